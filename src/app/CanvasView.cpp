@@ -23,8 +23,8 @@
 #include "app/PuppetWarpOverlay.h"
 #include "app/QtUiDispatcher.h"
 #include "app/RemovalOverlay.h"
-#include "app/TextEditOverlay.h"
 #include "app/ShapeAngleLabelOverlay.h"
+#include "app/TextEditOverlay.h"
 #include "app/TransformOverlay.h"
 #include "app/VectorSelectOverlay.h"
 #include "shell/EngineService.h"
@@ -192,21 +192,37 @@ void CanvasView::SetEngine(EngineService* engine) {
 
 void CanvasView::PaintDisplayPreviews(QPainter& p, EngineService& engine, double scale, bool nearest) {
     // Only layers the published composite left out are drawn here, so no
-    // text shows twice or above what covers it.
+    // layer shows twice or above what covers it.
     const std::shared_ptr<const PublishedPresentationState> published = engine.PublishedPresentation();
-    const LayerIdSetPtr shown = published ? published->DisplayTextLayerIds : nullptr;
-    auto texts = [&](float target) {
-        std::vector<DisplayLayerPreview> out;
-        if (!shown || shown->empty()) return out;
-        for (DisplayTextPreview& t : engine.Engine().GetDisplayTextPreviews(target))
-            if (shown->contains(t.LayerId)) out.push_back(std::move(t));
-        return out;
+    if (!published) return;
+    auto only = [](const LayerIdSetPtr& shown, auto previews) {
+        std::erase_if(previews, [&](const DisplayLayerPreview& d) { return !shown || !shown->contains(d.LayerId); });
+        return previews;
     };
+    auto texts = [&](float target) {
+        const LayerIdSetPtr& shown = published->DisplayTextLayerIds;
+        if (!shown || shown->empty()) return std::vector<DisplayLayerPreview>();
+        return only(shown, engine.Engine().GetDisplayTextPreviews(target));
+    };
+    auto vectors = [&](float target) {
+        const LayerIdSetPtr& shown = published->DisplayVectorLayerIds;
+        if (!shown || shown->empty()) return std::vector<DisplayLayerPreview>();
+        return only(shown, engine.Engine().GetDisplayVectorPreviews(target));
+    };
+    // Placed unflipped; a flipped view mirrors the bitmaps with the document
+    // about its centre on screen.
     const CanvasCamera& camera = controller_->Camera();
-    const std::vector<DisplayPreviewDraw> draws =
-        displayPreviews_.Draw(scale, devicePixelRatioF(), texts, controller_->DisplayVectorPreviews,
-                              [&](float x, float y) { return camera.ToScreen(x, y); });
+    const Document& doc = engine.Engine().GetDocument();
+    const std::vector<DisplayPreviewDraw> draws = displayPreviews_.Draw(
+        scale, devicePixelRatioF(), texts, vectors, [&](float x, float y) -> std::optional<PointD> {
+            return PointD{x * scale + camera.PanX(), y * scale + camera.PanY()};
+        });
     PainterState saved(p);
+    if (camera.IsViewFlipped()) {
+        const double cx = camera.PanX() + scale * doc.Width * 0.5, cy = camera.PanY() + scale * doc.Height * 0.5;
+        const double sx = camera.ViewFlipHorizontal() ? -1 : 1, sy = camera.ViewFlipVertical() ? -1 : 1;
+        p.setTransform(QTransform(sx, 0, 0, sy, cx - sx * cx, cy - sy * cy), true);
+    }
     p.setRenderHint(QPainter::SmoothPixmapTransform, !nearest);
     for (const DisplayPreviewDraw& d : draws) {
         p.setOpacity(d.Opacity);

@@ -33,6 +33,8 @@ public:
     EngineService* Engine() const { return controller_->Engine(); }
     CanvasController& Controller() { return *controller_; }
     const SelectionOverlay& Selection() const { return selectionOverlay_; }
+    // The bitmaps of the layers drawn at the display scale.
+    const DisplayScalePreviews& DisplayPreviews() const { return displayPreviews_; }
 
     QColor WorkspaceBackground{0xEC, 0xEC, 0xEC};
 

@@ -78,9 +78,10 @@ void DocumentCanvas::FollowViewModel() {
         Controller().Camera().SetZoom(viewModel_.CanvasZoom());
         update();
     });
-    // The paths and slices panels choose what the overlays show.
+    // The paths and slices panels choose what the overlays show; the text
+    // frame follows the session another view may end.
     for (const char* name : {"SelectedPathContours", "SlicesForOverlay", "SelectedSliceIndex", "SliceOverlayEnabled",
-                             "PathRows", "SliceRows", "GridEnabled", "GridSpacing"})
+                             "PathRows", "SliceRows", "GridEnabled", "GridSpacing", "ActiveTextEdit"})
         Binding::Follow(this, viewModel_, name, [this] { update(); });
     // Only the active document's canvas answers the panel's buttons.
     auto mine = [this] { return viewModel_.ActiveEngine().get() == engine_.get(); };

@@ -19,6 +19,7 @@
 #include "app/color/ColorPanel.h"
 #include "app/color/HudColorPickerOverlay.h"
 #include "app/dock/DockHost.h"
+#include "app/dock/DockWorkspace.h"
 #include "app/panels/BrushesPanel.h"
 #include "app/panels/HistogramPanel.h"
 #include "app/panels/HistoryPanel.h"
@@ -153,15 +154,8 @@ WorkspaceChrome::WorkspaceChrome(MainViewModel& viewModel, MenuHost menuHost, QW
             }
             return view;
         });
-        connect(dockHost_, &DockHost::panelDragFinished, this,
-                [this](const QString& panel, const QString& zone, bool commit) {
-                    if (!commit || zone.isEmpty()) return;
-                    Binding::Guarded(viewModel_,
-                                     [&] { viewModel_.SetPanelZone(panel.toStdString(), zone.toStdString()); });
-                });
-        connect(dockHost_, &DockHost::panelCloseRequested, this, [this](const QString& panel) {
-            Binding::Guarded(viewModel_, [&] { viewModel_.SetPanelZone(panel.toStdString(), "Hidden"); });
-        });
+        RouteDockHostThroughViewModel(*dockHost_, viewModel_, this);
+        viewModel_.FloatingPanelHost = this;
         workspace_->SetDockHost(dockHost_);
         InstallToolbox(*workspace_, viewModel_);
         auto* start = new StartSurface;
@@ -192,7 +186,19 @@ void WorkspaceChrome::RunCommand(const std::string& name) {
     });
 }
 
+WorkspaceChrome::~WorkspaceChrome() {
+    if (viewModel_.FloatingPanelHost == this) viewModel_.FloatingPanelHost = nullptr;
+}
+
+std::shared_ptr<IFloatingPanelWindow> WorkspaceChrome::OpenFloatingPanel(const std::string& panelId,
+                                                                         const std::string& title,
+                                                                         const FloatingPanelOptions& options) {
+    if (!dockHost_) return nullptr;
+    return OpenFloatingPanelWindow(*dockHost_, viewModel_, window(), panelId, title, options);
+}
+
 void WorkspaceChrome::Shutdown() {
+    if (viewModel_.FloatingPanelHost == this) viewModel_.FloatingPanelHost = nullptr;
     // The dock layout is saved and released before the window goes.
     ZamoDockFactory* factory = viewModel_.DockFactory();
     if (!dockHost_ || !factory) return;

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "shell/MenuModel.h"
+#include "shell/dock/FloatingPanelHost.h"
 
 namespace zamo {
 
@@ -35,10 +36,15 @@ private:
 // the embeddable editor view: the frame of resize grips, the title bar, and
 // the body (quick options toolbar, workspace, status bar) that the interface
 // scale resizes while the title bar keeps its size.
-class WorkspaceChrome : public QWidget {
+class WorkspaceChrome : public QWidget, public IFloatingPanelHost {
     Q_OBJECT
 public:
     WorkspaceChrome(MainViewModel& viewModel, MenuHost menuHost, QWidget* parent = nullptr);
+    ~WorkspaceChrome() override;
+
+    // A panel dragged out of the dock or popped out floats in a tool window of this window.
+    std::shared_ptr<IFloatingPanelWindow> OpenFloatingPanel(const std::string& panelId, const std::string& title,
+                                                            const FloatingPanelOptions& options) override;
 
     void SetWindowHost(IEditorWindowHost* host);
     TitleBar* Title() const { return titleBar_; }

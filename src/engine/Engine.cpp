@@ -5,13 +5,15 @@
 #include "brush/BrushCore.h"
 #include "core/Errors.h"
 #include "engine/EngineEventPayload.h"
+#include "engine/InpaintRetouchOps.h"
 #include "engine/VectorShapeRasterizer.h"
 
 namespace zamo {
 
 Engine::Engine(std::string name, int32_t width, int32_t height, bool transparent)
     : document_(std::make_unique<Document>(std::move(name), width, height, transparent)),
-      vectorRasterizer_(VectorShapeRasterizer::Shared()) {
+      vectorRasterizer_(VectorShapeRasterizer::Shared()),
+      retouchOps_(InpaintRetouchOps::Shared()) {
     tileMirror_.Rebuild(document_->Layers);
     mirrorTool_.ResetCenter(static_cast<float>(width), static_cast<float>(height));
 }

@@ -404,7 +404,7 @@ public:
 
     PreviewRenderSnapshot CreatePreviewSnapshot();
 
-    // ---- Text layers (Engine.TextLayers.cpp, Engine.TextPreviews.cpp) ----
+    // ---- Text layers (Engine.TextLayers.cpp, Engine.DisplayPreviews.cpp) ----
     // The text tool's operations: none records history (the caller records
     // a finished edit through the document's text snapshots). Canvas space
     // maps to the renderer's layout space through the layer's placement,
@@ -451,14 +451,20 @@ public:
     std::optional<uint64_t> FindTextLayerAtPoint(float x, float y);
     static bool IsEditableTextLayer(const Layer& layer);
 
-    // Display previews: the unbroken run of plain editable text layers at the
-    // top of the stack, rasterised at the display scale for the canvas to
-    // draw over a composite that excludes them.
+    // Display previews: the unbroken run of plain editable text layers (and,
+    // counted apart, of plain vector layers of SVG shapes) at the top of the
+    // stack, rasterised at the display scale for the canvas to draw over a
+    // composite that excludes them.
     static bool IsDisplayTextLayer(const Layer& layer);
+    static bool IsDisplayVectorLayer(const Layer& layer);
     LayerIdSet GetDisplayTextLayerIds() const;
+    LayerIdSet GetDisplayVectorLayerIds() const;
     // Bottom first. ArgumentOutOfRangeError ("targetScale") for a scale that
     // is not finite and positive.
     std::vector<DisplayTextPreview> GetDisplayTextPreviews(float targetScale);
+    // As for texts; a layer is rasterised at most at the scale that keeps it
+    // within 64 million pixels, reported as the preview's RasterScale.
+    std::vector<DisplayVectorPreview> GetDisplayVectorPreviews(float targetScale);
     void RemoveDisplayTextPreviewCache(uint64_t layerId);
     // Drops the least recently used previews of other scales until the
     // cached pixels fit the budget.
@@ -1158,6 +1164,10 @@ private:
     const text::TextLayoutResult& CachedTextLayout(const Layer& layer, const TextData& data);
     std::optional<RectF> CachedTextPixelBounds(const Layer& layer);
     void ExpandTextDirtyBounds(const std::optional<RectF>& bounds);
+    // A display vector layer's shapes drawn at the display scale (capped at
+    // 64 million pixels); none for a layer without shapes.
+    static std::optional<DisplayVectorPreview> TryRasterizeDisplayVector(const Layer& layer, const VectorData& data,
+                                                                         float targetScale);
 
     // The transform preview's state; the shapes are kept for vector layers.
     struct TransformPreviewState {

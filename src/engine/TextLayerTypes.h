@@ -47,6 +47,11 @@ struct DisplayTextPreview {
     int32_t LayerIndex = 0;
 };
 
+// A vector layer rasterised at the display scale: the same record, whose
+// RasterScale the canvas needs to size it (a large layer is rasterised
+// below the display scale).
+using DisplayVectorPreview = DisplayTextPreview;
+
 // The engine's per-layer caches of text geometry and display previews.
 struct TextLayerCaches {
     // Valid while the layer's pixels (content generation, size, length) and
@@ -68,8 +73,8 @@ struct TextLayerCaches {
         size_t DataHash = 0;
         text::TextLayoutResult Result;
     };
-    // Valid while the layer's content generation and canvas origin are those
-    // it was made at.
+    // Valid while the layer's content generation and canvas origin (a vector
+    // layer's offset) are those it was made at.
     struct PreviewEntry {
         DisplayTextPreview Preview;
         uint64_t LastUse = 0;
@@ -84,8 +89,10 @@ struct TextLayerCaches {
 
     std::map<uint64_t, PixelBounds> PixelBoundsByLayer;
     std::map<uint64_t, Layout> LayoutByLayer;
-    // Keyed by layer id and the exact bits of the display scale.
+    // Keyed by layer id and the exact bits of the display scale; text and
+    // vector previews share the byte total and the budget.
     std::map<std::pair<uint64_t, uint32_t>, PreviewEntry> Previews;
+    std::map<std::pair<uint64_t, uint32_t>, PreviewEntry> VectorPreviews;
     int64_t PreviewBytes = 0;
     uint64_t UseCounter = 0;
     int64_t PreviewBudget = DefaultPreviewBudget;

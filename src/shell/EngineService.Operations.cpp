@@ -82,13 +82,17 @@ void EngineService::SetLayersVisible(std::span<const uint64_t> ids, bool visible
     Refresh();
 }
 
+// A lock changes no pixel, but a locked text or vector layer is no longer
+// drawn at the display scale, so the composite may have to take it back.
 void EngineService::SetLayerLocked(uint64_t id, bool locked) {
     engine_->LockLayer(id, locked);
+    Refresh();
     Changed();
 }
 
 void EngineService::SetLayerLockFlags(uint64_t id, LayerLockFlags flags) {
     engine_->SetLayerLockFlags(id, flags);
+    Refresh();
     Changed();
 }
 
@@ -164,7 +168,9 @@ std::optional<Rgba> EngineService::PickCompositePixel(float x, float y, int32_t 
     const uint32_t px = SaturatingCast<uint32_t>(x);
     const uint32_t py = SaturatingCast<uint32_t>(y);
     if (w == 0 || h == 0 || px >= w || py >= h) return std::nullopt;
-    const std::span<const uint8_t> composite = Composite();
+    // The document as shown, with the layers drawn at the display scale.
+    const std::shared_ptr<const std::vector<uint8_t>> bytes = DocumentCompositeBytes();
+    const std::span<const uint8_t> composite = bytes ? std::span<const uint8_t>(*bytes) : Composite();
     if (sampleSize <= 1) {
         const size_t offset = (static_cast<size_t>(py) * w + px) * 4;
         if (composite.size() < offset + 4) return std::nullopt;

@@ -25,6 +25,10 @@ std::optional<DirtyBounds> ToBounds(const std::optional<PixelRect>& rect) {
 
 LayerIdSetPtr EmptyIds() { return std::make_shared<const std::unordered_set<uint64_t>>(); }
 
+LayerIdSetPtr Shared(Engine::LayerIdSet ids) {
+    return std::make_shared<const std::unordered_set<uint64_t>>(std::move(ids));
+}
+
 bool SameIds(const LayerIdSetPtr& a, const LayerIdSetPtr& b) {
     if (a == b) return true;
     const bool aEmpty = !a || a->empty();
@@ -73,6 +77,7 @@ EngineService::~EngineService() = default;
 void EngineService::Construct() {
     displayTextLayerIds_ = EmptyIds();
     displayVectorLayerIds_ = EmptyIds();
+    excludedLayerIds_ = EmptyIds();
     previewHost_ = std::make_unique<PreviewRendererHost>(nullptr, PreviewBackendMode::Cpu);
 }
 
@@ -98,6 +103,26 @@ std::shared_ptr<const std::vector<uint8_t>> EngineService::CompositeBytes() cons
     // frame was uploaded, so the bitmap's buffer is what a reader gets.
     if (!Composite().empty() && bitmap_) return {bitmap_, &bitmap_->Pixels};
     return nullptr;
+}
+
+std::shared_ptr<const std::vector<uint8_t>> EngineService::DocumentCompositeBytes() const {
+    const std::shared_ptr<const PublishedPresentationState> state = publishedPresentation_.load();
+    if (!state || !state->Composite) return CompositeBytes();
+    const bool leftOut = (state->DisplayTextLayerIds && !state->DisplayTextLayerIds->empty()) ||
+                         (state->DisplayVectorLayerIds && !state->DisplayVectorLayerIds->empty());
+    if (!leftOut) return state->Composite;
+    const Document& document = engine_->GetDocument();
+    if (documentComposite_.State == state && documentComposite_.Revision == document.ChangeCounter &&
+        documentComposite_.Pixels)
+        return documentComposite_.Pixels;
+    const uint32_t w = Side(document.Width);
+    const uint32_t h = Side(document.Height);
+    size_t bytes = 0;
+    if (w == 0 || h == 0 || !CheckedRgbaSize(w, h, std::numeric_limits<size_t>::max(), bytes)) return nullptr;
+    auto pixels = std::make_shared<std::vector<uint8_t>>(bytes);
+    engine_->CompositeInto(*pixels, 0, 0, static_cast<int32_t>(w), static_cast<int32_t>(h));
+    documentComposite_ = {state, document.ChangeCounter, std::move(pixels)};
+    return documentComposite_.Pixels;
 }
 
 bool EngineService::HasTransparency() const {
@@ -131,15 +156,25 @@ void EngineService::RefreshOnUiThread() {
     if (w == 0 || h == 0) return;
 
     const bool fullNeeded = !bitmap_ || Composite().empty();
-    if (!fullNeeded && !document.Dirty) return;
+    // The layers drawn at the display scale are left out of the composite.
+    // A change of that set (a lock, a layer put on top) redraws the whole
+    // frame, even where nothing is dirty: layers join or leave the
+    // composite wherever they lie.
+    LayerIdSetPtr text = Shared(engine_->GetDisplayTextLayerIds());
+    LayerIdSetPtr vector = Shared(engine_->GetDisplayVectorLayerIds());
+    const LayerIdSetPtr excluded = UnionDisplayLayerIds(text, vector);
+    const bool excludedChanged = !SameIds(excluded, excludedLayerIds_);
+    if (!fullNeeded && !document.Dirty && !excludedChanged) return;
     if (!previewHost_->Resize(w, h)) return;
     // A resize may have replaced the retained frame the composite views.
     if (!composite_.empty() && previewHost_->Cpu().Frame().data() != composite_.data()) composite_ = {};
     const bool newBitmap = EnsureBitmap(w, h);
 
     const auto bounds = UnionDirtyBounds(ToBounds(document.DirtyRect), ToBounds(document.EffectDirtyRect));
+    displayTextLayerIds_ = std::move(text);
+    displayVectorLayerIds_ = std::move(vector);
     PreviewInvalidation invalidation = PreviewInvalidation::Full();
-    if (!fullNeeded && !newBitmap && bounds) {
+    if (!fullNeeded && !newBitmap && bounds && !excludedChanged) {
         const PreviewDirtyRegion region{std::min((*bounds)[0], w), std::min((*bounds)[1], h), std::min((*bounds)[2], w),
                                         std::min((*bounds)[3], h)};
         // An empty or off-canvas rectangle recomposites everything rather
@@ -156,9 +191,10 @@ void EngineService::RefreshOnUiThread() {
     request.Invalidation = invalidation;
 
     frameDelta_ = {};
-    const PreviewFrameResult result =
-        previewHost_->Render(request, [this](std::span<uint8_t> rgba, uint32_t fw, uint32_t fh,
-                                             PreviewDirtyRegion region) { ComposeFrame(rgba, fw, fh, region); });
+    const PreviewFrameResult result = previewHost_->Render(
+        request, [this, &excluded](std::span<uint8_t> rgba, uint32_t fw, uint32_t fh, PreviewDirtyRegion region) {
+            ComposeFrame(rgba, fw, fh, region, excluded);
+        });
     if (result.Status != PreviewFrameStatus::Rendered) return;
 
     if (previewHost_->ActiveBackend() == PreviewBackendKind::Cpu)
@@ -178,7 +214,8 @@ void EngineService::RefreshOnUiThread() {
     Changed();
 }
 
-void EngineService::ComposeFrame(std::span<uint8_t> rgba, uint32_t width, uint32_t height, PreviewDirtyRegion region) {
+void EngineService::ComposeFrame(std::span<uint8_t> rgba, uint32_t width, uint32_t height, PreviewDirtyRegion region,
+                                 const LayerIdSetPtr& excluded) {
     const bool whole = region.X0 == 0 && region.Y0 == 0 && region.X1 == width && region.Y1 == height;
     // After an adopted presentation the retained frame does not hold the
     // document yet: seed it, so the pixels outside a bounded region stay
@@ -188,18 +225,19 @@ void EngineService::ComposeFrame(std::span<uint8_t> rgba, uint32_t width, uint32
         std::memcpy(rgba.data(), previous.data(), rgba.size());
     composite_ = rgba;
     compositeIsBitmap_ = false;
+    excludedLayerIds_ = excluded;
 
-    // The engine draws no layer at display scale yet, so nothing is left out.
+    const Engine::LayerIdSet* leftOut = excluded->empty() ? nullptr : excluded.get();
     const auto x0 = static_cast<int32_t>(region.X0);
     const auto y0 = static_cast<int32_t>(region.Y0);
     const auto x1 = static_cast<int32_t>(region.X1);
     const auto y1 = static_cast<int32_t>(region.Y1);
     if (whole) {
-        engine_->CompositeInto(rgba, 0, 0, x1, y1);
+        engine_->CompositeInto(rgba, 0, 0, x1, y1, leftOut);
         return;
     }
     const int64_t before = CountTransparentPixels(rgba, width, height, region);
-    engine_->CompositeRegionInto(rgba, x0, y0, x1, y1);
+    engine_->CompositeRegionInto(rgba, x0, y0, x1, y1, leftOut);
     frameDelta_.Delta = CountTransparentPixels(rgba, width, height, region) - before;
     frameDelta_.Bounded = true;
 }
@@ -271,10 +309,14 @@ PreparedPresentation EngineService::PrepareFullPresentation() {
         const uint32_t h = Side(document.Height);
         if (w == 0 || h == 0) throw InvalidOperationError("Cannot prepare a zero-area presentation.");
         const uint64_t revision = document.ChangeCounter;
+        const LayerIdSetPtr text = Shared(engine_->GetDisplayTextLayerIds());
+        const LayerIdSetPtr vector = Shared(engine_->GetDisplayVectorLayerIds());
+        const LayerIdSetPtr excluded = UnionDisplayLayerIds(text, vector);
         size_t bytes = 0;
         if (!CheckedRgbaSize(w, h, std::numeric_limits<size_t>::max(), bytes)) throw OverflowError();
         auto pixels = std::make_shared<std::vector<uint8_t>>(bytes);
-        engine_->CompositeInto(*pixels, 0, 0, static_cast<int32_t>(w), static_cast<int32_t>(h));
+        engine_->CompositeInto(*pixels, 0, 0, static_cast<int32_t>(w), static_cast<int32_t>(h),
+                               excluded->empty() ? nullptr : excluded.get());
         if (engine_->GetDocument().ChangeCounter != revision) continue;
         PreparedPresentation prepared;
         prepared.Generation = generation;
@@ -283,8 +325,8 @@ PreparedPresentation EngineService::PrepareFullPresentation() {
         prepared.Height = h;
         prepared.TransparentPixelCount = CountTransparentPixels(*pixels, w, h, {0, 0, w, h});
         prepared.Pixels = std::move(pixels);
-        prepared.DisplayTextLayerIds = EmptyIds();
-        prepared.DisplayVectorLayerIds = EmptyIds();
+        prepared.DisplayTextLayerIds = text;
+        prepared.DisplayVectorLayerIds = vector;
         return prepared;
     }
     // The document kept changing: a presentation that is never adopted.
@@ -319,6 +361,7 @@ bool EngineService::PublishPreparedOnUiThread(const PreparedPresentation& prepar
     compositeIsBitmap_ = true;
     displayTextLayerIds_ = prepared.DisplayTextLayerIds ? prepared.DisplayTextLayerIds : EmptyIds();
     displayVectorLayerIds_ = prepared.DisplayVectorLayerIds ? prepared.DisplayVectorLayerIds : EmptyIds();
+    excludedLayerIds_ = UnionDisplayLayerIds(displayTextLayerIds_, displayVectorLayerIds_);
     transparentPixelCount_ = prepared.TransparentPixelCount;
     hasTransparency_ = transparentPixelCount_ > 0;
     publishedGeneration_.store(prepared.Generation);
@@ -422,6 +465,8 @@ void EngineService::ReleaseBitmapOnUiThread() {
     compositeIsBitmap_ = false;
     displayTextLayerIds_ = EmptyIds();
     displayVectorLayerIds_ = EmptyIds();
+    excludedLayerIds_ = EmptyIds();
+    documentComposite_ = {};
     transparentPixelCount_ = 0;
     hasTransparency_ = false;
     PublishPresentationState();

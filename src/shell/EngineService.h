@@ -72,7 +72,14 @@ public:
     // The published state's bitmap, else the service's own.
     PresentationBitmapPtr Bitmap() const;
     // The published state's composite, else the service's own, else null.
+    // It leaves out the layers the canvas draws at the display scale.
     std::shared_ptr<const std::vector<uint8_t>> CompositeBytes() const;
+    // The whole document as the presentation shows it, the display layers
+    // included: what the navigator, the histogram, colour picks, history
+    // pictures and selection tools read. The presentation's composite when
+    // it left nothing out; otherwise a full composite made on the first
+    // call after each publish or change. Null before the first publish.
+    std::shared_ptr<const std::vector<uint8_t>> DocumentCompositeBytes() const;
     bool HasTransparency() const;
     PreviewBackendKind ActiveBackend() const { return previewHost_->ActiveBackend(); }
     PreviewBackendMode BackendMode() const { return previewHost_->Mode(); }
@@ -374,7 +381,8 @@ private:
     bool PublishPreparedOnUiThread(const PreparedPresentation& prepared);
     void ReleaseBitmapOnUiThread();
     void ReleaseDocumentResourcesOnUiThread();
-    void ComposeFrame(std::span<uint8_t> rgba, uint32_t width, uint32_t height, PreviewDirtyRegion region);
+    void ComposeFrame(std::span<uint8_t> rgba, uint32_t width, uint32_t height, PreviewDirtyRegion region,
+                      const LayerIdSetPtr& excluded);
     bool EnsureBitmap(uint32_t width, uint32_t height);
     void UpdateBitmap(uint32_t y0, uint32_t x0, uint32_t y1, uint32_t x1);
     void PublishPresentationState();
@@ -407,6 +415,15 @@ private:
     std::atomic<std::shared_ptr<const PublishedPresentationState>> publishedPresentation_;
     LayerIdSetPtr displayTextLayerIds_;
     LayerIdSetPtr displayVectorLayerIds_;
+    // The layers the current composite leaves out.
+    LayerIdSetPtr excludedLayerIds_;
+    // The full composite of DocumentCompositeBytes and what it was made for.
+    struct DocumentComposite {
+        std::shared_ptr<const PublishedPresentationState> State;
+        uint64_t Revision = 0;
+        std::shared_ptr<const std::vector<uint8_t>> Pixels;
+    };
+    mutable DocumentComposite documentComposite_;
     std::optional<std::vector<uint8_t>> lastSelectionMask_;
     NamedSelectionStore namedSelections_;
     // What the compose callback of the frame under way reports.

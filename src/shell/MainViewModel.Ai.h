@@ -6,7 +6,14 @@
 // the AI settings file.
 
 #include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
+
+#include "shell/AiPixelService.h"
 
 namespace zamo {
 
@@ -49,27 +56,41 @@ inline constexpr std::array<std::string_view, 9> InpaintMethodNames{
     P(std::string, GenerativePrompt, std::string(), NoHook, NoAction)                                              \
     P(std::string, NegativePrompt, std::string(), NoHook, NoAction)
 
-#define ZAMO_MAIN_VIEW_MODEL_AI_MEMBERS                                                    \
-public:                                                                                    \
-    /* Writes the provider settings to the AI settings file, keeping the chat model */     \
-    /* and chat endpoint as they are stored. */                                            \
-    void SaveAiSettings();                                                                 \
-    /* Announces IsAiProviderReady, then AreAiRetouchToolsAvailable, again. */             \
-    void RefreshAiProviderReadiness();                                                     \
-    void ForgetGeminiKey();                                                                \
-    void ForgetOpenAiKey();                                                                \
-                                                                                           \
-private:                                                                                   \
-    /* Every stored value that is not empty goes straight into its field, so */            \
-    /* the first save after start writes back what was stored, not the defaults. */        \
-    void RestoreAiSettings();                                                              \
-    void OnSelectedInpaintMethodIndexChanged(int32_t value);                               \
-    void OnComfyUrlChanged(const std::string&);                                            \
-    void SaveAiSettingsOnChange(const auto&) { SaveAiSettings(); }                         \
-    void RefreshAiProviderReadinessOnChange(const auto&) { RefreshAiProviderReadiness(); } \
-    void SaveAiSettingsAndReadinessOnChange(const auto&) {                                 \
-        SaveAiSettings();                                                                  \
-        RefreshAiProviderReadiness();                                                      \
-    }                                                                                      \
-    std::vector<std::string> comfyModels_;                                                 \
+#define ZAMO_MAIN_VIEW_MODEL_AI_MEMBERS                                                                \
+public:                                                                                                \
+    /* Writes the provider settings to the AI settings file, keeping the chat model */                 \
+    /* and chat endpoint as they are stored. */                                                        \
+    void SaveAiSettings();                                                                             \
+    /* Announces IsAiProviderReady, then AreAiRetouchToolsAvailable, again. */                         \
+    void RefreshAiProviderReadiness();                                                                 \
+    void ForgetGeminiKey();                                                                            \
+    void ForgetOpenAiKey();                                                                            \
+    /* The fill method of SelectedInpaintMethodIndex: 1 Telea, 2 to 8 the method */                    \
+    /* of that number, anything else PatchMatch. */                                                    \
+    InpaintMethod SelectedInpaintMethod() const;                                                       \
+    /* A fill request from the current AI settings, with a random seed. */                             \
+    AiPixelRequest CreateAiPixelRequest() const;                                                       \
+    /* The fill service every AI fill of the application goes through. */                              \
+    AiPixelService& AiPixel();                                                                         \
+    /* The removal run over the brushed canvas points of SpotRemoval, SmartPatch */                    \
+    /* or AiObjectRemoval: a cancellable busy operation that reports its outcome */                    \
+    /* in the status line. A selection the canvas set aside for a spot removal */                      \
+    /* is put back when the run ends. */                                                               \
+    Task<> RunRemovalToolAsync(ToolKind tool, std::vector<std::pair<uint32_t, uint32_t>> points,       \
+                               std::optional<std::vector<uint8_t>> selectionToRestore = std::nullopt); \
+                                                                                                       \
+private:                                                                                               \
+    /* Every stored value that is not empty goes straight into its field, so */                        \
+    /* the first save after start writes back what was stored, not the defaults. */                    \
+    void RestoreAiSettings();                                                                          \
+    void OnSelectedInpaintMethodIndexChanged(int32_t value);                                           \
+    void OnComfyUrlChanged(const std::string&);                                                        \
+    void SaveAiSettingsOnChange(const auto&) { SaveAiSettings(); }                                     \
+    void RefreshAiProviderReadinessOnChange(const auto&) { RefreshAiProviderReadiness(); }             \
+    void SaveAiSettingsAndReadinessOnChange(const auto&) {                                             \
+        SaveAiSettings();                                                                              \
+        RefreshAiProviderReadiness();                                                                  \
+    }                                                                                                  \
+    std::vector<std::string> comfyModels_;                                                             \
+    std::unique_ptr<AiPixelService> aiPixel_;                                                          \
     bool comfyOffersInpaint_ = false;

@@ -58,6 +58,11 @@ void MainViewModel::RefreshDocumentTabTitles() {
     for (const auto& [document, tab] : documentTabs_) tab->SetTitle(tab->Document()->TabTitle());
 }
 
+void MainViewModel::OnSavedTitleChanged() {
+    OnPropertyChanged("Title");
+    RefreshDocumentTabTitles();
+}
+
 std::shared_ptr<DocumentTab> MainViewModel::FindDocumentTab(const DocumentViewModel* document) const {
     auto found = documentTabs_.find(document);
     return found == documentTabs_.end() ? nullptr : found->second;

@@ -432,7 +432,7 @@ Task<bool> MainViewModel::AutoSaveDocumentAsync(std::shared_ptr<DocumentViewMode
     // The ring keeps the user's own earlier saves; autosave only takes the
     // first original.
     if (WriteWithGuards(service, path, nullptr, false) != SaveOutcome::Saved) co_return false;
-    OnPropertyChanged("Title");
+    OnSavedTitleChanged();
     ClearDraftAfterSave(tab.get());
     co_return true;
 }
@@ -570,7 +570,7 @@ Task<SaveOutcome> MainViewModel::InPlaceSaveWithGuardsAsync(std::shared_ptr<Engi
     const SaveOutcome outcome = WriteWithGuards(*service, path, nullptr);
     if (outcome == SaveOutcome::Saved) {
         SetStatusMessage("Saved " + label);
-        OnPropertyChanged("Title");
+        OnSavedTitleChanged();
         ClearDraftAfterSave(FindDocumentForEngine(service.get()).get());
     }
     co_return outcome;
@@ -661,7 +661,7 @@ void MainViewModel::FinishSaveBookkeeping(EngineService& service, const std::str
         SetStatusMessage("Saved " + label);
         ClearDraftAfterSave(tab.get());
     }
-    OnPropertyChanged("Title");
+    OnSavedTitleChanged();
 }
 
 void MainViewModel::ClearDraftAfterSave(const DocumentViewModel* tab) {

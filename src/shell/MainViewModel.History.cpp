@@ -73,8 +73,9 @@ void MainViewModel::RefreshHistory() {
         auto thumbnailFor = [&](int32_t node) {
             auto it = thumbnails.find(node);
             if (it != thumbnails.end()) return it->second;
-            auto bitmap = BuildHistoryThumbnail(engine->CompositeBytes().get(), engine->Engine().GetDocument().Width,
-                                                engine->Engine().GetDocument().Height);
+            auto bitmap =
+                BuildHistoryThumbnail(engine->DocumentCompositeBytes().get(), engine->Engine().GetDocument().Width,
+                                      engine->Engine().GetDocument().Height);
             thumbnails[node] = bitmap;
             return bitmap;
         };

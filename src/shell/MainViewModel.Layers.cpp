@@ -102,11 +102,14 @@ void MainViewModel::RefreshLayers() {
         if (layers_[i]->Id() == active) selected = static_cast<int32_t>(i);
     // The hook stays out of it while the rows are rebuilt.
     SetSelectedLayerIndex(selected);
+    const std::vector<uint64_t> previousIds = selectedLayerIds_;
     std::erase_if(selectedLayerIds_, [&](uint64_t id) {
         return std::none_of(layers_.begin(), layers_.end(), [id](const auto& row) { return row->Id() == id; });
     });
     if (active && std::find(selectedLayerIds_.begin(), selectedLayerIds_.end(), active) == selectedLayerIds_.end())
         selectedLayerIds_ = {active};
+    // The panels highlight these rows: a new, removed or re-activated layer moves the highlight.
+    if (selectedLayerIds_ != previousIds) OnPropertyChanged("SelectedLayerIds");
     UpdateLayerPanelVisibility();
     ApplyLayerFilters();
     RaiseSelectedLayerProperties();

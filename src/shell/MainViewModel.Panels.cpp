@@ -138,8 +138,8 @@ void MainViewModel::RecomputeHistogramNow() {
     if (HistogramCompositeSource) {
         composite = HistogramCompositeSource();
     } else if (const auto service = ActiveEngine()) {
-        // The published composite of the active document.
-        composite = {service->CompositeBytes(), static_cast<int32_t>(service->CanvasWidth()),
+        // The active document as shown, the display-scale layers included.
+        composite = {service->DocumentCompositeBytes(), static_cast<int32_t>(service->CanvasWidth()),
                      static_cast<int32_t>(service->CanvasHeight())};
     }
     const uint64_t needed = static_cast<uint64_t>(std::max(composite.Width, 0)) * std::max(composite.Height, 0) * 4;

@@ -4,6 +4,7 @@
 #include "shell/MainViewModel.h"
 #include "shell/BrushCardsViewModel.h"
 #include "shell/EngineService.h"
+#include "shell/TextEditSession.h"
 
 namespace zamo {
 
@@ -88,6 +89,10 @@ SvgExportProfile MainViewModel::ResolveSvgExportProfile() const {
     SvgExportProfile profile = SvgExportProfile::Editable;
     if (!SvgExportProfiles::TryParse(SvgExportProfileChoice(), profile)) return SvgExportProfile::Editable;
     return profile;
+}
+
+bool MainViewModel::UpdateActiveTextTransform(uint64_t layerId, float x, float y, float size, float angle) {
+    return TextEditSession::ApplyTransform(ActiveTextEdit().get(), layerId, x, y, size, angle);
 }
 
 }  // namespace zamo

@@ -74,32 +74,38 @@ using DockFactoryPtr = ZamoDockFactory*;
     P(double, ExportSelectionScalePercent, 100.0, NoHook, NoAction)                                           \
     P(double, ExportSelectionDpi, 0.0, NoHook, NoAction)
 
-#define ZAMO_MAIN_VIEW_MODEL_SURFACE_MEMBERS                                       \
-public:                                                                            \
-    /* The palette the title bar's search box drives. */                           \
-    CommandPalette& CommandSearch() { return commandSearch_; }                     \
-    /* Re-ranks the palette's rows for CommandSearchText. */                       \
-    void RefreshCommandSearchResults();                                            \
-    /* The SVG export profile that SvgExportProfileChoice names (a profile         \
-       or display name, any case, spaces around), Editable for anything else. */   \
-    SvgExportProfile ResolveSvgExportProfile() const;                              \
-                                                                                   \
-private:                                                                           \
-    void RegisterSurface();                                                        \
-    void OnCommandSearchTextChanged(const std::string& text);                      \
-    void OnIsCommandSearchOpenChanged(bool open);                                  \
-    /* Copies the palette's text, open state and selection into the properties. */ \
-    void AdoptCommandSearchState();                                                \
-    void PushToCommandSearch(const std::function<void()>& change);                 \
-    void OnSelectedLayerIndexChanged(int32_t index);                               \
-    void OnSelectedLayerKindFilterChanged(LayerKindFilter filter);                 \
-    void OnLayerSearchTextChanged(const std::string& text);                        \
-    void NotifyTransformAgainCommands();                                           \
-    void OnAutoSaveMinutesChanged(int32_t minutes);                                \
-    void OnBrushSearchTextChanged(const std::string& text);                        \
-    void OnBrushCategoryFilterChanged(const std::string& category);                \
-    void RefreshIsArtboardDocument();                                              \
-    CommandPalette commandSearch_;                                                 \
-    ScopedSubscription commandSearchFollow_;                                       \
-    ScopedSubscription brushFilterFollow_;                                         \
+#define ZAMO_MAIN_VIEW_MODEL_SURFACE_MEMBERS                                                     \
+public:                                                                                          \
+    /* The palette the title bar's search box drives. */                                         \
+    CommandPalette& CommandSearch() { return commandSearch_; }                                   \
+    /* Re-ranks the palette's rows for CommandSearchText. */                                     \
+    void RefreshCommandSearchResults();                                                          \
+    /* The SVG export profile that SvgExportProfileChoice names (a profile                       \
+       or display name, any case, spaces around), Editable for anything else. */                 \
+    SvgExportProfile ResolveSvgExportProfile() const;                                            \
+    /* The canvas handles' new position, font size and angle (degrees) for                       \
+       the text being edited; false when it edits another layer or none. */                      \
+    bool UpdateActiveTextTransform(uint64_t layerId, float x, float y, float size, float angle); \
+    /* Asks the text input box to take the keyboard. */                                          \
+    Event<> TextEditorFocusRequested;                                                            \
+    void RequestTextEditorFocus() { TextEditorFocusRequested(); }                                \
+                                                                                                 \
+private:                                                                                         \
+    void RegisterSurface();                                                                      \
+    void OnCommandSearchTextChanged(const std::string& text);                                    \
+    void OnIsCommandSearchOpenChanged(bool open);                                                \
+    /* Copies the palette's text, open state and selection into the properties. */               \
+    void AdoptCommandSearchState();                                                              \
+    void PushToCommandSearch(const std::function<void()>& change);                               \
+    void OnSelectedLayerIndexChanged(int32_t index);                                             \
+    void OnSelectedLayerKindFilterChanged(LayerKindFilter filter);                               \
+    void OnLayerSearchTextChanged(const std::string& text);                                      \
+    void NotifyTransformAgainCommands();                                                         \
+    void OnAutoSaveMinutesChanged(int32_t minutes);                                              \
+    void OnBrushSearchTextChanged(const std::string& text);                                      \
+    void OnBrushCategoryFilterChanged(const std::string& category);                              \
+    void RefreshIsArtboardDocument();                                                            \
+    CommandPalette commandSearch_;                                                               \
+    ScopedSubscription commandSearchFollow_;                                                     \
+    ScopedSubscription brushFilterFollow_;                                                       \
     bool adoptingCommandSearch_ = false;

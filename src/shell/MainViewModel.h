@@ -1194,6 +1194,8 @@ private:
     void SyncDocumentTabs();
     void SyncActiveDocumentTab();
     void RefreshDocumentTabTitles();
+    // After a save: the window title and the tab labels name the file and drop the unsaved marker.
+    void OnSavedTitleChanged();
     std::map<const DocumentViewModel*, std::shared_ptr<DocumentTab>> documentTabs_;
     ScopedSubscription dockTabActivated_;
     ScopedSubscription dockTabCloseRequested_;

@@ -38,6 +38,13 @@ TextEditSession::TextEditSession(uint64_t layerId, const TextData& base)
 
 void TextEditSession::SetLayerId(uint64_t id) { Set(layerId_, id, "LayerId"); }
 
+bool TextEditSession::ApplyTransform(TextEditSession* edit, uint64_t layerId, float x, float y, float size,
+                                     float angle) {
+    if (!edit || edit->LayerId() != layerId) return false;
+    edit->SetPlacement(x, y, size, angle);
+    return true;
+}
+
 void TextEditSession::SetPlacement(float x, float y, float size, float angle) {
     Set(x_, x, "X");
     Set(y_, y, "Y");

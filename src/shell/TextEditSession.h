@@ -34,6 +34,9 @@ public:
     // Position, font size and angle (degrees) together, as one handle drag
     // leaves them.
     void SetPlacement(float x, float y, float size, float angle);
+    // The placement put on the session when it edits that layer; false
+    // without a session or for another layer.
+    static bool ApplyTransform(TextEditSession* edit, uint64_t layerId, float x, float y, float size, float angle);
 
     // Written directly by the canvas, which then calls PublishSelectionChanges.
     int32_t SelectionAnchor = 0;

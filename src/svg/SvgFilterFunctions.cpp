@@ -222,6 +222,8 @@ std::optional<SvgFilterDefinition> TryParse(std::string_view text, const Rgba& c
         if (depth != 0) return std::nullopt;
         auto primitive = Function(name, text.substr(i + 1, end - i - 2), currentColor);
         if (!primitive) return std::nullopt;
+        // Filter functions mix colours as the page does, in sRGB.
+        primitive->LinearRgb = false;
         primitives.push_back(std::move(*primitive));
         i = end;
     }

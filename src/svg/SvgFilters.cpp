@@ -1,5 +1,7 @@
 #include "svg/SvgFilters.h"
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "svg/RawSvg.h"
@@ -27,6 +29,22 @@ const std::vector<KindInfo>& Kinds() {
         {SvgFilterPrimitiveKind::Composite, "feComposite", {"operator", "k1", "k2", "k3", "k4"}},
         {SvgFilterPrimitiveKind::ColorMatrix, "feColorMatrix", {"type", "values"}},
         {SvgFilterPrimitiveKind::Flood, "feFlood", {"flood-color", "flood-opacity"}},
+        {SvgFilterPrimitiveKind::ComponentTransfer, "feComponentTransfer", {}},
+        {SvgFilterPrimitiveKind::Morphology, "feMorphology", {"operator", "radius"}},
+        {SvgFilterPrimitiveKind::Turbulence,
+         "feTurbulence",
+         {"baseFrequency", "numOctaves", "seed", "stitchTiles", "type"}},
+        {SvgFilterPrimitiveKind::DiffuseLighting,
+         "feDiffuseLighting",
+         {"surfaceScale", "diffuseConstant", "kernelUnitLength", "lighting-color"}},
+        {SvgFilterPrimitiveKind::SpecularLighting,
+         "feSpecularLighting",
+         {"surfaceScale", "specularConstant", "specularExponent", "kernelUnitLength", "lighting-color"}},
+        {SvgFilterPrimitiveKind::ConvolveMatrix,
+         "feConvolveMatrix",
+         {"order", "kernelMatrix", "divisor", "bias", "targetX", "targetY", "edgeMode", "preserveAlpha",
+          "kernelUnitLength"}},
+        {SvgFilterPrimitiveKind::Tile, "feTile", {}},
     };
     return kinds;
 }
@@ -73,8 +91,81 @@ float ReadFloat(const AttributeMap& a, const std::string& name) {
     return v;
 }
 
+// The feFuncR, feFuncG, feFuncB and feFuncA children of a component
+// transfer; the last of each kind counts.
+void ReadTransferFunctions(const RawSvgElement& e, SvgFilterPrimitive& p, SvgLosses& losses) {
+    static const char* names[] = {"feFuncR", "feFuncG", "feFuncB", "feFuncA"};
+    static const std::set<std::string> accepted{"type",      "tableValues", "slope", "intercept",
+                                                "amplitude", "exponent",    "offset"};
+    for (const auto& child : e.Children) {
+        const auto at =
+            std::find_if(std::begin(names), std::end(names), [&](const char* n) { return child->Name == n; });
+        if (at == std::end(names)) continue;
+        SvgTransferFunction f;
+        AttributeMap a;
+        for (const auto& [n, v] : child->Attributes) {
+            if (!accepted.count(n))
+                losses.push_back({"filter attribute", "Attribute '" + n + "' on " + child->Name +
+                                                          " is outside the supported filter model"});
+            a.Set(n, v);
+        }
+        if (const std::string* type = a.Find("type")) f.Type = std::string(SvgTrim(*type));
+        if (const std::string* values = a.Find("tableValues")) f.TableValues = SplitNumbers(*values);
+        const auto number = [&](const char* name, float& into) {
+            if (const std::string* v = a.Find(name)) {
+                float n = 0;
+                if (SvgNumbers::TryParse(SvgTrim(*v), n)) into = n;
+            }
+        };
+        number("slope", f.Slope);
+        number("intercept", f.Intercept);
+        number("amplitude", f.Amplitude);
+        number("exponent", f.Exponent);
+        number("offset", f.Offset);
+        p.Transfer[static_cast<size_t>(at - std::begin(names))] = std::move(f);
+    }
+}
+
+// The first light source child of a lighting primitive.
+void ReadLightSource(const RawSvgElement& e, SvgFilterPrimitive& p, SvgLosses& losses) {
+    static const std::set<std::string> accepted{
+        "azimuth",          "elevation",        "x", "y", "z", "pointsAtX", "pointsAtY", "pointsAtZ",
+        "specularExponent", "limitingConeAngle"};
+    for (const auto& child : e.Children) {
+        SvgLightSource light;
+        if (child->Name == "feDistantLight")
+            light.Kind = SvgLightKind::Distant;
+        else if (child->Name == "fePointLight")
+            light.Kind = SvgLightKind::Point;
+        else if (child->Name == "feSpotLight")
+            light.Kind = SvgLightKind::Spot;
+        else
+            continue;
+        AttributeMap a;
+        for (const auto& [n, v] : child->Attributes) {
+            if (!accepted.count(n))
+                losses.push_back({"filter attribute", "Attribute '" + n + "' on " + child->Name +
+                                                          " is outside the supported filter model"});
+            a.Set(n, v);
+        }
+        light.Azimuth = ReadFloat(a, "azimuth");
+        light.Elevation = ReadFloat(a, "elevation");
+        light.X = ReadFloat(a, "x");
+        light.Y = ReadFloat(a, "y");
+        light.Z = ReadFloat(a, "z");
+        light.PointsAtX = ReadFloat(a, "pointsAtX");
+        light.PointsAtY = ReadFloat(a, "pointsAtY");
+        light.PointsAtZ = ReadFloat(a, "pointsAtZ");
+        if (a.Contains("specularExponent")) light.SpecularExponent = ReadFloat(a, "specularExponent");
+        if (a.Contains("limitingConeAngle")) light.LimitingConeAngle = ReadFloat(a, "limitingConeAngle");
+        p.Light = light;
+        return;
+    }
+}
+
 SvgFilterPrimitive ParsePrimitive(const KindInfo& kind, const RawSvgElement& e, SvgLosses& losses) {
-    static const std::set<std::string> common{"id", "in", "in2", "result", "x", "y", "width", "height"};
+    static const std::set<std::string> common{
+        "id", "in", "in2", "result", "x", "y", "width", "height", "color-interpolation-filters"};
     AttributeMap attrs;
     for (const auto& [n, v] : e.Attributes) {
         bool accepted = common.count(n) > 0;
@@ -86,6 +177,19 @@ SvgFilterPrimitive ParsePrimitive(const KindInfo& kind, const RawSvgElement& e, 
     }
     SvgFilterPrimitive p;
     p.Kind = kind.kind;
+    if (const std::string* cif = attrs.Find("color-interpolation-filters"))
+        if (const std::string_view v = SvgTrim(*cif); v == "sRGB" || v == "linearRGB") p.LinearRgb = v == "linearRGB";
+    if (kind.kind == SvgFilterPrimitiveKind::ComponentTransfer) ReadTransferFunctions(e, p, losses);
+    if (kind.kind == SvgFilterPrimitiveKind::Morphology) {
+        p.MorphologyOperator = Text(attrs, "operator");
+        if (const std::string* r = attrs.Find("radius")) {
+            const auto n = SplitNumbers(*r);
+            if (n.size() == 1 || n.size() == 2) {
+                p.RadiusX = n[0];
+                p.RadiusY = n.back();
+            }
+        }
+    }
     if (const std::string* sd = attrs.Find("stdDeviation")) {
         const auto n = SplitNumbers(*sd);
         if (!n.empty()) {
@@ -108,7 +212,59 @@ SvgFilterPrimitive ParsePrimitive(const KindInfo& kind, const RawSvgElement& e, 
     p.In2 = Text(attrs, "in2");
     p.Result = Text(attrs, "result");
     p.BlendMode = Text(attrs, "mode");
-    p.CompositeOperator = Text(attrs, "operator");
+    if (kind.kind != SvgFilterPrimitiveKind::Morphology) p.CompositeOperator = Text(attrs, "operator");
+    if (kind.kind == SvgFilterPrimitiveKind::DiffuseLighting || kind.kind == SvgFilterPrimitiveKind::SpecularLighting) {
+        const auto number = [&](const char* name, float& into) {
+            if (const std::string* v = attrs.Find(name)) {
+                float n = 0;
+                if (SvgNumbers::TryParse(SvgTrim(*v), n)) into = n;
+            }
+        };
+        number("surfaceScale", p.SurfaceScale);
+        number(kind.kind == SvgFilterPrimitiveKind::DiffuseLighting ? "diffuseConstant" : "specularConstant",
+               p.LightingConstant);
+        number("specularExponent", p.SpecularExponent);
+        p.LightingColor = Text(attrs, "lighting-color");
+        ReadLightSource(e, p, losses);
+    }
+    if (kind.kind == SvgFilterPrimitiveKind::ConvolveMatrix) {
+        p.Order = attrs.Find("order") ? SplitNumbers(*attrs.Find("order")) : std::vector<float>{3};
+        if (const std::string* k = attrs.Find("kernelMatrix")) p.KernelMatrix = SplitNumbers(*k);
+        const auto optional = [&](const char* name) -> std::optional<float> {
+            float n = 0;
+            if (const std::string* v = attrs.Find(name); v && SvgNumbers::TryParse(SvgTrim(*v), n)) return n;
+            return std::nullopt;
+        };
+        p.Divisor = optional("divisor");
+        p.TargetX = optional("targetX");
+        p.TargetY = optional("targetY");
+        p.Bias = optional("bias").value_or(0.0f);
+        if (const std::string* m = attrs.Find("edgeMode")) p.EdgeMode = std::string(SvgTrim(*m));
+        p.PreserveAlpha = attrs.Find("preserveAlpha") && SvgTrim(*attrs.Find("preserveAlpha")) == "true";
+    }
+    if (kind.kind == SvgFilterPrimitiveKind::Turbulence) {
+        p.BaseFrequencyX = p.BaseFrequencyY = 0.0f;
+        if (const std::string* f = attrs.Find("baseFrequency")) {
+            const auto n = SplitNumbers(*f);
+            if (n.size() == 1 || n.size() == 2) {
+                p.BaseFrequencyX = n[0];
+                p.BaseFrequencyY = n.back();
+            }
+        }
+        if (const std::string* o = attrs.Find("numOctaves")) {
+            float n = 1;
+            if (SvgNumbers::TryParse(SvgTrim(*o), n) && std::isfinite(n))
+                // Octaves past 16 add less than a 65536th: they are not run.
+                p.NumOctaves = static_cast<int32_t>(std::clamp(n, -1.0f, 16.0f));
+        }
+        p.Seed = ReadFloat(attrs, "seed");
+        p.FractalNoise = attrs.Find("type") && SvgTrim(*attrs.Find("type")) == "fractalNoise";
+        p.StitchTiles = attrs.Find("stitchTiles") && SvgTrim(*attrs.Find("stitchTiles")) == "stitch";
+        // A type that is neither keyword is an error of the primitive.
+        if (const std::string* t = attrs.Find("type");
+            t && SvgTrim(*t) != "fractalNoise" && SvgTrim(*t) != "turbulence")
+            p.BaseFrequencyX.reset();
+    }
     p.ColorMatrixType = Text(attrs, "type");
     p.FloodColor = Text(attrs, "flood-color");
     p.Dx = ReadFloat(attrs, "dx");
@@ -118,9 +274,10 @@ SvgFilterPrimitive ParsePrimitive(const KindInfo& kind, const RawSvgElement& e, 
     p.K3 = ReadFloat(attrs, "k3");
     p.K4 = ReadFloat(attrs, "k4");
     if (attrs.Contains("x") || attrs.Contains("y") || attrs.Contains("width") || attrs.Contains("height")) {
-        p.SubRegion =
-            SvgFilterRegion{ReadLength(attrs, "x", {0, false}), ReadLength(attrs, "y", {0, false}),
-                            ReadLength(attrs, "width", {100, true}), ReadLength(attrs, "height", {100, true})};
+        // What the primitive does not give is the filter region's (NaN here).
+        const SvgFilterLength unset{NAN, false};
+        p.SubRegion = SvgFilterRegion{ReadLength(attrs, "x", unset), ReadLength(attrs, "y", unset),
+                                      ReadLength(attrs, "width", unset), ReadLength(attrs, "height", unset)};
     }
     return p;
 }
@@ -168,7 +325,12 @@ SvgFilterDefinition Parse(const SvgPaintResource& resource, SvgLosses& losses) {
             losses.push_back({"filter primitive", "Primitive '" + e.Name + "' is outside the supported filter chain"});
             continue;
         }
-        chain.push_back(ParsePrimitive(*kind, e, losses));
+        SvgFilterPrimitive primitive = ParsePrimitive(*kind, e, losses);
+        // The filter's colour space stands for primitives that name none.
+        if (!e.Attribute("color-interpolation-filters"))
+            if (const std::string* cif = a.Find("color-interpolation-filters"); cif && SvgTrim(*cif) == "sRGB")
+                primitive.LinearRgb = false;
+        chain.push_back(std::move(primitive));
     }
     std::set<std::string> seen;
     for (const auto& p : chain) {
@@ -270,14 +432,99 @@ std::vector<std::string> WritePrimitives(const SvgFilterDefinition& d) {
         }
         text("flood-color", p.FloodColor);
         if (p.FloodOpacity) Append(s, "flood-opacity", Num(*p.FloodOpacity));
-        if (p.SubRegion) {
-            const SvgFilterLength zero{0, false}, hundred{100, true};
-            if (!(p.SubRegion->X == zero)) Append(s, "x", Length(p.SubRegion->X));
-            if (!(p.SubRegion->Y == zero)) Append(s, "y", Length(p.SubRegion->Y));
-            if (!(p.SubRegion->Width == hundred)) Append(s, "width", Length(p.SubRegion->Width));
-            if (!(p.SubRegion->Height == hundred)) Append(s, "height", Length(p.SubRegion->Height));
+        text("operator", p.MorphologyOperator);
+        if (p.RadiusX) Append(s, "radius", Num(*p.RadiusX) + " " + Num(p.RadiusY.value_or(*p.RadiusX)));
+        if (p.Kind == SvgFilterPrimitiveKind::Turbulence) {
+            if (p.BaseFrequencyX && (*p.BaseFrequencyX != 0 || p.BaseFrequencyY.value_or(0) != 0))
+                Append(s, "baseFrequency", Num(*p.BaseFrequencyX) + " " + Num(p.BaseFrequencyY.value_or(0)));
+            if (p.NumOctaves != 1) Append(s, "numOctaves", std::to_string(p.NumOctaves));
+            if (p.Seed != 0) Append(s, "seed", Num(p.Seed));
+            if (p.StitchTiles) Append(s, "stitchTiles", "stitch");
+            Append(s, "type", p.FractalNoise ? "fractalNoise" : p.BaseFrequencyX ? "turbulence" : "none");
         }
-        s += "/>";
+        const bool lighting =
+            p.Kind == SvgFilterPrimitiveKind::DiffuseLighting || p.Kind == SvgFilterPrimitiveKind::SpecularLighting;
+        if (lighting) {
+            if (p.SurfaceScale != 1) Append(s, "surfaceScale", Num(p.SurfaceScale));
+            if (p.LightingConstant != 1)
+                Append(s, p.Kind == SvgFilterPrimitiveKind::DiffuseLighting ? "diffuseConstant" : "specularConstant",
+                       Num(p.LightingConstant));
+            if (p.Kind == SvgFilterPrimitiveKind::SpecularLighting && p.SpecularExponent != 1)
+                Append(s, "specularExponent", Num(p.SpecularExponent));
+            text("lighting-color", p.LightingColor);
+        }
+        if (p.Kind == SvgFilterPrimitiveKind::ConvolveMatrix) {
+            const auto list = [&](const char* name, const std::vector<float>& values) {
+                std::string joined;
+                for (float v : values) joined += (joined.empty() ? "" : " ") + Num(v);
+                Append(s, name, joined);
+            };
+            list("order", p.Order);
+            list("kernelMatrix", p.KernelMatrix);
+            if (p.Divisor) Append(s, "divisor", Num(*p.Divisor));
+            if (p.Bias != 0) Append(s, "bias", Num(p.Bias));
+            if (p.TargetX) Append(s, "targetX", Num(*p.TargetX));
+            if (p.TargetY) Append(s, "targetY", Num(*p.TargetY));
+            if (p.EdgeMode != "duplicate") Append(s, "edgeMode", p.EdgeMode);
+            if (p.PreserveAlpha) Append(s, "preserveAlpha", "true");
+        }
+        if (!p.LinearRgb) Append(s, "color-interpolation-filters", "sRGB");
+        if (p.SubRegion) {
+            const auto given = [](const SvgFilterLength& l) { return !std::isnan(l.Value); };
+            if (given(p.SubRegion->X)) Append(s, "x", Length(p.SubRegion->X));
+            if (given(p.SubRegion->Y)) Append(s, "y", Length(p.SubRegion->Y));
+            if (given(p.SubRegion->Width)) Append(s, "width", Length(p.SubRegion->Width));
+            if (given(p.SubRegion->Height)) Append(s, "height", Length(p.SubRegion->Height));
+        }
+        if (p.Kind == SvgFilterPrimitiveKind::ComponentTransfer) {
+            s += ">";
+            static const char* names[] = {"feFuncR", "feFuncG", "feFuncB", "feFuncA"};
+            for (size_t c = 0; c < 4; ++c) {
+                const SvgTransferFunction& f = p.Transfer[c];
+                if (f == SvgTransferFunction{}) continue;
+                s += "<";
+                s += names[c];
+                Append(s, "type", f.Type);
+                if (!f.TableValues.empty()) {
+                    std::string values;
+                    for (float v : f.TableValues) values += (values.empty() ? "" : " ") + Num(v);
+                    Append(s, "tableValues", values);
+                }
+                const SvgTransferFunction plain;
+                if (f.Slope != plain.Slope) Append(s, "slope", Num(f.Slope));
+                if (f.Intercept != plain.Intercept) Append(s, "intercept", Num(f.Intercept));
+                if (f.Amplitude != plain.Amplitude) Append(s, "amplitude", Num(f.Amplitude));
+                if (f.Exponent != plain.Exponent) Append(s, "exponent", Num(f.Exponent));
+                if (f.Offset != plain.Offset) Append(s, "offset", Num(f.Offset));
+                s += "/>";
+            }
+            s += "</feComponentTransfer>";
+        } else if (lighting && p.Light) {
+            const SvgLightSource& l = *p.Light;
+            static const char* lights[] = {"feDistantLight", "fePointLight", "feSpotLight"};
+            s += "><";
+            s += lights[static_cast<size_t>(l.Kind)];
+            if (l.Kind == SvgLightKind::Distant) {
+                Append(s, "azimuth", Num(l.Azimuth));
+                Append(s, "elevation", Num(l.Elevation));
+            } else {
+                Append(s, "x", Num(l.X));
+                Append(s, "y", Num(l.Y));
+                Append(s, "z", Num(l.Z));
+            }
+            if (l.Kind == SvgLightKind::Spot) {
+                Append(s, "pointsAtX", Num(l.PointsAtX));
+                Append(s, "pointsAtY", Num(l.PointsAtY));
+                Append(s, "pointsAtZ", Num(l.PointsAtZ));
+                if (l.SpecularExponent != 1) Append(s, "specularExponent", Num(l.SpecularExponent));
+                if (l.LimitingConeAngle) Append(s, "limitingConeAngle", Num(*l.LimitingConeAngle));
+            }
+            s += "/></";
+            s += KindToken(p.Kind);
+            s += ">";
+        } else {
+            s += "/>";
+        }
         out.push_back(std::move(s));
     }
     return out;
@@ -316,7 +563,7 @@ bool IsAppliedByRenderer(const SvgFilterDefinition& d) {
     if (d.PrimitiveUnits != SvgPrimitiveUnits::UserSpaceOnUse) return false;
     std::set<std::string, std::less<>> results;
     for (const auto& p : *d.Primitives) {
-        if (p.SubRegion || !IsRenderableInput(p.In, results) || !IsRenderableInput(p.In2, results)) return false;
+        if (!IsRenderableInput(p.In, results) || !IsRenderableInput(p.In2, results)) return false;
         if (p.Result && !p.Result->empty()) results.insert(*p.Result);
         switch (p.Kind) {
             case SvgFilterPrimitiveKind::GaussianBlur:
@@ -331,7 +578,8 @@ bool IsAppliedByRenderer(const SvgFilterDefinition& d) {
                 break;
             case SvgFilterPrimitiveKind::Composite: {
                 const auto& op = p.CompositeOperator;
-                if (!p.In2 || !op || !(*op == "over" || *op == "in" || *op == "out" || *op == "atop" || *op == "xor"))
+                if (!p.In2 || (op && !(*op == "over" || *op == "in" || *op == "out" || *op == "atop" || *op == "xor" ||
+                                       *op == "arithmetic")))
                     return false;
                 break;
             }
@@ -340,6 +588,15 @@ bool IsAppliedByRenderer(const SvgFilterDefinition& d) {
                 break;
             case SvgFilterPrimitiveKind::Flood:
                 if (!ReadFloodColor(p.FloodColor)) return false;
+                break;
+            case SvgFilterPrimitiveKind::ComponentTransfer: break;
+            case SvgFilterPrimitiveKind::Morphology: break;
+            case SvgFilterPrimitiveKind::Turbulence: break;
+            case SvgFilterPrimitiveKind::ConvolveMatrix: break;
+            case SvgFilterPrimitiveKind::Tile: break;
+            case SvgFilterPrimitiveKind::DiffuseLighting:
+            case SvgFilterPrimitiveKind::SpecularLighting:
+                if (!ReadFloodColor(p.LightingColor)) return false;
                 break;
         }
     }

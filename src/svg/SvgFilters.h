@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -35,9 +36,36 @@ enum class SvgFilterPrimitiveKind : int32_t {
     Composite = 4,
     ColorMatrix = 5,
     Flood = 6,
+    ComponentTransfer = 7,
+    Morphology = 8,
+    Turbulence = 9,
+    DiffuseLighting = 10,
+    SpecularLighting = 11,
+    ConvolveMatrix = 12,
+    Tile = 13,
 };
 enum class SvgFilterUnits : int32_t { ObjectBoundingBox = 0, UserSpaceOnUse = 1 };
 enum class SvgPrimitiveUnits : int32_t { ObjectBoundingBox = 0, UserSpaceOnUse = 1 };
+
+// One channel's transfer function of a component transfer: Type is
+// "identity", "table", "discrete", "linear" or "gamma" (anything else
+// leaves the channel as it is).
+struct SvgTransferFunction {
+    std::string Type = "identity";
+    std::vector<float> TableValues;
+    float Slope = 1, Intercept = 0, Amplitude = 1, Exponent = 1, Offset = 0;
+    friend bool operator==(const SvgTransferFunction&, const SvgTransferFunction&) = default;
+};
+
+// The light of a lighting primitive, in user units and degrees.
+enum class SvgLightKind : int32_t { Distant = 0, Point = 1, Spot = 2 };
+struct SvgLightSource {
+    SvgLightKind Kind = SvgLightKind::Distant;
+    float Azimuth = 0, Elevation = 0;
+    float X = 0, Y = 0, Z = 0, PointsAtX = 0, PointsAtY = 0, PointsAtZ = 0, SpecularExponent = 1;
+    std::optional<float> LimitingConeAngle;
+    friend bool operator==(const SvgLightSource&, const SvgLightSource&) = default;
+};
 
 struct SvgFilterPrimitive {
     SvgFilterPrimitiveKind Kind = SvgFilterPrimitiveKind::GaussianBlur;
@@ -51,6 +79,32 @@ struct SvgFilterPrimitive {
     std::optional<std::string> FloodColor;
     std::optional<float> FloodOpacity;
     std::optional<SvgFilterRegion> SubRegion;
+    // Red, green, blue and alpha functions of a component transfer.
+    std::array<SvgTransferFunction, 4> Transfer;
+    // A morphology's operator ("erode" or "dilate") and radii.
+    std::optional<std::string> MorphologyOperator;
+    std::optional<float> RadiusX, RadiusY;
+    // A turbulence's base frequencies, octaves, seed, whether it is fractal
+    // noise (type="fractalNoise") and whether its tiles stitch.
+    std::optional<float> BaseFrequencyX, BaseFrequencyY;
+    int32_t NumOctaves = 1;
+    float Seed = 0;
+    bool FractalNoise = false, StitchTiles = false;
+    // A lighting primitive's light (none when its child is missing), the
+    // height the alpha stands for, its constants and its light's colour.
+    std::optional<SvgLightSource> Light;
+    float SurfaceScale = 1, LightingConstant = 1, SpecularExponent = 1;
+    std::optional<std::string> LightingColor;
+    // A convolution: its order and kernel as written (checked when it
+    // runs), divisor, bias, target cell, edge mode and whether alpha stays.
+    std::vector<float> Order, KernelMatrix;
+    std::optional<float> Divisor, TargetX, TargetY;
+    float Bias = 0;
+    std::string EdgeMode = "duplicate";
+    bool PreserveAlpha = false;
+    // Whether the primitive works on linear light (color-interpolation-
+    // filters, the filter's or its own; linearRGB unless sRGB is named).
+    bool LinearRgb = true;
 };
 
 struct SvgFilterDefinition {

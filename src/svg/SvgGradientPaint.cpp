@@ -88,11 +88,12 @@ Rgba SvgGradientPaint::Interpolate(float t) const {
     const float span = n.Offset - p.Offset;
     const float w = span <= 1e-9f ? 0.0f : (t - p.Offset) / span;
     const float a0 = (*p.Color)[3] / 255.0f, a1 = (*n.Color)[3] / 255.0f, a = a0 + (a1 - a0) * w;
+    // Colour and opacity are mixed apart, as SVG viewers do: a transparent
+    // white stop fades towards the other stop through greys, not black.
     Rgba out{};
     for (int c = 0; c < 3; ++c) {
-        const float q0 = (*p.Color)[c] / 255.0f * a0, q1 = (*n.Color)[c] / 255.0f * a1;
-        const float v = a > 1e-6f ? (q0 + (q1 - q0) * w) / a : 0.0f;
-        out[c] = RoundToByte(v * 255.0f);
+        const float q0 = (*p.Color)[c] / 255.0f, q1 = (*n.Color)[c] / 255.0f;
+        out[c] = RoundToByte((q0 + (q1 - q0) * w) * 255.0f);
     }
     out[3] = RoundToByte(255.0f * a);
     return out;

@@ -112,7 +112,7 @@ public:
         scene->Resources = resources_;
         scene->Clips = clips_;
         if (vp.ViewBox) {
-            scene->ViewBox = *vp.ViewBox;
+            scene->ViewBox = FitRootViewBox(*vp.ViewBox, vp, root);
         } else if (vp.Width && vp.Height && *vp.Width > 0 && *vp.Height > 0) {
             scene->ViewBox = {0, 0, *vp.Width, *vp.Height};
         } else {
@@ -124,6 +124,17 @@ public:
     }
 
 private:
+    // A view box of another shape than the width and height it is drawn
+    // at is fitted as preserveAspectRatio says: the box is widened (meet)
+    // or narrowed (slice) to their shape about the aligned edge, so that
+    // drawing it over the whole width and height scales it evenly.
+    static SvgViewBox FitRootViewBox(const SvgViewBox& box, const Viewport& vp, const RawSvgElement& root) {
+        if (!vp.Width || !vp.Height || !(*vp.Width > 0 && *vp.Height > 0)) return box;
+        const SvgMatrix fit = FitViewport(box, *vp.Width, *vp.Height, root);
+        if (!(fit.A > 0 && fit.D > 0) || fit.A != fit.D) return box;
+        return {-fit.E / fit.A, -fit.F / fit.D, *vp.Width / fit.A, *vp.Height / fit.D};
+    }
+
     // Event handlers and script links are kept as markup but never run;
     // saying so lets the user see what an exported file would carry.
     void ReportScripts(const RawSvgElement& root) {
@@ -194,7 +205,7 @@ private:
                 }
                 auto shape = BuildGeometry(*c, SvgSceneStyle::Default());
                 if (!shape) continue;
-                shape->Transform = ReadTransform(*c);
+                shape->Transform = ReadTransform(*c, viewportWidth_, viewportHeight_);
                 shape->Style = ReadStyle(*c, SvgSceneStyle::Default(), d_);
                 shape->Visible = ReadVisible(*c);
                 shape->AuthoredHidden = ReadAuthoredHidden(*c);
@@ -213,7 +224,7 @@ private:
             clip.Shapes = MakeList(std::move(shapes));
             clip.IsMask = e.Name == "mask";
             if (!clip.IsMask) {
-                clip.Transform = ReadTransform(e);
+                clip.Transform = ReadTransform(e, viewportWidth_, viewportHeight_);
                 clip.ClipPathId = ReadReference(e, "clip-path");
             } else {
                 const std::string* maskUnits = e.Attribute("maskUnits");
@@ -265,7 +276,8 @@ private:
 
     // A nested svg becomes a group placing its content: at its x and y,
     // its view box fitted into its width and height as its
-    // preserveAspectRatio says. What overflows the viewport is not cut.
+    // preserveAspectRatio says, clipped to the viewport unless its overflow
+    // is visible.
     std::shared_ptr<SvgGroupSceneNode> BuildViewport(const RawSvgElement& e, const SvgSceneStyle& inherited,
                                                      const ColorPtr& color) {
         auto group = BuildGroup(e, inherited, color);
@@ -285,8 +297,31 @@ private:
         group->Transform = group->Transform * SvgMatrix{1, 0, 0, 1, x, y} * fit;
         const auto overflow = PropertyValue(e, "overflow");
         if (!overflow || (SvgTrim(*overflow) != "visible" && SvgTrim(*overflow) != "auto"))
-            d_.push_back({"svg", "Nested viewport is placed; what overflows it is not cut"});
+            ClipToViewport(*group, fit, w, h);
         return group;
+    }
+
+    // What overflows a nested viewport is cut: the group is clipped by the
+    // viewport's rectangle in its content's units, through a clip path of
+    // its own that also applies the group's clip path, if any.
+    void ClipToViewport(SvgGroupSceneNode& group, const SvgMatrix& fit, float w, float h) {
+        if (!(fit.A > 0 && fit.D > 0)) return;
+        auto rect = std::make_shared<SvgRectSceneNode>();
+        rect->X = -fit.E / fit.A;
+        rect->Y = -fit.F / fit.D;
+        rect->Width = w / fit.A;
+        rect->Height = h / fit.D;
+        SvgClipResource clip;
+        const std::string base = (group.SvgId ? *group.SvgId : std::string("svg")) + "-viewport";
+        clip.Id = base;
+        for (int n = 2; clips_->Contains(clip.Id) || resources_->Contains(clip.Id); ++n)
+            clip.Id = base + "-" + std::to_string(n);
+        clip.Shapes = MakeList(std::vector<SvgNodePtr>{std::move(rect)});
+        clip.ClipPathId = group.ClipPathId;
+        auto map = std::make_shared<SvgClipMap>(*clips_);
+        map->Set(clip.Id, clip);
+        clips_ = std::move(map);
+        group.ClipPathId = clip.Id;
     }
 
     static SvgMatrix FitViewport(const SvgViewBox& box, float w, float h, const RawSvgElement& e) {
@@ -349,7 +384,7 @@ private:
 
     void CommonFields(SvgSceneNode& node, const RawSvgElement& e, const SvgSceneStyle& style, const ColorPtr& color) {
         node.SvgId = ReadId(e);
-        node.Transform = ReadTransform(e);
+        node.Transform = ReadTransform(e, viewportWidth_, viewportHeight_);
         node.Opacity = ReadOpacity(e);
         node.Visible = ReadVisible(e);
         node.AuthoredHidden = ReadAuthoredHidden(e);
@@ -448,7 +483,9 @@ private:
             return c;
         }
         if (n == "ellipse") {
-            const float rx = NumberProperty(e, "rx"), ry = NumberProperty(e, "ry");
+            // A radius left out (or "auto") is the other one.
+            const auto orx = OptionalNumberProperty(e, "rx"), ory = OptionalNumberProperty(e, "ry");
+            const float rx = orx.value_or(ory.value_or(0)), ry = ory.value_or(orx.value_or(0));
             if (!(rx > 0) || !(ry > 0)) return nullptr;
             auto c = std::make_shared<SvgEllipseSceneNode>();
             c->CenterX = NumberProperty(e, "cx");

@@ -16,16 +16,25 @@ std::optional<std::string> FindInlineStyleValue(const RawSvgElement& e, std::str
 std::optional<std::string> PropertyValue(const RawSvgElement& e, std::string_view name);
 // A plain number (a "px" suffix allowed); absent when missing or unreadable.
 std::optional<float> ReadNumber(const std::optional<std::string>& value);
+// A length: a number, in pixels or in an absolute unit.
+std::optional<float> ReadLength(const std::optional<std::string>& value);
 float NumberProperty(const RawSvgElement& e, std::string_view name, float fallback = 0);
 std::optional<float> OptionalNumberProperty(const RawSvgElement& e, std::string_view name);
 
 SvgSceneStyle ReadStyle(const RawSvgElement& e, const SvgSceneStyle& inherited, SvgLosses& diagnostics);
 SvgPaint ResolvePaint(std::string_view value, SvgLosses& diagnostics);
+// A number, or a percentage of one (opacities).
+std::optional<float> ReadOpacityNumber(const std::optional<std::string>& value);
+// A fill or stroke value read against the inherited paint; nothing when
+// the value is invalid and the declaration is to be ignored.
+std::optional<SvgPaint> ReadPaint(std::string_view value, const SvgPaint& inherited, SvgLosses& diagnostics);
 ColorPtr ReadCurrentColor(const RawSvgElement& e);
 SvgSceneStyle BakeCurrentColor(const SvgSceneStyle& style, const ColorPtr& color);
 std::string ReadName(const RawSvgElement& e, std::string_view fallback);
 std::optional<std::string> ReadId(const RawSvgElement& e);
-SvgMatrix ReadTransform(const RawSvgElement& e);
+// The transform attribute about its transform-origin, whose percentages
+// and keywords are of the given viewport size.
+SvgMatrix ReadTransform(const RawSvgElement& e, float viewportWidth, float viewportHeight);
 float ReadOpacity(const RawSvgElement& e);
 bool ReadVisible(const RawSvgElement& e);
 bool ReadAuthoredHidden(const RawSvgElement& e);

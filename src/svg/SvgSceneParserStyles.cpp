@@ -39,12 +39,38 @@ std::optional<float> ReadNumber(const std::optional<std::string>& value) {
     return v;
 }
 
+std::optional<float> ReadLength(const std::optional<std::string>& value) {
+    if (!value) return std::nullopt;
+    const std::string_view t = SvgTrim(*value);
+    // The absolute units are converted at 96 pixels to the inch.
+    static constexpr std::pair<std::string_view, float> units[] = {
+        {"mm", 96.0f / 25.4f}, {"cm", 96.0f / 2.54f}, {"in", 96.0f}, {"pt", 96.0f / 72.0f}, {"pc", 16.0f}};
+    for (const auto& [unit, factor] : units)
+        if (t.size() > 2 && t.substr(t.size() - 2) == unit) {
+            float v = 0;
+            if (!SvgNumbers::TryParse(t.substr(0, t.size() - 2), v)) return std::nullopt;
+            return v * factor;
+        }
+    return ReadNumber(value);
+}
+
+std::optional<float> ReadOpacityNumber(const std::optional<std::string>& value) {
+    if (!value) return std::nullopt;
+    const std::string_view t = SvgTrim(*value);
+    if (!t.empty() && t.back() == '%') {
+        const auto v = ReadNumber(std::string(t.substr(0, t.size() - 1)));
+        if (!v) return std::nullopt;
+        return *v / 100;
+    }
+    return ReadNumber(value);
+}
+
 float NumberProperty(const RawSvgElement& e, std::string_view name, float fallback) {
-    return ReadNumber(PropertyValue(e, name)).value_or(fallback);
+    return ReadLength(PropertyValue(e, name)).value_or(fallback);
 }
 
 std::optional<float> OptionalNumberProperty(const RawSvgElement& e, std::string_view name) {
-    return ReadNumber(PropertyValue(e, name));
+    return ReadLength(PropertyValue(e, name));
 }
 
 SvgPaint ResolvePaint(std::string_view raw, SvgLosses& diagnostics) {
@@ -65,10 +91,30 @@ SvgPaint ResolvePaint(std::string_view raw, SvgLosses& diagnostics) {
         if (hash == std::string_view::npos && id.size() >= 2 && (id.front() == '\'' || id.front() == '"'))
             id = SvgTrim(id.substr(1));
         if (id.empty()) return SvgPaint::None();
-        return SvgPaint::Resource(SvgPaintKind::LinearGradient, std::string(id));
+        SvgPaint paint = SvgPaint::Resource(SvgPaintKind::LinearGradient, std::string(id));
+        // A colour after the reference stands in when the resource is missing.
+        if (const std::string_view fallback = SvgTrim(v.substr(close + 1)); !fallback.empty())
+            paint.Color = SvgColorParser::Parse(fallback);
+        return paint;
     }
     if (ColorPtr c = SvgColorParser::Parse(v)) return SvgPaint{SvgPaintKind::Solid, c, std::nullopt};
     return SvgPaint::None();
+}
+
+std::optional<SvgPaint> ReadPaint(std::string_view raw, const SvgPaint& inherited, SvgLosses& diagnostics) {
+    const std::string_view v = SvgTrim(raw);
+    // "inherit" takes the parent's paint; a value that is neither a keyword,
+    // a reference nor a colour is an invalid declaration and is ignored.
+    // "transparent" and the context paints, which only markers and use
+    // elements could give a meaning, paint nothing.
+    if (AsciiEqualsIgnoreCase(v, "inherit")) return inherited;
+    if (AsciiEqualsIgnoreCase(v, "transparent") || AsciiEqualsIgnoreCase(v, "context-fill") ||
+        AsciiEqualsIgnoreCase(v, "context-stroke"))
+        return SvgPaint::None();
+    if (!AsciiEqualsIgnoreCase(v, "none") && !AsciiEqualsIgnoreCase(v, "currentColor") &&
+        !AsciiStartsWithIgnoreCase(v, "url(") && !SvgColorParser::Parse(v))
+        return std::nullopt;
+    return ResolvePaint(raw, diagnostics);
 }
 
 namespace {
@@ -85,11 +131,13 @@ bool IsNonScaling(const std::optional<std::string>& v) {
 
 SvgSceneStyle ReadStyle(const RawSvgElement& e, const SvgSceneStyle& inherited, SvgLosses& diagnostics) {
     SvgSceneStyle s = inherited;
-    if (auto v = PropertyValue(e, "fill")) s.Fill = ResolvePaint(*v, diagnostics);
-    if (auto v = PropertyValue(e, "stroke")) s.Stroke = ResolvePaint(*v, diagnostics);
+    if (auto v = PropertyValue(e, "fill"))
+        if (auto paint = ReadPaint(*v, inherited.Fill, diagnostics)) s.Fill = std::move(*paint);
+    if (auto v = PropertyValue(e, "stroke"))
+        if (auto paint = ReadPaint(*v, inherited.Stroke, diagnostics)) s.Stroke = std::move(*paint);
     if (auto v = OptionalNumberProperty(e, "stroke-width")) s.StrokeWidth = *v;
-    if (auto v = OptionalNumberProperty(e, "fill-opacity")) s.FillOpacity = *v;
-    if (auto v = OptionalNumberProperty(e, "stroke-opacity")) s.StrokeOpacity = *v;
+    if (auto v = ReadOpacityNumber(PropertyValue(e, "fill-opacity"))) s.FillOpacity = *v;
+    if (auto v = ReadOpacityNumber(PropertyValue(e, "stroke-opacity"))) s.StrokeOpacity = *v;
     if (auto v = PropertyValue(e, "stroke-linecap")) {
         if (*v == "butt")
             s.LineCap = SvgLineCap::Butt;
@@ -106,12 +154,19 @@ SvgSceneStyle ReadStyle(const RawSvgElement& e, const SvgSceneStyle& inherited, 
         else if (*v == "bevel")
             s.LineJoin = SvgLineJoin::Bevel;
     }
-    if (auto v = OptionalNumberProperty(e, "stroke-miterlimit")) s.MiterLimit = *v;
+    if (auto v = ReadNumber(PropertyValue(e, "stroke-miterlimit"))) s.MiterLimit = *v;
     if (auto v = OptionalNumberProperty(e, "stroke-dashoffset")) s.DashOffset = *v;
     // Drawing tools put dashes and the fill rule inside style= too, so both
     // are read as properties (the writer writes them as attributes).
-    if (auto v = PropertyValue(e, "stroke-dasharray"); v && !SvgIsBlank(*v) && !IsNoneWord(*v))
-        s.DashArray = MakeList(SvgDocumentParser::ReadNumbers(*v));
+    if (auto v = PropertyValue(e, "stroke-dasharray"); v && !SvgIsBlank(*v) && !IsNoneWord(*v)) {
+        // A negative length or lengths that add up to nothing leave the
+        // stroke solid.
+        auto dashes = SvgDocumentParser::ReadNumbers(*v);
+        float sum = 0;
+        for (const float d : dashes) sum += d;
+        if (std::any_of(dashes.begin(), dashes.end(), [](float d) { return !(d >= 0); }) || !(sum > 0)) dashes.clear();
+        s.DashArray = MakeList(std::move(dashes));
+    }
     auto vectorEffect = FindInlineStyleValue(e, "vector-effect");
     if (!vectorEffect)
         if (const std::string* a = e.Attribute("vector-effect")) vectorEffect = *a;
@@ -151,13 +206,60 @@ std::optional<std::string> ReadId(const RawSvgElement& e) {
     return std::nullopt;
 }
 
-SvgMatrix ReadTransform(const RawSvgElement& e) {
-    const std::string* t = e.Attribute("transform");
-    return t && !SvgIsBlank(*t) ? SvgTransformParser::Parse(*t) : SvgMatrix::Identity();
+namespace {
+
+// One coordinate of a transform origin: a length, a percentage of the
+// reference size or a keyword. Nothing when the text is none of these.
+std::optional<float> OriginCoordinate(std::string_view t, float size) {
+    if (t == "left" || t == "top") return 0.0f;
+    if (t == "center") return size / 2;
+    if (t == "right" || t == "bottom") return size;
+    if (!t.empty() && t.back() == '%') {
+        const auto v = ReadNumber(std::string(t.substr(0, t.size() - 1)));
+        if (!v) return std::nullopt;
+        return *v / 100 * size;
+    }
+    return ReadNumber(std::string(t));
+}
+
+// The point a transform turns and scales about: transform-origin in the
+// view box's units, (0, 0) when absent or unreadable.
+std::pair<float, float> ReadTransformOrigin(const RawSvgElement& e, float width, float height) {
+    const auto v = PropertyValue(e, "transform-origin");
+    if (!v) return {0, 0};
+    std::vector<std::string> tokens;
+    std::string_view rest = SvgTrim(*v);
+    while (!rest.empty()) {
+        const size_t end = std::min(rest.find_first_of(" \t\r\n,"), rest.size());
+        if (end > 0) tokens.push_back(ToLowerInvariant(rest.substr(0, end)));
+        rest = SvgTrim(rest.substr(std::min(end + 1, rest.size())));
+    }
+    if (tokens.empty() || tokens.size() > 3) return {0, 0};
+    const auto vertical = [](const std::string& t) { return t == "top" || t == "bottom"; };
+    const auto horizontal = [](const std::string& t) { return t == "left" || t == "right"; };
+    std::string x = tokens[0], y = tokens.size() > 1 ? tokens[1] : "center";
+    // A single vertical keyword names y; two keywords may come y first.
+    if ((tokens.size() == 1 && vertical(x)) || (tokens.size() > 1 && (vertical(x) || horizontal(y)))) std::swap(x, y);
+    const auto ox = OriginCoordinate(x, width), oy = OriginCoordinate(y, height);
+    if (!ox || !oy || vertical(x) || horizontal(y)) return {0, 0};
+    return {*ox, *oy};
+}
+
+}  // namespace
+
+SvgMatrix ReadTransform(const RawSvgElement& e, float viewportWidth, float viewportHeight) {
+    // The transform property of a style rule or the style attribute wins
+    // over the attribute, as for the presentation attributes.
+    const auto t = PropertyValue(e, "transform");
+    if (!t || SvgIsBlank(*t)) return SvgMatrix::Identity();
+    const SvgMatrix m = SvgTransformParser::Parse(*t);
+    const auto [ox, oy] = ReadTransformOrigin(e, viewportWidth, viewportHeight);
+    if (ox == 0 && oy == 0) return m;
+    return SvgMatrix{1, 0, 0, 1, ox, oy} * m * SvgMatrix{1, 0, 0, 1, -ox, -oy};
 }
 
 float ReadOpacity(const RawSvgElement& e) {
-    const auto v = ReadNumber(PropertyValue(e, "opacity"));
+    const auto v = ReadOpacityNumber(PropertyValue(e, "opacity"));
     if (!v) return 1;
     return std::clamp(*v, 0.0f, 1.0f);
 }
@@ -265,6 +367,7 @@ bool IsModelledAttribute(std::string_view name) {
                                                  "VectorEffect",
                                                  "color",
                                                  "transform",
+                                                 "transform-origin",
                                                  "opacity",
                                                  "display",
                                                  "visibility",

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -8,6 +10,8 @@
 #include "svg/SvgFilters.h"
 #include "svg/SvgSceneRasterizer.h"
 #include "svg/SvgSceneRasterizerDetail.h"
+#include "svg/SvgSceneRenderer.h"
+#include "svg/SvgTurbulence.h"
 #include "vector/SvgFilterKernels.h"
 
 namespace zamo::svg::SvgSceneRasterizer {
@@ -28,6 +32,109 @@ void WeighAlpha(std::span<uint8_t> buffer, size_t pixels, const std::vector<uint
 uint8_t ScaleByte(uint8_t c, uint8_t a) { return ClampToByte(static_cast<float>(a) * c / 255.0f + 0.5f); }
 
 int32_t WholePixels(float v) { return SaturateToInt32(std::nearbyint(static_cast<double>(v))); }
+
+// sRGB and linear light for premultiplied pixels: each colour is taken
+// out of its alpha, mapped, and multiplied back.
+void MapColours(std::vector<uint8_t>& pixels, const std::array<uint8_t, 256>& table) {
+    for (size_t i = 0; i + 3 < pixels.size(); i += 4) {
+        const unsigned a = pixels[i + 3];
+        if (a == 0) continue;
+        for (size_t c = 0; c < 3; ++c) {
+            const unsigned straight = a == 255 ? pixels[i + c] : std::min(255u, (pixels[i + c] * 255u + a / 2) / a);
+            pixels[i + c] = static_cast<uint8_t>((table[straight] * a + 127) / 255);
+        }
+    }
+}
+
+const std::array<uint8_t, 256>& LinearTable(bool toLinear) {
+    static const auto tables = [] {
+        std::array<std::array<uint8_t, 256>, 2> t{};
+        for (int v = 0; v < 256; ++v) {
+            const double c = v / 255.0;
+            const double linear = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+            const double srgb = c <= 0.0031308 ? c * 12.92 : 1.055 * std::pow(c, 1 / 2.4) - 0.055;
+            t[0][static_cast<size_t>(v)] = static_cast<uint8_t>(std::lround(srgb * 255));
+            t[1][static_cast<size_t>(v)] = static_cast<uint8_t>(std::lround(linear * 255));
+        }
+        return t;
+    }();
+    return tables[toLinear ? 1 : 0];
+}
+
+// A transfer function on one straight channel value in 0..1.
+float Transfer(const SvgTransferFunction& f, float c) {
+    const auto& v = f.TableValues;
+    float out = c;
+    if (f.Type == "table" && !v.empty()) {
+        const size_t n = v.size() - 1;
+        if (n == 0) {
+            out = v[0];
+        } else {
+            const size_t k = std::min(n - 1, static_cast<size_t>(c * static_cast<float>(n)));
+            out = v[k] + (c * static_cast<float>(n) - static_cast<float>(k)) * (v[k + 1] - v[k]);
+        }
+    } else if (f.Type == "discrete" && !v.empty()) {
+        out = v[std::min(v.size() - 1, static_cast<size_t>(c * static_cast<float>(v.size())))];
+    } else if (f.Type == "linear") {
+        out = f.Slope * c + f.Intercept;
+    } else if (f.Type == "gamma") {
+        out = f.Amplitude * std::pow(c, f.Exponent) + f.Offset;
+    }
+    return std::isfinite(out) ? std::clamp(out, 0.0f, 1.0f) : c;
+}
+
+void ApplyTransfer(std::vector<uint8_t>& pixels, const std::array<SvgTransferFunction, 4>& functions) {
+    std::array<std::array<uint8_t, 256>, 4> tables{};
+    for (size_t c = 0; c < 4; ++c)
+        for (int v = 0; v < 256; ++v)
+            tables[c][static_cast<size_t>(v)] = ClampToByte(Transfer(functions[c], v / 255.0f) * 255.0f + 0.5f);
+    for (size_t i = 0; i + 3 < pixels.size(); i += 4) {
+        const unsigned a = pixels[i + 3];
+        const uint8_t na = tables[3][a];
+        for (size_t c = 0; c < 3; ++c) {
+            const unsigned straight = a == 0 ? 0 : std::min(255u, (pixels[i + c] * 255u + a / 2) / a);
+            pixels[i + c] = static_cast<uint8_t>((tables[c][straight] * unsigned{na} + 127) / 255);
+        }
+        pixels[i + 3] = na;
+    }
+}
+
+// The minimum (erode) or maximum (dilate) of every channel over a box of
+// (2rx + 1) × (2ry + 1) pixels, taken along rows and then columns; what
+// lies outside the region is transparent black. Each line is one pass of a
+// monotonic queue, so the cost does not grow with the radius.
+void Morph(std::vector<uint8_t>& pixels, int32_t width, int32_t height, int32_t rx, int32_t ry, bool dilate) {
+    std::vector<uint8_t> pass(pixels.size());
+    const auto better = [dilate](uint8_t a, uint8_t b) { return dilate ? a >= b : a <= b; };
+    std::vector<int32_t> queue;
+    const auto run = [&](const std::vector<uint8_t>& from, std::vector<uint8_t>& to, int32_t r, bool rows) {
+        const int32_t lines = rows ? height : width, length = rows ? width : height;
+        const auto index = [&](int32_t line, int32_t k) {
+            return (rows ? static_cast<size_t>(line) * width + k : static_cast<size_t>(k) * width + line) * 4;
+        };
+        queue.resize(static_cast<size_t>(length));
+        for (int32_t line = 0; line < lines; ++line)
+            for (size_t c = 0; c < 4; ++c) {
+                // The window of k reaches past the region's ends, where
+                // pixels count as 0: eroding near an end gives 0.
+                size_t head = 0, tail = 0;
+                int32_t next = 0;
+                for (int32_t k = 0; k < length; ++k) {
+                    for (; next < length && next <= k + r; ++next) {
+                        const uint8_t v = from[index(line, next) + c];
+                        while (tail > head && better(v, from[index(line, queue[tail - 1]) + c])) --tail;
+                        queue[tail++] = next;
+                    }
+                    while (queue[head] < k - r) ++head;
+                    uint8_t v = from[index(line, queue[head]) + c];
+                    if (!dilate && (k - r < 0 || k + r >= length)) v = 0;
+                    to[index(line, k) + c] = v;
+                }
+            }
+    };
+    run(pixels, pass, rx, true);
+    run(pass, pixels, ry, false);
+}
 
 }  // namespace
 
@@ -177,6 +284,8 @@ struct Chain {
     std::span<uint8_t> region;
     int32_t width, height;
     const SvgSceneFilterCommand& filter;
+    // The layer pixel the region's first pixel stands for.
+    int32_t originX = 0, originY = 0;
     std::vector<uint8_t> source, current, spare;
     // The images earlier primitives named with their result attribute.
     std::map<std::string, std::vector<uint8_t>, std::less<>> results;
@@ -205,8 +314,12 @@ struct Chain {
         return false;
     }
 
+    // Whether the running primitive works on linear light.
+    bool linear = false;
+
     void Second(const std::optional<std::string>& in2) {
         if (!LoadInput(in2, spare)) spare = current;
+        if (linear) MapColours(spare, LinearTable(true));
     }
 
     void Blur(std::vector<uint8_t>& pixels, const SvgFilterPrimitive& p) const {
@@ -217,6 +330,267 @@ struct Chain {
     void Shift(const SvgFilterPrimitive& p, std::vector<uint8_t>& into) const {
         const SvgPoint d = filter.Linear.Apply({p.Dx, p.Dy});
         vector::OffsetKernel::Apply(into, current, width, height, WholePixels(d.X), WholePixels(d.Y));
+    }
+
+    // feTurbulence paints the whole region with noise of user space; a
+    // negative frequency or an unknown type is an error that leaves the
+    // region transparent.
+    void Noise(const SvgFilterPrimitive& p) {
+        std::fill(current.begin(), current.end(), uint8_t{0});
+        if (!p.BaseFrequencyX || !(*p.BaseFrequencyX >= 0) || !(p.BaseFrequencyY.value_or(0) >= 0)) return;
+        SvgMatrix toUser;
+        if (!SvgSceneRenderer::TryInvert(filter.UserToLayer, toUser)) return;
+        SvgTurbulence::Settings settings;
+        settings.BaseFrequencyX = *p.BaseFrequencyX;
+        settings.BaseFrequencyY = p.BaseFrequencyY.value_or(*p.BaseFrequencyX);
+        settings.NumOctaves = p.NumOctaves;
+        settings.Seed = static_cast<int32_t>(std::clamp(std::round(p.Seed), -2.0e9f, 2.0e9f));
+        settings.FractalNoise = p.FractalNoise;
+        settings.StitchTiles = p.StitchTiles;
+        const SvgPoint a = toUser.Apply({static_cast<float>(filter.X), static_cast<float>(filter.Y)});
+        const SvgPoint b =
+            toUser.Apply({static_cast<float>(filter.X + filter.Width), static_cast<float>(filter.Y + filter.Height)});
+        settings.TileX = std::min(a.X, b.X);
+        settings.TileY = std::min(a.Y, b.Y);
+        settings.TileWidth = std::fabs(b.X - a.X);
+        settings.TileHeight = std::fabs(b.Y - a.Y);
+        SvgTurbulence::Render(current, width, height, originX, originY, toUser, settings);
+        // The noise is a colour of the primitive's space, straight alpha.
+        const auto& toSrgb = LinearTable(false);
+        for (size_t i = 0; i + 3 < current.size(); i += 4) {
+            const unsigned a8 = current[i + 3];
+            for (size_t c = 0; c < 3; ++c) {
+                const unsigned v = p.LinearRgb ? toSrgb[current[i + c]] : current[i + c];
+                current[i + c] = static_cast<uint8_t>((v * a8 + 127) / 255);
+            }
+        }
+    }
+
+    // feDiffuseLighting and feSpecularLighting: the input's alpha is a
+    // surface of height surfaceScale x alpha, its normals taken with the
+    // Sobel kernels (edges repeated); the light's colour falls on it by
+    // Lambert's law, or by Phong's highlight with its own alpha.
+    void Lighting(const SvgFilterPrimitive& p) {
+        std::vector<float> surface(Count());
+        for (size_t i = 0; i < Count(); ++i) surface[i] = current[i * 4 + 3] / 255.0f;
+        std::fill(current.begin(), current.end(), uint8_t{0});
+        if (!p.Light) return;
+        const auto color = p.LightingColor ? SvgCapability::ReadFloodColor(p.LightingColor) : Rgba{255, 255, 255, 255};
+        if (!color) return;
+        const auto toLinear = [&](uint8_t v) {
+            const double c = v / 255.0;
+            return !p.LinearRgb ? c : c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        const auto toSpace = [&](double c) {
+            c = std::clamp(c, 0.0, 1.0);
+            return !p.LinearRgb ? c : c <= 0.0031308 ? c * 12.92 : 1.055 * std::pow(c, 1 / 2.4) - 0.055;
+        };
+        const double lightColor[3] = {toLinear((*color)[0]), toLinear((*color)[1]), toLinear((*color)[2])};
+        const bool specular = p.Kind == SvgFilterPrimitiveKind::SpecularLighting;
+        const double exponent = std::clamp(static_cast<double>(p.SpecularExponent), 1.0, 128.0);
+        const SvgLightSource& light = *p.Light;
+        const double degree = 3.14159265358979323846 / 180;
+        const SvgPoint at = filter.UserToLayer.Apply({light.X, light.Y});
+        const SvgPoint aim = filter.UserToLayer.Apply({light.PointsAtX, light.PointsAtY});
+        const double lz = light.Z * filter.ScaleX, aimZ = light.PointsAtZ * filter.ScaleX;
+        double sx = aim.X - at.X, sy = aim.Y - at.Y, sz = aimZ - lz;
+        if (const double n = std::sqrt(sx * sx + sy * sy + sz * sz); n > 0) sx /= n, sy /= n, sz /= n;
+        const double cone = light.LimitingConeAngle ? std::cos(std::fabs(*light.LimitingConeAngle) * degree) : -2;
+        const double scale = p.SurfaceScale;
+        const auto alphaAt = [&](int32_t x, int32_t y) {
+            x = std::clamp(x, 0, width - 1);
+            y = std::clamp(y, 0, height - 1);
+            return static_cast<double>(surface[static_cast<size_t>(y) * width + x]);
+        };
+        for (int32_t row = 0; row < height; ++row)
+            for (int32_t col = 0; col < width; ++col) {
+                const auto a = [&](int dx, int dy) { return alphaAt(col + dx, row + dy); };
+                double nx = -scale / 4 * ((a(1, -1) + 2 * a(1, 0) + a(1, 1)) - (a(-1, -1) + 2 * a(-1, 0) + a(-1, 1)));
+                double ny = -scale / 4 * ((a(-1, 1) + 2 * a(0, 1) + a(1, 1)) - (a(-1, -1) + 2 * a(0, -1) + a(1, -1)));
+                double nz = 1;
+                const double nn = std::sqrt(nx * nx + ny * ny + 1);
+                nx /= nn, ny /= nn, nz /= nn;
+                double lx, ly, lzv;
+                if (light.Kind == SvgLightKind::Distant) {
+                    lx = std::cos(light.Azimuth * degree) * std::cos(light.Elevation * degree);
+                    ly = std::sin(light.Azimuth * degree) * std::cos(light.Elevation * degree);
+                    lzv = std::sin(light.Elevation * degree);
+                } else {
+                    lx = at.X - (originX + col + 0.5);
+                    ly = at.Y - (originY + row + 0.5);
+                    lzv = lz - scale * a(0, 0);
+                    if (const double n = std::sqrt(lx * lx + ly * ly + lzv * lzv); n > 0) lx /= n, ly /= n, lzv /= n;
+                }
+                double strength = 1;
+                if (light.Kind == SvgLightKind::Spot) {
+                    const double minusLS = -(lx * sx + ly * sy + lzv * sz);
+                    strength = minusLS <= 0 || minusLS < cone
+                                   ? 0
+                                   : std::pow(minusLS, std::max(1.0, static_cast<double>(light.SpecularExponent)));
+                }
+                double factor;
+                if (specular) {
+                    double hx = lx, hy = ly, hz = lzv + 1;
+                    if (const double n = std::sqrt(hx * hx + hy * hy + hz * hz); n > 0) hx /= n, hy /= n, hz /= n;
+                    const double nh = nx * hx + ny * hy + nz * hz;
+                    factor = p.LightingConstant * (nh > 0 ? std::pow(nh, exponent) : 0);
+                } else {
+                    factor = p.LightingConstant * (nx * lx + ny * ly + nz * lzv);
+                }
+                double rgb[3];
+                for (int c = 0; c < 3; ++c) rgb[c] = std::clamp(factor * strength * lightColor[c], 0.0, 1.0);
+                const double alpha = specular ? std::max({rgb[0], rgb[1], rgb[2]}) : 1.0;
+                const size_t i = (static_cast<size_t>(row) * width + col) * 4;
+                for (int c = 0; c < 3; ++c)
+                    current[i + c] =
+                        ClampToByte(static_cast<float>(alpha > 0 ? toSpace(rgb[c] / alpha) * alpha * 255 + 0.5 : 0));
+                current[i + 3] = ClampToByte(static_cast<float>(alpha * 255 + 0.5));
+            }
+    }
+
+    // feConvolveMatrix: each pixel the kernel's weighted sum of its
+    // neighbours (the kernel turned half a circle, as SVG defines it) over
+    // the divisor, plus the bias. A kernel whose order, values or target do
+    // not fit is an error that leaves the region transparent.
+    void Convolve(const SvgFilterPrimitive& p) {
+        const auto whole = [](float v) { return v == std::floor(v) && v >= 1 && v <= 64; };
+        const auto& order = p.Order;
+        const bool valid = (order.size() == 1 || order.size() == 2) && whole(order[0]) && whole(order.back());
+        const int32_t ox = valid ? static_cast<int32_t>(order[0]) : 0,
+                      oy = valid ? static_cast<int32_t>(order.back()) : 0;
+        const int32_t tx = p.TargetX ? static_cast<int32_t>(std::floor(*p.TargetX)) : ox / 2;
+        const int32_t ty = p.TargetY ? static_cast<int32_t>(std::floor(*p.TargetY)) : oy / 2;
+        const bool edges = p.EdgeMode == "duplicate" || p.EdgeMode == "wrap" || p.EdgeMode == "none";
+        if (!valid || p.KernelMatrix.size() != static_cast<size_t>(ox) * static_cast<size_t>(oy) || tx < 0 ||
+            tx >= ox || ty < 0 || ty >= oy || !edges) {
+            std::fill(current.begin(), current.end(), uint8_t{0});
+            return;
+        }
+        // A kernel of thousands of taps over millions of pixels is refused
+        // rather than left to run for minutes.
+        if (static_cast<int64_t>(ox) * oy * width * height > (int64_t{1} << 30)) {
+            std::fill(current.begin(), current.end(), uint8_t{0});
+            return;
+        }
+        float sum = 0;
+        for (float k : p.KernelMatrix) sum += k;
+        float divisor = p.Divisor.value_or(sum);
+        if (divisor == 0) divisor = sum == 0 ? 1 : sum;
+        std::vector<uint8_t> input = current;
+        if (p.PreserveAlpha) Unpremultiply(input);
+        const auto sample = [&](int32_t x, int32_t y, size_t c) -> float {
+            if (p.EdgeMode == "wrap") {
+                x = ((x % width) + width) % width;
+                y = ((y % height) + height) % height;
+            } else if (p.EdgeMode == "duplicate") {
+                x = std::clamp(x, 0, width - 1);
+                y = std::clamp(y, 0, height - 1);
+            } else if (x < 0 || y < 0 || x >= width || y >= height) {
+                return 0;
+            }
+            return input[(static_cast<size_t>(y) * width + x) * 4 + c] / 255.0f;
+        };
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x) {
+                const size_t i = (static_cast<size_t>(y) * width + x) * 4;
+                float out[4];
+                for (size_t c = 0; c < 4; ++c) {
+                    if (p.PreserveAlpha && c == 3) {
+                        out[3] = input[i + 3] / 255.0f;
+                        continue;
+                    }
+                    float total = 0;
+                    for (int32_t j = 0; j < oy; ++j)
+                        for (int32_t k = 0; k < ox; ++k)
+                            total += sample(x - tx + k, y - ty + j, c) *
+                                     p.KernelMatrix[static_cast<size_t>((oy - 1 - j) * ox + (ox - 1 - k))];
+                    out[c] = total / divisor + p.Bias * (p.PreserveAlpha ? 1.0f : input[i + 3] / 255.0f);
+                }
+                const float a = std::clamp(out[3], 0.0f, 1.0f);
+                current[i + 3] = ClampToByte(a * 255 + 0.5f);
+                for (size_t c = 0; c < 3; ++c) {
+                    const float v = std::clamp(out[c], 0.0f, 1.0f);
+                    // Kept premultiplied: a colour never exceeds its alpha.
+                    current[i + c] = ClampToByte((p.PreserveAlpha ? v * a : std::min(v, a)) * 255 + 0.5f);
+                }
+            }
+    }
+
+    // What a primitive gives outside its subregion is transparent. The
+    // subregion is in user units (percentages of the document's view box),
+    // its missing sides the filter region's; a turned one is cut to its
+    // axis-aligned box.
+    // The part of the region each image fills: the subregion of the
+    // primitive that made it (x0, y0, x1, y1 in region pixels).
+    using Area = std::array<int32_t, 4>;
+    Area Whole() const { return {0, 0, width, height}; }
+    Area area = Whole(), inputArea = Whole();
+    std::map<std::string, Area, std::less<>> areas;
+
+    void NoteInputArea(const std::optional<std::string>& in) {
+        if (!in) {
+            inputArea = area;
+        } else if (const auto it = areas.find(SvgCapability::ResultName(*in)); it != areas.end()) {
+            inputArea = it->second;
+        } else {
+            inputArea = Whole();
+        }
+    }
+
+    // feTile repeats its input's subregion over the whole region.
+    void Tile() {
+        const auto [x0, y0, x1, y1] = inputArea;
+        const int32_t tw = x1 - x0, th = y1 - y0;
+        if (tw <= 0 || th <= 0) {
+            std::fill(current.begin(), current.end(), uint8_t{0});
+            return;
+        }
+        spare = current;
+        for (int32_t row = 0; row < height; ++row) {
+            const int32_t sy = y0 + (((row - y0) % th) + th) % th;
+            for (int32_t col = 0; col < width; ++col) {
+                const int32_t sx = x0 + (((col - x0) % tw) + tw) % tw;
+                std::copy_n(spare.begin() + (static_cast<std::ptrdiff_t>(sy) * width + sx) * 4, 4,
+                            current.begin() + (static_cast<std::ptrdiff_t>(row) * width + col) * 4);
+            }
+        }
+    }
+
+    Area CutToSubRegion(const SvgFilterRegion& sub) {
+        SvgMatrix toUser;
+        if (!SvgSceneRenderer::TryInvert(filter.UserToLayer, toUser)) return Whole();
+        SvgBoundsBuilder user;
+        for (const SvgPoint corner :
+             {SvgPoint{static_cast<float>(filter.X), static_cast<float>(filter.Y)},
+              SvgPoint{static_cast<float>(filter.X + filter.Width), static_cast<float>(filter.Y + filter.Height)}})
+            user.Include(toUser.Apply(corner));
+        const auto length = [](const SvgFilterLength& l, float size, float fallback) {
+            if (std::isnan(l.Value)) return fallback;
+            return l.Percent ? size * l.Value / 100 : l.Value;
+        };
+        const float x = length(sub.X, filter.ViewportWidth, user.MinX);
+        const float y = length(sub.Y, filter.ViewportHeight, user.MinY);
+        const float w = length(sub.Width, filter.ViewportWidth, user.MaxX - (std::isnan(sub.X.Value) ? user.MinX : x));
+        const float h =
+            length(sub.Height, filter.ViewportHeight, user.MaxY - (std::isnan(sub.Y.Value) ? user.MinY : y));
+        SvgBoundsBuilder box;
+        if (w > 0 && h > 0)
+            for (const SvgPoint corner :
+                 {SvgPoint{x, y}, SvgPoint{x + w, y}, SvgPoint{x, y + h}, SvgPoint{x + w, y + h}})
+                box.Include(filter.UserToLayer.Apply(corner));
+        const auto column = [&](float v) {
+            return static_cast<int32_t>(std::clamp(std::round(v) - originX, 0.0f, static_cast<float>(width)));
+        };
+        const auto line = [&](float v) {
+            return static_cast<int32_t>(std::clamp(std::round(v) - originY, 0.0f, static_cast<float>(height)));
+        };
+        const int32_t x0 = box.Found ? column(box.MinX) : 0, x1 = box.Found ? column(box.MaxX) : 0;
+        const int32_t y0 = box.Found ? line(box.MinY) : 0, y1 = box.Found ? line(box.MaxY) : 0;
+        for (int32_t row = 0; row < height; ++row)
+            for (int32_t col = 0; col < width; ++col)
+                if (row < y0 || row >= y1 || col < x0 || col >= x1)
+                    std::fill_n(current.begin() + (static_cast<std::ptrdiff_t>(row) * width + col) * 4, 4, uint8_t{0});
+        return {x0, y0, std::max(x0, x1), std::max(y0, y1)};
     }
 
     bool Run(const SvgFilterPrimitive& p) {
@@ -255,9 +629,27 @@ struct Chain {
             }
             case Kind::Composite: {
                 int32_t op = 0;
-                if (!p.In2 || !TryTranslateCompositeOperator(p.CompositeOperator, op)) return false;
+                // No operator is "over"; "arithmetic" weighs the two inputs
+                // and their product by k1 to k4, its colours kept within
+                // their alpha.
+                const bool arithmetic = p.CompositeOperator && *p.CompositeOperator == "arithmetic";
+                if (!p.CompositeOperator)
+                    op = 0;
+                else if (arithmetic)
+                    op = 5;
+                else if (!TryTranslateCompositeOperator(p.CompositeOperator, op))
+                    return false;
+                if (!p.In2) return false;
                 Second(p.In2);
-                vector::CompositeKernel::ApplyCore(spare, current, static_cast<int32_t>(Count()), op, 0, 1, 1, 0, true);
+                if (arithmetic) {
+                    vector::CompositeKernel::ApplyCore(spare, current, static_cast<int32_t>(Count()), op, p.K1, p.K2,
+                                                       p.K3, p.K4, true);
+                    for (size_t i = 0; i + 3 < spare.size(); i += 4)
+                        for (size_t c = 0; c < 3; ++c) spare[i + c] = std::min(spare[i + c], spare[i + 3]);
+                } else {
+                    vector::CompositeKernel::ApplyCore(spare, current, static_cast<int32_t>(Count()), op, 0, 1, 1, 0,
+                                                       true);
+                }
                 current.swap(spare);
                 return true;
             }
@@ -265,6 +657,24 @@ struct Chain {
                 float m[20];
                 if (!ExpandColorMatrix(p, m)) return false;
                 vector::ColorMatrixKernel::ApplyCore(current, static_cast<int32_t>(Count()), m, true);
+                return true;
+            }
+            case Kind::ComponentTransfer: ApplyTransfer(current, p.Transfer); return true;
+            case Kind::Turbulence: Noise(p); return true;
+            case Kind::ConvolveMatrix: Convolve(p); return true;
+            case Kind::Tile: Tile(); return true;
+            case Kind::DiffuseLighting:
+            case Kind::SpecularLighting: Lighting(p); return true;
+            case Kind::Morphology: {
+                const float rx = p.RadiusX.value_or(0.0f) * filter.ScaleX,
+                            ry = p.RadiusY.value_or(0.0f) * filter.ScaleY;
+                // A radius that is not positive leaves the input as it is.
+                if (!(rx > 0 && ry > 0) || !std::isfinite(rx) || !std::isfinite(ry)) return true;
+                const auto whole = [](float r, int32_t size) {
+                    return static_cast<int32_t>(std::min<float>(std::nearbyint(r), static_cast<float>(size)));
+                };
+                Morph(current, width, height, whole(rx, width), whole(ry, height),
+                      p.MorphologyOperator && *p.MorphologyOperator == "dilate");
                 return true;
             }
             case Kind::Flood: {
@@ -283,7 +693,25 @@ struct Chain {
 
 }  // namespace
 
+namespace {
+
+// The primitives whose result depends on the colour space they mix in.
+bool WorksOnColour(SvgFilterPrimitiveKind kind) {
+    using Kind = SvgFilterPrimitiveKind;
+    return kind == Kind::GaussianBlur || kind == Kind::DropShadow || kind == Kind::Blend || kind == Kind::Composite ||
+           kind == Kind::ColorMatrix || kind == Kind::ComponentTransfer || kind == Kind::ConvolveMatrix;
+}
+
+}  // namespace
+
 bool ApplyFilterChain(std::span<uint8_t> region, int32_t width, int32_t height, const SvgSceneFilterCommand& filter) {
+    return Detail::ApplyFilterChainAt(region, width, height, filter, filter.X, filter.Y);
+}
+
+namespace Detail {
+
+bool ApplyFilterChainAt(std::span<uint8_t> region, int32_t width, int32_t height, const SvgSceneFilterCommand& filter,
+                        int32_t originX, int32_t originY) {
     if (!filter.Definition) return false;
     const size_t n = static_cast<size_t>(width) * height * 4;
     // A filter without primitives has no result: nothing of the element
@@ -292,8 +720,20 @@ bool ApplyFilterChain(std::span<uint8_t> region, int32_t width, int32_t height, 
         std::fill(region.begin(), region.begin() + static_cast<std::ptrdiff_t>(n), uint8_t{0});
         return true;
     }
-    Chain chain{region, width, height, filter, {region.begin(), region.begin() + static_cast<std::ptrdiff_t>(n)},
-                {},     {},    {}};
+    Chain chain{region,
+                width,
+                height,
+                filter,
+                originX,
+                originY,
+                {region.begin(), region.begin() + static_cast<std::ptrdiff_t>(n)},
+                {},
+                {},
+                {},
+                false,
+                {0, 0, width, height},
+                {0, 0, width, height},
+                {}};
     chain.current = chain.source;
     chain.spare.resize(n);
     // Only the results some primitive reads are kept, and they share a
@@ -307,9 +747,15 @@ bool ApplyFilterChain(std::span<uint8_t> region, int32_t width, int32_t height, 
     for (const auto& primitive : *filter.Definition->Primitives) {
         // The input: the source keywords and named results load afresh;
         // anything else reads what the previous primitive left.
+        chain.NoteInputArea(primitive.In);
         chain.LoadInput(primitive.In, chain.current);
+        chain.linear = primitive.LinearRgb && WorksOnColour(primitive.Kind);
+        if (chain.linear) MapColours(chain.current, LinearTable(true));
         if (!chain.Run(primitive)) return false;
+        if (chain.linear) MapColours(chain.current, LinearTable(false));
+        chain.area = primitive.SubRegion ? chain.CutToSubRegion(*primitive.SubRegion) : chain.Whole();
         if (!primitive.Result || !read.count(*primitive.Result)) continue;
+        chain.areas[*primitive.Result] = chain.area;
         auto& slot = chain.results[*primitive.Result];
         if (slot.empty()) {
             if (kept + n > MaxFilterResultBytes) return false;
@@ -320,8 +766,6 @@ bool ApplyFilterChain(std::span<uint8_t> region, int32_t width, int32_t height, 
     std::copy(chain.current.begin(), chain.current.end(), region.begin());
     return true;
 }
-
-namespace Detail {
 
 int32_t RasterizeFiltered(const Canvas& layer, const SvgSceneDrawItem& item, const SvgSceneFilterCommand& filter) {
     // The region within the canvas: the item draws into a buffer of that
@@ -339,7 +783,8 @@ int32_t RasterizeFiltered(const Canvas& layer, const SvgSceneDrawItem& item, con
         RasterizeItem(Canvas(region.Get(), static_cast<int32_t>(x0), static_cast<int32_t>(y0)), plain);
     if (count == 0) return 0;
     Premultiply(region.Bytes());
-    ApplyFilterChain(region.Bytes(), static_cast<int32_t>(rw), static_cast<int32_t>(rh), filter);
+    ApplyFilterChainAt(region.Bytes(), static_cast<int32_t>(rw), static_cast<int32_t>(rh), filter,
+                       static_cast<int32_t>(x0), static_cast<int32_t>(y0));
     Unpremultiply(region.Bytes());
     CompositeInto(layer, region.Bytes(), rw, rh, static_cast<int32_t>(x0), static_cast<int32_t>(y0), item.BlendMode,
                   1.0f);

@@ -68,18 +68,116 @@ vector::Outline ToTuples(const SvgPolygonList& contours) {
     return out;
 }
 
+namespace {
+
+// Sample rows per pixel row: coverage is exact across a row and counted in
+// these steps down a column.
+constexpr int SubRows = 8;
+
+struct Edge {
+    float X0, Y0, X1, Y1;
+    int Direction;
+};
+
+}  // namespace
+
+// Contours filled by the share of each pixel's area they cover: every pixel
+// row is sampled on SubRows lines, and on each line the span between two
+// crossings adds what it covers of every pixel it touches. A pixel whose
+// area lies wholly inside gets the colour itself; a span ending on a pixel
+// boundary leaves the next pixel untouched.
 void FillContours(const Canvas& canvas, const vector::Outline& contours, const Rgba& color, bool evenOdd) {
-    if (canvas.X0 == 0 && canvas.Y0 == 0) {
-        vector::VectorOps::FillContours(canvas.Target, contours, color, evenOdd);
-        return;
-    }
-    vector::Outline shifted = contours;
-    for (auto& c : shifted)
-        for (auto& p : c) {
-            p.X -= static_cast<float>(canvas.X0);
-            p.Y -= static_cast<float>(canvas.Y0);
+    const auto w = static_cast<int32_t>(canvas.Width), h = static_cast<int32_t>(canvas.Height);
+    if (w <= 0 || h <= 0 || color[3] == 0) return;
+    const float ox = static_cast<float>(canvas.X0), oy = static_cast<float>(canvas.Y0);
+    std::vector<Edge> edges;
+    float minY = INFINITY, maxY = -INFINITY, minX = INFINITY, maxX = -INFINITY;
+    for (const auto& contour : contours) {
+        if (contour.size() < 3) continue;
+        for (size_t k = 0; k < contour.size(); ++k) {
+            const auto& a = contour[k];
+            const auto& b = contour[(k + 1) % contour.size()];
+            // A non-finite point would land spans on the wrong pixels.
+            if (!std::isfinite(a.X) || !std::isfinite(a.Y)) return;
+            minY = std::min(minY, a.Y - oy), maxY = std::max(maxY, a.Y - oy);
+            minX = std::min(minX, a.X - ox), maxX = std::max(maxX, a.X - ox);
+            if (a.Y == b.Y) continue;
+            const bool down = a.Y < b.Y;
+            const auto& top = down ? a : b;
+            const auto& bottom = down ? b : a;
+            edges.push_back({top.X - ox, top.Y - oy, bottom.X - ox, bottom.Y - oy, down ? 1 : -1});
         }
-    vector::VectorOps::FillContours(canvas.Target, shifted, color, evenOdd);
+    }
+    if (edges.empty()) return;
+    const int32_t row0 = static_cast<int32_t>(std::max(0.0f, std::floor(minY)));
+    const int32_t row1 = static_cast<int32_t>(std::min(static_cast<float>(h), std::ceil(maxY)));
+    const int32_t col0 = static_cast<int32_t>(std::clamp(std::floor(minX), 0.0f, static_cast<float>(w)));
+    const int32_t col1 = static_cast<int32_t>(std::clamp(std::ceil(maxX) + 1, 0.0f, static_cast<float>(w)));
+    if (row0 >= row1 || col0 >= col1) return;
+    std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.Y0 < b.Y0; });
+    // coverage holds the partial pixels of the row, steps the run of whole
+    // pixels between span ends as differences.
+    std::vector<float> coverage(static_cast<size_t>(w) + 1), steps(static_cast<size_t>(w) + 2);
+    std::vector<std::pair<float, int>> crossings;
+    std::vector<size_t> active;
+    size_t next = 0;
+    constexpr float share = 1.0f / SubRows;
+    const auto addSpan = [&](float xa, float xb) {
+        xa = std::clamp(xa, 0.0f, static_cast<float>(w));
+        xb = std::clamp(xb, 0.0f, static_cast<float>(w));
+        if (!(xb > xa)) return;
+        const auto ia = static_cast<int32_t>(xa), ib = static_cast<int32_t>(xb);
+        if (ia == ib) {
+            coverage[static_cast<size_t>(ia)] += (xb - xa) * share;
+            return;
+        }
+        coverage[static_cast<size_t>(ia)] += (static_cast<float>(ia + 1) - xa) * share;
+        steps[static_cast<size_t>(ia + 1)] += share;
+        steps[static_cast<size_t>(ib)] -= share;
+        if (ib < w) coverage[static_cast<size_t>(ib)] += (xb - static_cast<float>(ib)) * share;
+    };
+    for (int32_t y = row0; y < row1; ++y) {
+        std::fill(coverage.begin() + col0, coverage.begin() + col1 + 1, 0.0f);
+        std::fill(steps.begin() + col0, steps.begin() + col1 + 2, 0.0f);
+        const float rowBottom = static_cast<float>(y + 1);
+        while (next < edges.size() && edges[next].Y0 < rowBottom) active.push_back(next++);
+        active.erase(std::remove_if(active.begin(), active.end(),
+                                    [&](size_t e) { return edges[e].Y1 <= static_cast<float>(y); }),
+                     active.end());
+        bool any = false;
+        for (int sub = 0; sub < SubRows; ++sub) {
+            const float t = static_cast<float>(y) + (static_cast<float>(sub) + 0.5f) * share;
+            crossings.clear();
+            for (const size_t index : active) {
+                const Edge& e = edges[index];
+                if (!(e.Y0 <= t && t < e.Y1)) continue;
+                crossings.emplace_back(e.X0 + (e.X1 - e.X0) * ((t - e.Y0) / (e.Y1 - e.Y0)), e.Direction);
+            }
+            if (crossings.size() < 2) continue;
+            std::sort(crossings.begin(), crossings.end(),
+                      [](const auto& a, const auto& b) { return a.first < b.first; });
+            int winding = 0;
+            for (size_t k = 0; k + 1 < crossings.size(); ++k) {
+                winding += evenOdd ? 1 : crossings[k].second;
+                const bool inside = evenOdd ? (winding & 1) != 0 : winding != 0;
+                if (inside) {
+                    addSpan(crossings[k].first, crossings[k + 1].first);
+                    any = true;
+                }
+            }
+        }
+        if (!any) continue;
+        float run = 0;
+        Rgba partial = color;
+        for (int32_t x = col0; x < col1; ++x) {
+            run += steps[static_cast<size_t>(x)];
+            const float c = std::min(1.0f, run + coverage[static_cast<size_t>(x)]);
+            if (!(c > 0.0005f)) continue;
+            partial[3] = c >= 0.9995f ? color[3] : static_cast<uint8_t>(std::lround(c * static_cast<float>(color[3])));
+            if (partial[3] == 0) continue;
+            vector::VectorOps::BlendPixelPublic(canvas.Target, x, y, partial);
+        }
+    }
 }
 
 void BlendPixel(const Canvas& canvas, int32_t x, int32_t y, const Rgba& color) {
@@ -252,7 +350,7 @@ int32_t RasterizeGroup(const Canvas& layer, const SvgSceneGroupRenderNode& group
     // a region too large for the chain's buffers leaves the content as drawn.
     if (group.Filter && count != 0 && static_cast<int64_t>(w) * h <= MaxFilterPixels) {
         Premultiply(buffer.Bytes());
-        ApplyFilterChain(buffer.Bytes(), iw, ih, *group.Filter);
+        ApplyFilterChainAt(buffer.Bytes(), iw, ih, *group.Filter, box.X0, box.Y0);
         Unpremultiply(buffer.Bytes());
     }
     if (group.Clip) ApplyClipStencil(buffer.Bytes(), iw, ih, *group.Clip, box.X0, box.Y0);
@@ -286,7 +384,7 @@ int32_t PaintFill(const Canvas& layer, const SvgSceneFillCommand& fill) {
 }
 
 int32_t PaintStroke(const Canvas& layer, const SvgSceneStrokeCommand& stroke) {
-    int32_t count = PaintMarkers(layer, stroke);
+    int32_t count = 0;
     const float width = stroke.Width;
     if (!(width > 0) || stroke.Polyline->size() < 2) return count;
     const bool gradient = stroke.Gradient && stroke.Gradient->IsUsable();
@@ -335,8 +433,11 @@ int32_t PaintGradient(const Canvas& layer, const SvgGradientPaint& gradient, con
 int32_t RasterizeItem(const Canvas& layer, const SvgSceneDrawItem& item) {
     if (item.Filter) return RasterizeFiltered(layer, item, *item.Filter);
     int32_t count = 0;
-    if (item.Fill) count += PaintFill(layer, *item.Fill);
-    if (item.Stroke) count += PaintStroke(layer, *item.Stroke);
+    for (const SvgPaintLayer part : item.PaintOrder) {
+        if (part == SvgPaintLayer::Fill && item.Fill) count += PaintFill(layer, *item.Fill);
+        if (part == SvgPaintLayer::Stroke && item.Stroke) count += PaintStroke(layer, *item.Stroke);
+        if (part == SvgPaintLayer::Markers && item.Stroke) count += PaintMarkers(layer, *item.Stroke);
+    }
     if (item.Text) count += PaintText(layer, *item.Text);
     return count;
 }

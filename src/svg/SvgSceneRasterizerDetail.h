@@ -113,6 +113,10 @@ int32_t PaintGradient(const Canvas& layer, const SvgGradientPaint& gradient, con
 
 int32_t RasterizeItem(const Canvas& layer, const SvgSceneDrawItem& item);
 int32_t RasterizeFiltered(const Canvas& layer, const SvgSceneDrawItem& item, const SvgSceneFilterCommand& filter);
+// The filter chain over a region whose first pixel is the layer pixel
+// (originX, originY).
+bool ApplyFilterChainAt(std::span<uint8_t> region, int32_t width, int32_t height, const SvgSceneFilterCommand& filter,
+                        int32_t originX, int32_t originY);
 int32_t PaintPatternFill(const Canvas& layer, const SvgPatternPaint& pattern, const SvgSceneFillCommand& fill);
 // Paints a pattern through the contours' coverage; boundsContours give the
 // bounding box a bounding-box tile is laid out on.

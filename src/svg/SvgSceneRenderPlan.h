@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -191,13 +192,25 @@ struct SvgSceneFilterCommand {
     // user units.
     float ScaleX = 1, ScaleY = 1;
     SvgMatrix Linear = SvgMatrix::Identity();
+    // The whole user-to-layer matrix: noise is a function of user space.
+    SvgMatrix UserToLayer = SvgMatrix::Identity();
+    // The document's view box size, which percentages of subregions are of.
+    float ViewportWidth = 100, ViewportHeight = 100;
     friend bool operator==(const SvgSceneFilterCommand& a, const SvgSceneFilterCommand& b) {
         return a.Definition == b.Definition && a.X == b.X && a.Y == b.Y && a.Width == b.Width && a.Height == b.Height &&
-               SameFloat(a.ScaleX, b.ScaleX) && SameFloat(a.ScaleY, b.ScaleY) && a.Linear == b.Linear;
+               SameFloat(a.ScaleX, b.ScaleX) && SameFloat(a.ScaleY, b.ScaleY) && a.Linear == b.Linear &&
+               a.UserToLayer == b.UserToLayer && SameFloat(a.ViewportWidth, b.ViewportWidth) &&
+               SameFloat(a.ViewportHeight, b.ViewportHeight);
     }
 };
 
+// What a shape paints, in the order its paint-order gives.
+enum class SvgPaintLayer : uint8_t { Fill = 0, Stroke = 1, Markers = 2 };
+using SvgPaintOrder = std::array<SvgPaintLayer, 3>;
+inline constexpr SvgPaintOrder SvgNormalPaintOrder{SvgPaintLayer::Fill, SvgPaintLayer::Stroke, SvgPaintLayer::Markers};
+
 struct SvgSceneDrawItem {
+    SvgPaintOrder PaintOrder = SvgNormalPaintOrder;
     std::optional<SvgSceneFillCommand> Fill;
     std::optional<SvgSceneStrokeCommand> Stroke;
     std::optional<SvgSceneTextCommand> Text;

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "core/Numerics.h"
+#include "svg/RawSvg.h"
 #include "svg/SvgFilterFunctions.h"
 #include "svg/SvgFilters.h"
 #include "svg/SvgSceneGeometry.h"
@@ -216,6 +217,9 @@ SvgPaint PlanBuilder::ResolvePaint(const SvgPaint& paint, const SvgSceneNode& no
     const std::string& id = *paint.ResourceId;
     const SvgPaintResource* resource = document.Resources->Find(id);
     Report(id, id + " (" + (resource ? resource->ElementKind : std::string("unknown")) + ")");
+    // The colour written after a reference paints when it names nothing
+    // that can paint.
+    if (paint.Color && !gradients.count(id) && !patterns.count(id)) return SvgPaint::Solid(*paint.Color);
     return paint;
 }
 
@@ -234,6 +238,29 @@ auto Lookup(const SvgPaint& paint, const Map& map) -> std::optional<typename Map
     const auto it = map.find(*paint.ResourceId);
     if (it == map.end()) return std::nullopt;
     return it->second;
+}
+
+// paint-order: the layers named first, in their order, then the others
+// in the normal order; "normal" and an invalid list give the normal order.
+SvgPaintOrder ReadPaintOrder(const SvgSceneNode& node) {
+    const std::string* value = node.ExtraAttributes ? node.ExtraAttributes->Find("paint-order") : nullptr;
+    if (!value) return SvgNormalPaintOrder;
+    SvgPaintOrder order{};
+    size_t count = 0;
+    bool named[3] = {false, false, false};
+    std::string_view rest = SvgTrim(*value);
+    while (!rest.empty()) {
+        const size_t end = std::min(rest.find_first_of(" \t\r\n"), rest.size());
+        const std::string_view word = rest.substr(0, end);
+        rest = SvgTrim(rest.substr(end));
+        int part = word == "fill" ? 0 : word == "stroke" ? 1 : word == "markers" ? 2 : -1;
+        if (part < 0 || named[part] || count == 3) return SvgNormalPaintOrder;
+        named[part] = true;
+        order[count++] = static_cast<SvgPaintLayer>(part);
+    }
+    for (const SvgPaintLayer part : SvgNormalPaintOrder)
+        if (!named[static_cast<int>(part)]) order[count++] = part;
+    return order;
 }
 
 }  // namespace
@@ -308,6 +335,8 @@ void PlanBuilder::EmitGeometry(const SvgSceneNode& node, const SvgSceneStyle& st
             items.push_back(std::move(item));
         }
     }
+    if (const SvgPaintOrder order = ReadPaintOrder(node); order != SvgNormalPaintOrder)
+        for (size_t i = before; i < items.size(); ++i) items[i].PaintOrder = order;
     if (items.size() == before + 1)
         if (auto filter = ResolveFilterCommand(node, items.back(), w)) items.back().Filter = std::move(filter);
 }
@@ -522,6 +551,9 @@ std::optional<SvgSceneFilterCommand> PlanBuilder::ResolveFilterCommand(const Svg
     cmd.ScaleX = std::sqrt(w.A * w.A + w.B * w.B);
     cmd.ScaleY = std::sqrt(w.C * w.C + w.D * w.D);
     cmd.Linear = {w.A, w.B, w.C, w.D, 0, 0};
+    cmd.UserToLayer = w;
+    cmd.ViewportWidth = document.ViewBox.Width;
+    cmd.ViewportHeight = document.ViewBox.Height;
     return cmd;
 }
 

@@ -20,7 +20,9 @@ std::optional<std::string> BuildPayloadAndIdentity(std::string_view markup, bool
     isScene = false;
     identityJson.reset();
     if (SvgIsBlank(markup)) return std::nullopt;
-    const auto parsed = SvgSceneParser::Parse(markup);
+    // The markup comes from a file or a shape library: SVG's initial stroke
+    // width holds, and the stored form writes it out.
+    const auto parsed = SvgSceneParser::Parse(markup, SvgMarkupOrigin::Foreign);
     if (parsed.Scene->Root->Children->empty()) return std::nullopt;
     std::shared_ptr<const SvgPathDocument> path;
     if (SvgSceneAdapter::TryToPathDocument(*parsed.Scene, path)) return std::nullopt;

@@ -45,7 +45,9 @@ std::string PaintValue(const SvgPaint& p) {
         default: {
             std::string s = "url(#";
             Escape(s, p.ResourceId.value_or(""));
-            return s + ")";
+            s += ")";
+            if (p.Color) s += " " + ColorHex(p.Color);
+            return s;
         }
     }
 }

@@ -64,7 +64,8 @@ protected:
         return edit ? service->Engine().GetTextLayerData(edit->LayerId()) : std::nullopt;
     }
     const TextData& TopText() { return std::get<TextData>(service->Engine().GetDocument().Layers.back()->Data); }
-    Bytes Composite() { return *service->CompositeBytes(); }
+    // The document as shown, display-scale text included.
+    Bytes Composite() { return *service->DocumentCompositeBytes(); }
     // A committed text layer "Hello" at document (20, 30).
     void MakeText() {
         Click(At(20, 30));

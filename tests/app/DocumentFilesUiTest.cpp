@@ -180,6 +180,9 @@ TEST_F(DocumentFilesUiTest, NewPaintSaveAsNativeCloseAndOpenGiveBackTheSameLayer
     ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Saved ZAMO"; })) << vm().StatusMessage();
     EXPECT_EQ(tab->FilePath(), PathOf("round.zamo"));
     EXPECT_FALSE(tab->IsDirty());
+    auto* pane = runtime_->Window()->findChild<QTabWidget*>(QStringLiteral("DocumentsPane"));
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->tabText(pane->currentIndex()).toStdString(), "round.zamo") << "the saved file, without the marker";
 
     RunCommand(vm().CloseDocumentCommand());
     ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Document closed"; }));

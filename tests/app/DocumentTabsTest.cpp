@@ -61,6 +61,27 @@ TEST_F(DocumentTabsTest, EveryOpenDocumentHasATabWithItsOwnCanvas) {
     EXPECT_EQ(pane->count(), tabs - 1);
 }
 
+TEST_F(DocumentTabsTest, ATabShowsTheUnsavedMarkerOnceItsDocumentIsEdited) {
+    auto first = Open(64, 48);
+    auto second = Open(32, 32);
+    QTabWidget* pane = DocumentsPane();
+    ASSERT_NE(pane, nullptr);
+    auto textOf = [&](const std::shared_ptr<DocumentViewModel>& document) {
+        for (int i = 0; i < pane->count(); ++i)
+            if (pane->widget(i) && pane->widget(i)->isAncestorOf(CanvasOf(*document))) return pane->tabText(i);
+        return QString();
+    };
+    const QString clean = textOf(second);
+    ASSERT_FALSE(clean.isEmpty());
+    EXPECT_FALSE(clean.endsWith(QString::fromUtf8(" \u25CF")));
+
+    vm().AddLayer();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(second->IsDirty());
+    EXPECT_EQ(textOf(second).toStdString(), clean.toStdString() + " \u25CF");
+    EXPECT_EQ(textOf(first).toStdString(), first->TabTitle()) << "the other tab keeps its own label";
+}
+
 TEST_F(DocumentTabsTest, ADragOnTheCanvasPaintsTheDocumentAndUndoTakesItBack) {
     auto tab = Open(200, 150);
     vm().SetCurrentTool(ToolKind::Brush);

@@ -354,6 +354,11 @@ TEST(EngineFillTest, InpaintResultsMixThroughTheirMask) {
     stale[0] ^= 1;
     EXPECT_FALSE(s.E.TryApplyMaskedInpaintResult(id, result, mask, stale, nullptr));
 
+    // A result that changes nothing applies without an entry.
+    const int32_t entries = s.Entries();
+    ASSERT_TRUE(s.E.TryApplyMaskedInpaintResult(id, start, mask, start, nullptr));
+    EXPECT_EQ(s.Entries(), entries);
+
     const std::string blank = "  ";
     ASSERT_TRUE(s.E.TryApplyMaskedInpaintResult(id, result, mask, start, &blank));
     EXPECT_EQ(s.Label(s.Entries() - 1), "AI Inpaint");

@@ -24,9 +24,12 @@ SvgScenePtr Scene(const std::string& body) {
 
 const SvgBounds Unit{0, 0, 1, 1};
 
-TEST(SvgGradientPaintTest, SamplesInterpolatePremultipliedAndSpreadByMethod) {
+TEST(SvgGradientPaintTest, SamplesInterpolateColourAndOpacityApartAndSpreadByMethod) {
+    // A transparent stop's colour still counts: halfway from red to a
+    // clear blue is a half-transparent purple, not a fading red.
     const Rgba red{255, 0, 0, 255}, clearBlue{0, 0, 255, 0}, black{0, 0, 0, 255}, white{255, 255, 255, 255};
-    EXPECT_EQ(TwoStops(red, clearBlue).Sample(0.5f, 0, Unit), (Rgba{255, 0, 0, 128}));
+    EXPECT_EQ(TwoStops(red, clearBlue).Sample(0.5f, 0, Unit), (Rgba{128, 0, 128, 128}));
+    EXPECT_EQ(TwoStops(red, clearBlue).Sample(0.25f, 0, Unit), (Rgba{191, 0, 64, 191}));
     const struct {
         SvgGradientSpread spread;
         float t, expected;

@@ -173,7 +173,7 @@ TEST(SvgFilterTest, ParsesTheModelAndReportsTheRest) {
     EXPECT_TRUE(losses.empty());
 
     const auto d = Filter({{"x", "5px"}, {"width", "150%"}, {"style", "a"}},
-                          {"<feGaussianBlur stdDeviation='3' result='blur' dx='1'/>", "<feTurbulence/>",
+                          {"<feGaussianBlur stdDeviation='3' result='blur' dx='1'/>", "<feDisplacementMap/>",
                            "<feOffset in='#blur' style='x'/>", "<feBlend in='missing' in2='SourceAlpha'/>",
                            "<feFlood flood-color='red' width='50%'/>", "<feColorMatrix type='saturate' values='0.5'/>"},
                           losses);
@@ -189,7 +189,7 @@ TEST(SvgFilterTest, ParsesTheModelAndReportsTheRest) {
     const SvgLosses expected{
         {"filter attribute", "Filter attribute 'style' is outside the supported filter model"},
         {"filter attribute", "Attribute 'dx' on feGaussianBlur is outside the supported filter model"},
-        {"filter primitive", "Primitive 'feTurbulence' is outside the supported filter chain"},
+        {"filter primitive", "Primitive 'feDisplacementMap' is outside the supported filter chain"},
         {"filter attribute", "Attribute 'style' on feOffset is outside the supported filter model"},
         {"filter input", "Input 'missing' of feBlend matches no earlier result in the chain"},
     };
@@ -197,6 +197,32 @@ TEST(SvgFilterTest, ParsesTheModelAndReportsTheRest) {
     const auto written = SvgFilterWriter::WritePrimitives(d);
     EXPECT_EQ(written[0], "<feGaussianBlur result=\"blur\" stdDeviation=\"3\" dx=\"1\"/>");
     EXPECT_EQ(written[3], "<feFlood flood-color=\"red\" flood-opacity=\"1\" width=\"50%\"/>");
+
+    // Transfer functions and morphology radii are read and written back;
+    // the filter's colour space reaches primitives that name none.
+    losses.clear();
+    const auto more = Filter({{"color-interpolation-filters", "sRGB"}},
+                             {"<feComponentTransfer><feFuncG type='table' tableValues='0 1 0.5'/>"
+                              "<feFuncA type='linear' slope='2' unit='x'/></feComponentTransfer>",
+                              "<feMorphology operator='dilate' radius='2 3' color-interpolation-filters='linearRGB'/>"},
+                             losses);
+    ASSERT_EQ(more.Primitives->size(), 2u);
+    const auto& transfer = (*more.Primitives)[0];
+    EXPECT_FALSE(transfer.LinearRgb);
+    EXPECT_EQ(transfer.Transfer[1].TableValues, (std::vector<float>{0, 1, 0.5f}));
+    EXPECT_EQ(transfer.Transfer[3].Slope, 2);
+    EXPECT_EQ(transfer.Transfer[0], SvgTransferFunction{});
+    const auto& morphology = (*more.Primitives)[1];
+    EXPECT_TRUE(morphology.LinearRgb);
+    EXPECT_EQ(morphology.RadiusX, 2.0f);
+    EXPECT_EQ(morphology.RadiusY, 3.0f);
+    EXPECT_EQ(losses,
+              (SvgLosses{{"filter attribute", "Attribute 'unit' on feFuncA is outside the supported filter model"}}));
+    const auto rewritten = SvgFilterWriter::WritePrimitives(more);
+    EXPECT_EQ(rewritten[0],
+              "<feComponentTransfer color-interpolation-filters=\"sRGB\"><feFuncG type=\"table\" "
+              "tableValues=\"0 1 0.5\"/><feFuncA type=\"linear\" slope=\"2\"/></feComponentTransfer>");
+    EXPECT_EQ(rewritten[1], "<feMorphology operator=\"dilate\" radius=\"2 3\"/>");
 
     std::string id;
     for (const char* ok : {"#a", "url(#a)", "URL( '#a' )", "url(\"#a\")"}) {
@@ -215,7 +241,9 @@ TEST(SvgCapabilityTest, WhatTheRendererApplies) {
         {{}, "", true},
         {{{"filterUnits", "userSpaceOnUse"}}, "<feOffset/>", true},
         {{{"primitiveUnits", "objectBoundingBox"}}, "<feOffset/>", false},
-        {{}, "<feComposite in2='SourceGraphic' operator='arithmetic'/>", false},
+        {{}, "<feComposite in2='SourceGraphic' operator='arithmetic'/>", true},
+        {{}, "<feComposite in2='SourceGraphic'/>", true},
+        {{}, "<feComposite in2='SourceGraphic' operator='plus'/>", false},
         {{}, "<feComposite in2='SourceGraphic' operator='in'/>", true},
         {{}, "<feColorMatrix type='saturate' values='0.5'/>", true},
         {{}, "<feColorMatrix type='saturate'/>", false},
@@ -228,7 +256,7 @@ TEST(SvgCapabilityTest, WhatTheRendererApplies) {
         {{}, "<feGaussianBlur/>", false},
         {{}, "<feOffset in='named'/>", false},
         {{}, "<feOffset in='BackgroundImage'/>", true},
-        {{}, "<feOffset x='1'/>", false},
+        {{}, "<feOffset x='1'/>", true},
     };
     for (const auto& c : cases) {
         SvgLosses losses;

@@ -50,7 +50,7 @@ TEST(SvgSceneParserTest, Viewport) {
 TEST(SvgSceneParserTest, Geometry) {
     const auto r =
         P("<rect width='10'/><rect width='20' height='10' rx='30'/><rect style='width:10;height:5'/>"
-          "<circle r='0'/><ellipse rx='3'/><polygon points='0,0 10,0 10'/><polyline points='1 2 3'/>"
+          "<circle r='0'/><ellipse rx='3' ry='0'/><polygon points='0,0 10,0 10'/><polyline points='1 2 3'/>"
           "<path d='M0 0 L10 10'/><path/><path d='M 0 0 K'/><line/>"
           "<use href='#a'/><use xlink:href='other.svg#a'/><use href='a'/><image width='3'/>"
           "<image xlink:href='pic.png' width='3' height='4'/>");
@@ -98,7 +98,6 @@ TEST(SvgSceneParserTest, StructureAndDiagnosticsInOrder) {
         {"svg:rect", "Element is not supported by the scene parser"},
         {"foreignObject", "Element is not supported by the scene parser"},
         {"lineargradient", "Element is not supported by the scene parser"},
-        {"svg", "Nested viewport is placed; what overflows it is not cut"},
         {"textPath", "Text on a path is not laid out; the run is not drawn"},
         {"mix-blend-mode", "Blend mode 'wild' is not supported and normal was used instead"},
     };

@@ -239,10 +239,17 @@ TEST(SvgSceneRasterizerTest, FilterChainsRunInsideTheirRegion) {
         "<rect x='10' y='10' width='20' height='20' fill='red' filter='url(#f)'/>");
     ExpectAt(offset, {{11, 20, Clear}, {14, 20, Red}, {29, 20, Red}, {31, 20, Clear}});
 
+    // The arithmetic form weighs its inputs: all weights 0 leave nothing,
+    // k2 = 1 keeps the first input.
     const auto arithmetic = Draw(
         "<filter id='f'><feComposite in2='SourceGraphic' operator='arithmetic' k2='0'/></filter>"
         "<rect x='10' y='10' width='20' height='20' fill='red' filter='url(#f)'/>");
-    EXPECT_EQ(arithmetic.At(20, 20), Red);
+    EXPECT_EQ(arithmetic.At(20, 20), Clear);
+    const auto kept = Draw(
+        "<filter id='f'><feFlood flood-color='blue' result='b'/><feComposite in='SourceGraphic' in2='b' "
+        "operator='arithmetic' k2='1'/></filter>"
+        "<rect x='10' y='10' width='20' height='20' fill='red' filter='url(#f)'/>");
+    EXPECT_EQ(kept.At(20, 20), Red);
 
     const auto flood = Draw(
         "<filter id='f' x='0' y='0' width='2' height='1'><feFlood flood-color='#008000'/>"

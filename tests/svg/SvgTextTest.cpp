@@ -294,18 +294,22 @@ TEST_F(SvgTextSceneTest, RunsAreFilledAndStrokedLikeShapes) {
 
 TEST_F(SvgTextSceneTest, DecorationsArePaintedByTheElementThatDeclaresThem) {
     // Lines declared around the text take the text's paint; a span's own
-    // line takes the span's.
+    // line takes the span's. The text is stretched to twice its height (y
+    // to 2y - 4) so that each line covers whole pixel rows.
     const auto layer = Draw(
-        "<g text-decoration='underline' fill='blue'><text x='5' y='20' font-family='Zamo Blocks' font-size='20' "
-        "fill='red'>A<tspan fill='lime' text-decoration='overline'>A</tspan></text></g>");
+        "<g text-decoration='underline' fill='blue' transform='matrix(1 0 0 2 0 -4)'><text x='5' y='20' "
+        "font-family='Zamo Blocks' font-size='20' fill='red'>A<tspan fill='lime' "
+        "text-decoration='overline'>A</tspan></text></g>");
     const auto m = SvgTextLayout::SharedRenderer().DecorationMetrics("Zamo Blocks", TextFontStyle::Regular, 20);
-    const int under = static_cast<int>(20 + m.UnderlineMiddle);
+    ASSERT_GE(m.UnderlineThickness, 1.0f);
+    const int under = static_cast<int>(2 * (20 + m.UnderlineMiddle) - 4);
     EXPECT_EQ(At(*layer, 10, under), (Rgba{255, 0, 0, 255}));
     EXPECT_EQ(At(*layer, 20, under), (Rgba{255, 0, 0, 255}));
     EXPECT_EQ(At(*layer, 27, under)[3], 0);
     // The overline lies at the ascender, over the span alone.
-    EXPECT_EQ(At(*layer, 20, 4), (Rgba{0, 255, 0, 255}));
-    EXPECT_EQ(At(*layer, 10, 4)[3], 0);
+    const int over = static_cast<int>(2 * (20 - m.Ascent) - 4);
+    EXPECT_EQ(At(*layer, 20, over), (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(At(*layer, 10, over)[3], 0);
 }
 
 TEST_F(SvgTextSceneTest, TextClipsAndMasksWithItsGlyphs) {

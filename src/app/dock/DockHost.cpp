@@ -162,6 +162,7 @@ DockHost::DockHost(ZamoDockFactory& factory, PanelWidgetProvider panels, Documen
         if (it == documentWidgets_.end()) return;
         if (it->second) it->second->deleteLater();
         documentWidgets_.erase(it);
+        documentTitles_.erase(&document);
     });
 
     connect(documents_, &QTabWidget::currentChanged, this, [this](int index) {
@@ -194,6 +195,7 @@ void DockHost::detach() {
     if (detached_) return;
     detached_ = true;
     subscriptions_.clear();
+    documentTitles_.clear();
     for (auto& [pane, tabs] : panes_) {
         const QSignalBlocker blocker(tabs);
         while (tabs->count() > 0) tabs->removeTab(0);
@@ -297,6 +299,16 @@ void DockHost::syncDocuments() {
             if (!widget) widget = new QWidget(this);
         }
         documents_->addTab(widget, Text(item->Title()));
+        Dockable* document = item.get();
+        if (!documentTitles_.contains(document))
+            documentTitles_.emplace(
+                document, ScopedSubscription(document->PropertyChanged, [this, document](std::string_view name) {
+                    if (name != "Title" || detached_) return;
+                    auto widget = documentWidgets_.find(document);
+                    if (widget == documentWidgets_.end() || !widget->second) return;
+                    const int index = documents_->indexOf(widget->second);
+                    if (index >= 0) documents_->setTabText(index, Text(document->Title()));
+                }));
     }
     for (int i = 0; i < static_cast<int>(wanted.size()); ++i)
         if (wanted[i] == factory_.DocumentsPane()->ActiveDockable()) documents_->setCurrentIndex(i);

@@ -94,6 +94,8 @@ private:
     std::map<const ToolDock*, QTabWidget*> panes_;
     std::map<std::string, QPointer<QWidget>> panelWidgets_;
     std::map<const Dockable*, QPointer<QWidget>> documentWidgets_;
+    // Each document tab's label follows its title (the unsaved marker comes and goes).
+    std::map<const Dockable*, ScopedSubscription> documentTitles_;
     std::vector<ScopedSubscription> subscriptions_;
     QRubberBand* dropPreview_ = nullptr;
     std::string draggingPanel_;

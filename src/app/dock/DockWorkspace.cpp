@@ -7,6 +7,67 @@
 
 namespace zamo {
 
+void RouteDockHostThroughViewModel(DockHost& host, MainViewModel& viewModel, QObject* context) {
+    MainViewModel* vm = &viewModel;
+    // Every entry from Qt into the shell reports a failure as the status.
+    auto guarded = [vm](auto&& action) {
+        try {
+            action();
+        } catch (const std::exception& error) {
+            vm->SetStatusMessage(error.what());
+        }
+    };
+    QObject::connect(&host, &DockHost::panelDragStarted, context,
+                     [vm, guarded](const QString& panel, const QPoint& pos) {
+                         guarded([&] { vm->StartDockDrag(panel.toStdString(), pos.x(), pos.y()); });
+                     });
+    QObject::connect(&host, &DockHost::panelDragMoved, context,
+                     [vm, guarded](const QPoint& pos, const QString& zone, const QRect& r) {
+                         guarded([&] {
+                             const std::string z = zone.toStdString();
+                             const std::string title = z.empty() ? std::string() : vm->FormatZoneName(z);
+                             vm->UpdateDockDrag(pos.x(), pos.y(), z, title, r.x(), r.y(), r.width(), r.height());
+                         });
+                     });
+    QObject::connect(
+        &host, &DockHost::panelDragFinished, context,
+        [vm, guarded](const QString&, const QString&, bool commit) { guarded([&] { vm->EndDockDrag(commit); }); });
+    QObject::connect(&host, &DockHost::panelCloseRequested, context, [vm, guarded](const QString& panel) {
+        guarded([&] {
+            const std::string id = panel.toStdString();
+            // Panels with a zone hide through the view model (remembering
+            // where they were); the others only leave the dock.
+            if (vm->GetPanelZone(id) != "Hidden")
+                vm->TogglePanel(id);
+            else
+                vm->SetPanelZone(id, "Hidden");
+        });
+    });
+}
+
+std::shared_ptr<IFloatingPanelWindow> OpenFloatingPanelWindow(DockHost& host, MainViewModel& viewModel, QWidget* owner,
+                                                              const std::string& panelId, const std::string& title,
+                                                              const FloatingPanelOptions& options) {
+    QWidget* content = host.panelWidget(panelId);
+    auto* window = new FloatingPanelWindow(QString::fromStdString(title), content, owner);
+    if (options.Width > 0 && options.Height > 0) window->resize(options.Width, options.Height);
+    if (options.MinWidth > 0 || options.MinHeight > 0) window->setMinimumSize(options.MinWidth, options.MinHeight);
+    auto adapter = std::make_shared<FloatingPanelAdapter>(window);
+    MainViewModel* vm = &viewModel;
+    DockHost* dock = &host;
+    QObject::connect(window, &FloatingPanelWindow::dockBackRequested, &host, [vm, dock, window, adapter] {
+        // The widget goes back to the host before the dock re-adds its tab.
+        window->releaseContent(dock);
+        try {
+            adapter->DockBackRequested.Emit();
+        } catch (const std::exception& error) {
+            vm->SetStatusMessage(error.what());
+        }
+    });
+    window->show();
+    return adapter;
+}
+
 DockWorkspace::DockWorkspace(MainViewModel& viewModel, DockHost::PanelWidgetProvider panels,
                              DockHost::DocumentWidgetProvider documents, QWidget* parent)
     : QWidget(parent), viewModel_(viewModel) {
@@ -22,39 +83,7 @@ DockWorkspace::DockWorkspace(MainViewModel& viewModel, DockHost::PanelWidgetProv
     layout->addWidget(host_);
     viewModel_.FloatingPanelHost = this;
 
-    // Every entry from Qt into the shell reports a failure as the status.
-    auto guarded = [this](auto&& action) {
-        try {
-            action();
-        } catch (const std::exception& error) {
-            viewModel_.SetStatusMessage(error.what());
-        }
-    };
-    connect(host_, &DockHost::panelDragStarted, this, [this, guarded](const QString& panel, const QPoint& pos) {
-        guarded([&] { viewModel_.StartDockDrag(panel.toStdString(), pos.x(), pos.y()); });
-    });
-    connect(host_, &DockHost::panelDragMoved, this,
-            [this, guarded](const QPoint& pos, const QString& zone, const QRect& r) {
-                guarded([&] {
-                    const std::string z = zone.toStdString();
-                    const std::string title = z.empty() ? std::string() : viewModel_.FormatZoneName(z);
-                    viewModel_.UpdateDockDrag(pos.x(), pos.y(), z, title, r.x(), r.y(), r.width(), r.height());
-                });
-            });
-    connect(host_, &DockHost::panelDragFinished, this, [this, guarded](const QString&, const QString&, bool commit) {
-        guarded([&] { viewModel_.EndDockDrag(commit); });
-    });
-    connect(host_, &DockHost::panelCloseRequested, this, [this, guarded](const QString& panel) {
-        guarded([&] {
-            const std::string id = panel.toStdString();
-            // Panels with a zone hide through the view model (remembering
-            // where they were); the others only leave the dock.
-            if (viewModel_.GetPanelZone(id) != "Hidden")
-                viewModel_.TogglePanel(id);
-            else
-                viewModel_.SetPanelZone(id, "Hidden");
-        });
-    });
+    RouteDockHostThroughViewModel(*host_, viewModel_, this);
 }
 
 DockWorkspace::~DockWorkspace() {
@@ -75,22 +104,7 @@ std::shared_ptr<IFloatingPanelWindow> DockWorkspace::OpenFloatingPanel(const std
                                                                        const std::string& title,
                                                                        const FloatingPanelOptions& options) {
     if (detached_) return nullptr;
-    QWidget* content = host_->panelWidget(panelId);
-    auto* window = new FloatingPanelWindow(QString::fromStdString(title), content, this->window());
-    if (options.Width > 0 && options.Height > 0) window->resize(options.Width, options.Height);
-    if (options.MinWidth > 0 || options.MinHeight > 0) window->setMinimumSize(options.MinWidth, options.MinHeight);
-    auto adapter = std::make_shared<FloatingPanelAdapter>(window);
-    connect(window, &FloatingPanelWindow::dockBackRequested, this, [this, window, adapter] {
-        // The widget goes back to the host before the dock re-adds its tab.
-        window->releaseContent(host_);
-        try {
-            adapter->DockBackRequested.Emit();
-        } catch (const std::exception& error) {
-            viewModel_.SetStatusMessage(error.what());
-        }
-    });
-    window->show();
-    return adapter;
+    return OpenFloatingPanelWindow(*host_, viewModel_, window(), panelId, title, options);
 }
 
 }  // namespace zamo

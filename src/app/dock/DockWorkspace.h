@@ -9,6 +9,16 @@
 
 namespace zamo {
 
+// Routes the host's tab drags and closes through the view model, so its zones
+// and the dock stay in step (a tab dropped outside floats its panel).
+void RouteDockHostThroughViewModel(DockHost& host, MainViewModel& viewModel, QObject* context);
+
+// Shows the host's panel in a tool window owned by `owner`; closing the
+// window docks the panel back.
+std::shared_ptr<IFloatingPanelWindow> OpenFloatingPanelWindow(DockHost& host, MainViewModel& viewModel, QWidget* owner,
+                                                              const std::string& panelId, const std::string& title,
+                                                              const FloatingPanelOptions& options);
+
 // The docking workspace of a window: the splitter host over the main view
 // model's dock, with tab drags and closes routed through the view model (so
 // its zones and the dock stay in step) and floating panels shown in tool

@@ -128,9 +128,10 @@ void LayerRowWidget::update(std::string_view property) {
     } else if (property == "Thumbnail") {
         updateThumbnail();
     } else if (property == "IsActive") {
-        QFont font = name_->font();
-        font.setBold(row_->IsActive());
-        name_->setFont(font);
+        // Through the widget's own style sheet: the theme's sheet sets the
+        // labels' font when the window is polished and would drop a bold
+        // set with setFont.
+        name_->setStyleSheet(row_->IsActive() ? QStringLiteral("font-weight: bold;") : QString());
         badge_->setText(row_->IsGroup() || row_->Kind() == LayerType::Raster ? QString() : Text(row_->TypeBadge()));
     }
 }

@@ -41,6 +41,7 @@ public:
     QLabel* nameLabel() const { return name_; }
     QLineEdit* renameEditor() const { return rename_; }
     void setSelected(bool selected);
+    bool isSelected() const { return selected_; }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

@@ -97,7 +97,7 @@ void NavigatorView::refresh() {
         return;
     }
     if (!dirty_->exchange(false)) return;
-    const auto composite = engine_->CompositeBytes();
+    const auto composite = engine_->DocumentCompositeBytes();
     std::optional<NavigatorGeometry::Thumbnail> t;
     if (composite) t = NavigatorGeometry::BuildThumbnail(*composite, engine_->CanvasWidth(), engine_->CanvasHeight());
     if (!t) {

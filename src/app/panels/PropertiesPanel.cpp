@@ -57,10 +57,10 @@ PropertiesPanel::PropertiesPanel(MainViewModel& viewModel, QWidget* parent) : QW
     pulls_.add([this, &vm] { name_->setText(QString::fromStdString(vm.SelectedLayerName())); });
 
     opacity_ = addSlider(
-        QStringLiteral("Opacity"), [&vm] { return vm.SelectedLayerOpacityPercent(); },
+        Tr("Ui.Opacity"), [&vm] { return vm.SelectedLayerOpacityPercent(); },
         [&vm](double v) { vm.SetSelectedLayerOpacityPercent(v); });
     fill_ = addSlider(
-        QStringLiteral("Fill"), [&vm] { return vm.SelectedLayerFillPercent(); },
+        Tr("Ui.Fill"), [&vm] { return vm.SelectedLayerFillPercent(); },
         [&vm](double v) { vm.SetSelectedLayerFillPercent(v); });
 
     auto* visibleRow = new QHBoxLayout;
@@ -120,6 +120,8 @@ void PropertiesPanel::relabel() {
     title_->setText(Tr("Ui.LayerInfo"));
     nameCaption_->setText(Tr("Ui.Name_2"));
     visible_->setText(Tr("Ui.Visible"));
+    opacity_->setLabel(Tr("Ui.Opacity"));
+    fill_->setLabel(Tr("Ui.Fill"));
 }
 
 void PropertiesPanel::restyle() {

@@ -86,6 +86,16 @@ void ToolFlyout::toggle() {
         hide();
         return;
     }
+    // The rows take the theme's font and padding only once polished, which
+    // a hidden popup defers, and its layout keeps the widths it measured
+    // before: every row is given the width of the widest label as it is
+    // now, so none is cut.
+    ensurePolished();
+    const QList<QToolButton*> rows = findChildren<QToolButton*>();
+    int widest = MinimumRowWidth;
+    for (const QToolButton* row : rows) widest = std::max(widest, row->sizeHint().width());
+    for (QToolButton* row : rows) row->setMinimumWidth(widest);
+    if (refit_) refit_();
     adjustSize();
     move(anchor_->mapToGlobal(QPoint(anchor_->width(), 0)));
     show();
@@ -155,7 +165,7 @@ QToolButton* ToolboxPanel::makeSubButton(ToolFlyout* flyout, QWidget* rows, cons
     sub->setObjectName(name);
     sub->setProperty("class", QStringLiteral("subtool"));
     sub->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    sub->setMinimumWidth(120);
+    sub->setMinimumWidth(ToolFlyout::MinimumRowWidth);
     sub->setFixedHeight(ToolButtonSize);
     SvgIcon* added = AddIcon(sub, icon, 18, QPoint(4, (ToolButtonSize - 18) / 2));
     if (iconOut) *iconOut = added;
@@ -296,6 +306,7 @@ QToolButton* ToolboxPanel::makeGridButton(QWidget* grid, const toolbox::GridEntr
         listCustomShapes(flyout, rows, column, refit);
     else
         refit();
+    flyout->setRefit(refit);
     QObject::connect(tool, &QToolButton::clicked, flyout, &ToolFlyout::toggle);
     return tool;
 }

@@ -27,15 +27,19 @@ class ToolboxColorArea;
 class ToolFlyout : public QFrame {
     Q_OBJECT
 public:
+    static constexpr int MinimumRowWidth = 120;
     explicit ToolFlyout(QWidget* anchor);
     // Opens beside the anchor, or closes when open.
     void toggle();
+    // Sizes a scrolling list to its rows; run before each opening.
+    void setRefit(std::function<void()> refit) { refit_ = std::move(refit); }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
     QWidget* anchor_;
+    std::function<void()> refit_;
 };
 
 // The toolbox: the narrow strip of tool sections beside the canvas with the

@@ -220,7 +220,7 @@ std::optional<CloneOverlayGeometry> CanvasController::CloneOverlay() const {
         if (const std::optional<PointF> d = camera_.ToCanvas(currentPointerPos_->X, currentPointerPos_->Y)) {
             const std::optional<PointF> sample = tool.SamplePosition(d->X, d->Y);
             if (sample) g.Sample = camera_.ToScreen(sample->X, sample->Y);
-            const std::shared_ptr<const std::vector<uint8_t>> composite = engine_->CompositeBytes();
+            const std::shared_ptr<const std::vector<uint8_t>> composite = engine_->DocumentCompositeBytes();
             if (!g.Armed && source && composite) {
                 const PointF anchor = sample ? *sample : PointF{source->X, source->Y};
                 g.Preview = clonePreview_.GetOrCreate(*composite, engine_->CanvasWidth(), engine_->CanvasHeight(),

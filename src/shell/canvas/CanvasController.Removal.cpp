@@ -1,11 +1,10 @@
 #include <algorithm>
-#include <cmath>
 
 #include "engine/Engine.h"
-#include "engine/SelectionOps.h"
 #include "shell/EngineService.h"
 #include "shell/canvas/CanvasController.h"
 #include "shell/canvas/ICanvasWorkspace.h"
+#include "vision/InpaintOps.h"
 
 // The removal tools: Spot Removal, Smart Patch and AI object removal are
 // brushed over the canvas, which only collects the points. The release
@@ -19,23 +18,9 @@ bool CanvasController::IsRemovalTool(ToolKind tool) {
 
 std::vector<uint8_t> CanvasController::BuildRemovalMask(std::span<const std::pair<uint32_t, uint32_t>> points,
                                                         uint32_t width, uint32_t height, float radius) {
-    std::vector<uint8_t> mask(size_t{width} * height, 0);
-    // The brush's discs along the stroke, and the area it encloses.
-    const float r = std::max(1.0f, radius);
-    const auto reach = static_cast<int64_t>(std::ceil(r));
-    for (const auto& [px, py] : points)
-        for (int64_t y = std::max<int64_t>(0, int64_t{py} - reach); y <= std::min<int64_t>(height - 1, py + reach); ++y)
-            for (int64_t x = std::max<int64_t>(0, int64_t{px} - reach); x <= std::min<int64_t>(width - 1, px + reach);
-                 ++x) {
-                const double dx = static_cast<double>(x) - px, dy = static_cast<double>(y) - py;
-                if (dx * dx + dy * dy <= static_cast<double>(r) * r) mask[static_cast<size_t>(y) * width + x] = 255;
-            }
-    if (points.size() >= 3) {
-        std::vector<uint8_t> polygon(mask.size(), 0);
-        SelectionOps::LassoFillMask(polygon, width, height, points);
-        for (size_t i = 0; i < mask.size(); ++i)
-            if (polygon[i] != 0) mask[i] = 255;
-    }
+    // The area the removal run fills, shown as the selection.
+    std::vector<uint8_t> mask = InpaintOps::BuildBrushedMask(points, width, height, std::max(1.0f, radius));
+    for (uint8_t& value : mask) value = value ? 255 : 0;
     return mask;
 }
 

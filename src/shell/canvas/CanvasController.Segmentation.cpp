@@ -58,7 +58,7 @@ bool CanvasController::IsSegmentationTool(ToolKind tool) {
 void CanvasController::StartSegmentation(PointF start, PointF end, bool merge) {
     if (!engine_ || !segmentation_) return;
     const uint32_t width = engine_->CanvasWidth(), height = engine_->CanvasHeight();
-    const std::shared_ptr<const std::vector<uint8_t>> composite = engine_->CompositeBytes();
+    const std::shared_ptr<const std::vector<uint8_t>> composite = engine_->DocumentCompositeBytes();
     if (width == 0 || height == 0 || !composite || composite->size() != size_t{width} * height * 4) return;
     SegmentationPrompt prompt;
     prompt.CanvasWidth = width;

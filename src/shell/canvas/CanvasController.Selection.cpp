@@ -114,7 +114,7 @@ void CanvasController::PolygonClick(const PointerInput& e, PointF point) {
             engine_->Engine().CreateSelectionLasso(selectionPolygon_, mode);
             SelectionChanged(false);
         } else {
-            const std::shared_ptr<const std::vector<uint8_t>> composite = engine_->CompositeBytes();
+            const std::shared_ptr<const std::vector<uint8_t>> composite = engine_->DocumentCompositeBytes();
             const std::vector<std::pair<uint32_t, uint32_t>> ring =
                 composite ? MagneticLassoSelection::Trace(*composite, engine_->CanvasWidth(), engine_->CanvasHeight(),
                                                           selectionPolygon_)

@@ -34,9 +34,9 @@ void CanvasController::BeginTextEdit(float x, float y) {
         const std::optional<TextData> data = engine.GetTextLayerData(hit);
         if (!data) return;
         textEditBefore_ = engine.GetTextLayerSnapshot(hit);
-        activeTextEdit_ = std::make_shared<TextEditSession>(hit, *data);
-        const int32_t caret = engine.HitTestTextCaret(hit, x, y).value_or(activeTextEdit_->CaretIndex);
-        activeTextEdit_->SelectionAnchor = activeTextEdit_->CaretIndex =
+        SetTextEdit(std::make_shared<TextEditSession>(hit, *data));
+        const int32_t caret = engine.HitTestTextCaret(hit, x, y).value_or(TextEdit()->CaretIndex);
+        TextEdit()->SelectionAnchor = TextEdit()->CaretIndex =
             TextEditSession::ClampToTextElementBoundary(data->Text, caret);
     } else {
         TextData data;
@@ -45,17 +45,41 @@ void CanvasController::BeginTextEdit(float x, float y) {
         data.Size = ToolOptions().TextSize;
         data.Color = StrokeColor;
         textEditBefore_.reset();
-        activeTextEdit_ = std::make_shared<TextEditSession>(0, data);
+        SetTextEdit(std::make_shared<TextEditSession>(0, data));
     }
     ResetTextCaretBlink();
     if (workspace_) workspace_->ActiveTextEditChanged();
     Repaint();
 }
 
+std::shared_ptr<TextEditSession> CanvasController::TextEdit() const {
+    return workspace_ ? workspace_->ActiveTextEdit() : ownTextEdit_;
+}
+
+void CanvasController::SetTextEdit(std::shared_ptr<TextEditSession> session) {
+    if (workspace_)
+        workspace_->SetActiveTextEdit(std::move(session));
+    else
+        ownTextEdit_ = std::move(session);
+}
+
+// The handles' placement goes through the workspace, which holds the
+// session for every view.
+void CanvasController::ApplyTextPlacement(float x, float y, float size, float angle) {
+    const std::shared_ptr<TextEditSession> edit = TextEdit();
+    if (!edit) return;
+    if (workspace_)
+        workspace_->UpdateActiveTextTransform(edit->LayerId(), x, y, size, angle);
+    else
+        TextEditSession::ApplyTransform(edit.get(), edit->LayerId(), x, y, size, angle);
+}
+
 void CanvasController::PushActiveTextToLayer() {
-    if (!engine_ || !activeTextEdit_) return;
+    if (!engine_ || !TextEdit()) return;
     zamo::Engine& engine = engine_->Engine();
-    TextEditSession& edit = *activeTextEdit_;
+    // Held here: a listener may end the session while this runs.
+    const std::shared_ptr<TextEditSession> held = TextEdit();
+    TextEditSession& edit = *held;
     if (edit.LayerId() == 0) {
         // The layer is made with the first character.
         if (edit.Text().empty()) return;
@@ -71,7 +95,7 @@ void CanvasController::PushActiveTextToLayer() {
 }
 
 void CanvasController::EndTextEditSession() {
-    activeTextEdit_.reset();
+    SetTextEdit(nullptr);
     textEditBefore_.reset();
     textTransform_.reset();
     textSelectionDragging_ = false;
@@ -81,15 +105,15 @@ void CanvasController::EndTextEditSession() {
 }
 
 bool CanvasController::CommitTextEdit() {
-    if (!activeTextEdit_) return false;
-    const uint64_t id = activeTextEdit_->LayerId();
+    if (!TextEdit()) return false;
+    const uint64_t id = TextEdit()->LayerId();
     if (engine_ && id != 0) {
         zamo::Engine& engine = engine_->Engine();
         Document& doc = engine.MutableDocument();
         const std::shared_ptr<Layer> after = engine.GetTextLayerSnapshot(id);
         if (!textEditBefore_) {
             // A new text left empty leaves no layer behind.
-            if (after && !activeTextEdit_->Text().empty())
+            if (after && !TextEdit()->Text().empty())
                 doc.PushTextCreationSnapshot(id, *after, "Add Text");
             else
                 RestoreTextEditDocument();
@@ -108,9 +132,9 @@ bool CanvasController::CommitTextEdit() {
 }
 
 void CanvasController::RestoreTextEditDocument() {
-    if (!engine_ || !activeTextEdit_) return;
+    if (!engine_ || !TextEdit()) return;
     zamo::Engine& engine = engine_->Engine();
-    const uint64_t id = activeTextEdit_->LayerId();
+    const uint64_t id = TextEdit()->LayerId();
     if (textEditBefore_)
         engine.RestoreTextLayerSnapshot(*textEditBefore_);
     else if (id != 0)
@@ -123,7 +147,7 @@ void CanvasController::RestoreTextEditDocument() {
 }
 
 bool CanvasController::CancelTextEdit() {
-    if (!activeTextEdit_) return false;
+    if (!TextEdit()) return false;
     RestoreTextEditDocument();
     EndTextEditSession();
     return true;
@@ -145,8 +169,9 @@ void CanvasController::ResetTextCaretBlink() {
 // ---- Keys ----
 
 bool CanvasController::TextEditKey(const KeyInput& e) {
-    if (!activeTextEdit_) return false;
-    TextEditSession& edit = *activeTextEdit_;
+    if (!TextEdit()) return false;
+    const std::shared_ptr<TextEditSession> held = TextEdit();
+    TextEditSession& edit = *held;
     const bool shift = HasAny(e.Modifiers, KeyModifiers::Shift);
     const bool control = HasAny(e.Modifiers, KeyModifiers::Control);
     bool changed = false;
@@ -193,13 +218,13 @@ PointD CanvasController::TextOverlayPoint(PointD pointer) const {
 }
 
 std::optional<TextFrameGeometry> CanvasController::TryGetTextFrame() const {
-    if (!engine_ || !activeTextEdit_ || activeTextEdit_->LayerId() == 0) return std::nullopt;
+    if (!engine_ || !TextEdit() || TextEdit()->LayerId() == 0) return std::nullopt;
     zamo::Engine& engine = engine_->Engine();
-    const uint64_t id = activeTextEdit_->LayerId();
+    const uint64_t id = TextEdit()->LayerId();
     const std::optional<RectF> box = engine.GetTextLayerLayoutBounds(id);
     if (!box) return std::nullopt;
     PointD pivot{box->X + box->Width / 2.0, box->Y + box->Height / 2.0};
-    const float angle = activeTextEdit_->Angle();
+    const float angle = TextEdit()->Angle();
     if (std::fabs(angle) > 0.01f)
         if (const std::optional<PointF> centre = engine.GetTextRotationCenter(id)) pivot = ToD(*centre);
     const double radians = angle * std::numbers::pi / 180;
@@ -227,21 +252,21 @@ std::optional<TextFrameGeometry> CanvasController::TryGetTextFrame() const {
 }
 
 bool CanvasController::TryBeginTextTransform(PointD pointer) {
-    if (!activeTextEdit_ || !engine_ || engine_->IsLayerLocked(activeTextEdit_->LayerId())) return false;
+    if (!TextEdit() || !engine_ || engine_->IsLayerLocked(TextEdit()->LayerId())) return false;
     const std::optional<TextFrameGeometry> frame = TryGetTextFrame();
     if (!frame) return false;
     const TextTransformHandle handle =
         TextOverlayGeometry::HitTestTextTransform(TextOverlayPoint(pointer), frame->Corners, frame->RotateHandle);
     if (handle == TextTransformHandle::None) return false;
     TextTransformSession session;
-    session.LayerId = activeTextEdit_->LayerId();
+    session.LayerId = TextEdit()->LayerId();
     session.Handle = handle;
     session.StartPointer = pointer;
     session.StartDocument = ToD(camera_.ToCanvasUnclamped(pointer.X, pointer.Y));
-    session.X = activeTextEdit_->X();
-    session.Y = activeTextEdit_->Y();
-    session.Size = activeTextEdit_->Size();
-    session.Angle = activeTextEdit_->Angle();
+    session.X = TextEdit()->X();
+    session.Y = TextEdit()->Y();
+    session.Size = TextEdit()->Size();
+    session.Angle = TextEdit()->Angle();
     session.Center = frame->DocumentCenter;
     session.ScaleHandle = TextOverlayGeometry::GetTextScaleHandle(frame->DocumentCorners, handle);
     session.ScaleAnchor = TextOverlayGeometry::GetTextScaleAnchor(frame->DocumentCorners, handle);
@@ -252,20 +277,20 @@ bool CanvasController::TryBeginTextTransform(PointD pointer) {
 }
 
 void CanvasController::UpdateTextTransform(PointD pointer, KeyModifiers modifiers) {
-    if (!textTransform_ || !activeTextEdit_ || !(camera_.LogicalScale() > 0)) return;
+    if (!textTransform_ || !TextEdit() || !(camera_.LogicalScale() > 0)) return;
     const TextPlacement p = TextOverlayGeometry::ComputeTextTransform(
         *textTransform_, ToD(camera_.ToCanvasUnclamped(pointer.X, pointer.Y)), modifiers);
-    activeTextEdit_->SetPlacement(p.X, p.Y, p.Size, p.Angle);
+    ApplyTextPlacement(p.X, p.Y, p.Size, p.Angle);
     PushActiveTextToLayer();
     Repaint();
 }
 
 void CanvasController::CancelTextTransformDrag() {
-    if (!textTransform_ || !activeTextEdit_) return;
+    if (!textTransform_ || !TextEdit()) return;
     const TextTransformSession s = *textTransform_;
     textTransform_.reset();
     isDrawing_ = false;
-    activeTextEdit_->SetPlacement(s.X, s.Y, s.Size, s.Angle);
+    ApplyTextPlacement(s.X, s.Y, s.Size, s.Angle);
     PushActiveTextToLayer();
     Repaint();
 }
@@ -297,11 +322,12 @@ bool CanvasController::UpdateTextTransformCursor(PointD pointer) {
 // ---- Text selection ----
 
 bool CanvasController::TryBeginTextSelection(PointD pointer, KeyModifiers modifiers, int32_t clickCount) {
-    if (!activeTextEdit_ || !engine_) return false;
+    if (!TextEdit() || !engine_) return false;
     const std::optional<TextFrameGeometry> frame = TryGetTextFrame();
     if (!frame || !TextOverlayGeometry::IsPointInsideConvexQuad(TextOverlayPoint(pointer), frame->Corners))
         return false;
-    TextEditSession& edit = *activeTextEdit_;
+    const std::shared_ptr<TextEditSession> held = TextEdit();
+    TextEditSession& edit = *held;
     const PointF d = camera_.ToCanvasUnclamped(pointer.X, pointer.Y);
     const std::optional<int32_t> index = engine_->Engine().HitTestTextCaret(edit.LayerId(), d.X, d.Y);
     if (!index) return false;
@@ -335,8 +361,9 @@ bool CanvasController::TryBeginTextSelection(PointD pointer, KeyModifiers modifi
 }
 
 void CanvasController::UpdateTextSelection(PointD pointer) {
-    if (!activeTextEdit_ || !engine_) return;
-    TextEditSession& edit = *activeTextEdit_;
+    if (!TextEdit() || !engine_) return;
+    const std::shared_ptr<TextEditSession> held = TextEdit();
+    TextEditSession& edit = *held;
     const PointF d = camera_.ToCanvasUnclamped(pointer.X, pointer.Y);
     const std::optional<int32_t> index = engine_->Engine().HitTestTextCaret(edit.LayerId(), d.X, d.Y);
     if (!index) return;
@@ -358,9 +385,9 @@ void CanvasController::EndTextSelectionDrag() {
 
 std::vector<std::array<PointD, 4>> CanvasController::TextSelectionOverlay() const {
     std::vector<std::array<PointD, 4>> quads;
-    if (!engine_ || !activeTextEdit_ || !activeTextEdit_->HasSelection() || !(camera_.LogicalScale() > 0)) return quads;
+    if (!engine_ || !TextEdit() || !TextEdit()->HasSelection() || !(camera_.LogicalScale() > 0)) return quads;
     for (const TextSelectionQuad& q : engine_->Engine().GetTextSelectionQuads(
-             activeTextEdit_->LayerId(), activeTextEdit_->SelectionAnchor, activeTextEdit_->CaretIndex)) {
+             TextEdit()->LayerId(), TextEdit()->SelectionAnchor, TextEdit()->CaretIndex)) {
         const std::array<std::optional<PointD>, 4> m{camera_.ToScreen(q.X0, q.Y0), camera_.ToScreen(q.X1, q.Y1),
                                                      camera_.ToScreen(q.X2, q.Y2), camera_.ToScreen(q.X3, q.Y3)};
         if (m[0] && m[1] && m[2] && m[3]) quads.push_back({*m[0], *m[1], *m[2], *m[3]});
@@ -369,11 +396,10 @@ std::vector<std::array<PointD, 4>> CanvasController::TextSelectionOverlay() cons
 }
 
 std::optional<std::pair<PointD, PointD>> CanvasController::TextCaretOverlay() const {
-    if (!engine_ || !activeTextEdit_ || !textCaretVisible_ || activeTextEdit_->HasSelection() ||
-        !(camera_.LogicalScale() > 0))
+    if (!engine_ || !TextEdit() || !textCaretVisible_ || TextEdit()->HasSelection() || !(camera_.LogicalScale() > 0))
         return std::nullopt;
     const std::optional<TextCaretLine> line =
-        engine_->Engine().GetTextCaretLine(activeTextEdit_->LayerId(), activeTextEdit_->CaretIndex);
+        engine_->Engine().GetTextCaretLine(TextEdit()->LayerId(), TextEdit()->CaretIndex);
     if (!line) return std::nullopt;
     const std::optional<PointD> a = camera_.ToScreen(line->X0, line->Y0), b = camera_.ToScreen(line->X1, line->Y1);
     if (!a || !b) return std::nullopt;

@@ -505,7 +505,9 @@ public:
     // the text layer under the point or as a new text there; Control+Enter,
     // another tool or another click of the text tool commits it as one
     // history entry; Escape or a document switch puts the layer back.
-    TextEditSession* ActiveTextEdit() const { return activeTextEdit_.get(); }
+    // The text edit in progress: the workspace's (so every view sees the
+    // same session), or the canvas's own without a workspace.
+    TextEditSession* ActiveTextEdit() const { return TextEdit().get(); }
     void BeginTextEdit(float x, float y);
     bool CommitTextEdit();
     bool CancelTextEdit();
@@ -518,10 +520,6 @@ public:
     std::optional<std::pair<PointD, PointD>> TextCaretOverlay() const;
     bool TextCaretVisible() const { return textCaretVisible_; }
 
-    // The vector layers drawn at the display scale: none until the engine
-    // rasterises vector layers for display.
-    std::function<std::vector<DisplayLayerPreview>(float targetScale)> DisplayVectorPreviews;
-
     // Asked for whenever the canvas needs a repaint (on the UI thread).
     std::function<void()> RequestRedraw;
     // Told when Cursor() changed.
@@ -530,6 +528,9 @@ public:
 private:
     void Repaint();
     void OnEngineChanged();
+    std::shared_ptr<TextEditSession> TextEdit() const;
+    void SetTextEdit(std::shared_ptr<TextEditSession> session);
+    void ApplyTextPlacement(float x, float y, float size, float angle);
     void ClearInteractionStateForEngineSwap();
     void SyncCameraDocument();
     void StartPanning(PointD position);
@@ -779,7 +780,8 @@ private:
 
     // Text editing: the session, the layer as it was before it (null for a
     // new text) and the frame or selection drag in progress.
-    std::shared_ptr<TextEditSession> activeTextEdit_;
+    // The session while the canvas has no workspace to hold it.
+    std::shared_ptr<TextEditSession> ownTextEdit_;
     std::shared_ptr<const Layer> textEditBefore_;
     int32_t textEditActiveLayerBefore_ = 0;
     std::optional<TextTransformSession> textTransform_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,6 +9,7 @@
 
 #include "engine/CloneTool.h"
 #include "engine/RecolorTool.h"
+#include "shell/TextEditSession.h"
 #include "shell/ToolKind.h"
 #include "shell/canvas/CanvasToolOptions.h"
 
@@ -98,6 +100,15 @@ public:
     // A finished shape, a colour pick or a spot removal puts the tool and its
     // settings among the recent tools.
     virtual void RecordRecentTool() {}
+    // The text edit in progress, held here so that other views can follow
+    // the canvas's session; the canvas reads it back each time.
+    virtual std::shared_ptr<TextEditSession> ActiveTextEdit() const { return activeTextEdit_; }
+    virtual void SetActiveTextEdit(std::shared_ptr<TextEditSession> session) { activeTextEdit_ = std::move(session); }
+    // The frame handles' new position, size and angle for the text being
+    // edited; false when that is not the layer's.
+    virtual bool UpdateActiveTextTransform(uint64_t layerId, float x, float y, float size, float angle) {
+        return TextEditSession::ApplyTransform(ActiveTextEdit().get(), layerId, x, y, size, angle);
+    }
     // A text edit on the canvas began or ended.
     virtual void ActiveTextEditChanged() {}
     // The text input box takes the keyboard.
@@ -125,6 +136,9 @@ public:
         (void)key;
         (void)arguments;
     }
+
+private:
+    std::shared_ptr<TextEditSession> activeTextEdit_;
 };
 
 }  // namespace zamo

@@ -96,6 +96,12 @@ void MainViewModelCanvasWorkspace::ReportRecolorResult(std::optional<int32_t> er
     viewModel_.ReportRecolorResult(error);
 }
 
+void MainViewModelCanvasWorkspace::RunRemovalTool(ToolKind tool, std::vector<std::pair<uint32_t, uint32_t>> points,
+                                                  std::optional<std::vector<uint8_t>> selectionToRestore) {
+    // The run reports its own outcome; the canvas does not wait for it.
+    viewModel_.RunRemovalToolAsync(tool, std::move(points), std::move(selectionToRestore));
+}
+
 // LaMa, ComfyUI, OpenAI, Gemini and Ollama: the methods from index 4 on.
 bool MainViewModelCanvasWorkspace::InpaintMethodIsAi() const { return viewModel_.SelectedInpaintMethodIndex() >= 4; }
 
@@ -117,5 +123,23 @@ bool MainViewModelCanvasWorkspace::ColorPicked(Rgba colour, bool secondary) {
     return true;
 }
 ICommand* MainViewModelCanvasWorkspace::FindCommand(std::string_view name) { return viewModel_.FindCommand(name); }
+
+std::shared_ptr<TextEditSession> MainViewModelCanvasWorkspace::ActiveTextEdit() const {
+    std::shared_ptr<TextEditSession> session = viewModel_.ActiveTextEdit();
+    return session && session == textEdit_.lock() ? session : nullptr;
+}
+
+void MainViewModelCanvasWorkspace::SetActiveTextEdit(std::shared_ptr<TextEditSession> session) {
+    if (!session && !ActiveTextEdit()) return;
+    textEdit_ = session;
+    viewModel_.SetActiveTextEdit(std::move(session));
+}
+
+bool MainViewModelCanvasWorkspace::UpdateActiveTextTransform(uint64_t layerId, float x, float y, float size,
+                                                             float angle) {
+    return ActiveTextEdit() && viewModel_.UpdateActiveTextTransform(layerId, x, y, size, angle);
+}
+
+void MainViewModelCanvasWorkspace::RequestTextEditorFocus() { viewModel_.RequestTextEditorFocus(); }
 
 }  // namespace zamo

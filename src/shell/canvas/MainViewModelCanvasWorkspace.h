@@ -44,6 +44,8 @@ public:
     void RecolorSourceSampled(Rgba colour) override;
     void ReportRecolorResult(std::optional<int32_t> error) override;
     bool ColorPicked(Rgba colour, bool secondary) override;
+    void RunRemovalTool(ToolKind tool, std::vector<std::pair<uint32_t, uint32_t>> points,
+                        std::optional<std::vector<uint8_t>> selectionToRestore) override;
     bool InpaintMethodIsAi() const override;
     void RecordRecentTool() override;
     void ClearRemovalError() override;
@@ -52,12 +54,20 @@ public:
     ICommand* FindCommand(std::string_view name) override;
     bool IsSvgEditMode() const override;
     void SvgCanvasClicked(float x, float y, float tolerance, bool additive) override;
+    // The view model's session while this canvas started it: another tab's
+    // canvas neither sees nor ends it.
+    std::shared_ptr<TextEditSession> ActiveTextEdit() const override;
+    void SetActiveTextEdit(std::shared_ptr<TextEditSession> session) override;
+    bool UpdateActiveTextTransform(uint64_t layerId, float x, float y, float size, float angle) override;
+    void RequestTextEditorFocus() override;
 
 private:
     bool ServesActiveDocument() const;
 
     MainViewModel& viewModel_;
     const EngineService* engine_;
+    // The session this canvas put on the view model.
+    std::weak_ptr<TextEditSession> textEdit_;
 };
 
 }  // namespace zamo

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/ApplicationRuntime.h"
+#include "app/MainWindow.h"
 #include "app/QtTestApplication.h"
 #include "app/dock/FloatingPanelWindow.h"
 #include "shell/dock/DockTestSupport.h"
@@ -89,6 +91,67 @@ TEST_F(DockWorkspaceTest, FloatingWindowShowsThePanelAndDocksItBackWhenClosed) {
     EXPECT_EQ(vm.StatusMessage(), "Layers docked back to Right Dock (Bottom)");
     QTabWidget* rightBottom = workspace.host()->paneWidget(vm.DockFactory()->RightBottomPane().get());
     EXPECT_EQ(rightBottom->widget(TabIndex(rightBottom, "Layers")), layers);
+}
+
+TEST_F(DockWorkspaceTest, ATabDraggedOutOfTheWindowFloatsItsPanel) {
+    MainViewModel vm;
+    DockWorkspace workspace(vm);
+    workspace.resize(1200, 800);
+    workspace.show();
+    QCoreApplication::processEvents();
+    DockHost* host = workspace.host();
+    QWidget* color = host->panelWidget("Color");
+    QTabWidget* rightTop = host->paneWidget(vm.DockFactory()->RightTopPane().get());
+    QTabBar* bar = rightTop->tabBar();
+    const QPoint start = bar->tabRect(TabIndex(rightTop, "Color")).center();
+    const QPoint outside = bar->mapFrom(host, QPoint(host->width() + 80, 300));
+    QTest::mousePress(bar, Qt::LeftButton, {}, start);
+    QTest::mouseMove(bar, start + QPoint(30, 0));
+    QTest::mouseMove(bar, outside);
+    EXPECT_EQ(vm.HoveredDropZone(), "Floating");
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, outside);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(vm.ColorZone(), "Floating");
+    auto adapter = std::dynamic_pointer_cast<FloatingPanelAdapter>(vm.GetFloatingWindow("Color"));
+    ASSERT_TRUE(adapter) << "the panel left the dock without a window of its own";
+    EXPECT_TRUE(adapter->window()->isVisible());
+    EXPECT_EQ(color->window(), adapter->window());
+    EXPECT_EQ(vm.StatusMessage(), "Color popped out to floating window");
+}
+
+TEST(DockWorkspaceWindowTest, ATabDraggedOutOfTheMainWindowFloatsItsPanel) {
+    QtTestApplication::Ensure();
+    ApplicationRuntime runtime([](int) {});
+    runtime.Start({});
+    runtime.Window()->show();
+    QCoreApplication::processEvents();
+    MainViewModel& vm = runtime.ViewModel();
+    auto* host = runtime.Window()->findChild<DockHost*>();
+    ASSERT_NE(host, nullptr);
+    QTabWidget* rightTop = host->paneWidget(vm.DockFactory()->RightTopPane().get());
+    QTabBar* bar = rightTop->tabBar();
+    int color = -1;
+    for (int i = 0; i < bar->count(); ++i)
+        if (bar->tabData(i).toString() == "Color") color = i;
+    ASSERT_GE(color, 0);
+    const QPoint start = bar->tabRect(color).center();
+    const QPoint outside = bar->mapFrom(runtime.Window(), QPoint(runtime.Window()->width() + 80, 300));
+    QTest::mousePress(bar, Qt::LeftButton, {}, start);
+    QTest::mouseMove(bar, start + QPoint(30, 0));
+    QTest::mouseMove(bar, outside);
+    EXPECT_EQ(vm.HoveredDropZone(), "Floating");
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, outside);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(vm.ColorZone(), "Floating");
+    auto adapter = std::dynamic_pointer_cast<FloatingPanelAdapter>(vm.GetFloatingWindow("Color"));
+    ASSERT_TRUE(adapter) << "the panel left the dock without a window of its own";
+    EXPECT_TRUE(adapter->window()->isVisible());
+    EXPECT_EQ(host->panelWidget("Color")->window(), adapter->window());
+    // Closing the window docks the panel back where it was.
+    adapter->window()->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(vm.ColorZone(), "RightTop");
+    EXPECT_EQ(host->panelWidget("Color")->window(), runtime.Window());
 }
 
 // A panel not built yet shows its title, and follows a language switch like

@@ -7,11 +7,14 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include "app/ApplicationRuntime.h"
+#include "app/MainWindow.h"
 #include "app/QtTestApplication.h"
 #include "app/panels/HistoryPanel.h"
 #include "app/panels/LayersPanel.h"
@@ -229,6 +232,28 @@ TEST_F(LayersPanelTest, StackButtonsEditTheDocumentOneStepEach) {
     EXPECT_EQ(Rows(), DocumentTopFirst());
 }
 
+// The highlighted row is the layer the next stroke paints on, after every stack edit and its undo.
+TEST_F(LayersPanelTest, TheHighlightFollowsTheActiveLayerAfterStackEdits) {
+    auto highlighted = [this] {
+        std::vector<uint64_t> ids;
+        for (const auto& row : panel->rowWidgets())
+            if (row && row->isSelected()) ids.push_back(row->row()->Id());
+        return ids;
+    };
+    for (const char* button : {"NewLayerButton", "NewGroupButton", "DuplicateLayerButton", "MoveLayerDownButton",
+                               "MoveLayerUpButton", "DeleteLayerButton"}) {
+        QTest::mouseClick(RowWidget("B"), Qt::LeftButton, Qt::NoModifier, QPoint(RowWidget("B")->width() - 6, 8));
+        const int current = service->HistoryCurrent();
+        panel->findChild<QToolButton*>(QString::fromLatin1(button))->click();
+        QApplication::processEvents();
+        ASSERT_EQ(service->HistoryCurrent(), current + 1) << button;
+        EXPECT_EQ(highlighted(), std::vector<uint64_t>{service->ActiveLayerId()}) << button;
+        vm->Undo();
+        QApplication::processEvents();
+        EXPECT_EQ(highlighted(), std::vector<uint64_t>{service->ActiveLayerId()}) << button << " undone";
+    }
+}
+
 TEST_F(LayersPanelTest, SearchFiltersAtOnceAndShowsTheEmptyNote) {
     QTest::keyClicks(panel->searchBox(), "b");
     EXPECT_TRUE(RowWidget("B")->isVisible());
@@ -323,6 +348,38 @@ TEST_F(LayersPanelTest, RowMenuSelectsItsRowAndActsOnItAfterTheSelectionMoved) {
     QApplication::processEvents();
     EXPECT_EQ(Rows(), (std::vector<std::string>{"A", "C"}));
     EXPECT_EQ(Rows(), DocumentTopFirst());
+}
+
+// Files opened at start-up: the active layer's row of the shown document is both highlighted and marked as
+// the painting target, also after switching to the other document's tab.
+TEST(LayersPanelStartupTest, TheShownDocumentsActiveLayerIsHighlightedAndMarked) {
+    QtTestApplication::Ensure();
+    ApplicationRuntime runtime([](int) {});
+    runtime.Start({std::string(ZAMO_TEST_DATA_DIR) + "/io/inspection/imagemagick.psd",
+                   std::string(ZAMO_TEST_DATA_DIR) + "/app/red-3x2.png"});
+    QApplication::processEvents();
+    auto* panel = runtime.Window()->findChild<LayersPanel*>();
+    auto* documents = runtime.Window()->findChild<QTabWidget*>(QStringLiteral("DocumentsPane"));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(documents, nullptr);
+    ASSERT_EQ(documents->count(), 2);
+    auto check = [&](const char* when) {
+        const uint64_t active = runtime.ViewModel().ActiveEngine()->ActiveLayerId();
+        ASSERT_NE(active, 0u) << when;
+        int found = 0;
+        for (const auto& row : panel->rowWidgets()) {
+            if (!row || !row->isVisible()) continue;
+            const bool isActive = row->row()->Id() == active;
+            found += isActive ? 1 : 0;
+            EXPECT_EQ(row->isSelected(), isActive) << when << ": " << row->row()->Name();
+            EXPECT_EQ(row->nameLabel()->font().bold(), isActive) << when << ": " << row->row()->Name();
+        }
+        EXPECT_EQ(found, 1) << when;
+    };
+    check("at start");
+    documents->setCurrentIndex(1 - documents->currentIndex());
+    QApplication::processEvents();
+    check("after switching tabs");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "app/QtTestApplication.h"
+#include "app/ViewModelBinding.h"
 #include "app/panels/PanelTestSupport.h"
 #include "app/panels/PropertiesPanel.h"
 #include "app/widgets/ValueSlider.h"
@@ -96,6 +97,20 @@ TEST_F(PropertiesPanelTest, EditsReachTheSelectedLayerOfTheDocument) {
 
     panel_->visibleBox()->click();
     EXPECT_FALSE(LayerNamed("<b>Base</b>")->Visible);
+}
+
+TEST_F(PropertiesPanelTest, EveryCaptionFollowsTheLanguage) {
+    Open();
+    for (const char* language : {"tr", "es", "de", "fr", "it", "en"}) {
+        I18nService::Instance().SetLanguage(language);
+        EXPECT_EQ(panel_->opacitySlider()->label(), Binding::Localised("Ui.Opacity")) << language;
+        EXPECT_EQ(panel_->fillSlider()->label(), Binding::Localised("Ui.Fill")) << language;
+        EXPECT_EQ(panel_->visibleBox()->text(), Binding::Localised("Ui.Visible")) << language;
+    }
+    I18nService::Instance().SetLanguage("de");
+    EXPECT_EQ(panel_->opacitySlider()->label(), "Deckkraft");
+    EXPECT_EQ(panel_->fillSlider()->label(), QString::fromUtf8("F\u00FCllung"));
+    I18nService::Instance().SetLanguage("en");
 }
 
 TEST_F(PropertiesPanelTest, HidingAGroupHidesWhatItHolds) {

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QColorDialog>
 #include <QGridLayout>
 #include <QTest>
@@ -5,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/ApplicationRuntime.h"
+#include "app/MainWindow.h"
 #include "app/QtTestApplication.h"
 #include "app/WorkspaceHost.h"
 #include "app/toolbox/ToolboxColorArea.h"
@@ -221,6 +224,35 @@ TEST_F(ToolboxPanelTest, InstallsIntoTheWorkspaceAndDrivesTheSameViewModel) {
     EXPECT_EQ(vm_->CurrentTool(), ToolKind::Crop);
     EXPECT_TRUE(panel_->gridButtons("IsFrameSectionExpanded")[0]->property("active").toBool())
         << "every toolbox follows the one view model";
+}
+
+// In the styled window every row of every flyout shows its whole label beside its icon.
+TEST(ToolboxFlyoutLabelsTest, EveryRowShowsItsWholeLabelInTheStyledWindow) {
+    QtTestApplication::Ensure();
+    ApplicationRuntime runtime([](int) {});
+    runtime.Start({});
+    runtime.Window()->show();
+    QApplication::processEvents();
+    auto* panel = runtime.Window()->findChild<ToolboxPanel*>();
+    ASSERT_NE(panel, nullptr);
+    int rows = 0;
+    for (const toolbox::SectionEntry& section : toolbox::Sections()) {
+        for (QToolButton* button : panel->gridButtons(section.Flag)) {
+            auto* flyout = button->findChild<ToolFlyout*>();
+            if (!flyout || !button->isEnabled()) continue;
+            button->click();
+            QApplication::processEvents();
+            ASSERT_TRUE(flyout->isVisible()) << button->objectName().toStdString();
+            for (auto* sub : flyout->findChildren<QToolButton*>()) {
+                if (!sub->isVisibleTo(flyout) || sub->text().isEmpty()) continue;
+                ++rows;
+                const int needed = sub->fontMetrics().horizontalAdvance(sub->text()) + 26;
+                EXPECT_GE(sub->width(), needed) << sub->text().toStdString();
+            }
+            flyout->hide();
+        }
+    }
+    EXPECT_GT(rows, 40);
 }
 
 }  // namespace

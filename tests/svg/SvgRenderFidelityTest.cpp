@@ -1,0 +1,509 @@
+// Small documents drawn whole, checked at single pixels: each case shows a
+// rendering rule of foreign SVG files as browsers apply it.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+#include "SvgSuiteRender.h"
+#include "svg/SvgSceneSupport.h"
+#include "svg/SvgTurbulence.h"
+
+namespace zamo::test {
+namespace {
+
+using Pixel = std::array<int, 4>;
+
+Pixel At(const RgbaImage& image, uint32_t x, uint32_t y) {
+    const size_t i = (static_cast<size_t>(y) * image.Width + x) * 4;
+    return {image.Pixels[i], image.Pixels[i + 1], image.Pixels[i + 2], image.Pixels[i + 3]};
+}
+
+// A 20 × 20 document of the given content, drawn at 20 × 20 pixels.
+RgbaImage Draw(const std::string& body, const std::string& rootAttributes = "") {
+    return RenderSvg("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 20 20' width='20' height='20'" +
+                         rootAttributes + ">" + body + "</svg>",
+                     20, 20);
+}
+
+bool Near(const Pixel& a, const Pixel& b, int tolerance = 2) {
+    for (size_t c = 0; c < 4; ++c)
+        if (std::abs(a[c] - b[c]) > tolerance) return false;
+    return true;
+}
+
+std::string Show(const Pixel& p) {
+    return "(" + std::to_string(p[0]) + ", " + std::to_string(p[1]) + ", " + std::to_string(p[2]) + ", " +
+           std::to_string(p[3]) + ")";
+}
+
+constexpr Pixel Clear{0, 0, 0, 0}, Black{0, 0, 0, 255}, Green{0, 128, 0, 255}, Blue{0, 0, 255, 255};
+
+TEST(SvgRenderFidelityTest, FillValuesInheritFallBackOrAreIgnored) {
+    const struct {
+        const char* fill;
+        Pixel expected;
+    } cases[] = {
+        {"inherit", Green},
+        {"qwe13212", Green},  // invalid: the parent's fill stays
+        {"#12345", Green},
+        {"red icc-color(acmecmyk, 0.1, 0.5, 0.8, 0)", Green},
+        {"url(#missing) blue", Blue},
+        {"url(#missing)", Clear},
+        {"url(#g) blue", {255, 0, 0, 255}},  // the reference paints; its fallback is not used
+        {"transparent", Clear},
+        {"context-fill", Clear},
+        {"none", Clear},
+    };
+    for (const auto& c : cases) {
+        const auto image = Draw(
+            "<linearGradient id='g'><stop offset='0' stop-color='red'/></linearGradient>"
+            "<g fill='green'><rect width='20' height='20' fill='" +
+            std::string(c.fill) + "'/></g>");
+        EXPECT_TRUE(Near(At(image, 10, 10), c.expected)) << c.fill << " gave " << Show(At(image, 10, 10));
+    }
+    // Without a parent an inherited or invalid fill is the initial black.
+    for (const char* fill : {"inherit", "qwe13212"})
+        EXPECT_EQ(At(Draw("<rect width='20' height='20' fill='" + std::string(fill) + "'/>"), 10, 10), Black) << fill;
+}
+
+TEST(SvgRenderFidelityTest, OpacitiesMayBePercentages) {
+    for (const char* attribute : {"opacity", "fill-opacity"}) {
+        const auto image = Draw("<rect width='20' height='20' fill='blue' " + std::string(attribute) + "='50%'/>");
+        EXPECT_TRUE(Near(At(image, 10, 10), {0, 0, 255, 128})) << attribute << " gave " << Show(At(image, 10, 10));
+    }
+}
+
+TEST(SvgRenderFidelityTest, TransformsTurnAboutTheirOrigin) {
+    // A rect over the whole view box halved about its origin: the origin
+    // stays put and the rect shrinks towards it.
+    const struct {
+        const char* origin;
+        uint32_t inside[2], outside[2];
+    } cases[] = {
+        {"", {2, 2}, {12, 12}},
+        {"center", {10, 10}, {2, 2}},
+        {"50% 50%", {10, 10}, {2, 2}},
+        {"10px 10px", {10, 10}, {17, 17}},
+        {"right bottom", {17, 17}, {8, 8}},
+        {"bottom right", {17, 17}, {8, 8}},
+        {"left", {2, 10}, {2, 2}},     // y is the centre
+        {"bottom", {10, 17}, {2, 2}},  // x is the centre
+        {"25% top", {11, 1}, {1, 1}},
+    };
+    for (const auto& c : cases) {
+        const std::string origin = *c.origin ? " transform-origin='" + std::string(c.origin) + "'" : "";
+        for (const std::string& element :
+             {"<rect width='20' height='20' fill='blue' transform='scale(0.5)'" + origin + "/>",
+              "<g transform='scale(0.5)'" + origin + "><rect width='20' height='20' fill='blue'/></g>"}) {
+            const auto image = Draw(element);
+            EXPECT_EQ(At(image, c.inside[0], c.inside[1]), Blue) << element;
+            EXPECT_EQ(At(image, c.outside[0], c.outside[1]), Clear) << element;
+        }
+    }
+    // The transform property of the style attribute or a style rule wins
+    // over the attribute.
+    for (const std::string& element :
+         {std::string("<rect width='20' height='20' fill='blue' transform='scale(2)' style='transform:scale(0.5)'/>"),
+          std::string(
+              "<style>#r { transform: scale(0.5) }</style><rect id='r' width='20' height='20' fill='blue'/>")}) {
+        const auto image = Draw(element);
+        EXPECT_EQ(At(image, 2, 2), Blue) << element;
+        EXPECT_EQ(At(image, 12, 12), Clear) << element;
+    }
+    // Without a transform the origin changes nothing.
+    EXPECT_EQ(At(Draw("<rect width='20' height='20' fill='blue' transform-origin='center'/>"), 2, 2), Blue);
+}
+
+TEST(SvgRenderFidelityTest, FillsCoverPixelsByTheirAreaInside) {
+    // Edges on pixel boundaries give whole pixels and nothing beyond; an
+    // edge through the middle of a pixel, across or down, gives it half.
+    const auto whole = Draw("<rect x='2' y='2' width='5' height='5' fill='blue'/>");
+    for (uint32_t x : {2u, 6u}) EXPECT_EQ(At(whole, x, 4), Blue) << x;
+    for (uint32_t x : {1u, 7u}) EXPECT_EQ(At(whole, x, 4), Clear) << x;
+    for (uint32_t y : {1u, 7u}) EXPECT_EQ(At(whole, 4, y), Clear) << y;
+    const auto half = Draw("<rect x='2.5' y='2.5' width='5' height='5' fill='blue'/>");
+    for (const auto& [x, y] : {std::pair{2u, 4u}, {7u, 4u}, {4u, 2u}, {4u, 7u}})
+        EXPECT_TRUE(Near(At(half, x, y), {0, 0, 255, 128})) << x << ", " << y << " gave " << Show(At(half, x, y));
+    EXPECT_TRUE(Near(At(half, 2, 2), {0, 0, 255, 64})) << Show(At(half, 2, 2));
+    EXPECT_EQ(At(half, 4, 4), Blue);
+    // A triangle's slanted edge shades the pixels it cuts by their share.
+    const auto slant = Draw("<path d='M0 0 H20 V20 Z' fill='blue'/>");
+    EXPECT_TRUE(Near(At(slant, 10, 10), {0, 0, 255, 128}, 8)) << Show(At(slant, 10, 10));
+    EXPECT_EQ(At(slant, 15, 5), Blue);
+    EXPECT_EQ(At(slant, 5, 15), Clear);
+}
+
+TEST(SvgRenderFidelityTest, ShapesPaintInTheirPaintOrder) {
+    // A square with a wide stroke and a marker on each corner: (10, 3) lies
+    // on the stroke's inner half over the fill, (2, 2) on the stroke's
+    // outer corner under the marker.
+    const struct {
+        const char* order;
+        Pixel inner, corner;
+    } cases[] = {
+        {"normal", Blue, {255, 165, 0, 255}},
+        {"stroke", Green, {255, 165, 0, 255}},
+        {"stroke fill", Green, {255, 165, 0, 255}},
+        {"markers", Blue, Blue},
+        {"markers stroke", Green, Blue},
+        {"fill fill", Blue, {255, 165, 0, 255}},  // a repeated name is invalid
+        {"fill sideways", Blue, {255, 165, 0, 255}},
+    };
+    for (const auto& c : cases) {
+        const auto image = Draw(
+            "<marker id='m' refX='2' refY='2' markerWidth='4' markerHeight='4' markerUnits='userSpaceOnUse'>"
+            "<rect width='4' height='4' fill='orange'/></marker>"
+            "<path d='M4 4 H16 V16 H4 Z' fill='green' stroke='blue' stroke-width='4' marker-start='url(#m)' "
+            "marker-mid='url(#m)' paint-order='" +
+            std::string(c.order) + "'/>");
+        EXPECT_EQ(At(image, 10, 5), c.inner) << c.order << " gave " << Show(At(image, 10, 5));
+        EXPECT_EQ(At(image, 2, 3), c.corner) << c.order << " gave " << Show(At(image, 2, 3));
+    }
+}
+
+TEST(SvgRenderFidelityTest, StoredScenesOfForeignFilesKeepTheInitialStrokeWidth) {
+    // A file's stroke without a width is one unit wide; the stored form,
+    // read back with its own default of none, must say so.
+    bool isScene = false;
+    std::optional<std::string> identity;
+    const auto stored = svg::SvgSceneSupport::BuildPayloadAndIdentity(
+        "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 20 20'><rect x='2' y='2' width='16' height='16' "
+        "rx='2' fill='none' stroke='black'/><g stroke='blue'><rect width='4' height='4' rx='1'/></g></svg>",
+        isScene, identity);
+    ASSERT_TRUE(stored && isScene);
+    const auto scene = svg::SvgSceneSupport::ParseShapeScene(*stored, identity).Scene;
+    std::vector<float> widths;
+    scene->Visit([&](const svg::SvgSceneNode& n) {
+        if (n.Kind() == svg::SvgElementKind::Rect) widths.push_back(n.Style.StrokeWidth);
+    });
+    EXPECT_EQ(widths, (std::vector<float>{1, 1})) << *stored;
+}
+
+TEST(SvgRenderFidelityTest, NestedViewportsCutWhatOverflowsThem) {
+    // A viewport of 10 × 10 at (5, 5) whose content, a rect larger than
+    // it, is cut to it unless its overflow is visible.
+    const struct {
+        const char* attributes;
+        Pixel inside, outside;
+    } cases[] = {
+        {"", Blue, Clear},
+        {" overflow='visible'", Blue, Blue},
+        {" overflow='auto'", Blue, Blue},
+        {" viewBox='0 0 5 5'", Blue, Clear},
+        {" viewBox='0 0 20 10'", Blue, Clear},  // meet: the content is halved, and still cut at 15
+    };
+    for (const auto& c : cases) {
+        const auto image = Draw("<svg x='5' y='5' width='10' height='10'" + std::string(c.attributes) +
+                                "><rect x='-5' y='-5' width='40' height='40' fill='blue'/></svg>");
+        EXPECT_EQ(At(image, 12, 8), c.inside) << c.attributes;
+        EXPECT_EQ(At(image, 17, 8), c.outside) << c.attributes;
+    }
+}
+
+TEST(SvgRenderFidelityTest, TheRootViewBoxKeepsItsAspectWithinItsSize) {
+    // A square view box drawn 20 wide and 10 high, its left half blue:
+    // halved and aligned (meet), or at full size with its lower half cut
+    // (slice), or squeezed (none).
+    const struct {
+        const char* aspect;
+        uint32_t blue[2], clear[2];
+    } cases[] = {
+        {"", {7, 5}, {4, 5}},
+        {"xMidYMid meet", {7, 5}, {11, 5}},
+        {"xMinYMin", {1, 5}, {6, 5}},
+        {"xMaxYMax meet", {12, 5}, {16, 5}},
+        {"xMidYMin slice", {9, 8}, {11, 8}},
+        {"none", {9, 5}, {11, 5}},
+    };
+    for (const auto& c : cases) {
+        const std::string aspect = *c.aspect ? " preserveAspectRatio='" + std::string(c.aspect) + "'" : "";
+        const auto image = RenderSvg(
+            "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 20 20' width='20' "
+            "height='10'" +
+                aspect + "><rect width='10' height='20' fill='blue'/></svg>",
+            20, 10);
+        EXPECT_EQ(At(image, c.blue[0], c.blue[1]), Blue) << c.aspect;
+        EXPECT_EQ(At(image, c.clear[0], c.clear[1]), Clear) << c.aspect;
+    }
+}
+
+TEST(SvgRenderFidelityTest, GradientsMixColourAndOpacityApart) {
+    // A mask fading from a clear white to black: its luminance is highest
+    // midway, where the grey is half opaque.
+    const auto image = Draw(
+        "<linearGradient id='g'><stop offset='0' stop-color='white' stop-opacity='0'/>"
+        "<stop offset='1' stop-color='black'/></linearGradient>"
+        "<mask id='m'><rect width='20' height='20' fill='url(#g)'/></mask>"
+        "<rect width='20' height='20' fill='blue' mask='url(#m)'/>");
+    EXPECT_TRUE(Near(At(image, 10, 10), {0, 0, 255, 64}, 6)) << Show(At(image, 10, 10));
+    EXPECT_LT(At(image, 0, 10)[3], 10);
+    EXPECT_LT(At(image, 19, 10)[3], 10);
+}
+
+TEST(SvgRenderFidelityTest, ComponentTransfersMapEachChannelInTheirColourSpace) {
+    // Blue and half-strength green through one function each: in linear
+    // light unless the filter or the primitive asks for sRGB.
+    const struct {
+        const char* filterSpace;
+        const char* primitiveSpace;
+        const char* functions;
+        Pixel expected;
+    } cases[] = {
+        {"", "", "<feFuncB type='linear' slope='0.5'/>", {0, 128, 188, 255}},
+        {" color-interpolation-filters='sRGB'", "", "<feFuncB type='linear' slope='0.5'/>", {0, 128, 128, 255}},
+        {" color-interpolation-filters='sRGB'",
+         " color-interpolation-filters='linearRGB'",
+         "<feFuncB type='linear' slope='0.5'/>",
+         {0, 128, 188, 255}},
+        {" color-interpolation-filters='sRGB'",
+         "",
+         "<feFuncG type='discrete' tableValues='0.2 0.8'/>",
+         {0, 204, 255, 255}},
+        {" color-interpolation-filters='sRGB'", "", "<feFuncG type='table' tableValues='1 0'/>", {0, 127, 255, 255}},
+        {" color-interpolation-filters='sRGB'",
+         "",
+         "<feFuncB type='gamma' amplitude='0.5' exponent='1' offset='0.25'/>",
+         {0, 128, 191, 255}},
+        {"", "", "<feFuncA type='table' tableValues='0 0.5'/>", {0, 128, 255, 128}},
+        {"", "", "<feFuncR type='identity'/><feFuncB type='nonsense'/>", {0, 128, 255, 255}},
+    };
+    for (const auto& c : cases) {
+        const auto image = Draw("<filter id='f'" + std::string(c.filterSpace) + "><feComponentTransfer" +
+                                c.primitiveSpace + ">" + c.functions +
+                                "</feComponentTransfer></filter><rect x='2' y='2' width='16' height='16' "
+                                "fill='#0080ff' filter='url(#f)'/>");
+        EXPECT_TRUE(Near(At(image, 10, 10), c.expected))
+            << c.functions << c.filterSpace << " gave " << Show(At(image, 10, 10));
+    }
+}
+
+TEST(SvgRenderFidelityTest, MorphologyErodesAndDilatesByItsRadius) {
+    // A 12 × 12 square at (4, 4): eroding by 2 leaves 6..14, dilating by 2
+    // reaches 2..18; a radius of 0 leaves it as it is.
+    const struct {
+        const char* attributes;
+        uint32_t blue, clear;
+    } cases[] = {
+        {"radius='2'", 7, 5},
+        {"operator='erode' radius='2 2'", 7, 5},
+        {"operator='dilate' radius='2'", 3, 1},
+        {"operator='dilate' radius='0 2'", 5, 3},
+        {"operator='dilate' radius='100'", 1, 99},  // the whole filter region
+    };
+    for (const auto& c : cases) {
+        const auto image = Draw("<filter id='f' x='-50%' y='-50%' width='200%' height='200%'><feMorphology " +
+                                std::string(c.attributes) +
+                                "/></filter><rect x='4' y='4' width='12' height='12' fill='blue' filter='url(#f)'/>");
+        EXPECT_EQ(At(image, c.blue, 10), Blue) << c.attributes;
+        if (c.clear < 20) {
+            EXPECT_EQ(At(image, c.clear, 10), Clear) << c.attributes;
+        }
+    }
+    // Eroding by more than the square's half width leaves nothing.
+    const auto gone = Draw(
+        "<filter id='f'><feMorphology radius='7'/></filter>"
+        "<rect x='4' y='4' width='12' height='12' fill='blue' filter='url(#f)'/>");
+    for (uint32_t x = 0; x < 20; ++x) EXPECT_EQ(At(gone, x, 10), Clear) << x;
+}
+
+TEST(SvgRenderFidelityTest, TurbulenceIsSeededNoiseThatStitchesItsTile) {
+    using svg::SvgTurbulence::Noise;
+    svg::SvgTurbulence::Settings s;
+    s.BaseFrequencyX = s.BaseFrequencyY = 0.05f;
+    s.NumOctaves = 2;
+    // Lattice points carry no noise; between them it varies, by channel
+    // and by seed, and the same seed gives the same noise.
+    EXPECT_EQ(Noise(s, 0, 0, 0), 0);
+    EXPECT_NE(Noise(s, 0, 7, 3), Noise(s, 1, 7, 3));
+    auto other = s;
+    other.Seed = 20;
+    EXPECT_NE(Noise(s, 0, 7, 3), Noise(other, 0, 7, 3));
+    EXPECT_EQ(Noise(other, 2, 7, 3), Noise(other, 2, 7, 3));
+    // Stitched over a tile, the noise at its right edge is the noise at its
+    // left edge (the frequency moved to fit whole periods); unstitched it
+    // is not.
+    auto tiled = s;
+    tiled.BaseFrequencyX = tiled.BaseFrequencyY = 0.047f;
+    tiled.StitchTiles = true;
+    tiled.TileWidth = tiled.TileHeight = 40;
+    auto loose = tiled;
+    loose.StitchTiles = false;
+    loose.BaseFrequencyX = loose.BaseFrequencyY = 0.05f;
+    for (const double y : {5.0, 11.5, 27.25}) {
+        EXPECT_NEAR(Noise(tiled, 0, 40, y), Noise(tiled, 0, 0, y), 1e-9) << y;
+        EXPECT_GT(std::abs(Noise(loose, 0, 40, y) - Noise(loose, 0, 0, y)), 1e-6) << y;
+    }
+    // Drawn: turbulence is the absolute noise, so some pixel is coloured;
+    // a negative frequency or an unknown type draws nothing.
+    const auto drawn = [](const std::string& attributes) {
+        return Draw(
+            "<filter id='f' filterUnits='userSpaceOnUse' x='0' y='0' width='20' height='20'>"
+            "<feTurbulence " +
+            attributes + "/></filter><rect width='20' height='20' filter='url(#f)'/>");
+    };
+    const auto painted = [](const RgbaImage& image) {
+        int count = 0;
+        for (size_t i = 3; i < image.Pixels.size(); i += 4) count += image.Pixels[i] > 0;
+        return count;
+    };
+    EXPECT_GT(painted(drawn("baseFrequency='0.1'")), 100);
+    EXPECT_EQ(painted(drawn("baseFrequency='-0.1'")), 0);
+    EXPECT_EQ(painted(drawn("baseFrequency='0.1' type='plasma'")), 0);
+    // Fractal noise sits about the middle grey at half alpha.
+    const auto fractal = drawn("baseFrequency='0.1' type='fractalNoise' color-interpolation-filters='sRGB'");
+    double alpha = 0;
+    for (size_t i = 3; i < fractal.Pixels.size(); i += 4) alpha += fractal.Pixels[i];
+    EXPECT_NEAR(alpha / (20 * 20), 128, 24);
+}
+
+TEST(SvgRenderFidelityTest, LightingShadesTheAlphaSurface) {
+    // A flat opaque surface: its normal points at the viewer, so a light
+    // straight above gives the full colour and one at 30 degrees half of it
+    // (in linear light, unless the primitive mixes in sRGB).
+    const struct {
+        const char* primitive;
+        Pixel expected;
+    } cases[] = {
+        {"<feDiffuseLighting lighting-color='#808080'><feDistantLight elevation='90'/></feDiffuseLighting>",
+         {128, 128, 128, 255}},
+        {"<feDiffuseLighting color-interpolation-filters='sRGB'><feDistantLight elevation='30'/></feDiffuseLighting>",
+         {128, 128, 128, 255}},
+        {"<feDiffuseLighting><feDistantLight elevation='30'/></feDiffuseLighting>", {188, 188, 188, 255}},
+        {"<feDiffuseLighting diffuseConstant='2' color-interpolation-filters='sRGB' lighting-color='blue'>"
+         "<feDistantLight elevation='30'/></feDiffuseLighting>",
+         {0, 0, 255, 255}},
+        {"<feDiffuseLighting><feDistantLight elevation='-90'/></feDiffuseLighting>", {0, 0, 0, 255}},
+        {"<feDiffuseLighting lighting-color='red'/>", Clear},  // no light
+        {"<feSpecularLighting><feDistantLight elevation='90'/></feSpecularLighting>", {255, 255, 255, 255}},
+        {"<feSpecularLighting specularConstant='0.5' color-interpolation-filters='sRGB'>"
+         "<feDistantLight elevation='90'/></feSpecularLighting>",
+         {255, 255, 255, 128}},
+        // A spot light above the middle aimed away from the surface lights
+        // nothing; aimed at it, the middle gets the full colour.
+        {"<feDiffuseLighting><feSpotLight x='10' y='10' z='50' pointsAtX='10' pointsAtY='10' pointsAtZ='100'/>"
+         "</feDiffuseLighting>",
+         {0, 0, 0, 255}},
+        {"<feDiffuseLighting><feSpotLight x='10' y='10' z='50' pointsAtX='10' pointsAtY='10' pointsAtZ='0' "
+         "limitingConeAngle='10'/></feDiffuseLighting>",
+         {255, 255, 255, 255}},
+        {"<feDiffuseLighting><fePointLight x='10' y='10' z='1000'/></feDiffuseLighting>", {255, 255, 255, 255}},
+    };
+    for (const auto& c : cases) {
+        const auto image =
+            Draw("<filter id='f' filterUnits='userSpaceOnUse' x='0' y='0' width='20' height='20'>" +
+                 std::string(c.primitive) + "</filter><rect width='20' height='20' fill='blue' filter='url(#f)'/>");
+        EXPECT_TRUE(Near(At(image, 10, 10), c.expected, 3)) << c.primitive << " gave " << Show(At(image, 10, 10));
+    }
+    // A raised square on a flat ground: lit from the left (azimuth 180),
+    // its left edge faces the light and its right edge turns away.
+    const auto ridge = Draw(
+        "<filter id='f' filterUnits='userSpaceOnUse' x='0' y='0' width='20' height='20'>"
+        "<feDiffuseLighting surfaceScale='5' color-interpolation-filters='sRGB'><feDistantLight azimuth='180' "
+        "elevation='45'/></feDiffuseLighting></filter><g filter='url(#f)'><rect width='20' height='20' "
+        "fill-opacity='0.01'/><rect x='6' y='6' width='8' height='8'/></g>");
+    EXPECT_GT(At(ridge, 6, 10)[0], At(ridge, 10, 10)[0] + 30);
+    EXPECT_LT(At(ridge, 13, 10)[0] + 30, At(ridge, 10, 10)[0]);
+}
+
+TEST(SvgRenderFidelityTest, ConvolutionsWeighNeighboursOrFailWhole) {
+    // A blue square's left edge (x = 8) under one-row kernels in sRGB: a
+    // kernel taking the left neighbour moves the edge right, one taking
+    // the right neighbour moves it left (the kernel is turned, as SVG says).
+    const auto draw = [](const std::string& attributes) {
+        return Draw(
+            "<filter id='f' filterUnits='userSpaceOnUse' x='0' y='0' width='20' height='20' "
+            "color-interpolation-filters='sRGB'><feConvolveMatrix " +
+            attributes + "/></filter><rect x='8' y='4' width='8' height='12' fill='blue' filter='url(#f)'/>");
+    };
+    const auto left = draw("order='3 1' kernelMatrix='0 0 1'");
+    EXPECT_EQ(At(left, 8, 10), Clear);
+    EXPECT_EQ(At(left, 9, 10), Blue);
+    const auto right = draw("order='3 1' kernelMatrix='1 0 0'");
+    EXPECT_EQ(At(right, 7, 10), Blue);
+    const auto average = draw("order='3 1' kernelMatrix='1 1 1'");
+    EXPECT_TRUE(Near(At(average, 7, 10), {0, 0, 255, 85})) << Show(At(average, 7, 10));
+    // Bias lifts every channel by its share of alpha; preserveAlpha keeps
+    // the alpha and works on straight colour.
+    const auto biased = draw("kernelMatrix='0 0 0 0 1 0 0 0 0' bias='0.5'");
+    EXPECT_TRUE(Near(At(biased, 10, 10), {128, 128, 255, 255})) << Show(At(biased, 10, 10));
+    const auto kept = draw("kernelMatrix='0 0 0 0 0.5 0 0 0 0' divisor='1' preserveAlpha='true'");
+    EXPECT_TRUE(Near(At(kept, 10, 10), {0, 0, 128, 255})) << Show(At(kept, 10, 10));
+    // Wrapped edges bring the far side in; without edges nothing comes in.
+    EXPECT_TRUE(Near(At(draw("order='3 1' kernelMatrix='1 0 0' edgeMode='wrap'"), 19, 10), Clear));
+    // Kernels that do not fit their order or target are errors: nothing is
+    // drawn.
+    for (const char* bad : {"order='0' kernelMatrix='1'", "kernelMatrix='1 1'", "order='3 -1' kernelMatrix='1 1 1'",
+                            "order='3 1' kernelMatrix='1 1 1' targetX='3'", "kernelMatrix=''",
+                            "order='3 1' kernelMatrix='1 1 1' edgeMode='mirror'"})
+        EXPECT_EQ(At(draw(bad), 12, 10), Clear) << bad;
+}
+
+TEST(SvgRenderFidelityTest, PrimitivesDrawOnlyInsideTheirSubregion) {
+    // A flood over the whole filter region (the 20 × 20 document) cut to
+    // its subregion: the sides it gives in user units or percentages of the
+    // view box, the others the region's.
+    const struct {
+        const char* subregion;
+        uint32_t inside, outside;
+    } cases[] = {
+        {"x='5' width='10'", 12, 16}, {"x='5' width='50%'", 14, 16}, {"width='25%'", 4, 6},
+        {"x='15'", 17, 13},           {"x='5' width='0'", 99, 10},  // nothing at all
+    };
+    for (const auto& c : cases) {
+        const auto image = Draw(
+            "<filter id='f' filterUnits='userSpaceOnUse' x='0' y='0' width='20' height='20'>"
+            "<feFlood flood-color='blue' " +
+            std::string(c.subregion) + "/></filter><rect width='20' height='20' fill='red' filter='url(#f)'/>");
+        if (c.inside < 20) {
+            EXPECT_EQ(At(image, c.inside, 10), Blue) << c.subregion;
+        }
+        EXPECT_EQ(At(image, c.outside, 10), Clear) << c.subregion;
+    }
+    // feTile repeats its input's subregion: a 10-pixel tile whose left
+    // half is blue gives a blue stripe every 10 pixels.
+    const auto tiled = Draw(
+        "<filter id='f' filterUnits='userSpaceOnUse' x='0' y='0' width='20' height='20'>"
+        "<feFlood flood-color='blue' x='0' width='5' result='stripe'/><feOffset in='stripe' dx='0' x='0' "
+        "width='10' result='tile'/><feTile in='tile'/></filter>"
+        "<rect width='20' height='20' fill='red' filter='url(#f)'/>");
+    for (const uint32_t x : {2u, 12u}) EXPECT_EQ(At(tiled, x, 10), Blue) << x;
+    for (const uint32_t x : {7u, 17u}) EXPECT_EQ(At(tiled, x, 10), Clear) << x;
+    // The cut applies to the primitive's result, which later ones read.
+    const auto chained = Draw(
+        "<filter id='f' filterUnits='userSpaceOnUse' x='0' y='0' width='20' height='20'>"
+        "<feFlood flood-color='blue' x='0' width='10' result='half'/><feOffset in='half' dx='5'/></filter>"
+        "<rect width='20' height='20' fill='red' filter='url(#f)'/>");
+    EXPECT_EQ(At(chained, 3, 10), Clear);
+    EXPECT_EQ(At(chained, 12, 10), Blue);
+    EXPECT_EQ(At(chained, 16, 10), Clear);
+}
+
+TEST(SvgRenderFidelityTest, LengthsDashesAndRadiiFollowTheirValueRules) {
+    // Absolute units are pixels at 96 to the inch: 2.6458 mm is 10 pixels.
+    const auto mm = Draw("<rect width='2.6458mm' height='20' fill='blue'/>");
+    EXPECT_EQ(At(mm, 9, 5), Blue);
+    EXPECT_EQ(At(mm, 10, 5), Clear);
+    // A number property takes no unit: the miter limit stays at 4 and a
+    // right-angle corner is mitred, not bevelled (0.3 mm would be 1.13).
+    const auto miter =
+        Draw("<path d='M4 16 V4 H16' fill='none' stroke='blue' stroke-width='4' stroke-miterlimit='0.3mm'/>");
+    EXPECT_EQ(At(miter, 2, 2), Blue);
+    // An ellipse with one radius takes it for both; a zero radius draws
+    // nothing.
+    EXPECT_EQ(At(Draw("<ellipse cx='10' cy='10' ry='8' fill='blue'/>"), 10, 4), Blue);
+    EXPECT_EQ(At(Draw("<ellipse cx='10' cy='10' rx='8' fill='blue'/>"), 4, 10), Blue);
+    EXPECT_EQ(At(Draw("<ellipse cx='10' cy='10' rx='8' ry='0' fill='blue'/>"), 10, 10), Clear);
+    // Dashes with a negative length or nothing to add up to draw solid.
+    for (const char* dashes : {"4 4 -4", "0 0", "4 4"}) {
+        const auto line =
+            Draw("<path d='M0 10 H20' stroke='blue' stroke-width='4' stroke-dasharray='" + std::string(dashes) + "'/>");
+        const bool solid = std::string(dashes) != "4 4";
+        EXPECT_EQ(At(line, 6, 10), solid ? Blue : Clear) << dashes;
+        EXPECT_EQ(At(line, 2, 10), Blue) << dashes;
+    }
+}
+
+}  // namespace
+}  // namespace zamo::test
