@@ -97,8 +97,9 @@ bool CanvasController::OnPointerPressed(const PointerInput& e) {
     // within a fixed distance on screen.
     if (engine_ && workspace_ && workspace_->IsSvgEditMode()) {
         const PointF at = camera_.ToCanvasUnclamped(e.Position.X, e.Position.Y);
-        const double zoom = camera_.Zoom() > 0 ? camera_.Zoom() : 1.0;
-        workspace_->SvgCanvasClicked(at.X, at.Y, static_cast<float>(SvgPickDistancePx / zoom),
+        // Screen pixels per document pixel, the fit to the window included.
+        const double scale = camera_.LogicalScale() > 0 ? camera_.LogicalScale() : 1.0;
+        workspace_->SvgCanvasClicked(at.X, at.Y, static_cast<float>(SvgPickDistancePx / scale),
                                      HasAny(e.Modifiers, KeyModifiers::Shift));
         isDrawing_ = false;
         Repaint();
