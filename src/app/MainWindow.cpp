@@ -200,7 +200,7 @@ void MainWindow::OnMainWindowLoaded() {
     splash_->setGeometry(rect());
     splash_->raise();
     splash_->show();
-    splash_->setStatus(QStringLiteral("Loading panels and workspace layout..."), QStringLiteral("Preparing UI..."));
+    splash_->setStatus(Binding::Localised("Ui.SplashLoadingPanels"), Binding::Localised("Ui.SplashPreparingUi"));
     if (Calibration.Calibrate) {
         calibrationPending_ = true;
         QPointer<MainWindow> self(this);
@@ -218,8 +218,8 @@ void MainWindow::OnMainWindowLoaded() {
             QTimer::singleShot(SplashMinimumDisplayMilliseconds, this, [this] {
                 if (!splashRunning_) return;
                 if (calibrationPending_) {
-                    splash_->setStatus(QStringLiteral("Optimizing drawing engine..."),
-                                       QStringLiteral("Calibrating..."));
+                    splash_->setStatus(Binding::Localised("Ui.SplashOptimizingEngine"),
+                                       Binding::Localised("Ui.SplashCalibrating"));
                     waitingForCalibration_ = true;
                     return;  // the calibration's end finishes the splash
                 }
@@ -234,7 +234,7 @@ void MainWindow::FinishSplash() {
         Trace::Write("OnMainWindowLoaded: Drawing calibration completed: " +
                      QString::number(calibratedBaseline_, 'f', 2).toStdString() + " ms.");
     }
-    splash_->setStatus(QStringLiteral("Ready"), QStringLiteral("100%"));
+    splash_->setStatus(Binding::Localised("Ui.SplashReady"), QStringLiteral("100%"));
     QTimer::singleShot(150, this, [this] {
         if (!splashRunning_) return;
         Trace::Write("OnMainWindowLoaded: Fading out splash overlay...");

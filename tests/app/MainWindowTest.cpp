@@ -544,6 +544,24 @@ TEST_F(SplashTest, SplashWaitsForTheCalibrationAndTakesTheKeysMeanwhile) {
     EXPECT_NE(viewModel.RulersEnabled(), rulers);
 }
 
+TEST_F(SplashTest, TheSplashSpeaksTheChosenLanguage) {
+    I18nService::Instance().SetLanguage("de");
+    std::function<void(double)> finish;
+    {
+        MainWindow window(viewModel);
+        window.Calibration.Calibrate = [&](std::function<void(double)> done) { finish = std::move(done); };
+        window.show();
+        SplashScreenOverlay* splash = window.Splash();
+        QTRY_COMPARE(splash->statusText(), QStringLiteral("Bedienfelder und Arbeitsbereich werden geladen..."));
+        EXPECT_EQ(splash->detailText(), QStringLiteral("Oberfläche wird vorbereitet..."));
+        QTRY_COMPARE(splash->statusText(), QStringLiteral("Zeichen-Engine wird optimiert..."));
+        EXPECT_EQ(splash->detailText(), QStringLiteral("Wird kalibriert..."));
+        finish(1.0);
+        QTRY_COMPARE(splash->statusText(), QStringLiteral("Bereit"));
+    }
+    I18nService::Instance().SetLanguage("en");
+}
+
 TEST_F(SplashTest, ClosingDuringTheSplashCancelsIt) {
     {
         MainWindow window(viewModel);
