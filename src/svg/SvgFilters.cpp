@@ -68,6 +68,18 @@ bool IsStandardInput(std::string_view s) {
 bool IsFilterSeparator(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ','; }
 std::vector<float> SplitNumbers(std::string_view text) { return SvgNumbers::ReadList(text, IsFilterSeparator); }
 
+// An attribute of one or two numbers ("2" or "2 3"): the second defaults to
+// the first; any other count leaves both as they were.
+template <typename Number>
+void ReadNumberPair(const AttributeMap& attrs, const std::string& name, Number& x, Number& y) {
+    const std::string* text = attrs.Find(name);
+    if (!text) return;
+    const auto n = SplitNumbers(*text);
+    if (n.size() != 1 && n.size() != 2) return;
+    x = n[0];
+    y = n.back();
+}
+
 SvgFilterLength ReadLength(const AttributeMap& attrs, const std::string& name, SvgFilterLength fallback) {
     const std::string* v = attrs.Find(name);
     if (!v || SvgIsBlank(*v)) return fallback;
@@ -185,13 +197,7 @@ SvgFilterPrimitive ParsePrimitive(const KindInfo& kind, const RawSvgElement& e, 
     if (kind.kind == SvgFilterPrimitiveKind::ComponentTransfer) ReadTransferFunctions(e, p, losses);
     if (kind.kind == SvgFilterPrimitiveKind::Morphology) {
         p.MorphologyOperator = Text(attrs, "operator");
-        if (const std::string* r = attrs.Find("radius")) {
-            const auto n = SplitNumbers(*r);
-            if (n.size() == 1 || n.size() == 2) {
-                p.RadiusX = n[0];
-                p.RadiusY = n.back();
-            }
-        }
+        ReadNumberPair(attrs, "radius", p.RadiusX, p.RadiusY);
     }
     if (const std::string* sd = attrs.Find("stdDeviation")) {
         const auto n = SplitNumbers(*sd);
@@ -247,13 +253,7 @@ SvgFilterPrimitive ParsePrimitive(const KindInfo& kind, const RawSvgElement& e, 
     }
     if (kind.kind == SvgFilterPrimitiveKind::Turbulence) {
         p.BaseFrequencyX = p.BaseFrequencyY = 0.0f;
-        if (const std::string* f = attrs.Find("baseFrequency")) {
-            const auto n = SplitNumbers(*f);
-            if (n.size() == 1 || n.size() == 2) {
-                p.BaseFrequencyX = n[0];
-                p.BaseFrequencyY = n.back();
-            }
-        }
+        ReadNumberPair(attrs, "baseFrequency", p.BaseFrequencyX, p.BaseFrequencyY);
         if (const std::string* o = attrs.Find("numOctaves")) {
             float n = 1;
             if (SvgNumbers::TryParse(SvgTrim(*o), n) && std::isfinite(n))
