@@ -118,14 +118,15 @@ void MainViewModel::RecordRecentFilter(const std::string& filterId) {
 void MainViewModel::RefreshRecentFilters() {
     recentFilters_.clear();
     for (const std::string& id : recentFilterIds_) {
-        ICommand* command = nullptr;
-        if (id == "melt" || id == "shear")
-            command = &OpenDistortFilterDialogCommand();
-        else if (IsBorderFilterId(id))
-            command = &OpenBorderFilterDialogCommand();
-        else
-            command = &ApplyFilterCommand();
-        recentFilters_.push_back(RecentFilterItem{id, FilterLabelFor(id), command, id});
+        RecentFilterItem item{id, FilterLabelFor(id), &ApplyFilterCommand(), "ApplyFilterCommand", id};
+        if (id == "melt" || id == "shear") {
+            item.Command = &OpenDistortFilterDialogCommand();
+            item.CommandName = "OpenDistortFilterDialogCommand";
+        } else if (IsBorderFilterId(id)) {
+            item.Command = &OpenBorderFilterDialogCommand();
+            item.CommandName = "OpenBorderFilterDialogCommand";
+        }
+        recentFilters_.push_back(std::move(item));
     }
     OnPropertyChanged("RecentFilters");
     OnPropertyChanged("HasRecentFilters");

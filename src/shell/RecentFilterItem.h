@@ -12,6 +12,8 @@ struct RecentFilterItem {
     std::string Id;
     std::string DisplayName;
     ICommand* Command = nullptr;
+    // The command's name on the main view model, for views that bind by name.
+    std::string CommandName;
     std::string CommandParameter;
     friend bool operator==(const RecentFilterItem&, const RecentFilterItem&) = default;
 };

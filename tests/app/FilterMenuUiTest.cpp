@@ -71,7 +71,7 @@ protected:
     std::shared_ptr<DocumentViewModel> tab_;
 };
 
-TEST_F(FilterMenuUiTest, InvertColorsFromTheFilterMenuInvertsTheLayerOnceAndRefusesALockedOne) {
+TEST_F(FilterMenuUiTest, InvertColorsFromTheFilterMenuInvertsTheLayerOnceIsOfferedAgainAndRefusesALockedLayer) {
     ASSERT_TRUE(homeIsSet);
     QAction* invert = FindMenuAction(runtime_->Window(), "Ui.InvertColors");
     ASSERT_NE(invert, nullptr);
@@ -84,6 +84,17 @@ TEST_F(FilterMenuUiTest, InvertColorsFromTheFilterMenuInvertsTheLayerOnceAndRefu
     ASSERT_EQ(Hist().EntryCount(), entries + 1);
     EXPECT_EQ(Hist().EntryDescription(entries), "Filter: invert");
 
+    // The Recent submenu offers the filter again, and runs it.
+    auto* recent = runtime_->Window()->findChild<QMenu*>("RecentFiltersMenu");
+    ASSERT_NE(recent, nullptr);
+    ASSERT_EQ(recent->actions().size(), 1);
+    EXPECT_EQ(recent->actions().front()->text(), "Invert");
+    EXPECT_TRUE(recent->menuAction()->isEnabled());
+    recent->actions().front()->trigger();
+    ASSERT_TRUE(SpinUntil([&] { return Hist().EntryCount() == entries + 2 && !vm().IsAiBusy(); }));
+    EXPECT_EQ(Active().GetPixel(5, 5), (Rgba{200, 30, 40, 255}));
+    EXPECT_EQ(recent->actions().size(), 1);
+
     // A locked layer is left as it is and the message dialog says why.
     Active().Locked = true;
     invert->trigger();
@@ -93,8 +104,8 @@ TEST_F(FilterMenuUiTest, InvertColorsFromTheFilterMenuInvertsTheLayerOnceAndRefu
     EXPECT_EQ(dialog->findChild<QLabel*>("MessageBlock")->text(),
               "The active layer is locked and cannot be modified.\nPlease unlock the layer before applying filters.");
     EXPECT_EQ(vm().StatusMessage(), "Cannot apply filter: Active layer is locked.");
-    EXPECT_EQ(Active().GetPixel(5, 5), (Rgba{55, 225, 215, 255}));
-    EXPECT_EQ(Hist().EntryCount(), entries + 1);
+    EXPECT_EQ(Active().GetPixel(5, 5), (Rgba{200, 30, 40, 255}));
+    EXPECT_EQ(Hist().EntryCount(), entries + 2);
     dialog->findChild<QPushButton*>("OkButton")->click();
 }
 
