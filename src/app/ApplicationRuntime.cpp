@@ -31,6 +31,7 @@
 #include "shell/FullscreenDiagnostics.h"
 #include "shell/RecentFilesService.h"
 #include "shell/RecentToolsService.h"
+#include "shell/SvgEditModeCommands.h"
 #include "shell/SystemEnvironment.h"
 #include "shell/ThemePreset.h"
 #include "shell/Trace.h"
@@ -116,6 +117,7 @@ public:
     }
     std::unique_ptr<MainViewModel> CreateMainViewModel(EngineManager& engines) override {
         auto viewModel = std::make_unique<MainViewModel>(engines, runtime_.dispatcher_);
+        SvgEditModeCommands::Install(*viewModel);
         // Recent tools live beside the other settings; without a private
         // configuration folder the list lasts for the session only.
         if (auto file = AppPaths::Process().GetConfigFile("recent-tools.json")) {

@@ -8,6 +8,7 @@
 
 #include "core/Guid.h"
 #include "document/VectorShape.h"
+#include "engine/SvgObjectPaint.h"
 #include "engine/SvgShapeStyle.h"
 #include "svg/SvgCapability.h"
 #include "svg/SvgPath.h"
@@ -84,6 +85,18 @@ public:
     // Neither dirties the session nor names its step.
     bool SetSelectedObjects(const std::vector<Guid>& nodeIds);
     bool ReplaceStyle(const SvgShapeStyle& style);
+
+    // The solid fill and outline of one scene object; false with an English
+    // reason (and a default paint) for a flat session, a missing node, a
+    // group, an object without geometry of its own or a gradient or pattern
+    // paint.
+    bool TryGetObjectPaint(const Guid& nodeId, SvgObjectPaint& paint, std::string& reason) const;
+    // Writes the paint as the object's style under the label ("Set object
+    // paint" by default); true only when the object then renders
+    // differently. A closed or flat session, a missing node and a group
+    // refuse.
+    bool TrySetObjectPaint(const Guid& nodeId, const SvgObjectPaint& paint,
+                           std::optional<std::string> label = std::nullopt);
 
 private:
     friend class Engine;

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "core/Unicode.h"
+#include "engine/SvgEditSession.h"
 #include "shell/EngineService.h"
 
 namespace zamo {
@@ -11,6 +12,10 @@ DocumentViewModel::DocumentViewModel(std::shared_ptr<EngineService> engine, std:
     : engine_(std::move(engine)), filePath_(std::move(filePath)) {}
 
 bool DocumentViewModel::IsDirty() const { return engine_ && engine_->HasUnsavedChanges(); }
+
+bool DocumentViewModel::HasPendingSvgEdit() const {
+    return SvgSession && !SvgSession->IsClosed() && (SvgSession->IsDirty() || SvgSession->StyleChanged());
+}
 
 std::string DocumentViewModel::TabTitle() const {
     std::string name;

@@ -5,10 +5,12 @@
 #include <string>
 
 #include "shell/CanvasCameraMode.h"
+#include "shell/EditorMode.h"
 
 namespace zamo {
 
 class EngineService;
+class SvgEditSession;
 
 // One document tab: the open document's engine, the file it came from (none
 // for a new document), and the zoom it keeps while another tab is on screen.
@@ -24,6 +26,13 @@ public:
     // The tab's label: its file's name, else the document's name (else
     // "Untitled"), with " ●" while there are unsaved changes.
     std::string TabTitle() const;
+
+    // The tab's editing mode and, in SVG edit mode, its open session; each
+    // tab keeps both while another tab is on screen.
+    EditorMode Mode = EditorMode::Normal;
+    std::shared_ptr<SvgEditSession> SvgSession;
+    // A session is open and has changed its content or its style.
+    bool HasPendingSvgEdit() const;
 
     double CameraZoom = 1.0;
     CanvasCameraMode CameraZoomMode = CanvasCameraMode::Fit;

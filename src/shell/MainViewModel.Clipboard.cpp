@@ -121,6 +121,10 @@ std::string PasteVectorLayer(EngineService& engine, float offset) {
 
 }  // namespace
 
+const std::vector<VectorShape>* MainViewModel::ClipboardVectorShapes() {
+    return HasVectorContent(Clipboard()) ? &lastVectorCopy.Shapes : nullptr;
+}
+
 void MainViewModel::RegisterClipboard() {
     clipboardChanged_ = ScopedSubscription(Clipboard().Changed, [this] { OnPropertyChanged("HasClipboardContent"); });
     RegisterComputedProperty("HasClipboardContent", [this] { return ComputedValue(HasClipboardContent()); });

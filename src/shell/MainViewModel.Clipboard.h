@@ -16,6 +16,8 @@ public:                                                                         
        document can be pasted into another. */                                                         \
     static ClipboardBuffer& Clipboard();                                                               \
     bool HasClipboardContent() const { return Clipboard().HasContent(); }                              \
+    /* The shapes of the buffer's vector copy; null when it holds none. */                             \
+    static const std::vector<VectorShape>* ClipboardVectorShapes();                                    \
     /* The desktop's clipboard; none keeps copies inside the editor. */                                \
     void SetClipboardHost(IClipboardHost* host) { clipboardHost_ = host; }                             \
     Task<> Copy();                                                                                     \

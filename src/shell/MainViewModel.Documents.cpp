@@ -124,6 +124,8 @@ void MainViewModel::OnActiveDocumentChanged() {
     OnLayersDocumentChanged();
     SyncActiveDocumentTab();
     MarkHistogramDirty();
+    // Each tab keeps its own mode and session.
+    RaiseModeChanged();
 }
 
 void MainViewModel::SwapDocumentCamera() {

@@ -58,6 +58,9 @@ void MainViewModel::RegisterMenuReadouts() {
         {"SmartSelectToolTitle", [this] { return V(SmartSelectToolTitle()); }},
         {"SelectedEyedropperSampleSizeOption", [this] { return V(SelectedEyedropperSampleSizeOption()); }},
         {"IsBrushSettingsVisible", [this] { return V(IsBrushSettingsVisible()); }},
+        // Edit > Undo and Redo and the toolbar's buttons enable by these.
+        {"CanUndo", [this] { return V(CanUndo()); }},
+        {"CanRedo", [this] { return V(CanRedo()); }},
     };
     for (const auto& [name, read] : readouts) RegisterComputedProperty(name, read);
 }

@@ -34,6 +34,7 @@ void MainViewModel::DuplicateWithOffset() {
         SetStatusMessage("No open document");
         return;
     }
+    if (TryRefuseGeometryChangeDuringSvgSession(engine.get(), "duplicate a shape")) return;
     const Layer* layer = engine->Engine().GetDocument().ActiveLayerRef();
     if (!VectorShapesOf(layer)) {
         SetStatusMessage("Select a vector shape to duplicate");

@@ -33,6 +33,7 @@ MainViewModel::MainViewModel(I18nService& i18n) : i18n_(i18n) {
     RegisterStrokePreviewReadouts();
     RegisterSelectionCommands();
     RegisterClipboard();
+    RegisterSvgEditMode();
     RegisterPlacedGraphics();
     RegisterEditCommands();
     RegisterBrushDynamics();

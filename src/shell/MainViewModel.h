@@ -45,6 +45,7 @@
 #include "shell/MainViewModel.ShapeInspector.h"
 #include "shell/MainViewModel.Surface.h"
 #include "shell/MainViewModel.Svg.h"
+#include "shell/MainViewModel.SvgEditMode.h"
 #include "shell/MainViewModel.ToolSettings.h"
 #include "shell/MainViewModel.Toolbox.h"
 #include "shell/MainViewModel.Tools.h"
@@ -1424,6 +1425,9 @@ private:
 
     // ---- Copy, cut and paste ----
     ZAMO_MAIN_VIEW_MODEL_CLIPBOARD_MEMBERS
+
+    // ---- SVG edit mode ----
+    ZAMO_MAIN_VIEW_MODEL_SVG_EDIT_MODE_MEMBERS
 
     // ---- The selected vector shape ----
     ZAMO_MAIN_VIEW_MODEL_VECTOR_SHAPES_MEMBERS

@@ -45,6 +45,9 @@ const std::vector<KindInfo>& Kinds() {
          {"order", "kernelMatrix", "divisor", "bias", "targetX", "targetY", "edgeMode", "preserveAlpha",
           "kernelUnitLength"}},
         {SvgFilterPrimitiveKind::Tile, "feTile", {}},
+        {SvgFilterPrimitiveKind::DisplacementMap,
+         "feDisplacementMap",
+         {"scale", "xChannelSelector", "yChannelSelector"}},
     };
     return kinds;
 }
@@ -265,6 +268,17 @@ SvgFilterPrimitive ParsePrimitive(const KindInfo& kind, const RawSvgElement& e, 
             t && SvgTrim(*t) != "fractalNoise" && SvgTrim(*t) != "turbulence")
             p.BaseFrequencyX.reset();
     }
+    if (kind.kind == SvgFilterPrimitiveKind::DisplacementMap) {
+        p.DisplacementScale = ReadFloat(attrs, "scale");
+        // A selector other than R, G, B or A is the initial A.
+        const auto channel = [&](const char* name) {
+            const std::string* v = attrs.Find(name);
+            const std::string_view t = v ? SvgTrim(*v) : std::string_view("A");
+            return t == "R" ? 0 : t == "G" ? 1 : t == "B" ? 2 : 3;
+        };
+        p.XChannel = channel("xChannelSelector");
+        p.YChannel = channel("yChannelSelector");
+    }
     p.ColorMatrixType = Text(attrs, "type");
     p.FloodColor = Text(attrs, "flood-color");
     p.Dx = ReadFloat(attrs, "dx");
@@ -292,6 +306,43 @@ void CheckInput(const std::optional<std::string>& input, SvgFilterPrimitiveKind 
 }
 
 }  // namespace
+
+SvgFilterDefinition WithPrimitivesInUserSpace(const SvgFilterDefinition& definition, float x, float y, float w,
+                                              float h) {
+    if (definition.PrimitiveUnits == SvgPrimitiveUnits::UserSpaceOnUse) return definition;
+    const auto place = [](const SvgFilterLength& l, float origin, float size) {
+        if (std::isnan(l.Value)) return l;
+        return SvgFilterLength{origin + (l.Percent ? l.Value / 100 : l.Value) * size, false};
+    };
+    // Depths of lights are fractions of the box's mean side.
+    const float depth = std::sqrt((w * w + h * h) / 2);
+    std::vector<SvgFilterPrimitive> primitives;
+    for (SvgFilterPrimitive p : *definition.Primitives) {
+        if (p.StdDeviationX) *p.StdDeviationX *= w;
+        if (p.StdDeviationY) *p.StdDeviationY *= h;
+        p.Dx *= w;
+        p.Dy *= h;
+        if (p.RadiusX) *p.RadiusX *= w;
+        if (p.RadiusY) *p.RadiusY *= h;
+        if (p.SubRegion)
+            p.SubRegion = SvgFilterRegion{place(p.SubRegion->X, x, w), place(p.SubRegion->Y, y, h),
+                                          place(p.SubRegion->Width, 0, w), place(p.SubRegion->Height, 0, h)};
+        if (p.Light && p.Light->Kind != SvgLightKind::Distant) {
+            SvgLightSource& l = *p.Light;
+            l.X = x + l.X * w;
+            l.Y = y + l.Y * h;
+            l.Z *= depth;
+            l.PointsAtX = x + l.PointsAtX * w;
+            l.PointsAtY = y + l.PointsAtY * h;
+            l.PointsAtZ *= depth;
+        }
+        primitives.push_back(std::move(p));
+    }
+    SvgFilterDefinition out = definition;
+    out.PrimitiveUnits = SvgPrimitiveUnits::UserSpaceOnUse;
+    out.Primitives = MakeList(std::move(primitives));
+    return out;
+}
 
 namespace SvgFilterParser {
 
@@ -453,6 +504,12 @@ std::vector<std::string> WritePrimitives(const SvgFilterDefinition& d) {
                 Append(s, "specularExponent", Num(p.SpecularExponent));
             text("lighting-color", p.LightingColor);
         }
+        if (p.Kind == SvgFilterPrimitiveKind::DisplacementMap) {
+            static const char* channels[] = {"R", "G", "B", "A"};
+            if (p.DisplacementScale != 0) Append(s, "scale", Num(p.DisplacementScale));
+            if (p.XChannel != 3) Append(s, "xChannelSelector", channels[p.XChannel & 3]);
+            if (p.YChannel != 3) Append(s, "yChannelSelector", channels[p.YChannel & 3]);
+        }
         if (p.Kind == SvgFilterPrimitiveKind::ConvolveMatrix) {
             const auto list = [&](const char* name, const std::vector<float>& values) {
                 std::string joined;
@@ -594,6 +651,7 @@ bool IsAppliedByRenderer(const SvgFilterDefinition& d) {
             case SvgFilterPrimitiveKind::Turbulence: break;
             case SvgFilterPrimitiveKind::ConvolveMatrix: break;
             case SvgFilterPrimitiveKind::Tile: break;
+            case SvgFilterPrimitiveKind::DisplacementMap: break;
             case SvgFilterPrimitiveKind::DiffuseLighting:
             case SvgFilterPrimitiveKind::SpecularLighting:
                 if (!ReadFloodColor(p.LightingColor)) return false;

@@ -43,6 +43,7 @@ enum class SvgFilterPrimitiveKind : int32_t {
     SpecularLighting = 11,
     ConvolveMatrix = 12,
     Tile = 13,
+    DisplacementMap = 14,
 };
 enum class SvgFilterUnits : int32_t { ObjectBoundingBox = 0, UserSpaceOnUse = 1 };
 enum class SvgPrimitiveUnits : int32_t { ObjectBoundingBox = 0, UserSpaceOnUse = 1 };
@@ -102,6 +103,10 @@ struct SvgFilterPrimitive {
     float Bias = 0;
     std::string EdgeMode = "duplicate";
     bool PreserveAlpha = false;
+    // A displacement map's scale and the channels (0 red … 3 alpha) of
+    // its second input that move pixels along x and y.
+    float DisplacementScale = 0;
+    int32_t XChannel = 3, YChannel = 3;
     // Whether the primitive works on linear light (color-interpolation-
     // filters, the filter's or its own; linearRGB unless sRGB is named).
     bool LinearRgb = true;
@@ -114,6 +119,13 @@ struct SvgFilterDefinition {
     SvgPrimitiveUnits PrimitiveUnits = SvgPrimitiveUnits::UserSpaceOnUse;
     SharedList<SvgFilterPrimitive> Primitives = EmptyList<SvgFilterPrimitive>();
 };
+
+// The definition with primitive lengths given as fractions of a bounding
+// box (primitiveUnits="objectBoundingBox") carried to user units for the
+// box at (x, y) of size w × h: subregions, deviations, offsets, radii and
+// light positions. A definition in user units is returned as it is.
+SvgFilterDefinition WithPrimitivesInUserSpace(const SvgFilterDefinition& definition, float x, float y, float w,
+                                              float h);
 
 namespace SvgFilterParser {
 // The definition of a raw filter resource; what lies outside the model is

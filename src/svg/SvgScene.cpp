@@ -70,6 +70,29 @@ bool operator==(const SvgSceneStyle& a, const SvgSceneStyle& b) {
            SameFloat(a.StrokeOpacity, b.StrokeOpacity) && a.FillRule == b.FillRule;
 }
 
+SvgSceneStyle InheritInInstance(const SvgSceneNode& node, const SvgSceneStyle& parent, const SvgSceneStyle& context) {
+    namespace P = SvgStyleProperty;
+    namespace C = SvgContextPaint;
+    SvgSceneStyle s = node.Style;
+    const uint16_t from = node.InheritedStyle;
+    if (from & P::Fill) s.Fill = parent.Fill;
+    if (from & P::Stroke) s.Stroke = parent.Stroke;
+    if (from & P::StrokeWidth) s.StrokeWidth = parent.StrokeWidth;
+    if (from & P::FillOpacity) s.FillOpacity = parent.FillOpacity;
+    if (from & P::StrokeOpacity) s.StrokeOpacity = parent.StrokeOpacity;
+    if (from & P::LineCap) s.LineCap = parent.LineCap;
+    if (from & P::LineJoin) s.LineJoin = parent.LineJoin;
+    if (from & P::MiterLimit) s.MiterLimit = parent.MiterLimit;
+    if (from & P::DashArray) s.DashArray = parent.DashArray;
+    if (from & P::DashOffset) s.DashOffset = parent.DashOffset;
+    if (from & P::FillRule) s.FillRule = parent.FillRule;
+    if (node.ContextPaints & C::FillFromFill) s.Fill = context.Fill;
+    if (node.ContextPaints & C::FillFromStroke) s.Fill = context.Stroke;
+    if (node.ContextPaints & C::StrokeFromFill) s.Stroke = context.Fill;
+    if (node.ContextPaints & C::StrokeFromStroke) s.Stroke = context.Stroke;
+    return s;
+}
+
 namespace {
 float Unit(float v) {
     if (!std::isfinite(v)) return 1;

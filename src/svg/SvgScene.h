@@ -111,6 +111,17 @@ struct SvgSceneStyle {
     friend bool operator==(const SvgSceneStyle& a, const SvgSceneStyle& b);
 };
 
+namespace SvgStyleProperty {
+constexpr uint16_t Fill = 1, Stroke = 2, StrokeWidth = 4, FillOpacity = 8, StrokeOpacity = 16, LineCap = 32,
+                   LineJoin = 64, MiterLimit = 128, DashArray = 256, DashOffset = 512, FillRule = 1024;
+}  // namespace SvgStyleProperty
+
+// Which paint of the context element (the use, or the shape a marker
+// sits on) stands for a fill or stroke of "context-fill"/"context-stroke".
+namespace SvgContextPaint {
+constexpr uint8_t FillFromFill = 1, FillFromStroke = 2, StrokeFromFill = 4, StrokeFromStroke = 8;
+}  // namespace SvgContextPaint
+
 struct SvgTextPathData {
     std::string Reference;
     float StartOffset = 0;
@@ -170,6 +181,12 @@ public:
     bool Locked = false;
     SvgMatrix Transform = SvgMatrix::Identity();
     SvgSceneStyle Style = SvgSceneStyle::Default();
+    // The style properties (SvgStyleProperty bits) the element took from
+    // its parent rather than set itself, and its fill or stroke given as
+    // the paint of its context element. Content drawn by a use inherits
+    // these from the use instead; nodes made in the editor set everything.
+    uint16_t InheritedStyle = 0;
+    uint8_t ContextPaints = 0;
     float Opacity = 1;
     std::optional<std::string> ClipPathId, MaskId;
     std::optional<std::string> MarkerStartId, MarkerMidId, MarkerEndId;
@@ -197,6 +214,11 @@ protected:
     SvgSceneNode(const SvgSceneNode&) = default;
     virtual bool OwnFieldsEqual(const SvgSceneNode& other) const = 0;
 };
+
+// The style a node inside a use draws with: what it set itself from its
+// own style, the rest from the context (the use's style or the enclosing
+// node's within the instance).
+SvgSceneStyle InheritInInstance(const SvgSceneNode& node, const SvgSceneStyle& parent, const SvgSceneStyle& context);
 
 // Copy-with-changes: a copy of the node (id kept) with `change` applied.
 template <class T, class F>

@@ -398,7 +398,8 @@ private:
 
     std::shared_ptr<SvgGroupSceneNode> BuildGroup(const RawSvgElement& e, const SvgSceneStyle& inherited,
                                                   const ColorPtr& inheritedColor) {
-        const SvgSceneStyle style = ReadStyle(e, inherited, d_);
+        SvgStyleOrigin origin;
+        const SvgSceneStyle style = ReadStyle(e, inherited, d_, &origin);
         ColorPtr color = ReadCurrentColor(e);
         if (!color) color = inheritedColor;
         std::vector<SvgNodePtr> children;
@@ -425,6 +426,8 @@ private:
         auto group = std::make_shared<SvgGroupSceneNode>();
         group->Name = ReadName(e, "group");
         CommonFields(*group, e, style, color);
+        group->InheritedStyle = origin.Inherited;
+        group->ContextPaints = origin.Context;
         group->BlendMode = ReadBlendMode(e, d_);
         group->Children = MakeList(std::move(children));
         return group;
@@ -433,16 +436,19 @@ private:
     std::shared_ptr<SvgSceneNode> BuildLeaf(const RawSvgElement& e, const SvgSceneStyle& inherited,
                                             const ColorPtr& inheritedColor) {
         std::optional<SvgSceneStyle> textStyle;
-        if (e.Name == "text") textStyle = ReadStyle(e, inherited, d_);
+        SvgStyleOrigin origin;
+        if (e.Name == "text") textStyle = ReadStyle(e, inherited, d_, &origin);
         auto node = BuildGeometry(e, textStyle ? *textStyle : inherited);
         if (!node) return nullptr;
         if (const std::string* f = e.Attribute("filter"); f && !f->empty())
             d_.push_back({"filter", "Filter '" + *f + "' is not applied; the element renders without it"});
-        const SvgSceneStyle style = textStyle ? *textStyle : ReadStyle(e, inherited, d_);
+        const SvgSceneStyle style = textStyle ? *textStyle : ReadStyle(e, inherited, d_, &origin);
         ColorPtr color = ReadCurrentColor(e);
         if (!color) color = inheritedColor;
         node->Name = ReadName(e, e.Name);
         CommonFields(*node, e, style, color);
+        node->InheritedStyle = origin.Inherited;
+        node->ContextPaints = origin.Context;
         node->MarkerStartId = MarkerProperty(e, "marker-start", 0);
         node->MarkerMidId = MarkerProperty(e, "marker-mid", 1);
         node->MarkerEndId = MarkerProperty(e, "marker-end", 2);

@@ -21,7 +21,14 @@ std::optional<float> ReadLength(const std::optional<std::string>& value);
 float NumberProperty(const RawSvgElement& e, std::string_view name, float fallback = 0);
 std::optional<float> OptionalNumberProperty(const RawSvgElement& e, std::string_view name);
 
-SvgSceneStyle ReadStyle(const RawSvgElement& e, const SvgSceneStyle& inherited, SvgLosses& diagnostics);
+// How the element's style came about: the properties it left to its
+// parent and the context paints it names (see SvgSceneNode).
+struct SvgStyleOrigin {
+    uint16_t Inherited = 0;
+    uint8_t Context = 0;
+};
+SvgSceneStyle ReadStyle(const RawSvgElement& e, const SvgSceneStyle& inherited, SvgLosses& diagnostics,
+                        SvgStyleOrigin* origin = nullptr);
 SvgPaint ResolvePaint(std::string_view value, SvgLosses& diagnostics);
 // A number, or a percentage of one (opacities).
 std::optional<float> ReadOpacityNumber(const std::optional<std::string>& value);

@@ -129,12 +129,56 @@ bool IsNonScaling(const std::optional<std::string>& v) {
 
 }  // namespace
 
-SvgSceneStyle ReadStyle(const RawSvgElement& e, const SvgSceneStyle& inherited, SvgLosses& diagnostics) {
+namespace {
+
+// "inherit" keeps the parent's value, as a property left out does.
+bool IsInheritWord(const std::optional<std::string>& v) { return v && AsciiEqualsIgnoreCase(SvgTrim(*v), "inherit"); }
+
+uint8_t ContextPaintOf(const std::string& value, uint8_t fromFill, uint8_t fromStroke) {
+    const std::string_view v = SvgTrim(value);
+    if (AsciiEqualsIgnoreCase(v, "context-fill")) return fromFill;
+    if (AsciiEqualsIgnoreCase(v, "context-stroke")) return fromStroke;
+    return 0;
+}
+
+}  // namespace
+
+SvgSceneStyle ReadStyle(const RawSvgElement& e, const SvgSceneStyle& inherited, SvgLosses& diagnostics,
+                        SvgStyleOrigin* origin) {
+    namespace P = SvgStyleProperty;
+    namespace C = SvgContextPaint;
     SvgSceneStyle s = inherited;
-    if (auto v = PropertyValue(e, "fill"))
-        if (auto paint = ReadPaint(*v, inherited.Fill, diagnostics)) s.Fill = std::move(*paint);
-    if (auto v = PropertyValue(e, "stroke"))
-        if (auto paint = ReadPaint(*v, inherited.Stroke, diagnostics)) s.Stroke = std::move(*paint);
+    // Every property starts inherited; each one the element sets is its own.
+    uint16_t from = P::Fill | P::Stroke | P::StrokeWidth | P::FillOpacity | P::StrokeOpacity | P::LineCap |
+                    P::LineJoin | P::MiterLimit | P::DashArray | P::DashOffset | P::FillRule;
+    uint8_t context = 0;
+    const auto own = [&](const char* name, uint16_t bit) {
+        if (const auto v = PropertyValue(e, name); v && !IsInheritWord(v)) from &= static_cast<uint16_t>(~bit);
+    };
+    if (auto v = PropertyValue(e, "fill")) {
+        if (auto paint = ReadPaint(*v, inherited.Fill, diagnostics)) {
+            s.Fill = std::move(*paint);
+            if (!IsInheritWord(v)) from &= static_cast<uint16_t>(~P::Fill);
+        }
+        context |= ContextPaintOf(*v, C::FillFromFill, C::FillFromStroke);
+    }
+    if (auto v = PropertyValue(e, "stroke")) {
+        if (auto paint = ReadPaint(*v, inherited.Stroke, diagnostics)) {
+            s.Stroke = std::move(*paint);
+            if (!IsInheritWord(v)) from &= static_cast<uint16_t>(~P::Stroke);
+        }
+        context |= ContextPaintOf(*v, C::StrokeFromFill, C::StrokeFromStroke);
+    }
+    own("stroke-width", P::StrokeWidth);
+    own("fill-opacity", P::FillOpacity);
+    own("stroke-opacity", P::StrokeOpacity);
+    own("stroke-linecap", P::LineCap);
+    own("stroke-linejoin", P::LineJoin);
+    own("stroke-miterlimit", P::MiterLimit);
+    own("stroke-dasharray", P::DashArray);
+    own("stroke-dashoffset", P::DashOffset);
+    own("fill-rule", P::FillRule);
+    if (origin) *origin = {from, context};
     if (auto v = OptionalNumberProperty(e, "stroke-width")) s.StrokeWidth = *v;
     if (auto v = ReadOpacityNumber(PropertyValue(e, "fill-opacity"))) s.FillOpacity = *v;
     if (auto v = ReadOpacityNumber(PropertyValue(e, "stroke-opacity"))) s.StrokeOpacity = *v;

@@ -322,6 +322,32 @@ struct Chain {
         if (linear) MapColours(spare, LinearTable(true));
     }
 
+    // Each pixel takes the input's pixel at an offset read from the second
+    // input: its straight channel value, centred on a half, times the
+    // scale in user units. What falls outside the region is transparent.
+    void Displace(const SvgFilterPrimitive& p) {
+        Second(p.In2);
+        if (p.LinearRgb) MapColours(spare, LinearTable(true));
+        const float sx = p.DisplacementScale * filter.ScaleX, sy = p.DisplacementScale * filter.ScaleY;
+        const auto channel = [](const uint8_t* m, int32_t c) {
+            const unsigned a = m[3];
+            if (c == 3) return static_cast<float>(a) / 255.0f;
+            return a == 0 ? 0.0f : std::min(1.0f, static_cast<float>(m[c]) / static_cast<float>(a));
+        };
+        std::vector<uint8_t> out(current.size(), 0);
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x) {
+                const size_t i = (static_cast<size_t>(y) * width + x) * 4;
+                const float fx = x + sx * (channel(&spare[i], p.XChannel & 3) - 0.5f);
+                const float fy = y + sy * (channel(&spare[i], p.YChannel & 3) - 0.5f);
+                if (!(fx >= 0 && fy >= 0 && fx < width && fy < height)) continue;
+                const size_t from = (static_cast<size_t>(fy) * width + static_cast<size_t>(fx)) * 4;
+                std::copy_n(current.begin() + static_cast<std::ptrdiff_t>(from), 4,
+                            out.begin() + static_cast<std::ptrdiff_t>(i));
+            }
+        current.swap(out);
+    }
+
     void Blur(std::vector<uint8_t>& pixels, const SvgFilterPrimitive& p) const {
         const float sx = p.StdDeviationX.value_or(0.0f), sy = p.StdDeviationY.value_or(sx);
         vector::GaussianBlurKernel::ApplyCore(pixels, width, height, true, sx * filter.ScaleX, sy * filter.ScaleY);
@@ -663,6 +689,7 @@ struct Chain {
             case Kind::Turbulence: Noise(p); return true;
             case Kind::ConvolveMatrix: Convolve(p); return true;
             case Kind::Tile: Tile(); return true;
+            case Kind::DisplacementMap: Displace(p); return true;
             case Kind::DiffuseLighting:
             case Kind::SpecularLighting: Lighting(p); return true;
             case Kind::Morphology: {

@@ -348,10 +348,14 @@ int32_t RasterizeGroup(const Canvas& layer, const SvgSceneGroupRenderNode& group
     const auto iw = static_cast<int32_t>(w), ih = static_cast<int32_t>(h);
     // The filter runs over the content first (its region is the buffer);
     // a region too large for the chain's buffers leaves the content as drawn.
-    if (group.Filter && count != 0 && static_cast<int64_t>(w) * h <= MaxFilterPixels) {
+    // A group without children runs its filter over nothing (its region is
+    // in user units), and what the chain makes counts as drawn.
+    const bool empty = group.Children->empty();
+    if (group.Filter && (count != 0 || empty) && static_cast<int64_t>(w) * h <= MaxFilterPixels) {
         Premultiply(buffer.Bytes());
         ApplyFilterChainAt(buffer.Bytes(), iw, ih, *group.Filter, box.X0, box.Y0);
         Unpremultiply(buffer.Bytes());
+        if (empty) count = 1;
     }
     if (group.Clip) ApplyClipStencil(buffer.Bytes(), iw, ih, *group.Clip, box.X0, box.Y0);
     if (group.Mask)

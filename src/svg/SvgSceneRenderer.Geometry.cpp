@@ -225,11 +225,32 @@ SvgPaint PlanBuilder::ResolvePaint(const SvgPaint& paint, const SvgSceneNode& no
 
 namespace {
 
-std::optional<SvgMarkerPaint> ResolveMarker(const std::optional<std::string>& id, const SvgMarkerMap& markers) {
+// Marker content naming context-fill or context-stroke takes the paints
+// of the shape the marker sits on; other nodes are shared unchanged.
+SvgNodePtr WithContextPaints(const SvgNodePtr& node, const SvgSceneStyle& context) {
+    bool changed = node->ContextPaints != 0;
+    std::vector<SvgNodePtr> children;
+    for (const auto& child : *node->Children) {
+        children.push_back(WithContextPaints(child, context));
+        changed |= children.back() != child;
+    }
+    if (!changed) return node;
+    auto copy = node->Clone();
+    copy->Style = InheritInInstance(*node, node->Style, context);
+    copy->Children = MakeList(std::move(children));
+    return copy;
+}
+
+std::optional<SvgMarkerPaint> ResolveMarker(const std::optional<std::string>& id, const SvgMarkerMap& markers,
+                                            const SvgSceneStyle& context) {
     if (!id) return std::nullopt;
     const auto it = markers.find(*id);
     if (it == markers.end() || !it->second.IsUsable()) return std::nullopt;
-    return it->second;
+    SvgMarkerPaint marker = it->second;
+    std::vector<SvgNodePtr> content;
+    for (const auto& node : *marker.Content) content.push_back(WithContextPaints(node, context));
+    marker.Content = MakeList(std::move(content));
+    return marker;
 }
 
 template <class Map>
@@ -291,9 +312,9 @@ void PlanBuilder::EmitGeometry(const SvgSceneNode& node, const SvgSceneStyle& st
                                    Lookup(fillPaint, patterns),
                                    w};
     }
-    const auto markerStart = ResolveMarker(node.MarkerStartId, markers);
-    const auto markerMid = ResolveMarker(node.MarkerMidId, markers);
-    const auto markerEnd = ResolveMarker(node.MarkerEndId, markers);
+    const auto markerStart = ResolveMarker(node.MarkerStartId, markers, style);
+    const auto markerMid = ResolveMarker(node.MarkerMidId, markers, style);
+    const auto markerEnd = ResolveMarker(node.MarkerEndId, markers, style);
     const bool hasMarkers = markerStart || markerMid || markerEnd;
     const bool stroked = style.Stroke.Kind != SvgPaintKind::None && style.StrokeWidth > 0 && strokeAlpha > 0;
     const float s = StrokeScale(w);
@@ -499,8 +520,23 @@ std::optional<SvgSceneFilterCommand> PlanBuilder::ResolveFilterCommand(const Svg
     } else {
         return std::nullopt;
     }
+    // A region in user units needs no content: a filter on an empty group
+    // still draws what its primitives make of nothing (a flood, noise).
+    if (!bounds.Found && (functions || definition->FilterUnits != SvgFilterUnits::UserSpaceOnUse ||
+                          definition->PrimitiveUnits == SvgPrimitiveUnits::ObjectBoundingBox))
+        return std::nullopt;
+    if (definition->PrimitiveUnits == SvgPrimitiveUnits::ObjectBoundingBox) {
+        // Primitive lengths are fractions of the element's box in user units.
+        SvgMatrix toUser;
+        if (!TryInvert(w, toUser)) return std::nullopt;
+        SvgBoundsBuilder box;
+        for (const SvgPoint corner : {SvgPoint{bounds.MinX, bounds.MinY}, SvgPoint{bounds.MaxX, bounds.MinY},
+                                      SvgPoint{bounds.MinX, bounds.MaxY}, SvgPoint{bounds.MaxX, bounds.MaxY}})
+            box.Include(toUser.Apply(corner));
+        definition = std::make_shared<const SvgFilterDefinition>(
+            WithPrimitivesInUserSpace(*definition, box.MinX, box.MinY, box.MaxX - box.MinX, box.MaxY - box.MinY));
+    }
     if (!SvgCapability::IsAppliedByRenderer(*definition)) return std::nullopt;
-    if (!bounds.Found) return std::nullopt;
     const float bw = bounds.MaxX - bounds.MinX, bh = bounds.MaxY - bounds.MinY;
     const SvgFilterRegion& r = definition->Region;
     float left, top, right, bottom;

@@ -198,6 +198,8 @@ SvgRenderNodeList PlanBuilder::WalkTree(const SvgSceneNode& node, float inherite
         return EmptyList<SvgRenderNodePtr>();
     }
     const SvgMatrix world = parent * node.Transform;
+    const SvgSceneStyle style =
+        instance ? InheritInInstance(node, instanceStyles_.back(), instanceContexts_.back()) : node.Style;
     const ClipResult ownClip = ResolveClip(node.ClipPathId, world, node);
     auto mask = ResolveMask(node.MaskId, world, node);
     // A mask shows nothing beyond its region: the region clips the node too.
@@ -212,15 +214,21 @@ SvgRenderNodeList PlanBuilder::WalkTree(const SvgSceneNode& node, float inherite
         std::vector<SvgRenderNodePtr> children;
         SvgBoundsBuilder bounds;
         if (use) {
+            instanceStyles_.push_back(style);
+            instanceContexts_.push_back(style);
             const auto content = WalkInstance(*use, inherited, world);
+            instanceStyles_.pop_back();
+            instanceContexts_.pop_back();
             if (content->empty()) return content;
             children.assign(content->begin(), content->end());
             if (node.ExtraAttributes && node.ExtraAttributes->Find("filter")) IncludeDrawn(content, bounds);
         } else {
+            if (instance) instanceStyles_.push_back(style);
             for (const auto& child : *node.Children) {
                 const auto sub = WalkTree(*child, inherited, world);
                 children.insert(children.end(), sub->begin(), sub->end());
             }
+            if (instance) instanceStyles_.pop_back();
             bounds = GroupBounds(node, parent);
         }
         // A filter runs over what the content drew.
@@ -237,7 +245,7 @@ SvgRenderNodeList PlanBuilder::WalkTree(const SvgSceneNode& node, float inherite
     const float e = wrapped ? inherited : own * inherited;
     ItemList items;
     if (node.HasEditableGeometry()) {
-        EmitGeometry(node, node.Style, items, e, world);
+        EmitGeometry(node, style, items, e, world);
     } else if (const auto* text = dynamic_cast<const SvgTextSceneNode*>(&node)) {
         EmitText(*text, items, e, world);
     }

@@ -91,6 +91,10 @@ private:
     std::unordered_map<std::string, const SvgSceneNode*> idNodes_;
     // The targets of the uses being expanded, outermost first.
     std::vector<std::string> instanceChain_;
+    // Inside a use: the style each enclosing node of the instance draws
+    // with, and the use's own (the context of context-fill and
+    // context-stroke), innermost last.
+    std::vector<SvgSceneStyle> instanceStyles_, instanceContexts_;
     size_t emitted_ = 0;
     bool overBudget_ = false;
 };

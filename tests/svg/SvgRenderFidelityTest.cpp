@@ -505,5 +505,121 @@ TEST(SvgRenderFidelityTest, LengthsDashesAndRadiiFollowTheirValueRules) {
     }
 }
 
+TEST(SvgRenderFidelityTest, UsedContentInheritsFromTheUseAndTakesItsContextPaints) {
+    // The referenced rect sits in a red group; drawn by a use it inherits
+    // from the use, and what it sets itself stays its own.
+    const struct {
+        const char* rect;
+        const char* use;
+        Pixel expected;
+    } cases[] = {
+        {"", "fill='green'", Green},
+        {"fill='inherit'", "fill='green'", Green},
+        {"fill-opacity='1'", "fill='blue' fill-opacity='0'", Blue},
+        {"fill='blue'", "fill='green'", Blue},
+        {"fill='context-stroke'", "fill='green' stroke='blue'", Blue},
+        {"fill='context-fill'", "fill='green'", Green},
+        {"fill='context-fill'", "", Black},
+    };
+    for (const auto& c : cases) {
+        const auto image = Draw("<defs><g fill='red'><rect id='r' width='20' height='20' " + std::string(c.rect) +
+                                "/></g></defs><use href='#r' " + c.use + "/>");
+        EXPECT_TRUE(Near(At(image, 10, 10), c.expected))
+            << c.rect << " / " << c.use << " gave " << Show(At(image, 10, 10));
+    }
+    // A group drawn in place keeps its own inheritance; its instance
+    // through a nested use takes the outer use's fill.
+    const auto image = Draw(
+        "<g id='g' fill='red'><g id='inner'><rect width='10' height='20'/></g></g>"
+        "<g fill='green'><use href='#inner' x='10'/></g>");
+    EXPECT_TRUE(Near(At(image, 5, 10), {255, 0, 0, 255})) << Show(At(image, 5, 10));
+    EXPECT_TRUE(Near(At(image, 15, 10), Green)) << Show(At(image, 15, 10));
+    const auto twice = Draw(
+        "<defs><rect id='r' width='20' height='20'/><use id='u' href='#r'/></defs>"
+        "<use href='#u' fill='green'/>");
+    EXPECT_TRUE(Near(At(twice, 10, 10), Green)) << Show(At(twice, 10, 10));
+}
+
+TEST(SvgRenderFidelityTest, MarkerContentTakesThePaintsOfItsShape) {
+    for (const auto& [paint, expected] : {std::pair{"context-stroke", Blue}, std::pair{"context-fill", Green}}) {
+        const auto image = Draw(
+            "<marker id='m' markerUnits='userSpaceOnUse' markerWidth='6' markerHeight='6' refX='3' refY='3'>"
+            "<rect width='6' height='6' fill='" +
+            std::string(paint) +
+            "'/></marker>"
+            "<path d='M 5 10 H 15' fill='green' stroke='blue' marker-end='url(#m)'/>");
+        EXPECT_TRUE(Near(At(image, 17, 12), expected)) << paint << " gave " << Show(At(image, 17, 12));
+    }
+}
+
+TEST(SvgRenderFidelityTest, PrimitiveLengthsMayBeFractionsOfTheBox) {
+    // A 10 × 20 rect at x = 4 in a region over the whole view box: the
+    // offset is half its width, the flood covers the box's right half.
+    const std::string filter =
+        "<filter id='f' primitiveUnits='objectBoundingBox' filterUnits='userSpaceOnUse' x='0' y='0' width='20' "
+        "height='20'>";
+    const std::string rect = "<rect x='4' width='10' height='20' fill='green' filter='url(#f)'/>";
+    const auto offset = Draw(filter + "<feOffset dx='0.5'/></filter>" + rect);
+    EXPECT_TRUE(Near(At(offset, 6, 10), Clear)) << Show(At(offset, 6, 10));
+    EXPECT_TRUE(Near(At(offset, 16, 10), Green)) << Show(At(offset, 16, 10));
+    for (const char* x : {"0.5", "50%"}) {
+        const auto flood = Draw(filter + "<feFlood flood-color='blue' x='" + x + "' width='0.5'/></filter>" + rect);
+        EXPECT_TRUE(Near(At(flood, 7, 10), Clear)) << x << " gave " << Show(At(flood, 7, 10));
+        EXPECT_TRUE(Near(At(flood, 11, 10), Blue)) << x << " gave " << Show(At(flood, 11, 10));
+        EXPECT_TRUE(Near(At(flood, 15, 10), Clear)) << x << " gave " << Show(At(flood, 15, 10));
+    }
+}
+
+TEST(SvgRenderFidelityTest, FiltersOnEmptyGroupsDrawWhenTheirRegionNeedsNoBox) {
+    const struct {
+        const char* units;
+        Pixel inside;
+    } cases[] = {
+        {"filterUnits='userSpaceOnUse'", Blue},
+        {"", Clear},  // a region of the empty box has nothing to cover
+        {"filterUnits='userSpaceOnUse' primitiveUnits='objectBoundingBox'", Clear},
+    };
+    for (const auto& c : cases) {
+        const auto image = Draw("<filter id='f' " + std::string(c.units) +
+                                " x='5' y='5' width='10' height='10'><feFlood flood-color='blue'/></filter>"
+                                "<g filter='url(#f)'/>");
+        EXPECT_TRUE(Near(At(image, 10, 10), c.inside)) << c.units << " gave " << Show(At(image, 10, 10));
+        EXPECT_TRUE(Near(At(image, 2, 10), Clear)) << c.units << " gave " << Show(At(image, 2, 10));
+    }
+}
+
+TEST(SvgRenderFidelityTest, DisplacementMapsMoveEachPixelByTheChannelOfTheMap) {
+    // Green left half, blue right half; a map of red 64 moves everything
+    // left by scale × (red − ½): 4.5 pixels with the map in linear light,
+    // 2.5 in sRGB. Uncovered pixels at the right come from outside the
+    // region and stay clear; the shift along y moves no column.
+    const struct {
+        const char* space;
+        uint32_t lastGreen, firstBlue, lastClear;
+    } cases[] = {{"linearRGB", 13, 16, 3}, {"sRGB", 11, 14, 1}};
+    for (const auto& c : cases) {
+        const auto image = Draw(
+            "<filter id='f' filterUnits='userSpaceOnUse' x='0' y='0' width='20' height='20' "
+            "color-interpolation-filters='" +
+            std::string(c.space) +
+            "'><feFlood flood-color='rgb(64,128,0)' result='map'/>"
+            "<feDisplacementMap in='SourceGraphic' in2='map' scale='10' xChannelSelector='R' "
+            "yChannelSelector='G'/></filter>"
+            "<g filter='url(#f)'><rect width='10' height='20' fill='green'/>"
+            "<rect x='10' width='10' height='20' fill='blue'/></g>");
+        EXPECT_TRUE(Near(At(image, c.lastClear, 10), Clear)) << c.space << " gave " << Show(At(image, c.lastClear, 10));
+        EXPECT_TRUE(Near(At(image, c.lastClear + 3, 10), Green)) << c.space;
+        EXPECT_TRUE(Near(At(image, c.lastGreen, 10), Green)) << c.space << " gave " << Show(At(image, c.lastGreen, 10));
+        EXPECT_TRUE(Near(At(image, c.firstBlue, 10), Blue)) << c.space << " gave " << Show(At(image, c.firstBlue, 10));
+        EXPECT_TRUE(Near(At(image, 10, 8), At(image, 10, 12))) << c.space;
+    }
+    // Without a scale nothing moves.
+    const auto still = Draw(
+        "<filter id='f'><feDisplacementMap in='SourceGraphic' in2='SourceGraphic'/></filter>"
+        "<rect width='10' height='20' fill='green' filter='url(#f)'/>");
+    EXPECT_TRUE(Near(At(still, 9, 10), Green)) << Show(At(still, 9, 10));
+    EXPECT_TRUE(Near(At(still, 11, 10), Clear)) << Show(At(still, 11, 10));
+}
+
 }  // namespace
 }  // namespace zamo::test

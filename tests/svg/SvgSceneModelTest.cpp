@@ -173,7 +173,7 @@ TEST(SvgFilterTest, ParsesTheModelAndReportsTheRest) {
     EXPECT_TRUE(losses.empty());
 
     const auto d = Filter({{"x", "5px"}, {"width", "150%"}, {"style", "a"}},
-                          {"<feGaussianBlur stdDeviation='3' result='blur' dx='1'/>", "<feDisplacementMap/>",
+                          {"<feGaussianBlur stdDeviation='3' result='blur' dx='1'/>", "<feImage/>",
                            "<feOffset in='#blur' style='x'/>", "<feBlend in='missing' in2='SourceAlpha'/>",
                            "<feFlood flood-color='red' width='50%'/>", "<feColorMatrix type='saturate' values='0.5'/>"},
                           losses);
@@ -189,7 +189,7 @@ TEST(SvgFilterTest, ParsesTheModelAndReportsTheRest) {
     const SvgLosses expected{
         {"filter attribute", "Filter attribute 'style' is outside the supported filter model"},
         {"filter attribute", "Attribute 'dx' on feGaussianBlur is outside the supported filter model"},
-        {"filter primitive", "Primitive 'feDisplacementMap' is outside the supported filter chain"},
+        {"filter primitive", "Primitive 'feImage' is outside the supported filter chain"},
         {"filter attribute", "Attribute 'style' on feOffset is outside the supported filter model"},
         {"filter input", "Input 'missing' of feBlend matches no earlier result in the chain"},
     };
@@ -223,6 +223,15 @@ TEST(SvgFilterTest, ParsesTheModelAndReportsTheRest) {
               "<feComponentTransfer color-interpolation-filters=\"sRGB\"><feFuncG type=\"table\" "
               "tableValues=\"0 1 0.5\"/><feFuncA type=\"linear\" slope=\"2\"/></feComponentTransfer>");
     EXPECT_EQ(rewritten[1], "<feMorphology operator=\"dilate\" radius=\"2 3\"/>");
+    // A displacement map keeps its scale and channels; an unknown channel
+    // is alpha, which is not written.
+    const auto displacement =
+        Filter({}, {"<feDisplacementMap in2='m' scale='-4' xChannelSelector='G' yChannelSelector='Q'/>"}, losses);
+    ASSERT_EQ(displacement.Primitives->size(), 1u);
+    EXPECT_EQ((*displacement.Primitives)[0].XChannel, 1);
+    EXPECT_EQ((*displacement.Primitives)[0].YChannel, 3);
+    EXPECT_EQ(SvgFilterWriter::WritePrimitives(displacement)[0],
+              "<feDisplacementMap in2=\"m\" scale=\"-4\" xChannelSelector=\"G\"/>");
 
     std::string id;
     for (const char* ok : {"#a", "url(#a)", "URL( '#a' )", "url(\"#a\")"}) {

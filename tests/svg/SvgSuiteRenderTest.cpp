@@ -22,8 +22,8 @@ namespace fs = std::filesystem;
 
 // The share of passing files reached per area; raise as rendering improves.
 const std::map<std::string, double> Floors = {
-    {"shapes", 0.918},  {"painting", 0.847}, {"paint-servers", 0.778}, {"masking", 0.772},
-    {"filters", 0.762}, {"structure", 0.64}, {"text", 0.831},
+    {"shapes", 0.918},  {"painting", 0.866},  {"paint-servers", 0.778}, {"masking", 0.772},
+    {"filters", 0.775}, {"structure", 0.663}, {"text", 0.831},
 };
 
 TEST(SvgSuiteRenderTest, SharesOfFilesWithinToleranceStayAboveTheirFloors) {

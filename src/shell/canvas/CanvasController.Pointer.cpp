@@ -93,6 +93,19 @@ bool CanvasController::OnPointerPressed(const PointerInput& e) {
         return true;
     }
 
+    // In SVG edit mode a click picks the scene object under the pointer,
+    // within a fixed distance on screen.
+    if (engine_ && workspace_ && workspace_->IsSvgEditMode()) {
+        const PointF at = camera_.ToCanvasUnclamped(e.Position.X, e.Position.Y);
+        // Screen pixels per document pixel, the fit to the window included.
+        const double scale = camera_.LogicalScale() > 0 ? camera_.LogicalScale() : 1.0;
+        workspace_->SvgCanvasClicked(at.X, at.Y, static_cast<float>(SvgPickDistancePx / scale),
+                                     HasAny(e.Modifiers, KeyModifiers::Shift));
+        isDrawing_ = false;
+        Repaint();
+        return true;
+    }
+
     TemporaryTool temporary = HoldKeyTools::ResolveTemporaryTool(tool_, e.Modifiers, QuickMaskActive());
     // The transform and shape handles reach beyond the canvas edge.
     std::optional<PointF> point = tool_ == ToolKind::Transform || tool_ == ToolKind::VectorSelect

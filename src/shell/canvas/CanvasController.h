@@ -385,6 +385,9 @@ public:
     };
     std::optional<PuppetWarpOverlayGeometry> PuppetWarpOverlay() const;
     static constexpr double PuppetWarpHandleHalfPx = 6;
+    // How far from a scene object's outline a click in SVG edit mode still
+    // picks it, in screen pixels.
+    static constexpr double SvgPickDistancePx = 9;
 
     // ---- Vector shape selection (CanvasController.VectorSelect.cpp) ----
 

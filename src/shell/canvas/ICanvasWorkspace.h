@@ -120,6 +120,17 @@ public:
     }
     // The selected shape of the active layer changed (-1: none).
     virtual void VectorShapeSelected(int32_t shapeIndex) { (void)shapeIndex; }
+    // The active document is in SVG edit mode: the canvas hands its clicks to
+    // the edit session instead of the current tool.
+    virtual bool IsSvgEditMode() const { return false; }
+    // A click in SVG edit mode at a canvas point, with the pick distance in
+    // canvas pixels; `additive` (Shift) toggles the object in the selection.
+    virtual void SvgCanvasClicked(float x, float y, float tolerance, bool additive) {
+        (void)x;
+        (void)y;
+        (void)tolerance;
+        (void)additive;
+    }
     // Shows the text of a locale key, with its {N} arguments, in the status line.
     virtual void ShowStatus(std::string_view key, std::vector<std::string> arguments = {}) {
         (void)key;

@@ -37,6 +37,14 @@ void MainViewModelCanvasWorkspace::ShowStatus(std::string_view key, std::vector<
     viewModel_.SetStatusMessage(I18nService::Instance().GetString(key, arguments));
 }
 
+bool MainViewModelCanvasWorkspace::IsSvgEditMode() const {
+    return ServesActiveDocument() && viewModel_.IsSvgEditMode();
+}
+
+void MainViewModelCanvasWorkspace::SvgCanvasClicked(float x, float y, float tolerance, bool additive) {
+    if (ServesActiveDocument()) viewModel_.SelectSvgObjectAt(x, y, tolerance, additive);
+}
+
 void MainViewModelCanvasWorkspace::ShowShapeProperties() { viewModel_.ActivatePanel("Properties"); }
 
 void MainViewModelCanvasWorkspace::VectorShapeSelected(int32_t shapeIndex) {
