@@ -142,6 +142,18 @@ void FillRecentFiles(QMenu* menu, const std::vector<RecentFileItem>& items, Main
     }
 }
 
+// The recent filters, most recent first, each running its own command.
+void FillRecentFilters(QMenu* menu, MainViewModel& viewModel) {
+    menu->clear();
+    for (const RecentFilterItem& item : viewModel.RecentFilters()) {
+        QAction* action = menu->addAction(Binding::ToQt(item.DisplayName).replace('&', QStringLiteral("&&")));
+        action->setObjectName(QStringLiteral("RecentFilterItem"));
+        action->setProperty(CommandProperty, Binding::ToQt(item.CommandName));
+        action->setProperty("zamoParameter", Binding::ToQt(item.CommandParameter));
+        Binding::BindCommand(action, viewModel, item.CommandName, CommandParameter(item.CommandParameter));
+    }
+}
+
 QAction* AddEntry(QMenu* menu, const MenuEntry& entry, MainViewModel& viewModel) {
     QAction* action = nullptr;
     switch (entry.Kind) {
@@ -154,6 +166,11 @@ QAction* AddEntry(QMenu* menu, const MenuEntry& entry, MainViewModel& viewModel)
             // are not part of the command search.
             if (entry.Kind != MenuEntryKind::Submenu) submenu->setProperty(GeneratedProperty, true);
             Populate(submenu, entry.Children, viewModel);
+            if (entry.ItemsSource == "RecentFilters") {
+                submenu->setObjectName(QStringLiteral("RecentFiltersMenu"));
+                Binding::Follow(submenu, viewModel, "RecentFilters",
+                                [submenu, &viewModel] { FillRecentFilters(submenu, viewModel); });
+            }
             if (entry.Kind == MenuEntryKind::RecentFiles) {
                 submenu->setObjectName(QStringLiteral("RecentFilesMenu"));
                 Binding::Follow(submenu, viewModel, "RecentFiles", [submenu, &viewModel] {

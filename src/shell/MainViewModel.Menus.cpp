@@ -53,6 +53,7 @@ void MainViewModel::RegisterMenuReadouts() {
         {"IsLanguageIt", [this] { return V(IsLanguageIt()); }},
         {"BuildLabel", [this] { return V(BuildLabel()); }},
         {"HasRecentFiles", [this] { return V(HasRecentFiles()); }},
+        {"HasRecentFilters", [this] { return V(HasRecentFilters()); }},
         {"HasStartRecentFiles", [this] { return V(HasStartRecentFiles()); }},
         {"SmartSelectToolTitle", [this] { return V(SmartSelectToolTitle()); }},
         {"SelectedEyedropperSampleSizeOption", [this] { return V(SelectedEyedropperSampleSizeOption()); }},

@@ -38,6 +38,7 @@
 #include "shell/MainViewModel.Dock.h"
 #include "shell/MainViewModel.EditCommands.h"
 #include "shell/MainViewModel.Features.h"
+#include "shell/MainViewModel.Filters.h"
 #include "shell/MainViewModel.ImageCommands.h"
 #include "shell/MainViewModel.PlacedGraphics.h"
 #include "shell/MainViewModel.SelectionCommands.h"
@@ -150,6 +151,7 @@ class IUiDispatcher;
     ZAMO_MAIN_VIEW_MODEL_EDIT_COMMANDS(C)                                       \
     ZAMO_MAIN_VIEW_MODEL_BRUSH_DYNAMICS_COMMANDS(C)                             \
     ZAMO_MAIN_VIEW_MODEL_FEATURE_COMMANDS(C)                                    \
+    ZAMO_MAIN_VIEW_MODEL_FILTER_COMMANDS(C)                                     \
     ZAMO_MAIN_VIEW_MODEL_SHAPE_INSPECTOR_COMMANDS(C)                            \
     ZAMO_MAIN_VIEW_MODEL_VECTOR_SHAPES_COMMANDS(C)
 
@@ -1435,6 +1437,9 @@ private:
 
     // ---- AI providers ----
     ZAMO_MAIN_VIEW_MODEL_AI_MEMBERS
+
+    // ---- The Filter menu: applying filters and the recent filters ----
+    ZAMO_MAIN_VIEW_MODEL_FILTER_MEMBERS
 
     // ---- Commands run by installed subsystems ----
     ZAMO_MAIN_VIEW_MODEL_FEATURE_MEMBERS

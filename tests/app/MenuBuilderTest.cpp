@@ -155,7 +155,8 @@ TEST_F(MenuBuilderTest, EveryEntryRunsOrSaysItsFeatureIsNotAvailableYet) {
             EXPECT_EQ(QString::fromStdString(viewModel->StatusMessage()), expected + " is not available yet")
                 << command;
         });
-        EXPECT_GT(missing, 0);
+        // Every entry of both menu bars now reaches a command of the view model.
+        EXPECT_EQ(missing, 0);
     }
 }
 

@@ -133,7 +133,7 @@ TEST_F(MainViewModelTest, PropertyAndCommandTables) {
         EXPECT_TRUE(names.insert(c.Name).second) << c.Name;
         EXPECT_EQ(&c.Get(vm_), &c.Get(vm_)) << c.Name;
     }
-    EXPECT_EQ(MainViewModel::CommandList().size(), 325u);
+    EXPECT_EQ(MainViewModel::CommandList().size(), 326u);
 }
 
 // An asynchronous command of the view model whose method fails.
