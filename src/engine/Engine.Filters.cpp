@@ -36,23 +36,50 @@ void CheckOpacity(float opacity) {
 }  // namespace
 
 void Engine::ApplyFilter(const std::string& id, const JsonValue* parameters) {
+    FilterJob job = PrepareFilter(id);
+    RunFilter(job, parameters);
+    CommitFilter(job);
+}
+
+Engine::FilterJob Engine::PrepareFilter(const std::string& id) {
     Layer* layer = document_->ActiveLayerRef();
     if (!layer) throw InvalidOperationError("No active layer to apply filter.");
     if (PaintLocked(*layer)) throw InvalidOperationError("Cannot apply filter '" + id + "': Active layer is locked.");
     if (!IsRasterLayer(layer))
         throw InvalidOperationError("Cannot apply filter '" + id + "': Active layer is not an editable raster layer.");
-    const int32_t index = document_->ActiveLayerIndex;
-    std::vector<uint8_t> before = layer->Pixels;
-    const auto mask = LayerLocalSelectionMask(*layer);
-    const bool changed =
-        FilterOps::ApplyFilterMasked(*layer, id, mask.value_or(std::span<const uint8_t>{}), parameters);
-    if (changed) {
+    FilterJob job;
+    job.Id = id;
+    job.LayerId = layer->Id;
+    job.ContentGeneration = layer->ContentGeneration();
+    job.Copy = Layer::CloneLayer(*layer);
+    if (const auto mask = LayerLocalSelectionMask(*layer)) job.Mask.emplace(mask->begin(), mask->end());
+    return job;
+}
+
+void Engine::RunFilter(FilterJob& job, const JsonValue* parameters) {
+    if (!job.Copy) throw InvalidOperationError("The filter job has no layer copy.");
+    const std::span<const uint8_t> mask = job.Mask ? std::span<const uint8_t>(*job.Mask) : std::span<const uint8_t>{};
+    job.Changed = FilterOps::ApplyFilterMasked(*job.Copy, job.Id, mask, parameters);
+}
+
+bool Engine::CommitFilter(FilterJob& job) {
+    Layer* layer = document_->GetLayerByIdMut(job.LayerId);
+    if (!job.Copy || !layer || layer->ContentGeneration() != job.ContentGeneration || PaintLocked(*layer) ||
+        !IsRasterLayer(layer) || layer->Pixels.size() != job.Copy->Pixels.size())
+        return false;
+    const int32_t index = document_->LayerIndexById(layer->Id);
+    if (index < 0) return false;
+    if (job.Changed) {
+        std::vector<uint8_t> before = std::move(layer->Pixels);
+        layer->Pixels = std::move(job.Copy->Pixels);
         MarkPaintedRegion(*layer, LayerPixelOps::WholeLayerRect(*layer));
         MarkDocumentChanged();
-        RecordingDocument().PushDrawSnapshotFull(index, std::move(before), "Filter: " + id);
+        RecordingDocument().PushDrawSnapshotFull(index, std::move(before), "Filter: " + job.Id);
     }
+    job.Copy.reset();
     using namespace EngineEventPayload;
-    PublishEngineEvent("filter_applied", Object({String("filter", id), Bool("changed", changed)}));
+    PublishEngineEvent("filter_applied", Object({String("filter", job.Id), Bool("changed", job.Changed)}));
+    return true;
 }
 
 bool Engine::ApplyFilterPreview(const std::string& id, const JsonValue* parameters) {

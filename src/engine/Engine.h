@@ -809,6 +809,23 @@ public:
     // with an invalid-operation error; filter errors pass through with the
     // layer as it was.
     void ApplyFilter(const std::string& id, const JsonValue* parameters);
+    // The same in three steps, so that the pixel work can leave the engine's
+    // thread: PrepareFilter makes the checks of ApplyFilter and copies the
+    // active layer and its selection mask; RunFilter filters that copy and
+    // touches nothing else (any thread); CommitFilter puts the result into the
+    // layer as ApplyFilter does, or returns false, changing nothing, when the
+    // layer was edited, removed or locked since PrepareFilter.
+    struct FilterJob {
+        std::string Id;
+        uint64_t LayerId = 0;
+        uint64_t ContentGeneration = 0;
+        std::shared_ptr<Layer> Copy;
+        std::optional<std::vector<uint8_t>> Mask;
+        bool Changed = false;
+    };
+    FilterJob PrepareFilter(const std::string& id);
+    static void RunFilter(FilterJob& job, const JsonValue* parameters);
+    bool CommitFilter(FilterJob& job);
     // The same without history, for a dialog's live preview; true when
     // pixels changed.
     bool ApplyFilterPreview(const std::string& id, const JsonValue* parameters);

@@ -80,9 +80,13 @@ Task<> MainViewModel::ApplyFilterAsync(std::string filterId) {
     BeginAiBusy(i18n_.GetString("Code.Status.Applying0", label), false);
     const std::shared_ptr<bool> alive = alive_;
     std::optional<std::string> failure;
-    // Named, not a temporary of the await: the worker holds its own copies.
-    auto work = [service, id = filterId] { service->Engine().ApplyFilter(id, nullptr); };
+    // The worker filters a copy of the layer; the document itself is read
+    // and changed only here, on the engine's thread.
+    std::shared_ptr<Engine::FilterJob> job;
     try {
+        job = std::make_shared<Engine::FilterJob>(service->Engine().PrepareFilter(filterId));
+        // Named, not a temporary of the await: the worker holds its own copies.
+        auto work = [job] { Engine::RunFilter(*job, nullptr); };
         co_await RunInBackground(*ui_, std::move(work));
     } catch (const std::exception& error) {
         failure = error.what();
@@ -90,6 +94,8 @@ Task<> MainViewModel::ApplyFilterAsync(std::string filterId) {
     if (!*alive) co_return;
     if (!failure) {
         try {
+            if (!service->Engine().CommitFilter(*job))
+                failure = i18n_.GetString("Code.Status.TheLayerChangedWhileTheFilterRan");
             service->RefreshComposite();
             service->NotifyDocumentChanged();
         } catch (const std::exception& error) {

@@ -65,6 +65,22 @@ TEST_F(MainViewModelFiltersTest, AFilterRunsOffTheUiThreadAsOneUndoableEntry) {
     EXPECT_EQ(L().Pixels.Bytes(), before);
 }
 
+TEST_F(MainViewModelFiltersTest, AnEditWhileTheFilterRunsWinsAndTheFilterChangesNothing) {
+    const int32_t entries = Hist().EntryCount();
+    Task<> run = vm_->ApplyFilterCommand().ExecuteAsync(CommandParameter(std::string("invert")));
+    ASSERT_TRUE(vm_->IsAiBusy());
+    // The worker filters its own copy; the layer is painted meanwhile.
+    L().SetPixel(3, 3, Rgba{1, 2, 3, 255});
+    L().MarkContentChanged();
+    ASSERT_TRUE(ui_.RunUntil([&] { return run.IsCompleted(); }));
+    EXPECT_FALSE(vm_->IsAiBusy());
+    EXPECT_EQ(vm_->StatusMessage(), "Filter failed: The layer changed while the filter ran");
+    EXPECT_EQ(L().GetPixel(3, 3), (Rgba{1, 2, 3, 255}));
+    EXPECT_EQ(L().GetPixel(10, 10), Ground);
+    EXPECT_EQ(Hist().EntryCount(), entries);
+    EXPECT_TRUE(vm_->RecentFilters().empty());
+}
+
 TEST_F(MainViewModelFiltersTest, RefusalsNameTheReasonAndLeaveTheLayerAlone) {
     struct Case {
         const char* Name;
