@@ -106,6 +106,18 @@ float ReadFloat(const AttributeMap& a, const std::string& name) {
     return v;
 }
 
+// A number attribute that may be absent or unreadable (then none).
+std::optional<float> ReadOptionalFloat(const AttributeMap& a, const std::string& name) {
+    float n = 0;
+    if (const std::string* v = a.Find(name); v && SvgNumbers::TryParse(SvgTrim(*v), n)) return n;
+    return std::nullopt;
+}
+
+// Overwrites into only when the attribute holds a readable number.
+void ReadFloatInto(const AttributeMap& a, const std::string& name, float& into) {
+    if (const auto n = ReadOptionalFloat(a, name)) into = *n;
+}
+
 // The feFuncR, feFuncG, feFuncB and feFuncA children of a component
 // transfer; the last of each kind counts.
 void ReadTransferFunctions(const RawSvgElement& e, SvgFilterPrimitive& p, SvgLosses& losses) {
@@ -126,17 +138,11 @@ void ReadTransferFunctions(const RawSvgElement& e, SvgFilterPrimitive& p, SvgLos
         }
         if (const std::string* type = a.Find("type")) f.Type = std::string(SvgTrim(*type));
         if (const std::string* values = a.Find("tableValues")) f.TableValues = SplitNumbers(*values);
-        const auto number = [&](const char* name, float& into) {
-            if (const std::string* v = a.Find(name)) {
-                float n = 0;
-                if (SvgNumbers::TryParse(SvgTrim(*v), n)) into = n;
-            }
-        };
-        number("slope", f.Slope);
-        number("intercept", f.Intercept);
-        number("amplitude", f.Amplitude);
-        number("exponent", f.Exponent);
-        number("offset", f.Offset);
+        ReadFloatInto(a, "slope", f.Slope);
+        ReadFloatInto(a, "intercept", f.Intercept);
+        ReadFloatInto(a, "amplitude", f.Amplitude);
+        ReadFloatInto(a, "exponent", f.Exponent);
+        ReadFloatInto(a, "offset", f.Offset);
         p.Transfer[static_cast<size_t>(at - std::begin(names))] = std::move(f);
     }
 }
@@ -223,31 +229,21 @@ SvgFilterPrimitive ParsePrimitive(const KindInfo& kind, const RawSvgElement& e, 
     p.BlendMode = Text(attrs, "mode");
     if (kind.kind != SvgFilterPrimitiveKind::Morphology) p.CompositeOperator = Text(attrs, "operator");
     if (kind.kind == SvgFilterPrimitiveKind::DiffuseLighting || kind.kind == SvgFilterPrimitiveKind::SpecularLighting) {
-        const auto number = [&](const char* name, float& into) {
-            if (const std::string* v = attrs.Find(name)) {
-                float n = 0;
-                if (SvgNumbers::TryParse(SvgTrim(*v), n)) into = n;
-            }
-        };
-        number("surfaceScale", p.SurfaceScale);
-        number(kind.kind == SvgFilterPrimitiveKind::DiffuseLighting ? "diffuseConstant" : "specularConstant",
-               p.LightingConstant);
-        number("specularExponent", p.SpecularExponent);
+        ReadFloatInto(attrs, "surfaceScale", p.SurfaceScale);
+        ReadFloatInto(attrs,
+                      kind.kind == SvgFilterPrimitiveKind::DiffuseLighting ? "diffuseConstant" : "specularConstant",
+                      p.LightingConstant);
+        ReadFloatInto(attrs, "specularExponent", p.SpecularExponent);
         p.LightingColor = Text(attrs, "lighting-color");
         ReadLightSource(e, p, losses);
     }
     if (kind.kind == SvgFilterPrimitiveKind::ConvolveMatrix) {
         p.Order = attrs.Find("order") ? SplitNumbers(*attrs.Find("order")) : std::vector<float>{3};
         if (const std::string* k = attrs.Find("kernelMatrix")) p.KernelMatrix = SplitNumbers(*k);
-        const auto optional = [&](const char* name) -> std::optional<float> {
-            float n = 0;
-            if (const std::string* v = attrs.Find(name); v && SvgNumbers::TryParse(SvgTrim(*v), n)) return n;
-            return std::nullopt;
-        };
-        p.Divisor = optional("divisor");
-        p.TargetX = optional("targetX");
-        p.TargetY = optional("targetY");
-        p.Bias = optional("bias").value_or(0.0f);
+        p.Divisor = ReadOptionalFloat(attrs, "divisor");
+        p.TargetX = ReadOptionalFloat(attrs, "targetX");
+        p.TargetY = ReadOptionalFloat(attrs, "targetY");
+        p.Bias = ReadOptionalFloat(attrs, "bias").value_or(0.0f);
         if (const std::string* m = attrs.Find("edgeMode")) p.EdgeMode = std::string(SvgTrim(*m));
         p.PreserveAlpha = attrs.Find("preserveAlpha") && SvgTrim(*attrs.Find("preserveAlpha")) == "true";
     }
