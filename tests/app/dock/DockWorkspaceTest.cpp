@@ -19,6 +19,23 @@
 namespace zamo {
 namespace {
 
+// Drags the Colour panel's tab from start to outside the window and returns
+// the floating window it got, if any.
+std::shared_ptr<FloatingPanelAdapter> DragColourTabOut(MainViewModel& vm, QTabBar* bar, QPoint start, QPoint outside) {
+    QTest::mousePress(bar, Qt::LeftButton, {}, start);
+    QTest::mouseMove(bar, start + QPoint(30, 0));
+    QTest::mouseMove(bar, outside);
+    EXPECT_EQ(vm.HoveredDropZone(), "Floating");
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, outside);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(vm.ColorZone(), "Floating");
+    auto adapter = std::dynamic_pointer_cast<FloatingPanelAdapter>(vm.GetFloatingWindow("Color"));
+    if (adapter) {
+        EXPECT_TRUE(adapter->window()->isVisible());
+    }
+    return adapter;
+}
+
 class DockWorkspaceTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -105,16 +122,8 @@ TEST_F(DockWorkspaceTest, ATabDraggedOutOfTheWindowFloatsItsPanel) {
     QTabBar* bar = rightTop->tabBar();
     const QPoint start = bar->tabRect(TabIndex(rightTop, "Color")).center();
     const QPoint outside = bar->mapFrom(host, QPoint(host->width() + 80, 300));
-    QTest::mousePress(bar, Qt::LeftButton, {}, start);
-    QTest::mouseMove(bar, start + QPoint(30, 0));
-    QTest::mouseMove(bar, outside);
-    EXPECT_EQ(vm.HoveredDropZone(), "Floating");
-    QTest::mouseRelease(bar, Qt::LeftButton, {}, outside);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(vm.ColorZone(), "Floating");
-    auto adapter = std::dynamic_pointer_cast<FloatingPanelAdapter>(vm.GetFloatingWindow("Color"));
+    const std::shared_ptr<FloatingPanelAdapter> adapter = DragColourTabOut(vm, bar, start, outside);
     ASSERT_TRUE(adapter) << "the panel left the dock without a window of its own";
-    EXPECT_TRUE(adapter->window()->isVisible());
     EXPECT_EQ(color->window(), adapter->window());
     EXPECT_EQ(vm.StatusMessage(), "Color popped out to floating window");
 }
@@ -136,16 +145,8 @@ TEST(DockWorkspaceWindowTest, ATabDraggedOutOfTheMainWindowFloatsItsPanel) {
     ASSERT_GE(color, 0);
     const QPoint start = bar->tabRect(color).center();
     const QPoint outside = bar->mapFrom(runtime.Window(), QPoint(runtime.Window()->width() + 80, 300));
-    QTest::mousePress(bar, Qt::LeftButton, {}, start);
-    QTest::mouseMove(bar, start + QPoint(30, 0));
-    QTest::mouseMove(bar, outside);
-    EXPECT_EQ(vm.HoveredDropZone(), "Floating");
-    QTest::mouseRelease(bar, Qt::LeftButton, {}, outside);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(vm.ColorZone(), "Floating");
-    auto adapter = std::dynamic_pointer_cast<FloatingPanelAdapter>(vm.GetFloatingWindow("Color"));
+    const std::shared_ptr<FloatingPanelAdapter> adapter = DragColourTabOut(vm, bar, start, outside);
     ASSERT_TRUE(adapter) << "the panel left the dock without a window of its own";
-    EXPECT_TRUE(adapter->window()->isVisible());
     EXPECT_EQ(host->panelWidget("Color")->window(), adapter->window());
     // Closing the window docks the panel back where it was.
     adapter->window()->close();
