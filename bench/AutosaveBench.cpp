@@ -18,13 +18,13 @@
 
 #include "BenchLayeredDocument.h"
 #include "BenchPercentile.h"
-#include "shell/AppPaths.h"
-#include "shell/DocumentRecoveryService.h"
-#include "shell/DocumentViewModel.h"
-#include "shell/EngineService.h"
-#include "shell/FileSettingsStore.h"
-#include "shell/IEnvironment.h"
-#include "shell/ManualUiDispatcher.h"
+#include "shell/documents/DocumentRecoveryService.h"
+#include "shell/documents/DocumentViewModel.h"
+#include "shell/engine/EngineService.h"
+#include "shell/mvvm/ManualUiDispatcher.h"
+#include "shell/platform/AppPaths.h"
+#include "shell/platform/IEnvironment.h"
+#include "shell/settings/FileSettingsStore.h"
 
 namespace zamo {
 namespace {

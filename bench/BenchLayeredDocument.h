@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "shell/EngineService.h"
+#include "shell/engine/EngineService.h"
 
 namespace zamo {
 

@@ -23,15 +23,15 @@
 
 #include "BenchPercentile.h"
 #include "app/panels/BrushesPanel.h"
-#include "shell/BrushCardsViewModel.h"
-#include "shell/BrushCatalog.h"
-#include "shell/BrushLibraryStorage.h"
-#include "shell/BrushPreviewCache.h"
-#include "shell/EngineManager.h"
-#include "shell/MainViewModel.h"
-#include "shell/ManualUiDispatcher.h"
-#include "shell/MemorySettingsStore.h"
-#include "shell/SettingsStoreHost.h"
+#include "shell/brush/BrushCardsViewModel.h"
+#include "shell/brush/BrushCatalog.h"
+#include "shell/brush/BrushLibraryStorage.h"
+#include "shell/brush/BrushPreviewCache.h"
+#include "shell/engine/EngineManager.h"
+#include "shell/main/MainViewModel.h"
+#include "shell/mvvm/ManualUiDispatcher.h"
+#include "shell/settings/MemorySettingsStore.h"
+#include "shell/settings/SettingsStoreHost.h"
 
 namespace zamo {
 namespace {
@@ -151,7 +151,13 @@ void BM_ScrollCardList(benchmark::State& state) {
     std::error_code ignored;
     fs::remove_all(folder, ignored);
 }
-BENCHMARK(BM_ScrollCardList)->ArgName("stacked")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_ScrollCardList)
+    ->ArgName("stacked")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(300);
 
 }  // namespace
 }  // namespace zamo

@@ -18,9 +18,9 @@
 
 #include "BenchPercentile.h"
 #include "app/CanvasView.h"
-#include "shell/EngineService.h"
-#include "shell/ManualUiDispatcher.h"
 #include "shell/canvas/StrokeRealtimePolicy.h"
+#include "shell/engine/EngineService.h"
+#include "shell/mvvm/ManualUiDispatcher.h"
 
 namespace zamo {
 namespace {

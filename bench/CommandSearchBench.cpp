@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "BenchPercentile.h"
-#include "shell/CommandSearch.h"
-#include "shell/MenuModel.h"
+#include "shell/menus/CommandSearch.h"
+#include "shell/menus/MenuModel.h"
 
 namespace zamo {
 namespace {

@@ -22,8 +22,8 @@
 
 #include "BenchLayeredDocument.h"
 #include "BenchPercentile.h"
-#include "shell/EngineService.h"
-#include "shell/ManualUiDispatcher.h"
+#include "shell/engine/EngineService.h"
+#include "shell/mvvm/ManualUiDispatcher.h"
 
 namespace zamo {
 namespace {

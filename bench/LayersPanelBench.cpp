@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "BenchPercentile.h"
-#include "shell/EngineManager.h"
-#include "shell/EngineService.h"
-#include "shell/MainViewModel.h"
-#include "shell/ManualUiDispatcher.h"
-#include "shell/MemorySettingsStore.h"
-#include "shell/SettingsStoreHost.h"
+#include "shell/engine/EngineManager.h"
+#include "shell/engine/EngineService.h"
+#include "shell/main/MainViewModel.h"
+#include "shell/mvvm/ManualUiDispatcher.h"
+#include "shell/settings/MemorySettingsStore.h"
+#include "shell/settings/SettingsStoreHost.h"
 
 namespace zamo {
 namespace {

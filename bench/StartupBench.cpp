@@ -21,7 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "shell/DateTimeOffset.h"
+#include "shell/platform/DateTimeOffset.h"
 
 extern char** environ;
 

@@ -19,9 +19,9 @@
 
 #include "app/ThemeStyler.h"
 #include "app/ZamoStyle.h"
-#include "shell/MainViewModel.h"
-#include "shell/MemorySettingsStore.h"
-#include "shell/SettingsStoreHost.h"
+#include "shell/main/MainViewModel.h"
+#include "shell/settings/MemorySettingsStore.h"
+#include "shell/settings/SettingsStoreHost.h"
 
 namespace zamo {
 namespace {

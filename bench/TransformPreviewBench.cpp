@@ -16,8 +16,8 @@
 
 #include "BenchPercentile.h"
 #include "app/CanvasView.h"
-#include "shell/EngineService.h"
-#include "shell/ManualUiDispatcher.h"
+#include "shell/engine/EngineService.h"
+#include "shell/mvvm/ManualUiDispatcher.h"
 
 namespace zamo {
 namespace {

@@ -11,7 +11,7 @@
 #include "app/MainWindow.h"
 #include "app/QtUiDispatcher.h"
 #include "app/ThemeStyler.h"
-#include "shell/ApplicationStartup.h"
+#include "shell/startup/ApplicationStartup.h"
 
 class QSocketNotifier;
 

@@ -5,7 +5,7 @@
 
 #include "app/QtUiDispatcher.h"
 #include "app/ViewModelBinding.h"
-#include "shell/ICommand.h"
+#include "shell/mvvm/ICommand.h"
 
 namespace zamo {
 

@@ -27,9 +27,9 @@
 #include "app/TextEditOverlay.h"
 #include "app/TransformOverlay.h"
 #include "app/VectorSelectOverlay.h"
-#include "shell/EngineService.h"
 #include "shell/canvas/CanvasOverlayGeometry.h"
 #include "shell/canvas/StrokeRealtimePolicy.h"
+#include "shell/engine/EngineService.h"
 
 namespace zamo {
 

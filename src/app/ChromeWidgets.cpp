@@ -5,7 +5,7 @@
 
 #include "app/ViewModelBinding.h"
 #include "app/widgets/ThemeLookup.h"
-#include "shell/MainViewModel.h"
+#include "shell/main/MainViewModel.h"
 
 // Resources of a static library are registered by hand, outside any namespace.
 static void InitAppResources() { Q_INIT_RESOURCE(app); }

@@ -4,7 +4,7 @@
 
 #include <QFrame>
 
-#include "shell/CommandSearch.h"
+#include "shell/menus/CommandSearch.h"
 
 class QMenuBar;
 class QScrollArea;

@@ -4,8 +4,8 @@
 #include <QFontMetricsF>
 #include <QPolygonF>
 
-#include "shell/I18nService.h"
 #include "shell/canvas/CanvasController.h"
+#include "shell/i18n/I18nService.h"
 
 namespace zamo {
 

@@ -7,10 +7,10 @@
 
 #include "app/QtOverlayCanvas.h"
 #include "app/ViewModelBinding.h"
-#include "shell/EngineService.h"
-#include "shell/I18nService.h"
-#include "shell/MainViewModel.h"
 #include "shell/canvas/DocumentOverlayGeometry.h"
+#include "shell/engine/EngineService.h"
+#include "shell/i18n/I18nService.h"
+#include "shell/main/MainViewModel.h"
 
 namespace zamo {
 namespace {

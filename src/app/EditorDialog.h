@@ -5,8 +5,8 @@
 #include <QString>
 #include <QWidget>
 
-#include "shell/Task.h"
-#include "shell/TaskSource.h"
+#include "shell/mvvm/Task.h"
+#include "shell/mvvm/TaskSource.h"
 
 namespace zamo {
 

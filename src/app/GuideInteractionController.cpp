@@ -8,10 +8,10 @@
 
 #include "app/CanvasView.h"
 #include "app/RulerControl.h"
-#include "shell/EngineService.h"
-#include "shell/I18nService.h"
-#include "shell/MainViewModel.h"
 #include "shell/canvas/GuideEditing.h"
+#include "shell/engine/EngineService.h"
+#include "shell/i18n/I18nService.h"
+#include "shell/main/MainViewModel.h"
 
 namespace zamo {
 

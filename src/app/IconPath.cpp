@@ -1,6 +1,6 @@
 #include "app/IconPath.h"
 
-#include "shell/IconGeometries.h"
+#include "shell/theme/IconGeometries.h"
 
 namespace zamo {
 

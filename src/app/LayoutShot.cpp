@@ -6,8 +6,8 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "shell/IEnvironment.h"
-#include "shell/Trace.h"
+#include "shell/platform/IEnvironment.h"
+#include "shell/platform/Trace.h"
 
 namespace zamo::LayoutShot {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/ISecretStore.h"
+#include "shell/platform/ISecretStore.h"
 
 namespace zamo {
 

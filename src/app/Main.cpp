@@ -10,11 +10,11 @@
 #include "composite/EffectRenderers.h"
 #include "engine/SvgExchange.h"
 #include "fx/LayerEffectRenderer.h"
-#include "shell/AiSettingsStorage.h"
-#include "shell/BuildInfo.h"
-#include "shell/FullscreenDiagnostics.h"
-#include "shell/I18nService.h"
-#include "shell/SystemEnvironment.h"
+#include "shell/i18n/I18nService.h"
+#include "shell/platform/BuildInfo.h"
+#include "shell/platform/FullscreenDiagnostics.h"
+#include "shell/platform/SystemEnvironment.h"
+#include "shell/settings/AiSettingsStorage.h"
 
 #ifndef ZAMO_VERSION
 #define ZAMO_VERSION "0.0.0"

@@ -12,9 +12,9 @@
 #include "app/ViewModelBinding.h"
 #include "app/WorkspaceChrome.h"
 #include "core/Errors.h"
-#include "shell/I18nService.h"
-#include "shell/ICommand.h"
-#include "shell/MainViewModel.h"
+#include "shell/i18n/I18nService.h"
+#include "shell/main/MainViewModel.h"
+#include "shell/mvvm/ICommand.h"
 
 namespace zamo {
 

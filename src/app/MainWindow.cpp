@@ -22,14 +22,14 @@
 #include "app/WorkspaceChrome.h"
 #include "app/widgets/SplashScreenOverlay.h"
 #include "core/Errors.h"
-#include "shell/DropPaths.h"
-#include "shell/I18nService.h"
-#include "shell/ICommand.h"
-#include "shell/MainViewModel.h"
-#include "shell/SystemEnvironment.h"
-#include "shell/Trace.h"
-#include "shell/WindowLifecycle.h"
-#include "shell/WindowPlacementService.h"
+#include "shell/documents/DropPaths.h"
+#include "shell/i18n/I18nService.h"
+#include "shell/main/MainViewModel.h"
+#include "shell/mvvm/ICommand.h"
+#include "shell/platform/SystemEnvironment.h"
+#include "shell/platform/Trace.h"
+#include "shell/settings/WindowPlacementService.h"
+#include "shell/startup/WindowLifecycle.h"
 
 namespace zamo {
 

@@ -5,8 +5,8 @@
 class QMimeData;
 
 #include "app/EditorHosts.h"
-#include "shell/CommandSearch.h"
-#include "shell/WindowLifecycle.h"
+#include "shell/menus/CommandSearch.h"
+#include "shell/startup/WindowLifecycle.h"
 
 namespace zamo {
 

@@ -7,8 +7,8 @@
 #include <QMenuBar>
 
 #include "app/ViewModelBinding.h"
-#include "shell/I18nService.h"
-#include "shell/MainViewModel.h"
+#include "shell/i18n/I18nService.h"
+#include "shell/main/MainViewModel.h"
 
 namespace zamo::MenuBuilder {
 

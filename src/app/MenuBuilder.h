@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "shell/MenuModel.h"
+#include "shell/menus/MenuModel.h"
 
 class QMenu;
 class QMenuBar;

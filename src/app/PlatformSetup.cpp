@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "shell/Program.h"
+#include "shell/startup/Program.h"
 
 namespace zamo::PlatformSetup {
 

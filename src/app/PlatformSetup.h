@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/IEnvironment.h"
+#include "shell/platform/IEnvironment.h"
 
 namespace zamo {
 

@@ -13,9 +13,9 @@
 #include <fmt/format.h>
 
 #include "app/CanvasView.h"
-#include "shell/EngineService.h"
-#include "shell/I18nService.h"
-#include "shell/MainViewModel.h"
+#include "shell/engine/EngineService.h"
+#include "shell/i18n/I18nService.h"
+#include "shell/main/MainViewModel.h"
 
 namespace zamo::PresentationDiagnostics {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/ClipboardBuffer.h"
+#include "shell/documents/ClipboardBuffer.h"
 
 namespace zamo {
 

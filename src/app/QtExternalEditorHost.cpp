@@ -9,9 +9,9 @@
 
 #include "app/dialogs/CommonPrompts.h"
 #include "app/files/FilePrompts.h"
-#include "shell/I18nService.h"
-#include "shell/MainViewModel.h"
-#include "shell/Trace.h"
+#include "shell/i18n/I18nService.h"
+#include "shell/main/MainViewModel.h"
+#include "shell/platform/Trace.h"
 
 namespace zamo {
 

@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-#include "shell/ExternalEditorHost.h"
+#include "shell/documents/ExternalEditorHost.h"
 
 namespace zamo {
 

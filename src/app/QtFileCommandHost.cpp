@@ -31,11 +31,11 @@
 #include "app/files/SaveFormatOptionsView.h"
 #include "app/viewer/ViewerView.h"
 #include "core/Unicode.h"
-#include "shell/DocumentRecoveryService.h"
-#include "shell/I18nService.h"
-#include "shell/MainViewModel.h"
-#include "shell/TaskSource.h"
-#include "shell/Trace.h"
+#include "shell/documents/DocumentRecoveryService.h"
+#include "shell/i18n/I18nService.h"
+#include "shell/main/MainViewModel.h"
+#include "shell/mvvm/TaskSource.h"
+#include "shell/platform/Trace.h"
 
 namespace zamo {
 

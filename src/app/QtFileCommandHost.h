@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "shell/FileCommandHost.h"
+#include "shell/documents/FileCommandHost.h"
 
 namespace zamo {
 

@@ -2,7 +2,7 @@
 
 #include <Qt>
 
-#include "shell/KeyDispatch.h"
+#include "shell/menus/KeyDispatch.h"
 
 class QKeyEvent;
 class QObject;

@@ -5,7 +5,7 @@
 #include <QColor>
 #include <QPen>
 
-#include "shell/PluginOverlayHost.h"
+#include "shell/plugins/PluginOverlayHost.h"
 
 class QPainter;
 

@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "shell/WindowPlacementService.h"
+#include "shell/settings/WindowPlacementService.h"
 
 namespace zamo {
 

@@ -5,7 +5,7 @@
 #include <QTimer>
 
 #include "core/Errors.h"
-#include "shell/Trace.h"
+#include "shell/platform/Trace.h"
 
 namespace zamo {
 

@@ -7,7 +7,7 @@
 #include <QObject>
 #include <QPointer>
 
-#include "shell/IUiDispatcher.h"
+#include "shell/mvvm/IUiDispatcher.h"
 
 namespace zamo {
 

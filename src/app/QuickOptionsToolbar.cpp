@@ -15,7 +15,7 @@
 #include "app/ChromeWidgets.h"
 #include "app/ViewModelBinding.h"
 #include "app/widgets/BlendModeItems.h"
-#include "shell/MainViewModel.h"
+#include "shell/main/MainViewModel.h"
 
 namespace zamo {
 

@@ -11,8 +11,8 @@
 
 #include "app/CanvasView.h"
 #include "app/widgets/ThemeLookup.h"
-#include "shell/EngineService.h"
 #include "shell/canvas/RulerGeometry.h"
+#include "shell/engine/EngineService.h"
 
 namespace zamo {
 

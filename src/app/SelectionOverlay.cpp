@@ -4,8 +4,8 @@
 #include <QPainterPath>
 #include <QPolygonF>
 
-#include "shell/EngineService.h"
 #include "shell/canvas/CanvasController.h"
+#include "shell/engine/EngineService.h"
 
 namespace zamo {
 

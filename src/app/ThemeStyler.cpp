@@ -6,8 +6,8 @@
 
 #include "app/ZamoStyle.h"
 #include "app/widgets/ThemeLookup.h"
-#include "shell/ThemeManager.h"
-#include "shell/ThemePalettes.h"
+#include "shell/theme/ThemeManager.h"
+#include "shell/theme/ThemePalettes.h"
 
 namespace zamo {
 

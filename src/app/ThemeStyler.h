@@ -5,7 +5,7 @@
 #include <QString>
 
 #include "core/Event.h"
-#include "shell/ApplicationResources.h"
+#include "shell/theme/ApplicationResources.h"
 
 namespace zamo {
 

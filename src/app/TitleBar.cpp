@@ -12,7 +12,7 @@
 #include "app/EditorHosts.h"
 #include "app/MenuBuilder.h"
 #include "app/ViewModelBinding.h"
-#include "shell/MainViewModel.h"
+#include "shell/main/MainViewModel.h"
 
 namespace zamo {
 

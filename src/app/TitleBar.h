@@ -2,7 +2,7 @@
 
 #include <QFrame>
 
-#include "shell/MenuModel.h"
+#include "shell/menus/MenuModel.h"
 
 class QLineEdit;
 class QMenuBar;

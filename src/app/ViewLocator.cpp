@@ -8,7 +8,7 @@
 
 #include <QLabel>
 
-#include "shell/ViewModelBase.h"
+#include "shell/mvvm/ViewModelBase.h"
 
 namespace zamo {
 

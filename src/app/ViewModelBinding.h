@@ -8,7 +8,7 @@
 #include <QObject>
 #include <QString>
 
-#include "shell/CommandParameter.h"
+#include "shell/mvvm/CommandParameter.h"
 
 class QAction;
 class QAbstractButton;

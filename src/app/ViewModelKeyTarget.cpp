@@ -2,9 +2,9 @@
 
 #include "app/ViewModelBinding.h"
 #include "core/Errors.h"
-#include "shell/ICommand.h"
-#include "shell/MainViewModel.h"
-#include "shell/ToolKinds.h"
+#include "shell/main/MainViewModel.h"
+#include "shell/mvvm/ICommand.h"
+#include "shell/tools/ToolKinds.h"
 
 namespace zamo {
 

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "shell/KeyDispatch.h"
+#include "shell/menus/KeyDispatch.h"
 
 namespace zamo {
 

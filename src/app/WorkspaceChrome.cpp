@@ -32,9 +32,9 @@
 #include "app/panels/ToolSettingsPanel.h"
 #include "app/toolbox/ToolboxPanel.h"
 #include "app/widgets/ThemeLookup.h"
-#include "shell/DocumentTab.h"
-#include "shell/ICommand.h"
-#include "shell/MainViewModel.h"
+#include "shell/documents/DocumentTab.h"
+#include "shell/main/MainViewModel.h"
+#include "shell/mvvm/ICommand.h"
 
 namespace zamo {
 

@@ -2,8 +2,8 @@
 
 #include <QWidget>
 
-#include "shell/MenuModel.h"
 #include "shell/dock/FloatingPanelHost.h"
+#include "shell/menus/MenuModel.h"
 
 namespace zamo {
 

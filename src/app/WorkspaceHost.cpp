@@ -7,7 +7,7 @@
 
 #include "app/ChromeWidgets.h"
 #include "app/ViewModelBinding.h"
-#include "shell/MainViewModel.h"
+#include "shell/main/MainViewModel.h"
 
 namespace zamo {
 

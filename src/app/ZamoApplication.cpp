@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "core/Errors.h"
-#include "shell/FullscreenDiagnostics.h"
+#include "shell/platform/FullscreenDiagnostics.h"
 
 namespace zamo {
 

@@ -6,8 +6,8 @@
 #include <QStyleOption>
 
 #include "app/IconPath.h"
-#include "shell/ApplicationResources.h"
-#include "shell/IconGeometries.h"
+#include "shell/theme/ApplicationResources.h"
+#include "shell/theme/IconGeometries.h"
 
 namespace zamo {
 

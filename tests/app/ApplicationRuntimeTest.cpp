@@ -12,8 +12,8 @@
 #include "QtTestApplication.h"
 #include "app/ApplicationRuntime.h"
 #include "app/QtPlacementWindow.h"
-#include "shell/EngineService.h"
-#include "shell/FullscreenDiagnostics.h"
+#include "shell/engine/EngineService.h"
+#include "shell/platform/FullscreenDiagnostics.h"
 
 namespace zamo {
 namespace {

@@ -13,8 +13,8 @@
 #include "QtTestApplication.h"
 #include "app/CanvasView.h"
 #include "engine/IVectorRasterizer.h"
-#include "shell/ManualUiDispatcher.h"
 #include "shell/canvas/ICanvasWorkspace.h"
+#include "shell/mvvm/ManualUiDispatcher.h"
 
 namespace zamo {
 namespace {

@@ -12,7 +12,7 @@
 #include "QtTestApplication.h"
 #include "app/CanvasView.h"
 #include "engine/Engine.h"
-#include "shell/ManualUiDispatcher.h"
+#include "shell/mvvm/ManualUiDispatcher.h"
 #include "text/TextTestFonts.h"
 
 namespace zamo {

@@ -11,7 +11,7 @@
 #include "CanvasTestSupport.h"
 #include "QtTestApplication.h"
 #include "app/CanvasView.h"
-#include "shell/ManualUiDispatcher.h"
+#include "shell/mvvm/ManualUiDispatcher.h"
 
 namespace zamo {
 namespace {

@@ -12,8 +12,8 @@
 #include "CanvasTestSupport.h"
 #include "QtTestApplication.h"
 #include "app/CanvasView.h"
-#include "shell/EngineService.h"
-#include "shell/ManualUiDispatcher.h"
+#include "shell/engine/EngineService.h"
+#include "shell/mvvm/ManualUiDispatcher.h"
 
 namespace zamo {
 namespace {

@@ -11,7 +11,7 @@
 #include "QtTestApplication.h"
 #include "app/CanvasView.h"
 #include "engine/Engine.h"
-#include "shell/ManualUiDispatcher.h"
+#include "shell/mvvm/ManualUiDispatcher.h"
 
 namespace zamo {
 namespace {

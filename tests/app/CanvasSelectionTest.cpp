@@ -10,9 +10,9 @@
 #include "CanvasTestSupport.h"
 #include "QtTestApplication.h"
 #include "app/CanvasView.h"
-#include "shell/ManualUiDispatcher.h"
 #include "shell/canvas/ICanvasWorkspace.h"
 #include "shell/canvas/MagneticLassoSelection.h"
+#include "shell/mvvm/ManualUiDispatcher.h"
 
 namespace zamo {
 namespace {

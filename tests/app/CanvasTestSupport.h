@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "app/CanvasView.h"
-#include "shell/EngineService.h"
-#include "shell/ManualUiDispatcher.h"
 #include "shell/canvas/CanvasInput.h"
 #include "shell/canvas/ICanvasWorkspace.h"
+#include "shell/engine/EngineService.h"
+#include "shell/mvvm/ManualUiDispatcher.h"
 
 namespace zamo {
 

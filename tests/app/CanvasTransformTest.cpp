@@ -24,10 +24,10 @@
 #include "app/CanvasView.h"
 #include "app/DocumentCanvas.h"
 #include "app/MainWindow.h"
-#include "shell/DocumentTab.h"
-#include "shell/EngineManager.h"
-#include "shell/ManualUiDispatcher.h"
 #include "shell/canvas/ICanvasWorkspace.h"
+#include "shell/documents/DocumentTab.h"
+#include "shell/engine/EngineManager.h"
+#include "shell/mvvm/ManualUiDispatcher.h"
 
 namespace zamo {
 namespace {

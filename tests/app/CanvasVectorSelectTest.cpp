@@ -15,8 +15,8 @@
 #include "QtTestApplication.h"
 #include "app/CanvasView.h"
 #include "engine/Engine.h"
-#include "shell/EngineService.h"
-#include "shell/ManualUiDispatcher.h"
+#include "shell/engine/EngineService.h"
+#include "shell/mvvm/ManualUiDispatcher.h"
 #include "vector/FlowchartOps.h"
 
 namespace zamo {

@@ -15,9 +15,9 @@
 #include "app/ApplicationRuntime.h"
 #include "app/DocumentCanvas.h"
 #include "app/MainWindow.h"
-#include "shell/EngineManager.h"
-#include "shell/EngineService.h"
-#include "shell/ToolKinds.h"
+#include "shell/engine/EngineManager.h"
+#include "shell/engine/EngineService.h"
+#include "shell/tools/ToolKinds.h"
 
 namespace zamo {
 namespace {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "RuntimeCanvasTestSupport.h"
-#include "shell/CustomShapeLibraryStorage.h"
+#include "shell/tools/CustomShapeLibraryStorage.h"
 
 namespace zamo {
 namespace {

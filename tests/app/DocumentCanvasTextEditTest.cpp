@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "RuntimeCanvasTestSupport.h"
-#include "shell/TextEditSession.h"
+#include "shell/tools/TextEditSession.h"
 
 namespace zamo {
 namespace {

@@ -39,10 +39,10 @@
 #include "io/ImageEncryption.h"
 #include "io/png/PngCodec.h"
 #include "io/psd/PsdFixtures.h"
-#include "shell/EngineManager.h"
-#include "shell/EngineService.h"
-#include "shell/RecentFilesService.h"
-#include "shell/SaveSettingsStorage.h"
+#include "shell/documents/RecentFilesService.h"
+#include "shell/engine/EngineManager.h"
+#include "shell/engine/EngineService.h"
+#include "shell/settings/SaveSettingsStorage.h"
 
 namespace zamo {
 namespace {

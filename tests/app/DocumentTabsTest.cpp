@@ -13,10 +13,10 @@
 #include "app/DocumentCanvas.h"
 #include "app/MainWindow.h"
 #include "app/panels/NavigatorView.h"
-#include "shell/DocumentTab.h"
-#include "shell/EngineManager.h"
-#include "shell/EngineService.h"
 #include "shell/canvas/NavigatorGeometry.h"
+#include "shell/documents/DocumentTab.h"
+#include "shell/engine/EngineManager.h"
+#include "shell/engine/EngineService.h"
 
 namespace zamo {
 namespace {

@@ -9,10 +9,10 @@
 #include "app/WorkspaceChrome.h"
 #include "app/WorkspaceHost.h"
 #include "app/dock/DockHost.h"
-#include "shell/I18nService.h"
-#include "shell/MainViewModel.h"
-#include "shell/MemorySettingsStore.h"
-#include "shell/SettingsStoreHost.h"
+#include "shell/i18n/I18nService.h"
+#include "shell/main/MainViewModel.h"
+#include "shell/settings/MemorySettingsStore.h"
+#include "shell/settings/SettingsStoreHost.h"
 
 namespace zamo {
 namespace {

@@ -15,7 +15,7 @@
 #include "app/dialogs/CommonPrompts.h"
 #include "app/files/FilePrompts.h"
 #include "core/Errors.h"
-#include "shell/I18nService.h"
+#include "shell/i18n/I18nService.h"
 
 namespace zamo {
 namespace {

@@ -18,10 +18,10 @@
 #include "app/MenuBuilder.h"
 #include "app/TitleBar.h"
 #include "app/WorkspaceChrome.h"
-#include "shell/I18nService.h"
-#include "shell/MainViewModel.h"
-#include "shell/MemorySettingsStore.h"
-#include "shell/SettingsStoreHost.h"
+#include "shell/i18n/I18nService.h"
+#include "shell/main/MainViewModel.h"
+#include "shell/settings/MemorySettingsStore.h"
+#include "shell/settings/SettingsStoreHost.h"
 
 namespace zamo {
 namespace {

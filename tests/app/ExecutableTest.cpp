@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "QtTestApplication.h"
-#include "shell/ThemePalettes.h"
+#include "shell/theme/ThemePalettes.h"
 
 namespace zamo {
 namespace {

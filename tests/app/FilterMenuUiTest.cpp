@@ -12,8 +12,8 @@
 #include "app/ApplicationRuntime.h"
 #include "app/MainWindow.h"
 #include "app/MenuBuilder.h"
-#include "shell/EngineManager.h"
-#include "shell/EngineService.h"
+#include "shell/engine/EngineManager.h"
+#include "shell/engine/EngineService.h"
 
 namespace zamo {
 namespace {

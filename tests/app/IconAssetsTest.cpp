@@ -14,9 +14,9 @@
 #include <gtest/gtest.h>
 
 #include "brush/BrushStyle.h"
-#include "shell/BrushGlyphs.h"
-#include "shell/ToolKinds.h"
-#include "shell/ToolSlot.h"
+#include "shell/brush/BrushGlyphs.h"
+#include "shell/tools/ToolKinds.h"
+#include "shell/tools/ToolSlot.h"
 #include "shell/widgets/SvgIconSource.h"
 
 namespace zamo {

@@ -7,10 +7,10 @@
 
 #include "QtTestApplication.h"
 #include "app/LibSecretStore.h"
-#include "shell/AiSettingsStorage.h"
-#include "shell/AppSettingsJsonContext.h"
-#include "shell/MemorySettingsStore.h"
-#include "shell/SettingsStoreHost.h"
+#include "shell/settings/AiSettingsStorage.h"
+#include "shell/settings/AppSettingsJsonContext.h"
+#include "shell/settings/MemorySettingsStore.h"
+#include "shell/settings/SettingsStoreHost.h"
 
 namespace zamo {
 namespace {

@@ -4,10 +4,10 @@
 #include "AppTestEnvironment.h"
 #include "QtTestApplication.h"
 #include "app/MainWindow.h"
-#include "shell/MainViewModel.h"
-#include "shell/MemorySettingsStore.h"
-#include "shell/SettingsStoreHost.h"
-#include "shell/WindowPlacementService.h"
+#include "shell/main/MainViewModel.h"
+#include "shell/settings/MemorySettingsStore.h"
+#include "shell/settings/SettingsStoreHost.h"
+#include "shell/settings/WindowPlacementService.h"
 
 namespace zamo {
 namespace {

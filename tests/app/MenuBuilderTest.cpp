@@ -10,11 +10,11 @@
 #include "QtTestApplication.h"
 #include "app/MenuBuilder.h"
 #include "app/ViewModelBinding.h"
-#include "shell/I18nService.h"
-#include "shell/MainViewModel.h"
-#include "shell/MemorySettingsStore.h"
-#include "shell/SettingsStoreHost.h"
-#include "shell/ToolKind.h"
+#include "shell/i18n/I18nService.h"
+#include "shell/main/MainViewModel.h"
+#include "shell/settings/MemorySettingsStore.h"
+#include "shell/settings/SettingsStoreHost.h"
+#include "shell/tools/ToolKind.h"
 
 namespace zamo {
 namespace {

@@ -10,8 +10,8 @@
 #include "AppTestEnvironment.h"
 #include "QtTestApplication.h"
 #include "app/PlatformSetup.h"
-#include "shell/FullscreenDiagnostics.h"
-#include "shell/ShellTestSupport.h"
+#include "shell/platform/FullscreenDiagnostics.h"
+#include "shell/support/ShellTestSupport.h"
 
 namespace zamo {
 namespace {

@@ -13,11 +13,11 @@
 #include "CanvasTestSupport.h"
 #include "QtTestApplication.h"
 #include "app/CanvasView.h"
-#include "shell/I18nService.h"
-#include "shell/MainViewModel.h"
-#include "shell/ManualUiDispatcher.h"
-#include "shell/MemorySettingsStore.h"
-#include "shell/SettingsStoreHost.h"
+#include "shell/i18n/I18nService.h"
+#include "shell/main/MainViewModel.h"
+#include "shell/mvvm/ManualUiDispatcher.h"
+#include "shell/settings/MemorySettingsStore.h"
+#include "shell/settings/SettingsStoreHost.h"
 
 namespace zamo {
 namespace {

@@ -7,12 +7,12 @@
 
 #include "QtTestApplication.h"
 #include "app/DocumentCanvas.h"
-#include "shell/EngineService.h"
-#include "shell/I18nService.h"
-#include "shell/MainViewModel.h"
-#include "shell/ManualUiDispatcher.h"
-#include "shell/MemorySettingsStore.h"
-#include "shell/SettingsStoreHost.h"
+#include "shell/engine/EngineService.h"
+#include "shell/i18n/I18nService.h"
+#include "shell/main/MainViewModel.h"
+#include "shell/mvvm/ManualUiDispatcher.h"
+#include "shell/settings/MemorySettingsStore.h"
+#include "shell/settings/SettingsStoreHost.h"
 
 namespace zamo {
 namespace {

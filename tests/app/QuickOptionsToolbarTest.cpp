@@ -9,12 +9,12 @@
 
 #include "QtTestApplication.h"
 #include "app/QuickOptionsToolbar.h"
-#include "shell/I18nService.h"
-#include "shell/MainViewModel.h"
-#include "shell/MemorySettingsStore.h"
-#include "shell/SettingsStoreHost.h"
-#include "shell/ToolKind.h"
 #include "shell/canvas/StrokeRealtimePolicy.h"
+#include "shell/i18n/I18nService.h"
+#include "shell/main/MainViewModel.h"
+#include "shell/settings/MemorySettingsStore.h"
+#include "shell/settings/SettingsStoreHost.h"
+#include "shell/tools/ToolKind.h"
 
 namespace zamo {
 namespace {

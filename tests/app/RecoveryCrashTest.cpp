@@ -9,10 +9,10 @@
 #include "QtTestApplication.h"
 #include "app/ApplicationRuntime.h"
 #include "io/native/ZamoNativeCodec.h"
-#include "shell/DocumentRecoveryService.h"
-#include "shell/EngineService.h"
-#include "shell/I18nService.h"
-#include "shell/SettingsStoreHost.h"
+#include "shell/documents/DocumentRecoveryService.h"
+#include "shell/engine/EngineService.h"
+#include "shell/i18n/I18nService.h"
+#include "shell/settings/SettingsStoreHost.h"
 
 namespace zamo {
 namespace {

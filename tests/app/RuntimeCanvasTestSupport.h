@@ -13,8 +13,8 @@
 #include "app/ApplicationRuntime.h"
 #include "app/DocumentCanvas.h"
 #include "app/MainWindow.h"
-#include "shell/EngineManager.h"
-#include "shell/EngineService.h"
+#include "shell/engine/EngineManager.h"
+#include "shell/engine/EngineService.h"
 
 namespace zamo::test {
 

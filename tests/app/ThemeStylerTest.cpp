@@ -21,13 +21,13 @@
 #include "app/ZamoStyle.h"
 #include "app/dock/DockWorkspace.h"
 #include "app/widgets/ThemeLookup.h"
-#include "shell/DensityManager.h"
-#include "shell/MainViewModel.h"
-#include "shell/MemorySettingsStore.h"
-#include "shell/SettingsStoreHost.h"
-#include "shell/ThemeManager.h"
-#include "shell/ThemePalettes.h"
-#include "shell/TypographyManager.h"
+#include "shell/main/MainViewModel.h"
+#include "shell/settings/MemorySettingsStore.h"
+#include "shell/settings/SettingsStoreHost.h"
+#include "shell/theme/DensityManager.h"
+#include "shell/theme/ThemeManager.h"
+#include "shell/theme/ThemePalettes.h"
+#include "shell/theme/TypographyManager.h"
 
 namespace zamo {
 namespace {

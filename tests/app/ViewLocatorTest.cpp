@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "app/QtTestApplication.h"
-#include "shell/ViewModelBase.h"
+#include "shell/mvvm/ViewModelBase.h"
 
 namespace zamo::locator_samples {
 

@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <thread>
 
-#include "shell/DocumentViewModel.h"
-#include "shell/EngineManager.h"
-#include "shell/EngineService.h"
-#include "shell/MainViewModel.h"
-#include "shell/ManualUiDispatcher.h"
+#include "shell/documents/DocumentViewModel.h"
+#include "shell/engine/EngineManager.h"
+#include "shell/engine/EngineService.h"
+#include "shell/main/MainViewModel.h"
+#include "shell/mvvm/ManualUiDispatcher.h"
 
 int main() {
     using namespace zamo;

@@ -5,7 +5,7 @@
 #include "app/ViewModelBinding.h"
 #include "app/widgets/ColorWheelControl.h"
 #include "app/widgets/SvgIcon.h"
-#include "shell/MainViewModel.h"
+#include "shell/main/MainViewModel.h"
 
 namespace zamo {
 

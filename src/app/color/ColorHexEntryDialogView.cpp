@@ -13,8 +13,8 @@
 #include "app/ViewModelBinding.h"
 #include "app/color/ColorBindings.h"
 #include "core/Unicode.h"
-#include "shell/ColorText.h"
-#include "shell/MainViewModel.h"
+#include "shell/color/ColorText.h"
+#include "shell/main/MainViewModel.h"
 
 namespace zamo {
 

@@ -17,9 +17,9 @@
 #include "app/EditorDialog.h"
 #include "app/ViewModelBinding.h"
 #include "app/widgets/SvgIcon.h"
-#include "shell/ColorPalette.h"
-#include "shell/I18nService.h"
-#include "shell/MainViewModel.h"
+#include "shell/color/ColorPalette.h"
+#include "shell/i18n/I18nService.h"
+#include "shell/main/MainViewModel.h"
 
 namespace zamo {
 

@@ -19,7 +19,7 @@
 #include "app/widgets/ColorWheelControl.h"
 #include "app/widgets/SvgIcon.h"
 #include "app/widgets/ValueSlider.h"
-#include "shell/MainViewModel.h"
+#include "shell/main/MainViewModel.h"
 
 namespace zamo {
 

@@ -12,7 +12,7 @@
 #include "app/ViewModelBinding.h"
 #include "app/color/ColorBindings.h"
 #include "app/widgets/ColorWheelControl.h"
-#include "shell/MainViewModel.h"
+#include "shell/main/MainViewModel.h"
 
 namespace zamo {
 

@@ -18,9 +18,9 @@
 #include "app/panels/PanelControls.h"
 #include "core/SecureWipe.h"
 #include "core/Unicode.h"
-#include "shell/I18nService.h"
-#include "shell/OptionalText.h"
-#include "shell/TaskSource.h"
+#include "shell/i18n/I18nService.h"
+#include "shell/mvvm/OptionalText.h"
+#include "shell/mvvm/TaskSource.h"
 
 namespace zamo {
 

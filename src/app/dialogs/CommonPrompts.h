@@ -8,8 +8,8 @@
 #include <QString>
 
 #include "app/EditorDialogView.h"
-#include "shell/FileCommandHost.h"
-#include "shell/Task.h"
+#include "shell/documents/FileCommandHost.h"
+#include "shell/mvvm/Task.h"
 
 class QCheckBox;
 class QLabel;

@@ -4,8 +4,8 @@
 
 #include "app/EditorDialogView.h"
 #include "core/Event.h"
-#include "shell/NewDocumentDialogViewModel.h"
-#include "shell/SizeDialogModel.h"
+#include "shell/documents/NewDocumentDialogViewModel.h"
+#include "shell/documents/SizeDialogModel.h"
 
 namespace zamo {
 

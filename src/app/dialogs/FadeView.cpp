@@ -17,7 +17,7 @@
 #include "app/panels/PanelControls.h"
 #include "app/widgets/BlendModeItems.h"
 #include "engine/Engine.h"
-#include "shell/EngineService.h"
+#include "shell/engine/EngineService.h"
 
 namespace zamo {
 

@@ -16,11 +16,11 @@
 #include "app/dialogs/SelectionModifierDialog.h"
 #include "app/panels/PanelControls.h"
 #include "app/panels/PressureCurveDialog.h"
-#include "shell/I18nService.h"
-#include "shell/MainViewModel.h"
-#include "shell/PerformanceCalibrationDialogViewModel.h"
-#include "shell/SelectionModifierDialogViewModel.h"
-#include "shell/TaskSource.h"
+#include "shell/brush/PerformanceCalibrationDialogViewModel.h"
+#include "shell/i18n/I18nService.h"
+#include "shell/main/MainViewModel.h"
+#include "shell/mvvm/TaskSource.h"
+#include "shell/selection/SelectionModifierDialogViewModel.h"
 
 namespace zamo {
 

@@ -6,7 +6,7 @@
 
 #include "app/EditorDialogView.h"
 #include "core/Event.h"
-#include "shell/ApplicationDialogHost.h"
+#include "shell/startup/ApplicationDialogHost.h"
 
 class QLabel;
 class QProgressBar;

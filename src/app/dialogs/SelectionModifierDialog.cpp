@@ -14,8 +14,8 @@
 #include "app/ViewModelBinding.h"
 #include "app/panels/PanelControls.h"
 #include "core/Errors.h"
-#include "shell/I18nService.h"
-#include "shell/SelectionModifierDialogViewModel.h"
+#include "shell/i18n/I18nService.h"
+#include "shell/selection/SelectionModifierDialogViewModel.h"
 
 namespace zamo {
 

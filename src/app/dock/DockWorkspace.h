@@ -5,7 +5,7 @@
 #include <QWidget>
 
 #include "app/dock/DockHost.h"
-#include "shell/MainViewModel.h"
+#include "shell/main/MainViewModel.h"
 
 namespace zamo {
 

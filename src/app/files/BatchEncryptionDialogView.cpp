@@ -22,9 +22,9 @@
 #include "app/dialogs/DialogControls.h"
 #include "app/panels/PanelControls.h"
 #include "core/SecureWipe.h"
-#include "shell/FileCommandHost.h"
-#include "shell/I18nService.h"
-#include "shell/TaskSource.h"
+#include "shell/documents/FileCommandHost.h"
+#include "shell/i18n/I18nService.h"
+#include "shell/mvvm/TaskSource.h"
 
 namespace zamo {
 

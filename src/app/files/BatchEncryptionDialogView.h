@@ -3,8 +3,8 @@
 #include <string>
 
 #include "app/EditorDialogView.h"
-#include "shell/BatchEncryptionList.h"
-#include "shell/Task.h"
+#include "shell/documents/BatchEncryptionList.h"
+#include "shell/mvvm/Task.h"
 
 class QLabel;
 class QLineEdit;

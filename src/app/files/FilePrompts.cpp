@@ -18,8 +18,8 @@
 #include "app/panels/PanelControls.h"
 #include "app/widgets/ThemeLookup.h"
 #include "core/Unicode.h"
-#include "shell/I18nService.h"
-#include "shell/OptionalText.h"
+#include "shell/i18n/I18nService.h"
+#include "shell/mvvm/OptionalText.h"
 
 namespace zamo {
 

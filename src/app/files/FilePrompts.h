@@ -6,7 +6,7 @@
 #include <QString>
 
 #include "app/EditorDialogView.h"
-#include "shell/FileCommandHost.h"
+#include "shell/documents/FileCommandHost.h"
 
 class QCheckBox;
 class QLabel;

@@ -16,8 +16,8 @@
 #include "app/widgets/HistogramControls.h"
 #include "core/Errors.h"
 #include "io/inspection/ImageDocumentInspection.h"
-#include "shell/BuildInfo.h"
-#include "shell/I18nService.h"
+#include "shell/i18n/I18nService.h"
+#include "shell/platform/BuildInfo.h"
 
 namespace zamo {
 

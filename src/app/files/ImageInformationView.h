@@ -6,7 +6,7 @@
 
 #include "app/EditorDialogView.h"
 #include "core/Event.h"
-#include "shell/ImageInformationSheet.h"
+#include "shell/documents/ImageInformationSheet.h"
 
 class QTabWidget;
 class QVBoxLayout;

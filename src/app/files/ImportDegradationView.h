@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "app/EditorDialogView.h"
-#include "shell/ImportDegradationDialogViewModel.h"
+#include "shell/documents/ImportDegradationDialogViewModel.h"
 
 namespace zamo {
 

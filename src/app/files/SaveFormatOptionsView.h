@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "app/EditorDialogView.h"
-#include "shell/SaveFormatOptionsDialogViewModel.h"
+#include "shell/documents/SaveFormatOptionsDialogViewModel.h"
 
 namespace zamo {
 

@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-#include "shell/RecentFilesService.h"
+#include "shell/documents/RecentFilesService.h"
 
 namespace zamo {
 

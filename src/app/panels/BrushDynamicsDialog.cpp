@@ -19,8 +19,8 @@
 #include "app/IconPath.h"
 #include "app/ViewModelBinding.h"
 #include "app/widgets/ValueSlider.h"
-#include "shell/I18nService.h"
-#include "shell/MainViewModel.h"
+#include "shell/i18n/I18nService.h"
+#include "shell/main/MainViewModel.h"
 
 namespace zamo {
 

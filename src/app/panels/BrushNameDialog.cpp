@@ -14,9 +14,9 @@
 #include "app/EditorHosts.h"
 #include "app/dialogs/CommonPrompts.h"
 #include "app/files/FilePrompts.h"
-#include "shell/BrushCardsViewModel.h"
-#include "shell/I18nService.h"
-#include "shell/TaskSource.h"
+#include "shell/brush/BrushCardsViewModel.h"
+#include "shell/i18n/I18nService.h"
+#include "shell/mvvm/TaskSource.h"
 
 namespace zamo {
 

@@ -6,8 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "shell/BrushDialogHost.h"
-#include "shell/BrushNameDialogModel.h"
+#include "shell/brush/BrushDialogHost.h"
+#include "shell/brush/BrushNameDialogModel.h"
 
 class QLabel;
 class QLineEdit;

@@ -24,9 +24,9 @@
 #include "app/panels/PanelControls.h"
 #include "app/widgets/SvgIcon.h"
 #include "core/Errors.h"
-#include "shell/BrushCardTexts.h"
-#include "shell/BrushCardsViewModel.h"
-#include "shell/BrushCatalog.h"
+#include "shell/brush/BrushCardTexts.h"
+#include "shell/brush/BrushCardsViewModel.h"
+#include "shell/brush/BrushCatalog.h"
 
 namespace zamo {
 

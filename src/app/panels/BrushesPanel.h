@@ -7,7 +7,7 @@
 #include <QWidget>
 
 #include "core/Event.h"
-#include "shell/MainViewModel.h"
+#include "shell/main/MainViewModel.h"
 
 class QAbstractButton;
 class QComboBox;

@@ -10,7 +10,7 @@
 #include "app/dialogs/DialogControls.h"
 #include "app/panels/PanelControls.h"
 #include "app/widgets/HistogramControls.h"
-#include "shell/MainViewModel.h"
+#include "shell/main/MainViewModel.h"
 
 namespace zamo {
 

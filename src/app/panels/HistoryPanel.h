@@ -3,7 +3,7 @@
 #include <QWidget>
 
 #include "core/Event.h"
-#include "shell/MainViewModel.h"
+#include "shell/main/MainViewModel.h"
 
 class QLabel;
 class QLineEdit;

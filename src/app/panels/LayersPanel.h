@@ -8,7 +8,7 @@
 #include <QWidget>
 
 #include "core/Event.h"
-#include "shell/MainViewModel.h"
+#include "shell/main/MainViewModel.h"
 
 class QComboBox;
 class QFrame;

@@ -10,9 +10,9 @@
 
 #include "app/CanvasView.h"
 #include "app/QtUiDispatcher.h"
-#include "shell/EngineService.h"
-#include "shell/MainViewModel.h"
 #include "shell/canvas/NavigatorGeometry.h"
+#include "shell/engine/EngineService.h"
+#include "shell/main/MainViewModel.h"
 
 namespace zamo {
 

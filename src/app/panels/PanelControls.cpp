@@ -10,7 +10,7 @@
 #include "app/widgets/ThemeLookup.h"
 #include "app/widgets/ValueSlider.h"
 #include "core/Errors.h"
-#include "shell/MainViewModel.h"
+#include "shell/main/MainViewModel.h"
 
 namespace zamo::panel {
 

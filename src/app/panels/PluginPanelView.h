@@ -4,7 +4,7 @@
 
 #include <QScrollArea>
 
-#include "shell/PluginPanelRow.h"
+#include "shell/plugins/PluginPanelRow.h"
 
 namespace zamo {
 

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "app/widgets/PressureCurveEditor.h"
-#include "shell/I18nService.h"
+#include "shell/i18n/I18nService.h"
 
 namespace zamo {
 

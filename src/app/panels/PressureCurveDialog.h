@@ -6,7 +6,7 @@
 #include <QWidget>
 
 #include "core/Event.h"
-#include "shell/PressureCurveDialogViewModel.h"
+#include "shell/brush/PressureCurveDialogViewModel.h"
 
 class QLabel;
 class QLineEdit;

@@ -7,7 +7,7 @@
 
 #include "app/panels/PanelControls.h"
 #include "core/Event.h"
-#include "shell/MainViewModel.h"
+#include "shell/main/MainViewModel.h"
 
 class QCheckBox;
 class QComboBox;

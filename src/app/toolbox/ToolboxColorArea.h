@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "shell/MainViewModel.h"
+#include "shell/main/MainViewModel.h"
 
 class QColorDialog;
 class QToolButton;

@@ -15,9 +15,9 @@
 #include "app/toolbox/ToolboxColorArea.h"
 #include "app/widgets/SvgIcon.h"
 #include "core/Unicode.h"
-#include "shell/I18nService.h"
-#include "shell/ToolKinds.h"
-#include "shell/ValueConverters.h"
+#include "shell/i18n/I18nService.h"
+#include "shell/mvvm/ValueConverters.h"
+#include "shell/tools/ToolKinds.h"
 
 namespace zamo {
 

@@ -9,7 +9,7 @@
 
 #include "app/toolbox/ToolboxSections.h"
 #include "core/Event.h"
-#include "shell/MainViewModel.h"
+#include "shell/main/MainViewModel.h"
 
 class QAbstractButton;
 class QBoxLayout;

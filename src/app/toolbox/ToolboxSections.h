@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/MainViewModel.h"
+#include "shell/main/MainViewModel.h"
 
 namespace zamo::toolbox {
 

@@ -16,7 +16,7 @@
 #include "app/ViewModelBinding.h"
 #include "app/dialogs/DialogControls.h"
 #include "app/panels/PanelControls.h"
-#include "shell/I18nService.h"
+#include "shell/i18n/I18nService.h"
 
 namespace zamo {
 

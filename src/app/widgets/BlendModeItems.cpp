@@ -3,7 +3,7 @@
 #include <QComboBox>
 
 #include "app/ViewModelBinding.h"
-#include "shell/BlendModeNames.h"
+#include "shell/i18n/BlendModeNames.h"
 
 namespace zamo {
 

@@ -5,7 +5,7 @@
 #include <QPainterPath>
 
 #include "app/widgets/ThemeLookup.h"
-#include "shell/PressureCurvePlot.h"
+#include "shell/brush/PressureCurvePlot.h"
 
 namespace zamo {
 

@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 
 #include "app/panels/PanelControls.h"
-#include "shell/I18nService.h"
+#include "shell/i18n/I18nService.h"
 
 namespace zamo {
 namespace {

@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
-#include "shell/Trace.h"
+#include "shell/platform/Trace.h"
 #include "shell/widgets/SvgIconSource.h"
 
 namespace zamo {

@@ -8,7 +8,7 @@
 
 #include "core/Event.h"
 #include "document/Point2.h"
-#include "shell/CanvasCameraMode.h"
+#include "shell/canvas/CanvasCameraMode.h"
 #include "shell/canvas/CanvasGeometry.h"
 
 namespace zamo {

@@ -1,10 +1,10 @@
 #include <algorithm>
 
 #include "engine/Engine.h"
-#include "shell/EngineService.h"
-#include "shell/ToolKinds.h"
 #include "shell/canvas/CanvasController.h"
 #include "shell/canvas/ICanvasWorkspace.h"
+#include "shell/engine/EngineService.h"
+#include "shell/tools/ToolKinds.h"
 
 // The clone stamp and the recolor brush: their strokes ride the canvas's
 // stroke queue like a brush stroke, but each batch goes to the engine tool,

@@ -4,10 +4,10 @@
 #include <utility>
 
 #include "engine/Engine.h"
-#include "shell/EngineService.h"
-#include "shell/ToolKinds.h"
 #include "shell/canvas/CanvasController.h"
 #include "shell/canvas/ICanvasWorkspace.h"
+#include "shell/engine/EngineService.h"
+#include "shell/tools/ToolKinds.h"
 
 namespace zamo {
 

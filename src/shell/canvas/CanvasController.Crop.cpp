@@ -2,9 +2,9 @@
 #include <cmath>
 
 #include "filter/PerspectiveCropOps.h"
-#include "shell/EngineService.h"
 #include "shell/canvas/CanvasController.h"
 #include "shell/canvas/ICanvasWorkspace.h"
+#include "shell/engine/EngineService.h"
 
 // The crop tool: drag a rectangle, move it from inside, resize it by its
 // eight handles (5 screen pixels of tolerance), Enter crops the document to

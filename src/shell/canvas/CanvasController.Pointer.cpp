@@ -3,10 +3,10 @@
 
 #include "core/Numerics.h"
 #include "engine/Engine.h"
-#include "shell/EngineService.h"
 #include "shell/canvas/CanvasController.h"
 #include "shell/canvas/ICanvasWorkspace.h"
 #include "shell/canvas/StrokeRealtimePolicy.h"
+#include "shell/engine/EngineService.h"
 
 // Pointer gestures of the canvas (panning, hold zoom, the painting tools,
 // fill and gradient) and the stroke queue: samples are stabilised, damped by

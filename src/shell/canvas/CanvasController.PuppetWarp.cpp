@@ -2,9 +2,9 @@
 #include <cmath>
 
 #include "engine/Engine.h"
-#include "shell/EngineService.h"
 #include "shell/canvas/CanvasController.h"
 #include "shell/canvas/ICanvasWorkspace.h"
+#include "shell/engine/EngineService.h"
 
 // The canvas side of the puppet warp: pins are kept by the engine's tool in
 // the session layer's own pixels; the canvas works in document pixels and

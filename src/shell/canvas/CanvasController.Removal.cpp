@@ -1,9 +1,9 @@
 #include <algorithm>
 
 #include "engine/Engine.h"
-#include "shell/EngineService.h"
 #include "shell/canvas/CanvasController.h"
 #include "shell/canvas/ICanvasWorkspace.h"
+#include "shell/engine/EngineService.h"
 #include "vision/InpaintOps.h"
 
 // The removal tools: Spot Removal, Smart Patch and AI object removal are

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "engine/Engine.h"
-#include "shell/EngineService.h"
-#include "shell/Task.h"
-#include "shell/UiAwait.h"
 #include "shell/canvas/CanvasController.h"
 #include "shell/canvas/ICanvasWorkspace.h"
+#include "shell/engine/EngineService.h"
+#include "shell/mvvm/Task.h"
+#include "shell/mvvm/UiAwait.h"
 
 // Smart Select and Vision Select: a click (a point prompt) or a drag (a box
 // prompt) asks the object segmenter, on a worker thread over a copy of the

@@ -2,10 +2,10 @@
 #include <cmath>
 
 #include "core/Numerics.h"
-#include "shell/EngineService.h"
 #include "shell/canvas/CanvasController.h"
 #include "shell/canvas/ICanvasWorkspace.h"
 #include "shell/canvas/MagneticLassoSelection.h"
+#include "shell/engine/EngineService.h"
 
 // The selection tools on the canvas: rectangle, ellipse and lasso drags, the
 // polygon and magnetic lasso clicks, the magic wand, quick-mask painting with

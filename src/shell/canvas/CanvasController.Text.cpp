@@ -3,9 +3,9 @@
 #include <numbers>
 
 #include "engine/Engine.h"
-#include "shell/EngineService.h"
 #include "shell/canvas/CanvasController.h"
 #include "shell/canvas/ICanvasWorkspace.h"
+#include "shell/engine/EngineService.h"
 
 // Text editing on the canvas: the text tool's click opens a session on the
 // text layer under the pointer (or a new text there); typing, the caret

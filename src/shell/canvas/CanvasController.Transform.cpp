@@ -3,9 +3,9 @@
 #include <numbers>
 
 #include "engine/Engine.h"
-#include "shell/EngineService.h"
 #include "shell/canvas/CanvasController.h"
 #include "shell/canvas/ICanvasWorkspace.h"
+#include "shell/engine/EngineService.h"
 
 // The transform session of the active layer: a frame around the selection's
 // bounds (or the layer) with eight scale handles, a rotate handle and the

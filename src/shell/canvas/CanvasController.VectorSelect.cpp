@@ -3,8 +3,8 @@
 #include <variant>
 
 #include "engine/Engine.h"
-#include "shell/EngineService.h"
 #include "shell/canvas/CanvasController.h"
+#include "shell/engine/EngineService.h"
 #include "vector/FlowchartOps.h"
 #include "vector/VectorEditOps.h"
 

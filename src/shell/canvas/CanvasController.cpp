@@ -1,10 +1,10 @@
 #include "shell/canvas/CanvasController.h"
 
-#include "shell/EngineService.h"
 #include "shell/canvas/CanvasOverlayGeometry.h"
 #include "shell/canvas/CanvasZoomPresets.h"
 #include "shell/canvas/ICanvasWorkspace.h"
 #include "shell/canvas/StrokeRealtimePolicy.h"
+#include "shell/engine/EngineService.h"
 
 // The frame of the canvas: bindings, the engine swap, visibility, the tool,
 // the cursor, the keyboard and the wheel. Pointer gestures and strokes are in

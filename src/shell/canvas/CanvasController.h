@@ -17,11 +17,7 @@
 #include "engine/Engine.h"
 #include "engine/PuppetWarpTool.h"
 #include "engine/SelectionOps.h"
-#include "shell/CanvasBackdrop.h"
-#include "shell/IUiDispatcher.h"
-#include "shell/Task.h"
-#include "shell/TextEditSession.h"
-#include "shell/ToolKinds.h"
+#include "shell/canvas/CanvasBackdrop.h"
 #include "shell/canvas/CanvasCamera.h"
 #include "shell/canvas/CanvasContextMenu.h"
 #include "shell/canvas/CanvasGeometry.h"
@@ -35,6 +31,10 @@
 #include "shell/canvas/PendingStrokeSample.h"
 #include "shell/canvas/ShapeConstruction.h"
 #include "shell/canvas/TextOverlayGeometry.h"
+#include "shell/mvvm/IUiDispatcher.h"
+#include "shell/mvvm/Task.h"
+#include "shell/tools/TextEditSession.h"
+#include "shell/tools/ToolKinds.h"
 
 namespace zamo {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/Engine.h"
-#include "shell/EngineService.h"
+#include "shell/engine/EngineService.h"
 
 namespace zamo::GuideEditing {
 

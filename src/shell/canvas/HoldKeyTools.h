@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/AppPreferencesData.h"
-#include "shell/ToolKinds.h"
 #include "shell/canvas/CanvasInput.h"
+#include "shell/settings/AppPreferencesData.h"
+#include "shell/tools/ToolKinds.h"
 
 namespace zamo {
 

@@ -9,9 +9,9 @@
 
 #include "engine/CloneTool.h"
 #include "engine/RecolorTool.h"
-#include "shell/TextEditSession.h"
-#include "shell/ToolKind.h"
 #include "shell/canvas/CanvasToolOptions.h"
+#include "shell/tools/TextEditSession.h"
+#include "shell/tools/ToolKind.h"
 
 namespace zamo {
 

@@ -1,7 +1,7 @@
 #include "shell/canvas/MainViewModelCanvasWorkspace.h"
 
-#include "shell/I18nService.h"
-#include "shell/MainViewModel.h"
+#include "shell/i18n/I18nService.h"
+#include "shell/main/MainViewModel.h"
 
 namespace zamo {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "shell/ToolKinds.h"
+#include "shell/tools/ToolKinds.h"
 #include "svg/SvgShapeFactory.h"
 
 namespace zamo {

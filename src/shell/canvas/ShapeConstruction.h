@@ -5,8 +5,8 @@
 #include "document/Rgba.h"
 #include "document/VectorShape.h"
 #include "document/VectorShapeExtensions.h"
-#include "shell/ToolKind.h"
 #include "shell/canvas/CanvasInput.h"
+#include "shell/tools/ToolKind.h"
 #include "vector/CustomShapeLibrary.h"
 
 namespace zamo {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/StrokePreviewMode.h"
+#include "shell/brush/StrokePreviewMode.h"
 
 namespace zamo {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/ObservableObject.h"
+#include "shell/mvvm/ObservableObject.h"
 
 namespace zamo {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/Unicode.h"
-#include "shell/PanelTitles.h"
+#include "shell/i18n/PanelTitles.h"
 
 namespace zamo {
 namespace {

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "core/Event.h"
-#include "shell/I18nService.h"
-#include "shell/IUiDispatcher.h"
-#include "shell/LayoutSettingsStorage.h"
 #include "shell/dock/Dockables.h"
+#include "shell/i18n/I18nService.h"
+#include "shell/mvvm/IUiDispatcher.h"
+#include "shell/settings/LayoutSettingsStorage.h"
 
 namespace zamo {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "shell/PresentationRecords.h"
-#include "shell/ViewModelBase.h"
+#include "shell/engine/PresentationRecords.h"
+#include "shell/mvvm/ViewModelBase.h"
 
 namespace zamo {
 

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "engine/Engine.h"
-#include "shell/EngineService.h"
+#include "shell/engine/EngineService.h"
 #include "shell/panels/LayerVisibilityEdit.h"
 
 namespace zamo {

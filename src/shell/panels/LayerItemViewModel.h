@@ -9,8 +9,8 @@
 #include "document/BlendMode.h"
 #include "document/Layer.h"
 #include "engine/LayerInfo.h"
-#include "shell/PresentationRecords.h"
-#include "shell/ViewModelBase.h"
+#include "shell/engine/PresentationRecords.h"
+#include "shell/mvvm/ViewModelBase.h"
 
 namespace zamo {
 

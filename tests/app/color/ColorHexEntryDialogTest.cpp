@@ -9,7 +9,7 @@
 
 #include "app/QtTestApplication.h"
 #include "app/color/ColorHexEntryDialogView.h"
-#include "shell/MainViewModelToolsTestSupport.h"
+#include "shell/tools/MainViewModelToolsTestSupport.h"
 
 namespace zamo {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "app/QtTestApplication.h"
 #include "app/color/ColorPaletteView.h"
-#include "shell/MainViewModelToolsTestSupport.h"
+#include "shell/tools/MainViewModelToolsTestSupport.h"
 
 namespace zamo {
 namespace {

@@ -13,7 +13,7 @@
 #include "app/toolbox/ToolboxPanel.h"
 #include "app/widgets/ColorWheelControl.h"
 #include "app/widgets/ValueSlider.h"
-#include "shell/MainViewModelToolsTestSupport.h"
+#include "shell/tools/MainViewModelToolsTestSupport.h"
 
 namespace zamo {
 namespace {

@@ -7,7 +7,7 @@
 #include "app/QtTestApplication.h"
 #include "app/color/HudColorPickerOverlay.h"
 #include "app/widgets/ColorWheelControl.h"
-#include "shell/MainViewModelToolsTestSupport.h"
+#include "shell/tools/MainViewModelToolsTestSupport.h"
 
 namespace zamo {
 namespace {

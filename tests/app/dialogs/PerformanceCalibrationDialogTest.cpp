@@ -1,16 +1,16 @@
+#include <gtest/gtest.h>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "app/QtTestApplication.h"
 #include "app/dialogs/PerformanceCalibrationDialog.h"
-#include "shell/I18nService.h"
-#include "shell/ManualUiDispatcher.h"
-#include "shell/PerformanceCalibrationDialogViewModel.h"
-#include "shell/TaskSource.h"
+#include "shell/brush/PerformanceCalibrationDialogViewModel.h"
+#include "shell/i18n/I18nService.h"
+#include "shell/mvvm/ManualUiDispatcher.h"
+#include "shell/mvvm/TaskSource.h"
 
 namespace zamo {
 namespace {

@@ -1,10 +1,10 @@
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "app/EditorDialog.h"
 #include "app/EditorHosts.h"
@@ -12,7 +12,7 @@
 #include "app/dialogs/PerformanceCalibrationDialog.h"
 #include "app/dialogs/SelectionModifierDialog.h"
 #include "engine/SelectionOps.h"
-#include "shell/MainViewModelToolsTestSupport.h"
+#include "shell/tools/MainViewModelToolsTestSupport.h"
 
 namespace zamo {
 namespace {

@@ -11,8 +11,8 @@
 #include "app/panels/BrushDynamicsDialog.h"
 #include "app/panels/PanelTestSupport.h"
 #include "app/widgets/ValueSlider.h"
-#include "shell/BrushCardItem.h"
-#include "shell/MainViewModelToolsTestSupport.h"
+#include "shell/brush/BrushCardItem.h"
+#include "shell/tools/MainViewModelToolsTestSupport.h"
 
 namespace zamo {
 namespace {

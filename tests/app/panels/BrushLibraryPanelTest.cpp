@@ -19,9 +19,9 @@
 #include "app/panels/BrushNameDialog.h"
 #include "app/panels/BrushesPanel.h"
 #include "app/widgets/SvgIcon.h"
-#include "shell/BrushCardsViewModel.h"
-#include "shell/BrushPreviewCache.h"
-#include "shell/MainViewModelToolsTestSupport.h"
+#include "shell/brush/BrushCardsViewModel.h"
+#include "shell/brush/BrushPreviewCache.h"
+#include "shell/tools/MainViewModelToolsTestSupport.h"
 
 namespace zamo {
 namespace {

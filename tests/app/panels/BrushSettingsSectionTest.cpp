@@ -12,7 +12,7 @@
 #include "app/panels/BrushSettingsSection.h"
 #include "app/panels/PanelTestSupport.h"
 #include "app/widgets/ValueSlider.h"
-#include "shell/MainViewModelToolsTestSupport.h"
+#include "shell/tools/MainViewModelToolsTestSupport.h"
 
 namespace zamo {
 namespace {

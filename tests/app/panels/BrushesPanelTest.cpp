@@ -9,8 +9,8 @@
 
 #include "app/QtTestApplication.h"
 #include "app/panels/BrushesPanel.h"
-#include "shell/BrushCatalog.h"
-#include "shell/MainViewModelToolsTestSupport.h"
+#include "shell/brush/BrushCatalog.h"
+#include "shell/tools/MainViewModelToolsTestSupport.h"
 
 namespace zamo {
 namespace {

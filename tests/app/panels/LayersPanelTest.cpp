@@ -19,10 +19,10 @@
 #include "app/panels/HistoryPanel.h"
 #include "app/panels/LayersPanel.h"
 #include "app/widgets/ValueSlider.h"
-#include "shell/EngineManager.h"
-#include "shell/EngineService.h"
-#include "shell/ManualUiDispatcher.h"
 #include "shell/dock/DockTestSupport.h"
+#include "shell/engine/EngineManager.h"
+#include "shell/engine/EngineService.h"
+#include "shell/mvvm/ManualUiDispatcher.h"
 
 namespace zamo {
 namespace {

@@ -16,8 +16,8 @@
 #include "app/panels/NavigatorPanel.h"
 #include "app/panels/PathsPanel.h"
 #include "app/panels/StartSurface.h"
-#include "shell/I18nService.h"
 #include "shell/dock/DockTestSupport.h"
+#include "shell/i18n/I18nService.h"
 
 namespace zamo {
 namespace {

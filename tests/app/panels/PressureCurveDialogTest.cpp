@@ -11,8 +11,8 @@
 #include "app/QtTestApplication.h"
 #include "app/panels/PressureCurveDialog.h"
 #include "app/widgets/PressureCurveEditor.h"
-#include "shell/I18nService.h"
-#include "shell/PressureCurvePlot.h"
+#include "shell/brush/PressureCurvePlot.h"
+#include "shell/i18n/I18nService.h"
 
 namespace zamo {
 namespace {

@@ -11,8 +11,8 @@
 #include "app/panels/PanelTestSupport.h"
 #include "app/panels/PropertiesPanel.h"
 #include "app/widgets/ValueSlider.h"
-#include "shell/I18nService.h"
-#include "shell/MainViewModelToolsTestSupport.h"
+#include "shell/i18n/I18nService.h"
+#include "shell/tools/MainViewModelToolsTestSupport.h"
 
 namespace zamo {
 namespace {

@@ -15,10 +15,10 @@
 #include "app/panels/ToolSettingsPanel.h"
 #include "app/widgets/ValueSlider.h"
 #include "engine/Engine.h"
-#include "shell/MainViewModelToolsTestSupport.h"
-#include "shell/ToolKinds.h"
 #include "shell/canvas/CanvasController.h"
 #include "shell/canvas/MainViewModelCanvasWorkspace.h"
+#include "shell/tools/MainViewModelToolsTestSupport.h"
+#include "shell/tools/ToolKinds.h"
 
 namespace zamo {
 namespace {

@@ -14,8 +14,8 @@
 #include "app/toolbox/ToolboxPanel.h"
 #include "app/toolbox/ToolboxSections.h"
 #include "app/widgets/SvgIcon.h"
-#include "shell/MainViewModelToolsTestSupport.h"
-#include "shell/ToolKinds.h"
+#include "shell/tools/MainViewModelToolsTestSupport.h"
+#include "shell/tools/ToolKinds.h"
 
 namespace zamo {
 namespace {

@@ -12,10 +12,10 @@
 #include "app/toolbox/ToolboxPanel.h"
 #include "app/toolbox/ToolboxSections.h"
 #include "app/widgets/SvgIcon.h"
-#include "shell/CustomShapeLibraryStorage.h"
-#include "shell/MainViewModelToolsTestSupport.h"
-#include "shell/PluginToolHost.h"
-#include "shell/TaskSource.h"
+#include "shell/mvvm/TaskSource.h"
+#include "shell/plugins/PluginToolHost.h"
+#include "shell/tools/CustomShapeLibraryStorage.h"
+#include "shell/tools/MainViewModelToolsTestSupport.h"
 
 namespace zamo {
 namespace {

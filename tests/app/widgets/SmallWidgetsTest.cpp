@@ -12,7 +12,7 @@
 #include "app/panels/PluginPanelView.h"
 #include "app/widgets/SplashScreenOverlay.h"
 #include "app/widgets/ToolBalloon.h"
-#include "shell/I18nService.h"
+#include "shell/i18n/I18nService.h"
 
 namespace zamo {
 namespace {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/QtTestApplication.h"
-#include "shell/Trace.h"
+#include "shell/platform/Trace.h"
 
 namespace zamo {
 namespace {

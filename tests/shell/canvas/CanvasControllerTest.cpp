@@ -5,10 +5,10 @@
 #include <thread>
 #include <vector>
 
-#include "shell/EngineService.h"
-#include "shell/ManualUiDispatcher.h"
 #include "shell/canvas/ICanvasWorkspace.h"
 #include "shell/canvas/StrokeRealtimePolicy.h"
+#include "shell/engine/EngineService.h"
+#include "shell/mvvm/ManualUiDispatcher.h"
 
 namespace zamo {
 namespace {

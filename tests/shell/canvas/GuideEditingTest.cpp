@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/Engine.h"
-#include "shell/EngineService.h"
-#include "shell/ManualUiDispatcher.h"
+#include "shell/engine/EngineService.h"
+#include "shell/mvvm/ManualUiDispatcher.h"
 
 namespace zamo {
 namespace {

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "shell/TextEditSession.h"
 #include "shell/canvas/TextOverlayGeometry.h"
+#include "shell/tools/TextEditSession.h"
 
 namespace zamo {
 namespace {

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "shell/ISettingsStore.h"
-#include "shell/SettingsStoreHost.h"
+#include "shell/settings/ISettingsStore.h"
+#include "shell/settings/SettingsStoreHost.h"
 
 namespace zamo::test {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "shell/MainViewModel.h"
 #include "shell/dock/DockTestSupport.h"
+#include "shell/main/MainViewModel.h"
 
 namespace zamo {
 namespace {

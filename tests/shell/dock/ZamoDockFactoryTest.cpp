@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "core/Json.h"
-#include "shell/AppPaths.h"
-#include "shell/AppSettingsJsonContext.h"
-#include "shell/FileSettingsStore.h"
-#include "shell/ShellTestSupport.h"
 #include "shell/dock/DockTestSupport.h"
+#include "shell/platform/AppPaths.h"
+#include "shell/settings/AppSettingsJsonContext.h"
+#include "shell/settings/FileSettingsStore.h"
+#include "shell/support/ShellTestSupport.h"
 
 namespace zamo {
 namespace {

@@ -3,11 +3,11 @@
 #include "../EngineServiceTestSupport.h"
 #include "../SettingsTestSupport.h"
 #include "../ShellTestSupport.h"
-#include "shell/EmbeddedAssetSource.h"
-#include "shell/EngineManager.h"
-#include "shell/EngineService.h"
-#include "shell/MainViewModel.h"
-#include "shell/ManualUiDispatcher.h"
+#include "shell/engine/EngineManager.h"
+#include "shell/engine/EngineService.h"
+#include "shell/main/MainViewModel.h"
+#include "shell/mvvm/ManualUiDispatcher.h"
+#include "shell/platform/EmbeddedAssetSource.h"
 
 namespace zamo {
 namespace {

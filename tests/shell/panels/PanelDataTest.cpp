@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "shell/MainViewModel.h"
-#include "shell/ManualUiDispatcher.h"
 #include "shell/dock/DockTestSupport.h"
+#include "shell/main/MainViewModel.h"
+#include "shell/mvvm/ManualUiDispatcher.h"
 
 namespace zamo {
 namespace {

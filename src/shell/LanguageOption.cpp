@@ -1,9 +1,0 @@
-#include "shell/LanguageOption.h"
-
-namespace zamo {
-
-std::string LanguageOption::ToString() const {
-    return "LanguageOption { Code = " + Code + ", DisplayName = " + DisplayName + " }";
-}
-
-}  // namespace zamo

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "shell/mvvm/Task.h"
+#include "vision/InpaintOps.h"
+
+namespace zamo {
+
+class EngineService;
+class I18nService;
+class IUiDispatcher;
+class Layer;
+
+// One fill request with the settings of every method.
+struct AiPixelRequest {
+    std::string ComfyUrl = "http://127.0.0.1:8188";
+    std::string Prompt;
+    std::string NegativePrompt;
+    std::string Model;
+    std::optional<std::string> FluxClip1, FluxClip2, FluxVae;
+    bool HasInpaintNodes = false;
+    float Denoise = 1.0f;
+    uint64_t Seed = 0;
+    InpaintMethod Method = InpaintMethod::PatchMatch;
+    std::string GeminiApiKey;
+    std::string GeminiModel = "gemini-2.0-flash";
+    std::string OpenAiApiKey;
+    std::string OpenAiBaseUrl = "https://api.openai.com/v1";
+    std::string OpenAiModel = "dall-e-2";
+    std::string OllamaUrl = "http://127.0.0.1:11434";
+    std::string OllamaModel = "llava";
+    // The undo label; "AI Inpaint" when blank.
+    std::string HistoryDescription = "AI Inpaint";
+};
+
+// What a fill came to: the status text, and the failure when nothing was
+// applied.
+struct AiPixelResult {
+    bool Applied = false;
+    std::string Message;
+    std::optional<std::string> Error;
+
+    static AiPixelResult Success(std::string message) { return {true, std::move(message), std::nullopt}; }
+    static AiPixelResult Failure(std::string message) { return {false, message, message}; }
+};
+
+// Fills a region of the active raster layer: the brushed points, or else the
+// selection, become a hole mask over the layer; a working copy is filled off
+// the user-interface thread, and the result is written back through the
+// engine as one undo step, only when the layer is still as it was.
+class AiPixelService {
+public:
+    using PixelPoint = InpaintOps::PixelPoint;
+
+    // The hole and how much of the fill replaces each pixel (0..255), in the
+    // layer's pixels.
+    struct HoleMasks {
+        InpaintOps::HoleMask Hole;
+        std::vector<uint8_t> Coverage;
+    };
+
+    AiPixelService(IUiDispatcher& ui, I18nService& i18n) : ui_(ui), i18n_(i18n) {}
+
+    // Stroke points are canvas pixels; absent or empty ones let the selection
+    // define the region. Cancellation ends the call with
+    // OperationCanceledError and the layer as it was.
+    Task<AiPixelResult> RunInpaintAsync(std::shared_ptr<EngineService> engine, AiPixelRequest request,
+                                        std::optional<std::vector<PixelPoint>> strokePoints, float strokeRadius,
+                                        std::stop_token token);
+
+    // The brushed discs (radius max(1, strokeRadius)) united with the polygon
+    // of three or more points, hard-edged; without points the selection's
+    // bytes over the layer. Points that miss the layer are left out.
+    static HoleMasks BuildHoleMask(const EngineService& engine, const Layer& layer,
+                                   const std::optional<std::vector<PixelPoint>>& strokePoints, float strokeRadius);
+
+private:
+    IUiDispatcher& ui_;
+    I18nService& i18n_;
+};
+
+}  // namespace zamo

@@ -1,0 +1,48 @@
+#include "shell/documents/SizeDialogModel.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/Numerics.h"
+#include "shell/widgets/SimpleMathEvaluator.h"
+
+namespace zamo {
+
+SizeDialogModel::SizeDialogModel(Kind kind, uint32_t currentWidth, uint32_t currentHeight)
+    : LockAspectRatio(kind == Kind::ImageSize),
+      kind_(kind),
+      width_(currentWidth),
+      height_(currentHeight),
+      aspectRatio_(currentHeight == 0 ? 1.0 : static_cast<double>(currentWidth) / currentHeight) {}
+
+std::optional<uint32_t> SizeDialogModel::Evaluate(std::string_view text, uint32_t current) {
+    uint32_t pixels = 0;
+    if (!SimpleMathEvaluator::TryEvaluatePixelDimension(text, current, pixels)) return std::nullopt;
+    return pixels;
+}
+
+std::optional<std::string> SizeDialogModel::OnSizeEdited(bool isWidth, std::string_view text) {
+    if (!LockAspectRatio) return std::nullopt;
+    const auto value = Evaluate(text, isWidth ? width_ : height_);
+    if (!value) return std::nullopt;
+    const double derived = RoundHalfEven(isWidth ? *value / aspectRatio_ : *value * aspectRatio_);
+    const auto other = static_cast<uint32_t>(std::clamp(derived, 1.0, static_cast<double>(UINT32_MAX)));
+    (isWidth ? width_ : height_) = *value;
+    return std::to_string(other);
+}
+
+void SizeDialogModel::SelectAnchor(int row, int column) {
+    anchorRow_ = std::clamp(row, 0, 2);
+    anchorColumn_ = std::clamp(column, 0, 2);
+}
+
+bool SizeDialogModel::Confirm(std::string_view widthText, std::string_view heightText) {
+    const auto width = Evaluate(widthText, width_);
+    const auto height = Evaluate(heightText, height_);
+    if (!width || !height) return false;
+    width_ = *width;
+    height_ = *height;
+    return true;
+}
+
+}  // namespace zamo

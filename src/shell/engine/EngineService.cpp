@@ -1,0 +1,480 @@
+#include "shell/engine/EngineService.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "core/Errors.h"
+#include "core/Numerics.h"
+#include "shell/mvvm/UiInvoke.h"
+
+namespace zamo {
+
+namespace {
+
+// A canvas side as the presentation counts it; the document never holds a
+// negative one.
+uint32_t Side(int32_t v) { return v > 0 ? static_cast<uint32_t>(v) : 0u; }
+
+std::optional<DirtyBounds> ToBounds(const std::optional<PixelRect>& rect) {
+    if (!rect) return std::nullopt;
+    return DirtyBounds{Side(rect->X0), Side(rect->Y0), Side(rect->X1), Side(rect->Y1)};
+}
+
+LayerIdSetPtr EmptyIds() { return std::make_shared<const std::unordered_set<uint64_t>>(); }
+
+LayerIdSetPtr Shared(Engine::LayerIdSet ids) {
+    return std::make_shared<const std::unordered_set<uint64_t>>(std::move(ids));
+}
+
+bool SameIds(const LayerIdSetPtr& a, const LayerIdSetPtr& b) {
+    if (a == b) return true;
+    const bool aEmpty = !a || a->empty();
+    const bool bEmpty = !b || b->empty();
+    if (aEmpty || bEmpty) return aEmpty == bEmpty;
+    return *a == *b;
+}
+
+std::atomic<uint64_t> nextBitmapId{1};
+
+}  // namespace
+
+bool operator==(const PublishedPresentationState& a, const PublishedPresentationState& b) {
+    return a.Bitmap == b.Bitmap && a.Composite == b.Composite && a.TransparentPixelCount == b.TransparentPixelCount &&
+           a.Width == b.Width && a.Height == b.Height && a.DocumentRevision == b.DocumentRevision &&
+           a.PresentationGeneration == b.PresentationGeneration &&
+           SameIds(a.DisplayTextLayerIds, b.DisplayTextLayerIds) &&
+           SameIds(a.DisplayVectorLayerIds, b.DisplayVectorLayerIds);
+}
+
+bool operator==(const PreparedPresentation& a, const PreparedPresentation& b) {
+    return a.Generation == b.Generation && a.DocumentRevision == b.DocumentRevision && a.Width == b.Width &&
+           a.Height == b.Height && a.Pixels == b.Pixels && a.TransparentPixelCount == b.TransparentPixelCount &&
+           SameIds(a.DisplayTextLayerIds, b.DisplayTextLayerIds) &&
+           SameIds(a.DisplayVectorLayerIds, b.DisplayVectorLayerIds);
+}
+
+// ---- Construction ----
+
+EngineService::EngineService(IUiDispatcher& ui, uint32_t width, uint32_t height) : ui_(ui) {
+    if (width > static_cast<uint32_t>(std::numeric_limits<int32_t>::max())) throw ArgumentOutOfRangeError("width");
+    if (height > static_cast<uint32_t>(std::numeric_limits<int32_t>::max())) throw ArgumentOutOfRangeError("height");
+    engine_ =
+        std::make_unique<zamo::Engine>("Untitled", static_cast<int32_t>(width), static_cast<int32_t>(height), true);
+    Construct();
+}
+
+EngineService::EngineService(IUiDispatcher& ui, std::unique_ptr<zamo::Engine> engine)
+    : ui_(ui), engine_(std::move(engine)) {
+    if (!engine_) throw ArgumentNullError("engine");
+    Construct();
+}
+
+EngineService::~EngineService() = default;
+
+void EngineService::Construct() {
+    displayTextLayerIds_ = EmptyIds();
+    displayVectorLayerIds_ = EmptyIds();
+    excludedLayerIds_ = EmptyIds();
+    previewHost_ = std::make_unique<PreviewRendererHost>(nullptr, PreviewBackendMode::Cpu);
+}
+
+uint32_t EngineService::CanvasWidth() const { return Side(engine_->GetDocument().Width); }
+uint32_t EngineService::CanvasHeight() const { return Side(engine_->GetDocument().Height); }
+
+// ---- Reading the presentation ----
+
+std::shared_ptr<const PublishedPresentationState> EngineService::PublishedPresentation() const {
+    return publishedPresentation_.load();
+}
+
+PresentationBitmapPtr EngineService::Bitmap() const {
+    auto state = publishedPresentation_.load();
+    if (state && state->Bitmap) return state->Bitmap;
+    return bitmap_;
+}
+
+std::shared_ptr<const std::vector<uint8_t>> EngineService::CompositeBytes() const {
+    auto state = publishedPresentation_.load();
+    if (state && state->Composite) return state->Composite;
+    // The service's composite always equals its bitmap's pixels once a
+    // frame was uploaded, so the bitmap's buffer is what a reader gets.
+    if (!Composite().empty() && bitmap_) return {bitmap_, &bitmap_->Pixels};
+    return nullptr;
+}
+
+std::shared_ptr<const std::vector<uint8_t>> EngineService::DocumentCompositeBytes() const {
+    const std::shared_ptr<const PublishedPresentationState> state = publishedPresentation_.load();
+    if (!state || !state->Composite) return CompositeBytes();
+    const bool leftOut = (state->DisplayTextLayerIds && !state->DisplayTextLayerIds->empty()) ||
+                         (state->DisplayVectorLayerIds && !state->DisplayVectorLayerIds->empty());
+    if (!leftOut) return state->Composite;
+    const Document& document = engine_->GetDocument();
+    if (documentComposite_.State == state && documentComposite_.Revision == document.ChangeCounter &&
+        documentComposite_.Pixels)
+        return documentComposite_.Pixels;
+    const uint32_t w = Side(document.Width);
+    const uint32_t h = Side(document.Height);
+    size_t bytes = 0;
+    if (w == 0 || h == 0 || !CheckedRgbaSize(w, h, std::numeric_limits<size_t>::max(), bytes)) return nullptr;
+    auto pixels = std::make_shared<std::vector<uint8_t>>(bytes);
+    engine_->CompositeInto(*pixels, 0, 0, static_cast<int32_t>(w), static_cast<int32_t>(h));
+    documentComposite_ = {state, document.ChangeCounter, std::move(pixels)};
+    return documentComposite_.Pixels;
+}
+
+bool EngineService::HasTransparency() const {
+    auto state = publishedPresentation_.load();
+    return state ? state->HasTransparency() : hasTransparency_;
+}
+
+std::span<const uint8_t> EngineService::Composite() const {
+    if (!composite_.empty()) return composite_;
+    if (compositeIsBitmap_ && bitmap_) return bitmap_->Pixels;
+    return {};
+}
+
+// ---- Refresh ----
+
+void EngineService::RefreshComposite() {
+    if (!ui_.IsUiThread()) {
+        // Nothing of the user interface's state is touched here: the full
+        // frame is made on this thread and adopted on the user-interface one.
+        const PreparedPresentation prepared = PrepareFullPresentation();
+        InvokeOnUiThread(ui_, [this, &prepared] { return PublishPreparedOnUiThread(prepared); });
+        return;
+    }
+    RefreshOnUiThread();
+}
+
+void EngineService::RefreshOnUiThread() {
+    const Document& document = engine_->GetDocument();
+    const uint32_t w = Side(document.Width);
+    const uint32_t h = Side(document.Height);
+    if (w == 0 || h == 0) return;
+
+    const bool fullNeeded = !bitmap_ || Composite().empty();
+    // The layers drawn at the display scale are left out of the composite.
+    // A change of that set (a lock, a layer put on top) redraws the whole
+    // frame, even where nothing is dirty: layers join or leave the
+    // composite wherever they lie.
+    LayerIdSetPtr text = Shared(engine_->GetDisplayTextLayerIds());
+    LayerIdSetPtr vector = Shared(engine_->GetDisplayVectorLayerIds());
+    const LayerIdSetPtr excluded = UnionDisplayLayerIds(text, vector);
+    const bool excludedChanged = !SameIds(excluded, excludedLayerIds_);
+    if (!fullNeeded && !document.Dirty && !excludedChanged) return;
+    if (!previewHost_->Resize(w, h)) return;
+    // A resize may have replaced the retained frame the composite views.
+    if (!composite_.empty() && previewHost_->Cpu().Frame().data() != composite_.data()) composite_ = {};
+    const bool newBitmap = EnsureBitmap(w, h);
+
+    const auto bounds = UnionDirtyBounds(ToBounds(document.DirtyRect), ToBounds(document.EffectDirtyRect));
+    displayTextLayerIds_ = std::move(text);
+    displayVectorLayerIds_ = std::move(vector);
+    PreviewInvalidation invalidation = PreviewInvalidation::Full();
+    if (!fullNeeded && !newBitmap && bounds && !excludedChanged) {
+        const PreviewDirtyRegion region{std::min((*bounds)[0], w), std::min((*bounds)[1], h), std::min((*bounds)[2], w),
+                                        std::min((*bounds)[3], h)};
+        // An empty or off-canvas rectangle recomposites everything rather
+        // than leaving a clean frame behind.
+        if (region.X0 < region.X1 && region.Y0 < region.Y1) invalidation = PreviewInvalidation::Bounded(region);
+    }
+
+    PreviewFrameRequest request;
+    request.DocumentGeneration = {++previewDocumentGeneration_};
+    request.FrameGeneration = {++previewFrameGeneration_};
+    request.CanvasWidth = w;
+    request.CanvasHeight = h;
+    request.Viewport = {0, 0, static_cast<double>(w), static_cast<double>(h), 1.0};
+    request.Invalidation = invalidation;
+
+    frameDelta_ = {};
+    const PreviewFrameResult result = previewHost_->Render(
+        request, [this, &excluded](std::span<uint8_t> rgba, uint32_t fw, uint32_t fh, PreviewDirtyRegion region) {
+            ComposeFrame(rgba, fw, fh, region, excluded);
+        });
+    if (result.Status != PreviewFrameStatus::Rendered) return;
+
+    if (previewHost_->ActiveBackend() == PreviewBackendKind::Cpu)
+        UpdateBitmap(result.UpdatedRegion.Y0, result.UpdatedRegion.X0, result.UpdatedRegion.Y1,
+                     result.UpdatedRegion.X1);
+
+    const int64_t area = static_cast<int64_t>(w) * h;
+    if (invalidation.Kind == PreviewInvalidationKind::Bounded && frameDelta_.Bounded)
+        transparentPixelCount_ = std::clamp<int64_t>(transparentPixelCount_ + frameDelta_.Delta, 0, area);
+    else
+        transparentPixelCount_ = CountTransparentPixels(Composite(), w, h, {0, 0, w, h});
+    hasTransparency_ = transparentPixelCount_ > 0;
+
+    engine_->MutableDocument().ClearDirty();
+    publishedGeneration_.store(++presentationGeneration_);
+    PublishPresentationState();
+    Changed();
+}
+
+void EngineService::ComposeFrame(std::span<uint8_t> rgba, uint32_t width, uint32_t height, PreviewDirtyRegion region,
+                                 const LayerIdSetPtr& excluded) {
+    const bool whole = region.X0 == 0 && region.Y0 == 0 && region.X1 == width && region.Y1 == height;
+    // After an adopted presentation the retained frame does not hold the
+    // document yet: seed it, so the pixels outside a bounded region stay
+    // those of the document rather than whatever the frame held.
+    const std::span<const uint8_t> previous = Composite();
+    if (!whole && previous.data() != rgba.data() && previous.size() == rgba.size())
+        std::memcpy(rgba.data(), previous.data(), rgba.size());
+    composite_ = rgba;
+    compositeIsBitmap_ = false;
+    excludedLayerIds_ = excluded;
+
+    const Engine::LayerIdSet* leftOut = excluded->empty() ? nullptr : excluded.get();
+    const auto x0 = static_cast<int32_t>(region.X0);
+    const auto y0 = static_cast<int32_t>(region.Y0);
+    const auto x1 = static_cast<int32_t>(region.X1);
+    const auto y1 = static_cast<int32_t>(region.Y1);
+    if (whole) {
+        engine_->CompositeInto(rgba, 0, 0, x1, y1, leftOut);
+        return;
+    }
+    const int64_t before = CountTransparentPixels(rgba, width, height, region);
+    engine_->CompositeRegionInto(rgba, x0, y0, x1, y1, leftOut);
+    frameDelta_.Delta = CountTransparentPixels(rgba, width, height, region) - before;
+    frameDelta_.Bounded = true;
+}
+
+bool EngineService::EnsureBitmap(uint32_t width, uint32_t height) {
+    if (bitmap_ && bitmap_->Width == width && bitmap_->Height == height) return false;
+    bitmap_.reset();
+    auto bitmap = std::make_shared<PresentationBitmap>();
+    bitmap->Width = width;
+    bitmap->Height = height;
+    bitmap->Pixels.resize(static_cast<size_t>(width) * height * 4);
+    bitmap->Id = nextBitmapId.fetch_add(1);
+    bitmap_ = std::move(bitmap);
+    return true;
+}
+
+void EngineService::UpdateBitmap(uint32_t y0, uint32_t x0, uint32_t y1, uint32_t x1) {
+    const uint32_t w = CanvasWidth();
+    const uint32_t h = CanvasHeight();
+    if (w < 1 || h < 1) return;
+    if (EnsureBitmap(w, h)) {
+        x0 = 0;
+        y0 = 0;
+        x1 = w;
+        y1 = h;
+    }
+    x0 = std::min(x0, w);
+    x1 = std::min(x1, w);
+    y0 = std::min(y0, h);
+    y1 = std::min(y1, h);
+    const std::span<const uint8_t> composite = Composite();
+    if (x0 >= x1 || y0 >= y1 || composite.size() < static_cast<size_t>(w) * h * 4) return;
+    if (composite.data() != bitmap_->Pixels.data()) {
+        const size_t stride = bitmap_->Stride();
+        const size_t rowBytes = static_cast<size_t>(x1 - x0) * 4;
+        for (uint32_t y = y0; y < y1; ++y) {
+            const size_t offset = y * stride + static_cast<size_t>(x0) * 4;
+            std::memcpy(bitmap_->Pixels.data() + offset, composite.data() + offset, rowBytes);
+        }
+    }
+    LastPresentationUploadRegion = PreviewDirtyRegion{x0, y0, x1, y1};
+}
+
+void EngineService::PublishPresentationState() {
+    auto state = std::make_shared<PublishedPresentationState>();
+    state->Bitmap = bitmap_;
+    if (bitmap_ && !Composite().empty()) state->Composite = {bitmap_, &bitmap_->Pixels};
+    state->TransparentPixelCount = transparentPixelCount_;
+    const Document& document = engine_->GetDocument();
+    state->Width = Side(document.Width);
+    state->Height = Side(document.Height);
+    state->DocumentRevision = document.ChangeCounter;
+    state->PresentationGeneration = publishedGeneration_.load();
+    state->DisplayTextLayerIds = displayTextLayerIds_;
+    state->DisplayVectorLayerIds = displayVectorLayerIds_;
+    publishedPresentation_.store(std::move(state));
+}
+
+// ---- Prepared presentations ----
+
+PreparedPresentation EngineService::PrepareFullPresentation() {
+    const int64_t generation = ++presentationGeneration_;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const Document& document = engine_->GetDocument();
+        const uint32_t w = Side(document.Width);
+        const uint32_t h = Side(document.Height);
+        if (w == 0 || h == 0) throw InvalidOperationError("Cannot prepare a zero-area presentation.");
+        const uint64_t revision = document.ChangeCounter;
+        const LayerIdSetPtr text = Shared(engine_->GetDisplayTextLayerIds());
+        const LayerIdSetPtr vector = Shared(engine_->GetDisplayVectorLayerIds());
+        const LayerIdSetPtr excluded = UnionDisplayLayerIds(text, vector);
+        size_t bytes = 0;
+        if (!CheckedRgbaSize(w, h, std::numeric_limits<size_t>::max(), bytes)) throw OverflowError();
+        auto pixels = std::make_shared<std::vector<uint8_t>>(bytes);
+        engine_->CompositeInto(*pixels, 0, 0, static_cast<int32_t>(w), static_cast<int32_t>(h),
+                               excluded->empty() ? nullptr : excluded.get());
+        if (engine_->GetDocument().ChangeCounter != revision) continue;
+        PreparedPresentation prepared;
+        prepared.Generation = generation;
+        prepared.DocumentRevision = revision;
+        prepared.Width = w;
+        prepared.Height = h;
+        prepared.TransparentPixelCount = CountTransparentPixels(*pixels, w, h, {0, 0, w, h});
+        prepared.Pixels = std::move(pixels);
+        prepared.DisplayTextLayerIds = text;
+        prepared.DisplayVectorLayerIds = vector;
+        return prepared;
+    }
+    // The document kept changing: a presentation that is never adopted.
+    const Document& document = engine_->GetDocument();
+    PreparedPresentation stale;
+    stale.DocumentRevision = document.ChangeCounter;
+    stale.Width = Side(document.Width);
+    stale.Height = Side(document.Height);
+    stale.Pixels = std::make_shared<const std::vector<uint8_t>>();
+    stale.DisplayTextLayerIds = EmptyIds();
+    stale.DisplayVectorLayerIds = EmptyIds();
+    return stale;
+}
+
+bool EngineService::PublishPreparedPresentation(const PreparedPresentation& prepared) {
+    return InvokeOnUiThread(ui_, [this, &prepared] { return PublishPreparedOnUiThread(prepared); });
+}
+
+bool EngineService::PublishPreparedOnUiThread(const PreparedPresentation& prepared) {
+    const Document& document = engine_->GetDocument();
+    const uint32_t w = Side(document.Width);
+    const uint32_t h = Side(document.Height);
+    if (prepared.Generation <= publishedGeneration_.load() || prepared.Width != w || prepared.Height != h ||
+        !prepared.Pixels || prepared.Pixels->size() != static_cast<size_t>(w) * h * 4 ||
+        prepared.DocumentRevision != document.ChangeCounter)
+        return false;
+
+    bitmap_ = CreatePresentationBitmap(*prepared.Pixels, w, h);
+    // The bitmap holds the adopted pixels; the host's frame is seeded from
+    // it by the next bounded frame.
+    composite_ = {};
+    compositeIsBitmap_ = true;
+    displayTextLayerIds_ = prepared.DisplayTextLayerIds ? prepared.DisplayTextLayerIds : EmptyIds();
+    displayVectorLayerIds_ = prepared.DisplayVectorLayerIds ? prepared.DisplayVectorLayerIds : EmptyIds();
+    excludedLayerIds_ = UnionDisplayLayerIds(displayTextLayerIds_, displayVectorLayerIds_);
+    transparentPixelCount_ = prepared.TransparentPixelCount;
+    hasTransparency_ = transparentPixelCount_ > 0;
+    publishedGeneration_.store(prepared.Generation);
+    LastPresentationUploadRegion = PreviewDirtyRegion{0, 0, w, h};
+    engine_->MutableDocument().ClearDirty();
+    PublishPresentationState();
+    Changed();
+    return true;
+}
+
+// ---- Static helpers ----
+
+std::optional<DirtyBounds> EngineService::UnionDirtyBounds(const std::optional<DirtyBounds>& source,
+                                                           const std::optional<DirtyBounds>& derived) {
+    if (!source) return derived;
+    if (!derived) return source;
+    return DirtyBounds{std::min((*source)[0], (*derived)[0]), std::min((*source)[1], (*derived)[1]),
+                       std::max((*source)[2], (*derived)[2]), std::max((*source)[3], (*derived)[3])};
+}
+
+int64_t EngineService::CountTransparentPixels(std::span<const uint8_t> composite, uint32_t width, uint32_t height,
+                                              PreviewDirtyRegion region) {
+    if (width == 0 || height == 0 || composite.size() / 4 / width < height) return 0;
+    const uint32_t x0 = std::min(region.X0, width);
+    const uint32_t x1 = std::min(region.X1, width);
+    const uint32_t y0 = std::min(region.Y0, height);
+    const uint32_t y1 = std::min(region.Y1, height);
+    if (x0 >= x1 || y0 >= y1) return 0;
+    int64_t count = 0;
+    const size_t stride = static_cast<size_t>(width) * 4;
+    for (uint32_t y = y0; y < y1; ++y) {
+        const uint8_t* alpha = composite.data() + y * stride + static_cast<size_t>(x0) * 4 + 3;
+        for (uint32_t x = x0; x < x1; ++x, alpha += 4) count += *alpha != 255;
+    }
+    return count;
+}
+
+bool EngineService::ScanTransparencyExact(std::span<const uint8_t> composite, uint32_t width, uint32_t height) {
+    return CountTransparentPixels(composite, width, height, {0, 0, width, height}) > 0;
+}
+
+LayerIdSetPtr EngineService::UnionDisplayLayerIds(const LayerIdSetPtr& text, const LayerIdSetPtr& vector) {
+    if (!vector || vector->empty()) return text ? text : EmptyIds();
+    if (!text || text->empty()) return vector;
+    auto both = std::make_shared<std::unordered_set<uint64_t>>(*text);
+    both->insert(vector->begin(), vector->end());
+    return both;
+}
+
+std::shared_ptr<PresentationBitmap> EngineService::CreatePresentationBitmap(std::span<const uint8_t> pixels,
+                                                                            uint32_t width, uint32_t height) {
+    size_t bytes = 0;
+    if (!CheckedRgbaSize(width, height, std::numeric_limits<int32_t>::max(), bytes)) throw OverflowError();
+    if (pixels.size() < bytes) throw ArgumentError("pixels", "The pixel buffer is smaller than the bitmap.");
+    auto bitmap = std::make_shared<PresentationBitmap>();
+    bitmap->Width = width;
+    bitmap->Height = height;
+    bitmap->Pixels.assign(pixels.begin(), pixels.begin() + static_cast<ptrdiff_t>(bytes));
+    bitmap->Id = nextBitmapId.fetch_add(1);
+    return bitmap;
+}
+
+std::shared_ptr<PresentationBitmap> EngineService::CreateRgbaBitmap(std::span<const uint8_t> pixels, uint32_t width,
+                                                                    uint32_t height) {
+    return CreatePresentationBitmap(pixels, width, height);
+}
+
+// ---- Layer thumbnails ----
+
+PresentationBitmapPtr EngineService::GetLayerThumbnail(uint64_t layerId, uint32_t maxDimension) {
+    const std::optional<LayerThumbnailInfo> info = engine_->GetLayerThumbnail(layerId, maxDimension);
+    auto cached = layerThumbnailCache_.find(layerId);
+    if (!info || !info->Pixels) {
+        if (cached != layerThumbnailCache_.end()) layerThumbnailCache_.erase(cached);
+        return nullptr;
+    }
+    if (cached != layerThumbnailCache_.end() && cached->second.Revision == info->Revision &&
+        cached->second.Width == info->Width && cached->second.Height == info->Height)
+        return cached->second.Bitmap;
+    PresentationBitmapPtr bitmap = CreateRgbaBitmap(*info->Pixels, info->Width, info->Height);
+    layerThumbnailCache_[layerId] = {info->Revision, info->Width, info->Height, bitmap};
+    return bitmap;
+}
+
+void EngineService::PruneLayerThumbnails(const std::unordered_set<uint64_t>& liveLayerIds) {
+    std::erase_if(layerThumbnailCache_, [&](const auto& entry) { return !liveLayerIds.contains(entry.first); });
+}
+
+// ---- Release ----
+
+void EngineService::ReleaseBitmap() {
+    InvokeOnUiThread(ui_, [this] { ReleaseBitmapOnUiThread(); });
+}
+
+void EngineService::ReleaseBitmapOnUiThread() {
+    publishedGeneration_.store(++presentationGeneration_);
+    bitmap_.reset();
+    layerThumbnailCache_.clear();
+    if (!previewHost_->IsDisposed()) previewHost_->Cpu().Reset();
+    composite_ = {};
+    compositeIsBitmap_ = false;
+    displayTextLayerIds_ = EmptyIds();
+    displayVectorLayerIds_ = EmptyIds();
+    excludedLayerIds_ = EmptyIds();
+    documentComposite_ = {};
+    transparentPixelCount_ = 0;
+    hasTransparency_ = false;
+    PublishPresentationState();
+}
+
+void EngineService::ReleaseDocumentResources() {
+    InvokeOnUiThread(ui_, [this] { ReleaseDocumentResourcesOnUiThread(); });
+}
+
+void EngineService::ReleaseDocumentResourcesOnUiThread() {
+    ReleaseBitmapOnUiThread();
+    previewHost_->Dispose();
+    engine_->PurgeResources();
+}
+
+}  // namespace zamo

@@ -1,0 +1,35 @@
+#include "shell/main/MainViewModel.h"
+
+namespace zamo {
+
+std::stop_token MainViewModel::BeginAiBusy(std::string_view label, bool cancellable) {
+    busyCancellation_.reset();
+    std::stop_token token;
+    if (cancellable) token = busyCancellation_.emplace().get_token();
+    SetAiBusyLabel(std::string(label));
+    SetIsAiBusy(true);
+    SetIsBusyOperationCancellable(cancellable);
+    SetIsBusyOperationCancelling(false);
+    SetBusyCancelText("Cancel");
+    return token;
+}
+
+void MainViewModel::EndAiBusy() {
+    SetIsAiBusy(false);
+    SetAiBusyLabel(std::string());
+    SetIsBusyOperationCancellable(false);
+    SetIsBusyOperationCancelling(false);
+    SetBusyCancelText("Cancel");
+    busyCancellation_.reset();
+}
+
+void MainViewModel::CancelBusyOperation() {
+    if (!IsAiBusy() || !IsBusyOperationCancellable() || IsBusyOperationCancelling() || !busyCancellation_) return;
+    SetIsBusyOperationCancelling(true);
+    SetIsBusyOperationCancellable(false);
+    SetBusyCancelText("Cancelling\xE2\x80\xA6");
+    SetStatusMessage(AiBusyLabel() + " cancelling\xE2\x80\xA6");
+    busyCancellation_->request_stop();
+}
+
+}  // namespace zamo

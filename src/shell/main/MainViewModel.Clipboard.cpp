@@ -1,0 +1,297 @@
+#include <algorithm>
+#include <string>
+
+#include "document/VectorShapeExtensions.h"
+#include "shell/engine/EngineService.h"
+#include "shell/main/MainViewModel.h"
+#include "vector/ShapeRasterizer.h"
+#include "vector/VectorLayerRaster.h"
+
+namespace zamo {
+
+ClipboardBuffer& MainViewModel::Clipboard() {
+    static ClipboardBuffer buffer;
+    return buffer;
+}
+
+namespace {
+
+// The token and the hash of the last copy the desktop accepted (process-wide,
+// like the buffer): a paste compares the clipboard's with them.
+Guid lastExportedToken;
+uint64_t lastExportedHash = 0;
+
+std::string Size(uint32_t width, uint32_t height) { return std::to_string(width) + "\u00D7" + std::to_string(height); }
+
+// The shapes of the last vector copy, kept for the copy whose token they
+// carry: a vector layer copied whole, or the one shape selected in it. The
+// buffer holds their rendered pixels: what a raster paste and the desktop get.
+struct VectorCopy {
+    Guid Token;
+    std::vector<VectorShape> Shapes;
+    bool Single = false;
+};
+VectorCopy lastVectorCopy;
+
+// A pasted single shape lands this far right and down of the copied one.
+constexpr float VectorPasteOffset = 20;
+
+const std::vector<VectorShape>* ShapesOf(const Layer* layer) {
+    if (!layer || layer->Type != LayerType::Vector) return nullptr;
+    const auto* data = std::get_if<VectorData>(&layer->Data);
+    return data && !data->Shapes.empty() ? &data->Shapes : nullptr;
+}
+
+bool HasVectorContent(const ClipboardBuffer& buffer) {
+    return buffer.HasContent() && buffer.InternalToken() == lastVectorCopy.Token && !lastVectorCopy.Shapes.empty();
+}
+
+// Stores the layer's shapes and its pixels, or only `single` rendered alone
+// on a layer of the same size; returns the pixels.
+std::vector<uint8_t> StoreVectorCopy(ClipboardBuffer& buffer, const Layer& layer, const VectorShape* single,
+                                     const Guid& token) {
+    lastVectorCopy.Token = token;
+    lastVectorCopy.Single = single != nullptr;
+    lastVectorCopy.Shapes.clear();
+    std::vector<uint8_t> pixels;
+    if (single) {
+        lastVectorCopy.Shapes.push_back(VectorShapeExtensions::CloneShape(*single));
+        const std::shared_ptr<Layer> rendered = Layer::NewTransparent("RenderedShape", layer.Width, layer.Height);
+        rendered->OffsetX = layer.OffsetX;
+        rendered->OffsetY = layer.OffsetY;
+        vector::VectorOps::RasterizeShape(*rendered, *single, {});
+        pixels.assign(rendered->Pixels.begin(), rendered->Pixels.end());
+    } else {
+        for (const VectorShape& shape : *ShapesOf(&layer))
+            lastVectorCopy.Shapes.push_back(VectorShapeExtensions::CloneShape(shape));
+        pixels.assign(layer.Pixels.begin(), layer.Pixels.end());
+    }
+    buffer.StoreRaster(pixels, layer.Width, layer.Height, layer.OffsetX, layer.OffsetY, token);
+    return pixels;
+}
+
+// Takes every shape and pixel off the vector layer as one undoable "Cut".
+void EmptyVectorLayer(Document& document, Layer& layer) {
+    const uint64_t id = layer.Id;
+    auto state = [id](LayerData data, PixelBuffer pixels) {
+        return [id, data = std::move(data), pixels = std::move(pixels)](LayerList& layers) {
+            for (const auto& candidate : layers)
+                if (candidate->Id == id) {
+                    candidate->Data = data;
+                    candidate->Pixels = pixels;
+                    candidate->MarkContentChanged();
+                }
+        };
+    };
+    LayerData before = Layer::CloneData(layer);
+    const PixelBuffer beforePixels = layer.Pixels;
+    std::get<VectorData>(layer.Data).Shapes.clear();
+    std::fill(layer.Pixels.begin(), layer.Pixels.end(), uint8_t{0});
+    layer.MarkContentChanged();
+    document.MarkLayerPixelsChanged(layer);
+    document.Modified = true;
+    ++document.ChangeCounter;
+    const auto bytes = static_cast<int64_t>(beforePixels.size());
+    document.PushAction(state(std::move(before), beforePixels), state(Layer::CloneData(layer), layer.Pixels), "Cut",
+                        bytes);
+}
+
+// A new vector layer, active, with copies of the shapes moved by `offset`,
+// as one undoable "Paste Vector Layer"; returns the status.
+std::string PasteVectorLayer(EngineService& engine, float offset) {
+    // Every copy gets an id of its own; connectors follow their shapes to theirs.
+    std::vector<VectorShape> shapes = VectorShapeExtensions::CopiesWithNewIds(lastVectorCopy.Shapes, offset, offset);
+    const size_t count = shapes.size();
+    engine.Engine().CommitPendingStrokeHistory();
+    Document& document = engine.Engine().MutableDocument();
+    const std::string name = "Vector Layer " + std::to_string(document.Layers.size() + 1);
+    const uint64_t id = document.AddVectorLayerWithShapes(name, std::move(shapes), "Paste Vector Layer");
+    if (Layer* layer = document.GetLayerByIdMut(id)) {
+        vector::VectorOps::RasterizeVectorLayer(*layer);
+        document.MarkLayerPixelsChanged(*layer);
+    }
+    document.Modified = true;
+    engine.Engine().BumpTopologyGeneration();
+    engine.Engine().SetActiveLayer(id);
+    engine.Engine().ClearSelection();
+    engine.RefreshComposite();
+    engine.NotifySelectionChanged();
+    return "Pasted vector layer '" + name + "' (" + std::to_string(count) + " shape(s)).";
+}
+
+}  // namespace
+
+const std::vector<VectorShape>* MainViewModel::ClipboardVectorShapes() {
+    return HasVectorContent(Clipboard()) ? &lastVectorCopy.Shapes : nullptr;
+}
+
+void MainViewModel::RegisterClipboard() {
+    clipboardChanged_ = ScopedSubscription(Clipboard().Changed, [this] { OnPropertyChanged("HasClipboardContent"); });
+    RegisterComputedProperty("HasClipboardContent", [this] { return ComputedValue(HasClipboardContent()); });
+}
+
+void MainViewModel::PublishToSystemClipboard(const std::vector<uint8_t>& pixels, uint32_t width, uint32_t height,
+                                             const Guid& token) {
+    if (!clipboardHost_) return;
+    // Never fails the copy: the internal buffer already holds it.
+    try {
+        const std::vector<uint8_t> cleaned = ClipboardPixels::Cleaned(pixels);
+        const std::vector<uint8_t> bmp =
+            ClipboardPixels::EncodeBmp(cleaned, static_cast<int32_t>(width), static_cast<int32_t>(height));
+        if (!clipboardHost_->Publish(cleaned, width, height, bmp, token)) return;
+        lastExportedToken = token;
+        lastExportedHash = ClipboardPixels::Hash(cleaned, width, height);
+    } catch (const std::exception&) {}
+}
+
+bool MainViewModel::IsInternalClipboard() const {
+    const ClipboardBuffer& buffer = Clipboard();
+    if (!buffer.HasContent()) return false;
+    if (!clipboardHost_) return true;
+    try {
+        if (clipboardHost_->HoldsOwnData()) return true;
+        if (const auto token = clipboardHost_->Token(); token && token->size() == 16) {
+            Guid read;
+            std::copy(token->begin(), token->end(), read.Bytes.begin());
+            if (read == lastExportedToken && read == buffer.InternalToken()) return true;
+        }
+        // A copy whose token was lost on the way is still ours when its
+        // picture comes back the same. The hash samples, so a retouched copy
+        // could match it: every byte is compared before the buffer wins.
+        if (const auto image = clipboardHost_->Image())
+            return lastExportedHash != 0 &&
+                   ClipboardPixels::Hash(image->Pixels, image->Width, image->Height) == lastExportedHash &&
+                   image->Width == buffer.Width() && image->Height == buffer.Height() &&
+                   image->Pixels == ClipboardPixels::Cleaned(buffer.Pixels());
+        return true;  // no picture there is no reason to ignore the buffer
+    } catch (const std::exception&) {
+        return buffer.HasContent();
+    }
+}
+
+Task<> MainViewModel::Copy() {
+    const auto engine = ActiveEngine();
+    if (!engine) co_return;
+    const Guid token = Guid::NewGuid();
+    // A vector layer goes as shapes that stay editable: the selected one, or
+    // the layer whole.
+    if (const Layer* layer = engine->Engine().GetDocument().ActiveLayerRef(); ShapesOf(layer)) {
+        const VectorShape* selected = SelectedVectorShape();
+        const std::vector<uint8_t> pixels = StoreVectorCopy(Clipboard(), *layer, selected, token);
+        SetStatusMessage(selected ? "Copied vector shape '" + ShapeBase(*selected).Name + "'."
+                                  : "Copied " + std::to_string(lastVectorCopy.Shapes.size()) +
+                                        " vector shape(s) from '" + layer->Name + "'.");
+        PublishToSystemClipboard(pixels, layer->Width, layer->Height, token);
+        co_return;
+    }
+    const auto region = engine->Engine().CopyActiveLayerRegion();
+    if (!region || region->Width == 0 || region->Height == 0) {
+        SetStatusMessage("Nothing to copy (no active layer or empty selection).");
+        co_return;
+    }
+    Clipboard().StoreRaster(region->Pixels, region->Width, region->Height, region->X, region->Y, token);
+    SetStatusMessage("Copied " + Size(region->Width, region->Height) + " px to clipboard.");
+    PublishToSystemClipboard(region->Pixels, region->Width, region->Height, token);
+}
+
+Task<> MainViewModel::Cut() {
+    const auto engine = ActiveEngine();
+    if (!engine) co_return;
+    const Guid token = Guid::NewGuid();
+    Document& document = engine->Engine().MutableDocument();
+    if (Layer* layer = document.ActiveLayerRef(); ShapesOf(layer)) {
+        const VectorShape* selected = SelectedVectorShape();
+        const int32_t index = SelectedVectorShapeIndex();
+        const std::string name = selected ? ShapeBase(*selected).Name : std::string();
+        const std::vector<uint8_t> pixels = StoreVectorCopy(Clipboard(), *layer, selected, token);
+        const std::string count = std::to_string(lastVectorCopy.Shapes.size());
+        const std::string what = selected ? "vector shape '" + name + "'" : count + " vector shape(s)";
+        // A locked layer keeps its shapes: the cut is only a copy then.
+        if (engine->Engine().IsLayerLocked(layer->Id) || engine->Engine().IsLayerPaintLocked(layer->Id)) {
+            SetStatusMessage("'" + layer->Name + "' is locked: copied " + what + " without cutting.");
+        } else if (selected) {
+            engine->Engine().CommitPendingStrokeHistory();
+            engine->Engine().DeleteVectorShape(layer->Id, index);
+            VectorShapeSelectionChanged(-1);
+            engine->RefreshComposite();
+            RefreshLayers();
+            SetStatusMessage("Cut " + what + ".");
+        } else {
+            engine->Engine().CommitPendingStrokeHistory();
+            EmptyVectorLayer(document, *layer);
+            engine->RefreshComposite();
+            SetStatusMessage("Cut " + what + " from '" + layer->Name + "'.");
+        }
+        PublishToSystemClipboard(pixels, layer->Width, layer->Height, token);
+        co_return;
+    }
+    const auto region = engine->Engine().CutActiveLayerRegion();
+    engine->RefreshComposite();
+    engine->NotifySelectionChanged();
+    if (!region || region->Width == 0 || region->Height == 0) {
+        SetStatusMessage("Nothing to cut (no active layer or empty selection).");
+        co_return;
+    }
+    Clipboard().StoreRaster(region->Pixels, region->Width, region->Height, region->X, region->Y, token);
+    SetStatusMessage("Cut " + Size(region->Width, region->Height) + " px to clipboard.");
+    PublishToSystemClipboard(region->Pixels, region->Width, region->Height, token);
+}
+
+Task<> MainViewModel::PasteCore(bool inPlace, bool forceRaster) {
+    const auto engine = ActiveEngine();
+    if (!engine) co_return;
+    const ClipboardBuffer& buffer = Clipboard();
+    std::vector<uint8_t> pixels;
+    uint32_t width = 0, height = 0;
+    bool fromBuffer = false;
+    std::optional<ClipboardImage> system;
+    const bool internal = IsInternalClipboard();
+    if (internal && !forceRaster && HasVectorContent(buffer)) {
+        const float offset = inPlace ? 0.0f : VectorPasteOffset;
+        // A single shape joins the active vector layer when it may take it;
+        // otherwise, and for a whole layer, the shapes make a layer of their own.
+        const Layer* active = engine->Engine().GetDocument().ActiveLayerRef();
+        if (lastVectorCopy.Single && active && active->Type == LayerType::Vector &&
+            std::holds_alternative<VectorData>(active->Data) && !active->Locked) {
+            const VectorShape copy = VectorShapeExtensions::CopiesWithNewIds(lastVectorCopy.Shapes, offset, offset)[0];
+            engine->Engine().CommitPendingStrokeHistory();
+            engine->AddVectorShape(copy);
+            SelectLastVectorShape(*engine);
+            RefreshLayers();
+            SetStatusMessage("Pasted vector shape '" + ShapeBase(copy).Name + "'.");
+            co_return;
+        }
+        const std::string status = PasteVectorLayer(*engine, lastVectorCopy.Single ? offset : 0.0f);
+        VectorShapeSelectionChanged(-1);
+        RefreshLayers();
+        SetStatusMessage(status);
+        co_return;
+    }
+    if (internal) {
+        fromBuffer = true;
+    } else if (clipboardHost_ && (system = clipboardHost_->Image())) {
+        pixels = std::move(system->Pixels), width = system->Width, height = system->Height;
+    } else if (buffer.HasContent()) {
+        fromBuffer = true;
+    }
+    if (fromBuffer) pixels = buffer.Pixels(), width = buffer.Width(), height = buffer.Height();
+    if (pixels.empty() || width == 0 || height == 0) {
+        SetStatusMessage("Clipboard is empty.");
+        co_return;
+    }
+    const Document& doc = engine->Engine().GetDocument();
+    float x = std::max(0.0f, (static_cast<float>(doc.Width) - static_cast<float>(width)) * 0.5f);
+    float y = std::max(0.0f, (static_cast<float>(doc.Height) - static_cast<float>(height)) * 0.5f);
+    if (fromBuffer && inPlace) x = buffer.SourceOffsetX(), y = buffer.SourceOffsetY();
+    const std::string name =
+        std::string(forceRaster ? "Pasted Raster " : "Pasted Layer ") + std::to_string(doc.Layers.size() + 1);
+    engine->Engine().AddLayerFromPixels(name, std::move(pixels), width, height, x, y);
+    engine->Engine().ClearSelection();
+    engine->RefreshComposite();
+    engine->NotifySelectionChanged();
+    RefreshLayers();
+    SetCurrentTool(ToolKind::Transform);
+    SetStatusMessage("Pasted " + Size(width, height) + " px as '" + name + "'.");
+}
+
+}  // namespace zamo

@@ -1,0 +1,52 @@
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/Errors.h"
+#include "shell/main/MainViewModel.h"
+#include "shell/tools/CustomShapeLibraryStorage.h"
+
+namespace zamo {
+
+void MainViewModel::SetCustomShapeStorage(std::unique_ptr<CustomShapeLibraryStorage> storage) {
+    customShapeStorage_ = std::move(storage);
+    customShapes_ = customShapeStorage_ ? customShapeStorage_->Load() : vector::CustomShapeLibrary();
+    if (customShapeStorage_ && customShapeStorage_->LastLoad().Damaged()) {
+        const CustomShapeLibraryStorage::LoadReport& report = customShapeStorage_->LastLoad();
+        std::string reasons;
+        for (const std::string& reason : report.Skipped) reasons += (reasons.empty() ? "" : " ") + reason;
+        const std::string file = customShapeStorage_->StoragePath().filename().string();
+        SetStatusMessage(report.KeptAs.empty()
+                             ? i18n_.GetString("Code.Status.CustomShapesIn0WereLeftOutAndTheFileCouldNotBeKe",
+                                               std::vector<std::string>{file, reasons})
+                             : i18n_.GetString("Code.Status.SomeCustomShapesIn0CouldNotBeUsedAndWereLeftOut1",
+                                               std::vector<std::string>{file, reasons, report.KeptAs}));
+    }
+    CustomShapesChanged();
+}
+
+void MainViewModel::ReportCustomShapeSaveFailure(const std::string& reason) {
+    SetStatusMessage(i18n_.GetString("Code.Status.CouldNotSaveTheCustomShapes0", std::vector<std::string>{reason}));
+}
+
+bool MainViewModel::AddCustomShapeTemplates(std::span<const vector::CustomShapeTemplate> templates) {
+    try {
+        customShapes_.AddRange(templates);
+    } catch (const ZamoException& error) {
+        SetStatusMessage(
+            i18n_.GetString("Code.Status.CustomShapesCouldNotBeAdded0", std::vector<std::string>{error.what()}));
+        return false;
+    }
+    CustomShapesChanged();
+    if (!customShapeStorage_) return true;
+    try {
+        customShapeStorage_->Save(customShapes_);
+    } catch (const IoError& error) {
+        ReportCustomShapeSaveFailure(error.what());
+    } catch (const std::filesystem::filesystem_error& error) {
+        ReportCustomShapeSaveFailure(error.what());
+    }
+    return true;
+}
+
+}  // namespace zamo

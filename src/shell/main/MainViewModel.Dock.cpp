@@ -1,0 +1,703 @@
+#include <algorithm>
+#include <cmath>
+
+#include "core/NumberText.h"
+#include "core/Unicode.h"
+#include "shell/i18n/PanelTitles.h"
+#include "shell/main/MainViewModel.h"
+
+namespace zamo {
+namespace {
+
+// The zone property of each of the eleven panels that have one.
+struct ZoneProperty {
+    std::string_view Panel;
+    const std::string& (MainViewModel::*Get)() const;
+    void (MainViewModel::*Set)(const std::string&);
+};
+
+constexpr ZoneProperty ZoneProperties[] = {
+    {"Brushes", &MainViewModel::BrushesZone, &MainViewModel::SetBrushesZone},
+    {"Filters", &MainViewModel::FiltersZone, &MainViewModel::SetFiltersZone},
+    {"ToolSettings", &MainViewModel::ToolSettingsZone, &MainViewModel::SetToolSettingsZone},
+    {"Properties", &MainViewModel::PropertiesZone, &MainViewModel::SetPropertiesZone},
+    {"Color", &MainViewModel::ColorZone, &MainViewModel::SetColorZone},
+    {"Layers", &MainViewModel::LayersZone, &MainViewModel::SetLayersZone},
+    {"History", &MainViewModel::HistoryZone, &MainViewModel::SetHistoryZone},
+    {"Navigator", &MainViewModel::NavigatorZone, &MainViewModel::SetNavigatorZone},
+    {"Paths", &MainViewModel::PathsZone, &MainViewModel::SetPathsZone},
+    {"Slices", &MainViewModel::SlicesZone, &MainViewModel::SetSlicesZone},
+    {"Resources", &MainViewModel::ResourcesZone, &MainViewModel::SetResourcesZone},
+};
+
+const ZoneProperty* FindZoneProperty(std::string_view panel) {
+    for (const auto& p : ZoneProperties)
+        if (p.Panel == panel) return &p;
+    return nullptr;
+}
+
+struct SlotProperty {
+    std::string_view Slot;
+    const std::string& (MainViewModel::*Get)() const;
+    void (MainViewModel::*Set)(const std::string&);
+    const bool& (MainViewModel::*Collapsed)() const;
+    void (MainViewModel::*SetCollapsed)(const bool&);
+};
+
+constexpr SlotProperty SlotProperties[] = {
+    {"Left1Top", &MainViewModel::Left1TopActivePanel, &MainViewModel::SetLeft1TopActivePanel,
+     &MainViewModel::IsLeft1TopCollapsed, &MainViewModel::SetIsLeft1TopCollapsed},
+    {"Left1Bottom", &MainViewModel::Left1BottomActivePanel, &MainViewModel::SetLeft1BottomActivePanel,
+     &MainViewModel::IsLeft1BottomCollapsed, &MainViewModel::SetIsLeft1BottomCollapsed},
+    {"Left2Top", &MainViewModel::Left2TopActivePanel, &MainViewModel::SetLeft2TopActivePanel,
+     &MainViewModel::IsLeft2TopCollapsed, &MainViewModel::SetIsLeft2TopCollapsed},
+    {"Left2Bottom", &MainViewModel::Left2BottomActivePanel, &MainViewModel::SetLeft2BottomActivePanel,
+     &MainViewModel::IsLeft2BottomCollapsed, &MainViewModel::SetIsLeft2BottomCollapsed},
+    {"RightTop", &MainViewModel::RightTopActivePanel, &MainViewModel::SetRightTopActivePanel,
+     &MainViewModel::IsRightTopCollapsed, &MainViewModel::SetIsRightTopCollapsed},
+    {"RightBottom", &MainViewModel::RightBottomActivePanel, &MainViewModel::SetRightBottomActivePanel,
+     &MainViewModel::IsRightBottomCollapsed, &MainViewModel::SetIsRightBottomCollapsed},
+};
+
+const SlotProperty* FindSlot(std::string_view slot) {
+    for (const auto& s : SlotProperties)
+        if (s.Slot == slot) return &s;
+    return nullptr;
+}
+
+// The seven panels the slot properties are computed for.
+constexpr std::string_view SlotPanels[] = {"Brushes", "Filters", "ToolSettings", "Properties",
+                                           "Color",   "Layers",  "History"};
+constexpr std::string_view PanelVisibilityNames[] = {
+    "IsBrushesPanelVisible",    "IsFiltersPanelVisible", "IsToolSettingsPanelVisible",
+    "IsPropertiesPanelVisible", "IsColorPaletteVisible", "IsLayersVisible",
+    "IsHistoryVisible"};
+
+const std::vector<std::string>& DockPropertyNames() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> list;
+        for (const auto& slot : SlotProperties) {
+            list.push_back("Has" + std::string(slot.Slot));
+            for (std::string_view panel : SlotPanels)
+                list.push_back("Has" + std::string(slot.Slot) + std::string(panel));
+            for (std::string_view panel : SlotPanels)
+                list.push_back("Show" + std::string(slot.Slot) + std::string(panel));
+        }
+        for (std::string_view name : {"IsLeftCol1Visible", "IsLeftCol2Visible", "IsRightColVisible"})
+            list.emplace_back(name);
+        for (std::string_view name : PanelVisibilityNames) list.emplace_back(name);
+        return list;
+    }();
+    return names;
+}
+
+// The parameter split at its first ':' into at most two parts.
+std::vector<std::string> SplitOnce(const std::string& parameter) {
+    const size_t colon = parameter.find(':');
+    if (colon == std::string::npos) return {parameter};
+    return {parameter.substr(0, colon), parameter.substr(colon + 1)};
+}
+
+}  // namespace
+
+// ---- Zones ---------------------------------------------------------------------
+
+std::string MainViewModel::GetPanelZone(std::string_view panelName) const {
+    const ZoneProperty* property = FindZoneProperty(panelName);
+    return property ? (this->*property->Get)() : std::string("Hidden");
+}
+
+void MainViewModel::SetPanelZone(std::string_view panelName, std::string_view zone) {
+    if (const ZoneProperty* property = FindZoneProperty(panelName)) (this->*property->Set)(std::string(zone));
+    if (dockFactory_) dockFactory_->ApplyPanelZone(panelName, zone);
+    EnsureSlotActivePanels();
+    NotifyAllDockProperties();
+}
+
+std::string MainViewModel::GetDefaultZone(std::string_view panelName) {
+    if (panelName == "Brushes" || panelName == "ToolSettings" || panelName == "Properties" || panelName == "Color" ||
+        panelName == "Navigator")
+        return "RightTop";
+    if (panelName == "Filters") return "Hidden";
+    return "RightBottom";
+}
+
+std::string MainViewModel::GetRestoreZone(std::string_view panelName) {
+    return panelName == "Filters" ? std::string("RightTop") : GetDefaultZone(panelName);
+}
+
+std::string MainViewModel::GetNextZone(std::string_view currentZone) {
+    if (currentZone == "Left1Top") return "Left2Top";
+    if (currentZone == "Left2Top") return "RightTop";
+    if (currentZone == "RightTop") return "Left1Top";
+    if (currentZone == "Left1Bottom") return "Left2Bottom";
+    if (currentZone == "Left2Bottom") return "RightBottom";
+    if (currentZone == "RightBottom") return "Left1Bottom";
+    return "RightBottom";
+}
+
+std::string MainViewModel::GetPanelTitle(std::string_view panelName) const {
+    return PanelTitles::Resolve(panelName, i18n_);
+}
+
+std::string MainViewModel::FormatZoneName(std::string_view zone) const { return PanelTitles::Zone(zone, i18n_); }
+
+std::vector<std::string> MainViewModel::GetPanelsInSlot(std::string_view slot) const {
+    std::vector<std::string> panels;
+    for (std::string_view panel : ZoneProjectedPanels)
+        if (GetPanelZone(panel) == slot) panels.emplace_back(panel);
+    return panels;
+}
+
+std::string MainViewModel::EnsureSlot(std::string_view slot, std::string_view currentActive) const {
+    const std::vector<std::string> panels = GetPanelsInSlot(slot);
+    if (panels.empty() || std::find(panels.begin(), panels.end(), currentActive) != panels.end())
+        return std::string(currentActive);
+    return panels.front();
+}
+
+ZoneMap MainViewModel::GetCurrentDockZones() const {
+    if (dockFactory_) return dockFactory_->BuildPanelZoneMap();
+    ZoneMap zones;
+    for (std::string_view panel : ZoneProjectedPanels) zones.Set(panel, GetPanelZone(panel));
+    return zones;
+}
+
+std::shared_ptr<IFloatingPanelWindow> MainViewModel::GetFloatingWindow(std::string_view key) const {
+    auto it = floatingWindows_.find(key);
+    return it == floatingWindows_.end() ? nullptr : it->second.Window;
+}
+
+const std::string* MainViewModel::ActiveTab(std::string_view slot) const {
+    const SlotProperty* property = FindSlot(slot);
+    return property ? &(this->*property->Get)() : nullptr;
+}
+
+void MainViewModel::SetActiveTab(std::string_view slot, const std::string& panel) {
+    if (const SlotProperty* property = FindSlot(slot)) (this->*property->Set)(panel);
+}
+
+bool MainViewModel::HasSlotPanel(std::string_view slot, std::string_view panel) const {
+    return GetPanelZone(panel) == slot;
+}
+
+bool MainViewModel::HasSlot(std::string_view slot) const {
+    return std::any_of(std::begin(SlotPanels), std::end(SlotPanels),
+                       [&](std::string_view panel) { return HasSlotPanel(slot, panel); });
+}
+
+bool MainViewModel::ShowSlotPanel(std::string_view slot, std::string_view panel) const {
+    const std::string* active = ActiveTab(slot);
+    return HasSlotPanel(slot, panel) && active && *active == panel;
+}
+
+void MainViewModel::EnsureSlotActivePanels() {
+    for (const auto& slot : SlotProperties) (this->*slot.Set)(EnsureSlot(slot.Slot, (this->*slot.Get)()));
+}
+
+void MainViewModel::NotifyAllDockProperties() {
+    for (const std::string& name : DockPropertyNames()) OnPropertyChanged(name);
+}
+
+void MainViewModel::MoveAndReport(const std::string& panel, const std::string& zone) {
+    SetPanelZone(panel, zone);
+    SetStatusMessage(GetPanelTitle(panel) + " moved to " + FormatZoneName(zone));
+}
+
+void MainViewModel::ApplyZones(std::initializer_list<std::pair<std::string_view, std::string_view>> zones) {
+    for (const auto& [panel, zone] : zones) SetPanelZone(panel, zone);
+}
+
+// ---- Panel commands ------------------------------------------------------------
+
+void MainViewModel::TogglePanel(const std::string& panelName) {
+    const std::string zone = GetPanelZone(panelName);
+    if (zone != "Hidden") {
+        previousZones_[panelName] = zone;
+        SetPanelZone(panelName, "Hidden");
+        SetStatusMessage(GetPanelTitle(panelName) + " hidden");
+        return;
+    }
+    auto it = previousZones_.find(panelName);
+    const bool remembered = it != previousZones_.end() && it->second != "Hidden" && it->second != "Floating";
+    SetPanelZone(panelName, remembered ? it->second : GetRestoreZone(panelName));
+    SetStatusMessage(GetPanelTitle(panelName) + " restored to " + FormatZoneName(GetPanelZone(panelName)));
+}
+
+void MainViewModel::MovePanel(const std::string& parameter) {
+    if (IsNullOrWhiteSpace(parameter)) return;
+    const std::vector<std::string> parts = SplitOnce(parameter);
+    const std::string& panel = parts[0];
+    const std::string zone = parts.size() > 1 && !parts[1].empty() ? parts[1] : GetNextZone(GetPanelZone(panel));
+    MoveAndReport(panel, zone);
+}
+
+void MainViewModel::CyclePanel(const std::string& panelName) {
+    if (IsNullOrWhiteSpace(panelName)) return;
+    MoveAndReport(panelName, GetNextZone(GetPanelZone(panelName)));
+}
+
+void MainViewModel::SelectSlotTab(const std::string& parameter) {
+    if (IsNullOrWhiteSpace(parameter)) return;
+    const std::vector<std::string> parts = SplitOnce(parameter);
+    if (parts.size() != 2) return;
+    SetActiveTab(parts[0], parts[1]);
+    SetStatusMessage(parts[0] + " active tab: " + GetPanelTitle(parts[1]));
+}
+
+void MainViewModel::ToggleSlotCollapse(const std::string& slot) {
+    if (const SlotProperty* property = FindSlot(slot)) (this->*property->SetCollapsed)(!(this->*property->Collapsed)());
+}
+
+void MainViewModel::MoveActiveSlot(const std::string& parameter) {
+    const std::vector<std::string> parts = SplitOnce(parameter);
+    if (parts.size() != 2) return;
+    const std::string* panel = ActiveTab(parts[0]);
+    if (!panel || panel->empty()) return;
+    MoveAndReport(*panel, parts[1]);
+}
+
+void MainViewModel::FloatActiveSlot(const std::string& slot) {
+    if (const std::string* panel = ActiveTab(slot); panel && !panel->empty()) FloatPanel(*panel);
+}
+
+void MainViewModel::CloseActiveSlot(const std::string& slot) {
+    if (const std::string* panel = ActiveTab(slot); panel && !panel->empty()) TogglePanel(*panel);
+}
+
+void MainViewModel::CycleActiveSlot(const std::string& slot) {
+    if (const std::string* panel = ActiveTab(slot); panel && !panel->empty()) CyclePanel(*panel);
+}
+
+void MainViewModel::SwapLeftPanels() {
+    for (std::string_view panel : SlotPanels) {
+        const std::string zone = GetPanelZone(panel);
+        if (zone.starts_with("Left1"))
+            SetPanelZone(panel, "Left2" + zone.substr(5));
+        else if (zone.starts_with("Left2"))
+            SetPanelZone(panel, "Left1" + zone.substr(5));
+    }
+    SetStatusMessage("Left dock columns swapped");
+}
+
+void MainViewModel::ActivatePanel(std::string_view panelName) {
+    if (GetPanelZone(panelName) == "Hidden") TogglePanel(std::string(panelName));
+    // After showing it, so a panel that was hidden becomes the pane's active
+    // tab too, not only when its pane had none.
+    if (dockFactory_) dockFactory_->ActivatePanel(panelName);
+    const std::string zone = GetPanelZone(panelName);
+    if (FindSlot(zone)) SetActiveTab(zone, std::string(panelName));
+    NotifyAllDockProperties();
+}
+
+// ---- Floating panels -----------------------------------------------------------
+
+void MainViewModel::OpenFloatingWindow(const std::string& panel) {
+    if (!FloatingPanelHost) return;
+    TrackFloatingWindow(panel, FloatingPanelHost->OpenFloatingPanel(panel, GetPanelTitle(panel), {}),
+                        [this, panel] { DockPanelBack(panel); });
+}
+
+void MainViewModel::TrackFloatingWindow(const std::string& key, std::shared_ptr<IFloatingPanelWindow> window,
+                                        std::function<void()> afterDockBack) {
+    if (!window) return;
+    FloatingEntry entry{window, ScopedSubscription(window->DockBackRequested, [this, key, afterDockBack] {
+                            auto it = floatingWindows_.find(key);
+                            if (it == floatingWindows_.end()) return;
+                            retiredFloating_.push_back(std::move(it->second));
+                            floatingWindows_.erase(it);
+                            if (afterDockBack) afterDockBack();
+                        })};
+    floatingWindows_[key] = std::move(entry);
+}
+
+void MainViewModel::FloatPanel(const std::string& panelName) {
+    if (IsNullOrWhiteSpace(panelName)) return;
+    retiredFloating_.clear();
+    const std::string zone = GetPanelZone(panelName);
+    if (zone != "Floating" && zone != "Hidden") {
+        previousZones_[panelName] = zone;
+    } else if (!previousZones_.contains(panelName)) {
+        previousZones_[panelName] = GetRestoreZone(panelName);
+    }
+    SetPanelZone(panelName, "Floating");
+    if (auto window = GetFloatingWindow(panelName); window && window->IsVisible()) {
+        window->Activate();
+        return;
+    }
+    OpenFloatingWindow(panelName);
+    SetStatusMessage(GetPanelTitle(panelName) + " popped out to floating window");
+}
+
+void MainViewModel::DockPanelBack(const std::string& panelName) {
+    auto it = previousZones_.find(panelName);
+    const bool remembered = it != previousZones_.end() && it->second != "Floating" && it->second != "Hidden";
+    SetPanelZone(panelName, remembered ? it->second : GetRestoreZone(panelName));
+    SetStatusMessage(GetPanelTitle(panelName) + " docked back to " + FormatZoneName(GetPanelZone(panelName)));
+}
+
+void MainViewModel::FloatLayerStyle() {
+    retiredFloating_.clear();
+    if (auto window = GetFloatingWindow("LayerStyle"); window && window->IsVisible()) {
+        window->Activate();
+        return;
+    }
+    // Its window only forgets it when closed: no zone is involved.
+    if (FloatingPanelHost)
+        TrackFloatingWindow(
+            "LayerStyle",
+            FloatingPanelHost->OpenFloatingPanel("LayerStyle", GetPanelTitle("LayerStyle"), {524, 347, 320, 240}), {});
+    SetStatusMessage("Layer Style FX window opened");
+}
+
+void MainViewModel::ReopenFloatingPanels() {
+    for (const auto& property : ZoneProperties) {
+        const std::string panel(property.Panel);
+        if (GetPanelZone(panel) != "Floating" || GetFloatingWindow(panel)) continue;
+        if (!previousZones_.contains(panel)) previousZones_[panel] = GetRestoreZone(panel);
+        OpenFloatingWindow(panel);
+    }
+}
+
+// ---- Dock drags ----------------------------------------------------------------
+
+void MainViewModel::StartDockDrag(std::string_view panelName, double startX, double startY) {
+    if (panelName.empty()) return;
+    SetIsDockDragging(true);
+    SetDraggingPanelName(std::string(panelName));
+    SetDraggingPanelTitle(GetPanelTitle(panelName));
+    SetDragPointerX(startX);
+    SetDragPointerY(startY);
+    SetHoveredDropZone(std::string());
+    SetHoveredDropZoneTitle(std::string());
+    SetIsDropPreviewVisible(false);
+}
+
+void MainViewModel::UpdateDockDrag(double cursorX, double cursorY, std::string_view targetZone,
+                                   std::string_view zoneTitle, double previewX, double previewY, double previewW,
+                                   double previewH) {
+    if (!IsDockDragging()) return;
+    SetDragPointerX(cursorX);
+    SetDragPointerY(cursorY);
+    SetHoveredDropZone(std::string(targetZone));
+    SetHoveredDropZoneTitle(std::string(zoneTitle));
+    if (!targetZone.empty() && previewW > 0 && previewH > 0) {
+        SetDropPreviewX(previewX);
+        SetDropPreviewY(previewY);
+        SetDropPreviewWidth(previewW);
+        SetDropPreviewHeight(previewH);
+        SetIsDropPreviewVisible(true);
+    } else {
+        SetIsDropPreviewVisible(false);
+    }
+}
+
+void MainViewModel::EndDockDrag(bool commit) {
+    if (!IsDockDragging()) return;
+    const std::string panel = DraggingPanelName();
+    const std::string zone = HoveredDropZone();
+    SetIsDockDragging(false);
+    SetDraggingPanelName(std::string());
+    SetDraggingPanelTitle(std::string());
+    SetHoveredDropZone(std::string());
+    SetHoveredDropZoneTitle(std::string());
+    SetDragPointerX(0);
+    SetDragPointerY(0);
+    SetDropPreviewX(0);
+    SetDropPreviewY(0);
+    SetDropPreviewWidth(0);
+    SetDropPreviewHeight(0);
+    SetIsDropPreviewVisible(false);
+    if (!commit || panel.empty() || zone.empty()) return;
+    if (zone == "Floating") {
+        FloatPanel(panel);
+        return;
+    }
+    SetPanelZone(panel, zone);
+    SetStatusMessage(GetPanelTitle(panel) + " docked to " + FormatZoneName(zone));
+}
+
+// ---- Hiding all panels ---------------------------------------------------------
+
+void MainViewModel::HideSidePanelsForShortcut() {
+    if (shortcutHiddenZones_) return;
+    ZoneMap kept;
+    for (const auto& [panel, zone] : GetCurrentDockZones())
+        if (zone && *zone != "Hidden") kept.Set(panel, zone);
+    for (const auto& [panel, zone] : kept) SetPanelZone(panel, "Hidden");
+    shortcutHiddenZones_ = std::move(kept);
+}
+
+void MainViewModel::RestoreSidePanelsForShortcut() {
+    const ZoneMap stored = shortcutHiddenZones_ ? std::move(*shortcutHiddenZones_) : ZoneMap{};
+    shortcutHiddenZones_.reset();
+    const ZoneMap current = GetCurrentDockZones();
+    for (const auto& [panel, zone] : stored) {
+        const auto* now = current.Find(panel);
+        if (now && *now && **now == "Hidden" && zone) SetPanelZone(panel, *zone);
+    }
+}
+
+void MainViewModel::ToggleSidePanels() {
+    if (shortcutHiddenZones_) {
+        RestoreSidePanelsForShortcut();
+        SetStatusMessage("Panels restored");
+    } else {
+        HideSidePanelsForShortcut();
+        SetStatusMessage("Panels hidden (Shift+Tab restores)");
+    }
+}
+
+void MainViewModel::ToggleAllPanels() {
+    if (shortcutHiddenZones_ && !IsToolboxPanelVisible()) {
+        RestoreSidePanelsForShortcut();
+        SetIsToolboxPanelVisible(true);
+        SetStatusMessage("All panels restored");
+    } else {
+        HideSidePanelsForShortcut();
+        SetIsToolboxPanelVisible(false);
+        SetStatusMessage("All panels hidden (Tab restores)");
+    }
+}
+
+void MainViewModel::RestorePanelsIfHiddenByShortcut() {
+    if (!shortcutHiddenZones_) return;
+    RestoreSidePanelsForShortcut();
+    SetIsToolboxPanelVisible(true);
+}
+
+void MainViewModel::AdoptPanelZonesFromFactory() {
+    if (!dockFactory_) return;
+    for (const auto& [panel, zone] : dockFactory_->BuildPanelZoneMap()) {
+        // The saved zone where it still stands (a second-column slot or a
+        // floating panel), so those survive a restart.
+        const std::string restored = dockFactory_->RestoredPanelZone(panel);
+        if (GetPanelZone(panel) != restored) SetPanelZone(panel, restored);
+    }
+}
+
+std::optional<std::string> MainViewModel::TrackedPanelZone(std::string_view panelId) const {
+    if (!FindZoneProperty(panelId)) return std::nullopt;
+    return GetPanelZone(panelId);
+}
+
+void MainViewModel::OnIsToolboxExpandedChanged(bool) {
+    OnPropertyChanged("ToolboxWidth");
+    OnPropertyChanged("ToolboxColumns");
+    for (std::string_view name : {"SwatchGridSize", "SwatchForegroundSize", "SwatchBackgroundSize"})
+        OnPropertyChanged(name);
+}
+
+void MainViewModel::OnIsFullScreenActiveChanged(bool value) {
+    if (value) {
+        if (!shortcutHiddenZones_) {
+            HideSidePanelsForShortcut();
+            fullScreenHidPanels_ = true;
+        }
+        if (IsToolboxPanelVisible()) {
+            SetIsToolboxPanelVisible(false);
+            fullScreenHidToolbox_ = true;
+        }
+        SetStatusMessage("Full screen \xE2\x80\x94 press Esc to restore the menu bar, toolbars and panels");
+        return;
+    }
+    if (fullScreenHidPanels_ && shortcutHiddenZones_) RestoreSidePanelsForShortcut();
+    if (fullScreenHidToolbox_) SetIsToolboxPanelVisible(true);
+    fullScreenHidPanels_ = false;
+    fullScreenHidToolbox_ = false;
+    SetStatusMessage("Full screen off \xE2\x80\x94 menu bar, toolbars and panels restored");
+}
+
+// ---- Workspaces ----------------------------------------------------------------
+
+void MainViewModel::ApplyDefaultWorkspace() {
+    for (std::string_view panel : ZoneProjectedPanels) SetPanelZone(panel, GetDefaultZone(panel));
+    if (dockFactory_) dockFactory_->SetPanelWidth(280);
+    SetIsToolboxExpanded(true);
+    SetStatusMessage("Workspace: Default Studio");
+}
+
+void MainViewModel::ApplyPaintingWorkspace() {
+    ApplyZones({{"Brushes", "Left1Top"},
+                {"Color", "RightTop"},
+                {"Layers", "RightBottom"},
+                {"ToolSettings", "Hidden"},
+                {"Filters", "Hidden"},
+                {"Properties", "Hidden"},
+                {"History", "Hidden"}});
+    SetIsToolboxExpanded(false);
+    SetStatusMessage("Workspace: Painting Focus (Canvas Maximized)");
+}
+
+void MainViewModel::ApplyLayersWorkspace() {
+    ApplyZones({{"Properties", "Left1Top"},
+                {"Layers", "RightTop"},
+                {"History", "RightBottom"},
+                {"Brushes", "Hidden"},
+                {"Filters", "Hidden"},
+                {"ToolSettings", "Hidden"},
+                {"Color", "Hidden"}});
+    SetIsToolboxExpanded(false);
+    SetStatusMessage("Workspace: Layers & Compositing Focus");
+}
+
+void MainViewModel::ApplyCompactWorkspace() {
+    ApplyZones({{"ToolSettings", "RightTop"},
+                {"Color", "RightTop"},
+                {"Layers", "RightBottom"},
+                {"Brushes", "Hidden"},
+                {"Filters", "Hidden"},
+                {"Properties", "Hidden"},
+                {"History", "Hidden"}});
+    SetIsToolboxExpanded(false);
+    SetStatusMessage("Workspace: Compact Focus");
+}
+
+std::vector<std::string> MainViewModel::GetWorkspacePresetNames() const {
+    return dockFactory_ ? dockFactory_->GetWorkspacePresetNames() : std::vector<std::string>{};
+}
+
+std::vector<std::string> MainViewModel::GetDeletableWorkspacePresetNames() const {
+    return dockFactory_ ? dockFactory_->GetDeletableWorkspacePresetNames() : std::vector<std::string>{};
+}
+
+std::optional<ZoneMap> MainViewModel::GetWorkspacePresetZones(std::string_view name) const {
+    return dockFactory_ ? dockFactory_->GetWorkspacePreset(name) : std::nullopt;
+}
+
+void MainViewModel::ApplyWorkspacePreset(const std::string& name) {
+    if (IsNullOrWhiteSpace(name)) return;
+    const std::optional<ZoneMap> zones = GetWorkspacePresetZones(name);
+    if (!zones) {
+        SetStatusMessage("Workspace preset not found: " + name);
+        return;
+    }
+    for (const auto& [panel, zone] : *zones)
+        if (zone) SetPanelZone(panel, *zone);
+    SetStatusMessage("Workspace: " + name);
+}
+
+bool MainViewModel::SaveWorkspacePreset(std::string_view name) {
+    if (!dockFactory_) return false;
+    const std::string trimmed(Trim(name));
+    const bool saved = dockFactory_->SaveWorkspacePreset(name, dockFactory_->BuildPanelZoneMap());
+    SetStatusMessage(saved ? "Workspace preset saved: " + trimmed : "Could not save workspace preset: " + trimmed);
+    return saved;
+}
+
+Task<> MainViewModel::SaveWorkspacePresetAs() {
+    if (!dockFactory_) co_return;
+    if (!WorkspacePresetNamePrompt) {
+        SetStatusMessage("Save Workspace needs a dialog host in this environment");
+        co_return;
+    }
+    std::vector<std::string> names = dockFactory_->GetWorkspacePresetNames();
+    std::string suggested = SuggestWorkspacePresetName(names);
+    const std::optional<std::string> result =
+        co_await WorkspacePresetNamePrompt(std::move(suggested), std::move(names));
+    if (result && !IsNullOrWhiteSpace(*result)) SaveWorkspacePreset(*result);
+}
+
+void MainViewModel::DeleteWorkspacePreset(const std::string& name) {
+    if (IsNullOrWhiteSpace(name)) return;
+    const bool deleted = dockFactory_ && dockFactory_->DeleteWorkspacePreset(name);
+    SetStatusMessage(deleted ? "Workspace preset deleted: " + name : "Cannot delete workspace preset: " + name);
+}
+
+std::string MainViewModel::SuggestWorkspacePresetName(const std::vector<std::string>& existing) {
+    for (int n = 1; n <= 999; ++n) {
+        std::string candidate = "Workspace " + std::to_string(n);
+        if (std::find(existing.begin(), existing.end(), candidate) == existing.end()) return candidate;
+    }
+    return "Workspace";
+}
+
+std::string MainViewModel::ValidateWorkspacePresetName(std::string_view name, const std::vector<std::string>& taken) {
+    const std::string_view trimmed = Trim(name);
+    if (trimmed.empty()) return "Enter a name for the workspace preset.";
+    if (Utf16Length(trimmed) > LayoutSettingsStorage::MaxWorkspacePresetNameLength)
+        return "The name must be at most 64 characters.";
+    if (std::find(taken.begin(), taken.end(), trimmed) != taken.end())
+        return "That name is already used by another preset.";
+    return std::string();
+}
+
+// ---- View toggles --------------------------------------------------------------
+
+namespace {
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+}  // namespace
+
+void MainViewModel::SetGridSpacing(const std::string& value) {
+    const std::optional<double> parsed = ParseFloatInvariant(value);
+    // A finite, bounded spacing: an infinite one would stall the grid drawing.
+    if (parsed && std::isfinite(*parsed) && *parsed > 0 && *parsed <= 10000) {
+        SetGridSpacing(*parsed);
+        return;
+    }
+    SetStatusMessage("Grid spacing expects a positive number of pixels (got " + Quoted(value) + ").");
+}
+
+void MainViewModel::SetSnapDistance(const std::string& value) {
+    const std::optional<double> parsed = ParseFloatInvariant(value);
+    if (parsed && *parsed >= 0) {
+        SetSnapDistanceUnits(*parsed);
+        return;
+    }
+    SetStatusMessage("Snap distance expects zero or a positive number of user units (got " + Quoted(value) + ").");
+}
+
+void MainViewModel::OnGridSpacingChanged(double value) {
+    SetStatusMessage("Grid spacing: " + FormatDisplay(value) + " px (session only).");
+}
+
+void MainViewModel::OnSnapDistanceUnitsChanged(double value) {
+    if (!std::isfinite(value) || value < 0) {
+        value = 0;
+        SnapDistanceUnits_ = 0;
+    }
+    SvgSnap.Distance = value;
+    SetStatusMessage(value > 0 ? "SVG snap distance: " + FormatTrimmed(value, 2) + " user units."
+                               : std::string("SVG snap distance: auto (the screen-converted radius)."));
+}
+
+void MainViewModel::OnSnapEnabledChanged(bool value) {
+    SetStatusMessage(value
+                         ? "Snap on (session only) \xE2\x80\x94 guides snap to document edges, centre and the visible "
+                           "grid; no snapping consumer outside guides honours this setting yet. SVG editing is "
+                           "governed by View \xE2\x96\xB8 Snap Options."
+                         : "Snap off (session only) \xE2\x80\x94 no snapping consumer outside guides honours this "
+                           "setting; guide and grid snapping is off. SVG editing is governed by View \xE2\x96\xB8 "
+                           "Snap Options.");
+}
+
+void MainViewModel::PublishSvgSnapModes() {
+    SvgSnapMode flags = SvgSnapMode::None;
+    if (SnapToGrid()) flags = flags | SvgSnapMode::Grid;
+    if (SnapToAnchors()) flags = flags | SvgSnapMode::PathAnchors;
+    if (SnapToCanvas()) flags = flags | SvgSnapMode::Canvas;
+    if (SnapToObjects()) flags = flags | SvgSnapMode::ObjectEdges;
+    if (SnapToGuides()) flags = flags | SvgSnapMode::Guides;
+    SvgSnap.Modes = flags;
+    SetStatusMessage(flags == SvgSnapMode::None
+                         ? std::string("SVG snap sources: none \xE2\x80\x94 SVG dragging will not snap.")
+                         : "SVG snap sources: " + SvgSnapModeText(flags) + " (session only).");
+}
+
+RelayCommand<std::string>& MainViewModel::SetGridSpacingCommand() {
+    if (!setGridSpacingCommand_)
+        setGridSpacingCommand_ =
+            std::make_unique<RelayCommand<std::string>>([this](const std::string& v) { SetGridSpacing(v); });
+    return *setGridSpacingCommand_;
+}
+
+RelayCommand<std::string>& MainViewModel::SetSnapDistanceCommand() {
+    if (!setSnapDistanceCommand_)
+        setSnapDistanceCommand_ =
+            std::make_unique<RelayCommand<std::string>>([this](const std::string& v) { SetSnapDistance(v); });
+    return *setSnapDistanceCommand_;
+}
+
+}  // namespace zamo

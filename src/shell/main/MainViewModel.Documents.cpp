@@ -1,0 +1,177 @@
+#include <filesystem>
+
+#include "core/NumberText.h"
+#include "shell/brush/BrushCardsViewModel.h"
+#include "shell/brush/BrushLibraryStorage.h"
+#include "shell/engine/EngineManager.h"
+#include "shell/main/MainViewModel.h"
+#include "shell/platform/BuildInfo.h"
+#include "shell/platform/SystemEnvironment.h"
+#include "shell/settings/AiSettingsStorage.h"
+#include "shell/settings/SettingsRecovery.h"
+#include "shell/settings/SettingsStoreHost.h"
+#include "shell/tools/CustomShapeLibraryStorage.h"
+
+namespace zamo {
+
+MainViewModel::MainViewModel(EngineManager& engines, IUiDispatcher& ui, I18nService& i18n) : MainViewModel(i18n) {
+    engines_ = &engines;
+    ui_ = &ui;
+    UiDispatcher = &ui;
+    activeChanged_ = ScopedSubscription(engines.ActiveChanged, [this] { OnActiveDocumentChanged(); });
+    documentsChanged_ = ScopedSubscription(engines.DocumentsChanged, [this] { OnDocumentsChanged(); });
+    RestoreAppPreferences();
+    // Settings kept in memory (no configuration folder, tests) keep the
+    // brush library in memory too.
+    if (SettingsStoreHost::Current()->IsPersistent())
+        brushes_->SetLibraryStorage(BrushLibraryStorage::CreateDefault(SystemEnvironment::Instance()));
+    brushes_->SetPreviewCache(std::make_shared<BrushPreviewCache>(ui));
+    brushes_->LoadBrushLibrary();
+    if (SettingsStoreHost::Current()->IsPersistent())
+        SetCustomShapeStorage(CustomShapeLibraryStorage::CreateDefault(SystemEnvironment::Instance()));
+    ReportSettingsNotices();
+    OnActiveDocumentChanged();
+    StartDocumentFileServices();
+}
+
+MainViewModel::~MainViewModel() {
+    Detach();
+    // The brushes view model goes before the subscription to it would.
+    brushFilterFollow_.Reset();
+}
+
+void MainViewModel::Detach() {
+    // A colour picked just before closing is kept.
+    FlushColorPreferenceSave();
+    colorSaveTimer_.reset();
+    StopDocumentFileServices();
+    EndPlacedGraphicEdits();
+    *alive_ = false;
+    activeChanged_.Reset();
+    documentsChanged_.Reset();
+    engineChanged_.Reset();
+    subscribedEngine_.reset();
+    recentFilesChanged_.Reset();
+}
+
+std::string MainViewModel::BuildLabel() const { return BuildInfo::FormatBuildLabel(BuildInfo::BuildId()); }
+
+void MainViewModel::ReportSettingsNotices() {
+    for (const SettingsNotice& notice : SettingsRecovery::TakeNotices()) {
+        const std::string key = notice.KeptAs.empty() ? "Code.Status.TheSettingsFile0CouldNotBeReadAndCouldNotBeKeptA"
+                                                      : "Code.Status.TheSettingsFile0CouldNotBeReadItWasKeptAs1AndThe";
+        SetStatusMessage(i18n_.GetString(key, std::vector<std::string>{notice.File, notice.KeptAs}));
+    }
+    if (AiSettingsStorage::SecretsAreSessionOnly())
+        SetStatusMessage(
+            "No secret service is running: the API keys are kept for this session only and are not saved.");
+}
+
+void MainViewModel::AddOpenDocument(std::shared_ptr<DocumentViewModel> tab) {
+    openDocuments_.push_back(std::move(tab));
+    SyncDocumentTabs();
+    OpenDocumentsChanged();
+    OnPropertyChanged("IsStartSurfaceVisible");
+}
+
+std::shared_ptr<DocumentViewModel> MainViewModel::FindDocumentForEngine(const EngineService* engine) const {
+    if (!engine) return nullptr;
+    for (const auto& tab : openDocuments_)
+        if (tab->Engine().get() == engine) return tab;
+    return nullptr;
+}
+
+void MainViewModel::RegisterPreparedDocument(std::shared_ptr<EngineService> engine,
+                                             std::shared_ptr<DocumentViewModel> tab) {
+    if (!engines_) return;
+    engines_->RegisterExisting(engine);
+    AddOpenDocument(std::move(tab));
+    if (engines_->Active() != engine) engines_->Activate(engine);
+}
+
+void MainViewModel::ActivateEngineFromDock(const std::shared_ptr<EngineService>& engine) {
+    if (engines_) engines_->Activate(engine);
+}
+
+std::shared_ptr<EngineService> MainViewModel::ActiveEngine() const { return engines_ ? engines_->Active() : nullptr; }
+
+bool MainViewModel::CanUndo() const {
+    const auto engine = ActiveEngine();
+    return engine && engine->Engine().GetDocument().History.CanUndo();
+}
+
+bool MainViewModel::CanRedo() const {
+    const auto engine = ActiveEngine();
+    return engine && engine->Engine().GetDocument().History.CanRedo();
+}
+
+void MainViewModel::OnActiveDocumentChanged() {
+    SwapDocumentCamera();
+    engineChanged_.Reset();
+    subscribedEngine_ = ActiveEngine();
+    if (subscribedEngine_)
+        engineChanged_ = ScopedSubscription(subscribedEngine_->Changed, [this] { OnEngineChanged(); });
+    for (std::string_view name :
+         {"CanUndo", "CanRedo", "Title", "Engine", "ActiveEngine", "HasOpenDocument", "CanvasDimensionsText"})
+        OnPropertyChanged(name);
+    RefreshIsArtboardDocument();
+    ClearVectorShapeSelection();
+    RefreshTextFontOptions();
+    // Each document's engine keeps the last brush and symmetry it was given.
+    PushBrush();
+    PushMirrorConfig();
+    RefreshCloneSourceState();
+    OnLayersDocumentChanged();
+    SyncActiveDocumentTab();
+    MarkHistogramDirty();
+    // Each tab keeps its own mode and session.
+    RaiseModeChanged();
+}
+
+void MainViewModel::SwapDocumentCamera() {
+    auto tab = FindDocumentForEngine(ActiveEngine().get());
+    if (tab == cameraDocument_) return;
+    if (cameraDocument_) {
+        cameraDocument_->CameraZoom = CanvasZoom();
+        cameraDocument_->CameraZoomMode = CanvasZoomMode();
+    }
+    cameraDocument_ = tab;
+    if (!tab) return;
+    SetCanvasZoomMode(tab->CameraZoomMode);
+    SetCanvasZoom(tab->CameraZoom);
+    if (tab->CameraZoomMode == CanvasCameraMode::Fit) SetCanvasFitRequest(CanvasFitRequest() + 1);
+}
+
+void MainViewModel::OnEngineChanged() {
+    for (std::string_view name : {"CanUndo", "CanRedo", "Title", "Engine", "CanvasDimensionsText", "QuickMaskEnabled"})
+        OnPropertyChanged(name);
+    RefreshIsArtboardDocument();
+    FollowInspectedShape();
+    PushDeferredBrush();
+    OnLayersDocumentChanged();
+    RefreshDocumentTabTitles();
+    MarkHistogramDirty();
+}
+
+void MainViewModel::OnDocumentsChanged() {
+    // An external edit ends with its document, and its private copy with it.
+    EndPlacedGraphicEditsOfClosedDocuments();
+    OnPropertyChanged("OpenDocuments");
+}
+
+std::string MainViewModel::TitleBarZoomText() const { return FormatTrimmed(CanvasZoom() * 100, 1) + "%"; }
+
+std::string MainViewModel::Title() const {
+    const auto engine = ActiveEngine();
+    const auto tab = FindDocumentForEngine(engine.get());
+    std::string name;
+    if (tab && tab->FilePath()) {
+        name = std::filesystem::path(*tab->FilePath()).filename().string();
+    } else if (engine) {
+        name = engine->DocumentName();
+    }
+    if (name.empty()) name = "Untitled";
+    return name + " @ " + TitleBarZoomText() + (tab && tab->IsDirty() ? "*" : "");
+}
+
+}  // namespace zamo

@@ -1,0 +1,178 @@
+#include <filesystem>
+
+#include "core/Files.h"
+#include "core/SecureWipe.h"
+#include "core/Unicode.h"
+#include "io/ImageEncryption.h"
+#include "shell/documents/DocumentViewModel.h"
+#include "shell/engine/EngineManager.h"
+#include "shell/engine/EngineService.h"
+#include "shell/main/MainViewModel.h"
+#include "shell/mvvm/UiAwait.h"
+
+namespace zamo {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const FileTypeFilter EncryptedImageType{"Zamo Encrypted Image (*.zamo-enc;*.durv-enc)", {"*.zamo-enc", "*.durv-enc"}};
+
+// The password goes when the step that used it ends, however it ends.
+struct WipedOnExit {
+    std::string& Secret;
+    ~WipedOnExit() { SecureWipe(Secret); }
+};
+
+std::string FileNameOf(const std::string& path) { return fs::path(path).filename().string(); }
+
+}  // namespace
+
+bool MainViewModel::IsEncryptedImagePath(std::string_view path) {
+    const size_t slash = path.find_last_of("/\\");
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos) return false;
+    const std::string_view extension = name.substr(dot);
+    return EqualsIgnoreCase(extension, ".zamo-enc") || EqualsIgnoreCase(extension, ".durv-enc");
+}
+
+bool MainViewModel::HoldsDecryptedContent(const EngineService* service) const {
+    return service && std::any_of(decryptedDocuments_.begin(), decryptedDocuments_.end(),
+                                  [service](const auto& held) { return held.lock().get() == service; });
+}
+
+Task<> MainViewModel::EncryptImage() {
+    const auto service = ActiveEngine();
+    if (!service) co_return;
+    if (!fileHost_ || !fileHost_->HasDialogHost()) {
+        SetStatusMessage("Encryption needs a dialog host in this environment.");
+        co_return;
+    }
+    if (!fileHost_->HasStorageProvider()) {
+        SetStatusMessage("Encryption needs a file picker, which is unavailable in this environment.");
+        co_return;
+    }
+    const std::shared_ptr<bool> alive = alive_;
+    std::optional<std::string> password = co_await fileHost_->AskPassword(PasswordDialogMode::Encrypt);
+    if (!*alive || !password || password->empty()) co_return;
+    WipedOnExit wipe{*password};
+    SavePickerRequest request{
+        i18n_.GetString("Code.Dialog.SaveEncryptedImage"), "untitled.zamo-enc", "zamo-enc", {EncryptedImageType}};
+    const std::optional<std::string> path = co_await fileHost_->PickSaveFile(std::move(request));
+    if (!*alive || !path || !IsDocumentOpen(*service) || !ui_) co_return;
+    try {
+        const std::vector<uint8_t> pixels = service->Engine().GetCompositePixels();
+        const uint32_t width = service->CanvasWidth(), height = service->CanvasHeight();
+        // The key derivation takes a while: it runs on a worker, over a copy
+        // of the pixels. Only pointers are captured: GCC 12 destroys
+        // non-trivial captures of a lambda built inside a co_await twice.
+        const std::vector<uint8_t>* flat = &pixels;
+        const std::string* secret = &*password;
+        const std::string* target = &*path;
+        co_await RunInBackground(*ui_, [flat, width, height, secret, target] {
+            AtomicWriteFile(*target, ImageEncryption::EncryptImage(*flat, width, height, *secret));
+        });
+        if (!*alive) co_return;
+        if (recentFiles_) recentFiles_->Add(*path);
+        SetStatusMessage("Encrypted and saved to " + FileNameOf(*path));
+    } catch (const std::exception& error) {
+        if (*alive) SetStatusMessage("Encryption failed: " + std::string(error.what()));
+    }
+}
+
+Task<> MainViewModel::BatchEncryption() {
+    if (!fileHost_ || !fileHost_->HasDialogHost()) {
+        SetStatusMessage("Batch encryption needs a dialog host in this environment.");
+        co_return;
+    }
+    co_await fileHost_->ShowBatchEncryption();
+}
+
+void MainViewModel::OpenViewer() {
+    if (!fileHost_ || !fileHost_->HasDialogHost()) {
+        SetStatusMessage("Image Viewer needs a dialog host in this environment.");
+        return;
+    }
+    if (fileHost_->IsViewerOpen()) {
+        fileHost_->CloseViewer();
+        return;
+    }
+    std::string initialPath;
+    if (const auto service = ActiveEngine())
+        if (const auto tab = FindDocumentForEngine(service.get()); tab && tab->FilePath()) {
+            std::error_code error;
+            if (!tab->FilePath()->empty() && fs::is_regular_file(*tab->FilePath(), error))
+                initialPath = *tab->FilePath();
+        }
+    fileHost_->ShowViewer(std::move(initialPath));
+}
+
+void MainViewModel::OpenViewerImageInEditor(const std::string& path) {
+    if (path.empty()) return;
+    OpenDocumentAsync(path);
+}
+
+Task<> MainViewModel::DecryptImage() {
+    if (!fileHost_ || !fileHost_->HasDialogHost()) {
+        SetStatusMessage("Decryption needs a dialog host in this environment.");
+        co_return;
+    }
+    if (!fileHost_->HasStorageProvider()) {
+        SetStatusMessage("Decryption needs a file picker, which is unavailable in this environment.");
+        co_return;
+    }
+    const std::shared_ptr<bool> alive = alive_;
+    OpenPickerRequest request{i18n_.GetString("Code.Dialog.OpenEncryptedImage"), {EncryptedImageType}, false};
+    const std::vector<std::string> picked = co_await fileHost_->PickOpenFiles(std::move(request));
+    if (!*alive || picked.empty()) co_return;
+    co_await DecryptAndOpenEncryptedFileAsync(picked.front());
+}
+
+Task<bool> MainViewModel::DecryptAndOpenEncryptedFileAsync(std::string path) {
+    if (!fileHost_ || !fileHost_->HasDialogHost() || !engines_ || !ui_) {
+        SetStatusMessage("Encrypted files need a dialog host in this environment");
+        co_return false;
+    }
+    const std::shared_ptr<bool> alive = alive_;
+    const std::string name = path.empty() ? "(unknown)" : FileNameOf(path);
+    while (true) {
+        std::optional<std::string> password = co_await fileHost_->AskPassword(PasswordDialogMode::Decrypt);
+        if (!*alive || !password || password->empty()) co_return false;
+        WipedOnExit wipe{*password};
+        std::string failure;
+        try {
+            struct Opened {
+                std::shared_ptr<EngineService> Service;
+                PreparedPresentation Presentation;
+            };
+            EngineManager* engines = engines_;
+            const std::string* file = &path;
+            const std::string* secret = &*password;
+            Opened opened = co_await RunInBackground(*ui_, [engines, file, secret] {
+                auto service = engines->OpenEncryptedDetached(*file, *secret);
+                PreparedPresentation presentation = service->PrepareFullPresentation();
+                return Opened{std::move(service), std::move(presentation)};
+            });
+            if (!*alive) co_return false;
+            if (!opened.Service->PublishPreparedPresentation(opened.Presentation))
+                throw InvalidOperationError("The decoded presentation became stale before publication.");
+            opened.Service->Engine().MutableDocument().Name = fs::path(name).stem().string();
+            decryptedDocuments_.push_back(opened.Service);
+            RegisterPreparedDocument(opened.Service, std::make_shared<DocumentViewModel>(opened.Service, std::nullopt));
+            if (recentFiles_) recentFiles_->Add(path);
+            SetStatusMessage("Decrypted " + name);
+            co_return true;
+        } catch (const std::exception& error) {
+            failure = error.what();
+        }
+        if (!*alive) co_return false;
+        SetStatusMessage("Decryption failed: " + failure);
+        co_await fileHost_->ShowMessage("Decryption Failed",
+                                        "The password you entered is incorrect, or the encrypted file is corrupted.\n\n"
+                                        "Please check your password and try again.");
+        if (!*alive) co_return false;
+    }
+}
+
+}  // namespace zamo

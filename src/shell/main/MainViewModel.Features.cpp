@@ -1,0 +1,89 @@
+#include <exception>
+
+#include "engine/Engine.h"
+#include "shell/engine/EngineService.h"
+#include "shell/main/MainViewModel.h"
+
+namespace zamo {
+
+void MainViewModel::InstallFeature(CommandFeature feature, std::shared_ptr<IFeatureCommands> commands) {
+    if (commands)
+        features_[feature] = std::move(commands);
+    else
+        features_.erase(feature);
+}
+
+bool MainViewModel::FeatureAllows(CommandFeature feature, std::string_view rule) const {
+    const auto it = features_.find(feature);
+    return it != features_.end() && it->second->CanExecute(rule);
+}
+
+bool MainViewModel::CanSvgModeKey() const { return FeatureAllows(CommandFeature::SvgEditing, "CanSvgModeKey"); }
+
+bool MainViewModel::CanSvgNudge() const {
+    switch (CurrentTool()) {
+        // These tools move anchors with the arrow keys themselves.
+        case ToolKind::Pen:
+        case ToolKind::SvgAddAnchor:
+        case ToolKind::SvgDeleteAnchor:
+        case ToolKind::SvgConvertAnchor:
+        case ToolKind::SvgFreeform: return false;
+        default: return FeatureAllows(CommandFeature::SvgEditing, "CanSvgNudge");
+    }
+}
+
+Task<> MainViewModel::RunFeatureCommand(CommandFeature feature, std::string_view command, CommandParameter parameter) {
+    const auto it = features_.find(feature);
+    if (it == features_.end()) {
+        SetStatusMessage(std::string(FeatureUnavailableText(feature)));
+        co_return;
+    }
+    // Held for the flow: the feature may be replaced while it runs.
+    const std::shared_ptr<IFeatureCommands> commands = it->second;
+    const std::shared_ptr<bool> alive = alive_;
+    std::string failure;
+    try {
+        co_await commands->Execute(command, std::move(parameter));
+    } catch (const std::exception& error) {
+        failure = error.what();
+    }
+    if (!failure.empty() && *alive) SetStatusMessage(failure);
+}
+
+namespace {
+
+// A layer named after the prefix and the count of layers it makes, shown at once.
+void AddNumberedLayer(EngineService* engine, std::string_view prefix,
+                      uint64_t (EngineService::*add)(std::string name)) {
+    if (!engine) return;
+    (engine->*add)(std::string(prefix) + std::to_string(engine->Layers().size() + 1));
+    engine->RefreshComposite();
+    engine->NotifyDocumentChanged();
+}
+
+}  // namespace
+
+void MainViewModel::AddVectorLayer() {
+    AddNumberedLayer(ActiveEngine().get(), "Vector Layer ", &EngineService::AddVectorLayer);
+}
+
+void MainViewModel::AddTextLayer() {
+    AddNumberedLayer(ActiveEngine().get(), "Text Layer ", &EngineService::AddTextLayer);
+}
+
+void MainViewModel::RevealAll() {
+    const auto engine = ActiveEngine();
+    if (!engine) {
+        SetStatusMessage("No open document");
+        return;
+    }
+    if (!engine->Engine().RevealAll()) {
+        SetStatusMessage("Nothing hidden \xE2\x80\x94 canvas already fits all layers");
+        return;
+    }
+    engine->RefreshComposite();
+    engine->NotifyDocumentChanged();
+    SetStatusMessage("All content revealed");
+}
+
+}  // namespace zamo

@@ -1,0 +1,214 @@
+#pragma once
+
+// The main view model's commands whose work belongs to a subsystem that is
+// installed into it (MainViewModel.Features.cpp): each row names the
+// subsystem, the command's kind (its parameter and whether it runs as an
+// asynchronous flow), the command, its method and its can-execute rule.
+//     D(C, Feature, Kind, Name, Method, Predicate)
+// Kinds: Plain (no parameter), Text, Object, Int, Async, AsyncText and
+// AsyncCancellable (a flow with a stop token).
+
+#include <any>
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <stop_token>
+#include <string>
+
+#include "shell/menus/CommandFeature.h"
+
+#define ZAMO_MAIN_VIEW_MODEL_FEATURE_ROWS(D, C)                                                                   \
+    D(C, SvgEditing, Plain, PasteSvgStyleCommand, PasteSvgStyle, nullptr)                                         \
+    D(C, SvgEditing, Plain, PasteSvgSizeCommand, PasteSvgSize, nullptr)                                           \
+    D(C, Artboards, Plain, AddArtboardCommand, AddArtboard, nullptr)                                              \
+    D(C, Artboards, Plain, RemoveLastArtboardCommand, RemoveLastArtboard, nullptr)                                \
+    D(C, Artboards, Plain, OpenRemoveArtboardCommand, OpenRemoveArtboard, nullptr)                                \
+    D(C, Crop, Plain, ConfirmCropCommand, ConfirmCrop, nullptr)                                                   \
+    D(C, Crop, Plain, CancelCropCommand, CancelCrop, nullptr)                                                     \
+    D(C, TextEditing, Plain, ApplyTextStyleToSelectionCommand, ApplyTextStyleToSelection, nullptr)                \
+    D(C, TextEditing, Plain, AcceptTextEditCommand, AcceptTextEdit, nullptr)                                      \
+    D(C, TextEditing, Plain, CancelTextEditCommand, CancelTextEdit, nullptr)                                      \
+    D(C, LayerStyles, Text, ResetLayerBlendIfCommand, ResetLayerBlendIf, nullptr)                                 \
+    D(C, LayerStyles, Plain, OpenLayerStyleDialogCommand, OpenLayerStyleDialog, nullptr)                          \
+    D(C, LayerStyles, Plain, OpenLayerStyleModalCommand, OpenLayerStyleModal, nullptr)                            \
+    D(C, LayerStyles, Text, OpenLayerStyleEffectCommand, OpenLayerStyleEffect, nullptr)                           \
+    D(C, LayerStyles, Text, ApplyLayerStylePresetCommand, ApplyLayerStylePreset, nullptr)                         \
+    D(C, LayerStyles, Text, SetLayerExtrudePresetCommand, SetLayerExtrudePreset, nullptr)                         \
+    D(C, LayerStyles, Text, SetLayerStylePresetColorCommand, SetLayerStylePresetColor, nullptr)                   \
+    D(C, LayerStyles, Text, SetLayerStyleHighlightPresetColorCommand, SetLayerStyleHighlightPresetColor, nullptr) \
+    D(C, LayerStyles, Text, SetLayerStyleShadowPresetColorCommand, SetLayerStyleShadowPresetColor, nullptr)       \
+    D(C, LayerStyles, Plain, ApplyLayerStyleEditCommand, ApplyLayerStyleEdit, nullptr)                            \
+    D(C, LayerStyles, Plain, ConfirmLayerStyleEditCommand, ConfirmLayerStyleEdit, nullptr)                        \
+    D(C, LayerStyles, Plain, CancelLayerStyleEditCommand, CancelLayerStyleEdit, nullptr)                          \
+    D(C, VectorShapes, Plain, DetachConnectorSourceCommand, DetachConnectorSource, nullptr)                       \
+    D(C, VectorShapes, Plain, DetachConnectorTargetCommand, DetachConnectorTarget, nullptr)                       \
+    D(C, VectorShapes, Plain, AcceptVectorShapeChangesCommand, AcceptVectorShapeChanges, nullptr)                 \
+    D(C, VectorShapes, Plain, CancelVectorShapeChangesCommand, CancelVectorShapeChanges, nullptr)                 \
+    D(C, BrushDialogs, Async, SaveCurrentBrushAsCommand, SaveCurrentBrushAs, nullptr)                             \
+    D(C, ColorDialogs, Async, OpenColorPaletteCommand, OpenColorPalette, nullptr)                                 \
+    D(C, ColorDialogs, Async, OpenColorHexEntryCommand, OpenColorHexEntry, nullptr)                               \
+    D(C, ColorDialogs, Async, PromptNewSwatchSetCommand, PromptNewSwatchSet, nullptr)                             \
+    D(C, ColorDialogs, Async, PromptRenameSwatchSetCommand, PromptRenameSwatchSet, nullptr)                       \
+    D(C, Printing, Async, OpenPrintDialogCommand, OpenPrintDialog, nullptr)                                       \
+    D(C, ImageDialogs, Plain, OpenSaveSelectionCommand, OpenSaveSelection, nullptr)                               \
+    D(C, ImageDialogs, Plain, OpenLoadSelectionCommand, OpenLoadSelection, nullptr)                               \
+    D(C, FilterDialogs, Plain, OpenColorRangeCommand, OpenColorRange, nullptr)                                    \
+    D(C, FilterDialogs, Text, OpenBorderFilterDialogCommand, OpenBorderFilterDialog, nullptr)                     \
+    D(C, FilterDialogs, Text, OpenDistortFilterDialogCommand, OpenDistortFilterDialog, nullptr)                   \
+    D(C, Ai, Plain, OpenAiPixelPanelCommand, OpenAiPixelPanel, nullptr)                                           \
+    D(C, FilterDialogs, AsyncText, OpenAdjustmentsDialogCommand, OpenAdjustmentsDialog, nullptr)                  \
+    D(C, FilterDialogs, Async, OpenMatchColorDialogCommand, OpenMatchColorDialog, nullptr)                        \
+    D(C, FilterDialogs, Async, OpenColorLookupDialogCommand, OpenColorLookupDialog, nullptr)                      \
+    D(C, FilterDialogs, Text, ApplySimpleImageFilterCommand, ApplySimpleImageFilter, nullptr)                     \
+    D(C, ImageDialogs, Text, ApplyImageModeCommand, ApplyImageMode, nullptr)                                      \
+    D(C, ImageDialogs, Plain, DuplicateDocumentCommand, DuplicateDocument, nullptr)                               \
+    D(C, SvgEditing, Plain, OpenSvgDocumentPropertiesDialogCommand, OpenSvgDocumentPropertiesDialog, nullptr)     \
+    D(C, ImageDialogs, Plain, OpenTrimDialogCommand, OpenTrimDialog, nullptr)                                     \
+    D(C, FilterDialogs, Plain, FrequencySeparationCommand, FrequencySeparation, nullptr)                          \
+    D(C, FilterDialogs, Async, OpenApplyImageDialogCommand, OpenApplyImageDialog, nullptr)                        \
+    D(C, FilterDialogs, Async, OpenCalculationsDialogCommand, OpenCalculationsDialog, nullptr)                    \
+    D(C, FilterDialogs, Async, OpenVariablesDialogCommand, OpenVariablesDialog, nullptr)                          \
+    D(C, FilterDialogs, Async, OpenVectorizeDialogCommand, OpenVectorizeDialog, nullptr)                          \
+    D(C, FilterDialogs, Async, OpenCurvesDialogCommand, OpenCurvesDialog, nullptr)                                \
+    D(C, FilterDialogs, Async, OpenHdrToningDialogCommand, OpenHdrToningDialog, nullptr)                          \
+    D(C, ImageDialogs, Async, OpenNotesDialogCommand, OpenNotesDialog, nullptr)                                   \
+    D(C, FilterDialogs, Async, OpenWaveletDialogCommand, OpenWaveletDialog, nullptr)                              \
+    D(C, Ai, Plain, OpenAiSmartPatchCommand, OpenAiSmartPatch, nullptr)                                           \
+    D(C, Scripting, Async, OpenScriptPanelCommand, OpenScriptPanel, nullptr)                                      \
+    D(C, ApplicationDialogs, Async, OpenPreferencesCommand, OpenPreferences, nullptr)                             \
+    D(C, ApplicationDialogs, Async, OpenAboutDialogCommand, OpenAboutDialog, nullptr)                             \
+    D(C, Plugins, Text, InvokePluginActionCommand, InvokePluginAction, nullptr)                                   \
+    D(C, Plugins, Text, TogglePluginPanelCommand, TogglePluginPanel, nullptr)                                     \
+    D(C, Ai, Plain, OpenAiChatPanelCommand, OpenAiChatPanel, nullptr)                                             \
+    D(C, Ai, Async, VisionAnalyticsCommand, VisionAnalytics, nullptr)                                             \
+    D(C, Ai, Async, ConnectComfyServerCommand, ConnectComfyServer, nullptr)                                       \
+    D(C, Ai, Async, ExecuteGenerativeFillCommand, ExecuteGenerativeFill, nullptr)                                 \
+    D(C, Ai, Async, AnalyzeSelectionWithOllamaCommand, AnalyzeSelectionWithOllama, nullptr)                       \
+    D(C, Ai, Async, FetchGeminiModelsCommand, FetchGeminiModels, nullptr)                                         \
+    D(C, Ai, Async, FetchOpenAiModelsCommand, FetchOpenAiModels, nullptr)                                         \
+    D(C, Ai, Async, TestAiProviderConnectionCommand, TestAiProviderConnection, nullptr)                           \
+    D(C, SvgEditing, Plain, EnterSvgEditCommand, EnterSvgEdit, nullptr)                                           \
+    D(C, SvgEditing, Plain, AcceptSvgEditCommand, AcceptSvgEdit, nullptr)                                         \
+    D(C, SvgEditing, Plain, CancelSvgEditCommand, CancelSvgEdit, nullptr)                                         \
+    D(C, SvgEditing, AsyncCancellable, ImportSvgCommand, ImportSvg, nullptr)                                      \
+    D(C, SvgEditing, Plain, RefreshSvgInspectorCommand, RefreshSvgInspector, nullptr)                             \
+    D(C, SvgEditing, Plain, LocateSvgSourceNodeCommand, LocateSvgSourceNode, nullptr)                             \
+    D(C, SvgEditing, Plain, ApplySvgSourceCommand, ApplySvgSource, nullptr)                                       \
+    D(C, SvgEditing, Plain, ResetSvgSourceCommand, ResetSvgSource, nullptr)                                       \
+    D(C, SvgEditing, Object, ToggleSvgNodeExpansionCommand, ToggleSvgNodeExpansion, nullptr)                      \
+    D(C, SvgEditing, Object, ToggleSvgObjectRowSelectionCommand, ToggleSvgObjectRowSelection, nullptr)            \
+    D(C, SvgEditing, Object, SelectSvgObjectRowCommand, SelectSvgObjectRow, nullptr)                              \
+    D(C, SvgEditing, Object, ToggleSvgObjectVisibilityCommand, ToggleSvgObjectVisibility, nullptr)                \
+    D(C, SvgEditing, Object, ToggleSvgObjectLockCommand, ToggleSvgObjectLock, nullptr)                            \
+    D(C, SvgEditing, Object, RenameSvgObjectCommand, RenameSvgObject, nullptr)                                    \
+    D(C, SvgEditing, Text, ReorderVectorShapeZOrderCommand, ReorderVectorShapeZOrder, nullptr)                    \
+    D(C, SvgEditing, Plain, GroupSvgSelectionCommand, GroupSvgSelection, nullptr)                                 \
+    D(C, SvgEditing, Plain, UngroupSvgSelectionCommand, UngroupSvgSelection, nullptr)                             \
+    D(C, SvgEditing, Plain, FlattenSvgSceneCommand, FlattenSvgScene, nullptr)                                     \
+    D(C, SvgEditing, Plain, ConvertSvgTextToPathCommand, ConvertSvgTextToPath, nullptr)                           \
+    D(C, SvgEditing, Plain, MakeSvgPatternFromSelectionCommand, MakeSvgPatternFromSelection, nullptr)             \
+    D(C, SvgEditing, Plain, AssignSvgSelectedPatternCommand, AssignSvgSelectedPattern, nullptr)                   \
+    D(C, SvgEditing, Plain, AssignSvgSelectedMarkerCommand, AssignSvgSelectedMarker, nullptr)                     \
+    D(C, SvgEditing, Plain, AssignSvgFilterCommand, AssignSvgFilter, nullptr)                                     \
+    D(C, SvgEditing, Plain, RemoveSvgFilterCommand, RemoveSvgFilter, nullptr)                                     \
+    D(C, SvgEditing, Plain, OpenSvgFilterSurfaceCommand, OpenSvgFilterSurface, nullptr)                           \
+    D(C, SvgEditing, Plain, OpenSvgTransformDialogCommand, OpenSvgTransformDialog, nullptr)                       \
+    D(C, SvgEditing, Plain, RenameSelectedSvgResourceCommand, RenameSelectedSvgResource, nullptr)                 \
+    D(C, SvgEditing, Plain, DeleteSelectedSvgResourceCommand, DeleteSelectedSvgResource, nullptr)                 \
+    D(C, SvgEditing, Plain, FindSelectedSvgResourceUsersCommand, FindSelectedSvgResourceUsers, nullptr)           \
+    D(C, SvgEditing, Plain, CreateSvgGradientCommand, CreateSvgGradient, nullptr)                                 \
+    D(C, SvgEditing, Plain, AddSvgGradientStopCommand, AddSvgGradientStop, nullptr)                               \
+    D(C, SvgEditing, Text, NudgeSvgKeyCommand, NudgeSvgKey, &MainViewModel::CanSvgNudge)                          \
+    D(C, SvgEditing, Plain, SvgGroupKeyCommand, SvgGroupKey, &MainViewModel::CanSvgModeKey)                       \
+    D(C, SvgEditing, Plain, SvgUngroupKeyCommand, SvgUngroupKey, &MainViewModel::CanSvgModeKey)                   \
+    D(C, SvgEditing, Text, SvgZOrderKeyCommand, SvgZOrderKey, &MainViewModel::CanSvgModeKey)                      \
+    D(C, SvgEditing, Plain, SvgEscapeLadderCommand, SvgEscapeLadder, &MainViewModel::CanSvgModeKey)               \
+    D(C, SvgEditing, Text, MoveSvgSubPathZOrderCommand, MoveSvgSubPathZOrder, nullptr)                            \
+    D(C, SvgEditing, Text, FlipSvgSubPathCommand, FlipSvgSubPath, nullptr)                                        \
+    D(C, SvgEditing, Plain, ReverseSvgSubPathOrderCommand, ReverseSvgSubPathOrder, nullptr)                       \
+    D(C, SvgEditing, Text, ApplySvgBooleanCommand, ApplySvgBoolean, nullptr)                                      \
+    D(C, SvgEditing, Text, AlignSvgSubPathsCommand, AlignSvgSubPaths, nullptr)                                    \
+    D(C, SvgEditing, Text, DistributeSvgSubPathsCommand, DistributeSvgSubPaths, nullptr)                          \
+    D(C, SvgEditing, Plain, SimplifySvgPathCommand, SimplifySvgPath, nullptr)                                     \
+    D(C, SvgEditing, Plain, ScissorsSvgPathAtNodeCommand, ScissorsSvgPathAtNode, nullptr)                         \
+    D(C, SvgEditing, Plain, JoinSvgSubPathsCommand, JoinSvgSubPaths, nullptr)                                     \
+    D(C, SvgEditing, Plain, OpenSvgSubPathCommand, OpenSvgSubPath, nullptr)                                       \
+    D(C, SvgEditing, Plain, CloseSvgSubPathCommand, CloseSvgSubPath, nullptr)                                     \
+    D(C, SvgEditing, Plain, ReverseSvgSubPathDirectionCommand, ReverseSvgSubPathDirection, nullptr)               \
+    D(C, SvgEditing, Text, ConvertSvgSegmentCommand, ConvertSvgSegment, nullptr)                                  \
+    D(C, SvgEditing, Plain, OffsetSvgPathCommand, OffsetSvgPath, nullptr)                                         \
+    D(C, SvgEditing, Plain, SimplifySvgPathWithToleranceCommand, SimplifySvgPathWithTolerance, nullptr)           \
+    D(C, SvgEditing, Plain, FitCurvesSvgPathCommand, FitCurvesSvgPath, nullptr)                                   \
+    D(C, SvgEditing, Plain, StrokeToPathSvgCommand, StrokeToPathSvg, nullptr)                                     \
+    D(C, ShortcutEditor, Plain, OpenKeyboardShortcutsCommand, OpenKeyboardShortcuts, nullptr)
+
+#define ZAMO_FEATURE_COMMAND_TYPE_Plain RelayCommand<>
+#define ZAMO_FEATURE_COMMAND_TYPE_Text RelayCommand<std::string>
+#define ZAMO_FEATURE_COMMAND_TYPE_Object RelayCommand<std::any>
+#define ZAMO_FEATURE_COMMAND_TYPE_Int RelayCommand<int32_t>
+#define ZAMO_FEATURE_COMMAND_TYPE_Async AsyncRelayCommand<>
+#define ZAMO_FEATURE_COMMAND_TYPE_AsyncText AsyncRelayCommand<std::string>
+#define ZAMO_FEATURE_COMMAND_TYPE_AsyncCancellable AsyncRelayCommand<>
+
+#define ZAMO_FEATURE_ROW_AS_COMMAND(C, Feature, Kind, Name, Method, Predicate) \
+    C(ZAMO_FEATURE_COMMAND_TYPE_##Kind, Name, Method, Predicate)
+
+// The eyedropper's picked pixel: red, green, blue, alpha.
+namespace zamo {
+using PixelBytes = std::array<uint8_t, 4>;
+}
+
+// The commands of the lists that run an operation the view model has, then
+// every feature command.
+#define ZAMO_MAIN_VIEW_MODEL_FEATURE_COMMANDS(C)                                        \
+    C(RelayCommand<>, AddVectorLayerCommand, AddVectorLayer, nullptr)                   \
+    C(RelayCommand<>, AddTextLayerCommand, AddTextLayer, nullptr)                       \
+    C(RelayCommand<>, RevealAllCommand, RevealAll, nullptr)                             \
+    C(RelayCommand<PixelBytes>, CanvasColorPickedCommand, OnCanvasColorPicked, nullptr) \
+    C(RelayCommand<>, ForgetGeminiKeyCommand, ForgetGeminiKey, nullptr)                 \
+    C(RelayCommand<>, ForgetOpenAiKeyCommand, ForgetOpenAiKey, nullptr)                 \
+    ZAMO_MAIN_VIEW_MODEL_FEATURE_ROWS(ZAMO_FEATURE_ROW_AS_COMMAND, C)
+
+// Each method hands its command and parameter to the installed subsystem.
+#define ZAMO_FEATURE_METHOD_Plain(F, N, M) \
+    void M() { RunFeatureCommand(CommandFeature::F, #N, {}); }
+#define ZAMO_FEATURE_METHOD_Text(F, N, M) \
+    void M(const std::string& parameter) { RunFeatureCommand(CommandFeature::F, #N, parameter); }
+#define ZAMO_FEATURE_METHOD_Object(F, N, M) \
+    void M(const std::any& parameter) { RunFeatureCommand(CommandFeature::F, #N, CommandParameter(parameter)); }
+#define ZAMO_FEATURE_METHOD_Int(F, N, M) \
+    void M(const int32_t& parameter) { RunFeatureCommand(CommandFeature::F, #N, CommandParameter(parameter)); }
+#define ZAMO_FEATURE_METHOD_Async(F, N, M) \
+    Task<> M() { return RunFeatureCommand(CommandFeature::F, #N, {}); }
+#define ZAMO_FEATURE_METHOD_AsyncText(F, N, M) \
+    Task<> M(std::string parameter) { return RunFeatureCommand(CommandFeature::F, #N, std::move(parameter)); }
+#define ZAMO_FEATURE_METHOD_AsyncCancellable(F, N, M)                                        \
+    Task<> M(std::stop_token token) {                                                        \
+        return RunFeatureCommand(CommandFeature::F, #N, CommandParameter(std::move(token))); \
+    }
+
+#define ZAMO_FEATURE_ROW_AS_METHOD(C, Feature, Kind, Name, Method, Predicate) \
+    ZAMO_FEATURE_METHOD_##Kind(Feature, Name, Method)
+
+#define ZAMO_MAIN_VIEW_MODEL_FEATURE_MEMBERS                                                                \
+public:                                                                                                     \
+    /* Installs the subsystem that runs a feature's commands (none removes it). */                          \
+    void InstallFeature(CommandFeature feature, std::shared_ptr<IFeatureCommands> commands);                \
+    /* The SVG edit mode's key rules: the mode is on and no text input has the */                           \
+    /* keyboard focus (the SVG subsystem answers); nudging also needs a tool */                             \
+    /* that does not take the arrow keys itself. */                                                         \
+    bool CanSvgModeKey() const;                                                                             \
+    bool CanSvgNudge() const;                                                                               \
+    /* The wired commands of the lists. */                                                                  \
+    void AddVectorLayer();                                                                                  \
+    void AddTextLayer();                                                                                    \
+    void RevealAll();                                                                                       \
+    ZAMO_MAIN_VIEW_MODEL_FEATURE_ROWS(ZAMO_FEATURE_ROW_AS_METHOD, _)                                        \
+                                                                                                            \
+private:                                                                                                    \
+    /* Runs the command in the installed subsystem, or reports that the */                                  \
+    /* feature is not available yet; a failure becomes the status message. */                               \
+    Task<> RunFeatureCommand(CommandFeature feature, std::string_view command, CommandParameter parameter); \
+    bool FeatureAllows(CommandFeature feature, std::string_view rule) const;                                \
+    std::map<CommandFeature, std::shared_ptr<IFeatureCommands>> features_;

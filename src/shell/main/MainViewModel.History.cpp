@@ -1,0 +1,211 @@
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <unordered_set>
+
+#include "shell/engine/EngineService.h"
+#include "shell/main/MainViewModel.h"
+
+namespace zamo {
+
+PresentationBitmapPtr MainViewModel::BuildHistoryThumbnail(const std::vector<uint8_t>* rgba, uint32_t w, uint32_t h) {
+    if (!rgba || w == 0 || h == 0 || rgba->size() < static_cast<uint64_t>(w) * h * 4) return nullptr;
+    const double ratio = std::ceil(static_cast<double>(std::max(w, h)) / HistoryThumbnailMaxDimension);
+    const uint32_t s = std::max<uint32_t>(1, ratio >= static_cast<double>(std::numeric_limits<int32_t>::max())
+                                                 ? std::numeric_limits<int32_t>::max()
+                                                 : static_cast<uint32_t>(ratio));
+    auto bitmap = std::make_shared<PresentationBitmap>();
+    bitmap->Width = std::max<uint32_t>(1, w / s);
+    bitmap->Height = std::max<uint32_t>(1, h / s);
+    bitmap->Pixels.resize(static_cast<size_t>(bitmap->Width) * bitmap->Height * 4);
+    for (uint32_t ty = 0; ty < bitmap->Height; ++ty) {
+        for (uint32_t tx = 0; tx < bitmap->Width; ++tx) {
+            uint64_t sum[4] = {0, 0, 0, 0};
+            const uint32_t x1 = std::min(w, tx * s + s), y1 = std::min(h, ty * s + s);
+            for (uint32_t y = ty * s; y < y1; ++y)
+                for (uint32_t x = tx * s; x < x1; ++x)
+                    for (int c = 0; c < 4; ++c) sum[c] += (*rgba)[(static_cast<size_t>(y) * w + x) * 4 + c];
+            const uint64_t n = static_cast<uint64_t>(x1 - tx * s) * (y1 - ty * s);
+            for (int c = 0; c < 4; ++c)
+                bitmap->Pixels[(static_cast<size_t>(ty) * bitmap->Width + tx) * 4 + c] =
+                    static_cast<uint8_t>(sum[c] / n);
+        }
+    }
+    return bitmap;
+}
+
+void MainViewModel::RefreshHistory() {
+    const bool wasNavigating = isNavigatingHistory_;
+    isNavigatingHistory_ = true;
+    struct Reset {
+        bool& flag;
+        bool value;
+        ~Reset() { flag = value; }
+    } reset{isNavigatingHistory_, wasNavigating};
+
+    const auto engine = ActiveEngine();
+    bool structural = false;
+    if (!engine) {
+        structural = !historySteps_.empty();
+        historySteps_.clear();
+        historyRowNodes_.clear();
+        historyStepOwner_ = nullptr;
+    } else {
+        if (engine.get() != historyStepOwner_) {
+            historySteps_.clear();
+            historyRowNodes_.clear();
+            historyStepOwner_ = engine.get();
+            structural = true;
+        }
+        const auto& history = engine->Engine().GetDocument().History;
+        const int32_t n = history.EntryCount();
+        const int32_t c = history.Current();
+        const auto& nodes = history.EntryNodeIds();
+        if (static_cast<int32_t>(historySteps_.size()) > n) {
+            historySteps_.resize(static_cast<size_t>(n));
+            historyRowNodes_.resize(static_cast<size_t>(n));
+            structural = true;
+        }
+        HistoryThumbnails& thumbnails = historyThumbnails_[engine.get()];
+        // The picture of a step belongs to its history node, so it stays with
+        // the step when older entries are dropped, and a new entry in place
+        // of an undone one gets its own.
+        auto thumbnailFor = [&](int32_t node) {
+            auto it = thumbnails.find(node);
+            if (it != thumbnails.end()) return it->second;
+            auto bitmap =
+                BuildHistoryThumbnail(engine->DocumentCompositeBytes().get(), engine->Engine().GetDocument().Width,
+                                      engine->Engine().GetDocument().Height);
+            thumbnails[node] = bitmap;
+            return bitmap;
+        };
+        for (int32_t i = 0; i < n; ++i) {
+            const std::string label =
+                std::string(i == c ? "\u25CF " : "  ") + history.EntryDescription(i).value_or(std::string());
+            const int32_t node = i < static_cast<int32_t>(nodes.size()) ? nodes[static_cast<size_t>(i)] : -1;
+            if (static_cast<size_t>(i) < historySteps_.size()) {
+                historySteps_[static_cast<size_t>(i)]->SetLabel(label);
+                if (historyRowNodes_[static_cast<size_t>(i)] != node) {
+                    historyRowNodes_[static_cast<size_t>(i)] = node;
+                    historySteps_[static_cast<size_t>(i)]->SetThumbnail(thumbnailFor(node));
+                }
+                continue;
+            }
+            auto row = std::make_shared<HistoryStepRow>(label);
+            row->SetThumbnail(thumbnailFor(node));
+            historySteps_.push_back(std::move(row));
+            historyRowNodes_.push_back(node);
+            structural = true;
+        }
+        // Pictures of nodes the history no longer holds are dropped.
+        const auto live = history.NodeIds();
+        const std::unordered_set<int32_t> liveSet(live.begin(), live.end());
+        std::erase_if(thumbnails, [&](const auto& entry) {
+            return !liveSet.contains(entry.first) &&
+                   std::find(historyRowNodes_.begin(), historyRowNodes_.end(), entry.first) == historyRowNodes_.end();
+        });
+    }
+    const int32_t current = engine ? engine->Engine().GetDocument().History.Current() : -1;
+    if (current != selectedHistoryIndex_) {
+        OnPropertyChanging("SelectedHistoryIndex");
+        selectedHistoryIndex_ = current;
+        OnPropertyChanged("SelectedHistoryIndex");
+    }
+
+    historySnapshots_.clear();
+    if (engine)
+        for (const auto& snapshot : engine->Engine().GetDocument().History.Snapshots())
+            historySnapshots_.emplace_back(snapshot.Id, snapshot.Name, snapshot.Description);
+    if (selectedHistorySnapshotIndex_ >= static_cast<int32_t>(historySnapshots_.size()) || !engine)
+        SetSelectedHistorySnapshotIndex(-1);
+    (void)structural;
+    HistoryRowsChanged();
+}
+
+void MainViewModel::SetSelectedHistoryIndex(int32_t index) {
+    if (index == selectedHistoryIndex_) return;
+    OnPropertyChanging("SelectedHistoryIndex");
+    selectedHistoryIndex_ = index;
+    OnPropertyChanged("SelectedHistoryIndex");
+    const auto engine = ActiveEngine();
+    if (isNavigatingHistory_ || index < 0 || !engine) return;
+    if (index >= engine->HistoryLen() || index == engine->HistoryCurrent()) return;
+    isNavigatingHistory_ = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{isNavigatingHistory_};
+    engine->JumpToHistory(index);
+    ClearLayerSoloTracking();
+    RefreshLayers();
+    NotifyHistoryStateChanged();
+}
+
+void MainViewModel::SetSelectedHistorySnapshotIndex(int32_t index) {
+    if (index == selectedHistorySnapshotIndex_) return;
+    selectedHistorySnapshotIndex_ = index;
+    OnPropertyChanged("SelectedHistorySnapshotIndex");
+}
+
+void MainViewModel::SetNewSnapshotName(const std::string& name) {
+    if (name == newSnapshotName_) return;
+    newSnapshotName_ = name;
+    OnPropertyChanged("NewSnapshotName");
+}
+
+int32_t MainViewModel::HistoryBranchCount() const {
+    const auto engine = ActiveEngine();
+    return engine ? engine->Engine().GetDocument().History.BranchPointCount() : 0;
+}
+
+std::string MainViewModel::HistoryBranchText() const { return "Branches: " + std::to_string(HistoryBranchCount()); }
+
+void MainViewModel::NotifyHistoryStateChanged() {
+    RefreshHistory();
+    for (std::string_view name : {"CanUndo", "CanRedo", "HistoryBranchCount", "HistoryBranchText"})
+        OnPropertyChanged(name);
+    UndoCommand().NotifyCanExecuteChanged();
+    RedoCommand().NotifyCanExecuteChanged();
+}
+
+void MainViewModel::Undo() {
+    if (const auto engine = ActiveEngine()) engine->Undo();
+    ClearLayerSoloTracking();
+    NotifyHistoryStateChanged();
+}
+
+void MainViewModel::Redo() {
+    if (const auto engine = ActiveEngine()) engine->Redo();
+    ClearLayerSoloTracking();
+    NotifyHistoryStateChanged();
+}
+
+void MainViewModel::NewSnapshot() {
+    const auto engine = ActiveEngine();
+    if (!engine) return;
+    engine->Engine().CommitPendingStrokeHistory();
+    engine->Engine().MutableDocument().History.CreateSnapshot(newSnapshotName_);
+    SetNewSnapshotName(std::string());
+    NotifyHistoryStateChanged();
+    SetStatusMessage("History snapshot created");
+}
+
+void MainViewModel::RestoreHistorySnapshot() {
+    const auto engine = ActiveEngine();
+    if (!engine || selectedHistorySnapshotIndex_ < 0 ||
+        selectedHistorySnapshotIndex_ >= static_cast<int32_t>(historySnapshots_.size()))
+        return;
+    const HistorySnapshotRow row = historySnapshots_[static_cast<size_t>(selectedHistorySnapshotIndex_)];
+    if (!engine->Engine().RestoreHistorySnapshot(row.Id)) return;
+    // The step rows now show another branch: rebuild them; pictures stay
+    // with their history nodes.
+    historyStepOwner_ = nullptr;
+    engine->RefreshComposite();
+    engine->NotifyDocumentChanged();
+    ClearLayerSoloTracking();
+    RefreshLayers();
+    NotifyHistoryStateChanged();
+    SetStatusMessage("History snapshot \"" + row.Name + "\" restored");
+}
+
+}  // namespace zamo

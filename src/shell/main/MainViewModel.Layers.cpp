@@ -1,0 +1,916 @@
+#include <algorithm>
+#include <cctype>
+#include <unordered_set>
+
+#include "composite/CompositeOps.h"
+#include "core/Numerics.h"
+#include "shell/engine/EngineManager.h"
+#include "shell/engine/EngineService.h"
+#include "shell/main/MainViewModel.h"
+#include "shell/panels/LayerVisibilityEdit.h"
+
+namespace zamo {
+
+namespace {
+
+std::string Lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string_view ColorLabelName(LayerColorLabel label) {
+    switch (label) {
+        case LayerColorLabel::Red: return "Red";
+        case LayerColorLabel::Orange: return "Orange";
+        case LayerColorLabel::Yellow: return "Yellow";
+        case LayerColorLabel::Green: return "Green";
+        case LayerColorLabel::Blue: return "Blue";
+        case LayerColorLabel::Violet: return "Violet";
+        case LayerColorLabel::Gray: return "Gray";
+        default: return "";
+    }
+}
+
+// Calls step with each ancestor id of a layer, nearest first; a cycle or a
+// missing parent ends the walk.
+template <typename Parent, typename Step>
+void WalkAncestors(std::optional<uint64_t> parent, Parent&& parentOf, Step&& step) {
+    std::unordered_set<uint64_t> seen;
+    while (parent && seen.insert(*parent).second) {
+        if (!step(*parent)) return;
+        parent = parentOf(*parent);
+    }
+}
+
+}  // namespace
+
+// ---- Rows ----
+
+void MainViewModel::OnLayersDocumentChanged() {
+    // What the panels keep per document goes when the document closes.
+    auto isOpen = [this](const EngineService* engine) {
+        if (!engines_) return engine == ActiveEngine().get();
+        const auto& documents = engines_->Documents();
+        return std::any_of(documents.begin(), documents.end(), [&](const auto& d) { return d.get() == engine; });
+    };
+    std::erase_if(layerExpansion_, [&](const auto& entry) { return !isOpen(entry.first.first); });
+    std::erase_if(historyThumbnails_, [&](const auto& entry) { return !isOpen(entry.first); });
+    RefreshLayers();
+    NotifyHistoryStateChanged();
+}
+
+std::vector<int32_t> MainViewModel::LayerDepths(const std::vector<LayerInfo>& topFirst) const {
+    std::unordered_map<uint64_t, std::optional<uint64_t>> parents;
+    for (const LayerInfo& info : topFirst) parents[info.Id] = info.ParentId;
+    std::vector<int32_t> depths;
+    depths.reserve(topFirst.size());
+    for (const LayerInfo& info : topFirst) {
+        int32_t depth = 0;
+        WalkAncestors(
+            info.ParentId,
+            [&](uint64_t id) {
+                auto it = parents.find(id);
+                return it == parents.end() ? std::nullopt : it->second;
+            },
+            [&](uint64_t id) {
+                if (!parents.contains(id)) return false;
+                ++depth;
+                return true;
+            });
+        depths.push_back(depth);
+    }
+    return depths;
+}
+
+void MainViewModel::RefreshLayers() {
+    if (refreshingLayers_) return;
+    refreshingLayers_ = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{refreshingLayers_};
+
+    const auto engine = ActiveEngine();
+    std::vector<LayerInfo> infos;
+    if (engine) infos = engine->Layers();
+    std::reverse(infos.begin(), infos.end());
+    SyncLayerRows(infos);
+    const uint64_t active = engine ? engine->ActiveLayerId() : 0;
+    int32_t selected = -1;
+    for (size_t i = 0; i < layers_.size(); ++i)
+        if (layers_[i]->Id() == active) selected = static_cast<int32_t>(i);
+    // The hook stays out of it while the rows are rebuilt.
+    SetSelectedLayerIndex(selected);
+    const std::vector<uint64_t> previousIds = selectedLayerIds_;
+    std::erase_if(selectedLayerIds_, [&](uint64_t id) {
+        return std::none_of(layers_.begin(), layers_.end(), [id](const auto& row) { return row->Id() == id; });
+    });
+    if (active && std::find(selectedLayerIds_.begin(), selectedLayerIds_.end(), active) == selectedLayerIds_.end())
+        selectedLayerIds_ = {active};
+    // The panels highlight these rows: a new, removed or re-activated layer moves the highlight.
+    if (selectedLayerIds_ != previousIds) OnPropertyChanged("SelectedLayerIds");
+    UpdateLayerPanelVisibility();
+    ApplyLayerFilters();
+    RaiseSelectedLayerProperties();
+}
+
+void MainViewModel::SyncLayerRows(const std::vector<LayerInfo>& infos) {
+    const auto engine = ActiveEngine();
+    const std::vector<int32_t> depths = LayerDepths(infos);
+    const uint64_t active = engine ? engine->ActiveLayerId() : 0;
+    layerInfos_ = infos;
+    bool reusable = engine.get() == layerRowsOwner_ && layers_.size() == infos.size();
+    for (size_t i = 0; reusable && i < infos.size(); ++i) reusable = layers_[i]->MatchesStructure(infos[i], depths[i]);
+    if (reusable) {
+        if (engine) engine->Engine().SyncTileLayers();
+        for (size_t i = 0; i < infos.size(); ++i) layers_[i]->Synchronize(infos[i], infos[i].Id == active, true);
+        return;
+    }
+    for (const auto& row : layers_) row->Detach();
+    layers_.clear();
+    layerRowsOwner_ = engine.get();
+    for (size_t i = 0; i < infos.size(); ++i) {
+        std::optional<bool> expanded;
+        if (auto it = layerExpansion_.find({engine.get(), infos[i].Id}); it != layerExpansion_.end())
+            expanded = it->second;
+        auto row = std::make_shared<LayerItemViewModel>(
+            engine.get(), infos[i], depths[i], expanded,
+            [this](LayerItemViewModel& r) {
+                layerExpansion_[{layerRowsOwner_, r.Id()}] = r.IsExpanded();
+                UpdateLayerPanelVisibility();
+            },
+            [this](LayerItemViewModel& r, bool visible) { OnLayerRowVisibilityChanged(r, visible); },
+            [this](LayerItemViewModel&, std::string_view) { NotifyHistoryStateChanged(); });
+        row->SetIsActive(infos[i].Id == active);
+        layers_.push_back(std::move(row));
+    }
+    if (!infos.empty() || layerRowRebuilds_ > 0) ++layerRowRebuilds_;
+    LayersReset();
+    OnPropertyChanged("Layers");
+}
+
+std::unordered_map<uint64_t, int32_t> MainViewModel::BuildRowIndexMap() const {
+    std::unordered_map<uint64_t, int32_t> rows;
+    for (size_t i = 0; i < layers_.size(); ++i) rows[layers_[i]->Id()] = static_cast<int32_t>(i);
+    return rows;
+}
+
+void MainViewModel::UpdateLayerPanelVisibility() {
+    const auto rows = BuildRowIndexMap();
+    auto parentOf = [&](uint64_t id) -> std::optional<uint64_t> {
+        auto it = rows.find(id);
+        return it == rows.end() ? std::nullopt : layers_[static_cast<size_t>(it->second)]->ParentId();
+    };
+    for (const auto& row : layers_) {
+        bool shown = true;
+        WalkAncestors(row->ParentId(), parentOf, [&](uint64_t id) {
+            auto it = rows.find(id);
+            if (it == rows.end()) return false;
+            if (!layers_[static_cast<size_t>(it->second)]->IsExpanded()) shown = false;
+            return shown;
+        });
+        row->SetIsPanelVisible(shown);
+    }
+    OnPropertyChanged("IsLayerFilterEmpty");
+}
+
+void MainViewModel::SetLayerGroupExpansion(LayerItemViewModel& row, bool expanded) {
+    layerExpansion_[{layerRowsOwner_, row.Id()}] = expanded;
+    row.SetIsExpanded(expanded);
+    UpdateLayerPanelVisibility();
+}
+
+// ---- Kind filter and search ----
+
+bool MainViewModel::LayerKindMatches(LayerKindFilter filter, const LayerInfo& info) {
+    switch (filter) {
+        case LayerKindFilter::All: return true;
+        case LayerKindFilter::Pixel: return info.Kind == LayerType::Raster && !info.HasAdjustment;
+        case LayerKindFilter::Adjustment: return info.HasAdjustment;
+        case LayerKindFilter::Type: return info.Kind == LayerType::Text;
+        case LayerKindFilter::Shape: return info.Kind == LayerType::Vector;
+        case LayerKindFilter::Group: return info.Kind == LayerType::Group;
+        case LayerKindFilter::Mask: return info.Kind == LayerType::Mask;
+    }
+    return false;
+}
+
+bool MainViewModel::LayerMatchesSearch(const LayerInfo& info, std::string_view query) {
+    const std::string q = Lower(query);
+    if (Lower(info.Name).find(q) != std::string::npos) return true;
+    if (info.ColorLabel != LayerColorLabel::None && Lower(ColorLabelName(info.ColorLabel)).find(q) != std::string::npos)
+        return true;
+    return std::string_view(info.Locked ? "locked" : "unlocked").starts_with(q);
+}
+
+std::string MainViewModel::NormalizedLayerSearch() const {
+    const auto first = LayerSearchText_.find_first_not_of(" \t\r\n\f\v");
+    if (first == std::string::npos) return {};
+    const auto last = LayerSearchText_.find_last_not_of(" \t\r\n\f\v");
+    return LayerSearchText_.substr(first, last - first + 1);
+}
+
+void MainViewModel::OnSelectedLayerKindFilterChanged(LayerKindFilter) {
+    OnPropertyChanged("SelectedLayerKindFilterOption");
+    OnPropertyChanged("IsLayerKindFilterActive");
+    ApplyLayerFilters();
+}
+
+void MainViewModel::OnLayerSearchTextChanged(const std::string&) {
+    OnPropertyChanged("NormalizedLayerSearch");
+    OnPropertyChanged("IsLayerSearchActive");
+    ApplyLayerFilters();
+}
+
+void MainViewModel::ApplyLayerFilters() {
+    const std::string query = NormalizedLayerSearch();
+    std::vector<bool> visible(layers_.size(), true);
+    if (IsLayerKindFilterActive() || !query.empty()) {
+        const auto rows = BuildRowIndexMap();
+        std::fill(visible.begin(), visible.end(), false);
+        for (size_t i = 0; i < layers_.size(); ++i) {
+            const LayerInfo& info = layerInfos_[i];
+            if (!LayerKindMatches(SelectedLayerKindFilter_, info) ||
+                (!query.empty() && !LayerMatchesSearch(info, query)))
+                continue;
+            visible[i] = true;
+            // A match keeps the groups it sits in visible, so it can be reached.
+            WalkAncestors(
+                info.ParentId,
+                [&](uint64_t id) -> std::optional<uint64_t> {
+                    auto it = rows.find(id);
+                    return it == rows.end() ? std::nullopt : layerInfos_[static_cast<size_t>(it->second)].ParentId;
+                },
+                [&](uint64_t id) {
+                    auto it = rows.find(id);
+                    if (it == rows.end()) return false;
+                    visible[static_cast<size_t>(it->second)] = true;
+                    return true;
+                });
+        }
+    }
+    for (size_t i = 0; i < layers_.size(); ++i) layers_[i]->SetIsFilterVisible(visible[i]);
+    OnPropertyChanged("IsLayerFilterEmpty");
+}
+
+bool MainViewModel::IsLayerFilterEmpty() const {
+    if (!IsLayerKindFilterActive() && !IsLayerSearchActive()) return false;
+    return std::none_of(layers_.begin(), layers_.end(), [](const auto& row) { return row->IsRowVisible(); });
+}
+
+// ---- Selection ----
+
+LayerItemViewModel* MainViewModel::SelectedLayer() const {
+    if (SelectedLayerIndex_ < 0 || static_cast<size_t>(SelectedLayerIndex_) >= layers_.size()) return nullptr;
+    return layers_[static_cast<size_t>(SelectedLayerIndex_)].get();
+}
+
+void MainViewModel::SelectLayerRow(int32_t index) {
+    if (index < 0 || static_cast<size_t>(index) >= layers_.size()) index = -1;
+    if (index != SelectedLayerIndex()) return SetSelectedLayerIndex(index);
+    OnSelectedLayerIndexChanged(index);
+}
+
+void MainViewModel::OnSelectedLayerIndexChanged(int32_t index) {
+    if (refreshingLayers_) return;
+    if (index < 0 || static_cast<size_t>(index) >= layers_.size()) {
+        // Stored as "none" before the changed notification.
+        index = -1;
+        SelectedLayerIndex_ = -1;
+    }
+    const auto engine = ActiveEngine();
+    ClearVectorShapeSelection();
+    selectionAnchor_ = index;
+    selectedLayerIds_.clear();
+    for (size_t i = 0; i < layers_.size(); ++i) layers_[i]->SetIsActive(static_cast<int32_t>(i) == index);
+    previousSelectedLayerIdForLink_ = lastSelectedLayerIdForLink_;
+    lastSelectedLayerIdForLink_ = index >= 0 ? layers_[static_cast<size_t>(index)]->Id() : 0;
+    if (index >= 0) {
+        const uint64_t id = layers_[static_cast<size_t>(index)]->Id();
+        selectedLayerIds_.push_back(id);
+        if (engine && engine->ActiveLayerId() != id) engine->Engine().SetActiveLayer(id);
+    }
+    OnPropertyChanged("SelectedLayerIds");
+    RaiseSelectedLayerProperties();
+    RaiseLinkCommandStates();
+}
+
+void MainViewModel::ToggleLayerInSelection(int32_t index) {
+    if (index < 0 || static_cast<size_t>(index) >= layers_.size()) return;
+    const uint64_t id = layers_[static_cast<size_t>(index)]->Id();
+    auto it = std::find(selectedLayerIds_.begin(), selectedLayerIds_.end(), id);
+    if (it == selectedLayerIds_.end()) {
+        selectedLayerIds_.push_back(id);
+    } else if (selectedLayerIds_.size() > 1) {
+        selectedLayerIds_.erase(it);
+    }
+    OnPropertyChanged("SelectedLayerIds");
+}
+
+void MainViewModel::ExtendLayerSelectionTo(int32_t index) {
+    if (index < 0 || static_cast<size_t>(index) >= layers_.size()) return;
+    const int32_t anchor = selectionAnchor_ >= 0 ? selectionAnchor_ : index;
+    SelectLayerRow(index);
+    selectionAnchor_ = anchor;
+    selectedLayerIds_.clear();
+    for (int32_t i = std::min(anchor, index); i <= std::max(anchor, index); ++i)
+        if (layers_[static_cast<size_t>(i)]->IsRowVisible())
+            selectedLayerIds_.push_back(layers_[static_cast<size_t>(i)]->Id());
+    OnPropertyChanged("SelectedLayerIds");
+}
+
+// ---- Selected-layer properties, visibility and solo ----
+
+void MainViewModel::RaiseSelectedLayerProperties() {
+    for (std::string_view name : {"SelectedLayerOpacityPercent", "SelectedLayerFillPercent", "SelectedLayerBlendMode",
+                                  "SelectedLayerName", "SelectedLayerSize", "SelectedLayerVisible",
+                                  "SelectedLayerHasPlacedGraphic", "SelectedLayerCanConvertToSmartObject"})
+        OnPropertyChanged(name);
+}
+
+double MainViewModel::SelectedLayerOpacityPercent() const {
+    const auto* row = SelectedLayer();
+    return row ? row->Opacity() * 100.0 : 100.0;
+}
+
+double MainViewModel::SelectedLayerFillPercent() const {
+    const auto* row = SelectedLayer();
+    return row ? row->FillOpacity() * 100.0 : 100.0;
+}
+
+BlendMode MainViewModel::SelectedLayerBlendMode() const {
+    const auto* row = SelectedLayer();
+    return row ? row->BlendMode() : BlendMode::Normal;
+}
+
+namespace {
+// NaN reads as 0 rather than reaching the clamp.
+float UnitFromPercent(double percent) {
+    if (!(percent > 0)) return 0.0f;
+    return static_cast<float>(std::min(percent, 100.0) / 100.0);
+}
+}  // namespace
+
+void MainViewModel::SetSelectedLayerOpacityPercent(double percent) {
+    auto* row = SelectedLayer();
+    if (!row) return;
+    row->SetOpacity(UnitFromPercent(percent));
+    OnPropertyChanged("SelectedLayerOpacityPercent");
+}
+
+void MainViewModel::SetSelectedLayerFillPercent(double percent) {
+    auto* row = SelectedLayer();
+    if (!row) return;
+    row->SetFillOpacity(UnitFromPercent(percent));
+    OnPropertyChanged("SelectedLayerFillPercent");
+}
+
+void MainViewModel::SetSelectedLayerBlendMode(BlendMode mode) {
+    auto* row = SelectedLayer();
+    if (!row) return;
+    if (mode == BlendMode::PassThrough && !row->IsGroup()) mode = BlendMode::Normal;
+    row->SetBlendMode(mode);
+    OnPropertyChanged("SelectedLayerBlendMode");
+}
+
+void MainViewModel::OnLayerRowVisibilityChanged(LayerItemViewModel& row, bool visible) {
+    // A hand-made visibility change ends the solo: restoring would undo it.
+    ClearLayerSoloTracking();
+    if (row.IsGroup()) {
+        std::vector<std::pair<uint64_t, bool>> changes{{row.Id(), visible}};
+        const auto rows = BuildRowIndexMap();
+        if (auto it = rows.find(row.Id()); it != rows.end()) {
+            for (int32_t i = 1; i <= CountDescendantRows(it->second, rows); ++i) {
+                auto& child = *layers_[static_cast<size_t>(it->second + i)];
+                child.SetVisibleFromCascade(visible);
+                changes.emplace_back(child.Id(), visible);
+            }
+        }
+        if (const auto engine = ActiveEngine()) {
+            ApplyLayerVisibility(engine->Engine().MutableDocument(), changes, "Toggle Visibility: " + row.Name());
+            for (const auto& [id, value] : changes) engine->Engine().BumpLayerPropertyGeneration(id);
+            engine->RefreshComposite();
+        }
+    }
+    NotifyHistoryStateChanged();
+}
+
+void MainViewModel::ToggleLayerSolo(LayerItemViewModel& row) {
+    const auto engine = ActiveEngine();
+    if (!engine) return;
+    Document& document = engine->Engine().MutableDocument();
+    engine->Engine().CommitPendingStrokeHistory();
+    std::vector<std::pair<uint64_t, bool>> changes;
+    if (soloLayerId_ == row.Id()) {
+        changes = soloRestore_;
+        ClearLayerSoloTracking();
+    } else {
+        ClearLayerSoloTracking();
+        // The layer, its groups and its own subtree stay visible.
+        std::unordered_set<uint64_t> keep{row.Id()};
+        const auto rows = BuildRowIndexMap();
+        WalkAncestors(
+            row.ParentId(),
+            [&](uint64_t id) -> std::optional<uint64_t> {
+                auto it = rows.find(id);
+                return it == rows.end() ? std::nullopt : layers_[static_cast<size_t>(it->second)]->ParentId();
+            },
+            [&](uint64_t id) { return keep.insert(id).second; });
+        if (auto it = rows.find(row.Id()); it != rows.end())
+            for (int32_t i = 1; i <= CountDescendantRows(it->second, rows); ++i)
+                keep.insert(layers_[static_cast<size_t>(it->second + i)]->Id());
+        for (const auto& layer : document.Layers) {
+            const bool want = keep.contains(layer->Id);
+            if (layer->Visible != want) {
+                changes.emplace_back(layer->Id, want);
+                soloRestore_.emplace_back(layer->Id, layer->Visible);
+            }
+        }
+        soloLayerId_ = row.Id();
+    }
+    ApplyLayerVisibility(document, changes, "Layer Solo: " + row.Name());
+    for (const auto& [id, visible] : changes) engine->Engine().BumpLayerPropertyGeneration(id);
+    engine->RefreshComposite();
+    const auto kept = std::move(soloRestore_);
+    const auto soloId = soloLayerId_;
+    RefreshLayers();
+    NotifyHistoryStateChanged();
+    soloRestore_ = kept;
+    soloLayerId_ = soloId;
+}
+
+void MainViewModel::RenameLayer(LayerItemViewModel& row, const std::string& name) {
+    const auto engine = ActiveEngine();
+    if (!engine || name.empty() || name == row.Name()) return;
+    Document& document = engine->Engine().MutableDocument();
+    Layer* layer = document.GetLayerByIdMut(row.Id());
+    if (!layer) return;
+    engine->Engine().CommitPendingStrokeHistory();
+    const uint64_t id = row.Id();
+    auto setName = [id](std::string value) {
+        return [id, value](LayerList& layers) {
+            for (const auto& l : layers)
+                if (l->Id == id) l->Name = value;
+        };
+    };
+    const std::string before = layer->Name;
+    layer->Name = name;
+    document.Modified = true;
+    ++document.ChangeCounter;
+    document.PushAction(setName(before), setName(name), "Rename Layer: " + name, 0);
+    engine->NotifyDocumentChanged();
+}
+
+// ---- Stack commands ----
+
+// After an edit of the layer stack: show it, let every view follow, report.
+void MainViewModel::FinishStackEdit(EngineService& engine, std::string_view status) {
+    engine.RefreshComposite();
+    engine.NotifyDocumentChanged();
+    SetStatusMessage(std::string(status));
+}
+
+void MainViewModel::AddLayer() {
+    const auto engine = ActiveEngine();
+    if (!engine) return;
+    const std::string name = "Layer " + std::to_string(engine->Layers().size() + 1);
+    engine->AddLayer(name);
+    FinishStackEdit(*engine, "Layer added");
+}
+
+void MainViewModel::NewGroup() {
+    const auto engine = ActiveEngine();
+    if (!engine) return;
+    int32_t groups = 0;
+    for (const LayerInfo& info : engine->Layers()) groups += info.Kind == LayerType::Group ? 1 : 0;
+    engine->Engine().AddGroup("Group " + std::to_string(groups + 1));
+    FinishStackEdit(*engine, "Group created");
+}
+
+void MainViewModel::DuplicateLayer() {
+    const auto engine = ActiveEngine();
+    const auto* row = SelectedLayer();
+    if (!engine || !row) return;
+    Document& document = engine->Engine().MutableDocument();
+    const size_t before = document.Layers.size();
+    engine->Engine().DuplicateLayer(row->Id());
+    // The engine's copy records no entry of its own; without one the copy
+    // could not be undone and would shift every later index-based entry.
+    if (document.Layers.size() == before + 1) {
+        const int32_t index = document.LayerIndexById(engine->ActiveLayerId());
+        if (index >= 0) {
+            std::shared_ptr<Layer> copy = document.Layers[static_cast<size_t>(index)];
+            const uint64_t id = copy->Id;
+            document.PushAction(
+                [id](LayerList& layers) { std::erase_if(layers, [id](const auto& layer) { return layer->Id == id; }); },
+                [copy, index](LayerList& layers) {
+                    const auto at = std::min(static_cast<size_t>(index), layers.size());
+                    layers.insert(layers.begin() + static_cast<std::ptrdiff_t>(at), Layer::CloneLayer(*copy));
+                },
+                "Duplicate Layer: " + copy->Name, 0);
+        }
+    }
+    FinishStackEdit(*engine, "Layer duplicated");
+}
+
+void MainViewModel::DeleteLayer() {
+    const auto engine = ActiveEngine();
+    const auto* row = SelectedLayer();
+    if (!engine || !row) return;
+    ClearLayerSoloTracking();
+    engine->Engine().DeleteLayer(row->Id());
+    FinishStackEdit(*engine, "Layer deleted");
+}
+
+namespace {
+
+// Merges the layers into one raster layer made of their own composite.
+Document::MergeResult MergeByComposite(EngineService& engine, const std::vector<uint64_t>& ids, std::string name) {
+    Engine& core = engine.Engine();
+    core.CommitPendingStrokeHistory();
+    Document& document = core.MutableDocument();
+    std::unordered_set<uint64_t> merged(ids.begin(), ids.end());
+    // The merged layers' groups stay in so their children are reached.
+    for (uint64_t id : ids) {
+        const Layer* layer = document.GetLayerById(id);
+        std::unordered_set<uint64_t> seen;
+        for (auto parent = layer ? layer->ParentId : std::nullopt; parent && seen.insert(*parent).second;) {
+            merged.insert(*parent);
+            const Layer* group = document.GetLayerById(*parent);
+            parent = group ? group->ParentId : std::nullopt;
+        }
+    }
+    Engine::LayerIdSet excluded;
+    for (const auto& layer : document.Layers)
+        if (!merged.contains(layer->Id)) excluded.insert(layer->Id);
+    // Through the engine, so the merged pixels carry the layers' effects.
+    std::vector<uint8_t> pixels(CheckedRgbaBytes(document.Width, document.Height));
+    core.CompositeInto(pixels, 0, 0, document.Width, document.Height, &excluded);
+    // The merged layer is new to the tile mirror, which takes it up at the
+    // next sync by its id.
+    auto result = document.MergeLayers(ids, std::move(pixels), std::move(name));
+    if (result) {
+        engine.RefreshComposite();
+        engine.NotifyDocumentChanged();
+    }
+    return result;
+}
+
+}  // namespace
+
+void MainViewModel::MergeDown() {
+    const auto engine = ActiveEngine();
+    const auto* row = SelectedLayer();
+    if (!engine || !row) return;
+    const auto rows = BuildRowIndexMap();
+    const int32_t below = SelectedLayerIndex_ + CountDescendantRows(SelectedLayerIndex_, rows) + 1;
+    // Only a sibling directly below can take the layer; otherwise say so
+    // rather than report a merge that did not happen.
+    if (below >= static_cast<int32_t>(layers_.size()) ||
+        layers_[static_cast<size_t>(below)]->ParentId() != row->ParentId()) {
+        SetStatusMessage("No layer below to merge into");
+        return;
+    }
+    const auto& target = *layers_[static_cast<size_t>(below)];
+    auto result = MergeByComposite(*engine, {target.Id(), row->Id()}, target.Name());
+    SetStatusMessage(result                   ? "Layer merged down"
+                     : result.Refusal.empty() ? "Layers could not be merged"
+                                              : result.Refusal);
+    NotifyHistoryStateChanged();
+}
+
+void MainViewModel::MergeSelectedLayers() {
+    const auto engine = ActiveEngine();
+    if (!engine) return;
+    if (selectedLayerIds_.size() < 2) {
+        SetStatusMessage("Select at least two layers to merge");
+        return;
+    }
+    std::string name;
+    for (const auto& row : layers_)
+        if (std::find(selectedLayerIds_.begin(), selectedLayerIds_.end(), row->Id()) != selectedLayerIds_.end())
+            name = row->Name();  // the lowest of them names the result
+    auto result = MergeByComposite(*engine, selectedLayerIds_, name);
+    SetStatusMessage(result ? "Layers merged" : result.Refusal.empty() ? "Layers could not be merged" : result.Refusal);
+    NotifyHistoryStateChanged();
+}
+
+void MainViewModel::FlattenImage() {
+    const auto engine = ActiveEngine();
+    if (!engine || engine->Layers().empty()) return;
+    // The flattened layer holds the canvas as shown, effects rendered in.
+    engine->FlattenLayers();
+    SetStatusMessage("Image flattened");
+    NotifyHistoryStateChanged();
+}
+
+void MainViewModel::MergeVisible() {
+    const auto engine = ActiveEngine();
+    if (!engine) return;
+    if (!engine->MergeVisible()) {
+        SetStatusMessage("Merge Visible needs at least two visible layers");
+        return;
+    }
+    SetStatusMessage("Visible layers merged");
+    NotifyHistoryStateChanged();
+}
+
+// ---- Links and masks ----
+
+namespace {
+std::optional<Guid> LinkGroupOf(const EngineService& engine, uint64_t id) {
+    const Layer* layer = engine.Engine().GetDocument().GetLayerById(id);
+    return layer ? layer->LinkGroupId : std::nullopt;
+}
+}  // namespace
+
+bool MainViewModel::CanLinkSelectedLayer() const {
+    const auto engine = ActiveEngine();
+    const uint64_t a = lastSelectedLayerIdForLink_, b = previousSelectedLayerIdForLink_;
+    if (!engine || a == 0 || b == 0 || a == b) return false;
+    const auto rows = BuildRowIndexMap();
+    if (!rows.contains(a) || !rows.contains(b)) return false;
+    const auto group = LinkGroupOf(*engine, a);
+    return !group || group != LinkGroupOf(*engine, b);
+}
+
+bool MainViewModel::CanUnlinkSelectedLayer() const {
+    const auto engine = ActiveEngine();
+    const auto* row = SelectedLayer();
+    return engine && row && LinkGroupOf(*engine, row->Id()).has_value();
+}
+
+void MainViewModel::RaiseLinkCommandStates() {
+    OnPropertyChanged("CanLinkSelectedLayer");
+    OnPropertyChanged("CanUnlinkSelectedLayer");
+    LinkLayersCommand().NotifyCanExecuteChanged();
+    UnlinkLayersCommand().NotifyCanExecuteChanged();
+}
+
+void MainViewModel::LinkLayers() {
+    const auto engine = ActiveEngine();
+    if (!engine || !CanLinkSelectedLayer()) return;
+    const auto first = LinkGroupOf(*engine, lastSelectedLayerIdForLink_);
+    const auto second = LinkGroupOf(*engine, previousSelectedLayerIdForLink_);
+    std::vector<uint64_t> ids;
+    for (const auto& layer : engine->Engine().GetDocument().Layers)
+        if (layer->Id == lastSelectedLayerIdForLink_ || layer->Id == previousSelectedLayerIdForLink_ ||
+            (layer->LinkGroupId && (layer->LinkGroupId == first || layer->LinkGroupId == second)))
+            ids.push_back(layer->Id);
+    const bool linked = engine->Engine().LinkLayers(ids);
+    SetStatusMessage(linked ? "Layers linked \u2014 " + std::to_string(ids.size()) + " layers now move together."
+                            : std::string("Layers could not be linked."));
+    engine->NotifyDocumentChanged();
+    RaiseLinkCommandStates();
+}
+
+void MainViewModel::UnlinkLayers() {
+    const auto engine = ActiveEngine();
+    if (!engine || !CanUnlinkSelectedLayer()) return;
+    const uint64_t id = SelectedLayer()->Id();
+    const bool unlinked = engine->Engine().UnlinkLayers(std::span<const uint64_t>(&id, 1));
+    SetStatusMessage(unlinked ? "Layer unlinked." : "Layer is not linked.");
+    engine->NotifyDocumentChanged();
+    RaiseLinkCommandStates();
+}
+
+void MainViewModel::AddLayerMask() {
+    const auto engine = ActiveEngine();
+    const auto* row = SelectedLayer();
+    if (!engine || !row) return;
+    // The engine keeps no selection yet, so a new mask starts fully white.
+    if (!engine->Engine().AddLayerMask(row->Id())) {
+        SetStatusMessage("Layer already has a mask");
+        return;
+    }
+    FinishStackEdit(*engine, "Layer mask added");
+    NotifyHistoryStateChanged();
+}
+
+// ---- Ordering and drop boundaries ----
+
+int32_t MainViewModel::CountDescendantRows(int32_t headerIndex) const {
+    return CountDescendantRows(headerIndex, BuildRowIndexMap());
+}
+
+int32_t MainViewModel::CountDescendantRows(int32_t headerIndex,
+                                           const std::unordered_map<uint64_t, int32_t>& rows) const {
+    if (headerIndex < 0 || static_cast<size_t>(headerIndex) >= layers_.size()) return 0;
+    if (!layers_[static_cast<size_t>(headerIndex)]->IsGroup()) return 0;
+    const uint64_t id = layers_[static_cast<size_t>(headerIndex)]->Id();
+    int32_t span = 0;
+    for (size_t i = static_cast<size_t>(headerIndex) + 1; i < layers_.size(); ++i) {
+        if (!IsDescendantRow(static_cast<int32_t>(i), id, rows)) break;
+        ++span;
+    }
+    return span;
+}
+
+bool MainViewModel::IsDescendantRow(int32_t row, uint64_t ancestorId,
+                                    const std::unordered_map<uint64_t, int32_t>& rows) const {
+    if (row < 0 || static_cast<size_t>(row) >= layers_.size()) return false;
+    bool found = false;
+    WalkAncestors(
+        layers_[static_cast<size_t>(row)]->ParentId(),
+        [&](uint64_t id) -> std::optional<uint64_t> {
+            auto it = rows.find(id);
+            return it == rows.end() ? std::nullopt : layers_[static_cast<size_t>(it->second)]->ParentId();
+        },
+        [&](uint64_t id) {
+            if (id == ancestorId) found = true;
+            return !found && rows.contains(id);
+        });
+    return found;
+}
+
+bool MainViewModel::IsDropBoundaryAllowedCore(int32_t source, int32_t k,
+                                              const std::unordered_map<uint64_t, int32_t>& rows) const {
+    const auto count = static_cast<int32_t>(layers_.size());
+    if (source < 0 || source >= count || k < 0 || k > count) return false;
+    const auto& parent = layers_[static_cast<size_t>(source)]->ParentId();
+    if (!parent) return k == count || !layers_[static_cast<size_t>(k)]->ParentId();
+    auto it = rows.find(*parent);
+    if (it == rows.end()) return false;
+    const int32_t end = it->second + CountDescendantRows(it->second, rows) + 1;
+    if (k == end) return true;
+    if (k >= count) return false;
+    return layers_[static_cast<size_t>(k)]->ParentId() == parent;
+}
+
+bool MainViewModel::IsDropBoundaryAllowed(int32_t sourceIndex, int32_t boundaryIndex) const {
+    return IsDropBoundaryAllowedCore(sourceIndex, boundaryIndex, BuildRowIndexMap());
+}
+
+int32_t MainViewModel::SnapDropBoundary(int32_t sourceIndex, int32_t rawBoundary) const {
+    const auto count = static_cast<int32_t>(layers_.size());
+    const int32_t clamped = std::clamp(rawBoundary, 0, count);
+    if (sourceIndex < 0 || sourceIndex >= count) return clamped;
+    const auto rows = BuildRowIndexMap();
+    int32_t best = -1;
+    int64_t bestDistance = 0;
+    for (int32_t k = 0; k <= count; ++k) {
+        if (!IsDropBoundaryAllowedCore(sourceIndex, k, rows)) continue;
+        const int64_t distance = std::abs(static_cast<int64_t>(k) - rawBoundary);
+        if (best < 0 || distance <= bestDistance) {
+            best = k;
+            bestDistance = distance;
+        }
+    }
+    return best < 0 ? clamped : best;
+}
+
+int32_t MainViewModel::SnapDropBoundaryInDirection(int32_t sourceIndex, int32_t rawBoundary, int32_t direction) const {
+    if (direction == 0) return -1;
+    const auto rows = BuildRowIndexMap();
+    const auto count = static_cast<int32_t>(layers_.size());
+    for (int32_t k = rawBoundary; k >= 0 && k <= count; k += direction > 0 ? 1 : -1)
+        if (IsDropBoundaryAllowedCore(sourceIndex, k, rows)) return k;
+    return -1;
+}
+
+bool MainViewModel::MoveLayerSubtreeToIndex(int32_t sourceIndex, int32_t targetIndex) {
+    if (!ActiveEngine() || sourceIndex < 0 || static_cast<size_t>(sourceIndex) >= layers_.size()) return false;
+    const int32_t span = CountDescendantRows(sourceIndex);
+    const int32_t last = static_cast<int32_t>(layers_.size()) - 1 - span;
+    if (last < 0) return false;
+    const int32_t target = std::clamp(targetIndex, 0, last);
+    if (target == sourceIndex) return false;
+    const int32_t direction = target < sourceIndex ? -1 : 1;
+    int32_t boundary = direction < 0 ? target : target + span + 1;
+    if (!IsDropBoundaryAllowed(sourceIndex, boundary)) {
+        boundary = SnapDropBoundaryInDirection(sourceIndex, boundary, direction);
+        if (boundary < 0) return false;
+    }
+    return MoveLayerSubtreeToBoundary(sourceIndex, boundary, span);
+}
+
+bool MainViewModel::TryMoveLayerToDropBoundary(int32_t sourceIndex, int32_t boundaryIndex) {
+    if (sourceIndex < 0 || static_cast<size_t>(sourceIndex) >= layers_.size()) return false;
+    if (!IsDropBoundaryAllowed(sourceIndex, boundaryIndex)) {
+        SetStatusMessage(
+            "Drop cancelled: the boundary lies outside this layer's reorder scope \u2014 drop the row onto "
+            "the group itself to move it into that group.");
+        return false;
+    }
+    const int32_t span = CountDescendantRows(sourceIndex);
+    const int32_t target = boundaryIndex > sourceIndex + span ? boundaryIndex - span - 1 : boundaryIndex;
+    if (target == sourceIndex) return false;
+    return MoveLayerSubtreeToIndex(sourceIndex, target);
+}
+
+bool MainViewModel::MoveLayerSubtreeToBoundary(int32_t source, int32_t k, int32_t span) {
+    const auto engine = ActiveEngine();
+    if (!engine) return false;
+    const int32_t target = source + span < k ? k - span - 1 : k;
+    if (target == source) return false;
+    std::vector<uint64_t> moving, remaining;
+    for (size_t i = 0; i < layers_.size(); ++i) {
+        const bool inSubtree = static_cast<int32_t>(i) >= source && static_cast<int32_t>(i) <= source + span;
+        (inSubtree ? moving : remaining).push_back(layers_[i]->Id());
+    }
+    std::vector<uint64_t> wanted(remaining.begin(), remaining.begin() + target);
+    wanted.insert(wanted.end(), moving.begin(), moving.end());
+    wanted.insert(wanted.end(), remaining.begin() + target, remaining.end());
+
+    Engine& core = engine->Engine();
+    core.CommitPendingStrokeHistory();
+    Document& document = core.MutableDocument();
+    // The stack order before and after, by id, so undo puts every layer back
+    // whatever happened to the indexes in between.
+    std::vector<uint64_t> before = core.GetAllLayerIds();
+    const auto count = static_cast<int32_t>(layers_.size());
+    for (int32_t i = 0; i < count; ++i) {
+        if (layers_[static_cast<size_t>(i)]->Id() == wanted[static_cast<size_t>(i)]) continue;
+        auto it = std::find_if(layers_.begin() + i + 1, layers_.end(),
+                               [&](const auto& row) { return row->Id() == wanted[static_cast<size_t>(i)]; });
+        if (it == layers_.end()) continue;
+        core.MoveLayer((*it)->Id(), count - 1 - i);
+        auto row = *it;
+        layers_.erase(it);
+        layers_.insert(layers_.begin() + i, row);
+    }
+    std::vector<uint64_t> after = core.GetAllLayerIds();
+    if (before != after) {
+        auto order = [](std::vector<uint64_t> ids) {
+            return [ids](LayerList& layers) {
+                LayerList sorted;
+                for (uint64_t id : ids)
+                    for (const auto& layer : layers)
+                        if (layer->Id == id) sorted.push_back(layer);
+                if (sorted.size() == layers.size()) layers = std::move(sorted);
+            };
+        };
+        document.PushAction(order(before), order(after), "Move Layer: " + layers_[static_cast<size_t>(target)]->Name(),
+                            0);
+    }
+    // Rows moved by hand still carry the records of their old positions.
+    std::vector<LayerInfo> infos = engine->Layers();
+    std::reverse(infos.begin(), infos.end());
+    bool inStep = infos.size() == layers_.size();
+    for (size_t i = 0; inStep && i < infos.size(); ++i) inStep = infos[i].Id == layers_[i]->Id();
+    if (inStep) {
+        layerInfos_ = infos;
+        LayersReset();
+    } else {
+        layerRowsOwner_ = nullptr;  // the engine refused a step: start over from its order
+        RefreshLayers();
+    }
+    SelectLayerRow(target);
+    engine->RefreshComposite();
+    engine->NotifyDocumentChanged();
+    return true;
+}
+
+void MainViewModel::MoveLayerByIndex(int32_t index, int32_t delta) {
+    const auto count = static_cast<int32_t>(layers_.size());
+    if (index < 0 || index >= count || index + delta < 0 || index + delta >= count) return;
+    MoveLayerSubtreeToIndex(index, index + delta);
+}
+
+void MainViewModel::MoveLayerUp() { MoveLayerByIndex(SelectedLayerIndex_, -1); }
+void MainViewModel::MoveLayerDown() { MoveLayerByIndex(SelectedLayerIndex_, 1); }
+
+void MainViewModel::MoveLayerToTop() {
+    const int32_t source = SelectedLayerIndex_;
+    if (source < 0) return;
+    // The top of the layer's own level: inside a group that is the first
+    // gap of the group, not the top of the whole stack.
+    const int32_t boundary = SnapDropBoundaryInDirection(source, 0, 1);
+    if (boundary < 0 || boundary >= source ||
+        !MoveLayerSubtreeToBoundary(source, boundary, CountDescendantRows(source)))
+        SetStatusMessage("The layer is already at the top of its level");
+}
+
+void MainViewModel::MoveLayerToBottom() {
+    const int32_t source = SelectedLayerIndex_;
+    if (source < 0) return;
+    const int32_t span = CountDescendantRows(source);
+    const int32_t boundary = SnapDropBoundaryInDirection(source, static_cast<int32_t>(layers_.size()), -1);
+    if (boundary <= source + span || !MoveLayerSubtreeToBoundary(source, boundary, span))
+        SetStatusMessage("The layer is already at the bottom of its level");
+}
+
+bool MainViewModel::CanMoveLayerIntoGroup(int32_t sourceIndex, int32_t groupIndex) const {
+    const auto count = static_cast<int32_t>(layers_.size());
+    if (sourceIndex < 0 || sourceIndex >= count || groupIndex < 0 || groupIndex >= count) return false;
+    if (sourceIndex == groupIndex || !layers_[static_cast<size_t>(groupIndex)]->IsGroup()) return false;
+    return !IsDescendantRow(groupIndex, layers_[static_cast<size_t>(sourceIndex)]->Id(), BuildRowIndexMap());
+}
+
+bool MainViewModel::TryMoveLayerIntoGroup(int32_t sourceIndex, int32_t groupIndex) {
+    const auto engine = ActiveEngine();
+    if (!engine || !CanMoveLayerIntoGroup(sourceIndex, groupIndex)) return false;
+    auto group = layers_[static_cast<size_t>(groupIndex)];
+    SetLayerGroupExpansion(*group, true);
+    engine->Engine().CommitPendingStrokeHistory();
+    if (!engine->Engine().ReparentLayer(layers_[static_cast<size_t>(sourceIndex)]->Id(), true, group->Id()))
+        return false;
+    engine->RefreshComposite();
+    engine->NotifyDocumentChanged();
+    RefreshLayers();
+    SetStatusMessage("Layer moved into " + group->Name());
+    return true;
+}
+
+}  // namespace zamo

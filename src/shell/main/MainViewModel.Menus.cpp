@@ -1,0 +1,124 @@
+#include "shell/main/MainViewModel.h"
+
+#include <array>
+
+#include "core/Errors.h"
+#include "shell/brush/BrushCardsViewModel.h"
+#include "shell/brush/PerformanceCalibrationDialogViewModel.h"
+#include "shell/engine/EngineService.h"
+#include "shell/startup/ApplicationDialogHost.h"
+#include "shell/tools/ToolKinds.h"
+
+namespace zamo {
+
+namespace {
+
+// Which quick options each tool shows: the toolbar's groups follow these.
+bool IsPolygonTool(ToolKind t) { return t == ToolKind::Polygon || t == ToolKind::VectorPolygon; }
+bool IsStarTool(ToolKind t) { return t == ToolKind::Star || t == ToolKind::VectorStar; }
+
+const std::array<std::pair<const char*, bool (*)(ToolKind)>, 13> kToolOptionFlags{{
+    {"IsSprayTool", [](ToolKind t) { return t == ToolKind::Spray; }},
+    {"IsCloneTool", [](ToolKind t) { return t == ToolKind::CloneStamp; }},
+    {"IsRecolorTool", [](ToolKind t) { return t == ToolKind::Recolor; }},
+    {"IsFloodFillTool", [](ToolKind t) { return t == ToolKind::FloodFill; }},
+    {"IsRedEyeTool", [](ToolKind t) { return t == ToolKind::RedEyeRemoval; }},
+    {"IsMagicWandTool", [](ToolKind t) { return t == ToolKind::MagicWand; }},
+    {"IsVectorDrawingTool", [](ToolKind t) { return ToolKinds::IsShape(t); }},
+    {"IsPolygonTool", IsPolygonTool},
+    {"IsStarTool", IsStarTool},
+    {"IsTextTool", [](ToolKind t) { return t == ToolKind::Text; }},
+    {"IsGradientTool", [](ToolKind t) { return t == ToolKind::Gradient; }},
+    {"IsTransformTool", [](ToolKind t) { return t == ToolKind::Transform; }},
+    {"IsEyedropperTool", [](ToolKind t) { return t == ToolKind::Eyedropper; }},
+}};
+
+}  // namespace
+
+void MainViewModel::RegisterMenuReadouts() {
+    using V = ComputedValue;
+    for (const auto& [name, holds] : kToolOptionFlags)
+        RegisterComputedProperty(name, [this, holds = holds] { return V(holds(CurrentTool())); });
+    // A change of tool switches every group at once.
+    quickOptionsToolSubscription_ = ScopedSubscription(PropertyChanged, [this](std::string_view name) {
+        if (name != "CurrentTool") return;
+        for (const auto& flag : kToolOptionFlags) OnPropertyChanged(flag.first);
+    });
+    const std::pair<const char*, std::function<V()>> readouts[] = {
+        {"IsLanguageEn", [this] { return V(IsLanguageEn()); }},
+        {"IsLanguageTr", [this] { return V(IsLanguageTr()); }},
+        {"IsLanguageEs", [this] { return V(IsLanguageEs()); }},
+        {"IsLanguageDe", [this] { return V(IsLanguageDe()); }},
+        {"IsLanguageFr", [this] { return V(IsLanguageFr()); }},
+        {"IsLanguageIt", [this] { return V(IsLanguageIt()); }},
+        {"BuildLabel", [this] { return V(BuildLabel()); }},
+        {"HasRecentFiles", [this] { return V(HasRecentFiles()); }},
+        {"HasRecentFilters", [this] { return V(HasRecentFilters()); }},
+        {"HasStartRecentFiles", [this] { return V(HasStartRecentFiles()); }},
+        {"SmartSelectToolTitle", [this] { return V(SmartSelectToolTitle()); }},
+        {"SelectedEyedropperSampleSizeOption", [this] { return V(SelectedEyedropperSampleSizeOption()); }},
+        {"IsBrushSettingsVisible", [this] { return V(IsBrushSettingsVisible()); }},
+        // Edit > Undo and Redo and the toolbar's buttons enable by these.
+        {"CanUndo", [this] { return V(CanUndo()); }},
+        {"CanRedo", [this] { return V(CanRedo()); }},
+    };
+    for (const auto& [name, read] : readouts) RegisterComputedProperty(name, read);
+}
+
+ICommand* MainViewModel::FindMenuCommand(std::string_view name) {
+    if (name == "SetGridSpacingCommand") return &SetGridSpacingCommand();
+    if (name == "SetSnapDistanceCommand") return &SetSnapDistanceCommand();
+    return nullptr;
+}
+
+Task<> MainViewModel::ImportBrushes() { return Brushes().ImportBrushes(); }
+
+Task<> MainViewModel::OpenPerformanceCalibrationDialog() {
+    if (!appDialogs_ || !ui_) {
+        SetStatusMessage("Performance calibration requires an active dialog host in this environment");
+        co_return;
+    }
+    const std::shared_ptr<bool> alive = alive_;
+    // Apply has set the policy; the preferences carry it to the next start.
+    // Strokes read the set-points when they begin, so open documents follow
+    // without a recalculation of their own.
+    auto model = std::make_shared<PerformanceCalibrationDialogViewModel>(*ui_, [this, alive] {
+        if (*alive) SaveAppPreferences();
+    });
+    co_await appDialogs_->ShowPerformanceCalibration(model);
+}
+
+Task<> MainViewModel::OpenPressureCurve() {
+    if (!appDialogs_) {
+        SetStatusMessage("Pressure curve needs a dialog host in this environment.");
+        co_return;
+    }
+    const std::shared_ptr<bool> alive = alive_;
+    const std::optional<PressureCurve> confirmed = co_await appDialogs_->ShowPressureCurve(PenPressureCurve());
+    if (!*alive || !confirmed) co_return;
+    std::vector<double> points;
+    for (const PressureCurvePoint& point : confirmed->Points()) {
+        points.push_back(point.X);
+        points.push_back(point.Y);
+    }
+    preferences_.PressureCurvePoints = std::move(points);
+    SaveAppPreferences();
+    OnPropertyChanged("PenPressureCurve");
+}
+
+std::optional<PressureCurve> MainViewModel::PenPressureCurve() const {
+    const std::optional<std::vector<double>>& flat = preferences_.PressureCurvePoints;
+    if (!flat || flat->size() % 2 != 0) return std::nullopt;
+    std::vector<PressureCurvePoint> points;
+    for (size_t i = 0; i < flat->size(); i += 2) points.push_back({(*flat)[i], (*flat)[i + 1]});
+    try {
+        const PressureCurve curve = PressureCurve::Create(points);
+        if (curve.IsIdentity()) return std::nullopt;
+        return curve;
+    } catch (const ZamoException&) {
+        // A hand-edited file: the linear response.
+        return std::nullopt;
+    }
+}
+
+}  // namespace zamo

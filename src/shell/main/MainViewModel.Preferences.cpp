@@ -1,0 +1,79 @@
+#include "shell/main/MainViewModel.h"
+#include "core/Unicode.h"
+#include "shell/mvvm/IUiDispatcher.h"
+#include "shell/settings/AppPreferencesStorage.h"
+
+namespace zamo {
+
+void MainViewModel::RestoreAppPreferences() {
+    preferences_ = AppPreferencesStorage::Load();
+    suppressPreferenceSave_ = true;
+    try {
+        i18n_.Initialize(preferences_.Language.value_or("en"));
+        RestoreBrushPreferences();
+        RestoreViewPreferences();
+        RestoreStrokePreviewPreferences();
+        RestoreCustomShortcuts();
+    } catch (...) {
+        suppressPreferenceSave_ = false;
+        throw;
+    }
+    suppressPreferenceSave_ = false;
+}
+
+bool MainViewModel::SaveAppPreferences() {
+    if (suppressPreferenceSave_) return false;
+    // This write carries the colours too.
+    if (colorSaveTimer_) colorSaveTimer_->Stop();
+    AppPreferencesData record = preferences_;
+    record.Version = AppPreferencesData{}.Version;
+    record.Language = i18n_.CurrentLanguage();
+    StoreBrushPreferences(record);
+    StoreViewPreferences(record);
+    StoreStrokePreviewPreferences(record);
+    record.CustomShortcuts = shortcuts_.Store();
+    preferences_ = record;
+    const bool saved = AppPreferencesStorage::Save(record);
+    if (!saved && !reportedPreferenceSaveFailure_) {
+        reportedPreferenceSaveFailure_ = true;
+        SetStatusMessage("Preferences could not be saved; the settings file was left as it was.");
+    }
+    if (saved) reportedPreferenceSaveFailure_ = false;
+    return saved;
+}
+
+bool MainViewModel::IsLanguage(std::string_view code) const { return EqualsIgnoreCase(i18n_.CurrentLanguage(), code); }
+
+void MainViewModel::SetCurrentLanguage(const std::string& code) {
+    if (code == i18n_.CurrentLanguage()) return;
+    i18n_.SetLanguage(code);
+    for (std::string_view name : {"CurrentLanguage", "CurrentLanguageOption", "IsLanguageEn", "IsLanguageTr",
+                                  "IsLanguageEs", "IsLanguageDe", "IsLanguageFr", "IsLanguageIt"})
+        OnPropertyChanged(name);
+    SaveAppPreferences();
+}
+
+std::optional<LanguageOption> MainViewModel::CurrentLanguageOption() const {
+    const auto& options = SupportedLanguages();
+    for (const auto& option : options)
+        if (EqualsIgnoreCase(option.Code, i18n_.CurrentLanguage())) return option;
+    if (options.empty()) return std::nullopt;
+    return options.front();
+}
+
+void MainViewModel::SetCurrentLanguageOption(const std::optional<LanguageOption>& option) {
+    if (!option || EqualsIgnoreCase(option->Code, i18n_.CurrentLanguage())) return;
+    SetCurrentLanguage(option->Code);
+}
+
+void MainViewModel::SwitchLanguage(const std::string& code) {
+    if (!ui_) {
+        SetCurrentLanguage(code);
+        return;
+    }
+    ui_->Post([this, alive = alive_, code] {
+        if (*alive) SetCurrentLanguage(code);
+    });
+}
+
+}  // namespace zamo

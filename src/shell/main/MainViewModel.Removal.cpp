@@ -1,0 +1,105 @@
+#include <algorithm>
+#include <random>
+
+#include "core/Errors.h"
+#include "engine/Engine.h"
+#include "shell/engine/EngineService.h"
+#include "shell/main/MainViewModel.h"
+
+// The brushed removal tools' run and the fill request they share with the
+// other AI fills.
+namespace zamo {
+
+InpaintMethod MainViewModel::SelectedInpaintMethod() const {
+    const int32_t index = SelectedInpaintMethodIndex();
+    if (index == 1) return InpaintMethod::Telea;
+    if (index >= 2 && index <= 8) return static_cast<InpaintMethod>(index);
+    return InpaintMethod::PatchMatch;
+}
+
+AiPixelRequest MainViewModel::CreateAiPixelRequest() const {
+    AiPixelRequest request;
+    request.ComfyUrl = ComfyUrl();
+    request.Model = SelectedComfyModel().value_or(std::string());
+    request.Method = SelectedInpaintMethod();
+    request.Prompt = GenerativePrompt();
+    request.NegativePrompt = NegativePrompt();
+    request.OpenAiApiKey = OpenAiApiKey();
+    request.OpenAiBaseUrl = OpenAiBaseUrl();
+    request.OpenAiModel = OpenAiModel();
+    request.GeminiApiKey = GeminiApiKey();
+    request.GeminiModel = GeminiModel();
+    request.OllamaUrl = OllamaUrl();
+    request.OllamaModel = OllamaVisionModel();
+    request.Denoise = static_cast<float>(ComfyDenoise() / 100);
+    request.HasInpaintNodes = comfyOffersInpaint_;
+    thread_local std::mt19937_64 seeds{std::random_device{}()};
+    request.Seed = std::uniform_int_distribution<uint64_t>(0, 999999)(seeds);
+    return request;
+}
+
+AiPixelService& MainViewModel::AiPixel() {
+    if (!aiPixel_) aiPixel_ = std::make_unique<AiPixelService>(*ui_, i18n_);
+    return *aiPixel_;
+}
+
+Task<> MainViewModel::RunRemovalToolAsync(ToolKind tool, std::vector<std::pair<uint32_t, uint32_t>> points,
+                                          std::optional<std::vector<uint8_t>> selectionToRestore) {
+    const std::shared_ptr<EngineService> service = ActiveEngine();
+    // The selection a spot removal set aside comes back however the run ends,
+    // also when it does not start.
+    const auto putBackSelection = [&] {
+        if (tool != ToolKind::SpotRemoval || !service) return;
+        const size_t canvas = size_t{service->CanvasWidth()} * service->CanvasHeight();
+        if (selectionToRestore && selectionToRestore->size() == canvas)
+            service->Engine().SetSelectionMask(*selectionToRestore);
+        else
+            service->Engine().ClearSelection();
+        service->Changed();
+    };
+    if (!service || points.empty() || IsAiBusy() || !ui_) {
+        if (selectionToRestore) putBackSelection();
+        co_return;
+    }
+    const bool spot = tool == ToolKind::SpotRemoval;
+    const float radius = spot ? std::max(2.0f, SpotRemovalSize() * 0.5f) : std::max(8.0f, StrokeSize() * 0.5f);
+    AiPixelRequest request = CreateAiPixelRequest();
+    request.HistoryDescription = tool == ToolKind::SmartPatch ? "Smart Patch" : spot ? "Spot Removal" : "AI Inpaint";
+    const std::string label = i18n_.GetString(tool == ToolKind::SmartPatch ? "Code.Status.SmartPatch"
+                                              : spot                       ? "Code.Status.SpotRemoval"
+                                                                           : "Code.Status.AIInpaint") +
+                              "\xE2\x80\xA6";
+    const std::stop_token token = BeginAiBusy(label, true);
+    SetLastServerErrorMessage(std::nullopt);
+    const std::shared_ptr<bool> alive = alive_;
+    std::optional<AiPixelResult> result;
+    std::optional<std::string> failure;
+    bool cancelled = false;
+    try {
+        result = co_await AiPixel().RunInpaintAsync(service, std::move(request), std::move(points), radius, token);
+    } catch (const OperationCanceledError&) {
+        cancelled = true;
+    } catch (const std::exception& error) {
+        failure = error.what();
+    }
+    if (!*alive) co_return;
+    if (result) {
+        SetStatusMessage(result->Message);
+        if (!result->Applied)
+            SetLastServerErrorMessage(result->Error.value_or(result->Message));
+        else if (!spot)
+            // The canvas recorded a spot removal's tool when the stroke ended.
+            RecordRecentTool();
+    } else if (cancelled) {
+        SetStatusMessage(i18n_.GetString("Code.Status.0Cancelled", std::vector<std::string>{label}));
+        SetLastServerErrorMessage(std::nullopt);
+    } else {
+        SetLastServerErrorMessage(*failure);
+        SetStatusMessage(i18n_.GetString("Code.Status.Error0", std::vector<std::string>{*failure}));
+    }
+    EndAiBusy();
+    putBackSelection();
+    RefreshHistory();
+}
+
+}  // namespace zamo

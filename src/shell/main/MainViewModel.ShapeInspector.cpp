@@ -1,0 +1,227 @@
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <variant>
+
+#include "engine/Engine.h"
+#include "shell/engine/EngineService.h"
+#include "shell/main/MainViewModel.h"
+
+namespace zamo {
+
+namespace {
+
+constexpr int32_t MinShapeCount = 3;
+constexpr int32_t MaxShapeCount = 100;
+
+uint32_t ToArgb(const Rgba& c) {
+    return uint32_t(c[3]) << 24 | uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | uint32_t(c[2]);
+}
+
+Rgba FromArgb(uint32_t argb) { return {uint8_t(argb >> 16), uint8_t(argb >> 8), uint8_t(argb), uint8_t(argb >> 24)}; }
+
+ConnectorMarkerKind TargetMarkerFor(int32_t index) {
+    switch (index) {
+        case 0: return ConnectorMarkerKind::None;
+        case 1: return ConnectorMarkerKind::OpenArrow;
+        case 3: return ConnectorMarkerKind::Diamond;
+        default: return ConnectorMarkerKind::FilledArrow;
+    }
+}
+
+// Sets the flag for the scope, putting back what it was.
+struct FlagScope {
+    bool& Flag;
+    bool Saved;
+    explicit FlagScope(bool& flag) : Flag(flag), Saved(flag) { flag = true; }
+    ~FlagScope() { Flag = Saved; }
+};
+
+}  // namespace
+
+const VectorShape* MainViewModel::InspectedShape() const {
+    const auto service = ActiveEngine();
+    if (!service || inspectedShapeIndex_ < 0) return nullptr;
+    const Engine& engine = service->Engine();
+    if (engine.ActiveLayerId() != inspectedShapeLayerId_) return nullptr;
+    const Layer* layer = engine.GetDocument().GetLayerById(inspectedShapeLayerId_);
+    const auto* data = layer ? std::get_if<VectorData>(&layer->Data) : nullptr;
+    if (!data || static_cast<size_t>(inspectedShapeIndex_) >= data->Shapes.size()) return nullptr;
+    return &data->Shapes[static_cast<size_t>(inspectedShapeIndex_)];
+}
+
+bool MainViewModel::InspectedLayerLocked() const {
+    const auto service = ActiveEngine();
+    const Layer* layer = service ? service->Engine().GetDocument().GetLayerById(inspectedShapeLayerId_) : nullptr;
+    return !layer || layer->Locked;
+}
+
+void MainViewModel::VectorShapeSelectionChanged(const int32_t& shapeIndex) {
+    // The canvas catching up with a shape the inspector is loading.
+    if (suppressShapeSync_ && std::max(shapeIndex, -1) == inspectedShapeIndex_) return;
+    const auto service = ActiveEngine();
+    inspectedShapeLayerId_ = service ? service->Engine().ActiveLayerId() : 0;
+    inspectedShapeIndex_ = service ? std::max(shapeIndex, -1) : -1;
+    if (!InspectedShape()) inspectedShapeIndex_ = -1;
+    LoadShapeInspector();
+}
+
+void MainViewModel::ClearVectorShapeSelection() {
+    if (inspectedShapeIndex_ < 0 && VectorShapes().empty()) return;
+    inspectedShapeIndex_ = -1;
+    LoadShapeInspector();
+}
+
+void MainViewModel::LoadShapeInspector() {
+    FlagScope shapeSync(suppressShapeSync_);
+    FlagScope coordinateSync(suppressCoordinateSync_);
+    const VectorShape* shape = InspectedShape();
+    inspectedShapeSeen_.reset();
+    // The rows list the active layer's shapes while one of them is selected.
+    std::vector<VectorShapeListItem> rows;
+    if (shape) {
+        const Layer* layer = ActiveEngine()->Engine().GetDocument().GetLayerById(inspectedShapeLayerId_);
+        const auto& shapes = std::get<VectorData>(layer->Data).Shapes;
+        for (size_t i = 0; i < shapes.size(); ++i) {
+            const std::string& name = ShapeBase(shapes[i]).Name;
+            rows.push_back({static_cast<int32_t>(i), name.empty() ? "Shape " + std::to_string(i + 1) : name});
+        }
+    }
+    SetVectorShapes(std::move(rows));
+    SetSelectedVectorShapeRowIndex(shape ? inspectedShapeIndex_ : -1);
+    SetIsPolygonShapeSelected(shape && std::holds_alternative<PolygonShape>(*shape));
+    SetIsStarShapeSelected(shape && std::holds_alternative<StarShape>(*shape));
+    if (!shape) {
+        SetSelectedVectorShapeName(std::string());
+        return;
+    }
+    inspectedShapeSeen_ = *shape;
+    const VectorShapeBase& base = ShapeBase(*shape);
+    SetSelectedVectorShapeName(VectorShapes()[static_cast<size_t>(inspectedShapeIndex_)].Name);
+    if (const auto* polygon = std::get_if<PolygonShape>(shape)) SetSelectedShapeSides(int32_t(polygon->Sides));
+    if (const auto* star = std::get_if<StarShape>(shape)) SetSelectedShapeStarPoints(int32_t(star->Points));
+    SetShapeStrokeSize(base.Stroke);
+    SetShapeStrokeColor(ToArgb(base.Color));
+    SetShapeFill(base.Fill);
+    SetShapeFillColor(ToArgb(base.FillColor));
+    SetShapeHardness(base.Hardness * 100.0);
+    SetShapeAngle(base.Angle * 180.0 / std::numbers::pi);
+    SetSelectedShapeX1(base.X1);
+    SetSelectedShapeY1(base.Y1);
+    SetSelectedShapeX2(base.X2);
+    SetSelectedShapeY2(base.Y2);
+    SetShapeLabelText(base.Label.Text);
+    SetShapeLabelFontSize(base.Label.FontSize);
+    SetShapeLabelColor(ToArgb(base.Label.Color));
+    SetShapeLabelPosition(base.Label.Position);
+    if (const auto* connector = std::get_if<ConnectorShape>(shape)) {
+        SetConnectorRoutingIndex(static_cast<int32_t>(connector->Routing));
+        SetConnectorTargetMarkerIndex(static_cast<int32_t>(connector->TargetMarker));
+    }
+    SetLayerConnectable(ActiveEngine()->Engine().GetLayerConnectable(inspectedShapeLayerId_));
+}
+
+bool MainViewModel::ApplyShapeEdit(int32_t sides, int32_t points) {
+    const VectorShape* shape = InspectedShape();
+    if (!shape) return false;
+    const auto service = ActiveEngine();
+    const VectorShapeBase& base = ShapeBase(*shape);
+    Engine::VectorShapeEditValues values;
+    values.Stroke = static_cast<float>(ShapeStrokeSize());
+    values.StrokeColor = FromArgb(ShapeStrokeColor());
+    values.Fill = ShapeFill();
+    values.FillColor = FromArgb(ShapeFillColor());
+    values.Hardness = static_cast<float>(ShapeHardness() / 100.0);
+    values.AngleRadians = static_cast<float>(ShapeAngle() * std::numbers::pi / 180.0);
+    values.X1 = static_cast<float>(SelectedShapeX1());
+    values.Y1 = static_cast<float>(SelectedShapeY1());
+    values.X2 = static_cast<float>(SelectedShapeX2());
+    values.Y2 = static_cast<float>(SelectedShapeY2());
+    values.PolygonSides = std::clamp(sides, MinShapeCount, MaxShapeCount);
+    values.StarPoints = std::clamp(points, MinShapeCount, MaxShapeCount);
+    values.Label = base.Label;
+    values.Label.Text = ShapeLabelText();
+    values.Label.FontSize = static_cast<float>(ShapeLabelFontSize());
+    values.Label.Color = FromArgb(ShapeLabelColor());
+    values.Label.Position = ShapeLabelPosition();
+    if (!service->Engine().CommitVectorShapeEdit(inspectedShapeLayerId_, inspectedShapeIndex_, values)) return false;
+    // The inspector already shows what was written.
+    if (const VectorShape* edited = InspectedShape()) inspectedShapeSeen_ = *edited;
+    service->NotifyDocumentChanged();
+    return true;
+}
+
+void MainViewModel::ApplyShapePropertyPreview() {
+    const VectorShape* shape = InspectedShape();
+    if (!shape) return;
+    const auto* polygon = std::get_if<PolygonShape>(shape);
+    const auto* star = std::get_if<StarShape>(shape);
+    ApplyShapeEdit(polygon ? int32_t(polygon->Sides) : SelectedShapeSides(),
+                   star ? int32_t(star->Points) : SelectedShapeStarPoints());
+}
+
+void MainViewModel::OnSelectedShapeSidesChanged(int32_t sides) {
+    if (suppressShapeSync_ || !InspectedShape()) return;
+    ApplyShapeEdit(sides, SelectedShapeStarPoints());
+    SetStatusMessage("Polygon sides: " + std::to_string(sides));
+}
+
+void MainViewModel::OnSelectedShapeStarPointsChanged(int32_t points) {
+    if (suppressShapeSync_ || !InspectedShape()) return;
+    ApplyShapeEdit(SelectedShapeSides(), points);
+    SetStatusMessage("Star points: " + std::to_string(points));
+}
+
+void MainViewModel::ApplyCoordinateEntry(const char* field) {
+    if (suppressCoordinateSync_) return;
+    const VectorShape* shape = InspectedShape();
+    if (!shape || std::holds_alternative<FreePathShape>(*shape)) return;
+    ApplyShapeEdit(SelectedShapeSides(), SelectedShapeStarPoints());
+    SetStatusMessage(std::string("Shape ") + field + " updated");
+}
+
+void MainViewModel::OnSelectedVectorShapeRowIndexChanged(int32_t row) {
+    if (suppressShapeSync_ || row < 0 || static_cast<size_t>(row) >= VectorShapes().size()) return;
+    VectorShapeSelectionChanged(VectorShapes()[static_cast<size_t>(row)].ShapeIndex);
+}
+
+void MainViewModel::OnConnectorRoutingIndexChanged(int32_t index) {
+    if (suppressShapeSync_ || !InspectedShape() || InspectedLayerLocked()) return;
+    const auto service = ActiveEngine();
+    service->Engine().SetConnectorRouting(inspectedShapeLayerId_, inspectedShapeIndex_,
+                                          index == 1 ? ConnectorRoutingKind::Smooth : ConnectorRoutingKind::Orthogonal);
+    if (const VectorShape* edited = InspectedShape()) inspectedShapeSeen_ = *edited;
+    service->RefreshComposite();
+    service->NotifyDocumentChanged();
+}
+
+void MainViewModel::OnConnectorTargetMarkerIndexChanged(int32_t index) {
+    if (suppressShapeSync_ || InspectedLayerLocked()) return;
+    const auto* connector = InspectedShape() ? std::get_if<ConnectorShape>(InspectedShape()) : nullptr;
+    if (!connector) return;
+    const auto service = ActiveEngine();
+    service->Engine().SetConnectorMarker(inspectedShapeLayerId_, inspectedShapeIndex_, TargetMarkerFor(index),
+                                         connector->SourceMarker);
+    if (const VectorShape* edited = InspectedShape()) inspectedShapeSeen_ = *edited;
+    service->RefreshComposite();
+    service->NotifyDocumentChanged();
+}
+
+void MainViewModel::OnLayerConnectableChanged(bool connectable) {
+    if (suppressShapeSync_) return;
+    const auto service = ActiveEngine();
+    if (service) service->Engine().SetLayerConnectable(service->Engine().ActiveLayerId(), connectable);
+}
+
+void MainViewModel::FollowInspectedShape() {
+    if (inspectedShapeIndex_ < 0) return;
+    const VectorShape* shape = InspectedShape();
+    if (!shape) return ClearVectorShapeSelection();
+    // A shape added or removed beside it changes the rows.
+    const Layer* layer = ActiveEngine()->Engine().GetDocument().GetLayerById(inspectedShapeLayerId_);
+    const size_t count = std::get<VectorData>(layer->Data).Shapes.size();
+    if (inspectedShapeSeen_ && *inspectedShapeSeen_ == *shape && count == VectorShapes().size()) return;
+    LoadShapeInspector();
+}
+
+}  // namespace zamo

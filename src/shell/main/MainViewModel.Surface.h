@@ -1,0 +1,111 @@
+#pragma once
+
+// The command palette, the dock, the layers panel and layer style editor,
+// the autosave interval and the brushes, paths, slices and export panels'
+// state of MainViewModel: property tables spliced into the view model's own
+// table, and the members their hooks use (MainViewModel.Surface.cpp).
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "document/FreeTransformParams.h"
+#include "document/LayerEffect.h"
+#include "io/svg/SvgExportProfile.h"
+#include "shell/menus/CommandSearch.h"
+#include "shell/panels/PathRow.h"
+#include "shell/panels/SliceRow.h"
+
+namespace zamo {
+
+class RootDock;
+class ZamoDockFactory;
+// The text editing session and the layer style editor's effect rows; the
+// properties that hold them exist before those editors do.
+class TextEditSession;
+class LayerStyleEffectRowViewModel;
+
+// One entry object of the palette's results: a new object is a new
+// selection even when it reads the same.
+using CommandSearchEntryRef = std::shared_ptr<const CommandSearchEntry>;
+using OptionalFreeTransform = std::optional<FreeTransformParams>;
+// The dock factory that the view model owns.
+using DockFactoryPtr = ZamoDockFactory*;
+
+}  // namespace zamo
+
+// The command palette's text, open state and selected row (kept in step with
+// CommandPalette()), the busy flag of document opening, and the dock.
+#define ZAMO_MAIN_VIEW_MODEL_PALETTE_PROPERTIES(P)                                         \
+    P(std::string, CommandSearchText, std::string(), OnCommandSearchTextChanged, NoAction) \
+    P(bool, IsCommandSearchOpen, false, OnIsCommandSearchOpenChanged, NoAction)            \
+    P(CommandSearchEntryRef, SelectedCommandSearchResult, nullptr, NoHook, NoAction)       \
+    P(bool, IsFileOperationBusy, false, NoHook, NoAction)                                  \
+    P(DockFactoryPtr, Factory, nullptr, NoHook, NoAction)                                  \
+    P(std::shared_ptr<RootDock>, Layout, nullptr, NoHook, NoAction)
+
+// The layers panel, the layer style editor, text editing and the last free
+// transform.
+#define ZAMO_MAIN_VIEW_MODEL_LAYER_PANEL_PROPERTIES(P)                                                            \
+    P(bool, IsArtboardDocument, false, NoHook, NoAction)                                                          \
+    P(int32_t, SelectedLayerIndex, -1, OnSelectedLayerIndexChanged, NoAction)                                     \
+    P(LayerKindFilter, SelectedLayerKindFilter, LayerKindFilter::All, OnSelectedLayerKindFilterChanged, NoAction) \
+    P(std::string, LayerSearchText, std::string(), OnLayerSearchTextChanged, NoAction)                            \
+    P(std::shared_ptr<TextEditSession>, ActiveTextEdit, nullptr, NoHook, NoAction)                                \
+    P(std::shared_ptr<LayerStyleEffectRowViewModel>, SelectedLayerStyleEffectRow, nullptr, NoHook, NoAction)      \
+    P(std::string, SelectedGlowSource, std::string("Edge"), NoHook, NoAction)                                     \
+    P(std::shared_ptr<LayerEffect>, SelectedLayerStyleEffect, nullptr, NoHook, NoAction)                          \
+    P(std::string, NewLayerEffectKind, std::string("DropShadow"), NoHook, NoAction)                               \
+    P(std::string, LayerStyleStatus, std::string("Select a renderable layer, then open Layer Style."), NoHook,    \
+      NoAction)                                                                                                   \
+    P(OptionalFreeTransform, LastFreeTransform, std::nullopt, NoHook, NotifyTransformAgainCommands)
+
+// The autosave interval, the brushes panel's filter, the paths and slices
+// rows, and the SVG and selection export options.
+#define ZAMO_MAIN_VIEW_MODEL_PANEL_EXPORT_PROPERTIES(P)                                                       \
+    P(int32_t, AutoSaveMinutes, 0, OnAutoSaveMinutesChanged, NoAction)                                        \
+    P(std::string, BrushSearchText, std::string(), OnBrushSearchTextChanged, NoAction)                        \
+    P(std::string, BrushCategoryFilter, std::string("All"), OnBrushCategoryFilterChanged, NoAction)           \
+    P(std::vector<PathRow>, PathRows, std::vector<PathRow>(), NoHook, NoAction)                               \
+    P(std::vector<SliceRow>, SliceRows, std::vector<SliceRow>(), NoHook, NoAction)                            \
+    P(std::string, SvgExportProfileChoice, std::string("Editable (indented, re-openable)"), NoHook, NoAction) \
+    P(double, ExportSelectionScalePercent, 100.0, NoHook, NoAction)                                           \
+    P(double, ExportSelectionDpi, 0.0, NoHook, NoAction)
+
+#define ZAMO_MAIN_VIEW_MODEL_SURFACE_MEMBERS                                                     \
+public:                                                                                          \
+    /* The palette the title bar's search box drives. */                                         \
+    CommandPalette& CommandSearch() { return commandSearch_; }                                   \
+    /* Re-ranks the palette's rows for CommandSearchText. */                                     \
+    void RefreshCommandSearchResults();                                                          \
+    /* The SVG export profile that SvgExportProfileChoice names (a profile                       \
+       or display name, any case, spaces around), Editable for anything else. */                 \
+    SvgExportProfile ResolveSvgExportProfile() const;                                            \
+    /* The canvas handles' new position, font size and angle (degrees) for                       \
+       the text being edited; false when it edits another layer or none. */                      \
+    bool UpdateActiveTextTransform(uint64_t layerId, float x, float y, float size, float angle); \
+    /* Asks the text input box to take the keyboard. */                                          \
+    Event<> TextEditorFocusRequested;                                                            \
+    void RequestTextEditorFocus() { TextEditorFocusRequested(); }                                \
+                                                                                                 \
+private:                                                                                         \
+    void RegisterSurface();                                                                      \
+    void OnCommandSearchTextChanged(const std::string& text);                                    \
+    void OnIsCommandSearchOpenChanged(bool open);                                                \
+    /* Copies the palette's text, open state and selection into the properties. */               \
+    void AdoptCommandSearchState();                                                              \
+    void PushToCommandSearch(const std::function<void()>& change);                               \
+    void OnSelectedLayerIndexChanged(int32_t index);                                             \
+    void OnSelectedLayerKindFilterChanged(LayerKindFilter filter);                               \
+    void OnLayerSearchTextChanged(const std::string& text);                                      \
+    void NotifyTransformAgainCommands();                                                         \
+    void OnAutoSaveMinutesChanged(int32_t minutes);                                              \
+    void OnBrushSearchTextChanged(const std::string& text);                                      \
+    void OnBrushCategoryFilterChanged(const std::string& category);                              \
+    void RefreshIsArtboardDocument();                                                            \
+    CommandPalette commandSearch_;                                                               \
+    ScopedSubscription commandSearchFollow_;                                                     \
+    ScopedSubscription brushFilterFollow_;                                                       \
+    bool adoptingCommandSearch_ = false;

@@ -1,0 +1,479 @@
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "core/NumberText.h"
+#include "document/VectorShapeExtensions.h"
+#include "engine/Engine.h"
+#include "shell/engine/EngineService.h"
+#include "shell/main/MainViewModel.h"
+#include "svg/SvgSceneGeometry.h"
+#include "svg/SvgSceneHitTest.h"
+#include "svg/SvgSceneRenderer.h"
+#include "svg/SvgSceneTransformOps.h"
+
+namespace zamo {
+namespace {
+
+constexpr std::string_view Separator = " \xC2\xB7 ";
+
+// The session's layer or shape no longer exists (an undo took the layer, a
+// shape edit replaced the shape): nothing is left to commit or put back.
+bool SessionTargetGone(const Engine& engine, const SvgEditSession& session) {
+    const Layer* layer = engine.GetDocument().GetLayerById(session.LayerId());
+    const auto* data = layer ? std::get_if<VectorData>(&layer->Data) : nullptr;
+    if (!data) return true;
+    const int32_t at = session.ShapeIndex();
+    return at < 0 || static_cast<size_t>(at) >= data->Shapes.size() ||
+           !std::holds_alternative<SvgShape>(data->Shapes[static_cast<size_t>(at)]);
+}
+
+bool HasPositiveExtent(const svg::SvgBounds& box) {
+    return std::max(0.0f, box.MaxX - box.MinX) > 0 || std::max(0.0f, box.MaxY - box.MinY) > 0;
+}
+
+// The scene object that takes the paste: an open session with a scene and a
+// selection, or the message naming what is missing.
+struct SceneSelection {
+    SvgEditSession* Session = nullptr;
+    const char* Refusal = nullptr;
+};
+
+SceneSelection RequireSceneSelection(const std::shared_ptr<SvgEditSession>& session, const char* noSession,
+                                     const char* flat, const char* empty) {
+    if (!session || session->IsClosed()) return {nullptr, noSession};
+    if (!session->Scene()) return {nullptr, flat};
+    if (session->SelectedObjects().empty()) return {nullptr, empty};
+    return {session.get(), nullptr};
+}
+
+}  // namespace
+
+void MainViewModel::RegisterSvgEditMode() {
+    RegisterComputedProperty("IsSvgEditMode", [this] { return ComputedValue(IsSvgEditMode()); });
+    RegisterComputedProperty("IsNormalEditMode", [this] { return ComputedValue(IsNormalEditMode()); });
+    // The status bar shows the mode in the interface's language.
+    RegisterComputedProperty("CurrentModeLabel", [this] { return ComputedValue(i18n_.Translate(CurrentModeLabel())); });
+    svgModeLanguage_ = ScopedSubscription(i18n_.LanguageChanged, [this] { OnPropertyChanged("CurrentModeLabel"); });
+    RegisterComputedProperty("SvgModeStatusText", [this] { return ComputedValue(SvgModeStatusText()); });
+    RegisterComputedProperty("CanEditSvgObjectPaint", [this] { return ComputedValue(CanEditSvgObjectPaint()); });
+    RegisterComputedProperty("SvgObjectPaintExplanation",
+                             [this] { return ComputedValue(SvgObjectPaintExplanation()); });
+}
+
+EditorMode MainViewModel::CurrentMode() const {
+    const auto tab = FindDocumentForEngine(ActiveEngine().get());
+    return tab ? tab->Mode : EditorMode::Normal;
+}
+
+std::shared_ptr<SvgEditSession> MainViewModel::ActiveSvgSession() const {
+    const auto tab = FindDocumentForEngine(ActiveEngine().get());
+    return tab ? tab->SvgSession : nullptr;
+}
+
+std::string MainViewModel::SvgModeStatusText() const {
+    const auto session = ActiveSvgSession();
+    if (!session) return {};
+    const svg::SvgPathDocument& document = *session->Document();
+    std::string text = std::to_string(document.SubPaths->size()) + " path(s)" + std::string(Separator) +
+                       std::to_string(document.NodeCount()) + " node(s)" + std::string(Separator) +
+                       (document.HasCurves() ? "curves" : "straight");
+    const svg::SvgCapabilityReport& capability = session->Capability();
+    if (!capability.Features->empty()) {
+        text += Separator;
+        for (size_t i = 0; i < capability.Features->size(); ++i) text += (i ? ", " : "") + (*capability.Features)[i];
+    }
+    if (!capability.IsFullySupported)
+        text += std::string(Separator) + std::to_string(capability.Losses->size()) + " loss(es)";
+    if (!session->Diagnostics().empty())
+        text += std::string(Separator) + std::to_string(session->Diagnostics().size()) + " skipped";
+    return text;
+}
+
+bool MainViewModel::EnterSvgEditMode(int32_t shapeIndex) {
+    const auto service = ActiveEngine();
+    const auto tab = FindDocumentForEngine(service.get());
+    if (!service || !tab) {
+        SetStatusMessage("Open a document before editing an SVG path");
+        return false;
+    }
+    if (tab->SvgSession) return true;
+    std::vector<std::string> diagnostics;
+    // The shape selected on the active layer, when there is one.
+    if (shapeIndex < 0 && InspectedShape()) shapeIndex = SelectedVectorShapeIndex();
+    std::shared_ptr<SvgEditSession> session;
+    bool created = false;
+    Engine& engine = service->Engine();
+    if (shapeIndex < 0) {
+        session = FindFirstEditableSvgSession(*service, diagnostics);
+        if (!session) {
+            session = CreateEditableSvgSession(*service, diagnostics);
+            created = true;
+        }
+    } else {
+        session = engine.OpenSvgEditSession(engine.ActiveLayerId(), shapeIndex, &diagnostics, true);
+        if (!session) {
+            SetStatusMessage("The selected shape is not an editable SVG path");
+            return false;
+        }
+    }
+    if (!session) {
+        SetStatusMessage("Could not start SVG path editing");
+        return false;
+    }
+    tab->SvgSession = session;
+    if (engine.ActiveLayerId() != session->LayerId()) service->SetActiveLayer(session->LayerId());
+    VectorShapeSelectionChanged(session->ShapeIndex());
+    tab->Mode = EditorMode::Svg;
+    SetCurrentTool(created ? ToolKind::Pen : ToolKind::VectorSelect);
+    SetStatusMessage(diagnostics.empty() ? std::string("SVG edit mode")
+                                         : "SVG edit: " + std::to_string(diagnostics.size()) + " construct(s) skipped");
+    SetSvgSelectedSubPathIndex(0);
+    RefreshLayers();
+    RaiseModeChanged();
+    return true;
+}
+
+std::shared_ptr<SvgEditSession> MainViewModel::FindFirstEditableSvgSession(EngineService& service,
+                                                                           std::vector<std::string>& diagnostics) {
+    Engine& engine = service.Engine();
+    for (const auto& layer : engine.GetDocument().Layers) {
+        const auto* data = std::get_if<VectorData>(&layer->Data);
+        if (!data || layer->Locked) continue;
+        for (size_t i = 0; i < data->Shapes.size(); ++i) {
+            if (!std::holds_alternative<SvgShape>(data->Shapes[i])) continue;
+            if (auto session = engine.OpenSvgEditSession(layer->Id, static_cast<int32_t>(i), &diagnostics, false))
+                return session;
+        }
+    }
+    return nullptr;
+}
+
+std::shared_ptr<SvgEditSession> MainViewModel::CreateEditableSvgSession(EngineService& service,
+                                                                        std::vector<std::string>& diagnostics) {
+    const auto width = static_cast<float>(service.CanvasWidth());
+    const auto height = static_cast<float>(service.CanvasHeight());
+    const float side = std::max(16.0f, std::min(width, height) / 2);
+    const float cx = width / 2, cy = height / 2;
+    Engine& engine = service.Engine();
+    const uint64_t id =
+        engine.CreateEditableSvgPath("SVG Path", cx - side / 2, cy - side / 2, cx + side / 2, cy + side / 2);
+    service.RefreshComposite();
+    service.NotifyDocumentChanged();
+    NotifyHistoryStateChanged();
+    return engine.OpenSvgEditSession(id, 0, &diagnostics, true);
+}
+
+SvgSessionEndStatus MainViewModel::EndSvgSession(DocumentViewModel& tab, bool cancel, bool& dropped) {
+    dropped = false;
+    EngineService& service = *tab.Engine();
+    const SvgSessionEndStatus status = service.Engine().EndSvgEditSession(*tab.SvgSession, cancel);
+    if (status == SvgSessionEndStatus::Refused) {
+        // The engine refuses for a locked layer too; only a vanished target
+        // lets the session go, so the document can still be saved and closed.
+        if (!SessionTargetGone(service.Engine(), *tab.SvgSession)) return status;
+        dropped = true;
+        SetStatusMessage("The SVG edit ended: its layer or shape is no longer in the document");
+    } else {
+        service.RefreshComposite();
+        service.NotifyDocumentChanged();
+        // A commit is a new step: Undo and the history panel follow it.
+        NotifyHistoryStateChanged();
+    }
+    tab.SvgSession.reset();
+    tab.Mode = EditorMode::Normal;
+    return dropped ? SvgSessionEndStatus::NoChanges : status;
+}
+
+SvgSessionEndStatus MainViewModel::FinalizeSvgSession(DocumentViewModel& tab) {
+    if (!tab.SvgSession) return SvgSessionEndStatus::NoChanges;
+    bool dropped = false;
+    const SvgSessionEndStatus status = EndSvgSession(tab, false, dropped);
+    RaiseModeChanged();
+    return status;
+}
+
+bool MainViewModel::ExitSvgEditMode() {
+    const auto tab = FindDocumentForEngine(ActiveEngine().get());
+    if (tab && tab->SvgSession) {
+        bool dropped = false;
+        const SvgSessionEndStatus status = EndSvgSession(*tab, false, dropped);
+        if (status == SvgSessionEndStatus::Refused) {
+            SetStatusMessage("Cannot commit: the layer is locked or the object is no longer editable");
+            RaiseModeChanged();
+            return false;
+        }
+        if (!dropped)
+            SetStatusMessage(status == SvgSessionEndStatus::Applied ? "SVG path committed"
+                                                                    : "SVG edit closed with no changes");
+    } else if (tab) {
+        tab->Mode = EditorMode::Normal;
+    }
+    RaiseModeChanged();
+    return true;
+}
+
+bool MainViewModel::CancelSvgEditMode() {
+    const auto tab = FindDocumentForEngine(ActiveEngine().get());
+    if (tab && tab->SvgSession) {
+        bool dropped = false;
+        if (EndSvgSession(*tab, true, dropped) == SvgSessionEndStatus::Refused) {
+            SetStatusMessage("Cannot discard: the layer is locked; unlock it and try again");
+            RaiseModeChanged();
+            return false;
+        }
+        if (!dropped) SetStatusMessage("SVG edit cancelled");
+    } else if (tab) {
+        tab->Mode = EditorMode::Normal;
+    }
+    RaiseModeChanged();
+    return true;
+}
+
+void MainViewModel::DiscardPendingSvgEdit(DocumentViewModel& tab) {
+    if (tab.SvgSession && !tab.SvgSession->IsClosed() && tab.Engine()) {
+        if (tab.Engine()->Engine().EndSvgEditSession(*tab.SvgSession, true) != SvgSessionEndStatus::Refused)
+            tab.Engine()->RefreshComposite();
+    }
+    tab.SvgSession.reset();
+}
+
+bool MainViewModel::TryRefuseGeometryChangeDuringSvgSession(const EngineService* service, std::string_view action) {
+    const auto tab = FindDocumentForEngine(service);
+    if (!tab || !tab->SvgSession || tab->SvgSession->IsClosed()) return false;
+    SetStatusMessage("Commit or discard the SVG edit before you " + std::string(action));
+    return true;
+}
+
+void MainViewModel::RaiseModeChanged() {
+    ReloadSvgObjectPaint();
+    for (std::string_view name : {"CurrentMode", "IsSvgEditMode", "IsNormalEditMode", "ActiveSvgSession",
+                                  "CurrentModeLabel", "SvgModeStatusText"})
+        OnPropertyChanged(name);
+    if (!IsSvgEditMode()) SetSvgSelectedSubPathIndex(-1);
+}
+
+bool MainViewModel::SelectSvgObjectAt(float x, float y, float tolerance, bool additive) {
+    const auto session = ActiveSvgSession();
+    if (!session || session->IsClosed() || !session->Scene()) return false;
+    const svg::SvgScenePtr& scene = session->Scene();
+    const SvgShape& shape = session->Shape();
+    // The scene is drawn through this placement; the click goes back through
+    // its inverse, and the pick distance by the axis shrunk more.
+    const svg::SvgMatrix placement = svg::SvgSceneRenderer::BuildPlacementTransform(scene.get(), shape.X1, shape.Y1,
+                                                                                    shape.X2, shape.Y2, shape.Angle);
+    const svg::SvgPoint user = placement.Invert().Apply({x, y});
+    if (!std::isfinite(user.X) || !std::isfinite(user.Y)) return false;
+    const float scale = std::min(std::hypot(placement.A, placement.B), std::hypot(placement.C, placement.D));
+    const float reach = scale > 0 && tolerance > 0 ? tolerance / scale : 0.0f;
+    const svg::SvgSceneHit hit = svg::SvgSceneHitTest::HitTestObject(scene, user, reach);
+    std::vector<Guid> selection;
+    if (hit.Found) {
+        selection = session->SelectedObjects();
+        const auto found = std::find(selection.begin(), selection.end(), hit.NodeId);
+        if (additive) {
+            if (found != selection.end())
+                selection.erase(found);
+            else
+                selection.push_back(hit.NodeId);
+        } else if (found == selection.end()) {
+            selection = {hit.NodeId};
+        }
+    }
+    const bool changed = session->SetSelectedObjects(selection);
+    if (changed) ReloadSvgObjectPaint();
+    return changed;
+}
+
+svg::SvgBounds MainViewModel::SvgSelectionBounds(const SvgEditSession& session) {
+    const svg::SvgScenePtr& scene = session.Scene();
+    if (!scene) return {};
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    svg::SvgBounds box{inf, inf, -inf, -inf};
+    bool any = false;
+    for (const Guid& id : session.SelectedObjects()) {
+        const svg::SvgNodePtr node = scene->FindNode(id);
+        if (!node) continue;
+        const svg::SvgBounds b =
+            svg::SvgSceneGeometry::GetBounds(*node, svg::SvgSceneTransformOps::AccumulatedAncestorTransform(scene, id));
+        if (!HasPositiveExtent(b)) continue;
+        box = {std::min(box.MinX, b.MinX), std::min(box.MinY, b.MinY), std::max(box.MaxX, b.MaxX),
+               std::max(box.MaxY, b.MaxY)};
+        any = true;
+    }
+    return any ? box : svg::SvgBounds{};
+}
+
+bool MainViewModel::ScaleSelection(std::optional<float> width, std::optional<float> height) {
+    const auto session = ActiveSvgSession();
+    if (!session || session->IsClosed() || !session->Scene() || session->SelectedObjects().empty()) return false;
+    const svg::SvgBounds box = SvgSelectionBounds(*session);
+    const float w = std::max(0.0f, box.MaxX - box.MinX), h = std::max(0.0f, box.MaxY - box.MinY);
+    if (w <= 0 && h <= 0) return false;
+    auto factor = [](std::optional<float> wanted, float current) {
+        return wanted && current > 0 && std::isfinite(*wanted) && *wanted > 0 ? *wanted / current : 1.0f;
+    };
+    const float sx = factor(width, w), sy = factor(height, h);
+    if (sx == 1 && sy == 1) return false;
+    svg::SvgScenePtr working = session->Scene();
+    bool any = false;
+    for (const Guid& id : session->SelectedObjects()) {
+        const svg::SvgSceneEditResult result =
+            svg::SvgSceneTransformOps::Scale(working, id, sx, sy, box.MinX, box.MinY);
+        if (!result.Success) continue;
+        working = result.Document;
+        any = true;
+    }
+    return any && ApplyInspectorEdit(*session, working);
+}
+
+bool MainViewModel::ApplyInspectorEdit(SvgEditSession& session, const svg::SvgScenePtr& scene) {
+    if (!session.ReplaceScene(scene)) return false;
+    PreviewActiveSvgSession(session);
+    ReloadSvgObjectPaint();
+    return true;
+}
+
+bool MainViewModel::PreviewActiveSvgSession(SvgEditSession& session) {
+    const auto service = ActiveEngine();
+    if (!service || !service->Engine().PreviewSvgEditSession(session)) return false;
+    service->RefreshComposite();
+    return true;
+}
+
+void MainViewModel::ReloadSvgObjectPaint() {
+    const auto session = ActiveSvgSession();
+    svgObjectPaintTarget_.reset();
+    svgObjectPaintFlatTarget_ = false;
+    svgObjectPaintExplanation_ = std::string(SvgObjectPaintUnavailableText);
+    if (session && !session->Scene()) {
+        // A flat path paints with the session's one style.
+        const SvgShapeStyle& style = session->Style();
+        svgObjectPaintFlatTarget_ = true;
+        svgObjectPaintExplanation_.clear();
+        if (style.Stroke > 0) lastFlatStrokeWidth_ = style.Stroke;
+        SetSvgObjectFill(style.Fill);
+        SetSvgObjectFillColor(style.FillColor);
+        SetSvgObjectStroke(style.Stroke > 0);
+        SetSvgObjectStrokeColor(style.Color);
+        SetSvgObjectStrokeWidth(std::clamp<double>(lastFlatStrokeWidth_, 0, 200));
+        SetSvgObjectFillOpacityPercent(100);
+        SetSvgObjectStrokeOpacityPercent(100);
+        SetSvgObjectDashArrayText("");
+        SetSvgObjectDashPresetIndex(0);
+        SetSvgObjectDashOffset(0);
+        SetSvgObjectLineCapIndex(0);
+        SetSvgObjectLineJoinIndex(0);
+        SetSvgObjectMiterLimit(4);
+        SetSvgObjectEvenOddFill(false);
+    } else if (session && session->SelectedObjects().size() == 1) {
+        SvgObjectPaint paint;
+        std::string reason;
+        const Guid id = session->SelectedObjects().front();
+        if (!session->TryGetObjectPaint(id, paint, reason)) {
+            svgObjectPaintExplanation_ = reason;
+        } else {
+            svgObjectPaintTarget_ = id;
+            svgObjectPaintExplanation_.clear();
+            SetSvgObjectFill(paint.Fill);
+            SetSvgObjectFillColor(paint.FillColor);
+            SetSvgObjectStroke(paint.Stroke);
+            SetSvgObjectStrokeColor(paint.StrokeColor);
+            SetSvgObjectStrokeWidth(std::clamp<double>(paint.StrokeWidth, 0, 200));
+            SetSvgObjectFillOpacityPercent(std::clamp<double>(paint.FillOpacity * 100.0, 0, 100));
+            SetSvgObjectStrokeOpacityPercent(std::clamp<double>(paint.StrokeOpacity * 100.0, 0, 100));
+            std::string dashes;
+            for (float dash : paint.DashArray) dashes += (dashes.empty() ? "" : " ") + FormatTrimmed(dash, 3);
+            SetSvgObjectDashArrayText(dashes);
+            SetSvgObjectDashOffset(paint.DashOffset);
+            SetSvgObjectLineCapIndex(std::clamp(static_cast<int32_t>(paint.LineCap), 0, 2));
+            SetSvgObjectLineJoinIndex(std::clamp(static_cast<int32_t>(paint.LineJoin), 0, 2));
+            SetSvgObjectMiterLimit(std::clamp<double>(paint.MiterLimit, 1, 32));
+            SetSvgObjectEvenOddFill(paint.FillRule == svg::SvgFillRule::EvenOdd);
+            static constexpr std::string_view presets[] = {"", "6 4", "1 2", "12 6"};
+            const auto preset = std::find(std::begin(presets), std::end(presets), dashes);
+            SetSvgObjectDashPresetIndex(static_cast<int32_t>(preset - std::begin(presets)));
+        }
+    }
+    OnPropertyChanged("CanEditSvgObjectPaint");
+    OnPropertyChanged("SvgObjectPaintExplanation");
+}
+
+void MainViewModel::PasteSvgStyleOntoSelection() {
+    const SceneSelection target = RequireSceneSelection(
+        ActiveSvgSession(), "Paste style needs an open scene selection: enter SVG edit mode and select objects",
+        "Paste style needs a scene selection; this shape is edited as a flat path",
+        "Select objects to paste the style onto");
+    if (!target.Session) {
+        SetStatusMessage(target.Refusal);
+        return;
+    }
+    const std::vector<VectorShape>* shapes = ClipboardVectorShapes();
+    if (!shapes) {
+        SetStatusMessage("No style on the clipboard: copy a vector object first");
+        return;
+    }
+    const VectorShapeBase& source = ShapeBase(shapes->front());
+    if (!source.Fill && !(source.Stroke > 0)) {
+        SetStatusMessage("The clipboard object paints nothing, so there is no style to paste");
+        return;
+    }
+    SvgObjectPaint paint;
+    paint.Fill = source.Fill;
+    paint.FillColor = source.FillColor;
+    paint.Stroke = source.Stroke > 0;
+    paint.StrokeColor = source.Color;
+    paint.StrokeWidth = source.Stroke;
+    SvgEditSession& session = *target.Session;
+    // The selection is copied: each accepted write replaces the scene.
+    const std::vector<Guid> selected = session.SelectedObjects();
+    const auto changed = std::count_if(selected.begin(), selected.end(), [&](const Guid& id) {
+        return session.TrySetObjectPaint(id, paint, "Paste style");
+    });
+    if (changed == 0) {
+        SetStatusMessage("Nothing changed: the selection already paints like the clipboard");
+        return;
+    }
+    PreviewActiveSvgSession(session);
+    ReloadSvgObjectPaint();
+    SetStatusMessage("Pasted style onto " + std::to_string(changed) + " object(s)");
+}
+
+void MainViewModel::PasteSvgSizeOntoSelection() {
+    const SceneSelection target = RequireSceneSelection(
+        ActiveSvgSession(), "Paste size needs an open scene selection: enter SVG edit mode and select objects",
+        "Paste size needs a scene selection; this shape is edited as a flat path",
+        "Select objects to paste the size onto");
+    if (!target.Session) {
+        SetStatusMessage(target.Refusal);
+        return;
+    }
+    float width = 0, height = 0;
+    if (const std::vector<VectorShape>* shapes = ClipboardVectorShapes()) {
+        constexpr float inf = std::numeric_limits<float>::infinity();
+        float left = inf, top = inf, right = -inf, bottom = -inf;
+        for (const VectorShape& shape : *shapes) {
+            const ShapeBox box = VectorShapeExtensions::NormalizedBounds(shape);
+            left = std::min(left, box.X1);
+            top = std::min(top, box.Y1);
+            right = std::max(right, box.X2);
+            bottom = std::max(bottom, box.Y2);
+        }
+        width = right - left;
+        height = bottom - top;
+    } else if (Clipboard().HasContent()) {
+        width = static_cast<float>(Clipboard().Width());
+        height = static_cast<float>(Clipboard().Height());
+    }
+    if (!(width > 0 && height > 0 && std::isfinite(width) && std::isfinite(height))) {
+        SetStatusMessage("Clipboard is empty: copy something to paste its size");
+        return;
+    }
+    if (!ScaleSelection(width, height)) {
+        SetStatusMessage("The selection already has that size");
+        return;
+    }
+    SetStatusMessage("Pasted size " + FormatTrimmed(width, 2) + "\u00D7" + FormatTrimmed(height, 2));
+}
+
+}  // namespace zamo

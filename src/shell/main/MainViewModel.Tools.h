@@ -1,0 +1,108 @@
+#pragma once
+
+// The tool and brush part of MainViewModel: its property and command tables
+// (spliced into the view model's own tables) and the types they use.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "brush/BrushStyle.h"
+#include "document/BlendMode.h"
+#include "shell/tools/ToolKind.h"
+#include "shell/tools/ToolOption.h"
+
+namespace zamo {
+using OptionalToolOption = std::optional<ToolOption>;
+}  // namespace zamo
+
+// The current tool, the brush settings and the sizes and opacities of the
+// retouch and shape tools that the tool change shows in the brush size.
+// Colours are 0xAARRGGBB.
+#define ZAMO_MAIN_VIEW_MODEL_TOOLS_PROPERTIES(P)                                                                  \
+    P(ToolKind, CurrentTool, ToolKind::Brush, OnCurrentToolChanged, NoAction)                                     \
+    P(OptionalToolOption, SelectedToolOption, ToolOption{ToolKind::Brush}, OnSelectedToolOptionChanged, NoAction) \
+    P(float, StrokeSize, 30.0f, OnStrokeSizeChanged, NoAction)                                                    \
+    P(float, BrushOpacity, 100.0f, OnBrushOpacityChanged, NoAction)                                               \
+    P(zamo::BrushStyle, BrushStyle, zamo::BrushStyle::Default, OnBrushStyleChanged, NoAction)                     \
+    P(uint32_t, BrushColor, 0xFF99580Du, OnBrushColorChanged, NoAction)                                           \
+    P(uint32_t, SecondaryColor, 0xFF333333u, OnSecondaryColorChanged, NoAction)                                   \
+    P(double, ColorRed, 153.0, OnRgbChannelChanged, NoAction)                                                     \
+    P(double, ColorGreen, 88.0, OnRgbChannelChanged, NoAction)                                                    \
+    P(double, ColorBlue, 13.0, OnRgbChannelChanged, NoAction)                                                     \
+    P(double, ColorHue, 32.0, OnHslChannelChanged, NoAction)                                                      \
+    P(double, ColorSat, 85.0, OnHslChannelChanged, NoAction)                                                      \
+    P(double, ColorLum, 33.0, OnHslChannelChanged, NoAction)                                                      \
+    P(double, ColorAlpha, 100.0, OnColorAlphaChanged, NoAction)                                                   \
+    P(std::string, HexCode, std::string("99580D"), OnHexCodeChanged, NoAction)                                    \
+    P(std::string, SelectedColorTab, std::string("RGB"), OnSelectedColorTabChanged, NoAction)                     \
+    P(bool, IsColorPaletteExpanded, true, OnIsColorPaletteExpandedChanged, NoAction)                              \
+    P(bool, IsHudColorPickerOpen, false, NoHook, NoAction)                                                        \
+    P(std::string, SelectedSwatchSet, std::string("All"), OnSelectedSwatchSetChanged, NoAction)                   \
+    P(int32_t, SwatchSetRevision, 0, NoHook, NoAction)                                                            \
+    P(double, BrushHardness, 28.8, PushBrushOnChange, NoAction)                                                   \
+    P(double, BrushFlow, 100.0, PushBrushOnChange, NoAction)                                                      \
+    P(double, BrushSpacing, 25.0, PushBrushOnChange, NoAction)                                                    \
+    P(double, BrushSmudge, 26.8, PushBrushOnChange, NoAction)                                                     \
+    P(double, BrushAngle, 0.0, PushBrushOnChange, NoAction)                                                       \
+    P(double, BrushRoundness, 100.0, PushBrushOnChange, NoAction)                                                 \
+    P(zamo::BlendMode, BrushBlendMode, zamo::BlendMode::Normal, PushBrushOnChange, NoAction)                      \
+    P(bool, ColorVariant, false, PushBrushOnChange, NoAction)                                                     \
+    P(double, VariantAmount, 20.0, PushBrushOnChange, NoAction)                                                   \
+    P(bool, TimeDynamics, false, PushBrushOnChange, NoAction)                                                     \
+    P(double, TimeSizeStart, 1.0, PushBrushOnChange, NoAction)                                                    \
+    P(double, TimeSizeEnd, 1.0, PushBrushOnChange, NoAction)                                                      \
+    P(double, TimeAngleStart, 0.0, PushBrushOnChange, NoAction)                                                   \
+    P(double, TimeAngleEnd, 0.0, PushBrushOnChange, NoAction)                                                     \
+    P(double, BrushRotationRandom, 0.0, PushBrushOnChange, NoAction)                                              \
+    P(double, BrushScatter, 0.0, PushBrushOnChange, NoAction)                                                     \
+    P(double, BrushJitter, 0.0, PushBrushOnChange, NoAction)                                                      \
+    P(double, BrushDensity, 100.0, PushBrushOnChange, NoAction)                                                   \
+    P(double, SprayParticleSize, 2.0, PushBrushOnChange, NoAction)                                                \
+    P(double, SprayDensity, 100.0, PushBrushOnChange, NoAction)                                                   \
+    P(double, DynamicsAmount, 25.0, PushBrushOnChange, NoAction)                                                  \
+    P(bool, SpeedDynamics, false, OnSpeedDynamicsChanged, NoAction)                                               \
+    P(bool, Stabilizer, false, OnStabilizerChanged, NoAction)                                                     \
+    P(double, StabilizerAmount, 50.0, NoHook, NoAction)                                                           \
+    P(float, CloneSize, 40.0f, OnRetouchSizeChanged, NoAction)                                                    \
+    P(double, CloneOpacity, 100.0, OnRetouchOpacityChanged, NoAction)                                             \
+    P(float, RecolorSize, 40.0f, OnRetouchSizeChanged, NoAction)                                                  \
+    P(double, RecolorOpacity, 100.0, OnRetouchOpacityChanged, NoAction)                                           \
+    P(float, RedEyeSize, 20.0f, OnRedEyeSizeChanged, NoAction)                                                    \
+    P(double, RedEyeOpacity, 100.0, OnRedEyeOpacityChanged, NoAction)                                             \
+    P(float, SpotRemovalSize, 20.0f, OnSpotRemovalSizeChanged, NoAction)                                          \
+    P(double, SpotRemovalOpacity, 100.0, OnSpotRemovalOpacityChanged, NoAction)                                   \
+    P(double, ShapeStrokeSize, 10.5, OnShapeStrokeSizeChanged, NoAction)                                          \
+    P(int32_t, BrushColumns, 4, NoHook, NoAction)                                                                 \
+    P(bool, BrushStackedLayout, false, NoHook, NoAction)                                                          \
+    P(int32_t, SelectedCustomShapeIndex, 0, NoHook, NoAction)                                                     \
+    P(bool, MirrorEnabled, false, OnMirrorEnabledChanged, NoAction)                                               \
+    P(int32_t, MirrorAxisIndex, 0, OnMirrorAxisIndexChanged, NoAction)                                            \
+    P(int32_t, MirrorCount, 6, PushMirrorConfigOnChange, NoAction)                                                \
+    P(float, MirrorCenterX, 0.0f, PushMirrorConfigOnChange, NoAction)                                             \
+    P(float, MirrorCenterY, 0.0f, PushMirrorConfigOnChange, NoAction)
+
+#define ZAMO_MAIN_VIEW_MODEL_TOOLS_COMMANDS(C)                                                     \
+    C(RelayCommand<std::string>, SelectToolCommand, SelectTool, nullptr)                           \
+    C(RelayCommand<std::string>, SelectSubToolCommand, SelectSubTool, nullptr)                     \
+    C(RelayCommand<std::string>, SelectCustomShapeToolCommand, SelectCustomShapeTool, nullptr)     \
+    C(RelayCommand<>, ResetToolSettingsCommand, ResetToolSettings, nullptr)                        \
+    C(RelayCommand<>, ResetMirrorCenterCommand, ResetMirrorCenter, nullptr)                        \
+    C(RelayCommand<>, ToggleMirrorCommand, ToggleMirror, nullptr)                                  \
+    C(RelayCommand<std::string>, EyedropperSetSampleSizeCommand, EyedropperSetSampleSize, nullptr) \
+    C(RelayCommand<std::string>, SetColorTabCommand, SetColorTab, nullptr)                         \
+    C(RelayCommand<>, ToggleColorPaletteExpandedCommand, ToggleColorPaletteExpanded, nullptr)      \
+    C(RelayCommand<>, SwapColorsCommand, SwapColors, nullptr)                                      \
+    C(RelayCommand<>, ResetDefaultColorsCommand, ResetDefaultColors, nullptr)                      \
+    C(RelayCommand<>, OpenHudColorPickerCommand, OpenHudColorPicker, nullptr)                      \
+    C(RelayCommand<>, CloseHudColorPickerCommand, CloseHudColorPicker, nullptr)                    \
+    C(RelayCommand<>, ToggleHudColorPickerCommand, ToggleHudColorPicker, nullptr)                  \
+    C(RelayCommand<std::string>, SetPresetColorCommand, SetPresetColor, nullptr)                   \
+    C(RelayCommand<std::string>, SetSecondaryPresetColorCommand, SetSecondaryPresetColor, nullptr) \
+    C(RelayCommand<std::string>, CreateSwatchSetCommand, CreateSwatchSet, nullptr)                 \
+    C(RelayCommand<std::string>, RenameSwatchSetCommand, RenameSwatchSet, nullptr)                 \
+    C(RelayCommand<>, DeleteSwatchSetCommand, DeleteSwatchSet, nullptr)                            \
+    C(RelayCommand<std::string>, ToggleSwatchInActiveSetCommand, ToggleSwatchInActiveSet, nullptr) \
+    C(RelayCommand<std::string>, RestoreRecentToolCommand, RestoreRecentTool, nullptr)             \
+    C(RelayCommand<std::string>, TogglePinRecentToolCommand, TogglePinRecentTool, nullptr)         \
+    C(RelayCommand<std::string>, RemoveRecentToolCommand, RemoveRecentTool, nullptr)

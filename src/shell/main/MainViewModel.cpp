@@ -1,0 +1,64 @@
+#include "shell/main/MainViewModel.h"
+
+#include "core/Errors.h"
+#include "shell/brush/BrushCardsViewModel.h"
+#include "shell/settings/SettingsStoreHost.h"
+#include "shell/tools/CustomShapeLibraryStorage.h"
+#include "shell/tools/ToolKinds.h"
+
+namespace zamo {
+
+#define ZAMO_COMMAND_OWNER MainViewModel
+ZAMO_DEFINE_COMMANDS(ZAMO_MAIN_VIEW_MODEL_COMMANDS)
+#undef ZAMO_COMMAND_OWNER
+
+MainViewModel::MainViewModel(I18nService& i18n) : i18n_(i18n) {
+    for (ToolKind kind : ToolKinds::All()) toolOptions_.push_back(ToolOption{kind});
+    if (!SettingsStoreHost::Current()->IsPersistent())
+        SetStatusMessage(std::string(SettingsStoreHost::SessionOnlyNotice));
+    // The docking workspace: the dock built from the saved layout, then the
+    // view model's zones brought into line with it.
+    dockFactory_ = std::make_unique<ZamoDockFactory>(this, i18n_);
+    SetFactory(dockFactory_.get());
+    SetLayout(dockFactory_->CreateLayout());
+    AdoptPanelZonesFromFactory();
+    FollowDockDocumentTabs();
+    if (!dockFactory_->LoadNotice().empty()) SetStatusMessage(dockFactory_->LoadNotice());
+    // Panel titles follow a language switch.
+    languageSubscription_ = ScopedSubscription(i18n_.LanguageChanged, [this] {
+        if (dockFactory_) dockFactory_->RefreshPanelTitles();
+    });
+    RegisterViewReadouts();
+    RegisterMenuReadouts();
+    RegisterStrokePreviewReadouts();
+    RegisterSelectionCommands();
+    RegisterClipboard();
+    RegisterSvgEditMode();
+    RegisterPlacedGraphics();
+    RegisterEditCommands();
+    RegisterBrushDynamics();
+    RegisterToolboxReadouts();
+    RefreshPluginTools();
+    RestoreAiSettings();
+    brushes_ = std::make_unique<BrushCardsViewModel>(*this, i18n_);
+    RegisterSurface();
+}
+
+void MainViewModel::OnStatusMessageChanged(const std::string& value) {
+    std::string translated = i18n_.Translate(value);
+    if (translated == value) return;
+    // Stored past the setter, so there is no second changing notification
+    // and no second hook call; listeners hear "StatusMessage" twice.
+    StatusMessage_ = std::move(translated);
+    OnPropertyChanged("StatusMessage");
+}
+
+void MainViewModel::ReportCommandFailure(const std::exception_ptr& error) {
+    SetStatusMessage(DescribeException(error));
+}
+
+void MainViewModel::ToggleStrokePreviewHelp() { SetIsStrokePreviewHelpOpen(!IsStrokePreviewHelpOpen()); }
+
+void MainViewModel::DismissServerError() { SetLastServerErrorMessage(std::nullopt); }
+
+}  // namespace zamo

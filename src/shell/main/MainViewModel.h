@@ -1,0 +1,1466 @@
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <span>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "brush/BrushTip.h"
+#include "brush/PressureCurve.h"
+#include "core/Event.h"
+#include "document/FreeTransformParams.h"
+#include "engine/MirrorTool.h"
+#include "engine/SymmetryGeometry.h"
+#include "shell/brush/BrushCardItem.h"
+#include "shell/canvas/CanvasCameraMode.h"
+#include "shell/documents/AutoSaveTimer.h"
+#include "shell/documents/ClipboardBuffer.h"
+#include "shell/documents/DocumentRecoveryService.h"
+#include "shell/documents/DocumentViewModel.h"
+#include "shell/documents/FileCommandHost.h"
+#include "shell/documents/RecentFileItem.h"
+#include "shell/documents/RecentFilesService.h"
+#include "shell/i18n/I18nService.h"
+#include "shell/main/MainViewModel.Ai.h"
+#include "shell/main/MainViewModel.BrushDynamics.h"
+#include "shell/main/MainViewModel.Clipboard.h"
+#include "shell/main/MainViewModel.Dock.h"
+#include "shell/main/MainViewModel.EditCommands.h"
+#include "shell/main/MainViewModel.Features.h"
+#include "shell/main/MainViewModel.Filters.h"
+#include "shell/main/MainViewModel.ImageCommands.h"
+#include "shell/main/MainViewModel.PlacedGraphics.h"
+#include "shell/main/MainViewModel.SelectionCommands.h"
+#include "shell/main/MainViewModel.ShapeInspector.h"
+#include "shell/main/MainViewModel.Surface.h"
+#include "shell/main/MainViewModel.Svg.h"
+#include "shell/main/MainViewModel.SvgEditMode.h"
+#include "shell/main/MainViewModel.ToolSettings.h"
+#include "shell/main/MainViewModel.Toolbox.h"
+#include "shell/main/MainViewModel.Tools.h"
+#include "shell/main/MainViewModel.VectorShapes.h"
+#include "shell/main/MainViewModel.View.h"
+#include "shell/menus/CustomShortcuts.h"
+#include "shell/mvvm/ViewModelBase.h"
+#include "shell/panels/HistoryRows.h"
+#include "shell/panels/LayerItemViewModel.h"
+#include "shell/plugins/PluginToolHost.h"
+#include "shell/settings/AppPreferencesData.h"
+#include "shell/settings/SaveSettingsData.h"
+#include "shell/settings/SettingsValues.h"
+#include "shell/tools/EditorCapabilities.h"
+#include "shell/tools/RecentToolsService.h"
+#include "shell/tools/ToolSlot.h"
+#include "vector/CustomShapeLibrary.h"
+
+namespace zamo {
+
+class DocumentTab;
+class EngineManager;
+class EngineService;
+class IUiDispatcher;
+
+// The commands of the main window's own entries.
+#define ZAMO_MAIN_VIEW_MODEL_WINDOW_COMMANDS(C) C(RelayCommand<>, ExitCommand, Exit, nullptr)
+
+// The observable properties of MainViewModel, one row each:
+//     P(Type, Name, Default, Hook, AfterChanged)
+#define ZAMO_MAIN_VIEW_MODEL_PROPERTIES(P)                                                        \
+    /* The status line: code writes English, the hook shows the translation. */                   \
+    P(std::string, StatusMessage, std::string(), OnStatusMessageChanged, NoAction)                \
+    /* The busy state of one long AI operation at a time. */                                      \
+    P(bool, IsAiBusy, false, NoHook, NoAction)                                                    \
+    P(std::string, AiBusyLabel, std::string(), NoHook, NoAction)                                  \
+    P(bool, IsBusyOperationCancellable, false, NoHook, NoAction)                                  \
+    P(bool, IsBusyOperationCancelling, false, NoHook, NoAction)                                   \
+    P(std::string, BusyCancelText, std::string("Cancel"), NoHook, NoAction)                       \
+    P(NullableString, LastServerErrorMessage, std::nullopt, NoHook, NoAction)                     \
+    P(bool, IsStrokePreviewHelpOpen, false, NoHook, NoAction)                                     \
+    /* The zoom on screen and the counter that asks the canvas to refit. */                       \
+    P(double, CanvasZoom, 1.0, OnCanvasZoomChanged, NoAction)                                     \
+    P(CanvasCameraMode, CanvasZoomMode, CanvasCameraMode::Fit, OnCanvasZoomModeChanged, NoAction) \
+    P(int32_t, CanvasFitRequest, 0, NoHook, NoAction)                                             \
+    ZAMO_MAIN_VIEW_MODEL_DOCK_PROPERTIES(P)                                                       \
+    ZAMO_MAIN_VIEW_MODEL_TOOLS_PROPERTIES(P)                                                      \
+    ZAMO_MAIN_VIEW_MODEL_TOOLBOX_PROPERTIES(P)                                                    \
+    ZAMO_MAIN_VIEW_MODEL_VIEW_PROPERTIES(P)                                                       \
+    ZAMO_MAIN_VIEW_MODEL_SVG_PROPERTIES(P)                                                        \
+    ZAMO_MAIN_VIEW_MODEL_QUICK_OPTIONS_PROPERTIES(P)                                              \
+    ZAMO_MAIN_VIEW_MODEL_TOOL_SETTINGS_PROPERTIES(P)                                              \
+    ZAMO_MAIN_VIEW_MODEL_SELECTION_PROPERTIES(P)                                                  \
+    ZAMO_MAIN_VIEW_MODEL_BRUSH_DYNAMICS_PROPERTIES(P)                                             \
+    ZAMO_MAIN_VIEW_MODEL_AI_PROPERTIES(P)                                                         \
+    ZAMO_MAIN_VIEW_MODEL_PALETTE_PROPERTIES(P)                                                    \
+    ZAMO_MAIN_VIEW_MODEL_LAYER_PANEL_PROPERTIES(P)                                                \
+    ZAMO_MAIN_VIEW_MODEL_PANEL_EXPORT_PROPERTIES(P)                                               \
+    ZAMO_MAIN_VIEW_MODEL_SHAPE_INSPECTOR_PROPERTIES(P)
+
+// The layer stack and history commands (MainViewModel.Layers.cpp and
+// MainViewModel.History.cpp).
+#define ZAMO_MAIN_VIEW_MODEL_LAYERS_COMMANDS(C)                                                  \
+    C(RelayCommand<>, UndoCommand, Undo, &MainViewModel::CanUndo)                                \
+    C(RelayCommand<>, RedoCommand, Redo, &MainViewModel::CanRedo)                                \
+    C(RelayCommand<>, AddLayerCommand, AddLayer, nullptr)                                        \
+    C(RelayCommand<>, NewGroupCommand, NewGroup, nullptr)                                        \
+    C(RelayCommand<>, DuplicateLayerCommand, DuplicateLayer, nullptr)                            \
+    C(RelayCommand<>, DeleteLayerCommand, DeleteLayer, nullptr)                                  \
+    C(RelayCommand<>, MergeDownCommand, MergeDown, nullptr)                                      \
+    C(RelayCommand<>, MergeSelectedLayersCommand, MergeSelectedLayers, nullptr)                  \
+    C(RelayCommand<>, FlattenImageCommand, FlattenImage, nullptr)                                \
+    C(RelayCommand<>, MergeVisibleCommand, MergeVisible, nullptr)                                \
+    C(RelayCommand<>, LinkLayersCommand, LinkLayers, &MainViewModel::CanLinkSelectedLayer)       \
+    C(RelayCommand<>, UnlinkLayersCommand, UnlinkLayers, &MainViewModel::CanUnlinkSelectedLayer) \
+    C(RelayCommand<>, AddLayerMaskCommand, AddLayerMask, nullptr)                                \
+    C(RelayCommand<>, MoveLayerUpCommand, MoveLayerUp, nullptr)                                  \
+    C(RelayCommand<>, MoveLayerDownCommand, MoveLayerDown, nullptr)                              \
+    C(RelayCommand<>, MoveLayerToTopCommand, MoveLayerToTop, nullptr)                            \
+    C(RelayCommand<>, MoveLayerToBottomCommand, MoveLayerToBottom, nullptr)                      \
+    C(RelayCommand<>, ClearLayerKindFilterCommand, ClearLayerKindFilter, nullptr)                \
+    C(RelayCommand<>, ClearLayerSearchCommand, ClearLayerSearch, nullptr)                        \
+    C(RelayCommand<>, NewSnapshotCommand, NewSnapshot, nullptr)                                  \
+    C(RelayCommand<>, RestoreHistorySnapshotCommand, RestoreHistorySnapshot, nullptr)
+
+// The command properties of MainViewModel, one row each:
+//     C(CommandType, Name, Method, Predicate)
+#define ZAMO_MAIN_VIEW_MODEL_COMMANDS(C)                                        \
+    C(RelayCommand<>, CancelBusyOperationCommand, CancelBusyOperation, nullptr) \
+    C(RelayCommand<>, DismissServerErrorCommand, DismissServerError, nullptr)   \
+    ZAMO_MAIN_VIEW_MODEL_DOCK_COMMANDS(C)                                       \
+    ZAMO_MAIN_VIEW_MODEL_TOOLS_COMMANDS(C)                                      \
+    ZAMO_MAIN_VIEW_MODEL_TOOLBOX_COMMANDS(C)                                    \
+    ZAMO_MAIN_VIEW_MODEL_WINDOW_COMMANDS(C)                                     \
+    ZAMO_MAIN_VIEW_MODEL_LAYERS_COMMANDS(C)                                     \
+    ZAMO_MAIN_VIEW_MODEL_VIEW_COMMANDS(C)                                       \
+    ZAMO_MAIN_VIEW_MODEL_FILE_COMMANDS(C)                                       \
+    ZAMO_MAIN_VIEW_MODEL_MENUS_COMMANDS(C)                                      \
+    ZAMO_MAIN_VIEW_MODEL_TOOL_SETTINGS_COMMANDS(C)                              \
+    ZAMO_MAIN_VIEW_MODEL_SELECTION_COMMANDS(C)                                  \
+    ZAMO_MAIN_VIEW_MODEL_IMAGE_COMMANDS(C)                                      \
+    ZAMO_MAIN_VIEW_MODEL_PLACED_GRAPHICS_COMMANDS(C)                            \
+    ZAMO_MAIN_VIEW_MODEL_CLIPBOARD_COMMANDS(C)                                  \
+    ZAMO_MAIN_VIEW_MODEL_EDIT_COMMANDS(C)                                       \
+    ZAMO_MAIN_VIEW_MODEL_BRUSH_DYNAMICS_COMMANDS(C)                             \
+    ZAMO_MAIN_VIEW_MODEL_FEATURE_COMMANDS(C)                                    \
+    ZAMO_MAIN_VIEW_MODEL_FILTER_COMMANDS(C)                                     \
+    ZAMO_MAIN_VIEW_MODEL_SHAPE_INSPECTOR_COMMANDS(C)                            \
+    ZAMO_MAIN_VIEW_MODEL_VECTOR_SHAPES_COMMANDS(C)
+
+// The per-tool options of the quick options toolbar that no other part of the
+// view model owns; the toolbar's sliders keep them in range.
+#define ZAMO_MAIN_VIEW_MODEL_QUICK_OPTIONS_PROPERTIES(P)         \
+    P(double, RedEyeTolerance, 20.0, NoHook, NoAction)           \
+    P(int, MagicWandTolerance, 32, NoHook, NoAction)             \
+    P(bool, SelectionContiguous, true, NoHook, NoAction)         \
+    P(int, FloodFillTolerance, 32, NoHook, NoAction)             \
+    P(int, PolygonSides, 5, NoHook, NoAction)                    \
+    P(int, StarPoints, 5, NoHook, NoAction)                      \
+    P(float, TextToolSize, 32.0f, NoHook, NoAction)              \
+    P(double, GradientOpacity, 100.0, NoHook, NoAction)          \
+    /* Set by the canvas while a crop waits for confirmation. */ \
+    P(bool, IsCropPending, false, NoHook, NoAction)
+
+// The menu bar's own commands (MainViewModel.Menus.cpp).
+#define ZAMO_MAIN_VIEW_MODEL_MENUS_COMMANDS(C)                                                                 \
+    C(RelayCommand<std::string>, SwitchLanguageCommand, SwitchLanguage, nullptr)                               \
+    /* The menus' names for the layer stack's own commands. */                                                 \
+    C(RelayCommand<>, NewLayerCommand, NewLayer, nullptr)                                                      \
+    C(RelayCommand<>, FlattenLayersCommand, FlattenLayers, nullptr)                                            \
+    C(AsyncRelayCommand<>, ImportBrushesCommand, ImportBrushes, nullptr)                                       \
+    C(AsyncRelayCommand<>, OpenPerformanceCalibrationDialogCommand, OpenPerformanceCalibrationDialog, nullptr) \
+    C(AsyncRelayCommand<>, OpenPressureCurveCommand, OpenPressureCurve, nullptr)
+
+// The document file commands (MainViewModel.Files.cpp).
+#define ZAMO_MAIN_VIEW_MODEL_FILE_COMMANDS(C)                                               \
+    C(AsyncRelayCommand<>, NewDocumentCommand, NewDocumentAsync, nullptr)                   \
+    C(AsyncRelayCommand<>, OpenFileCommand, OpenFile, nullptr)                              \
+    C(AsyncRelayCommand<>, OpenCanvasSizeDialogCommand, OpenCanvasSizeDialog, nullptr)      \
+    C(AsyncRelayCommand<>, OpenImageSizeDialogCommand, OpenImageSizeDialog, nullptr)        \
+    C(AsyncRelayCommand<>, SaveDocumentCommand, SaveDocument, nullptr)                      \
+    C(AsyncRelayCommand<>, SaveAsExecuteCommand, SaveAsExecuteAsync, nullptr)               \
+    C(AsyncRelayCommand<>, SaveCopyExecuteCommand, SaveCopyExecuteAsync, nullptr)           \
+    C(AsyncRelayCommand<>, CloseDocumentCommand, CloseDocumentAsync, nullptr)               \
+    C(AsyncRelayCommand<>, OpenSaveBackupSettingsCommand, OpenSaveBackupSettings, nullptr)  \
+    ZAMO_MAIN_VIEW_MODEL_RECENT_FILES_COMMANDS(C)                                           \
+    C(AsyncRelayCommand<>, EncryptImageCommand, EncryptImage, nullptr)                      \
+    C(AsyncRelayCommand<>, DecryptImageCommand, DecryptImage, nullptr)                      \
+    C(AsyncRelayCommand<>, BatchEncryptionCommand, BatchEncryption, nullptr)                \
+    C(RelayCommand<>, OpenViewerCommand, OpenViewer, nullptr)                               \
+    C(AsyncRelayCommand<>, OpenImageInformationCommand, OpenImageInformation, nullptr)      \
+    C(AsyncRelayCommand<>, ExportSelectionAsPngCommand, ExportSelectionAsPngAsync, nullptr) \
+    C(AsyncRelayCommand<>, QuickExportPngCommand, QuickExportPngAsync, nullptr)             \
+    C(AsyncRelayCommand<>, GenerateAssetsCommand, GenerateAssetsAsync, nullptr)
+
+// The recent files commands (MainViewModel.RecentFiles.cpp).
+#define ZAMO_MAIN_VIEW_MODEL_RECENT_FILES_COMMANDS(C)                                          \
+    C(AsyncRelayCommand<std::string>, OpenRecentFileCommand, OpenRecentFile, nullptr)          \
+    C(RelayCommand<std::string>, PinRecentFileCommand, PinRecentFile, nullptr)                 \
+    C(RelayCommand<std::string>, UnpinRecentFileCommand, UnpinRecentFile, nullptr)             \
+    C(RelayCommand<std::string>, TogglePinRecentFileCommand, TogglePinRecentFile, nullptr)     \
+    C(RelayCommand<std::string>, RemoveRecentFileEntryCommand, RemoveRecentFileEntry, nullptr) \
+    C(AsyncRelayCommand<>, ClearRecentFilesCommand, ClearRecentFiles, nullptr)
+
+class ICommand;
+class IApplicationDialogHost;
+class BrushCardsViewModel;
+class CustomShapeLibraryStorage;
+
+// The hub of the user interface: the state and the commands that every view
+// binds to by name.
+class MainViewModel : public ViewModelBase, public IDockOwner {
+public:
+    // A view model without open documents (headless views and tests).
+    explicit MainViewModel(I18nService& i18n = I18nService::Instance());
+    // The view model of the application: it follows the document manager's
+    // documents, restores the preferences and posts deferred work to `ui`.
+    MainViewModel(EngineManager& engines, IUiDispatcher& ui, I18nService& i18n = I18nService::Instance());
+    ~MainViewModel() override;
+
+    // The layers panel's filter by layer kind (declared here for its command).
+    enum class LayerKindFilter { All = 0, Pixel = 1, Adjustment = 2, Type = 3, Shape = 4, Group = 5, Mask = 6 };
+
+    ZAMO_OBSERVABLE_PROPERTIES(ZAMO_MAIN_VIEW_MODEL_PROPERTIES)
+    ZAMO_COMMAND_PROPERTIES(ZAMO_MAIN_VIEW_MODEL_COMMANDS, MainViewModel)
+    ZAMO_MAIN_VIEW_MODEL_SURFACE_MEMBERS
+    ZAMO_MAIN_VIEW_MODEL_SHAPE_INSPECTOR_MEMBERS
+
+public:
+    // Enters the busy state of a long AI operation labelled `label`: a
+    // previous operation's cancellation is dropped, and a cancellable one
+    // gets a new stop token (an empty token otherwise).
+    std::stop_token BeginAiBusy(std::string_view label, bool cancellable);
+    void EndAiBusy();
+    // Only from a cancellable busy state not already cancelling: shows
+    // "Cancelling…", reports the label followed by " cancelling…" in the
+    // status line, then requests the stop.
+    void CancelBusyOperation();
+    void DismissServerError();
+    void ToggleStrokePreviewHelp();
+
+    // ---- Lifetime, document switching and the window title ----
+    // Releases every subscription; called when the main window closes.
+    // Calling it again does nothing.
+    void Detach();
+    // "build.<id> · <date> UTC" for the clock's current build number.
+    std::string BuildLabel() const;
+
+    // One tab per open document, in opening order.
+    const std::vector<std::shared_ptr<DocumentViewModel>>& OpenDocuments() const { return openDocuments_; }
+    // Raised after a tab was added to OpenDocuments.
+    Event<> OpenDocumentsChanged;
+    void AddOpenDocument(std::shared_ptr<DocumentViewModel> tab);
+    // The first tab whose engine is that very engine; none for none.
+    std::shared_ptr<DocumentViewModel> FindDocumentForEngine(const EngineService* engine) const;
+    // The dock's tab of an open document (MainViewModel.DocumentTabs.cpp);
+    // none for a document that has none.
+    std::shared_ptr<DocumentTab> FindDocumentTab(const DocumentViewModel* document) const;
+    // Adopts a document opened outside the document manager: registers it,
+    // adds its tab and activates it unless it is active already.
+    void RegisterPreparedDocument(std::shared_ptr<EngineService> engine, std::shared_ptr<DocumentViewModel> tab);
+    // Makes the engine the active document (a tab picked in the dock).
+    void ActivateEngineFromDock(const std::shared_ptr<EngineService>& engine);
+    void OnActiveDocumentChanged();
+    void OnEngineChanged();
+    void OnDocumentsChanged();
+
+    std::shared_ptr<EngineService> ActiveEngine() const;
+    bool HasOpenDocument() const { return ActiveEngine() != nullptr; }
+    bool CanUndo() const;
+    bool CanRedo() const;
+    // CanvasZoom x 100 with at most one decimal, then "%".
+    std::string TitleBarZoomText() const;
+    // The tab's file name (else the document's name, else "Untitled"), " @ ",
+    // the zoom text, then "*" while there are unsaved changes.
+    std::string Title() const;
+
+    // Shows in the status line what went wrong with the settings files
+    // (kept aside, unreadable) and whether API keys last for this session
+    // only. The constructor calls it; so should whoever saves settings later.
+    void ReportSettingsNotices();
+
+    // ---- Preferences ----
+    // Restores the preferences without writing them; called once by the
+    // constructor.
+    void RestoreAppPreferences();
+    // Writes the preferences file from the view model; false when the write
+    // failed (reported once in the status line).
+    bool SaveAppPreferences();
+
+    // ---- Custom keyboard shortcuts (MainViewModel.Shortcuts.cpp) ----
+    // Entry keys are CustomShortcutTable::EntryKey (command and parameter).
+    void SetShortcutDispatchIndex(std::vector<CommandSearchEntry> entries);
+    const std::vector<CommandSearchEntry>& GetShortcutEntries() const { return shortcuts_.DispatchIndex(); }
+    std::optional<std::string> FindCustomShortcut(std::string_view key) const { return shortcuts_.Find(key); }
+    bool IsShortcutCustomized(std::string_view key) const { return shortcuts_.IsCustomized(key); }
+    std::string GetEffectiveShortcut(std::string_view key) const { return shortcuts_.Effective(key); }
+    // Stores and saves unless refused; a reserved key sets the status message.
+    CustomShortcutTable::Assignment SetCustomShortcut(std::string_view key, std::string_view gesture);
+    std::optional<CommandSearchEntry> FindShortcutConflict(std::string_view excludeKey,
+                                                           std::string_view gesture) const {
+        return shortcuts_.FindConflict(excludeKey, gesture);
+    }
+    bool ResetCustomShortcut(std::string_view key);
+    void ResetAllCustomShortcuts();
+    // True when a custom binding ran (or would have, had its command been
+    // able to) or a rebound menu gesture was swallowed.
+    bool TryDispatchCustomShortcut(const KeyChord& chord);
+    // Raised after the custom bindings changed, so menus show the new keys.
+    Event<> CustomShortcutsChanged;
+    // Colours in the preferences file: "#AARRGGBB" upper case; a blank or
+    // unreadable text gives the fallback.
+    static std::string ColorToPreferenceHex(uint32_t argb);
+    static uint32_t ParsePreferenceColor(std::string_view text, uint32_t fallback);
+
+    const std::vector<LanguageOption>& SupportedLanguages() const { return i18n_.SupportedLanguages(); }
+    const std::string& CurrentLanguage() const { return i18n_.CurrentLanguage(); }
+    // Selects the language, re-labels the interface and saves; nothing when
+    // it is the current one.
+    void SetCurrentLanguage(const std::string& code);
+    // The supported option of the current code, else the first; none when
+    // the list is empty.
+    std::optional<LanguageOption> CurrentLanguageOption() const;
+    void SetCurrentLanguageOption(const std::optional<LanguageOption>& option);
+    bool IsLanguageEn() const { return IsLanguage("en"); }
+    bool IsLanguageTr() const { return IsLanguage("tr"); }
+    bool IsLanguageEs() const { return IsLanguage("es"); }
+    bool IsLanguageDe() const { return IsLanguage("de"); }
+    bool IsLanguageFr() const { return IsLanguage("fr"); }
+    bool IsLanguageIt() const { return IsLanguage("it"); }
+    // Posts the language change to the user-interface thread and returns.
+    void SwitchLanguage(const std::string& code);
+
+    // The live-stroke preview mode (the stroke-performance policy's, saved
+    // with the preferences) and its option texts "Auto", "Fast Preview",
+    // "Line", "Normal".
+    StrokePreviewMode SelectedStrokePreviewMode() const;
+    void SetSelectedStrokePreviewMode(StrokePreviewMode mode);
+    static const std::vector<std::string>& StrokePreviewModeOptions();
+    std::string SelectedStrokePreviewModeOption() const;
+    // An option text other than these three, or none, selects Auto.
+    void SetSelectedStrokePreviewModeOption(const std::optional<std::string>& option);
+    // The brush-like tools (brush settings, eraser, clone stamp, recolor) show the selector.
+    bool IsStrokePreviewSelectorVisible() const;
+
+    // ---- Document files: open, save, close, autosave, recovery drafts ----
+    // The pickers and prompts of this platform; none leaves the commands
+    // without them (they report it and take the safe answer).
+    void SetApplicationDialogHost(IApplicationDialogHost* host) { appDialogs_ = host; }
+    IApplicationDialogHost* ApplicationDialogHost() const { return appDialogs_; }
+    void SetFileCommandHost(IFileCommandHost* host) { fileHost_ = host; }
+    IFileCommandHost* FileCommandHost() const { return fileHost_; }
+    // What this host allows; the accessors read one flag each.
+    EditorCapabilities Capabilities = EditorCapabilities::Desktop();
+    bool CanShowModalDialogs() const { return Capabilities.ModalDialogs; }
+    bool CanSaveNativeDocument() const { return Capabilities.NativeDocumentSave; }
+    bool CanEncryptDocuments() const { return Capabilities.Encryption; }
+    bool CanPlaceLinkedResources() const { return Capabilities.LinkedResources; }
+    bool CanWriteFolders() const { return Capabilities.FolderOutput; }
+    bool CanUseLocalNeuralModels() const { return Capabilities.LocalNeuralModels; }
+    bool CanExitApplication() const { return Capabilities.ApplicationExit; }
+    // The smart-selection tools' wording follows whether the bundled neural
+    // model can run here.
+    std::string SmartSelectToolTitle() const;
+    std::string SmartSelectToolDescription() const;
+    std::string SmartSelectUsageNote() const;
+    std::string AiSelectionToolTip() const;
+    std::string VisionSelectToolTitle() const;
+    // The backup settings every guarded write uses (save_settings.json,
+    // read when the view model starts).
+    SaveSettingsData SaveSettings;
+
+    // True when the active layer of the active document may be filtered;
+    // otherwise says why in the status line (with a notice for a locked or
+    // non-raster layer) and returns false. allowLockedIfNewLayer lets every
+    // existing layer pass.
+    bool CheckCanEditActiveRasterLayer(bool allowLockedIfNewLayer);
+    // A notice the user acknowledges, not awaited; nothing without a dialog
+    // host.
+    void ShowAlert(const std::string& title, const std::string& message);
+
+    // File > Save & Backup Settings: reloads the record, shows it and writes
+    // it back after OK.
+    Task<> OpenSaveBackupSettings();
+
+    static std::vector<FileTypeFilter> OpenFileTypes();
+    // The save picker's types; the current extension's type first, the
+    // native one only when includeNative.
+    static std::vector<FileTypeFilter> SaveAsFileTypes(std::string_view currentExtension, bool includeNative);
+    static SaveSummaryContext BuildSaveSummaryContext(EngineService& service);
+
+    // New: the new document dialog, then a tab of the chosen size, name,
+    // resolution and background; without a dialog host a transparent
+    // 1920 x 1080 document at once.
+    Task<> NewDocumentAsync();
+    std::shared_ptr<DocumentViewModel> CreateNewDocumentTab(int32_t width, int32_t height, bool transparentBackground,
+                                                            bool useArtboard, std::string name = "Untitled",
+                                                            int32_t dpi = NewDocumentDialogViewModel::DefaultDpi);
+    // Image > Canvas Size and Image Size: the dialog, then the change with
+    // history on the document that was active when it opened.
+    Task<> OpenCanvasSizeDialog();
+    Task<> OpenImageSizeDialog();
+    Task<> OpenFile();
+    // Decodes on a worker, then adds the tab; a file that cannot be opened
+    // is named in a prompt and the status line, and opens nothing.
+    Task<bool> OpenDocumentAsync(std::string path);
+    // ---- SVG export losses ----
+    // What saving this document as SVG drops, one line each, from the
+    // conversion loss report of the SVG target (only the document saved).
+    std::vector<std::string> CollectSvgExportLosses(EngineService& service, const std::string& path);
+    // The first eight lines, then "… and N more".
+    static std::string BuildSvgExportLossDetail(const std::vector<std::string>& lines);
+    // Never asks: the callback decides when set, else the status says what
+    // is dropped and the export goes on.
+    bool ConfirmSvgExport(const std::string& detail);
+    // Asks through "Save SVG anyway?" when there are losses; true to go on.
+    Task<bool> ConfirmSvgExportLossesInteractiveAsync(std::vector<std::string> lines);
+    std::string SvgExportLossDetail;
+    std::function<bool(const std::string&)> SvgExportLossConfirmation;
+
+    // After an open whose importer left notes: the notice listing them,
+    // unless the user chose not to see it again this session.
+    Task<> ShowImportDegradationNoticeAsync(std::string path, std::shared_ptr<EngineService> service);
+
+    Task<> SaveDocument();
+    Task<> SaveAsExecuteAsync();
+    Task<> SaveCopyExecuteAsync();
+    Task<bool> SaveDocumentWithPickerAsync(std::shared_ptr<DocumentViewModel> tab);
+    // Writes a tab with a layered file back to it without asking anything;
+    // false for a tab without a path or a format that would lose content.
+    Task<bool> AutoSaveDocumentAsync(std::shared_ptr<DocumentViewModel> tab);
+    Task<SaveOutcome> SaveViaUnifiedFlowAsync(std::shared_ptr<EngineService> service, std::string path, bool adoptPath,
+                                              bool asCopy);
+    Task<SaveOutcome> InPlaceSaveWithGuardsAsync(std::shared_ptr<EngineService> service, std::string path);
+    // Backs up an existing file, then writes through the engine (which
+    // replaces the file atomically). rotateBackups false keeps the ring as
+    // it is (autosave) and only takes the first original.
+    SaveOutcome WriteWithGuards(EngineService& service, const std::string& path, const ImageSaveOptions* options,
+                                bool rotateBackups = true);
+    // The flat-save warning; nothing to ask when nothing is lost and no
+    // file is replaced (or its question was turned off for the session).
+    Task<WarningChoice> ShowFlatWarningAsync(std::string path, std::string label, std::vector<std::string> losses,
+                                             bool isCopy);
+    Task<SaveOutcome> RedirectToDurvAsync(std::shared_ptr<EngineService> service, std::string path);
+    void FinishSaveBookkeeping(EngineService& service, const std::string& path, bool adoptPath,
+                               const std::string& label, bool asCopy);
+
+    // Whether closing the tab now would lose work.
+    bool HasBlockingUnsavedWork(const DocumentViewModel* document) const;
+    bool HasUnsavedWorkInAnyDocument() const;
+    Task<bool> CloseSpecificDocumentAsync(std::shared_ptr<DocumentViewModel> tab);
+    Task<> CloseDocumentAsync();
+    Task<SaveChoice> ShowConfirmSaveDialogAsync(std::shared_ptr<DocumentViewModel> tab);
+    // Asks about every tab with unsaved work in tab order; true when the
+    // window may close (its closing guard then lets the close through).
+    Task<bool> NotifyAndCloseAllAsync();
+
+    AutoSaveTimer* AutoSave() const { return autoSave_.get(); }
+    DocumentRecoveryService& RecoveryService() const { return *recoveryService_; }
+    bool HasPendingRecoveryDraft() const;
+    // Opens the stored draft as a new unsaved tab without a path; false when
+    // there is none or it cannot be decoded. The draft stays until that work
+    // is saved or the draft is discarded.
+    bool RecoverDraft();
+    void DiscardRecoveryDraft();
+    // ---- Main window: what the window's frame, menus and keys use ----
+    // The command property of that name, or nullptr when the view model has
+    // none (menus then show the entry disabled).
+    ICommand* FindCommand(std::string_view name);
+    // Opens a drop of files: each in turn through DroppedFileOpener, which
+    // the owner of document opening installs; the status names failures.
+    void OpenDroppedFiles(const std::vector<std::string>& paths);
+    std::function<bool(const std::string&)> DroppedFileOpener;
+    // Installed by the document files front end: whether any open document
+    // has unsaved work, and the prompt that saves or discards each in turn
+    // (it reports true when everything was saved or discarded).
+    std::function<bool()> HasAnyUnsavedWork;
+    std::function<void(std::function<void(bool)>)> NotifyAndCloseAll;
+    // The main window registers how to close it (through its closing guard);
+    // the application, how to shut down where there is no main window.
+    std::function<void()> CloseMainWindow;
+    std::function<void()> ShutDownApplication;
+    // Closes the main window when there is one, else shuts the application down.
+    void Exit();
+    // Values computed from other state (the title, whether undo can run...)
+    // that views read by name like properties; their owners register a
+    // reader and raise PropertyChanged with the name when the value changes.
+    using ComputedValue = std::variant<bool, double, std::string>;
+    void RegisterComputedProperty(std::string name, std::function<ComputedValue()> read);
+    std::optional<ComputedValue> ReadComputedProperty(std::string_view name) const;
+
+    // ---- Docking workspace: panel zones and slots, workspace presets, view
+    // toggles, and the histogram, paths and slices panels' data ----
+    ZamoDockFactory* DockFactory() const { return dockFactory_.get(); }
+    const std::shared_ptr<RootDock>& DockLayout() const { return Layout(); }
+    // Where panels float (set by the window that hosts the workspace).
+    IFloatingPanelHost* FloatingPanelHost = nullptr;
+    // The user interface's queue (set by the host); the histogram throttle
+    // runs on its timers.
+    IUiDispatcher* UiDispatcher = nullptr;
+    // Asks for a preset name (suggested, taken names) and completes with it,
+    // or with none when cancelled; unset where there is no dialog host.
+    std::function<Task<std::optional<std::string>>(std::string, std::vector<std::string>)> WorkspacePresetNamePrompt;
+    SvgSnapSettings SvgSnap;
+    // Raised for a document tab closed from the dock and for a document tab
+    // the dock switched to.
+    Event<DocumentDockable&> DocumentCloseRequested;
+    Event<DocumentDockable&> DocumentActivated;
+
+    static constexpr std::array<std::string_view, 8> ZoneProjectedPanels = {
+        "Brushes", "Filters", "ToolSettings", "Properties", "Color", "Layers", "History", "Navigator"};
+    static constexpr std::array<std::string_view, 6> Slots = {"Left1Top",    "Left1Bottom", "Left2Top",
+                                                              "Left2Bottom", "RightTop",    "RightBottom"};
+
+    std::string GetPanelZone(std::string_view panelName) const;
+    void SetPanelZone(std::string_view panelName, std::string_view zone);
+    static std::string GetDefaultZone(std::string_view panelName);
+    static std::string GetRestoreZone(std::string_view panelName);
+    static std::string GetNextZone(std::string_view currentZone);
+    std::string GetPanelTitle(std::string_view panelName) const;
+    std::string FormatZoneName(std::string_view zone) const;
+    std::vector<std::string> GetPanelsInSlot(std::string_view slot) const;
+    std::string EnsureSlot(std::string_view slot, std::string_view currentActive) const;
+    ZoneMap GetCurrentDockZones() const;
+    std::shared_ptr<IFloatingPanelWindow> GetFloatingWindow(std::string_view key) const;
+    // The computed Has/Show properties, by slot and panel id.
+    bool HasSlotPanel(std::string_view slot, std::string_view panel) const;
+    bool HasSlot(std::string_view slot) const;
+    bool ShowSlotPanel(std::string_view slot, std::string_view panel) const;
+    bool IsLeftCol1Visible() const { return HasSlot("Left1Top") || HasSlot("Left1Bottom"); }
+    bool IsLeftCol2Visible() const { return HasSlot("Left2Top") || HasSlot("Left2Bottom"); }
+    bool IsRightColVisible() const { return HasSlot("RightTop") || HasSlot("RightBottom"); }
+    bool IsPanelVisible(std::string_view panel) const { return GetPanelZone(panel) != "Hidden"; }
+    double ToolboxWidth() const { return IsToolboxExpanded() ? 62 : 34; }
+    int ToolboxColumns() const { return IsToolboxExpanded() ? 2 : 1; }
+
+    // Toolbox: the collapse toggle.
+    void ToggleToolboxExpanded();
+    // The HUD colour picker card's top-left corner for a wish, kept on a
+    // canvas of the given size; and opening it at the pointer (the card
+    // centred on it as far as the canvas allows).
+    static std::pair<double, double> ClampHudColorPicker(double x, double y, double canvasWidth, double canvasHeight);
+    void OpenHudColorPickerAt(double pointerX, double pointerY, double canvasWidth, double canvasHeight);
+
+    void TogglePanel(const std::string& panelName);
+    void MovePanel(const std::string& parameter);
+    void CyclePanel(const std::string& panelName);
+    void SelectSlotTab(const std::string& parameter);
+    void ToggleSlotCollapse(const std::string& slot);
+    void FloatPanel(const std::string& panelName);
+    void DockPanelBack(const std::string& panelName);
+    void SwapLeftPanels();
+    void MoveActiveSlot(const std::string& parameter);
+    void FloatActiveSlot(const std::string& slot);
+    void CloseActiveSlot(const std::string& slot);
+    void CycleActiveSlot(const std::string& slot);
+    void ToggleSidePanels();
+    void ToggleAllPanels();
+    void ActivatePanel(std::string_view panelName);
+    void StartDockDrag(std::string_view panelName, double startX, double startY);
+    void UpdateDockDrag(double cursorX, double cursorY, std::string_view targetZone, std::string_view zoneTitle,
+                        double previewX, double previewY, double previewW, double previewH);
+    void EndDockDrag(bool commit);
+    void FloatLayerStyle();
+    void HideSidePanelsForShortcut();
+    void RestoreSidePanelsForShortcut();
+    bool ArePanelsHiddenByShortcut() const { return shortcutHiddenZones_.has_value(); }
+    void AdoptPanelZonesFromFactory();
+    void EnsureSlotActivePanels();
+    void NotifyAllDockProperties();
+    // Opens the windows of panels that were floating when the layout was saved.
+    void ReopenFloatingPanels();
+    // The panel toggles of the menus and keys.
+    void ToggleBrushesPanel() { TogglePanel("Brushes"); }
+    void ToggleToolSettingsPanel() { TogglePanel("ToolSettings"); }
+    void ToggleFiltersPanel() { TogglePanel("Filters"); }
+    void TogglePropertiesPanel() { TogglePanel("Properties"); }
+    void ToggleColorPalette() { TogglePanel("Color"); }
+    void ToggleLayers() { TogglePanel("Layers"); }
+    void ToggleHistory() { TogglePanel("History"); }
+    void ToggleNavigator() { TogglePanel("Navigator"); }
+    void TogglePaths() { TogglePanel("Paths"); }
+    void ToggleSlices() { TogglePanel("Slices"); }
+    void ToggleResources() { TogglePanel("Resources"); }
+    void FloatBrushes() { FloatPanel("Brushes"); }
+    void FloatToolSettings() { FloatPanel("ToolSettings"); }
+    void FloatProperties() { FloatPanel("Properties"); }
+    void FloatFilters() { FloatPanel("Filters"); }
+    void FloatColorPalette() { FloatPanel("Color"); }
+    void FloatLayers() { FloatPanel("Layers"); }
+    void FloatHistory() { FloatPanel("History"); }
+
+    // Workspaces.
+    void ApplyDefaultWorkspace();
+    void ApplyPaintingWorkspace();
+    void ApplyLayersWorkspace();
+    void ApplyCompactWorkspace();
+    std::vector<std::string> GetWorkspacePresetNames() const;
+    std::vector<std::string> GetDeletableWorkspacePresetNames() const;
+    std::optional<ZoneMap> GetWorkspacePresetZones(std::string_view name) const;
+    void ApplyWorkspacePreset(const std::string& name);
+    bool SaveWorkspacePreset(std::string_view name);
+    Task<> SaveWorkspacePresetAs();
+    void DeleteWorkspacePreset(const std::string& name);
+    static std::string SuggestWorkspacePresetName(const std::vector<std::string>& existing);
+    // The refusal the preset name dialog shows, or "" for an acceptable name.
+    static std::string ValidateWorkspacePresetName(std::string_view name, const std::vector<std::string>& taken);
+
+    // View toggles.
+    void ToggleFullScreen() { SetIsFullScreenActive(!IsFullScreenActive()); }
+    void ToggleRulers() { SetRulersEnabled(!RulersEnabled()); }
+    void ToggleGuides() { SetGuidesEnabled(!GuidesEnabled()); }
+    void ToggleGrid() { SetGridEnabled(!GridEnabled()); }
+    void ToggleViewFlipHorizontal() { SetViewFlipHorizontal(!ViewFlipHorizontal()); }
+    void ToggleViewFlipVertical() { SetViewFlipVertical(!ViewFlipVertical()); }
+    void ToggleSnap() { SetSnapEnabled(!SnapEnabled()); }
+    // The text forms, beside the generated setters of the same names.
+    void SetGridSpacing(const std::string& value);
+    void SetSnapDistance(const std::string& value);
+    RelayCommand<std::string>& SetGridSpacingCommand();
+    RelayCommand<std::string>& SetSnapDistanceCommand();
+    void PublishSvgSnapModes();
+
+    // The Paths, Slices and Histogram panels' data. The active-document
+    // handler refreshes paths and slices from the active document (none when
+    // no document is open) and marks the histogram dirty on every change.
+    bool HasPaths() const { return !PathRows().empty(); }
+    const std::vector<PathContour>& SelectedPathContours() const;
+    void RefreshPaths(const Document* activeDocument);
+    void RefreshPathsSummary(const DocumentPaths* paths);
+    void SelectPathRow(int index);
+
+    bool HasSlices() const { return !SliceRows().empty(); }
+    int SelectedSliceIndex() const;
+    std::vector<DocumentSlice> SlicesForOverlay() const;
+    void RefreshSlices(const Document* activeDocument);
+    std::string BuildSlicesSummary(const DocumentSlices* slices) const;
+    static std::string BuildSlicesEmptyState(const Document* document, const DocumentSlices* slices);
+    void SelectSliceRow(int index);
+
+    static constexpr std::string_view HistogramChannelRgb = "RGB";
+    static constexpr std::string_view HistogramChannelRed = "Red";
+    static constexpr std::string_view HistogramChannelGreen = "Green";
+    static constexpr std::string_view HistogramChannelBlue = "Blue";
+    static constexpr std::string_view HistogramChannelLuminance = "Luminance";
+    static constexpr int HistogramThrottleMilliseconds = 250;
+    static constexpr int HistogramPlotBins = 256;
+    static const std::vector<std::string>& HistogramChannelOptions();
+    // The active document's composite (set by the engine bridge); unset or
+    // empty means no document.
+    std::function<HistogramComposite()> HistogramCompositeSource;
+    int HistogramRecomputeCount = 0;
+    void MarkHistogramDirty();
+    void RunHistogramTimerTick();
+    void RecomputeHistogramNow();
+    void RefreshHistogramPresentation();
+    static std::string FormatHistogramStats(const ChannelStatistics& statistics);
+    bool IsHistogramTimerRunning() const { return histogramTimer_ && histogramTimer_->IsActive(); }
+
+    // ---- Tools and brushes: the current tool, the brush settings and their
+    // hand-over to the active document's engine, brush cards ----
+    const std::vector<ToolKind>& Tools() const;
+    const std::vector<ToolOption>& ToolOptions() const { return toolOptions_; }
+    std::span<const ToolSlot> ToolSlots() const;
+    static constexpr int32_t SelectFamilySlot = 1;
+    static constexpr int32_t PaintFamilySlot = 6;
+    static constexpr int32_t RetouchFamilySlot = 24;
+    static constexpr int32_t TransformFamilySlot = 29;
+    static constexpr int32_t FilterFamilySlot = 30;
+    static constexpr std::array<ToolKind, 6> SelectFamilyTools = {ToolKind::Select,        ToolKind::EllipseSelect,
+                                                                  ToolKind::Lasso,         ToolKind::PolygonSelect,
+                                                                  ToolKind::MagneticLasso, ToolKind::MagicWand};
+    static constexpr std::array<ToolKind, 3> PaintFamilyTools = {ToolKind::Brush, ToolKind::Eraser, ToolKind::Spray};
+    static constexpr std::array<ToolKind, 3> RetouchFamilyTools = {ToolKind::CloneStamp, ToolKind::SpotRemoval,
+                                                                   ToolKind::RedEyeRemoval};
+    static constexpr std::array<ToolKind, 2> TransformFamilyTools = {ToolKind::Transform, ToolKind::Symmetry};
+    static constexpr std::array<ToolKind, 1> FilterFamilyTools = {ToolKind::LensCorrection};
+    // The other toolbox flyouts whose rows pick a tool by slot.
+    static constexpr int32_t ShapesFlyoutSlot = 23;
+    static constexpr int32_t AiRetouchFlyoutSlot = 26;
+    static constexpr int32_t AiSelectionFlyoutSlot = 27;
+    static constexpr int32_t FlowchartFlyoutSlot = 28;
+    static constexpr std::array<ToolKind, 12> ShapesFlyoutTools = {
+        ToolKind::VectorArrow, ToolKind::VectorStar,     ToolKind::VectorPolygon, ToolKind::VectorRhombus,
+        ToolKind::VectorHeart, ToolKind::VectorCylinder, ToolKind::VectorBubble,  ToolKind::VectorGear,
+        ToolKind::VectorCross, ToolKind::VectorCrescent, ToolKind::VectorBolt,    ToolKind::VectorArrow4};
+    static constexpr std::array<ToolKind, 2> AiRetouchFlyoutTools = {ToolKind::SmartPatch, ToolKind::AiObjectRemoval};
+    static constexpr std::array<ToolKind, 2> AiSelectionFlyoutTools = {ToolKind::SmartSelect, ToolKind::VisionSelect};
+    static constexpr std::array<ToolKind, 14> FlowchartFlyoutTools = {
+        ToolKind::OrthogonalConnector,        ToolKind::SmoothConnector,          ToolKind::FlowchartStartEnd,
+        ToolKind::FlowchartProcess,           ToolKind::FlowchartDecision,        ToolKind::FlowchartInputOutput,
+        ToolKind::FlowchartPredefinedProcess, ToolKind::FlowchartDocument,        ToolKind::FlowchartDatabase,
+        ToolKind::FlowchartManualInput,       ToolKind::FlowchartPreparation,     ToolKind::FlowchartDelay,
+        ToolKind::FlowchartDisplay,           ToolKind::FlowchartOffPageConnector};
+    // The tools a slot's flyout offers: a family's members, or one of the
+    // flyouts above; empty for a slot that no flyout has.
+    static std::span<const ToolKind> SlotTools(int32_t slot);
+
+    // By member name (case-sensitive) or decimal value of a defined kind;
+    // anything else is ignored. Records the kind as its family's last used.
+    void SelectTool(const std::string& toolKindName);
+    // "slot:Kind", such as "29:Symmetry", for a tool of that slot's flyout;
+    // anything else is ignored.
+    void SelectSubTool(const std::string& parameter);
+    // The shape templates the custom-shape tool offers by index: the
+    // built-ins first, then the user's own (CustomShapes).
+    static constexpr int32_t BuiltInShapeTemplateCount = 22;
+    // The custom-shape tool with the template at the index (a decimal text);
+    // anything else is ignored.
+    void SelectCustomShapeTool(const std::string& indexString);
+    // The built-in shape templates followed by the user's own, as the store
+    // loaded them (MainViewModel.CustomShapes.cpp).
+    const vector::CustomShapeLibrary& CustomShapes() const { return customShapes_; }
+    // Loads the user's templates from the store (none: built-ins only, for
+    // the session) and says in the status what a damaged file left out.
+    void SetCustomShapeStorage(std::unique_ptr<CustomShapeLibraryStorage> storage);
+    // Adds the templates, all or none by the library's rules, and saves them.
+    // False, with the reason as the status message, when the library refuses
+    // them; a failed save keeps them for the session and says so.
+    bool AddCustomShapeTemplates(std::span<const vector::CustomShapeTemplate> templates);
+    // Raised after CustomShapes changed.
+    Event<> CustomShapesChanged;
+    // The pen pressure curve confirmed in the pressure curve dialog and kept
+    // in the preferences ("PenPressureCurve" changes); none is linear.
+    std::optional<PressureCurve> PenPressureCurve() const;
+    void BeginSpringLoadedTool(ToolKind tool);
+    void EndSpringLoadedTool();
+    bool IsSpringLoadedToolActive() const { return springLoadedPreviousTool_.has_value(); }
+    // Set by the view while keyboard focus is in a text box.
+    bool IsTextInputFocused = false;
+    ToolKind GetSlotLastUsed(int32_t slotIndex, ToolKind fallback) const;
+    void RecordFamilyLastUsed(ToolKind kind);
+    void NotifyFamilyIcons();
+    static std::string FamilyIconSource(ToolKind member);
+    ToolKind ResolveFamilyIcon(std::span<const ToolKind> family, int32_t familySlot, ToolKind fallback) const;
+    std::string SelectFamilyIconSource() const;
+    std::string PaintFamilyIconSource() const;
+    std::string RetouchFamilyIconSource() const;
+    std::string TransformFamilyIconSource() const;
+    std::string FilterFamilyIconSource() const;
+    std::string CurrentToolIconSource() const;
+    bool IsEraserTool() const { return CurrentTool() == ToolKind::Eraser; }
+    bool IsShapeTool() const;
+    bool IsDrawTool() const;
+    bool IsBrushTool() const { return CurrentTool() == ToolKind::Brush; }
+    bool IsFloodFillTool() const { return CurrentTool() == ToolKind::FloodFill; }
+    bool IsSprayTool() const { return CurrentTool() == ToolKind::Spray; }
+    bool IsEyedropperTool() const { return CurrentTool() == ToolKind::Eyedropper; }
+    bool IsCloneTool() const { return CurrentTool() == ToolKind::CloneStamp; }
+    bool IsRecolorTool() const { return CurrentTool() == ToolKind::Recolor; }
+    ToolSettingsKind CurrentToolSettingsKind() const;
+    bool IsBrushSettingsVisible() const { return CurrentToolSettingsKind() == ToolSettingsKind::Brush; }
+    bool ShowSymmetrySection() const;
+    // The current tool's own size and opacity, as the quick tool bar edits them.
+    float QuickToolSize() const;
+    void SetQuickToolSize(float value);
+    float QuickToolOpacity() const;
+    void SetQuickToolOpacity(float value);
+    bool IsQuickToolSizeVisible() const;
+    bool IsQuickToolOpacityVisible() const;
+    // The brush tools but Spray show the style's controls; smudge follows the
+    // wet styles, angle and roundness all but the mixing ones.
+    bool AreStyleBrushControlsVisible() const;
+    bool IsSmudgeVisible() const;
+    bool IsAngleVisible() const;
+    bool IsRoundnessVisible() const;
+
+    // Sends the brush to the active document's engine; nothing without one
+    // or while a card is being applied.
+    void PushBrush();
+    // The tip PushBrush sends, built from the brush properties and the card
+    // extras; non-finite settings fall back to their defaults.
+    BrushTip BuildBrushTip() const;
+    // The card's mask, sections and tip flags onto the tip (nothing without a card).
+    void ApplyBrushCardExtrasToTip(BrushTip& tip) const;
+    const std::shared_ptr<const BrushCardParameters>& BrushCardExtras() const { return brushCardExtras_; }
+    void SelectBrushCard(const std::shared_ptr<BrushCardItem>& item);
+    // The brush cards, their filter and the custom brush library.
+    BrushCardsViewModel& Brushes() const { return *brushes_; }
+    void SelectBrushStyle(const std::string& styleName);
+    void SelectBrushStyle(zamo::BrushStyle style);
+    RelayCommand<std::string>& SelectBrushStyleCommand();
+    void ResetToolSettings();
+    // The eyedropper's pixel (R, G, B, A) becomes the brush colour.
+    void OnCanvasColorPicked(const PixelBytes& pixel);
+    static uint32_t BrushColorFromRgba(const std::array<uint8_t, 4>& rgba);
+
+    // Brush cards per row of the brushes panel for an available width: one
+    // per 50 pixels (a 46 pixel card and its margins), at least one.
+    static int32_t BrushCardsPerRow(double availableWidth);
+    // Sets BrushColumns for the width; true when it changed.
+    bool UpdateBrushColumns(double availableWidth);
+    // Every blend mode but PassThrough, in enumeration order.
+    static const std::vector<BlendMode>& BrushBlendModeOptions();
+
+    // ---- Colours: the editable forms of the foreground colour, the
+    // background colour and the colour panel's state ----
+    // One of the four page names ("RGB", "Grid", "HSL", "Wheel"); any other
+    // text is ignored, so a page always shows.
+    void SetColorTab(const std::string& tab);
+    void ToggleColorPaletteExpanded() { SetIsColorPaletteExpanded(!IsColorPaletteExpanded()); }
+    void SwapColors();
+    void ResetDefaultColors();
+    void OpenHudColorPicker() { SetIsHudColorPickerOpen(true); }
+    void CloseHudColorPicker() { SetIsHudColorPickerOpen(false); }
+    void ToggleHudColorPicker() { SetIsHudColorPickerOpen(!IsHudColorPickerOpen()); }
+    // A colour text ("#RRGGBB", a colour name); blank or unparsable text is ignored.
+    void SetPresetColor(const std::string& text);
+    void SetSecondaryPresetColor(const std::string& text);
+    bool IsRgbColorTab() const { return SelectedColorTab() == "RGB"; }
+    bool IsGridColorTab() const { return SelectedColorTab() == "Grid"; }
+    bool IsHslColorTab() const { return SelectedColorTab() == "HSL"; }
+    bool IsWheelColorTab() const { return SelectedColorTab() == "Wheel"; }
+    std::string SelectedColorTabLabel() const;
+    static uint8_t PercentToAlphaByte(double percent);
+    // 0xAARRGGBB of hue (degrees), saturation and lightness (percent).
+    static uint32_t HslToColor(float h, float s, float l, uint8_t a);
+    void UpdateHslFromRgb(uint32_t color);
+    void UpdateColorFromHsl(uint8_t alpha);
+    void UpdateColorFromRgbSliders();
+    void SyncRgbChannelsFromColor(uint32_t color);
+
+    // ---- Swatch sets: named subsets of the palette's swatches ----
+    static constexpr std::string_view AllSwatchSetsName = "All";
+    static constexpr size_t MaxSwatchSets = 64;
+    static constexpr size_t MaxSwatchSetNameLength = 64;
+    static constexpr size_t MaxSwatchesPerSet = 256;
+    // "All", then the sets' names in creation order.
+    const std::vector<std::string>& SwatchSetNames() const { return swatchSetNames_; }
+    const std::vector<SwatchSetData>& SwatchSets() const { return swatchSets_; }
+    bool IsSwatchSetSelected() const {
+        return !SelectedSwatchSet().empty() && SelectedSwatchSet() != AllSwatchSetsName;
+    }
+    const SwatchSetData* FindSwatchSet(std::string_view name) const;
+    void RebuildSwatchSetNames();
+    void RestoreSwatchSets(const std::optional<std::vector<std::optional<SwatchSetData>>>& stored);
+    bool IsSwatchInActiveSet(const std::string& hex) const;
+    // "#RRGGBB" of a colour text; none for blank or unparsable text.
+    static std::optional<std::string> NormalizeSwatchHex(std::string_view hex);
+    // The refusal for a set name, or none; `normalized` gets the trimmed name.
+    static std::optional<std::string> ValidateSwatchSetName(std::string_view name,
+                                                            const std::vector<std::string>& takenNames,
+                                                            std::string& normalized);
+    void CreateSwatchSet(const std::string& name);
+    void RenameSwatchSet(const std::string& name);
+    void DeleteSwatchSet();
+    // Adds the swatch to the selected set, or removes it when it is there.
+    void ToggleSwatchInActiveSet(const std::string& hex);
+    // The toolbox's foreground and background squares.
+    double SwatchForegroundSize() const {
+        if (!IsToolboxExpanded()) return 16;
+        return UiDensity() == "Compact" ? 22 : 28;
+    }
+    double SwatchBackgroundSize() const { return SwatchForegroundSize() - (IsToolboxExpanded() ? 6 : 4); }
+    double SwatchGridSize() const {
+        return SwatchBackgroundSize() + SwatchForegroundSize() - (IsToolboxExpanded() ? 6 : 4);
+    }
+
+    // ---- Symmetry ----
+    // The eight axes in MirrorAxis order.
+    static const std::vector<std::string>& MirrorAxisNames();
+    bool IsMirrorCountVisible() const;
+    // The symmetry settings to the active document's engine; an axis index
+    // out of range is sent as Vertical, the count clamped to 1..12.
+    void PushMirrorConfig();
+    // The centre back to the middle of the active document's canvas.
+    void ResetMirrorCenter();
+    // The symmetry tool's modes for an axis index; false for the axes it
+    // cannot place (radial, diagonal cross, kaleidoscope, tile).
+    static bool TryMapSymmetryPreset(int32_t mirrorAxisIndex, SymmetryMode& mode, MirrorAxis& axis);
+    // A symmetry tool click: centres the selected axis there and turns
+    // symmetry on; false with the reason in the status line when refused.
+    bool ApplySymmetryAt(double centerX, double centerY);
+    void ToggleMirror();
+
+    // ---- The tool settings panel's tool sections (MainViewModel.ToolSettings.cpp) ----
+    bool IsVectorDrawingTool() const;
+    bool IsTransformTool() const { return CurrentTool() == ToolKind::Transform; }
+    bool IsTextTool() const { return CurrentTool() == ToolKind::Text; }
+    bool IsGradientTool() const { return CurrentTool() == ToolKind::Gradient; }
+    bool IsRedEyeTool() const { return CurrentTool() == ToolKind::RedEyeRemoval; }
+    bool IsPolygonTool() const;
+    bool IsStarTool() const;
+    bool IsCustomShapeTool() const { return CurrentTool() == ToolKind::CustomShape; }
+    bool IsClassicSelectTool() const;
+    bool IsMagicWandTool() const { return CurrentTool() == ToolKind::MagicWand; }
+    static const std::vector<zamo::ShapeCreateMode>& ShapeCreateModeOptions();
+    bool IsTransformWholeLayerScope() const { return !TransformSelectionScope(); }
+    void SetIsTransformWholeLayerScope(bool value) { SetTransformSelectionScope(!value); }
+    // The canvas commits, respectively reverts, its open transform.
+    Event<> TransformConfirmRequested;
+    Event<> TransformCancelRequested;
+    // Opens the free-transform session on the active document's canvas.
+    // Selects the Transform tool when the active layer can be transformed.
+    void FreeTransform();
+    // A document is open and its active layer is a raster or vector layer
+    // whose position is not locked.
+    bool CanFreeTransform() const;
+    void ConfirmTransform();
+    void CancelTransform();
+    // The font families text can be set in (installed by the application);
+    // TextFontOptions lists them while a document is open.
+    std::function<std::vector<std::string>()> TextFontFamilies;
+    // Re-reads the families and keeps TextToolFont one of them (the listed
+    // spelling of a name that differs only in case, else the default font).
+    void RefreshTextFontOptions();
+    // The clone stamp's settings in the engine's units.
+    CloneConfig BuildCloneConfig() const;
+    std::string CloneSourceStatus() const;
+    std::string CloneSourceActionLabel() const;
+    std::string CloneSnapshotHint() const;
+    bool CloneHasNotice() const { return !CloneNotice().empty(); }
+    void CloneArmSourceSelection();
+    void CloneClearSource();
+    // A source click's outcome: none when the point became the source, else
+    // the clone error kind of the refusal, shown as ReportCloneResult does.
+    void CloneSourceSelectionFinished(std::optional<int32_t> refusal);
+    // A clone operation's outcome: none for success, else its error kind,
+    // shown below the section and in the status line.
+    void ReportCloneResult(std::optional<int32_t> errorKind);
+    // The recolor tool's settings in the engine's units.
+    RecolorConfig BuildRecolorConfig() const;
+    bool RecolorBrushMode() const { return RecolorMode() == 0; }
+    void SetRecolorBrushMode(bool value);
+    bool RecolorFloodMode() const { return RecolorMode() == 1; }
+    void SetRecolorFloodMode(bool value);
+    double RecolorSampleSizeDisplay() const { return RecolorSampleSize(); }
+    void SetRecolorSampleSizeDisplay(double value);
+    void RecolorSetSampleSize(const std::string& parameter);
+    bool RecolorHasSource() const;
+    std::string RecolorSourceLabel() const;
+    bool RecolorHasNotice() const { return !RecolorNotice().empty(); }
+    void RecolorClearSource();
+    // Alt+click on the canvas: the colour becomes the locked source.
+    void LockRecolorSource(uint32_t argb);
+    // A recolor operation's outcome: none for success, else its error kind.
+    void ReportRecolorResult(std::optional<int32_t> errorKind);
+    bool IsGradientLinear() const { return GradientKind() == 0; }
+    void SetIsGradientLinear(bool value);
+    bool IsGradientRadial() const { return GradientKind() == 1; }
+    void SetIsGradientRadial(bool value);
+    // What the canvas reads when the fill, gradient, red-eye and magic wand
+    // tools run.
+    CanvasToolOptions CurrentCanvasToolOptions() const;
+
+    // ---- Eyedropper ----
+    // The side of the averaged square: odd, 1 to 31.
+    uint32_t EyedropperSampleSize() const { return eyedropperSampleSize_; }
+    void SetEyedropperSampleSize(uint32_t size);
+    double EyedropperSampleSizeDisplay() const { return eyedropperSampleSize_; }
+    void SetEyedropperSampleSizeDisplay(double value);
+    static const std::vector<std::string>& EyedropperSampleSizeOptions();
+    std::string SelectedEyedropperSampleSizeOption() const;
+    void SetSelectedEyedropperSampleSizeOption(const std::optional<std::string>& option);
+    std::string EyedropperSampleInfoText() const;
+    void EyedropperSetSampleSize(const std::string& size);
+
+    // ---- Selection export and quick export (MainViewModel.Exports.cpp) ----
+    // The selection's bounding box of the flattened image, rescaled, into a
+    // chosen PNG file.
+    Task<> ExportSelectionAsPngAsync();
+    // The flattened document into a new PNG file in the last export folder,
+    // without asking; an existing file is never replaced.
+    Task<> QuickExportPngAsync();
+    // The folder of the last quick export (app_preferences.json).
+    const NullableString& LastExportDirectory() const { return preferences_.LastExportDirectory; }
+    double ResolveSelectionExportScale() const;
+    // Every raster layer named like an image file ("logo.png",
+    // "hero.jpg@2x") into the "assets" folder of a chosen folder.
+    Task<> GenerateAssetsAsync();
+    struct ExportRegion {
+        std::vector<uint8_t> Pixels;
+        uint32_t Width = 0;
+        uint32_t Height = 0;
+    };
+    static ExportRegion CropCanvasRegion(std::span<const uint8_t> canvas, uint32_t canvasWidth, uint32_t canvasHeight,
+                                         uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1);
+    static ExportRegion ScaleExportRegion(ExportRegion region, double scale);
+    static std::string ResolveDefaultExportDirectory(std::string_view remembered);
+    static std::string BuildUniquePngPath(const std::string& directory, const std::string& documentName,
+                                          const std::function<bool(const std::string&)>& exists);
+    static std::string SanitizeExportFileStem(std::string_view documentName);
+
+    // ---- Encrypted images (MainViewModel.Encryption.cpp) ----
+    // ".zamo-enc" or ".durv-enc" in any letter case.
+    static bool IsEncryptedImagePath(std::string_view path);
+    // Encrypts the active document's flattened image into a chosen file;
+    // the document keeps its unsaved mark, since its layers are not saved.
+    Task<> EncryptImage();
+    // Picks an encrypted file and opens it after asking for its password.
+    Task<> DecryptImage();
+    // Asks for the password until it fits or the user cancels; true when a
+    // tab was added. The tab has no path (saving asks where, and never
+    // writes unencrypted pixels over the encrypted file) and is never kept
+    // in a recovery draft.
+    Task<bool> DecryptAndOpenEncryptedFileAsync(std::string path);
+    bool HoldsDecryptedContent(const EngineService* service) const;
+    // Shows the batch encryption dialog and waits until it closes.
+    Task<> BatchEncryption();
+    // Opens the image viewer at the active document's file (when it is on
+    // disk), or closes the viewer when it is open.
+    void OpenViewer();
+    // The viewer asks to edit the image it shows.
+    void OpenViewerImageInEditor(const std::string& path);
+
+    // ---- Image information (MainViewModel.Information.cpp) ----
+    // Shows the report of the active document, then hands the dialog the
+    // composite's statistics and, for a document with a file, the file's
+    // metadata, as long as it stays open.
+    Task<> OpenImageInformation();
+    ApplicationFacts CurrentApplicationFacts(const EngineService& service) const;
+
+    // ---- Recent files (MainViewModel.RecentFiles.cpp) ----
+    // Follows the service's list (the application passes the one in the
+    // settings store); null detaches.
+    void AttachRecentFiles(std::shared_ptr<RecentFilesService> service);
+    RecentFilesService* RecentFileList() const { return recentFiles_.get(); }
+    // The submenu's items and the start surface's list, rebuilt on every
+    // change of the list ("RecentFiles" and "StartRecentFiles" announce it).
+    const std::vector<RecentFileItem>& RecentFiles() const { return recentFileItems_; }
+    const std::vector<RecentFileItem>& StartRecentFiles() const { return startRecentFileItems_; }
+    bool HasRecentFiles() const { return !recentFileItems_.empty(); }
+    bool HasStartRecentFiles() const { return !startRecentFileItems_.empty(); }
+    void RefreshRecentFiles();
+    // Opens the file, or its cached bytes when it is gone; with neither,
+    // asks whether to drop the entry.
+    Task<> OpenRecentFile(std::string path);
+    void PinRecentFile(const std::string& path);
+    void UnpinRecentFile(const std::string& path);
+    void TogglePinRecentFile(const std::string& path);
+    void RemoveRecentFileEntry(const std::string& path);
+    Task<> RemoveRecentFileEntryWithConfirmation(std::string path);
+    Task<> ClearRecentFiles();
+    void ClearRecentFilesWithoutConfirmation();
+
+    // ---- Recent tools ----
+    // Follows the service's list (the application passes the one on
+    // "recent-tools.json" in the configuration folder); null detaches.
+    void AttachRecentTools(std::shared_ptr<RecentToolsService> service);
+    const std::vector<ToolSnapshot>& RecentTools() const { return recentToolChips_; }
+    ToolSnapshot CaptureRecentToolSnapshot() const;
+    ToolSnapshot BuildSnapshot(ToolKind tool, std::string label, SnapshotPayload payload) const;
+    void RecordRecentTool();
+    // Re-selects the snapshot's tool, brush card and settings and its colours.
+    void RestoreRecentTool(const std::string& id);
+    void TogglePinRecentTool(const std::string& id);
+    void RemoveRecentTool(const std::string& id);
+    void RefreshRecentToolChips();
+
+    // ---- Layers panel: rows, selection, properties, stack commands and
+    // ordering (MainViewModel.Layers.cpp) ----
+    using LayerRowPtr = std::shared_ptr<LayerItemViewModel>;
+    // One row per layer of the active document, top of the stack first.
+    const std::vector<LayerRowPtr>& Layers() const { return layers_; }
+    // Raised after the rows were replaced, reordered or cleared; a change of
+    // one layer's properties reaches views through that row alone.
+    Event<> LayersReset;
+    // How many times the rows were rebuilt from scratch.
+    int64_t LayerRowRebuildCount() const { return layerRowRebuilds_; }
+    void RefreshLayers();
+    // Makes the row's layer the active one and the only one chosen, also
+    // when it already is; -1 or an index out of range clears the selection.
+    void SelectLayerRow(int32_t index);
+    LayerItemViewModel* SelectedLayer() const;
+    // The layers chosen with Ctrl and Shift clicks, besides the active one.
+    const std::vector<uint64_t>& SelectedLayerIds() const { return selectedLayerIds_; }
+    void ToggleLayerInSelection(int32_t index);
+    void ExtendLayerSelectionTo(int32_t index);
+    void SetLayerGroupExpansion(LayerItemViewModel& row, bool expanded);
+
+    void SetLayerKindFilter(LayerKindFilter filter) { SetSelectedLayerKindFilter(filter); }
+    void ClearLayerKindFilter() { SetSelectedLayerKindFilter(LayerKindFilter::All); }
+    void ClearLayerSearch() { SetLayerSearchText(std::string()); }
+    std::string NormalizedLayerSearch() const;
+    bool IsLayerKindFilterActive() const { return SelectedLayerKindFilter() != LayerKindFilter::All; }
+    bool IsLayerSearchActive() const { return !NormalizedLayerSearch().empty(); }
+    bool IsLayerFilterEmpty() const;
+    static bool LayerKindMatches(LayerKindFilter filter, const LayerInfo& info);
+    static bool LayerMatchesSearch(const LayerInfo& info, std::string_view query);
+
+    // The selected layer's properties; without a selection they read their
+    // defaults and writes change nothing.
+    double SelectedLayerOpacityPercent() const;
+    void SetSelectedLayerOpacityPercent(double percent);
+    double SelectedLayerFillPercent() const;
+    void SetSelectedLayerFillPercent(double percent);
+    BlendMode SelectedLayerBlendMode() const;
+    // Pass-through only means something for a group: other layers get Normal.
+    void SetSelectedLayerBlendMode(BlendMode mode);
+    const std::string& SelectedLayerName() const;
+    // The pixel size as "640×480"; empty without a selection.
+    std::string SelectedLayerSize() const;
+    bool SelectedLayerVisible() const;
+    // Showing or hiding a group does the same to everything inside it.
+    void SetSelectedLayerVisible(bool visible);
+    // Every layer blend mode in numeric order, pass-through last.
+    static const std::vector<BlendMode>& BlendModeOptions();
+    // Shows only this layer (and its groups), as one undo entry; a second
+    // solo of the same layer restores what was visible before.
+    void ToggleLayerSolo(LayerItemViewModel& row);
+    void RenameLayer(LayerItemViewModel& row, const std::string& name);
+
+    void AddLayer();
+    void NewGroup();
+    void DuplicateLayer();
+    void DeleteLayer();
+    void MergeDown();
+    void MergeSelectedLayers();
+    void FlattenImage();
+    void MergeVisible();
+    // Linking joins the selected layer and the one selected before it (with
+    // the layers already linked to either).
+    bool CanLinkSelectedLayer() const;
+    bool CanUnlinkSelectedLayer() const;
+    void LinkLayers();
+    void UnlinkLayers();
+    void AddLayerMask();
+
+    void MoveLayerUp();
+    void MoveLayerDown();
+    void MoveLayerToTop();
+    void MoveLayerToBottom();
+    void MoveLayerByIndex(int32_t index, int32_t delta);
+    bool MoveLayerSubtreeToIndex(int32_t sourceIndex, int32_t targetIndex);
+    bool TryMoveLayerToDropBoundary(int32_t sourceIndex, int32_t boundaryIndex);
+    bool IsDropBoundaryAllowed(int32_t sourceIndex, int32_t boundaryIndex) const;
+    int32_t SnapDropBoundary(int32_t sourceIndex, int32_t rawBoundary) const;
+    int32_t SnapDropBoundaryInDirection(int32_t sourceIndex, int32_t rawBoundary, int32_t direction) const;
+    bool CanMoveLayerIntoGroup(int32_t sourceIndex, int32_t groupIndex) const;
+    bool TryMoveLayerIntoGroup(int32_t sourceIndex, int32_t groupIndex);
+    int32_t CountDescendantRows(int32_t headerIndex) const;
+
+    // ---- History panel (MainViewModel.History.cpp) ----
+    static constexpr uint32_t HistoryThumbnailMaxDimension = 28;
+    const std::vector<std::shared_ptr<HistoryStepRow>>& HistorySteps() const { return historySteps_; }
+    const std::vector<HistorySnapshotRow>& HistorySnapshots() const { return historySnapshots_; }
+    // Raised after step rows were added or removed, or the snapshots changed.
+    Event<> HistoryRowsChanged;
+    int32_t SelectedHistoryIndex() const { return selectedHistoryIndex_; }
+    // A change by the user moves the document to that step.
+    void SetSelectedHistoryIndex(int32_t index);
+    int32_t SelectedHistorySnapshotIndex() const { return selectedHistorySnapshotIndex_; }
+    void SetSelectedHistorySnapshotIndex(int32_t index);
+    const std::string& NewSnapshotName() const { return newSnapshotName_; }
+    void SetNewSnapshotName(const std::string& name);
+    int32_t HistoryBranchCount() const;
+    std::string HistoryBranchText() const;
+    void RefreshHistory();
+    void NotifyHistoryStateChanged();
+    void Undo();
+    void Redo();
+    void NewSnapshot();
+    void RestoreHistorySnapshot();
+    static PresentationBitmapPtr BuildHistoryThumbnail(const std::vector<uint8_t>* rgba, uint32_t width,
+                                                       uint32_t height);
+
+    // IDockOwner.
+    void RestorePanelsIfHiddenByShortcut() override;
+    void CloseDocument(DocumentDockable& document) override { DocumentCloseRequested.Emit(document); }
+    void ActivateDocument(DocumentDockable& document) override { DocumentActivated.Emit(document); }
+    std::optional<std::string> TrackedPanelZone(std::string_view panelId) const override;
+
+protected:
+    // A failure that escaped an asynchronous command becomes the status message.
+    void ReportCommandFailure(const std::exception_ptr& error) override;
+
+private:
+    void OnStatusMessageChanged(const std::string& value);
+
+    I18nService& i18n_;
+    std::optional<std::stop_source> busyCancellation_;
+    std::vector<std::pair<std::string, std::function<ComputedValue()>>> computedProperties_;
+
+    // ---- Lifetime, documents and preferences ----
+    bool IsLanguage(std::string_view code) const;
+    void SwapDocumentCamera();
+    EngineManager* engines_ = nullptr;
+    IUiDispatcher* ui_ = nullptr;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // seen by posted work
+    std::vector<std::shared_ptr<DocumentViewModel>> openDocuments_;
+    std::shared_ptr<EngineService> subscribedEngine_;
+    ScopedSubscription engineChanged_;
+    ScopedSubscription activeChanged_;
+    ScopedSubscription documentsChanged_;
+
+    // ---- The dock's document tabs (MainViewModel.DocumentTabs.cpp) ----
+    void FollowDockDocumentTabs();
+    // Adds and removes tabs so that the documents pane shows the open documents.
+    void SyncDocumentTabs();
+    void SyncActiveDocumentTab();
+    void RefreshDocumentTabTitles();
+    // After a save: the window title and the tab labels name the file and drop the unsaved marker.
+    void OnSavedTitleChanged();
+    std::map<const DocumentViewModel*, std::shared_ptr<DocumentTab>> documentTabs_;
+    ScopedSubscription dockTabActivated_;
+    ScopedSubscription dockTabCloseRequested_;
+    std::shared_ptr<DocumentViewModel> cameraDocument_;
+    // The preferences as restored: saving starts from them, so stored
+    // values that no property of this view model holds are kept.
+    AppPreferencesData preferences_;
+    bool suppressPreferenceSave_ = false;
+    CustomShortcutTable shortcuts_;
+    void RestoreCustomShortcuts();
+    bool reportedPreferenceSaveFailure_ = false;
+
+    // ---- Document files ----
+    void StartDocumentFileServices();
+    void StopDocumentFileServices();
+    void ReleaseDocumentReferences(const DocumentViewModel& tab);
+    std::shared_ptr<DocumentViewModel> RecoveryCandidate() const;
+    void ClearDraftAfterSave(const DocumentViewModel* tab);
+    Task<> OpenSizeDialog(SizeDialogModel::Kind kind);
+    // Dropped files open one after the other, each after the previous one.
+    Task<> OpenQueuedFiles();
+    std::vector<std::string> queuedOpens_;
+    bool drainingOpens_ = false;
+    // A flow that awaited a dialog writes nothing to a document closed
+    // meanwhile: its resources are already released.
+    bool IsDocumentOpen(const EngineService& service) const;
+    // None to go on with a layered save; otherwise how it ends (the losses
+    // were declined, cannot be asked about, or cannot be known).
+    Task<std::optional<SaveOutcome>> ConfirmConversionLossesAsync(EngineService& service, std::string path,
+                                                                  std::string label);
+    IFileCommandHost* fileHost_ = nullptr;
+    IApplicationDialogHost* appDialogs_ = nullptr;
+    std::set<std::string> overwritePromptSuppressed_;  // lower-case paths
+    std::unique_ptr<AutoSaveTimer> autoSave_;
+    std::unique_ptr<DocumentRecoveryService> recoveryService_ = std::make_unique<DocumentRecoveryService>();
+    // ---- Docking workspace ----
+    void OnZoneOrTabChanged() { NotifyAllDockProperties(); }
+    void OnIsToolboxExpandedChanged(bool value);
+    void OnIsFullScreenActiveChanged(bool value);
+    void OnGridSpacingChanged(double value);
+    void OnSnapEnabledChanged(bool value);
+    void OnSnapSourceChanged(bool) { PublishSvgSnapModes(); }
+    void OnSnapDistanceUnitsChanged(double value);
+    // The active tab of a slot, or null for a text that names none.
+    const std::string* ActiveTab(std::string_view slot) const;
+    void SetActiveTab(std::string_view slot, const std::string& panel);
+    void MoveAndReport(const std::string& panel, const std::string& zone);
+    void ApplyZones(std::initializer_list<std::pair<std::string_view, std::string_view>> zones);
+    void OpenFloatingWindow(const std::string& panel);
+    // Keeps the window under the key until it asks to dock back.
+    void TrackFloatingWindow(const std::string& key, std::shared_ptr<IFloatingPanelWindow> window,
+                             std::function<void()> afterDockBack);
+
+    struct FloatingEntry {
+        std::shared_ptr<IFloatingPanelWindow> Window;
+        ScopedSubscription Subscription;
+    };
+
+    std::unique_ptr<ZamoDockFactory> dockFactory_;
+    std::map<std::string, std::string, std::less<>> previousZones_;
+    std::map<std::string, FloatingEntry, std::less<>> floatingWindows_;
+    // Windows that asked to dock back: kept until the next float, because
+    // their event is still being raised when the entry is dropped.
+    std::vector<FloatingEntry> retiredFloating_;
+    std::optional<ZoneMap> shortcutHiddenZones_;
+    bool fullScreenHidPanels_ = false;
+    bool fullScreenHidToolbox_ = false;
+    std::unique_ptr<RelayCommand<std::string>> setGridSpacingCommand_, setSnapDistanceCommand_;
+    void OnSelectedPathRowChanged(const std::optional<PathRow>&) { OnPropertyChanged("SelectedPathContours"); }
+    void OnSelectedSliceRowChanged(const std::optional<SliceRow>&) { OnPropertyChanged("SelectedSliceIndex"); }
+    void OnHistogramChannelChanged(const std::string&) { RefreshHistogramPresentation(); }
+    std::shared_ptr<const RgbaStatistics> histogramChannels_;
+    bool histogramDirty_ = false;
+    std::unique_ptr<IUiTimer> histogramTimer_;
+    ScopedSubscription languageSubscription_;
+
+    // ---- Tools and brushes ----
+    void OnCurrentToolChanged(ToolKind value);
+    void OnSelectedToolOptionChanged(const OptionalToolOption& value);
+    void FinishPendingToolWork(ToolKind next);
+    void ShowToolOwnSize(ToolKind tool);
+    void PushBrushOnChange(const auto&) { PushBrush(); }
+    void PushMirrorConfigOnChange(const auto&) { PushMirrorConfig(); }
+    void OnMirrorEnabledChanged(bool);
+    void OnTransformSelectionScopeChanged(bool);
+    void OnCloneSnapshotOnCtrlAltOnlyChanged(bool);
+    void OnCloneHasSourceChanged(bool);
+    void OnCloneNoticeChanged(const std::string&);
+    // Whether the active document's clone tool has a source, and its line.
+    void RefreshCloneSourceState();
+    void OnRecolorModeChanged(int32_t);
+    void OnRecolorSampleSizeChanged(uint32_t);
+    void OnRecolorSourceColorChanged(uint32_t);
+    void OnRecolorNoticeChanged(const std::string&);
+    void OnGradientKindChanged(int32_t);
+    void OnSelectionAntiAliasChanged(bool);
+    void OnMirrorAxisIndexChanged(int32_t);
+    // Sends a brush held back while a stroke ran, once it has ended.
+    void PushDeferredBrush();
+    void OnStrokeSizeChanged(float value);
+    void OnBrushOpacityChanged(float value);
+    void OnBrushStyleChanged(zamo::BrushStyle value);
+    void OnBrushColorChanged(uint32_t value);
+    void OnSecondaryColorChanged(uint32_t);
+    void OnRgbChannelChanged(double) { UpdateColorFromRgbSliders(); }
+    void OnHslChannelChanged(double) { UpdateColorFromHsl(static_cast<uint8_t>(BrushColor() >> 24)); }
+    void OnColorAlphaChanged(double value);
+    void OnHexCodeChanged(const std::string& value);
+    void OnSelectedColorTabChanged(const std::string&);
+    void OnIsColorPaletteExpandedChanged(bool) { SaveAppPreferences(); }
+    bool updatingHsl_ = false;
+    uint32_t eyedropperSampleSize_ = 1;
+    void OnSelectedSwatchSetChanged(const std::string& value);
+    SwatchSetData* FindSwatchSetMutable(std::string_view name);
+    std::vector<SwatchSetData> swatchSets_;
+    std::vector<std::string> swatchSetNames_{std::string(AllSwatchSetsName)};
+    void OnSpeedDynamicsChanged(bool value);
+    void OnStabilizerChanged(bool value);
+    void OnRetouchSizeChanged(float) { OnPropertyChanged("QuickToolSize"); }
+    void OnRetouchOpacityChanged(double) { OnPropertyChanged("QuickToolOpacity"); }
+    void OnRedEyeSizeChanged(float value) { MirrorRetouchSize(ToolKind::RedEyeRemoval, value); }
+    void OnRedEyeOpacityChanged(double value) { MirrorRetouchOpacity(ToolKind::RedEyeRemoval, value); }
+    void OnSpotRemovalSizeChanged(float value) { MirrorRetouchSize(ToolKind::SpotRemoval, value); }
+    void OnSpotRemovalOpacityChanged(double value) { MirrorRetouchOpacity(ToolKind::SpotRemoval, value); }
+    void OnShapeStrokeSizeChanged(double size) {
+        OnPropertyChanged("QuickToolSize");
+        OnShapeStyleChanged(size);
+    }
+    void MirrorRetouchSize(ToolKind owner, float value);
+    void MirrorRetouchOpacity(ToolKind owner, double value);
+    // The brush settings the preferences file keeps.
+    void RestoreBrushPreferences();
+    void StoreBrushPreferences(AppPreferencesData& record) const;
+    void RestoreStrokePreviewPreferences();
+    void StoreStrokePreviewPreferences(AppPreferencesData& record) const;
+    void RegisterStrokePreviewReadouts();
+    ScopedSubscription strokePreviewToolSubscription_;
+    std::vector<ToolOption> toolOptions_;
+    std::optional<ToolKind> springLoadedPreviousTool_;
+    std::map<int32_t, ToolKind> slotLastUsed_;
+    bool applyingBrushCard_ = false;
+    bool brushPushDeferred_ = false;
+    std::shared_ptr<const BrushCardParameters> brushCardExtras_;
+    std::unique_ptr<BrushCardsViewModel> brushes_;
+    vector::CustomShapeLibrary customShapes_;
+    std::unique_ptr<CustomShapeLibraryStorage> customShapeStorage_;
+    void ReportCustomShapeSaveFailure(const std::string& reason);
+    std::unique_ptr<RelayCommand<std::string>> selectBrushStyleCommand_;
+    void RestoreBrushPayload(const BrushPayload& payload);
+    // The picked card's id, kept so a recent tool can pick it again.
+    std::optional<std::string> brushCardId_;
+    std::shared_ptr<RecentToolsService> recentTools_;
+    std::shared_ptr<RecentFilesService> recentFiles_;
+    std::vector<std::weak_ptr<EngineService>> decryptedDocuments_;
+    bool importDegradationNoticeSuppressed_ = false;
+    ScopedSubscription recentFilesChanged_;
+    std::vector<RecentFileItem> recentFileItems_;
+    std::vector<RecentFileItem> startRecentFileItems_;
+    ScopedSubscription recentToolsChanged_;
+    std::vector<ToolSnapshot> recentToolChips_;
+
+    // ---- Layers panel ----
+    // After every change of the active document or of which one is active.
+    void OnLayersDocumentChanged();
+    void SyncLayerRows(const std::vector<LayerInfo>& infos);
+    void ApplyLayerFilters();
+    void UpdateLayerPanelVisibility();
+    std::vector<int32_t> LayerDepths(const std::vector<LayerInfo>& topFirst) const;
+    bool IsDropBoundaryAllowedCore(int32_t sourceIndex, int32_t boundary,
+                                   const std::unordered_map<uint64_t, int32_t>& rows) const;
+    std::unordered_map<uint64_t, int32_t> BuildRowIndexMap() const;
+    int32_t CountDescendantRows(int32_t headerIndex, const std::unordered_map<uint64_t, int32_t>& rows) const;
+    bool IsDescendantRow(int32_t row, uint64_t ancestorId, const std::unordered_map<uint64_t, int32_t>& rows) const;
+    bool MoveLayerSubtreeToBoundary(int32_t sourceIndex, int32_t boundary, int32_t span);
+    void OnLayerRowVisibilityChanged(LayerItemViewModel& row, bool visible);
+    void ClearLayerSoloTracking() {
+        soloLayerId_.reset();
+        soloRestore_.clear();
+    }
+    void RaiseSelectedLayerProperties();
+    void FinishStackEdit(EngineService& engine, std::string_view status);
+    std::vector<LayerRowPtr> layers_;
+    std::vector<LayerInfo> layerInfos_;  // the records of the rows, same order
+    std::vector<uint64_t> selectedLayerIds_;
+    int32_t selectionAnchor_ = -1;
+    uint64_t lastSelectedLayerIdForLink_ = 0;
+    uint64_t previousSelectedLayerIdForLink_ = 0;
+    void RaiseLinkCommandStates();
+    int64_t layerRowRebuilds_ = 0;
+    const EngineService* layerRowsOwner_ = nullptr;
+    // Group expansion chosen in the panel, per document and layer id.
+    std::map<std::pair<const EngineService*, uint64_t>, bool> layerExpansion_;
+    bool refreshingLayers_ = false;
+    std::optional<uint64_t> soloLayerId_;
+    std::vector<std::pair<uint64_t, bool>> soloRestore_;
+
+    // ---- History panel ----
+    using HistoryThumbnails = std::map<int32_t, PresentationBitmapPtr>;
+    std::vector<std::shared_ptr<HistoryStepRow>> historySteps_;
+    std::vector<int32_t> historyRowNodes_;  // the history node each step row shows
+    std::vector<HistorySnapshotRow> historySnapshots_;
+    int32_t selectedHistoryIndex_ = -1;
+    int32_t selectedHistorySnapshotIndex_ = -1;
+    std::string newSnapshotName_;
+    const EngineService* historyStepOwner_ = nullptr;
+    // Step pictures per document, by history node: an entry keeps its
+    // picture when older entries are dropped or a snapshot is restored.
+    std::map<const EngineService*, HistoryThumbnails> historyThumbnails_;
+    bool isNavigatingHistory_ = false;
+
+    // ---- View state: theme, typography, density, scale, zoom, rotation ----
+    ZAMO_MAIN_VIEW_MODEL_VIEW_MEMBERS
+
+    // ---- Toolbox: plugin tools, AI availability, lens correction ----
+    ZAMO_MAIN_VIEW_MODEL_TOOLBOX_MEMBERS
+
+    // ---- The Select menu and the quick mask ----
+    ZAMO_MAIN_VIEW_MODEL_SELECTION_MEMBERS
+
+    // ---- Image rotations, flips and crop; the selected layer's toggles ----
+    ZAMO_MAIN_VIEW_MODEL_IMAGE_MEMBERS
+
+    // ---- Placed graphics (smart objects) ----
+    ZAMO_MAIN_VIEW_MODEL_PLACED_GRAPHICS_MEMBERS
+
+    // ---- Copy, cut and paste ----
+    ZAMO_MAIN_VIEW_MODEL_CLIPBOARD_MEMBERS
+
+    // ---- SVG edit mode ----
+    ZAMO_MAIN_VIEW_MODEL_SVG_EDIT_MODE_MEMBERS
+
+    // ---- The selected vector shape ----
+    ZAMO_MAIN_VIEW_MODEL_VECTOR_SHAPES_MEMBERS
+
+    // ---- Fill, clear and repeated transforms ----
+    ZAMO_MAIN_VIEW_MODEL_EDIT_MEMBERS
+
+    // ---- AI providers ----
+    ZAMO_MAIN_VIEW_MODEL_AI_MEMBERS
+
+    // ---- The Filter menu: applying filters and the recent filters ----
+    ZAMO_MAIN_VIEW_MODEL_FILTER_MEMBERS
+
+    // ---- Commands run by installed subsystems ----
+    ZAMO_MAIN_VIEW_MODEL_FEATURE_MEMBERS
+
+    // ---- Brush dynamics editing ----
+    ZAMO_MAIN_VIEW_MODEL_BRUSH_DYNAMICS_MEMBERS
+
+    // ---- Menu bar and quick options: the flags and texts they read by name ----
+    void RegisterMenuReadouts();
+    void NewLayer() { AddLayer(); }
+    void FlattenLayers() { FlattenImage(); }
+    // Brush sets go into the brush library (BrushCardsViewModel).
+    Task<> ImportBrushes();
+    // Measures the stroke rendering speed and sets the deferred-preview set-points.
+    Task<> OpenPerformanceCalibrationDialog();
+    // The pen-pressure curve editor, starting from the curve in use; a
+    // confirmed curve is kept and shapes the pen pressure of every canvas.
+    Task<> OpenPressureCurve();
+    // Commands the menus reach by name that live outside the command table.
+    ICommand* FindMenuCommand(std::string_view name);
+    ScopedSubscription quickOptionsToolSubscription_;
+};
+
+}  // namespace zamo

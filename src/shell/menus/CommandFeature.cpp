@@ -1,0 +1,27 @@
+#include "shell/menus/CommandFeature.h"
+
+namespace zamo {
+
+std::string_view FeatureUnavailableText(CommandFeature feature) {
+    switch (feature) {
+        case CommandFeature::SvgEditing: return "SVG editing is not available yet";
+        case CommandFeature::VectorShapes: return "Vector shape editing is not available yet";
+        case CommandFeature::Artboards: return "Artboards are not available yet";
+        case CommandFeature::Crop: return "The crop tool is not available yet";
+        case CommandFeature::TextEditing: return "Text editing is not available yet";
+        case CommandFeature::LayerStyles: return "Layer styles are not available yet";
+        case CommandFeature::BrushDialogs: return "The brush dialogs are not available yet";
+        case CommandFeature::ColorDialogs: return "The colour dialogs are not available yet";
+        case CommandFeature::Printing: return "Printing is not available yet";
+        case CommandFeature::ImageDialogs: return "The image dialogs are not available yet";
+        case CommandFeature::FilterDialogs: return "The filter dialogs are not available yet";
+        case CommandFeature::Ai: return "The AI tools are not available yet";
+        case CommandFeature::Scripting: return "Scripting is not available yet";
+        case CommandFeature::ApplicationDialogs: return "The application dialogs are not available yet";
+        case CommandFeature::Plugins: return "Plugin actions are not available yet";
+        case CommandFeature::ShortcutEditor: return "Keyboard Shortcuts needs a dialog host in this environment";
+    }
+    return {};
+}
+
+}  // namespace zamo

@@ -1,0 +1,84 @@
+#include "shell/selection/SelectionModifierDialogViewModel.h"
+
+#include "core/Errors.h"
+#include "shell/engine/EngineService.h"
+
+namespace zamo {
+
+SelectionModifierDialogViewModel::SelectionModifierDialogViewModel(std::shared_ptr<EngineService> engine,
+                                                                   SelectionModifierType type)
+    : engine_(std::move(engine)), type_(type), apply_([this] { Apply(); }), cancel_([this] { Cancel(); }) {
+    if (!engine_) throw ArgumentNullError("engine");
+    if (const std::vector<uint8_t>* mask = engine_->GetSelectionMask()) originalMask_ = *mask;
+    UpdatePreview();
+}
+
+std::string SelectionModifierDialogViewModel::TitleOf(SelectionModifierType type) {
+    switch (type) {
+        case SelectionModifierType::Grow: return "Grow Selection";
+        case SelectionModifierType::Shrink: return "Shrink Selection";
+        case SelectionModifierType::Feather: return "Feather Selection";
+        case SelectionModifierType::Border: return "Border Selection";
+        case SelectionModifierType::Smooth: return "Smooth Selection";
+    }
+    return "Modify Selection";
+}
+
+std::string SelectionModifierDialogViewModel::AmountLabel() const {
+    return type_ == SelectionModifierType::Feather || type_ == SelectionModifierType::Smooth ? "Radius (px):"
+                                                                                             : "Amount (px):";
+}
+
+bool SelectionModifierDialogViewModel::HasOriginal() const {
+    // The engine refuses a mask of another size: a canvas resized under the
+    // open dialog (it is modal, so only by other code) ends the preview.
+    return !originalMask_.empty() &&
+           originalMask_.size() == static_cast<size_t>(engine_->CanvasWidth()) * engine_->CanvasHeight();
+}
+
+void SelectionModifierDialogViewModel::ApplyToOriginal() {
+    Engine& engine = engine_->Engine();
+    engine.SetSelectionMask(originalMask_);
+    const int32_t amount = Amount();
+    if (amount <= 0) return;
+    const auto pixels = static_cast<uint32_t>(amount);
+    switch (type_) {
+        case SelectionModifierType::Grow: engine.SelectionGrow(pixels); break;
+        case SelectionModifierType::Shrink: engine.SelectionShrink(pixels); break;
+        // Feather softens the edge over the radius; Smooth rounds the outline.
+        case SelectionModifierType::Feather: engine.SelectionFeather(static_cast<float>(amount)); break;
+        case SelectionModifierType::Border: engine.SelectionBorder(pixels); break;
+        case SelectionModifierType::Smooth: engine.SelectionSmooth(pixels); break;
+    }
+}
+
+void SelectionModifierDialogViewModel::UpdatePreview() {
+    if (!HasOriginal()) return;
+    if (IsPreviewEnabled())
+        ApplyToOriginal();
+    else
+        engine_->Engine().SetSelectionMask(originalMask_);
+    engine_->RefreshComposite();
+    engine_->NotifyDocumentChanged();
+}
+
+void SelectionModifierDialogViewModel::Apply() {
+    // With the preview on, the selection already holds the result.
+    if (!IsPreviewEnabled() && Amount() > 0 && HasOriginal()) {
+        ApplyToOriginal();
+        engine_->RefreshComposite();
+        engine_->NotifyDocumentChanged();
+    }
+    RequestClose.Emit();
+}
+
+void SelectionModifierDialogViewModel::Cancel() {
+    if (HasOriginal()) {
+        engine_->Engine().SetSelectionMask(originalMask_);
+        engine_->RefreshComposite();
+        engine_->NotifyDocumentChanged();
+    }
+    RequestClose.Emit();
+}
+
+}  // namespace zamo

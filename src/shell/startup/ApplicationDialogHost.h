@@ -1,0 +1,30 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "brush/PressureCurve.h"
+#include "shell/mvvm/Task.h"
+
+namespace zamo {
+
+class PerformanceCalibrationDialogViewModel;
+class SelectionModifierDialogViewModel;
+
+// The application's own dialogs that the desktop shows over the main window;
+// tests answer them with scripted ones.
+class IApplicationDialogHost {
+public:
+    virtual ~IApplicationDialogHost() = default;
+    // "Canvas Performance Calibration" (modal); completes once it closes.
+    virtual Task<> ShowPerformanceCalibration(std::shared_ptr<PerformanceCalibrationDialogViewModel> model) = 0;
+    // "Pressure Curve" (modal), starting from the given curve (none: the
+    // linear preset); completes once it closes, with the curve OK confirmed
+    // (none when cancelled).
+    virtual Task<std::optional<PressureCurve>> ShowPressureCurve(std::optional<PressureCurve> start) = 0;
+    // Select > Modify's amount dialog (modal, 300 x 210, titled by the model);
+    // the model previews, applies and restores by itself.
+    virtual Task<> ShowSelectionModifier(std::shared_ptr<SelectionModifierDialogViewModel> model) = 0;
+};
+
+}  // namespace zamo

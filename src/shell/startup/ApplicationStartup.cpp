@@ -1,0 +1,73 @@
+#include "shell/startup/ApplicationStartup.h"
+
+#include "core/Errors.h"
+#include "shell/startup/Program.h"
+
+namespace zamo::ApplicationStartup {
+namespace {
+
+// Runs a step whose failure must not stop the start.
+void Optional(IStartupServices& services, std::string_view step, const std::function<void()>& run) {
+    try {
+        run();
+    } catch (...) {
+        services.Log("[startup] " + std::string(step) + " failed: " + DescribeException(std::current_exception()),
+                     true);
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> DocumentArguments(std::span<const std::string> arguments) {
+    std::vector<std::string> paths;
+    bool optionsEnded = false;
+    for (const std::string& argument : arguments) {
+        if (!optionsEnded && argument == "--") {
+            optionsEnded = true;
+        } else if (optionsEnded || !argument.starts_with('-')) {
+            paths.push_back(argument);
+        }
+    }
+    return paths;
+}
+
+StartupResult Run(IStartupServices& services, std::span<const std::string> arguments) {
+    services.Log("App.OnFrameworkInitializationCompleted entered.", false);
+    StartupResult result;
+    result.Engines = services.CreateDocumentManager();
+    std::vector<std::string> existing, missing;
+    for (std::string& path : DocumentArguments(arguments))
+        (services.IsExistingFile(path) ? existing : missing).push_back(std::move(path));
+    result.ViewModel = services.CreateMainViewModel(*result.Engines);
+    MainViewModel& vm = *result.ViewModel;
+    // The preferences were restored by the constructor; without a stored
+    // theme the default one is applied (and not saved).
+    vm.ApplyDefaultAppearanceIfUnchosen();
+    I18nService& i18n = I18nService::Instance();
+    for (const std::string& path : missing)
+        vm.SetStatusMessage(i18n.GetString("Code.Status.FileNotFound0", std::vector<std::string>{path}));
+
+    for (const std::string& path : existing) {
+        try {
+            auto service = services.LoadDocument(*result.Engines, path);
+            result.Engines->AddAndActivate(service);
+            vm.AddOpenDocument(std::make_shared<DocumentViewModel>(service, path));
+        } catch (...) {
+            vm.SetStatusMessage(
+                i18n.GetString("Code.Status.OpenFailed01",
+                               std::vector<std::string>{path, DescribeException(std::current_exception())}));
+        }
+    }
+    if (vm.OpenDocuments().empty()) {
+        auto service = result.Engines->OpenEmpty(StartDocumentWidth, StartDocumentHeight);
+        vm.AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
+    }
+
+    services.CreateMainWindow(vm);
+    Optional(services, "application id", [&] { services.SetMainWindowAppId(Program::WaylandAppId); });
+    Optional(services, "window watch", [&] { services.WatchOpenedWindows(Program::WaylandAppId); });
+    Optional(services, "renderer diagnostics", [&] { services.LogRendererDiagnostics(); });
+    return result;
+}
+
+}  // namespace zamo::ApplicationStartup

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "shell/menus/CommandFeature.h"
+
+namespace zamo {
+
+class MainViewModel;
+
+// The SVG edit mode's side of the view model's SVG editing commands: enter,
+// accept and cancel the mode, and paste a copied shape's style or size onto
+// the selected scene objects. Every other SVG editing command still reports
+// that it is not available yet, and the SVG mode keys stay disabled.
+class SvgEditModeCommands final : public IFeatureCommands {
+public:
+    explicit SvgEditModeCommands(MainViewModel& viewModel) : viewModel_(viewModel) {}
+
+    bool CanExecute(std::string_view rule) const override;
+    Task<> Execute(std::string_view command, CommandParameter parameter) override;
+
+    // Installs the commands into the view model they act on.
+    static void Install(MainViewModel& viewModel);
+
+private:
+    MainViewModel& viewModel_;
+};
+
+}  // namespace zamo

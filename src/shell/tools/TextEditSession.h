@@ -1,0 +1,97 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "document/TextData.h"
+#include "shell/mvvm/ObservableObject.h"
+
+namespace zamo {
+
+// The text being edited on the canvas: its layer, its text, the caret and
+// the selection (UTF-16 code unit positions in the text) and the placement
+// the frame's handles change. The session edits only its own copy; the
+// canvas carries each change to the layer and records the finished edit.
+//
+// Property names announced: "Text", "X", "Y", "Size", "Angle",
+// "SelectionAnchor", "CaretIndex", "SelectionStart", "SelectionLength",
+// "PreferredCaretAxis", "LayerId".
+class TextEditSession : public ObservableObject {
+public:
+    // base gives the font, colour and layout the text keeps; its Text,
+    // X, Y, Size and Angle start the session.
+    TextEditSession(uint64_t layerId, const TextData& base);
+
+    uint64_t LayerId() const { return layerId_; }
+    void SetLayerId(uint64_t id);
+    const std::string& Text() const { return text_; }
+    float X() const { return x_; }
+    float Y() const { return y_; }
+    float Size() const { return size_; }
+    float Angle() const { return angle_; }
+    // Position, font size and angle (degrees) together, as one handle drag
+    // leaves them.
+    void SetPlacement(float x, float y, float size, float angle);
+    // The placement put on the session when it edits that layer; false
+    // without a session or for another layer.
+    static bool ApplyTransform(TextEditSession* edit, uint64_t layerId, float x, float y, float size, float angle);
+
+    // Written directly by the canvas, which then calls PublishSelectionChanges.
+    int32_t SelectionAnchor = 0;
+    int32_t CaretIndex = 0;
+    int32_t SelectionStart() const { return std::min(SelectionAnchor, CaretIndex); }
+    int32_t SelectionLength() const;
+    bool HasSelection() const { return SelectionAnchor != CaretIndex; }
+    void PublishSelectionChanges(int32_t oldAnchor, int32_t oldCaret);
+
+    // The layout axis the caret keeps on vertical moves; none after a click.
+    std::optional<float> PreferredCaretAxis() const { return preferredCaretAxis_; }
+    void SetPreferredCaretAxis(std::optional<float> axis);
+
+    // The word (a run of text elements of one class: letters and digits,
+    // white space, or anything else) around the index.
+    void SelectWord(int32_t index);
+    void SelectVisualLine(int32_t start, int32_t length);
+    // position clamped into 0..length and moved to the start of the text
+    // element (grapheme) holding it.
+    static int32_t ClampToTextElementBoundary(std::string_view text, int32_t position);
+
+    // Typing: replaces the selection with the text and puts the caret after it.
+    void InsertText(std::string_view utf8);
+    // Removes the selection, else the text element before (Backspace) or
+    // after (Delete) the caret; false when there was nothing to remove.
+    bool DeleteBackward();
+    bool DeleteForward();
+    // One text element left (-1) or right (+1); with extend the anchor stays.
+    void MoveCaret(int32_t direction, bool extend);
+    void MoveCaretTo(int32_t index, bool extend);
+
+    // The layer's data with the session's text and placement.
+    TextData ToTextData() const;
+    // Takes the layout results the renderer wrote, keeping the session's own
+    // values.
+    void SetBase(const TextData& base) { base_ = base; }
+
+private:
+    int32_t Length() const;
+    // The element boundary before or after the index.
+    int32_t PreviousBoundary(int32_t index) const;
+    int32_t NextBoundary(int32_t index) const;
+    void ReplaceRange(int32_t start, int32_t length, std::string_view utf8);
+    void SetSelection(int32_t anchor, int32_t caret);
+    template <typename T>
+    void Set(T& field, const T& value, std::string_view name) {
+        SetProperty(
+            field, value, name, [](const T&) {}, [] {});
+    }
+
+    uint64_t layerId_ = 0;
+    TextData base_;
+    std::string text_;
+    float x_ = 0, y_ = 0, size_ = 0, angle_ = 0;
+    std::optional<float> preferredCaretAxis_;
+};
+
+}  // namespace zamo

@@ -1,0 +1,164 @@
+#include "shell/tools/MainViewModelToolsTestSupport.h"
+
+namespace zamo {
+namespace {
+
+using MainViewModelColorsTest = test::ToolsViewModelTest;
+
+TEST_F(MainViewModelColorsTest, TheForegroundShowsAsHslAlphaHexAndChannels) {
+    struct Case {
+        uint32_t color;
+        double hue, sat, lum, alpha;
+        const char* hex;
+    };
+    const Case cases[] = {
+        {0xFFFF0000u, 0, 100, 50, 100, "FF0000"},
+        {0xFF0000FFu, 240, 100, 50, 100, "0000FF"},
+        {0xFF808080u, 0, 0, 50.2, 100, "808080"},
+        {0x80FF8040u, 20.1, 100, 62.5, 50.2, "FF8040"},
+    };
+    auto vm = MakeViewModel();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hex);
+        vm->SetBrushColor(c.color);
+        EXPECT_EQ(vm->ColorHue(), c.hue);
+        EXPECT_EQ(vm->ColorSat(), c.sat);
+        EXPECT_EQ(vm->ColorLum(), c.lum);
+        EXPECT_EQ(vm->ColorAlpha(), c.alpha);
+        EXPECT_EQ(vm->HexCode(), c.hex) << "six digits, also when translucent";
+        EXPECT_EQ(vm->ColorRed(), (c.color >> 16) & 0xFF);
+        EXPECT_EQ(vm->ColorBlue(), c.color & 0xFF);
+    }
+}
+
+TEST_F(MainViewModelColorsTest, HueWrapsAndAlphaPercentRoundTrips) {
+    EXPECT_EQ(MainViewModel::HslToColor(-30, 100, 50, 255), MainViewModel::HslToColor(330, 100, 50, 255));
+    EXPECT_EQ(MainViewModel::HslToColor(720, 100, 50, 255), 0xFFFF0000u);
+    EXPECT_EQ(MainViewModel::PercentToAlphaByte(50), 127);
+    EXPECT_EQ(MainViewModel::PercentToAlphaByte(50.2), 128);
+    EXPECT_EQ(MainViewModel::PercentToAlphaByte(std::nan("")), 0);
+    EXPECT_EQ(MainViewModel::PercentToAlphaByte(400), 255);
+
+    auto vm = MakeViewModel();
+    auto engine = OpenDocument(*vm);
+    vm->SetColorHue(120);
+    vm->SetColorSat(100);
+    vm->SetColorLum(50);
+    EXPECT_EQ(vm->BrushColor(), 0xFF00FF00u);
+    EXPECT_EQ(vm->HexCode(), "00FF00");
+    EXPECT_EQ(engine->CurrentColor(), (Rgba{0, 255, 0, 255}));
+    vm->SetColorAlpha(50);
+    EXPECT_EQ(vm->BrushColor() >> 24, 127u);
+    EXPECT_EQ(vm->ColorAlpha(), 50.0) << "the typed value stays";
+    EXPECT_EQ(vm->ColorHue(), 120.0);
+}
+
+TEST_F(MainViewModelColorsTest, TheAlphaSliderKeepsTheColourOfTheDefaultForeground) {
+    // The default sliders (hue 32, saturation 85, lightness 33) round the
+    // default colour #99580D; a change of alpha alone must not repaint it
+    // as their colour (#9C590D).
+    auto vm = MakeViewModel();
+    const uint32_t rgb = vm->BrushColor() & 0xFFFFFFu;
+    ASSERT_EQ(rgb, 0x99580Du);
+    vm->SetColorAlpha(50);
+    EXPECT_EQ(vm->BrushColor(), 0x7F000000u | rgb);
+    EXPECT_EQ(vm->HexCode(), "99580D");
+    EXPECT_EQ(vm->ColorRed(), 0x99);
+    vm->SetColorAlpha(100);
+    EXPECT_EQ(vm->BrushColor(), 0xFF000000u | rgb);
+}
+
+TEST_F(MainViewModelColorsTest, ChannelsAreRoundedAndRewritten) {
+    auto vm = MakeViewModel();
+    vm->SetColorRed(12.5);
+    EXPECT_EQ(vm->ColorRed(), 12.0);
+    EXPECT_EQ((vm->BrushColor() >> 16) & 0xFF, 12u);
+    vm->SetColorGreen(300);
+    EXPECT_EQ(vm->ColorGreen(), 255.0);
+    EXPECT_EQ((vm->BrushColor() >> 8) & 0xFF, 255u);
+    EXPECT_EQ(vm->HexCode().substr(0, 4), "0CFF");
+}
+
+TEST_F(MainViewModelColorsTest, HexTextOfSixOrEightDigitsSetsTheColour) {
+    auto vm = MakeViewModel();
+    vm->SetBrushColor(0x80000000u);
+    vm->SetHexCode(" #ff8040");
+    EXPECT_EQ(vm->BrushColor(), 0x80FF8040u) << "the alpha is kept";
+    // Colour and alpha arrive as one change: no step with the new alpha on
+    // the old colour reaches the view or the engine.
+    auto engine = OpenDocument(*vm);
+    std::vector<uint32_t> shown;
+    const ScopedSubscription watch(vm->PropertyChanged, [&](std::string_view name) {
+        if (name == "BrushColor") shown.push_back(vm->BrushColor());
+    });
+    vm->SetHexCode("40102030");
+    EXPECT_EQ(shown, std::vector<uint32_t>{0x40102030u});
+    EXPECT_EQ(vm->BrushColor(), 0x40102030u);
+    EXPECT_EQ(vm->ColorAlpha(), 25.1);
+    EXPECT_EQ(engine->CurrentColor(), (Rgba{0x10, 0x20, 0x30, 0x40}));
+    for (const char* ignored : {"F80", "zzzzzz", "", "1234567"}) {
+        vm->SetHexCode(ignored);
+        EXPECT_EQ(vm->BrushColor(), 0x40102030u) << ignored;
+    }
+}
+
+TEST_F(MainViewModelColorsTest, SwapResetPresetsAndTabs) {
+    auto vm = MakeViewModel();
+    vm->SetBrushColor(0xFF112233u);
+    vm->SetSecondaryColor(0xFF445566u);
+    vm->SwapColorsCommand().Execute(CommandParameter{});
+    EXPECT_EQ(vm->BrushColor(), 0xFF445566u);
+    EXPECT_EQ(vm->SecondaryColor(), 0xFF112233u);
+    vm->SwapColors();
+    EXPECT_EQ(vm->BrushColor(), 0xFF112233u);
+    vm->ResetDefaultColors();
+    EXPECT_EQ(vm->BrushColor(), 0xFF000000u);
+    EXPECT_EQ(vm->SecondaryColor(), 0xFFFFFFFFu);
+    vm->SetPresetColor("#FF8000");
+    EXPECT_EQ(vm->BrushColor(), 0xFFFF8000u);
+    vm->SetPresetColor("not a colour");
+    vm->SetPresetColor("  ");
+    EXPECT_EQ(vm->BrushColor(), 0xFFFF8000u);
+    vm->SetSecondaryPresetColor("navy");
+    EXPECT_EQ(vm->SecondaryColor(), 0xFF000080u);
+
+    changed_.clear();
+    vm->SetColorTabCommand().Execute(std::string("HSL"));
+    EXPECT_TRUE(vm->IsHslColorTab());
+    EXPECT_EQ(vm->SelectedColorTabLabel(), "HSL");
+    EXPECT_EQ(changed_, (std::vector<std::string>{"IsRgbColorTab", "IsGridColorTab", "IsHslColorTab", "IsWheelColorTab",
+                                                  "SelectedColorTabLabel", "SelectedColorTab"}));
+    vm->SetColorTab("Wheel");
+    EXPECT_EQ(vm->SelectedColorTabLabel(), "Wheel");
+    // Only the four page names switch the page; other text leaves one showing.
+    changed_.clear();
+    for (const char* ignored : {"wheel", "", " Grid", "Palette", "HSL "}) {
+        vm->SetColorTabCommand().Execute(std::string(ignored));
+        EXPECT_EQ(vm->SelectedColorTab(), "Wheel") << ignored;
+        EXPECT_TRUE(vm->IsWheelColorTab()) << ignored;
+    }
+    EXPECT_TRUE(changed_.empty());
+    vm->SetColorTabCommand().Execute(std::string("Grid"));
+    EXPECT_TRUE(vm->IsGridColorTab());
+    vm->ToggleHudColorPicker();
+    EXPECT_TRUE(vm->IsHudColorPickerOpen());
+}
+
+TEST_F(MainViewModelColorsTest, BothColoursAndThePaletteStateSurviveARestart) {
+    bool expanded = false;
+    {
+        auto vm = MakeViewModel();
+        vm->SetBrushColor(0xFF010203u);
+        vm->SetSecondaryColor(0xFF0A0B0Cu);
+        vm->ToggleColorPaletteExpanded();
+        expanded = vm->IsColorPaletteExpanded();
+    }
+    auto vm = MakeViewModel();
+    EXPECT_EQ(vm->BrushColor(), 0xFF010203u);
+    EXPECT_EQ(vm->SecondaryColor(), 0xFF0A0B0Cu);
+    EXPECT_EQ(vm->HexCode(), "010203");
+    EXPECT_EQ(vm->IsColorPaletteExpanded(), expanded);
+}
+
+}  // namespace
+}  // namespace zamo

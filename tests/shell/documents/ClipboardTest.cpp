@@ -1,0 +1,374 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/Errors.h"
+#include "document/VectorShapeExtensions.h"
+#include "shell/documents/ClipboardBuffer.h"
+#include "shell/tools/MainViewModelToolsTestSupport.h"
+
+namespace zamo {
+namespace {
+
+TEST(ClipboardPixelsTest, BmpLayoutAndCleaningFollowTheFormat) {
+    const std::vector<uint8_t> red = {255, 0, 0, 255};
+    const std::vector<uint8_t> bmp = ClipboardPixels::EncodeBmp(red, 1, 1);
+    ASSERT_EQ(bmp.size(), 126u);
+    EXPECT_EQ(std::vector<uint8_t>(bmp.begin() + 122, bmp.end()), (std::vector<uint8_t>{0, 0, 255, 255}));
+    EXPECT_EQ(bmp[0], 'B');
+    EXPECT_EQ(std::string(bmp.begin() + 70, bmp.begin() + 74), "BGRs") << "the sRGB tag";
+    // Rows bottom-up: the first stored row is the source's last.
+    const std::vector<uint8_t> two = {1, 1, 1, 255, 1, 1, 1, 255, 2, 2, 2, 255, 2, 2, 2, 255};
+    EXPECT_EQ(ClipboardPixels::EncodeBmp(two, 2, 2)[122], 2);
+    EXPECT_THROW(ClipboardPixels::EncodeBmp(red, 0, 1), ArgumentError);
+    EXPECT_THROW(ClipboardPixels::EncodeBmp(red, 2, 2), ArgumentError);
+    // Invisible colour does not count.
+    const std::vector<uint8_t> ghost = {9, 9, 9, 0, 1, 2, 3, 255};
+    EXPECT_EQ(ClipboardPixels::Cleaned(ghost), (std::vector<uint8_t>{0, 0, 0, 0, 1, 2, 3, 255}));
+    EXPECT_EQ(ClipboardPixels::Hash(ClipboardPixels::Cleaned(ghost), 2, 1),
+              ClipboardPixels::Hash(std::vector<uint8_t>{0, 0, 0, 0, 1, 2, 3, 255}, 2, 1));
+}
+
+// A desktop clipboard in memory, as another program may leave it.
+struct FakeClipboard : IClipboardHost {
+    std::optional<ClipboardImage> Held;
+    std::optional<std::vector<uint8_t>> HeldToken;
+    bool Own = false;
+    bool Publish(std::span<const uint8_t> rgba, uint32_t w, uint32_t h, std::span<const uint8_t>,
+                 const Guid& token) override {
+        Held = ClipboardImage{{rgba.begin(), rgba.end()}, w, h};
+        HeldToken = std::vector<uint8_t>(token.Bytes.begin(), token.Bytes.end());
+        Own = true;
+        return true;
+    }
+    bool HoldsOwnData() const override { return Own; }
+    std::optional<std::vector<uint8_t>> Token() const override { return HeldToken; }
+    std::optional<ClipboardImage> Image() const override { return Held; }
+    void ReplacedBySomeoneElse(ClipboardImage image) {
+        Held = std::move(image);
+        HeldToken.reset();
+        Own = false;
+    }
+};
+
+class ClipboardCommandsTest : public test::ToolsViewModelTest {};
+
+TEST_F(ClipboardCommandsTest, CopyCutAndPasteMoveThePixelsBetweenLayersAndDocuments) {
+    MainViewModel::Clipboard().Clear();
+    auto vm = MakeViewModel();
+    FakeClipboard desktop;
+    vm->SetClipboardHost(&desktop);
+    auto engine = OpenDocument(*vm, 40, 30);
+    // A 4 x 4 red square at (10, 6) in a selection.
+    {
+        Document& doc = engine->Engine().MutableDocument();
+        Layer& layer = *doc.Layers[static_cast<size_t>(doc.ActiveLayerIndex)];
+        for (uint32_t y = 6; y < 10; ++y)
+            for (uint32_t x = 10; x < 14; ++x) {
+                uint8_t* p = layer.Pixels.data() + (size_t{y} * layer.Width + x) * 4;
+                p[0] = 255, p[1] = 0, p[2] = 0, p[3] = 255;
+            }
+        layer.MarkContentChanged();
+        std::vector<uint8_t> mask(40 * 30, 0);
+        for (uint32_t y = 6; y < 10; ++y)
+            for (uint32_t x = 10; x < 14; ++x) mask[y * 40 + x] = 255;
+        engine->SetSelectionMask(mask);
+    }
+    vm->CopyCommand().Execute({});
+    ASSERT_TRUE(MainViewModel::Clipboard().HasContent());
+    EXPECT_EQ(MainViewModel::Clipboard().Width(), 4u);
+    EXPECT_EQ(vm->StatusMessage(), "Copied 4\u00D74 px to clipboard.");
+    ASSERT_TRUE(desktop.Held);
+    EXPECT_EQ(desktop.Held->Width, 4u);
+    EXPECT_TRUE(vm->IsInternalClipboard());
+
+    // Paste in place puts the square back where it was, on a new layer.
+    const size_t before = engine->Engine().GetDocument().Layers.size();
+    vm->PasteInPlaceCommand().Execute({});
+    const Document& doc = engine->Engine().GetDocument();
+    ASSERT_EQ(doc.Layers.size(), before + 1);
+    const Layer& pasted = *doc.Layers[static_cast<size_t>(doc.ActiveLayerIndex)];
+    EXPECT_EQ(pasted.OffsetX, 10);
+    EXPECT_EQ(pasted.OffsetY, 6);
+    EXPECT_EQ(pasted.Pixels[0], 255);
+    EXPECT_EQ(vm->CurrentTool(), ToolKind::Transform);
+
+    // Another document takes a plain paste centred on its canvas.
+    auto other = OpenDocument(*vm, 100, 100);
+    vm->PasteCommand().Execute({});
+    const Document& second = other->Engine().GetDocument();
+    EXPECT_EQ(second.Layers[static_cast<size_t>(second.ActiveLayerIndex)]->OffsetX, 48);
+
+    // Someone else's picture on the desktop wins over the buffer.
+    desktop.ReplacedBySomeoneElse(ClipboardImage{std::vector<uint8_t>(2 * 2 * 4, 7), 2, 2});
+    EXPECT_FALSE(vm->IsInternalClipboard());
+    vm->PasteCommand().Execute({});
+    EXPECT_EQ(second.Layers[static_cast<size_t>(second.ActiveLayerIndex)]->Width, 2u);
+    MainViewModel::Clipboard().Clear();
+}
+
+// The shapes of the active vector layer, in order.
+const std::vector<VectorShape>& ShapesOfActive(const EngineService& engine) {
+    const Document& doc = engine.Engine().GetDocument();
+    return std::get<VectorData>(doc.Layers[static_cast<size_t>(doc.ActiveLayerIndex)]->Data).Shapes;
+}
+
+TEST_F(ClipboardCommandsTest, AVectorLayerIsCopiedCutAndPastedAsShapesThatStayEditable) {
+    MainViewModel::Clipboard().Clear();
+    auto vm = MakeViewModel();
+    FakeClipboard desktop;
+    vm->SetClipboardHost(&desktop);
+    auto engine = OpenDocument(*vm, 40, 30);
+    engine->AddVectorLayer("Diagram");
+    RectShape box;
+    box.Name = "Box", box.X1 = 4, box.Y1 = 5, box.X2 = 20, box.Y2 = 15, box.FillColor = {0, 0, 255, 255};
+    engine->AddVectorShape(box);
+    ConnectorShape link;
+    link.Name = "Link", link.X1 = 20, link.Y1 = 10, link.X2 = 36, link.Y2 = 25, link.Stroke = 2;
+    link.Color = {255, 0, 0, 255};
+    link.Source.TargetShapeId = ShapeBase(ShapesOfActive(*engine)[0]).ShapeId;
+    engine->AddVectorShape(link);
+    const std::vector<VectorShape> drawn = ShapesOfActive(*engine);
+    ASSERT_EQ(drawn.size(), 2u);
+    const Document& doc = engine->Engine().GetDocument();
+    const Layer& source = *doc.Layers[static_cast<size_t>(doc.ActiveLayerIndex)];
+    const std::vector<uint8_t> rendered(source.Pixels.begin(), source.Pixels.end());
+    ASSERT_NE(std::count(rendered.begin(), rendered.end(), uint8_t{0}), static_cast<ptrdiff_t>(rendered.size()));
+
+    vm->CopyCommand().Execute({});
+    EXPECT_EQ(vm->StatusMessage(), "Copied 2 vector shape(s) from 'Diagram'.");
+    ASSERT_TRUE(desktop.Held);
+    EXPECT_EQ(desktop.Held->Width, 40u);
+
+    // Paste: a new vector layer with the shapes where they were, new ids,
+    // the connector still attached to the box; one undo takes it away.
+    const size_t layers = doc.Layers.size();
+    vm->PasteCommand().Execute({});
+    ASSERT_EQ(doc.Layers.size(), layers + 1);
+    const Layer& pasted = *doc.Layers[static_cast<size_t>(doc.ActiveLayerIndex)];
+    EXPECT_EQ(pasted.Name, "Vector Layer " + std::to_string(layers + 1));
+    EXPECT_EQ(vm->StatusMessage(), "Pasted vector layer '" + pasted.Name + "' (2 shape(s)).");
+    const std::vector<VectorShape>& copies = ShapesOfActive(*engine);
+    ASSERT_EQ(copies.size(), 2u);
+    EXPECT_TRUE(VectorShapeExtensions::ContentEquals(copies[0], drawn[0]));
+    EXPECT_EQ(ShapeBase(copies[1]).X2, ShapeBase(drawn[1]).X2);
+    for (size_t i = 0; i < 2; ++i) EXPECT_NE(ShapeBase(copies[i]).ShapeId, ShapeBase(drawn[i]).ShapeId) << i;
+    EXPECT_EQ(std::get<ConnectorShape>(copies[1]).Source.TargetShapeId, ShapeBase(copies[0]).ShapeId);
+    EXPECT_EQ(std::vector<uint8_t>(pasted.Pixels.begin(), pasted.Pixels.end()), rendered);
+    engine->Undo();
+    EXPECT_EQ(doc.Layers.size(), layers);
+
+    // Paste as raster: the rendered pixels, centred (the copy fills the canvas).
+    vm->PasteAsRasterCommand().Execute({});
+    const Layer& raster = *doc.Layers[static_cast<size_t>(doc.ActiveLayerIndex)];
+    EXPECT_EQ(raster.Type, LayerType::Raster);
+    EXPECT_EQ(raster.Name, "Pasted Raster " + std::to_string(layers + 1));
+    EXPECT_EQ(std::vector<uint8_t>(raster.Pixels.begin(), raster.Pixels.end()), rendered);
+    engine->Undo();
+
+    // Cut empties the layer as one undoable step (one undo gives both shapes
+    // back); a locked layer keeps its shapes.
+    engine->Engine().SetActiveLayer(source.Id);
+    vm->CutCommand().Execute({});
+    EXPECT_EQ(vm->StatusMessage(), "Cut 2 vector shape(s) from 'Diagram'.");
+    EXPECT_TRUE(ShapesOfActive(*engine).empty());
+    EXPECT_EQ(std::count(source.Pixels.begin(), source.Pixels.end(), uint8_t{0}),
+              static_cast<ptrdiff_t>(source.Pixels.size()));
+    engine->Undo();
+    EXPECT_EQ(ShapesOfActive(*engine).size(), 2u);
+    EXPECT_EQ(std::vector<uint8_t>(source.Pixels.begin(), source.Pixels.end()), rendered);
+
+    engine->Engine().SetLayerLockFlags(source.Id, LayerLockFlags::All);
+    vm->CutCommand().Execute({});
+    EXPECT_EQ(vm->StatusMessage(), "'Diagram' is locked: copied 2 vector shape(s) without cutting.");
+    EXPECT_EQ(ShapesOfActive(*engine).size(), 2u);
+    EXPECT_TRUE(MainViewModel::Clipboard().HasContent());
+    MainViewModel::Clipboard().Clear();
+}
+
+// The shape selected on the canvas travels alone: copied, it pastes onto its
+// layer 20 pixels off (in place: on it) with a new id and is selected; cut
+// takes only it away; a duplicate is a named copy 16 pixels off. A connector
+// copied without the shapes it joins lets go of them. One undo entry each.
+TEST_F(ClipboardCommandsTest, TheSelectedShapeIsCopiedCutPastedAndDuplicatedAlone) {
+    MainViewModel::Clipboard().Clear();
+    auto vm = MakeViewModel();
+    FakeClipboard desktop;
+    vm->SetClipboardHost(&desktop);
+    auto engine = OpenDocument(*vm, 40, 30);
+    engine->AddVectorLayer("Diagram");
+    RectShape box;
+    box.Name = "Box", box.X1 = 2, box.Y1 = 3, box.X2 = 10, box.Y2 = 9, box.FillColor = {0, 0, 255, 255};
+    engine->AddVectorShape(box);
+    RectShape node;
+    node.Name = "Node", node.X1 = 24, node.Y1 = 4, node.X2 = 34, node.Y2 = 12;
+    engine->AddVectorShape(node);
+    ConnectorShape link;
+    link.Name = "Link", link.X1 = 10, link.Y1 = 6, link.X2 = 24, link.Y2 = 8, link.Stroke = 2;
+    link.Source.TargetShapeId = ShapeBase(ShapesOfActive(*engine)[0]).ShapeId;
+    link.Target.TargetShapeId = ShapeBase(ShapesOfActive(*engine)[1]).ShapeId;
+    engine->AddVectorShape(link);
+    const std::vector<VectorShape> drawn = ShapesOfActive(*engine);
+    const Document& doc = engine->Engine().GetDocument();
+    const Layer& layer = *doc.Layers[static_cast<size_t>(doc.ActiveLayerIndex)];
+    const auto entries = [&] { return doc.History.Current(); };
+    const auto box0 = [](const VectorShape& s) { return std::pair{ShapeBase(s).X1, ShapeBase(s).Y1}; };
+
+    // A selection made on another layer does not count on this one: the
+    // layer goes whole.
+    engine->Engine().SetActiveLayer(doc.Layers[0]->Id);
+    vm->VectorShapeSelectionChangedCommand().Execute(int32_t{0});
+    engine->Engine().SetActiveLayer(layer.Id);
+    EXPECT_EQ(vm->SelectedVectorShape(), nullptr);
+    vm->CopyCommand().Execute({});
+    EXPECT_EQ(vm->StatusMessage(), "Copied 3 vector shape(s) from 'Diagram'.");
+
+    vm->VectorShapeSelectionChangedCommand().Execute(int32_t{0});
+    EXPECT_EQ(vm->SelectedVectorShapeRowIndex(), 0);
+    EXPECT_NE(vm->SelectedVectorShape(), nullptr);
+
+    vm->CopyCommand().Execute({});
+    EXPECT_EQ(vm->StatusMessage(), "Copied vector shape 'Box'.");
+    // The desktop gets the shape alone: blue inside the box, nothing where
+    // the other shapes are.
+    ASSERT_TRUE(desktop.Held);
+    ASSERT_EQ(desktop.Held->Width, 40u);
+    const auto alpha = [&](uint32_t x, uint32_t y) { return desktop.Held->Pixels[(y * 40 + x) * 4 + 3]; };
+    EXPECT_EQ(desktop.Held->Pixels[(6 * 40 + 6) * 4 + 2], 255);
+    EXPECT_EQ(alpha(29, 8), 0);
+
+    int32_t before = entries();
+    vm->PasteCommand().Execute({});
+    ASSERT_EQ(ShapesOfActive(*engine).size(), 4u);
+    EXPECT_EQ(entries(), before + 1);
+    const VectorShape& pasted = ShapesOfActive(*engine)[3];
+    EXPECT_EQ(box0(pasted), (std::pair{22.0f, 23.0f}));
+    EXPECT_NE(ShapeBase(pasted).ShapeId, ShapeBase(drawn[0]).ShapeId);
+    EXPECT_EQ(vm->SelectedVectorShapeRowIndex(), 3);
+    EXPECT_EQ(vm->StatusMessage(), "Pasted vector shape 'Box'.");
+    vm->PasteInPlaceCommand().Execute({});
+    EXPECT_EQ(box0(ShapesOfActive(*engine)[4]), box0(drawn[0]));
+    engine->Undo();
+    engine->Undo();
+    ASSERT_EQ(ShapesOfActive(*engine).size(), 3u);
+
+    // The connector alone: attached to nothing it was copied without.
+    vm->VectorShapeSelectionChangedCommand().Execute(int32_t{2});
+    vm->CopyCommand().Execute({});
+    vm->PasteCommand().Execute({});
+    const auto& copiedLink = std::get<ConnectorShape>(ShapesOfActive(*engine)[3]);
+    EXPECT_TRUE(copiedLink.Source.TargetShapeId.IsEmpty());
+    EXPECT_TRUE(copiedLink.Target.TargetShapeId.IsEmpty());
+    engine->Undo();
+
+    // Duplicate: "Node copy" 16 pixels off, selected, one entry.
+    vm->VectorShapeSelectionChangedCommand().Execute(int32_t{1});
+    before = entries();
+    vm->DuplicateWithOffsetCommand().Execute({});
+    ASSERT_EQ(ShapesOfActive(*engine).size(), 4u);
+    EXPECT_EQ(entries(), before + 1);
+    const VectorShape& twin = ShapesOfActive(*engine)[3];
+    EXPECT_EQ(ShapeBase(twin).Name, "Node copy");
+    EXPECT_EQ(box0(twin), (std::pair{40.0f, 20.0f}));
+    EXPECT_NE(ShapeBase(twin).ShapeId, ShapeBase(drawn[1]).ShapeId);
+    EXPECT_EQ(vm->SelectedVectorShapeRowIndex(), 3);
+    EXPECT_EQ(vm->StatusMessage(), "Duplicated 'Node' with a 16-pixel offset");
+    engine->Undo();
+
+    // Cut takes the selected shape only, as one entry, and clears the selection.
+    vm->VectorShapeSelectionChangedCommand().Execute(int32_t{1});
+    before = entries();
+    vm->CutCommand().Execute({});
+    EXPECT_EQ(vm->StatusMessage(), "Cut vector shape 'Node'.");
+    ASSERT_EQ(ShapesOfActive(*engine).size(), 2u);
+    EXPECT_EQ(ShapeBase(ShapesOfActive(*engine)[1]).Name, "Link");
+    EXPECT_EQ(entries(), before + 1);
+    EXPECT_EQ(vm->SelectedVectorShapeRowIndex(), -1);
+    engine->Undo();
+    ASSERT_EQ(ShapesOfActive(*engine).size(), 3u);
+
+    // A locked layer keeps the shape, says so, and takes no paste: the
+    // shape goes onto a layer of its own instead.
+    engine->Engine().SetLayerLockFlags(layer.Id, LayerLockFlags::All);
+    vm->VectorShapeSelectionChangedCommand().Execute(int32_t{1});
+    vm->CutCommand().Execute({});
+    EXPECT_EQ(vm->StatusMessage(), "'Diagram' is locked: copied vector shape 'Node' without cutting.");
+    EXPECT_EQ(ShapesOfActive(*engine).size(), 3u);
+    const size_t layers = doc.Layers.size();
+    vm->DuplicateWithOffsetCommand().Execute({});
+    EXPECT_EQ(vm->StatusMessage(), "The active layer is locked");
+    vm->PasteCommand().Execute({});
+    ASSERT_EQ(doc.Layers.size(), layers + 1);
+    const VectorShape& alone = ShapesOfActive(*engine).at(0);
+    EXPECT_EQ(box0(alone), (std::pair{44.0f, 24.0f}));
+
+    // Without a selection on a vector layer, or off one, duplicate says why.
+    vm->VectorShapeSelectionChangedCommand().Execute(int32_t{-1});
+    vm->DuplicateWithOffsetCommand().Execute({});
+    EXPECT_EQ(vm->StatusMessage(), "Select a shape to duplicate");
+    engine->Engine().SetActiveLayer(doc.Layers[0]->Id);
+    vm->DuplicateWithOffsetCommand().Execute({});
+    EXPECT_EQ(vm->StatusMessage(), "Select a vector shape to duplicate");
+    MainViewModel::Clipboard().Clear();
+}
+
+// Without its token, a picture on the desktop is ours only when every byte
+// matches the copy: one that differs where the hash does not look is not.
+TEST_F(ClipboardCommandsTest, AnOutsidePictureIsOursOnlyWhenEveryByteMatches) {
+    MainViewModel::Clipboard().Clear();
+    auto vm = MakeViewModel();
+    FakeClipboard desktop;
+    vm->SetClipboardHost(&desktop);
+    auto engine = OpenDocument(*vm, 40, 30);
+    {
+        Document& doc = engine->Engine().MutableDocument();
+        Layer& layer = *doc.Layers[static_cast<size_t>(doc.ActiveLayerIndex)];
+        for (size_t i = 0; i < layer.Pixels.size(); ++i) layer.Pixels[i] = static_cast<uint8_t>(i % 251);
+        for (size_t i = 3; i < layer.Pixels.size(); i += 4) layer.Pixels[i] = 255;
+        layer.MarkContentChanged();
+    }
+    vm->CopyCommand().Execute({});
+    ASSERT_TRUE(desktop.Held);
+    const ClipboardImage copied = *desktop.Held;
+    ASSERT_EQ(copied.Pixels.size(), 40u * 30 * 4);
+    struct Case {
+        const char* Name;
+        size_t Byte;  // changed by one, or none
+        bool Ours;
+    };
+    // 4800 bytes: the hash reads every fourth, from the first.
+    for (const Case& c : {Case{"the same picture", SIZE_MAX, true}, Case{"a sampled byte", 4, false},
+                          Case{"a byte between samples", 5, false}}) {
+        ClipboardImage outside = copied;
+        if (c.Byte != SIZE_MAX) outside.Pixels[c.Byte] ^= 1;
+        EXPECT_EQ(ClipboardPixels::Hash(outside.Pixels, 40, 30) == ClipboardPixels::Hash(copied.Pixels, 40, 30),
+                  c.Byte != 4)
+            << c.Name;
+        desktop.ReplacedBySomeoneElse(outside);
+        EXPECT_EQ(vm->IsInternalClipboard(), c.Ours) << c.Name;
+    }
+    MainViewModel::Clipboard().Clear();
+}
+
+TEST_F(ClipboardCommandsTest, CutClearsTheSelectedPixelsAndAnEmptyClipboardSaysSo) {
+    MainViewModel::Clipboard().Clear();
+    auto vm = MakeViewModel();
+    auto engine = OpenDocument(*vm, 20, 20);
+    vm->PasteCommand().Execute({});
+    EXPECT_EQ(vm->StatusMessage(), "Clipboard is empty.");
+    std::vector<uint8_t> mask(20 * 20, 0);
+    mask[0] = 255;
+    engine->SetSelectionMask(mask);
+    const Document& doc = engine->Engine().GetDocument();
+    Layer& layer = *engine->Engine().MutableDocument().Layers[static_cast<size_t>(doc.ActiveLayerIndex)];
+    layer.Pixels[0] = 40, layer.Pixels[3] = 255;
+    layer.MarkContentChanged();
+    vm->CutCommand().Execute({});
+    EXPECT_EQ(vm->StatusMessage(), "Cut 1\u00D71 px to clipboard.");
+    EXPECT_EQ(doc.Layers[static_cast<size_t>(doc.ActiveLayerIndex)]->Pixels[3], 0);
+    EXPECT_TRUE(MainViewModel::Clipboard().HasContent());
+    MainViewModel::Clipboard().Clear();
+}
+
+}  // namespace
+}  // namespace zamo

@@ -1,0 +1,617 @@
+#include <gtest/gtest.h>
+
+#include <sys/mount.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+#include "core/Files.h"
+#include "io/native/ZamoNativeCodec.h"
+#include "shell/documents/FileCommandsTestSupport.h"
+
+namespace zamo {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The main view model over a real document manager and real files, with
+// the pickers and prompts answered by a script.
+class DocumentFilesTest : public test::FileCommandsTest {
+protected:
+    void SetUp() override {
+        FileCommandsTest::SetUp();
+        vm_->SetFileCommandHost(&host_);
+    }
+    // A new tab with a second layer holding one red pixel, marked unsaved.
+    std::shared_ptr<DocumentViewModel> OpenTab(std::optional<std::string> path = std::nullopt) {
+        auto service = engines_.OpenEmpty(8, 6);
+        service->AddLayer("Ink");
+        Paint(*service, 2, 3, {255, 0, 0, 255});
+        auto tab = std::make_shared<DocumentViewModel>(service, std::move(path));
+        vm_->AddOpenDocument(tab);
+        vm_->OnActiveDocumentChanged();
+        return tab;
+    }
+    // A new one-layer tab with one green pixel, marked unsaved.
+    std::shared_ptr<DocumentViewModel> OpenFlatTab() {
+        auto service = engines_.OpenEmpty(8, 6);
+        Paint(*service, 1, 1, {0, 255, 0, 255});
+        auto tab = std::make_shared<DocumentViewModel>(service, std::nullopt);
+        vm_->AddOpenDocument(tab);
+        vm_->OnActiveDocumentChanged();
+        return tab;
+    }
+    static void Paint(EngineService& service, int x, int y, std::array<uint8_t, 4> rgba) {
+        Document& doc = service.Engine().MutableDocument();
+        Layer& layer = *doc.Layers.back();
+        std::copy(rgba.begin(), rgba.end(), layer.Pixels.begin() + (static_cast<size_t>(y) * layer.Width + x) * 4);
+        layer.MarkContentChanged();
+        doc.Modified = true;
+        service.RefreshComposite();
+    }
+    template <typename T>
+    T Run(Task<T> task) {
+        ui_.RunUntil([&] { return task.IsCompleted(); });
+        EXPECT_TRUE(task.IsCompleted());
+        return task.Result();
+    }
+    void Run(Task<> task) {
+        ui_.RunUntil([&] { return task.IsCompleted(); });
+        ASSERT_TRUE(task.IsCompleted());
+        task.Result();
+    }
+    std::string PathOf(const std::string& name) const { return (folder_.Path() / name).string(); }
+
+    test::TempFolder folder_;
+};
+
+TEST_F(DocumentFilesTest, ThePickerListsTheCurrentTypeFirstAndTheNativeTypeOnlyWhereItCanBeWritten) {
+    auto names = [](const std::vector<FileTypeFilter>& types) {
+        std::vector<std::string> out;
+        for (const auto& t : types) out.push_back(t.Name);
+        return out;
+    };
+    const auto all = MainViewModel::SaveAsFileTypes("", true);
+    ASSERT_EQ(all.size(), 15u);
+    EXPECT_EQ(all.front().Name, "Zamo (native, keeps layers)");
+    EXPECT_EQ(MainViewModel::SaveAsFileTypes(".KRA", true).front().Name, "Krita KRA");
+    EXPECT_EQ(MainViewModel::SaveAsFileTypes("tiff", true).front().Name, "TIFF");
+    const auto noNative = names(MainViewModel::SaveAsFileTypes("png", false));
+    EXPECT_EQ(noNative.front(), "PNG");
+    EXPECT_EQ(std::count(noNative.begin(), noNative.end(), "Zamo (native, keeps layers)"), 0);
+    EXPECT_EQ(noNative.size(), 14u);
+
+    OpenTab(PathOf("art.kra"));
+    Run(vm_->SaveAsExecuteAsync());
+    ASSERT_EQ(host_.SaveRequests.size(), 1u);
+    EXPECT_EQ(host_.SaveRequests[0].Title, "Save As");
+    EXPECT_EQ(host_.SaveRequests[0].SuggestedFileName, "art.kra");
+    EXPECT_EQ(host_.SaveRequests[0].FileTypes.front().Name, "Krita KRA");
+    OpenTab();
+    vm_->Capabilities.NativeDocumentSave = false;
+    Run(vm_->SaveCopyExecuteAsync());
+    EXPECT_EQ(host_.SaveRequests[1].Title, "Save a Copy");
+    EXPECT_EQ(host_.SaveRequests[1].SuggestedFileName, "untitled.png");
+    EXPECT_EQ(host_.SaveRequests[1].FileTypes.front().Name, "PNG");
+    EXPECT_EQ(host_.SaveRequests[1].FileTypes.size(), 14u);
+}
+
+TEST_F(DocumentFilesTest, TheSmartSelectionWordingFollowsWhetherTheNeuralModelCanRun) {
+    using Label = std::string (MainViewModel::*)() const;
+    const Label labels[] = {&MainViewModel::SmartSelectToolTitle, &MainViewModel::SmartSelectToolDescription,
+                            &MainViewModel::SmartSelectUsageNote, &MainViewModel::AiSelectionToolTip,
+                            &MainViewModel::VisionSelectToolTitle};
+    std::vector<std::string> desktop;
+    for (Label label : labels) desktop.push_back(((*vm_).*label)());
+    EXPECT_EQ(desktop[0], "Smart Object Select (AI)");
+    EXPECT_TRUE(vm_->CanExitApplication());
+    vm_->Capabilities.LocalNeuralModels = false;
+    for (size_t i = 0; i < std::size(labels); ++i) EXPECT_NE(((*vm_).*labels[i])(), desktop[i]) << i;
+    EXPECT_EQ(vm_->VisionSelectToolTitle(), "Vision Select (local)");
+    EXPECT_FALSE(EditorCapabilities::Browser().ApplicationExit);
+    EXPECT_TRUE(EditorCapabilities::Browser().NativeDocumentSave);
+}
+
+TEST_F(DocumentFilesTest, SaveAsNativeAdoptsThePathAndTheFileOpensWithTheSameLayersAndPixels) {
+    auto tab = OpenTab();
+    const std::string path = PathOf("poster.zamo");
+    host_.SavePaths.push_back(path);
+    Run(vm_->SaveDocument());
+    EXPECT_EQ(vm_->StatusMessage(), "Saved ZAMO");
+    EXPECT_EQ(tab->FilePath(), path);
+    EXPECT_FALSE(tab->IsDirty());
+    EXPECT_EQ(vm_->Title(), "poster.zamo @ 100%");
+    EXPECT_TRUE(host_.FlatRequests.empty());
+
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> before;
+    for (const auto& layer : tab->Engine()->Engine().GetDocument().Layers)
+        before.emplace_back(layer->Name, layer->Pixels);
+    EXPECT_TRUE(Run(vm_->CloseSpecificDocumentAsync(tab)));
+    EXPECT_TRUE(Run(vm_->OpenDocumentAsync(path)));
+    EXPECT_EQ(vm_->StatusMessage(), "Opened poster.zamo");
+    const auto reopened = vm_->FindDocumentForEngine(vm_->ActiveEngine().get());
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->FilePath(), path);
+    const auto& layers = reopened->Engine()->Engine().GetDocument().Layers;
+    ASSERT_EQ(layers.size(), before.size());
+    for (size_t i = 0; i < layers.size(); ++i) {
+        EXPECT_EQ(layers[i]->Name, before[i].first);
+        EXPECT_EQ(layers[i]->Pixels, before[i].second);
+    }
+    EXPECT_FALSE(reopened->IsDirty());
+}
+
+TEST_F(DocumentFilesTest, SavingALayeredDocumentFlatWarnsAndKeepsItUnsaved) {
+    auto tab = OpenTab();
+    const std::string path = PathOf("flat.png");
+    // The options dialog closed without confirming: nothing is written.
+    host_.SavePaths.push_back(path);
+    Run(vm_->SaveAsExecuteAsync());
+    EXPECT_EQ(host_.OptionExtensions, std::vector<std::string>{"png"});
+    EXPECT_FALSE(fs::exists(path));
+
+    // Confirmed options, then the loss warning: Cancel writes nothing.
+    host_.SavePaths.push_back(path);
+    host_.FormatOptions.push_back(ImageSaveOptions{});
+    Run(vm_->SaveAsExecuteAsync());
+    ASSERT_EQ(host_.FlatRequests.size(), 1u);
+    EXPECT_EQ(host_.FlatRequests[0].Label, "PNG");
+    EXPECT_FALSE(host_.FlatRequests[0].Losses.empty());
+    EXPECT_FALSE(host_.FlatRequests[0].TargetExists);
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_FALSE(tab->FilePath());
+
+    host_.SavePaths.push_back(path);
+    host_.FormatOptions.push_back(ImageSaveOptions{});
+    host_.FlatAnswers.push_back({WarningChoice::ProceedFlat, false});
+    Run(vm_->SaveAsExecuteAsync());
+    EXPECT_TRUE(fs::exists(path));
+    EXPECT_EQ(vm_->StatusMessage(), "Saved PNG");
+    EXPECT_EQ(tab->FilePath(), path);
+    EXPECT_TRUE(tab->IsDirty());
+}
+
+// A one-layer picture loses nothing in a PNG: a new file is written without
+// a warning; replacing it asks once, until the user says not to for that file.
+TEST_F(DocumentFilesTest, AFlatPictureWarnsOnlyWhenItReplacesAFileAndOnlyUntilSilenced) {
+    auto tab = OpenFlatTab();
+    EngineService& service = *tab->Engine();
+    const std::string path = PathOf("one.png");
+    host_.SavePaths.push_back(path);
+    host_.FormatOptions.push_back(ImageSaveOptions{});
+    Run(vm_->SaveAsExecuteAsync());
+    EXPECT_EQ(vm_->StatusMessage(), "Saved PNG");
+    EXPECT_TRUE(host_.FlatRequests.empty());
+    const std::string first = test::ReadText(path);
+
+    Paint(service, 2, 2, {0, 0, 255, 255});
+    host_.FlatAnswers.push_back({WarningChoice::Cancel, false});
+    Run(vm_->SaveDocument());
+    ASSERT_EQ(host_.FlatRequests.size(), 1u);
+    EXPECT_TRUE(host_.FlatRequests[0].TargetExists);
+    EXPECT_TRUE(host_.FlatRequests[0].Losses.empty());
+    EXPECT_EQ(test::ReadText(path), first);
+    EXPECT_TRUE(tab->IsDirty());
+
+    host_.FlatAnswers.push_back({WarningChoice::ProceedFlat, true});
+    Run(vm_->SaveDocument());
+    EXPECT_EQ(host_.FlatRequests.size(), 2u);
+    EXPECT_NE(test::ReadText(path), first);
+    Paint(service, 3, 3, {9, 9, 9, 255});
+    Run(vm_->SaveDocument());
+    EXPECT_EQ(host_.FlatRequests.size(), 2u);
+    EXPECT_EQ(vm_->StatusMessage(), "Saved PNG");
+}
+
+TEST_F(DocumentFilesTest, TheChosenPngOptionsReachTheFileAndTheTabAdoptsIt) {
+    auto tab = OpenFlatTab();
+    const std::string path = PathOf("grey.png");
+    ImageSaveOptions grey;
+    grey.PngBitDepth = 16;
+    grey.PngColorType = 2;
+    host_.SavePaths.push_back(path);
+    host_.FormatOptions.push_back(grey);
+    Run(vm_->SaveAsExecuteAsync());
+    EXPECT_EQ(vm_->StatusMessage(), "Saved PNG");
+    EXPECT_EQ(tab->TabTitle(), "grey.png");
+    // The header: 16 bits per sample, colour type 0 (greyscale).
+    const std::string png = test::ReadText(path);
+    ASSERT_GT(png.size(), 26u);
+    EXPECT_EQ(png.substr(12, 4), "IHDR");
+    EXPECT_EQ(static_cast<uint8_t>(png[24]), 16);
+    EXPECT_EQ(static_cast<uint8_t>(png[25]), 0);
+    if (std::system("command -v pngcheck > /dev/null 2>&1") == 0) {
+        EXPECT_EQ(std::system(("pngcheck -q '" + path + "' > /dev/null").c_str()), 0);
+    }
+}
+
+// Layered formats are checked for what they cannot hold on every save in
+// place too, not only when the format is chosen.
+TEST_F(DocumentFilesTest, AnInPlaceSaveToALayeredFormatAsksAboutWhatItWouldLose) {
+    auto tab = OpenTab(PathOf("art.kra"));
+    // Krita files keep the layers but not their colour labels.
+    tab->Engine()->Engine().MutableDocument().Layers.back()->ColorLabel = LayerColorLabel::Red;
+    host_.ConversionAnswers.push_back(false);
+    Run(vm_->SaveDocument());
+    ASSERT_EQ(host_.ConversionLosses.size(), 1u);
+    ASSERT_EQ(host_.ConversionLosses[0].size(), 1u);
+    EXPECT_NE(host_.ConversionLosses[0][0].find("colour labels"), std::string::npos) << host_.ConversionLosses[0][0];
+    EXPECT_FALSE(fs::exists(PathOf("art.kra")));
+    EXPECT_TRUE(tab->IsDirty());
+}
+
+TEST_F(DocumentFilesTest, TheNativeOptionOfTheFlatWarningWritesADurvBesideTheChosenFile) {
+    auto tab = OpenTab();
+    host_.SavePaths.push_back(PathOf("pic.png"));
+    host_.FormatOptions.push_back(ImageSaveOptions{});
+    host_.FlatAnswers.push_back({WarningChoice::SwitchToDurv, false});
+    Run(vm_->SaveAsExecuteAsync());
+    EXPECT_FALSE(fs::exists(PathOf("pic.png")));
+    EXPECT_TRUE(fs::exists(PathOf("pic.durv")));
+    EXPECT_EQ(tab->FilePath(), PathOf("pic.durv"));
+    EXPECT_FALSE(tab->IsDirty());
+    EXPECT_EQ(vm_->StatusMessage(), "Saved as ZAMO \u2014 layers and effects preserved (pic.durv)");
+}
+
+TEST_F(DocumentFilesTest, ACopyLeavesTheTabAndItsUnsavedStateAsTheyWere) {
+    auto tab = OpenTab(PathOf("work.zamo"));
+    host_.SavePaths.push_back(PathOf("copy.zamo"));
+    Run(vm_->SaveCopyExecuteAsync());
+    EXPECT_TRUE(fs::exists(PathOf("copy.zamo")));
+    EXPECT_EQ(vm_->StatusMessage(), "Copied to ZAMO");
+    EXPECT_EQ(tab->FilePath(), PathOf("work.zamo"));
+    EXPECT_TRUE(tab->IsDirty());
+}
+
+TEST_F(DocumentFilesTest, SavesThatCannotGoAheadSayWhyAndLeaveTheOldFileAndTheDocument) {
+    struct Case {
+        const char* Name;
+        std::function<std::string()> Prepare;  // gives the target
+        std::string StatusStart;
+    };
+    const std::vector<Case> cases = {
+        {"no extension", [this] { return PathOf("noext"); }, "File name has no extension"},
+        {"vanished folder", [this] { return PathOf("gone/x.zamo"); }, "Save failed: "},
+        {"backup folder blocked",
+         [this] {
+             test::WriteText(folder_.Path() / "blocker", "file");
+             vm_->SaveSettings.BackupDirectory = (folder_.Path() / "blocker").string();
+             test::WriteText(folder_.Path() / "old.zamo", "previous");
+             return PathOf("old.zamo");
+         },
+         "Save aborted: backup failed ("},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto tab = OpenTab();
+        const std::string target = c.Prepare();
+        const std::string before = test::ReadText(target);
+        host_.SavePaths.push_back(target);
+        Run(vm_->SaveAsExecuteAsync());
+        EXPECT_TRUE(vm_->StatusMessage().starts_with(c.StatusStart)) << vm_->StatusMessage();
+        EXPECT_EQ(test::ReadText(target), before);
+        EXPECT_TRUE(tab->IsDirty());
+        EXPECT_FALSE(tab->FilePath());
+    }
+    EXPECT_TRUE(vm_->StatusMessage().ends_with("). Original file untouched."));
+}
+
+TEST_F(DocumentFilesTest, AWriteCutShortByAFullDiskKeepsThePreviousFile) {
+    auto tab = OpenTab();
+    const std::string path = PathOf("big.zamo");
+    host_.SavePaths.push_back(path);
+    Run(vm_->SaveAsExecuteAsync());
+    const std::string saved = test::ReadText(path);
+    ASSERT_FALSE(saved.empty());
+
+    // A file-size limit makes the next write fail part-way, as a full disk
+    // does, without needing a file system of its own. Without backups the
+    // old file is the only copy there is.
+    vm_->SaveSettings.BackupsEnabled = false;
+    auto& layer = *tab->Engine()->Engine().MutableDocument().Layers.back();
+    for (size_t i = 0; i < layer.Pixels.size(); ++i) layer.Pixels[i] = static_cast<uint8_t>(i * 7919 >> 3);
+    tab->Engine()->Engine().MutableDocument().Modified = true;
+    rlimit previous{};
+    getrlimit(RLIMIT_FSIZE, &previous);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = previous;
+    small.rlim_cur = saved.size() / 2;
+    setrlimit(RLIMIT_FSIZE, &small);
+    const bool ok = Run(vm_->SaveDocumentWithPickerAsync(tab));
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(vm_->StatusMessage().starts_with("Save failed: ")) << vm_->StatusMessage();
+    EXPECT_EQ(test::ReadText(path), saved);
+    EXPECT_TRUE(tab->IsDirty());
+    for (const auto& entry : fs::directory_iterator(folder_.Path()))
+        EXPECT_TRUE(entry.path().filename().string().starts_with("big.zamo")) << entry.path();
+}
+
+// A small file system of the test's own: a 64 KiB tmpfs, where the
+// process may mount one.
+class SmallFileSystem {
+public:
+    explicit SmallFileSystem(const fs::path& at) : path_(at) {
+        fs::create_directories(at);
+        if (::mount("tmpfs", at.c_str(), "tmpfs", 0, "size=64k") == 0) {
+            mounted_ = true;
+        } else {
+            reason_ = std::string("cannot mount a tmpfs here: ") + std::strerror(errno);
+        }
+    }
+    ~SmallFileSystem() {
+        if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
+    }
+    bool Mounted() const { return mounted_; }
+    const std::string& Reason() const { return reason_; }
+    bool MakeReadOnly() { return ::mount("tmpfs", path_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64k") == 0; }
+    // Leaves about `room` bytes free.
+    void Fill(uint64_t room) {
+        const auto space = fs::space(path_);
+        if (space.available > room) {
+            std::ofstream filler(path_ / "filler", std::ios::binary);
+            filler << std::string(space.available - room, 'x');
+        }
+    }
+
+private:
+    fs::path path_;
+    bool mounted_ = false;
+    std::string reason_;
+};
+
+TEST_F(DocumentFilesTest, AFullOrReadOnlyFileSystemFailsTheSaveAndKeepsTheOldFile) {
+    SmallFileSystem small(folder_.Path() / "small");
+    if (!small.Mounted()) GTEST_SKIP() << small.Reason();
+    auto tab = OpenTab();
+    vm_->SaveSettings.BackupsEnabled = false;
+    const std::string path = (folder_.Path() / "small" / "doc.zamo").string();
+    host_.SavePaths.push_back(path);
+    Run(vm_->SaveAsExecuteAsync());
+    ASSERT_EQ(vm_->StatusMessage(), "Saved ZAMO");
+    const std::string saved = test::ReadText(path);
+
+    struct Case {
+        const char* Name;
+        std::function<bool()> Break;
+        std::string Reason;
+    };
+    const Case cases[] = {
+        {"full", [&] { return small.Fill(256), true; }, std::strerror(ENOSPC)},
+        {"read-only", [&] { return small.MakeReadOnly(); }, std::strerror(EROFS)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_TRUE(c.Break());
+        auto& layer = *tab->Engine()->Engine().MutableDocument().Layers.back();
+        for (size_t i = 0; i < layer.Pixels.size(); ++i)
+            layer.Pixels[i] = static_cast<uint8_t>((i * 2654435761u) >> 13);
+        tab->Engine()->Engine().MutableDocument().Modified = true;
+        EXPECT_FALSE(Run(vm_->SaveDocumentWithPickerAsync(tab)));
+        EXPECT_TRUE(vm_->StatusMessage().starts_with("Save failed: ")) << vm_->StatusMessage();
+        EXPECT_NE(vm_->StatusMessage().find(c.Reason), std::string::npos) << vm_->StatusMessage();
+        EXPECT_EQ(test::ReadText(path), saved);
+        EXPECT_TRUE(tab->IsDirty());
+    }
+}
+
+TEST_F(DocumentFilesTest, DroppedFilesOpenOneAfterTheOtherInTheirOrder) {
+    OpenTab();
+    for (const char* name : {"one.zamo", "two.zamo"}) {
+        host_.SavePaths.push_back(PathOf(name));
+        Run(vm_->SaveAsExecuteAsync());
+    }
+    std::vector<std::string> opened;
+    vm_->SetStatusMessage("");
+    auto subscription = vm_->PropertyChanged.Subscribe([&](std::string_view name) {
+        if (name == "StatusMessage" && vm_->StatusMessage().starts_with("Opened "))
+            opened.push_back(vm_->StatusMessage());
+    });
+    vm_->OpenDroppedFiles({PathOf("one.zamo"), PathOf("two.zamo")});
+    ui_.RunUntil([&] { return opened.size() == 2; });
+    vm_->PropertyChanged.Unsubscribe(subscription);
+    EXPECT_EQ(opened, (std::vector<std::string>{"Opened one.zamo", "Opened two.zamo"})) << vm_->StatusMessage();
+    const auto active = vm_->FindDocumentForEngine(engines_.Active().get());
+    ASSERT_TRUE(active);
+    EXPECT_EQ(active->FilePath(), PathOf("two.zamo"));
+}
+
+TEST_F(DocumentFilesTest, OpeningADamagedOrMissingFileNamesTheProblemAndOpensNothing) {
+    test::WriteText(folder_.Path() / "broken.zamo", "not a document");
+    for (const std::string name : {"broken.zamo", "missing.png", "missing.zamo"}) {
+        SCOPED_TRACE(name);
+        const size_t tabs = vm_->OpenDocuments().size();
+        const size_t documents = engines_.Documents().size();
+        host_.Messages.clear();
+        EXPECT_FALSE(Run(vm_->OpenDocumentAsync(PathOf(name))));
+        EXPECT_TRUE(vm_->StatusMessage().starts_with("Open failed: ")) << vm_->StatusMessage();
+        ASSERT_EQ(host_.Messages.size(), 1u);
+        EXPECT_TRUE(host_.Messages[0].starts_with("Open failed: " + name + ": ")) << host_.Messages[0];
+        EXPECT_EQ(vm_->OpenDocuments().size(), tabs);
+        EXPECT_EQ(engines_.Documents().size(), documents);
+        EXPECT_FALSE(vm_->IsFileOperationBusy());
+    }
+}
+
+TEST_F(DocumentFilesTest, AnOpenStartedWhileAnotherIsLoadingIsRefusedAndChangesNothing) {
+    auto source = OpenTab();
+    const std::string first = PathOf("first.zamo"), second = PathOf("second.zamo");
+    source->Engine()->Engine().SaveNative(first);
+    source->Engine()->Engine().SaveNative(second);
+    const size_t tabs = vm_->OpenDocuments().size();
+
+    Task<bool> loading = vm_->OpenDocumentAsync(first);
+    ASSERT_FALSE(loading.IsCompleted());
+    EXPECT_TRUE(vm_->IsFileOperationBusy());
+    Task<bool> refused = vm_->OpenDocumentAsync(second);
+    ASSERT_TRUE(refused.IsCompleted());
+    EXPECT_FALSE(refused.Result());
+    EXPECT_EQ(vm_->StatusMessage(), "A file operation is already in progress");
+
+    EXPECT_TRUE(Run(std::move(loading)));
+    EXPECT_EQ(vm_->StatusMessage(), "Opened first.zamo");
+    EXPECT_FALSE(vm_->IsFileOperationBusy());
+    EXPECT_EQ(vm_->OpenDocuments().size(), tabs + 1);
+    EXPECT_EQ(vm_->OpenDocuments().back()->FilePath(), first);
+}
+
+TEST_F(DocumentFilesTest, ATabClosedWhileItsSaveWaitsForAnAnswerWritesNothing) {
+    auto tab = OpenTab();
+    OpenTab();
+    // The warning is answered only after the tab has been closed.
+    TaskSource<FlatWarningAnswer> late;
+    host_.PendingFlatAnswer = &late;
+    host_.FormatOptions.push_back(ImageSaveOptions{});
+    auto save = vm_->SaveViaUnifiedFlowAsync(tab->Engine(), PathOf("late.png"), true, false);
+    EXPECT_FALSE(save.IsCompleted());
+    host_.SaveChoices.push_back(SaveChoice::Discard);
+    EXPECT_TRUE(Run(vm_->CloseSpecificDocumentAsync(tab)));
+    late.SetResult({WarningChoice::ProceedFlat, false});
+    EXPECT_EQ(Run(save), SaveOutcome::Cancelled);
+    EXPECT_FALSE(fs::exists(PathOf("late.png")));
+}
+
+TEST_F(DocumentFilesTest, ClosingATabAsksOnlyAboutUnsavedWorkAndNeverLeavesTheWorkspaceEmpty) {
+    auto clean = OpenTab();
+    clean->Engine()->Engine().MutableDocument().Modified = false;
+    auto dirty = OpenTab();
+    const size_t before = vm_->OpenDocuments().size();
+
+    EXPECT_TRUE(Run(vm_->CloseSpecificDocumentAsync(clean)));
+    EXPECT_TRUE(host_.ConfirmedTitles.empty());
+    EXPECT_EQ(vm_->StatusMessage(), "Document closed");
+    EXPECT_EQ(vm_->OpenDocuments().size(), before - 1);
+
+    host_.SaveChoices = {SaveChoice::Cancel, SaveChoice::Save};
+    EXPECT_FALSE(Run(vm_->CloseSpecificDocumentAsync(dirty)));
+    // Save, then the picker is cancelled: the tab stays.
+    EXPECT_FALSE(Run(vm_->CloseSpecificDocumentAsync(dirty)));
+    EXPECT_EQ(host_.ConfirmedTitles, (std::vector<std::string>{"Untitled \u25CF", "Untitled \u25CF"}));
+    EXPECT_NE(std::find(vm_->OpenDocuments().begin(), vm_->OpenDocuments().end(), dirty), vm_->OpenDocuments().end());
+
+    host_.DialogHost = false;
+    EXPECT_FALSE(Run(vm_->CloseSpecificDocumentAsync(dirty)));
+    EXPECT_EQ(vm_->StatusMessage(), "Unsaved Changes needs a dialog host in this environment");
+    host_.DialogHost = true;
+
+    // The last tabs go: one new empty document takes their place.
+    for (auto tab : std::vector(vm_->OpenDocuments())) {
+        host_.SaveChoices.push_back(SaveChoice::Discard);
+        EXPECT_TRUE(Run(vm_->CloseSpecificDocumentAsync(tab)));
+    }
+    ASSERT_EQ(vm_->OpenDocuments().size(), 1u);
+    const auto& fresh = vm_->OpenDocuments().front();
+    EXPECT_EQ(fresh->Engine()->CanvasWidth(), 800u);
+    EXPECT_EQ(fresh->Engine()->CanvasHeight(), 600u);
+    EXPECT_EQ(fresh->Engine()->DocumentName(), "Untitled");
+    EXPECT_EQ(fresh->Engine(), engines_.Active());
+    EXPECT_TRUE(fs::is_empty(folder_.Path()));
+}
+
+// A rename raises no change event; the close still asks, since unsaved
+// work is read from the document when the tab closes.
+TEST_F(DocumentFilesTest, ALayerRenamedWithoutAChangeEventStillAsksBeforeTheTabCloses) {
+    auto tab = OpenTab();
+    tab->Engine()->Engine().MutableDocument().Modified = false;
+    ASSERT_FALSE(tab->IsDirty());
+    tab->Engine()->RenameLayer(tab->Engine()->Engine().ActiveLayerId(), "Sky");
+    host_.SaveChoices = {SaveChoice::Cancel};
+    EXPECT_FALSE(Run(vm_->CloseSpecificDocumentAsync(tab)));
+    EXPECT_EQ(host_.ConfirmedTitles, (std::vector<std::string>{"Untitled \u25CF"}));
+    EXPECT_NE(std::find(vm_->OpenDocuments().begin(), vm_->OpenDocuments().end(), tab), vm_->OpenDocuments().end());
+}
+
+TEST_F(DocumentFilesTest, ExitAsksAboutEachUnsavedTabInOrderAndStopsAtCancel) {
+    auto first = OpenTab(PathOf("one.zamo"));
+    auto second = OpenTab(PathOf("two.zamo"));
+    auto third = OpenTab(PathOf("three.zamo"));
+    host_.SaveChoices = {SaveChoice::Save, SaveChoice::Cancel};
+    EXPECT_FALSE(Run(vm_->NotifyAndCloseAllAsync()));
+    EXPECT_EQ(host_.ConfirmedTitles.size(), 2u);
+    EXPECT_EQ(host_.ConfirmedTitles[0], "one.zamo \u25CF");
+    EXPECT_TRUE(fs::exists(PathOf("one.zamo")));
+    EXPECT_FALSE(first->IsDirty());
+    EXPECT_TRUE(second->IsDirty());
+
+    host_.ConfirmedTitles.clear();
+    host_.SaveChoices = {SaveChoice::Discard, SaveChoice::Discard};
+    EXPECT_TRUE(Run(vm_->NotifyAndCloseAllAsync()));
+    EXPECT_EQ(host_.ConfirmedTitles, (std::vector<std::string>{"two.zamo \u25CF", "three.zamo \u25CF"}));
+    EXPECT_FALSE(fs::exists(PathOf("two.zamo")));
+}
+
+TEST_F(DocumentFilesTest, AutosaveWritesLayeredFilesWithoutPromptsAndLeavesFlatAndUntitledOnesAlone) {
+    auto native = OpenTab(PathOf("a.zamo"));
+    auto flat = OpenTab(PathOf("b.png"));
+    auto untitled = OpenTab();
+    auto failing = OpenTab(PathOf("gone/c.zamo"));
+    test::WriteText(folder_.Path() / "a.zamo", "earlier");
+    vm_->SetAutoSaveMinutes(2);
+    ui_.AdvanceBy(std::chrono::minutes(2));
+    ui_.RunPending();
+    EXPECT_EQ(vm_->StatusMessage(), "Auto-save wrote 1 of 2 document(s); see the status for details.");
+    EXPECT_FALSE(native->IsDirty());
+    EXPECT_TRUE(flat->IsDirty());
+    EXPECT_TRUE(untitled->IsDirty());
+    EXPECT_FALSE(fs::exists(PathOf("b.png")));
+    EXPECT_TRUE(host_.FlatRequests.empty());
+    // The user's earlier version stays as the original; the ring is not
+    // churned by the timer.
+    EXPECT_EQ(test::ReadText(folder_.Path() / "a.zamo~orig~"), "earlier");
+    EXPECT_FALSE(fs::exists(folder_.Path() / "a.zamo~1~"));
+
+    vm_->SetAutoSaveMinutes(0);
+    EXPECT_FALSE(vm_->AutoSave()->IsRunning());
+}
+
+TEST_F(DocumentFilesTest, TheDraftFollowsTheUnsavedTabGoesOnceItIsSavedAndOpensAgainAfterARestart) {
+    auto alpha = OpenTab();
+    alpha->Engine()->Engine().MutableDocument().Name = "Alpha";
+    auto beta = OpenTab();
+    beta->Engine()->Engine().MutableDocument().Modified = false;
+    ASSERT_EQ(engines_.Active(), beta->Engine());
+    ui_.AdvanceBy(std::chrono::seconds(15));
+    // The draft is written on a worker; its result comes back through the queue.
+    const auto captured = [&] { return !vm_->RecoveryService().IsCaptureRunning(); };
+    ASSERT_TRUE(ui_.RunUntil(captured));
+    std::optional<RecoveryDraftMetadata> draft;
+    ASSERT_TRUE(vm_->RecoveryService().HasPendingRecovery(draft));
+    // The clean active tab does not stand in for the one with unsaved work.
+    EXPECT_EQ(draft->DocumentName, "Alpha");
+
+    host_.SavePaths.push_back(PathOf("alpha.zamo"));
+    EXPECT_TRUE(Run(vm_->SaveDocumentWithPickerAsync(alpha)));
+    EXPECT_FALSE(vm_->HasPendingRecoveryDraft());
+
+    Paint(*alpha->Engine(), 5, 1, {0, 0, 255, 255});
+    ui_.AdvanceBy(std::chrono::seconds(15));
+    ASSERT_TRUE(ui_.RunUntil(captured));
+    ASSERT_TRUE(vm_->HasPendingRecoveryDraft());
+    const auto edited = alpha->Engine()->Engine().GetDocument().Layers.back()->Pixels;
+
+    // The next start, over the same settings, finds the draft.
+    ManualUiDispatcher ui;
+    EngineManager engines(ui);
+    MainViewModel next(engines, ui, i18n_);
+    ASSERT_TRUE(next.HasPendingRecoveryDraft());
+    ASSERT_TRUE(next.RecoverDraft());
+    const auto recovered = next.FindDocumentForEngine(engines.Active().get());
+    ASSERT_TRUE(recovered);
+    EXPECT_FALSE(recovered->FilePath());
+    EXPECT_TRUE(recovered->IsDirty());
+    EXPECT_EQ(recovered->Engine()->DocumentName(), "alpha");
+    EXPECT_EQ(recovered->Engine()->Engine().GetDocument().Layers.back()->Pixels, edited);
+    EXPECT_EQ(next.StatusMessage(), "Recovered alpha.zamo");
+    // Recovering does not throw the draft away before the work is saved.
+    EXPECT_TRUE(next.HasPendingRecoveryDraft());
+    next.DiscardRecoveryDraft();
+    EXPECT_FALSE(vm_->HasPendingRecoveryDraft());
+}
+
+}  // namespace
+}  // namespace zamo

@@ -1,0 +1,163 @@
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "core/Errors.h"
+#include "core/Files.h"
+#include "io/IoFacade.h"
+#include "shell/documents/FileCommandsTestSupport.h"
+#include "shell/settings/AppPreferencesStorage.h"
+
+namespace zamo {
+namespace {
+
+namespace fs = std::filesystem;
+using Region = MainViewModel::ExportRegion;
+
+Region Filled(uint32_t width, uint32_t height) {
+    Region region{std::vector<uint8_t>(static_cast<size_t>(width) * height * 4), width, height};
+    for (size_t i = 0; i < region.Pixels.size(); ++i) region.Pixels[i] = static_cast<uint8_t>(i);
+    return region;
+}
+
+TEST(ExportRoutines, CropCopiesTheRegionAndRefusesBadOnes) {
+    const Region canvas = Filled(4, 3);
+    const Region cut = MainViewModel::CropCanvasRegion(canvas.Pixels, 4, 3, 1, 1, 3, 3);
+    EXPECT_EQ(cut.Width, 2u);
+    EXPECT_EQ(cut.Height, 2u);
+    // Row 1, columns 1 and 2 of the canvas come first.
+    EXPECT_EQ(std::vector<uint8_t>(cut.Pixels.begin(), cut.Pixels.begin() + 8),
+              std::vector<uint8_t>(canvas.Pixels.begin() + 20, canvas.Pixels.begin() + 28));
+    struct Bad {
+        uint32_t X0, Y0, X1, Y1;
+        size_t Bytes;
+        const char* Message;
+    };
+    for (const Bad& c :
+         {Bad{2, 0, 2, 1, 48, "The region is empty."}, Bad{0, 0, 5, 1, 48, "The region lies outside the canvas."},
+          Bad{0, 0, 1, 1, 47, "The canvas buffer is smaller than 4x3 (47 < 48 bytes)."}}) {
+        const std::vector<uint8_t> buffer(c.Bytes);
+        try {
+            MainViewModel::CropCanvasRegion(buffer, 4, 3, c.X0, c.Y0, c.X1, c.Y1);
+            FAIL() << c.Message;
+        } catch (const ArgumentError& error) {
+            EXPECT_TRUE(std::string(error.what()).starts_with(c.Message)) << error.what();
+        }
+    }
+}
+
+TEST(ExportRoutines, ScalingRoundsHalvesToEvenAndKeepsTheBufferAtOne) {
+    struct Case {
+        uint32_t Side;
+        double Scale;
+        uint32_t Expected;
+    };
+    for (const Case& c : {Case{3, 0.5, 2}, Case{5, 0.5, 2}, Case{4, 0.001, 1}, Case{2, 3, 6}}) {
+        const Region scaled = MainViewModel::ScaleExportRegion(Filled(c.Side, c.Side), c.Scale);
+        EXPECT_EQ(scaled.Width, c.Expected) << c.Side << " x " << c.Scale;
+        EXPECT_EQ(scaled.Height, c.Expected);
+        EXPECT_EQ(scaled.Pixels.size(), static_cast<size_t>(c.Expected) * c.Expected * 4);
+    }
+    Region same = Filled(3, 2);
+    const uint8_t* data = same.Pixels.data();
+    EXPECT_EQ(MainViewModel::ScaleExportRegion(std::move(same), 1).Pixels.data(), data);
+    for (const double bad : {0.0, -1.0, std::numeric_limits<double>::infinity(), std::nan("")})
+        EXPECT_THROW(MainViewModel::ScaleExportRegion(Filled(1, 1), bad), ArgumentOutOfRangeError);
+}
+
+TEST(ExportRoutines, FileStemsAndUniqueNames) {
+    struct Case {
+        const char* Name;
+        const char* Stem;
+    };
+    for (const Case& c : {Case{"a/b.", "a_b"}, Case{"...", "untitled"}, Case{"  ..  ", "untitled"}, Case{". .", ". "},
+                          Case{"", "untitled"}, Case{"Poster v2", "Poster v2"}})
+        EXPECT_EQ(MainViewModel::SanitizeExportFileStem(c.Name), c.Stem) << c.Name;
+    std::set<std::string> taken{"/out/a_b.png"};
+    const auto exists = [&](const std::string& p) { return taken.contains(p); };
+    EXPECT_EQ(MainViewModel::BuildUniquePngPath("/out", "a/b.", exists), "/out/a_b (2).png");
+    taken.insert("/out/a_b (2).png");
+    EXPECT_EQ(MainViewModel::BuildUniquePngPath("/out", "a/b.", exists), "/out/a_b (3).png");
+    EXPECT_EQ(MainViewModel::ResolveDefaultExportDirectory("  \"/srv/out\"  "), "/srv/out");
+    EXPECT_NE(MainViewModel::ResolveDefaultExportDirectory("relative/out"), "relative/out");
+}
+
+class ExportsTest : public test::FileCommandsTest {
+protected:
+    void SetUp() override {
+        FileCommandsTest::SetUp();
+        vm_->SetFileCommandHost(&host_);
+        folder_ = fs::temp_directory_path() / ("zamo-export-" + std::to_string(::getpid()));
+        fs::create_directories(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+    std::shared_ptr<EngineService> Open(uint32_t width, uint32_t height, const char* name) {
+        auto service = engines_.OpenEmpty(width, height);
+        service->Engine().MutableDocument().Name = name;
+        vm_->AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
+        vm_->OnActiveDocumentChanged();
+        return service;
+    }
+    void Run(const Task<>& task) {
+        ui_.RunUntil([&] { return task.IsCompleted(); });
+    }
+    fs::path folder_;
+};
+
+TEST_F(ExportsTest, TheSelectionsBoxIsExportedAtTheChosenScale) {
+    auto service = Open(200, 100, "Doc");
+    Run(vm_->ExportSelectionAsPngAsync());
+    EXPECT_EQ(vm_->StatusMessage(), "Nothing to export: the selection is empty.");
+    service->Engine().CreateSelectionRect(10, 20, 110, 60, SelectionMode::Replace);
+    const auto bounds = service->Engine().TryGetSelectionBounds();
+    ASSERT_TRUE(bounds);
+    const uint32_t w = bounds->MaxX - bounds->MinX + 1, h = bounds->MaxY - bounds->MinY + 1;
+    const std::string path = (folder_ / "part.png").string();
+    host_.SavePaths = {path};
+    Run(vm_->ExportSelectionAsPngAsync());
+    EXPECT_EQ(vm_->StatusMessage(), "Exported selection " + std::to_string(w) + "\u00d7" + std::to_string(h) +
+                                        " px (scale 1\u00d7) to part.png.");
+    const auto exported = IoFacade::LoadImage(ReadFileBytes(path, 1 << 20), "part.png");
+    EXPECT_EQ(exported->Width, w);
+    EXPECT_EQ(exported->Height, h);
+
+    vm_->SetExportSelectionDpi(144);  // on a 72 ppi document: twice the size
+    EXPECT_EQ(vm_->ResolveSelectionExportScale(), 2);
+    service->Engine().MutableDocument().ResolutionPpi = 0;
+    EXPECT_EQ(vm_->ResolveSelectionExportScale(), 2);
+    vm_->SetExportSelectionDpi(0);
+    vm_->SetExportSelectionScalePercent(-5);
+    Run(vm_->ExportSelectionAsPngAsync());
+    EXPECT_EQ(vm_->StatusMessage(), "Export scale must be a positive number.");
+}
+
+TEST_F(ExportsTest, QuickExportWritesANewFileAndRemembersItsFolderOnlyOnSuccess) {
+    AppPreferencesData preferences = AppPreferencesStorage::Load();
+    preferences.LastExportDirectory = "\"" + folder_.string() + "\"";
+    AppPreferencesStorage::Save(preferences);
+    vm_->RestoreAppPreferences();
+    Open(6, 4, "a/b.");
+    AtomicWriteFile(folder_ / "a_b.png", std::vector<uint8_t>{1});
+    Run(vm_->QuickExportPngAsync());
+    EXPECT_EQ(vm_->StatusMessage(), "Quick exported 6\u00d74 px PNG to a_b (2).png.");
+    EXPECT_EQ(ReadFileBytes(folder_ / "a_b.png", 10), std::vector<uint8_t>{1});
+    EXPECT_EQ(IoFacade::LoadImage(ReadFileBytes(folder_ / "a_b (2).png", 1 << 20), "x.png")->Width, 6u);
+    EXPECT_EQ(vm_->LastExportDirectory(), folder_.string());
+
+    // A folder that cannot be made fails and is not remembered.
+    preferences.LastExportDirectory = (folder_ / "a_b.png" / "inside").string();
+    AppPreferencesStorage::Save(preferences);
+    vm_->RestoreAppPreferences();
+    Run(vm_->QuickExportPngAsync());
+    EXPECT_TRUE(vm_->StatusMessage().starts_with("Quick export failed: ")) << vm_->StatusMessage();
+    EXPECT_EQ(vm_->LastExportDirectory(), (folder_ / "a_b.png" / "inside").string());
+
+    // Without the desktop host it is Save As, which asks where.
+    vm_->SetFileCommandHost(nullptr);
+    vm_->SetStatusMessage("");
+    Run(vm_->QuickExportPngAsync());
+    EXPECT_EQ(vm_->StatusMessage(), "");
+}
+
+}  // namespace
+}  // namespace zamo

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include "io/kra/KraImportNotes.h"
+#include "io/psd/PsdImportNotes.h"
+#include "shell/documents/FileCommandsTestSupport.h"
+#include "shell/documents/ImportDegradationDialogViewModel.h"
+
+namespace zamo {
+namespace {
+
+LayerImportNote OnLayer(uint64_t id, std::string name, std::string note) {
+    return {id, std::move(name), std::move(note)};
+}
+LayerImportNote OnDocument(std::string note) { return {std::nullopt, std::nullopt, std::move(note)}; }
+
+std::vector<std::string> Wheres(const ImportDegradationDialogViewModel& model) {
+    std::vector<std::string> wheres;
+    for (const ImportNoteRow& row : model.Notes) wheres.push_back(row.Where);
+    return wheres;
+}
+
+TEST(ImportDegradationNotice, SameLossOnThreeLayersIsOneGroupAndTwoStayApartButAdjacent) {
+    const ImportDegradationDialogViewModel three(
+        "Photoshop (PSD)",
+        {OnLayer(1, "Sky", "psd.blend.substituted:Dissolve"), OnDocument("psd.depth.reduced:16 bits"),
+         OnLayer(2, "Sea", "psd.blend.substituted:Hue"), OnLayer(3, "", "psd.blend.substituted:Lum")});
+    ASSERT_EQ(Wheres(three), (std::vector<std::string>{"Blend mode \u2014 3 layers", "Document"}));
+    const ImportNoteRow& group = three.Notes.front();
+    EXPECT_EQ(
+        group.What,
+        "Blend mode: same loss on 3 layers \u2014 the rendered result may differ. Expand for the per-layer list.");
+    EXPECT_EQ(group.Detail,
+              "Layer \u201CSky\u201D: " + PsdImportNotes::Describe("psd.blend.substituted:Dissolve") +
+                  "\nLayer \u201CSea\u201D: " + PsdImportNotes::Describe("psd.blend.substituted:Hue") +
+                  "\nLayer \u201CLayer 3\u201D: " + PsdImportNotes::Describe("psd.blend.substituted:Lum"));
+    EXPECT_EQ(three.Summary,
+              "Photoshop (PSD) can express more than ZAMO stores, so 3 layer(s) were imported with a substitution. The "
+              "layers are still present and editable.");
+    // Copy details lists every note, never grouped.
+    EXPECT_EQ(std::count(three.DetailsText.begin(), three.DetailsText.end(), '\n'), 3);
+    EXPECT_NE(three.DetailsText.find("Document: " + PsdImportNotes::Describe("psd.depth.reduced:16 bits")),
+              std::string::npos);
+
+    const ImportDegradationDialogViewModel two(
+        "Photoshop (PSD)", {OnLayer(1, "A", "psd.blend.substituted:x"), OnDocument("psd.color.assumed-rgb:Lab"),
+                            OnLayer(2, "B", "psd.blend.substituted:y")});
+    EXPECT_EQ(Wheres(two), (std::vector<std::string>{"Layer \u201CA\u201D", "Layer \u201CB\u201D", "Document"}));
+}
+
+TEST(ImportDegradationNotice, BucketsSplitByImpactAndSummariesCountDistinctLayers) {
+    // Smart Object notes of two impacts on one layer: three of one kind group,
+    // the other stays alone; the summary counts one layer.
+    const ImportDegradationDialogViewModel model(
+        "Photoshop (PSB)",
+        {OnLayer(7, "Logo", "psd.smartobject.rasterized:a"), OnLayer(7, "Logo", "psd.smartobject.warp-unapplied:b"),
+         OnLayer(7, "Logo", "psd.smartobject.link-missing:c"), OnLayer(7, "Logo", "psd.smartobject.source-raw:d")});
+    EXPECT_EQ(Wheres(model), (std::vector<std::string>{"Smart Object \u2014 3 layers", "Layer \u201CLogo\u201D"}));
+    EXPECT_EQ(model.Notes.front().Impact, ImportLossImpact::Editability);
+    EXPECT_NE(model.Notes.front().What.find("the rendered pixels are unchanged, but editability or metadata was lost"),
+              std::string::npos);
+    EXPECT_NE(model.Summary.find("so 1 layer(s) were imported"), std::string::npos);
+
+    const ImportDegradationDialogViewModel documentOnly("Krita (KRA)", {OnDocument("kra.profile.unsupported:CMYK")});
+    EXPECT_EQ(documentOnly.Summary, "Some document-level state in this Krita (KRA) file could not be carried over.");
+}
+
+TEST(ImportDegradationNotice, TheLabelPicksTheVocabulary) {
+    struct Case {
+        const char* Path;
+        const char* Label;
+        DocumentFormatKind Format;
+    };
+    for (const Case& c :
+         {Case{"/a/x.PSD", "Photoshop (PSD)", DocumentFormatKind::Psd},
+          Case{"/a/x.psb", "Photoshop (PSB)", DocumentFormatKind::Psd},
+          Case{"/a/x.kra", "Krita (KRA)", DocumentFormatKind::Kra}, Case{"/a/x.durv", "ZAMO", DocumentFormatKind::Kra},
+          Case{"/a/x.png", "This file format", DocumentFormatKind::Kra}}) {
+        EXPECT_EQ(ImportNotePresenter::FormatLabelForPath(c.Path), c.Label);
+        EXPECT_EQ(ImportNotePresenter::ResolveFormat(c.Label), c.Format) << c.Label;
+    }
+    // A PSD note under the KRA vocabulary shows its raw text, without a category.
+    const ImportDegradationDialogViewModel raw(
+        "Krita (KRA)", {OnLayer(1, "A", "psd.blend.substituted:x"), OnLayer(2, "B", "psd.blend.substituted:x"),
+                        OnLayer(3, "C", "psd.blend.substituted:x")});
+    EXPECT_EQ(raw.Notes.size(), 3u);
+    EXPECT_EQ(raw.Notes.front().What, "psd.blend.substituted:x");
+    EXPECT_EQ(ImportNotePresenter::Describe("psd", "  "), "");
+    EXPECT_EQ(PsdImportNotes::Impact(""), ImportLossImpact::Content);
+    EXPECT_EQ(kra::KraImportNotes::ShortLabel("kra.selection.inactive:"), "Selection");
+    EXPECT_EQ(kra::KraImportNotes::Impact("kra.selection.missing-payload:x"), ImportLossImpact::Information);
+    EXPECT_FALSE(PsdImportNotes::ShortLabel("psd.unknown.key:x"));
+    EXPECT_EQ(PsdImportNotes::Describe("psd.unknown.key:x"), "psd.unknown.key:x");
+}
+
+class ImportNoticeFlowTest : public test::FileCommandsTest {
+protected:
+    void SetUp() override {
+        FileCommandsTest::SetUp();
+        vm_->SetFileCommandHost(&host_);
+    }
+};
+
+TEST_F(ImportNoticeFlowTest, TheNoticeShowsOnlyForNotesAndCanBeSilencedForTheSession) {
+    auto plain = engines_.OpenEmpty(2, 2);
+    vm_->ShowImportDegradationNoticeAsync("/a/x.psd", plain);
+    EXPECT_TRUE(host_.ImportNotices.empty());
+
+    auto noted = engines_.OpenEmpty(2, 2);
+    const std::vector<std::string> notes{"psd.depth.reduced:16 bits per channel"};
+    noted->Engine().RebuildImportNotes(notes);
+    ASSERT_TRUE(noted->HasImportNotes());
+    host_.SuppressNotices = true;
+    vm_->ShowImportDegradationNoticeAsync("/a/x.psd", noted);
+    ASSERT_EQ(host_.ImportNotices.size(), 1u);
+    EXPECT_EQ(host_.ImportNotices.front()->Notes.front().Where, "Document");
+    vm_->ShowImportDegradationNoticeAsync("/a/x.psd", noted);
+    EXPECT_EQ(host_.ImportNotices.size(), 1u);
+}
+
+}  // namespace
+}  // namespace zamo

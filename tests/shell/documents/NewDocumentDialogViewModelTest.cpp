@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "shell/documents/FileCommandsTestSupport.h"
+#include "shell/documents/NewDocumentDialogViewModel.h"
+
+namespace zamo {
+namespace {
+
+using Model = NewDocumentDialogViewModel;
+
+TEST(NewDocumentDialogViewModelTest, OpensAtFullHdLandscapeAndKeepsPixelsWithinRange) {
+    Model model;
+    EXPECT_EQ(model.DocumentWidth(), 1920);
+    EXPECT_EQ(model.DocumentHeight(), 1080);
+    ASSERT_GE(model.SelectedPreset(), 0);
+    EXPECT_EQ(model.Presets()[static_cast<size_t>(model.SelectedPreset())].Name, "Full HD");
+    EXPECT_EQ(model.Orientation(), DocumentOrientation::Landscape);
+    EXPECT_TRUE(model.TransparentBackground);
+    EXPECT_FALSE(model.UseArtboard);
+
+    struct Case {
+        double Display;
+        int32_t Pixels;
+    };
+    for (const Case& c : {Case{0, 1}, Case{-5, 1}, Case{2.5, 2}, Case{3.5, 4}, Case{5000, 4096}, Case{NAN, 1}})
+        EXPECT_EQ(model.ConvertToPixels(c.Display), c.Pixels) << c.Display;
+    model.SetDisplayWidth(100000);
+    EXPECT_EQ(model.DocumentWidth(), 4096);
+    EXPECT_TRUE(model.CanCreate());
+}
+
+TEST(NewDocumentDialogViewModelTest, UnitsConvertTheDisplayValuesAndKeepThePixelSize) {
+    Model model;
+    model.SetUnit(LengthUnit::Inches);
+    EXPECT_NEAR(model.DisplayWidth(), 26.667, 0.001);
+    EXPECT_DOUBLE_EQ(model.DisplayIncrement(), 0.1);
+    EXPECT_EQ(model.DisplayDecimals(), 3);
+    EXPECT_DOUBLE_EQ(model.DisplayMaximum(), 4096.0 / 72);
+    EXPECT_EQ(model.DocumentWidth(), 1920);
+    model.SetDpi(144);  // inches stay, pixels double (and are capped)
+    EXPECT_EQ(model.DocumentWidth(), 3840);
+    model.SetUnit(LengthUnit::Centimeters);
+    EXPECT_EQ(model.DocumentWidth(), 3840);
+    model.SetDpi(5000);
+    EXPECT_EQ(model.Dpi(), Model::MaxDpi);
+}
+
+TEST(NewDocumentDialogViewModelTest, OrientationSwapsUnequalSizesAndPresetsFilterByCategoryAndText) {
+    Model model;
+    model.SelectOrientation(DocumentOrientation::Portrait);
+    EXPECT_EQ(model.DocumentWidth(), 1080);
+    EXPECT_EQ(model.DocumentHeight(), 1920);
+    model.SetDisplayWidth(500);
+    model.SetDisplayHeight(500);
+    model.SelectOrientation(DocumentOrientation::Landscape);
+    EXPECT_EQ(model.DocumentWidth(), 500);
+
+    auto names = [&] {
+        std::vector<std::string> out;
+        for (int i : model.FilteredPresets()) out.push_back(model.Presets()[static_cast<size_t>(i)].Name);
+        return out;
+    };
+    EXPECT_EQ(names().size(), model.Presets().size());
+    model.SetSearchText(" 1920 ");
+    const auto found = names();
+    EXPECT_NE(std::find(found.begin(), found.end(), "Instagram Story"), found.end());
+    model.SetSearchText("1920x1080");
+    EXPECT_TRUE(names().empty());
+    model.SetSearchText("");
+    model.SelectCategory("Print");
+    EXPECT_EQ(names(), (std::vector<std::string>{"A4", "A5", "Letter"}));
+
+    model.SelectPreset(model.FilteredPresets()[0]);
+    EXPECT_EQ(model.DocumentWidth(), 2480);
+    EXPECT_EQ(model.Dpi(), 300);
+    EXPECT_EQ(model.Orientation(), DocumentOrientation::Portrait);
+    // The selected preset again: the edited size stays.
+    model.SetDisplayWidth(100);
+    model.SelectPreset(model.SelectedPreset());
+    EXPECT_EQ(model.DocumentWidth(), 100);
+}
+
+using NewDocumentCommandTest = test::FileCommandsTest;
+
+TEST_F(NewDocumentCommandTest, TheDialogsSizeNameResolutionAndFillMakeTheNewDocument) {
+    vm_->SetFileCommandHost(&host_);
+    host_.NewDocumentAnswers.push_back([](Model& model) {
+        model.DocumentName = "Poster";
+        model.SetDisplayWidth(300);
+        model.SetDisplayHeight(200);
+        model.SetDpi(150);
+        model.TransparentBackground = false;
+        return true;
+    });
+    host_.NewDocumentAnswers.push_back([](Model& model) {
+        model.SetDisplayWidth(10);
+        return false;
+    });
+    const size_t before = engines_.Documents().size();
+    vm_->NewDocumentAsync();
+    const auto tab = vm_->FindDocumentForEngine(engines_.Active().get());
+    ASSERT_TRUE(tab);
+    const Document& doc = tab->Engine()->Engine().GetDocument();
+    EXPECT_EQ(doc.Width, 300);
+    EXPECT_EQ(doc.Height, 200);
+    EXPECT_EQ(doc.Name, "Poster");
+    EXPECT_EQ(doc.ResolutionPpi, 150.0f);
+    EXPECT_EQ(doc.Layers.front()->Pixels[0], 255);
+    EXPECT_EQ(doc.Layers.front()->Pixels[3], 255);
+    EXPECT_FALSE(tab->IsDirty());
+
+    vm_->NewDocumentAsync();  // cancelled: nothing is made
+    EXPECT_EQ(engines_.Documents().size(), before + 1);
+
+    vm_->SetFileCommandHost(nullptr);
+    vm_->NewDocumentAsync();
+    EXPECT_EQ(engines_.Active()->CanvasWidth(), 1920u);
+    EXPECT_EQ(engines_.Active()->Engine().GetDocument().Layers.front()->Pixels[3], 0);
+}
+
+TEST_F(NewDocumentCommandTest, NewDocumentsReportTheirSizeAndAnArtboardDocumentSaysSo) {
+    std::vector<std::string> changed;
+    const ScopedSubscription follow(vm_->PropertyChanged, [&](std::string_view name) { changed.emplace_back(name); });
+    const auto artboards = [&] { return vm_->IsArtboardDocument(); };
+    vm_->CreateNewDocumentTab(1280, 720, true, false);
+    EXPECT_EQ(vm_->StatusMessage(), "New document 1280\u00D7720");
+    EXPECT_FALSE(artboards());
+
+    changed.clear();
+    const auto tab = vm_->CreateNewDocumentTab(1920, 1080, true, true);
+    EXPECT_EQ(vm_->StatusMessage(),
+              "New document 1920\u00D71080 \u00B7 artboard document created with 2 artboards (canvas rendering is "
+              "not artboard-aware yet)");
+    EXPECT_TRUE(artboards());
+    EXPECT_NE(std::find(changed.begin(), changed.end(), "IsArtboardDocument"), changed.end());
+    EXPECT_FALSE(tab->IsDirty());
+    EXPECT_EQ(tab->TabTitle(), "Untitled");
+
+    // Going back to a plain document switches the flag off again.
+    vm_->ActivateEngineFromDock(vm_->OpenDocuments().front()->Engine());
+    EXPECT_FALSE(artboards());
+}
+
+}  // namespace
+}  // namespace zamo

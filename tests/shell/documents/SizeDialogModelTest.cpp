@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include "shell/documents/FileCommandsTestSupport.h"
+#include "shell/documents/SizeDialogModel.h"
+
+namespace zamo {
+namespace {
+
+using Kind = SizeDialogModel::Kind;
+
+TEST(SizeDialogModelTest, TheLockDerivesTheOtherFieldRoundingHalvesToEven) {
+    struct Case {
+        uint32_t W, H;
+        bool EditWidth;
+        const char* Typed;
+        std::optional<std::string> Derived;
+    };
+    const Case cases[] = {
+        {800, 600, true, "1000", "750"},
+        {800, 600, true, "1001", "751"},
+        {3, 2, false, "5", "8"},
+        {3, 2, false, "3", "4"},
+        {1, 1000, true, "1", "1000"},
+        {1, 1000, true, "0", std::nullopt},
+        {800, 600, true, "12+", std::nullopt},
+        {800, 0, true, "50", "50"},
+    };
+    for (const Case& c : cases) {
+        SizeDialogModel model(Kind::ImageSize, c.W, c.H);
+        EXPECT_EQ(model.OnSizeEdited(c.EditWidth, c.Typed), c.Derived) << c.W << "x" << c.H << " " << c.Typed;
+    }
+    SizeDialogModel canvas(Kind::CanvasSize, 800, 600);
+    EXPECT_FALSE(canvas.LockAspectRatio);
+    EXPECT_EQ(canvas.OnSizeEdited(true, "1000"), std::nullopt);
+}
+
+TEST(SizeDialogModelTest, ConfirmAcceptsOnlyPixelCountsAndKeepsTheAnchor) {
+    SizeDialogModel model(Kind::CanvasSize, 800, 600);
+    EXPECT_EQ(model.AnchorRow(), 1);
+    EXPECT_EQ(model.AnchorColumn(), 1);
+    model.SelectAnchor(0, 2);
+    // Expressions work on the last accepted values: 800 and 600.
+    EXPECT_TRUE(model.Confirm("%50", "-100"));
+    EXPECT_EQ(model.Width(), 400u);
+    EXPECT_EQ(model.Height(), 500u);
+    for (const char* bad : {"", "0", "-400", "12+", "4294967296"}) EXPECT_FALSE(model.Confirm(bad, "10")) << bad;
+    EXPECT_TRUE(model.Confirm(" 1024 ", "4294967295"));
+    EXPECT_EQ(model.Width(), 1024u);
+    EXPECT_EQ(model.Height(), 4294967295u);
+    EXPECT_EQ(model.AnchorRow(), 0);
+    EXPECT_EQ(model.AnchorColumn(), 2);
+}
+
+using SizeCommandTest = test::FileCommandsTest;
+
+TEST_F(SizeCommandTest, CanvasAndImageSizeChangeTheActiveDocumentWithHistoryAndRefuseHugeSizes) {
+    vm_->OpenCanvasSizeDialog();
+    EXPECT_EQ(vm_->StatusMessage(), "No open document");
+    auto service = engines_.OpenEmpty(8, 4);
+    vm_->OpenImageSizeDialog();
+    EXPECT_EQ(vm_->StatusMessage(), "Image Size needs a dialog host in this environment");
+    vm_->SetFileCommandHost(&host_);
+    Document& doc = service->Engine().MutableDocument();
+    doc.Layers.front()->Pixels.assign(doc.Layers.front()->Pixels.size(), 200);
+
+    host_.SizeAnswers.push_back([](SizeDialogModel& m) {
+        m.SelectAnchor(0, 0);
+        return m.Confirm("10", "6");
+    });
+    vm_->OpenCanvasSizeDialog();
+    EXPECT_EQ(vm_->StatusMessage(), "Canvas resized to 10\u00d76");
+    EXPECT_EQ(doc.Width, 10);
+    EXPECT_EQ(doc.Height, 6);
+    // Anchored top left: the old pixels stay there, the new area is empty.
+    EXPECT_EQ(doc.Layers.front()->Pixels[3], 200);
+    EXPECT_EQ(doc.Layers.front()->Pixels[(5 * 10 + 9) * 4 + 3], 0);
+    EXPECT_TRUE(doc.History.CanUndo());
+
+    host_.SizeAnswers.push_back([](SizeDialogModel& m) { return m.Confirm("20", "12"); });
+    vm_->OpenImageSizeDialog();
+    EXPECT_EQ(vm_->StatusMessage(), "Image resized to 20\u00d712");
+    EXPECT_EQ(doc.Width, 20);
+
+    host_.SizeAnswers.push_back([](SizeDialogModel& m) { return m.Confirm("100000", "100000"); });
+    vm_->OpenImageSizeDialog();
+    EXPECT_EQ(vm_->StatusMessage(), "The size 100000\u00d7100000 is too large for a document");
+    EXPECT_EQ(doc.Width, 20);
+
+    host_.SizeAnswers.push_back([](SizeDialogModel& m) { return !m.Confirm("5", "5") && false; });
+    vm_->OpenCanvasSizeDialog();  // cancelled
+    EXPECT_EQ(doc.Width, 20);
+}
+
+}  // namespace
+}  // namespace zamo

@@ -1,0 +1,57 @@
+#include "shell/documents/FileCommandsTestSupport.h"
+
+namespace zamo {
+namespace {
+
+class SvgExportLossTest : public test::FileCommandsTest {
+protected:
+    void SetUp() override {
+        FileCommandsTest::SetUp();
+        vm_->SetFileCommandHost(&host_);
+    }
+    bool Confirm(std::vector<std::string> lines) {
+        const Task<bool> asked = vm_->ConfirmSvgExportLossesInteractiveAsync(std::move(lines));
+        EXPECT_TRUE(asked.IsCompleted());
+        return asked.Result();
+    }
+};
+
+TEST_F(SvgExportLossTest, TheDetailShowsEightLinesAndCountsTheRest) {
+    std::vector<std::string> lines;
+    for (int i = 1; i <= 12; ++i) lines.push_back("line " + std::to_string(i));
+    const std::string detail = MainViewModel::BuildSvgExportLossDetail(lines);
+    EXPECT_TRUE(detail.starts_with("line 1\nline 2\n"));
+    EXPECT_TRUE(detail.ends_with("line 8\n\u2026 and 4 more")) << detail;
+    lines.resize(8);
+    EXPECT_TRUE(MainViewModel::BuildSvgExportLossDetail(lines).ends_with("line 8"));
+}
+
+TEST_F(SvgExportLossTest, TheUserTheCallbackOrTheStatusDecides) {
+    EXPECT_TRUE(Confirm({}));
+    EXPECT_TRUE(host_.SvgLossLines.empty());
+
+    host_.SvgAnswers = {false, true};
+    EXPECT_FALSE(Confirm({"Shape: filter \u2014 dropped"}));
+    EXPECT_EQ(vm_->StatusMessage(), "SVG export cancelled");
+    EXPECT_TRUE(Confirm({"a", "b"}));
+    EXPECT_EQ(vm_->StatusMessage(), "Saving SVG with 2 known loss(es): a\nb");
+    EXPECT_EQ(vm_->SvgExportLossDetail, "a\nb");
+
+    std::string asked;
+    vm_->SvgExportLossConfirmation = [&](const std::string& detail) {
+        asked = detail;
+        return false;
+    };
+    EXPECT_FALSE(Confirm({"c"}));
+    EXPECT_EQ(asked, "c");
+    EXPECT_FALSE(vm_->ConfirmSvgExport("d"));
+    vm_->SvgExportLossConfirmation = nullptr;
+
+    host_.DialogHost = false;
+    EXPECT_TRUE(Confirm({"e"}));
+    EXPECT_EQ(vm_->StatusMessage(), "SVG export will drop content: e");
+    EXPECT_EQ(host_.SvgLossLines.size(), 2u);
+}
+
+}  // namespace
+}  // namespace zamo

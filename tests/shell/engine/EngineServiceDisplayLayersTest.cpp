@@ -1,0 +1,122 @@
+// The presentation leaves out the text and vector layers the canvas draws at
+// the display scale, names them, and every other reader of pixels still gets
+// the whole document.
+#include <gtest/gtest.h>
+
+#include "shell/engine/EngineServiceTestSupport.h"
+#include "text/TextTestFonts.h"
+
+namespace zamo::test {
+namespace {
+
+Rgba PixelOf(const std::vector<uint8_t>& rgba, uint32_t width, uint32_t x, uint32_t y) {
+    const size_t i = (static_cast<size_t>(y) * width + x) * 4;
+    return {rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
+}
+
+// A white background with a black "AAA" text layer over (10, 10) on top.
+struct DisplayFixture : ServiceFixture {
+    uint64_t Text = 0;
+    DisplayFixture() : ServiceFixture(80, 60, false) {
+        E().SetTextRenderer(std::make_shared<const text::TextRenderer>(BlocksRenderer()));
+        Layer& background = *Doc().Layers.front();
+        for (size_t i = 0; i < background.Pixels.size(); ++i) background.Pixels[i] = 255;
+        background.MarkContentChanged();
+        TextData data = BlocksText("AAA");
+        data.ParagraphRuns.emplace_back();
+        data.X = 10;
+        data.Y = 10;
+        data.Color = {0, 0, 0, 255};
+        Text = E().CreateTextPreview(data);
+        Service->RefreshComposite();
+    }
+    // A pixel inside the first "A" (a 10 x 14 box 2 px below the line top,
+    // inside the raster's 4 px inset).
+    static constexpr uint32_t InkX = 18, InkY = 20;
+};
+
+TEST(EngineServiceDisplayLayersTest, TheCompositeLeavesOutTheDisplayLayersThatItNames) {
+    DisplayFixture f;
+    const auto state = f.Service->PublishedPresentation();
+    ASSERT_TRUE(state);
+    EXPECT_EQ(*state->DisplayTextLayerIds, (std::unordered_set<uint64_t>{f.Text}));
+    EXPECT_TRUE(state->DisplayVectorLayerIds->empty());
+    // The presentation is white where the text is: the canvas draws it.
+    ASSERT_EQ(f.FreshComposite()[(20 * 80 + 18) * 4], 0) << "the fixture's ink point";
+    EXPECT_EQ(PixelOf(f.Shown(), 80, DisplayFixture::InkX, DisplayFixture::InkY), (Rgba{255, 255, 255, 255}));
+
+    // Readers of the document get it whole, and the same bytes while
+    // nothing changes.
+    const auto whole = f.Service->DocumentCompositeBytes();
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(*whole, f.FreshComposite());
+    EXPECT_EQ(f.Service->DocumentCompositeBytes(), whole);
+    EXPECT_EQ(f.Service->PickCompositePixel(DisplayFixture::InkX, DisplayFixture::InkY, 1), (Rgba{0, 0, 0, 255}));
+
+    // A prepared presentation leaves them out and names them the same way.
+    const PreparedPresentation prepared = f.Service->PrepareFullPresentation();
+    EXPECT_EQ(*prepared.DisplayTextLayerIds, (std::unordered_set<uint64_t>{f.Text}));
+    EXPECT_EQ(*prepared.Pixels, f.Shown());
+
+    // Without display layers the document composite is the presentation's.
+    f.Service->SetLayerBlendMode(f.Text, BlendMode::Multiply);
+    EXPECT_TRUE(f.Service->PublishedPresentation()->DisplayTextLayerIds->empty());
+    EXPECT_EQ(f.Service->DocumentCompositeBytes(), f.Service->CompositeBytes());
+    EXPECT_EQ(f.Shown(), f.FreshComposite());
+}
+
+TEST(EngineServiceDisplayLayersTest, ALayerJoiningOrLeavingTheDisplaySetIsRecompositedWhereverItLies) {
+    DisplayFixture f;
+    // A lock makes nothing dirty, yet the locked text is composited again.
+    f.Service->SetLayerLocked(f.Text, true);
+    EXPECT_TRUE(f.Service->PublishedPresentation()->DisplayTextLayerIds->empty());
+    EXPECT_EQ(f.Shown(), f.FreshComposite());
+    f.Service->SetLayerLocked(f.Text, false);
+    EXPECT_EQ(PixelOf(f.Shown(), 80, DisplayFixture::InkX, DisplayFixture::InkY), (Rgba{255, 255, 255, 255}));
+
+    // A small layer on top ends the text run. Only its corner is dirty, far
+    // from the text, which must be composited all the same.
+    const uint64_t top = f.E().AddLayer("Top");
+    Layer& small = *f.Doc().GetLayerByIdMut(top);
+    small.Width = small.Height = 4;
+    small.OffsetX = 70;
+    small.OffsetY = 50;
+    small.Pixels = PixelBuffer(4 * 4 * 4, 200);
+    small.MarkContentChanged();
+    small.Visible = false;
+    f.Doc().Dirty = true;
+    f.Service->RefreshComposite();
+    ASSERT_EQ(*f.Service->PublishedPresentation()->DisplayTextLayerIds, (std::unordered_set<uint64_t>{f.Text}));
+    small.Visible = true;
+    f.Doc().DirtyRect = PixelRect{70, 50, 74, 54};
+    f.Doc().Dirty = true;
+    f.Service->RefreshComposite();
+    EXPECT_TRUE(f.Service->PublishedPresentation()->DisplayTextLayerIds->empty());
+    EXPECT_EQ(f.Shown(), f.FreshComposite());
+
+    // Hidden again, the text leaves the composite everywhere.
+    f.Service->SetLayerVisible(top, false);
+    EXPECT_EQ(*f.Service->PublishedPresentation()->DisplayTextLayerIds, (std::unordered_set<uint64_t>{f.Text}));
+    EXPECT_EQ(PixelOf(f.Shown(), 80, DisplayFixture::InkX, DisplayFixture::InkY), (Rgba{255, 255, 255, 255}));
+    EXPECT_EQ(*f.Service->DocumentCompositeBytes(), f.FreshComposite());
+}
+
+TEST(EngineServiceDisplayLayersTest, VectorDisplayLayersAreLeftOutWithTheTextOnes) {
+    ServiceFixture f(40, 30, false);
+    const uint64_t vector = f.Service->AddVectorLayer("Shapes");
+    SvgShape shape;
+    shape.Svg = "<svg viewBox=\"0 0 10 10\"><path d=\"M0 0 L10 0 L10 10 L0 10 Z\"/></svg>";
+    shape.X1 = 5, shape.Y1 = 5, shape.X2 = 25, shape.Y2 = 25;
+    shape.FillColor = {0, 0, 255, 255};
+    f.Service->AddVectorShape(shape);
+    f.Service->RefreshComposite();
+    const auto state = f.Service->PublishedPresentation();
+    EXPECT_EQ(*state->DisplayVectorLayerIds, (std::unordered_set<uint64_t>{vector}));
+    EXPECT_EQ(PixelOf(f.Shown(), 40, 15, 15)[3], 0);
+    EXPECT_EQ(PixelOf(*f.Service->DocumentCompositeBytes(), 40, 15, 15), (Rgba{0, 0, 255, 255}));
+    EXPECT_EQ(EngineService::UnionDisplayLayerIds(state->DisplayTextLayerIds, state->DisplayVectorLayerIds),
+              state->DisplayVectorLayerIds);
+}
+
+}  // namespace
+}  // namespace zamo::test

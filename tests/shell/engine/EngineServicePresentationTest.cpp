@@ -1,0 +1,248 @@
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "core/Errors.h"
+#include "shell/engine/EngineServiceTestSupport.h"
+
+namespace zamo::test {
+namespace {
+
+int64_t FullScan(const std::vector<uint8_t>& rgba, uint32_t w, uint32_t h) {
+    return EngineService::CountTransparentPixels(rgba, w, h, {0, 0, w, h});
+}
+
+TEST(EngineServicePresentationTest, FirstRefreshCreatesTheBitmapAndPublishesOnce) {
+    ServiceFixture f(64, 48, false);
+    ChangedCounter changed(*f.Service);
+    testing::internal::CaptureStdout();
+    f.Service->RefreshComposite();
+    const std::string out = testing::internal::GetCapturedStdout();
+
+    EXPECT_NE(out.find("[EnsureBitmap] Created new bitmap 0x"), std::string::npos) << out;
+    EXPECT_NE(out.find(" for 64x48\n"), std::string::npos) << out;
+    EXPECT_EQ(changed.Count, 1);
+    EXPECT_EQ(f.Service->PublishedPresentationGeneration(), 1);
+    auto state = f.Service->PublishedPresentation();
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->Width, 64u);
+    EXPECT_EQ(state->Height, 48u);
+    EXPECT_EQ(state->PresentationGeneration, 1);
+    EXPECT_EQ(state->TransparentPixelCount, 64 * 48);  // a transparent new document
+    EXPECT_EQ(state->DocumentRevision, f.Doc().ChangeCounter);
+    EXPECT_EQ(f.Service->LastPresentationUploadRegion, (PreviewDirtyRegion{0, 0, 64, 48}));
+    EXPECT_FALSE(f.Doc().Dirty);
+
+    // Clean document, bitmap and composite in place: nothing at all.
+    f.Service->RefreshComposite();
+    EXPECT_EQ(changed.Count, 1);
+    EXPECT_EQ(f.Service->PublishedPresentation(), state);
+}
+
+TEST(EngineServicePresentationTest, BoundedRefreshUploadsTheDirtyRegionAndCountsTransparencyByDifference) {
+    ServiceFixture f(64, 48);
+    f.E().DrawRect(10, 12, 19, 21, kOpaqueRed, true, 1);
+    ASSERT_TRUE(f.Doc().DirtyRect);
+    const PixelRect dirty = *f.Doc().DirtyRect;
+    ASSERT_LT(dirty.X1 - dirty.X0, 64);
+
+    ChangedCounter changed(*f.Service);
+    f.Service->RefreshComposite();
+
+    EXPECT_EQ(changed.Count, 1);
+    EXPECT_EQ(f.Service->LastPresentationUploadRegion,
+              (PreviewDirtyRegion{uint32_t(dirty.X0), uint32_t(dirty.Y0), uint32_t(dirty.X1), uint32_t(dirty.Y1)}));
+    const std::vector<uint8_t> fresh = f.FreshComposite();
+    EXPECT_EQ(f.Shown(), fresh);
+    EXPECT_EQ(f.Service->PublishedPresentation()->TransparentPixelCount, FullScan(fresh, 64, 48));
+    EXPECT_LT(f.Service->PublishedPresentation()->TransparentPixelCount, 64 * 48);
+    EXPECT_EQ(f.Service->Bitmap()->Pixels, fresh);
+}
+
+TEST(EngineServicePresentationTest, EmptyOrOffCanvasDirtyRectanglesRecompositeEverything) {
+    const PixelRect cases[] = {{70, 0, 80, 5}, {5, 5, 5, 9}, {0, 60, 10, 70}};
+    for (const PixelRect& rect : cases) {
+        ServiceFixture f(64, 48);
+        f.Doc().DirtyRect = rect;
+        f.Doc().Dirty = true;
+        ChangedCounter changed(*f.Service);
+        f.Service->RefreshComposite();
+        EXPECT_EQ(changed.Count, 1);
+        EXPECT_EQ(f.Service->LastPresentationUploadRegion, (PreviewDirtyRegion{0, 0, 64, 48}));
+        EXPECT_EQ(f.Service->PublishedPresentationGeneration(), 2);
+    }
+}
+
+TEST(EngineServicePresentationTest, ZeroAreaDocumentsArePreparedNeverAndRefreshedSilently) {
+    ServiceFixture f(0, 5, false);
+    ChangedCounter changed(*f.Service);
+    f.Service->RefreshComposite();
+    EXPECT_EQ(changed.Count, 0);
+    EXPECT_FALSE(f.Service->PublishedPresentation());
+    try {
+        f.Service->PrepareFullPresentation();
+        FAIL() << "no error";
+    } catch (const InvalidOperationError& e) {
+        EXPECT_STREQ(e.what(), "Cannot prepare a zero-area presentation.");
+    }
+}
+
+TEST(EngineServicePresentationTest, StalePreparedPresentationsAreRejectedWithoutAnyChange) {
+    struct Case {
+        const char* name;
+        void (*spoil)(PreparedPresentation&);
+    };
+    const Case cases[] = {
+        {"generation 0 of a preparation that never settled", [](PreparedPresentation& p) { p.Generation = 0; }},
+        {"another size", [](PreparedPresentation& p) { p.Width = 63; }},
+        {"a wrong byte count",
+         [](PreparedPresentation& p) { p.Pixels = std::make_shared<std::vector<uint8_t>>(p.Pixels->size() - 4); }},
+        {"another revision", [](PreparedPresentation& p) { p.DocumentRevision += 1; }},
+        {"no pixels", [](PreparedPresentation& p) { p.Pixels = std::make_shared<std::vector<uint8_t>>(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ServiceFixture f(64, 48, false);
+        PreparedPresentation prepared = f.Service->PrepareFullPresentation();
+        c.spoil(prepared);
+        ChangedCounter changed(*f.Service);
+        EXPECT_FALSE(f.Service->PublishPreparedPresentation(prepared));
+        EXPECT_EQ(changed.Count, 0);
+        EXPECT_FALSE(f.Service->PublishedPresentation());
+        EXPECT_FALSE(f.Service->Bitmap());
+    }
+}
+
+TEST(EngineServicePresentationTest, APresentationPreparedBeforeALaterPublishIsRejected) {
+    ServiceFixture f(64, 48, false);
+    const PreparedPresentation early = f.Service->PrepareFullPresentation();
+    f.Service->RefreshComposite();  // publishes a later generation
+    EXPECT_FALSE(f.Service->PublishPreparedPresentation(early));
+    EXPECT_EQ(f.Service->PublishedPresentationGeneration(), 2);
+}
+
+TEST(EngineServicePresentationTest, BoundedFramesAfterAnAdoptionKeepTheWholeComposite) {
+    ServiceFixture f(64, 48, false);
+    f.E().DrawRect(0, 0, 63, 47, {0, 0, 255, 255}, true, 1);
+    const PreparedPresentation prepared = f.Service->PrepareFullPresentation();
+    ASSERT_TRUE(f.Service->PublishPreparedPresentation(prepared));
+    EXPECT_EQ(f.Service->PublishedPresentationGeneration(), prepared.Generation);
+    EXPECT_EQ(f.Service->LastPresentationUploadRegion, (PreviewDirtyRegion{0, 0, 64, 48}));
+    EXPECT_FALSE(f.Doc().Dirty);
+
+    f.E().DrawRect(30, 30, 34, 34, kOpaqueRed, true, 1);
+    f.Service->RefreshComposite();
+    ASSERT_NE(f.Service->LastPresentationUploadRegion, (PreviewDirtyRegion{0, 0, 64, 48}));
+    const std::vector<uint8_t> fresh = f.FreshComposite();
+    EXPECT_EQ(f.Shown(), fresh);
+    EXPECT_EQ(f.Service->PublishedPresentation()->TransparentPixelCount, FullScan(fresh, 64, 48));
+    EXPECT_EQ(f.Service->PickCompositePixel(2, 2, 1), (Rgba{0, 0, 255, 255}));
+}
+
+TEST(EngineServicePresentationTest, ARefreshFromAWorkerBlocksUntilTheUserInterfaceHasPublished) {
+    ServiceFixture f(64, 48);
+    f.E().DrawRect(5, 5, 9, 9, kOpaqueRed, true, 1);
+    ChangedCounter changed(*f.Service);
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        f.Service->RefreshComposite();
+        done = true;
+        f.Ui.Post([] {});  // wakes the waiting user-interface thread
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(done.load());  // waiting for the user-interface thread
+    EXPECT_TRUE(f.Ui.RunUntil([&] { return done.load(); }));
+    worker.join();
+    EXPECT_EQ(changed.Count, 1);
+    EXPECT_EQ(f.Shown(), f.FreshComposite());
+    EXPECT_FALSE(f.Doc().Dirty);
+    EXPECT_EQ(f.Service->PublishedPresentationGeneration(), 2);
+}
+
+TEST(EngineServicePresentationTest, ReadersOnOtherThreadsTakeEachPublishedStateWhole) {
+    ServiceFixture f(64, 48);
+    std::atomic<bool> stop{false};
+    std::atomic<int64_t> seen{0};
+    std::thread reader([&] {
+        while (!stop.load()) {
+            const auto state = f.Service->PublishedPresentation();
+            // A state never changes once published: its generation and size
+            // belong together.
+            if (state && state->Width == 64 && state->Height == 48 && state->Bitmap)
+                seen = std::max(seen.load(), state->PresentationGeneration);
+        }
+    });
+    for (int i = 0; i < 50; ++i) {
+        f.E().DrawRect(float(i), 2, float(i) + 3, 5, kOpaqueRed, true, 1);
+        f.Service->RefreshComposite();
+    }
+    stop = true;
+    reader.join();
+    EXPECT_LE(seen.load(), f.Service->PublishedPresentationGeneration());
+    EXPECT_EQ(f.Service->PublishedPresentationGeneration(), 51);
+}
+
+TEST(EngineServicePresentationTest, LayerThumbnailsAreReusedWhileUnchangedAndDroppedWithTheirLayer) {
+    ServiceFixture f(64, 48);
+    const uint64_t id = f.E().ActiveLayerId();
+    const PresentationBitmapPtr first = f.Service->GetLayerThumbnail(id, 16);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->Width, 16u);
+    EXPECT_EQ(f.Service->GetLayerThumbnail(id, 16), first);
+
+    f.E().DrawRect(0, 0, 40, 40, kOpaqueRed, true, 1);
+    const PresentationBitmapPtr repainted = f.Service->GetLayerThumbnail(id, 16);
+    EXPECT_NE(repainted, first);
+    EXPECT_EQ(f.Service->GetLayerThumbnail(id, 16), repainted);
+
+    EXPECT_FALSE(f.Service->GetLayerThumbnail(9'999'999, 16));
+    f.Service->PruneLayerThumbnails({});
+    EXPECT_NE(f.Service->GetLayerThumbnail(id, 16), repainted);  // rebuilt after the prune
+}
+
+TEST(EngineServicePresentationTest, ReleasingLeavesOlderStatesReadableAndTheServiceDead) {
+    ServiceFixture f(64, 48);
+    const auto before = f.Service->PublishedPresentation();
+    ChangedCounter changed(*f.Service);
+    f.Service->ReleaseBitmap();
+
+    EXPECT_EQ(changed.Count, 0);
+    EXPECT_FALSE(f.Service->Bitmap());
+    EXPECT_FALSE(f.Service->CompositeBytes());
+    EXPECT_EQ(f.Service->PublishedPresentationGeneration(), 2);
+    ASSERT_TRUE(before->Bitmap);
+    EXPECT_EQ(before->Bitmap->Pixels.size(), 64u * 48 * 4);  // still valid for its reader
+
+    // The next refresh makes a full frame again.
+    f.Service->RefreshComposite();
+    EXPECT_TRUE(f.Service->Bitmap());
+    EXPECT_EQ(changed.Count, 1);
+
+    f.Service->ReleaseDocumentResources();
+    EXPECT_EQ(f.Service->CanvasWidth(), 0u);
+    f.Service->RefreshComposite();
+    EXPECT_EQ(changed.Count, 1);
+    EXPECT_FALSE(f.Service->CompositeBytes());
+}
+
+TEST(EngineServicePresentationTest, DirtyBoundsUnionAndTransparencyCounts) {
+    using B = std::optional<DirtyBounds>;
+    EXPECT_EQ(EngineService::UnionDirtyBounds(std::nullopt, std::nullopt), B());
+    EXPECT_EQ(EngineService::UnionDirtyBounds(DirtyBounds{1, 2, 3, 4}, std::nullopt), B(DirtyBounds{1, 2, 3, 4}));
+    EXPECT_EQ(EngineService::UnionDirtyBounds(std::nullopt, DirtyBounds{1, 2, 3, 4}), B(DirtyBounds{1, 2, 3, 4}));
+    EXPECT_EQ(EngineService::UnionDirtyBounds(DirtyBounds{5, 2, 9, 4}, DirtyBounds{1, 3, 6, 8}),
+              B(DirtyBounds{1, 2, 9, 8}));
+
+    // 3 x 2 pixels: the alphas 255, 0, 128 / 255, 255, 254.
+    const std::vector<uint8_t> rgba{0, 0, 0, 255, 0, 0, 0, 0, 0, 0, 0, 128, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 254};
+    EXPECT_EQ(EngineService::CountTransparentPixels(rgba, 3, 2, {0, 0, 3, 2}), 3);
+    EXPECT_EQ(EngineService::CountTransparentPixels(rgba, 3, 2, {1, 0, 99, 1}), 2);  // clamped to the canvas
+    EXPECT_EQ(EngineService::CountTransparentPixels(rgba, 3, 2, {2, 1, 1, 2}), 0);   // empty range
+    EXPECT_EQ(EngineService::CountTransparentPixels(rgba, 3, 3, {0, 0, 3, 3}), 0);   // buffer too short
+    EXPECT_TRUE(EngineService::ScanTransparencyExact(rgba, 3, 2));
+}
+
+}  // namespace
+}  // namespace zamo::test

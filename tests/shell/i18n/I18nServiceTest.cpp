@@ -1,0 +1,303 @@
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <map>
+
+#include <unistd.h>
+
+#include "core/Errors.h"
+#include "core/Json.h"
+#include "shell/documents/CompositeFormat.h"
+#include "shell/i18n/I18nService.h"
+#include "shell/i18n/PanelTitles.h"
+#include "shell/platform/EmbeddedAssetSource.h"
+#include "shell/platform/Trace.h"
+#include "shell/settings/SettingsStoreHost.h"
+#include "shell/support/ShellTestSupport.h"
+
+namespace zamo {
+namespace {
+
+using test::FakeEnvironment;
+using test::TempFolder;
+using test::WriteText;
+
+// Assets by address; an entry "!" fails to open.
+class FakeAssets final : public IAssetSource {
+public:
+    std::map<std::string, std::string, std::less<>> Files;
+    std::optional<std::string> Read(std::string_view address) const override {
+        auto it = Files.find(address);
+        if (it == Files.end()) return std::nullopt;
+        if (it->second == "!") throw IoError("the asset cannot be opened");
+        return it->second;
+    }
+};
+
+std::string App(const char* code) { return std::string("avares://Zamo.App/Assets/Locales/") + code + ".json"; }
+std::string Editor(const char* code) { return std::string("avares://Zamo.Editor/Assets/Locales/") + code + ".json"; }
+
+class I18nServiceTest : public ::testing::Test {
+protected:
+    I18nServiceTest() {
+        env_.ProgramFolder = program_.Path();
+        assets_.Files[App("en")] = R"({
+            "Language": "English",
+            "Ui": {"Accept": "Accept", "Greeting": "Hello {0}, you have {1} layers", "Cancel": "Cancel",
+                   "Count": 3, "List": ["x"], "Flag": true, "Nothing": null},
+            "Code": {"Status": {"Saved": "Saved", "SavedAlso": "Saved", "Zoom": "Zoom {0}%"},
+                     "Panel": {"Brushes": "🎨 Brushes", "LayerStyle": "Layer Style"},
+                     "Zone": {"Hidden": "Hidden"}},
+            "ui": {"accept": "Accept!"}
+        })";
+        assets_.Files[App("de")] = R"({
+            "Language": "Deutsch",
+            "Ui": {"Accept": "Übernehmen", "Cancel": "", "Greeting": "Hallo {0}, {2}"},
+            "Code": {"Status": {"Saved": "Gespeichert", "SavedAlso": "Auch gespeichert"}, "Panel": {"Brushes": "🎨 Pinsel"}},
+            "Extra": "Nur deutsch"
+        })";
+        previousSink_ = Trace::SetSink([this](std::string_view line) { trace_.emplace_back(line); });
+        service_.PropertyChanged.Subscribe([this](std::string_view name) { changed_.emplace_back(name); });
+        service_.LanguageChanged.Subscribe([this] { ++languageChanges_; });
+    }
+    ~I18nServiceTest() override { Trace::SetSink(std::move(previousSink_)); }
+
+    TempFolder program_;
+    FakeEnvironment env_;
+    FakeAssets assets_;
+    I18nService service_{env_, assets_};
+    std::vector<std::string> trace_, changed_;
+    int languageChanges_ = 0;
+    Trace::Sink previousSink_;
+};
+
+TEST_F(I18nServiceTest, GetStringLooksUpFormatsAndFallsBack) {
+    service_.Initialize("de");
+    const std::string args2[] = {"Ana", "4"};
+    const std::string args1[] = {"Ana"};
+    EXPECT_EQ(service_.GetString(""), "");
+    EXPECT_EQ(service_.GetString("  "), "");
+    EXPECT_EQ(service_.GetString("No.Such.Key"), "No.Such.Key");
+    EXPECT_EQ(service_.GetString("ui.ACCEPT"), "Übernehmen");        // keys ignore letter case
+    EXPECT_EQ(service_.GetString("Ui.Cancel"), "Cancel");            // an empty translation shows English
+    EXPECT_EQ(service_.GetString("Code.Status.Zoom"), "Zoom {0}%");  // no arguments: braces stay
+    const std::string fifty[] = {"50"};
+    EXPECT_EQ(service_.GetString("Code.Status.Zoom", fifty), "Zoom 50%");
+    EXPECT_EQ(service_.GetString("Ui.Greeting", args2), "Hallo {0}, {2}");  // {2} has no argument: unformatted
+    EXPECT_EQ(service_.GetString("Ui.Greeting", args1), "Hallo {0}, {2}");
+    EXPECT_EQ(service_.GetString("Extra"), "Nur deutsch");
+    EXPECT_EQ(service_["Language"], "Deutsch");
+    // Numbers, arrays, booleans and nulls are no texts; a later duplicate key wins.
+    EXPECT_EQ(service_.GetString("Ui.Count"), "Ui.Count");
+    EXPECT_EQ(service_.GetString("Ui.List"), "Ui.List");
+    EXPECT_EQ(service_.GetString("Ui.Flag"), "Ui.Flag");
+    service_.SetLanguage("en");
+    EXPECT_EQ(service_.GetString("Ui.Accept"), "Accept!");
+    EXPECT_EQ(service_.GetString("Ui.Greeting", args2), "Hello Ana, you have 4 layers");
+}
+
+TEST_F(I18nServiceTest, ResourcesAndStatusTranslationsKeepEmptyTranslations) {
+    service_.Initialize("de");
+    const auto& resources = *service_.LocaleResources();
+    EXPECT_EQ(*resources.Find("Ui.Cancel"), "");
+    EXPECT_EQ(*resources.Find("Ui.Accept"), "Übernehmen");
+    EXPECT_EQ(*resources.Find("Extra"), "Nur deutsch");
+    EXPECT_EQ(*resources.Find("Code.Panel.LayerStyle"), "Layer Style");
+    EXPECT_EQ(service_.Translate("Cancel"), "");
+    // Two keys with one English text: the later one in table order wins.
+    EXPECT_EQ(service_.Translate("Saved"), "Auch gespeichert");
+    EXPECT_EQ(service_.Translate("saved"), "saved");  // exact text only
+    EXPECT_EQ(service_.Translate("Zoom {0}%"), "Zoom {0}%");
+    EXPECT_EQ(service_.Translate(""), "");
+    EXPECT_EQ(service_.Translate("Unknown status"), "Unknown status");
+
+    auto first = service_.LocaleResources();
+    service_.SetLanguage("en");
+    EXPECT_NE(service_.LocaleResources(), first);  // one dictionary, replaced
+    EXPECT_EQ(*service_.LocaleResources()->Find("Ui.Cancel"), "Cancel");
+    EXPECT_EQ(service_.Translate("Saved"), "Saved");
+}
+
+TEST_F(I18nServiceTest, SetLanguageNotifiesOnlyWhenTheCodeChanges) {
+    service_.LoadFallbackStrings();
+    service_.SetLanguage("");
+    EXPECT_EQ(service_.CurrentLanguage(), "en");
+    EXPECT_TRUE(changed_.empty());
+    EXPECT_EQ(languageChanges_, 1);
+
+    service_.SetLanguage("de");
+    EXPECT_EQ(changed_, (std::vector<std::string>{"CurrentLanguage", "Item[]", "Item"}));
+    EXPECT_EQ(languageChanges_, 2);
+
+    // The same language again reloads its table, with no property notification.
+    assets_.Files[App("de")] = R"({"Ui": {"Accept": "Annehmen"}})";
+    changed_.clear();
+    service_.SetLanguage("de");
+    EXPECT_TRUE(changed_.empty());
+    EXPECT_EQ(languageChanges_, 3);
+    EXPECT_EQ(service_.GetString("Ui.Accept"), "Annehmen");
+
+    // A code without a table keeps English and is still the current language.
+    service_.SetLanguage("pt");
+    EXPECT_EQ(service_.CurrentLanguage(), "pt");
+    EXPECT_EQ(service_.GetString("Ui.Accept"), "Accept!");
+    EXPECT_EQ(service_.Translate("Saved"), "Saved");
+}
+
+TEST_F(I18nServiceTest, TablesComeFromBesideTheProgramNeverFromTheWorkingFolder) {
+    WriteText(program_.Path() / "locales" / "de.json", R"({"Ui": {"Accept": "Vom Programmordner"}})");
+    TempFolder working;
+    WriteText(working.Path() / "locales" / "fr.json", R"({"Ui": {"Accept": "Planted"}})");
+    WriteText(working.Path() / "locales" / "de.json", R"({"Ui": {"Accept": "Planted"}})");
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(working.Path());
+    service_.Initialize("de");
+    EXPECT_EQ(service_.GetString("Ui.Accept"), "Vom Programmordner");  // replaces the embedded table whole
+    EXPECT_EQ(service_.GetString("Extra"), "Extra");
+    service_.SetLanguage("fr");
+    EXPECT_EQ(service_.GetString("Ui.Accept"), "Accept!");
+    std::filesystem::current_path(previous);
+}
+
+TEST_F(I18nServiceTest, CodesMustBeTwoLowerCaseLetters) {
+    WriteText(program_.Path() / "x.json", R"({"Ui": {"Accept": "Escaped"}})");
+    WriteText(program_.Path() / "locales" / "DE.json", R"({"Ui": {"Accept": "Upper"}})");
+    assets_.Files[App("DE")] = R"({"Ui": {"Accept": "Upper"}})";
+    service_.LoadFallbackStrings();
+    for (const char* code : {"../x", "DE", "deu", "d"}) {
+        service_.SetLanguage(code);
+        EXPECT_EQ(service_.CurrentLanguage(), code);
+        EXPECT_EQ(service_.GetString("Ui.Accept"), "Accept!") << code;
+    }
+}
+
+TEST_F(I18nServiceTest, BrokenTablesAreReportedAndTheNextSourceIsTried) {
+    WriteText(program_.Path() / "locales" / "de.json", "{ not json");
+    service_.Initialize("de");
+    EXPECT_EQ(service_.GetString("Ui.Accept"), "Übernehmen");
+    ASSERT_EQ(trace_.size(), 1u);
+    EXPECT_TRUE(trace_[0].starts_with("[i18n] Failed to load locale 'de' from '" +
+                                      (program_.Path() / "locales" / "de.json").string() + "': "))
+        << trace_[0];
+
+    trace_.clear();
+    assets_.Files[App("it")] = "!";
+    assets_.Files[Editor("it")] = R"({"Ui": {"Accept": "Accetta"}})";
+    assets_.Files[App("es")] = R"({"Ui": {"Accept": )";
+    service_.SetLanguage("it");
+    EXPECT_EQ(service_.GetString("Ui.Accept"), "Accetta");
+    service_.SetLanguage("es");
+    EXPECT_EQ(service_.GetString("Ui.Accept"), "Accept!");
+    ASSERT_EQ(trace_.size(), 2u);
+    EXPECT_EQ(trace_[0], "[i18n] Failed to load locale 'it' from '" + App("it") + "': the asset cannot be opened");
+    EXPECT_TRUE(trace_[1].starts_with("[i18n] Failed to load locale 'es' from '" + App("es") + "': "));
+}
+
+TEST_F(I18nServiceTest, PanelTitles) {
+    service_.Initialize("de");
+    EXPECT_EQ(PanelTitles::Resolve("Brushes", service_), "Pinsel");
+    EXPECT_EQ(PanelTitles::Resolve("LayerStyle", service_), "Layer Style");
+    EXPECT_EQ(PanelTitles::Resolve("Unknown", service_), "Code.Panel.Unknown");
+    EXPECT_EQ(PanelTitles::Zone("Hidden", service_), "Hidden");
+}
+
+TEST(PanelTitles, StripLeadingPictograph) {
+    struct Case {
+        const char* title;
+        const char* stripped;
+    } cases[] = {
+        {"\xF0\x9F\x8E\xA8 Brushes", "Brushes"},            // 🎨, a surrogate pair
+        {"\xE2\x9A\x99\xEF\xB8\x8F Settings", "Settings"},  // ⚙ with a variation selector
+        {"Layer Style", "Layer Style"},
+        {"3D Extrude", "3D Extrude"},
+        {"\xC3\x89"
+         "clat",
+         "\xC3\x89"
+         "clat"},
+        {"\xE2\x98\x85\xE2\x98\x86 !", "\xE2\x98\x85\xE2\x98\x86 !"},  // symbols only: unchanged
+        {"", ""},
+        {"  \xE4\xB8\xAD\xE6\x96\x87", "\xE4\xB8\xAD\xE6\x96\x87"},  // other letters count
+        {"\xCA\xB0"
+         "x",
+         "\xCA\xB0"
+         "x"},  // a modifier letter
+    };
+    for (const auto& c : cases) EXPECT_EQ(PanelTitles::StripLeadingPictograph(c.title), c.stripped) << c.title;
+}
+
+TEST(CompositeFormat, FillsOnlyPlaceholdersThatFit) {
+    const std::string two[] = {"a", "b"};
+    struct Case {
+        const char* format;
+        std::optional<std::string> result;
+    } cases[] = {
+        {"{0} and {1}", "a and b"},
+        {"{1}{0}{1}", "bab"},
+        {"{0}", "a"},  // extra arguments are fine
+        {"{{0}} {0}", "{0} a"},
+        {"}}", "}"},
+        {"{2}", std::nullopt},
+        {"{-1}", std::nullopt},
+        {"{0:F2}", std::nullopt},
+        {"{0,5}", std::nullopt},
+        {"{}", std::nullopt},
+        {"{0", std::nullopt},
+        {"0}", std::nullopt},
+        {"{99999999999999999999}", std::nullopt},
+        {"plain", "plain"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FormatComposite(c.format, two), c.result) << c.format;
+}
+
+TEST(LanguageOption, TextFormAndEquality) {
+    EXPECT_EQ((LanguageOption{"en", "English"}).ToString(), "LanguageOption { Code = en, DisplayName = English }");
+    EXPECT_EQ((LanguageOption{"en", "English"}), (LanguageOption{"en", "English"}));
+    EXPECT_NE((LanguageOption{"en", "English"}), (LanguageOption{"EN", "English"}));
+}
+
+// The shipped English table: the keys the shell uses, in the form the
+// tables require.
+TEST(EnglishTable, HoldsTheShellsKeysInTheirForm) {
+    FakeEnvironment env;  // no program folder: the embedded table
+    I18nService service(env, EmbeddedAssetSource::Instance());
+    service.Initialize("en");
+    EXPECT_EQ(service.SupportedLanguages().size(), 6u);
+    EXPECT_EQ(service.SupportedLanguages()[1], (LanguageOption{"tr",
+                                                               "T\xC3\xBCrk\xC3\xA7"
+                                                               "e"}));
+    EXPECT_EQ(service.GetString("Language"), "English");
+    EXPECT_EQ(service.GetString("Code.Panel.Brushes"), "\xF0\x9F\x8E\xA8 Brushes");
+    EXPECT_EQ(PanelTitles::Resolve("Brushes", service), "Brushes");
+    EXPECT_EQ(PanelTitles::Resolve("ToolSettings", service), "Settings");
+    EXPECT_EQ(PanelTitles::Resolve("Canvas", service), "Canvas");
+    EXPECT_EQ(PanelTitles::Zone("Left1Top", service), "Left Dock 1 (Top)");
+    EXPECT_EQ(PanelTitles::Zone("Floating", service), "Floating Window");
+    for (const char* id :
+         {"AiChat", "Brushes", "Canvas", "Color", "Filters", "Histogram", "History", "Layers", "LayerStyle", "Paths",
+          "Properties", "Resources", "Slices", "ToolSettings", "SvgInspector", "SvgObjects", "SvgSource", "Navigator"})
+        EXPECT_NE(service.GetString(std::string("Code.Panel.") + id), std::string("Code.Panel.") + id) << id;
+    EXPECT_EQ(service.Translate(SettingsStoreHost::SessionOnlyNotice), SettingsStoreHost::SessionOnlyNotice);
+
+    // A status key is the English text's words in PascalCase, letters and
+    // digits only, cut to 48 characters.
+    auto keyOf = [](const std::string& text) {
+        std::string key;
+        bool wordStart = true;
+        for (unsigned char c : text) {
+            if (!std::isalnum(c)) {
+                wordStart = true;
+                continue;
+            }
+            key += static_cast<char>(wordStart ? std::toupper(c) : c);
+            wordStart = false;
+        }
+        return key.substr(0, 48);
+    };
+    const auto table = ParseJson(
+        *EmbeddedAssetSource::Instance().Read(std::string(EmbeddedAssetSource::AddressPrefix) + "Locales/en.json"));
+    for (const auto& member : table.Find("Code")->Find("Status")->Members())
+        EXPECT_EQ(member.Key, keyOf(member.Value.GetString()));
+}
+
+}  // namespace
+}  // namespace zamo

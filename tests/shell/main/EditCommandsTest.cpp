@@ -1,0 +1,148 @@
+#include "document/FadeOperation.h"
+#include "shell/documents/FileCommandsTestSupport.h"
+
+namespace zamo {
+namespace {
+
+class EditCommandsTest : public test::FileCommandsTest {
+protected:
+    // A 4 x 2 document of one transparent raster layer, active.
+    EngineService& Open() {
+        auto service = engines_.OpenEmpty(4, 2);
+        auto tab = std::make_shared<DocumentViewModel>(service, std::nullopt);
+        vm_->AddOpenDocument(tab);
+        vm_->OnActiveDocumentChanged();
+        return *service;
+    }
+    static Layer& Active(EngineService& service) {
+        Document& document = service.Engine().MutableDocument();
+        return *document.Layers[static_cast<size_t>(document.ActiveLayerIndex)];
+    }
+    static std::array<uint8_t, 4> Pixel(const Layer& layer, int x, int y) {
+        const uint8_t* p = layer.Pixels.data() + (static_cast<size_t>(y) * layer.Width + x) * 4;
+        return {p[0], p[1], p[2], p[3]};
+    }
+};
+
+TEST_F(EditCommandsTest, FillAndClearFollowTheSelectionAndRefuseAPaintLockedLayer) {
+    EngineService& service = Open();
+    vm_->SetBrushColor(0xFF102030u);
+    ASSERT_TRUE(vm_->FillSelectionCommand().CanExecute({}));
+    vm_->FillSelectionCommand().Execute({});
+    EXPECT_EQ(vm_->StatusMessage(), "Filled layer with foreground color");
+    EXPECT_EQ(Pixel(Active(service), 3, 1), (std::array<uint8_t, 4>{0x10, 0x20, 0x30, 0xFF}));
+    EXPECT_TRUE(vm_->CanUndo());
+
+    // With the left half selected, Clear empties only that half.
+    std::vector<uint8_t> mask(8, 0);
+    mask[0] = mask[1] = mask[4] = mask[5] = 255;
+    service.SetSelectionMask(mask);
+    vm_->ClearLayerCommand().Execute({});
+    EXPECT_EQ(vm_->StatusMessage(), "Cleared selection");
+    EXPECT_EQ(Pixel(Active(service), 0, 0)[3], 0);
+    EXPECT_EQ(Pixel(Active(service), 3, 0)[3], 255);
+
+    // A paint lock disables both entries, and a direct call says why.
+    Active(service).LockFlags = LayerLockFlags::Paint;
+    vm_->NotifyEditCommandStates();
+    EXPECT_FALSE(vm_->FillSelectionCommand().CanExecute({}));
+    EXPECT_FALSE(vm_->ClearLayerCommand().CanExecute({}));
+    const auto before = Active(service).Pixels;
+    vm_->FillSelection();
+    EXPECT_EQ(vm_->StatusMessage(), "The active layer cannot be painted: it is locked or not a raster layer");
+    EXPECT_EQ(Active(service).Pixels, before);
+}
+
+TEST_F(EditCommandsTest, StrokePaintsTheInnerEdgeOfTheSelectionOnly) {
+    auto service = engines_.OpenEmpty(6, 5);
+    auto tab = std::make_shared<DocumentViewModel>(service, std::nullopt);
+    vm_->AddOpenDocument(tab);
+    vm_->OnActiveDocumentChanged();
+    EXPECT_FALSE(vm_->StrokeSelectionCommand().CanExecute({}));  // no selection yet
+    // A 4 x 3 block from (1, 1): its one-pixel border is 10 pixels, its inside 2.
+    std::vector<uint8_t> mask(30, 0);
+    for (int y = 1; y <= 3; ++y)
+        for (int x = 1; x <= 4; ++x) mask[static_cast<size_t>(y * 6 + x)] = 255;
+    service->SetSelectionMask(mask);
+    vm_->NotifyEditCommandStates();
+    ASSERT_TRUE(vm_->StrokeSelectionCommand().CanExecute({}));
+    vm_->SetBrushColor(0xFF00FF00u);
+    vm_->StrokeSelectionCommand().Execute({});
+    EXPECT_EQ(vm_->StatusMessage(), "Stroked selection border");
+    const Layer& layer = Active(*service);
+    std::string painted;
+    for (int y = 0; y < 5; ++y) {
+        for (int x = 0; x < 6; ++x) painted += Pixel(layer, x, y)[3] == 255 ? '#' : '.';
+        painted += '/';
+    }
+    EXPECT_EQ(painted, "....../.####./.#..#./.####./....../");
+    EXPECT_EQ(Pixel(layer, 1, 1), (std::array<uint8_t, 4>{0, 255, 0, 255}));
+    EXPECT_TRUE(vm_->CanUndo());
+}
+
+TEST_F(EditCommandsTest, FadeHeaderNamesTheLastEditWithoutItsFilterPrefix) {
+    EngineService& service = Open();
+    EXPECT_EQ(vm_->FadeMenuHeader(), "Fade\u2026");
+    EXPECT_FALSE(vm_->CanFade());
+    const Layer& layer = Active(service);
+    auto bytes = std::make_shared<const std::vector<uint8_t>>(layer.Pixels);
+    struct Case {
+        const char* Label;
+        const char* Header;
+    };
+    for (const Case& c :
+         {Case{"Filter: Unsharp Mask", "Fade Unsharp Mask\u2026"}, Case{"FILTER: Noise", "Fade Noise\u2026"},
+          Case{"Brush", "Fade Brush\u2026"}, Case{"Filter:Blur", "Fade Filter:Blur\u2026"}}) {
+        FadeOperation fade;
+        fade.LayerId = layer.Id;
+        fade.Before = fade.After = bytes;
+        fade.Description = c.Label;
+        service.Engine().MutableDocument().LastFadeOperation = fade;
+        EXPECT_TRUE(vm_->CanFade()) << c.Label;
+        EXPECT_EQ(vm_->FadeMenuHeader(), c.Header) << c.Label;
+    }
+
+    // The dialog goes through the file host; without a dialog host the
+    // status says so, and a dialog closed without OK reports nothing.
+    vm_->SetFileCommandHost(&host_);
+    host_.DialogHost = false;
+    vm_->OpenFadeDialogCommand().Execute({});
+    EXPECT_EQ(vm_->StatusMessage(), "Fade needs a dialog host in this environment");
+    EXPECT_EQ(host_.FadeDialogs, 0);
+    host_.DialogHost = true;
+    vm_->SetStatusMessage("");
+    vm_->OpenFadeDialogCommand().Execute({});
+    EXPECT_EQ(host_.FadeDialogs, 1);
+    EXPECT_EQ(vm_->StatusMessage(), "");
+}
+
+TEST_F(EditCommandsTest, TransformAgainRepeatsTheLastTransformAndStepAndRepeatOnACopy) {
+    EngineService& service = Open();
+    vm_->SetBrushColor(0xFFFF0000u);
+    vm_->FillSelection();
+    EXPECT_FALSE(vm_->TransformAgainCommand().CanExecute({}));
+    FreeTransformParams tiny;
+    tiny.ScaleX = 1.00005f;
+    vm_->SetLastFreeTransform(tiny);
+    EXPECT_FALSE(vm_->TransformAgainCommand().CanExecute({}));  // no effect above 0.0001
+
+    FreeTransformParams shift;
+    shift.TranslateX = 2;
+    vm_->SetLastFreeTransform(shift);
+    ASSERT_TRUE(vm_->TransformAgainCommand().CanExecute({}));
+    vm_->SetIsTransformSessionActive(true);
+    EXPECT_FALSE(vm_->TransformAgainCommand().CanExecute({}));
+    vm_->SetIsTransformSessionActive(false);
+    vm_->TransformAgainCommand().Execute({});
+    EXPECT_EQ(vm_->StatusMessage(), "Applied Transform Again (Ctrl+Shift+T)");
+    EXPECT_EQ(Active(service).OffsetX, 2);
+
+    const size_t layers = service.Engine().GetDocument().Layers.size();
+    vm_->StepAndRepeatCommand().Execute({});
+    EXPECT_EQ(vm_->StatusMessage(), "Applied Step and Repeat (Ctrl+Alt+Shift+T)");
+    ASSERT_EQ(service.Engine().GetDocument().Layers.size(), layers + 1);
+    EXPECT_EQ(Active(service).OffsetX, 4);
+}
+
+}  // namespace
+}  // namespace zamo

@@ -1,0 +1,72 @@
+#include "shell/documents/FileCommandsTestSupport.h"
+
+namespace zamo {
+namespace {
+
+class EditGuardsTest : public test::FileCommandsTest {
+protected:
+    void SetUp() override {
+        FileCommandsTest::SetUp();
+        vm_->SetFileCommandHost(&host_);
+    }
+    Layer& OpenDocumentWithOneLayer() {
+        auto service = engines_.OpenEmpty(4, 4);
+        vm_->AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
+        vm_->OnActiveDocumentChanged();
+        return *service->Engine().MutableDocument().ActiveLayerRef();
+    }
+};
+
+TEST_F(EditGuardsTest, NoDocumentIsReportedWithoutANotice) {
+    EXPECT_FALSE(vm_->CheckCanEditActiveRasterLayer(false));
+    EXPECT_EQ(vm_->StatusMessage(), "No open document");
+    EXPECT_TRUE(host_.Messages.empty());
+}
+
+TEST_F(EditGuardsTest, LockedAndNonRasterLayersAreRefusedWithTheirNotice) {
+    struct Case {
+        bool Locked;
+        LayerType Type;
+        bool AllowNewLayer;
+        bool Passes;
+        const char* Status;
+        const char* Notice;
+    };
+    const Case cases[] = {
+        {false, LayerType::Raster, false, true, "", nullptr},
+        {true, LayerType::Raster, false, false, "Cannot apply filter: Active layer is locked.",
+         "Layer Locked: The active layer is locked and cannot be modified.\nPlease unlock the layer before applying "
+         "filters."},
+        // A locked text layer gets the lock notice only.
+        {true, LayerType::Text, false, false, "Cannot apply filter: Active layer is locked.",
+         "Layer Locked: The active layer is locked and cannot be modified.\nPlease unlock the layer before applying "
+         "filters."},
+        {false, LayerType::Group, false, false, "Cannot apply filter: Active layer is not an editable raster layer.",
+         "Invalid Layer Type: Filters can only be applied to raster pixel layers.\nPlease rasterize or select a raster "
+         "layer first."},
+        {true, LayerType::Vector, true, true, "", nullptr},
+    };
+    Layer& layer = OpenDocumentWithOneLayer();
+    for (const Case& c : cases) {
+        vm_->SetStatusMessage("");
+        host_.Messages.clear();
+        layer.Locked = c.Locked;
+        layer.Type = c.Type;
+        EXPECT_EQ(vm_->CheckCanEditActiveRasterLayer(c.AllowNewLayer), c.Passes);
+        EXPECT_EQ(vm_->StatusMessage(), c.Status);
+        if (c.Notice) {
+            EXPECT_EQ(host_.Messages, std::vector<std::string>{c.Notice});
+        } else {
+            EXPECT_TRUE(host_.Messages.empty());
+        }
+    }
+    // Without a dialog host the refusal is in the status line only.
+    host_.DialogHost = false;
+    host_.Messages.clear();
+    layer.Locked = true;
+    EXPECT_FALSE(vm_->CheckCanEditActiveRasterLayer(false));
+    EXPECT_TRUE(host_.Messages.empty());
+}
+
+}  // namespace
+}  // namespace zamo

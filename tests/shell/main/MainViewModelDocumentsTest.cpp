@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include "shell/engine/EngineManager.h"
+#include "shell/engine/EngineService.h"
+#include "shell/main/MainViewModel.h"
+#include "shell/mvvm/ManualUiDispatcher.h"
+#include "shell/platform/EmbeddedAssetSource.h"
+#include "shell/settings/AppPreferencesStorage.h"
+#include "shell/settings/SettingsTestSupport.h"
+#include "shell/support/ShellTestSupport.h"
+
+namespace zamo {
+namespace {
+
+// The application's view model over a real document manager, with settings
+// in memory and the process's locale tables.
+class MainViewModelDocumentsTest : public ::testing::Test {
+protected:
+    std::unique_ptr<MainViewModel> MakeViewModel() {
+        auto vm = std::make_unique<MainViewModel>(engines_, ui_, i18n_);
+        vm->PropertyChanged.Subscribe([this](std::string_view name) { changed_.emplace_back(name); });
+        return vm;
+    }
+    std::shared_ptr<DocumentViewModel> OpenTab(MainViewModel& vm, std::optional<std::string> path) {
+        auto service = engines_.OpenEmpty(32, 24);
+        auto tab = std::make_shared<DocumentViewModel>(service, std::move(path));
+        vm.AddOpenDocument(tab);
+        // The tab exists only now; the active-document change ran before it.
+        vm.OnActiveDocumentChanged();
+        return tab;
+    }
+    int Count(std::string_view name) const {
+        return static_cast<int>(std::count(changed_.begin(), changed_.end(), name));
+    }
+
+    test::ScopedMemoryStore store_;
+    test::FakeEnvironment env_;
+    I18nService i18n_{env_, EmbeddedAssetSource::Instance()};
+    ManualUiDispatcher ui_;
+    EngineManager engines_{ui_};
+    std::vector<std::string> changed_;
+};
+
+TEST_F(MainViewModelDocumentsTest, TitleNamesTheFileOrTheDocumentAndMarksUnsavedChanges) {
+    auto vm = MakeViewModel();
+    EXPECT_EQ(vm->Title(), "Untitled @ 100%");
+    EXPECT_FALSE(vm->CanUndo());
+    auto unnamed = OpenTab(*vm, std::nullopt);
+    EXPECT_EQ(vm->Title(), "Untitled @ 100%");
+    unnamed->Engine()->Engine().MutableDocument().Name = "Poster";
+    EXPECT_EQ(vm->Title(), "Poster @ 100%");
+
+    auto named = OpenTab(*vm, "/home/ana/photos/beach.png");
+    vm->SetCanvasZoom(0.125);
+    EXPECT_EQ(vm->Title(), "beach.png @ 12.5%");
+    vm->SetCanvasZoom(1.0 / 3);
+    EXPECT_EQ(vm->TitleBarZoomText(), "33.3%");
+    vm->SetCanvasZoom(0.5);
+    changed_.clear();
+    named->Engine()->AddLayer("Sketch");
+    named->Engine()->RefreshComposite();
+    EXPECT_EQ(vm->Title(), "beach.png @ 50%*");
+    EXPECT_TRUE(vm->CanUndo());
+    EXPECT_GE(Count("Title"), 1) << "an edit of the active document re-reads the title";
+    EXPECT_GE(Count("CanUndo"), 1);
+}
+
+TEST_F(MainViewModelDocumentsTest, EachTabKeepsItsZoomAndAFitTabIsRefittedWhenShown) {
+    auto vm = MakeViewModel();
+    auto a = OpenTab(*vm, "/a.png");
+    vm->SetCanvasZoomMode(CanvasCameraMode::Manual);
+    vm->SetCanvasZoom(2.0);
+    auto b = OpenTab(*vm, "/b.png");
+    EXPECT_EQ(vm->CanvasZoomMode(), CanvasCameraMode::Fit);
+    const int fitAfterB = vm->CanvasFitRequest();
+    vm->ActivateEngineFromDock(a->Engine());
+    EXPECT_EQ(vm->CanvasZoom(), 2.0);
+    EXPECT_EQ(vm->CanvasZoomMode(), CanvasCameraMode::Manual);
+    EXPECT_EQ(vm->CanvasFitRequest(), fitAfterB);
+    vm->ActivateEngineFromDock(b->Engine());
+    EXPECT_EQ(vm->CanvasZoomMode(), CanvasCameraMode::Fit);
+    EXPECT_EQ(vm->CanvasFitRequest(), fitAfterB + 1);
+    EXPECT_EQ(vm->Title(), "b.png @ 100%");
+}
+
+TEST_F(MainViewModelDocumentsTest, ClosingTheLastDocumentSwitchesToTheEmptyOneThatReplacesIt) {
+    auto vm = MakeViewModel();
+    auto only = OpenTab(*vm, "/only.png");
+    engines_.Close(only->Engine());
+    const auto replacement = vm->ActiveEngine();
+    ASSERT_NE(replacement, nullptr);
+    EXPECT_NE(replacement, only->Engine());
+    EXPECT_EQ(replacement->CanvasWidth(), 800u);
+    EXPECT_EQ(vm->Title(), "Untitled @ 100%");
+    changed_.clear();
+    only->Engine()->NotifyDocumentChanged();
+    EXPECT_EQ(Count("Title"), 0) << "the closed document is no longer observed";
+    replacement->NotifyDocumentChanged();
+    EXPECT_EQ(Count("Title"), 1);
+}
+
+TEST_F(MainViewModelDocumentsTest, APreparedDocumentIsAdoptedAndTheActiveOneRaisesNoSwitch) {
+    auto vm = MakeViewModel();
+    auto prepared = std::make_shared<EngineService>(ui_, 16, 16);
+    prepared->RefreshComposite();
+    vm->RegisterPreparedDocument(prepared, std::make_shared<DocumentViewModel>(prepared, "/p.png"));
+    EXPECT_EQ(engines_.Active(), prepared);
+    EXPECT_EQ(vm->FindDocumentForEngine(prepared.get())->FilePath(), "/p.png");
+    EXPECT_EQ(vm->Title(), "p.png @ 100%");
+
+    changed_.clear();
+    vm->RegisterPreparedDocument(prepared, std::make_shared<DocumentViewModel>(prepared, "/p.png"));
+    EXPECT_EQ(Count("ActiveEngine"), 0) << "the engine was active already";
+    EXPECT_EQ(vm->OpenDocuments().size(), 2u);
+    EXPECT_EQ(engines_.Documents().size(), 1u);
+    EXPECT_EQ(vm->FindDocumentForEngine(nullptr), nullptr);
+}
+
+TEST_F(MainViewModelDocumentsTest, AfterDetachNoEventReachesTheViewModel) {
+    auto vm = MakeViewModel();
+    auto tab = OpenTab(*vm, std::nullopt);
+    vm->Detach();
+    vm->Detach();
+    changed_.clear();
+    tab->Engine()->RefreshComposite();
+    engines_.OpenEmpty(8, 8);
+    vm->SwitchLanguage("de");
+    ui_.RunPending();
+    EXPECT_TRUE(changed_.empty());
+    EXPECT_EQ(i18n_.CurrentLanguage(), "en");
+}
+
+TEST_F(MainViewModelDocumentsTest, PreferencesAreRestoredWithoutWritingAndSavedKeepingOtherValues) {
+    const std::string stored = R"({"Language": "de", "ThemePreset": "studio_dark", "Stabilizer": true})";
+    store_.Store().Write(AppPreferencesStorage::SettingsKey, stored);
+    auto vm = MakeViewModel();
+    EXPECT_EQ(vm->CurrentLanguage(), "de");
+    EXPECT_TRUE(vm->IsLanguageDe());
+    EXPECT_EQ(vm->CurrentLanguageOption()->Code, "de");
+    EXPECT_EQ(*store_.Store().Read(AppPreferencesStorage::SettingsKey), stored) << "the restore writes nothing";
+
+    changed_.clear();
+    vm->SetCurrentLanguage("de");
+    EXPECT_TRUE(changed_.empty());
+    EXPECT_EQ(*store_.Store().Read(AppPreferencesStorage::SettingsKey), stored);
+
+    vm->SwitchLanguage("fr");
+    EXPECT_EQ(vm->CurrentLanguage(), "de") << "the switch waits for the user-interface queue";
+    ui_.RunPending();
+    EXPECT_EQ(vm->CurrentLanguage(), "fr");
+    EXPECT_EQ(Count("IsLanguageFr"), 1);
+    const auto saved = AppPreferencesStorage::Load();
+    EXPECT_EQ(saved.Language, "fr");
+    EXPECT_EQ(saved.ThemePreset, "studio_dark");
+    EXPECT_TRUE(saved.Stabilizer) << "stored values the view model does not hold are kept";
+    i18n_.SetLanguage("en");
+}
+
+TEST_F(MainViewModelDocumentsTest, AnUnreadablePreferencesFileIsReportedAndKept) {
+    store_.Store().Write(AppPreferencesStorage::SettingsKey, R"({"Language": 7})");
+    auto vm = MakeViewModel();
+    EXPECT_EQ(vm->CurrentLanguage(), "en");
+    EXPECT_TRUE(
+        vm->StatusMessage().starts_with("The settings file app_preferences.json could not be read; it was "
+                                        "kept as app_preferences.json.unreadable-"))
+        << vm->StatusMessage();
+    const std::string keptAs = vm->StatusMessage().substr(vm->StatusMessage().find("app_preferences.json.unreadable-"),
+                                                          std::string("app_preferences.json.unreadable-").size() + 15);
+    EXPECT_EQ(store_.Store().Read(keptAs), R"({"Language": 7})") << "kept as it was, " << keptAs;
+    EXPECT_EQ(store_.Store().Read(AppPreferencesStorage::SettingsKey), std::nullopt) << "moved, so not found again";
+}
+
+// The status bar's document readouts follow the active document.
+TEST_F(MainViewModelDocumentsTest, StatusBarDocumentReadouts) {
+    auto vm = MakeViewModel();
+    EXPECT_EQ(vm->CanvasDimensionsText(), "");
+    EXPECT_EQ(vm->ActiveImageModeChipText(), "");
+    EXPECT_EQ(vm->ActiveImageModeBadgeText(), "");
+    EXPECT_FALSE(vm->IsImageModeRgb());
+    auto tab = OpenTab(*vm, "/scan.tif");
+    EXPECT_EQ(vm->CanvasDimensionsText(), "32×24 px");
+    EXPECT_EQ(vm->ActiveImageModeChipText(), "RGB · 8-bit");
+    EXPECT_EQ(vm->ActiveImageModeBadgeText(), "RGB/8");
+    EXPECT_TRUE(vm->IsImageModeRgb());
+    Document& doc = tab->Engine()->Engine().MutableDocument();
+    doc.ColorMode = ColorMode::Cmyk;
+    doc.BitsPerChannel = BitsPerChannel::Sixteen;
+    EXPECT_EQ(vm->ActiveImageModeChipText(), "CMYK · 16-bit");
+    EXPECT_EQ(vm->ActiveImageModeBadgeText(), "CMYK/16");
+    EXPECT_TRUE(vm->IsImageModeCmyk());
+    EXPECT_FALSE(vm->IsImageModeRgb());
+    doc.ColorMode = ColorMode(5);
+    EXPECT_EQ(vm->ActiveImageModeText(), "5");
+}
+
+}  // namespace
+}  // namespace zamo

@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include "shell/documents/ScriptedFileHost.h"
+#include "shell/tools/MainViewModelToolsTestSupport.h"
+
+namespace zamo::test {
+namespace {
+
+constexpr Rgba Ground{90, 120, 150, 255};
+
+// A flat 96 x 64 document whose only layer is filled with Ground, under a
+// view model with a dialog host that records its message dialogs.
+class MainViewModelFiltersTest : public ToolsViewModelTest {
+protected:
+    void SetUp() override {
+        vm_ = MakeViewModel();
+        vm_->SetFileCommandHost(&host_);
+        service_ = OpenDocument(*vm_);
+        for (int32_t y = 0; y < 64; ++y)
+            for (int32_t x = 0; x < 96; ++x) L().SetPixel(x, y, Ground);
+        vm_->SetStatusMessage("");
+    }
+    Layer& L() const { return *service_->Engine().GetDocument().ActiveLayerRef(); }
+    const auto& Hist() const { return service_->Engine().GetDocument().History; }
+
+    // Runs the command as the menu does and waits for its end.
+    void Apply(const std::string& id) {
+        ICommand& command = vm_->ApplyFilterCommand();
+        ASSERT_TRUE(command.CanExecute(CommandParameter(id)));
+        Task<> run = vm_->ApplyFilterCommand().ExecuteAsync(CommandParameter(id));
+        ASSERT_TRUE(ui_.RunUntil([&] { return run.IsCompleted(); }));
+        EXPECT_FALSE(run.IsFaulted());
+        EXPECT_FALSE(vm_->IsAiBusy());
+        EXPECT_EQ(vm_->AiBusyLabel(), "");
+        EXPECT_TRUE(command.CanExecute(CommandParameter(id)));
+    }
+
+    ScriptedFileHost host_;
+    std::unique_ptr<MainViewModel> vm_;
+    std::shared_ptr<EngineService> service_;
+};
+
+TEST_F(MainViewModelFiltersTest, AFilterRunsOffTheUiThreadAsOneUndoableEntry) {
+    const std::vector<uint8_t> before = L().Pixels.Bytes();
+    const int32_t entries = Hist().EntryCount();
+    ICommand& command = vm_->ApplyFilterCommand();
+    Task<> run = vm_->ApplyFilterCommand().ExecuteAsync(CommandParameter(std::string("invert")));
+    // Until the worker is back the window is busy, the command refuses a
+    // second filter, and nothing is reported yet.
+    EXPECT_TRUE(vm_->IsAiBusy());
+    EXPECT_FALSE(vm_->IsBusyOperationCancellable());
+    EXPECT_EQ(vm_->AiBusyLabel(), "Applying Invert\xE2\x80\xA6");
+    EXPECT_FALSE(command.CanExecute(CommandParameter(std::string("grayscale"))));
+    EXPECT_EQ(vm_->StatusMessage(), "");
+    ASSERT_TRUE(ui_.RunUntil([&] { return run.IsCompleted(); }));
+    EXPECT_FALSE(vm_->IsAiBusy());
+    EXPECT_TRUE(command.CanExecute(CommandParameter(std::string("grayscale"))));
+
+    EXPECT_EQ(vm_->StatusMessage(), "Applied filter: invert");
+    EXPECT_EQ(L().GetPixel(10, 10), (Rgba{165, 135, 105, 255}));
+    ASSERT_EQ(Hist().EntryCount(), entries + 1);
+    EXPECT_EQ(Hist().EntryDescription(entries), "Filter: invert");
+    EXPECT_TRUE(host_.Messages.empty());
+    vm_->Undo();
+    EXPECT_EQ(L().Pixels.Bytes(), before);
+}
+
+TEST_F(MainViewModelFiltersTest, AnEditWhileTheFilterRunsWinsAndTheFilterChangesNothing) {
+    const int32_t entries = Hist().EntryCount();
+    Task<> run = vm_->ApplyFilterCommand().ExecuteAsync(CommandParameter(std::string("invert")));
+    ASSERT_TRUE(vm_->IsAiBusy());
+    // The worker filters its own copy; the layer is painted meanwhile.
+    L().SetPixel(3, 3, Rgba{1, 2, 3, 255});
+    L().MarkContentChanged();
+    ASSERT_TRUE(ui_.RunUntil([&] { return run.IsCompleted(); }));
+    EXPECT_FALSE(vm_->IsAiBusy());
+    EXPECT_EQ(vm_->StatusMessage(), "Filter failed: The layer changed while the filter ran");
+    EXPECT_EQ(L().GetPixel(3, 3), (Rgba{1, 2, 3, 255}));
+    EXPECT_EQ(L().GetPixel(10, 10), Ground);
+    EXPECT_EQ(Hist().EntryCount(), entries);
+    EXPECT_TRUE(vm_->RecentFilters().empty());
+}
+
+TEST_F(MainViewModelFiltersTest, RefusalsNameTheReasonAndLeaveTheLayerAlone) {
+    struct Case {
+        const char* Name;
+        std::function<void(Layer&, EngineService&)> Arrange;
+        const char* Status;
+        const char* Message;  // the message dialog, or none
+    };
+    const Case cases[] = {
+        {"locked", [](Layer& layer, EngineService&) { layer.Locked = true; },
+         "Cannot apply filter: Active layer is locked.",
+         "Layer Locked: The active layer is locked and cannot be modified.\n"
+         "Please unlock the layer before applying filters."},
+        {"text layer", [](Layer&, EngineService& service) { service.SetActiveLayer(service.AddTextLayer("Caption")); },
+         "Cannot apply filter: Active layer is not an editable raster layer.",
+         "Invalid Layer Type: Filters can only be applied to raster pixel layers.\n"
+         "Please rasterize or select a raster layer first."},
+        // The three filters with parameters never run with defaults in their place.
+        {"gaussian_blur", nullptr, "The filter dialogs are not available yet", nullptr},
+        {"unsharp_mask", nullptr, "The filter dialogs are not available yet", nullptr},
+        {"oil_paint", nullptr, "The filter dialogs are not available yet", nullptr},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        host_.Messages.clear();
+        if (c.Arrange) c.Arrange(L(), *service_);
+        const std::string id = c.Arrange ? "invert" : c.Name;
+        const std::vector<uint8_t> before = L().Pixels.Bytes();
+        const int32_t entries = Hist().EntryCount();
+        Apply(id);
+        EXPECT_EQ(vm_->StatusMessage(), c.Status) << c.Name;
+        if (c.Message) {
+            EXPECT_EQ(host_.Messages, std::vector<std::string>{c.Message}) << c.Name;
+        } else {
+            EXPECT_TRUE(host_.Messages.empty()) << c.Name;
+        }
+        EXPECT_EQ(L().Pixels.Bytes(), before) << c.Name;
+        EXPECT_EQ(Hist().EntryCount(), entries) << c.Name;
+        EXPECT_FALSE(vm_->HasRecentFilters()) << c.Name;
+    }
+}
+
+TEST_F(MainViewModelFiltersTest, AFailingFilterIsReportedAndNotRemembered) {
+    const int32_t entries = Hist().EntryCount();
+    Apply("no_such_filter");
+    EXPECT_EQ(vm_->StatusMessage(), "Filter failed: Unknown filter: no_such_filter");
+    EXPECT_EQ(Hist().EntryCount(), entries);
+    EXPECT_FALSE(vm_->HasRecentFilters());
+    // A blank id starts nothing and says nothing.
+    Apply("  ");
+    EXPECT_EQ(vm_->StatusMessage(), "Filter failed: Unknown filter: no_such_filter");
+}
+
+TEST_F(MainViewModelFiltersTest, WithoutADocumentNothingRuns) {
+    auto bare = std::make_unique<MainViewModel>(i18n_);
+    Task<> run = bare->ApplyFilterCommand().ExecuteAsync(CommandParameter(std::string("invert")));
+    ASSERT_TRUE(ui_.RunUntil([&] { return run.IsCompleted(); }));
+    EXPECT_EQ(bare->StatusMessage(), "No open document");
+    EXPECT_FALSE(bare->IsAiBusy());
+}
+
+TEST_F(MainViewModelFiltersTest, StatusTextsFollowTheLanguage) {
+    i18n_.SetLanguage("tr");
+    Apply("invert");
+    EXPECT_EQ(vm_->StatusMessage(), "Filtre uygulandı: invert");
+    Apply("no_such_filter");
+    EXPECT_EQ(vm_->StatusMessage(), "Filtre başarısız: Unknown filter: no_such_filter");
+}
+
+TEST_F(MainViewModelFiltersTest, RecentFiltersKeepTheLastThreeWithTheirCommands) {
+    for (const char* id : {"invert", "sepia", "invert", "grayscale", "emboss"}) vm_->RecordRecentFilter(id);
+    vm_->RecordRecentFilter(" ");
+    std::vector<std::string> ids;
+    for (const RecentFilterItem& item : vm_->RecentFilters()) ids.push_back(item.Id);
+    EXPECT_EQ(ids, (std::vector<std::string>{"emboss", "grayscale", "invert"}));
+    EXPECT_EQ(vm_->RecentFilters()[2].DisplayName, "Invert");
+    EXPECT_EQ(vm_->RecentFilters()[2].Command, &vm_->ApplyFilterCommand());
+    EXPECT_EQ(vm_->RecentFilters()[2].CommandParameter, "invert");
+
+    // Each id goes back to the command that opens it.
+    vm_->RecordRecentFilter("shear");
+    vm_->RecordRecentFilter("wood_frame");
+    EXPECT_EQ(vm_->RecentFilters()[0].Command, &vm_->OpenBorderFilterDialogCommand());
+    EXPECT_EQ(vm_->RecentFilters()[1].Command, &vm_->OpenDistortFilterDialogCommand());
+
+    // A successful run puts its filter first, once.
+    Apply("grayscale");
+    EXPECT_EQ(vm_->StatusMessage(), "Applied filter: grayscale");
+    ids.clear();
+    for (const RecentFilterItem& item : vm_->RecentFilters()) ids.push_back(item.Id);
+    EXPECT_EQ(ids, (std::vector<std::string>{"grayscale", "wood_frame", "shear"}));
+    EXPECT_TRUE(vm_->HasRecentFilters());
+}
+
+TEST(MainViewModelFilterLabels, NamesComeFromTheCatalogueIgnoringCase) {
+    EXPECT_EQ(MainViewModel::FilterLabelFor("INVERT"), "Invert");
+    EXPECT_EQ(MainViewModel::FilterLabelFor("made_up"), "made_up");
+    EXPECT_TRUE(MainViewModel::IsBorderFilterId("gold_frame"));
+    EXPECT_FALSE(MainViewModel::IsBorderFilterId("Gold_Frame"));
+    EXPECT_FALSE(MainViewModel::IsBorderFilterId("vignette"));
+}
+
+}  // namespace
+}  // namespace zamo::test

@@ -1,0 +1,299 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "core/NumberText.h"
+#include "shell/main/MainViewModel.h"
+#include "shell/settings/AppPreferencesStorage.h"
+#include "shell/settings/MemorySettingsStore.h"
+#include "shell/settings/SettingsStoreHost.h"
+#include "shell/theme/ApplicationResources.h"
+#include "shell/theme/DensityManager.h"
+#include "shell/theme/ThemeManager.h"
+#include "shell/theme/TypographyManager.h"
+
+namespace zamo {
+namespace {
+
+class MainViewModelViewTest : public ::testing::Test {
+protected:
+    MainViewModelViewTest() {
+        SettingsStoreHost::SetCurrent(store_);
+        I18nService::Instance().Initialize("en");
+        ApplicationResources::SetCurrent(&resources_);
+        themeSub_ =
+            ThemeManager::ThemeChanged().Subscribe([this](const ThemePreset& p) { themeEvents_.push_back(p.Key); });
+    }
+    ~MainViewModelViewTest() override {
+        ThemeManager::ThemeChanged().Unsubscribe(themeSub_);
+        ApplicationResources::SetCurrent(nullptr);
+        SettingsStoreHost::SetCurrent(std::make_shared<MemorySettingsStore>());
+        DensityManager::Apply(DensityManager::Comfortable);
+        TypographyManager::Apply("System Default", 11, 11);
+    }
+    std::unique_ptr<MainViewModel> MakeViewModel() {
+        auto vm = std::make_unique<MainViewModel>();
+        vm->PropertyChanging.Subscribe([this](std::string_view n) { log_.push_back("changing " + std::string(n)); });
+        vm->PropertyChanged.Subscribe([this](std::string_view n) { log_.push_back("changed " + std::string(n)); });
+        return vm;
+    }
+    std::optional<std::string> StoredPreferences() { return store_->Read(AppPreferencesStorage::SettingsKey); }
+
+    std::shared_ptr<MemorySettingsStore> store_ = std::make_shared<MemorySettingsStore>();
+    ApplicationResources resources_;
+    std::vector<std::string> themeEvents_;
+    std::vector<std::string> log_;
+    SubscriptionToken themeSub_{};
+};
+
+TEST_F(MainViewModelViewTest, ThemeCommands) {
+    auto vm = MakeViewModel();
+    vm->SetThemeCommand().Execute(std::string("nope"));
+    EXPECT_FALSE(StoredPreferences());
+    EXPECT_TRUE(themeEvents_.empty());
+
+    // Within the light variant the event comes once, from Apply; a flip to
+    // dark and back adds the variant hook's.
+    vm->SetTheme("pro_light");
+    EXPECT_EQ(themeEvents_, (std::vector<std::string>{"pro_light"}));
+    vm->SetTheme("classic");
+    EXPECT_TRUE(vm->IsDarkTheme());
+    vm->SetTheme("classic_light");
+    EXPECT_EQ(themeEvents_,
+              (std::vector<std::string>{"pro_light", "classic", "classic", "classic_light", "classic_light"}));
+    EXPECT_FALSE(vm->IsDarkTheme());
+    EXPECT_EQ(resources_.RequestedThemeVariant(), ThemeVariant::Light);
+    ASSERT_TRUE(StoredPreferences());
+    EXPECT_NE(StoredPreferences()->find("\"classic_light\""), std::string::npos);
+
+    // Toggling always lands on a Studio preset.
+    themeEvents_.clear();
+    vm->ToggleThemeCommand().Execute({});
+    EXPECT_EQ(ThemeManager::Current().Key, "studio_dark");
+    EXPECT_EQ(vm->SelectedThemeKey(), "studio_dark");
+    vm->SetTheme("kde_dark");
+    vm->ToggleTheme();
+    EXPECT_EQ(ThemeManager::Current().Key, "studio_light");
+    // studio_dark (flip: 2), kde_dark (same variant: 1), studio_light (flip: 2).
+    EXPECT_EQ(themeEvents_.size(), 5u);
+
+    log_.clear();
+    vm->SetIsDarkTheme(false);
+    EXPECT_TRUE(log_.empty());
+    EXPECT_FALSE(vm->ApplyDefaultAppearanceIfUnchosen());
+}
+
+TEST_F(MainViewModelViewTest, DefaultAppearanceUntilAThemeIsChosenAndRestoredTheme) {
+    {
+        auto vm = MakeViewModel();
+        EXPECT_TRUE(vm->ApplyDefaultAppearanceIfUnchosen());
+        EXPECT_TRUE(vm->IsDarkTheme());
+        EXPECT_EQ(ThemeManager::Current().Key, "studio_dark");
+        EXPECT_FALSE(StoredPreferences());
+        vm->SetTheme("breeze_light");
+        vm->SetUiFontFamilyKey("Monospace");
+        vm->OnSetUiDensity("Compact");
+    }
+    ThemeManager::Apply(ThemePresets::Dark);
+    const std::string before = *StoredPreferences();
+    auto vm = MakeViewModel();
+    vm->RestoreAppPreferences();
+    EXPECT_EQ(vm->SelectedThemeKey(), "breeze_light");
+    EXPECT_FALSE(vm->IsDarkTheme());
+    EXPECT_EQ(ThemeManager::Current().Key, "breeze_light");
+    EXPECT_EQ(TypographyManager::CurrentFamilyKey(), "Monospace");
+    EXPECT_EQ(resources_.DensityRowHeight(), 22);
+    EXPECT_FALSE(vm->ApplyDefaultAppearanceIfUnchosen());
+    // Restoring writes nothing.
+    EXPECT_EQ(*StoredPreferences(), before);
+}
+
+TEST(MainViewModelZoomTest, TryParseZoomPercent) {
+    struct Case {
+        const char* text;
+        bool ok;
+        double percent;
+    };
+    for (const Case& c : {Case{" 150 % ", true, 150},
+                          {"1e2", true, 100},
+                          {"-20", true, 5},
+                          {"99999", true, 3200},
+                          {"75%%", true, 75},
+                          {"", false, 0},
+                          {"   ", false, 0},
+                          {"abc", false, 0},
+                          {"1e400", false, 0},
+                          {"NaN", false, 0},
+                          {"%", false, 0}}) {
+        double percent = -1;
+        EXPECT_EQ(MainViewModel::TryParseZoomPercent(c.text, percent), c.ok) << c.text;
+        EXPECT_EQ(percent, c.percent) << c.text;
+    }
+}
+
+TEST_F(MainViewModelViewTest, ZoomCommands) {
+    auto vm = MakeViewModel();
+    vm->SetZoomPercentCommand().Execute(std::string("abc"));
+    EXPECT_EQ(vm->CanvasZoom(), 1.0);
+    EXPECT_EQ(vm->StatusMessage(), "Zoom expects a percentage between 5% and 3200% (got \"abc\").");
+    vm->SetZoomPercent("12.5");
+    EXPECT_EQ(vm->CanvasZoomMode(), CanvasCameraMode::Manual);
+    EXPECT_EQ(vm->CanvasZoom(), 0.125);
+    EXPECT_EQ(vm->ZoomPercentText(), "13%");
+    EXPECT_EQ(vm->TitleBarZoomText(), "12.5%");
+    EXPECT_EQ(vm->StatusMessage(), "Zoom: 13%");
+    vm->ZoomIn();
+    EXPECT_EQ(vm->CanvasZoom(), 0.25);
+    vm->ZoomOut();
+    vm->ZoomOut();
+    EXPECT_EQ(vm->CanvasZoom(), 0.125);
+    vm->ZoomFit();
+    vm->ZoomFit();
+    EXPECT_TRUE(vm->IsFitMode());
+    EXPECT_EQ(vm->CanvasFitRequest(), 2);
+    vm->ZoomActualPixels();
+    EXPECT_EQ(vm->CanvasZoomMode(), CanvasCameraMode::ActualPixels);
+    vm->ApplyZoomPresetCommand().Execute(std::string("bogus"));
+    EXPECT_EQ(vm->CanvasZoomMode(), CanvasCameraMode::ActualPixels);
+
+    // Written directly (bindings, stored cameras) the zoom and the scale
+    // still never reach zero, NaN or infinity.
+    const double inf = std::numeric_limits<double>::infinity();
+    for (auto [in, out] : {std::pair{0.0, 0.05}, {-2.0, 0.05}, {std::nan(""), 1.0}, {inf, 1.0}, {100.0, 32.0}}) {
+        vm->SetCanvasZoom(3);
+        vm->SetCanvasZoom(in);
+        EXPECT_EQ(vm->CanvasZoom(), out) << in;
+        EXPECT_EQ(vm->ZoomPercentText(), FormatFixed(out * 100, 0) + "%");
+    }
+    for (auto [in, out] : {std::pair{0.0, 0.5}, {std::nan(""), 1.0}, {-inf, 1.0}, {7.0, 2.0}}) {
+        vm->SetUiScale(1.5);
+        vm->SetUiScale(in);
+        EXPECT_EQ(vm->UiScale(), out) << in;
+    }
+}
+
+TEST_F(MainViewModelViewTest, InterfaceScaleStaysInRangeWithoutDrift) {
+    auto vm = MakeViewModel();
+    vm->ApplyUiScale(0.444);
+    EXPECT_EQ(vm->UiScale(), 0.5);
+    EXPECT_FALSE(vm->CanDecreaseUiScale());
+    vm->UiScaleReset();
+    for (int i = 0; i < 10; ++i) vm->UiScaleIncreaseCommand().Execute({});
+    EXPECT_EQ(vm->UiScale(), 2.0);
+    log_.clear();
+    vm->UiScaleIncrease();
+    EXPECT_EQ(vm->UiScale(), 2.0);
+    EXPECT_EQ(vm->StatusMessage(), "Interface scale: 200%");
+    EXPECT_FALSE(vm->CanIncreaseUiScale());
+    for (double bad : {std::nan(""), std::numeric_limits<double>::infinity(), 0.0, -3.0}) {
+        vm->ApplyUiScale(bad);
+        EXPECT_TRUE(std::isfinite(vm->UiScale()) && vm->UiScale() >= 0.5) << bad;
+    }
+    EXPECT_EQ(vm->UiScalePercent(), 50);
+}
+
+// The status texts of the scale, zoom and density commands in each shipped
+// language, with that language's percent form.
+TEST_F(MainViewModelViewTest, StatusTextsInEveryLanguage) {
+    struct Case {
+        const char* language;
+        const char* scale;
+        const char* zoomError;
+    };
+    for (const Case& c :
+         {Case{"en", "Interface scale: 150%", "Zoom expects a percentage between 5% and 3200% (got \"x\")."},
+          {"tr", "Arayüz ölçeği: %150", "Yakınlaştırma %5 ile %3200 arasında bir yüzde bekliyor (girilen: \"x\")."},
+          {"de", "Oberflächenskalierung: 150\u00a0%",
+           "Der Zoom erwartet einen Prozentwert zwischen 5\u00a0% und 3200\u00a0% (eingegeben: „x“)."},
+          {"fr", "Échelle de l’interface\u00a0: 150\u00a0%",
+           "Le zoom attend un pourcentage compris entre 5\u00a0% et 3200\u00a0% (saisi\u00a0: «\u00a0x\u00a0»)."},
+          {"es", "Escala de la interfaz: 150\u00a0%",
+           "El zoom espera un porcentaje entre el 5\u00a0% y el 3200\u00a0% (se recibió \"x\")."},
+          {"it", "Scala dell’interfaccia: 150%",
+           "Lo zoom richiede una percentuale tra 5% e 3200% (inserito: \"x\")."}}) {
+        I18nService::Instance().Initialize(c.language);
+        auto vm = MakeViewModel();
+        vm->ApplyUiScale(1.5);
+        EXPECT_EQ(vm->StatusMessage(), c.scale) << c.language;
+        vm->SetZoomPercent("x");
+        EXPECT_EQ(vm->StatusMessage(), c.zoomError) << c.language;
+        vm->SetZoomPercent("250");
+        EXPECT_NE(vm->StatusMessage().find("250%"), std::string::npos) << c.language;
+    }
+    I18nService::Instance().Initialize("en");
+}
+
+TEST_F(MainViewModelViewTest, ViewRotationIsNormalised) {
+    for (auto [in, out] : {std::pair{180.0, 180.0},
+                           {-180.0, 180.0},
+                           {540.0, 180.0},
+                           {-190.0, 170.0},
+                           {359.0, -1.0},
+                           {360.0, 0.0},
+                           {std::nan(""), 0.0},
+                           {std::numeric_limits<double>::infinity(), 0.0}})
+        EXPECT_EQ(MainViewModel::NormalizeViewRotation(in), out) << in;
+    auto vm = MakeViewModel();
+    log_.clear();
+    vm->SetCanvasViewRotation(540);
+    EXPECT_EQ(vm->CanvasViewRotation(), 180);
+    EXPECT_EQ(log_, (std::vector<std::string>{"changing CanvasViewRotation", "changing CanvasViewRotation",
+                                              "changed CanvasViewRotation", "changed CanvasViewRotation"}));
+    vm->RotateViewRight();
+    EXPECT_EQ(vm->CanvasViewRotation(), -165);
+    vm->RotateViewLeftCommand().Execute({});
+    vm->RotateViewLeft();
+    EXPECT_EQ(vm->CanvasViewRotation(), 165);
+    vm->ResetViewRotation();
+    EXPECT_EQ(vm->CanvasViewRotation(), 0);
+}
+
+TEST_F(MainViewModelViewTest, DensityCommandAndStatusReadouts) {
+    auto vm = MakeViewModel();
+    log_.clear();
+    vm->SetUiDensityCommand().Execute(std::string("compact"));
+    EXPECT_TRUE(log_.empty());
+    vm->OnSetUiDensity("Compact");
+    EXPECT_TRUE(vm->IsUiDensityCompact());
+    EXPECT_EQ(DensityManager::CurrentDensity(), "Compact");
+    EXPECT_EQ(vm->StatusMessage(), "UI density: Compact");
+    EXPECT_EQ(vm->CanvasDimensionsText(), "");
+    vm->UpdateCursorCoordinates(10, -20);
+    EXPECT_EQ(vm->CursorPositionText(), "10, -20 px");
+    // The bars read the readouts by name.
+    EXPECT_EQ(vm->ReadComputedProperty("CursorPositionText"), MainViewModel::ComputedValue(std::string("10, -20 px")));
+    EXPECT_EQ(vm->ReadComputedProperty("IsUiDensityCompact"), MainViewModel::ComputedValue(true));
+    EXPECT_EQ(vm->ReadComputedProperty("UiScalePercent"), MainViewModel::ComputedValue(100.0));
+    vm->ClearCursorCoordinates();
+    log_.clear();
+    vm->ClearCursorCoordinates();
+    EXPECT_EQ(vm->CursorPositionText(), "- , -");
+    EXPECT_TRUE(log_.empty());
+}
+
+}  // namespace
+}  // namespace zamo
+
+namespace zamo {
+namespace {
+
+// The SVG panels' lists start as one shared empty list and notify when
+// replaced, even by an equal list, but not when given the same list again.
+TEST(MainViewModelSvgStateTest, ListsAreReplacedNeverChanged) {
+    MainViewModel vm;
+    EXPECT_EQ(vm.SvgPatternOptions(), vm.SvgMarkerOptions());
+    EXPECT_TRUE(vm.SvgPatternOptions()->empty());
+    int changed = 0;
+    vm.PropertyChanged.Subscribe([&](std::string_view name) { changed += name == "SvgMarkerOptions"; });
+    const auto list = std::make_shared<const std::vector<std::string>>();
+    vm.SetSvgMarkerOptions(list);
+    vm.SetSvgMarkerOptions(list);
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(vm.SvgObjectFillColor(), (Rgba{255, 255, 255, 255}));
+    EXPECT_EQ(vm.SvgSelectedSubPathIndex(), -1);
+    EXPECT_EQ(vm.SvgAssignedFilterKindIndex(), -1);
+}
+
+}  // namespace
+}  // namespace zamo

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "shell/settings/AppPreferencesStorage.h"
+#include "shell/settings/MemorySettingsStore.h"
+#include "shell/settings/SettingsRecovery.h"
+#include "shell/settings/SettingsStoreHost.h"
+
+namespace zamo::test {
+
+// Puts a fresh store in memory in place of the process's store for one test,
+// with no notices left over from earlier tests.
+class ScopedMemoryStore {
+public:
+    ScopedMemoryStore() : previous_(SettingsStoreHost::Current()), store_(std::make_shared<MemorySettingsStore>()) {
+        SettingsStoreHost::SetCurrent(store_);
+        SettingsRecovery::TakeNotices();
+    }
+    ~ScopedMemoryStore() {
+        SettingsStoreHost::SetCurrent(previous_);
+        SettingsRecovery::TakeNotices();
+    }
+    MemorySettingsStore& Store() { return *store_; }
+
+private:
+    std::shared_ptr<ISettingsStore> previous_;
+    std::shared_ptr<MemorySettingsStore> store_;
+};
+
+// Counts the writes of the preferences file over an in-memory store.
+class CountingStore final : public ISettingsStore {
+public:
+    bool IsPersistent() const override { return true; }
+    std::optional<std::string> Read(std::string_view key) override { return inner_.Read(key); }
+    bool Write(std::string_view key, std::string_view payload) override {
+        if (key == AppPreferencesStorage::SettingsKey) ++PreferenceWrites;
+        return inner_.Write(key, payload);
+    }
+    bool Delete(std::string_view key) override { return inner_.Delete(key); }
+    int PreferenceWrites = 0;
+
+private:
+    MemorySettingsStore inner_;
+};
+
+}  // namespace zamo::test

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+
+#include "shell/brush/PerformanceCalibrationDialogViewModel.h"
+#include "shell/selection/SelectionModifierDialogViewModel.h"
+#include "shell/startup/ApplicationDialogHost.h"
+
+namespace zamo::test {
+
+// The application's dialogs answered at once: each keeps what it was shown.
+class ScriptedApplicationDialogs final : public IApplicationDialogHost {
+public:
+    std::shared_ptr<PerformanceCalibrationDialogViewModel> Shown;
+    Task<> ShowPerformanceCalibration(std::shared_ptr<PerformanceCalibrationDialogViewModel> model) override {
+        Shown = std::move(model);
+        co_return;
+    }
+    int PressureCurves = 0;
+    std::optional<PressureCurve> PressureCurveStart;
+    std::optional<PressureCurve> PressureCurveAnswer;
+    Task<std::optional<PressureCurve>> ShowPressureCurve(std::optional<PressureCurve> start) override {
+        ++PressureCurves;
+        PressureCurveStart = std::move(start);
+        co_return PressureCurveAnswer;
+    }
+    std::shared_ptr<SelectionModifierDialogViewModel> Modifier;
+    Task<> ShowSelectionModifier(std::shared_ptr<SelectionModifierDialogViewModel> model) override {
+        Modifier = std::move(model);
+        co_return;
+    }
+};
+
+}  // namespace zamo::test

@@ -1,0 +1,391 @@
+// SVG edit mode on the main view model over a real engine and a file of the
+// public SVG suite: entering, committing and cancelling with their history,
+// the save and close flows around an open session, picking scene objects,
+// resizing the selection, and pasting a copied shape's style or size.
+
+#include <cmath>
+#include <limits>
+
+#include "document/VectorShapeExtensions.h"
+#include "shell/documents/FileCommandsTestSupport.h"
+#include "shell/svg/SvgEditModeCommands.h"
+#include "svg/SvgFixtureDir.h"
+#include "svg/SvgScene.h"
+
+namespace zamo {
+namespace {
+
+constexpr float Inf = std::numeric_limits<float>::infinity();
+
+class SvgEditModeTest : public test::FileCommandsTest {
+protected:
+    void SetUp() override {
+        FileCommandsTest::SetUp();
+        fixtures_ = test::SvgFixtureDir();
+        if (!fixtures_) GTEST_SKIP() << "the SVG suite is not beside the checkout";
+        vm_->SetFileCommandHost(&host_);
+        SvgEditModeCommands::Install(*vm_);
+        MainViewModel::Clipboard().Clear();
+    }
+    void TearDown() override { MainViewModel::Clipboard().Clear(); }
+
+    // Nested groups around a green 160 x 160 square at (20, 20), and a
+    // frame rectangle, on a 200 x 200 canvas.
+    std::shared_ptr<DocumentViewModel> OpenSuiteFile() {
+        const std::string path = (*fixtures_ / "structure" / "g" / "deeply-nested-groups.svg").string();
+        EXPECT_TRUE(Run(vm_->OpenDocumentAsync(path)));
+        return vm_->FindDocumentForEngine(vm_->ActiveEngine().get());
+    }
+    std::shared_ptr<DocumentViewModel> OpenEmptyTab(uint32_t width, uint32_t height) {
+        auto tab = std::make_shared<DocumentViewModel>(engines_.OpenEmpty(width, height), std::nullopt);
+        vm_->AddOpenDocument(tab);
+        vm_->OnActiveDocumentChanged();
+        return tab;
+    }
+    void Command(const char* name) { vm_->FindCommand(name)->Execute({}); }
+    SvgEditSession& Session() { return *vm_->ActiveSvgSession(); }
+    Guid NodeBySvgId(const char* svgId) {
+        Guid found;
+        Session().Scene()->Visit([&](const svg::SvgSceneNode& node) {
+            if (node.SvgId == svgId) found = node.NodeId;
+        });
+        EXPECT_FALSE(found.IsEmpty()) << svgId;
+        return found;
+    }
+    // Enters the mode on the suite file and picks the green square, which
+    // lies under (30, 30) however it was scaled.
+    void EnterWithSquareSelected() {
+        Command("EnterSvgEditCommand");
+        ASSERT_TRUE(vm_->IsSvgEditMode());
+        ASSERT_TRUE(vm_->SelectSvgObjectAt(30, 30, 1, false));
+    }
+    // A shape on a new vector layer of the active document, copied to the
+    // clipboard; the active layer is put back.
+    void CopyShape(VectorShape shape) {
+        EngineService& service = *vm_->ActiveEngine();
+        const uint64_t active = service.Engine().ActiveLayerId();
+        service.AddVectorLayer("Source");
+        service.AddVectorShape(shape);
+        vm_->VectorShapeSelectionChanged(0);
+        Run(vm_->Copy());
+        ASSERT_NE(MainViewModel::ClipboardVectorShapes(), nullptr);
+        service.SetActiveLayer(active);
+    }
+    static VectorShape Rect(float x1, float y1, float x2, float y2, bool fill, float stroke) {
+        RectShape rect;
+        rect.X1 = x1, rect.Y1 = y1, rect.X2 = x2, rect.Y2 = y2;
+        rect.Fill = fill;
+        rect.FillColor = {200, 10, 20, 255};
+        rect.Stroke = stroke;
+        rect.Color = {0, 0, 240, 255};
+        return rect;
+    }
+    const Document& Doc() { return vm_->ActiveEngine()->Engine().GetDocument(); }
+    template <typename T>
+    T Run(Task<T> task) {
+        ui_.RunUntil([&] { return task.IsCompleted(); });
+        EXPECT_TRUE(task.IsCompleted());
+        return task.Result();
+    }
+    void Run(Task<> task) {
+        ui_.RunUntil([&] { return task.IsCompleted(); });
+        ASSERT_TRUE(task.IsCompleted());
+        task.Result();
+    }
+
+    std::optional<std::filesystem::path> fixtures_;
+    test::TempFolder folder_;
+};
+
+TEST_F(SvgEditModeTest, EnteringOpensTheFilesSceneAndAcceptAndCancelEndItWithTheirHistory) {
+    auto tab = OpenSuiteFile();
+    const std::vector<uint8_t> opened = Doc().Layers.at(0)->Pixels;
+    EXPECT_EQ(vm_->CurrentModeLabel(), "Normal");
+    Command("EnterSvgEditCommand");
+    EXPECT_EQ(vm_->StatusMessage(), "SVG edit mode");
+    ASSERT_TRUE(vm_->IsSvgEditMode());
+    EXPECT_EQ(vm_->ReadComputedProperty("CurrentModeLabel"), MainViewModel::ComputedValue(std::string("SVG Edit")));
+    EXPECT_EQ(vm_->CurrentTool(), ToolKind::VectorSelect);
+    i18n_.SetLanguage("de");
+    EXPECT_EQ(vm_->ReadComputedProperty("CurrentModeLabel"),
+              MainViewModel::ComputedValue(std::string("SVG-Bearbeitung")));
+    i18n_.SetLanguage("en");
+    const auto session = vm_->ActiveSvgSession();
+    ASSERT_TRUE(session && session->Scene());
+    EXPECT_EQ(tab->SvgSession, session);
+    EXPECT_EQ(vm_->SvgModeStatusText().rfind("0 path(s) \xC2\xB7 0 node(s) \xC2\xB7 straight \xC2\xB7 ", 0), 0u)
+        << vm_->SvgModeStatusText();
+    // Entering again keeps the session.
+    EXPECT_TRUE(vm_->EnterSvgEditMode());
+    EXPECT_EQ(vm_->ActiveSvgSession(), session);
+
+    // Nothing changed: no history.
+    Command("AcceptSvgEditCommand");
+    EXPECT_EQ(vm_->StatusMessage(), "SVG edit closed with no changes");
+    EXPECT_FALSE(vm_->IsSvgEditMode());
+    EXPECT_FALSE(tab->SvgSession);
+    EXPECT_EQ(Doc().History.EntryCount(), 0);
+
+    // An edit commits as one undoable step.
+    EnterWithSquareSelected();
+    ASSERT_TRUE(vm_->ScaleSelection(80.0f, std::nullopt));
+    EXPECT_TRUE(tab->HasPendingSvgEdit());
+    const std::vector<uint8_t> previewed = Doc().Layers[0]->Pixels;
+    EXPECT_NE(previewed, opened);
+    EXPECT_EQ(Doc().History.EntryCount(), 0) << "a preview records nothing";
+    Command("AcceptSvgEditCommand");
+    EXPECT_EQ(vm_->StatusMessage(), "SVG path committed");
+    ASSERT_EQ(Doc().History.EntryCount(), 1);
+    EXPECT_EQ(Doc().History.EntryDescription(0), "Edit object");
+    EXPECT_EQ(Doc().Layers[0]->Pixels, previewed);
+    vm_->Undo();
+    EXPECT_EQ(Doc().Layers[0]->Pixels, opened);
+    vm_->Redo();
+    EXPECT_EQ(Doc().Layers[0]->Pixels, previewed);
+
+    // Cancelling puts the shapes of the entry back without history.
+    const std::vector<VectorShape> committed = std::get<VectorData>(Doc().Layers[0]->Data).Shapes;
+    EnterWithSquareSelected();
+    ASSERT_TRUE(vm_->ScaleSelection(std::nullopt, 40.0f));
+    Command("CancelSvgEditCommand");
+    EXPECT_EQ(vm_->StatusMessage(), "SVG edit cancelled");
+    EXPECT_FALSE(vm_->IsSvgEditMode());
+    EXPECT_EQ(Doc().History.EntryCount(), 1);
+    EXPECT_EQ(Doc().Layers[0]->Pixels, previewed);
+    EXPECT_TRUE(
+        VectorShapeExtensions::ContentEquals(std::get<VectorData>(Doc().Layers[0]->Data).Shapes[0], committed[0]));
+}
+
+TEST_F(SvgEditModeTest, WithoutAnSvgShapeANewPathLayerIsMadeAndALockedOrVanishedLayerIsHandled) {
+    auto tab = OpenEmptyTab(100, 60);
+    const size_t layers = Doc().Layers.size();
+    Command("EnterSvgEditCommand");
+    ASSERT_TRUE(vm_->IsSvgEditMode());
+    EXPECT_EQ(vm_->CurrentTool(), ToolKind::Pen);
+    ASSERT_EQ(Doc().Layers.size(), layers + 1);
+    const Layer& made = *Doc().Layers.back();
+    EXPECT_EQ(made.Name, "SVG Path");
+    const auto& shape = std::get<SvgShape>(std::get<VectorData>(made.Data).Shapes.at(0));
+    // A square of side max(16, min(W, H) / 2) centred on the canvas.
+    EXPECT_EQ(std::make_tuple(shape.X1, shape.Y1, shape.X2, shape.Y2), std::make_tuple(35.0f, 15.0f, 65.0f, 45.0f));
+    EXPECT_EQ(Doc().History.EntryDescription(0), "Create SVG Path (SVG Path)");
+    EXPECT_FALSE(vm_->ActiveSvgSession()->Scene());
+
+    // A locked layer refuses both ends and the mode stays.
+    Doc().Layers.back()->Locked = true;
+    Command("AcceptSvgEditCommand");
+    EXPECT_EQ(vm_->StatusMessage(), "Cannot commit: the layer is locked or the object is no longer editable");
+    EXPECT_TRUE(vm_->IsSvgEditMode());
+    Command("CancelSvgEditCommand");
+    EXPECT_EQ(vm_->StatusMessage(), "Cannot discard: the layer is locked; unlock it and try again");
+    EXPECT_TRUE(vm_->IsSvgEditMode());
+    Doc().Layers.back()->Locked = false;
+    Command("CancelSvgEditCommand");
+    EXPECT_FALSE(vm_->IsSvgEditMode());
+    EXPECT_EQ(Doc().Layers.size(), layers + 1) << "the new layer is its own step and stays";
+
+    // Undoing the new layer under an open session leaves nothing to commit:
+    // the session goes instead of holding the document.
+    vm_->Undo();
+    ASSERT_EQ(Doc().Layers.size(), layers);
+    Command("EnterSvgEditCommand");
+    ASSERT_TRUE(vm_->IsSvgEditMode());
+    vm_->Undo();
+    ASSERT_EQ(Doc().Layers.size(), layers);
+    Command("AcceptSvgEditCommand");
+    EXPECT_EQ(vm_->StatusMessage(), "The SVG edit ended: its layer or shape is no longer in the document");
+    EXPECT_FALSE(vm_->IsSvgEditMode());
+    EXPECT_FALSE(tab->SvgSession);
+}
+
+TEST_F(SvgEditModeTest, SavesCommitTheSessionFirstClosingDiscardsItAndEachTabKeepsItsMode) {
+    auto tab = OpenSuiteFile();
+    EnterWithSquareSelected();
+    ASSERT_TRUE(vm_->ScaleSelection(50.0f, 50.0f));
+    // Geometry changes of the document wait for the session.
+    Run(vm_->OpenCanvasSizeDialog());
+    EXPECT_EQ(vm_->StatusMessage(), "Commit or discard the SVG edit before you change the canvas size");
+    Run(vm_->OpenImageSizeDialog());
+    EXPECT_EQ(vm_->StatusMessage(), "Commit or discard the SVG edit before you resize the image");
+    vm_->DuplicateWithOffset();
+    EXPECT_EQ(vm_->StatusMessage(), "Commit or discard the SVG edit before you duplicate a shape");
+
+    // Another tab has its own mode; coming back finds the session again.
+    const auto session = vm_->ActiveSvgSession();
+    auto other = OpenEmptyTab(10, 10);
+    EXPECT_FALSE(vm_->IsSvgEditMode());
+    EXPECT_FALSE(vm_->ActiveSvgSession());
+    vm_->ActivateEngineFromDock(tab->Engine());
+    EXPECT_TRUE(vm_->IsSvgEditMode());
+    EXPECT_EQ(vm_->ActiveSvgSession(), session);
+
+    // A locked layer stops the save before anything is written.
+    Layer& layer = *tab->Engine()->Engine().MutableDocument().Layers[0];
+    layer.Locked = true;
+    const std::string path = (folder_.Path() / "edited.zamo").string();
+    host_.SavePaths.push_back(path);
+    Run(vm_->SaveAsExecuteAsync());
+    EXPECT_EQ(vm_->StatusMessage(), "Cannot save: the SVG layer is locked or the object is no longer editable");
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_TRUE(vm_->IsSvgEditMode());
+    // Unlocked, the save commits the session as one step, then writes.
+    layer.Locked = false;
+    host_.SavePaths.push_back(path);
+    Run(vm_->SaveAsExecuteAsync());
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_FALSE(vm_->IsSvgEditMode());
+    ASSERT_EQ(Doc().History.EntryCount(), 1);
+    EXPECT_EQ(Doc().History.EntryDescription(0), "Edit object");
+
+    // A pending edit on a saved document still asks before closing, and a
+    // discard puts the shapes back before the tab goes.
+    EnterWithSquareSelected();
+    const auto pending = vm_->ActiveSvgSession();
+    ASSERT_TRUE(vm_->ScaleSelection(30.0f, std::nullopt));
+    EXPECT_TRUE(vm_->HasBlockingUnsavedWork(tab.get()));
+    host_.SaveChoices.push_back(SaveChoice::Discard);
+    EXPECT_TRUE(Run(vm_->CloseSpecificDocumentAsync(tab)));
+    EXPECT_TRUE(pending->IsClosed());
+    EXPECT_FALSE(tab->SvgSession);
+}
+
+TEST_F(SvgEditModeTest, ClicksPickTheObjectUnderThePointerAndShiftTogglesIt) {
+    OpenSuiteFile();
+    Command("EnterSvgEditCommand");
+    const Guid square = NodeBySvgId("rect1"), frame = NodeBySvgId("frame");
+    const struct {
+        float X, Y;
+        bool Additive;
+        std::vector<Guid> Selected;
+    } clicks[] = {
+        {100, 100, false, {square}},         // inside the fill, below five groups
+        {2, 100, true, {square, frame}},     // on the frame's outline, added
+        {100, 100, false, {square, frame}},  // a selected object keeps the selection
+        {2, 100, true, {square}},            // Shift on a selected object removes it
+        {10, 100, true, {}},                 // empty canvas clears, Shift or not
+        {2, 100, false, {frame}},
+    };
+    for (const auto& c : clicks) {
+        vm_->SelectSvgObjectAt(c.X, c.Y, 1, c.Additive);
+        EXPECT_EQ(Session().SelectedObjects(), c.Selected) << c.X << ", " << c.Y;
+    }
+    // The paint fields follow the one selected object.
+    EXPECT_TRUE(vm_->CanEditSvgObjectPaint());
+    EXPECT_FALSE(vm_->SvgObjectFill());
+    EXPECT_EQ(vm_->SvgObjectStrokeColor(), (Rgba{0, 0, 0, 255}));
+    vm_->SelectSvgObjectAt(100, 100, 1, true);
+    EXPECT_FALSE(vm_->CanEditSvgObjectPaint());
+    EXPECT_EQ(vm_->SvgObjectPaintExplanation(), "Select a single SVG object to edit its fill and outline.");
+}
+
+TEST_F(SvgEditModeTest, ScalingTheSelectionAnchorsItsTopLeftAndRefusesWhatChangesNothing) {
+    OpenSuiteFile();
+    EnterWithSquareSelected();
+    const int32_t revision = Session().Revision();
+    for (std::optional<float> width : {std::optional<float>(0.0f), std::optional<float>(-1.0f),
+                                       std::optional<float>(Inf), std::optional<float>(160.0f), std::optional<float>()})
+        EXPECT_FALSE(vm_->ScaleSelection(width, std::nullopt)) << width.value_or(-99);
+    EXPECT_EQ(Session().Revision(), revision);
+
+    ASSERT_TRUE(vm_->ScaleSelection(320.0f, std::nullopt));
+    svg::SvgBounds box = MainViewModel::SvgSelectionBounds(Session());
+    EXPECT_FLOAT_EQ(box.MinX, 20);
+    EXPECT_FLOAT_EQ(box.MaxX, 340);
+    EXPECT_FLOAT_EQ(box.MinY, 20);
+    EXPECT_FLOAT_EQ(box.MaxY, 180);
+    EXPECT_EQ(Session().HistoryLabel(), "Edit object");
+    ASSERT_TRUE(vm_->ScaleSelection(std::nullopt, 40.0f));
+    box = MainViewModel::SvgSelectionBounds(Session());
+    EXPECT_FLOAT_EQ(box.MaxY, 60);
+    // Without a selection there is nothing to scale.
+    vm_->SelectSvgObjectAt(10, 100, 1, false);
+    EXPECT_FALSE(vm_->ScaleSelection(10.0f, 10.0f));
+}
+
+TEST_F(SvgEditModeTest, PasteStyleAndSizeSayWhatIsMissingInOrder) {
+    const char* noSession[] = {"Paste style needs an open scene selection: enter SVG edit mode and select objects",
+                               "Paste size needs an open scene selection: enter SVG edit mode and select objects"};
+    const char* flat[] = {"Paste style needs a scene selection; this shape is edited as a flat path",
+                          "Paste size needs a scene selection; this shape is edited as a flat path"};
+    const char* empty[] = {"Select objects to paste the style onto", "Select objects to paste the size onto"};
+    const char* commands[] = {"PasteSvgStyleCommand", "PasteSvgSizeCommand"};
+    auto expect = [&](const char* const(&texts)[2]) {
+        for (int i = 0; i < 2; ++i) {
+            Command(commands[i]);
+            EXPECT_EQ(vm_->StatusMessage(), texts[i]);
+        }
+    };
+    OpenEmptyTab(40, 40);
+    CopyShape(Rect(1, 1, 5, 5, true, 0));
+    expect(noSession);
+    Command("EnterSvgEditCommand");  // a new flat path
+    expect(flat);
+    Command("CancelSvgEditCommand");
+
+    OpenSuiteFile();
+    Command("EnterSvgEditCommand");
+    expect(empty);
+    ASSERT_TRUE(vm_->SelectSvgObjectAt(100, 100, 1, false));
+    MainViewModel::Clipboard().Clear();
+    const char* nothing[] = {"No style on the clipboard: copy a vector object first",
+                             "Clipboard is empty: copy something to paste its size"};
+    expect(nothing);
+    // A shape that neither fills nor strokes has no style to give.
+    CopyShape(Rect(1, 1, 5, 5, false, 0));
+    Command("PasteSvgStyleCommand");
+    EXPECT_EQ(vm_->StatusMessage(), "The clipboard object paints nothing, so there is no style to paste");
+    EXPECT_FALSE(Session().IsDirty());
+}
+
+TEST_F(SvgEditModeTest, APastedStyleRepaintsTheSelectionAndAPastedSizeResizesIt) {
+    OpenSuiteFile();
+    CopyShape(Rect(10.5f, 5, 20.25f, 25, true, 3));
+    const std::vector<uint8_t> opened = Doc().Layers.at(0)->Pixels;
+    const int32_t steps = Doc().History.EntryCount();
+    EnterWithSquareSelected();
+    const Guid square = NodeBySvgId("rect1");
+
+    Command("PasteSvgStyleCommand");
+    EXPECT_EQ(vm_->StatusMessage(), "Pasted style onto 1 object(s)");
+    const svg::SvgSceneStyle& style = Session().Scene()->FindNode(square)->Style;
+    EXPECT_TRUE(style.Fill.PaintsLike(svg::SvgPaint::Solid(Rgba{200, 10, 20, 255})));
+    EXPECT_TRUE(style.Stroke.PaintsLike(svg::SvgPaint::Solid(Rgba{0, 0, 240, 255})));
+    EXPECT_EQ(style.StrokeWidth, 3.0f);
+    EXPECT_EQ(vm_->SvgObjectFillColor(), (Rgba{200, 10, 20, 255})) << "the paint fields are reloaded";
+    EXPECT_NE(Doc().Layers[0]->Pixels, opened) << "the document shows the new paint at once";
+    Command("PasteSvgStyleCommand");
+    EXPECT_EQ(vm_->StatusMessage(), "Nothing changed: the selection already paints like the clipboard");
+
+    // The copied shapes span 10.5 to 20.25 across and 5 to 25 down.
+    Command("PasteSvgSizeCommand");
+    EXPECT_EQ(vm_->StatusMessage(), "Pasted size 9.75\u00D720");
+    const svg::SvgBounds box = MainViewModel::SvgSelectionBounds(Session());
+    EXPECT_NEAR(box.MaxX - box.MinX, 9.75f, 1e-4);
+    EXPECT_NEAR(box.MaxY - box.MinY, 20.0f, 1e-4);
+    Command("PasteSvgSizeCommand");
+    EXPECT_EQ(vm_->StatusMessage(), "The selection already has that size");
+    // A raster copy gives its pixel size.
+    MainViewModel::Clipboard().StoreRaster(std::vector<uint8_t>(64 * 32 * 4, 255), 64, 32, 0, 0, Guid::NewGuid());
+    Command("PasteSvgSizeCommand");
+    EXPECT_EQ(vm_->StatusMessage(), "Pasted size 64\u00D732");
+
+    Command("AcceptSvgEditCommand");
+    ASSERT_EQ(Doc().History.EntryCount(), steps + 1) << "the whole session is one step";
+    vm_->Undo();
+    EXPECT_EQ(Doc().Layers[0]->Pixels, opened);
+}
+
+TEST_F(SvgEditModeTest, CommandsNotBuiltYetSaySoAndTheModeKeysStayOff) {
+    OpenSuiteFile();
+    Command("EnterSvgEditCommand");
+    for (const char* name : {"GroupSvgSelectionCommand", "FlattenSvgSceneCommand", "OpenSvgTransformDialogCommand"}) {
+        vm_->SetStatusMessage("");
+        Command(name);
+        EXPECT_EQ(vm_->StatusMessage(), "SVG editing is not available yet") << name;
+    }
+    EXPECT_FALSE(vm_->CanSvgModeKey());
+    EXPECT_FALSE(vm_->SvgEscapeLadderCommand().CanExecute({}));
+}
+
+}  // namespace
+}  // namespace zamo

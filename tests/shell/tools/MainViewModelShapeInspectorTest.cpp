@@ -1,0 +1,194 @@
+#include <variant>
+
+#include <gtest/gtest.h>
+
+#include "engine/Engine.h"
+#include "shell/tools/MainViewModelToolsTestSupport.h"
+
+namespace zamo {
+namespace {
+
+class MainViewModelShapeInspectorTest : public test::ToolsViewModelTest {
+protected:
+    // A diagram layer: a hexagon, a five-point star, a connector and a free
+    // path, in that order.
+    void SetUp() override {
+        vm_ = MakeViewModel();
+        engine_ = OpenDocument(*vm_, 120, 80);
+        engine_->AddVectorLayer("Diagram");
+        PolygonShape hexagon;
+        hexagon.Name = "Hex", hexagon.X1 = 10, hexagon.Y1 = 10, hexagon.X2 = 40, hexagon.Y2 = 30;
+        hexagon.Stroke = 3, hexagon.Color = {255, 0, 0, 255}, hexagon.FillColor = {0, 0, 255, 128};
+        hexagon.Hardness = 0.25f, hexagon.Label.Text = "start";
+        engine_->AddVectorShape(hexagon);
+        StarShape star;
+        star.X1 = 50, star.Y1 = 10, star.X2 = 70, star.Y2 = 30;
+        engine_->AddVectorShape(star);
+        ConnectorShape link;
+        link.Name = "Link", link.X1 = 40, link.Y1 = 20, link.X2 = 50, link.Y2 = 20;
+        link.Routing = ConnectorRoutingKind::Smooth, link.TargetMarker = ConnectorMarkerKind::Diamond;
+        engine_->AddVectorShape(link);
+        FreePathShape path;
+        path.X1 = 5, path.Y1 = 50, path.X2 = 30, path.Y2 = 70;
+        engine_->AddVectorShape(path);
+        ASSERT_EQ(Shapes().size(), 4u);
+    }
+
+    const std::vector<VectorShape>& Shapes() const {
+        const Document& doc = engine_->Engine().GetDocument();
+        return std::get<VectorData>(doc.Layers[static_cast<size_t>(doc.ActiveLayerIndex)]->Data).Shapes;
+    }
+    const VectorShapeBase& Base(size_t i) const { return ShapeBase(Shapes()[i]); }
+    int32_t HistoryEntries() const { return engine_->Engine().GetDocument().History.Current(); }
+
+    std::unique_ptr<MainViewModel> vm_;
+    std::shared_ptr<EngineService> engine_;
+};
+
+TEST_F(MainViewModelShapeInspectorTest, SelectingAShapeLoadsItsValuesWithoutChangingIt) {
+    const int32_t before = HistoryEntries();
+    const std::vector<VectorShape> drawn = Shapes();
+    vm_->VectorShapeSelectionChangedCommand().Execute(int32_t{0});
+
+    EXPECT_EQ(vm_->SelectedVectorShapeIndex(), 0);
+    EXPECT_EQ(vm_->SelectedVectorShapeName(), "Hex");
+    EXPECT_TRUE(vm_->IsPolygonShapeSelected());
+    EXPECT_FALSE(vm_->IsStarShapeSelected());
+    EXPECT_EQ(vm_->SelectedShapeSides(), 6);
+    EXPECT_DOUBLE_EQ(vm_->ShapeStrokeSize(), 3);
+    EXPECT_EQ(vm_->ShapeStrokeColor(), 0xFFFF0000u);
+    EXPECT_EQ(vm_->ShapeFillColor(), 0x800000FFu);
+    EXPECT_DOUBLE_EQ(vm_->ShapeHardness(), 25);
+    EXPECT_EQ(vm_->ShapeLabelText(), "start");
+    EXPECT_DOUBLE_EQ(vm_->SelectedShapeX2(), 40);
+    EXPECT_DOUBLE_EQ(vm_->SelectedShapeY2(), 30);
+    ASSERT_EQ(vm_->VectorShapes().size(), 4u);
+    EXPECT_EQ(vm_->VectorShapes()[1].Name, "Shape 2");
+    EXPECT_EQ(vm_->SelectedVectorShapeRowIndex(), 0);
+
+    // Loading wrote nothing back: no edit, no history entry.
+    EXPECT_EQ(HistoryEntries(), before);
+    EXPECT_EQ(Shapes(), drawn);
+
+    // The connector's routing and marker come with it.
+    vm_->VectorShapeSelectionChangedCommand().Execute(int32_t{2});
+    EXPECT_EQ(vm_->ConnectorRoutingIndex(), 1);
+    EXPECT_EQ(vm_->ConnectorTargetMarkerIndex(), 3);
+    EXPECT_EQ(HistoryEntries(), before);
+
+    // Nothing selected clears the rows.
+    vm_->VectorShapeSelectionChangedCommand().Execute(int32_t{-1});
+    EXPECT_EQ(vm_->SelectedVectorShapeIndex(), -1);
+    EXPECT_TRUE(vm_->VectorShapes().empty());
+    EXPECT_EQ(vm_->SelectedVectorShapeName(), "");
+}
+
+TEST_F(MainViewModelShapeInspectorTest, EachEditIsOneUndoableChangeOfTheSelectedShape) {
+    vm_->VectorShapeSelectionChangedCommand().Execute(int32_t{0});
+    const int32_t before = HistoryEntries();
+    const VectorShape original = Shapes()[0];
+
+    vm_->SetShapeStrokeColor(0xFF00FF00u);
+    EXPECT_EQ(Base(0).Color, (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(HistoryEntries(), before + 1);
+    // Only the selected shape changed.
+    EXPECT_EQ(Base(1).Color, (Rgba{0, 0, 0, 0}));
+
+    vm_->SetShapeLabelText("begin");
+    EXPECT_EQ(Base(0).Label.Text, "begin");
+    EXPECT_EQ(HistoryEntries(), before + 2);
+
+    // The count keeps what was typed; the shape gets at most 100 sides.
+    vm_->SetSelectedShapeSides(200);
+    EXPECT_EQ(vm_->SelectedShapeSides(), 200);
+    EXPECT_EQ(vm_->StatusMessage(), "Polygon sides: 200");
+    EXPECT_EQ(std::get<PolygonShape>(Shapes()[0]).Sides, 100u);
+    EXPECT_EQ(HistoryEntries(), before + 3);
+
+    vm_->SetSelectedShapeX2(60);
+    EXPECT_EQ(vm_->StatusMessage(), "Shape X2 updated");
+    EXPECT_FLOAT_EQ(Base(0).X2, 60);
+    EXPECT_EQ(HistoryEntries(), before + 4);
+
+    // Undo takes back one edit at a time, and the inspector follows.
+    engine_->Undo();
+    EXPECT_FLOAT_EQ(Base(0).X2, 40);
+    EXPECT_DOUBLE_EQ(vm_->SelectedShapeX2(), 40);
+    for (int i = 0; i < 3; ++i) engine_->Undo();
+    EXPECT_EQ(Shapes()[0], original);
+    EXPECT_EQ(vm_->ShapeStrokeColor(), 0xFFFF0000u);
+    EXPECT_EQ(vm_->SelectedShapeSides(), 6);
+}
+
+TEST_F(MainViewModelShapeInspectorTest, FieldsThatDoNotApplyToTheShapeChangeOnlyTheProperty) {
+    const struct {
+        int32_t Shape;
+        void (*Edit)(MainViewModel&);
+    } cases[] = {
+        // A free path has no box to type.
+        {3, [](MainViewModel& vm) { vm.SetSelectedShapeX1(1); }},
+        // Nothing selected: every field is the next shape's setting only.
+        {-1, [](MainViewModel& vm) { vm.SetSelectedShapeSides(9); }},
+        {-1, [](MainViewModel& vm) { vm.SetShapeStrokeColor(0xFF123456u); }},
+        {-1, [](MainViewModel& vm) { vm.SetConnectorRoutingIndex(1); }},
+        // The marker and routing belong to connectors.
+        {0, [](MainViewModel& vm) { vm.SetConnectorTargetMarkerIndex(0); }},
+    };
+    for (const auto& c : cases) {
+        vm_->VectorShapeSelectionChangedCommand().Execute(c.Shape);
+        const std::vector<VectorShape> drawn = Shapes();
+        const int32_t before = HistoryEntries();
+        c.Edit(*vm_);
+        EXPECT_EQ(Shapes(), drawn) << c.Shape;
+        EXPECT_EQ(HistoryEntries(), before) << c.Shape;
+    }
+}
+
+TEST_F(MainViewModelShapeInspectorTest, ConnectorMarkerAndRoutingFollowTheirIndexes) {
+    vm_->VectorShapeSelectionChangedCommand().Execute(int32_t{2});
+    const auto marker = [&] { return std::get<ConnectorShape>(Shapes()[2]).TargetMarker; };
+    const struct {
+        int32_t Index;
+        ConnectorMarkerKind Marker;
+    } cases[] = {{0, ConnectorMarkerKind::None},
+                 {1, ConnectorMarkerKind::OpenArrow},
+                 {7, ConnectorMarkerKind::FilledArrow},
+                 {3, ConnectorMarkerKind::Diamond}};
+    for (const auto& c : cases) {
+        vm_->SetConnectorTargetMarkerIndex(c.Index);
+        EXPECT_EQ(marker(), c.Marker) << c.Index;
+    }
+    vm_->SetConnectorRoutingIndex(0);
+    EXPECT_EQ(std::get<ConnectorShape>(Shapes()[2]).Routing, ConnectorRoutingKind::Orthogonal);
+
+    vm_->SetLayerConnectable(true);
+    EXPECT_TRUE(engine_->Engine().GetLayerConnectable(engine_->Engine().ActiveLayerId()));
+
+    // A locked layer keeps its connectors as they are.
+    const Document& doc = engine_->Engine().GetDocument();
+    engine_->Engine().MutableDocument().Layers[static_cast<size_t>(doc.ActiveLayerIndex)]->Locked = true;
+    vm_->SetConnectorRoutingIndex(1);
+    EXPECT_EQ(std::get<ConnectorShape>(Shapes()[2]).Routing, ConnectorRoutingKind::Orthogonal);
+}
+
+TEST_F(MainViewModelShapeInspectorTest, TheShapeRowsSelectAndALayerChangeForgetsTheShape) {
+    vm_->VectorShapeSelectionChangedCommand().Execute(int32_t{0});
+    vm_->SetSelectedVectorShapeRowIndex(1);
+    EXPECT_EQ(vm_->SelectedVectorShapeIndex(), 1);
+    EXPECT_TRUE(vm_->IsStarShapeSelected());
+    EXPECT_EQ(vm_->SelectedShapeStarPoints(), 5);
+
+    vm_->SetSelectedShapeStarPoints(8);
+    EXPECT_EQ(std::get<StarShape>(Shapes()[1]).Points, 8u);
+    EXPECT_EQ(vm_->StatusMessage(), "Star points: 8");
+
+    // Another layer row: the shape is no longer selected.
+    const int32_t other = vm_->SelectedLayerIndex() == 0 ? 1 : 0;
+    vm_->SetSelectedLayerIndex(other);
+    EXPECT_EQ(vm_->SelectedVectorShapeIndex(), -1);
+    EXPECT_FALSE(vm_->IsStarShapeSelected());
+    EXPECT_TRUE(vm_->VectorShapes().empty());
+}
+
+}  // namespace
+}  // namespace zamo

@@ -1,0 +1,242 @@
+#include <cmath>
+#include <limits>
+
+#include "shell/tools/MainViewModelToolsTestSupport.h"
+
+namespace zamo {
+namespace {
+
+using test::ToolsViewModelTest;
+namespace text = ToolSettingsText;
+
+class MainViewModelToolSettingsTest : public ToolsViewModelTest {};
+
+TEST_F(MainViewModelToolSettingsTest, RecolorSampleSizeFromButtonsAndSlider) {
+    auto vm = MakeViewModel();
+    struct Case {
+        const char* parameter;
+        uint32_t size;
+    };
+    // Each parameter starts from 7, so "unchanged" shows as 7.
+    const Case commands[] = {{"0", 1},    {"2", 3}, {"9", 9}, {"32", 31}, {"-3", 31},        {" 5 ", 5},
+                             {"+11", 11}, {"x", 7}, {"", 7},  {"5x", 7},  {"99999999999", 7}};
+    for (const Case& c : commands) {
+        SCOPED_TRACE(c.parameter);
+        vm->SetRecolorSampleSize(7);
+        vm->RecolorSetSampleSizeCommand().Execute(CommandParameter{std::string(c.parameter)});
+        EXPECT_EQ(vm->RecolorSampleSize(), c.size);
+    }
+    const std::pair<double, uint32_t> display[] = {{4, 5}, {30, 31}, {1e10, 31},        {2.9, 3}, {0.5, 7},
+                                                   {0, 7}, {-4, 7},  {std::nan(""), 7}, {1, 1}};
+    for (const auto& [value, size] : display) {
+        SCOPED_TRACE(value);
+        vm->SetRecolorSampleSize(7);
+        vm->SetRecolorSampleSizeDisplay(value);
+        EXPECT_EQ(vm->RecolorSampleSize(), size);
+        EXPECT_EQ(vm->RecolorSampleSizeDisplay(), size);
+    }
+}
+
+TEST_F(MainViewModelToolSettingsTest, CloneAndRecolorConfigurationsInTheEnginesUnits) {
+    auto vm = MakeViewModel();
+    vm->SetCloneOpacity(150);
+    vm->SetCloneSourceScale(5);
+    vm->SetCloneSize(0);
+    vm->SetCloneSmooth(std::nan(""));
+    vm->SetCloneVariationAmount(40);
+    CloneConfig clone = vm->BuildCloneConfig();
+    EXPECT_EQ(clone.Opacity, 1.0f);
+    EXPECT_FLOAT_EQ(clone.SourceScale, 0.1f);
+    EXPECT_EQ(clone.Size, 1.0f);
+    EXPECT_EQ(clone.Smooth, 0.0f) << "NaN reaches the engine as nothing";
+    EXPECT_EQ(clone.VariationAmount, 0.0f) << "no variation while Color Variation is off";
+    vm->SetCloneColorVariation(true);
+    vm->SetCloneSourceScale(5000);
+    clone = vm->BuildCloneConfig();
+    EXPECT_FLOAT_EQ(clone.VariationAmount, 0.4f);
+    EXPECT_FLOAT_EQ(clone.SourceScale, 10.0f);
+
+    vm->SetRecolorOpacity(-20);
+    vm->SetRecolorTolerance(59.5);
+    vm->SetRecolorSize(-3);
+    vm->SetRecolorFloodMode(true);
+    const RecolorConfig recolor = vm->BuildRecolorConfig();
+    EXPECT_EQ(recolor.Opacity, 0.0f);
+    EXPECT_FLOAT_EQ(recolor.Tolerance, 0.595f);
+    EXPECT_EQ(recolor.Size, 1.0f);
+    EXPECT_EQ(recolor.Mode, 1);
+    vm->SetRecolorFloodMode(false);
+    EXPECT_EQ(vm->RecolorMode(), 1) << "writing false to a mode does nothing";
+}
+
+TEST_F(MainViewModelToolSettingsTest, NoticeTextsByErrorKind) {
+    const std::pair<int32_t, const char*> clone[] = {{0, "Select a source before painting"},
+                                                     {1, "Source point is outside the canvas"},
+                                                     {2, "Active layer is not an editable raster layer"},
+                                                     {3, "Clone Stamp does not support editing layer masks"},
+                                                     {4, "A Clone Stamp stroke is already active"},
+                                                     {5, "Clone Stamp stroke is not active"},
+                                                     {6, "Canvas and raster layer dimensions differ"},
+                                                     {7, "Engine library failure"},
+                                                     {-1, "Engine library failure"}};
+    for (const auto& [kind, message] : clone) EXPECT_EQ(text::CloneErrorMessage(kind), message) << kind;
+    const std::pair<int32_t, const char*> recolor[] = {{0, "Recolor needs an unlocked raster layer."},
+                                                       {1, "Layer size does not match the canvas."},
+                                                       {2, "A recolor stroke is already in progress."},
+                                                       {3, "No recolor stroke is active."},
+                                                       {9, "9"}};
+    for (const auto& [kind, message] : recolor) EXPECT_EQ(text::RecolorErrorMessage(kind), message) << kind;
+
+    EXPECT_EQ(text::CloneSourceStatus(std::nullopt, false), "No source selected");
+    EXPECT_EQ(text::CloneSourceStatus(std::pair{12.5, 7.4}, false), "Source: (13, 7)");
+    EXPECT_EQ(text::CloneSourceStatus(std::pair{3.0, 4.0}, true), "Source: (3, 4) \u00B7 aligned target set");
+}
+
+TEST_F(MainViewModelToolSettingsTest, RecolorSourceLockAndClear) {
+    auto vm = MakeViewModel();
+    EXPECT_FALSE(vm->RecolorHasSource());
+    EXPECT_EQ(vm->RecolorSourceLabel(), "auto (click point)");
+    vm->SetRecolorNotice("No recolor stroke is active.");
+    vm->LockRecolorSource(0x001A2B3Cu);
+    EXPECT_EQ(vm->RecolorSourceColor(), 0xFF1A2B3Cu);
+    EXPECT_EQ(vm->RecolorSourceLabel(), "#1A2B3C");
+    EXPECT_EQ(vm->StatusMessage(), "Recolor source set to #1A2B3C");
+    EXPECT_FALSE(vm->RecolorHasNotice());
+    // An opaque white source is a source: only alpha 0 with white is none.
+    vm->SetRecolorSourceColor(0xFFFFFFFFu);
+    EXPECT_TRUE(vm->RecolorHasSource());
+    vm->RecolorClearSourceCommand().Execute(CommandParameter{});
+    EXPECT_FALSE(vm->RecolorHasSource());
+    EXPECT_EQ(vm->StatusMessage(), "Recolor source cleared");
+}
+
+TEST_F(MainViewModelToolSettingsTest, TextFontFollowsTheDocumentsFamilies) {
+    EXPECT_EQ(text::ResolveDefaultTextFont({"Liberation Mono", "DejaVu Sans"}), "DejaVu Sans");
+    EXPECT_EQ(text::ResolveDefaultTextFont({"zeta", "Alpha", "beta"}), "Alpha");
+    EXPECT_EQ(text::ResolveDefaultTextFont({"dejavu sans", "ARIAL"}), "ARIAL") << "Arial is preferred over DejaVu";
+    EXPECT_EQ(text::ResolveDefaultTextFont({}), "");
+    EXPECT_EQ(text::SortedFontFamilies({"b", "", "A", "a", "C"}), (std::vector<std::string>{"A", "b", "C"}));
+
+    auto vm = MakeViewModel();
+    vm->TextFontFamilies = [] { return std::vector<std::string>{"Liberation Mono", "DejaVu Sans"}; };
+    vm->RefreshTextFontOptions();
+    EXPECT_TRUE(vm->TextFontOptions().empty()) << "no document, no families";
+    EXPECT_EQ(vm->TextToolFont(), "");
+    auto engine = OpenDocument(*vm);
+    EXPECT_EQ(vm->TextFontOptions(), (std::vector<std::string>{"DejaVu Sans", "Liberation Mono"}));
+    EXPECT_EQ(vm->TextToolFont(), "DejaVu Sans");
+    vm->SetTextToolFont("liberation MONO");
+    vm->RefreshTextFontOptions();
+    EXPECT_EQ(vm->TextToolFont(), "Liberation Mono") << "the listed spelling, so the font box finds it";
+}
+
+TEST_F(MainViewModelToolSettingsTest, CanvasOptionsKeepToTheToolsRanges) {
+    auto vm = MakeViewModel();
+    CanvasToolOptions options = vm->CurrentCanvasToolOptions();
+    EXPECT_EQ(options.FloodFillTolerance, 32);
+    EXPECT_EQ(options.MagicWandTolerance, 32);
+    EXPECT_TRUE(options.SelectionAntiAlias);
+    EXPECT_FLOAT_EQ(options.RedEyeTolerance, 0.2f);
+    vm->SetFloodFillTolerance(300);
+    vm->SetMagicWandTolerance(-5);
+    vm->SetGradientOpacity(150);
+    vm->SetGradientKind(1);
+    options = vm->CurrentCanvasToolOptions();
+    EXPECT_EQ(options.FloodFillTolerance, 255);
+    EXPECT_EQ(options.MagicWandTolerance, 0);
+    EXPECT_EQ(options.GradientOpacity, 1.0f);
+    EXPECT_EQ(options.GradientKind, 1);
+    EXPECT_TRUE(vm->IsGradientRadial());
+    vm->SetIsGradientRadial(false);
+    EXPECT_EQ(vm->GradientKind(), 1);
+    vm->SetIsGradientLinear(true);
+    EXPECT_EQ(vm->GradientKind(), 0);
+}
+
+TEST_F(MainViewModelToolSettingsTest, AntiAliasSurvivesARestartAndTheTolerancesDoNot) {
+    {
+        auto vm = MakeViewModel();
+        vm->SetSelectionAntiAlias(false);
+        vm->SetMagicWandTolerance(90);
+    }
+    auto restarted = MakeViewModel();
+    EXPECT_FALSE(restarted->SelectionAntiAlias());
+    EXPECT_EQ(restarted->MagicWandTolerance(), 32);
+}
+
+TEST_F(MainViewModelToolSettingsTest, ResetWithoutADocumentStillResetsAndKeepsTheUntouchedOptions) {
+    auto vm = MakeViewModel();
+    vm->SetEyedropperSampleSize(5);
+    vm->SetPolygonSides(9);
+    vm->SetStarPoints(7);
+    vm->SetSelectedCustomShapeIndex(4);
+    vm->SetShapeHardness(80);
+    vm->SetTransformSelectionScope(false);
+    vm->SetCloneAligned(false);
+    vm->SetRecolorNotice("x");
+    vm->SetRecolorSourceColor(0xFF102030u);
+    vm->SetSelectionContiguous(false);
+    vm->ResetToolSettingsCommand().Execute(CommandParameter{});
+    EXPECT_TRUE(vm->CloneAligned());
+    EXPECT_EQ(vm->RecolorNotice(), "");
+    EXPECT_FALSE(vm->RecolorHasSource());
+    EXPECT_TRUE(vm->SelectionContiguous());
+    EXPECT_EQ(vm->EyedropperSampleSize(), 5u);
+    EXPECT_EQ(vm->PolygonSides(), 9);
+    EXPECT_EQ(vm->StarPoints(), 7);
+    EXPECT_EQ(vm->SelectedCustomShapeIndex(), 4);
+    EXPECT_EQ(vm->ShapeHardness(), 80.0);
+    EXPECT_FALSE(vm->TransformSelectionScope());
+}
+
+TEST_F(MainViewModelToolSettingsTest, DerivedMembersAnnounceWithTheirSource) {
+    auto vm = MakeViewModel();
+    const auto announced = [&](std::string_view name) {
+        return std::find(changed_.begin(), changed_.end(), name) != changed_.end();
+    };
+    const std::pair<std::function<void()>, std::vector<const char*>> cases[] = {
+        {[&] { vm->SetIsTransformWholeLayerScope(true); }, {"TransformSelectionScope", "IsTransformWholeLayerScope"}},
+        {[&] { vm->SetRecolorMode(1); }, {"RecolorBrushMode", "RecolorFloodMode"}},
+        {[&] { vm->SetRecolorSampleSize(9); }, {"RecolorSampleSizeDisplay"}},
+        {[&] { vm->SetRecolorSourceColor(0xFF000000u); }, {"RecolorHasSource", "RecolorSourceLabel"}},
+        {[&] { vm->SetRecolorNotice("n"); }, {"RecolorHasNotice"}},
+        {[&] { vm->SetCloneNotice("n"); }, {"CloneHasNotice"}},
+        {[&] { vm->SetCloneHasSource(true); }, {"CloneSourceActionLabel", "CloneSourceStatus"}},
+        {[&] { vm->SetCloneSnapshotOnCtrlAltOnly(true); }, {"CloneSnapshotHint"}},
+        {[&] { vm->SetGradientKind(1); }, {"IsGradientLinear", "IsGradientRadial"}},
+        {[&] { vm->SetCurrentTool(ToolKind::MagicWand); }, {"IsClassicSelectTool", "IsCustomShapeTool"}},
+    };
+    for (const auto& [change, names] : cases) {
+        changed_.clear();
+        change();
+        for (const char* name : names) EXPECT_TRUE(announced(name)) << name;
+    }
+    EXPECT_FALSE(vm->TransformSelectionScope());
+    EXPECT_TRUE(vm->IsTransformWholeLayerScope());
+}
+
+TEST_F(MainViewModelToolSettingsTest, SvgPathSummaryLine) {
+    text::SvgPathSummary summary;
+    summary.SubPaths = 2;
+    summary.Nodes = 9;
+    summary.HasCurves = true;
+    summary.FeatureTokens = {"curve", "group"};
+    EXPECT_EQ(text::SvgModeStatus(summary), "2 path(s) \u00B7 9 node(s) \u00B7 curves \u00B7 curve, group");
+    summary.FullySupported = false;
+    summary.LossCount = 3;
+    summary.SkippedCount = 1;
+    EXPECT_EQ(text::SvgModeStatus(summary),
+              "2 path(s) \u00B7 9 node(s) \u00B7 curves \u00B7 curve, group \u00B7 3 loss(es) \u00B7 1 skipped");
+    EXPECT_EQ(text::SvgModeStatus({1, 4, false, {}, true, 0, 0}), "1 path(s) \u00B7 4 node(s) \u00B7 straight");
+}
+
+TEST_F(MainViewModelToolSettingsTest, CustomShapeNamesAreTheTemplateLibrarysOrder) {
+    const auto& names = text::CustomShapeNames();
+    EXPECT_EQ(names.size(), static_cast<size_t>(MainViewModel::BuiltInShapeTemplateCount));
+    EXPECT_EQ(names.front(), "arrow");
+    EXPECT_EQ(names[13], "right-triangle");
+    EXPECT_EQ(names.back(), "ring");
+}
+
+}  // namespace
+}  // namespace zamo

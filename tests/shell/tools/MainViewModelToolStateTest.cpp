@@ -1,0 +1,365 @@
+#include <cmath>
+#include <set>
+
+#include "shell/tools/CustomShapeLibraryStorage.h"
+#include "shell/tools/MainViewModelToolsTestSupport.h"
+#include "shell/tools/ToolKinds.h"
+
+namespace zamo {
+namespace {
+
+using MainViewModelToolStateTest = test::ToolsViewModelTest;
+
+TEST_F(MainViewModelToolStateTest, StartsWithTheBrushAndItsOption) {
+    auto vm = MakeViewModel();
+    EXPECT_EQ(vm->CurrentTool(), ToolKind::Brush);
+    ASSERT_TRUE(vm->SelectedToolOption().has_value());
+    EXPECT_EQ(vm->SelectedToolOption()->Kind, ToolKind::Brush);
+    EXPECT_EQ(vm->Tools().size(), 61u);
+    EXPECT_EQ(vm->ToolOptions().size(), 61u);
+    EXPECT_EQ(vm->ToolSlots().size(), 31u);
+    EXPECT_FALSE(vm->IsSpringLoadedToolActive());
+}
+
+// A tool change shows the tool's label as the status, translated by its
+// English text; the labels the views keep in English stay out of the tables.
+TEST_F(MainViewModelToolStateTest, EveryToolChangeStatusHasATranslation) {
+    std::set<std::string> english;
+    for (const auto& [key, text] : i18n_.LoadLanguageDictionary("en")) english.insert(text);
+    const std::set<std::string> keptEnglish{"Pencil / Pen", "Start/End", "Input/Output"};
+    for (ToolKind tool : ToolKinds::All()) {
+        const std::string label = ToolKinds::Label(tool);
+        if (keptEnglish.contains(label)) continue;
+        EXPECT_TRUE(english.contains(label)) << label;
+    }
+    auto vm = MakeViewModel();
+    vm->SetCurrentLanguage("de");
+    vm->SetCurrentTool(ToolKind::CloneStamp);
+    EXPECT_EQ(vm->StatusMessage(), "Kopierstempel");
+    vm->SetCurrentTool(ToolKind::PolygonSelect);
+    EXPECT_EQ(vm->StatusMessage(), "Polygonauswahl");
+}
+
+TEST_F(MainViewModelToolStateTest, AToolChangeShowsTheToolsOwnSizeAndNotifiesOnce) {
+    auto vm = MakeViewModel();
+    auto engine = OpenDocument(*vm);
+    changed_.clear();
+    vm->SetCurrentTool(ToolKind::Brush);
+    EXPECT_TRUE(changed_.empty()) << "the current tool again changes nothing";
+
+    vm->SetCurrentTool(ToolKind::Recolor);
+    EXPECT_EQ(vm->StrokeSize(), 40.0f);
+    EXPECT_EQ(vm->RecolorSize(), 40.0f);
+    EXPECT_EQ(vm->SelectedToolOption()->Kind, ToolKind::Recolor);
+    EXPECT_EQ(vm->StatusMessage(), "Recolor");
+    EXPECT_EQ(Tip(engine).Size, 40.0f) << "the brush is pushed after the size is shown";
+
+    vm->SetStrokeSize(25);
+    vm->SetCurrentTool(ToolKind::CloneStamp);
+    EXPECT_EQ(vm->StrokeSize(), 25.0f) << "the clone stamp leaves the size as it is";
+    EXPECT_EQ(vm->RecolorSize(), 25.0f) << "the size written under Recolor was its own";
+
+    vm->SetRedEyeOpacity(60);
+    changed_.clear();
+    vm->SetCurrentTool(ToolKind::RedEyeRemoval);
+    EXPECT_EQ(vm->StrokeSize(), 20.0f);
+    EXPECT_EQ(vm->BrushOpacity(), 60.0f);
+    const auto size = std::find(changed_.begin(), changed_.end(), "StrokeSize");
+    const auto opacity = std::find(changed_.begin(), changed_.end(), "BrushOpacity");
+    EXPECT_LT(size, opacity);
+    EXPECT_EQ(std::count(changed_.begin(), changed_.end(), "CurrentTool"), 1);
+    EXPECT_EQ(std::count(changed_.begin(), changed_.end(), "IsEraserTool"), 1);
+
+    vm->SetCurrentTool(ToolKind::VectorStar);
+    EXPECT_EQ(vm->StrokeSize(), 10.5f) << "a shape tool shows its stroke width";
+    vm->SetCurrentTool(ToolKind::SvgAddAnchor);
+    EXPECT_FALSE(vm->SelectedToolOption().has_value()) << "a kind outside the catalogue has no option";
+}
+
+TEST_F(MainViewModelToolStateTest, SelectingByNameTakesOnlyDefinedKinds) {
+    struct Case {
+        const char* text;
+        std::optional<ToolKind> selected;
+        std::optional<int32_t> recordedSlot;
+    };
+    const Case cases[] = {
+        {"Brush", ToolKind::Brush, 6},         {"Eraser", ToolKind::Eraser, 6},  {"Pen", ToolKind::Pen, std::nullopt},
+        {"brush", std::nullopt, std::nullopt}, {"8", ToolKind::Eraser, 6},       {"999", std::nullopt, std::nullopt},
+        {"-1", std::nullopt, std::nullopt},    {"", std::nullopt, std::nullopt}, {"Symmetry", ToolKind::Symmetry, 29},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto vm = MakeViewModel();
+        vm->SetCurrentTool(ToolKind::Move);
+        vm->SelectToolCommand().Execute(std::string(c.text));
+        EXPECT_EQ(vm->CurrentTool(), c.selected.value_or(ToolKind::Move));
+        for (int32_t slot : {1, 6, 24, 29, 30})
+            EXPECT_EQ(vm->GetSlotLastUsed(slot, ToolKind::Move), slot == c.recordedSlot ? *c.selected : ToolKind::Move);
+    }
+}
+
+TEST_F(MainViewModelToolStateTest, SubToolsRecordTheirSlotAndTheFamilyIconFollows) {
+    auto vm = MakeViewModel();
+    // Malformed text, a slot no flyout has, and a tool from another slot's
+    // flyout are all refused without recording anything.
+    for (const char* ignored : {"29", "a:b:c", "x:Brush", "29:brush", "29:Symmetry:", "99:Brush", "-1:Brush", "0:Move",
+                                "6:Symmetry", "29:Brush", "1:VectorGear", "28:SmartSelect"}) {
+        vm->SelectSubTool(ignored);
+        EXPECT_EQ(vm->CurrentTool(), ToolKind::Brush) << ignored;
+        for (int32_t slot : {-1, 0, 1, 6, 23, 24, 26, 27, 28, 29, 30, 99})
+            EXPECT_EQ(vm->GetSlotLastUsed(slot, ToolKind::Move), ToolKind::Move) << ignored << " " << slot;
+    }
+    vm->SelectSubToolCommand().Execute(std::string(" 29 :Symmetry"));
+    EXPECT_EQ(vm->CurrentTool(), ToolKind::Symmetry);
+    EXPECT_EQ(vm->GetSlotLastUsed(29, ToolKind::Move), ToolKind::Symmetry);
+    // Every slot takes the tools of its own flyout.
+    const std::pair<const char*, ToolKind> accepted[] = {{"23:VectorArrow", ToolKind::VectorArrow},
+                                                         {"23:VectorArrow4", ToolKind::VectorArrow4},
+                                                         {"26:AiObjectRemoval", ToolKind::AiObjectRemoval},
+                                                         {"27:VisionSelect", ToolKind::VisionSelect},
+                                                         {"28:FlowchartDelay", ToolKind::FlowchartDelay},
+                                                         {"30:LensCorrection", ToolKind::LensCorrection},
+                                                         {"6:Spray", ToolKind::Spray}};
+    for (const auto& [text, kind] : accepted) {
+        vm->SelectSubTool(text);
+        EXPECT_EQ(vm->CurrentTool(), kind) << text;
+        EXPECT_EQ(vm->GetSlotLastUsed(std::stoi(text), ToolKind::Move), kind) << text;
+    }
+
+    // A kind recorded for a family's slot shows until a member is current.
+    vm->SelectSubTool("1:MagicWand");
+    vm->SetCurrentTool(ToolKind::Brush);
+    EXPECT_EQ(vm->SelectFamilyIconSource(), ToolKinds::IconSource(ToolKinds::IconFile(ToolKind::MagicWand)));
+    vm->SetCurrentTool(ToolKind::PolygonSelect);
+    EXPECT_EQ(vm->SelectFamilyIconSource(), ToolKinds::IconSource("vector_polygon"));
+    EXPECT_EQ(vm->CurrentToolIconSource(), ToolKinds::IconSource("lasso"));
+    EXPECT_EQ(vm->TransformFamilyIconSource(), ToolKinds::IconSource(ToolKinds::IconFile(ToolKind::Symmetry)));
+    EXPECT_EQ(vm->RetouchFamilyIconSource(), ToolKinds::IconSource(ToolKinds::IconFile(ToolKind::CloneStamp)));
+}
+
+TEST_F(MainViewModelToolStateTest, TheCustomShapeToolTakesABuiltInTemplateIndex) {
+    auto vm = MakeViewModel();
+    for (const char* ignored : {"22", "-1", "x", ""}) {
+        vm->SelectCustomShapeToolCommand().Execute(std::string(ignored));
+        EXPECT_EQ(vm->CurrentTool(), ToolKind::Brush) << ignored;
+    }
+    vm->SelectCustomShapeTool("21");
+    EXPECT_EQ(vm->CurrentTool(), ToolKind::CustomShape);
+    EXPECT_EQ(vm->SelectedCustomShapeIndex(), 21);
+}
+
+TEST_F(MainViewModelToolStateTest, TheUsersShapeTemplatesFollowTheBuiltInsAndAreKeptInTheirFile) {
+    i18n_.Initialize("en");
+    test::TempFolder folder;
+    const std::filesystem::path path = folder.Path() / "custom-shapes.json";
+    auto vm = MakeViewModel();
+    vm->SetCustomShapeStorage(std::make_unique<CustomShapeLibraryStorage>(path));
+    int changes = 0;
+    const ScopedSubscription counting(vm->CustomShapesChanged, [&] { ++changes; });
+    const vector::CustomShapeTemplate tile{"tile", "Tile", "<svg/>", std::nullopt, 0, 0, 1, 1};
+    EXPECT_TRUE(vm->AddCustomShapeTemplates(std::span(&tile, 1)));
+    EXPECT_EQ(changes, 1);
+    vm->SelectCustomShapeTool("22");
+    EXPECT_EQ(vm->CurrentTool(), ToolKind::CustomShape);
+    EXPECT_EQ(vm->SelectedCustomShapeIndex(), 22);
+    // The library's refusal is the status; nothing changes.
+    EXPECT_FALSE(vm->AddCustomShapeTemplates(std::span(&tile, 1)));
+    EXPECT_EQ(vm->StatusMessage(),
+              "Custom shapes could not be added: Custom shape kind 'tile' already exists in the library.");
+    EXPECT_EQ(changes, 1);
+
+    // The next start finds it after the built-ins.
+    auto next = MakeViewModel();
+    next->SetCustomShapeStorage(std::make_unique<CustomShapeLibraryStorage>(path));
+    ASSERT_EQ(next->CustomShapes().Templates().size(), 23u);
+    EXPECT_EQ(next->CustomShapes().Templates()[22].Label, "Tile");
+    next->SelectCustomShapeTool("23");
+    EXPECT_EQ(next->CurrentTool(), ToolKind::Brush);
+
+    // A damaged file: what it allows is used and the status says what was left out.
+    test::WriteText(path, R"([{"Kind": "a", "Svg": "<svg/>"}, {"Kind": "a", "Svg": "<svg/>"}])");
+    auto damaged = MakeViewModel();
+    damaged->SetCustomShapeStorage(std::make_unique<CustomShapeLibraryStorage>(path));
+    ASSERT_EQ(damaged->CustomShapes().CustomTemplates().size(), 1u);
+    EXPECT_TRUE(damaged->StatusMessage().starts_with(
+        "Some custom shapes in custom-shapes.json could not be used and were left out: Custom shape kind 'a' already "
+        "exists in the library. The file as it was is kept as custom-shapes.json.unreadable-"))
+        << damaged->StatusMessage();
+
+    // A save that fails keeps the template for the session and says so.
+    test::WriteText(folder.Path() / "file", "x");
+    auto unsaved = MakeViewModel();
+    unsaved->SetCustomShapeStorage(std::make_unique<CustomShapeLibraryStorage>(folder.Path() / "file" / "shapes.json"));
+    EXPECT_TRUE(unsaved->AddCustomShapeTemplates(std::span(&tile, 1)));
+    EXPECT_TRUE(unsaved->StatusMessage().starts_with("Could not save the custom shapes: ")) << unsaved->StatusMessage();
+    EXPECT_NE(unsaved->CustomShapes().Find("tile"), nullptr);
+}
+
+TEST_F(MainViewModelToolStateTest, ASpringLoadedToolReturnsToTheFirstToolOnTheFirstEnd) {
+    auto vm = MakeViewModel();
+    vm->BeginSpringLoadedTool(ToolKind::Eyedropper);
+    vm->BeginSpringLoadedTool(ToolKind::Move);
+    EXPECT_TRUE(vm->IsSpringLoadedToolActive());
+    EXPECT_EQ(vm->CurrentTool(), ToolKind::Move);
+    vm->EndSpringLoadedTool();
+    EXPECT_EQ(vm->CurrentTool(), ToolKind::Brush);
+    vm->SetCurrentTool(ToolKind::Text);
+    vm->EndSpringLoadedTool();
+    EXPECT_EQ(vm->CurrentTool(), ToolKind::Text) << "a second end does nothing";
+
+    vm->IsTextInputFocused = true;
+    vm->BeginSpringLoadedTool(ToolKind::Eraser);
+    EXPECT_EQ(vm->CurrentTool(), ToolKind::Text);
+    EXPECT_FALSE(vm->IsSpringLoadedToolActive());
+}
+
+TEST_F(MainViewModelToolStateTest, TheQuickToolBarEditsTheCurrentToolsOwnSettings) {
+    struct Case {
+        ToolKind tool;
+        float size;
+        float opacity;
+        std::function<float(const MainViewModel&)> sizeOwner;
+        std::function<double(const MainViewModel&)> opacityOwner;
+        float expectedSize;
+        double expectedOpacity;
+    };
+    const Case cases[] = {
+        {ToolKind::Brush, 0.2f, 150, [](auto& vm) { return vm.StrokeSize(); },
+         [](auto& vm) { return vm.BrushOpacity(); }, 1, 100},
+        {ToolKind::VectorStar, 7, 30, [](auto& vm) { return static_cast<float>(vm.ShapeStrokeSize()); },
+         [](auto& vm) { return vm.BrushOpacity(); }, 7, 30},
+        {ToolKind::FlowchartProcess, 9, 30, [](auto& vm) { return vm.StrokeSize(); },
+         [](auto& vm) { return vm.BrushOpacity(); }, 9, 30},
+        {ToolKind::CloneStamp, 12, 150, [](auto& vm) { return vm.CloneSize(); },
+         [](auto& vm) { return vm.CloneOpacity(); }, 12, 100},
+        {ToolKind::SpotRemoval, 14, -5, [](auto& vm) { return vm.SpotRemovalSize(); },
+         [](auto& vm) { return vm.SpotRemovalOpacity(); }, 14, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ToolKinds::MemberName(c.tool));
+        auto vm = MakeViewModel();
+        vm->SetCurrentTool(c.tool);
+        vm->SetQuickToolSize(c.size);
+        vm->SetQuickToolOpacity(c.opacity);
+        EXPECT_EQ(c.sizeOwner(*vm), c.expectedSize);
+        EXPECT_EQ(c.opacityOwner(*vm), c.expectedOpacity);
+        EXPECT_EQ(vm->QuickToolSize(), c.expectedSize);
+    }
+}
+
+TEST_F(MainViewModelToolStateTest, StyleControlsFollowTheToolAndTheStyle) {
+    auto vm = MakeViewModel();
+    vm->SetBrushStyle(BrushStyle::Mixer);
+    EXPECT_TRUE(vm->IsSmudgeVisible());
+    EXPECT_FALSE(vm->IsAngleVisible());
+    EXPECT_FALSE(vm->IsRoundnessVisible());
+    vm->SetBrushStyle(BrushStyle::Oil);
+    EXPECT_TRUE(vm->IsSmudgeVisible() && vm->IsAngleVisible() && vm->IsRoundnessVisible());
+    EXPECT_TRUE(vm->AreStyleBrushControlsVisible());
+    vm->SetCurrentTool(ToolKind::Spray);
+    EXPECT_FALSE(vm->AreStyleBrushControlsVisible());
+    EXPECT_TRUE(vm->ShowSymmetrySection());
+    vm->SetCurrentTool(ToolKind::Move);
+    EXPECT_FALSE(vm->ShowSymmetrySection());
+}
+
+}  // namespace
+}  // namespace zamo
+
+namespace zamo {
+namespace {
+
+using MainViewModelSymmetryTest = test::ToolsViewModelTest;
+
+TEST_F(MainViewModelSymmetryTest, SymmetrySettingsReachTheEngineClamped) {
+    auto vm = MakeViewModel();
+    auto engine = OpenDocument(*vm, 120, 80);
+    vm->SetMirrorEnabled(true);
+    vm->SetMirrorAxisIndex(9);
+    vm->SetMirrorCount(40);
+    EXPECT_TRUE(engine->GetMirrorConfig().Enabled);
+    EXPECT_EQ(engine->GetMirrorConfig().Axis, MirrorAxis::Vertical);
+    EXPECT_EQ(engine->GetMirrorConfig().Count, 12);
+    vm->SetMirrorCount(0);
+    EXPECT_EQ(engine->GetMirrorConfig().Count, 1);
+    vm->SetMirrorAxisIndex(6);
+    EXPECT_EQ(engine->GetMirrorConfig().Axis, MirrorAxis::Kaleidoscope);
+    EXPECT_TRUE(vm->IsMirrorCountVisible());
+    vm->SetMirrorAxisIndex(2);
+    EXPECT_FALSE(vm->IsMirrorCountVisible());
+    vm->ResetMirrorCenterCommand().Execute(CommandParameter{});
+    EXPECT_EQ(vm->MirrorCenterX(), 60.0f);
+    EXPECT_EQ(vm->MirrorCenterY(), 40.0f);
+    EXPECT_EQ(engine->GetMirrorConfig().CenterX, 60.0f);
+    vm->SetCurrentTool(ToolKind::Move);
+    EXPECT_TRUE(vm->ShowSymmetrySection()) << "symmetry on shows its section with any tool";
+    EXPECT_EQ(MainViewModel::MirrorAxisNames().size(), 8u);
+}
+
+TEST_F(MainViewModelSymmetryTest, TheSymmetryToolCentresTheAxisWhereClicked) {
+    auto vm = MakeViewModel();
+    EXPECT_FALSE(vm->ApplySymmetryAt(10, 10));
+    EXPECT_EQ(vm->StatusMessage(), "Symmetry: open a document first.");
+    auto engine = OpenDocument(*vm, 240, 160);
+    vm->SetMirrorAxisIndex(3);
+    EXPECT_FALSE(vm->ApplySymmetryAt(10, 10));
+    EXPECT_EQ(vm->StatusMessage(),
+              "Symmetry tool supports Vertical, Horizontal, Both (Dual) and Diagonal \u2014 "
+              "choose one in the symmetry settings.");
+    EXPECT_FALSE(vm->MirrorEnabled());
+
+    vm->SetMirrorAxisIndex(2);
+    EXPECT_TRUE(vm->ApplySymmetryAt(120, 80.5));
+    EXPECT_EQ(vm->StatusMessage(), "Symmetry: dual axis at (120, 80.5) \u2014 paint with a brush to mirror strokes.");
+    EXPECT_TRUE(engine->GetMirrorConfig().Enabled);
+    EXPECT_EQ(engine->GetMirrorConfig().Axis, MirrorAxis::Both);
+    EXPECT_EQ(engine->GetMirrorConfig().CenterY, 80.5f);
+
+    EXPECT_FALSE(vm->ApplySymmetryAt(std::nan(""), 3));
+    EXPECT_TRUE(vm->StatusMessage().starts_with("Symmetry: ")) << vm->StatusMessage();
+}
+
+TEST_F(MainViewModelSymmetryTest, ToggleMirrorPicksAPaintingToolAndReports) {
+    auto vm = MakeViewModel();
+    vm->SetCurrentTool(ToolKind::Move);
+    vm->ToggleMirrorCommand().Execute(CommandParameter{});
+    EXPECT_TRUE(vm->MirrorEnabled());
+    EXPECT_EQ(vm->CurrentTool(), ToolKind::Brush);
+    EXPECT_EQ(vm->Left2TopActivePanel(), "ToolSettings");
+    EXPECT_EQ(vm->StatusMessage(),
+              "Symmetry Drawing Enabled (Vertical (Yans\u0131ma - Dikey)) \u2014 Shift+M to toggle, F4 for panel");
+    vm->ToggleMirror();
+    EXPECT_EQ(vm->StatusMessage(), "Symmetry Drawing Disabled");
+    vm->SetCurrentTool(ToolKind::Eraser);
+    vm->ToggleMirror();
+    EXPECT_EQ(vm->CurrentTool(), ToolKind::Eraser);
+}
+
+TEST_F(MainViewModelSymmetryTest, TheEyedropperAveragesAnOddSquareUpTo31) {
+    auto vm = MakeViewModel();
+    struct Case {
+        uint32_t set;
+        uint32_t size;
+    };
+    for (const Case c : {Case{0, 1}, Case{1, 1}, Case{2, 3}, Case{7, 7}, Case{100, 31}}) {
+        vm->SetEyedropperSampleSize(c.set);
+        EXPECT_EQ(vm->EyedropperSampleSize(), c.size) << c.set;
+    }
+    vm->SetEyedropperSampleSize(7);
+    EXPECT_EQ(vm->SelectedEyedropperSampleSizeOption(), "7\u00D77 Average");
+    EXPECT_EQ(vm->EyedropperSampleInfoText(),
+              "Average Sample: Computes the mean color across a 7\u00D77 area (49 pixels).");
+    vm->SetSelectedEyedropperSampleSizeOption(std::string("11\u00D711 Average"));
+    EXPECT_EQ(vm->EyedropperSampleSize(), 11u);
+    vm->SetEyedropperSampleSizeDisplay(std::nan(""));
+    EXPECT_EQ(vm->EyedropperSampleSize(), 1u);
+    EXPECT_EQ(vm->SelectedEyedropperSampleSizeOption(), "1\u00D71 (Point)");
+    vm->EyedropperSetSampleSizeCommand().Execute(std::string("4"));
+    EXPECT_EQ(vm->EyedropperSampleSize(), 5u);
+    vm->EyedropperSetSampleSize("x");
+    vm->EyedropperSetSampleSize("-3");
+    EXPECT_EQ(vm->EyedropperSampleSize(), 5u);
+}
+
+}  // namespace
+}  // namespace zamo

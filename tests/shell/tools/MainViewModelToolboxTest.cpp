@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include "shell/color/ColorText.h"
+#include "shell/mvvm/TaskSource.h"
+#include "shell/plugins/PluginToolHost.h"
+#include "shell/settings/AppPreferencesStorage.h"
+#include "shell/settings/MemorySettingsStore.h"
+#include "shell/settings/SettingsStoreHost.h"
+#include "shell/tools/MainViewModelToolsTestSupport.h"
+
+namespace zamo {
+namespace {
+
+class FakeToolPlugin final : public IToolPlugin {
+public:
+    FakeToolPlugin(std::string id, std::string label, std::string icon)
+        : id_(std::move(id)), label_(std::move(label)), icon_(std::move(icon)) {}
+    std::string Id() const override { return id_; }
+    std::string Label() const override { return label_; }
+    std::string Icon() const override { return icon_; }
+
+private:
+    std::string id_, label_, icon_;
+};
+
+std::shared_ptr<IToolPlugin> Plugin(std::string id, std::string label = "Tool", std::string icon = "*") {
+    return std::make_shared<FakeToolPlugin>(std::move(id), std::move(label), std::move(icon));
+}
+
+using test::CountingStore;
+
+class MainViewModelToolboxTest : public test::ToolsViewModelTest {
+protected:
+    void SetUp() override { PluginToolHost::ResetForTesting(); }
+    void TearDown() override { PluginToolHost::ResetForTesting(); }
+};
+
+TEST_F(MainViewModelToolboxTest, PluginToolsAreSnapshotsOfTheHostRefreshedOnReload) {
+    EXPECT_TRUE(PluginToolHost::Register(Plugin("grid", "Grid Snap", "#")));
+    EXPECT_FALSE(PluginToolHost::Register(Plugin("grid", "Second")));
+    EXPECT_FALSE(PluginToolHost::Register(Plugin("  ")));
+    EXPECT_FALSE(PluginToolHost::Register(nullptr));
+    auto vm = MakeViewModel();
+    ASSERT_TRUE(vm->HasPluginTools());
+    EXPECT_EQ(vm->PluginTools(), (std::vector<PluginToolEntry>{{"grid", "Grid Snap", "#"}}));
+
+    PluginToolHost::Register(Plugin("ruler", "Ruler", "R"));
+    EXPECT_EQ(vm->PluginTools().size(), 1u) << "the list changes only on a refresh";
+    changed_.clear();
+    vm->OnPluginsReloaded();
+    EXPECT_EQ(vm->PluginTools().size(), 2u);
+    EXPECT_EQ(vm->PluginTools()[1].Id, "ruler");
+    EXPECT_EQ(vm->StatusMessage(), "Plugins reloaded");
+    EXPECT_NE(std::find(changed_.begin(), changed_.end(), "HasPluginTools"), changed_.end());
+
+    PluginToolHost::ResetForTesting();
+    vm->RefreshPluginTools();
+    EXPECT_FALSE(vm->HasPluginTools());
+}
+
+TEST_F(MainViewModelToolboxTest, APluginToolIsActiveUntilTheToolChanges) {
+    PluginToolHost::Register(Plugin("grid"));
+    PluginToolHost::Register(Plugin("gone"));
+    auto vm = MakeViewModel();
+    PluginToolHost::Unregister("gone");
+    const ToolKind tool = vm->CurrentTool();
+    for (const char* ignored : {"", "  ", "missing", "gone"}) {
+        vm->SetStatusMessage("before");
+        vm->SelectPluginToolCommand().Execute(std::string(ignored));
+        EXPECT_EQ(vm->ActivePluginToolId(), std::nullopt) << ignored;
+        EXPECT_EQ(vm->StatusMessage(), "before") << ignored;
+    }
+    vm->SelectPluginToolCommand().Execute(std::string("grid"));
+    EXPECT_EQ(vm->ActivePluginToolId(), NullableString("grid"));
+    EXPECT_EQ(vm->StatusMessage(), "Plugin tool: grid");
+    EXPECT_EQ(vm->CurrentTool(), tool);
+    vm->SetCurrentTool(ToolKind::Eraser);
+    EXPECT_EQ(vm->ActivePluginToolId(), std::nullopt);
+}
+
+TEST_F(MainViewModelToolboxTest, StatusTextsReadInTheInterfaceLanguage) {
+    auto vm = MakeViewModel();
+    i18n_.SetLanguage("de");
+    vm->ExpandColorHistoryCommand().Execute({});
+    EXPECT_EQ(vm->StatusMessage(), "Farbhistorie erweitert");
+    vm->OnPluginsReloaded();
+    EXPECT_EQ(vm->StatusMessage(), "Plug-ins neu geladen");
+    i18n_.SetLanguage("en");
+}
+
+TEST_F(MainViewModelToolboxTest, AiRetouchToolsFollowTheProviderAndSelectionToolsAreAlwaysThere) {
+    auto vm = MakeViewModel();
+    EXPECT_TRUE(vm->AreSelectionToolsAvailable());
+    EXPECT_FALSE(vm->AreAiRetouchToolsAvailable());
+    changed_.clear();
+    vm->SetIsAiProviderReady(true);
+    EXPECT_TRUE(vm->AreAiRetouchToolsAvailable());
+    EXPECT_EQ(vm->ReadComputedProperty("AreAiRetouchToolsAvailable"), MainViewModel::ComputedValue(true));
+    EXPECT_EQ(changed_, (std::vector<std::string>{"AreAiRetouchToolsAvailable", "IsAiProviderReady"}));
+}
+
+TEST_F(MainViewModelToolboxTest, LensCorrectionLightsItsToolOnlyWhileTheDialogIsOpen) {
+    auto vm = MakeViewModel();
+    vm->SetCurrentTool(ToolKind::Eraser);
+    vm->OpenLensCorrectionCommand().Execute({});
+    ui_.RunPending();
+    EXPECT_EQ(vm->StatusMessage(), "Lens correction needs an open document.");
+    EXPECT_EQ(vm->CurrentTool(), ToolKind::Eraser);
+
+    const auto engine = OpenDocument(*vm);
+    vm->OpenLensCorrectionCommand().Execute({});
+    ui_.RunPending();
+    EXPECT_EQ(vm->StatusMessage(), "Lens correction needs a dialog host in this environment.");
+    EXPECT_EQ(vm->CurrentTool(), ToolKind::Eraser);
+
+    TaskSource<bool> closed;
+    std::shared_ptr<EngineService> shown;
+    vm->LensCorrectionDialog = [&](std::shared_ptr<EngineService> document) -> Task<> {
+        shown = document;
+        co_await closed.GetTask();
+    };
+    vm->OpenLensCorrectionCommand().Execute({});
+    ui_.RunPending();
+    EXPECT_EQ(shown, engine);
+    EXPECT_EQ(vm->CurrentTool(), ToolKind::LensCorrection);
+    EXPECT_EQ(vm->FilterFamilyIconSource(), MainViewModel::FamilyIconSource(ToolKind::LensCorrection));
+    closed.SetResult(true);
+    ui_.RunPending();
+    EXPECT_EQ(vm->CurrentTool(), ToolKind::Eraser);
+}
+
+TEST_F(MainViewModelToolboxTest, SwatchSizesFollowTheDensityWhileExpanded) {
+    auto vm = MakeViewModel();
+    struct Case {
+        bool Expanded;
+        const char* Density;
+        double Front, Back, Grid;
+    };
+    for (const Case& c : {Case{true, "Comfortable", 28, 22, 44}, Case{true, "Compact", 22, 16, 32},
+                          Case{false, "Compact", 16, 12, 24}, Case{false, "Comfortable", 16, 12, 24}}) {
+        vm->SetIsToolboxExpanded(c.Expanded);
+        changed_.clear();
+        vm->SetUiDensity(c.Density);
+        EXPECT_EQ(vm->SwatchForegroundSize(), c.Front) << c.Density << c.Expanded;
+        EXPECT_EQ(vm->SwatchBackgroundSize(), c.Back) << c.Density << c.Expanded;
+        EXPECT_EQ(vm->SwatchGridSize(), c.Grid) << c.Density << c.Expanded;
+    }
+    vm->SetIsToolboxExpanded(true);
+    changed_.clear();
+    vm->SetUiDensity("Compact");
+    EXPECT_NE(std::find(changed_.begin(), changed_.end(), "SwatchForegroundSize"), changed_.end());
+}
+
+TEST_F(MainViewModelToolboxTest, DraggingAColourWritesThePreferencesOnceItSettles) {
+    auto store = std::make_shared<CountingStore>();
+    const auto previous = SettingsStoreHost::Current();
+    SettingsStoreHost::SetCurrent(store);
+    {
+        auto vm = MakeViewModel();
+        store->PreferenceWrites = 0;
+        for (int i = 0; i < 100; ++i) {
+            vm->SetColorRed(i * 2);
+            vm->SetSecondaryColor(0xFF000000u | static_cast<uint32_t>(i));
+            ui_.AdvanceBy(std::chrono::milliseconds(16));
+        }
+        EXPECT_LE(store->PreferenceWrites, 2);
+        ui_.AdvanceBy(std::chrono::milliseconds(MainViewModel::ColorPreferenceSaveDelayMilliseconds));
+        EXPECT_LE(store->PreferenceWrites, 3);
+        EXPECT_FALSE(vm->IsColorPreferenceSavePending());
+        AppPreferencesData saved = AppPreferencesStorage::Load();
+        EXPECT_EQ(saved.PrimaryColorHex, NullableString(FormatArgbHex(vm->BrushColor())));
+        EXPECT_EQ(saved.SecondaryColorHex, NullableString(FormatArgbHex(0xFF000063u)));
+
+        // A colour picked just before the window closes is not lost.
+        vm->SetColorRed(7);
+        EXPECT_TRUE(vm->IsColorPreferenceSavePending());
+        const uint32_t last = vm->BrushColor();
+        vm->Detach();
+        EXPECT_EQ(AppPreferencesStorage::Load().PrimaryColorHex, NullableString(FormatArgbHex(last)));
+    }
+    SettingsStoreHost::SetCurrent(previous);
+}
+
+}  // namespace
+}  // namespace zamo
