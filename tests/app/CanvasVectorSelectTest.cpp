@@ -162,7 +162,9 @@ TEST_F(CanvasVectorSelectTest, HandleDragsPreviewOnlyAndTheReleaseCommitsOneEntr
 
         EXPECT_FALSE(C().IsVectorDragging());
         ASSERT_EQ(service->HistoryLen(), history + 1);
-        const VectorShapeBase& b = ShapeBase(Shapes(layer)[0]);
+        // Held, so the shape outlives the check (Shapes returns a copy).
+        const std::vector<VectorShape> after = Shapes(layer);
+        const VectorShapeBase& b = ShapeBase(after[0]);
         EXPECT_NEAR(std::min(b.X1, b.X2), c.X1, 0.01);
         EXPECT_NEAR(std::min(b.Y1, b.Y2), c.Y1, 0.01);
         EXPECT_NEAR(std::max(b.X1, b.X2), c.X2, 0.01);

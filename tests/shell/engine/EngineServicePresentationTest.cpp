@@ -19,10 +19,13 @@ TEST(EngineServicePresentationTest, FirstRefreshCreatesTheBitmapAndPublishesOnce
     ChangedCounter changed(*f.Service);
     testing::internal::CaptureStdout();
     f.Service->RefreshComposite();
-    const std::string out = testing::internal::GetCapturedStdout();
+    // The presentation writes nothing to standard output.
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 
-    EXPECT_NE(out.find("[EnsureBitmap] Created new bitmap 0x"), std::string::npos) << out;
-    EXPECT_NE(out.find(" for 64x48\n"), std::string::npos) << out;
+    const PresentationBitmapPtr bitmap = f.Service->Bitmap();
+    ASSERT_TRUE(bitmap);
+    EXPECT_EQ(bitmap->Width, 64u);
+    EXPECT_EQ(bitmap->Height, 48u);
     EXPECT_EQ(changed.Count, 1);
     EXPECT_EQ(f.Service->PublishedPresentationGeneration(), 1);
     auto state = f.Service->PublishedPresentation();
