@@ -1,11 +1,14 @@
 #include "app/PresentationDiagnostics.h"
 
+#include "core/Errors.h"
+#include "core/Files.h"
+#include "shell/platform/AppPaths.h"
+
 #include <cmath>
 #include <limits>
 
 #include <QBuffer>
 #include <QDateTime>
-#include <QFile>
 #include <QImage>
 #include <QSysInfo>
 #include <QWidget>
@@ -133,18 +136,23 @@ std::filesystem::path Capture(CanvasView& canvas, MainViewModel& viewModel, std:
     std::filesystem::path folder;
     try {
         const CaptureFiles files = BuildCapture(canvas, *engine);
-        if (root.empty()) root = std::filesystem::temp_directory_path();
-        const std::filesystem::path parent = root / "zamo-diag";
-        folder = parent / QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")).toStdString();
-        std::filesystem::create_directories(folder);
-        // The capture shows the user's picture: only its owner may read it.
-        using std::filesystem::perms;
-        std::filesystem::permissions(parent, perms::owner_all);
-        std::filesystem::permissions(folder, perms::owner_all);
+        // The capture shows the user's picture: it goes to a folder only its
+        // owner can enter, refused when that is a link or someone else's, and
+        // each capture gets a folder and files of its own.
+        if (root.empty()) {
+            const std::optional<std::filesystem::path> state = AppPaths::Process().GetStateDirectory();
+            if (!state) throw IoError("There is no state folder for the capture.");
+            root = *state / "presentation-captures";
+        }
+        if (!AppPaths::Process().PreparePrivateFolder(root))
+            throw IoError("The capture folder '" + root.string() + "' is not a private folder.");
+        folder = CreateUniqueDirectory(
+            root, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")).toStdString());
         for (const auto& [name, bytes] : files) {
-            QFile file(QString::fromStdString((folder / name).string()));
-            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-                throw std::runtime_error(file.errorString().toStdString());
+            const std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                                                static_cast<size_t>(bytes.size()));
+            if (AtomicWriteNewFile(folder / name, data, AtomicWriteOptions{.PrivateMode = true}) != MoveResult::Moved)
+                throw IoError("The capture file '" + (folder / name).string() + "' exists already.");
         }
         const std::string arguments[] = {folder.string()};
         viewModel.SetStatusMessage(i18n.GetString("Code.Status.PresentationCaptureWrittenTo0", arguments));

@@ -24,8 +24,10 @@ using CaptureFiles = std::vector<std::pair<std::string, QByteArray>>;
 // "composite.png" (when the composite is usable), "bitmap.png" (when there
 // is a bitmap), "screen.png" and "report.txt", in that order.
 CaptureFiles BuildCapture(CanvasView& canvas, EngineService& engine);
-// Writes the capture under root/zamo-diag/<local time> (root defaults to the
-// temporary folder) and sets the status message; returns the folder, or an
+// Writes the capture into a new folder root/<local time> (root defaults to
+// "presentation-captures" in the user's state folder; it must be a private
+// folder of the user, mode 0700, and no link), files mode 0600, never over
+// an earlier capture; sets the status message and returns the folder, or an
 // empty path when nothing was written.
 std::filesystem::path Capture(CanvasView& canvas, MainViewModel& viewModel, std::filesystem::path root = {});
 

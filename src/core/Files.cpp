@@ -294,6 +294,18 @@ MoveResult CopyWithoutOverwrite(const std::filesystem::path& from, const std::fi
     return CopyThenLink(from, to);
 }
 
+std::filesystem::path CreateUniqueDirectory(const std::filesystem::path& parent, std::string_view stem) {
+    // mkdir fails on any existing entry, so a name is taken by this call alone.
+    constexpr int MaxAttempts = 10000;
+    for (int attempt = 1; attempt <= MaxAttempts; ++attempt) {
+        std::filesystem::path folder = parent / std::string(stem);
+        if (attempt > 1) folder += "-" + std::to_string(attempt);
+        if (::mkdir(folder.c_str(), 0700) == 0) return folder;
+        if (errno != EEXIST) ThrowSystemError("Could not create", folder, errno);
+    }
+    throw IoError("No free folder name for '" + (parent / std::string(stem)).string() + "'.");
+}
+
 std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path, uint64_t maxBytes) {
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.Get() < 0) ThrowSystemError("Could not open", path, errno);

@@ -77,6 +77,12 @@ MoveResult MoveWithoutOverwrite(const std::filesystem::path& from, const std::fi
 // Copies a file to a path that must not exist yet; never replaces one.
 MoveResult CopyWithoutOverwrite(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// Creates a new folder with mode 0700 inside `parent` (which must exist):
+// `stem`, else "stem-2", "stem-3", … whichever name is still free. An entry
+// already there, a symbolic link included, is never reused or followed.
+// Fails with IoError when no folder can be made.
+std::filesystem::path CreateUniqueDirectory(const std::filesystem::path& parent, std::string_view stem);
+
 // An unnamed temporary file in a folder (O_TMPFILE, mode 0600), for bytes a
 // writer must hold until it knows what goes before them: appended in order,
 // then copied into a sink. It disappears when the object does. Create returns

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
+#include <set>
 
 #include <unistd.h>
 
@@ -71,11 +74,71 @@ TEST_F(PresentationDiagnosticsTest, AnOpaqueDocumentIsWrittenToAPrivateFolderWit
     EXPECT_EQ(composite.size(), QSize(8, 6));
     EXPECT_EQ(composite.pixelColor(3, 3), QColor(10, 200, 30));
 
-    // Two captures in one second share the folder and overwrite its files.
-    const std::filesystem::path again = PresentationDiagnostics::Capture(canvas, *viewModel, root);
-    if (again == folder) {
-        EXPECT_TRUE(std::filesystem::exists(again / "report.txt"));
+    for (const char* name : {"report.txt", "composite.png"})
+        EXPECT_EQ(std::filesystem::status(folder / name).permissions() & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+            << name;
+
+    // Captures within one second each get a folder of their own; none is overwritten.
+    const auto before = std::filesystem::last_write_time(folder / "report.txt");
+    std::set<std::filesystem::path> folders{folder};
+    for (int i = 0; i < 3; ++i) {
+        const std::filesystem::path again = PresentationDiagnostics::Capture(canvas, *viewModel, root);
+        ASSERT_FALSE(again.empty()) << viewModel->StatusMessage();
+        EXPECT_TRUE(folders.insert(again).second) << again;
+        EXPECT_TRUE(std::filesystem::exists(again / "screen.png"));
     }
+    EXPECT_EQ(std::filesystem::last_write_time(folder / "report.txt"), before);
+}
+
+TEST_F(PresentationDiagnosticsTest, ACaptureFolderThatIsALinkOrSharedIsRefusedAndNothingIsWrittenThroughIt) {
+    QImage opaque(4, 4, QImage::Format_RGBA8888);
+    opaque.fill(QColor(1, 2, 3));
+    auto engine = ServiceWith(ui, opaque);
+    CanvasView canvas(ui);
+    canvas.resize(40, 30);
+    canvas.SetEngine(engine.get());
+
+    // Another folder planted where the captures go, through a link.
+    const std::filesystem::path elsewhere = root / "elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    const std::filesystem::path link = root / "captures";
+    std::filesystem::create_directory_symlink(elsewhere, link);
+    EXPECT_TRUE(PresentationDiagnostics::Capture(canvas, *viewModel, link).empty());
+    EXPECT_TRUE(viewModel->StatusMessage().starts_with("Presentation capture failed: ")) << viewModel->StatusMessage();
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+
+    // A folder others may write into is made private before anything goes in.
+    const std::filesystem::path shared = root / "shared";
+    std::filesystem::create_directories(shared);
+    std::filesystem::permissions(shared, std::filesystem::perms::all);
+    const std::filesystem::path folder = PresentationDiagnostics::Capture(canvas, *viewModel, shared);
+    ASSERT_FALSE(folder.empty()) << viewModel->StatusMessage();
+    EXPECT_EQ(std::filesystem::status(shared).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
+}
+
+TEST_F(PresentationDiagnosticsTest, WithoutAFolderTheCaptureGoesToTheUsersStateFolder) {
+    const std::filesystem::path state = root / "state";
+    std::filesystem::create_directories(state);
+    const char* previous = std::getenv("XDG_STATE_HOME");
+    const std::optional<std::string> saved = previous ? std::optional<std::string>(previous) : std::nullopt;
+    ::setenv("XDG_STATE_HOME", state.c_str(), 1);
+    QImage opaque(4, 4, QImage::Format_RGBA8888);
+    opaque.fill(QColor(1, 2, 3));
+    auto engine = ServiceWith(ui, opaque);
+    CanvasView canvas(ui);
+    canvas.resize(40, 30);
+    canvas.SetEngine(engine.get());
+    const std::filesystem::path folder = PresentationDiagnostics::Capture(canvas, *viewModel);
+    if (saved) {
+        ::setenv("XDG_STATE_HOME", saved->c_str(), 1);
+    } else {
+        ::unsetenv("XDG_STATE_HOME");
+    }
+    ASSERT_FALSE(folder.empty()) << viewModel->StatusMessage();
+    EXPECT_EQ(folder.parent_path(), state / "Zamo" / "presentation-captures");
+    EXPECT_TRUE(std::filesystem::exists(folder / "report.txt"));
 }
 
 TEST_F(PresentationDiagnosticsTest, MissingPiecesAreReportedInsteadOfCaptured) {

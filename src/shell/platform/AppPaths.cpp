@@ -48,6 +48,14 @@ std::optional<fs::path> AppPaths::GetBaseDirectory() const {
     return *home / ".config";
 }
 
+std::optional<fs::path> AppPaths::GetStateDirectory() const {
+    if (auto xdg = AbsoluteVariable(environment_, "XDG_STATE_HOME")) return *xdg / "Zamo";
+    auto home = AbsoluteVariable(environment_, "HOME");
+    if (!home) home = environment_.UserDatabaseHome();
+    if (!home || home->empty() || !home->is_absolute()) return std::nullopt;
+    return *home / ".local" / "state" / "Zamo";
+}
+
 std::optional<fs::path> AppPaths::GetConfigDirectory() {
     auto base = GetBaseDirectory();
     if (!base) return std::nullopt;

@@ -50,17 +50,9 @@ DiagnosticsLog& DiagnosticsLog::Process() {
 }
 
 std::optional<fs::path> DiagnosticsLog::DefaultPath(const IEnvironment& environment) {
-    std::optional<fs::path> state;
-    if (auto xdg = environment.GetVariable("XDG_STATE_HOME"); xdg && !xdg->empty() && (*xdg)[0] == '/') {
-        state = fs::path(*xdg);
-    } else {
-        auto home = environment.GetVariable("HOME");
-        fs::path homePath =
-            home && !home->empty() && (*home)[0] == '/' ? fs::path(*home) : environment.UserDatabaseHome().value_or("");
-        if (homePath.empty() || !homePath.is_absolute()) return std::nullopt;
-        state = homePath / ".local" / "state";
-    }
-    return *state / "Zamo" / FileName;
+    const std::optional<fs::path> state = AppPaths(environment).GetStateDirectory();
+    if (!state) return std::nullopt;
+    return *state / FileName;
 }
 
 void DiagnosticsLog::Write(std::string_view message, bool includeStackTrace) const {
