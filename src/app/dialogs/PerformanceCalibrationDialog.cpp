@@ -255,6 +255,8 @@ Task<> QtApplicationDialogs::ShowSelectionModifier(std::shared_ptr<SelectionModi
 }
 
 Task<> QtApplicationDialogs::ShowFilterParameters(std::shared_ptr<FilterParametersDialogViewModel> model) {
+    // Every kind of row.Dialog shows the parameter view for now; a filter's
+    // own dialog, once built, is picked here by that kind.
     const FilterRow& row = model->Row();
     auto* view = new FilterParametersView(model);
     co_await ShowUntilClosed(view, model->RequestClose, FilterParametersView::TitleOf(row), 400,

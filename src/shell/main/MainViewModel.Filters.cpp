@@ -50,8 +50,8 @@ Task<> MainViewModel::ApplyFilterAsync(std::string filterId) {
         RecordRecentFilter(filterId);
         const FilterRow& row = *FilterRows::Find(filterId);
         if (!appDialogs_) {
-            SetStatusMessage(
-                i18n_.GetString("Code.Status.FilterDialogNeedsHost0", std::vector<std::string>{std::string(row.Name)}));
+            SetStatusMessage(i18n_.GetString("Code.Status.0NeedsADialogHostInThisEnvironment",
+                                             std::vector<std::string>{std::string(row.Name)}));
             co_return;
         }
         const auto dialog = std::make_shared<FilterParametersDialogViewModel>(row);
