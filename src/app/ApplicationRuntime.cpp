@@ -27,6 +27,7 @@
 #include "core/Unicode.h"
 #include "shell/brush/BrushCardsViewModel.h"
 #include "shell/documents/RecentFilesService.h"
+#include "shell/filters/FilterDialogCommands.h"
 #include "shell/platform/AppPaths.h"
 #include "shell/platform/FullscreenDiagnostics.h"
 #include "shell/platform/SystemEnvironment.h"
@@ -118,6 +119,7 @@ public:
     std::unique_ptr<MainViewModel> CreateMainViewModel(EngineManager& engines) override {
         auto viewModel = std::make_unique<MainViewModel>(engines, runtime_.dispatcher_);
         SvgEditModeCommands::Install(*viewModel);
+        FilterDialogCommands::Install(*viewModel);
         // Recent tools live beside the other settings; without a private
         // configuration folder the list lasts for the session only.
         if (auto file = AppPaths::Process().GetConfigFile("recent-tools.json")) {

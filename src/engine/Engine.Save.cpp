@@ -7,6 +7,7 @@
 #include "engine/Engine.h"
 #include "engine/EngineEventPayload.h"
 #include "io/FileExtension.h"
+#include "io/FileFormats.h"
 #include "io/IoFacade.h"
 #include "io/native/ZamoNativeCodec.h"
 
@@ -100,7 +101,9 @@ void Engine::SaveNative(const std::filesystem::path& path) {
 }
 
 void Engine::ExportPsd(const std::filesystem::path& path) {
-    AtomicWriteFile(path, PsdBytes(formats_, *document_, GetCompositePixels(), false));
+    // A ".psb" path asks for the large document form.
+    const bool psb = ToLowerInvariant(PathExtension(path.native())) == ".psb";
+    AtomicWriteFile(path, PsdBytes(formats_, *document_, GetCompositePixels(), psb));
 }
 
 void Engine::ExportKra(const std::filesystem::path& path) {
@@ -115,33 +118,36 @@ std::vector<uint8_t> Engine::EncodeDocumentAsBytes(std::string_view extension, s
     CommitPendingStrokeHistory();
     const Document& doc = *document_;
     const std::string ext = NormalizeExtension(extension);
-    const bool native = ext == ".zamo" || ext == ".durv" || ext == ".dq";
     // Only a flat raster file can lose what the document holds.
     bool keepsEverything = true;
 
     std::vector<uint8_t> bytes;
-    if (native) {
-        bytes = ZamoNativeCodec::EncodeNativeDocument(ZamoNativeCodec::FromDocument(doc));
-    } else {
-        std::vector<uint8_t> composite = GetCompositePixels();
-        if (ext == ".psd" || ext == ".psb") {
-            bytes = PsdBytes(formats_, doc, composite, ext == ".psb");
-        } else if (ext == ".kra") {
+    switch (FileFormats::ForExtension(ext).Codec) {
+        case FileCodec::Native:
+            bytes = ZamoNativeCodec::EncodeNativeDocument(ZamoNativeCodec::FromDocument(doc));
+            break;
+        case FileCodec::Psd: bytes = PsdBytes(formats_, doc, GetCompositePixels(), ext == ".psb"); break;
+        case FileCodec::Kra: {
             MemorySink sink;
             std::optional<std::span<const uint8_t>> selection;
             if (selection_) selection = std::span<const uint8_t>(*selection_);
-            WriteKra(formats_, doc, composite, ContainerDocumentName(fileName.value_or("")), sink, selection);
+            WriteKra(formats_, doc, GetCompositePixels(), ContainerDocumentName(fileName.value_or("")), sink,
+                     selection);
             bytes = sink.Take();
-        } else if (ext == ".svg" || ext == ".svgz") {
+            break;
+        }
+        case FileCodec::Svg: {
             const std::shared_ptr<const ISvgExchange> svg = formats_.Svg();
             MemorySink sink;
-            svg->WriteToStream(svg->Build(doc.Layers, doc.Width, doc.Height, composite, profile), sink, ext);
+            svg->WriteToStream(svg->Build(doc.Layers, doc.Width, doc.Height, GetCompositePixels(), profile), sink, ext);
             bytes = sink.Take();
-        } else {
-            bytes = IoFacade::EncodeImage(*FlattenedLayer(doc, std::move(composite)), std::string_view(ext).substr(1),
+            break;
+        }
+        case FileCodec::Raster:
+            bytes = IoFacade::EncodeImage(*FlattenedLayer(doc, GetCompositePixels()), std::string_view(ext).substr(1),
                                           options);
             keepsEverything = GetFlatSaveLosses().empty();
-        }
+            break;
     }
 
     if (keepsEverything) document_->Modified = false;

@@ -2,16 +2,19 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSlider>
 
 #include "AppTestEnvironment.h"
 #include "QtTestApplication.h"
 #include "app/ApplicationRuntime.h"
 #include "app/MainWindow.h"
 #include "app/MenuBuilder.h"
+#include "filter/FilterOps.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
 
@@ -107,6 +110,81 @@ TEST_F(FilterMenuUiTest, InvertColorsFromTheFilterMenuInvertsTheLayerOnceIsOffer
     EXPECT_EQ(Active().GetPixel(5, 5), (Rgba{200, 30, 40, 255}));
     EXPECT_EQ(Hist().EntryCount(), entries + 2);
     dialog->findChild<QPushButton*>("OkButton")->click();
+}
+
+// Filter > Gaussian Blur… asks for its radius in the dialog made from its
+// row: Cancel leaves the document alone, OK blurs the active layer with the
+// chosen radius as one history entry that undo takes back.
+TEST_F(FilterMenuUiTest, GaussianBlurAsksForItsRadiusAndAppliesItOnceOnOk) {
+    ASSERT_TRUE(homeIsSet);
+    Layer& layer = Active();
+    for (int y = 0; y < 30; ++y)
+        for (int x = 20; x < 40; ++x) layer.SetPixel(x, y, Rgba{250, 250, 250, 255});
+    layer.MarkContentChanged();
+    tab_->Engine()->RefreshComposite();
+    const std::vector<uint8_t> before = layer.Pixels.Bytes();
+    const int32_t entries = Hist().EntryCount();
+    QAction* blur = FindMenuAction(runtime_->Window(), "Ui.GaussianBlur_2");
+    ASSERT_NE(blur, nullptr);
+    ASSERT_TRUE(blur->isEnabled());
+
+    // Opened and cancelled: nothing changes.
+    blur->trigger();
+    ASSERT_TRUE(SpinUntil([&] { return VisibleWindow("FilterParametersView") != nullptr; }));
+    QWidget* view = VisibleWindow("FilterParametersView");
+    auto* radius = view->findChild<QDoubleSpinBox*>("radius");
+    ASSERT_NE(radius, nullptr);
+    EXPECT_EQ(radius->value(), 2.0);
+    EXPECT_EQ(view->findChild<QLabel*>("radiusLabel")->text(), "Radius");
+    radius->setValue(7);
+    view->findChild<QPushButton*>("CancelButton")->click();
+    ASSERT_TRUE(SpinUntil([&] { return VisibleWindow("FilterParametersView") == nullptr; }));
+    QApplication::processEvents();
+    EXPECT_EQ(Active().Pixels.Bytes(), before);
+    EXPECT_EQ(Hist().EntryCount(), entries);
+
+    // Opened again at the default; radius 5 and OK.
+    blur->trigger();
+    ASSERT_TRUE(SpinUntil([&] { return VisibleWindow("FilterParametersView") != nullptr; }));
+    view = VisibleWindow("FilterParametersView");
+    radius = view->findChild<QDoubleSpinBox*>("radius");
+    EXPECT_EQ(radius->value(), 2.0);
+    radius->setValue(5);
+    EXPECT_EQ(view->findChild<QSlider*>("radiusSlider")->value(), 20) << "the slider follows the box";
+    view->findChild<QPushButton*>("OkButton")->click();
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Applied filter: gaussian_blur" && !vm().IsAiBusy(); }))
+        << vm().StatusMessage();
+    EXPECT_EQ(VisibleWindow("FilterParametersView"), nullptr);
+    ASSERT_EQ(Hist().EntryCount(), entries + 1);
+    EXPECT_EQ(Hist().EntryDescription(entries), "Filter: gaussian_blur");
+    auto expected = Layer::WithPixels("expected", 40, 30, before, LayerType::Raster);
+    FilterOps::ApplyGaussianBlur(*expected, 5);
+    EXPECT_EQ(Active().Pixels.Bytes(), expected->Pixels.Bytes());
+    EXPECT_NE(Active().Pixels.Bytes(), before);
+    vm().Undo();
+    EXPECT_EQ(Active().Pixels.Bytes(), before);
+}
+
+// The border family reaches its dialog from its own submenu.
+TEST_F(FilterMenuUiTest, ABorderFromTheBorderSubmenuAppliesItsBandSize) {
+    ASSERT_TRUE(homeIsSet);
+    const int32_t entries = Hist().EntryCount();
+    QAction* solid = FindMenuAction(runtime_->Window(), "Ui.SolidBorder_2");
+    ASSERT_NE(solid, nullptr);
+    solid->trigger();
+    ASSERT_TRUE(SpinUntil([&] { return VisibleWindow("FilterParametersView") != nullptr; }));
+    QWidget* view = VisibleWindow("FilterParametersView");
+    auto* size = view->findChild<QDoubleSpinBox*>("size");
+    ASSERT_NE(size, nullptr);
+    EXPECT_EQ(size->value(), 10.0);
+    size->setValue(3);
+    view->findChild<QPushButton*>("OkButton")->click();
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Applied filter: border" && !vm().IsAiBusy(); }))
+        << vm().StatusMessage();
+    ASSERT_EQ(Hist().EntryCount(), entries + 1);
+    // A black band three pixels wide.
+    EXPECT_EQ(Active().GetPixel(2, 15), (Rgba{0, 0, 0, 255}));
+    EXPECT_EQ(Active().GetPixel(3, 15), (Rgba{200, 30, 40, 255}));
 }
 
 }  // namespace

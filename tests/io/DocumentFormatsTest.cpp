@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "io/DocumentFormats.h"
+#include "io/FileFormats.h"
 #include "io/ImageSaveOptions.h"
 
 namespace zamo {
@@ -80,6 +81,27 @@ TEST(DocumentFormats, KindNamesUseTheCurrentMemberName) {
     EXPECT_EQ(ToString(DocumentFormatKind::Durv), "Zamo");
     EXPECT_EQ(ToString(DocumentFormatKind::PaintNet), "PaintNet");
     EXPECT_EQ(ToString(static_cast<DocumentFormatKind>(42)), "42");
+}
+
+// Open and save pick their codec by these rows: every layered document
+// format of the kind table has a layered codec, and anything else goes to
+// the raster codecs.
+TEST(FileFormats, ExtensionsPickTheirCodec) {
+    const std::pair<const char*, FileCodec> cases[] = {
+        {"zamo", FileCodec::Native}, {".DURV", FileCodec::Native}, {"dq", FileCodec::Native},
+        {"PSD", FileCodec::Psd},     {"psb", FileCodec::Psd},      {"kra", FileCodec::Kra},
+        {"svg", FileCodec::Svg},     {"..svgz", FileCodec::Svg},   {"png", FileCodec::Raster},
+        {"exr", FileCodec::Raster},  {"", FileCodec::Raster},      {"zamo-enc", FileCodec::Raster},
+    };
+    for (const auto& [extension, codec] : cases)
+        EXPECT_EQ(FileFormats::ForExtension(extension).Codec, codec) << extension;
+    EXPECT_EQ(FileFormats::ForPath("/a.b/scene.SVG").Codec, FileCodec::Svg);
+    EXPECT_EQ(FileFormats::ForPath("dir.psd/file").Codec, FileCodec::Raster);
+    for (const FileFormatRow& row : FileFormats::All())
+        for (std::string_view extension : row.Extensions) {
+            const auto kind = DocumentFormats::FromExtension(extension);
+            EXPECT_EQ(kind && kind->CanWriteLayers, row.Layered) << extension;
+        }
 }
 
 TEST(ImageSaveOptions, OnlyFormatsWithADialogHaveOptions) {

@@ -13,10 +13,12 @@
 #include "app/EditorDialog.h"
 #include "app/EditorHosts.h"
 #include "app/ViewModelBinding.h"
+#include "app/dialogs/FilterParametersDialog.h"
 #include "app/dialogs/SelectionModifierDialog.h"
 #include "app/panels/PanelControls.h"
 #include "app/panels/PressureCurveDialog.h"
 #include "shell/brush/PerformanceCalibrationDialogViewModel.h"
+#include "shell/filters/FilterParametersDialogViewModel.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/mvvm/TaskSource.h"
@@ -250,6 +252,15 @@ Task<> QtApplicationDialogs::ShowSelectionModifier(std::shared_ptr<SelectionModi
     co_await ShowUntilClosed(view, model->RequestClose,
                              Binding::ToQt(I18nService::Instance().Translate(model->Title())), 300, 210,
                              QStringLiteral("SelectionModifierDialog"));
+}
+
+Task<> QtApplicationDialogs::ShowFilterParameters(std::shared_ptr<FilterParametersDialogViewModel> model) {
+    // Every kind of row.Dialog shows the parameter view for now; a filter's
+    // own dialog, once built, is picked here by that kind.
+    const FilterRow& row = model->Row();
+    auto* view = new FilterParametersView(model);
+    co_await ShowUntilClosed(view, model->RequestClose, FilterParametersView::TitleOf(row), 400,
+                             FilterParametersView::HeightFor(row), QStringLiteral("FilterParametersDialog"));
 }
 
 // A modal dialog around the view (which keeps its model alive); the model's

@@ -46,6 +46,9 @@ public:
     Task<std::optional<PressureCurve>> ShowPressureCurve(std::optional<PressureCurve> start) override;
     // Select > Modify's dialog, 300 x 210, fixed, modal, titled by the model.
     Task<> ShowSelectionModifier(std::shared_ptr<SelectionModifierDialogViewModel> model) override;
+    // A filter's parameter dialog, 400 wide and as tall as its rows need,
+    // fixed, modal, titled by the filter.
+    Task<> ShowFilterParameters(std::shared_ptr<FilterParametersDialogViewModel> model) override;
 
 private:
     Task<> ShowUntilClosed(QWidget* view, Event<>& requestClose, QString title, int width, int height, QString name);

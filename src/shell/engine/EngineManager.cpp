@@ -4,24 +4,9 @@
 #include <chrono>
 
 #include "core/Errors.h"
+#include "io/FileFormats.h"
 
 namespace zamo {
-
-namespace {
-
-enum class Loader { Native, Kra, Psd, Svg, Image };
-
-Loader LoaderFor(std::string_view extension) {
-    // ".dq", the legacy native extension the open picker offers, is a native
-    // file too.
-    if (extension == ".zamo" || extension == ".durv" || extension == ".dq") return Loader::Native;
-    if (extension == ".kra") return Loader::Kra;
-    if (extension == ".psd" || extension == ".psb") return Loader::Psd;
-    if (extension == ".svg" || extension == ".svgz") return Loader::Svg;
-    return Loader::Image;
-}
-
-}  // namespace
 
 EngineManager::EngineManager(IUiDispatcher& ui, EnginePerformanceEvents& log) : ui_(ui), log_(log), reclaimer_(ui) {}
 
@@ -65,12 +50,12 @@ EngineManager::ServicePtr EngineManager::LoadLogged(std::string_view prefix, std
 EngineManager::ServicePtr EngineManager::LoadFileEngine(const std::filesystem::path& path) const {
     const std::string extension = LowerExtension(path);
     return LoadLogged("[open] ", extension, [&](zamo::Engine& engine) {
-        switch (LoaderFor(extension)) {
-            case Loader::Native: engine.LoadNative(path); break;
-            case Loader::Kra: engine.ImportKra(path); break;
-            case Loader::Psd: engine.ImportPsd(path); break;
-            case Loader::Svg: engine.ImportSvgDocument(path); break;
-            case Loader::Image: engine.OpenImage(path); break;
+        switch (FileFormats::ForExtension(extension).Codec) {
+            case FileCodec::Native: engine.LoadNative(path); break;
+            case FileCodec::Kra: engine.ImportKra(path); break;
+            case FileCodec::Psd: engine.ImportPsd(path); break;
+            case FileCodec::Svg: engine.ImportSvgDocument(path); break;
+            case FileCodec::Raster: engine.OpenImage(path); break;
         }
     });
 }
@@ -79,12 +64,12 @@ EngineManager::ServicePtr EngineManager::OpenFromBytesDetached(std::span<const u
                                                                const std::string& fileName) const {
     const std::string extension = LowerExtension(fileName);
     return LoadLogged("[open-bytes] ", extension, [&](zamo::Engine& engine) {
-        switch (LoaderFor(extension)) {
-            case Loader::Native: engine.LoadNative(data); break;
-            case Loader::Kra: engine.ImportKra(data); break;
-            case Loader::Psd: engine.ImportPsd(data); break;
-            case Loader::Svg: engine.ImportSvgDocument(data, fileName); break;
-            case Loader::Image: engine.OpenImage(data, fileName); break;
+        switch (FileFormats::ForExtension(extension).Codec) {
+            case FileCodec::Native: engine.LoadNative(data); break;
+            case FileCodec::Kra: engine.ImportKra(data); break;
+            case FileCodec::Psd: engine.ImportPsd(data); break;
+            case FileCodec::Svg: engine.ImportSvgDocument(data, fileName); break;
+            case FileCodec::Raster: engine.OpenImage(data, fileName); break;
         }
     });
 }

@@ -7,6 +7,7 @@
 #include "core/Unicode.h"
 #include "document/DocumentTransforms.h"
 #include "io/DocumentFormats.h"
+#include "io/FileFormats.h"
 #include "shell/brush/BrushCardsViewModel.h"
 #include "shell/documents/DropPaths.h"
 #include "shell/documents/SaveBackupService.h"
@@ -34,9 +35,10 @@ std::string BareExtension(std::string_view path) {
     return ToLowerInvariant(ext);
 }
 
-bool IsLayeredExtension(std::string_view ext) { return ext == "zamo" || ext == "durv" || ext == "psd" || ext == "kra"; }
+// The reader and writer of an extension come from io's format rows.
+bool IsLayeredExtension(std::string_view ext) { return FileFormats::ForExtension(ext).Layered; }
 
-bool IsSvgExtension(std::string_view ext) { return ext == "svg" || ext == "svgz"; }
+bool IsSvgExtension(std::string_view ext) { return FileFormats::ForExtension(ext).Codec == FileCodec::Svg; }
 
 std::string FileName(std::string_view path) { return fs::path(path).filename().string(); }
 
@@ -615,21 +617,24 @@ SaveOutcome MainViewModel::WriteWithGuards(EngineService& service, const std::st
         // What the style editor shows is what gets written.
         service.CommitAllPendingLayerEffectsPreviews();
         zamo::Engine& engine = service.Engine();
-        if (ext == "psd" || ext == "kra") {
-            const bool keepsAll = engine.PreviewConversionLosses(path).IsLossless();
-            if (ext == "psd") {
-                engine.ExportPsd(path);
-            } else {
-                engine.ExportKra(path);
+        switch (const FileCodec codec = FileFormats::ForExtension(ext).Codec) {
+            case FileCodec::Psd:
+            case FileCodec::Kra: {
+                const bool keepsAll = engine.PreviewConversionLosses(path).IsLossless();
+                if (codec == FileCodec::Psd) {
+                    engine.ExportPsd(path);
+                } else {
+                    engine.ExportKra(path);
+                }
+                if (keepsAll) engine.MutableDocument().Modified = false;
+                break;
             }
-            if (keepsAll) engine.MutableDocument().Modified = false;
-        } else if (ext == "zamo" || ext == "durv") {
-            engine.SaveNative(path);
-        } else if (IsSvgExtension(ext)) {
-            AtomicWriteFile(
-                path, engine.EncodeDocumentAsBytes("." + ext, FileName(path), ResolveSvgExportProfile(), nullptr));
-        } else {
-            engine.SaveAs(path, ext, options);
+            case FileCodec::Native: engine.SaveNative(path); break;
+            case FileCodec::Svg:
+                AtomicWriteFile(
+                    path, engine.EncodeDocumentAsBytes("." + ext, FileName(path), ResolveSvgExportProfile(), nullptr));
+                break;
+            case FileCodec::Raster: engine.SaveAs(path, ext, options); break;
         }
     } catch (const std::exception& error) {
         SetStatusMessage("Save failed: " + std::string(error.what()));

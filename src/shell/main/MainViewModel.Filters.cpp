@@ -1,13 +1,16 @@
 #include <algorithm>
-#include <array>
 #include <exception>
 
 #include "core/Unicode.h"
 #include "engine/Engine.h"
 #include "filter/FilterOps.h"
+#include "filter/FilterRows.h"
 #include "shell/engine/EngineService.h"
+#include "shell/filters/FilterParametersDialogViewModel.h"
+#include "shell/filters/FilterRowCommands.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/mvvm/UiAwait.h"
+#include "shell/startup/ApplicationDialogHost.h"
 
 namespace zamo {
 
@@ -15,48 +18,7 @@ namespace {
 
 constexpr size_t RecentFilterCapacity = 3;
 
-constexpr std::array<std::string_view, 30> BorderFilterIds{
-    "border",
-    "frame",
-    "round_corners",
-    "shadow_border",
-    "bevel_border",
-    "erode_border",
-    "fade_border",
-    "stitch_border",
-    "dashed_border",
-    "checker_border",
-    "art_deco_border",
-    "celtic_border",
-    "filmstrip_border",
-    "floral_border",
-    "gold_frame",
-    "greek_key_border",
-    "halftone_border",
-    "irregular_border",
-    "lace_border",
-    "marble_border",
-    "metallic_border",
-    "neon_border",
-    "nature_motif_border",
-    "ornate_corner_frame",
-    "pearl_border",
-    "pinstripe_border",
-    "polka_dot_border",
-    "vignette_border",
-    "wave_border",
-    "wood_frame",
-};
-
 }  // namespace
-
-bool MainViewModel::IsBorderFilterId(std::string_view filterId) {
-    return std::find(BorderFilterIds.begin(), BorderFilterIds.end(), filterId) != BorderFilterIds.end();
-}
-
-bool MainViewModel::HasParameterFilterDialog(std::string_view filterId) {
-    return filterId == "gaussian_blur" || filterId == "unsharp_mask" || filterId == "oil_paint";
-}
 
 std::string MainViewModel::FilterLabelFor(std::string_view filterId) {
     for (const FilterOps::CatalogueEntry& entry : FilterOps::FilterIds())
@@ -64,21 +26,42 @@ std::string MainViewModel::FilterLabelFor(std::string_view filterId) {
     return std::string(filterId);
 }
 
+bool MainViewModel::IsBorderFilterId(std::string_view filterId) {
+    const FilterRow* row = FilterRows::Find(filterId);
+    return row && row->Dialog == FilterDialog::Border;
+}
+
+bool MainViewModel::HasParameterFilterDialog(std::string_view filterId) {
+    const FilterRow* row = FilterRows::Find(filterId);
+    return row && row->Dialog != FilterDialog::None;
+}
+
 Task<> MainViewModel::ApplyFilterAsync(std::string filterId) {
     if (IsNullOrWhiteSpace(filterId)) co_return;
     if (!CheckCanEditActiveRasterLayer(false)) co_return;
-    if (HasParameterFilterDialog(filterId)) {
-        // These filters are never run with parameters the user did not choose.
-        SetStatusMessage(std::string(FeatureUnavailableText(CommandFeature::FilterDialogs)));
-        co_return;
-    }
     // The filter and the refresh both go to this document, also when another
     // one becomes active meanwhile.
     const std::shared_ptr<EngineService> service = ActiveEngine();
+    const std::shared_ptr<bool> alive = alive_;
+    std::optional<JsonValue> parameters;
+    if (service && HasParameterFilterDialog(filterId)) {
+        // The pick counts as recent once its dialog opens. Until a filter's
+        // own dialog is built, its parameter rows make one.
+        RecordRecentFilter(filterId);
+        const FilterRow& row = *FilterRows::Find(filterId);
+        if (!appDialogs_) {
+            SetStatusMessage(i18n_.GetString("Code.Status.0NeedsADialogHostInThisEnvironment",
+                                             std::vector<std::string>{std::string(row.Name)}));
+            co_return;
+        }
+        const auto dialog = std::make_shared<FilterParametersDialogViewModel>(row);
+        co_await appDialogs_->ShowFilterParameters(dialog);
+        if (!*alive || !dialog->WasApplied()) co_return;
+        parameters = dialog->Parameters();
+    }
     if (!service || !ui_) co_return;
     const std::vector<std::string> label{FilterLabelFor(filterId)};
     BeginAiBusy(i18n_.GetString("Code.Status.Applying0", label), false);
-    const std::shared_ptr<bool> alive = alive_;
     std::optional<std::string> failure;
     // The worker filters a copy of the layer; the document itself is read
     // and changed only here, on the engine's thread.
@@ -86,7 +69,8 @@ Task<> MainViewModel::ApplyFilterAsync(std::string filterId) {
     try {
         job = std::make_shared<Engine::FilterJob>(service->Engine().PrepareFilter(filterId));
         // Named, not a temporary of the await: the worker holds its own copies.
-        auto work = [job] { Engine::RunFilter(*job, nullptr); };
+        auto values = parameters ? std::make_shared<const JsonValue>(std::move(*parameters)) : nullptr;
+        auto work = [job, values] { Engine::RunFilter(*job, values.get()); };
         co_await RunInBackground(*ui_, std::move(work));
     } catch (const std::exception& error) {
         failure = error.what();
@@ -124,15 +108,9 @@ void MainViewModel::RecordRecentFilter(const std::string& filterId) {
 void MainViewModel::RefreshRecentFilters() {
     recentFilters_.clear();
     for (const std::string& id : recentFilterIds_) {
-        RecentFilterItem item{id, FilterLabelFor(id), &ApplyFilterCommand(), "ApplyFilterCommand", id};
-        if (id == "melt" || id == "shear") {
-            item.Command = &OpenDistortFilterDialogCommand();
-            item.CommandName = "OpenDistortFilterDialogCommand";
-        } else if (IsBorderFilterId(id)) {
-            item.Command = &OpenBorderFilterDialogCommand();
-            item.CommandName = "OpenBorderFilterDialogCommand";
-        }
-        recentFilters_.push_back(std::move(item));
+        // Each goes back to the command that its menu item runs.
+        const std::string name(FilterCommandName(id));
+        recentFilters_.push_back({id, FilterLabelFor(id), FindCommand(name), name, id});
     }
     OnPropertyChanged("RecentFilters");
     OnPropertyChanged("HasRecentFilters");

@@ -1,7 +1,11 @@
 #include "shell/menus/MenuModel.h"
 
+#include <algorithm>
 #include <iterator>
 #include <utility>
+
+#include "filter/FilterRows.h"
+#include "shell/filters/FilterRowCommands.h"
 
 namespace zamo {
 
@@ -431,102 +435,55 @@ std::vector<MenuEntry> SelectMenu(MenuHost) {
                                      });
 }
 
-MenuEntry BorderSubmenu() {
-    auto border = [](std::string key, std::string id) {
-        return Item(std::move(key), "OpenBorderFilterDialogCommand").WithParameter(std::move(id));
-    };
-    return Submenu(
-        "Ui.Border_2",
-        {
-            border("Ui.BorderOptions", "border"),
-            Separator(),
-            border("Ui.SolidBorder_2", "border"),
-            border("Ui.TwoColorFrame_2", "frame"),
-            LiteralItem("3D Bevel / Button\xE2\x80\xA6", "OpenBorderFilterDialogCommand").WithParameter("bevel_border"),
-            border("Ui.DropShadowBorder", "shadow_border"),
-            border("Ui.VignetteBorder_2", "vignette_border"),
-            border("Ui.DashedBorder_2", "dashed_border"),
-            border("Ui.RoundCorners_2", "round_corners"),
-            Separator(),
-            border("Ui.ErodeBorder_2", "erode_border"),
-            border("Ui.FadeBorder_2", "fade_border"),
-            border("Ui.IrregularBorder_2", "irregular_border"),
-            Separator(),
-            border("Ui.MetallicChrome_2", "metallic_border"),
-            border("Ui.BaroqueGoldLeafFrame_2", "gold_frame"),
-            border("Ui.WoodGrainTimberFrame_2", "wood_frame"),
-            border("Ui.CarraraMarbleBorder_2", "marble_border"),
-            border("Ui.NeonGlowBorder_2", "neon_border"),
-            border("Ui.FloralVineBorder_2", "floral_border"),
-            border("Ui.NatureBugsMotif_2", "nature_motif_border"),
-            border("Ui.ArtDecoGeometric_2", "art_deco_border"),
-            border("Ui.GreekKeyMeander_2", "greek_key_border"),
-            border("Ui.CelticKnotwork_2", "celtic_border"),
-            border("Ui.CheckerboardTile_2", "checker_border"),
-            border("Ui.PolkaDot_2", "polka_dot_border"),
-            border("Ui.HalftonePopArt_2", "halftone_border"),
-            border("Ui.TuxedoPinstripe_2", "pinstripe_border"),
-            border("Ui.35mmFilmstrip_2", "filmstrip_border"),
-            border("Ui.LeatherStitch_2", "stitch_border"),
-            border("Ui.DottedPearl_2", "pearl_border"),
-            border("Ui.AntiqueLace_2", "lace_border"),
-            border("Ui.OrnateCornerFrame_2", "ornate_corner_frame"),
-            border("Ui.ScallopedWave_2", "wave_border"),
-        });
+// The items of a filter group, from the filter rows in their menu places,
+// with a separator between sections; each runs the command of its filter.
+std::vector<MenuEntry> FilterGroupItems(FilterMenuGroup group) {
+    std::vector<const FilterRow*> rows;
+    for (const FilterRow& row : FilterRows::All())
+        if (row.Menu.Group == group) rows.push_back(&row);
+    std::sort(rows.begin(), rows.end(), [](const FilterRow* a, const FilterRow* b) {
+        return std::pair(a->Menu.Section, a->Menu.Position) < std::pair(b->Menu.Section, b->Menu.Position);
+    });
+    std::vector<MenuEntry> items;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const FilterRow& row = *rows[i];
+        if (i > 0 && rows[i - 1]->Menu.Section != row.Menu.Section) items.push_back(Separator());
+        const std::string command(FilterCommandName(row.Id));
+        MenuEntry item = row.Menu.LabelKey.empty() ? LiteralItem(std::string(row.Menu.Literal), command)
+                                                   : Item(std::string(row.Menu.LabelKey), command);
+        items.push_back(item.WithParameter(std::string(row.Id)));
+    }
+    return items;
 }
 
 std::vector<MenuEntry> FilterMenu(MenuHost) {
-    auto filter = [](std::string key, std::string id) {
-        return Item(std::move(key), "ApplyFilterCommand").WithParameter(std::move(id));
-    };
-    auto distort = [](std::string key, std::string id) {
-        return Item(std::move(key), "OpenDistortFilterDialogCommand").WithParameter(std::move(id));
-    };
+    using Group = FilterMenuGroup;
     MenuEntry recent = Generated("Ui.Recent", "RecentFilters", {});
     recent.EnabledWhen = "HasRecentFilters";
     MenuEntry plugins = Generated("Ui.PluginFilters", "PluginMenuItems", "InvokePluginActionCommand");
     plugins.EnabledWhen = "HasPluginMenuItems";
+    std::vector<MenuEntry> colour = FilterGroupItems(Group::ColorAdjust);
+    // The example sepia plugin's filter sits with the colour filters.
+    colour.push_back(Item("Ui.Sepia", "ApplyFilterCommand").WithParameter("sepia"));
+    std::vector<MenuEntry> borders{
+        Item("Ui.BorderOptions", "OpenBorderFilterDialogCommand").WithParameter("border"),
+        Separator(),
+    };
+    for (MenuEntry& item : FilterGroupItems(Group::Border)) borders.push_back(std::move(item));
     return {
         recent,
         plugins,
         Separator(),
-        Submenu("Ui.Blur",
-                {
-                    filter("Ui.GaussianBlur_2", "gaussian_blur"),
-                    filter("Ui.BoxBlur_2", "box_blur"),
-                    filter("Ui.Average_2", "average"),
-                    filter("Ui.MotionBlur_2", "motion_blur"),
-                    filter("Ui.MedianFilter_2", "median_filter"),
-                }),
-        Submenu("Ui.Sharpen",
-                {
-                    filter("Ui.Sharpen", "sharpen"),
-                    filter("Ui.UnsharpMask_2", "unsharp_mask"),
-                    filter("Ui.FindEdges", "find_edges"),
-                }),
-        LiteralSubmenu("Color / Adjust",
-                       {
-                           filter("Ui.BrightnessContrast", "brightness_contrast"),
-                           filter("Ui.HueSaturation", "hue_saturation"),
-                           filter("Ui.InvertColors", "invert"),
-                           filter("Ui.Grayscale", "grayscale"),
-                           filter("Ui.Sepia", "sepia"),
-                       }),
-        Submenu("Ui.Stylize",
-                {
-                    filter("Ui.OilPaint_2", "oil_paint"),
-                    filter("Ui.Vignette_2", "vignette"),
-                }),
+        Submenu("Ui.Blur", FilterGroupItems(Group::Blur)),
+        Submenu("Ui.Sharpen", FilterGroupItems(Group::Sharpen)),
+        LiteralSubmenu("Color / Adjust", std::move(colour)),
+        Submenu("Ui.Stylize", FilterGroupItems(Group::Stylize)),
         Submenu("Ui.Retouch",
                 {
                     Item("Ui.FrequencySeparation", "FrequencySeparationCommand").Id("FilterRetouchFrequencySeparation"),
                 }),
-        Submenu("Ui.Distort",
-                {
-                    distort("Ui.Melt", "melt"),
-                    distort("Ui.Shear", "shear"),
-                }),
-        BorderSubmenu(),
+        Submenu("Ui.Distort", FilterGroupItems(Group::Distort)),
+        Submenu("Ui.Border_2", std::move(borders)),
     };
 }
 

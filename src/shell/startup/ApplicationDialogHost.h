@@ -8,6 +8,7 @@
 
 namespace zamo {
 
+class FilterParametersDialogViewModel;
 class PerformanceCalibrationDialogViewModel;
 class SelectionModifierDialogViewModel;
 
@@ -25,6 +26,9 @@ public:
     // Select > Modify's amount dialog (modal, 300 x 210, titled by the model);
     // the model previews, applies and restores by itself.
     virtual Task<> ShowSelectionModifier(std::shared_ptr<SelectionModifierDialogViewModel> model) = 0;
+    // A filter's parameter dialog (modal), built from the model's row; the
+    // model applies the filter by itself. Completes once it closes.
+    virtual Task<> ShowFilterParameters(std::shared_ptr<FilterParametersDialogViewModel> model) = 0;
 };
 
 }  // namespace zamo

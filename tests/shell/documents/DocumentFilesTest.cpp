@@ -7,8 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <set>
 
 #include "core/Files.h"
+#include "engine/SvgExchange.h"
+#include "io/FileFormats.h"
 #include "io/native/ZamoNativeCodec.h"
 #include "shell/documents/FileCommandsTestSupport.h"
 
@@ -419,6 +422,61 @@ TEST_F(DocumentFilesTest, DroppedFilesOpenOneAfterTheOtherInTheirOrder) {
     const auto active = vm_->FindDocumentForEngine(engines_.Active().get());
     ASSERT_TRUE(active);
     EXPECT_EQ(active->FilePath(), PathOf("two.zamo"));
+}
+
+// Every format row writes through the save flow and reads back through the
+// open flow: the layered rows keep both layers, the others the picture.
+TEST_F(DocumentFilesTest, EveryFormatRowSavesAndOpensThroughTheFileFlows) {
+    SvgExchange::Install();
+    struct Case {
+        const char* Extension;
+        FileCodec Codec;
+    };
+    const Case cases[] = {
+        {"zamo", FileCodec::Native}, {"dq", FileCodec::Native}, {"psd", FileCodec::Psd},    {"psb", FileCodec::Psd},
+        {"kra", FileCodec::Kra},     {"svg", FileCodec::Svg},   {"png", FileCodec::Raster}, {"qoi", FileCodec::Raster},
+    };
+    std::set<FileCodec> covered;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Extension);
+        const FileFormatRow& row = FileFormats::ForExtension(c.Extension);
+        ASSERT_EQ(row.Codec, c.Codec);
+        covered.insert(row.Codec);
+        auto tab = row.Layered ? OpenTab() : OpenFlatTab();
+        const std::vector<uint8_t> composite = tab->Engine()->Engine().GetCompositePixels();
+        const std::string path = PathOf(std::string("round.") + c.Extension);
+        if (ImageSaveOptions::HasOptionsFor(c.Extension)) host_.FormatOptions.push_back(ImageSaveOptions{});
+        EXPECT_EQ(Run(vm_->SaveViaUnifiedFlowAsync(tab->Engine(), path, true, false)), SaveOutcome::Saved)
+            << vm_->StatusMessage();
+        EXPECT_TRUE(host_.FlatRequests.empty());
+        EXPECT_FALSE(tab->IsDirty());
+        EXPECT_TRUE(Run(vm_->CloseSpecificDocumentAsync(tab)));
+        if (row.Codec == FileCodec::Svg) {
+            // The SVG reader takes paths, not the raster pictures the writer
+            // embeds: the file is read back as a green square path.
+            EXPECT_NE(test::ReadText(path).find("<svg"), std::string::npos);
+            test::WriteText(path, R"(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="6">)"
+                                  R"(<path d="M0 0H8V6H0Z" fill="#00ff00"/></svg>)");
+        }
+
+        ASSERT_TRUE(Run(vm_->OpenDocumentAsync(path))) << vm_->StatusMessage();
+        Engine& reopened = vm_->ActiveEngine()->Engine();
+        EXPECT_EQ(reopened.GetDocument().Width, 8);
+        EXPECT_EQ(reopened.GetDocument().Height, 6);
+        if (row.Layered) EXPECT_EQ(reopened.GetDocument().Layers.size(), 2u);
+        const std::vector<uint8_t> pixels = reopened.GetCompositePixels();
+        if (row.Codec == FileCodec::Svg) {
+            ASSERT_EQ(pixels.size(), composite.size());
+            EXPECT_EQ(std::vector<uint8_t>(pixels.begin() + 4 * 9, pixels.begin() + 4 * 10),
+                      (std::vector<uint8_t>{0, 255, 0, 255}));
+        } else {
+            EXPECT_EQ(pixels, composite);
+        }
+    }
+    EXPECT_EQ(covered.size(), FileFormats::All().size()) << "a row without a case";
+    // A PSB is the large document form, not a PSD under another name.
+    EXPECT_EQ(test::ReadText(PathOf("round.psb")).substr(4, 2), std::string("\0\2", 2));
+    EXPECT_EQ(test::ReadText(PathOf("round.psd")).substr(4, 2), std::string("\0\1", 2));
 }
 
 TEST_F(DocumentFilesTest, OpeningADamagedOrMissingFileNamesTheProblemAndOpensNothing) {

@@ -1,6 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "core/JsonWriter.h"
+#include "filter/FilterOps.h"
+#include "filter/FilterRows.h"
 #include "shell/documents/ScriptedFileHost.h"
+#include "shell/filters/FilterDialogCommands.h"
+#include "shell/filters/FilterParametersDialogViewModel.h"
+#include "shell/filters/FilterRowCommands.h"
+#include "shell/startup/ScriptedApplicationDialogs.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 
 namespace zamo::test {
@@ -97,10 +106,6 @@ TEST_F(MainViewModelFiltersTest, RefusalsNameTheReasonAndLeaveTheLayerAlone) {
          "Cannot apply filter: Active layer is not an editable raster layer.",
          "Invalid Layer Type: Filters can only be applied to raster pixel layers.\n"
          "Please rasterize or select a raster layer first."},
-        // The three filters with parameters never run with defaults in their place.
-        {"gaussian_blur", nullptr, "The filter dialogs are not available yet", nullptr},
-        {"unsharp_mask", nullptr, "The filter dialogs are not available yet", nullptr},
-        {"oil_paint", nullptr, "The filter dialogs are not available yet", nullptr},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -174,12 +179,104 @@ TEST_F(MainViewModelFiltersTest, RecentFiltersKeepTheLastThreeWithTheirCommands)
     EXPECT_TRUE(vm_->HasRecentFilters());
 }
 
+// A filter whose row asks for parameters opens their dialog; OK applies the
+// chosen values as one history entry, Cancel changes nothing.
+TEST_F(MainViewModelFiltersTest, AParameterDialogAppliesItsValuesOnceAndCancelChangesNothing) {
+    ScriptedApplicationDialogs dialogs;
+    vm_->SetApplicationDialogHost(&dialogs);
+    // A sharp edge, so that a blur shows.
+    for (int32_t y = 0; y < 64; ++y)
+        for (int32_t x = 48; x < 96; ++x) L().SetPixel(x, y, Rgba{250, 250, 250, 255});
+    const std::vector<uint8_t> before = L().Pixels.Bytes();
+    const int32_t entries = Hist().EntryCount();
+
+    dialogs.FilterAnswer = [](FilterParametersDialogViewModel& dialog) {
+        EXPECT_EQ(dialog.Row().Id, "gaussian_blur");
+        EXPECT_EQ(dialog.Value(0), 2) << "the row's default";
+        dialog.SetValue(0, 7);
+        dialog.CancelCommand().Execute({});
+    };
+    Apply("gaussian_blur");
+    ASSERT_NE(dialogs.FilterParameters, nullptr);
+    EXPECT_FALSE(dialogs.FilterParameters->WasApplied());
+    EXPECT_EQ(vm_->StatusMessage(), "");
+    EXPECT_EQ(L().Pixels.Bytes(), before);
+    EXPECT_EQ(Hist().EntryCount(), entries);
+    EXPECT_EQ(vm_->RecentFilters().at(0).Id, "gaussian_blur") << "an opened dialog counts as recent";
+
+    bool closed = false;
+    dialogs.FilterAnswer = [&](FilterParametersDialogViewModel& dialog) {
+        ScopedSubscription closing(dialog.RequestClose, [&] { closed = true; });
+        dialog.SetValue(0, 4);
+        EXPECT_EQ(ToJsonText(dialog.Parameters()), R"({"radius":4})");
+        dialog.ApplyCommand().Execute({});
+    };
+    Apply("gaussian_blur");
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(vm_->StatusMessage(), "Applied filter: gaussian_blur");
+    ASSERT_EQ(Hist().EntryCount(), entries + 1);
+    EXPECT_EQ(Hist().EntryDescription(entries), "Filter: gaussian_blur");
+    // The radius chosen, not the default: the same blur at radius 4.
+    auto expected = Layer::WithPixels("expected", 96, 64, before, LayerType::Raster);
+    FilterOps::ApplyGaussianBlur(*expected, 4);
+    EXPECT_EQ(L().Pixels.Bytes(), expected->Pixels.Bytes());
+    vm_->Undo();
+    EXPECT_EQ(L().Pixels.Bytes(), before);
+
+    // Without a host the dialog says what it lacks and nothing runs.
+    vm_->SetApplicationDialogHost(nullptr);
+    Apply("oil_paint");
+    EXPECT_EQ(vm_->StatusMessage(), "Oil Paint needs a dialog host in this environment");
+    EXPECT_EQ(L().Pixels.Bytes(), before);
+}
+
+TEST_F(MainViewModelFiltersTest, DialogValuesStayInTheirRowsRange) {
+    FilterParametersDialogViewModel model(*FilterRows::Find("shear"));
+    ASSERT_EQ(model.Count(), 2u);
+    std::vector<size_t> changed;
+    ScopedSubscription follow(model.ValueChanged, [&](size_t index) { changed.push_back(index); });
+    model.SetValue(0, 5000);
+    EXPECT_EQ(model.Value(0), 1000);
+    model.SetValue(0, 12.6);
+    EXPECT_EQ(model.Value(0), 13) << "an integer parameter is whole";
+    model.SetValue(0, std::nan(""));
+    model.SetValue(0, 13);
+    EXPECT_EQ(model.Value(0), 13);
+    model.SetValue(1, 0.2);
+    EXPECT_EQ(model.Value(1), 0);
+    EXPECT_EQ(changed, (std::vector<size_t>{0, 0, 1}));
+    EXPECT_EQ(ToJsonText(model.Parameters()), R"({"amount":13,"horizontal":false})");
+}
+
+// The border and distort openers and the recent list reach the same dialog.
+TEST_F(MainViewModelFiltersTest, BorderAndDistortFiltersOpenTheirDialogFromTheirCommands) {
+    ScriptedApplicationDialogs dialogs;
+    vm_->SetApplicationDialogHost(&dialogs);
+    FilterDialogCommands::Install(*vm_);
+    dialogs.FilterAnswer = [](FilterParametersDialogViewModel& dialog) { dialog.ApplyCommand().Execute({}); };
+    for (const char* id : {"wood_frame", "shear"}) {
+        SCOPED_TRACE(id);
+        const int32_t entries = Hist().EntryCount();
+        ICommand& command = std::string_view(id) == "shear"
+                                ? static_cast<ICommand&>(vm_->OpenDistortFilterDialogCommand())
+                                : static_cast<ICommand&>(vm_->OpenBorderFilterDialogCommand());
+        command.Execute(CommandParameter(std::string(id)));
+        ASSERT_TRUE(ui_.RunUntil([&] { return Hist().EntryCount() == entries + 1 && !vm_->IsAiBusy(); }));
+        EXPECT_EQ(dialogs.FilterParameters->Row().Id, id);
+        EXPECT_EQ(vm_->StatusMessage(), "Applied filter: " + std::string(id));
+        EXPECT_EQ(vm_->RecentFilters().at(0).Command, &command);
+    }
+    vm_->SetApplicationDialogHost(nullptr);
+}
+
 TEST(MainViewModelFilterLabels, NamesComeFromTheCatalogueIgnoringCase) {
     EXPECT_EQ(MainViewModel::FilterLabelFor("INVERT"), "Invert");
     EXPECT_EQ(MainViewModel::FilterLabelFor("made_up"), "made_up");
     EXPECT_TRUE(MainViewModel::IsBorderFilterId("gold_frame"));
     EXPECT_FALSE(MainViewModel::IsBorderFilterId("Gold_Frame"));
     EXPECT_FALSE(MainViewModel::IsBorderFilterId("vignette"));
+    EXPECT_EQ(FilterCommandName("melt"), "OpenDistortFilterDialogCommand");
+    EXPECT_EQ(FilterCommandName("sepia"), "ApplyFilterCommand");
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "shell/brush/PerformanceCalibrationDialogViewModel.h"
+#include "shell/filters/FilterParametersDialogViewModel.h"
 #include "shell/selection/SelectionModifierDialogViewModel.h"
 #include "shell/startup/ApplicationDialogHost.h"
 
@@ -23,6 +25,15 @@ public:
         ++PressureCurves;
         PressureCurveStart = std::move(start);
         co_return PressureCurveAnswer;
+    }
+    // The last filter dialog shown, answered by FilterAnswer (none: closed
+    // without OK).
+    std::shared_ptr<FilterParametersDialogViewModel> FilterParameters;
+    std::function<void(FilterParametersDialogViewModel&)> FilterAnswer;
+    Task<> ShowFilterParameters(std::shared_ptr<FilterParametersDialogViewModel> model) override {
+        FilterParameters = std::move(model);
+        if (FilterAnswer) FilterAnswer(*FilterParameters);
+        co_return;
     }
     std::shared_ptr<SelectionModifierDialogViewModel> Modifier;
     Task<> ShowSelectionModifier(std::shared_ptr<SelectionModifierDialogViewModel> model) override {

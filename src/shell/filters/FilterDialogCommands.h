@@ -1,0 +1,28 @@
+#pragma once
+
+#include "shell/menus/CommandFeature.h"
+
+namespace zamo {
+
+class MainViewModel;
+
+// The filter dialogs' side of the view model's filter dialog commands: the
+// border and distort openers take their filter id through the filter road,
+// which opens the filter's parameter dialog (until the families' own
+// dialogs are built). Every other filter dialog command still reports that
+// it is not available yet.
+class FilterDialogCommands final : public IFeatureCommands {
+public:
+    explicit FilterDialogCommands(MainViewModel& viewModel) : viewModel_(viewModel) {}
+
+    bool CanExecute(std::string_view rule) const override;
+    Task<> Execute(std::string_view command, CommandParameter parameter) override;
+
+    // Installs the commands into the view model they act on.
+    static void Install(MainViewModel& viewModel);
+
+private:
+    MainViewModel& viewModel_;
+};
+
+}  // namespace zamo

@@ -1,0 +1,32 @@
+#include "shell/filters/FilterParametersDialogViewModel.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zamo {
+
+FilterParametersDialogViewModel::FilterParametersDialogViewModel(const FilterRow& row)
+    : row_(row), applyCommand_([this] { Apply(); }), cancelCommand_([this] { Cancel(); }) {
+    for (const FilterParam& param : row_.Params) values_.push_back(param.Default);
+}
+
+void FilterParametersDialogViewModel::SetValue(size_t index, double value) {
+    const FilterParam& param = row_.Params.at(index);
+    if (std::isnan(value)) return;
+    value = std::clamp(value, param.Min, param.Max);
+    if (param.Type != FilterParamType::Float) value = std::round(value);
+    if (values_[index] == value) return;
+    values_[index] = value;
+    ValueChanged.Emit(index);
+}
+
+JsonValue FilterParametersDialogViewModel::Parameters() const { return FilterRows::ParametersOf(row_, values_); }
+
+void FilterParametersDialogViewModel::Apply() {
+    applied_ = true;
+    RequestClose.Emit();
+}
+
+void FilterParametersDialogViewModel::Cancel() { RequestClose.Emit(); }
+
+}  // namespace zamo

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "core/Event.h"
+#include "core/Json.h"
+#include "filter/FilterRows.h"
+#include "shell/mvvm/RelayCommand.h"
+
+namespace zamo {
+
+// The parameter dialog of a filter row: one value per parameter of the row,
+// starting at its default and kept inside its range. OK (Apply) confirms the
+// values, Cancel does not; both ask the view to close, and whoever opened
+// the dialog applies the confirmed parameter object.
+class FilterParametersDialogViewModel {
+public:
+    explicit FilterParametersDialogViewModel(const FilterRow& row);
+
+    const FilterRow& Row() const { return row_; }
+
+    size_t Count() const { return values_.size(); }
+    double Value(size_t index) const { return values_.at(index); }
+    // Clamps to the parameter's range, rounds the integer types, and makes a
+    // switch 0 or 1; a value that is not a number keeps the old one. Raises
+    // ValueChanged when the value changed.
+    void SetValue(size_t index, double value);
+    Event<size_t> ValueChanged;
+
+    // The parameter object of the current values.
+    JsonValue Parameters() const;
+
+    void Apply();
+    void Cancel();
+    RelayCommand<>& ApplyCommand() { return applyCommand_; }
+    RelayCommand<>& CancelCommand() { return cancelCommand_; }
+    // OK closed the dialog.
+    bool WasApplied() const { return applied_; }
+
+    // After Apply and Cancel; the view closes its dialog.
+    Event<> RequestClose;
+
+private:
+    const FilterRow& row_;
+    std::vector<double> values_;
+    bool applied_ = false;
+    RelayCommand<> applyCommand_;
+    RelayCommand<> cancelCommand_;
+};
+
+}  // namespace zamo
