@@ -20,6 +20,7 @@
 #include "filter/ProceduralBorderOps.h"
 #include "filter/ProceduralTextures.h"
 #include "filter/QuantizeOps.h"
+#include "filter/RegionFilters.h"
 #include "filter/StylizeOps.h"
 #include "filter/WaveletOps.h"
 
@@ -75,15 +76,27 @@ private:
     const JsonValue* params_;
 };
 
-// A built-in filter: its catalogue entry and the operation that runs it, or
-// none while the operation's family is not part of the library yet.
+using RunFn = std::function<void(Layer&, const Keys&, const JsonValue*)>;
+// A neighbourhood filter over a region of a view (see RegionFilters), which
+// lets a selection cost only its bounds.
+using RegionFn = std::function<void(ConstRgbaView, PixelRect, RgbaView, const Keys&, const JsonValue*)>;
+
+// A built-in filter: its catalogue entry and the operation that runs it on
+// the whole layer, or its region form, or neither while the operation's
+// family is not part of the library yet.
 struct BuiltIn {
     const char* Id;
     const char* Name;
-    std::function<void(Layer&, const Keys&, const JsonValue*)> Run;
+    RunFn Run;
+    RegionFn Region = nullptr;
 };
 
-using RunFn = std::function<void(Layer&, const Keys&, const JsonValue*)>;
+// The region filter bound to its parameters.
+RegionFilters::Filter Bind(const RegionFn& region, const Keys& keys, const JsonValue* params) {
+    return [&region, &keys, params](ConstRgbaView source, PixelRect rect, RgbaView destination) {
+        region(source, rect, destination, keys, params);
+    };
+}
 
 RunFn Plain(void (*op)(Layer&)) {
     return [op](Layer& layer, const Keys&, const JsonValue*) { op(layer); };
@@ -158,9 +171,9 @@ const std::vector<BuiltIn>& Table() {
              [](Layer& layer, const Keys&, const JsonValue* params) {
                  ApplyBoxBlur(layer, static_cast<uint32_t>(ReadBoxBlurRadius(params != nullptr, params)));
              }},
-            {"gaussian_blur", "Gaussian Blur",
-             [](Layer& layer, const Keys& keys, const JsonValue*) {
-                 ApplyGaussianBlur(layer, keys.Float("radius", 2));
+            {"gaussian_blur", "Gaussian Blur", nullptr,
+             [](ConstRgbaView source, PixelRect region, RgbaView out, const Keys& keys, const JsonValue*) {
+                 RegionFilters::GaussianBlur(source, region, out, keys.Float("radius", 2));
              }},
             {"motion_blur", "Motion Blur",
              [](Layer& layer, const Keys& keys, const JsonValue*) {
@@ -169,7 +182,10 @@ const std::vector<BuiltIn>& Table() {
              }},
             {"gaussian_blur_gamma", "Gaussian Blur (Gamma-Aware)", Whole(ColorModeOps::ApplyGaussianBlurGamma)},
             {"box_blur_gamma", "Box Blur (Gamma-Aware)", Whole(ColorModeOps::ApplyBoxBlurGamma)},
-            {"median_filter", "Median Filter", Whole(ColorModeOps::ApplyMedianFilter)},
+            {"median_filter", "Median Filter", nullptr,
+             [](ConstRgbaView source, PixelRect region, RgbaView out, const Keys&, const JsonValue* params) {
+                 RegionFilters::Median(source, region, out, ColorModeOps::GetUInt("radius", 1, params));
+             }},
             {"mosaic", "Mosaic",
              [](Layer& layer, const Keys& keys, const JsonValue*) { ApplyMosaic(layer, keys.Int("size", 8)); }},
             {"average", "Average", Plain(ApplyAverage)},
@@ -206,10 +222,10 @@ const std::vector<BuiltIn>& Table() {
             {"texture_linen", "Texture: Linen", Texture("texture_linen")},
             {"texture_glass", "Texture: Glass", Texture("texture_glass")},
             {"sky_replacement", "Sky Replacement", Whole(ProceduralTextures::ApplySkyReplacement)},
-            {"unsharp_mask", "Unsharp Mask",
-             [](Layer& layer, const Keys& keys, const JsonValue*) {
+            {"unsharp_mask", "Unsharp Mask", nullptr,
+             [](ConstRgbaView source, PixelRect region, RgbaView out, const Keys& keys, const JsonValue*) {
                  const float radius = keys.Float("radius", 1.5f);
-                 ApplyUnsharpMask(layer, radius, keys.Float("amount", 1));
+                 RegionFilters::UnsharpMask(source, region, out, radius, keys.Float("amount", 1));
              }},
             {"border", "Border", Whole(BorderOps::ApplyBorder)},
             {"erode_border", "Erode Border", Whole(BorderOps::ApplyErodeBorder)},
@@ -289,8 +305,13 @@ bool ApplyFilterRegistered(Layer& layer, const std::string& id, const JsonValue*
     // The two self-masking lookups run only through the masked path.
     if (entry && (id == "color_lookup" || id == "match_color")) entry = nullptr;
     if (!entry) return PluginRegistry::TryApplyFilter(layer, id, parameters);
-    if (!entry->Run) throw NotSupportedError("The filter '" + id + "' is not available yet.");
-    entry->Run(layer, Keys(object), object);
+    const Keys keys(object);
+    if (entry->Region)
+        RegionFilters::FilterWholeLayer(layer, Bind(entry->Region, keys, object));
+    else if (entry->Run)
+        entry->Run(layer, keys, object);
+    else
+        throw NotSupportedError("The filter '" + id + "' is not available yet.");
     return true;
 }
 
@@ -308,6 +329,11 @@ bool ApplyFilterMasked(Layer& layer, const std::string& id, std::span<const uint
     if (id == "color_lookup") return ColorLookupOps::ApplyColorLookup(layer, mask, parameters);
     if (id == "match_color") return ColorTransferOps::ApplyMatchColor(layer, mask, parameters);
     if (id == "reduce_colors") return QuantizeOps::ApplyReduceColors(layer, mask, parameters);
+    if (const BuiltIn* entry = FindBuiltIn(id); entry && entry->Region && !mask.empty()) {
+        const JsonValue* object = parameters && parameters->IsObject() ? parameters : nullptr;
+        const Keys keys(object);
+        return RegionFilters::FilterMasked(layer, mask, Bind(entry->Region, keys, object));
+    }
 
     const std::vector<uint8_t> snapshot = layer.Pixels;
     const bool wasDirty = layer.Dirty;
