@@ -110,6 +110,45 @@ ZAMO_SIMD_INLINE void StoreGroup(Count* p, Group<Count> g) {
     std::memcpy(p, &g, sizeof g);
 }
 
+using U16x8 = uint16_t __attribute__((vector_size(16)));
+
+// Running sums of eight 16-bit counts, by three shifts and adds.
+ZAMO_SIMD_INLINE U16x8 PrefixSums(U16x8 v) {
+    const U16x8 zero = {};
+    v += __builtin_shuffle(zero, v, U16x8{0, 8, 9, 10, 11, 12, 13, 14});
+    v += __builtin_shuffle(zero, v, U16x8{0, 1, 8, 9, 10, 11, 12, 13});
+    v += __builtin_shuffle(zero, v, U16x8{0, 1, 2, 3, 8, 9, 10, 11});
+    return v;
+}
+
+// The first bin of a group of sixteen at which the running count, starting
+// from `below`, passes `half`; `below` becomes the count before that bin.
+// The median lies in the group, so some bin passes.
+template <typename Count>
+ZAMO_SIMD_INLINE int RankInGroup(const Group<Count>& group, uint32_t half, uint32_t& below) {
+    if constexpr (std::is_same_v<Count, uint16_t>) {
+        // Branch-free: the running sums are ascending, so the bins at or
+        // under the threshold form a prefix, and its length is the answer.
+        U16x8 lo, hi;
+        std::memcpy(&lo, &group, sizeof lo);
+        std::memcpy(&hi, reinterpret_cast<const char*>(&group) + sizeof lo, sizeof hi);
+        lo = PrefixSums(lo);
+        hi = PrefixSums(hi) + lo[7];
+        const U16x8 limit = U16x8{} + static_cast<uint16_t>(half - below);
+        using Bytes16 = char __attribute__((vector_size(16)));
+        const uint32_t under =
+            static_cast<uint32_t>(__builtin_ia32_pmovmskb128(reinterpret_cast<Bytes16>(lo <= limit))) |
+            static_cast<uint32_t>(__builtin_ia32_pmovmskb128(reinterpret_cast<Bytes16>(hi <= limit))) << 16;
+        const int bin = __builtin_ctz(~under) / 2;
+        if (bin > 0) below += bin <= 8 ? lo[bin - 1] : hi[bin - 9];
+        return bin;
+    } else {
+        int bin = 0;
+        while (below + group[bin] <= half) below += group[bin++];
+        return bin;
+    }
+}
+
 template <typename Count>
 ZAMO_SIMD_INLINE void MedianTileImpl(const MedianJob& job, PixelRect tile, MedianScratch<Count>& s) {
     using G = Group<Count>;
@@ -155,8 +194,7 @@ ZAMO_SIMD_INLINE void MedianTileImpl(const MedianJob& job, PixelRect tile, Media
                 if (x - r - 1 >= 0) coarse -= LoadGroup<Count>(bins(x - r - 1, c) + 256);
                 const uint32_t half = static_cast<uint32_t>(std::min(w, x + r + 1) - std::max(0, x - r)) * rows / 2;
                 uint32_t below = 0;
-                int g = 0;
-                while (below + coarse[g] <= half) below += coarse[g++];
+                const int g = RankInGroup<Count>(coarse, half, below);
                 Count* group = fine + 16 * g;
                 G sums;
                 if (x - synced[g] > r + 1) {
@@ -174,9 +212,7 @@ ZAMO_SIMD_INLINE void MedianTileImpl(const MedianJob& job, PixelRect tile, Media
                 }
                 StoreGroup<Count>(group, sums);
                 synced[g] = x;
-                int v = 0;
-                while (below + sums[v] <= half) below += sums[v++];
-                out[4 * (x - tile.X0) + c] = static_cast<uint8_t>(16 * g + v);
+                out[4 * (x - tile.X0) + c] = static_cast<uint8_t>(16 * g + RankInGroup<Count>(sums, half, below));
             }
         }
     }

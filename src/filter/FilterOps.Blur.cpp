@@ -200,23 +200,22 @@ ZAMO_SIMD_INLINE V Sharpened(V original, V blurred, float amount) {
     return top < v ? top : v;
 }
 
-using Bytes8 = uint8_t __attribute__((vector_size(8)));
-using I8 = int32_t __attribute__((vector_size(32)));
-
 // One row of bytes that hold the blur become the sharpened bytes; alpha
-// (every fourth byte) is the original's.
+// (every fourth byte) is the original's. Blocks of 32 bytes: the byte and
+// float conversions are plain loops the compiler vectorises with packs.
 ZAMO_SIMD_INLINE void SharpenRowImpl(const uint8_t* original, uint8_t* px, int64_t bytes, float amount) {
+    using I8 = int32_t __attribute__((vector_size(32)));
     const I8 alpha = {0, 0, 0, -1, 0, 0, 0, -1};
     int64_t j = 0;
-    for (; j + 8 <= bytes; j += 8) {
-        Bytes8 o, b;
-        std::memcpy(&o, original + j, 8);
-        std::memcpy(&b, px + j, 8);
-        const F8 of = __builtin_convertvector(__builtin_convertvector(o, I8), F8);
-        const F8 bf = __builtin_convertvector(__builtin_convertvector(b, I8), F8);
-        const F8 v = alpha ? of : Sharpened(of, bf, amount);
-        const Bytes8 out = __builtin_convertvector(__builtin_convertvector(v, I8), Bytes8);
-        std::memcpy(px + j, &out, 8);
+    for (; j + Block <= bytes; j += Block) {
+        alignas(32) float o[Block], b[Block];
+        for (int32_t i = 0; i < Block; ++i) o[i] = original[j + i];
+        for (int32_t i = 0; i < Block; ++i) b[i] = px[j + i];
+        for (int32_t i = 0; i < Block; i += 8) {
+            const F8 of = Load(o + i);
+            Store(b + i, alpha ? of : Sharpened(of, Load(b + i), amount));
+        }
+        for (int32_t i = 0; i < Block; ++i) px[j + i] = static_cast<uint8_t>(static_cast<int32_t>(b[i]));
     }
     for (; j < bytes; ++j) {
         const float v = Sharpened<float>(original[j], px[j], amount);

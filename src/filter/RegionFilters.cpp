@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -22,12 +23,15 @@ std::optional<ConstRgbaView> LayerView(const Layer& layer) {
 void FilterWholeLayer(Layer& layer, const Filter& filter) {
     const std::optional<ConstRgbaView> source = LayerView(layer);
     if (!source || source->Bounds().IsEmpty()) return;
-    std::vector<uint8_t> out(layer.Pixels.size());
-    filter(*source, source->Bounds(), *RgbaView::Tight(out, source->Width, source->Height));
+    // Left uninitialised: the filter writes every byte, and the pages are
+    // first touched by the threads that fill them.
+    const size_t bytes = static_cast<size_t>(source->Height) * source->Stride;
+    const std::unique_ptr<uint8_t[]> out(new uint8_t[bytes]);
+    filter(*source, source->Bounds(), *RgbaView::Tight({out.get(), bytes}, source->Width, source->Height));
     ParallelFor(
         0, source->Height,
         [&](int64_t begin, int64_t end) {
-            std::memcpy(layer.Pixels.data() + begin * source->Stride, out.data() + begin * source->Stride,
+            std::memcpy(layer.Pixels.data() + begin * source->Stride, out.get() + begin * source->Stride,
                         static_cast<size_t>(end - begin) * source->Stride);
         },
         64);
