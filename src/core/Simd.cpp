@@ -9,7 +9,7 @@ namespace {
 SimdLevel Detect() {
 #if ZAMO_HAS_AVX2_BUILD
     __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2")) return SimdLevel::Avx2;
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return SimdLevel::Avx2;
 #endif
     return SimdLevel::Baseline;
 }

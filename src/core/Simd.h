@@ -14,7 +14,8 @@ namespace zamo {
 
 enum class SimdLevel { Baseline, Avx2 };
 
-// The widest level the processor supports.
+// The widest level the processor supports. Avx2 stands for AVX2 with FMA,
+// which every AVX2 processor has; kernels may use either.
 SimdLevel DetectedSimdLevel();
 // The level kernels run at: the detected one unless a ScopedSimdLevel lowers it.
 SimdLevel ActiveSimdLevel();
