@@ -15,6 +15,7 @@
 #include "core/Numerics.h"
 #include "core/Parallel.h"
 #include "core/Simd.h"
+#include "core/SimdLanes.h"
 #include "document/Layer.h"
 #include "filter/FilterOps.h"
 #include "filter/RegionFilters.h"
@@ -23,29 +24,15 @@ namespace zamo {
 
 namespace {
 
-using F8 = float __attribute__((vector_size(32)));
+using SimdLanes::F8;
+using SimdLanes::Load;
+using SimdLanes::RoundClamped;
+using SimdLanes::Store;
 // Floats per register block: four vectors of eight, enough independent sums
 // to hide the adder's latency.
 constexpr int32_t Block = 32;
 
 int32_t RoundUp(int32_t v, int32_t step) { return (v + step - 1) / step * step; }
-
-ZAMO_SIMD_INLINE F8 Load(const float* p) {
-    F8 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-ZAMO_SIMD_INLINE void Store(float* p, F8 v) { std::memcpy(p, &v, sizeof v); }
-
-// RoundToByte of eight floats, kept as floats: clamped into 0..255 (NaN to 0)
-// and rounded half to even.
-ZAMO_SIMD_INLINE F8 RoundClamped(F8 v) {
-    const F8 zero = {};
-    const F8 top = zero + 255.0f, magic = zero + 8388608.0f;
-    v = v > zero ? (v < top ? v : top) : zero;
-    return (v + magic) - magic;
-}
 
 // out[j] = round(sum over i of rows[i][j] x taps[i]), summed in the order
 // i = 0, 1, ..., for j below `floats` (a multiple of Block).
