@@ -183,11 +183,25 @@ template <bool Cubic, typename Map>
     for (int k = 0; k < 4; ++k) p[k] = RoundToByte(px[k]);
 }
 
-// SampleBilinear of eight output pixels at once, lane by lane the same
-// arithmetic; false (nothing written) unless the map gives all eight and
-// their whole neighbourhoods lie inside the layer.
-template <typename Map>
-ZAMO_SIMD_INLINE bool BilinearOctet(const ResampleJob& job, Map& map, uint8_t* row, int32_t j, float y) {
+// CubicWeights of eight fractions.
+ZAMO_SIMD_INLINE void CubicWeightLanes(SimdLanes::F8 t, SimdLanes::F8 w[4]) {
+    using SimdLanes::F8;
+    constexpr float a = -0.75f;
+    const auto near = [](F8 d) __attribute__((always_inline)) { return ((a + 2.0f) * d - (a + 3.0f)) * d * d + 1.0f; };
+    const auto far = [](F8 d) __attribute__((always_inline)) {
+        return ((a * d - 5.0f * a) * d + 8.0f * a) * d - 4.0f * a;
+    };
+    w[0] = far(t + 1.0f);
+    w[1] = near(t);
+    w[2] = near(1.0f - t);
+    w[3] = far(2.0f - t);
+}
+
+// SampleBilinear or SampleBicubic of eight output pixels at once, lane by
+// lane the same arithmetic; false (nothing written) unless the map gives all
+// eight and their whole neighbourhoods lie inside the layer.
+template <bool Cubic, typename Map>
+ZAMO_SIMD_INLINE bool SampleOctet(const ResampleJob& job, Map& map, uint8_t* row, int32_t j, float y) {
     using namespace SimdLanes;
     alignas(32) float sx[8], sy[8];
     bool mapped = true;
@@ -201,37 +215,52 @@ ZAMO_SIMD_INLINE bool BilinearOctet(const ResampleJob& job, Map& map, uint8_t* r
     const I8 tx = __builtin_convertvector(lx, I8), ty = __builtin_convertvector(ly, I8);
     const I8 x0 = lx < __builtin_convertvector(tx, F8) ? tx - 1 : tx;
     const I8 y0 = ly < __builtin_convertvector(ty, F8) ? ty - 1 : ty;
-    if (!All(x0 >= 0 & y0 >= 0 & x0 + 1 < job.Src.Width & y0 + 1 < job.Src.Height)) return false;
+    // The taps' columns and rows: -1 .. 2 around (x0, y0) for the cubic, 0 .. 1 for the bilinear.
+    constexpr int32_t Before = Cubic ? 1 : 0, Taps = Cubic ? 4 : 2;
+    if (!All(x0 >= Before & y0 >= Before & x0 + (Taps - Before) <= job.Src.Width &
+             y0 + (Taps - Before) <= job.Src.Height))
+        return false;
     const F8 fx = lx - __builtin_convertvector(x0, F8), fy = ly - __builtin_convertvector(y0, F8);
-    U8 p00, p01, p10, p11;
+    U8 taps[Taps][Taps];
     const size_t stride = static_cast<size_t>(job.Src.Width) * 4;
     for (int lane = 0; lane < 8; ++lane) {
-        const uint8_t* a = job.Src.Pixels + static_cast<size_t>(y0[lane]) * stride + static_cast<size_t>(x0[lane]) * 4;
-        uint32_t q[4];
-        std::memcpy(&q[0], a, 4);
-        std::memcpy(&q[1], a + 4, 4);
-        std::memcpy(&q[2], a + stride, 4);
-        std::memcpy(&q[3], a + stride + 4, 4);
-        p00[lane] = q[0];
-        p01[lane] = q[1];
-        p10[lane] = q[2];
-        p11[lane] = q[3];
+        const uint8_t* corner = job.Src.Pixels + static_cast<size_t>(y0[lane] - Before) * stride +
+                                static_cast<size_t>(x0[lane] - Before) * 4;
+        for (int i = 0; i < Taps; ++i) {
+            uint32_t q[Taps];
+            std::memcpy(q, corner + static_cast<size_t>(i) * stride, sizeof q);
+            for (int t = 0; t < Taps; ++t) taps[i][t][lane] = q[t];
+        }
     }
-    const F8 gx = 1.0f - fx, gy = 1.0f - fy;
     U8 packed = {};
     for (int k = 0; k < 4; ++k) {
         const auto channel = [k](U8 words) __attribute__((always_inline)) {
             return __builtin_convertvector(reinterpret_cast<I8>((words >> (8 * k)) & 0xFFu), F8);
         };
-        const F8 v = (channel(p10) * gx + channel(p11) * fx) * fy + (channel(p00) * gx + channel(p01) * fx) * gy;
+        F8 v;
+        if constexpr (Cubic) {
+            F8 wx[4], wy[4];
+            CubicWeightLanes(fx, wx);
+            CubicWeightLanes(fy, wy);
+            v = F8{};
+            for (int i = 0; i < 4; ++i) {
+                F8 rowAcc = {};
+                for (int t = 0; t < 4; ++t) rowAcc += wx[t] * channel(taps[i][t]);
+                v += wy[i] * rowAcc;
+            }
+        } else {
+            const F8 gx = 1.0f - fx, gy = 1.0f - fy;
+            v = (channel(taps[1][0]) * gx + channel(taps[1][1]) * fx) * fy +
+                (channel(taps[0][0]) * gx + channel(taps[0][1]) * fx) * gy;
+        }
         packed |= reinterpret_cast<U8>(__builtin_convertvector(RoundClamped(v), I8)) << (8 * k);
     }
     std::memcpy(row + static_cast<size_t>(j) * 4, &packed, sizeof packed);
     return true;
 }
 
-// Columns x0..x1 of rows y0..y1 of the output: bilinear without a scope
-// eight pixels at a time where it can, every other pixel alone.
+// Columns x0..x1 of rows y0..y1 of the output: without a scope eight pixels
+// at a time where it can, every other pixel alone.
 template <bool Cubic, typename Map>
 ZAMO_SIMD_INLINE void ResampleTileImpl(const ResampleJob& job, Map& map, int32_t x0, int32_t x1, int32_t y0,
                                        int32_t y1) {
@@ -239,12 +268,10 @@ ZAMO_SIMD_INLINE void ResampleTileImpl(const ResampleJob& job, Map& map, int32_t
         uint8_t* row = job.Out + static_cast<size_t>(i) * static_cast<size_t>(job.Rect.Width) * 4;
         const auto y = static_cast<float>(job.Rect.Top + i);
         int32_t j = x0;
-        if constexpr (!Cubic) {
-            if (!job.Scope)
-                for (; j + 8 <= x1; j += 8)
-                    if (!BilinearOctet(job, map, row, j, y))
-                        for (int32_t k = j; k < j + 8; ++k) ResamplePixel<false>(job, map, row, k, y);
-        }
+        if (!job.Scope)
+            for (; j + 8 <= x1; j += 8)
+                if (!SampleOctet<Cubic>(job, map, row, j, y))
+                    for (int32_t k = j; k < j + 8; ++k) ResamplePixel<Cubic>(job, map, row, k, y);
         for (; j < x1; ++j) ResamplePixel<Cubic>(job, map, row, j, y);
     }
 }
