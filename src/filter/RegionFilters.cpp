@@ -14,6 +14,15 @@ namespace zamo::RegionFilters {
 
 namespace {
 
+// Whether a row of mask bytes holds no selected pixel: an OR of every byte,
+// which compiles to a few wide loads per cache line, as most rows of a small
+// selection are clear.
+bool Clear(std::span<const uint8_t> row) {
+    uint8_t any = 0;
+    for (const uint8_t m : row) any |= m;
+    return any == 0;
+}
+
 std::optional<ConstRgbaView> LayerView(const Layer& layer) {
     return ConstRgbaView::Tight(layer.Pixels, static_cast<int32_t>(layer.Width), static_cast<int32_t>(layer.Height));
 }
@@ -46,8 +55,8 @@ PixelRect MaskBounds(std::span<const uint8_t> mask, int32_t width, int32_t heigh
             PixelRect local{width, height, 0, 0};
             for (int64_t y = begin; y < end; ++y) {
                 const auto row = mask.subspan(static_cast<size_t>(y) * width, static_cast<size_t>(width));
+                if (Clear(row)) continue;
                 const auto first = std::find_if(row.begin(), row.end(), [](uint8_t m) { return m != 0; });
-                if (first == row.end()) continue;
                 const auto last = std::find_if(row.rbegin(), row.rend(), [](uint8_t m) { return m != 0; });
                 local = local.Union({static_cast<int32_t>(first - row.begin()), static_cast<int32_t>(y),
                                      static_cast<int32_t>(row.rend() - last), static_cast<int32_t>(y + 1)});
