@@ -1,78 +1,135 @@
-// The everyday filters on an 8000 x 6000 RGBA image: Gaussian blur radius 20,
-// unsharp mask and median 3, each on all cores and on one, and OpenCV doing
-// the same operation in the same run. Compare the ratios of the reported
-// times: zamo/all against opencv/all, zamo/all against zamo/one.
+// The everyday filters on a 4096 x 4096 RGBA image beside OpenCV doing the
+// same operation on the same pixels: Gaussian blur at sigma 5 and 20, unsharp
+// mask, median at radius 1, 3 and 5, each on all cores (/0) and on one (/1).
+// Every iteration times Zamo and then OpenCV, so both see the same load; the
+// counters give both medians and their ratio (below 1: Zamo is faster).
+// BM_SelectionFilter runs the filter menu's masked path with a 64 x 64
+// selection on a 4000 x 3000 layer, beside OpenCV filtering only that
+// selection's bounds grown by the filter's reach.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
-#include "BenchFilterImage.h"
+#include <random>
+
+#include "PeerBench.h"
+#include "core/Json.h"
 #include "core/Parallel.h"
+#include "document/Layer.h"
 #include "filter/ColorModeOps.h"
 #include "filter/FilterOps.h"
 
 namespace {
 
-constexpr int W = zamo::bench::FilterW, H = zamo::bench::FilterH;
-
-const std::vector<uint8_t>& Source() { return zamo::bench::FilterSource(); }
-
-template <typename Op>
-void RunZamo(benchmark::State& state, Op op) {
-    zamo::bench::RunOnFilterLayer(state, "zamo", op);
+std::vector<uint8_t> Noise(int w, int h) {
+    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
+    std::mt19937 random(3);
+    for (auto& b : px) b = static_cast<uint8_t>(random() & 0xFF);
+    return px;
 }
 
-template <typename Op>
-void RunOpenCv(benchmark::State& state, Op op) {
+constexpr int Side = 4096;
+
+const std::vector<uint8_t>& Source() {
+    static const std::vector<uint8_t> pixels = Noise(Side, Side);
+    return pixels;
+}
+
+// OpenCV's kernel for the same sigma: the same 2 ceil(3 sigma) + 1 taps.
+int KernelSide(float sigma) { return 2 * static_cast<int>(std::ceil(3.0f * sigma)) + 1; }
+
+// One side-by-side run: the layer is restored untimed before each call.
+template <typename Ours, typename Theirs>
+void SideBySide(benchmark::State& state, Ours ours, Theirs theirs) {
     const bool serial = state.range(0) == 1;
     const int threads = cv::getNumThreads();
+    zamo::ScopedForceSerial force(serial);
     if (serial) cv::setNumThreads(1);
-    cv::Mat src(H, W, CV_8UC4, const_cast<uint8_t*>(Source().data()));
+    auto layer = zamo::Layer::WithPixels("bench", Side, Side, Source(), zamo::LayerType::Raster);
+    cv::Mat src(Side, Side, CV_8UC4, const_cast<uint8_t*>(Source().data()));
     cv::Mat dst;
+    zamo::PeerTimings timings;
     for (auto _ : state) {
-        op(src, dst);
+        layer->Pixels = Source();
+        timings.Iterate(
+            state, [&] { ours(*layer); }, [&] { theirs(src, dst); });
+        benchmark::DoNotOptimize(layer->Pixels.data());
         benchmark::DoNotOptimize(dst.data);
     }
     cv::setNumThreads(threads);
-    state.SetLabel(serial ? "opencv one core" : "opencv all cores");
+    timings.Report(state, "opencv");
+    state.SetLabel(serial ? "one core" : "all cores");
 }
 
-// Sigma 20: 121 taps per pass.
-void BM_Gaussian20_Zamo(benchmark::State& state) {
-    RunZamo(state, [](zamo::Layer& l) { zamo::FilterOps::ApplyGaussianBlur(l, 20); });
-}
-void BM_Gaussian20_OpenCv(benchmark::State& state) {
-    RunOpenCv(state, [](const cv::Mat& src, cv::Mat& dst) {
-        cv::GaussianBlur(src, dst, cv::Size(121, 121), 20, 20, cv::BORDER_REPLICATE);
-    });
+void BM_Gaussian(benchmark::State& state) {
+    const auto sigma = static_cast<float>(state.range(1));
+    SideBySide(
+        state, [&](zamo::Layer& l) { zamo::FilterOps::ApplyGaussianBlur(l, sigma); },
+        [&](const cv::Mat& src, cv::Mat& dst) {
+            const int side = KernelSide(sigma);
+            cv::GaussianBlur(src, dst, cv::Size(side, side), sigma, sigma, cv::BORDER_REPLICATE);
+        });
 }
 
-void BM_UnsharpMask_Zamo(benchmark::State& state) {
-    RunZamo(state, [](zamo::Layer& l) { zamo::FilterOps::ApplyUnsharpMask(l, 1.5f, 1.0f); });
-}
 // The same recipe: a 1.5 sigma blur and original + (original - blurred) x 1.
-void BM_UnsharpMask_OpenCv(benchmark::State& state) {
-    RunOpenCv(state, [](const cv::Mat& src, cv::Mat& dst) {
-        cv::Mat blurred;
-        cv::GaussianBlur(src, blurred, cv::Size(11, 11), 1.5, 1.5, cv::BORDER_REPLICATE);
-        cv::addWeighted(src, 2.0, blurred, -1.0, 0, dst);
-    });
+void BM_UnsharpMask(benchmark::State& state) {
+    SideBySide(
+        state, [](zamo::Layer& l) { zamo::FilterOps::ApplyUnsharpMask(l, 1.5f, 1.0f); },
+        [](const cv::Mat& src, cv::Mat& dst) {
+            cv::Mat blurred;
+            const int side = KernelSide(1.5f);
+            cv::GaussianBlur(src, blurred, cv::Size(side, side), 1.5, 1.5, cv::BORDER_REPLICATE);
+            cv::addWeighted(src, 2.0, blurred, -1.0, 0, dst);
+        });
 }
 
-void BM_Median3_Zamo(benchmark::State& state) {
-    RunZamo(state, [](zamo::Layer& l) { zamo::ColorModeOps::MedianFilter(l, 1); });
-}
-void BM_Median3_OpenCv(benchmark::State& state) {
-    RunOpenCv(state, [](const cv::Mat& src, cv::Mat& dst) { cv::medianBlur(src, dst, 3); });
+void BM_Median(benchmark::State& state) {
+    const auto radius = static_cast<uint32_t>(state.range(1));
+    SideBySide(
+        state, [&](zamo::Layer& l) { zamo::ColorModeOps::MedianFilter(l, radius); },
+        [&](const cv::Mat& src, cv::Mat& dst) { cv::medianBlur(src, dst, static_cast<int>(2 * radius + 1)); });
 }
 
-// Argument 0: all cores; 1: one core.
-#define ZAMO_FILTER_BENCH(fn) BENCHMARK(fn)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2)
-ZAMO_FILTER_BENCH(BM_Gaussian20_Zamo);
-ZAMO_FILTER_BENCH(BM_Gaussian20_OpenCv);
-ZAMO_FILTER_BENCH(BM_UnsharpMask_Zamo);
-ZAMO_FILTER_BENCH(BM_UnsharpMask_OpenCv);
-ZAMO_FILTER_BENCH(BM_Median3_Zamo);
-ZAMO_FILTER_BENCH(BM_Median3_OpenCv);
+// A 64 x 64 selection in the middle of a 4000 x 3000 layer: the filter menu's
+// masked path (argument 1: 0 Gaussian sigma 5, 1 median radius 5) against
+// OpenCV on the selection's bounds grown by the filter's reach.
+void BM_SelectionFilter(benchmark::State& state) {
+    constexpr int W = 4000, H = 3000, Sel = 64, X0 = (W - Sel) / 2, Y0 = (H - Sel) / 2;
+    const bool median = state.range(1) == 1;
+    const int reach = median ? 5 : static_cast<int>(std::ceil(3.0f * 5.0f));
+    static const std::vector<uint8_t> source = Noise(W, H);
+    std::vector<uint8_t> mask(static_cast<size_t>(W) * H, 0);
+    for (int y = Y0; y < Y0 + Sel; ++y)
+        for (int x = X0; x < X0 + Sel; ++x) mask[static_cast<size_t>(y) * W + x] = 255;
+    const zamo::JsonValue params = zamo::ParseJson(R"({"radius": 5})");
+    const std::string id = median ? "median_filter" : "gaussian_blur";
+    zamo::ScopedForceSerial force(state.range(0) == 1);
+    auto layer = zamo::Layer::WithPixels("bench", W, H, source, zamo::LayerType::Raster);
+    cv::Mat src(H, W, CV_8UC4, const_cast<uint8_t*>(source.data()));
+    const cv::Rect grown(X0 - reach, Y0 - reach, Sel + 2 * reach, Sel + 2 * reach);
+    cv::Mat dst;
+    zamo::PeerTimings timings;
+    for (auto _ : state) {
+        layer->Pixels = source;
+        timings.Iterate(
+            state, [&] { zamo::FilterOps::ApplyFilterMasked(*layer, id, mask, &params); },
+            [&] {
+                if (median)
+                    cv::medianBlur(src(grown), dst, 11);
+                else
+                    cv::GaussianBlur(src(grown), dst, cv::Size(31, 31), 5, 5, cv::BORDER_REPLICATE);
+            });
+        benchmark::DoNotOptimize(layer->Pixels.data());
+    }
+    timings.Report(state, "opencv");
+    state.SetLabel(median ? "median 5" : "gaussian 5");
+}
+
+#define ZAMO_FILTER_BENCH(fn) BENCHMARK(fn)->Unit(benchmark::kMillisecond)->UseManualTime()
+ZAMO_FILTER_BENCH(BM_Gaussian)->ArgsProduct({{0, 1}, {5, 20}})->Iterations(3);
+ZAMO_FILTER_BENCH(BM_UnsharpMask)->Args({0, 0})->Args({1, 0})->Iterations(3);
+ZAMO_FILTER_BENCH(BM_Median)->ArgsProduct({{0, 1}, {1, 3, 5}})->Iterations(3);
+ZAMO_FILTER_BENCH(BM_SelectionFilter)->ArgsProduct({{0, 1}, {0, 1}})->Iterations(5);
 
 }  // namespace

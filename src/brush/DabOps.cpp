@@ -9,6 +9,7 @@
 #include "brush/StyleMath.h"
 #include "core/Numerics.h"
 #include "core/Parallel.h"
+#include "core/Simd.h"
 #include "document/PixelRect.h"
 
 namespace zamo::DabOps {
@@ -334,8 +335,7 @@ int32_t PaintRoundRow(const RoundRow& k, uint8_t* row, const uint8_t* mask, int3
 using RoundRowKernel = int32_t (*)(const RoundRow&, uint8_t*, const uint8_t*, int32_t, int32_t, float);
 
 RoundRowKernel RoundRowOfThisProcessor() {
-    static const RoundRowKernel kernel = __builtin_cpu_supports("avx2") ? &PaintRoundRowWide : &PaintRoundRow;
-    return kernel;
+    return ActiveSimdLevel() == SimdLevel::Avx2 ? &PaintRoundRowWide : &PaintRoundRow;
 }
 
 // Eight pixels at a time of the stroke scratch laid over the base (see
@@ -390,8 +390,7 @@ int32_t ScratchOverRow(const uint8_t* base, const uint8_t* scratch, uint8_t* out
 }
 
 ScratchRowKernel ScratchRowOfThisProcessor() {
-    static const ScratchRowKernel kernel = __builtin_cpu_supports("avx2") ? &ScratchOverRowWide : &ScratchOverRow;
-    return kernel;
+    return ActiveSimdLevel() == SimdLevel::Avx2 ? &ScratchOverRowWide : &ScratchOverRow;
 }
 
 // The footprint of the rotated elliptical kernels.

@@ -7,6 +7,7 @@
 
 #include "core/Errors.h"
 #include "core/Numerics.h"
+#include "core/Simd.h"
 
 namespace zamo::BlendOps {
 namespace {
@@ -481,8 +482,7 @@ constexpr auto RowKernels = MakeRowKernels(PerPixelModes{});
 constexpr auto WideRowKernels = MakeWideRowKernels(PerPixelModes{});
 
 const std::array<RowKernel, Kernels.size()>& RowKernelsOfThisProcessor() {
-    static const bool wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-    return wide ? WideRowKernels : RowKernels;
+    return ActiveSimdLevel() == SimdLevel::Avx2 ? WideRowKernels : RowKernels;
 }
 
 uint32_t ModeIndex(BlendMode mode) {

@@ -8,6 +8,7 @@
 #include "core/LargeBuffer.h"
 #include "core/Numerics.h"
 #include "core/Parallel.h"
+#include "core/Simd.h"
 
 namespace zamo::RasterGridOps {
 namespace {
@@ -146,9 +147,7 @@ void BilinearQuadRowBaseline(const uint32_t* first, const uint32_t* second, cons
 }
 
 BilinearQuadRow BilinearQuadRowOfThisProcessor() {
-    static const BilinearQuadRow kernel =
-        __builtin_cpu_supports("avx2") ? &BilinearQuadRowWide : &BilinearQuadRowBaseline;
-    return kernel;
+    return ActiveSimdLevel() == SimdLevel::Avx2 ? &BilinearQuadRowWide : &BilinearQuadRowBaseline;
 }
 
 void ResampleBilinear(ConstGrid source, MutableGrid destination, uint32_t channels) {

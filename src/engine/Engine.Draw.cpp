@@ -4,6 +4,7 @@
 
 #include "brush/DrawOps.h"
 #include "brush/StrokeOps.h"
+#include "core/Assert.h"
 #include "engine/Engine.h"
 #include "engine/LayerPixelOps.h"
 #include "engine/StrokeTraits.h"
@@ -30,10 +31,11 @@ float OutlinePad(float width) { return width * 0.5f + 1; }
 }  // namespace
 
 // The frame every primitive shares: the active editable raster layer, grown
-// to hold the shape when growBounds are given; its pixels kept for the
-// transparency lock and the history entry. draw(layer, mask, ox, oy) paints
-// in layer pixels (canvas minus ox, oy) and returns the layer pixels it may
-// have changed.
+// to hold the shape when growBounds are given; the pixels the shape may
+// change (those under growBounds, or the whole layer without them or when
+// it grew) kept for the transparency lock and the history entry, which holds
+// that region alone. draw(layer, mask, ox, oy) paints in layer pixels
+// (canvas minus ox, oy) and returns the layer pixels it may have changed.
 template <typename Draw>
 void Engine::DrawPrimitive(const std::string& label, const std::optional<Bounds>& growBounds, Draw&& draw) {
     Layer* layer = EditableActiveLayer();
@@ -44,22 +46,34 @@ void Engine::DrawPrimitive(const std::string& label, const std::optional<Bounds>
         const Bounds& b = *growBounds;
         grown = GrowLayerToIncludeCanvasRect(*layer, b[0], b[1], b[2], b[3]);
     }
-    std::vector<uint8_t> before = layer->Pixels;
+    const PixelRect whole = LayerPixelOps::WholeLayerRect(*layer);
+    const PixelRect region = growBounds && !grown
+                                 ? LayerPixelOps::LayerRectOfCanvasBox(*layer, (*growBounds)[0], (*growBounds)[1],
+                                                                       (*growBounds)[2], (*growBounds)[3])
+                                 : whole;
+    std::vector<uint8_t> before = LayerPixelOps::ExtractSubRect(layer->Pixels, layer->Width, region);
     const auto ox = static_cast<float>(Layer::WholePixels(layer->OffsetX));
     const auto oy = static_cast<float>(Layer::WholePixels(layer->OffsetY));
     const std::optional<std::span<const uint8_t>> mask = LayerLocalSelectionMask(*layer);
     const PixelRect changed = draw(*layer, mask, ox, oy);
+    ZAMO_ASSERT(changed.IsEmpty() || changed.Intersect(region) == changed);
+    std::vector<uint8_t> after = LayerPixelOps::ExtractSubRect(layer->Pixels, layer->Width, region);
+    const bool locked = TransparencyLocked(*layer);
     // The drawing routines treat the mask as on or off; a soft edge weights the result.
-    if (mask) SelectionOps::WeightBySelection(layer->Pixels, before, *mask);
-    if (TransparencyLocked(*layer)) LayerPixelOps::ApplyTransparencyLock(layer->Pixels, before);
-    MarkPaintedRegion(*layer, grown ? LayerPixelOps::WholeLayerRect(*layer) : changed);
+    if (mask)
+        SelectionOps::WeightBySelection(after, before, LayerPixelOps::ExtractMaskSubRect(*mask, layer->Width, region));
+    if (locked) LayerPixelOps::ApplyTransparencyLock(after, before);
+    if (mask || locked) Document::RestoreSubrectInto(layer->Pixels, after, region, layer->Width);
+    MarkPaintedRegion(*layer, grown ? whole : changed);
     MarkDocumentChanged();
     Document& document = RecordingDocument();
     if (grown) {
         document.PushLayerGeometrySnapshot(index, std::move(*grown), LayerPixelOps::CaptureLayerGeometryState(*layer),
                                            label);
+    } else if (region == whole) {
+        document.PushDrawSnapshotFull(index, std::move(before), std::move(after), label);
     } else {
-        document.PushDrawSnapshotFull(index, std::move(before), label);
+        document.PushDrawSnapshotSubRect(index, std::move(before), std::move(after), region, label);
     }
 }
 

@@ -114,10 +114,14 @@ std::vector<uint8_t> ExtractSubRect(std::span<const uint8_t> pixels, uint32_t wi
     return ExtractRows(pixels, width, rect, 4);
 }
 
+std::vector<uint8_t> ExtractMaskSubRect(std::span<const uint8_t> mask, uint32_t width, const PixelRect& rect) {
+    return ExtractRows(mask, width, rect, 1);
+}
+
 std::optional<std::vector<uint8_t>> ExtractMapSubRect(const std::optional<std::vector<uint8_t>>& map, uint32_t width,
                                                       const PixelRect& rect) {
     if (!map) return std::nullopt;
-    return ExtractRows(*map, width, rect, 1);
+    return ExtractMaskSubRect(*map, width, rect);
 }
 
 PhysicalParamsSnapshot CapturePhysicalParams(const Layer& layer) {

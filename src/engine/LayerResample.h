@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <vector>
 
 #include "core/Numerics.h"
 #include "core/Parallel.h"
+#include "core/Simd.h"
+#include "core/SimdLanes.h"
 #include "document/Layer.h"
 
 // The resampling behind the layer transforms: every output pixel is mapped
@@ -152,36 +155,169 @@ float SelectionCoverage(std::optional<std::span<const uint8_t>> mask, int32_t ca
 
 namespace detail {
 
+// What a tile of the output reads and writes.
+struct ResampleJob {
+    Source Src;
+    OutputRect Rect;
+    std::optional<std::span<const uint8_t>> Scope;
+    int32_t CanvasWidth = 0, CanvasHeight = 0;
+    float OffsetX = 0, OffsetY = 0;
+    uint8_t* Out = nullptr;
+};
+
+// Output pixel (rect.Left + j, y) of row `row`: left as it is (transparent)
+// where the map or the layer gives nothing.
+template <bool Cubic, typename Map>
+[[gnu::always_inline]] inline void ResamplePixel(const ResampleJob& job, Map& map, uint8_t* row, int32_t j, float y) {
+    float sx = 0, sy = 0;
+    if (!map(static_cast<float>(job.Rect.Left + j), y, sx, sy)) return;
+    float px[4];
+    const float lx = sx - job.OffsetX, ly = sy - job.OffsetY;
+    const bool inside = Cubic ? SampleBicubic(job.Src, lx, ly, px) : SampleBilinear(job.Src, lx, ly, px);
+    if (!inside) return;
+    if (job.Scope) {
+        const float c = SelectionCoverage(job.Scope, job.CanvasWidth, job.CanvasHeight, sx, sy);
+        if (c < 1.0f) px[3] *= c;
+    }
+    uint8_t* p = row + static_cast<size_t>(j) * 4;
+    for (int k = 0; k < 4; ++k) p[k] = RoundToByte(px[k]);
+}
+
+// CubicWeights of eight fractions.
+ZAMO_SIMD_INLINE void CubicWeightLanes(SimdLanes::F8 t, SimdLanes::F8 w[4]) {
+    using SimdLanes::F8;
+    constexpr float a = -0.75f;
+    const auto near = [](F8 d) __attribute__((always_inline)) { return ((a + 2.0f) * d - (a + 3.0f)) * d * d + 1.0f; };
+    const auto far = [](F8 d) __attribute__((always_inline)) {
+        return ((a * d - 5.0f * a) * d + 8.0f * a) * d - 4.0f * a;
+    };
+    w[0] = far(t + 1.0f);
+    w[1] = near(t);
+    w[2] = near(1.0f - t);
+    w[3] = far(2.0f - t);
+}
+
+// SampleBilinear or SampleBicubic of eight output pixels at once, lane by
+// lane the same arithmetic; false (nothing written) unless the map gives all
+// eight and their whole neighbourhoods lie inside the layer.
+template <bool Cubic, typename Map>
+ZAMO_SIMD_INLINE bool SampleOctet(const ResampleJob& job, Map& map, uint8_t* row, int32_t j, float y) {
+    using namespace SimdLanes;
+    alignas(32) float sx[8], sy[8];
+    bool mapped = true;
+    for (int lane = 0; lane < 8; ++lane)
+        mapped &= map(static_cast<float>(job.Rect.Left + j + lane), y, sx[lane], sy[lane]);
+    if (!mapped) return false;
+    const F8 lx = Load(sx) - job.OffsetX, ly = Load(sy) - job.OffsetY;
+    const auto w = static_cast<float>(job.Src.Width), h = static_cast<float>(job.Src.Height);
+    // Within the layer's reach first, so the conversions below are defined.
+    if (!All(lx >= -1.0f & lx < w & ly >= -1.0f & ly < h)) return false;
+    const I8 tx = __builtin_convertvector(lx, I8), ty = __builtin_convertvector(ly, I8);
+    const I8 x0 = lx < __builtin_convertvector(tx, F8) ? tx - 1 : tx;
+    const I8 y0 = ly < __builtin_convertvector(ty, F8) ? ty - 1 : ty;
+    // The taps' columns and rows: -1 .. 2 around (x0, y0) for the cubic, 0 .. 1 for the bilinear.
+    constexpr int32_t Before = Cubic ? 1 : 0, Taps = Cubic ? 4 : 2;
+    if (!All(x0 >= Before & y0 >= Before & x0 + (Taps - Before) <= job.Src.Width &
+             y0 + (Taps - Before) <= job.Src.Height))
+        return false;
+    const F8 fx = lx - __builtin_convertvector(x0, F8), fy = ly - __builtin_convertvector(y0, F8);
+    U8 taps[Taps][Taps];
+    const size_t stride = static_cast<size_t>(job.Src.Width) * 4;
+    for (int lane = 0; lane < 8; ++lane) {
+        const uint8_t* corner = job.Src.Pixels + static_cast<size_t>(y0[lane] - Before) * stride +
+                                static_cast<size_t>(x0[lane] - Before) * 4;
+        for (int i = 0; i < Taps; ++i) {
+            uint32_t q[Taps];
+            std::memcpy(q, corner + static_cast<size_t>(i) * stride, sizeof q);
+            for (int t = 0; t < Taps; ++t) taps[i][t][lane] = q[t];
+        }
+    }
+    U8 packed = {};
+    for (int k = 0; k < 4; ++k) {
+        const auto channel = [k](U8 words) __attribute__((always_inline)) {
+            return __builtin_convertvector(reinterpret_cast<I8>((words >> (8 * k)) & 0xFFu), F8);
+        };
+        F8 v;
+        if constexpr (Cubic) {
+            F8 wx[4], wy[4];
+            CubicWeightLanes(fx, wx);
+            CubicWeightLanes(fy, wy);
+            v = F8{};
+            for (int i = 0; i < 4; ++i) {
+                F8 rowAcc = {};
+                for (int t = 0; t < 4; ++t) rowAcc += wx[t] * channel(taps[i][t]);
+                v += wy[i] * rowAcc;
+            }
+        } else {
+            const F8 gx = 1.0f - fx, gy = 1.0f - fy;
+            v = (channel(taps[1][0]) * gx + channel(taps[1][1]) * fx) * fy +
+                (channel(taps[0][0]) * gx + channel(taps[0][1]) * fx) * gy;
+        }
+        packed |= reinterpret_cast<U8>(__builtin_convertvector(RoundClamped(v), I8)) << (8 * k);
+    }
+    std::memcpy(row + static_cast<size_t>(j) * 4, &packed, sizeof packed);
+    return true;
+}
+
+// Columns x0..x1 of rows y0..y1 of the output: without a scope eight pixels
+// at a time where it can, every other pixel alone.
+template <bool Cubic, typename Map>
+ZAMO_SIMD_INLINE void ResampleTileImpl(const ResampleJob& job, Map& map, int32_t x0, int32_t x1, int32_t y0,
+                                       int32_t y1) {
+    for (int32_t i = y0; i < y1; ++i) {
+        uint8_t* row = job.Out + static_cast<size_t>(i) * static_cast<size_t>(job.Rect.Width) * 4;
+        const auto y = static_cast<float>(job.Rect.Top + i);
+        int32_t j = x0;
+        if (!job.Scope)
+            for (; j + 8 <= x1; j += 8)
+                if (!SampleOctet<Cubic>(job, map, row, j, y))
+                    for (int32_t k = j; k < j + 8; ++k) ResamplePixel<Cubic>(job, map, row, k, y);
+        for (; j < x1; ++j) ResamplePixel<Cubic>(job, map, row, j, y);
+    }
+}
+
+template <bool Cubic, typename Map>
+void ResampleTileBaseline(const ResampleJob& job, Map& map, int32_t x0, int32_t x1, int32_t y0, int32_t y1) {
+    ResampleTileImpl<Cubic>(job, map, x0, x1, y0, y1);
+}
+
+template <bool Cubic, typename Map>
+ZAMO_TARGET_AVX2 void ResampleTileAvx2(const ResampleJob& job, Map& map, int32_t x0, int32_t x1, int32_t y0,
+                                       int32_t y1) {
+    ResampleTileImpl<Cubic>(job, map, x0, x1, y0, y1);
+}
+
+// Output tiles of 64 rows by 256 columns: whatever the rotation, a tile reads
+// a patch of the source that stays in the cache, where a whole output row
+// would sweep a diagonal band of it.
 template <bool Cubic, typename Map>
 std::vector<uint8_t> ResampleWith(const Layer& layer, const OutputRect& rect,
                                   std::optional<std::span<const uint8_t>> scope, int32_t canvasWidth,
                                   int32_t canvasHeight, Map& map) {
+    constexpr int32_t TileRows = 64, TileColumns = 256;
     std::vector<uint8_t> out(static_cast<size_t>(rect.Width) * static_cast<size_t>(rect.Height) * 4, 0);
-    const Source source{layer.Pixels.data(), static_cast<int32_t>(layer.Width), static_cast<int32_t>(layer.Height)};
-    const float offsetX = layer.OffsetX, offsetY = layer.OffsetY;
-    ParallelFor(
-        0, rect.Height,
-        [&](int64_t begin, int64_t end) {
-            for (int64_t i = begin; i < end; ++i) {
-                uint8_t* row = out.data() + static_cast<size_t>(i) * static_cast<size_t>(rect.Width) * 4;
-                const auto y = static_cast<float>(rect.Top + i);
-                for (int32_t j = 0; j < rect.Width; ++j) {
-                    float sx = 0, sy = 0;
-                    if (!map(static_cast<float>(rect.Left + j), y, sx, sy)) continue;
-                    float px[4];
-                    const float lx = sx - offsetX, ly = sy - offsetY;
-                    const bool inside = Cubic ? SampleBicubic(source, lx, ly, px) : SampleBilinear(source, lx, ly, px);
-                    if (!inside) continue;
-                    if (scope) {
-                        const float c = SelectionCoverage(scope, canvasWidth, canvasHeight, sx, sy);
-                        if (c < 1.0f) px[3] *= c;
-                    }
-                    uint8_t* p = row + static_cast<size_t>(j) * 4;
-                    for (int k = 0; k < 4; ++k) p[k] = RoundToByte(px[k]);
-                }
-            }
-        },
-        8);
+    const ResampleJob job{{layer.Pixels.data(), static_cast<int32_t>(layer.Width), static_cast<int32_t>(layer.Height)},
+                          rect,
+                          scope,
+                          canvasWidth,
+                          canvasHeight,
+                          layer.OffsetX,
+                          layer.OffsetY,
+                          out.data()};
+    const int64_t across = (rect.Width + TileColumns - 1) / TileColumns;
+    const int64_t down = (rect.Height + TileRows - 1) / TileRows;
+    const bool avx2 = ActiveSimdLevel() == SimdLevel::Avx2;
+    ParallelFor(0, across * down, [&](int64_t begin, int64_t end) {
+        for (int64_t t = begin; t < end; ++t) {
+            const auto x0 = static_cast<int32_t>(t % across * TileColumns);
+            const auto y0 = static_cast<int32_t>(t / across * TileRows);
+            const int32_t x1 = std::min(rect.Width, x0 + TileColumns), y1 = std::min(rect.Height, y0 + TileRows);
+            if (avx2)
+                ResampleTileAvx2<Cubic>(job, map, x0, x1, y0, y1);
+            else
+                ResampleTileBaseline<Cubic>(job, map, x0, x1, y0, y1);
+        }
+    });
     return out;
 }
 

@@ -218,68 +218,6 @@ void ApplyBoxBlur(Layer& layer, uint32_t radius) {
     std::copy(out.begin(), out.end(), layer.Pixels.begin());
 }
 
-void ApplyGaussianBlur(Layer& layer, float radius) {
-    const int32_t w = static_cast<int32_t>(layer.Width), h = static_cast<int32_t>(layer.Height);
-    if (w == 0 || h == 0) return;
-    // NaN counts as the smallest sigma; huge radii are bounded so the kernel
-    // cannot exhaust memory.
-    const float sigma = std::isnan(radius) || radius < 0.1f ? 0.1f : std::min(radius, MaxGaussianSigma);
-    const int32_t k = std::max(1, static_cast<int32_t>(std::ceil(3.0f * sigma)));
-    std::vector<float> kernel(static_cast<size_t>(2 * k + 1));
-    float total = 0.0f;
-    for (int32_t i = 0; i <= 2 * k; ++i) {
-        const float t = static_cast<float>(i - k) / sigma;
-        kernel[i] = std::exp(-0.5f * t * t);
-        total += kernel[i];
-    }
-    for (float& weight : kernel) weight /= total;
-
-    // Both passes accumulate whole rows tap by tap, so every output byte sums
-    // its taps in the order i = 0 .. 2k and the inner loops run over
-    // contiguous floats.
-    const size_t rowFloats = 4 * static_cast<size_t>(w);
-    auto toBytes = [&](const std::vector<float>& acc, uint8_t* dst) {
-        for (size_t j = 0; j < rowFloats; ++j) dst[j] = RoundToByte(acc[j]);
-    };
-    std::vector<uint8_t> scratch(layer.Pixels.size());
-    const uint8_t* src = layer.Pixels.data();
-    ParallelFor(0, h, [&](int64_t begin, int64_t end) {
-        std::vector<float> acc(rowFloats), row(rowFloats);
-        for (int64_t y = begin; y < end; ++y) {
-            const uint8_t* in = src + rowFloats * static_cast<size_t>(y);
-            for (size_t j = 0; j < rowFloats; ++j) row[j] = in[j];
-            std::fill(acc.begin(), acc.end(), 0.0f);
-            for (int32_t i = 0; i <= 2 * k; ++i) {
-                const float weight = kernel[i];
-                const int32_t off = i - k;
-                // Columns whose tap falls inside the row; the rest read the edge.
-                const int32_t lo = std::clamp(-off, 0, w), hi = std::clamp(w - off, lo, w);
-                for (int32_t x = 0; x < lo; ++x)
-                    for (int c = 0; c < 4; ++c) acc[4 * x + c] += row[c] * weight;
-                const float* from = row.data() + 4 * static_cast<size_t>(lo + off);
-                float* to = acc.data() + 4 * static_cast<size_t>(lo);
-                for (size_t j = 0; j < 4 * static_cast<size_t>(hi - lo); ++j) to[j] += from[j] * weight;
-                for (int32_t x = hi; x < w; ++x)
-                    for (int c = 0; c < 4; ++c) acc[4 * x + c] += row[4 * (w - 1) + c] * weight;
-            }
-            toBytes(acc, scratch.data() + rowFloats * static_cast<size_t>(y));
-        }
-    });
-    uint8_t* out = layer.Pixels.data();
-    ParallelFor(0, h, [&](int64_t begin, int64_t end) {
-        std::vector<float> acc(rowFloats);
-        for (int64_t y = begin; y < end; ++y) {
-            std::fill(acc.begin(), acc.end(), 0.0f);
-            for (int32_t i = 0; i <= 2 * k; ++i) {
-                const uint8_t* in = scratch.data() + rowFloats * static_cast<size_t>(ClampIndex(y + i - k, h));
-                const float weight = kernel[i];
-                for (size_t j = 0; j < rowFloats; ++j) acc[j] += in[j] * weight;
-            }
-            toBytes(acc, out + rowFloats * static_cast<size_t>(y));
-        }
-    });
-}
-
 void ApplyMotionBlur(Layer& layer, int32_t distance, float angle) {
     const int32_t w = static_cast<int32_t>(layer.Width), h = static_cast<int32_t>(layer.Height);
     if (distance <= 1 || w == 0 || h == 0) return;
@@ -335,34 +273,6 @@ void ApplySharpen(Layer& layer) { ApplyConvolution3x3(layer, {{{0, -1, 0}, {-1, 
 void ApplyEmboss(Layer& layer) { ApplyConvolution3x3(layer, {{{-2, -1, 0}, {-1, 1, 1}, {0, 1, 2}}}, 128); }
 
 void ApplyFindEdges(Layer& layer) { ApplyConvolution3x3(layer, {{{-1, -1, -1}, {-1, 8, -1}, {-1, -1, -1}}}, 0); }
-
-void ApplyUnsharpMask(Layer& layer, float radius, float amount) {
-    // NaN sharpens nothing; beyond 1e6 every non-zero difference saturates
-    // as it would at infinity.
-    amount = std::isnan(amount) ? 0.0f : std::clamp(amount, -1e6f, 1e6f);
-    const std::vector<uint8_t> original = layer.Pixels;
-    ApplyGaussianBlur(layer, radius);
-    uint8_t* __restrict px = layer.Pixels.data();
-    const uint8_t* __restrict o = original.data();
-    ParallelFor(
-        0, PixelCount(layer),
-        [px, o, amount](int64_t begin, int64_t end) {
-            // By value: byte stores may alias anything captured by reference.
-            const float k = amount;
-            const int64_t last = 4 * end;
-            for (int64_t j = 4 * begin; j < last; ++j) {
-                // Beyond +-1024 the sum saturates either way, and within it
-                // adding and removing 1.5 x 2^23 rounds half to even.
-                float detail = (static_cast<float>(o[j]) - static_cast<float>(px[j])) * k;
-                detail = std::min(std::max(detail, -1024.0f), 1024.0f);
-                detail = (detail + 12582912.0f) - 12582912.0f;
-                const float v = std::min(std::max(static_cast<float>(o[j]) + detail, 0.0f), 255.0f);
-                px[j] = static_cast<uint8_t>(static_cast<int32_t>(v));
-            }
-            for (int64_t i = begin; i < end; ++i) px[4 * i + 3] = o[4 * i + 3];
-        },
-        4096);
-}
 
 void ApplyMosaic(Layer& layer, int32_t size) {
     const int64_t w = layer.Width, h = layer.Height;

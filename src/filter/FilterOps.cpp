@@ -12,6 +12,7 @@
 #include "filter/Lut3D.h"
 #include "filter/PluginRegistry.h"
 #include "filter/QuantizeOps.h"
+#include "filter/RegionFilters.h"
 
 namespace zamo::FilterOps {
 
@@ -63,6 +64,13 @@ bool ApplyFilterMasked(Layer& layer, const std::string& id, std::span<const uint
     if (id == "color_lookup") return ColorLookupOps::ApplyColorLookup(layer, mask, parameters);
     if (id == "match_color") return ColorTransferOps::ApplyMatchColor(layer, mask, parameters);
     if (id == "reduce_colors") return QuantizeOps::ApplyReduceColors(layer, mask, parameters);
+    if (const FilterRow* row = FilterRows::Find(id); row && row->Region && !mask.empty()) {
+        const FilterArgs args = ParseFilterArgs(*row, parameters);
+        return RegionFilters::FilterMasked(layer, mask,
+                                           [row, &args](ConstRgbaView source, PixelRect region, RgbaView destination) {
+                                               row->Region(source, region, destination, args);
+                                           });
+    }
 
     const std::vector<uint8_t> snapshot = layer.Pixels;
     const bool wasDirty = layer.Dirty;

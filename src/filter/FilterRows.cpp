@@ -15,6 +15,7 @@
 #include "filter/ProceduralBorderOps.h"
 #include "filter/ProceduralTextures.h"
 #include "filter/QuantizeOps.h"
+#include "filter/RegionFilters.h"
 #include "filter/StylizeOps.h"
 #include "filter/WaveletOps.h"
 
@@ -64,6 +65,13 @@ Run Unmasked(bool (*op)(Layer&, std::span<const uint8_t>, const JsonValue*)) {
 // A row whose parameters the dispatcher reads.
 FilterRow Typed(FilterRow row) {
     row.ReadsParams = true;
+    return row;
+}
+
+// A neighbourhood filter with its region form, which a selection runs on its
+// bounds only; the whole-layer form stays the row's Run.
+FilterRow WithRegion(FilterRow row, std::function<void(ConstRgbaView, PixelRect, RgbaView, const FilterArgs&)> region) {
+    row.Region = std::move(region);
     return row;
 }
 
@@ -202,13 +210,17 @@ std::vector<FilterRow> BuildRows() {
                         FilterOps::ApplyBoxBlur(
                             layer, static_cast<uint32_t>(FilterOps::ReadBoxBlurRadius(object != nullptr, object)));
                     }});
-    rows.push_back(Typed(
-        {"gaussian_blur",
-         "Gaussian Blur",
-         At(Group::Blur, 0, 0, "Ui.GaussianBlur_2"),
-         {Float("radius", 2, 0.1, 250, "FilterParam.Radius")},
-         FilterDialog::GaussianBlur,
-         [](Layer& layer, const FilterArgs& args) { FilterOps::ApplyGaussianBlur(layer, args.Float("radius")); }}));
+    rows.push_back(WithRegion(Typed({"gaussian_blur",
+                                     "Gaussian Blur",
+                                     At(Group::Blur, 0, 0, "Ui.GaussianBlur_2"),
+                                     {Float("radius", 2, 0.1, 250, "FilterParam.Radius")},
+                                     FilterDialog::GaussianBlur,
+                                     [](Layer& layer, const FilterArgs& args) {
+                                         FilterOps::ApplyGaussianBlur(layer, args.Float("radius"));
+                                     }}),
+                              [](ConstRgbaView source, PixelRect region, RgbaView out, const FilterArgs& args) {
+                                  RegionFilters::GaussianBlur(source, region, out, args.Float("radius"));
+                              }));
     rows.push_back(Typed(
         {"motion_blur",
          "Motion Blur",
@@ -230,12 +242,16 @@ std::vector<FilterRow> BuildRows() {
                     {},
                     FilterDialog::None,
                     Whole(ColorModeOps::ApplyBoxBlurGamma)});
-    rows.push_back({"median_filter",
-                    "Median Filter",
-                    At(Group::Blur, 0, 4, "Ui.MedianFilter_2"),
-                    {},
-                    FilterDialog::None,
-                    Whole(ColorModeOps::ApplyMedianFilter)});
+    rows.push_back(WithRegion({"median_filter",
+                               "Median Filter",
+                               At(Group::Blur, 0, 4, "Ui.MedianFilter_2"),
+                               {},
+                               FilterDialog::None,
+                               Whole(ColorModeOps::ApplyMedianFilter)},
+                              [](ConstRgbaView source, PixelRect region, RgbaView out, const FilterArgs& args) {
+                                  RegionFilters::Median(source, region, out,
+                                                        ColorModeOps::GetUInt("radius", 1, args.Object()));
+                              }));
     rows.push_back(
         Typed({"mosaic",
                "Mosaic",
@@ -325,7 +341,7 @@ std::vector<FilterRow> BuildRows() {
                     {},
                     FilterDialog::None,
                     Whole(ProceduralTextures::ApplySkyReplacement)});
-    rows.push_back(
+    rows.push_back(WithRegion(
         Typed({"unsharp_mask",
                "Unsharp Mask",
                At(Group::Sharpen, 0, 1, "Ui.UnsharpMask_2"),
@@ -333,7 +349,10 @@ std::vector<FilterRow> BuildRows() {
                FilterDialog::UnsharpMask,
                [](Layer& layer, const FilterArgs& args) {
                    FilterOps::ApplyUnsharpMask(layer, args.Float("radius"), args.Float("amount"));
-               }}));
+               }}),
+        [](ConstRgbaView source, PixelRect region, RgbaView out, const FilterArgs& args) {
+            RegionFilters::UnsharpMask(source, region, out, args.Float("radius"), args.Float("amount"));
+        }));
     rows.push_back(Border("border", "Border", At(Group::Border, Simple, 0, "Ui.SolidBorder_2"), BorderOps::ApplyBorder,
                           {BandSize(10)}));
     rows.push_back(Border("erode_border", "Erode Border", At(Group::Border, Eroded, 0, "Ui.ErodeBorder_2"),

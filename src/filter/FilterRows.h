@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "core/Json.h"
+#include "document/PixelRect.h"
+#include "document/RgbaView.h"
 
 namespace zamo {
 
@@ -81,6 +83,10 @@ struct FilterRow {
     // Null for the two colour lookups, which run only within a selection
     // mask (the masked dispatcher calls them).
     std::function<void(Layer&, const FilterArgs&)> Run;
+    // The neighbourhood filters' form over a region of a pixel view (see
+    // RegionFilters): within a selection the dispatcher runs it on the
+    // selection's bounds only. Null for the filters that work on a layer.
+    std::function<void(ConstRgbaView, PixelRect, RgbaView, const FilterArgs&)> Region;
     // The row's parameters are the keys the dispatcher reads; otherwise they
     // describe, for the dialog, keys that the operation reads itself from
     // the whole parameter object.

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "document/GradientStopOrder.h"
 #include "fx/EffectGenerators.h"
@@ -14,8 +15,7 @@ namespace {
 using namespace GeneratorSupport;
 
 std::vector<float> ThreeBoxPasses(std::vector<float> field, int32_t width, int32_t height, int32_t radius) {
-    for (int pass = 0; pass < 3; ++pass) field = FxHelpers::BoxBlurF32(field, width, height, radius);
-    return field;
+    return FxHelpers::RepeatedBoxBlurF32(std::move(field), width, height, radius, 3);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "document/GradientStopOrder.h"
 #include "fx/Edt.h"
@@ -34,8 +35,7 @@ int32_t ShadowRadius(float size) {
 }
 
 std::vector<float> FiveBoxPasses(std::vector<float> field, int32_t width, int32_t height, int32_t radius) {
-    for (int pass = 0; pass < 5; ++pass) field = FxHelpers::BoxBlurF32(field, width, height, radius);
-    return field;
+    return FxHelpers::RepeatedBoxBlurF32(std::move(field), width, height, radius, 5);
 }
 
 // The glow values through the range and the contour, in place.

@@ -107,11 +107,13 @@ void ApplySpread(std::span<uint8_t> mask, float spread) {
     });
 }
 
-std::vector<float> BoxBlurF32(std::span<const float> field, int32_t width, int32_t height, int32_t radius) {
-    const size_t n = FxMath::PixelCount(width, height);
-    FxMath::RequireLength(field, n, "field");
+namespace {
+
+// One box pass of field into result through temp (each of the grid's size,
+// every value of both written).
+void BoxPass(std::span<const float> field, std::span<float> temp, std::span<float> result, int32_t width,
+             int32_t height, int32_t radius) {
     const int32_t r = std::max(0, radius);
-    std::vector<float> temp(n), result(n);
     const size_t w = static_cast<size_t>(width);
     // Rows, then columns a block at a time, every line with its own running
     // sum: the same additions in the same order whatever the split.
@@ -150,7 +152,31 @@ std::vector<float> BoxBlurF32(std::span<const float> field, int32_t width, int32
             for (int32_t x = x0; x < x1; ++x) out[x] = sums[static_cast<size_t>(x - x0)] / taps;
         }
     });
+}
+
+}  // namespace
+
+std::vector<float> BoxBlurF32(std::span<const float> field, int32_t width, int32_t height, int32_t radius) {
+    const size_t n = FxMath::PixelCount(width, height);
+    FxMath::RequireLength(field, n, "field");
+    std::vector<float> temp(n), result(n);
+    BoxPass(field.first(n), temp, result, width, height, radius);
     return result;
+}
+
+std::vector<float> RepeatedBoxBlurF32(std::vector<float> field, int32_t width, int32_t height, int32_t radius,
+                                      int32_t passes) {
+    const size_t n = FxMath::PixelCount(width, height);
+    FxMath::RequireLength(std::span<const float>(field), n, "field");
+    if (passes <= 0) return field;
+    // Two more buffers for all the passes, not two per pass.
+    std::vector<float> temp(n), result(n);
+    for (int32_t pass = 0; pass < passes; ++pass) {
+        BoxPass(std::span<const float>(field).first(n), temp, result, width, height, radius);
+        field.swap(result);
+    }
+    field.resize(n);
+    return field;
 }
 
 std::vector<int32_t> GetGaussianBoxRadii(int32_t passes, float sigma) {

@@ -41,6 +41,10 @@ void ApplySpread(std::span<uint8_t> mask, float spread);
 
 // Separable mean of radius r whose window shrinks at the borders.
 std::vector<float> BoxBlurF32(std::span<const float> field, int32_t width, int32_t height, int32_t radius);
+// BoxBlurF32 passes times over the field, the same values as calling it
+// passes times, without a pair of buffers per pass.
+std::vector<float> RepeatedBoxBlurF32(std::vector<float> field, int32_t width, int32_t height, int32_t radius,
+                                      int32_t passes);
 // The radii of n box passes approximating a Gaussian of sigma.
 std::vector<int32_t> GetGaussianBoxRadii(int32_t passes, float sigma);
 // The Gaussian approximation by passes box blurs whose window always holds

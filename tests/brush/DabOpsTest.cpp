@@ -10,6 +10,7 @@
 #include "core/Errors.h"
 #include "core/Numerics.h"
 #include "core/Parallel.h"
+#include "core/Simd.h"
 
 namespace zamo {
 namespace {
@@ -58,8 +59,14 @@ TEST(DabOps, ScratchRowOverGivesThePixelBlendInEveryLaneAndTail) {
                 for (int c = 0; c < 4; ++c)
                     expected[static_cast<size_t>(j) * 4 + c] = static_cast<uint8_t>(packed >> (8 * c));
             }
-            DabOps::CompositeScratchRowOver(base.data(), scratch.data(), out.data(), count, opacity);
-            ASSERT_EQ(out, expected) << "opacity " << opacity << ", " << count << " pixels";
+            const std::vector<uint8_t> before = out;
+            for (const SimdLevel level : {SimdLevel::Baseline, DetectedSimdLevel()}) {
+                const ScopedSimdLevel pin(level);
+                out = before;
+                DabOps::CompositeScratchRowOver(base.data(), scratch.data(), out.data(), count, opacity);
+                ASSERT_EQ(out, expected) << "opacity " << opacity << ", " << count << " pixels, level "
+                                         << static_cast<int>(level);
+            }
         }
     }
 }
@@ -192,8 +199,10 @@ TEST(DabOps, RoundDabsKeepTheirBytesAtEverySize) {
         for (uint8_t b : bytes) h = (h ^ b) * 1099511628211ull;
         return h;
     };
-    for (const bool serial : {false, true}) {
+    for (const auto& [serial, level] : {std::pair{false, DetectedSimdLevel()}, std::pair{true, DetectedSimdLevel()},
+                                        std::pair{false, SimdLevel::Baseline}}) {
         const ScopedForceSerial scope(serial);
+        const ScopedSimdLevel pin(level);
         for (const Case& c : cases) {
             Canvas canvas(side, side);
             for (int32_t y = 0; y < side; ++y) {
@@ -207,7 +216,8 @@ TEST(DabOps, RoundDabsKeepTheirBytesAtEverySize) {
             }
             const DabTarget target = c.Masked ? canvas.Target(mask) : canvas.Target();
             DabOps::DrawDab(target, {40, 200, 90, c.ColourAlpha}, c.Erase, c.X, c.Y, c.Size, c.Hardness, c.Opacity);
-            EXPECT_EQ(digest(canvas.pixels), c.Digest) << c.Size << " " << c.Hardness << " serial " << serial;
+            EXPECT_EQ(digest(canvas.pixels), c.Digest)
+                << c.Size << " " << c.Hardness << " serial " << serial << " level " << static_cast<int>(level);
         }
     }
 }

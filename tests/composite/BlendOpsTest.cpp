@@ -9,6 +9,7 @@
 
 #include "composite/BlendOps.h"
 #include "core/Errors.h"
+#include "core/Simd.h"
 
 namespace zamo {
 namespace {
@@ -329,11 +330,16 @@ TEST(BlendOps, RowBlendMatchesPixelByPixelAndSkipsTransparentSources) {
                                               std::span(source).subspan(p * 4, 4), mode, nullptr,
                                               weighted ? weights[p] : opacity, std::span(expected).subspan(p * 4, 4));
                 }
-                std::vector<uint8_t> actual = backdrop;
-                BlendOps::BlendRowSkippingTransparent(
-                    actual, source, mode, nullptr, opacity,
-                    weighted ? std::span<const float>(weights) : std::span<const float>());
-                ASSERT_EQ(actual, expected) << m << (weighted ? " weighted" : " ") << opacity;
+                // The baseline build of the row kernel and the widest one this processor runs.
+                for (const SimdLevel level : {SimdLevel::Baseline, DetectedSimdLevel()}) {
+                    const ScopedSimdLevel pin(level);
+                    std::vector<uint8_t> actual = backdrop;
+                    BlendOps::BlendRowSkippingTransparent(
+                        actual, source, mode, nullptr, opacity,
+                        weighted ? std::span<const float>(weights) : std::span<const float>());
+                    ASSERT_EQ(actual, expected)
+                        << m << (weighted ? " weighted" : " ") << opacity << " level " << static_cast<int>(level);
+                }
             }
         }
     }

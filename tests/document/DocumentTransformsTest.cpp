@@ -3,9 +3,11 @@
 #include <cmath>
 #include <functional>
 #include <numeric>
+#include <tuple>
 
 #include "core/Errors.h"
 #include "core/Parallel.h"
+#include "core/Simd.h"
 #include "document/DocumentTransforms.h"
 #include "document/RasterGridOps.h"
 
@@ -528,9 +530,16 @@ TEST(RasterGridOpsTest, BilinearPixelsOfFourChannelsEqualEachChannelResampledAlo
     const uint32_t width = 61, height = 23;
     Bytes source(size_t{width} * height * 4);
     for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<uint8_t>(i * 37 + i / 97);
-    for (const auto& [w, h] : {std::pair{30u, 11u}, std::pair{31u, 12u}, std::pair{127u, 50u}, std::pair{1u, 1u}}) {
+    // The four-channel rows at every SIMD level this processor runs.
+    for (const auto& [w, h, level] :
+         {std::tuple{30u, 11u, DetectedSimdLevel()}, std::tuple{31u, 12u, DetectedSimdLevel()},
+          std::tuple{127u, 50u, DetectedSimdLevel()}, std::tuple{1u, 1u, DetectedSimdLevel()},
+          std::tuple{127u, 50u, SimdLevel::Baseline}, std::tuple{31u, 12u, SimdLevel::Baseline}}) {
         Bytes rgba(size_t{w} * h * 4);
-        RasterGridOps::Resample({source, width, height}, {rgba, w, h}, 4, true);
+        {
+            const ScopedSimdLevel pin(level);
+            RasterGridOps::Resample({source, width, height}, {rgba, w, h}, 4, true);
+        }
         for (uint32_t c = 0; c < 4; ++c) {
             Bytes plane(size_t{width} * height), scaled(size_t{w} * h);
             for (size_t i = 0; i < plane.size(); ++i) plane[i] = source[i * 4 + c];

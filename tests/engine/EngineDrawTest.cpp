@@ -77,6 +77,32 @@ TEST(EngineDrawTest, EachPrimitiveRecordsOneUndoableEntry) {
     }
 }
 
+// A shape's history entry holds the pixels under its bounds, not the layer:
+// undo and redo still give back the whole layer's states.
+TEST(EngineDrawTest, ShapesRecordOnlyThePixelsUnderTheirBounds) {
+    const auto primitives = Primitives();
+    for (const Primitive& p : std::vector<Primitive>(primitives.begin(), primitives.begin() + 5)) {
+        SCOPED_TRACE(p.Label);
+        Fixture f;
+        f.L().SetPixel(70, 50, {1, 2, 3, 4});
+        const Bytes before = f.L().Pixels;
+        p.Draw(f.E);
+        const Bytes drawn = f.L().Pixels;
+        ASSERT_EQ(f.Entries(), 1);
+        EXPECT_LT(f.Doc().History.EntrySizes()[0], 2 * 60 * 40 * 4 + 1024);
+        f.E.Undo();
+        EXPECT_EQ(f.L().Pixels, before);
+        f.E.Redo();
+        EXPECT_EQ(f.L().Pixels, drawn);
+    }
+    // Under a soft selection the shape is weighted inside its bounds.
+    Fixture soft;
+    EngineTestAccess::SetSelection(soft.E, Bytes(100 * 60, 128));
+    soft.E.DrawRect(10, 10, 50, 30, kRed, true, 2);
+    EXPECT_EQ(soft.At(30, 20), (Rgba{128, 0, 0, 128}));
+    EXPECT_EQ(soft.At(5, 5), (Rgba{0, 0, 0, 0}));
+}
+
 TEST(EngineDrawTest, LockedAndVectorLayersAreLeftAlone) {
     for (const Primitive& p : Primitives()) {
         SCOPED_TRACE(p.Label);

@@ -74,32 +74,12 @@ TEST(ColorModeOps, GammaBlursWorkOnPremultipliedValues) {
     EXPECT_EQ(unchanged->Pixels, before);
 }
 
-// The median by its definition: the smallest value whose cumulative count
-// exceeds half the cut window.
-std::vector<uint8_t> NaiveMedian(const std::vector<uint8_t>& src, int w, int h, int r) {
-    std::vector<uint8_t> out(src.size());
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            for (int c = 0; c < 4; ++c) {
-                int hist[256] = {};
-                int n = 0;
-                for (int yy = std::max(0, y - r); yy < std::min(h, y + r + 1); ++yy)
-                    for (int xx = std::max(0, x - r); xx < std::min(w, x + r + 1); ++xx, ++n)
-                        ++hist[src[4 * (yy * w + xx) + c]];
-                int v = 0, cumulative = 0;
-                for (; v < 255; ++v)
-                    if ((cumulative += hist[v]) > n / 2) break;
-                out[4 * (y * w + x) + c] = static_cast<uint8_t>(v);
-            }
-    return out;
-}
-
 TEST(ColorModeOps, MedianMatchesItsDefinitionAndOpenCvInside) {
     for (int r : {1, 2, 3, 4, 9}) {
         auto layer = NoiseLayer(23, 17, static_cast<uint32_t>(r));
         const auto src = layer->Pixels;
         ColorModeOps::MedianFilter(*layer, static_cast<uint32_t>(r));
-        EXPECT_EQ(layer->Pixels, NaiveMedian(src, 23, 17, r)) << "radius " << r;
+        EXPECT_EQ(layer->Pixels, test::NaiveMedian(src, 23, 17, r)) << "radius " << r;
     }
     // OpenCV repeats the border where the window here is cut; away from the
     // border the two agree exactly.

@@ -124,38 +124,12 @@ TEST(CoreFilterOps, BoxBlurMatchesItsDefinitionAtEveryRadius) {
     }
 }
 
-// The gaussian by its definition: normalised taps, clamped edges, bytes
-// between the two passes.
-std::vector<uint8_t> NaiveGaussian(const std::vector<uint8_t>& src, int w, int h, float sigma) {
-    const int k = std::max(1, static_cast<int>(std::ceil(3.0f * sigma)));
-    std::vector<float> taps(2 * k + 1);
-    float total = 0;
-    for (int i = 0; i <= 2 * k; ++i) total += taps[i] = std::exp(-0.5f * ((i - k) / sigma) * ((i - k) / sigma));
-    for (float& t : taps) t /= total;
-    auto pass = [&](const std::vector<uint8_t>& in, bool horizontal) {
-        std::vector<uint8_t> out(in.size());
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                for (int c = 0; c < 4; ++c) {
-                    float acc = 0;
-                    for (int i = 0; i <= 2 * k; ++i) {
-                        const int sx = horizontal ? std::clamp(x + i - k, 0, w - 1) : x;
-                        const int sy = horizontal ? y : std::clamp(y + i - k, 0, h - 1);
-                        acc += in[4 * (sy * w + sx) + c] * taps[i];
-                    }
-                    out[4 * (y * w + x) + c] = static_cast<uint8_t>(std::clamp(std::nearbyint(acc), 0.0f, 255.0f));
-                }
-        return out;
-    };
-    return pass(pass(src, true), false);
-}
-
 TEST(CoreFilterOps, GaussianBlurMatchesItsKernelAndOpenCv) {
     for (float sigma : {0.6f, 2.0f, 5.5f}) {
         auto layer = NoiseLayer(41, 33);
         const auto source = layer->Pixels;
         FilterOps::ApplyGaussianBlur(*layer, sigma);
-        EXPECT_LE(test::MaxDifference(layer->Pixels, NaiveGaussian(source, 41, 33, sigma)), 1) << sigma;
+        EXPECT_LE(test::MaxDifference(layer->Pixels, test::NaiveGaussian(source, 41, 33, sigma)), 1) << sigma;
 
         // OpenCV blurs in one pass without the byte step between passes, so
         // the two differ by the rounding of the first pass at most.
@@ -202,7 +176,7 @@ TEST(CoreFilterOps, UnsharpMaskAddsTheRoundedDetailAndKeepsAlpha) {
     auto layer = NoiseLayer(29, 21);
     const auto source = layer->Pixels;
     FilterOps::ApplyUnsharpMask(*layer, 1.5f, 0.8f);
-    const auto blurred = NaiveGaussian(source, 29, 21, 1.5f);
+    const auto blurred = test::NaiveGaussian(source, 29, 21, 1.5f);
     for (size_t i = 0; i < source.size(); ++i) {
         if (i % 4 == 3) {
             ASSERT_EQ(layer->Pixels[i], source[i]);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -76,6 +77,52 @@ inline int MaxDifference(const std::vector<uint8_t>& a, const std::vector<uint8_
     int worst = 0;
     for (size_t i = 0; i < a.size() && i < b.size(); ++i) worst = std::max(worst, std::abs(a[i] - b[i]));
     return worst;
+}
+
+// The gaussian by its definition: normalised taps, clamped edges, bytes
+// between the two passes.
+inline std::vector<uint8_t> NaiveGaussian(const std::vector<uint8_t>& src, int w, int h, float sigma) {
+    const int k = std::max(1, static_cast<int>(std::ceil(3.0f * sigma)));
+    std::vector<float> taps(2 * k + 1);
+    float total = 0;
+    for (int i = 0; i <= 2 * k; ++i) total += taps[i] = std::exp(-0.5f * ((i - k) / sigma) * ((i - k) / sigma));
+    for (float& t : taps) t /= total;
+    auto pass = [&](const std::vector<uint8_t>& in, bool horizontal) {
+        std::vector<uint8_t> out(in.size());
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int c = 0; c < 4; ++c) {
+                    float acc = 0;
+                    for (int i = 0; i <= 2 * k; ++i) {
+                        const int sx = horizontal ? std::clamp(x + i - k, 0, w - 1) : x;
+                        const int sy = horizontal ? y : std::clamp(y + i - k, 0, h - 1);
+                        acc += in[4 * (sy * w + sx) + c] * taps[i];
+                    }
+                    out[4 * (y * w + x) + c] = static_cast<uint8_t>(std::clamp(std::nearbyint(acc), 0.0f, 255.0f));
+                }
+        return out;
+    };
+    return pass(pass(src, true), false);
+}
+
+// The median by its definition: the smallest value whose cumulative count
+// exceeds half the cut window.
+inline std::vector<uint8_t> NaiveMedian(const std::vector<uint8_t>& src, int w, int h, int r) {
+    std::vector<uint8_t> out(src.size());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 4; ++c) {
+                int hist[256] = {};
+                int n = 0;
+                for (int yy = std::max(0, y - r); yy < std::min(h, y + r + 1); ++yy)
+                    for (int xx = std::max(0, x - r); xx < std::min(w, x + r + 1); ++xx, ++n)
+                        ++hist[src[4 * (yy * w + xx) + c]];
+                int v = 0, cumulative = 0;
+                for (; v < 255; ++v)
+                    if ((cumulative += hist[v]) > n / 2) break;
+                out[4 * (y * w + x) + c] = static_cast<uint8_t>(v);
+            }
+    return out;
 }
 
 }  // namespace zamo::test

@@ -16,6 +16,19 @@ TEST(FxKernelsTest, BoxBlurShrinksItsWindowAtTheBorders) {
     EXPECT_EQ(FxHelpers::BoxBlurF32(row, 3, 1, 1), (std::vector<float>{0, 3, 4.5f}));
 }
 
+// The shadows' repeated passes with their buffers reused: each pass count
+// gives what that many separate passes give, bit for bit.
+TEST(FxKernelsTest, RepeatedBoxPassesEqualSeparatePasses) {
+    std::mt19937 random(4);
+    std::vector<float> field(67 * 41);
+    for (float& v : field) v = static_cast<float>(random() % 256);
+    for (int32_t passes : {0, 1, 2, 5}) {
+        std::vector<float> expected = field;
+        for (int32_t p = 0; p < passes; ++p) expected = FxHelpers::BoxBlurF32(expected, 67, 41, 6);
+        EXPECT_EQ(FxHelpers::RepeatedBoxBlurF32(field, 67, 41, 6, passes), expected) << passes;
+    }
+}
+
 TEST(FxKernelsTest, GaussianBoxRadii) {
     EXPECT_EQ(FxHelpers::GetGaussianBoxRadii(3, 0), (std::vector<int32_t>{0, 0, 0}));
     EXPECT_EQ(FxHelpers::GetGaussianBoxRadii(3, 1), (std::vector<int32_t>{0, 0, 1}));

@@ -1,0 +1,102 @@
+#include "filter/RegionFilters.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "core/Parallel.h"
+#include "document/Layer.h"
+
+namespace zamo::RegionFilters {
+
+namespace {
+
+// Whether a row of mask bytes holds no selected pixel: an OR of every byte,
+// which compiles to a few wide loads per cache line, as most rows of a small
+// selection are clear.
+bool Clear(std::span<const uint8_t> row) {
+    uint8_t any = 0;
+    for (const uint8_t m : row) any |= m;
+    return any == 0;
+}
+
+std::optional<ConstRgbaView> LayerView(const Layer& layer) {
+    return ConstRgbaView::Tight(layer.Pixels, static_cast<int32_t>(layer.Width), static_cast<int32_t>(layer.Height));
+}
+
+}  // namespace
+
+void FilterWholeLayer(Layer& layer, const Filter& filter) {
+    const std::optional<ConstRgbaView> source = LayerView(layer);
+    if (!source || source->Bounds().IsEmpty()) return;
+    // Left uninitialised: the filter writes every byte, and the pages are
+    // first touched by the threads that fill them.
+    const size_t bytes = static_cast<size_t>(source->Height) * source->Stride;
+    const std::unique_ptr<uint8_t[]> out(new uint8_t[bytes]);
+    filter(*source, source->Bounds(), *RgbaView::Tight({out.get(), bytes}, source->Width, source->Height));
+    ParallelFor(
+        0, source->Height,
+        [&](int64_t begin, int64_t end) {
+            std::memcpy(layer.Pixels.data() + begin * source->Stride, out.get() + begin * source->Stride,
+                        static_cast<size_t>(end - begin) * source->Stride);
+        },
+        64);
+}
+
+PixelRect MaskBounds(std::span<const uint8_t> mask, int32_t width, int32_t height) {
+    PixelRect bounds{width, height, 0, 0};
+    std::mutex merge;
+    ParallelFor(
+        0, height,
+        [&](int64_t begin, int64_t end) {
+            PixelRect local{width, height, 0, 0};
+            for (int64_t y = begin; y < end; ++y) {
+                const auto row = mask.subspan(static_cast<size_t>(y) * width, static_cast<size_t>(width));
+                if (Clear(row)) continue;
+                const auto first = std::find_if(row.begin(), row.end(), [](uint8_t m) { return m != 0; });
+                const auto last = std::find_if(row.rbegin(), row.rend(), [](uint8_t m) { return m != 0; });
+                local = local.Union({static_cast<int32_t>(first - row.begin()), static_cast<int32_t>(y),
+                                     static_cast<int32_t>(row.rend() - last), static_cast<int32_t>(y + 1)});
+            }
+            const std::lock_guard lock(merge);
+            bounds = bounds.Union(local);
+        },
+        64);
+    return bounds.IsEmpty() ? PixelRect{} : bounds;
+}
+
+bool FilterMasked(Layer& layer, std::span<const uint8_t> mask, const Filter& filter) {
+    const std::optional<ConstRgbaView> source = LayerView(layer);
+    const PixelRect bounds = source && mask.size() == static_cast<size_t>(source->Width) * source->Height
+                                 ? MaskBounds(mask, source->Width, source->Height)
+                                 : PixelRect{};
+    const int32_t w = static_cast<int32_t>(bounds.Width()), h = static_cast<int32_t>(bounds.Height());
+    std::vector<uint8_t> out(static_cast<size_t>(w) * h * 4);
+    // Run even on an empty selection, so bad parameters fail as they would on the layer.
+    filter(source.value_or(ConstRgbaView{}), bounds, *RgbaView::Tight(out, w, h));
+    std::atomic<bool> changed{false};
+    ParallelFor(
+        0, h,
+        [&](int64_t begin, int64_t end) {
+            bool any = false;
+            for (int64_t y = begin; y < end; ++y) {
+                const size_t first = static_cast<size_t>(bounds.Y0 + y) * source->Width + bounds.X0;
+                uint8_t* px = layer.Pixels.data() + 4 * first;
+                const uint8_t* filtered = out.data() + 4 * static_cast<size_t>(y) * w;
+                for (int32_t x = 0; x < w; ++x) {
+                    if (mask[first + x] == 0 || std::memcmp(px + 4 * x, filtered + 4 * x, 4) == 0) continue;
+                    std::memcpy(px + 4 * x, filtered + 4 * x, 4);
+                    any = true;
+                }
+            }
+            if (any) changed.store(true, std::memory_order_relaxed);
+        },
+        16);
+    if (changed.load()) layer.Dirty = true;
+    return changed.load();
+}
+
+}  // namespace zamo::RegionFilters

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+
+#include "document/PixelRect.h"
+#include "document/RgbaView.h"
+
+// The neighbourhood filters over a pixel view and a region: each writes the
+// filtered pixels of `region` (inside source.Bounds()) into `destination`, a
+// view of the region's size that must not overlap the source, reading the
+// source as far around the region as the filter reaches (clamped or cut at
+// the source's edges exactly as the whole-image filter is). So a selection
+// costs its bounds, and the result inside them is the whole-image result.
+namespace zamo {
+
+class Layer;
+
+namespace RegionFilters {
+
+using Filter = std::function<void(ConstRgbaView source, PixelRect region, RgbaView destination)>;
+
+// Runs a region filter over the whole layer into a scratch buffer and copies
+// the result back, so the layer keeps its buffer. A layer whose buffer does
+// not hold its size is left alone.
+void FilterWholeLayer(Layer& layer, const Filter& filter);
+
+// The bounds of a mask's non-zero bytes (one per pixel of a width x height
+// grid, row by row); empty when none is set.
+PixelRect MaskBounds(std::span<const uint8_t> mask, int32_t width, int32_t height);
+
+// Runs a region filter on the bounds of the mask's selected (non-zero)
+// pixels and writes back those pixels alone: the whole-layer result where
+// the mask selects, the layer's own pixels elsewhere. Returns whether any
+// byte changed (and marks the layer dirty then). The mask holds one byte per
+// layer pixel.
+bool FilterMasked(Layer& layer, std::span<const uint8_t> mask, const Filter& filter);
+
+// How far the Gaussian of this radius reads beyond a pixel: its kernel
+// half-width ceil(3 sigma), with the radius read as ApplyGaussianBlur reads it.
+int32_t GaussianReach(float radius);
+
+void GaussianBlur(ConstRgbaView source, PixelRect region, RgbaView destination, float radius);
+void UnsharpMask(ConstRgbaView source, PixelRect region, RgbaView destination, float radius, float amount);
+void Median(ConstRgbaView source, PixelRect region, RgbaView destination, uint32_t radius);
+
+}  // namespace RegionFilters
+
+}  // namespace zamo
