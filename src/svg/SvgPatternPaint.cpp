@@ -1,5 +1,6 @@
 #include "svg/SvgPatternPaint.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/Errors.h"
@@ -154,6 +155,26 @@ SvgMatrix FitViewBox(const SvgViewBox& box, float w, float h) {
     const float sx = w / box.Width, sy = h / box.Height, s = sx < sy ? sx : sy;
     const float tx = (w - s * box.Width) / 2, ty = (h - s * box.Height) / 2;
     return SvgMatrix{1, 0, 0, 1, tx, ty} * SvgMatrix{s, 0, 0, s, 0, 0} * SvgMatrix{1, 0, 0, 1, -box.MinX, -box.MinY};
+}
+
+SvgMatrix FitViewBox(const SvgViewBox& box, float w, float h, std::string_view preserveAspectRatio) {
+    std::string_view a = preserveAspectRatio;
+    while (!a.empty() && (a.front() == ' ' || a.front() == '\t' || a.front() == '\n' || a.front() == '\r'))
+        a.remove_prefix(1);
+    if (a.empty()) a = "xMidYMid";
+    const bool none = a.starts_with("none");
+    float sx = w / box.Width, sy = h / box.Height;
+    if (!none) {
+        const bool slice = a.find("slice") != std::string_view::npos;
+        sx = sy = slice ? std::max(sx, sy) : std::min(sx, sy);
+    }
+    const auto align = [&](std::string_view min, std::string_view mid, float room) {
+        if (none || a.find(min) != std::string_view::npos) return 0.0f;
+        if (a.find(mid) != std::string_view::npos) return room / 2;
+        return room;
+    };
+    const float tx = align("xMin", "xMid", w - sx * box.Width), ty = align("YMin", "YMid", h - sy * box.Height);
+    return SvgMatrix{sx, 0, 0, sy, tx - sx * box.MinX, ty - sy * box.MinY};
 }
 
 SvgMatrix ResolveViewBox(const SvgPaintResource& resource, float w, float h) {

@@ -8,7 +8,9 @@
 #include "svg/SvgCssStylesheet.h"
 #include "svg/SvgFilters.h"
 #include "svg/SvgFlatDocument.h"
+#include "svg/SvgImageSource.h"
 #include "svg/SvgNumbers.h"
+#include "svg/SvgPatternPaint.h"
 #include "svg/SvgSceneGeometry.h"
 #include "svg/SvgSceneParserDetail.h"
 #include "svg/SvgValueParsers.h"
@@ -326,20 +328,7 @@ private:
 
     static SvgMatrix FitViewport(const SvgViewBox& box, float w, float h, const RawSvgElement& e) {
         const std::string* aspect = e.Attribute("preserveAspectRatio");
-        const std::string a = aspect ? std::string(SvgTrim(*aspect)) : "xMidYMid";
-        float sx = w / box.Width, sy = h / box.Height;
-        if (a.rfind("none", 0) != 0) {
-            const bool slice = a.find("slice") != std::string::npos;
-            sx = sy = slice ? std::max(sx, sy) : std::min(sx, sy);
-        }
-        const auto align = [&](std::string_view min, std::string_view mid, float room) {
-            if (a.find(min) != std::string::npos) return 0.0f;
-            if (a.find(mid) != std::string::npos || a.rfind("none", 0) == 0)
-                return a.rfind("none", 0) == 0 ? 0.0f : room / 2;
-            return room;
-        };
-        const float tx = align("xMin", "xMid", w - sx * box.Width), ty = align("YMin", "YMid", h - sy * box.Height);
-        return SvgMatrix{sx, 0, 0, sy, tx - sx * box.MinX, ty - sy * box.MinY};
+        return SvgPatternResolver::FitViewBox(box, w, h, aspect ? std::string_view(*aspect) : "xMidYMid");
     }
 
     static bool IsDrawnElement(const std::string& n) {
@@ -560,9 +549,14 @@ private:
             auto i = std::make_shared<SvgImageSceneNode>();
             i->X = NumberProperty(e, "x");
             i->Y = NumberProperty(e, "y");
-            i->Width = NumberProperty(e, "width");
-            i->Height = NumberProperty(e, "height");
+            const auto w = OptionalNumberProperty(e, "width"), h = OptionalNumberProperty(e, "height");
+            i->Width = w.value_or(0);
+            i->Height = h.value_or(0);
+            i->WidthAuto = !w;
+            i->HeightAuto = !h;
             i->Href = *href;
+            if (const auto refused = SvgImageSource::RefusalReason(*href))
+                d_.push_back({"image", "Image '" + *href + "' is not drawn: " + *refused});
             return i;
         }
         if (n == "text") {

@@ -10,6 +10,7 @@
 
 #include "svg/SvgFilters.h"
 #include "svg/SvgGradientPaint.h"
+#include "svg/SvgImageSource.h"
 #include "svg/SvgPatternPaint.h"
 #include "svg/SvgScene.h"
 
@@ -32,6 +33,19 @@ bool Same(const T& a, const T& b) {
 }
 }  // namespace PlanEquality
 
+// A raster image painted through a fill's coverage, sampled at the centre
+// of each layer pixel mapped into the image.
+struct SvgImagePaint {
+    std::shared_ptr<const SvgRasterImage> Image;
+    SvgMatrix LayerToImage = SvgMatrix::Identity();
+    // Bilinear sampling; false (image-rendering: pixelated and the like)
+    // takes the nearest pixel.
+    bool Smooth = true;
+    friend bool operator==(const SvgImagePaint& a, const SvgImagePaint& b) {
+        return a.Image == b.Image && a.LayerToImage == b.LayerToImage && a.Smooth == b.Smooth;
+    }
+};
+
 struct SvgSceneFillCommand {
     SvgPointList Contour = EmptyList<SvgPoint>();
     SvgPaint Paint;
@@ -41,10 +55,11 @@ struct SvgSceneFillCommand {
     SvgPolygonList Contours = EmptyList<SvgPointList>();
     std::optional<SvgPatternPaint> Pattern;
     SvgMatrix Transform = SvgMatrix::Identity();
+    std::optional<SvgImagePaint> Image;
     friend bool operator==(const SvgSceneFillCommand& a, const SvgSceneFillCommand& b) {
         return a.Contour == b.Contour && a.Paint == b.Paint && SameFloat(a.Alpha, b.Alpha) &&
                a.FillRule == b.FillRule && a.Gradient == b.Gradient && a.Contours == b.Contours &&
-               a.Pattern == b.Pattern && a.Transform == b.Transform;
+               a.Pattern == b.Pattern && a.Transform == b.Transform && a.Image == b.Image;
     }
 };
 

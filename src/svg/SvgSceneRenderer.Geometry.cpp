@@ -310,7 +310,8 @@ void PlanBuilder::EmitGeometry(const SvgSceneNode& node, const SvgSceneStyle& st
                                    Lookup(fillPaint, gradients),
                                    MakeList(std::move(contours)),
                                    Lookup(fillPaint, patterns),
-                                   w};
+                                   w,
+                                   std::nullopt};
     }
     const auto markerStart = ResolveMarker(node.MarkerStartId, markers, style);
     const auto markerMid = ResolveMarker(node.MarkerMidId, markers, style);

@@ -26,7 +26,7 @@ void IncludeGeometry(const SvgSceneDrawItem& item, SvgBoundsBuilder& bounds);
 
 class PlanBuilder {
 public:
-    explicit PlanBuilder(const SvgSceneDocument& document);
+    PlanBuilder(const SvgSceneDocument& document, SvgRenderContext context = {});
     PlanBuilder(const PlanBuilder&) = delete;
 
     SvgRenderPlanPtr Build(const SvgMatrix& placement);
@@ -65,6 +65,9 @@ public:
 private:
     SvgRenderNodeList WalkTree(const SvgSceneNode& node, float inherited, const SvgMatrix& parent);
     void EmitText(const SvgTextSceneNode& node, ItemList& items, float opacity, const SvgMatrix& world);
+    // An image fitted into its viewport and clipped to it: a raster as an
+    // image fill, an SVG document as its own plan's nodes.
+    SvgRenderNodeList WalkImage(const SvgImageSceneNode& image, const SvgMatrix& world);
     std::optional<SvgSceneTextPathPlacement> BuildPathPlacement(const SvgTextSceneNode& node, const SvgTextRun& run,
                                                                 const SvgMatrix& world);
     // What a use draws: its target walked like any content, so the
@@ -95,6 +98,7 @@ private:
     // with, and the use's own (the context of context-fill and
     // context-stroke), innermost last.
     std::vector<SvgSceneStyle> instanceStyles_, instanceContexts_;
+    SvgRenderContext context_;
     size_t emitted_ = 0;
     bool overBudget_ = false;
 };

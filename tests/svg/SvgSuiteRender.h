@@ -75,12 +75,14 @@ inline void LoadSuiteFonts(const std::filesystem::path& fonts) {
     }
 }
 
-inline RgbaImage RenderSvg(const std::string& markup, uint32_t width, uint32_t height) {
+// Relative image references resolve in the folder given.
+inline RgbaImage RenderSvg(const std::string& markup, uint32_t width, uint32_t height,
+                           const std::optional<std::filesystem::path>& folder = std::nullopt) {
     const auto parsed = svg::SvgSceneParser::Parse(markup, svg::SvgMarkupOrigin::Foreign);
     const auto& scene = *parsed.Scene;
     const auto placement = svg::SvgSceneRenderer::BuildPlacementTransform(&scene, 0, 0, static_cast<float>(width),
                                                                           static_cast<float>(height), 0);
-    const auto plan = svg::SvgSceneRenderer::BuildPlan(&scene, placement);
+    const auto plan = svg::SvgSceneRenderer::BuildPlan(&scene, placement, {folder, {}});
     auto layer = Layer::NewVector("svg", width, height);
     svg::SvgSceneRasterizer::Rasterize(*layer, *plan);
     return {width, height, std::move(layer->Pixels)};

@@ -14,6 +14,7 @@
 #include "SvgFixtures.h"
 #include "SvgSuiteRender.h"
 #include "core/Parallel.h"
+#include "engine/SvgImageLoader.h"
 
 namespace zamo::test {
 namespace {
@@ -22,8 +23,8 @@ namespace fs = std::filesystem;
 
 // The share of passing files reached per area; raise as rendering improves.
 const std::map<std::string, double> Floors = {
-    {"shapes", 0.918},  {"painting", 0.866},  {"paint-servers", 0.778}, {"masking", 0.772},
-    {"filters", 0.775}, {"structure", 0.663}, {"text", 0.831},
+    {"shapes", 0.918},  {"painting", 0.874},  {"paint-servers", 0.778}, {"masking", 0.784},
+    {"filters", 0.775}, {"structure", 0.788}, {"text", 0.831},
 };
 
 TEST(SvgSuiteRenderTest, SharesOfFilesWithinToleranceStayAboveTheirFloors) {
@@ -32,6 +33,7 @@ TEST(SvgSuiteRenderTest, SharesOfFilesWithinToleranceStayAboveTheirFloors) {
     const auto files = SvgFixtures();
     ASSERT_FALSE(files.empty());
     LoadSuiteFonts(*dir / "fonts");
+    SvgImageLoader::Install();
     std::vector<int> passed(files.size(), 0), bySecond(files.size(), 0);
     std::vector<std::string> notes(files.size());
     // rsvg-convert is a second reference for the files where it and the
@@ -50,7 +52,8 @@ TEST(SvgSuiteRenderTest, SharesOfFilesWithinToleranceStayAboveTheirFloors) {
                 continue;
             }
             try {
-                const auto ours = RenderSvg(ReadText(file), reference->Width, reference->Height);
+                const auto ours =
+                    RenderSvg(ReadText(file), reference->Width, reference->Height, fs::path(file).parent_path());
                 const auto diff = Compare(ours, *reference);
                 passed[static_cast<size_t>(i)] = diff.Within(0.005, 4) ? 1 : 0;
                 if (!passed[static_cast<size_t>(i)] && outDir) {

@@ -1,0 +1,118 @@
+#include <algorithm>
+#include <cmath>
+
+#include "svg/SvgImageSource.h"
+#include "svg/SvgPatternPaint.h"
+#include "svg/SvgSceneParser.h"
+#include "svg/SvgSceneRenderer.h"
+#include "svg/SvgSceneRendererDetail.h"
+
+namespace zamo::svg::SvgSceneRenderer::Detail {
+
+namespace {
+
+// A reference as a note shows it: data URIs cut after their header.
+std::string Shown(const std::string& href) {
+    if (SvgImageSource::Classify(href) != SvgImageSource::HrefKind::Data || href.size() <= 40) return href;
+    return href.substr(0, 40) + "...";
+}
+
+SvgPointList Quad(const SvgMatrix& m, float x0, float y0, float x1, float y1) {
+    return MakeList(std::vector<SvgPoint>{m.Apply({x0, y0}), m.Apply({x1, y0}), m.Apply({x1, y1}), m.Apply({x0, y1})});
+}
+
+// The image's viewport: its width and height, a size left out taken from
+// the image's own in its aspect.
+bool ViewportSize(const SvgImageSceneNode& image, float iw, float ih, float& w, float& h) {
+    w = image.Width;
+    h = image.Height;
+    if (image.WidthAuto && image.HeightAuto) {
+        w = iw;
+        h = ih;
+    } else if (image.WidthAuto) {
+        w = ih > 0 ? image.Height * iw / ih : 0;
+    } else if (image.HeightAuto) {
+        h = iw > 0 ? image.Width * ih / iw : 0;
+    }
+    return std::isfinite(w) && std::isfinite(h) && w > 0 && h > 0;
+}
+
+}  // namespace
+
+SvgRenderNodeList PlanBuilder::WalkImage(const SvgImageSceneNode& image, const SvgMatrix& world) {
+    const auto none = EmptyList<SvgRenderNodePtr>();
+    // Refused references are noted where the markup is read.
+    if (SvgImageSource::RefusalReason(image.Href)) return none;
+    const std::string key = "image:" + image.Href;
+    const bool relative = SvgImageSource::Classify(image.Href) == SvgImageSource::HrefKind::Relative;
+    std::string file;
+    if (relative && context_.DocumentFolder)
+        file = (*context_.DocumentFolder / std::filesystem::path(image.Href)).lexically_normal().string();
+    if (!file.empty() &&
+        std::find(context_.ImageChain.begin(), context_.ImageChain.end(), file) != context_.ImageChain.end()) {
+        Report(key, "image '" + Shown(image.Href) + "' (it leads back to a document that draws it)");
+        return none;
+    }
+    const auto fetched = SvgImageSource::Fetch(image.Href, context_.DocumentFolder);
+    if (!fetched.Image) {
+        Report(key, "image '" + Shown(image.Href) + "' (" + fetched.Failure + ")");
+        return none;
+    }
+    const std::string* aspectText =
+        image.ExtraAttributes ? image.ExtraAttributes->Find("preserveAspectRatio") : nullptr;
+    const std::string_view aspect = aspectText ? std::string_view(*aspectText) : std::string_view();
+
+    if (const auto& raster = fetched.Image->Raster) {
+        const auto iw = static_cast<float>(raster->Width), ih = static_cast<float>(raster->Height);
+        float w = 0, h = 0;
+        if (!ViewportSize(image, iw, ih, w, h)) return none;
+        const SvgMatrix fit = SvgPatternResolver::FitViewBox({0, 0, iw, ih}, w, h, aspect);
+        // What shows is the image within its viewport.
+        const float x0 = std::max(0.0f, fit.E), y0 = std::max(0.0f, fit.F);
+        const float x1 = std::min(w, fit.E + fit.A * iw), y1 = std::min(h, fit.F + fit.D * ih);
+        if (!(x1 > x0 && y1 > y0)) return none;
+        const SvgMatrix toLayer = world * SvgMatrix{1, 0, 0, 1, image.X, image.Y};
+        SvgMatrix layerToImage;
+        if (!TryInvert(toLayer * fit, layerToImage)) return none;
+        SvgSceneFillCommand fill;
+        fill.Contour = Quad(toLayer, x0, y0, x1, y1);
+        fill.Contours = MakeList(std::vector<SvgPointList>{fill.Contour});
+        fill.Transform = toLayer;
+        const std::string* rendering = image.ExtraAttributes ? image.ExtraAttributes->Find("image-rendering") : nullptr;
+        const bool crisp =
+            rendering && (*rendering == "optimizeSpeed" || *rendering == "pixelated" || *rendering == "crisp-edges");
+        fill.Image = SvgImagePaint{raster, layerToImage, !crisp};
+        SvgSceneDrawItem item;
+        item.Fill = std::move(fill);
+        return MakeList(std::vector<SvgRenderNodePtr>{std::make_shared<const SvgSceneLeafRenderNode>(std::move(item))});
+    }
+
+    if (context_.ImageChain.size() >= MaxImageNesting) {
+        Report("image-depth", "image (SVG images nest deeper than " + std::to_string(MaxImageNesting) + " levels)");
+        return none;
+    }
+    const auto parsed = SvgSceneParser::Parse(*fetched.Image->Markup, SvgMarkupOrigin::Foreign);
+    for (const auto& loss : parsed.Diagnostics)
+        if (loss.ElementName == "image") Report(key + ":" + loss.Reason, loss.ElementName + ": " + loss.Reason);
+    const SvgSceneDocument& nested = *parsed.Scene;
+    const SvgViewBox& box = nested.ViewBox;
+    float w = 0, h = 0;
+    if (!(box.Width > 0 && box.Height > 0) ||
+        !ViewportSize(image, nested.Width.value_or(box.Width), nested.Height.value_or(box.Height), w, h))
+        return none;
+    SvgRenderContext inner;
+    if (relative && context_.DocumentFolder) inner.DocumentFolder = std::filesystem::path(file).parent_path();
+    inner.ImageChain = context_.ImageChain;
+    inner.ImageChain.push_back(file.empty() ? key : file);
+    const SvgMatrix toLayer = world * SvgMatrix{1, 0, 0, 1, image.X, image.Y};
+    PlanBuilder builder(nested, std::move(inner));
+    const auto plan = builder.Build(toLayer * SvgPatternResolver::FitViewBox(box, w, h, aspect));
+    for (const auto& message : *plan->UnsupportedPaints) Report(key + ":" + message, message);
+    if (plan->Nodes->empty()) return none;
+    SvgSceneClipCommand viewport;
+    viewport.Contours = MakeList(std::vector<SvgPointList>{Quad(toLayer, 0, 0, w, h)});
+    return MakeList(std::vector<SvgRenderNodePtr>{std::make_shared<const SvgSceneGroupRenderNode>(
+        plan->Nodes, 1.0f, SvgBlendMode::Normal, std::move(viewport), std::nullopt)});
+}
+
+}  // namespace zamo::svg::SvgSceneRenderer::Detail
