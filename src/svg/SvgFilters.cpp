@@ -48,6 +48,9 @@ const std::vector<KindInfo>& Kinds() {
         {SvgFilterPrimitiveKind::DisplacementMap,
          "feDisplacementMap",
          {"scale", "xChannelSelector", "yChannelSelector"}},
+        {SvgFilterPrimitiveKind::Image,
+         "feImage",
+         {"href", "xlink:href", "preserveAspectRatio", "crossorigin", "image-rendering"}},
     };
     return kinds;
 }
@@ -275,6 +278,11 @@ SvgFilterPrimitive ParsePrimitive(const KindInfo& kind, const RawSvgElement& e, 
         p.XChannel = channel("xChannelSelector");
         p.YChannel = channel("yChannelSelector");
     }
+    if (kind.kind == SvgFilterPrimitiveKind::Image) {
+        p.Href = attrs.Contains("href") ? Text(attrs, "href") : Text(attrs, "xlink:href");
+        p.PreserveAspectRatio = Text(attrs, "preserveAspectRatio");
+        p.ImageRendering = Text(attrs, "image-rendering");
+    }
     p.ColorMatrixType = Text(attrs, "type");
     p.FloodColor = Text(attrs, "flood-color");
     p.Dx = ReadFloat(attrs, "dx");
@@ -477,6 +485,9 @@ std::vector<std::string> WritePrimitives(const SvgFilterDefinition& d) {
             for (float v : **p.ColorMatrixValues) values += (values.empty() ? "" : " ") + Num(v);
             Append(s, "values", values);
         }
+        text("href", p.Href);
+        text("preserveAspectRatio", p.PreserveAspectRatio);
+        text("image-rendering", p.ImageRendering);
         text("flood-color", p.FloodColor);
         if (p.FloodOpacity) Append(s, "flood-opacity", Num(*p.FloodOpacity));
         text("operator", p.MorphologyOperator);
@@ -648,6 +659,7 @@ bool IsAppliedByRenderer(const SvgFilterDefinition& d) {
             case SvgFilterPrimitiveKind::ConvolveMatrix: break;
             case SvgFilterPrimitiveKind::Tile: break;
             case SvgFilterPrimitiveKind::DisplacementMap: break;
+            case SvgFilterPrimitiveKind::Image: break;
             case SvgFilterPrimitiveKind::DiffuseLighting:
             case SvgFilterPrimitiveKind::SpecularLighting:
                 if (!ReadFloodColor(p.LightingColor)) return false;

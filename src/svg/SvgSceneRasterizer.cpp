@@ -324,8 +324,6 @@ SvgBounds UserBounds(const vector::Outline& contours, const SvgMatrix& inverse) 
     return b.Result();
 }
 
-int32_t RasterizeNode(const Canvas& layer, const SvgSceneRenderNode& node, int depth);
-
 int32_t RasterizeGroup(const Canvas& layer, const SvgSceneGroupRenderNode& group, int depth) {
     if (group.ClipsAll) return 0;
     // The group's buffer covers what its content can reach on this canvas.
@@ -365,12 +363,16 @@ int32_t RasterizeGroup(const Canvas& layer, const SvgSceneGroupRenderNode& group
     return count;
 }
 
+}  // namespace
+
 int32_t RasterizeNode(const Canvas& layer, const SvgSceneRenderNode& node, int depth) {
     if (const auto* leaf = dynamic_cast<const SvgSceneLeafRenderNode*>(&node)) return RasterizeItem(layer, leaf->Item);
     if (const auto* group = dynamic_cast<const SvgSceneGroupRenderNode*>(&node))
         return RasterizeGroup(layer, *group, depth);
     throw InvalidOperationError("Unable to cast the render node to a leaf or group node.");
 }
+
+namespace {
 
 // Straight-alpha image pixels, bilinear in premultiplied form so that
 // transparent neighbours do not darken an edge; edges clamp.

@@ -22,6 +22,10 @@ namespace zamo::svg {
 using SvgPointList = SharedList<SvgPoint>;
 using SvgPolygonList = SharedList<SvgPointList>;
 
+class SvgSceneRenderNode;
+using SvgRenderNodePtr = std::shared_ptr<const SvgSceneRenderNode>;
+using SvgRenderNodeList = SharedList<SvgRenderNodePtr>;
+
 namespace PlanEquality {
 inline bool Same(float a, float b) { return SameFloat(a, b); }
 inline bool Same(const std::optional<float>& a, const std::optional<float>& b) {
@@ -211,11 +215,14 @@ struct SvgSceneFilterCommand {
     SvgMatrix UserToLayer = SvgMatrix::Identity();
     // The document's view box size, which percentages of subregions are of.
     float ViewportWidth = 100, ViewportHeight = 100;
+    // What each feImage primitive draws, in layer pixels, by the
+    // primitive's place in the chain (empty for the other primitives).
+    SharedList<SvgRenderNodeList> Images = EmptyList<SvgRenderNodeList>();
     friend bool operator==(const SvgSceneFilterCommand& a, const SvgSceneFilterCommand& b) {
         return a.Definition == b.Definition && a.X == b.X && a.Y == b.Y && a.Width == b.Width && a.Height == b.Height &&
                SameFloat(a.ScaleX, b.ScaleX) && SameFloat(a.ScaleY, b.ScaleY) && a.Linear == b.Linear &&
                a.UserToLayer == b.UserToLayer && SameFloat(a.ViewportWidth, b.ViewportWidth) &&
-               SameFloat(a.ViewportHeight, b.ViewportHeight);
+               SameFloat(a.ViewportHeight, b.ViewportHeight) && a.Images == b.Images;
     }
 };
 
@@ -244,9 +251,6 @@ public:
 protected:
     virtual bool Equals(const SvgSceneRenderNode& other) const = 0;
 };
-
-using SvgRenderNodePtr = std::shared_ptr<const SvgSceneRenderNode>;
-using SvgRenderNodeList = SharedList<SvgRenderNodePtr>;
 
 class SvgSceneLeafRenderNode final : public SvgSceneRenderNode {
 public:

@@ -61,7 +61,9 @@ TEST(SvgCapabilityTest, NotesForFiltersTheRendererAppliesAreWithdrawn) {
         // A region in user units is carried to the layer and applied.
         {"<filter id='f' filterUnits='userSpaceOnUse'><feGaussianBlur stdDeviation='2'/></filter>", true},
         {"<filter id='g'><feGaussianBlur stdDeviation='2'/></filter>", false},
-        {"<filter id='f'><feImage/></filter>", false},
+        {"<filter id='f'><feImage href='#r'/></filter>", true},
+        // A light source is no primitive of its own.
+        {"<filter id='f'><feSpotLight/></filter>", false},
     };
     for (const Case& c : cases) {
         const auto parsed = withFilter(c.defs);

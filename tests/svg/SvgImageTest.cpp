@@ -129,6 +129,45 @@ TEST_F(SvgImageRenderTest, EmbeddedSvgImagesDrawAsVectorsClippedToTheirViewport)
     EXPECT_EQ(At(image, 5, 20)[3], 0);  // what overflows the viewport is cut
 }
 
+TEST_F(SvgImageRenderTest, FeImageDrawsAnElementAtItsSubregionsCornerOrAnImageInIt) {
+    // The element is drawn like a use, moved to the subregion's corner:
+    // the filter region starts at the filtered rectangle's corner (10, 10).
+    const auto element =
+        RenderSvg(Document("<defs><filter id='f' x='0' y='0' width='1' height='1'><feImage href='#dot'/></filter>"
+                           "<rect id='dot' width='5' height='5' fill='lime'/></defs>"
+                           "<rect x='10' y='10' width='20' height='20' fill='red' filter='url(#f)'/>"),
+                  40, 40);
+    EXPECT_EQ(At(element, 12, 12), (Pixel{0, 255, 0, 255}));
+    EXPECT_EQ(At(element, 20, 20)[3], 0);  // the source graphic is replaced
+    EXPECT_EQ(At(element, 2, 2)[3], 0);    // the definition itself stays hidden
+    const auto image = RenderSvg(
+        Document("<filter id='f' x='0' y='0' width='1' height='1'><feImage image-rendering='pixelated' "
+                 "preserveAspectRatio='none' href='" +
+                 DataPng() + "'/></filter><rect x='10' y='10' width='20' height='20' fill='lime' filter='url(#f)'/>"),
+        40, 40);
+    EXPECT_EQ(At(image, 12, 20), (Pixel{255, 0, 0, 255}));
+    EXPECT_EQ(At(image, 27, 20), (Pixel{0, 0, 255, 255}));
+    EXPECT_EQ(At(image, 5, 20)[3], 0);
+}
+
+TEST_F(SvgImageRenderTest, AnFeImageThatLeadsBackToItsFilterDrawsTheElementUnfiltered) {
+    const std::string markup = Document(
+        "<defs><filter id='f'><feImage href='#r'/></filter>"
+        "<rect id='r' x='10' y='10' width='20' height='20' fill='lime' filter='url(#f)'/></defs>"
+        "<rect width='40' height='40' fill='red' filter='url(#f)'/>");
+    const auto parsed = svg::SvgSceneParser::Parse(markup, svg::SvgMarkupOrigin::Foreign);
+    const auto plan = svg::SvgSceneRenderer::BuildPlan(
+        parsed.Scene.get(), svg::SvgSceneRenderer::BuildPlacementTransform(parsed.Scene.get(), 0, 0, 40, 40, 0));
+    EXPECT_EQ(std::vector<std::string>(plan->UnsupportedPaints->begin(), plan->UnsupportedPaints->end()),
+              std::vector<std::string>{"f (filter image reference cycle)"});
+    auto layer = Layer::NewVector("svg", 40, 40);
+    svg::SvgSceneRasterizer::Rasterize(*layer, *plan);
+    const RgbaImage image{40, 40, std::move(layer->Pixels)};
+    EXPECT_EQ(At(image, 2, 2)[3], 0);  // the red source is replaced by the image
+    // The image is the lime rectangle moved by the region's corner (-4, -4).
+    EXPECT_EQ(At(image, 20, 20), (Pixel{0, 255, 0, 255}));
+}
+
 // Relative references resolve in the document's folder and never leave it.
 class SvgImageFolderTest : public SvgImageRenderTest {
 protected:

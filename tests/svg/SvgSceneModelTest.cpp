@@ -173,7 +173,7 @@ TEST(SvgFilterTest, ParsesTheModelAndReportsTheRest) {
     EXPECT_TRUE(losses.empty());
 
     const auto d = Filter({{"x", "5px"}, {"width", "150%"}, {"style", "a"}},
-                          {"<feGaussianBlur stdDeviation='3' result='blur' dx='1'/>", "<feImage/>",
+                          {"<feGaussianBlur stdDeviation='3' result='blur' dx='1'/>", "<feSpotLight/>",
                            "<feOffset in='#blur' style='x'/>", "<feBlend in='missing' in2='SourceAlpha'/>",
                            "<feFlood flood-color='red' width='50%'/>", "<feColorMatrix type='saturate' values='0.5'/>"},
                           losses);
@@ -189,7 +189,7 @@ TEST(SvgFilterTest, ParsesTheModelAndReportsTheRest) {
     const SvgLosses expected{
         {"filter attribute", "Filter attribute 'style' is outside the supported filter model"},
         {"filter attribute", "Attribute 'dx' on feGaussianBlur is outside the supported filter model"},
-        {"filter primitive", "Primitive 'feImage' is outside the supported filter chain"},
+        {"filter primitive", "Primitive 'feSpotLight' is outside the supported filter chain"},
         {"filter attribute", "Attribute 'style' on feOffset is outside the supported filter model"},
         {"filter input", "Input 'missing' of feBlend matches no earlier result in the chain"},
     };
