@@ -97,6 +97,18 @@ SvgFilterLength ReadLength(const AttributeMap& attrs, const std::string& name, S
     return {n, percent};
 }
 
+// An opacity as a number or a percentage, clamped to 0..1; 1 when absent
+// or unreadable.
+float ReadOpacity(const std::string* text) {
+    if (!text) return 1;
+    std::string_view t = SvgTrim(*text);
+    const bool percent = !t.empty() && t.back() == '%';
+    if (percent) t.remove_suffix(1);
+    float o = 1;
+    if (!SvgNumbers::TryParse(t, o) || !std::isfinite(o)) return 1;
+    return std::clamp(percent ? o / 100 : o, 0.0f, 1.0f);
+}
+
 std::optional<std::string> Text(const AttributeMap& a, const std::string& name) {
     if (const std::string* v = a.Find(name)) return *v;
     return std::nullopt;
@@ -219,12 +231,8 @@ SvgFilterPrimitive ParsePrimitive(const KindInfo& kind, const RawSvgElement& e, 
         auto n = SplitNumbers(*values);
         if (!n.empty()) p.ColorMatrixValues = MakeList(std::move(n));
     }
-    if (attrs.Contains("flood-color") || attrs.Contains("flood-opacity")) {
-        float o = 1;
-        if (const std::string* s = attrs.Find("flood-opacity"))
-            if (!SvgNumbers::TryParse(*s, o)) o = 1;
-        p.FloodOpacity = o;
-    }
+    if (attrs.Contains("flood-color") || attrs.Contains("flood-opacity"))
+        p.FloodOpacity = ReadOpacity(attrs.Find("flood-opacity"));
     p.Id = Text(attrs, "id");
     p.In = Text(attrs, "in");
     p.In2 = Text(attrs, "in2");
@@ -351,8 +359,19 @@ SvgFilterDefinition WithPrimitivesInUserSpace(const SvgFilterDefinition& definit
 namespace SvgFilterParser {
 
 SvgFilterDefinition Parse(const SvgPaintResource& resource, SvgLosses& losses) {
-    static const std::set<std::string> filterAttributes{
-        "id", "x", "y", "width", "height", "filterUnits", "primitiveUnits", "color-interpolation-filters"};
+    // The flood and lighting properties on the filter element are what its
+    // primitives' "inherit" takes.
+    static const std::set<std::string> filterAttributes{"id",
+                                                        "x",
+                                                        "y",
+                                                        "width",
+                                                        "height",
+                                                        "filterUnits",
+                                                        "primitiveUnits",
+                                                        "color-interpolation-filters",
+                                                        "flood-color",
+                                                        "flood-opacity",
+                                                        "lighting-color"};
     for (const auto& [name, value] : *resource.Attributes)
         if (!filterAttributes.count(name))
             losses.push_back(
@@ -381,6 +400,11 @@ SvgFilterDefinition Parse(const SvgPaintResource& resource, SvgLosses& losses) {
             continue;
         }
         SvgFilterPrimitive primitive = ParsePrimitive(*kind, e, losses);
+        const auto inherits = [](const std::optional<std::string>& v) { return v && SvgTrim(*v) == "inherit"; };
+        if (inherits(primitive.FloodColor)) primitive.FloodColor = Text(a, "flood-color");
+        if (inherits(primitive.LightingColor)) primitive.LightingColor = Text(a, "lighting-color");
+        if (const std::string* o = e.Attribute("flood-opacity"); o && SvgTrim(*o) == "inherit")
+            primitive.FloodOpacity = ReadOpacity(a.Find("flood-opacity"));
         // The filter's colour space stands for primitives that name none.
         if (!e.Attribute("color-interpolation-filters"))
             if (const std::string* cif = a.Find("color-interpolation-filters"); cif && SvgTrim(*cif) == "sRGB")

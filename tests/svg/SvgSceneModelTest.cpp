@@ -165,6 +165,26 @@ SvgFilterDefinition Filter(std::vector<std::pair<std::string, std::string>> attr
     return SvgFilterParser::Parse(r, losses);
 }
 
+TEST(SvgFilterTest, FloodPropertiesInheritFromTheFilterElementAndOpacitiesMayBePercentages) {
+    SvgLosses losses;
+    const auto d = Filter({{"flood-color", "green"}, {"flood-opacity", "25%"}, {"lighting-color", "blue"}},
+                          {"<feFlood flood-color='inherit' flood-opacity='inherit'/>", "<feFlood flood-opacity='50%'/>",
+                           "<feFlood flood-opacity='150%'/>",
+                           "<feDiffuseLighting lighting-color='inherit'><feDistantLight/></feDiffuseLighting>"},
+                          losses);
+    EXPECT_TRUE(losses.empty());
+    ASSERT_EQ(d.Primitives->size(), 4u);
+    EXPECT_EQ((*d.Primitives)[0].FloodColor, "green");
+    EXPECT_EQ((*d.Primitives)[0].FloodOpacity, 0.25f);
+    EXPECT_EQ((*d.Primitives)[1].FloodColor, std::nullopt);  // the property is not inherited otherwise
+    EXPECT_EQ((*d.Primitives)[1].FloodOpacity, 0.5f);
+    EXPECT_EQ((*d.Primitives)[2].FloodOpacity, 1.0f);
+    EXPECT_EQ((*d.Primitives)[3].LightingColor, "blue");
+    // With nothing to inherit, the initial black.
+    const auto bare = Filter({}, {"<feFlood flood-color='inherit'/>"}, losses);
+    EXPECT_EQ(SvgCapability::ReadFloodColor((*bare.Primitives)[0].FloodColor), (Rgba{0, 0, 0, 255}));
+}
+
 TEST(SvgFilterTest, ParsesTheModelAndReportsTheRest) {
     SvgLosses losses;
     const auto plain = Filter({}, {}, losses);
