@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Files.h"
 #include "document/Layer.h"
 #include "svg/SvgSceneParser.h"
 #include "svg/SvgSceneRasterizer.h"
@@ -68,9 +69,10 @@ inline void LoadSuiteFonts(const std::filesystem::path& fonts) {
     };
     auto& renderer = svg::SvgTextLayout::SharedRenderer();
     for (const auto& [file, names] : table) {
-        std::ifstream in(fonts / file, std::ios::binary);
-        if (!in) continue;
-        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // Read whole: a process drawing one file pays for these reads.
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(fonts / file, error)) continue;
+        const std::vector<uint8_t> bytes = ReadFileBytes(fonts / file, uint64_t{64} << 20);
         for (const char* name : names) renderer.LoadFont(name, bytes);
     }
 }
