@@ -452,16 +452,34 @@ private:
 
     std::shared_ptr<SvgSceneNode> BuildGeometry(const RawSvgElement& e, const SvgSceneStyle& style) {
         const std::string& n = e.Name;
+        // Percentages are of the viewport: its width for x, its height for y,
+        // its normalised diagonal for other lengths.
+        const float diagonal = std::sqrt((viewportWidth_ * viewportWidth_ + viewportHeight_ * viewportHeight_) / 2);
+        const auto optional = [&](const char* name) -> std::optional<float> {
+            const auto value = PropertyValue(e, name);
+            if (!value) return std::nullopt;
+            const std::string_view t = SvgTrim(*value);
+            if (t.empty() || t.back() != '%') return OptionalNumberProperty(e, name);
+            const std::string_view key = name;
+            const bool across =
+                key == "x" || key == "cx" || key == "rx" || key == "x1" || key == "x2" || key == "width";
+            const bool down = key == "y" || key == "cy" || key == "ry" || key == "y1" || key == "y2" || key == "height";
+            const float whole = across ? viewportWidth_ : down ? viewportHeight_ : diagonal;
+            float v = 0;
+            if (!SvgNumbers::TryParse(t.substr(0, t.size() - 1), v)) return std::nullopt;
+            return v * whole / 100;
+        };
+        const auto length = [&](const char* name) { return optional(name).value_or(0.0f); };
         if (n == "rect") {
-            const auto w = OptionalNumberProperty(e, "width"), h = OptionalNumberProperty(e, "height");
+            const auto w = optional("width"), h = optional("height");
             if (!w || !h || !(*w > 0) || !(*h > 0)) return nullptr;
-            float rx = NumberProperty(e, "rx");
-            const auto ryRead = OptionalNumberProperty(e, "ry");
+            float rx = length("rx");
+            const auto ryRead = optional("ry");
             float ry = ryRead ? *ryRead : rx;
             if (rx <= 0 && ry > 0) rx = ry;
             auto r = std::make_shared<SvgRectSceneNode>();
-            r->X = NumberProperty(e, "x");
-            r->Y = NumberProperty(e, "y");
+            r->X = length("x");
+            r->Y = length("y");
             r->Width = *w;
             r->Height = *h;
             r->RadiusX = std::clamp(rx, 0.0f, *w / 2);
@@ -469,32 +487,35 @@ private:
             return r;
         }
         if (n == "circle") {
-            const float radius = NumberProperty(e, "r");
+            const float radius = length("r");
             if (!(radius > 0)) return nullptr;
             auto c = std::make_shared<SvgCircleSceneNode>();
-            c->CenterX = NumberProperty(e, "cx");
-            c->CenterY = NumberProperty(e, "cy");
+            c->CenterX = length("cx");
+            c->CenterY = length("cy");
             c->Radius = radius;
             return c;
         }
         if (n == "ellipse") {
             // A radius left out (or "auto") is the other one.
-            const auto orx = OptionalNumberProperty(e, "rx"), ory = OptionalNumberProperty(e, "ry");
+            // A negative radius is an error that leaves it auto too.
+            auto orx = optional("rx"), ory = optional("ry");
+            if (orx && *orx < 0) orx.reset();
+            if (ory && *ory < 0) ory.reset();
             const float rx = orx.value_or(ory.value_or(0)), ry = ory.value_or(orx.value_or(0));
             if (!(rx > 0) || !(ry > 0)) return nullptr;
             auto c = std::make_shared<SvgEllipseSceneNode>();
-            c->CenterX = NumberProperty(e, "cx");
-            c->CenterY = NumberProperty(e, "cy");
+            c->CenterX = length("cx");
+            c->CenterY = length("cy");
             c->RadiusX = rx;
             c->RadiusY = ry;
             return c;
         }
         if (n == "line") {
             auto l = std::make_shared<SvgLineSceneNode>();
-            l->X1 = NumberProperty(e, "x1");
-            l->Y1 = NumberProperty(e, "y1");
-            l->X2 = NumberProperty(e, "x2");
-            l->Y2 = NumberProperty(e, "y2");
+            l->X1 = length("x1");
+            l->Y1 = length("y1");
+            l->X2 = length("x2");
+            l->Y2 = length("y2");
             return l;
         }
         if (n == "polyline" || n == "polygon") {

@@ -68,6 +68,29 @@ TEST(SvgRenderFidelityTest, FillValuesInheritFallBackOrAreIgnored) {
         EXPECT_EQ(At(Draw("<rect width='20' height='20' fill='" + std::string(fill) + "'/>"), 10, 10), Black) << fill;
 }
 
+TEST(SvgRenderFidelityTest, ShapeLengthsMayBePercentagesOfTheViewport) {
+    // The 20 x 20 view box: x and widths are of 20, y and heights of 20, a
+    // radius of the normalised diagonal (20 here too); (2, 2) and (10, 10)
+    // are tested.
+    const struct {
+        const char* shape;
+        Pixel corner, middle;
+    } cases[] = {
+        {"<rect x='25%' y='25%' width='50%' height='50%'/>", Clear, Black},
+        {"<rect width='100%' height='50%'/>", Black, Clear},
+        {"<circle cx='50%' cy='50%' r='10%'/>", Clear, Black},
+        // A missing or negative radius takes the other one.
+        {"<ellipse cx='50%' cy='50%' rx='20%'/>", Clear, Black},
+        {"<ellipse cx='10' cy='10' rx='5' ry='-1'/>", Clear, Black},
+        {"<line x1='0%' y1='0%' x2='100%' y2='100%' stroke='black' stroke-width='4'/>", Black, Black},
+    };
+    for (const auto& c : cases) {
+        const auto image = Draw(c.shape);
+        EXPECT_EQ(At(image, 2, 2), c.corner) << c.shape;
+        EXPECT_EQ(At(image, 10, 10), c.middle) << c.shape;
+    }
+}
+
 TEST(SvgRenderFidelityTest, OpacitiesMayBePercentages) {
     for (const char* attribute : {"opacity", "fill-opacity"}) {
         const auto image = Draw("<rect width='20' height='20' fill='blue' " + std::string(attribute) + "='50%'/>");
