@@ -76,6 +76,49 @@ Viewport ReadViewport(const RawSvgElement& root, SvgLosses& d) {
     return vp;
 }
 
+constexpr std::string_view SvgNamespace = "http://www.w3.org/2000/svg";
+
+// Elements are known by their local names in the SVG namespace: a prefix
+// bound to it is dropped ("svg:rect" is a rect), and an element of another
+// namespace gets its name in Clark's form ("{uri}rect"), which no element
+// of ours has. A document that binds no default namespace reads as SVG.
+void NormalizeNamespaces(RawSvgElement& root) {
+    struct Scope {
+        std::string Default;
+        std::map<std::string, std::string, std::less<>> Prefixes;
+    };
+    // Only elements that declare a namespace open a scope of their own.
+    std::vector<Scope> scopes{{std::string(SvgNamespace), {}}};
+    std::vector<std::pair<RawSvgElement*, size_t>> work{{&root, 0}};
+    while (!work.empty()) {
+        auto [e, index] = work.back();
+        work.pop_back();
+        const bool declares = std::any_of(e->Attributes.begin(), e->Attributes.end(), [](const auto& a) {
+            return a.first == "xmlns" || a.first.rfind("xmlns:", 0) == 0;
+        });
+        if (declares) {
+            Scope scope = scopes[index];
+            for (const auto& [name, value] : e->Attributes) {
+                if (name == "xmlns")
+                    scope.Default = value;
+                else if (name.rfind("xmlns:", 0) == 0)
+                    scope.Prefixes[name.substr(6)] = value;
+            }
+            scopes.push_back(std::move(scope));
+            index = scopes.size() - 1;
+        }
+        const Scope& scope = scopes[index];
+        const size_t colon = e->Name.find(':');
+        if (colon != std::string::npos) {
+            const auto it = scope.Prefixes.find(std::string_view(e->Name).substr(0, colon));
+            if (it != scope.Prefixes.end() && it->second == SvgNamespace) e->Name = e->Name.substr(colon + 1);
+        } else if (!scope.Default.empty() && scope.Default != SvgNamespace) {
+            e->Name = "{" + scope.Default + "}" + e->Name;
+        }
+        for (const auto& child : e->Children) work.emplace_back(child.get(), index);
+    }
+}
+
 class Parser {
 public:
     Parser(SvgLosses& d) : d_(d) {}
@@ -84,6 +127,7 @@ public:
         const Viewport vp = ReadViewport(root, d_);
         viewportWidth_ = vp.ViewBox ? vp.ViewBox->Width : vp.Width.value_or(100);
         viewportHeight_ = vp.ViewBox ? vp.ViewBox->Height : vp.Height.value_or(100);
+        NormalizeNamespaces(root);
         SvgCssStylesheet::Apply(root, d_);
         CollectTextInheritance(root, {}, initialStyle, textInheritance_);
         CollectResources(root);
@@ -282,20 +326,28 @@ private:
     // is visible.
     std::shared_ptr<SvgGroupSceneNode> BuildViewport(const RawSvgElement& e, const SvgSceneStyle& inherited,
                                                      const ColorPtr& color) {
-        auto group = BuildGroup(e, inherited, color);
-        group->Name = ReadName(e, "svg");
-        const float x = TryReadLength(e.Attribute("x")).value_or(0), y = TryReadLength(e.Attribute("y")).value_or(0);
+        const float x = ViewportLength(e.Attribute("x"), viewportWidth_).value_or(0);
+        const float y = ViewportLength(e.Attribute("y"), viewportHeight_).value_or(0);
         const float w = ViewportLength(e.Attribute("width"), viewportWidth_).value_or(viewportWidth_);
         const float h = ViewportLength(e.Attribute("height"), viewportHeight_).value_or(viewportHeight_);
+        std::optional<SvgViewBox> box;
+        if (const std::string* vb = e.Attribute("viewBox"); vb && !SvgIsBlank(*vb)) {
+            const auto n = SvgDocumentParser::ReadNumbers(*vb);
+            if (n.size() == 4 && n[2] > 0 && n[3] > 0) box = SvgViewBox{n[0], n[1], n[2], n[3]};
+        }
+        // Percentages inside are of this viewport: its view box, else its size.
+        const float outerWidth = viewportWidth_, outerHeight = viewportHeight_;
+        viewportWidth_ = box ? box->Width : w;
+        viewportHeight_ = box ? box->Height : h;
+        auto group = BuildGroup(e, inherited, color);
+        viewportWidth_ = outerWidth;
+        viewportHeight_ = outerHeight;
+        group->Name = ReadName(e, "svg");
         if (!(w > 0 && h > 0)) {
             group->AuthoredHidden = true;
             return group;
         }
-        SvgMatrix fit = SvgMatrix::Identity();
-        if (const std::string* vb = e.Attribute("viewBox"); vb && !SvgIsBlank(*vb)) {
-            const auto n = SvgDocumentParser::ReadNumbers(*vb);
-            if (n.size() == 4 && n[2] > 0 && n[3] > 0) fit = FitViewport({n[0], n[1], n[2], n[3]}, w, h, e);
-        }
+        const SvgMatrix fit = box ? FitViewport(*box, w, h, e) : SvgMatrix::Identity();
         group->Transform = group->Transform * SvgMatrix{1, 0, 0, 1, x, y} * fit;
         const auto overflow = PropertyValue(e, "overflow");
         if (!overflow || (SvgTrim(*overflow) != "visible" && SvgTrim(*overflow) != "auto"))

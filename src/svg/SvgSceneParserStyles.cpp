@@ -13,6 +13,20 @@ namespace zamo::svg::SvgSceneParserDetail {
 std::optional<std::string> FindInlineStyleValue(const RawSvgElement& e, std::string_view name) {
     const std::string* style = e.Attribute("style");
     if (!style || SvgIsBlank(*style)) return std::nullopt;
+    // CSS comments may stand anywhere between the declarations' tokens.
+    std::string uncommented;
+    if (style->find("/*") != std::string::npos) {
+        for (size_t i = 0; i < style->size();) {
+            if (style->compare(i, 2, "/*") == 0) {
+                const size_t end = style->find("*/", i + 2);
+                i = end == std::string::npos ? style->size() : end + 2;
+                uncommented.push_back(' ');
+            } else {
+                uncommented.push_back((*style)[i++]);
+            }
+        }
+        style = &uncommented;
+    }
     std::optional<std::string> found;
     ForEachDeclaration(*style, [&](std::string_view n, std::string_view v) {
         if (SvgTrim(n) != name) return true;
@@ -20,7 +34,6 @@ std::optional<std::string> FindInlineStyleValue(const RawSvgElement& e, std::str
         return false;
     });
     return found;
-    return std::nullopt;
 }
 
 std::optional<std::string> PropertyValue(const RawSvgElement& e, std::string_view name) {

@@ -91,6 +91,24 @@ TEST(SvgRenderFidelityTest, ShapeLengthsMayBePercentagesOfTheViewport) {
     }
 }
 
+TEST(SvgRenderFidelityTest, StructureReadsAsBrowsersReadIt) {
+    const struct {
+        const char* body;
+        Pixel middle;  // at (10, 10)
+    } cases[] = {
+        // Elements are known in the SVG namespace, under any prefix.
+        {"<s:rect xmlns:s='http://www.w3.org/2000/svg' width='20' height='20' fill='green'/>", Green},
+        {"<g xmlns='http://example.org/other'><rect width='20' height='20' fill='green'/></g>", Clear},
+        {"<x:rect xmlns:x='http://example.org/other' width='20' height='20' fill='green'/>", Clear},
+        // Comments in a style attribute.
+        {"<rect width='20' height='20' style='/* a */fill:/* b */green/* c */'/>", Green},
+        // Percentages inside a nested viewport are of that viewport.
+        {"<svg x='25%' y='25%' width='50%' height='50%'><rect width='100%' height='100%' fill='green'/></svg>", Green},
+        {"<svg width='50%' height='50%'><rect width='100%' height='100%' fill='green'/></svg>", Clear},
+    };
+    for (const auto& c : cases) EXPECT_EQ(At(Draw(c.body), 10, 10), c.middle) << c.body;
+}
+
 TEST(SvgRenderFidelityTest, OpacitiesMayBePercentages) {
     for (const char* attribute : {"opacity", "fill-opacity"}) {
         const auto image = Draw("<rect width='20' height='20' fill='blue' " + std::string(attribute) + "='50%'/>");
