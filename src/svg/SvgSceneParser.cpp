@@ -166,10 +166,37 @@ public:
             const float w = b.MaxX - b.MinX, h = b.MaxY - b.MinY;
             if (std::isfinite(w) && std::isfinite(h) && w > 0 && h > 0) scene->ViewBox = {b.MinX, b.MinY, w, h};
         }
+        // After the view box: content the root hides still sizes it.
+        if (auto own = RootGroup(root, vp, rootStyle, rootColor)) {
+            own->Children = group->Children;
+            group->Children = MakeList(std::vector<SvgNodePtr>{std::move(own)});
+        }
         return scene->Normalized();
     }
 
 private:
+    // What the root element itself does to its content (a clip path, a
+    // mask, opacity, a filter, a blend mode, being hidden or sized to
+    // nothing) is a group of its own inside the document; null when it
+    // does none of these.
+    std::shared_ptr<SvgGroupSceneNode> RootGroup(const RawSvgElement& root, const Viewport& vp,
+                                                 const SvgSceneStyle& style, const ColorPtr& color) {
+        auto group = std::make_shared<SvgGroupSceneNode>();
+        CommonFields(*group, root, style, color);
+        group->Name = ReadName(root, "svg");
+        // Its id and transform stay the document's.
+        group->SvgId.reset();
+        group->Transform = SvgMatrix::Identity();
+        group->BlendMode = ReadBlendMode(root, d_);
+        if ((vp.Width && !(*vp.Width > 0)) || (vp.Height && !(*vp.Height > 0)) || !ReadConditionsHold(root))
+            group->AuthoredHidden = true;
+        const bool filtered = group->ExtraAttributes && group->ExtraAttributes->Find("filter");
+        if (!group->ClipPathId && !group->MaskId && !(group->Opacity < 1) && !group->AuthoredHidden && !filtered &&
+            group->BlendMode == SvgBlendMode::Normal && !group->Isolated)
+            return nullptr;
+        return group;
+    }
+
     // A view box of another shape than the width and height it is drawn
     // at is fitted as preserveAspectRatio says: the box is widened (meet)
     // or narrowed (slice) to their shape about the aligned edge, so that

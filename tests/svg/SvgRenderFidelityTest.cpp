@@ -107,6 +107,22 @@ TEST(SvgRenderFidelityTest, StructureReadsAsBrowsersReadIt) {
         {"<svg width='50%' height='50%'><rect width='100%' height='100%' fill='green'/></svg>", Clear},
     };
     for (const auto& c : cases) EXPECT_EQ(At(Draw(c.body), 10, 10), c.middle) << c.body;
+    // What the root element itself does applies to the whole document.
+    const std::string square =
+        "<clipPath id='c'><rect width='5' height='5'/></clipPath>"
+        "<rect width='20' height='20' fill='green'/>";
+    const auto clipped = Draw(square, " clip-path='url(#c)'");
+    EXPECT_EQ(At(clipped, 2, 2), Green);
+    EXPECT_EQ(At(clipped, 10, 10), Clear);
+    EXPECT_EQ(At(Draw(square, " opacity='0.5'"), 10, 10)[3], 128);
+    EXPECT_EQ(At(Draw(square, " display='none'"), 10, 10), Clear);
+    for (const char* size : {"width='0' height='20'", "width='20' height='-1'"})
+        EXPECT_EQ(At(RenderSvg("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 20 20' " + std::string(size) +
+                                   "><rect width='20' height='20'/></svg>",
+                               20, 20),
+                     10, 10),
+                  Clear)
+            << size;
 }
 
 TEST(SvgRenderFidelityTest, OpacitiesMayBePercentages) {

@@ -23,8 +23,8 @@ namespace fs = std::filesystem;
 
 // The share of passing files reached per area; raise as rendering improves.
 const std::map<std::string, double> Floors = {
-    {"shapes", 0.959},  {"painting", 0.878},  {"paint-servers", 0.840}, {"masking", 0.784},
-    {"filters", 0.848}, {"structure", 0.820}, {"text", 0.831},
+    {"shapes", 0.959},  {"painting", 0.886},  {"paint-servers", 0.840}, {"masking", 0.797},
+    {"filters", 0.848}, {"structure", 0.824}, {"text", 0.831},
 };
 
 TEST(SvgSuiteRenderTest, SharesOfFilesWithinToleranceStayAboveTheirFloors) {
