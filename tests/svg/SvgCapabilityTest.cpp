@@ -78,6 +78,25 @@ TEST(SvgCapabilityTest, NotesForFiltersTheRendererAppliesAreWithdrawn) {
         EXPECT_EQ(left, c.withdrawn ? 0 : 1) << c.defs;
         EXPECT_EQ(report.IsFullySupported, report.Losses->empty());
     }
+    // Bounding-box primitive units are drawn too; "none" and filter
+    // functions are no references, and nothing is lost with them.
+    struct Value {
+        std::string filter, defs;
+        bool noted;
+    } values[] = {
+        {"url(#f)", "<filter id='f' primitiveUnits='objectBoundingBox'><feGaussianBlur stdDeviation='0.1'/></filter>",
+         false},
+        {"none", "", false},
+        {"blur(2) grayscale(50%)", "", false},
+        {"url(#missing)", "", true},
+    };
+    for (const Value& v : values) {
+        const auto parsed =
+            SvgSceneParser::Parse("<svg xmlns='http://www.w3.org/2000/svg'><defs>" + v.defs +
+                                  "</defs><rect width='5' height='5' filter='" + v.filter + "'/></svg>");
+        const auto report = SvgCapability::Describe(parsed.Scene, parsed.Diagnostics);
+        EXPECT_EQ(!report.Losses->empty(), v.noted) << v.filter;
+    }
     // Other elements are never withdrawn by the filter rule.
     const auto parsed = withFilter("<filter id='f'><feGaussianBlur stdDeviation='2'/></filter>");
     EXPECT_FALSE(SvgCapability::IsAppliedFilterLoss(
