@@ -257,6 +257,23 @@ private:
         resources_ = map;
     }
 
+    // The shape a use inside a clipping definition stands for: an element
+    // of the document with the id it names that draws geometry of its own.
+    const RawSvgElement* UseTarget(const RawSvgElement& root, const RawSvgElement& use) {
+        const std::string* href = Href(use);
+        if (!href || href->empty() || (*href)[0] != '#') return nullptr;
+        if (rawIds_.empty())
+            WalkRaw(root, [&](const RawSvgElement& e) {
+                if (const std::string* id = e.Attribute("id")) rawIds_.emplace(*id, &e);
+            });
+        const auto it = rawIds_.find(href->substr(1));
+        if (it == rawIds_.end()) return nullptr;
+        const std::string& n = it->second->Name;
+        const bool shape = n == "path" || n == "rect" || n == "circle" || n == "ellipse" || n == "line" ||
+                           n == "polyline" || n == "polygon";
+        return shape ? it->second : nullptr;
+    }
+
     void CollectClips(const RawSvgElement& root) {
         auto map = std::make_shared<SvgClipMap>();
         WalkRaw(root, [&](const RawSvgElement& e) {
@@ -271,14 +288,28 @@ private:
                                 ? SvgFillRule::EvenOdd
                                 : SvgFillRule::NonZero;
             std::vector<SvgNodePtr> shapes;
-            for (const auto& c : e.Children) {
+            for (const auto& child : e.Children) {
+                // A use of a shape clips with the shape, placed by the use.
+                const RawSvgElement* c = child.get();
+                SvgMatrix placed = SvgMatrix::Identity();
                 if (c->Name == "use") {
-                    d_.push_back({"clipPath", "A use element inside a clipping definition is not resolved"});
-                    continue;
+                    const RawSvgElement* target = UseTarget(root, *c);
+                    if (!target) {
+                        d_.push_back({"clipPath", "A use element inside a clipping definition is not resolved"});
+                        continue;
+                    }
+                    placed = ReadTransform(*c, viewportWidth_, viewportHeight_) *
+                             SvgMatrix{1,
+                                       0,
+                                       0,
+                                       1,
+                                       TryReadLength(c->Attribute("x")).value_or(0),
+                                       TryReadLength(c->Attribute("y")).value_or(0)};
+                    c = target;
                 }
                 auto shape = BuildGeometry(*c, SvgSceneStyle::Default());
                 if (!shape) continue;
-                shape->Transform = ReadTransform(*c, viewportWidth_, viewportHeight_);
+                shape->Transform = placed * ReadTransform(*c, viewportWidth_, viewportHeight_);
                 shape->Style = ReadStyle(*c, SvgSceneStyle::Default(), d_);
                 shape->Visible = ReadVisible(*c);
                 shape->AuthoredHidden = ReadAuthoredHidden(*c);
@@ -680,6 +711,9 @@ private:
     // The marker references each open group passes to its children.
     std::vector<std::array<std::optional<std::string>, 3>> markers_;
     std::unordered_map<const RawSvgElement*, SvgTextInherited> textInheritance_;
+    // Raw elements by id, the first of each, gathered when a clip first
+    // needs one.
+    std::unordered_map<std::string, const RawSvgElement*> rawIds_;
     float viewportWidth_ = 100, viewportHeight_ = 100;
     std::shared_ptr<const SvgResourceMap> resources_;
     std::shared_ptr<const SvgClipMap> clips_;

@@ -105,6 +105,13 @@ TEST(SvgRenderFidelityTest, StructureReadsAsBrowsersReadIt) {
         // Percentages inside a nested viewport are of that viewport.
         {"<svg x='25%' y='25%' width='50%' height='50%'><rect width='100%' height='100%' fill='green'/></svg>", Green},
         {"<svg width='50%' height='50%'><rect width='100%' height='100%' fill='green'/></svg>", Clear},
+        // A use inside a clip path clips with its shape, where the use puts it.
+        {"<defs><rect id='r' width='5' height='5'/><clipPath id='c'><use href='#r' x='8' y='8'/></clipPath></defs>"
+         "<rect width='20' height='20' fill='green' clip-path='url(#c)'/>",
+         Green},
+        {"<defs><rect id='r' width='5' height='5'/><clipPath id='c'><use href='#r'/></clipPath></defs>"
+         "<rect width='20' height='20' fill='green' clip-path='url(#c)'/>",
+         Clear},
     };
     for (const auto& c : cases) EXPECT_EQ(At(Draw(c.body), 10, 10), c.middle) << c.body;
     // What the root element itself does applies to the whole document.
