@@ -119,6 +119,36 @@ void NormalizeNamespaces(RawSvgElement& root) {
     }
 }
 
+// A stop colour of currentColor is the colour in effect where the stop
+// stands, and "inherit" its gradient's stop-color; both are written out as
+// colours before the gradients are read, which see the stops alone.
+void ResolveStopColors(RawSvgElement& root) {
+    std::vector<std::pair<RawSvgElement*, std::string>> work{{&root, "black"}};
+    while (!work.empty()) {
+        auto [e, inherited] = work.back();
+        work.pop_back();
+        std::string color = std::move(inherited);
+        if (auto own = PropertyValue(*e, "color"); own && SvgTrim(*own) != "inherit" && !SvgIsBlank(*own))
+            color = std::string(SvgTrim(*own));
+        const bool gradient = e->Name == "linearGradient" || e->Name == "radialGradient";
+        for (const auto& child : e->Children) {
+            if (gradient && child->Name == "stop") {
+                std::string stopColor = color;
+                if (auto own = PropertyValue(*child, "color"); own && !SvgIsBlank(*own))
+                    stopColor = std::string(SvgTrim(*own));
+                const auto value = PropertyValue(*child, "stop-color");
+                const std::string_view v = value ? SvgTrim(*value) : std::string_view();
+                std::optional<std::string> resolved;
+                if (AsciiEqualsIgnoreCase(v, "currentColor")) resolved = stopColor;
+                if (v == "inherit") resolved = PropertyValue(*e, "stop-color").value_or("black");
+                // The attribute is what the gradient reads first.
+                if (resolved) child->SetAttribute("stop-color", *resolved);
+            }
+            work.emplace_back(child.get(), color);
+        }
+    }
+}
+
 class Parser {
 public:
     Parser(SvgLosses& d) : d_(d) {}
@@ -129,6 +159,7 @@ public:
         viewportHeight_ = vp.ViewBox ? vp.ViewBox->Height : vp.Height.value_or(100);
         NormalizeNamespaces(root);
         SvgCssStylesheet::Apply(root, d_);
+        ResolveStopColors(root);
         CollectTextInheritance(root, {}, initialStyle, textInheritance_);
         CollectResources(root);
         CollectClips(root);

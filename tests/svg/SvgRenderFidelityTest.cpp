@@ -132,6 +132,18 @@ TEST(SvgRenderFidelityTest, StructureReadsAsBrowsersReadIt) {
             << size;
 }
 
+TEST(SvgRenderFidelityTest, StopColoursTakeTheColourWhereTheStopStandsOrTheirGradients) {
+    const char* cases[] = {
+        "<g color='lime'><linearGradient id='g'><stop stop-color='currentColor'/></linearGradient></g>",
+        "<linearGradient id='g' color='lime'><stop stop-color='currentColor'/></linearGradient>",
+        "<linearGradient id='g' stop-color='lime'><stop stop-color='inherit'/></linearGradient>",
+    };
+    for (const char* defs : cases)
+        EXPECT_EQ(At(Draw(std::string(defs) + "<rect width='20' height='20' fill='url(#g)'/>"), 10, 10),
+                  (Pixel{0, 255, 0, 255}))
+            << defs;
+}
+
 TEST(SvgRenderFidelityTest, OpacitiesMayBePercentages) {
     for (const char* attribute : {"opacity", "fill-opacity"}) {
         const auto image = Draw("<rect width='20' height='20' fill='blue' " + std::string(attribute) + "='50%'/>");
