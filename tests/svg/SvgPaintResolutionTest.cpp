@@ -168,6 +168,25 @@ TEST(SvgPatternResolverTest, PatternsNeedSizeAndContentAndFitTheirViewBox) {
     EXPECT_TRUE(all.at("oddUnits").ViewBoxTransform.IsIdentity());
 }
 
+TEST(SvgPatternResolverTest, PatternsTakeWhatTheyLeaveOutFromTheirReferencesAndFitAsTheirAspectSays) {
+    const auto scene = Scene(
+        "<pattern id='base' width='20' height='10' viewBox='0 0 10 10' preserveAspectRatio='none' "
+        "patternUnits='userSpaceOnUse'><rect width='5' height='5'/></pattern>"
+        "<pattern id='child' href='#base' xlink:href='#other' height='5'/>"
+        "<pattern id='other' width='1' height='1'/>"
+        "<pattern id='loop' href='#loop2' width='1'/><pattern id='loop2' href='#loop' height='1'/>");
+    const auto all = SvgPatternResolver::ResolveAll(scene.get());
+    ASSERT_TRUE(all.count("child"));
+    const auto& child = all.at("child");
+    EXPECT_EQ(child.Width, 20);
+    EXPECT_EQ(child.Height, 5);
+    EXPECT_EQ(child.Units, SvgGradientUnits::UserSpaceOnUse);
+    EXPECT_EQ(child.Content->size(), 1u);
+    EXPECT_EQ(child.ViewBoxTransform, (SvgMatrix{2, 0, 0, 0.5f, 0, 0}));
+    EXPECT_EQ(all.at("base").ViewBoxTransform, (SvgMatrix{2, 0, 0, 1, 0, 0}));
+    EXPECT_FALSE(all.count("loop"));  // a size but no content anywhere in the chain
+}
+
 TEST(SvgPatternResolverTest, MarkerOrientationSizeAndUnits) {
     const auto scene = Scene(
         "<marker id='none'><rect width='1' height='1'/></marker>"
