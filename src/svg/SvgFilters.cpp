@@ -51,6 +51,7 @@ const std::vector<KindInfo>& Kinds() {
         {SvgFilterPrimitiveKind::Image,
          "feImage",
          {"href", "xlink:href", "preserveAspectRatio", "crossorigin", "image-rendering"}},
+        {SvgFilterPrimitiveKind::Merge, "feMerge", {}},
     };
     return kinds;
 }
@@ -216,6 +217,16 @@ SvgFilterPrimitive ParsePrimitive(const KindInfo& kind, const RawSvgElement& e, 
     if (const std::string* cif = attrs.Find("color-interpolation-filters"))
         if (const std::string_view v = SvgTrim(*cif); v == "sRGB" || v == "linearRGB") p.LinearRgb = v == "linearRGB";
     if (kind.kind == SvgFilterPrimitiveKind::ComponentTransfer) ReadTransferFunctions(e, p, losses);
+    if (kind.kind == SvgFilterPrimitiveKind::Merge)
+        for (const auto& child : e.Children) {
+            if (child->Name != "feMergeNode") continue;
+            for (const auto& [n, v] : child->Attributes)
+                if (n != "in")
+                    losses.push_back({"filter attribute",
+                                      "Attribute '" + n + "' on feMergeNode is outside the supported filter model"});
+            const std::string* in = child->Attribute("in");
+            p.MergeInputs.push_back(in ? std::optional<std::string>(*in) : std::nullopt);
+        }
     if (kind.kind == SvgFilterPrimitiveKind::Morphology) {
         p.MorphologyOperator = Text(attrs, "operator");
         ReadNumberPair(attrs, "radius", p.RadiusX, p.RadiusY);
@@ -415,6 +426,7 @@ SvgFilterDefinition Parse(const SvgPaintResource& resource, SvgLosses& losses) {
     for (const auto& p : chain) {
         CheckInput(p.In, p.Kind, seen, losses);
         CheckInput(p.In2, p.Kind, seen, losses);
+        for (const auto& in : p.MergeInputs) CheckInput(in, p.Kind, seen, losses);
         if (p.Result && !p.Result->empty()) seen.insert(*p.Result);
         if (p.Id && !p.Id->empty()) seen.insert(*p.Id);
     }
@@ -587,6 +599,14 @@ std::vector<std::string> WritePrimitives(const SvgFilterDefinition& d) {
                 s += "/>";
             }
             s += "</feComponentTransfer>";
+        } else if (p.Kind == SvgFilterPrimitiveKind::Merge) {
+            s += ">";
+            for (const auto& in : p.MergeInputs) {
+                s += "<feMergeNode";
+                if (in) Append(s, "in", *in);
+                s += "/>";
+            }
+            s += "</feMerge>";
         } else if (lighting && p.Light) {
             const SvgLightSource& l = *p.Light;
             static const char* lights[] = {"feDistantLight", "fePointLight", "feSpotLight"};
@@ -684,6 +704,10 @@ bool IsAppliedByRenderer(const SvgFilterDefinition& d) {
             case SvgFilterPrimitiveKind::Tile: break;
             case SvgFilterPrimitiveKind::DisplacementMap: break;
             case SvgFilterPrimitiveKind::Image: break;
+            case SvgFilterPrimitiveKind::Merge:
+                for (const auto& in : p.MergeInputs)
+                    if (!IsRenderableInput(in, results)) return false;
+                break;
             case SvgFilterPrimitiveKind::DiffuseLighting:
             case SvgFilterPrimitiveKind::SpecularLighting:
                 if (!ReadFloodColor(p.LightingColor)) return false;

@@ -563,6 +563,21 @@ struct Chain {
         }
     }
 
+    // feMerge: its inputs over one another, the first at the bottom; a
+    // node without an input takes the previous result.
+    void Merge(const SvgFilterPrimitive& p) {
+        const std::vector<uint8_t> previous = current;
+        std::fill(current.begin(), current.end(), uint8_t{0});
+        for (const auto& in : p.MergeInputs) {
+            if (!in || !LoadInput(in, spare)) {
+                spare = previous;
+            } else if (linear) {
+                MapColours(spare, LinearTable(true));
+            }
+            vector::CompositeKernel::ApplyCore(current, spare, static_cast<int32_t>(Count()), 0, 0, 1, 1, 0, true);
+        }
+    }
+
     // The running primitive's place in the chain.
     size_t index = 0;
 
@@ -692,6 +707,7 @@ struct Chain {
             case Kind::Tile: Tile(); return true;
             case Kind::DisplacementMap: Displace(p); return true;
             case Kind::Image: DrawImage(); return true;
+            case Kind::Merge: Merge(p); return true;
             case Kind::DiffuseLighting:
             case Kind::SpecularLighting: Lighting(p); return true;
             case Kind::Morphology: {
@@ -728,7 +744,8 @@ namespace {
 bool WorksOnColour(SvgFilterPrimitiveKind kind) {
     using Kind = SvgFilterPrimitiveKind;
     return kind == Kind::GaussianBlur || kind == Kind::DropShadow || kind == Kind::Blend || kind == Kind::Composite ||
-           kind == Kind::ColorMatrix || kind == Kind::ComponentTransfer || kind == Kind::ConvolveMatrix;
+           kind == Kind::ColorMatrix || kind == Kind::ComponentTransfer || kind == Kind::ConvolveMatrix ||
+           kind == Kind::Merge;
 }
 
 }  // namespace
@@ -769,9 +786,12 @@ bool ApplyFilterChainAt(std::span<uint8_t> region, int32_t width, int32_t height
     // byte budget: a chain of many named results over a large region cannot
     // hold a region-sized copy for each.
     std::set<std::string, std::less<>> read;
-    for (const auto& p : *filter.Definition->Primitives)
+    for (const auto& p : *filter.Definition->Primitives) {
         for (const auto& in : {p.In, p.In2})
             if (in) read.emplace(SvgCapability::ResultName(*in));
+        for (const auto& in : p.MergeInputs)
+            if (in) read.emplace(SvgCapability::ResultName(*in));
+    }
     size_t kept = 0;
     for (const auto& primitive : *filter.Definition->Primitives) {
         chain.index = static_cast<size_t>(&primitive - filter.Definition->Primitives->data());

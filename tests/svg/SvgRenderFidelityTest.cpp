@@ -7,6 +7,7 @@
 #include <string>
 
 #include "SvgSuiteRender.h"
+#include "svg/SvgFilters.h"
 #include "svg/SvgSceneSupport.h"
 #include "svg/SvgTurbulence.h"
 
@@ -142,6 +143,26 @@ TEST(SvgRenderFidelityTest, StopColoursTakeTheColourWhereTheStopStandsOrTheirGra
         EXPECT_EQ(At(Draw(std::string(defs) + "<rect width='20' height='20' fill='url(#g)'/>"), 10, 10),
                   (Pixel{0, 255, 0, 255}))
             << defs;
+}
+
+TEST(SvgRenderFidelityTest, FeMergeLaysItsInputsOverOneAnother) {
+    // The flood covers the left half only; the source graphic lies below it.
+    const auto image = Draw(
+        "<filter id='f' x='0' y='0' width='1' height='1' color-interpolation-filters='sRGB'>"
+        "<feFlood flood-color='lime' width='10' result='flood'/>"
+        "<feMerge><feMergeNode in='SourceGraphic'/><feMergeNode in='flood'/></feMerge></filter>"
+        "<rect width='20' height='20' fill='blue' filter='url(#f)'/>");
+    EXPECT_EQ(At(image, 5, 10), (Pixel{0, 255, 0, 255}));
+    EXPECT_EQ(At(image, 15, 10), Blue);
+    svg::SvgLosses losses;
+    const auto parsed = svg::SvgSceneParser::Parse(
+        "<svg xmlns='http://www.w3.org/2000/svg'><filter id='f'><feMerge><feMergeNode in='x'/><feMergeNode/>"
+        "</feMerge></filter></svg>");
+    const auto definition = svg::SvgFilterParser::Parse(*parsed.Scene->Resources->Find("f"), losses);
+    EXPECT_EQ(svg::SvgFilterWriter::WritePrimitives(definition),
+              std::vector<std::string>{"<feMerge><feMergeNode in=\"x\"/><feMergeNode/></feMerge>"});
+    EXPECT_EQ(losses,
+              (svg::SvgLosses{{"filter input", "Input 'x' of feMerge matches no earlier result in the chain"}}));
 }
 
 TEST(SvgRenderFidelityTest, OpacitiesMayBePercentages) {
