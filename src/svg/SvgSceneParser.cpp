@@ -81,14 +81,17 @@ constexpr std::string_view SvgNamespace = "http://www.w3.org/2000/svg";
 // Elements are known by their local names in the SVG namespace: a prefix
 // bound to it is dropped ("svg:rect" is a rect), and an element of another
 // namespace gets its name in Clark's form ("{uri}rect"), which no element
-// of ours has. A document that binds no default namespace reads as SVG.
+// of ours has. A document that binds no default namespace reads as SVG, and
+// one whose root binds another is read as SVG throughout, as it was meant.
 void NormalizeNamespaces(RawSvgElement& root) {
     struct Scope {
         std::string Default;
         std::map<std::string, std::string, std::less<>> Prefixes;
     };
     // Only elements that declare a namespace open a scope of their own.
-    std::vector<Scope> scopes{{std::string(SvgNamespace), {}}};
+    const std::string* rootNamespace = root.Attribute("xmlns");
+    const std::string svg = rootNamespace ? *rootNamespace : std::string(SvgNamespace);
+    std::vector<Scope> scopes{{svg, {}}};
     std::vector<std::pair<RawSvgElement*, size_t>> work{{&root, 0}};
     while (!work.empty()) {
         auto [e, index] = work.back();
@@ -111,8 +114,9 @@ void NormalizeNamespaces(RawSvgElement& root) {
         const size_t colon = e->Name.find(':');
         if (colon != std::string::npos) {
             const auto it = scope.Prefixes.find(std::string_view(e->Name).substr(0, colon));
-            if (it != scope.Prefixes.end() && it->second == SvgNamespace) e->Name = e->Name.substr(colon + 1);
-        } else if (!scope.Default.empty() && scope.Default != SvgNamespace) {
+            if (it != scope.Prefixes.end() && (it->second == SvgNamespace || it->second == svg))
+                e->Name = e->Name.substr(colon + 1);
+        } else if (!scope.Default.empty() && scope.Default != SvgNamespace && scope.Default != svg) {
             e->Name = "{" + scope.Default + "}" + e->Name;
         }
         for (const auto& child : e->Children) work.emplace_back(child.get(), index);

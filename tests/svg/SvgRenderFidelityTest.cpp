@@ -124,6 +124,12 @@ TEST(SvgRenderFidelityTest, StructureReadsAsBrowsersReadIt) {
     EXPECT_EQ(At(clipped, 10, 10), Clear);
     EXPECT_EQ(At(Draw(square, " opacity='0.5'"), 10, 10)[3], 128);
     EXPECT_EQ(At(Draw(square, " display='none'"), 10, 10), Clear);
+    // A root in a mistaken namespace is still read as SVG.
+    EXPECT_EQ(At(RenderSvg("<svg xmlns='http://www.w3.org/2000/svg/' viewBox='0 0 20 20'><rect width='20' "
+                           "height='20' fill='green'/></svg>",
+                           20, 20),
+                 10, 10),
+              Green);
     for (const char* size : {"width='0' height='20'", "width='20' height='-1'"})
         EXPECT_EQ(At(RenderSvg("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 20 20' " + std::string(size) +
                                    "><rect width='20' height='20'/></svg>",
