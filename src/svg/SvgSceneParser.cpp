@@ -540,6 +540,7 @@ private:
         // Marker properties are inherited: the group passes its own on.
         markers_.push_back({MarkerProperty(e, "marker-start", 0), MarkerProperty(e, "marker-mid", 1),
                             MarkerProperty(e, "marker-end", 2)});
+        fontSizes_.push_back(FontSizeOf(e));
         // A switch draws its first child whose conditions hold; the others
         // are kept hidden, so that the group it becomes draws the same.
         const RawSvgElement* chosen = nullptr;
@@ -557,6 +558,7 @@ private:
                 children.back() = Hidden(*children.back(), false);
         }
         markers_.pop_back();
+        fontSizes_.pop_back();
         auto group = std::make_shared<SvgGroupSceneNode>();
         group->Name = ReadName(e, "group");
         CommonFields(*group, e, style, color);
@@ -604,6 +606,7 @@ private:
             const auto value = PropertyValue(e, name);
             if (!value) return std::nullopt;
             const std::string_view t = SvgTrim(*value);
+            if (t.size() > 2 && (t.ends_with("em") || t.ends_with("ex"))) return ReadTextLength(t, FontSizeOf(e));
             if (t.empty() || t.back() != '%') return OptionalNumberProperty(e, name);
             const std::string_view key = name;
             const bool across =
@@ -742,9 +745,18 @@ private:
         return ReadReferenceValue(*value);
     }
 
+    // The font size of an element, against what its group passes down:
+    // the unit of its em and ex lengths.
+    float FontSizeOf(const RawSvgElement& e) const {
+        const auto v = PropertyValue(e, "font-size");
+        return v && SvgTrim(*v) != "inherit" ? ReadFontSize(*v, fontSizes_.back()) : fontSizes_.back();
+    }
+
     SvgLosses& d_;
     // The marker references each open group passes to its children.
     std::vector<std::array<std::optional<std::string>, 3>> markers_;
+    // The font size each open group passes to its children.
+    std::vector<float> fontSizes_{16};
     std::unordered_map<const RawSvgElement*, SvgTextInherited> textInheritance_;
     // Raw elements by id, the first of each, gathered when a clip first
     // needs one.

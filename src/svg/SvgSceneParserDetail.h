@@ -57,6 +57,13 @@ std::shared_ptr<const AttributeMap> ReadExtraAttributes(const RawSvgElement& e);
 bool IsModelledAttribute(std::string_view name);
 bool HasPresentation(const RawSvgElement& e);
 
+// A length in user units; em and ex count from the font size, a
+// percentage from it too. Nothing when the value does not read.
+std::optional<float> ReadTextLength(std::string_view v, float fontSize);
+
+// A font size: keywords, relative sizes, or a length against the parent's.
+float ReadFontSize(std::string_view v, float parent);
+
 // The text properties an element passes on to its content.
 struct SvgTextInherited {
     std::string Family;

@@ -171,6 +171,27 @@ TEST(SvgRenderFidelityTest, FeMergeLaysItsInputsOverOneAnother) {
               (svg::SvgLosses{{"filter input", "Input 'x' of feMerge matches no earlier result in the chain"}}));
 }
 
+TEST(SvgRenderFidelityTest, ShapeLengthsInEmAndExCountFromTheFontSize) {
+    // The font size comes down from the groups, changed by the shape's own;
+    // an ex is half an em. Corner (2, 2) and middle (10, 10) are tested.
+    const struct {
+        const char* shape;
+        Pixel corner, middle;
+    } cases[] = {
+        {"<g font-size='4'><rect x='1em' y='1em' width='3em' height='3em'/></g>", Clear, Black},
+        {"<g font-size='8'><rect x='1ex' y='1ex' width='3ex' height='3ex'/></g>", Clear, Black},
+        {"<g font-size='40'><g font-size='10%'><rect width='5em' height='1em'/></g></g>", Black, Clear},
+        {"<g font-size='2'><rect font-size='20' width='1em' height='1em'/></g>", Black, Black},
+        // Without a font size anywhere an em is 16.
+        {"<circle cx='10' cy='10' r='0.25em'/>", Clear, Black},
+    };
+    for (const auto& c : cases) {
+        const auto image = Draw(c.shape);
+        EXPECT_EQ(At(image, 2, 2), c.corner) << c.shape;
+        EXPECT_EQ(At(image, 10, 10), c.middle) << c.shape;
+    }
+}
+
 TEST(SvgRenderFidelityTest, OpacitiesMayBePercentages) {
     for (const char* attribute : {"opacity", "fill-opacity"}) {
         const auto image = Draw("<rect width='20' height='20' fill='blue' " + std::string(attribute) + "='50%'/>");
