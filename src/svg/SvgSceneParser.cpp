@@ -533,7 +533,7 @@ private:
     std::shared_ptr<SvgGroupSceneNode> BuildGroup(const RawSvgElement& e, const SvgSceneStyle& inherited,
                                                   const ColorPtr& inheritedColor) {
         SvgStyleOrigin origin;
-        const SvgSceneStyle style = ReadStyle(e, inherited, d_, &origin);
+        const SvgSceneStyle style = ReadStyle(e, inherited, d_, &origin, LengthBasis(e));
         ColorPtr color = ReadCurrentColor(e);
         if (!color) color = inheritedColor;
         std::vector<SvgNodePtr> children;
@@ -573,12 +573,12 @@ private:
                                             const ColorPtr& inheritedColor) {
         std::optional<SvgSceneStyle> textStyle;
         SvgStyleOrigin origin;
-        if (e.Name == "text") textStyle = ReadStyle(e, inherited, d_, &origin);
+        if (e.Name == "text") textStyle = ReadStyle(e, inherited, d_, &origin, LengthBasis(e));
         auto node = BuildGeometry(e, textStyle ? *textStyle : inherited);
         if (!node) return nullptr;
         if (const std::string* f = e.Attribute("filter"); f && !f->empty())
             d_.push_back({"filter", "Filter '" + *f + "' is not applied; the element renders without it"});
-        const SvgSceneStyle style = textStyle ? *textStyle : ReadStyle(e, inherited, d_, &origin);
+        const SvgSceneStyle style = textStyle ? *textStyle : ReadStyle(e, inherited, d_, &origin, LengthBasis(e));
         ColorPtr color = ReadCurrentColor(e);
         if (!color) color = inheritedColor;
         node->Name = ReadName(e, e.Name);
@@ -601,7 +601,7 @@ private:
         const std::string& n = e.Name;
         // Percentages are of the viewport: its width for x, its height for y,
         // its normalised diagonal for other lengths.
-        const float diagonal = std::sqrt((viewportWidth_ * viewportWidth_ + viewportHeight_ * viewportHeight_) / 2);
+        const float diagonal = LengthBasis(e).Diagonal;
         const auto optional = [&](const char* name) -> std::optional<float> {
             const auto value = PropertyValue(e, name);
             if (!value) return std::nullopt;
@@ -743,6 +743,10 @@ private:
         if (!value) value = FindInlineStyleValue(e, "marker");
         if (!value) return markers_.empty() ? std::nullopt : markers_.back()[slot];
         return ReadReferenceValue(*value);
+    }
+
+    SvgLengthBasis LengthBasis(const RawSvgElement& e) const {
+        return {FontSizeOf(e), std::sqrt((viewportWidth_ * viewportWidth_ + viewportHeight_ * viewportHeight_) / 2)};
     }
 
     // The font size of an element, against what its group passes down:

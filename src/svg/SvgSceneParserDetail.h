@@ -27,8 +27,17 @@ struct SvgStyleOrigin {
     uint16_t Inherited = 0;
     uint8_t Context = 0;
 };
+// What an element's relative stroke lengths count from: em and ex from its
+// font size, percentages from its viewport's normalised diagonal.
+struct SvgLengthBasis {
+    float FontSize = 16;
+    float Diagonal = 100;
+};
+// A stroke width, dash or dash offset: a number, an absolute length, em,
+// ex or a percentage; nothing when it does not read.
+std::optional<float> ReadStrokeLength(std::string_view value, const SvgLengthBasis& basis);
 SvgSceneStyle ReadStyle(const RawSvgElement& e, const SvgSceneStyle& inherited, SvgLosses& diagnostics,
-                        SvgStyleOrigin* origin = nullptr);
+                        SvgStyleOrigin* origin = nullptr, const SvgLengthBasis& basis = {});
 SvgPaint ResolvePaint(std::string_view value, SvgLosses& diagnostics);
 // A number, or a percentage of one (opacities).
 std::optional<float> ReadOpacityNumber(const std::optional<std::string>& value);

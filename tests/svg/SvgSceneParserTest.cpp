@@ -173,6 +173,30 @@ TEST(SvgSceneParserTest, CssRulesMergeIntoInlineStyles) {
     EXPECT_EQ(*Child(semicolon).Style.Stroke.Color, (Rgba{0, 0, 255, 255}));
 }
 
+TEST(SvgSceneParserTest, StrokeLengthsTakeUnitsEmsAndPercentages) {
+    // The 100 x 700 view box has a normalised diagonal of 500; the group's
+    // font size is 10.
+    const struct {
+        const char* attributes;
+        float width, offset;
+        std::vector<float> dashes;
+    } cases[] = {
+        {"stroke-width='2%' stroke-dashoffset='1em' stroke-dasharray='1em, 2ex 10%'", 10, 10, {10, 10, 50}},
+        {"stroke-width='1in' stroke-dashoffset='3pt' stroke-dasharray='2.54cm 6pc'", 96, 4, {96, 96}},
+        {"style='stroke-width:0.5em;stroke-dasharray:2 1'", 5, 0, {2, 1}},
+        // A dash that does not read, as a negative one, leaves the stroke solid.
+        {"stroke-width='3' stroke-dasharray='1 2q'", 3, 0, {}},
+    };
+    for (const auto& c : cases) {
+        const auto r = P(std::string("<g font-size='10'><rect width='1' height='1' ") + c.attributes + "/></g>",
+                         " viewBox='0 0 100 700'");
+        const auto& rect = *(*Child(r).Children)[0];
+        EXPECT_FLOAT_EQ(rect.Style.StrokeWidth, c.width) << c.attributes;
+        EXPECT_FLOAT_EQ(rect.Style.DashOffset, c.offset) << c.attributes;
+        EXPECT_EQ(*rect.Style.DashArray, c.dashes) << c.attributes;
+    }
+}
+
 TEST(SvgSceneParserTest, StylesAndAttributes) {
     const auto r =
         P("<g color='#00ff00' stroke-width='1' stroke-dasharray='4 2'>"
