@@ -1,6 +1,7 @@
 #include "engine/VectorShapeRasterizer.h"
 
 #include "engine/LabelTextRenderer.h"
+#include "engine/SvgImageLoader.h"
 #include "svg/SvgVectorFlattener.h"
 #include "vector/ShapeRasterizer.h"
 #include "vector/VectorLayerRaster.h"
@@ -10,6 +11,7 @@ namespace zamo {
 std::shared_ptr<const IVectorRasterizer> VectorShapeRasterizer::Shared() {
     static const std::shared_ptr<const IVectorRasterizer> shared = [] {
         svg::InstallVectorPathFlattener();
+        SvgImageLoader::Install();
         vector::VectorOps::SetSharedTextRenderer(
             std::make_shared<const LabelTextRenderer>(std::make_shared<const text::TextRenderer>()));
         return std::make_shared<const VectorShapeRasterizer>();

@@ -1,6 +1,7 @@
 #include "svg/SvgCapability.h"
 
 #include "core/Errors.h"
+#include "svg/SvgFilterFunctions.h"
 #include "svg/SvgFilters.h"
 #include "svg/SvgSceneRenderer.h"
 
@@ -51,17 +52,27 @@ void Collect(const SvgSceneNode& node, std::set<std::string>& features) {
 }
 
 bool IsAppliedFilterLoss(const std::string& element, const std::string& message, const SvgSceneDocument& document) {
-    if (element != "filter" || message.find("is not applied") == std::string::npos) return false;
+    const bool reference =
+        element == "filter reference" && message.find("names no filter definition") != std::string::npos;
+    if (!reference && (element != "filter" || message.find("is not applied") == std::string::npos)) return false;
     const size_t first = message.find('\''), last = message.rfind('\'');
     if (first == std::string::npos || first == last) return false;
+    const std::string_view value = std::string_view(message).substr(first + 1, last - first - 1);
+    // "none" asks for no filter, and a list of filter functions is no
+    // reference: the renderer draws both as written.
+    std::string_view trimmed = value;
+    while (!trimmed.empty() && trimmed.front() == ' ') trimmed.remove_prefix(1);
+    while (!trimmed.empty() && trimmed.back() == ' ') trimmed.remove_suffix(1);
+    if (trimmed == "none" || SvgFilterFunctions::TryParse(value, Rgba{0, 0, 0, 255})) return true;
+    if (reference) return false;
     std::string id;
-    if (!SvgFilterReference::TryParseId(std::string_view(message).substr(first + 1, last - first - 1), id))
-        return false;
+    if (!SvgFilterReference::TryParseId(value, id)) return false;
     const SvgPaintResource* resource = document.Resources->Find(id);
     if (!resource || resource->ElementKind != "filter") return false;
     SvgLosses diagnostics;
     const SvgFilterDefinition definition = SvgFilterParser::Parse(*resource, diagnostics);
-    return diagnostics.empty() && IsAppliedByRenderer(definition);
+    // Bounding-box primitive units are carried to user space when drawn.
+    return diagnostics.empty() && IsAppliedByRenderer(WithPrimitivesInUserSpace(definition, 0, 0, 1, 1));
 }
 
 SvgLosses DropRenderedTextPathLosses(

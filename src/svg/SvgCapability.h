@@ -28,7 +28,8 @@ SvgCapabilityReport Describe(const SvgScenePtr& document, const SvgLosses& diagn
 SvgCapabilityReport Describe(const SvgScenePtr& document);
 void Collect(const SvgSceneNode& node, std::set<std::string>& features);
 // The parser's "Filter '…' is not applied" note for a filter resource the
-// renderer applies after all.
+// renderer applies after all, and its notes on "none" and on filter
+// functions, which are no references and are drawn.
 bool IsAppliedFilterLoss(const std::string& element, const std::string& message, const SvgSceneDocument& document);
 // Withdraws one "Text on a path is not laid out" note per text-path run
 // that `isRenderable` says is drawn after all, the first notes first.

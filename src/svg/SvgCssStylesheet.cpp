@@ -35,17 +35,46 @@ size_t FindMatchingBrace(std::string_view t, size_t open) {
     return std::string_view::npos;
 }
 
-std::shared_ptr<const AttributeMap> ParseDeclarations(std::string_view block) {
-    auto map = std::make_shared<AttributeMap>();
+// The declarations of a block: the normal ones, then the important ones.
+std::pair<std::shared_ptr<const AttributeMap>, std::shared_ptr<const AttributeMap>> ParseDeclarations(
+    std::string_view block) {
+    auto normal = std::make_shared<AttributeMap>(), important = std::make_shared<AttributeMap>();
     ForEachDeclaration(block, [&](std::string_view rawName, std::string_view rawValue) {
         const std::string name = ToLowerInvariant(SvgTrim(rawName));
         std::string_view value = SvgTrim(rawValue);
-        if (value.size() >= 10 && AsciiEqualsIgnoreCase(value.substr(value.size() - 10), "!important"))
+        bool isImportant = false;
+        if (value.size() >= 10 && AsciiEqualsIgnoreCase(value.substr(value.size() - 10), "!important")) {
             value = SvgTrim(value.substr(0, value.size() - 10));
-        if (!name.empty() && !value.empty()) map->Set(name, std::string(value));
+            isImportant = true;
+        }
+        if (!name.empty() && !value.empty()) (isImportant ? important : normal)->Set(name, std::string(value));
         return true;
     });
-    return map;
+    return {normal, important};
+}
+
+// The inside of [...]: a name, optionally an operator and a value, quoted
+// or not.
+bool TryParseAttributeSelector(std::string_view t, AttributeSelector& a) {
+    t = SvgTrim(t);
+    const size_t op = t.find_first_of("=~|^$*");
+    a = {};
+    a.Name = std::string(SvgTrim(t.substr(0, op)));
+    if (a.Name.empty() || a.Name.find_first_of(" \t\n\r\"'") != std::string::npos) return false;
+    if (op == std::string_view::npos) return true;
+    size_t valueStart = op + 1;
+    if (t[op] != '=') {
+        if (op + 1 >= t.size() || t[op + 1] != '=') return false;
+        valueStart = op + 2;
+    }
+    a.Operator = t[op];
+    std::string_view v = SvgTrim(t.substr(valueStart));
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        v = v.substr(1, v.size() - 2);
+    else if (v.empty() || v.find_first_of(" \t\n\r\"'") != std::string_view::npos)
+        return false;
+    a.Value = std::string(v);
+    return true;
 }
 
 bool TryParseCompound(std::string_view t, CompoundSelector& c) {
@@ -55,21 +84,30 @@ bool TryParseCompound(std::string_view t, CompoundSelector& c) {
     if (t[0] == '*') {
         c.Type = std::string();
         i = 1;
-    } else if (t[0] != '.' && t[0] != '#') {
-        i = std::min(t.find_first_of(".#"), t.size());
+    } else if (t[0] != '.' && t[0] != '#' && t[0] != '[') {
+        i = std::min(t.find_first_of(".#["), t.size());
         c.Type = std::string(t.substr(0, i));
     }
     while (i < t.size()) {
         const char marker = t[i];
+        if (marker == '[') {
+            const size_t close = t.find(']', i);
+            AttributeSelector a;
+            if (close == std::string_view::npos || !TryParseAttributeSelector(t.substr(i + 1, close - i - 1), a))
+                return false;
+            c.Attributes.push_back(std::move(a));
+            i = close + 1;
+            continue;
+        }
         if (marker != '.' && marker != '#') return false;
-        const size_t end = std::min(t.find_first_of(".#", i + 1), t.size());
+        const size_t end = std::min(t.find_first_of(".#[", i + 1), t.size());
         if (end == i + 1) return false;
         std::string name(t.substr(i + 1, end - i - 1));
         (marker == '#' ? c.Ids : c.Classes).push_back(std::move(name));
         i = end;
     }
-    c.Specificity =
-        static_cast<int32_t>(10000 * c.Ids.size() + 100 * c.Classes.size()) + (c.Type && !c.Type->empty() ? 1 : 0);
+    c.Specificity = static_cast<int32_t>(10000 * c.Ids.size() + 100 * (c.Classes.size() + c.Attributes.size())) +
+                    (c.Type && !c.Type->empty() ? 1 : 0);
     return true;
 }
 
@@ -79,7 +117,13 @@ bool TryParseSelector(std::string_view sel, std::vector<std::string>& notes, std
         notes.push_back("selector '" + std::string(sel) + "' uses an unsupported construct");
         return false;
     };
-    if (sel.find_first_of("[:+~") != std::string_view::npos) return refuse();
+    // Combinators and pseudo-classes outside attribute brackets are not
+    // evaluated.
+    for (size_t i = 0, depth = 0; i < sel.size(); ++i) {
+        if (sel[i] == '[') ++depth;
+        if (sel[i] == ']' && depth > 0) --depth;
+        if (depth == 0 && (sel[i] == ':' || sel[i] == '+' || sel[i] == '~')) return refuse();
+    }
     out.clear();
     specificity = 0;
     size_t i = 0;
@@ -94,8 +138,15 @@ bool TryParseSelector(std::string_view sel, std::vector<std::string>& notes, std
             ++i;
             continue;
         }
+        // A compound runs to the next space or '>' outside brackets.
         size_t end = i;
-        while (end < sel.size() && sel[end] != '>' && SvgWhiteSpaceLength(sel, end) == 0) ++end;
+        while (end < sel.size() && sel[end] != '>' && SvgWhiteSpaceLength(sel, end) == 0) {
+            if (sel[end] == '[') {
+                const size_t close = sel.find(']', end);
+                end = close == std::string_view::npos ? sel.size() : close;
+            }
+            ++end;
+        }
         CompoundSelector c;
         if (!TryParseCompound(sel.substr(i, end - i), c)) return refuse();
         specificity += c.Specificity;
@@ -127,6 +178,22 @@ bool HasClass(const std::string* classAttr, const std::string& name) {
     return false;
 }
 
+bool MatchesAttribute(const RawSvgElement& e, const AttributeSelector& a) {
+    const std::string* value = e.Attribute(a.Name);
+    if (!value) return false;
+    const std::string_view v = *value, want = a.Value;
+    switch (a.Operator) {
+        case 0: return true;
+        case '=': return v == want;
+        case '~': return !want.empty() && HasClass(value, a.Value);
+        case '|': return v == want || (v.starts_with(want) && v.size() > want.size() && v[want.size()] == '-');
+        case '^': return !want.empty() && v.starts_with(want);
+        case '$': return !want.empty() && v.ends_with(want);
+        case '*': return !want.empty() && v.find(want) != std::string_view::npos;
+        default: return false;
+    }
+}
+
 bool MatchesCompound(const RawSvgElement& e, const CompoundSelector& c) {
     if (c.Type && !c.Type->empty() && !EqualsIgnoreCase(LocalName(e.Name), *c.Type)) return false;
     const std::string* id = e.Attribute("id");
@@ -135,6 +202,8 @@ bool MatchesCompound(const RawSvgElement& e, const CompoundSelector& c) {
     const std::string* cls = e.Attribute("class");
     for (const auto& want : c.Classes)
         if (!HasClass(cls, want)) return false;
+    for (const auto& want : c.Attributes)
+        if (!MatchesAttribute(e, want)) return false;
     return true;
 }
 
@@ -155,23 +224,35 @@ bool Matches(const RawSvgElement& e, const std::vector<const RawSvgElement*>& an
     return true;
 }
 
-void MergeIntoInlineStyle(RawSvgElement& e, const AttributeMap& merged) {
+// The style attribute's declarations stand over the normal rules' and
+// under the important ones.
+void MergeIntoInlineStyle(RawSvgElement& e, const AttributeMap& normal, const AttributeMap& important) {
     std::string text;
     std::vector<std::string> declared;
     if (const std::string* style = e.Attribute("style"); style && !SvgIsBlank(*style)) {
         std::string_view t = SvgTrim(*style);
         while (!t.empty() && t.back() == ';') t.remove_suffix(1);
-        text = std::string(t);
-        ForEachDeclaration(text, [&](std::string_view n, std::string_view) {
-            declared.push_back(ToLowerInvariant(SvgTrim(n)));
+        // Kept as written unless an important rule takes one of its
+        // properties away.
+        if (important.Empty()) text = std::string(t);
+        ForEachDeclaration(t, [&](std::string_view n, std::string_view v) {
+            const std::string name = ToLowerInvariant(SvgTrim(n));
+            if (important.Contains(name)) return true;
+            declared.push_back(name);
+            if (important.Empty()) return true;
+            if (!text.empty()) text += ';';
+            text += std::string(SvgTrim(n)) + ":" + std::string(SvgTrim(v));
             return true;
         });
     }
-    for (const auto& [name, value] : merged) {
-        if (std::find(declared.begin(), declared.end(), name) != declared.end()) continue;
-        if (!text.empty()) text += ';';
-        text += name + ":" + value;
-    }
+    for (const AttributeMap* merged : {&normal, &important})
+        for (const auto& [name, value] : *merged) {
+            if (merged == &normal &&
+                (std::find(declared.begin(), declared.end(), name) != declared.end() || important.Contains(name)))
+                continue;
+            if (!text.empty()) text += ';';
+            text += name + ":" + value;
+        }
     if (text.empty()) return;
     e.SetAttribute("style", std::move(text));
 }
@@ -215,9 +296,9 @@ void ParseSheet(std::string_view css, std::vector<CssRule>& rules, std::vector<s
         const size_t close = FindMatchingBrace(css, open);
         if (close == std::string_view::npos) return;
         const std::string_view selectors = css.substr(pos, open - pos);
-        const auto declarations = ParseDeclarations(css.substr(open + 1, close - open - 1));
+        const auto [normal, important] = ParseDeclarations(css.substr(open + 1, close - open - 1));
         pos = close + 1;
-        if (declarations->Empty()) continue;
+        if (normal->Empty() && important->Empty()) continue;
         size_t start = 0;
         for (size_t i = 0; i <= selectors.size(); ++i) {
             if (i < selectors.size() && selectors[i] != ',') continue;
@@ -226,9 +307,13 @@ void ParseSheet(std::string_view css, std::vector<CssRule>& rules, std::vector<s
             if (piece.empty()) continue;
             CssRule rule;
             if (!TryParseSelector(piece, notes, rule.Compounds, rule.Specificity)) continue;
-            rule.Declarations = declarations;
-            rule.Order = static_cast<int32_t>(rules.size());
-            rules.push_back(std::move(rule));
+            for (const auto& declarations : {normal, important}) {
+                if (declarations->Empty()) continue;
+                rule.Declarations = declarations;
+                rule.Important = declarations == important;
+                rule.Order = static_cast<int32_t>(rules.size());
+                rules.push_back(rule);
+            }
         }
     }
 }
@@ -240,6 +325,7 @@ void Apply(RawSvgElement& root, SvgLosses& diagnostics) {
     for (auto& n : notes) diagnostics.push_back({"style", std::move(n)});
     if (rules.empty()) return;
     std::stable_sort(rules.begin(), rules.end(), [](const CssRule& a, const CssRule& b) {
+        if (a.Important != b.Important) return b.Important;
         return a.Specificity != b.Specificity ? a.Specificity < b.Specificity : a.Order < b.Order;
     });
     // Matching costs elements x rules; a crafted file with very many of
@@ -256,7 +342,7 @@ void Apply(RawSvgElement& root, SvgLosses& diagnostics) {
     std::vector<const RawSvgElement*> ancestors;
     std::vector<Frame> stack;
     auto visit = [&](RawSvgElement& e) {
-        AttributeMap merged;
+        AttributeMap normal, important;
         bool any = false;
         for (const auto& rule : rules) {
             work += static_cast<int64_t>(rule.Compounds.size());
@@ -266,10 +352,10 @@ void Apply(RawSvgElement& root, SvgLosses& diagnostics) {
             }
             if (Matches(e, ancestors, rule.Compounds)) {
                 any = true;
-                for (const auto& [n, v] : *rule.Declarations) merged.Set(n, v);
+                for (const auto& [n, v] : *rule.Declarations) (rule.Important ? important : normal).Set(n, v);
             }
         }
-        if (any && !exhausted) MergeIntoInlineStyle(e, merged);
+        if (any && !exhausted) MergeIntoInlineStyle(e, normal, important);
         ancestors.push_back(&e);
         stack.push_back({&e, 0});
     };

@@ -48,6 +48,10 @@ const std::vector<KindInfo>& Kinds() {
         {SvgFilterPrimitiveKind::DisplacementMap,
          "feDisplacementMap",
          {"scale", "xChannelSelector", "yChannelSelector"}},
+        {SvgFilterPrimitiveKind::Image,
+         "feImage",
+         {"href", "xlink:href", "preserveAspectRatio", "crossorigin", "image-rendering"}},
+        {SvgFilterPrimitiveKind::Merge, "feMerge", {}},
     };
     return kinds;
 }
@@ -92,6 +96,18 @@ SvgFilterLength ReadLength(const AttributeMap& attrs, const std::string& name, S
     float n = 0;
     if (!SvgNumbers::TryParse(t, n)) return fallback;
     return {n, percent};
+}
+
+// An opacity as a number or a percentage, clamped to 0..1; 1 when absent
+// or unreadable.
+float ReadOpacity(const std::string* text) {
+    if (!text) return 1;
+    std::string_view t = SvgTrim(*text);
+    const bool percent = !t.empty() && t.back() == '%';
+    if (percent) t.remove_suffix(1);
+    float o = 1;
+    if (!SvgNumbers::TryParse(t, o) || !std::isfinite(o)) return 1;
+    return std::clamp(percent ? o / 100 : o, 0.0f, 1.0f);
 }
 
 std::optional<std::string> Text(const AttributeMap& a, const std::string& name) {
@@ -201,6 +217,16 @@ SvgFilterPrimitive ParsePrimitive(const KindInfo& kind, const RawSvgElement& e, 
     if (const std::string* cif = attrs.Find("color-interpolation-filters"))
         if (const std::string_view v = SvgTrim(*cif); v == "sRGB" || v == "linearRGB") p.LinearRgb = v == "linearRGB";
     if (kind.kind == SvgFilterPrimitiveKind::ComponentTransfer) ReadTransferFunctions(e, p, losses);
+    if (kind.kind == SvgFilterPrimitiveKind::Merge)
+        for (const auto& child : e.Children) {
+            if (child->Name != "feMergeNode") continue;
+            for (const auto& [n, v] : child->Attributes)
+                if (n != "in")
+                    losses.push_back({"filter attribute",
+                                      "Attribute '" + n + "' on feMergeNode is outside the supported filter model"});
+            const std::string* in = child->Attribute("in");
+            p.MergeInputs.push_back(in ? std::optional<std::string>(*in) : std::nullopt);
+        }
     if (kind.kind == SvgFilterPrimitiveKind::Morphology) {
         p.MorphologyOperator = Text(attrs, "operator");
         ReadNumberPair(attrs, "radius", p.RadiusX, p.RadiusY);
@@ -216,12 +242,8 @@ SvgFilterPrimitive ParsePrimitive(const KindInfo& kind, const RawSvgElement& e, 
         auto n = SplitNumbers(*values);
         if (!n.empty()) p.ColorMatrixValues = MakeList(std::move(n));
     }
-    if (attrs.Contains("flood-color") || attrs.Contains("flood-opacity")) {
-        float o = 1;
-        if (const std::string* s = attrs.Find("flood-opacity"))
-            if (!SvgNumbers::TryParse(*s, o)) o = 1;
-        p.FloodOpacity = o;
-    }
+    if (attrs.Contains("flood-color") || attrs.Contains("flood-opacity"))
+        p.FloodOpacity = ReadOpacity(attrs.Find("flood-opacity"));
     p.Id = Text(attrs, "id");
     p.In = Text(attrs, "in");
     p.In2 = Text(attrs, "in2");
@@ -274,6 +296,11 @@ SvgFilterPrimitive ParsePrimitive(const KindInfo& kind, const RawSvgElement& e, 
         };
         p.XChannel = channel("xChannelSelector");
         p.YChannel = channel("yChannelSelector");
+    }
+    if (kind.kind == SvgFilterPrimitiveKind::Image) {
+        p.Href = attrs.Contains("href") ? Text(attrs, "href") : Text(attrs, "xlink:href");
+        p.PreserveAspectRatio = Text(attrs, "preserveAspectRatio");
+        p.ImageRendering = Text(attrs, "image-rendering");
     }
     p.ColorMatrixType = Text(attrs, "type");
     p.FloodColor = Text(attrs, "flood-color");
@@ -343,8 +370,19 @@ SvgFilterDefinition WithPrimitivesInUserSpace(const SvgFilterDefinition& definit
 namespace SvgFilterParser {
 
 SvgFilterDefinition Parse(const SvgPaintResource& resource, SvgLosses& losses) {
-    static const std::set<std::string> filterAttributes{
-        "id", "x", "y", "width", "height", "filterUnits", "primitiveUnits", "color-interpolation-filters"};
+    // The flood and lighting properties on the filter element are what its
+    // primitives' "inherit" takes.
+    static const std::set<std::string> filterAttributes{"id",
+                                                        "x",
+                                                        "y",
+                                                        "width",
+                                                        "height",
+                                                        "filterUnits",
+                                                        "primitiveUnits",
+                                                        "color-interpolation-filters",
+                                                        "flood-color",
+                                                        "flood-opacity",
+                                                        "lighting-color"};
     for (const auto& [name, value] : *resource.Attributes)
         if (!filterAttributes.count(name))
             losses.push_back(
@@ -373,6 +411,11 @@ SvgFilterDefinition Parse(const SvgPaintResource& resource, SvgLosses& losses) {
             continue;
         }
         SvgFilterPrimitive primitive = ParsePrimitive(*kind, e, losses);
+        const auto inherits = [](const std::optional<std::string>& v) { return v && SvgTrim(*v) == "inherit"; };
+        if (inherits(primitive.FloodColor)) primitive.FloodColor = Text(a, "flood-color");
+        if (inherits(primitive.LightingColor)) primitive.LightingColor = Text(a, "lighting-color");
+        if (const std::string* o = e.Attribute("flood-opacity"); o && SvgTrim(*o) == "inherit")
+            primitive.FloodOpacity = ReadOpacity(a.Find("flood-opacity"));
         // The filter's colour space stands for primitives that name none.
         if (!e.Attribute("color-interpolation-filters"))
             if (const std::string* cif = a.Find("color-interpolation-filters"); cif && SvgTrim(*cif) == "sRGB")
@@ -383,6 +426,7 @@ SvgFilterDefinition Parse(const SvgPaintResource& resource, SvgLosses& losses) {
     for (const auto& p : chain) {
         CheckInput(p.In, p.Kind, seen, losses);
         CheckInput(p.In2, p.Kind, seen, losses);
+        for (const auto& in : p.MergeInputs) CheckInput(in, p.Kind, seen, losses);
         if (p.Result && !p.Result->empty()) seen.insert(*p.Result);
         if (p.Id && !p.Id->empty()) seen.insert(*p.Id);
     }
@@ -477,6 +521,9 @@ std::vector<std::string> WritePrimitives(const SvgFilterDefinition& d) {
             for (float v : **p.ColorMatrixValues) values += (values.empty() ? "" : " ") + Num(v);
             Append(s, "values", values);
         }
+        text("href", p.Href);
+        text("preserveAspectRatio", p.PreserveAspectRatio);
+        text("image-rendering", p.ImageRendering);
         text("flood-color", p.FloodColor);
         if (p.FloodOpacity) Append(s, "flood-opacity", Num(*p.FloodOpacity));
         text("operator", p.MorphologyOperator);
@@ -552,6 +599,14 @@ std::vector<std::string> WritePrimitives(const SvgFilterDefinition& d) {
                 s += "/>";
             }
             s += "</feComponentTransfer>";
+        } else if (p.Kind == SvgFilterPrimitiveKind::Merge) {
+            s += ">";
+            for (const auto& in : p.MergeInputs) {
+                s += "<feMergeNode";
+                if (in) Append(s, "in", *in);
+                s += "/>";
+            }
+            s += "</feMerge>";
         } else if (lighting && p.Light) {
             const SvgLightSource& l = *p.Light;
             static const char* lights[] = {"feDistantLight", "fePointLight", "feSpotLight"};
@@ -648,6 +703,11 @@ bool IsAppliedByRenderer(const SvgFilterDefinition& d) {
             case SvgFilterPrimitiveKind::ConvolveMatrix: break;
             case SvgFilterPrimitiveKind::Tile: break;
             case SvgFilterPrimitiveKind::DisplacementMap: break;
+            case SvgFilterPrimitiveKind::Image: break;
+            case SvgFilterPrimitiveKind::Merge:
+                for (const auto& in : p.MergeInputs)
+                    if (!IsRenderableInput(in, results)) return false;
+                break;
             case SvgFilterPrimitiveKind::DiffuseLighting:
             case SvgFilterPrimitiveKind::SpecularLighting:
                 if (!ReadFloodColor(p.LightingColor)) return false;

@@ -44,6 +44,8 @@ enum class SvgFilterPrimitiveKind : int32_t {
     ConvolveMatrix = 12,
     Tile = 13,
     DisplacementMap = 14,
+    Image = 15,
+    Merge = 16,
 };
 enum class SvgFilterUnits : int32_t { ObjectBoundingBox = 0, UserSpaceOnUse = 1 };
 enum class SvgPrimitiveUnits : int32_t { ObjectBoundingBox = 0, UserSpaceOnUse = 1 };
@@ -107,6 +109,13 @@ struct SvgFilterPrimitive {
     // its second input that move pixels along x and y.
     float DisplacementScale = 0;
     int32_t XChannel = 3, YChannel = 3;
+    // An feMerge's inputs, bottom first, one per feMergeNode (absent: the
+    // previous result).
+    std::vector<std::optional<std::string>> MergeInputs;
+    // An feImage's reference (an element as "#id", or an image) and how an
+    // image fits its subregion.
+    std::optional<std::string> Href;
+    std::optional<std::string> PreserveAspectRatio, ImageRendering;
     // Whether the primitive works on linear light (color-interpolation-
     // filters, the filter's or its own; linearRGB unless sRGB is named).
     bool LinearRgb = true;

@@ -40,7 +40,7 @@ float LinearParameter(const SvgGradientPaint& g, float x, float y, const SvgBoun
 }
 
 float RadialParameter(const SvgGradientPaint& g, float x, float y, const SvgBounds& b) {
-    float cx = g.Cx, cy = g.Cy, r = g.R, fx = g.Fx, fy = g.Fy;
+    float cx = g.Cx, cy = g.Cy, r = g.R, fx = g.Fx, fy = g.Fy, fr = g.Fr;
     if (g.Units != SvgGradientUnits::UserSpaceOnUse) {
         const float w = b.MaxX - b.MinX > 0 ? b.MaxX - b.MinX : 0, h = b.MaxY - b.MinY > 0 ? b.MaxY - b.MinY : 0;
         cx = b.MinX + g.Cx * w;
@@ -48,17 +48,27 @@ float RadialParameter(const SvgGradientPaint& g, float x, float y, const SvgBoun
         fx = b.MinX + g.Fx * w;
         fy = b.MinY + g.Fy * h;
         r = g.R * std::sqrt(w * w + h * h) / 1.4142135f;
+        fr = g.Fr * std::sqrt(w * w + h * h) / 1.4142135f;
     }
     if (r <= 1e-6f) return 1;
-    if (std::fabs(fx - cx) < 1e-6f && std::fabs(fy - cy) < 1e-6f)
-        return std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy)) / r;
-    const float ux = x - fx, uy = y - fy, f = ux * ux + uy * uy;
-    if (f <= 1e-12f) return 0;
-    const float ox = fx - cx, oy = fy - cy;
-    const float bq = 2 * (ux * ox + uy * oy), c = ox * ox + oy * oy - r * r, disc = bq * bq - 4 * f * c;
+    // A focal point outside the end circle is moved onto it (just inside,
+    // so that the cone stays defined).
+    const float ox = fx - cx, oy = fy - cy, reach = std::sqrt(ox * ox + oy * oy);
+    if (reach > r * 0.999f) {
+        fx = cx + ox * r * 0.999f / reach;
+        fy = cy + oy * r * 0.999f / reach;
+    }
+    // t where the circle between the focal circle (t = 0) and the end
+    // circle (t = 1) passes through the point: |u - t d| = fr + t (r - fr).
+    const double dx = cx - fx, dy = cy - fy, dr = r - fr, ux = x - fx, uy = y - fy;
+    const double a = dx * dx + dy * dy - dr * dr, bh = ux * dx + uy * dy + fr * dr, c = ux * ux + uy * uy - fr * fr;
+    if (std::fabs(a) < 1e-9) return bh == 0 ? 1.0f : static_cast<float>(c / (2 * bh));
+    const double disc = bh * bh - a * c;
     if (disc < 0) return 1;
-    const float k = (std::sqrt(disc) - bq) / (2 * f);
-    return k <= 0 ? 1 : 1 / k;
+    // The larger root, unless its circle's radius would be negative.
+    const double t1 = (bh + std::sqrt(disc)) / a, t2 = (bh - std::sqrt(disc)) / a;
+    const double high = std::max(t1, t2), low = std::min(t1, t2);
+    return static_cast<float>(fr + high * dr >= 0 ? high : low);
 }
 
 std::string FmtFloat(float v) { return SvgNumbers::Format(v); }
@@ -123,7 +133,7 @@ bool operator==(const SvgGradientPaint& a, const SvgGradientPaint& b) {
     return a.IsRadial == b.IsRadial && a.Stops == b.Stops && a.Units == b.Units && a.Spread == b.Spread &&
            SameFloat(a.X1, b.X1) && SameFloat(a.Y1, b.Y1) && SameFloat(a.X2, b.X2) && SameFloat(a.Y2, b.Y2) &&
            SameFloat(a.Cx, b.Cx) && SameFloat(a.Cy, b.Cy) && SameFloat(a.R, b.R) && SameFloat(a.Fx, b.Fx) &&
-           SameFloat(a.Fy, b.Fy) && a.Transform == b.Transform;
+           SameFloat(a.Fy, b.Fy) && SameFloat(a.Fr, b.Fr) && a.Transform == b.Transform;
 }
 
 std::string ToString(const SvgGradientPaint& g) {
@@ -132,9 +142,9 @@ std::string ToString(const SvgGradientPaint& g) {
     s += ", Stops = " + std::to_string(g.Stops->size()) + " stops";
     s += ", Units = " + std::to_string(static_cast<int>(g.Units));
     s += ", Spread = " + std::to_string(static_cast<int>(g.Spread));
-    const std::pair<const char*, float> fields[] = {{"X1", g.X1}, {"Y1", g.Y1}, {"X2", g.X2},
-                                                    {"Y2", g.Y2}, {"Cx", g.Cx}, {"Cy", g.Cy},
-                                                    {"R", g.R},   {"Fx", g.Fx}, {"Fy", g.Fy}};
+    const std::pair<const char*, float> fields[] = {{"X1", g.X1}, {"Y1", g.Y1}, {"X2", g.X2}, {"Y2", g.Y2},
+                                                    {"Cx", g.Cx}, {"Cy", g.Cy}, {"R", g.R},   {"Fx", g.Fx},
+                                                    {"Fy", g.Fy}, {"Fr", g.Fr}};
     for (const auto& [name, value] : fields) s += std::string(", ") + name + " = " + FmtFloat(value);
     s += ", Transform = " + ToString(g.Transform);
     s += ", IsUsable = ";
@@ -214,11 +224,21 @@ std::optional<float> Coordinate(const SvgPaintResource& r, const char* name, Svg
     return std::nullopt;
 }
 
+// A number or a percentage.
+std::optional<float> OpacityNumber(std::string_view text) {
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    if (!text.empty() && text.back() == '%') {
+        const auto v = Number(text.substr(0, text.size() - 1));
+        return v ? std::optional<float>(*v / 100) : std::nullopt;
+    }
+    return Number(text);
+}
+
 std::optional<float> ReadOpacity(std::string_view markup) {
     if (const auto a = AttributeText(markup, "stop-opacity"))
-        if (const auto v = Number(*a)) return v;
+        if (const auto v = OpacityNumber(*a)) return v;
     if (const auto s = StyleValue(markup, "stop-opacity"))
-        if (const auto v = Number(*s)) return v;
+        if (const auto v = OpacityNumber(*s)) return v;
     return std::nullopt;
 }
 
@@ -256,8 +276,8 @@ SharedList<SvgGradientStop> ReadStops(const SvgPaintResource& r) {
         stops.push_back(stop);
     }
     if (stops.empty()) return EmptyList<SvgGradientStop>();
-    std::stable_sort(stops.begin(), stops.end(),
-                     [](const SvgGradientStop& a, const SvgGradientStop& b) { return a.Offset < b.Offset; });
+    // A stop before the one preceding it stands at that one's offset.
+    for (size_t i = 1; i < stops.size(); ++i) stops[i].Offset = std::max(stops[i].Offset, stops[i - 1].Offset);
     return MakeList(std::move(stops));
 }
 
@@ -343,6 +363,8 @@ struct Resolution {
         read("cx", p.Cx, w, 4);
         read("cy", p.Cy, h, 5);
         read("r", p.R, diagonal, 6);
+        // A negative focal radius is an error that leaves it at 0.
+        if (const auto fr = Coordinate(r, "fr", p.Units, diagonal); fr && *fr >= 0) p.Fr = *fr;
         const auto fx = Coordinate(r, "fx", p.Units, w), fy = Coordinate(r, "fy", p.Units, h);
         // An unwritten focal point sits on the centre, unless a gradient up
         // the chain placed it.

@@ -30,6 +30,9 @@ struct SvgGradientPaint {
     SvgGradientSpread Spread = SvgGradientSpread::Pad;
     float X1 = 0, Y1 = 0, X2 = 1, Y2 = 0;
     float Cx = 0.5f, Cy = 0.5f, R = 0.5f, Fx = 0.5f, Fy = 0.5f;
+    // The focal circle's radius: the gradient runs from the focal circle to
+    // the end circle.
+    float Fr = 0;
     SvgMatrix Transform = SvgMatrix::Identity();
 
     bool IsUsable() const { return !Stops->empty(); }

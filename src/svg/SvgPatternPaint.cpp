@@ -1,6 +1,8 @@
 #include "svg/SvgPatternPaint.h"
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "core/Errors.h"
 #include "svg/SvgNumbers.h"
@@ -90,13 +92,38 @@ std::optional<SvgMarkerPaint> ResolveMarker(const SvgPaintResource& r) {
     return m;
 }
 
+// The resource with what its href chain gives it (href before xlink:href):
+// the attributes it leaves out, and the content when it has none, from the
+// nearest resource of its kind that has them. A link back into the chain
+// ends it.
+SvgPaintResource WithReferencedAttributes(const SvgSceneDocument& document, const SvgPaintResource& resource) {
+    SvgPaintResource merged = resource;
+    auto attributes = std::make_shared<AttributeMap>(*resource.Attributes);
+    std::set<std::string> seen{resource.Id};
+    for (const SvgPaintResource* at = &resource;;) {
+        const std::string* href = at->Attributes->Find("href");
+        if (!href) href = at->Attributes->Find("xlink:href");
+        if (!href || href->size() < 2 || (*href)[0] != '#' || !seen.insert(href->substr(1)).second) break;
+        const SvgPaintResource* next = document.Resources->Find(href->substr(1));
+        if (!next || next->ElementKind != resource.ElementKind) break;
+        for (const auto& [name, value] : *next->Attributes)
+            if (name != "id" && name != "href" && name != "xlink:href" && !attributes->Contains(name))
+                attributes->Set(name, value);
+        if (merged.ChildMarkup->empty()) merged.ChildMarkup = next->ChildMarkup;
+        at = next;
+    }
+    merged.Attributes = std::move(attributes);
+    return merged;
+}
+
 template <class Paint, class Fn>
 std::map<std::string, Paint> ResolveKind(const SvgSceneDocument* document, const char* kind, Fn resolve) {
     if (!document) throw ArgumentNullError("document");
     std::map<std::string, Paint> result;
     for (const auto& [id, resource] : *document->Resources)
         if (resource.ElementKind == kind)
-            if (auto paint = resolve(resource)) result.insert_or_assign(id, std::move(*paint));
+            if (auto paint = resolve(WithReferencedAttributes(*document, resource)))
+                result.insert_or_assign(id, std::move(*paint));
     return result;
 }
 
@@ -156,9 +183,31 @@ SvgMatrix FitViewBox(const SvgViewBox& box, float w, float h) {
     return SvgMatrix{1, 0, 0, 1, tx, ty} * SvgMatrix{s, 0, 0, s, 0, 0} * SvgMatrix{1, 0, 0, 1, -box.MinX, -box.MinY};
 }
 
+SvgMatrix FitViewBox(const SvgViewBox& box, float w, float h, std::string_view preserveAspectRatio) {
+    std::string_view a = preserveAspectRatio;
+    while (!a.empty() && (a.front() == ' ' || a.front() == '\t' || a.front() == '\n' || a.front() == '\r'))
+        a.remove_prefix(1);
+    if (a.empty()) a = "xMidYMid";
+    const bool none = a.starts_with("none");
+    float sx = w / box.Width, sy = h / box.Height;
+    if (!none) {
+        const bool slice = a.find("slice") != std::string_view::npos;
+        sx = sy = slice ? std::max(sx, sy) : std::min(sx, sy);
+    }
+    const auto align = [&](std::string_view min, std::string_view mid, float room) {
+        if (none || a.find(min) != std::string_view::npos) return 0.0f;
+        if (a.find(mid) != std::string_view::npos) return room / 2;
+        return room;
+    };
+    const float tx = align("xMin", "xMid", w - sx * box.Width), ty = align("YMin", "YMid", h - sy * box.Height);
+    return SvgMatrix{sx, 0, 0, sy, tx - sx * box.MinX, ty - sy * box.MinY};
+}
+
 SvgMatrix ResolveViewBox(const SvgPaintResource& resource, float w, float h) {
     const auto box = ReadViewBox(resource);
-    return box ? FitViewBox(*box, w, h) : SvgMatrix::Identity();
+    const std::string* aspect = resource.Attributes->Find("preserveAspectRatio");
+    return box ? FitViewBox(*box, w, h, aspect ? std::string_view(*aspect) : std::string_view())
+               : SvgMatrix::Identity();
 }
 
 SvgPatternMap ResolveAll(const SvgSceneDocument* document) {

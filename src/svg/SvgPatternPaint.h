@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "svg/SvgGradientPaint.h"
 #include "svg/SvgMarkerPaint.h"
@@ -47,6 +48,8 @@ std::optional<SvgViewBox> ReadViewBox(const SvgPaintResource& resource);
 // Four numbers with a positive width and height, or nothing.
 std::optional<SvgViewBox> ParseViewBox(std::string_view text);
 SvgMatrix FitViewBox(const SvgViewBox& box, float w, float h);
+// The same as a preserveAspectRatio value says ("xMidYMid meet" when blank).
+SvgMatrix FitViewBox(const SvgViewBox& box, float w, float h, std::string_view preserveAspectRatio);
 }  // namespace SvgPatternResolver
 
 }  // namespace zamo::svg

@@ -207,7 +207,8 @@ std::string SvgTextSceneNode::PlainText() const {
 bool SvgImageSceneNode::OwnFieldsEqual(const SvgSceneNode& o) const {
     const auto& i = static_cast<const SvgImageSceneNode&>(o);
     return SameFloat(X, i.X) && SameFloat(Y, i.Y) && SameFloat(Width, i.Width) && SameFloat(Height, i.Height) &&
-           AssetId == i.AssetId && Href == i.Href && Fit == i.Fit;
+           WidthAuto == i.WidthAuto && HeightAuto == i.HeightAuto && AssetId == i.AssetId && Href == i.Href &&
+           Fit == i.Fit;
 }
 
 bool SvgUseSceneNode::OwnFieldsEqual(const SvgSceneNode& o) const {

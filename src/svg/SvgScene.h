@@ -326,6 +326,8 @@ protected:
 class SvgImageSceneNode final : public SvgSceneNodeOf<SvgImageSceneNode, SvgElementKind::Image> {
 public:
     float X = 0, Y = 0, Width = 0, Height = 0;
+    // A size left out of the markup: the image's own, kept in its aspect.
+    bool WidthAuto = false, HeightAuto = false;
     std::optional<Guid> AssetId;
     std::string Href;
     SvgImageFit Fit = SvgImageFit::Stretch;

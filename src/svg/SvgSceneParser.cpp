@@ -8,7 +8,9 @@
 #include "svg/SvgCssStylesheet.h"
 #include "svg/SvgFilters.h"
 #include "svg/SvgFlatDocument.h"
+#include "svg/SvgImageSource.h"
 #include "svg/SvgNumbers.h"
+#include "svg/SvgPatternPaint.h"
 #include "svg/SvgSceneGeometry.h"
 #include "svg/SvgSceneParserDetail.h"
 #include "svg/SvgValueParsers.h"
@@ -74,6 +76,83 @@ Viewport ReadViewport(const RawSvgElement& root, SvgLosses& d) {
     return vp;
 }
 
+constexpr std::string_view SvgNamespace = "http://www.w3.org/2000/svg";
+
+// Elements are known by their local names in the SVG namespace: a prefix
+// bound to it is dropped ("svg:rect" is a rect), and an element of another
+// namespace gets its name in Clark's form ("{uri}rect"), which no element
+// of ours has. A document that binds no default namespace reads as SVG, and
+// one whose root binds another is read as SVG throughout, as it was meant.
+void NormalizeNamespaces(RawSvgElement& root) {
+    struct Scope {
+        std::string Default;
+        std::map<std::string, std::string, std::less<>> Prefixes;
+    };
+    // Only elements that declare a namespace open a scope of their own.
+    const std::string* rootNamespace = root.Attribute("xmlns");
+    const std::string svg = rootNamespace ? *rootNamespace : std::string(SvgNamespace);
+    std::vector<Scope> scopes{{svg, {}}};
+    std::vector<std::pair<RawSvgElement*, size_t>> work{{&root, 0}};
+    while (!work.empty()) {
+        auto [e, index] = work.back();
+        work.pop_back();
+        const bool declares = std::any_of(e->Attributes.begin(), e->Attributes.end(), [](const auto& a) {
+            return a.first == "xmlns" || a.first.rfind("xmlns:", 0) == 0;
+        });
+        if (declares) {
+            Scope scope = scopes[index];
+            for (const auto& [name, value] : e->Attributes) {
+                if (name == "xmlns")
+                    scope.Default = value;
+                else if (name.rfind("xmlns:", 0) == 0)
+                    scope.Prefixes[name.substr(6)] = value;
+            }
+            scopes.push_back(std::move(scope));
+            index = scopes.size() - 1;
+        }
+        const Scope& scope = scopes[index];
+        const size_t colon = e->Name.find(':');
+        if (colon != std::string::npos) {
+            const auto it = scope.Prefixes.find(std::string_view(e->Name).substr(0, colon));
+            if (it != scope.Prefixes.end() && (it->second == SvgNamespace || it->second == svg))
+                e->Name = e->Name.substr(colon + 1);
+        } else if (!scope.Default.empty() && scope.Default != SvgNamespace && scope.Default != svg) {
+            e->Name = "{" + scope.Default + "}" + e->Name;
+        }
+        for (const auto& child : e->Children) work.emplace_back(child.get(), index);
+    }
+}
+
+// A stop colour of currentColor is the colour in effect where the stop
+// stands, and "inherit" its gradient's stop-color; both are written out as
+// colours before the gradients are read, which see the stops alone.
+void ResolveStopColors(RawSvgElement& root) {
+    std::vector<std::pair<RawSvgElement*, std::string>> work{{&root, "black"}};
+    while (!work.empty()) {
+        auto [e, inherited] = work.back();
+        work.pop_back();
+        std::string color = std::move(inherited);
+        if (auto own = PropertyValue(*e, "color"); own && SvgTrim(*own) != "inherit" && !SvgIsBlank(*own))
+            color = std::string(SvgTrim(*own));
+        const bool gradient = e->Name == "linearGradient" || e->Name == "radialGradient";
+        for (const auto& child : e->Children) {
+            if (gradient && child->Name == "stop") {
+                std::string stopColor = color;
+                if (auto own = PropertyValue(*child, "color"); own && !SvgIsBlank(*own))
+                    stopColor = std::string(SvgTrim(*own));
+                const auto value = PropertyValue(*child, "stop-color");
+                const std::string_view v = value ? SvgTrim(*value) : std::string_view();
+                std::optional<std::string> resolved;
+                if (AsciiEqualsIgnoreCase(v, "currentColor")) resolved = stopColor;
+                if (v == "inherit") resolved = PropertyValue(*e, "stop-color").value_or("black");
+                // The attribute is what the gradient reads first.
+                if (resolved) child->SetAttribute("stop-color", *resolved);
+            }
+            work.emplace_back(child.get(), color);
+        }
+    }
+}
+
 class Parser {
 public:
     Parser(SvgLosses& d) : d_(d) {}
@@ -82,7 +161,9 @@ public:
         const Viewport vp = ReadViewport(root, d_);
         viewportWidth_ = vp.ViewBox ? vp.ViewBox->Width : vp.Width.value_or(100);
         viewportHeight_ = vp.ViewBox ? vp.ViewBox->Height : vp.Height.value_or(100);
+        NormalizeNamespaces(root);
         SvgCssStylesheet::Apply(root, d_);
+        ResolveStopColors(root);
         CollectTextInheritance(root, {}, initialStyle, textInheritance_);
         CollectResources(root);
         CollectClips(root);
@@ -120,10 +201,37 @@ public:
             const float w = b.MaxX - b.MinX, h = b.MaxY - b.MinY;
             if (std::isfinite(w) && std::isfinite(h) && w > 0 && h > 0) scene->ViewBox = {b.MinX, b.MinY, w, h};
         }
+        // After the view box: content the root hides still sizes it.
+        if (auto own = RootGroup(root, vp, rootStyle, rootColor)) {
+            own->Children = group->Children;
+            group->Children = MakeList(std::vector<SvgNodePtr>{std::move(own)});
+        }
         return scene->Normalized();
     }
 
 private:
+    // What the root element itself does to its content (a clip path, a
+    // mask, opacity, a filter, a blend mode, being hidden or sized to
+    // nothing) is a group of its own inside the document; null when it
+    // does none of these.
+    std::shared_ptr<SvgGroupSceneNode> RootGroup(const RawSvgElement& root, const Viewport& vp,
+                                                 const SvgSceneStyle& style, const ColorPtr& color) {
+        auto group = std::make_shared<SvgGroupSceneNode>();
+        CommonFields(*group, root, style, color);
+        group->Name = ReadName(root, "svg");
+        // Its id and transform stay the document's.
+        group->SvgId.reset();
+        group->Transform = SvgMatrix::Identity();
+        group->BlendMode = ReadBlendMode(root, d_);
+        if ((vp.Width && !(*vp.Width > 0)) || (vp.Height && !(*vp.Height > 0)) || !ReadConditionsHold(root))
+            group->AuthoredHidden = true;
+        const bool filtered = group->ExtraAttributes && group->ExtraAttributes->Find("filter");
+        if (!group->ClipPathId && !group->MaskId && !(group->Opacity < 1) && !group->AuthoredHidden && !filtered &&
+            group->BlendMode == SvgBlendMode::Normal && !group->Isolated)
+            return nullptr;
+        return group;
+    }
+
     // A view box of another shape than the width and height it is drawn
     // at is fitted as preserveAspectRatio says: the box is widened (meet)
     // or narrowed (slice) to their shape about the aligned edge, so that
@@ -184,6 +292,23 @@ private:
         resources_ = map;
     }
 
+    // The shape a use inside a clipping definition stands for: an element
+    // of the document with the id it names that draws geometry of its own.
+    const RawSvgElement* UseTarget(const RawSvgElement& root, const RawSvgElement& use) {
+        const std::string* href = Href(use);
+        if (!href || href->empty() || (*href)[0] != '#') return nullptr;
+        if (rawIds_.empty())
+            WalkRaw(root, [&](const RawSvgElement& e) {
+                if (const std::string* id = e.Attribute("id")) rawIds_.emplace(*id, &e);
+            });
+        const auto it = rawIds_.find(href->substr(1));
+        if (it == rawIds_.end()) return nullptr;
+        const std::string& n = it->second->Name;
+        const bool shape = n == "path" || n == "rect" || n == "circle" || n == "ellipse" || n == "line" ||
+                           n == "polyline" || n == "polygon";
+        return shape ? it->second : nullptr;
+    }
+
     void CollectClips(const RawSvgElement& root) {
         auto map = std::make_shared<SvgClipMap>();
         WalkRaw(root, [&](const RawSvgElement& e) {
@@ -198,14 +323,28 @@ private:
                                 ? SvgFillRule::EvenOdd
                                 : SvgFillRule::NonZero;
             std::vector<SvgNodePtr> shapes;
-            for (const auto& c : e.Children) {
+            for (const auto& child : e.Children) {
+                // A use of a shape clips with the shape, placed by the use.
+                const RawSvgElement* c = child.get();
+                SvgMatrix placed = SvgMatrix::Identity();
                 if (c->Name == "use") {
-                    d_.push_back({"clipPath", "A use element inside a clipping definition is not resolved"});
-                    continue;
+                    const RawSvgElement* target = UseTarget(root, *c);
+                    if (!target) {
+                        d_.push_back({"clipPath", "A use element inside a clipping definition is not resolved"});
+                        continue;
+                    }
+                    placed = ReadTransform(*c, viewportWidth_, viewportHeight_) *
+                             SvgMatrix{1,
+                                       0,
+                                       0,
+                                       1,
+                                       TryReadLength(c->Attribute("x")).value_or(0),
+                                       TryReadLength(c->Attribute("y")).value_or(0)};
+                    c = target;
                 }
                 auto shape = BuildGeometry(*c, SvgSceneStyle::Default());
                 if (!shape) continue;
-                shape->Transform = ReadTransform(*c, viewportWidth_, viewportHeight_);
+                shape->Transform = placed * ReadTransform(*c, viewportWidth_, viewportHeight_);
                 shape->Style = ReadStyle(*c, SvgSceneStyle::Default(), d_);
                 shape->Visible = ReadVisible(*c);
                 shape->AuthoredHidden = ReadAuthoredHidden(*c);
@@ -280,20 +419,28 @@ private:
     // is visible.
     std::shared_ptr<SvgGroupSceneNode> BuildViewport(const RawSvgElement& e, const SvgSceneStyle& inherited,
                                                      const ColorPtr& color) {
-        auto group = BuildGroup(e, inherited, color);
-        group->Name = ReadName(e, "svg");
-        const float x = TryReadLength(e.Attribute("x")).value_or(0), y = TryReadLength(e.Attribute("y")).value_or(0);
+        const float x = ViewportLength(e.Attribute("x"), viewportWidth_).value_or(0);
+        const float y = ViewportLength(e.Attribute("y"), viewportHeight_).value_or(0);
         const float w = ViewportLength(e.Attribute("width"), viewportWidth_).value_or(viewportWidth_);
         const float h = ViewportLength(e.Attribute("height"), viewportHeight_).value_or(viewportHeight_);
+        std::optional<SvgViewBox> box;
+        if (const std::string* vb = e.Attribute("viewBox"); vb && !SvgIsBlank(*vb)) {
+            const auto n = SvgDocumentParser::ReadNumbers(*vb);
+            if (n.size() == 4 && n[2] > 0 && n[3] > 0) box = SvgViewBox{n[0], n[1], n[2], n[3]};
+        }
+        // Percentages inside are of this viewport: its view box, else its size.
+        const float outerWidth = viewportWidth_, outerHeight = viewportHeight_;
+        viewportWidth_ = box ? box->Width : w;
+        viewportHeight_ = box ? box->Height : h;
+        auto group = BuildGroup(e, inherited, color);
+        viewportWidth_ = outerWidth;
+        viewportHeight_ = outerHeight;
+        group->Name = ReadName(e, "svg");
         if (!(w > 0 && h > 0)) {
             group->AuthoredHidden = true;
             return group;
         }
-        SvgMatrix fit = SvgMatrix::Identity();
-        if (const std::string* vb = e.Attribute("viewBox"); vb && !SvgIsBlank(*vb)) {
-            const auto n = SvgDocumentParser::ReadNumbers(*vb);
-            if (n.size() == 4 && n[2] > 0 && n[3] > 0) fit = FitViewport({n[0], n[1], n[2], n[3]}, w, h, e);
-        }
+        const SvgMatrix fit = box ? FitViewport(*box, w, h, e) : SvgMatrix::Identity();
         group->Transform = group->Transform * SvgMatrix{1, 0, 0, 1, x, y} * fit;
         const auto overflow = PropertyValue(e, "overflow");
         if (!overflow || (SvgTrim(*overflow) != "visible" && SvgTrim(*overflow) != "auto"))
@@ -326,20 +473,7 @@ private:
 
     static SvgMatrix FitViewport(const SvgViewBox& box, float w, float h, const RawSvgElement& e) {
         const std::string* aspect = e.Attribute("preserveAspectRatio");
-        const std::string a = aspect ? std::string(SvgTrim(*aspect)) : "xMidYMid";
-        float sx = w / box.Width, sy = h / box.Height;
-        if (a.rfind("none", 0) != 0) {
-            const bool slice = a.find("slice") != std::string::npos;
-            sx = sy = slice ? std::max(sx, sy) : std::min(sx, sy);
-        }
-        const auto align = [&](std::string_view min, std::string_view mid, float room) {
-            if (a.find(min) != std::string::npos) return 0.0f;
-            if (a.find(mid) != std::string::npos || a.rfind("none", 0) == 0)
-                return a.rfind("none", 0) == 0 ? 0.0f : room / 2;
-            return room;
-        };
-        const float tx = align("xMin", "xMid", w - sx * box.Width), ty = align("YMin", "YMid", h - sy * box.Height);
-        return SvgMatrix{sx, 0, 0, sy, tx - sx * box.MinX, ty - sy * box.MinY};
+        return SvgPatternResolver::FitViewBox(box, w, h, aspect ? std::string_view(*aspect) : "xMidYMid");
     }
 
     static bool IsDrawnElement(const std::string& n) {
@@ -399,13 +533,14 @@ private:
     std::shared_ptr<SvgGroupSceneNode> BuildGroup(const RawSvgElement& e, const SvgSceneStyle& inherited,
                                                   const ColorPtr& inheritedColor) {
         SvgStyleOrigin origin;
-        const SvgSceneStyle style = ReadStyle(e, inherited, d_, &origin);
+        const SvgSceneStyle style = ReadStyle(e, inherited, d_, &origin, LengthBasis(e));
         ColorPtr color = ReadCurrentColor(e);
         if (!color) color = inheritedColor;
         std::vector<SvgNodePtr> children;
         // Marker properties are inherited: the group passes its own on.
         markers_.push_back({MarkerProperty(e, "marker-start", 0), MarkerProperty(e, "marker-mid", 1),
                             MarkerProperty(e, "marker-end", 2)});
+        fontSizes_.push_back(FontSizeOf(e));
         // A switch draws its first child whose conditions hold; the others
         // are kept hidden, so that the group it becomes draws the same.
         const RawSvgElement* chosen = nullptr;
@@ -423,6 +558,7 @@ private:
                 children.back() = Hidden(*children.back(), false);
         }
         markers_.pop_back();
+        fontSizes_.pop_back();
         auto group = std::make_shared<SvgGroupSceneNode>();
         group->Name = ReadName(e, "group");
         CommonFields(*group, e, style, color);
@@ -437,12 +573,12 @@ private:
                                             const ColorPtr& inheritedColor) {
         std::optional<SvgSceneStyle> textStyle;
         SvgStyleOrigin origin;
-        if (e.Name == "text") textStyle = ReadStyle(e, inherited, d_, &origin);
+        if (e.Name == "text") textStyle = ReadStyle(e, inherited, d_, &origin, LengthBasis(e));
         auto node = BuildGeometry(e, textStyle ? *textStyle : inherited);
         if (!node) return nullptr;
         if (const std::string* f = e.Attribute("filter"); f && !f->empty())
             d_.push_back({"filter", "Filter '" + *f + "' is not applied; the element renders without it"});
-        const SvgSceneStyle style = textStyle ? *textStyle : ReadStyle(e, inherited, d_, &origin);
+        const SvgSceneStyle style = textStyle ? *textStyle : ReadStyle(e, inherited, d_, &origin, LengthBasis(e));
         ColorPtr color = ReadCurrentColor(e);
         if (!color) color = inheritedColor;
         node->Name = ReadName(e, e.Name);
@@ -463,16 +599,35 @@ private:
 
     std::shared_ptr<SvgSceneNode> BuildGeometry(const RawSvgElement& e, const SvgSceneStyle& style) {
         const std::string& n = e.Name;
+        // Percentages are of the viewport: its width for x, its height for y,
+        // its normalised diagonal for other lengths.
+        const float diagonal = LengthBasis(e).Diagonal;
+        const auto optional = [&](const char* name) -> std::optional<float> {
+            const auto value = PropertyValue(e, name);
+            if (!value) return std::nullopt;
+            const std::string_view t = SvgTrim(*value);
+            if (t.size() > 2 && (t.ends_with("em") || t.ends_with("ex"))) return ReadTextLength(t, FontSizeOf(e));
+            if (t.empty() || t.back() != '%') return OptionalNumberProperty(e, name);
+            const std::string_view key = name;
+            const bool across =
+                key == "x" || key == "cx" || key == "rx" || key == "x1" || key == "x2" || key == "width";
+            const bool down = key == "y" || key == "cy" || key == "ry" || key == "y1" || key == "y2" || key == "height";
+            const float whole = across ? viewportWidth_ : down ? viewportHeight_ : diagonal;
+            float v = 0;
+            if (!SvgNumbers::TryParse(t.substr(0, t.size() - 1), v)) return std::nullopt;
+            return v * whole / 100;
+        };
+        const auto length = [&](const char* name) { return optional(name).value_or(0.0f); };
         if (n == "rect") {
-            const auto w = OptionalNumberProperty(e, "width"), h = OptionalNumberProperty(e, "height");
+            const auto w = optional("width"), h = optional("height");
             if (!w || !h || !(*w > 0) || !(*h > 0)) return nullptr;
-            float rx = NumberProperty(e, "rx");
-            const auto ryRead = OptionalNumberProperty(e, "ry");
+            float rx = length("rx");
+            const auto ryRead = optional("ry");
             float ry = ryRead ? *ryRead : rx;
             if (rx <= 0 && ry > 0) rx = ry;
             auto r = std::make_shared<SvgRectSceneNode>();
-            r->X = NumberProperty(e, "x");
-            r->Y = NumberProperty(e, "y");
+            r->X = length("x");
+            r->Y = length("y");
             r->Width = *w;
             r->Height = *h;
             r->RadiusX = std::clamp(rx, 0.0f, *w / 2);
@@ -480,32 +635,35 @@ private:
             return r;
         }
         if (n == "circle") {
-            const float radius = NumberProperty(e, "r");
+            const float radius = length("r");
             if (!(radius > 0)) return nullptr;
             auto c = std::make_shared<SvgCircleSceneNode>();
-            c->CenterX = NumberProperty(e, "cx");
-            c->CenterY = NumberProperty(e, "cy");
+            c->CenterX = length("cx");
+            c->CenterY = length("cy");
             c->Radius = radius;
             return c;
         }
         if (n == "ellipse") {
             // A radius left out (or "auto") is the other one.
-            const auto orx = OptionalNumberProperty(e, "rx"), ory = OptionalNumberProperty(e, "ry");
+            // A negative radius is an error that leaves it auto too.
+            auto orx = optional("rx"), ory = optional("ry");
+            if (orx && *orx < 0) orx.reset();
+            if (ory && *ory < 0) ory.reset();
             const float rx = orx.value_or(ory.value_or(0)), ry = ory.value_or(orx.value_or(0));
             if (!(rx > 0) || !(ry > 0)) return nullptr;
             auto c = std::make_shared<SvgEllipseSceneNode>();
-            c->CenterX = NumberProperty(e, "cx");
-            c->CenterY = NumberProperty(e, "cy");
+            c->CenterX = length("cx");
+            c->CenterY = length("cy");
             c->RadiusX = rx;
             c->RadiusY = ry;
             return c;
         }
         if (n == "line") {
             auto l = std::make_shared<SvgLineSceneNode>();
-            l->X1 = NumberProperty(e, "x1");
-            l->Y1 = NumberProperty(e, "y1");
-            l->X2 = NumberProperty(e, "x2");
-            l->Y2 = NumberProperty(e, "y2");
+            l->X1 = length("x1");
+            l->Y1 = length("y1");
+            l->X2 = length("x2");
+            l->Y2 = length("y2");
             return l;
         }
         if (n == "polyline" || n == "polygon") {
@@ -560,9 +718,14 @@ private:
             auto i = std::make_shared<SvgImageSceneNode>();
             i->X = NumberProperty(e, "x");
             i->Y = NumberProperty(e, "y");
-            i->Width = NumberProperty(e, "width");
-            i->Height = NumberProperty(e, "height");
+            const auto w = OptionalNumberProperty(e, "width"), h = OptionalNumberProperty(e, "height");
+            i->Width = w.value_or(0);
+            i->Height = h.value_or(0);
+            i->WidthAuto = !w;
+            i->HeightAuto = !h;
             i->Href = *href;
+            if (const auto refused = SvgImageSource::RefusalReason(*href))
+                d_.push_back({"image", "Image '" + *href + "' is not drawn: " + *refused});
             return i;
         }
         if (n == "text") {
@@ -582,10 +745,26 @@ private:
         return ReadReferenceValue(*value);
     }
 
+    SvgLengthBasis LengthBasis(const RawSvgElement& e) const {
+        return {FontSizeOf(e), std::sqrt((viewportWidth_ * viewportWidth_ + viewportHeight_ * viewportHeight_) / 2)};
+    }
+
+    // The font size of an element, against what its group passes down:
+    // the unit of its em and ex lengths.
+    float FontSizeOf(const RawSvgElement& e) const {
+        const auto v = PropertyValue(e, "font-size");
+        return v && SvgTrim(*v) != "inherit" ? ReadFontSize(*v, fontSizes_.back()) : fontSizes_.back();
+    }
+
     SvgLosses& d_;
     // The marker references each open group passes to its children.
     std::vector<std::array<std::optional<std::string>, 3>> markers_;
+    // The font size each open group passes to its children.
+    std::vector<float> fontSizes_{16};
     std::unordered_map<const RawSvgElement*, SvgTextInherited> textInheritance_;
+    // Raw elements by id, the first of each, gathered when a clip first
+    // needs one.
+    std::unordered_map<std::string, const RawSvgElement*> rawIds_;
     float viewportWidth_ = 100, viewportHeight_ = 100;
     std::shared_ptr<const SvgResourceMap> resources_;
     std::shared_ptr<const SvgClipMap> clips_;

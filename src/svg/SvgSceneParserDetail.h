@@ -27,8 +27,17 @@ struct SvgStyleOrigin {
     uint16_t Inherited = 0;
     uint8_t Context = 0;
 };
+// What an element's relative stroke lengths count from: em and ex from its
+// font size, percentages from its viewport's normalised diagonal.
+struct SvgLengthBasis {
+    float FontSize = 16;
+    float Diagonal = 100;
+};
+// A stroke width, dash or dash offset: a number, an absolute length, em,
+// ex or a percentage; nothing when it does not read.
+std::optional<float> ReadStrokeLength(std::string_view value, const SvgLengthBasis& basis);
 SvgSceneStyle ReadStyle(const RawSvgElement& e, const SvgSceneStyle& inherited, SvgLosses& diagnostics,
-                        SvgStyleOrigin* origin = nullptr);
+                        SvgStyleOrigin* origin = nullptr, const SvgLengthBasis& basis = {});
 SvgPaint ResolvePaint(std::string_view value, SvgLosses& diagnostics);
 // A number, or a percentage of one (opacities).
 std::optional<float> ReadOpacityNumber(const std::optional<std::string>& value);
@@ -56,6 +65,13 @@ bool ReadIsolation(const RawSvgElement& e);
 std::shared_ptr<const AttributeMap> ReadExtraAttributes(const RawSvgElement& e);
 bool IsModelledAttribute(std::string_view name);
 bool HasPresentation(const RawSvgElement& e);
+
+// A length in user units; em and ex count from the font size, a
+// percentage from it too. Nothing when the value does not read.
+std::optional<float> ReadTextLength(std::string_view v, float fontSize);
+
+// A font size: keywords, relative sizes, or a length against the parent's.
+float ReadFontSize(std::string_view v, float parent);
 
 // The text properties an element passes on to its content.
 struct SvgTextInherited {

@@ -13,6 +13,20 @@ namespace zamo::svg::SvgSceneParserDetail {
 std::optional<std::string> FindInlineStyleValue(const RawSvgElement& e, std::string_view name) {
     const std::string* style = e.Attribute("style");
     if (!style || SvgIsBlank(*style)) return std::nullopt;
+    // CSS comments may stand anywhere between the declarations' tokens.
+    std::string uncommented;
+    if (style->find("/*") != std::string::npos) {
+        for (size_t i = 0; i < style->size();) {
+            if (style->compare(i, 2, "/*") == 0) {
+                const size_t end = style->find("*/", i + 2);
+                i = end == std::string::npos ? style->size() : end + 2;
+                uncommented.push_back(' ');
+            } else {
+                uncommented.push_back((*style)[i++]);
+            }
+        }
+        style = &uncommented;
+    }
     std::optional<std::string> found;
     ForEachDeclaration(*style, [&](std::string_view n, std::string_view v) {
         if (SvgTrim(n) != name) return true;
@@ -20,7 +34,6 @@ std::optional<std::string> FindInlineStyleValue(const RawSvgElement& e, std::str
         return false;
     });
     return found;
-    return std::nullopt;
 }
 
 std::optional<std::string> PropertyValue(const RawSvgElement& e, std::string_view name) {
@@ -143,8 +156,19 @@ uint8_t ContextPaintOf(const std::string& value, uint8_t fromFill, uint8_t fromS
 
 }  // namespace
 
+std::optional<float> ReadStrokeLength(std::string_view value, const SvgLengthBasis& basis) {
+    const std::string_view t = SvgTrim(value);
+    if (t.size() > 1 && t.back() == '%') {
+        float v = 0;
+        if (!SvgNumbers::TryParse(t.substr(0, t.size() - 1), v)) return std::nullopt;
+        return v * basis.Diagonal / 100;
+    }
+    if (t.size() > 2 && (t.ends_with("em") || t.ends_with("ex"))) return ReadTextLength(t, basis.FontSize);
+    return ReadLength(std::string(t));
+}
+
 SvgSceneStyle ReadStyle(const RawSvgElement& e, const SvgSceneStyle& inherited, SvgLosses& diagnostics,
-                        SvgStyleOrigin* origin) {
+                        SvgStyleOrigin* origin, const SvgLengthBasis& basis) {
     namespace P = SvgStyleProperty;
     namespace C = SvgContextPaint;
     SvgSceneStyle s = inherited;
@@ -179,7 +203,11 @@ SvgSceneStyle ReadStyle(const RawSvgElement& e, const SvgSceneStyle& inherited, 
     own("stroke-dashoffset", P::DashOffset);
     own("fill-rule", P::FillRule);
     if (origin) *origin = {from, context};
-    if (auto v = OptionalNumberProperty(e, "stroke-width")) s.StrokeWidth = *v;
+    const auto strokeLength = [&](std::string_view name) -> std::optional<float> {
+        const auto v = PropertyValue(e, name);
+        return v ? ReadStrokeLength(*v, basis) : std::nullopt;
+    };
+    if (auto v = strokeLength("stroke-width")) s.StrokeWidth = *v;
     if (auto v = ReadOpacityNumber(PropertyValue(e, "fill-opacity"))) s.FillOpacity = *v;
     if (auto v = ReadOpacityNumber(PropertyValue(e, "stroke-opacity"))) s.StrokeOpacity = *v;
     if (auto v = PropertyValue(e, "stroke-linecap")) {
@@ -199,13 +227,27 @@ SvgSceneStyle ReadStyle(const RawSvgElement& e, const SvgSceneStyle& inherited, 
             s.LineJoin = SvgLineJoin::Bevel;
     }
     if (auto v = ReadNumber(PropertyValue(e, "stroke-miterlimit"))) s.MiterLimit = *v;
-    if (auto v = OptionalNumberProperty(e, "stroke-dashoffset")) s.DashOffset = *v;
+    if (auto v = strokeLength("stroke-dashoffset")) s.DashOffset = *v;
     // Drawing tools put dashes and the fill rule inside style= too, so both
     // are read as properties (the writer writes them as attributes).
     if (auto v = PropertyValue(e, "stroke-dasharray"); v && !SvgIsBlank(*v) && !IsNoneWord(*v)) {
         // A negative length or lengths that add up to nothing leave the
         // stroke solid.
-        auto dashes = SvgDocumentParser::ReadNumbers(*v);
+        // Dashes are lengths apart by commas or spaces; a list with one that
+        // does not read leaves the stroke solid too.
+        std::vector<float> dashes;
+        const std::string_view list = *v;
+        for (size_t i = 0; i < list.size();) {
+            if (list[i] == ',' || SvgWhiteSpaceLength(list, i)) {
+                i += list[i] == ',' ? 1 : SvgWhiteSpaceLength(list, i);
+                continue;
+            }
+            size_t end = i;
+            while (end < list.size() && list[end] != ',' && !SvgWhiteSpaceLength(list, end)) ++end;
+            const auto dash = ReadStrokeLength(list.substr(i, end - i), basis);
+            dashes.push_back(dash.value_or(-1));
+            i = end;
+        }
         float sum = 0;
         for (const float d : dashes) sum += d;
         if (std::any_of(dashes.begin(), dashes.end(), [](float d) { return !(d >= 0); }) || !(sum > 0)) dashes.clear();

@@ -96,6 +96,8 @@ SvgTextRun BuildTextPathRun(const RawSvgElement& e, const SvgSceneStyle& textSty
     return run;
 }
 
+}  // namespace
+
 // ---- Lengths of text properties ----
 
 // A length with its unit in user units; em and ex count from the font size.
@@ -131,6 +133,8 @@ float ReadFontSize(std::string_view v, float parent) {
     const auto size = ReadTextLength(t, parent);
     return size && *size >= 0 ? *size : parent;
 }
+
+namespace {
 
 // The numbers of a coordinate list (x, y, dx, dy, rotate), up to the first
 // that does not read.

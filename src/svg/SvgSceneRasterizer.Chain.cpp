@@ -563,6 +563,35 @@ struct Chain {
         }
     }
 
+    // feMerge: its inputs over one another, the first at the bottom; a
+    // node without an input takes the previous result.
+    void Merge(const SvgFilterPrimitive& p) {
+        const std::vector<uint8_t> previous = current;
+        std::fill(current.begin(), current.end(), uint8_t{0});
+        for (const auto& in : p.MergeInputs) {
+            if (!in || !LoadInput(in, spare)) {
+                spare = previous;
+            } else if (linear) {
+                MapColours(spare, LinearTable(true));
+            }
+            vector::CompositeKernel::ApplyCore(current, spare, static_cast<int32_t>(Count()), 0, 0, 1, 1, 0, true);
+        }
+    }
+
+    // The running primitive's place in the chain.
+    size_t index = 0;
+
+    // feImage: what the plan gathered for it, drawn over nothing.
+    void DrawImage() {
+        std::fill(current.begin(), current.end(), uint8_t{0});
+        if (index >= filter.Images->size() || (*filter.Images)[index]->empty()) return;
+        Detail::ScratchLayer drawn(static_cast<uint32_t>(width), static_cast<uint32_t>(height), "svg-filter-image");
+        const Detail::Canvas canvas(drawn.Get(), originX, originY);
+        for (const auto& node : *(*filter.Images)[index]) Detail::RasterizeNode(canvas, *node, 1);
+        Premultiply(drawn.Bytes());
+        std::copy(drawn.Bytes().begin(), drawn.Bytes().end(), current.begin());
+    }
+
     // feTile repeats its input's subregion over the whole region.
     void Tile() {
         const auto [x0, y0, x1, y1] = inputArea;
@@ -583,22 +612,9 @@ struct Chain {
     }
 
     Area CutToSubRegion(const SvgFilterRegion& sub) {
-        SvgMatrix toUser;
-        if (!SvgSceneRenderer::TryInvert(filter.UserToLayer, toUser)) return Whole();
-        SvgBoundsBuilder user;
-        for (const SvgPoint corner :
-             {SvgPoint{static_cast<float>(filter.X), static_cast<float>(filter.Y)},
-              SvgPoint{static_cast<float>(filter.X + filter.Width), static_cast<float>(filter.Y + filter.Height)}})
-            user.Include(toUser.Apply(corner));
-        const auto length = [](const SvgFilterLength& l, float size, float fallback) {
-            if (std::isnan(l.Value)) return fallback;
-            return l.Percent ? size * l.Value / 100 : l.Value;
-        };
-        const float x = length(sub.X, filter.ViewportWidth, user.MinX);
-        const float y = length(sub.Y, filter.ViewportHeight, user.MinY);
-        const float w = length(sub.Width, filter.ViewportWidth, user.MaxX - (std::isnan(sub.X.Value) ? user.MinX : x));
-        const float h =
-            length(sub.Height, filter.ViewportHeight, user.MaxY - (std::isnan(sub.Y.Value) ? user.MinY : y));
+        const auto user = SvgSceneRenderer::FilterSubRegion(filter, sub);
+        if (!user) return Whole();
+        const float x = user->MinX, y = user->MinY, w = user->MaxX - x, h = user->MaxY - y;
         SvgBoundsBuilder box;
         if (w > 0 && h > 0)
             for (const SvgPoint corner :
@@ -690,6 +706,8 @@ struct Chain {
             case Kind::ConvolveMatrix: Convolve(p); return true;
             case Kind::Tile: Tile(); return true;
             case Kind::DisplacementMap: Displace(p); return true;
+            case Kind::Image: DrawImage(); return true;
+            case Kind::Merge: Merge(p); return true;
             case Kind::DiffuseLighting:
             case Kind::SpecularLighting: Lighting(p); return true;
             case Kind::Morphology: {
@@ -726,7 +744,8 @@ namespace {
 bool WorksOnColour(SvgFilterPrimitiveKind kind) {
     using Kind = SvgFilterPrimitiveKind;
     return kind == Kind::GaussianBlur || kind == Kind::DropShadow || kind == Kind::Blend || kind == Kind::Composite ||
-           kind == Kind::ColorMatrix || kind == Kind::ComponentTransfer || kind == Kind::ConvolveMatrix;
+           kind == Kind::ColorMatrix || kind == Kind::ComponentTransfer || kind == Kind::ConvolveMatrix ||
+           kind == Kind::Merge;
 }
 
 }  // namespace
@@ -767,11 +786,15 @@ bool ApplyFilterChainAt(std::span<uint8_t> region, int32_t width, int32_t height
     // byte budget: a chain of many named results over a large region cannot
     // hold a region-sized copy for each.
     std::set<std::string, std::less<>> read;
-    for (const auto& p : *filter.Definition->Primitives)
+    for (const auto& p : *filter.Definition->Primitives) {
         for (const auto& in : {p.In, p.In2})
             if (in) read.emplace(SvgCapability::ResultName(*in));
+        for (const auto& in : p.MergeInputs)
+            if (in) read.emplace(SvgCapability::ResultName(*in));
+    }
     size_t kept = 0;
     for (const auto& primitive : *filter.Definition->Primitives) {
+        chain.index = static_cast<size_t>(&primitive - filter.Definition->Primitives->data());
         // The input: the source keywords and named results load afresh;
         // anything else reads what the previous primitive left.
         chain.NoteInputArea(primitive.In);

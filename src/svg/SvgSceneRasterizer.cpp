@@ -324,8 +324,6 @@ SvgBounds UserBounds(const vector::Outline& contours, const SvgMatrix& inverse) 
     return b.Result();
 }
 
-int32_t RasterizeNode(const Canvas& layer, const SvgSceneRenderNode& node, int depth);
-
 int32_t RasterizeGroup(const Canvas& layer, const SvgSceneGroupRenderNode& group, int depth) {
     if (group.ClipsAll) return 0;
     // The group's buffer covers what its content can reach on this canvas.
@@ -365,6 +363,8 @@ int32_t RasterizeGroup(const Canvas& layer, const SvgSceneGroupRenderNode& group
     return count;
 }
 
+}  // namespace
+
 int32_t RasterizeNode(const Canvas& layer, const SvgSceneRenderNode& node, int depth) {
     if (const auto* leaf = dynamic_cast<const SvgSceneLeafRenderNode*>(&node)) return RasterizeItem(layer, leaf->Item);
     if (const auto* group = dynamic_cast<const SvgSceneGroupRenderNode*>(&node))
@@ -372,7 +372,76 @@ int32_t RasterizeNode(const Canvas& layer, const SvgSceneRenderNode& node, int d
     throw InvalidOperationError("Unable to cast the render node to a leaf or group node.");
 }
 
+namespace {
+
+// Straight-alpha image pixels, bilinear in premultiplied form so that
+// transparent neighbours do not darken an edge; edges clamp.
+Rgba SampleImage(const SvgImagePaint& paint, float u, float v) {
+    const SvgRasterImage& image = *paint.Image;
+    const auto at = [&](int32_t x, int32_t y) {
+        x = std::clamp(x, 0, image.Width - 1);
+        y = std::clamp(y, 0, image.Height - 1);
+        return &image.Rgba[(static_cast<size_t>(y) * static_cast<size_t>(image.Width) + static_cast<size_t>(x)) * 4];
+    };
+    if (!paint.Smooth) {
+        const uint8_t* p = at(static_cast<int32_t>(std::floor(u)), static_cast<int32_t>(std::floor(v)));
+        return {p[0], p[1], p[2], p[3]};
+    }
+    const float fx = u - 0.5f, fy = v - 0.5f;
+    const float x0f = std::floor(fx), y0f = std::floor(fy);
+    const float tx = fx - x0f, ty = fy - y0f;
+    const auto x0 = static_cast<int32_t>(x0f), y0 = static_cast<int32_t>(y0f);
+    float sum[4] = {0, 0, 0, 0};
+    const float weights[4] = {(1 - tx) * (1 - ty), tx * (1 - ty), (1 - tx) * ty, tx * ty};
+    const uint8_t* corners[4] = {at(x0, y0), at(x0 + 1, y0), at(x0, y0 + 1), at(x0 + 1, y0 + 1)};
+    for (int k = 0; k < 4; ++k) {
+        const float a = static_cast<float>(corners[k][3]) * weights[k];
+        for (int c = 0; c < 3; ++c) sum[c] += static_cast<float>(corners[k][c]) * a;
+        sum[3] += a;
+    }
+    if (!(sum[3] > 0)) return {0, 0, 0, 0};
+    return {RoundToByte(sum[0] / sum[3]), RoundToByte(sum[1] / sum[3]), RoundToByte(sum[2] / sum[3]),
+            RoundToByte(sum[3])};
+}
+
+int32_t PaintImage(const Canvas& layer, const SvgSceneFillCommand& fill) {
+    const SvgImagePaint& paint = *fill.Image;
+    if (!paint.Image || paint.Image->Width <= 0 || paint.Image->Height <= 0) return 0;
+    const auto contours = ToTuples(fill.Contours);
+    const SvgMatrix& m = paint.LayerToImage;
+    // An image drawn smaller than it is averages n x n samples a pixel, n
+    // the image pixels one layer pixel spans, so that it does not alias.
+    const float span = std::max(std::hypot(m.A, m.B), std::hypot(m.C, m.D));
+    const int n = paint.Smooth && span > 1.5f ? std::min(8, static_cast<int>(std::ceil(span))) : 1;
+    return PaintThroughCoverage(
+               layer, contours, false, fill.Alpha,
+               [&](int32_t x, int32_t y) {
+                   if (n == 1) {
+                       const float cx = static_cast<float>(x) + 0.5f, cy = static_cast<float>(y) + 0.5f;
+                       return SampleImage(paint, m.A * cx + m.C * cy + m.E, m.B * cx + m.D * cy + m.F);
+                   }
+                   float sum[4] = {0, 0, 0, 0};
+                   for (int j = 0; j < n; ++j)
+                       for (int i = 0; i < n; ++i) {
+                           const float cx =
+                               static_cast<float>(x) + (static_cast<float>(i) + 0.5f) / static_cast<float>(n);
+                           const float cy =
+                               static_cast<float>(y) + (static_cast<float>(j) + 0.5f) / static_cast<float>(n);
+                           const Rgba s = SampleImage(paint, m.A * cx + m.C * cy + m.E, m.B * cx + m.D * cy + m.F);
+                           const float a = static_cast<float>(s[3]);
+                           for (int c = 0; c < 3; ++c) sum[c] += static_cast<float>(s[c]) * a;
+                           sum[3] += a;
+                       }
+                   if (!(sum[3] > 0)) return Rgba{0, 0, 0, 0};
+                   return Rgba{RoundToByte(sum[0] / sum[3]), RoundToByte(sum[1] / sum[3]), RoundToByte(sum[2] / sum[3]),
+                               RoundToByte(sum[3] / static_cast<float>(n * n))};
+               })
+               ? 1
+               : 0;
+}
+
 int32_t PaintFill(const Canvas& layer, const SvgSceneFillCommand& fill) {
+    if (fill.Image) return PaintImage(layer, fill);
     if (fill.Pattern && fill.Pattern->IsUsable()) return PaintPatternFill(layer, *fill.Pattern, fill);
     const bool evenOdd = fill.FillRule == SvgFillRule::EvenOdd;
     if (fill.Gradient && fill.Gradient->IsUsable()) {

@@ -112,6 +112,8 @@ int32_t PaintGradient(const Canvas& layer, const SvgGradientPaint& gradient, con
                       bool evenOdd, float alpha, const SvgMatrix& transform, const vector::Outline& boundsContours);
 
 int32_t RasterizeItem(const Canvas& layer, const SvgSceneDrawItem& item);
+// A render node and what it holds; depth counts the group buffers open.
+int32_t RasterizeNode(const Canvas& layer, const SvgSceneRenderNode& node, int depth);
 int32_t RasterizeFiltered(const Canvas& layer, const SvgSceneDrawItem& item, const SvgSceneFilterCommand& filter);
 // The filter chain over a region whose first pixel is the layer pixel
 // (originX, originY).

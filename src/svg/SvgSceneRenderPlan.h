@@ -10,6 +10,7 @@
 
 #include "svg/SvgFilters.h"
 #include "svg/SvgGradientPaint.h"
+#include "svg/SvgImageSource.h"
 #include "svg/SvgPatternPaint.h"
 #include "svg/SvgScene.h"
 
@@ -20,6 +21,10 @@ namespace zamo::svg {
 
 using SvgPointList = SharedList<SvgPoint>;
 using SvgPolygonList = SharedList<SvgPointList>;
+
+class SvgSceneRenderNode;
+using SvgRenderNodePtr = std::shared_ptr<const SvgSceneRenderNode>;
+using SvgRenderNodeList = SharedList<SvgRenderNodePtr>;
 
 namespace PlanEquality {
 inline bool Same(float a, float b) { return SameFloat(a, b); }
@@ -32,6 +37,19 @@ bool Same(const T& a, const T& b) {
 }
 }  // namespace PlanEquality
 
+// A raster image painted through a fill's coverage, sampled at the centre
+// of each layer pixel mapped into the image.
+struct SvgImagePaint {
+    std::shared_ptr<const SvgRasterImage> Image;
+    SvgMatrix LayerToImage = SvgMatrix::Identity();
+    // Bilinear sampling; false (image-rendering: pixelated and the like)
+    // takes the nearest pixel.
+    bool Smooth = true;
+    friend bool operator==(const SvgImagePaint& a, const SvgImagePaint& b) {
+        return a.Image == b.Image && a.LayerToImage == b.LayerToImage && a.Smooth == b.Smooth;
+    }
+};
+
 struct SvgSceneFillCommand {
     SvgPointList Contour = EmptyList<SvgPoint>();
     SvgPaint Paint;
@@ -41,10 +59,11 @@ struct SvgSceneFillCommand {
     SvgPolygonList Contours = EmptyList<SvgPointList>();
     std::optional<SvgPatternPaint> Pattern;
     SvgMatrix Transform = SvgMatrix::Identity();
+    std::optional<SvgImagePaint> Image;
     friend bool operator==(const SvgSceneFillCommand& a, const SvgSceneFillCommand& b) {
         return a.Contour == b.Contour && a.Paint == b.Paint && SameFloat(a.Alpha, b.Alpha) &&
                a.FillRule == b.FillRule && a.Gradient == b.Gradient && a.Contours == b.Contours &&
-               a.Pattern == b.Pattern && a.Transform == b.Transform;
+               a.Pattern == b.Pattern && a.Transform == b.Transform && a.Image == b.Image;
     }
 };
 
@@ -196,11 +215,14 @@ struct SvgSceneFilterCommand {
     SvgMatrix UserToLayer = SvgMatrix::Identity();
     // The document's view box size, which percentages of subregions are of.
     float ViewportWidth = 100, ViewportHeight = 100;
+    // What each feImage primitive draws, in layer pixels, by the
+    // primitive's place in the chain (empty for the other primitives).
+    SharedList<SvgRenderNodeList> Images = EmptyList<SvgRenderNodeList>();
     friend bool operator==(const SvgSceneFilterCommand& a, const SvgSceneFilterCommand& b) {
         return a.Definition == b.Definition && a.X == b.X && a.Y == b.Y && a.Width == b.Width && a.Height == b.Height &&
                SameFloat(a.ScaleX, b.ScaleX) && SameFloat(a.ScaleY, b.ScaleY) && a.Linear == b.Linear &&
                a.UserToLayer == b.UserToLayer && SameFloat(a.ViewportWidth, b.ViewportWidth) &&
-               SameFloat(a.ViewportHeight, b.ViewportHeight);
+               SameFloat(a.ViewportHeight, b.ViewportHeight) && a.Images == b.Images;
     }
 };
 
@@ -229,9 +251,6 @@ public:
 protected:
     virtual bool Equals(const SvgSceneRenderNode& other) const = 0;
 };
-
-using SvgRenderNodePtr = std::shared_ptr<const SvgSceneRenderNode>;
-using SvgRenderNodeList = SharedList<SvgRenderNodePtr>;
 
 class SvgSceneLeafRenderNode final : public SvgSceneRenderNode {
 public:

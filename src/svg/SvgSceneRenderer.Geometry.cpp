@@ -310,7 +310,8 @@ void PlanBuilder::EmitGeometry(const SvgSceneNode& node, const SvgSceneStyle& st
                                    Lookup(fillPaint, gradients),
                                    MakeList(std::move(contours)),
                                    Lookup(fillPaint, patterns),
-                                   w};
+                                   w,
+                                   std::nullopt};
     }
     const auto markerStart = ResolveMarker(node.MarkerStartId, markers, style);
     const auto markerMid = ResolveMarker(node.MarkerMidId, markers, style);
@@ -508,6 +509,12 @@ std::optional<SvgSceneFilterCommand> PlanBuilder::ResolveFilterCommand(const Svg
     std::shared_ptr<const SvgFilterDefinition> definition;
     bool functions = false;
     if (SvgFilterReference::TryParseId(*reference, id)) {
+        // A filter whose images lead back to it: the element inside it
+        // draws unfiltered.
+        if (std::find(filterChain_.begin(), filterChain_.end(), id) != filterChain_.end()) {
+            Report("filter-cycle:" + id, id + " (filter image reference cycle)");
+            return std::nullopt;
+        }
         const SvgPaintResource* resource = document.Resources->Find(id);
         if (!resource || resource->ElementKind != "filter") return std::nullopt;
         SvgLosses losses;
@@ -590,9 +597,35 @@ std::optional<SvgSceneFilterCommand> PlanBuilder::ResolveFilterCommand(const Svg
     cmd.UserToLayer = w;
     cmd.ViewportWidth = document.ViewBox.Width;
     cmd.ViewportHeight = document.ViewBox.Height;
+    const auto& primitives = *cmd.Definition->Primitives;
+    if (std::any_of(primitives.begin(), primitives.end(),
+                    [](const SvgFilterPrimitive& p) { return p.Kind == SvgFilterPrimitiveKind::Image; })) {
+        filterChain_.push_back(id);
+        cmd.Images = FilterImages(cmd, w);
+        filterChain_.pop_back();
+    }
     return cmd;
 }
 
 }  // namespace Detail
+
+std::optional<SvgBounds> FilterSubRegion(const SvgSceneFilterCommand& filter, const SvgFilterRegion& sub) {
+    SvgMatrix toUser;
+    if (!TryInvert(filter.UserToLayer, toUser)) return std::nullopt;
+    SvgBoundsBuilder user;
+    for (const SvgPoint corner :
+         {SvgPoint{static_cast<float>(filter.X), static_cast<float>(filter.Y)},
+          SvgPoint{static_cast<float>(filter.X + filter.Width), static_cast<float>(filter.Y + filter.Height)}})
+        user.Include(toUser.Apply(corner));
+    const auto length = [](const SvgFilterLength& l, float size, float fallback) {
+        if (std::isnan(l.Value)) return fallback;
+        return l.Percent ? size * l.Value / 100 : l.Value;
+    };
+    const float x = length(sub.X, filter.ViewportWidth, user.MinX);
+    const float y = length(sub.Y, filter.ViewportHeight, user.MinY);
+    const float w = length(sub.Width, filter.ViewportWidth, user.MaxX - (std::isnan(sub.X.Value) ? user.MinX : x));
+    const float h = length(sub.Height, filter.ViewportHeight, user.MaxY - (std::isnan(sub.Y.Value) ? user.MinY : y));
+    return SvgBounds{x, y, x + w, y + h};
+}
 
 }  // namespace zamo::svg::SvgSceneRenderer

@@ -66,10 +66,11 @@ std::string_view Trim(std::string_view s) {
 
 namespace Detail {
 
-PlanBuilder::PlanBuilder(const SvgSceneDocument& doc)
+PlanBuilder::PlanBuilder(const SvgSceneDocument& doc, SvgRenderContext context)
     : document(doc),
       patterns(SvgPatternResolver::ResolveAll(&doc)),
-      markers(SvgPatternResolver::ResolveAllMarkers(&doc)) {
+      markers(SvgPatternResolver::ResolveAllMarkers(&doc)),
+      context_(std::move(context)) {
     // In the body: the loop list is a member declared after the maps.
     gradients = SvgGradientResolver::ResolveAll(&doc, &gradientLoops_);
 }
@@ -241,6 +242,13 @@ SvgRenderNodeList PlanBuilder::WalkTree(const SvgSceneNode& node, float inherite
         return MakeList(std::move(children));
     }
 
+    if (const auto* image = dynamic_cast<const SvgImageSceneNode*>(&node)) {
+        const auto content = WalkImage(*image, world);
+        if (content->empty()) return content;
+        return MakeList(std::vector<SvgRenderNodePtr>{std::make_shared<const SvgSceneGroupRenderNode>(
+            content, own * inherited, node.BlendMode, clip.Clip, std::move(mask), clip.ClipsAll)});
+    }
+
     const bool wrapped = node.Isolated || clipped || mask.has_value() || node.BlendMode != SvgBlendMode::Normal;
     const float e = wrapped ? inherited : own * inherited;
     ItemList items;
@@ -393,8 +401,13 @@ SvgMatrix BuildPlacementTransform(const SvgSceneDocument* document, float x1, fl
 }
 
 SvgRenderPlanPtr BuildPlan(const SvgSceneDocument* document, const SvgMatrix& placement) {
+    return BuildPlan(document, placement, {});
+}
+
+SvgRenderPlanPtr BuildPlan(const SvgSceneDocument* document, const SvgMatrix& placement,
+                           const SvgRenderContext& context) {
     if (!document) throw ArgumentNullError("document");
-    PlanBuilder builder(*document);
+    PlanBuilder builder(*document, context);
     return builder.Build(placement);
 }
 

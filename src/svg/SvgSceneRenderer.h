@@ -1,5 +1,7 @@
 #pragma once
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,16 +28,34 @@ inline constexpr size_t ItemBudget = 200'000;
 // Clip paths clipped by clip paths are followed this many levels deep.
 inline constexpr size_t MaxClipNesting = 32;
 
+// What a plan build may look up beyond the scene: the folder that images
+// relative references are resolved in (none: only embedded images draw),
+// and the files of the SVG images being drawn, outermost first, so that an
+// image that leads back to one of them is cut.
+struct SvgRenderContext {
+    std::optional<std::filesystem::path> DocumentFolder;
+    std::vector<std::string> ImageChain;
+};
+// SVG documents drawn as images inside one another nest at most this deep.
+inline constexpr size_t MaxImageNesting = 8;
+
 // Maps the view box onto the rectangle (x1, y1)-(x2, y2) in layer pixels,
 // rotated by angle (radians) about its centre. Null documents fail.
 SvgMatrix BuildPlacementTransform(const SvgSceneDocument* document, float x1, float y1, float x2, float y2,
                                   float angle);
 SvgRenderPlanPtr BuildPlan(const SvgSceneDocument* document, const SvgMatrix& placement);
+SvgRenderPlanPtr BuildPlan(const SvgSceneDocument* document, const SvgMatrix& placement,
+                           const SvgRenderContext& context);
 bool IsTextPathRenderable(const SvgSceneDocument* document, const SvgSceneNode* node, const SvgTextRun& run);
 // A run's text, position and typography as drawn (the run's own values,
 // else the text node's), with the lines of its decorations; paints and the
 // path placement are left empty.
 SvgSceneTextRunCommand TextRunLayout(const SvgTextSceneNode& node, const SvgTextRun& run);
+
+// A primitive's subregion in user units (percentages of the view box), the
+// sides it leaves out the filter region's; nothing when the filter's matrix
+// does not invert. Its width or height may come out zero or negative.
+std::optional<SvgBounds> FilterSubRegion(const SvgSceneFilterCommand& filter, const SvgFilterRegion& sub);
 
 // The node's outlines under the matrix.
 std::vector<Polyline> Tessellate(const SvgSceneNode& node, const SvgMatrix& matrix);

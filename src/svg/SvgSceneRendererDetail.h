@@ -24,9 +24,15 @@ struct ClipResult {
 // layer pixels.
 void IncludeGeometry(const SvgSceneDrawItem& item, SvgBoundsBuilder& bounds);
 
+// An image's viewport; a side left out is the image's own.
+struct ImageBox {
+    float X = 0, Y = 0, Width = 0, Height = 0;
+    bool WidthAuto = false, HeightAuto = false;
+};
+
 class PlanBuilder {
 public:
-    explicit PlanBuilder(const SvgSceneDocument& document);
+    PlanBuilder(const SvgSceneDocument& document, SvgRenderContext context = {});
     PlanBuilder(const PlanBuilder&) = delete;
 
     SvgRenderPlanPtr Build(const SvgMatrix& placement);
@@ -65,6 +71,16 @@ public:
 private:
     SvgRenderNodeList WalkTree(const SvgSceneNode& node, float inherited, const SvgMatrix& parent);
     void EmitText(const SvgTextSceneNode& node, ItemList& items, float opacity, const SvgMatrix& world);
+    SvgRenderNodeList WalkImage(const SvgImageSceneNode& image, const SvgMatrix& world);
+    // An image fitted into its viewport and clipped to it: a raster as an
+    // image fill, an SVG document as its own plan's nodes. Failures are
+    // noted.
+    SvgRenderNodeList PlaceImage(const std::string& href, const ImageBox& box, std::string_view aspect, bool smooth,
+                                 const SvgMatrix& world);
+    // What the filter's feImage primitives draw: an element as a use
+    // would, moved to the subregion's corner, or an image fitted into the
+    // subregion.
+    SharedList<SvgRenderNodeList> FilterImages(const SvgSceneFilterCommand& filter, const SvgMatrix& world);
     std::optional<SvgSceneTextPathPlacement> BuildPathPlacement(const SvgTextSceneNode& node, const SvgTextRun& run,
                                                                 const SvgMatrix& world);
     // What a use draws: its target walked like any content, so the
@@ -91,10 +107,13 @@ private:
     std::unordered_map<std::string, const SvgSceneNode*> idNodes_;
     // The targets of the uses being expanded, outermost first.
     std::vector<std::string> instanceChain_;
+    // The filters whose feImage content is being walked, outermost first.
+    std::vector<std::string> filterChain_;
     // Inside a use: the style each enclosing node of the instance draws
     // with, and the use's own (the context of context-fill and
     // context-stroke), innermost last.
     std::vector<SvgSceneStyle> instanceStyles_, instanceContexts_;
+    SvgRenderContext context_;
     size_t emitted_ = 0;
     bool overBudget_ = false;
 };

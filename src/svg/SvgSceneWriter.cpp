@@ -322,7 +322,9 @@ private:
             case SvgElementKind::Image: {
                 const auto& i = static_cast<const SvgImageSceneNode&>(n);
                 out_ += "<image";
-                AttrNums(out_, {{"x", i.X}, {"y", i.Y}, {"width", i.Width}, {"height", i.Height}});
+                AttrNums(out_, {{"x", i.X}, {"y", i.Y}});
+                if (!i.WidthAuto) AttrNums(out_, {{"width", i.Width}});
+                if (!i.HeightAuto) AttrNums(out_, {{"height", i.Height}});
                 AttrText(out_, "href", i.Href);
                 break;
             }

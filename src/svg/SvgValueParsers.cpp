@@ -282,6 +282,13 @@ bool SplitFunction(std::string_view value, Notes* notes, std::vector<std::string
 ColorPtr ParseRgbFunction(std::string_view value, Notes* notes) {
     std::vector<std::string_view> pieces;
     if (!SplitFunction(value, notes, pieces)) return nullptr;
+    // The comma form takes numbers or percentages for all three colours,
+    // never a mix.
+    const auto percent = [&](size_t i) { return !pieces[i].empty() && pieces[i].back() == '%'; };
+    if (value.find(',') != std::string_view::npos && (percent(0) != percent(1) || percent(1) != percent(2))) {
+        Note(notes, "Colour function '" + std::string(value) + "' mixes numbers and percentages");
+        return nullptr;
+    }
     const uint8_t r = ParseComponent(pieces[0], notes, 255);
     const uint8_t g = ParseComponent(pieces[1], notes, 255);
     const uint8_t b = ParseComponent(pieces[2], notes, 255);

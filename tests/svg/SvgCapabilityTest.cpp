@@ -61,7 +61,9 @@ TEST(SvgCapabilityTest, NotesForFiltersTheRendererAppliesAreWithdrawn) {
         // A region in user units is carried to the layer and applied.
         {"<filter id='f' filterUnits='userSpaceOnUse'><feGaussianBlur stdDeviation='2'/></filter>", true},
         {"<filter id='g'><feGaussianBlur stdDeviation='2'/></filter>", false},
-        {"<filter id='f'><feImage/></filter>", false},
+        {"<filter id='f'><feImage href='#r'/></filter>", true},
+        // A light source is no primitive of its own.
+        {"<filter id='f'><feSpotLight/></filter>", false},
     };
     for (const Case& c : cases) {
         const auto parsed = withFilter(c.defs);
@@ -75,6 +77,25 @@ TEST(SvgCapabilityTest, NotesForFiltersTheRendererAppliesAreWithdrawn) {
             left += d.ElementName == "filter" && d.Reason.find("is not applied") != std::string::npos;
         EXPECT_EQ(left, c.withdrawn ? 0 : 1) << c.defs;
         EXPECT_EQ(report.IsFullySupported, report.Losses->empty());
+    }
+    // Bounding-box primitive units are drawn too; "none" and filter
+    // functions are no references, and nothing is lost with them.
+    struct Value {
+        std::string filter, defs;
+        bool noted;
+    } values[] = {
+        {"url(#f)", "<filter id='f' primitiveUnits='objectBoundingBox'><feGaussianBlur stdDeviation='0.1'/></filter>",
+         false},
+        {"none", "", false},
+        {"blur(2) grayscale(50%)", "", false},
+        {"url(#missing)", "", true},
+    };
+    for (const Value& v : values) {
+        const auto parsed =
+            SvgSceneParser::Parse("<svg xmlns='http://www.w3.org/2000/svg'><defs>" + v.defs +
+                                  "</defs><rect width='5' height='5' filter='" + v.filter + "'/></svg>");
+        const auto report = SvgCapability::Describe(parsed.Scene, parsed.Diagnostics);
+        EXPECT_EQ(!report.Losses->empty(), v.noted) << v.filter;
     }
     // Other elements are never withdrawn by the filter rule.
     const auto parsed = withFilter("<filter id='f'><feGaussianBlur stdDeviation='2'/></filter>");

@@ -73,12 +73,30 @@ TEST(SvgGradientPaintTest, RadialParameterRunsFromTheFocalPointToTheCircle) {
     EXPECT_EQ(g.Sample(10, 50, Unit), (Rgba{255, 255, 255, 255}));
 }
 
+TEST(SvgGradientPaintTest, RadialGradientsStartAtTheFocalCircleAndKeepTheFocalPointInside) {
+    auto g = TwoStops({0, 0, 0, 255}, {255, 255, 255, 255});
+    g.IsRadial = true;
+    g.Units = SvgGradientUnits::UserSpaceOnUse;
+    g.Cx = g.Cy = g.Fx = g.Fy = 0;
+    g.R = 100;
+    g.Fr = 20;
+    EXPECT_EQ(g.Sample(10, 0, Unit), (Rgba{0, 0, 0, 255}));  // inside the focal circle
+    EXPECT_EQ(g.Sample(0, 60, Unit), (Rgba{128, 128, 128, 255}));
+    g.Fr = 0;
+    // A focal point beyond the circle is moved onto it: from there to the
+    // far side, the centre lies half way.
+    g.Fx = 300;
+    const Rgba centre = g.Sample(0, 0, Unit);
+    EXPECT_NEAR(centre[0], 128, 2);
+    EXPECT_EQ(g.Sample(-99, 0, Unit)[0], 254);
+}
+
 TEST(SvgGradientResolverTest, InheritanceStopsAndLoops) {
     const auto scene = Scene(
         "<defs>"
         "<linearGradient id='base' x1='0.2' spreadMethod='reflect'>"
         "<stop offset='150%' stop-color='#FF0000' style='stop-color:#00FF00'/>"
-        "<stop offset='-0.2' stop-color='#0000FF' stop-opacity='0.5'/>"
+        "<stop offset='-0.2' stop-color='#0000FF' stop-opacity='50%'/>"
         "<stop offset='5px' style='stop-color:#FFFFFF;stop-opacity:0.5'/></linearGradient>"
         "<radialGradient id='child' href='#base' cx='0.3' cy='0.3'/>"
         "<linearGradient id='self' href='#self'><stop offset='0' stop-color='red'/></linearGradient>"
@@ -92,12 +110,13 @@ TEST(SvgGradientResolverTest, InheritanceStopsAndLoops) {
     ASSERT_TRUE(all.count("base"));
     const auto& base = all.at("base");
     ASSERT_EQ(base.Stops->size(), 3u);
-    // Sorted stably: both clamped to 0 keep their order, 150% is last.
-    EXPECT_FLOAT_EQ((*base.Stops)[0].Offset, 0);
-    EXPECT_EQ(*(*base.Stops)[0].Color, (Rgba{0, 0, 255, 128}));
-    EXPECT_EQ(*(*base.Stops)[1].Color, (Rgba{255, 255, 255, 128}));
-    EXPECT_FLOAT_EQ((*base.Stops)[2].Offset, 1);
-    EXPECT_EQ(*(*base.Stops)[2].Color, (Rgba{255, 0, 0, 255}));
+    // In document order, each stop at least where the one before it is:
+    // 150% is clamped to 1, and the two after it (-0.2 and unreadable) stand
+    // at 1 too.
+    for (size_t i = 0; i < 3; ++i) EXPECT_FLOAT_EQ((*base.Stops)[i].Offset, 1);
+    EXPECT_EQ(*(*base.Stops)[0].Color, (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(*(*base.Stops)[1].Color, (Rgba{0, 0, 255, 128}));
+    EXPECT_EQ(*(*base.Stops)[2].Color, (Rgba{255, 255, 255, 128}));
     EXPECT_EQ(base.Spread, SvgGradientSpread::Reflect);
 
     const auto& child = all.at("child");
@@ -147,6 +166,25 @@ TEST(SvgPatternResolverTest, PatternsNeedSizeAndContentAndFitTheirViewBox) {
     EXPECT_FALSE(all.count("noHeight"));
     EXPECT_EQ(all.at("oddUnits").Units, SvgGradientUnits::ObjectBoundingBox);
     EXPECT_TRUE(all.at("oddUnits").ViewBoxTransform.IsIdentity());
+}
+
+TEST(SvgPatternResolverTest, PatternsTakeWhatTheyLeaveOutFromTheirReferencesAndFitAsTheirAspectSays) {
+    const auto scene = Scene(
+        "<pattern id='base' width='20' height='10' viewBox='0 0 10 10' preserveAspectRatio='none' "
+        "patternUnits='userSpaceOnUse'><rect width='5' height='5'/></pattern>"
+        "<pattern id='child' href='#base' xlink:href='#other' height='5'/>"
+        "<pattern id='other' width='1' height='1'/>"
+        "<pattern id='loop' href='#loop2' width='1'/><pattern id='loop2' href='#loop' height='1'/>");
+    const auto all = SvgPatternResolver::ResolveAll(scene.get());
+    ASSERT_TRUE(all.count("child"));
+    const auto& child = all.at("child");
+    EXPECT_EQ(child.Width, 20);
+    EXPECT_EQ(child.Height, 5);
+    EXPECT_EQ(child.Units, SvgGradientUnits::UserSpaceOnUse);
+    EXPECT_EQ(child.Content->size(), 1u);
+    EXPECT_EQ(child.ViewBoxTransform, (SvgMatrix{2, 0, 0, 0.5f, 0, 0}));
+    EXPECT_EQ(all.at("base").ViewBoxTransform, (SvgMatrix{2, 0, 0, 1, 0, 0}));
+    EXPECT_FALSE(all.count("loop"));  // a size but no content anywhere in the chain
 }
 
 TEST(SvgPatternResolverTest, MarkerOrientationSizeAndUnits) {

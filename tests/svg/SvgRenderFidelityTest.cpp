@@ -7,6 +7,7 @@
 #include <string>
 
 #include "SvgSuiteRender.h"
+#include "svg/SvgFilters.h"
 #include "svg/SvgSceneSupport.h"
 #include "svg/SvgTurbulence.h"
 
@@ -66,6 +67,129 @@ TEST(SvgRenderFidelityTest, FillValuesInheritFallBackOrAreIgnored) {
     // Without a parent an inherited or invalid fill is the initial black.
     for (const char* fill : {"inherit", "qwe13212"})
         EXPECT_EQ(At(Draw("<rect width='20' height='20' fill='" + std::string(fill) + "'/>"), 10, 10), Black) << fill;
+}
+
+TEST(SvgRenderFidelityTest, ShapeLengthsMayBePercentagesOfTheViewport) {
+    // The 20 x 20 view box: x and widths are of 20, y and heights of 20, a
+    // radius of the normalised diagonal (20 here too); (2, 2) and (10, 10)
+    // are tested.
+    const struct {
+        const char* shape;
+        Pixel corner, middle;
+    } cases[] = {
+        {"<rect x='25%' y='25%' width='50%' height='50%'/>", Clear, Black},
+        {"<rect width='100%' height='50%'/>", Black, Clear},
+        {"<circle cx='50%' cy='50%' r='10%'/>", Clear, Black},
+        // A missing or negative radius takes the other one.
+        {"<ellipse cx='50%' cy='50%' rx='20%'/>", Clear, Black},
+        {"<ellipse cx='10' cy='10' rx='5' ry='-1'/>", Clear, Black},
+        {"<line x1='0%' y1='0%' x2='100%' y2='100%' stroke='black' stroke-width='4'/>", Black, Black},
+    };
+    for (const auto& c : cases) {
+        const auto image = Draw(c.shape);
+        EXPECT_EQ(At(image, 2, 2), c.corner) << c.shape;
+        EXPECT_EQ(At(image, 10, 10), c.middle) << c.shape;
+    }
+}
+
+TEST(SvgRenderFidelityTest, StructureReadsAsBrowsersReadIt) {
+    const struct {
+        const char* body;
+        Pixel middle;  // at (10, 10)
+    } cases[] = {
+        // Elements are known in the SVG namespace, under any prefix.
+        {"<s:rect xmlns:s='http://www.w3.org/2000/svg' width='20' height='20' fill='green'/>", Green},
+        {"<g xmlns='http://example.org/other'><rect width='20' height='20' fill='green'/></g>", Clear},
+        {"<x:rect xmlns:x='http://example.org/other' width='20' height='20' fill='green'/>", Clear},
+        // Comments in a style attribute.
+        {"<rect width='20' height='20' style='/* a */fill:/* b */green/* c */'/>", Green},
+        // Percentages inside a nested viewport are of that viewport.
+        {"<svg x='25%' y='25%' width='50%' height='50%'><rect width='100%' height='100%' fill='green'/></svg>", Green},
+        {"<svg width='50%' height='50%'><rect width='100%' height='100%' fill='green'/></svg>", Clear},
+        // A use inside a clip path clips with its shape, where the use puts it.
+        {"<defs><rect id='r' width='5' height='5'/><clipPath id='c'><use href='#r' x='8' y='8'/></clipPath></defs>"
+         "<rect width='20' height='20' fill='green' clip-path='url(#c)'/>",
+         Green},
+        {"<defs><rect id='r' width='5' height='5'/><clipPath id='c'><use href='#r'/></clipPath></defs>"
+         "<rect width='20' height='20' fill='green' clip-path='url(#c)'/>",
+         Clear},
+    };
+    for (const auto& c : cases) EXPECT_EQ(At(Draw(c.body), 10, 10), c.middle) << c.body;
+    // What the root element itself does applies to the whole document.
+    const std::string square =
+        "<clipPath id='c'><rect width='5' height='5'/></clipPath>"
+        "<rect width='20' height='20' fill='green'/>";
+    const auto clipped = Draw(square, " clip-path='url(#c)'");
+    EXPECT_EQ(At(clipped, 2, 2), Green);
+    EXPECT_EQ(At(clipped, 10, 10), Clear);
+    EXPECT_EQ(At(Draw(square, " opacity='0.5'"), 10, 10)[3], 128);
+    EXPECT_EQ(At(Draw(square, " display='none'"), 10, 10), Clear);
+    // A root in a mistaken namespace is still read as SVG.
+    EXPECT_EQ(At(RenderSvg("<svg xmlns='http://www.w3.org/2000/svg/' viewBox='0 0 20 20'><rect width='20' "
+                           "height='20' fill='green'/></svg>",
+                           20, 20),
+                 10, 10),
+              Green);
+    for (const char* size : {"width='0' height='20'", "width='20' height='-1'"})
+        EXPECT_EQ(At(RenderSvg("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 20 20' " + std::string(size) +
+                                   "><rect width='20' height='20'/></svg>",
+                               20, 20),
+                     10, 10),
+                  Clear)
+            << size;
+}
+
+TEST(SvgRenderFidelityTest, StopColoursTakeTheColourWhereTheStopStandsOrTheirGradients) {
+    const char* cases[] = {
+        "<g color='lime'><linearGradient id='g'><stop stop-color='currentColor'/></linearGradient></g>",
+        "<linearGradient id='g' color='lime'><stop stop-color='currentColor'/></linearGradient>",
+        "<linearGradient id='g' stop-color='lime'><stop stop-color='inherit'/></linearGradient>",
+    };
+    for (const char* defs : cases)
+        EXPECT_EQ(At(Draw(std::string(defs) + "<rect width='20' height='20' fill='url(#g)'/>"), 10, 10),
+                  (Pixel{0, 255, 0, 255}))
+            << defs;
+}
+
+TEST(SvgRenderFidelityTest, FeMergeLaysItsInputsOverOneAnother) {
+    // The flood covers the left half only; the source graphic lies below it.
+    const auto image = Draw(
+        "<filter id='f' x='0' y='0' width='1' height='1' color-interpolation-filters='sRGB'>"
+        "<feFlood flood-color='lime' width='10' result='flood'/>"
+        "<feMerge><feMergeNode in='SourceGraphic'/><feMergeNode in='flood'/></feMerge></filter>"
+        "<rect width='20' height='20' fill='blue' filter='url(#f)'/>");
+    EXPECT_EQ(At(image, 5, 10), (Pixel{0, 255, 0, 255}));
+    EXPECT_EQ(At(image, 15, 10), Blue);
+    svg::SvgLosses losses;
+    const auto parsed = svg::SvgSceneParser::Parse(
+        "<svg xmlns='http://www.w3.org/2000/svg'><filter id='f'><feMerge><feMergeNode in='x'/><feMergeNode/>"
+        "</feMerge></filter></svg>");
+    const auto definition = svg::SvgFilterParser::Parse(*parsed.Scene->Resources->Find("f"), losses);
+    EXPECT_EQ(svg::SvgFilterWriter::WritePrimitives(definition),
+              std::vector<std::string>{"<feMerge><feMergeNode in=\"x\"/><feMergeNode/></feMerge>"});
+    EXPECT_EQ(losses,
+              (svg::SvgLosses{{"filter input", "Input 'x' of feMerge matches no earlier result in the chain"}}));
+}
+
+TEST(SvgRenderFidelityTest, ShapeLengthsInEmAndExCountFromTheFontSize) {
+    // The font size comes down from the groups, changed by the shape's own;
+    // an ex is half an em. Corner (2, 2) and middle (10, 10) are tested.
+    const struct {
+        const char* shape;
+        Pixel corner, middle;
+    } cases[] = {
+        {"<g font-size='4'><rect x='1em' y='1em' width='3em' height='3em'/></g>", Clear, Black},
+        {"<g font-size='8'><rect x='1ex' y='1ex' width='3ex' height='3ex'/></g>", Clear, Black},
+        {"<g font-size='40'><g font-size='10%'><rect width='5em' height='1em'/></g></g>", Black, Clear},
+        {"<g font-size='2'><rect font-size='20' width='1em' height='1em'/></g>", Black, Black},
+        // Without a font size anywhere an em is 16.
+        {"<circle cx='10' cy='10' r='0.25em'/>", Clear, Black},
+    };
+    for (const auto& c : cases) {
+        const auto image = Draw(c.shape);
+        EXPECT_EQ(At(image, 2, 2), c.corner) << c.shape;
+        EXPECT_EQ(At(image, 10, 10), c.middle) << c.shape;
+    }
 }
 
 TEST(SvgRenderFidelityTest, OpacitiesMayBePercentages) {

@@ -165,6 +165,26 @@ SvgFilterDefinition Filter(std::vector<std::pair<std::string, std::string>> attr
     return SvgFilterParser::Parse(r, losses);
 }
 
+TEST(SvgFilterTest, FloodPropertiesInheritFromTheFilterElementAndOpacitiesMayBePercentages) {
+    SvgLosses losses;
+    const auto d = Filter({{"flood-color", "green"}, {"flood-opacity", "25%"}, {"lighting-color", "blue"}},
+                          {"<feFlood flood-color='inherit' flood-opacity='inherit'/>", "<feFlood flood-opacity='50%'/>",
+                           "<feFlood flood-opacity='150%'/>",
+                           "<feDiffuseLighting lighting-color='inherit'><feDistantLight/></feDiffuseLighting>"},
+                          losses);
+    EXPECT_TRUE(losses.empty());
+    ASSERT_EQ(d.Primitives->size(), 4u);
+    EXPECT_EQ((*d.Primitives)[0].FloodColor, "green");
+    EXPECT_EQ((*d.Primitives)[0].FloodOpacity, 0.25f);
+    EXPECT_EQ((*d.Primitives)[1].FloodColor, std::nullopt);  // the property is not inherited otherwise
+    EXPECT_EQ((*d.Primitives)[1].FloodOpacity, 0.5f);
+    EXPECT_EQ((*d.Primitives)[2].FloodOpacity, 1.0f);
+    EXPECT_EQ((*d.Primitives)[3].LightingColor, "blue");
+    // With nothing to inherit, the initial black.
+    const auto bare = Filter({}, {"<feFlood flood-color='inherit'/>"}, losses);
+    EXPECT_EQ(SvgCapability::ReadFloodColor((*bare.Primitives)[0].FloodColor), (Rgba{0, 0, 0, 255}));
+}
+
 TEST(SvgFilterTest, ParsesTheModelAndReportsTheRest) {
     SvgLosses losses;
     const auto plain = Filter({}, {}, losses);
@@ -173,7 +193,7 @@ TEST(SvgFilterTest, ParsesTheModelAndReportsTheRest) {
     EXPECT_TRUE(losses.empty());
 
     const auto d = Filter({{"x", "5px"}, {"width", "150%"}, {"style", "a"}},
-                          {"<feGaussianBlur stdDeviation='3' result='blur' dx='1'/>", "<feImage/>",
+                          {"<feGaussianBlur stdDeviation='3' result='blur' dx='1'/>", "<feSpotLight/>",
                            "<feOffset in='#blur' style='x'/>", "<feBlend in='missing' in2='SourceAlpha'/>",
                            "<feFlood flood-color='red' width='50%'/>", "<feColorMatrix type='saturate' values='0.5'/>"},
                           losses);
@@ -189,7 +209,7 @@ TEST(SvgFilterTest, ParsesTheModelAndReportsTheRest) {
     const SvgLosses expected{
         {"filter attribute", "Filter attribute 'style' is outside the supported filter model"},
         {"filter attribute", "Attribute 'dx' on feGaussianBlur is outside the supported filter model"},
-        {"filter primitive", "Primitive 'feImage' is outside the supported filter chain"},
+        {"filter primitive", "Primitive 'feSpotLight' is outside the supported filter chain"},
         {"filter attribute", "Attribute 'style' on feOffset is outside the supported filter model"},
         {"filter input", "Input 'missing' of feBlend matches no earlier result in the chain"},
     };

@@ -134,7 +134,26 @@ TEST(SvgSceneParserTest, CssRulesMergeIntoInlineStyles) {
         {"#r{fill:blue} .a{fill:red}", "<rect id='r' class='a' width='1' height='1'/>", Rgba{0, 0, 255, 255}},
         {".a{fill:red} #r{fill:blue}", "<rect id='r' class='a' width='1' height='1'/>", Rgba{0, 0, 255, 255}},
         {".a{fill:red}.a{fill:blue}", "<rect class='a' width='1' height='1'/>", Rgba{0, 0, 255, 255}},
-        {"rect{fill:red !important}", "<rect style='fill:green' width='1' height='1'/>", Rgba{0, 128, 0, 255}},
+        // An important declaration wins over the style attribute and over
+        // rules of any specificity.
+        {"rect{fill:red !important}", "<rect style='fill:green' width='1' height='1'/>", Rgba{255, 0, 0, 255}},
+        {"rect{fill:red !important} #r{fill:blue}", "<rect id='r' width='1' height='1'/>", Rgba{255, 0, 0, 255}},
+        {"rect{fill:red !important} rect{fill:blue !important}", "<rect width='1' height='1'/>", Rgba{0, 0, 255, 255}},
+        {"rect{stroke:red !important}", "<rect style='fill:green;stroke:blue' width='1' height='1'/>",
+         Rgba{0, 128, 0, 255}},
+        // Attribute selectors, each with its operator; they count as classes.
+        {"[x]{fill:red}", "<rect x='0' width='1' height='1'/>", Rgba{255, 0, 0, 255}},
+        {"[y]{fill:red}", "<rect x='0' width='1' height='1'/>", Rgba{0, 0, 0, 255}},
+        {"rect[id=\"a b\"]{fill:red}", "<rect id='a b' width='1' height='1'/>", Rgba{255, 0, 0, 255}},
+        {"[class~=b]{fill:red}", "<rect class='a b c' width='1' height='1'/>", Rgba{255, 0, 0, 255}},
+        {"[lang|=en]{fill:red}", "<rect lang='en-GB' width='1' height='1'/>", Rgba{255, 0, 0, 255}},
+        {"[lang|=en]{fill:red}", "<rect lang='english' width='1' height='1'/>", Rgba{0, 0, 0, 255}},
+        {"[id^=ab]{fill:red}", "<rect id='abc' width='1' height='1'/>", Rgba{255, 0, 0, 255}},
+        {"[id$=bc]{fill:red}", "<rect id='abc' width='1' height='1'/>", Rgba{255, 0, 0, 255}},
+        {"[id*=b]{fill:red}", "<rect id='abc' width='1' height='1'/>", Rgba{255, 0, 0, 255}},
+        {"[id*='']{fill:red}", "<rect id='abc' width='1' height='1'/>", Rgba{0, 0, 0, 255}},
+        {"[x] {fill:red} rect{fill:blue}", "<rect x='0' width='1' height='1'/>", Rgba{255, 0, 0, 255}},
+        {"g [x]{fill:red}", "<g><rect x='0' width='1' height='1'/></g>", Rgba{255, 0, 0, 255}},
         {"RECT{fill:red}", "<svg:rect width='1' height='1'/><rect width='1' height='1'/>", Rgba{255, 0, 0, 255}},
         {".b.a{fill:red}", "<rect class=' a  b ' width='1' height='1'/>", Rgba{255, 0, 0, 255}},
         {"g > rect{fill:red}", "<g><a><rect width='1' height='1'/></a></g>", Rgba{0, 0, 0, 255}},
@@ -152,6 +171,30 @@ TEST(SvgSceneParserTest, CssRulesMergeIntoInlineStyles) {
     const auto semicolon = P("<style>.a{fill:red}</style><rect class='a' style='stroke:blue;' width='1' height='1'/>");
     EXPECT_EQ((*Child(semicolon).ExtraAttributes->Find("class")), "a");
     EXPECT_EQ(*Child(semicolon).Style.Stroke.Color, (Rgba{0, 0, 255, 255}));
+}
+
+TEST(SvgSceneParserTest, StrokeLengthsTakeUnitsEmsAndPercentages) {
+    // The 100 x 700 view box has a normalised diagonal of 500; the group's
+    // font size is 10.
+    const struct {
+        const char* attributes;
+        float width, offset;
+        std::vector<float> dashes;
+    } cases[] = {
+        {"stroke-width='2%' stroke-dashoffset='1em' stroke-dasharray='1em, 2ex 10%'", 10, 10, {10, 10, 50}},
+        {"stroke-width='1in' stroke-dashoffset='3pt' stroke-dasharray='2.54cm 6pc'", 96, 4, {96, 96}},
+        {"style='stroke-width:0.5em;stroke-dasharray:2 1'", 5, 0, {2, 1}},
+        // A dash that does not read, as a negative one, leaves the stroke solid.
+        {"stroke-width='3' stroke-dasharray='1 2q'", 3, 0, {}},
+    };
+    for (const auto& c : cases) {
+        const auto r = P(std::string("<g font-size='10'><rect width='1' height='1' ") + c.attributes + "/></g>",
+                         " viewBox='0 0 100 700'");
+        const auto& rect = *(*Child(r).Children)[0];
+        EXPECT_FLOAT_EQ(rect.Style.StrokeWidth, c.width) << c.attributes;
+        EXPECT_FLOAT_EQ(rect.Style.DashOffset, c.offset) << c.attributes;
+        EXPECT_EQ(*rect.Style.DashArray, c.dashes) << c.attributes;
+    }
 }
 
 TEST(SvgSceneParserTest, StylesAndAttributes) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Files.h"
 #include "document/Layer.h"
 #include "svg/SvgSceneParser.h"
 #include "svg/SvgSceneRasterizer.h"
@@ -68,19 +69,22 @@ inline void LoadSuiteFonts(const std::filesystem::path& fonts) {
     };
     auto& renderer = svg::SvgTextLayout::SharedRenderer();
     for (const auto& [file, names] : table) {
-        std::ifstream in(fonts / file, std::ios::binary);
-        if (!in) continue;
-        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // Read whole: a process drawing one file pays for these reads.
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(fonts / file, error)) continue;
+        const std::vector<uint8_t> bytes = ReadFileBytes(fonts / file, uint64_t{64} << 20);
         for (const char* name : names) renderer.LoadFont(name, bytes);
     }
 }
 
-inline RgbaImage RenderSvg(const std::string& markup, uint32_t width, uint32_t height) {
+// Relative image references resolve in the folder given.
+inline RgbaImage RenderSvg(const std::string& markup, uint32_t width, uint32_t height,
+                           const std::optional<std::filesystem::path>& folder = std::nullopt) {
     const auto parsed = svg::SvgSceneParser::Parse(markup, svg::SvgMarkupOrigin::Foreign);
     const auto& scene = *parsed.Scene;
     const auto placement = svg::SvgSceneRenderer::BuildPlacementTransform(&scene, 0, 0, static_cast<float>(width),
                                                                           static_cast<float>(height), 0);
-    const auto plan = svg::SvgSceneRenderer::BuildPlan(&scene, placement);
+    const auto plan = svg::SvgSceneRenderer::BuildPlan(&scene, placement, {folder, {}});
     auto layer = Layer::NewVector("svg", width, height);
     svg::SvgSceneRasterizer::Rasterize(*layer, *plan);
     return {width, height, std::move(layer->Pixels)};

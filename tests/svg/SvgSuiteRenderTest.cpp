@@ -14,6 +14,8 @@
 #include "SvgFixtures.h"
 #include "SvgSuiteRender.h"
 #include "core/Parallel.h"
+#include "engine/SvgImageLoader.h"
+#include "svg/SvgCapability.h"
 
 namespace zamo::test {
 namespace {
@@ -22,8 +24,8 @@ namespace fs = std::filesystem;
 
 // The share of passing files reached per area; raise as rendering improves.
 const std::map<std::string, double> Floors = {
-    {"shapes", 0.918},  {"painting", 0.866},  {"paint-servers", 0.778}, {"masking", 0.772},
-    {"filters", 0.775}, {"structure", 0.663}, {"text", 0.831},
+    {"shapes", 0.979},  {"painting", 0.901},  {"paint-servers", 0.884}, {"masking", 0.810},
+    {"filters", 0.854}, {"structure", 0.834}, {"text", 0.831},
 };
 
 TEST(SvgSuiteRenderTest, SharesOfFilesWithinToleranceStayAboveTheirFloors) {
@@ -32,8 +34,12 @@ TEST(SvgSuiteRenderTest, SharesOfFilesWithinToleranceStayAboveTheirFloors) {
     const auto files = SvgFixtures();
     ASSERT_FALSE(files.empty());
     LoadSuiteFonts(*dir / "fonts");
+    SvgImageLoader::Install();
     std::vector<int> passed(files.size(), 0), bySecond(files.size(), 0);
     std::vector<std::string> notes(files.size());
+    // The capability notes of each file: a note should stand exactly where
+    // something is not drawn as written.
+    std::vector<std::string> capability(files.size());
     // rsvg-convert is a second reference for the files where it and the
     // suite's reference disagree; the floors hold for the suite's alone.
     const bool rsvg = std::system("command -v rsvg-convert >/dev/null 2>&1") == 0;
@@ -50,7 +56,13 @@ TEST(SvgSuiteRenderTest, SharesOfFilesWithinToleranceStayAboveTheirFloors) {
                 continue;
             }
             try {
-                const auto ours = RenderSvg(ReadText(file), reference->Width, reference->Height);
+                const std::string markup = ReadText(file);
+                const auto ours = RenderSvg(markup, reference->Width, reference->Height, fs::path(file).parent_path());
+                const auto parsed = svg::SvgSceneParser::Parse(markup, svg::SvgMarkupOrigin::Foreign);
+                const auto report = svg::SvgCapability::Describe(parsed.Scene, parsed.Diagnostics);
+                for (const auto& loss : *report.Losses)
+                    capability[static_cast<size_t>(i)] += (capability[static_cast<size_t>(i)].empty() ? "" : "; ") +
+                                                          loss.ElementName + ": " + loss.Reason;
                 const auto diff = Compare(ours, *reference);
                 passed[static_cast<size_t>(i)] = diff.Within(0.005, 4) ? 1 : 0;
                 if (!passed[static_cast<size_t>(i)] && outDir) {
@@ -91,6 +103,14 @@ TEST(SvgSuiteRenderTest, SharesOfFilesWithinToleranceStayAboveTheirFloors) {
         if (!passed[i]) failing << "  " << relative.string() << " (" << notes[i] << ")\n";
     }
     std::cout << "Failing files:\n" << failing.str();
+    std::ostringstream noted, silent;
+    for (size_t i = 0; i < files.size(); ++i) {
+        const auto relative = fs::relative(files[i], *dir).string();
+        if (passed[i] && !capability[i].empty()) noted << "  " << relative << ": " << capability[i] << "\n";
+        if (!passed[i] && capability[i].empty()) silent << "  " << relative << "\n";
+    }
+    std::cout << "Files drawn within tolerance that carry a capability note:\n" << noted.str();
+    std::cout << "Files not drawn within tolerance without one:\n" << silent.str();
     for (const auto& [area, counts] : areas) {
         const double share = static_cast<double>(counts.first) / counts.second;
         std::cout << area << ": " << counts.first << " of " << counts.second << " within tolerance (" << share * 100

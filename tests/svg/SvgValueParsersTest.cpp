@@ -26,6 +26,9 @@ TEST(SvgColorParserTest, ReadsColoursAndNotesFailures) {
         {"rgb(300,-5,12.5)", Rgba{255, 0, 12, 255}, ""},
         {"rgb(x,0,0)", Rgba{0, 0, 0, 255}, "Malformed colour component 'x'"},
         {"rgb(1,2)", std::nullopt, "Colour function 'rgb(1,2)' requires three components"},
+        // Numbers and percentages mix only in the space-separated form.
+        {"rgba(0, 50%, 0, 0.5)", std::nullopt, "Colour function 'rgba(0, 50%, 0, 0.5)' mixes numbers and percentages"},
+        {"rgb(0 50% 0)", Rgba{0, 128, 0, 255}, ""},
         {"rgb 1 2 3", std::nullopt, "Malformed colour function 'rgb 1 2 3'"},
         {" Red ", Rgba{255, 0, 0, 255}, ""},
         {"DodgerBlue", Rgba{30, 144, 255, 255}, ""},
