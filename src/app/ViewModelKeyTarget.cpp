@@ -2,13 +2,24 @@
 
 #include "app/ViewModelBinding.h"
 #include "core/Errors.h"
-#include "shell/main/MainViewModel.h"
+#include "shell/mvvm/IBindingSource.h"
 #include "shell/mvvm/ICommand.h"
 #include "shell/tools/ToolKinds.h"
 
 namespace zamo {
 
-ICommand* ViewModelKeyTarget::FindCommand(std::string_view name) { return viewModel_.FindCommand(name); }
+ViewModelKeyTarget::ViewModelKeyTarget(IBindingSource& viewModel) : viewModel_(viewModel) {
+    // The names the dispatch reads whatever the key, checked once.
+    for (std::string_view name :
+         {"IsFullScreenActive", "IsSvgEditMode", "CurrentTool", "QuickToolSize", "IsQuickToolSizeVisible",
+          "QuickToolOpacity", "IsQuickToolOpacityVisible", "BrushHardness", "StatusMessage"})
+        viewModel_.Bindings().Ask(name);
+}
+
+ICommand* ViewModelKeyTarget::FindCommand(std::string_view name) {
+    viewModel_.Bindings().Ask(name);
+    return viewModel_.FindCommand(name);
+}
 
 bool ViewModelKeyTarget::IsFullScreenActive() const {
     return Binding::ReadFlag(viewModel_, "IsFullScreenActive", false);
@@ -53,7 +64,7 @@ void ViewModelKeyTarget::SetBrushHardness(double hardness) {
 bool ViewModelKeyTarget::TryHandlePresentationCapture(const KeyChord& chord) {
     if (chord.Key != "F12" || !chord.Ctrl || !chord.Shift) return false;
     if (PresentationCapture) return PresentationCapture(chord);
-    viewModel_.SetStatusMessage("Presentation capture: no visible canvas.");
+    SetStatusMessage("Presentation capture: no visible canvas.");
     return true;
 }
 
@@ -72,7 +83,9 @@ void ViewModelKeyTarget::InvokePluginAction(std::string_view id) {
     PluginActions(id);
 }
 
-void ViewModelKeyTarget::SetStatusMessage(const std::string& message) { viewModel_.SetStatusMessage(message); }
+void ViewModelKeyTarget::SetStatusMessage(const std::string& message) {
+    viewModel_.SetPropertyByName<std::string>("StatusMessage", message);
+}
 
 double ViewModelKeyTarget::Number(std::string_view name, double fallback) const {
     const double* value = viewModel_.FindProperty<double>(name);
