@@ -89,8 +89,10 @@ bool BindingRegistry::Ask(std::string_view name) const {
 void BindingRegistry::RaiseDependents(std::string_view name) {
     auto found = dependents_.find(name);
     if (found == dependents_.end()) return;
-    // A name already being raised further up is not raised again, so a
-    // cycle of dependencies ends.
+    // Raised from inside the source's notice, so listeners subscribed after
+    // the registry hear the derived names first, as they did from the
+    // hand-written re-raises this replaces. A name already being raised
+    // further up is not raised again, so a cycle of dependencies ends.
     raising_.emplace_back(name);
     struct PopOnExit {
         std::vector<std::string>& stack;

@@ -58,8 +58,8 @@ TEST(BoundNamesCheckTest, PluginListsDriveTheirConditions) {
     ScopedSubscription listen(vm.PropertyChanged, [&](std::string_view name) { heard.emplace_back(name); });
     vm.PropertyChanged.Emit("FileMenuPluginItems");
     vm.PropertyChanged.Emit("PluginFilters");
-    EXPECT_EQ(heard, (std::vector<std::string>{"FileMenuPluginItems", "HasFileMenuPluginItems", "PluginFilters",
-                                               "HasPluginFilters", "HasPluginsMenuContent"}));
+    EXPECT_EQ(heard, (std::vector<std::string>{"HasFileMenuPluginItems", "FileMenuPluginItems", "HasPluginFilters",
+                                               "HasPluginsMenuContent", "PluginFilters"}));
     EXPECT_TRUE(flag("HasFileMenuPluginItems"));
     EXPECT_TRUE(flag("HasPluginsMenuContent"));
     EXPECT_FALSE(flag("HasEditMenuPluginItems"));
