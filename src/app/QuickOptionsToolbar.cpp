@@ -63,7 +63,7 @@ QToolButton* CommandIcon(QWidget* parent, IBindingSource& viewModel, const QStri
 QToolButton* Toggle(QWidget* parent, IBindingSource& viewModel, const QString& icon, const std::string& property) {
     QToolButton* button = Chrome::IconButton(parent, icon, 26, 22, {});
     button->setCheckable(true);
-    if (!viewModel.Bindings().Ask(property) || !viewModel.FindProperty<bool>(property)) {
+    if (!Binding::IsWritableFlag(viewModel, property)) {
         button->setEnabled(false);
         return button;
     }
@@ -72,7 +72,7 @@ QToolButton* Toggle(QWidget* parent, IBindingSource& viewModel, const QString& i
         button->setChecked(Binding::ReadFlag(viewModel, property, false));
     });
     QObject::connect(button, &QToolButton::toggled, button, [property, &viewModel](bool checked) {
-        Binding::Guarded(viewModel, [&] { viewModel.SetPropertyByName<bool>(property, checked); });
+        Binding::Guarded(viewModel, [&] { Binding::WriteFlag(viewModel, property, checked); });
     });
     return button;
 }
@@ -197,14 +197,14 @@ void AddToolOptions(QHBoxLayout* row, QWidget* parent, IBindingSource& viewModel
                 check->setFocusPolicy(Qt::NoFocus);
                 std::string key = o.Label, property = o.Property;
                 Binding::FollowLanguage(check, [check, key] { check->setText(Binding::Localised(key)); });
-                present = viewModel.Bindings().Ask(property) && viewModel.FindProperty<bool>(property);
+                present = Binding::IsWritableFlag(viewModel, property);
                 if (present) {
                     Binding::Follow(check, viewModel, property, [check, property, &viewModel] {
                         QSignalBlocker block(check);
                         check->setChecked(Binding::ReadFlag(viewModel, property, false));
                     });
                     QObject::connect(check, &QCheckBox::toggled, check, [property, &viewModel](bool on) {
-                        Binding::Guarded(viewModel, [&] { viewModel.SetPropertyByName<bool>(property, on); });
+                        Binding::Guarded(viewModel, [&] { Binding::WriteFlag(viewModel, property, on); });
                     });
                 }
                 control = check;

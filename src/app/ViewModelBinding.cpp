@@ -103,6 +103,17 @@ bool ReadFlag(const IBindingSource& source, std::string_view name, bool fallback
     return ReadOptionalFlag(source, name).value_or(fallback);
 }
 
+bool IsWritableFlag(const IBindingSource& source, std::string_view name) {
+    if (!source.Bindings().Ask(name)) return false;
+    if (source.FindProperty<bool>(name)) return true;
+    const BoundName* entry = source.Bindings().Find(name);
+    return entry->Write && Computed<bool>(source, name).has_value();
+}
+
+bool WriteFlag(IBindingSource& source, std::string_view name, bool value) {
+    return source.SetPropertyByName<bool>(name, value) || source.Bindings().Write(name, BindingValue(value));
+}
+
 std::string ReadText(const IBindingSource& source, std::string_view name) {
     source.Bindings().Ask(name);
     if (const std::string* value = source.FindProperty<std::string>(name)) return *value;
@@ -126,7 +137,8 @@ bool WriteNumber(IBindingSource& source, std::string_view name, double value) {
     source.Bindings().Ask(name);
     return source.SetPropertyByName<double>(name, value) ||
            source.SetPropertyByName<float>(name, static_cast<float>(value)) ||
-           source.SetPropertyByName<int>(name, static_cast<int>(std::lround(value)));
+           source.SetPropertyByName<int>(name, static_cast<int>(std::lround(value))) ||
+           (Computed<double>(source, name) && source.Bindings().Write(name, BindingValue(value)));
 }
 
 QString MenuText(const std::string& text) { return ToQt(text).replace(QLatin1Char('&'), QStringLiteral("&&")); }

@@ -52,11 +52,16 @@ bool ReadFlag(const IBindingSource& source, std::string_view name, bool fallback
 // The same for a flag the source may lack by design, which is not checked.
 std::optional<bool> ReadOptionalFlag(const IBindingSource& source, std::string_view name);
 std::string ReadText(const IBindingSource& source, std::string_view name);
+// Whether `name` is a boolean property or a computed value that takes writes.
+bool IsWritableFlag(const IBindingSource& source, std::string_view name);
+// Stores into such a flag; false without one.
+bool WriteFlag(IBindingSource& source, std::string_view name, bool value);
 // A list of texts the source computes; empty when it has none by that name.
 std::vector<std::string> ReadList(const IBindingSource& source, std::string_view name);
 // A numeric property (double, float or int); none when there is no such property.
 std::optional<double> ReadNumber(const IBindingSource& source, std::string_view name);
-// Stores into a numeric property (rounded for an int one); false without one.
+// Stores into a numeric property (rounded for an int one) or a numeric
+// computed value that takes writes; false without one.
 bool WriteNumber(IBindingSource& source, std::string_view name, double value);
 
 // The text of a localisation key, with "&" kept as a character.

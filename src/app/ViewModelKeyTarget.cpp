@@ -38,27 +38,27 @@ bool ViewModelKeyTarget::IsShapeTool() const {
 }
 
 bool ViewModelKeyTarget::IsQuickToolSizeVisible() const {
-    return viewModel_.FindProperty<double>("QuickToolSize") &&
+    return Binding::ReadNumber(viewModel_, "QuickToolSize") &&
            Binding::ReadFlag(viewModel_, "IsQuickToolSizeVisible", false);
 }
 
 float ViewModelKeyTarget::QuickToolSize() const { return static_cast<float>(Number("QuickToolSize", 1)); }
 
-void ViewModelKeyTarget::SetQuickToolSize(float size) { viewModel_.SetPropertyByName<double>("QuickToolSize", size); }
+void ViewModelKeyTarget::SetQuickToolSize(float size) { Binding::WriteNumber(viewModel_, "QuickToolSize", size); }
 
 bool ViewModelKeyTarget::IsQuickToolOpacityVisible() const {
-    return viewModel_.FindProperty<double>("QuickToolOpacity") &&
+    return Binding::ReadNumber(viewModel_, "QuickToolOpacity") &&
            Binding::ReadFlag(viewModel_, "IsQuickToolOpacityVisible", false);
 }
 
 void ViewModelKeyTarget::SetQuickToolOpacity(double opacity) {
-    viewModel_.SetPropertyByName<double>("QuickToolOpacity", opacity);
+    Binding::WriteNumber(viewModel_, "QuickToolOpacity", opacity);
 }
 
 double ViewModelKeyTarget::BrushHardness() const { return Number("BrushHardness", 0); }
 
 void ViewModelKeyTarget::SetBrushHardness(double hardness) {
-    viewModel_.SetPropertyByName<double>("BrushHardness", hardness);
+    Binding::WriteNumber(viewModel_, "BrushHardness", hardness);
 }
 
 bool ViewModelKeyTarget::TryHandlePresentationCapture(const KeyChord& chord) {
@@ -88,8 +88,7 @@ void ViewModelKeyTarget::SetStatusMessage(const std::string& message) {
 }
 
 double ViewModelKeyTarget::Number(std::string_view name, double fallback) const {
-    const double* value = viewModel_.FindProperty<double>(name);
-    return value ? *value : fallback;
+    return Binding::ReadNumber(viewModel_, name).value_or(fallback);
 }
 
 }  // namespace zamo
