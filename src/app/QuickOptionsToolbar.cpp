@@ -334,16 +334,20 @@ QuickOptionsToolbar::QuickOptionsToolbar(IBindingSource& viewModel, QWidget* par
         const char* Unit;
         const char* Visible;
         const char* Id;
+        // Wide enough for the longest label with the largest value.
+        int Width;
     };
     for (const SliderRow& s :
-         {SliderRow{"Toolbar.Size", "QuickToolSize", 1, 500, " px", "IsQuickToolSizeVisible", ""},
-          SliderRow{"Toolbar.Opacity", "QuickToolOpacity", 0, 100, "%", "IsQuickToolOpacityVisible", ""},
+         {SliderRow{"Toolbar.Size", "QuickToolSize", 1, 500, " px", "IsQuickToolSizeVisible", "OptionsBarToolSize",
+                    130},
+          SliderRow{"Toolbar.Opacity", "QuickToolOpacity", 0, 100, "%", "IsQuickToolOpacityVisible",
+                    "OptionsBarToolOpacity", 130},
           SliderRow{"Toolbar.Hardness", "BrushHardness", 0, 100, "%", "IsBrushSettingsVisible",
-                    "OptionsBarBrushHardness"},
-          SliderRow{"Toolbar.Flow", "BrushFlow", 1, 100, "%", "IsBrushSettingsVisible", "OptionsBarBrushFlow"}}) {
-        auto* slider =
-            new QuickSlider(viewModel, s.Label, s.Property, s.Minimum, s.Maximum, QString::fromUtf8(s.Unit), this);
-        if (*s.Id) slider->setObjectName(QString::fromLatin1(s.Id));
+                    "OptionsBarBrushHardness", 105},
+          SliderRow{"Toolbar.Flow", "BrushFlow", 1, 100, "%", "IsBrushSettingsVisible", "OptionsBarBrushFlow", 105}}) {
+        auto* slider = new QuickSlider(viewModel, s.Label, s.Property, s.Minimum, s.Maximum, QString::fromUtf8(s.Unit),
+                                       this, false, s.Width);
+        slider->setObjectName(QString::fromLatin1(s.Id));
         if (slider->HasProperty()) Chrome::BindVisible(slider, viewModel, s.Visible);
         row->addWidget(slider);
     }
