@@ -5,7 +5,6 @@
 
 #include "app/ViewModelBinding.h"
 #include "app/widgets/ThemeLookup.h"
-#include "shell/main/MainViewModel.h"
 
 // Resources of a static library are registered by hand, outside any namespace.
 static void InitAppResources() { Q_INIT_RESOURCE(app); }
@@ -103,14 +102,14 @@ QWidget* ToolbarSeparator(QWidget* parent) {
     return bar;
 }
 
-void BindVisible(QWidget* widget, MainViewModel& viewModel, const std::string& flag, bool negate) {
+void BindVisible(QWidget* widget, IBindingSource& viewModel, const std::string& flag, bool negate) {
     Binding::Follow(widget, viewModel, flag, [widget, flag, negate, &viewModel] {
         const bool value = Binding::ReadFlag(viewModel, flag, false);
         widget->setVisible(negate ? !value : value);
     });
 }
 
-void BindText(QLabel* label, MainViewModel& viewModel, const std::string& property) {
+void BindText(QLabel* label, IBindingSource& viewModel, const std::string& property) {
     Binding::Follow(label, viewModel, property, [label, property, &viewModel] {
         label->setText(Binding::ToQt(Binding::ReadText(viewModel, property)));
     });

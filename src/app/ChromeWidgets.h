@@ -11,7 +11,7 @@ class QWidget;
 
 namespace zamo {
 
-class MainViewModel;
+class IBindingSource;
 
 // Small pieces shared by the title bar, the toolbar and the status bar.
 namespace Chrome {
@@ -31,9 +31,9 @@ QLabel* KeyLabel(QWidget* parent, const std::string& key);
 QLabel* BarSeparator(QWidget* parent);
 QWidget* ToolbarSeparator(QWidget* parent);
 // Shows `widget` only while the view-model flag holds (hidden without it).
-void BindVisible(QWidget* widget, MainViewModel& viewModel, const std::string& flag, bool negate = false);
+void BindVisible(QWidget* widget, IBindingSource& viewModel, const std::string& flag, bool negate = false);
 // The label shows the view-model text property.
-void BindText(QLabel* label, MainViewModel& viewModel, const std::string& property);
+void BindText(QLabel* label, IBindingSource& viewModel, const std::string& property);
 // Sets a localised tooltip that follows the language.
 void BindTip(QWidget* widget, const std::string& key);
 

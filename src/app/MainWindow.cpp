@@ -117,9 +117,12 @@ MainWindow::MainWindow(MainViewModel& viewModel, QWidget* parent)
     splash_->setGeometry(rect());
     splash_->raise();
     keyTarget_->CustomShortcuts = [this](const KeyChord& chord) { return viewModel_.TryDispatchCustomShortcut(chord); };
-    MenuBuilder::ShowCustomShortcuts(chrome_->Title()->Menu(), viewModel_);
-    shortcutsChanged_ = ScopedSubscription(viewModel_.CustomShortcutsChanged, [this] {
-        MenuBuilder::ShowCustomShortcuts(chrome_->Title()->Menu(), viewModel_);
+    const MenuBuilder::CustomGestureLookup customGesture = [this](std::string_view key) {
+        return viewModel_.FindCustomShortcut(key);
+    };
+    MenuBuilder::ShowCustomShortcuts(chrome_->Title()->Menu(), customGesture);
+    shortcutsChanged_ = ScopedSubscription(viewModel_.CustomShortcutsChanged, [this, customGesture] {
+        MenuBuilder::ShowCustomShortcuts(chrome_->Title()->Menu(), customGesture);
     });
     qApp->installEventFilter(this);
     LayoutShot::ScheduleIfRequested(this, "main-window", SystemEnvironment::Instance());

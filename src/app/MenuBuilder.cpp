@@ -7,8 +7,10 @@
 #include <QMenuBar>
 
 #include "app/ViewModelBinding.h"
+#include "shell/documents/RecentFileItem.h"
+#include "shell/filters/RecentFilterItem.h"
 #include "shell/i18n/I18nService.h"
-#include "shell/main/MainViewModel.h"
+#include "shell/menus/CustomShortcuts.h"
 
 namespace zamo::MenuBuilder {
 
@@ -28,7 +30,7 @@ const char* CapabilityFlag(HostCapability capability) {
     return nullptr;
 }
 
-void BindHeader(QAction* action, const MenuEntry& entry, MainViewModel& viewModel) {
+void BindHeader(QAction* action, const MenuEntry& entry, IBindingSource& viewModel) {
     const QString own = GestureDisplay(entry.Gesture);
     auto compose = [action, own](const QString& header) {
         const QString custom = action->property(CustomGestureProperty).toString();
@@ -54,23 +56,25 @@ void BindHeader(QAction* action, const MenuEntry& entry, MainViewModel& viewMode
     if (!entry.Gesture.empty()) action->setProperty(GestureProperty, Binding::ToQt(entry.Gesture));
 }
 
-void BindVisibility(QAction* action, const MenuEntry& entry, MainViewModel& viewModel) {
+void BindVisibility(QAction* action, const MenuEntry& entry, IBindingSource& viewModel) {
     if (const char* flag = CapabilityFlag(entry.Capability)) {
         // Capabilities are settled when the host is made; no change is announced.
-        if (!Binding::ReadFlag(viewModel, flag, true)) {
+        if (!Binding::ReadOptionalFlag(viewModel, flag).value_or(true)) {
             action->setVisible(false);
             return;
         }
     }
-    if (entry.VisibleWhen.empty()) return;
-    std::string flag = entry.VisibleWhen;
+    if (entry.VisibleWhen == Condition::Always) return;
+    std::string flag(Conditions::Name(entry.VisibleWhen));
     Binding::Follow(action, viewModel, flag,
                     [action, flag, &viewModel] { action->setVisible(Binding::ReadFlag(viewModel, flag, false)); });
 }
 
 // An entry whose feature is not built yet says so when chosen rather than
 // doing nothing.
-void ReportNotAvailable(QAction* action, const std::string& enabledWhen, MainViewModel& viewModel) {
+void ReportNotAvailable(QAction* action, const std::string& command, const std::string& enabledWhen,
+                        IBindingSource& viewModel) {
+    viewModel.Bindings().Ask(command);
     if (!enabledWhen.empty()) {
         Binding::Follow(action, viewModel, enabledWhen, [action, enabledWhen, &viewModel] {
             action->setEnabled(Binding::ReadFlag(viewModel, enabledWhen, false));
@@ -84,7 +88,7 @@ void ReportNotAvailable(QAction* action, const std::string& enabledWhen, MainVie
     });
 }
 
-QAction* PresetItem(QMenu* menu, const std::string& name, const std::string& command, MainViewModel& viewModel) {
+QAction* PresetItem(QMenu* menu, const std::string& name, const std::string& command, IBindingSource& viewModel) {
     QAction* item = menu->addAction(Binding::MenuText(name));
     Binding::BindCommand(item, viewModel, command, CommandParameter(name));
     item->setProperty(CommandProperty, Binding::ToQt(command));
@@ -94,15 +98,15 @@ QAction* PresetItem(QMenu* menu, const std::string& name, const std::string& com
 
 // The presets, a separator, "Save Current As…" and, when the user has
 // presets of their own, a "Delete" submenu of them; read at every opening.
-void FillWorkspaceMenu(QMenu* menu, MainViewModel& viewModel) {
+void FillWorkspaceMenu(QMenu* menu, IBindingSource& viewModel) {
     menu->clear();
-    for (const std::string& name : viewModel.GetWorkspacePresetNames())
+    for (const std::string& name : Binding::ReadList(viewModel, "WorkspacePresetNames"))
         PresetItem(menu, name, "ApplyWorkspacePresetCommand", viewModel);
     menu->addSeparator();
     QAction* save = menu->addAction(QStringLiteral("Save Current As\u2026"));
     Binding::BindCommand(save, viewModel, "SaveWorkspacePresetAsCommand");
     save->setProperty(CommandProperty, QStringLiteral("SaveWorkspacePresetAsCommand"));
-    const std::vector<std::string> deletable = viewModel.GetDeletableWorkspacePresetNames();
+    const std::vector<std::string> deletable = Binding::ReadList(viewModel, "DeletableWorkspacePresetNames");
     if (deletable.empty()) return;
     QMenu* remove = menu->addMenu(QStringLiteral("Delete"));
     for (const std::string& name : deletable) PresetItem(remove, name, "DeleteWorkspacePresetCommand", viewModel);
@@ -110,7 +114,7 @@ void FillWorkspaceMenu(QMenu* menu, MainViewModel& viewModel) {
 
 // The recent files, their pin and unpin submenus and "Clear Recent Files",
 // as the view model lists them; file names are shown as they are.
-void FillRecentFiles(QMenu* menu, const std::vector<RecentFileItem>& items, MainViewModel& viewModel) {
+void FillRecentFiles(QMenu* menu, const std::vector<RecentFileItem>& items, IBindingSource& viewModel) {
     for (const RecentFileItem& item : items) {
         if (item.IsSeparator()) {
             menu->addSeparator();
@@ -143,9 +147,11 @@ void FillRecentFiles(QMenu* menu, const std::vector<RecentFileItem>& items, Main
 }
 
 // The recent filters, most recent first, each running its own command.
-void FillRecentFilters(QMenu* menu, MainViewModel& viewModel) {
+void FillRecentFilters(QMenu* menu, IBindingSource& viewModel) {
     menu->clear();
-    for (const RecentFilterItem& item : viewModel.RecentFilters()) {
+    const auto* items = viewModel.FindProperty<std::vector<RecentFilterItem>>("RecentFilters");
+    if (!items) return;
+    for (const RecentFilterItem& item : *items) {
         QAction* action = menu->addAction(Binding::ToQt(item.DisplayName).replace('&', QStringLiteral("&&")));
         action->setObjectName(QStringLiteral("RecentFilterItem"));
         action->setProperty(CommandProperty, Binding::ToQt(item.CommandName));
@@ -154,7 +160,7 @@ void FillRecentFilters(QMenu* menu, MainViewModel& viewModel) {
     }
 }
 
-QAction* AddEntry(QMenu* menu, const MenuEntry& entry, MainViewModel& viewModel) {
+QAction* AddEntry(QMenu* menu, const MenuEntry& entry, IBindingSource& viewModel) {
     QAction* action = nullptr;
     switch (entry.Kind) {
         case MenuEntryKind::Separator: action = menu->addSeparator(); break;
@@ -175,13 +181,15 @@ QAction* AddEntry(QMenu* menu, const MenuEntry& entry, MainViewModel& viewModel)
                 submenu->setObjectName(QStringLiteral("RecentFilesMenu"));
                 Binding::Follow(submenu, viewModel, "RecentFiles", [submenu, &viewModel] {
                     submenu->clear();
-                    FillRecentFiles(submenu, viewModel.RecentFiles(), viewModel);
+                    if (const auto* items = viewModel.FindProperty<std::vector<RecentFileItem>>("RecentFiles"))
+                        FillRecentFiles(submenu, *items, viewModel);
                 });
             }
             action = menu->addMenu(submenu);
             BindHeader(action, entry, viewModel);
-            if (!entry.EnabledWhen.empty()) {
-                std::string flag = entry.EnabledWhen;
+            if (!entry.ItemsSource.empty()) viewModel.Bindings().Ask(entry.ItemsSource);
+            if (entry.EnabledWhen != Condition::Always) {
+                std::string flag(Conditions::Name(entry.EnabledWhen));
                 Binding::Follow(action, viewModel, flag, [action, flag, &viewModel] {
                     action->setEnabled(Binding::ReadFlag(viewModel, flag, false));
                 });
@@ -203,7 +211,7 @@ QAction* AddEntry(QMenu* menu, const MenuEntry& entry, MainViewModel& viewModel)
             BindHeader(action, entry, viewModel);
             action->setCheckable(true);
             std::string flag = entry.CheckedWhen;
-            if (!viewModel.FindProperty<bool>(flag)) {
+            if (!viewModel.Bindings().Ask(flag) || !viewModel.FindProperty<bool>(flag)) {
                 action->setEnabled(false);
                 break;
             }
@@ -230,9 +238,10 @@ QAction* AddEntry(QMenu* menu, const MenuEntry& entry, MainViewModel& viewModel)
                 // A line of text such as the build label.
                 action->setEnabled(false);
             } else if (!viewModel.FindCommand(entry.Command)) {
-                ReportNotAvailable(action, entry.EnabledWhen, viewModel);
+                ReportNotAvailable(action, entry.Command, std::string(Conditions::Name(entry.EnabledWhen)), viewModel);
             } else {
-                Binding::BindCommand(action, viewModel, entry.Command, parameter, entry.EnabledWhen);
+                Binding::BindCommand(action, viewModel, entry.Command, parameter,
+                                     std::string(Conditions::Name(entry.EnabledWhen)));
             }
             action->setProperty(CommandProperty, Binding::ToQt(entry.Command));
             if (!entry.Parameter.empty()) action->setProperty("zamoParameter", Binding::ToQt(entry.Parameter));
@@ -258,21 +267,21 @@ QAction* AddEntry(QMenu* menu, const MenuEntry& entry, MainViewModel& viewModel)
 
 }  // namespace
 
-void Populate(QMenu* menu, const std::vector<MenuEntry>& entries, MainViewModel& viewModel) {
+void Populate(QMenu* menu, const std::vector<MenuEntry>& entries, IBindingSource& viewModel) {
     for (const MenuEntry& entry : entries) AddEntry(menu, entry, viewModel);
 }
 
 namespace {
 
-void ShowCustomShortcuts(QMenu* menu, const MainViewModel& viewModel) {
+void ShowCustomShortcuts(QMenu* menu, const CustomGestureLookup& findCustom) {
     for (QAction* action : menu->actions()) {
-        if (QMenu* sub = action->menu()) ShowCustomShortcuts(sub, viewModel);
+        if (QMenu* sub = action->menu()) ShowCustomShortcuts(sub, findCustom);
         const QString command = action->property(CommandProperty).toString();
         if (command.isEmpty()) continue;
         CommandSearchEntry entry;
         entry.Command = command.toStdString();
         entry.Parameter = action->property("zamoParameter").toString().toStdString();
-        const std::optional<std::string> custom = viewModel.FindCustomShortcut(CustomShortcutTable::EntryKey(entry));
+        const std::optional<std::string> custom = findCustom(CustomShortcutTable::EntryKey(entry));
         const QString shown = custom ? GestureDisplay(*custom) : QString();
         if (shown == action->property(CustomGestureProperty).toString()) continue;
         action->setProperty(CustomGestureProperty, shown);
@@ -292,13 +301,13 @@ QString GestureDisplay(const std::string& gesture) {
     return text.isEmpty() ? Binding::ToQt(gesture) : text;
 }
 
-void ShowCustomShortcuts(QMenuBar* bar, const MainViewModel& viewModel) {
+void ShowCustomShortcuts(QMenuBar* bar, const CustomGestureLookup& findCustom) {
     if (!bar) return;
     for (QAction* action : bar->actions())
-        if (QMenu* menu = action->menu()) ShowCustomShortcuts(menu, viewModel);
+        if (QMenu* menu = action->menu()) ShowCustomShortcuts(menu, findCustom);
 }
 
-QMenuBar* BuildMenuBar(MainViewModel& viewModel, MenuHost host, QWidget* parent) {
+QMenuBar* BuildMenuBar(IBindingSource& viewModel, MenuHost host, QWidget* parent) {
     auto* bar = new QMenuBar(parent);
     bar->setObjectName(QStringLiteral("TitleMenu"));
     bar->setNativeMenuBar(false);

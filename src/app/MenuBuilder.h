@@ -1,6 +1,9 @@
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <QString>
@@ -13,7 +16,7 @@ class QWidget;
 
 namespace zamo {
 
-class MainViewModel;
+class IBindingSource;
 
 // Builds the shell's declarative menu model into Qt menus bound to the view
 // model. Gestures are shown after a tab and never registered as shortcuts;
@@ -31,13 +34,15 @@ inline constexpr char GeneratedProperty[] = "zamoGenerated";
 // The user's own gesture of an entry, shown in place of its menu gesture.
 inline constexpr char CustomGestureProperty[] = "zamoCustomGesture";
 
-QMenuBar* BuildMenuBar(MainViewModel& viewModel, MenuHost host, QWidget* parent);
-void Populate(QMenu* menu, const std::vector<MenuEntry>& entries, MainViewModel& viewModel);
+QMenuBar* BuildMenuBar(IBindingSource& viewModel, MenuHost host, QWidget* parent);
+void Populate(QMenu* menu, const std::vector<MenuEntry>& entries, IBindingSource& viewModel);
 // The shown text of a gesture written as in the menu model ("Ctrl+D0").
 QString GestureDisplay(const std::string& gesture);
+// The user's gesture for a shortcut key (CustomShortcutTable::EntryKey), if any.
+using CustomGestureLookup = std::function<std::optional<std::string>(std::string_view key)>;
 // Shows each entry's custom keyboard shortcut, or its own gesture again where
 // the user has none.
-void ShowCustomShortcuts(QMenuBar* bar, const MainViewModel& viewModel);
+void ShowCustomShortcuts(QMenuBar* bar, const CustomGestureLookup& findCustom);
 
 }  // namespace MenuBuilder
 

@@ -15,11 +15,12 @@
 #include "app/ChromeWidgets.h"
 #include "app/ViewModelBinding.h"
 #include "app/widgets/BlendModeItems.h"
-#include "shell/main/MainViewModel.h"
+#include "document/BlendModes.h"
+#include "shell/mvvm/IBindingSource.h"
 
 namespace zamo {
 
-QuickSlider::QuickSlider(MainViewModel& viewModel, const std::string& label, std::string property, int minimum,
+QuickSlider::QuickSlider(IBindingSource& viewModel, const std::string& label, std::string property, int minimum,
                          int maximum, QString unit, QWidget* parent, bool fixedLabel, int width)
     : ValueSlider(parent), viewModel_(viewModel), property_(std::move(property)), minimum_(minimum), maximum_(maximum) {
     setFixedWidth(width);
@@ -52,17 +53,17 @@ void QuickSlider::Show() {
 
 namespace {
 
-QToolButton* CommandIcon(QWidget* parent, MainViewModel& viewModel, const QString& icon, const std::string& tipKey,
+QToolButton* CommandIcon(QWidget* parent, IBindingSource& viewModel, const QString& icon, const std::string& tipKey,
                          const std::string& command, const QString& id = {}, const std::string& enabledWhen = {}) {
     QToolButton* button = Chrome::IconButton(parent, icon, 22, 22, tipKey, id);
     Binding::BindCommand(button, viewModel, command, {}, enabledWhen);
     return button;
 }
 
-QToolButton* Toggle(QWidget* parent, MainViewModel& viewModel, const QString& icon, const std::string& property) {
+QToolButton* Toggle(QWidget* parent, IBindingSource& viewModel, const QString& icon, const std::string& property) {
     QToolButton* button = Chrome::IconButton(parent, icon, 26, 22, {});
     button->setCheckable(true);
-    if (!viewModel.FindProperty<bool>(property)) {
+    if (!Binding::IsWritableFlag(viewModel, property)) {
         button->setEnabled(false);
         return button;
     }
@@ -71,7 +72,7 @@ QToolButton* Toggle(QWidget* parent, MainViewModel& viewModel, const QString& ic
         button->setChecked(Binding::ReadFlag(viewModel, property, false));
     });
     QObject::connect(button, &QToolButton::toggled, button, [property, &viewModel](bool checked) {
-        Binding::Guarded(viewModel, [&] { viewModel.SetPropertyByName<bool>(property, checked); });
+        Binding::Guarded(viewModel, [&] { Binding::WriteFlag(viewModel, property, checked); });
     });
     return button;
 }
@@ -97,11 +98,12 @@ void FillChoices(QComboBox* combo, const std::vector<std::string>& values, const
         combo->setItemText(i, Binding::Localised(OptionKey(group, combo->itemData(i).toString().toStdString())));
 }
 
-// A selector bound two-way to a string property; its items are fixed
-// (`values`, texts from `group`) or the view model's list. Disabled without the property.
-void BindChoice(QComboBox* combo, MainViewModel& viewModel, const std::string& itemsProperty,
-                const std::string& selected, const std::vector<std::string>& values = {}, const std::string& group = {},
-                std::function<void(MainViewModel&, const std::string&)> write = {}) {
+// A selector bound two-way to a string property or a computed text that
+// takes writes; its items are fixed (`values`, texts from `group`) or the
+// view model's list. Disabled when the name takes no writes.
+void BindChoice(QComboBox* combo, IBindingSource& viewModel, const std::string& itemsProperty,
+                const std::string& selected, const std::vector<std::string>& values = {},
+                const std::string& group = {}) {
     auto select = [combo, selected, &viewModel] {
         QSignalBlocker block(combo);
         combo->setCurrentIndex(combo->findData(Binding::ToQt(Binding::ReadText(viewModel, selected))));
@@ -121,27 +123,26 @@ void BindChoice(QComboBox* combo, MainViewModel& viewModel, const std::string& i
                         i, Binding::Localised(OptionKey(group, combo->itemData(i).toString().toStdString())));
             });
     }
-    if (!write) {
-        if (!viewModel.FindProperty<std::string>(selected)) {
-            combo->setEnabled(false);
-            return;
-        }
-        write = [selected](MainViewModel& vm, const std::string& value) {
-            vm.SetPropertyByName<std::string>(selected, value);
-        };
+    const BoundName* name = viewModel.Bindings().Find(selected);
+    if (!viewModel.FindProperty<std::string>(selected) && !(name && name->Write)) {
+        combo->setEnabled(false);
+        return;
     }
     Binding::Follow(combo, viewModel, selected, select);
-    QObject::connect(combo, &QComboBox::currentIndexChanged, combo, [combo, write, &viewModel](int index) {
+    QObject::connect(combo, &QComboBox::currentIndexChanged, combo, [combo, selected, &viewModel](int index) {
         if (index < 0) return;
         const std::string value = combo->itemData(index).toString().toStdString();
-        Binding::Guarded(viewModel, [&] { write(viewModel, value); });
+        Binding::Guarded(viewModel, [&] {
+            if (!viewModel.SetPropertyByName<std::string>(selected, value))
+                viewModel.Bindings().Write(selected, BindingValue(value));
+        });
     });
 }
 
 // The options of the current tool, each group shown while its flag holds
 // (and only when the view model has the option); the sliders' labels are
 // fixed English texts, the check boxes' localised.
-void AddToolOptions(QHBoxLayout* row, QWidget* parent, MainViewModel& viewModel) {
+void AddToolOptions(QHBoxLayout* row, QWidget* parent, IBindingSource& viewModel) {
     enum class Kind { Slider, Check, Font, Eyedropper };
     struct Option {
         Kind Form;
@@ -196,14 +197,14 @@ void AddToolOptions(QHBoxLayout* row, QWidget* parent, MainViewModel& viewModel)
                 check->setFocusPolicy(Qt::NoFocus);
                 std::string key = o.Label, property = o.Property;
                 Binding::FollowLanguage(check, [check, key] { check->setText(Binding::Localised(key)); });
-                present = viewModel.FindProperty<bool>(property) != nullptr;
+                present = Binding::IsWritableFlag(viewModel, property);
                 if (present) {
                     Binding::Follow(check, viewModel, property, [check, property, &viewModel] {
                         QSignalBlocker block(check);
                         check->setChecked(Binding::ReadFlag(viewModel, property, false));
                     });
                     QObject::connect(check, &QCheckBox::toggled, check, [property, &viewModel](bool on) {
-                        Binding::Guarded(viewModel, [&] { viewModel.SetPropertyByName<bool>(property, on); });
+                        Binding::Guarded(viewModel, [&] { Binding::WriteFlag(viewModel, property, on); });
                     });
                 }
                 control = check;
@@ -221,10 +222,8 @@ void AddToolOptions(QHBoxLayout* row, QWidget* parent, MainViewModel& viewModel)
                 combo->setFocusPolicy(Qt::NoFocus);
                 if (o.Form == Kind::Eyedropper) {
                     // The sample size is the view model's; the option texts name it.
-                    BindChoice(combo, viewModel, {}, o.Property, MainViewModel::EyedropperSampleSizeOptions(), "Ui",
-                               [](MainViewModel& vm, const std::string& option) {
-                                   vm.SetSelectedEyedropperSampleSizeOption(option);
-                               });
+                    BindChoice(combo, viewModel, {}, o.Property,
+                               Binding::ReadList(viewModel, "EyedropperSampleSizeOptions"), "Ui");
                     present = true;
                 } else {
                     BindChoice(combo, viewModel, "TextFontOptions", o.Property);
@@ -288,7 +287,7 @@ QFrame* StrokePreviewHelp(QWidget* anchor) {
 
 }  // namespace
 
-QuickOptionsToolbar::QuickOptionsToolbar(MainViewModel& viewModel, QWidget* parent) : QFrame(parent) {
+QuickOptionsToolbar::QuickOptionsToolbar(IBindingSource& viewModel, QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("SecondaryToolbar"));
     setFixedHeight(28);
     auto* row = new QHBoxLayout(this);
@@ -335,16 +334,20 @@ QuickOptionsToolbar::QuickOptionsToolbar(MainViewModel& viewModel, QWidget* pare
         const char* Unit;
         const char* Visible;
         const char* Id;
+        // Wide enough for the longest label with the largest value.
+        int Width;
     };
     for (const SliderRow& s :
-         {SliderRow{"Toolbar.Size", "QuickToolSize", 1, 500, " px", "IsQuickToolSizeVisible", ""},
-          SliderRow{"Toolbar.Opacity", "QuickToolOpacity", 0, 100, "%", "IsQuickToolOpacityVisible", ""},
+         {SliderRow{"Toolbar.Size", "QuickToolSize", 1, 500, " px", "IsQuickToolSizeVisible", "OptionsBarToolSize",
+                    130},
+          SliderRow{"Toolbar.Opacity", "QuickToolOpacity", 0, 100, "%", "IsQuickToolOpacityVisible",
+                    "OptionsBarToolOpacity", 130},
           SliderRow{"Toolbar.Hardness", "BrushHardness", 0, 100, "%", "IsBrushSettingsVisible",
-                    "OptionsBarBrushHardness"},
-          SliderRow{"Toolbar.Flow", "BrushFlow", 1, 100, "%", "IsBrushSettingsVisible", "OptionsBarBrushFlow"}}) {
-        auto* slider =
-            new QuickSlider(viewModel, s.Label, s.Property, s.Minimum, s.Maximum, QString::fromUtf8(s.Unit), this);
-        if (*s.Id) slider->setObjectName(QString::fromLatin1(s.Id));
+                    "OptionsBarBrushHardness", 105},
+          SliderRow{"Toolbar.Flow", "BrushFlow", 1, 100, "%", "IsBrushSettingsVisible", "OptionsBarBrushFlow", 105}}) {
+        auto* slider = new QuickSlider(viewModel, s.Label, s.Property, s.Minimum, s.Maximum, QString::fromUtf8(s.Unit),
+                                       this, false, s.Width);
+        slider->setObjectName(QString::fromLatin1(s.Id));
         if (slider->HasProperty()) Chrome::BindVisible(slider, viewModel, s.Visible);
         row->addWidget(slider);
     }
@@ -354,15 +357,17 @@ QuickOptionsToolbar::QuickOptionsToolbar(MainViewModel& viewModel, QWidget* pare
     blend->setObjectName(QStringLiteral("OptionsBarBrushBlendMode"));
     blend->setFixedWidth(118);
     blend->setFocusPolicy(Qt::NoFocus);
-    FillBlendModes(blend, MainViewModel::BrushBlendModeOptions());
+    if (const auto* modes = viewModel.FindProperty<std::vector<BlendMode>>("BrushBlendModeOptions"))
+        FillBlendModes(blend, *modes);
     Binding::Follow(blend, viewModel, "BrushBlendMode", [blend, &viewModel] {
         QSignalBlocker block(blend);
-        blend->setCurrentIndex(blend->findData(static_cast<int>(viewModel.BrushBlendMode())));
+        if (const BlendMode* mode = viewModel.FindProperty<BlendMode>("BrushBlendMode"))
+            blend->setCurrentIndex(blend->findData(static_cast<int>(*mode)));
     });
     QObject::connect(blend, &QComboBox::currentIndexChanged, blend, [blend, &viewModel](int index) {
         if (index < 0) return;
         const auto mode = static_cast<BlendMode>(blend->itemData(index).toInt());
-        Binding::Guarded(viewModel, [&] { viewModel.SetBrushBlendMode(mode); });
+        Binding::Guarded(viewModel, [&] { viewModel.SetPropertyByName<BlendMode>("BrushBlendMode", mode); });
     });
     Chrome::BindTip(blend, "Ui.BrushStrokeBlendMode");
     Chrome::BindVisible(blend, viewModel, "IsBrushSettingsVisible");
@@ -393,9 +398,8 @@ QuickOptionsToolbar::QuickOptionsToolbar(MainViewModel& viewModel, QWidget* pare
     });
     previewRow->addWidget(help);
     Chrome::BindVisible(preview, viewModel, "IsStrokePreviewSelectorVisible");
-    BindChoice(previewMode, viewModel, {}, "SelectedStrokePreviewModeOption", MainViewModel::StrokePreviewModeOptions(),
-               "PreviewModes",
-               [](MainViewModel& vm, const std::string& option) { vm.SetSelectedStrokePreviewModeOption(option); });
+    BindChoice(previewMode, viewModel, {}, "SelectedStrokePreviewModeOption",
+               Binding::ReadList(viewModel, "StrokePreviewModeOptions"), "PreviewModes");
     row->addWidget(preview);
 
     AddToolOptions(row, this, viewModel);

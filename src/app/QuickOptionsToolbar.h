@@ -8,7 +8,7 @@
 
 namespace zamo {
 
-class MainViewModel;
+class IBindingSource;
 
 // A labelled slider bound two-way to a numeric view-model property, which
 // clamps what it shows to its range. Hidden when the property is missing.
@@ -16,14 +16,14 @@ class MainViewModel;
 class QuickSlider : public ValueSlider {
     Q_OBJECT
 public:
-    QuickSlider(MainViewModel& viewModel, const std::string& label, std::string property, int minimum, int maximum,
+    QuickSlider(IBindingSource& viewModel, const std::string& label, std::string property, int minimum, int maximum,
                 QString unit, QWidget* parent = nullptr, bool fixedLabel = false, int width = 105);
     bool HasProperty() const { return hasProperty_; }
 
 private:
     void Show();
 
-    MainViewModel& viewModel_;
+    IBindingSource& viewModel_;
     std::string property_;
     double minimum_;
     double maximum_;
@@ -37,7 +37,7 @@ private:
 class QuickOptionsToolbar : public QFrame {
     Q_OBJECT
 public:
-    explicit QuickOptionsToolbar(MainViewModel& viewModel, QWidget* parent = nullptr);
+    explicit QuickOptionsToolbar(IBindingSource& viewModel, QWidget* parent = nullptr);
 };
 
 }  // namespace zamo

@@ -10,7 +10,8 @@
 
 #include "app/ChromeWidgets.h"
 #include "app/ViewModelBinding.h"
-#include "shell/main/MainViewModel.h"
+#include "shell/mvvm/IBindingSource.h"
+#include "shell/mvvm/ICommand.h"
 
 namespace zamo {
 
@@ -40,7 +41,7 @@ void ElidedLabel::Refit() {
     setText(fontMetrics().elidedText(line, Qt::ElideRight, std::max(0, width())));
 }
 
-StatusBarView::StatusBarView(MainViewModel& viewModel, QWidget* parent) : QFrame(parent), viewModel_(viewModel) {
+StatusBarView::StatusBarView(IBindingSource& viewModel, QWidget* parent) : QFrame(parent), viewModel_(viewModel) {
     setObjectName(QStringLiteral("StatusBar"));
     setFixedHeight(22);
     auto* row = new QHBoxLayout(this);
@@ -90,8 +91,9 @@ StatusBarView::StatusBarView(MainViewModel& viewModel, QWidget* parent) : QFrame
     auto* message = new ElidedLabel(this);
     message->setObjectName(QStringLiteral("StatusMessageText"));
     message->setAlignment(Qt::AlignCenter);
-    Binding::Follow(message, viewModel, "StatusMessage",
-                    [message, &viewModel] { message->SetFullText(Binding::ToQt(viewModel.StatusMessage())); });
+    Binding::Follow(message, viewModel, "StatusMessage", [message, &viewModel] {
+        message->SetFullText(Binding::ToQt(Binding::ReadText(viewModel, "StatusMessage")));
+    });
     row->addWidget(message, 1);
 
     // Column 2: position, zoom and document information.

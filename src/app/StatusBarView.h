@@ -7,7 +7,7 @@ class QLineEdit;
 
 namespace zamo {
 
-class MainViewModel;
+class IBindingSource;
 
 // A one-line label that cuts a long text with an ellipsis instead of
 // growing, so the status message never pushes the zoom controls.
@@ -34,7 +34,7 @@ private:
 class StatusBarView : public QFrame {
     Q_OBJECT
 public:
-    explicit StatusBarView(MainViewModel& viewModel, QWidget* parent = nullptr);
+    explicit StatusBarView(IBindingSource& viewModel, QWidget* parent = nullptr);
 
     QLineEdit* ZoomPercentBox() const { return zoomBox_; }
     // Writes the view model's zoom text into the box when it differs.
@@ -46,7 +46,7 @@ protected:
 private:
     void CommitZoomPercent();
 
-    MainViewModel& viewModel_;
+    IBindingSource& viewModel_;
     QLineEdit* zoomBox_ = nullptr;
 };
 

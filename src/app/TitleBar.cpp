@@ -12,11 +12,11 @@
 #include "app/EditorHosts.h"
 #include "app/MenuBuilder.h"
 #include "app/ViewModelBinding.h"
-#include "shell/main/MainViewModel.h"
+#include "shell/mvvm/IBindingSource.h"
 
 namespace zamo {
 
-TitleBar::TitleBar(MainViewModel& viewModel, MenuHost menuHost, QWidget* parent)
+TitleBar::TitleBar(IBindingSource& viewModel, MenuHost menuHost, QWidget* parent)
     : QFrame(parent), viewModel_(viewModel), menuHost_(menuHost) {
     setObjectName(QStringLiteral("TitleBar"));
     setFixedHeight(26);

@@ -11,7 +11,7 @@ class QToolButton;
 namespace zamo {
 
 class IEditorWindowHost;
-class MainViewModel;
+class IBindingSource;
 
 // The 26-pixel strip that replaces the platform's decorations: the icon and
 // the menu bar, the command search box, the free drag area, the document
@@ -20,7 +20,7 @@ class MainViewModel;
 class TitleBar : public QFrame {
     Q_OBJECT
 public:
-    TitleBar(MainViewModel& viewModel, MenuHost menuHost, QWidget* parent = nullptr);
+    TitleBar(IBindingSource& viewModel, MenuHost menuHost, QWidget* parent = nullptr);
 
     // The window the caption buttons and the drag act on; none leaves them inert.
     void SetWindowHost(IEditorWindowHost* host) { host_ = host; }
@@ -40,7 +40,7 @@ protected:
 private:
     void ToggleMaximized();
 
-    MainViewModel& viewModel_;
+    IBindingSource& viewModel_;
     MenuHost menuHost_;
     IEditorWindowHost* host_ = nullptr;
     QMenuBar* menu_ = nullptr;

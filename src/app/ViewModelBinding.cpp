@@ -7,7 +7,6 @@
 
 #include "core/Errors.h"
 #include "shell/i18n/I18nService.h"
-#include "shell/main/MainViewModel.h"
 #include "shell/mvvm/ICommand.h"
 
 namespace zamo::Binding {
@@ -22,23 +21,24 @@ void SubscribeWhileAlive(QObject* context, EventT& event, typename EventT::Handl
 }
 
 template <typename Target>
-void BindCommandTo(Target* target, MainViewModel& viewModel, const std::string& name, CommandParameter parameter,
+void BindCommandTo(Target* target, IBindingSource& source, const std::string& name, CommandParameter parameter,
                    std::string enabledWhen) {
-    ICommand* command = viewModel.FindCommand(name);
+    source.Bindings().Ask(name);
+    ICommand* command = source.FindCommand(name);
     if (!command) {
         target->setEnabled(false);
         return;
     }
-    auto refresh = [target, command, parameter, enabledWhen, &viewModel] {
+    auto refresh = [target, command, parameter, enabledWhen, &source] {
         bool enabled = command->CanExecute(parameter);
-        if (enabled && !enabledWhen.empty()) enabled = ReadFlag(viewModel, enabledWhen, false);
+        if (enabled && !enabledWhen.empty()) enabled = ReadFlag(source, enabledWhen, false);
         target->setEnabled(enabled);
     };
     refresh();
     SubscribeWhileAlive(target, command->CanExecuteChanged, [refresh] { refresh(); });
-    if (!enabledWhen.empty()) Follow(target, viewModel, enabledWhen, refresh);
-    auto run = [command, parameter, &viewModel] {
-        Guarded(viewModel, [&] {
+    if (!enabledWhen.empty()) Follow(target, source, enabledWhen, refresh);
+    auto run = [command, parameter, &source] {
+        Guarded(source, [&] {
             if (command->CanExecute(parameter)) command->Execute(parameter);
         });
     };
@@ -53,17 +53,25 @@ void BindCommandTo(Target* target, MainViewModel& viewModel, const std::string& 
 
 QString ToQt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-void Guarded(MainViewModel& viewModel, const std::function<void()>& action) {
+void Guarded(IBindingSource& source, const std::function<void()>& action) {
     try {
         action();
     } catch (...) {
-        viewModel.SetStatusMessage(DescribeException(std::current_exception()));
+        source.ReportBindingFailure(DescribeException(std::current_exception()));
     }
 }
 
 void Follow(QObject* context, ObservableObject& source, std::string name, std::function<void()> apply) {
     apply();
     SubscribeWhileAlive(context, source.PropertyChanged, [name = std::move(name), apply](std::string_view changed) {
+        if (name.empty() || changed == name) apply();
+    });
+}
+
+void Follow(QObject* context, IBindingSource& source, std::string name, std::function<void()> apply) {
+    if (!name.empty()) source.Bindings().Ask(name);
+    apply();
+    SubscribeWhileAlive(context, source.BindingChanged(), [name = std::move(name), apply](std::string_view changed) {
         if (name.empty() || changed == name) apply();
     });
 }
@@ -75,51 +83,76 @@ void FollowLanguage(QObject* context, std::function<void()> apply) {
 
 namespace {
 
-// A computed value of the view model of type T, when it has one by that name.
+// A computed value of the source of type T, when it has one by that name.
 template <typename T>
-std::optional<T> Computed(const MainViewModel& viewModel, std::string_view name) {
-    std::optional<MainViewModel::ComputedValue> value = viewModel.ReadComputedProperty(name);
+std::optional<T> Computed(const IBindingSource& source, std::string_view name) {
+    std::optional<BindingValue> value = source.ReadComputedProperty(name);
     if (value && std::holds_alternative<T>(*value)) return std::get<T>(*value);
     return std::nullopt;
 }
 
 }  // namespace
 
-bool ReadFlag(const MainViewModel& viewModel, std::string_view name, bool fallback) {
-    if (const bool* value = viewModel.FindProperty<bool>(name)) return *value;
-    return Computed<bool>(viewModel, name).value_or(fallback);
+std::optional<bool> ReadOptionalFlag(const IBindingSource& source, std::string_view name) {
+    if (const bool* value = source.FindProperty<bool>(name)) return *value;
+    return Computed<bool>(source, name);
 }
 
-std::string ReadText(const MainViewModel& viewModel, std::string_view name) {
-    if (const std::string* value = viewModel.FindProperty<std::string>(name)) return *value;
-    return Computed<std::string>(viewModel, name).value_or(std::string());
+bool ReadFlag(const IBindingSource& source, std::string_view name, bool fallback) {
+    source.Bindings().Ask(name);
+    return ReadOptionalFlag(source, name).value_or(fallback);
 }
 
-std::optional<double> ReadNumber(const MainViewModel& viewModel, std::string_view name) {
-    if (const double* d = viewModel.FindProperty<double>(name)) return *d;
-    if (const float* f = viewModel.FindProperty<float>(name)) return *f;
-    if (const int* i = viewModel.FindProperty<int>(name)) return *i;
-    return Computed<double>(viewModel, name);
+bool IsWritableFlag(const IBindingSource& source, std::string_view name) {
+    if (!source.Bindings().Ask(name)) return false;
+    if (source.FindProperty<bool>(name)) return true;
+    const BoundName* entry = source.Bindings().Find(name);
+    return entry->Write && Computed<bool>(source, name).has_value();
 }
 
-bool WriteNumber(MainViewModel& viewModel, std::string_view name, double value) {
-    return viewModel.SetPropertyByName<double>(name, value) ||
-           viewModel.SetPropertyByName<float>(name, static_cast<float>(value)) ||
-           viewModel.SetPropertyByName<int>(name, static_cast<int>(std::lround(value)));
+bool WriteFlag(IBindingSource& source, std::string_view name, bool value) {
+    return source.SetPropertyByName<bool>(name, value) || source.Bindings().Write(name, BindingValue(value));
+}
+
+std::string ReadText(const IBindingSource& source, std::string_view name) {
+    source.Bindings().Ask(name);
+    if (const std::string* value = source.FindProperty<std::string>(name)) return *value;
+    return Computed<std::string>(source, name).value_or(std::string());
+}
+
+std::vector<std::string> ReadList(const IBindingSource& source, std::string_view name) {
+    source.Bindings().Ask(name);
+    return Computed<std::vector<std::string>>(source, name).value_or(std::vector<std::string>());
+}
+
+std::optional<double> ReadNumber(const IBindingSource& source, std::string_view name) {
+    source.Bindings().Ask(name);
+    if (const double* d = source.FindProperty<double>(name)) return *d;
+    if (const float* f = source.FindProperty<float>(name)) return *f;
+    if (const int* i = source.FindProperty<int>(name)) return *i;
+    return Computed<double>(source, name);
+}
+
+bool WriteNumber(IBindingSource& source, std::string_view name, double value) {
+    source.Bindings().Ask(name);
+    return source.SetPropertyByName<double>(name, value) ||
+           source.SetPropertyByName<float>(name, static_cast<float>(value)) ||
+           source.SetPropertyByName<int>(name, static_cast<int>(std::lround(value))) ||
+           (Computed<double>(source, name) && source.Bindings().Write(name, BindingValue(value)));
 }
 
 QString MenuText(const std::string& text) { return ToQt(text).replace(QLatin1Char('&'), QStringLiteral("&&")); }
 
 QString Localised(std::string_view key) { return ToQt(I18nService::Instance().GetString(key)); }
 
-void BindCommand(QAction* action, MainViewModel& viewModel, const std::string& command, CommandParameter parameter,
+void BindCommand(QAction* action, IBindingSource& source, const std::string& command, CommandParameter parameter,
                  std::string enabledWhen) {
-    BindCommandTo(action, viewModel, command, std::move(parameter), std::move(enabledWhen));
+    BindCommandTo(action, source, command, std::move(parameter), std::move(enabledWhen));
 }
 
-void BindCommand(QAbstractButton* button, MainViewModel& viewModel, const std::string& command,
+void BindCommand(QAbstractButton* button, IBindingSource& source, const std::string& command,
                  CommandParameter parameter, std::string enabledWhen) {
-    BindCommandTo(button, viewModel, command, std::move(parameter), std::move(enabledWhen));
+    BindCommandTo(button, source, command, std::move(parameter), std::move(enabledWhen));
 }
 
 }  // namespace zamo::Binding

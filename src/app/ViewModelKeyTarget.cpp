@@ -2,13 +2,24 @@
 
 #include "app/ViewModelBinding.h"
 #include "core/Errors.h"
-#include "shell/main/MainViewModel.h"
+#include "shell/mvvm/IBindingSource.h"
 #include "shell/mvvm/ICommand.h"
 #include "shell/tools/ToolKinds.h"
 
 namespace zamo {
 
-ICommand* ViewModelKeyTarget::FindCommand(std::string_view name) { return viewModel_.FindCommand(name); }
+ViewModelKeyTarget::ViewModelKeyTarget(IBindingSource& viewModel) : viewModel_(viewModel) {
+    // The names the dispatch reads whatever the key, checked once.
+    for (std::string_view name :
+         {"IsFullScreenActive", "IsSvgEditMode", "CurrentTool", "QuickToolSize", "IsQuickToolSizeVisible",
+          "QuickToolOpacity", "IsQuickToolOpacityVisible", "BrushHardness", "StatusMessage"})
+        viewModel_.Bindings().Ask(name);
+}
+
+ICommand* ViewModelKeyTarget::FindCommand(std::string_view name) {
+    viewModel_.Bindings().Ask(name);
+    return viewModel_.FindCommand(name);
+}
 
 bool ViewModelKeyTarget::IsFullScreenActive() const {
     return Binding::ReadFlag(viewModel_, "IsFullScreenActive", false);
@@ -27,33 +38,33 @@ bool ViewModelKeyTarget::IsShapeTool() const {
 }
 
 bool ViewModelKeyTarget::IsQuickToolSizeVisible() const {
-    return viewModel_.FindProperty<double>("QuickToolSize") &&
+    return Binding::ReadNumber(viewModel_, "QuickToolSize") &&
            Binding::ReadFlag(viewModel_, "IsQuickToolSizeVisible", false);
 }
 
 float ViewModelKeyTarget::QuickToolSize() const { return static_cast<float>(Number("QuickToolSize", 1)); }
 
-void ViewModelKeyTarget::SetQuickToolSize(float size) { viewModel_.SetPropertyByName<double>("QuickToolSize", size); }
+void ViewModelKeyTarget::SetQuickToolSize(float size) { Binding::WriteNumber(viewModel_, "QuickToolSize", size); }
 
 bool ViewModelKeyTarget::IsQuickToolOpacityVisible() const {
-    return viewModel_.FindProperty<double>("QuickToolOpacity") &&
+    return Binding::ReadNumber(viewModel_, "QuickToolOpacity") &&
            Binding::ReadFlag(viewModel_, "IsQuickToolOpacityVisible", false);
 }
 
 void ViewModelKeyTarget::SetQuickToolOpacity(double opacity) {
-    viewModel_.SetPropertyByName<double>("QuickToolOpacity", opacity);
+    Binding::WriteNumber(viewModel_, "QuickToolOpacity", opacity);
 }
 
 double ViewModelKeyTarget::BrushHardness() const { return Number("BrushHardness", 0); }
 
 void ViewModelKeyTarget::SetBrushHardness(double hardness) {
-    viewModel_.SetPropertyByName<double>("BrushHardness", hardness);
+    Binding::WriteNumber(viewModel_, "BrushHardness", hardness);
 }
 
 bool ViewModelKeyTarget::TryHandlePresentationCapture(const KeyChord& chord) {
     if (chord.Key != "F12" || !chord.Ctrl || !chord.Shift) return false;
     if (PresentationCapture) return PresentationCapture(chord);
-    viewModel_.SetStatusMessage("Presentation capture: no visible canvas.");
+    SetStatusMessage("Presentation capture: no visible canvas.");
     return true;
 }
 
@@ -72,11 +83,12 @@ void ViewModelKeyTarget::InvokePluginAction(std::string_view id) {
     PluginActions(id);
 }
 
-void ViewModelKeyTarget::SetStatusMessage(const std::string& message) { viewModel_.SetStatusMessage(message); }
+void ViewModelKeyTarget::SetStatusMessage(const std::string& message) {
+    viewModel_.SetPropertyByName<std::string>("StatusMessage", message);
+}
 
 double ViewModelKeyTarget::Number(std::string_view name, double fallback) const {
-    const double* value = viewModel_.FindProperty<double>(name);
-    return value ? *value : fallback;
+    return Binding::ReadNumber(viewModel_, name).value_or(fallback);
 }
 
 }  // namespace zamo

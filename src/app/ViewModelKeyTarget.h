@@ -6,13 +6,13 @@
 
 namespace zamo {
 
-class MainViewModel;
+class IBindingSource;
 
-// The key dispatch's view of MainViewModel, read by member name: a member the
+// The key dispatch's view of the main view model, read by name: a name the
 // view model does not offer answers as absent (no command, not visible).
 class ViewModelKeyTarget final : public IKeyDispatchTarget {
 public:
-    explicit ViewModelKeyTarget(MainViewModel& viewModel) : viewModel_(viewModel) {}
+    explicit ViewModelKeyTarget(IBindingSource& viewModel);
 
     // Their owners install these (the canvas, the user's shortcut store, the
     // plugin host); without them nothing is taken.
@@ -44,7 +44,7 @@ public:
 private:
     double Number(std::string_view name, double fallback) const;
 
-    MainViewModel& viewModel_;
+    IBindingSource& viewModel_;
 };
 
 }  // namespace zamo

@@ -11,6 +11,7 @@
 
 #include "AppTestEnvironment.h"
 #include "QtTestApplication.h"
+#include "RuntimeCanvasTestSupport.h"
 #include "app/ApplicationRuntime.h"
 #include "app/MainWindow.h"
 #include "app/MenuBuilder.h"
@@ -23,20 +24,7 @@ namespace {
 
 const bool homeIsSet = !test::AppTestHome().empty();
 
-// The menu bar's action with this header key, searched through every submenu.
-QAction* FindMenuAction(QWidget* window, const char* key) {
-    std::function<QAction*(const QList<QAction*>&)> search = [&](const QList<QAction*>& actions) -> QAction* {
-        for (QAction* action : actions) {
-            if (action->property(MenuBuilder::KeyProperty).toString() == QLatin1String(key) && !action->menu())
-                return action;
-            if (QMenu* menu = action->menu())
-                if (QAction* found = search(menu->actions())) return found;
-        }
-        return nullptr;
-    };
-    auto* bar = window->findChild<QMenuBar*>();
-    return bar ? search(bar->actions()) : nullptr;
-}
+using test::FindMenuAction;
 
 QWidget* VisibleWindow(const char* objectName) {
     for (QWidget* widget : QApplication::allWidgets())

@@ -65,17 +65,18 @@ TEST_F(MenuBuilderTest, RadioMarksComeBackFromTheViewModel) {
 
 TEST_F(MenuBuilderTest, VisibilityAndCapabilities) {
     QMenu menu;
-    MenuBuilder::Populate(&menu,
-                          {Item("Ui.Exit", "ToggleRulersCommand").Needs(HostCapability::AppExit),
-                           Item("Ui.Save", "ToggleGridCommand").Visible("RulersEnabled"), Separator("RulersEnabled"),
-                           LiteralItem("Notes & more\xE2\x80\xA6", "ToggleGuidesCommand")},
-                          *viewModel);
+    MenuBuilder::Populate(
+        &menu,
+        {Item("Ui.Exit", "ToggleRulersCommand").Needs(HostCapability::AppExit),
+         Item("Ui.Save", "ToggleGridCommand").Visible(Condition::IsArtboardDocument),
+         Separator(Condition::IsArtboardDocument), LiteralItem("Notes & more\xE2\x80\xA6", "ToggleGuidesCommand")},
+        *viewModel);
     // The desktop grants every capability, so a view model without the flag shows the entry.
     EXPECT_TRUE(menu.actions().at(0)->isVisible());
-    viewModel->SetRulersEnabled(false);
+    viewModel->SetIsArtboardDocument(false);
     EXPECT_FALSE(menu.actions().at(1)->isVisible());
     EXPECT_FALSE(menu.actions().at(2)->isVisible());
-    viewModel->SetRulersEnabled(true);
+    viewModel->SetIsArtboardDocument(true);
     EXPECT_TRUE(menu.actions().at(1)->isVisible());
     EXPECT_TRUE(menu.actions().at(2)->isSeparator());
     // A literal keeps its text in every language.

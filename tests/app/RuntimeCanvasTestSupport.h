@@ -6,13 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
 
 #include "AppTestEnvironment.h"
 #include "QtTestApplication.h"
 #include "app/ApplicationRuntime.h"
 #include "app/DocumentCanvas.h"
 #include "app/MainWindow.h"
+#include "app/MenuBuilder.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
 
@@ -35,6 +41,22 @@ inline std::shared_ptr<DocumentViewModel> OpenEmptyTab(ApplicationRuntime& runti
     runtime.ViewModel().OnActiveDocumentChanged();
     QCoreApplication::processEvents();
     return tab;
+}
+
+// The menu bar's action with this header key, searched through every
+// submenu (submenus themselves are not returned).
+inline QAction* FindMenuAction(QWidget* window, const char* key) {
+    std::function<QAction*(const QList<QAction*>&)> search = [&](const QList<QAction*>& actions) -> QAction* {
+        for (QAction* action : actions) {
+            if (action->property(MenuBuilder::KeyProperty).toString() == QLatin1String(key) && !action->menu())
+                return action;
+            if (QMenu* menu = action->menu())
+                if (QAction* found = search(menu->actions())) return found;
+        }
+        return nullptr;
+    };
+    auto* bar = window->findChild<QMenuBar*>();
+    return bar ? search(bar->actions()) : nullptr;
 }
 
 // The canvas the window shows for the document's engine, or null.

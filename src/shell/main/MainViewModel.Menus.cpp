@@ -37,13 +37,9 @@ const std::array<std::pair<const char*, bool (*)(ToolKind)>, 13> kToolOptionFlag
 
 void MainViewModel::RegisterMenuReadouts() {
     using V = ComputedValue;
-    for (const auto& [name, holds] : kToolOptionFlags)
-        RegisterComputedProperty(name, [this, holds = holds] { return V(holds(CurrentTool())); });
     // A change of tool switches every group at once.
-    quickOptionsToolSubscription_ = ScopedSubscription(PropertyChanged, [this](std::string_view name) {
-        if (name != "CurrentTool") return;
-        for (const auto& flag : kToolOptionFlags) OnPropertyChanged(flag.first);
-    });
+    for (const auto& [name, holds] : kToolOptionFlags)
+        RegisterComputedProperty(name, [this, holds = holds] { return V(holds(CurrentTool())); }, {"CurrentTool"});
     const std::pair<const char*, std::function<V()>> readouts[] = {
         {"IsLanguageEn", [this] { return V(IsLanguageEn()); }},
         {"IsLanguageTr", [this] { return V(IsLanguageTr()); }},
@@ -56,19 +52,23 @@ void MainViewModel::RegisterMenuReadouts() {
         {"HasRecentFilters", [this] { return V(HasRecentFilters()); }},
         {"HasStartRecentFiles", [this] { return V(HasStartRecentFiles()); }},
         {"SmartSelectToolTitle", [this] { return V(SmartSelectToolTitle()); }},
-        {"SelectedEyedropperSampleSizeOption", [this] { return V(SelectedEyedropperSampleSizeOption()); }},
         {"IsBrushSettingsVisible", [this] { return V(IsBrushSettingsVisible()); }},
         // Edit > Undo and Redo and the toolbar's buttons enable by these.
         {"CanUndo", [this] { return V(CanUndo()); }},
         {"CanRedo", [this] { return V(CanRedo()); }},
     };
     for (const auto& [name, read] : readouts) RegisterComputedProperty(name, read);
+    bindings_.AddComputed(
+        "SelectedEyedropperSampleSizeOption", [this] { return V(SelectedEyedropperSampleSizeOption()); }, {},
+        [this](const V& option) { SetSelectedEyedropperSampleSizeOption(std::get<std::string>(option)); });
 }
 
-ICommand* MainViewModel::FindMenuCommand(std::string_view name) {
-    if (name == "SetGridSpacingCommand") return &SetGridSpacingCommand();
-    if (name == "SetSnapDistanceCommand") return &SetSnapDistanceCommand();
-    return nullptr;
+void MainViewModel::RegisterBindings() {
+    RegisterProperties(bindings_);
+    bindings_.AddCommands(*this);
+    // Commands the menus reach by name that live outside the command table.
+    bindings_.AddCommand("SetGridSpacingCommand", [this]() -> ICommand& { return SetGridSpacingCommand(); });
+    bindings_.AddCommand("SetSnapDistanceCommand", [this]() -> ICommand& { return SetSnapDistanceCommand(); });
 }
 
 Task<> MainViewModel::ImportBrushes() { return Brushes().ImportBrushes(); }

@@ -63,12 +63,11 @@ void MainViewModel::StoreStrokePreviewPreferences(AppPreferencesData& record) co
 
 void MainViewModel::RegisterStrokePreviewReadouts() {
     using V = ComputedValue;
-    RegisterComputedProperty("SelectedStrokePreviewModeOption",
-                             [this] { return V(SelectedStrokePreviewModeOption()); });
-    RegisterComputedProperty("IsStrokePreviewSelectorVisible", [this] { return V(IsStrokePreviewSelectorVisible()); });
-    strokePreviewToolSubscription_ = ScopedSubscription(PropertyChanged, [this](std::string_view name) {
-        if (name == "CurrentTool") OnPropertyChanged("IsStrokePreviewSelectorVisible");
-    });
+    bindings_.AddComputed(
+        "SelectedStrokePreviewModeOption", [this] { return V(SelectedStrokePreviewModeOption()); }, {},
+        [this](const V& option) { SetSelectedStrokePreviewModeOption(std::get<std::string>(option)); });
+    RegisterComputedProperty("IsStrokePreviewSelectorVisible", [this] { return V(IsStrokePreviewSelectorVisible()); },
+                             {"CurrentTool"});
 }
 
 }  // namespace zamo

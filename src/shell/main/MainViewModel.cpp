@@ -2,6 +2,7 @@
 
 #include "core/Errors.h"
 #include "shell/brush/BrushCardsViewModel.h"
+#include "shell/menus/ViewBindings.h"
 #include "shell/settings/SettingsStoreHost.h"
 #include "shell/tools/CustomShapeLibraryStorage.h"
 #include "shell/tools/ToolKinds.h"
@@ -13,6 +14,7 @@ ZAMO_DEFINE_COMMANDS(ZAMO_MAIN_VIEW_MODEL_COMMANDS)
 #undef ZAMO_COMMAND_OWNER
 
 MainViewModel::MainViewModel(I18nService& i18n) : i18n_(i18n) {
+    RegisterBindings();
     for (ToolKind kind : ToolKinds::All()) toolOptions_.push_back(ToolOption{kind});
     if (!SettingsStoreHost::Current()->IsPersistent())
         SetStatusMessage(std::string(SettingsStoreHost::SessionOnlyNotice));
@@ -38,6 +40,7 @@ MainViewModel::MainViewModel(I18nService& i18n) : i18n_(i18n) {
     RegisterEditCommands();
     RegisterBrushDynamics();
     RegisterToolboxReadouts();
+    RegisterViewBindings(*this);
     RefreshPluginTools();
     RestoreAiSettings();
     brushes_ = std::make_unique<BrushCardsViewModel>(*this, i18n_);

@@ -51,6 +51,7 @@
 #include "shell/main/MainViewModel.VectorShapes.h"
 #include "shell/main/MainViewModel.View.h"
 #include "shell/menus/CustomShortcuts.h"
+#include "shell/mvvm/IBindingSource.h"
 #include "shell/mvvm/ViewModelBase.h"
 #include "shell/panels/HistoryRows.h"
 #include "shell/panels/LayerItemViewModel.h"
@@ -216,7 +217,7 @@ class CustomShapeLibraryStorage;
 
 // The hub of the user interface: the state and the commands that every view
 // binds to by name.
-class MainViewModel : public ViewModelBase, public IDockOwner {
+class MainViewModel : public ViewModelBase, public IDockOwner, public IBindingSource {
 public:
     // A view model without open documents (headless views and tests).
     explicit MainViewModel(I18nService& i18n = I18nService::Instance());
@@ -228,7 +229,7 @@ public:
     // The layers panel's filter by layer kind (declared here for its command).
     enum class LayerKindFilter { All = 0, Pixel = 1, Adjustment = 2, Type = 3, Shape = 4, Group = 5, Mask = 6 };
 
-    ZAMO_OBSERVABLE_PROPERTIES(ZAMO_MAIN_VIEW_MODEL_PROPERTIES)
+    ZAMO_REGISTERED_PROPERTIES(ZAMO_MAIN_VIEW_MODEL_PROPERTIES)
     ZAMO_COMMAND_PROPERTIES(ZAMO_MAIN_VIEW_MODEL_COMMANDS, MainViewModel)
     ZAMO_MAIN_VIEW_MODEL_SURFACE_MEMBERS
     ZAMO_MAIN_VIEW_MODEL_SHAPE_INSPECTOR_MEMBERS
@@ -471,9 +472,11 @@ public:
     bool RecoverDraft();
     void DiscardRecoveryDraft();
     // ---- Main window: what the window's frame, menus and keys use ----
-    // The command property of that name, or nullptr when the view model has
-    // none (menus then show the entry disabled).
-    ICommand* FindCommand(std::string_view name);
+    // Every name views bind (properties, computed values, commands).
+    BindingRegistry& Bindings() override { return bindings_; }
+    const BindingRegistry& Bindings() const override { return bindings_; }
+    Event<std::string_view>& BindingChanged() override { return PropertyChanged; }
+    void ReportBindingFailure(const std::string& message) override { SetStatusMessage(message); }
     // Opens a drop of files: each in turn through DroppedFileOpener, which
     // the owner of document opening installs; the status names failures.
     void OpenDroppedFiles(const std::vector<std::string>& paths);
@@ -490,11 +493,12 @@ public:
     // Closes the main window when there is one, else shuts the application down.
     void Exit();
     // Values computed from other state (the title, whether undo can run...)
-    // that views read by name like properties; their owners register a
-    // reader and raise PropertyChanged with the name when the value changes.
-    using ComputedValue = std::variant<bool, double, std::string>;
-    void RegisterComputedProperty(std::string name, std::function<ComputedValue()> read);
-    std::optional<ComputedValue> ReadComputedProperty(std::string_view name) const;
+    // that views read by name like properties; the registry raises
+    // PropertyChanged for them when a name in `dependsOn` changes, and their
+    // owners raise it for changes no name announces.
+    using ComputedValue = BindingValue;
+    void RegisterComputedProperty(std::string name, std::function<ComputedValue()> read,
+                                  std::vector<std::string> dependsOn = {});
 
     // ---- Docking workspace: panel zones and slots, workspace presets, view
     // toggles, and the histogram, paths and slices panels' data ----
@@ -1176,7 +1180,7 @@ private:
 
     I18nService& i18n_;
     std::optional<std::stop_source> busyCancellation_;
-    std::vector<std::pair<std::string, std::function<ComputedValue()>>> computedProperties_;
+    BindingRegistry bindings_{PropertyChanged, [this](std::string_view name) { OnPropertyChanged(name); }};
 
     // ---- Lifetime, documents and preferences ----
     bool IsLanguage(std::string_view code) const;
@@ -1334,7 +1338,6 @@ private:
     void RestoreStrokePreviewPreferences();
     void StoreStrokePreviewPreferences(AppPreferencesData& record) const;
     void RegisterStrokePreviewReadouts();
-    ScopedSubscription strokePreviewToolSubscription_;
     std::vector<ToolOption> toolOptions_;
     std::optional<ToolKind> springLoadedPreviousTool_;
     std::map<int32_t, ToolKind> slotLastUsed_;
@@ -1458,9 +1461,8 @@ private:
     // The pen-pressure curve editor, starting from the curve in use; a
     // confirmed curve is kept and shapes the pen pressure of every canvas.
     Task<> OpenPressureCurve();
-    // Commands the menus reach by name that live outside the command table.
-    ICommand* FindMenuCommand(std::string_view name);
-    ScopedSubscription quickOptionsToolSubscription_;
+    // Enters the tables' properties and commands into the registry.
+    void RegisterBindings();
 };
 
 }  // namespace zamo

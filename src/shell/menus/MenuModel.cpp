@@ -68,10 +68,10 @@ MenuEntry Submenu(std::string headerKey, std::vector<MenuEntry> children) {
     return e;
 }
 
-MenuEntry Separator(std::string visibleWhen) {
+MenuEntry Separator(Condition visibleWhen) {
     MenuEntry e;
     e.Kind = MenuEntryKind::Separator;
-    e.VisibleWhen = std::move(visibleWhen);
+    e.VisibleWhen = visibleWhen;
     return e;
 }
 
@@ -85,12 +85,11 @@ MenuEntry Generated(std::string headerKey, std::string itemsSource, std::string 
     return e;
 }
 
-std::vector<MenuEntry> PluginItems(std::string_view menuName) {
-    std::string flag = "Has" + std::string(menuName) + "MenuPluginItems";
+std::vector<MenuEntry> PluginItems(std::string_view menuName, Condition whenAny) {
     MenuEntry items =
         Generated("Ui.PluginItems", std::string(menuName) + "MenuPluginItems", "InvokePluginActionCommand");
-    items.VisibleWhen = flag;
-    return {items, Separator(flag)};
+    items.VisibleWhen = whenAny;
+    return {items, Separator(whenAny)};
 }
 
 }  // namespace MenuEntries
@@ -126,12 +125,12 @@ using namespace MenuEntries;
 
 std::vector<MenuEntry> FileMenu(MenuHost host) {
     const bool editor = host == MenuHost::EditorView;
-    std::vector<MenuEntry> menu = PluginItems("File");
+    std::vector<MenuEntry> menu = PluginItems("File", Condition::HasFileMenuPluginItems);
     MenuEntry recent;
     recent.Kind = MenuEntryKind::RecentFiles;
     recent.HeaderKey = "Ui.RecentFiles";
     recent.ItemsSource = "RecentFiles";
-    recent.EnabledWhen = "HasRecentFiles";
+    recent.EnabledWhen = Condition::HasRecentFiles;
     menu.insert(menu.end(), {
                                 Item("Ui.New", "NewDocumentCommand", "Ctrl+N"),
                                 Item("Ui.Open", "OpenFileCommand", "Ctrl+O"),
@@ -145,67 +144,68 @@ std::vector<MenuEntry> FileMenu(MenuHost host) {
     // The editor view has no print entry; the main window prints.
     if (!editor) menu.push_back(Item("Ui.PrintOpen", "OpenPrintDialogCommand").Id("FilePrint"));
     MenuEntry assets = Item("Ui.GenerateAssets", "GenerateAssetsCommand").Id("FileGenerateAssets");
-    MenuEntry linked = Item("Ui.PlaceLinked", "PlaceLinkedSmartObjectCommand").Enabled("HasOpenDocument");
+    MenuEntry linked = Item("Ui.PlaceLinked", "PlaceLinkedSmartObjectCommand").Enabled(Condition::HasOpenDocument);
     MenuEntry exit = Item("Ui.Exit", "ExitCommand");
     if (editor) {
         assets.Needs(HostCapability::FolderOutput);
         linked.Needs(HostCapability::LinkedResource);
         exit.Needs(HostCapability::AppExit);
     }
-    menu.insert(menu.end(), {
-                                assets,
-                                Item("Ui.SaveBackupSettings", "OpenSaveBackupSettingsCommand"),
-                                Item("Ui.Preferences", "OpenPreferencesCommand"),
-                                Separator(),
-                                Item("Ui.ImportBrushesAbrKpp", "ImportBrushesCommand"),
-                                Item("Ui.PlaceEmbedded", "PlaceEmbeddedSmartObjectCommand").Enabled("HasOpenDocument"),
-                                linked,
-                                Item("Ui.ImportSVGAsVectorShape", "ImportSvgCommand"),
-                                Item("Ui.EditSVGPath", "EnterSvgEditCommand", "Ctrl+Shift+E"),
-                                Separator(),
-                                Item("Ui.CloseDocument", "CloseDocumentCommand", "Ctrl+W"),
-                                exit,
-                            });
+    menu.insert(menu.end(),
+                {
+                    assets,
+                    Item("Ui.SaveBackupSettings", "OpenSaveBackupSettingsCommand"),
+                    Item("Ui.Preferences", "OpenPreferencesCommand"),
+                    Separator(),
+                    Item("Ui.ImportBrushesAbrKpp", "ImportBrushesCommand"),
+                    Item("Ui.PlaceEmbedded", "PlaceEmbeddedSmartObjectCommand").Enabled(Condition::HasOpenDocument),
+                    linked,
+                    Item("Ui.ImportSVGAsVectorShape", "ImportSvgCommand"),
+                    Item("Ui.EditSVGPath", "EnterSvgEditCommand", "Ctrl+Shift+E"),
+                    Separator(),
+                    Item("Ui.CloseDocument", "CloseDocumentCommand", "Ctrl+W"),
+                    exit,
+                });
     return menu;
 }
 
 std::vector<MenuEntry> EditMenu(MenuHost) {
-    std::vector<MenuEntry> menu = PluginItems("Edit");
-    menu.insert(
-        menu.end(),
-        {
-            Item("Ui.Undo", "UndoCommand", "Ctrl+Z").Enabled("CanUndo"),
-            Item("Ui.Redo", "RedoCommand", "Ctrl+Shift+Z").Enabled("CanRedo"),
-            BoundItem("FadeMenuHeader", "OpenFadeDialogCommand", "Ctrl+Shift+F", "Fade\xE2\x80\xA6")
-                .Enabled("CanFade")
-                .Id("EditFade"),
-            Separator(),
-            Item("Ui.Cut", "CutCommand", "Ctrl+X").Id("EditCut"),
-            Item("Ui.Copy", "CopyCommand", "Ctrl+C").Id("EditCopy"),
-            Item("Ui.Paste", "PasteCommand", "Ctrl+V").Id("EditPaste"),
-            Item("Ui.PasteInPlace", "PasteInPlaceCommand", "Ctrl+Shift+V").Id("EditPasteInPlace"),
-            Item("Ui.PasteAsRaster", "PasteAsRasterCommand", "Ctrl+Alt+V").Id("EditPasteAsRaster"),
-            Item("Ui.PasteStyle", "PasteSvgStyleCommand").Id("EditPasteStyle"),
-            Item("Ui.PasteSize", "PasteSvgSizeCommand").Id("EditPasteSize"),
-            Item("Ui.DuplicateWithOffset", "DuplicateWithOffsetCommand").Id("EditDuplicateWithOffset"),
-            Item("Ui.DefineCustomShape", "DefineCustomShapeCommand").Id("EditDefineCustomShape"),
-            Separator(),
-            Item("Ui.FillSelection", "FillSelectionCommand", "Shift+F5").Enabled("CanFillActiveLayerOrSelection"),
-            Item("Ui.StrokeSelection", "StrokeSelectionCommand").Enabled("CanStrokeActiveSelection"),
-            Item("Ui.FreeTransform", "FreeTransformCommand", "Ctrl+T")
-                .Enabled("CanFreeTransform")
-                .Id("EditFreeTransform"),
-            Item("Ui.TransformAgain", "TransformAgainCommand", "Ctrl+Shift+T")
-                .Enabled("CanTransformAgain")
-                .Id("EditTransformAgain"),
-            Item("Ui.StepAndRepeat", "StepAndRepeatCommand", "Ctrl+Alt+Shift+T")
-                .Enabled("CanTransformAgain")
-                .Id("EditStepAndRepeat"),
-            Item("Ui.NumericTransform", "OpenSvgTransformDialogCommand").Id("EditNumericTransform"),
-            Item("Ui.SVGFilters", "OpenSvgFilterSurfaceCommand").Id("EditSvgFilters"),
-            Separator(),
-            Item("Ui.ClearLayer", "ClearLayerCommand", "Delete").Enabled("CanClearActiveLayer"),
-        });
+    std::vector<MenuEntry> menu = PluginItems("Edit", Condition::HasEditMenuPluginItems);
+    menu.insert(menu.end(),
+                {
+                    Item("Ui.Undo", "UndoCommand", "Ctrl+Z").Enabled(Condition::CanUndo),
+                    Item("Ui.Redo", "RedoCommand", "Ctrl+Shift+Z").Enabled(Condition::CanRedo),
+                    BoundItem("FadeMenuHeader", "OpenFadeDialogCommand", "Ctrl+Shift+F", "Fade\xE2\x80\xA6")
+                        .Enabled(Condition::CanFade)
+                        .Id("EditFade"),
+                    Separator(),
+                    Item("Ui.Cut", "CutCommand", "Ctrl+X").Id("EditCut"),
+                    Item("Ui.Copy", "CopyCommand", "Ctrl+C").Id("EditCopy"),
+                    Item("Ui.Paste", "PasteCommand", "Ctrl+V").Id("EditPaste"),
+                    Item("Ui.PasteInPlace", "PasteInPlaceCommand", "Ctrl+Shift+V").Id("EditPasteInPlace"),
+                    Item("Ui.PasteAsRaster", "PasteAsRasterCommand", "Ctrl+Alt+V").Id("EditPasteAsRaster"),
+                    Item("Ui.PasteStyle", "PasteSvgStyleCommand").Id("EditPasteStyle"),
+                    Item("Ui.PasteSize", "PasteSvgSizeCommand").Id("EditPasteSize"),
+                    Item("Ui.DuplicateWithOffset", "DuplicateWithOffsetCommand").Id("EditDuplicateWithOffset"),
+                    Item("Ui.DefineCustomShape", "DefineCustomShapeCommand").Id("EditDefineCustomShape"),
+                    Separator(),
+                    Item("Ui.FillSelection", "FillSelectionCommand", "Shift+F5")
+                        .Enabled(Condition::CanFillActiveLayerOrSelection),
+                    Item("Ui.StrokeSelection", "StrokeSelectionCommand").Enabled(Condition::CanStrokeActiveSelection),
+                    Item("Ui.FreeTransform", "FreeTransformCommand", "Ctrl+T")
+                        .Enabled(Condition::CanFreeTransform)
+                        .Id("EditFreeTransform"),
+                    Item("Ui.TransformAgain", "TransformAgainCommand", "Ctrl+Shift+T")
+                        .Enabled(Condition::CanTransformAgain)
+                        .Id("EditTransformAgain"),
+                    Item("Ui.StepAndRepeat", "StepAndRepeatCommand", "Ctrl+Alt+Shift+T")
+                        .Enabled(Condition::CanTransformAgain)
+                        .Id("EditStepAndRepeat"),
+                    Item("Ui.NumericTransform", "OpenSvgTransformDialogCommand").Id("EditNumericTransform"),
+                    Item("Ui.SVGFilters", "OpenSvgFilterSurfaceCommand").Id("EditSvgFilters"),
+                    Separator(),
+                    Item("Ui.ClearLayer", "ClearLayerCommand", "Delete").Enabled(Condition::CanClearActiveLayer),
+                });
     return menu;
 }
 
@@ -234,8 +234,8 @@ MenuEntry CheckId(std::string headerKey, std::string property, std::string id, s
     return Check(std::move(headerKey), std::move(property), std::move(gesture)).Id(std::move(id));
 }
 
-std::vector<MenuEntry> WithPluginItems(std::string_view menuName, std::vector<MenuEntry> entries) {
-    std::vector<MenuEntry> menu = PluginItems(menuName);
+std::vector<MenuEntry> WithPluginItems(std::string_view menuName, Condition whenAny, std::vector<MenuEntry> entries) {
+    std::vector<MenuEntry> menu = PluginItems(menuName, whenAny);
     menu.insert(menu.end(), std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
     return menu;
 }
@@ -244,7 +244,7 @@ std::vector<MenuEntry> WithPluginItems(std::string_view menuName, std::vector<Me
 
 std::vector<MenuEntry> ToolsMenu(MenuHost) {
     return WithPluginItems(
-        "Tools",
+        "Tools", Condition::HasToolsMenuPluginItems,
         {
             Item("Ui.KeyboardShortcuts_2", "OpenKeyboardShortcutsCommand").Id("ToolsMenuKeyboardShortcuts"),
             Item("Ui.CalibrateCanvasPerformance", "OpenPerformanceCalibrationDialogCommand")
@@ -318,34 +318,35 @@ std::vector<MenuEntry> ImageMenu(MenuHost host) {
                                                       Item("Ui.FlipHorizontal", "FlipHorizontalCommand"),
                                                       Item("Ui.FlipVertical", "FlipVerticalCommand"),
                                                   });
-    std::vector<MenuEntry> menu = WithPluginItems(
-        "Image", {
-                     modes,
-                     adjustments,
-                     simple("Ui.AutoTone", "auto_tone"),
-                     simple("Ui.AutoContrast", "auto_contrast"),
-                     simple("Ui.AutoColor", "auto_color"),
-                     Separator(),
-                     adjust("Ui.ReduceColors", "reduce_colors"),
-                     Item("Ui.VectorizeBitmap", "OpenVectorizeDialogCommand"),
-                     Item("Ui.Wavelet", "OpenWaveletDialogCommand"),
-                     Separator(),
-                     Item("Ui.CanvasSize", "OpenCanvasSizeDialogCommand", "Alt+Ctrl+C"),
-                     Item("Ui.ImageSize", "OpenImageSizeDialogCommand", "Alt+Ctrl+I"),
-                     Item("Ui.DocumentProperties", "OpenSvgDocumentPropertiesDialogCommand"),
-                     Separator(),
-                     Item("Ui.CropToSelection", "CropToSelectionCommand"),
-                     Item("Ui.Trim", "OpenTrimDialogCommand", "Ctrl+."),
-                     Item("Ui.RevealAll", "RevealAllCommand"),
-                     Separator(),
-                     rotate,
-                     Separator(),
-                     Item("Ui.FlattenImage", "FlattenLayersCommand"),
-                     Separator(),
-                     LiteralItem("Invert / Negative", "ApplySimpleImageFilterCommand").WithParameter("invert"),
-                     Item("Ui.Duplicate", "DuplicateDocumentCommand"),
-                     Item("Ui.ApplyImage", "OpenApplyImageDialogCommand"),
-                 });
+    std::vector<MenuEntry> menu =
+        WithPluginItems("Image", Condition::HasImageMenuPluginItems,
+                        {
+                            modes,
+                            adjustments,
+                            simple("Ui.AutoTone", "auto_tone"),
+                            simple("Ui.AutoContrast", "auto_contrast"),
+                            simple("Ui.AutoColor", "auto_color"),
+                            Separator(),
+                            adjust("Ui.ReduceColors", "reduce_colors"),
+                            Item("Ui.VectorizeBitmap", "OpenVectorizeDialogCommand"),
+                            Item("Ui.Wavelet", "OpenWaveletDialogCommand"),
+                            Separator(),
+                            Item("Ui.CanvasSize", "OpenCanvasSizeDialogCommand", "Alt+Ctrl+C"),
+                            Item("Ui.ImageSize", "OpenImageSizeDialogCommand", "Alt+Ctrl+I"),
+                            Item("Ui.DocumentProperties", "OpenSvgDocumentPropertiesDialogCommand"),
+                            Separator(),
+                            Item("Ui.CropToSelection", "CropToSelectionCommand"),
+                            Item("Ui.Trim", "OpenTrimDialogCommand", "Ctrl+."),
+                            Item("Ui.RevealAll", "RevealAllCommand"),
+                            Separator(),
+                            rotate,
+                            Separator(),
+                            Item("Ui.FlattenImage", "FlattenLayersCommand"),
+                            Separator(),
+                            LiteralItem("Invert / Negative", "ApplySimpleImageFilterCommand").WithParameter("invert"),
+                            Item("Ui.Duplicate", "DuplicateDocumentCommand"),
+                            Item("Ui.ApplyImage", "OpenApplyImageDialogCommand"),
+                        });
     // The editor view offers no channel calculations.
     if (!editor)
         menu.push_back(
@@ -366,29 +367,33 @@ std::vector<MenuEntry> ImageMenu(MenuHost host) {
 
 std::vector<MenuEntry> LayerMenu(MenuHost) {
     return WithPluginItems(
-        "Layer",
+        "Layer", Condition::HasLayerMenuPluginItems,
         {
             Item("Ui.NewLayer", "NewLayerCommand", "Ctrl+Shift+N"),
             Item("Ui.DuplicateLayer", "DuplicateLayerCommand", "Ctrl+J"),
             Item("Ui.NewGroup", "NewGroupCommand").Id("LayerMenuNewGroup"),
             Item("Ui.AddArtboard", "AddArtboardCommand").Id("LayerMenuAddArtboard"),
             Item("Ui.RemoveLastArtboard", "RemoveLastArtboardCommand")
-                .Enabled("IsArtboardDocument")
+                .Enabled(Condition::IsArtboardDocument)
                 .Id("LayerMenuRemoveLastArtboard"),
             Item("Ui.RemoveArtboard", "OpenRemoveArtboardCommand")
-                .Enabled("IsArtboardDocument")
+                .Enabled(Condition::IsArtboardDocument)
                 .Id("LayerMenuRemoveArtboard"),
-            Item("Ui.LinkLayers", "LinkLayersCommand").Enabled("CanLinkSelectedLayer").Id("LayerMenuLinkLayers"),
+            Item("Ui.LinkLayers", "LinkLayersCommand")
+                .Enabled(Condition::CanLinkSelectedLayer)
+                .Id("LayerMenuLinkLayers"),
             Item("Ui.UnlinkLayers", "UnlinkLayersCommand")
-                .Enabled("CanUnlinkSelectedLayer")
+                .Enabled(Condition::CanUnlinkSelectedLayer)
                 .Id("LayerMenuUnlinkLayers"),
             Item("Ui.DeleteLayer", "DeleteLayerCommand"),
             Separator(),
             Item("Ui.RasterizeLayer", "RasterizeLayerCommand"),
-            Item("Ui.EditContents", "EditPlacedGraphicContentsCommand").Enabled("SelectedLayerHasPlacedGraphic"),
-            Item("Ui.ReplaceContents", "ReplacePlacedGraphicContentsCommand").Enabled("SelectedLayerHasPlacedGraphic"),
+            Item("Ui.EditContents", "EditPlacedGraphicContentsCommand")
+                .Enabled(Condition::SelectedLayerHasPlacedGraphic),
+            Item("Ui.ReplaceContents", "ReplacePlacedGraphicContentsCommand")
+                .Enabled(Condition::SelectedLayerHasPlacedGraphic),
             Item("Ui.ConvertToSmartObject", "ConvertLayerToSmartObjectCommand")
-                .Enabled("SelectedLayerCanConvertToSmartObject"),
+                .Enabled(Condition::SelectedLayerCanConvertToSmartObject),
             Item("Ui.BlendingOptions_2", "OpenLayerStyleModalCommand").Id("LayerMenuBlendingOptions"),
             Separator(),
             Item("Ui.LockTransparency", "ToggleSelectedLayerLockTransparencyCommand").Id("LayerMenuLockTransparency"),
@@ -408,31 +413,32 @@ std::vector<MenuEntry> LayerMenu(MenuHost) {
 }
 
 std::vector<MenuEntry> SelectMenu(MenuHost) {
-    return WithPluginItems("Select", {
-                                         Item("Ui.SelectAll", "SelectAllCommand", "Ctrl+A"),
-                                         Item("Ui.Deselect", "DeselectCommand", "Ctrl+D"),
-                                         Item("Ui.Reselect", "ReselectCommand", "Ctrl+Shift+D"),
-                                         Item("Ui.InvertSelection", "InvertSelectionCommand", "Ctrl+Shift+I"),
-                                         Item("Ui.ColorRange_2", "OpenColorRangeCommand"),
-                                         Separator(),
-                                         Check("Ui.QuickMask", "QuickMaskEnabled", "Q"),
-                                         Separator(),
-                                         Submenu("Ui.Modify",
-                                                 {
-                                                     Item("Ui.Border", "OpenBorderSelectionCommand"),
-                                                     Item("Ui.Smooth", "OpenSmoothSelectionCommand"),
-                                                     Separator(),
-                                                     Item("Ui.Expand", "OpenGrowSelectionCommand"),
-                                                     Item("Ui.Contract", "OpenShrinkSelectionCommand"),
-                                                     Item("Ui.Feather", "OpenFeatherSelectionCommand"),
-                                                 }),
-                                         Item("Ui.TransformSelection", "TransformSelectionCommand")
-                                             .Enabled("CanTransformSelection")
-                                             .Id("SelectTransformSelection"),
-                                         Separator(),
-                                         Item("Ui.SaveSelection", "OpenSaveSelectionCommand"),
-                                         Item("Ui.LoadSelection", "OpenLoadSelectionCommand"),
-                                     });
+    return WithPluginItems("Select", Condition::HasSelectMenuPluginItems,
+                           {
+                               Item("Ui.SelectAll", "SelectAllCommand", "Ctrl+A"),
+                               Item("Ui.Deselect", "DeselectCommand", "Ctrl+D"),
+                               Item("Ui.Reselect", "ReselectCommand", "Ctrl+Shift+D"),
+                               Item("Ui.InvertSelection", "InvertSelectionCommand", "Ctrl+Shift+I"),
+                               Item("Ui.ColorRange_2", "OpenColorRangeCommand"),
+                               Separator(),
+                               Check("Ui.QuickMask", "QuickMaskEnabled", "Q"),
+                               Separator(),
+                               Submenu("Ui.Modify",
+                                       {
+                                           Item("Ui.Border", "OpenBorderSelectionCommand"),
+                                           Item("Ui.Smooth", "OpenSmoothSelectionCommand"),
+                                           Separator(),
+                                           Item("Ui.Expand", "OpenGrowSelectionCommand"),
+                                           Item("Ui.Contract", "OpenShrinkSelectionCommand"),
+                                           Item("Ui.Feather", "OpenFeatherSelectionCommand"),
+                                       }),
+                               Item("Ui.TransformSelection", "TransformSelectionCommand")
+                                   .Enabled(Condition::CanTransformSelection)
+                                   .Id("SelectTransformSelection"),
+                               Separator(),
+                               Item("Ui.SaveSelection", "OpenSaveSelectionCommand"),
+                               Item("Ui.LoadSelection", "OpenLoadSelectionCommand"),
+                           });
 }
 
 // The items of a filter group, from the filter rows in their menu places,
@@ -459,9 +465,9 @@ std::vector<MenuEntry> FilterGroupItems(FilterMenuGroup group) {
 std::vector<MenuEntry> FilterMenu(MenuHost) {
     using Group = FilterMenuGroup;
     MenuEntry recent = Generated("Ui.Recent", "RecentFilters", {});
-    recent.EnabledWhen = "HasRecentFilters";
+    recent.EnabledWhen = Condition::HasRecentFilters;
     MenuEntry plugins = Generated("Ui.PluginFilters", "PluginMenuItems", "InvokePluginActionCommand");
-    plugins.EnabledWhen = "HasPluginMenuItems";
+    plugins.EnabledWhen = Condition::HasPluginMenuItems;
     std::vector<MenuEntry> colour = FilterGroupItems(Group::ColorAdjust);
     // The example sepia plugin's filter sits with the colour filters.
     colour.push_back(Item("Ui.Sepia", "ApplyFilterCommand").WithParameter("sepia"));
@@ -542,9 +548,9 @@ std::vector<MenuEntry> ViewMenu(MenuHost) {
         return Radio(std::move(key), "UiDensity", std::move(flag), "SetUiDensityCommand", std::move(name));
     };
     MenuEntry panels = Generated("Ui.PluginPanels", "PluginPanels", "TogglePluginPanelCommand");
-    panels.VisibleWhen = "HasPluginPanels";
+    panels.VisibleWhen = Condition::HasPluginPanels;
     return WithPluginItems(
-        "View",
+        "View", Condition::HasViewMenuPluginItems,
         {
             Item("Ui.ImageViewer", "OpenViewerCommand", "Shift+V"),
             panels,
@@ -613,27 +619,28 @@ std::vector<MenuEntry> WindowMenu(MenuHost) {
         return Item(std::move(key), std::move(command), std::move(gesture));
     };
     return WithPluginItems(
-        "Window", {
-                      WorkspaceSubmenu(),
-                      Separator(),
-                      Submenu("Ui.TogglePanels",
-                              {
-                                  panel("Ui.BrushesTips", "ToggleBrushesPanelCommand", "F5"),
-                                  panel("Ui.ToolSettings", "ToggleToolSettingsPanelCommand", "F4"),
-                                  panel("Ui.Properties", "TogglePropertiesPanelCommand"),
-                                  panel("Ui.Filters", "ToggleFiltersPanelCommand"),
-                                  panel("Ui.ColorPalette_2", "ToggleColorPaletteCommand", "F6"),
-                                  panel("Ui.Layers", "ToggleLayersCommand", "F7"),
-                                  panel("Ui.History", "ToggleHistoryCommand"),
-                                  panel("Ui.Navigator", "ToggleNavigatorCommand"),
-                                  panel("Ui.Paths", "TogglePathsCommand"),
-                                  panel("Ui.Slices", "ToggleSlicesCommand"),
-                                  panel("Ui.Resources", "ToggleResourcesCommand"),
-                                  LiteralItem("Notes\xE2\x80\xA6", "OpenNotesDialogCommand").Id("WindowMenuNotes"),
-                              }),
-                      Separator(),
-                      Item("Ui.ResetAllPanelsToDefault", "ApplyDefaultWorkspaceCommand"),
-                  });
+        "Window", Condition::HasWindowMenuPluginItems,
+        {
+            WorkspaceSubmenu(),
+            Separator(),
+            Submenu("Ui.TogglePanels",
+                    {
+                        panel("Ui.BrushesTips", "ToggleBrushesPanelCommand", "F5"),
+                        panel("Ui.ToolSettings", "ToggleToolSettingsPanelCommand", "F4"),
+                        panel("Ui.Properties", "TogglePropertiesPanelCommand"),
+                        panel("Ui.Filters", "ToggleFiltersPanelCommand"),
+                        panel("Ui.ColorPalette_2", "ToggleColorPaletteCommand", "F6"),
+                        panel("Ui.Layers", "ToggleLayersCommand", "F7"),
+                        panel("Ui.History", "ToggleHistoryCommand"),
+                        panel("Ui.Navigator", "ToggleNavigatorCommand"),
+                        panel("Ui.Paths", "TogglePathsCommand"),
+                        panel("Ui.Slices", "ToggleSlicesCommand"),
+                        panel("Ui.Resources", "ToggleResourcesCommand"),
+                        LiteralItem("Notes\xE2\x80\xA6", "OpenNotesDialogCommand").Id("WindowMenuNotes"),
+                    }),
+            Separator(),
+            Item("Ui.ResetAllPanelsToDefault", "ApplyDefaultWorkspaceCommand"),
+        });
 }
 
 std::vector<MenuEntry> AiMenu(MenuHost host) {
@@ -683,10 +690,10 @@ std::vector<MenuEntry> AiMenu(MenuHost host) {
 }
 
 std::vector<MenuEntry> PluginsMenu(MenuHost) {
-    std::vector<MenuEntry> menu = PluginItems("Plugins");
-    menu[1].VisibleWhen = "HasPluginFilters";
+    std::vector<MenuEntry> menu = PluginItems("Plugins", Condition::HasPluginsMenuPluginItems);
+    menu[1].VisibleWhen = Condition::HasPluginFilters;
     MenuEntry filters = Generated("Ui.Filters_2", "PluginFilters", "InvokePluginActionCommand");
-    filters.VisibleWhen = "HasPluginFilters";
+    filters.VisibleWhen = Condition::HasPluginFilters;
     menu.push_back(filters);
     return menu;
 }
@@ -704,7 +711,7 @@ std::vector<MenuEntry> MoreMenu(MenuHost) {
 
 std::vector<MenuEntry> Build(MenuHost host) {
     MenuEntry plugins = Submenu("Ui.Plugins", PluginsMenu(host));
-    plugins.VisibleWhen = "HasPluginsMenuContent";
+    plugins.VisibleWhen = Condition::HasPluginsMenuContent;
     return {
         Submenu("Menu.File", FileMenu(host)),
         Submenu("Menu.Edit", EditMenu(host)),

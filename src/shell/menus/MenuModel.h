@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/menus/MenuCondition.h"
+
 namespace zamo {
 
 // The kinds of entries a menu holds. Check items bind a boolean two-way and
@@ -20,8 +22,9 @@ enum class HostCapability { None, ModalHost, Encryption, LinkedResource, FolderO
 enum class MenuHost { MainWindow, EditorView };
 
 // One entry of the declarative menu model. Headers are a localisation key,
-// a fixed text, or a string property of the view model; commands, flags and
-// lists are named members of MainViewModel, resolved by the front end.
+// a fixed text, or a string property of the view model; commands, checked
+// flags and lists are names the root view model serves, resolved by the
+// front end; enablement and visibility are conditions.
 struct MenuEntry {
     MenuEntryKind Kind = MenuEntryKind::Command;
     std::string HeaderKey;
@@ -31,8 +34,8 @@ struct MenuEntry {
     std::string Gesture;
     std::string Command;
     std::string Parameter;
-    std::string EnabledWhen;
-    std::string VisibleWhen;
+    Condition EnabledWhen = Condition::Always;
+    Condition VisibleWhen = Condition::Always;
     std::string CheckedWhen;
     // The collection a generated submenu lists (plugin entries, recent files).
     std::string ItemsSource;
@@ -41,12 +44,12 @@ struct MenuEntry {
     std::string AutomationId;
     std::vector<MenuEntry> Children;
 
-    MenuEntry& Enabled(std::string flag) {
-        EnabledWhen = std::move(flag);
+    MenuEntry& Enabled(Condition condition) {
+        EnabledWhen = condition;
         return *this;
     }
-    MenuEntry& Visible(std::string flag) {
-        VisibleWhen = std::move(flag);
+    MenuEntry& Visible(Condition condition) {
+        VisibleWhen = condition;
         return *this;
     }
     MenuEntry& Id(std::string id) {
@@ -76,12 +79,12 @@ MenuEntry Check(std::string headerKey, std::string checkedProperty, std::string 
 MenuEntry Radio(std::string headerKey, std::string group, std::string checkedProperty, std::string command,
                 std::string parameter);
 MenuEntry Submenu(std::string headerKey, std::vector<MenuEntry> children);
-MenuEntry Separator(std::string visibleWhen = {});
+MenuEntry Separator(Condition visibleWhen = Condition::Always);
 // A submenu generated from a view-model collection, its items running `command`.
 MenuEntry Generated(std::string headerKey, std::string itemsSource, std::string command);
 // The "Plugin Items" submenu with which a menu begins, and the separator
-// after it, both shown only while the menu has plugin entries.
-std::vector<MenuEntry> PluginItems(std::string_view menuName);
+// after it, both shown only while the menu has plugin entries (`whenAny`).
+std::vector<MenuEntry> PluginItems(std::string_view menuName, Condition whenAny);
 
 }  // namespace MenuEntries
 

@@ -114,27 +114,44 @@ private:                                                                        
         }                                                             \
     }
 
-// Inside the class body: every row's members, the static PropertyList() with
-// one descriptor per row in table order, and the by-name access that views
-// bind through: FindProperty<T>(name) is the value of the property of that
-// name and type (nullptr when there is none), SetPropertyByName<T> runs its
-// setter and says whether such a property exists.
-#define ZAMO_OBSERVABLE_PROPERTIES(TABLE)                                                       \
+#define ZAMO_PROPERTY_REGISTRATION(Type, Name, Default, Hook, AfterChanged) \
+    registry.template AddStored<Type>(#Name, #Type, Name##_, [this](const Type& value) { Set##Name(value); });
+
+// Inside the class body: every row's members and the static PropertyList()
+// with one descriptor per row in table order.
+#define ZAMO_PROPERTY_TABLE(TABLE)                                                              \
     TABLE(ZAMO_PROPERTY_MEMBERS)                                                                \
 public:                                                                                         \
     static std::span<const ::zamo::PropertyDescriptor> PropertyList() {                         \
         static constexpr ::zamo::PropertyDescriptor list[] = {TABLE(ZAMO_PROPERTY_DESCRIPTOR)}; \
         return list;                                                                            \
-    }                                                                                           \
-    template <typename T>                                                                       \
-    const T* FindProperty(std::string_view name) const {                                        \
-        TABLE(ZAMO_PROPERTY_LOOKUP)                                                             \
-        return nullptr;                                                                         \
-    }                                                                                           \
-    template <typename T>                                                                       \
-    bool SetPropertyByName(std::string_view name, const T& value) {                             \
-        TABLE(ZAMO_PROPERTY_ASSIGN)                                                             \
-        return false;                                                                           \
+    }
+
+// The table, and the by-name access of an object that serves its own names:
+// FindProperty<T>(name) is the value of the property of that name and type
+// (nullptr when there is none), SetPropertyByName<T> runs its setter and says
+// whether such a property exists.
+#define ZAMO_OBSERVABLE_PROPERTIES(TABLE)                           \
+    ZAMO_PROPERTY_TABLE(TABLE)                                      \
+    template <typename T>                                           \
+    const T* FindProperty(std::string_view name) const {            \
+        TABLE(ZAMO_PROPERTY_LOOKUP)                                 \
+        return nullptr;                                             \
+    }                                                               \
+    template <typename T>                                           \
+    bool SetPropertyByName(std::string_view name, const T& value) { \
+        TABLE(ZAMO_PROPERTY_ASSIGN)                                 \
+        return false;                                               \
+    }
+
+// The table of an object whose names a BindingRegistry serves (the root view
+// model and the features it owns): RegisterProperties(registry) enters every
+// row, in table order, with its field and setter.
+#define ZAMO_REGISTERED_PROPERTIES(TABLE)         \
+    ZAMO_PROPERTY_TABLE(TABLE)                    \
+    template <typename Registry>                  \
+    void RegisterProperties(Registry& registry) { \
+        TABLE(ZAMO_PROPERTY_REGISTRATION)         \
     }
 
 }  // namespace zamo

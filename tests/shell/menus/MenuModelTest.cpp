@@ -37,8 +37,8 @@ void Describe(const std::vector<MenuEntry>& menu, int depth, std::vector<std::st
         if (!e.Command.empty()) line += " " + e.Command + (e.Parameter.empty() ? "" : "(" + e.Parameter + ")");
         if (!e.Gesture.empty()) line += " [" + e.Gesture + "]";
         if (!e.ItemsSource.empty()) line += " <" + e.ItemsSource + ">";
-        if (!e.EnabledWhen.empty()) line += " en:" + e.EnabledWhen;
-        if (!e.VisibleWhen.empty()) line += " vis:" + e.VisibleWhen;
+        if (e.EnabledWhen != Condition::Always) line += " en:" + std::string(Conditions::Name(e.EnabledWhen));
+        if (e.VisibleWhen != Condition::Always) line += " vis:" + std::string(Conditions::Name(e.VisibleWhen));
         if (!e.CheckedWhen.empty()) line += (e.Kind == MenuEntryKind::Radio ? " radio:" : " check:") + e.CheckedWhen;
         if (!e.AutomationId.empty()) line += " #" + e.AutomationId;
         if (e.Capability != HostCapability::None) line += " !" + std::to_string(static_cast<int>(e.Capability));
@@ -79,7 +79,7 @@ TEST(MenuModelTest, MenuBarHoldsTheTwelveMenusInOrder) {
         EXPECT_EQ(Headers(bar), (std::vector<std::string>{"Menu.File", "Menu.Edit", "Ui.Tools", "Menu.Image",
                                                           "Menu.Layer", "Menu.Select", "Menu.Filter", "Menu.View",
                                                           "Menu.Window", "Menu.AI", "Ui.Plugins", "Menu.More"}));
-        EXPECT_EQ(bar[10].VisibleWhen, "HasPluginsMenuContent");
+        EXPECT_EQ(bar[10].VisibleWhen, Condition::HasPluginsMenuContent);
         // The Window menu's workspace presets come right after its plugin items.
         ASSERT_GE(bar[8].Children.size(), 3u);
         EXPECT_EQ(bar[8].Children[2].Kind, MenuEntryKind::WorkspacePresets);
@@ -114,12 +114,12 @@ TEST(MenuModelTest, FileMenuOfTheMainWindow) {
     // The plugin submenu and its separator appear and disappear together.
     EXPECT_EQ(file[0].Kind, MenuEntryKind::PluginItems);
     EXPECT_EQ(file[0].ItemsSource, "FileMenuPluginItems");
-    EXPECT_EQ(file[0].VisibleWhen, "HasFileMenuPluginItems");
-    EXPECT_EQ(file[1].VisibleWhen, "HasFileMenuPluginItems");
-    EXPECT_EQ(Find(file, "Ui.RecentFiles").EnabledWhen, "HasRecentFiles");
+    EXPECT_EQ(file[0].VisibleWhen, Condition::HasFileMenuPluginItems);
+    EXPECT_EQ(file[1].VisibleWhen, Condition::HasFileMenuPluginItems);
+    EXPECT_EQ(Find(file, "Ui.RecentFiles").EnabledWhen, Condition::HasRecentFiles);
     EXPECT_EQ(Find(file, "Ui.SaveACopy").Gesture, "Ctrl+Alt+S");
     EXPECT_EQ(Find(file, "Ui.PrintOpen").AutomationId, "FilePrint");
-    EXPECT_EQ(Find(file, "Ui.PlaceEmbedded").EnabledWhen, "HasOpenDocument");
+    EXPECT_EQ(Find(file, "Ui.PlaceEmbedded").EnabledWhen, Condition::HasOpenDocument);
     // The main window grants every capability: nothing is marked.
     for (const MenuEntry& e : file) EXPECT_EQ(e.Capability, HostCapability::None) << e.HeaderKey;
 }
@@ -138,13 +138,13 @@ TEST(MenuModelTest, EditMenuBindsItsFlags) {
     auto edit = MainMenus::EditMenu(MenuHost::MainWindow);
     ASSERT_EQ(edit.size(), 25u);
     EXPECT_EQ(Find(edit, "Ui.DefineCustomShape").Command, "DefineCustomShapeCommand");
-    EXPECT_EQ(Find(edit, "Ui.Undo").EnabledWhen, "CanUndo");
+    EXPECT_EQ(Find(edit, "Ui.Undo").EnabledWhen, Condition::CanUndo);
     EXPECT_EQ(Find(edit, "Ui.Redo").Gesture, "Ctrl+Shift+Z");
     // The Fade header comes from the view model and is not localised.
     EXPECT_EQ(edit[4].BoundHeader, "FadeMenuHeader");
-    EXPECT_EQ(edit[4].EnabledWhen, "CanFade");
+    EXPECT_EQ(edit[4].EnabledWhen, Condition::CanFade);
     EXPECT_EQ(edit[4].AutomationId, "EditFade");
-    EXPECT_EQ(Find(edit, "Ui.StepAndRepeat").EnabledWhen, "CanTransformAgain");
+    EXPECT_EQ(Find(edit, "Ui.StepAndRepeat").EnabledWhen, Condition::CanTransformAgain);
     EXPECT_EQ(Find(edit, "Ui.ClearLayer").Gesture, "Delete");
     EXPECT_EQ(edit, MainMenus::EditMenu(MenuHost::EditorView));
 }

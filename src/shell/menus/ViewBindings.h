@@ -1,0 +1,13 @@
+#pragma once
+
+namespace zamo {
+
+class MainViewModel;
+
+// Enters into the main view model's registry the names its views bind that
+// no property table declares: the menu conditions without a reader of their
+// own, the lists that generated submenus show and the quick options' fixed
+// choices.
+void RegisterViewBindings(MainViewModel& viewModel);
+
+}  // namespace zamo

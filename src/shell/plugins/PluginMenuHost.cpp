@@ -1,0 +1,67 @@
+#include "shell/plugins/PluginMenuHost.h"
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <mutex>
+
+#include "core/Unicode.h"
+
+namespace zamo::PluginMenuHost {
+
+namespace {
+
+constexpr std::array<std::string_view, 12> kLists = {
+    "FileMenuPluginItems",    "EditMenuPluginItems",   "ToolsMenuPluginItems", "ImageMenuPluginItems",
+    "LayerMenuPluginItems",   "SelectMenuPluginItems", "ViewMenuPluginItems",  "WindowMenuPluginItems",
+    "PluginsMenuPluginItems", "PluginMenuItems",       "PluginFilters",        "PluginPanels",
+};
+
+std::mutex& Lock() {
+    static std::mutex lock;
+    return lock;
+}
+
+std::map<std::string, std::vector<PluginMenuItem>, std::less<>>& Table() {
+    static std::map<std::string, std::vector<PluginMenuItem>, std::less<>> table;
+    return table;
+}
+
+bool IsList(std::string_view list) { return std::find(kLists.begin(), kLists.end(), list) != kLists.end(); }
+
+}  // namespace
+
+std::span<const std::string_view> Lists() { return kLists; }
+
+bool Add(std::string_view list, PluginMenuItem item) {
+    if (!IsList(list) || Trim(item.Id).empty()) return false;
+    std::lock_guard guard(Lock());
+    std::vector<PluginMenuItem>& items = Table()[std::string(list)];
+    if (std::any_of(items.begin(), items.end(), [&](const PluginMenuItem& i) { return i.Id == item.Id; })) return false;
+    items.push_back(std::move(item));
+    return true;
+}
+
+bool Remove(std::string_view list, const std::string& id) {
+    std::lock_guard guard(Lock());
+    auto found = Table().find(list);
+    if (found == Table().end()) return false;
+    auto& items = found->second;
+    const auto item = std::find_if(items.begin(), items.end(), [&](const PluginMenuItem& i) { return i.Id == id; });
+    if (item == items.end()) return false;
+    items.erase(item);
+    return true;
+}
+
+std::vector<PluginMenuItem> Items(std::string_view list) {
+    std::lock_guard guard(Lock());
+    auto found = Table().find(list);
+    return found == Table().end() ? std::vector<PluginMenuItem>{} : found->second;
+}
+
+void ResetForTesting() {
+    std::lock_guard guard(Lock());
+    Table().clear();
+}
+
+}  // namespace zamo::PluginMenuHost
