@@ -43,7 +43,9 @@ int CurveIndex(float unit) { return std::min(static_cast<int>(RoundHalfEven(1023
 
 PreparedAdjustment::PreparedAdjustment(Adjustment adjustment) : adjustment_(std::move(adjustment)) {
     if (adjustment_.Kind == AdjustmentKind::BrightnessContrast) {
-        brightnessContrast_ = BrightnessContrastLut(adjustment_.Brightness, adjustment_.Contrast);
+        brightnessContrast_ = adjustment_.UseLegacy
+                                  ? LegacyBrightnessContrastLut(adjustment_.Brightness, adjustment_.Contrast)
+                                  : BrightnessContrastLut(adjustment_.Brightness, adjustment_.Contrast);
     }
     if (adjustment_.Kind == AdjustmentKind::PhotoFilter && adjustment_.FilterColor) {
         photoFilter_ = AdjustmentOps::BuildPhotoFilterLuts(*adjustment_.FilterColor, adjustment_.Density);
@@ -111,6 +113,16 @@ std::optional<PreparedAdjustment::ChannelLuts> PreparedAdjustment::Luts() const 
 float PreparedAdjustment::FinitePercent(float value) {
     if (!std::isfinite(value)) return 0.0f;
     return std::clamp(value, -100.0f, 100.0f);
+}
+
+std::array<uint8_t, 256> PreparedAdjustment::LegacyBrightnessContrastLut(float brightness, float contrast) {
+    const float beta = std::isfinite(brightness) ? std::clamp(brightness, -150.0f, 150.0f) : 0.0f;
+    const float kappa = FinitePercent(contrast);
+    // Full contrast is a threshold at the middle.
+    const float slope = kappa >= 100.0f ? 1e6f : kappa >= 0.0f ? 100.0f / (100.0f - kappa) : (100.0f + kappa) / 100.0f;
+    std::array<uint8_t, 256> table;
+    for (int v = 0; v < 256; ++v) table[v] = RoundToByte((static_cast<float>(v) + beta - 127.5f) * slope + 127.5f);
+    return table;
 }
 
 std::array<uint8_t, 256> PreparedAdjustment::BrightnessContrastLut(float brightness, float contrast) {

@@ -38,6 +38,9 @@ public:
     std::optional<ChannelLuts> Luts() const;
 
     static std::array<uint8_t, 256> BrightnessContrastLut(float brightness, float contrast);
+    // The older linear form: brightness shifts by its value in levels (at
+    // most 150), contrast (-100..100) scales about the middle.
+    static std::array<uint8_t, 256> LegacyBrightnessContrastLut(float brightness, float contrast);
     // 0 for NaN or an infinity, otherwise clamped to -100..100.
     static float FinitePercent(float value);
 

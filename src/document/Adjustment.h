@@ -32,6 +32,9 @@ struct Adjustment {
     // BrightnessContrast, as imported or edited.
     float Brightness = 0;
     float Contrast = 0;
+    // BrightnessContrast: the older linear formulas (a shift, then a slope
+    // about the middle) instead of the curves.
+    bool UseLegacy = false;
     // PhotoFilter: red, green, blue; a missing channel counts as 255.
     std::optional<std::vector<uint8_t>> FilterColor;
     // PhotoFilter: percent 0..100, clamped where used.

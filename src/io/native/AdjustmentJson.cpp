@@ -81,6 +81,8 @@ void WriteAdjustment(JsonWriter& w, const Adjustment& a) {
             WriteCompactFloat(w, a.Brightness);
             w.Key("contrast");
             WriteCompactFloat(w, a.Contrast);
+            // Only when set, so documents of the current formulas read as before.
+            if (a.UseLegacy) w.Key("use_legacy").Bool(true);
             break;
     }
     w.EndObject();
@@ -118,6 +120,7 @@ std::optional<Adjustment> ReadAdjustment(const JsonValue& v, const JsonPath& pat
                 default:
                     a.Brightness = ReadOr<float>(m.Value, p, "brightness", 0.0f, ReadFloat);
                     a.Contrast = ReadOr<float>(m.Value, p, "contrast", 0.0f, ReadFloat);
+                    a.UseLegacy = ReadOr<bool>(m.Value, p, "use_legacy", false, ReadBool);
                     break;
             }
             return a;

@@ -161,22 +161,25 @@ bool SameAdjustment(const Adjustment& a, const Adjustment& b) {
         case AdjustmentKind::PhotoFilter:
             return a.FilterColor == b.FilterColor && a.Density == b.Density &&
                    a.PreserveLuminosity == b.PreserveLuminosity;
-        default: return a.Brightness == b.Brightness && a.Contrast == b.Contrast;
+        default: return a.Brightness == b.Brightness && a.Contrast == b.Contrast && a.UseLegacy == b.UseLegacy;
     }
 }
 
-// What the kept block reads as, so an edit since import can be told apart.
-std::optional<Adjustment> DecodeKept(std::string_view key, std::span<const uint8_t> data) {
-    if (key == "curv") {
-        auto curves = PsdAdjustments::ParseCurvesAdjustment(data);
-        return curves ? std::optional<Adjustment>(curves->Value) : std::nullopt;
+// What the kept block reads as, so an edit since import can be told apart;
+// the brightness/contrast descriptor kept beside a "brit" block counts too.
+// Levels may have come from a grey or a colour document.
+bool KeptBlockStillSays(const Layer& layer, std::string_view key, std::span<const uint8_t> data,
+                        const Adjustment& now) {
+    for (bool grayscale : {false, true}) {
+        std::optional<PsdAdjustments::CurvesResult> kept = PsdAdjustments::ParseAdjustmentBlock(key, data, grayscale);
+        if (!kept) return false;
+        if (key == "brit" && layer.PsdRoundTrip)
+            for (const PsdRawTaggedBlock& block : layer.PsdRoundTrip->UnknownBlocks)
+                if (block.Key == "CgEd") PsdAdjustments::ApplyBrightnessContrastDescriptor(kept->Value, block.Data);
+        if (SameAdjustment(kept->Value, now)) return true;
+        if (key != "levl") return false;
     }
-    if (key == "levl") return PsdAdjustments::ParseLevelsAdjustment(data);
-    if (key == "grdm") return PsdAdjustments::ParseGradientMapAdjustment(data);
-    if (key == "hue2") return PsdAdjustments::ParseHueSaturationAdjustment(data);
-    if (key == "brit") return PsdAdjustments::ParseBrightnessContrastAdjustment(data);
-    if (key == "phfl") return PsdAdjustments::ParsePhotoFilterAdjustment(data);
-    return std::nullopt;
+    return false;
 }
 
 }  // namespace
@@ -235,15 +238,10 @@ std::optional<PsdRawTaggedBlock> AdjustmentBlock(const Layer& layer) {
     if (layer.AdjustmentRawKey && layer.AdjustmentRawData)
         rawKey = std::string(layer.AdjustmentRawKey->begin(), layer.AdjustmentRawKey->end());
     if (layer.Adjustment) {
-        if (rawKey) {
-            const std::string key = AdjustmentKey(*layer.Adjustment);
-            // Levels are held as curves tables.
-            if (key == *rawKey || (*rawKey == "levl" && key == "curv")) {
-                const std::optional<Adjustment> kept = DecodeKept(*rawKey, *layer.AdjustmentRawData);
-                if (kept && SameAdjustment(*kept, *layer.Adjustment))
-                    return PsdRawTaggedBlock{*rawKey, *layer.AdjustmentRawData};
-            }
-        }
+        // Levels, exposure, invert, posterize and threshold are held as
+        // tables: the kept block stands while it still reads the same.
+        if (rawKey && KeptBlockStillSays(layer, *rawKey, *layer.AdjustmentRawData, *layer.Adjustment))
+            return PsdRawTaggedBlock{*rawKey, *layer.AdjustmentRawData};
         return PsdRawTaggedBlock{AdjustmentKey(*layer.Adjustment),
                                  EncodeAdjustment(*layer.Adjustment, layer.CurvePoints)};
     }

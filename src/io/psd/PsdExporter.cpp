@@ -124,11 +124,11 @@ Rect LayerRect(const Layer& layer) {
 }
 
 void WriteTaggedBlock(PsdWriter& w, int version, std::string_view key, std::span<const uint8_t> data) {
-    const bool wide = version == 2 && PsdLengthReader::IsLongLengthKey(key);
-    w.WriteAscii(wide ? "8B64" : "8BIM");
+    w.WriteAscii(version == 2 && PsdLengthReader::IsLongLengthKey(key) ? "8B64" : "8BIM");
     w.WriteAscii(key);
     const uint64_t length = (data.size() + 1) / 2 * 2;
-    w.WriteSized(length, wide ? 8 : 4, "tagged block '" + std::string(key) + "'");
+    w.WriteSized(length, PsdLengthReader::WrittenTaggedBlockLengthWidth(version, key),
+                 "tagged block '" + std::string(key) + "'");
     w.WriteBytes(data);
     if (data.size() & 1) w.WriteU8(0);
 }
@@ -136,10 +136,10 @@ void WriteTaggedBlock(PsdWriter& w, int version, std::string_view key, std::span
 // "luni", "TySh" and kept unknown blocks: the exact length, one pad byte
 // after an odd length that the length does not count.
 void WriteExactBlock(PsdWriter& w, int version, std::string_view key, std::span<const uint8_t> data) {
-    const bool wide = version == 2 && PsdLengthReader::IsLongLengthKey(key);
-    w.WriteAscii(wide ? "8B64" : "8BIM");
+    w.WriteAscii(version == 2 && PsdLengthReader::IsLongLengthKey(key) ? "8B64" : "8BIM");
     w.WriteAscii(key);
-    w.WriteSized(data.size(), wide ? 8 : 4, "tagged block '" + std::string(key) + "'");
+    w.WriteSized(data.size(), PsdLengthReader::WrittenTaggedBlockLengthWidth(version, key),
+                 "tagged block '" + std::string(key) + "'");
     w.WriteBytes(data);
     if (data.size() & 1) w.WriteU8(0);
 }
@@ -461,10 +461,10 @@ std::vector<uint8_t> GlobalRegion(const Inputs& in, int version) {
         PsdOrphanLinkRecords::Prune({in.DocumentRoundTrip.begin(), in.DocumentRoundTrip.end()}, in.Layers), in.Layers);
     for (const PsdRawTaggedBlock& b : blocks) {
         if (b.Key.size() != 4) continue;
-        const bool wide = version == 2 && PsdLengthReader::IsLongLengthKey(b.Key);
-        w.WriteAscii(wide ? "8B64" : "8BIM");
+        w.WriteAscii(version == 2 && PsdLengthReader::IsLongLengthKey(b.Key) ? "8B64" : "8BIM");
         w.WriteAscii(b.Key);
-        w.WriteSized(b.Data.size(), wide ? 8 : 4, "tagged block '" + b.Key + "'");
+        w.WriteSized(b.Data.size(), PsdLengthReader::WrittenTaggedBlockLengthWidth(version, b.Key),
+                     "tagged block '" + b.Key + "'");
         w.WriteBytes(b.Data);
         w.WriteZeros((4 - b.Data.size() % 4) % 4);
     }

@@ -272,14 +272,9 @@ constexpr uint64_t ZipMaxRatio = 1032;
 
 bool SectionRecord(const LayerRecord& r) { return r.IsSectionEnd; }
 
-bool IsInterpretedAdjustment(std::string_view key) {
-    return key == "curv" || key == "grdm" || key == "hue2" || key == "brit" || key == "levl" || key == "phfl";
-}
-
 // Adjustments kept as they are and reported, never applied.
 bool IsRawAdjustment(std::string_view key) {
-    static constexpr std::string_view Keys[] = {"blnc", "mixr", "selc", "invr", "thrs", "post",
-                                                "expA", "blwh", "vibA", "clrL", "nvrt", "glbl"};
+    static constexpr std::string_view Keys[] = {"blnc", "mixr", "selc", "invr", "blwh", "vibA", "clrL", "glbl"};
     return std::find(std::begin(Keys), std::end(Keys), key) != std::end(Keys);
 }
 
@@ -309,7 +304,12 @@ void ReadTaggedBlocks(PsdReader& reader, const PsdLengthReader& lengths, uint64_
         const std::string signature = Ascii(reader.ReadSpan(4));
         if (signature != "8BIM" && signature != "8B64") break;
         const std::string key = Ascii(reader.ReadSpan(4));
-        const int width = lengths.IsPsb() && signature == "8B64" ? 8 : lengths.TaggedBlockLengthWidth(key);
+        const int width =
+            lengths.IsPsb() && signature == "8B64"
+                ? 8
+                : lengths.TaggedBlockLengthWidth(
+                      key, reader.Data().subspan(reader.Position(),
+                                                 std::min<uint64_t>(reader.Remaining(), end - reader.Position())));
         if (reader.Remaining() < static_cast<uint64_t>(width)) break;
         const int64_t length = ReadLength(reader, width, "tagged block '" + key + "'");
         const uint64_t start = reader.Position();
@@ -356,28 +356,13 @@ void ReadTaggedBlocks(PsdReader& reader, const PsdLengthReader& lengths, uint64_
             record.ChannelBlendingRestrictions = std::vector<uint8_t>(data.begin(), data.end());
         } else if (key == "lnsr") {
             record.NameSourceRaw = std::vector<uint8_t>(data.begin(), data.end());
-        } else if (IsInterpretedAdjustment(key)) {
-            std::optional<Adjustment> adjustment;
-            if (key == "curv") {
-                if (auto curves = PsdAdjustments::ParseCurvesAdjustment(data)) {
-                    adjustment = std::move(curves->Value);
-                    record.CurvePoints = std::move(curves->MasterPoints);
-                }
-            } else if (key == "levl") {
-                adjustment = PsdAdjustments::ParseLevelsAdjustment(data);
-            } else if (key == "grdm") {
-                adjustment = PsdAdjustments::ParseGradientMapAdjustment(data);
-            } else if (key == "hue2") {
-                adjustment = PsdAdjustments::ParseHueSaturationAdjustment(data);
-            } else if (key == "brit") {
-                adjustment = PsdAdjustments::ParseBrightnessContrastAdjustment(data);
-            } else {
-                adjustment = PsdAdjustments::ParsePhotoFilterAdjustment(data);
-            }
-            if (adjustment)
-                record.Adjustment = std::move(adjustment);
-            else if (!record.UnparsedAdjustmentKey)
+        } else if (PsdAdjustments::IsInterpretedAdjustmentKey(key)) {
+            if (auto read = PsdAdjustments::ParseAdjustmentBlock(key, data)) {
+                record.Adjustment = std::move(read->Value);
+                if (key == "curv") record.CurvePoints = std::move(read->MasterPoints);
+            } else if (!record.UnparsedAdjustmentKey) {
                 record.UnparsedAdjustmentKey = key;
+            }
             record.RawAdjustmentKey = key;
             record.RawAdjustmentData = std::vector<uint8_t>(data.begin(), data.end());
         } else if (IsRawAdjustment(key)) {
@@ -412,6 +397,10 @@ void ReadTaggedBlocks(PsdReader& reader, const PsdLengthReader& lengths, uint64_
         reader.SetPosition(start + static_cast<uint64_t>(length));
         if ((length & 1) && reader.Position() < end && reader.Remaining() > 0) reader.Skip(1);
     }
+    // Newer files keep brightness and contrast in a descriptor beside "brit".
+    if (record.Adjustment && record.RawAdjustmentKey == "brit")
+        for (const PsdRawTaggedBlock& block : record.UnknownBlocks)
+            if (block.Key == "CgEd") PsdAdjustments::ApplyBrightnessContrastDescriptor(*record.Adjustment, block.Data);
 }
 
 }  // namespace
@@ -747,6 +736,50 @@ bool HasUnknownBlock(const LayerRecord& r, std::string_view key) {
                        [&](const PsdRawTaggedBlock& b) { return b.Key == key; });
 }
 
+// The program's own paint data ("ZAMO", or "DURV" from older files): the
+// layer's exact pixels, height map, wetness map and paint parameters, taken
+// when the block describes a layer of this record's size.
+void ApplySidecar(Layer& layer, const LayerRecord& r) {
+    const auto block = std::find_if(r.UnknownBlocks.begin(), r.UnknownBlocks.end(),
+                                    [](const PsdRawTaggedBlock& b) { return b.Key == "ZAMO" || b.Key == "DURV"; });
+    if (block == r.UnknownBlocks.end()) return;
+    const std::vector<uint8_t>& d = block->Data;
+    if (d.size() < 50 || std::memcmp(d.data(), "DURV", 4) != 0) return;
+    const uint64_t width = LoadU32BE(d.data() + 6), height = LoadU32BE(d.data() + 10);
+    const uint64_t pixels = LoadU32BE(d.data() + 14), heights = LoadU32BE(d.data() + 18),
+                   wetness = LoadU32BE(d.data() + 22);
+    if (width != layer.Width || height != layer.Height || pixels != width * height * 4 ||
+        layer.Pixels.size() != pixels || d.size() - 50 < pixels + heights + wetness)
+        return;
+    const uint8_t* at = d.data() + 50;
+    std::copy_n(at, pixels, layer.Pixels.begin());
+    at += pixels;
+    if (heights > 0) layer.Heightmap = std::vector<uint8_t>(at, at + heights);
+    at += heights;
+    if (wetness > 0) layer.WetnessMap = std::vector<uint8_t>(at, at + wetness);
+    layer.WetnessUpdatedUnixMs = static_cast<int64_t>(LoadU64BE(d.data() + 26));
+    layer.DryingHalfLifeSecs = std::bit_cast<float>(LoadU32BE(d.data() + 34));
+    layer.ImpastoDepth = std::bit_cast<float>(LoadU32BE(d.data() + 38));
+    layer.ImpastoAngle = std::bit_cast<float>(LoadU32BE(d.data() + 42));
+    layer.ImpastoAltitude = std::bit_cast<float>(LoadU32BE(d.data() + 46));
+    layer.MarkContentChanged();
+}
+
+// "lspf": bit 31 locks everything, bits 0 to 2 lock transparency, paint and
+// position; bit 3 (the nesting lock) counts as everything.
+void ApplyProtection(Layer& layer, const LayerRecord& r) {
+    if (!r.Protection) return;
+    const uint32_t p = *r.Protection;
+    layer.LockFlags = (p & 8u) ? LayerLockFlags::All : static_cast<LayerLockFlags>(p & 7u);
+    layer.Locked = p != 0;
+}
+
+// Solid-colour, gradient and pattern fills, parsed or kept raw.
+bool IsFillLayer(const LayerRecord& r) {
+    return r.SolidColor || r.GradientFill || r.PatternFill || HasUnknownBlock(r, "SoCo") ||
+           HasUnknownBlock(r, "GdFl") || HasUnknownBlock(r, "PtFl");
+}
+
 // At most two decimals, trailing zeros dropped, a point whatever the locale.
 std::string TwoDecimals(double v) {
     char text[64];
@@ -896,7 +929,9 @@ LayerList AssembleLayers(std::vector<ParsedLayerData> parsed, std::vector<std::s
             else if (pattern)
                 PsdFillLayers::RasterizePatternFillLayer(*layer, &r.VectorMask, *r.PatternFill, *pattern, canvasWidth,
                                                          canvasHeight, r.Left, r.Top);
-            if (payload > 0 && !r.VectorMask.Disabled && !r.VectorMask.Paths.empty() &&
+            // A fill or shape layer's stored pixels already hold the mask's
+            // antialiased coverage; applying it again would thin the rim.
+            if (payload > 0 && !IsFillLayer(r) && !r.VectorMask.Disabled && !r.VectorMask.Paths.empty() &&
                 PsdFillLayers::ApplyVectorMaskAlpha(*layer, r.VectorMask, canvasWidth, canvasHeight))
                 shapeNotes.push_back("psd.vectormask.approximated:" + r.Name);
             if (r.PlacedInfo) PlacePlacedGraphic(*layer, r, payload, sources, shapeNotes);
@@ -947,6 +982,10 @@ LayerList AssembleLayers(std::vector<ParsedLayerData> parsed, std::vector<std::s
                             TwoDecimals((*r.ReferencePoint)[1]));
         notes.insert(notes.end(), r.EffectNotes.begin(), r.EffectNotes.end());
         layer->Effects = r.Effects;
+        if (!group) {
+            ApplySidecar(*layer, r);
+            ApplyProtection(*layer, r);
+        }
         if (!notes.empty()) layer->ImportNotes = std::move(notes);
         KeepRoundTrip(*layer, p);
         layers.push_back(std::move(layer));
@@ -1079,7 +1118,9 @@ std::vector<GlobalBlock> EnumerateBlocks(std::span<const uint8_t> bytes, uint64_
     while (start + 12 <= end && (MatchesAt(bytes, start, "8BIM") || MatchesAt(bytes, start, "8B64"))) {
         const std::string key = Ascii(SubSpan(bytes, start + 4, 4));
         // PSB writers mark 8-byte lengths with "8B64", also for keys outside the long set.
-        const int width = lengths.IsPsb() && MatchesAt(bytes, start, "8B64") ? 8 : lengths.TaggedBlockLengthWidth(key);
+        const int width = lengths.IsPsb() && MatchesAt(bytes, start, "8B64")
+                              ? 8
+                              : lengths.TaggedBlockLengthWidth(key, SubSpan(bytes, start + 8, end - (start + 8)));
         uint64_t length = 0;
         if (width == 8) {
             const std::span<const uint8_t> field = SubSpan(bytes, start + 8, 8);
@@ -1284,7 +1325,13 @@ PsdImportResult ImportLayers(std::span<const uint8_t> bytes, std::span<const uin
         }
     });
     std::vector<std::string> documentNotes = DocumentNotes(result, cmyk != nullptr);
-    for (const ParsedLayerData& p : parsed) PsdFillLayers::AttachEmbeddedTextures(p.Record.Effects, patterns);
+    for (ParsedLayerData& p : parsed) {
+        PsdFillLayers::AttachEmbeddedTextures(p.Record.Effects, patterns);
+        // A grey document's levels read its one channel's record.
+        LayerRecord& r = p.Record;
+        if (h.Mode == ColorMode::Grayscale && r.Adjustment && r.RawAdjustmentKey == "levl" && r.RawAdjustmentData)
+            r.Adjustment = PsdAdjustments::ParseLevelsAdjustment(*r.RawAdjustmentData, true);
+    }
     // The placed-graphic sources of the global region's link blocks.
     std::vector<PsdLinkedSource> links;
     for (const GlobalBlock& b : blocks)

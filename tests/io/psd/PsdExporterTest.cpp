@@ -746,3 +746,52 @@ TEST(PsdExporterTest, PsdToolsCompositesTheLayersAsWeDo) {
 
 }  // namespace
 }  // namespace zamo::psd
+
+namespace zamo::psd {
+namespace {
+
+// What an export writes of the program's own data and of the locks comes
+// back on import: the lock flags from "lspf", the height map, wetness map
+// and paint parameters from the program's own block, also on a layer that
+// is not canvas-sized.
+TEST(PsdExporterTest, LocksAndPaintDataComeBackOnImport) {
+    LayerList layers = {Solid("Back", 16, 12, {90, 90, 90, 255})};
+    const struct {
+        LayerLockFlags Flags;
+        bool Locked;
+    } locks[] = {{LayerLockFlags::Transparency | LayerLockFlags::Position, true},
+                 {LayerLockFlags::Paint, true},
+                 {LayerLockFlags::None, true},  // the whole-layer lock
+                 {LayerLockFlags::None, false}};
+    for (size_t i = 0; i < std::size(locks); ++i) {
+        auto layer = Solid("L" + std::to_string(i), 6, 4, {uint8_t(40 * i), 20, 200, 255}, float(i), 1);
+        layer->LockFlags = locks[i].Flags;
+        layer->Locked = locks[i].Locked;
+        layers.push_back(layer);
+    }
+    auto wet = Solid("Wet", 5, 3, {10, 200, 30, 180}, 2, 2);
+    wet->Heightmap = std::vector<uint8_t>(5 * 3 * 4, 7);
+    wet->WetnessMap = std::vector<uint8_t>(5 * 3, 9);
+    wet->WetnessUpdatedUnixMs = 1234567890123;
+    wet->DryingHalfLifeSecs = 12.5f, wet->ImpastoDepth = 0.25f, wet->ImpastoAngle = 30, wet->ImpastoAltitude = 60;
+    layers.push_back(wet);
+    const PsdImportResult back = PsdImporter::ImportPsdDocumentFromBytes(Export(layers, 16, 12));
+    ASSERT_EQ(back.Layers.size(), layers.size());
+    for (size_t i = 0; i < std::size(locks); ++i) {
+        const Layer& l = *back.Layers[i + 1];
+        EXPECT_EQ(l.EffectiveLockFlags(), layers[i + 1]->EffectiveLockFlags()) << l.Name;
+        EXPECT_EQ(l.Locked, locks[i].Locked) << l.Name;
+    }
+    const Layer& w = *back.Layers.back();
+    EXPECT_EQ(w.Heightmap, wet->Heightmap);
+    EXPECT_EQ(w.WetnessMap, wet->WetnessMap);
+    EXPECT_EQ(w.WetnessUpdatedUnixMs, wet->WetnessUpdatedUnixMs);
+    EXPECT_EQ(w.DryingHalfLifeSecs, 12.5f);
+    EXPECT_EQ(w.ImpastoDepth, 0.25f);
+    EXPECT_EQ(w.ImpastoAngle, 30);
+    EXPECT_EQ(w.ImpastoAltitude, 60);
+    EXPECT_EQ(w.Pixels, wet->Pixels);
+}
+
+}  // namespace
+}  // namespace zamo::psd
