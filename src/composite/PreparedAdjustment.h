@@ -45,6 +45,12 @@ public:
     static float FinitePercent(float value);
 
 private:
+    // Hue/saturation with per-range settings: each range's settings weighted
+    // by how far the pixel's hue lies in it, added to the master ones.
+    void ApplyHueRangesInto(uint8_t r, uint8_t g, uint8_t b, std::span<uint8_t> output) const;
+    // Colorize: the colorize hue and saturation at the pixel's lightness.
+    void ApplyColorizeInto(uint8_t r, uint8_t g, uint8_t b, std::span<uint8_t> output) const;
+
     Adjustment adjustment_;
     std::array<uint8_t, 256> brightnessContrast_{};
     std::optional<AdjustmentOps::PhotoFilterTables> photoFilter_;

@@ -360,12 +360,30 @@ std::optional<Adjustment> ParseGradientMapAdjustment(std::span<const uint8_t> da
 }
 
 std::optional<Adjustment> ParseHueSaturationAdjustment(std::span<const uint8_t> data) {
-    if (data.size() < 16 || LoadU16BE(data.data()) != 2 || data[2] != 0) return std::nullopt;
+    if (data.size() < 16 || LoadU16BE(data.data()) != 2) return std::nullopt;
+    auto i16 = [&](size_t at) { return static_cast<int32_t>(static_cast<int16_t>(LoadU16BE(data.data() + at))); };
     Adjustment a;
     a.Kind = AdjustmentKind::HueSaturation;
-    a.Hue = static_cast<int16_t>(LoadU16BE(data.data() + 10));
-    a.Saturation = static_cast<int16_t>(LoadU16BE(data.data() + 12));
-    a.Lightness = static_cast<int16_t>(LoadU16BE(data.data() + 14));
+    a.Colorize = data[2] != 0;
+    a.ColorizeHue = i16(4), a.ColorizeSaturation = i16(6), a.ColorizeLightness = i16(8);
+    a.Hue = i16(10), a.Saturation = i16(12), a.Lightness = i16(14);
+    // Six ranges of four hue bounds and three settings follow.
+    if (data.size() >= 16 + 6 * 14) {
+        bool any = false;
+        std::vector<HueSaturationRange> ranges(6);
+        for (size_t k = 0; k < 6; ++k) {
+            const size_t at = 16 + 14 * k;
+            HueSaturationRange& r = ranges[k];
+            int32_t bounds[4] = {i16(at), i16(at + 2), i16(at + 4), i16(at + 6)};
+            // Stored within a turn; unwrap so each bound is at or above the last.
+            for (size_t j = 1; j < 4; ++j)
+                while (bounds[j] < bounds[j - 1]) bounds[j] += 360;
+            r.BeginRamp = bounds[0], r.Begin = bounds[1], r.End = bounds[2], r.EndRamp = bounds[3];
+            r.Hue = i16(at + 8), r.Saturation = i16(at + 10), r.Lightness = i16(at + 12);
+            any = any || r.Hue != 0 || r.Saturation != 0 || r.Lightness != 0;
+        }
+        if (any) a.HueRanges = std::move(ranges);
+    }
     return a;
 }
 

@@ -120,11 +120,26 @@ std::vector<uint8_t> EncodeHueSaturation(const Adjustment& a) {
     const int16_t lightness = CheckedI16(a.Lightness, "lightness");
     PsdWriter w;
     w.WriteU16(2);
-    w.WriteZeros(8);
+    w.WriteU8(a.Colorize ? 1 : 0);
+    w.WriteU8(0);
+    w.WriteI16(CheckedI16(a.ColorizeHue, "colorize hue"));
+    w.WriteI16(CheckedI16(a.ColorizeSaturation, "colorize saturation"));
+    w.WriteI16(CheckedI16(a.ColorizeLightness, "colorize lightness"));
     w.WriteI16(hue);
     w.WriteI16(saturation);
     w.WriteI16(lightness);
-    w.WriteZeros(84);
+    if (a.HueRanges.size() != 6) {
+        w.WriteZeros(84);
+        return w.Take();
+    }
+    // Bounds go back within a turn, as they are stored.
+    auto bound = [](int32_t v) { return static_cast<int16_t>(((v % 360) + 360) % 360); };
+    for (const HueSaturationRange& r : a.HueRanges) {
+        for (int32_t v : {r.BeginRamp, r.Begin, r.End, r.EndRamp}) w.WriteI16(bound(v));
+        w.WriteI16(CheckedI16(r.Hue, "hue"));
+        w.WriteI16(CheckedI16(r.Saturation, "saturation"));
+        w.WriteI16(CheckedI16(r.Lightness, "lightness"));
+    }
     return w.Take();
 }
 
@@ -157,7 +172,9 @@ bool SameAdjustment(const Adjustment& a, const Adjustment& b) {
         case AdjustmentKind::Curves:
         case AdjustmentKind::GradientMap: return a.LutR == b.LutR && a.LutG == b.LutG && a.LutB == b.LutB;
         case AdjustmentKind::HueSaturation:
-            return a.Hue == b.Hue && a.Saturation == b.Saturation && a.Lightness == b.Lightness;
+            return a.Hue == b.Hue && a.Saturation == b.Saturation && a.Lightness == b.Lightness &&
+                   a.HueRanges == b.HueRanges && a.Colorize == b.Colorize && a.ColorizeHue == b.ColorizeHue &&
+                   a.ColorizeSaturation == b.ColorizeSaturation && a.ColorizeLightness == b.ColorizeLightness;
         case AdjustmentKind::PhotoFilter:
             return a.FilterColor == b.FilterColor && a.Density == b.Density &&
                    a.PreserveLuminosity == b.PreserveLuminosity;

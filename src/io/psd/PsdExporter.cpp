@@ -779,9 +779,20 @@ std::string BlendModeToPsdKey(BlendMode mode) {
     return i >= 0 && i < 28 ? Keys[i] : "norm";
 }
 
+// An unedited fill layer written with its kept fill block: its pixels are
+// only the fill's rendering.
+bool IsKeptFillLayer(const Layer& layer) {
+    if (!layer.PsdRoundTrip || !IsRoundTripPayloadPristine(layer)) return false;
+    const PsdRoundTripPayload& p = *layer.PsdRoundTrip;
+    auto has = [](const std::vector<PsdRawTaggedBlock>& blocks, std::string_view key) {
+        return std::any_of(blocks.begin(), blocks.end(), [&](const PsdRawTaggedBlock& b) { return b.Key == key; });
+    };
+    return has(p.PristineBlocks, "SoCo") || has(p.UnknownBlocks, "GdFl") || has(p.UnknownBlocks, "PtFl");
+}
+
 uint8_t ComputeLayerFlags(const Layer& layer) {
     uint8_t flags = 8;
-    if (IsGroupLayer(layer)) {
+    if (IsGroupLayer(layer) || IsKeptFillLayer(layer)) {
         flags = 24;
     } else if (layer.Adjustment || layer.AdjustmentRawKey) {
         bool visible = false;

@@ -352,6 +352,8 @@ void ReadTaggedBlocks(PsdReader& reader, const PsdLengthReader& lengths, uint64_
             } catch (const std::exception& error) {
                 std::fprintf(stderr, "[PsdImporter] SoCo parse failed: %s\n", error.what());
             }
+            // Kept for export: an unedited fill layer stays a fill layer.
+            record.UnknownBlocks.push_back({key, std::vector<uint8_t>(data.begin(), data.end())});
         } else if (key == "brst") {
             record.ChannelBlendingRestrictions = std::vector<uint8_t>(data.begin(), data.end());
         } else if (key == "lnsr") {
@@ -704,7 +706,7 @@ void KeepRoundTrip(Layer& layer, ParsedLayerData& p) {
         any = true;
         if (block.Key == "lfx2" || block.Key == "lmfx" || block.Key == "lfxs" || block.Key == "lrFX") {
             payload.EffectBlocks.push_back(std::move(block));
-        } else if (block.Key == "PlLd" || block.Key == "SoLd" || block.Key == "SoLE") {
+        } else if (block.Key == "PlLd" || block.Key == "SoLd" || block.Key == "SoLE" || block.Key == "SoCo") {
             payload.PristineBlocks.push_back(std::move(block));
         } else if (block.Key == "fxrp" && block.Data.size() == 16) {
             payload.ReferencePoint = PointD{std::bit_cast<double>(LoadU64BE(block.Data.data())),
@@ -888,7 +890,11 @@ LayerList AssembleLayers(std::vector<ParsedLayerData> parsed, std::vector<std::s
         ParsedLayerData& p = parsed[i];
         const LayerRecord& r = p.Record;
         if (r.IsSectionEnd) {
-            if (partner[i] >= 0) groups.push_back(freshId());
+            // The group keeps its opener's id, so two imports of a file agree.
+            if (partner[i] >= 0) {
+                const std::optional<uint32_t>& kept = parsed[static_cast<size_t>(partner[i])].Record.LayerId;
+                groups.push_back(kept && used.insert(*kept).second ? *kept : freshId());
+            }
             continue;
         }
         std::shared_ptr<Layer> layer;

@@ -364,3 +364,36 @@ TEST(PsdAdjustmentsTest, BrightnessContrastTakesTheDescriptorsValuesAndFlag) {
 
 }  // namespace
 }  // namespace zamo::psd
+
+namespace zamo::psd {
+namespace {
+
+// "hue2": colorize and the six ranges, bounds unwrapped across 360.
+TEST(PsdAdjustmentsTest, HueSaturationReadsColorizeAndTheSixRanges) {
+    Bytes block;
+    Put16(block, 2), block.push_back(1), block.push_back(0);
+    Put16(block, 200), Put16(block, 40), Put16(block, uint16_t(-10));  // colorize
+    Put16(block, 5), Put16(block, uint16_t(-20)), Put16(block, 0);     // master
+    const uint16_t bounds[6][4] = {{315, 345, 15, 45},   {15, 45, 75, 105},    {75, 105, 135, 165},
+                                   {135, 165, 195, 225}, {195, 225, 255, 285}, {255, 285, 315, 345}};
+    for (int k = 0; k < 6; ++k) {
+        for (uint16_t b : bounds[k]) Put16(block, b);
+        Put16(block, k == 0 ? 30 : 0), Put16(block, k == 0 ? uint16_t(-50) : 0), Put16(block, 0);
+    }
+    const auto a = ParseHueSaturationAdjustment(block);
+    ASSERT_TRUE(a);
+    EXPECT_TRUE(a->Colorize);
+    EXPECT_EQ(a->ColorizeHue, 200);
+    EXPECT_EQ(a->ColorizeSaturation, 40);
+    EXPECT_EQ(a->ColorizeLightness, -10);
+    EXPECT_EQ(a->Saturation, -20);
+    ASSERT_EQ(a->HueRanges.size(), 6u);
+    EXPECT_EQ(a->HueRanges[0], (HueSaturationRange{315, 345, 375, 405, 30, -50, 0}));
+    EXPECT_EQ(a->HueRanges[5].EndRamp, 345);
+    // Ranges that change nothing are not kept.
+    block[16 + 8 + 1] = 0, block[16 + 10] = 0, block[16 + 11] = 0;
+    EXPECT_TRUE(ParseHueSaturationAdjustment(block)->HueRanges.empty());
+}
+
+}  // namespace
+}  // namespace zamo::psd
