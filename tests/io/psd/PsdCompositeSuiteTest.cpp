@@ -127,5 +127,28 @@ TEST(PsdCompositeSuiteTest, CompositesMatchTheMergedImages) {
     EXPECT_GE(within, 132);
 }
 
+// CMYK documents convert through their profile's perceptual table, as lcms
+// does (the header's relative colorimetric intent lifts the blacks).
+TEST(PsdCompositeSuiteTest, CmykDocumentsConvertThroughThePerceptualTable) {
+    if (!PsdToolsAvailable()) GTEST_SKIP() << "psd_tools is not installed";
+    const std::optional<fs::path> root = test::PsdFixtureDir();
+    if (!root || !fs::exists(*root / "cmyk-alpha-spot.psd")) GTEST_SKIP() << "the shared PSD fixtures are not present";
+    const fs::path scratch = fs::temp_directory_path() / ("zamo-psd-cmyk-" + std::to_string(::getpid()));
+    fs::create_directories(scratch);
+    // Through the colorimetric table the large file was 0.08 levels off on
+    // average with 0.5 % of its pixels more than 8 levels away.
+    const struct {
+        const char* Name;
+        double Mean, FarShare;
+    } cases[] = {{"cmyk-alpha-spot.psd", 0.02, 1e-5}, {"colormodes/4x4_8bit_cmyk.psd", 1.0, 0.0}};
+    for (const auto& c : cases) {
+        const std::optional<Row> row = CompareFixture(*root / c.Name, scratch, *root);
+        ASSERT_TRUE(row) << c.Name;
+        EXPECT_LE(row->Diff.Mean, c.Mean) << c.Name;
+        EXPECT_LE(row->Diff.FarShare, c.FarShare) << c.Name;
+    }
+    fs::remove_all(scratch);
+}
+
 }  // namespace
 }  // namespace zamo::psd
