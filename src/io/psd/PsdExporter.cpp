@@ -16,6 +16,7 @@
 #include "document/PsdContentSignature.h"
 #include "io/psd/PsdAdjustmentsWriter.h"
 #include "io/psd/PsdEffectsWriter.h"
+#include "io/psd/PsdHeaderValues.h"
 #include "io/psd/PsdImageResources.h"
 #include "io/psd/PsdPlacedGraphics.h"
 #include "io/psd/PsdTypeReader.h"
@@ -235,6 +236,12 @@ std::optional<std::vector<uint8_t>> BuildDurvSidecar(const Layer& layer) {
 }
 
 uint32_t LockBits(const Layer& layer) {
+    // The file's own value while it still says what the layer's locks say.
+    if (layer.PsdRoundTrip && layer.PsdRoundTrip->ProtectionFlags) {
+        const auto kept = static_cast<uint32_t>(*layer.PsdRoundTrip->ProtectionFlags);
+        const ProtectionLocks locks = LocksFromProtection(kept);
+        if (locks.Flags == layer.LockFlags && locks.Locked == layer.Locked) return kept;
+    }
     if (layer.LockFlags != LayerLockFlags::None || layer.Locked) {
         const auto flags = static_cast<uint32_t>(layer.EffectiveLockFlags());
         // "Lock all" is its own bit; bit 3 would mean the artboard nesting lock.
@@ -421,6 +428,15 @@ std::vector<uint8_t> RewriteResources(std::span<const uint8_t> resources, const 
     return w.Take();
 }
 
+// The version-info resource (1057) says whether the file has a real merged
+// image; an export always writes one, so a kept "no" becomes "yes".
+std::vector<uint8_t> MarkMergedImageReal(std::vector<uint8_t> resources) {
+    for (const ResourceBlock& b : PsdExtraChannels::Blocks(resources))
+        if (b.Id == 1057 && b.Data.size() >= 5 && b.Data[4] == 0)
+            resources[static_cast<size_t>(b.Data.data() - resources.data()) + 4] = 1;
+    return resources;
+}
+
 std::vector<uint8_t> ImageResources(const Inputs& in, bool writesExtraChannels) {
     const PsdRoundTripPayload* source = nullptr;
     for (const auto& layer : in.Layers)
@@ -445,12 +461,13 @@ std::vector<uint8_t> ImageResources(const Inputs& in, bool writesExtraChannels) 
     // for every reader that honours it (this importer among them).
     if (in.Mode == ColorMode::Cmyk) drop.insert(1039);
     if (pristine) {
-        if (drop.empty()) return *source->ImageResources;
-        return RewriteResources(*source->ImageResources, drop, nullptr, nullptr);
+        if (drop.empty()) return MarkMergedImageReal(*source->ImageResources);
+        return MarkMergedImageReal(RewriteResources(*source->ImageResources, drop, nullptr, nullptr));
     }
     // Group information, thumbnail and layer selection describe the document as imported.
     drop.insert({1026, 1036, 1069});
-    return RewriteResources(*source->ImageResources, drop, source->Guides.get(), source->LayerComps.get());
+    return MarkMergedImageReal(
+        RewriteResources(*source->ImageResources, drop, source->Guides.get(), source->LayerComps.get()));
 }
 
 std::vector<uint8_t> GlobalRegion(const Inputs& in, int version) {
@@ -779,15 +796,17 @@ std::string BlendModeToPsdKey(BlendMode mode) {
     return i >= 0 && i < 28 ? Keys[i] : "norm";
 }
 
-// An unedited fill layer written with its kept fill block: its pixels are
-// only the fill's rendering.
+// An unedited fill or shape layer written with its kept fill block (solid,
+// gradient, pattern or a shape's vector content): its pixels are only the
+// fill's rendering.
 bool IsKeptFillLayer(const Layer& layer) {
     if (!layer.PsdRoundTrip || !IsRoundTripPayloadPristine(layer)) return false;
     const PsdRoundTripPayload& p = *layer.PsdRoundTrip;
     auto has = [](const std::vector<PsdRawTaggedBlock>& blocks, std::string_view key) {
         return std::any_of(blocks.begin(), blocks.end(), [&](const PsdRawTaggedBlock& b) { return b.Key == key; });
     };
-    return has(p.PristineBlocks, "SoCo") || has(p.UnknownBlocks, "GdFl") || has(p.UnknownBlocks, "PtFl");
+    return has(p.PristineBlocks, "SoCo") || has(p.UnknownBlocks, "GdFl") || has(p.UnknownBlocks, "PtFl") ||
+           has(p.UnknownBlocks, "vscg");
 }
 
 uint8_t ComputeLayerFlags(const Layer& layer) {

@@ -767,19 +767,18 @@ void ApplySidecar(Layer& layer, const LayerRecord& r) {
     layer.MarkContentChanged();
 }
 
-// "lspf": bit 31 locks everything, bits 0 to 2 lock transparency, paint and
-// position; bit 3 (the nesting lock) counts as everything.
 void ApplyProtection(Layer& layer, const LayerRecord& r) {
     if (!r.Protection) return;
-    const uint32_t p = *r.Protection;
-    layer.LockFlags = (p & 8u) ? LayerLockFlags::All : static_cast<LayerLockFlags>(p & 7u);
-    layer.Locked = p != 0;
+    const ProtectionLocks locks = LocksFromProtection(*r.Protection);
+    layer.LockFlags = locks.Flags;
+    layer.Locked = locks.Locked;
 }
 
-// Solid-colour, gradient and pattern fills, parsed or kept raw.
+// Solid-colour, gradient and pattern fills, parsed or kept raw, and shapes
+// filled by their vector content.
 bool IsFillLayer(const LayerRecord& r) {
     return r.SolidColor || r.GradientFill || r.PatternFill || HasUnknownBlock(r, "SoCo") ||
-           HasUnknownBlock(r, "GdFl") || HasUnknownBlock(r, "PtFl");
+           HasUnknownBlock(r, "GdFl") || HasUnknownBlock(r, "PtFl") || HasUnknownBlock(r, "vscg");
 }
 
 // At most two decimals, trailing zeros dropped, a point whatever the locale.

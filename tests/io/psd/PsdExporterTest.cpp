@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include "composite/CompositeOps.h"
 #include "core/ByteOrder.h"
 #include "core/Errors.h"
 #include "core/Files.h"
@@ -791,6 +792,61 @@ TEST(PsdExporterTest, LocksAndPaintDataComeBackOnImport) {
     EXPECT_EQ(w.ImpastoAngle, 30);
     EXPECT_EQ(w.ImpastoAltitude, 60);
     EXPECT_EQ(w.Pixels, wet->Pixels);
+}
+
+}  // namespace
+}  // namespace zamo::psd
+
+namespace zamo::psd {
+namespace {
+
+// Files with the layers this exporter keeps as read (fill and shape layers,
+// every interpreted adjustment, a locked layer, groups, a file whose merged
+// image was not real), exported as PSD and as PSB: psd_tools reads the same
+// tree, kinds, ids and locks, and the flag of a real merged image; ImageMagick
+// reads the merged image at the canvas size; our re-import composites the same.
+TEST(PsdExporterTest, ExportsKeepKindsIdsAndLocksForPsdToolsAndImageMagick) {
+    const std::optional<fs::path> root = test::PsdFixtureDir();
+    if (!root || !fs::exists(*root / "fill_adjustments.psd")) GTEST_SKIP() << "the shared PSD fixtures are not present";
+    if (!PsdToolsAvailable()) GTEST_SKIP() << "psd_tools is not installed";
+    const bool magick = std::system("command -v convert >/dev/null 2>&1") == 0;
+    const Scratch scratch;
+    for (const char* name : {"fill_adjustments.psd", "layers/solid-color-fill.psd", "layers/shape-layer.psd",
+                             "clip-adjustment.psd", "note.psd", "group.psd", "layers/levels.psd"}) {
+        const fs::path source = *root / name;
+        const PsdImportResult first = PsdImporter::ImportPsdDocumentFromBytes(ReadFileBytes(source, 1 << 26));
+        const std::vector<uint8_t> composite =
+            CompositeOps::CompositeTiled(first.Layers, {}, first.CanvasWidth, first.CanvasHeight);
+        const std::optional<std::string> listed = test::RunPsdToolsScript("psd_kinds.py", source);
+        ASSERT_TRUE(listed) << name;
+        std::vector<std::string> original = Lines(*listed);
+        original.back() = "merged|1";  // an export always writes a real merged image
+        for (bool psb : {false, true}) {
+            const std::string label = std::string(name) + (psb ? " as PSB" : " as PSD");
+            std::span<const PsdRawTaggedBlock> global;
+            if (first.DocumentRoundTrip) global = *first.DocumentRoundTrip;
+            const std::vector<uint8_t> bytes =
+                PsdExporter::ExportPsdBytes(first.Layers, first.CanvasWidth, first.CanvasHeight, composite,
+                                            first.ColorMode, first.BitsPerChannel, global, psb);
+            const fs::path file = scratch.Write(psb ? "out.psb" : "out.psd", bytes);
+            EXPECT_EQ(PsdToolsTree(file), OurTree(first)) << label;
+            const std::optional<std::string> kinds = test::RunPsdToolsScript("psd_kinds.py", file);
+            ASSERT_TRUE(kinds) << label;
+            EXPECT_EQ(Lines(*kinds), original) << label;
+            const PsdImportResult again = PsdImporter::ImportPsdDocumentFromBytes(bytes);
+            ASSERT_EQ(again.Layers.size(), first.Layers.size()) << label;
+            for (size_t i = 0; i < first.Layers.size(); ++i) {
+                EXPECT_EQ(again.Layers[i]->Id, first.Layers[i]->Id) << label << ' ' << first.Layers[i]->Name;
+                EXPECT_EQ(again.Layers[i]->EffectiveLockFlags(), first.Layers[i]->EffectiveLockFlags()) << label;
+            }
+            EXPECT_EQ(CompositeOps::CompositeTiled(again.Layers, {}, again.CanvasWidth, again.CanvasHeight), composite)
+                << label;
+            if (magick)
+                EXPECT_EQ(CommandOutput("convert '" + file.string() + "[0]' -format '%w %h' info: 2>/dev/null"),
+                          std::to_string(first.CanvasWidth) + " " + std::to_string(first.CanvasHeight))
+                    << label;
+        }
+    }
 }
 
 }  // namespace
