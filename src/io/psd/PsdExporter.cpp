@@ -53,6 +53,25 @@ uint8_t Gray(uint8_t r, uint8_t g, uint8_t b) {
 }
 
 // The colour planes of `count` RGBA pixels in the mode's stored form.
+// The composite's alpha as one big-endian plane of 1, 2 or 4 bytes a sample
+// (a 32-bit sample is a float of 0..1).
+std::vector<uint8_t> TransparencyPlane(std::span<const uint8_t> rgba, uint64_t count, int bytesPerSample) {
+    std::vector<uint8_t> plane(static_cast<size_t>(count) * static_cast<size_t>(bytesPerSample));
+    const uint64_t whole = std::min<uint64_t>(count, rgba.size() / 4);
+    for (uint64_t i = 0; i < whole; ++i) {
+        const uint8_t a = rgba[4 * i + 3];
+        uint8_t* out = plane.data() + i * static_cast<uint64_t>(bytesPerSample);
+        if (bytesPerSample == 1) {
+            out[0] = a;
+        } else if (bytesPerSample == 2) {
+            out[0] = out[1] = a;  // a x 257
+        } else {
+            StoreU32BE(out, std::bit_cast<uint32_t>(static_cast<float>(a) / 255.0f));
+        }
+    }
+    return plane;
+}
+
 std::vector<std::vector<uint8_t>> ColourPlanes(std::span<const uint8_t> rgba, uint64_t count, ColorMode mode) {
     const int channels = PsdChannelCount(mode);
     std::vector<std::vector<uint8_t>> planes(static_cast<size_t>(channels),
@@ -686,7 +705,10 @@ std::vector<uint8_t> Export(const Inputs& in, int version) {
         for (const LayerChannel& c : r.Channels) channelBytes += c.Data.size() + 2;
     PsdWriter info;
     info.Reserve(channelBytes + records.size() * 1024);
-    info.WriteI16(static_cast<int32_t>(records.size()));
+    // A negative count says the first extra channel is the merged image's
+    // transparency.
+    const bool mergedTransparency = extra && extra->FirstExtraIsMergedTransparency;
+    info.WriteI16(mergedTransparency ? -static_cast<int32_t>(records.size()) : static_cast<int32_t>(records.size()));
     for (const EncodedRecord& r : records) {
         const Layer& layer = *r.Plan.Source;
         info.WriteI32(r.Bounds.Top);
@@ -740,6 +762,11 @@ std::vector<uint8_t> Export(const Inputs& in, int version) {
                 try {
                     if (static_cast<size_t>(c) < planes.size()) {
                         merged[c] = EncodePsdChannel(planes[c], in.Width, in.Height, in.Depth, rowWidth);
+                    } else if (mergedTransparency && static_cast<size_t>(c) == planes.size()) {
+                        // The transparency of the composite written now, not the one read.
+                        const int bps = extra->ExtraChannels.front().BytesPerSample;
+                        merged[c] = Rle(TransparencyPlane(in.Composite, pixels, bps), uint64_t{in.Width} * bps,
+                                        in.Height, rowWidth);
                     } else {
                         const ExtraChannelPlane& plane = extra->ExtraChannels[c - planes.size()];
                         merged[c] = Rle(plane.Data, uint64_t{in.Width} * plane.BytesPerSample, in.Height, rowWidth);

@@ -1152,7 +1152,8 @@ namespace {
 // The layers (or the merged image), with the merged image data's offset and
 // the image-resources section for the document-level readers.
 PsdImportResult ImportLayers(std::span<const uint8_t> bytes, std::span<const uint8_t>& resourcesOut,
-                             uint64_t& mergedOffset, uint16_t& versionOut, uint16_t& channelsOut) {
+                             uint64_t& mergedOffset, uint16_t& versionOut, uint16_t& channelsOut,
+                             bool& mergedTransparency) {
     if (!MatchesAt(bytes, 0, "8BPS")) throw ZamoException(SignatureMessage);
     PsdReader reader(bytes);
     reader.Skip(4);
@@ -1296,6 +1297,7 @@ PsdImportResult ImportLayers(std::span<const uint8_t> bytes, std::span<const uin
     stack.SetPosition(static_cast<uint64_t>(stackOffset));
     const int16_t storedCount = stack.ReadI16();
     if (storedCount == -32768) throw OverflowError("The PSD layer count -32768 has no absolute value.");
+    mergedTransparency = storedCount < 0;
     const int count = std::abs(int{storedCount});
     std::vector<LayerRecord> records;
     records.reserve(static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(count), stack.Remaining() / 18)));
@@ -1360,12 +1362,16 @@ PsdImportResult ImportPsdDocumentFromBytes(std::span<const uint8_t> bytes) {
     std::span<const uint8_t> resources;
     uint64_t mergedOffset = bytes.size();
     uint16_t version = 1, channels = 0;
-    PsdImportResult result = ImportLayers(bytes, resources, mergedOffset, version, channels);
+    bool mergedTransparency = false;
+    PsdImportResult result = ImportLayers(bytes, resources, mergedOffset, version, channels, mergedTransparency);
     PsdDocumentResources::Attach(result, resources);
     PsdExtraChannels::AttachExtraChannels(result, resources, SubSpan(bytes, mergedOffset, bytes.size() - mergedOffset),
                                           version, static_cast<uint32_t>(result.CanvasWidth),
                                           static_cast<uint32_t>(result.CanvasHeight), channels, result.ColorMode,
                                           result.BitsPerChannel);
+    if (mergedTransparency && !result.Layers.empty() && result.Layers.front()->PsdRoundTrip &&
+        !result.Layers.front()->PsdRoundTrip->ExtraChannels.empty())
+        result.Layers.front()->PsdRoundTrip->FirstExtraIsMergedTransparency = true;
     // The fingerprints an export compares with to tell an edited layer from
     // an unedited or only moved one.
     for (const auto& layer : result.Layers)

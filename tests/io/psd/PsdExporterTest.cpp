@@ -802,17 +802,21 @@ namespace {
 
 // Files with the layers this exporter keeps as read (fill and shape layers,
 // every interpreted adjustment, a locked layer, groups, a file whose merged
-// image was not real), exported as PSD and as PSB: psd_tools reads the same
-// tree, kinds, ids and locks, and the flag of a real merged image; ImageMagick
-// reads the merged image at the canvas size; our re-import composites the same.
+// image was not real, files whose merged image is transparent), exported as
+// PSD and as PSB: psd_tools reads the same tree, kinds, ids and locks, and the
+// flag of a real merged image; ImageMagick reads the merged image at the
+// canvas size with the composite's transparency; our re-import composites the
+// same.
 TEST(PsdExporterTest, ExportsKeepKindsIdsAndLocksForPsdToolsAndImageMagick) {
     const std::optional<fs::path> root = test::PsdFixtureDir();
     if (!root || !fs::exists(*root / "fill_adjustments.psd")) GTEST_SKIP() << "the shared PSD fixtures are not present";
     if (!PsdToolsAvailable()) GTEST_SKIP() << "psd_tools is not installed";
     const bool magick = std::system("command -v convert >/dev/null 2>&1") == 0;
     const Scratch scratch;
-    for (const char* name : {"fill_adjustments.psd", "layers/solid-color-fill.psd", "layers/shape-layer.psd",
-                             "clip-adjustment.psd", "note.psd", "group.psd", "layers/levels.psd"}) {
+    int transparent = 0;
+    for (const char* name :
+         {"fill_adjustments.psd", "layers/solid-color-fill.psd", "layers/shape-layer.psd", "clip-adjustment.psd",
+          "note.psd", "group.psd", "layers/levels.psd", "layers/pixel-layer.psd", "vector-mask3.psd"}) {
         const fs::path source = *root / name;
         const PsdImportResult first = PsdImporter::ImportPsdDocumentFromBytes(ReadFileBytes(source, 1 << 26));
         const std::vector<uint8_t> composite =
@@ -841,12 +845,26 @@ TEST(PsdExporterTest, ExportsKeepKindsIdsAndLocksForPsdToolsAndImageMagick) {
             }
             EXPECT_EQ(CompositeOps::CompositeTiled(again.Layers, {}, again.CanvasWidth, again.CanvasHeight), composite)
                 << label;
-            if (magick)
+            const bool transparency = first.Layers.front()->PsdRoundTrip &&
+                                      first.Layers.front()->PsdRoundTrip->FirstExtraIsMergedTransparency;
+            transparent += transparency;
+            if (magick) {
                 EXPECT_EQ(CommandOutput("convert '" + file.string() + "[0]' -format '%w %h' info: 2>/dev/null"),
                           std::to_string(first.CanvasWidth) + " " + std::to_string(first.CanvasHeight))
                     << label;
+                // The merged image keeps the composite's transparency.
+                if (!transparency) continue;
+                double coverage = 0;
+                for (size_t i = 3; i < composite.size(); i += 4) coverage += composite[i];
+                coverage /= 255.0 * static_cast<double>(composite.size() / 4);
+                const std::optional<std::string> mean = CommandOutput(
+                    "convert '" + file.string() + "[0]' -alpha extract -format '%[fx:mean]' info: 2>/dev/null");
+                ASSERT_TRUE(mean) << label;
+                EXPECT_NEAR(std::stod(*mean), coverage, 0.01) << label;
+            }
         }
     }
+    EXPECT_GE(transparent, 2);
 }
 
 }  // namespace
