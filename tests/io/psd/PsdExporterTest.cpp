@@ -603,10 +603,17 @@ TEST(PsdExporterTest, EveryFixtureExportsWithTheSameTree) {
             if (cmykProfile) std::erase(notes, "psd.color.assumed-rgb:Cmyk");
             return notes;
         };
+        // An export always writes a real merged image and says so in the
+        // version information.
         auto withoutProfile = [](const std::vector<uint8_t>& section) {
             std::vector<uint8_t> kept;
-            for (const ResourceBlock& b : PsdExtraChannels::Blocks(section))
-                if (b.Id != 1039) kept.insert(kept.end(), section.begin() + b.Start, section.begin() + b.Next);
+            for (const ResourceBlock& b : PsdExtraChannels::Blocks(section)) {
+                if (b.Id == 1039) continue;
+                const size_t at = kept.size();
+                kept.insert(kept.end(), section.begin() + b.Start, section.begin() + b.Next);
+                if (b.Id == 1057 && b.Data.size() >= 5)
+                    kept[at + static_cast<size_t>(b.Data.data() - (section.data() + b.Start)) + 4] = 1;
+            }
             return kept;
         };
         if (documentNotes(second.ImportNotes) != documentNotes(first.ImportNotes)) {
