@@ -2,6 +2,9 @@
 // by our own exporter in the set-up) against psd_tools (python3, every layer
 // decoded to pixels) and ImageMagick (convert, every layer read) opening the
 // same file in the same run; each iteration runs ours and the peer in turn.
+// The CMYK case (cmyk:1) opens the same layers written as CMYK with a press
+// profile (ghostscript's default CMYK profile) in the file, so every layer is
+// converted through the profile's table.
 // Counters: each one's median time and the ratio (below 1: Zamo is faster),
 // and each one's peak resident memory in MB with the ratio. Ours is the
 // growth of this process's peak over the import (the peak is reset before
@@ -29,23 +32,51 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path& SampleFile() {
-    static const fs::path path = [] {
-        const bench::Document& doc = bench::Sample();
-        const std::vector<uint8_t> bytes =
-            ExchangeFormats::Psd()->ExportPsdBytes(doc.Layers, bench::CanvasWidth, bench::CanvasHeight, doc.Composite,
-                                                   ColorMode::Rgb, BitsPerChannel::Eight, {}, false);
-        const fs::path file =
-            fs::temp_directory_path() / ("zamo-psd-import-bench-" + std::to_string(getpid()) + ".psd");
-        std::ofstream(file, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        std::atexit([] {
-            std::error_code ignored;
-            fs::remove(SampleFile(), ignored);
-        });
-        return file;
-    }();
-    return path;
+constexpr const char* CmykProfile = "/usr/share/color/icc/ghostscript/default_cmyk.icc";
+
+// The exported file with an ICC profile resource (1039) added after its
+// other resources.
+std::vector<uint8_t> WithProfile(std::vector<uint8_t> file, const std::vector<uint8_t>& profile) {
+    auto u32At = [&](size_t at) {
+        return uint32_t{file[at]} << 24 | uint32_t{file[at + 1]} << 16 | uint32_t{file[at + 2]} << 8 | file[at + 3];
+    };
+    const size_t resourcesAt = 26 + 4 + u32At(26);
+    const uint32_t resources = u32At(resourcesAt);
+    std::vector<uint8_t> block = {'8', 'B', 'I', 'M', 1039 >> 8, 1039 & 0xFF, 0, 0};
+    for (int shift : {24, 16, 8, 0}) block.push_back(static_cast<uint8_t>(profile.size() >> shift));
+    block.insert(block.end(), profile.begin(), profile.end());
+    if (block.size() & 1) block.push_back(0);
+    const uint32_t grown = resources + static_cast<uint32_t>(block.size());
+    for (int i = 0; i < 4; ++i) file[resourcesAt + i] = static_cast<uint8_t>(grown >> (24 - 8 * i));
+    file.insert(file.begin() + static_cast<ptrdiff_t>(resourcesAt + 4 + resources), block.begin(), block.end());
+    return file;
+}
+
+fs::path WriteSample(bool cmyk) {
+    const bench::Document& doc = bench::Sample();
+    std::vector<uint8_t> bytes = ExchangeFormats::Psd()->ExportPsdBytes(
+        doc.Layers, bench::CanvasWidth, bench::CanvasHeight, doc.Composite, cmyk ? ColorMode::Cmyk : ColorMode::Rgb,
+        BitsPerChannel::Eight, {}, false);
+    if (cmyk) bytes = WithProfile(std::move(bytes), ReadFileBytes(CmykProfile, 1 << 24));
+    const fs::path file = fs::temp_directory_path() /
+                          ("zamo-psd-import-bench-" + std::to_string(getpid()) + (cmyk ? "-cmyk" : "") + ".psd");
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return file;
+}
+
+const fs::path& SampleFile(bool cmyk) {
+    static const fs::path rgb = WriteSample(false);
+    if (!cmyk) return rgb;
+    static const fs::path withProfile = WriteSample(true);
+    return withProfile;
+}
+
+void RemoveSamples() {
+    std::error_code ignored;
+    for (const char* suffix : {"", "-cmyk"})
+        fs::remove(fs::temp_directory_path() / ("zamo-psd-import-bench-" + std::to_string(getpid()) + suffix + ".psd"),
+                   ignored);
 }
 
 // kB from a "Name:   1234 kB" line of /proc/self/status.
@@ -102,11 +133,18 @@ const Peer& PeerAt(int index) {
 
 void BM_PsdImportAgainstPeer(benchmark::State& state) {
     const Peer& peer = PeerAt(static_cast<int>(state.range(0)));
+    const bool cmyk = state.range(1) != 0;
     if (!Available(peer.Probe)) {
         state.SkipWithError((std::string(peer.Name) + " is not installed").c_str());
         return;
     }
-    const fs::path& file = SampleFile();
+    if (cmyk && !fs::exists(CmykProfile)) {
+        state.SkipWithError("the CMYK profile of package libgs-common is not installed");
+        return;
+    }
+    static const bool cleanUp = [] { return std::atexit(RemoveSamples) == 0; }();
+    benchmark::DoNotOptimize(cleanUp);
+    const fs::path& file = SampleFile(cmyk);
     std::string command = peer.Command + "'" + file.string() + "'";
     if (std::string(peer.Name) == "magick") command += " null:";
     command += " >/dev/null 2>&1";
@@ -140,9 +178,8 @@ void BM_PsdImportAgainstPeer(benchmark::State& state) {
     state.counters["file_mb"] = static_cast<double>(fs::file_size(file)) / (1 << 20);
 }
 BENCHMARK(BM_PsdImportAgainstPeer)
-    ->ArgName("peer")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"peer", "cmyk"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
     ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

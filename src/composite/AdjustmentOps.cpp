@@ -76,6 +76,11 @@ std::array<float, 3> HslToRgb(float h, float s, float l) {
     return {rgb[0] + m, rgb[1] + m, rgb[2] + m};
 }
 
+float MovePercent(float value, int32_t percent) {
+    const float amount = static_cast<float>(std::clamp(percent, -100, 100)) / 100.0f;
+    return std::clamp(amount >= 0.0f ? value + amount * (1.0f - value) : value + amount * value, 0.0f, 1.0f);
+}
+
 void ApplyHueSaturationInto(uint8_t r, uint8_t g, uint8_t b, int32_t hue, int32_t saturation, int32_t lightness,
                             std::span<uint8_t> output) {
     RequireThreeBytes(output);
@@ -83,10 +88,8 @@ void ApplyHueSaturationInto(uint8_t r, uint8_t g, uint8_t b, int32_t hue, int32_
     const int32_t k = hue % 360 + 360;
     h = std::fmod(h + static_cast<float>(k % 360), 360.0f);
     if (h < 0.0f) h += 360.0f;
-    const float sigma = static_cast<float>(std::clamp(saturation, -100, 100)) / 100.0f;
-    s = std::clamp(sigma >= 0.0f ? s + sigma * (1.0f - s) : s + sigma * s, 0.0f, 1.0f);
-    const float lambda = static_cast<float>(std::clamp(lightness, -100, 100)) / 100.0f;
-    l = std::clamp(lambda >= 0.0f ? l + lambda * (1.0f - l) : l + lambda * l, 0.0f, 1.0f);
+    s = MovePercent(s, saturation);
+    l = MovePercent(l, lightness);
     const auto rgb = HslToRgb(h, s, l);
     for (int i = 0; i < 3; ++i) output[i] = UnitToByte(rgb[i]);
 }

@@ -29,6 +29,9 @@ std::array<float, 3> RgbToHsl(float r, float g, float b);
 // (hue in degrees, saturation, lightness) to channels 0..1.
 std::array<float, 3> HslToRgb(float h, float s, float l);
 
+// A value 0..1 moved by -100..100 percent (clamped) towards 0 or 1.
+float MovePercent(float value, int32_t percent);
+
 // Shifts the hue by hue degrees and moves saturation and lightness by
 // -100..100 percent towards 0 or 1. output needs three bytes (argument error
 // otherwise).

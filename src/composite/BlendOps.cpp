@@ -82,6 +82,8 @@ template <typename T>
     return b <= 0.0f ? K<T>(0.0f) : (s >= 1.0f ? K<T>(1.0f) : Min(K<T>(1.0f), b / (1.0f - s)));
 }
 
+constexpr float HardMixThreshold = 1.0f - 0.5f / 255.0f;
+
 // Separable modes: one channel, b and s in 0..1, one value or a vector of lanes.
 template <BlendMode M, typename T>
 [[gnu::always_inline]] inline T BlendChannel(T b, T s) {
@@ -109,16 +111,22 @@ template <BlendMode M, typename T>
     } else if constexpr (M == HardLight) {
         return s < 0.5f ? 2.0f * b * s : 1.0f - 2.0f * (1.0f - b) * (1.0f - s);
     } else if constexpr (M == VividLight) {
-        // Burns by 2s in the lower half and dodges by 2(s - 0.5) in the upper,
-        // as PSD and KRA files expect.
-        return s <= 0.5f ? Burn(b, 2.0f * s) : Dodge(b, 2.0f * (s - 0.5f));
+        // Burns by 2s below one half and dodges by 2(s - 0.5) at or above it,
+        // the source tested before the backdrop: a black source burns even a
+        // white backdrop to black, as the merged images of PSD files show.
+        const T burn = 2.0f * s, dodge = 2.0f * (s - 0.5f);
+        return s < 0.5f ? (burn <= 0.0f ? K<T>(0.0f) : 1.0f - Min(K<T>(1.0f), (1.0f - b) / burn))
+                        : (dodge >= 1.0f ? K<T>(1.0f) : Min(K<T>(1.0f), b / (1.0f - dodge)));
     } else if constexpr (M == LinearLight) {
         const T v = s > 0.5f ? b + 2.0f * (s - 0.5f) : 2.0f * s + b - 1.0f;
         return v < 0.0f ? K<T>(0.0f) : (1.0f < v ? K<T>(1.0f) : v);
     } else if constexpr (M == PinLight) {
         return s < 0.5f ? Min(b, 2.0f * s) : Max(b, 2.0f * (s - 0.5f));
     } else if constexpr (M == HardMix) {
-        return (1.0f - b) >= s ? K<T>(0.0f) : K<T>(1.0f);
+        // Backdrop and source that add up to one give 1; the margin of half a
+        // level keeps byte pairs summing to 255 from falling on either side
+        // by rounding.
+        return b + s > HardMixThreshold ? K<T>(1.0f) : K<T>(0.0f);
     } else if constexpr (M == Difference) {
         return Abs(b - s);
     } else if constexpr (M == Exclusion) {
@@ -126,7 +134,8 @@ template <BlendMode M, typename T>
     } else if constexpr (M == Subtract) {
         return Max(b - s, K<T>(0.0f));
     } else if constexpr (M == Divide) {
-        return s == 0.0f ? K<T>(1.0f) : Min(K<T>(1.0f), b / s);
+        // 0 / 0 gives 0: a black backdrop stays black.
+        return s == 0.0f ? (b == 0.0f ? K<T>(0.0f) : K<T>(1.0f)) : Min(K<T>(1.0f), b / s);
     } else {
         static_assert(M == Normal);
         return s;

@@ -22,17 +22,24 @@ float LabComponent(float f) {
 
 }  // namespace
 
-bool IccColorTransform::TryCreate(const IccProfile& profile, IccColorTransform& transform) {
+bool IccColorTransform::TryCreate(const IccProfile& profile, IccColorTransform& transform,
+                                  std::optional<IccRenderingIntent> intent) {
     const IccColorSpace pcs = profile.ConnectionSpace();
     if (pcs != IccColorSpace::Xyz && pcs != IccColorSpace::Lab) return false;
 
-    std::vector<const char*> order;
-    switch (profile.RenderingIntent()) {
-        case IccRenderingIntent::RelativeColorimetric:
-        case IccRenderingIntent::AbsoluteColorimetric: order = {"A2B1", "A2B0"}; break;
-        case IccRenderingIntent::Saturation: order = {"A2B2", "A2B0"}; break;
-        case IccRenderingIntent::Perceptual: order = {"A2B0"}; break;
-    }
+    auto tagsFor = [](IccRenderingIntent i) -> std::vector<const char*> {
+        switch (i) {
+            case IccRenderingIntent::RelativeColorimetric:
+            case IccRenderingIntent::AbsoluteColorimetric: return {"A2B1", "A2B0"};
+            case IccRenderingIntent::Saturation: return {"A2B2", "A2B0"};
+            case IccRenderingIntent::Perceptual: break;
+        }
+        return {"A2B0"};
+    };
+    std::vector<const char*> order = tagsFor(intent.value_or(profile.RenderingIntent()));
+    // A profile without the asked-for table converts as its header says.
+    if (intent)
+        for (const char* tag : tagsFor(profile.RenderingIntent())) order.push_back(tag);
     for (const char* tag : order) {
         IccLut lut;
         if (profile.TryGetLut(tag, lut) && lut.OutputChannels >= 3) {

@@ -13,9 +13,11 @@ namespace zamo {
 // tags) or, for RGB profiles, the colorant matrix and tone curves.
 class IccColorTransform {
 public:
-    // Chooses the pipeline by the profile's rendering intent. False when the
-    // profile has no usable one.
-    static bool TryCreate(const IccProfile& profile, IccColorTransform& transform);
+    // Chooses the pipeline by the profile's rendering intent, or by the
+    // intent given (its table first, then the others' as for that intent).
+    // False when the profile has no usable one.
+    static bool TryCreate(const IccProfile& profile, IccColorTransform& transform,
+                          std::optional<IccRenderingIntent> intent = std::nullopt);
 
     const IccProfile& Profile() const { return profile_; }
     int32_t InputChannels() const { return inputChannels_; }

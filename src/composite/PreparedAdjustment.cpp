@@ -43,7 +43,9 @@ int CurveIndex(float unit) { return std::min(static_cast<int>(RoundHalfEven(1023
 
 PreparedAdjustment::PreparedAdjustment(Adjustment adjustment) : adjustment_(std::move(adjustment)) {
     if (adjustment_.Kind == AdjustmentKind::BrightnessContrast) {
-        brightnessContrast_ = BrightnessContrastLut(adjustment_.Brightness, adjustment_.Contrast);
+        brightnessContrast_ = adjustment_.UseLegacy
+                                  ? LegacyBrightnessContrastLut(adjustment_.Brightness, adjustment_.Contrast)
+                                  : BrightnessContrastLut(adjustment_.Brightness, adjustment_.Contrast);
     }
     if (adjustment_.Kind == AdjustmentKind::PhotoFilter && adjustment_.FilterColor) {
         photoFilter_ = AdjustmentOps::BuildPhotoFilterLuts(*adjustment_.FilterColor, adjustment_.Density);
@@ -74,8 +76,14 @@ void PreparedAdjustment::ApplyInto(uint8_t r, uint8_t g, uint8_t b, std::span<ui
             return;
         }
         case AdjustmentKind::HueSaturation:
-            AdjustmentOps::ApplyHueSaturationInto(r, g, b, adjustment_.Hue, adjustment_.Saturation,
-                                                  adjustment_.Lightness, output);
+            if (adjustment_.Colorize) {
+                ApplyColorizeInto(r, g, b, output);
+            } else if (!adjustment_.HueRanges.empty()) {
+                ApplyHueRangesInto(r, g, b, output);
+            } else {
+                AdjustmentOps::ApplyHueSaturationInto(r, g, b, adjustment_.Hue, adjustment_.Saturation,
+                                                      adjustment_.Lightness, output);
+            }
             return;
         case AdjustmentKind::BrightnessContrast:
             output[0] = brightnessContrast_[r];
@@ -92,6 +100,48 @@ void PreparedAdjustment::ApplyInto(uint8_t r, uint8_t g, uint8_t b, std::span<ui
     output[0] = r;
     output[1] = g;
     output[2] = b;
+}
+
+namespace {
+
+// How much a range's settings count at a hue: fully between its inner
+// bounds, fading linearly to nothing at its outer ones.
+float RangeWeight(const HueSaturationRange& range, float hue) {
+    float h = hue;
+    while (h < static_cast<float>(range.BeginRamp)) h += 360.0f;
+    while (h >= static_cast<float>(range.BeginRamp) + 360.0f) h -= 360.0f;
+    const float beginRamp = static_cast<float>(range.BeginRamp), begin = static_cast<float>(range.Begin);
+    const float end = static_cast<float>(range.End), endRamp = static_cast<float>(range.EndRamp);
+    if (h < begin) return begin > beginRamp ? (h - beginRamp) / (begin - beginRamp) : 1.0f;
+    if (h <= end) return 1.0f;
+    if (h < endRamp) return (endRamp - h) / (endRamp - end);
+    return 0.0f;
+}
+
+}  // namespace
+
+void PreparedAdjustment::ApplyHueRangesInto(uint8_t r, uint8_t g, uint8_t b, std::span<uint8_t> output) const {
+    const float hue = AdjustmentOps::RgbToHsl(r / 255.0f, g / 255.0f, b / 255.0f)[0];
+    float h = static_cast<float>(adjustment_.Hue), s = static_cast<float>(adjustment_.Saturation),
+          l = static_cast<float>(adjustment_.Lightness);
+    for (const HueSaturationRange& range : adjustment_.HueRanges) {
+        const float w = RangeWeight(range, hue);
+        h += w * static_cast<float>(range.Hue);
+        s += w * static_cast<float>(range.Saturation);
+        l += w * static_cast<float>(range.Lightness);
+    }
+    AdjustmentOps::ApplyHueSaturationInto(r, g, b, static_cast<int32_t>(std::lround(h)),
+                                          static_cast<int32_t>(std::lround(s)), static_cast<int32_t>(std::lround(l)),
+                                          output);
+}
+
+void PreparedAdjustment::ApplyColorizeInto(uint8_t r, uint8_t g, uint8_t b, std::span<uint8_t> output) const {
+    const float lightness = AdjustmentOps::RgbToHsl(r / 255.0f, g / 255.0f, b / 255.0f)[2];
+    const float hue = std::fmod(static_cast<float>(adjustment_.ColorizeHue % 360 + 360), 360.0f);
+    const float saturation = static_cast<float>(std::clamp(adjustment_.ColorizeSaturation, 0, 100)) / 100.0f;
+    const auto rgb =
+        AdjustmentOps::HslToRgb(hue, saturation, AdjustmentOps::MovePercent(lightness, adjustment_.ColorizeLightness));
+    for (int i = 0; i < 3; ++i) output[i] = RoundToByte(255.0f * rgb[i]);
 }
 
 std::optional<PreparedAdjustment::ChannelLuts> PreparedAdjustment::Luts() const {
@@ -111,6 +161,16 @@ std::optional<PreparedAdjustment::ChannelLuts> PreparedAdjustment::Luts() const 
 float PreparedAdjustment::FinitePercent(float value) {
     if (!std::isfinite(value)) return 0.0f;
     return std::clamp(value, -100.0f, 100.0f);
+}
+
+std::array<uint8_t, 256> PreparedAdjustment::LegacyBrightnessContrastLut(float brightness, float contrast) {
+    const float beta = std::isfinite(brightness) ? std::clamp(brightness, -150.0f, 150.0f) : 0.0f;
+    const float kappa = FinitePercent(contrast);
+    // Full contrast is a threshold at the middle.
+    const float slope = kappa >= 100.0f ? 1e6f : kappa >= 0.0f ? 100.0f / (100.0f - kappa) : (100.0f + kappa) / 100.0f;
+    std::array<uint8_t, 256> table;
+    for (int v = 0; v < 256; ++v) table[v] = RoundToByte((static_cast<float>(v) + beta - 127.5f) * slope + 127.5f);
+    return table;
 }
 
 std::array<uint8_t, 256> PreparedAdjustment::BrightnessContrastLut(float brightness, float contrast) {

@@ -38,10 +38,19 @@ public:
     std::optional<ChannelLuts> Luts() const;
 
     static std::array<uint8_t, 256> BrightnessContrastLut(float brightness, float contrast);
+    // The older linear form: brightness shifts by its value in levels (at
+    // most 150), contrast (-100..100) scales about the middle.
+    static std::array<uint8_t, 256> LegacyBrightnessContrastLut(float brightness, float contrast);
     // 0 for NaN or an infinity, otherwise clamped to -100..100.
     static float FinitePercent(float value);
 
 private:
+    // Hue/saturation with per-range settings: each range's settings weighted
+    // by how far the pixel's hue lies in it, added to the master ones.
+    void ApplyHueRangesInto(uint8_t r, uint8_t g, uint8_t b, std::span<uint8_t> output) const;
+    // Colorize: the colorize hue and saturation at the pixel's lightness.
+    void ApplyColorizeInto(uint8_t r, uint8_t g, uint8_t b, std::span<uint8_t> output) const;
+
     Adjustment adjustment_;
     std::array<uint8_t, 256> brightnessContrast_{};
     std::optional<AdjustmentOps::PhotoFilterTables> photoFilter_;

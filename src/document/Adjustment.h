@@ -14,6 +14,21 @@ enum class AdjustmentKind : int32_t {
     PhotoFilter = 4,
 };
 
+// One of the six colour ranges of a hue/saturation adjustment: hues (in
+// degrees, each at or above the one before, so a range may pass 360) where
+// the settings fade in, hold and fade out, and the range's own settings.
+struct HueSaturationRange {
+    int32_t BeginRamp = 0;
+    int32_t Begin = 0;
+    int32_t End = 0;
+    int32_t EndRamp = 0;
+    int32_t Hue = 0;
+    int32_t Saturation = 0;
+    int32_t Lightness = 0;
+
+    friend bool operator==(const HueSaturationRange&, const HueSaturationRange&) = default;
+};
+
 // The parameters of an adjustment layer; each kind reads its own members. A
 // value type: a copy owns its own tables. Tables and the filter colour are
 // absent unless the kind uses them; their lengths are as read from a file, so
@@ -29,9 +44,19 @@ struct Adjustment {
     int32_t Hue = 0;
     int32_t Saturation = 0;
     int32_t Lightness = 0;
+    // HueSaturation: the per-range settings applied with the master ones,
+    // and colorize, which gives every pixel the colorize hue and saturation.
+    std::vector<HueSaturationRange> HueRanges;
+    bool Colorize = false;
+    int32_t ColorizeHue = 0;
+    int32_t ColorizeSaturation = 0;
+    int32_t ColorizeLightness = 0;
     // BrightnessContrast, as imported or edited.
     float Brightness = 0;
     float Contrast = 0;
+    // BrightnessContrast: the older linear formulas (a shift, then a slope
+    // about the middle) instead of the curves.
+    bool UseLegacy = false;
     // PhotoFilter: red, green, blue; a missing channel counts as 255.
     std::optional<std::vector<uint8_t>> FilterColor;
     // PhotoFilter: percent 0..100, clamped where used.

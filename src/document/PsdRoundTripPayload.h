@@ -89,6 +89,9 @@ struct PsdRoundTripPayload {
     // The document's extra channels (bottom layer).
     std::vector<ExtraChannelInfo> ExtraChannelInfos;
     std::vector<ExtraChannelPlane> ExtraChannels;
+    // The file's layer count was negative: the first extra channel is the
+    // merged image's transparency, which an export writes from its composite.
+    bool FirstExtraIsMergedTransparency = false;
     std::shared_ptr<const DocumentGuides> Guides;
     std::shared_ptr<const PsdLayerComps> LayerComps;
     std::shared_ptr<const DocumentPaths> Paths;

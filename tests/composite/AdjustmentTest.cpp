@@ -158,6 +158,52 @@ TEST(AdjustmentOps, HueSaturation) {
     EXPECT_EQ(Apply(PreparedAdjustment(HueSaturation(120, 0, 0)), {255, 0, 0}), (Rgb{0, 255, 0}));
 }
 
+// Per-range settings count fully inside a range and fade across its ramps;
+// colorize gives every pixel one hue and saturation at its own lightness.
+TEST(AdjustmentOps, HueRangesAndColorize) {
+    Adjustment reds = HueSaturation(0, 0, 0);
+    reds.HueRanges.assign(6, HueSaturationRange{});
+    reds.HueRanges[0] = {315, 345, 375, 405, 0, -100, 0};  // reds fully desaturated
+    const PreparedAdjustment ranged(reds);
+    EXPECT_EQ(Apply(ranged, {200, 0, 0}), (Rgb{100, 100, 100}));  // hue 0, inside
+    EXPECT_EQ(Apply(ranged, {0, 200, 0}), (Rgb{0, 200, 0}));      // hue 120, outside
+    // Hue 30 lies halfway down the ramp from 15 to 45: half the desaturation.
+    const Rgb orange = Apply(ranged, {200, 100, 0});
+    EXPECT_EQ(orange, Apply(PreparedAdjustment(HueSaturation(0, -50, 0)), {200, 100, 0}));
+    EXPECT_NE(orange, (Rgb{200, 100, 0}));
+    // The master settings still apply everywhere.
+    reds.Hue = 120;
+    EXPECT_EQ(Apply(PreparedAdjustment(reds), {0, 0, 200}),
+              Apply(PreparedAdjustment(HueSaturation(120, 0, 0)), {0, 0, 200}));
+
+    Adjustment colorize = HueSaturation(90, 0, 0);  // the master values do not count
+    colorize.Colorize = true;
+    colorize.ColorizeHue = 240, colorize.ColorizeSaturation = 100, colorize.ColorizeLightness = 0;
+    const PreparedAdjustment blue(colorize);
+    EXPECT_EQ(Apply(blue, {255, 0, 0}), (Rgb{0, 0, 255}));  // lightness one half
+    EXPECT_EQ(Apply(blue, {128, 128, 128}), (Rgb{1, 1, 255}));
+    EXPECT_EQ(Apply(blue, {255, 255, 255}), (Rgb{255, 255, 255}));
+    colorize.ColorizeLightness = -100;
+    EXPECT_EQ(Apply(PreparedAdjustment(colorize), {90, 30, 200}), (Rgb{0, 0, 0}));
+}
+
+// The older brightness/contrast: a shift by the brightness, then a slope
+// about the middle.
+TEST(AdjustmentOps, LegacyBrightnessContrast) {
+    Adjustment a = BrightnessContrast(20, 0);
+    a.UseLegacy = true;
+    const PreparedAdjustment shift(a);
+    EXPECT_EQ(Apply(shift, {0, 100, 250}), (Rgb{20, 120, 255}));
+    a = BrightnessContrast(0, 50);
+    a.UseLegacy = true;
+    EXPECT_EQ(Apply(PreparedAdjustment(a), {64, 128, 200}), (Rgb{0, 128, 255}));  // slope 2
+    a = BrightnessContrast(0, -50);
+    a.UseLegacy = true;
+    EXPECT_EQ(Apply(PreparedAdjustment(a), {0, 128, 255}), (Rgb{64, 128, 191}));  // slope one half
+    a.UseLegacy = false;
+    EXPECT_NE(Apply(PreparedAdjustment(a), {0, 128, 255}), (Rgb{64, 128, 191}));
+}
+
 TEST(AdjustmentOps, HslInDegrees) {
     auto [h, s, l] = AdjustmentOps::RgbToHsl(0.0f, 0.0f, 1.0f);
     EXPECT_FLOAT_EQ(h, 240.0f);

@@ -461,7 +461,7 @@ TEST(CompositeOps, CompositesKeepTheirBytesOnEveryBlendPath) {
              for (size_t i = 2; i < stack.layers.size(); ++i) stack.layers[i]->BlendMode = static_cast<BlendMode>(i);
              return stack.Full();
          },
-         0xbdc21d4b2e21a1c9ull},
+         0x564f85d2c57506a6ull},
         {"a layer whose bytes end mid-row",
          [] {
              NoiseStack stack(4);

@@ -48,6 +48,15 @@ int32_t ReadInt(const JsonValue& payload, const JsonPath& path, std::string_view
 }
 
 // A whole number 0..255.
+// An array of exactly `count` integers.
+std::vector<int32_t> ReadInts(const JsonValue& v, const JsonPath& path, size_t count) {
+    if (!v.IsArray() || v.Items().size() != count)
+        path.Fail(v, "Expected an array of " + std::to_string(count) + " integers");
+    std::vector<int32_t> out;
+    for (size_t i = 0; i < count; ++i) out.push_back(ReadInteger<int32_t>(v.Items()[i], path.Item(i)));
+    return out;
+}
+
 uint8_t ReadRawByte(const JsonValue& v, const JsonPath& path) {
     if (!v.IsNumber()) path.Fail(v, "Expected a number in the raw adjustment");
     return ReadInteger<uint8_t>(v, path);
@@ -70,6 +79,22 @@ void WriteAdjustment(JsonWriter& w, const Adjustment& a) {
             w.Key("hue").Int(a.Hue);
             w.Key("saturation").Int(a.Saturation);
             w.Key("lightness").Int(a.Lightness);
+            // Only when used, so plain hue/saturation reads as before.
+            if (a.Colorize) {
+                w.Key("colorize").StartArray();
+                for (int32_t v : {a.ColorizeHue, a.ColorizeSaturation, a.ColorizeLightness}) w.Int(v);
+                w.EndArray();
+            }
+            if (!a.HueRanges.empty()) {
+                w.Key("ranges").StartArray();
+                for (const HueSaturationRange& r : a.HueRanges) {
+                    w.StartArray();
+                    for (int32_t v : {r.BeginRamp, r.Begin, r.End, r.EndRamp, r.Hue, r.Saturation, r.Lightness})
+                        w.Int(v);
+                    w.EndArray();
+                }
+                w.EndArray();
+            }
             break;
         case AdjustmentKind::PhotoFilter:
             if (a.FilterColor) WriteTable(w, "filter_color", a.FilterColor);
@@ -81,6 +106,8 @@ void WriteAdjustment(JsonWriter& w, const Adjustment& a) {
             WriteCompactFloat(w, a.Brightness);
             w.Key("contrast");
             WriteCompactFloat(w, a.Contrast);
+            // Only when set, so documents of the current formulas read as before.
+            if (a.UseLegacy) w.Key("use_legacy").Bool(true);
             break;
     }
     w.EndObject();
@@ -108,6 +135,19 @@ std::optional<Adjustment> ReadAdjustment(const JsonValue& v, const JsonPath& pat
                     a.Hue = ReadInt(m.Value, p, "hue");
                     a.Saturation = ReadInt(m.Value, p, "saturation");
                     a.Lightness = ReadInt(m.Value, p, "lightness");
+                    if (const JsonValue* colorize = m.Value.FindLast("colorize")) {
+                        const std::vector<int32_t> v = ReadInts(*colorize, p.Member("colorize"), 3);
+                        a.Colorize = true;
+                        a.ColorizeHue = v[0], a.ColorizeSaturation = v[1], a.ColorizeLightness = v[2];
+                    }
+                    if (const JsonValue* ranges = m.Value.FindLast("ranges")) {
+                        const JsonPath rp = p.Member("ranges");
+                        if (!ranges->IsArray()) rp.Fail(*ranges, "Expected an array of hue ranges");
+                        for (size_t k = 0; k < ranges->Items().size(); ++k) {
+                            const std::vector<int32_t> v = ReadInts(ranges->Items()[k], rp.Item(k), 7);
+                            a.HueRanges.push_back({v[0], v[1], v[2], v[3], v[4], v[5], v[6]});
+                        }
+                    }
                     break;
                 case AdjustmentKind::PhotoFilter:
                     if (const JsonValue* color = m.Value.FindLast("filter_color"))
@@ -118,6 +158,7 @@ std::optional<Adjustment> ReadAdjustment(const JsonValue& v, const JsonPath& pat
                 default:
                     a.Brightness = ReadOr<float>(m.Value, p, "brightness", 0.0f, ReadFloat);
                     a.Contrast = ReadOr<float>(m.Value, p, "contrast", 0.0f, ReadFloat);
+                    a.UseLegacy = ReadOr<bool>(m.Value, p, "use_legacy", false, ReadBool);
                     break;
             }
             return a;

@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "core/ByteOrder.h"
+#include "io/psd/PsdDescriptor.h"
+#include "io/psd/PsdEffectFields.h"
 
 namespace zamo::psd::PsdAdjustments {
 
@@ -60,16 +62,22 @@ std::optional<std::vector<CurvePoint>> ReadCurve(Cursor& c) {
     return points;
 }
 
-CurvesResult BuildCurvesAdjustment(const std::vector<std::vector<CurvePoint>>& curves) {
-    const auto master = CubicSplineLut(curves[0]);
+// Curves by channel: 0 the master, 1 to 3 red, green and blue; a channel
+// without a curve follows the master alone.
+using ChannelCurves = std::array<std::optional<std::vector<CurvePoint>>, 4>;
+
+CurvesResult BuildCurvesAdjustment(const ChannelCurves& curves) {
+    const std::vector<CurvePoint> none;
+    const std::vector<CurvePoint>& masterPoints = curves[0] ? *curves[0] : none;
+    const auto master = CubicSplineLut(masterPoints);
     CurvesResult result;
     result.Value.Kind = AdjustmentKind::Curves;
-    result.MasterPoints = curves[0];
+    result.MasterPoints = masterPoints;
     std::optional<std::vector<uint8_t>>* tables[] = {&result.Value.LutR, &result.Value.LutG, &result.Value.LutB};
     for (size_t ch = 0; ch < 3; ++ch) {
         std::vector<uint8_t> table(master.begin(), master.end());
-        if (curves.size() > ch + 1) {
-            const auto channel = CubicSplineLut(curves[ch + 1]);
+        if (curves[ch + 1]) {
+            const auto channel = CubicSplineLut(*curves[ch + 1]);
             for (size_t i = 0; i < 256; ++i) table[i] = channel[master[i]];
         }
         *tables[ch] = std::move(table);
@@ -77,18 +85,52 @@ CurvesResult BuildCurvesAdjustment(const std::vector<std::vector<CurvePoint>>& c
     return result;
 }
 
+// The curves of a list in file order: master, red, green, blue.
+CurvesResult BuildCurvesAdjustment(std::vector<std::vector<CurvePoint>> curves) {
+    ChannelCurves byChannel;
+    for (size_t i = 0; i < curves.size() && i < byChannel.size(); ++i) byChannel[i] = std::move(curves[i]);
+    return BuildCurvesAdjustment(byChannel);
+}
+
+// The extra section the authoring application appends ("Crv ", version 4):
+// a count of curves, each with its channel index.
 std::optional<CurvesResult> TryParseCurvesEmbedded(std::span<const uint8_t> data) {
     static constexpr uint8_t Tag[] = {'C', 'r', 'v', ' '};
     const auto found = std::search(data.begin(), data.end(), std::begin(Tag), std::end(Tag));
     if (found == data.end()) return std::nullopt;
     Cursor c{data.subspan(static_cast<size_t>(found - data.begin()) + 4)};
     if (c.d.size() < 10) return std::nullopt;
-    c.Skip(4);
-    if (c.U16() != 1) return std::nullopt;
     c.Skip(2);
-    auto curve = ReadCurve(c);
-    if (!curve) return std::nullopt;
-    return BuildCurvesAdjustment({std::move(*curve)});
+    const uint32_t count = c.U32();
+    if (count < 1 || count > 16) return std::nullopt;
+    ChannelCurves curves;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint16_t channel = c.U16();
+        auto curve = ReadCurve(c);
+        if (!curve) return std::nullopt;
+        if (channel < curves.size()) curves[channel] = std::move(*curve);
+    }
+    return BuildCurvesAdjustment(curves);
+}
+
+// The layer block as the authoring application writes it: a byte, the
+// version (1 or 4) and a bit map of the curves present (bit 0 the master).
+std::optional<CurvesResult> TryParseCurvesMapped(std::span<const uint8_t> data) {
+    if (data.size() < 7) return std::nullopt;
+    Cursor c{data};
+    c.Skip(1);
+    const uint16_t version = c.U16();
+    if (version != 1 && version != 4) return std::nullopt;
+    // No curve at all is the identity.
+    const uint32_t map = c.U32();
+    ChannelCurves curves;
+    for (uint32_t bit = 0; bit < 32; ++bit) {
+        if (!(map & (1u << bit))) continue;
+        auto curve = ReadCurve(c);
+        if (!curve) return std::nullopt;
+        if (bit < curves.size()) curves[bit] = std::move(*curve);
+    }
+    return BuildCurvesAdjustment(curves);
 }
 
 std::optional<CurvesResult> TryParseCurvesBe(std::span<const uint8_t> data) {
@@ -229,12 +271,13 @@ std::array<uint8_t, 3> LabToRgb(float l, float a, float b) {
 }
 
 std::optional<CurvesResult> ParseCurvesAdjustment(std::span<const uint8_t> data) {
+    if (auto r = TryParseCurvesMapped(data)) return r;
     if (auto r = TryParseCurvesEmbedded(data)) return r;
     if (auto r = TryParseCurvesBe(data)) return r;
     return TryParseCurvesLe(data);
 }
 
-std::optional<Adjustment> ParseLevelsAdjustment(std::span<const uint8_t> data) {
+std::optional<Adjustment> ParseLevelsAdjustment(std::span<const uint8_t> data, bool grayscale) {
     if (data.size() < 292 || LoadU16BE(data.data()) != 2) return std::nullopt;
     std::array<std::array<uint8_t, 256>, 4> tables;
     for (size_t k = 0; k < 4; ++k) {
@@ -246,8 +289,11 @@ std::optional<Adjustment> ParseLevelsAdjustment(std::span<const uint8_t> data) {
     a.Kind = AdjustmentKind::Curves;
     std::optional<std::vector<uint8_t>>* out[] = {&a.LutR, &a.LutG, &a.LutB};
     for (size_t ch = 0; ch < 3; ++ch) {
+        // A grey document has one channel, record 1: the same table for all
+        // three keeps it grey.
+        const auto& channel = tables[grayscale ? 1 : ch + 1];
         std::vector<uint8_t> table(256);
-        for (size_t i = 0; i < 256; ++i) table[i] = tables[0][tables[ch + 1][i]];
+        for (size_t i = 0; i < 256; ++i) table[i] = tables[0][channel[i]];
         *out[ch] = std::move(table);
     }
     return a;
@@ -314,12 +360,30 @@ std::optional<Adjustment> ParseGradientMapAdjustment(std::span<const uint8_t> da
 }
 
 std::optional<Adjustment> ParseHueSaturationAdjustment(std::span<const uint8_t> data) {
-    if (data.size() < 16 || LoadU16BE(data.data()) != 2 || data[2] != 0) return std::nullopt;
+    if (data.size() < 16 || LoadU16BE(data.data()) != 2) return std::nullopt;
+    auto i16 = [&](size_t at) { return static_cast<int32_t>(static_cast<int16_t>(LoadU16BE(data.data() + at))); };
     Adjustment a;
     a.Kind = AdjustmentKind::HueSaturation;
-    a.Hue = static_cast<int16_t>(LoadU16BE(data.data() + 10));
-    a.Saturation = static_cast<int16_t>(LoadU16BE(data.data() + 12));
-    a.Lightness = static_cast<int16_t>(LoadU16BE(data.data() + 14));
+    a.Colorize = data[2] != 0;
+    a.ColorizeHue = i16(4), a.ColorizeSaturation = i16(6), a.ColorizeLightness = i16(8);
+    a.Hue = i16(10), a.Saturation = i16(12), a.Lightness = i16(14);
+    // Six ranges of four hue bounds and three settings follow.
+    if (data.size() >= 16 + 6 * 14) {
+        bool any = false;
+        std::vector<HueSaturationRange> ranges(6);
+        for (size_t k = 0; k < 6; ++k) {
+            const size_t at = 16 + 14 * k;
+            HueSaturationRange& r = ranges[k];
+            int32_t bounds[4] = {i16(at), i16(at + 2), i16(at + 4), i16(at + 6)};
+            // Stored within a turn; unwrap so each bound is at or above the last.
+            for (size_t j = 1; j < 4; ++j)
+                while (bounds[j] < bounds[j - 1]) bounds[j] += 360;
+            r.BeginRamp = bounds[0], r.Begin = bounds[1], r.End = bounds[2], r.EndRamp = bounds[3];
+            r.Hue = i16(at + 8), r.Saturation = i16(at + 10), r.Lightness = i16(at + 12);
+            any = any || r.Hue != 0 || r.Saturation != 0 || r.Lightness != 0;
+        }
+        if (any) a.HueRanges = std::move(ranges);
+    }
     return a;
 }
 
@@ -352,6 +416,116 @@ std::optional<Adjustment> ParsePhotoFilterAdjustment(std::span<const uint8_t> da
     a.Density = static_cast<int32_t>(std::min<uint32_t>(density, 100));
     a.PreserveLuminosity = data[16] != 0;
     return a;
+}
+
+namespace {
+
+// The same table on all three channels, as a curves adjustment.
+Adjustment ChannelTable(const std::array<uint8_t, 256>& table) {
+    Adjustment a;
+    a.Kind = AdjustmentKind::Curves;
+    a.LutR = std::vector<uint8_t>(table.begin(), table.end());
+    a.LutG = a.LutR;
+    a.LutB = a.LutR;
+    return a;
+}
+
+float SrgbToLinear(float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); }
+float LinearToSrgb(float v) { return v <= 0.0031308f ? 12.92f * v : 1.055f * std::pow(v, 1.0f / 2.4f) - 0.055f; }
+
+}  // namespace
+
+std::optional<Adjustment> ParseExposureAdjustment(std::span<const uint8_t> data) {
+    if (data.size() < 14 || LoadU16BE(data.data()) != 1) return std::nullopt;
+    const float exposure = std::bit_cast<float>(LoadU32BE(data.data() + 2));
+    const float offset = std::bit_cast<float>(LoadU32BE(data.data() + 6));
+    const float gamma = std::bit_cast<float>(LoadU32BE(data.data() + 10));
+    if (!std::isfinite(exposure) || !std::isfinite(offset) || !std::isfinite(gamma) || gamma <= 0) return std::nullopt;
+    // Exposure scales linear light, the offset shifts it, the gamma bends it.
+    const float scale = std::exp2(std::clamp(exposure, -20.0f, 20.0f));
+    std::array<uint8_t, 256> table{};
+    for (int i = 0; i < 256; ++i) {
+        const float linear = std::clamp(SrgbToLinear(i / 255.0f) * scale + offset, 0.0f, 1.0f);
+        table[size_t(i)] = ToByte(255 * LinearToSrgb(std::pow(linear, 1 / gamma)));
+    }
+    return ChannelTable(table);
+}
+
+Adjustment InvertAdjustment() {
+    std::array<uint8_t, 256> table{};
+    for (int i = 0; i < 256; ++i) table[size_t(i)] = static_cast<uint8_t>(255 - i);
+    return ChannelTable(table);
+}
+
+std::optional<Adjustment> ParsePosterizeAdjustment(std::span<const uint8_t> data) {
+    if (data.size() < 2) return std::nullopt;
+    const int levels = LoadU16BE(data.data());
+    if (levels < 2 || levels > 255) return std::nullopt;
+    std::array<uint8_t, 256> table{};
+    for (int i = 0; i < 256; ++i) {
+        const int step = std::min(i * levels / 256, levels - 1);
+        table[size_t(i)] = ToByte(static_cast<float>(step) * 255.0f / static_cast<float>(levels - 1));
+    }
+    return ChannelTable(table);
+}
+
+std::optional<Adjustment> ParseThresholdAdjustment(std::span<const uint8_t> data) {
+    if (data.size() < 2) return std::nullopt;
+    const int level = LoadU16BE(data.data());
+    if (level < 1 || level > 255) return std::nullopt;
+    // Black or white by luminance: a gradient map of one step.
+    Adjustment a;
+    a.Kind = AdjustmentKind::GradientMap;
+    std::vector<uint8_t> table(256);
+    for (int i = 0; i < 256; ++i) table[size_t(i)] = i >= level ? 255 : 0;
+    a.LutR = table;
+    a.LutG = table;
+    a.LutB = std::move(table);
+    return a;
+}
+
+std::optional<CurvesResult> ParseAdjustmentBlock(std::string_view key, std::span<const uint8_t> data, bool grayscale) {
+    auto plain = [](std::optional<Adjustment> a) {
+        return a ? std::optional<CurvesResult>(CurvesResult{std::move(*a), {}}) : std::nullopt;
+    };
+    if (key == "curv") return ParseCurvesAdjustment(data);
+    if (key == "levl") return plain(ParseLevelsAdjustment(data, grayscale));
+    if (key == "grdm") return plain(ParseGradientMapAdjustment(data));
+    if (key == "hue2") return plain(ParseHueSaturationAdjustment(data));
+    if (key == "brit") return plain(ParseBrightnessContrastAdjustment(data));
+    if (key == "phfl") return plain(ParsePhotoFilterAdjustment(data));
+    if (key == "expA") return plain(ParseExposureAdjustment(data));
+    if (key == "nvrt") return plain(InvertAdjustment());
+    if (key == "post") return plain(ParsePosterizeAdjustment(data));
+    if (key == "thrs") return plain(ParseThresholdAdjustment(data));
+    return std::nullopt;
+}
+
+bool IsInterpretedAdjustmentKey(std::string_view key) {
+    static constexpr std::string_view Keys[] = {"curv", "levl", "grdm", "hue2", "brit",
+                                                "phfl", "expA", "nvrt", "post", "thrs"};
+    return std::find(std::begin(Keys), std::end(Keys), key) != std::end(Keys);
+}
+
+bool ApplyBrightnessContrastDescriptor(Adjustment& adjustment, std::span<const uint8_t> data) {
+    if (data.size() < 4 || LoadU32BE(data.data()) != 16) return false;
+    try {
+        SliceCursor cursor(data, 4);
+        const DescriptorStructure d = PsdDescriptorParser::ReadDescriptorStructure(cursor);
+        // Signed integers here, unlike the colour components elsewhere.
+        auto number = [&](std::string_view key) -> std::optional<float> {
+            if (const int32_t* i = d.Get<int32_t>(key)) return static_cast<float>(*i);
+            return DescriptorAccessors::DescGetUnitF32(d, key);
+        };
+        const std::optional<float> brightness = number("Brgh"), contrast = number("Cntr");
+        if (!brightness || !contrast) return false;
+        adjustment.Brightness = *brightness;
+        adjustment.Contrast = *contrast;
+        adjustment.UseLegacy = DescriptorAccessors::DescGetBool(d, "useLegacy").value_or(false);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 }  // namespace zamo::psd::PsdAdjustments

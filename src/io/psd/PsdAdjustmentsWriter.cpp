@@ -120,11 +120,26 @@ std::vector<uint8_t> EncodeHueSaturation(const Adjustment& a) {
     const int16_t lightness = CheckedI16(a.Lightness, "lightness");
     PsdWriter w;
     w.WriteU16(2);
-    w.WriteZeros(8);
+    w.WriteU8(a.Colorize ? 1 : 0);
+    w.WriteU8(0);
+    w.WriteI16(CheckedI16(a.ColorizeHue, "colorize hue"));
+    w.WriteI16(CheckedI16(a.ColorizeSaturation, "colorize saturation"));
+    w.WriteI16(CheckedI16(a.ColorizeLightness, "colorize lightness"));
     w.WriteI16(hue);
     w.WriteI16(saturation);
     w.WriteI16(lightness);
-    w.WriteZeros(84);
+    if (a.HueRanges.size() != 6) {
+        w.WriteZeros(84);
+        return w.Take();
+    }
+    // Bounds go back within a turn, as they are stored.
+    auto bound = [](int32_t v) { return static_cast<int16_t>(((v % 360) + 360) % 360); };
+    for (const HueSaturationRange& r : a.HueRanges) {
+        for (int32_t v : {r.BeginRamp, r.Begin, r.End, r.EndRamp}) w.WriteI16(bound(v));
+        w.WriteI16(CheckedI16(r.Hue, "hue"));
+        w.WriteI16(CheckedI16(r.Saturation, "saturation"));
+        w.WriteI16(CheckedI16(r.Lightness, "lightness"));
+    }
     return w.Take();
 }
 
@@ -157,26 +172,31 @@ bool SameAdjustment(const Adjustment& a, const Adjustment& b) {
         case AdjustmentKind::Curves:
         case AdjustmentKind::GradientMap: return a.LutR == b.LutR && a.LutG == b.LutG && a.LutB == b.LutB;
         case AdjustmentKind::HueSaturation:
-            return a.Hue == b.Hue && a.Saturation == b.Saturation && a.Lightness == b.Lightness;
+            return a.Hue == b.Hue && a.Saturation == b.Saturation && a.Lightness == b.Lightness &&
+                   a.HueRanges == b.HueRanges && a.Colorize == b.Colorize && a.ColorizeHue == b.ColorizeHue &&
+                   a.ColorizeSaturation == b.ColorizeSaturation && a.ColorizeLightness == b.ColorizeLightness;
         case AdjustmentKind::PhotoFilter:
             return a.FilterColor == b.FilterColor && a.Density == b.Density &&
                    a.PreserveLuminosity == b.PreserveLuminosity;
-        default: return a.Brightness == b.Brightness && a.Contrast == b.Contrast;
+        default: return a.Brightness == b.Brightness && a.Contrast == b.Contrast && a.UseLegacy == b.UseLegacy;
     }
 }
 
-// What the kept block reads as, so an edit since import can be told apart.
-std::optional<Adjustment> DecodeKept(std::string_view key, std::span<const uint8_t> data) {
-    if (key == "curv") {
-        auto curves = PsdAdjustments::ParseCurvesAdjustment(data);
-        return curves ? std::optional<Adjustment>(curves->Value) : std::nullopt;
+// What the kept block reads as, so an edit since import can be told apart;
+// the brightness/contrast descriptor kept beside a "brit" block counts too.
+// Levels may have come from a grey or a colour document.
+bool KeptBlockStillSays(const Layer& layer, std::string_view key, std::span<const uint8_t> data,
+                        const Adjustment& now) {
+    for (bool grayscale : {false, true}) {
+        std::optional<PsdAdjustments::CurvesResult> kept = PsdAdjustments::ParseAdjustmentBlock(key, data, grayscale);
+        if (!kept) return false;
+        if (key == "brit" && layer.PsdRoundTrip)
+            for (const PsdRawTaggedBlock& block : layer.PsdRoundTrip->UnknownBlocks)
+                if (block.Key == "CgEd") PsdAdjustments::ApplyBrightnessContrastDescriptor(kept->Value, block.Data);
+        if (SameAdjustment(kept->Value, now)) return true;
+        if (key != "levl") return false;
     }
-    if (key == "levl") return PsdAdjustments::ParseLevelsAdjustment(data);
-    if (key == "grdm") return PsdAdjustments::ParseGradientMapAdjustment(data);
-    if (key == "hue2") return PsdAdjustments::ParseHueSaturationAdjustment(data);
-    if (key == "brit") return PsdAdjustments::ParseBrightnessContrastAdjustment(data);
-    if (key == "phfl") return PsdAdjustments::ParsePhotoFilterAdjustment(data);
-    return std::nullopt;
+    return false;
 }
 
 }  // namespace
@@ -235,15 +255,10 @@ std::optional<PsdRawTaggedBlock> AdjustmentBlock(const Layer& layer) {
     if (layer.AdjustmentRawKey && layer.AdjustmentRawData)
         rawKey = std::string(layer.AdjustmentRawKey->begin(), layer.AdjustmentRawKey->end());
     if (layer.Adjustment) {
-        if (rawKey) {
-            const std::string key = AdjustmentKey(*layer.Adjustment);
-            // Levels are held as curves tables.
-            if (key == *rawKey || (*rawKey == "levl" && key == "curv")) {
-                const std::optional<Adjustment> kept = DecodeKept(*rawKey, *layer.AdjustmentRawData);
-                if (kept && SameAdjustment(*kept, *layer.Adjustment))
-                    return PsdRawTaggedBlock{*rawKey, *layer.AdjustmentRawData};
-            }
-        }
+        // Levels, exposure, invert, posterize and threshold are held as
+        // tables: the kept block stands while it still reads the same.
+        if (rawKey && KeptBlockStillSays(layer, *rawKey, *layer.AdjustmentRawData, *layer.Adjustment))
+            return PsdRawTaggedBlock{*rawKey, *layer.AdjustmentRawData};
         return PsdRawTaggedBlock{AdjustmentKey(*layer.Adjustment),
                                  EncodeAdjustment(*layer.Adjustment, layer.CurvePoints)};
     }

@@ -16,6 +16,7 @@
 #include "document/PsdContentSignature.h"
 #include "io/psd/PsdAdjustmentsWriter.h"
 #include "io/psd/PsdEffectsWriter.h"
+#include "io/psd/PsdHeaderValues.h"
 #include "io/psd/PsdImageResources.h"
 #include "io/psd/PsdPlacedGraphics.h"
 #include "io/psd/PsdTypeReader.h"
@@ -52,6 +53,25 @@ uint8_t Gray(uint8_t r, uint8_t g, uint8_t b) {
 }
 
 // The colour planes of `count` RGBA pixels in the mode's stored form.
+// The composite's alpha as one big-endian plane of 1, 2 or 4 bytes a sample
+// (a 32-bit sample is a float of 0..1).
+std::vector<uint8_t> TransparencyPlane(std::span<const uint8_t> rgba, uint64_t count, int bytesPerSample) {
+    std::vector<uint8_t> plane(static_cast<size_t>(count) * static_cast<size_t>(bytesPerSample));
+    const uint64_t whole = std::min<uint64_t>(count, rgba.size() / 4);
+    for (uint64_t i = 0; i < whole; ++i) {
+        const uint8_t a = rgba[4 * i + 3];
+        uint8_t* out = plane.data() + i * static_cast<uint64_t>(bytesPerSample);
+        if (bytesPerSample == 1) {
+            out[0] = a;
+        } else if (bytesPerSample == 2) {
+            out[0] = out[1] = a;  // a x 257
+        } else {
+            StoreU32BE(out, std::bit_cast<uint32_t>(static_cast<float>(a) / 255.0f));
+        }
+    }
+    return plane;
+}
+
 std::vector<std::vector<uint8_t>> ColourPlanes(std::span<const uint8_t> rgba, uint64_t count, ColorMode mode) {
     const int channels = PsdChannelCount(mode);
     std::vector<std::vector<uint8_t>> planes(static_cast<size_t>(channels),
@@ -124,11 +144,11 @@ Rect LayerRect(const Layer& layer) {
 }
 
 void WriteTaggedBlock(PsdWriter& w, int version, std::string_view key, std::span<const uint8_t> data) {
-    const bool wide = version == 2 && PsdLengthReader::IsLongLengthKey(key);
-    w.WriteAscii(wide ? "8B64" : "8BIM");
+    w.WriteAscii(version == 2 && PsdLengthReader::IsLongLengthKey(key) ? "8B64" : "8BIM");
     w.WriteAscii(key);
     const uint64_t length = (data.size() + 1) / 2 * 2;
-    w.WriteSized(length, wide ? 8 : 4, "tagged block '" + std::string(key) + "'");
+    w.WriteSized(length, PsdLengthReader::WrittenTaggedBlockLengthWidth(version, key),
+                 "tagged block '" + std::string(key) + "'");
     w.WriteBytes(data);
     if (data.size() & 1) w.WriteU8(0);
 }
@@ -136,10 +156,10 @@ void WriteTaggedBlock(PsdWriter& w, int version, std::string_view key, std::span
 // "luni", "TySh" and kept unknown blocks: the exact length, one pad byte
 // after an odd length that the length does not count.
 void WriteExactBlock(PsdWriter& w, int version, std::string_view key, std::span<const uint8_t> data) {
-    const bool wide = version == 2 && PsdLengthReader::IsLongLengthKey(key);
-    w.WriteAscii(wide ? "8B64" : "8BIM");
+    w.WriteAscii(version == 2 && PsdLengthReader::IsLongLengthKey(key) ? "8B64" : "8BIM");
     w.WriteAscii(key);
-    w.WriteSized(data.size(), wide ? 8 : 4, "tagged block '" + std::string(key) + "'");
+    w.WriteSized(data.size(), PsdLengthReader::WrittenTaggedBlockLengthWidth(version, key),
+                 "tagged block '" + std::string(key) + "'");
     w.WriteBytes(data);
     if (data.size() & 1) w.WriteU8(0);
 }
@@ -235,6 +255,12 @@ std::optional<std::vector<uint8_t>> BuildDurvSidecar(const Layer& layer) {
 }
 
 uint32_t LockBits(const Layer& layer) {
+    // The file's own value while it still says what the layer's locks say.
+    if (layer.PsdRoundTrip && layer.PsdRoundTrip->ProtectionFlags) {
+        const auto kept = static_cast<uint32_t>(*layer.PsdRoundTrip->ProtectionFlags);
+        const ProtectionLocks locks = LocksFromProtection(kept);
+        if (locks.Flags == layer.LockFlags && locks.Locked == layer.Locked) return kept;
+    }
     if (layer.LockFlags != LayerLockFlags::None || layer.Locked) {
         const auto flags = static_cast<uint32_t>(layer.EffectiveLockFlags());
         // "Lock all" is its own bit; bit 3 would mean the artboard nesting lock.
@@ -421,6 +447,15 @@ std::vector<uint8_t> RewriteResources(std::span<const uint8_t> resources, const 
     return w.Take();
 }
 
+// The version-info resource (1057) says whether the file has a real merged
+// image; an export always writes one, so a kept "no" becomes "yes".
+std::vector<uint8_t> MarkMergedImageReal(std::vector<uint8_t> resources) {
+    for (const ResourceBlock& b : PsdExtraChannels::Blocks(resources))
+        if (b.Id == 1057 && b.Data.size() >= 5 && b.Data[4] == 0)
+            resources[static_cast<size_t>(b.Data.data() - resources.data()) + 4] = 1;
+    return resources;
+}
+
 std::vector<uint8_t> ImageResources(const Inputs& in, bool writesExtraChannels) {
     const PsdRoundTripPayload* source = nullptr;
     for (const auto& layer : in.Layers)
@@ -445,12 +480,13 @@ std::vector<uint8_t> ImageResources(const Inputs& in, bool writesExtraChannels) 
     // for every reader that honours it (this importer among them).
     if (in.Mode == ColorMode::Cmyk) drop.insert(1039);
     if (pristine) {
-        if (drop.empty()) return *source->ImageResources;
-        return RewriteResources(*source->ImageResources, drop, nullptr, nullptr);
+        if (drop.empty()) return MarkMergedImageReal(*source->ImageResources);
+        return MarkMergedImageReal(RewriteResources(*source->ImageResources, drop, nullptr, nullptr));
     }
     // Group information, thumbnail and layer selection describe the document as imported.
     drop.insert({1026, 1036, 1069});
-    return RewriteResources(*source->ImageResources, drop, source->Guides.get(), source->LayerComps.get());
+    return MarkMergedImageReal(
+        RewriteResources(*source->ImageResources, drop, source->Guides.get(), source->LayerComps.get()));
 }
 
 std::vector<uint8_t> GlobalRegion(const Inputs& in, int version) {
@@ -461,10 +497,10 @@ std::vector<uint8_t> GlobalRegion(const Inputs& in, int version) {
         PsdOrphanLinkRecords::Prune({in.DocumentRoundTrip.begin(), in.DocumentRoundTrip.end()}, in.Layers), in.Layers);
     for (const PsdRawTaggedBlock& b : blocks) {
         if (b.Key.size() != 4) continue;
-        const bool wide = version == 2 && PsdLengthReader::IsLongLengthKey(b.Key);
-        w.WriteAscii(wide ? "8B64" : "8BIM");
+        w.WriteAscii(version == 2 && PsdLengthReader::IsLongLengthKey(b.Key) ? "8B64" : "8BIM");
         w.WriteAscii(b.Key);
-        w.WriteSized(b.Data.size(), wide ? 8 : 4, "tagged block '" + b.Key + "'");
+        w.WriteSized(b.Data.size(), PsdLengthReader::WrittenTaggedBlockLengthWidth(version, b.Key),
+                     "tagged block '" + b.Key + "'");
         w.WriteBytes(b.Data);
         w.WriteZeros((4 - b.Data.size() % 4) % 4);
     }
@@ -669,7 +705,10 @@ std::vector<uint8_t> Export(const Inputs& in, int version) {
         for (const LayerChannel& c : r.Channels) channelBytes += c.Data.size() + 2;
     PsdWriter info;
     info.Reserve(channelBytes + records.size() * 1024);
-    info.WriteI16(static_cast<int32_t>(records.size()));
+    // A negative count says the first extra channel is the merged image's
+    // transparency.
+    const bool mergedTransparency = extra && extra->FirstExtraIsMergedTransparency;
+    info.WriteI16(mergedTransparency ? -static_cast<int32_t>(records.size()) : static_cast<int32_t>(records.size()));
     for (const EncodedRecord& r : records) {
         const Layer& layer = *r.Plan.Source;
         info.WriteI32(r.Bounds.Top);
@@ -723,6 +762,11 @@ std::vector<uint8_t> Export(const Inputs& in, int version) {
                 try {
                     if (static_cast<size_t>(c) < planes.size()) {
                         merged[c] = EncodePsdChannel(planes[c], in.Width, in.Height, in.Depth, rowWidth);
+                    } else if (mergedTransparency && static_cast<size_t>(c) == planes.size()) {
+                        // The transparency of the composite written now, not the one read.
+                        const int bps = extra->ExtraChannels.front().BytesPerSample;
+                        merged[c] = Rle(TransparencyPlane(in.Composite, pixels, bps), uint64_t{in.Width} * bps,
+                                        in.Height, rowWidth);
                     } else {
                         const ExtraChannelPlane& plane = extra->ExtraChannels[c - planes.size()];
                         merged[c] = Rle(plane.Data, uint64_t{in.Width} * plane.BytesPerSample, in.Height, rowWidth);
@@ -779,9 +823,22 @@ std::string BlendModeToPsdKey(BlendMode mode) {
     return i >= 0 && i < 28 ? Keys[i] : "norm";
 }
 
+// An unedited fill or shape layer written with its kept fill block (solid,
+// gradient, pattern or a shape's vector content): its pixels are only the
+// fill's rendering.
+bool IsKeptFillLayer(const Layer& layer) {
+    if (!layer.PsdRoundTrip || !IsRoundTripPayloadPristine(layer)) return false;
+    const PsdRoundTripPayload& p = *layer.PsdRoundTrip;
+    auto has = [](const std::vector<PsdRawTaggedBlock>& blocks, std::string_view key) {
+        return std::any_of(blocks.begin(), blocks.end(), [&](const PsdRawTaggedBlock& b) { return b.Key == key; });
+    };
+    return has(p.PristineBlocks, "SoCo") || has(p.UnknownBlocks, "GdFl") || has(p.UnknownBlocks, "PtFl") ||
+           has(p.UnknownBlocks, "vscg");
+}
+
 uint8_t ComputeLayerFlags(const Layer& layer) {
     uint8_t flags = 8;
-    if (IsGroupLayer(layer)) {
+    if (IsGroupLayer(layer) || IsKeptFillLayer(layer)) {
         flags = 24;
     } else if (layer.Adjustment || layer.AdjustmentRawKey) {
         bool visible = false;

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "document/ColorMode.h"
+#include "document/Layer.h"
 
 namespace zamo::psd {
 
@@ -19,6 +20,17 @@ constexpr ColorMode ColorModeFromHeader(uint16_t mode) {
         case 9: return ColorMode::Lab;
         default: return ColorMode::Rgb;
     }
+}
+
+// The locks of an "lspf" value: bit 31 locks everything, bits 0 to 2 lock
+// transparency, paint and position, bit 3 (the nesting lock) counts as
+// everything; any bit set makes the layer locked.
+struct ProtectionLocks {
+    LayerLockFlags Flags = LayerLockFlags::None;
+    bool Locked = false;
+};
+constexpr ProtectionLocks LocksFromProtection(uint32_t p) {
+    return {(p & 8u) ? LayerLockFlags::All : static_cast<LayerLockFlags>(p & 7u), p != 0};
 }
 
 }  // namespace zamo::psd

@@ -233,7 +233,11 @@ std::shared_ptr<const IccColorTransform> TryCreateCmykTransform(std::span<const 
     IccProfile profile;
     if (!IccProfile::TryParse(*bytes, profile)) return nullptr;
     auto transform = std::make_shared<IccColorTransform>();
-    if (!IccColorTransform::TryCreate(profile, *transform) || transform->InputChannels() != 4) return nullptr;
+    // The perceptual table, as the authoring application renders these
+    // documents; the header's intent would lift the blacks of press profiles.
+    if (!IccColorTransform::TryCreate(profile, *transform, IccRenderingIntent::Perceptual) ||
+        transform->InputChannels() != 4)
+        return nullptr;
     return transform;
 }
 

@@ -63,8 +63,9 @@ void AttachExtraChannels(PsdImportResult& result, std::span<const uint8_t> resou
 namespace PsdEmbeddedProfile {
 // The first non-empty ICC profile resource (1039).
 std::optional<std::vector<uint8_t>> TryReadIccProfileBytes(std::span<const uint8_t> resources);
-// A transform from the profile's four ink channels to sRGB; none when the
-// profile does not parse, gives no transform or is not a four-channel one.
+// A transform from the profile's four ink channels to sRGB through its
+// perceptual table (A2B0) where it has one; none when the profile does not
+// parse, gives no transform or is not a four-channel one.
 std::shared_ptr<const IccColorTransform> TryCreateCmykTransform(std::span<const uint8_t> resources);
 }  // namespace PsdEmbeddedProfile
 

@@ -272,14 +272,9 @@ constexpr uint64_t ZipMaxRatio = 1032;
 
 bool SectionRecord(const LayerRecord& r) { return r.IsSectionEnd; }
 
-bool IsInterpretedAdjustment(std::string_view key) {
-    return key == "curv" || key == "grdm" || key == "hue2" || key == "brit" || key == "levl" || key == "phfl";
-}
-
 // Adjustments kept as they are and reported, never applied.
 bool IsRawAdjustment(std::string_view key) {
-    static constexpr std::string_view Keys[] = {"blnc", "mixr", "selc", "invr", "thrs", "post",
-                                                "expA", "blwh", "vibA", "clrL", "nvrt", "glbl"};
+    static constexpr std::string_view Keys[] = {"blnc", "mixr", "selc", "invr", "blwh", "vibA", "clrL", "glbl"};
     return std::find(std::begin(Keys), std::end(Keys), key) != std::end(Keys);
 }
 
@@ -309,7 +304,12 @@ void ReadTaggedBlocks(PsdReader& reader, const PsdLengthReader& lengths, uint64_
         const std::string signature = Ascii(reader.ReadSpan(4));
         if (signature != "8BIM" && signature != "8B64") break;
         const std::string key = Ascii(reader.ReadSpan(4));
-        const int width = lengths.IsPsb() && signature == "8B64" ? 8 : lengths.TaggedBlockLengthWidth(key);
+        const int width =
+            lengths.IsPsb() && signature == "8B64"
+                ? 8
+                : lengths.TaggedBlockLengthWidth(
+                      key, reader.Data().subspan(reader.Position(),
+                                                 std::min<uint64_t>(reader.Remaining(), end - reader.Position())));
         if (reader.Remaining() < static_cast<uint64_t>(width)) break;
         const int64_t length = ReadLength(reader, width, "tagged block '" + key + "'");
         const uint64_t start = reader.Position();
@@ -352,32 +352,19 @@ void ReadTaggedBlocks(PsdReader& reader, const PsdLengthReader& lengths, uint64_
             } catch (const std::exception& error) {
                 std::fprintf(stderr, "[PsdImporter] SoCo parse failed: %s\n", error.what());
             }
+            // Kept for export: an unedited fill layer stays a fill layer.
+            record.UnknownBlocks.push_back({key, std::vector<uint8_t>(data.begin(), data.end())});
         } else if (key == "brst") {
             record.ChannelBlendingRestrictions = std::vector<uint8_t>(data.begin(), data.end());
         } else if (key == "lnsr") {
             record.NameSourceRaw = std::vector<uint8_t>(data.begin(), data.end());
-        } else if (IsInterpretedAdjustment(key)) {
-            std::optional<Adjustment> adjustment;
-            if (key == "curv") {
-                if (auto curves = PsdAdjustments::ParseCurvesAdjustment(data)) {
-                    adjustment = std::move(curves->Value);
-                    record.CurvePoints = std::move(curves->MasterPoints);
-                }
-            } else if (key == "levl") {
-                adjustment = PsdAdjustments::ParseLevelsAdjustment(data);
-            } else if (key == "grdm") {
-                adjustment = PsdAdjustments::ParseGradientMapAdjustment(data);
-            } else if (key == "hue2") {
-                adjustment = PsdAdjustments::ParseHueSaturationAdjustment(data);
-            } else if (key == "brit") {
-                adjustment = PsdAdjustments::ParseBrightnessContrastAdjustment(data);
-            } else {
-                adjustment = PsdAdjustments::ParsePhotoFilterAdjustment(data);
-            }
-            if (adjustment)
-                record.Adjustment = std::move(adjustment);
-            else if (!record.UnparsedAdjustmentKey)
+        } else if (PsdAdjustments::IsInterpretedAdjustmentKey(key)) {
+            if (auto read = PsdAdjustments::ParseAdjustmentBlock(key, data)) {
+                record.Adjustment = std::move(read->Value);
+                if (key == "curv") record.CurvePoints = std::move(read->MasterPoints);
+            } else if (!record.UnparsedAdjustmentKey) {
                 record.UnparsedAdjustmentKey = key;
+            }
             record.RawAdjustmentKey = key;
             record.RawAdjustmentData = std::vector<uint8_t>(data.begin(), data.end());
         } else if (IsRawAdjustment(key)) {
@@ -412,6 +399,10 @@ void ReadTaggedBlocks(PsdReader& reader, const PsdLengthReader& lengths, uint64_
         reader.SetPosition(start + static_cast<uint64_t>(length));
         if ((length & 1) && reader.Position() < end && reader.Remaining() > 0) reader.Skip(1);
     }
+    // Newer files keep brightness and contrast in a descriptor beside "brit".
+    if (record.Adjustment && record.RawAdjustmentKey == "brit")
+        for (const PsdRawTaggedBlock& block : record.UnknownBlocks)
+            if (block.Key == "CgEd") PsdAdjustments::ApplyBrightnessContrastDescriptor(*record.Adjustment, block.Data);
 }
 
 }  // namespace
@@ -715,7 +706,7 @@ void KeepRoundTrip(Layer& layer, ParsedLayerData& p) {
         any = true;
         if (block.Key == "lfx2" || block.Key == "lmfx" || block.Key == "lfxs" || block.Key == "lrFX") {
             payload.EffectBlocks.push_back(std::move(block));
-        } else if (block.Key == "PlLd" || block.Key == "SoLd" || block.Key == "SoLE") {
+        } else if (block.Key == "PlLd" || block.Key == "SoLd" || block.Key == "SoLE" || block.Key == "SoCo") {
             payload.PristineBlocks.push_back(std::move(block));
         } else if (block.Key == "fxrp" && block.Data.size() == 16) {
             payload.ReferencePoint = PointD{std::bit_cast<double>(LoadU64BE(block.Data.data())),
@@ -745,6 +736,49 @@ bool HasVisiblePixel(const Layer& layer) {
 bool HasUnknownBlock(const LayerRecord& r, std::string_view key) {
     return std::any_of(r.UnknownBlocks.begin(), r.UnknownBlocks.end(),
                        [&](const PsdRawTaggedBlock& b) { return b.Key == key; });
+}
+
+// The program's own paint data ("ZAMO", or "DURV" from older files): the
+// layer's exact pixels, height map, wetness map and paint parameters, taken
+// when the block describes a layer of this record's size.
+void ApplySidecar(Layer& layer, const LayerRecord& r) {
+    const auto block = std::find_if(r.UnknownBlocks.begin(), r.UnknownBlocks.end(),
+                                    [](const PsdRawTaggedBlock& b) { return b.Key == "ZAMO" || b.Key == "DURV"; });
+    if (block == r.UnknownBlocks.end()) return;
+    const std::vector<uint8_t>& d = block->Data;
+    if (d.size() < 50 || std::memcmp(d.data(), "DURV", 4) != 0) return;
+    const uint64_t width = LoadU32BE(d.data() + 6), height = LoadU32BE(d.data() + 10);
+    const uint64_t pixels = LoadU32BE(d.data() + 14), heights = LoadU32BE(d.data() + 18),
+                   wetness = LoadU32BE(d.data() + 22);
+    if (width != layer.Width || height != layer.Height || pixels != width * height * 4 ||
+        layer.Pixels.size() != pixels || d.size() - 50 < pixels + heights + wetness)
+        return;
+    const uint8_t* at = d.data() + 50;
+    std::copy_n(at, pixels, layer.Pixels.begin());
+    at += pixels;
+    if (heights > 0) layer.Heightmap = std::vector<uint8_t>(at, at + heights);
+    at += heights;
+    if (wetness > 0) layer.WetnessMap = std::vector<uint8_t>(at, at + wetness);
+    layer.WetnessUpdatedUnixMs = static_cast<int64_t>(LoadU64BE(d.data() + 26));
+    layer.DryingHalfLifeSecs = std::bit_cast<float>(LoadU32BE(d.data() + 34));
+    layer.ImpastoDepth = std::bit_cast<float>(LoadU32BE(d.data() + 38));
+    layer.ImpastoAngle = std::bit_cast<float>(LoadU32BE(d.data() + 42));
+    layer.ImpastoAltitude = std::bit_cast<float>(LoadU32BE(d.data() + 46));
+    layer.MarkContentChanged();
+}
+
+void ApplyProtection(Layer& layer, const LayerRecord& r) {
+    if (!r.Protection) return;
+    const ProtectionLocks locks = LocksFromProtection(*r.Protection);
+    layer.LockFlags = locks.Flags;
+    layer.Locked = locks.Locked;
+}
+
+// Solid-colour, gradient and pattern fills, parsed or kept raw, and shapes
+// filled by their vector content.
+bool IsFillLayer(const LayerRecord& r) {
+    return r.SolidColor || r.GradientFill || r.PatternFill || HasUnknownBlock(r, "SoCo") ||
+           HasUnknownBlock(r, "GdFl") || HasUnknownBlock(r, "PtFl") || HasUnknownBlock(r, "vscg");
 }
 
 // At most two decimals, trailing zeros dropped, a point whatever the locale.
@@ -855,7 +889,11 @@ LayerList AssembleLayers(std::vector<ParsedLayerData> parsed, std::vector<std::s
         ParsedLayerData& p = parsed[i];
         const LayerRecord& r = p.Record;
         if (r.IsSectionEnd) {
-            if (partner[i] >= 0) groups.push_back(freshId());
+            // The group keeps its opener's id, so two imports of a file agree.
+            if (partner[i] >= 0) {
+                const std::optional<uint32_t>& kept = parsed[static_cast<size_t>(partner[i])].Record.LayerId;
+                groups.push_back(kept && used.insert(*kept).second ? *kept : freshId());
+            }
             continue;
         }
         std::shared_ptr<Layer> layer;
@@ -896,7 +934,9 @@ LayerList AssembleLayers(std::vector<ParsedLayerData> parsed, std::vector<std::s
             else if (pattern)
                 PsdFillLayers::RasterizePatternFillLayer(*layer, &r.VectorMask, *r.PatternFill, *pattern, canvasWidth,
                                                          canvasHeight, r.Left, r.Top);
-            if (payload > 0 && !r.VectorMask.Disabled && !r.VectorMask.Paths.empty() &&
+            // A fill or shape layer's stored pixels already hold the mask's
+            // antialiased coverage; applying it again would thin the rim.
+            if (payload > 0 && !IsFillLayer(r) && !r.VectorMask.Disabled && !r.VectorMask.Paths.empty() &&
                 PsdFillLayers::ApplyVectorMaskAlpha(*layer, r.VectorMask, canvasWidth, canvasHeight))
                 shapeNotes.push_back("psd.vectormask.approximated:" + r.Name);
             if (r.PlacedInfo) PlacePlacedGraphic(*layer, r, payload, sources, shapeNotes);
@@ -947,6 +987,10 @@ LayerList AssembleLayers(std::vector<ParsedLayerData> parsed, std::vector<std::s
                             TwoDecimals((*r.ReferencePoint)[1]));
         notes.insert(notes.end(), r.EffectNotes.begin(), r.EffectNotes.end());
         layer->Effects = r.Effects;
+        if (!group) {
+            ApplySidecar(*layer, r);
+            ApplyProtection(*layer, r);
+        }
         if (!notes.empty()) layer->ImportNotes = std::move(notes);
         KeepRoundTrip(*layer, p);
         layers.push_back(std::move(layer));
@@ -1079,7 +1123,9 @@ std::vector<GlobalBlock> EnumerateBlocks(std::span<const uint8_t> bytes, uint64_
     while (start + 12 <= end && (MatchesAt(bytes, start, "8BIM") || MatchesAt(bytes, start, "8B64"))) {
         const std::string key = Ascii(SubSpan(bytes, start + 4, 4));
         // PSB writers mark 8-byte lengths with "8B64", also for keys outside the long set.
-        const int width = lengths.IsPsb() && MatchesAt(bytes, start, "8B64") ? 8 : lengths.TaggedBlockLengthWidth(key);
+        const int width = lengths.IsPsb() && MatchesAt(bytes, start, "8B64")
+                              ? 8
+                              : lengths.TaggedBlockLengthWidth(key, SubSpan(bytes, start + 8, end - (start + 8)));
         uint64_t length = 0;
         if (width == 8) {
             const std::span<const uint8_t> field = SubSpan(bytes, start + 8, 8);
@@ -1106,7 +1152,8 @@ namespace {
 // The layers (or the merged image), with the merged image data's offset and
 // the image-resources section for the document-level readers.
 PsdImportResult ImportLayers(std::span<const uint8_t> bytes, std::span<const uint8_t>& resourcesOut,
-                             uint64_t& mergedOffset, uint16_t& versionOut, uint16_t& channelsOut) {
+                             uint64_t& mergedOffset, uint16_t& versionOut, uint16_t& channelsOut,
+                             bool& mergedTransparency) {
     if (!MatchesAt(bytes, 0, "8BPS")) throw ZamoException(SignatureMessage);
     PsdReader reader(bytes);
     reader.Skip(4);
@@ -1250,6 +1297,7 @@ PsdImportResult ImportLayers(std::span<const uint8_t> bytes, std::span<const uin
     stack.SetPosition(static_cast<uint64_t>(stackOffset));
     const int16_t storedCount = stack.ReadI16();
     if (storedCount == -32768) throw OverflowError("The PSD layer count -32768 has no absolute value.");
+    mergedTransparency = storedCount < 0;
     const int count = std::abs(int{storedCount});
     std::vector<LayerRecord> records;
     records.reserve(static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(count), stack.Remaining() / 18)));
@@ -1284,7 +1332,13 @@ PsdImportResult ImportLayers(std::span<const uint8_t> bytes, std::span<const uin
         }
     });
     std::vector<std::string> documentNotes = DocumentNotes(result, cmyk != nullptr);
-    for (const ParsedLayerData& p : parsed) PsdFillLayers::AttachEmbeddedTextures(p.Record.Effects, patterns);
+    for (ParsedLayerData& p : parsed) {
+        PsdFillLayers::AttachEmbeddedTextures(p.Record.Effects, patterns);
+        // A grey document's levels read its one channel's record.
+        LayerRecord& r = p.Record;
+        if (h.Mode == ColorMode::Grayscale && r.Adjustment && r.RawAdjustmentKey == "levl" && r.RawAdjustmentData)
+            r.Adjustment = PsdAdjustments::ParseLevelsAdjustment(*r.RawAdjustmentData, true);
+    }
     // The placed-graphic sources of the global region's link blocks.
     std::vector<PsdLinkedSource> links;
     for (const GlobalBlock& b : blocks)
@@ -1308,12 +1362,16 @@ PsdImportResult ImportPsdDocumentFromBytes(std::span<const uint8_t> bytes) {
     std::span<const uint8_t> resources;
     uint64_t mergedOffset = bytes.size();
     uint16_t version = 1, channels = 0;
-    PsdImportResult result = ImportLayers(bytes, resources, mergedOffset, version, channels);
+    bool mergedTransparency = false;
+    PsdImportResult result = ImportLayers(bytes, resources, mergedOffset, version, channels, mergedTransparency);
     PsdDocumentResources::Attach(result, resources);
     PsdExtraChannels::AttachExtraChannels(result, resources, SubSpan(bytes, mergedOffset, bytes.size() - mergedOffset),
                                           version, static_cast<uint32_t>(result.CanvasWidth),
                                           static_cast<uint32_t>(result.CanvasHeight), channels, result.ColorMode,
                                           result.BitsPerChannel);
+    if (mergedTransparency && !result.Layers.empty() && result.Layers.front()->PsdRoundTrip &&
+        !result.Layers.front()->PsdRoundTrip->ExtraChannels.empty())
+        result.Layers.front()->PsdRoundTrip->FirstExtraIsMergedTransparency = true;
     // The fingerprints an export compares with to tell an edited layer from
     // an unedited or only moved one.
     for (const auto& layer : result.Layers)

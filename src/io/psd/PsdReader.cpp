@@ -169,6 +169,15 @@ bool PsdLengthReader::IsLongLengthKey(std::string_view key) {
     return false;
 }
 
+bool PsdLengthReader::IsEitherLengthKey(std::string_view key) {
+    return key == "lnkE" || key == "artd" || key == "cinf";
+}
+
+int PsdLengthReader::TaggedBlockLengthWidth(std::string_view key, std::span<const uint8_t> field) const {
+    if (!IsPsb() || !IsEitherLengthKey(key)) return TaggedBlockLengthWidth(key);
+    return field.size() >= 8 && LoadU64BE(field.data()) <= field.size() - 8 ? 8 : 4;
+}
+
 namespace PsdLayerMaskHeader {
 namespace {
 

@@ -60,6 +60,17 @@ public:
     // RLE row-length entries: 4 bytes in PSB.
     int RowLengthWidth() const { return IsPsb() ? 4 : 2; }
     int TaggedBlockLengthWidth(std::string_view key) const { return IsPsb() && IsLongLengthKey(key) ? 8 : 4; }
+    // As above, given the bytes from the length field to the end of the
+    // region: the keys PSB files write either way take 8 bytes when such a
+    // length fits the region, else 4.
+    int TaggedBlockLengthWidth(std::string_view key, std::span<const uint8_t> field) const;
+    // Keys whose PSB length is 8 bytes in real-world files though older
+    // writers gave them 4: "lnkE", "artd", "cinf". Written with 8.
+    static bool IsEitherLengthKey(std::string_view key);
+    // The width an exporter writes a tagged block's length with.
+    static int WrittenTaggedBlockLengthWidth(int version, std::string_view key) {
+        return version == 2 && (IsLongLengthKey(key) || IsEitherLengthKey(key)) ? 8 : 4;
+    }
     static uint64_t ReadSized(PsdReader& reader, int width);
     // Values above 2,147,483,647 fail with "PSD <what> length <v> exceeds the
     // maximum loadable document size.".

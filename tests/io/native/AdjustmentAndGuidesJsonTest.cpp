@@ -50,7 +50,15 @@ TEST(AdjustmentJson, EveryKindReadsBack) {
     filter.FilterColor = std::vector<uint8_t>{236, 138, 0};
     filter.Density = 25;
     filter.PreserveLuminosity = true;
-    for (const Adjustment& a : {curves, hue, filter}) {
+    Adjustment ranged = hue;
+    ranged.HueRanges.assign(6, HueSaturationRange{315, 345, 375, 405, 10, -20, 5});
+    ranged.Colorize = true;
+    ranged.ColorizeHue = 200, ranged.ColorizeSaturation = 30, ranged.ColorizeLightness = -5;
+    Adjustment legacy;
+    legacy.Kind = AdjustmentKind::BrightnessContrast;
+    legacy.Brightness = 40;
+    legacy.UseLegacy = true;
+    for (const Adjustment& a : {curves, hue, filter, ranged, legacy}) {
         const std::string json = JsonOf([&](JsonWriter& w) { WriteAdjustment(w, a); });
         auto read = ReadAdj(json);
         ASSERT_TRUE(read) << json;
@@ -62,6 +70,10 @@ TEST(AdjustmentJson, EveryKindReadsBack) {
         EXPECT_EQ(read->FilterColor, a.FilterColor);
         EXPECT_EQ(read->Density, a.Density);
         EXPECT_EQ(read->PreserveLuminosity, a.PreserveLuminosity);
+        EXPECT_EQ(read->HueRanges, a.HueRanges);
+        EXPECT_EQ(std::tie(read->Colorize, read->ColorizeHue, read->ColorizeSaturation, read->ColorizeLightness),
+                  std::tie(a.Colorize, a.ColorizeHue, a.ColorizeSaturation, a.ColorizeLightness));
+        EXPECT_EQ(std::tie(read->Brightness, read->UseLegacy), std::tie(a.Brightness, a.UseLegacy));
     }
 }
 

@@ -70,6 +70,9 @@ void ExpectSameAdjustment(const Adjustment& e, const Adjustment& a) {
               std::tie(a.Hue, a.Saturation, a.Lightness, a.Density, a.PreserveLuminosity));
     EXPECT_TRUE(NanEquals(e.Brightness, a.Brightness) && NanEquals(e.Contrast, a.Contrast));
     EXPECT_EQ(e.FilterColor, a.FilterColor);
+    EXPECT_EQ(e.HueRanges, a.HueRanges);
+    EXPECT_EQ(std::tie(e.Colorize, e.ColorizeHue, e.ColorizeSaturation, e.ColorizeLightness, e.UseLegacy),
+              std::tie(a.Colorize, a.ColorizeHue, a.ColorizeSaturation, a.ColorizeLightness, a.UseLegacy));
 }
 
 }  // namespace

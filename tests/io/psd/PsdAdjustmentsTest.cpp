@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -219,6 +220,179 @@ TEST(PsdFillLayersTest, ShapesRasteriseInsideTheirOutlines) {
     PsdFillLayers::VectorMask line;
     line.Paths = {{{0.1f, 0.1f}, {0.9f, 0.9f}}};
     EXPECT_FALSE(PsdFillLayers::ApplyVectorMaskAlpha(*pixels, line, 100, 100));
+}
+
+}  // namespace
+}  // namespace zamo::psd
+
+namespace zamo::psd {
+namespace {
+
+using namespace PsdAdjustments;
+using Bytes = std::vector<uint8_t>;
+
+void Put16(Bytes& b, uint16_t v) { b.push_back(uint8_t(v >> 8)), b.push_back(uint8_t(v & 0xFF)); }
+void Put32(Bytes& b, uint32_t v) { Put16(b, uint16_t(v >> 16)), Put16(b, uint16_t(v & 0xFFFF)); }
+void PutCurve(Bytes& b, std::initializer_list<CurvePoint> points) {
+    Put16(b, uint16_t(points.size()));
+    for (const auto& [output, input] : points) Put16(b, output), Put16(b, input);
+}
+
+// Curves as the authoring application writes them: a byte, version 1, the
+// bit map of the curves present, the curves; then its "Crv " section.
+TEST(PsdAdjustmentsTest, CurvesReadTheBitMapAndTheChannelIndexedSection) {
+    Bytes mapped = {0};
+    Put16(mapped, 1), Put32(mapped, 0b1011);  // master, red and blue; green follows the master
+    PutCurve(mapped, {{0, 0}, {200, 255}});   // master: 255 gives 200
+    PutCurve(mapped, {{255, 0}, {0, 255}});   // red inverted
+    PutCurve(mapped, {{0, 0}, {255, 128}});   // blue doubled
+    const auto curves = ParseCurvesAdjustment(mapped);
+    ASSERT_TRUE(curves);
+    const Adjustment& a = curves->Value;
+    EXPECT_EQ((*a.LutG)[255], 200);
+    EXPECT_EQ((*a.LutR)[255], 55);  // red after the master: 255 - 200
+    EXPECT_EQ((*a.LutR)[0], 255);
+    EXPECT_EQ((*a.LutB)[100], 155);  // master 100 -> 78, doubled -> 155.4
+    EXPECT_EQ(curves->MasterPoints, (std::vector<CurvePoint>{{0, 0}, {200, 255}}));
+
+    // No curve at all is the identity, not an unread block.
+    Bytes none = {0};
+    Put16(none, 1), Put32(none, 0);
+    const auto identity = ParseCurvesAdjustment(none);
+    ASSERT_TRUE(identity);
+    EXPECT_TRUE(IsIdentity(identity->Value.LutR) && IsIdentity(identity->Value.LutB));
+
+    // The "Crv " section alone names each curve's channel.
+    Bytes section = {'C', 'r', 'v', ' '};
+    Put16(section, 4), Put32(section, 2);
+    Put16(section, 2), PutCurve(section, {{255, 0}, {0, 255}});  // green inverted
+    Put16(section, 0), PutCurve(section, {{0, 0}, {255, 255}});
+    const auto indexed = ParseCurvesAdjustment(section);
+    ASSERT_TRUE(indexed);
+    EXPECT_TRUE(IsIdentity(indexed->Value.LutR));
+    EXPECT_EQ((*indexed->Value.LutG)[0], 255);
+}
+
+Bytes LevelsBlock(std::initializer_list<std::array<int16_t, 5>> records) {
+    Bytes b(292, 0);
+    b[1] = 2;
+    size_t k = 0;
+    for (const auto& r : records) {
+        for (size_t i = 0; i < 5; ++i) {
+            b[2 + 10 * k + 2 * i] = uint8_t(uint16_t(r[i]) >> 8);
+            b[2 + 10 * k + 2 * i + 1] = uint8_t(r[i] & 0xFF);
+        }
+        ++k;
+    }
+    return b;
+}
+
+// In a grey document record 1 is the grey channel: all three tables follow
+// it, so the document stays grey.
+TEST(PsdAdjustmentsTest, GreyLevelsUseTheOneChannelRecordOnEveryChannel) {
+    const Bytes block = LevelsBlock({{0, 255, 0, 255, 100},  // composite
+                                     {0, 255, 255, 0, 100},  // grey: inverted
+                                     {0, 255, 0, 255, 100},
+                                     {0, 255, 0, 255, 100}});
+    const auto grey = ParseLevelsAdjustment(block, true);
+    ASSERT_TRUE(grey);
+    EXPECT_EQ(grey->LutR, grey->LutG);
+    EXPECT_EQ(grey->LutR, grey->LutB);
+    EXPECT_EQ((*grey->LutB)[0], 255);
+    const auto colour = ParseLevelsAdjustment(block);
+    EXPECT_EQ((*colour->LutR)[0], 255);
+    EXPECT_TRUE(IsIdentity(colour->LutG));
+}
+
+// The four kinds that were kept but not applied now come as tables.
+TEST(PsdAdjustmentsTest, ExposureInvertPosterizeAndThresholdBecomeTables) {
+    Bytes exposure;
+    Put16(exposure, 1), Put32(exposure, std::bit_cast<uint32_t>(-1.0f)), Put32(exposure, 0),
+        Put32(exposure, std::bit_cast<uint32_t>(1.0f));
+    const struct {
+        const char* Key;
+        Bytes Data;
+        AdjustmentKind Kind;
+        std::vector<std::pair<uint8_t, uint8_t>> Entries;  // input, output
+    } cases[] = {
+        // One stop down halves linear light: sRGB 255 -> 188, 128 -> 92.
+        {"expA", exposure, AdjustmentKind::Curves, {{0, 0}, {255, 188}, {128, 92}}},
+        {"nvrt", {}, AdjustmentKind::Curves, {{0, 255}, {255, 0}, {100, 155}}},
+        {"post", {0, 4, 0, 0}, AdjustmentKind::Curves, {{0, 0}, {63, 0}, {64, 85}, {191, 170}, {192, 255}}},
+        {"thrs", {0, 128, 0, 0}, AdjustmentKind::GradientMap, {{127, 0}, {128, 255}}},
+    };
+    for (const auto& c : cases) {
+        const auto read = ParseAdjustmentBlock(c.Key, c.Data);
+        ASSERT_TRUE(read) << c.Key;
+        EXPECT_EQ(read->Value.Kind, c.Kind) << c.Key;
+        EXPECT_EQ(read->Value.LutR, read->Value.LutB) << c.Key;
+        for (const auto& [in, out] : c.Entries) EXPECT_EQ((*read->Value.LutG)[in], out) << c.Key << ' ' << int(in);
+        EXPECT_TRUE(IsInterpretedAdjustmentKey(c.Key));
+    }
+    EXPECT_FALSE(ParseAdjustmentBlock("post", Bytes{0, 1}));  // one level is no posterization
+    EXPECT_FALSE(ParseAdjustmentBlock("thrs", Bytes{0, 0}));
+}
+
+// "CgEd" as newer files write it: version 16, then a descriptor.
+Bytes BrightnessDescriptor(int32_t brightness, int32_t contrast, bool legacy) {
+    Bytes b;
+    Put32(b, 16);
+    Put32(b, 1), Put16(b, 0);  // name: one NUL unit
+    Put32(b, 0), b.insert(b.end(), {'n', 'u', 'l', 'l'});
+    Put32(b, 3);
+    auto key = [&](std::string_view k) {
+        Put32(b, k.size() == 4 ? 0 : uint32_t(k.size()));
+        b.insert(b.end(), k.begin(), k.end());
+    };
+    key("Brgh"), b.insert(b.end(), {'l', 'o', 'n', 'g'}), Put32(b, uint32_t(brightness));
+    key("Cntr"), b.insert(b.end(), {'l', 'o', 'n', 'g'}), Put32(b, uint32_t(contrast));
+    key("useLegacy"), b.insert(b.end(), {'b', 'o', 'o', 'l'}), b.push_back(legacy ? 1 : 0);
+    return b;
+}
+
+TEST(PsdAdjustmentsTest, BrightnessContrastTakesTheDescriptorsValuesAndFlag) {
+    Adjustment a = *ParseBrightnessContrastAdjustment(Bytes(8, 0));
+    ASSERT_TRUE(ApplyBrightnessContrastDescriptor(a, BrightnessDescriptor(34, -18, false)));
+    EXPECT_EQ(a.Brightness, 34);
+    EXPECT_EQ(a.Contrast, -18);
+    EXPECT_FALSE(a.UseLegacy);
+    ASSERT_TRUE(ApplyBrightnessContrastDescriptor(a, BrightnessDescriptor(20, 0, true)));
+    EXPECT_TRUE(a.UseLegacy);
+    EXPECT_FALSE(ApplyBrightnessContrastDescriptor(a, Bytes{0, 0, 0, 16, 1}));
+    EXPECT_EQ(a.Brightness, 20);
+}
+
+}  // namespace
+}  // namespace zamo::psd
+
+namespace zamo::psd {
+namespace {
+
+// "hue2": colorize and the six ranges, bounds unwrapped across 360.
+TEST(PsdAdjustmentsTest, HueSaturationReadsColorizeAndTheSixRanges) {
+    Bytes block;
+    Put16(block, 2), block.push_back(1), block.push_back(0);
+    Put16(block, 200), Put16(block, 40), Put16(block, uint16_t(-10));  // colorize
+    Put16(block, 5), Put16(block, uint16_t(-20)), Put16(block, 0);     // master
+    const uint16_t bounds[6][4] = {{315, 345, 15, 45},   {15, 45, 75, 105},    {75, 105, 135, 165},
+                                   {135, 165, 195, 225}, {195, 225, 255, 285}, {255, 285, 315, 345}};
+    for (int k = 0; k < 6; ++k) {
+        for (uint16_t b : bounds[k]) Put16(block, b);
+        Put16(block, k == 0 ? 30 : 0), Put16(block, k == 0 ? uint16_t(-50) : 0), Put16(block, 0);
+    }
+    const auto a = ParseHueSaturationAdjustment(block);
+    ASSERT_TRUE(a);
+    EXPECT_TRUE(a->Colorize);
+    EXPECT_EQ(a->ColorizeHue, 200);
+    EXPECT_EQ(a->ColorizeSaturation, 40);
+    EXPECT_EQ(a->ColorizeLightness, -10);
+    EXPECT_EQ(a->Saturation, -20);
+    ASSERT_EQ(a->HueRanges.size(), 6u);
+    EXPECT_EQ(a->HueRanges[0], (HueSaturationRange{315, 345, 375, 405, 30, -50, 0}));
+    EXPECT_EQ(a->HueRanges[5].EndRamp, 345);
+    // Ranges that change nothing are not kept.
+    block[16 + 8 + 1] = 0, block[16 + 10] = 0, block[16 + 11] = 0;
+    EXPECT_TRUE(ParseHueSaturationAdjustment(block)->HueRanges.empty());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include "composite/CompositeOps.h"
 #include "core/ByteOrder.h"
 #include "core/Errors.h"
 #include "core/Files.h"
@@ -602,10 +603,17 @@ TEST(PsdExporterTest, EveryFixtureExportsWithTheSameTree) {
             if (cmykProfile) std::erase(notes, "psd.color.assumed-rgb:Cmyk");
             return notes;
         };
+        // An export always writes a real merged image and says so in the
+        // version information.
         auto withoutProfile = [](const std::vector<uint8_t>& section) {
             std::vector<uint8_t> kept;
-            for (const ResourceBlock& b : PsdExtraChannels::Blocks(section))
-                if (b.Id != 1039) kept.insert(kept.end(), section.begin() + b.Start, section.begin() + b.Next);
+            for (const ResourceBlock& b : PsdExtraChannels::Blocks(section)) {
+                if (b.Id == 1039) continue;
+                const size_t at = kept.size();
+                kept.insert(kept.end(), section.begin() + b.Start, section.begin() + b.Next);
+                if (b.Id == 1057 && b.Data.size() >= 5)
+                    kept[at + static_cast<size_t>(b.Data.data() - (section.data() + b.Start)) + 4] = 1;
+            }
             return kept;
         };
         if (documentNotes(second.ImportNotes) != documentNotes(first.ImportNotes)) {
@@ -742,6 +750,128 @@ TEST(PsdExporterTest, PsdToolsCompositesTheLayersAsWeDo) {
     int worst = 0;
     for (size_t k = 0; k < ours.size(); ++k) worst = std::max(worst, std::abs(theirs[k] - ours[k]));
     EXPECT_LE(worst, 2);
+}
+
+}  // namespace
+}  // namespace zamo::psd
+
+namespace zamo::psd {
+namespace {
+
+// What an export writes of the program's own data and of the locks comes
+// back on import: the lock flags from "lspf", the height map, wetness map
+// and paint parameters from the program's own block, also on a layer that
+// is not canvas-sized.
+TEST(PsdExporterTest, LocksAndPaintDataComeBackOnImport) {
+    LayerList layers = {Solid("Back", 16, 12, {90, 90, 90, 255})};
+    const struct {
+        LayerLockFlags Flags;
+        bool Locked;
+    } locks[] = {{LayerLockFlags::Transparency | LayerLockFlags::Position, true},
+                 {LayerLockFlags::Paint, true},
+                 {LayerLockFlags::None, true},  // the whole-layer lock
+                 {LayerLockFlags::None, false}};
+    for (size_t i = 0; i < std::size(locks); ++i) {
+        auto layer = Solid("L" + std::to_string(i), 6, 4, {uint8_t(40 * i), 20, 200, 255}, float(i), 1);
+        layer->LockFlags = locks[i].Flags;
+        layer->Locked = locks[i].Locked;
+        layers.push_back(layer);
+    }
+    auto wet = Solid("Wet", 5, 3, {10, 200, 30, 180}, 2, 2);
+    wet->Heightmap = std::vector<uint8_t>(5 * 3 * 4, 7);
+    wet->WetnessMap = std::vector<uint8_t>(5 * 3, 9);
+    wet->WetnessUpdatedUnixMs = 1234567890123;
+    wet->DryingHalfLifeSecs = 12.5f, wet->ImpastoDepth = 0.25f, wet->ImpastoAngle = 30, wet->ImpastoAltitude = 60;
+    layers.push_back(wet);
+    const PsdImportResult back = PsdImporter::ImportPsdDocumentFromBytes(Export(layers, 16, 12));
+    ASSERT_EQ(back.Layers.size(), layers.size());
+    for (size_t i = 0; i < std::size(locks); ++i) {
+        const Layer& l = *back.Layers[i + 1];
+        EXPECT_EQ(l.EffectiveLockFlags(), layers[i + 1]->EffectiveLockFlags()) << l.Name;
+        EXPECT_EQ(l.Locked, locks[i].Locked) << l.Name;
+    }
+    const Layer& w = *back.Layers.back();
+    EXPECT_EQ(w.Heightmap, wet->Heightmap);
+    EXPECT_EQ(w.WetnessMap, wet->WetnessMap);
+    EXPECT_EQ(w.WetnessUpdatedUnixMs, wet->WetnessUpdatedUnixMs);
+    EXPECT_EQ(w.DryingHalfLifeSecs, 12.5f);
+    EXPECT_EQ(w.ImpastoDepth, 0.25f);
+    EXPECT_EQ(w.ImpastoAngle, 30);
+    EXPECT_EQ(w.ImpastoAltitude, 60);
+    EXPECT_EQ(w.Pixels, wet->Pixels);
+}
+
+}  // namespace
+}  // namespace zamo::psd
+
+namespace zamo::psd {
+namespace {
+
+// Files with the layers this exporter keeps as read (fill and shape layers,
+// every interpreted adjustment, a locked layer, groups, a file whose merged
+// image was not real, files whose merged image is transparent), exported as
+// PSD and as PSB: psd_tools reads the same tree, kinds, ids and locks, and the
+// flag of a real merged image; ImageMagick reads the merged image at the
+// canvas size with the composite's transparency; our re-import composites the
+// same.
+TEST(PsdExporterTest, ExportsKeepKindsIdsAndLocksForPsdToolsAndImageMagick) {
+    const std::optional<fs::path> root = test::PsdFixtureDir();
+    if (!root || !fs::exists(*root / "fill_adjustments.psd")) GTEST_SKIP() << "the shared PSD fixtures are not present";
+    if (!PsdToolsAvailable()) GTEST_SKIP() << "psd_tools is not installed";
+    const bool magick = std::system("command -v convert >/dev/null 2>&1") == 0;
+    const Scratch scratch;
+    int transparent = 0;
+    for (const char* name :
+         {"fill_adjustments.psd", "layers/solid-color-fill.psd", "layers/shape-layer.psd", "clip-adjustment.psd",
+          "note.psd", "group.psd", "layers/levels.psd", "layers/pixel-layer.psd", "vector-mask3.psd"}) {
+        const fs::path source = *root / name;
+        const PsdImportResult first = PsdImporter::ImportPsdDocumentFromBytes(ReadFileBytes(source, 1 << 26));
+        const std::vector<uint8_t> composite =
+            CompositeOps::CompositeTiled(first.Layers, {}, first.CanvasWidth, first.CanvasHeight);
+        const std::optional<std::string> listed = test::RunPsdToolsScript("psd_kinds.py", source);
+        ASSERT_TRUE(listed) << name;
+        std::vector<std::string> original = Lines(*listed);
+        original.back() = "merged|1";  // an export always writes a real merged image
+        for (bool psb : {false, true}) {
+            const std::string label = std::string(name) + (psb ? " as PSB" : " as PSD");
+            std::span<const PsdRawTaggedBlock> global;
+            if (first.DocumentRoundTrip) global = *first.DocumentRoundTrip;
+            const std::vector<uint8_t> bytes =
+                PsdExporter::ExportPsdBytes(first.Layers, first.CanvasWidth, first.CanvasHeight, composite,
+                                            first.ColorMode, first.BitsPerChannel, global, psb);
+            const fs::path file = scratch.Write(psb ? "out.psb" : "out.psd", bytes);
+            EXPECT_EQ(PsdToolsTree(file), OurTree(first)) << label;
+            const std::optional<std::string> kinds = test::RunPsdToolsScript("psd_kinds.py", file);
+            ASSERT_TRUE(kinds) << label;
+            EXPECT_EQ(Lines(*kinds), original) << label;
+            const PsdImportResult again = PsdImporter::ImportPsdDocumentFromBytes(bytes);
+            ASSERT_EQ(again.Layers.size(), first.Layers.size()) << label;
+            for (size_t i = 0; i < first.Layers.size(); ++i) {
+                EXPECT_EQ(again.Layers[i]->Id, first.Layers[i]->Id) << label << ' ' << first.Layers[i]->Name;
+                EXPECT_EQ(again.Layers[i]->EffectiveLockFlags(), first.Layers[i]->EffectiveLockFlags()) << label;
+            }
+            EXPECT_EQ(CompositeOps::CompositeTiled(again.Layers, {}, again.CanvasWidth, again.CanvasHeight), composite)
+                << label;
+            const bool transparency = first.Layers.front()->PsdRoundTrip &&
+                                      first.Layers.front()->PsdRoundTrip->FirstExtraIsMergedTransparency;
+            transparent += transparency;
+            if (magick) {
+                EXPECT_EQ(CommandOutput("convert '" + file.string() + "[0]' -format '%w %h' info: 2>/dev/null"),
+                          std::to_string(first.CanvasWidth) + " " + std::to_string(first.CanvasHeight))
+                    << label;
+                // The merged image keeps the composite's transparency.
+                if (!transparency) continue;
+                double coverage = 0;
+                for (size_t i = 3; i < composite.size(); i += 4) coverage += composite[i];
+                coverage /= 255.0 * static_cast<double>(composite.size() / 4);
+                const std::optional<std::string> mean = CommandOutput(
+                    "convert '" + file.string() + "[0]' -alpha extract -format '%[fx:mean]' info: 2>/dev/null");
+                ASSERT_TRUE(mean) << label;
+                EXPECT_NEAR(std::stod(*mean), coverage, 0.01) << label;
+            }
+        }
+    }
+    EXPECT_GE(transparent, 2);
 }
 
 }  // namespace

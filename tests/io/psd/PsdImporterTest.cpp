@@ -475,3 +475,26 @@ TEST(PsdImporterTest, MergedImageFallbackMatchesImageMagick) {
 
 }  // namespace
 }  // namespace zamo::psd
+
+namespace zamo::psd {
+namespace {
+
+// PSB files give "lnkE", "artd" and "cinf" eight-byte lengths, older writers
+// four: the reader takes whichever fits the region; the writer writes eight.
+TEST(PsdImporterTest, PsbLinkArtboardAndInfoBlocksReadEitherLengthAndWriteEight) {
+    const PsdLengthReader psb(2), psd(1);
+    const std::vector<uint8_t> eight = {0, 0, 0, 0, 0, 0, 0, 4, 'd', 'a', 't', 'a'};
+    const std::vector<uint8_t> four = {0, 0, 0, 4, 'd', 'a', 't', 'a'};
+    for (const char* key : {"lnkE", "artd", "cinf"}) {
+        EXPECT_EQ(psb.TaggedBlockLengthWidth(key, eight), 8) << key;
+        EXPECT_EQ(psb.TaggedBlockLengthWidth(key, four), 4) << key;
+        EXPECT_EQ(psd.TaggedBlockLengthWidth(key, eight), 4) << key;
+        EXPECT_EQ(PsdLengthReader::WrittenTaggedBlockLengthWidth(2, key), 8) << key;
+        EXPECT_EQ(PsdLengthReader::WrittenTaggedBlockLengthWidth(1, key), 4) << key;
+    }
+    EXPECT_EQ(psb.TaggedBlockLengthWidth("luni", eight), 4);
+    EXPECT_EQ(psb.TaggedBlockLengthWidth("Lr16", four), 8);
+}
+
+}  // namespace
+}  // namespace zamo::psd

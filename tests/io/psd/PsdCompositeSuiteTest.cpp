@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include <unistd.h>
+
+#include "composite/CompositeOps.h"
+#include "composite/EffectRenderers.h"
+#include "core/Files.h"
+#include "core/Parallel.h"
+#include "fx/LayerEffectRenderer.h"
+#include "io/psd/PsdFixtures.h"
+#include "io/psd/PsdImporter.h"
+#include "io/psd/PsdOracle.h"
+
+namespace zamo::psd {
+namespace {
+
+namespace fs = std::filesystem;
+
+// How far our composite is from a reference, both seen over white.
+struct Difference {
+    double Mean = 0;      // mean absolute difference over R, G and B
+    double FarShare = 0;  // share of pixels with a channel off by more than 8
+};
+
+uint8_t OverWhite(uint8_t c, uint8_t a) { return static_cast<uint8_t>((c * a + 255 * (255 - a) + 127) / 255); }
+
+Difference Compare(const std::vector<uint8_t>& ours, const std::vector<uint8_t>& theirs) {
+    Difference d;
+    const size_t pixels = ours.size() / 4;
+    uint64_t sum = 0, far = 0;
+    for (size_t p = 0; p < pixels; ++p) {
+        int worst = 0;
+        for (size_t c = 0; c < 3; ++c) {
+            const int delta =
+                std::abs(OverWhite(ours[p * 4 + c], ours[p * 4 + 3]) - OverWhite(theirs[p * 4 + c], theirs[p * 4 + 3]));
+            sum += static_cast<uint64_t>(delta);
+            worst = std::max(worst, delta);
+        }
+        far += worst > 8;
+    }
+    if (pixels) d.Mean = static_cast<double>(sum) / (3.0 * pixels), d.FarShare = static_cast<double>(far) / pixels;
+    return d;
+}
+
+bool Within(const Difference& d) { return d.Mean <= 2 && d.FarShare <= 0.01; }
+
+class ScopedEffects {
+public:
+    ScopedEffects() { EffectRenderers::Install(LayerEffectRenderer::Shared()); }
+    ~ScopedEffects() { EffectRenderers::Install(nullptr); }
+};
+
+struct Row {
+    std::string Source;
+    Difference Diff;
+    std::string Verdict;  // "ok", "off", "size" or the import's error
+};
+
+// One fixture against psd_merged.py's reference; none when the script cannot
+// read the file. With ZAMO_PSD_SUITE_OUT set, our composite of a file that is
+// off is kept there as raw RGBA.
+std::optional<Row> CompareFixture(const fs::path& path, const fs::path& scratch, const fs::path& root) {
+    const fs::path reference = scratch / (std::to_string(std::hash<std::string>{}(path.string())) + ".rgba");
+    const std::optional<std::string> header = test::RunPsdToolsScript("psd_merged.py", path, reference);
+    if (!header) return std::nullopt;
+    int width = 0, height = 0;
+    Row row;
+    std::istringstream(*header) >> width >> height >> row.Source;
+    const std::vector<uint8_t> theirs = ReadFileBytes(reference, uint64_t{1} << 31);
+    try {
+        const PsdImportResult result = PsdImporter::ImportPsdDocumentFromBytes(ReadFileBytes(path, uint64_t{1} << 31));
+        if (result.CanvasWidth != width || result.CanvasHeight != height || theirs.size() != size_t(width) * height * 4)
+            return row.Verdict = "size", row;
+        const std::vector<uint8_t> ours = CompositeOps::CompositeTiled(result.Layers, {}, width, height);
+        row.Diff = Compare(ours, theirs);
+        row.Verdict = Within(row.Diff) ? "ok" : "off";
+        if (const char* keep = std::getenv("ZAMO_PSD_SUITE_OUT"); keep && row.Verdict == "off") {
+            std::string name = fs::relative(path, root).string();
+            std::replace(name.begin(), name.end(), '/', '_');
+            AtomicWriteFile(
+                fs::path(keep) / (name + "." + std::to_string(width) + "x" + std::to_string(height) + ".rgba"), ours);
+        }
+    } catch (const std::exception& e) {
+        row.Verdict = std::string("error: ") + e.what();
+    }
+    return row;
+}
+
+// The engine composites every fixture as the file's own merged image shows
+// it (psd_tools' rendering where the file says its merged image is not
+// real). The table lists each file; the count within tolerance may only rise.
+TEST(PsdCompositeSuiteTest, CompositesMatchTheMergedImages) {
+    if (!PsdToolsAvailable()) GTEST_SKIP() << "psd_tools is not installed";
+    std::vector<fs::path> files;
+    for (const fs::path& path : test::PsdFixtures())
+        if (fs::file_size(path) <= (32u << 20)) files.push_back(path);
+    if (files.empty()) GTEST_SKIP() << "the shared PSD fixtures are not present";
+    const ScopedEffects effects;
+    const fs::path scratch = fs::temp_directory_path() / ("zamo-psd-merged-" + std::to_string(::getpid()));
+    fs::create_directories(scratch);
+    const fs::path root = *test::PsdFixtureDir();
+    std::vector<std::optional<Row>> rows(files.size());
+    // The readers run as separate processes; several at once.
+    ParallelFor(0, static_cast<int64_t>(files.size()), [&](int64_t from, int64_t to) {
+        for (int64_t i = from; i < to; ++i) rows[size_t(i)] = CompareFixture(files[size_t(i)], scratch, root);
+    });
+    fs::remove_all(scratch);
+    int compared = 0, within = 0;
+    std::ostringstream table;
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (!rows[i]) continue;
+        const Row& row = *rows[i];
+        ++compared;
+        within += row.Verdict == "ok";
+        char line[512];
+        std::snprintf(line, sizeof line, "%-52s %-9s %7.2f %6.2f%%  %s\n", fs::relative(files[i], root).c_str(),
+                      row.Source.c_str(), row.Diff.Mean, 100 * row.Diff.FarShare, row.Verdict.c_str());
+        table << line;
+    }
+    std::printf("%s%d of %d files within tolerance\n", table.str().c_str(), within, compared);
+    EXPECT_GE(within, 132);
+}
+
+// CMYK documents convert through their profile's perceptual table, as lcms
+// does (the header's relative colorimetric intent lifts the blacks).
+TEST(PsdCompositeSuiteTest, CmykDocumentsConvertThroughThePerceptualTable) {
+    if (!PsdToolsAvailable()) GTEST_SKIP() << "psd_tools is not installed";
+    const std::optional<fs::path> root = test::PsdFixtureDir();
+    if (!root || !fs::exists(*root / "cmyk-alpha-spot.psd")) GTEST_SKIP() << "the shared PSD fixtures are not present";
+    const fs::path scratch = fs::temp_directory_path() / ("zamo-psd-cmyk-" + std::to_string(::getpid()));
+    fs::create_directories(scratch);
+    // Through the colorimetric table the large file was 0.08 levels off on
+    // average with 0.5 % of its pixels more than 8 levels away.
+    const struct {
+        const char* Name;
+        double Mean, FarShare;
+    } cases[] = {{"cmyk-alpha-spot.psd", 0.02, 1e-5}, {"colormodes/4x4_8bit_cmyk.psd", 1.0, 0.0}};
+    for (const auto& c : cases) {
+        const std::optional<Row> row = CompareFixture(*root / c.Name, scratch, *root);
+        ASSERT_TRUE(row) << c.Name;
+        EXPECT_LE(row->Diff.Mean, c.Mean) << c.Name;
+        EXPECT_LE(row->Diff.FarShare, c.FarShare) << c.Name;
+    }
+    fs::remove_all(scratch);
+}
+
+}  // namespace
+}  // namespace zamo::psd
