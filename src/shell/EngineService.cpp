@@ -1,13 +1,12 @@
 #include "shell/EngineService.h"
 
 #include <algorithm>
-#include <cinttypes>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 
 #include "core/Errors.h"
 #include "core/Numerics.h"
+#include "io/DocumentMemory.h"
 #include "shell/UiInvoke.h"
 
 namespace zamo {
@@ -251,9 +250,6 @@ bool EngineService::EnsureBitmap(uint32_t width, uint32_t height) {
     bitmap->Pixels.resize(static_cast<size_t>(width) * height * 4);
     bitmap->Id = nextBitmapId.fetch_add(1);
     bitmap_ = std::move(bitmap);
-    std::printf("[EnsureBitmap] Created new bitmap 0x%" PRIX64 " for %" PRIu32 "x%" PRIu32 "\n", bitmap_->Id, width,
-                height);
-    std::fflush(stdout);
     return true;
 }
 
@@ -312,9 +308,10 @@ PreparedPresentation EngineService::PrepareFullPresentation() {
         const LayerIdSetPtr text = Shared(engine_->GetDisplayTextLayerIds());
         const LayerIdSetPtr vector = Shared(engine_->GetDisplayVectorLayerIds());
         const LayerIdSetPtr excluded = UnionDisplayLayerIds(text, vector);
-        size_t bytes = 0;
-        if (!CheckedRgbaSize(w, h, std::numeric_limits<size_t>::max(), bytes)) throw OverflowError();
-        auto pixels = std::make_shared<std::vector<uint8_t>>(bytes);
+        // The composite, the bitmap and the frame are weighed before the
+        // first of them is made.
+        DocumentMemory::Require("document", w, h, 0);
+        auto pixels = std::make_shared<std::vector<uint8_t>>(static_cast<size_t>(w) * h * 4);
         engine_->CompositeInto(*pixels, 0, 0, static_cast<int32_t>(w), static_cast<int32_t>(h),
                                excluded->empty() ? nullptr : excluded.get());
         if (engine_->GetDocument().ChangeCounter != revision) continue;
