@@ -21,8 +21,11 @@ TEST(EngineServicePresentationTest, FirstRefreshCreatesTheBitmapAndPublishesOnce
     f.Service->RefreshComposite();
     const std::string out = testing::internal::GetCapturedStdout();
 
-    EXPECT_NE(out.find("[EnsureBitmap] Created new bitmap 0x"), std::string::npos) << out;
-    EXPECT_NE(out.find(" for 64x48\n"), std::string::npos) << out;
+    // The bitmap is made without a word on standard output.
+    EXPECT_EQ(out, "");
+    ASSERT_TRUE(f.Service->Bitmap());
+    EXPECT_EQ(f.Service->Bitmap()->Width, 64u);
+    EXPECT_EQ(f.Service->Bitmap()->Height, 48u);
     EXPECT_EQ(changed.Count, 1);
     EXPECT_EQ(f.Service->PublishedPresentationGeneration(), 1);
     auto state = f.Service->PublishedPresentation();
