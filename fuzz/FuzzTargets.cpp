@@ -9,10 +9,11 @@
 
 #include "composite/IccColorTransform.h"
 #include "composite/IccProfile.h"
-#include "document/PsdContentSignature.h"
 #include "core/Errors.h"
 #include "core/Guid.h"
 #include "core/Json.h"
+#include "document/PsdContentSignature.h"
+#include "io/DocumentMemory.h"
 #include "io/ImageCodecs.h"
 #include "io/ImageEncryption.h"
 #include "io/abr/AbrFile.h"
@@ -32,6 +33,10 @@
 #include "io/psd/PsdPlacedGraphics.h"
 #include "io/psd/PsdTypeReader.h"
 #include "io/svg/SvgMarkupReader.h"
+#include "shell/brush/BrushCardsViewModel.h"
+#include "shell/engine/EngineManager.h"
+#include "shell/documents/ImportDegradationDialogViewModel.h"
+#include "shell/mvvm/ManualUiDispatcher.h"
 #include "svg/PathArrangeOps.h"
 #include "svg/PathBooleanOps.h"
 #include "svg/PathData.h"
@@ -117,14 +122,13 @@ void ReadLayerBlocks(Bytes bytes) {
     psd::PsdFillLayers::TryParsePatternFill(bytes);
     try {
         psd::PsdFillLayers::ParseSolidColorDescriptor(bytes);
-    } catch (const Exception&) {
-    }
+    } catch (const Exception&) {}
     try {
         for (const auto& p : psd::PsdFillLayers::ParsePatternCollection(bytes))
-            if (p.Rgba.size() != size_t(p.Width) * size_t(p.Height) * 4 || p.Gray.size() != size_t(p.Width) * size_t(p.Height))
+            if (p.Rgba.size() != size_t(p.Width) * size_t(p.Height) * 4 ||
+                p.Gray.size() != size_t(p.Width) * size_t(p.Height))
                 std::abort();
-    } catch (const OverflowError&) {
-    }
+    } catch (const OverflowError&) {}
     for (std::string_view key : {"SoLd", "PlLd"})
         if (const auto info = psd::PsdPlacedGraphic::TryParsePlacedBlock(key, bytes))
             for (double v : info->Transform)
@@ -323,6 +327,42 @@ struct Target {
 
 // One row per fuzz target; scripts/fuzz seeds each from tests/data by the
 // extensions it lists for the name.
+// An environment without variables or a home: the open log keeps no file.
+class NoEnvironment final : public IEnvironment {
+public:
+    std::optional<std::string> GetVariable(std::string_view) const override { return std::nullopt; }
+    std::optional<std::filesystem::path> UserDatabaseHome() const override { return std::nullopt; }
+    uint32_t UserId() const override { return 0; }
+    std::optional<std::filesystem::path> ExecutableDirectory() const override { return std::nullopt; }
+};
+
+// The way a user opens a file: the engine manager's load by the file's
+// extension, the full presentation and its publication, the layers'
+// thumbnails and the import notes.
+void OpenAsUser(Bytes bytes, const char* fileName) {
+    static NoEnvironment environment;
+    static EnginePerformanceEvents log(environment);
+    ManualUiDispatcher ui;
+    EngineManager manager(ui, log);
+    const EngineManager::ServicePtr service = manager.OpenFromBytesDetached(bytes, fileName);
+    if (!service->PublishPreparedPresentation(service->PrepareFullPresentation())) std::abort();
+    for (const LayerInfo& layer : service->Layers()) service->GetLayerThumbnail(layer.Id, 48);
+    const ImportDegradationDialogViewModel notice(ImportNotePresenter::FormatLabelForPath(fileName),
+                                                  service->ImportNotes());
+    service->ReleaseDocumentResources();
+}
+
+// A brush set as the brushes panel imports it: parsed, mapped and named
+// against the names already taken (a set that repeats one name among them).
+void ImportBrushSet(Bytes bytes) {
+    const abr::AbrFileData file = abr::AbrFile::Parse(bytes);
+    const abr::AbrImport import = abr::AbrMap::MapFile(&file, "fuzz");
+    std::vector<std::string> requested;
+    for (const BrushPreset& preset : import.Presets) requested.push_back(preset.Name);
+    const std::vector<std::string> taken(requested.begin(), requested.begin() + (requested.size() + 1) / 2);
+    if (BrushCardsViewModel::UniqueBrushNames(taken, requested).size() != requested.size()) std::abort();
+}
+
 constexpr Target Targets[] = {
     {"png", [](Bytes b) { DecodeAs(b, "png"); }},
     {"jpeg", [](Bytes b) { DecodeAs(b, "jpg"); }},
@@ -377,6 +417,11 @@ constexpr Target Targets[] = {
          const abr::AbrFileData file = abr::AbrFile::Parse(b);
          abr::AbrMap::MapFile(&file, "fuzz");
      }},
+    {"open-psd", [](Bytes b) { OpenAsUser(b, "fuzz.psd"); }},
+    {"open-psb", [](Bytes b) { OpenAsUser(b, "fuzz.psb"); }},
+    {"open-kra", [](Bytes b) { OpenAsUser(b, "fuzz.kra"); }},
+    {"open-svg", [](Bytes b) { OpenAsUser(b, "fuzz.svg"); }},
+    {"open-abr", ImportBrushSet},
 };
 
 const Target& Find(std::string_view name) {
@@ -390,6 +435,13 @@ const Target& Find(std::string_view name) {
 
 void Run(std::string_view target, const uint8_t* data, size_t size) {
     static const Target& chosen = Find(target);
+    // Documents are weighed against a budget within libFuzzer's memory
+    // limits, as on a machine with that much free.
+    static const bool budgeted = [] {
+        DocumentMemory::SetBudgetOverride(uint64_t{768} << 20);
+        return true;
+    }();
+    (void)budgeted;
     try {
         chosen.Read(Bytes(data, size));
     } catch (const Exception&) {

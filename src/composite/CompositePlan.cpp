@@ -98,7 +98,7 @@ void BlendTileRow(const BlendStep& step, const TileRows& source, const PlanSurfa
     const int64_t first = step.X0 - source.OriginX;
     const int64_t end = std::min<int64_t>(step.X1 - source.OriginX, source.Width);
     const auto ty = static_cast<int32_t>(ly / Size);
-    const size_t rowInTile = static_cast<size_t>(ly % Size) * Tile::RowBytes;
+    const auto rowInTile = static_cast<size_t>(ly % Size);
     for (int64_t tx = first / Size; tx < (end + Size - 1) / Size; ++tx) {
         const Tile* tile = source.Mirror->Find(static_cast<int32_t>(tx), ty);
         if (!tile) continue;
@@ -106,7 +106,7 @@ void BlendTileRow(const BlendStep& step, const TileRows& source, const PlanSurfa
         const int64_t to = std::min(tx * Size + Size, end);
         if (from >= to) continue;
         const auto x = static_cast<int32_t>(from + source.OriginX);
-        const uint8_t* src = tile->Pixels.data() + rowInTile + static_cast<size_t>(from % Size) * 4;
+        const uint8_t* src = tile->Pixels.data() + rowInTile * tile->Stride() + static_cast<size_t>(from % Size) * 4;
         BlendSpan(step.Blend, target.At(x, y), src, x, y, static_cast<int32_t>(to - from));
     }
 }

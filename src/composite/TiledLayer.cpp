@@ -47,7 +47,7 @@ bool CopyIntoTile(Tile& tile, std::span<const uint8_t> pixels, int32_t width, in
         const uint8_t* src =
             pixels.data() +
             (static_cast<size_t>(gy + ly) * static_cast<size_t>(width) + static_cast<size_t>(gx + cx0)) * 4;
-        uint8_t* dst = tile.Pixels.data() + static_cast<size_t>(ly) * Tile::RowBytes + static_cast<size_t>(cx0) * 4;
+        uint8_t* dst = tile.Pixels.data() + static_cast<size_t>(ly) * tile.Stride() + static_cast<size_t>(cx0) * 4;
         if (std::memcmp(dst, src, bytes) != 0) {
             std::memcpy(dst, src, bytes);
             changed = true;
@@ -91,7 +91,7 @@ TiledLayer TiledLayer::FromDense(std::span<const uint8_t> pixels, int32_t width,
                                    static_cast<size_t>(w));
             }
             if (!visible) continue;
-            Tile tile;
+            Tile tile(w, h);
             CopyIntoTile(tile, pixels, width, x0, y0, 0, w, 0, h);
             mirror.Tiles.emplace(KeyOf(tx, ty), std::move(tile));
         }
@@ -149,7 +149,7 @@ void TiledLayer::UpdateTilesInRegion(std::span<const uint8_t> pixels, int32_t wi
                                  count);
         }
         if (!cell.Keep) return;
-        cell.Created.emplace();
+        cell.Created.emplace(std::min(TileSize, Width - cell.Gx), std::min(TileSize, Height - cell.Gy));
         CopyIntoTile(*cell.Created, pixels, width, cell.Gx, cell.Gy, cell.Cx0, cell.Cx1, cell.Cy0, cell.Cy1);
     };
     const int64_t area = static_cast<int64_t>(xr - x0) * (yb - y0);

@@ -9,15 +9,26 @@
 
 namespace zamo {
 
-// One 256 x 256 square of a layer: RGBA, straight alpha, rows of 256 pixels,
-// whatever part of the square the layer covers. Bytes beyond the layer's
-// right and bottom edges stay zero.
+// One 256 x 256 square of a layer, RGBA, straight alpha, rows top to bottom.
+// A tile holds only the part of its square that the layer covers: the tiles
+// along a layer's right and bottom edges are narrower or shorter, so a small
+// layer's mirror costs what its pixels do, not whole squares.
 struct Tile {
     static constexpr int32_t Size = 256;
+    // The row bytes and bytes of a whole square.
     static constexpr size_t RowBytes = Size * 4;
     static constexpr size_t ByteCount = RowBytes * Size;
 
+    // A whole square.
+    Tile() = default;
+    // The width x height pixels of a square a layer covers (1 to Size each).
+    Tile(int32_t width, int32_t height)
+        : Width(width), Height(height), Pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {}
+
+    int32_t Width = Size;
+    int32_t Height = Size;
     std::vector<uint8_t> Pixels = std::vector<uint8_t>(ByteCount);
+    size_t Stride() const { return static_cast<size_t>(Width) * 4; }
     // Drawn anew from one process-wide counter whenever the mirror writes
     // other bytes into the tile, so two tiles with the same revision hold the
     // same bytes; a copy keeps its source's revision. Caches of what was made

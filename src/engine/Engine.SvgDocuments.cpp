@@ -6,6 +6,7 @@
 #include "document/VectorShapeExtensions.h"
 #include "engine/Engine.h"
 #include "engine/EngineEventPayload.h"
+#include "io/DocumentMemory.h"
 #include "io/svg/SvgMarkupReader.h"
 #include "svg/SvgCapability.h"
 #include "svg/SvgFlatDocument.h"
@@ -101,6 +102,9 @@ void Engine::InstallSvgDocument(const std::string& markup, const std::string& na
         throw FormatError("SVG contains no convertible path elements");
     const svg::SvgSceneParseResult parsed = svg::SvgSceneParser::Parse(markup, svg::SvgMarkupOrigin::Foreign);
     const auto [width, height] = ResolveSvgCanvasSize(*parsed.Scene);
+    // The shape is drawn into a layer of the canvas size.
+    const uint64_t canvas = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
+    DocumentMemory::Require("SVG document", static_cast<uint64_t>(width), static_cast<uint64_t>(height), canvas);
     SvgShape shape =
         svg::SvgShapeFactory::Build(markup, name, 0, 0, static_cast<float>(width), static_cast<float>(height)).first;
     shape.ShapeId = Guid::NewGuid();

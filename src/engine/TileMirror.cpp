@@ -49,15 +49,15 @@ std::optional<PixelRect> TakeDirtyRect(Document& document, const Layer& layer) {
     return PixelRect::Clamped(x0, y0, x1, y1, layer.Width, layer.Height);
 }
 
-// A tight copy of the part of a tile that lies inside a width x height grid.
+// A tight copy of the part of a tile that lies inside a width x height grid;
+// what the tile does not cover reads as zero.
 std::shared_ptr<const Bytes> TightCopy(const Tile& tile, uint32_t width, uint32_t height) {
-    // Filled row by row, never zeroed first.
-    auto copy = std::make_shared<Bytes>();
-    copy->reserve(static_cast<size_t>(width) * height * 4);
-    for (uint32_t row = 0; row < height; ++row) {
-        const uint8_t* from = tile.Pixels.data() + row * Tile::RowBytes;
-        copy->insert(copy->end(), from, from + static_cast<size_t>(width) * 4);
-    }
+    if (width == static_cast<uint32_t>(tile.Width) && height == static_cast<uint32_t>(tile.Height))
+        return std::make_shared<const Bytes>(tile.Pixels);
+    auto copy = std::make_shared<Bytes>(static_cast<size_t>(width) * height * 4);
+    const size_t rowBytes = static_cast<size_t>(std::min<uint32_t>(width, static_cast<uint32_t>(tile.Width))) * 4;
+    for (uint32_t row = 0; row < std::min<uint32_t>(height, static_cast<uint32_t>(tile.Height)); ++row)
+        std::memcpy(copy->data() + row * size_t{width} * 4, tile.Pixels.data() + row * tile.Stride(), rowBytes);
     return copy;
 }
 
@@ -166,9 +166,10 @@ bool TileMirror::MatchesDense(const TiledLayer& tiled, const Layer& layer) {
             const uint32_t x0 = tx * kTile, y0 = ty * kTile;
             const size_t bytes = static_cast<size_t>(std::min<uint32_t>(kTile, layer.Width - x0)) * 4;
             const uint32_t rows = std::min<uint32_t>(kTile, layer.Height - y0);
+            if (tile && (tile->Stride() < bytes || static_cast<uint32_t>(tile->Height) < rows)) return false;
             for (uint32_t r = 0; r < rows; ++r) {
                 const uint8_t* dense = layer.Pixels.data() + static_cast<size_t>(y0 + r) * stride + x0 * size_t{4};
-                const uint8_t* expected = tile ? tile->Pixels.data() + r * Tile::RowBytes : zeros.data();
+                const uint8_t* expected = tile ? tile->Pixels.data() + r * tile->Stride() : zeros.data();
                 if (std::memcmp(dense, expected, bytes) != 0) return false;
             }
         }

@@ -291,7 +291,7 @@ void ApplyFadeBorder(Layer& layer, const JsonValue* p) {
     if (size == 0 || Empty(layer)) return;
     const uint32_t b = BandWidth(layer.Width, layer.Height, size);
     if (b == 0) return;
-    BorderBand::Sequential(layer, b, [&](uint32_t, uint32_t, uint32_t d, uint8_t* px) {
+    BorderBand::Sequential(layer, b, [&, colour = colour](uint32_t, uint32_t, uint32_t d, uint8_t* px) {
         const double t = static_cast<double>(d) / b;
         if (alphaMode) {
             px[3] = static_cast<uint8_t>(std::nearbyint(t * px[3]));

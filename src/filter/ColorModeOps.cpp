@@ -147,7 +147,7 @@ void ApplyGaussianBlurGamma(Layer& layer, const JsonValue* parameters) {
     float sigma = GetFloat("radius", 2, parameters);
     sigma = std::isnan(sigma) || sigma < 0.1f ? 0.1f : std::min(sigma, FilterOps::MaxGaussianSigma);
     const auto [kernel, r] = GenerateGaussianKernel(sigma);
-    auto window = [&, r = r](int32_t at, int32_t size, auto&& add) {
+    auto window = [&, r = r, &kernel = kernel](int32_t at, int32_t size, auto&& add) {
         for (int32_t j = 0; j <= 2 * r; ++j) add(std::clamp(at + j - r, 0, size - 1), kernel[j]);
     };
     auto grid = PremultiplyGamma(layer.Pixels);

@@ -95,13 +95,31 @@ TEST(TiledLayer, EdgeTilesHoldOnlyTheLayersPart) {
     EXPECT_EQ(Keys(mirror), (std::vector<int64_t>{0, 1}));
     const Tile* right = mirror.Find(1, 0);
     ASSERT_NE(right, nullptr);
-    ASSERT_EQ(right->Pixels.size(), Tile::ByteCount);
-    for (int32_t y = 0; y < 256; ++y) {
-        for (int32_t x = 0; x < 256; ++x) {
-            const uint8_t alpha = right->Pixels[(static_cast<size_t>(y) * 256 + x) * 4 + 3];
-            ASSERT_EQ(alpha, (x < 44 && y < 10) ? 200 : 0) << x << "," << y;
-        }
-    }
+    // The right tile holds the 44 x 10 pixels the layer has there, no more;
+    // the left one the 256 x 10 of its square.
+    EXPECT_EQ(right->Width, 44);
+    EXPECT_EQ(right->Height, 10);
+    ASSERT_EQ(right->Pixels.size(), 44u * 10 * 4);
+    for (size_t i = 3; i < right->Pixels.size(); i += 4) ASSERT_EQ(right->Pixels[i], 200) << i;
+    EXPECT_EQ(mirror.Find(0, 0)->Pixels.size(), 256u * 10 * 4);
+    EXPECT_EQ(mirror.Find(0, 0)->Pixels[3], 255);
+}
+
+TEST(TiledLayer, AOnePixelLayerCostsItsPixelNotASquare) {
+    DenseLayer layer(1, 1);
+    layer.Set(0, 0, 1, 2, 3, 4);
+    TiledLayer mirror = TiledLayer::FromDense(layer.pixels, 1, 1);
+    ASSERT_NE(mirror.Find(0, 0), nullptr);
+    EXPECT_EQ(mirror.Find(0, 0)->Pixels, (std::vector<uint8_t>{1, 2, 3, 4}));
+    // A tile made by a refresh is as small.
+    TiledLayer refreshed = TiledLayer::FromDense(std::vector<uint8_t>(300 * 3 * 4), 300, 3);
+    layer = DenseLayer(300, 3);
+    layer.Set(299, 2, 9, 9, 9, 9);
+    layer.Update(refreshed, 299, 2, 300, 3);
+    const Tile* edge = refreshed.Find(1, 0);
+    ASSERT_NE(edge, nullptr);
+    EXPECT_EQ(edge->Pixels.size(), 44u * 3 * 4);
+    EXPECT_EQ(edge->Pixels[(2 * 44 + 43) * 4 + 3], 9);
 }
 
 TEST(TiledLayer, TransparentColourMakesNoTileAndVisibleRestKeepsIt) {

@@ -13,6 +13,7 @@
 #include "core/SystemRandom.h"
 #include "core/Unicode.h"
 #include "document/BlendModes.h"
+#include "io/DocumentMemory.h"
 #include "io/ImageCodecs.h"
 #include "io/kra/KraAdjustments.h"
 #include "io/kra/KraArchive.h"
@@ -261,6 +262,13 @@ private:
 
         std::vector<KritaLayerInfo> infos;
         CollectLayerInfos(root, std::nullopt, documentProfile, infos, 0);
+        // Every layer holds a canvas of pixels and every mask a canvas of
+        // bytes: the whole document is weighed before the first is made.
+        uint64_t layerPixels = 0;
+        for (const KritaLayerInfo& info : infos)
+            layerPixels += info.NodeType == "transparencymask" ? CanvasBytes(1) / 4 : CanvasBytes(1);
+        DocumentMemory::Require("KRA document", static_cast<uint64_t>(width_), static_cast<uint64_t>(height_),
+                                layerPixels);
         LoadSidecarManifest();
 
         std::map<std::string, uint64_t> ids;

@@ -20,6 +20,7 @@
 #include "core/Parallel.h"
 #include "document/Layer.h"
 #include "document/PsdContentSignature.h"
+#include "io/DocumentMemory.h"
 #include "io/psd/PsdAdjustments.h"
 #include "io/psd/PsdEffectReader.h"
 #include "io/psd/PsdFillLayers.h"
@@ -34,6 +35,9 @@ namespace {
 
 using Palette = std::vector<std::array<uint8_t, 4>>;
 
+// Deeper group nesting than any editor writes (the KRA and SVG readers stop
+// at the same depth) is refused rather than walked.
+constexpr size_t MaxGroupNesting = 256;
 constexpr const char* SignatureMessage = "Not a PSD/PSB document: expected the 8BPS file signature.";
 
 std::string Ascii(std::span<const uint8_t> bytes) {
@@ -889,11 +893,13 @@ LayerList AssembleLayers(std::vector<ParsedLayerData> parsed, std::vector<std::s
         ParsedLayerData& p = parsed[i];
         const LayerRecord& r = p.Record;
         if (r.IsSectionEnd) {
+            if (partner[i] < 0) continue;
+            if (groups.size() == MaxGroupNesting)
+                throw ZamoException("The PSD layer groups nest more than " + std::to_string(MaxGroupNesting) +
+                                    " levels deep.");
             // The group keeps its opener's id, so two imports of a file agree.
-            if (partner[i] >= 0) {
-                const std::optional<uint32_t>& kept = parsed[static_cast<size_t>(partner[i])].Record.LayerId;
-                groups.push_back(kept && used.insert(*kept).second ? *kept : freshId());
-            }
+            const std::optional<uint32_t>& kept = parsed[static_cast<size_t>(partner[i])].Record.LayerId;
+            groups.push_back(kept && used.insert(*kept).second ? *kept : freshId());
             continue;
         }
         std::shared_ptr<Layer> layer;
@@ -1007,6 +1013,21 @@ struct Header {
     ColorMode Mode = ColorMode::Rgb;
 };
 
+// The pixels the records' layers will hold: their own rectangles (a layer too
+// large to load is reported damaged and holds none), and the canvas for each
+// fill layer drawn from its vector mask.
+uint64_t DeclaredLayerPixels(const std::vector<LayerRecord>& records, const Header& h) {
+    const uint64_t canvas = uint64_t{h.Width} * h.Height;
+    uint64_t total = 0;
+    for (const LayerRecord& r : records) {
+        const uint64_t width = static_cast<uint64_t>(std::max<int64_t>(0, int64_t{r.Right} - r.Left));
+        const uint64_t height = static_cast<uint64_t>(std::max<int64_t>(0, int64_t{r.Bottom} - r.Top));
+        if (width * height <= Layer::MaxPixelBytes / 4) total += width * height;
+        if (r.SolidColor || r.GradientFill || r.PatternFill) total += canvas;
+    }
+    return total;
+}
+
 std::vector<std::string> DocumentNotes(const PsdImportResult& result, bool cmykThroughProfile = false) {
     std::vector<std::string> notes;
     if ((result.ColorMode == ColorMode::Cmyk && !cmykThroughProfile) || result.ColorMode == ColorMode::Multichannel ||
@@ -1029,6 +1050,7 @@ void MergedImageFallback(PsdReader& reader, const PsdLengthReader& lengths, cons
     result.ImportNotes.push_back("psd.layers.merged-fallback:");
     const uint64_t n = uint64_t{h.Width} * h.Height;
     if (n == 0 || reader.Remaining() < 2) return;
+    DocumentMemory::Require("PSD document", h.Width, h.Height, n);
     const uint16_t compression = reader.ReadU16();
     const int colour = ColourChannelCount(h.Mode);
     const uint64_t planes = std::max<uint64_t>(static_cast<uint64_t>(colour), h.Channels);
@@ -1168,6 +1190,8 @@ PsdImportResult ImportLayers(std::span<const uint8_t> bytes, std::span<const uin
     if (h.Width > 300000 || h.Height > 300000)
         throw ZamoException("The PSD canvas of " + std::to_string(h.Width) + " x " + std::to_string(h.Height) +
                             " pixels exceeds the largest size a PSB file may declare.");
+    // The canvas alone must fit before anything of its size is made.
+    DocumentMemory::Require("PSD document", h.Width, h.Height, 0);
 
     PsdImportResult result;
     result.CanvasWidth = static_cast<int32_t>(h.Width);
@@ -1302,6 +1326,7 @@ PsdImportResult ImportLayers(std::span<const uint8_t> bytes, std::span<const uin
     std::vector<LayerRecord> records;
     records.reserve(static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(count), stack.Remaining() / 18)));
     for (int i = 0; i < count; ++i) records.push_back(ParseLayerRecord(stack, lengths));
+    DocumentMemory::Require("PSD document", h.Width, h.Height, DeclaredLayerPixels(records, h));
 
     // The channel data follow the records in their order: every record's
     // start is known up front, so the records decode independently, on all

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "brush/BrushStyle.h"
 #include "core/Errors.h"
@@ -521,23 +523,61 @@ std::string BrushCardsViewModel::BrushSetName(std::string_view fileName) {
     return IsNullOrWhiteSpace(base) ? "Imported Brushes" : base;
 }
 
-std::string BrushCardsViewModel::UniqueBrushName(std::string_view requested) const {
-    std::string base(Trim(ShowableImportedText(requested, BrushNameDialogModel::MaxNameLength)));
-    if (base.empty()) base = "Imported Brush";
-    const auto taken = [this](const std::string& candidate) {
-        return std::any_of(brushCards_.begin(), brushCards_.end(),
-                           [&](const auto& card) { return EqualsIgnoreCase(card->DisplayName(), candidate); });
-    };
-    // The suffix shortens the base, so the name still fits the name prompt.
-    const auto numbered = [&base](int n) {
-        const std::string suffix = " (" + std::to_string(n) + ")";
-        const size_t room = BrushNameDialogModel::MaxNameLength - Utf16Length(suffix);
-        return std::string(TrimEnd(ShowableImportedText(base, room))) + suffix;
-    };
-    std::string candidate = base;
-    for (int n = 2; taken(candidate); ++n) candidate = numbered(n);
-    return candidate;
+std::vector<std::string> BrushCardsViewModel::UniqueBrushNames(std::span<const std::string> taken,
+                                                               std::span<const std::string> requested) {
+    // Folded names in use, and per folded base the first suffix not yet
+    // known to be taken: each probe either succeeds or passes a name once.
+    std::unordered_set<std::string> used;
+    for (const std::string& name : taken) used.insert(ToUpperInvariant(name));
+    std::unordered_map<std::string, int> nextSuffix;
+    std::vector<std::string> names;
+    names.reserve(requested.size());
+    for (const std::string& name : requested) {
+        std::string base(Trim(ShowableImportedText(name, BrushNameDialogModel::MaxNameLength)));
+        if (base.empty()) base = "Imported Brush";
+        // The suffix shortens the base, so the name still fits the name prompt.
+        const auto numbered = [&base](int n) {
+            const std::string suffix = " (" + std::to_string(n) + ")";
+            const size_t room = BrushNameDialogModel::MaxNameLength - Utf16Length(suffix);
+            return std::string(TrimEnd(ShowableImportedText(base, room))) + suffix;
+        };
+        std::string folded = ToUpperInvariant(base);
+        std::string candidate = base;
+        if (used.contains(folded)) {
+            int& n = nextSuffix.try_emplace(folded, 2).first->second;
+            for (candidate = numbered(n); !used.insert(ToUpperInvariant(candidate)).second; candidate = numbered(++n)) {
+            }
+            ++n;
+        } else {
+            used.insert(std::move(folded));
+        }
+        names.push_back(std::move(candidate));
+    }
+    return names;
 }
+
+std::vector<std::string> BrushCardsViewModel::CardNames() const {
+    std::vector<std::string> names;
+    names.reserve(brushCards_.size());
+    for (const auto& card : brushCards_) names.push_back(card->DisplayName());
+    return names;
+}
+
+std::string BrushCardsViewModel::UniqueBrushName(std::string_view requested) const {
+    const std::string one[] = {std::string(requested)};
+    return UniqueBrushNames(CardNames(), one).front();
+}
+
+namespace {
+
+std::vector<std::string> PresetNames(const abr::AbrImport& import) {
+    std::vector<std::string> names;
+    names.reserve(import.Presets.size());
+    for (const BrushPreset& preset : import.Presets) names.push_back(preset.Name);
+    return names;
+}
+
+}  // namespace
 
 std::string BrushCardsViewModel::BuildImportedBrushDescription(const BrushPreset& preset,
                                                                const std::string& fileName) const {
@@ -549,15 +589,21 @@ std::string BrushCardsViewModel::BuildImportedBrushDescription(const BrushPreset
 }
 
 int BrushCardsViewModel::AddImportedBrushes(const abr::AbrImport& import, const std::string& fileName) {
+    return AddImportedBrushes(import, fileName, UniqueBrushNames(CardNames(), PresetNames(import)));
+}
+
+int BrushCardsViewModel::AddImportedBrushes(const abr::AbrImport& import, const std::string& fileName,
+                                            const std::vector<std::string>& names) {
     if (import.Presets.empty()) {
         Status("Code.Status.NoBrushesFoundIn0", fileName);
         return 0;
     }
     const int64_t now = NowUnixMs();
-    for (const BrushPreset& preset : import.Presets) {
+    for (size_t i = 0; i < import.Presets.size(); ++i) {
+        const BrushPreset& preset = import.Presets[i];
         CustomBrushData entry;
         entry.Id = NewId("abr-");
-        entry.DisplayName = entry.Title = UniqueBrushName(preset.Name);
+        entry.DisplayName = entry.Title = names[i];
         entry.Description = BuildImportedBrushDescription(preset, fileName);
         entry.Style = preset.Style;
         entry.Tip = std::make_shared<BrushTip>(preset.Tip);
@@ -655,32 +701,43 @@ Task<> BrushCardsViewModel::ImportBrushSetAsync(std::string path) {
         ImportBrushSetFromPath(path);
         co_return;
     }
-    // A brush file is outside input: it is read and mapped on a worker, so a
-    // slow or hostile file does not hold up the window; the cards are added
-    // here.
+    // A brush file is outside input: it is read, mapped and named on a
+    // worker, so a slow or hostile file does not hold up the window; the
+    // cards are added here.
     const std::string fileName = std::filesystem::path(path).filename().string();
     const std::string setName = BrushSetName(fileName);
+    const std::vector<std::string> taken = CardNames();
+    Status("Code.Status.ImportingBrushesFrom0", fileName);
     const std::shared_ptr<bool> alive = alive_;
-    std::optional<abr::AbrImport> import;
+    struct Read {
+        abr::AbrImport Import;
+        std::vector<std::string> Names;
+    };
+    std::optional<Read> read;
     std::exception_ptr failure;
     // Only pointers are captured: GCC 12 destroys non-trivial captures of a
     // lambda built inside a co_await twice.
     const std::string* file = &path;
     const std::string* set = &setName;
+    const std::vector<std::string>* names = &taken;
     try {
-        import = co_await RunInBackground(*ui, [file, set] { return abr::ImportAbr(*file, *set);
-    });
+        read = co_await RunInBackground(*ui, [file, set, names] {
+            abr::AbrImport import = abr::ImportAbr(*file, *set);
+            std::vector<std::string> unique = UniqueBrushNames(*names, PresetNames(import));
+            return Read{std::move(import), std::move(unique)};
+        });
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!*alive) co_return;
+    ReportingReadErrors(
+        [&] {
+            if (failure) std::rethrow_exception(failure);
+            // Cards added meanwhile may have taken a name: then name again.
+            if (CardNames() != taken) read->Names = UniqueBrushNames(CardNames(), PresetNames(read->Import));
+            AddImportedBrushes(read->Import, fileName, read->Names);
+        },
+        [this](const std::string& message) { Status("Code.Status.BrushSetCouldNotBeRead0", message); });
 }
-catch (...) {
-    failure = std::current_exception();
-}
-if (!*alive) co_return;
-ReportingReadErrors(
-    [&] {
-        if (failure) std::rethrow_exception(failure);
-        AddImportedBrushes(*import, fileName);
-    },
-    [this](const std::string& message) { Status("Code.Status.BrushSetCouldNotBeRead0", message); });
-}  // namespace zamo
 
 }  // namespace zamo

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,11 @@ public:
     // The requested name trimmed (or "Imported Brush"), with " (2)", " (3)"…
     // while any card already has it, letters compared without case.
     std::string UniqueBrushName(std::string_view requested) const;
+    // UniqueBrushName for each request in turn against the taken names, each
+    // name given counting as taken for the next; linear in all of them, and
+    // safe on any thread.
+    static std::vector<std::string> UniqueBrushNames(std::span<const std::string> taken,
+                                                     std::span<const std::string> requested);
     std::string BuildImportedBrushDescription(const BrushPreset& preset, const std::string& fileName) const;
     // The file name without its extension, or "Imported Brushes" when blank.
     static std::string BrushSetName(std::string_view fileName);
@@ -124,6 +130,9 @@ private:
     void AddCustomCard(std::shared_ptr<BrushCardViewModel> card);
     void ReplaceCustomCard(BrushCardViewModel* card, const BrushLibraryStorage::CustomBrushData& entry);
     BrushLibraryStorage::CustomBrushData* FindEntry(const std::string& id);
+    std::vector<std::string> CardNames() const;
+    int AddImportedBrushes(const abr::AbrImport& import, const std::string& fileName,
+                           const std::vector<std::string>& names);
     // Writes the library; a failure is reported in the status line (the
     // change stays in the session and is written with the next one).
     bool SaveBrushLibrary();

@@ -54,7 +54,7 @@ std::vector<CanvasMenuItem> CanvasController::BuildTransformContextMenu() {
     };
     for (const auto& [mode, key] : modes)
         menu.push_back(Step(
-            key, [this, mode] { SwitchTransformMode(mode); }, mode == transformMode_));
+            key, [this, mode = mode] { SwitchTransformMode(mode); }, mode == transformMode_));
     menu.push_back(Separator());
     menu.push_back(Step("Ui.CanvasMenu.MirrorHorizontal", [this] { MirrorTransform(true); }));
     menu.push_back(Step("Ui.CanvasMenu.MirrorVertical", [this] { MirrorTransform(false); }));

@@ -67,11 +67,6 @@ std::string EnginePerformanceEvents::LocalTimeStamp() {
 }
 
 void EnginePerformanceEvents::DebugWrite(std::string_view message) {
-    std::string console = "[durv] ";
-    console.append(message).push_back('\n');
-    std::fwrite(console.data(), 1, console.size(), stdout);
-    std::fflush(stdout);
-
     std::string line = LocalTimeStamp();
     line.push_back(' ');
     line.append(message).push_back('\n');

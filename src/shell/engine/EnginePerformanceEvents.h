@@ -13,8 +13,9 @@
 namespace zamo {
 
 // The diagnostic log of opening documents and of the presentation: each line
-// goes to standard output behind "[durv] " and is appended, with the local
-// time, to the user's private open log. Safe from any thread.
+// is appended, with the local time, to the user's private open log (and
+// nowhere else: standard output belongs to the command line). Safe from any
+// thread.
 //
 // The log lives in the user's state folder ($XDG_STATE_HOME, else
 // ~/.local/state, then "zamo/open.log"), created private (folder 0700, file
@@ -32,7 +33,7 @@ public:
     EnginePerformanceEvents(const EnginePerformanceEvents&) = delete;
     EnginePerformanceEvents& operator=(const EnginePerformanceEvents&) = delete;
 
-    // Writes one line. Failures of the console or the file are ignored.
+    // Writes one line. Failures of the file are ignored.
     void DebugWrite(std::string_view message);
 
     // The file the lines are appended to; none when there is no per-user

@@ -6,6 +6,7 @@
 
 #include "core/Errors.h"
 #include "core/Numerics.h"
+#include "io/DocumentMemory.h"
 #include "shell/mvvm/UiInvoke.h"
 
 namespace zamo {
@@ -307,9 +308,10 @@ PreparedPresentation EngineService::PrepareFullPresentation() {
         const LayerIdSetPtr text = Shared(engine_->GetDisplayTextLayerIds());
         const LayerIdSetPtr vector = Shared(engine_->GetDisplayVectorLayerIds());
         const LayerIdSetPtr excluded = UnionDisplayLayerIds(text, vector);
-        size_t bytes = 0;
-        if (!CheckedRgbaSize(w, h, std::numeric_limits<size_t>::max(), bytes)) throw OverflowError();
-        auto pixels = std::make_shared<std::vector<uint8_t>>(bytes);
+        // The composite, the bitmap and the frame are weighed before the
+        // first of them is made.
+        DocumentMemory::Require("document", w, h, 0);
+        auto pixels = std::make_shared<std::vector<uint8_t>>(static_cast<size_t>(w) * h * 4);
         engine_->CompositeInto(*pixels, 0, 0, static_cast<int32_t>(w), static_cast<int32_t>(h),
                                excluded->empty() ? nullptr : excluded.get());
         if (engine_->GetDocument().ChangeCounter != revision) continue;

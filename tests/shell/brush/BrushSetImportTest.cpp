@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 
 #include "brush/BrushPreset.h"
@@ -160,6 +161,35 @@ TEST_F(BrushSetImportTest, ThePickerAndADropBothImport) {
     import->Execute({});
     ui_.RunUntil([&] { return vm_->StatusMessage() != "Imported 1 brush from 'Drop.ABR'."; });
     EXPECT_EQ(vm_->StatusMessage(), "Brush import needs a file picker in this environment.");
+}
+
+TEST_F(BrushSetImportTest, ASetOfOneNameRepeatedIsNamedInLinearTimeOffTheWindowsThread) {
+    // 3,000 brushes of one name (once cubic: 2,000 never finished) and one
+    // that a numbered name already took.
+    std::vector<std::string> names(3000, "Quill");
+    names.push_back("Quill (3)");
+    const std::string path = Write("quills.abr", BrushFile(names, false));
+    const auto start = std::chrono::steady_clock::now();
+    const Task<> task = vm_->Brushes().ImportBrushSetAsync(path);
+    // The window's thread only starts the import and says so.
+    EXPECT_EQ(vm_->StatusMessage(), "Importing brushes from 'quills.abr'…");
+    EXPECT_TRUE(CustomNames().empty());
+    Run(task);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    const std::vector<std::string> imported = CustomNames();
+    ASSERT_EQ(imported.size(), 3001u);
+    EXPECT_EQ(imported[0], "Quill");
+    EXPECT_EQ(imported[1], "Quill (2)");
+    EXPECT_EQ(imported[2], "Quill (3)");
+    EXPECT_EQ(imported[2999], "Quill (3000)");
+    // Its own name was taken by then.
+    EXPECT_EQ(imported[3000], "Quill (3) (2)");
+    EXPECT_EQ(vm_->StatusMessage(), "Imported 3001 brushes from 'quills.abr'.");
+    // The static form follows every card's name given, letters folded.
+    const std::string taken[] = {"soft", "SOFT (2)"};
+    const std::string requested[] = {"Soft", "Soft", "Hard"};
+    EXPECT_EQ(BrushCardsViewModel::UniqueBrushNames(taken, requested),
+              (std::vector<std::string>{"Soft (3)", "Soft (4)", "Hard"}));
 }
 
 TEST_F(BrushSetImportTest, SetNamesAndDescriptionsNameTheSourceAndFolders) {
