@@ -14,6 +14,7 @@
 #include "app/MenuBuilder.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
+#include "shell/engine/EngineServiceTestAccess.h"
 
 namespace zamo {
 namespace {
@@ -64,7 +65,7 @@ protected:
         runtime_.reset();
     }
     MainViewModel& vm() { return runtime_->ViewModel(); }
-    Layer& Active() { return *tab_->Engine()->Engine().MutableDocument().ActiveLayerRef(); }
+    Layer& Active() { return *MutableEngine(tab_->Engine()).MutableDocument().ActiveLayerRef(); }
     const auto& Hist() { return tab_->Engine()->Engine().GetDocument().History; }
 
     std::unique_ptr<ApplicationRuntime> runtime_;

@@ -21,6 +21,7 @@
 #include "shell/mvvm/ManualUiDispatcher.h"
 #include "shell/settings/MemorySettingsStore.h"
 #include "shell/settings/SettingsStoreHost.h"
+#include "shell/engine/EngineServiceTestAccess.h"
 
 namespace zamo {
 namespace {
@@ -254,9 +255,9 @@ TEST_F(RulerGuideTest, GuidesSurviveANativeSaveAndLoadAndAreIgnoredWhenDisabled)
     EXPECT_TRUE(service->Engine().GetDocument().Modified);
 
     const std::filesystem::path path = std::filesystem::temp_directory_path() / "zamo-guides-roundtrip.zamo";
-    service->Engine().SaveNative(path);
+    MutableEngine(service).SaveNative(path);
     EngineService reloaded(ui, 10, 10);
-    reloaded.Engine().LoadNative(path);
+    MutableEngine(reloaded).LoadNative(path);
     std::filesystem::remove(path);
     ASSERT_TRUE(reloaded.Engine().GetDocument().Guides);
     EXPECT_EQ(reloaded.Engine().GetDocument().Guides->Guides, (std::vector<DocumentGuide>{V(300), H(40)}));

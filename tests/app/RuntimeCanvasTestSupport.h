@@ -15,6 +15,7 @@
 #include "app/MainWindow.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
+#include "shell/engine/EngineServiceTestAccess.h"
 
 namespace zamo::test {
 
@@ -40,7 +41,7 @@ inline std::shared_ptr<DocumentViewModel> OpenEmptyTab(ApplicationRuntime& runti
 // The canvas the window shows for the document's engine, or null.
 inline DocumentCanvas* CanvasOf(ApplicationRuntime& runtime, const DocumentViewModel& document) {
     for (auto* canvas : runtime.Window()->findChildren<DocumentCanvas*>())
-        if (canvas->Engine() == document.Engine().get()) return canvas;
+        if (canvas->Engine() == MutableEngine(document).get()) return canvas;
     return nullptr;
 }
 

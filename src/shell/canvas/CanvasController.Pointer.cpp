@@ -216,7 +216,7 @@ void CanvasController::BeginPaintStroke(const PointerInput& e, PointF point, flo
     isResizingBrush_ = false;
     resizeAnchorScreen_.reset();
     eraseLatched_ = HoldKeyTools::IsEraseHeld(tool_, eraseHeldKeyDown_);
-    engine_->Engine().Eraser = eraseLatched_ || tool_ == ToolKind::Eraser;
+    engine_->SetEraser(eraseLatched_ || tool_ == ToolKind::Eraser);
     deferredStrokePath_.clear();
     lastSubmittedStrokeSample_.reset();
     ResolveStrokeDeferral();
@@ -549,7 +549,7 @@ void CanvasController::EndStrokeGesture() {
             engine_->EndStroke();
             if (eraseLatched_) {
                 eraseLatched_ = false;
-                engine_->Engine().Eraser = tool_ == ToolKind::Eraser;
+                engine_->SetEraser(tool_ == ToolKind::Eraser);
             }
         }
     }

@@ -397,7 +397,7 @@ void CanvasController::RefreshTransformPreview() {
 void CanvasController::ApplySelectionTransformPreview() {
     if (!engine_ || !selectionTransformBaseline_) return;
     const Document& document = engine_->Engine().GetDocument();
-    engine_->Engine().SetSelectionMask(SelectionOps::TransformMask(
+    engine_->SetSelectionMask(SelectionOps::TransformMask(
         *selectionTransformBaseline_, static_cast<uint32_t>(document.Width), static_cast<uint32_t>(document.Height),
         true, transformTx_, transformTy_, transformScaleX_, transformScaleY_, transformAngle_, transformPivotX_,
         transformPivotY_));
@@ -416,8 +416,8 @@ bool CanvasController::CommitSelectionTransform() {
 
 void CanvasController::RestoreSelectionTransformBaseline() {
     if (engine_ && selectionTransformBaseline_) {
-        engine_->Engine().SetSelectionMask(*selectionTransformBaseline_);
-        engine_->NotifyDocumentChanged();
+        const std::vector<uint8_t>& baseline = *selectionTransformBaseline_;
+        engine_->Apply([&baseline](Engine& e) { e.SetSelectionMask(baseline); });
     }
     selectionTransformBaseline_.reset();
 }
@@ -460,7 +460,7 @@ void CanvasController::CancelTransform() {
 
 void CanvasController::ResetTransform() {
     if (engine_ && engine_->Engine().TransformPreviewActive()) engine_->CancelTransformPreview();
-    if (engine_ && selectionTransformBaseline_) engine_->Engine().SetSelectionMask(*selectionTransformBaseline_);
+    if (engine_ && selectionTransformBaseline_) engine_->SetSelectionMask(*selectionTransformBaseline_);
     transformDragging_ = false;
     RestTransformValues();
     Repaint();

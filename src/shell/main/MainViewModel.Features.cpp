@@ -77,12 +77,10 @@ void MainViewModel::RevealAll() {
         SetStatusMessage("No open document");
         return;
     }
-    if (!engine->Engine().RevealAll()) {
+    if (!engine->TryApply([](Engine& e) { return e.RevealAll(); })) {
         SetStatusMessage("Nothing hidden \xE2\x80\x94 canvas already fits all layers");
         return;
     }
-    engine->RefreshComposite();
-    engine->NotifyDocumentChanged();
     SetStatusMessage("All content revealed");
 }
 

@@ -27,9 +27,7 @@ std::string ColorLabelKey(LayerColorLabel label) {
 void MainViewModel::TransformWholeDocument(const std::function<void(Engine&)>& transform, std::string_view status) {
     const auto engine = ActiveEngine();
     if (!engine) return;
-    transform(engine->Engine());
-    engine->RefreshComposite();
-    engine->NotifyDocumentChanged();
+    engine->Apply(transform);
     SetStatusMessage(std::string(status));
 }
 

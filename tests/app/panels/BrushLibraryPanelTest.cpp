@@ -22,6 +22,7 @@
 #include "shell/brush/BrushCardsViewModel.h"
 #include "shell/brush/BrushPreviewCache.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
+#include "shell/engine/EngineServiceTestAccess.h"
 
 namespace zamo {
 namespace {
@@ -141,8 +142,8 @@ TEST_F(BrushLibraryPanelTest, SavingTheCurrentBrushThroughThePromptWritesTheLibr
     vm_->SetBrushStyle(BrushStyle::Round);
     vm_->SetStrokeSize(5.0f);
     QTest::mouseClick(card, Qt::LeftButton);
-    EXPECT_EQ(engine->Engine().GetBrushTip().Size, 64.0f);
-    EXPECT_EQ(engine->Engine().GetBrushTip().Style, BrushStyle::Charcoal);
+    EXPECT_EQ(MutableEngine(engine).GetBrushTip().Size, 64.0f);
+    EXPECT_EQ(MutableEngine(engine).GetBrushTip().Style, BrushStyle::Charcoal);
 }
 
 TEST_F(BrushLibraryPanelTest, SearchAndCategoryNarrowTheCardsShown) {

@@ -6,6 +6,7 @@
 #include "shell/selection/SelectionModifierDialogViewModel.h"
 #include "shell/startup/ScriptedApplicationDialogs.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
+#include "shell/engine/EngineServiceTestAccess.h"
 
 namespace zamo {
 namespace {
@@ -66,7 +67,7 @@ TEST_F(SelectionModifierDialogTest, CancelRestoresAndNoSelectionChangesNothing) 
         model.CancelCommand().Execute({});
         EXPECT_EQ(Selection(), square_);
     }
-    engine_->Engine().ClearSelection();
+    MutableEngine(engine_).ClearSelection();
     SelectionModifierDialogViewModel none(engine_, SelectionModifierType::Border);
     int closes = 0;
     ScopedSubscription closed(none.RequestClose, [&] { ++closes; });

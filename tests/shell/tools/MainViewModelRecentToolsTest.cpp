@@ -1,5 +1,6 @@
 #include "shell/brush/BrushCatalog.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
+#include "shell/engine/EngineServiceTestAccess.h"
 
 namespace zamo {
 namespace {
@@ -59,7 +60,7 @@ TEST_F(MainViewModelRecentToolsTest, AnEraserChipKeepsTheEraserAndABareStyleDrop
     EXPECT_EQ(vm->CurrentTool(), ToolKind::Eraser);
     EXPECT_EQ(vm->BrushStyle(), BrushStyle::Charcoal);
     EXPECT_EQ(vm->BrushCardExtras(), nullptr);
-    EXPECT_TRUE(engine->Engine().Eraser);
+    EXPECT_TRUE(MutableEngine(engine).Eraser);
     EXPECT_TRUE(Tip(engine).TipMask.empty());
 }
 

@@ -12,6 +12,7 @@
 #include "shell/settings/AiSettingsStorage.h"
 #include "shell/settings/SettingsTestSupport.h"
 #include "shell/support/ShellTestSupport.h"
+#include "shell/engine/EngineServiceTestAccess.h"
 
 namespace zamo::test {
 
@@ -29,7 +30,7 @@ protected:
         vm.AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
         return service;
     }
-    const BrushTip& Tip(const std::shared_ptr<EngineService>& engine) { return engine->Engine().GetBrushTip(); }
+    const BrushTip& Tip(const std::shared_ptr<EngineService>& engine) { return MutableEngine(engine).GetBrushTip(); }
 
     // API keys an earlier test left in memory belong to that test's store.
     struct SessionKeysReset {
