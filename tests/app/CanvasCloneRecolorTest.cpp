@@ -14,8 +14,8 @@
 #include "app/CanvasView.h"
 #include "engine/IVectorRasterizer.h"
 #include "shell/canvas/ICanvasWorkspace.h"
-#include "shell/mvvm/ManualUiDispatcher.h"
 #include "shell/engine/EngineServiceTestAccess.h"
+#include "shell/mvvm/ManualUiDispatcher.h"
 
 namespace zamo {
 namespace {

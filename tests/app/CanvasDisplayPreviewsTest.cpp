@@ -12,9 +12,9 @@
 #include "QtTestApplication.h"
 #include "app/CanvasView.h"
 #include "engine/Engine.h"
+#include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
 #include "text/TextTestFonts.h"
-#include "shell/engine/EngineServiceTestAccess.h"
 
 namespace zamo {
 namespace {

@@ -13,8 +13,8 @@
 #include "QtTestApplication.h"
 #include "app/CanvasView.h"
 #include "shell/engine/EngineService.h"
-#include "shell/mvvm/ManualUiDispatcher.h"
 #include "shell/engine/EngineServiceTestAccess.h"
+#include "shell/mvvm/ManualUiDispatcher.h"
 
 namespace zamo {
 namespace {

@@ -11,8 +11,8 @@
 #include "QtTestApplication.h"
 #include "app/CanvasView.h"
 #include "engine/Engine.h"
-#include "shell/mvvm/ManualUiDispatcher.h"
 #include "shell/engine/EngineServiceTestAccess.h"
+#include "shell/mvvm/ManualUiDispatcher.h"
 
 namespace zamo {
 namespace {

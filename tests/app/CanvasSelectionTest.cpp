@@ -12,8 +12,8 @@
 #include "app/CanvasView.h"
 #include "shell/canvas/ICanvasWorkspace.h"
 #include "shell/canvas/MagneticLassoSelection.h"
-#include "shell/mvvm/ManualUiDispatcher.h"
 #include "shell/engine/EngineServiceTestAccess.h"
+#include "shell/mvvm/ManualUiDispatcher.h"
 
 namespace zamo {
 namespace {

@@ -27,8 +27,8 @@
 #include "shell/canvas/ICanvasWorkspace.h"
 #include "shell/documents/DocumentTab.h"
 #include "shell/engine/EngineManager.h"
-#include "shell/mvvm/ManualUiDispatcher.h"
 #include "shell/engine/EngineServiceTestAccess.h"
+#include "shell/mvvm/ManualUiDispatcher.h"
 
 namespace zamo {
 namespace {
@@ -111,8 +111,8 @@ protected:
     // The twin document given the same transform directly.
     LayerState Expected(const FreeTransformParams& p) {
         auto twin = ServiceWith(ui, Pattern());
-        MutableEngine(twin).TransformLayer(twin->ActiveLayerId(), "Transform Free", std::nullopt, p.TranslateX, p.TranslateY,
-                                      p.ScaleX, p.ScaleY, p.AngleRad, p.PivotX, p.PivotY);
+        MutableEngine(twin).TransformLayer(twin->ActiveLayerId(), "Transform Free", std::nullopt, p.TranslateX,
+                                           p.TranslateY, p.ScaleX, p.ScaleY, p.AngleRad, p.PivotX, p.PivotY);
         return StateOf(*twin);
     }
 
@@ -632,7 +632,7 @@ protected:
             MutableEngine(twin).TransformLayerDisplacement(id, C().LiquifyStamps(), "", std::nullopt);
         else
             MutableEngine(twin).TransformLayerWarp(id, points(C().WarpRestPoints()), points(C().WarpPoints()), "",
-                                              std::nullopt);
+                                                   std::nullopt);
         return StateOf(*twin);
     }
 };

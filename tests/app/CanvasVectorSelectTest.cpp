@@ -16,9 +16,9 @@
 #include "app/CanvasView.h"
 #include "engine/Engine.h"
 #include "shell/engine/EngineService.h"
+#include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
 #include "vector/FlowchartOps.h"
-#include "shell/engine/EngineServiceTestAccess.h"
 
 namespace zamo {
 namespace {

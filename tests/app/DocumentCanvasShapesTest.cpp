@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "RuntimeCanvasTestSupport.h"
-#include "shell/tools/CustomShapeLibraryStorage.h"
 #include "shell/engine/EngineServiceTestAccess.h"
+#include "shell/tools/CustomShapeLibraryStorage.h"
 
 namespace zamo {
 namespace {

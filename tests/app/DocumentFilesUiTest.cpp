@@ -42,8 +42,8 @@
 #include "shell/documents/RecentFilesService.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
-#include "shell/settings/SaveSettingsStorage.h"
 #include "shell/engine/EngineServiceTestAccess.h"
+#include "shell/settings/SaveSettingsStorage.h"
 
 namespace zamo {
 namespace {

@@ -155,7 +155,6 @@ bool CanvasController::OnPointerPressed(const PointerInput& e) {
             if (engine_->CanEditActiveRaster()) {
                 const auto [x, y] = ClampToCanvas(*point);
                 engine_->FloodFill(x, y, StrokeColor, ToolOptions().FloodFillTolerance);
-                engine_->NotifyDocumentChanged();
             }
             isDrawing_ = false;
             break;
@@ -539,7 +538,6 @@ void CanvasController::EndStrokeGesture() {
                 params.Kind = options.GradientKind;
                 params.Opacity = options.GradientOpacity;
                 engine_->ApplyGradient(params);
-                engine_->NotifyDocumentChanged();
             }
         } else if (ToolKinds::IsShape(tool_)) {
             CommitShape();

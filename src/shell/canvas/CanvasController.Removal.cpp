@@ -68,7 +68,7 @@ void CanvasController::ReleaseRemoval() {
         std::optional<std::vector<uint8_t>> setAside;
         if (engine_ && engine_->Engine().GetSelectionMask()) {
             setAside = *engine_->Engine().GetSelectionMask();
-            engine_->ApplySilently([](Engine& e) { e.ClearSelection(); });
+            engine_->ApplySilently([](zamo::Engine& e) { e.ClearSelection(); });
             SelectionChanged(false);
         }
         Repaint();

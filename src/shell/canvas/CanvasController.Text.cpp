@@ -81,7 +81,7 @@ void CanvasController::PushActiveTextToLayer() {
     TextEditSession& edit = *held;
     if (edit.Text().empty() && edit.LayerId() == 0) return;
     // The layer is made with the first character.
-    const bool written = engine_->TryApply([&edit](Engine& engine) {
+    const bool written = engine_->TryApply([&edit](zamo::Engine& engine) {
         if (edit.LayerId() != 0) return engine.UpdateTextLayerData(edit.LayerId(), edit.ToTextData(), false);
         const uint64_t id = engine.CreateTextPreview(edit.ToTextData());
         if (id != 0) edit.SetLayerId(id);
@@ -112,7 +112,7 @@ bool CanvasController::CommitTextEdit() {
             RestoreTextEditDocument();
         } else {
             const bool created = !textEditBefore_;
-            engine_->Apply([&](Engine& engine) {
+            engine_->Apply([&](zamo::Engine& engine) {
                 Document& doc = engine.MutableDocument();
                 if (created) {
                     doc.PushTextCreationSnapshot(id, *after, "Add Text");
@@ -134,7 +134,7 @@ bool CanvasController::CommitTextEdit() {
 void CanvasController::RestoreTextEditDocument() {
     if (!engine_ || !TextEdit()) return;
     const uint64_t id = TextEdit()->LayerId();
-    engine_->Apply([&](Engine& engine) {
+    engine_->Apply([&](zamo::Engine& engine) {
         if (textEditBefore_)
             engine.RestoreTextLayerSnapshot(*textEditBefore_);
         else if (id != 0)
@@ -384,8 +384,8 @@ void CanvasController::EndTextSelectionDrag() {
 std::vector<std::array<PointD, 4>> CanvasController::TextSelectionOverlay() const {
     std::vector<std::array<PointD, 4>> quads;
     if (!engine_ || !TextEdit() || !TextEdit()->HasSelection() || !(camera_.LogicalScale() > 0)) return quads;
-    for (const TextSelectionQuad& q : engine_->GetTextSelectionQuads(
-             TextEdit()->LayerId(), TextEdit()->SelectionAnchor, TextEdit()->CaretIndex)) {
+    for (const TextSelectionQuad& q :
+         engine_->GetTextSelectionQuads(TextEdit()->LayerId(), TextEdit()->SelectionAnchor, TextEdit()->CaretIndex)) {
         const std::array<std::optional<PointD>, 4> m{camera_.ToScreen(q.X0, q.Y0), camera_.ToScreen(q.X1, q.Y1),
                                                      camera_.ToScreen(q.X2, q.Y2), camera_.ToScreen(q.X3, q.Y3)};
         if (m[0] && m[1] && m[2] && m[3]) quads.push_back({*m[0], *m[1], *m[2], *m[3]});
@@ -396,8 +396,7 @@ std::vector<std::array<PointD, 4>> CanvasController::TextSelectionOverlay() cons
 std::optional<std::pair<PointD, PointD>> CanvasController::TextCaretOverlay() const {
     if (!engine_ || !TextEdit() || !textCaretVisible_ || TextEdit()->HasSelection() || !(camera_.LogicalScale() > 0))
         return std::nullopt;
-    const std::optional<TextCaretLine> line =
-        engine_->GetTextCaretLine(TextEdit()->LayerId(), TextEdit()->CaretIndex);
+    const std::optional<TextCaretLine> line = engine_->GetTextCaretLine(TextEdit()->LayerId(), TextEdit()->CaretIndex);
     if (!line) return std::nullopt;
     const std::optional<PointD> a = camera_.ToScreen(line->X0, line->Y0), b = camera_.ToScreen(line->X1, line->Y1);
     if (!a || !b) return std::nullopt;

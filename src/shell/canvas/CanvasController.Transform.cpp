@@ -397,18 +397,21 @@ void CanvasController::RefreshTransformPreview() {
 void CanvasController::ApplySelectionTransformPreview() {
     if (!engine_ || !selectionTransformBaseline_) return;
     const Document& document = engine_->Engine().GetDocument();
-    engine_->SetSelectionMask(SelectionOps::TransformMask(
-        *selectionTransformBaseline_, static_cast<uint32_t>(document.Width), static_cast<uint32_t>(document.Height),
-        true, transformTx_, transformTy_, transformScaleX_, transformScaleY_, transformAngle_, transformPivotX_,
-        transformPivotY_));
+    engine_->SetSelectionMask(TransformedSelection(document));
+}
+
+std::vector<uint8_t> CanvasController::TransformedSelection(const Document& document) const {
+    return SelectionOps::TransformMask(*selectionTransformBaseline_, static_cast<uint32_t>(document.Width),
+                                       static_cast<uint32_t>(document.Height), true, transformTx_, transformTy_,
+                                       transformScaleX_, transformScaleY_, transformAngle_, transformPivotX_,
+                                       transformPivotY_);
 }
 
 bool CanvasController::CommitSelectionTransform() {
     if (!engine_) return false;
     const bool moved = HasPendingTransformChange() && selectionTransformBaseline_;
     if (moved) {
-        ApplySelectionTransformPreview();
-        engine_->NotifyDocumentChanged();
+        engine_->Apply([this](zamo::Engine& e) { e.SetSelectionMask(TransformedSelection(e.GetDocument())); });
     }
     selectionTransformBaseline_.reset();
     return moved;
@@ -417,7 +420,7 @@ bool CanvasController::CommitSelectionTransform() {
 void CanvasController::RestoreSelectionTransformBaseline() {
     if (engine_ && selectionTransformBaseline_) {
         const std::vector<uint8_t>& baseline = *selectionTransformBaseline_;
-        engine_->Apply([&baseline](Engine& e) { e.SetSelectionMask(baseline); });
+        engine_->Apply([&baseline](zamo::Engine& e) { e.SetSelectionMask(baseline); });
     }
     selectionTransformBaseline_.reset();
 }

@@ -196,14 +196,14 @@ void CanvasController::HandleVectorSelectRelease() {
                             engine.GetLayerConnectable(drag.LayerId);
     if (usableSnap) {
         const bool end = drag.Handle == VectorEditHandle::EndEndpoint;
-        engine_->Apply([&](Engine& e) {
+        engine_->Apply([&](zamo::Engine& e) {
             e.RetargetConnectorEndpoint(drag.LayerId, drag.ShapeIndex, end, end ? a.X2 : a.X1, end ? a.Y2 : a.Y1,
                                         ConnectorEndpoint{snap->ShapeId, snap->Port});
         });
     } else if (boundsChanged || angleChanged) {
         const Guid moved = ShapeBase(before).ShapeId;
         const bool node = std::holds_alternative<FlowchartNodeShape>(before) && moved != Guid{};
-        engine_->Apply([&](Engine& e) {
+        engine_->Apply([&](zamo::Engine& e) {
             e.TransformVectorShape(drag.LayerId, drag.ShapeIndex, false, a.X1, a.Y1, a.X2, a.Y2, a.Angle);
             if (node) e.RerouteConnectorsAfterNodeMove(drag.LayerId, moved);
         });

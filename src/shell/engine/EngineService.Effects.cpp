@@ -57,7 +57,7 @@ bool EngineService::MergeDown(uint64_t upperLayerId) {
 }
 
 Document::MergeResult EngineService::MergeLayersByComposite(const std::vector<uint64_t>& ids, std::string name) {
-    Engine& core = *engine_;
+    zamo::Engine& core = *engine_;
     core.CommitPendingStrokeHistory();
     Document& document = core.MutableDocument();
     std::unordered_set<uint64_t> merged(ids.begin(), ids.end());

@@ -87,8 +87,8 @@ int EngineService::SetLayersVisibility(std::span<const std::pair<uint64_t, bool>
     return changed;
 }
 
-bool EngineService::CommitGuideChange(const std::vector<DocumentGuide>& before,
-                                      const std::vector<DocumentGuide>& after, std::string description) {
+bool EngineService::CommitGuideChange(const std::vector<DocumentGuide>& before, const std::vector<DocumentGuide>& after,
+                                      std::string description) {
     const bool committed = engine_->CommitGuideChange(before, after, std::move(description));
     if (committed) RefreshAndNotifyOnce();
     return committed;

@@ -206,7 +206,8 @@ std::shared_ptr<DocumentViewModel> MainViewModel::CreateNewDocumentTab(int32_t w
     OnActiveDocumentChanged();
     std::string status = "New document " + std::to_string(w) + "\u00D7" + std::to_string(h);
     if (useArtboard)
-        status += " \u00B7 artboard document created with " + std::to_string(document.Artboards.size()) +
+        status += " \u00B7 artboard document created with " +
+                  std::to_string(service->Engine().GetDocument().Artboards.size()) +
                   " artboards (canvas rendering is not artboard-aware yet)";
     SetStatusMessage(status);
     return tab;
@@ -615,23 +616,25 @@ SaveOutcome MainViewModel::WriteWithGuards(EngineService& service, const std::st
     try {
         // What the style editor shows is what gets written.
         service.CommitAllPendingLayerEffectsPreviews();
-        const zamo::Engine& engine = service.Engine();
-        if (ext == "psd" || ext == "kra") {
-            const bool keepsAll = engine.PreviewConversionLosses(path).IsLossless();
-            if (ext == "psd") {
-                engine.ExportPsd(path);
+        // A save changes no pixel: only the saved state, which the tab reads.
+        service.ApplySilently([&](Engine& engine) {
+            if (ext == "psd" || ext == "kra") {
+                const bool keepsAll = engine.PreviewConversionLosses(path).IsLossless();
+                if (ext == "psd") {
+                    engine.ExportPsd(path);
+                } else {
+                    engine.ExportKra(path);
+                }
+                if (keepsAll) engine.MutableDocument().Modified = false;
+            } else if (ext == "zamo" || ext == "durv") {
+                engine.SaveNative(path);
+            } else if (IsSvgExtension(ext)) {
+                AtomicWriteFile(
+                    path, engine.EncodeDocumentAsBytes("." + ext, FileName(path), ResolveSvgExportProfile(), nullptr));
             } else {
-                engine.ExportKra(path);
+                engine.SaveAs(path, ext, options);
             }
-            if (keepsAll) engine.MutableDocument().Modified = false;
-        } else if (ext == "zamo" || ext == "durv") {
-            engine.SaveNative(path);
-        } else if (IsSvgExtension(ext)) {
-            AtomicWriteFile(
-                path, engine.EncodeDocumentAsBytes("." + ext, FileName(path), ResolveSvgExportProfile(), nullptr));
-        } else {
-            engine.SaveAs(path, ext, options);
-        }
+        });
     } catch (const std::exception& error) {
         SetStatusMessage("Save failed: " + std::string(error.what()));
         return SaveOutcome::Failed;

@@ -84,7 +84,8 @@ Task<> MainViewModel::ApplyFilterAsync(std::string filterId) {
     // and changed only here, on the engine's thread.
     std::shared_ptr<Engine::FilterJob> job;
     try {
-        job = std::make_shared<Engine::FilterJob>(service->ApplySilently([&](Engine& e) { return e.PrepareFilter(filterId); }));
+        job = std::make_shared<Engine::FilterJob>(
+            service->ApplySilently([&](Engine& e) { return e.PrepareFilter(filterId); }));
         // Named, not a temporary of the await: the worker holds its own copies.
         auto work = [job] { Engine::RunFilter(*job, nullptr); };
         co_await RunInBackground(*ui_, std::move(work));

@@ -386,7 +386,8 @@ void MainViewModel::OnLayerRowVisibilityChanged(LayerItemViewModel& row, bool vi
                 changes.emplace_back(child.Id(), visible);
             }
         }
-        if (const auto engine = ActiveEngine()) engine->SetLayersVisibility(changes, "Toggle Visibility: " + row.Name());
+        if (const auto engine = ActiveEngine())
+            engine->SetLayersVisibility(changes, "Toggle Visibility: " + row.Name());
     }
     NotifyHistoryStateChanged();
 }
@@ -733,7 +734,7 @@ bool MainViewModel::MoveLayerSubtreeToBoundary(int32_t source, int32_t k, int32_
     engine->ArrangeLayers(wanted, description);
     // The rows follow the wanted order; a step the engine refused shows as
     // the two orders parting below.
-    std::vector<std::shared_ptr<LayerItemViewModel>> rows;
+    std::vector<LayerRowPtr> rows;
     for (uint64_t id : wanted)
         for (const auto& row : layers_)
             if (row->Id() == id) rows.push_back(row);

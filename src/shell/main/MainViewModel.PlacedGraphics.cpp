@@ -483,8 +483,8 @@ bool MainViewModel::ApplyPlacedGraphicContents(EngineService& engine, uint64_t l
         [&](Engine& e) {
             e.CommitPendingStrokeHistory();
             return e.ReplacePlacedGraphicContentsCore(layerId, sourceData, fileName,
-                                                      editContents ? "Edit Contents" : "Replace Contents",
-                                                      editContents, decoded);
+                                                      editContents ? "Edit Contents" : "Replace Contents", editContents,
+                                                      decoded);
         },
         [](PlacedGraphicReplaceStatus s) { return s == PlacedGraphicReplaceStatus::Replaced; });
     status = ReplaceStatusText(replaced, fileName, editContents);

@@ -111,9 +111,8 @@ bool MainViewModel::EnterSvgEditMode(int32_t shapeIndex) {
             created = true;
         }
     } else {
-        session = service->ApplySilently([&](Engine& e) {
-            return e.OpenSvgEditSession(engine.ActiveLayerId(), shapeIndex, &diagnostics, true);
-        });
+        session = service->ApplySilently(
+            [&](Engine& e) { return e.OpenSvgEditSession(engine.ActiveLayerId(), shapeIndex, &diagnostics, true); });
         if (!session) {
             SetStatusMessage("The selected shape is not an editable SVG path");
             return false;
@@ -169,9 +168,9 @@ std::shared_ptr<SvgEditSession> MainViewModel::CreateEditableSvgSession(EngineSe
 SvgSessionEndStatus MainViewModel::EndSvgSession(DocumentViewModel& tab, bool cancel, bool& dropped) {
     dropped = false;
     EngineService& service = *tab.Engine();
-    const SvgSessionEndStatus status = service.TryApply(
-        [&](Engine& e) { return e.EndSvgEditSession(*tab.SvgSession, cancel); },
-        [](SvgSessionEndStatus s) { return s != SvgSessionEndStatus::Refused; });
+    const SvgSessionEndStatus status =
+        service.TryApply([&](Engine& e) { return e.EndSvgEditSession(*tab.SvgSession, cancel); },
+                         [](SvgSessionEndStatus s) { return s != SvgSessionEndStatus::Refused; });
     if (status == SvgSessionEndStatus::Refused) {
         // The engine refuses for a locked layer too; only a vanished target
         // lets the session go, so the document can still be saved and closed.

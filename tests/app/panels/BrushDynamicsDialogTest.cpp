@@ -12,8 +12,8 @@
 #include "app/panels/PanelTestSupport.h"
 #include "app/widgets/ValueSlider.h"
 #include "shell/brush/BrushCardItem.h"
-#include "shell/tools/MainViewModelToolsTestSupport.h"
 #include "shell/engine/EngineServiceTestAccess.h"
+#include "shell/tools/MainViewModelToolsTestSupport.h"
 
 namespace zamo {
 namespace {

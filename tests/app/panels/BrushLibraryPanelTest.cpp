@@ -21,8 +21,8 @@
 #include "app/widgets/SvgIcon.h"
 #include "shell/brush/BrushCardsViewModel.h"
 #include "shell/brush/BrushPreviewCache.h"
-#include "shell/tools/MainViewModelToolsTestSupport.h"
 #include "shell/engine/EngineServiceTestAccess.h"
+#include "shell/tools/MainViewModelToolsTestSupport.h"
 
 namespace zamo {
 namespace {

@@ -10,8 +10,8 @@
 #include "app/QtTestApplication.h"
 #include "app/panels/BrushesPanel.h"
 #include "shell/brush/BrushCatalog.h"
-#include "shell/tools/MainViewModelToolsTestSupport.h"
 #include "shell/engine/EngineServiceTestAccess.h"
+#include "shell/tools/MainViewModelToolsTestSupport.h"
 
 namespace zamo {
 namespace {

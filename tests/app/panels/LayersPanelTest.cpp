@@ -22,8 +22,8 @@
 #include "shell/dock/DockTestSupport.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
-#include "shell/mvvm/ManualUiDispatcher.h"
 #include "shell/engine/EngineServiceTestAccess.h"
+#include "shell/mvvm/ManualUiDispatcher.h"
 
 namespace zamo {
 namespace {

@@ -11,9 +11,9 @@
 #include "app/panels/PanelTestSupport.h"
 #include "app/panels/PropertiesPanel.h"
 #include "app/widgets/ValueSlider.h"
+#include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
-#include "shell/engine/EngineServiceTestAccess.h"
 
 namespace zamo {
 namespace {

@@ -17,9 +17,9 @@
 #include "engine/Engine.h"
 #include "shell/canvas/CanvasController.h"
 #include "shell/canvas/MainViewModelCanvasWorkspace.h"
+#include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 #include "shell/tools/ToolKinds.h"
-#include "shell/engine/EngineServiceTestAccess.h"
 
 namespace zamo {
 namespace {

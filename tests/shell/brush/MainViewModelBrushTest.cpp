@@ -5,8 +5,8 @@
 
 #include "core/Errors.h"
 #include "shell/brush/BrushCatalog.h"
-#include "shell/tools/MainViewModelToolsTestSupport.h"
 #include "shell/engine/EngineServiceTestAccess.h"
+#include "shell/tools/MainViewModelToolsTestSupport.h"
 
 namespace zamo {
 namespace {

@@ -8,8 +8,8 @@
 #include "shell/canvas/ICanvasWorkspace.h"
 #include "shell/canvas/StrokeRealtimePolicy.h"
 #include "shell/engine/EngineService.h"
-#include "shell/mvvm/ManualUiDispatcher.h"
 #include "shell/engine/EngineServiceTestAccess.h"
+#include "shell/mvvm/ManualUiDispatcher.h"
 
 namespace zamo {
 namespace {

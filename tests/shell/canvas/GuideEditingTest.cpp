@@ -4,8 +4,8 @@
 
 #include "engine/Engine.h"
 #include "shell/engine/EngineService.h"
-#include "shell/mvvm/ManualUiDispatcher.h"
 #include "shell/engine/EngineServiceTestAccess.h"
+#include "shell/mvvm/ManualUiDispatcher.h"
 
 namespace zamo {
 namespace {

@@ -5,8 +5,8 @@
 #include "core/Errors.h"
 #include "document/VectorShapeExtensions.h"
 #include "shell/documents/ClipboardBuffer.h"
-#include "shell/tools/MainViewModelToolsTestSupport.h"
 #include "shell/engine/EngineServiceTestAccess.h"
+#include "shell/tools/MainViewModelToolsTestSupport.h"
 
 namespace zamo {
 namespace {

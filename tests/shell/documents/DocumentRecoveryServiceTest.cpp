@@ -10,10 +10,10 @@
 #include "shell/documents/DocumentRecoveryService.h"
 #include "shell/documents/DocumentViewModel.h"
 #include "shell/engine/EngineService.h"
+#include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
 #include "shell/mvvm/TaskSource.h"
 #include "shell/settings/MemorySettingsStore.h"
-#include "shell/engine/EngineServiceTestAccess.h"
 
 namespace zamo {
 namespace {

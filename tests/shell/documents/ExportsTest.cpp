@@ -6,8 +6,8 @@
 #include "core/Files.h"
 #include "io/IoFacade.h"
 #include "shell/documents/FileCommandsTestSupport.h"
-#include "shell/settings/AppPreferencesStorage.h"
 #include "shell/engine/EngineServiceTestAccess.h"
+#include "shell/settings/AppPreferencesStorage.h"
 
 namespace zamo {
 namespace {

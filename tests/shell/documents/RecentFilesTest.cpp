@@ -6,9 +6,9 @@
 #include "engine/Engine.h"
 #include "shell/documents/FileCommandsTestSupport.h"
 #include "shell/documents/RecentFilesService.h"
+#include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/settings/MemorySettingsStore.h"
 #include "shell/settings/SettingsStoreHost.h"
-#include "shell/engine/EngineServiceTestAccess.h"
 
 namespace zamo {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/panels/LayerItemViewModel.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
-#include "shell/engine/EngineServiceTestAccess.h"
 
 namespace zamo {
 namespace {

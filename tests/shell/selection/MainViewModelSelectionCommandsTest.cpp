@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "shell/tools/MainViewModelToolsTestSupport.h"
 #include "shell/engine/EngineServiceTestAccess.h"
+#include "shell/tools/MainViewModelToolsTestSupport.h"
 
 namespace zamo {
 namespace {

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "engine/SelectionOps.h"
+#include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/selection/SelectionModifierDialogViewModel.h"
 #include "shell/startup/ScriptedApplicationDialogs.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
-#include "shell/engine/EngineServiceTestAccess.h"
 
 namespace zamo {
 namespace {

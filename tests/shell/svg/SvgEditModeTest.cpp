@@ -8,10 +8,10 @@
 
 #include "document/VectorShapeExtensions.h"
 #include "shell/documents/FileCommandsTestSupport.h"
+#include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/svg/SvgEditModeCommands.h"
 #include "svg/SvgFixtureDir.h"
 #include "svg/SvgScene.h"
-#include "shell/engine/EngineServiceTestAccess.h"
 
 namespace zamo {
 namespace {

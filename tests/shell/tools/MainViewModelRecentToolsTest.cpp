@@ -1,6 +1,6 @@
 #include "shell/brush/BrushCatalog.h"
-#include "shell/tools/MainViewModelToolsTestSupport.h"
 #include "shell/engine/EngineServiceTestAccess.h"
+#include "shell/tools/MainViewModelToolsTestSupport.h"
 
 namespace zamo {
 namespace {

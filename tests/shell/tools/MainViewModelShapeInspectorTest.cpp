@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/Engine.h"
-#include "shell/tools/MainViewModelToolsTestSupport.h"
 #include "shell/engine/EngineServiceTestAccess.h"
+#include "shell/tools/MainViewModelToolsTestSupport.h"
 
 namespace zamo {
 namespace {

@@ -6,13 +6,13 @@
 
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
+#include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
 #include "shell/platform/EmbeddedAssetSource.h"
 #include "shell/settings/AiSettingsStorage.h"
 #include "shell/settings/SettingsTestSupport.h"
 #include "shell/support/ShellTestSupport.h"
-#include "shell/engine/EngineServiceTestAccess.h"
 
 namespace zamo::test {
 
