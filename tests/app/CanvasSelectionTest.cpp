@@ -70,7 +70,7 @@ protected:
     }
 
     static QPoint At(int x, int y) { return {x + 100, y + 100}; }
-    Engine& E() { return service->Engine(); }
+    Engine& E() { return MutableEngine(service); }
     Bytes Pixels() { return E().GetDocument().Layers[0]->Pixels; }
     std::optional<Bytes> Selection() {
         const auto& mask = E().GetSelectionMask();
@@ -139,7 +139,7 @@ TEST_F(CanvasSelectionTest, DragSelectionsCombineByTheirModifiersExactlyAsTheEng
             }
             EXPECT_TRUE(view->Controller().IsSelecting());
             Release(At(150, 80), keys);
-            tool.Expected(twin->Engine(), mode, path);
+            tool.Expected(MutableEngine(twin), mode, path);
             ASSERT_TRUE(Selection());
             EXPECT_EQ(*Selection(), *MutableEngine(twin).GetSelectionMask());
             EXPECT_FALSE(view->Controller().IsSelecting());

@@ -231,12 +231,12 @@ TEST_F(DocumentFilesUiTest, ClosingADirtyTabAsksAndDontSaveClosesWithoutWriting)
     EXPECT_EQ(LabelText("ConfirmSaveView", "QuestionText"), "Save changes to <b>Untitled \u25CF</b>?");
     ClickButton("ConfirmSaveView", "CancelButton");
     SpinUntil([] { return false; }, 50);
-    EXPECT_NE(vm().FindDocumentForEngine(MutableEngine(tab).get()), nullptr);
+    EXPECT_NE(vm().FindDocumentForEngine(tab->Engine().get()), nullptr);
 
     RunCommand(vm().CloseDocumentCommand());
     ClickButton("ConfirmSaveView", "DontSaveButton");
     ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Document closed"; }));
-    EXPECT_EQ(vm().FindDocumentForEngine(MutableEngine(tab).get()), nullptr);
+    EXPECT_EQ(vm().FindDocumentForEngine(tab->Engine().get()), nullptr);
     EXPECT_TRUE(fs::is_empty(folder_));
 }
 

@@ -41,7 +41,7 @@ inline std::shared_ptr<DocumentViewModel> OpenEmptyTab(ApplicationRuntime& runti
 // The canvas the window shows for the document's engine, or null.
 inline DocumentCanvas* CanvasOf(ApplicationRuntime& runtime, const DocumentViewModel& document) {
     for (auto* canvas : runtime.Window()->findChildren<DocumentCanvas*>())
-        if (canvas->Engine() == MutableEngine(document).get()) return canvas;
+        if (canvas->Engine() == document.Engine().get()) return canvas;
     return nullptr;
 }
 

@@ -9,7 +9,7 @@ namespace {
 struct Fixture {
     Engine E{"Untitled", 8, 8, false};
     Document& Doc() { return EngineTestAccess::Doc(E); }
-    std::string Top() { return Doc().History.EntryDescription(Doc().History.CurrentIndex()).value_or(""); }
+    std::string Top() { return Doc().History.EntryDescription(Doc().History.Current()).value_or(""); }
     std::vector<uint64_t> Order() { return E.GetAllLayerIds(); }
 };
 

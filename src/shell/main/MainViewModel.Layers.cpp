@@ -731,14 +731,15 @@ bool MainViewModel::MoveLayerSubtreeToBoundary(int32_t source, int32_t k, int32_
     wanted.insert(wanted.end(), remaining.begin() + target, remaining.end());
 
     const std::string description = "Move Layer: " + layers_[static_cast<size_t>(source)]->Name();
-    engine->ArrangeLayers(wanted, description);
-    // The rows follow the wanted order; a step the engine refused shows as
-    // the two orders parting below.
+    // The rows move first, so the views that follow the change find them in
+    // place and keep them; a step the engine refuses shows as the two orders
+    // parting below.
     std::vector<LayerRowPtr> rows;
     for (uint64_t id : wanted)
         for (const auto& row : layers_)
             if (row->Id() == id) rows.push_back(row);
     if (rows.size() == layers_.size()) layers_ = std::move(rows);
+    engine->ArrangeLayers(wanted, description);
     // Rows moved by hand still carry the records of their old positions.
     std::vector<LayerInfo> infos = engine->Layers();
     std::reverse(infos.begin(), infos.end());

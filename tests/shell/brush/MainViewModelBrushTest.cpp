@@ -109,7 +109,7 @@ TEST_F(MainViewModelBrushTest, SettingsReachTheEngineBrushConvertedAndClamped) {
              vm.SetCurrentTool(ToolKind::Eraser);
          },
          [](auto&, auto& e) {
-             EXPECT_TRUE(MutableEngine(e).Eraser);
+             EXPECT_TRUE(e.Engine().Eraser);
              EXPECT_EQ(e.CurrentColor(), (Rgba{0x10, 0x20, 0x30, 0x80}));
          }},
     };

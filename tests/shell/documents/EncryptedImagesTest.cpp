@@ -116,7 +116,7 @@ TEST_F(EncryptedImagesTest, AWrongPasswordIsReportedAndAskedAgainUntilItFits) {
     // No path: a save never writes plain pixels over the encrypted file.
     EXPECT_FALSE(tab->FilePath().has_value());
     EXPECT_EQ(tab->TabTitle(), "photo");
-    EXPECT_TRUE(vm_->HoldsDecryptedContent(MutableEngine(tab).get()));
+    EXPECT_TRUE(vm_->HoldsDecryptedContent(tab->Engine().get()));
     EXPECT_EQ(recent_->Entries().front(), path);
 
     // Edited, it is still never captured as a recovery draft.

@@ -17,5 +17,8 @@ inline Engine& MutableEngine(EngineService* service) { return EngineServiceTestA
 inline Engine& MutableEngine(const std::shared_ptr<EngineService>& service) {
     return EngineServiceTestAccess::Mutable(*service);
 }
+inline Engine& MutableEngine(const std::unique_ptr<EngineService>& service) {
+    return EngineServiceTestAccess::Mutable(*service);
+}
 
 }  // namespace zamo

@@ -13,7 +13,7 @@ namespace {
 // service: it recomposites once (one publish at most) and raises Changed
 // exactly once, however many views listen.
 class EngineDoorTest : public ToolsViewModelTest {
-protected:
+public:
     void SetUp() override {
         vm_ = MakeViewModel();
         service_ = OpenDocument(*vm_);

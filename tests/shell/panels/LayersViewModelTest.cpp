@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "../EngineServiceTestSupport.h"
-#include "../SettingsTestSupport.h"
-#include "../ShellTestSupport.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
+#include "shell/engine/EngineServiceTestSupport.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
 #include "shell/platform/EmbeddedAssetSource.h"
+#include "shell/settings/SettingsTestSupport.h"
+#include "shell/support/ShellTestSupport.h"
 
 namespace zamo {
 namespace {
