@@ -202,12 +202,12 @@ void CanvasView::PaintDisplayPreviews(QPainter& p, EngineService& engine, double
     auto texts = [&](float target) {
         const LayerIdSetPtr& shown = published->DisplayTextLayerIds;
         if (!shown || shown->empty()) return std::vector<DisplayLayerPreview>();
-        return only(shown, engine.Engine().GetDisplayTextPreviews(target));
+        return only(shown, engine.GetDisplayTextPreviews(target));
     };
     auto vectors = [&](float target) {
         const LayerIdSetPtr& shown = published->DisplayVectorLayerIds;
         if (!shown || shown->empty()) return std::vector<DisplayLayerPreview>();
-        return only(shown, engine.Engine().GetDisplayVectorPreviews(target));
+        return only(shown, engine.GetDisplayVectorPreviews(target));
     };
     // Placed unflipped; a flipped view mirrors the bitmaps with the document
     // about its centre on screen.

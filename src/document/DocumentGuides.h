@@ -23,6 +23,10 @@ struct DocumentGuide {
 };
 
 // The PSD grid-and-guides resource.
+// What a document without guides starts its record with.
+inline constexpr uint32_t DefaultGuidesVersion = 1;
+inline constexpr uint32_t DefaultGridCycle = 576;
+
 struct DocumentGuides {
     uint32_t Version = 0;
     uint32_t HorizontalGridCycle = 0;

@@ -32,6 +32,12 @@ std::vector<VectorShape>* Engine::ActiveVectorShapes() {
     return data ? &data->Shapes : nullptr;
 }
 
+const std::vector<VectorShape>* Engine::ActiveVectorShapes() const {
+    const Layer* layer = document_->ActiveLayerRef();
+    const auto* data = layer ? std::get_if<VectorData>(&layer->Data) : nullptr;
+    return data ? &data->Shapes : nullptr;
+}
+
 void Engine::SetLayerConnectable(uint64_t layerId, bool connectable) {
     int32_t index = -1;
     Layer* layer = EditableVectorLayer(layerId, index);

@@ -79,7 +79,8 @@ struct StrokeState;
 //
 // The class is large, so its members are defined by theme: Engine.cpp
 // (construction, documents, brush settings), Engine.Events.cpp,
-// Engine.Layers.cpp (layer list edits), Engine.LayerQueries.cpp,
+// Engine.Layers.cpp (layer list edits), Engine.RecordedEdits.cpp (layer
+// edits with their own history), Engine.LayerQueries.cpp,
 // Engine.History.cpp, Engine.Tiles.cpp (the tile mirror's forwarding),
 // Engine.Composite.cpp, Engine.Preview.cpp, Engine.Thumbnails.cpp
 // (thumbnails, variables, release), Engine.Open.cpp (opens and imports),
@@ -319,6 +320,34 @@ public:
     // outside the list or inside the subtree, and moves that would break the
     // group hierarchy. No history.
     bool MoveLayer(uint64_t id, int32_t targetIndex);
+
+    // ---- Layer edits that record their own history (Engine.RecordedEdits.cpp) ----
+    // Each entry names its layers by id, so undo reaches them whatever moved
+    // unrecorded since.
+
+    // DuplicateLayer as one entry "Duplicate Layer: " + the copy's name;
+    // the copy's id, 0 when nothing was copied.
+    uint64_t DuplicateLayerUndoable(uint64_t id);
+    // "Rename Layer: " + name; false for an unknown id, an empty name or the
+    // name the layer has.
+    bool RenameLayer(uint64_t id, std::string name);
+    // Moves layers one at a time until the stack reads topFirst (the topmost
+    // layer first), as one entry; false when the order did not change.
+    // Steps MoveLayer refuses are skipped.
+    bool ArrangeLayers(std::span<const uint64_t> topFirst, std::string description);
+    // Sets the visibility of several layers as one entry; layers already in
+    // the wanted state and unknown ids are left out, and nothing is recorded
+    // when nothing changes. The number of layers changed.
+    int SetLayersVisibility(std::span<const std::pair<uint64_t, bool>> changes, std::string description);
+    // The guides of a drag under way, without history.
+    void WriteGuides(const std::vector<DocumentGuide>& guides);
+    // Stores after as one entry that restores before; false (nothing done)
+    // when the two are the same.
+    bool CommitGuideChange(const std::vector<DocumentGuide>& before, const std::vector<DocumentGuide>& after,
+                           std::string description);
+    // Takes every shape and pixel off the vector layer as one entry "Cut";
+    // false for an unknown id or a layer that is not a vector layer.
+    bool CutVectorLayerContents(uint64_t id);
 
     std::vector<LayerInfo> LayerInfos() const;
     // 0 when no layer is active.
@@ -705,6 +734,7 @@ public:
     void SetLayerShapesDirect(uint64_t layerId, std::vector<VectorShape> shapes);
     // The active layer's live list, or null.
     std::vector<VectorShape>* ActiveVectorShapes();
+    const std::vector<VectorShape>* ActiveVectorShapes() const;
     void SetLayerConnectable(uint64_t layerId, bool connectable);
     bool GetLayerConnectable(uint64_t layerId) const;
     void SetFlowchartNodeLabel(uint64_t layerId, int32_t shapeIdx, const FlowchartLabel& label);

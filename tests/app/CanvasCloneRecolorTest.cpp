@@ -14,6 +14,7 @@
 #include "app/CanvasView.h"
 #include "engine/IVectorRasterizer.h"
 #include "shell/canvas/ICanvasWorkspace.h"
+#include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
 
 namespace zamo {
@@ -119,7 +120,7 @@ TEST_F(CanvasCloneRecolorTest, AltClickSetsTheSourceAndADragClonesWithThePanelsS
     const Bytes before = Pixels();
     Press(At(120, 40), Qt::AltModifier);
     Release(At(120, 40));
-    const auto source = service->Engine().GetCloneTool().SourceInfo();
+    const auto source = MutableEngine(service).GetCloneTool().SourceInfo();
     ASSERT_TRUE(source);
     EXPECT_EQ(source->X, 120);
     EXPECT_EQ(source->Y, 40);
@@ -134,7 +135,7 @@ TEST_F(CanvasCloneRecolorTest, AltClickSetsTheSourceAndADragClonesWithThePanelsS
     EXPECT_FALSE(workspace.cloneErrors.back());
 
     auto twin = ServiceWith(ui, Pattern());
-    CloneTool& tool = twin->Engine().GetCloneTool();
+    CloneTool& tool = MutableEngine(twin).GetCloneTool();
     tool.SetSettings(workspace.clone);
     tool.SetSource(120, 40);
     tool.BeginStroke(Path[0].X, Path[0].Y, 1);
@@ -157,8 +158,8 @@ TEST_F(CanvasCloneRecolorTest, TheArmedPanelPicksTheSourceAndAStrokeWithoutOneRe
     Press(At(110, 35));
     Release(At(110, 35));
     EXPECT_FALSE(workspace.armed);
-    ASSERT_TRUE(service->Engine().GetCloneTool().SourceInfo());
-    EXPECT_EQ(service->Engine().GetCloneTool().SourceInfo()->X, 110);
+    ASSERT_TRUE(MutableEngine(service).GetCloneTool().SourceInfo());
+    EXPECT_EQ(MutableEngine(service).GetCloneTool().SourceInfo()->X, 110);
     EXPECT_EQ(Pixels(), before);
 }
 
@@ -168,14 +169,14 @@ TEST_F(CanvasCloneRecolorTest, RecolorStrokesFloodsAndSamplesAsTheEngineToolDoes
     const std::vector<PointF> path = {{110, 40}, {120, 45}, {135, 50}};
     Stroke(path);
     auto twin = ServiceWith(ui, Pattern());
-    RecolorTool& tool = twin->Engine().GetRecolorTool();
+    RecolorTool& tool = MutableEngine(twin).GetRecolorTool();
     tool.SetConfig(workspace.recolor);
     const Rgba target{20, 40, 220, 255};
     tool.BeginStroke(target, path[0].X, path[0].Y);
     std::vector<PointF> rest(path.begin() + 1, path.end());
     tool.StrokeBatch(rest);
     tool.EndStroke();
-    twin->Engine().CommitPendingStrokeHistory();
+    MutableEngine(twin).CommitPendingStrokeHistory();
     EXPECT_EQ(Pixels(), twin->Engine().GetDocument().Layers[0]->Pixels);
     EXPECT_NE(Pixels(), ServiceWith(ui, Pattern())->Engine().GetDocument().Layers[0]->Pixels);
 
@@ -191,9 +192,9 @@ TEST_F(CanvasCloneRecolorTest, RecolorStrokesFloodsAndSamplesAsTheEngineToolDoes
     workspace.recolor.Mode = 1;
     Press(At(20, 80));
     Release(At(20, 80));
-    twin->Engine().GetRecolorTool().SetConfig(workspace.recolor);
-    twin->Engine().GetRecolorTool().SampleAndLockSource(150, 65);
-    twin->Engine().GetRecolorTool().FloodRecolor(target, 20, 80);
+    MutableEngine(twin).GetRecolorTool().SetConfig(workspace.recolor);
+    MutableEngine(twin).GetRecolorTool().SampleAndLockSource(150, 65);
+    MutableEngine(twin).GetRecolorTool().FloodRecolor(target, 20, 80);
     EXPECT_EQ(Pixels(), twin->Engine().GetDocument().Layers[0]->Pixels);
 }
 
@@ -218,7 +219,7 @@ TEST_F(CanvasCloneRecolorTest, AStrokeCancelledMidwayLeavesTheDocumentExactlyAsB
             Release(At(140, 55));
             EXPECT_EQ(Pixels(), before);
             EXPECT_EQ(service->HistoryLen(), history);
-            EXPECT_FALSE(service->Engine().GetCloneTool().StrokeInProgress());
+            EXPECT_FALSE(MutableEngine(service).GetCloneTool().StrokeInProgress());
             EXPECT_FALSE(service->RecolorStrokeInProgress());
             EXPECT_FALSE(view->Controller().IsDrawing());
         }
@@ -296,15 +297,15 @@ TEST_F(CanvasCloneRecolorTest, AShapeDragCommitsTheRecordItsModifiersShapeAndEsc
     // With mirror painting on, the shape and its copies are painted into the
     // active layer instead.
     auto rasterizer = std::make_shared<RecordingRasterizer>();
-    service->Engine().SetVectorRasterizer(rasterizer);
-    service->Engine().SetActiveLayer(service->Engine().GetDocument().Layers[0]->Id);
-    service->Engine().SetMirrorEnabled(true);
+    MutableEngine(service).SetVectorRasterizer(rasterizer);
+    MutableEngine(service).SetActiveLayer(service->Engine().GetDocument().Layers[0]->Id);
+    MutableEngine(service).SetMirrorEnabled(true);
     view->Controller().SetTool(ToolKind::Rectangle);
     Pointer().Press(At(20, 20));
     Pointer().Move(At(60, 60));
     Pointer().Release(At(60, 60));
     EXPECT_EQ(rasterizer->shapes->size(), 2u);
-    service->Engine().SetMirrorEnabled(false);
+    MutableEngine(service).SetMirrorEnabled(false);
 
     // Escape and a lost grab drop the drag: nothing is drawn or recorded.
     view->Controller().SetTool(ToolKind::Rectangle);

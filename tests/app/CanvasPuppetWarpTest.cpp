@@ -13,6 +13,7 @@
 #include "QtTestApplication.h"
 #include "app/CanvasView.h"
 #include "shell/engine/EngineService.h"
+#include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
 
 namespace zamo {
@@ -57,7 +58,7 @@ protected:
     ~CanvasPuppetWarpTest() override { C().SetWorkspace(nullptr); }
 
     CanvasController& C() { return view->Controller(); }
-    PuppetWarpTool& Tool() { return service->Engine().PuppetWarp(); }
+    PuppetWarpTool& Tool() { return MutableEngine(service).PuppetWarp(); }
     Bytes Pixels() { return service->Engine().GetDocument().Layers[0]->Pixels; }
     static QPoint At(int x, int y) { return {x + 100, y + 100}; }
     CanvasPointer Pointer() { return {view.get(), ui}; }
@@ -65,7 +66,7 @@ protected:
         Pointer().Press(p);
         Pointer().Release(p);
     }
-    void SelectAll() { service->Engine().SelectionAll(); }
+    void SelectAll() { MutableEngine(service).SelectionAll(); }
     // Four pins at the corners of a box and one in its middle.
     void PinFive() {
         for (QPoint p : {At(40, 20), At(160, 20), At(160, 80), At(40, 80), At(100, 50)}) Click(p);
@@ -84,7 +85,7 @@ TEST_F(CanvasPuppetWarpTest, ARefusedSessionOnlyShowsItsStatus) {
     Click(At(50, 50));
     EXPECT_FALSE(Tool().IsActive());
     SelectAll();
-    service->Engine().SetLayerLockFlags(service->ActiveLayerId(), LayerLockFlags::Paint);
+    MutableEngine(service).SetLayerLockFlags(service->ActiveLayerId(), LayerLockFlags::Paint);
     Click(At(50, 50));
     EXPECT_FALSE(Tool().IsActive());
     EXPECT_EQ(workspace.Status, (std::vector<std::string>{"Code.Status.PuppetWarpRequiresAnActiveSelection",
@@ -120,8 +121,8 @@ TEST_F(CanvasPuppetWarpTest, DraggingAPinBendsThePixelsLiveAndTheReleaseCommitsO
 
     // The same warp given to a twin engine directly.
     auto twin = ServiceWith(ui, Pattern());
-    twin->Engine().SelectionAll();
-    PuppetWarpTool& t = twin->Engine().PuppetWarp();
+    MutableEngine(twin).SelectionAll();
+    PuppetWarpTool& t = MutableEngine(twin).PuppetWarp();
     ASSERT_EQ(t.BeginSession(twin->ActiveLayerId()), PuppetWarpStatus::Ok);
     for (auto [x, y] : std::vector<std::pair<float, float>>{{40, 20}, {160, 20}, {160, 80}, {40, 80}, {100, 50}})
         t.AddPin(x, y);
@@ -165,7 +166,7 @@ TEST_F(CanvasPuppetWarpTest, TheOverlayDrawsTheMeshAndPinsWhereTheyAreGrabbed) {
 // there.
 TEST_F(CanvasPuppetWarpTest, PinsFollowTheLayerOffset) {
     SelectAll();
-    Layer& layer = *service->Engine().MutableDocument().Layers[0];
+    Layer& layer = *MutableEngine(service).MutableDocument().Layers[0];
     layer.OffsetX = 100;
     layer.OffsetY = 50;
     C().SetTool(ToolKind::PuppetWarp);

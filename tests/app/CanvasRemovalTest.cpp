@@ -11,6 +11,7 @@
 #include "QtTestApplication.h"
 #include "app/CanvasView.h"
 #include "engine/Engine.h"
+#include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
 
 namespace zamo {
@@ -57,7 +58,7 @@ protected:
         for (size_t i = 1; i < points.size(); ++i) Pointer().Move(points[i]);
         Pointer().Release(points.back());
     }
-    const std::optional<std::vector<uint8_t>>& Mask() { return service->Engine().GetSelectionMask(); }
+    const std::optional<std::vector<uint8_t>>& Mask() { return MutableEngine(service).GetSelectionMask(); }
     uint8_t MaskAt(int x, int y) { return (*Mask())[size_t(y) * 200 + x]; }
 
     RemovalWorkspace workspace;
@@ -125,7 +126,7 @@ TEST_F(CanvasRemovalTest, AnAiMethodLeavesTheAreaPendingAndAiObjectRemovalAlways
 }
 
 TEST_F(CanvasRemovalTest, SpotRemovalSetsTheSelectionAsideForTheRunToPutBack) {
-    service->Engine().CreateSelectionRect(10, 10, 60, 40, SelectionMode::Replace);
+    MutableEngine(service).CreateSelectionRect(10, 10, 60, 40, SelectionMode::Replace);
     const std::vector<uint8_t> selection = *Mask();
     view->Controller().SetTool(ToolKind::SpotRemoval);
     Stroke({At(100, 50), At(104, 52)});
@@ -136,7 +137,7 @@ TEST_F(CanvasRemovalTest, SpotRemovalSetsTheSelectionAsideForTheRunToPutBack) {
 }
 
 TEST_F(CanvasRemovalTest, ACancelledStrokeRunsNothingAndLeavesTheSelection) {
-    service->Engine().CreateSelectionRect(10, 10, 60, 40, SelectionMode::Replace);
+    MutableEngine(service).CreateSelectionRect(10, 10, 60, 40, SelectionMode::Replace);
     const std::vector<uint8_t> selection = *Mask();
     view->Controller().SetTool(ToolKind::SmartPatch);
     for (auto& [name, cancel] : GestureCancels(*view, *other)) {

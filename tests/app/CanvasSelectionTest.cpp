@@ -12,6 +12,7 @@
 #include "app/CanvasView.h"
 #include "shell/canvas/ICanvasWorkspace.h"
 #include "shell/canvas/MagneticLassoSelection.h"
+#include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
 
 namespace zamo {
@@ -69,7 +70,7 @@ protected:
     }
 
     static QPoint At(int x, int y) { return {x + 100, y + 100}; }
-    Engine& E() { return service->Engine(); }
+    Engine& E() { return MutableEngine(service); }
     Bytes Pixels() { return E().GetDocument().Layers[0]->Pixels; }
     std::optional<Bytes> Selection() {
         const auto& mask = E().GetSelectionMask();
@@ -127,7 +128,7 @@ TEST_F(CanvasSelectionTest, DragSelectionsCombineByTheirModifiersExactlyAsTheEng
             view->Controller().SetTool(tool.Kind);
             E().CreateSelectionRect(20, 20, 120, 70, SelectionMode::Replace);
             auto twin = Twin();
-            twin->Engine().CreateSelectionRect(20, 20, 120, 70, SelectionMode::Replace);
+            MutableEngine(twin).CreateSelectionRect(20, 20, 120, 70, SelectionMode::Replace);
 
             // From (40, 30) past the bottom-right corner and back to (150, 80).
             Points path{{40, 30}};
@@ -138,9 +139,9 @@ TEST_F(CanvasSelectionTest, DragSelectionsCombineByTheirModifiersExactlyAsTheEng
             }
             EXPECT_TRUE(view->Controller().IsSelecting());
             Release(At(150, 80), keys);
-            tool.Expected(twin->Engine(), mode, path);
+            tool.Expected(MutableEngine(twin), mode, path);
             ASSERT_TRUE(Selection());
-            EXPECT_EQ(*Selection(), *twin->Engine().GetSelectionMask());
+            EXPECT_EQ(*Selection(), *MutableEngine(twin).GetSelectionMask());
             EXPECT_FALSE(view->Controller().IsSelecting());
         }
     }
@@ -156,9 +157,9 @@ TEST_F(CanvasSelectionTest, PolygonClicksCloseNearTheFirstPointOrByDoubleClick) 
     EXPECT_FALSE(Selection());
     Click(At(15, 14));  // within 10 pixels of the first click
     auto twin = Twin();
-    twin->Engine().CreateSelectionLasso(corners, SelectionMode::Replace);
+    MutableEngine(twin).CreateSelectionLasso(corners, SelectionMode::Replace);
     ASSERT_TRUE(Selection());
-    EXPECT_EQ(*Selection(), *twin->Engine().GetSelectionMask());
+    EXPECT_EQ(*Selection(), *MutableEngine(twin).GetSelectionMask());
 
     // A double click closes with Shift adding the new polygon.
     const Points second{{150, 10}, {190, 20}, {170, 60}};
@@ -167,8 +168,8 @@ TEST_F(CanvasSelectionTest, PolygonClicksCloseNearTheFirstPointOrByDoubleClick) 
     // double-click press.
     Click(At(160, 80), Qt::ShiftModifier);
     QTest::mouseDClick(view.get(), Qt::LeftButton, Qt::ShiftModifier, At(160, 80));
-    twin->Engine().CreateSelectionLasso(Points{{150, 10}, {190, 20}, {170, 60}, {160, 80}}, SelectionMode::Add);
-    EXPECT_EQ(*Selection(), *twin->Engine().GetSelectionMask());
+    MutableEngine(twin).CreateSelectionLasso(Points{{150, 10}, {190, 20}, {170, 60}, {160, 80}}, SelectionMode::Add);
+    EXPECT_EQ(*Selection(), *MutableEngine(twin).GetSelectionMask());
     EXPECT_TRUE(view->Controller().SelectionPolygon().empty());
 }
 
@@ -180,9 +181,9 @@ TEST_F(CanvasSelectionTest, TheMagneticLassoSelectsTheRingTracedAlongTheEdges) {
     const Points ring = MagneticLassoSelection::Trace(*service->CompositeBytes(), W, H, clicks);
     ASSERT_GT(ring.size(), 2u);
     auto twin = Twin();
-    twin->Engine().CreateSelectionLasso(ring, SelectionMode::Replace);
+    MutableEngine(twin).CreateSelectionLasso(ring, SelectionMode::Replace);
     ASSERT_TRUE(Selection());
-    EXPECT_EQ(*Selection(), *twin->Engine().GetSelectionMask());
+    EXPECT_EQ(*Selection(), *MutableEngine(twin).GetSelectionMask());
     // The ring follows the green block's edges.
     EXPECT_EQ((*Selection())[50 * W + 130], 255);
     EXPECT_EQ((*Selection())[20 * W + 130], 0);
@@ -192,15 +193,15 @@ TEST_F(CanvasSelectionTest, TheMagicWandSelectsTheClickedRegionWithTheModifiersM
     view->Controller().SetTool(ToolKind::MagicWand);
     Click(At(120, 50));
     auto twin = Twin();
-    twin->Engine().CreateSelectionMagicWand(120, 50, 32, SelectionMode::Replace, true);
+    MutableEngine(twin).CreateSelectionMagicWand(120, 50, 32, SelectionMode::Replace, true);
     ASSERT_TRUE(Selection());
-    EXPECT_EQ(*Selection(), *twin->Engine().GetSelectionMask());
+    EXPECT_EQ(*Selection(), *MutableEngine(twin).GetSelectionMask());
     Click(At(5, 5), Qt::ShiftModifier);
-    twin->Engine().CreateSelectionMagicWand(5, 5, 32, SelectionMode::Add, true);
-    EXPECT_EQ(*Selection(), *twin->Engine().GetSelectionMask());
+    MutableEngine(twin).CreateSelectionMagicWand(5, 5, 32, SelectionMode::Add, true);
+    EXPECT_EQ(*Selection(), *MutableEngine(twin).GetSelectionMask());
     Click(At(110, 40), Qt::ShiftModifier | Qt::AltModifier);
-    twin->Engine().CreateSelectionMagicWand(110, 40, 32, SelectionMode::Intersect, true);
-    EXPECT_EQ(*Selection(), *twin->Engine().GetSelectionMask());
+    MutableEngine(twin).CreateSelectionMagicWand(110, 40, 32, SelectionMode::Intersect, true);
+    EXPECT_EQ(*Selection(), *MutableEngine(twin).GetSelectionMask());
 }
 
 TEST_F(CanvasSelectionTest, AMarqueeIsTheSameEitherWayAndAReleaseBesideTheCanvasStopsAtItsEdge) {
@@ -209,16 +210,16 @@ TEST_F(CanvasSelectionTest, AMarqueeIsTheSameEitherWayAndAReleaseBesideTheCanvas
     Move(At(40, 30));
     Release(At(40, 30));
     auto twin = Twin();
-    twin->Engine().CreateSelectionRect(40, 30, 150, 80, SelectionMode::Replace);
+    MutableEngine(twin).CreateSelectionRect(40, 30, 150, 80, SelectionMode::Replace);
     ASSERT_TRUE(Selection());
-    EXPECT_EQ(*Selection(), *twin->Engine().GetSelectionMask());
+    EXPECT_EQ(*Selection(), *MutableEngine(twin).GetSelectionMask());
 
     Press(At(120, 60));
     Move(At(190, 95));
     Move(At(260, 140));
     Release(At(260, 140));
-    twin->Engine().CreateSelectionRect(120, 60, W - 1, H - 1, SelectionMode::Replace);
-    EXPECT_EQ(*Selection(), *twin->Engine().GetSelectionMask());
+    MutableEngine(twin).CreateSelectionRect(120, 60, W - 1, H - 1, SelectionMode::Replace);
+    EXPECT_EQ(*Selection(), *MutableEngine(twin).GetSelectionMask());
 }
 
 TEST_F(CanvasSelectionTest, EscapeALostGrabOrADocumentSwitchLeaveDocumentSelectionAndHistoryAsTheyWere) {
@@ -233,7 +234,7 @@ TEST_F(CanvasSelectionTest, EscapeALostGrabOrADocumentSwitchLeaveDocumentSelecti
         EXPECT_EQ(*Selection(), selection);
         EXPECT_EQ(Pixels(), pixels);
         EXPECT_EQ(service->HistoryLen(), history);
-        EXPECT_FALSE(other->Engine().GetSelectionMask());
+        EXPECT_FALSE(MutableEngine(other).GetSelectionMask());
         EXPECT_FALSE(view->Controller().IsSelecting());
     };
     const std::vector<Cancel> cancels = Cancels(*other);
@@ -296,7 +297,7 @@ TEST_F(CanvasSelectionTest, QuickMaskStrokesPaintTheMaskAndAltErases) {
     Release(At(50, 40), Qt::AltModifier);
 
     auto twin = Twin();
-    Engine& t = twin->Engine();
+    Engine& t = MutableEngine(twin);
     t.EnterQuickMask();
     t.QuickMaskResetStroke();
     t.QuickMaskPaint(30, 40, true, 12, 0);
@@ -474,7 +475,7 @@ TEST_F(CanvasCropTest, EscapeALostGrabOrADocumentSwitchCropNothing) {
         EXPECT_EQ(E().GetCanvasSize(), (std::pair<int32_t, int32_t>{W, H}));
         EXPECT_EQ(Pixels(), pixels);
         EXPECT_EQ(service->HistoryLen(), history);
-        EXPECT_EQ(other->Engine().GetCanvasSize(), (std::pair<int32_t, int32_t>{W, H}));
+        EXPECT_EQ(MutableEngine(other).GetCanvasSize(), (std::pair<int32_t, int32_t>{W, H}));
         ShowFixtureDocument();
         view->Controller().SetTool(ToolKind::Brush);
         view->Controller().SetTool(ToolKind::Crop);
@@ -508,7 +509,7 @@ TEST_F(CanvasSelectionTest, TheMoveToolCarriesTheSelectedPixelsAndDropsThemAsOne
     EXPECT_FALSE(view->Controller().IsMovingSelection());
 
     auto twin = Twin();
-    Engine& t = twin->Engine();
+    Engine& t = MutableEngine(twin);
     t.CreateSelectionRect(90, 20, 129, 49, SelectionMode::Replace);
     ASSERT_EQ(t.MoveSelection().BeginMove(100, 30), std::nullopt);
     t.MoveSelection().MoveTo(130, 40);
@@ -587,16 +588,16 @@ TEST_F(CanvasSelectionTest, TheWorkspacesSettingsAndStatusLineReachTheSelectionT
     auto twin = Twin();
     view->Controller().SetTool(ToolKind::MagicWand);
     Click(At(120, 50));
-    twin->Engine().CreateSelectionMagicWand(120, 50, 0, SelectionMode::Replace, false);
-    EXPECT_EQ(*Selection(), *twin->Engine().GetSelectionMask()) << "tolerance 0, no anti-aliasing";
+    MutableEngine(twin).CreateSelectionMagicWand(120, 50, 0, SelectionMode::Replace, false);
+    EXPECT_EQ(*Selection(), *MutableEngine(twin).GetSelectionMask()) << "tolerance 0, no anti-aliasing";
 
     view->Controller().SetTool(ToolKind::Brush);
     view->Controller().StrokeSize = 9;
     service->EnterQuickMask();
     Click(At(40, 40));
-    twin->Engine().EnterQuickMask();
-    twin->Engine().QuickMaskPaint(40, 40, true, 9, 1);
-    EXPECT_EQ(*E().QuickMaskPixels(), *twin->Engine().QuickMaskPixels()) << "painted at hardness 100";
+    MutableEngine(twin).EnterQuickMask();
+    MutableEngine(twin).QuickMaskPaint(40, 40, true, 9, 1);
+    EXPECT_EQ(*E().QuickMaskPixels(), *MutableEngine(twin).QuickMaskPixels()) << "painted at hardness 100";
     service->CancelQuickMask();
 
     E().SetLayerLockFlags(E().ActiveLayerId(), LayerLockFlags::Position);
@@ -649,7 +650,7 @@ TEST_F(CanvasCropTest, PerspectiveCornersAreDraggedOntoTheCanvasAndEnterStraight
     // The twin straightens and crops its whole document by the same call.
     auto twin = Twin();
     const std::array<PointD, 4> quad{PointD{30, 15}, PointD{180, 10}, PointD{180, 90}, PointD{20, 90}};
-    ASSERT_TRUE(twin->Engine().PerspectiveCrop(quad, 155, 78));
+    ASSERT_TRUE(MutableEngine(twin).PerspectiveCrop(quad, 155, 78));
     EXPECT_EQ(E().GetCanvasSize(), (std::pair<int32_t, int32_t>{155, 78}));
     EXPECT_EQ(Pixels(), twin->Engine().GetDocument().Layers[0]->Pixels);
     ASSERT_EQ(service->HistoryLen(), history + 1) << "straightened and cropped in one entry";

@@ -14,6 +14,7 @@
 #include "QtTestApplication.h"
 #include "app/CanvasView.h"
 #include "engine/Engine.h"
+#include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
 
 namespace zamo {
@@ -61,7 +62,7 @@ protected:
     size_t LayerCount() { return service->Engine().GetDocument().Layers.size(); }
     std::optional<TextData> Data() {
         const TextEditSession* edit = Canvas().ActiveTextEdit();
-        return edit ? service->Engine().GetTextLayerData(edit->LayerId()) : std::nullopt;
+        return edit ? MutableEngine(service).GetTextLayerData(edit->LayerId()) : std::nullopt;
     }
     const TextData& TopText() { return std::get<TextData>(service->Engine().GetDocument().Layers.back()->Data); }
     // The document as shown, display-scale text included.

@@ -27,6 +27,7 @@
 #include "shell/canvas/ICanvasWorkspace.h"
 #include "shell/documents/DocumentTab.h"
 #include "shell/engine/EngineManager.h"
+#include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
 
 namespace zamo {
@@ -110,8 +111,8 @@ protected:
     // The twin document given the same transform directly.
     LayerState Expected(const FreeTransformParams& p) {
         auto twin = ServiceWith(ui, Pattern());
-        twin->Engine().TransformLayer(twin->ActiveLayerId(), "Transform Free", std::nullopt, p.TranslateX, p.TranslateY,
-                                      p.ScaleX, p.ScaleY, p.AngleRad, p.PivotX, p.PivotY);
+        MutableEngine(twin).TransformLayer(twin->ActiveLayerId(), "Transform Free", std::nullopt, p.TranslateX,
+                                           p.TranslateY, p.ScaleX, p.ScaleY, p.AngleRad, p.PivotX, p.PivotY);
         return StateOf(*twin);
     }
 
@@ -207,7 +208,7 @@ TEST_F(CanvasTransformTest, EscapeALostGrabOrADocumentSwitchPutTheExactPixelsBac
         EXPECT_EQ(after.Width, before.Width);
         EXPECT_EQ(service->HistoryLen(), history);
         EXPECT_EQ(service->Engine().GetDocument().Modified, modified);
-        EXPECT_FALSE(service->Engine().TransformPreviewActive());
+        EXPECT_FALSE(MutableEngine(service).TransformPreviewActive());
         EXPECT_FALSE(C().IsTransformDragging());
         // Nothing is left to commit afterwards.
         QTest::keyClick(view.get(), Qt::Key_Return);
@@ -232,7 +233,7 @@ TEST_F(CanvasTransformTest, AnApplyWithoutAChangeOrAPressOffTheFrameRecordsNothi
 }
 
 TEST_F(CanvasTransformTest, ASelectionFramesTheTransformAndLeavingTheToolKeepsTheChange) {
-    service->Engine().CreateSelectionRect(100, 30, 160, 70, SelectionMode::Replace);
+    MutableEngine(service).CreateSelectionRect(100, 30, 160, 70, SelectionMode::Replace);
     C().SetTool(ToolKind::Transform);
     const std::array<float, 4> bounds{100, 30, 161, 71};
     EXPECT_EQ(C().TransformBounds(), bounds);
@@ -326,8 +327,8 @@ TEST_F(CanvasTransformTest, SelectionModeMovesTheOutlineOnlyAndEveryWayOutEndsTh
     SelectionModeWorkspace workspace;
     C().SetWorkspace(&workspace);
     auto other = ServiceWith(ui, Pattern());
-    service->Engine().CreateSelectionRect(100, 30, 160, 70, SelectionMode::Replace);
-    const SelectionMask baseline = *service->Engine().GetSelectionMask();
+    MutableEngine(service).CreateSelectionRect(100, 30, 160, 70, SelectionMode::Replace);
+    const SelectionMask baseline = *MutableEngine(service).GetSelectionMask();
     const LayerState before = StateOf(*service);
     const int history = service->HistoryLen();
     constexpr const char* Kept = "Code.Status.SelectionTransformedSelectionEditsAreNotUndoable";
@@ -353,35 +354,35 @@ TEST_F(CanvasTransformTest, SelectionModeMovesTheOutlineOnlyAndEveryWayOutEndsTh
         SCOPED_TRACE(c.Name);
         view->SetEngine(service.get());
         C().Camera().SetPhysicalZoomAt({200, 150}, 1, CanvasCameraMode::Manual);
-        service->Engine().SetSelectionMask(baseline);
+        MutableEngine(service).SetSelectionMask(baseline);
         workspace.mode = true;
         workspace.status.clear();
         C().SetTool(ToolKind::Transform);
         ASSERT_TRUE(C().IsTransformActive());
         // Inside the block's frame, 30 pixels left and 20 up.
         Drag({230, 150}, {200, 130});
-        const std::optional<MaskBounds> moved = service->Engine().TryGetSelectionBounds();
+        const std::optional<MaskBounds> moved = MutableEngine(service).TryGetSelectionBounds();
         ASSERT_TRUE(moved);
         EXPECT_EQ(std::tuple(moved->MinX, moved->MinY, moved->MaxX, moved->MaxY), std::tuple(70u, 10u, 130u, 50u))
             << "previewed live";
         EXPECT_EQ(StateOf(*service).Pixels, before.Pixels);
-        const SelectionMask preview = *service->Engine().GetSelectionMask();
+        const SelectionMask preview = *MutableEngine(service).GetSelectionMask();
 
         c.End();
         EXPECT_FALSE(C().IsTransformActive());
         EXPECT_FALSE(workspace.mode);
         EXPECT_EQ(workspace.status, c.Status);
-        EXPECT_EQ(*service->Engine().GetSelectionMask(), c.Moved ? preview : baseline);
+        EXPECT_EQ(*MutableEngine(service).GetSelectionMask(), c.Moved ? preview : baseline);
         EXPECT_EQ(StateOf(*service).Pixels, before.Pixels);
         EXPECT_EQ(StateOf(*service).OffsetX, before.OffsetX);
         EXPECT_EQ(service->HistoryLen(), history);
-        EXPECT_FALSE(service->Engine().TransformPreviewActive());
+        EXPECT_FALSE(MutableEngine(service).TransformPreviewActive());
         C().SetTool(ToolKind::Brush);
     }
 
     // Without a selection no session opens, and the mode ends with a word.
     view->SetEngine(service.get());
-    service->Engine().ClearSelection();
+    MutableEngine(service).ClearSelection();
     workspace.mode = true;
     C().SetTool(ToolKind::Transform);
     EXPECT_FALSE(C().IsTransformActive());
@@ -425,7 +426,7 @@ TEST_F(FreeTransformCommandTest, TheCommandOpensTheSessionAndTheConfirmCommitsIt
 // tool settings' OK moves the selection and reports it in the status line.
 TEST_F(FreeTransformCommandTest, TransformSelectionMovesTheOutlineThroughTheCanvas) {
     EXPECT_FALSE(vm().TransformSelectionCommand().CanExecute({}));
-    engine().Engine().CreateSelectionRect(10, 10, 29, 19, SelectionMode::Replace);
+    MutableEngine(engine()).CreateSelectionRect(10, 10, 29, 19, SelectionMode::Replace);
     engine().NotifyDocumentChanged();
     ASSERT_TRUE(vm().TransformSelectionCommand().CanExecute({}));
     const int history = engine().HistoryLen();
@@ -446,7 +447,7 @@ TEST_F(FreeTransformCommandTest, TransformSelectionMovesTheOutlineThroughTheCanv
     EXPECT_FALSE(canvas->Controller().IsTransformActive());
     EXPECT_FALSE(vm().TransformSelectionMode());
     EXPECT_EQ(vm().StatusMessage(), "Selection transformed \u2014 selection edits are not undoable.");
-    const std::optional<MaskBounds> bounds = engine().Engine().TryGetSelectionBounds();
+    const std::optional<MaskBounds> bounds = MutableEngine(engine()).TryGetSelectionBounds();
     ASSERT_TRUE(bounds);
     EXPECT_GT(bounds->MinX, 10u);
     EXPECT_EQ(bounds->MinY, 10u);
@@ -523,7 +524,7 @@ TEST_F(CanvasContextMenuTest, TheCanvasMenuListsTheLayerClipboardTransformAndSel
     // With a selection tool the transform section goes; a selection adds
     // Stroke Selection and Deselect, which drops it.
     UseTool(ToolKind::Lasso);
-    engine().Engine().CreateSelectionRect(10, 10, 29, 19, SelectionMode::Replace);
+    MutableEngine(engine()).CreateSelectionRect(10, 10, 29, 19, SelectionMode::Replace);
     engine().NotifyDocumentChanged();
     menu = RightClick();
     ASSERT_NE(menu, nullptr);
@@ -538,7 +539,7 @@ TEST_F(CanvasContextMenuTest, TheCanvasMenuListsTheLayerClipboardTransformAndSel
     EXPECT_FALSE(engine().GetSelectionMask());
 
     // A group has neither Rasterize Layer nor Select Pixels.
-    const uint64_t group = engine().Engine().AddGroup("Folder");
+    const uint64_t group = MutableEngine(engine()).AddGroup("Folder");
     engine().SetActiveLayer(group);
     menu = RightClick();
     ASSERT_NE(menu, nullptr);
@@ -626,12 +627,12 @@ protected:
         const auto [l, t, r, b] = C().TransformBounds();
         const std::vector<PointF> bounds{{l, t}, {r, t}, {r, b}, {l, b}};
         if (mode == Mode::Perspective)
-            twin->Engine().TransformLayerPerspective(id, bounds, points(C().TransformCorners()), "", std::nullopt);
+            MutableEngine(twin).TransformLayerPerspective(id, bounds, points(C().TransformCorners()), "", std::nullopt);
         else if (mode == Mode::Liquify)
-            twin->Engine().TransformLayerDisplacement(id, C().LiquifyStamps(), "", std::nullopt);
+            MutableEngine(twin).TransformLayerDisplacement(id, C().LiquifyStamps(), "", std::nullopt);
         else
-            twin->Engine().TransformLayerWarp(id, points(C().WarpRestPoints()), points(C().WarpPoints()), "",
-                                              std::nullopt);
+            MutableEngine(twin).TransformLayerWarp(id, points(C().WarpRestPoints()), points(C().WarpPoints()), "",
+                                                   std::nullopt);
         return StateOf(*twin);
     }
 };
@@ -751,7 +752,7 @@ TEST_F(CanvasTransformModeTest, EveryWayOutOfAModeDragPutsTheExactPixelsBack) {
             EXPECT_EQ(StateOf(*service).OffsetX, before.OffsetX);
             EXPECT_EQ(service->HistoryLen(), history);
             EXPECT_EQ(service->Engine().GetDocument().Modified, modified);
-            EXPECT_FALSE(service->Engine().TransformPreviewActive());
+            EXPECT_FALSE(MutableEngine(service).TransformPreviewActive());
             QTest::keyClick(view.get(), Qt::Key_Return);
             EXPECT_EQ(StateOf(*service).Pixels, before.Pixels) << "nothing left to commit";
             EXPECT_EQ(service->HistoryLen(), history);
@@ -794,17 +795,17 @@ TEST_F(CanvasTransformModeTest, ASwitchDropsTheOldModesWorkAndTheMenuTurnsCompos
 TEST_F(CanvasTransformModeTest, TheSelectionsOutlineRefusesTheOtherModes) {
     SelectionModeWorkspace workspace;
     C().SetWorkspace(&workspace);
-    service->Engine().CreateSelectionRect(100, 30, 160, 70, SelectionMode::Replace);
+    MutableEngine(service).CreateSelectionRect(100, 30, 160, 70, SelectionMode::Replace);
     C().SwitchTransformMode(Mode::Warp);
     workspace.mode = true;
     C().SetTool(ToolKind::Transform);
     EXPECT_EQ(C().CurrentTransformMode(), Mode::Free) << "the outline starts free";
     Drag({230, 150}, {200, 130});
-    const SelectionMask preview = *service->Engine().GetSelectionMask();
+    const SelectionMask preview = *MutableEngine(service).GetSelectionMask();
     C().SwitchTransformMode(Mode::Perspective);
     EXPECT_EQ(workspace.status, "Code.Status.SelectionTransformSupportsMoveScaleAndRotateOnly");
     EXPECT_EQ(C().CurrentTransformMode(), Mode::Free);
-    EXPECT_EQ(*service->Engine().GetSelectionMask(), preview) << "the preview stays";
+    EXPECT_EQ(*MutableEngine(service).GetSelectionMask(), preview) << "the preview stays";
     QTest::keyClick(view.get(), Qt::Key_Escape);
     C().SetWorkspace(nullptr);
 }

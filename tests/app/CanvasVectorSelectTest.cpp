@@ -16,6 +16,7 @@
 #include "app/CanvasView.h"
 #include "engine/Engine.h"
 #include "shell/engine/EngineService.h"
+#include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
 #include "vector/FlowchartOps.h"
 
@@ -71,7 +72,7 @@ protected:
         return id;
     }
     std::vector<VectorShape> Shapes(uint64_t layer) const {
-        return service->Engine().GetLayerShapesDirect(layer).value_or(std::vector<VectorShape>{});
+        return MutableEngine(service).GetLayerShapesDirect(layer).value_or(std::vector<VectorShape>{});
     }
 
     struct Workspace : StubWorkspace {
@@ -93,7 +94,7 @@ TEST_F(CanvasVectorSelectTest, ClicksCycleThroughOverlappingShapesOnEveryLayerAn
     const uint64_t lower = AddLayer({Box<RectShape>(20, 20, 80, 80), Box<CircleShape>(40, 10, 120, 60)});
     const uint64_t upper = AddLayer({Box<RectShape>(50, 30, 150, 90)});
     ASSERT_EQ(service->ActiveLayerId(), upper);
-    const std::vector<std::pair<uint64_t, int32_t>> hits = service->Engine().HitTestAllVectorShapes(60, 40);
+    const std::vector<std::pair<uint64_t, int32_t>> hits = MutableEngine(service).HitTestAllVectorShapes(60, 40);
     ASSERT_EQ(hits.size(), 3u);
     const int history = service->HistoryLen();
 
@@ -192,7 +193,7 @@ TEST_F(CanvasVectorSelectTest, AConnectorEndDroppedNearAPortAttachesToThatNode) 
     ConnectorShape connector = std::get<ConnectorShape>(Box<ConnectorShape>(20, 50, 80, 50));
     connector.Fill = false;
     const uint64_t layer = AddLayer({node, connector});
-    service->Engine().SetLayerConnectable(layer, true);
+    MutableEngine(service).SetLayerConnectable(layer, true);
     const std::vector<VectorShape> before = Shapes(layer);
     const PointF port = vector::FlowchartOps::ResolvePort(before[0], VectorPortKind::Left);
     // The connector's line, away from the node.
@@ -222,7 +223,7 @@ TEST_F(CanvasVectorSelectTest, AConnectorEndDroppedNearAPortAttachesToThatNode) 
     EXPECT_EQ(after.Source, ConnectorEndpoint{}) << "the other end stays free";
     EXPECT_FALSE(C().ConnectorSnapMarker());
     // A layer that is not connectable shows no ports.
-    service->Engine().SetLayerConnectable(layer, false);
+    MutableEngine(service).SetLayerConnectable(layer, false);
     EXPECT_TRUE(C().ConnectionPorts().empty());
 }
 
@@ -262,7 +263,7 @@ namespace {
 
 TEST_F(CanvasVectorSelectTest, ADrawnConnectorStartsOnTheNearbyPortAndKeepsAFreeEnd) {
     const uint64_t layer = AddLayer({Box<FlowchartNodeShape>(120, 30, 180, 70)});
-    service->Engine().SetLayerConnectable(layer, true);
+    MutableEngine(service).SetLayerConnectable(layer, true);
     const VectorShape node = Shapes(layer)[0];
     const PointF port = vector::FlowchartOps::ResolvePort(node, VectorPortKind::Left);
     C().SetTool(ToolKind::OrthogonalConnector);
@@ -285,7 +286,7 @@ TEST_F(CanvasVectorSelectTest, ADrawnConnectorStartsOnTheNearbyPortAndKeepsAFree
     EXPECT_EQ(workspace.recorded, 1) << "the finished shape's tool is a recent tool";
 
     // On a layer that is not connectable both ends stay where they were dropped.
-    service->Engine().SetLayerConnectable(layer, false);
+    MutableEngine(service).SetLayerConnectable(layer, false);
     C().SetTool(ToolKind::SmoothConnector);
     Drag(At(port.X - 9, port.Y + 2), At(30, 80));
     const auto& free = std::get<ConnectorShape>(Shapes(layer).back());

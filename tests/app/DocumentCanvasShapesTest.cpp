@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "RuntimeCanvasTestSupport.h"
+#include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/tools/CustomShapeLibraryStorage.h"
 
 namespace zamo {
@@ -14,7 +15,7 @@ protected:
         const std::optional<PointD> p = canvas->Controller().Camera().ToScreen(x, y);
         return p ? QPoint(static_cast<int>(std::lround(p->X)), static_cast<int>(std::lround(p->Y))) : QPoint();
     }
-    const std::vector<VectorShape>* Shapes() { return engine().Engine().ActiveVectorShapes(); }
+    const std::vector<VectorShape>* Shapes() { return MutableEngine(engine()).ActiveVectorShapes(); }
 };
 
 TEST_F(DocumentCanvasShapesTest, AUserTemplateIsDrawnAsItsMarkupAndItsSelectionIsShared) {

@@ -42,6 +42,7 @@
 #include "shell/documents/RecentFilesService.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
+#include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/settings/SaveSettingsStorage.h"
 
 namespace zamo {
@@ -129,13 +130,13 @@ protected:
     static void Paint(DocumentViewModel& tab) {
         EngineService& service = *tab.Engine();
         service.AddLayer("Ink");
-        Layer& layer = *service.Engine().MutableDocument().Layers.back();
+        Layer& layer = *MutableEngine(service).MutableDocument().Layers.back();
         for (int y = 5; y < 9; ++y)
             for (int x = 10; x < 20; ++x) {
                 uint8_t* p = layer.Pixels.data() + (static_cast<size_t>(y) * layer.Width + x) * 4;
                 p[0] = 200, p[1] = 30, p[2] = 40, p[3] = 255;
             }
-        service.Engine().MutableDocument().Modified = true;
+        MutableEngine(service).MutableDocument().Modified = true;
         service.RefreshComposite();
     }
     // A new 40 x 30 document whose second layer has a painted block.
@@ -414,7 +415,7 @@ TEST_F(DocumentFilesUiTest, AnEncryptedFileOpensAfterItsPasswordAndAWrongOneAsks
     ClickButton("MessageDialogView", "OkButton");
     AnswerPassword("open sesame");
     ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Decrypted photo.zamo-enc"; })) << vm().StatusMessage();
-    EXPECT_EQ(ActiveTab()->Engine()->Engine().GetCompositePixels(), rgba);
+    EXPECT_EQ(MutableEngine(ActiveTab()->Engine()).GetCompositePixels(), rgba);
     EXPECT_FALSE(ActiveTab()->FilePath().has_value());
 }
 
@@ -435,7 +436,7 @@ TEST_F(DocumentFilesUiTest, EncryptImageAsksTwiceAndWritesWhatDecryptsToTheImage
     ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Encrypted and saved to flat.zamo-enc"; }, 20000))
         << vm().StatusMessage();
     const RgbaImage image = ImageEncryption::DecryptImage(ReadFileBytes(path, 1 << 20), "two");
-    EXPECT_EQ(image.Rgba, tab->Engine()->Engine().GetCompositePixels());
+    EXPECT_EQ(image.Rgba, MutableEngine(tab->Engine()).GetCompositePixels());
     EXPECT_TRUE(tab->IsDirty());
 }
 
@@ -470,7 +471,7 @@ TEST_F(DocumentFilesUiTest, APsdThatLostItsDepthShowsTheImportNoticeUntilSilence
 
 TEST_F(DocumentFilesUiTest, GenerateAssetsWritesTheNamedLayersIntoTheChosenFolder) {
     auto tab = NewPaintedDocument();
-    tab->Engine()->Engine().MutableDocument().Layers.back()->Name = "ink.png@2x";
+    MutableEngine(tab->Engine()).MutableDocument().Layers.back()->Name = "ink.png@2x";
     RunCommand(vm().GenerateAssetsCommand());
     auto* picker = WaitForWindow<QFileDialog>("FolderDialog");
     ASSERT_NE(picker, nullptr);
@@ -622,7 +623,7 @@ TEST_F(DocumentFilesUiTest, ImageInformationOfAPhotoHasItsFileFactsHistogramAndA
 TEST_F(DocumentFilesUiTest, BatchEncryptionChecksItsFieldsEncryptsAFolderAndDecryptsItBack) {
     for (const char* name : {"a.png", "b.bmp"}) {
         auto tab = NewPaintedDocument();
-        tab->Engine()->Engine().SaveAs(PathOf(name), fs::path(name).extension().string().substr(1), nullptr);
+        MutableEngine(tab->Engine()).SaveAs(PathOf(name), fs::path(name).extension().string().substr(1), nullptr);
     }
     fs::create_directories(folder_ / "inner");
     fs::copy_file(PathOf("a.png"), folder_ / "inner" / "c.png");
@@ -700,8 +701,8 @@ TEST_F(DocumentFilesUiTest, TheHistogramPanelPlotsTheActiveDocumentAndSwitchesCh
     panel.resize(300, 240);
     auto tab = NewPaintedDocument();
     // The painted layer announces its new pixels to the composite.
-    tab->Engine()->Engine().MutableDocument().Layers.back()->MarkContentChanged();
-    tab->Engine()->Engine().MutableDocument().Dirty = true;
+    MutableEngine(tab->Engine()).MutableDocument().Layers.back()->MarkContentChanged();
+    MutableEngine(tab->Engine()).MutableDocument().Dirty = true;
     tab->Engine()->RefreshComposite();
     tab->Engine()->NotifyDocumentChanged();
     ASSERT_TRUE(SpinUntil([&] { return panel.Plot()->series() && panel.Plot()->series()->size() == 3; }));
@@ -725,7 +726,7 @@ TEST_F(DocumentFilesUiTest, TheHistogramPanelPlotsTheActiveDocumentAndSwitchesCh
 TEST_F(DocumentFilesUiTest, FadePreviewsTheLastFilterAndOnlyOkKeepsTheBlend) {
     auto tab = NewPaintedDocument();
     EngineService& service = *tab->Engine();
-    service.Engine().ApplyFilter("invert", nullptr);
+    MutableEngine(service).ApplyFilter("invert", nullptr);
     service.NotifyDocumentChanged();
     const Layer& ink = *service.Engine().GetDocument().Layers.back();
     auto pixel = [&ink] {
@@ -836,7 +837,7 @@ TEST_F(DocumentFilesUiTest, SystemClipboardUnderXExchangesPicturesWithXclip) {
     if (qgetenv("ZAMO_X_CLIPBOARD_CHILD") != "1") GTEST_SKIP() << "runs in the X server the next test starts";
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
     auto tab = NewPaintedDocument();
-    Layer& ink = *tab->Engine()->Engine().MutableDocument().Layers.back();
+    Layer& ink = *MutableEngine(tab->Engine()).MutableDocument().Layers.back();
     RunCommand(vm().CopyCommand());
     ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Copied 40\u00D730 px to clipboard."; }))
         << vm().StatusMessage();
@@ -953,7 +954,7 @@ TEST_F(DocumentFilesUiTest, FileDialogScreenshots) {
     }
 
     auto faded = NewPaintedDocument();
-    faded->Engine()->Engine().ApplyFilter("gaussian_blur", nullptr);
+    MutableEngine(faded->Engine()).ApplyFilter("gaussian_blur", nullptr);
     faded->Engine()->NotifyDocumentChanged();
     RunCommand(vm().OpenFadeDialogCommand());
     QWidget* fade = WaitForWindow("FadeView");
@@ -973,7 +974,7 @@ TEST_F(DocumentFilesUiTest, FileDialogScreenshots) {
 TEST_F(DocumentFilesUiTest, TheViewerShowsTheSavedFileOpensItInTheEditorAndClosesOnTheSecondRun) {
     auto tab = NewPaintedDocument();
     const std::string path = PathOf("viewed.png");
-    tab->Engine()->Engine().SaveAs(path, "png", nullptr);
+    MutableEngine(tab->Engine()).SaveAs(path, "png", nullptr);
     tab->SetFilePath(path);
     fs::copy_file(path, PathOf("another.png"));
     RunCommand(vm().OpenViewerCommand());

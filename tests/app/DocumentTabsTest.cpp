@@ -17,6 +17,7 @@
 #include "shell/documents/DocumentTab.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
+#include "shell/engine/EngineServiceTestAccess.h"
 
 namespace zamo {
 namespace {
@@ -139,7 +140,7 @@ TEST_F(DocumentTabsTest, TheSelectedPathAndTheSlicesAreOutlinedOnTheDocument) {
     auto tab = Open(200, 160);
     DocumentCanvas* canvas = CanvasOf(*tab);
     ASSERT_NE(canvas, nullptr);
-    Document& doc = tab->Engine()->Engine().MutableDocument();
+    Document& doc = MutableEngine(tab->Engine()).MutableDocument();
     DocumentPaths paths;
     DocumentPath square;
     square.Name = "Square";

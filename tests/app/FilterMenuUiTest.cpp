@@ -18,6 +18,7 @@
 #include "filter/FilterOps.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
+#include "shell/engine/EngineServiceTestAccess.h"
 
 namespace zamo {
 namespace {
@@ -55,7 +56,7 @@ protected:
         runtime_.reset();
     }
     MainViewModel& vm() { return runtime_->ViewModel(); }
-    Layer& Active() { return *tab_->Engine()->Engine().MutableDocument().ActiveLayerRef(); }
+    Layer& Active() { return *MutableEngine(tab_->Engine()).MutableDocument().ActiveLayerRef(); }
     const auto& Hist() { return tab_->Engine()->Engine().GetDocument().History; }
 
     std::unique_ptr<ApplicationRuntime> runtime_;

@@ -16,6 +16,7 @@
 #include "shell/canvas/GuideEditing.h"
 #include "shell/canvas/RulerGeometry.h"
 #include "shell/engine/EngineService.h"
+#include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
@@ -254,9 +255,9 @@ TEST_F(RulerGuideTest, GuidesSurviveANativeSaveAndLoadAndAreIgnoredWhenDisabled)
     EXPECT_TRUE(service->Engine().GetDocument().Modified);
 
     const std::filesystem::path path = std::filesystem::temp_directory_path() / "zamo-guides-roundtrip.zamo";
-    service->Engine().SaveNative(path);
+    MutableEngine(service).SaveNative(path);
     EngineService reloaded(ui, 10, 10);
-    reloaded.Engine().LoadNative(path);
+    MutableEngine(reloaded).LoadNative(path);
     std::filesystem::remove(path);
     ASSERT_TRUE(reloaded.Engine().GetDocument().Guides);
     EXPECT_EQ(reloaded.Engine().GetDocument().Guides->Guides, (std::vector<DocumentGuide>{V(300), H(40)}));

@@ -21,6 +21,7 @@
 #include "app/MenuBuilder.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
+#include "shell/engine/EngineServiceTestAccess.h"
 
 namespace zamo::test {
 

@@ -112,17 +112,14 @@ float FadeView::Opacity() const { return static_cast<float>(opacity_->value()) /
 void FadeView::UpdatePreview() {
     if (!engine_) return;
     if (preview_->isChecked())
-        engine_->Engine().PreviewFade(SelectedMode(), Opacity());
+        engine_->PreviewFade(SelectedMode(), Opacity());
     else
-        engine_->Engine().CancelFade();
-    engine_->RefreshComposite();
+        engine_->CancelFade();
 }
 
 void FadeView::Confirm() {
     if (engine_ && mode_->currentIndex() >= 0) {
-        engine_->Engine().CommitFade(SelectedMode(), Opacity());
-        engine_->RefreshComposite();
-        engine_->NotifyDocumentChanged();
+        engine_->CommitFade(SelectedMode(), Opacity());
         committed_ = true;
         emit Applied();
     }
@@ -131,17 +128,13 @@ void FadeView::Confirm() {
 
 void FadeView::Cancel() {
     cancelled_ = true;
-    if (engine_) {
-        engine_->Engine().CancelFade();
-        engine_->RefreshComposite();
-    }
+    if (engine_) engine_->CancelFade();
     RequestClose();
 }
 
 void FadeView::DropPreview() {
     if (committed_ || cancelled_ || !engine_) return;
-    engine_->Engine().CancelFade();
-    engine_->RefreshComposite();
+    engine_->CancelFade();
 }
 
 bool FadeView::CancelOnEscape() {

@@ -160,10 +160,10 @@ Task<AiPixelResult> AiPixelService::RunInpaintAsync(std::shared_ptr<EngineServic
     // Back on the user-interface thread: the engine writes only when the
     // layer still holds the pixels the fill started from.
     const std::span<const uint8_t> result = std::as_const(working->Pixels);
-    if (!engine->Engine().TryApplyMaskedInpaintResult(targetLayerId, result, masks.Coverage, beforePixels, &label))
+    if (!engine->TryApply([&](Engine& e) {
+            return e.TryApplyMaskedInpaintResult(targetLayerId, result, masks.Coverage, beforePixels, &label);
+        }))
         co_return AiPixelResult::Failure(refused);
-    engine->RefreshComposite();
-    engine->Changed();
     co_return AiPixelResult::Success(applied);
 }
 

@@ -62,7 +62,7 @@ void CanvasController::PressRecolor(const PointerInput& e, PointF point) {
         Repaint();
         return;
     }
-    engine_->Engine().BrushColor = StrokeColor;
+    engine_->SetBrushColor(StrokeColor);
     if (engine_->GetRecolorConfig().Mode == 1) {
         engine_->FloodRecolor(point.X, point.Y);
         Repaint();
@@ -134,7 +134,7 @@ std::optional<ShapeDrag> CanvasController::CurrentShapeBox() const {
 std::pair<std::optional<CanvasController::ConnectorSnap>, std::optional<CanvasController::ConnectorSnap>>
 CanvasController::ConnectorDrawSnaps(PointF start, PointF end) const {
     if (!engine_) return {};
-    zamo::Engine& engine = engine_->Engine();
+    const zamo::Engine& engine = engine_->Engine();
     if (!engine.GetLayerConnectable(engine_->ActiveLayerId())) return {};
     const std::vector<VectorShape>* shapes = engine.ActiveVectorShapes();
     if (!shapes) return {};
@@ -174,7 +174,6 @@ void CanvasController::CommitShape() {
             engine_->DrawSymmetricVectorShape(*shape);
         else
             engine_->AddVectorShape(*shape);
-        engine_->NotifyDocumentChanged();
         // The new vector shape is selected, ready for its handles.
         if (const std::vector<VectorShape>* live = engine_->Engine().ActiveVectorShapes();
             live && !live->empty() && !engine_->MirrorTool().Config.Enabled) {

@@ -155,7 +155,6 @@ bool CanvasController::OnPointerPressed(const PointerInput& e) {
             if (engine_->CanEditActiveRaster()) {
                 const auto [x, y] = ClampToCanvas(*point);
                 engine_->FloodFill(x, y, StrokeColor, ToolOptions().FloodFillTolerance);
-                engine_->NotifyDocumentChanged();
             }
             isDrawing_ = false;
             break;
@@ -216,7 +215,7 @@ void CanvasController::BeginPaintStroke(const PointerInput& e, PointF point, flo
     isResizingBrush_ = false;
     resizeAnchorScreen_.reset();
     eraseLatched_ = HoldKeyTools::IsEraseHeld(tool_, eraseHeldKeyDown_);
-    engine_->Engine().Eraser = eraseLatched_ || tool_ == ToolKind::Eraser;
+    engine_->SetEraser(eraseLatched_ || tool_ == ToolKind::Eraser);
     deferredStrokePath_.clear();
     lastSubmittedStrokeSample_.reset();
     ResolveStrokeDeferral();
@@ -539,7 +538,6 @@ void CanvasController::EndStrokeGesture() {
                 params.Kind = options.GradientKind;
                 params.Opacity = options.GradientOpacity;
                 engine_->ApplyGradient(params);
-                engine_->NotifyDocumentChanged();
             }
         } else if (ToolKinds::IsShape(tool_)) {
             CommitShape();
@@ -549,7 +547,7 @@ void CanvasController::EndStrokeGesture() {
             engine_->EndStroke();
             if (eraseLatched_) {
                 eraseLatched_ = false;
-                engine_->Engine().Eraser = tool_ == ToolKind::Eraser;
+                engine_->SetEraser(tool_ == ToolKind::Eraser);
             }
         }
     }

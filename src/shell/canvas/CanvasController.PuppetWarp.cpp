@@ -77,10 +77,9 @@ int32_t CanvasController::HitTestPuppetWarpPin(float canvasX, float canvasY) con
 void CanvasController::HandlePuppetWarpPress(PointF point) {
     isDrawing_ = false;
     if (!engine_) return;
-    PuppetWarpTool& tool = engine_->Engine().PuppetWarp();
-    if (!tool.IsActive()) {
+    if (!engine_->Engine().PuppetWarp().IsActive()) {
         const uint64_t layer = engine_->ActiveLayerId();
-        const PuppetWarpStatus status = layer != 0 ? tool.BeginSession(layer) : PuppetWarpStatus::NoLayer;
+        const PuppetWarpStatus status = layer != 0 ? engine_->BeginPuppetWarp(layer) : PuppetWarpStatus::NoLayer;
         if (status != PuppetWarpStatus::Ok) {
             ShowPuppetWarpRefusal(status);
             Repaint();
@@ -90,9 +89,8 @@ void CanvasController::HandlePuppetWarpPress(PointF point) {
     int32_t index = HitTestPuppetWarpPin(point.X, point.Y);
     if (index < 0) {
         const auto [ox, oy] = PuppetWarpLayerOffset();
-        if (tool.AddPin(point.X - ox, point.Y - oy) != PuppetWarpStatus::Ok) return;
-        index = tool.PinCount() - 1;
-        if (tool.Preview() == PuppetWarpStatus::Ok) engine_->RefreshComposite();
+        if (engine_->AddPuppetWarpPin(point.X - ox, point.Y - oy) != PuppetWarpStatus::Ok) return;
+        index = engine_->Engine().PuppetWarp().PinCount() - 1;
     }
     puppetWarpDragIndex_ = index;
     puppetWarpDragging_ = true;
@@ -104,20 +102,16 @@ void CanvasController::UpdatePuppetWarpDrag(PointD screen) {
     if (!engine_ || puppetWarpDragIndex_ < 0) return;
     const PointF at = camera_.ToCanvasUnclamped(screen.X, screen.Y);
     if (!std::isfinite(at.X) || !std::isfinite(at.Y)) return;
-    PuppetWarpTool& tool = engine_->Engine().PuppetWarp();
     const auto [ox, oy] = PuppetWarpLayerOffset();
-    if (tool.MovePin(puppetWarpDragIndex_, at.X - ox, at.Y - oy) != PuppetWarpStatus::Ok) return;
-    if (tool.Preview() == PuppetWarpStatus::Ok) engine_->RefreshComposite();
+    if (engine_->MovePuppetWarpPin(puppetWarpDragIndex_, at.X - ox, at.Y - oy) != PuppetWarpStatus::Ok) return;
     Repaint();
 }
 
 void CanvasController::CommitPuppetWarpGesture() {
     if (!engine_) return;
-    const PuppetWarpStatus status = engine_->Engine().CommitPuppetWarp();
-    if (status == PuppetWarpStatus::Ok) {
-        engine_->RefreshComposite();
-        engine_->NotifyDocumentChanged();
-    } else if (status != PuppetWarpStatus::TooFewPins && status != PuppetWarpStatus::NoChanges) {
+    const PuppetWarpStatus status = engine_->CommitPuppetWarp();
+    if (status != PuppetWarpStatus::Ok && status != PuppetWarpStatus::TooFewPins &&
+        status != PuppetWarpStatus::NoChanges) {
         ShowPuppetWarpRefusal(status);
     }
 }
@@ -128,10 +122,7 @@ void CanvasController::ClearPuppetWarp() {
     puppetWarpDragIndex_ = -1;
     if (dragging) isDrawing_ = false;
     if (!engine_) return;
-    if (engine_->Engine().PuppetWarp().EndSession() == PuppetWarpStatus::Ok) {
-        engine_->RefreshComposite();
-        engine_->NotifyDocumentChanged();
-    }
+    engine_->EndPuppetWarp();
 }
 
 std::optional<CanvasController::PuppetWarpOverlayGeometry> CanvasController::PuppetWarpOverlay() const {

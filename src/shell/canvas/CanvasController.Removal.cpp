@@ -68,7 +68,7 @@ void CanvasController::ReleaseRemoval() {
         std::optional<std::vector<uint8_t>> setAside;
         if (engine_ && engine_->Engine().GetSelectionMask()) {
             setAside = *engine_->Engine().GetSelectionMask();
-            engine_->Engine().ClearSelection();
+            engine_->ApplySilently([](zamo::Engine& e) { e.ClearSelection(); });
             SelectionChanged(false);
         }
         Repaint();
@@ -81,8 +81,7 @@ void CanvasController::ReleaseRemoval() {
     const float radius = StrokeSize * 0.5f;
     const bool pending = tool_ == ToolKind::AiObjectRemoval || (workspace_ && workspace_->InpaintMethodIsAi());
     if (engine_ && !points.empty() && engine_->CanvasWidth() > 0 && engine_->CanvasHeight() > 0) {
-        engine_->Engine().SetSelectionMask(
-            BuildRemovalMask(points, engine_->CanvasWidth(), engine_->CanvasHeight(), radius));
+        engine_->SetSelectionMask(BuildRemovalMask(points, engine_->CanvasWidth(), engine_->CanvasHeight(), radius));
         lastSelectionIsAi_ = pending;
         if (!pending) SelectionChanged(false);
     }

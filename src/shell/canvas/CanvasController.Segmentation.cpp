@@ -128,7 +128,7 @@ Task<void> CanvasController::RunSegmentation(SegmentationPrompt prompt, std::opt
     }
     if (existing && existing->size() == mask.size())
         for (size_t i = 0; i < mask.size(); ++i) mask[i] = std::max(mask[i], (*existing)[i]);
-    engine_->Engine().SetSelectionMask(mask);
+    engine_->SetSelectionMask(mask);
     SelectionChanged(true);
     if (!workspace_) co_return;
     const auto selected =

@@ -86,8 +86,10 @@ bool CanvasController::PressSelectionTool(const PointerInput& e, PointF point) {
         isDrawing_ = false;
         const auto [x, y] = ClampToCanvas(point);
         const CanvasToolOptions options = ToolOptions();
-        engine_->Engine().CreateSelectionMagicWand(x, y, options.MagicWandTolerance, GetSelectionMode(e.Modifiers),
-                                                   options.SelectionAntiAlias);
+        engine_->ApplySilently([&](zamo::Engine& engine) {
+            engine.CreateSelectionMagicWand(x, y, options.MagicWandTolerance, GetSelectionMode(e.Modifiers),
+                                            options.SelectionAntiAlias);
+        });
         SelectionChanged(false);
         return true;
     }
@@ -111,7 +113,7 @@ void CanvasController::PolygonClick(const PointerInput& e, PointF point) {
     if ((nearFirst || nearLast || e.ClickCount > 1) && n > 2) {
         const SelectionMode mode = GetSelectionMode(e.Modifiers);
         if (tool_ == ToolKind::PolygonSelect) {
-            engine_->Engine().CreateSelectionLasso(selectionPolygon_, mode);
+            engine_->ApplySilently([&](zamo::Engine& engine) { engine.CreateSelectionLasso(selectionPolygon_, mode); });
             SelectionChanged(false);
         } else {
             const std::shared_ptr<const std::vector<uint8_t>> composite = engine_->DocumentCompositeBytes();
@@ -120,7 +122,7 @@ void CanvasController::PolygonClick(const PointerInput& e, PointF point) {
                                                           selectionPolygon_)
                           : std::vector<std::pair<uint32_t, uint32_t>>{};
             if (ring.size() > 2) {
-                engine_->Engine().CreateSelectionLasso(ring, mode);
+                engine_->ApplySilently([&](zamo::Engine& engine) { engine.CreateSelectionLasso(ring, mode); });
                 SelectionChanged(false);
             } else if (workspace_) {
                 workspace_->ShowStatus("Code.Status.MagneticLassoNoEdgePathFoundClickThreeOrMorePoin");
@@ -163,25 +165,27 @@ bool CanvasController::ReleaseSelectionGesture(const PointerInput& e) {
     const PointF end = camera_.ToCanvasUnclamped(e.Position.X, e.Position.Y);
     if (dragStartX_ && dragStartY_ && engine_) {
         const SelectionMode mode = GetSelectionMode(e.Modifiers);
-        zamo::Engine& engine = engine_->Engine();
         const PointF start{*dragStartX_, *dragStartY_};
         if (tool_ == ToolKind::Select) {
             const auto [x1, y1] = ClampToCanvas(start);
             const auto [x2, y2] = ClampToCanvas(end);
-            engine.CreateSelectionRect(x1, y1, x2, y2, mode);
+            engine_->ApplySilently([&](zamo::Engine& engine) { engine.CreateSelectionRect(x1, y1, x2, y2, mode); });
             SelectionChanged(false);
         } else if (IsSegmentationTool(tool_)) {
             // Shift merges the object with the current selection.
             StartSegmentation(start, end, HasAny(e.Modifiers, KeyModifiers::Shift));
         } else if (tool_ == ToolKind::Lasso) {
             if (selectionPolygon_.size() >= 3) {
-                engine.CreateSelectionLasso(selectionPolygon_, mode);
+                engine_->ApplySilently(
+                    [&](zamo::Engine& engine) { engine.CreateSelectionLasso(selectionPolygon_, mode); });
                 SelectionChanged(false);
             }
         } else {
             const auto [cx, cy] = ClampToCanvas({(start.X + end.X) / 2, (start.Y + end.Y) / 2});
             const auto radius = [](float a, float b) { return std::max(1u, SaturateToUInt32(std::fabs(b - a) / 2)); };
-            engine.CreateSelectionEllipse(cx, cy, radius(start.X, end.X), radius(start.Y, end.Y), mode);
+            engine_->ApplySilently([&](zamo::Engine& engine) {
+                engine.CreateSelectionEllipse(cx, cy, radius(start.X, end.X), radius(start.Y, end.Y), mode);
+            });
             SelectionChanged(false);
         }
     }

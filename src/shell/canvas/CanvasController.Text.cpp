@@ -27,15 +27,15 @@ PointD ToD(PointF p) { return {p.X, p.Y}; }
 
 void CanvasController::BeginTextEdit(float x, float y) {
     if (!engine_) return;
-    zamo::Engine& engine = engine_->Engine();
+    const zamo::Engine& engine = engine_->Engine();
     textEditActiveLayerBefore_ = engine.GetDocument().ActiveLayerIndex;
-    const uint64_t hit = engine.HitTestTextLayer(x, y);
+    const uint64_t hit = engine_->HitTestTextLayer(x, y);
     if (hit != 0) {
         const std::optional<TextData> data = engine.GetTextLayerData(hit);
         if (!data) return;
         textEditBefore_ = engine.GetTextLayerSnapshot(hit);
         SetTextEdit(std::make_shared<TextEditSession>(hit, *data));
-        const int32_t caret = engine.HitTestTextCaret(hit, x, y).value_or(TextEdit()->CaretIndex);
+        const int32_t caret = engine_->HitTestTextCaret(hit, x, y).value_or(TextEdit()->CaretIndex);
         TextEdit()->SelectionAnchor = TextEdit()->CaretIndex =
             TextEditSession::ClampToTextElementBoundary(data->Text, caret);
     } else {
@@ -76,22 +76,20 @@ void CanvasController::ApplyTextPlacement(float x, float y, float size, float an
 
 void CanvasController::PushActiveTextToLayer() {
     if (!engine_ || !TextEdit()) return;
-    zamo::Engine& engine = engine_->Engine();
     // Held here: a listener may end the session while this runs.
     const std::shared_ptr<TextEditSession> held = TextEdit();
     TextEditSession& edit = *held;
-    if (edit.LayerId() == 0) {
-        // The layer is made with the first character.
-        if (edit.Text().empty()) return;
+    if (edit.Text().empty() && edit.LayerId() == 0) return;
+    // The layer is made with the first character.
+    const bool written = engine_->TryApply([&edit](zamo::Engine& engine) {
+        if (edit.LayerId() != 0) return engine.UpdateTextLayerData(edit.LayerId(), edit.ToTextData(), false);
         const uint64_t id = engine.CreateTextPreview(edit.ToTextData());
-        if (id == 0) return;
-        edit.SetLayerId(id);
-    } else if (!engine.UpdateTextLayerData(edit.LayerId(), edit.ToTextData(), false)) {
-        return;
-    }
-    if (const std::optional<TextData> laidOut = engine.GetTextLayerData(edit.LayerId())) edit.SetBase(*laidOut);
-    engine_->RefreshComposite();
-    engine_->NotifyDocumentChanged();
+        if (id != 0) edit.SetLayerId(id);
+        return id != 0;
+    });
+    if (!written) return;
+    if (const std::optional<TextData> laidOut = engine_->Engine().GetTextLayerData(edit.LayerId()))
+        edit.SetBase(*laidOut);
 }
 
 void CanvasController::EndTextEditSession() {
@@ -108,24 +106,26 @@ bool CanvasController::CommitTextEdit() {
     if (!TextEdit()) return false;
     const uint64_t id = TextEdit()->LayerId();
     if (engine_ && id != 0) {
-        zamo::Engine& engine = engine_->Engine();
-        Document& doc = engine.MutableDocument();
-        const std::shared_ptr<Layer> after = engine.GetTextLayerSnapshot(id);
-        if (!textEditBefore_) {
-            // A new text left empty leaves no layer behind.
-            if (after && !TextEdit()->Text().empty())
-                doc.PushTextCreationSnapshot(id, *after, "Add Text");
-            else
-                RestoreTextEditDocument();
-        } else if (after) {
-            const std::optional<TextData> now = engine.GetTextLayerData(id);
-            const TextData& was = std::get<TextData>(textEditBefore_->Data);
-            if (now && (now->Text != was.Text || now->X != was.X || now->Y != was.Y || now->Size != was.Size ||
-                        now->Angle != was.Angle))
-                doc.PushTextSnapshot(id, *textEditBefore_, *after, "Edit Text");
+        const std::shared_ptr<Layer> after = engine_->Engine().GetTextLayerSnapshot(id);
+        // A new text left empty leaves no layer behind.
+        if (!textEditBefore_ && !(after && !TextEdit()->Text().empty())) {
+            RestoreTextEditDocument();
+        } else {
+            const bool created = !textEditBefore_;
+            engine_->Apply([&](zamo::Engine& engine) {
+                Document& doc = engine.MutableDocument();
+                if (created) {
+                    doc.PushTextCreationSnapshot(id, *after, "Add Text");
+                    return;
+                }
+                const std::optional<TextData> now = engine.GetTextLayerData(id);
+                const TextData& was = std::get<TextData>(textEditBefore_->Data);
+                if (after && now &&
+                    (now->Text != was.Text || now->X != was.X || now->Y != was.Y || now->Size != was.Size ||
+                     now->Angle != was.Angle))
+                    doc.PushTextSnapshot(id, *textEditBefore_, *after, "Edit Text");
+            });
         }
-        engine_->RefreshComposite();
-        engine_->NotifyDocumentChanged();
     }
     EndTextEditSession();
     return true;
@@ -133,17 +133,16 @@ bool CanvasController::CommitTextEdit() {
 
 void CanvasController::RestoreTextEditDocument() {
     if (!engine_ || !TextEdit()) return;
-    zamo::Engine& engine = engine_->Engine();
     const uint64_t id = TextEdit()->LayerId();
-    if (textEditBefore_)
-        engine.RestoreTextLayerSnapshot(*textEditBefore_);
-    else if (id != 0)
-        engine.RemoveTextPreview(id);
-    Document& doc = engine.MutableDocument();
-    if (textEditActiveLayerBefore_ < static_cast<int32_t>(doc.Layers.size()))
-        doc.ActiveLayerIndex = textEditActiveLayerBefore_;
-    engine_->RefreshComposite();
-    engine_->NotifyDocumentChanged();
+    engine_->Apply([&](zamo::Engine& engine) {
+        if (textEditBefore_)
+            engine.RestoreTextLayerSnapshot(*textEditBefore_);
+        else if (id != 0)
+            engine.RemoveTextPreview(id);
+        Document& doc = engine.MutableDocument();
+        if (textEditActiveLayerBefore_ < static_cast<int32_t>(doc.Layers.size()))
+            doc.ActiveLayerIndex = textEditActiveLayerBefore_;
+    });
 }
 
 bool CanvasController::CancelTextEdit() {
@@ -219,14 +218,13 @@ PointD CanvasController::TextOverlayPoint(PointD pointer) const {
 
 std::optional<TextFrameGeometry> CanvasController::TryGetTextFrame() const {
     if (!engine_ || !TextEdit() || TextEdit()->LayerId() == 0) return std::nullopt;
-    zamo::Engine& engine = engine_->Engine();
     const uint64_t id = TextEdit()->LayerId();
-    const std::optional<RectF> box = engine.GetTextLayerLayoutBounds(id);
+    const std::optional<RectF> box = engine_->GetTextLayerLayoutBounds(id);
     if (!box) return std::nullopt;
     PointD pivot{box->X + box->Width / 2.0, box->Y + box->Height / 2.0};
     const float angle = TextEdit()->Angle();
     if (std::fabs(angle) > 0.01f)
-        if (const std::optional<PointF> centre = engine.GetTextRotationCenter(id)) pivot = ToD(*centre);
+        if (const std::optional<PointF> centre = engine_->GetTextRotationCenter(id)) pivot = ToD(*centre);
     const double radians = angle * std::numbers::pi / 180;
     TextFrameGeometry g;
     const double x0 = box->X, y0 = box->Y, x1 = box->X + box->Width, y1 = box->Y + box->Height;
@@ -329,12 +327,12 @@ bool CanvasController::TryBeginTextSelection(PointD pointer, KeyModifiers modifi
     const std::shared_ptr<TextEditSession> held = TextEdit();
     TextEditSession& edit = *held;
     const PointF d = camera_.ToCanvasUnclamped(pointer.X, pointer.Y);
-    const std::optional<int32_t> index = engine_->Engine().HitTestTextCaret(edit.LayerId(), d.X, d.Y);
+    const std::optional<int32_t> index = engine_->HitTestTextCaret(edit.LayerId(), d.X, d.Y);
     if (!index) return false;
     const int32_t oldAnchor = edit.SelectionAnchor, oldCaret = edit.CaretIndex;
     bool written = false;
     if (clickCount > 2) {
-        if (const auto line = engine_->Engine().GetTextVisualLineRange(edit.LayerId(), *index)) {
+        if (const auto line = engine_->GetTextVisualLineRange(edit.LayerId(), *index)) {
             edit.SelectVisualLine(line->Start, line->End - line->Start);
         } else {
             edit.SelectionAnchor = edit.CaretIndex = TextEditSession::ClampToTextElementBoundary(edit.Text(), *index);
@@ -365,7 +363,7 @@ void CanvasController::UpdateTextSelection(PointD pointer) {
     const std::shared_ptr<TextEditSession> held = TextEdit();
     TextEditSession& edit = *held;
     const PointF d = camera_.ToCanvasUnclamped(pointer.X, pointer.Y);
-    const std::optional<int32_t> index = engine_->Engine().HitTestTextCaret(edit.LayerId(), d.X, d.Y);
+    const std::optional<int32_t> index = engine_->HitTestTextCaret(edit.LayerId(), d.X, d.Y);
     if (!index) return;
     const int32_t oldAnchor = edit.SelectionAnchor, oldCaret = edit.CaretIndex;
     edit.SelectionAnchor = TextEditSession::ClampToTextElementBoundary(edit.Text(), textSelectionAnchor_);
@@ -386,8 +384,8 @@ void CanvasController::EndTextSelectionDrag() {
 std::vector<std::array<PointD, 4>> CanvasController::TextSelectionOverlay() const {
     std::vector<std::array<PointD, 4>> quads;
     if (!engine_ || !TextEdit() || !TextEdit()->HasSelection() || !(camera_.LogicalScale() > 0)) return quads;
-    for (const TextSelectionQuad& q : engine_->Engine().GetTextSelectionQuads(
-             TextEdit()->LayerId(), TextEdit()->SelectionAnchor, TextEdit()->CaretIndex)) {
+    for (const TextSelectionQuad& q :
+         engine_->GetTextSelectionQuads(TextEdit()->LayerId(), TextEdit()->SelectionAnchor, TextEdit()->CaretIndex)) {
         const std::array<std::optional<PointD>, 4> m{camera_.ToScreen(q.X0, q.Y0), camera_.ToScreen(q.X1, q.Y1),
                                                      camera_.ToScreen(q.X2, q.Y2), camera_.ToScreen(q.X3, q.Y3)};
         if (m[0] && m[1] && m[2] && m[3]) quads.push_back({*m[0], *m[1], *m[2], *m[3]});
@@ -398,8 +396,7 @@ std::vector<std::array<PointD, 4>> CanvasController::TextSelectionOverlay() cons
 std::optional<std::pair<PointD, PointD>> CanvasController::TextCaretOverlay() const {
     if (!engine_ || !TextEdit() || !textCaretVisible_ || TextEdit()->HasSelection() || !(camera_.LogicalScale() > 0))
         return std::nullopt;
-    const std::optional<TextCaretLine> line =
-        engine_->Engine().GetTextCaretLine(TextEdit()->LayerId(), TextEdit()->CaretIndex);
+    const std::optional<TextCaretLine> line = engine_->GetTextCaretLine(TextEdit()->LayerId(), TextEdit()->CaretIndex);
     if (!line) return std::nullopt;
     const std::optional<PointD> a = camera_.ToScreen(line->X0, line->Y0), b = camera_.ToScreen(line->X1, line->Y1);
     if (!a || !b) return std::nullopt;

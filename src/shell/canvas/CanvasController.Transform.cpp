@@ -397,18 +397,21 @@ void CanvasController::RefreshTransformPreview() {
 void CanvasController::ApplySelectionTransformPreview() {
     if (!engine_ || !selectionTransformBaseline_) return;
     const Document& document = engine_->Engine().GetDocument();
-    engine_->Engine().SetSelectionMask(SelectionOps::TransformMask(
-        *selectionTransformBaseline_, static_cast<uint32_t>(document.Width), static_cast<uint32_t>(document.Height),
-        true, transformTx_, transformTy_, transformScaleX_, transformScaleY_, transformAngle_, transformPivotX_,
-        transformPivotY_));
+    engine_->SetSelectionMask(TransformedSelection(document));
+}
+
+std::vector<uint8_t> CanvasController::TransformedSelection(const Document& document) const {
+    return SelectionOps::TransformMask(*selectionTransformBaseline_, static_cast<uint32_t>(document.Width),
+                                       static_cast<uint32_t>(document.Height), true, transformTx_, transformTy_,
+                                       transformScaleX_, transformScaleY_, transformAngle_, transformPivotX_,
+                                       transformPivotY_);
 }
 
 bool CanvasController::CommitSelectionTransform() {
     if (!engine_) return false;
     const bool moved = HasPendingTransformChange() && selectionTransformBaseline_;
     if (moved) {
-        ApplySelectionTransformPreview();
-        engine_->NotifyDocumentChanged();
+        engine_->Apply([this](zamo::Engine& e) { e.SetSelectionMask(TransformedSelection(e.GetDocument())); });
     }
     selectionTransformBaseline_.reset();
     return moved;
@@ -416,8 +419,8 @@ bool CanvasController::CommitSelectionTransform() {
 
 void CanvasController::RestoreSelectionTransformBaseline() {
     if (engine_ && selectionTransformBaseline_) {
-        engine_->Engine().SetSelectionMask(*selectionTransformBaseline_);
-        engine_->NotifyDocumentChanged();
+        const std::vector<uint8_t>& baseline = *selectionTransformBaseline_;
+        engine_->Apply([&baseline](zamo::Engine& e) { e.SetSelectionMask(baseline); });
     }
     selectionTransformBaseline_.reset();
 }
@@ -460,7 +463,7 @@ void CanvasController::CancelTransform() {
 
 void CanvasController::ResetTransform() {
     if (engine_ && engine_->Engine().TransformPreviewActive()) engine_->CancelTransformPreview();
-    if (engine_ && selectionTransformBaseline_) engine_->Engine().SetSelectionMask(*selectionTransformBaseline_);
+    if (engine_ && selectionTransformBaseline_) engine_->SetSelectionMask(*selectionTransformBaseline_);
     transformDragging_ = false;
     RestTransformValues();
     Repaint();

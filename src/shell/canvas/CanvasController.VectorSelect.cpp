@@ -79,7 +79,7 @@ void CanvasController::SelectVectorShape(int32_t index) {
 
 void CanvasController::HandleVectorSelectPress(PointF point) {
     if (!engine_) return;
-    zamo::Engine& engine = engine_->Engine();
+    const zamo::Engine& engine = engine_->Engine();
     const float scale = static_cast<float>(camera_.LogicalScale());
     const std::vector<VectorShape>* live = engine.ActiveVectorShapes();
     if (selectedShapeIndex_ >= 0 && live && selectedShapeIndex_ < static_cast<int32_t>(live->size())) {
@@ -110,7 +110,7 @@ void CanvasController::HandleVectorSelectPress(PointF point) {
 }
 
 void CanvasController::SelectShapeAt(PointF point) {
-    zamo::Engine& engine = engine_->Engine();
+    const zamo::Engine& engine = engine_->Engine();
     // Repeated clicks on one spot walk through every shape under it.
     const std::vector<std::pair<uint64_t, int32_t>> hits = engine.HitTestAllVectorShapes(point.X, point.Y);
     int32_t next = -1;
@@ -137,7 +137,7 @@ void CanvasController::HandleVectorSelectMove(PointF point, KeyModifiers modifie
                                                HasAny(modifiers, KeyModifiers::Alt), drag.PointerStart, point,
                                                HasAny(modifiers, KeyModifiers::Shift));
     connectorSnapTarget_.reset();
-    zamo::Engine& engine = engine_->Engine();
+    const zamo::Engine& engine = engine_->Engine();
     if (IsEndpointHandle(drag.Handle) && std::holds_alternative<ConnectorShape>(drag.Original) &&
         engine.GetLayerConnectable(drag.LayerId)) {
         const std::optional<std::vector<VectorShape>> shapes = engine.GetLayerShapesDirect(drag.LayerId);
@@ -177,7 +177,7 @@ void CanvasController::HandleVectorSelectRelease() {
             Repaint();
         return;
     }
-    zamo::Engine& engine = engine_->Engine();
+    const zamo::Engine& engine = engine_->Engine();
     const VectorShape& before = drag.Original;
     const VectorShape& after = drag.Preview ? *drag.Preview : before;
     // The shape may have gone while the pointer was held (an undo from the
@@ -196,15 +196,17 @@ void CanvasController::HandleVectorSelectRelease() {
                             engine.GetLayerConnectable(drag.LayerId);
     if (usableSnap) {
         const bool end = drag.Handle == VectorEditHandle::EndEndpoint;
-        engine.RetargetConnectorEndpoint(drag.LayerId, drag.ShapeIndex, end, end ? a.X2 : a.X1, end ? a.Y2 : a.Y1,
-                                         ConnectorEndpoint{snap->ShapeId, snap->Port});
-        engine_->RefreshComposite();
+        engine_->Apply([&](zamo::Engine& e) {
+            e.RetargetConnectorEndpoint(drag.LayerId, drag.ShapeIndex, end, end ? a.X2 : a.X1, end ? a.Y2 : a.Y1,
+                                        ConnectorEndpoint{snap->ShapeId, snap->Port});
+        });
     } else if (boundsChanged || angleChanged) {
-        engine.TransformVectorShape(drag.LayerId, drag.ShapeIndex, false, a.X1, a.Y1, a.X2, a.Y2, a.Angle);
         const Guid moved = ShapeBase(before).ShapeId;
-        if (std::holds_alternative<FlowchartNodeShape>(before) && moved != Guid{})
-            engine.RerouteConnectorsAfterNodeMove(drag.LayerId, moved);
-        engine_->RefreshComposite();
+        const bool node = std::holds_alternative<FlowchartNodeShape>(before) && moved != Guid{};
+        engine_->Apply([&](zamo::Engine& e) {
+            e.TransformVectorShape(drag.LayerId, drag.ShapeIndex, false, a.X1, a.Y1, a.X2, a.Y2, a.Angle);
+            if (node) e.RerouteConnectorsAfterNodeMove(drag.LayerId, moved);
+        });
     }
     NotifyVectorShapeSelectionChanged();
     Repaint();
@@ -281,7 +283,7 @@ std::optional<PointD> CanvasController::ConnectorSnapMarker() const {
 std::vector<CanvasController::PortMarker> CanvasController::ConnectionPorts() const {
     std::vector<PortMarker> ports;
     if (!engine_) return ports;
-    zamo::Engine& engine = engine_->Engine();
+    const zamo::Engine& engine = engine_->Engine();
     if (!engine.GetLayerConnectable(engine_->ActiveLayerId())) return ports;
     const std::vector<VectorShape>* live = engine.ActiveVectorShapes();
     if (!live) return ports;

@@ -421,7 +421,7 @@ void CanvasController::OnLostFocus() {
     eraseHeldKeyDown_ = false;
     if (eraseLatched_ && !isDrawing_) {
         eraseLatched_ = false;
-        if (engine_) engine_->Engine().Eraser = tool_ == ToolKind::Eraser;
+        if (engine_) engine_->SetEraser(tool_ == ToolKind::Eraser);
     }
     DisarmSpacePan();
     UpdateCursorForToolCompatibility();

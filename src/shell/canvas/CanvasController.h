@@ -583,6 +583,8 @@ private:
     // and a baseline was taken).
     bool IsSelectionTransform() const;
     void ApplySelectionTransformPreview();
+    // The selection the transform under way makes of its baseline.
+    std::vector<uint8_t> TransformedSelection(const Document& document) const;
     // Sets the transformed outline; false when nothing moved.
     bool CommitSelectionTransform();
     void RestoreSelectionTransformBaseline();

@@ -8,17 +8,6 @@
 
 namespace zamo::GuideEditing {
 
-namespace {
-
-void Store(Document& document, const std::vector<DocumentGuide>& guides) {
-    DocumentGuides record =
-        document.Guides.value_or(DocumentGuides{DefaultGuidesVersion, DefaultGridCycle, DefaultGridCycle, {}});
-    record.Guides = guides;
-    document.Guides = std::move(record);
-}
-
-}  // namespace
-
 bool Contains(const std::vector<DocumentGuide>& guides, const DocumentGuide& guide) {
     return std::find(guides.begin(), guides.end(), guide) != guides.end();
 }
@@ -30,29 +19,12 @@ std::vector<DocumentGuide> ReadGuides(EngineService* engine) {
 }
 
 void WriteGuides(EngineService* engine, const std::vector<DocumentGuide>& guides) {
-    if (engine) Store(engine->Engine().MutableDocument(), guides);
+    if (engine) engine->WriteGuides(guides);
 }
 
 void CommitGuideChange(EngineService* engine, const std::vector<DocumentGuide>& before,
                        const std::vector<DocumentGuide>& after, const std::string& description) {
-    if (!engine || before == after) return;
-    Document& document = engine->Engine().MutableDocument();
-    // The history lives in the document, so the document outlives its actions.
-    Document* target = &document;
-    document.PushAction(
-        [target, before](LayerList&) {
-            Store(*target, before);
-            target->Modified = true;
-        },
-        [target, after](LayerList&) {
-            Store(*target, after);
-            target->Modified = true;
-        },
-        description, 0);
-    Store(document, after);
-    // Guides are saved with the document, so a change must not pass unsaved.
-    document.Modified = true;
-    engine->NotifyDocumentChanged();
+    if (engine) engine->CommitGuideChange(before, after, description);
 }
 
 bool TryAddGuide(EngineService* engine, const DocumentGuide& guide, bool recordHistory) {

@@ -16,8 +16,6 @@ namespace GuideEditing {
 
 inline constexpr double HitToleranceDip = 6.0;
 inline constexpr double SnapToleranceDip = 8.0;
-inline constexpr uint32_t DefaultGridCycle = 576;
-inline constexpr uint32_t DefaultGuidesVersion = 1;
 
 // History descriptions (English; the History panel translates them).
 inline constexpr const char* AddGuideDescription = "Add guide";

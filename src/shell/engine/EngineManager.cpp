@@ -38,7 +38,7 @@ EngineManager::ServicePtr EngineManager::LoadLogged(std::string_view prefix, std
         log_.DebugWrite(line);
     };
     try {
-        load(service->Engine());
+        service->ApplySilently(load);
     } catch (...) {
         writeLine();
         throw;

@@ -57,6 +57,49 @@ void EngineService::DuplicateLayer(uint64_t id) {
     RefreshAndNotify();
 }
 
+uint64_t EngineService::AddGroup(std::string name) {
+    const uint64_t id = engine_->AddGroup(std::move(name));
+    RefreshAndNotifyOnce();
+    return id;
+}
+
+uint64_t EngineService::DuplicateLayerUndoable(uint64_t id) {
+    const uint64_t copy = engine_->DuplicateLayerUndoable(id);
+    RefreshAndNotifyOnce();
+    return copy;
+}
+
+bool EngineService::RenameLayerUndoable(uint64_t id, std::string name) {
+    const bool renamed = engine_->RenameLayer(id, std::move(name));
+    if (renamed) RefreshAndNotifyOnce();
+    return renamed;
+}
+
+bool EngineService::ArrangeLayers(std::span<const uint64_t> topFirst, std::string description) {
+    const bool moved = engine_->ArrangeLayers(topFirst, std::move(description));
+    RefreshAndNotifyOnce();
+    return moved;
+}
+
+int EngineService::SetLayersVisibility(std::span<const std::pair<uint64_t, bool>> changes, std::string description) {
+    const int changed = engine_->SetLayersVisibility(changes, std::move(description));
+    RefreshAndNotifyOnce();
+    return changed;
+}
+
+bool EngineService::CommitGuideChange(const std::vector<DocumentGuide>& before, const std::vector<DocumentGuide>& after,
+                                      std::string description) {
+    const bool committed = engine_->CommitGuideChange(before, after, std::move(description));
+    if (committed) RefreshAndNotifyOnce();
+    return committed;
+}
+
+bool EngineService::CutVectorLayerContents(uint64_t id) {
+    const bool cut = engine_->CutVectorLayerContents(id);
+    RefreshAndNotifyOnce();
+    return cut;
+}
+
 void EngineService::MoveLayer(uint64_t id, int32_t targetIndex) { engine_->MoveLayer(id, targetIndex); }
 
 void EngineService::SetActiveLayer(uint64_t id) {

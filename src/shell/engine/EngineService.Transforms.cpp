@@ -177,4 +177,40 @@ void EngineService::CancelRecolorStroke() {
     RefreshAndNotify();
 }
 
+// ---- Puppet warp ----
+
+namespace {
+
+// A pin that moved shows once its warp is previewed.
+PuppetWarpStatus PreviewAfter(PuppetWarpTool& tool, PuppetWarpStatus status) {
+    if (status == PuppetWarpStatus::Ok) tool.Preview();
+    return status;
+}
+
+}  // namespace
+
+PuppetWarpStatus EngineService::AddPuppetWarpPin(float x, float y) {
+    const PuppetWarpStatus status = PreviewAfter(engine_->PuppetWarp(), engine_->PuppetWarp().AddPin(x, y));
+    if (status == PuppetWarpStatus::Ok) Refresh();
+    return status;
+}
+
+PuppetWarpStatus EngineService::MovePuppetWarpPin(int32_t index, float x, float y) {
+    const PuppetWarpStatus status = PreviewAfter(engine_->PuppetWarp(), engine_->PuppetWarp().MovePin(index, x, y));
+    if (status == PuppetWarpStatus::Ok) Refresh();
+    return status;
+}
+
+PuppetWarpStatus EngineService::CommitPuppetWarp() {
+    const PuppetWarpStatus status = engine_->CommitPuppetWarp();
+    if (status == PuppetWarpStatus::Ok) RefreshAndNotifyOnce();
+    return status;
+}
+
+PuppetWarpStatus EngineService::EndPuppetWarp() {
+    const PuppetWarpStatus status = engine_->PuppetWarp().EndSession();
+    if (status == PuppetWarpStatus::Ok) RefreshAndNotifyOnce();
+    return status;
+}
+
 }  // namespace zamo

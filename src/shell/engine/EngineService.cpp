@@ -137,22 +137,23 @@ std::span<const uint8_t> EngineService::Composite() const {
 
 // ---- Refresh ----
 
-void EngineService::RefreshComposite() {
+void EngineService::RefreshComposite() { RefreshReporting(); }
+
+bool EngineService::RefreshReporting() {
     if (!ui_.IsUiThread()) {
         // Nothing of the user interface's state is touched here: the full
         // frame is made on this thread and adopted on the user-interface one.
         const PreparedPresentation prepared = PrepareFullPresentation();
-        InvokeOnUiThread(ui_, [this, &prepared] { return PublishPreparedOnUiThread(prepared); });
-        return;
+        return InvokeOnUiThread(ui_, [this, &prepared] { return PublishPreparedOnUiThread(prepared); });
     }
-    RefreshOnUiThread();
+    return RefreshOnUiThread();
 }
 
-void EngineService::RefreshOnUiThread() {
+bool EngineService::RefreshOnUiThread() {
     const Document& document = engine_->GetDocument();
     const uint32_t w = Side(document.Width);
     const uint32_t h = Side(document.Height);
-    if (w == 0 || h == 0) return;
+    if (w == 0 || h == 0) return false;
 
     const bool fullNeeded = !bitmap_ || Composite().empty();
     // The layers drawn at the display scale are left out of the composite.
@@ -163,8 +164,8 @@ void EngineService::RefreshOnUiThread() {
     LayerIdSetPtr vector = Shared(engine_->GetDisplayVectorLayerIds());
     const LayerIdSetPtr excluded = UnionDisplayLayerIds(text, vector);
     const bool excludedChanged = !SameIds(excluded, excludedLayerIds_);
-    if (!fullNeeded && !document.Dirty && !excludedChanged) return;
-    if (!previewHost_->Resize(w, h)) return;
+    if (!fullNeeded && !document.Dirty && !excludedChanged) return false;
+    if (!previewHost_->Resize(w, h)) return false;
     // A resize may have replaced the retained frame the composite views.
     if (!composite_.empty() && previewHost_->Cpu().Frame().data() != composite_.data()) composite_ = {};
     const bool newBitmap = EnsureBitmap(w, h);
@@ -194,7 +195,7 @@ void EngineService::RefreshOnUiThread() {
         request, [this, &excluded](std::span<uint8_t> rgba, uint32_t fw, uint32_t fh, PreviewDirtyRegion region) {
             ComposeFrame(rgba, fw, fh, region, excluded);
         });
-    if (result.Status != PreviewFrameStatus::Rendered) return;
+    if (result.Status != PreviewFrameStatus::Rendered) return false;
 
     if (previewHost_->ActiveBackend() == PreviewBackendKind::Cpu)
         UpdateBitmap(result.UpdatedRegion.Y0, result.UpdatedRegion.X0, result.UpdatedRegion.Y1,
@@ -211,6 +212,7 @@ void EngineService::RefreshOnUiThread() {
     publishedGeneration_.store(++presentationGeneration_);
     PublishPresentationState();
     Changed();
+    return true;
 }
 
 void EngineService::ComposeFrame(std::span<uint8_t> rgba, uint32_t width, uint32_t height, PreviewDirtyRegion region,

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -46,7 +47,8 @@ public:
 
     // ---- The document ----
 
-    zamo::Engine& Engine() { return *engine_; }
+    // Views and view models read the document here; they change it only
+    // through the edits below.
     const zamo::Engine& Engine() const { return *engine_; }
     uint32_t CanvasWidth() const;
     uint32_t CanvasHeight() const;
@@ -80,6 +82,12 @@ public:
     // call after each publish or change. Null before the first publish.
     std::shared_ptr<const std::vector<uint8_t>> DocumentCompositeBytes() const;
     bool HasTransparency() const;
+    // Fresh composites made by the engine (which syncs its tile mirror for
+    // them): the whole document, or a region of a canvas-sized buffer.
+    std::vector<uint8_t> CompositePixels() { return engine_->GetCompositePixels(); }
+    void CompositeRegionInto(std::span<uint8_t> output, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+        engine_->CompositeRegionInto(output, x0, y0, x1, y1);
+    }
     PreviewBackendKind ActiveBackend() const { return previewHost_->ActiveBackend(); }
     PreviewBackendMode BackendMode() const { return previewHost_->Mode(); }
     void SetBackendMode(PreviewBackendMode mode) { previewHost_->SelectBackend(mode); }
@@ -133,6 +141,46 @@ public:
     static std::shared_ptr<PresentationBitmap> CreateRgbaBitmap(std::span<const uint8_t> pixels, uint32_t width,
                                                                 uint32_t height);
 
+    // ---- The generic edit ----
+
+    // An edit the named operations below do not cover: runs edit(engine),
+    // then recomposites what is dirty and raises Changed exactly once, and
+    // returns what the edit returned. The engine reference must not outlive
+    // the call.
+    template <typename Edit>
+    auto Apply(Edit&& edit) -> std::decay_t<std::invoke_result_t<Edit, zamo::Engine&>> {
+        if constexpr (std::is_void_v<std::invoke_result_t<Edit, zamo::Engine&>>) {
+            edit(*engine_);
+            RefreshAndNotifyOnce();
+        } else {
+            auto result = edit(*engine_);
+            RefreshAndNotifyOnce();
+            return result;
+        }
+    }
+    // For an edit whose result says whether it changed anything (true, a
+    // value in an optional, a non-zero id): the recomposite and the one
+    // Changed follow only when it did.
+    template <typename Edit>
+    auto TryApply(Edit&& edit) -> std::decay_t<std::invoke_result_t<Edit, zamo::Engine&>> {
+        return TryApply(std::forward<Edit>(edit), [](const auto& result) { return static_cast<bool>(result); });
+    }
+    // The same, with done(result) telling whether the edit changed anything.
+    template <typename Edit, typename Done>
+    auto TryApply(Edit&& edit, Done&& done) -> std::decay_t<std::invoke_result_t<Edit, zamo::Engine&>> {
+        auto result = edit(*engine_);
+        if (done(result)) RefreshAndNotifyOnce();
+        return result;
+    }
+    // Runs the edit alone, without a recomposite or Changed: for state the
+    // presentation does not show (tool settings and caches the engine
+    // keeps) and for a step whose caller ends it with one of the edits
+    // above or below.
+    template <typename Edit>
+    auto ApplySilently(Edit&& edit) -> std::decay_t<std::invoke_result_t<Edit, zamo::Engine&>> {
+        return edit(*engine_);
+    }
+
     // ---- Document and layers ----
 
     uint64_t AddLayer(std::string name);
@@ -171,6 +219,9 @@ public:
     bool IsLayerTransparencyLocked(uint64_t layerId) const { return engine_->IsLayerTransparencyLocked(layerId); }
     void SetBrush(BrushTip tip, const Rgba& color, bool eraser);
     Rgba CurrentColor() const { return engine_->BrushColor; }
+    // Brush settings the next stroke uses: no refresh, no Changed.
+    void SetBrushColor(const Rgba& color) { engine_->BrushColor = color; }
+    void SetEraser(bool eraser) { engine_->Eraser = eraser; }
     // The active layer's pixel at (x, y), or none outside it or without an
     // active layer.
     std::optional<Rgba> PickActiveLayerPixel(float x, float y) const;
@@ -184,6 +235,28 @@ public:
     // Straightens the quad onto an upright width x height canvas, every
     // layer at once, as one history entry; false when it was refused.
     bool ApplyPerspectiveCrop(std::span<const PointD> corners, int32_t width, int32_t height);
+
+    // ---- Layer edits with their own history (EngineService.Operations.cpp) ----
+    // What the layers panel, the canvas and the clipboard do: each records
+    // its entry in the engine, recomposites what is dirty and raises Changed
+    // once.
+
+    uint64_t AddGroup(std::string name);
+    // The copy's id, 0 when nothing was copied.
+    uint64_t DuplicateLayerUndoable(uint64_t id);
+    // False (and nothing raised) for an unknown id, an empty or the same name.
+    bool RenameLayerUndoable(uint64_t id, std::string name);
+    // The stack into the order topFirst (topmost first); false when it did
+    // not change.
+    bool ArrangeLayers(std::span<const uint64_t> topFirst, std::string description);
+    // The number of layers changed.
+    int SetLayersVisibility(std::span<const std::pair<uint64_t, bool>> changes, std::string description);
+    // Nothing happens (false) when before and after are the same.
+    bool CommitGuideChange(const std::vector<DocumentGuide>& before, const std::vector<DocumentGuide>& after,
+                           std::string description);
+    // The guides of a drag under way: no history, no refresh, no Changed.
+    void WriteGuides(const std::vector<DocumentGuide>& guides) { engine_->WriteGuides(guides); }
+    bool CutVectorLayerContents(uint64_t id);
 
     // ---- Layer effects, flatten and merge (EngineService.Effects.cpp) ----
     // Each refreshes the presentation and raises Changed when it changed the
@@ -200,6 +273,9 @@ public:
     void FlattenLayers();
     bool MergeVisible();
     bool MergeDown(uint64_t upperLayerId);
+    // Merges the layers into one raster layer made of their own composite,
+    // effects included; refreshes and raises Changed once when merged.
+    Document::MergeResult MergeLayersByComposite(const std::vector<uint64_t>& ids, std::string name);
 
     // ---- History ----
 
@@ -207,6 +283,20 @@ public:
     void Redo();
     void JumpToHistory(int32_t targetIndex);
     bool CanUndo() const;
+    // The fade of the last edit: the preview and the cancel refresh, the
+    // commit refreshes and raises Changed once.
+    void PreviewFade(BlendMode mode, float opacity) {
+        engine_->PreviewFade(mode, opacity);
+        Refresh();
+    }
+    void CancelFade() {
+        engine_->CancelFade();
+        Refresh();
+    }
+    void CommitFade(BlendMode mode, float opacity) {
+        engine_->CommitFade(mode, opacity);
+        RefreshAndNotifyOnce();
+    }
     bool CanRedo() const;
     int32_t HistoryLen() const;
     int32_t HistoryCurrent() const;
@@ -342,6 +432,56 @@ public:
     // A filter dialog's live preview on the active layer; no history.
     bool ApplyFilterPreview(const std::string& filterId, const JsonValue* parameters);
 
+    // ---- Text layers ----
+    // The layout queries fill the engine's layout caches, so they are not
+    // const; they change nothing a view shows.
+
+    uint64_t HitTestTextLayer(float x, float y) { return engine_->HitTestTextLayer(x, y); }
+    std::optional<int32_t> HitTestTextCaret(uint64_t layerId, float x, float y) {
+        return engine_->HitTestTextCaret(layerId, x, y);
+    }
+    std::optional<TextCaretLine> GetTextCaretLine(uint64_t layerId, int32_t index) {
+        return engine_->GetTextCaretLine(layerId, index);
+    }
+    std::optional<RectF> GetTextCaretBounds(uint64_t layerId, int32_t index) {
+        return engine_->GetTextCaretBounds(layerId, index);
+    }
+    std::vector<TextSelectionQuad> GetTextSelectionQuads(uint64_t layerId, int32_t anchor, int32_t caret) {
+        return engine_->GetTextSelectionQuads(layerId, anchor, caret);
+    }
+    std::optional<text::VisualCaretMove> MoveTextCaretVisual(uint64_t layerId, int32_t index, int32_t direction,
+                                                             std::optional<float> preferredAxis) {
+        return engine_->MoveTextCaretVisual(layerId, index, direction, preferredAxis);
+    }
+    std::optional<text::VisualLineRange> GetTextVisualLineRange(uint64_t layerId, int32_t index) {
+        return engine_->GetTextVisualLineRange(layerId, index);
+    }
+    std::optional<RectF> GetTextLayerPixelBounds(uint64_t layerId) { return engine_->GetTextLayerPixelBounds(layerId); }
+    std::optional<RectF> GetTextLayerLayoutBounds(uint64_t layerId) {
+        return engine_->GetTextLayerLayoutBounds(layerId);
+    }
+    std::optional<PointF> GetTextRotationCenter(uint64_t layerId) { return engine_->GetTextRotationCenter(layerId); }
+
+    // The layers the canvas draws at the display scale (their caches fill
+    // on the way).
+    std::vector<DisplayTextPreview> GetDisplayTextPreviews(float targetScale) {
+        return engine_->GetDisplayTextPreviews(targetScale);
+    }
+    std::vector<DisplayVectorPreview> GetDisplayVectorPreviews(float targetScale) {
+        return engine_->GetDisplayVectorPreviews(targetScale);
+    }
+
+    // ---- Puppet warp (EngineService.Transforms.cpp) ----
+    // A pin edit previews the warp and recomposites when the preview was
+    // made; the commit and the end of a session refresh and raise Changed
+    // once when they return Ok.
+
+    PuppetWarpStatus BeginPuppetWarp(uint64_t layerId) { return engine_->PuppetWarp().BeginSession(layerId); }
+    PuppetWarpStatus AddPuppetWarpPin(float x, float y);
+    PuppetWarpStatus MovePuppetWarpPin(int32_t index, float x, float y);
+    PuppetWarpStatus CommitPuppetWarp();
+    PuppetWarpStatus EndPuppetWarp();
+
     // ---- Clone stamp and recolor (EngineService.Transforms.cpp) ----
 
     void SetCloneSettings(const CloneConfig& config) { engine_->GetCloneTool().SetSettings(config); }
@@ -371,12 +511,15 @@ public:
     void CancelRecolorStroke();
 
 private:
+    // Tests set documents up through the mutable engine.
+    friend struct EngineServiceTestAccess;
+
     void Construct();
     // The engine's selection as a transform scope.
     Engine::SelectionScope SelectionScope() const;
     size_t CanvasArea() const;
-    // The recomposite of the user-interface thread.
-    void RefreshOnUiThread();
+    // The recomposite of the user-interface thread; true when it published.
+    bool RefreshOnUiThread();
     bool PublishPreparedOnUiThread(const PreparedPresentation& prepared);
     void ReleaseBitmapOnUiThread();
     void ReleaseDocumentResourcesOnUiThread();
@@ -394,6 +537,13 @@ private:
         RefreshComposite();
         Changed();
     }
+    // The generic edit's end: one recomposite and one Changed, whether or
+    // not the recomposite published.
+    void RefreshAndNotifyOnce() {
+        if (!RefreshReporting()) Changed();
+    }
+    // RefreshComposite; true when it published (and so raised Changed).
+    bool RefreshReporting();
 
     IUiDispatcher& ui_;
     std::shared_ptr<PresentationBitmap> bitmap_;

@@ -70,52 +70,26 @@ std::vector<uint8_t> StoreVectorCopy(ClipboardBuffer& buffer, const Layer& layer
     return pixels;
 }
 
-// Takes every shape and pixel off the vector layer as one undoable "Cut".
-void EmptyVectorLayer(Document& document, Layer& layer) {
-    const uint64_t id = layer.Id;
-    auto state = [id](LayerData data, PixelBuffer pixels) {
-        return [id, data = std::move(data), pixels = std::move(pixels)](LayerList& layers) {
-            for (const auto& candidate : layers)
-                if (candidate->Id == id) {
-                    candidate->Data = data;
-                    candidate->Pixels = pixels;
-                    candidate->MarkContentChanged();
-                }
-        };
-    };
-    LayerData before = Layer::CloneData(layer);
-    const PixelBuffer beforePixels = layer.Pixels;
-    std::get<VectorData>(layer.Data).Shapes.clear();
-    std::fill(layer.Pixels.begin(), layer.Pixels.end(), uint8_t{0});
-    layer.MarkContentChanged();
-    document.MarkLayerPixelsChanged(layer);
-    document.Modified = true;
-    ++document.ChangeCounter;
-    const auto bytes = static_cast<int64_t>(beforePixels.size());
-    document.PushAction(state(std::move(before), beforePixels), state(Layer::CloneData(layer), layer.Pixels), "Cut",
-                        bytes);
-}
-
 // A new vector layer, active, with copies of the shapes moved by `offset`,
 // as one undoable "Paste Vector Layer"; returns the status.
 std::string PasteVectorLayer(EngineService& engine, float offset) {
     // Every copy gets an id of its own; connectors follow their shapes to theirs.
     std::vector<VectorShape> shapes = VectorShapeExtensions::CopiesWithNewIds(lastVectorCopy.Shapes, offset, offset);
     const size_t count = shapes.size();
-    engine.Engine().CommitPendingStrokeHistory();
-    Document& document = engine.Engine().MutableDocument();
-    const std::string name = "Vector Layer " + std::to_string(document.Layers.size() + 1);
-    const uint64_t id = document.AddVectorLayerWithShapes(name, std::move(shapes), "Paste Vector Layer");
-    if (Layer* layer = document.GetLayerByIdMut(id)) {
-        vector::VectorOps::RasterizeVectorLayer(*layer);
-        document.MarkLayerPixelsChanged(*layer);
-    }
-    document.Modified = true;
-    engine.Engine().BumpTopologyGeneration();
-    engine.Engine().SetActiveLayer(id);
-    engine.Engine().ClearSelection();
-    engine.RefreshComposite();
-    engine.NotifySelectionChanged();
+    const std::string name = "Vector Layer " + std::to_string(engine.Engine().GetDocument().Layers.size() + 1);
+    engine.Apply([&](Engine& e) {
+        e.CommitPendingStrokeHistory();
+        Document& document = e.MutableDocument();
+        const uint64_t id = document.AddVectorLayerWithShapes(name, std::move(shapes), "Paste Vector Layer");
+        if (Layer* layer = document.GetLayerByIdMut(id)) {
+            vector::VectorOps::RasterizeVectorLayer(*layer);
+            document.MarkLayerPixelsChanged(*layer);
+        }
+        document.Modified = true;
+        e.BumpTopologyGeneration();
+        e.SetActiveLayer(id);
+        e.ClearSelection();
+    });
     return "Pasted vector layer '" + name + "' (" + std::to_string(count) + " shape(s)).";
 }
 
@@ -198,8 +172,7 @@ Task<> MainViewModel::Cut() {
     const auto engine = ActiveEngine();
     if (!engine) co_return;
     const Guid token = Guid::NewGuid();
-    Document& document = engine->Engine().MutableDocument();
-    if (Layer* layer = document.ActiveLayerRef(); ShapesOf(layer)) {
+    if (const Layer* layer = engine->Engine().GetDocument().ActiveLayerRef(); ShapesOf(layer)) {
         const VectorShape* selected = SelectedVectorShape();
         const int32_t index = SelectedVectorShapeIndex();
         const std::string name = selected ? ShapeBase(*selected).Name : std::string();
@@ -210,24 +183,18 @@ Task<> MainViewModel::Cut() {
         if (engine->Engine().IsLayerLocked(layer->Id) || engine->Engine().IsLayerPaintLocked(layer->Id)) {
             SetStatusMessage("'" + layer->Name + "' is locked: copied " + what + " without cutting.");
         } else if (selected) {
-            engine->Engine().CommitPendingStrokeHistory();
-            engine->Engine().DeleteVectorShape(layer->Id, index);
+            engine->Apply([id = layer->Id, index](Engine& e) { e.DeleteVectorShape(id, index); });
             VectorShapeSelectionChanged(-1);
-            engine->RefreshComposite();
             RefreshLayers();
             SetStatusMessage("Cut " + what + ".");
         } else {
-            engine->Engine().CommitPendingStrokeHistory();
-            EmptyVectorLayer(document, *layer);
-            engine->RefreshComposite();
+            engine->CutVectorLayerContents(layer->Id);
             SetStatusMessage("Cut " + what + " from '" + layer->Name + "'.");
         }
         PublishToSystemClipboard(pixels, layer->Width, layer->Height, token);
         co_return;
     }
-    const auto region = engine->Engine().CutActiveLayerRegion();
-    engine->RefreshComposite();
-    engine->NotifySelectionChanged();
+    const auto region = engine->Apply([](Engine& e) { return e.CutActiveLayerRegion(); });
     if (!region || region->Width == 0 || region->Height == 0) {
         SetStatusMessage("Nothing to cut (no active layer or empty selection).");
         co_return;
@@ -254,7 +221,6 @@ Task<> MainViewModel::PasteCore(bool inPlace, bool forceRaster) {
         if (lastVectorCopy.Single && active && active->Type == LayerType::Vector &&
             std::holds_alternative<VectorData>(active->Data) && !active->Locked) {
             const VectorShape copy = VectorShapeExtensions::CopiesWithNewIds(lastVectorCopy.Shapes, offset, offset)[0];
-            engine->Engine().CommitPendingStrokeHistory();
             engine->AddVectorShape(copy);
             SelectLastVectorShape(*engine);
             RefreshLayers();
@@ -285,10 +251,10 @@ Task<> MainViewModel::PasteCore(bool inPlace, bool forceRaster) {
     if (fromBuffer && inPlace) x = buffer.SourceOffsetX(), y = buffer.SourceOffsetY();
     const std::string name =
         std::string(forceRaster ? "Pasted Raster " : "Pasted Layer ") + std::to_string(doc.Layers.size() + 1);
-    engine->Engine().AddLayerFromPixels(name, std::move(pixels), width, height, x, y);
-    engine->Engine().ClearSelection();
-    engine->RefreshComposite();
-    engine->NotifySelectionChanged();
+    engine->Apply([&](Engine& e) {
+        e.AddLayerFromPixels(name, std::move(pixels), width, height, x, y);
+        e.ClearSelection();
+    });
     RefreshLayers();
     SetCurrentTool(ToolKind::Transform);
     SetStatusMessage("Pasted " + Size(width, height) + " px as '" + name + "'.");

@@ -91,9 +91,7 @@ void MainViewModel::PaintActiveLayer(const std::function<void(Engine&)>& edit, c
         return;
     }
     const bool hadSelection = service->Engine().GetSelectionMask().has_value();
-    edit(service->Engine());
-    service->RefreshComposite();
-    service->NotifyDocumentChanged();
+    service->Apply(edit);
     NotifyHistoryStateChanged();
     SetStatusMessage(hadSelection ? selectionStatus : layerStatus);
 }
@@ -114,9 +112,7 @@ void MainViewModel::StrokeSelection() {
     if (!service || !CanStrokeActiveSelection()) return;
     // One pixel wide, in the foreground colour; nothing to report when the
     // band changed no pixel.
-    if (!service->Engine().StrokeSelection(RgbaOf(BrushColor()), 1.0f)) return;
-    service->RefreshComposite();
-    service->NotifyDocumentChanged();
+    if (!service->TryApply([this](Engine& e) { return e.StrokeSelection(RgbaOf(BrushColor()), 1.0f); })) return;
     NotifyHistoryStateChanged();
     SetStatusMessage("Stroked selection border");
 }

@@ -62,7 +62,7 @@ Task<> MainViewModel::EncryptImage() {
     const std::optional<std::string> path = co_await fileHost_->PickSaveFile(std::move(request));
     if (!*alive || !path || !IsDocumentOpen(*service) || !ui_) co_return;
     try {
-        const std::vector<uint8_t> pixels = service->Engine().GetCompositePixels();
+        const std::vector<uint8_t> pixels = service->CompositePixels();
         const uint32_t width = service->CanvasWidth(), height = service->CanvasHeight();
         // The key derivation takes a while: it runs on a worker, over a copy
         // of the pixels. Only pointers are captured: GCC 12 destroys
@@ -157,7 +157,8 @@ Task<bool> MainViewModel::DecryptAndOpenEncryptedFileAsync(std::string path) {
             if (!*alive) co_return false;
             if (!opened.Service->PublishPreparedPresentation(opened.Presentation))
                 throw InvalidOperationError("The decoded presentation became stale before publication.");
-            opened.Service->Engine().MutableDocument().Name = fs::path(name).stem().string();
+            const std::string stem = fs::path(name).stem().string();
+            opened.Service->ApplySilently([&stem](Engine& e) { e.MutableDocument().Name = stem; });
             decryptedDocuments_.push_back(opened.Service);
             RegisterPreparedDocument(opened.Service, std::make_shared<DocumentViewModel>(opened.Service, std::nullopt));
             if (recentFiles_) recentFiles_->Add(path);

@@ -148,9 +148,8 @@ Task<> MainViewModel::ExportSelectionAsPngAsync() {
         if (RgbaBytes(width, height) > Layer::MaxPixelBytes) throw OverflowError("The canvas is too large to export.");
         std::vector<uint8_t> canvas(RgbaBytes(width, height));
         const uint32_t x1 = bounds->MaxX + 1, y1 = bounds->MaxY + 1;
-        service->Engine().CompositeRegionInto(canvas, static_cast<int32_t>(bounds->MinX),
-                                              static_cast<int32_t>(bounds->MinY), static_cast<int32_t>(x1),
-                                              static_cast<int32_t>(y1));
+        service->CompositeRegionInto(canvas, static_cast<int32_t>(bounds->MinX), static_cast<int32_t>(bounds->MinY),
+                                     static_cast<int32_t>(x1), static_cast<int32_t>(y1));
         ExportRegion region =
             ScaleExportRegion(CropCanvasRegion(canvas, width, height, bounds->MinX, bounds->MinY, x1, y1), scale);
         const uint32_t w = region.Width, h = region.Height;
@@ -169,9 +168,9 @@ Task<> MainViewModel::QuickExportPngAsync() {
         SetStatusMessage("No document to quick export.");
         co_return;
     }
-    zamo::Engine& engine = service->Engine();
+    const zamo::Engine& engine = service->Engine();
     service->RefreshComposite();
-    std::vector<uint8_t> pixels = engine.GetCompositePixels();
+    std::vector<uint8_t> pixels = service->CompositePixels();
     const uint32_t width = service->CanvasWidth(), height = service->CanvasHeight();
     if (width == 0 || height == 0 || pixels.size() < RgbaBytes(width, height)) {
         SetStatusMessage("Nothing to export: the document has no pixels.");

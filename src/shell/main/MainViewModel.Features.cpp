@@ -53,23 +53,19 @@ Task<> MainViewModel::RunFeatureCommand(CommandFeature feature, std::string_view
 namespace {
 
 // A layer named after the prefix and the count of layers it makes, shown at once.
-void AddNumberedLayer(EngineService* engine, std::string_view prefix,
-                      uint64_t (EngineService::*add)(std::string name)) {
+void AddNumberedLayer(EngineService* engine, std::string_view prefix, uint64_t (Engine::*add)(std::string name)) {
     if (!engine) return;
-    (engine->*add)(std::string(prefix) + std::to_string(engine->Layers().size() + 1));
-    engine->RefreshComposite();
-    engine->NotifyDocumentChanged();
+    std::string name = std::string(prefix) + std::to_string(engine->Layers().size() + 1);
+    engine->Apply([&](Engine& e) { return (e.*add)(std::move(name)); });
 }
 
 }  // namespace
 
 void MainViewModel::AddVectorLayer() {
-    AddNumberedLayer(ActiveEngine().get(), "Vector Layer ", &EngineService::AddVectorLayer);
+    AddNumberedLayer(ActiveEngine().get(), "Vector Layer ", &Engine::AddVectorLayer);
 }
 
-void MainViewModel::AddTextLayer() {
-    AddNumberedLayer(ActiveEngine().get(), "Text Layer ", &EngineService::AddTextLayer);
-}
+void MainViewModel::AddTextLayer() { AddNumberedLayer(ActiveEngine().get(), "Text Layer ", &Engine::AddTextLayer); }
 
 void MainViewModel::RevealAll() {
     const auto engine = ActiveEngine();
@@ -77,12 +73,10 @@ void MainViewModel::RevealAll() {
         SetStatusMessage("No open document");
         return;
     }
-    if (!engine->Engine().RevealAll()) {
+    if (!engine->TryApply([](Engine& e) { return e.RevealAll(); })) {
         SetStatusMessage("Nothing hidden \xE2\x80\x94 canvas already fits all layers");
         return;
     }
-    engine->RefreshComposite();
-    engine->NotifyDocumentChanged();
     SetStatusMessage("All content revealed");
 }
 

@@ -191,23 +191,25 @@ std::shared_ptr<DocumentViewModel> MainViewModel::CreateNewDocumentTab(int32_t w
     const auto h = static_cast<uint32_t>(
         std::clamp(height, NewDocumentDialogViewModel::MinPixels, NewDocumentDialogViewModel::MaxPixels));
     auto service = engines_->OpenEmpty(w, h);
-    Document& document = service->Engine().MutableDocument();
-    // The name and resolution chosen in the dialog reach the document too.
-    if (!IsBlank(name)) document.Name = std::move(name);
-    document.ResolutionPpi = static_cast<float>(dpi);
-    if (!transparentBackground && !document.Layers.empty()) {
-        auto& pixels = document.Layers.front()->Pixels;
-        std::fill(pixels.begin(), pixels.end(), uint8_t{255});
-    }
-    if (useArtboard) document.AddArtboard("Artboard 1", 0, 0, w, h);
-    document.Modified = false;
-    service->RefreshComposite();
+    service->Apply([&](Engine& engine) {
+        Document& document = engine.MutableDocument();
+        // The name and resolution chosen in the dialog reach the document too.
+        if (!IsBlank(name)) document.Name = std::move(name);
+        document.ResolutionPpi = static_cast<float>(dpi);
+        if (!transparentBackground && !document.Layers.empty()) {
+            auto& pixels = document.Layers.front()->Pixels;
+            std::fill(pixels.begin(), pixels.end(), uint8_t{255});
+        }
+        if (useArtboard) document.AddArtboard("Artboard 1", 0, 0, w, h);
+        document.Modified = false;
+    });
     auto tab = std::make_shared<DocumentViewModel>(service, std::nullopt);
     AddOpenDocument(tab);
     OnActiveDocumentChanged();
     std::string status = "New document " + std::to_string(w) + "\u00D7" + std::to_string(h);
     if (useArtboard)
-        status += " \u00B7 artboard document created with " + std::to_string(document.Artboards.size()) +
+        status += " \u00B7 artboard document created with " +
+                  std::to_string(service->Engine().GetDocument().Artboards.size()) +
                   " artboards (canvas rendering is not artboard-aware yet)";
     SetStatusMessage(status);
     return tab;
@@ -247,15 +249,16 @@ Task<> MainViewModel::OpenSizeDialog(SizeDialogModel::Kind kind) {
         co_return;
     }
     // A stroke still waiting for its history entry goes before the resize.
-    service->Engine().CommitPendingStrokeHistory();
-    Document& document = service->Engine().MutableDocument();
-    const bool changed = canvas ? DocumentTransforms::ResizeCanvasAnchored(
-                                      document, static_cast<int32_t>(width), static_cast<int32_t>(height),
-                                      CanvasAnchor{model->AnchorColumn(), model->AnchorRow()}, true)
-                                : DocumentTransforms::ResizeImage(document, static_cast<int32_t>(width),
-                                                                  static_cast<int32_t>(height), true);
+    const bool changed = service->TryApply([&](Engine& engine) {
+        engine.CommitPendingStrokeHistory();
+        Document& document = engine.MutableDocument();
+        return canvas ? DocumentTransforms::ResizeCanvasAnchored(
+                            document, static_cast<int32_t>(width), static_cast<int32_t>(height),
+                            CanvasAnchor{model->AnchorColumn(), model->AnchorRow()}, true)
+                      : DocumentTransforms::ResizeImage(document, static_cast<int32_t>(width),
+                                                        static_cast<int32_t>(height), true);
+    });
     if (!changed) co_return;
-    service->RefreshComposite();
     OnPropertyChanged("CanvasDimensionsText");
     SetStatusMessage((canvas ? "Canvas resized to " : "Image resized to ") + std::to_string(width) + "\u00d7" +
                      std::to_string(height));
@@ -447,8 +450,7 @@ Task<SaveOutcome> MainViewModel::SaveViaUnifiedFlowAsync(std::shared_ptr<EngineS
         co_return SaveOutcome::Failed;
     }
     const std::string label = ToUpperInvariant(ext);
-    Document& document = service->Engine().MutableDocument();
-    const bool wasModified = document.Modified;
+    const bool wasModified = service->Engine().GetDocument().Modified;
     std::optional<ImageSaveOptions> options;
     if (IsLayeredExtension(ext)) {
         if (const auto refused = co_await ConfirmConversionLossesAsync(*service, path, label)) co_return *refused;
@@ -474,7 +476,7 @@ Task<SaveOutcome> MainViewModel::SaveViaUnifiedFlowAsync(std::shared_ptr<EngineS
     if (!IsDocumentOpen(*service)) co_return SaveOutcome::Cancelled;
     const SaveOutcome outcome = WriteWithGuards(*service, path, options ? &*options : nullptr);
     if (outcome != SaveOutcome::Saved) co_return outcome;
-    if (asCopy) document.Modified = wasModified;
+    if (asCopy) service->ApplySilently([wasModified](Engine& e) { e.MutableDocument().Modified = wasModified; });
     FinishSaveBookkeeping(*service, path, adoptPath, label, asCopy);
     co_return SaveOutcome::Saved;
 }
@@ -616,26 +618,28 @@ SaveOutcome MainViewModel::WriteWithGuards(EngineService& service, const std::st
     try {
         // What the style editor shows is what gets written.
         service.CommitAllPendingLayerEffectsPreviews();
-        zamo::Engine& engine = service.Engine();
-        switch (const FileCodec codec = FileFormats::ForExtension(ext).Codec) {
-            case FileCodec::Psd:
-            case FileCodec::Kra: {
-                const bool keepsAll = engine.PreviewConversionLosses(path).IsLossless();
-                if (codec == FileCodec::Psd) {
-                    engine.ExportPsd(path);
-                } else {
-                    engine.ExportKra(path);
+        // A save changes no pixel: only the saved state, which the tab reads.
+        service.ApplySilently([&](Engine& engine) {
+            switch (const FileCodec codec = FileFormats::ForExtension(ext).Codec) {
+                case FileCodec::Psd:
+                case FileCodec::Kra: {
+                    const bool keepsAll = engine.PreviewConversionLosses(path).IsLossless();
+                    if (codec == FileCodec::Psd) {
+                        engine.ExportPsd(path);
+                    } else {
+                        engine.ExportKra(path);
+                    }
+                    if (keepsAll) engine.MutableDocument().Modified = false;
+                    break;
                 }
-                if (keepsAll) engine.MutableDocument().Modified = false;
-                break;
+                case FileCodec::Native: engine.SaveNative(path); break;
+                case FileCodec::Svg:
+                    AtomicWriteFile(path, engine.EncodeDocumentAsBytes("." + ext, FileName(path),
+                                                                       ResolveSvgExportProfile(), nullptr));
+                    break;
+                case FileCodec::Raster: engine.SaveAs(path, ext, options); break;
             }
-            case FileCodec::Native: engine.SaveNative(path); break;
-            case FileCodec::Svg:
-                AtomicWriteFile(
-                    path, engine.EncodeDocumentAsBytes("." + ext, FileName(path), ResolveSvgExportProfile(), nullptr));
-                break;
-            case FileCodec::Raster: engine.SaveAs(path, ext, options); break;
-        }
+        });
     } catch (const std::exception& error) {
         SetStatusMessage("Save failed: " + std::string(error.what()));
         return SaveOutcome::Failed;
@@ -848,13 +852,14 @@ bool MainViewModel::RecoverDraft() {
     const std::string format = metadata->Format.value_or(".zamo") == ".png" ? ".png" : ".zamo";
     try {
         auto service = engines_->OpenFromBytesDetached(*payload, "recovered" + format);
-        Document& document = service->Engine().MutableDocument();
-        if (metadata->DocumentName && !metadata->DocumentName->empty())
-            document.Name = fs::path(*metadata->DocumentName).stem().string();
-        // The recovered work is not on disk yet: it stays unsaved, without a
-        // path, so the next save asks where it goes.
-        document.Modified = true;
-        service->RefreshComposite();
+        service->Apply([&](Engine& engine) {
+            Document& document = engine.MutableDocument();
+            if (metadata->DocumentName && !metadata->DocumentName->empty())
+                document.Name = fs::path(*metadata->DocumentName).stem().string();
+            // The recovered work is not on disk yet: it stays unsaved, without a
+            // path, so the next save asks where it goes.
+            document.Modified = true;
+        });
         RegisterPreparedDocument(service, std::make_shared<DocumentViewModel>(service, std::nullopt));
     } catch (const std::exception& error) {
         SetStatusMessage("Open failed: " + std::string(error.what()));

@@ -67,7 +67,8 @@ Task<> MainViewModel::ApplyFilterAsync(std::string filterId) {
     // and changed only here, on the engine's thread.
     std::shared_ptr<Engine::FilterJob> job;
     try {
-        job = std::make_shared<Engine::FilterJob>(service->Engine().PrepareFilter(filterId));
+        job = std::make_shared<Engine::FilterJob>(
+            service->ApplySilently([&](Engine& e) { return e.PrepareFilter(filterId); }));
         // Named, not a temporary of the await: the worker holds its own copies.
         auto values = parameters ? std::make_shared<const JsonValue>(std::move(*parameters)) : nullptr;
         auto work = [job, values] { Engine::RunFilter(*job, values.get()); };
@@ -78,10 +79,8 @@ Task<> MainViewModel::ApplyFilterAsync(std::string filterId) {
     if (!*alive) co_return;
     if (!failure) {
         try {
-            if (!service->Engine().CommitFilter(*job))
+            if (!service->Apply([&](Engine& e) { return e.CommitFilter(*job); }))
                 failure = i18n_.GetString("Code.Status.TheLayerChangedWhileTheFilterRan");
-            service->RefreshComposite();
-            service->NotifyDocumentChanged();
         } catch (const std::exception& error) {
             failure = error.what();
         }

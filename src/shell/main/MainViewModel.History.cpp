@@ -183,8 +183,10 @@ void MainViewModel::Redo() {
 void MainViewModel::NewSnapshot() {
     const auto engine = ActiveEngine();
     if (!engine) return;
-    engine->Engine().CommitPendingStrokeHistory();
-    engine->Engine().MutableDocument().History.CreateSnapshot(newSnapshotName_);
+    engine->ApplySilently([this](Engine& e) {
+        e.CommitPendingStrokeHistory();
+        e.MutableDocument().History.CreateSnapshot(newSnapshotName_);
+    });
     SetNewSnapshotName(std::string());
     NotifyHistoryStateChanged();
     SetStatusMessage("History snapshot created");
@@ -196,12 +198,14 @@ void MainViewModel::RestoreHistorySnapshot() {
         selectedHistorySnapshotIndex_ >= static_cast<int32_t>(historySnapshots_.size()))
         return;
     const HistorySnapshotRow row = historySnapshots_[static_cast<size_t>(selectedHistorySnapshotIndex_)];
-    if (!engine->Engine().RestoreHistorySnapshot(row.Id)) return;
-    // The step rows now show another branch: rebuild them; pictures stay
-    // with their history nodes.
-    historyStepOwner_ = nullptr;
-    engine->RefreshComposite();
-    engine->NotifyDocumentChanged();
+    // The step rows then show another branch: they are rebuilt; pictures
+    // stay with their history nodes.
+    if (!engine->TryApply([&row, this](Engine& e) {
+            if (!e.RestoreHistorySnapshot(row.Id)) return false;
+            historyStepOwner_ = nullptr;
+            return true;
+        }))
+        return;
     ClearLayerSoloTracking();
     RefreshLayers();
     NotifyHistoryStateChanged();

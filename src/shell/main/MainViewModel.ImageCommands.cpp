@@ -27,9 +27,7 @@ std::string ColorLabelKey(LayerColorLabel label) {
 void MainViewModel::TransformWholeDocument(const std::function<void(Engine&)>& transform, std::string_view status) {
     const auto engine = ActiveEngine();
     if (!engine) return;
-    transform(engine->Engine());
-    engine->RefreshComposite();
-    engine->NotifyDocumentChanged();
+    engine->Apply(transform);
     SetStatusMessage(std::string(status));
 }
 
@@ -77,8 +75,6 @@ void MainViewModel::SelectPixelsFromSelectedLayer() {
     const LayerItemViewModel* row = SelectedLayer();
     if (!engine || !row) return;
     engine->SelectPixelsFromLayer(row->Id());
-    engine->RefreshComposite();
-    engine->NotifySelectionChanged();
     SetStatusMessage("Selection created from layer pixels");
 }
 
@@ -91,7 +87,6 @@ void MainViewModel::ToggleSelectedLayerLockTransparency() {
     const auto flags = static_cast<int32_t>(layer->EffectiveLockFlags());
     const auto toggled = static_cast<LayerLockFlags>(flags ^ static_cast<int32_t>(LayerLockFlags::Transparency));
     engine->SetLayerLockFlags(row->Id(), toggled);
-    engine->RefreshComposite();
     RefreshLayers();
     for (const char* name : {"SelectedLayerLockTransparency", "SelectedLayerLockPaint", "SelectedLayerLockPosition",
                              "SelectedLayerLocked"})
@@ -103,8 +98,7 @@ void MainViewModel::ToggleSelectedLayerClippingMask() {
     const LayerItemViewModel* row = SelectedLayer();
     if (!engine || !row) return;
     const bool enabled = !engine->GetLayerClippingMask(row->Id());
-    engine->SetLayerClippingMask(row->Id(), enabled);
-    engine->NotifyDocumentChanged();
+    engine->Apply([&](Engine& e) { e.SetLayerClippingMask(row->Id(), enabled); });
     RefreshLayers();
     SetStatusMessage(enabled ? "Clipping mask enabled" : "Clipping mask disabled");
 }

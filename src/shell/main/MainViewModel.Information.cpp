@@ -56,7 +56,7 @@ Task<> MainViewModel::OpenImageInformation() {
         // The dialog is on screen before the composite is analysed.
         co_await Yielded(*ui_);
         if (*alive && feed->IsOpen() && IsDocumentOpen(*service)) {
-            const std::vector<uint8_t> composite = service->Engine().GetCompositePixels();
+            const std::vector<uint8_t> composite = service->CompositePixels();
             feed->Apply(BuildDocumentReport(*service, name, facts, composite));
             // An encrypted file holds no metadata of its own to show.
             if (!path.empty() && !IsEncryptedImagePath(path)) {

@@ -7,7 +7,6 @@
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
 #include "shell/main/MainViewModel.h"
-#include "shell/panels/LayerVisibilityEdit.h"
 
 namespace zamo {
 
@@ -123,7 +122,7 @@ void MainViewModel::SyncLayerRows(const std::vector<LayerInfo>& infos) {
     bool reusable = engine.get() == layerRowsOwner_ && layers_.size() == infos.size();
     for (size_t i = 0; reusable && i < infos.size(); ++i) reusable = layers_[i]->MatchesStructure(infos[i], depths[i]);
     if (reusable) {
-        if (engine) engine->Engine().SyncTileLayers();
+        if (engine) engine->ApplySilently([](Engine& e) { e.SyncTileLayers(); });
         for (size_t i = 0; i < infos.size(); ++i) layers_[i]->Synchronize(infos[i], infos[i].Id == active, true);
         return;
     }
@@ -289,7 +288,7 @@ void MainViewModel::OnSelectedLayerIndexChanged(int32_t index) {
     if (index >= 0) {
         const uint64_t id = layers_[static_cast<size_t>(index)]->Id();
         selectedLayerIds_.push_back(id);
-        if (engine && engine->ActiveLayerId() != id) engine->Engine().SetActiveLayer(id);
+        if (engine && engine->ActiveLayerId() != id) engine->ApplySilently([id](Engine& e) { e.SetActiveLayer(id); });
     }
     OnPropertyChanged("SelectedLayerIds");
     RaiseSelectedLayerProperties();
@@ -387,11 +386,8 @@ void MainViewModel::OnLayerRowVisibilityChanged(LayerItemViewModel& row, bool vi
                 changes.emplace_back(child.Id(), visible);
             }
         }
-        if (const auto engine = ActiveEngine()) {
-            ApplyLayerVisibility(engine->Engine().MutableDocument(), changes, "Toggle Visibility: " + row.Name());
-            for (const auto& [id, value] : changes) engine->Engine().BumpLayerPropertyGeneration(id);
-            engine->RefreshComposite();
-        }
+        if (const auto engine = ActiveEngine())
+            engine->SetLayersVisibility(changes, "Toggle Visibility: " + row.Name());
     }
     NotifyHistoryStateChanged();
 }
@@ -399,8 +395,7 @@ void MainViewModel::OnLayerRowVisibilityChanged(LayerItemViewModel& row, bool vi
 void MainViewModel::ToggleLayerSolo(LayerItemViewModel& row) {
     const auto engine = ActiveEngine();
     if (!engine) return;
-    Document& document = engine->Engine().MutableDocument();
-    engine->Engine().CommitPendingStrokeHistory();
+    const Document& document = engine->Engine().GetDocument();
     std::vector<std::pair<uint64_t, bool>> changes;
     if (soloLayerId_ == row.Id()) {
         changes = soloRestore_;
@@ -429,9 +424,7 @@ void MainViewModel::ToggleLayerSolo(LayerItemViewModel& row) {
         }
         soloLayerId_ = row.Id();
     }
-    ApplyLayerVisibility(document, changes, "Layer Solo: " + row.Name());
-    for (const auto& [id, visible] : changes) engine->Engine().BumpLayerPropertyGeneration(id);
-    engine->RefreshComposite();
+    engine->SetLayersVisibility(changes, "Layer Solo: " + row.Name());
     const auto kept = std::move(soloRestore_);
     const auto soloId = soloLayerId_;
     RefreshLayers();
@@ -443,40 +436,20 @@ void MainViewModel::ToggleLayerSolo(LayerItemViewModel& row) {
 void MainViewModel::RenameLayer(LayerItemViewModel& row, const std::string& name) {
     const auto engine = ActiveEngine();
     if (!engine || name.empty() || name == row.Name()) return;
-    Document& document = engine->Engine().MutableDocument();
-    Layer* layer = document.GetLayerByIdMut(row.Id());
-    if (!layer) return;
-    engine->Engine().CommitPendingStrokeHistory();
-    const uint64_t id = row.Id();
-    auto setName = [id](std::string value) {
-        return [id, value](LayerList& layers) {
-            for (const auto& l : layers)
-                if (l->Id == id) l->Name = value;
-        };
-    };
-    const std::string before = layer->Name;
-    layer->Name = name;
-    document.Modified = true;
-    ++document.ChangeCounter;
-    document.PushAction(setName(before), setName(name), "Rename Layer: " + name, 0);
-    engine->NotifyDocumentChanged();
+    engine->RenameLayerUndoable(row.Id(), name);
 }
 
 // ---- Stack commands ----
 
-// After an edit of the layer stack: show it, let every view follow, report.
-void MainViewModel::FinishStackEdit(EngineService& engine, std::string_view status) {
-    engine.RefreshComposite();
-    engine.NotifyDocumentChanged();
-    SetStatusMessage(std::string(status));
-}
+// After an edit of the layer stack, which the service has shown: report.
+void MainViewModel::FinishStackEdit(std::string_view status) { SetStatusMessage(std::string(status)); }
 
 void MainViewModel::AddLayer() {
     const auto engine = ActiveEngine();
     if (!engine) return;
     const std::string name = "Layer " + std::to_string(engine->Layers().size() + 1);
-    engine->AddLayer(name);
-    FinishStackEdit(*engine, "Layer added");
+    engine->Apply([&name](Engine& e) { return e.AddLayer(name); });
+    FinishStackEdit("Layer added");
 }
 
 void MainViewModel::NewGroup() {
@@ -484,34 +457,16 @@ void MainViewModel::NewGroup() {
     if (!engine) return;
     int32_t groups = 0;
     for (const LayerInfo& info : engine->Layers()) groups += info.Kind == LayerType::Group ? 1 : 0;
-    engine->Engine().AddGroup("Group " + std::to_string(groups + 1));
-    FinishStackEdit(*engine, "Group created");
+    engine->AddGroup("Group " + std::to_string(groups + 1));
+    FinishStackEdit("Group created");
 }
 
 void MainViewModel::DuplicateLayer() {
     const auto engine = ActiveEngine();
     const auto* row = SelectedLayer();
     if (!engine || !row) return;
-    Document& document = engine->Engine().MutableDocument();
-    const size_t before = document.Layers.size();
-    engine->Engine().DuplicateLayer(row->Id());
-    // The engine's copy records no entry of its own; without one the copy
-    // could not be undone and would shift every later index-based entry.
-    if (document.Layers.size() == before + 1) {
-        const int32_t index = document.LayerIndexById(engine->ActiveLayerId());
-        if (index >= 0) {
-            std::shared_ptr<Layer> copy = document.Layers[static_cast<size_t>(index)];
-            const uint64_t id = copy->Id;
-            document.PushAction(
-                [id](LayerList& layers) { std::erase_if(layers, [id](const auto& layer) { return layer->Id == id; }); },
-                [copy, index](LayerList& layers) {
-                    const auto at = std::min(static_cast<size_t>(index), layers.size());
-                    layers.insert(layers.begin() + static_cast<std::ptrdiff_t>(at), Layer::CloneLayer(*copy));
-                },
-                "Duplicate Layer: " + copy->Name, 0);
-        }
-    }
-    FinishStackEdit(*engine, "Layer duplicated");
+    engine->DuplicateLayerUndoable(row->Id());
+    FinishStackEdit("Layer duplicated");
 }
 
 void MainViewModel::DeleteLayer() {
@@ -519,45 +474,9 @@ void MainViewModel::DeleteLayer() {
     const auto* row = SelectedLayer();
     if (!engine || !row) return;
     ClearLayerSoloTracking();
-    engine->Engine().DeleteLayer(row->Id());
-    FinishStackEdit(*engine, "Layer deleted");
+    engine->Apply([id = row->Id()](Engine& e) { e.DeleteLayer(id); });
+    FinishStackEdit("Layer deleted");
 }
-
-namespace {
-
-// Merges the layers into one raster layer made of their own composite.
-Document::MergeResult MergeByComposite(EngineService& engine, const std::vector<uint64_t>& ids, std::string name) {
-    Engine& core = engine.Engine();
-    core.CommitPendingStrokeHistory();
-    Document& document = core.MutableDocument();
-    std::unordered_set<uint64_t> merged(ids.begin(), ids.end());
-    // The merged layers' groups stay in so their children are reached.
-    for (uint64_t id : ids) {
-        const Layer* layer = document.GetLayerById(id);
-        std::unordered_set<uint64_t> seen;
-        for (auto parent = layer ? layer->ParentId : std::nullopt; parent && seen.insert(*parent).second;) {
-            merged.insert(*parent);
-            const Layer* group = document.GetLayerById(*parent);
-            parent = group ? group->ParentId : std::nullopt;
-        }
-    }
-    Engine::LayerIdSet excluded;
-    for (const auto& layer : document.Layers)
-        if (!merged.contains(layer->Id)) excluded.insert(layer->Id);
-    // Through the engine, so the merged pixels carry the layers' effects.
-    std::vector<uint8_t> pixels(CheckedRgbaBytes(document.Width, document.Height));
-    core.CompositeInto(pixels, 0, 0, document.Width, document.Height, &excluded);
-    // The merged layer is new to the tile mirror, which takes it up at the
-    // next sync by its id.
-    auto result = document.MergeLayers(ids, std::move(pixels), std::move(name));
-    if (result) {
-        engine.RefreshComposite();
-        engine.NotifyDocumentChanged();
-    }
-    return result;
-}
-
-}  // namespace
 
 void MainViewModel::MergeDown() {
     const auto engine = ActiveEngine();
@@ -573,7 +492,7 @@ void MainViewModel::MergeDown() {
         return;
     }
     const auto& target = *layers_[static_cast<size_t>(below)];
-    auto result = MergeByComposite(*engine, {target.Id(), row->Id()}, target.Name());
+    auto result = engine->MergeLayersByComposite({target.Id(), row->Id()}, target.Name());
     SetStatusMessage(result                   ? "Layer merged down"
                      : result.Refusal.empty() ? "Layers could not be merged"
                                               : result.Refusal);
@@ -591,7 +510,7 @@ void MainViewModel::MergeSelectedLayers() {
     for (const auto& row : layers_)
         if (std::find(selectedLayerIds_.begin(), selectedLayerIds_.end(), row->Id()) != selectedLayerIds_.end())
             name = row->Name();  // the lowest of them names the result
-    auto result = MergeByComposite(*engine, selectedLayerIds_, name);
+    auto result = engine->MergeLayersByComposite(selectedLayerIds_, name);
     SetStatusMessage(result ? "Layers merged" : result.Refusal.empty() ? "Layers could not be merged" : result.Refusal);
     NotifyHistoryStateChanged();
 }
@@ -658,10 +577,9 @@ void MainViewModel::LinkLayers() {
         if (layer->Id == lastSelectedLayerIdForLink_ || layer->Id == previousSelectedLayerIdForLink_ ||
             (layer->LinkGroupId && (layer->LinkGroupId == first || layer->LinkGroupId == second)))
             ids.push_back(layer->Id);
-    const bool linked = engine->Engine().LinkLayers(ids);
+    const bool linked = engine->Apply([&ids](Engine& e) { return e.LinkLayers(ids); });
     SetStatusMessage(linked ? "Layers linked \u2014 " + std::to_string(ids.size()) + " layers now move together."
                             : std::string("Layers could not be linked."));
-    engine->NotifyDocumentChanged();
     RaiseLinkCommandStates();
 }
 
@@ -669,9 +587,8 @@ void MainViewModel::UnlinkLayers() {
     const auto engine = ActiveEngine();
     if (!engine || !CanUnlinkSelectedLayer()) return;
     const uint64_t id = SelectedLayer()->Id();
-    const bool unlinked = engine->Engine().UnlinkLayers(std::span<const uint64_t>(&id, 1));
+    const bool unlinked = engine->Apply([id](Engine& e) { return e.UnlinkLayers(std::span<const uint64_t>(&id, 1)); });
     SetStatusMessage(unlinked ? "Layer unlinked." : "Layer is not linked.");
-    engine->NotifyDocumentChanged();
     RaiseLinkCommandStates();
 }
 
@@ -680,11 +597,11 @@ void MainViewModel::AddLayerMask() {
     const auto* row = SelectedLayer();
     if (!engine || !row) return;
     // The engine keeps no selection yet, so a new mask starts fully white.
-    if (!engine->Engine().AddLayerMask(row->Id())) {
+    if (!engine->Apply([id = row->Id()](Engine& e) { return e.AddLayerMask(id); })) {
         SetStatusMessage("Layer already has a mask");
         return;
     }
-    FinishStackEdit(*engine, "Layer mask added");
+    FinishStackEdit("Layer mask added");
     NotifyHistoryStateChanged();
 }
 
@@ -813,37 +730,16 @@ bool MainViewModel::MoveLayerSubtreeToBoundary(int32_t source, int32_t k, int32_
     wanted.insert(wanted.end(), moving.begin(), moving.end());
     wanted.insert(wanted.end(), remaining.begin() + target, remaining.end());
 
-    Engine& core = engine->Engine();
-    core.CommitPendingStrokeHistory();
-    Document& document = core.MutableDocument();
-    // The stack order before and after, by id, so undo puts every layer back
-    // whatever happened to the indexes in between.
-    std::vector<uint64_t> before = core.GetAllLayerIds();
-    const auto count = static_cast<int32_t>(layers_.size());
-    for (int32_t i = 0; i < count; ++i) {
-        if (layers_[static_cast<size_t>(i)]->Id() == wanted[static_cast<size_t>(i)]) continue;
-        auto it = std::find_if(layers_.begin() + i + 1, layers_.end(),
-                               [&](const auto& row) { return row->Id() == wanted[static_cast<size_t>(i)]; });
-        if (it == layers_.end()) continue;
-        core.MoveLayer((*it)->Id(), count - 1 - i);
-        auto row = *it;
-        layers_.erase(it);
-        layers_.insert(layers_.begin() + i, row);
-    }
-    std::vector<uint64_t> after = core.GetAllLayerIds();
-    if (before != after) {
-        auto order = [](std::vector<uint64_t> ids) {
-            return [ids](LayerList& layers) {
-                LayerList sorted;
-                for (uint64_t id : ids)
-                    for (const auto& layer : layers)
-                        if (layer->Id == id) sorted.push_back(layer);
-                if (sorted.size() == layers.size()) layers = std::move(sorted);
-            };
-        };
-        document.PushAction(order(before), order(after), "Move Layer: " + layers_[static_cast<size_t>(target)]->Name(),
-                            0);
-    }
+    const std::string description = "Move Layer: " + layers_[static_cast<size_t>(source)]->Name();
+    // The rows move first, so the views that follow the change find them in
+    // place and keep them; a step the engine refuses shows as the two orders
+    // parting below.
+    std::vector<LayerRowPtr> rows;
+    for (uint64_t id : wanted)
+        for (const auto& row : layers_)
+            if (row->Id() == id) rows.push_back(row);
+    if (rows.size() == layers_.size()) layers_ = std::move(rows);
+    engine->ArrangeLayers(wanted, description);
     // Rows moved by hand still carry the records of their old positions.
     std::vector<LayerInfo> infos = engine->Layers();
     std::reverse(infos.begin(), infos.end());
@@ -857,8 +753,6 @@ bool MainViewModel::MoveLayerSubtreeToBoundary(int32_t source, int32_t k, int32_
         RefreshLayers();
     }
     SelectLayerRow(target);
-    engine->RefreshComposite();
-    engine->NotifyDocumentChanged();
     return true;
 }
 
@@ -903,11 +797,8 @@ bool MainViewModel::TryMoveLayerIntoGroup(int32_t sourceIndex, int32_t groupInde
     if (!engine || !CanMoveLayerIntoGroup(sourceIndex, groupIndex)) return false;
     auto group = layers_[static_cast<size_t>(groupIndex)];
     SetLayerGroupExpansion(*group, true);
-    engine->Engine().CommitPendingStrokeHistory();
-    if (!engine->Engine().ReparentLayer(layers_[static_cast<size_t>(sourceIndex)]->Id(), true, group->Id()))
-        return false;
-    engine->RefreshComposite();
-    engine->NotifyDocumentChanged();
+    const uint64_t source = layers_[static_cast<size_t>(sourceIndex)]->Id();
+    if (!engine->Apply([&](Engine& e) { return e.ReparentLayer(source, true, group->Id()); })) return false;
     RefreshLayers();
     SetStatusMessage("Layer moved into " + group->Name());
     return true;

@@ -155,8 +155,6 @@ bool MainViewModel::SelectedLayerCanConvertToSmartObject() const {
 // ---- Rasterize and convert ----
 
 void MainViewModel::AfterPlacedGraphicChange(EngineService& engine) {
-    engine.RefreshComposite();
-    engine.NotifyDocumentChanged();
     // An external edit may land in a document in the background.
     if (&engine != ActiveEngine().get()) return;
     RefreshLayers();
@@ -168,9 +166,13 @@ void MainViewModel::RasterizeLayer() {
     if (!engine) return;
     const uint64_t layer = engine->ActiveLayerId();
     if (engine->IsLayerLocked(layer)) return;
-    engine->Engine().CommitPendingStrokeHistory();
     if (const std::optional<PlacedGraphicSource> source = engine->Engine().TryGetPlacedGraphicSource(layer)) {
-        const PlacedGraphicRasterizeStatus status = engine->Engine().RasterizePlacedGraphicLayer(layer);
+        const PlacedGraphicRasterizeStatus status = engine->TryApply(
+            [layer](Engine& e) {
+                e.CommitPendingStrokeHistory();
+                return e.RasterizePlacedGraphicLayer(layer);
+            },
+            [](PlacedGraphicRasterizeStatus s) { return s == PlacedGraphicRasterizeStatus::Rasterized; });
         if (status == PlacedGraphicRasterizeStatus::NoRenderedPixels) {
             SetStatusMessage(PlacedText(source->IsRawOnly() || source->Data.empty()
                                             ? "Code.PlacedGraphic.RasterizeSourceKeptRaw"
@@ -179,7 +181,10 @@ void MainViewModel::RasterizeLayer() {
         }
         if (status != PlacedGraphicRasterizeStatus::Rasterized) return;
     } else {
-        engine->Engine().RasterizeLayer(layer);
+        engine->Apply([layer](Engine& e) {
+            e.CommitPendingStrokeHistory();
+            e.RasterizeLayer(layer);
+        });
     }
     VectorShapeSelectionChanged(-1);
     AfterPlacedGraphicChange(*engine);
@@ -189,8 +194,13 @@ void MainViewModel::RasterizeLayer() {
 void MainViewModel::ConvertLayerToSmartObject() {
     const auto engine = ActiveEngine();
     if (!engine) return;
-    engine->Engine().CommitPendingStrokeHistory();
-    switch (engine->Engine().ConvertLayerToSmartObject(engine->ActiveLayerId())) {
+    const uint64_t layer = engine->ActiveLayerId();
+    switch (engine->TryApply(
+        [layer](Engine& e) {
+            e.CommitPendingStrokeHistory();
+            return e.ConvertLayerToSmartObject(layer);
+        },
+        [](PlacedGraphicConvertStatus s) { return s == PlacedGraphicConvertStatus::Converted; })) {
         case PlacedGraphicConvertStatus::Converted:
             AfterPlacedGraphicChange(*engine);
             SetStatusMessage(PlacedText("Code.PlacedGraphic.LayerConvertedToASmartObject"));
@@ -243,9 +253,12 @@ bool MainViewModel::PlaceEmbeddedSmartObject(std::span<const uint8_t> sourceData
         status = PlacedText("Code.PlacedGraphic.NoActiveDocumentToPlaceInto");
         return false;
     }
-    engine->Engine().CommitPendingStrokeHistory();
-    const PlacedGraphicPlaceStatus placed =
-        engine->Engine().PlaceEmbeddedSmartObjectFromBytes(sourceData, fileName, decoded);
+    const PlacedGraphicPlaceStatus placed = engine->TryApply(
+        [&](Engine& e) {
+            e.CommitPendingStrokeHistory();
+            return e.PlaceEmbeddedSmartObjectFromBytes(sourceData, fileName, decoded);
+        },
+        [](PlacedGraphicPlaceStatus s) { return s == PlacedGraphicPlaceStatus::Placed; });
     status = PlacedStatusText(placed, fileName, false);
     if (placed != PlacedGraphicPlaceStatus::Placed) return false;
     AfterPlacedGraphicChange(*engine);
@@ -268,8 +281,12 @@ bool MainViewModel::FinishPlaceLinked(const PreparedLinkedPlacedGraphic& prepare
         status = PlacedText("Code.PlacedGraphic.NoActiveDocumentToPlaceInto");
         return false;
     }
-    engine->Engine().CommitPendingStrokeHistory();
-    const PlacedGraphicPlaceStatus placed = engine->Engine().PlaceLinkedSmartObject(prepared);
+    const PlacedGraphicPlaceStatus placed = engine->TryApply(
+        [&](Engine& e) {
+            e.CommitPendingStrokeHistory();
+            return e.PlaceLinkedSmartObject(prepared);
+        },
+        [](PlacedGraphicPlaceStatus s) { return s == PlacedGraphicPlaceStatus::Placed; });
     const bool missing =
         placed == PlacedGraphicPlaceStatus::MissingLinkTarget || placed == PlacedGraphicPlaceStatus::UnreadableSource;
     status = PlacedStatusText(placed, missing ? filePath : fs::path(filePath).filename().string(), true);
@@ -462,9 +479,14 @@ bool MainViewModel::ApplyPlacedGraphicContents(EngineService& engine, uint64_t l
                                                std::span<const uint8_t> sourceData, std::string_view fileName,
                                                bool editContents, const DecodedPlacedGraphicSource* decoded,
                                                std::string& status) {
-    engine.Engine().CommitPendingStrokeHistory();
-    const PlacedGraphicReplaceStatus replaced = engine.Engine().ReplacePlacedGraphicContentsCore(
-        layerId, sourceData, fileName, editContents ? "Edit Contents" : "Replace Contents", editContents, decoded);
+    const PlacedGraphicReplaceStatus replaced = engine.TryApply(
+        [&](Engine& e) {
+            e.CommitPendingStrokeHistory();
+            return e.ReplacePlacedGraphicContentsCore(layerId, sourceData, fileName,
+                                                      editContents ? "Edit Contents" : "Replace Contents", editContents,
+                                                      decoded);
+        },
+        [](PlacedGraphicReplaceStatus s) { return s == PlacedGraphicReplaceStatus::Replaced; });
     status = ReplaceStatusText(replaced, fileName, editContents);
     if (replaced != PlacedGraphicReplaceStatus::Replaced) return false;
     AfterPlacedGraphicChange(engine);

@@ -124,7 +124,7 @@ Task<> MainViewModel::OpenRecentFile(std::string path) {
         }
         // Titled by the file name, but without a path: its file is gone, so
         // the next save asks where the document goes.
-        service->Engine().MutableDocument().Name = name;
+        service->ApplySilently([&name](Engine& e) { e.MutableDocument().Name = name; });
         RegisterPreparedDocument(service, std::make_shared<DocumentViewModel>(service, std::nullopt));
         if (recentFiles_) recentFiles_->Add(path);
         SetStatusMessage("Opened recent " + name);

@@ -51,11 +51,12 @@ Task<> MainViewModel::RunRemovalToolAsync(ToolKind tool, std::vector<std::pair<u
     const auto putBackSelection = [&] {
         if (tool != ToolKind::SpotRemoval || !service) return;
         const size_t canvas = size_t{service->CanvasWidth()} * service->CanvasHeight();
-        if (selectionToRestore && selectionToRestore->size() == canvas)
-            service->Engine().SetSelectionMask(*selectionToRestore);
-        else
-            service->Engine().ClearSelection();
-        service->Changed();
+        service->Apply([&](Engine& e) {
+            if (selectionToRestore && selectionToRestore->size() == canvas)
+                e.SetSelectionMask(*selectionToRestore);
+            else
+                e.ClearSelection();
+        });
     };
     if (!service || points.empty() || IsAiBusy() || !ui_) {
         if (selectionToRestore) putBackSelection();

@@ -4,21 +4,10 @@
 
 namespace zamo {
 
-namespace {
-
-// The document's selection changed: recomposite and tell the views.
-void Changed(EngineService& engine) {
-    engine.RefreshComposite();
-    engine.NotifySelectionChanged();
-}
-
-}  // namespace
-
 void MainViewModel::SelectAll() {
     const auto engine = ActiveEngine();
     if (!engine) return;
-    engine->Engine().SelectionAll();
-    Changed(*engine);
+    engine->Apply([](Engine& e) { e.SelectionAll(); });
     SetStatusMessage("Selected all");
 }
 
@@ -26,23 +15,21 @@ void MainViewModel::Deselect() {
     const auto engine = ActiveEngine();
     if (!engine) return;
     engine->SaveSelectionMask();
-    engine->Engine().ClearSelection();
-    Changed(*engine);
+    engine->Apply([](Engine& e) { e.ClearSelection(); });
     SetStatusMessage("Deselected");
 }
 
 void MainViewModel::Reselect() {
     const auto engine = ActiveEngine();
     if (!engine) return;
-    if (engine->Reselect()) Changed(*engine);
+    engine->Reselect();
     SetStatusMessage("Reselected");
 }
 
 void MainViewModel::InvertSelection() {
     const auto engine = ActiveEngine();
     if (!engine) return;
-    engine->Engine().SelectionInvert();
-    Changed(*engine);
+    engine->Apply([](Engine& e) { e.SelectionInvert(); });
     SetStatusMessage("Selection inverted");
 }
 

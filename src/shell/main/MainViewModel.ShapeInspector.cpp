@@ -144,10 +144,13 @@ bool MainViewModel::ApplyShapeEdit(int32_t sides, int32_t points) {
     values.Label.FontSize = static_cast<float>(ShapeLabelFontSize());
     values.Label.Color = FromArgb(ShapeLabelColor());
     values.Label.Position = ShapeLabelPosition();
-    if (!service->Engine().CommitVectorShapeEdit(inspectedShapeLayerId_, inspectedShapeIndex_, values)) return false;
     // The inspector already shows what was written.
-    if (const VectorShape* edited = InspectedShape()) inspectedShapeSeen_ = *edited;
-    service->NotifyDocumentChanged();
+    if (!service->TryApply([&](Engine& e) {
+            if (!e.CommitVectorShapeEdit(inspectedShapeLayerId_, inspectedShapeIndex_, values)) return false;
+            if (const VectorShape* edited = InspectedShape()) inspectedShapeSeen_ = *edited;
+            return true;
+        }))
+        return false;
     return true;
 }
 
@@ -188,11 +191,11 @@ void MainViewModel::OnSelectedVectorShapeRowIndexChanged(int32_t row) {
 void MainViewModel::OnConnectorRoutingIndexChanged(int32_t index) {
     if (suppressShapeSync_ || !InspectedShape() || InspectedLayerLocked()) return;
     const auto service = ActiveEngine();
-    service->Engine().SetConnectorRouting(inspectedShapeLayerId_, inspectedShapeIndex_,
-                                          index == 1 ? ConnectorRoutingKind::Smooth : ConnectorRoutingKind::Orthogonal);
-    if (const VectorShape* edited = InspectedShape()) inspectedShapeSeen_ = *edited;
-    service->RefreshComposite();
-    service->NotifyDocumentChanged();
+    service->Apply([&](Engine& e) {
+        e.SetConnectorRouting(inspectedShapeLayerId_, inspectedShapeIndex_,
+                              index == 1 ? ConnectorRoutingKind::Smooth : ConnectorRoutingKind::Orthogonal);
+        if (const VectorShape* edited = InspectedShape()) inspectedShapeSeen_ = *edited;
+    });
 }
 
 void MainViewModel::OnConnectorTargetMarkerIndexChanged(int32_t index) {
@@ -200,17 +203,17 @@ void MainViewModel::OnConnectorTargetMarkerIndexChanged(int32_t index) {
     const auto* connector = InspectedShape() ? std::get_if<ConnectorShape>(InspectedShape()) : nullptr;
     if (!connector) return;
     const auto service = ActiveEngine();
-    service->Engine().SetConnectorMarker(inspectedShapeLayerId_, inspectedShapeIndex_, TargetMarkerFor(index),
-                                         connector->SourceMarker);
-    if (const VectorShape* edited = InspectedShape()) inspectedShapeSeen_ = *edited;
-    service->RefreshComposite();
-    service->NotifyDocumentChanged();
+    service->Apply([&](Engine& e) {
+        e.SetConnectorMarker(inspectedShapeLayerId_, inspectedShapeIndex_, TargetMarkerFor(index),
+                             connector->SourceMarker);
+        if (const VectorShape* edited = InspectedShape()) inspectedShapeSeen_ = *edited;
+    });
 }
 
 void MainViewModel::OnLayerConnectableChanged(bool connectable) {
     if (suppressShapeSync_) return;
     const auto service = ActiveEngine();
-    if (service) service->Engine().SetLayerConnectable(service->Engine().ActiveLayerId(), connectable);
+    if (service) service->ApplySilently([&](Engine& e) { e.SetLayerConnectable(e.ActiveLayerId(), connectable); });
 }
 
 void MainViewModel::FollowInspectedShape() {

@@ -103,7 +103,7 @@ bool MainViewModel::EnterSvgEditMode(int32_t shapeIndex) {
     if (shapeIndex < 0 && InspectedShape()) shapeIndex = SelectedVectorShapeIndex();
     std::shared_ptr<SvgEditSession> session;
     bool created = false;
-    Engine& engine = service->Engine();
+    const Engine& engine = service->Engine();
     if (shapeIndex < 0) {
         session = FindFirstEditableSvgSession(*service, diagnostics);
         if (!session) {
@@ -111,7 +111,8 @@ bool MainViewModel::EnterSvgEditMode(int32_t shapeIndex) {
             created = true;
         }
     } else {
-        session = engine.OpenSvgEditSession(engine.ActiveLayerId(), shapeIndex, &diagnostics, true);
+        session = service->ApplySilently(
+            [&](Engine& e) { return e.OpenSvgEditSession(engine.ActiveLayerId(), shapeIndex, &diagnostics, true); });
         if (!session) {
             SetStatusMessage("The selected shape is not an editable SVG path");
             return false;
@@ -136,13 +137,15 @@ bool MainViewModel::EnterSvgEditMode(int32_t shapeIndex) {
 
 std::shared_ptr<SvgEditSession> MainViewModel::FindFirstEditableSvgSession(EngineService& service,
                                                                            std::vector<std::string>& diagnostics) {
-    Engine& engine = service.Engine();
+    const Engine& engine = service.Engine();
     for (const auto& layer : engine.GetDocument().Layers) {
         const auto* data = std::get_if<VectorData>(&layer->Data);
         if (!data || layer->Locked) continue;
         for (size_t i = 0; i < data->Shapes.size(); ++i) {
             if (!std::holds_alternative<SvgShape>(data->Shapes[i])) continue;
-            if (auto session = engine.OpenSvgEditSession(layer->Id, static_cast<int32_t>(i), &diagnostics, false))
+            if (auto session = service.ApplySilently([&](Engine& e) {
+                    return e.OpenSvgEditSession(layer->Id, static_cast<int32_t>(i), &diagnostics, false);
+                }))
                 return session;
         }
     }
@@ -155,19 +158,19 @@ std::shared_ptr<SvgEditSession> MainViewModel::CreateEditableSvgSession(EngineSe
     const auto height = static_cast<float>(service.CanvasHeight());
     const float side = std::max(16.0f, std::min(width, height) / 2);
     const float cx = width / 2, cy = height / 2;
-    Engine& engine = service.Engine();
-    const uint64_t id =
-        engine.CreateEditableSvgPath("SVG Path", cx - side / 2, cy - side / 2, cx + side / 2, cy + side / 2);
-    service.RefreshComposite();
-    service.NotifyDocumentChanged();
+    const uint64_t id = service.Apply([&](Engine& e) {
+        return e.CreateEditableSvgPath("SVG Path", cx - side / 2, cy - side / 2, cx + side / 2, cy + side / 2);
+    });
     NotifyHistoryStateChanged();
-    return engine.OpenSvgEditSession(id, 0, &diagnostics, true);
+    return service.ApplySilently([&](Engine& e) { return e.OpenSvgEditSession(id, 0, &diagnostics, true); });
 }
 
 SvgSessionEndStatus MainViewModel::EndSvgSession(DocumentViewModel& tab, bool cancel, bool& dropped) {
     dropped = false;
     EngineService& service = *tab.Engine();
-    const SvgSessionEndStatus status = service.Engine().EndSvgEditSession(*tab.SvgSession, cancel);
+    const SvgSessionEndStatus status =
+        service.TryApply([&](Engine& e) { return e.EndSvgEditSession(*tab.SvgSession, cancel); },
+                         [](SvgSessionEndStatus s) { return s != SvgSessionEndStatus::Refused; });
     if (status == SvgSessionEndStatus::Refused) {
         // The engine refuses for a locked layer too; only a vanished target
         // lets the session go, so the document can still be saved and closed.
@@ -175,8 +178,6 @@ SvgSessionEndStatus MainViewModel::EndSvgSession(DocumentViewModel& tab, bool ca
         dropped = true;
         SetStatusMessage("The SVG edit ended: its layer or shape is no longer in the document");
     } else {
-        service.RefreshComposite();
-        service.NotifyDocumentChanged();
         // A commit is a new step: Undo and the history panel follow it.
         NotifyHistoryStateChanged();
     }
@@ -232,8 +233,8 @@ bool MainViewModel::CancelSvgEditMode() {
 
 void MainViewModel::DiscardPendingSvgEdit(DocumentViewModel& tab) {
     if (tab.SvgSession && !tab.SvgSession->IsClosed() && tab.Engine()) {
-        if (tab.Engine()->Engine().EndSvgEditSession(*tab.SvgSession, true) != SvgSessionEndStatus::Refused)
-            tab.Engine()->RefreshComposite();
+        tab.Engine()->TryApply([&](Engine& e) { return e.EndSvgEditSession(*tab.SvgSession, true); },
+                               [](SvgSessionEndStatus s) { return s != SvgSessionEndStatus::Refused; });
     }
     tab.SvgSession.reset();
 }
@@ -336,9 +337,7 @@ bool MainViewModel::ApplyInspectorEdit(SvgEditSession& session, const svg::SvgSc
 
 bool MainViewModel::PreviewActiveSvgSession(SvgEditSession& session) {
     const auto service = ActiveEngine();
-    if (!service || !service->Engine().PreviewSvgEditSession(session)) return false;
-    service->RefreshComposite();
-    return true;
+    return service && service->TryApply([&session](Engine& e) { return e.PreviewSvgEditSession(session); });
 }
 
 void MainViewModel::ReloadSvgObjectPaint() {

@@ -53,7 +53,6 @@ void MainViewModel::DuplicateWithOffset() {
     VectorShape copy = VectorShapeExtensions::CopiesWithNewIds(std::span(selected, 1), DuplicateWithOffsetPixels,
                                                                DuplicateWithOffsetPixels)[0];
     ShapeBase(copy).Name = name + " copy";
-    engine->Engine().CommitPendingStrokeHistory();
     engine->AddVectorShape(copy);
     SelectLastVectorShape(*engine);
     RefreshLayers();

@@ -1381,7 +1381,7 @@ private:
         soloRestore_.clear();
     }
     void RaiseSelectedLayerProperties();
-    void FinishStackEdit(EngineService& engine, std::string_view status);
+    void FinishStackEdit(std::string_view status);
     std::vector<LayerRowPtr> layers_;
     std::vector<LayerInfo> layerInfos_;  // the records of the rows, same order
     std::vector<uint64_t> selectedLayerIds_;

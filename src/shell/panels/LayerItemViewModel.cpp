@@ -1,10 +1,11 @@
 #include "shell/panels/LayerItemViewModel.h"
 
+#include <span>
+
 #include <stdexcept>
 
 #include "engine/Engine.h"
 #include "shell/engine/EngineService.h"
-#include "shell/panels/LayerVisibilityEdit.h"
 
 namespace zamo {
 
@@ -55,10 +56,6 @@ void LayerItemViewModel::Guarded(F&& edit) {
     synchronizing_ = previous;
 }
 
-void LayerItemViewModel::AfterPropertyEdit() {
-    if (engine_) engine_->RefreshComposite();
-}
-
 void LayerItemViewModel::SetName(const std::string& value) {
     if (!NotifyingSet(name_, value, "Name")) return;
     OnPropertyChanged("Name");
@@ -71,9 +68,8 @@ void LayerItemViewModel::SetVisible(bool value) {
         // and its layers as one entry.
         const bool ownerRecords = IsGroup() && visibilityChanged_;
         if (engine_ && !ownerRecords) {
-            ApplyLayerVisibility(engine_->Engine().MutableDocument(), {{id_, value}}, "Toggle Visibility: " + name_);
-            engine_->Engine().BumpLayerPropertyGeneration(id_);
-            engine_->RefreshComposite();
+            const std::pair<uint64_t, bool> change{id_, value};
+            engine_->SetLayersVisibility(std::span(&change, 1), "Toggle Visibility: " + name_);
         }
         if (visibilityChanged_) visibilityChanged_(*this, value);
     }
@@ -86,8 +82,7 @@ template <typename T, typename Edit>
 void LayerItemViewModel::EngineProperty(T& field, const T& value, std::string_view name, Edit&& edit) {
     if (!NotifyingSet(field, value, name)) return;
     if (!synchronizing_ && engine_) {
-        edit(engine_->Engine());
-        AfterPropertyEdit();
+        engine_->Apply(edit);
     }
     OnPropertyChanged(name);
 }
@@ -108,8 +103,7 @@ void LayerItemViewModel::SetLocked(bool value) {
     if (!NotifyingSet(locked_, value, "Locked")) return;
     if (!synchronizing_) {
         if (engine_) {
-            engine_->Engine().LockLayer(id_, value);
-            engine_->NotifyDocumentChanged();
+            engine_->Apply([this, value](Engine& e) { e.LockLayer(id_, value); });
         }
         if (propertyChanged_) propertyChanged_(*this, "Locked");
     }
@@ -209,8 +203,8 @@ void LayerItemViewModel::Rebind(EngineService* engine) {
 
 void LayerItemViewModel::RefreshThumbnail(bool tilesSynchronized) {
     if (!engine_) return;
-    Engine& engine = engine_->Engine();
-    if (!tilesSynchronized) engine.SyncTileLayers();
+    if (!tilesSynchronized) engine_->ApplySilently([](Engine& e) { e.SyncTileLayers(); });
+    const Engine& engine = engine_->Engine();
     // Sampling a large layer costs; a refresh of the list after an edit of
     // one layer must not resample the other five hundred.
     const uint64_t revision = engine.LayerContentGeneration(id_);

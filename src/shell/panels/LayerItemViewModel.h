@@ -97,7 +97,6 @@ private:
     template <typename F>
     void Guarded(F&& edit);
     bool NotifyingSet(auto& field, const auto& value, std::string_view name);
-    void AfterPropertyEdit();
     template <typename T, typename Edit>
     void EngineProperty(T& field, const T& value, std::string_view name, Edit&& edit);
 

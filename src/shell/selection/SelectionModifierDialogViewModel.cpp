@@ -37,19 +37,24 @@ bool SelectionModifierDialogViewModel::HasOriginal() const {
 }
 
 void SelectionModifierDialogViewModel::ApplyToOriginal() {
-    Engine& engine = engine_->Engine();
-    engine.SetSelectionMask(originalMask_);
-    const int32_t amount = Amount();
-    if (amount <= 0) return;
-    const auto pixels = static_cast<uint32_t>(amount);
-    switch (type_) {
-        case SelectionModifierType::Grow: engine.SelectionGrow(pixels); break;
-        case SelectionModifierType::Shrink: engine.SelectionShrink(pixels); break;
-        // Feather softens the edge over the radius; Smooth rounds the outline.
-        case SelectionModifierType::Feather: engine.SelectionFeather(static_cast<float>(amount)); break;
-        case SelectionModifierType::Border: engine.SelectionBorder(pixels); break;
-        case SelectionModifierType::Smooth: engine.SelectionSmooth(pixels); break;
-    }
+    engine_->Apply([this](Engine& engine) {
+        engine.SetSelectionMask(originalMask_);
+        const int32_t amount = Amount();
+        if (amount <= 0) return;
+        const auto pixels = static_cast<uint32_t>(amount);
+        switch (type_) {
+            case SelectionModifierType::Grow: engine.SelectionGrow(pixels); break;
+            case SelectionModifierType::Shrink: engine.SelectionShrink(pixels); break;
+            // Feather softens the edge over the radius; Smooth rounds the outline.
+            case SelectionModifierType::Feather: engine.SelectionFeather(static_cast<float>(amount)); break;
+            case SelectionModifierType::Border: engine.SelectionBorder(pixels); break;
+            case SelectionModifierType::Smooth: engine.SelectionSmooth(pixels); break;
+        }
+    });
+}
+
+void SelectionModifierDialogViewModel::RestoreOriginal() {
+    engine_->Apply([this](Engine& engine) { engine.SetSelectionMask(originalMask_); });
 }
 
 void SelectionModifierDialogViewModel::UpdatePreview() {
@@ -57,26 +62,20 @@ void SelectionModifierDialogViewModel::UpdatePreview() {
     if (IsPreviewEnabled())
         ApplyToOriginal();
     else
-        engine_->Engine().SetSelectionMask(originalMask_);
-    engine_->RefreshComposite();
-    engine_->NotifyDocumentChanged();
+        RestoreOriginal();
 }
 
 void SelectionModifierDialogViewModel::Apply() {
     // With the preview on, the selection already holds the result.
     if (!IsPreviewEnabled() && Amount() > 0 && HasOriginal()) {
         ApplyToOriginal();
-        engine_->RefreshComposite();
-        engine_->NotifyDocumentChanged();
     }
     RequestClose.Emit();
 }
 
 void SelectionModifierDialogViewModel::Cancel() {
     if (HasOriginal()) {
-        engine_->Engine().SetSelectionMask(originalMask_);
-        engine_->RefreshComposite();
-        engine_->NotifyDocumentChanged();
+        RestoreOriginal();
     }
     RequestClose.Emit();
 }

@@ -50,6 +50,8 @@ private:
     bool HasOriginal() const;
     // The opening selection modified by Amount.
     void ApplyToOriginal();
+    // The selection the dialog opened with, shown.
+    void RestoreOriginal();
 
     std::shared_ptr<EngineService> engine_;
     SelectionModifierType type_;

@@ -21,6 +21,7 @@
 #include "app/widgets/SvgIcon.h"
 #include "shell/brush/BrushCardsViewModel.h"
 #include "shell/brush/BrushPreviewCache.h"
+#include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 
 namespace zamo {
@@ -141,8 +142,8 @@ TEST_F(BrushLibraryPanelTest, SavingTheCurrentBrushThroughThePromptWritesTheLibr
     vm_->SetBrushStyle(BrushStyle::Round);
     vm_->SetStrokeSize(5.0f);
     QTest::mouseClick(card, Qt::LeftButton);
-    EXPECT_EQ(engine->Engine().GetBrushTip().Size, 64.0f);
-    EXPECT_EQ(engine->Engine().GetBrushTip().Style, BrushStyle::Charcoal);
+    EXPECT_EQ(MutableEngine(engine).GetBrushTip().Size, 64.0f);
+    EXPECT_EQ(MutableEngine(engine).GetBrushTip().Style, BrushStyle::Charcoal);
 }
 
 TEST_F(BrushLibraryPanelTest, SearchAndCategoryNarrowTheCardsShown) {

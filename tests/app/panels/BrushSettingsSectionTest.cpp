@@ -12,6 +12,7 @@
 #include "app/panels/BrushSettingsSection.h"
 #include "app/panels/PanelTestSupport.h"
 #include "app/widgets/ValueSlider.h"
+#include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 
 namespace zamo {
@@ -34,7 +35,7 @@ protected:
         ASSERT_NE(slider, nullptr) << label.toStdString();
         test::TypeInto(slider, text);
     }
-    const BrushTip& EngineTip() { return engine_->Engine().GetBrushTip(); }
+    const BrushTip& EngineTip() { return MutableEngine(engine_).GetBrushTip(); }
 
     std::unique_ptr<MainViewModel> vm_;
     std::shared_ptr<EngineService> engine_;

@@ -10,6 +10,7 @@
 #include "app/QtTestApplication.h"
 #include "app/panels/BrushesPanel.h"
 #include "shell/brush/BrushCatalog.h"
+#include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 
 namespace zamo {
@@ -36,7 +37,7 @@ TEST_F(BrushesPanelTest, ClickingACardPaintsWithIt) {
     ASSERT_NE(chalk, nullptr);
     QTest::mouseClick(chalk, Qt::LeftButton);
     EXPECT_EQ(vm_->CurrentTool(), ToolKind::Brush);
-    const BrushTip& tip = engine->Engine().GetBrushTip();
+    const BrushTip& tip = MutableEngine(engine).GetBrushTip();
     EXPECT_EQ(tip.Style, BrushStyle::Bitmap);
     EXPECT_EQ(tip.Size, 46.0f);
     EXPECT_EQ(tip.TipMask, *BrushCatalog::All()[60]->Parameters()->TipMask);
@@ -60,7 +61,7 @@ TEST_F(BrushesPanelTest, CardsRelabelOnALanguageSwitchAndTheChosenCardStays) {
     EXPECT_EQ(panel.cardButtons()[0]->text(), "Stift");
     EXPECT_EQ(std::get<BrushPayload>(*vm_->CaptureRecentToolSnapshot().Payload).PresetId,
               std::optional<std::string>("Chalk Tip"));
-    EXPECT_EQ(engine->Engine().GetBrushTip().Size, 46.0f);
+    EXPECT_EQ(MutableEngine(engine).GetBrushTip().Size, 46.0f);
     I18nService::Instance().SetLanguage("en");
     EXPECT_EQ(chalk->text(), "Chalk Tip");
 }

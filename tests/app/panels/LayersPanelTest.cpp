@@ -22,6 +22,7 @@
 #include "shell/dock/DockTestSupport.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
+#include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
 
 namespace zamo {
@@ -53,7 +54,7 @@ protected:
         panel.reset();
         QApplication::processEvents();
     }
-    Document& doc() { return service->Engine().MutableDocument(); }
+    Document& doc() { return MutableEngine(service).MutableDocument(); }
     LayerRowWidget* RowWidget(const std::string& name) {
         for (const auto& row : panel->rowWidgets())
             if (row && row->row()->Name() == name) return row;
@@ -143,7 +144,7 @@ TEST_F(LayersPanelTest, EyeTogglesOneLayerAsOneStepAndAltClickSolos) {
 }
 
 TEST_F(LayersPanelTest, DraggingReordersIntoAndOutOfAGroup) {
-    const uint64_t group = service->Engine().AddGroup("G");
+    const uint64_t group = MutableEngine(service).AddGroup("G");
     service->NotifyDocumentChanged();
     QApplication::processEvents();
     ASSERT_EQ(Rows(), (std::vector<std::string>{"G", "C", "B", "A"}));
@@ -287,13 +288,13 @@ TEST_F(LayersPanelTest, HistoryStepsJumpAndUndoKeepsRowsInStep) {
 }
 
 TEST_F(LayersPanelTest, OneLayerChangeAmongFiveHundredRebuildsNoRow) {
-    for (int i = 0; i < 497; ++i) service->Engine().AddLayer("L" + std::to_string(i));
+    for (int i = 0; i < 497; ++i) MutableEngine(service).AddLayer("L" + std::to_string(i));
     service->NotifyDocumentChanged();
     QApplication::processEvents();
     ASSERT_EQ(panel->rowWidgets().size(), 500u);
     const int rebuilds = panel->rowRebuildCount();
     const auto* first = panel->rowWidgets()[250].data();
-    service->Engine().SetLayerOpacity(Id("L100"), 0.25f);
+    MutableEngine(service).SetLayerOpacity(Id("L100"), 0.25f);
     service->NotifyDocumentChanged();
     QApplication::processEvents();
     EXPECT_EQ(panel->rowRebuildCount(), rebuilds);
@@ -307,16 +308,16 @@ TEST_F(LayersPanelTest, OneLayerChangeAmongFiveHundredRebuildsNoRow) {
 TEST_F(LayersPanelTest, LockAndDisclosureFollowTheDocument) {
     const int entries = service->HistoryLen();
     RowWidget("B")->lock()->click();
-    EXPECT_TRUE(service->Engine().IsLayerLocked(Id("B")));
+    EXPECT_TRUE(MutableEngine(service).IsLayerLocked(Id("B")));
     EXPECT_EQ(service->HistoryLen(), entries + 1);
     EXPECT_EQ(LastStep(), QString::fromUtf8("\u25CF Lock Layer"));
     vm->Undo();
     QApplication::processEvents();
-    EXPECT_FALSE(service->Engine().IsLayerLocked(Id("B")));
+    EXPECT_FALSE(MutableEngine(service).IsLayerLocked(Id("B")));
     EXPECT_FALSE(RowWidget("B")->lock()->isChecked());
 
-    const uint64_t group = service->Engine().AddGroup("G");
-    service->Engine().ReparentLayer(Id("A"), true, group);
+    const uint64_t group = MutableEngine(service).AddGroup("G");
+    MutableEngine(service).ReparentLayer(Id("A"), true, group);
     service->NotifyDocumentChanged();
     QApplication::processEvents();
     RowWidget("G")->disclosure()->click();

@@ -11,6 +11,7 @@
 #include "app/panels/PanelTestSupport.h"
 #include "app/panels/PropertiesPanel.h"
 #include "app/widgets/ValueSlider.h"
+#include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 
@@ -31,7 +32,7 @@ protected:
         engine_ = OpenDocument(*vm_, 64, 48);
         vm_->OnActiveDocumentChanged();
     }
-    Document& Doc() { return engine_->Engine().MutableDocument(); }
+    Document& Doc() { return MutableEngine(engine_).MutableDocument(); }
     const Layer* LayerNamed(const std::string& name) {
         for (const auto& info : engine_->Layers())
             if (info.Name == name) return Doc().GetLayerById(info.Id);
@@ -116,9 +117,9 @@ TEST_F(PropertiesPanelTest, EveryCaptionFollowsTheLanguage) {
 TEST_F(PropertiesPanelTest, HidingAGroupHidesWhatItHolds) {
     Open();
     Doc().Layers.front()->Name = "A";
-    const uint64_t group = engine_->Engine().AddGroup("G");
+    const uint64_t group = MutableEngine(engine_).AddGroup("G");
     for (const auto& info : engine_->Layers())
-        if (info.Name == "A") engine_->Engine().ReparentLayer(info.Id, true, group);
+        if (info.Name == "A") MutableEngine(engine_).ReparentLayer(info.Id, true, group);
     engine_->NotifyDocumentChanged();
     SelectRow("G");
     ASSERT_EQ(panel_->layerName()->text(), "G");

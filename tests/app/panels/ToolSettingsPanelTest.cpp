@@ -17,6 +17,7 @@
 #include "engine/Engine.h"
 #include "shell/canvas/CanvasController.h"
 #include "shell/canvas/MainViewModelCanvasWorkspace.h"
+#include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 #include "shell/tools/ToolKinds.h"
 
@@ -277,7 +278,7 @@ TEST_F(ToolSettingsPanelTest, MagicWandOptionsFromThePanelShapeTheNextSelection)
     EXPECT_FALSE(vm_->SelectionAntiAlias());
     TypeIn("MagicWandSection", "Tolerance", QStringLiteral("0"));
     Click(*canvas, 10, 10);
-    const auto& tight = engine_->Engine().GetSelectionMask();
+    const auto& tight = MutableEngine(engine_).GetSelectionMask();
     ASSERT_TRUE(tight.has_value());
     EXPECT_EQ((*tight)[10 * 120 + 10], 255);
     EXPECT_EQ((*tight)[10 * 120 + 59], 255) << "hard edged without anti-aliasing";
@@ -285,7 +286,7 @@ TEST_F(ToolSettingsPanelTest, MagicWandOptionsFromThePanelShapeTheNextSelection)
 
     TypeIn("MagicWandSection", "Tolerance", QStringLiteral("255"));
     Click(*canvas, 10, 10);
-    EXPECT_EQ((*engine_->Engine().GetSelectionMask())[10 * 120 + 100], 255) << "255 takes in every pixel";
+    EXPECT_EQ((*MutableEngine(engine_).GetSelectionMask())[10 * 120 + 100], 255) << "255 takes in every pixel";
 }
 
 TEST_F(ToolSettingsPanelTest, GradientKindAndOpacityFromThePanelReachTheNextDrag) {
@@ -331,7 +332,7 @@ TEST_F(ToolSettingsPanelTest, RedEyeRowsReachTheNextClickAndFollowTheGeneralSize
 
     // What the engine hands the red-eye operation on a click.
     auto ops = std::make_shared<RecordingRetouch>();
-    engine_->Engine().SetRetouchOps(ops);
+    MutableEngine(engine_).SetRetouchOps(ops);
     auto canvas = Canvas();
     Click(*canvas, 60, 40);
     ASSERT_FALSE(ops->dabs.empty());

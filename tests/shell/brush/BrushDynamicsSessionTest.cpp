@@ -4,6 +4,7 @@
 #include "shell/brush/BrushCardsViewModel.h"
 #include "shell/documents/DocumentViewModel.h"
 #include "shell/documents/FileCommandsTestSupport.h"
+#include "shell/engine/EngineServiceTestAccess.h"
 
 namespace zamo::test {
 namespace {
@@ -42,7 +43,7 @@ protected:
         vm_->OnActiveDocumentChanged();
     }
     // The brush the engine paints with now.
-    const BrushTip& EngineTip() const { return tab_->Engine()->Engine().GetBrushTip(); }
+    const BrushTip& EngineTip() const { return MutableEngine(tab_->Engine()).GetBrushTip(); }
     bool Flag(std::string_view name) const { return std::get<bool>(vm_->ReadComputedProperty(name).value()); }
 
     std::shared_ptr<DocumentViewModel> tab_;

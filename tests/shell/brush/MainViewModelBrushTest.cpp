@@ -5,6 +5,7 @@
 
 #include "core/Errors.h"
 #include "shell/brush/BrushCatalog.h"
+#include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 
 namespace zamo {
@@ -243,7 +244,7 @@ TEST_F(MainViewModelBrushTest, ABareStyleIsTakenOnlyByItsExactNameOrDefinedValue
 // What a short stroke with the brush leaves on a patterned layer: wet and
 // mixing brushes only move paint that is there.
 std::vector<uint8_t> PaintShortStroke(EngineService& engine) {
-    Layer& layer = *engine.Engine().MutableDocument().ActiveLayerRef();
+    Layer& layer = *MutableEngine(engine).MutableDocument().ActiveLayerRef();
     for (size_t i = 0; i < layer.Pixels.size(); i += 4) {
         const size_t x = (i / 4) % layer.Width;
         layer.Pixels[i] = static_cast<uint8_t>(x * 2);
@@ -326,7 +327,7 @@ TEST_F(MainViewModelBrushTest, AToolKeyDuringAStrokeFinishesItUnderTheToolItBega
     EXPECT_FALSE(engine->StrokeActive());
     engine->StrokeTo(70, 10, 1);
     engine->EndStroke();
-    engine->Engine().CommitPendingStrokeHistory();
+    MutableEngine(engine).CommitPendingStrokeHistory();
     EXPECT_GT(engine->HistoryLen(), before);
     const Layer& layer = *engine->Engine().GetDocument().ActiveLayerRef();
     EXPECT_GT(layer.Pixels[(10 * layer.Width + 25) * 4 + 3], 0) << "the brush part was not erased";

@@ -8,6 +8,7 @@
 #include "shell/canvas/ICanvasWorkspace.h"
 #include "shell/canvas/StrokeRealtimePolicy.h"
 #include "shell/engine/EngineService.h"
+#include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
 
 namespace zamo {
@@ -239,7 +240,7 @@ TEST_F(CanvasControllerTest, OnlyPaintToolsStartBesideTheCanvasAndForeignToolsPa
     EXPECT_EQ(Pixels(), before);
     EXPECT_EQ(service.HistoryLen(), history);
     // The lasso drag selected a sliver; the fill below is for the whole layer.
-    service.Engine().ClearSelection();
+    MutableEngine(service).ClearSelection();
 
     canvas.SetTool(ToolKind::FloodFill);
     canvas.StrokeColor = {0, 0, 255, 255};
@@ -450,12 +451,12 @@ TEST_F(CanvasControllerTest, TheStabiliserAndSpeedDynamicsShapeEachSample) {
 TEST_F(CanvasControllerTest, TheHeldEraseKeyErasesOneStrokeWithTheBrush) {
     canvas.OnKeyDown({CanvasKey::Tilde});
     canvas.OnPointerPressed(Left(20, 50));
-    EXPECT_TRUE(service.Engine().Eraser);
+    EXPECT_TRUE(MutableEngine(service).Eraser);
     canvas.OnKeyUp({CanvasKey::Tilde});
     canvas.OnPointerReleased(Left(20, 50, false));
-    EXPECT_FALSE(service.Engine().Eraser);
+    EXPECT_FALSE(MutableEngine(service).Eraser);
     canvas.OnPointerPressed(Left(30, 50));
-    EXPECT_FALSE(service.Engine().Eraser);
+    EXPECT_FALSE(MutableEngine(service).Eraser);
     canvas.OnPointerReleased(Left(30, 50, false));
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/Engine.h"
 #include "shell/engine/EngineService.h"
+#include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
 
 namespace zamo {
@@ -68,8 +69,8 @@ TEST(GuideEditingTest, EditsRecordOneUndoableStepAndKeepTheRecordsGridCycles) {
     EXPECT_EQ(record->Version, DefaultGuidesVersion);
     EXPECT_EQ(record->HorizontalGridCycle, DefaultGridCycle);
 
-    service.Engine().MutableDocument().Guides->VerticalGridCycle = 7;
-    service.Engine().MutableDocument().Modified = false;
+    MutableEngine(service).MutableDocument().Guides->VerticalGridCycle = 7;
+    MutableEngine(service).MutableDocument().Modified = false;
     EXPECT_EQ(TryMoveGuide(&service, V(10), 40, true), V(40));
     EXPECT_EQ(service.HistoryLen(), base + 1);
     EXPECT_EQ(service.HistoryDescription(service.HistoryCurrent()), "Move guide");

@@ -9,6 +9,7 @@
 #include "io/IoFacade.h"
 #include "shell/documents/AssetGenerator.h"
 #include "shell/documents/FileCommandsTestSupport.h"
+#include "shell/engine/EngineServiceTestAccess.h"
 
 namespace zamo {
 namespace {
@@ -104,7 +105,7 @@ TEST_F(AssetCommandTest, NamedLayersBecomeFilesAndProblemsAreReportedPerLayer) {
     auto service = engines_.OpenEmpty(16, 16);
     vm_->AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
     vm_->OnActiveDocumentChanged();
-    Document& doc = service->Engine().MutableDocument();
+    Document& doc = MutableEngine(service).MutableDocument();
     doc.Layers = {Raster("tile.png@8x", 16, 16), Raster("notes", 4, 4), Raster("logo.bmp", 3, 2),
                   Raster("logo.bmp", 5, 5)};
     host_.Folders = {folder_.string()};

@@ -5,6 +5,7 @@
 #include "core/Errors.h"
 #include "document/VectorShapeExtensions.h"
 #include "shell/documents/ClipboardBuffer.h"
+#include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 
 namespace zamo {
@@ -61,7 +62,7 @@ TEST_F(ClipboardCommandsTest, CopyCutAndPasteMoveThePixelsBetweenLayersAndDocume
     auto engine = OpenDocument(*vm, 40, 30);
     // A 4 x 4 red square at (10, 6) in a selection.
     {
-        Document& doc = engine->Engine().MutableDocument();
+        Document& doc = MutableEngine(engine).MutableDocument();
         Layer& layer = *doc.Layers[static_cast<size_t>(doc.ActiveLayerIndex)];
         for (uint32_t y = 6; y < 10; ++y)
             for (uint32_t x = 10; x < 14; ++x) {
@@ -168,7 +169,7 @@ TEST_F(ClipboardCommandsTest, AVectorLayerIsCopiedCutAndPastedAsShapesThatStayEd
 
     // Cut empties the layer as one undoable step (one undo gives both shapes
     // back); a locked layer keeps its shapes.
-    engine->Engine().SetActiveLayer(source.Id);
+    MutableEngine(engine).SetActiveLayer(source.Id);
     vm->CutCommand().Execute({});
     EXPECT_EQ(vm->StatusMessage(), "Cut 2 vector shape(s) from 'Diagram'.");
     EXPECT_TRUE(ShapesOfActive(*engine).empty());
@@ -178,7 +179,7 @@ TEST_F(ClipboardCommandsTest, AVectorLayerIsCopiedCutAndPastedAsShapesThatStayEd
     EXPECT_EQ(ShapesOfActive(*engine).size(), 2u);
     EXPECT_EQ(std::vector<uint8_t>(source.Pixels.begin(), source.Pixels.end()), rendered);
 
-    engine->Engine().SetLayerLockFlags(source.Id, LayerLockFlags::All);
+    MutableEngine(engine).SetLayerLockFlags(source.Id, LayerLockFlags::All);
     vm->CutCommand().Execute({});
     EXPECT_EQ(vm->StatusMessage(), "'Diagram' is locked: copied 2 vector shape(s) without cutting.");
     EXPECT_EQ(ShapesOfActive(*engine).size(), 2u);
@@ -216,9 +217,9 @@ TEST_F(ClipboardCommandsTest, TheSelectedShapeIsCopiedCutPastedAndDuplicatedAlon
 
     // A selection made on another layer does not count on this one: the
     // layer goes whole.
-    engine->Engine().SetActiveLayer(doc.Layers[0]->Id);
+    MutableEngine(engine).SetActiveLayer(doc.Layers[0]->Id);
     vm->VectorShapeSelectionChangedCommand().Execute(int32_t{0});
-    engine->Engine().SetActiveLayer(layer.Id);
+    MutableEngine(engine).SetActiveLayer(layer.Id);
     EXPECT_EQ(vm->SelectedVectorShape(), nullptr);
     vm->CopyCommand().Execute({});
     EXPECT_EQ(vm->StatusMessage(), "Copied 3 vector shape(s) from 'Diagram'.");
@@ -289,7 +290,7 @@ TEST_F(ClipboardCommandsTest, TheSelectedShapeIsCopiedCutPastedAndDuplicatedAlon
 
     // A locked layer keeps the shape, says so, and takes no paste: the
     // shape goes onto a layer of its own instead.
-    engine->Engine().SetLayerLockFlags(layer.Id, LayerLockFlags::All);
+    MutableEngine(engine).SetLayerLockFlags(layer.Id, LayerLockFlags::All);
     vm->VectorShapeSelectionChangedCommand().Execute(int32_t{1});
     vm->CutCommand().Execute({});
     EXPECT_EQ(vm->StatusMessage(), "'Diagram' is locked: copied vector shape 'Node' without cutting.");
@@ -306,7 +307,7 @@ TEST_F(ClipboardCommandsTest, TheSelectedShapeIsCopiedCutPastedAndDuplicatedAlon
     vm->VectorShapeSelectionChangedCommand().Execute(int32_t{-1});
     vm->DuplicateWithOffsetCommand().Execute({});
     EXPECT_EQ(vm->StatusMessage(), "Select a shape to duplicate");
-    engine->Engine().SetActiveLayer(doc.Layers[0]->Id);
+    MutableEngine(engine).SetActiveLayer(doc.Layers[0]->Id);
     vm->DuplicateWithOffsetCommand().Execute({});
     EXPECT_EQ(vm->StatusMessage(), "Select a vector shape to duplicate");
     MainViewModel::Clipboard().Clear();
@@ -321,7 +322,7 @@ TEST_F(ClipboardCommandsTest, AnOutsidePictureIsOursOnlyWhenEveryByteMatches) {
     vm->SetClipboardHost(&desktop);
     auto engine = OpenDocument(*vm, 40, 30);
     {
-        Document& doc = engine->Engine().MutableDocument();
+        Document& doc = MutableEngine(engine).MutableDocument();
         Layer& layer = *doc.Layers[static_cast<size_t>(doc.ActiveLayerIndex)];
         for (size_t i = 0; i < layer.Pixels.size(); ++i) layer.Pixels[i] = static_cast<uint8_t>(i % 251);
         for (size_t i = 3; i < layer.Pixels.size(); i += 4) layer.Pixels[i] = 255;
@@ -360,7 +361,7 @@ TEST_F(ClipboardCommandsTest, CutClearsTheSelectedPixelsAndAnEmptyClipboardSaysS
     mask[0] = 255;
     engine->SetSelectionMask(mask);
     const Document& doc = engine->Engine().GetDocument();
-    Layer& layer = *engine->Engine().MutableDocument().Layers[static_cast<size_t>(doc.ActiveLayerIndex)];
+    Layer& layer = *MutableEngine(engine).MutableDocument().Layers[static_cast<size_t>(doc.ActiveLayerIndex)];
     layer.Pixels[0] = 40, layer.Pixels[3] = 255;
     layer.MarkContentChanged();
     vm->CutCommand().Execute({});

@@ -14,6 +14,7 @@
 #include "io/FileFormats.h"
 #include "io/native/ZamoNativeCodec.h"
 #include "shell/documents/FileCommandsTestSupport.h"
+#include "shell/engine/EngineServiceTestAccess.h"
 
 namespace zamo {
 namespace {
@@ -48,7 +49,7 @@ protected:
         return tab;
     }
     static void Paint(EngineService& service, int x, int y, std::array<uint8_t, 4> rgba) {
-        Document& doc = service.Engine().MutableDocument();
+        Document& doc = MutableEngine(service).MutableDocument();
         Layer& layer = *doc.Layers.back();
         std::copy(rgba.begin(), rgba.end(), layer.Pixels.begin() + (static_cast<size_t>(y) * layer.Width + x) * 4);
         layer.MarkContentChanged();
@@ -236,7 +237,7 @@ TEST_F(DocumentFilesTest, TheChosenPngOptionsReachTheFileAndTheTabAdoptsIt) {
 TEST_F(DocumentFilesTest, AnInPlaceSaveToALayeredFormatAsksAboutWhatItWouldLose) {
     auto tab = OpenTab(PathOf("art.kra"));
     // Krita files keep the layers but not their colour labels.
-    tab->Engine()->Engine().MutableDocument().Layers.back()->ColorLabel = LayerColorLabel::Red;
+    MutableEngine(tab->Engine()).MutableDocument().Layers.back()->ColorLabel = LayerColorLabel::Red;
     host_.ConversionAnswers.push_back(false);
     Run(vm_->SaveDocument());
     ASSERT_EQ(host_.ConversionLosses.size(), 1u);
@@ -314,9 +315,9 @@ TEST_F(DocumentFilesTest, AWriteCutShortByAFullDiskKeepsThePreviousFile) {
     // does, without needing a file system of its own. Without backups the
     // old file is the only copy there is.
     vm_->SaveSettings.BackupsEnabled = false;
-    auto& layer = *tab->Engine()->Engine().MutableDocument().Layers.back();
+    auto& layer = *MutableEngine(tab->Engine()).MutableDocument().Layers.back();
     for (size_t i = 0; i < layer.Pixels.size(); ++i) layer.Pixels[i] = static_cast<uint8_t>(i * 7919 >> 3);
-    tab->Engine()->Engine().MutableDocument().Modified = true;
+    MutableEngine(tab->Engine()).MutableDocument().Modified = true;
     rlimit previous{};
     getrlimit(RLIMIT_FSIZE, &previous);
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
@@ -391,10 +392,10 @@ TEST_F(DocumentFilesTest, AFullOrReadOnlyFileSystemFailsTheSaveAndKeepsTheOldFil
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         ASSERT_TRUE(c.Break());
-        auto& layer = *tab->Engine()->Engine().MutableDocument().Layers.back();
+        auto& layer = *MutableEngine(tab->Engine()).MutableDocument().Layers.back();
         for (size_t i = 0; i < layer.Pixels.size(); ++i)
             layer.Pixels[i] = static_cast<uint8_t>((i * 2654435761u) >> 13);
-        tab->Engine()->Engine().MutableDocument().Modified = true;
+        MutableEngine(tab->Engine()).MutableDocument().Modified = true;
         EXPECT_FALSE(Run(vm_->SaveDocumentWithPickerAsync(tab)));
         EXPECT_TRUE(vm_->StatusMessage().starts_with("Save failed: ")) << vm_->StatusMessage();
         EXPECT_NE(vm_->StatusMessage().find(c.Reason), std::string::npos) << vm_->StatusMessage();
@@ -499,8 +500,8 @@ TEST_F(DocumentFilesTest, OpeningADamagedOrMissingFileNamesTheProblemAndOpensNot
 TEST_F(DocumentFilesTest, AnOpenStartedWhileAnotherIsLoadingIsRefusedAndChangesNothing) {
     auto source = OpenTab();
     const std::string first = PathOf("first.zamo"), second = PathOf("second.zamo");
-    source->Engine()->Engine().SaveNative(first);
-    source->Engine()->Engine().SaveNative(second);
+    MutableEngine(source->Engine()).SaveNative(first);
+    MutableEngine(source->Engine()).SaveNative(second);
     const size_t tabs = vm_->OpenDocuments().size();
 
     Task<bool> loading = vm_->OpenDocumentAsync(first);
@@ -536,7 +537,7 @@ TEST_F(DocumentFilesTest, ATabClosedWhileItsSaveWaitsForAnAnswerWritesNothing) {
 
 TEST_F(DocumentFilesTest, ClosingATabAsksOnlyAboutUnsavedWorkAndNeverLeavesTheWorkspaceEmpty) {
     auto clean = OpenTab();
-    clean->Engine()->Engine().MutableDocument().Modified = false;
+    MutableEngine(clean->Engine()).MutableDocument().Modified = false;
     auto dirty = OpenTab();
     const size_t before = vm_->OpenDocuments().size();
 
@@ -575,9 +576,9 @@ TEST_F(DocumentFilesTest, ClosingATabAsksOnlyAboutUnsavedWorkAndNeverLeavesTheWo
 // work is read from the document when the tab closes.
 TEST_F(DocumentFilesTest, ALayerRenamedWithoutAChangeEventStillAsksBeforeTheTabCloses) {
     auto tab = OpenTab();
-    tab->Engine()->Engine().MutableDocument().Modified = false;
+    MutableEngine(tab->Engine()).MutableDocument().Modified = false;
     ASSERT_FALSE(tab->IsDirty());
-    tab->Engine()->RenameLayer(tab->Engine()->Engine().ActiveLayerId(), "Sky");
+    tab->Engine()->RenameLayer(MutableEngine(tab->Engine()).ActiveLayerId(), "Sky");
     host_.SaveChoices = {SaveChoice::Cancel};
     EXPECT_FALSE(Run(vm_->CloseSpecificDocumentAsync(tab)));
     EXPECT_EQ(host_.ConfirmedTitles, (std::vector<std::string>{"Untitled \u25CF"}));
@@ -629,9 +630,9 @@ TEST_F(DocumentFilesTest, AutosaveWritesLayeredFilesWithoutPromptsAndLeavesFlatA
 
 TEST_F(DocumentFilesTest, TheDraftFollowsTheUnsavedTabGoesOnceItIsSavedAndOpensAgainAfterARestart) {
     auto alpha = OpenTab();
-    alpha->Engine()->Engine().MutableDocument().Name = "Alpha";
+    MutableEngine(alpha->Engine()).MutableDocument().Name = "Alpha";
     auto beta = OpenTab();
-    beta->Engine()->Engine().MutableDocument().Modified = false;
+    MutableEngine(beta->Engine()).MutableDocument().Modified = false;
     ASSERT_EQ(engines_.Active(), beta->Engine());
     ui_.AdvanceBy(std::chrono::seconds(15));
     // The draft is written on a worker; its result comes back through the queue.

@@ -10,6 +10,7 @@
 #include "shell/documents/DocumentRecoveryService.h"
 #include "shell/documents/DocumentViewModel.h"
 #include "shell/engine/EngineService.h"
+#include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
 #include "shell/mvvm/TaskSource.h"
 #include "shell/settings/MemorySettingsStore.h"
@@ -23,8 +24,8 @@ class DocumentRecoveryServiceTest : public ::testing::Test {
 protected:
     std::shared_ptr<DocumentViewModel> Tab(std::optional<std::string> path, bool dirty = true) {
         auto service = std::make_shared<EngineService>(ui_, 6, 4);
-        service->Engine().MutableDocument().Name = "Sketch";
-        service->Engine().MutableDocument().Modified = dirty;
+        MutableEngine(service).MutableDocument().Name = "Sketch";
+        MutableEngine(service).MutableDocument().Modified = dirty;
         return std::make_shared<DocumentViewModel>(service, std::move(path));
     }
     std::optional<RecoveryDraftMetadata> Pending() const {
@@ -176,7 +177,7 @@ TEST_F(DocumentRecoveryServiceTest, ABackgroundCaptureReturnsFirstAndItsDraftHol
     auto gated = std::make_shared<GatedStore>();
     DocumentRecoveryService service{[&] { return gated; }, [this] { return now_; }};
     auto tab = Tab(std::nullopt);
-    Document& doc = tab->Engine()->Engine().MutableDocument();
+    Document& doc = MutableEngine(tab->Engine()).MutableDocument();
     auto& pixels = doc.Layers[0]->Pixels;
     std::fill(pixels.begin(), pixels.end(), uint8_t{40});
     const std::vector<uint8_t> snapshotPixels = pixels;
@@ -214,7 +215,7 @@ TEST_F(DocumentRecoveryServiceTest, TheSnapshotSharesThePixelsUntilAnEditAndLets
     auto tab = Tab(std::nullopt);
     EngineService& engine = *tab->Engine();
     const uint64_t upperId = engine.AddLayer("Upper");
-    Document& doc = engine.Engine().MutableDocument();
+    Document& doc = MutableEngine(engine).MutableDocument();
     ASSERT_EQ(doc.Layers.size(), 2u);
     Layer& lower = *doc.Layers[0];
     Layer& upper = *doc.Layers[1];
@@ -286,7 +287,7 @@ TEST(AutoSaveTimerTest, APassWritesDirtyFilesOneAfterTheOtherAndSumsItUp) {
     ManualUiDispatcher ui;
     auto make = [&](std::optional<std::string> path, bool dirty) {
         auto service = std::make_shared<EngineService>(ui, 2, 2);
-        service->Engine().MutableDocument().Modified = dirty;
+        MutableEngine(service).MutableDocument().Modified = dirty;
         return std::make_shared<DocumentViewModel>(service, std::move(path));
     };
     AutoSaveTimer::DocumentList tabs = {make("/a.zamo", true), make("/b.zamo", true), make("  ", true),

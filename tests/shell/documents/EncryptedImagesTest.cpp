@@ -5,6 +5,7 @@
 #include "core/Files.h"
 #include "io/ImageEncryption.h"
 #include "shell/documents/FileCommandsTestSupport.h"
+#include "shell/engine/EngineServiceTestAccess.h"
 
 namespace zamo {
 namespace {
@@ -31,7 +32,7 @@ protected:
     }
     std::shared_ptr<DocumentViewModel> OpenPainted() {
         auto service = engines_.OpenEmpty(5, 3);
-        Document& doc = service->Engine().MutableDocument();
+        Document& doc = MutableEngine(service).MutableDocument();
         Layer& layer = *doc.Layers.back();
         for (size_t i = 0; i < layer.Pixels.size(); i += 4) layer.Pixels[i] = 200, layer.Pixels[i + 3] = 255;
         doc.Modified = true;
@@ -74,7 +75,7 @@ TEST_F(EncryptedImagesTest, EncryptingWritesTheFlattenedPixelsAndKeepsTheDocumen
     EXPECT_EQ(recent_->Entries().front(), path);
     const RgbaImage image = ImageEncryption::DecryptImage(ReadFileBytes(path, 1 << 20), " pass word ");
     EXPECT_EQ(image.Width, 5u);
-    EXPECT_EQ(image.Rgba, tab->Engine()->Engine().GetCompositePixels());
+    EXPECT_EQ(image.Rgba, MutableEngine(tab->Engine()).GetCompositePixels());
 
     // A cancelled prompt or picker writes nothing and says nothing.
     statuses_seen_.clear();
@@ -111,7 +112,7 @@ TEST_F(EncryptedImagesTest, AWrongPasswordIsReportedAndAskedAgainUntilItFits) {
     EXPECT_EQ(vm_->StatusMessage(), "Decrypted photo.zamo-enc");
     const auto tab = vm_->FindDocumentForEngine(vm_->ActiveEngine().get());
     ASSERT_NE(tab, nullptr);
-    EXPECT_EQ(tab->Engine()->Engine().GetCompositePixels(), rgba);
+    EXPECT_EQ(MutableEngine(tab->Engine()).GetCompositePixels(), rgba);
     // No path: a save never writes plain pixels over the encrypted file.
     EXPECT_FALSE(tab->FilePath().has_value());
     EXPECT_EQ(tab->TabTitle(), "photo");
@@ -119,7 +120,7 @@ TEST_F(EncryptedImagesTest, AWrongPasswordIsReportedAndAskedAgainUntilItFits) {
     EXPECT_EQ(recent_->Entries().front(), path);
 
     // Edited, it is still never captured as a recovery draft.
-    tab->Engine()->Engine().MutableDocument().Modified = true;
+    MutableEngine(tab->Engine()).MutableDocument().Modified = true;
     ASSERT_TRUE(tab->IsDirty());
     vm_->RecoveryService().ClearRecovery();
     vm_->RecoveryService().OnTimerTick();

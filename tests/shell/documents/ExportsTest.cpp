@@ -6,6 +6,7 @@
 #include "core/Files.h"
 #include "io/IoFacade.h"
 #include "shell/documents/FileCommandsTestSupport.h"
+#include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/settings/AppPreferencesStorage.h"
 
 namespace zamo {
@@ -93,7 +94,7 @@ protected:
     void TearDown() override { fs::remove_all(folder_); }
     std::shared_ptr<EngineService> Open(uint32_t width, uint32_t height, const char* name) {
         auto service = engines_.OpenEmpty(width, height);
-        service->Engine().MutableDocument().Name = name;
+        MutableEngine(service).MutableDocument().Name = name;
         vm_->AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
         vm_->OnActiveDocumentChanged();
         return service;
@@ -108,8 +109,8 @@ TEST_F(ExportsTest, TheSelectionsBoxIsExportedAtTheChosenScale) {
     auto service = Open(200, 100, "Doc");
     Run(vm_->ExportSelectionAsPngAsync());
     EXPECT_EQ(vm_->StatusMessage(), "Nothing to export: the selection is empty.");
-    service->Engine().CreateSelectionRect(10, 20, 110, 60, SelectionMode::Replace);
-    const auto bounds = service->Engine().TryGetSelectionBounds();
+    MutableEngine(service).CreateSelectionRect(10, 20, 110, 60, SelectionMode::Replace);
+    const auto bounds = MutableEngine(service).TryGetSelectionBounds();
     ASSERT_TRUE(bounds);
     const uint32_t w = bounds->MaxX - bounds->MinX + 1, h = bounds->MaxY - bounds->MinY + 1;
     const std::string path = (folder_ / "part.png").string();
@@ -123,7 +124,7 @@ TEST_F(ExportsTest, TheSelectionsBoxIsExportedAtTheChosenScale) {
 
     vm_->SetExportSelectionDpi(144);  // on a 72 ppi document: twice the size
     EXPECT_EQ(vm_->ResolveSelectionExportScale(), 2);
-    service->Engine().MutableDocument().ResolutionPpi = 0;
+    MutableEngine(service).MutableDocument().ResolutionPpi = 0;
     EXPECT_EQ(vm_->ResolveSelectionExportScale(), 2);
     vm_->SetExportSelectionDpi(0);
     vm_->SetExportSelectionScalePercent(-5);

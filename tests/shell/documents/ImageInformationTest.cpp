@@ -9,6 +9,7 @@
 #include "io/png/PngCodec.h"
 #include "shell/documents/FileCommandsTestSupport.h"
 #include "shell/documents/ImageInformationSheet.h"
+#include "shell/engine/EngineServiceTestAccess.h"
 
 namespace zamo {
 namespace {
@@ -127,7 +128,7 @@ protected:
     void TearDown() override { fs::remove_all(folder_); }
     std::shared_ptr<DocumentViewModel> Open(std::optional<std::string> path) {
         auto service = engines_.OpenEmpty(4, 2);
-        Layer& layer = *service->Engine().MutableDocument().Layers.back();
+        Layer& layer = *MutableEngine(service).MutableDocument().Layers.back();
         // Opaque red but for one transparent pixel.
         for (size_t i = 4; i < layer.Pixels.size(); i += 4) layer.Pixels[i] = 200, layer.Pixels[i + 3] = 255;
         layer.MarkContentChanged();

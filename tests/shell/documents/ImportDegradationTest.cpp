@@ -4,6 +4,7 @@
 #include "io/psd/PsdImportNotes.h"
 #include "shell/documents/FileCommandsTestSupport.h"
 #include "shell/documents/ImportDegradationDialogViewModel.h"
+#include "shell/engine/EngineServiceTestAccess.h"
 
 namespace zamo {
 namespace {
@@ -107,7 +108,7 @@ TEST_F(ImportNoticeFlowTest, TheNoticeShowsOnlyForNotesAndCanBeSilencedForTheSes
 
     auto noted = engines_.OpenEmpty(2, 2);
     const std::vector<std::string> notes{"psd.depth.reduced:16 bits per channel"};
-    noted->Engine().RebuildImportNotes(notes);
+    MutableEngine(noted).RebuildImportNotes(notes);
     ASSERT_TRUE(noted->HasImportNotes());
     host_.SuppressNotices = true;
     vm_->ShowImportDegradationNoticeAsync("/a/x.psd", noted);

@@ -6,6 +6,7 @@
 #include "engine/Engine.h"
 #include "shell/documents/FileCommandsTestSupport.h"
 #include "shell/documents/RecentFilesService.h"
+#include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/settings/MemorySettingsStore.h"
 #include "shell/settings/SettingsStoreHost.h"
 
@@ -212,7 +213,7 @@ TEST_F(RecentFilesTest, AMissingFileOpensFromItsBlobOrAsksToBeRemoved) {
     // Gone, but its bytes are cached: a tab titled by its name.
     auto source = engines_.OpenEmpty(3, 2);
     const std::vector<uint8_t> png =
-        source->Engine().EncodeDocumentAsBytes(".png", "kept.png", SvgExportProfile::Editable, nullptr);
+        MutableEngine(source).EncodeDocumentAsBytes(".png", "kept.png", SvgExportProfile::Editable, nullptr);
     const std::string kept = (fs::temp_directory_path() / "zamo-gone" / "kept.png").string();
     RecentFileCache::Put(kept, png);
     service_->Add(kept);
@@ -272,7 +273,7 @@ TEST_F(RecentFilesTest, ASessionWithoutAConfigurationFolderStartsWithTheWelcomeP
     EXPECT_EQ(tab->TabTitle(), name);
     EXPECT_EQ(tab->Engine()->CanvasWidth(), 1280u);
     EXPECT_EQ(tab->Engine()->CanvasHeight(), 720u);
-    EXPECT_EQ(tab->Engine()->Engine().GetCompositePixels()[0], 0x40);
+    EXPECT_EQ(MutableEngine(tab->Engine()).GetCompositePixels()[0], 0x40);
     StarterSample::SetPainter({});
     SettingsStoreHost::SessionStore()->Delete(RecentFilesService::SettingsKey);
 }

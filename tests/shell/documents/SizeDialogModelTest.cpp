@@ -2,6 +2,7 @@
 
 #include "shell/documents/FileCommandsTestSupport.h"
 #include "shell/documents/SizeDialogModel.h"
+#include "shell/engine/EngineServiceTestAccess.h"
 
 namespace zamo {
 namespace {
@@ -60,7 +61,7 @@ TEST_F(SizeCommandTest, CanvasAndImageSizeChangeTheActiveDocumentWithHistoryAndR
     vm_->OpenImageSizeDialog();
     EXPECT_EQ(vm_->StatusMessage(), "Image Size needs a dialog host in this environment");
     vm_->SetFileCommandHost(&host_);
-    Document& doc = service->Engine().MutableDocument();
+    Document& doc = MutableEngine(service).MutableDocument();
     doc.Layers.front()->Pixels.assign(doc.Layers.front()->Pixels.size(), 200);
 
     host_.SizeAnswers.push_back([](SizeDialogModel& m) {

@@ -42,7 +42,7 @@ struct ManagerFixture {
 
     EngineManager::ServicePtr Named(const std::string& name) {
         auto service = Manager->OpenEmpty(20, 10);
-        service->Engine().MutableDocument().Name = name;
+        MutableEngine(service).MutableDocument().Name = name;
         return service;
     }
     std::filesystem::path Write(const std::string& name, const std::vector<uint8_t>& bytes) {
@@ -304,7 +304,7 @@ TEST(EngineManagerTest, ADocumentOpenedOnAWorkerIsPublishedThenRegistered) {
     f.Manager->RegisterExisting(service);
     f.Manager->Activate(service);
     EXPECT_EQ(f.Manager->Active(), service);
-    EXPECT_EQ(*service->CompositeBytes(), service->Engine().GetCompositePixels());
+    EXPECT_EQ(*service->CompositeBytes(), MutableEngine(service).GetCompositePixels());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/engine/EngineService.h"
+#include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
 
 namespace zamo::test {
@@ -33,8 +34,8 @@ struct ServiceFixture {
         if (publish) Service->RefreshComposite();
     }
 
-    Engine& E() { return Service->Engine(); }
-    Document& Doc() { return Service->Engine().MutableDocument(); }
+    Engine& E() { return MutableEngine(*Service); }
+    Document& Doc() { return E().MutableDocument(); }
     // What a fresh full composite of the document gives.
     std::vector<uint8_t> FreshComposite() { return E().GetCompositePixels(); }
     std::vector<uint8_t> Shown() {

@@ -1,5 +1,6 @@
 #include "document/FadeOperation.h"
 #include "shell/documents/FileCommandsTestSupport.h"
+#include "shell/engine/EngineServiceTestAccess.h"
 
 namespace zamo {
 namespace {
@@ -15,7 +16,7 @@ protected:
         return *service;
     }
     static Layer& Active(EngineService& service) {
-        Document& document = service.Engine().MutableDocument();
+        Document& document = MutableEngine(service).MutableDocument();
         return *document.Layers[static_cast<size_t>(document.ActiveLayerIndex)];
     }
     static std::array<uint8_t, 4> Pixel(const Layer& layer, int x, int y) {
@@ -97,7 +98,7 @@ TEST_F(EditCommandsTest, FadeHeaderNamesTheLastEditWithoutItsFilterPrefix) {
         fade.LayerId = layer.Id;
         fade.Before = fade.After = bytes;
         fade.Description = c.Label;
-        service.Engine().MutableDocument().LastFadeOperation = fade;
+        MutableEngine(service).MutableDocument().LastFadeOperation = fade;
         EXPECT_TRUE(vm_->CanFade()) << c.Label;
         EXPECT_EQ(vm_->FadeMenuHeader(), c.Header) << c.Label;
     }

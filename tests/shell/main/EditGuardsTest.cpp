@@ -1,4 +1,5 @@
 #include "shell/documents/FileCommandsTestSupport.h"
+#include "shell/engine/EngineServiceTestAccess.h"
 
 namespace zamo {
 namespace {
@@ -13,7 +14,7 @@ protected:
         auto service = engines_.OpenEmpty(4, 4);
         vm_->AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
         vm_->OnActiveDocumentChanged();
-        return *service->Engine().MutableDocument().ActiveLayerRef();
+        return *MutableEngine(service).MutableDocument().ActiveLayerRef();
     }
 };
 

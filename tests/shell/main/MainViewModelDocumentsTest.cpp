@@ -2,6 +2,7 @@
 
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
+#include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
 #include "shell/platform/EmbeddedAssetSource.h"
@@ -47,7 +48,7 @@ TEST_F(MainViewModelDocumentsTest, TitleNamesTheFileOrTheDocumentAndMarksUnsaved
     EXPECT_FALSE(vm->CanUndo());
     auto unnamed = OpenTab(*vm, std::nullopt);
     EXPECT_EQ(vm->Title(), "Untitled @ 100%");
-    unnamed->Engine()->Engine().MutableDocument().Name = "Poster";
+    MutableEngine(unnamed->Engine()).MutableDocument().Name = "Poster";
     EXPECT_EQ(vm->Title(), "Poster @ 100%");
 
     auto named = OpenTab(*vm, "/home/ana/photos/beach.png");
@@ -182,7 +183,7 @@ TEST_F(MainViewModelDocumentsTest, StatusBarDocumentReadouts) {
     EXPECT_EQ(vm->ActiveImageModeChipText(), "RGB · 8-bit");
     EXPECT_EQ(vm->ActiveImageModeBadgeText(), "RGB/8");
     EXPECT_TRUE(vm->IsImageModeRgb());
-    Document& doc = tab->Engine()->Engine().MutableDocument();
+    Document& doc = MutableEngine(tab->Engine()).MutableDocument();
     doc.ColorMode = ColorMode::Cmyk;
     doc.BitsPerChannel = BitsPerChannel::Sixteen;
     EXPECT_EQ(vm->ActiveImageModeChipText(), "CMYK · 16-bit");

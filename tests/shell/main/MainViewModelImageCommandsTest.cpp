@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/panels/LayerItemViewModel.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 
@@ -42,7 +43,7 @@ TEST_F(MainViewModelImageCommandsTest, RotationsAndFlipsMoveTheWholeDocument) {
     for (const Case& c : cases) {
         auto vm = MakeViewModel();
         auto engine = OpenDocument(*vm, 4, 2);
-        Document& document = engine->Engine().MutableDocument();
+        Document& document = MutableEngine(engine).MutableDocument();
         Layer& bottom = *document.Layers.front();
         std::fill(bottom.Pixels.begin(), bottom.Pixels.end(), uint8_t{0});
         bottom.Pixels[3] = 255;
@@ -136,7 +137,7 @@ TEST_F(MainViewModelImageCommandsTest, SelectPixelsFromTheLayerSelectsWhatItCove
     auto engine = OpenDocument(*vm, 20, 10);
     vm->AddLayerCommand().Execute({});
     vm->RefreshLayers();
-    engine->Engine().DrawRect(2, 2, 6, 5, {255, 0, 0, 255}, true, 1);
+    MutableEngine(engine).DrawRect(2, 2, 6, 5, {255, 0, 0, 255}, true, 1);
     vm->SelectPixelsFromSelectedLayerCommand().Execute({});
     ASSERT_NE(engine->GetSelectionMask(), nullptr);
     const std::vector<uint8_t>& mask = *engine->GetSelectionMask();

@@ -12,6 +12,7 @@
 #include "io/png/PngCodec.h"
 #include "shell/documents/ExternalEditorHost.h"
 #include "shell/documents/FileCommandsTestSupport.h"
+#include "shell/engine/EngineServiceTestAccess.h"
 
 namespace zamo {
 namespace {
@@ -116,7 +117,7 @@ protected:
         return *service.Engine().GetDocument().GetLayerById(service.ActiveLayerId());
     }
     static Layer& MutableActive(EngineService& service) {
-        return *service.Engine().MutableDocument().GetLayerByIdMut(service.ActiveLayerId());
+        return *MutableEngine(service).MutableDocument().GetLayerByIdMut(service.ActiveLayerId());
     }
     static std::optional<std::string> LastEntry(const EngineService& service) {
         const auto& history = service.Engine().GetDocument().History;
@@ -168,7 +169,7 @@ TEST_F(PlacedGraphicCommandsTest, PlacingEmbeddedAndLinkedAddsOneUndoableSmartOb
     PlaceLinked(path);
     EXPECT_EQ(vm_->StatusMessage(), "Placed 'logo.png' as a linked Smart Object (source stays on disk).");
     EXPECT_EQ(host_.OpenRequests.back().Title, "Place Linked");
-    EXPECT_EQ(service->Engine().TryGetPlacedGraphicLinkTarget(service->ActiveLayerId()), path);
+    EXPECT_EQ(MutableEngine(service).TryGetPlacedGraphicLinkTarget(service->ActiveLayerId()), path);
     EXPECT_EQ(LastEntry(*service), "Place Linked");
 
     vm_->Undo();
@@ -488,7 +489,7 @@ TEST_F(PlacedGraphicCommandsTest, ALinkedFileIsEditedInPlaceAndAForeignPathOnlyA
     EXPECT_TRUE(editor_.Questions.empty());
     editor_.Save(path, Png(4, 4, 77));
     EXPECT_EQ(vm_->StatusMessage(), "Smart Object contents edited with 'art.png'.");
-    EXPECT_EQ(service->Engine().TryGetPlacedGraphicLinkTarget(service->ActiveLayerId()), path);
+    EXPECT_EQ(MutableEngine(service).TryGetPlacedGraphicLinkTarget(service->ActiveLayerId()), path);
     EXPECT_EQ(Active(*service).Pixels[0], 77);
     vm_->EndPlacedGraphicEdits();
     EXPECT_TRUE(fs::exists(path));  // the user's own file stays
@@ -534,7 +535,7 @@ TEST_F(PlacedGraphicCommandsTest, ALinkedFileIsEditedInPlaceAndAForeignPathOnlyA
     // A missing file reports the link note and asks nothing.
     link((folder_.Path() / "moved.png").string());
     Run(vm_->EditPlacedGraphicContentsAsync());
-    EXPECT_EQ(vm_->StatusMessage(), *service->Engine().TryGetPlacedGraphicLinkNote(service->ActiveLayerId()));
+    EXPECT_EQ(vm_->StatusMessage(), *MutableEngine(service).TryGetPlacedGraphicLinkNote(service->ActiveLayerId()));
     EXPECT_TRUE(editor_.Questions.empty());
     EXPECT_TRUE(editor_.Opened.empty());
 }

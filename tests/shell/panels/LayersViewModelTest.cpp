@@ -24,7 +24,7 @@ protected:
         auto service = engines.OpenEmpty(w, h);
         vm.AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
         vm.OnActiveDocumentChanged();
-        Document& doc = service->Engine().MutableDocument();
+        Document& doc = MutableEngine(service).MutableDocument();
         doc.Layers.front()->Name = names.front();
         for (size_t i = 1; i < names.size(); ++i) service->AddLayer(names[i]);
         service->NotifyDocumentChanged();
@@ -33,7 +33,7 @@ protected:
     // Rows T1, G, c1, c2, T2 (top first).
     std::shared_ptr<EngineService> OpenNested() {
         auto service = Open({"T2", "c2", "c1"});
-        Engine& e = service->Engine();
+        Engine& e = MutableEngine(service);
         const uint64_t group = e.AddGroup("G");
         e.ReparentLayer(Id(*service, "c2"), true, group);
         e.ReparentLayer(Id(*service, "c1"), true, group);
@@ -88,9 +88,9 @@ TEST_F(LayersViewModelTest, RowsRunTopFirstWithGroupDepthsAndRememberedCollapse)
     EXPECT_EQ(vm.SelectedLayerIndex(), 0);
     EXPECT_TRUE(vm.Layers()[0]->IsActive());
 
-    const uint64_t group = s->Engine().AddGroup("G");
-    s->Engine().ReparentLayer(Id(*s, "B"), true, group);
-    s->Engine().ReparentLayer(Id(*s, "C"), true, group);
+    const uint64_t group = MutableEngine(s).AddGroup("G");
+    MutableEngine(s).ReparentLayer(Id(*s, "B"), true, group);
+    MutableEngine(s).ReparentLayer(Id(*s, "C"), true, group);
     s->NotifyDocumentChanged();
     EXPECT_EQ(RowNames(), (std::vector<std::string>{"G", "C", "B", "A"}));
     EXPECT_EQ(vm.Layers()[1]->Depth(), 1);
@@ -112,7 +112,7 @@ TEST_F(LayersViewModelTest, OneLayerChangeKeepsTheRowsAndStructuralChangesReplac
     auto s = Open({"A", "B", "C"});
     const auto before = vm.Layers();
     const int64_t rebuilds = vm.LayerRowRebuildCount();
-    s->Engine().SetLayerOpacity(Id(*s, "B"), 0.5f);
+    MutableEngine(s).SetLayerOpacity(Id(*s, "B"), 0.5f);
     s->NotifyDocumentChanged();
     EXPECT_EQ(vm.Layers(), before);
     EXPECT_EQ(vm.LayerRowRebuildCount(), rebuilds);
@@ -128,9 +128,9 @@ TEST_F(LayersViewModelTest, OneLayerChangeKeepsTheRowsAndStructuralChangesReplac
     // undo brings the layer's picture back to what it showed.
     const auto painted = vm.Layers()[Row("B")]->Thumbnail();
     const auto untouched = vm.Layers()[Row("A")]->Thumbnail();
-    s->Engine().SetActiveLayer(Id(*s, "B"));
-    s->Engine().DrawRect(0, 0, 8, 8, test::kOpaqueRed, true, 1);
-    s->Engine().CommitPendingStrokeHistory();
+    MutableEngine(s).SetActiveLayer(Id(*s, "B"));
+    MutableEngine(s).DrawRect(0, 0, 8, 8, test::kOpaqueRed, true, 1);
+    MutableEngine(s).CommitPendingStrokeHistory();
     s->NotifyDocumentChanged();
     ASSERT_TRUE(vm.Layers()[Row("B")]->Thumbnail());
     EXPECT_NE(vm.Layers()[Row("B")]->Thumbnail(), painted);
@@ -151,7 +151,7 @@ TEST_F(LayersViewModelTest, RowsFollowUndoDocumentSwitchAndClose) {
     vm.Undo();
     ExpectRowsMatchDocument();
     EXPECT_EQ(RowNames(), (std::vector<std::string>{"B", "A"}));
-    const uint64_t group = first->Engine().AddGroup("G");
+    const uint64_t group = MutableEngine(first).AddGroup("G");
     first->NotifyDocumentChanged();
     vm.Layers()[Row("G")]->SetIsExpanded(false);
     auto second = Open({"Only"});
@@ -171,10 +171,10 @@ TEST_F(LayersViewModelTest, RowsFollowUndoDocumentSwitchAndClose) {
 
 TEST_F(LayersViewModelTest, KindFilterAndSearchDecideWhichRowsShow) {
     auto s = Open({"Background", "Sky red", "Unlocked note", "Locked ink"});
-    s->Engine().LockLayer(Id(*s, "Locked ink"), true);
-    s->Engine().MutableDocument().GetLayerByIdMut(Id(*s, "Background"))->ColorLabel = LayerColorLabel::Red;
-    const uint64_t group = s->Engine().AddGroup("Folder");
-    s->Engine().ReparentLayer(Id(*s, "Sky red"), true, group);
+    MutableEngine(s).LockLayer(Id(*s, "Locked ink"), true);
+    MutableEngine(s).MutableDocument().GetLayerByIdMut(Id(*s, "Background"))->ColorLabel = LayerColorLabel::Red;
+    const uint64_t group = MutableEngine(s).AddGroup("Folder");
+    MutableEngine(s).ReparentLayer(Id(*s, "Sky red"), true, group);
     s->NotifyDocumentChanged();
 
     struct Case {
@@ -219,7 +219,7 @@ TEST_F(LayersViewModelTest, EyeAndSoloAreOneUndoStepEachAndKeepOlderHistory) {
 
     // Fill the history to its bound, then solo: only the oldest entry may go.
     while (s->HistoryLen() < Document::HistoryMaxEntries)
-        s->Engine().LockLayer(Id(*s, "C"), !s->Engine().IsLayerLocked(Id(*s, "C")));
+        MutableEngine(s).LockLayer(Id(*s, "C"), !MutableEngine(s).IsLayerLocked(Id(*s, "C")));
     ASSERT_EQ(s->HistoryLen(), Document::HistoryMaxEntries);
     const auto secondOldest = s->HistoryDescription(1);
     vm.ToggleLayerSolo(*vm.Layers()[Row("B")]);
@@ -279,7 +279,7 @@ TEST_F(LayersViewModelTest, SelectedLayerPropertiesClampAndNeedASelection) {
 
 TEST_F(LayersViewModelTest, StackCommandsNameCountAndReportRefusals) {
     auto s = Open({"Background", "Paint"});
-    const uint64_t group = s->Engine().AddGroup("Group 1");
+    const uint64_t group = MutableEngine(s).AddGroup("Group 1");
     s->NotifyDocumentChanged();
     vm.AddLayer();
     EXPECT_EQ(vm.Layers()[0]->Name(), "Layer 4");
@@ -303,7 +303,8 @@ TEST_F(LayersViewModelTest, StackCommandsNameCountAndReportRefusals) {
 
     const Document& document = s->Engine().GetDocument();
     std::vector<uint8_t> shown(static_cast<size_t>(document.Width) * document.Height * 4);
-    s->Engine().CompositeInto(shown, 0, 0, static_cast<int32_t>(document.Width), static_cast<int32_t>(document.Height));
+    MutableEngine(s).CompositeInto(shown, 0, 0, static_cast<int32_t>(document.Width),
+                                   static_cast<int32_t>(document.Height));
     vm.FlattenImage();
     EXPECT_EQ(vm.StatusMessage(), "Image flattened");
     ASSERT_EQ(s->Layers().size(), 1u);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 
 namespace zamo {
@@ -48,18 +49,18 @@ TEST_F(MainViewModelSelectionCommandsTest, QuickMaskFollowsTheActiveDocument) {
     vm->SetQuickMaskEnabled(true);
     auto first = OpenDocument(*vm);
     EXPECT_FALSE(vm->QuickMaskEnabled()) << "the opened document has no quick mask";
-    EXPECT_FALSE(first->Engine().QuickMaskActive());
+    EXPECT_FALSE(MutableEngine(first).QuickMaskActive());
     vm->ToggleQuickMaskCommand().Execute({});
     EXPECT_TRUE(vm->QuickMaskEnabled());
-    EXPECT_TRUE(first->Engine().QuickMaskActive());
+    EXPECT_TRUE(MutableEngine(first).QuickMaskActive());
     // Another document has its own state.
     auto second = OpenDocument(*vm);
     EXPECT_FALSE(vm->QuickMaskEnabled());
     vm->ToggleQuickMaskCommand().Execute({});
-    EXPECT_TRUE(second->Engine().QuickMaskActive());
+    EXPECT_TRUE(MutableEngine(second).QuickMaskActive());
     vm->SetQuickMaskEnabled(false);
-    EXPECT_FALSE(second->Engine().QuickMaskActive());
-    EXPECT_TRUE(first->Engine().QuickMaskActive());
+    EXPECT_FALSE(MutableEngine(second).QuickMaskActive());
+    EXPECT_TRUE(MutableEngine(first).QuickMaskActive());
 }
 
 }  // namespace

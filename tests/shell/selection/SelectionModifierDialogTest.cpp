@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/SelectionOps.h"
+#include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/selection/SelectionModifierDialogViewModel.h"
 #include "shell/startup/ScriptedApplicationDialogs.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
@@ -66,7 +67,7 @@ TEST_F(SelectionModifierDialogTest, CancelRestoresAndNoSelectionChangesNothing) 
         model.CancelCommand().Execute({});
         EXPECT_EQ(Selection(), square_);
     }
-    engine_->Engine().ClearSelection();
+    MutableEngine(engine_).ClearSelection();
     SelectionModifierDialogViewModel none(engine_, SelectionModifierType::Border);
     int closes = 0;
     ScopedSubscription closed(none.RequestClose, [&] { ++closes; });

@@ -8,6 +8,7 @@
 
 #include "document/VectorShapeExtensions.h"
 #include "shell/documents/FileCommandsTestSupport.h"
+#include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/svg/SvgEditModeCommands.h"
 #include "svg/SvgFixtureDir.h"
 #include "svg/SvgScene.h"
@@ -63,7 +64,7 @@ protected:
     // clipboard; the active layer is put back.
     void CopyShape(VectorShape shape) {
         EngineService& service = *vm_->ActiveEngine();
-        const uint64_t active = service.Engine().ActiveLayerId();
+        const uint64_t active = MutableEngine(service).ActiveLayerId();
         service.AddVectorLayer("Source");
         service.AddVectorShape(shape);
         vm_->VectorShapeSelectionChanged(0);
@@ -220,7 +221,7 @@ TEST_F(SvgEditModeTest, SavesCommitTheSessionFirstClosingDiscardsItAndEachTabKee
     EXPECT_EQ(vm_->ActiveSvgSession(), session);
 
     // A locked layer stops the save before anything is written.
-    Layer& layer = *tab->Engine()->Engine().MutableDocument().Layers[0];
+    Layer& layer = *MutableEngine(tab->Engine()).MutableDocument().Layers[0];
     layer.Locked = true;
     const std::string path = (folder_.Path() / "edited.zamo").string();
     host_.SavePaths.push_back(path);

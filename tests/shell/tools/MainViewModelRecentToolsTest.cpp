@@ -1,4 +1,5 @@
 #include "shell/brush/BrushCatalog.h"
+#include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 
 namespace zamo {
@@ -59,7 +60,7 @@ TEST_F(MainViewModelRecentToolsTest, AnEraserChipKeepsTheEraserAndABareStyleDrop
     EXPECT_EQ(vm->CurrentTool(), ToolKind::Eraser);
     EXPECT_EQ(vm->BrushStyle(), BrushStyle::Charcoal);
     EXPECT_EQ(vm->BrushCardExtras(), nullptr);
-    EXPECT_TRUE(engine->Engine().Eraser);
+    EXPECT_TRUE(MutableEngine(engine).Eraser);
     EXPECT_TRUE(Tip(engine).TipMask.empty());
 }
 

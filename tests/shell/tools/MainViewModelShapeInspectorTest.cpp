@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Engine.h"
+#include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 
 namespace zamo {
@@ -162,11 +163,11 @@ TEST_F(MainViewModelShapeInspectorTest, ConnectorMarkerAndRoutingFollowTheirInde
     EXPECT_EQ(std::get<ConnectorShape>(Shapes()[2]).Routing, ConnectorRoutingKind::Orthogonal);
 
     vm_->SetLayerConnectable(true);
-    EXPECT_TRUE(engine_->Engine().GetLayerConnectable(engine_->Engine().ActiveLayerId()));
+    EXPECT_TRUE(MutableEngine(engine_).GetLayerConnectable(MutableEngine(engine_).ActiveLayerId()));
 
     // A locked layer keeps its connectors as they are.
     const Document& doc = engine_->Engine().GetDocument();
-    engine_->Engine().MutableDocument().Layers[static_cast<size_t>(doc.ActiveLayerIndex)]->Locked = true;
+    MutableEngine(engine_).MutableDocument().Layers[static_cast<size_t>(doc.ActiveLayerIndex)]->Locked = true;
     vm_->SetConnectorRoutingIndex(1);
     EXPECT_EQ(std::get<ConnectorShape>(Shapes()[2]).Routing, ConnectorRoutingKind::Orthogonal);
 }

@@ -6,6 +6,7 @@
 
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
+#include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
 #include "shell/platform/EmbeddedAssetSource.h"
@@ -29,7 +30,7 @@ protected:
         vm.AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
         return service;
     }
-    const BrushTip& Tip(const std::shared_ptr<EngineService>& engine) { return engine->Engine().GetBrushTip(); }
+    const BrushTip& Tip(const std::shared_ptr<EngineService>& engine) { return MutableEngine(engine).GetBrushTip(); }
 
     // API keys an earlier test left in memory belong to that test's store.
     struct SessionKeysReset {

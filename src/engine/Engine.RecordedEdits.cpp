@@ -1,0 +1,173 @@
+#include <algorithm>
+#include <memory>
+
+#include "engine/Engine.h"
+
+namespace zamo {
+namespace {
+
+Layer* FindById(const LayerList& layers, uint64_t id) {
+    for (const auto& layer : layers)
+        if (layer && layer->Id == id) return layer.get();
+    return nullptr;
+}
+
+void StoreGuides(Document& document, const std::vector<DocumentGuide>& guides) {
+    DocumentGuides record =
+        document.Guides.value_or(DocumentGuides{DefaultGuidesVersion, DefaultGridCycle, DefaultGridCycle, {}});
+    record.Guides = guides;
+    document.Guides = std::move(record);
+}
+
+// Puts the layers into the order of ids (bottom first); an order that no
+// longer names every layer leaves the stack as it is.
+void Reorder(LayerList& layers, const std::vector<uint64_t>& ids) {
+    LayerList sorted;
+    for (uint64_t id : ids)
+        for (const auto& layer : layers)
+            if (layer->Id == id) sorted.push_back(layer);
+    if (sorted.size() == layers.size()) layers = std::move(sorted);
+}
+
+}  // namespace
+
+uint64_t Engine::DuplicateLayerUndoable(uint64_t id) {
+    Document& document = RecordingDocument();
+    const size_t before = document.Layers.size();
+    DuplicateLayer(id);
+    if (document.Layers.size() != before + 1) return 0;
+    const int32_t index = document.LayerIndexById(ActiveLayerId());
+    if (index < 0) return 0;
+    std::shared_ptr<const Layer> copy = Layer::CloneLayer(*document.Layers[static_cast<size_t>(index)]);
+    const uint64_t copyId = copy->Id;
+    // Redo puts the copy back above its source, found by id; the recorded
+    // position serves when the source is gone.
+    document.PushAction(
+        [copyId](LayerList& layers) { std::erase_if(layers, [copyId](const auto& l) { return l->Id == copyId; }); },
+        [copy, id, index](LayerList& layers) {
+            auto source = std::find_if(layers.begin(), layers.end(), [id](const auto& l) { return l->Id == id; });
+            const auto at = source != layers.end() ? static_cast<size_t>(source - layers.begin()) + 1
+                                                   : std::min(static_cast<size_t>(index), layers.size());
+            layers.insert(layers.begin() + static_cast<std::ptrdiff_t>(at), Layer::CloneLayer(*copy));
+        },
+        "Duplicate Layer: " + copy->Name, 0);
+    return copyId;
+}
+
+bool Engine::RenameLayer(uint64_t id, std::string name) {
+    Layer* layer = document_->GetLayerByIdMut(id);
+    if (!layer || name.empty() || name == layer->Name) return false;
+    Document& document = RecordingDocument();
+    auto setName = [id](std::string value) {
+        return [id, value = std::move(value)](LayerList& layers) {
+            if (Layer* named = FindById(layers, id)) named->Name = value;
+        };
+    };
+    std::string before = std::move(layer->Name);
+    layer->Name = name;
+    document.Modified = true;
+    ++document.ChangeCounter;
+    document.PushAction(setName(std::move(before)), setName(name), "Rename Layer: " + name, 0);
+    return true;
+}
+
+bool Engine::ArrangeLayers(std::span<const uint64_t> topFirst, std::string description) {
+    RecordingDocument();
+    const std::vector<uint64_t> before = GetAllLayerIds();
+    // Selection-sorts a copy of the order the caller sees, moving each layer
+    // the engine takes into its wanted place; a refused step leaves the
+    // engine's order apart from the wanted one, which the caller sees.
+    std::vector<uint64_t> rows(before.rbegin(), before.rend());
+    const auto count = static_cast<int32_t>(rows.size());
+    for (int32_t i = 0; i < count && i < static_cast<int32_t>(topFirst.size()); ++i) {
+        const uint64_t wanted = topFirst[static_cast<size_t>(i)];
+        if (rows[static_cast<size_t>(i)] == wanted) continue;
+        auto it = std::find(rows.begin() + i + 1, rows.end(), wanted);
+        if (it == rows.end()) continue;
+        MoveLayer(wanted, count - 1 - i);
+        rows.erase(it);
+        rows.insert(rows.begin() + i, wanted);
+    }
+    const std::vector<uint64_t> after = GetAllLayerIds();
+    if (before == after) return false;
+    // The order by id, so undo puts every layer back whatever happened to
+    // the indexes in between.
+    document_->PushAction([before](LayerList& layers) { Reorder(layers, before); },
+                          [after](LayerList& layers) { Reorder(layers, after); }, std::move(description), 0);
+    return true;
+}
+
+int Engine::SetLayersVisibility(std::span<const std::pair<uint64_t, bool>> changes, std::string description) {
+    using Changes = std::vector<std::pair<uint64_t, bool>>;
+    Document& document = RecordingDocument();
+    auto applied = std::make_shared<Changes>();
+    for (const auto& [id, visible] : changes) {
+        Layer* layer = document.GetLayerByIdMut(id);
+        if (!layer || layer->Visible == visible) continue;
+        layer->Visible = visible;
+        applied->emplace_back(id, visible);
+        BumpLayerPropertyGeneration(id);
+    }
+    if (applied->empty()) return 0;
+    document.Dirty = true;
+    document.Modified = true;
+    ++document.ChangeCounter;
+    auto set = [applied](bool forward) {
+        return [applied, forward](LayerList& layers) {
+            for (const auto& [id, visible] : *applied)
+                if (Layer* layer = FindById(layers, id)) layer->Visible = forward ? visible : !visible;
+        };
+    };
+    document.PushAction(set(false), set(true), std::move(description), 0);
+    return static_cast<int>(applied->size());
+}
+
+void Engine::WriteGuides(const std::vector<DocumentGuide>& guides) { StoreGuides(*document_, guides); }
+
+bool Engine::CommitGuideChange(const std::vector<DocumentGuide>& before, const std::vector<DocumentGuide>& after,
+                               std::string description) {
+    if (before == after) return false;
+    Document& document = RecordingDocument();
+    // The history lives in the document, so the document outlives its actions.
+    Document* target = &document;
+    auto state = [target](std::vector<DocumentGuide> guides) {
+        return [target, guides = std::move(guides)](LayerList&) {
+            StoreGuides(*target, guides);
+            target->Modified = true;
+        };
+    };
+    document.PushAction(state(before), state(after), std::move(description), 0);
+    StoreGuides(document, after);
+    // Guides are saved with the document, so a change must not pass unsaved.
+    document.Modified = true;
+    return true;
+}
+
+bool Engine::CutVectorLayerContents(uint64_t id) {
+    Layer* layer = document_->GetLayerByIdMut(id);
+    if (!layer || !std::holds_alternative<VectorData>(layer->Data)) return false;
+    Document& document = RecordingDocument();
+    auto state = [id](LayerData data, PixelBuffer pixels) {
+        return [id, data = std::move(data), pixels = std::move(pixels)](LayerList& layers) {
+            if (Layer* target = FindById(layers, id)) {
+                target->Data = data;
+                target->Pixels = pixels;
+                target->MarkContentChanged();
+            }
+        };
+    };
+    LayerData before = Layer::CloneData(*layer);
+    const PixelBuffer beforePixels = layer->Pixels;
+    std::get<VectorData>(layer->Data).Shapes.clear();
+    std::fill(layer->Pixels.begin(), layer->Pixels.end(), uint8_t{0});
+    layer->MarkContentChanged();
+    document.MarkLayerPixelsChanged(*layer);
+    document.Modified = true;
+    ++document.ChangeCounter;
+    const auto bytes = static_cast<int64_t>(beforePixels.size());
+    document.PushAction(state(std::move(before), beforePixels), state(Layer::CloneData(*layer), layer->Pixels), "Cut",
+                        bytes);
+    return true;
+}
+
+}  // namespace zamo
