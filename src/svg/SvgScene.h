@@ -380,6 +380,8 @@ struct SvgClipResource {
     std::optional<std::string> ClipPathId;
     // What a mask shows at most; nothing outside it.
     SvgMaskRegion Region;
+    // A mask masked in turn by another: both weigh what shows.
+    std::optional<std::string> MaskId;
     friend bool operator==(const SvgClipResource&, const SvgClipResource&) = default;
 };
 
