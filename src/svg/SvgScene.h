@@ -71,6 +71,9 @@ struct SvgPaint {
     SvgPaintKind Kind = SvgPaintKind::None;
     ColorPtr Color;
     std::optional<std::string> ResourceId;
+    // A resource's fallback is currentColor: the colour where the paint is
+    // used, once known (Color then holds it).
+    bool FallbackCurrentColor = false;
 
     bool IsNone() const { return Kind == SvgPaintKind::None; }
     bool IsResourceBacked() const {

@@ -52,6 +52,8 @@ TEST(SvgRenderFidelityTest, FillValuesInheritFallBackOrAreIgnored) {
         {"red icc-color(acmecmyk, 0.1, 0.5, 0.8, 0)", Green},
         {"url(#missing) blue", Blue},
         {"url(#missing)", Clear},
+        // A currentColor fallback is the colour the group passes down.
+        {"url(#missing) currentColor", Blue},
         {"url(#g) blue", {255, 0, 0, 255}},  // the reference paints; its fallback is not used
         {"transparent", Clear},
         {"context-fill", Clear},
@@ -60,7 +62,7 @@ TEST(SvgRenderFidelityTest, FillValuesInheritFallBackOrAreIgnored) {
     for (const auto& c : cases) {
         const auto image = Draw(
             "<linearGradient id='g'><stop offset='0' stop-color='red'/></linearGradient>"
-            "<g fill='green'><rect width='20' height='20' fill='" +
+            "<g fill='green' color='blue'><rect width='20' height='20' fill='" +
             std::string(c.fill) + "'/></g>");
         EXPECT_TRUE(Near(At(image, 10, 10), c.expected)) << c.fill << " gave " << Show(At(image, 10, 10));
     }
