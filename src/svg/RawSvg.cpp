@@ -1,6 +1,8 @@
 #include "svg/RawSvg.h"
 
+#include <algorithm>
 #include <charconv>
+#include <optional>
 
 #include "core/Unicode.h"
 #include "svg/SvgMarkupText.h"
@@ -304,11 +306,136 @@ private:
     size_t skipped_ = 0;
 };
 
+// The end of a markup declaration inside a document type's subset: the
+// '>' after it, quoted text skipped.
+size_t DeclarationEnd(std::string_view s, size_t i) {
+    while (i < s.size() && s[i] != '>') {
+        if (s[i] == '"' || s[i] == '\'') {
+            const size_t close = s.find(s[i], i + 1);
+            if (close == std::string_view::npos) return std::string_view::npos;
+            i = close;
+        }
+        ++i;
+    }
+    return i < s.size() ? i : std::string_view::npos;
+}
+
+using EntityList = std::vector<std::pair<std::string, std::string>>;
+
+// The internal entities of a document type's subset ("<!ENTITY name
+// 'value'>"); external and parameter entities are never read.
+EntityList ReadEntities(std::string_view subset) {
+    EntityList entities;
+    size_t i = 0;
+    while ((i = subset.find("<!", i)) != std::string_view::npos) {
+        if (subset.compare(i, 4, "<!--") == 0) {
+            const size_t end = subset.find("-->", i + 4);
+            if (end == std::string_view::npos) break;
+            i = end + 3;
+            continue;
+        }
+        const size_t end = DeclarationEnd(subset, i + 2);
+        if (end == std::string_view::npos) break;
+        std::string_view d = subset.substr(i + 2, end - i - 2);
+        i = end + 1;
+        if (!d.starts_with("ENTITY")) continue;
+        d = SvgTrim(d.substr(6));
+        size_t n = 0;
+        while (n < d.size() && SvgWhiteSpaceLength(d, n) == 0 && d[n] != '"' && d[n] != '\'') ++n;
+        const std::string_view name = d.substr(0, n), rest = SvgTrim(d.substr(n));
+        if (!IsXmlName(name) || rest.size() < 2 || (rest.front() != '"' && rest.front() != '\'') ||
+            rest.back() != rest.front())
+            continue;
+        // The first declaration of a name holds.
+        if (std::none_of(entities.begin(), entities.end(), [&](const auto& e) { return e.first == name; }))
+            entities.emplace_back(std::string(name), std::string(rest.substr(1, rest.size() - 2)));
+    }
+    return entities;
+}
+
+// Copies text with its references to the entities replaced; comments and
+// character data stay as written. Expansion nests at most a few levels
+// and stops growing the document past a bound, so entities that multiply
+// one another cannot exhaust memory.
+void Substitute(std::string_view text, const EntityList& entities, int depth, size_t limit, std::string& out) {
+    size_t i = 0;
+    while (i < text.size()) {
+        const size_t next = text.find_first_of("&<", i);
+        if (next == std::string_view::npos) {
+            out.append(text.substr(i));
+            return;
+        }
+        out.append(text.substr(i, next - i));
+        i = next;
+        if (text[i] == '<') {
+            const bool comment = text.compare(i, 4, "<!--") == 0, data = text.compare(i, 9, "<![CDATA[") == 0;
+            if (!comment && !data) {
+                out.push_back(text[i++]);
+                continue;
+            }
+            const size_t close = text.find(comment ? "-->" : "]]>", i);
+            const size_t stop = close == std::string_view::npos ? text.size() : close + 3;
+            out.append(text.substr(i, stop - i));
+            i = stop;
+            continue;
+        }
+        const size_t semi = text.find(';', i + 1);
+        const auto entity = semi == std::string_view::npos
+                                ? entities.end()
+                                : std::find_if(entities.begin(), entities.end(), [&](const auto& e) {
+                                      return e.first == text.substr(i + 1, semi - i - 1);
+                                  });
+        if (entity == entities.end() || depth >= 8 || out.size() + entity->second.size() > limit) {
+            out.push_back(text[i++]);
+            continue;
+        }
+        Substitute(entity->second, entities, depth + 1, limit, out);
+        i = semi + 1;
+    }
+}
+
+// The markup with a document type's internal subset taken out and its
+// entities expanded; nothing when there is no subset.
+std::optional<std::string> ExpandInternalEntities(std::string_view markup) {
+    const size_t doctype = markup.find("<!DOCTYPE");
+    if (doctype == std::string_view::npos) return std::nullopt;
+    // Only a document type before the first element counts.
+    for (size_t lt = markup.find('<'); lt < doctype; lt = markup.find('<', lt + 1))
+        if (std::isalpha(static_cast<unsigned char>(markup[lt + 1])) || markup[lt + 1] == '_') return std::nullopt;
+    size_t open = doctype + 9;
+    while (open < markup.size() && markup[open] != '[' && markup[open] != '>') {
+        if (markup[open] == '"' || markup[open] == '\'') {
+            open = markup.find(markup[open], open + 1);
+            if (open == std::string_view::npos) return std::nullopt;
+        }
+        ++open;
+    }
+    if (open >= markup.size() || markup[open] != '[') return std::nullopt;
+    // The subset ends at the first ']' outside its declarations.
+    size_t close = open + 1;
+    while (close < markup.size() && markup[close] != ']') {
+        if (markup[close] == '<') {
+            close = markup.compare(close, 4, "<!--") == 0 ? markup.find("-->", close) : DeclarationEnd(markup, close);
+            if (close == std::string_view::npos) return std::nullopt;
+        }
+        ++close;
+    }
+    const size_t end = close < markup.size() ? markup.find('>', close) : std::string_view::npos;
+    if (end == std::string_view::npos) return std::nullopt;
+    const EntityList entities = ReadEntities(markup.substr(open + 1, close - open - 1));
+    std::string out(markup.substr(0, doctype));
+    const size_t limit = std::max<size_t>(markup.size() * 4, size_t{1} << 20);
+    Substitute(markup.substr(end + 1), entities, 0, limit, out);
+    return out;
+}
+
 }  // namespace
 
 std::shared_ptr<RawSvgElement> Scan(std::string_view markup, RawSvgScanReport* report, const RawSvgLimits& limits) {
     RawSvgScanReport local;
     if (SvgIsBlank(markup)) return nullptr;
+    if (const auto expanded = ExpandInternalEntities(markup))
+        return Scanner(*expanded, report ? *report : local, limits).Run();
     return Scanner(markup, report ? *report : local, limits).Run();
 }
 

@@ -54,7 +54,8 @@ SvgPaint SvgPaint::Resource(SvgPaintKind kind, const std::optional<std::string>&
 }
 
 bool SvgPaint::PaintsLike(const SvgPaint& other) const {
-    return Kind == other.Kind && ResourceId == other.ResourceId && SameBytes(Color, other.Color);
+    return Kind == other.Kind && ResourceId == other.ResourceId && SameBytes(Color, other.Color) &&
+           FallbackCurrentColor == other.FallbackCurrentColor;
 }
 
 const SvgSceneStyle& SvgSceneStyle::Default() {

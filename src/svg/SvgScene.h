@@ -71,6 +71,9 @@ struct SvgPaint {
     SvgPaintKind Kind = SvgPaintKind::None;
     ColorPtr Color;
     std::optional<std::string> ResourceId;
+    // A resource's fallback is currentColor: the colour where the paint is
+    // used, once known (Color then holds it).
+    bool FallbackCurrentColor = false;
 
     bool IsNone() const { return Kind == SvgPaintKind::None; }
     bool IsResourceBacked() const {
@@ -380,6 +383,8 @@ struct SvgClipResource {
     std::optional<std::string> ClipPathId;
     // What a mask shows at most; nothing outside it.
     SvgMaskRegion Region;
+    // A mask masked in turn by another: both weigh what shows.
+    std::optional<std::string> MaskId;
     friend bool operator==(const SvgClipResource&, const SvgClipResource&) = default;
 };
 

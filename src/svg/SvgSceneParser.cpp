@@ -366,6 +366,7 @@ private:
                 clip.Transform = ReadTransform(e, viewportWidth_, viewportHeight_);
                 clip.ClipPathId = ReadReference(e, "clip-path");
             } else {
+                clip.MaskId = ReadReference(e, "mask");
                 const std::string* maskUnits = e.Attribute("maskUnits");
                 clip.Region.UserSpace = maskUnits && *maskUnits == "userSpaceOnUse";
                 const char* names[] = {"x", "y", "width", "height"};

@@ -106,7 +106,10 @@ SvgPaint ResolvePaint(std::string_view raw, SvgLosses& diagnostics) {
         if (id.empty()) return SvgPaint::None();
         SvgPaint paint = SvgPaint::Resource(SvgPaintKind::LinearGradient, std::string(id));
         // A colour after the reference stands in when the resource is missing.
-        if (const std::string_view fallback = SvgTrim(v.substr(close + 1)); !fallback.empty())
+        if (const std::string_view fallback = SvgTrim(v.substr(close + 1));
+            AsciiEqualsIgnoreCase(fallback, "currentColor"))
+            paint.FallbackCurrentColor = true;
+        else if (!fallback.empty())
             paint.Color = SvgColorParser::Parse(fallback);
         return paint;
     }
@@ -278,6 +281,11 @@ SvgSceneStyle BakeCurrentColor(const SvgSceneStyle& style, const ColorPtr& color
     SvgSceneStyle s = style;
     if (s.Fill.Kind == SvgPaintKind::CurrentColor) s.Fill = SvgPaint::Solid(*color);
     if (s.Stroke.Kind == SvgPaintKind::CurrentColor) s.Stroke = SvgPaint::Solid(*color);
+    for (SvgPaint* p : {&s.Fill, &s.Stroke})
+        if (p->FallbackCurrentColor) {
+            p->Color = color;
+            p->FallbackCurrentColor = false;
+        }
     return s;
 }
 

@@ -165,12 +165,13 @@ void ApplyClipStencil(std::span<uint8_t> buffer, int32_t width, int32_t height, 
     if (clip.Within) ApplyClipStencil(buffer, width, height, *clip.Within, x0, y0);
 }
 
-void ApplyMaskStencil(std::span<uint8_t> buffer, int32_t width, int32_t height,
-                      const SharedList<SvgSceneMaskShape>& shapes, SvgFillRule rule, bool luminance, int32_t x0,
-                      int32_t y0) {
+void ApplyMaskStencil(std::span<uint8_t> buffer, int32_t width, int32_t height, const SvgSceneMaskCommand& command,
+                      int32_t x0, int32_t y0) {
+    const SvgFillRule rule = command.FillRule;
+    const bool luminance = command.Luminance;
     ScratchLayer mask(static_cast<uint32_t>(width), static_cast<uint32_t>(height), "svg-mask");
     const Detail::Canvas canvas(mask.Get(), x0, y0);
-    for (const auto& shape : *shapes) {
+    for (const auto& shape : *command.Shapes) {
         const auto contours = Detail::ToTuples(shape.Contours);
         if (contours.empty() || !shape.Color) continue;
         if (shape.Gradient)
@@ -192,6 +193,8 @@ void ApplyMaskStencil(std::span<uint8_t> buffer, int32_t width, int32_t height,
         weights[i] = RoundToByte(l);
     }
     WeighAlpha(buffer, pixels, weights);
+    // Masking the mask's content weighs its luminance or alpha alike.
+    if (command.Within) ApplyMaskStencil(buffer, width, height, *command.Within, x0, y0);
 }
 
 void Premultiply(std::span<uint8_t> bytes) {

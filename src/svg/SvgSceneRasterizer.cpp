@@ -356,9 +356,7 @@ int32_t RasterizeGroup(const Canvas& layer, const SvgSceneGroupRenderNode& group
         if (empty) count = 1;
     }
     if (group.Clip) ApplyClipStencil(buffer.Bytes(), iw, ih, *group.Clip, box.X0, box.Y0);
-    if (group.Mask)
-        ApplyMaskStencil(buffer.Bytes(), iw, ih, group.Mask->Shapes, group.Mask->FillRule, group.Mask->Luminance,
-                         box.X0, box.Y0);
+    if (group.Mask) ApplyMaskStencil(buffer.Bytes(), iw, ih, *group.Mask, box.X0, box.Y0);
     CompositeInto(layer, buffer.Bytes(), w, h, box.X0, box.Y0, group.BlendMode, group.Opacity);
     return count;
 }

@@ -46,10 +46,10 @@ void ApplyClipStencil(std::span<uint8_t> buffer, int32_t width, int32_t height, 
 // and of those under the other rule.
 void ApplyClipStencil(std::span<uint8_t> buffer, int32_t width, int32_t height, const SvgSceneClipCommand& clip,
                       int32_t x0 = 0, int32_t y0 = 0);
-// Multiplies the buffer's alpha by the mask's alpha or luminance.
-void ApplyMaskStencil(std::span<uint8_t> buffer, int32_t width, int32_t height,
-                      const SharedList<SvgSceneMaskShape>& shapes, SvgFillRule rule, bool luminance, int32_t x0 = 0,
-                      int32_t y0 = 0);
+// Multiplies the buffer's alpha by the mask's alpha or luminance, and by
+// those of the masks that mask it.
+void ApplyMaskStencil(std::span<uint8_t> buffer, int32_t width, int32_t height, const SvgSceneMaskCommand& mask,
+                      int32_t x0 = 0, int32_t y0 = 0);
 
 // Runs the chain over a premultiplied region; false (region untouched) when
 // a primitive cannot run. Deviations and offsets are in user units, scaled

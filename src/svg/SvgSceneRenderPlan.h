@@ -200,6 +200,8 @@ struct SvgSceneMaskCommand {
     SharedList<SvgSceneMaskShape> Shapes = EmptyList<SvgSceneMaskShape>();
     bool Luminance = true;
     SvgFillRule FillRule = SvgFillRule::NonZero;
+    // The mask that masks this one, weighing its result in turn.
+    std::shared_ptr<const SvgSceneMaskCommand> Within;
     friend bool operator==(const SvgSceneMaskCommand&, const SvgSceneMaskCommand&) = default;
 };
 

@@ -480,7 +480,17 @@ std::optional<SvgSceneMaskCommand> PlanBuilder::ResolveMask(const std::optional<
     }
     // A mask without anything to show hides its element entirely, as an
     // empty luminance or alpha image does.
-    return SvgSceneMaskCommand{MakeList(std::move(shapes)), mask->LuminanceMask, mask->FillRule};
+    SvgSceneMaskCommand command{MakeList(std::move(shapes)), mask->LuminanceMask, mask->FillRule};
+    // A chain of masks on masks that comes back on itself is left out
+    // whole: the mask draws alone.
+    std::set<std::string> chain{*id};
+    bool cycles = false;
+    for (const SvgClipResource* m = mask; m && m->MaskId && !cycles; m = document.Clips->Find(*m->MaskId))
+        cycles = !chain.insert(*m->MaskId).second;
+    if (mask->MaskId && !cycles)
+        if (auto within = ResolveMask(mask->MaskId, world, node))
+            command.Within = std::make_shared<const SvgSceneMaskCommand>(std::move(*within));
+    return command;
 }
 
 std::optional<SvgSceneFilterCommand> PlanBuilder::ResolveFilterCommand(const SvgSceneNode& node,

@@ -46,7 +46,10 @@ std::string PaintValue(const SvgPaint& p) {
             std::string s = "url(#";
             Escape(s, p.ResourceId.value_or(""));
             s += ")";
-            if (p.Color) s += " " + ColorHex(p.Color);
+            if (p.Color)
+                s += " " + ColorHex(p.Color);
+            else if (p.FallbackCurrentColor)
+                s += " currentColor";
             return s;
         }
     }

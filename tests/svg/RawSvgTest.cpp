@@ -15,6 +15,56 @@ std::string Names(const RawSvgElement& e) {
     return s;
 }
 
+TEST(RawSvgScannerTest, InternalEntitiesOfTheDocumentTypeExpand) {
+    const std::string doctype = "<!DOCTYPE svg PUBLIC '-//W3C//DTD SVG 1.1//EN' 'x.dtd' [\n";
+    const struct {
+        std::string markup;
+        const char* tree;
+        const char* fill;  // of the first child, "" for none
+    } cases[] = {
+        {doctype + "<!ENTITY f 'green'>]><svg><rect fill='&f;'/></svg>", "svg(rect)", "green"},
+        // Elements inside a value, with '>' in it, and entities naming others.
+        {doctype + "<!ENTITY r \"<rect fill='&c;'/><circle/>\"><!ENTITY c 'blue'>]><svg><g>&r;</g>&r;</svg>",
+         "svg(g(rect,circle),rect,circle)", ""},
+        // The first declaration holds; comments and other declarations are passed over.
+        {doctype + "<!-- <!ENTITY f 'red'> --><!ELEMENT svg ANY><!ENTITY f 'a>b'><!ENTITY f 'red'>]>"
+                   "<svg><rect fill='&f;'/></svg>",
+         "svg(rect)", "a>b"},
+        // External and parameter entities are never read; unknown names stay.
+        {doctype + "<!ENTITY f SYSTEM 'file:///etc/passwd'><!ENTITY % p 'red'>]><svg><rect fill='&f;&p;'/></svg>",
+         "svg(rect)", "&f;&p;"},
+        // Comments and character data keep their text.
+        {doctype + "<!ENTITY r '<rect/>'>]><svg><!-- &r; --><style><![CDATA[&r;]]></style></svg>", "svg(style)", ""},
+        // A document type after the root is no document type.
+        {"<svg><!DOCTYPE x [<!ENTITY r '<rect/>'>]>&r;</svg>", "svg", ""},
+    };
+    for (const auto& c : cases) {
+        const auto root = RawSvgScanner::Scan(c.markup);
+        ASSERT_TRUE(root) << c.markup;
+        EXPECT_EQ(Names(*root), c.tree) << c.markup;
+        if (*c.fill) {
+            const std::string* fill = root->Children.at(0)->Attribute("fill");
+            EXPECT_EQ(fill ? *fill : "", c.fill) << c.markup;
+        }
+    }
+    const auto cdata = RawSvgScanner::Scan(doctype + "<!ENTITY r 'x'>]><svg><style><![CDATA[&r;]]></style></svg>");
+    EXPECT_EQ(cdata->Children.at(0)->Text, "&r;");
+    // Entities that multiply one another stop growing the document at a
+    // bound instead of taking the memory.
+    std::string laughs = doctype + "<!ENTITY a0 '<g/>'>";
+    for (int i = 1; i < 8; ++i) {
+        const std::string prev = "&a" + std::to_string(i - 1) + ";";
+        std::string value;
+        for (int k = 0; k < 10; ++k) value += prev;
+        laughs += "<!ENTITY a" + std::to_string(i) + " '" + value + "'>";
+    }
+    laughs += "]><svg>&a7;</svg>";
+    const auto bounded = RawSvgScanner::Scan(laughs);
+    ASSERT_TRUE(bounded);
+    EXPECT_GT(bounded->Children.size(), 1000u);
+    EXPECT_LT(bounded->Children.size(), (size_t{1} << 20) / 4);
+}
+
 TEST(RawSvgScannerTest, ToleratesBrokenMarkup) {
     const struct {
         const char* markup;

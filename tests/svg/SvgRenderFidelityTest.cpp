@@ -52,6 +52,8 @@ TEST(SvgRenderFidelityTest, FillValuesInheritFallBackOrAreIgnored) {
         {"red icc-color(acmecmyk, 0.1, 0.5, 0.8, 0)", Green},
         {"url(#missing) blue", Blue},
         {"url(#missing)", Clear},
+        // A currentColor fallback is the colour the group passes down.
+        {"url(#missing) currentColor", Blue},
         {"url(#g) blue", {255, 0, 0, 255}},  // the reference paints; its fallback is not used
         {"transparent", Clear},
         {"context-fill", Clear},
@@ -60,7 +62,7 @@ TEST(SvgRenderFidelityTest, FillValuesInheritFallBackOrAreIgnored) {
     for (const auto& c : cases) {
         const auto image = Draw(
             "<linearGradient id='g'><stop offset='0' stop-color='red'/></linearGradient>"
-            "<g fill='green'><rect width='20' height='20' fill='" +
+            "<g fill='green' color='blue'><rect width='20' height='20' fill='" +
             std::string(c.fill) + "'/></g>");
         EXPECT_TRUE(Near(At(image, 10, 10), c.expected)) << c.fill << " gave " << Show(At(image, 10, 10));
     }
@@ -364,6 +366,36 @@ TEST(SvgRenderFidelityTest, GradientsMixColourAndOpacityApart) {
     EXPECT_TRUE(Near(At(image, 10, 10), {0, 0, 255, 64}, 6)) << Show(At(image, 10, 10));
     EXPECT_LT(At(image, 0, 10)[3], 10);
     EXPECT_LT(At(image, 19, 10)[3], 10);
+}
+
+TEST(SvgRenderFidelityTest, AMaskMaskedByAnotherWeighsWithBoth) {
+    // The outer mask shows the left half, the inner one the top half; the
+    // blue rect shows where both do. Samples: top left, top right, bottom left.
+    const struct {
+        const char* masks;
+        Pixel topLeft, topRight, bottomLeft;
+    } cases[] = {
+        {"<mask id='left'><rect width='10' height='20' fill='white'/></mask>"
+         "<mask id='m' mask='url(#left)' maskUnits='userSpaceOnUse'><rect width='20' height='10' fill='white'/></mask>",
+         Blue, Clear, Clear},
+        // Alpha masks weigh by their alpha alike.
+        {"<mask id='left' mask-type='alpha'><rect width='10' height='20' fill='black'/></mask>"
+         "<mask id='m' mask='url(#left)'><rect width='20' height='10' fill='white'/></mask>",
+         Blue, Clear, Clear},
+        // A chain that comes back on itself is left out: the mask draws alone.
+        {"<mask id='left' mask='url(#m)'><rect width='10' height='20' fill='white'/></mask>"
+         "<mask id='m' mask='url(#left)'><rect width='20' height='10' fill='white'/></mask>",
+         Blue, Blue, Clear},
+        {"<mask id='m' mask='url(#m)'><rect width='20' height='10' fill='white'/></mask>", Blue, Blue, Clear},
+        // A mask naming one that is not there draws alone.
+        {"<mask id='m' mask='url(#nothing)'><rect width='20' height='10' fill='white'/></mask>", Blue, Blue, Clear},
+    };
+    for (const auto& c : cases) {
+        const auto image = Draw(std::string(c.masks) + "<rect width='20' height='20' fill='blue' mask='url(#m)'/>");
+        EXPECT_EQ(At(image, 5, 5), c.topLeft) << c.masks;
+        EXPECT_EQ(At(image, 15, 5), c.topRight) << c.masks;
+        EXPECT_EQ(At(image, 5, 15), c.bottomLeft) << c.masks;
+    }
 }
 
 TEST(SvgRenderFidelityTest, ComponentTransfersMapEachChannelInTheirColourSpace) {

@@ -37,6 +37,11 @@ TEST(SvgSceneWriterTest, WritesElementsAgainstTheParentStyle) {
         {"<circle r='1' fill='#ff000080' opacity='0.5' transform='rotate(45)'/>",
          "  <circle cx=\"0\" cy=\"0\" r=\"1\" transform=\"matrix(0.707 0.707 -0.707 0.707 0 0)\" opacity=\"0.5\" "
          "fill=\"#FF000080\"/>\n"},
+        // A currentColor fallback is written as such until a colour is known.
+        {"<rect width='1' height='1' fill='url(#g) currentColor'/><rect width='1' height='1' color='red' "
+         "fill='url(#g) currentColor'/>",
+         "  <rect x=\"0\" y=\"0\" width=\"1\" height=\"1\" fill=\"url(#g) currentColor\"/>\n"
+         "  <rect x=\"0\" y=\"0\" width=\"1\" height=\"1\" fill=\"url(#g) #FF0000\"/>\n"},
         {"<use href='#a' x='2'/><use href='x.svg#b'/>", "  <use href=\"#a\" x=\"2\"/>\n  <use href=\"x.svg#b\"/>\n"},
         {"<text x='1'>A &amp; \"B\"</text>", "  <text x=\"1\" y=\"0\" font-size=\"16\">A &amp; \"B\"</text>\n"},
         {"<text>A<tspan>B</tspan></text>", "  <text x=\"0\" y=\"0\" font-size=\"16\">AB</text>\n"},
