@@ -21,6 +21,7 @@
 #include "shell/documents/DocumentRecoveryService.h"
 #include "shell/documents/DocumentViewModel.h"
 #include "shell/engine/EngineService.h"
+#include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
 #include "shell/platform/AppPaths.h"
 #include "shell/platform/IEnvironment.h"
@@ -36,7 +37,7 @@ constexpr int32_t kLayers = 20;
 std::shared_ptr<EngineService> TwentyLayers(ManualUiDispatcher& ui) {
     std::shared_ptr<EngineService> service = BenchLayeredDocument(ui, kWidth, kHeight, kLayers, 250);
     service->RefreshComposite();
-    service->Engine().MutableDocument().Modified = true;
+    MutableEngine(service).MutableDocument().Modified = true;
     return service;
 }
 

@@ -9,13 +9,14 @@
 #include <string>
 
 #include "shell/engine/EngineService.h"
+#include "shell/engine/EngineServiceTestAccess.h"
 
 namespace zamo {
 
 inline std::unique_ptr<EngineService> BenchLayeredDocument(IUiDispatcher& ui, uint32_t width, uint32_t height,
                                                            int32_t layers, int32_t step) {
     auto service = std::make_unique<EngineService>(ui, width, height);
-    Engine& engine = service->Engine();
+    Engine& engine = MutableEngine(service);
     engine.DrawRect(0, 0, static_cast<float>(width), static_cast<float>(height), {240, 240, 235, 255}, true, 1);
     for (int32_t i = 1; i < layers; ++i) {
         engine.AddLayer("Layer " + std::to_string(i));

@@ -23,6 +23,7 @@
 #include "BenchLayeredDocument.h"
 #include "BenchPercentile.h"
 #include "shell/engine/EngineService.h"
+#include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
 
 namespace zamo {
@@ -36,7 +37,7 @@ constexpr size_t kFrameBytes = size_t{kWidth} * kHeight * 4;
 
 std::unique_ptr<EngineService> TenLayers(ManualUiDispatcher& ui) {
     auto service = BenchLayeredDocument(ui, kWidth, kHeight, kLayers, 500);
-    Engine& engine = service->Engine();
+    Engine& engine = MutableEngine(service);
     engine.SetActiveLayer(engine.GetAllLayerIds()[kPaintLayer]);
     service->RefreshComposite();
     return service;
@@ -53,7 +54,7 @@ void BM_BoundedRefresh(benchmark::State& state) {
         const float y = static_cast<float>(2000 + (step * 53) % 1500);
         const auto colour = static_cast<uint8_t>(step++ * 11);
         const auto editStart = std::chrono::steady_clock::now();
-        service->Engine().DrawRect(x, y, x + 9, y + 9, {colour, 30, 90, 255}, true, 1);
+        MutableEngine(service).DrawRect(x, y, x + 9, y + 9, {colour, 30, 90, 255}, true, 1);
         const auto start = std::chrono::steady_clock::now();
         service->RefreshComposite();
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
@@ -93,7 +94,7 @@ void BM_FullRefresh(benchmark::State& state) {
     const double framesTouched = kLayers + 4;
     std::vector<double> times;
     for (auto _ : state) {
-        Document& document = service->Engine().MutableDocument();
+        Document& document = MutableEngine(service).MutableDocument();
         document.Dirty = true;
         document.DirtyRect.reset();  // no bounds: the whole canvas
         const auto start = std::chrono::steady_clock::now();

@@ -16,6 +16,7 @@
 #include "BenchPercentile.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
+#include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
 #include "shell/settings/MemorySettingsStore.h"
@@ -40,14 +41,14 @@ struct Workspace {
 void BM_LayerRefreshOneLayerChange(benchmark::State& state) {
     Workspace workspace;
     auto service = workspace.Open(256, 256);
-    for (int i = 1; i < 500; ++i) service->Engine().AddLayer("Layer " + std::to_string(i));
+    for (int i = 1; i < 500; ++i) MutableEngine(service).AddLayer("Layer " + std::to_string(i));
     workspace.vm.RefreshLayers();
-    const uint64_t id = service->Engine().GetAllLayerIds()[250];
+    const uint64_t id = MutableEngine(service).GetAllLayerIds()[250];
     const int64_t rebuilds = workspace.vm.LayerRowRebuildCount();
     std::vector<double> times;
     int step = 0;
     for (auto _ : state) {
-        service->Engine().SetLayerOpacity(id, (step++ % 2) ? 0.5f : 0.75f);
+        MutableEngine(service).SetLayerOpacity(id, (step++ % 2) ? 0.5f : 0.75f);
         const auto start = std::chrono::steady_clock::now();
         workspace.vm.RefreshLayers();
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
@@ -63,7 +64,7 @@ BENCHMARK(BM_LayerRefreshOneLayerChange)->UseManualTime()->Unit(benchmark::kMill
 void BM_LayerThumbnailAfterStroke(benchmark::State& state) {
     Workspace workspace;
     auto service = workspace.Open(8000, 6000);
-    service->Engine().DrawRect(0, 0, 8000, 6000, {240, 240, 235, 255}, true, 1);
+    MutableEngine(service).DrawRect(0, 0, 8000, 6000, {240, 240, 235, 255}, true, 1);
     workspace.vm.RefreshLayers();
     LayerItemViewModel& row = *workspace.vm.Layers().front();
     row.RefreshThumbnail();
@@ -71,8 +72,8 @@ void BM_LayerThumbnailAfterStroke(benchmark::State& state) {
     int step = 0;
     for (auto _ : state) {
         const auto at = static_cast<float>(1000 + (step * 37) % 5000);
-        service->Engine().DrawRect(at, at * 0.6f, at + 40, at * 0.6f + 40,
-                                   {static_cast<uint8_t>(step++ * 13), 40, 90, 255}, true, 1);
+        MutableEngine(service).DrawRect(at, at * 0.6f, at + 40, at * 0.6f + 40,
+                                        {static_cast<uint8_t>(step++ * 13), 40, 90, 255}, true, 1);
         const auto start = std::chrono::steady_clock::now();
         row.RefreshThumbnail();
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;

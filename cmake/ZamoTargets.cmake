@@ -50,5 +50,7 @@ function(zamo_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(zamo_bench_${name} ${ARG_SOURCES})
   target_link_libraries(zamo_bench_${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  # Benchmarks set their documents up with the tests' helpers.
+  target_include_directories(zamo_bench_${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
   zamo_warnings(zamo_bench_${name})
 endfunction()

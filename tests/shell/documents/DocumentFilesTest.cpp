@@ -444,7 +444,7 @@ TEST_F(DocumentFilesTest, EveryFormatRowSavesAndOpensThroughTheFileFlows) {
         ASSERT_EQ(row.Codec, c.Codec);
         covered.insert(row.Codec);
         auto tab = row.Layered ? OpenTab() : OpenFlatTab();
-        const std::vector<uint8_t> composite = tab->Engine()->Engine().GetCompositePixels();
+        const std::vector<uint8_t> composite = tab->Engine()->CompositePixels();
         const std::string path = PathOf(std::string("round.") + c.Extension);
         if (ImageSaveOptions::HasOptionsFor(c.Extension)) host_.FormatOptions.push_back(ImageSaveOptions{});
         EXPECT_EQ(Run(vm_->SaveViaUnifiedFlowAsync(tab->Engine(), path, true, false)), SaveOutcome::Saved)
@@ -461,7 +461,7 @@ TEST_F(DocumentFilesTest, EveryFormatRowSavesAndOpensThroughTheFileFlows) {
         }
 
         ASSERT_TRUE(Run(vm_->OpenDocumentAsync(path))) << vm_->StatusMessage();
-        Engine& reopened = vm_->ActiveEngine()->Engine();
+        Engine& reopened = MutableEngine(vm_->ActiveEngine());
         EXPECT_EQ(reopened.GetDocument().Width, 8);
         EXPECT_EQ(reopened.GetDocument().Height, 6);
         if (row.Layered) EXPECT_EQ(reopened.GetDocument().Layers.size(), 2u);
