@@ -102,8 +102,10 @@ TEST(ZamoExecutableTest, VersionAndUnknownOptionsNeedNoDisplay) {
 TEST(ZamoExecutableTest, StartsOpensAFileAndQuitsCleanlyOnTermination) {
     QtTestApplication::Ensure();
     const auto logPath = test::AppTestHome() / "state" / "Zamo" / "durv-fullscreen-debug.log";
+    const auto openLogPath = test::AppTestHome() / "state" / "zamo" / "open.log";
     std::error_code ec;
     std::filesystem::remove(logPath, ec);
+    std::filesystem::remove(openLogPath, ec);
     QProcess zamo;
     StartZamo(zamo, {QString::fromStdString(Fixture("app/red-3x2.png"))});
     ASSERT_TRUE(SpinUntil([&] { return ReadAll(logPath).find("[wayland]") != std::string::npos; }, 20000))
@@ -115,8 +117,10 @@ TEST(ZamoExecutableTest, StartsOpensAFileAndQuitsCleanlyOnTermination) {
     const std::string log = ReadAll(logPath);
     EXPECT_NE(log.find("Program.Main entered. args=["), std::string::npos);
     EXPECT_NE(log.find("Desktop lifetime Exit raised. exitCode=0"), std::string::npos);
-    const QByteArray output = zamo.readAllStandardOutput() + zamo.readAllStandardError();
-    EXPECT_NE(output.indexOf("[open] .png loaded"), -1) << output.toStdString();
+    // The open is recorded in the private open log, and nothing of it goes to standard output.
+    EXPECT_NE(ReadAll(openLogPath).find("[open] .png loaded"), std::string::npos) << ReadAll(openLogPath);
+    const QByteArray output = zamo.readAllStandardOutput();
+    EXPECT_EQ(output.indexOf("[open]"), -1) << output.toStdString();
 }
 
 TEST(ZamoExecutableTest, UnderWaylandTheWindowCarriesTheApplicationIdBeforeItIsMapped) {
@@ -136,8 +140,10 @@ TEST(ZamoExecutableTest, UnderWaylandTheWindowCarriesTheApplicationIdBeforeItIsM
         GTEST_SKIP() << "weston did not open its socket";
     }
     const auto logPath = test::AppTestHome() / "state" / "Zamo" / "durv-fullscreen-debug.log";
+    const auto openLogPath = test::AppTestHome() / "state" / "zamo" / "open.log";
     std::error_code ec;
     std::filesystem::remove(logPath, ec);
+    std::filesystem::remove(openLogPath, ec);
     environment.insert("WAYLAND_DISPLAY", "zamo-test");
     environment.insert("XDG_SESSION_TYPE", "wayland");
     environment.insert("WAYLAND_DEBUG", "1");

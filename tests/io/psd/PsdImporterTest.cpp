@@ -447,9 +447,9 @@ TEST(PsdImporterTest, MergedImageFallbackMatchesImageMagick) {
         const fs::path srgb = "/usr/share/color/icc/ghostscript/srgb.icc";
         const bool profiled = result.ColorMode == ColorMode::Cmyk && result.IccProfileBytes;
         if (profiled && !fs::exists(srgb)) continue;
-        // The profile's own (relative colorimetric) intent, as our transform takes it.
+        // An imported CMYK document converts through the profile's perceptual table.
         const std::string conversion =
-            profiled ? "-intent Relative -profile '" + srgb.string() + "'" : std::string("-colorspace sRGB");
+            profiled ? "-intent Perceptual -profile '" + srgb.string() + "'" : std::string("-colorspace sRGB");
         const std::string command = "convert 'PSD:" + path.string() + "[0]' " + conversion +
                                     " -depth 8 'rgba:" + output.string() + "' 2>/dev/null";
         if (std::system(command.c_str()) != 0) continue;
