@@ -1,10 +1,12 @@
 #include "app/dialogs/DialogControls.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include "app/panels/PanelControls.h"
+#include "shell/mvvm/ICommand.h"
 
 namespace zamo::dialog {
 
@@ -29,6 +31,26 @@ QLabel* ErrorLine(QWidget* parent, int pixelSize) {
     error->setStyleSheet(QStringLiteral("color: #FF6B6B; font-size: %1px;").arg(pixelSize));
     error->hide();
     return error;
+}
+
+QHBoxLayout* CancelAcceptRow(ICommand& cancel, ICommand& accept, const char* acceptObjectName, const char* acceptKey) {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(12);
+    row->addStretch(1);
+    auto* cancelButton = new QPushButton;
+    cancelButton->setObjectName(QStringLiteral("CancelButton"));
+    cancelButton->setFixedWidth(80);
+    panel::FollowKey(cancelButton, "Ui.Cancel");
+    QObject::connect(cancelButton, &QPushButton::clicked, cancelButton, [&cancel] { cancel.Execute({}); });
+    auto* acceptButton = new QPushButton;
+    acceptButton->setObjectName(QString::fromLatin1(acceptObjectName));
+    acceptButton->setFixedWidth(80);
+    acceptButton->setDefault(true);
+    panel::FollowKey(acceptButton, acceptKey);
+    QObject::connect(acceptButton, &QPushButton::clicked, acceptButton, [&accept] { accept.Execute({}); });
+    row->addWidget(cancelButton);
+    row->addWidget(acceptButton);
+    return row;
 }
 
 void WipeBox(QLineEdit* box) {

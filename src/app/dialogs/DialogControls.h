@@ -2,10 +2,15 @@
 
 #include <QString>
 
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QWidget;
+
+namespace zamo {
+class ICommand;
+}
 
 namespace zamo::dialog {
 
@@ -16,6 +21,9 @@ QLabel* PlainLabel(QWidget* parent, const QString& text = {});
 QPushButton* KeyedButton(QWidget* parent, const char* objectName, const char* key, int minimumWidth);
 // The hidden, wrapping red line a prompt shows its refusals in.
 QLabel* ErrorLine(QWidget* parent, int pixelSize);
+// The row at a dialog's foot: Cancel, then the accepting button (the
+// default one, labelled from acceptKey), each running its command.
+QHBoxLayout* CancelAcceptRow(ICommand& cancel, ICommand& accept, const char* acceptObjectName, const char* acceptKey);
 // Overwrites a password box's text and empties it; nothing without a box.
 void WipeBox(QLineEdit* box);
 

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "app/ViewModelBinding.h"
+#include "app/dialogs/DialogControls.h"
 #include "app/panels/PanelControls.h"
 #include "core/Errors.h"
 #include "shell/filters/FilterParametersDialogViewModel.h"
@@ -115,22 +116,8 @@ FilterParametersView::FilterParametersView(std::shared_ptr<FilterParametersDialo
     follow_ = ScopedSubscription(viewModel_->ValueChanged, [this](size_t index) { Sync(index); });
     root->addStretch(1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(12);
-    buttons->addStretch(1);
-    auto* cancel = new QPushButton;
-    cancel->setObjectName(QStringLiteral("CancelButton"));
-    cancel->setFixedWidth(80);
-    panel::FollowKey(cancel, "Ui.Cancel");
-    connect(cancel, &QPushButton::clicked, this, [this] { viewModel_->CancelCommand().Execute({}); });
-    auto* ok = new QPushButton;
-    ok->setObjectName(QStringLiteral("OkButton"));
-    ok->setFixedWidth(80);
-    ok->setDefault(true);
-    panel::FollowKey(ok, "Ui.OK");
-    connect(ok, &QPushButton::clicked, this, [this] { viewModel_->ApplyCommand().Execute({}); });
-    buttons->addWidget(cancel);
-    buttons->addWidget(ok);
+    QHBoxLayout* buttons =
+        dialog::CancelAcceptRow(viewModel_->CancelCommand(), viewModel_->ApplyCommand(), "OkButton", "Ui.OK");
     root->addLayout(buttons);
 }
 

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "app/ViewModelBinding.h"
+#include "app/dialogs/DialogControls.h"
 #include "app/panels/PanelControls.h"
 #include "core/Errors.h"
 #include "shell/i18n/I18nService.h"
@@ -66,23 +67,9 @@ SelectionModifierView::SelectionModifierView(std::shared_ptr<SelectionModifierDi
     connect(preview_, &QCheckBox::toggled, this, [this](bool on) { viewModel_->SetIsPreviewEnabled(on); });
     root->addWidget(preview_);
 
-    auto* buttons = new QHBoxLayout;
+    QHBoxLayout* buttons =
+        dialog::CancelAcceptRow(viewModel_->CancelCommand(), viewModel_->ApplyCommand(), "ApplyButton", "Ui.Apply");
     buttons->setContentsMargins(0, 8, 0, 0);
-    buttons->setSpacing(12);
-    buttons->addStretch(1);
-    auto* cancel = new QPushButton;
-    cancel->setObjectName(QStringLiteral("CancelButton"));
-    cancel->setFixedWidth(80);
-    panel::FollowKey(cancel, "Ui.Cancel");
-    connect(cancel, &QPushButton::clicked, this, [this] { viewModel_->CancelCommand().Execute({}); });
-    auto* apply = new QPushButton;
-    apply->setObjectName(QStringLiteral("ApplyButton"));
-    apply->setFixedWidth(80);
-    apply->setDefault(true);
-    panel::FollowKey(apply, "Ui.Apply");
-    connect(apply, &QPushButton::clicked, this, [this] { viewModel_->ApplyCommand().Execute({}); });
-    buttons->addWidget(cancel);
-    buttons->addWidget(apply);
     root->addLayout(buttons);
 }
 
