@@ -8,32 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "shell/platform/AppPaths.h"
 #include "shell/platform/SystemEnvironment.h"
 
 namespace zamo {
-
-namespace {
-
-std::optional<std::filesystem::path> AbsoluteVariable(const IEnvironment& env, std::string_view name) {
-    auto value = env.GetVariable(name);
-    if (!value || value->empty() || (*value)[0] != '/') return std::nullopt;
-    return std::filesystem::path(*value);
-}
-
-// Creates the folder and its missing parents with mode 0700; true when it
-// is then a real folder of the user's own.
-bool PreparePrivateFolder(const std::filesystem::path& folder, uint32_t user) {
-    std::filesystem::path partial;
-    for (const auto& part : folder) {
-        partial /= part;
-        ::mkdir(partial.c_str(), 0700);
-    }
-    struct stat st {};
-    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != user) return false;
-    return ::chmod(folder.c_str(), 0700) == 0;
-}
-
-}  // namespace
 
 EnginePerformanceEvents& EnginePerformanceEvents::Log() {
     static SystemEnvironment environment;
@@ -44,13 +22,8 @@ EnginePerformanceEvents& EnginePerformanceEvents::Log() {
 EnginePerformanceEvents::EnginePerformanceEvents(const IEnvironment& environment) : environment_(environment) {}
 
 std::optional<std::filesystem::path> EnginePerformanceEvents::LogFile() const {
-    std::optional<std::filesystem::path> base = AbsoluteVariable(environment_, "XDG_STATE_HOME");
-    if (!base) {
-        std::optional<std::filesystem::path> home = AbsoluteVariable(environment_, "HOME");
-        if (!home) home = environment_.UserDatabaseHome();
-        if (!home) return std::nullopt;
-        base = *home / ".local" / "state";
-    }
+    const std::optional<std::filesystem::path> base = AppPaths(environment_).GetStateBase();
+    if (!base) return std::nullopt;
     return *base / "zamo" / "open.log";
 }
 
@@ -78,7 +51,7 @@ void EnginePerformanceEvents::AppendToFile(std::string_view line) {
     const std::optional<std::filesystem::path> file = LogFile();
     if (!file) return;
     std::lock_guard lock(fileLock_);
-    if (!PreparePrivateFolder(file->parent_path(), environment_.UserId())) return;
+    if (!AppPaths(environment_).PreparePrivateFolder(file->parent_path())) return;
     struct stat st {};
     if (::lstat(file->c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
         static_cast<uintmax_t>(st.st_size) + line.size() > MaxLogBytes) {

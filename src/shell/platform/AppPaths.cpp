@@ -48,12 +48,18 @@ std::optional<fs::path> AppPaths::GetBaseDirectory() const {
     return *home / ".config";
 }
 
-std::optional<fs::path> AppPaths::GetStateDirectory() const {
-    if (auto xdg = AbsoluteVariable(environment_, "XDG_STATE_HOME")) return *xdg / "Zamo";
+std::optional<fs::path> AppPaths::GetStateBase() const {
+    if (auto xdg = AbsoluteVariable(environment_, "XDG_STATE_HOME")) return xdg;
     auto home = AbsoluteVariable(environment_, "HOME");
     if (!home) home = environment_.UserDatabaseHome();
     if (!home || home->empty() || !home->is_absolute()) return std::nullopt;
-    return *home / ".local" / "state" / "Zamo";
+    return *home / ".local" / "state";
+}
+
+std::optional<fs::path> AppPaths::GetStateDirectory() const {
+    std::optional<fs::path> base = GetStateBase();
+    if (!base) return std::nullopt;
+    return *base / "Zamo";
 }
 
 std::optional<fs::path> AppPaths::GetConfigDirectory() {

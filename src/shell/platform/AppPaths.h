@@ -38,10 +38,11 @@ public:
     // first write creates it.
     std::optional<std::filesystem::path> GetConfigDirectory();
     std::optional<std::filesystem::path> GetConfigFile(std::string_view fileName);
-    // The per-user state folder for logs and diagnostics: "Zamo" inside
-    // $XDG_STATE_HOME when it is an absolute path, else inside the home
-    // folder's ".local/state"; none without a home folder. It may not exist
-    // yet (PreparePrivateFolder makes it).
+    // The user's state base: $XDG_STATE_HOME when it is an absolute path,
+    // else the home folder's ".local/state"; none without a home folder.
+    std::optional<std::filesystem::path> GetStateBase() const;
+    // The state folder for logs and diagnostics: "Zamo" inside the state
+    // base. It may not exist yet (PreparePrivateFolder makes it).
     std::optional<std::filesystem::path> GetStateDirectory() const;
 
     // Runs the migration into targetDir once per instance (later calls return

@@ -464,7 +464,9 @@ TEST_F(DocumentFilesTest, EveryFormatRowSavesAndOpensThroughTheFileFlows) {
         Engine& reopened = MutableEngine(vm_->ActiveEngine());
         EXPECT_EQ(reopened.GetDocument().Width, 8);
         EXPECT_EQ(reopened.GetDocument().Height, 6);
-        if (row.Layered) EXPECT_EQ(reopened.GetDocument().Layers.size(), 2u);
+        if (row.Layered) {
+            EXPECT_EQ(reopened.GetDocument().Layers.size(), 2u);
+        }
         const std::vector<uint8_t> pixels = reopened.GetCompositePixels();
         if (row.Codec == FileCodec::Svg) {
             ASSERT_EQ(pixels.size(), composite.size());

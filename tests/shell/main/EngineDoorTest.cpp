@@ -50,7 +50,9 @@ TEST_F(EngineDoorTest, EachEditRecompositesOnceAndRaisesChangedOnce) {
         c.Edit(*this);
         EXPECT_EQ(changed.Count, 1);
         EXPECT_LE(service_->PublishedPresentationGeneration() - published, 1);
-        if (c.History) EXPECT_EQ(Top(), c.History);
+        if (c.History) {
+            EXPECT_EQ(Top(), c.History);
+        }
     }
 }
 
