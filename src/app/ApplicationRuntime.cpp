@@ -27,6 +27,7 @@
 #include "core/Unicode.h"
 #include "shell/brush/BrushCardsViewModel.h"
 #include "shell/documents/RecentFilesService.h"
+#include "shell/documents/RecentFilesViewModel.h"
 #include "shell/filters/FilterDialogCommands.h"
 #include "shell/platform/AppPaths.h"
 #include "shell/platform/FullscreenDiagnostics.h"
@@ -127,7 +128,7 @@ public:
         }
         // A session that keeps nothing lists the welcome picture, painted here.
         StarterSample::SetPainter(&PaintStarterSample);
-        viewModel->AttachRecentFiles(std::make_shared<RecentFilesService>());
+        viewModel->RecentFilesFeature().Attach(std::make_shared<RecentFilesService>());
         // New texts are set in the installed families (fontconfig's, as
         // the text renderer sees them).
         viewModel->TextFontFamilies = [] {

@@ -33,6 +33,7 @@
 #include "app/toolbox/ToolboxPanel.h"
 #include "app/widgets/ThemeLookup.h"
 #include "shell/documents/DocumentTab.h"
+#include "shell/documents/RecentFilesViewModel.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/mvvm/ICommand.h"
 
@@ -162,7 +163,7 @@ WorkspaceChrome::WorkspaceChrome(MainViewModel& viewModel, MenuHost menuHost, QW
         connect(start, &StartSurface::newDocumentRequested, this, [this] { RunCommand("NewDocumentCommand"); });
         connect(start, &StartSurface::openRequested, this, [this] { RunCommand("OpenFileCommand"); });
         connect(start, &StartSurface::recentFileRequested, this, [this](const QString& path) {
-            ICommand& open = viewModel_.OpenRecentFileCommand();
+            ICommand& open = viewModel_.RecentFilesFeature().OpenRecentFileCommand();
             const CommandParameter parameter(path.toStdString());
             Binding::Guarded(viewModel_, [&] {
                 if (open.CanExecute(parameter)) open.Execute(parameter);
@@ -170,7 +171,7 @@ WorkspaceChrome::WorkspaceChrome(MainViewModel& viewModel, MenuHost menuHost, QW
         });
         Binding::Follow(start, viewModel_, "StartRecentFiles", [this, start] {
             std::vector<StartRecentFile> files;
-            for (const RecentFileItem& item : viewModel_.StartRecentFiles())
+            for (const RecentFileItem& item : viewModel_.RecentFilesFeature().StartItems())
                 files.push_back({Binding::ToQt(item.DisplayName), Binding::ToQt(item.FilePath().value_or(""))});
             start->setRecentFiles(files);
         });

@@ -40,6 +40,7 @@
 #include "io/png/PngCodec.h"
 #include "io/psd/PsdFixtures.h"
 #include "shell/documents/RecentFilesService.h"
+#include "shell/documents/RecentFilesViewModel.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
 #include "shell/engine/EngineServiceTestAccess.h"
@@ -115,8 +116,9 @@ protected:
         runtime_->Start({});
         vm().RecoveryService().ClearRecovery();
         // The recent list lives in the shared test configuration folder.
-        for (const std::string& path : vm().RecentFileList()->PinnedEntries()) vm().RecentFileList()->Unpin(path);
-        vm().RecentFileList()->RemoveUnpinned();
+        for (const std::string& path : vm().RecentFilesFeature().List()->PinnedEntries())
+            vm().RecentFilesFeature().List()->Unpin(path);
+        vm().RecentFilesFeature().List()->RemoveUnpinned();
     }
     void TearDown() override {
         for (QWidget* widget : QApplication::topLevelWidgets())
@@ -356,10 +358,10 @@ TEST_F(DocumentFilesUiTest, ASavedFileIsOfferedInTheRecentMenuAndTheStartSurface
     // The pin marks the pin action, and the entry once it is pinned.
     EXPECT_TRUE(recent->actions().front()->icon().isNull());
     EXPECT_FALSE(recent->actions()[2]->icon().isNull());
-    vm().PinRecentFile(path);
+    vm().RecentFilesFeature().PinRecentFile(path);
     ASSERT_TRUE(SpinUntil([&] { return !recent->actions().front()->icon().isNull(); }));
     EXPECT_EQ(recent->actions().front()->text(), "again.zamo");
-    vm().UnpinRecentFile(path);
+    vm().RecentFilesFeature().UnpinRecentFile(path);
     auto* start = runtime_->Window()->findChild<StartSurface*>();
     ASSERT_NE(start, nullptr);
     ASSERT_EQ(start->recentFileButtons().size(), 1);
@@ -373,7 +375,7 @@ TEST_F(DocumentFilesUiTest, ASavedFileIsOfferedInTheRecentMenuAndTheStartSurface
 
 TEST_F(DocumentFilesUiTest, ARecentFileThatIsGoneIsRemovedOnlyAfterYes) {
     const std::string path = PathOf("gone.png");
-    vm().RecentFileList()->Add(path);
+    vm().RecentFilesFeature().List()->Add(path);
     auto* start = runtime_->Window()->findChild<StartSurface*>();
     ASSERT_EQ(start->recentFileButtons().size(), 1);
     const size_t tabs = vm().OpenDocuments().size();
@@ -384,12 +386,12 @@ TEST_F(DocumentFilesUiTest, ARecentFileThatIsGoneIsRemovedOnlyAfterYes) {
     EXPECT_EQ(WaitForWindow("ConfirmRemoveView")->windowTitle(), "Confirm Removal");
     ClickButton("ConfirmRemoveView", "NoButton");
     ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Kept in the recent files list"; }));
-    EXPECT_EQ(vm().RecentFileList()->Entries().size(), 1u);
+    EXPECT_EQ(vm().RecentFilesFeature().List()->Entries().size(), 1u);
 
     start->recentFileButtons().front()->click();
     ClickButton("ConfirmRemoveView", "YesButton");
     ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Removed from the recent files list"; }));
-    EXPECT_TRUE(vm().RecentFileList()->Entries().empty());
+    EXPECT_TRUE(vm().RecentFilesFeature().List()->Entries().empty());
     EXPECT_TRUE(start->recentFileButtons().isEmpty());
     EXPECT_EQ(vm().OpenDocuments().size(), tabs);
 }

@@ -3,6 +3,7 @@
 #include "core/NumberText.h"
 #include "shell/brush/BrushCardsViewModel.h"
 #include "shell/brush/BrushLibraryStorage.h"
+#include "shell/documents/RecentFilesViewModel.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/platform/BuildInfo.h"
@@ -51,7 +52,7 @@ void MainViewModel::Detach() {
     documentsChanged_.Reset();
     engineChanged_.Reset();
     subscribedEngine_.reset();
-    recentFilesChanged_.Reset();
+    if (recentFilesFeature_) recentFilesFeature_->Detach();
 }
 
 std::string MainViewModel::BuildLabel() const { return BuildInfo::FormatBuildLabel(BuildInfo::BuildId()); }

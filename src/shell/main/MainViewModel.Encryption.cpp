@@ -5,6 +5,7 @@
 #include "core/Unicode.h"
 #include "io/ImageEncryption.h"
 #include "shell/documents/DocumentViewModel.h"
+#include "shell/documents/RecentFilesViewModel.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
 #include "shell/main/MainViewModel.h"
@@ -74,7 +75,7 @@ Task<> MainViewModel::EncryptImage() {
             AtomicWriteFile(*target, ImageEncryption::EncryptImage(*flat, width, height, *secret));
         });
         if (!*alive) co_return;
-        if (recentFiles_) recentFiles_->Add(*path);
+        RecentFilesFeature().Remember(*path);
         SetStatusMessage("Encrypted and saved to " + FileNameOf(*path));
     } catch (const std::exception& error) {
         if (*alive) SetStatusMessage("Encryption failed: " + std::string(error.what()));
@@ -161,7 +162,7 @@ Task<bool> MainViewModel::DecryptAndOpenEncryptedFileAsync(std::string path) {
             opened.Service->ApplySilently([&stem](Engine& e) { e.MutableDocument().Name = stem; });
             decryptedDocuments_.push_back(opened.Service);
             RegisterPreparedDocument(opened.Service, std::make_shared<DocumentViewModel>(opened.Service, std::nullopt));
-            if (recentFiles_) recentFiles_->Add(path);
+            RecentFilesFeature().Remember(path);
             SetStatusMessage("Decrypted " + name);
             co_return true;
         } catch (const std::exception& error) {

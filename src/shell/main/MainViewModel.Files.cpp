@@ -10,6 +10,7 @@
 #include "io/FileFormats.h"
 #include "shell/brush/BrushCardsViewModel.h"
 #include "shell/documents/DropPaths.h"
+#include "shell/documents/RecentFilesViewModel.h"
 #include "shell/documents/SaveBackupService.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
@@ -308,7 +309,7 @@ Task<bool> MainViewModel::OpenDocumentAsync(std::string path) {
         if (!opened.Service->PublishPreparedPresentation(opened.Presentation))
             throw InvalidOperationError("The decoded presentation became stale before publication.");
         RegisterPreparedDocument(opened.Service, std::make_shared<DocumentViewModel>(opened.Service, path));
-        if (recentFiles_) recentFiles_->Add(path);
+        RecentFilesFeature().Remember(path);
         SetStatusMessage("Opened " + FileName(path));
         openedService = opened.Service;
     } catch (const std::exception& error) {
@@ -661,7 +662,7 @@ Task<SaveOutcome> MainViewModel::RedirectToDurvAsync(std::shared_ptr<EngineServi
 
 void MainViewModel::FinishSaveBookkeeping(EngineService& service, const std::string& path, bool adoptPath,
                                           const std::string& label, bool asCopy) {
-    if (recentFiles_) recentFiles_->Add(path);
+    RecentFilesFeature().Remember(path);
     if (asCopy) {
         SetStatusMessage("Copied to " + label);
     } else {

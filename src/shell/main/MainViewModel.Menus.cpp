@@ -48,9 +48,7 @@ void MainViewModel::RegisterMenuReadouts() {
         {"IsLanguageFr", [this] { return V(IsLanguageFr()); }},
         {"IsLanguageIt", [this] { return V(IsLanguageIt()); }},
         {"BuildLabel", [this] { return V(BuildLabel()); }},
-        {"HasRecentFiles", [this] { return V(HasRecentFiles()); }},
         {"HasRecentFilters", [this] { return V(HasRecentFilters()); }},
-        {"HasStartRecentFiles", [this] { return V(HasStartRecentFiles()); }},
         {"SmartSelectToolTitle", [this] { return V(SmartSelectToolTitle()); }},
         {"IsBrushSettingsVisible", [this] { return V(IsBrushSettingsVisible()); }},
         // Edit > Undo and Redo and the toolbar's buttons enable by these.

@@ -2,6 +2,8 @@
 
 #include "core/Errors.h"
 #include "shell/brush/BrushCardsViewModel.h"
+#include "shell/documents/RecentFilesViewModel.h"
+#include "shell/main/FeatureViewModel.h"
 #include "shell/menus/ViewBindings.h"
 #include "shell/settings/SettingsStoreHost.h"
 #include "shell/tools/CustomShapeLibraryStorage.h"
@@ -15,6 +17,7 @@ ZAMO_DEFINE_COMMANDS(ZAMO_MAIN_VIEW_MODEL_COMMANDS)
 
 MainViewModel::MainViewModel(I18nService& i18n) : i18n_(i18n) {
     RegisterBindings();
+    CreateFeatures();
     for (ToolKind kind : ToolKinds::All()) toolOptions_.push_back(ToolOption{kind});
     if (!SettingsStoreHost::Current()->IsPersistent())
         SetStatusMessage(std::string(SettingsStoreHost::SessionOnlyNotice));
@@ -45,6 +48,17 @@ MainViewModel::MainViewModel(I18nService& i18n) : i18n_(i18n) {
     RestoreAiSettings();
     brushes_ = std::make_unique<BrushCardsViewModel>(*this, i18n_);
     RegisterSurface();
+}
+
+void MainViewModel::CreateFeatures() {
+    recentFilesFeature_ = std::make_unique<RecentFilesViewModel>(*this);
+    AdoptFeature(*recentFilesFeature_);
+}
+
+void MainViewModel::AdoptFeature(FeatureViewModel& feature) {
+    featureNotices_.emplace_back(feature.PropertyChanging, [this](std::string_view name) { OnPropertyChanging(name); });
+    featureNotices_.emplace_back(feature.PropertyChanged, [this](std::string_view name) { OnPropertyChanged(name); });
+    feature.Register(bindings_);
 }
 
 void MainViewModel::OnStatusMessageChanged(const std::string& value) {

@@ -28,9 +28,8 @@
 #include "shell/documents/DocumentRecoveryService.h"
 #include "shell/documents/DocumentViewModel.h"
 #include "shell/documents/FileCommandHost.h"
-#include "shell/documents/RecentFileItem.h"
-#include "shell/documents/RecentFilesService.h"
 #include "shell/i18n/I18nService.h"
+#include "shell/main/EditorContext.h"
 #include "shell/main/MainViewModel.Ai.h"
 #include "shell/main/MainViewModel.BrushDynamics.h"
 #include "shell/main/MainViewModel.Clipboard.h"
@@ -191,7 +190,6 @@ class IUiDispatcher;
     C(AsyncRelayCommand<>, SaveCopyExecuteCommand, SaveCopyExecuteAsync, nullptr)           \
     C(AsyncRelayCommand<>, CloseDocumentCommand, CloseDocumentAsync, nullptr)               \
     C(AsyncRelayCommand<>, OpenSaveBackupSettingsCommand, OpenSaveBackupSettings, nullptr)  \
-    ZAMO_MAIN_VIEW_MODEL_RECENT_FILES_COMMANDS(C)                                           \
     C(AsyncRelayCommand<>, EncryptImageCommand, EncryptImage, nullptr)                      \
     C(AsyncRelayCommand<>, DecryptImageCommand, DecryptImage, nullptr)                      \
     C(AsyncRelayCommand<>, BatchEncryptionCommand, BatchEncryption, nullptr)                \
@@ -201,23 +199,16 @@ class IUiDispatcher;
     C(AsyncRelayCommand<>, QuickExportPngCommand, QuickExportPngAsync, nullptr)             \
     C(AsyncRelayCommand<>, GenerateAssetsCommand, GenerateAssetsAsync, nullptr)
 
-// The recent files commands (MainViewModel.RecentFiles.cpp).
-#define ZAMO_MAIN_VIEW_MODEL_RECENT_FILES_COMMANDS(C)                                          \
-    C(AsyncRelayCommand<std::string>, OpenRecentFileCommand, OpenRecentFile, nullptr)          \
-    C(RelayCommand<std::string>, PinRecentFileCommand, PinRecentFile, nullptr)                 \
-    C(RelayCommand<std::string>, UnpinRecentFileCommand, UnpinRecentFile, nullptr)             \
-    C(RelayCommand<std::string>, TogglePinRecentFileCommand, TogglePinRecentFile, nullptr)     \
-    C(RelayCommand<std::string>, RemoveRecentFileEntryCommand, RemoveRecentFileEntry, nullptr) \
-    C(AsyncRelayCommand<>, ClearRecentFilesCommand, ClearRecentFiles, nullptr)
-
 class ICommand;
 class IApplicationDialogHost;
 class BrushCardsViewModel;
 class CustomShapeLibraryStorage;
+class FeatureViewModel;
+class RecentFilesViewModel;
 
 // The hub of the user interface: the state and the commands that every view
 // binds to by name.
-class MainViewModel : public ViewModelBase, public IDockOwner, public IBindingSource {
+class MainViewModel : public ViewModelBase, public IDockOwner, public IBindingSource, public EditorContext {
 public:
     // A view model without open documents (headless views and tests).
     explicit MainViewModel(I18nService& i18n = I18nService::Instance());
@@ -1021,28 +1012,8 @@ public:
     Task<> OpenImageInformation();
     ApplicationFacts CurrentApplicationFacts(const EngineService& service) const;
 
-    // ---- Recent files (MainViewModel.RecentFiles.cpp) ----
-    // Follows the service's list (the application passes the one in the
-    // settings store); null detaches.
-    void AttachRecentFiles(std::shared_ptr<RecentFilesService> service);
-    RecentFilesService* RecentFileList() const { return recentFiles_.get(); }
-    // The submenu's items and the start surface's list, rebuilt on every
-    // change of the list ("RecentFiles" and "StartRecentFiles" announce it).
-    const std::vector<RecentFileItem>& RecentFiles() const { return recentFileItems_; }
-    const std::vector<RecentFileItem>& StartRecentFiles() const { return startRecentFileItems_; }
-    bool HasRecentFiles() const { return !recentFileItems_.empty(); }
-    bool HasStartRecentFiles() const { return !startRecentFileItems_.empty(); }
-    void RefreshRecentFiles();
-    // Opens the file, or its cached bytes when it is gone; with neither,
-    // asks whether to drop the entry.
-    Task<> OpenRecentFile(std::string path);
-    void PinRecentFile(const std::string& path);
-    void UnpinRecentFile(const std::string& path);
-    void TogglePinRecentFile(const std::string& path);
-    void RemoveRecentFileEntry(const std::string& path);
-    Task<> RemoveRecentFileEntryWithConfirmation(std::string path);
-    Task<> ClearRecentFiles();
-    void ClearRecentFilesWithoutConfirmation();
+    // ---- Recent files ----
+    RecentFilesViewModel& RecentFilesFeature() const { return *recentFilesFeature_; }
 
     // ---- Recent tools ----
     // Follows the service's list (the application passes the one on
@@ -1170,6 +1141,30 @@ public:
     void CloseDocument(DocumentDockable& document) override { DocumentCloseRequested.Emit(document); }
     void ActivateDocument(DocumentDockable& document) override { DocumentActivated.Emit(document); }
     std::optional<std::string> TrackedPanelZone(std::string_view panelId) const override;
+
+private:
+    // ---- What the features use of the editor ----
+    void SetStatus(const std::string& message) override { SetStatusMessage(message); }
+    std::shared_ptr<EngineService> ActiveDocument() const override { return ActiveEngine(); }
+    EngineManager* Engines() const override { return engines_; }
+    Task<bool> OpenDocument(std::string path) override { return OpenDocumentAsync(std::move(path)); }
+    void AdoptDocument(std::shared_ptr<EngineService> engine, std::shared_ptr<DocumentViewModel> tab) override {
+        RegisterPreparedDocument(std::move(engine), std::move(tab));
+    }
+    IApplicationDialogHost* DialogHost() const override { return appDialogs_; }
+    IFileCommandHost* FileHost() const override { return fileHost_; }
+    IUiDispatcher* Ui() const override { return ui_; }
+    I18nService& Translations() const override { return i18n_; }
+    AppPreferencesData& Preferences() override { return preferences_; }
+    bool SavePreferences() override { return SaveAppPreferences(); }
+    std::shared_ptr<const bool> Alive() const override { return alive_; }
+
+    // Takes a feature in: its change notices are re-sent as the root's under
+    // the same names, and its names join the registry where it registers them.
+    void AdoptFeature(FeatureViewModel& feature);
+    void CreateFeatures();
+    std::vector<ScopedSubscription> featureNotices_;
+    std::unique_ptr<RecentFilesViewModel> recentFilesFeature_;
 
 protected:
     // A failure that escaped an asynchronous command becomes the status message.
@@ -1353,12 +1348,8 @@ private:
     // The picked card's id, kept so a recent tool can pick it again.
     std::optional<std::string> brushCardId_;
     std::shared_ptr<RecentToolsService> recentTools_;
-    std::shared_ptr<RecentFilesService> recentFiles_;
     std::vector<std::weak_ptr<EngineService>> decryptedDocuments_;
     bool importDegradationNoticeSuppressed_ = false;
-    ScopedSubscription recentFilesChanged_;
-    std::vector<RecentFileItem> recentFileItems_;
-    std::vector<RecentFileItem> startRecentFileItems_;
     ScopedSubscription recentToolsChanged_;
     std::vector<ToolSnapshot> recentToolChips_;
 

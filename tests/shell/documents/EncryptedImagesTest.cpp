@@ -5,6 +5,8 @@
 #include "core/Files.h"
 #include "io/ImageEncryption.h"
 #include "shell/documents/FileCommandsTestSupport.h"
+#include "shell/documents/RecentFilesService.h"
+#include "shell/documents/RecentFilesViewModel.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 
 namespace zamo {
@@ -17,7 +19,7 @@ protected:
     void SetUp() override {
         FileCommandsTest::SetUp();
         vm_->SetFileCommandHost(&host_);
-        vm_->AttachRecentFiles(recent_);
+        vm_->RecentFilesFeature().Attach(recent_);
         folder_ = fs::temp_directory_path() / ("zamo-enc-" + std::to_string(::getpid()));
         fs::create_directories(folder_);
         statuses_ = ScopedSubscription(vm_->PropertyChanged, [this](std::string_view name) {

@@ -6,6 +6,7 @@
 #include "engine/Engine.h"
 #include "shell/documents/FileCommandsTestSupport.h"
 #include "shell/documents/RecentFilesService.h"
+#include "shell/documents/RecentFilesViewModel.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/settings/MemorySettingsStore.h"
 #include "shell/settings/SettingsStoreHost.h"
@@ -24,12 +25,12 @@ protected:
         RecentFileCache::ClearMemory();
         vm_->SetFileCommandHost(&host_);
         service_ = std::make_shared<RecentFilesService>();
-        vm_->AttachRecentFiles(service_);
+        vm_->RecentFilesFeature().Attach(service_);
     }
     void TearDown() override { RecentFileCache::ClearMemory(); }
     std::vector<std::string> Shown() const {
         std::vector<std::string> shown;
-        for (const RecentFileItem& item : vm_->RecentFiles()) {
+        for (const RecentFileItem& item : vm_->RecentFilesFeature().Items()) {
             std::string text = item.IsSeparator() ? "---" : item.DisplayName;
             if (item.HasPinIcon) text += " [pin]";
             if (!item.IsEnabled && !item.IsSeparator()) text += " [off]";
@@ -55,7 +56,7 @@ TEST_F(RecentFilesTest, TheListKeepsTenNewestWithPinnedOnTop) {
 
     // A fourth pin is refused and changes nothing.
     const auto before = service_->Records();
-    vm_->PinRecentFile(PathN(29));
+    vm_->RecentFilesFeature().PinRecentFile(PathN(29));
     EXPECT_EQ(vm_->StatusMessage(), "Maximum of 3 files can be pinned");
     EXPECT_EQ(service_->Records(), before);
 
@@ -161,9 +162,9 @@ TEST_F(RecentFilesTest, BlobsUpToTwoMebibytesOutliveTheProcessAndSameNamesStayAp
 }
 
 TEST_F(RecentFilesTest, TheMenuListsPinnedThenOthersThenTheActions) {
-    EXPECT_TRUE(vm_->RecentFiles().empty());
-    EXPECT_FALSE(vm_->HasRecentFiles());
-    EXPECT_FALSE(vm_->HasStartRecentFiles());
+    EXPECT_TRUE(vm_->RecentFilesFeature().Items().empty());
+    EXPECT_FALSE(vm_->RecentFilesFeature().HasRecentFiles());
+    EXPECT_FALSE(vm_->RecentFilesFeature().HasStartRecentFiles());
 
     for (int n = 1; n <= 2; ++n) service_->Add(PathN(n));
     EXPECT_EQ(Shown(),
@@ -175,20 +176,20 @@ TEST_F(RecentFilesTest, TheMenuListsPinnedThenOthersThenTheActions) {
     EXPECT_EQ(Shown(), (std::vector<std::string>{"f3.png [pin]", "f4.png [pin]", "f5.png [pin]", "---", "f2.png",
                                                  "f1.png", "---", "Pin to Top (Maximum 3 pinned) [pin] [off]",
                                                  "Unpin from Top {3}", "Clear Recent Files"}));
-    const RecentFileItem& first = vm_->RecentFiles().front();
+    const RecentFileItem& first = vm_->RecentFilesFeature().Items().front();
     EXPECT_EQ(first.FilePath(), PathN(3));
     EXPECT_EQ(first.Command, "OpenRecentFileCommand");
     EXPECT_EQ(first.Tag, "file");
-    ASSERT_EQ(vm_->StartRecentFiles().size(), 5u);
-    EXPECT_EQ(vm_->StartRecentFiles().front().DisplayName, "f3.png");
-    EXPECT_TRUE(vm_->HasStartRecentFiles());
+    ASSERT_EQ(vm_->RecentFilesFeature().StartItems().size(), 5u);
+    EXPECT_EQ(vm_->RecentFilesFeature().StartItems().front().DisplayName, "f3.png");
+    EXPECT_TRUE(vm_->RecentFilesFeature().HasStartRecentFiles());
 
     // Clearing keeps the pinned entries; with a dialog host it asks first.
     host_.RemoveAnswers = {false, true};
-    vm_->ClearRecentFiles();
+    vm_->RecentFilesFeature().ClearRecentFiles();
     EXPECT_EQ(vm_->StatusMessage(), "Recent files kept");
     EXPECT_EQ(service_->Entries().size(), 5u);
-    vm_->ClearRecentFiles();
+    vm_->RecentFilesFeature().ClearRecentFiles();
     EXPECT_EQ(host_.RemoveQuestions.back(), "Clear all recent file entries?");
     EXPECT_EQ(vm_->StatusMessage(), "Recent files cleared");
     EXPECT_EQ(service_->Entries(), (std::vector<std::string>{PathN(3), PathN(4), PathN(5)}));
@@ -200,13 +201,13 @@ TEST_F(RecentFilesTest, AMissingFileOpensFromItsBlobOrAsksToBeRemoved) {
     service_->Add(gone);
     host_.RemoveAnswers = {false};
     const size_t tabs = vm_->OpenDocuments().size();
-    vm_->OpenRecentFile(gone);
+    vm_->RecentFilesFeature().OpenRecentFile(gone);
     EXPECT_EQ(host_.RemoveQuestions.back(),
               "The file could not be found:\n" + gone + "\n\nRemove it from the Recent Files list?");
     EXPECT_EQ(vm_->StatusMessage(), "Kept in the recent files list");
     EXPECT_EQ(vm_->OpenDocuments().size(), tabs);
     host_.DialogHost = false;
-    vm_->OpenRecentFile(gone);
+    vm_->RecentFilesFeature().OpenRecentFile(gone);
     EXPECT_EQ(vm_->StatusMessage(), "Recent file no longer exists; needs a dialog host to confirm removal");
     host_.DialogHost = true;
 
@@ -218,7 +219,7 @@ TEST_F(RecentFilesTest, AMissingFileOpensFromItsBlobOrAsksToBeRemoved) {
     RecentFileCache::Put(kept, png);
     service_->Add(kept);
     service_->Add(PathN(1));
-    vm_->OpenRecentFile(kept);
+    vm_->RecentFilesFeature().OpenRecentFile(kept);
     EXPECT_EQ(vm_->StatusMessage(), "Opened recent kept.png");
     const auto tab = vm_->FindDocumentForEngine(vm_->ActiveEngine().get());
     ASSERT_NE(tab, nullptr);
@@ -229,7 +230,7 @@ TEST_F(RecentFilesTest, AMissingFileOpensFromItsBlobOrAsksToBeRemoved) {
 
     // Yes drops the entry.
     host_.RemoveAnswers = {true};
-    vm_->OpenRecentFile(gone);
+    vm_->RecentFilesFeature().OpenRecentFile(gone);
     EXPECT_EQ(vm_->StatusMessage(), "Removed from the recent files list");
     const std::vector<std::string> left = service_->Entries();
     EXPECT_EQ(std::count(left.begin(), left.end(), gone), 0);
@@ -265,8 +266,8 @@ TEST_F(RecentFilesTest, ASessionWithoutAConfigurationFolderStartsWithTheWelcomeP
     });
     SettingsStoreHost::SessionStore()->Write(RecentFilesService::SettingsKey, "");
     auto session = std::make_shared<RecentFilesService>();
-    vm_->AttachRecentFiles(session);
-    vm_->OpenRecentFile(name);
+    vm_->RecentFilesFeature().Attach(session);
+    vm_->RecentFilesFeature().OpenRecentFile(name);
     EXPECT_EQ(vm_->StatusMessage(), "Opened recent " + name);
     const auto tab = vm_->FindDocumentForEngine(vm_->ActiveEngine().get());
     ASSERT_NE(tab, nullptr);
@@ -291,7 +292,7 @@ TEST_F(RecentFilesTest, OpeningAndSavingPutTheFileOnTop) {
     ui_.RunPending();
     EXPECT_EQ(service_->Entries().front(), path);
     service_->Add(PathN(1));
-    vm_->OpenRecentFile(path);
+    vm_->RecentFilesFeature().OpenRecentFile(path);
     for (int i = 0; i < 50 && vm_->IsFileOperationBusy(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         ui_.RunPending();

@@ -105,7 +105,8 @@ class MainViewModelSurfaceTest : public test::ToolsViewModelTest {};
 TEST_F(MainViewModelSurfaceTest, ListedPropertiesExistOnceWithTheirDefaults) {
     auto vm = MakeViewModel();
     std::map<std::string_view, std::string_view> types;
-    for (const auto& p : MainViewModel::PropertyList()) EXPECT_TRUE(types.emplace(p.Name, p.Type).second) << p.Name;
+    for (const BoundName* p : test::TableProperties(vm->Bindings()))
+        EXPECT_TRUE(types.emplace(p->Name, p->Type).second) << p->Name;
     std::set<std::string_view> names;
     std::map<std::string_view, std::vector<std::string_view>> missing;
     for (const auto& l : Listed) {
@@ -134,19 +135,20 @@ TEST_F(MainViewModelSurfaceTest, EveryChangeIsAnnouncedOnceAndAnEqualValueNotAtA
     // A swatch set is selected by a name that exists: another name is put back.
     const std::set<std::string_view> corrected{"SelectedSwatchSet"};
     size_t walked = 0;
-    for (const auto& p : MainViewModel::PropertyList()) {
-        const Kind kind = KindOf(p.Type);
+    const std::vector<const BoundName*> properties = test::TableProperties(vm->Bindings());
+    for (const BoundName* p : properties) {
+        const Kind kind = KindOf(p->Type);
         changed_.clear();
-        if (!Vary(*vm, p.Name, kind)) continue;
+        if (!Vary(*vm, p->Name, kind)) continue;
         ++walked;
-        if (!corrected.contains(p.Name)) {
-            EXPECT_EQ(std::count(changed_.begin(), changed_.end(), std::string(p.Name)), 1) << p.Name;
+        if (!corrected.contains(p->Name)) {
+            EXPECT_EQ(std::count(changed_.begin(), changed_.end(), p->Name), 1) << p->Name;
         }
         changed_.clear();
-        Repeat(*vm, p.Name, kind);
-        EXPECT_TRUE(changed_.empty()) << p.Name << " raised " << (changed_.empty() ? "" : changed_.front());
+        Repeat(*vm, p->Name, kind);
+        EXPECT_TRUE(changed_.empty()) << p->Name << " raised " << (changed_.empty() ? "" : changed_.front());
     }
-    EXPECT_GT(walked, MainViewModel::PropertyList().size() / 2);
+    EXPECT_GT(walked, properties.size() / 2);
 }
 
 }  // namespace

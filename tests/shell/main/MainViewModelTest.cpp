@@ -4,6 +4,7 @@
 
 #include "core/Errors.h"
 #include "shell/main/MainViewModel.h"
+#include "shell/main/SurfaceReport.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
 #include "shell/mvvm/UiAwait.h"
 #include "shell/platform/Trace.h"
@@ -127,13 +128,17 @@ TEST_F(MainViewModelTest, ServerErrorAndHelpToggle) {
 
 TEST_F(MainViewModelTest, PropertyAndCommandTables) {
     std::set<std::string_view> names;
-    for (const auto& p : MainViewModel::PropertyList()) EXPECT_TRUE(names.insert(p.Name).second) << p.Name;
+    for (const BoundName* p : test::TableProperties(vm_.Bindings()))
+        EXPECT_TRUE(names.insert(p->Name).second) << p->Name;
     EXPECT_EQ(MainViewModel::PropertyList()[0].Hook, "OnStatusMessageChanged");
-    for (const auto& c : MainViewModel::CommandList()) {
-        EXPECT_TRUE(names.insert(c.Name).second) << c.Name;
-        EXPECT_EQ(&c.Get(vm_), &c.Get(vm_)) << c.Name;
+    const std::vector<const BoundName*> commands = test::Commands(vm_.Bindings());
+    for (const BoundName* c : commands) {
+        EXPECT_TRUE(names.insert(c->Name).second) << c->Name;
+        EXPECT_EQ(&c->Command(), &c->Command()) << c->Name;
     }
-    EXPECT_EQ(MainViewModel::CommandList().size(), 326u);
+    // The command tables of the root and its features, and the grid and
+    // snap text forms the menus reach by name.
+    EXPECT_EQ(commands.size(), 326u + 2u);
 }
 
 // An asynchronous command of the view model whose method fails.

@@ -78,9 +78,9 @@ TEST_F(MainViewModelCommandListTest, ListedCommandsHaveTheirKindsAndAnswerWithou
 TEST_F(MainViewModelCommandListTest, EveryCommandAnswersForANewEmptyDocument) {
     auto vm = MakeViewModel();
     OpenDocument(*vm);
-    for (const auto& c : MainViewModel::CommandList()) {
-        ICommand& command = c.Get(*vm);
-        EXPECT_NO_THROW(command.CanExecute({})) << c.Name;
+    for (const BoundName* c : test::Commands(vm->Bindings())) {
+        ICommand& command = c->Command();
+        EXPECT_NO_THROW(command.CanExecute({})) << c->Name;
     }
     for (const char* name : {"UndoCommand", "RedoCommand", "LinkLayersCommand", "UnlinkLayersCommand"})
         EXPECT_FALSE(vm->FindCommand(name)->CanExecute({})) << name << " has nothing to act on";

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/mvvm/Task.h"
+
+namespace zamo {
+
+class DocumentViewModel;
+class EngineManager;
+class EngineService;
+class I18nService;
+class IApplicationDialogHost;
+class IFileCommandHost;
+class IUiDispatcher;
+struct AppPreferencesData;
+
+// What a feature view model may use of the editor around it: the status
+// line, the documents, the dialog hosts, the translations, the user
+// interface's queue and the preferences. The root view model provides it,
+// so a feature never needs the whole root.
+class EditorContext {
+public:
+    EditorContext() = default;
+    EditorContext(const EditorContext&) = delete;
+    EditorContext& operator=(const EditorContext&) = delete;
+    virtual ~EditorContext() = default;
+
+    // The status line: features write English, the line shows the translation.
+    virtual void SetStatus(const std::string& message) = 0;
+
+    // ---- Documents ----
+    virtual std::shared_ptr<EngineService> ActiveDocument() const = 0;
+    // The document manager; none in headless views and tests without one.
+    virtual EngineManager* Engines() const = 0;
+    // Opens the file as a new tab (decoding on a worker); false when it
+    // could not be opened, which the user has then been told.
+    virtual Task<bool> OpenDocument(std::string path) = 0;
+    // Adopts a document opened outside the document manager and activates it.
+    virtual void AdoptDocument(std::shared_ptr<EngineService> engine, std::shared_ptr<DocumentViewModel> tab) = 0;
+
+    // ---- Hosts ----
+    // Each none where this platform has none; features then report it and
+    // take the safe answer.
+    virtual IApplicationDialogHost* DialogHost() const = 0;
+    virtual IFileCommandHost* FileHost() const = 0;
+    virtual IUiDispatcher* Ui() const = 0;
+    virtual I18nService& Translations() const = 0;
+
+    // ---- Preferences ----
+    virtual AppPreferencesData& Preferences() = 0;
+    // Writes the preferences file; false when the write failed (reported).
+    virtual bool SavePreferences() = 0;
+
+    // False once the editor has been detached: work that resumes after an
+    // await checks it before touching anything.
+    virtual std::shared_ptr<const bool> Alive() const = 0;
+};
+
+}  // namespace zamo
