@@ -14,6 +14,7 @@
 #include "core/Numerics.h"
 #include "engine/Engine.h"
 #include "shell/ai/AiPixelService.h"
+#include "shell/ai/AiSettingsViewModel.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
 #include "shell/i18n/I18nService.h"
@@ -94,7 +95,7 @@ TEST_F(RemovalRunTest, ABrushedBlemishIsFilledInsideTheAreaAsOneUndoableEntry) {
          {Case{ToolKind::SmartPatch, 0, "Smart Patch"}, Case{ToolKind::SpotRemoval, 3, "Spot Removal"}}) {
         SCOPED_TRACE(c.Entry);
         ASSERT_NE(canvas, nullptr);
-        viewModel->SetSelectedInpaintMethodIndex(c.Method);
+        viewModel->AiSettings().SetSelectedInpaintMethodIndex(c.Method);
         viewModel->SetCurrentTool(c.Tool);
         viewModel->SetStrokeSize(16);
         viewModel->SetSpotRemovalSize(16);

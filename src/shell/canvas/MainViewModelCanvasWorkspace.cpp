@@ -1,5 +1,6 @@
 #include "shell/canvas/MainViewModelCanvasWorkspace.h"
 
+#include "shell/ai/AiSettingsViewModel.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/main/MainViewModel.h"
 
@@ -102,8 +103,7 @@ void MainViewModelCanvasWorkspace::RunRemovalTool(ToolKind tool, std::vector<std
     viewModel_.RunRemovalToolAsync(tool, std::move(points), std::move(selectionToRestore));
 }
 
-// LaMa, ComfyUI, OpenAI, Gemini and Ollama: the methods from index 4 on.
-bool MainViewModelCanvasWorkspace::InpaintMethodIsAi() const { return viewModel_.SelectedInpaintMethodIndex() >= 4; }
+bool MainViewModelCanvasWorkspace::InpaintMethodIsAi() const { return viewModel_.AiSettings().IsAiInpaintMethod(); }
 
 void MainViewModelCanvasWorkspace::RecordRecentTool() { viewModel_.RecordRecentTool(); }
 

@@ -1,6 +1,7 @@
 #include <filesystem>
 
 #include "core/NumberText.h"
+#include "shell/ai/AiSettingsViewModel.h"
 #include "shell/brush/BrushCardsViewModel.h"
 #include "shell/brush/BrushLibraryStorage.h"
 #include "shell/documents/RecentFilesViewModel.h"

@@ -166,8 +166,6 @@ using PixelBytes = std::array<uint8_t, 4>;
     C(RelayCommand<>, AddTextLayerCommand, AddTextLayer, nullptr)                       \
     C(RelayCommand<>, RevealAllCommand, RevealAll, nullptr)                             \
     C(RelayCommand<PixelBytes>, CanvasColorPickedCommand, OnCanvasColorPicked, nullptr) \
-    C(RelayCommand<>, ForgetGeminiKeyCommand, ForgetGeminiKey, nullptr)                 \
-    C(RelayCommand<>, ForgetOpenAiKeyCommand, ForgetOpenAiKey, nullptr)                 \
     ZAMO_MAIN_VIEW_MODEL_FEATURE_ROWS(ZAMO_FEATURE_ROW_AS_COMMAND, C)
 
 // Each method hands its command and parameter to the installed subsystem.

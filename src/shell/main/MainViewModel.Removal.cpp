@@ -3,45 +3,13 @@
 
 #include "core/Errors.h"
 #include "engine/Engine.h"
+#include "shell/ai/AiSettingsViewModel.h"
 #include "shell/engine/EngineService.h"
 #include "shell/main/MainViewModel.h"
 
 // The brushed removal tools' run and the fill request they share with the
 // other AI fills.
 namespace zamo {
-
-InpaintMethod MainViewModel::SelectedInpaintMethod() const {
-    const int32_t index = SelectedInpaintMethodIndex();
-    if (index == 1) return InpaintMethod::Telea;
-    if (index >= 2 && index <= 8) return static_cast<InpaintMethod>(index);
-    return InpaintMethod::PatchMatch;
-}
-
-AiPixelRequest MainViewModel::CreateAiPixelRequest() const {
-    AiPixelRequest request;
-    request.ComfyUrl = ComfyUrl();
-    request.Model = SelectedComfyModel().value_or(std::string());
-    request.Method = SelectedInpaintMethod();
-    request.Prompt = GenerativePrompt();
-    request.NegativePrompt = NegativePrompt();
-    request.OpenAiApiKey = OpenAiApiKey();
-    request.OpenAiBaseUrl = OpenAiBaseUrl();
-    request.OpenAiModel = OpenAiModel();
-    request.GeminiApiKey = GeminiApiKey();
-    request.GeminiModel = GeminiModel();
-    request.OllamaUrl = OllamaUrl();
-    request.OllamaModel = OllamaVisionModel();
-    request.Denoise = static_cast<float>(ComfyDenoise() / 100);
-    request.HasInpaintNodes = comfyOffersInpaint_;
-    thread_local std::mt19937_64 seeds{std::random_device{}()};
-    request.Seed = std::uniform_int_distribution<uint64_t>(0, 999999)(seeds);
-    return request;
-}
-
-AiPixelService& MainViewModel::AiPixel() {
-    if (!aiPixel_) aiPixel_ = std::make_unique<AiPixelService>(*ui_, i18n_);
-    return *aiPixel_;
-}
 
 Task<> MainViewModel::RunRemovalToolAsync(ToolKind tool, std::vector<std::pair<uint32_t, uint32_t>> points,
                                           std::optional<std::vector<uint8_t>> selectionToRestore) {
@@ -64,7 +32,7 @@ Task<> MainViewModel::RunRemovalToolAsync(ToolKind tool, std::vector<std::pair<u
     }
     const bool spot = tool == ToolKind::SpotRemoval;
     const float radius = spot ? std::max(2.0f, SpotRemovalSize() * 0.5f) : std::max(8.0f, StrokeSize() * 0.5f);
-    AiPixelRequest request = CreateAiPixelRequest();
+    AiPixelRequest request = AiSettings().CreateAiPixelRequest();
     request.HistoryDescription = tool == ToolKind::SmartPatch ? "Smart Patch" : spot ? "Spot Removal" : "AI Inpaint";
     const std::string label = i18n_.GetString(tool == ToolKind::SmartPatch ? "Code.Status.SmartPatch"
                                               : spot                       ? "Code.Status.SpotRemoval"
@@ -77,7 +45,8 @@ Task<> MainViewModel::RunRemovalToolAsync(ToolKind tool, std::vector<std::pair<u
     std::optional<std::string> failure;
     bool cancelled = false;
     try {
-        result = co_await AiPixel().RunInpaintAsync(service, std::move(request), std::move(points), radius, token);
+        result = co_await AiSettings().AiPixel().RunInpaintAsync(service, std::move(request), std::move(points), radius,
+                                                                 token);
     } catch (const OperationCanceledError&) {
         cancelled = true;
     } catch (const std::exception& error) {

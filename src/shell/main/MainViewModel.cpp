@@ -1,6 +1,7 @@
 #include "shell/main/MainViewModel.h"
 
 #include "core/Errors.h"
+#include "shell/ai/AiSettingsViewModel.h"
 #include "shell/brush/BrushCardsViewModel.h"
 #include "shell/documents/RecentFilesViewModel.h"
 #include "shell/main/FeatureViewModel.h"
@@ -45,7 +46,6 @@ MainViewModel::MainViewModel(I18nService& i18n) : i18n_(i18n) {
     RegisterToolboxReadouts();
     RegisterViewBindings(*this);
     RefreshPluginTools();
-    RestoreAiSettings();
     brushes_ = std::make_unique<BrushCardsViewModel>(*this, i18n_);
     RegisterSurface();
 }
@@ -53,6 +53,11 @@ MainViewModel::MainViewModel(I18nService& i18n) : i18n_(i18n) {
 void MainViewModel::CreateFeatures() {
     recentFilesFeature_ = std::make_unique<RecentFilesViewModel>(*this);
     AdoptFeature(*recentFilesFeature_);
+    aiSettingsFeature_ = std::make_unique<AiSettingsViewModel>(*this);
+    // A new fill method starts without the last server's error.
+    featureNotices_.emplace_back(aiSettingsFeature_->FillMethodChanged,
+                                 [this] { SetLastServerErrorMessage(std::nullopt); });
+    AdoptFeature(*aiSettingsFeature_);
 }
 
 void MainViewModel::AdoptFeature(FeatureViewModel& feature) {

@@ -30,7 +30,6 @@
 #include "shell/documents/FileCommandHost.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/main/EditorContext.h"
-#include "shell/main/MainViewModel.Ai.h"
 #include "shell/main/MainViewModel.BrushDynamics.h"
 #include "shell/main/MainViewModel.Clipboard.h"
 #include "shell/main/MainViewModel.Dock.h"
@@ -99,7 +98,6 @@ class IUiDispatcher;
     ZAMO_MAIN_VIEW_MODEL_TOOL_SETTINGS_PROPERTIES(P)                                              \
     ZAMO_MAIN_VIEW_MODEL_SELECTION_PROPERTIES(P)                                                  \
     ZAMO_MAIN_VIEW_MODEL_BRUSH_DYNAMICS_PROPERTIES(P)                                             \
-    ZAMO_MAIN_VIEW_MODEL_AI_PROPERTIES(P)                                                         \
     ZAMO_MAIN_VIEW_MODEL_PALETTE_PROPERTIES(P)                                                    \
     ZAMO_MAIN_VIEW_MODEL_LAYER_PANEL_PROPERTIES(P)                                                \
     ZAMO_MAIN_VIEW_MODEL_PANEL_EXPORT_PROPERTIES(P)                                               \
@@ -204,6 +202,7 @@ class IApplicationDialogHost;
 class BrushCardsViewModel;
 class CustomShapeLibraryStorage;
 class FeatureViewModel;
+class AiSettingsViewModel;
 class RecentFilesViewModel;
 
 // The hub of the user interface: the state and the commands that every view
@@ -1012,8 +1011,16 @@ public:
     Task<> OpenImageInformation();
     ApplicationFacts CurrentApplicationFacts(const EngineService& service) const;
 
-    // ---- Recent files ----
+    // ---- Features ----
     RecentFilesViewModel& RecentFilesFeature() const { return *recentFilesFeature_; }
+    // The fill method and the AI providers' settings.
+    AiSettingsViewModel& AiSettings() const { return *aiSettingsFeature_; }
+    // The removal run over the brushed canvas points of SpotRemoval,
+    // SmartPatch or AiObjectRemoval: a cancellable busy operation that
+    // reports its outcome in the status line. A selection the canvas set
+    // aside for a spot removal is put back when the run ends.
+    Task<> RunRemovalToolAsync(ToolKind tool, std::vector<std::pair<uint32_t, uint32_t>> points,
+                               std::optional<std::vector<uint8_t>> selectionToRestore = std::nullopt);
 
     // ---- Recent tools ----
     // Follows the service's list (the application passes the one on
@@ -1165,6 +1172,7 @@ private:
     void CreateFeatures();
     std::vector<ScopedSubscription> featureNotices_;
     std::unique_ptr<RecentFilesViewModel> recentFilesFeature_;
+    std::unique_ptr<AiSettingsViewModel> aiSettingsFeature_;
 
 protected:
     // A failure that escaped an asynchronous command becomes the status message.
@@ -1430,7 +1438,6 @@ private:
     ZAMO_MAIN_VIEW_MODEL_EDIT_MEMBERS
 
     // ---- AI providers ----
-    ZAMO_MAIN_VIEW_MODEL_AI_MEMBERS
 
     // ---- The Filter menu: applying filters and the recent filters ----
     ZAMO_MAIN_VIEW_MODEL_FILTER_MEMBERS

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/ai/AiPixelService.h"
+#include "shell/ai/AiSettingsViewModel.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 #include "shell/tools/ToolKind.h"
 
@@ -56,7 +57,7 @@ TEST_F(MainViewModelRemovalTest, LocalMethodsFillOnlyTheBrushedAreaAsOneEntry) {
     };
     for (const Case& c : cases) {
         SetUp();
-        vm_->SetSelectedInpaintMethodIndex(c.Index);
+        vm_->AiSettings().SetSelectedInpaintMethodIndex(c.Index);
         const std::vector<uint8_t> before = L().Pixels.Bytes();
         const int32_t entries = Hist().EntryCount();
         Run(c.Tool, OverBlemish());
@@ -97,8 +98,8 @@ TEST_F(MainViewModelRemovalTest, MethodsWithoutARuntimeFailInTheirOwnWords) {
     };
     for (const Case& c : cases) {
         SetUp();
-        vm_->SetSelectedInpaintMethodIndex(c.Index);
-        vm_->SetOpenAiApiKey(c.Key);
+        vm_->AiSettings().SetSelectedInpaintMethodIndex(c.Index);
+        vm_->AiSettings().SetOpenAiApiKey(c.Key);
         const std::vector<uint8_t> before = L().Pixels.Bytes();
         const int32_t entries = Hist().EntryCount();
         Run(ToolKind::AiObjectRemoval, OverBlemish());
@@ -110,13 +111,13 @@ TEST_F(MainViewModelRemovalTest, MethodsWithoutARuntimeFailInTheirOwnWords) {
     // The Turkish table words them as the tools always did.
     SetUp();
     i18n_.SetLanguage("tr");
-    vm_->SetSelectedInpaintMethodIndex(4);
+    vm_->AiSettings().SetSelectedInpaintMethodIndex(4);
     Run(ToolKind::SmartPatch, OverBlemish());
     EXPECT_EQ(vm_->StatusMessage(), "LaMa modeli uygulanamadı: model kullanılamıyor");
 }
 
 TEST_F(MainViewModelRemovalTest, AnEditWhileTheFillRunsWinsAndTheResultIsDropped) {
-    vm_->SetSelectedInpaintMethodIndex(0);
+    vm_->AiSettings().SetSelectedInpaintMethodIndex(0);
     const int32_t entries = Hist().EntryCount();
     Task<> run = vm_->RunRemovalToolAsync(ToolKind::SmartPatch, OverBlemish());
     ASSERT_TRUE(vm_->IsAiBusy());
@@ -130,7 +131,7 @@ TEST_F(MainViewModelRemovalTest, AnEditWhileTheFillRunsWinsAndTheResultIsDropped
 }
 
 TEST_F(MainViewModelRemovalTest, CancelLeavesTheLayerAndABusyRunRefusesASecond) {
-    vm_->SetSelectedInpaintMethodIndex(0);
+    vm_->AiSettings().SetSelectedInpaintMethodIndex(0);
     const std::vector<uint8_t> before = L().Pixels.Bytes();
     Task<> run = vm_->RunRemovalToolAsync(ToolKind::SmartPatch, OverBlemish());
     EXPECT_EQ(vm_->AiBusyLabel(), "Smart Patch\xE2\x80\xA6");
@@ -146,7 +147,7 @@ TEST_F(MainViewModelRemovalTest, CancelLeavesTheLayerAndABusyRunRefusesASecond) 
 }
 
 TEST_F(MainViewModelRemovalTest, ASpotRemovalPutsBackTheSelectionTheCanvasSetAside) {
-    vm_->SetSelectedInpaintMethodIndex(3);
+    vm_->AiSettings().SetSelectedInpaintMethodIndex(3);
     std::vector<uint8_t> selection(96 * 64, 0);
     selection[10] = 255;
     Run(ToolKind::SpotRemoval, OverBlemish(), selection);
@@ -162,7 +163,7 @@ TEST_F(MainViewModelRemovalTest, StrokesBesideTheLayerFillNothing) {
     // The layer moved right: the brushed points lie left of it, and no pixel
     // of its edge is filled in their place.
     L().OffsetX = 60;
-    vm_->SetSelectedInpaintMethodIndex(0);
+    vm_->AiSettings().SetSelectedInpaintMethodIndex(0);
     const std::vector<uint8_t> before = L().Pixels.Bytes();
     Run(ToolKind::SmartPatch, OverBlemish());
     EXPECT_EQ(vm_->StatusMessage(), "AI Inpaint: no masked region - make a selection first");

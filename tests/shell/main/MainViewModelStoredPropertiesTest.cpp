@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "shell/ai/AiSettingsViewModel.h"
 #include "shell/settings/AiSettingsStorage.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 
@@ -25,17 +26,17 @@ TEST_F(MainViewModelStoredPropertiesTest, StoredAiChoicesSurviveAStartAndALaterE
     ASSERT_TRUE(AiSettingsStorage::Save(stored));
 
     auto vm = MakeViewModel();
-    EXPECT_EQ(vm->SelectedInpaintMethodIndex(), 7);
-    EXPECT_EQ(vm->GeminiModel(), "gemini-custom");
-    EXPECT_EQ(vm->OpenAiModel(), "dall-e-2");
-    EXPECT_EQ(vm->OllamaVisionModel(), "bakllava");
-    EXPECT_EQ(vm->SelectedComfyModel(), std::optional<std::string>("sdxl.safetensors"));
-    EXPECT_EQ(vm->OllamaUrl(), "http://localhost:9000");
-    EXPECT_EQ(vm->ComfyUrl(), "http://127.0.0.1:8188") << "an empty stored URL leaves the default";
+    EXPECT_EQ(vm->AiSettings().SelectedInpaintMethodIndex(), 7);
+    EXPECT_EQ(vm->AiSettings().GeminiModel(), "gemini-custom");
+    EXPECT_EQ(vm->AiSettings().OpenAiModel(), "dall-e-2");
+    EXPECT_EQ(vm->AiSettings().OllamaVisionModel(), "bakllava");
+    EXPECT_EQ(vm->AiSettings().SelectedComfyModel(), std::optional<std::string>("sdxl.safetensors"));
+    EXPECT_EQ(vm->AiSettings().OllamaUrl(), "http://localhost:9000");
+    EXPECT_EQ(vm->AiSettings().ComfyUrl(), "http://127.0.0.1:8188") << "an empty stored URL leaves the default";
 
     // Any later edit writes back what was restored, not the defaults, and
     // keeps the chat settings that no property holds.
-    vm->SetGeminiApiKey("key-1");
+    vm->AiSettings().SetGeminiApiKey("key-1");
     const SettingsData after = AiSettingsStorage::Load();
     EXPECT_EQ(after.SelectedInpaintMethodIndex, 7);
     EXPECT_EQ(after.GeminiModel, "gemini-custom");
@@ -45,8 +46,8 @@ TEST_F(MainViewModelStoredPropertiesTest, StoredAiChoicesSurviveAStartAndALaterE
     EXPECT_EQ(after.AiChatModel, "chat-7b");
     EXPECT_EQ(after.GeminiApiKey, "key-1");
 
-    vm->ForgetGeminiKeyCommand().Execute({});
-    EXPECT_EQ(vm->GeminiApiKey(), "");
+    vm->AiSettings().ForgetGeminiKeyCommand().Execute({});
+    EXPECT_EQ(vm->AiSettings().GeminiApiKey(), "");
     EXPECT_EQ(AiSettingsStorage::Load().GeminiApiKey, "");
     EXPECT_EQ(vm->StatusMessage(), "Gemini API key forgotten and cleared.");
 }
@@ -61,21 +62,21 @@ TEST_F(MainViewModelStoredPropertiesTest, FillMethodAndComfyEndpointHooks) {
                    {1, "Fill method: Telea (Fast Marching)"}};
     for (const auto& m : methods) {
         vm->SetLastServerErrorMessage(std::string("timeout"));
-        vm->SetSelectedInpaintMethodIndex(m.Index);
+        vm->AiSettings().SetSelectedInpaintMethodIndex(m.Index);
         EXPECT_EQ(vm->StatusMessage(), m.Status) << m.Index;
         EXPECT_EQ(vm->LastServerErrorMessage(), std::nullopt) << m.Index;
         EXPECT_EQ(AiSettingsStorage::Load().SelectedInpaintMethodIndex, m.Index);
     }
 
-    vm->SetIsComfyConnected(true);
-    vm->SetSelectedComfyModel(std::string("model-a"));
-    vm->SetComfyUrl(std::string(vm->ComfyUrl()));
-    EXPECT_TRUE(vm->IsComfyConnected()) << "the same URL keeps the connection";
+    vm->AiSettings().SetIsComfyConnected(true);
+    vm->AiSettings().SetSelectedComfyModel(std::string("model-a"));
+    vm->AiSettings().SetComfyUrl(std::string(vm->AiSettings().ComfyUrl()));
+    EXPECT_TRUE(vm->AiSettings().IsComfyConnected()) << "the same URL keeps the connection";
     changed_.clear();
-    vm->SetComfyUrl("http://127.0.0.1:8189");
-    EXPECT_FALSE(vm->IsComfyConnected());
-    EXPECT_EQ(vm->ComfyStatusText(), "Disconnected - reconnect after URL change");
-    EXPECT_EQ(vm->SelectedComfyModel(), std::nullopt);
+    vm->AiSettings().SetComfyUrl("http://127.0.0.1:8189");
+    EXPECT_FALSE(vm->AiSettings().IsComfyConnected());
+    EXPECT_EQ(vm->AiSettings().ComfyStatusText(), "Disconnected - reconnect after URL change");
+    EXPECT_EQ(vm->AiSettings().SelectedComfyModel(), std::nullopt);
     EXPECT_EQ(AiSettingsStorage::Load().ComfyUrl, "http://127.0.0.1:8189");
     // The connection's readiness is announced again, before the URL's own change.
     const auto at = [&](const char* name) {

@@ -1,6 +1,8 @@
 #include <algorithm>
+#include <random>
 
-#include "shell/main/MainViewModel.h"
+#include "shell/ai/AiSettingsViewModel.h"
+#include "shell/mvvm/BindingRegistry.h"
 #include "shell/settings/AiSettingsStorage.h"
 
 namespace zamo {
@@ -12,7 +14,20 @@ const std::string* Stored(const NullableString& value) { return value && !value-
 
 }  // namespace
 
-void MainViewModel::RestoreAiSettings() {
+#define ZAMO_COMMAND_OWNER AiSettingsViewModel
+ZAMO_DEFINE_COMMANDS(ZAMO_AI_SETTINGS_COMMANDS)
+#undef ZAMO_COMMAND_OWNER
+
+AiSettingsViewModel::AiSettingsViewModel(EditorContext& context) : FeatureViewModel(context) { RestoreAiSettings(); }
+
+AiSettingsViewModel::~AiSettingsViewModel() = default;
+
+void AiSettingsViewModel::Register(BindingRegistry& registry) {
+    RegisterProperties(registry);
+    registry.AddCommands(*this);
+}
+
+void AiSettingsViewModel::RestoreAiSettings() {
     const SettingsData stored = AiSettingsStorage::Load();
     const std::pair<const NullableString&, std::string&> texts[] = {
         {stored.GeminiApiKey, GeminiApiKey_},   {stored.OpenAiApiKey, OpenAiApiKey_},
@@ -26,7 +41,7 @@ void MainViewModel::RestoreAiSettings() {
     if (const std::string* model = Stored(stored.ComfyModel)) SelectedComfyModel_ = *model;
 }
 
-void MainViewModel::SaveAiSettings() {
+void AiSettingsViewModel::SaveAiSettings() {
     SettingsData data = AiSettingsStorage::Load();
     data.GeminiApiKey = GeminiApiKey();
     data.OpenAiApiKey = OpenAiApiKey();
@@ -41,13 +56,13 @@ void MainViewModel::SaveAiSettings() {
     if (!AiSettingsStorage::Save(data)) SetStatusMessage("AI settings could not be saved");
 }
 
-void MainViewModel::RefreshAiProviderReadiness() {
+void AiSettingsViewModel::RefreshAiProviderReadiness() {
     OnPropertyChanged("IsAiProviderReady");
     OnPropertyChanged("AreAiRetouchToolsAvailable");
 }
 
-void MainViewModel::OnSelectedInpaintMethodIndexChanged(int32_t value) {
-    SetLastServerErrorMessage(std::nullopt);
+void AiSettingsViewModel::OnSelectedInpaintMethodIndexChanged(int32_t value) {
+    FillMethodChanged.Emit();
     for (std::string_view name :
          {"SelectedInpaintMethod", "IsComfyInpaintSelected", "IsOpenAiSelected", "IsGeminiSelected", "IsOllamaSelected",
           "IsLaMaSelected", "IsAlgorithmicInpaintSelected"})
@@ -58,7 +73,7 @@ void MainViewModel::OnSelectedInpaintMethodIndexChanged(int32_t value) {
     RefreshAiProviderReadiness();
 }
 
-void MainViewModel::OnComfyUrlChanged(const std::string&) {
+void AiSettingsViewModel::OnComfyUrlChanged(const std::string&) {
     SetIsComfyConnected(false);
     SetComfyStatusText("Disconnected - reconnect after URL change");
     comfyModels_.clear();
@@ -68,14 +83,47 @@ void MainViewModel::OnComfyUrlChanged(const std::string&) {
     SaveAiSettings();
 }
 
-void MainViewModel::ForgetGeminiKey() {
+void AiSettingsViewModel::ForgetGeminiKey() {
     SetGeminiApiKey(std::string());
     SetStatusMessage("Gemini API key forgotten and cleared.");
 }
 
-void MainViewModel::ForgetOpenAiKey() {
+void AiSettingsViewModel::ForgetOpenAiKey() {
     SetOpenAiApiKey(std::string());
     SetStatusMessage("OpenAI API key forgotten and cleared.");
+}
+
+InpaintMethod AiSettingsViewModel::SelectedInpaintMethod() const {
+    const int32_t index = SelectedInpaintMethodIndex();
+    if (index == 1) return InpaintMethod::Telea;
+    if (index >= 2 && index <= 8) return static_cast<InpaintMethod>(index);
+    return InpaintMethod::PatchMatch;
+}
+
+AiPixelRequest AiSettingsViewModel::CreateAiPixelRequest() const {
+    AiPixelRequest request;
+    request.ComfyUrl = ComfyUrl();
+    request.Model = SelectedComfyModel().value_or(std::string());
+    request.Method = SelectedInpaintMethod();
+    request.Prompt = GenerativePrompt();
+    request.NegativePrompt = NegativePrompt();
+    request.OpenAiApiKey = OpenAiApiKey();
+    request.OpenAiBaseUrl = OpenAiBaseUrl();
+    request.OpenAiModel = OpenAiModel();
+    request.GeminiApiKey = GeminiApiKey();
+    request.GeminiModel = GeminiModel();
+    request.OllamaUrl = OllamaUrl();
+    request.OllamaModel = OllamaVisionModel();
+    request.Denoise = static_cast<float>(ComfyDenoise() / 100);
+    request.HasInpaintNodes = comfyOffersInpaint_;
+    thread_local std::mt19937_64 seeds{std::random_device{}()};
+    request.Seed = std::uniform_int_distribution<uint64_t>(0, 999999)(seeds);
+    return request;
+}
+
+AiPixelService& AiSettingsViewModel::AiPixel() {
+    if (!aiPixel_) aiPixel_ = std::make_unique<AiPixelService>(*Context().Ui(), Context().Translations());
+    return *aiPixel_;
 }
 
 }  // namespace zamo

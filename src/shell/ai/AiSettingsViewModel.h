@@ -1,0 +1,111 @@
+#pragma once
+
+// The fill method of the retouch tools and the AI providers behind it:
+// endpoints, keys, models, prompts and connection state. Every change of a
+// key, endpoint, model or the fill method rewrites the AI settings file.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/Event.h"
+#include "shell/ai/AiPixelService.h"
+#include "shell/main/FeatureViewModel.h"
+#include "shell/settings/SettingsValues.h"
+
+namespace zamo {
+
+// The fill methods by index of SelectedInpaintMethodIndex.
+inline constexpr std::array<std::string_view, 9> InpaintMethodNames{
+    "PatchMatch (Content-Aware)",
+    "Telea (Fast Marching)",
+    "Criminisi 2004",
+    "Annular Healing Brush",
+    "LaMa Neural AI (Yerel Model - Tiled HD)",
+    "ComfyUI Diffusion (Sunucu)",
+    "OpenAI Cloud (ChatGPT / DALL-E)",
+    "Google Gemini (Cloud AI)",
+    "Ollama Local (VLM + Neural)",
+};
+
+#define ZAMO_AI_SETTINGS_PROPERTIES(P)                                                                             \
+    P(int32_t, SelectedInpaintMethodIndex, 4, OnSelectedInpaintMethodIndexChanged, NoAction)                       \
+    P(std::string, ComfyUrl, std::string("http://127.0.0.1:8188"), OnComfyUrlChanged, NoAction)                    \
+    P(std::string, ComfyStatusText, std::string("Disconnected"), NoHook, NoAction)                                 \
+    P(bool, IsComfyConnected, false, RefreshAiProviderReadinessOnChange, NoAction)                                 \
+    P(bool, IsComfyConnecting, false, NoHook, NoAction)                                                            \
+    P(bool, OllamaReachable, false, RefreshAiProviderReadinessOnChange, NoAction)                                  \
+    P(std::string, AiProviderStatusText,                                                                           \
+      std::string("Not tested yet. Use Test connection to verify the configured provider."), NoHook, NoAction)     \
+    P(NullableString, SelectedComfyModel, std::nullopt, SaveAiSettingsOnChange, NoAction)                          \
+    P(double, ComfyDenoise, 100.0, NoHook, NoAction)                                                               \
+    P(std::string, OpenAiApiKey, std::string(), SaveAiSettingsAndReadinessOnChange, NoAction)                      \
+    P(std::string, OpenAiBaseUrl, std::string("https://api.openai.com/v1"), SaveAiSettingsAndReadinessOnChange,    \
+      NoAction)                                                                                                    \
+    P(std::string, GeminiApiKey, std::string(), SaveAiSettingsAndReadinessOnChange, NoAction)                      \
+    P(std::string, GeminiModel, std::string("gemini-2.5-flash-image"), SaveAiSettingsOnChange, NoAction)           \
+    P(std::string, OpenAiModel, std::string("gpt-image-1"), SaveAiSettingsOnChange, NoAction)                      \
+    P(bool, IsListingGeminiModels, false, NoHook, NoAction)                                                        \
+    P(bool, IsListingOpenAiModels, false, NoHook, NoAction)                                                        \
+    P(std::string, OllamaUrl, std::string("http://localhost:11434"), SaveAiSettingsAndReadinessOnChange, NoAction) \
+    P(std::string, OllamaVisionModel, std::string("llava"), SaveAiSettingsAndReadinessOnChange, NoAction)          \
+    P(std::string, GenerativePrompt, std::string(), NoHook, NoAction)                                              \
+    P(std::string, NegativePrompt, std::string(), NoHook, NoAction)
+
+#define ZAMO_AI_SETTINGS_COMMANDS(C)                                    \
+    C(RelayCommand<>, ForgetGeminiKeyCommand, ForgetGeminiKey, nullptr) \
+    C(RelayCommand<>, ForgetOpenAiKeyCommand, ForgetOpenAiKey, nullptr)
+
+class AiSettingsViewModel final : public FeatureViewModel {
+public:
+    // Restores the stored settings without writing them.
+    explicit AiSettingsViewModel(EditorContext& context);
+    ~AiSettingsViewModel() override;
+
+    ZAMO_REGISTERED_PROPERTIES(ZAMO_AI_SETTINGS_PROPERTIES)
+    ZAMO_COMMAND_PROPERTIES(ZAMO_AI_SETTINGS_COMMANDS, AiSettingsViewModel)
+
+public:
+    void Register(BindingRegistry& registry) override;
+
+    // Writes the provider settings to the AI settings file, keeping the chat
+    // model and chat endpoint as they are stored.
+    void SaveAiSettings();
+    // Announces IsAiProviderReady, then AreAiRetouchToolsAvailable, again.
+    void RefreshAiProviderReadiness();
+    void ForgetGeminiKey();
+    void ForgetOpenAiKey();
+    // The fill method of SelectedInpaintMethodIndex: 1 Telea, 2 to 8 the
+    // method of that number, anything else PatchMatch.
+    InpaintMethod SelectedInpaintMethod() const;
+    // LaMa, ComfyUI, OpenAI, Gemini and Ollama: the methods from index 4 on.
+    bool IsAiInpaintMethod() const { return SelectedInpaintMethodIndex() >= 4; }
+    // A fill request from the current AI settings, with a random seed.
+    AiPixelRequest CreateAiPixelRequest() const;
+    // The fill service every AI fill of the application goes through.
+    AiPixelService& AiPixel();
+    // Raised first when the fill method changes (the root clears the last
+    // server error then).
+    Event<> FillMethodChanged;
+
+private:
+    // Every stored value that is not empty goes straight into its field, so
+    // the first save after start writes back what was stored, not the defaults.
+    void RestoreAiSettings();
+    void OnSelectedInpaintMethodIndexChanged(int32_t value);
+    void OnComfyUrlChanged(const std::string&);
+    void SaveAiSettingsOnChange(const auto&) { SaveAiSettings(); }
+    void RefreshAiProviderReadinessOnChange(const auto&) { RefreshAiProviderReadiness(); }
+    void SaveAiSettingsAndReadinessOnChange(const auto&) {
+        SaveAiSettings();
+        RefreshAiProviderReadiness();
+    }
+    std::vector<std::string> comfyModels_;
+    std::unique_ptr<AiPixelService> aiPixel_;
+    bool comfyOffersInpaint_ = false;
+};
+
+}  // namespace zamo
