@@ -144,37 +144,52 @@ bool Engine::ApplyImage(uint64_t sourceLayerId, ApplyImageChannel channel, Blend
     if (!HoldsPixels(*source, w, h) || !HoldsPixels(*target, w, h)) return false;
 
     const int32_t index = document_->ActiveLayerIndex;
-    std::vector<uint8_t> before = target->Pixels;
     const auto mask = useSelection ? LayerLocalSelectionMask(*target) : std::nullopt;
     const size_t count = static_cast<size_t>(w) * h;
+    // Nothing outside the selection changes: its bounds are all that is
+    // blended and all that the history keeps.
+    const PixelRect whole = LayerPixelOps::WholeLayerRect(*target);
+    const PixelRect bounds = mask && mask->size() == count
+                                 ? RegionFilters::MaskBounds(*mask, static_cast<int32_t>(w), static_cast<int32_t>(h))
+                                 : whole;
+    if (bounds.IsEmpty()) return false;
+    std::vector<uint8_t> before = LayerPixelOps::ExtractSubRect(target->Pixels, w, bounds);
     bool changed = false;
-    for (size_t i = 0; i < count; ++i) {
-        const float factor = mask && i < mask->size() ? (*mask)[i] / 255.0f : 1.0f;
-        const float weight = factor * opacity;
-        if (weight <= 0.0f) continue;
-        const uint8_t* s = source->Pixels.data() + 4 * i;
-        std::array<uint8_t, 4> px;
-        switch (channel) {
-            case ApplyImageChannel::Red: px = {s[0], s[0], s[0], s[3]}; break;
-            case ApplyImageChannel::Green: px = {s[1], s[1], s[1], s[3]}; break;
-            case ApplyImageChannel::Blue: px = {s[2], s[2], s[2], s[3]}; break;
-            case ApplyImageChannel::Alpha: px = {s[3], s[3], s[3], 255}; break;
-            default: px = {s[0], s[1], s[2], s[3]}; break;
-        }
-        if (invert)
-            for (size_t c = 0; c < 3; ++c) px[c] = static_cast<uint8_t>(255 - px[c]);
-        uint8_t* d = target->Pixels.data() + 4 * i;
-        std::array<uint8_t, 4> out;
-        BlendOps::BlendPixelsInto({d, 4}, px, mode, nullptr, weight, out);
-        if (!std::equal(out.begin(), out.end(), d)) {
-            std::copy(out.begin(), out.end(), d);
-            changed = true;
+    for (int64_t y = bounds.Y0; y < bounds.Y1; ++y) {
+        for (int64_t x = bounds.X0; x < bounds.X1; ++x) {
+            const size_t i = static_cast<size_t>(y) * w + static_cast<size_t>(x);
+            const float factor = mask && i < mask->size() ? (*mask)[i] / 255.0f : 1.0f;
+            const float weight = factor * opacity;
+            if (weight <= 0.0f) continue;
+            const uint8_t* s = source->Pixels.data() + 4 * i;
+            std::array<uint8_t, 4> px;
+            switch (channel) {
+                case ApplyImageChannel::Red: px = {s[0], s[0], s[0], s[3]}; break;
+                case ApplyImageChannel::Green: px = {s[1], s[1], s[1], s[3]}; break;
+                case ApplyImageChannel::Blue: px = {s[2], s[2], s[2], s[3]}; break;
+                case ApplyImageChannel::Alpha: px = {s[3], s[3], s[3], 255}; break;
+                default: px = {s[0], s[1], s[2], s[3]}; break;
+            }
+            if (invert)
+                for (size_t c = 0; c < 3; ++c) px[c] = static_cast<uint8_t>(255 - px[c]);
+            uint8_t* d = target->Pixels.data() + 4 * i;
+            std::array<uint8_t, 4> out;
+            BlendOps::BlendPixelsInto({d, 4}, px, mode, nullptr, weight, out);
+            if (!std::equal(out.begin(), out.end(), d)) {
+                std::copy(out.begin(), out.end(), d);
+                changed = true;
+            }
         }
     }
     if (!changed) return false;
-    MarkPaintedRegion(*target, LayerPixelOps::WholeLayerRect(*target));
+    MarkPaintedRegion(*target, bounds);
     MarkDocumentChanged();
-    RecordingDocument().PushDrawSnapshotFull(index, std::move(before), "Apply Image");
+    if (bounds == whole) {
+        RecordingDocument().PushDrawSnapshotFull(index, std::move(before), "Apply Image");
+    } else {
+        RecordingDocument().PushDrawSnapshotSubRect(
+            index, std::move(before), LayerPixelOps::ExtractSubRect(target->Pixels, w, bounds), bounds, "Apply Image");
+    }
     BumpTopologyGeneration();
     return true;
 }

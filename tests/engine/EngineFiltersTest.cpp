@@ -254,6 +254,30 @@ TEST(EngineFiltersTest, ApplyImageBlendsTheChosenChannel) {
         }
         EXPECT_EQ((Bytes{s.L().Pixels.begin() + 4 * i, s.L().Pixels.begin() + 4 * i + 4}), expected) << i;
     }
+
+    // A selection of two pixels in the middle row: the entry holds its
+    // bounds, and undo and redo restore exactly.
+    const Bytes blended = s.L().Pixels;
+    Bytes two(24, 0);
+    two[8] = two[10] = 255;
+    EngineTestAccess::SetSelection(s.E, two);
+    const int64_t held = s.Doc().History.TotalBytes();
+    ASSERT_TRUE(s.E.ApplyImage(source, ApplyImageChannel::Red, BlendMode::Normal, 1, true, true));
+    EXPECT_LE(s.Doc().History.TotalBytes() - held, 2 * 3 * 4 + 256) << "three pixels before and after";
+    const Bytes applied = s.L().Pixels;
+    for (size_t i = 0; i < 24; ++i) {
+        Bytes expected(blended.begin() + 4 * i, blended.begin() + 4 * i + 4);
+        if (i == 8 || i == 10) {
+            const auto r = static_cast<uint8_t>(255 - src[4 * i]);
+            BlendOps::BlendPixelsInto(Bytes(expected), Bytes{r, r, r, src[4 * i + 3]}, BlendMode::Normal, nullptr, 1.0f,
+                                      expected);
+        }
+        EXPECT_EQ((Bytes{applied.begin() + 4 * i, applied.begin() + 4 * i + 4}), expected) << i;
+    }
+    s.E.Undo();
+    EXPECT_EQ(s.L().Pixels, blended);
+    s.E.Redo();
+    EXPECT_EQ(s.L().Pixels, applied);
 }
 
 TEST(EngineFiltersTest, CalculationsMixTwoChannels) {
