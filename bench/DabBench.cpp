@@ -17,6 +17,7 @@
 #include "BenchPercentile.h"
 #include "brush/BrushCore.h"
 #include "brush/DabOps.h"
+#include "brush/ITipSections.h"
 
 namespace zamo {
 namespace {
@@ -94,26 +95,42 @@ void Capped(benchmark::State& state) {
     });
 }
 
+// Sections that leave the coverage as it is: the dab takes the pixel kernel
+// alone, as every capped dab did before its rows were painted eight at a time.
+struct UnchangedSections final : ITipSections {
+    float NextTextureDepth() const override { return 0.0f; }
+    float Modulate(int32_t, int32_t, float coverage, float, float, float) const override { return coverage; }
+};
+
 // 2000 px at size 100 and spacing 0.25: a dab every 25 px, 81 dabs, over a
-// layer whose alpha is the argument (a new layer, half transparent, opaque).
+// layer whose alpha is the first argument (a new layer, half transparent,
+// opaque); the second argument 1 paints with the pixel kernel alone.
+// `frames` is the stroke's time in 60 Hz frames (the target: at most 1).
 void Stroke2000AtSize100(benchmark::State& state) {
     BenchCanvas canvas(2200, 200, static_cast<uint8_t>(state.range(0)));
     constexpr float size = 100.0f;
     constexpr float step = size * 0.25f;
+    const UnchangedSections unchanged;
+    const ITipSections* sections = state.range(1) == 1 ? &unchanged : nullptr;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         for (float x = 100.0f; x <= 2100.0f; x += step) {
             DabOps::DrawDabCapped(canvas.Target(), Colour, false, x, 100.0f, size, Hardness, 1.0f, canvas.Cap(),
-                                  nullptr, {});
+                                  sections, {});
         }
         benchmark::ClobberMemory();
     }
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    state.counters["frames"] =
+        elapsed.count() / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations())) * 60.0;
+    state.SetLabel(sections ? "pixel kernel" : "rows");
 }
 
 BENCHMARK(Plain)->Arg(5)->Arg(50)->Arg(300)->Arg(1000);
 BENCHMARK(Rotated)->Arg(5)->Arg(50)->Arg(300)->Arg(1000);
 BENCHMARK(BitmapStamp)->Arg(5)->Arg(50)->Arg(300)->Arg(1000);
 BENCHMARK(Capped)->Arg(5)->Arg(50)->Arg(300)->Arg(1000);
-BENCHMARK(Stroke2000AtSize100)->Arg(0)->Arg(128)->Arg(255)->Unit(benchmark::kMillisecond);
+BENCHMARK(Stroke2000AtSize100)->ArgsProduct({{0, 128, 255}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zamo

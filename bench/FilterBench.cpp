@@ -3,9 +3,10 @@
 // mask, median at radius 1, 3 and 5, each on all cores (/0) and on one (/1).
 // Every iteration times Zamo and then OpenCV, so both see the same load; the
 // counters give both medians and their ratio (below 1: Zamo is faster).
-// BM_SelectionFilter runs the filter menu's masked path with a 64 x 64
-// selection on a 4000 x 3000 layer, beside OpenCV filtering only that
-// selection's bounds grown by the filter's reach.
+// BM_SelectionFilter runs the masked filter with a 64 x 64 selection on a
+// 4000 x 3000 layer, alone (/0) and as the filter menu applies it through
+// the engine with its history entry (/1, `history_kb` per entry), beside
+// OpenCV filtering only that selection's bounds grown by the filter's reach.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -17,8 +18,18 @@
 #include "core/Json.h"
 #include "core/Parallel.h"
 #include "document/Layer.h"
+#include "engine/Engine.h"
 #include "filter/ColorModeOps.h"
 #include "filter/FilterOps.h"
+
+namespace zamo {
+
+// The benchmark puts its pixels into the engine's layer directly.
+struct EngineTestAccess {
+    static Document& Doc(Engine& engine) { return *engine.document_; }
+};
+
+}  // namespace zamo
 
 namespace {
 
@@ -91,12 +102,14 @@ void BM_Median(benchmark::State& state) {
         [&](const cv::Mat& src, cv::Mat& dst) { cv::medianBlur(src, dst, static_cast<int>(2 * radius + 1)); });
 }
 
-// A 64 x 64 selection in the middle of a 4000 x 3000 layer: the filter menu's
-// masked path (argument 1: 0 Gaussian sigma 5, 1 median radius 5) against
+// A 64 x 64 selection in the middle of a 4000 x 3000 layer (argument 1:
+// 0 Gaussian sigma 5, 1 median radius 5; argument 2: 0 the masked filter on
+// the layer, 1 the engine's ApplyFilter with its copy and history) against
 // OpenCV on the selection's bounds grown by the filter's reach.
 void BM_SelectionFilter(benchmark::State& state) {
     constexpr int W = 4000, H = 3000, Sel = 64, X0 = (W - Sel) / 2, Y0 = (H - Sel) / 2;
     const bool median = state.range(1) == 1;
+    const bool throughEngine = state.range(2) == 1;
     const int reach = median ? 5 : static_cast<int>(std::ceil(3.0f * 5.0f));
     static const std::vector<uint8_t> source = Noise(W, H);
     std::vector<uint8_t> mask(static_cast<size_t>(W) * H, 0);
@@ -106,14 +119,25 @@ void BM_SelectionFilter(benchmark::State& state) {
     const std::string id = median ? "median_filter" : "gaussian_blur";
     zamo::ScopedForceSerial force(state.range(0) == 1);
     auto layer = zamo::Layer::WithPixels("bench", W, H, source, zamo::LayerType::Raster);
+    zamo::Engine engine("bench", W, H, false);
+    if (throughEngine) {
+        zamo::EngineTestAccess::Doc(engine).Layers[0]->Pixels = source;
+        engine.SetSelectionMask(mask);
+    }
     cv::Mat src(H, W, CV_8UC4, const_cast<uint8_t*>(source.data()));
     const cv::Rect grown(X0 - reach, Y0 - reach, Sel + 2 * reach, Sel + 2 * reach);
     cv::Mat dst;
     zamo::PeerTimings timings;
     for (auto _ : state) {
-        layer->Pixels = source;
+        if (!throughEngine) layer->Pixels = source;
         timings.Iterate(
-            state, [&] { zamo::FilterOps::ApplyFilterMasked(*layer, id, mask, &params); },
+            state,
+            [&] {
+                if (throughEngine)
+                    engine.ApplyFilter(id, &params);
+                else
+                    zamo::FilterOps::ApplyFilterMasked(*layer, id, mask, &params);
+            },
             [&] {
                 if (median)
                     cv::medianBlur(src(grown), dst, 11);
@@ -123,13 +147,18 @@ void BM_SelectionFilter(benchmark::State& state) {
         benchmark::DoNotOptimize(layer->Pixels.data());
     }
     timings.Report(state, "opencv");
-    state.SetLabel(median ? "median 5" : "gaussian 5");
+    if (throughEngine) {
+        const auto& history = engine.GetDocument().History;
+        state.counters["history_kb"] =
+            static_cast<double>(history.TotalBytes()) / std::max(history.EntryCount(), 1) / 1024.0;
+    }
+    state.SetLabel(std::string(median ? "median 5" : "gaussian 5") + (throughEngine ? ", engine" : ""));
 }
 
 #define ZAMO_FILTER_BENCH(fn) BENCHMARK(fn)->Unit(benchmark::kMillisecond)->UseManualTime()
 ZAMO_FILTER_BENCH(BM_Gaussian)->ArgsProduct({{0, 1}, {5, 20}})->Iterations(3);
 ZAMO_FILTER_BENCH(BM_UnsharpMask)->Args({0, 0})->Args({1, 0})->Iterations(3);
 ZAMO_FILTER_BENCH(BM_Median)->ArgsProduct({{0, 1}, {1, 3, 5}})->Iterations(3);
-ZAMO_FILTER_BENCH(BM_SelectionFilter)->ArgsProduct({{0, 1}, {0, 1}})->Iterations(5);
+ZAMO_FILTER_BENCH(BM_SelectionFilter)->ArgsProduct({{0, 1}, {0, 1}, {0, 1}})->Iterations(5);
 
 }  // namespace

@@ -260,64 +260,85 @@ struct RoundRow {
     return r;
 }
 
+// The dab's coverage and selection weight of the eight pixels from column j
+// (mask points at column 0 of the row, or is null), as the pixel kernel
+// works them out, and which of the eight it paints.
+struct CoverageLanes {
+    Lanes C;
+    Lanes M;
+    Ints Inside;
+    bool Any;
+};
+
+[[gnu::always_inline]] inline CoverageLanes CoverLanes(const RoundRow& k, const uint8_t* mask, int32_t j, Lanes dy2) {
+    const Lanes steps = {0, 1, 2, 3, 4, 5, 6, 7};
+    const Lanes one = Splat(1.0f);
+    const Lanes zero = Splat(0.0f);
+    const Lanes dx = (Splat(static_cast<float>(j)) + steps) - k.X;
+    const Lanes d2 = dx * dx + dy2;
+    CoverageLanes out{};
+    out.Inside = d2 <= Splat(k.Outer2);
+    out.M = one;
+    if (mask) {
+        Words w{};
+        for (int32_t l = 0; l < RowLanes; ++l) w[l] = mask[j + l];
+        out.M = ToLanes(w) / 255.0f;
+        out.Inside &= out.M != zero;
+    }
+    const Lanes distance = SqrtLanes(d2);
+    Lanes e = (distance - k.Start) / k.Width;
+    e = e < zero ? zero : (one < e ? one : e);
+    out.C = distance <= Splat(k.Start) ? one : one - e * e * (3.0f - 2.0f * e);
+    out.Inside &= out.C > zero;
+    out.Any = false;
+    for (int32_t l = 0; l < RowLanes; ++l) out.Any |= out.Inside[l] != 0;
+    return out;
+}
+
+// BlendOver of the dab colour at alpha a (alpha: the same bytes as floats)
+// over the pixels d, with its shortcuts: nothing, the colour itself, and the
+// colour over a transparent pixel.
+[[gnu::always_inline]] inline Words BlendLanes(const RoundRow& k, Words d, Words a, Lanes alpha) {
+    const Words bytes = SplatWord(0xFF);
+    const Words colour = SplatWord(StyleMath::PackValues(k.Colour[0], k.Colour[1], k.Colour[2], 0));
+    const Words da = d >> 24;
+    const Lanes o = alpha / 255.0f;
+    const Lanes r = ToLanes(da) / 255.0f;
+    const Lanes rest = 1.0f - o;
+    const Lanes out = r * rest + o;
+    const auto channel = [&](uint32_t shift) {
+        const Lanes dc = ToLanes((d >> shift) & bytes);
+        const Lanes s = Splat(static_cast<float>(k.Colour[shift / 8]));
+        return ToWords(RoundLanes((dc * r * rest + s * o) / out)) << shift;
+    };
+    const Words blended = channel(0) | channel(8) | channel(16) | (ToWords(RoundLanes(255.0f * out)) << 24);
+    const Words over = (da == 0u) | (a == 255u) ? colour | (a << 24) : blended;
+    return a == 0u ? d : over;
+}
+
+// The pixels keep their colour and take the alpha of from reduced by the
+// share removed (0..1).
+[[gnu::always_inline]] inline Words EraseLanes(Words pixels, Words from, Lanes removed) {
+    const Lanes kept = RoundLanes(ToLanes(from >> 24) / 255.0f * (1.0f - removed) * 255.0f);
+    return (pixels & SplatWord(0x00FFFFFF)) | (ToWords(kept) << 24);
+}
+
 // Paints whole groups of eight of the pixels [from, to) of one row (row and
 // mask point at column 0); returns where the groups end, for the pixel
 // kernel to finish the row. Inlined into a baseline and a 256-bit copy.
 [[gnu::always_inline]] inline int32_t PaintRoundRowBody(const RoundRow& k, uint8_t* row, const uint8_t* mask,
                                                         int32_t from, int32_t to, float dy) {
-    const Lanes steps = {0, 1, 2, 3, 4, 5, 6, 7};
     const Lanes dy2 = Splat(dy * dy);
-    const Lanes one = Splat(1.0f);
-    const Lanes zero = Splat(0.0f);
-    const Words colour = SplatWord(StyleMath::PackValues(k.Colour[0], k.Colour[1], k.Colour[2], 0));
-    const Words bytes = SplatWord(0xFF);
     int32_t j = from;
     for (; j + RowLanes <= to; j += RowLanes) {
-        const Lanes dx = (Splat(static_cast<float>(j)) + steps) - k.X;
-        const Lanes d2 = dx * dx + dy2;
-        Ints inside = d2 <= Splat(k.Outer2);
-        Lanes m = one;
-        if (mask) {
-            Words w{};
-            for (int32_t l = 0; l < RowLanes; ++l) w[l] = mask[j + l];
-            m = ToLanes(w) / 255.0f;
-            inside &= m != zero;
-        }
-        const Lanes distance = SqrtLanes(d2);
-        Lanes e = (distance - k.Start) / k.Width;
-        e = e < zero ? zero : (one < e ? one : e);
-        const Lanes c = distance <= Splat(k.Start) ? one : one - e * e * (3.0f - 2.0f * e);
-        inside &= c > zero;
-        bool any = false;
-        for (int32_t l = 0; l < RowLanes; ++l) any |= inside[l] != 0;
-        if (!any) continue;
-
-        const Lanes alpha = RoundLanes(m * (k.ColourAlpha * (c * k.Opacity)) * 255.0f);
+        const CoverageLanes cover = CoverLanes(k, mask, j, dy2);
+        if (!cover.Any) continue;
+        const Lanes alpha = RoundLanes(cover.M * (k.ColourAlpha * (cover.C * k.Opacity)) * 255.0f);
         const Words a = ToWords(alpha);
         Words old;
         std::memcpy(&old, row + static_cast<size_t>(j) * 4, sizeof old);
-        const Words da = old >> 24;
-        Words painted;
-        if (k.Erase) {
-            const Lanes kept = RoundLanes(ToLanes(da) / 255.0f * (1.0f - alpha / 255.0f) * 255.0f);
-            painted = (old & SplatWord(0x00FFFFFF)) | (ToWords(kept) << 24);
-        } else {
-            const Lanes o = alpha / 255.0f;
-            const Lanes r = ToLanes(da) / 255.0f;
-            const Lanes rest = 1.0f - o;
-            const Lanes out = r * rest + o;
-            const auto channel = [&](uint32_t shift) {
-                const Lanes d = ToLanes((old >> shift) & bytes);
-                const Lanes s = Splat(static_cast<float>(k.Colour[shift / 8]));
-                return ToWords(RoundLanes((d * r * rest + s * o) / out)) << shift;
-            };
-            const Words blended = channel(0) | channel(8) | channel(16) | (ToWords(RoundLanes(255.0f * out)) << 24);
-            // The shortcuts of BlendOver: nothing, the colour itself, and the
-            // colour over a transparent pixel.
-            const Words over = (da == 0u) | (a == 255u) ? colour | (a << 24) : blended;
-            painted = a == 0u ? old : over;
-        }
-        const Words result = inside ? painted : old;
+        const Words painted = k.Erase ? EraseLanes(old, old, alpha / 255.0f) : BlendLanes(k, old, a, alpha);
+        const Words result = cover.Inside ? painted : old;
         std::memcpy(row + static_cast<size_t>(j) * 4, &result, sizeof result);
     }
     return j;
@@ -336,6 +357,61 @@ using RoundRowKernel = int32_t (*)(const RoundRow&, uint8_t*, const uint8_t*, in
 
 RoundRowKernel RoundRowOfThisProcessor() {
     return ActiveSimdLevel() == SimdLevel::Avx2 ? &PaintRoundRowWide : &PaintRoundRow;
+}
+
+// The same through the stroke cap: each pixel's alpha comes from the
+// stroke's coverage so far, capped, and is laid over the pixel from before
+// the stroke (base and coverage point at column 0 of the row).
+struct CappedRow {
+    RoundRow Round;
+    float Cap;
+};
+
+[[gnu::always_inline]] inline int32_t PaintCappedRowBody(const CappedRow& k, uint8_t* row, const uint8_t* base,
+                                                         uint8_t* coverage, const uint8_t* mask, int32_t from,
+                                                         int32_t to, float dy) {
+    const RoundRow& round = k.Round;
+    const Lanes dy2 = Splat(dy * dy);
+    const Lanes cap = Splat(k.Cap);
+    int32_t j = from;
+    for (; j + RowLanes <= to; j += RowLanes) {
+        const CoverageLanes cover = CoverLanes(round, mask, j, dy2);
+        if (!cover.Any) continue;
+        Words reached{};
+        for (int32_t l = 0; l < RowLanes; ++l) reached[l] = coverage[j + l];
+        const Lanes q = ToLanes(reached) / 255.0f;
+        const Lanes n = round.ColourAlpha * (cover.C * round.Opacity) * cover.M * (1.0f - q) + q;
+        const Lanes v = cap < n ? cap : n;
+        const Lanes alpha = RoundLanes(v * 255.0f);
+        const Words a = ToWords(alpha);
+        const Words covered = cover.Inside ? a : reached;
+        for (int32_t l = 0; l < RowLanes; ++l) coverage[j + l] = static_cast<uint8_t>(covered[l]);
+        Words before, old;
+        std::memcpy(&before, base + static_cast<size_t>(j) * 4, sizeof before);
+        std::memcpy(&old, row + static_cast<size_t>(j) * 4, sizeof old);
+        const Words painted = round.Erase ? EraseLanes(old, before, v) : BlendLanes(round, before, a, alpha);
+        const Words result = cover.Inside ? painted : old;
+        std::memcpy(row + static_cast<size_t>(j) * 4, &result, sizeof result);
+    }
+    return j;
+}
+
+int32_t PaintCappedRow(const CappedRow& k, uint8_t* row, const uint8_t* base, uint8_t* coverage, const uint8_t* mask,
+                       int32_t from, int32_t to, float dy) {
+    return PaintCappedRowBody(k, row, base, coverage, mask, from, to, dy);
+}
+
+[[gnu::target("avx2")]] int32_t PaintCappedRowWide(const CappedRow& k, uint8_t* row, const uint8_t* base,
+                                                   uint8_t* coverage, const uint8_t* mask, int32_t from, int32_t to,
+                                                   float dy) {
+    return PaintCappedRowBody(k, row, base, coverage, mask, from, to, dy);
+}
+
+using CappedRowKernel = int32_t (*)(const CappedRow&, uint8_t*, const uint8_t*, uint8_t*, const uint8_t*, int32_t,
+                                    int32_t, float);
+
+CappedRowKernel CappedRowOfThisProcessor() {
+    return ActiveSimdLevel() == SimdLevel::Avx2 ? &PaintCappedRowWide : &PaintCappedRow;
 }
 
 // Eight pixels at a time of the stroke scratch laid over the base (see
@@ -425,6 +501,26 @@ private:
     bool hardSquare_ = false;
 };
 
+// The rows of a plain round dab (no stamp, sections or aliasing): whole
+// groups of eight by rowKernel(row start, mask row or null, from, to, dy),
+// which returns where it stopped, and the rest of each row by the pixel
+// kernel paint. A mask that ends within a row leaves the row to the pixel
+// kernel.
+template <typename RowKernel, typename Paint>
+void PaintPlainRows(const DabTarget& target, float x, float y, const RoundFootprint& footprint,
+                    const RowKernel& rowKernel, const Paint& paint) {
+    const PixelRect rect = CandidateRect(target, x, y, footprint.Radius());
+    ForEachRow(rect, [&](int32_t i) {
+        const size_t rowStart = static_cast<size_t>(i) * static_cast<size_t>(target.Width);
+        const bool masked = target.Mask.has_value();
+        const bool wholeMask = !masked || target.Mask->size() >= rowStart + static_cast<size_t>(rect.X1);
+        const int32_t done = wholeMask ? rowKernel(rowStart, masked ? target.Mask->data() + rowStart : nullptr, rect.X0,
+                                                   rect.X1, static_cast<float>(i) - y)
+                                       : rect.X0;
+        RasteriseRow(target, x, y, nullptr, 0.0f, footprint, paint, i, done, rect.X1);
+    });
+}
+
 bool HasCoverage(const DabTarget& target, std::span<const uint8_t> coverage) {
     return coverage.size() >= static_cast<size_t>(target.Width) * static_cast<size_t>(target.Height);
 }
@@ -479,18 +575,12 @@ void DrawDabWithStamp(const DabTarget& target, const Rgba& colour, bool erase, f
     const RoundRow constants{
         x, footprint.Outer2(), footprint.Edge().Start(), footprint.Edge().Width(), colourAlpha, opacity, colour, erase};
     const RoundRowKernel kernel = RoundRowOfThisProcessor();
-    const PixelRect rect = CandidateRect(target, x, y, footprint.Radius());
-    ForEachRow(rect, [&](int32_t i) {
-        const size_t rowStart = static_cast<size_t>(i) * static_cast<size_t>(target.Width);
-        // A mask that ends within the row leaves the row to the pixel kernel.
-        const bool masked = target.Mask.has_value();
-        const bool wholeMask = !masked || target.Mask->size() >= rowStart + static_cast<size_t>(rect.X1);
-        const int32_t done = wholeMask ? kernel(constants, target.Pixels.data() + rowStart * 4,
-                                                masked ? target.Mask->data() + rowStart : nullptr, rect.X0, rect.X1,
-                                                static_cast<float>(i) - y)
-                                       : rect.X0;
-        RasteriseRow(target, x, y, nullptr, 0.0f, footprint, paint, i, done, rect.X1);
-    });
+    PaintPlainRows(
+        target, x, y, footprint,
+        [&](size_t rowStart, const uint8_t* mask, int32_t from, int32_t to, float dy) {
+            return kernel(constants, target.Pixels.data() + rowStart * 4, mask, from, to, dy);
+        },
+        paint);
 }
 
 void DrawDabRotated(const DabTarget& target, const Rgba& colour, bool erase, float x, float y, float size,
@@ -515,7 +605,7 @@ void DrawDabCappedWithStamp(const DabTarget& target, const Rgba& colour, bool er
     const RoundFootprint footprint(size, hardness, roundness, stamp, flags);
     const float colourAlpha = ByteUnitTable[colour[3]];
     const uint8_t* base = cap.Base->data();
-    Rasterise(target, x, y, footprint.Radius(), sections, footprint, [&](size_t index, float c, float m) {
+    const auto paint = [&](size_t index, float c, float m) {
         const float q = ByteUnitTable[cap.Coverage[index]];
         const float n = colourAlpha * (c * opacity) * m * (1.0f - q) + q;
         const float v = std::min(n, cap.Cap);
@@ -528,7 +618,22 @@ void DrawDabCappedWithStamp(const DabTarget& target, const Rgba& colour, bool er
         } else {
             StoreBlend(pixel, from, colour, alpha);
         }
-    });
+    };
+    if (sections || !footprint.Plain()) {
+        Rasterise(target, x, y, footprint.Radius(), sections, footprint, paint);
+        return;
+    }
+    const CappedRow constants{{x, footprint.Outer2(), footprint.Edge().Start(), footprint.Edge().Width(), colourAlpha,
+                               opacity, colour, erase},
+                              cap.Cap};
+    const CappedRowKernel kernel = CappedRowOfThisProcessor();
+    PaintPlainRows(
+        target, x, y, footprint,
+        [&](size_t rowStart, const uint8_t* mask, int32_t from, int32_t to, float dy) {
+            return kernel(constants, target.Pixels.data() + rowStart * 4, base + rowStart * 4,
+                          cap.Coverage.data() + rowStart, mask, from, to, dy);
+        },
+        paint);
 }
 
 void DrawDabCapped(const DabTarget& target, const Rgba& colour, bool erase, float x, float y, float size,

@@ -9,6 +9,7 @@
 #include "engine/EngineEventPayload.h"
 #include "engine/LayerPixelOps.h"
 #include "filter/FilterOps.h"
+#include "filter/RegionFilters.h"
 
 namespace zamo {
 
@@ -36,12 +37,13 @@ void CheckOpacity(float opacity) {
 }  // namespace
 
 void Engine::ApplyFilter(const std::string& id, const JsonValue* parameters) {
-    FilterJob job = PrepareFilter(id);
-    RunFilter(job, parameters);
+    // Borrowed for the call: the job does not outlive it.
+    FilterJob job = PrepareFilter(id, std::shared_ptr<const JsonValue>(std::shared_ptr<void>(), parameters));
+    RunFilter(job);
     CommitFilter(job);
 }
 
-Engine::FilterJob Engine::PrepareFilter(const std::string& id) {
+Engine::FilterJob Engine::PrepareFilter(const std::string& id, std::shared_ptr<const JsonValue> parameters) {
     Layer* layer = document_->ActiveLayerRef();
     if (!layer) throw InvalidOperationError("No active layer to apply filter.");
     if (PaintLocked(*layer)) throw InvalidOperationError("Cannot apply filter '" + id + "': Active layer is locked.");
@@ -49,32 +51,67 @@ Engine::FilterJob Engine::PrepareFilter(const std::string& id) {
         throw InvalidOperationError("Cannot apply filter '" + id + "': Active layer is not an editable raster layer.");
     FilterJob job;
     job.Id = id;
+    job.Parameters = std::move(parameters);
     job.LayerId = layer->Id;
     job.ContentGeneration = layer->ContentGeneration();
-    job.Copy = Layer::CloneLayer(*layer);
-    if (const auto mask = LayerLocalSelectionMask(*layer)) job.Mask.emplace(mask->begin(), mask->end());
+    job.LayerWidth = layer->Width;
+    job.LayerHeight = layer->Height;
+    const auto w = static_cast<int32_t>(layer->Width), h = static_cast<int32_t>(layer->Height);
+    job.Window = job.Bounds = LayerPixelOps::WholeLayerRect(*layer);
+    const auto mask = LayerLocalSelectionMask(*layer);
+    if (mask && HoldsPixels(*layer, layer->Width, layer->Height) && mask->size() == static_cast<size_t>(w) * h) {
+        // Nothing outside the selection changes, so the bounds are all the
+        // job puts back and records; a neighbourhood filter reads only its
+        // reach around them.
+        job.Bounds = RegionFilters::MaskBounds(*mask, w, h);
+        job.Window = FilterOps::FilterReadRect(id, job.Parameters.get(), job.Bounds, w, h);
+        // An empty selection still runs the filter, on one unselected pixel,
+        // so bad parameters fail as they do on the layer.
+        if (job.Window.IsEmpty()) job.Window = PixelRect{0, 0, 1, 1}.ClampTo(w, h);
+    }
+    if (job.Window == LayerPixelOps::WholeLayerRect(*layer)) {
+        job.Copy = Layer::CloneLayer(*layer);
+        if (mask) job.Mask.emplace(mask->begin(), mask->end());
+    } else {
+        job.Copy = Layer::WithPixels(
+            layer->Name, static_cast<uint32_t>(job.Window.Width()), static_cast<uint32_t>(job.Window.Height()),
+            LayerPixelOps::ExtractSubRect(layer->Pixels, layer->Width, job.Window), LayerType::Raster);
+        job.Mask = LayerPixelOps::ExtractMaskSubRect(*mask, layer->Width, job.Window);
+    }
     return job;
 }
 
-void Engine::RunFilter(FilterJob& job, const JsonValue* parameters) {
+void Engine::RunFilter(FilterJob& job) {
     if (!job.Copy) throw InvalidOperationError("The filter job has no layer copy.");
     const std::span<const uint8_t> mask = job.Mask ? std::span<const uint8_t>(*job.Mask) : std::span<const uint8_t>{};
-    job.Changed = FilterOps::ApplyFilterMasked(*job.Copy, job.Id, mask, parameters);
+    job.Changed = FilterOps::ApplyFilterMasked(*job.Copy, job.Id, mask, job.Parameters.get());
 }
 
 bool Engine::CommitFilter(FilterJob& job) {
     Layer* layer = document_->GetLayerByIdMut(job.LayerId);
     if (!job.Copy || !layer || layer->ContentGeneration() != job.ContentGeneration || PaintLocked(*layer) ||
-        !IsRasterLayer(layer) || layer->Pixels.size() != job.Copy->Pixels.size())
+        !IsRasterLayer(layer) || !HoldsPixels(*layer, job.LayerWidth, job.LayerHeight) ||
+        !HoldsPixels(*job.Copy, static_cast<uint32_t>(job.Window.Width()), static_cast<uint32_t>(job.Window.Height())))
         return false;
     const int32_t index = document_->LayerIndexById(layer->Id);
     if (index < 0) return false;
     if (job.Changed) {
-        std::vector<uint8_t> before = std::move(layer->Pixels);
-        layer->Pixels = std::move(job.Copy->Pixels);
-        MarkPaintedRegion(*layer, LayerPixelOps::WholeLayerRect(*layer));
+        const std::string label = "Filter: " + job.Id;
+        if (job.Bounds == LayerPixelOps::WholeLayerRect(*layer)) {
+            std::vector<uint8_t> before = std::move(layer->Pixels);
+            layer->Pixels = std::move(job.Copy->Pixels);
+            RecordingDocument().PushDrawSnapshotFull(index, std::move(before), label);
+        } else {
+            const PixelRect& b = job.Bounds;
+            const PixelRect inCopy{b.X0 - job.Window.X0, b.Y0 - job.Window.Y0, b.X1 - job.Window.X0,
+                                   b.Y1 - job.Window.Y0};
+            std::vector<uint8_t> before = LayerPixelOps::ExtractSubRect(layer->Pixels, layer->Width, b);
+            std::vector<uint8_t> after = LayerPixelOps::ExtractSubRect(job.Copy->Pixels, job.Copy->Width, inCopy);
+            Document::RestoreSubrectInto(layer->Pixels, after, b, layer->Width);
+            RecordingDocument().PushDrawSnapshotSubRect(index, std::move(before), std::move(after), b, label);
+        }
+        MarkPaintedRegion(*layer, job.Bounds);
         MarkDocumentChanged();
-        RecordingDocument().PushDrawSnapshotFull(index, std::move(before), "Filter: " + job.Id);
     }
     job.Copy.reset();
     using namespace EngineEventPayload;
@@ -107,37 +144,52 @@ bool Engine::ApplyImage(uint64_t sourceLayerId, ApplyImageChannel channel, Blend
     if (!HoldsPixels(*source, w, h) || !HoldsPixels(*target, w, h)) return false;
 
     const int32_t index = document_->ActiveLayerIndex;
-    std::vector<uint8_t> before = target->Pixels;
     const auto mask = useSelection ? LayerLocalSelectionMask(*target) : std::nullopt;
     const size_t count = static_cast<size_t>(w) * h;
+    // Nothing outside the selection changes: its bounds are all that is
+    // blended and all that the history keeps.
+    const PixelRect whole = LayerPixelOps::WholeLayerRect(*target);
+    const PixelRect bounds = mask && mask->size() == count
+                                 ? RegionFilters::MaskBounds(*mask, static_cast<int32_t>(w), static_cast<int32_t>(h))
+                                 : whole;
+    if (bounds.IsEmpty()) return false;
+    std::vector<uint8_t> before = LayerPixelOps::ExtractSubRect(target->Pixels, w, bounds);
     bool changed = false;
-    for (size_t i = 0; i < count; ++i) {
-        const float factor = mask && i < mask->size() ? (*mask)[i] / 255.0f : 1.0f;
-        const float weight = factor * opacity;
-        if (weight <= 0.0f) continue;
-        const uint8_t* s = source->Pixels.data() + 4 * i;
-        std::array<uint8_t, 4> px;
-        switch (channel) {
-            case ApplyImageChannel::Red: px = {s[0], s[0], s[0], s[3]}; break;
-            case ApplyImageChannel::Green: px = {s[1], s[1], s[1], s[3]}; break;
-            case ApplyImageChannel::Blue: px = {s[2], s[2], s[2], s[3]}; break;
-            case ApplyImageChannel::Alpha: px = {s[3], s[3], s[3], 255}; break;
-            default: px = {s[0], s[1], s[2], s[3]}; break;
-        }
-        if (invert)
-            for (size_t c = 0; c < 3; ++c) px[c] = static_cast<uint8_t>(255 - px[c]);
-        uint8_t* d = target->Pixels.data() + 4 * i;
-        std::array<uint8_t, 4> out;
-        BlendOps::BlendPixelsInto({d, 4}, px, mode, nullptr, weight, out);
-        if (!std::equal(out.begin(), out.end(), d)) {
-            std::copy(out.begin(), out.end(), d);
-            changed = true;
+    for (int64_t y = bounds.Y0; y < bounds.Y1; ++y) {
+        for (int64_t x = bounds.X0; x < bounds.X1; ++x) {
+            const size_t i = static_cast<size_t>(y) * w + static_cast<size_t>(x);
+            const float factor = mask && i < mask->size() ? (*mask)[i] / 255.0f : 1.0f;
+            const float weight = factor * opacity;
+            if (weight <= 0.0f) continue;
+            const uint8_t* s = source->Pixels.data() + 4 * i;
+            std::array<uint8_t, 4> px;
+            switch (channel) {
+                case ApplyImageChannel::Red: px = {s[0], s[0], s[0], s[3]}; break;
+                case ApplyImageChannel::Green: px = {s[1], s[1], s[1], s[3]}; break;
+                case ApplyImageChannel::Blue: px = {s[2], s[2], s[2], s[3]}; break;
+                case ApplyImageChannel::Alpha: px = {s[3], s[3], s[3], 255}; break;
+                default: px = {s[0], s[1], s[2], s[3]}; break;
+            }
+            if (invert)
+                for (size_t c = 0; c < 3; ++c) px[c] = static_cast<uint8_t>(255 - px[c]);
+            uint8_t* d = target->Pixels.data() + 4 * i;
+            std::array<uint8_t, 4> out;
+            BlendOps::BlendPixelsInto({d, 4}, px, mode, nullptr, weight, out);
+            if (!std::equal(out.begin(), out.end(), d)) {
+                std::copy(out.begin(), out.end(), d);
+                changed = true;
+            }
         }
     }
     if (!changed) return false;
-    MarkPaintedRegion(*target, LayerPixelOps::WholeLayerRect(*target));
+    MarkPaintedRegion(*target, bounds);
     MarkDocumentChanged();
-    RecordingDocument().PushDrawSnapshotFull(index, std::move(before), "Apply Image");
+    if (bounds == whole) {
+        RecordingDocument().PushDrawSnapshotFull(index, std::move(before), "Apply Image");
+    } else {
+        RecordingDocument().PushDrawSnapshotSubRect(
+            index, std::move(before), LayerPixelOps::ExtractSubRect(target->Pixels, w, bounds), bounds, "Apply Image");
+    }
     BumpTopologyGeneration();
     return true;
 }

@@ -841,20 +841,30 @@ public:
     void ApplyFilter(const std::string& id, const JsonValue* parameters);
     // The same in three steps, so that the pixel work can leave the engine's
     // thread: PrepareFilter makes the checks of ApplyFilter and copies the
-    // active layer and its selection mask; RunFilter filters that copy and
-    // touches nothing else (any thread); CommitFilter puts the result into the
-    // layer as ApplyFilter does, or returns false, changing nothing, when the
-    // layer was edited, removed or locked since PrepareFilter.
+    // part of the active layer the filter reads (within a selection, its
+    // bounds grown by a neighbourhood filter's reach; otherwise the layer)
+    // with the mask over it; RunFilter filters that copy and touches nothing
+    // else (any thread); CommitFilter puts the result into the layer as
+    // ApplyFilter does, recording the pixels under the selection's bounds
+    // only, or returns false, changing nothing, when the layer was edited,
+    // removed or locked since PrepareFilter.
     struct FilterJob {
         std::string Id;
+        std::shared_ptr<const JsonValue> Parameters;
         uint64_t LayerId = 0;
         uint64_t ContentGeneration = 0;
+        uint32_t LayerWidth = 0;
+        uint32_t LayerHeight = 0;
+        // Where the copy lies in the layer, and the part of it the filter
+        // may change (the selection's bounds, or the whole layer).
+        PixelRect Window;
+        PixelRect Bounds;
         std::shared_ptr<Layer> Copy;
         std::optional<std::vector<uint8_t>> Mask;
         bool Changed = false;
     };
-    FilterJob PrepareFilter(const std::string& id);
-    static void RunFilter(FilterJob& job, const JsonValue* parameters);
+    FilterJob PrepareFilter(const std::string& id, std::shared_ptr<const JsonValue> parameters);
+    static void RunFilter(FilterJob& job);
     bool CommitFilter(FilterJob& job);
     // The same without history, for a dialog's live preview; true when
     // pixels changed.

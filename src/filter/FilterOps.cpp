@@ -1,5 +1,6 @@
 #include "filter/FilterOps.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -48,6 +49,22 @@ bool ApplyFilterRegistered(Layer& layer, const std::string& id, const JsonValue*
     if (!row || !row->Run) return PluginRegistry::TryApplyFilter(layer, id, parameters);
     row->Run(layer, ParseFilterArgs(*row, parameters));
     return true;
+}
+
+PixelRect FilterReadRect(const std::string& id, const JsonValue* parameters, PixelRect bounds, int32_t width,
+                         int32_t height) {
+    const PixelRect whole{0, 0, std::max(width, 0), std::max(height, 0)};
+    const FilterRow* row = FilterRows::Find(id);
+    if (!row || !row->Region || !row->Reach) return whole;
+    int64_t reach = 0;
+    try {
+        reach = std::max<int64_t>(row->Reach(ParseFilterArgs(*row, parameters)), 0);
+    } catch (const std::exception&) {
+        // The filter itself reports the bad parameters when it runs.
+        return whole;
+    }
+    return PixelRect::Clamped(int64_t{bounds.X0} - reach, int64_t{bounds.Y0} - reach, int64_t{bounds.X1} + reach,
+                              int64_t{bounds.Y1} + reach, width, height);
 }
 
 bool ApplyFilterMasked(Layer& layer, const std::string& id, std::span<const uint8_t> mask,

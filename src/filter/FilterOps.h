@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/Json.h"
+#include "document/PixelRect.h"
 
 namespace zamo {
 
@@ -34,6 +35,13 @@ bool IsBuiltInFilterId(std::string_view id);
 // 0 = not selected, anything else fully selected; empty = whole layer) and
 // returns whether any byte changed. A failure leaves the layer as it was.
 bool ApplyFilterMasked(Layer& layer, const std::string& id, std::span<const uint8_t> mask, const JsonValue* parameters);
+// The part of a width x height layer that the filter reads to compute the
+// pixels of `bounds`: the bounds grown by the reach of a neighbourhood filter
+// (kept inside the layer), the whole layer for any other filter or for
+// parameters it cannot read. Filtering only that part of the layer, within a
+// mask that selects nothing beyond `bounds`, gives the same pixels there.
+PixelRect FilterReadRect(const std::string& id, const JsonValue* parameters, PixelRect bounds, int32_t width,
+                         int32_t height);
 // Runs the filter on the whole layer; false when neither the dispatcher nor a
 // plugin knows the id.
 bool ApplyFilterRegistered(Layer& layer, const std::string& id, const JsonValue* parameters);

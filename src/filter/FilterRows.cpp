@@ -69,9 +69,12 @@ FilterRow Typed(FilterRow row) {
 }
 
 // A neighbourhood filter with its region form, which a selection runs on its
-// bounds only; the whole-layer form stays the row's Run.
-FilterRow WithRegion(FilterRow row, std::function<void(ConstRgbaView, PixelRect, RgbaView, const FilterArgs&)> region) {
+// bounds only (reading as far around them as reach says); the whole-layer
+// form stays the row's Run.
+FilterRow WithRegion(FilterRow row, std::function<void(ConstRgbaView, PixelRect, RgbaView, const FilterArgs&)> region,
+                     std::function<int64_t(const FilterArgs&)> reach) {
     row.Region = std::move(region);
+    row.Reach = std::move(reach);
     return row;
 }
 
@@ -210,17 +213,18 @@ std::vector<FilterRow> BuildRows() {
                         FilterOps::ApplyBoxBlur(
                             layer, static_cast<uint32_t>(FilterOps::ReadBoxBlurRadius(object != nullptr, object)));
                     }});
-    rows.push_back(WithRegion(Typed({"gaussian_blur",
-                                     "Gaussian Blur",
-                                     At(Group::Blur, 0, 0, "Ui.GaussianBlur_2"),
-                                     {Float("radius", 2, 0.1, 250, "FilterParam.Radius")},
-                                     FilterDialog::GaussianBlur,
-                                     [](Layer& layer, const FilterArgs& args) {
-                                         FilterOps::ApplyGaussianBlur(layer, args.Float("radius"));
-                                     }}),
-                              [](ConstRgbaView source, PixelRect region, RgbaView out, const FilterArgs& args) {
-                                  RegionFilters::GaussianBlur(source, region, out, args.Float("radius"));
-                              }));
+    rows.push_back(WithRegion(
+        Typed(
+            {"gaussian_blur",
+             "Gaussian Blur",
+             At(Group::Blur, 0, 0, "Ui.GaussianBlur_2"),
+             {Float("radius", 2, 0.1, 250, "FilterParam.Radius")},
+             FilterDialog::GaussianBlur,
+             [](Layer& layer, const FilterArgs& args) { FilterOps::ApplyGaussianBlur(layer, args.Float("radius")); }}),
+        [](ConstRgbaView source, PixelRect region, RgbaView out, const FilterArgs& args) {
+            RegionFilters::GaussianBlur(source, region, out, args.Float("radius"));
+        },
+        [](const FilterArgs& args) { return RegionFilters::GaussianReach(args.Float("radius")); }));
     rows.push_back(Typed(
         {"motion_blur",
          "Motion Blur",
@@ -242,16 +246,17 @@ std::vector<FilterRow> BuildRows() {
                     {},
                     FilterDialog::None,
                     Whole(ColorModeOps::ApplyBoxBlurGamma)});
-    rows.push_back(WithRegion({"median_filter",
-                               "Median Filter",
-                               At(Group::Blur, 0, 4, "Ui.MedianFilter_2"),
-                               {},
-                               FilterDialog::None,
-                               Whole(ColorModeOps::ApplyMedianFilter)},
-                              [](ConstRgbaView source, PixelRect region, RgbaView out, const FilterArgs& args) {
-                                  RegionFilters::Median(source, region, out,
-                                                        ColorModeOps::GetUInt("radius", 1, args.Object()));
-                              }));
+    rows.push_back(WithRegion(
+        {"median_filter",
+         "Median Filter",
+         At(Group::Blur, 0, 4, "Ui.MedianFilter_2"),
+         {},
+         FilterDialog::None,
+         Whole(ColorModeOps::ApplyMedianFilter)},
+        [](ConstRgbaView source, PixelRect region, RgbaView out, const FilterArgs& args) {
+            RegionFilters::Median(source, region, out, ColorModeOps::GetUInt("radius", 1, args.Object()));
+        },
+        [](const FilterArgs& args) { return int64_t{ColorModeOps::GetUInt("radius", 1, args.Object())}; }));
     rows.push_back(
         Typed({"mosaic",
                "Mosaic",
@@ -352,7 +357,8 @@ std::vector<FilterRow> BuildRows() {
                }}),
         [](ConstRgbaView source, PixelRect region, RgbaView out, const FilterArgs& args) {
             RegionFilters::UnsharpMask(source, region, out, args.Float("radius"), args.Float("amount"));
-        }));
+        },
+        [](const FilterArgs& args) { return RegionFilters::GaussianReach(args.Float("radius")); }));
     rows.push_back(Border("border", "Border", At(Group::Border, Simple, 0, "Ui.SolidBorder_2"), BorderOps::ApplyBorder,
                           {BandSize(10)}));
     rows.push_back(Border("erode_border", "Erode Border", At(Group::Border, Eroded, 0, "Ui.ErodeBorder_2"),

@@ -86,7 +86,10 @@ struct FilterRow {
     // The neighbourhood filters' form over a region of a pixel view (see
     // RegionFilters): within a selection the dispatcher runs it on the
     // selection's bounds only. Null for the filters that work on a layer.
-    std::function<void(ConstRgbaView, PixelRect, RgbaView, const FilterArgs&)> Region;
+    std::function<void(ConstRgbaView, PixelRect, RgbaView, const FilterArgs&)> Region = {};
+    // How far the region form reads beyond a pixel it writes, in pixels (at
+    // least its true reach: a copy of the region grown by it filters alike).
+    std::function<int64_t(const FilterArgs&)> Reach = {};
     // The row's parameters are the keys the dispatcher reads; otherwise they
     // describe, for the dialog, keys that the operation reads itself from
     // the whole parameter object.

@@ -360,6 +360,67 @@ TEST(DabOps, CappedDabPaintedTwiceEqualsOnceWhereTheCapIsReached) {
     EXPECT_EQ(once.canvas.At(12, 12)[2], 127);
 }
 
+// Sections that leave the coverage as it is send a dab through the pixel
+// kernel alone: the reference for the rows painted eight pixels at a time.
+struct UnchangedSections final : ITipSections {
+    float NextTextureDepth() const override { return 0.0f; }
+    float Modulate(int32_t, int32_t, float coverage, float, float, float) const override { return coverage; }
+};
+
+TEST(DabOps, CappedRowsGiveThePixelKernelsBytesOnEveryPathAndLevel) {
+    struct Case {
+        float Size, Hardness, Opacity, Cap;
+        uint8_t ColourAlpha;
+        bool Erase, Masked;
+        float X, Y;
+    };
+    // Dabs over a varied base and a stroke coverage already part reached,
+    // small and large enough for the thread pool, clipped by the edges, with
+    // a mask that ends within a row.
+    const Case cases[] = {
+        {41, 0.8f, 0.5f, 0.7f, 255, false, false, 60.3f, 61.7f},
+        {41, 0.0f, 1.0f, 1.0f, 128, false, true, 50.5f, 70.25f},
+        {200, 1.0f, 1.0f, 0.5f, 255, false, false, 110, 100},
+        {200, 0.5f, 0.7f, 1.0f, 255, true, true, 100.1f, 120.9f},
+        {13, 0.3f, 0.9f, 0.2f, 200, false, false, 3.6f, 200.2f},
+        {9, 0.9f, 1.0f, 1.0f, 255, true, false, 1.2f, 1.7f},
+        {160, 0.6f, 0.4f, 0.9f, 255, false, true, 190, 200},
+        {7, 1.0f, 0.002f, 1.0f, 3, false, false, 30.5f, 30.5f},
+    };
+    constexpr int32_t side = 220;
+    std::vector<uint8_t> mask(static_cast<size_t>(side) * (side - 7) + 5);
+    for (size_t i = 0; i < mask.size(); ++i) mask[i] = static_cast<uint8_t>(i * 37 % 256);
+    const UnchangedSections unchanged;
+    for (const Case& c : cases) {
+        CappedCanvas reference(side, side, {0, 0, 0, 0});
+        for (size_t i = 0; i < reference.base.size(); ++i) reference.base[i] = static_cast<uint8_t>(i * 13 + i / 997);
+        for (size_t i = 0; i < reference.coverage.size(); ++i)
+            reference.coverage[i] = static_cast<uint8_t>(i % 5 == 0 ? 0 : i * 29);
+        reference.canvas.pixels = reference.base;
+        const Rgba colour{40, 200, 90, c.ColourAlpha};
+        const auto draw = [&](CappedCanvas& on, const ITipSections* sections) {
+            const DabTarget target = c.Masked ? on.canvas.Target(mask) : on.canvas.Target();
+            // Twice, the second time over coverage the first one reached.
+            for (const float dx : {0.0f, 3.5f})
+                DabOps::DrawDabCapped(target, colour, c.Erase, c.X + dx, c.Y, c.Size, c.Hardness, c.Opacity,
+                                      on.Cap(c.Cap), sections, {});
+        };
+        CappedCanvas expected = reference;
+        draw(expected, &unchanged);
+        ASSERT_NE(expected.canvas.pixels, reference.canvas.pixels) << c.Size;
+        for (const auto& [serial, level] : {std::pair{false, DetectedSimdLevel()}, std::pair{true, DetectedSimdLevel()},
+                                            std::pair{false, SimdLevel::Baseline}}) {
+            const ScopedForceSerial scope(serial);
+            const ScopedSimdLevel pin(level);
+            CappedCanvas got = reference;
+            draw(got, nullptr);
+            EXPECT_EQ(got.canvas.pixels, expected.canvas.pixels)
+                << c.Size << " erase " << c.Erase << " serial " << serial << " level " << static_cast<int>(level);
+            EXPECT_EQ(got.coverage, expected.coverage) << c.Size << " level " << static_cast<int>(level);
+        }
+    }
+}
+
 TEST(DabOps, CappedDabWithoutStrokeBuffersIsUncapped) {
     Canvas capped(16, 16);
     DabOps::DrawDabCapped(capped.Target(), Red, false, 8.0f, 8.0f, 8.0f, 1.0f, 1.0f, {0.25f, {}, std::nullopt}, nullptr,

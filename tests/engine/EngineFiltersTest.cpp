@@ -60,6 +60,99 @@ TEST(EngineFiltersTest, AFilterRunsInsideTheSelectionAndIsOneUndoStep) {
     EXPECT_EQ(events->Seen.back().second, R"({"filter":"invert","changed":false})");
 }
 
+// Inside a selection the job copies only what the filter reads and records
+// only the selection's bounds; the pixels must be those of the filter run on
+// the whole layer within the same mask, at the layer's edges as well (where
+// the window's edge is the layer's) as inside it.
+TEST(EngineFiltersTest, ASelectionBoundedFilterEqualsTheWholeLayerRunAndRecordsItsBounds) {
+    constexpr uint32_t W = 48, H = 36;
+    struct Case {
+        const char* Id;
+        const char* Params;
+        PixelRect Selected;
+    };
+    const Case cases[] = {
+        {"gaussian_blur", R"({"radius": 2})", {20, 14, 27, 19}},
+        {"gaussian_blur", R"({"radius": 3.5})", {0, 0, 6, 5}},
+        {"unsharp_mask", R"({"radius": 1.5, "amount": 2})", {41, 30, 48, 36}},
+        {"median_filter", R"({"radius": 3})", {10, 0, 30, 4}},
+        {"median_filter", R"({"radius": 1})", {5, 20, 9, 31}},
+        {"invert", "{}", {12, 8, 19, 13}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Id);
+        Engine engine{"Untitled", W, H, true};
+        Layer& layer = *EngineTestAccess::Doc(engine).Layers[0];
+        for (size_t i = 0; i < layer.Pixels.size(); ++i)
+            layer.Pixels[i] = static_cast<uint8_t>((i * 7919 + (i >> 5) * 131) % 256);
+        const Bytes original = layer.Pixels;
+        // A soft-edged, ragged selection: its bounds are the case's rectangle.
+        Bytes selection(W * H, 0);
+        const PixelRect& r = c.Selected;
+        for (int32_t y = r.Y0; y < r.Y1; ++y)
+            for (int32_t x = r.X0; x < r.X1; ++x)
+                if ((x + y) % 3 != 0 || x == r.X0 || y == r.Y0 || x == r.X1 - 1 || y == r.Y1 - 1)
+                    selection[static_cast<size_t>(y) * W + x] = static_cast<uint8_t>(1 + (x * 5 + y) % 255);
+        EngineTestAccess::SetSelection(engine, selection);
+        const JsonValue params = ParseJson(c.Params);
+
+        auto reference = Layer::CloneLayer(layer);
+        ASSERT_TRUE(FilterOps::ApplyFilterMasked(*reference, c.Id, selection, &params));
+        const Engine::FilterJob job = [&] {
+            Engine::FilterJob prepared = engine.PrepareFilter(c.Id, std::make_shared<const JsonValue>(params));
+            EXPECT_EQ(prepared.Bounds, r);
+            if (std::string(c.Id) != "invert") {
+                EXPECT_LT(prepared.Copy->Pixels.size(), original.size()) << "a neighbourhood filter copies its window";
+            }
+            Engine::RunFilter(prepared);
+            EXPECT_TRUE(engine.CommitFilter(prepared));
+            return prepared;
+        }();
+        EXPECT_EQ(layer.Pixels, reference->Pixels);
+
+        const auto& history = EngineTestAccess::Doc(engine).History;
+        ASSERT_EQ(history.EntryCount(), 1);
+        const int64_t boundsBytes = r.Width() * r.Height() * 4;
+        EXPECT_LE(history.TotalBytes(), 2 * boundsBytes + 1024) << "the entry holds the bounds, not the layer";
+        ASSERT_TRUE(engine.CanFade());
+        engine.PreviewFade(BlendMode::Normal, 0.0f);
+        EXPECT_EQ(layer.Pixels, original) << "the fade blends over the bounds";
+        engine.CancelFade();
+        EXPECT_EQ(layer.Pixels, reference->Pixels);
+        engine.Undo();
+        EXPECT_EQ(layer.Pixels, original);
+        engine.Redo();
+        EXPECT_EQ(layer.Pixels, reference->Pixels);
+    }
+}
+
+TEST(EngineFiltersTest, ABoundedJobFailsOnBadParametersAndYieldsToALaterEdit) {
+    Fixture s;
+    s.Paint();
+    const Bytes before = s.L().Pixels;
+    Bytes selection(6 * 4, 0);
+    selection[7] = 255;
+    EngineTestAccess::SetSelection(s.E, selection);
+    const JsonValue bad = ParseJson(R"({"radius": "wide"})");
+    EXPECT_ANY_THROW(s.E.ApplyFilter("gaussian_blur", &bad));
+    EXPECT_EQ(s.L().Pixels, before);
+    EXPECT_EQ(s.Entries(), 0);
+
+    // Nothing selected: the filter still reads its parameters.
+    EngineTestAccess::SetSelection(s.E, Bytes(6 * 4, 0));
+    EXPECT_ANY_THROW(s.E.ApplyFilter("gaussian_blur", &bad));
+    EXPECT_EQ(s.Entries(), 0);
+
+    EngineTestAccess::SetSelection(s.E, selection);
+    Engine::FilterJob job = s.E.PrepareFilter("median_filter", nullptr);
+    Engine::RunFilter(job);
+    EngineTestAccess::PaintPixel(s.E, 0, 0, 0, Rgba{1, 2, 3, 4});
+    const Bytes painted = s.L().Pixels;
+    EXPECT_FALSE(s.E.CommitFilter(job)) << "the layer changed while the filter ran";
+    EXPECT_EQ(s.L().Pixels, painted);
+    EXPECT_EQ(s.Entries(), 0);
+}
+
 TEST(EngineFiltersTest, APreviewChangesThePixelsWithoutHistory) {
     Fixture s;
     s.Paint();
@@ -161,6 +254,30 @@ TEST(EngineFiltersTest, ApplyImageBlendsTheChosenChannel) {
         }
         EXPECT_EQ((Bytes{s.L().Pixels.begin() + 4 * i, s.L().Pixels.begin() + 4 * i + 4}), expected) << i;
     }
+
+    // A selection of two pixels in the middle row: the entry holds its
+    // bounds, and undo and redo restore exactly.
+    const Bytes blended = s.L().Pixels;
+    Bytes two(24, 0);
+    two[8] = two[10] = 255;
+    EngineTestAccess::SetSelection(s.E, two);
+    const int64_t held = s.Doc().History.TotalBytes();
+    ASSERT_TRUE(s.E.ApplyImage(source, ApplyImageChannel::Red, BlendMode::Normal, 1, true, true));
+    EXPECT_LE(s.Doc().History.TotalBytes() - held, 2 * 3 * 4 + 256) << "three pixels before and after";
+    const Bytes applied = s.L().Pixels;
+    for (size_t i = 0; i < 24; ++i) {
+        Bytes expected(blended.begin() + 4 * i, blended.begin() + 4 * i + 4);
+        if (i == 8 || i == 10) {
+            const auto r = static_cast<uint8_t>(255 - src[4 * i]);
+            BlendOps::BlendPixelsInto(Bytes(expected), Bytes{r, r, r, src[4 * i + 3]}, BlendMode::Normal, nullptr, 1.0f,
+                                      expected);
+        }
+        EXPECT_EQ((Bytes{applied.begin() + 4 * i, applied.begin() + 4 * i + 4}), expected) << i;
+    }
+    s.E.Undo();
+    EXPECT_EQ(s.L().Pixels, blended);
+    s.E.Redo();
+    EXPECT_EQ(s.L().Pixels, applied);
 }
 
 TEST(EngineFiltersTest, CalculationsMixTwoChannels) {

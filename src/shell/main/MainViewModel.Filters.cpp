@@ -67,11 +67,11 @@ Task<> MainViewModel::ApplyFilterAsync(std::string filterId) {
     // and changed only here, on the engine's thread.
     std::shared_ptr<Engine::FilterJob> job;
     try {
-        job = std::make_shared<Engine::FilterJob>(
-            service->ApplySilently([&](Engine& e) { return e.PrepareFilter(filterId); }));
-        // Named, not a temporary of the await: the worker holds its own copies.
         auto values = parameters ? std::make_shared<const JsonValue>(std::move(*parameters)) : nullptr;
-        auto work = [job, values] { Engine::RunFilter(*job, values.get()); };
+        job = std::make_shared<Engine::FilterJob>(
+            service->ApplySilently([&](Engine& e) { return e.PrepareFilter(filterId, values); }));
+        // Named, not a temporary of the await: the worker holds its own copies.
+        auto work = [job] { Engine::RunFilter(*job); };
         co_await RunInBackground(*ui_, std::move(work));
     } catch (const std::exception& error) {
         failure = error.what();
