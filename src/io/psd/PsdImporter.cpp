@@ -1127,6 +1127,7 @@ void MergedImageFallback(PsdReader& reader, const PsdLengthReader& lengths, cons
         }
         p[3] = reduced.size() > static_cast<size_t>(colour) ? reduced[static_cast<size_t>(colour)][i] : 255;
     }
+    if (reduced.size() > static_cast<size_t>(colour) && MergedColourIsMatted(h.Mode)) UnmatteFromWhite(pixels);
     result.Layers.push_back(Layer::WithPixels("Background", h.Width, h.Height, std::move(pixels), LayerType::Raster));
     result.Layers.back()->Id = 1;
 }
