@@ -912,6 +912,7 @@ LayerList AssembleLayers(std::vector<ParsedLayerData> parsed, std::vector<std::s
             groups.pop_back();
             layer->BlendMode = r.SectionBlendKey ? PsdKeyToBlendMode(*r.SectionBlendKey) : r.BlendMode;
             layer->ClippingMask = r.Clipping;
+            layer->FillOpacity = r.FillOpacity;
             ApplyMask(*layer, p);
         } else {
             layer = Layer::WithPixels(r.Name, p.Width, p.Height, std::move(p.Pixels), LayerType::Raster);

@@ -124,7 +124,7 @@ TEST(PsdCompositeSuiteTest, CompositesMatchTheMergedImages) {
         table << line;
     }
     std::printf("%s%d of %d files within tolerance\n", table.str().c_str(), within, compared);
-    EXPECT_GE(within, 133);
+    EXPECT_GE(within, 134);
 }
 
 // CMYK documents convert through their profile's perceptual table, as lcms
