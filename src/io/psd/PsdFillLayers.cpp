@@ -331,9 +331,10 @@ bool ApplyVectorMaskAlpha(Layer& layer, const VectorMask& mask, int32_t canvasWi
     const auto coverage = BuildPolygonCoverage(scaled, mask.Inverted, static_cast<int32_t>(layer.OffsetX),
                                                static_cast<int32_t>(layer.OffsetY), static_cast<int32_t>(layer.Width),
                                                static_cast<int32_t>(layer.Height), mask.Operations, mask.FillAll);
+    // A vector mask's density lets through what it hides, in part.
     for (size_t i = 0; i < coverage.size(); ++i)
-        if (coverage[i] != 255)
-            layer.Pixels[4 * i + 3] = static_cast<uint8_t>(layer.Pixels[4 * i + 3] * coverage[i] / 255);
+        if (const uint8_t c = Layer::ApplyMaskDensity(coverage[i], layer.VectorMaskDensity); c != 255)
+            layer.Pixels[4 * i + 3] = static_cast<uint8_t>(layer.Pixels[4 * i + 3] * c / 255);
     layer.MarkContentChanged();
     return true;
 }

@@ -946,6 +946,20 @@ LayerList AssembleLayers(std::vector<ParsedLayerData> parsed, std::vector<std::s
             if (payload > 0 && !IsFillLayer(r) && !r.VectorMask.Disabled && !r.VectorMask.Paths.empty() &&
                 PsdFillLayers::ApplyVectorMaskAlpha(*layer, r.VectorMask, canvasWidth, canvasHeight))
                 shapeNotes.push_back("psd.vectormask.approximated:" + r.Name);
+            // Beside a vector mask, the stored user mask renders both masks
+            // at full density (mask flag 3). The pixels carry the vector
+            // mask already, so the layer's own mask is the real user mask.
+            if (layer->MaskFromRenderedData && !r.VectorMask.Disabled && !r.VectorMask.Paths.empty()) {
+                if (p.RealUserMask) {
+                    const PsdRealUserMask& real = *p.RealUserMask;
+                    layer->Mask = real.Pixels;
+                    layer->MaskBounds = LayerMaskBounds{real.Top, real.Left, real.Bottom, real.Right};
+                    layer->MaskDefaultColor = real.DefaultColor;
+                } else {
+                    layer->Mask.reset();
+                }
+                layer->MaskFromRenderedData = false;
+            }
             if (r.PlacedInfo) PlacePlacedGraphic(*layer, r, payload, sources, shapeNotes);
             // Type keeps the pixels it was stored with; the text is there to edit.
             if (r.Text) {
