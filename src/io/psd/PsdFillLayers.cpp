@@ -34,10 +34,16 @@ struct Knot {
     std::array<float, 2> Preceding, Anchor, Leaving;
 };
 
-Subpath Flatten(const std::vector<Knot>& knots) {
+// An open subpath ends at its last anchor; the fill joins it to the first
+// with a straight edge.
+Subpath Flatten(const std::vector<Knot>& knots, bool open) {
     Subpath out;
     for (size_t i = 0; i < knots.size(); ++i) {
         const Knot& a = knots[i];
+        if (open && i + 1 == knots.size()) {
+            out.push_back(a.Anchor);
+            break;
+        }
         const Knot& b = knots[(i + 1) % knots.size()];
         for (int step = 0; step < CurveSteps; ++step) {
             const float t = static_cast<float>(step) / CurveSteps, u = 1 - t;
@@ -59,35 +65,34 @@ VectorMask ParseVectorMask(std::span<const uint8_t> data) {
     const uint32_t flags = LoadU32BE(data.data() + 4);
     mask.Inverted = flags & 1;
     mask.Disabled = flags & 4;
-    std::vector<std::vector<Knot>> closed;
+    // An open subpath fills as though its ends were joined, as a closed one.
+    std::vector<std::vector<Knot>> subpaths;
+    std::vector<bool> open;
     std::vector<int16_t> operations;
     size_t expected = 0;
-    bool collecting = false;
     for (size_t at = 8; data.size() - at >= 26; at += 26) {
         const uint16_t selector = LoadU16BE(data.data() + at);
-        if (selector == 0) {
-            closed.emplace_back();
+        if (selector == 0 || selector == 3) {
+            subpaths.emplace_back();
+            open.push_back(selector == 3);
             operations.push_back(static_cast<int16_t>(LoadU16BE(data.data() + at + 4)));
             expected = LoadU16BE(data.data() + at + 2);
-            collecting = true;
         } else if (selector == 8) {
             mask.FillAll = LoadU16BE(data.data() + at + 2) != 0;
-        } else if (selector == 3) {
-            collecting = false;
         } else if (selector == 1 || selector == 2 || selector == 4 || selector == 5) {
-            if (!collecting || closed.back().size() >= expected) continue;
+            if (subpaths.empty() || subpaths.back().size() >= expected) continue;
             const auto point = [&](size_t o) {
                 const auto fixed = [&](size_t f) {
                     return static_cast<float>(static_cast<int32_t>(LoadU32BE(data.data() + at + f)) / 16777216.0);
                 };
                 return std::array<float, 2>{fixed(o + 4), fixed(o)};  // stored vertical, then horizontal
             };
-            closed.back().push_back({point(2), point(10), point(18)});
+            subpaths.back().push_back({point(2), point(10), point(18)});
         }
     }
-    for (size_t i = 0; i < closed.size(); ++i) {
-        if (closed[i].empty()) continue;
-        mask.Paths.push_back(Flatten(closed[i]));
+    for (size_t i = 0; i < subpaths.size(); ++i) {
+        if (subpaths[i].empty()) continue;
+        mask.Paths.push_back(Flatten(subpaths[i], open[i]));
         mask.Operations.push_back(operations[i]);
     }
     return mask;

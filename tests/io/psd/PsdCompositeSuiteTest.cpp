@@ -124,7 +124,7 @@ TEST(PsdCompositeSuiteTest, CompositesMatchTheMergedImages) {
         table << line;
     }
     std::printf("%s%d of %d files within tolerance\n", table.str().c_str(), within, compared);
-    EXPECT_GE(within, 138);
+    EXPECT_GE(within, 140);
 }
 
 // One file per cause of a mismatch that was mended, each within tolerance.
@@ -145,6 +145,7 @@ TEST(PsdCompositeSuiteTest, MendedCausesMatchTheirMergedImages) {
         {"mask-density-vectormask.psd", "a vector mask's density; the stored mask renders the vector mask"},
         {"mask-density-layervectormask.psd", "both masks' densities over a rendered mask"},
         {"masks2.psd", "a shape's real user mask beside its vector mask"},
+        {"pen-text.psd", "a shape drawn by an open pen path"},
     };
     for (const auto& c : cases) {
         const std::optional<Row> row = CompareFixture(*root / c.Name, scratch, *root);

@@ -177,6 +177,56 @@ Bytes Collection(const std::vector<Bytes>& records) {
     return d.Bytes;
 }
 
+// ---- Vector masks ----
+
+// A "vmsk" block of one subpath through the given knots (x, y as fractions
+// of the canvas: preceding control, anchor, leaving control).
+Bytes VectorMaskBlock(bool open, const std::vector<std::array<std::array<double, 2>, 3>>& knots) {
+    Bytes b;
+    auto u16 = [&](uint16_t v) { b.push_back(uint8_t(v >> 8)), b.push_back(uint8_t(v)); };
+    auto u32 = [&](uint32_t v) { u16(uint16_t(v >> 16)), u16(uint16_t(v)); };
+    auto record = [&](uint16_t selector, uint16_t a, uint16_t c) {
+        u16(selector), u16(a), u16(c);
+        b.resize(b.size() + 20);
+    };
+    u32(3), u32(0);
+    record(6, 0, 0);  // path fill rule
+    record(8, 0, 0);  // the mask starts empty
+    record(open ? 3 : 0, static_cast<uint16_t>(knots.size()), 1);
+    for (const auto& knot : knots) {
+        u16(open ? 4 : 1);
+        for (const auto& point : knot)
+            for (double v : {point[1], point[0]}) u32(static_cast<uint32_t>(static_cast<int32_t>(v * 16777216.0)));
+    }
+    return b;
+}
+
+// A pen path left open fills as though a straight edge joined its ends.
+TEST(PsdFillLayersTest, OpenSubpathsFillAsClosedByAStraightEdge) {
+    // A triangle; the end knots' outer controls bulge past the joining edge
+    // (x = 0.1), which only a curve through them would follow.
+    const std::vector<std::array<std::array<double, 2>, 3>> knots{
+        {{{0.0, 0.0}, {0.1, 0.1}, {0.9, 0.1}}},
+        {{{0.9, 0.1}, {0.9, 0.1}, {0.9, 0.1}}},
+        {{{0.1, 0.9}, {0.1, 0.9}, {-0.5, 0.5}}},
+    };
+    for (bool open : {true, false}) {
+        const PsdFillLayers::VectorMask mask = PsdFillLayers::ParseVectorMask(VectorMaskBlock(open, knots));
+        ASSERT_EQ(mask.Paths.size(), 1u) << open;
+        auto layer = Layer::WithPixels("Shape", 0, 0, {}, LayerType::Raster);
+        PsdFillLayers::RasterizeShapeLayer(*layer, &mask, {10, 20, 30}, 20, 20, 0, 0);
+        auto alpha = [&](int x, int y) {
+            const int lx = x - static_cast<int>(layer->OffsetX), ly = y - static_cast<int>(layer->OffsetY);
+            if (lx < 0 || ly < 0 || lx >= int(layer->Width) || ly >= int(layer->Height)) return 0;
+            return int{layer->Pixels[(size_t(ly) * layer->Width + size_t(lx)) * 4 + 3]};
+        };
+        EXPECT_EQ(alpha(5, 5), 255) << open;
+        EXPECT_EQ(alpha(16, 16), 0) << open;
+        // Left of the joining edge: empty when open, inside the closing curve when closed.
+        EXPECT_EQ(alpha(1, 9) == 0, open) << open;
+    }
+}
+
 TEST(PsdFillLayersTest, EmbeddedPatternRecords) {
     struct Case {
         const char* What;
