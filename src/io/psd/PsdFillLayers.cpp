@@ -95,6 +95,9 @@ VectorMask ParseVectorMask(std::span<const uint8_t> data) {
         mask.Paths.push_back(Flatten(subpaths[i], open[i]));
         mask.Operations.push_back(operations[i]);
     }
+    // The initial fill reveals everything only in a mask without subpaths;
+    // the first subpath starts from an empty mask.
+    mask.FillAll = mask.FillAll && mask.Paths.empty();
     return mask;
 }
 

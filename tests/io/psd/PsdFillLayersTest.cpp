@@ -181,7 +181,8 @@ Bytes Collection(const std::vector<Bytes>& records) {
 
 // A "vmsk" block of one subpath through the given knots (x, y as fractions
 // of the canvas: preceding control, anchor, leaving control).
-Bytes VectorMaskBlock(bool open, const std::vector<std::array<std::array<double, 2>, 3>>& knots) {
+Bytes VectorMaskBlock(bool open, const std::vector<std::array<std::array<double, 2>, 3>>& knots,
+                      bool startsFull = false) {
     Bytes b;
     auto u16 = [&](uint16_t v) { b.push_back(uint8_t(v >> 8)), b.push_back(uint8_t(v)); };
     auto u32 = [&](uint32_t v) { u16(uint16_t(v >> 16)), u16(uint16_t(v)); };
@@ -190,9 +191,9 @@ Bytes VectorMaskBlock(bool open, const std::vector<std::array<std::array<double,
         b.resize(b.size() + 20);
     };
     u32(3), u32(0);
-    record(6, 0, 0);  // path fill rule
-    record(8, 0, 0);  // the mask starts empty
-    record(open ? 3 : 0, static_cast<uint16_t>(knots.size()), 1);
+    record(6, 0, 0);                   // path fill rule
+    record(8, startsFull ? 1 : 0, 0);  // the initial fill
+    if (!knots.empty()) record(open ? 3 : 0, static_cast<uint16_t>(knots.size()), 1);
     for (const auto& knot : knots) {
         u16(open ? 4 : 1);
         for (const auto& point : knot)
@@ -225,6 +226,19 @@ TEST(PsdFillLayersTest, OpenSubpathsFillAsClosedByAStraightEdge) {
         // Left of the joining edge: empty when open, inside the closing curve when closed.
         EXPECT_EQ(alpha(1, 9) == 0, open) << open;
     }
+}
+
+// The initial fill reveals everything only while the mask has no subpath.
+TEST(PsdFillLayersTest, InitialFillRevealsAllOnlyWithoutSubpaths) {
+    const std::vector<std::array<std::array<double, 2>, 3>> triangle{{{{0.1, 0.1}, {0.1, 0.1}, {0.1, 0.1}}},
+                                                                     {{{0.9, 0.1}, {0.9, 0.1}, {0.9, 0.1}}},
+                                                                     {{{0.1, 0.9}, {0.1, 0.9}, {0.1, 0.9}}}};
+    const PsdFillLayers::VectorMask shaped = PsdFillLayers::ParseVectorMask(VectorMaskBlock(false, triangle, true));
+    EXPECT_FALSE(shaped.FillAll);
+    auto layer = Layer::WithPixels("Shape", 0, 0, {}, LayerType::Raster);
+    PsdFillLayers::RasterizeShapeLayer(*layer, &shaped, {10, 20, 30}, 20, 20, 0, 0);
+    EXPECT_LT(layer->Width, 20u);
+    EXPECT_TRUE(PsdFillLayers::ParseVectorMask(VectorMaskBlock(false, {}, true)).FillAll);
 }
 
 TEST(PsdFillLayersTest, EmbeddedPatternRecords) {
