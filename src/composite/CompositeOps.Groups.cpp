@@ -21,6 +21,14 @@ bool IsFilledPassThrough(const Layer& group) {
     return group.BlendMode == BlendMode::PassThrough && group.FillOpacity < 1.0f;
 }
 
+// A group that composites in place (pass-through) but has a mask: its
+// content, adjustments included, lands only where the mask lets it, so it
+// is composited over a copy of the backdrop that then replaces the backdrop
+// through the mask.
+bool IsMaskedInPlace(const Layer& group) {
+    return !group.BlendInteriorAsGroup && !IsFilledPassThrough(group) && CompositeRows::HasActiveMask(group);
+}
+
 bool IsSuppressedByIsolation(const InteriorBlendSpan& span, const std::optional<InteriorBlendSpan>& current) {
     return current && span.First <= current->First && current->Last <= span.Last;
 }
@@ -45,6 +53,18 @@ int32_t PerformGroupBlendStep(CompositeCall& call, const RangeCall& range, int32
     int32_t last;
     if (const std::optional<InteriorBlendSpan> span = FindInteriorSpanAt(spans, c, range.Nest.CurrentSpan)) {
         const Layer& group = *call.Layers[static_cast<size_t>(span->GroupIndex)];
+        if (IsMaskedInPlace(group)) {
+            plan.Add(MakeBlendStep(SurfaceRows{range.Target},
+                                   PixelBlend::Make(BlendMode::Normal, 1.0f, nullptr, nullptr, nullptr), region,
+                                   buffer));
+            ComposeRange(call, span->First, span->Last + 1,
+                         Nesting{range.Nest.Isolated, range.Nest.IsolationGroupId, span, false}, buffer);
+            plan.Add(MakeBlendStep(SurfaceRows{buffer},
+                                   PixelBlend::Make(BlendMode::Normal, 1.0f, nullptr, &group, nullptr), region,
+                                   range.Target));
+            plan.ReleaseTemporary(buffer);
+            return span->Last;
+        }
         ComposeRange(call, span->First, span->Last + 1, Nesting{true, group.Id, span, false}, buffer);
         // The group's content composites source-over onto what lies below,
         // so it shows over transparency too; its mask and effects take no
@@ -97,8 +117,9 @@ InteriorSpanMap BuildInteriorBlendSpans(const LayerIndex& index, int32_t rangeSt
     InteriorSpanMap spans;
     for (int32_t i = rangeStart; i < rangeEnd; ++i) {
         const Layer& group = *layers[static_cast<size_t>(i)];
-        if (group.Type != LayerType::Group || !(group.BlendInteriorAsGroup || IsFilledPassThrough(group)) ||
-            !group.Visible || IsAnyAncestorHidden(group, index, &hiddenGroups)) {
+        if (group.Type != LayerType::Group ||
+            !(group.BlendInteriorAsGroup || IsFilledPassThrough(group) || IsMaskedInPlace(group)) || !group.Visible ||
+            IsAnyAncestorHidden(group, index, &hiddenGroups)) {
             continue;
         }
         int64_t count = 1;

@@ -80,6 +80,28 @@ TEST(CompositeGroups, PassThroughGroupWithFillOpacityIsolatesItsContent) {
     }
 }
 
+// A pass-through group's mask limits where its content, adjustments
+// included, changes what lies below; a half-open mask lets half through.
+TEST(CompositeGroups, MaskedPassThroughGroupChangesOnlyWhereItsMaskLets) {
+    std::vector<uint8_t> invert(256);
+    for (int v = 0; v < 256; ++v) invert[size_t(v)] = static_cast<uint8_t>(255 - v);
+    auto invertLayer = Inside(Solid(3, 0, 0, Clear), 10);
+    invertLayer->Adjustment =
+        Adjustment{.Kind = AdjustmentKind::Curves, .LutR = invert, .LutG = invert, .LutB = invert};
+    const Rgba backdrop{200, 100, 50, 255};
+    const Rgba inverted{55, 155, 205, 255};
+    auto group = Group(10);
+    SetMask(*group, {0, 0, 1, 3}, {255, 0, 128});
+    const LayerList layers{Solid(1, 3, 1, backdrop), invertLayer, group};
+    const std::vector<uint8_t> image = Composite(layers, 3, 1);
+    EXPECT_EQ(PixelAt(image, 3, 0, 0), inverted);
+    EXPECT_EQ(PixelAt(image, 3, 1, 0), backdrop);
+    EXPECT_EQ(PixelAt(image, 3, 2, 0), Blend(backdrop, inverted, BlendMode::Normal, 128 / 255.0f));
+    // Disabled, the mask lets the group change everything.
+    group->MaskDisabled = true;
+    EXPECT_EQ(PixelAt(Composite(layers, 3, 1), 3, 1, 0), inverted);
+}
+
 TEST(CompositeGroups, NestedIsolatedGroupsAreMergedInsideOut) {
     const Rgba backdrop{40, 80, 120, 255};
     const Rgba lower{200, 10, 10, 255};

@@ -124,7 +124,7 @@ TEST(PsdCompositeSuiteTest, CompositesMatchTheMergedImages) {
         table << line;
     }
     std::printf("%s%d of %d files within tolerance\n", table.str().c_str(), within, compared);
-    EXPECT_GE(within, 141);
+    EXPECT_GE(within, 144);
 }
 
 // One file per cause of a mismatch that was mended, each within tolerance.
@@ -147,6 +147,7 @@ TEST(PsdCompositeSuiteTest, MendedCausesMatchTheirMergedImages) {
         {"masks2.psd", "a shape's real user mask beside its vector mask"},
         {"pen-text.psd", "a shape drawn by an open pen path"},
         {"vector-mask.psd", "a vector mask whose initial fill is full but which has a subpath"},
+        {"vector-mask3.psd", "a pass-through group's mask"},
     };
     for (const auto& c : cases) {
         const std::optional<Row> row = CompareFixture(*root / c.Name, scratch, *root);
