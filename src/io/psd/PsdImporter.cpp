@@ -660,6 +660,16 @@ uint64_t RandomId(std::mt19937_64& random) {
     return std::uniform_int_distribution<uint64_t>(1, (uint64_t{1} << 63) - 2)(random);
 }
 
+// A fill layer without a shape whose user mask hides everything outside its
+// rectangle shows only that rectangle.
+bool GradientSpansUserMask(const Layer& layer, const PsdFillLayers::VectorMask& vector) {
+    return vector.Paths.empty() && !vector.FillAll && !vector.Inverted && layer.Mask && layer.MaskBounds &&
+           !layer.MaskDisabled && layer.MaskDefaultColor == 0 && layer.MaskBounds->Right > layer.MaskBounds->Left &&
+           layer.MaskBounds->Bottom > layer.MaskBounds->Top &&
+           int64_t{layer.MaskBounds->Right} - layer.MaskBounds->Left <= INT32_MAX &&
+           int64_t{layer.MaskBounds->Bottom} - layer.MaskBounds->Top <= INT32_MAX;
+}
+
 void ApplyMask(Layer& layer, const ParsedLayerData& p) {
     if (!p.Record.Mask) return;
     const MaskInfo& m = *p.Record.Mask;
@@ -935,6 +945,12 @@ LayerList AssembleLayers(std::vector<ParsedLayerData> parsed, std::vector<std::s
             if (drawFill && r.SolidColor)
                 PsdFillLayers::RasterizeShapeLayer(*layer, &r.VectorMask, *r.SolidColor, canvasWidth, canvasHeight,
                                                    r.Left, r.Top);
+            else if (drawFill && r.GradientFill && GradientSpansUserMask(*layer, r.VectorMask))
+                // The gradient spans what shows: the user mask's rectangle.
+                PsdFillLayers::RasterizeGradientFillLayer(*layer, &r.VectorMask, *r.GradientFill,
+                                                          layer->MaskBounds->Right - layer->MaskBounds->Left,
+                                                          layer->MaskBounds->Bottom - layer->MaskBounds->Top,
+                                                          layer->MaskBounds->Left, layer->MaskBounds->Top);
             else if (drawFill && r.GradientFill)
                 PsdFillLayers::RasterizeGradientFillLayer(*layer, &r.VectorMask, *r.GradientFill, canvasWidth,
                                                           canvasHeight, r.Left, r.Top);

@@ -155,6 +155,11 @@ TEST(PsdCompositeSuiteTest, MendedCausesMatchTheirMergedImages) {
         EXPECT_EQ(row->Verdict, "ok") << c.Name << " (" << c.Cause << "): mean " << row->Diff.Mean << ", "
                                       << 100 * row->Diff.FarShare << " % far";
     }
+    // A gradient fill without a shape spans its user mask's rectangle, not
+    // the canvas (over the canvas it was 2.1 levels off on average).
+    const std::optional<Row> gradient = CompareFixture(*root / "gradient-fill.psd", scratch, *root);
+    ASSERT_TRUE(gradient);
+    EXPECT_LE(gradient->Diff.Mean, 0.5);
     fs::remove_all(scratch);
 }
 
