@@ -971,6 +971,8 @@ LayerList AssembleLayers(std::vector<ParsedLayerData> parsed, std::vector<std::s
                     layer->Mask = real.Pixels;
                     layer->MaskBounds = LayerMaskBounds{real.Top, real.Left, real.Bottom, real.Right};
                     layer->MaskDefaultColor = real.DefaultColor;
+                    layer->MaskDisabled = (real.Flags & 2) != 0;
+                    layer->MaskInvertOnBlend = (real.Flags & 4) != 0;
                 } else {
                     layer->Mask.reset();
                 }

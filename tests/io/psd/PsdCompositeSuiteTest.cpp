@@ -124,7 +124,7 @@ TEST(PsdCompositeSuiteTest, CompositesMatchTheMergedImages) {
         table << line;
     }
     std::printf("%s%d of %d files within tolerance\n", table.str().c_str(), within, compared);
-    EXPECT_GE(within, 144);
+    EXPECT_GE(within, 146);
 }
 
 // One file per cause of a mismatch that was mended, each within tolerance.
@@ -145,6 +145,7 @@ TEST(PsdCompositeSuiteTest, MendedCausesMatchTheirMergedImages) {
         {"mask-density-vectormask.psd", "a vector mask's density; the stored mask renders the vector mask"},
         {"mask-density-layervectormask.psd", "both masks' densities over a rendered mask"},
         {"masks2.psd", "a shape's real user mask beside its vector mask"},
+        {"masks.psd", "a real user mask its own flags disable"},
         {"pen-text.psd", "a shape drawn by an open pen path"},
         {"vector-mask.psd", "a vector mask whose initial fill is full but which has a subpath"},
         {"vector-mask3.psd", "a pass-through group's mask"},
