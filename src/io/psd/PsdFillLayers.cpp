@@ -10,6 +10,7 @@
 #include "core/ByteOrder.h"
 #include "core/Errors.h"
 #include "fx/EffectGenerators.h"
+#include "io/psd/PsdAdjustments.h"
 #include "io/psd/PsdEffectFields.h"
 #include "io/psd/PsdReader.h"
 
@@ -357,6 +358,13 @@ std::optional<Rgba> ReadGradientStopColor(const DescriptorStructure& d) {
     if (const float grey = ReadFloatField(d.Find("Gry ")); !std::isnan(grey)) {
         const auto v = static_cast<uint8_t>(255 - InkCoverageToByte(grey));
         return Rgba{v, v, v, 255};
+    }
+    // Lab documents store Lab stops.
+    const float l = ReadFloatField(d.Find("Lmnc")), a = ReadFloatField(d.Find("A   ")),
+                bb = ReadFloatField(d.Find("B   "));
+    if (!std::isnan(l) && !std::isnan(a) && !std::isnan(bb)) {
+        const auto rgb = PsdAdjustments::LabToRgb(l, a, bb);
+        return Rgba{rgb[0], rgb[1], rgb[2], 255};
     }
     const float c = ReadFloatField(d.Find("Cyn ")), m = ReadFloatField(d.Find("Mgnt"));
     const float y = ReadFloatField(d.Find("Ylw ")), k = ReadFloatField(d.Find("Blck"));

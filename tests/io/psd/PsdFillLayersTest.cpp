@@ -86,6 +86,14 @@ TEST(PsdFillLayersTest, GradientFillDescriptors) {
         ASSERT_EQ(fill->Gradient.TransparencyStops.size(), 2u);
         EXPECT_EQ(fill->Gradient.TransparencyStops[1].Opacity, 127);
     }
+    // Lab documents store Lab stops.
+    auto lab = [](double l, double a, double b) {
+        return test::Obj({{"Lmnc", test::Doub(l)}, {"A   ", test::Doub(a)}, {"B   ", test::Doub(b)}}, "LbCl");
+    };
+    const auto labFill = PsdFillLayers::TryParseGradientFill(GradientBlock("Lnr ", {lab(100, 0, 0), lab(0, 0, 0)}));
+    ASSERT_TRUE(labFill);
+    EXPECT_EQ(labFill->Gradient.ColorStops[0].Color, (Rgba{255, 255, 255, 255}));
+    EXPECT_EQ(labFill->Gradient.ColorStops[1].Color, (Rgba{0, 0, 0, 255}));
 }
 
 TEST(PsdFillLayersTest, LinearGradientFillCoversTheCanvas) {
