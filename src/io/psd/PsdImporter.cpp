@@ -670,6 +670,30 @@ bool GradientSpansUserMask(const Layer& layer, const PsdFillLayers::VectorMask& 
            int64_t{layer.MaskBounds->Bottom} - layer.MaskBounds->Top <= INT32_MAX;
 }
 
+// Beside a vector mask, the stored user mask renders the vector mask and the
+// real user mask together at full density (mask flag 3), while the pixels
+// carry the vector mask, its density included, already. The mask keeps its
+// rectangle and takes the real user mask's values, or lets everything
+// through when there is none or it is disabled.
+void TakeRealUserMask(Layer& layer, const PsdRealUserMask* real) {
+    std::vector<uint8_t>& mask = *layer.Mask;
+    const LayerMaskBounds& b = *layer.MaskBounds;
+    if (!real || (real->Flags & 2) != 0) {
+        std::fill(mask.begin(), mask.end(), uint8_t{255});
+        layer.MaskDefaultColor = 255;
+        return;
+    }
+    const int64_t width = int64_t{b.Right} - b.Left, realWidth = int64_t{real->Right} - real->Left;
+    for (size_t i = 0; width > 0 && i < mask.size(); ++i) {
+        const int64_t x = b.Left + static_cast<int64_t>(i) % width, y = b.Top + static_cast<int64_t>(i) / width;
+        const int64_t rx = x - real->Left, ry = y - real->Top;
+        const bool inside = rx >= 0 && ry >= 0 && rx < realWidth && y < real->Bottom;
+        const uint64_t at = inside ? static_cast<uint64_t>(ry * realWidth + rx) : 0;
+        mask[i] = inside && at < real->Pixels.size() ? real->Pixels[at] : real->DefaultColor;
+    }
+    layer.MaskDefaultColor = real->DefaultColor;
+}
+
 void ApplyMask(Layer& layer, const ParsedLayerData& p) {
     if (!p.Record.Mask) return;
     const MaskInfo& m = *p.Record.Mask;
@@ -962,22 +986,9 @@ LayerList AssembleLayers(std::vector<ParsedLayerData> parsed, std::vector<std::s
             if (payload > 0 && !IsFillLayer(r) && !r.VectorMask.Disabled && !r.VectorMask.Paths.empty() &&
                 PsdFillLayers::ApplyVectorMaskAlpha(*layer, r.VectorMask, canvasWidth, canvasHeight))
                 shapeNotes.push_back("psd.vectormask.approximated:" + r.Name);
-            // Beside a vector mask, the stored user mask renders both masks
-            // at full density (mask flag 3). The pixels carry the vector
-            // mask already, so the layer's own mask is the real user mask.
-            if (layer->MaskFromRenderedData && !r.VectorMask.Disabled && !r.VectorMask.Paths.empty()) {
-                if (p.RealUserMask) {
-                    const PsdRealUserMask& real = *p.RealUserMask;
-                    layer->Mask = real.Pixels;
-                    layer->MaskBounds = LayerMaskBounds{real.Top, real.Left, real.Bottom, real.Right};
-                    layer->MaskDefaultColor = real.DefaultColor;
-                    layer->MaskDisabled = (real.Flags & 2) != 0;
-                    layer->MaskInvertOnBlend = (real.Flags & 4) != 0;
-                } else {
-                    layer->Mask.reset();
-                }
-                layer->MaskFromRenderedData = false;
-            }
+            if (layer->MaskFromRenderedData && !r.VectorMask.Disabled && !r.VectorMask.Paths.empty() && layer->Mask &&
+                layer->MaskBounds)
+                TakeRealUserMask(*layer, p.RealUserMask ? &*p.RealUserMask : nullptr);
             if (r.PlacedInfo) PlacePlacedGraphic(*layer, r, payload, sources, shapeNotes);
             // Type keeps the pixels it was stored with; the text is there to edit.
             if (r.Text) {

@@ -430,19 +430,15 @@ TEST(PsdFillLayersTest, DrawnFillsMatchPsdTools) {
                 // from the layer's corner, Photoshop from the canvas origin.
                 const Layer& layer = *ours[size_t(index) - 1];
                 const bool pattern = line.ends_with("|patternfill") || layer.Name.find("Ellipse") != std::string::npos;
-                const bool colourComparable = !pattern && layer.Width >= 16 && layer.Height >= 16;
+                // A gradient under a user mask that hides the rest spans the
+                // mask's rectangle, as the merged image shows; psd_tools spans
+                // the canvas.
+                const bool spansMask = line.ends_with("|gradientfill") && layer.Mask && layer.MaskDefaultColor == 0;
+                const bool colourComparable = !pattern && !spansMask && layer.Width >= 16 && layer.Height >= 16;
                 // psd_tools sizes the span of a gradient at a multiple of 90
                 // degrees by the width whatever the angle: on a shape whose sides
                 // differ the colours drift further apart.
                 const double tolerance = line.ends_with("|shape") ? 16 : 6;
-                // Known and kept: Lab gradient stops are not read (the layer keeps
-                // its unrendered-gradient note), and a vector mask's open
-                // subpaths draw nothing while psd_tools closes them.
-                const std::string file = path.filename().string();
-                if (file == "4x4_16bit_lab.psd" || file.starts_with("pen-text.ps")) {
-                    std::printf("known difference, %s: overlap %.3f\n", what.c_str(), overlap);
-                    continue;
-                }
                 if (overlap < 0.97 || (colourComparable && meanError > tolerance)) {
                     std::ostringstream text;
                     text << what << ": overlap " << overlap << ", mean colour error " << meanError << '\n';
