@@ -14,6 +14,21 @@ auto LastWithId(const LayerIndex& index) {
     };
 }
 
+// A pass-through group whose fill opacity is lowered composites by itself,
+// as PSD merged images show: what it holds adjusts and blends only its own
+// content, which then lies over the backdrop at the fill opacity.
+bool IsFilledPassThrough(const Layer& group) {
+    return group.BlendMode == BlendMode::PassThrough && group.FillOpacity < 1.0f;
+}
+
+// A group that composites in place (pass-through) but has a mask: its
+// content, adjustments included, lands only where the mask lets it, so it
+// is composited over a copy of the backdrop that then replaces the backdrop
+// through the mask.
+bool IsMaskedInPlace(const Layer& group) {
+    return !group.BlendInteriorAsGroup && !IsFilledPassThrough(group) && CompositeRows::HasActiveMask(group);
+}
+
 bool IsSuppressedByIsolation(const InteriorBlendSpan& span, const std::optional<InteriorBlendSpan>& current) {
     return current && span.First <= current->First && current->Last <= span.Last;
 }
@@ -38,13 +53,26 @@ int32_t PerformGroupBlendStep(CompositeCall& call, const RangeCall& range, int32
     int32_t last;
     if (const std::optional<InteriorBlendSpan> span = FindInteriorSpanAt(spans, c, range.Nest.CurrentSpan)) {
         const Layer& group = *call.Layers[static_cast<size_t>(span->GroupIndex)];
+        if (IsMaskedInPlace(group)) {
+            plan.Add(MakeBlendStep(SurfaceRows{range.Target},
+                                   PixelBlend::Make(BlendMode::Normal, 1.0f, nullptr, nullptr, nullptr), region,
+                                   buffer));
+            ComposeRange(call, span->First, span->Last + 1,
+                         Nesting{range.Nest.Isolated, range.Nest.IsolationGroupId, span, false}, buffer);
+            plan.Add(MakeBlendStep(SurfaceRows{buffer},
+                                   PixelBlend::Make(BlendMode::Normal, 1.0f, nullptr, &group, nullptr), region,
+                                   range.Target));
+            plan.ReleaseTemporary(buffer);
+            return span->Last;
+        }
         ComposeRange(call, span->First, span->Last + 1, Nesting{true, group.Id, span, false}, buffer);
         // The group's content composites source-over onto what lies below,
-        // so it shows over transparency too; its mask, fill opacity and
-        // effects take no part.
+        // so it shows over transparency too; its mask and effects take no
+        // part, its fill opacity only in a pass-through group.
         const BlendMode mode = group.BlendMode == BlendMode::PassThrough ? BlendMode::Normal : group.BlendMode;
+        const float fill = IsFilledPassThrough(group) ? std::max(group.FillOpacity, 0.0f) : 1.0f;
         const float opacity =
-            GetEffectiveLayerOpacity(group, call.Index, range.Nest.Isolated, range.Nest.IsolationGroupId);
+            GetEffectiveLayerOpacity(group, call.Index, range.Nest.Isolated, range.Nest.IsolationGroupId) * fill;
         plan.Add(
             MakeBlendStep(SurfaceRows{buffer},
                           PixelBlend::Make(mode, opacity, group.BlendIf ? &*group.BlendIf : nullptr, nullptr, nullptr),
@@ -89,7 +117,8 @@ InteriorSpanMap BuildInteriorBlendSpans(const LayerIndex& index, int32_t rangeSt
     InteriorSpanMap spans;
     for (int32_t i = rangeStart; i < rangeEnd; ++i) {
         const Layer& group = *layers[static_cast<size_t>(i)];
-        if (group.Type != LayerType::Group || !group.BlendInteriorAsGroup || !group.Visible ||
+        if (group.Type != LayerType::Group ||
+            !(group.BlendInteriorAsGroup || IsFilledPassThrough(group) || IsMaskedInPlace(group)) || !group.Visible ||
             IsAnyAncestorHidden(group, index, &hiddenGroups)) {
             continue;
         }

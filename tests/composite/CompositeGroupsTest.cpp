@@ -46,6 +46,62 @@ TEST(CompositeGroups, IsolatedGroupBlendsItsContentAsOneLayer) {
     EXPECT_EQ(Only(layers), Blend(backdrop, Red, BlendMode::Normal, 0.5f));
 }
 
+// A pass-through group with a lowered fill opacity composites by itself: the
+// adjustment inside touches only the group's content, which lies over the
+// backdrop at the fill opacity. Its opacity alone keeps it pass-through.
+TEST(CompositeGroups, PassThroughGroupWithFillOpacityIsolatesItsContent) {
+    std::vector<uint8_t> invert(256);
+    for (int v = 0; v < 256; ++v) invert[size_t(v)] = static_cast<uint8_t>(255 - v);
+    auto invertLayer = Inside(Solid(3, 0, 0, Clear), 10);
+    invertLayer->Adjustment =
+        Adjustment{.Kind = AdjustmentKind::Curves, .LutR = invert, .LutG = invert, .LutB = invert};
+    // Red over the left pixel only; the backdrop is white.
+    const LayerList layers{Solid(1, 2, 1, White), Inside(Solid(2, 1, 1, Red), 10), invertLayer, Group(10)};
+    const Rgba cyan{0, 255, 255, 255};
+    const Rgba black{0, 0, 0, 255};
+    // Pass-through at half opacity: red at half over white, then inverted at half.
+    const Rgba half = Blend(White, Red, BlendMode::Normal, 0.5f);
+    const Rgba halfLeft = Blend(half, {uint8_t(255 - half[0]), uint8_t(255 - half[1]), uint8_t(255 - half[2]), 255},
+                                BlendMode::Normal, 0.5f);
+    const struct {
+        float Opacity, Fill;
+        Rgba Left, Right;
+    } cases[] = {
+        {1, 1, cyan, black},
+        {1, 0.4f, Blend(White, cyan, BlendMode::Normal, 0.4f), White},
+        {0.5f, 1, halfLeft, Blend(White, black, BlendMode::Normal, 0.5f)},
+    };
+    for (const auto& c : cases) {
+        layers[3]->Opacity = c.Opacity;
+        layers[3]->FillOpacity = c.Fill;
+        const std::vector<uint8_t> image = Composite(layers, 2, 1);
+        EXPECT_EQ(PixelAt(image, 2, 0, 0), c.Left) << c.Opacity << ' ' << c.Fill;
+        EXPECT_EQ(PixelAt(image, 2, 1, 0), c.Right) << c.Opacity << ' ' << c.Fill;
+    }
+}
+
+// A pass-through group's mask limits where its content, adjustments
+// included, changes what lies below; a half-open mask lets half through.
+TEST(CompositeGroups, MaskedPassThroughGroupChangesOnlyWhereItsMaskLets) {
+    std::vector<uint8_t> invert(256);
+    for (int v = 0; v < 256; ++v) invert[size_t(v)] = static_cast<uint8_t>(255 - v);
+    auto invertLayer = Inside(Solid(3, 0, 0, Clear), 10);
+    invertLayer->Adjustment =
+        Adjustment{.Kind = AdjustmentKind::Curves, .LutR = invert, .LutG = invert, .LutB = invert};
+    const Rgba backdrop{200, 100, 50, 255};
+    const Rgba inverted{55, 155, 205, 255};
+    auto group = Group(10);
+    SetMask(*group, {0, 0, 1, 3}, {255, 0, 128});
+    const LayerList layers{Solid(1, 3, 1, backdrop), invertLayer, group};
+    const std::vector<uint8_t> image = Composite(layers, 3, 1);
+    EXPECT_EQ(PixelAt(image, 3, 0, 0), inverted);
+    EXPECT_EQ(PixelAt(image, 3, 1, 0), backdrop);
+    EXPECT_EQ(PixelAt(image, 3, 2, 0), Blend(backdrop, inverted, BlendMode::Normal, 128 / 255.0f));
+    // Disabled, the mask lets the group change everything.
+    group->MaskDisabled = true;
+    EXPECT_EQ(PixelAt(Composite(layers, 3, 1), 3, 1, 0), inverted);
+}
+
 TEST(CompositeGroups, NestedIsolatedGroupsAreMergedInsideOut) {
     const Rgba backdrop{40, 80, 120, 255};
     const Rgba lower{200, 10, 10, 255};

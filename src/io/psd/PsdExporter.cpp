@@ -754,7 +754,14 @@ std::vector<uint8_t> Export(const Inputs& in, int version) {
     const uint64_t pixels = uint64_t{in.Width} * in.Height;
     std::vector<std::vector<uint8_t>> merged;
     {
-        std::vector<std::vector<uint8_t>> planes = ColourPlanes(in.Composite, pixels, in.Mode);
+        std::vector<std::vector<uint8_t>> planes;
+        if (mergedTransparency && MergedColourIsMatted(in.Mode)) {
+            std::vector<uint8_t> matted(in.Composite.begin(), in.Composite.end());
+            MatteOnWhite(matted);
+            planes = ColourPlanes(matted, pixels, in.Mode);
+        } else {
+            planes = ColourPlanes(in.Composite, pixels, in.Mode);
+        }
         merged.resize(planes.size() + extraCount);
         std::atomic<bool> tooLong{false};
         ParallelFor(0, static_cast<int64_t>(merged.size()), [&](int64_t from, int64_t to) {

@@ -10,6 +10,7 @@
 #include "core/ByteOrder.h"
 #include "core/Errors.h"
 #include "fx/EffectGenerators.h"
+#include "io/psd/PsdAdjustments.h"
 #include "io/psd/PsdEffectFields.h"
 #include "io/psd/PsdReader.h"
 
@@ -34,10 +35,16 @@ struct Knot {
     std::array<float, 2> Preceding, Anchor, Leaving;
 };
 
-Subpath Flatten(const std::vector<Knot>& knots) {
+// An open subpath ends at its last anchor; the fill joins it to the first
+// with a straight edge.
+Subpath Flatten(const std::vector<Knot>& knots, bool open) {
     Subpath out;
     for (size_t i = 0; i < knots.size(); ++i) {
         const Knot& a = knots[i];
+        if (open && i + 1 == knots.size()) {
+            out.push_back(a.Anchor);
+            break;
+        }
         const Knot& b = knots[(i + 1) % knots.size()];
         for (int step = 0; step < CurveSteps; ++step) {
             const float t = static_cast<float>(step) / CurveSteps, u = 1 - t;
@@ -59,37 +66,39 @@ VectorMask ParseVectorMask(std::span<const uint8_t> data) {
     const uint32_t flags = LoadU32BE(data.data() + 4);
     mask.Inverted = flags & 1;
     mask.Disabled = flags & 4;
-    std::vector<std::vector<Knot>> closed;
+    // An open subpath fills as though its ends were joined, as a closed one.
+    std::vector<std::vector<Knot>> subpaths;
+    std::vector<bool> open;
     std::vector<int16_t> operations;
     size_t expected = 0;
-    bool collecting = false;
     for (size_t at = 8; data.size() - at >= 26; at += 26) {
         const uint16_t selector = LoadU16BE(data.data() + at);
-        if (selector == 0) {
-            closed.emplace_back();
+        if (selector == 0 || selector == 3) {
+            subpaths.emplace_back();
+            open.push_back(selector == 3);
             operations.push_back(static_cast<int16_t>(LoadU16BE(data.data() + at + 4)));
             expected = LoadU16BE(data.data() + at + 2);
-            collecting = true;
         } else if (selector == 8) {
             mask.FillAll = LoadU16BE(data.data() + at + 2) != 0;
-        } else if (selector == 3) {
-            collecting = false;
         } else if (selector == 1 || selector == 2 || selector == 4 || selector == 5) {
-            if (!collecting || closed.back().size() >= expected) continue;
+            if (subpaths.empty() || subpaths.back().size() >= expected) continue;
             const auto point = [&](size_t o) {
                 const auto fixed = [&](size_t f) {
                     return static_cast<float>(static_cast<int32_t>(LoadU32BE(data.data() + at + f)) / 16777216.0);
                 };
                 return std::array<float, 2>{fixed(o + 4), fixed(o)};  // stored vertical, then horizontal
             };
-            closed.back().push_back({point(2), point(10), point(18)});
+            subpaths.back().push_back({point(2), point(10), point(18)});
         }
     }
-    for (size_t i = 0; i < closed.size(); ++i) {
-        if (closed[i].empty()) continue;
-        mask.Paths.push_back(Flatten(closed[i]));
+    for (size_t i = 0; i < subpaths.size(); ++i) {
+        if (subpaths[i].empty()) continue;
+        mask.Paths.push_back(Flatten(subpaths[i], open[i]));
         mask.Operations.push_back(operations[i]);
     }
+    // The initial fill reveals everything only in a mask without subpaths;
+    // the first subpath starts from an empty mask.
+    mask.FillAll = mask.FillAll && mask.Paths.empty();
     return mask;
 }
 
@@ -331,9 +340,10 @@ bool ApplyVectorMaskAlpha(Layer& layer, const VectorMask& mask, int32_t canvasWi
     const auto coverage = BuildPolygonCoverage(scaled, mask.Inverted, static_cast<int32_t>(layer.OffsetX),
                                                static_cast<int32_t>(layer.OffsetY), static_cast<int32_t>(layer.Width),
                                                static_cast<int32_t>(layer.Height), mask.Operations, mask.FillAll);
+    // A vector mask's density lets through what it hides, in part.
     for (size_t i = 0; i < coverage.size(); ++i)
-        if (coverage[i] != 255)
-            layer.Pixels[4 * i + 3] = static_cast<uint8_t>(layer.Pixels[4 * i + 3] * coverage[i] / 255);
+        if (const uint8_t c = Layer::ApplyMaskDensity(coverage[i], layer.VectorMaskDensity); c != 255)
+            layer.Pixels[4 * i + 3] = static_cast<uint8_t>(layer.Pixels[4 * i + 3] * c / 255);
     layer.MarkContentChanged();
     return true;
 }
@@ -348,6 +358,13 @@ std::optional<Rgba> ReadGradientStopColor(const DescriptorStructure& d) {
     if (const float grey = ReadFloatField(d.Find("Gry ")); !std::isnan(grey)) {
         const auto v = static_cast<uint8_t>(255 - InkCoverageToByte(grey));
         return Rgba{v, v, v, 255};
+    }
+    // Lab documents store Lab stops.
+    const float l = ReadFloatField(d.Find("Lmnc")), a = ReadFloatField(d.Find("A   ")),
+                bb = ReadFloatField(d.Find("B   "));
+    if (!std::isnan(l) && !std::isnan(a) && !std::isnan(bb)) {
+        const auto rgb = PsdAdjustments::LabToRgb(l, a, bb);
+        return Rgba{rgb[0], rgb[1], rgb[2], 255};
     }
     const float c = ReadFloatField(d.Find("Cyn ")), m = ReadFloatField(d.Find("Mgnt"));
     const float y = ReadFloatField(d.Find("Ylw ")), k = ReadFloatField(d.Find("Blck"));

@@ -35,8 +35,8 @@ struct Bounds {
     float MinX = 0, MinY = 0, MaxX = 0, MaxY = 0;
 };
 
-// A "vmsk" block's flags and closed subpaths, their curves flattened (knots of
-// open subpaths are not kept).
+// A "vmsk" block's flags and subpaths, their curves flattened; an open
+// subpath is closed by joining its ends.
 VectorMask ParseVectorMask(std::span<const uint8_t> data);
 
 // A number of a descriptor value (unit floats with a value, doubles, integers); NaN otherwise.

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <span>
 
 #include "document/ColorMode.h"
 #include "document/Layer.h"
@@ -31,6 +33,33 @@ struct ProtectionLocks {
 };
 constexpr ProtectionLocks LocksFromProtection(uint32_t p) {
     return {(p & 8u) ? LayerLockFlags::All : static_cast<LayerLockFlags>(p & 7u), p != 0};
+}
+
+// A merged image with transparency stores its colour matted on white
+// (c * a + 255 * (1 - a)), as readers expect it. Only the modes whose stored
+// samples grow towards white take the matte; CMYK and Lab store straight.
+constexpr bool MergedColourIsMatted(ColorMode mode) { return mode == ColorMode::Rgb || mode == ColorMode::Grayscale; }
+
+// Straight RGBA to the colour matted on white, in place; alpha stays.
+inline void MatteOnWhite(std::span<uint8_t> rgba) {
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+        const uint32_t a = rgba[i + 3];
+        for (size_t c = 0; c < 3; ++c)
+            rgba[i + c] = static_cast<uint8_t>((rgba[i + c] * a + 255 * (255 - a) + 127) / 255);
+    }
+}
+
+// The straight colour back from a white matte, in place; a fully
+// transparent pixel keeps what was stored.
+inline void UnmatteFromWhite(std::span<uint8_t> rgba) {
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+        const int a = rgba[i + 3];
+        if (a == 0) continue;
+        for (size_t c = 0; c < 3; ++c) {
+            const int straight = ((rgba[i + c] - (255 - a)) * 255 + a / 2) / a;
+            rgba[i + c] = static_cast<uint8_t>(std::clamp(straight, 0, 255));
+        }
+    }
 }
 
 }  // namespace zamo::psd

@@ -660,6 +660,40 @@ uint64_t RandomId(std::mt19937_64& random) {
     return std::uniform_int_distribution<uint64_t>(1, (uint64_t{1} << 63) - 2)(random);
 }
 
+// A fill layer without a shape whose user mask hides everything outside its
+// rectangle shows only that rectangle.
+bool GradientSpansUserMask(const Layer& layer, const PsdFillLayers::VectorMask& vector) {
+    return vector.Paths.empty() && !vector.FillAll && !vector.Inverted && layer.Mask && layer.MaskBounds &&
+           !layer.MaskDisabled && layer.MaskDefaultColor == 0 && layer.MaskBounds->Right > layer.MaskBounds->Left &&
+           layer.MaskBounds->Bottom > layer.MaskBounds->Top &&
+           int64_t{layer.MaskBounds->Right} - layer.MaskBounds->Left <= INT32_MAX &&
+           int64_t{layer.MaskBounds->Bottom} - layer.MaskBounds->Top <= INT32_MAX;
+}
+
+// Beside a vector mask, the stored user mask renders the vector mask and the
+// real user mask together at full density (mask flag 3), while the pixels
+// carry the vector mask, its density included, already. The mask keeps its
+// rectangle and takes the real user mask's values, or lets everything
+// through when there is none or it is disabled.
+void TakeRealUserMask(Layer& layer, const PsdRealUserMask* real) {
+    std::vector<uint8_t>& mask = *layer.Mask;
+    const LayerMaskBounds& b = *layer.MaskBounds;
+    if (!real || (real->Flags & 2) != 0) {
+        std::fill(mask.begin(), mask.end(), uint8_t{255});
+        layer.MaskDefaultColor = 255;
+        return;
+    }
+    const int64_t width = int64_t{b.Right} - b.Left, realWidth = int64_t{real->Right} - real->Left;
+    for (size_t i = 0; width > 0 && i < mask.size(); ++i) {
+        const int64_t x = b.Left + static_cast<int64_t>(i) % width, y = b.Top + static_cast<int64_t>(i) / width;
+        const int64_t rx = x - real->Left, ry = y - real->Top;
+        const bool inside = rx >= 0 && ry >= 0 && rx < realWidth && y < real->Bottom;
+        const uint64_t at = inside ? static_cast<uint64_t>(ry * realWidth + rx) : 0;
+        mask[i] = inside && at < real->Pixels.size() ? real->Pixels[at] : real->DefaultColor;
+    }
+    layer.MaskDefaultColor = real->DefaultColor;
+}
+
 void ApplyMask(Layer& layer, const ParsedLayerData& p) {
     if (!p.Record.Mask) return;
     const MaskInfo& m = *p.Record.Mask;
@@ -912,6 +946,7 @@ LayerList AssembleLayers(std::vector<ParsedLayerData> parsed, std::vector<std::s
             groups.pop_back();
             layer->BlendMode = r.SectionBlendKey ? PsdKeyToBlendMode(*r.SectionBlendKey) : r.BlendMode;
             layer->ClippingMask = r.Clipping;
+            layer->FillOpacity = r.FillOpacity;
             ApplyMask(*layer, p);
         } else {
             layer = Layer::WithPixels(r.Name, p.Width, p.Height, std::move(p.Pixels), LayerType::Raster);
@@ -934,6 +969,12 @@ LayerList AssembleLayers(std::vector<ParsedLayerData> parsed, std::vector<std::s
             if (drawFill && r.SolidColor)
                 PsdFillLayers::RasterizeShapeLayer(*layer, &r.VectorMask, *r.SolidColor, canvasWidth, canvasHeight,
                                                    r.Left, r.Top);
+            else if (drawFill && r.GradientFill && GradientSpansUserMask(*layer, r.VectorMask))
+                // The gradient spans what shows: the user mask's rectangle.
+                PsdFillLayers::RasterizeGradientFillLayer(*layer, &r.VectorMask, *r.GradientFill,
+                                                          layer->MaskBounds->Right - layer->MaskBounds->Left,
+                                                          layer->MaskBounds->Bottom - layer->MaskBounds->Top,
+                                                          layer->MaskBounds->Left, layer->MaskBounds->Top);
             else if (drawFill && r.GradientFill)
                 PsdFillLayers::RasterizeGradientFillLayer(*layer, &r.VectorMask, *r.GradientFill, canvasWidth,
                                                           canvasHeight, r.Left, r.Top);
@@ -945,6 +986,9 @@ LayerList AssembleLayers(std::vector<ParsedLayerData> parsed, std::vector<std::s
             if (payload > 0 && !IsFillLayer(r) && !r.VectorMask.Disabled && !r.VectorMask.Paths.empty() &&
                 PsdFillLayers::ApplyVectorMaskAlpha(*layer, r.VectorMask, canvasWidth, canvasHeight))
                 shapeNotes.push_back("psd.vectormask.approximated:" + r.Name);
+            if (layer->MaskFromRenderedData && !r.VectorMask.Disabled && !r.VectorMask.Paths.empty() && layer->Mask &&
+                layer->MaskBounds)
+                TakeRealUserMask(*layer, p.RealUserMask ? &*p.RealUserMask : nullptr);
             if (r.PlacedInfo) PlacePlacedGraphic(*layer, r, payload, sources, shapeNotes);
             // Type keeps the pixels it was stored with; the text is there to edit.
             if (r.Text) {
@@ -1127,6 +1171,7 @@ void MergedImageFallback(PsdReader& reader, const PsdLengthReader& lengths, cons
         }
         p[3] = reduced.size() > static_cast<size_t>(colour) ? reduced[static_cast<size_t>(colour)][i] : 255;
     }
+    if (reduced.size() > static_cast<size_t>(colour) && MergedColourIsMatted(h.Mode)) UnmatteFromWhite(pixels);
     result.Layers.push_back(Layer::WithPixels("Background", h.Width, h.Height, std::move(pixels), LayerType::Raster));
     result.Layers.back()->Id = 1;
 }

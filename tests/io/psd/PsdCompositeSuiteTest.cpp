@@ -124,7 +124,43 @@ TEST(PsdCompositeSuiteTest, CompositesMatchTheMergedImages) {
         table << line;
     }
     std::printf("%s%d of %d files within tolerance\n", table.str().c_str(), within, compared);
-    EXPECT_GE(within, 132);
+    EXPECT_GE(within, 145);
+}
+
+// One file per cause of a mismatch that was mended, each within tolerance.
+TEST(PsdCompositeSuiteTest, MendedCausesMatchTheirMergedImages) {
+    if (!PsdToolsAvailable()) GTEST_SKIP() << "psd_tools is not installed";
+    const std::optional<fs::path> root = test::PsdFixtureDir();
+    if (!root || !fs::exists(*root / "mask-density-vectormask.psd"))
+        GTEST_SKIP() << "the shared PSD fixtures are not present";
+    const ScopedEffects effects;
+    const fs::path scratch = fs::temp_directory_path() / ("zamo-psd-causes-" + std::to_string(::getpid()));
+    fs::create_directories(scratch);
+    const struct {
+        const char* Name;
+        const char* Cause;
+    } cases[] = {
+        {"gray0.psd", "a grey merged image with transparency is matted on white"},
+        {"passthrough_fill_adjustment.psd", "a pass-through group with lowered fill composites by itself"},
+        {"mask-density-vectormask.psd", "a vector mask's density; the stored mask renders the vector mask"},
+        {"masks2.psd", "a shape's real user mask beside its vector mask"},
+        {"masks.psd", "a real user mask its own flags disable"},
+        {"pen-text.psd", "a shape drawn by an open pen path"},
+        {"vector-mask.psd", "a vector mask whose initial fill is full but which has a subpath"},
+        {"vector-mask3.psd", "a pass-through group's mask"},
+    };
+    for (const auto& c : cases) {
+        const std::optional<Row> row = CompareFixture(*root / c.Name, scratch, *root);
+        ASSERT_TRUE(row) << c.Name;
+        EXPECT_EQ(row->Verdict, "ok") << c.Name << " (" << c.Cause << "): mean " << row->Diff.Mean << ", "
+                                      << 100 * row->Diff.FarShare << " % far";
+    }
+    // A gradient fill without a shape spans its user mask's rectangle, not
+    // the canvas (over the canvas it was 2.1 levels off on average).
+    const std::optional<Row> gradient = CompareFixture(*root / "gradient-fill.psd", scratch, *root);
+    ASSERT_TRUE(gradient);
+    EXPECT_LE(gradient->Diff.Mean, 0.5);
+    fs::remove_all(scratch);
 }
 
 // CMYK documents convert through their profile's perceptual table, as lcms

@@ -823,7 +823,8 @@ TEST(PsdExporterTest, ExportsKeepKindsIdsAndLocksForPsdToolsAndImageMagick) {
     int transparent = 0;
     for (const char* name :
          {"fill_adjustments.psd", "layers/solid-color-fill.psd", "layers/shape-layer.psd", "clip-adjustment.psd",
-          "note.psd", "group.psd", "layers/levels.psd", "layers/pixel-layer.psd", "vector-mask3.psd"}) {
+          "note.psd", "group.psd", "layers/levels.psd", "layers/pixel-layer.psd", "vector-mask3.psd", "gray0.psd",
+          "transparency/fill-opacity.psd"}) {
         const fs::path source = *root / name;
         const PsdImportResult first = PsdImporter::ImportPsdDocumentFromBytes(ReadFileBytes(source, 1 << 26));
         const std::vector<uint8_t> composite =
@@ -855,6 +856,20 @@ TEST(PsdExporterTest, ExportsKeepKindsIdsAndLocksForPsdToolsAndImageMagick) {
             const bool transparency = first.Layers.front()->PsdRoundTrip &&
                                       first.Layers.front()->PsdRoundTrip->FirstExtraIsMergedTransparency;
             transparent += transparency;
+            if (transparency) {
+                // The merged colour is stored matted on white, as readers
+                // take the matte off: their straight colour is ours.
+                const fs::path rgba = scratch.Dir() / "merged.rgba";
+                ASSERT_TRUE(test::RunPsdToolsScript("psd_merged.py", file, rgba)) << label;
+                const std::vector<uint8_t> theirs = ReadFileBytes(rgba, uint64_t{1} << 30);
+                ASSERT_EQ(theirs.size(), composite.size()) << label;
+                int worst = 0;
+                for (size_t i = 0; i < composite.size(); i += 4)
+                    if (composite[i + 3] >= 64)
+                        for (size_t c = 0; c < 3; ++c)
+                            worst = std::max(worst, std::abs(int{theirs[i + c]} - int{composite[i + c]}));
+                EXPECT_LE(worst, 4) << label;
+            }
             if (magick) {
                 EXPECT_EQ(CommandOutput("convert '" + file.string() + "[0]' -format '%w %h' info: 2>/dev/null"),
                           std::to_string(first.CanvasWidth) + " " + std::to_string(first.CanvasHeight))

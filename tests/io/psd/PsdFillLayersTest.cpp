@@ -86,6 +86,14 @@ TEST(PsdFillLayersTest, GradientFillDescriptors) {
         ASSERT_EQ(fill->Gradient.TransparencyStops.size(), 2u);
         EXPECT_EQ(fill->Gradient.TransparencyStops[1].Opacity, 127);
     }
+    // Lab documents store Lab stops.
+    auto lab = [](double l, double a, double b) {
+        return test::Obj({{"Lmnc", test::Doub(l)}, {"A   ", test::Doub(a)}, {"B   ", test::Doub(b)}}, "LbCl");
+    };
+    const auto labFill = PsdFillLayers::TryParseGradientFill(GradientBlock("Lnr ", {lab(100, 0, 0), lab(0, 0, 0)}));
+    ASSERT_TRUE(labFill);
+    EXPECT_EQ(labFill->Gradient.ColorStops[0].Color, (Rgba{255, 255, 255, 255}));
+    EXPECT_EQ(labFill->Gradient.ColorStops[1].Color, (Rgba{0, 0, 0, 255}));
 }
 
 TEST(PsdFillLayersTest, LinearGradientFillCoversTheCanvas) {
@@ -175,6 +183,70 @@ Bytes Collection(const std::vector<Bytes>& records) {
         while (d.Bytes.size() % 4) d.U8(0);
     }
     return d.Bytes;
+}
+
+// ---- Vector masks ----
+
+// A "vmsk" block of one subpath through the given knots (x, y as fractions
+// of the canvas: preceding control, anchor, leaving control).
+Bytes VectorMaskBlock(bool open, const std::vector<std::array<std::array<double, 2>, 3>>& knots,
+                      bool startsFull = false) {
+    Bytes b;
+    auto u16 = [&](uint16_t v) { b.push_back(uint8_t(v >> 8)), b.push_back(uint8_t(v)); };
+    auto u32 = [&](uint32_t v) { u16(uint16_t(v >> 16)), u16(uint16_t(v)); };
+    auto record = [&](uint16_t selector, uint16_t a, uint16_t c) {
+        u16(selector), u16(a), u16(c);
+        b.resize(b.size() + 20);
+    };
+    u32(3), u32(0);
+    record(6, 0, 0);                   // path fill rule
+    record(8, startsFull ? 1 : 0, 0);  // the initial fill
+    if (!knots.empty()) record(open ? 3 : 0, static_cast<uint16_t>(knots.size()), 1);
+    for (const auto& knot : knots) {
+        u16(open ? 4 : 1);
+        for (const auto& point : knot)
+            for (double v : {point[1], point[0]}) u32(static_cast<uint32_t>(static_cast<int32_t>(v * 16777216.0)));
+    }
+    return b;
+}
+
+// A pen path left open fills as though a straight edge joined its ends.
+TEST(PsdFillLayersTest, OpenSubpathsFillAsClosedByAStraightEdge) {
+    // A triangle; the end knots' outer controls bulge past the joining edge
+    // (x = 0.1), which only a curve through them would follow.
+    const std::vector<std::array<std::array<double, 2>, 3>> knots{
+        {{{0.0, 0.0}, {0.1, 0.1}, {0.9, 0.1}}},
+        {{{0.9, 0.1}, {0.9, 0.1}, {0.9, 0.1}}},
+        {{{0.1, 0.9}, {0.1, 0.9}, {-0.5, 0.5}}},
+    };
+    for (bool open : {true, false}) {
+        const PsdFillLayers::VectorMask mask = PsdFillLayers::ParseVectorMask(VectorMaskBlock(open, knots));
+        ASSERT_EQ(mask.Paths.size(), 1u) << open;
+        auto layer = Layer::WithPixels("Shape", 0, 0, {}, LayerType::Raster);
+        PsdFillLayers::RasterizeShapeLayer(*layer, &mask, {10, 20, 30}, 20, 20, 0, 0);
+        auto alpha = [&](int x, int y) {
+            const int lx = x - static_cast<int>(layer->OffsetX), ly = y - static_cast<int>(layer->OffsetY);
+            if (lx < 0 || ly < 0 || lx >= int(layer->Width) || ly >= int(layer->Height)) return 0;
+            return int{layer->Pixels[(size_t(ly) * layer->Width + size_t(lx)) * 4 + 3]};
+        };
+        EXPECT_EQ(alpha(5, 5), 255) << open;
+        EXPECT_EQ(alpha(16, 16), 0) << open;
+        // Left of the joining edge: empty when open, inside the closing curve when closed.
+        EXPECT_EQ(alpha(1, 9) == 0, open) << open;
+    }
+}
+
+// The initial fill reveals everything only while the mask has no subpath.
+TEST(PsdFillLayersTest, InitialFillRevealsAllOnlyWithoutSubpaths) {
+    const std::vector<std::array<std::array<double, 2>, 3>> triangle{{{{0.1, 0.1}, {0.1, 0.1}, {0.1, 0.1}}},
+                                                                     {{{0.9, 0.1}, {0.9, 0.1}, {0.9, 0.1}}},
+                                                                     {{{0.1, 0.9}, {0.1, 0.9}, {0.1, 0.9}}}};
+    const PsdFillLayers::VectorMask shaped = PsdFillLayers::ParseVectorMask(VectorMaskBlock(false, triangle, true));
+    EXPECT_FALSE(shaped.FillAll);
+    auto layer = Layer::WithPixels("Shape", 0, 0, {}, LayerType::Raster);
+    PsdFillLayers::RasterizeShapeLayer(*layer, &shaped, {10, 20, 30}, 20, 20, 0, 0);
+    EXPECT_LT(layer->Width, 20u);
+    EXPECT_TRUE(PsdFillLayers::ParseVectorMask(VectorMaskBlock(false, {}, true)).FillAll);
 }
 
 TEST(PsdFillLayersTest, EmbeddedPatternRecords) {
@@ -358,16 +430,19 @@ TEST(PsdFillLayersTest, DrawnFillsMatchPsdTools) {
                 // from the layer's corner, Photoshop from the canvas origin.
                 const Layer& layer = *ours[size_t(index) - 1];
                 const bool pattern = line.ends_with("|patternfill") || layer.Name.find("Ellipse") != std::string::npos;
-                const bool colourComparable = !pattern && layer.Width >= 16 && layer.Height >= 16;
+                // A gradient under a user mask that hides the rest spans the
+                // mask's rectangle, as the merged image shows; psd_tools spans
+                // the canvas.
+                const bool spansMask = line.ends_with("|gradientfill") && layer.Mask && layer.MaskDefaultColor == 0;
+                const bool colourComparable = !pattern && !spansMask && layer.Width >= 16 && layer.Height >= 16;
                 // psd_tools sizes the span of a gradient at a multiple of 90
                 // degrees by the width whatever the angle: on a shape whose sides
                 // differ the colours drift further apart.
                 const double tolerance = line.ends_with("|shape") ? 16 : 6;
-                // Known and kept: Lab gradient stops are not read (the layer keeps
-                // its unrendered-gradient note), and a vector mask's open
-                // subpaths draw nothing while psd_tools closes them.
-                const std::string file = path.filename().string();
-                if (file == "4x4_16bit_lab.psd" || file.starts_with("pen-text.ps")) {
+                // Known and kept: psd_tools closes an open pen path through
+                // its end knots' controls; the merged image (compared by the
+                // composite suite) joins its ends with a straight edge.
+                if (path.filename().string().starts_with("pen-text.ps")) {
                     std::printf("known difference, %s: overlap %.3f\n", what.c_str(), overlap);
                     continue;
                 }

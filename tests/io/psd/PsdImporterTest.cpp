@@ -154,6 +154,39 @@ TEST(PsdImporterTest, NegativeLayerCountReadsItsAbsoluteValue) {
               (std::vector<uint8_t>{11, 21, 31, 0, 11, 21, 31, 0, 11, 21, 31, 0, 11, 21, 31, 0}));
 }
 
+// A merged image with transparency stores its colour matted on white (RGB
+// and grey); opening it as a layer takes the matte off. A fully transparent
+// pixel keeps its stored colour, an opaque one is as stored.
+TEST(PsdImporterTest, MergedTransparencyComesBackStraight) {
+    const struct {
+        uint16_t Mode, Channels;
+        std::vector<std::vector<uint8_t>> Planes;  // three pixels each
+        std::vector<uint8_t> Expected;
+    } cases[] = {
+        {3,
+         4,
+         {{127, 255, 10}, {177, 255, 20}, {255, 255, 30}, {128, 0, 255}},
+         {0, 100, 255, 128, 255, 255, 255, 0, 10, 20, 30, 255}},
+        {1, 2, {{177, 255, 40}, {128, 0, 255}}, {100, 100, 100, 128, 255, 255, 255, 0, 40, 40, 40, 255}},
+        // Without a transparency channel nothing is matted.
+        {3,
+         3,
+         {{127, 255, 10}, {177, 255, 20}, {255, 255, 30}},
+         {127, 177, 255, 255, 255, 255, 255, 255, 10, 20, 30, 255}},
+    };
+    for (const auto& c : cases) {
+        PsdBytes file;
+        file.Header(1, c.Channels, 3, 1, 8, c.Mode);
+        file.U32(0), file.U32(0), file.U32(0);
+        file.U16(0);
+        for (const auto& plane : c.Planes) file.Bytes.insert(file.Bytes.end(), plane.begin(), plane.end());
+        const PsdImportResult result = PsdImporter::ImportPsdDocumentFromBytes(file.Bytes);
+        ASSERT_EQ(result.Layers.size(), 1u) << c.Mode;
+        EXPECT_EQ(std::vector<uint8_t>(result.Layers[0]->Pixels.begin(), result.Layers[0]->Pixels.end()), c.Expected)
+            << "mode " << c.Mode << ", " << c.Channels << " channels";
+    }
+}
+
 TEST(PsdImporterTest, ADamagedLayerBecomesANoteAndTheOthersOpen) {
     std::vector<uint8_t> file = LayeredFile(2, 2, 2, 2);
     // The second layer's rectangle claims 5000 x 5000 pixels that its few

@@ -3,16 +3,17 @@
 argument and prints "width height source": source is "merged" for the file's
 own merged image, or "composite" for psd_tools' rendering of the layers when
 the version-info resource says the file has no real merged image. CMYK is
-converted with the embedded profile's perceptual table."""
+converted with the embedded profile's perceptual table. A merged image with
+transparency stores its colour matted on white; the matte is taken off."""
 import io
 import sys
 
-from PIL import ImageCms
+from PIL import Image, ImageCms, ImageMath
 from psd_tools import PSDImage
 from psd_tools.constants import Resource
 
 
-def to_rgba(psd, image):
+def to_rgba(psd, image, matted):
     if image.mode == "CMYK":
         icc = psd.image_resources.get_data(Resource.ICC_PROFILE)
         if icc:
@@ -20,6 +21,16 @@ def to_rgba(psd, image):
             source = ImageCms.ImageCmsProfile(io.BytesIO(icc))
             target = ImageCms.createProfile("sRGB")
             return ImageCms.profileToProfile(image, source, target, renderingIntent=0, outputMode="RGB").convert("RGBA")
+    if image.mode == "LAB":
+        # Pillow's direct LAB to RGBA conversion leaves alpha at 0.
+        return image.convert("RGB").convert("RGBA")
+    if image.mode == "LA" and matted:
+        # psd_tools takes the white matte off RGBA merged images only.
+        luma, alpha = image.split()
+        luma = ImageMath.eval(
+            'convert(float(x + a - 255) * 255.0 / float(max(a, 1)) * float(min(a, 1))'
+            ' + float(x) * float(1 - min(a, 1)), "L")', x=luma, a=alpha)
+        return Image.merge("LA", (luma, alpha)).convert("RGBA")
     return image.convert("RGBA")
 
 
@@ -32,7 +43,7 @@ def main():
     if image is None:
         image = psd.composite(force=True)
         source = "composite"
-    rgba = to_rgba(psd, image)
+    rgba = to_rgba(psd, image, source == "merged")
     with open(sys.argv[2], "wb") as f:
         f.write(rgba.tobytes())
     print(rgba.width, rgba.height, source)

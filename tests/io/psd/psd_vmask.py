@@ -30,6 +30,10 @@ def main():
             continue
         if layer.mask is not None and layer.mask.width > 0:
             continue
+        if vm.initial_fill_rule and len(vm.paths) > 0:
+            # psd_tools shows such a layer whole; the file's merged image
+            # shows only its subpaths (the composite suite compares that).
+            continue
         if layer.width == 0 or layer.height == 0 or not layer.is_visible():
             continue
         composite = np.array(layer.composite(layer.bbox))
