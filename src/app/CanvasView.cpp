@@ -306,8 +306,10 @@ void CanvasView::paintEvent(QPaintEvent*) {
             p.drawImage(V, image, ToQt(frame.Source));
             selectionOverlay_.PaintMasks(p, c, *engine, ToQt(frame.Source), V);
         }
-        PaintTextSelection(p, c);
         PaintDisplayPreviews(p, *engine, s, frame.NearestNeighbour);
+        // Over the display previews: a selection in a text drawn at the
+        // display scale must stay visible.
+        PaintTextSelection(p, c);
         p.setPen(QPen(QColor(0x88, 0x88, 0x88), 1));
         p.setBrush(Qt::NoBrush);
         p.drawRect(D);

@@ -277,6 +277,9 @@ public:
     static void ApplyGeometryState(Layer& layer, const LayerGeometryState& state);
     // Replaces the first layer with the id by a fresh copy of saved.
     static void RestoreLayerSnapshot(LayerList& layers, uint64_t layerId, const Layer& saved);
+    // The layer of the list with the id, or null: what history entries act
+    // on, so that moves between an edit and its undo cannot redirect them.
+    static Layer* FindLayerIn(const LayerList& layers, uint64_t id);
     // True when both are absent, or both present with the same bytes.
     static bool SeqEqual(const std::optional<std::vector<uint8_t>>& a, const std::optional<std::vector<uint8_t>>& b);
 

@@ -191,11 +191,8 @@ bool Document::DeleteLayerById(uint64_t id) {
         SavedActiveLayerId = previousActive;
         Modified = wasModified;
     };
-    auto redo = [this, at, removed, newActive](LayerList& layers) {
-        const size_t from = std::min(at, layers.size());
-        const size_t to = std::min(at + removed->size(), layers.size());
-        layers.erase(layers.begin() + static_cast<std::ptrdiff_t>(from),
-                     layers.begin() + static_cast<std::ptrdiff_t>(to));
+    auto redo = [this, removed, newActive](LayerList& layers) {
+        std::erase_if(layers, [&](const auto& layer) { return ContainsId(*removed, layer->Id); });
         SavedActiveLayerId = newActive;
         Modified = true;
     };
@@ -290,9 +287,9 @@ void Document::SetLayerVisible(int32_t index, bool visible) {
     Dirty = true;
     Modified = true;
     ++ChangeCounter;
-    auto setTo = [index](bool value) {
-        return [index, value](LayerList& layers) {
-            if (static_cast<size_t>(index) < layers.size()) layers[static_cast<size_t>(index)]->Visible = value;
+    auto setTo = [id = layer.Id](bool value) {
+        return [id, value](LayerList& layers) {
+            if (Layer* target = FindLayerIn(layers, id)) target->Visible = value;
         };
     };
     PushAction(setTo(!visible), setTo(visible), "Toggle Visibility: " + layer.Name, 0);

@@ -46,11 +46,6 @@ std::string ReplaceUnsafeNameCharacters(std::string name) {
     return name;
 }
 
-Layer* FindLayer(LayerList& layers, uint64_t id) {
-    const auto it = std::find_if(layers.begin(), layers.end(), [&](const auto& l) { return l && l->Id == id; });
-    return it == layers.end() ? nullptr : it->get();
-}
-
 bool HasPixelBuffer(const Layer& layer) {
     return layer.Width > 0 && layer.Height > 0 &&
            layer.Pixels.size() >= static_cast<uint64_t>(layer.Width) * layer.Height * 4;
@@ -171,7 +166,7 @@ void Engine::PushPlacedGraphicStep(const Layer& before, const Layer& after, std:
     const uint64_t id = after.Id;
     std::shared_ptr<const Layer> saved[] = {Layer::CloneLayer(before), Layer::CloneLayer(after)};
     auto restore = [this, id, editState](const Layer& copy, LayerList& layers) {
-        Layer* target = FindLayer(layers, id);
+        Layer* target = Document::FindLayerIn(layers, id);
         if (!target) return;
         editState ? RestorePlacedGraphicEditState(*target, copy) : RestorePlacedGraphicState(*target, copy);
         document_->MarkLayerPixelsChanged(*target);

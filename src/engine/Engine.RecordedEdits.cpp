@@ -6,12 +6,6 @@
 namespace zamo {
 namespace {
 
-Layer* FindById(const LayerList& layers, uint64_t id) {
-    for (const auto& layer : layers)
-        if (layer && layer->Id == id) return layer.get();
-    return nullptr;
-}
-
 void StoreGuides(Document& document, const std::vector<DocumentGuide>& guides) {
     DocumentGuides record =
         document.Guides.value_or(DocumentGuides{DefaultGuidesVersion, DefaultGridCycle, DefaultGridCycle, {}});
@@ -60,7 +54,7 @@ bool Engine::RenameLayer(uint64_t id, std::string name) {
     Document& document = RecordingDocument();
     auto setName = [id](std::string value) {
         return [id, value = std::move(value)](LayerList& layers) {
-            if (Layer* named = FindById(layers, id)) named->Name = value;
+            if (Layer* named = Document::FindLayerIn(layers, id)) named->Name = value;
         };
     };
     std::string before = std::move(layer->Name);
@@ -115,7 +109,7 @@ int Engine::SetLayersVisibility(std::span<const std::pair<uint64_t, bool>> chang
     auto set = [applied](bool forward) {
         return [applied, forward](LayerList& layers) {
             for (const auto& [id, visible] : *applied)
-                if (Layer* layer = FindById(layers, id)) layer->Visible = forward ? visible : !visible;
+                if (Layer* layer = Document::FindLayerIn(layers, id)) layer->Visible = forward ? visible : !visible;
         };
     };
     document.PushAction(set(false), set(true), std::move(description), 0);
@@ -149,7 +143,7 @@ bool Engine::CutVectorLayerContents(uint64_t id) {
     Document& document = RecordingDocument();
     auto state = [id](LayerData data, PixelBuffer pixels) {
         return [id, data = std::move(data), pixels = std::move(pixels)](LayerList& layers) {
-            if (Layer* target = FindById(layers, id)) {
+            if (Layer* target = Document::FindLayerIn(layers, id)) {
                 target->Data = data;
                 target->Pixels = pixels;
                 target->MarkContentChanged();

@@ -34,11 +34,11 @@ void Engine::TranslateLayer(uint64_t layerId, std::string description, float dx,
 
 void Engine::ApplyLinkedMove(LayerList& layers, const std::vector<LinkedMoveEntry>& record, bool useBefore) {
     for (const LinkedMoveEntry& entry : record) {
-        if (entry.Index < 0 || static_cast<size_t>(entry.Index) >= layers.size()) continue;
-        Layer& layer = *layers[static_cast<size_t>(entry.Index)];
-        layer.OffsetX = useBefore ? entry.BeforeX : entry.AfterX;
-        layer.OffsetY = useBefore ? entry.BeforeY : entry.AfterY;
-        layer.MarkContentChanged();
+        Layer* layer = Document::FindLayerIn(layers, entry.LayerId);
+        if (!layer) continue;
+        layer->OffsetX = useBefore ? entry.BeforeX : entry.AfterX;
+        layer->OffsetY = useBefore ? entry.BeforeY : entry.AfterY;
+        layer->MarkContentChanged();
     }
 }
 
@@ -52,7 +52,7 @@ void Engine::CommitLayerMove(uint64_t layerId, std::string description, float be
 
     if (!linked.empty()) {
         auto record = std::make_shared<std::vector<LinkedMoveEntry>>();
-        record->push_back({index, beforeX, beforeY, afterX, afterY});
+        record->push_back({layerId, beforeX, beforeY, afterX, afterY});
         const float dx = afterX - beforeX, dy = afterY - beforeY;
         for (uint64_t id : linked) {
             Layer* other = document_->GetLayerByIdMut(id);
@@ -60,7 +60,7 @@ void Engine::CommitLayerMove(uint64_t layerId, std::string description, float be
             const float ox = other->OffsetX, oy = other->OffsetY;
             other->OffsetX += dx;
             other->OffsetY += dy;
-            record->push_back({document_->LayerIndexById(id), ox, oy, other->OffsetX, other->OffsetY});
+            record->push_back({id, ox, oy, other->OffsetX, other->OffsetY});
             MarkLayerGeometryChanged(*other);
         }
         RecordingDocument().PushAction([record](LayerList& layers) { ApplyLinkedMove(layers, *record, true); },

@@ -376,13 +376,13 @@ void Engine::RasterizeLayer(uint64_t layerId) {
     layer->Dirty = true;
     std::shared_ptr<const Layer> after = Layer::CloneLayer(*layer);
     const int64_t bytes = Document::EstimateLayerSnapshotBytes(*before) + Document::EstimateLayerSnapshotBytes(*after);
-    const auto restore = [&document, index](const Layer& saved, LayerList& layers) {
-        if (index < 0 || static_cast<size_t>(index) >= layers.size()) return;
-        Layer& target = *layers[static_cast<size_t>(index)];
-        target.Data = Layer::CloneData(saved);
-        target.Type = saved.Type;
-        target.Pixels = saved.Pixels;
-        document.MarkLayerPixelsChanged(target);
+    const auto restore = [&document, layerId](const Layer& saved, LayerList& layers) {
+        Layer* target = Document::FindLayerIn(layers, layerId);
+        if (!target) return;
+        target->Data = Layer::CloneData(saved);
+        target->Type = saved.Type;
+        target->Pixels = saved.Pixels;
+        document.MarkLayerPixelsChanged(*target);
     };
     document.PushAction([restore, before](LayerList& layers) { restore(*before, layers); },
                         [restore, after](LayerList& layers) { restore(*after, layers); }, "Rasterize Layer", bytes);

@@ -1041,8 +1041,10 @@ public:
     // linked layers along; one entry for all of them.
     void CommitLayerMove(uint64_t layerId, std::string description, float beforeX, float beforeY, float afterX,
                          float afterY);
+    // One moved layer of a linked move, named by id so that a reorder or a
+    // delete before the undo cannot send the offsets to another layer.
     struct LinkedMoveEntry {
-        int32_t Index = 0;
+        uint64_t LayerId = 0;
         float BeforeX = 0;
         float BeforeY = 0;
         float AfterX = 0;

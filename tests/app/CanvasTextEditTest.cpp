@@ -9,6 +9,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <unordered_set>
 
 #include "CanvasTestSupport.h"
 #include "QtTestApplication.h"
@@ -343,6 +344,37 @@ TEST_F(CanvasTextEditTest, TheFrameHandlesAndSelectionAreDrawnOnlyWhileEditing) 
     const QImage after = view->grab().toImage();
     for (const PointD& p : {frame.Corners[2], frame.RotateHandle})
         EXPECT_EQ(after.pixelColor(Q(p) + QPoint(1, 1)), plain.pixelColor(Q(p) + QPoint(1, 1)));
+}
+
+// The text on top is drawn from its display-scale preview, after the
+// document's bitmap; the selection must still lie over its ink.
+TEST_F(CanvasTextEditTest, TheSelectionIsDrawnOverTheDisplayPreviewOfItsText) {
+    MakeText();
+    ASSERT_EQ(*service->PublishedPresentation()->DisplayTextLayerIds,
+              (std::unordered_set<uint64_t>{service->Engine().GetDocument().Layers.back()->Id}));
+    Click(At(21, 31));
+    ASSERT_TRUE(Canvas().ActiveTextEdit());
+    const TextFrameGeometry frame = Frame();
+    const QImage unselected = view->grab().toImage();
+    // The darkest pixel of the frame is ink of the text.
+    QPoint ink;
+    int darkest = 256 * 3;
+    for (int y = Q(frame.Corners[0]).y() + 2; y < Q(frame.Corners[2]).y() - 2; ++y)
+        for (int x = Q(frame.Corners[0]).x() + 2; x < Q(frame.Corners[2]).x() - 2; ++x) {
+            const QColor c = unselected.pixelColor(x, y);
+            if (c.red() + c.green() + c.blue() < darkest) {
+                darkest = c.red() + c.green() + c.blue();
+                ink = {x, y};
+            }
+        }
+    ASSERT_LT(darkest, 60) << "the text shows inside its frame";
+
+    Key(Qt::Key_Home);
+    Key(Qt::Key_End, Qt::ShiftModifier);
+    ASSERT_FALSE(Canvas().TextSelectionOverlay().empty());
+    const QColor selected = view->grab().toImage().pixelColor(ink);
+    EXPECT_GT(selected.blue() - selected.red(), 40)
+        << "the selection's blue over the ink at " << ink.x() << "," << ink.y();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -342,6 +343,28 @@ TEST(DocumentStructureTest, VisibilityToggles) {
     EXPECT_TRUE(doc->Layers[1]->Visible);
     doc->Redo();
     EXPECT_FALSE(doc->Layers[1]->Visible);
+}
+
+// Moves the history does not record (the engine's reorder, say) must not
+// send older entries to the layer that took the recorded place.
+TEST(DocumentStructureTest, EntriesFollowTheirLayersThroughUnrecordedMoves) {
+    auto doc = WithLayers({{"A"}, {"B"}, {"C"}}, "A");
+    doc->SetLayerVisible(1, false);
+    std::swap(doc->Layers[1], doc->Layers[2]);
+    doc->Undo();
+    EXPECT_TRUE(doc->GetLayerById(Id('B'))->Visible);
+    EXPECT_TRUE(doc->GetLayerById(Id('C'))->Visible);
+    doc->Redo();
+    EXPECT_FALSE(doc->GetLayerById(Id('B'))->Visible);
+    EXPECT_TRUE(doc->GetLayerById(Id('C'))->Visible);
+
+    auto deleted = WithLayers({{"A"}, {"B"}, {"C"}}, "A");
+    EXPECT_TRUE(deleted->DeleteLayerById(Id('A')));
+    deleted->Undo();
+    EXPECT_EQ(Names(*deleted), (Strings{"A", "B", "C"}));
+    std::rotate(deleted->Layers.begin(), deleted->Layers.begin() + 1, deleted->Layers.end());
+    deleted->Redo();
+    EXPECT_EQ(Names(*deleted), (Strings{"B", "C"}));
 }
 
 TEST(DocumentArtboardsTest, AddingRefusesEmptyBoundsBeforeAnythingChanges) {

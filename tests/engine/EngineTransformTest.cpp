@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 
 #include "document/VectorShapeExtensions.h"
 #include "engine/Engine.h"
@@ -405,6 +406,38 @@ TEST(EngineLayerMoves, LinkedMoveIsOneEntryForEveryLinkedLayer) {
     for (uint64_t id : ids) EXPECT_EQ(f.Doc().GetLayerById(id)->OffsetX, 0) << id;
     f.E.Redo();
     for (uint64_t id : ids) EXPECT_EQ(f.Doc().GetLayerById(id)->OffsetX, 6) << id;
+}
+
+// Between the move and its undo the list changes without the history
+// knowing (a reorder, a layer taken away): the undo still puts back the
+// layers that moved, and only those.
+TEST(EngineLayerMoves, LinkedMoveUndoFindsItsLayersById) {
+    const std::function<void(Fixture&, uint64_t)> changes[] = {
+        [](Fixture& f, uint64_t plain) { ASSERT_TRUE(f.E.MoveLayer(plain, 3)); },
+        [](Fixture& f, uint64_t plain) { std::erase_if(f.Doc().Layers, [&](auto& l) { return l->Id == plain; }); },
+    };
+    for (size_t k = 0; k < std::size(changes); ++k) {
+        Fixture f;
+        const uint64_t plain = f.Id(0);
+        const uint64_t a = f.E.AddLayer("A");
+        const uint64_t b = f.E.AddLayer("B");
+        const uint64_t c = f.E.AddLayer("C");
+        const std::array<uint64_t, 2> linked{a, b};
+        ASSERT_TRUE(f.E.LinkLayers(linked));
+        f.Doc().GetLayerByIdMut(a)->OffsetX = 6;
+        f.E.CommitLayerMove(a, "Move Layer", 0, 0, 6, 2);
+        changes[k](f, plain);
+        f.E.Undo();
+        for (uint64_t id : linked) {
+            EXPECT_EQ(f.Doc().GetLayerById(id)->OffsetX, 0) << k << " " << id;
+            EXPECT_EQ(f.Doc().GetLayerById(id)->OffsetY, 0) << k << " " << id;
+        }
+        EXPECT_EQ(f.Doc().GetLayerById(c)->OffsetX, 0) << k;
+        if (const Layer* left = f.Doc().GetLayerById(plain)) EXPECT_EQ(left->OffsetX, 0) << k;
+        f.E.Redo();
+        for (uint64_t id : linked) EXPECT_EQ(f.Doc().GetLayerById(id)->OffsetX, 6) << k << " " << id;
+        EXPECT_EQ(f.Doc().GetLayerById(c)->OffsetX, 0) << k;
+    }
 }
 
 // A shape renderer that stamps each shape's top-left corner, enough to see

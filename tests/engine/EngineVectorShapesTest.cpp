@@ -236,6 +236,17 @@ TEST(EngineVectorEditsTest, RasterizingALayerIsOneUndoableStep) {
     EXPECT_EQ(f.L().Type, LayerType::Vector);
     ASSERT_EQ(f.Shapes().size(), 1u);
     EXPECT_EQ(f.L().Pixels, pixels);
+
+    // A reorder between the step and its undo leaves the undo on this layer.
+    f.E.RasterizeLayer(f.Id);
+    const uint64_t below = f.Doc().Layers[0]->Id;
+    const std::vector<uint8_t> belowPixels = f.Doc().Layers[0]->Pixels;
+    ASSERT_TRUE(f.E.MoveLayer(below, static_cast<int32_t>(f.Doc().Layers.size()) - 1));
+    f.E.Undo();
+    EXPECT_EQ(f.L().Type, LayerType::Vector);
+    EXPECT_EQ(f.Shapes().size(), 1u);
+    EXPECT_EQ(f.Doc().GetLayerById(below)->Type, LayerType::Raster);
+    EXPECT_EQ(f.Doc().GetLayerById(below)->Pixels, belowPixels);
 }
 
 // The pixels of the layer redrawn whole from its shapes.

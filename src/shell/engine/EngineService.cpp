@@ -107,11 +107,14 @@ std::shared_ptr<const std::vector<uint8_t>> EngineService::CompositeBytes() cons
 std::shared_ptr<const std::vector<uint8_t>> EngineService::DocumentCompositeBytes() const {
     const std::shared_ptr<const PublishedPresentationState> state = publishedPresentation_.load();
     if (!state || !state->Composite) return CompositeBytes();
+    const Document& document = engine_->GetDocument();
+    // An edit the next frame has not drawn yet makes both the published
+    // frame and a composite made for it stale.
+    const bool current = !document.Dirty && state->DocumentRevision == document.ChangeCounter;
     const bool leftOut = (state->DisplayTextLayerIds && !state->DisplayTextLayerIds->empty()) ||
                          (state->DisplayVectorLayerIds && !state->DisplayVectorLayerIds->empty());
-    if (!leftOut) return state->Composite;
-    const Document& document = engine_->GetDocument();
-    if (documentComposite_.State == state && documentComposite_.Revision == document.ChangeCounter &&
+    if (current && !leftOut) return state->Composite;
+    if (current && documentComposite_.State == state && documentComposite_.Revision == document.ChangeCounter &&
         documentComposite_.Pixels)
         return documentComposite_.Pixels;
     const uint32_t w = Side(document.Width);

@@ -1,6 +1,8 @@
 // The presentation leaves out the text and vector layers the canvas draws at
 // the display scale, names them, and every other reader of pixels still gets
 // the whole document.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "shell/engine/EngineServiceTestSupport.h"
@@ -63,6 +65,33 @@ TEST(EngineServiceDisplayLayersTest, TheCompositeLeavesOutTheDisplayLayersThatIt
     EXPECT_TRUE(f.Service->PublishedPresentation()->DisplayTextLayerIds->empty());
     EXPECT_EQ(f.Service->DocumentCompositeBytes(), f.Service->CompositeBytes());
     EXPECT_EQ(f.Shown(), f.FreshComposite());
+}
+
+// Between an edit and the frame that draws it, readers of the document
+// already get the edit, with display layers and without.
+TEST(EngineServiceDisplayLayersTest, TheDocumentCompositeIsReadFreshAfterAnEdit) {
+    for (const bool display : {true, false}) {
+        DisplayFixture f;
+        if (!display) f.Service->SetLayerBlendMode(f.Text, BlendMode::Multiply);
+        ASSERT_EQ(f.Service->PublishedPresentation()->DisplayTextLayerIds->empty(), !display);
+        const uint64_t background = f.Doc().Layers.front()->Id;
+        ASSERT_EQ(*f.Service->DocumentCompositeBytes(), f.FreshComposite()) << display;
+
+        f.E().SetLayerOpacity(background, 0.5f);
+        EXPECT_EQ(*f.Service->DocumentCompositeBytes(), f.FreshComposite()) << display;
+
+        // Pixels changed with only the dirty flag raised, as a preview step does.
+        Layer& layer = *f.Doc().GetLayerByIdMut(background);
+        std::fill(layer.Pixels.begin(), layer.Pixels.begin() + 4 * 80 * 5, uint8_t{9});
+        f.Doc().MarkLayerPixelsChanged(layer);
+        f.Doc().Dirty = true;
+        EXPECT_EQ(*f.Service->DocumentCompositeBytes(), f.FreshComposite()) << display;
+
+        f.Service->RefreshComposite();
+        const auto settled = f.Service->DocumentCompositeBytes();
+        EXPECT_EQ(*settled, f.FreshComposite()) << display;
+        EXPECT_EQ(f.Service->DocumentCompositeBytes(), settled) << display << ": made once while nothing changes";
+    }
 }
 
 TEST(EngineServiceDisplayLayersTest, ALayerJoiningOrLeavingTheDisplaySetIsRecompositedWhereverItLies) {
