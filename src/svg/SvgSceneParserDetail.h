@@ -83,6 +83,12 @@ struct SvgTextInherited {
     std::optional<SvgWritingDirection> Direction;
     bool Preserve = false;
     std::vector<SvgTextDecoration> Decorations;
+    bool Vertical = false;
+    // The dominant baseline, or the alignment baseline of a span and its
+    // content; the shifts of the spans around (not inherited past the text).
+    SvgTextBaseline Baseline = SvgTextBaseline::Alphabetic;
+    float BaselineShift = 0;
+    int32_t ScriptShift = 0;
 };
 
 // The decoration lines an element declares itself (text-decoration).

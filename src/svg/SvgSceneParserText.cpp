@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 #include "core/Unicode.h"
 #include "svg/SvgNumbers.h"
@@ -22,6 +23,61 @@ std::optional<SvgWritingDirection> ReadTextDirection(const RawSvgElement& e) {
     if (t == "rtl") return SvgWritingDirection::RightToLeft;
     if (t == "ltr") return SvgWritingDirection::LeftToRight;
     return std::nullopt;
+}
+
+// writing-mode: the vertical values and their SVG 1.1 names; anything else
+// leaves the mode as it was.
+std::optional<bool> ReadVertical(const RawSvgElement& e) {
+    const auto v = PropertyValue(e, "writing-mode");
+    if (!v) return std::nullopt;
+    const std::string t = ToLowerInvariant(SvgTrim(*v));
+    if (t == "tb" || t == "tb-rl" || t == "vertical-rl" || t == "vertical-lr") return true;
+    if (t == "lr" || t == "lr-tb" || t == "rl" || t == "rl-tb" || t == "horizontal-tb") return false;
+    return std::nullopt;
+}
+
+// A dominant- or alignment-baseline keyword; nothing for auto, inherit and
+// the values that keep the parent's baseline.
+std::optional<SvgTextBaseline> ReadBaseline(const RawSvgElement& e, std::string_view name) {
+    const auto v = PropertyValue(e, name);
+    if (!v) return std::nullopt;
+    const std::string t = ToLowerInvariant(SvgTrim(*v));
+    static const std::pair<const char*, SvgTextBaseline> names[] = {
+        {"alphabetic", SvgTextBaseline::Alphabetic},
+        {"baseline", SvgTextBaseline::Alphabetic},
+        {"middle", SvgTextBaseline::Middle},
+        {"central", SvgTextBaseline::Central},
+        {"hanging", SvgTextBaseline::Hanging},
+        {"mathematical", SvgTextBaseline::Mathematical},
+        {"text-before-edge", SvgTextBaseline::TextTop},
+        {"before-edge", SvgTextBaseline::TextTop},
+        {"text-top", SvgTextBaseline::TextTop},
+        {"text-after-edge", SvgTextBaseline::TextBottom},
+        {"after-edge", SvgTextBaseline::TextBottom},
+        {"text-bottom", SvgTextBaseline::TextBottom},
+        {"ideographic", SvgTextBaseline::TextBottom},
+    };
+    for (const auto& [keyword, baseline] : names)
+        if (t == keyword) return baseline;
+    return std::nullopt;
+}
+
+// An element's own alignment baseline and, on a span, its baseline shift
+// added to those of the spans around it: "baseline" adds nothing, a
+// percentage is of the font size, sub and super step by the font's own
+// offsets. The text element's own shift moves nothing.
+void ApplyOwnBaseline(const RawSvgElement& e, bool span, SvgTextInherited& p) {
+    if (const auto b = ReadBaseline(e, "alignment-baseline")) p.Baseline = *b;
+    const auto v = span ? PropertyValue(e, "baseline-shift") : std::nullopt;
+    if (!v) return;
+    const std::string t = ToLowerInvariant(SvgTrim(*v));
+    if (t == "super") {
+        ++p.ScriptShift;
+    } else if (t == "sub") {
+        --p.ScriptShift;
+    } else if (const auto n = ReadTextLength(t, p.Size); n && std::isfinite(*n)) {
+        p.BaselineShift += *n;
+    }
 }
 
 // The text of an element and all its descendants in document order; a
@@ -224,6 +280,8 @@ SvgTextInherited Derive(const RawSvgElement& e, const SvgTextInherited& parent) 
         if (t == "end") c.Anchor = SvgTextAnchor::End;
     }
     if (const auto d = ReadTextDirection(e)) c.Direction = d;
+    if (const auto vertical = ReadVertical(e)) c.Vertical = *vertical;
+    if (const auto b = ReadBaseline(e, "dominant-baseline")) c.Baseline = *b;
     if (const std::string* space = e.Attribute("xml:space")) {
         if (*space == "preserve") c.Preserve = true;
         if (*space == "default") c.Preserve = false;
@@ -261,6 +319,7 @@ public:
 
     void Walk(const RawSvgElement& e, SvgTextInherited properties, const std::optional<SvgSceneStyle>& style,
               std::optional<size_t> pathSource) {
+        ApplyOwnBaseline(e, !Sources.empty(), properties);
         if (const uint8_t lines = ReadTextDecorationLines(e); lines && !pathSource)
             properties.Decorations.push_back({lines, style ? *style : textStyle_});
         const size_t index = Sources.size();
@@ -397,6 +456,9 @@ std::vector<SvgTextRun> BuildRuns(const TextCollector& text) {
         SetTypography(run, source.Properties, node);
         if (source.Properties.Anchor != node.Anchor) run.Anchor = source.Properties.Anchor;
         run.Decorations = source.Properties.Decorations;
+        run.Baseline = source.Properties.Baseline;
+        run.BaselineShift = source.Properties.BaselineShift;
+        run.ScriptShift = source.Properties.ScriptShift;
         runs.push_back(std::move(run));
     }
     return runs;
@@ -485,6 +547,7 @@ std::shared_ptr<SvgTextSceneNode> BuildText(const RawSvgElement& e, const SvgSce
     node->Y = ys.empty() ? 0 : ys.front();
     node->TextAnchor = own.Anchor;
     node->Direction = own.Direction.value_or(SvgWritingDirection::LeftToRight);
+    node->Vertical = own.Vertical;
     return node;
 }
 

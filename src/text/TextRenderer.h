@@ -82,11 +82,18 @@ struct TextClusterOutline {
 };
 
 // Where a font draws its decoration lines, in pixels at one size: offsets
-// from the baseline to the middle of each line, downwards positive.
+// from the baseline to the middle of each line, downwards positive. The
+// ascent, descent and x-height are distances from the baseline (positive),
+// which also place the other baselines.
 struct TextDecorationMetrics {
     float UnderlineMiddle = 0, UnderlineThickness = 0;
     float StrikeoutMiddle = 0, StrikeoutThickness = 0;
-    float Ascent = 0;
+    float Ascent = 0, Descent = 0, XHeight = 0;
+    // How far superscripts rise and subscripts drop.
+    float SuperscriptRise = 0, SubscriptDrop = 0;
+    // The top of the one-em box that upright ideographs stand in, above the
+    // baseline: the typographic ascender's share of the typographic height.
+    float EmBoxTop = 0;
 };
 
 // A shaped single line as glyph outlines, the pen starting at (0, 0) on the
@@ -200,9 +207,11 @@ public:
     // with its own outline, so that callers can place them one by one.
     std::vector<TextClusterOutline> OutlineClusters(std::string_view text, std::string_view fontName,
                                                     TextFontStyle fontStyle, float size) const;
-    // The font's underline, strikeout and ascender at the size; a font that
-    // gives none has an underline and strikeout of a fourteenth of the size
-    // at a tenth below and three tenths above the baseline.
+    // The font's underline, strikeout, ascender, descender, x-height and
+    // script offsets at the size; a font that gives none (or zero) has an underline
+    // and strikeout of a fourteenth of the size at a tenth below and three
+    // tenths above the baseline, an x-height of half the size, and scripts
+    // a third of the size up and a fifth down.
     TextDecorationMetrics DecorationMetrics(std::string_view fontName, TextFontStyle fontStyle, float size) const;
     // Where the start of the first baseline lies in the unrotated raster of
     // RasterizeTextData.

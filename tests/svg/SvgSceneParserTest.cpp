@@ -319,6 +319,45 @@ TEST(SvgSceneParserTest, TextRunsAndTextPaths) {
     EXPECT_FALSE(Child(typography).ExtraAttributes);
 }
 
+TEST(SvgSceneParserTest, TextColumnsBaselinesAndShifts) {
+    // writing-mode and dominant-baseline inherit into the text; an
+    // alignment baseline holds for its element's content; baseline shifts
+    // add up over nested spans, "baseline" adding nothing, while the text
+    // element's own shift moves nothing.
+    const auto r =
+        P("<g writing-mode='tb-rl' dominant-baseline='hanging'><text font-size='10' baseline-shift='30'>a"
+          "<tspan baseline-shift='20%' alignment-baseline='middle'><tspan baseline-shift='baseline'>b"
+          "<tspan baseline-shift='-3' dominant-baseline='central'>c</tspan></tspan></tspan>"
+          "<tspan baseline-shift='super'><tspan baseline-shift='super'>d</tspan></tspan>"
+          "<tspan baseline-shift='sub' alignment-baseline='bogus'>e</tspan></text></g>");
+    const auto check = [](const SvgTextSceneNode& t) {
+        EXPECT_TRUE(t.Vertical);
+        const auto& runs = *t.Runs;
+        ASSERT_EQ(runs.size(), 5u);
+        const SvgTextBaseline baselines[] = {SvgTextBaseline::Hanging, SvgTextBaseline::Middle,
+                                             SvgTextBaseline::Central, SvgTextBaseline::Hanging,
+                                             SvgTextBaseline::Hanging};
+        const float shifts[] = {0, 2, -1, 0, 0};
+        const int32_t scripts[] = {0, 0, 0, 2, -1};
+        for (size_t i = 0; i < runs.size(); ++i) {
+            SCOPED_TRACE(*runs[i].Text);
+            EXPECT_EQ(runs[i].Baseline, baselines[i]);
+            EXPECT_FLOAT_EQ(runs[i].BaselineShift, shifts[i]);
+            EXPECT_EQ(runs[i].ScriptShift, scripts[i]);
+        }
+    };
+    const auto& text = static_cast<const SvgTextSceneNode&>(*(*Child(r).Children)[0]);
+    check(text);
+    // Written and read again, the runs keep their columns and baselines.
+    const auto again = SvgSceneParser::Parse(SvgSceneWriter::Write(*r.Scene, false));
+    check(static_cast<const SvgTextSceneNode&>(*(*Child(again).Children)[0]));
+    for (const char* mode : {"lr-tb", "horizontal-tb", "sideways"})
+        EXPECT_FALSE(
+            static_cast<const SvgTextSceneNode&>(Child(P(std::string("<text writing-mode='") + mode + "'>a</text>")))
+                .Vertical)
+            << mode;
+}
+
 TEST(SvgSceneParserTest, TextWhiteSpaceSizesAndCoordinateLists) {
     const auto text = [](const SvgSceneParseResult& r) -> const SvgTextSceneNode& {
         return static_cast<const SvgTextSceneNode&>(Child(r));

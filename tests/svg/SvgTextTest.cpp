@@ -110,6 +110,58 @@ TEST(SvgTextLayoutTest, RunsFollowThePenAndChunksAreAnchoredAsAWhole) {
         {"sizes below one keep their size",
          {with(TextRun("A"), [](auto& r) { r.FontSize = 0.5f; })},
          {{10, 49.65f, 10.25f, 50}}},
+        // In a column sideways glyphs turn a quarter clockwise with the em
+        // box (16 up, 4 down) centred on the pen's x, and advance down.
+        {"a column turns sideways glyphs and kerns them down it",
+         {with(TextRun("AB"), [](auto& r) { r.Vertical = true; })},
+         {{4, 50, 18, 67}}},
+        {"a column's anchor moves it along the column, whatever the direction",
+         {with(TextRun("AB"),
+               [](auto& r) {
+                   r.Vertical = true;
+                   r.Anchor = SvgTextAnchor::Middle;
+                   r.Direction = SvgWritingDirection::RightToLeft;
+               })},
+         {{4, 40.5f, 18, 57.5f}}},
+        {"a column's spans and letter spacing follow down it",
+         {with(TextRun("A"),
+               [](auto& r) {
+                   r.Vertical = true;
+                   r.LetterSpacing = 2;
+               }),
+          with(TextRun("A"),
+               [](auto& r) {
+                   r.Vertical = true;
+                   r.Dx = 1;
+               })},
+         {{4, 50, 18, 60}, {5, 62, 19, 72}}},
+        {"a column's text length stretches down it",
+         {with(TextRun("A"),
+               [](auto& r) {
+                   r.Vertical = true;
+                   r.TextLength = 20;
+                   r.StretchGlyphs = true;
+               })},
+         {{4, 50, 18, 70}}},
+        // The chosen baseline sits on the pen line: hanging at 0.8 of the
+        // ascent, the text top at the ascent, the bottom at the descent.
+        {"a hanging baseline drops the run",
+         {with(TextRun("A"), [](auto& r) { r.Baseline = SvgTextBaseline::Hanging; })},
+         {{10, 48.8f, 20, 62.8f}}},
+        {"a shift raises the run from its baseline",
+         {with(TextRun("A"),
+               [](auto& r) {
+                   r.Baseline = SvgTextBaseline::TextTop;
+                   r.BaselineShift = 5;
+               })},
+         {{10, 47, 20, 61}}},
+        {"the text bottom raises the run by the descent",
+         {with(TextRun("A"), [](auto& r) { r.Baseline = SvgTextBaseline::TextBottom; }), TextRun("A")},
+         {{10, 32, 20, 46}, {20, 36, 30, 50}}},
+        {"central and mathematical baselines",
+         {with(TextRun("A"), [](auto& r) { r.Baseline = SvgTextBaseline::Central; }),
+          with(TextRun("A"), [](auto& r) { r.Baseline = SvgTextBaseline::Mathematical; })},
+         {{10, 42, 20, 56}, {20, 44, 30, 58}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -118,6 +170,68 @@ TEST(SvgTextLayoutTest, RunsFollowThePenAndChunksAreAnchoredAsAWhole) {
         for (size_t i = 0; i < boxes.size(); ++i)
             ExpectBox(boxes[i], c.boxes[i][0], c.boxes[i][1], c.boxes[i][2], c.boxes[i][3]);
     }
+}
+
+TEST(SvgTextLayoutTest, ScriptsStepByTheFontsOwnOffsetsAndDecorationsFollowTheBaseline) {
+    const auto renderer = test::BlocksRenderer();
+    const auto m = renderer.DecorationMetrics("Zamo Blocks", TextFontStyle::Regular, 20);
+    ASSERT_GT(m.SuperscriptRise, 0);
+    SvgSceneTextRunCommand up = TextRun("A"), down = TextRun("A");
+    up.ScriptShift = 2;
+    up.Decorations.resize(1);
+    up.Decorations[0].Lines = SvgTextDecoration::Underline;
+    down.ScriptShift = -1;
+    const auto placed = SvgTextLayout::Lay(renderer, 10, 50, std::vector{up, down});
+    const auto boxes = Boxes(placed);
+    ASSERT_EQ(boxes.size(), 2u);
+    ExpectBox(boxes[0], 10, 36 - 2 * m.SuperscriptRise, 20, 50 - 2 * m.SuperscriptRise);
+    ExpectBox(boxes[1], 20, 36 + m.SubscriptDrop, 30, 50 + m.SubscriptDrop);
+    ASSERT_EQ(placed[0].Decorations.size(), 1u);
+    SvgBoundsBuilder line;
+    for (const SvgPoint p : placed[0].Decorations[0].Quad) line.Include(p);
+    EXPECT_NEAR((line.Result().MinY + line.Result().MaxY) / 2, 50 - 2 * m.SuperscriptRise + m.UnderlineMiddle, 1e-3);
+}
+
+TEST(SvgTextLayoutTest, IdeographsStandUprightInAColumn) {
+    const auto font = test::FixtureFont("MPLUS1p-Regular.ttf");
+    if (!font) GTEST_SKIP() << "the SVG suite's fonts are not beside the checkout";
+    text::TextRenderer renderer(text::TextRenderer::FontSet::None);
+    renderer.LoadFont("Mplus 1p", test::ReadFontBytes(*font));
+    const auto m = renderer.DecorationMetrics("Mplus 1p", TextFontStyle::Regular, 40);
+    SvgSceneTextRunCommand run;
+    run.Text =
+        "\xE6\x97\xA5\xE6\x97\xA5"
+        "A";  // two ideographs and a Latin letter
+    run.FontFamily = "Mplus 1p";
+    run.FontSize = 40;
+    run.Vertical = true;
+    const auto placed = SvgTextLayout::Lay(renderer, 100, 20, std::vector{run});
+    ASSERT_EQ(placed.size(), 1u);
+    // Each ideograph is centred across the column in its own em box, one
+    // under the other; the letter after them lies sideways.
+    std::vector<SvgBounds> glyphs;
+    for (const auto& c : placed[0].Contours) {
+        SvgBoundsBuilder b;
+        for (const SvgPoint p : c) b.Include(p);
+        glyphs.push_back(b.Result());
+    }
+    const float em = 40;
+    EXPECT_NEAR(m.EmBoxTop, 40 * 0.86f, 1e-3);  // the font's typographic ascender of 860 over 140 below
+    SvgBoundsBuilder first, second;
+    for (const auto& g : glyphs) {
+        if (g.MaxY <= 20 + em)
+            first.Include({g.MinX, g.MinY}), first.Include({g.MaxX, g.MaxY});
+        else if (g.MaxY <= 20 + 2 * em)
+            second.Include({g.MinX, g.MinY}), second.Include({g.MaxX, g.MaxY});
+    }
+    const auto a = first.Result(), b = second.Result();
+    EXPECT_NEAR((a.MinX + a.MaxX) / 2, 100, 1.5);
+    EXPECT_GT(a.MinY, 20);
+    EXPECT_NEAR(b.MinY - a.MinY, em, 1e-2);
+    EXPECT_NEAR(b.MinX, a.MinX, 1e-3);
+    SvgBoundsBuilder all;
+    for (const auto& g : glyphs) all.Include({g.MaxX, g.MaxY});
+    EXPECT_GT(all.Result().MaxY, 20 + 2 * em);
 }
 
 TEST(SvgTextLayoutTest, ARunThatCannotBeLaidOutEndsAloneWithItsReason) {
