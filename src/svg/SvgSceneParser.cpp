@@ -731,8 +731,10 @@ private:
         }
         if (n == "text") {
             const auto inherited = textInheritance_.find(&e);
-            return BuildText(e, style, inherited == textInheritance_.end() ? SvgTextInherited{} : inherited->second,
-                             d_);
+            SvgTextInherited properties = inherited == textInheritance_.end() ? SvgTextInherited{} : inherited->second;
+            properties.ViewportWidth = viewportWidth_;
+            properties.ViewportHeight = viewportHeight_;
+            return BuildText(e, style, properties, d_);
         }
         return nullptr;
     }

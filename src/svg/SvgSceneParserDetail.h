@@ -89,6 +89,8 @@ struct SvgTextInherited {
     SvgTextBaseline Baseline = SvgTextBaseline::Alphabetic;
     float BaselineShift = 0;
     int32_t ScriptShift = 0;
+    // The viewport that percentages of positions and text lengths are of.
+    float ViewportWidth = 100, ViewportHeight = 100;
 };
 
 // The decoration lines an element declares itself (text-decoration).

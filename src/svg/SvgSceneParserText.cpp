@@ -193,8 +193,9 @@ float ReadFontSize(std::string_view v, float parent) {
 namespace {
 
 // The numbers of a coordinate list (x, y, dx, dy, rotate), up to the first
-// that does not read.
-std::vector<float> ReadTextList(const RawSvgElement& e, std::string_view name, float fontSize, bool angles) {
+// that does not read; percentages are of the given length.
+std::vector<float> ReadTextList(const RawSvgElement& e, std::string_view name, float fontSize, bool angles,
+                                float percentOf = 0) {
     std::vector<float> out;
     const std::string* v = e.Attribute(name);
     if (!v) return out;
@@ -209,6 +210,9 @@ std::vector<float> ReadTextList(const RawSvgElement& e, std::string_view name, f
         if (angles) {
             if (!SvgNumbers::TryParse(token, n)) break;
             out.push_back(n);
+        } else if (token.ends_with('%')) {
+            if (!SvgNumbers::TryParse(token.substr(0, token.size() - 1), n)) break;
+            out.push_back(n * percentOf / 100);
         } else {
             const auto length = ReadTextLength(token, fontSize);
             if (!length) break;
@@ -379,10 +383,11 @@ public:
             const float size = s.Properties.Size;
             // The text's own first x and y place the node itself.
             const size_t skip = i == 0 ? 1 : 0;
-            Assign(s, ReadTextList(e, "x", size, false), &TextCharacter::X, skip, false);
-            Assign(s, ReadTextList(e, "y", size, false), &TextCharacter::Y, skip, false);
-            Assign(s, ReadTextList(e, "dx", size, false), &TextCharacter::Dx, 0, false);
-            Assign(s, ReadTextList(e, "dy", size, false), &TextCharacter::Dy, 0, false);
+            const float w = s.Properties.ViewportWidth, h = s.Properties.ViewportHeight;
+            Assign(s, ReadTextList(e, "x", size, false, w), &TextCharacter::X, skip, false);
+            Assign(s, ReadTextList(e, "y", size, false, h), &TextCharacter::Y, skip, false);
+            Assign(s, ReadTextList(e, "dx", size, false, w), &TextCharacter::Dx, 0, false);
+            Assign(s, ReadTextList(e, "dy", size, false, h), &TextCharacter::Dy, 0, false);
             // The last angle turns the rest of the element's characters.
             Assign(s, ReadTextList(e, "rotate", size, true), &TextCharacter::Rotate, 0, true);
         }
@@ -475,10 +480,20 @@ void FitTextLengths(const TextCollector& text, std::vector<SvgTextRun>& runs) {
     for (const TextSource& s : text.Sources) {
         if (s.PathRun || s.End <= s.Start) continue;
         const std::string* value = s.Element->Attribute("textLength");
-        // Percentages are of the viewport, which text is not read against.
-        if (!value || SvgTrim(*value).ends_with('%')) continue;
-        const auto length = ReadTextLength(*value, s.Properties.Size);
-        if (!length || !(*length > 0)) continue;
+        if (!value) continue;
+        // A percentage is of the viewport along the text; zero pulls the
+        // glyphs onto one another, a negative length is ignored.
+        const std::string_view t = SvgTrim(*value);
+        float percent = 0;
+        const auto length =
+            t.ends_with('%')
+                ? (SvgNumbers::TryParse(t.substr(0, t.size() - 1), percent)
+                       ? std::optional<float>(
+                             percent *
+                             (s.Properties.Vertical ? s.Properties.ViewportHeight : s.Properties.ViewportWidth) / 100)
+                       : std::nullopt)
+                : ReadTextLength(t, s.Properties.Size);
+        if (!length || !(*length >= 0) || !std::isfinite(*length)) continue;
         for (size_t r = 0; r < runs.size(); ++r) {
             if (firstCharacter[r] != s.Start || firstCharacter[r] + CountCharacters(*runs[r].Text) != s.End) continue;
             runs[r].TextLength = *length;
@@ -542,7 +557,8 @@ std::shared_ptr<SvgTextSceneNode> BuildText(const RawSvgElement& e, const SvgSce
     node->FontStyle = own.Style;
     node->LetterSpacing = own.LetterSpacing;
     node->LineHeight = NumberProperty(e, "line-height");
-    const auto xs = ReadTextList(e, "x", own.Size, false), ys = ReadTextList(e, "y", own.Size, false);
+    const auto xs = ReadTextList(e, "x", own.Size, false, own.ViewportWidth),
+               ys = ReadTextList(e, "y", own.Size, false, own.ViewportHeight);
     node->X = xs.empty() ? 0 : xs.front();
     node->Y = ys.empty() ? 0 : ys.front();
     node->TextAnchor = own.Anchor;

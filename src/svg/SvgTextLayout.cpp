@@ -216,14 +216,17 @@ private:
             }
             for (size_t k = 0; k < natural.size(); ++k) {
                 const auto& length = runs_[i + k].TextLength;
-                if (!length || !(*length > 0) || !std::isfinite(*length) || counts[k] == 0 || !(natural[k] > 0))
+                if (!length || !(*length >= 0) || !std::isfinite(*length) || counts[k] == 0 || !(natural[k] > 0))
                     continue;
+                // Spacing goes between the clusters, so that the last ends
+                // the length; a single cluster stays and the pen ends there.
                 if (runs_[i + k].StretchGlyphs)
                     stretch[k] = *length / natural[k];
                 else
-                    extra[k] = (*length - natural[k]) / static_cast<float>(counts[k]);
+                    extra[k] = (*length - natural[k]) / static_cast<float>(std::max<size_t>(counts[k] - 1, 1));
             }
             const std::u16string units16 = ToUtf16(joined);
+            std::vector<size_t> laid(end - i, 0);
             std::vector<float> drops(end - i, 0.0f);
             for (size_t k = 0; k < drops.size(); ++k) drops[k] = vertical_ ? 0.0f : BaselineDrop(runs_[i + k], *font);
             const auto metrics = vertical_ ? ScaledMetrics(*font) : text::TextDecorationMetrics{};
@@ -252,7 +255,8 @@ private:
                 const SvgMatrix m =
                     SvgMatrix::Rotation(r.Rotate ? Radians(Cut(*r.Rotate)) : 0.0f, pen_.X, pen_.Y) * place;
                 AddFigures(cluster.Outline, m, placed_[*slots[owner]].Contours);
-                const float step = (advance + Cut(r.LetterSpacing)) * stretch[owner] + extra[owner];
+                const bool last = ++laid[owner] == counts[owner] && counts[owner] > 1;
+                const float step = (advance + Cut(r.LetterSpacing)) * stretch[owner] + (last ? 0.0f : extra[owner]);
                 (vertical_ ? pen_.Y : pen_.X) += step;
                 spans[owner].second = pen_.X;
             }

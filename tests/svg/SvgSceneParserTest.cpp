@@ -422,20 +422,35 @@ TEST(SvgSceneParserTest, TextWhiteSpaceSizesAndCoordinateLists) {
     EXPECT_EQ(runs[2].Dx, 10);
     EXPECT_FALSE(runs[2].Rotate);
 
-    // textLength fits the run an element's characters make up, and the
-    // writer keeps it on a span.
+    // Percentages of positions are of the viewport's width or height.
+    const auto percent = P("<text x='10%' y='25%' dx='5% 1' dy='50%'>ab</text>", " width='300' height='40'");
+    const auto& percentText = text(percent);
+    EXPECT_EQ(percentText.X, 30);
+    EXPECT_EQ(percentText.Y, 10);
+    ASSERT_EQ(percentText.Runs->size(), 2u);
+    EXPECT_EQ((*percentText.Runs)[0].Dx, 15);
+    EXPECT_EQ((*percentText.Runs)[0].Dy, 20);
+    EXPECT_EQ((*percentText.Runs)[1].Dx, 1);
+
+    // textLength fits the run an element's characters make up (a
+    // percentage of the viewport's width, zero kept, a negative length
+    // not), and the writer keeps it on a span.
     const auto fitted =
         P("<text textLength='1in'>ab</text><text>a<tspan textLength='20' "
-          "lengthAdjust='spacingAndGlyphs'>b</tspan><tspan textLength='50%'>c</tspan></text>");
+          "lengthAdjust='spacingAndGlyphs'>b</tspan><tspan textLength='50%'>c</tspan><tspan textLength='-1'>d</tspan>"
+          "<tspan textLength='0'>e</tspan></text>",
+          " width='300' height='40'");
     EXPECT_EQ((*static_cast<const SvgTextSceneNode&>(Child(fitted, 0)).Runs)[0].TextLength, 96.0f);
     const auto fittedAgain = SvgSceneParser::Parse(SvgSceneWriter::Write(*fitted.Scene, false));
     for (const auto* scene : {&fitted, &fittedAgain}) {
         const auto& spans = *static_cast<const SvgTextSceneNode&>(Child(*scene, 1)).Runs;
-        ASSERT_EQ(spans.size(), 3u);
+        ASSERT_EQ(spans.size(), 5u);
         EXPECT_FALSE(spans[0].TextLength);
         EXPECT_EQ(spans[1].TextLength, 20.0f);
         EXPECT_TRUE(spans[1].StretchGlyphs);
-        EXPECT_FALSE(spans[2].TextLength);
+        EXPECT_EQ(spans[2].TextLength, 150.0f);
+        EXPECT_FALSE(spans[3].TextLength);
+        EXPECT_EQ(spans[4].TextLength, 0.0f);
     }
 
     // The font shorthand in the style sets style, weight, size (em of the
