@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -91,6 +93,8 @@ struct SvgTextInherited {
     int32_t ScriptShift = 0;
     // The viewport that percentages of positions and text lengths are of.
     float ViewportWidth = 100, ViewportHeight = 100;
+    // The document's element with an id, for the text a tref takes.
+    std::function<const RawSvgElement*(std::string_view)> FindElement;
 };
 
 // The decoration lines an element declares itself (text-decoration).

@@ -314,6 +314,23 @@ struct TextCharacter {
     std::optional<float> X, Y, Dx, Dy, Rotate;
 };
 
+// The SVG element of the document that a tref names with a local reference.
+const RawSvgElement* Referenced(const RawSvgElement& tref, const SvgTextInherited& properties) {
+    const std::string* href = tref.Attribute("href");
+    if (!href) href = tref.AttributeByLocalName("href");
+    if (!href || !properties.FindElement) return nullptr;
+    const std::string_view h = SvgTrim(*href);
+    if (h.size() < 2 || h.front() != '#') return nullptr;
+    const RawSvgElement* target = properties.FindElement(h.substr(1));
+    // Only elements of SVG's own lend their text; foreign markup does not.
+    static constexpr std::string_view svgElements[] = {
+        "a",    "circle", "defs",   "desc", "ellipse", "g",        "line",  "metadata", "path",  "polygon", "polyline",
+        "rect", "switch", "symbol", "svg",  "text",    "textPath", "title", "tref",     "tspan", "use"};
+    if (!target || std::find(std::begin(svgElements), std::end(svgElements), target->Name) == std::end(svgElements))
+        return nullptr;
+    return target;
+}
+
 class TextCollector {
 public:
     TextCollector(const SvgSceneStyle& textStyle, SvgLosses& d) : textStyle_(textStyle), d_(d) {}
@@ -332,13 +349,25 @@ public:
             Sources[index].PathRun = BuildTextPathRun(e, textStyle_, d_);
             pathSource = index;
         }
+        if (e.Name == "tref") {
+            // The character data of the element it names stands for its
+            // own content; the element's markup and style are not taken.
+            if (const RawSvgElement* target = Referenced(e, properties)) {
+                std::string data;
+                bool styled = false;
+                CollectTextPathContent(*target, data, styled, true);
+                Append(data, Sources[index].RunSource, properties.Preserve);
+            }
+            Sources[index].End = Characters.size();
+            return;
+        }
         for (const auto& c : e.Content) {
             if (c.Text) {
                 Append(*c.Text, Sources[index].RunSource, properties.Preserve);
                 continue;
             }
             const RawSvgElement& child = *c.Element;
-            const bool span = child.Name == "tspan" || child.Name == "a";
+            const bool span = child.Name == "tspan" || child.Name == "a" || (child.Name == "tref" && !pathSource);
             if (!span && !(child.Name == "textPath" && !pathSource)) continue;
             if (ReadAuthoredHidden(child) || !ReadConditionsHold(child)) continue;
             std::optional<SvgSceneStyle> childStyle = style;

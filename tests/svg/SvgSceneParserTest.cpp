@@ -319,6 +319,35 @@ TEST(SvgSceneParserTest, TextRunsAndTextPaths) {
     EXPECT_FALSE(Child(typography).ExtraAttributes);
 }
 
+TEST(SvgSceneParserTest, TrefTakesTheCharacterDataOfTheSvgElementItNames) {
+    struct Case {
+        const char* tref;
+        const char* plain;
+    };
+    const std::string defs =
+        "<defs><text id='t'>Some <tspan fill='red'>styled</tspan> text</text><rect id='r'>Box</rect>"
+        "<foreign id='f'>No</foreign><text id='n'><tref href='#t'/></text></defs>";
+    for (const auto& c : std::vector<Case>{
+             {"<tref xlink:href='#t'>own</tref>", "a Some styled text"},
+             {"<tref href='#r'/>", "a Box"},
+             {"<tref href='#f'/>", "a"},
+             {"<tref href='#missing'/>", "a"},
+             {"<tref href='other.svg#t'/>", "a"},
+             // Only character data is taken, not a tref's text in turn.
+             {"<tref href='#n'/>", "a"},
+         }) {
+        SCOPED_TRACE(c.tref);
+        const auto r = P(defs + "<text>a " + c.tref + "</text>");
+        EXPECT_EQ(static_cast<const SvgTextSceneNode&>(Child(r, 1)).PlainText(), c.plain);
+    }
+    // A tref places its characters like a span.
+    const auto placed = P(defs + "<text y='5'>a<tref x='30' href='#r'/></text>");
+    const auto& runs = *static_cast<const SvgTextSceneNode&>(Child(placed, 1)).Runs;
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(*runs[1].Text, "Box");
+    EXPECT_EQ(runs[1].X, 30.0f);
+}
+
 TEST(SvgSceneParserTest, TextColumnsBaselinesAndShifts) {
     // writing-mode and dominant-baseline inherit into the text; an
     // alignment baseline holds for its element's content; baseline shifts
