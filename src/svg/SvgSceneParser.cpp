@@ -164,7 +164,10 @@ public:
         NormalizeNamespaces(root);
         SvgCssStylesheet::Apply(root, d_);
         ResolveStopColors(root);
-        CollectTextInheritance(root, {}, initialStyle, textInheritance_);
+        SvgTextInherited initialText;
+        initialText.ViewportWidth = viewportWidth_;
+        initialText.ViewportHeight = viewportHeight_;
+        CollectTextInheritance(root, initialText, initialStyle, textInheritance_);
         root_ = &root;
         CollectResources(root);
         CollectClips(root);

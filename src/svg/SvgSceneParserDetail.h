@@ -89,6 +89,9 @@ struct SvgTextInherited {
     // The dominant baseline, or the alignment baseline of a span and its
     // content; the shifts of the spans around (not inherited past the text).
     SvgTextBaseline Baseline = SvgTextBaseline::Alphabetic;
+    // The element's own alignment baseline (or its parent's, when it says
+    // inherit).
+    std::optional<SvgTextBaseline> Alignment;
     float BaselineShift = 0;
     int32_t ScriptShift = 0;
     // The viewport that percentages of positions and text lengths are of.

@@ -67,7 +67,7 @@ std::optional<SvgTextBaseline> ReadBaseline(const RawSvgElement& e, std::string_
 // percentage is of the font size, sub and super step by the font's own
 // offsets. The text element's own shift moves nothing.
 void ApplyOwnBaseline(const RawSvgElement& e, bool span, SvgTextInherited& p) {
-    if (const auto b = ReadBaseline(e, "alignment-baseline")) p.Baseline = *b;
+    if (p.Alignment) p.Baseline = *p.Alignment;
     const auto v = span ? PropertyValue(e, "baseline-shift") : std::nullopt;
     if (!v) return;
     const std::string t = ToLowerInvariant(SvgTrim(*v));
@@ -272,9 +272,13 @@ SvgTextInherited Derive(const RawSvgElement& e, const SvgTextInherited& parent) 
     if (const auto v = given("font-weight")) c.Weight = std::string(SvgTrim(*v));
     if (const auto v = given("font-style")) c.Style = std::string(SvgTrim(*v));
     if (const auto v = given("letter-spacing")) {
-        if (SvgTrim(*v) == "normal")
+        const std::string_view t = SvgTrim(*v);
+        float percent = 0;
+        if (t == "normal")
             c.LetterSpacing = 0;
-        else if (const auto n = ReadTextLength(*v, c.Size))
+        else if (t.ends_with('%') && SvgNumbers::TryParse(t.substr(0, t.size() - 1), percent))
+            c.LetterSpacing = percent * c.ViewportWidth / 100;  // of the viewport's width
+        else if (const auto n = ReadTextLength(t, c.Size))
             c.LetterSpacing = *n;
     }
     if (const auto v = given("text-anchor")) {
@@ -286,6 +290,8 @@ SvgTextInherited Derive(const RawSvgElement& e, const SvgTextInherited& parent) 
     if (const auto d = ReadTextDirection(e)) c.Direction = d;
     if (const auto vertical = ReadVertical(e)) c.Vertical = *vertical;
     if (const auto b = ReadBaseline(e, "dominant-baseline")) c.Baseline = *b;
+    if (const auto a = PropertyValue(e, "alignment-baseline"); !a || SvgTrim(*a) != "inherit")
+        c.Alignment = ReadBaseline(e, "alignment-baseline");
     if (const std::string* space = e.Attribute("xml:space")) {
         if (*space == "preserve") c.Preserve = true;
         if (*space == "default") c.Preserve = false;

@@ -257,6 +257,7 @@ private:
                 AddFigures(cluster.Outline, m, placed_[*slots[owner]].Contours);
                 const bool last = ++laid[owner] == counts[owner] && counts[owner] > 1;
                 const float step = (advance + Cut(r.LetterSpacing)) * stretch[owner] + (last ? 0.0f : extra[owner]);
+                trailing_ = Cut(r.LetterSpacing) * stretch[owner];
                 (vertical_ ? pen_.Y : pen_.X) += step;
                 spans[owner].second = pen_.X;
             }
@@ -336,6 +337,7 @@ private:
         if (!starts) return;
         chunkFirst_ = placed_.size();
         chunkStart_ = pen_;
+        trailing_ = 0;
         chunkAnchor_ = run.Anchor;
         // Columns run top to bottom whatever the direction.
         chunkRtl_ = run.Direction == SvgWritingDirection::RightToLeft && !vertical_;
@@ -346,7 +348,8 @@ private:
         SvgTextAnchor anchor = chunkAnchor_;
         if (chunkRtl_ && anchor != SvgTextAnchor::Middle)
             anchor = anchor == SvgTextAnchor::Start ? SvgTextAnchor::End : SvgTextAnchor::Start;
-        const float width = vertical_ ? pen_.Y - chunkStart_.Y : pen_.X - chunkStart_.X;
+        // The spacing after the chunk's last cluster is no part of its width.
+        const float width = (vertical_ ? pen_.Y - chunkStart_.Y : pen_.X - chunkStart_.X) - trailing_;
         const float shift = anchor == SvgTextAnchor::Middle ? -width / 2 : anchor == SvgTextAnchor::End ? -width : 0;
         if (shift == 0 || !std::isfinite(shift)) return;
         const auto move = [&](SvgPoint& p) { (vertical_ ? p.Y : p.X) += shift; };
@@ -367,6 +370,7 @@ private:
     bool vertical_ = false;
     size_t chunkFirst_ = 0;
     SvgPoint chunkStart_;
+    float trailing_ = 0;
     SvgTextAnchor chunkAnchor_ = SvgTextAnchor::Start;
     bool chunkRtl_ = false, first_ = true;
 };

@@ -380,6 +380,13 @@ TEST(SvgSceneParserTest, TextColumnsBaselinesAndShifts) {
     // Written and read again, the runs keep their columns and baselines.
     const auto again = SvgSceneParser::Parse(SvgSceneWriter::Write(*r.Scene, false));
     check(static_cast<const SvgTextSceneNode&>(*(*Child(again).Children)[0]));
+    // An alignment baseline is not inherited unless asked for.
+    const auto aligned =
+        P("<g alignment-baseline='hanging'><text>a</text><text alignment-baseline='inherit'>b</text></g>");
+    EXPECT_EQ((*static_cast<const SvgTextSceneNode&>(*(*Child(aligned).Children)[0]).Runs)[0].Baseline,
+              SvgTextBaseline::Alphabetic);
+    EXPECT_EQ((*static_cast<const SvgTextSceneNode&>(*(*Child(aligned).Children)[1]).Runs)[0].Baseline,
+              SvgTextBaseline::Hanging);
     for (const char* mode : {"lr-tb", "horizontal-tb", "sideways"})
         EXPECT_FALSE(
             static_cast<const SvgTextSceneNode&>(Child(P(std::string("<text writing-mode='") + mode + "'>a</text>")))
@@ -451,7 +458,10 @@ TEST(SvgSceneParserTest, TextWhiteSpaceSizesAndCoordinateLists) {
     EXPECT_EQ(runs[2].Dx, 10);
     EXPECT_FALSE(runs[2].Rotate);
 
-    // Percentages of positions are of the viewport's width or height.
+    // Percentages of positions and letter spacing are of the viewport's
+    // width or height.
+    const auto spaced = P("<g letter-spacing='5%'><text font-size='10'>a</text></g>", " width='300' height='40'");
+    EXPECT_FLOAT_EQ(static_cast<const SvgTextSceneNode&>(*(*Child(spaced).Children)[0]).LetterSpacing, 15);
     const auto percent = P("<text x='10%' y='25%' dx='5% 1' dy='50%'>ab</text>", " width='300' height='40'");
     const auto& percentText = text(percent);
     EXPECT_EQ(percentText.X, 30);

@@ -88,6 +88,13 @@ TEST(SvgTextLayoutTest, RunsFollowThePenAndChunksAreAnchoredAsAWhole) {
         {"letter spacing follows every cluster",
          {with(TextRun("AB"), [](auto& r) { r.LetterSpacing = 2; })},
          {{10, 36, 29, 50}}},
+        {"the spacing after the last cluster is no part of an anchored chunk",
+         {with(TextRun("AB"),
+               [](auto& r) {
+                   r.LetterSpacing = 2;
+                   r.Anchor = SvgTextAnchor::End;
+               })},
+         {{-11, 36, 8, 50}}},
         {"a turned run turns about its origin",
          {with(TextRun("A"), [](auto& r) { r.Rotate = 90; })},
          {{10, 50, 24, 60}}},
