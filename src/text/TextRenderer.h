@@ -136,6 +136,10 @@ public:
     // it ignoring case). FormatError for bytes that are not a font; the table
     // is then unchanged.
     bool LoadFont(std::string_view name, std::vector<uint8_t> bytes);
+    // Adds the font as one style of the family under the name: a new family
+    // takes it for every style, an existing one keeps its other styles.
+    // FormatError as LoadFont.
+    bool LoadFontStyle(std::string_view name, TextFontStyle style, std::vector<uint8_t> bytes);
     // The family names, sorted ignoring case.
     std::vector<std::string> GetFonts() const;
     // ArgumentError "Font '<name>' is not loaded." ("requestedName") when the
@@ -218,6 +222,7 @@ public:
     PointF MeasureRunOrigin(const TextData& data) const;
 
 private:
+    bool LoadFont(std::string_view name, std::shared_ptr<const FontFace> face);
     struct IgnoreCaseLess {
         bool operator()(const std::string& a, const std::string& b) const { return CompareIgnoreCase(a, b) < 0; }
     };
