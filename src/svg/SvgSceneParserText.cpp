@@ -545,15 +545,22 @@ uint8_t ReadTextDecorationLines(const RawSvgElement& e) {
     if (!v) return 0;
     uint8_t lines = 0;
     std::string_view rest = *v;
+    // The lines are a list separated by blanks; a word that is none of them
+    // (a comma among them) makes the whole value invalid.
     while (!rest.empty()) {
-        const size_t begin = rest.find_first_not_of(" \t\r\n,");
+        const size_t begin = rest.find_first_not_of(" \t\r\n");
         if (begin == std::string_view::npos) break;
         rest.remove_prefix(begin);
-        const size_t stop = std::min(rest.find_first_of(" \t\r\n,"), rest.size());
+        const size_t stop = std::min(rest.find_first_of(" \t\r\n"), rest.size());
         const std::string word = ToLowerInvariant(rest.substr(0, stop));
-        if (word == "underline") lines |= SvgTextDecoration::Underline;
-        if (word == "overline") lines |= SvgTextDecoration::Overline;
-        if (word == "line-through") lines |= SvgTextDecoration::LineThrough;
+        if (word == "underline")
+            lines |= SvgTextDecoration::Underline;
+        else if (word == "overline")
+            lines |= SvgTextDecoration::Overline;
+        else if (word == "line-through")
+            lines |= SvgTextDecoration::LineThrough;
+        else if (word != "none" && word != "blink")
+            return 0;
         rest.remove_prefix(stop);
     }
     return lines;

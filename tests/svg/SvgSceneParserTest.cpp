@@ -348,6 +348,26 @@ TEST(SvgSceneParserTest, TrefTakesTheCharacterDataOfTheSvgElementItNames) {
     EXPECT_EQ(runs[1].X, 30.0f);
 }
 
+TEST(SvgSceneParserTest, TextDecorationIsAListSeparatedByBlanks) {
+    struct Case {
+        const char* value;
+        uint8_t lines;
+    };
+    for (const auto& c : std::vector<Case>{
+             {"underline", SvgTextDecoration::Underline},
+             {" Overline\tline-through ", SvgTextDecoration::Overline | SvgTextDecoration::LineThrough},
+             {"underline,overline", 0},
+             {"underline wavy", 0},
+             {"none", 0},
+         }) {
+        SCOPED_TRACE(c.value);
+        const auto r = P(std::string("<text text-decoration='") + c.value + "'>a</text>");
+        const auto& runs = *static_cast<const SvgTextSceneNode&>(Child(r)).Runs;
+        ASSERT_EQ(runs.size(), 1u);
+        EXPECT_EQ(runs[0].Decorations.empty() ? 0 : runs[0].Decorations[0].Lines, c.lines);
+    }
+}
+
 TEST(SvgSceneParserTest, TextColumnsBaselinesAndShifts) {
     // writing-mode and dominant-baseline inherit into the text; an
     // alignment baseline holds for its element's content; baseline shifts
