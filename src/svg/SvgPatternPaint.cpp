@@ -75,7 +75,8 @@ std::optional<SvgMarkerPaint> ResolveMarker(const SvgPaintResource& r) {
         m.Orient = SvgMarkerOrient::AutoStartReverse;
     } else {
         m.Orient = SvgMarkerOrient::Angle;
-        m.AngleDegrees = TryNumber(&orientText).value_or(0);
+        float degrees = 0;
+        m.AngleDegrees = SvgNumbers::TryParseAngle(orientText, degrees) ? degrees : 0;
     }
     m.MarkerWidth = NumberOf(r, "markerWidth");
     if (!(m.MarkerWidth > 0)) m.MarkerWidth = 3;
