@@ -197,6 +197,8 @@ TEST(SvgPatternResolverTest, MarkerOrientationSizeAndUnits) {
         "<marker id='grad' orient='50grad'><rect width='1' height='1'/></marker>"
         "<marker id='turn' orient='0.25turn'><rect width='1' height='1'/></marker>"
         "<marker id='bad' orient='1.5rads'><rect width='1' height='1'/></marker>"
+        "<marker id='percent' refX='5%' refY='10%' markerWidth='10%' markerHeight='20%'><rect width='1' height='1'/>"
+        "</marker>"
         "<marker id='reverse' orient='auto-start-reverse' viewBox='0 0 10 10' markerWidth='5' markerHeight='5'>"
         "<rect width='1' height='1'/></marker>"
         "<marker id='empty'/>");
@@ -213,6 +215,13 @@ TEST(SvgPatternResolverTest, MarkerOrientationSizeAndUnits) {
     EXPECT_FLOAT_EQ(all.at("grad").AngleDegrees, 45);
     EXPECT_FLOAT_EQ(all.at("turn").AngleDegrees, 90);
     EXPECT_FLOAT_EQ(all.at("bad").AngleDegrees, 0);
+    // Percentages of the size and reference point are of the 200 x 100
+    // viewport.
+    const auto& percent = all.at("percent");
+    EXPECT_FLOAT_EQ(percent.RefX, 10);
+    EXPECT_FLOAT_EQ(percent.RefY, 10);
+    EXPECT_FLOAT_EQ(percent.MarkerWidth, 20);
+    EXPECT_FLOAT_EQ(percent.MarkerHeight, 20);
     EXPECT_EQ(all.at("reverse").Orient, SvgMarkerOrient::AutoStartReverse);
     EXPECT_EQ(all.at("reverse").ViewBoxTransform, (SvgMatrix{0.5f, 0, 0, 0.5f, 0, 0}));
     EXPECT_FALSE(all.count("empty"));
