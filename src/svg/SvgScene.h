@@ -182,6 +182,9 @@ struct SvgTextRun {
     SvgTextBaseline Baseline = SvgTextBaseline::Alphabetic;
     float BaselineShift = 0;
     int32_t ScriptShift = 0;
+    // Small capitals from the font (font-variant) and kerning turned off
+    // (font-kerning none, kerning 0).
+    bool SmallCaps = false, NoKerning = false;
 };
 
 class SvgSceneNode;
@@ -335,6 +338,8 @@ public:
     SvgWritingDirection Direction = SvgWritingDirection::LeftToRight;
     // Lines run top to bottom (writing-mode tb and its kin).
     bool Vertical = false;
+    // What the text's own characters take (its runs hold their own).
+    bool SmallCaps = false, NoKerning = false;
     float X = 0, Y = 0;
     std::optional<std::string> TextPathId;
 

@@ -86,6 +86,7 @@ struct SvgTextInherited {
     bool Preserve = false;
     std::vector<SvgTextDecoration> Decorations;
     bool Vertical = false;
+    bool SmallCaps = false, NoKerning = false;
     // The dominant baseline, or the alignment baseline of a span and its
     // content; the shifts of the spans around (not inherited past the text).
     SvgTextBaseline Baseline = SvgTextBaseline::Alphabetic;

@@ -233,6 +233,7 @@ bool ReadFontShorthand(std::string_view value, SvgTextInherited& c) {
     SvgTextInherited out = c;
     out.Style = "normal";
     out.Weight = "normal";
+    out.SmallCaps = false;
     while (!rest.empty()) {
         const size_t stop = std::min(rest.find_first_of(" \t\r\n"), rest.size());
         const std::string word = ToLowerInvariant(rest.substr(0, stop));
@@ -242,7 +243,9 @@ bool ReadFontShorthand(std::string_view value, SvgTextInherited& c) {
         } else if (word == "bold" || word == "bolder" || word == "lighter" ||
                    (word.size() == 3 && std::isdigit(static_cast<unsigned char>(word[0])) && word.substr(1) == "00")) {
             out.Weight = word;
-        } else if (word != "normal" && word != "small-caps") {
+        } else if (word == "small-caps") {
+            out.SmallCaps = true;
+        } else if (word != "normal") {
             const std::string_view size = std::string_view(word).substr(0, word.find('/'));
             const auto length = ReadTextLength(size, c.Size);
             if (!length || after.empty()) return false;
@@ -289,6 +292,21 @@ SvgTextInherited Derive(const RawSvgElement& e, const SvgTextInherited& parent) 
     }
     if (const auto d = ReadTextDirection(e)) c.Direction = d;
     if (const auto vertical = ReadVertical(e)) c.Vertical = *vertical;
+    if (const auto v = given("font-variant")) {
+        const std::string t = ToLowerInvariant(SvgTrim(*v));
+        if (t == "small-caps" || t == "normal") c.SmallCaps = t == "small-caps";
+    }
+    // font-kerning is a CSS property only, not a presentation attribute.
+    if (const auto v = FindInlineStyleValue(e, "font-kerning")) {
+        const std::string t = ToLowerInvariant(SvgTrim(*v));
+        if (t == "none" || t == "normal" || t == "auto") c.NoKerning = t == "none";
+    }
+    // SVG 1.1's kerning: 0 turns the font's kerning off, auto back on.
+    if (const auto v = given("kerning")) {
+        const std::string_view t = SvgTrim(*v);
+        float n = 1;
+        if (t == "auto" || (SvgNumbers::TryParse(t, n) && n == 0)) c.NoKerning = t != "auto";
+    }
     if (const auto b = ReadBaseline(e, "dominant-baseline")) c.Baseline = *b;
     if (const auto a = PropertyValue(e, "alignment-baseline"); !a || SvgTrim(*a) != "inherit")
         c.Alignment = ReadBaseline(e, "alignment-baseline");
@@ -499,6 +517,8 @@ std::vector<SvgTextRun> BuildRuns(const TextCollector& text) {
         run.Baseline = source.Properties.Baseline;
         run.BaselineShift = source.Properties.BaselineShift;
         run.ScriptShift = source.Properties.ScriptShift;
+        run.SmallCaps = source.Properties.SmallCaps;
+        run.NoKerning = source.Properties.NoKerning;
         runs.push_back(std::move(run));
     }
     return runs;
@@ -606,6 +626,8 @@ std::shared_ptr<SvgTextSceneNode> BuildText(const RawSvgElement& e, const SvgSce
     node->TextAnchor = own.Anchor;
     node->Direction = own.Direction.value_or(SvgWritingDirection::LeftToRight);
     node->Vertical = own.Vertical;
+    node->SmallCaps = own.SmallCaps;
+    node->NoKerning = own.NoKerning;
     return node;
 }
 

@@ -150,6 +150,7 @@ struct SvgSceneTextRunCommand {
     float BaselineShift = 0;
     int32_t ScriptShift = 0;
     bool Vertical = false;
+    bool SmallCaps = false, NoKerning = false;
     // Paint servers of the stroke.
     std::optional<SvgGradientPaint> StrokeGradient;
     std::optional<SvgPatternPaint> StrokePattern;

@@ -438,6 +438,8 @@ SvgSceneTextRunCommand TextRunLayout(const SvgTextSceneNode& node, const SvgText
     cmd.BaselineShift = run.BaselineShift;
     cmd.ScriptShift = run.ScriptShift;
     cmd.Vertical = node.Vertical;
+    cmd.SmallCaps = run.SmallCaps;
+    cmd.NoKerning = run.NoKerning;
     return cmd;
 }
 

@@ -379,6 +379,7 @@ private:
     static bool RunNeedsTspan(const SvgTextRun& r, const SvgTextSceneNode& t) {
         return r.X || r.Y || r.Dx != 0 || r.Dy != 0 || r.Rotate || r.Anchor || r.TextLength ||
                r.Baseline != SvgTextBaseline::Alphabetic || r.BaselineShift != 0 || r.ScriptShift != 0 ||
+               r.SmallCaps != t.SmallCaps || r.NoKerning != t.NoKerning ||
                (r.Style && !r.Style->RendersLike(t.Style)) || (r.Direction && *r.Direction != t.Direction) ||
                TypographyDiffers(r, t);
     }
@@ -418,6 +419,8 @@ private:
             Attr(out_, "text-anchor", t.TextAnchor == SvgTextAnchor::Middle ? "middle" : "end");
         if (t.Direction == SvgWritingDirection::RightToLeft) Attr(out_, "direction", "rtl");
         if (t.Vertical) Attr(out_, "writing-mode", "tb");
+        if (t.SmallCaps) Attr(out_, "font-variant", "small-caps");
+        if (t.NoKerning) Attr(out_, "kerning", "0");
         const SvgSceneStyle read = WriteCommonAttributes(out_, t, parent);
         const auto& runs = *t.Runs;
         // Runs hold their white space as it is drawn; a run whose spaces the
@@ -479,6 +482,8 @@ private:
                 if (r.Baseline != SvgTextBaseline::Alphabetic)
                     Attr(out_, "dominant-baseline", BaselineName(r.Baseline));
                 if (r.BaselineShift != 0) AttrNum(out_, "baseline-shift", r.BaselineShift);
+                if (r.SmallCaps != t.SmallCaps) Attr(out_, "font-variant", r.SmallCaps ? "small-caps" : "normal");
+                if (r.NoKerning != t.NoKerning) Attr(out_, "kerning", r.NoKerning ? "0" : "auto");
                 if (keepSpaces[i]) Attr(out_, "xml:space", "preserve");
                 if (r.Style) WriteStyle(out_, *r.Style, read);
                 WriteRunTypography(r, t);

@@ -71,9 +71,10 @@ float Radians(float degrees) { return degrees * 3.14159265f / 180.0f; }
 // the baseline; small and huge sizes are shaped at a workable size and
 // scaled, so that the outlines keep the size the file asks for.
 std::vector<text::TextClusterOutline> ClustersAt(const text::TextRenderer& renderer, std::string_view text,
-                                                 const std::string& family, TextFontStyle style, float size) {
+                                                 const std::string& family, TextFontStyle style, float size,
+                                                 std::string_view features) {
     const float at = std::clamp(size, 1.0f, 4096.0f);
-    auto clusters = renderer.OutlineClusters(text, family, style, at);
+    auto clusters = renderer.OutlineClusters(text, family, style, at, features);
     if (at != size) {
         const float k = size / at;
         for (auto& c : clusters) {
@@ -100,13 +101,17 @@ struct RunFont {
     std::string Family;
     TextFontStyle Style;
     float Size;
+    // The OpenType features the run turns on or off.
+    std::string Features;
     bool operator==(const RunFont&) const = default;
 };
 
 std::optional<RunFont> FontOf(const text::TextRenderer& renderer, const SvgSceneTextRunCommand& run) {
     if (!(run.FontSize > 0) || !std::isfinite(run.FontSize)) return std::nullopt;
+    std::string features = run.SmallCaps ? "smcp" : "";
+    if (run.NoKerning) features += features.empty() ? "-kern" : ",-kern";
     return RunFont{ResolveFamily(renderer, run.FontFamily), ResolveFontStyle(run.FontWeight, run.FontStyle),
-                   std::min(run.FontSize, 1.0e5f)};
+                   std::min(run.FontSize, 1.0e5f), std::move(features)};
 }
 
 // Each cluster's middle on the path, turned with it; clusters whose middle
@@ -118,7 +123,7 @@ std::vector<std::vector<SvgPoint>> LayOnPath(const text::TextRenderer& renderer,
     const std::vector<SvgPoint> points(placement.Points->begin(), placement.Points->end());
     const float length = SvgTextOnPath::MeasureLength(points);
     float at = placement.StartOffsetIsPercent ? length * placement.StartOffset / 100 : placement.StartOffset;
-    for (const auto& cluster : ClustersAt(renderer, run.Text, font.Family, font.Style, font.Size)) {
+    for (const auto& cluster : ClustersAt(renderer, run.Text, font.Family, font.Style, font.Size, font.Features)) {
         const float middle = at + cluster.Advance / 2;
         at += cluster.Advance + Cut(run.LetterSpacing);
         if (middle < 0 || middle > length || cluster.Outline.empty()) continue;
@@ -200,7 +205,7 @@ private:
             }
             std::vector<std::optional<size_t>> slots(end - i);
             std::vector<std::pair<SvgPoint, float>> spans(end - i);
-            const auto clusters = ClustersAt(renderer_, joined, font->Family, font->Style, font->Size);
+            const auto clusters = ClustersAt(renderer_, joined, font->Family, font->Style, font->Size, font->Features);
             const auto ownerOf = [&](const text::TextClusterOutline& c) {
                 return static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), c.SourceStart) -
                                            starts.begin() - 1);

@@ -88,7 +88,8 @@ TextRunOutline TextRenderer::OutlineRun(std::string_view text, std::string_view 
 }
 
 std::vector<TextClusterOutline> TextRenderer::OutlineClusters(std::string_view text, std::string_view fontName,
-                                                              TextFontStyle fontStyle, float size) const {
+                                                              TextFontStyle fontStyle, float size,
+                                                              std::string_view features) const {
     std::vector<TextClusterOutline> out;
     if (text.empty()) return out;
     const TextFont font = ResolveFont(fontName, static_cast<int32_t>(fontStyle), size);
@@ -96,7 +97,7 @@ std::vector<TextClusterOutline> TextRenderer::OutlineClusters(std::string_view t
     CheckTextLength(units.size());
     const std::vector<RawLayoutCluster> clusters =
         ShapeParagraph(units, 0, static_cast<int32_t>(units.size()), [&](int32_t) {
-            return ShapingStyle{font.Face, font.Size};
+            return ShapingStyle{font.Face, font.Size, std::string(features)};
         });
     std::vector<uint8_t> levels;
     levels.reserve(clusters.size());

@@ -368,6 +368,29 @@ TEST(SvgSceneParserTest, TextDecorationIsAListSeparatedByBlanks) {
     }
 }
 
+TEST(SvgSceneParserTest, SmallCapitalsAndKerningInheritAndSurviveWriting) {
+    // font-variant inherits and the font shorthand sets it; kerning="0" and
+    // the font-kerning style turn kerning off, a font-kerning attribute
+    // does not.
+    const auto r =
+        P("<g font-variant='small-caps'><text>a<tspan font-variant='normal'>b</tspan><tspan kerning='0'>c</tspan>"
+          "<tspan font-kerning='none'>d</tspan><tspan style='font-kerning:none'>e</tspan>"
+          "<tspan style='font: small-caps 10px serif' kerning='auto'>f</tspan></text></g>");
+    const auto check = [](const SvgSceneParseResult& parsed) {
+        const auto& runs = *static_cast<const SvgTextSceneNode&>(*(*Child(parsed).Children)[0]).Runs;
+        ASSERT_EQ(runs.size(), 6u);
+        const bool small[] = {true, false, true, true, true, true};
+        const bool unkerned[] = {false, false, true, false, true, false};
+        for (size_t i = 0; i < runs.size(); ++i) {
+            SCOPED_TRACE(*runs[i].Text);
+            EXPECT_EQ(runs[i].SmallCaps, small[i]);
+            EXPECT_EQ(runs[i].NoKerning, unkerned[i]);
+        }
+    };
+    check(r);
+    check(SvgSceneParser::Parse(SvgSceneWriter::Write(*r.Scene, false)));
+}
+
 TEST(SvgSceneParserTest, TextColumnsBaselinesAndShifts) {
     // writing-mode and dominant-baseline inherit into the text; an
     // alignment baseline holds for its element's content; baseline shifts

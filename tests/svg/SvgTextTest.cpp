@@ -71,6 +71,7 @@ TEST(SvgTextLayoutTest, RunsFollowThePenAndChunksAreAnchoredAsAWhole) {
         {"a new y keeps the pen's x and is not kerned against the chunk before",
          {TextRun("A"), with(TextRun("B"), [](auto& r) { r.Y = 80; })},
          {{10, 36, 20, 50}, {20, 66, 28, 80}}},
+        {"kerning can be turned off", {with(TextRun("AB"), [](auto& r) { r.NoKerning = true; })}, {{10, 36, 28, 50}}},
         {"spans without places are kerned across",
          {TextRun("A"), with(TextRun("B"), [](auto& r) { r.Dy = 1; })},
          {{10, 36, 20, 50}, {19, 37, 27, 51}}},
@@ -203,6 +204,26 @@ TEST(SvgTextLayoutTest, ScriptsStepByTheFontsOwnOffsetsAndDecorationsFollowTheBa
     SvgBoundsBuilder line;
     for (const SvgPoint p : placed[0].Decorations[0].Quad) line.Include(p);
     EXPECT_NEAR((line.Result().MinY + line.Result().MaxY) / 2, 50 - 2 * m.SuperscriptRise + m.UnderlineMiddle, 1e-3);
+}
+
+TEST(SvgTextLayoutTest, SmallCapitalsComeFromTheFont) {
+    const auto font = test::FixtureFont("NotoSans-Regular.ttf");
+    if (!font) GTEST_SKIP() << "the SVG suite's fonts are not beside the checkout";
+    text::TextRenderer renderer(text::TextRenderer::FontSet::None);
+    renderer.LoadFont("Noto Sans", test::ReadFontBytes(*font));
+    SvgSceneTextRunCommand run;
+    run.Text = "x";
+    run.FontFamily = "Noto Sans";
+    run.FontSize = 100;
+    const auto plain = Boxes(SvgTextLayout::Lay(renderer, 0, 100, std::vector{run}));
+    run.SmallCaps = true;
+    const auto small = Boxes(SvgTextLayout::Lay(renderer, 0, 100, std::vector{run}));
+    ASSERT_EQ(plain.size(), 1u);
+    ASSERT_EQ(small.size(), 1u);
+    // The font's small capital stands taller than its lower-case letter
+    // and lower than a capital.
+    EXPECT_LT(small[0].MinY, plain[0].MinY - 1);
+    EXPECT_GT(small[0].MinY, 100 - 71.4f + 1);
 }
 
 TEST(SvgTextLayoutTest, IdeographsStandUprightInAColumn) {
