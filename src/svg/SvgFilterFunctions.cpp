@@ -13,8 +13,6 @@ namespace zamo::svg::SvgFilterFunctions {
 
 namespace {
 
-constexpr float Pi = 3.14159265f;
-
 bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
 // Splits on white space, keeping parenthesised groups (rgb(0, 0, 255))
@@ -81,14 +79,9 @@ std::optional<float> Length(std::string_view token) {
 // An angle in degrees; a bare number only when it is 0.
 std::optional<float> Angle(std::string_view token) {
     float v = 0;
-    std::string_view unit;
-    if (!SplitUnit(token, v, unit)) return std::nullopt;
-    if (unit == "deg") return v;
-    if (unit == "rad") return v * 180 / Pi;
-    if (unit == "grad") return v * 0.9f;
-    if (unit == "turn") return v * 360;
-    if (unit.empty() && v == 0) return 0.0f;
-    return std::nullopt;
+    bool bare = false;
+    if (!SvgNumbers::TryParseAngle(token, v, &bare) || (bare && v != 0)) return std::nullopt;
+    return v;
 }
 
 SvgFilterPrimitive Matrix(const float (&m)[20]) {

@@ -66,6 +66,30 @@ bool TryParse(std::string_view text, float& value) {
     return true;
 }
 
+bool TryParseAngle(std::string_view text, float& degrees, bool* bare) {
+    degrees = 0;
+    size_t b = 0, e = text.size();
+    while (b < e && IsNumberSpace(text[b])) ++b;
+    while (e > b && IsNumberSpace(text[e - 1])) --e;
+    const std::string_view s = text.substr(b, e - b);
+    static const std::pair<std::string_view, float> units[] = {
+        {"deg", 1.0f}, {"grad", 0.9f}, {"rad", 180.0f / 3.14159265358979f}, {"turn", 360.0f}};
+    float factor = 1;
+    std::string_view number = s;
+    for (const auto& [unit, k] : units)
+        if (s.size() > unit.size() && s.ends_with(unit)) {
+            // "grad" also ends in "rad"; the longer unit is checked first.
+            number = s.substr(0, s.size() - unit.size());
+            factor = k;
+            break;
+        }
+    if (bare) *bare = number.size() == s.size();
+    float v = 0;
+    if (!TryParse(number, v) || !std::isfinite(v * factor)) return false;
+    degrees = v * factor;
+    return true;
+}
+
 void AppendFormatted(std::string& out, float value, int decimals) {
     if (!std::isfinite(value)) {
         out.push_back('0');

@@ -12,6 +12,10 @@ namespace zamo::svg::SvgNumbers {
 // False with value 0 otherwise.
 bool TryParse(std::string_view text, float& value);
 
+// An angle in degrees: a number with deg, rad, grad or turn after it, or a
+// bare number of degrees (bare is then set). False with 0 otherwise.
+bool TryParseAngle(std::string_view text, float& degrees, bool* bare = nullptr);
+
 // "0.###": at most three decimals after first rounding to 7 significant
 // digits, ties away from zero, no exponent; non-finite values give "0" and a
 // negative value keeps its sign ("-0").

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "core/Errors.h"
+#include "svg/RawSvg.h"
 #include "svg/SvgNumbers.h"
 #include "svg/SvgSceneParser.h"
 #include "svg/SvgValueParsers.h"
@@ -63,7 +64,19 @@ std::optional<SvgPatternPaint> Resolve(const SvgPaintResource& r) {
     return p;
 }
 
-std::optional<SvgMarkerPaint> ResolveMarker(const SvgPaintResource& r) {
+// A number, or a percentage of the given length.
+float LengthOf(const SvgPaintResource& r, const char* name, float whole) {
+    const std::string* v = r.Attributes->Find(name);
+    if (!v) return 0;
+    const std::string_view t = SvgTrim(*v);
+    float percent = 0;
+    if (t.ends_with('%') && SvgNumbers::TryParse(t.substr(0, t.size() - 1), percent)) return percent * whole / 100;
+    return TryNumber(v).value_or(0);
+}
+
+// Percentages of a marker's size and reference point are of the
+// document's viewport.
+std::optional<SvgMarkerPaint> ResolveMarker(const SvgPaintResource& r, const SvgViewBox& viewport) {
     SvgMarkerPaint m;
     m.Content = ParseContent(r);
     if (m.Content->empty()) return std::nullopt;
@@ -75,16 +88,17 @@ std::optional<SvgMarkerPaint> ResolveMarker(const SvgPaintResource& r) {
         m.Orient = SvgMarkerOrient::AutoStartReverse;
     } else {
         m.Orient = SvgMarkerOrient::Angle;
-        m.AngleDegrees = TryNumber(&orientText).value_or(0);
+        float degrees = 0;
+        m.AngleDegrees = SvgNumbers::TryParseAngle(orientText, degrees) ? degrees : 0;
     }
-    m.MarkerWidth = NumberOf(r, "markerWidth");
+    m.MarkerWidth = LengthOf(r, "markerWidth", viewport.Width);
     if (!(m.MarkerWidth > 0)) m.MarkerWidth = 3;
-    m.MarkerHeight = NumberOf(r, "markerHeight");
+    m.MarkerHeight = LengthOf(r, "markerHeight", viewport.Height);
     if (!(m.MarkerHeight > 0)) m.MarkerHeight = 3;
     const std::string* units = r.Attributes->Find("markerUnits");
     m.ScalesWithStroke = !(units && AsciiEqualsIgnoreCase(*units, "userSpaceOnUse"));
-    m.RefX = NumberOf(r, "refX");
-    m.RefY = NumberOf(r, "refY");
+    m.RefX = LengthOf(r, "refX", viewport.Width);
+    m.RefY = LengthOf(r, "refY", viewport.Height);
     m.Id = r.Id;
     // Arrowheads are commonly drawn in a view box of their own; without it
     // they would be drawn at the wrong size.
@@ -215,7 +229,9 @@ SvgPatternMap ResolveAll(const SvgSceneDocument* document) {
 }
 
 SvgMarkerMap ResolveAllMarkers(const SvgSceneDocument* document) {
-    return ResolveKind<SvgMarkerPaint>(document, "marker", ResolveMarker);
+    if (!document) throw ArgumentNullError("document");
+    return ResolveKind<SvgMarkerPaint>(document, "marker",
+                                       [&](const SvgPaintResource& r) { return ResolveMarker(r, document->ViewBox); });
 }
 
 }  // namespace SvgPatternResolver

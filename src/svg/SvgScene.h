@@ -57,6 +57,16 @@ std::optional<SvgBlendMode> SvgBlendModeFromToken(std::string_view token);
 
 enum class SvgTextAnchor : int32_t { Start = 0, Middle = 1, End = 2 };
 enum class SvgWritingDirection : int32_t { LeftToRight = 0, RightToLeft = 1 };
+// The baseline of a run that sits on the text's pen line.
+enum class SvgTextBaseline : int32_t {
+    Alphabetic = 0,
+    Middle = 1,
+    Central = 2,
+    Hanging = 3,
+    Mathematical = 4,
+    TextTop = 5,
+    TextBottom = 6
+};
 enum class SvgImageFit : int32_t { Stretch = 0, Contain = 1, Cover = 2 };
 enum class SvgPaintKind : int32_t {
     None = 0,
@@ -166,6 +176,15 @@ struct SvgTextRun {
     // StretchGlyphs (lengthAdjust="spacingAndGlyphs"), by its glyphs too.
     std::optional<float> TextLength;
     bool StretchGlyphs = false;
+    // The baseline put on the pen line and how far the run then rises above
+    // it: user units and steps to superscript (positive) or subscript, its
+    // spans' shifts included.
+    SvgTextBaseline Baseline = SvgTextBaseline::Alphabetic;
+    float BaselineShift = 0;
+    int32_t ScriptShift = 0;
+    // Small capitals from the font (font-variant) and kerning turned off
+    // (font-kerning none, kerning 0).
+    bool SmallCaps = false, NoKerning = false;
 };
 
 class SvgSceneNode;
@@ -317,6 +336,10 @@ public:
     float LineHeight = 0;
     SvgTextAnchor TextAnchor = SvgTextAnchor::Start;
     SvgWritingDirection Direction = SvgWritingDirection::LeftToRight;
+    // Lines run top to bottom (writing-mode tb and its kin).
+    bool Vertical = false;
+    // What the text's own characters take (its runs hold their own).
+    bool SmallCaps = false, NoKerning = false;
     float X = 0, Y = 0;
     std::optional<std::string> TextPathId;
 

@@ -164,7 +164,11 @@ public:
         NormalizeNamespaces(root);
         SvgCssStylesheet::Apply(root, d_);
         ResolveStopColors(root);
-        CollectTextInheritance(root, {}, initialStyle, textInheritance_);
+        SvgTextInherited initialText;
+        initialText.ViewportWidth = viewportWidth_;
+        initialText.ViewportHeight = viewportHeight_;
+        CollectTextInheritance(root, initialText, initialStyle, textInheritance_);
+        root_ = &root;
         CollectResources(root);
         CollectClips(root);
         std::map<std::string, SvgFilterDefinition> filters;
@@ -297,16 +301,22 @@ private:
     const RawSvgElement* UseTarget(const RawSvgElement& root, const RawSvgElement& use) {
         const std::string* href = Href(use);
         if (!href || href->empty() || (*href)[0] != '#') return nullptr;
-        if (rawIds_.empty())
-            WalkRaw(root, [&](const RawSvgElement& e) {
-                if (const std::string* id = e.Attribute("id")) rawIds_.emplace(*id, &e);
-            });
-        const auto it = rawIds_.find(href->substr(1));
-        if (it == rawIds_.end()) return nullptr;
-        const std::string& n = it->second->Name;
+        const RawSvgElement* target = RawById(root, href->substr(1));
+        if (!target) return nullptr;
+        const std::string& n = target->Name;
         const bool shape = n == "path" || n == "rect" || n == "circle" || n == "ellipse" || n == "line" ||
                            n == "polyline" || n == "polygon";
-        return shape ? it->second : nullptr;
+        return shape ? target : nullptr;
+    }
+
+    // The element of the document with the id.
+    const RawSvgElement* RawById(const RawSvgElement& root, std::string_view id) {
+        if (rawIds_.empty())
+            WalkRaw(root, [&](const RawSvgElement& e) {
+                if (const std::string* own = e.Attribute("id")) rawIds_.emplace(*own, &e);
+            });
+        const auto it = rawIds_.find(std::string(id));
+        return it == rawIds_.end() ? nullptr : it->second;
     }
 
     void CollectClips(const RawSvgElement& root) {
@@ -731,8 +741,11 @@ private:
         }
         if (n == "text") {
             const auto inherited = textInheritance_.find(&e);
-            return BuildText(e, style, inherited == textInheritance_.end() ? SvgTextInherited{} : inherited->second,
-                             d_);
+            SvgTextInherited properties = inherited == textInheritance_.end() ? SvgTextInherited{} : inherited->second;
+            properties.ViewportWidth = viewportWidth_;
+            properties.ViewportHeight = viewportHeight_;
+            properties.FindElement = [this](std::string_view id) { return RawById(*root_, id); };
+            return BuildText(e, style, properties, d_);
         }
         return nullptr;
     }
@@ -766,6 +779,7 @@ private:
     // Raw elements by id, the first of each, gathered when a clip first
     // needs one.
     std::unordered_map<std::string, const RawSvgElement*> rawIds_;
+    const RawSvgElement* root_ = nullptr;
     float viewportWidth_ = 100, viewportHeight_ = 100;
     std::shared_ptr<const SvgResourceMap> resources_;
     std::shared_ptr<const SvgClipMap> clips_;

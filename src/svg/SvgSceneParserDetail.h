@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -83,6 +85,20 @@ struct SvgTextInherited {
     std::optional<SvgWritingDirection> Direction;
     bool Preserve = false;
     std::vector<SvgTextDecoration> Decorations;
+    bool Vertical = false;
+    bool SmallCaps = false, NoKerning = false;
+    // The dominant baseline, or the alignment baseline of a span and its
+    // content; the shifts of the spans around (not inherited past the text).
+    SvgTextBaseline Baseline = SvgTextBaseline::Alphabetic;
+    // The element's own alignment baseline (or its parent's, when it says
+    // inherit).
+    std::optional<SvgTextBaseline> Alignment;
+    float BaselineShift = 0;
+    int32_t ScriptShift = 0;
+    // The viewport that percentages of positions and text lengths are of.
+    float ViewportWidth = 100, ViewportHeight = 100;
+    // The document's element with an id, for the text a tref takes.
+    std::function<const RawSvgElement*(std::string_view)> FindElement;
 };
 
 // The decoration lines an element declares itself (text-decoration).

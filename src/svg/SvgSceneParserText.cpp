@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 #include "core/Unicode.h"
 #include "svg/SvgNumbers.h"
@@ -22,6 +23,61 @@ std::optional<SvgWritingDirection> ReadTextDirection(const RawSvgElement& e) {
     if (t == "rtl") return SvgWritingDirection::RightToLeft;
     if (t == "ltr") return SvgWritingDirection::LeftToRight;
     return std::nullopt;
+}
+
+// writing-mode: the vertical values and their SVG 1.1 names; anything else
+// leaves the mode as it was.
+std::optional<bool> ReadVertical(const RawSvgElement& e) {
+    const auto v = PropertyValue(e, "writing-mode");
+    if (!v) return std::nullopt;
+    const std::string t = ToLowerInvariant(SvgTrim(*v));
+    if (t == "tb" || t == "tb-rl" || t == "vertical-rl" || t == "vertical-lr") return true;
+    if (t == "lr" || t == "lr-tb" || t == "rl" || t == "rl-tb" || t == "horizontal-tb") return false;
+    return std::nullopt;
+}
+
+// A dominant- or alignment-baseline keyword; nothing for auto, inherit and
+// the values that keep the parent's baseline.
+std::optional<SvgTextBaseline> ReadBaseline(const RawSvgElement& e, std::string_view name) {
+    const auto v = PropertyValue(e, name);
+    if (!v) return std::nullopt;
+    const std::string t = ToLowerInvariant(SvgTrim(*v));
+    static const std::pair<const char*, SvgTextBaseline> names[] = {
+        {"alphabetic", SvgTextBaseline::Alphabetic},
+        {"baseline", SvgTextBaseline::Alphabetic},
+        {"middle", SvgTextBaseline::Middle},
+        {"central", SvgTextBaseline::Central},
+        {"hanging", SvgTextBaseline::Hanging},
+        {"mathematical", SvgTextBaseline::Mathematical},
+        {"text-before-edge", SvgTextBaseline::TextTop},
+        {"before-edge", SvgTextBaseline::TextTop},
+        {"text-top", SvgTextBaseline::TextTop},
+        {"text-after-edge", SvgTextBaseline::TextBottom},
+        {"after-edge", SvgTextBaseline::TextBottom},
+        {"text-bottom", SvgTextBaseline::TextBottom},
+        {"ideographic", SvgTextBaseline::TextBottom},
+    };
+    for (const auto& [keyword, baseline] : names)
+        if (t == keyword) return baseline;
+    return std::nullopt;
+}
+
+// An element's own alignment baseline and, on a span, its baseline shift
+// added to those of the spans around it: "baseline" adds nothing, a
+// percentage is of the font size, sub and super step by the font's own
+// offsets. The text element's own shift moves nothing.
+void ApplyOwnBaseline(const RawSvgElement& e, bool span, SvgTextInherited& p) {
+    if (p.Alignment) p.Baseline = *p.Alignment;
+    const auto v = span ? PropertyValue(e, "baseline-shift") : std::nullopt;
+    if (!v) return;
+    const std::string t = ToLowerInvariant(SvgTrim(*v));
+    if (t == "super") {
+        ++p.ScriptShift;
+    } else if (t == "sub") {
+        --p.ScriptShift;
+    } else if (const auto n = ReadTextLength(t, p.Size); n && std::isfinite(*n)) {
+        p.BaselineShift += *n;
+    }
 }
 
 // The text of an element and all its descendants in document order; a
@@ -137,8 +193,9 @@ float ReadFontSize(std::string_view v, float parent) {
 namespace {
 
 // The numbers of a coordinate list (x, y, dx, dy, rotate), up to the first
-// that does not read.
-std::vector<float> ReadTextList(const RawSvgElement& e, std::string_view name, float fontSize, bool angles) {
+// that does not read; percentages are of the given length.
+std::vector<float> ReadTextList(const RawSvgElement& e, std::string_view name, float fontSize, bool angles,
+                                float percentOf = 0) {
     std::vector<float> out;
     const std::string* v = e.Attribute(name);
     if (!v) return out;
@@ -153,6 +210,9 @@ std::vector<float> ReadTextList(const RawSvgElement& e, std::string_view name, f
         if (angles) {
             if (!SvgNumbers::TryParse(token, n)) break;
             out.push_back(n);
+        } else if (token.ends_with('%')) {
+            if (!SvgNumbers::TryParse(token.substr(0, token.size() - 1), n)) break;
+            out.push_back(n * percentOf / 100);
         } else {
             const auto length = ReadTextLength(token, fontSize);
             if (!length) break;
@@ -173,6 +233,7 @@ bool ReadFontShorthand(std::string_view value, SvgTextInherited& c) {
     SvgTextInherited out = c;
     out.Style = "normal";
     out.Weight = "normal";
+    out.SmallCaps = false;
     while (!rest.empty()) {
         const size_t stop = std::min(rest.find_first_of(" \t\r\n"), rest.size());
         const std::string word = ToLowerInvariant(rest.substr(0, stop));
@@ -182,7 +243,9 @@ bool ReadFontShorthand(std::string_view value, SvgTextInherited& c) {
         } else if (word == "bold" || word == "bolder" || word == "lighter" ||
                    (word.size() == 3 && std::isdigit(static_cast<unsigned char>(word[0])) && word.substr(1) == "00")) {
             out.Weight = word;
-        } else if (word != "normal" && word != "small-caps") {
+        } else if (word == "small-caps") {
+            out.SmallCaps = true;
+        } else if (word != "normal") {
             const std::string_view size = std::string_view(word).substr(0, word.find('/'));
             const auto length = ReadTextLength(size, c.Size);
             if (!length || after.empty()) return false;
@@ -212,9 +275,13 @@ SvgTextInherited Derive(const RawSvgElement& e, const SvgTextInherited& parent) 
     if (const auto v = given("font-weight")) c.Weight = std::string(SvgTrim(*v));
     if (const auto v = given("font-style")) c.Style = std::string(SvgTrim(*v));
     if (const auto v = given("letter-spacing")) {
-        if (SvgTrim(*v) == "normal")
+        const std::string_view t = SvgTrim(*v);
+        float percent = 0;
+        if (t == "normal")
             c.LetterSpacing = 0;
-        else if (const auto n = ReadTextLength(*v, c.Size))
+        else if (t.ends_with('%') && SvgNumbers::TryParse(t.substr(0, t.size() - 1), percent))
+            c.LetterSpacing = percent * c.ViewportWidth / 100;  // of the viewport's width
+        else if (const auto n = ReadTextLength(t, c.Size))
             c.LetterSpacing = *n;
     }
     if (const auto v = given("text-anchor")) {
@@ -224,6 +291,25 @@ SvgTextInherited Derive(const RawSvgElement& e, const SvgTextInherited& parent) 
         if (t == "end") c.Anchor = SvgTextAnchor::End;
     }
     if (const auto d = ReadTextDirection(e)) c.Direction = d;
+    if (const auto vertical = ReadVertical(e)) c.Vertical = *vertical;
+    if (const auto v = given("font-variant")) {
+        const std::string t = ToLowerInvariant(SvgTrim(*v));
+        if (t == "small-caps" || t == "normal") c.SmallCaps = t == "small-caps";
+    }
+    // font-kerning is a CSS property only, not a presentation attribute.
+    if (const auto v = FindInlineStyleValue(e, "font-kerning")) {
+        const std::string t = ToLowerInvariant(SvgTrim(*v));
+        if (t == "none" || t == "normal" || t == "auto") c.NoKerning = t == "none";
+    }
+    // SVG 1.1's kerning: 0 turns the font's kerning off, auto back on.
+    if (const auto v = given("kerning")) {
+        const std::string_view t = SvgTrim(*v);
+        float n = 1;
+        if (t == "auto" || (SvgNumbers::TryParse(t, n) && n == 0)) c.NoKerning = t != "auto";
+    }
+    if (const auto b = ReadBaseline(e, "dominant-baseline")) c.Baseline = *b;
+    if (const auto a = PropertyValue(e, "alignment-baseline"); !a || SvgTrim(*a) != "inherit")
+        c.Alignment = ReadBaseline(e, "alignment-baseline");
     if (const std::string* space = e.Attribute("xml:space")) {
         if (*space == "preserve") c.Preserve = true;
         if (*space == "default") c.Preserve = false;
@@ -252,6 +338,23 @@ struct TextCharacter {
     std::optional<float> X, Y, Dx, Dy, Rotate;
 };
 
+// The SVG element of the document that a tref names with a local reference.
+const RawSvgElement* Referenced(const RawSvgElement& tref, const SvgTextInherited& properties) {
+    const std::string* href = tref.Attribute("href");
+    if (!href) href = tref.AttributeByLocalName("href");
+    if (!href || !properties.FindElement) return nullptr;
+    const std::string_view h = SvgTrim(*href);
+    if (h.size() < 2 || h.front() != '#') return nullptr;
+    const RawSvgElement* target = properties.FindElement(h.substr(1));
+    // Only elements of SVG's own lend their text; foreign markup does not.
+    static constexpr std::string_view svgElements[] = {
+        "a",    "circle", "defs",   "desc", "ellipse", "g",        "line",  "metadata", "path",  "polygon", "polyline",
+        "rect", "switch", "symbol", "svg",  "text",    "textPath", "title", "tref",     "tspan", "use"};
+    if (!target || std::find(std::begin(svgElements), std::end(svgElements), target->Name) == std::end(svgElements))
+        return nullptr;
+    return target;
+}
+
 class TextCollector {
 public:
     TextCollector(const SvgSceneStyle& textStyle, SvgLosses& d) : textStyle_(textStyle), d_(d) {}
@@ -261,6 +364,7 @@ public:
 
     void Walk(const RawSvgElement& e, SvgTextInherited properties, const std::optional<SvgSceneStyle>& style,
               std::optional<size_t> pathSource) {
+        ApplyOwnBaseline(e, !Sources.empty(), properties);
         if (const uint8_t lines = ReadTextDecorationLines(e); lines && !pathSource)
             properties.Decorations.push_back({lines, style ? *style : textStyle_});
         const size_t index = Sources.size();
@@ -269,13 +373,25 @@ public:
             Sources[index].PathRun = BuildTextPathRun(e, textStyle_, d_);
             pathSource = index;
         }
+        if (e.Name == "tref") {
+            // The character data of the element it names stands for its
+            // own content; the element's markup and style are not taken.
+            if (const RawSvgElement* target = Referenced(e, properties)) {
+                std::string data;
+                bool styled = false;
+                CollectTextPathContent(*target, data, styled, true);
+                Append(data, Sources[index].RunSource, properties.Preserve);
+            }
+            Sources[index].End = Characters.size();
+            return;
+        }
         for (const auto& c : e.Content) {
             if (c.Text) {
                 Append(*c.Text, Sources[index].RunSource, properties.Preserve);
                 continue;
             }
             const RawSvgElement& child = *c.Element;
-            const bool span = child.Name == "tspan" || child.Name == "a";
+            const bool span = child.Name == "tspan" || child.Name == "a" || (child.Name == "tref" && !pathSource);
             if (!span && !(child.Name == "textPath" && !pathSource)) continue;
             if (ReadAuthoredHidden(child) || !ReadConditionsHold(child)) continue;
             std::optional<SvgSceneStyle> childStyle = style;
@@ -320,10 +436,11 @@ public:
             const float size = s.Properties.Size;
             // The text's own first x and y place the node itself.
             const size_t skip = i == 0 ? 1 : 0;
-            Assign(s, ReadTextList(e, "x", size, false), &TextCharacter::X, skip, false);
-            Assign(s, ReadTextList(e, "y", size, false), &TextCharacter::Y, skip, false);
-            Assign(s, ReadTextList(e, "dx", size, false), &TextCharacter::Dx, 0, false);
-            Assign(s, ReadTextList(e, "dy", size, false), &TextCharacter::Dy, 0, false);
+            const float w = s.Properties.ViewportWidth, h = s.Properties.ViewportHeight;
+            Assign(s, ReadTextList(e, "x", size, false, w), &TextCharacter::X, skip, false);
+            Assign(s, ReadTextList(e, "y", size, false, h), &TextCharacter::Y, skip, false);
+            Assign(s, ReadTextList(e, "dx", size, false, w), &TextCharacter::Dx, 0, false);
+            Assign(s, ReadTextList(e, "dy", size, false, h), &TextCharacter::Dy, 0, false);
             // The last angle turns the rest of the element's characters.
             Assign(s, ReadTextList(e, "rotate", size, true), &TextCharacter::Rotate, 0, true);
         }
@@ -397,6 +514,11 @@ std::vector<SvgTextRun> BuildRuns(const TextCollector& text) {
         SetTypography(run, source.Properties, node);
         if (source.Properties.Anchor != node.Anchor) run.Anchor = source.Properties.Anchor;
         run.Decorations = source.Properties.Decorations;
+        run.Baseline = source.Properties.Baseline;
+        run.BaselineShift = source.Properties.BaselineShift;
+        run.ScriptShift = source.Properties.ScriptShift;
+        run.SmallCaps = source.Properties.SmallCaps;
+        run.NoKerning = source.Properties.NoKerning;
         runs.push_back(std::move(run));
     }
     return runs;
@@ -413,10 +535,20 @@ void FitTextLengths(const TextCollector& text, std::vector<SvgTextRun>& runs) {
     for (const TextSource& s : text.Sources) {
         if (s.PathRun || s.End <= s.Start) continue;
         const std::string* value = s.Element->Attribute("textLength");
-        // Percentages are of the viewport, which text is not read against.
-        if (!value || SvgTrim(*value).ends_with('%')) continue;
-        const auto length = ReadTextLength(*value, s.Properties.Size);
-        if (!length || !(*length > 0)) continue;
+        if (!value) continue;
+        // A percentage is of the viewport along the text; zero pulls the
+        // glyphs onto one another, a negative length is ignored.
+        const std::string_view t = SvgTrim(*value);
+        float percent = 0;
+        const auto length =
+            t.ends_with('%')
+                ? (SvgNumbers::TryParse(t.substr(0, t.size() - 1), percent)
+                       ? std::optional<float>(
+                             percent *
+                             (s.Properties.Vertical ? s.Properties.ViewportHeight : s.Properties.ViewportWidth) / 100)
+                       : std::nullopt)
+                : ReadTextLength(t, s.Properties.Size);
+        if (!length || !(*length >= 0) || !std::isfinite(*length)) continue;
         for (size_t r = 0; r < runs.size(); ++r) {
             if (firstCharacter[r] != s.Start || firstCharacter[r] + CountCharacters(*runs[r].Text) != s.End) continue;
             runs[r].TextLength = *length;
@@ -433,15 +565,22 @@ uint8_t ReadTextDecorationLines(const RawSvgElement& e) {
     if (!v) return 0;
     uint8_t lines = 0;
     std::string_view rest = *v;
+    // The lines are a list separated by blanks; a word that is none of them
+    // (a comma among them) makes the whole value invalid.
     while (!rest.empty()) {
-        const size_t begin = rest.find_first_not_of(" \t\r\n,");
+        const size_t begin = rest.find_first_not_of(" \t\r\n");
         if (begin == std::string_view::npos) break;
         rest.remove_prefix(begin);
-        const size_t stop = std::min(rest.find_first_of(" \t\r\n,"), rest.size());
+        const size_t stop = std::min(rest.find_first_of(" \t\r\n"), rest.size());
         const std::string word = ToLowerInvariant(rest.substr(0, stop));
-        if (word == "underline") lines |= SvgTextDecoration::Underline;
-        if (word == "overline") lines |= SvgTextDecoration::Overline;
-        if (word == "line-through") lines |= SvgTextDecoration::LineThrough;
+        if (word == "underline")
+            lines |= SvgTextDecoration::Underline;
+        else if (word == "overline")
+            lines |= SvgTextDecoration::Overline;
+        else if (word == "line-through")
+            lines |= SvgTextDecoration::LineThrough;
+        else if (word != "none" && word != "blink")
+            return 0;
         rest.remove_prefix(stop);
     }
     return lines;
@@ -480,11 +619,15 @@ std::shared_ptr<SvgTextSceneNode> BuildText(const RawSvgElement& e, const SvgSce
     node->FontStyle = own.Style;
     node->LetterSpacing = own.LetterSpacing;
     node->LineHeight = NumberProperty(e, "line-height");
-    const auto xs = ReadTextList(e, "x", own.Size, false), ys = ReadTextList(e, "y", own.Size, false);
+    const auto xs = ReadTextList(e, "x", own.Size, false, own.ViewportWidth),
+               ys = ReadTextList(e, "y", own.Size, false, own.ViewportHeight);
     node->X = xs.empty() ? 0 : xs.front();
     node->Y = ys.empty() ? 0 : ys.front();
     node->TextAnchor = own.Anchor;
     node->Direction = own.Direction.value_or(SvgWritingDirection::LeftToRight);
+    node->Vertical = own.Vertical;
+    node->SmallCaps = own.SmallCaps;
+    node->NoKerning = own.NoKerning;
     return node;
 }
 

@@ -146,6 +146,11 @@ struct SvgSceneTextRunCommand {
     std::vector<SvgSceneTextDecorationCommand> Decorations;
     std::optional<float> TextLength;
     bool StretchGlyphs = false;
+    SvgTextBaseline Baseline = SvgTextBaseline::Alphabetic;
+    float BaselineShift = 0;
+    int32_t ScriptShift = 0;
+    bool Vertical = false;
+    bool SmallCaps = false, NoKerning = false;
     // Paint servers of the stroke.
     std::optional<SvgGradientPaint> StrokeGradient;
     std::optional<SvgPatternPaint> StrokePattern;
@@ -160,7 +165,8 @@ struct SvgSceneTextRunCommand {
                a.Pattern == b.Pattern && a.Direction == b.Direction && a.PathPlacement == b.PathPlacement &&
                Same(a.Rotate, b.Rotate) && a.Decorations == b.Decorations && a.StrokeGradient == b.StrokeGradient &&
                a.StrokePattern == b.StrokePattern && Same(a.TextLength, b.TextLength) &&
-               a.StretchGlyphs == b.StretchGlyphs;
+               a.StretchGlyphs == b.StretchGlyphs && a.Baseline == b.Baseline &&
+               Same(a.BaselineShift, b.BaselineShift) && a.ScriptShift == b.ScriptShift && a.Vertical == b.Vertical;
     }
 };
 

@@ -434,6 +434,12 @@ SvgSceneTextRunCommand TextRunLayout(const SvgTextSceneNode& node, const SvgText
     }
     cmd.TextLength = run.TextLength;
     cmd.StretchGlyphs = run.StretchGlyphs;
+    cmd.Baseline = run.Baseline;
+    cmd.BaselineShift = run.BaselineShift;
+    cmd.ScriptShift = run.ScriptShift;
+    cmd.Vertical = node.Vertical;
+    cmd.SmallCaps = run.SmallCaps;
+    cmd.NoKerning = run.NoKerning;
     return cmd;
 }
 

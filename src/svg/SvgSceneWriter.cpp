@@ -363,8 +363,23 @@ private:
                (r.LetterSpacing && Differs(*r.LetterSpacing, t.LetterSpacing));
     }
 
+    static const char* BaselineName(SvgTextBaseline b) {
+        switch (b) {
+            case SvgTextBaseline::Middle: return "middle";
+            case SvgTextBaseline::Central: return "central";
+            case SvgTextBaseline::Hanging: return "hanging";
+            case SvgTextBaseline::Mathematical: return "mathematical";
+            case SvgTextBaseline::TextTop: return "text-before-edge";
+            case SvgTextBaseline::TextBottom: return "text-after-edge";
+            case SvgTextBaseline::Alphabetic: break;
+        }
+        return "alphabetic";
+    }
+
     static bool RunNeedsTspan(const SvgTextRun& r, const SvgTextSceneNode& t) {
         return r.X || r.Y || r.Dx != 0 || r.Dy != 0 || r.Rotate || r.Anchor || r.TextLength ||
+               r.Baseline != SvgTextBaseline::Alphabetic || r.BaselineShift != 0 || r.ScriptShift != 0 ||
+               r.SmallCaps != t.SmallCaps || r.NoKerning != t.NoKerning ||
                (r.Style && !r.Style->RendersLike(t.Style)) || (r.Direction && *r.Direction != t.Direction) ||
                TypographyDiffers(r, t);
     }
@@ -403,6 +418,9 @@ private:
         if (t.TextAnchor != SvgTextAnchor::Start)
             Attr(out_, "text-anchor", t.TextAnchor == SvgTextAnchor::Middle ? "middle" : "end");
         if (t.Direction == SvgWritingDirection::RightToLeft) Attr(out_, "direction", "rtl");
+        if (t.Vertical) Attr(out_, "writing-mode", "tb");
+        if (t.SmallCaps) Attr(out_, "font-variant", "small-caps");
+        if (t.NoKerning) Attr(out_, "kerning", "0");
         const SvgSceneStyle read = WriteCommonAttributes(out_, t, parent);
         const auto& runs = *t.Runs;
         // Runs hold their white space as it is drawn; a run whose spaces the
@@ -444,6 +462,10 @@ private:
                 EscapeText(out_, text);
                 out_ += "</textPath>";
             } else if (children && (RunNeedsTspan(r, t) || keepSpaces[i])) {
+                // Each step to a superscript or subscript is a span around.
+                const int32_t steps = r.ScriptShift < 0 ? -r.ScriptShift : r.ScriptShift;
+                for (int32_t k = 0; k < steps; ++k)
+                    out_ += r.ScriptShift > 0 ? "<tspan baseline-shift=\"super\">" : "<tspan baseline-shift=\"sub\">";
                 out_ += "<tspan";
                 if (r.X) AttrNum(out_, "x", *r.X);
                 if (r.Y) AttrNum(out_, "y", *r.Y);
@@ -457,12 +479,18 @@ private:
                                                             : "start");
                 if (r.TextLength) AttrNum(out_, "textLength", *r.TextLength);
                 if (r.TextLength && r.StretchGlyphs) Attr(out_, "lengthAdjust", "spacingAndGlyphs");
+                if (r.Baseline != SvgTextBaseline::Alphabetic)
+                    Attr(out_, "dominant-baseline", BaselineName(r.Baseline));
+                if (r.BaselineShift != 0) AttrNum(out_, "baseline-shift", r.BaselineShift);
+                if (r.SmallCaps != t.SmallCaps) Attr(out_, "font-variant", r.SmallCaps ? "small-caps" : "normal");
+                if (r.NoKerning != t.NoKerning) Attr(out_, "kerning", r.NoKerning ? "0" : "auto");
                 if (keepSpaces[i]) Attr(out_, "xml:space", "preserve");
                 if (r.Style) WriteStyle(out_, *r.Style, read);
                 WriteRunTypography(r, t);
                 out_ += ">";
                 WriteRunText(text);
                 out_ += "</tspan>";
+                for (int32_t k = 0; k < steps; ++k) out_ += "</tspan>";
             } else {
                 WriteRunText(text);
             }

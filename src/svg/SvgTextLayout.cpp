@@ -12,6 +12,8 @@
 #include "svg/SvgTextOnPath.h"
 #include "text/TextRenderer.h"
 
+#include <unicode/uchar.h>
+
 namespace zamo::svg::SvgTextLayout {
 
 namespace {
@@ -69,9 +71,10 @@ float Radians(float degrees) { return degrees * 3.14159265f / 180.0f; }
 // the baseline; small and huge sizes are shaped at a workable size and
 // scaled, so that the outlines keep the size the file asks for.
 std::vector<text::TextClusterOutline> ClustersAt(const text::TextRenderer& renderer, std::string_view text,
-                                                 const std::string& family, TextFontStyle style, float size) {
+                                                 const std::string& family, TextFontStyle style, float size,
+                                                 std::string_view features) {
     const float at = std::clamp(size, 1.0f, 4096.0f);
-    auto clusters = renderer.OutlineClusters(text, family, style, at);
+    auto clusters = renderer.OutlineClusters(text, family, style, at, features);
     if (at != size) {
         const float k = size / at;
         for (auto& c : clusters) {
@@ -98,13 +101,17 @@ struct RunFont {
     std::string Family;
     TextFontStyle Style;
     float Size;
+    // The OpenType features the run turns on or off.
+    std::string Features;
     bool operator==(const RunFont&) const = default;
 };
 
 std::optional<RunFont> FontOf(const text::TextRenderer& renderer, const SvgSceneTextRunCommand& run) {
     if (!(run.FontSize > 0) || !std::isfinite(run.FontSize)) return std::nullopt;
+    std::string features = run.SmallCaps ? "smcp" : "";
+    if (run.NoKerning) features += features.empty() ? "-kern" : ",-kern";
     return RunFont{ResolveFamily(renderer, run.FontFamily), ResolveFontStyle(run.FontWeight, run.FontStyle),
-                   std::min(run.FontSize, 1.0e5f)};
+                   std::min(run.FontSize, 1.0e5f), std::move(features)};
 }
 
 // Each cluster's middle on the path, turned with it; clusters whose middle
@@ -116,7 +123,7 @@ std::vector<std::vector<SvgPoint>> LayOnPath(const text::TextRenderer& renderer,
     const std::vector<SvgPoint> points(placement.Points->begin(), placement.Points->end());
     const float length = SvgTextOnPath::MeasureLength(points);
     float at = placement.StartOffsetIsPercent ? length * placement.StartOffset / 100 : placement.StartOffset;
-    for (const auto& cluster : ClustersAt(renderer, run.Text, font.Family, font.Style, font.Size)) {
+    for (const auto& cluster : ClustersAt(renderer, run.Text, font.Family, font.Style, font.Size, font.Features)) {
         const float middle = at + cluster.Advance / 2;
         at += cluster.Advance + Cut(run.LetterSpacing);
         if (middle < 0 || middle > length || cluster.Outline.empty()) continue;
@@ -130,12 +137,29 @@ std::vector<std::vector<SvgPoint>> LayOnPath(const text::TextRenderer& renderer,
     return out;
 }
 
+// Whether the character at a cluster's start stands upright in a column
+// (ideographs, kana and the like); the rest lie sideways.
+bool IsUpright(const std::u16string& units, int32_t at) {
+    if (at < 0 || static_cast<size_t>(at) >= units.size()) return false;
+    char32_t cp = units[static_cast<size_t>(at)];
+    if (cp >= 0xD800 && cp < 0xDC00 && static_cast<size_t>(at) + 1 < units.size()) {
+        const char32_t low = units[static_cast<size_t>(at) + 1];
+        if (low >= 0xDC00 && low < 0xE000) cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+    }
+    const auto orientation = u_getIntPropertyValue(static_cast<UChar32>(cp), UCHAR_VERTICAL_ORIENTATION);
+    return orientation == U_VO_UPRIGHT || orientation == U_VO_TRANSFORMED_UPRIGHT;
+}
+
 // Lays runs out on one pen, chunk by chunk.
 class Layouter {
 public:
     Layouter(const text::TextRenderer& renderer, float x, float y, std::span<const SvgSceneTextRunCommand> runs,
              std::vector<std::string>* errors)
-        : renderer_(renderer), runs_(runs), errors_(errors), pen_{Cut(x), Cut(y)} {}
+        : renderer_(renderer),
+          runs_(runs),
+          errors_(errors),
+          pen_{Cut(x), Cut(y)},
+          vertical_(!runs.empty() && runs.front().Vertical) {}
 
     std::vector<PlacedRun> Run() {
         size_t i = 0;
@@ -181,7 +205,7 @@ private:
             }
             std::vector<std::optional<size_t>> slots(end - i);
             std::vector<std::pair<SvgPoint, float>> spans(end - i);
-            const auto clusters = ClustersAt(renderer_, joined, font->Family, font->Style, font->Size);
+            const auto clusters = ClustersAt(renderer_, joined, font->Family, font->Style, font->Size, font->Features);
             const auto ownerOf = [&](const text::TextClusterOutline& c) {
                 return static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), c.SourceStart) -
                                            starts.begin() - 1);
@@ -197,13 +221,20 @@ private:
             }
             for (size_t k = 0; k < natural.size(); ++k) {
                 const auto& length = runs_[i + k].TextLength;
-                if (!length || !(*length > 0) || !std::isfinite(*length) || counts[k] == 0 || !(natural[k] > 0))
+                if (!length || !(*length >= 0) || !std::isfinite(*length) || counts[k] == 0 || !(natural[k] > 0))
                     continue;
+                // Spacing goes between the clusters, so that the last ends
+                // the length; a single cluster stays and the pen ends there.
                 if (runs_[i + k].StretchGlyphs)
                     stretch[k] = *length / natural[k];
                 else
-                    extra[k] = (*length - natural[k]) / static_cast<float>(counts[k]);
+                    extra[k] = (*length - natural[k]) / static_cast<float>(std::max<size_t>(counts[k] - 1, 1));
             }
+            const std::u16string units16 = ToUtf16(joined);
+            std::vector<size_t> laid(end - i, 0);
+            std::vector<float> drops(end - i, 0.0f);
+            for (size_t k = 0; k < drops.size(); ++k) drops[k] = vertical_ ? 0.0f : BaselineDrop(runs_[i + k], *font);
+            const auto metrics = vertical_ ? ScaledMetrics(*font) : text::TextDecorationMetrics{};
             for (const auto& cluster : clusters) {
                 const size_t owner = ownerOf(cluster);
                 const SvgSceneTextRunCommand& r = runs_[i + owner];
@@ -213,14 +244,32 @@ private:
                     placed_.push_back({i + owner, {}, {}});
                     spans[owner] = {pen_, pen_.X};
                 }
-                const SvgMatrix m = SvgMatrix::Rotation(r.Rotate ? Radians(Cut(*r.Rotate)) : 0.0f, pen_.X, pen_.Y) *
-                                    SvgMatrix{stretch[owner], 0, 0, 1, pen_.X, pen_.Y};
+                float advance = Cut(cluster.Advance);
+                SvgMatrix place{stretch[owner], 0, 0, 1, pen_.X, pen_.Y + drops[owner]};
+                if (vertical_ && IsUpright(units16, cluster.SourceStart)) {
+                    // Upright in the column: centred across it, the em box
+                    // from the pen down.
+                    place = {1, 0, 0, stretch[owner], pen_.X - advance / 2, pen_.Y + metrics.EmBoxTop * stretch[owner]};
+                    advance = font->Size;
+                } else if (vertical_) {
+                    // Sideways, turned a quarter clockwise with the em box
+                    // centred on the column.
+                    place = SvgMatrix{0, 1, -1, 0, pen_.X, pen_.Y} *
+                            SvgMatrix{stretch[owner], 0, 0, 1, 0, (metrics.Ascent - metrics.Descent) / 2};
+                }
+                const SvgMatrix m =
+                    SvgMatrix::Rotation(r.Rotate ? Radians(Cut(*r.Rotate)) : 0.0f, pen_.X, pen_.Y) * place;
                 AddFigures(cluster.Outline, m, placed_[*slots[owner]].Contours);
-                pen_.X += (Cut(cluster.Advance) + Cut(r.LetterSpacing)) * stretch[owner] + extra[owner];
+                const bool last = ++laid[owner] == counts[owner] && counts[owner] > 1;
+                const float step = (advance + Cut(r.LetterSpacing)) * stretch[owner] + (last ? 0.0f : extra[owner]);
+                trailing_ = Cut(r.LetterSpacing) * stretch[owner];
+                (vertical_ ? pen_.Y : pen_.X) += step;
                 spans[owner].second = pen_.X;
             }
             for (size_t k = 0; k < slots.size(); ++k)
-                if (slots[k]) Decorate(runs_[i + k], *font, spans[k].first, spans[k].second, placed_[*slots[k]]);
+                if (slots[k] && !vertical_)
+                    Decorate(runs_[i + k], *font, {spans[k].first.X, spans[k].first.Y + drops[k]}, spans[k].second,
+                             placed_[*slots[k]]);
             return end;
         } catch (const ArgumentError& e) {
             if (errors_) errors_->push_back(e.what());
@@ -233,21 +282,50 @@ private:
         return i + 1;
     }
 
+    // The font's metrics at the run's size, however small or huge.
+    text::TextDecorationMetrics ScaledMetrics(const RunFont& font) const {
+        auto m = renderer_.DecorationMetrics(font.Family, font.Style, std::clamp(font.Size, 1.0f, 4096.0f));
+        const float k = font.Size / std::clamp(font.Size, 1.0f, 4096.0f);
+        for (float* v : {&m.UnderlineMiddle, &m.UnderlineThickness, &m.StrikeoutMiddle, &m.StrikeoutThickness,
+                         &m.Ascent, &m.Descent, &m.XHeight, &m.SuperscriptRise, &m.SubscriptDrop, &m.EmBoxTop})
+            *v *= k;
+        return m;
+    }
+
+    // How far below the pen line a run's alphabetic baseline lies: its
+    // chosen baseline sits on the line, then its shift raises it.
+    float BaselineDrop(const SvgSceneTextRunCommand& run, const RunFont& font) const {
+        if (run.Baseline == SvgTextBaseline::Alphabetic && run.BaselineShift == 0 && run.ScriptShift == 0) return 0;
+        const auto m = ScaledMetrics(font);
+        float drop = 0;
+        switch (run.Baseline) {
+            case SvgTextBaseline::Alphabetic: break;
+            case SvgTextBaseline::Middle: drop = m.XHeight / 2; break;
+            case SvgTextBaseline::Central: drop = (m.Ascent - m.Descent) / 2; break;
+            case SvgTextBaseline::Hanging: drop = m.Ascent * 0.8f; break;
+            case SvgTextBaseline::Mathematical: drop = m.Ascent / 2; break;
+            case SvgTextBaseline::TextTop: drop = m.Ascent; break;
+            case SvgTextBaseline::TextBottom: drop = -m.Descent; break;
+        }
+        drop -= Cut(run.BaselineShift);
+        drop -= static_cast<float>(run.ScriptShift) * (run.ScriptShift > 0 ? m.SuperscriptRise : m.SubscriptDrop);
+        return Cut(drop);
+    }
+
     // The decoration lines of a run from its start on the baseline to x1,
     // at the font's own offsets; turned runs carry none.
     void Decorate(const SvgSceneTextRunCommand& run, const RunFont& font, SvgPoint start, float x1, PlacedRun& out) {
         if (run.Decorations.empty() || (run.Rotate && *run.Rotate != 0) || !(x1 > start.X)) return;
-        const auto m = renderer_.DecorationMetrics(font.Family, font.Style, std::clamp(font.Size, 1.0f, 4096.0f));
-        const float k = font.Size / std::clamp(font.Size, 1.0f, 4096.0f);
+        const auto m = ScaledMetrics(font);
         for (size_t d = 0; d < run.Decorations.size(); ++d)
             for (const uint8_t line :
                  {SvgTextDecoration::Underline, SvgTextDecoration::Overline, SvgTextDecoration::LineThrough}) {
                 if ((run.Decorations[d].Lines & line) == 0) continue;
-                const float middle = k * (line == SvgTextDecoration::Underline  ? m.UnderlineMiddle
-                                          : line == SvgTextDecoration::Overline ? -m.Ascent
-                                                                                : m.StrikeoutMiddle);
+                const float middle = line == SvgTextDecoration::Underline  ? m.UnderlineMiddle
+                                     : line == SvgTextDecoration::Overline ? -m.Ascent
+                                                                           : m.StrikeoutMiddle;
                 const float thick =
-                    k * (line == SvgTextDecoration::LineThrough ? m.StrikeoutThickness : m.UnderlineThickness);
+                    line == SvgTextDecoration::LineThrough ? m.StrikeoutThickness : m.UnderlineThickness;
                 const float y0 = start.Y + middle - thick / 2, y1 = y0 + thick;
                 out.Decorations.push_back({d, line, {{start.X, y0}, {x1, y0}, {x1, y1}, {start.X, y1}}});
             }
@@ -263,9 +341,11 @@ private:
         pen_.Y += Cut(run.Dy);
         if (!starts) return;
         chunkFirst_ = placed_.size();
-        chunkStart_ = pen_.X;
+        chunkStart_ = pen_;
+        trailing_ = 0;
         chunkAnchor_ = run.Anchor;
-        chunkRtl_ = run.Direction == SvgWritingDirection::RightToLeft;
+        // Columns run top to bottom whatever the direction.
+        chunkRtl_ = run.Direction == SvgWritingDirection::RightToLeft && !vertical_;
         first_ = false;
     }
 
@@ -273,14 +353,16 @@ private:
         SvgTextAnchor anchor = chunkAnchor_;
         if (chunkRtl_ && anchor != SvgTextAnchor::Middle)
             anchor = anchor == SvgTextAnchor::Start ? SvgTextAnchor::End : SvgTextAnchor::Start;
-        const float width = pen_.X - chunkStart_;
+        // The spacing after the chunk's last cluster is no part of its width.
+        const float width = (vertical_ ? pen_.Y - chunkStart_.Y : pen_.X - chunkStart_.X) - trailing_;
         const float shift = anchor == SvgTextAnchor::Middle ? -width / 2 : anchor == SvgTextAnchor::End ? -width : 0;
         if (shift == 0 || !std::isfinite(shift)) return;
+        const auto move = [&](SvgPoint& p) { (vertical_ ? p.Y : p.X) += shift; };
         for (size_t i = chunkFirst_; i < placed_.size(); ++i) {
             for (auto& c : placed_[i].Contours)
-                for (auto& p : c) p.X += shift;
+                for (auto& p : c) move(p);
             for (auto& d : placed_[i].Decorations)
-                for (auto& p : d.Quad) p.X += shift;
+                for (auto& p : d.Quad) move(p);
         }
     }
 
@@ -289,8 +371,11 @@ private:
     std::vector<std::string>* errors_;
     std::vector<PlacedRun> placed_;
     SvgPoint pen_;
+    // The text is set in columns.
+    bool vertical_ = false;
     size_t chunkFirst_ = 0;
-    float chunkStart_ = 0;
+    SvgPoint chunkStart_;
+    float trailing_ = 0;
     SvgTextAnchor chunkAnchor_ = SvgTextAnchor::Start;
     bool chunkRtl_ = false, first_ = true;
 };

@@ -29,12 +29,23 @@ TextRenderer::TextRenderer(FontSet fonts) {
 }
 
 bool TextRenderer::LoadFont(std::string_view name, std::vector<uint8_t> bytes) {
-    auto face = std::make_shared<const FontFace>(std::move(bytes));
+    return LoadFont(name, std::make_shared<const FontFace>(std::move(bytes)));
+}
+
+bool TextRenderer::LoadFont(std::string_view name, std::shared_ptr<const FontFace> face) {
     FontFamily family;
     for (auto& style : family.Styles) style = face;
     const std::string key(name);
     families_.erase(key);
     families_.emplace(key, std::move(family));
+    return true;
+}
+
+bool TextRenderer::LoadFontStyle(std::string_view name, TextFontStyle style, std::vector<uint8_t> bytes) {
+    auto face = std::make_shared<const FontFace>(std::move(bytes));
+    const auto it = families_.find(std::string(name));
+    if (it == families_.end()) return LoadFont(name, face);
+    it->second.Styles[StyleSlot(static_cast<int32_t>(style))] = std::move(face);
     return true;
 }
 

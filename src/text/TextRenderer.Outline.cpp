@@ -88,7 +88,8 @@ TextRunOutline TextRenderer::OutlineRun(std::string_view text, std::string_view 
 }
 
 std::vector<TextClusterOutline> TextRenderer::OutlineClusters(std::string_view text, std::string_view fontName,
-                                                              TextFontStyle fontStyle, float size) const {
+                                                              TextFontStyle fontStyle, float size,
+                                                              std::string_view features) const {
     std::vector<TextClusterOutline> out;
     if (text.empty()) return out;
     const TextFont font = ResolveFont(fontName, static_cast<int32_t>(fontStyle), size);
@@ -96,7 +97,7 @@ std::vector<TextClusterOutline> TextRenderer::OutlineClusters(std::string_view t
     CheckTextLength(units.size());
     const std::vector<RawLayoutCluster> clusters =
         ShapeParagraph(units, 0, static_cast<int32_t>(units.size()), [&](int32_t) {
-            return ShapingStyle{font.Face, font.Size};
+            return ShapingStyle{font.Face, font.Size, std::string(features)};
         });
     std::vector<uint8_t> levels;
     levels.reserve(clusters.size());
@@ -122,6 +123,26 @@ std::vector<TextClusterOutline> TextRenderer::OutlineClusters(std::string_view t
     return out;
 }
 
+namespace {
+
+// The typographic ascender and descender of the OS/2 table share one em
+// between them; without the table the ascent and descent do.
+float EmBoxTop(const FontFace& face, float size, float ascent, float descent) {
+    hb_blob_t* blob = hb_face_reference_table(hb_font_get_face(face.Font()), HB_TAG('O', 'S', '/', '2'));
+    unsigned length = 0;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(hb_blob_get_data(blob, &length));
+    float up = ascent, down = descent;
+    if (bytes && length >= 72) {
+        const auto at = [&](size_t i) { return static_cast<int16_t>((bytes[i] << 8) | bytes[i + 1]); };
+        up = at(68);
+        down = -static_cast<float>(at(70));
+    }
+    hb_blob_destroy(blob);
+    return up > 0 && down >= 0 ? size * up / (up + down) : size;
+}
+
+}  // namespace
+
 TextDecorationMetrics TextRenderer::DecorationMetrics(std::string_view fontName, TextFontStyle fontStyle,
                                                       float size) const {
     const TextFont font = ResolveFont(fontName, static_cast<int32_t>(fontStyle), size);
@@ -132,12 +153,20 @@ TextDecorationMetrics TextRenderer::DecorationMetrics(std::string_view fontName,
     };
     TextDecorationMetrics m;
     m.Ascent = static_cast<float>(font.Face->Ascender()) * k;
+    m.Descent = -metric(HB_OT_METRICS_TAG_HORIZONTAL_DESCENDER, 0);
+    m.XHeight = metric(HB_OT_METRICS_TAG_X_HEIGHT, font.Size / 2);
+    m.SuperscriptRise = metric(HB_OT_METRICS_TAG_SUPERSCRIPT_EM_Y_OFFSET, font.Size / 3);
+    m.SubscriptDrop = metric(HB_OT_METRICS_TAG_SUBSCRIPT_EM_Y_OFFSET, font.Size / 5);
     m.UnderlineThickness = metric(HB_OT_METRICS_TAG_UNDERLINE_SIZE, font.Size / 14);
     m.UnderlineMiddle = -metric(HB_OT_METRICS_TAG_UNDERLINE_OFFSET, -font.Size / 10);
     m.StrikeoutThickness = metric(HB_OT_METRICS_TAG_STRIKEOUT_SIZE, font.Size / 14);
     m.StrikeoutMiddle = -metric(HB_OT_METRICS_TAG_STRIKEOUT_OFFSET, font.Size * 0.3f);
     if (!(m.UnderlineThickness > 0)) m.UnderlineThickness = font.Size / 14;
     if (!(m.StrikeoutThickness > 0)) m.StrikeoutThickness = font.Size / 14;
+    m.EmBoxTop = EmBoxTop(*font.Face, font.Size, m.Ascent, m.Descent);
+    if (!(m.XHeight > 0)) m.XHeight = font.Size / 2;
+    if (!(m.SuperscriptRise > 0)) m.SuperscriptRise = font.Size / 3;
+    if (!(m.SubscriptDrop > 0)) m.SubscriptDrop = font.Size / 5;
     return m;
 }
 

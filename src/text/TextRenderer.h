@@ -82,11 +82,18 @@ struct TextClusterOutline {
 };
 
 // Where a font draws its decoration lines, in pixels at one size: offsets
-// from the baseline to the middle of each line, downwards positive.
+// from the baseline to the middle of each line, downwards positive. The
+// ascent, descent and x-height are distances from the baseline (positive),
+// which also place the other baselines.
 struct TextDecorationMetrics {
     float UnderlineMiddle = 0, UnderlineThickness = 0;
     float StrikeoutMiddle = 0, StrikeoutThickness = 0;
-    float Ascent = 0;
+    float Ascent = 0, Descent = 0, XHeight = 0;
+    // How far superscripts rise and subscripts drop.
+    float SuperscriptRise = 0, SubscriptDrop = 0;
+    // The top of the one-em box that upright ideographs stand in, above the
+    // baseline: the typographic ascender's share of the typographic height.
+    float EmBoxTop = 0;
 };
 
 // A shaped single line as glyph outlines, the pen starting at (0, 0) on the
@@ -129,6 +136,10 @@ public:
     // it ignoring case). FormatError for bytes that are not a font; the table
     // is then unchanged.
     bool LoadFont(std::string_view name, std::vector<uint8_t> bytes);
+    // Adds the font as one style of the family under the name: a new family
+    // takes it for every style, an existing one keeps its other styles.
+    // FormatError as LoadFont.
+    bool LoadFontStyle(std::string_view name, TextFontStyle style, std::vector<uint8_t> bytes);
     // The family names, sorted ignoring case.
     std::vector<std::string> GetFonts() const;
     // ArgumentError "Font '<name>' is not loaded." ("requestedName") when the
@@ -197,18 +208,23 @@ public:
     TextRunOutline OutlineRun(std::string_view text, std::string_view fontName, TextFontStyle fontStyle, float size,
                               float tracking) const;
     // The grapheme clusters of a single shaped line in visual order, each
-    // with its own outline, so that callers can place them one by one.
+    // with its own outline, so that callers can place them one by one;
+    // features as ShapingStyle takes them.
     std::vector<TextClusterOutline> OutlineClusters(std::string_view text, std::string_view fontName,
-                                                    TextFontStyle fontStyle, float size) const;
-    // The font's underline, strikeout and ascender at the size; a font that
-    // gives none has an underline and strikeout of a fourteenth of the size
-    // at a tenth below and three tenths above the baseline.
+                                                    TextFontStyle fontStyle, float size,
+                                                    std::string_view features = {}) const;
+    // The font's underline, strikeout, ascender, descender, x-height and
+    // script offsets at the size; a font that gives none (or zero) has an underline
+    // and strikeout of a fourteenth of the size at a tenth below and three
+    // tenths above the baseline, an x-height of half the size, and scripts
+    // a third of the size up and a fifth down.
     TextDecorationMetrics DecorationMetrics(std::string_view fontName, TextFontStyle fontStyle, float size) const;
     // Where the start of the first baseline lies in the unrotated raster of
     // RasterizeTextData.
     PointF MeasureRunOrigin(const TextData& data) const;
 
 private:
+    bool LoadFont(std::string_view name, std::shared_ptr<const FontFace> face);
     struct IgnoreCaseLess {
         bool operator()(const std::string& a, const std::string& b) const { return CompareIgnoreCase(a, b) < 0; }
     };

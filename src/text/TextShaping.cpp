@@ -87,7 +87,15 @@ void ShapeRun(std::u16string_view text, int32_t paraStart, int32_t paraEnd, cons
     hb_buffer_set_direction(buffer.get(), first.RightToLeft() ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
     if (run.Script != HB_SCRIPT_COMMON) hb_buffer_set_script(buffer.get(), run.Script);
     hb_buffer_guess_segment_properties(buffer.get());
-    hb_shape(face.Font(), buffer.get(), nullptr, 0);
+    std::vector<hb_feature_t> features;
+    std::string_view rest = first.Features;
+    while (!rest.empty()) {
+        const size_t comma = std::min(rest.find(','), rest.size());
+        hb_feature_t feature{};
+        if (hb_feature_from_string(rest.data(), static_cast<int>(comma), &feature)) features.push_back(feature);
+        rest.remove_prefix(std::min(comma + 1, rest.size()));
+    }
+    hb_shape(face.Font(), buffer.get(), features.data(), static_cast<unsigned>(features.size()));
 
     unsigned count = 0;
     const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer.get(), &count);
@@ -175,6 +183,7 @@ std::vector<RawLayoutCluster> ShapeGraphemes(std::u16string_view text, int32_t s
         cluster.BidiLevel = levels[static_cast<size_t>(bounds[g] - start)];
         cluster.Face = styles[g].Face;
         cluster.Size = styles[g].Size;
+        cluster.Features = styles[g].Features;
         scripts[g] = GraphemeScript(text, bounds[g], bounds[g + 1]);
     }
     // Runs of one face, size and level; a grapheme of a real script other
@@ -185,7 +194,7 @@ std::vector<RawLayoutCluster> ShapeGraphemes(std::u16string_view text, int32_t s
         if (!split && g > run.First) {
             const RawLayoutCluster& a = clusters[run.First];
             const RawLayoutCluster& b = clusters[g];
-            split = a.Face != b.Face || a.Size != b.Size || a.BidiLevel != b.BidiLevel ||
+            split = a.Face != b.Face || a.Size != b.Size || a.Features != b.Features || a.BidiLevel != b.BidiLevel ||
                     (scripts[g] != HB_SCRIPT_COMMON && run.Script != HB_SCRIPT_COMMON && scripts[g] != run.Script);
         }
         if (split) {

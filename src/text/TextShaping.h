@@ -33,6 +33,7 @@ struct RawLayoutCluster {
     uint8_t BidiLevel = 0;
     std::shared_ptr<const FontFace> Face;
     float Size = 1;
+    std::string Features;
     // The glyphs of the shaped cluster this grapheme begins, in visual
     // order; empty on the other graphemes of that shaped cluster.
     std::vector<ShapedGlyph> Glyphs;
@@ -53,6 +54,9 @@ void CheckTextLength(size_t utf16Length);
 struct ShapingStyle {
     std::shared_ptr<const FontFace> Face;
     float Size = 1;
+    // OpenType features turned on or off, as HarfBuzz writes them, separated
+    // by commas ("smcp,-kern"); empty for the font's defaults.
+    std::string Features = {};
 };
 
 // Cuts text[start, end) into grapheme clusters and shapes it; style(i) gives

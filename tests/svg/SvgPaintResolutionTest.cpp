@@ -193,6 +193,12 @@ TEST(SvgPatternResolverTest, MarkerOrientationSizeAndUnits) {
         "<marker id='auto' orient='AUTO' markerWidth='0' markerUnits='USERSPACEONUSE'><rect width='1' height='1'/>"
         "</marker>"
         "<marker id='deg' orient='45deg'><rect width='1' height='1'/></marker>"
+        "<marker id='rad' orient='-1.5rad'><rect width='1' height='1'/></marker>"
+        "<marker id='grad' orient='50grad'><rect width='1' height='1'/></marker>"
+        "<marker id='turn' orient='0.25turn'><rect width='1' height='1'/></marker>"
+        "<marker id='bad' orient='1.5rads'><rect width='1' height='1'/></marker>"
+        "<marker id='percent' refX='5%' refY='10%' markerWidth='10%' markerHeight='20%'><rect width='1' height='1'/>"
+        "</marker>"
         "<marker id='reverse' orient='auto-start-reverse' viewBox='0 0 10 10' markerWidth='5' markerHeight='5'>"
         "<rect width='1' height='1'/></marker>"
         "<marker id='empty'/>");
@@ -202,8 +208,20 @@ TEST(SvgPatternResolverTest, MarkerOrientationSizeAndUnits) {
     EXPECT_EQ(all.at("auto").Orient, SvgMarkerOrient::Auto);
     EXPECT_FLOAT_EQ(all.at("auto").MarkerWidth, 3);
     EXPECT_FALSE(all.at("auto").ScalesWithStroke);
+    // Angles take their CSS units; one that does not read is no turn.
     EXPECT_EQ(all.at("deg").Orient, SvgMarkerOrient::Angle);
-    EXPECT_FLOAT_EQ(all.at("deg").AngleDegrees, 0);
+    EXPECT_FLOAT_EQ(all.at("deg").AngleDegrees, 45);
+    EXPECT_NEAR(all.at("rad").AngleDegrees, -85.943669f, 1e-4);
+    EXPECT_FLOAT_EQ(all.at("grad").AngleDegrees, 45);
+    EXPECT_FLOAT_EQ(all.at("turn").AngleDegrees, 90);
+    EXPECT_FLOAT_EQ(all.at("bad").AngleDegrees, 0);
+    // Percentages of the size and reference point are of the 200 x 100
+    // viewport.
+    const auto& percent = all.at("percent");
+    EXPECT_FLOAT_EQ(percent.RefX, 10);
+    EXPECT_FLOAT_EQ(percent.RefY, 10);
+    EXPECT_FLOAT_EQ(percent.MarkerWidth, 20);
+    EXPECT_FLOAT_EQ(percent.MarkerHeight, 20);
     EXPECT_EQ(all.at("reverse").Orient, SvgMarkerOrient::AutoStartReverse);
     EXPECT_EQ(all.at("reverse").ViewBoxTransform, (SvgMatrix{0.5f, 0, 0, 0.5f, 0, 0}));
     EXPECT_FALSE(all.count("empty"));

@@ -319,6 +319,124 @@ TEST(SvgSceneParserTest, TextRunsAndTextPaths) {
     EXPECT_FALSE(Child(typography).ExtraAttributes);
 }
 
+TEST(SvgSceneParserTest, TrefTakesTheCharacterDataOfTheSvgElementItNames) {
+    struct Case {
+        const char* tref;
+        const char* plain;
+    };
+    const std::string defs =
+        "<defs><text id='t'>Some <tspan fill='red'>styled</tspan> text</text><rect id='r'>Box</rect>"
+        "<foreign id='f'>No</foreign><text id='n'><tref href='#t'/></text></defs>";
+    for (const auto& c : std::vector<Case>{
+             {"<tref xlink:href='#t'>own</tref>", "a Some styled text"},
+             {"<tref href='#r'/>", "a Box"},
+             {"<tref href='#f'/>", "a"},
+             {"<tref href='#missing'/>", "a"},
+             {"<tref href='other.svg#t'/>", "a"},
+             // Only character data is taken, not a tref's text in turn.
+             {"<tref href='#n'/>", "a"},
+         }) {
+        SCOPED_TRACE(c.tref);
+        const auto r = P(defs + "<text>a " + c.tref + "</text>");
+        EXPECT_EQ(static_cast<const SvgTextSceneNode&>(Child(r, 1)).PlainText(), c.plain);
+    }
+    // A tref places its characters like a span.
+    const auto placed = P(defs + "<text y='5'>a<tref x='30' href='#r'/></text>");
+    const auto& runs = *static_cast<const SvgTextSceneNode&>(Child(placed, 1)).Runs;
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(*runs[1].Text, "Box");
+    EXPECT_EQ(runs[1].X, 30.0f);
+}
+
+TEST(SvgSceneParserTest, TextDecorationIsAListSeparatedByBlanks) {
+    struct Case {
+        const char* value;
+        uint8_t lines;
+    };
+    for (const auto& c : std::vector<Case>{
+             {"underline", SvgTextDecoration::Underline},
+             {" Overline\tline-through ", SvgTextDecoration::Overline | SvgTextDecoration::LineThrough},
+             {"underline,overline", 0},
+             {"underline wavy", 0},
+             {"none", 0},
+         }) {
+        SCOPED_TRACE(c.value);
+        const auto r = P(std::string("<text text-decoration='") + c.value + "'>a</text>");
+        const auto& runs = *static_cast<const SvgTextSceneNode&>(Child(r)).Runs;
+        ASSERT_EQ(runs.size(), 1u);
+        EXPECT_EQ(runs[0].Decorations.empty() ? 0 : runs[0].Decorations[0].Lines, c.lines);
+    }
+}
+
+TEST(SvgSceneParserTest, SmallCapitalsAndKerningInheritAndSurviveWriting) {
+    // font-variant inherits and the font shorthand sets it; kerning="0" and
+    // the font-kerning style turn kerning off, a font-kerning attribute
+    // does not.
+    const auto r =
+        P("<g font-variant='small-caps'><text>a<tspan font-variant='normal'>b</tspan><tspan kerning='0'>c</tspan>"
+          "<tspan font-kerning='none'>d</tspan><tspan style='font-kerning:none'>e</tspan>"
+          "<tspan style='font: small-caps 10px serif' kerning='auto'>f</tspan></text></g>");
+    const auto check = [](const SvgSceneParseResult& parsed) {
+        const auto& runs = *static_cast<const SvgTextSceneNode&>(*(*Child(parsed).Children)[0]).Runs;
+        ASSERT_EQ(runs.size(), 6u);
+        const bool small[] = {true, false, true, true, true, true};
+        const bool unkerned[] = {false, false, true, false, true, false};
+        for (size_t i = 0; i < runs.size(); ++i) {
+            SCOPED_TRACE(*runs[i].Text);
+            EXPECT_EQ(runs[i].SmallCaps, small[i]);
+            EXPECT_EQ(runs[i].NoKerning, unkerned[i]);
+        }
+    };
+    check(r);
+    check(SvgSceneParser::Parse(SvgSceneWriter::Write(*r.Scene, false)));
+}
+
+TEST(SvgSceneParserTest, TextColumnsBaselinesAndShifts) {
+    // writing-mode and dominant-baseline inherit into the text; an
+    // alignment baseline holds for its element's content; baseline shifts
+    // add up over nested spans, "baseline" adding nothing, while the text
+    // element's own shift moves nothing.
+    const auto r =
+        P("<g writing-mode='tb-rl' dominant-baseline='hanging'><text font-size='10' baseline-shift='30'>a"
+          "<tspan baseline-shift='20%' alignment-baseline='middle'><tspan baseline-shift='baseline'>b"
+          "<tspan baseline-shift='-3' dominant-baseline='central'>c</tspan></tspan></tspan>"
+          "<tspan baseline-shift='super'><tspan baseline-shift='super'>d</tspan></tspan>"
+          "<tspan baseline-shift='sub' alignment-baseline='bogus'>e</tspan></text></g>");
+    const auto check = [](const SvgTextSceneNode& t) {
+        EXPECT_TRUE(t.Vertical);
+        const auto& runs = *t.Runs;
+        ASSERT_EQ(runs.size(), 5u);
+        const SvgTextBaseline baselines[] = {SvgTextBaseline::Hanging, SvgTextBaseline::Middle,
+                                             SvgTextBaseline::Central, SvgTextBaseline::Hanging,
+                                             SvgTextBaseline::Hanging};
+        const float shifts[] = {0, 2, -1, 0, 0};
+        const int32_t scripts[] = {0, 0, 0, 2, -1};
+        for (size_t i = 0; i < runs.size(); ++i) {
+            SCOPED_TRACE(*runs[i].Text);
+            EXPECT_EQ(runs[i].Baseline, baselines[i]);
+            EXPECT_FLOAT_EQ(runs[i].BaselineShift, shifts[i]);
+            EXPECT_EQ(runs[i].ScriptShift, scripts[i]);
+        }
+    };
+    const auto& text = static_cast<const SvgTextSceneNode&>(*(*Child(r).Children)[0]);
+    check(text);
+    // Written and read again, the runs keep their columns and baselines.
+    const auto again = SvgSceneParser::Parse(SvgSceneWriter::Write(*r.Scene, false));
+    check(static_cast<const SvgTextSceneNode&>(*(*Child(again).Children)[0]));
+    // An alignment baseline is not inherited unless asked for.
+    const auto aligned =
+        P("<g alignment-baseline='hanging'><text>a</text><text alignment-baseline='inherit'>b</text></g>");
+    EXPECT_EQ((*static_cast<const SvgTextSceneNode&>(*(*Child(aligned).Children)[0]).Runs)[0].Baseline,
+              SvgTextBaseline::Alphabetic);
+    EXPECT_EQ((*static_cast<const SvgTextSceneNode&>(*(*Child(aligned).Children)[1]).Runs)[0].Baseline,
+              SvgTextBaseline::Hanging);
+    for (const char* mode : {"lr-tb", "horizontal-tb", "sideways"})
+        EXPECT_FALSE(
+            static_cast<const SvgTextSceneNode&>(Child(P(std::string("<text writing-mode='") + mode + "'>a</text>")))
+                .Vertical)
+            << mode;
+}
+
 TEST(SvgSceneParserTest, TextWhiteSpaceSizesAndCoordinateLists) {
     const auto text = [](const SvgSceneParseResult& r) -> const SvgTextSceneNode& {
         return static_cast<const SvgTextSceneNode&>(Child(r));
@@ -383,20 +501,38 @@ TEST(SvgSceneParserTest, TextWhiteSpaceSizesAndCoordinateLists) {
     EXPECT_EQ(runs[2].Dx, 10);
     EXPECT_FALSE(runs[2].Rotate);
 
-    // textLength fits the run an element's characters make up, and the
-    // writer keeps it on a span.
+    // Percentages of positions and letter spacing are of the viewport's
+    // width or height.
+    const auto spaced = P("<g letter-spacing='5%'><text font-size='10'>a</text></g>", " width='300' height='40'");
+    EXPECT_FLOAT_EQ(static_cast<const SvgTextSceneNode&>(*(*Child(spaced).Children)[0]).LetterSpacing, 15);
+    const auto percent = P("<text x='10%' y='25%' dx='5% 1' dy='50%'>ab</text>", " width='300' height='40'");
+    const auto& percentText = text(percent);
+    EXPECT_EQ(percentText.X, 30);
+    EXPECT_EQ(percentText.Y, 10);
+    ASSERT_EQ(percentText.Runs->size(), 2u);
+    EXPECT_EQ((*percentText.Runs)[0].Dx, 15);
+    EXPECT_EQ((*percentText.Runs)[0].Dy, 20);
+    EXPECT_EQ((*percentText.Runs)[1].Dx, 1);
+
+    // textLength fits the run an element's characters make up (a
+    // percentage of the viewport's width, zero kept, a negative length
+    // not), and the writer keeps it on a span.
     const auto fitted =
         P("<text textLength='1in'>ab</text><text>a<tspan textLength='20' "
-          "lengthAdjust='spacingAndGlyphs'>b</tspan><tspan textLength='50%'>c</tspan></text>");
+          "lengthAdjust='spacingAndGlyphs'>b</tspan><tspan textLength='50%'>c</tspan><tspan textLength='-1'>d</tspan>"
+          "<tspan textLength='0'>e</tspan></text>",
+          " width='300' height='40'");
     EXPECT_EQ((*static_cast<const SvgTextSceneNode&>(Child(fitted, 0)).Runs)[0].TextLength, 96.0f);
     const auto fittedAgain = SvgSceneParser::Parse(SvgSceneWriter::Write(*fitted.Scene, false));
     for (const auto* scene : {&fitted, &fittedAgain}) {
         const auto& spans = *static_cast<const SvgTextSceneNode&>(Child(*scene, 1)).Runs;
-        ASSERT_EQ(spans.size(), 3u);
+        ASSERT_EQ(spans.size(), 5u);
         EXPECT_FALSE(spans[0].TextLength);
         EXPECT_EQ(spans[1].TextLength, 20.0f);
         EXPECT_TRUE(spans[1].StretchGlyphs);
-        EXPECT_FALSE(spans[2].TextLength);
+        EXPECT_EQ(spans[2].TextLength, 150.0f);
+        EXPECT_FALSE(spans[3].TextLength);
+        EXPECT_EQ(spans[4].TextLength, 0.0f);
     }
 
     // The font shorthand in the style sets style, weight, size (em of the

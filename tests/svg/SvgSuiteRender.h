@@ -67,13 +67,28 @@ inline void LoadSuiteFonts(const std::filesystem::path& fonts) {
         {"NotoSansMalayalam-Regular.ttf", {"Noto Sans Malayalam"}},
         {"TwitterColorEmoji.subset.ttf", {"Twitter Color Emoji"}},
     };
+    // Faces of other styles join their family.
+    static const std::pair<const char*, std::vector<TextFontStyle>> styles[] = {
+        {"NotoSans-Bold.ttf", {TextFontStyle::Bold, TextFontStyle::BoldItalic}},
+        {"NotoSans-Italic.ttf", {TextFontStyle::Italic}},
+    };
     auto& renderer = svg::SvgTextLayout::SharedRenderer();
-    for (const auto& [file, names] : table) {
-        // Read whole: a process drawing one file pays for these reads.
+    // Read whole: a process drawing one file pays for these reads.
+    const auto read = [&](const char* file) {
         std::error_code error;
-        if (!std::filesystem::is_regular_file(fonts / file, error)) continue;
-        const std::vector<uint8_t> bytes = ReadFileBytes(fonts / file, uint64_t{64} << 20);
+        return std::filesystem::is_regular_file(fonts / file, error) ? ReadFileBytes(fonts / file, uint64_t{64} << 20)
+                                                                     : std::vector<uint8_t>();
+    };
+    for (const auto& [file, names] : table) {
+        const std::vector<uint8_t> bytes = read(file);
+        if (bytes.empty()) continue;
         for (const char* name : names) renderer.LoadFont(name, bytes);
+    }
+    for (const auto& [file, slots] : styles) {
+        const std::vector<uint8_t> bytes = read(file);
+        if (bytes.empty()) continue;
+        for (const char* name : {"Noto Sans", "sans-serif"})
+            for (const TextFontStyle style : slots) renderer.LoadFontStyle(name, style, bytes);
     }
 }
 

@@ -71,6 +71,7 @@ TEST(SvgTextLayoutTest, RunsFollowThePenAndChunksAreAnchoredAsAWhole) {
         {"a new y keeps the pen's x and is not kerned against the chunk before",
          {TextRun("A"), with(TextRun("B"), [](auto& r) { r.Y = 80; })},
          {{10, 36, 20, 50}, {20, 66, 28, 80}}},
+        {"kerning can be turned off", {with(TextRun("AB"), [](auto& r) { r.NoKerning = true; })}, {{10, 36, 28, 50}}},
         {"spans without places are kerned across",
          {TextRun("A"), with(TextRun("B"), [](auto& r) { r.Dy = 1; })},
          {{10, 36, 20, 50}, {19, 37, 27, 51}}},
@@ -88,6 +89,13 @@ TEST(SvgTextLayoutTest, RunsFollowThePenAndChunksAreAnchoredAsAWhole) {
         {"letter spacing follows every cluster",
          {with(TextRun("AB"), [](auto& r) { r.LetterSpacing = 2; })},
          {{10, 36, 29, 50}}},
+        {"the spacing after the last cluster is no part of an anchored chunk",
+         {with(TextRun("AB"),
+               [](auto& r) {
+                   r.LetterSpacing = 2;
+                   r.Anchor = SvgTextAnchor::End;
+               })},
+         {{-11, 36, 8, 50}}},
         {"a turned run turns about its origin",
          {with(TextRun("A"), [](auto& r) { r.Rotate = 90; })},
          {{10, 50, 24, 60}}},
@@ -97,9 +105,15 @@ TEST(SvgTextLayoutTest, RunsFollowThePenAndChunksAreAnchoredAsAWhole) {
         {"a size of zero draws nothing but keeps the pen",
          {with(TextRun("A"), [](auto& r) { r.FontSize = 0; }), with(TextRun("A"), [](auto& r) { r.Dx = 1; })},
          {{11, 36, 21, 50}}},
-        {"a text length spreads its difference over the clusters",
+        {"a text length spreads its difference between the clusters",
          {with(TextRun("AB"), [](auto& r) { r.TextLength = 29; }), TextRun("A")},
-         {{10, 36, 32, 50}, {39, 36, 49, 50}}},
+         {{10, 36, 37, 50}, {39, 36, 49, 50}}},
+        {"a text length of zero pulls the clusters back onto the start",
+         {with(TextRun("AB"), [](auto& r) { r.TextLength = 0; }), TextRun("A")},
+         {{0, 36, 20, 50}, {10, 36, 20, 50}}},
+        {"a single cluster stays and the pen ends the length",
+         {with(TextRun("A"), [](auto& r) { r.TextLength = 40; }), TextRun("B")},
+         {{10, 36, 20, 50}, {50, 36, 58, 50}}},
         {"a text length with glyphs stretches them",
          {with(TextRun("AB"),
                [](auto& r) {
@@ -110,6 +124,58 @@ TEST(SvgTextLayoutTest, RunsFollowThePenAndChunksAreAnchoredAsAWhole) {
         {"sizes below one keep their size",
          {with(TextRun("A"), [](auto& r) { r.FontSize = 0.5f; })},
          {{10, 49.65f, 10.25f, 50}}},
+        // In a column sideways glyphs turn a quarter clockwise with the em
+        // box (16 up, 4 down) centred on the pen's x, and advance down.
+        {"a column turns sideways glyphs and kerns them down it",
+         {with(TextRun("AB"), [](auto& r) { r.Vertical = true; })},
+         {{4, 50, 18, 67}}},
+        {"a column's anchor moves it along the column, whatever the direction",
+         {with(TextRun("AB"),
+               [](auto& r) {
+                   r.Vertical = true;
+                   r.Anchor = SvgTextAnchor::Middle;
+                   r.Direction = SvgWritingDirection::RightToLeft;
+               })},
+         {{4, 40.5f, 18, 57.5f}}},
+        {"a column's spans and letter spacing follow down it",
+         {with(TextRun("A"),
+               [](auto& r) {
+                   r.Vertical = true;
+                   r.LetterSpacing = 2;
+               }),
+          with(TextRun("A"),
+               [](auto& r) {
+                   r.Vertical = true;
+                   r.Dx = 1;
+               })},
+         {{4, 50, 18, 60}, {5, 62, 19, 72}}},
+        {"a column's text length stretches down it",
+         {with(TextRun("A"),
+               [](auto& r) {
+                   r.Vertical = true;
+                   r.TextLength = 20;
+                   r.StretchGlyphs = true;
+               })},
+         {{4, 50, 18, 70}}},
+        // The chosen baseline sits on the pen line: hanging at 0.8 of the
+        // ascent, the text top at the ascent, the bottom at the descent.
+        {"a hanging baseline drops the run",
+         {with(TextRun("A"), [](auto& r) { r.Baseline = SvgTextBaseline::Hanging; })},
+         {{10, 48.8f, 20, 62.8f}}},
+        {"a shift raises the run from its baseline",
+         {with(TextRun("A"),
+               [](auto& r) {
+                   r.Baseline = SvgTextBaseline::TextTop;
+                   r.BaselineShift = 5;
+               })},
+         {{10, 47, 20, 61}}},
+        {"the text bottom raises the run by the descent",
+         {with(TextRun("A"), [](auto& r) { r.Baseline = SvgTextBaseline::TextBottom; }), TextRun("A")},
+         {{10, 32, 20, 46}, {20, 36, 30, 50}}},
+        {"central and mathematical baselines",
+         {with(TextRun("A"), [](auto& r) { r.Baseline = SvgTextBaseline::Central; }),
+          with(TextRun("A"), [](auto& r) { r.Baseline = SvgTextBaseline::Mathematical; })},
+         {{10, 42, 20, 56}, {20, 44, 30, 58}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -118,6 +184,88 @@ TEST(SvgTextLayoutTest, RunsFollowThePenAndChunksAreAnchoredAsAWhole) {
         for (size_t i = 0; i < boxes.size(); ++i)
             ExpectBox(boxes[i], c.boxes[i][0], c.boxes[i][1], c.boxes[i][2], c.boxes[i][3]);
     }
+}
+
+TEST(SvgTextLayoutTest, ScriptsStepByTheFontsOwnOffsetsAndDecorationsFollowTheBaseline) {
+    const auto renderer = test::BlocksRenderer();
+    const auto m = renderer.DecorationMetrics("Zamo Blocks", TextFontStyle::Regular, 20);
+    ASSERT_GT(m.SuperscriptRise, 0);
+    SvgSceneTextRunCommand up = TextRun("A"), down = TextRun("A");
+    up.ScriptShift = 2;
+    up.Decorations.resize(1);
+    up.Decorations[0].Lines = SvgTextDecoration::Underline;
+    down.ScriptShift = -1;
+    const auto placed = SvgTextLayout::Lay(renderer, 10, 50, std::vector{up, down});
+    const auto boxes = Boxes(placed);
+    ASSERT_EQ(boxes.size(), 2u);
+    ExpectBox(boxes[0], 10, 36 - 2 * m.SuperscriptRise, 20, 50 - 2 * m.SuperscriptRise);
+    ExpectBox(boxes[1], 20, 36 + m.SubscriptDrop, 30, 50 + m.SubscriptDrop);
+    ASSERT_EQ(placed[0].Decorations.size(), 1u);
+    SvgBoundsBuilder line;
+    for (const SvgPoint p : placed[0].Decorations[0].Quad) line.Include(p);
+    EXPECT_NEAR((line.Result().MinY + line.Result().MaxY) / 2, 50 - 2 * m.SuperscriptRise + m.UnderlineMiddle, 1e-3);
+}
+
+TEST(SvgTextLayoutTest, SmallCapitalsComeFromTheFont) {
+    const auto font = test::FixtureFont("NotoSans-Regular.ttf");
+    if (!font) GTEST_SKIP() << "the SVG suite's fonts are not beside the checkout";
+    text::TextRenderer renderer(text::TextRenderer::FontSet::None);
+    renderer.LoadFont("Noto Sans", test::ReadFontBytes(*font));
+    SvgSceneTextRunCommand run;
+    run.Text = "x";
+    run.FontFamily = "Noto Sans";
+    run.FontSize = 100;
+    const auto plain = Boxes(SvgTextLayout::Lay(renderer, 0, 100, std::vector{run}));
+    run.SmallCaps = true;
+    const auto small = Boxes(SvgTextLayout::Lay(renderer, 0, 100, std::vector{run}));
+    ASSERT_EQ(plain.size(), 1u);
+    ASSERT_EQ(small.size(), 1u);
+    // The font's small capital stands taller than its lower-case letter
+    // and lower than a capital.
+    EXPECT_LT(small[0].MinY, plain[0].MinY - 1);
+    EXPECT_GT(small[0].MinY, 100 - 71.4f + 1);
+}
+
+TEST(SvgTextLayoutTest, IdeographsStandUprightInAColumn) {
+    const auto font = test::FixtureFont("MPLUS1p-Regular.ttf");
+    if (!font) GTEST_SKIP() << "the SVG suite's fonts are not beside the checkout";
+    text::TextRenderer renderer(text::TextRenderer::FontSet::None);
+    renderer.LoadFont("Mplus 1p", test::ReadFontBytes(*font));
+    const auto m = renderer.DecorationMetrics("Mplus 1p", TextFontStyle::Regular, 40);
+    SvgSceneTextRunCommand run;
+    run.Text =
+        "\xE6\x97\xA5\xE6\x97\xA5"
+        "A";  // two ideographs and a Latin letter
+    run.FontFamily = "Mplus 1p";
+    run.FontSize = 40;
+    run.Vertical = true;
+    const auto placed = SvgTextLayout::Lay(renderer, 100, 20, std::vector{run});
+    ASSERT_EQ(placed.size(), 1u);
+    // Each ideograph is centred across the column in its own em box, one
+    // under the other; the letter after them lies sideways.
+    std::vector<SvgBounds> glyphs;
+    for (const auto& c : placed[0].Contours) {
+        SvgBoundsBuilder b;
+        for (const SvgPoint p : c) b.Include(p);
+        glyphs.push_back(b.Result());
+    }
+    const float em = 40;
+    EXPECT_NEAR(m.EmBoxTop, 40 * 0.86f, 1e-3);  // the font's typographic ascender of 860 over 140 below
+    SvgBoundsBuilder first, second;
+    for (const auto& g : glyphs) {
+        if (g.MaxY <= 20 + em)
+            first.Include({g.MinX, g.MinY}), first.Include({g.MaxX, g.MaxY});
+        else if (g.MaxY <= 20 + 2 * em)
+            second.Include({g.MinX, g.MinY}), second.Include({g.MaxX, g.MaxY});
+    }
+    const auto a = first.Result(), b = second.Result();
+    EXPECT_NEAR((a.MinX + a.MaxX) / 2, 100, 1.5);
+    EXPECT_GT(a.MinY, 20);
+    EXPECT_NEAR(b.MinY - a.MinY, em, 1e-2);
+    EXPECT_NEAR(b.MinX, a.MinX, 1e-3);
+    SvgBoundsBuilder all;
+    for (const auto& g : glyphs) all.Include({g.MaxX, g.MaxY});
+    EXPECT_GT(all.Result().MaxY, 20 + 2 * em);
 }
 
 TEST(SvgTextLayoutTest, ARunThatCannotBeLaidOutEndsAloneWithItsReason) {

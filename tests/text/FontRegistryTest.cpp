@@ -55,6 +55,26 @@ TEST(FontRegistryTest, LoadingUnderACaseVariantReplacesTheFamilyAndBadBytesChang
     EXPECT_EQ(renderer.GetFonts(), (std::vector<std::string>{"alpha", "GAMMA"}));
 }
 
+TEST(FontRegistryTest, AFaceLoadedForOneStyleJoinsItsFamily) {
+    TextRenderer renderer = WithFamilies({"Gamma"});
+    const auto face = [&](const char* family, TextFontStyle style) {
+        return renderer.ResolveFont(family, static_cast<int32_t>(style), 10).Face;
+    };
+    const auto regular = face("Gamma", TextFontStyle::Regular);
+    renderer.LoadFontStyle("gamma", TextFontStyle::Bold,
+                           ReadFontBytes(std::filesystem::path(ZAMO_TEST_DATA_DIR) / "text" / "ZamoColor.ttf"));
+    const auto bold = face("Gamma", TextFontStyle::Bold);
+    EXPECT_NE(bold, regular);
+    EXPECT_EQ(face("Gamma", TextFontStyle::Regular), regular);
+    EXPECT_EQ(face("Gamma", TextFontStyle::Italic), regular);
+    EXPECT_EQ(renderer.GetFonts(), (std::vector<std::string>{"Gamma"}));
+    // A family the registry lacks takes the face for every style.
+    renderer.LoadFontStyle("Delta", TextFontStyle::Italic, ReadFontBytes(BlocksFontPath()));
+    EXPECT_EQ(face("Delta", TextFontStyle::Regular), face("Delta", TextFontStyle::BoldItalic));
+    EXPECT_THROW(renderer.LoadFontStyle("Gamma", TextFontStyle::Bold, {1, 2, 3, 4, 5, 6, 7, 8}), FormatError);
+    EXPECT_EQ(face("Gamma", TextFontStyle::Bold), bold);
+}
+
 TEST(FontRegistryTest, GlyphStyleTakesRunValuesWhereTheyAreSet) {
     const TextRenderer renderer = WithFamilies({"Zamo Blocks", "Other"});
     TextData data = test::BlocksText("abcdef", 20);
