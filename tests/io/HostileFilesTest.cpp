@@ -1,16 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/ByteOrder.h"
 #include "io/AllocationProbe.h"
+#include "io/DocumentMemory.h"
 #include "io/ImageCodecs.h"
 #include "io/IoTestSupport.h"
 #include "io/ico/IcoCodec.h"
 #include "io/inspection/ImageFileInspection.h"
 #include "io/inspection/ImageMetadataReader.h"
+#include "io/library/LibraryRasterCodec.h"
 
 namespace zamo {
 namespace {
@@ -83,6 +86,36 @@ TEST(HostileFiles, TheWidePngIsRefusedOnEveryRouteToTheLibrary) {
     EXPECT_EQ(inspection.File->DetectedFormat, "PNG");
     EXPECT_EQ(inspection.Image.Width, 2147483647);
     EXPECT_EQ(inspection.Image.Height, 1);
+}
+
+// A lossless WebP of 106 bytes whose header declares a 10000 x 10000 canvas,
+// followed by pixel data that does not decode.
+std::vector<uint8_t> HugeLosslessWebp() {
+    std::vector<uint8_t> file(106, 0xA5);
+    std::memcpy(file.data(), "RIFF", 4);
+    StoreU32LE(file.data() + 4, static_cast<uint32_t>(file.size() - 8));
+    std::memcpy(file.data() + 8, "WEBPVP8L", 8);
+    StoreU32LE(file.data() + 16, static_cast<uint32_t>(file.size() - 20));
+    file[20] = 0x2F;
+    const uint32_t side = 10000 - 1;
+    StoreU32LE(file.data() + 21, side | side << 14);
+    return file;
+}
+
+TEST(HostileFiles, AnImageTooLargeForTheMemoryIsRefusedBeforeTheLibraryDecodesIt) {
+    const DocumentMemory::ScopedBudget budget(64 << 20);
+    const std::vector<uint8_t> huge = HugeLosslessWebp();
+    {
+        const test::AllocationProbe probe;
+        EXPECT_EQ(MessageOf([&] { ImageCodecs::LoadRgba(huge, "webp"); }),
+                  "The WebP image of 10000 x 10000 pixels needs 1908 MiB of memory; 64 MiB are available.");
+        EXPECT_TRUE(probe.Within(0)) << probe.Largest();
+    }
+    // An image that fits the same budget decodes.
+    const std::vector<uint8_t> rgba(64 * 48 * 4, 200);
+    const RgbaImage small = ImageCodecs::LoadRgba(LibraryRasterCodec::EncodeWebp(rgba, 64, 48, 90, true), "webp");
+    EXPECT_EQ(small.Width, 64);
+    EXPECT_EQ(small.Rgba, rgba);
 }
 
 // exiv2 lets std::overflow_error out for this RIFF size; it arrives as ours.
