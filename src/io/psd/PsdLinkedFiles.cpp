@@ -91,16 +91,17 @@ std::optional<LinkedFile> TryRead(const PsdLinkedSource& link, const PsdLinkedFi
     if (!named) return std::nullopt;
     const std::optional<fs::path> real = RealPath(*named);
     if (!real) return std::nullopt;
-    const std::optional<fs::path> folder =
-        access.DocumentFolder.empty() ? std::nullopt : RealPath(access.DocumentFolder);
-    const bool inside = folder && IsWithin(*real, *folder);
-    if (!inside && !(access.ApproveOutsideFolder && access.ApproveOutsideFolder(*real))) return std::nullopt;
     // Devices and pipes are no sources: opening a pipe would wait for a writer.
     std::error_code error;
     const fs::file_status status = fs::status(*real, error);
     if (error || !fs::is_regular_file(status)) return std::nullopt;
     const uintmax_t size = fs::file_size(*real, error);
     if (error || size == 0 || size > std::min(maxBytes, MaxSourceBytes)) return std::nullopt;
+    // Only a file that could be read is asked about.
+    const std::optional<fs::path> folder =
+        access.DocumentFolder.empty() ? std::nullopt : RealPath(access.DocumentFolder);
+    const bool inside = folder && IsWithin(*real, *folder);
+    if (!inside && !(access.ApproveOutsideFolder && access.ApproveOutsideFolder(*real))) return std::nullopt;
     try {
         return LinkedFile{*real, ReadFileBytes(*real, std::min(maxBytes, MaxSourceBytes))};
     } catch (const Exception&) {
