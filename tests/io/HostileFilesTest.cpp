@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -8,6 +7,7 @@
 #include "core/ByteOrder.h"
 #include "io/AllocationProbe.h"
 #include "io/DocumentMemory.h"
+#include "io/HostileWebp.h"
 #include "io/ImageCodecs.h"
 #include "io/IoTestSupport.h"
 #include "io/ico/IcoCodec.h"
@@ -88,23 +88,9 @@ TEST(HostileFiles, TheWidePngIsRefusedOnEveryRouteToTheLibrary) {
     EXPECT_EQ(inspection.Image.Height, 1);
 }
 
-// A lossless WebP of 106 bytes whose header declares a 10000 x 10000 canvas,
-// followed by pixel data that does not decode.
-std::vector<uint8_t> HugeLosslessWebp() {
-    std::vector<uint8_t> file(106, 0xA5);
-    std::memcpy(file.data(), "RIFF", 4);
-    StoreU32LE(file.data() + 4, static_cast<uint32_t>(file.size() - 8));
-    std::memcpy(file.data() + 8, "WEBPVP8L", 8);
-    StoreU32LE(file.data() + 16, static_cast<uint32_t>(file.size() - 20));
-    file[20] = 0x2F;
-    const uint32_t side = 10000 - 1;
-    StoreU32LE(file.data() + 21, side | side << 14);
-    return file;
-}
-
 TEST(HostileFiles, AnImageTooLargeForTheMemoryIsRefusedBeforeTheLibraryDecodesIt) {
     const DocumentMemory::ScopedBudget budget(64 << 20);
-    const std::vector<uint8_t> huge = HugeLosslessWebp();
+    const std::vector<uint8_t> huge = test::HugeLosslessWebp();
     {
         const test::AllocationProbe probe;
         EXPECT_EQ(MessageOf([&] { ImageCodecs::LoadRgba(huge, "webp"); }),
