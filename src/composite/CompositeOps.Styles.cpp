@@ -284,7 +284,7 @@ void ApplyGlobalLight(EffectList& effects, float angle) {
     }
 }
 
-EffectList CollectLayerEffects(const Layer& layer, float globalLightAngle) {
+EffectList CollectLayerEffects(const Layer& layer, float globalLightAngle, const IEffectRenderer* renderer) {
     EffectList effects;
     for (const auto& effect : layer.Effects) {
         if (effect && effect->Enabled()) effects.push_back(effect);
@@ -294,6 +294,9 @@ EffectList CollectLayerEffects(const Layer& layer, float globalLightAngle) {
         if (effect->Enabled()) effects.push_back(std::move(effect));
     }
     ApplyGlobalLight(effects, globalLightAngle);
+    if (renderer)
+        effects =
+            renderer->ThatDrawOnLayer(effects, static_cast<int32_t>(layer.Width), static_cast<int32_t>(layer.Height));
     return effects;
 }
 
@@ -341,7 +344,7 @@ void ApplyDeferredBaseTexture(std::span<uint8_t> output, int32_t width, int32_t 
 
 LayerEffects ClassifyLayerEffects(const CompositeCall& call, const Layer& layer) {
     LayerEffects result;
-    result.Effects = CollectLayerEffects(layer, call.GlobalLightAngle);
+    result.Effects = CollectLayerEffects(layer, call.GlobalLightAngle, call.Renderer.get());
     const bool vector = std::holds_alternative<VectorData>(layer.Data);
     const bool onlyBevels =
         !result.Effects.empty() && std::all_of(result.Effects.begin(), result.Effects.end(),

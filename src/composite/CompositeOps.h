@@ -132,8 +132,9 @@ float ResolveGlobalLightAngle(const LayerList& layers);
 void ApplyGlobalLight(EffectList& effects, float angle);
 
 // The layer's enabled effects, then its enabled converted style records,
-// with the global light applied.
-EffectList CollectLayerEffects(const Layer& layer, float globalLightAngle);
+// with the global light applied. With a renderer, less those it finds cannot
+// draw on the layer.
+EffectList CollectLayerEffects(const Layer& layer, float globalLightAngle, const IEffectRenderer* renderer = nullptr);
 
 // Whether two effects render alike: the same object, or the same kind and
 // choices with every amount within 0.0001 and equal colours, names,

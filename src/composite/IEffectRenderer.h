@@ -38,6 +38,13 @@ public:
     // overflow error.
     virtual EffectPadding CalculateEffectPadding(const EffectList& effects) const = 0;
 
+    // The effects less those that cannot draw anything on a layer of this
+    // size, so that they size no buffer; all of them unless the renderer
+    // knows better.
+    virtual EffectList ThatDrawOnLayer(const EffectList& effects, int32_t /*width*/, int32_t /*height*/) const {
+        return effects;
+    }
+
     // The layer's own rectangle (width x height x 4 bytes) with the fill
     // opacity applied to its content and the effects that stay within it.
     virtual std::vector<uint8_t> ApplyInternalLayerEffects(std::span<const uint8_t> pixels, int32_t width,

@@ -87,8 +87,9 @@ bool Engine::MergeDown(uint64_t upperLayerId) {
     const PixelRect canvas{0, 0, document_->Width, document_->Height};
     PixelRect reach = CanvasRect(upper);
     try {
-        const EffectPadding pad = compositeServices_.Renderer()->CalculateEffectPadding(
-            CompositeOps::CollectLayerEffects(upper, document_->GlobalLightAngle()));
+        const std::shared_ptr<const IEffectRenderer> renderer = compositeServices_.Renderer();
+        const EffectPadding pad = renderer->CalculateEffectPadding(
+            CompositeOps::CollectLayerEffects(upper, document_->GlobalLightAngle(), renderer.get()));
         reach = {reach.X0 - pad.Left, reach.Y0 - pad.Top, reach.X1 + pad.Right, reach.Y1 + pad.Bottom};
     } catch (const ArgumentError&) {
     } catch (const OverflowError&) {}

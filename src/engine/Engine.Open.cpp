@@ -131,9 +131,6 @@ void Engine::LoadNative(std::span<const uint8_t> fileBytes) {
 
 namespace {
 
-PsdImportResult ReadPsd(const FormatServices& formats, const std::filesystem::path& path) {
-    return formats.Psd()->ImportPsdDocument(path);
-}
 PsdImportResult ReadPsd(const FormatServices& formats, std::span<const uint8_t> bytes) {
     return formats.Psd()->ImportPsdDocumentFromBytes(bytes);
 }
@@ -146,7 +143,9 @@ KraImportResult ReadKra(const FormatServices& formats, std::span<const uint8_t> 
 
 }  // namespace
 
-void Engine::ImportPsd(const std::filesystem::path& path) { InstallPsd(ReadPsd(formats_, path)); }
+void Engine::ImportPsd(const std::filesystem::path& path) {
+    InstallPsd(formats_.Psd()->ImportPsdDocument(path, linkedFileApproval_));
+}
 void Engine::ImportPsd(std::span<const uint8_t> bytes) { InstallPsd(ReadPsd(formats_, bytes)); }
 void Engine::ImportKra(const std::filesystem::path& path) { InstallKra(ReadKra(formats_, path)); }
 void Engine::ImportKra(std::span<const uint8_t> bytes) { InstallKra(ReadKra(formats_, bytes)); }

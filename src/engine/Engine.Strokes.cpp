@@ -42,7 +42,8 @@ std::string Engine::StrokeLabel(BrushStyle style) const {
 }
 
 EffectSupportDescriptor Engine::GetActiveLayerEffectSupport(const Layer& layer) const {
-    const EffectList effects = CompositeOps::CollectLayerEffects(layer, layer.GlobalLightAngle);
+    const EffectList effects =
+        CompositeOps::CollectLayerEffects(layer, layer.GlobalLightAngle, compositeServices_.Renderer().get());
     const float opacity = std::holds_alternative<VectorData>(layer.Data) ? 1.0f : layer.FillOpacity;
     try {
         return EffectSupport::Analyze(effects, opacity, compositeServices_);

@@ -150,6 +150,9 @@ public:
     // changes nothing.
     void ImportPsd(const std::filesystem::path& path);
     void ImportPsd(std::span<const uint8_t> bytes);
+    // Asked before a PSD file's linked smart object is read from outside the
+    // file's folder (the user's answer); without one such files are not read.
+    void SetLinkedFileApproval(psd::LinkedFileApproval approve) { linkedFileApproval_ = std::move(approve); }
     void ImportKra(const std::filesystem::path& path);
     void ImportKra(std::span<const uint8_t> bytes);
 
@@ -1308,6 +1311,7 @@ private:
     // Per layer id, in order of first preview: the list it had before.
     std::vector<std::pair<uint64_t, EffectStack>> pendingEffectPreviews_;
     FormatServices formats_;
+    psd::LinkedFileApproval linkedFileApproval_;
     MoveSelectionTool moveSelection_{*this};
     PuppetWarpTool puppetWarp_{*this};
 };

@@ -3,6 +3,7 @@
 
 #include "fx/Edt.h"
 #include "fx/EffectGenerators.h"
+#include "fx/EffectPipeline.h"
 #include "fx/GeneratorSupport.h"
 
 namespace zamo::EffectGenerators {
@@ -74,6 +75,13 @@ std::vector<uint8_t> GenerateGradientStroke(std::span<const uint8_t> alpha, int3
                                             float opacity) {
     const std::vector<uint8_t> strength = StrokeStrength(alpha, width, height, position, size, opacity);
     return GenerateGradientOverlay(strength, width, height, gradient, reverse, angle, scale, offsetX, offsetY);
+}
+
+std::vector<uint8_t> GeneratePatternStroke(std::span<const uint8_t> alpha, int32_t width, int32_t height,
+                                           StrokePosition position, const EffectPixelSource* pattern, float angle,
+                                           float scale, float offsetX, float offsetY, float size, float opacity) {
+    const std::vector<uint8_t> strength = StrokeStrength(alpha, width, height, position, size, opacity);
+    return EffectPipeline::GeneratePatternOverlay(strength, width, height, pattern, scale, angle, offsetX, offsetY);
 }
 
 std::vector<uint8_t> GenerateStrokeCoverage(std::span<const uint8_t> alpha, int32_t width, int32_t height,

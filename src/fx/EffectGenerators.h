@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "document/ContourCurve.h"
+#include "document/EffectPixelSource.h"
 #include "document/GradientDef.h"
 #include "document/LayerEffectEnums.h"
 #include "document/Rgba.h"
@@ -64,6 +65,12 @@ std::vector<uint8_t> GenerateGradientStroke(std::span<const uint8_t> alpha, int3
                                             StrokePosition position, const GradientDef& gradient, bool reverse,
                                             float angle, float scale, float offsetX, float offsetY, float size,
                                             float opacity);
+// The stroke filled with the pattern, tiled as a pattern overlay of the same
+// placement would tile it (mid grey without a usable pattern); the opacity in
+// the alpha.
+std::vector<uint8_t> GeneratePatternStroke(std::span<const uint8_t> alpha, int32_t width, int32_t height,
+                                           StrokePosition position, const EffectPixelSource* pattern, float angle,
+                                           float scale, float offsetX, float offsetY, float size, float opacity);
 // The coverage rounded to bytes: the band of a stroke emboss.
 std::vector<uint8_t> GenerateStrokeCoverage(std::span<const uint8_t> alpha, int32_t width, int32_t height,
                                             StrokePosition position, float size);

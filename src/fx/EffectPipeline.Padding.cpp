@@ -32,7 +32,59 @@ void RaiseAll(EffectPadding& padding, int32_t value) {
 // validation to report.
 float AtMost(float v, float limit) { return v > limit ? limit : v; }
 
+// A drop shadow's move, blur reach and the margin it asks for.
+struct DropShadowGeometry {
+    int64_t Dx = 0, Dy = 0, Support = 0;
+    EffectPadding Padding;
+};
+
+DropShadowGeometry MeasureDropShadow(const LayerEffect& e) {
+    ValidateFinite("Angle", e.Angle());
+    ValidateNonNegativeFinite("Distance", e.Distance());
+    ValidateNonNegativeFinite("Size", e.Size());
+    DropShadowGeometry g;
+    const float theta = FxMath::Radians(e.Angle());
+    g.Dx = CheckedRoundToInt(-std::cos(theta) * e.Distance());
+    g.Dy = CheckedRoundToInt(std::sin(theta) * e.Distance());
+    const int32_t m = e.Size() <= 0.0f ? 0 : std::max(1, CheckedRoundToInt(e.Size() / 5.0f));
+    g.Support = CheckedTimes(5, m);
+    g.Padding.Left = CheckedNonNegativeSupport(g.Support - g.Dx);
+    g.Padding.Top = CheckedNonNegativeSupport(g.Support - g.Dy);
+    g.Padding.Right = CheckedNonNegativeSupport(g.Support + g.Dx);
+    g.Padding.Bottom = CheckedNonNegativeSupport(g.Support + g.Dy);
+    return g;
+}
+
+// Whether the shadow of a side-long run, moved by `move` and blurred by
+// `support`, overlaps the run widened by the margins `before` and `after`.
+bool Overlaps(int64_t side, int64_t move, int64_t support, int64_t before, int64_t after) {
+    return move - support < side + after && side + move + support > -before;
+}
+
+// A drop shadow moved farther than the margin (which stops at 4096) lands
+// wholly outside the buffer drawn for it: it draws nothing there, so it is
+// left out rather than sizing a buffer of its margin.
+bool DrawsWithinItsMargin(const LayerEffect& e, int32_t width, int32_t height) {
+    if (!e.Enabled() || e.Kind() != "DropShadow") return true;
+    try {
+        const DropShadowGeometry g = MeasureDropShadow(e);
+        return Overlaps(width, g.Dx, g.Support, g.Padding.Left, g.Padding.Right) &&
+               Overlaps(height, g.Dy, g.Support, g.Padding.Top, g.Padding.Bottom);
+    } catch (const ArgumentError&) {
+    } catch (const OverflowError&) {}
+    // Values that cannot be measured are reported where they are measured.
+    return true;
+}
+
 }  // namespace
+
+EffectList ThatDrawOnLayer(const EffectList& effects, int32_t width, int32_t height) {
+    EffectList kept;
+    kept.reserve(effects.size());
+    for (const auto& effect : effects)
+        if (!effect || DrawsWithinItsMargin(*effect, width, height)) kept.push_back(effect);
+    return kept;
+}
 
 void ValidateFinite(const char* name, float value) {
     if (!std::isfinite(value)) throw ArgumentOutOfRangeError(name, value, "Effect values must be finite.");
@@ -85,18 +137,11 @@ EffectPadding CalculateEffectPadding(const EffectList& effects) {
             const int32_t g = e.Size() <= 0.0f ? 0 : std::max(1, CheckedRoundToInt(e.Size() * 0.25f));
             RaiseAll(padding, CheckedTimes(4, g));
         } else if (kind == "DropShadow") {
-            ValidateFinite("Angle", e.Angle());
-            ValidateNonNegativeFinite("Distance", e.Distance());
-            ValidateNonNegativeFinite("Size", e.Size());
-            const float theta = FxMath::Radians(e.Angle());
-            const int64_t dx = CheckedRoundToInt(-std::cos(theta) * e.Distance());
-            const int64_t dy = CheckedRoundToInt(std::sin(theta) * e.Distance());
-            const int32_t m = e.Size() <= 0.0f ? 0 : std::max(1, CheckedRoundToInt(e.Size() / 5.0f));
-            const int64_t support = CheckedTimes(5, m);
-            padding.Left = std::max(padding.Left, CheckedNonNegativeSupport(support - dx));
-            padding.Top = std::max(padding.Top, CheckedNonNegativeSupport(support - dy));
-            padding.Right = std::max(padding.Right, CheckedNonNegativeSupport(support + dx));
-            padding.Bottom = std::max(padding.Bottom, CheckedNonNegativeSupport(support + dy));
+            const EffectPadding shadow = MeasureDropShadow(e).Padding;
+            padding.Left = std::max(padding.Left, shadow.Left);
+            padding.Top = std::max(padding.Top, shadow.Top);
+            padding.Right = std::max(padding.Right, shadow.Right);
+            padding.Bottom = std::max(padding.Bottom, shadow.Bottom);
         } else if (kind == "BevelEmboss" && (e.Style() == BevelStyle::OuterBevel || e.Style() == BevelStyle::Emboss ||
                                              e.Style() == BevelStyle::PillowEmboss)) {
             ValidateNonNegativeFinite("Size", e.Size());

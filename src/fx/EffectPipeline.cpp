@@ -119,9 +119,14 @@ void DrawEmbossAround(Buffer& result, const EffectList& effects, const LayerEffe
     DrawPair(result, highlight, shadow, bevel, n);
 }
 
-// The stroke as its fill type says: a gradient fill draws its gradient,
-// anything else (and a gradient fill without stops) the stroke's colour.
+// The stroke as its fill type says: a gradient fill draws its gradient, a
+// pattern fill its pattern, a colour fill (and a gradient fill without stops)
+// the stroke's colour.
 Buffer StrokeSurface(const LayerEffect& stroke, std::span<const uint8_t> alpha, int32_t width, int32_t height) {
+    if (stroke.FillType() == StrokeFillType::Pattern)
+        return EffectGenerators::GeneratePatternStroke(
+            alpha, width, height, stroke.Position(), stroke.PatternSource().get(), stroke.Angle(), stroke.Scale(),
+            stroke.OffsetHorizontal(), stroke.OffsetVertical(), stroke.Size(), stroke.Opacity());
     if (stroke.FillType() == StrokeFillType::Gradient && stroke.Gradient() && !stroke.Gradient()->ColorStops.empty())
         return EffectGenerators::GenerateGradientStroke(
             alpha, width, height, stroke.Position(), *stroke.Gradient(), stroke.Invert(), stroke.Angle(),

@@ -52,6 +52,10 @@ void ApplyDeferredBevelTextures(std::span<uint8_t> surface, std::span<const uint
 // negative values fail with the validation errors below.
 EffectPadding CalculateEffectPadding(const EffectList& effects);
 
+// The effects less those that cannot draw anything on a width x height
+// layer's padded buffer: a drop shadow moved beyond its own margin.
+EffectList ThatDrawOnLayer(const EffectList& effects, int32_t width, int32_t height);
+
 // ---- Supporting operations ----
 
 std::vector<uint8_t> PadLayerPixels(std::span<const uint8_t> pixels, int32_t width, int32_t height,

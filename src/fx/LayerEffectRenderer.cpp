@@ -32,6 +32,10 @@ EffectPadding LayerEffectRenderer::CalculateEffectPadding(const EffectList& effe
     return EffectPipeline::CalculateEffectPadding(Measurable(effects));
 }
 
+EffectList LayerEffectRenderer::ThatDrawOnLayer(const EffectList& effects, int32_t width, int32_t height) const {
+    return EffectPipeline::ThatDrawOnLayer(effects, width, height);
+}
+
 std::vector<uint8_t> LayerEffectRenderer::ApplyInternalLayerEffects(std::span<const uint8_t> pixels, int32_t width,
                                                                     int32_t height, const EffectList& effects,
                                                                     bool deferBevelTexture, float fillOpacity) const {

@@ -165,7 +165,8 @@ struct FakePsd final : IPsdExchange {
     mutable bool ForcedPsb = false;
     mutable std::vector<PsdRawTaggedBlock> DocumentRoundTrip;
 
-    PsdImportResult ImportPsdDocument(const std::filesystem::path& path) const override {
+    PsdImportResult ImportPsdDocument(const std::filesystem::path& path,
+                                      const psd::LinkedFileApproval& = {}) const override {
         Calls.push_back("path " + path.string());
         return Result;
     }

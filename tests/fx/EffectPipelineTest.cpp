@@ -221,6 +221,82 @@ TEST(EffectPipelineTest, ExpandedPassPlacesTheLayerAndWhatReachesBeyondIt) {
     EXPECT_THROW(renderer.ApplyDeferredBevelTextures(surface, pixels, W, H, {}, 1), ArgumentError);
 }
 
+TEST(EffectPipelineTest, APatternStrokePaintsItsPatternNotItsColour) {
+    const LayerEffectRenderer renderer;
+    const std::vector<uint8_t> full = RgbaOf(std::vector<uint8_t>(100, 255), Red);
+    // Green and blue columns, one pixel each.
+    const auto pattern =
+        std::make_shared<const EffectPixelSource>(EffectPixelSource{{0, 255, 0, 255, 0, 0, 255, 255}, 2, 1});
+    auto stroke = Effect("Stroke", [&](LayerEffect& e) {
+        e.SetPosition(StrokePosition::Outside);
+        e.SetSize(3);
+        e.SetColor({255, 255, 0, 255});
+        e.SetFillType(StrokeFillType::Pattern);
+        e.SetPatternSource(pattern);
+        e.SetScale(100);
+    });
+    const auto stroked = [&](const std::shared_ptr<LayerEffect>& effect) {
+        const EffectPadding padding = renderer.CalculateEffectPadding(List({effect}));
+        return renderer.ApplyLayerEffectsExpanded(full, 10, 10, List({effect}), padding, 1, std::nullopt, false,
+                                                  nullptr);
+    };
+    const std::vector<uint8_t> out = stroked(stroke);
+    const int pw = 18;
+    ASSERT_EQ(out.size(), static_cast<size_t>(pw * pw * 4));
+    const auto rgbAt = [&](const std::vector<uint8_t>& image, int x, int y) {
+        const uint8_t* p = image.data() + 4 * static_cast<size_t>(x + pw * y);
+        return Rgba{p[0], p[1], p[2], p[3]};
+    };
+    // Across the band left of the layer the columns alternate.
+    EXPECT_EQ(rgbAt(out, 2, 8), (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(rgbAt(out, 3, 8), (Rgba{0, 0, 255, 255}));
+    EXPECT_EQ(rgbAt(out, 8, 8), (Rgba{255, 0, 0, 255})) << "the layer inside";
+    // Without a usable pattern the band is mid grey, as a pattern overlay's
+    // shape is; a colour stroke keeps its colour.
+    stroke->SetPatternSource(nullptr);
+    EXPECT_EQ(rgbAt(stroked(stroke), 3, 8), (Rgba{128, 128, 128, 255}));
+    stroke->SetFillType(StrokeFillType::Color);
+    EXPECT_EQ(rgbAt(stroked(stroke), 3, 8), (Rgba{255, 255, 0, 255}));
+}
+
+TEST(EffectPipelineTest, ADropShadowBeyondItsOwnMarginIsLeftOut) {
+    // Angle 0 casts the shadow left; the margin towards it stops at 4096.
+    struct Case {
+        float Distance, Size;
+        int32_t Width;
+        bool Kept;
+    };
+    const Case cases[] = {
+        {4200, 0, 100, false},  // lands at -4200..-4100, all left of -4096
+        {4200, 0, 105, true},   // its right edge reaches -4095
+        {4200, 25, 100, true},  // the blur's 25 pixels bring it in
+        {30000, 250, 20000, false}, {30000, 250, 30000, true}, {12, 5, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Distance << " " << c.Size << " " << c.Width);
+        const auto shadow = Effect("DropShadow", [&](LayerEffect& e) {
+            e.SetDistance(c.Distance);
+            e.SetSize(c.Size);
+        });
+        const EffectList kept = EffectPipeline::ThatDrawOnLayer(List({shadow}), c.Width, 10);
+        EXPECT_EQ(kept.size(), c.Kept ? 1u : 0u);
+    }
+    // Downwards (angle 90) it is the height that counts; other kinds, a
+    // disabled shadow and one that cannot be measured stay for the rest of
+    // the pipeline to judge.
+    const auto down = Effect("DropShadow", [](LayerEffect& e) {
+        e.SetAngle(90);
+        e.SetDistance(5000);
+    });
+    EXPECT_EQ(EffectPipeline::ThatDrawOnLayer(List({down}), 10000, 10).size(), 0u);
+    EXPECT_EQ(EffectPipeline::ThatDrawOnLayer(List({down}), 10, 1000).size(), 1u);
+    auto disabled = Effect("DropShadow", [](LayerEffect& e) { e.SetDistance(30000); });
+    disabled->SetEnabled(false);
+    const auto broken = Effect("DropShadow", [](LayerEffect& e) { e.SetDistance(std::nanf("")); });
+    const auto glow = Effect("OuterGlow", [](LayerEffect& e) { e.SetSize(250); });
+    EXPECT_EQ(EffectPipeline::ThatDrawOnLayer(List({disabled, broken, glow}), 1, 1).size(), 3u);
+}
+
 TEST(EffectPipelineTest, TheRendererLeavesOutEffectsItCannotMeasure) {
     const LayerEffectRenderer renderer;
     const auto stroke = Effect("Stroke", [](LayerEffect& e) {

@@ -6,11 +6,14 @@
 
 #include "core/ByteOrder.h"
 #include "io/AllocationProbe.h"
+#include "io/DocumentMemory.h"
+#include "io/HostileWebp.h"
 #include "io/ImageCodecs.h"
 #include "io/IoTestSupport.h"
 #include "io/ico/IcoCodec.h"
 #include "io/inspection/ImageFileInspection.h"
 #include "io/inspection/ImageMetadataReader.h"
+#include "io/library/LibraryRasterCodec.h"
 
 namespace zamo {
 namespace {
@@ -83,6 +86,22 @@ TEST(HostileFiles, TheWidePngIsRefusedOnEveryRouteToTheLibrary) {
     EXPECT_EQ(inspection.File->DetectedFormat, "PNG");
     EXPECT_EQ(inspection.Image.Width, 2147483647);
     EXPECT_EQ(inspection.Image.Height, 1);
+}
+
+TEST(HostileFiles, AnImageTooLargeForTheMemoryIsRefusedBeforeTheLibraryDecodesIt) {
+    const DocumentMemory::ScopedBudget budget(64 << 20);
+    const std::vector<uint8_t> huge = test::HugeLosslessWebp();
+    {
+        const test::AllocationProbe probe;
+        EXPECT_EQ(MessageOf([&] { ImageCodecs::LoadRgba(huge, "webp"); }),
+                  "The WebP image of 10000 x 10000 pixels needs 1908 MiB of memory; 64 MiB are available.");
+        EXPECT_TRUE(probe.Within(0)) << probe.Largest();
+    }
+    // An image that fits the same budget decodes.
+    const std::vector<uint8_t> rgba(64 * 48 * 4, 200);
+    const RgbaImage small = ImageCodecs::LoadRgba(LibraryRasterCodec::EncodeWebp(rgba, 64, 48, 90, true), "webp");
+    EXPECT_EQ(small.Width, 64);
+    EXPECT_EQ(small.Rgba, rgba);
 }
 
 // exiv2 lets std::overflow_error out for this RIFF size; it arrives as ours.

@@ -453,6 +453,7 @@ void WritePatternOverlay(Descriptor& lefx, const PatternOverlayStyle& p) {
     Descriptor d = Overlay("patternFill", p);
     d.AddPatternReference("Ptrn", p.PatternId, p.PatternName);
     d.AddUnitFloat("Scl ", "#Prc", ClampPct(p.Scale));
+    d.AddUnitFloat("Angl", "#Ang", p.Angle);
     d.AddBool("Algn", p.AlignWithLayer);
     d.AddPhasePoint("phase", p.Phase.X, p.Phase.Y);
     lefx.Add("patternFill", d);
@@ -477,6 +478,7 @@ void WriteStroke(Descriptor& lefx, const StrokeStyle& s) {
     } else if (EqualsIgnoringCase(s.FillType, "pattern")) {
         d.AddPatternReference("Ptrn", "", s.PatternName);
         d.AddUnitFloat("Scl ", "#Prc", ClampPct(s.Scale));
+        d.AddUnitFloat("Angl", "#Ang", s.Angle);
         d.AddBool("Lnkd", true);
         d.AddPhasePoint("phase", 0, 0);
     } else {

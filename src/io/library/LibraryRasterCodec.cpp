@@ -6,6 +6,7 @@
 #include "core/ByteOrder.h"
 #include "core/Errors.h"
 #include "core/Numerics.h"
+#include "io/DocumentMemory.h"
 #include "io/library/FormatDecoder.h"
 #include "io/library/LibraryRasterCodecLimits.h"
 #include "io/png/PngCodec.h"
@@ -17,6 +18,17 @@ struct OpenedDecoder {
     LibraryImageFormat Format = LibraryImageFormat::Png;
     std::unique_ptr<FormatDecoder> Decoder;
 };
+
+const char* ImageName(LibraryImageFormat format) {
+    switch (format) {
+        case LibraryImageFormat::Png: return "PNG image";
+        case LibraryImageFormat::Jpeg: return "JPEG image";
+        case LibraryImageFormat::Gif: return "GIF image";
+        case LibraryImageFormat::Webp: return "WebP image";
+        case LibraryImageFormat::Bmp: return "BMP image";
+    }
+    return "image";
+}
 
 // Chooses the decoder by the data's signature.
 OpenedDecoder OpenDecoder(std::span<const uint8_t> bytes) {
@@ -33,7 +45,8 @@ OpenedDecoder OpenDecoder(std::span<const uint8_t> bytes) {
 }  // namespace
 
 RgbaImage Decode(std::span<const uint8_t> bytes) {
-    const std::unique_ptr<FormatDecoder> decoder = OpenDecoder(bytes).Decoder;
+    const OpenedDecoder opened = OpenDecoder(bytes);
+    const std::unique_ptr<FormatDecoder>& decoder = opened.Decoder;
     if (!decoder || !decoder->ReadHeader()) throw ZamoException("The image format could not be recognised.");
     const uint32_t width = decoder->Width(), height = decoder->Height();
     if (width < 1 || width > MaxSide || height < 1 || height > MaxSide)
@@ -44,6 +57,11 @@ RgbaImage Decode(std::span<const uint8_t> bytes) {
         throw ZamoException("The image is too large to decode: it declares " + std::to_string(width) + " x " +
                             std::to_string(height) + " pixels.");
     if (!decoder->DataCanHoldImage()) throw ZamoException("The image declares more pixels than its data can hold.");
+    // A few bytes can declare a flat canvas of any size, and the libraries
+    // find bad pixel data only after allocating for all of it (libwebp's
+    // lossless decoder holds a copy of its own): what the image will cost
+    // once open is checked against the memory there is first.
+    DocumentMemory::Require(ImageName(opened.Format), width, height, uint64_t{width} * height);
 
     RgbaImage image;
     image.Rgba.resize(size);

@@ -10,6 +10,7 @@
 #include "document/Layer.h"
 #include "document/PsdRoundTripPayload.h"
 #include "io/psd/PsdImportResult.h"
+#include "io/psd/PsdLinkedFiles.h"
 
 namespace zamo {
 
@@ -21,8 +22,11 @@ public:
     virtual ~IPsdExchange() = default;
 
     // The document in a file or in bytes; a malformed file fails with the
-    // importer's error.
-    virtual PsdImportResult ImportPsdDocument(const std::filesystem::path& path) const = 0;
+    // importer's error. A file's linked smart objects have their files read
+    // from its folder, and from elsewhere as the approval allows; those of a
+    // document in bytes are not read.
+    virtual PsdImportResult ImportPsdDocument(const std::filesystem::path& path,
+                                              const psd::LinkedFileApproval& approve = {}) const = 0;
     virtual PsdImportResult ImportPsdDocumentFromBytes(std::span<const uint8_t> bytes) const = 0;
 
     // The file bytes of the layers over a canvas of width x height, with the

@@ -102,7 +102,10 @@ EffectColor FromCmyk(const DescriptorStructure& c) {
     return CmykToRgb(at("Cyn "), at("Mgnt"), at("Ylw "), at("Blck"));
 }
 
-// The components a book colour carries as its stand-in, if any.
+std::optional<EffectColor> ColorObject(const DescriptorStructure& c);
+
+// The components a book colour carries as its stand-in, beside the book's
+// name or as a colour object inside it, if any.
 std::optional<EffectColor> BookColorComponents(const DescriptorStructure& c) {
     if (HasAll(c, {"Lmnc", "A   ", "B   "})) return FromLab(c);
     if (HasAll(c, {"Cyn ", "Mgnt", "Ylw ", "Blck"})) return FromCmyk(c);
@@ -111,7 +114,34 @@ std::optional<EffectColor> BookColorComponents(const DescriptorStructure& c) {
         ApplyRgbChannels(c, color, false);
         return color;
     }
+    for (const std::string& key : c.Keys) {
+        const DescriptorStructure* inner = c.Child(key);
+        const std::string classId = inner ? std::string(inner->ClassId.begin(), inner->ClassId.end()) : "";
+        if (classId == "RGBC" || classId == "Grsc" || classId == "HSBC" || classId == "LbCl" || classId == "CMYC")
+            return ColorObject(*inner);
+    }
     return std::nullopt;
+}
+
+// A colour object of any model; none for a book colour that holds no
+// components, so that the reader's own default for the colour applies.
+std::optional<EffectColor> ColorObject(const DescriptorStructure& c) {
+    // Only RGB objects hold red, green and blue; any other model read as RGB
+    // would give black (and a Lab "B   " would pass for blue).
+    const std::string classId(c.ClassId.begin(), c.ClassId.end());
+    if (classId == "Grsc") {
+        const uint8_t g = Channel(255.0 - NumberAt(c, "Gry ").value_or(0) * 2.55);
+        return EffectColor{g, g, g, 255};
+    }
+    if (classId == "HSBC")
+        return FromHsb(NumberAt(c, "H   ").value_or(0), NumberAt(c, "Strt").value_or(0),
+                       NumberAt(c, "Brgh").value_or(0));
+    if (classId == "LbCl") return FromLab(c);
+    if (classId == "CMYC") return FromCmyk(c);
+    if (classId == "BkCl") return BookColorComponents(c);
+    EffectColor color{0, 0, 0, 255};
+    ApplyRgbChannels(c, color, true);
+    return color;
 }
 
 }  // namespace
@@ -150,8 +180,29 @@ EffectColor ReadColor(std::span<const uint8_t> data, uint64_t position) {
 
 EffectColor ReadPsdColor(std::span<const uint8_t> record) {
     if (record.size() < 10) return {0, 0, 0, 255};
-    return {static_cast<uint8_t>(ReadU16(record, 2) >> 8), static_cast<uint8_t>(ReadU16(record, 4) >> 8),
-            static_cast<uint8_t>(ReadU16(record, 6) >> 8), 255};
+    const uint16_t c[4] = {ReadU16(record, 2), ReadU16(record, 4), ReadU16(record, 6), ReadU16(record, 8)};
+    // Full-range components as a fraction of 100; CMYK counts 0 as full ink.
+    const auto percent = [](uint16_t v) { return v / 655.35; };
+    const auto ink = [](uint16_t v) { return static_cast<float>((65535 - v) / 655.35); };
+    switch (ReadU16(record, 0)) {
+        case 1: return FromHsb(c[0] / 65536.0 * 360.0, percent(c[1]), percent(c[2]));
+        case 2: return CmykToRgb(ink(c[0]), ink(c[1]), ink(c[2]), ink(c[3]));
+        case 7: {
+            // Lightness 0..10000, chroma -12800..12700, in hundredths.
+            const auto rgb = PsdAdjustments::LabToRgb(c[0] / 100.0f, static_cast<int16_t>(c[1]) / 100.0f,
+                                                      static_cast<int16_t>(c[2]) / 100.0f);
+            return {rgb[0], rgb[1], rgb[2], 255};
+        }
+        case 8: {
+            // Grey 0..10000 counts black, as the descriptors' grey does.
+            const uint8_t g = Channel(255.0 - c[0] / 10000.0 * 255.0);
+            return {g, g, g, 255};
+        }
+        default:
+            // RGB, and colour-book spaces whose components are no colour.
+            return {static_cast<uint8_t>(c[0] >> 8), static_cast<uint8_t>(c[1] >> 8), static_cast<uint8_t>(c[2] >> 8),
+                    255};
+    }
 }
 
 std::string ReadBlend(std::span<const uint8_t> data, uint64_t position) {
@@ -226,23 +277,7 @@ std::optional<EffectColor> ParseColorFromEntries(const DescriptorStructure& d) {
 
 std::optional<EffectColor> ParseColorFromKey(const DescriptorStructure& d, std::string_view key) {
     const DescriptorStructure* c = d.Child(key);
-    if (!c) return std::nullopt;
-    // Only RGB objects hold red, green and blue; any other model read as RGB
-    // would give black (and a Lab "B   " would pass for blue).
-    const std::string classId(c->ClassId.begin(), c->ClassId.end());
-    if (classId == "Grsc") {
-        const uint8_t g = Channel(255.0 - NumberAt(*c, "Gry ").value_or(0) * 2.55);
-        return EffectColor{g, g, g, 255};
-    }
-    if (classId == "HSBC")
-        return FromHsb(NumberAt(*c, "H   ").value_or(0), NumberAt(*c, "Strt").value_or(0),
-                       NumberAt(*c, "Brgh").value_or(0));
-    if (classId == "LbCl") return FromLab(*c);
-    if (classId == "CMYC") return FromCmyk(*c);
-    if (classId == "BkCl") return BookColorComponents(*c).value_or(EffectColor{0, 0, 0, 255});
-    EffectColor color{0, 0, 0, 255};
-    ApplyRgbChannels(*c, color, true);
-    return color;
+    return c ? ColorObject(*c) : std::nullopt;
 }
 
 std::optional<ContourCurve> ParseContourFromKey(const DescriptorStructure& d, std::string_view key) {

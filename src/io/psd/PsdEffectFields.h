@@ -36,8 +36,10 @@ uint32_t ReadU32(std::span<const uint8_t> data, uint64_t position);
 int32_t ReadI32(std::span<const uint8_t> data, uint64_t position);
 // Four bytes R, G, B, A; opaque black past the end.
 EffectColor ReadColor(std::span<const uint8_t> data, uint64_t position);
-// A 10-byte colour record (space, four 16-bit components): the high bytes of
-// the first three components, alpha 255; opaque black when shorter than 10.
+// A 10-byte colour record (space, four 16-bit components) in its space: RGB
+// (0, and any space this does not know) by the high bytes of its components,
+// HSB (1), CMYK (2), Lab (7) and grey (8) converted; alpha 255. Opaque black
+// when shorter than 10.
 EffectColor ReadPsdColor(std::span<const uint8_t> record);
 // A 4-byte blend-mode key as stored; "Nrml" past the end.
 std::string ReadBlend(std::span<const uint8_t> data, uint64_t position);
@@ -66,7 +68,8 @@ const DescriptorStructure* FirstObject(const DescriptorStructure& d, std::span<c
 std::optional<EffectColor> ParseColorFromEntries(const DescriptorStructure& d);
 // An RGB, grey, HSB, CMYK or Lab colour object under the key (alpha 255). A
 // book colour is read through the Lab, CMYK or RGB components stored beside
-// the book's name; one without them gives opaque black.
+// the book's name or the colour object inside it; one without them gives
+// none, so that the caller's default colour stands.
 std::optional<EffectColor> ParseColorFromKey(const DescriptorStructure& d, std::string_view key);
 // An ink percentage (0 no ink, 100 full) as a byte of coverage.
 uint8_t InkCoverageToByte(float percent);

@@ -265,6 +265,7 @@ void BuildBevelEmboss(const Reader& r, LayerEffect& e) {
     e.SetTextureDepth(r.Number("textureDepth", 100));
     e.SetTexturePatternId(DescGetPatternText(r.D, "Ptrn", "Idnt").value_or(""));
     e.SetTexturePatternName(DescGetPatternText(r.D, "Ptrn", "Nm  ").value_or(""));
+    r.Offsets(e, FirstObject(r.D, PhaseKeys));
     e.SetContour(r.Contour("MpgS"));
     ContourPtr gloss = r.Contour("TrnS");
     e.SetGlossContour(gloss ? gloss : Contours::LinearContour("Linear"));
@@ -375,6 +376,9 @@ void BuildStroke(const Reader& r, LayerEffect& e) {
     } else if (e.FillType() == StrokeFillType::Pattern) {
         e.SetPatternId(DescGetPatternText(r.D, "Ptrn", "Idnt").value_or(""));
         e.SetPatternName(DescGetPatternText(r.D, "Ptrn", "Nm  ").value_or(""));
+        e.SetAngle(r.Number("Angl", 0));
+        e.SetScale(r.Number("Scl ", 100));
+        r.Offsets(e, FirstObject(r.D, PhaseKeys));
     }
     e.SetColor(r.Color(fallback));
     r.CommonFlags(e);

@@ -12,8 +12,10 @@ namespace {
 constexpr uint64_t MaxFileBytes = uint64_t{16} << 30;
 }  // namespace
 
-PsdImportResult PsdExchange::ImportPsdDocument(const std::filesystem::path& path) const {
-    return PsdImporter::ImportPsdDocumentFromBytes(ReadFileBytes(path, MaxFileBytes));
+PsdImportResult PsdExchange::ImportPsdDocument(const std::filesystem::path& path,
+                                               const LinkedFileApproval& approve) const {
+    const PsdLinkedFileAccess access{std::filesystem::absolute(path).parent_path(), approve};
+    return PsdImporter::ImportPsdDocumentFromBytes(ReadFileBytes(path, MaxFileBytes), access);
 }
 
 PsdImportResult PsdExchange::ImportPsdDocumentFromBytes(std::span<const uint8_t> bytes) const {

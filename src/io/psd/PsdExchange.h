@@ -7,7 +7,8 @@ namespace zamo::psd {
 // The PSD and PSB codec the exchange interface installs.
 class PsdExchange final : public IPsdExchange {
 public:
-    PsdImportResult ImportPsdDocument(const std::filesystem::path& path) const override;
+    PsdImportResult ImportPsdDocument(const std::filesystem::path& path,
+                                      const LinkedFileApproval& approve = {}) const override;
     PsdImportResult ImportPsdDocumentFromBytes(std::span<const uint8_t> bytes) const override;
     std::vector<uint8_t> ExportPsdBytes(const LayerList& layers, int32_t width, int32_t height,
                                         std::span<const uint8_t> compositeRgba, ColorMode colorMode,

@@ -640,7 +640,8 @@ void AttachEmbeddedTextures(std::span<const std::shared_ptr<LayerEffect>> effect
                     FindPattern(patterns, effect->TexturePatternId(), effect->TexturePatternName()))
                 effect->SetTextureSource(std::make_shared<const EffectPixelSource>(
                     EffectPixelSource{p->Gray, uint32_t(p->Width), uint32_t(p->Height)}));
-        if (effect->Kind() == "PatternOverlay")
+        const bool patternStroke = effect->Kind() == "Stroke" && effect->FillType() == StrokeFillType::Pattern;
+        if (effect->Kind() == "PatternOverlay" || patternStroke)
             if (const EmbeddedPattern* p = FindPattern(patterns, effect->PatternId(), effect->PatternName()))
                 effect->SetPatternSource(std::make_shared<const EffectPixelSource>(
                     EffectPixelSource{p->Rgba, uint32_t(p->Width), uint32_t(p->Height)}));

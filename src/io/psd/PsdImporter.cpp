@@ -842,12 +842,13 @@ void PlacePlacedGraphic(Layer& layer, const LayerRecord& r, uint64_t payload,
     if (source) {
         PlacedGraphicSourceBinding binding;
         binding.FileName = source->Name;
-        if (source->Data) binding.Data = *source->Data;
-        binding.LinkPath = source->LinkPath;
+        // A file read for its link stays linked, by the path it was found at.
+        if (source->Data && source->LinkedFile.empty()) binding.Data = *source->Data;
+        binding.LinkPath = source->LinkedFile.empty() ? source->LinkPath : source->LinkedFile;
         layer.PlacedGraphicSource = std::move(binding);
     }
-    // Linked files are never opened on the file's behalf: an external source
-    // is there only when its record carries a copy of the file.
+    // An external source is there when its record carries a copy of the
+    // file or the file could be read.
     const bool missing =
         source && source->LinkKind != PsdLinkKind::Embedded && (!source->Data || source->Data->empty());
     if (payload == 0 && source && !missing && layer.Width > 0 && layer.Height > 0 && layer.Width <= INT32_MAX &&
@@ -1218,9 +1219,9 @@ namespace {
 
 // The layers (or the merged image), with the merged image data's offset and
 // the image-resources section for the document-level readers.
-PsdImportResult ImportLayers(std::span<const uint8_t> bytes, std::span<const uint8_t>& resourcesOut,
-                             uint64_t& mergedOffset, uint16_t& versionOut, uint16_t& channelsOut,
-                             bool& mergedTransparency) {
+PsdImportResult ImportLayers(std::span<const uint8_t> bytes, const PsdLinkedFileAccess& access,
+                             std::span<const uint8_t>& resourcesOut, uint64_t& mergedOffset, uint16_t& versionOut,
+                             uint16_t& channelsOut, bool& mergedTransparency) {
     if (!MatchesAt(bytes, 0, "8BPS")) throw ZamoException(SignatureMessage);
     PsdReader reader(bytes);
     reader.Skip(4);
@@ -1414,7 +1415,7 @@ PsdImportResult ImportLayers(std::span<const uint8_t> bytes, std::span<const uin
     for (const GlobalBlock& b : blocks)
         if (b.Key == "lnk2" || b.Key == "lnk3" || b.Key == "lnkD" || b.Key == "lnkE")
             PsdPlacedGraphic::ReadLinkRecords(SubSpan(bytes, b.DataOffset, b.DataLength), links);
-    result.SmartObjectSources = PsdSmartObjectSources::DecodeSmartObjectSources(links);
+    result.SmartObjectSources = PsdSmartObjectSources::DecodeSmartObjectSources(links, access);
     result.Layers = AssembleLayers(std::move(parsed), documentNotes, result.CanvasWidth, result.CanvasHeight, patterns,
                                    result.SmartObjectSources);
     std::vector<PsdLinkGroup> linkGroups;
@@ -1428,12 +1429,13 @@ PsdImportResult ImportLayers(std::span<const uint8_t> bytes, std::span<const uin
 
 }  // namespace
 
-PsdImportResult ImportPsdDocumentFromBytes(std::span<const uint8_t> bytes) {
+PsdImportResult ImportPsdDocumentFromBytes(std::span<const uint8_t> bytes, const PsdLinkedFileAccess& access) {
     std::span<const uint8_t> resources;
     uint64_t mergedOffset = bytes.size();
     uint16_t version = 1, channels = 0;
     bool mergedTransparency = false;
-    PsdImportResult result = ImportLayers(bytes, resources, mergedOffset, version, channels, mergedTransparency);
+    PsdImportResult result =
+        ImportLayers(bytes, access, resources, mergedOffset, version, channels, mergedTransparency);
     PsdDocumentResources::Attach(result, resources);
     PsdExtraChannels::AttachExtraChannels(result, resources, SubSpan(bytes, mergedOffset, bytes.size() - mergedOffset),
                                           version, static_cast<uint32_t>(result.CanvasWidth),

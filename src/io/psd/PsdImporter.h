@@ -18,6 +18,7 @@
 #include "document/TextData.h"
 #include "io/psd/PsdFillLayers.h"
 #include "io/psd/PsdImportResult.h"
+#include "io/psd/PsdLinkedFiles.h"
 #include "io/psd/PsdPlacedGraphics.h"
 #include "io/psd/PsdReader.h"
 
@@ -100,7 +101,9 @@ struct ParsedLayerData {
 
 namespace PsdImporter {
 
-PsdImportResult ImportPsdDocumentFromBytes(std::span<const uint8_t> bytes);
+// Linked smart objects' files are read as the access allows (none by
+// default).
+PsdImportResult ImportPsdDocumentFromBytes(std::span<const uint8_t> bytes, const PsdLinkedFileAccess& access = {});
 
 // Reads one record at the reader's position and leaves it after the
 // record's extra data.

@@ -10,10 +10,12 @@
 #include "core/ByteOrder.h"
 #include "core/Errors.h"
 #include "document/PsdContentSignature.h"
+#include "io/DocumentMemory.h"
 #include "io/ImageCodecs.h"
 #include "io/psd/PsdDescriptor.h"
 #include "io/psd/PsdImportResult.h"
 #include "io/psd/PsdImporter.h"
+#include "io/psd/PsdLinkedFiles.h"
 #include "io/psd/PsdReader.h"
 
 namespace zamo::psd {
@@ -318,7 +320,9 @@ std::optional<PsdLinkedSource> ReadRecord(std::span<const uint8_t> record) {
     } else if (link.Kind == PsdLinkKind::External) {
         reader.Skip(4);
         SliceCursor cursor(record, static_cast<uint32_t>(reader.Position()));
-        link.LinkPath = ChooseLinkPath(PsdDescriptorParser::ReadDescriptorStructure(cursor));
+        const DescriptorStructure file = PsdDescriptorParser::ReadDescriptorStructure(cursor);
+        link.LinkPath = ChooseLinkPath(file);
+        link.RelativePath = Text(file.Find("relPath"));
         reader.SetPosition(cursor.Position());
         // The date: year (4), month, day, hour, minute (1 each), seconds (8).
         if (version > 3) reader.Skip(16);
@@ -432,6 +436,8 @@ namespace PsdSmartObjectSources {
 namespace {
 thread_local int nestingDepth = 0;
 thread_local int nestedImports = 0;
+thread_local uint64_t sourceBytes = 0;
+thread_local uint64_t sourceLimit = 0;
 
 // Counts one nested import for as long as it runs, whatever way it ends.
 struct NestingGuard {
@@ -442,8 +448,12 @@ struct NestingGuard {
 };
 }  // namespace
 
-std::vector<PsdSmartObjectSource> DecodeSmartObjectSources(const std::vector<PsdLinkedSource>& links) {
-    if (nestingDepth == 0) nestedImports = 0;
+std::vector<PsdSmartObjectSource> DecodeSmartObjectSources(const std::vector<PsdLinkedSource>& links,
+                                                           const PsdLinkedFileAccess& access) {
+    if (nestingDepth == 0) {
+        nestedImports = 0, sourceBytes = 0;
+        sourceLimit = std::min(PsdLinkedFiles::MaxSourceBytes, DocumentMemory::BudgetBytes());
+    }
     std::vector<PsdSmartObjectSource> sources;
     for (const PsdLinkedSource& link : links) {
         PsdSmartObjectSource source;
@@ -452,20 +462,37 @@ std::vector<PsdSmartObjectSource> DecodeSmartObjectSources(const std::vector<Psd
         source.LinkKind = link.Kind;
         source.LinkPath = link.LinkPath;
         source.FileType = link.FileType;
-        source.Data = std::make_shared<const std::vector<uint8_t>>(link.Data);
-        source.Kind = PsdPlacedGraphic::Classify(link.Data);
+        // The document's own sources are in its file already; the copies
+        // nested documents keep of theirs and the linked files read add to
+        // what the file costs, so together they are bounded.
+        const uint64_t room = sourceLimit - std::min(sourceBytes, sourceLimit);
+        std::vector<uint8_t> bytes;
+        if (link.Data.empty() && link.Kind == PsdLinkKind::External && nestingDepth == 0) {
+            if (std::optional<PsdLinkedFiles::LinkedFile> file = PsdLinkedFiles::TryRead(link, access, room)) {
+                source.LinkedFile = file->Path.string();
+                bytes = std::move(file->Bytes);
+                sourceBytes += bytes.size();
+            }
+        } else if (nestingDepth == 0) {
+            bytes = link.Data;
+        } else if (link.Data.size() <= room) {
+            bytes = link.Data;
+            sourceBytes += bytes.size();
+        }
+        source.Kind = PsdPlacedGraphic::Classify(bytes);
         if (source.Kind == PlacedGraphicSourceKind::Psd && nestingDepth < MaxNestingDepth &&
             nestedImports < MaxNestedImports) {
             const NestingGuard guard;
             try {
                 source.Document =
-                    std::make_shared<const PsdImportResult>(PsdImporter::ImportPsdDocumentFromBytes(link.Data));
+                    std::make_shared<const PsdImportResult>(PsdImporter::ImportPsdDocumentFromBytes(bytes));
             } catch (const Exception&) {
                 // A source that does not open stays as its bytes.
             }
         } else {
-            source.Image = PsdPlacedGraphic::TryDecodeImage(link.Data, source.Kind);
+            source.Image = PsdPlacedGraphic::TryDecodeImage(bytes, source.Kind);
         }
+        source.Data = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
         sources.push_back(std::move(source));
     }
     return sources;

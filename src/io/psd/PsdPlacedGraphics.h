@@ -20,6 +20,10 @@ namespace zamo {
 struct PsdImportResult;
 }
 
+namespace zamo::psd {
+struct PsdLinkedFileAccess;
+}
+
 // Placed graphics (smart objects): the placed-layer blocks of a layer
 // ("SoLd", "SoLE", "PlLd"), the linked-file records of the document
 // ("lnk2", "lnk3", "lnkD", "lnkE") that hold or name their sources, and the
@@ -52,6 +56,8 @@ struct PsdLinkedSource {
     std::string FileType;
     std::vector<uint8_t> Data;
     std::string LinkPath;
+    // The path relative to the document an external record stores besides.
+    std::string RelativePath;
     PsdLinkKind Kind = PsdLinkKind::Embedded;
 };
 
@@ -65,6 +71,9 @@ struct PsdSmartObjectSource {
     std::string Id, Name;
     PsdLinkKind LinkKind = PsdLinkKind::Embedded;
     std::string LinkPath, FileType;
+    // The real path of the linked file that was read for it; empty when its
+    // bytes came from the document.
+    std::string LinkedFile;
     std::shared_ptr<const std::vector<uint8_t>> Data;
     PlacedGraphicSourceKind Kind = PlacedGraphicSourceKind::Unknown;
     std::shared_ptr<const PsdImportResult> Document;
@@ -95,10 +104,14 @@ namespace PsdSmartObjectSources {
 inline constexpr int MaxNestingDepth = 8;
 inline constexpr int MaxNestedImports = 32;
 
-// Every embedded source decoded: PSD sources imported, PNG and JPEG decoded,
-// the rest kept as bytes. External files are never read: a file named by an
-// untrusted document is not opened on its behalf.
-std::vector<PsdSmartObjectSource> DecodeSmartObjectSources(const std::vector<PsdLinkedSource>& links);
+// Every source decoded: PSD sources imported, PNG and JPEG decoded, the rest
+// kept as bytes. An external record without a copy of its file has the file
+// read as the access allows; the documents nested in sources never have
+// theirs read. What nested documents' sources and the linked files read add
+// to one import is at most PsdLinkedFiles::MaxSourceBytes, or the memory
+// budget when that is less: a source past it is kept without its bytes.
+std::vector<PsdSmartObjectSource> DecodeSmartObjectSources(const std::vector<PsdLinkedSource>& links,
+                                                           const PsdLinkedFileAccess& access);
 const PsdSmartObjectSource* FindBound(std::span<const PsdSmartObjectSource> sources, std::string_view id);
 
 }  // namespace PsdSmartObjectSources

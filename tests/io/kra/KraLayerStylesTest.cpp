@@ -186,10 +186,10 @@ TEST(KraLayerStylesTest, EachKindWritesItsItemsInOrder) {
         {"satin", SatinStyle{}, "enab,Md  ,Clr ,AntA,Invr,Opct,lagl,Dstn,blur,MpgS"},
         {"colour overlay", ColorOverlayStyle{}, "enab,Md  ,Opct,Clr "},
         {"gradient overlay", GradientOverlayStyle{}, "enab,Md  ,Opct,Grad,Angl,Type,Rvrs,Algn,Scl ,Ofst,Dthr"},
-        {"pattern overlay", PatternOverlayStyle{}, "enab,Md  ,Opct,Ptrn,Scl ,Algn,phase"},
+        {"pattern overlay", PatternOverlayStyle{}, "enab,Md  ,Opct,Ptrn,Scl ,Angl,Algn,phase"},
         {"colour stroke", colour, "enab,Styl,PntT,Md  ,Opct,Sz  ,Clr "},
         {"gradient stroke", gradient, "enab,Styl,PntT,Md  ,Opct,Sz  ,Grad,Angl,Type,Rvrs,Scl ,Algn,Ofst,Dthr"},
-        {"pattern stroke", pattern, "enab,Styl,PntT,Md  ,Opct,Sz  ,Ptrn,Scl ,Lnkd,phase"},
+        {"pattern stroke", pattern, "enab,Styl,PntT,Md  ,Opct,Sz  ,Ptrn,Scl ,Angl,Lnkd,phase"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -397,11 +397,8 @@ std::vector<RoundTrip> RoundTrips() {
     bevel.UseTexture = true, bevel.TextureInvert = true, bevel.TextureAlign = false, bevel.TextureScale = 150;
     bevel.TextureDepth = 300, bevel.TexturePatternId = "pid", bevel.TexturePatternName = "Bricks";
     bevel.TexturePhase = {4, 5};
-    cases.push_back({"bevel with contour and texture", bevel, [](LayerStyle& s) {
-                         auto& b = std::get<BevelEmbossStyle>(s);
-                         b.ContourRange = 0;
-                         b.TexturePhase = {};
-                     }});
+    cases.push_back({"bevel with contour and texture", bevel,
+                     [](LayerStyle& s) { std::get<BevelEmbossStyle>(s).ContourRange = 0; }});
 
     BevelEmbossStyle plainBevel;
     plainBevel.Enabled = true, plainBevel.Depth = 100, plainBevel.Size = 5, plainBevel.Angle = 90;
@@ -452,10 +449,9 @@ std::vector<RoundTrip> RoundTrips() {
     patternOverlay.Enabled = true, patternOverlay.Opacity = 1, patternOverlay.Scale = 50;
     patternOverlay.PatternName = "Dots", patternOverlay.PatternId = "id-1", patternOverlay.Angle = 30;
     patternOverlay.Phase = {3, 7};
-    cases.push_back(
-        {"pattern overlay", patternOverlay, [](LayerStyle& s) { std::get<PatternOverlayStyle>(s).Angle = 0; }});
+    cases.push_back({"pattern overlay", patternOverlay, none});
 
-    // Strokes keep no scale or angle in the file.
+    // A colour stroke keeps no scale or angle in the file.
     auto strokeLoses = [](LayerStyle& s) {
         auto& stroke = std::get<StrokeStyle>(s);
         stroke.Scale = stroke.Angle = 0;
@@ -474,7 +470,8 @@ std::vector<RoundTrip> RoundTrips() {
 
     StrokeStyle patternStroke = colourStroke;
     patternStroke.Position = "Center", patternStroke.FillType = "Pattern", patternStroke.PatternName = "Dots";
-    cases.push_back({"pattern stroke", patternStroke, strokeLoses});
+    patternStroke.Scale = 60, patternStroke.Angle = 25;
+    cases.push_back({"pattern stroke", patternStroke, none});
     return cases;
 }
 

@@ -49,6 +49,36 @@ TEST(EffectFieldReadersTest, ShortFieldsGiveTheirDefaults) {
     EXPECT_EQ(ReadU32(be, UINT64_MAX - 1), 0u);
 }
 
+// A 10-byte colour record: its space, then four 16-bit components.
+std::vector<uint8_t> PsdColorRecord(uint16_t space, uint16_t a, uint16_t b, uint16_t c, uint16_t d) {
+    std::vector<uint8_t> r;
+    for (uint16_t v : {space, a, b, c, d}) r.push_back(static_cast<uint8_t>(v >> 8)), r.push_back(uint8_t(v));
+    return r;
+}
+
+TEST(EffectFieldReadersTest, AColourRecordIsReadInItsOwnSpace) {
+    struct Case {
+        const char* Name;
+        std::vector<uint8_t> Record;
+        Rgba Expected;
+    };
+    const Case cases[] = {
+        {"rgb", PsdColorRecord(0, 0xFF00, 0x8000, 0x00FF, 0), {255, 128, 0, 255}},
+        {"hsb blue, half bright", PsdColorRecord(1, 43690, 65535, 32768, 0), {0, 0, 128, 255}},
+        // CMYK counts 65535 as no ink: pure cyan, then half black alone.
+        {"cmyk cyan", PsdColorRecord(2, 0, 65535, 65535, 65535), {0, 255, 255, 255}},
+        {"cmyk half black", PsdColorRecord(2, 65535, 65535, 65535, 32768), {128, 128, 128, 255}},
+        {"lab white", PsdColorRecord(7, 10000, 0, 0, 0), {255, 255, 255, 255}},
+        {"lab red", PsdColorRecord(7, 5429, 8081, 6989, 0), {255, 0, 0, 255}},
+        {"grey a quarter", PsdColorRecord(8, 2500, 0, 0, 0), {191, 191, 191, 255}},
+        {"colour book", PsdColorRecord(3, 0x1200, 0x3400, 0x5600, 0), {0x12, 0x34, 0x56, 255}},
+    };
+    for (const Case& c : cases) {
+        const Rgba got = ReadPsdColor(c.Record);
+        for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(got[i], c.Expected[i], 1) << c.Name << " " << i;
+    }
+}
+
 TEST(EffectDescriptorBodyTest, LenientBodiesKeepWhatWasReadInFileOrder) {
     // Five items announced, three there.
     Desc body = Body({{"b   ", Long(1)}, {"a   ", Long(2)}, {"c   ", Long(3)}});
@@ -143,26 +173,36 @@ TEST(EffectDescriptorAccessorsTest, ColoursInEveryCommonModel) {
         Desc Color;
         Rgba Expected;
     };
-    const Case cases[] = {
-        {"rgb clamped and truncated", Rgb(300.7, -5, 127.9), {255, 0, 127, 255}},
-        {"grey", Obj({{"Gry ", Doub(25)}}, "Grsc"), {191, 191, 191, 255}},
-        {"hsb", Obj({{"H   ", UntF(240, "#Ang")}, {"Strt", Doub(100)}, {"Brgh", Doub(50)}}, "HSBC"), {0, 0, 128, 255}},
-        {"book colour without channels", Obj({{"Bk  ", Text(u"x")}}, "BkCl"), {0, 0, 0, 255}},
-        {"cmyk cyan",
-         Obj({{"Cyn ", Doub(100)}, {"Mgnt", Doub(0)}, {"Ylw ", Doub(0)}, {"Blck", Doub(0)}}, "CMYC"),
-         {0, 255, 255, 255}},
+    struct MaybeCase {
+        const char* Name;
+        Desc Color;
+        std::optional<Rgba> Expected;
+    };
+    const MaybeCase cases[] = {
+        {"rgb clamped and truncated", Rgb(300.7, -5, 127.9), Rgba{255, 0, 127, 255}},
+        {"grey", Obj({{"Gry ", Doub(25)}}, "Grsc"), Rgba{191, 191, 191, 255}},
+        {"hsb", Obj({{"H   ", UntF(240, "#Ang")}, {"Strt", Doub(100)}, {"Brgh", Doub(50)}}, "HSBC"),
+         Rgba{0, 0, 128, 255}},
+        // Without a stand-in the colour is unknown, not black.
+        {"book colour without channels", Obj({{"Bk  ", Text(u"x")}, {"bookID", Long(3060)}}, "BkCl"), std::nullopt},
+        {"cmyk cyan", Obj({{"Cyn ", Doub(100)}, {"Mgnt", Doub(0)}, {"Ylw ", Doub(0)}, {"Blck", Doub(0)}}, "CMYC"),
+         Rgba{0, 255, 255, 255}},
         {"cmyk under half black",
          Obj({{"Cyn ", Doub(0)}, {"Mgnt", Doub(50)}, {"Ylw ", Doub(100)}, {"Blck", Doub(50)}}, "CMYC"),
-         {127, 63, 0, 255}},
+         Rgba{127, 63, 0, 255}},
         {"book colour with rgb stand-in",
          Obj({{"Bk  ", Text(u"PANTONE")}, {"Rd  ", Doub(10)}, {"Grn ", Doub(20)}, {"Bl  ", Doub(30)}}, "BkCl"),
-         {10, 20, 30, 255}},
+         Rgba{10, 20, 30, 255}},
         {"book colour with cmyk stand-in",
          Obj({{"Bk  ", Text(u"PANTONE")}, {"Cyn ", Doub(100)}, {"Mgnt", Doub(0)}, {"Ylw ", Doub(0)}, {"Blck", Doub(0)}},
              "BkCl"),
-         {0, 255, 255, 255}},
+         Rgba{0, 255, 255, 255}},
+        {"book colour holding its colour object",
+         Obj({{"Bk  ", Text(u"PANTONE")}, {"Nm  ", Text(u"186 C")}, {"Clr ", Obj({{"Gry ", Doub(25)}}, "Grsc")}},
+             "BkCl"),
+         Rgba{191, 191, 191, 255}},
     };
-    for (const Case& c : cases)
+    for (const MaybeCase& c : cases)
         EXPECT_EQ(ParseColorFromKey(Parse(Body({{"Clr ", c.Color}})), "Clr "), c.Expected) << c.Name;
     // Lab (D50) of the sRGB primaries and greys, as ICC tools give them,
     // come back within a level; also from a book colour's Lab stand-in.
@@ -351,6 +391,26 @@ TEST(EffectBuildersTest, FillsAndColoursComeFromTheGradient) {
     EXPECT_EQ(pattern->FillType(), StrokeFillType::Pattern);
     EXPECT_EQ(pattern->PatternName(), "Dots");
     EXPECT_EQ(pattern->PatternId(), "id-1");
+    EXPECT_EQ(pattern->Scale(), 100);
+    // A pattern stroke's placement, and a bevel texture's, as a pattern
+    // overlay's is read.
+    const auto phase = Obj({{"Hrzn", Doub(6)}, {"Vrtc", Doub(-2)}}, "Pnt ");
+    const auto placedPattern = Build(
+        "Stroke", {{"PntT", Enum("FrFl", "Ptrn")}, {"Angl", UntF(25, "#Ang")}, {"Scl ", UntF(60)}, {"phase", phase}});
+    EXPECT_EQ(placedPattern->Angle(), 25);
+    EXPECT_EQ(placedPattern->Scale(), 60);
+    EXPECT_EQ(placedPattern->OffsetHorizontal(), 6);
+    EXPECT_EQ(placedPattern->OffsetVertical(), -2);
+    const auto textured = Build("BevelEmboss", {{"useTexture", Bool(true)}, {"phase", phase}});
+    EXPECT_EQ(textured->OffsetHorizontal(), 6);
+    EXPECT_EQ(textured->OffsetVertical(), -2);
+}
+
+TEST(EffectBuildersTest, ABookColourWithoutComponentsTakesTheEffectsDefault) {
+    const auto book = Obj({{"Bk  ", Text(u"PANTONE+ Solid Coated")}, {"Nm  ", Text(u"186 C")}}, "BkCl");
+    EXPECT_EQ(Build("OuterGlow", {{"Clr ", book}})->Color(), (Rgba{255, 255, 0, 255}));
+    EXPECT_EQ(Build("Stroke", {{"Clr ", book}})->Color(), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(Build("BevelEmboss", {{"hglC", book}})->HighlightColor(), (Rgba{255, 255, 255, 255}));
 }
 
 TEST(EffectBuildersTest, AmountsAreClampedToTheEditorsRanges) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "composite/CompositeOps.h"
+#include "fx/LayerEffectRenderer.h"
+#include "io/AllocationProbe.h"
 #include "io/kra/KraLayerStyles.h"
 #include "io/psd/EffectDescriptorBytes.h"
 #include "io/psd/PsdEffectReader.h"
@@ -16,13 +19,13 @@ Desc Record(std::string_view key, const Desc& bodyAfterSize) {
     return Desc{}.Raw("8BIM").Raw(key).U32(static_cast<uint32_t>(bodyAfterSize.Bytes.size())).Append(bodyAfterSize);
 }
 
-Desc Shadow(int32_t blur, uint8_t enabled = 1) {
+Desc Shadow(int32_t blur, uint8_t enabled = 1, int32_t distance = 4) {
     return Desc{}
         .U32(2)
         .U32(static_cast<uint32_t>(blur))
         .U32(0)
         .U32(120)
-        .U32(4)
+        .U32(static_cast<uint32_t>(distance))
         .Append(PsdColor(10, 20, 30))
         .Raw("8BIM")
         .Raw("mul ")
@@ -197,6 +200,37 @@ TEST(KraLayerStylesTest, ReadsStylesWithTheirUuids) {
     const auto kept = ParseAslStyles(overrun.Bytes);
     ASSERT_EQ(kept.size(), 2u);
     EXPECT_EQ(kept[1].Uuid, "two");
+}
+
+// An 8 x 8 red square at (10, 10) of a 64 x 64 canvas with the legacy drop
+// shadow of this distance (blur 5, angle 120), composited with the effects.
+std::vector<uint8_t> SquareWithShadow(int32_t distance) {
+    auto layer = std::make_shared<Layer>();
+    layer->Width = layer->Height = 8;
+    layer->OffsetX = layer->OffsetY = 10;
+    std::vector<uint8_t> red(8 * 8 * 4);
+    for (size_t i = 0; i < red.size(); i += 4) red[i] = red[i + 3] = 255;
+    layer->Pixels = PixelBuffer(red.begin(), red.end());
+    if (distance >= 0)
+        layer->Effects = PsdEffectReader::ParseLrFx(Block(1, {Record("dsdw", Shadow(5, 1, distance))}).Bytes);
+    CompositeServices services;
+    services.EffectRenderer = LayerEffectRenderer::Shared();
+    return CompositeOps::CompositeTiled({layer}, {}, 64, 64, nullptr, services);
+}
+
+TEST(LegacyEffectsTest, AShadowCastFarOffTheLayerCostsNoBufferOfItsDistance) {
+    const std::vector<uint8_t> plain = SquareWithShadow(-1);
+    // 30000 pixels away the shadow cannot show: the layer is drawn alone,
+    // without a buffer padded by 4096 pixels towards it.
+    {
+        const test::AllocationProbe probe;
+        EXPECT_EQ(SquareWithShadow(30000), plain);
+        EXPECT_TRUE(probe.Within(0)) << probe.Largest();
+    }
+    // One that falls on the canvas is drawn.
+    const std::vector<uint8_t> near = SquareWithShadow(12);
+    EXPECT_NE(near, plain);
+    EXPECT_GT(near[4 * (21 + 64 * 25) + 3], 0) << "the shadow below and right of the square";
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include "core/Files.h"
 #include "core/Guid.h"
 #include "document/PsdContentSignature.h"
+#include "io/DocumentMemory.h"
+#include "io/ExchangeFormats.h"
 #include "io/ImageCodecs.h"
 #include "io/psd/EffectDescriptorBytes.h"
 #include "io/psd/PsdExporter.h"
@@ -238,13 +240,15 @@ TEST(PsdPlacedGraphicsTest, LinkRecordsAndTheirSources) {
               (std::vector<std::string>{"psd.smartobject.rasterized:Obj"}));
 }
 
-// An external link record (version 7, no data of its own) naming `path`.
-Desc ExternalRecord(std::string_view id, std::u16string_view name, std::u16string_view path) {
+// An external link record (version 7, no data of its own) naming `path`,
+// and `relative` as its path relative to the document.
+Desc ExternalRecord(std::string_view id, std::u16string_view name, std::u16string_view path,
+                    std::u16string_view relative = u"x.png") {
     Desc r;
     r.Raw("liFE").U32(7).U8(static_cast<uint8_t>(id.size())).Raw(id).Name(name).Raw("png ").Raw("8BIM");
     r.U64(0).U8(0);
     r.U32(16).Append(
-        test::Body({{"fullPath", test::Text(path)}, {"relPath", test::Text(u"x.png")}}, "ExternalFileLink"));
+        test::Body({{"fullPath", test::Text(path)}, {"relPath", test::Text(relative)}}, "ExternalFileLink"));
     r.U32(2026).U8(1).U8(1).U8(0).U8(0).F64(0);  // the date
     r.U64(0);                                    // the file size
     r.U32(0).F64(0).U8(0);
@@ -254,8 +258,9 @@ Desc ExternalRecord(std::string_view id, std::u16string_view name, std::u16strin
     return framed;
 }
 
-TEST(PsdPlacedGraphicsTest, LinkedFilesAreNeverOpened) {
-    // A readable PNG named by a document: opening the document must not read it.
+TEST(PsdPlacedGraphicsTest, LinkedFilesOfADocumentFromBytesAreNeverOpened) {
+    // A readable PNG named by a document without a folder: opening the
+    // document must not read it.
     const fs::path png = fs::temp_directory_path() / ("zamo-linked-" + std::to_string(::getpid()) + ".png");
     const Bytes red = RedPng();
     std::ofstream(png, std::ios::binary)
@@ -277,6 +282,81 @@ TEST(PsdPlacedGraphicsTest, LinkedFilesAreNeverOpened) {
     fs::remove(png);
 }
 
+void WriteBytes(const fs::path& path, const Bytes& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+TEST(PsdPlacedGraphicsTest, ALinkedFileIsReadFromTheDocumentsFolderOrWhenApproved) {
+    const fs::path root = fs::temp_directory_path() / ("zamo-links-" + std::to_string(::getpid()));
+    const fs::path doc = root / "doc";
+    fs::create_directories(doc / "art");
+    fs::create_directories(doc / "folder.png");
+    WriteBytes(doc / "art" / "red.png", RedPng());
+    WriteBytes(root / "outside.png", RedPng());
+    WriteBytes(doc / "empty.png", {});
+    fs::create_symlink(root / "outside.png", doc / "escape.png");
+    const fs::path real = fs::canonical(root);
+    const auto wide = [](const fs::path& p) {
+        const std::string text = p.string();
+        return std::u16string(text.begin(), text.end());
+    };
+    struct Case {
+        const char* Name;
+        std::u16string FullPath, RelativePath;
+        bool Approve;
+        std::string Reads;  // the file read, relative to the root; empty for none
+        bool Asked;
+    };
+    const Case cases[] = {
+        // Another machine's full path, the file beside the document.
+        {"relative path", u"/Users/someone/art/red.png", u"art/red.png", false, "doc/art/red.png", false},
+        {"relative link", u"art\\red.png", u"", false, "doc/art/red.png", false},
+        {"absolute, inside", wide(doc / "art" / "red.png"), u"", false, "doc/art/red.png", false},
+        {"file URI, inside", u"file://" + wide(doc / "art" / "red.png"), u"", false, "doc/art/red.png", false},
+        {"above the folder, refused", u"", u"../outside.png", false, "", true},
+        {"above the folder, approved", u"", u"../outside.png", true, "outside.png", true},
+        {"a link out of the folder, refused", u"escape.png", u"", false, "", true},
+        {"a folder", u"folder.png", u"", true, "", false},
+        {"an empty file", u"empty.png", u"", true, "", false},
+        {"not there", u"missing.png", u"", true, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const fs::path file = doc / "linked.psd";
+        WriteBytes(file, PsdWithSources({ExternalRecord("x", u"red.png", c.FullPath, c.RelativePath)}, "x", true));
+        std::vector<fs::path> asked;
+        const PsdImportResult result = ExchangeFormats::Psd()->ImportPsdDocument(file, [&](const fs::path& p) {
+            asked.push_back(p);
+            return c.Approve;
+        });
+        ASSERT_EQ(result.SmartObjectSources.size(), 1u);
+        const Layer& layer = *result.Layers.at(0);
+        ASSERT_TRUE(layer.PlacedGraphicSource);
+        if (c.Asked) {
+            ASSERT_EQ(asked.size(), 1u);
+            EXPECT_EQ(asked[0], real / "outside.png");
+        } else {
+            EXPECT_TRUE(asked.empty());
+        }
+        if (c.Reads.empty()) {
+            EXPECT_FALSE(result.SmartObjectSources[0].Image);
+            ASSERT_TRUE(layer.ImportNotes);
+            EXPECT_TRUE(layer.ImportNotes->at(0).starts_with("psd.smartobject.link-missing:Obj ("))
+                << layer.ImportNotes->at(0);
+            continue;
+        }
+        ASSERT_TRUE(result.SmartObjectSources[0].Image);
+        // Drawn into the placement, and kept as a link to where it was found.
+        EXPECT_EQ((std::array{layer.Pixels[0], layer.Pixels[1], layer.Pixels[2], layer.Pixels[3]}),
+                  (std::array<uint8_t, 4>{255, 0, 0, 255}));
+        EXPECT_EQ(layer.PlacedGraphicSource->LinkPath, (real / c.Reads).string());
+        EXPECT_TRUE(layer.PlacedGraphicSource->Data.empty());
+        EXPECT_EQ(layer.ImportNotes, (std::vector<std::string>{"psd.smartobject.rasterized:Obj"}));
+    }
+    fs::remove_all(root);
+}
+
 TEST(PsdPlacedGraphicsTest, NestedSourcesStopAtTheNestingLimit) {
     // Each document embeds the one before it, ten deep.
     Bytes inner = PsdWithSources({}, "none");
@@ -288,6 +368,33 @@ TEST(PsdPlacedGraphicsTest, NestedSourcesStopAtTheNestingLimit) {
          at = at->SmartObjectSources[0].Document.get())
         ++depth;
     EXPECT_EQ(depth, PsdSmartObjectSources::MaxNestingDepth);
+}
+
+TEST(PsdPlacedGraphicsTest, WhatNestedSourcesAddIsBoundedTogether) {
+    // A 90 x 90 PNG of noise, about 32 KB however it is compressed.
+    uint32_t state = 1;
+    Bytes noise(90 * 90 * 4);
+    for (uint8_t& b : noise) b = static_cast<uint8_t>((state = state * 1664525u + 1013904223u) >> 24);
+    const Bytes png = ImageCodecs::EncodePng(noise, 90, 90);
+    ASSERT_GT(png.size(), 30000u);
+    // A nested document holding three of them, inside the document opened.
+    const Bytes nested = PsdWithSources({LinkRecord("liFD", "a", u"a.png", png), LinkRecord("liFD", "b", u"b.png", png),
+                                         LinkRecord("liFD", "c", u"c.png", png)},
+                                        "a");
+    const Bytes outer = PsdWithSources({LinkRecord("liFD", "n", u"nested.psd", nested)}, "n");
+    const auto nestedSources = [&] {
+        const PsdImportResult result = PsdImporter::ImportPsdDocumentFromBytes(outer);
+        EXPECT_EQ(result.SmartObjectSources.at(0).Data->size(), nested.size()) << "the file's own source is whole";
+        return result.SmartObjectSources.at(0).Document->SmartObjectSources;
+    };
+    const DocumentMemory::ScopedBudget budget(2 * png.size() + png.size() / 2);
+    const std::vector<PsdSmartObjectSource> bounded = nestedSources();
+    ASSERT_EQ(bounded.size(), 3u);
+    EXPECT_EQ(bounded[0].Data->size(), png.size());
+    EXPECT_EQ(bounded[1].Data->size(), png.size());
+    EXPECT_TRUE(bounded[2].Data->empty());
+    // Each import has the whole allowance again.
+    EXPECT_EQ(nestedSources()[1].Data->size(), png.size());
 }
 
 // A link-group record framed like every record of a link block.

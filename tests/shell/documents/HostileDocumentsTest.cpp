@@ -8,6 +8,7 @@
 #include "core/Errors.h"
 #include "io/AllocationProbe.h"
 #include "io/DocumentMemory.h"
+#include "io/HostileWebp.h"
 #include "io/kra/KraArchive.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
@@ -66,7 +67,21 @@ struct Writer {
 struct PsdRecord {
     uint32_t Width = 0, Height = 0;
     std::optional<uint32_t> Section;
+    // A legacy effects block for the layer.
+    Bytes LegacyEffects;
 };
+
+// A legacy effects block of one drop shadow cast this far at 120 degrees.
+Bytes LegacyDropShadow(uint32_t distance) {
+    Writer w;
+    w.U16(0), w.U16(1), w.Text("8BIMdsdw"), w.U32(52), w.U32(2);
+    w.U32(5), w.U32(0), w.U32(120), w.U32(distance);   // blur, intensity, angle, distance
+    w.U16(0), w.U16(0), w.U16(0), w.U16(0), w.U16(0);  // black
+    w.Text("8BIMnorm"), w.U8(1), w.U8(0), w.U8(255);
+    w.U16(0), w.U16(0), w.U16(0), w.U16(0), w.U16(0);
+    w.U8(0);  // to an even length
+    return w.B;
+}
 
 // An 8-bit RGB file (PSB when `psb`) of the canvas given with these layers,
 // raw channels of one grey value, and an empty merged image.
@@ -84,6 +99,10 @@ Bytes Psd(uint32_t width, uint32_t height, const std::vector<PsdRecord>& layers,
         Writer extra;
         extra.U32(0), extra.U32(0), extra.U8(3), extra.Text("Lyr");
         if (layer.Section) extra.Text("8BIMlsct"), extra.U32(4), extra.U32(*layer.Section);
+        if (!layer.LegacyEffects.empty()) {
+            extra.Text("8BIMlrFX"), extra.U32(static_cast<uint32_t>(layer.LegacyEffects.size()));
+            extra.Raw(layer.LegacyEffects);
+        }
         records.U32(static_cast<uint32_t>(extra.B.size())), records.Raw(extra.B);
     }
     for (const PsdRecord& layer : layers)
@@ -170,6 +189,8 @@ TEST(HostileDocuments, DocumentsAreWeighedAgainstTheMemoryThereIsBeforeTheirPixe
          "The KRA document of 16384 x 16384 pixels needs 11264 MiB of memory; 1024 MiB are available."},
         {Svg(16384, 16384), "canvas.svg",
          "The SVG document of 16384 x 16384 pixels needs 5120 MiB of memory; 1024 MiB are available."},
+        {HugeLosslessWebp(), "canvas.webp",
+         "The WebP image of 10000 x 10000 pixels needs 1908 MiB of memory; 1024 MiB are available."},
         {Kra(640, 480, 4), "small.kra", ""},
         {Svg(640, 480), "small.svg", ""},
         {Psd(640, 480, {{640, 480}}), "small.psd", ""},
@@ -182,6 +203,22 @@ TEST(HostileDocuments, DocumentsAreWeighedAgainstTheMemoryThereIsBeforeTheirPixe
         EXPECT_EQ(opener.ErrorOf(c.File, c.Name), c.Message);
         // Nothing larger than one canvas of the small documents is made.
         EXPECT_TRUE(probe.Within(640 * 480 * 4)) << probe.Largest();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    }
+}
+
+TEST(HostileDocuments, AShadowCastFarOffItsLayerCostsNoBufferOfItsDistance) {
+    // A legacy drop shadow 30000 pixels from an 8 x 8 layer cannot show; one
+    // 12 pixels away is drawn, and neither needs more than the canvas.
+    Opener opener;
+    for (const uint32_t distance : {30000u, 12u}) {
+        SCOPED_TRACE(distance);
+        const auto start = std::chrono::steady_clock::now();
+        const AllocationProbe probe;
+        const EngineManager::ServicePtr service =
+            opener.Open(Psd(64, 64, {{8, 8, std::nullopt, LegacyDropShadow(distance)}}), "shadow.psd");
+        EXPECT_EQ(service->Engine().GetDocument().Layers.at(0)->Effects.size(), 1u);
+        EXPECT_TRUE(probe.Within(64 * 64 * 4)) << probe.Largest();
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     }
 }
