@@ -556,14 +556,31 @@ struct Chain {
     Area area = Whole(), inputArea = Whole();
     std::map<std::string, Area, std::less<>> areas;
 
-    void NoteInputArea(const std::optional<std::string>& in) {
-        if (!in) {
-            inputArea = area;
-        } else if (const auto it = areas.find(SvgCapability::ResultName(*in)); it != areas.end()) {
-            inputArea = it->second;
-        } else {
-            inputArea = Whole();
+    // The part an input fills: the previous result's, a named result's, or
+    // the whole region for the source images.
+    Area AreaOf(const std::optional<std::string>& in) const {
+        if (!in) return area;
+        const auto it = areas.find(SvgCapability::ResultName(*in));
+        return it != areas.end() ? it->second : Whole();
+    }
+
+    // A primitive without a subregion of its own passes on the union of its
+    // inputs' parts as the part feTile repeats, its pixels left uncut; one
+    // that reads no input stands for the whole region.
+    Area DefaultArea(const SvgFilterPrimitive& p) const {
+        using Kind = SvgFilterPrimitiveKind;
+        if (p.Kind == Kind::Flood || p.Kind == Kind::Turbulence || p.Kind == Kind::Image) return Whole();
+        std::vector<std::optional<std::string>> inputs{p.In};
+        if (p.Kind == Kind::Merge) inputs = p.MergeInputs;
+        if (p.Kind == Kind::Blend || p.Kind == Kind::Composite || p.Kind == Kind::DisplacementMap)
+            inputs.push_back(p.In2);
+        Area united{width, height, 0, 0};
+        for (const auto& in : inputs) {
+            const Area a = AreaOf(in);
+            united = {std::min(united[0], a[0]), std::min(united[1], a[1]), std::max(united[2], a[2]),
+                      std::max(united[3], a[3])};
         }
+        return united[0] < united[2] && united[1] < united[3] ? united : Area{0, 0, 0, 0};
     }
 
     // feMerge: its inputs over one another, the first at the bottom; a
@@ -800,13 +817,14 @@ bool ApplyFilterChainAt(std::span<uint8_t> region, int32_t width, int32_t height
         chain.index = static_cast<size_t>(&primitive - filter.Definition->Primitives->data());
         // The input: the source keywords and named results load afresh;
         // anything else reads what the previous primitive left.
-        chain.NoteInputArea(primitive.In);
+        chain.inputArea = chain.AreaOf(primitive.In);
+        const Chain::Area fallback = chain.DefaultArea(primitive);
         chain.LoadInput(primitive.In, chain.current);
         chain.linear = primitive.LinearRgb && WorksOnColour(primitive.Kind);
         if (chain.linear) MapColours(chain.current, LinearTable(true));
         if (!chain.Run(primitive)) return false;
         if (chain.linear) MapColours(chain.current, LinearTable(false));
-        chain.area = primitive.SubRegion ? chain.CutToSubRegion(*primitive.SubRegion) : chain.Whole();
+        chain.area = primitive.SubRegion ? chain.CutToSubRegion(*primitive.SubRegion) : fallback;
         if (!primitive.Result || !read.count(*primitive.Result)) continue;
         chain.areas[*primitive.Result] = chain.area;
         auto& slot = chain.results[*primitive.Result];
