@@ -371,7 +371,8 @@ namespace SvgFilterParser {
 
 SvgFilterDefinition Parse(const SvgPaintResource& resource, SvgLosses& losses) {
     // The flood and lighting properties on the filter element are what its
-    // primitives' "inherit" takes.
+    // primitives' "inherit" takes; its colour is what their currentColor
+    // was read as.
     static const std::set<std::string> filterAttributes{"id",
                                                         "x",
                                                         "y",
@@ -379,6 +380,7 @@ SvgFilterDefinition Parse(const SvgPaintResource& resource, SvgLosses& losses) {
                                                         "height",
                                                         "filterUnits",
                                                         "primitiveUnits",
+                                                        "color",
                                                         "color-interpolation-filters",
                                                         "flood-color",
                                                         "flood-opacity",

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <map>
+#include <set>
 
 #include "svg/PathData.h"
 #include "svg/RawSvg.h"
@@ -125,7 +126,8 @@ void NormalizeNamespaces(RawSvgElement& root) {
 
 // A stop colour of currentColor is the colour in effect where the stop
 // stands, and "inherit" its gradient's stop-color; both are written out as
-// colours before the gradients are read, which see the stops alone.
+// colours before the gradients are read, which see the stops alone. A
+// filter primitive's currentColor is written out the same way.
 void ResolveStopColors(RawSvgElement& root) {
     std::vector<std::pair<RawSvgElement*, std::string>> work{{&root, "black"}};
     while (!work.empty()) {
@@ -148,6 +150,16 @@ void ResolveStopColors(RawSvgElement& root) {
                 // The attribute is what the gradient reads first.
                 if (resolved) child->SetAttribute("stop-color", *resolved);
             }
+            // Filter primitives read their flood and light colours alike.
+            if (child->Name.starts_with("fe"))
+                for (const char* name : {"flood-color", "lighting-color"})
+                    if (const auto value = PropertyValue(*child, name);
+                        value && AsciiEqualsIgnoreCase(SvgTrim(*value), "currentColor")) {
+                        const auto own = PropertyValue(*child, "color");
+                        child->SetAttribute(name, own && !SvgIsBlank(*own) && SvgTrim(*own) != "inherit"
+                                                      ? std::string(SvgTrim(*own))
+                                                      : color);
+                    }
             work.emplace_back(child.get(), color);
         }
     }
@@ -282,14 +294,44 @@ private:
             res.Id = *id;
             res.ElementKind = e.Name;
             auto attrs = std::make_shared<AttributeMap>();
-            for (const auto& [n, v] : e.Attributes) attrs->Set(n, v);
-            res.Attributes = attrs;
             std::vector<std::string> markup;
-            for (const auto& c : e.Children) markup.push_back(RawSvgWriter::WriteElement(*c));
+            if (e.Name == "filter") {
+                InheritFilter(root, e, *attrs, markup);
+            } else {
+                for (const auto& [n, v] : e.Attributes) attrs->Set(n, v);
+                for (const auto& c : e.Children) markup.push_back(RawSvgWriter::WriteElement(*c));
+            }
+            res.Attributes = attrs;
             res.ChildMarkup = MakeList(std::move(markup));
             map->Set(*id, std::move(res));
         });
         resources_ = map;
+    }
+
+    // A filter takes from the filter its href names, and on through that
+    // one's, the attributes it does not set itself and, while it has none,
+    // the primitives; the chain ends at a filter seen before or at a
+    // reference to no filter. The link itself is resolved here and kept out.
+    void InheritFilter(const RawSvgElement& root, const RawSvgElement& filter, AttributeMap& attrs,
+                       std::vector<std::string>& markup) {
+        std::set<const RawSvgElement*> seen;
+        for (const RawSvgElement* e = &filter; e && e->Name == "filter" && seen.insert(e).second;) {
+            for (const auto& [n, v] : e->Attributes)
+                if (n != "href" && n != "xlink:href" && !attrs.Contains(n)) attrs.Set(n, v);
+            if (markup.empty())
+                for (const auto& c : e->Children) markup.push_back(RawSvgWriter::WriteElement(*c));
+            const std::string* href = Href(*e);
+            e = href && !href->empty() && (*href)[0] == '#' ? RawById(root, href->substr(1)) : nullptr;
+        }
+    }
+
+    const RawSvgElement* RawById(const RawSvgElement& root, const std::string& id) {
+        if (rawIds_.empty())
+            WalkRaw(root, [&](const RawSvgElement& e) {
+                if (const std::string* own = e.Attribute("id")) rawIds_.emplace(*own, &e);
+            });
+        const auto it = rawIds_.find(id);
+        return it == rawIds_.end() ? nullptr : it->second;
     }
 
     // The shape a use inside a clipping definition stands for: an element
@@ -297,16 +339,12 @@ private:
     const RawSvgElement* UseTarget(const RawSvgElement& root, const RawSvgElement& use) {
         const std::string* href = Href(use);
         if (!href || href->empty() || (*href)[0] != '#') return nullptr;
-        if (rawIds_.empty())
-            WalkRaw(root, [&](const RawSvgElement& e) {
-                if (const std::string* id = e.Attribute("id")) rawIds_.emplace(*id, &e);
-            });
-        const auto it = rawIds_.find(href->substr(1));
-        if (it == rawIds_.end()) return nullptr;
-        const std::string& n = it->second->Name;
+        const RawSvgElement* target = RawById(root, href->substr(1));
+        if (!target) return nullptr;
+        const std::string& n = target->Name;
         const bool shape = n == "path" || n == "rect" || n == "circle" || n == "ellipse" || n == "line" ||
                            n == "polyline" || n == "polygon";
-        return shape ? it->second : nullptr;
+        return shape ? target : nullptr;
     }
 
     void CollectClips(const RawSvgElement& root) {

@@ -545,6 +545,13 @@ TEST(SvgRenderFidelityTest, LightingShadesTheAlphaSurface) {
          "limitingConeAngle='10'/></feDiffuseLighting>",
          {255, 255, 255, 255}},
         {"<feDiffuseLighting><fePointLight x='10' y='10' z='1000'/></feDiffuseLighting>", {255, 255, 255, 255}},
+        // currentColor is the colour where the primitive stands: its own,
+        // else the filter's, else what the filter inherits (here black).
+        {"<feDiffuseLighting lighting-color='currentColor' color='blue'><feDistantLight elevation='90'/>"
+         "</feDiffuseLighting>",
+         {0, 0, 255, 255}},
+        {"<feDiffuseLighting lighting-color='currentColor'><feDistantLight elevation='90'/></feDiffuseLighting>",
+         {0, 0, 0, 255}},
     };
     for (const auto& c : cases) {
         const auto image =
@@ -552,6 +559,11 @@ TEST(SvgRenderFidelityTest, LightingShadesTheAlphaSurface) {
                  std::string(c.primitive) + "</filter><rect width='20' height='20' fill='blue' filter='url(#f)'/>");
         EXPECT_TRUE(Near(At(image, 10, 10), c.expected, 3)) << c.primitive << " gave " << Show(At(image, 10, 10));
     }
+    const auto filterColour = Draw(
+        "<filter id='f' color='lime' filterUnits='userSpaceOnUse' x='0' y='0' width='20' height='20'>"
+        "<feDiffuseLighting lighting-color='currentColor'><feDistantLight elevation='90'/></feDiffuseLighting>"
+        "</filter><rect width='20' height='20' fill='blue' filter='url(#f)'/>");
+    EXPECT_TRUE(Near(At(filterColour, 10, 10), {0, 255, 0, 255}, 3)) << Show(At(filterColour, 10, 10));
     // A raised square on a flat ground: lit from the left (azimuth 180),
     // its left edge faces the light and its right edge turns away.
     const auto ridge = Draw(
@@ -626,6 +638,14 @@ TEST(SvgRenderFidelityTest, PrimitivesDrawOnlyInsideTheirSubregion) {
         "<rect width='20' height='20' fill='red' filter='url(#f)'/>");
     for (const uint32_t x : {2u, 12u}) EXPECT_EQ(At(tiled, x, 10), Blue) << x;
     for (const uint32_t x : {7u, 17u}) EXPECT_EQ(At(tiled, x, 10), Clear) << x;
+    // An offset without a subregion passes its input's on: the tile is the
+    // flood's 10 pixels, of which the shifted flood fills the right half.
+    const auto inherited = Draw(
+        "<filter id='f' filterUnits='userSpaceOnUse' x='0' y='0' width='20' height='20'>"
+        "<feFlood flood-color='blue' x='0' width='10'/><feOffset dx='5'/><feTile/></filter>"
+        "<rect width='20' height='20' fill='red' filter='url(#f)'/>");
+    for (const uint32_t x : {7u, 17u}) EXPECT_EQ(At(inherited, x, 10), Blue) << x;
+    for (const uint32_t x : {2u, 12u}) EXPECT_EQ(At(inherited, x, 10), Clear) << x;
     // The cut applies to the primitive's result, which later ones read.
     const auto chained = Draw(
         "<filter id='f' filterUnits='userSpaceOnUse' x='0' y='0' width='20' height='20'>"
@@ -741,6 +761,36 @@ TEST(SvgRenderFidelityTest, FiltersOnEmptyGroupsDrawWhenTheirRegionNeedsNoBox) {
                                 "<g filter='url(#f)'/>");
         EXPECT_TRUE(Near(At(image, 10, 10), c.inside)) << c.units << " gave " << Show(At(image, 10, 10));
         EXPECT_TRUE(Near(At(image, 2, 10), Clear)) << c.units << " gave " << Show(At(image, 2, 10));
+    }
+}
+
+TEST(SvgRenderFidelityTest, FiltersTakeWhatTheyLackFromTheFilterTheyLinkTo) {
+    // The base floods its region blue; the region sits in user units on
+    // the left half.
+    const std::string base =
+        "<filter id='base' filterUnits='userSpaceOnUse' x='0' y='0' width='10' height='20'>"
+        "<feFlood flood-color='blue'/></filter>";
+    const struct {
+        const char* filters;
+        Pixel left, right;
+    } cases[] = {
+        // Region and primitives through a chain of two links.
+        {"<filter id='mid' xlink:href='#base'/><filter id='f' xlink:href='#mid'/>", Blue, Clear},
+        // Its own width wins; its own primitives replace the linked ones.
+        {"<filter id='f' width='20' xlink:href='#base'/>", Blue, Blue},
+        {"<filter id='f' xlink:href='#base'><feFlood flood-color='#008000'/></filter>", Green, Clear},
+        // href is read before xlink:href.
+        {"<filter id='g'/><filter id='f' href='#base' xlink:href='#g'/>", Blue, Clear},
+        // A cycle ends the chain: what was gathered before it stands.
+        {"<filter id='f' xlink:href='#loop' width='20'><feFlood flood-color='#008000'/></filter>"
+         "<filter id='loop' xlink:href='#f' filterUnits='userSpaceOnUse' x='0' y='0' height='20'/>",
+         Green, Green},
+    };
+    for (const auto& c : cases) {
+        const auto image = Draw(base + c.filters + "<rect width='20' height='20' fill='red' filter='url(#f)'/>",
+                                " xmlns:xlink='http://www.w3.org/1999/xlink'");
+        EXPECT_EQ(At(image, 5, 10), c.left) << c.filters;
+        EXPECT_EQ(At(image, 15, 10), c.right) << c.filters;
     }
 }
 
