@@ -348,6 +348,16 @@ private:
     }
 
     void CollectClips(const RawSvgElement& root) {
+        std::map<const RawSvgElement*, SvgFillRule> clipRules;
+        std::vector<std::pair<const RawSvgElement*, SvgFillRule>> work{{&root, SvgFillRule::NonZero}};
+        while (!work.empty()) {
+            auto [e, rule] = work.back();
+            work.pop_back();
+            if (const auto own = PropertyValue(*e, "clip-rule"))
+                rule = *own == "evenodd" ? SvgFillRule::EvenOdd : *own == "nonzero" ? SvgFillRule::NonZero : rule;
+            clipRules[e] = rule;
+            for (const auto& child : e->Children) work.emplace_back(child.get(), rule);
+        }
         auto map = std::make_shared<SvgClipMap>();
         WalkRaw(root, [&](const RawSvgElement& e) {
             if (e.Name != "clipPath" && e.Name != "mask") return;
@@ -355,9 +365,9 @@ private:
             if (!id) return;
             SvgClipResource clip;
             // Read as properties: drawing tools put these inside style= too.
-            const auto clipRule = PropertyValue(e, "clip-rule");
+            // clip-rule is inherited from where the definition stands.
             const auto fillRule = PropertyValue(e, "fill-rule");
-            clip.FillRule = (clipRule && *clipRule == "evenodd") || (fillRule && *fillRule == "evenodd")
+            clip.FillRule = clipRules.at(&e) == SvgFillRule::EvenOdd || (fillRule && *fillRule == "evenodd")
                                 ? SvgFillRule::EvenOdd
                                 : SvgFillRule::NonZero;
             std::vector<SvgNodePtr> shapes;
@@ -386,6 +396,7 @@ private:
                 shape->Style = ReadStyle(*c, SvgSceneStyle::Default(), d_);
                 shape->Visible = ReadVisible(*c);
                 shape->AuthoredHidden = ReadAuthoredHidden(*c);
+                if (e.Name == "clipPath") shape->ClipPathId = ReadReference(*c, "clip-path");
                 // A clip shape's fill rule is its clip rule, its own or the
                 // clip path's (clip-rule is inherited).
                 if (e.Name == "clipPath") {

@@ -140,29 +140,51 @@ void Morph(std::vector<uint8_t>& pixels, int32_t width, int32_t height, int32_t 
 
 void ApplyClipStencil(std::span<uint8_t> buffer, int32_t width, int32_t height, const SvgPolygonList& contours,
                       SvgFillRule rule, int32_t x0, int32_t y0) {
-    ApplyClipStencil(buffer, width, height, SvgSceneClipCommand{contours, rule, EmptyList<SvgPointList>(), nullptr}, x0,
-                     y0);
+    ApplyClipStencil(buffer, width, height, SvgSceneClipCommand{contours, rule, nullptr}, x0, y0);
 }
+
+namespace {
+
+// How much of each pixel a clip lets through; a clip of no contours and no
+// parts restricts nothing but its own clip.
+std::vector<uint8_t> ClipCoverage(int32_t width, int32_t height, const SvgSceneClipCommand& clip, int32_t x0,
+                                  int32_t y0) {
+    const size_t pixels = static_cast<size_t>(width) * height;
+    std::vector<uint8_t> weights(pixels, 255);
+    if (!clip.Contours->empty() || !clip.Parts->empty()) {
+        ScratchLayer coverage(static_cast<uint32_t>(width), static_cast<uint32_t>(height), "svg-clip");
+        const Detail::Canvas canvas(coverage.Get(), x0, y0);
+        // Opaque white over opaque white: the coverage is the union.
+        if (!clip.Contours->empty())
+            Detail::FillContours(canvas, Detail::ToTuples(clip.Contours), Rgba{255, 255, 255, 255},
+                                 clip.FillRule == SvgFillRule::EvenOdd);
+        for (const auto& part : *clip.Parts)
+            if (!part.Within && part.Parts->empty())
+                Detail::FillContours(canvas, Detail::ToTuples(part.Contours), Rgba{255, 255, 255, 255},
+                                     part.FillRule == SvgFillRule::EvenOdd);
+        const auto& cov = coverage.Get().Pixels;
+        for (size_t i = 0; i < pixels; ++i) weights[i] = cov[i * 4 + 3];
+        // A part clipped in turn is covered apart and united by its alpha.
+        for (const auto& part : *clip.Parts) {
+            if (!part.Within && part.Parts->empty()) continue;
+            const auto own = ClipCoverage(width, height, part, x0, y0);
+            for (size_t i = 0; i < pixels; ++i)
+                weights[i] = static_cast<uint8_t>(weights[i] + own[i] - (weights[i] * own[i] + 127) / 255);
+        }
+    }
+    // Clipped by a clip that is clipped in turn: both weigh the alpha.
+    if (clip.Within) {
+        const auto within = ClipCoverage(width, height, *clip.Within, x0, y0);
+        for (size_t i = 0; i < pixels; ++i) weights[i] = static_cast<uint8_t>((weights[i] * within[i] + 127) / 255);
+    }
+    return weights;
+}
+
+}  // namespace
 
 void ApplyClipStencil(std::span<uint8_t> buffer, int32_t width, int32_t height, const SvgSceneClipCommand& clip,
                       int32_t x0, int32_t y0) {
-    if (!clip.Contours->empty() || !clip.OtherRuleContours->empty()) {
-        ScratchLayer coverage(static_cast<uint32_t>(width), static_cast<uint32_t>(height), "svg-clip");
-        const Detail::Canvas canvas(coverage.Get(), x0, y0);
-        const bool evenOdd = clip.FillRule == SvgFillRule::EvenOdd;
-        // Opaque white over opaque white: the coverage is the union.
-        if (!clip.Contours->empty())
-            Detail::FillContours(canvas, Detail::ToTuples(clip.Contours), Rgba{255, 255, 255, 255}, evenOdd);
-        if (!clip.OtherRuleContours->empty())
-            Detail::FillContours(canvas, Detail::ToTuples(clip.OtherRuleContours), Rgba{255, 255, 255, 255}, !evenOdd);
-        const size_t pixels = static_cast<size_t>(width) * height;
-        std::vector<uint8_t> weights(pixels);
-        const auto& cov = coverage.Get().Pixels;
-        for (size_t i = 0; i < pixels; ++i) weights[i] = cov[i * 4 + 3];
-        WeighAlpha(buffer, pixels, weights);
-    }
-    // Clipped by a clip that is clipped in turn: both weigh the alpha.
-    if (clip.Within) ApplyClipStencil(buffer, width, height, *clip.Within, x0, y0);
+    WeighAlpha(buffer, static_cast<size_t>(width) * height, ClipCoverage(width, height, clip, x0, y0));
 }
 
 void ApplyMaskStencil(std::span<uint8_t> buffer, int32_t width, int32_t height, const SvgSceneMaskCommand& command,

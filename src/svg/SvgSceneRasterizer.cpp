@@ -274,7 +274,7 @@ std::optional<PixelBox> ReachOf(const SvgSceneRenderNode& node) {
     if (group->Clip) {
         SvgBoundsBuilder b;
         Include(b, group->Clip->Contours);
-        Include(b, group->Clip->OtherRuleContours);
+        for (const auto& part : *group->Clip->Parts) Include(b, part.Contours);
         limit(Around(b, 0));
     }
     if (group->Mask) {

@@ -178,11 +178,11 @@ struct SvgSceneTextCommand {
 struct SvgSceneClipCommand {
     SvgPolygonList Contours = EmptyList<SvgPointList>();
     SvgFillRule FillRule = SvgFillRule::NonZero;
-    // Contours of the clip's shapes whose own clip rule is the other one;
-    // the clip is the union of both.
-    SvgPolygonList OtherRuleContours = EmptyList<SvgPointList>();
     // A clip this one is itself clipped by: what shows is the intersection.
     std::shared_ptr<const SvgSceneClipCommand> Within;
+    // The shapes of a clip path, each with its own clip rule and clip: the
+    // clip is the union of these and the contours.
+    SharedList<SvgSceneClipCommand> Parts = EmptyList<SvgSceneClipCommand>();
     friend bool operator==(const SvgSceneClipCommand&, const SvgSceneClipCommand&) = default;
 };
 

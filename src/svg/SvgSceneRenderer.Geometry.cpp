@@ -397,18 +397,27 @@ ClipResult PlanBuilder::ResolveClip(const std::string& id, const SvgMatrix& worl
     const auto content = ContentMatrix(*clip, world, node);
     if (!content) return {std::nullopt, true};
     const SvgMatrix& w = *content;
-    // Each shape keeps its own clip rule (in its style's fill rule).
-    std::vector<SvgPointList> contours, other;
+    // Each shape covers by its own clip rule (in its style's fill rule) and
+    // within its own clip path; the clip is their union. A clip path that
+    // leads back into the chain is left off the shape.
+    std::vector<SvgSceneClipCommand> parts;
     for (const auto& shape : *clip->Shapes) {
         // Hidden shapes add nothing; with none left the clip hides all.
         if (!shape->Visible || shape->AuthoredHidden) continue;
-        auto polygons = FillablePolygons(*shape, w * shape->Transform);
-        auto& into = shape->Style.FillRule == clip->FillRule ? contours : other;
-        into.insert(into.end(), polygons.begin(), polygons.end());
+        const SvgMatrix placed = w * shape->Transform;
+        SvgSceneClipCommand part{MakeList(FillablePolygons(*shape, placed)), shape->Style.FillRule, nullptr};
+        if (shape->ClipPathId && *shape->ClipPathId != id && !chain.count(*shape->ClipPathId) &&
+            chain.size() < MaxClipNesting) {
+            chain.insert(id);
+            const ClipResult own = ResolveClip(*shape->ClipPathId, placed, node, chain);
+            chain.erase(id);
+            if (own.ClipsAll) continue;
+            if (own.Clip) part.Within = std::make_shared<const SvgSceneClipCommand>(*own.Clip);
+        }
+        if (!part.Contours->empty()) parts.push_back(std::move(part));
     }
-    if (contours.empty() && other.empty()) return {std::nullopt, true};
-    return {SvgSceneClipCommand{MakeList(std::move(contours)), clip->FillRule, MakeList(std::move(other)), within},
-            false};
+    if (parts.empty()) return {std::nullopt, true};
+    return {SvgSceneClipCommand{EmptyList<SvgPointList>(), clip->FillRule, within, MakeList(std::move(parts))}, false};
 }
 
 ClipResult PlanBuilder::MaskRegion(const std::optional<std::string>& id, const SvgMatrix& world,
@@ -435,7 +444,7 @@ ClipResult PlanBuilder::MaskRegion(const std::optional<std::string>& id, const S
                                   SvgPoint{v[0], v[1] + v[3]}})
         quad.push_back(world.Apply(corner));
     std::vector<SvgPointList> contours{ToList(std::move(quad))};
-    SvgSceneClipCommand region{MakeList(std::move(contours)), SvgFillRule::NonZero, EmptyList<SvgPointList>(),
+    SvgSceneClipCommand region{MakeList(std::move(contours)), SvgFillRule::NonZero,
                                clip.Clip ? std::make_shared<const SvgSceneClipCommand>(*clip.Clip) : nullptr};
     return {std::move(region), false};
 }

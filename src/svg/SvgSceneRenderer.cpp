@@ -367,7 +367,7 @@ ClipResult PlanBuilder::SymbolClip(const SvgUseSceneNode& use, const SvgMatrix& 
     for (const SvgPoint corner : {SvgPoint{0, 0}, SvgPoint{w, 0}, SvgPoint{w, h}, SvgPoint{0, h}})
         quad.push_back(m.Apply(corner));
     std::vector<SvgPointList> contours{MakeList(std::move(quad))};
-    return {SvgSceneClipCommand{MakeList(std::move(contours)), SvgFillRule::NonZero, EmptyList<SvgPointList>(),
+    return {SvgSceneClipCommand{MakeList(std::move(contours)), SvgFillRule::NonZero,
                                 clip.Clip ? std::make_shared<const SvgSceneClipCommand>(*clip.Clip) : nullptr},
             false};
 }

@@ -141,6 +141,42 @@ TEST(SvgRenderFidelityTest, StructureReadsAsBrowsersReadIt) {
             << size;
 }
 
+TEST(SvgRenderFidelityTest, ClipPathsUniteTheirShapesEachByItsOwnRuleAndClip) {
+    // Two squares overlapping in the middle, and a ring cut out of one
+    // square by even-odd; checked at (10, 10), (4, 10) and (16, 10).
+    const std::string overlap = "<rect x='2' y='5' width='12' height='10'/><rect x='6' y='5' width='12' height='10'/>";
+    const struct {
+        const char* defs;
+        Pixel middle, left, right;
+    } cases[] = {
+        // Even-odd applies within each shape: overlapping shapes unite.
+        {"<clipPath id='c' clip-rule='evenodd'>OVERLAP</clipPath>", Green, Green, Green},
+        // clip-rule comes down from where the clip path stands.
+        {"<g clip-rule='evenodd'><clipPath id='c'><path d='M2 2h16v16h-16z M8 8h4v4h-4z'/></clipPath></g>", Clear,
+         Green, Green},
+        // A shape's own clip path cuts that shape alone.
+        {"<clipPath id='half'><rect width='8' height='20'/></clipPath>"
+         "<clipPath id='c'><rect x='2' y='5' width='12' height='10' clip-path='url(#half)'/>"
+         "<rect x='15' y='5' width='4' height='10'/></clipPath>",
+         Clear, Green, Green},
+        // One that hides all leaves nothing of its shape.
+        {"<clipPath id='none'/><clipPath id='c'><rect width='20' height='20' clip-path='url(#none)'/></clipPath>",
+         Clear, Clear, Clear},
+        // A shape clip that leads back to the clip path is left off.
+        {"<clipPath id='c'><rect x='2' y='5' width='16' height='10' clip-path='url(#d)'/></clipPath>"
+         "<clipPath id='d'><rect width='12' height='20' clip-path='url(#c)'/></clipPath>",
+         Green, Green, Clear},
+    };
+    for (const auto& c : cases) {
+        std::string defs = c.defs;
+        if (const size_t at = defs.find("OVERLAP"); at != std::string::npos) defs.replace(at, 7, overlap);
+        const auto image = Draw(defs + "<rect width='20' height='20' fill='green' clip-path='url(#c)'/>");
+        EXPECT_EQ(At(image, 10, 10), c.middle) << c.defs;
+        EXPECT_EQ(At(image, 4, 10), c.left) << c.defs;
+        EXPECT_EQ(At(image, 16, 10), c.right) << c.defs;
+    }
+}
+
 TEST(SvgRenderFidelityTest, StopColoursTakeTheColourWhereTheStopStandsOrTheirGradients) {
     const char* cases[] = {
         "<g color='lime'><linearGradient id='g'><stop stop-color='currentColor'/></linearGradient></g>",

@@ -197,7 +197,9 @@ TEST(SvgSceneRendererTest, ClipsMasksAndFiltersReduceToCommands) {
         SvgMatrix{2, 0, 0, 2, 0, 0});
     ASSERT_EQ(plan->Nodes->size(), 4u);
     ASSERT_TRUE(GroupAt(*plan, 0)->Clip.has_value());
-    EXPECT_EQ(GroupAt(*plan, 0)->Clip->Contours->size(), 1u);
+    // Each shape of the clip path is a part of its own.
+    ASSERT_EQ(GroupAt(*plan, 0)->Clip->Parts->size(), 1u);
+    EXPECT_EQ((*GroupAt(*plan, 0)->Clip->Parts)[0].Contours->size(), 1u);
     // A clip path without geometry hides what it clips.
     EXPECT_TRUE(GroupAt(*plan, 1)->ClipsAll);
     ASSERT_TRUE(GroupAt(*plan, 2)->Mask.has_value());
