@@ -244,9 +244,10 @@ int32_t PaintPattern(const Canvas& layer, const SvgPatternPaint& pattern, const 
     const auto tw = static_cast<uint32_t>(std::ceil(MathMin(lu, MaxTileSide)));
     const auto th = static_cast<uint32_t>(std::ceil(MathMin(lv, MaxTileSide)));
     ScratchLayer tile(tw, th, "svg-pattern");
-    const SvgMatrix content = pattern.ViewBox ? SvgPatternResolver::FitViewBox(*pattern.ViewBox, tileW, tileH)
-                              : pattern.ContentInBoundingBox ? Scale(bw, bh)
-                                                             : SvgMatrix::Identity();
+    const SvgMatrix content =
+        pattern.ViewBox ? SvgPatternResolver::FitViewBox(*pattern.ViewBox, tileW, tileH, pattern.PreserveAspectRatio)
+        : pattern.ContentInBoundingBox ? Scale(bw, bh)
+                                       : SvgMatrix::Identity();
     const SvgMatrix tileMatrix = Scale(static_cast<float>(tw) / tileW, static_cast<float>(th) / tileH) * content;
     bool drew = false;
     for (const auto& node : *pattern.Content) drew |= DrawContentNode(tile.Get(), *node, 1.0f, tileMatrix);

@@ -177,6 +177,35 @@ TEST(SvgRenderFidelityTest, ClipPathsUniteTheirShapesEachByItsOwnRuleAndClip) {
     }
 }
 
+TEST(SvgRenderFidelityTest, PatternTilesTakePercentagesAndFitTheirViewBoxAsTheirAspectSays) {
+    const struct {
+        const char* pattern;
+        Pixel at3x3, at7x3, at13x13;
+    } cases[] = {
+        // A tile of half the viewport (user space) or half the box, its
+        // content a 5-pixel square in the corner.
+        {"<pattern id='p' patternUnits='userSpaceOnUse' width='50%' height='50%'><rect width='5' height='5' "
+         "fill='green'/></pattern>",
+         Green, Clear, Green},
+        {"<pattern id='p' width='50%' height='50%'><rect width='5' height='5' fill='green'/></pattern>", Green, Clear,
+         Green},
+        // A 10 x 10 view box stretched over a 20 x 10 tile: the half-wide
+        // bar fills the tile's left half, where meet would centre it.
+        {"<pattern id='p' patternUnits='userSpaceOnUse' width='20' height='10' viewBox='0 0 10 10' "
+         "preserveAspectRatio='none'><rect width='5' height='10' fill='green'/></pattern>",
+         Green, Green, Clear},
+        {"<pattern id='p' patternUnits='userSpaceOnUse' width='20' height='10' viewBox='0 0 10 10'>"
+         "<rect width='5' height='10' fill='green'/></pattern>",
+         Clear, Green, Clear},
+    };
+    for (const auto& c : cases) {
+        const auto image = Draw(std::string(c.pattern) + "<rect width='20' height='20' fill='url(#p)'/>");
+        EXPECT_EQ(At(image, 3, 3), c.at3x3) << c.pattern;
+        EXPECT_EQ(At(image, 7, 3), c.at7x3) << c.pattern;
+        EXPECT_EQ(At(image, 13, 13), c.at13x13) << c.pattern;
+    }
+}
+
 TEST(SvgRenderFidelityTest, StopColoursTakeTheColourWhereTheStopStandsOrTheirGradients) {
     const char* cases[] = {
         "<g color='lime'><linearGradient id='g'><stop stop-color='currentColor'/></linearGradient></g>",
