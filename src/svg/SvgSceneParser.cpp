@@ -554,7 +554,10 @@ private:
             auto group = BuildGroup(e, style, color);
             group->Visible = false;
             group->Name = ReadName(e, n);
-            if (n == "symbol") group->AuthoredHidden = false;
+            if (n == "symbol") {
+                group->AuthoredHidden = false;
+                group->Symbol = true;
+            }
             out.push_back(std::move(group));
         } else if (IsLeafName(n)) {
             if (auto leaf = BuildLeaf(e, style, color)) out.push_back(std::move(leaf));

@@ -7,6 +7,7 @@
 
 #include "core/Errors.h"
 #include "core/Numerics.h"
+#include "svg/RawSvg.h"
 #include "svg/SvgPatternPaint.h"
 #include "svg/SvgSceneGeometry.h"
 #include "svg/SvgSceneRendererDetail.h"
@@ -358,9 +359,14 @@ SvgRenderNodeList PlanBuilder::WalkInstance(const SvgUseSceneNode& use, float in
 }
 
 ClipResult PlanBuilder::SymbolClip(const SvgUseSceneNode& use, const SvgMatrix& world, const ClipResult& clip) const {
-    // What a symbol with a view box draws beyond its viewport is hidden.
+    // What a symbol draws beyond its viewport is hidden, unless its
+    // overflow is visible.
     const SvgSceneNode* target = use.ReferenceId.empty() ? nullptr : FindById(use.ReferenceId);
-    if (!target || clip.ClipsAll || SymbolViewport(*target, use).IsIdentity()) return clip;
+    const auto* symbol = dynamic_cast<const SvgGroupSceneNode*>(target);
+    if (!symbol || !symbol->Symbol || clip.ClipsAll) return clip;
+    if (const std::string* overflow = symbol->ExtraAttributes ? symbol->ExtraAttributes->Find("overflow") : nullptr;
+        overflow && (SvgTrim(*overflow) == "visible" || SvgTrim(*overflow) == "auto"))
+        return clip;
     const float w = use.Width.value_or(document.ViewBox.Width), h = use.Height.value_or(document.ViewBox.Height);
     const SvgMatrix m = world * Translation(use.X, use.Y);
     std::vector<SvgPoint> quad;
@@ -382,7 +388,8 @@ SvgMatrix PlanBuilder::SymbolViewport(const SvgSceneNode& target, const SvgUseSc
     if (!box) return SvgMatrix::Identity();
     const float w = use.Width.value_or(document.ViewBox.Width), h = use.Height.value_or(document.ViewBox.Height);
     if (!(w > 0 && h > 0)) return SvgMatrix::Identity();
-    return SvgPatternResolver::FitViewBox(*box, w, h);
+    const std::string* aspect = target.ExtraAttributes->Find("preserveAspectRatio");
+    return SvgPatternResolver::FitViewBox(*box, w, h, aspect ? std::string_view(*aspect) : std::string_view());
 }
 
 }  // namespace Detail

@@ -206,6 +206,31 @@ TEST(SvgRenderFidelityTest, PatternTilesTakePercentagesAndFitTheirViewBoxAsTheir
     }
 }
 
+TEST(SvgRenderFidelityTest, SymbolsCutWhatOverflowsTheViewportTheirUseGives) {
+    const std::string symbol =
+        "<symbol id='s'SYMBOL><rect x='-5' y='-5' width='30' height='30' fill='green'/></symbol>";
+    const struct {
+        const char *symbolAttributes, *use;
+        Pixel at2x2, at12x12;
+    } cases[] = {
+        // The viewport is the use's size at its place, else the whole view.
+        {"", "<use href='#s' width='10' height='10'/>", Green, Clear},
+        {"", "<use href='#s' x='5' y='5'/>", Clear, Green},
+        {"", "<use href='#s' transform='translate(5 5)' width='5' height='5'/>", Clear, Clear},
+        {" overflow='visible'", "<use href='#s' width='10' height='10'/>", Green, Green},
+        // A view box is fitted as preserveAspectRatio says: stretched, the
+        // 30-unit-wide content fills the 20-pixel-wide viewport.
+        {" viewBox='0 0 10 10' preserveAspectRatio='none'", "<use href='#s' width='20' height='10'/>", Green, Clear},
+    };
+    for (const auto& c : cases) {
+        std::string defs = symbol;
+        defs.replace(defs.find("SYMBOL"), 6, c.symbolAttributes);
+        const auto image = Draw(defs + c.use);
+        EXPECT_EQ(At(image, 2, 2), c.at2x2) << c.symbolAttributes << c.use;
+        EXPECT_EQ(At(image, 12, 12), c.at12x12) << c.symbolAttributes << c.use;
+    }
+}
+
 TEST(SvgRenderFidelityTest, StopColoursTakeTheColourWhereTheStopStandsOrTheirGradients) {
     const char* cases[] = {
         "<g color='lime'><linearGradient id='g'><stop stop-color='currentColor'/></linearGradient></g>",
