@@ -573,7 +573,11 @@ private:
         node.SvgId = ReadId(e);
         node.Transform = ReadTransform(e, viewportWidth_, viewportHeight_);
         node.Opacity = ReadOpacity(e);
-        node.Visible = ReadVisible(e);
+        // visibility is inherited and a child may undo it: it hides shapes,
+        // never a group as a whole.
+        const std::string* display = e.Attribute("display");
+        const bool displayed = !display || !AsciiEqualsIgnoreCase(*display, "none");
+        node.Visible = displayed && (node.CanHaveChildren() || !HiddenByVisibility(e));
         node.AuthoredHidden = ReadAuthoredHidden(e);
         node.Style = BakeCurrentColor(style, color);
         node.CurrentColor = color;
@@ -594,6 +598,7 @@ private:
         markers_.push_back({MarkerProperty(e, "marker-start", 0), MarkerProperty(e, "marker-mid", 1),
                             MarkerProperty(e, "marker-end", 2)});
         fontSizes_.push_back(FontSizeOf(e));
+        hidden_.push_back(HiddenByVisibility(e));
         // A switch draws its first child whose conditions hold; the others
         // are kept hidden, so that the group it becomes draws the same.
         const RawSvgElement* chosen = nullptr;
@@ -612,6 +617,7 @@ private:
         }
         markers_.pop_back();
         fontSizes_.pop_back();
+        hidden_.pop_back();
         auto group = std::make_shared<SvgGroupSceneNode>();
         group->Name = ReadName(e, "group");
         CommonFields(*group, e, style, color);
@@ -643,6 +649,17 @@ private:
         node->MarkerEndId = MarkerProperty(e, "marker-end", 2);
         node->BlendMode = ReadBlendMode(e, d_);
         return node;
+    }
+
+    // The element's visibility: its own (hidden and collapse hide, visible
+    // shows), else what its parent passes on.
+    bool HiddenByVisibility(const RawSvgElement& e) const {
+        if (const std::string* v = e.Attribute("visibility")) {
+            const std::string_view t = SvgTrim(*v);
+            if (AsciiEqualsIgnoreCase(t, "hidden") || AsciiEqualsIgnoreCase(t, "collapse")) return true;
+            if (AsciiEqualsIgnoreCase(t, "visible")) return false;
+        }
+        return !hidden_.empty() && hidden_.back();
     }
 
     static const std::string* Href(const RawSvgElement& e) {
@@ -818,6 +835,8 @@ private:
     // Raw elements by id, the first of each, gathered when a clip first
     // needs one.
     std::unordered_map<std::string, const RawSvgElement*> rawIds_;
+    // Whether the visibility each open group passes on hides.
+    std::vector<bool> hidden_;
     float viewportWidth_ = 100, viewportHeight_ = 100;
     std::shared_ptr<const SvgResourceMap> resources_;
     std::shared_ptr<const SvgClipMap> clips_;

@@ -83,7 +83,7 @@ SvgBoundsBuilder OwnBounds(const SvgSceneNode& node) {
     SvgBoundsBuilder b;
     if (node.Kind() == SvgElementKind::Group) {
         for (const auto& child : *node.Children) {
-            const SvgBounds c = SvgSceneGeometry::GetBounds(*child, SvgMatrix::Identity());
+            const SvgBounds c = SvgSceneGeometry::GetBoundingBox(*child, SvgMatrix::Identity());
             if (c == SvgBounds{}) continue;  // nothing there
             b.Include({c.MinX, c.MinY});
             b.Include({c.MaxX, c.MaxY});

@@ -115,6 +115,16 @@ TEST(SvgRenderFidelityTest, StructureReadsAsBrowsersReadIt) {
         {"<defs><rect id='r' width='5' height='5'/><clipPath id='c'><use href='#r'/></clipPath></defs>"
          "<rect width='20' height='20' fill='green' clip-path='url(#c)'/>",
          Clear},
+        // visibility is inherited, and a child may show again.
+        {"<g visibility='hidden'><g><rect width='20' height='20' fill='green'/></g></g>", Clear},
+        {"<g visibility='hidden'><g><rect width='20' height='20' fill='green' visibility='visible'/></g></g>", Green},
+        {"<g visibility='hidden'><g visibility='visible'><rect width='20' height='20' fill='green'/></g></g>", Green},
+        // An invisible shape still sizes its group's box: from -20 to 20,
+        // the clip's quarter at 0.5 runs from 0 to 10.
+        {"<clipPath id='c' clipPathUnits='objectBoundingBox'><rect x='0.5' width='0.25' height='1'/></clipPath>"
+         "<g clip-path='url(#c)'><rect x='-20' width='20' height='20' visibility='hidden'/>"
+         "<rect width='20' height='20' fill='green'/></g>",
+         Clear},
     };
     for (const auto& c : cases) EXPECT_EQ(At(Draw(c.body), 10, 10), c.middle) << c.body;
     // What the root element itself does applies to the whole document.
