@@ -212,6 +212,9 @@ int32_t PaintMarkers(const Canvas& layer, const SvgSceneStrokeCommand& stroke) {
 
 int32_t PaintPatternFill(const Canvas& layer, const SvgPatternPaint& pattern, const SvgSceneFillCommand& fill) {
     const vector::Outline contours = Detail::ToTuples(fill.Contours);
+    if (fill.ContextPlace)
+        return PaintPattern(layer, pattern, contours, fill.FillRule == SvgFillRule::EvenOdd, fill.Alpha,
+                            fill.ContextPlace->Transform, Detail::ToTuples(fill.ContextPlace->Box));
     return PaintPattern(layer, pattern, contours, fill.FillRule == SvgFillRule::EvenOdd, fill.Alpha, fill.Transform,
                         contours);
 }

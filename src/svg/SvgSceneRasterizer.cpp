@@ -444,6 +444,9 @@ int32_t PaintFill(const Canvas& layer, const SvgSceneFillCommand& fill) {
     const bool evenOdd = fill.FillRule == SvgFillRule::EvenOdd;
     if (fill.Gradient && fill.Gradient->IsUsable()) {
         const auto contours = ToTuples(fill.Contours);
+        if (fill.ContextPlace)
+            return PaintGradient(layer, *fill.Gradient, contours, evenOdd, fill.Alpha, fill.ContextPlace->Transform,
+                                 ToTuples(fill.ContextPlace->Box));
         return PaintGradient(layer, *fill.Gradient, contours, evenOdd, fill.Alpha, fill.Transform, contours);
     }
     Rgba color;
@@ -467,11 +470,11 @@ int32_t PaintStroke(const Canvas& layer, const SvgSceneStrokeCommand& stroke) {
     if (outline.empty()) return count;
     if (gradient || pattern) {
         // Paint servers span the geometry's bounding box, not the outline's.
-        const vector::Outline geometry{ToTuples(*stroke.Polyline)};
-        return count +
-               (gradient
-                    ? PaintGradient(layer, *stroke.Gradient, outline, false, stroke.Alpha, stroke.Transform, geometry)
-                    : PaintPattern(layer, *stroke.Pattern, outline, false, stroke.Alpha, stroke.Transform, geometry));
+        const vector::Outline geometry =
+            stroke.ContextPlace ? ToTuples(stroke.ContextPlace->Box) : vector::Outline{ToTuples(*stroke.Polyline)};
+        const SvgMatrix& space = stroke.ContextPlace ? stroke.ContextPlace->Transform : stroke.Transform;
+        return count + (gradient ? PaintGradient(layer, *stroke.Gradient, outline, false, stroke.Alpha, space, geometry)
+                                 : PaintPattern(layer, *stroke.Pattern, outline, false, stroke.Alpha, space, geometry));
     }
     FillContours(layer, outline, color, false);
     return count + 1;

@@ -312,6 +312,9 @@ void PlanBuilder::EmitGeometry(const SvgSceneNode& node, const SvgSceneStyle& st
                                    Lookup(fillPaint, patterns),
                                    w,
                                    std::nullopt};
+        if (!instancePlaces_.empty() &&
+            (node.ContextPaints & (SvgContextPaint::FillFromFill | SvgContextPaint::FillFromStroke)))
+            fill->ContextPlace = instancePlaces_.back();
     }
     const auto markerStart = ResolveMarker(node.MarkerStartId, markers, style);
     const auto markerMid = ResolveMarker(node.MarkerMidId, markers, style);
@@ -341,6 +344,9 @@ void PlanBuilder::EmitGeometry(const SvgSceneNode& node, const SvgSceneStyle& st
             if (stroked) {
                 stroke.Gradient = Lookup(strokePaint, gradients);
                 stroke.Pattern = Lookup(strokePaint, patterns);
+                if (!instancePlaces_.empty() &&
+                    (node.ContextPaints & (SvgContextPaint::StrokeFromFill | SvgContextPaint::StrokeFromStroke)))
+                    stroke.ContextPlace = instancePlaces_.back();
             }
             stroke.MarkerStart = markerStart;
             stroke.MarkerMid = markerMid;

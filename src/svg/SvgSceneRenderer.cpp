@@ -218,9 +218,11 @@ SvgRenderNodeList PlanBuilder::WalkTree(const SvgSceneNode& node, float inherite
         if (use) {
             instanceStyles_.push_back(style);
             instanceContexts_.push_back(style);
+            instancePlaces_.push_back(UsePlace(*use, world));
             const auto content = WalkInstance(*use, inherited, world);
             instanceStyles_.pop_back();
             instanceContexts_.pop_back();
+            instancePlaces_.pop_back();
             if (content->empty()) return content;
             children.assign(content->begin(), content->end());
             if (node.ExtraAttributes && node.ExtraAttributes->Find("filter")) IncludeDrawn(content, bounds);
@@ -356,6 +358,21 @@ SvgRenderNodeList PlanBuilder::WalkInstance(const SvgUseSceneNode& use, float in
     auto content = WalkTree(*target, inherited, world * Translation(use.X, use.Y) * SymbolViewport(*target, use));
     instanceChain_.pop_back();
     return content;
+}
+
+SvgScenePaintPlace PlanBuilder::UsePlace(const SvgUseSceneNode& use, const SvgMatrix& world) const {
+    SvgScenePaintPlace place{world, EmptyList<SvgPointList>()};
+    const SvgSceneNode* target = use.ReferenceId.empty() ? nullptr : FindById(use.ReferenceId);
+    if (!target) return place;
+    const SvgBounds b =
+        SvgSceneGeometry::GetBoundingBox(*target, Translation(use.X, use.Y) * SymbolViewport(*target, use));
+    if (b == SvgBounds{}) return place;
+    std::vector<SvgPoint> quad;
+    for (const SvgPoint corner :
+         {SvgPoint{b.MinX, b.MinY}, SvgPoint{b.MaxX, b.MinY}, SvgPoint{b.MaxX, b.MaxY}, SvgPoint{b.MinX, b.MaxY}})
+        quad.push_back(world.Apply(corner));
+    place.Box = MakeList(std::vector<SvgPointList>{MakeList(std::move(quad))});
+    return place;
 }
 
 ClipResult PlanBuilder::SymbolClip(const SvgUseSceneNode& use, const SvgMatrix& world, const ClipResult& clip) const {

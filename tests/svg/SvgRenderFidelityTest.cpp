@@ -814,6 +814,21 @@ TEST(SvgRenderFidelityTest, UsedContentInheritsFromTheUseAndTakesItsContextPaint
         "<defs><rect id='r' width='20' height='20'/><use id='u' href='#r'/></defs>"
         "<use href='#u' fill='green'/>");
     EXPECT_TRUE(Near(At(twice, 10, 10), Green)) << Show(At(twice, 10, 10));
+    // A paint server taken as a context paint spans the use's box, not the
+    // shape's: a hard blue-to-green step at the middle of the two bars the
+    // use draws, in fill and stroke alike.
+    const std::string gradient =
+        "<linearGradient id='lg'><stop offset='0.5' stop-color='blue'/><stop offset='0.5' "
+        "stop-color='#008000'/></linearGradient>";
+    for (const char* paint : {"fill='context-fill' stroke='none'", "fill='none' stroke='context-stroke'"}) {
+        const auto bars = Draw(gradient + "<defs><g id='g'><rect x='1' y='1' width='6' height='18' " + paint +
+                               " stroke-width='2'/><rect x='13' y='1' width='6' height='18' " + paint +
+                               " stroke-width='2'/></g></defs><use href='#g' fill='url(#lg)' stroke='url(#lg)'/>");
+        EXPECT_TRUE(Near(At(bars, 1, 10), Blue)) << paint << Show(At(bars, 1, 10));
+        EXPECT_TRUE(Near(At(bars, 6, 10), Blue)) << paint << Show(At(bars, 6, 10));
+        EXPECT_TRUE(Near(At(bars, 13, 10), Green)) << paint << Show(At(bars, 13, 10));
+        EXPECT_TRUE(Near(At(bars, 18, 10), Green)) << paint << Show(At(bars, 18, 10));
+    }
 }
 
 TEST(SvgRenderFidelityTest, MarkerContentTakesThePaintsOfItsShape) {
