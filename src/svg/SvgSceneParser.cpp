@@ -32,6 +32,12 @@ bool IsPaintResource(std::string_view n) {
            n == "linearGradient" || n == "radialGradient";
 }
 
+// SVG elements that draw something the scene does not.
+bool IsUndrawnSvgElement(std::string_view n) {
+    return n == "foreignObject" || n == "font" || n == "font-face" || n == "glyph" || n == "missing-glyph" ||
+           n == "altGlyph" || n == "altGlyphDef" || n == "tref";
+}
+
 bool IsLeafName(std::string_view n) {
     return n == "path" || n == "rect" || n == "circle" || n == "ellipse" || n == "line" || n == "polyline" ||
            n == "polygon" || n == "image" || n == "use" || n == "text";
@@ -234,7 +240,7 @@ private:
         // Its id and transform stay the document's.
         group->SvgId.reset();
         group->Transform = SvgMatrix::Identity();
-        group->BlendMode = ReadBlendMode(root, d_);
+        group->BlendMode = ReadBlendMode(root);
         if ((vp.Width && !(*vp.Width > 0)) || (vp.Height && !(*vp.Height > 0)) || !ReadConditionsHold(root))
             group->AuthoredHidden = true;
         const bool filtered = group->ExtraAttributes && group->ExtraAttributes->Find("filter");
@@ -377,10 +383,8 @@ private:
                 SvgMatrix placed = SvgMatrix::Identity();
                 if (c->Name == "use") {
                     const RawSvgElement* target = UseTarget(root, *c);
-                    if (!target) {
-                        d_.push_back({"clipPath", "A use element inside a clipping definition is not resolved"});
-                        continue;
-                    }
+                    // One of anything but a shape adds nothing, as SVG has it.
+                    if (!target) continue;
                     placed = ReadTransform(*c, viewportWidth_, viewportHeight_) *
                              SvgMatrix{1,
                                        0,
@@ -407,7 +411,6 @@ private:
                 }
                 shapes.push_back(std::move(shape));
             }
-            if (shapes.empty()) d_.push_back({e.Name, "Clipping definition has no usable geometry"});
             clip.Id = *id;
             clip.Shapes = MakeList(std::move(shapes));
             clip.IsMask = e.Name == "mask";
@@ -564,7 +567,8 @@ private:
         } else if (n == "style" || IsResourceElement(n) || IsPaintResource(n)) {
         } else if (n == "textPath") {
             d_.push_back({"textPath", "Text on a path is not laid out; the run is not drawn"});
-        } else {
+        } else if (IsUndrawnSvgElement(n)) {
+            // Elements SVG does not know draw nothing, as written.
             d_.push_back({n, "Element is not supported by the scene parser"});
         }
     }
@@ -623,7 +627,7 @@ private:
         CommonFields(*group, e, style, color);
         group->InheritedStyle = origin.Inherited;
         group->ContextPaints = origin.Context;
-        group->BlendMode = ReadBlendMode(e, d_);
+        group->BlendMode = ReadBlendMode(e);
         group->Children = MakeList(std::move(children));
         return group;
     }
@@ -647,7 +651,7 @@ private:
         node->MarkerStartId = MarkerProperty(e, "marker-start", 0);
         node->MarkerMidId = MarkerProperty(e, "marker-mid", 1);
         node->MarkerEndId = MarkerProperty(e, "marker-end", 2);
-        node->BlendMode = ReadBlendMode(e, d_);
+        node->BlendMode = ReadBlendMode(e);
         return node;
     }
 

@@ -263,7 +263,10 @@ bool ExpandColorMatrix(const SvgFilterPrimitive& p, std::span<float, 20> m) {
     std::fill(m.begin(), m.end(), 0.0f);
     const auto& values = p.ColorMatrixValues;
     const size_t count = values && *values ? (*values)->size() : 0;
-    if (!p.ColorMatrixType || p.ColorMatrixType->empty() || *p.ColorMatrixType == "matrix") {
+    const bool known = p.ColorMatrixType && (*p.ColorMatrixType == "luminanceToAlpha" ||
+                                             *p.ColorMatrixType == "saturate" || *p.ColorMatrixType == "hueRotate");
+    // No type, or one that is not known, is a matrix.
+    if (!known) {
         if (count != 20) return false;
         std::copy((*values)->begin(), (*values)->end(), m.begin());
         return true;
@@ -704,8 +707,10 @@ struct Chain {
                 current.swap(spare);
                 return true;
             case Kind::Blend: {
+                // An unknown mode is the initial one; a missing in2, as a
+                // missing in, reads the previous result.
                 BlendMode mode;
-                if (!p.In2 || !TryTranslateBlendToken(p.BlendMode, mode)) return false;
+                if (!TryTranslateBlendToken(p.BlendMode, mode)) mode = BlendMode::Normal;
                 Second(p.In2);
                 vector::BlendKernel::Apply(spare, current, mode, 1.0f);
                 current.swap(spare);
@@ -713,17 +718,14 @@ struct Chain {
             }
             case Kind::Composite: {
                 int32_t op = 0;
-                // No operator is "over"; "arithmetic" weighs the two inputs
-                // and their product by k1 to k4, its colours kept within
-                // their alpha.
+                // No operator or an unknown one is "over"; "arithmetic"
+                // weighs the two inputs and their product by k1 to k4, its
+                // colours kept within their alpha.
                 const bool arithmetic = p.CompositeOperator && *p.CompositeOperator == "arithmetic";
-                if (!p.CompositeOperator)
-                    op = 0;
-                else if (arithmetic)
+                if (arithmetic)
                     op = 5;
                 else if (!TryTranslateCompositeOperator(p.CompositeOperator, op))
-                    return false;
-                if (!p.In2) return false;
+                    op = 0;
                 Second(p.In2);
                 if (arithmetic) {
                     vector::CompositeKernel::ApplyCore(spare, current, static_cast<int32_t>(Count()), op, p.K1, p.K2,
@@ -738,8 +740,9 @@ struct Chain {
                 return true;
             }
             case Kind::ColorMatrix: {
+                // Values that do not fit the type leave the input as it is.
                 float m[20];
-                if (!ExpandColorMatrix(p, m)) return false;
+                if (!ExpandColorMatrix(p, m)) return true;
                 vector::ColorMatrixKernel::ApplyCore(current, static_cast<int32_t>(Count()), m, true);
                 return true;
             }

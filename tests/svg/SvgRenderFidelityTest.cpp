@@ -269,8 +269,13 @@ TEST(SvgRenderFidelityTest, FeMergeLaysItsInputsOverOneAnother) {
     const auto definition = svg::SvgFilterParser::Parse(*parsed.Scene->Resources->Find("f"), losses);
     EXPECT_EQ(svg::SvgFilterWriter::WritePrimitives(definition),
               std::vector<std::string>{"<feMerge><feMergeNode in=\"x\"/><feMergeNode/></feMerge>"});
-    EXPECT_EQ(losses,
-              (svg::SvgLosses{{"filter input", "Input 'x' of feMerge matches no earlier result in the chain"}}));
+    EXPECT_TRUE(losses.empty());
+    // An input naming no earlier result reads the previous one.
+    const auto unknown = Draw(
+        "<filter id='f' x='0' y='0' width='1' height='1' color-interpolation-filters='sRGB'>"
+        "<feFlood flood-color='lime'/><feMerge><feMergeNode in='missing'/></feMerge></filter>"
+        "<rect width='20' height='20' fill='blue' filter='url(#f)'/>");
+    EXPECT_EQ(At(unknown, 5, 10), (Pixel{0, 255, 0, 255}));
 }
 
 TEST(SvgRenderFidelityTest, ShapeLengthsInEmAndExCountFromTheFontSize) {

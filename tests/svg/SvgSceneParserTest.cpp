@@ -72,6 +72,9 @@ TEST(SvgSceneParserTest, Geometry) {
     EXPECT_EQ(r.Diagnostics, (SvgLosses{{"path", "Unknown path command 'K'"}}));
 }
 
+// Only what is not drawn as written is noted: clip paths without geometry
+// hide their element, elements SVG does not know and a blend mode that is
+// none draw as SVG prescribes (svg:rect has an unbound prefix here).
 TEST(SvgSceneParserTest, StructureAndDiagnosticsInOrder) {
     const auto r =
         P("<style>rect:hover{fill:red}@media print{rect{fill:blue}}</style>"
@@ -90,16 +93,10 @@ TEST(SvgSceneParserTest, StructureAndDiagnosticsInOrder) {
         {"style", "at-rule '@media' is not evaluated"},
         {"linearGradient", "Duplicate id 'g'; the first definition is used"},
         {"radialGradient", "Paint resource has no id and cannot be referenced"},
-        {"clipPath", "Clipping definition has no usable geometry"},
-        {"clipPath", "A use element inside a clipping definition is not resolved"},
-        {"clipPath", "Clipping definition has no usable geometry"},
         {"filter reference", "Filter reference 'url(#blur)' names no filter definition in this document"},
         {"filter", "Filter 'url(#blur)' is not applied; the element renders without it"},
-        {"svg:rect", "Element is not supported by the scene parser"},
         {"foreignObject", "Element is not supported by the scene parser"},
-        {"lineargradient", "Element is not supported by the scene parser"},
         {"textPath", "Text on a path is not laid out; the run is not drawn"},
-        {"mix-blend-mode", "Blend mode 'wild' is not supported and normal was used instead"},
     };
     EXPECT_EQ(r.Diagnostics, expected);
     const auto& res = *r.Scene->Resources;
