@@ -165,6 +165,14 @@ TEST(SvgSceneParserTest, CssRulesMergeIntoInlineStyles) {
         while (!n->Children->empty()) n = (*n->Children)[0].get();
         EXPECT_EQ(FillOf(*n), c.fill) << c.css << " " << c.element;
     }
+    // A sheet typed as another language is not read.
+    for (const auto& [type, fill] :
+         {std::pair{"text/css", Rgba{255, 0, 0, 255}}, std::pair{"TEXT/CSS", Rgba{255, 0, 0, 255}},
+          std::pair{"text/less", Rgba{0, 0, 0, 255}}}) {
+        const auto typed =
+            P(std::string("<style type='") + type + "'>rect{fill:red}</style><rect width='1' height='1'/>");
+        EXPECT_EQ(FillOf(Child(typed, 0)), fill) << type;
+    }
     const auto semicolon = P("<style>.a{fill:red}</style><rect class='a' style='stroke:blue;' width='1' height='1'/>");
     EXPECT_EQ((*Child(semicolon).ExtraAttributes->Find("class")), "a");
     EXPECT_EQ(*Child(semicolon).Style.Stroke.Color, (Rgba{0, 0, 255, 255}));
