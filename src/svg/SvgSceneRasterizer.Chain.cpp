@@ -398,7 +398,8 @@ struct Chain {
         settings.BaseFrequencyX = *p.BaseFrequencyX;
         settings.BaseFrequencyY = p.BaseFrequencyY.value_or(*p.BaseFrequencyX);
         settings.NumOctaves = p.NumOctaves;
-        settings.Seed = static_cast<int32_t>(std::clamp(std::round(p.Seed), -2.0e9f, 2.0e9f));
+        // The seed is truncated towards zero, as the noise's definition says.
+        settings.Seed = static_cast<int32_t>(std::clamp(std::trunc(p.Seed), -2.0e9f, 2.0e9f));
         settings.FractalNoise = p.FractalNoise;
         settings.StitchTiles = p.StitchTiles;
         const SvgPoint a = toUser.Apply({static_cast<float>(filter.X), static_cast<float>(filter.Y)});
@@ -441,7 +442,9 @@ struct Chain {
         };
         const double lightColor[3] = {toLinear((*color)[0]), toLinear((*color)[1]), toLinear((*color)[2])};
         const bool specular = p.Kind == SvgFilterPrimitiveKind::SpecularLighting;
-        const double exponent = std::clamp(static_cast<double>(p.SpecularExponent), 1.0, 128.0);
+        // A specular exponent outside 1..128 is an error: nothing is lit.
+        if (specular && !(p.SpecularExponent >= 1 && p.SpecularExponent <= 128)) return;
+        const double exponent = p.SpecularExponent;
         const SvgLightSource& light = *p.Light;
         const double degree = 3.14159265358979323846 / 180;
         const SvgPoint at = filter.UserToLayer.Apply({light.X, light.Y});

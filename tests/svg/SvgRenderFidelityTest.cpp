@@ -612,6 +612,9 @@ TEST(SvgRenderFidelityTest, TurbulenceIsSeededNoiseThatStitchesItsTile) {
     EXPECT_GT(painted(drawn("baseFrequency='0.1'")), 100);
     EXPECT_EQ(painted(drawn("baseFrequency='-0.1'")), 0);
     EXPECT_EQ(painted(drawn("baseFrequency='0.1' type='plasma'")), 0);
+    // The seed is truncated towards zero: 1.9 draws as 1, not as 2.
+    EXPECT_EQ(drawn("baseFrequency='0.1' seed='1.9'").Pixels, drawn("baseFrequency='0.1' seed='1'").Pixels);
+    EXPECT_NE(drawn("baseFrequency='0.1' seed='1.9'").Pixels, drawn("baseFrequency='0.1' seed='2'").Pixels);
     // Fractal noise sits about the middle grey at half alpha.
     const auto fractal = drawn("baseFrequency='0.1' type='fractalNoise' color-interpolation-filters='sRGB'");
     double alpha = 0;
@@ -641,6 +644,9 @@ TEST(SvgRenderFidelityTest, LightingShadesTheAlphaSurface) {
         {"<feSpecularLighting specularConstant='0.5' color-interpolation-filters='sRGB'>"
          "<feDistantLight elevation='90'/></feSpecularLighting>",
          {255, 255, 255, 128}},
+        // An exponent outside 1..128 is an error that lights nothing.
+        {"<feSpecularLighting specularExponent='0'><feDistantLight elevation='90'/></feSpecularLighting>", Clear},
+        {"<feSpecularLighting specularExponent='129'><feDistantLight elevation='90'/></feSpecularLighting>", Clear},
         // A spot light above the middle aimed away from the surface lights
         // nothing; aimed at it, the middle gets the full colour.
         {"<feDiffuseLighting><feSpotLight x='10' y='10' z='50' pointsAtX='10' pointsAtY='10' pointsAtZ='100'/>"
