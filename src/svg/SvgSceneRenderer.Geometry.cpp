@@ -599,8 +599,14 @@ std::optional<SvgSceneFilterCommand> PlanBuilder::ResolveFilterCommand(const Svg
         right = region.MaxX;
         bottom = region.MaxY;
     } else {
-        // A box without area gives bounding-box units nothing to span.
-        if (!(bw > 0 && bh > 0)) return std::nullopt;
+        // A box without area gives bounding-box units a region without
+        // area: nothing of the element shows.
+        if (!(bw > 0 && bh > 0)) {
+            SvgSceneFilterCommand nothing;
+            nothing.Definition = std::move(definition);
+            nothing.Width = nothing.Height = 0;
+            return nothing;
+        }
         left = bounds.MinX + SpanOf(r.X, bw);
         top = bounds.MinY + SpanOf(r.Y, bh);
         right = left + SpanOf(r.Width, bw);

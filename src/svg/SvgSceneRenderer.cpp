@@ -252,7 +252,10 @@ SvgRenderNodeList PlanBuilder::WalkTree(const SvgSceneNode& node, float inherite
             content, own * inherited, node.BlendMode, clip.Clip, std::move(mask), clip.ClipsAll)});
     }
 
-    const bool wrapped = node.Isolated || clipped || mask.has_value() || node.BlendMode != SvgBlendMode::Normal;
+    // A filter runs before the element's opacity applies.
+    const bool filtered = node.ExtraAttributes && node.ExtraAttributes->Find("filter");
+    const bool wrapped =
+        node.Isolated || clipped || mask.has_value() || node.BlendMode != SvgBlendMode::Normal || filtered;
     const float e = wrapped ? inherited : own * inherited;
     ItemList items;
     if (node.HasEditableGeometry()) {

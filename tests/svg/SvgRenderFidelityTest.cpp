@@ -920,6 +920,21 @@ TEST(SvgRenderFidelityTest, FiltersTakeWhatTheyLackFromTheFilterTheyLinkTo) {
     }
 }
 
+TEST(SvgRenderFidelityTest, FiltersRunBeforeOpacityAndNeedABoxWithArea) {
+    // The transfer makes every pixel opaque; the half opacity comes after.
+    const auto faded = Draw(
+        "<filter id='f' x='0' y='0' width='1' height='1'><feComponentTransfer><feFuncA type='table' "
+        "tableValues='1 1'/></feComponentTransfer></filter>"
+        "<rect width='20' height='20' fill='blue' opacity='0.5' filter='url(#f)'/>");
+    EXPECT_TRUE(Near(At(faded, 10, 10), {0, 0, 255, 128})) << Show(At(faded, 10, 10));
+    // A vertical line has a box without width: its region in bounding-box
+    // units has no area, and nothing of the line shows.
+    const auto line = Draw(
+        "<filter id='f'><feFlood flood-color='blue'/></filter>"
+        "<line x1='10' y1='0' x2='10' y2='20' stroke='green' stroke-width='4' filter='url(#f)'/>");
+    EXPECT_EQ(At(line, 10, 10), Clear);
+}
+
 TEST(SvgRenderFidelityTest, DisplacementMapsMoveEachPixelByTheChannelOfTheMap) {
     // Green left half, blue right half; a map of red 64 moves everything
     // left by scale × (red − ½): 4.5 pixels with the map in linear light,
