@@ -568,8 +568,13 @@ private:
         } else if (n == "textPath") {
             d_.push_back({"textPath", "Text on a path is not laid out; the run is not drawn"});
         } else if (IsUndrawnSvgElement(n)) {
-            // Elements SVG does not know draw nothing, as written.
             d_.push_back({n, "Element is not supported by the scene parser"});
+        } else if (n.find('{') == std::string::npos && !e.Children.empty()) {
+            // An element SVG does not know draws nothing, as written; what it
+            // holds stays for uses to draw, as a definition does.
+            auto group = BuildGroup(e, style, color);
+            group->Visible = false;
+            out.push_back(std::move(group));
         }
     }
 

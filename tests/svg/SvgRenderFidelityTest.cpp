@@ -103,6 +103,10 @@ TEST(SvgRenderFidelityTest, StructureReadsAsBrowsersReadIt) {
         {"<s:rect xmlns:s='http://www.w3.org/2000/svg' width='20' height='20' fill='green'/>", Green},
         {"<g xmlns='http://example.org/other'><rect width='20' height='20' fill='green'/></g>", Clear},
         {"<x:rect xmlns:x='http://example.org/other' width='20' height='20' fill='green'/>", Clear},
+        // An element SVG does not know draws nothing, but a use may draw
+        // what it holds.
+        {"<unknown><rect width='20' height='20' fill='green'/></unknown>", Clear},
+        {"<unknown><rect id='r' width='20' height='20' fill='green'/></unknown><use href='#r'/>", Green},
         // Comments in a style attribute.
         {"<rect width='20' height='20' style='/* a */fill:/* b */green/* c */'/>", Green},
         // Percentages inside a nested viewport are of that viewport.
