@@ -465,8 +465,25 @@ int32_t PaintStroke(const Canvas& layer, const SvgSceneStrokeCommand& stroke) {
     const bool pattern = !gradient && stroke.Pattern && stroke.Pattern->IsUsable();
     Rgba color;
     if (!gradient && !pattern && !TryResolveColor(stroke.Paint, stroke.Alpha, color)) return count;
-    const auto outline = StrokeOutline(*stroke.Polyline, stroke.Closed, stroke.LineCap, stroke.LineJoin,
-                                       *stroke.DashArray, width, stroke.MiterLimit, stroke.DashOffset);
+    auto outline = StrokeOutline(*stroke.Polyline, stroke.Closed, stroke.LineCap, stroke.LineJoin, *stroke.DashArray,
+                                 width, stroke.MiterLimit, stroke.DashOffset);
+    SvgMatrix toUser;
+    if (stroke.OutlineInUserSpace && SvgSceneRenderer::TryInvert(stroke.Transform, toUser)) {
+        // Widths and dashes were scaled to the layer by the mean scale.
+        const float s = SvgSceneRenderer::StrokeScale(stroke.Transform);
+        std::vector<SvgPoint> user;
+        user.reserve(stroke.Polyline->size());
+        for (const SvgPoint p : *stroke.Polyline) user.push_back(toUser.Apply(p));
+        std::vector<float> dashes(stroke.DashArray->begin(), stroke.DashArray->end());
+        for (float& d : dashes) d /= s;
+        outline = StrokeOutline(user, stroke.Closed, stroke.LineCap, stroke.LineJoin, dashes, width / s,
+                                stroke.MiterLimit, stroke.DashOffset / s);
+        for (auto& contour : outline)
+            for (auto& point : contour) {
+                const SvgPoint layer = stroke.Transform.Apply({point.X, point.Y});
+                point = {layer.X, layer.Y};
+            }
+    }
     if (outline.empty()) return count;
     if (gradient || pattern) {
         // Paint servers span the geometry's bounding box, not the outline's.

@@ -100,6 +100,9 @@ struct SvgSceneStrokeCommand {
     SvgMatrix Transform = SvgMatrix::Identity();
     // As a fill's; none is the shape's space and the polyline's box.
     std::optional<SvgScenePaintPlace> ContextPlace;
+    // Outlined in user space and carried to the layer by Transform: under
+    // a skew or an uneven scale the stroke's width turns with the shape.
+    bool OutlineInUserSpace = false;
     friend bool operator==(const SvgSceneStrokeCommand& a, const SvgSceneStrokeCommand& b) {
         return a.Polyline == b.Polyline && a.Paint == b.Paint && SameFloat(a.Width, b.Width) &&
                SameFloat(a.Alpha, b.Alpha) && a.LineCap == b.LineCap && a.LineJoin == b.LineJoin &&
@@ -107,7 +110,7 @@ struct SvgSceneStrokeCommand {
                SameFloat(a.MiterLimit, b.MiterLimit) && a.Closed == b.Closed && a.Gradient == b.Gradient &&
                a.Pattern == b.Pattern && a.MarkerStart == b.MarkerStart && a.MarkerMid == b.MarkerMid &&
                a.MarkerEnd == b.MarkerEnd && a.Vertices == b.Vertices && a.Transform == b.Transform &&
-               a.ContextPlace == b.ContextPlace;
+               a.ContextPlace == b.ContextPlace && a.OutlineInUserSpace == b.OutlineInUserSpace;
     }
 };
 

@@ -334,6 +334,10 @@ void PlanBuilder::EmitGeometry(const SvgSceneNode& node, const SvgSceneStyle& st
             float width = s * style.StrokeWidth;
             if (style.StrokeNonScaling) width /= MathMax(0.000001f, std::sqrt(std::fabs(w.A * w.D - w.B * w.C)));
             stroke.Width = width;
+            // A matrix that is no turn and even scale reshapes the stroke.
+            const float even =
+                std::fabs(w.A * w.A + w.B * w.B - (w.C * w.C + w.D * w.D)) + 2 * std::fabs(w.A * w.C + w.B * w.D);
+            stroke.OutlineInUserSpace = !style.StrokeNonScaling && even > 1e-4f * (s * s);
             stroke.Alpha = stroked ? strokeAlpha : MathClamp(opacity, 0.0f, 1.0f);
             stroke.LineCap = style.LineCap;
             stroke.LineJoin = style.LineJoin;

@@ -924,6 +924,19 @@ TEST(SvgRenderFidelityTest, FiltersTakeWhatTheyLackFromTheFilterTheyLinkTo) {
     }
 }
 
+TEST(SvgRenderFidelityTest, StrokesTakeTheShapeOfUnevenTransforms) {
+    // A 4-wide vertical bar at x = 3, stretched twice along x, covers 2 to
+    // 10; under a skew a horizontal bar keeps its height, 2 to 6.
+    const auto stretched =
+        Draw("<line x1='3' y1='0' x2='3' y2='20' stroke='green' stroke-width='4' transform='scale(2 1)'/>");
+    EXPECT_EQ(At(stretched, 9, 10), Green);
+    EXPECT_EQ(At(stretched, 11, 10), Clear);
+    const auto skewed =
+        Draw("<line x1='0' y1='4' x2='10' y2='4' stroke='green' stroke-width='4' transform='skewX(45)'/>");
+    EXPECT_EQ(At(skewed, 8, 5), Green);
+    EXPECT_EQ(At(skewed, 8, 7), Clear);
+}
+
 TEST(SvgRenderFidelityTest, FiltersRunBeforeOpacityAndNeedABoxWithArea) {
     // The transfer makes every pixel opaque; the half opacity comes after.
     const auto faded = Draw(
