@@ -6,6 +6,7 @@
 #include "document/VectorShapeExtensions.h"
 #include "engine/Engine.h"
 #include "engine/EngineEventPayload.h"
+#include "engine/SvgImageLoader.h"
 #include "io/DocumentMemory.h"
 #include "io/svg/SvgMarkupReader.h"
 #include "svg/SvgCapability.h"
@@ -84,7 +85,8 @@ std::pair<int32_t, int32_t> Engine::ResolveSvgCanvasSize(const svg::SvgSceneDocu
 }
 
 void Engine::ImportSvgDocument(const std::filesystem::path& path) {
-    InstallSvgDocument(SvgMarkupReader::Read(path), DocumentNameOf(path.filename().string()));
+    InstallSvgDocument(SvgMarkupReader::Read(path), DocumentNameOf(path.filename().string()),
+                       std::filesystem::absolute(path).parent_path());
     using namespace EngineEventPayload;
     PublishEngineEvent("document_opened", Object({String("path", path.string()), String("name", document_->Name)}));
 }
@@ -96,7 +98,8 @@ void Engine::ImportSvgDocument(std::span<const uint8_t> bytes, std::string_view 
                        Object({String("path", std::string(fileName)), String("name", document_->Name)}));
 }
 
-void Engine::InstallSvgDocument(const std::string& markup, const std::string& name) {
+void Engine::InstallSvgDocument(const std::string& markup, const std::string& name,
+                                const std::optional<std::filesystem::path>& folder) {
     const vector::Outline lists = vector::SvgPathBridge::ToPoints(markup, 0, 0, 0, 100, 100);
     if (std::all_of(lists.begin(), lists.end(), [](const vector::PointList& l) { return l.empty(); }))
         throw FormatError("SVG contains no convertible path elements");
@@ -108,6 +111,8 @@ void Engine::InstallSvgDocument(const std::string& markup, const std::string& na
     SvgShape shape =
         svg::SvgShapeFactory::Build(markup, name, 0, 0, static_cast<float>(width), static_cast<float>(height)).first;
     shape.ShapeId = Guid::NewGuid();
+    // Its relative images are read from beside the file, as it is drawn.
+    if (folder) SvgImageLoader::RememberFolder(shape.ShapeId, *folder);
 
     // The new document is built whole before it replaces the open one, with
     // a one-pixel background in place of a canvas-sized one it would drop.

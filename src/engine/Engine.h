@@ -1102,7 +1102,8 @@ private:
                                    std::optional<std::vector<uint8_t>> selection = std::nullopt);
     void InstallPsd(PsdImportResult psd);
     void InstallKra(KraImportResult kra);
-    void InstallSvgDocument(const std::string& markup, const std::string& name);
+    void InstallSvgDocument(const std::string& markup, const std::string& name,
+                            const std::optional<std::filesystem::path>& folder = std::nullopt);
     PlacedGraphicPlaceStatus PlaceSmartObject(std::span<const uint8_t> sourceData, std::string_view fileName,
                                               const std::string& linkPath, std::string label,
                                               const DecodedPlacedGraphicSource* decoded);

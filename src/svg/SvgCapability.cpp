@@ -1,7 +1,6 @@
 #include "svg/SvgCapability.h"
 
 #include "core/Errors.h"
-#include "svg/SvgFilterFunctions.h"
 #include "svg/SvgFilters.h"
 #include "svg/SvgSceneRenderer.h"
 
@@ -58,15 +57,13 @@ bool IsAppliedFilterLoss(const std::string& element, const std::string& message,
     const size_t first = message.find('\''), last = message.rfind('\'');
     if (first == std::string::npos || first == last) return false;
     const std::string_view value = std::string_view(message).substr(first + 1, last - first - 1);
-    // "none" asks for no filter, and a list of filter functions is no
-    // reference: the renderer draws both as written.
-    std::string_view trimmed = value;
-    while (!trimmed.empty() && trimmed.front() == ' ') trimmed.remove_prefix(1);
-    while (!trimmed.empty() && trimmed.back() == ' ') trimmed.remove_suffix(1);
-    if (trimmed == "none" || SvgFilterFunctions::TryParse(value, Rgba{0, 0, 0, 255})) return true;
-    if (reference) return false;
+    // "none" asks for no filter, a list of filter functions is no
+    // reference, and a value of functions that does not read is no filter
+    // at all (as CSS drops a value it cannot read): each is drawn as
+    // written. Lists that name filters by url are not drawn.
     std::string id;
-    if (!SvgFilterReference::TryParseId(value, id)) return false;
+    if (!SvgFilterReference::TryParseId(value, id)) return value.find("url(") == std::string_view::npos;
+    if (reference) return false;
     const SvgPaintResource* resource = document.Resources->Find(id);
     if (!resource || resource->ElementKind != "filter") return false;
     SvgLosses diagnostics;

@@ -262,7 +262,10 @@ void CollectRules(const RawSvgElement& root, std::vector<CssRule>& rules, std::v
     while (!stack.empty()) {
         const RawSvgElement* e = stack.back();
         stack.pop_back();
-        if (e->Name == "style") ParseSheet(e->Text, rules, notes);
+        // A sheet of another language than CSS is not read.
+        const std::string* type = e->Name == "style" ? e->Attribute("type") : nullptr;
+        if (e->Name == "style" && (!type || SvgIsBlank(*type) || AsciiEqualsIgnoreCase(SvgTrim(*type), "text/css")))
+            ParseSheet(e->Text, rules, notes);
         for (auto it = e->Children.rbegin(); it != e->Children.rend(); ++it) stack.push_back(it->get());
     }
 }

@@ -319,15 +319,6 @@ SvgFilterPrimitive ParsePrimitive(const KindInfo& kind, const RawSvgElement& e, 
     return p;
 }
 
-void CheckInput(const std::optional<std::string>& input, SvgFilterPrimitiveKind kind, const std::set<std::string>& seen,
-                SvgLosses& losses) {
-    if (!input || input->empty() || IsStandardInput(*input)) return;
-    const std::string name = (*input)[0] == '#' ? input->substr(1) : *input;
-    if (!seen.count(name))
-        losses.push_back({"filter input",
-                          "Input '" + *input + "' of " + KindToken(kind) + " matches no earlier result in the chain"});
-}
-
 }  // namespace
 
 SvgFilterDefinition WithPrimitivesInUserSpace(const SvgFilterDefinition& definition, float x, float y, float w,
@@ -371,7 +362,8 @@ namespace SvgFilterParser {
 
 SvgFilterDefinition Parse(const SvgPaintResource& resource, SvgLosses& losses) {
     // The flood and lighting properties on the filter element are what its
-    // primitives' "inherit" takes.
+    // primitives' "inherit" takes; its colour is what their currentColor
+    // was read as. A transform has no effect on a filter.
     static const std::set<std::string> filterAttributes{"id",
                                                         "x",
                                                         "y",
@@ -379,6 +371,8 @@ SvgFilterDefinition Parse(const SvgPaintResource& resource, SvgLosses& losses) {
                                                         "height",
                                                         "filterUnits",
                                                         "primitiveUnits",
+                                                        "transform",
+                                                        "color",
                                                         "color-interpolation-filters",
                                                         "flood-color",
                                                         "flood-opacity",
@@ -421,14 +415,6 @@ SvgFilterDefinition Parse(const SvgPaintResource& resource, SvgLosses& losses) {
             if (const std::string* cif = a.Find("color-interpolation-filters"); cif && SvgTrim(*cif) == "sRGB")
                 primitive.LinearRgb = false;
         chain.push_back(std::move(primitive));
-    }
-    std::set<std::string> seen;
-    for (const auto& p : chain) {
-        CheckInput(p.In, p.Kind, seen, losses);
-        CheckInput(p.In2, p.Kind, seen, losses);
-        for (const auto& in : p.MergeInputs) CheckInput(in, p.Kind, seen, losses);
-        if (p.Result && !p.Result->empty()) seen.insert(*p.Result);
-        if (p.Id && !p.Id->empty()) seen.insert(*p.Id);
     }
     d.Primitives = MakeList(std::move(chain));
     return d;
@@ -646,11 +632,6 @@ std::string_view ResultName(std::string_view input) {
     return !input.empty() && input[0] == '#' ? input.substr(1) : input;
 }
 
-bool IsRenderableInput(const std::optional<std::string>& input, const std::set<std::string, std::less<>>& results) {
-    if (!input || input->empty() || IsStandardInput(*input) || *input == "PreviousResult") return true;
-    return results.count(ResultName(*input)) > 0;
-}
-
 std::optional<Rgba> ReadFloodColor(const std::optional<std::string>& color) {
     if (!color || SvgIsBlank(*color)) return Rgba{0, 0, 0, 255};
     if (AsciiEqualsIgnoreCase(SvgTrim(*color), "transparent")) return Rgba{0, 0, 0, 0};
@@ -658,61 +639,18 @@ std::optional<Rgba> ReadFloodColor(const std::optional<std::string>& color) {
     return std::nullopt;
 }
 
-bool IsSupportedColorMatrix(const SvgFilterPrimitive& p) {
-    const size_t count = p.ColorMatrixValues ? (*p.ColorMatrixValues)->size() : 0;
-    if (!p.ColorMatrixType || *p.ColorMatrixType == "matrix") return p.ColorMatrixValues && count == 20;
-    if (*p.ColorMatrixType == "saturate" || *p.ColorMatrixType == "hueRotate") return p.ColorMatrixValues && count == 1;
-    return *p.ColorMatrixType == "luminanceToAlpha";
-}
-
-bool IsBlendToken(const std::optional<std::string>& mode) { return !mode || SvgBlendModeFromToken(*mode).has_value(); }
-
 bool IsAppliedByRenderer(const SvgFilterDefinition& d) {
     if (d.PrimitiveUnits != SvgPrimitiveUnits::UserSpaceOnUse) return false;
-    std::set<std::string, std::less<>> results;
+    // What else a primitive may get wrong has a fallback the chain applies
+    // (an unknown input reads the previous result, an unknown operator or
+    // matrix leaves its input as it is); a colour that does not read has
+    // none.
     for (const auto& p : *d.Primitives) {
-        if (!IsRenderableInput(p.In, results) || !IsRenderableInput(p.In2, results)) return false;
-        if (p.Result && !p.Result->empty()) results.insert(*p.Result);
-        switch (p.Kind) {
-            case SvgFilterPrimitiveKind::GaussianBlur:
-                if (!p.StdDeviationX) return false;
-                break;
-            case SvgFilterPrimitiveKind::DropShadow:
-                if (!p.StdDeviationX || !ReadFloodColor(p.FloodColor)) return false;
-                break;
-            case SvgFilterPrimitiveKind::Offset: break;
-            case SvgFilterPrimitiveKind::Blend:
-                if (!p.In2 || !IsBlendToken(p.BlendMode)) return false;
-                break;
-            case SvgFilterPrimitiveKind::Composite: {
-                const auto& op = p.CompositeOperator;
-                if (!p.In2 || (op && !(*op == "over" || *op == "in" || *op == "out" || *op == "atop" || *op == "xor" ||
-                                       *op == "arithmetic")))
-                    return false;
-                break;
-            }
-            case SvgFilterPrimitiveKind::ColorMatrix:
-                if (!IsSupportedColorMatrix(p)) return false;
-                break;
-            case SvgFilterPrimitiveKind::Flood:
-                if (!ReadFloodColor(p.FloodColor)) return false;
-                break;
-            case SvgFilterPrimitiveKind::ComponentTransfer: break;
-            case SvgFilterPrimitiveKind::Morphology: break;
-            case SvgFilterPrimitiveKind::Turbulence: break;
-            case SvgFilterPrimitiveKind::ConvolveMatrix: break;
-            case SvgFilterPrimitiveKind::Tile: break;
-            case SvgFilterPrimitiveKind::DisplacementMap: break;
-            case SvgFilterPrimitiveKind::Image: break;
-            case SvgFilterPrimitiveKind::Merge:
-                for (const auto& in : p.MergeInputs)
-                    if (!IsRenderableInput(in, results)) return false;
-                break;
-            case SvgFilterPrimitiveKind::DiffuseLighting:
-            case SvgFilterPrimitiveKind::SpecularLighting:
-                if (!ReadFloodColor(p.LightingColor)) return false;
-                break;
-        }
+        using Kind = SvgFilterPrimitiveKind;
+        if (p.Kind == Kind::DropShadow && !p.StdDeviationX) return false;
+        if ((p.Kind == Kind::DropShadow || p.Kind == Kind::Flood) && !ReadFloodColor(p.FloodColor)) return false;
+        if ((p.Kind == Kind::DiffuseLighting || p.Kind == Kind::SpecularLighting) && !ReadFloodColor(p.LightingColor))
+            return false;
     }
     return true;
 }

@@ -158,19 +158,12 @@ std::vector<std::string> WritePrimitives(const SvgFilterDefinition& definition);
 namespace SvgCapability {
 // Whether the scene rasteriser applies the definition exactly as modelled.
 bool IsAppliedByRenderer(const SvgFilterDefinition& definition);
-// The inputs the chain reads: absent (the previous result), the standard
-// keywords, or the result an earlier primitive named. No background or
-// paint image is gathered: those keywords read the source graphic, as
-// other renderers fall back to.
-bool IsRenderableInput(const std::optional<std::string>& input, const std::set<std::string, std::less<>>& results);
 // A reference to a named result, with or without a leading "#".
 std::string_view ResultName(std::string_view input);
 // A flood or shadow colour as the chain reads it: absent or empty is opaque
 // black, "transparent" is transparent black, anything else what the colour
 // parser reads (names, hexadecimal and functional forms, with their alpha).
 std::optional<Rgba> ReadFloodColor(const std::optional<std::string>& color);
-bool IsSupportedColorMatrix(const SvgFilterPrimitive& primitive);
-bool IsBlendToken(const std::optional<std::string>& mode);
 }  // namespace SvgCapability
 
 }  // namespace zamo::svg

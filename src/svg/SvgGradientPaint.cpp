@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <set>
 
 #include "core/Errors.h"
@@ -291,6 +292,11 @@ struct Resolution {
     // in the order x1 y1 x2 y2 cx cy r fx fy.
     std::map<std::string, unsigned> written;
     std::vector<std::string>* loops;
+    // Links cut so far, and the results of walks that cut one, with the
+    // coordinates they wrote.
+    size_t cuts = 0;
+    std::deque<std::pair<SvgGradientPaint, unsigned>> uncached;
+    std::set<std::string> looped;
 
     const SvgGradientPaint* Resolve(const std::string& id) {
         if (const auto it = resolved.find(id); it != resolved.end()) return &it->second;
@@ -299,30 +305,40 @@ struct Resolution {
         const bool radial = r->ElementKind == "radialGradient";
         if (!radial && r->ElementKind != "linearGradient") return nullptr;
         if (!inProgress.insert(id).second) {
-            if (loops) loops->push_back(id);
+            // Each loop is noted once, whichever link its walks cut.
+            const bool known = std::any_of(inProgress.begin(), inProgress.end(),
+                                           [&](const std::string& link) { return looped.count(link) > 0; });
+            if (loops && !known) loops->push_back(id);
+            looped.insert(inProgress.begin(), inProgress.end());
+            ++cuts;
             return nullptr;
         }
+        const size_t cutsBefore = cuts;
         SvgGradientPaint paint;
         unsigned mask = 0;
         if (const auto parent = InheritId(*r); parent && *parent != id)
             if (const SvgGradientPaint* base = Resolve(*parent)) {
                 paint = *base;
-                mask = written[*parent];
+                mask = resolved.count(*parent) ? written[*parent] : uncached.back().second;
             }
         inProgress.erase(id);
         paint.IsRadial = radial;
         mask |= ApplyCoordinates(paint, *r, radial, mask);
         if (paint.Units == SvgGradientUnits::UserSpaceOnUse) ApplyUserSpaceDefaults(paint, mask);
-        const std::string* spread = Attr(*r, "spreadMethod");
-        paint.Spread = spread && *spread == "repeat"    ? SvgGradientSpread::Repeat
-                       : spread && *spread == "reflect" ? SvgGradientSpread::Reflect
-                                                        : SvgGradientSpread::Pad;
+        // What the gradient does not write it keeps from up the chain.
+        if (const std::string* spread = Attr(*r, "spreadMethod"))
+            paint.Spread = *spread == "repeat"    ? SvgGradientSpread::Repeat
+                           : *spread == "reflect" ? SvgGradientSpread::Reflect
+                                                  : SvgGradientSpread::Pad;
         if (const std::string* t = Attr(*r, "gradientTransform"); t && !t->empty()) {
-            const SvgMatrix m = SvgTransformParser::Parse(*t);
-            if (!m.IsIdentity()) paint.Transform = m;
+            paint.Transform = SvgTransformParser::Parse(*t);
         }
         if (auto stops = ReadStops(*r); !stops->empty()) paint.Stops = std::move(stops);
-        if (!paint.IsUsable()) return nullptr;
+        // Kept even when not usable itself (no stops): gradients further
+        // down the chain still take its attributes. A chain cut by a loop
+        // holds for this walk only: entered elsewhere, the loop is cut at
+        // another link.
+        if (cuts != cutsBefore) return &uncached.emplace_back(paint, mask).first;
         written[id] = mask;
         return &resolved.emplace(id, paint).first->second;
     }
@@ -341,9 +357,9 @@ struct Resolution {
 
     // `inherited` tells which coordinates the chain above already wrote.
     unsigned ApplyCoordinates(SvgGradientPaint& p, const SvgPaintResource& r, bool radial, unsigned inherited) const {
-        const std::string* units = Attr(r, "gradientUnits");
-        p.Units = units && *units == "userSpaceOnUse" ? SvgGradientUnits::UserSpaceOnUse
-                                                      : SvgGradientUnits::ObjectBoundingBox;
+        if (const std::string* units = Attr(r, "gradientUnits"))
+            p.Units =
+                *units == "userSpaceOnUse" ? SvgGradientUnits::UserSpaceOnUse : SvgGradientUnits::ObjectBoundingBox;
         const float w = document.ViewBox.Width, h = document.ViewBox.Height;
         const float diagonal = std::sqrt((w * w + h * h) / 2);
         unsigned mask = 0;
@@ -384,9 +400,12 @@ struct Resolution {
 
 SvgGradientMap ResolveAll(const SvgSceneDocument* document, std::vector<std::string>* loops) {
     if (!document) throw ArgumentNullError("document");
-    Resolution resolution{*document, {}, {}, {}, loops};
-    for (const auto& [id, resource] : *document->Resources) resolution.Resolve(id);
-    return std::move(resolution.resolved);
+    Resolution resolution{*document, {}, {}, {}, loops, 0, {}, {}};
+    SvgGradientMap usable;
+    for (const auto& [id, resource] : *document->Resources)
+        if (const SvgGradientPaint* paint = resolution.Resolve(id); paint && paint->IsUsable())
+            usable.emplace(id, *paint);
+    return usable;
 }
 
 }  // namespace SvgGradientResolver

@@ -43,22 +43,37 @@ SvgNodeList ParseContent(const SvgPaintResource& r) {
     return EmptyList<SvgNodePtr>();
 }
 
-std::optional<SvgPatternPaint> Resolve(const SvgPaintResource& r) {
+// The tile's place and size may be percentages: of the viewport in user
+// space, fractions of the box in bounding-box units.
+float TileLength(const SvgPaintResource& r, const char* name, bool userSpace, float viewport) {
+    const std::string* text = r.Attributes->Find(name);
+    if (!text) return 0;
+    std::string t = *text;
+    while (!t.empty() && IsSpace(t.back())) t.pop_back();
+    if (t.empty() || t.back() != '%') return NumberOf(r, name);
+    t.pop_back();
+    const float v = TryNumber(&t).value_or(0);
+    return userSpace ? v / 100 * viewport : v / 100;
+}
+
+std::optional<SvgPatternPaint> Resolve(const SvgPaintResource& r, const SvgViewBox& viewport) {
     SvgPatternPaint p;
-    p.Width = NumberOf(r, "width");
-    p.Height = NumberOf(r, "height");
-    if (!(p.Width > 0 && p.Height > 0)) return std::nullopt;
-    p.Content = ParseContent(r);
-    if (p.Content->empty()) return std::nullopt;
     const std::string* units = r.Attributes->Find("patternUnits");
     p.Units =
         units && *units == "userSpaceOnUse" ? SvgGradientUnits::UserSpaceOnUse : SvgGradientUnits::ObjectBoundingBox;
+    const bool userSpace = p.Units == SvgGradientUnits::UserSpaceOnUse;
+    p.Width = TileLength(r, "width", userSpace, viewport.Width);
+    p.Height = TileLength(r, "height", userSpace, viewport.Height);
+    if (!(p.Width > 0 && p.Height > 0)) return std::nullopt;
+    p.Content = ParseContent(r);
+    if (p.Content->empty()) return std::nullopt;
     if (const std::string* t = r.Attributes->Find("patternTransform")) p.Transform = SvgTransformParser::Parse(*t);
-    p.X = NumberOf(r, "x");
-    p.Y = NumberOf(r, "y");
+    p.X = TileLength(r, "x", userSpace, viewport.Width);
+    p.Y = TileLength(r, "y", userSpace, viewport.Height);
     p.Id = r.Id;
     p.ViewBoxTransform = SvgPatternResolver::ResolveViewBox(r, p.Width, p.Height);
     p.ViewBox = SvgPatternResolver::ReadViewBox(r);
+    if (const std::string* aspect = r.Attributes->Find("preserveAspectRatio")) p.PreserveAspectRatio = *aspect;
     const std::string* contentUnits = r.Attributes->Find("patternContentUnits");
     p.ContentInBoundingBox = contentUnits && *contentUnits == "objectBoundingBox";
     return p;
@@ -149,7 +164,7 @@ bool operator==(const SvgPatternPaint& a, const SvgPatternPaint& b) {
     return a.Id == b.Id && a.Content == b.Content && SameFloat(a.Width, b.Width) && SameFloat(a.Height, b.Height) &&
            a.Units == b.Units && SameFloat(a.X, b.X) && SameFloat(a.Y, b.Y) && a.Transform == b.Transform &&
            a.ViewBoxTransform == b.ViewBoxTransform && a.ViewBox == b.ViewBox &&
-           a.ContentInBoundingBox == b.ContentInBoundingBox;
+           a.PreserveAspectRatio == b.PreserveAspectRatio && a.ContentInBoundingBox == b.ContentInBoundingBox;
 }
 
 std::string ToString(const SvgPatternPaint& p) {
@@ -225,7 +240,8 @@ SvgMatrix ResolveViewBox(const SvgPaintResource& resource, float w, float h) {
 }
 
 SvgPatternMap ResolveAll(const SvgSceneDocument* document) {
-    return ResolveKind<SvgPatternPaint>(document, "pattern", Resolve);
+    return ResolveKind<SvgPatternPaint>(document, "pattern",
+                                        [&](const SvgPaintResource& r) { return Resolve(r, document->ViewBox); });
 }
 
 SvgMarkerMap ResolveAllMarkers(const SvgSceneDocument* document) {

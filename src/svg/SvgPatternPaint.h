@@ -25,6 +25,8 @@ struct SvgPatternPaint {
     // The view box as read, fitted again into the tile the pattern gets
     // once a bounding box is known.
     std::optional<SvgViewBox> ViewBox;
+    // How the view box fits the tile; empty is the default (xMidYMid meet).
+    std::string PreserveAspectRatio;
     // patternContentUnits="objectBoundingBox": content in fractions of the
     // painted shape's bounding box (without a view box).
     bool ContentInBoundingBox = false;

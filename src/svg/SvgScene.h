@@ -261,10 +261,15 @@ public:
 
 class SvgGroupSceneNode final : public SvgSceneNodeOf<SvgGroupSceneNode, SvgElementKind::Group> {
 public:
+    // A symbol: drawn only through a use, which gives it a viewport of its
+    // own that cuts what overflows it.
+    bool Symbol = false;
     bool CanHaveChildren() const override { return true; }
 
 protected:
-    bool OwnFieldsEqual(const SvgSceneNode&) const override { return true; }
+    bool OwnFieldsEqual(const SvgSceneNode& o) const override {
+        return Symbol == static_cast<const SvgGroupSceneNode&>(o).Symbol;
+    }
 };
 
 class SvgPathSceneNode final : public SvgSceneNodeOf<SvgPathSceneNode, SvgElementKind::Path> {

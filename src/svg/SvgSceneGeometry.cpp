@@ -58,7 +58,9 @@ void IncludeLocal(const SvgSceneNode& n, const SvgMatrix& m, Extent& e) {
 
 }  // namespace
 
-SvgBounds GetBounds(const SvgSceneNode& node, const SvgMatrix& matrix) {
+namespace {
+
+SvgBounds Bounds(const SvgSceneNode& node, const SvgMatrix& matrix, bool invisibleLeavesCount) {
     Extent e;
     struct Item {
         const SvgSceneNode* node;
@@ -69,7 +71,8 @@ SvgBounds GetBounds(const SvgSceneNode& node, const SvgMatrix& matrix) {
         const Item item = stack.back();
         stack.pop_back();
         // Content hidden with display:none draws nothing, so it bounds nothing.
-        if (!item.node->Visible || item.node->AuthoredHidden) continue;
+        if (item.node->AuthoredHidden) continue;
+        if (!item.node->Visible && (!invisibleLeavesCount || item.node->CanHaveChildren())) continue;
         const SvgMatrix m = item.parent * item.node->Transform;
         if (item.node->HasEditableGeometry()) IncludeLocal(*item.node, m, e);
         const auto& children = *item.node->Children;
@@ -77,6 +80,12 @@ SvgBounds GetBounds(const SvgSceneNode& node, const SvgMatrix& matrix) {
     }
     return e.Result();
 }
+
+}  // namespace
+
+SvgBounds GetBounds(const SvgSceneNode& node, const SvgMatrix& matrix) { return Bounds(node, matrix, false); }
+
+SvgBounds GetBoundingBox(const SvgSceneNode& node, const SvgMatrix& matrix) { return Bounds(node, matrix, true); }
 
 SvgBounds GetBounds(const SvgSceneDocument& document) { return GetBounds(*document.Root, SvgMatrix::Identity()); }
 

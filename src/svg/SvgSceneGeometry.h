@@ -10,6 +10,9 @@ namespace zamo::svg::SvgSceneGeometry {
 SvgBounds GetBounds(const SvgSceneDocument& document);
 // The subtree of `node` in the frame `matrix` maps its parent space to.
 SvgBounds GetBounds(const SvgSceneNode& node, const SvgMatrix& matrix);
+// The box that bounding-box units measure: shapes made invisible still
+// count, what display:none or a hidden definition holds does not.
+SvgBounds GetBoundingBox(const SvgSceneNode& node, const SvgMatrix& matrix);
 // What painting the scene under `placement` can touch, padded for strokes.
 SvgBounds GetPaintedBounds(const SvgSceneDocument& document, const SvgMatrix& placement);
 float MaxStrokeWidth(const SvgSceneDocument& document);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <map>
+#include <set>
 
 #include "svg/PathData.h"
 #include "svg/RawSvg.h"
@@ -29,6 +30,12 @@ bool IsResourceElement(std::string_view n) {
 bool IsPaintResource(std::string_view n) {
     return n == "mask" || n == "filter" || n == "marker" || n == "symbol" || n == "pattern" || n == "clipPath" ||
            n == "linearGradient" || n == "radialGradient";
+}
+
+// SVG elements that draw something the scene does not.
+bool IsUndrawnSvgElement(std::string_view n) {
+    return n == "foreignObject" || n == "font" || n == "font-face" || n == "glyph" || n == "missing-glyph" ||
+           n == "altGlyph" || n == "altGlyphDef" || n == "tref";
 }
 
 bool IsLeafName(std::string_view n) {
@@ -125,7 +132,8 @@ void NormalizeNamespaces(RawSvgElement& root) {
 
 // A stop colour of currentColor is the colour in effect where the stop
 // stands, and "inherit" its gradient's stop-color; both are written out as
-// colours before the gradients are read, which see the stops alone.
+// colours before the gradients are read, which see the stops alone. A
+// filter primitive's currentColor is written out the same way.
 void ResolveStopColors(RawSvgElement& root) {
     std::vector<std::pair<RawSvgElement*, std::string>> work{{&root, "black"}};
     while (!work.empty()) {
@@ -148,6 +156,16 @@ void ResolveStopColors(RawSvgElement& root) {
                 // The attribute is what the gradient reads first.
                 if (resolved) child->SetAttribute("stop-color", *resolved);
             }
+            // Filter primitives read their flood and light colours alike.
+            if (child->Name.starts_with("fe"))
+                for (const char* name : {"flood-color", "lighting-color"})
+                    if (const auto value = PropertyValue(*child, name);
+                        value && AsciiEqualsIgnoreCase(SvgTrim(*value), "currentColor")) {
+                        const auto own = PropertyValue(*child, "color");
+                        child->SetAttribute(name, own && !SvgIsBlank(*own) && SvgTrim(*own) != "inherit"
+                                                      ? std::string(SvgTrim(*own))
+                                                      : color);
+                    }
             work.emplace_back(child.get(), color);
         }
     }
@@ -226,7 +244,7 @@ private:
         // Its id and transform stay the document's.
         group->SvgId.reset();
         group->Transform = SvgMatrix::Identity();
-        group->BlendMode = ReadBlendMode(root, d_);
+        group->BlendMode = ReadBlendMode(root);
         if ((vp.Width && !(*vp.Width > 0)) || (vp.Height && !(*vp.Height > 0)) || !ReadConditionsHold(root))
             group->AuthoredHidden = true;
         const bool filtered = group->ExtraAttributes && group->ExtraAttributes->Find("filter");
@@ -286,14 +304,35 @@ private:
             res.Id = *id;
             res.ElementKind = e.Name;
             auto attrs = std::make_shared<AttributeMap>();
-            for (const auto& [n, v] : e.Attributes) attrs->Set(n, v);
-            res.Attributes = attrs;
             std::vector<std::string> markup;
-            for (const auto& c : e.Children) markup.push_back(RawSvgWriter::WriteElement(*c));
+            if (e.Name == "filter") {
+                InheritFilter(root, e, *attrs, markup);
+            } else {
+                for (const auto& [n, v] : e.Attributes) attrs->Set(n, v);
+                for (const auto& c : e.Children) markup.push_back(RawSvgWriter::WriteElement(*c));
+            }
+            res.Attributes = attrs;
             res.ChildMarkup = MakeList(std::move(markup));
             map->Set(*id, std::move(res));
         });
         resources_ = map;
+    }
+
+    // A filter takes from the filter its href names, and on through that
+    // one's, the attributes it does not set itself and, while it has none,
+    // the primitives; the chain ends at a filter seen before or at a
+    // reference to no filter. The link itself is resolved here and kept out.
+    void InheritFilter(const RawSvgElement& root, const RawSvgElement& filter, AttributeMap& attrs,
+                       std::vector<std::string>& markup) {
+        std::set<const RawSvgElement*> seen;
+        for (const RawSvgElement* e = &filter; e && e->Name == "filter" && seen.insert(e).second;) {
+            for (const auto& [n, v] : e->Attributes)
+                if (n != "href" && n != "xlink:href" && !attrs.Contains(n)) attrs.Set(n, v);
+            if (markup.empty())
+                for (const auto& c : e->Children) markup.push_back(RawSvgWriter::WriteElement(*c));
+            const std::string* href = Href(*e);
+            e = href && !href->empty() && (*href)[0] == '#' ? RawById(root, href->substr(1)) : nullptr;
+        }
     }
 
     // The shape a use inside a clipping definition stands for: an element
@@ -320,6 +359,16 @@ private:
     }
 
     void CollectClips(const RawSvgElement& root) {
+        std::map<const RawSvgElement*, SvgFillRule> clipRules;
+        std::vector<std::pair<const RawSvgElement*, SvgFillRule>> work{{&root, SvgFillRule::NonZero}};
+        while (!work.empty()) {
+            auto [e, rule] = work.back();
+            work.pop_back();
+            if (const auto own = PropertyValue(*e, "clip-rule"))
+                rule = *own == "evenodd" ? SvgFillRule::EvenOdd : *own == "nonzero" ? SvgFillRule::NonZero : rule;
+            clipRules[e] = rule;
+            for (const auto& child : e->Children) work.emplace_back(child.get(), rule);
+        }
         auto map = std::make_shared<SvgClipMap>();
         WalkRaw(root, [&](const RawSvgElement& e) {
             if (e.Name != "clipPath" && e.Name != "mask") return;
@@ -327,9 +376,9 @@ private:
             if (!id) return;
             SvgClipResource clip;
             // Read as properties: drawing tools put these inside style= too.
-            const auto clipRule = PropertyValue(e, "clip-rule");
+            // clip-rule is inherited from where the definition stands.
             const auto fillRule = PropertyValue(e, "fill-rule");
-            clip.FillRule = (clipRule && *clipRule == "evenodd") || (fillRule && *fillRule == "evenodd")
+            clip.FillRule = clipRules.at(&e) == SvgFillRule::EvenOdd || (fillRule && *fillRule == "evenodd")
                                 ? SvgFillRule::EvenOdd
                                 : SvgFillRule::NonZero;
             std::vector<SvgNodePtr> shapes;
@@ -339,10 +388,8 @@ private:
                 SvgMatrix placed = SvgMatrix::Identity();
                 if (c->Name == "use") {
                     const RawSvgElement* target = UseTarget(root, *c);
-                    if (!target) {
-                        d_.push_back({"clipPath", "A use element inside a clipping definition is not resolved"});
-                        continue;
-                    }
+                    // One of anything but a shape adds nothing, as SVG has it.
+                    if (!target) continue;
                     placed = ReadTransform(*c, viewportWidth_, viewportHeight_) *
                              SvgMatrix{1,
                                        0,
@@ -358,6 +405,7 @@ private:
                 shape->Style = ReadStyle(*c, SvgSceneStyle::Default(), d_);
                 shape->Visible = ReadVisible(*c);
                 shape->AuthoredHidden = ReadAuthoredHidden(*c);
+                if (e.Name == "clipPath") shape->ClipPathId = ReadReference(*c, "clip-path");
                 // A clip shape's fill rule is its clip rule, its own or the
                 // clip path's (clip-rule is inherited).
                 if (e.Name == "clipPath") {
@@ -368,7 +416,6 @@ private:
                 }
                 shapes.push_back(std::move(shape));
             }
-            if (shapes.empty()) d_.push_back({e.Name, "Clipping definition has no usable geometry"});
             clip.Id = *id;
             clip.Shapes = MakeList(std::move(shapes));
             clip.IsMask = e.Name == "mask";
@@ -515,15 +562,24 @@ private:
             auto group = BuildGroup(e, style, color);
             group->Visible = false;
             group->Name = ReadName(e, n);
-            if (n == "symbol") group->AuthoredHidden = false;
+            if (n == "symbol") {
+                group->AuthoredHidden = false;
+                group->Symbol = true;
+            }
             out.push_back(std::move(group));
         } else if (IsLeafName(n)) {
             if (auto leaf = BuildLeaf(e, style, color)) out.push_back(std::move(leaf));
         } else if (n == "style" || IsResourceElement(n) || IsPaintResource(n)) {
         } else if (n == "textPath") {
             d_.push_back({"textPath", "Text on a path is not laid out; the run is not drawn"});
-        } else {
+        } else if (IsUndrawnSvgElement(n)) {
             d_.push_back({n, "Element is not supported by the scene parser"});
+        } else if (n.find('{') == std::string::npos && !e.Children.empty()) {
+            // An element SVG does not know draws nothing, as written; what it
+            // holds stays for uses to draw, as a definition does.
+            auto group = BuildGroup(e, style, color);
+            group->Visible = false;
+            out.push_back(std::move(group));
         }
     }
 
@@ -531,7 +587,11 @@ private:
         node.SvgId = ReadId(e);
         node.Transform = ReadTransform(e, viewportWidth_, viewportHeight_);
         node.Opacity = ReadOpacity(e);
-        node.Visible = ReadVisible(e);
+        // visibility is inherited and a child may undo it: it hides shapes,
+        // never a group as a whole.
+        const std::string* display = e.Attribute("display");
+        const bool displayed = !display || !AsciiEqualsIgnoreCase(*display, "none");
+        node.Visible = displayed && (node.CanHaveChildren() || !HiddenByVisibility(e));
         node.AuthoredHidden = ReadAuthoredHidden(e);
         node.Style = BakeCurrentColor(style, color);
         node.CurrentColor = color;
@@ -552,6 +612,7 @@ private:
         markers_.push_back({MarkerProperty(e, "marker-start", 0), MarkerProperty(e, "marker-mid", 1),
                             MarkerProperty(e, "marker-end", 2)});
         fontSizes_.push_back(FontSizeOf(e));
+        hidden_.push_back(HiddenByVisibility(e));
         // A switch draws its first child whose conditions hold; the others
         // are kept hidden, so that the group it becomes draws the same.
         const RawSvgElement* chosen = nullptr;
@@ -570,12 +631,13 @@ private:
         }
         markers_.pop_back();
         fontSizes_.pop_back();
+        hidden_.pop_back();
         auto group = std::make_shared<SvgGroupSceneNode>();
         group->Name = ReadName(e, "group");
         CommonFields(*group, e, style, color);
         group->InheritedStyle = origin.Inherited;
         group->ContextPaints = origin.Context;
-        group->BlendMode = ReadBlendMode(e, d_);
+        group->BlendMode = ReadBlendMode(e);
         group->Children = MakeList(std::move(children));
         return group;
     }
@@ -599,8 +661,19 @@ private:
         node->MarkerStartId = MarkerProperty(e, "marker-start", 0);
         node->MarkerMidId = MarkerProperty(e, "marker-mid", 1);
         node->MarkerEndId = MarkerProperty(e, "marker-end", 2);
-        node->BlendMode = ReadBlendMode(e, d_);
+        node->BlendMode = ReadBlendMode(e);
         return node;
+    }
+
+    // The element's visibility: its own (hidden and collapse hide, visible
+    // shows), else what its parent passes on.
+    bool HiddenByVisibility(const RawSvgElement& e) const {
+        if (const std::string* v = e.Attribute("visibility")) {
+            const std::string_view t = SvgTrim(*v);
+            if (AsciiEqualsIgnoreCase(t, "hidden") || AsciiEqualsIgnoreCase(t, "collapse")) return true;
+            if (AsciiEqualsIgnoreCase(t, "visible")) return false;
+        }
+        return !hidden_.empty() && hidden_.back();
     }
 
     static const std::string* Href(const RawSvgElement& e) {
@@ -780,6 +853,8 @@ private:
     // needs one.
     std::unordered_map<std::string, const RawSvgElement*> rawIds_;
     const RawSvgElement* root_ = nullptr;
+    // Whether the visibility each open group passes on hides.
+    std::vector<bool> hidden_;
     float viewportWidth_ = 100, viewportHeight_ = 100;
     std::shared_ptr<const SvgResourceMap> resources_;
     std::shared_ptr<const SvgClipMap> clips_;

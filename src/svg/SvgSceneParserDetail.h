@@ -62,7 +62,7 @@ bool ReadConditionsHold(const RawSvgElement& e);
 std::optional<std::string> ReadReference(const RawSvgElement& e, std::string_view property);
 // The id of a url(#id) value; none for "none", blanks and other forms.
 std::optional<std::string> ReadReferenceValue(std::string_view value);
-SvgBlendMode ReadBlendMode(const RawSvgElement& e, SvgLosses& diagnostics);
+SvgBlendMode ReadBlendMode(const RawSvgElement& e);
 bool ReadIsolation(const RawSvgElement& e);
 std::shared_ptr<const AttributeMap> ReadExtraAttributes(const RawSvgElement& e);
 bool IsModelledAttribute(std::string_view name);

@@ -406,12 +406,11 @@ std::optional<std::string> ReadReferenceValue(std::string_view value) {
     return std::string(id);
 }
 
-SvgBlendMode ReadBlendMode(const RawSvgElement& e, SvgLosses& diagnostics) {
+SvgBlendMode ReadBlendMode(const RawSvgElement& e) {
+    // A value that is no blend mode is dropped, leaving the initial normal.
     const auto v = PropertyValue(e, "mix-blend-mode");
     if (!v || SvgIsBlank(*v)) return SvgBlendMode::Normal;
-    if (auto mode = SvgBlendModeFromToken(ToLowerInvariant(SvgTrim(*v)))) return *mode;
-    diagnostics.push_back({"mix-blend-mode", "Blend mode '" + *v + "' is not supported and normal was used instead"});
-    return SvgBlendMode::Normal;
+    return SvgBlendModeFromToken(ToLowerInvariant(SvgTrim(*v))).value_or(SvgBlendMode::Normal);
 }
 
 bool ReadIsolation(const RawSvgElement& e) {

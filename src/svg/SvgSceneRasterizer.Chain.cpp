@@ -140,29 +140,51 @@ void Morph(std::vector<uint8_t>& pixels, int32_t width, int32_t height, int32_t 
 
 void ApplyClipStencil(std::span<uint8_t> buffer, int32_t width, int32_t height, const SvgPolygonList& contours,
                       SvgFillRule rule, int32_t x0, int32_t y0) {
-    ApplyClipStencil(buffer, width, height, SvgSceneClipCommand{contours, rule, EmptyList<SvgPointList>(), nullptr}, x0,
-                     y0);
+    ApplyClipStencil(buffer, width, height, SvgSceneClipCommand{contours, rule, nullptr}, x0, y0);
 }
+
+namespace {
+
+// How much of each pixel a clip lets through; a clip of no contours and no
+// parts restricts nothing but its own clip.
+std::vector<uint8_t> ClipCoverage(int32_t width, int32_t height, const SvgSceneClipCommand& clip, int32_t x0,
+                                  int32_t y0) {
+    const size_t pixels = static_cast<size_t>(width) * height;
+    std::vector<uint8_t> weights(pixels, 255);
+    if (!clip.Contours->empty() || !clip.Parts->empty()) {
+        ScratchLayer coverage(static_cast<uint32_t>(width), static_cast<uint32_t>(height), "svg-clip");
+        const Detail::Canvas canvas(coverage.Get(), x0, y0);
+        // Opaque white over opaque white: the coverage is the union.
+        if (!clip.Contours->empty())
+            Detail::FillContours(canvas, Detail::ToTuples(clip.Contours), Rgba{255, 255, 255, 255},
+                                 clip.FillRule == SvgFillRule::EvenOdd);
+        for (const auto& part : *clip.Parts)
+            if (!part.Within && part.Parts->empty())
+                Detail::FillContours(canvas, Detail::ToTuples(part.Contours), Rgba{255, 255, 255, 255},
+                                     part.FillRule == SvgFillRule::EvenOdd);
+        const auto& cov = coverage.Get().Pixels;
+        for (size_t i = 0; i < pixels; ++i) weights[i] = cov[i * 4 + 3];
+        // A part clipped in turn is covered apart and united by its alpha.
+        for (const auto& part : *clip.Parts) {
+            if (!part.Within && part.Parts->empty()) continue;
+            const auto own = ClipCoverage(width, height, part, x0, y0);
+            for (size_t i = 0; i < pixels; ++i)
+                weights[i] = static_cast<uint8_t>(weights[i] + own[i] - (weights[i] * own[i] + 127) / 255);
+        }
+    }
+    // Clipped by a clip that is clipped in turn: both weigh the alpha.
+    if (clip.Within) {
+        const auto within = ClipCoverage(width, height, *clip.Within, x0, y0);
+        for (size_t i = 0; i < pixels; ++i) weights[i] = static_cast<uint8_t>((weights[i] * within[i] + 127) / 255);
+    }
+    return weights;
+}
+
+}  // namespace
 
 void ApplyClipStencil(std::span<uint8_t> buffer, int32_t width, int32_t height, const SvgSceneClipCommand& clip,
                       int32_t x0, int32_t y0) {
-    if (!clip.Contours->empty() || !clip.OtherRuleContours->empty()) {
-        ScratchLayer coverage(static_cast<uint32_t>(width), static_cast<uint32_t>(height), "svg-clip");
-        const Detail::Canvas canvas(coverage.Get(), x0, y0);
-        const bool evenOdd = clip.FillRule == SvgFillRule::EvenOdd;
-        // Opaque white over opaque white: the coverage is the union.
-        if (!clip.Contours->empty())
-            Detail::FillContours(canvas, Detail::ToTuples(clip.Contours), Rgba{255, 255, 255, 255}, evenOdd);
-        if (!clip.OtherRuleContours->empty())
-            Detail::FillContours(canvas, Detail::ToTuples(clip.OtherRuleContours), Rgba{255, 255, 255, 255}, !evenOdd);
-        const size_t pixels = static_cast<size_t>(width) * height;
-        std::vector<uint8_t> weights(pixels);
-        const auto& cov = coverage.Get().Pixels;
-        for (size_t i = 0; i < pixels; ++i) weights[i] = cov[i * 4 + 3];
-        WeighAlpha(buffer, pixels, weights);
-    }
-    // Clipped by a clip that is clipped in turn: both weigh the alpha.
-    if (clip.Within) ApplyClipStencil(buffer, width, height, *clip.Within, x0, y0);
+    WeighAlpha(buffer, static_cast<size_t>(width) * height, ClipCoverage(width, height, clip, x0, y0));
 }
 
 void ApplyMaskStencil(std::span<uint8_t> buffer, int32_t width, int32_t height, const SvgSceneMaskCommand& command,
@@ -241,7 +263,10 @@ bool ExpandColorMatrix(const SvgFilterPrimitive& p, std::span<float, 20> m) {
     std::fill(m.begin(), m.end(), 0.0f);
     const auto& values = p.ColorMatrixValues;
     const size_t count = values && *values ? (*values)->size() : 0;
-    if (!p.ColorMatrixType || p.ColorMatrixType->empty() || *p.ColorMatrixType == "matrix") {
+    const bool known = p.ColorMatrixType && (*p.ColorMatrixType == "luminanceToAlpha" ||
+                                             *p.ColorMatrixType == "saturate" || *p.ColorMatrixType == "hueRotate");
+    // No type, or one that is not known, is a matrix.
+    if (!known) {
         if (count != 20) return false;
         std::copy((*values)->begin(), (*values)->end(), m.begin());
         return true;
@@ -373,7 +398,8 @@ struct Chain {
         settings.BaseFrequencyX = *p.BaseFrequencyX;
         settings.BaseFrequencyY = p.BaseFrequencyY.value_or(*p.BaseFrequencyX);
         settings.NumOctaves = p.NumOctaves;
-        settings.Seed = static_cast<int32_t>(std::clamp(std::round(p.Seed), -2.0e9f, 2.0e9f));
+        // The seed is truncated towards zero, as the noise's definition says.
+        settings.Seed = static_cast<int32_t>(std::clamp(std::trunc(p.Seed), -2.0e9f, 2.0e9f));
         settings.FractalNoise = p.FractalNoise;
         settings.StitchTiles = p.StitchTiles;
         const SvgPoint a = toUser.Apply({static_cast<float>(filter.X), static_cast<float>(filter.Y)});
@@ -416,7 +442,9 @@ struct Chain {
         };
         const double lightColor[3] = {toLinear((*color)[0]), toLinear((*color)[1]), toLinear((*color)[2])};
         const bool specular = p.Kind == SvgFilterPrimitiveKind::SpecularLighting;
-        const double exponent = std::clamp(static_cast<double>(p.SpecularExponent), 1.0, 128.0);
+        // A specular exponent outside 1..128 is an error: nothing is lit.
+        if (specular && !(p.SpecularExponent >= 1 && p.SpecularExponent <= 128)) return;
+        const double exponent = p.SpecularExponent;
         const SvgLightSource& light = *p.Light;
         const double degree = 3.14159265358979323846 / 180;
         const SvgPoint at = filter.UserToLayer.Apply({light.X, light.Y});
@@ -556,14 +584,31 @@ struct Chain {
     Area area = Whole(), inputArea = Whole();
     std::map<std::string, Area, std::less<>> areas;
 
-    void NoteInputArea(const std::optional<std::string>& in) {
-        if (!in) {
-            inputArea = area;
-        } else if (const auto it = areas.find(SvgCapability::ResultName(*in)); it != areas.end()) {
-            inputArea = it->second;
-        } else {
-            inputArea = Whole();
+    // The part an input fills: the previous result's, a named result's, or
+    // the whole region for the source images.
+    Area AreaOf(const std::optional<std::string>& in) const {
+        if (!in) return area;
+        const auto it = areas.find(SvgCapability::ResultName(*in));
+        return it != areas.end() ? it->second : Whole();
+    }
+
+    // A primitive without a subregion of its own passes on the union of its
+    // inputs' parts as the part feTile repeats, its pixels left uncut; one
+    // that reads no input stands for the whole region.
+    Area DefaultArea(const SvgFilterPrimitive& p) const {
+        using Kind = SvgFilterPrimitiveKind;
+        if (p.Kind == Kind::Flood || p.Kind == Kind::Turbulence || p.Kind == Kind::Image) return Whole();
+        std::vector<std::optional<std::string>> inputs{p.In};
+        if (p.Kind == Kind::Merge) inputs = p.MergeInputs;
+        if (p.Kind == Kind::Blend || p.Kind == Kind::Composite || p.Kind == Kind::DisplacementMap)
+            inputs.push_back(p.In2);
+        Area united{width, height, 0, 0};
+        for (const auto& in : inputs) {
+            const Area a = AreaOf(in);
+            united = {std::min(united[0], a[0]), std::min(united[1], a[1]), std::max(united[2], a[2]),
+                      std::max(united[3], a[3])};
         }
+        return united[0] < united[2] && united[1] < united[3] ? united : Area{0, 0, 0, 0};
     }
 
     // feMerge: its inputs over one another, the first at the bottom; a
@@ -665,8 +710,10 @@ struct Chain {
                 current.swap(spare);
                 return true;
             case Kind::Blend: {
+                // An unknown mode is the initial one; a missing in2, as a
+                // missing in, reads the previous result.
                 BlendMode mode;
-                if (!p.In2 || !TryTranslateBlendToken(p.BlendMode, mode)) return false;
+                if (!TryTranslateBlendToken(p.BlendMode, mode)) mode = BlendMode::Normal;
                 Second(p.In2);
                 vector::BlendKernel::Apply(spare, current, mode, 1.0f);
                 current.swap(spare);
@@ -674,17 +721,14 @@ struct Chain {
             }
             case Kind::Composite: {
                 int32_t op = 0;
-                // No operator is "over"; "arithmetic" weighs the two inputs
-                // and their product by k1 to k4, its colours kept within
-                // their alpha.
+                // No operator or an unknown one is "over"; "arithmetic"
+                // weighs the two inputs and their product by k1 to k4, its
+                // colours kept within their alpha.
                 const bool arithmetic = p.CompositeOperator && *p.CompositeOperator == "arithmetic";
-                if (!p.CompositeOperator)
-                    op = 0;
-                else if (arithmetic)
+                if (arithmetic)
                     op = 5;
                 else if (!TryTranslateCompositeOperator(p.CompositeOperator, op))
-                    return false;
-                if (!p.In2) return false;
+                    op = 0;
                 Second(p.In2);
                 if (arithmetic) {
                     vector::CompositeKernel::ApplyCore(spare, current, static_cast<int32_t>(Count()), op, p.K1, p.K2,
@@ -699,8 +743,9 @@ struct Chain {
                 return true;
             }
             case Kind::ColorMatrix: {
+                // Values that do not fit the type leave the input as it is.
                 float m[20];
-                if (!ExpandColorMatrix(p, m)) return false;
+                if (!ExpandColorMatrix(p, m)) return true;
                 vector::ColorMatrixKernel::ApplyCore(current, static_cast<int32_t>(Count()), m, true);
                 return true;
             }
@@ -800,13 +845,14 @@ bool ApplyFilterChainAt(std::span<uint8_t> region, int32_t width, int32_t height
         chain.index = static_cast<size_t>(&primitive - filter.Definition->Primitives->data());
         // The input: the source keywords and named results load afresh;
         // anything else reads what the previous primitive left.
-        chain.NoteInputArea(primitive.In);
+        chain.inputArea = chain.AreaOf(primitive.In);
+        const Chain::Area fallback = chain.DefaultArea(primitive);
         chain.LoadInput(primitive.In, chain.current);
         chain.linear = primitive.LinearRgb && WorksOnColour(primitive.Kind);
         if (chain.linear) MapColours(chain.current, LinearTable(true));
         if (!chain.Run(primitive)) return false;
         if (chain.linear) MapColours(chain.current, LinearTable(false));
-        chain.area = primitive.SubRegion ? chain.CutToSubRegion(*primitive.SubRegion) : chain.Whole();
+        chain.area = primitive.SubRegion ? chain.CutToSubRegion(*primitive.SubRegion) : fallback;
         if (!primitive.Result || !read.count(*primitive.Result)) continue;
         chain.areas[*primitive.Result] = chain.area;
         auto& slot = chain.results[*primitive.Result];

@@ -212,6 +212,9 @@ int32_t PaintMarkers(const Canvas& layer, const SvgSceneStrokeCommand& stroke) {
 
 int32_t PaintPatternFill(const Canvas& layer, const SvgPatternPaint& pattern, const SvgSceneFillCommand& fill) {
     const vector::Outline contours = Detail::ToTuples(fill.Contours);
+    if (fill.ContextPlace)
+        return PaintPattern(layer, pattern, contours, fill.FillRule == SvgFillRule::EvenOdd, fill.Alpha,
+                            fill.ContextPlace->Transform, Detail::ToTuples(fill.ContextPlace->Box));
     return PaintPattern(layer, pattern, contours, fill.FillRule == SvgFillRule::EvenOdd, fill.Alpha, fill.Transform,
                         contours);
 }
@@ -244,9 +247,10 @@ int32_t PaintPattern(const Canvas& layer, const SvgPatternPaint& pattern, const 
     const auto tw = static_cast<uint32_t>(std::ceil(MathMin(lu, MaxTileSide)));
     const auto th = static_cast<uint32_t>(std::ceil(MathMin(lv, MaxTileSide)));
     ScratchLayer tile(tw, th, "svg-pattern");
-    const SvgMatrix content = pattern.ViewBox ? SvgPatternResolver::FitViewBox(*pattern.ViewBox, tileW, tileH)
-                              : pattern.ContentInBoundingBox ? Scale(bw, bh)
-                                                             : SvgMatrix::Identity();
+    const SvgMatrix content =
+        pattern.ViewBox ? SvgPatternResolver::FitViewBox(*pattern.ViewBox, tileW, tileH, pattern.PreserveAspectRatio)
+        : pattern.ContentInBoundingBox ? Scale(bw, bh)
+                                       : SvgMatrix::Identity();
     const SvgMatrix tileMatrix = Scale(static_cast<float>(tw) / tileW, static_cast<float>(th) / tileH) * content;
     bool drew = false;
     for (const auto& node : *pattern.Content) drew |= DrawContentNode(tile.Get(), *node, 1.0f, tileMatrix);

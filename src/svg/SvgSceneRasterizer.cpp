@@ -274,7 +274,7 @@ std::optional<PixelBox> ReachOf(const SvgSceneRenderNode& node) {
     if (group->Clip) {
         SvgBoundsBuilder b;
         Include(b, group->Clip->Contours);
-        Include(b, group->Clip->OtherRuleContours);
+        for (const auto& part : *group->Clip->Parts) Include(b, part.Contours);
         limit(Around(b, 0));
     }
     if (group->Mask) {
@@ -444,6 +444,9 @@ int32_t PaintFill(const Canvas& layer, const SvgSceneFillCommand& fill) {
     const bool evenOdd = fill.FillRule == SvgFillRule::EvenOdd;
     if (fill.Gradient && fill.Gradient->IsUsable()) {
         const auto contours = ToTuples(fill.Contours);
+        if (fill.ContextPlace)
+            return PaintGradient(layer, *fill.Gradient, contours, evenOdd, fill.Alpha, fill.ContextPlace->Transform,
+                                 ToTuples(fill.ContextPlace->Box));
         return PaintGradient(layer, *fill.Gradient, contours, evenOdd, fill.Alpha, fill.Transform, contours);
     }
     Rgba color;
@@ -462,16 +465,33 @@ int32_t PaintStroke(const Canvas& layer, const SvgSceneStrokeCommand& stroke) {
     const bool pattern = !gradient && stroke.Pattern && stroke.Pattern->IsUsable();
     Rgba color;
     if (!gradient && !pattern && !TryResolveColor(stroke.Paint, stroke.Alpha, color)) return count;
-    const auto outline = StrokeOutline(*stroke.Polyline, stroke.Closed, stroke.LineCap, stroke.LineJoin,
-                                       *stroke.DashArray, width, stroke.MiterLimit, stroke.DashOffset);
+    auto outline = StrokeOutline(*stroke.Polyline, stroke.Closed, stroke.LineCap, stroke.LineJoin, *stroke.DashArray,
+                                 width, stroke.MiterLimit, stroke.DashOffset);
+    SvgMatrix toUser;
+    if (stroke.OutlineInUserSpace && SvgSceneRenderer::TryInvert(stroke.Transform, toUser)) {
+        // Widths and dashes were scaled to the layer by the mean scale.
+        const float s = SvgSceneRenderer::StrokeScale(stroke.Transform);
+        std::vector<SvgPoint> user;
+        user.reserve(stroke.Polyline->size());
+        for (const SvgPoint p : *stroke.Polyline) user.push_back(toUser.Apply(p));
+        std::vector<float> dashes(stroke.DashArray->begin(), stroke.DashArray->end());
+        for (float& d : dashes) d /= s;
+        outline = StrokeOutline(user, stroke.Closed, stroke.LineCap, stroke.LineJoin, dashes, width / s,
+                                stroke.MiterLimit, stroke.DashOffset / s);
+        for (auto& contour : outline)
+            for (auto& point : contour) {
+                const SvgPoint layer = stroke.Transform.Apply({point.X, point.Y});
+                point = {layer.X, layer.Y};
+            }
+    }
     if (outline.empty()) return count;
     if (gradient || pattern) {
         // Paint servers span the geometry's bounding box, not the outline's.
-        const vector::Outline geometry{ToTuples(*stroke.Polyline)};
-        return count +
-               (gradient
-                    ? PaintGradient(layer, *stroke.Gradient, outline, false, stroke.Alpha, stroke.Transform, geometry)
-                    : PaintPattern(layer, *stroke.Pattern, outline, false, stroke.Alpha, stroke.Transform, geometry));
+        const vector::Outline geometry =
+            stroke.ContextPlace ? ToTuples(stroke.ContextPlace->Box) : vector::Outline{ToTuples(*stroke.Polyline)};
+        const SvgMatrix& space = stroke.ContextPlace ? stroke.ContextPlace->Transform : stroke.Transform;
+        return count + (gradient ? PaintGradient(layer, *stroke.Gradient, outline, false, stroke.Alpha, space, geometry)
+                                 : PaintPattern(layer, *stroke.Pattern, outline, false, stroke.Alpha, space, geometry));
     }
     FillContours(layer, outline, color, false);
     return count + 1;

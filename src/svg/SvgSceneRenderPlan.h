@@ -50,6 +50,14 @@ struct SvgImagePaint {
     }
 };
 
+// The user-to-layer matrix of a context element (a use) and the contours,
+// in layer pixels, whose box its paint servers span.
+struct SvgScenePaintPlace {
+    SvgMatrix Transform = SvgMatrix::Identity();
+    SvgPolygonList Box = EmptyList<SvgPointList>();
+    friend bool operator==(const SvgScenePaintPlace&, const SvgScenePaintPlace&) = default;
+};
+
 struct SvgSceneFillCommand {
     SvgPointList Contour = EmptyList<SvgPoint>();
     SvgPaint Paint;
@@ -60,10 +68,14 @@ struct SvgSceneFillCommand {
     std::optional<SvgPatternPaint> Pattern;
     SvgMatrix Transform = SvgMatrix::Identity();
     std::optional<SvgImagePaint> Image;
+    // Where a paint server taken from a context element lies; none is the
+    // shape's own space and box.
+    std::optional<SvgScenePaintPlace> ContextPlace;
     friend bool operator==(const SvgSceneFillCommand& a, const SvgSceneFillCommand& b) {
         return a.Contour == b.Contour && a.Paint == b.Paint && SameFloat(a.Alpha, b.Alpha) &&
                a.FillRule == b.FillRule && a.Gradient == b.Gradient && a.Contours == b.Contours &&
-               a.Pattern == b.Pattern && a.Transform == b.Transform && a.Image == b.Image;
+               a.Pattern == b.Pattern && a.Transform == b.Transform && a.Image == b.Image &&
+               a.ContextPlace == b.ContextPlace;
     }
 };
 
@@ -86,13 +98,19 @@ struct SvgSceneStrokeCommand {
     SharedList<int32_t> Vertices = EmptyList<int32_t>();
     // The shape's user-to-layer matrix, which places user-space gradients.
     SvgMatrix Transform = SvgMatrix::Identity();
+    // As a fill's; none is the shape's space and the polyline's box.
+    std::optional<SvgScenePaintPlace> ContextPlace;
+    // Outlined in user space and carried to the layer by Transform: under
+    // a skew or an uneven scale the stroke's width turns with the shape.
+    bool OutlineInUserSpace = false;
     friend bool operator==(const SvgSceneStrokeCommand& a, const SvgSceneStrokeCommand& b) {
         return a.Polyline == b.Polyline && a.Paint == b.Paint && SameFloat(a.Width, b.Width) &&
                SameFloat(a.Alpha, b.Alpha) && a.LineCap == b.LineCap && a.LineJoin == b.LineJoin &&
                a.DashArray == b.DashArray && SameFloat(a.DashOffset, b.DashOffset) &&
                SameFloat(a.MiterLimit, b.MiterLimit) && a.Closed == b.Closed && a.Gradient == b.Gradient &&
                a.Pattern == b.Pattern && a.MarkerStart == b.MarkerStart && a.MarkerMid == b.MarkerMid &&
-               a.MarkerEnd == b.MarkerEnd && a.Vertices == b.Vertices && a.Transform == b.Transform;
+               a.MarkerEnd == b.MarkerEnd && a.Vertices == b.Vertices && a.Transform == b.Transform &&
+               a.ContextPlace == b.ContextPlace && a.OutlineInUserSpace == b.OutlineInUserSpace;
     }
 };
 
@@ -184,11 +202,11 @@ struct SvgSceneTextCommand {
 struct SvgSceneClipCommand {
     SvgPolygonList Contours = EmptyList<SvgPointList>();
     SvgFillRule FillRule = SvgFillRule::NonZero;
-    // Contours of the clip's shapes whose own clip rule is the other one;
-    // the clip is the union of both.
-    SvgPolygonList OtherRuleContours = EmptyList<SvgPointList>();
     // A clip this one is itself clipped by: what shows is the intersection.
     std::shared_ptr<const SvgSceneClipCommand> Within;
+    // The shapes of a clip path, each with its own clip rule and clip: the
+    // clip is the union of these and the contours.
+    SharedList<SvgSceneClipCommand> Parts = EmptyList<SvgSceneClipCommand>();
     friend bool operator==(const SvgSceneClipCommand&, const SvgSceneClipCommand&) = default;
 };
 

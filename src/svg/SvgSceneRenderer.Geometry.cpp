@@ -83,7 +83,7 @@ SvgBoundsBuilder OwnBounds(const SvgSceneNode& node) {
     SvgBoundsBuilder b;
     if (node.Kind() == SvgElementKind::Group) {
         for (const auto& child : *node.Children) {
-            const SvgBounds c = SvgSceneGeometry::GetBounds(*child, SvgMatrix::Identity());
+            const SvgBounds c = SvgSceneGeometry::GetBoundingBox(*child, SvgMatrix::Identity());
             if (c == SvgBounds{}) continue;  // nothing there
             b.Include({c.MinX, c.MinY});
             b.Include({c.MaxX, c.MaxY});
@@ -312,6 +312,9 @@ void PlanBuilder::EmitGeometry(const SvgSceneNode& node, const SvgSceneStyle& st
                                    Lookup(fillPaint, patterns),
                                    w,
                                    std::nullopt};
+        if (!instancePlaces_.empty() &&
+            (node.ContextPaints & (SvgContextPaint::FillFromFill | SvgContextPaint::FillFromStroke)))
+            fill->ContextPlace = instancePlaces_.back();
     }
     const auto markerStart = ResolveMarker(node.MarkerStartId, markers, style);
     const auto markerMid = ResolveMarker(node.MarkerMidId, markers, style);
@@ -331,6 +334,10 @@ void PlanBuilder::EmitGeometry(const SvgSceneNode& node, const SvgSceneStyle& st
             float width = s * style.StrokeWidth;
             if (style.StrokeNonScaling) width /= MathMax(0.000001f, std::sqrt(std::fabs(w.A * w.D - w.B * w.C)));
             stroke.Width = width;
+            // A matrix that is no turn and even scale reshapes the stroke.
+            const float even =
+                std::fabs(w.A * w.A + w.B * w.B - (w.C * w.C + w.D * w.D)) + 2 * std::fabs(w.A * w.C + w.B * w.D);
+            stroke.OutlineInUserSpace = !style.StrokeNonScaling && even > 1e-4f * (s * s);
             stroke.Alpha = stroked ? strokeAlpha : MathClamp(opacity, 0.0f, 1.0f);
             stroke.LineCap = style.LineCap;
             stroke.LineJoin = style.LineJoin;
@@ -341,6 +348,9 @@ void PlanBuilder::EmitGeometry(const SvgSceneNode& node, const SvgSceneStyle& st
             if (stroked) {
                 stroke.Gradient = Lookup(strokePaint, gradients);
                 stroke.Pattern = Lookup(strokePaint, patterns);
+                if (!instancePlaces_.empty() &&
+                    (node.ContextPaints & (SvgContextPaint::StrokeFromFill | SvgContextPaint::StrokeFromStroke)))
+                    stroke.ContextPlace = instancePlaces_.back();
             }
             stroke.MarkerStart = markerStart;
             stroke.MarkerMid = markerMid;
@@ -397,18 +407,27 @@ ClipResult PlanBuilder::ResolveClip(const std::string& id, const SvgMatrix& worl
     const auto content = ContentMatrix(*clip, world, node);
     if (!content) return {std::nullopt, true};
     const SvgMatrix& w = *content;
-    // Each shape keeps its own clip rule (in its style's fill rule).
-    std::vector<SvgPointList> contours, other;
+    // Each shape covers by its own clip rule (in its style's fill rule) and
+    // within its own clip path; the clip is their union. A clip path that
+    // leads back into the chain is left off the shape.
+    std::vector<SvgSceneClipCommand> parts;
     for (const auto& shape : *clip->Shapes) {
         // Hidden shapes add nothing; with none left the clip hides all.
         if (!shape->Visible || shape->AuthoredHidden) continue;
-        auto polygons = FillablePolygons(*shape, w * shape->Transform);
-        auto& into = shape->Style.FillRule == clip->FillRule ? contours : other;
-        into.insert(into.end(), polygons.begin(), polygons.end());
+        const SvgMatrix placed = w * shape->Transform;
+        SvgSceneClipCommand part{MakeList(FillablePolygons(*shape, placed)), shape->Style.FillRule, nullptr};
+        if (shape->ClipPathId && *shape->ClipPathId != id && !chain.count(*shape->ClipPathId) &&
+            chain.size() < MaxClipNesting) {
+            chain.insert(id);
+            const ClipResult own = ResolveClip(*shape->ClipPathId, placed, node, chain);
+            chain.erase(id);
+            if (own.ClipsAll) continue;
+            if (own.Clip) part.Within = std::make_shared<const SvgSceneClipCommand>(*own.Clip);
+        }
+        if (!part.Contours->empty()) parts.push_back(std::move(part));
     }
-    if (contours.empty() && other.empty()) return {std::nullopt, true};
-    return {SvgSceneClipCommand{MakeList(std::move(contours)), clip->FillRule, MakeList(std::move(other)), within},
-            false};
+    if (parts.empty()) return {std::nullopt, true};
+    return {SvgSceneClipCommand{EmptyList<SvgPointList>(), clip->FillRule, within, MakeList(std::move(parts))}, false};
 }
 
 ClipResult PlanBuilder::MaskRegion(const std::optional<std::string>& id, const SvgMatrix& world,
@@ -435,7 +454,7 @@ ClipResult PlanBuilder::MaskRegion(const std::optional<std::string>& id, const S
                                   SvgPoint{v[0], v[1] + v[3]}})
         quad.push_back(world.Apply(corner));
     std::vector<SvgPointList> contours{ToList(std::move(quad))};
-    SvgSceneClipCommand region{MakeList(std::move(contours)), SvgFillRule::NonZero, EmptyList<SvgPointList>(),
+    SvgSceneClipCommand region{MakeList(std::move(contours)), SvgFillRule::NonZero,
                                clip.Clip ? std::make_shared<const SvgSceneClipCommand>(*clip.Clip) : nullptr};
     return {std::move(region), false};
 }
@@ -584,8 +603,14 @@ std::optional<SvgSceneFilterCommand> PlanBuilder::ResolveFilterCommand(const Svg
         right = region.MaxX;
         bottom = region.MaxY;
     } else {
-        // A box without area gives bounding-box units nothing to span.
-        if (!(bw > 0 && bh > 0)) return std::nullopt;
+        // A box without area gives bounding-box units a region without
+        // area: nothing of the element shows.
+        if (!(bw > 0 && bh > 0)) {
+            SvgSceneFilterCommand nothing;
+            nothing.Definition = std::move(definition);
+            nothing.Width = nothing.Height = 0;
+            return nothing;
+        }
         left = bounds.MinX + SpanOf(r.X, bw);
         top = bounds.MinY + SpanOf(r.Y, bh);
         right = left + SpanOf(r.Width, bw);

@@ -7,6 +7,7 @@
 
 #include "core/Errors.h"
 #include "core/Numerics.h"
+#include "svg/RawSvg.h"
 #include "svg/SvgPatternPaint.h"
 #include "svg/SvgSceneGeometry.h"
 #include "svg/SvgSceneRendererDetail.h"
@@ -217,9 +218,11 @@ SvgRenderNodeList PlanBuilder::WalkTree(const SvgSceneNode& node, float inherite
         if (use) {
             instanceStyles_.push_back(style);
             instanceContexts_.push_back(style);
+            instancePlaces_.push_back(UsePlace(*use, world));
             const auto content = WalkInstance(*use, inherited, world);
             instanceStyles_.pop_back();
             instanceContexts_.pop_back();
+            instancePlaces_.pop_back();
             if (content->empty()) return content;
             children.assign(content->begin(), content->end());
             if (node.ExtraAttributes && node.ExtraAttributes->Find("filter")) IncludeDrawn(content, bounds);
@@ -249,7 +252,10 @@ SvgRenderNodeList PlanBuilder::WalkTree(const SvgSceneNode& node, float inherite
             content, own * inherited, node.BlendMode, clip.Clip, std::move(mask), clip.ClipsAll)});
     }
 
-    const bool wrapped = node.Isolated || clipped || mask.has_value() || node.BlendMode != SvgBlendMode::Normal;
+    // A filter runs before the element's opacity applies.
+    const bool filtered = node.ExtraAttributes && node.ExtraAttributes->Find("filter");
+    const bool wrapped =
+        node.Isolated || clipped || mask.has_value() || node.BlendMode != SvgBlendMode::Normal || filtered;
     const float e = wrapped ? inherited : own * inherited;
     ItemList items;
     if (node.HasEditableGeometry()) {
@@ -357,17 +363,37 @@ SvgRenderNodeList PlanBuilder::WalkInstance(const SvgUseSceneNode& use, float in
     return content;
 }
 
-ClipResult PlanBuilder::SymbolClip(const SvgUseSceneNode& use, const SvgMatrix& world, const ClipResult& clip) const {
-    // What a symbol with a view box draws beyond its viewport is hidden.
+SvgScenePaintPlace PlanBuilder::UsePlace(const SvgUseSceneNode& use, const SvgMatrix& world) const {
+    SvgScenePaintPlace place{world, EmptyList<SvgPointList>()};
     const SvgSceneNode* target = use.ReferenceId.empty() ? nullptr : FindById(use.ReferenceId);
-    if (!target || clip.ClipsAll || SymbolViewport(*target, use).IsIdentity()) return clip;
+    if (!target) return place;
+    const SvgBounds b =
+        SvgSceneGeometry::GetBoundingBox(*target, Translation(use.X, use.Y) * SymbolViewport(*target, use));
+    if (b == SvgBounds{}) return place;
+    std::vector<SvgPoint> quad;
+    for (const SvgPoint corner :
+         {SvgPoint{b.MinX, b.MinY}, SvgPoint{b.MaxX, b.MinY}, SvgPoint{b.MaxX, b.MaxY}, SvgPoint{b.MinX, b.MaxY}})
+        quad.push_back(world.Apply(corner));
+    place.Box = MakeList(std::vector<SvgPointList>{MakeList(std::move(quad))});
+    return place;
+}
+
+ClipResult PlanBuilder::SymbolClip(const SvgUseSceneNode& use, const SvgMatrix& world, const ClipResult& clip) const {
+    // What a symbol draws beyond its viewport is hidden, unless its
+    // overflow is visible.
+    const SvgSceneNode* target = use.ReferenceId.empty() ? nullptr : FindById(use.ReferenceId);
+    const auto* symbol = dynamic_cast<const SvgGroupSceneNode*>(target);
+    if (!symbol || !symbol->Symbol || clip.ClipsAll) return clip;
+    if (const std::string* overflow = symbol->ExtraAttributes ? symbol->ExtraAttributes->Find("overflow") : nullptr;
+        overflow && (SvgTrim(*overflow) == "visible" || SvgTrim(*overflow) == "auto"))
+        return clip;
     const float w = use.Width.value_or(document.ViewBox.Width), h = use.Height.value_or(document.ViewBox.Height);
     const SvgMatrix m = world * Translation(use.X, use.Y);
     std::vector<SvgPoint> quad;
     for (const SvgPoint corner : {SvgPoint{0, 0}, SvgPoint{w, 0}, SvgPoint{w, h}, SvgPoint{0, h}})
         quad.push_back(m.Apply(corner));
     std::vector<SvgPointList> contours{MakeList(std::move(quad))};
-    return {SvgSceneClipCommand{MakeList(std::move(contours)), SvgFillRule::NonZero, EmptyList<SvgPointList>(),
+    return {SvgSceneClipCommand{MakeList(std::move(contours)), SvgFillRule::NonZero,
                                 clip.Clip ? std::make_shared<const SvgSceneClipCommand>(*clip.Clip) : nullptr},
             false};
 }
@@ -382,7 +408,8 @@ SvgMatrix PlanBuilder::SymbolViewport(const SvgSceneNode& target, const SvgUseSc
     if (!box) return SvgMatrix::Identity();
     const float w = use.Width.value_or(document.ViewBox.Width), h = use.Height.value_or(document.ViewBox.Height);
     if (!(w > 0 && h > 0)) return SvgMatrix::Identity();
-    return SvgPatternResolver::FitViewBox(*box, w, h);
+    const std::string* aspect = target.ExtraAttributes->Find("preserveAspectRatio");
+    return SvgPatternResolver::FitViewBox(*box, w, h, aspect ? std::string_view(*aspect) : std::string_view());
 }
 
 }  // namespace Detail

@@ -94,6 +94,8 @@ private:
     // unchanged for other targets.
     SvgMatrix SymbolViewport(const SvgSceneNode& target, const SvgUseSceneNode& use) const;
     ClipResult SymbolClip(const SvgUseSceneNode& use, const SvgMatrix& world, const ClipResult& clip) const;
+    // The use's user space and the box of what it draws: its context.
+    SvgScenePaintPlace UsePlace(const SvgUseSceneNode& use, const SvgMatrix& world) const;
     void CollectIds(const SvgSceneNode& root, const SvgMatrix& placement);
 
     // References cut because they loop back on themselves; reported
@@ -113,6 +115,8 @@ private:
     // with, and the use's own (the context of context-fill and
     // context-stroke), innermost last.
     std::vector<SvgSceneStyle> instanceStyles_, instanceContexts_;
+    // Where the context paints of each use being expanded lie.
+    std::vector<SvgScenePaintPlace> instancePlaces_;
     SvgRenderContext context_;
     size_t emitted_ = 0;
     bool overBudget_ = false;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/Errors.h"
+#include "svg/SvgImageSource.h"
 #include "svg/SvgSceneGeometry.h"
 #include "svg/SvgSceneRasterizer.h"
 #include "svg/SvgSceneRenderer.h"
@@ -49,7 +50,10 @@ std::shared_ptr<const vector::ISvgSceneRenderer::Scene> SvgVectorSceneRenderer::
 std::shared_ptr<const vector::ISvgSceneRenderer::Plan> SvgVectorSceneRenderer::BuildPlan(const Scene& scene,
                                                                                          const SvgShape& shape) const {
     const SvgSceneDocument& document = *Own<ParsedScene>(scene).Document;
-    SvgRenderPlanPtr plan = SvgSceneRenderer::BuildPlan(&document, Placement(document, shape));
+    // Relative images are found beside the file the shape was read from.
+    SvgSceneRenderer::SvgRenderContext context;
+    if (const auto loader = SvgImageSource::Loader()) context.DocumentFolder = loader->FolderOf(shape.ShapeId);
+    SvgRenderPlanPtr plan = SvgSceneRenderer::BuildPlan(&document, Placement(document, shape), context);
     if (!plan || plan->Items->empty()) return nullptr;
     return std::make_shared<const BuiltPlan>(std::move(plan));
 }

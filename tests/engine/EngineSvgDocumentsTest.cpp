@@ -8,6 +8,7 @@
 #include "engine/EngineFileTestSupport.h"
 #include "engine/EngineTestSupport.h"
 #include "engine/SvgExchange.h"
+#include "io/ImageCodecs.h"
 #include "io/svg/SvgMarkupReader.h"
 #include "svg/SvgFixtures.h"
 #include "svg/SvgFlatDocument.h"
@@ -105,6 +106,37 @@ TEST(EngineSvgDocumentsTest, MarkupWithoutPathsIsRefusedAndTheOpenDocumentStays)
         }
         EXPECT_EQ(EngineState::Of(*engine), before);
     }
+}
+
+// An image the file names by a relative path is read from beside the file
+// and the layer draws it; the same markup opened from bytes has no folder
+// and draws no image, and a path climbing out of the folder is not read.
+TEST(EngineSvgDocumentsTest, AnOpenedFileDrawsTheImagesBesideIt) {
+    ScratchFolder folder;
+    const std::vector<uint8_t> green{0, 128, 0, 255};
+    std::vector<uint8_t> pixels;
+    for (int i = 0; i < 16; ++i) pixels.insert(pixels.end(), green.begin(), green.end());
+    WriteFile(folder / "pixel.png", ImageCodecs::EncodePng(pixels, 4, 4));
+    std::filesystem::create_directory(folder / "inner");
+    const auto markup = [](const std::string& href) {
+        return Svg("width=\"8\" height=\"8\"", "<rect width=\"8\" height=\"8\" fill=\"red\"/><image href=\"" + href +
+                                                   "\" width=\"8\" height=\"8\"/>");
+    };
+    const auto centre = [](const Engine& engine) {
+        const auto& layer = *engine.GetDocument().Layers.at(0);
+        const size_t at = (static_cast<size_t>(4) * layer.Width + 4) * 4;
+        return std::vector<uint8_t>(layer.Pixels.begin() + at, layer.Pixels.begin() + at + 4);
+    };
+    const std::vector<uint8_t> red{255, 0, 0, 255};
+    SvgMarkupReader::Write(markup("pixel.png"), folder / "beside.svg");
+    SvgMarkupReader::Write(markup("../pixel.png"), folder / "inner" / "above.svg");
+    Engine engine("x", 1, 1, false);
+    engine.ImportSvgDocument(folder / "beside.svg");
+    EXPECT_EQ(centre(engine), green);
+    engine.ImportSvgDocument(BytesOf(markup("pixel.png")), "beside.svg");
+    EXPECT_EQ(centre(engine), red);
+    engine.ImportSvgDocument(folder / "inner" / "above.svg");
+    EXPECT_EQ(centre(engine), red);
 }
 
 // An open gives one vector layer holding the file as one SVG shape with its

@@ -57,7 +57,10 @@ TEST(SvgCapabilityTest, NotesForFiltersTheRendererAppliesAreWithdrawn) {
         bool withdrawn;
     } cases[] = {
         {"<filter id='f'><feGaussianBlur stdDeviation='2'/></filter>", true},
-        {"<filter id='f'><feGaussianBlur in='blurred' stdDeviation='2'/></filter>", false},
+        // An unknown input reads the previous result; a flood colour that
+        // does not read has no fallback.
+        {"<filter id='f'><feGaussianBlur in='blurred' stdDeviation='2'/></filter>", true},
+        {"<filter id='f'><feFlood flood-color='nocolour'/></filter>", false},
         // A region in user units is carried to the layer and applied.
         {"<filter id='f' filterUnits='userSpaceOnUse'><feGaussianBlur stdDeviation='2'/></filter>", true},
         {"<filter id='g'><feGaussianBlur stdDeviation='2'/></filter>", false},
@@ -88,6 +91,9 @@ TEST(SvgCapabilityTest, NotesForFiltersTheRendererAppliesAreWithdrawn) {
          false},
         {"none", "", false},
         {"blur(2) grayscale(50%)", "", false},
+        // A value that does not read is dropped, as CSS drops it.
+        {"blur(-5)", "", false},
+        {"url(#f) url(#f)", "<filter id='f'><feGaussianBlur stdDeviation='2'/></filter>", true},
         {"url(#missing)", "", true},
     };
     for (const Value& v : values) {

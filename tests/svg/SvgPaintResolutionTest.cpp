@@ -122,7 +122,8 @@ TEST(SvgGradientResolverTest, InheritanceStopsAndLoops) {
     const auto& child = all.at("child");
     EXPECT_TRUE(child.IsRadial);
     EXPECT_EQ(child.Stops, base.Stops);
-    EXPECT_EQ(child.Spread, SvgGradientSpread::Pad);
+    // The spread method comes down the chain, from either kind.
+    EXPECT_EQ(child.Spread, SvgGradientSpread::Reflect);
     EXPECT_FLOAT_EQ(child.Fx, 0.3f);
     EXPECT_FLOAT_EQ(child.X1, 0.2f);
     // A focal point placed up the chain stays where it was put.
@@ -138,6 +139,33 @@ TEST(SvgGradientResolverTest, InheritanceStopsAndLoops) {
     EXPECT_FLOAT_EQ(vertical.X2, 0);
     EXPECT_FLOAT_EQ(vertical.Y2, 1);
     EXPECT_THROW(SvgGradientResolver::ResolveAll(nullptr), ArgumentNullError);
+}
+
+TEST(SvgGradientResolverTest, ChainsPassOnThroughGradientsWithoutStopsAndAroundLoops) {
+    const auto scene = Scene(
+        "<defs>"
+        // Units, transform and coordinates from gradients that have no
+        // stops of their own; the nearest writer wins.
+        "<linearGradient id='top' gradientUnits='userSpaceOnUse' gradientTransform='scale(2)' y2='7'/>"
+        "<linearGradient id='mid' href='#top' x1='3' y2='5' spreadMethod='repeat'/>"
+        "<linearGradient id='end' href='#mid' x2='9'><stop offset='0'/><stop offset='1'/></linearGradient>"
+        // A loop entered at any link runs round to the link before it.
+        "<linearGradient id='l1' href='#l2'/>"
+        "<linearGradient id='l2' href='#l3'><stop offset='0'/></linearGradient>"
+        "<linearGradient id='l3' href='#l1'/>"
+        "</defs>");
+    const auto all = SvgGradientResolver::ResolveAll(scene.get());
+    EXPECT_FALSE(all.count("top"));
+    EXPECT_FALSE(all.count("mid"));
+    ASSERT_TRUE(all.count("end"));
+    const auto& end = all.at("end");
+    EXPECT_EQ(end.Units, SvgGradientUnits::UserSpaceOnUse);
+    EXPECT_EQ(end.Spread, SvgGradientSpread::Repeat);
+    EXPECT_FLOAT_EQ(end.Transform.A, 2);
+    EXPECT_FLOAT_EQ(end.X1, 3);
+    EXPECT_FLOAT_EQ(end.X2, 9);
+    EXPECT_FLOAT_EQ(end.Y2, 5);
+    for (const char* id : {"l1", "l2", "l3"}) EXPECT_TRUE(all.count(id)) << id;
 }
 
 TEST(SvgGradientResolverTest, UserSpaceCoordinatesDefaultToTheViewport) {

@@ -103,6 +103,10 @@ TEST(SvgRenderFidelityTest, StructureReadsAsBrowsersReadIt) {
         {"<s:rect xmlns:s='http://www.w3.org/2000/svg' width='20' height='20' fill='green'/>", Green},
         {"<g xmlns='http://example.org/other'><rect width='20' height='20' fill='green'/></g>", Clear},
         {"<x:rect xmlns:x='http://example.org/other' width='20' height='20' fill='green'/>", Clear},
+        // An element SVG does not know draws nothing, but a use may draw
+        // what it holds.
+        {"<unknown><rect width='20' height='20' fill='green'/></unknown>", Clear},
+        {"<unknown><rect id='r' width='20' height='20' fill='green'/></unknown><use href='#r'/>", Green},
         // Comments in a style attribute.
         {"<rect width='20' height='20' style='/* a */fill:/* b */green/* c */'/>", Green},
         // Percentages inside a nested viewport are of that viewport.
@@ -114,6 +118,16 @@ TEST(SvgRenderFidelityTest, StructureReadsAsBrowsersReadIt) {
          Green},
         {"<defs><rect id='r' width='5' height='5'/><clipPath id='c'><use href='#r'/></clipPath></defs>"
          "<rect width='20' height='20' fill='green' clip-path='url(#c)'/>",
+         Clear},
+        // visibility is inherited, and a child may show again.
+        {"<g visibility='hidden'><g><rect width='20' height='20' fill='green'/></g></g>", Clear},
+        {"<g visibility='hidden'><g><rect width='20' height='20' fill='green' visibility='visible'/></g></g>", Green},
+        {"<g visibility='hidden'><g visibility='visible'><rect width='20' height='20' fill='green'/></g></g>", Green},
+        // An invisible shape still sizes its group's box: from -20 to 20,
+        // the clip's quarter at 0.5 runs from 0 to 10.
+        {"<clipPath id='c' clipPathUnits='objectBoundingBox'><rect x='0.5' width='0.25' height='1'/></clipPath>"
+         "<g clip-path='url(#c)'><rect x='-20' width='20' height='20' visibility='hidden'/>"
+         "<rect width='20' height='20' fill='green'/></g>",
          Clear},
     };
     for (const auto& c : cases) EXPECT_EQ(At(Draw(c.body), 10, 10), c.middle) << c.body;
@@ -139,6 +153,96 @@ TEST(SvgRenderFidelityTest, StructureReadsAsBrowsersReadIt) {
                      10, 10),
                   Clear)
             << size;
+}
+
+TEST(SvgRenderFidelityTest, ClipPathsUniteTheirShapesEachByItsOwnRuleAndClip) {
+    // Two squares overlapping in the middle, and a ring cut out of one
+    // square by even-odd; checked at (10, 10), (4, 10) and (16, 10).
+    const std::string overlap = "<rect x='2' y='5' width='12' height='10'/><rect x='6' y='5' width='12' height='10'/>";
+    const struct {
+        const char* defs;
+        Pixel middle, left, right;
+    } cases[] = {
+        // Even-odd applies within each shape: overlapping shapes unite.
+        {"<clipPath id='c' clip-rule='evenodd'>OVERLAP</clipPath>", Green, Green, Green},
+        // clip-rule comes down from where the clip path stands.
+        {"<g clip-rule='evenodd'><clipPath id='c'><path d='M2 2h16v16h-16z M8 8h4v4h-4z'/></clipPath></g>", Clear,
+         Green, Green},
+        // A shape's own clip path cuts that shape alone.
+        {"<clipPath id='half'><rect width='8' height='20'/></clipPath>"
+         "<clipPath id='c'><rect x='2' y='5' width='12' height='10' clip-path='url(#half)'/>"
+         "<rect x='15' y='5' width='4' height='10'/></clipPath>",
+         Clear, Green, Green},
+        // One that hides all leaves nothing of its shape.
+        {"<clipPath id='none'/><clipPath id='c'><rect width='20' height='20' clip-path='url(#none)'/></clipPath>",
+         Clear, Clear, Clear},
+        // A shape clip that leads back to the clip path is left off.
+        {"<clipPath id='c'><rect x='2' y='5' width='16' height='10' clip-path='url(#d)'/></clipPath>"
+         "<clipPath id='d'><rect width='12' height='20' clip-path='url(#c)'/></clipPath>",
+         Green, Green, Clear},
+    };
+    for (const auto& c : cases) {
+        std::string defs = c.defs;
+        if (const size_t at = defs.find("OVERLAP"); at != std::string::npos) defs.replace(at, 7, overlap);
+        const auto image = Draw(defs + "<rect width='20' height='20' fill='green' clip-path='url(#c)'/>");
+        EXPECT_EQ(At(image, 10, 10), c.middle) << c.defs;
+        EXPECT_EQ(At(image, 4, 10), c.left) << c.defs;
+        EXPECT_EQ(At(image, 16, 10), c.right) << c.defs;
+    }
+}
+
+TEST(SvgRenderFidelityTest, PatternTilesTakePercentagesAndFitTheirViewBoxAsTheirAspectSays) {
+    const struct {
+        const char* pattern;
+        Pixel at3x3, at7x3, at13x13;
+    } cases[] = {
+        // A tile of half the viewport (user space) or half the box, its
+        // content a 5-pixel square in the corner.
+        {"<pattern id='p' patternUnits='userSpaceOnUse' width='50%' height='50%'><rect width='5' height='5' "
+         "fill='green'/></pattern>",
+         Green, Clear, Green},
+        {"<pattern id='p' width='50%' height='50%'><rect width='5' height='5' fill='green'/></pattern>", Green, Clear,
+         Green},
+        // A 10 x 10 view box stretched over a 20 x 10 tile: the half-wide
+        // bar fills the tile's left half, where meet would centre it.
+        {"<pattern id='p' patternUnits='userSpaceOnUse' width='20' height='10' viewBox='0 0 10 10' "
+         "preserveAspectRatio='none'><rect width='5' height='10' fill='green'/></pattern>",
+         Green, Green, Clear},
+        {"<pattern id='p' patternUnits='userSpaceOnUse' width='20' height='10' viewBox='0 0 10 10'>"
+         "<rect width='5' height='10' fill='green'/></pattern>",
+         Clear, Green, Clear},
+    };
+    for (const auto& c : cases) {
+        const auto image = Draw(std::string(c.pattern) + "<rect width='20' height='20' fill='url(#p)'/>");
+        EXPECT_EQ(At(image, 3, 3), c.at3x3) << c.pattern;
+        EXPECT_EQ(At(image, 7, 3), c.at7x3) << c.pattern;
+        EXPECT_EQ(At(image, 13, 13), c.at13x13) << c.pattern;
+    }
+}
+
+TEST(SvgRenderFidelityTest, SymbolsCutWhatOverflowsTheViewportTheirUseGives) {
+    const std::string symbol =
+        "<symbol id='s'SYMBOL><rect x='-5' y='-5' width='30' height='30' fill='green'/></symbol>";
+    const struct {
+        const char *symbolAttributes, *use;
+        Pixel at2x2, at12x12;
+    } cases[] = {
+        // The viewport is the use's size at its place, else the whole view.
+        {"", "<use href='#s' width='10' height='10'/>", Green, Clear},
+        {"", "<use href='#s' x='5' y='5'/>", Clear, Green},
+        {"", "<use href='#s' transform='translate(5 5)' width='5' height='5'/>", Clear, Clear},
+        {" overflow='visible'", "<use href='#s' width='10' height='10'/>", Green, Green},
+        // A view box is fitted as preserveAspectRatio says: stretched, the
+        // 30-unit-wide content fills the 20-pixel-wide viewport.
+        {" viewBox='0 0 10 10' preserveAspectRatio='none'", "<use href='#s' width='20' height='10'/>", Green, Clear},
+    };
+    for (const auto& c : cases) {
+        std::string defs = symbol;
+        defs.replace(defs.find("SYMBOL"), 6, c.symbolAttributes);
+        const auto image = Draw(defs + c.use);
+        EXPECT_EQ(At(image, 2, 2), c.at2x2) << c.symbolAttributes << c.use;
+        EXPECT_EQ(At(image, 12, 12), c.at12x12) << c.symbolAttributes << c.use;
+    }
 }
 
 TEST(SvgRenderFidelityTest, StopColoursTakeTheColourWhereTheStopStandsOrTheirGradients) {
@@ -169,8 +273,13 @@ TEST(SvgRenderFidelityTest, FeMergeLaysItsInputsOverOneAnother) {
     const auto definition = svg::SvgFilterParser::Parse(*parsed.Scene->Resources->Find("f"), losses);
     EXPECT_EQ(svg::SvgFilterWriter::WritePrimitives(definition),
               std::vector<std::string>{"<feMerge><feMergeNode in=\"x\"/><feMergeNode/></feMerge>"});
-    EXPECT_EQ(losses,
-              (svg::SvgLosses{{"filter input", "Input 'x' of feMerge matches no earlier result in the chain"}}));
+    EXPECT_TRUE(losses.empty());
+    // An input naming no earlier result reads the previous one.
+    const auto unknown = Draw(
+        "<filter id='f' x='0' y='0' width='1' height='1' color-interpolation-filters='sRGB'>"
+        "<feFlood flood-color='lime'/><feMerge><feMergeNode in='missing'/></feMerge></filter>"
+        "<rect width='20' height='20' fill='blue' filter='url(#f)'/>");
+    EXPECT_EQ(At(unknown, 5, 10), (Pixel{0, 255, 0, 255}));
 }
 
 TEST(SvgRenderFidelityTest, ShapeLengthsInEmAndExCountFromTheFontSize) {
@@ -507,6 +616,9 @@ TEST(SvgRenderFidelityTest, TurbulenceIsSeededNoiseThatStitchesItsTile) {
     EXPECT_GT(painted(drawn("baseFrequency='0.1'")), 100);
     EXPECT_EQ(painted(drawn("baseFrequency='-0.1'")), 0);
     EXPECT_EQ(painted(drawn("baseFrequency='0.1' type='plasma'")), 0);
+    // The seed is truncated towards zero: 1.9 draws as 1, not as 2.
+    EXPECT_EQ(drawn("baseFrequency='0.1' seed='1.9'").Pixels, drawn("baseFrequency='0.1' seed='1'").Pixels);
+    EXPECT_NE(drawn("baseFrequency='0.1' seed='1.9'").Pixels, drawn("baseFrequency='0.1' seed='2'").Pixels);
     // Fractal noise sits about the middle grey at half alpha.
     const auto fractal = drawn("baseFrequency='0.1' type='fractalNoise' color-interpolation-filters='sRGB'");
     double alpha = 0;
@@ -536,6 +648,9 @@ TEST(SvgRenderFidelityTest, LightingShadesTheAlphaSurface) {
         {"<feSpecularLighting specularConstant='0.5' color-interpolation-filters='sRGB'>"
          "<feDistantLight elevation='90'/></feSpecularLighting>",
          {255, 255, 255, 128}},
+        // An exponent outside 1..128 is an error that lights nothing.
+        {"<feSpecularLighting specularExponent='0'><feDistantLight elevation='90'/></feSpecularLighting>", Clear},
+        {"<feSpecularLighting specularExponent='129'><feDistantLight elevation='90'/></feSpecularLighting>", Clear},
         // A spot light above the middle aimed away from the surface lights
         // nothing; aimed at it, the middle gets the full colour.
         {"<feDiffuseLighting><feSpotLight x='10' y='10' z='50' pointsAtX='10' pointsAtY='10' pointsAtZ='100'/>"
@@ -545,6 +660,13 @@ TEST(SvgRenderFidelityTest, LightingShadesTheAlphaSurface) {
          "limitingConeAngle='10'/></feDiffuseLighting>",
          {255, 255, 255, 255}},
         {"<feDiffuseLighting><fePointLight x='10' y='10' z='1000'/></feDiffuseLighting>", {255, 255, 255, 255}},
+        // currentColor is the colour where the primitive stands: its own,
+        // else the filter's, else what the filter inherits (here black).
+        {"<feDiffuseLighting lighting-color='currentColor' color='blue'><feDistantLight elevation='90'/>"
+         "</feDiffuseLighting>",
+         {0, 0, 255, 255}},
+        {"<feDiffuseLighting lighting-color='currentColor'><feDistantLight elevation='90'/></feDiffuseLighting>",
+         {0, 0, 0, 255}},
     };
     for (const auto& c : cases) {
         const auto image =
@@ -552,6 +674,11 @@ TEST(SvgRenderFidelityTest, LightingShadesTheAlphaSurface) {
                  std::string(c.primitive) + "</filter><rect width='20' height='20' fill='blue' filter='url(#f)'/>");
         EXPECT_TRUE(Near(At(image, 10, 10), c.expected, 3)) << c.primitive << " gave " << Show(At(image, 10, 10));
     }
+    const auto filterColour = Draw(
+        "<filter id='f' color='lime' filterUnits='userSpaceOnUse' x='0' y='0' width='20' height='20'>"
+        "<feDiffuseLighting lighting-color='currentColor'><feDistantLight elevation='90'/></feDiffuseLighting>"
+        "</filter><rect width='20' height='20' fill='blue' filter='url(#f)'/>");
+    EXPECT_TRUE(Near(At(filterColour, 10, 10), {0, 255, 0, 255}, 3)) << Show(At(filterColour, 10, 10));
     // A raised square on a flat ground: lit from the left (azimuth 180),
     // its left edge faces the light and its right edge turns away.
     const auto ridge = Draw(
@@ -626,6 +753,14 @@ TEST(SvgRenderFidelityTest, PrimitivesDrawOnlyInsideTheirSubregion) {
         "<rect width='20' height='20' fill='red' filter='url(#f)'/>");
     for (const uint32_t x : {2u, 12u}) EXPECT_EQ(At(tiled, x, 10), Blue) << x;
     for (const uint32_t x : {7u, 17u}) EXPECT_EQ(At(tiled, x, 10), Clear) << x;
+    // An offset without a subregion passes its input's on: the tile is the
+    // flood's 10 pixels, of which the shifted flood fills the right half.
+    const auto inherited = Draw(
+        "<filter id='f' filterUnits='userSpaceOnUse' x='0' y='0' width='20' height='20'>"
+        "<feFlood flood-color='blue' x='0' width='10'/><feOffset dx='5'/><feTile/></filter>"
+        "<rect width='20' height='20' fill='red' filter='url(#f)'/>");
+    for (const uint32_t x : {7u, 17u}) EXPECT_EQ(At(inherited, x, 10), Blue) << x;
+    for (const uint32_t x : {2u, 12u}) EXPECT_EQ(At(inherited, x, 10), Clear) << x;
     // The cut applies to the primitive's result, which later ones read.
     const auto chained = Draw(
         "<filter id='f' filterUnits='userSpaceOnUse' x='0' y='0' width='20' height='20'>"
@@ -694,6 +829,21 @@ TEST(SvgRenderFidelityTest, UsedContentInheritsFromTheUseAndTakesItsContextPaint
         "<defs><rect id='r' width='20' height='20'/><use id='u' href='#r'/></defs>"
         "<use href='#u' fill='green'/>");
     EXPECT_TRUE(Near(At(twice, 10, 10), Green)) << Show(At(twice, 10, 10));
+    // A paint server taken as a context paint spans the use's box, not the
+    // shape's: a hard blue-to-green step at the middle of the two bars the
+    // use draws, in fill and stroke alike.
+    const std::string gradient =
+        "<linearGradient id='lg'><stop offset='0.5' stop-color='blue'/><stop offset='0.5' "
+        "stop-color='#008000'/></linearGradient>";
+    for (const char* paint : {"fill='context-fill' stroke='none'", "fill='none' stroke='context-stroke'"}) {
+        const auto bars = Draw(gradient + "<defs><g id='g'><rect x='1' y='1' width='6' height='18' " + paint +
+                               " stroke-width='2'/><rect x='13' y='1' width='6' height='18' " + paint +
+                               " stroke-width='2'/></g></defs><use href='#g' fill='url(#lg)' stroke='url(#lg)'/>");
+        EXPECT_TRUE(Near(At(bars, 1, 10), Blue)) << paint << Show(At(bars, 1, 10));
+        EXPECT_TRUE(Near(At(bars, 6, 10), Blue)) << paint << Show(At(bars, 6, 10));
+        EXPECT_TRUE(Near(At(bars, 13, 10), Green)) << paint << Show(At(bars, 13, 10));
+        EXPECT_TRUE(Near(At(bars, 18, 10), Green)) << paint << Show(At(bars, 18, 10));
+    }
 }
 
 TEST(SvgRenderFidelityTest, MarkerContentTakesThePaintsOfItsShape) {
@@ -742,6 +892,64 @@ TEST(SvgRenderFidelityTest, FiltersOnEmptyGroupsDrawWhenTheirRegionNeedsNoBox) {
         EXPECT_TRUE(Near(At(image, 10, 10), c.inside)) << c.units << " gave " << Show(At(image, 10, 10));
         EXPECT_TRUE(Near(At(image, 2, 10), Clear)) << c.units << " gave " << Show(At(image, 2, 10));
     }
+}
+
+TEST(SvgRenderFidelityTest, FiltersTakeWhatTheyLackFromTheFilterTheyLinkTo) {
+    // The base floods its region blue; the region sits in user units on
+    // the left half.
+    const std::string base =
+        "<filter id='base' filterUnits='userSpaceOnUse' x='0' y='0' width='10' height='20'>"
+        "<feFlood flood-color='blue'/></filter>";
+    const struct {
+        const char* filters;
+        Pixel left, right;
+    } cases[] = {
+        // Region and primitives through a chain of two links.
+        {"<filter id='mid' xlink:href='#base'/><filter id='f' xlink:href='#mid'/>", Blue, Clear},
+        // Its own width wins; its own primitives replace the linked ones.
+        {"<filter id='f' width='20' xlink:href='#base'/>", Blue, Blue},
+        {"<filter id='f' xlink:href='#base'><feFlood flood-color='#008000'/></filter>", Green, Clear},
+        // href is read before xlink:href.
+        {"<filter id='g'/><filter id='f' href='#base' xlink:href='#g'/>", Blue, Clear},
+        // A cycle ends the chain: what was gathered before it stands.
+        {"<filter id='f' xlink:href='#loop' width='20'><feFlood flood-color='#008000'/></filter>"
+         "<filter id='loop' xlink:href='#f' filterUnits='userSpaceOnUse' x='0' y='0' height='20'/>",
+         Green, Green},
+    };
+    for (const auto& c : cases) {
+        const auto image = Draw(base + c.filters + "<rect width='20' height='20' fill='red' filter='url(#f)'/>",
+                                " xmlns:xlink='http://www.w3.org/1999/xlink'");
+        EXPECT_EQ(At(image, 5, 10), c.left) << c.filters;
+        EXPECT_EQ(At(image, 15, 10), c.right) << c.filters;
+    }
+}
+
+TEST(SvgRenderFidelityTest, StrokesTakeTheShapeOfUnevenTransforms) {
+    // A 4-wide vertical bar at x = 3, stretched twice along x, covers 2 to
+    // 10; under a skew a horizontal bar keeps its height, 2 to 6.
+    const auto stretched =
+        Draw("<line x1='3' y1='0' x2='3' y2='20' stroke='green' stroke-width='4' transform='scale(2 1)'/>");
+    EXPECT_EQ(At(stretched, 9, 10), Green);
+    EXPECT_EQ(At(stretched, 11, 10), Clear);
+    const auto skewed =
+        Draw("<line x1='0' y1='4' x2='10' y2='4' stroke='green' stroke-width='4' transform='skewX(45)'/>");
+    EXPECT_EQ(At(skewed, 8, 5), Green);
+    EXPECT_EQ(At(skewed, 8, 7), Clear);
+}
+
+TEST(SvgRenderFidelityTest, FiltersRunBeforeOpacityAndNeedABoxWithArea) {
+    // The transfer makes every pixel opaque; the half opacity comes after.
+    const auto faded = Draw(
+        "<filter id='f' x='0' y='0' width='1' height='1'><feComponentTransfer><feFuncA type='table' "
+        "tableValues='1 1'/></feComponentTransfer></filter>"
+        "<rect width='20' height='20' fill='blue' opacity='0.5' filter='url(#f)'/>");
+    EXPECT_TRUE(Near(At(faded, 10, 10), {0, 0, 255, 128})) << Show(At(faded, 10, 10));
+    // A vertical line has a box without width: its region in bounding-box
+    // units has no area, and nothing of the line shows.
+    const auto line = Draw(
+        "<filter id='f'><feFlood flood-color='blue'/></filter>"
+        "<line x1='10' y1='0' x2='10' y2='20' stroke='green' stroke-width='4' filter='url(#f)'/>");
+    EXPECT_EQ(At(line, 10, 10), Clear);
 }
 
 TEST(SvgRenderFidelityTest, DisplacementMapsMoveEachPixelByTheChannelOfTheMap) {

@@ -211,7 +211,6 @@ TEST(SvgFilterTest, ParsesTheModelAndReportsTheRest) {
         {"filter attribute", "Attribute 'dx' on feGaussianBlur is outside the supported filter model"},
         {"filter primitive", "Primitive 'feSpotLight' is outside the supported filter chain"},
         {"filter attribute", "Attribute 'style' on feOffset is outside the supported filter model"},
-        {"filter input", "Input 'missing' of feBlend matches no earlier result in the chain"},
     };
     EXPECT_EQ(losses, expected);
     const auto written = SvgFilterWriter::WritePrimitives(d);
@@ -272,18 +271,21 @@ TEST(SvgCapabilityTest, WhatTheRendererApplies) {
         {{{"primitiveUnits", "objectBoundingBox"}}, "<feOffset/>", false},
         {{}, "<feComposite in2='SourceGraphic' operator='arithmetic'/>", true},
         {{}, "<feComposite in2='SourceGraphic'/>", true},
-        {{}, "<feComposite in2='SourceGraphic' operator='plus'/>", false},
+        // What has a fallback is drawn: an unknown operator is "over", values
+        // that do not fit leave the input as it is, a missing in2 or an
+        // unknown input reads the previous result, no deviation blurs none.
+        {{}, "<feComposite in2='SourceGraphic' operator='plus'/>", true},
         {{}, "<feComposite in2='SourceGraphic' operator='in'/>", true},
         {{}, "<feColorMatrix type='saturate' values='0.5'/>", true},
-        {{}, "<feColorMatrix type='saturate'/>", false},
+        {{}, "<feColorMatrix type='saturate'/>", true},
         {{}, "<feFlood flood-color='red'/>", true},
         {{}, "<feFlood flood-color='rgba(0, 0, 255, 0.5)'/>", true},
         {{}, "<feFlood flood-color='not-a-colour'/>", false},
         {{}, "<feFlood flood-color='#F00'/>", true},
-        {{}, "<feBlend mode='multiply'/>", false},
+        {{}, "<feBlend mode='multiply'/>", true},
         {{}, "<feBlend in2='SourceGraphic' mode='multiply'/>", true},
-        {{}, "<feGaussianBlur/>", false},
-        {{}, "<feOffset in='named'/>", false},
+        {{}, "<feGaussianBlur/>", true},
+        {{}, "<feOffset in='named'/>", true},
         {{}, "<feOffset in='BackgroundImage'/>", true},
         {{}, "<feOffset x='1'/>", true},
     };

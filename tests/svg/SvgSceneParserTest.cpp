@@ -72,6 +72,9 @@ TEST(SvgSceneParserTest, Geometry) {
     EXPECT_EQ(r.Diagnostics, (SvgLosses{{"path", "Unknown path command 'K'"}}));
 }
 
+// Only what is not drawn as written is noted: clip paths without geometry
+// hide their element, elements SVG does not know and a blend mode that is
+// none draw as SVG prescribes (svg:rect has an unbound prefix here).
 TEST(SvgSceneParserTest, StructureAndDiagnosticsInOrder) {
     const auto r =
         P("<style>rect:hover{fill:red}@media print{rect{fill:blue}}</style>"
@@ -90,16 +93,10 @@ TEST(SvgSceneParserTest, StructureAndDiagnosticsInOrder) {
         {"style", "at-rule '@media' is not evaluated"},
         {"linearGradient", "Duplicate id 'g'; the first definition is used"},
         {"radialGradient", "Paint resource has no id and cannot be referenced"},
-        {"clipPath", "Clipping definition has no usable geometry"},
-        {"clipPath", "A use element inside a clipping definition is not resolved"},
-        {"clipPath", "Clipping definition has no usable geometry"},
         {"filter reference", "Filter reference 'url(#blur)' names no filter definition in this document"},
         {"filter", "Filter 'url(#blur)' is not applied; the element renders without it"},
-        {"svg:rect", "Element is not supported by the scene parser"},
         {"foreignObject", "Element is not supported by the scene parser"},
-        {"lineargradient", "Element is not supported by the scene parser"},
         {"textPath", "Text on a path is not laid out; the run is not drawn"},
-        {"mix-blend-mode", "Blend mode 'wild' is not supported and normal was used instead"},
     };
     EXPECT_EQ(r.Diagnostics, expected);
     const auto& res = *r.Scene->Resources;
@@ -167,6 +164,14 @@ TEST(SvgSceneParserTest, CssRulesMergeIntoInlineStyles) {
         const SvgSceneNode* n = &Child(r, 0);
         while (!n->Children->empty()) n = (*n->Children)[0].get();
         EXPECT_EQ(FillOf(*n), c.fill) << c.css << " " << c.element;
+    }
+    // A sheet typed as another language is not read.
+    for (const auto& [type, fill] :
+         {std::pair{"text/css", Rgba{255, 0, 0, 255}}, std::pair{"TEXT/CSS", Rgba{255, 0, 0, 255}},
+          std::pair{"text/less", Rgba{0, 0, 0, 255}}}) {
+        const auto typed =
+            P(std::string("<style type='") + type + "'>rect{fill:red}</style><rect width='1' height='1'/>");
+        EXPECT_EQ(FillOf(Child(typed, 0)), fill) << type;
     }
     const auto semicolon = P("<style>.a{fill:red}</style><rect class='a' style='stroke:blue;' width='1' height='1'/>");
     EXPECT_EQ((*Child(semicolon).ExtraAttributes->Find("class")), "a");

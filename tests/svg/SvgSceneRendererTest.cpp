@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include <algorithm>
 #include <cmath>
 
@@ -28,6 +30,14 @@ SvgRenderPlanPtr Plan(const std::string& body, const SvgMatrix& placement = SvgM
 
 const SvgSceneGroupRenderNode* GroupAt(const SvgSceneRenderPlan& plan, size_t i) {
     return dynamic_cast<const SvgSceneGroupRenderNode*>((*plan.Nodes)[i].get());
+}
+
+// A filtered shape draws in a group of its own, which applies its opacity
+// after the filter.
+const SvgSceneLeafRenderNode& FilteredLeaf(const SvgSceneRenderPlan& plan, size_t i) {
+    const auto* group = GroupAt(plan, i);
+    if (!group || group->Children->size() != 1) throw std::logic_error("no group of one filtered shape");
+    return dynamic_cast<const SvgSceneLeafRenderNode&>(*(*group->Children)[0]);
 }
 
 TEST(SvgSceneRendererTest, GroupsCarryOpacityAndBlendWhileItemsCarryItFlattened) {
@@ -197,14 +207,16 @@ TEST(SvgSceneRendererTest, ClipsMasksAndFiltersReduceToCommands) {
         SvgMatrix{2, 0, 0, 2, 0, 0});
     ASSERT_EQ(plan->Nodes->size(), 4u);
     ASSERT_TRUE(GroupAt(*plan, 0)->Clip.has_value());
-    EXPECT_EQ(GroupAt(*plan, 0)->Clip->Contours->size(), 1u);
+    // Each shape of the clip path is a part of its own.
+    ASSERT_EQ(GroupAt(*plan, 0)->Clip->Parts->size(), 1u);
+    EXPECT_EQ((*GroupAt(*plan, 0)->Clip->Parts)[0].Contours->size(), 1u);
     // A clip path without geometry hides what it clips.
     EXPECT_TRUE(GroupAt(*plan, 1)->ClipsAll);
     ASSERT_TRUE(GroupAt(*plan, 2)->Mask.has_value());
     EXPECT_EQ(GroupAt(*plan, 2)->Mask->Shapes->size(), 1u);
     EXPECT_EQ(*plan->UnsupportedPaints,
               (std::vector<std::string>{"m (mask shape uses a paint that cannot be resolved)"}));
-    const auto& filter = dynamic_cast<const SvgSceneLeafRenderNode&>(*(*plan->Nodes)[3]).Item.Filter;
+    const auto& filter = FilteredLeaf(*plan, 3).Item.Filter;
     ASSERT_TRUE(filter.has_value());
     EXPECT_EQ(std::make_tuple(filter->X, filter->Y, filter->Width, filter->Height), std::make_tuple(4, 6, 20, 20));
     EXPECT_FLOAT_EQ(filter->ScaleX, 2);
@@ -219,7 +231,7 @@ TEST(SvgSceneRendererTest, ClipsMasksAndFiltersReduceToCommands) {
         SvgMatrix{2, 0, 0, 2, 0, 0});
     ASSERT_EQ(user->Nodes->size(), 2u);
     const auto region = [&](size_t i) {
-        const auto& f = dynamic_cast<const SvgSceneLeafRenderNode&>(*(*user->Nodes)[i]).Item.Filter;
+        const auto& f = FilteredLeaf(*user, i).Item.Filter;
         return f ? std::make_tuple(f->X, f->Y, f->Width, f->Height) : std::make_tuple(0, 0, 0, 0);
     };
     EXPECT_EQ(region(0), std::make_tuple(20, 40, 60, 80));
