@@ -3,6 +3,7 @@
 #include "core/NumberText.h"
 #include "shell/brush/BrushCardsViewModel.h"
 #include "shell/brush/BrushLibraryStorage.h"
+#include "shell/color/ColorsViewModel.h"
 #include "shell/documents/RecentFilesViewModel.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/main/MainViewModel.h"

@@ -2,6 +2,7 @@
 
 #include "core/Errors.h"
 #include "shell/brush/BrushCardsViewModel.h"
+#include "shell/color/ColorsViewModel.h"
 #include "shell/documents/RecentFilesViewModel.h"
 #include "shell/main/FeatureViewModel.h"
 #include "shell/menus/ViewBindings.h"
@@ -53,6 +54,10 @@ MainViewModel::MainViewModel(I18nService& i18n) : i18n_(i18n) {
 void MainViewModel::CreateFeatures() {
     recentFilesFeature_ = std::make_unique<RecentFilesViewModel>(*this);
     AdoptFeature(*recentFilesFeature_);
+    colorsFeature_ = std::make_unique<ColorsViewModel>(*this);
+    AdoptFeature(*colorsFeature_);
+    // The brush takes the foreground colour at the moments the feature names.
+    featureNotices_.emplace_back(colorsFeature_->ForegroundApplied, [this] { PushBrush(); });
 }
 
 void MainViewModel::AdoptFeature(FeatureViewModel& feature) {
