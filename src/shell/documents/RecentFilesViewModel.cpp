@@ -1,13 +1,13 @@
 #include <filesystem>
 
 #include "core/Unicode.h"
+#include "shell/documents/DocumentViewModel.h"
+#include "shell/documents/FileCommandHost.h"
+#include "shell/documents/RecentFilesService.h"
+#include "shell/documents/RecentFilesViewModel.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
-#include "shell/documents/RecentFilesService.h"
-#include "shell/documents/FileCommandHost.h"
-#include "shell/documents/DocumentViewModel.h"
 #include "shell/mvvm/BindingRegistry.h"
-#include "shell/documents/RecentFilesViewModel.h"
 
 namespace zamo {
 
@@ -48,10 +48,10 @@ RecentFilesViewModel::~RecentFilesViewModel() = default;
 
 void RecentFilesViewModel::Register(BindingRegistry& registry) {
     registry.AddCommands(*this);
-    registry.AddView<std::vector<RecentFileItem>>("RecentFiles", "std::vector<RecentFileItem>",
-                                                  [this]() -> const auto& { return Items(); });
-    registry.AddView<std::vector<RecentFileItem>>("StartRecentFiles", "std::vector<RecentFileItem>",
-                                                  [this]() -> const auto& { return StartItems(); });
+    registry.AddView<std::vector<RecentFileItem>>(
+        "RecentFiles", "std::vector<RecentFileItem>", [this]() -> const auto& { return Items(); });
+    registry.AddView<std::vector<RecentFileItem>>(
+        "StartRecentFiles", "std::vector<RecentFileItem>", [this]() -> const auto& { return StartItems(); });
     registry.AddComputed("HasRecentFiles", [this] { return BindingValue(HasRecentFiles()); });
     registry.AddComputed("HasStartRecentFiles", [this] { return BindingValue(HasStartRecentFiles()); });
 }
@@ -71,8 +71,7 @@ void RecentFilesViewModel::Refresh() {
     items_.clear();
     startItems_.clear();
     const std::vector<std::string> pinned = service_ ? service_->PinnedEntries() : std::vector<std::string>();
-    const std::vector<std::string> unpinned =
-        service_ ? service_->UnpinnedEntries() : std::vector<std::string>();
+    const std::vector<std::string> unpinned = service_ ? service_->UnpinnedEntries() : std::vector<std::string>();
     for (const std::string& path : pinned) {
         RecentFileItem item = FileItem(path, "OpenRecentFileCommand");
         item.IsPinned = true;
@@ -168,7 +167,7 @@ Task<> RecentFilesViewModel::RemoveRecentFileEntryWithConfirmation(std::string p
     }
     const std::shared_ptr<const bool> alive = Context().Alive();
     const bool confirmed = co_await fileHost->ConfirmRemove("The file could not be found:\n" + path +
-                                                             "\n\nRemove it from the Recent Files list?");
+                                                            "\n\nRemove it from the Recent Files list?");
     if (!*alive) co_return;
     if (confirmed) {
         if (service_) service_->Remove(path);
