@@ -8,6 +8,7 @@
 #include "app/QtOverlayCanvas.h"
 #include "app/ViewModelBinding.h"
 #include "shell/canvas/DocumentOverlayGeometry.h"
+#include "shell/color/ColorsViewModel.h"
 #include "shell/engine/EngineService.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/main/MainViewModel.h"
@@ -44,9 +45,9 @@ void DocumentCanvas::FollowViewModel() {
     Binding::Follow(this, viewModel_, "PenPressureCurve",
                     [this] { Controller().PenPressureCurve = viewModel_.PenPressureCurve(); });
     Binding::Follow(this, viewModel_, "BrushColor",
-                    [this] { Controller().StrokeColor = ToRgba(viewModel_.BrushColor()); });
+                    [this] { Controller().StrokeColor = ToRgba(viewModel_.ColorsFeature().BrushColor()); });
     Binding::Follow(this, viewModel_, "SecondaryColor",
-                    [this] { Controller().SecondaryColor = ToRgba(viewModel_.SecondaryColor()); });
+                    [this] { Controller().SecondaryColor = ToRgba(viewModel_.ColorsFeature().SecondaryColor()); });
     // The view preferences reach every open canvas at once.
     Binding::Follow(this, viewModel_, "CanvasBackdrop", [this] {
         Controller().Backdrop = viewModel_.CanvasBackdrop();

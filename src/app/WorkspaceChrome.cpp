@@ -32,6 +32,7 @@
 #include "app/panels/ToolSettingsPanel.h"
 #include "app/toolbox/ToolboxPanel.h"
 #include "app/widgets/ThemeLookup.h"
+#include "shell/color/ColorsViewModel.h"
 #include "shell/documents/DocumentTab.h"
 #include "shell/documents/RecentFilesViewModel.h"
 #include "shell/main/MainViewModel.h"
@@ -131,7 +132,7 @@ WorkspaceChrome::WorkspaceChrome(MainViewModel& viewModel, MenuHost menuHost, QW
             if (panel.Id == "Layers") return CreateLayersPanel(viewModel_);
             if (panel.Id == "History") return CreateHistoryPanel(viewModel_);
             if (panel.Id == "Brushes") return CreateBrushesPanel(viewModel_);
-            if (panel.Id == "Color") return CreateColorPanel(viewModel_);
+            if (panel.Id == "Color") return CreateColorPanel(viewModel_.ColorsFeature(), viewModel_);
             if (panel.Id == "ToolSettings") return CreateToolSettingsPanel(viewModel_, nullptr);
             if (panel.Id == "Properties") return CreatePropertiesPanel(viewModel_, nullptr);
             if (panel.Id == "Navigator") return CreateNavigatorPanel();
@@ -151,7 +152,7 @@ WorkspaceChrome::WorkspaceChrome(MainViewModel& viewModel, MenuHost menuHost, QW
                 vertical->setCanvas(canvas);
                 new GuideInteractionController(viewModel_, canvas, horizontal, vertical, view);
                 // The heads-up colour picker lies over the canvas it serves.
-                new HudColorPickerOverlay(viewModel_, canvas);
+                new HudColorPickerOverlay(viewModel_.ColorsFeature(), viewModel_, canvas);
             }
             return view;
         });

@@ -5,25 +5,25 @@
 #include "app/ViewModelBinding.h"
 #include "app/widgets/ColorWheelControl.h"
 #include "app/widgets/SvgIcon.h"
-#include "shell/main/MainViewModel.h"
+#include "shell/color/ColorsViewModel.h"
 
 namespace zamo {
 
-void BindWheelToColors(ColorWheelControl* wheel, MainViewModel& viewModel) {
+void BindWheelToColors(ColorWheelControl* wheel, ColorsViewModel& colors, IBindingSource& names) {
     // The wheel announces every change of its colours; equal values stop
     // the echo of a write in either direction.
-    QObject::connect(wheel, &ColorWheelControl::primaryColorChanged, wheel, [&viewModel](const QColor& c) {
-        Binding::Guarded(viewModel, [&] { viewModel.SetBrushColor(static_cast<uint32_t>(c.rgba())); });
+    QObject::connect(wheel, &ColorWheelControl::primaryColorChanged, wheel, [&colors, &names](const QColor& c) {
+        Binding::Guarded(names, [&] { colors.SetBrushColor(static_cast<uint32_t>(c.rgba())); });
     });
-    QObject::connect(wheel, &ColorWheelControl::secondaryColorChanged, wheel, [&viewModel](const QColor& c) {
-        Binding::Guarded(viewModel, [&] { viewModel.SetSecondaryColor(static_cast<uint32_t>(c.rgba())); });
+    QObject::connect(wheel, &ColorWheelControl::secondaryColorChanged, wheel, [&colors, &names](const QColor& c) {
+        Binding::Guarded(names, [&] { colors.SetSecondaryColor(static_cast<uint32_t>(c.rgba())); });
     });
-    Binding::Follow(wheel, viewModel, "BrushColor", [wheel, &viewModel] {
-        const QColor color = QColor::fromRgba(viewModel.BrushColor());
+    Binding::Follow(wheel, names, "BrushColor", [wheel, &colors] {
+        const QColor color = QColor::fromRgba(colors.BrushColor());
         if (wheel->primaryColor() != color) wheel->setPrimaryColor(color);
     });
-    Binding::Follow(wheel, viewModel, "SecondaryColor", [wheel, &viewModel] {
-        const QColor color = QColor::fromRgba(viewModel.SecondaryColor());
+    Binding::Follow(wheel, names, "SecondaryColor", [wheel, &colors] {
+        const QColor color = QColor::fromRgba(colors.SecondaryColor());
         if (wheel->secondaryColor() != color) wheel->setSecondaryColor(color);
     });
 }

@@ -10,11 +10,12 @@ class QWidget;
 namespace zamo {
 
 class ColorWheelControl;
-class MainViewModel;
+class ColorsViewModel;
+class IBindingSource;
 
 // Ties a wheel's primary colour to BrushColor and its secondary colour to
 // SecondaryColor, both ways, for as long as the wheel lives.
-void BindWheelToColors(ColorWheelControl* wheel, MainViewModel& viewModel);
+void BindWheelToColors(ColorWheelControl* wheel, ColorsViewModel& colors, IBindingSource& names);
 
 // A style sheet filling a swatch with a colour, alpha included.
 QString SwatchStyle(uint32_t argb, int cornerRadius);

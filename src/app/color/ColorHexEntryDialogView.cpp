@@ -14,7 +14,7 @@
 #include "app/color/ColorBindings.h"
 #include "core/Unicode.h"
 #include "shell/color/ColorText.h"
-#include "shell/main/MainViewModel.h"
+#include "shell/color/ColorsViewModel.h"
 
 namespace zamo {
 
@@ -145,22 +145,22 @@ void ColorHexEntryDialogView::updatePreview() {
     preview_->setStyleSheet(SwatchStyle(*previewColor_, 3));
 }
 
-void OpenColorHexEntry(MainViewModel& viewModel, QWidget* owner) {
+void OpenColorHexEntry(ColorsViewModel& colors, IBindingSource& names, QWidget* owner) {
     if (owner == nullptr) {
-        viewModel.SetStatusMessage("The hex editor needs a dialog host in this environment.");
+        names.ReportBindingFailure("The hex editor needs a dialog host in this environment.");
         return;
     }
-    auto* view = new ColorHexEntryDialogView(viewModel.HexCode());
+    auto* view = new ColorHexEntryDialogView(colors.HexCode());
     auto* dialog =
         new EditorDialog(view, Binding::Localised("Code.Dialog.ColorHexEntry"), 340, 190, false, true, owner);
     QObject::connect(view, &ColorHexEntryDialogView::CloseRequested, dialog, &EditorDialog::Close);
-    QObject::connect(dialog, &EditorDialog::Closed, dialog, [&viewModel, view, dialog] {
+    QObject::connect(dialog, &EditorDialog::Closed, dialog, [&colors, &names, view, dialog] {
         if (view->Confirmed() && view->Result()) {
-            Binding::Guarded(viewModel, [&] {
-                viewModel.SetHexCode(*view->Result());
+            Binding::Guarded(names, [&] {
+                colors.SetHexCode(*view->Result());
                 // The same colour typed in other letters would otherwise stay
                 // in the field as typed; the code is always six upper-case digits.
-                viewModel.SetHexCode(FormatRgbHex(viewModel.BrushColor()).substr(1));
+                colors.SetHexCode(FormatRgbHex(colors.BrushColor()).substr(1));
             });
         }
         view->deleteLater();

@@ -14,7 +14,8 @@ class QPushButton;
 
 namespace zamo {
 
-class MainViewModel;
+class ColorsViewModel;
+class IBindingSource;
 
 // The body of the "Hex Color" dialog: a text field for the foreground colour
 // as hexadecimal digits with a live preview. It keeps no application state:
@@ -71,6 +72,6 @@ private:
 // Opens the hex dialog over `owner` for the foreground colour; OK with valid
 // text makes it the foreground colour (six digits keep the alpha, eight set
 // it). Without an owner the status message says so instead.
-void OpenColorHexEntry(MainViewModel& viewModel, QWidget* owner);
+void OpenColorHexEntry(ColorsViewModel& colors, IBindingSource& names, QWidget* owner);
 
 }  // namespace zamo

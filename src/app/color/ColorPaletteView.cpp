@@ -18,8 +18,8 @@
 #include "app/ViewModelBinding.h"
 #include "app/widgets/SvgIcon.h"
 #include "shell/color/ColorPalette.h"
+#include "shell/color/ColorsViewModel.h"
 #include "shell/i18n/I18nService.h"
-#include "shell/main/MainViewModel.h"
 
 namespace zamo {
 
@@ -103,7 +103,7 @@ protected:
 private:
     void accept() {
         std::string normalized;
-        if (const auto refusal = MainViewModel::ValidateSwatchSetName(Name(), taken_, normalized)) {
+        if (const auto refusal = ColorsViewModel::ValidateSwatchSetName(Name(), taken_, normalized)) {
             error_->setText(Binding::ToQt(I18nService::Instance().Translate(*refusal)));
             error_->show();
             return;
@@ -122,7 +122,7 @@ private:
     bool done_ = false;
 };
 
-void PromptSwatchSetName(MainViewModel& viewModel, QWidget* owner, const std::string& initial,
+void PromptSwatchSetName(IBindingSource& names, QWidget* owner, const std::string& initial,
                          std::vector<std::string> taken, std::function<void(const std::string&)> apply) {
     auto* view = new SwatchSetNameView(initial, std::move(taken));
     auto* dialog = new EditorDialog(view, Binding::Localised("Ui.SwatchSet"), 360, 200, false, true, owner);
@@ -131,8 +131,8 @@ void PromptSwatchSetName(MainViewModel& viewModel, QWidget* owner, const std::st
         *confirmed = ok;
         dialog->Close();
     };
-    QObject::connect(dialog, &EditorDialog::Closed, dialog, [&viewModel, view, dialog, confirmed, apply] {
-        if (*confirmed) Binding::Guarded(viewModel, [&] { apply(view->Name()); });
+    QObject::connect(dialog, &EditorDialog::Closed, dialog, [&names, view, dialog, confirmed, apply] {
+        if (*confirmed) Binding::Guarded(names, [&] { apply(view->Name()); });
         view->deleteLater();
         dialog->deleteLater();
     });
@@ -165,7 +165,7 @@ void PaletteSwatch::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), color_);
 }
 
-ColorPaletteView::ColorPaletteView(MainViewModel* viewModel, QWidget* parent) : QWidget(parent) {
+ColorPaletteView::ColorPaletteView(ColorsViewModel* colors, IBindingSource* names, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("ColorPaletteView"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -197,7 +197,7 @@ ColorPaletteView::ColorPaletteView(MainViewModel* viewModel, QWidget* parent) : 
     Binding::FollowLanguage(
         sets_, [this] { sets_->setToolTip(Binding::Localised("Ui.ShowOneSwatchSetOrAllForTheFullPalette")); });
     connect(sets_, &QComboBox::currentTextChanged, this, [this](const QString& name) {
-        if (viewModel_) Binding::Guarded(*viewModel_, [&] { viewModel_->SetSelectedSwatchSet(name.toStdString()); });
+        if (viewModel_) Binding::Guarded(*names_, [&] { viewModel_->SetSelectedSwatchSet(name.toStdString()); });
     });
     setRow->addWidget(sets_, 1);
     newSet_ = SetRowButton(this, "SwatchSetNewButton", "+", "Ui.NewSwatchSet", 10);
@@ -205,13 +205,13 @@ ColorPaletteView::ColorPaletteView(MainViewModel* viewModel, QWidget* parent) : 
     deleteSet_ = SetRowButton(this, "SwatchSetDeleteButton", "Ui.Delete",
                               "Ui.DeleteTheSelectedSwatchSetItsSwatchesStayInAll", 9);
     connect(newSet_, &QToolButton::clicked, this, [this] {
-        if (viewModel_) PromptNewSwatchSet(*viewModel_, window());
+        if (viewModel_) PromptNewSwatchSet(*viewModel_, *names_, window());
     });
     connect(renameSet_, &QToolButton::clicked, this, [this] {
-        if (viewModel_) PromptRenameSwatchSet(*viewModel_, window());
+        if (viewModel_) PromptRenameSwatchSet(*viewModel_, *names_, window());
     });
     connect(deleteSet_, &QToolButton::clicked, this, [this] {
-        if (viewModel_) Binding::Guarded(*viewModel_, [&] { viewModel_->DeleteSwatchSet(); });
+        if (viewModel_) Binding::Guarded(*names_, [&] { viewModel_->DeleteSwatchSet(); });
     });
     for (QToolButton* button : {newSet_, renameSet_, deleteSet_}) {
         setRow->addSpacing(2);
@@ -232,22 +232,23 @@ ColorPaletteView::ColorPaletteView(MainViewModel* viewModel, QWidget* parent) : 
     for (size_t i = 0; i < palette.size(); ++i) {
         auto* swatch = new PaletteSwatch(QString::fromLatin1(palette[i].data(), int(palette[i].size())), frame);
         connect(swatch, &QAbstractButton::clicked, this, [this, swatch] {
-            if (viewModel_)
-                Binding::Guarded(*viewModel_, [&] { viewModel_->SetPresetColor(swatch->hex().toStdString()); });
+            if (viewModel_) Binding::Guarded(*names_, [&] { viewModel_->SetPresetColor(swatch->hex().toStdString()); });
         });
         swatch->installEventFilter(this);
         grid->addWidget(swatch, static_cast<int>(i / 8), static_cast<int>(i % 8));
         swatches_.push_back(swatch);
     }
     column->addWidget(frame);
-    setViewModel(viewModel);
+    setViewModel(colors, names);
 }
 
-void ColorPaletteView::setViewModel(MainViewModel* viewModel) {
+void ColorPaletteView::setViewModel(ColorsViewModel* colors, IBindingSource* names) {
     subscription_.Reset();
-    viewModel_ = viewModel;
+    viewModel_ = colors && names ? colors : nullptr;
+    names_ = viewModel_ ? names : nullptr;
     if (viewModel_) {
-        subscription_ = ScopedSubscription(viewModel_->PropertyChanged, [this](std::string_view name) {
+        // The root's notices: its own refresh-all (an empty name) reaches here too.
+        subscription_ = ScopedSubscription(names_->BindingChanged(), [this](std::string_view name) {
             if (name.empty() || name == "SwatchSetRevision") applyFilter();
             if (name.empty() || name == "SwatchSetNames" || name == "SelectedSwatchSet") refreshSetNames();
         });
@@ -295,22 +296,22 @@ bool ColorPaletteView::eventFilter(QObject* watched, QEvent* event) {
     const std::string hex = swatch->hex().toStdString();
     // Consumed, so the swatch's own click does not also set the foreground.
     if (press->button() == Qt::LeftButton && (press->modifiers() & Qt::ControlModifier)) {
-        Binding::Guarded(*viewModel_, [&] { viewModel_->ToggleSwatchInActiveSet(hex); });
+        Binding::Guarded(*names_, [&] { viewModel_->ToggleSwatchInActiveSet(hex); });
         return true;
     }
     if (press->button() == Qt::RightButton) {
-        Binding::Guarded(*viewModel_, [&] { viewModel_->SetSecondaryPresetColor(hex); });
+        Binding::Guarded(*names_, [&] { viewModel_->SetSecondaryPresetColor(hex); });
         return true;
     }
     return QWidget::eventFilter(watched, event);
 }
 
-void OpenColorPalette(MainViewModel& viewModel, QWidget* owner) {
+void OpenColorPalette(ColorsViewModel& colors, IBindingSource& names, QWidget* owner) {
     if (owner == nullptr) {
-        viewModel.SetStatusMessage("The palette needs a dialog host in this environment.");
+        names.ReportBindingFailure("The palette needs a dialog host in this environment.");
         return;
     }
-    auto* view = new ColorPaletteView(&viewModel);
+    auto* view = new ColorPaletteView(&colors, &names);
     auto* dialog = new EditorDialog(view, Binding::Localised("Code.Dialog.ColorPalette"), 340, 230, true, true, owner);
     QObject::connect(dialog, &EditorDialog::Closed, dialog, [view, dialog] {
         view->deleteLater();
@@ -319,30 +320,30 @@ void OpenColorPalette(MainViewModel& viewModel, QWidget* owner) {
     ShowInWindow(owner, dialog);
 }
 
-void PromptNewSwatchSet(MainViewModel& viewModel, QWidget* owner) {
+void PromptNewSwatchSet(ColorsViewModel& colors, IBindingSource& names, QWidget* owner) {
     if (owner == nullptr) {
-        viewModel.SetStatusMessage("Creating a swatch set needs a dialog host in this environment.");
+        names.ReportBindingFailure("Creating a swatch set needs a dialog host in this environment.");
         return;
     }
-    PromptSwatchSetName(viewModel, owner, {}, viewModel.SwatchSetNames(),
-                        [&viewModel](const std::string& name) { viewModel.CreateSwatchSet(name); });
+    PromptSwatchSetName(names, owner, {}, colors.SwatchSetNames(),
+                        [&colors](const std::string& name) { colors.CreateSwatchSet(name); });
 }
 
-void PromptRenameSwatchSet(MainViewModel& viewModel, QWidget* owner) {
-    if (!viewModel.IsSwatchSetSelected()) {
-        viewModel.SetStatusMessage("Select a swatch set to rename.");
+void PromptRenameSwatchSet(ColorsViewModel& colors, IBindingSource& names, QWidget* owner) {
+    if (!colors.IsSwatchSetSelected()) {
+        names.ReportBindingFailure("Select a swatch set to rename.");
         return;
     }
     if (owner == nullptr) {
-        viewModel.SetStatusMessage("Renaming a swatch set needs a dialog host in this environment.");
+        names.ReportBindingFailure("Renaming a swatch set needs a dialog host in this environment.");
         return;
     }
-    const std::string current = viewModel.SelectedSwatchSet();
+    const std::string current = colors.SelectedSwatchSet();
     std::vector<std::string> taken;
-    for (const std::string& name : viewModel.SwatchSetNames())
+    for (const std::string& name : colors.SwatchSetNames())
         if (name != current) taken.push_back(name);
-    PromptSwatchSetName(viewModel, owner, current, std::move(taken),
-                        [&viewModel](const std::string& name) { viewModel.RenameSwatchSet(name); });
+    PromptSwatchSetName(names, owner, current, std::move(taken),
+                        [&colors](const std::string& name) { colors.RenameSwatchSet(name); });
 }
 
 }  // namespace zamo

@@ -14,7 +14,8 @@ class QToolButton;
 
 namespace zamo {
 
-class MainViewModel;
+class ColorsViewModel;
+class IBindingSource;
 
 // One cell of the palette grid: its "#RRGGBB" colour, drawn at the opacity
 // the swatch set gives it.
@@ -43,11 +44,13 @@ private:
 class ColorPaletteView : public QWidget {
     Q_OBJECT
 public:
-    explicit ColorPaletteView(MainViewModel* viewModel = nullptr, QWidget* parent = nullptr);
+    // Shows the swatch sets of `colors`; failures go to `names` (the root).
+    explicit ColorPaletteView(ColorsViewModel* colors = nullptr, IBindingSource* names = nullptr,
+                              QWidget* parent = nullptr);
 
-    // Follows another view model (or none); the previous one is let go.
-    void setViewModel(MainViewModel* viewModel);
-    MainViewModel* viewModel() const { return viewModel_; }
+    // Follows other colours (or none: either null); the previous ones are let go.
+    void setViewModel(ColorsViewModel* colors, IBindingSource* names);
+    ColorsViewModel* viewModel() const { return viewModel_; }
 
     QLineEdit* filterBox() const { return filter_; }
     QComboBox* swatchSetBox() const { return sets_; }
@@ -65,7 +68,8 @@ private:
     void applyFilter();
     void refreshSetNames();
 
-    MainViewModel* viewModel_ = nullptr;
+    ColorsViewModel* viewModel_ = nullptr;
+    IBindingSource* names_ = nullptr;
     ScopedSubscription subscription_;
     QLineEdit* filter_ = nullptr;
     QComboBox* sets_ = nullptr;
@@ -78,10 +82,10 @@ private:
 
 // Shows a palette over `owner` as the "Palette" dialog; without an owner
 // the status message says it needs one.
-void OpenColorPalette(MainViewModel& viewModel, QWidget* owner);
+void OpenColorPalette(ColorsViewModel& colors, IBindingSource& names, QWidget* owner);
 // Asks for a swatch set's name ("Swatch Set" dialog) and creates the set, or
 // renames the selected one.
-void PromptNewSwatchSet(MainViewModel& viewModel, QWidget* owner);
-void PromptRenameSwatchSet(MainViewModel& viewModel, QWidget* owner);
+void PromptNewSwatchSet(ColorsViewModel& colors, IBindingSource& names, QWidget* owner);
+void PromptRenameSwatchSet(ColorsViewModel& colors, IBindingSource& names, QWidget* owner);
 
 }  // namespace zamo

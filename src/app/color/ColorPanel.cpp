@@ -15,11 +15,11 @@
 #include "app/color/ColorBindings.h"
 #include "app/color/ColorHexEntryDialogView.h"
 #include "app/color/ColorPaletteView.h"
-#include "app/toolbox/ToolboxPanel.h"
+#include "app/toolbox/ToolFlyout.h"
 #include "app/widgets/ColorWheelControl.h"
 #include "app/widgets/SvgIcon.h"
 #include "app/widgets/ValueSlider.h"
-#include "shell/main/MainViewModel.h"
+#include "shell/color/ColorsViewModel.h"
 
 namespace zamo {
 
@@ -56,7 +56,8 @@ std::optional<double> ColorPanel::HueAt(double x, double width) {
     return std::clamp(t, 0.0, 1.0) * 360.0;
 }
 
-ColorPanel::ColorPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(parent), viewModel_(viewModel) {
+ColorPanel::ColorPanel(ColorsViewModel& colors, IBindingSource& names, QWidget* parent)
+    : QWidget(parent), colors_(colors), names_(names) {
     setObjectName(QStringLiteral("ColorPanel"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -85,13 +86,13 @@ ColorPanel::ColorPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(pare
         foreground->setToolTip(Binding::Localised("Ui.ForegroundColor"));
         background->setToolTip(Binding::Localised("Ui.BackgroundColor"));
     });
-    Binding::Follow(foreground, viewModel_, "BrushColor",
-                    [this, foreground] { foreground->setStyleSheet(SwatchStyle(viewModel_.BrushColor(), 2)); });
-    Binding::Follow(background, viewModel_, "SecondaryColor",
-                    [this, background] { background->setStyleSheet(SwatchStyle(viewModel_.SecondaryColor(), 2)); });
+    Binding::Follow(foreground, names_, "BrushColor",
+                    [this, foreground] { foreground->setStyleSheet(SwatchStyle(colors_.BrushColor(), 2)); });
+    Binding::Follow(background, names_, "SecondaryColor",
+                    [this, background] { background->setStyleSheet(SwatchStyle(colors_.SecondaryColor(), 2)); });
     QToolButton* swap =
         MakeIconButton(body, "ColorPanelSwapColorsButton", "/Assets/Icons/color-swap.svg", 12, "Ui.SwapColorsX");
-    Binding::BindCommand(swap, viewModel_, "SwapColorsCommand");
+    Binding::BindCommand(swap, names_, "SwapColorsCommand");
     colours->addWidget(swap);
     colours->addStretch(1);
     auto* hex = new QToolButton(body);
@@ -99,12 +100,12 @@ ColorPanel::ColorPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(pare
     hex->setMinimumWidth(52);
     hex->setFixedHeight(18);
     Binding::FollowLanguage(hex, [hex] { hex->setToolTip(Binding::Localised("Ui.Hex")); });
-    Binding::Follow(hex, viewModel_, "HexCode", [this, hex] { hex->setText(Binding::ToQt(viewModel_.HexCode())); });
-    connect(hex, &QToolButton::clicked, this, [this] { OpenColorHexEntry(viewModel_, window()); });
+    Binding::Follow(hex, names_, "HexCode", [this, hex] { hex->setText(Binding::ToQt(colors_.HexCode())); });
+    connect(hex, &QToolButton::clicked, this, [this] { OpenColorHexEntry(colors_, names_, window()); });
     colours->addWidget(hex);
     QToolButton* reset =
         MakeIconButton(body, "ColorPanelResetColorsButton", "/Assets/Icons/color-reset.svg", 12, "Ui.ResetToDefaultsD");
-    Binding::BindCommand(reset, viewModel_, "ResetDefaultColorsCommand");
+    Binding::BindCommand(reset, names_, "ResetDefaultColorsCommand");
     colours->addWidget(reset);
     column->addLayout(colours);
 
@@ -112,9 +113,8 @@ ColorPanel::ColorPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(pare
     mode_ = new QToolButton(body);
     mode_->setObjectName(QStringLiteral("ColorModeButton"));
     mode_->setFixedHeight(18);
-    Binding::Follow(mode_, viewModel_, "SelectedColorTab", [this] {
-        mode_->setText(Binding::ToQt(viewModel_.SelectedColorTabLabel()) + QStringLiteral("  ▾"));
-    });
+    Binding::Follow(mode_, names_, "SelectedColorTab",
+                    [this] { mode_->setText(Binding::ToQt(colors_.SelectedColorTabLabel()) + QStringLiteral("  ▾")); });
     modeFlyout_ = new ToolFlyout(mode_);
     auto* tabs = new QVBoxLayout(modeFlyout_);
     tabs->setContentsMargins(4, 4, 4, 4);
@@ -132,13 +132,13 @@ ColorPanel::ColorPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(pare
         Binding::FollowLanguage(button, [button, t] {
             button->setText(t.Label != nullptr ? Binding::Localised(t.Label) : QString::fromLatin1(t.Text));
         });
-        Binding::Follow(button, viewModel_, "SelectedColorTab", [this, button, t] {
-            const bool active = viewModel_.SelectedColorTab() == t.Text;
+        Binding::Follow(button, names_, "SelectedColorTab", [this, button, t] {
+            const bool active = colors_.SelectedColorTab() == t.Text;
             button->setProperty("active", active);
             button->setStyleSheet(active ? QStringLiteral("background: palette(highlight);") : QString());
         });
         // Choosing a page leaves the flyout open; a press outside closes it.
-        Binding::BindCommand(button, viewModel_, "SetColorTabCommand", std::string(tab.Text));
+        Binding::BindCommand(button, names_, "SetColorTabCommand", std::string(tab.Text));
         tabs->addWidget(button);
     }
     connect(mode_, &QToolButton::clicked, modeFlyout_, &ToolFlyout::toggle);
@@ -147,7 +147,7 @@ ColorPanel::ColorPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(pare
     modeRow->addWidget(mode_);
     QToolButton* search =
         MakeIconButton(body, "ColorPaletteSearchButton", "/Assets/Icons/search.svg", 12, "Ui.Palette");
-    connect(search, &QToolButton::clicked, this, [this] { OpenColorPalette(viewModel_, window()); });
+    connect(search, &QToolButton::clicked, this, [this] { OpenColorPalette(colors_, names_, window()); });
     modeRow->addWidget(search);
     modeRow->addStretch(1);
     column->addLayout(modeRow);
@@ -183,13 +183,13 @@ ColorPanel::ColorPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(pare
     paletteToggle_->setAutoRaise(true);
     paletteToggle_->setFixedSize(16, 16);
     Binding::FollowLanguage(paletteToggle_, [this] { paletteToggle_->setToolTip(Binding::Localised("Ui.Palette")); });
-    Binding::BindCommand(paletteToggle_, viewModel_, "ToggleColorPaletteExpandedCommand");
+    Binding::BindCommand(paletteToggle_, names_, "ToggleColorPaletteExpandedCommand");
     header->addWidget(paletteToggle_);
     gridLayout->addLayout(header);
-    palette_ = new ColorPaletteView(&viewModel_, gridPage);
+    palette_ = new ColorPaletteView(&colors_, &names_, gridPage);
     gridLayout->addWidget(palette_);
-    Binding::Follow(palette_, viewModel_, "IsColorPaletteExpanded", [this] {
-        const bool expanded = viewModel_.IsColorPaletteExpanded();
+    Binding::Follow(palette_, names_, "IsColorPaletteExpanded", [this] {
+        const bool expanded = colors_.IsColorPaletteExpanded();
         palette_->setVisible(expanded);
         // Down while folded, up while open.
         paletteToggle_->setArrowType(expanded ? Qt::UpArrow : Qt::DownArrow);
@@ -230,7 +230,7 @@ ColorPanel::ColorPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(pare
     addSlider(pages_.back(), "Lum", "ColorLum", 100, "%");
     column->addWidget(wheelPage);
 
-    BindWheelToColors(wheel_, viewModel_);
+    BindWheelToColors(wheel_, colors_, names_);
 
     // The presets: a left click sets the foreground, a right press the background.
     auto* presetRow = new QHBoxLayout();
@@ -240,7 +240,7 @@ ColorPanel::ColorPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(pare
         swatch->setFixedSize(12, 12);
         swatch->setProperty("presetColor", QString::fromLatin1(preset));
         swatch->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(QLatin1String(preset)));
-        Binding::BindCommand(swatch, viewModel_, "SetPresetColorCommand", std::string(preset));
+        Binding::BindCommand(swatch, names_, "SetPresetColorCommand", std::string(preset));
         swatch->installEventFilter(this);
         presetRow->addWidget(swatch);
         presets_.push_back(swatch);
@@ -256,13 +256,13 @@ ColorPanel::ColorPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(pare
         QStringLiteral("QToolButton { background: palette(highlight); color: white; border: none; "
                        "padding: 1px 4px; }"));
     Binding::FollowLanguage(history, [history] { history->setText(Binding::Localised("Ui.MoreHistory")); });
-    Binding::BindCommand(history, viewModel_, "ExpandColorHistoryCommand");
+    Binding::BindCommand(history, names_, "ExpandColorHistoryCommand");
     presetRow->addWidget(history);
     column->addLayout(presetRow);
     column->addStretch(1);
 
-    Binding::Follow(this, viewModel_, "SelectedColorTab", [this] {
-        for (Page& p : pages_) p.Widget->setVisible(viewModel_.SelectedColorTab() == p.Tab);
+    Binding::Follow(this, names_, "SelectedColorTab", [this] {
+        for (Page& p : pages_) p.Widget->setVisible(colors_.SelectedColorTab() == p.Tab);
     });
 }
 
@@ -286,13 +286,13 @@ void ColorPanel::addSlider(Page& page, const char* label, const char* property, 
     slider->setFormat(QStringLiteral("0"));
     if (unit != nullptr) slider->setUnit(QString::fromUtf8(unit));
     const std::string name = property;
-    Binding::Follow(slider, viewModel_, name, [this, slider, name] {
-        if (const auto value = Binding::ReadNumber(viewModel_, name); value && slider->value() != *value)
+    Binding::Follow(slider, names_, name, [this, slider, name] {
+        if (const auto value = Binding::ReadNumber(names_, name); value && slider->value() != *value)
             slider->setValue(*value);
     });
     connect(slider, &ValueSlider::valueChanged, this, [this, name](double value) {
-        if (const auto current = Binding::ReadNumber(viewModel_, name); current && *current == value) return;
-        Binding::Guarded(viewModel_, [&] { Binding::WriteNumber(viewModel_, name, value); });
+        if (const auto current = Binding::ReadNumber(names_, name); current && *current == value) return;
+        Binding::Guarded(names_, [&] { Binding::WriteNumber(names_, name, value); });
     });
     page.Widget->layout()->addWidget(slider);
     page.Sliders.push_back(slider);
@@ -317,14 +317,14 @@ bool ColorPanel::eventFilter(QObject* watched, QEvent* event) {
         const std::optional<double> hue = HueAt(press->position().x(), hueBar_->width());
         if (!hue) return false;
         if (press->buttons() & Qt::LeftButton) {
-            Binding::Guarded(viewModel_, [&] { viewModel_.SetColorHue(*hue); });
+            Binding::Guarded(names_, [&] { colors_.SetColorHue(*hue); });
             return true;
         }
         if (press->buttons() & Qt::RightButton) {
-            Binding::Guarded(viewModel_, [&] {
-                viewModel_.SetSecondaryColor(MainViewModel::HslToColor(static_cast<float>(*hue),
-                                                                       static_cast<float>(viewModel_.ColorSat()),
-                                                                       static_cast<float>(viewModel_.ColorLum()), 255));
+            Binding::Guarded(names_, [&] {
+                colors_.SetSecondaryColor(ColorsViewModel::HslToColor(static_cast<float>(*hue),
+                                                                      static_cast<float>(colors_.ColorSat()),
+                                                                      static_cast<float>(colors_.ColorLum()), 255));
             });
             return true;
         }
@@ -333,12 +333,12 @@ bool ColorPanel::eventFilter(QObject* watched, QEvent* event) {
     // Only the preset swatches take a right press; other buttons keep theirs.
     const QVariant preset = watched->property("presetColor");
     if (press->button() == Qt::RightButton && preset.isValid()) {
-        Binding::Guarded(viewModel_, [&] { viewModel_.SetSecondaryPresetColor(preset.toString().toStdString()); });
+        Binding::Guarded(names_, [&] { colors_.SetSecondaryPresetColor(preset.toString().toStdString()); });
         return true;
     }
     return false;
 }
 
-QWidget* CreateColorPanel(MainViewModel& viewModel) { return new ColorPanel(viewModel); }
+QWidget* CreateColorPanel(ColorsViewModel& colors, IBindingSource& names) { return new ColorPanel(colors, names); }
 
 }  // namespace zamo

@@ -10,19 +10,21 @@ namespace zamo {
 
 class ColorPaletteView;
 class ColorWheelControl;
-class MainViewModel;
+class ColorsViewModel;
+class IBindingSource;
 class ToolFlyout;
 class ValueSlider;
 
 // The "Color" dock panel: the foreground and background chips with swap,
 // hex and reset, the page picker (RGB, grid, HSL, wheel) with the palette
 // dialog beside it, the page's sliders or palette, and the preset swatches
-// with "More history". Every value is the main view model's. A right press
+// with "More history". Every value is the colours feature's. A right press
 // on a preset swatch makes its colour the background colour.
 class ColorPanel : public QWidget {
     Q_OBJECT
 public:
-    explicit ColorPanel(MainViewModel& viewModel, QWidget* parent = nullptr);
+    // Shows `colors`; binds the root's names through `names`.
+    ColorPanel(ColorsViewModel& colors, IBindingSource& names, QWidget* parent = nullptr);
 
     QWidget* hueSpectrumBar() const { return hueBar_; }
     ColorWheelControl* wheel() const { return wheel_; }
@@ -51,7 +53,8 @@ private:
     QWidget* makePage(const std::string& tab, QWidget* parent);
     void addSlider(Page& page, const char* label, const char* property, double maximum, const char* unit);
 
-    MainViewModel& viewModel_;
+    ColorsViewModel& colors_;
+    IBindingSource& names_;
     QWidget* hueBar_ = nullptr;
     ColorWheelControl* wheel_ = nullptr;
     QToolButton* mode_ = nullptr;
@@ -63,6 +66,6 @@ private:
 };
 
 // The widget the dock shows for the "Color" panel id.
-QWidget* CreateColorPanel(MainViewModel& viewModel);
+QWidget* CreateColorPanel(ColorsViewModel& colors, IBindingSource& names);
 
 }  // namespace zamo

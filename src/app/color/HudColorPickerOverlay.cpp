@@ -12,7 +12,7 @@
 #include "app/ViewModelBinding.h"
 #include "app/color/ColorBindings.h"
 #include "app/widgets/ColorWheelControl.h"
-#include "shell/main/MainViewModel.h"
+#include "shell/color/ColorsViewModel.h"
 
 namespace zamo {
 
@@ -49,8 +49,8 @@ QLabel* Caption(QWidget* parent, int pointSize, unsigned argb) {
 
 }  // namespace
 
-HudColorPickerOverlay::HudColorPickerOverlay(MainViewModel& viewModel, QWidget* canvas)
-    : QWidget(canvas), viewModel_(viewModel), canvas_(canvas) {
+HudColorPickerOverlay::HudColorPickerOverlay(ColorsViewModel& colors, IBindingSource& names, QWidget* canvas)
+    : QWidget(canvas), colors_(colors), names_(names), canvas_(canvas) {
     setObjectName(QStringLiteral("HudColorPickerOverlay"));
     card_ = new HudCard(this);
     card_->setObjectName(QStringLiteral("HudCard"));
@@ -76,7 +76,7 @@ HudColorPickerOverlay::HudColorPickerOverlay(MainViewModel& viewModel, QWidget* 
     close_->setText(QStringLiteral("✕"));
     close_->setAutoRaise(true);
     close_->setFixedSize(18, 18);
-    Binding::BindCommand(close_, viewModel_, "CloseHudColorPickerCommand");
+    Binding::BindCommand(close_, names_, "CloseHudColorPickerCommand");
     header->addWidget(close_, 0, 2);
     column->addLayout(header);
 
@@ -102,19 +102,19 @@ HudColorPickerOverlay::HudColorPickerOverlay(MainViewModel& viewModel, QWidget* 
         close_->setToolTip(Binding::Localised("Ui.CloseEsc"));
     });
 
-    BindWheelToColors(wheel_, viewModel_);
-    Binding::Follow(swatch_, viewModel_, "BrushColor",
-                    [this] { swatch_->setStyleSheet(SwatchStyle(viewModel_.BrushColor(), 3)); });
-    Binding::Follow(this, viewModel_, "HexCode",
-                    [this] { hex_->setText(QLatin1Char('#') + Binding::ToQt(viewModel_.HexCode())); });
-    Binding::Follow(this, viewModel_, "IsHudColorPickerOpen", [this] {
-        const bool open = viewModel_.IsHudColorPickerOpen();
+    BindWheelToColors(wheel_, colors_, names_);
+    Binding::Follow(swatch_, names_, "BrushColor",
+                    [this] { swatch_->setStyleSheet(SwatchStyle(colors_.BrushColor(), 3)); });
+    Binding::Follow(this, names_, "HexCode",
+                    [this] { hex_->setText(QLatin1Char('#') + Binding::ToQt(colors_.HexCode())); });
+    Binding::Follow(this, names_, "IsHudColorPickerOpen", [this] {
+        const bool open = colors_.IsHudColorPickerOpen();
         if (open) placeCard();
         setVisible(open);
         if (open) raise();
     });
-    Binding::Follow(this, viewModel_, "HudColorPickerX", [this] { placeCard(); });
-    Binding::Follow(this, viewModel_, "HudColorPickerY", [this] { placeCard(); });
+    Binding::Follow(this, names_, "HudColorPickerX", [this] { placeCard(); });
+    Binding::Follow(this, names_, "HudColorPickerY", [this] { placeCard(); });
 
     setGeometry(canvas_->rect());
     canvas_->installEventFilter(this);
@@ -124,10 +124,10 @@ void HudColorPickerOverlay::placeCard() {
     // A card stored for a larger canvas (or reopened by the command after
     // the canvas shrank) is brought back onto this one.
     card_->adjustSize();
-    const auto [x, y] = MainViewModel::ClampHudColorPicker(viewModel_.HudColorPickerX(), viewModel_.HudColorPickerY(),
-                                                           width(), height());
-    if (x != viewModel_.HudColorPickerX()) viewModel_.SetHudColorPickerX(x);
-    if (y != viewModel_.HudColorPickerY()) viewModel_.SetHudColorPickerY(y);
+    const auto [x, y] =
+        ColorsViewModel::ClampHudColorPicker(colors_.HudColorPickerX(), colors_.HudColorPickerY(), width(), height());
+    if (x != colors_.HudColorPickerX()) colors_.SetHudColorPickerX(x);
+    if (y != colors_.HudColorPickerY()) colors_.SetHudColorPickerY(y);
     card_->move(static_cast<int>(x), static_cast<int>(y));
 }
 
@@ -143,16 +143,15 @@ bool HudColorPickerOverlay::eventFilter(QObject* watched, QEvent* event) {
             const Qt::KeyboardModifiers chord = Qt::AltModifier | Qt::ShiftModifier;
             if (press->button() == Qt::RightButton && (press->modifiers() & chord) == chord) {
                 const QPointF at = press->position();
-                Binding::Guarded(viewModel_, [&] {
-                    viewModel_.OpenHudColorPickerAt(at.x(), at.y(), canvas_->width(), canvas_->height());
-                });
+                Binding::Guarded(
+                    names_, [&] { colors_.OpenHudColorPickerAt(at.x(), at.y(), canvas_->width(), canvas_->height()); });
                 return true;
             }
             break;
         }
         case QEvent::KeyPress:
-            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && viewModel_.IsHudColorPickerOpen()) {
-                viewModel_.SetIsHudColorPickerOpen(false);
+            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && colors_.IsHudColorPickerOpen()) {
+                colors_.SetIsHudColorPickerOpen(false);
                 return true;
             }
             break;
@@ -163,7 +162,7 @@ bool HudColorPickerOverlay::eventFilter(QObject* watched, QEvent* event) {
 
 void HudColorPickerOverlay::mousePressEvent(QMouseEvent* event) {
     // The backdrop: any button closes the picker, and the press stops here.
-    viewModel_.SetIsHudColorPickerOpen(false);
+    colors_.SetIsHudColorPickerOpen(false);
     event->accept();
 }
 

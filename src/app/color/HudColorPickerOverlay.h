@@ -8,7 +8,8 @@ class QToolButton;
 namespace zamo {
 
 class ColorWheelControl;
-class MainViewModel;
+class ColorsViewModel;
+class IBindingSource;
 
 // The HUD colour picker: a small card over the canvas with the foreground
 // swatch, a colour wheel (left button: foreground, right: background) and
@@ -18,8 +19,9 @@ class MainViewModel;
 class HudColorPickerOverlay : public QWidget {
     Q_OBJECT
 public:
-    // Lies over `canvas` and follows its size.
-    HudColorPickerOverlay(MainViewModel& viewModel, QWidget* canvas);
+    // Lies over `canvas` and follows its size; binds the root's names
+    // through `names`.
+    HudColorPickerOverlay(ColorsViewModel& colors, IBindingSource& names, QWidget* canvas);
 
     QWidget* card() const { return card_; }
     ColorWheelControl* wheel() const { return wheel_; }
@@ -35,7 +37,8 @@ private:
     // Keeps the card on the canvas (after opening and after a resize).
     void placeCard();
 
-    MainViewModel& viewModel_;
+    ColorsViewModel& colors_;
+    IBindingSource& names_;
     QWidget* canvas_;
     QWidget* card_ = nullptr;
     QWidget* swatch_ = nullptr;

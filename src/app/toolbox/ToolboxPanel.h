@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QWidget>
 
+#include "app/toolbox/ToolFlyout.h"
 #include "app/toolbox/ToolboxSections.h"
 #include "core/Event.h"
 #include "shell/main/MainViewModel.h"
@@ -20,27 +21,6 @@ namespace zamo {
 
 class SvgIcon;
 class ToolboxColorArea;
-
-// The sub-tool flyout of a family button: a light-dismiss popup beside the
-// button. A press outside closes it; a press on its own family button closes
-// it without opening it again.
-class ToolFlyout : public QFrame {
-    Q_OBJECT
-public:
-    static constexpr int MinimumRowWidth = 120;
-    explicit ToolFlyout(QWidget* anchor);
-    // Opens beside the anchor, or closes when open.
-    void toggle();
-    // Sizes a scrolling list to its rows; run before each opening.
-    void setRefit(std::function<void()> refit) { refit_ = std::move(refit); }
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-
-private:
-    QWidget* anchor_;
-    std::function<void()> refit_;
-};
 
 // The toolbox: the narrow strip of tool sections beside the canvas with the
 // colour swatches at its foot. It keeps no state: every value is the main

@@ -14,6 +14,7 @@
 #include "shell/brush/BrushCardDefaults.h"
 #include "shell/brush/BrushCatalog.h"
 #include "shell/brush/BrushNameDialogModel.h"
+#include "shell/color/ColorsViewModel.h"
 #include "shell/documents/FileCommandHost.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/main/MainViewModel.h"
@@ -167,8 +168,8 @@ Task<> BrushCardsViewModel::RefreshSelectedBrushPreviewAsync() {
     const uint64_t generation = ++selectedGeneration_;
     const std::shared_ptr<bool> alive = alive_;
     const std::shared_ptr<BrushPreviewCache> previews = previews_;
-    BrushPreviewImagePtr image =
-        co_await previews->GetAsync(owner_.BrushStyle(), owner_.BrushColor(), 300, 64, 1.0f, 1.0f, std::move(p));
+    BrushPreviewImagePtr image = co_await previews->GetAsync(owner_.BrushStyle(), owner_.ColorsFeature().BrushColor(),
+                                                             300, 64, 1.0f, 1.0f, std::move(p));
     // A later refresh started meanwhile has the newer settings.
     if (*alive && generation == selectedGeneration_) ShowSelectedPreview(std::move(image));
 }
@@ -200,7 +201,7 @@ std::shared_ptr<BrushCardViewModel> BrushCardsViewModel::CreateBrushCard(std::sh
     actions.Update = [this](BrushCardViewModel& card) { UpdateCustomBrush(&card); };
     actions.Delete = [this](BrushCardViewModel& card) { DeleteCustomBrush(&card); };
     return std::make_shared<BrushCardViewModel>(std::move(item), std::move(actions), previews_,
-                                                [this] { return owner_.BrushColor(); });
+                                                [this] { return owner_.ColorsFeature().BrushColor(); });
 }
 
 void BrushCardsViewModel::AddCustomCard(std::shared_ptr<BrushCardViewModel> card) {

@@ -1,6 +1,7 @@
 #include "shell/canvas/MainViewModelCanvasWorkspace.h"
 
 #include "shell/ai/AiSettingsViewModel.h"
+#include "shell/color/ColorsViewModel.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/main/MainViewModel.h"
 
@@ -117,7 +118,7 @@ void MainViewModelCanvasWorkspace::SetAiBusy(bool busy) { viewModel_.SetIsAiBusy
 
 bool MainViewModelCanvasWorkspace::ColorPicked(Rgba colour, bool secondary) {
     if (secondary)
-        viewModel_.SetSecondaryColor(MainViewModel::BrushColorFromRgba(colour));
+        viewModel_.ColorsFeature().SetSecondaryColor(MainViewModel::BrushColorFromRgba(colour));
     else
         viewModel_.OnCanvasColorPicked(colour);
     return true;

@@ -54,6 +54,9 @@ public:
     virtual AppPreferencesData& Preferences() = 0;
     // Writes the preferences file; false when the write failed (reported).
     virtual bool SavePreferences() = 0;
+    // Writes them a moment after the last of a run of changes (a drag), or
+    // at once where there is no timer.
+    virtual void SavePreferencesSoon() = 0;
 
     // False once the editor has been detached: work that resumes after an
     // await checks it before touching anything.

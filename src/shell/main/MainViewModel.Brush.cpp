@@ -5,6 +5,7 @@
 
 #include "core/Errors.h"
 #include "shell/color/ColorText.h"
+#include "shell/color/ColorsViewModel.h"
 #include "shell/engine/EngineService.h"
 #include "shell/main/MainViewModel.h"
 
@@ -164,7 +165,7 @@ void MainViewModel::PushBrush() {
         return;
     }
     brushPushDeferred_ = false;
-    const uint32_t c = BrushColor();
+    const uint32_t c = ColorsFeature().BrushColor();
     const Rgba color{static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c),
                      static_cast<uint8_t>(c >> 24)};
     engine->SetBrush(BuildBrushTip(), color, CurrentTool() == ToolKind::Eraser);
@@ -179,7 +180,7 @@ uint32_t MainViewModel::BrushColorFromRgba(const std::array<uint8_t, 4>& rgba) {
 }
 
 void MainViewModel::OnCanvasColorPicked(const PixelBytes& pixel) {
-    SetBrushColor(BrushColorFromRgba(pixel));
+    ColorsFeature().SetBrushColor(BrushColorFromRgba(pixel));
     PushBrush();
 }
 
@@ -218,13 +219,6 @@ void MainViewModel::OnBrushStyleChanged(zamo::BrushStyle) {
     }
     PushBrush();
     for (std::string_view name : {"IsSmudgeVisible", "IsAngleVisible", "IsRoundnessVisible"}) OnPropertyChanged(name);
-}
-
-void MainViewModel::OnBrushColorChanged(uint32_t value) {
-    UpdateHslFromRgb(value);
-    OnPropertyChanged("ForegroundBrush");
-    PushBrush();
-    SaveColorPreferencesSoon();
 }
 
 void MainViewModel::OnSpeedDynamicsChanged(bool) {
@@ -374,23 +368,24 @@ void MainViewModel::RestoreBrushPreferences() {
     SetSpeedDynamics(preferences_.SpeedDynamics);
     SetStabilizer(preferences_.Stabilizer);
     if (const std::optional<uint32_t> color = ParseColorText(preferences_.PrimaryColorHex.value_or("")))
-        SetBrushColor(*color);
+        ColorsFeature().SetBrushColor(*color);
     if (const std::optional<uint32_t> color = ParseColorText(preferences_.SecondaryColorHex.value_or("")))
-        SetSecondaryColor(*color);
-    SetIsColorPaletteExpanded(preferences_.IsColorPaletteExpanded);
+        ColorsFeature().SetSecondaryColor(*color);
+    ColorsFeature().SetIsColorPaletteExpanded(preferences_.IsColorPaletteExpanded);
     SetSelectionAntiAlias(preferences_.SelectionAntiAlias);
-    RestoreSwatchSets(preferences_.SwatchSets);
+    ColorsFeature().RestoreSwatchSets(preferences_.SwatchSets);
 }
 
 void MainViewModel::StoreBrushPreferences(AppPreferencesData& record) const {
     record.SpeedDynamics = SpeedDynamics();
     record.Stabilizer = Stabilizer();
-    record.PrimaryColorHex = FormatArgbHex(BrushColor());
-    record.SecondaryColorHex = FormatArgbHex(SecondaryColor());
-    record.IsColorPaletteExpanded = IsColorPaletteExpanded();
+    const ColorsViewModel& colors = ColorsFeature();
+    record.PrimaryColorHex = FormatArgbHex(colors.BrushColor());
+    record.SecondaryColorHex = FormatArgbHex(colors.SecondaryColor());
+    record.IsColorPaletteExpanded = colors.IsColorPaletteExpanded();
     record.SelectionAntiAlias = SelectionAntiAlias();
     record.SwatchSets.emplace();
-    for (const SwatchSetData& set : swatchSets_) record.SwatchSets->push_back(set);
+    for (const SwatchSetData& set : colors.SwatchSets()) record.SwatchSets->push_back(set);
 }
 
 }  // namespace zamo

@@ -4,6 +4,7 @@
 #include "shell/ai/AiSettingsViewModel.h"
 #include "shell/brush/BrushCardsViewModel.h"
 #include "shell/brush/BrushLibraryStorage.h"
+#include "shell/color/ColorsViewModel.h"
 #include "shell/documents/RecentFilesViewModel.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/main/MainViewModel.h"

@@ -2,6 +2,7 @@
 #include "core/Unicode.h"
 #include "document/Layer.h"
 #include "engine/LayerResample.h"
+#include "shell/color/ColorsViewModel.h"
 #include "shell/engine/EngineService.h"
 
 namespace zamo {
@@ -97,7 +98,7 @@ void MainViewModel::PaintActiveLayer(const std::function<void(Engine&)>& edit, c
 }
 
 void MainViewModel::FillSelection() {
-    const Rgba colour = RgbaOf(BrushColor());
+    const Rgba colour = RgbaOf(ColorsFeature().BrushColor());
     PaintActiveLayer([&colour](Engine& engine) { engine.FillActiveLayerOrSelection(colour); },
                      "Filled selection with foreground color", "Filled layer with foreground color");
 }
@@ -112,7 +113,8 @@ void MainViewModel::StrokeSelection() {
     if (!service || !CanStrokeActiveSelection()) return;
     // One pixel wide, in the foreground colour; nothing to report when the
     // band changed no pixel.
-    if (!service->TryApply([this](Engine& e) { return e.StrokeSelection(RgbaOf(BrushColor()), 1.0f); })) return;
+    if (!service->TryApply([this](Engine& e) { return e.StrokeSelection(RgbaOf(ColorsFeature().BrushColor()), 1.0f); }))
+        return;
     NotifyHistoryStateChanged();
     SetStatusMessage("Stroked selection border");
 }

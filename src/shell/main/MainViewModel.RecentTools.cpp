@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "shell/brush/BrushCatalog.h"
+#include "shell/color/ColorsViewModel.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/tools/ToolKinds.h"
 
@@ -44,8 +45,8 @@ ToolSnapshot MainViewModel::BuildSnapshot(ToolKind tool, std::string label, Snap
     ToolSnapshot snapshot;
     snapshot.Tool = tool;
     snapshot.Label = std::move(label);
-    snapshot.Fg = RgbaBytes(BrushColor());
-    snapshot.Bg = RgbaBytes(SecondaryColor());
+    snapshot.Fg = RgbaBytes(ColorsFeature().BrushColor());
+    snapshot.Bg = RgbaBytes(ColorsFeature().SecondaryColor());
     snapshot.WhenUnix = static_cast<uint64_t>(
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
     snapshot.Payload = std::move(payload);
@@ -134,9 +135,11 @@ void MainViewModel::RestoreRecentTool(const std::string& id) {
         }
     }
     if (snapshot.Fg.size() == 4)
-        SetBrushColor(BrushColorFromRgba({snapshot.Fg[0], snapshot.Fg[1], snapshot.Fg[2], snapshot.Fg[3]}));
+        ColorsFeature().SetBrushColor(
+            BrushColorFromRgba({snapshot.Fg[0], snapshot.Fg[1], snapshot.Fg[2], snapshot.Fg[3]}));
     if (snapshot.Bg.size() == 4)
-        SetSecondaryColor(BrushColorFromRgba({snapshot.Bg[0], snapshot.Bg[1], snapshot.Bg[2], snapshot.Bg[3]}));
+        ColorsFeature().SetSecondaryColor(
+            BrushColorFromRgba({snapshot.Bg[0], snapshot.Bg[1], snapshot.Bg[2], snapshot.Bg[3]}));
     PushBrush();
 }
 

@@ -1,9 +1,8 @@
 #pragma once
 
 // The toolbox part of MainViewModel: whether each toolbox section is open and
-// the command that folds the toolbox to its narrow rail, where the HUD
-// colour picker card stands over the canvas, the plugin tools the toolbox
-// lists, whether the AI retouch tools can run, and the lens-correction
+// the command that folds the toolbox to its narrow rail, the plugin tools
+// the toolbox lists, whether the AI retouch tools can run, and the lens-correction
 // entry. Spliced into the view model's own tables. None of it is kept
 // between runs.
 
@@ -19,8 +18,6 @@
     P(bool, IsAiSectionExpanded, true, NoHook, NoAction)                       \
     /* Kept in the preferences file ("CompactToolboxHeaders"). */              \
     P(bool, IsToolboxHeaderCompact, false, SavePreferencesOnChange, NoAction)  \
-    P(double, HudColorPickerX, 120.0, NoHook, NoAction)                        \
-    P(double, HudColorPickerY, 120.0, NoHook, NoAction)                        \
     /* The plugin tool picked last; dropped by every change of tool. */        \
     P(NullableString, ActivePluginToolId, std::nullopt, NoHook, NoAction)      \
     /* Set by the AI provider settings once an inpainting provider can run. */ \

@@ -18,28 +18,12 @@ using OptionalToolOption = std::optional<ToolOption>;
 
 // The current tool, the brush settings and the sizes and opacities of the
 // retouch and shape tools that the tool change shows in the brush size.
-// Colours are 0xAARRGGBB.
 #define ZAMO_MAIN_VIEW_MODEL_TOOLS_PROPERTIES(P)                                                                  \
     P(ToolKind, CurrentTool, ToolKind::Brush, OnCurrentToolChanged, NoAction)                                     \
     P(OptionalToolOption, SelectedToolOption, ToolOption{ToolKind::Brush}, OnSelectedToolOptionChanged, NoAction) \
     P(float, StrokeSize, 30.0f, OnStrokeSizeChanged, NoAction)                                                    \
     P(float, BrushOpacity, 100.0f, OnBrushOpacityChanged, NoAction)                                               \
     P(zamo::BrushStyle, BrushStyle, zamo::BrushStyle::Default, OnBrushStyleChanged, NoAction)                     \
-    P(uint32_t, BrushColor, 0xFF99580Du, OnBrushColorChanged, NoAction)                                           \
-    P(uint32_t, SecondaryColor, 0xFF333333u, OnSecondaryColorChanged, NoAction)                                   \
-    P(double, ColorRed, 153.0, OnRgbChannelChanged, NoAction)                                                     \
-    P(double, ColorGreen, 88.0, OnRgbChannelChanged, NoAction)                                                    \
-    P(double, ColorBlue, 13.0, OnRgbChannelChanged, NoAction)                                                     \
-    P(double, ColorHue, 32.0, OnHslChannelChanged, NoAction)                                                      \
-    P(double, ColorSat, 85.0, OnHslChannelChanged, NoAction)                                                      \
-    P(double, ColorLum, 33.0, OnHslChannelChanged, NoAction)                                                      \
-    P(double, ColorAlpha, 100.0, OnColorAlphaChanged, NoAction)                                                   \
-    P(std::string, HexCode, std::string("99580D"), OnHexCodeChanged, NoAction)                                    \
-    P(std::string, SelectedColorTab, std::string("RGB"), OnSelectedColorTabChanged, NoAction)                     \
-    P(bool, IsColorPaletteExpanded, true, OnIsColorPaletteExpandedChanged, NoAction)                              \
-    P(bool, IsHudColorPickerOpen, false, NoHook, NoAction)                                                        \
-    P(std::string, SelectedSwatchSet, std::string("All"), OnSelectedSwatchSetChanged, NoAction)                   \
-    P(int32_t, SwatchSetRevision, 0, NoHook, NoAction)                                                            \
     P(double, BrushHardness, 28.8, PushBrushOnChange, NoAction)                                                   \
     P(double, BrushFlow, 100.0, PushBrushOnChange, NoAction)                                                      \
     P(double, BrushSpacing, 25.0, PushBrushOnChange, NoAction)                                                    \
@@ -90,19 +74,6 @@ using OptionalToolOption = std::optional<ToolOption>;
     C(RelayCommand<>, ResetMirrorCenterCommand, ResetMirrorCenter, nullptr)                        \
     C(RelayCommand<>, ToggleMirrorCommand, ToggleMirror, nullptr)                                  \
     C(RelayCommand<std::string>, EyedropperSetSampleSizeCommand, EyedropperSetSampleSize, nullptr) \
-    C(RelayCommand<std::string>, SetColorTabCommand, SetColorTab, nullptr)                         \
-    C(RelayCommand<>, ToggleColorPaletteExpandedCommand, ToggleColorPaletteExpanded, nullptr)      \
-    C(RelayCommand<>, SwapColorsCommand, SwapColors, nullptr)                                      \
-    C(RelayCommand<>, ResetDefaultColorsCommand, ResetDefaultColors, nullptr)                      \
-    C(RelayCommand<>, OpenHudColorPickerCommand, OpenHudColorPicker, nullptr)                      \
-    C(RelayCommand<>, CloseHudColorPickerCommand, CloseHudColorPicker, nullptr)                    \
-    C(RelayCommand<>, ToggleHudColorPickerCommand, ToggleHudColorPicker, nullptr)                  \
-    C(RelayCommand<std::string>, SetPresetColorCommand, SetPresetColor, nullptr)                   \
-    C(RelayCommand<std::string>, SetSecondaryPresetColorCommand, SetSecondaryPresetColor, nullptr) \
-    C(RelayCommand<std::string>, CreateSwatchSetCommand, CreateSwatchSet, nullptr)                 \
-    C(RelayCommand<std::string>, RenameSwatchSetCommand, RenameSwatchSet, nullptr)                 \
-    C(RelayCommand<>, DeleteSwatchSetCommand, DeleteSwatchSet, nullptr)                            \
-    C(RelayCommand<std::string>, ToggleSwatchInActiveSetCommand, ToggleSwatchInActiveSet, nullptr) \
     C(RelayCommand<std::string>, RestoreRecentToolCommand, RestoreRecentTool, nullptr)             \
     C(RelayCommand<std::string>, TogglePinRecentToolCommand, TogglePinRecentTool, nullptr)         \
     C(RelayCommand<std::string>, RemoveRecentToolCommand, RemoveRecentTool, nullptr)

@@ -3,6 +3,7 @@
 #include "core/Errors.h"
 #include "shell/ai/AiSettingsViewModel.h"
 #include "shell/brush/BrushCardsViewModel.h"
+#include "shell/color/ColorsViewModel.h"
 #include "shell/documents/RecentFilesViewModel.h"
 #include "shell/main/FeatureViewModel.h"
 #include "shell/menus/ViewBindings.h"
@@ -58,6 +59,10 @@ void MainViewModel::CreateFeatures() {
     featureNotices_.emplace_back(aiSettingsFeature_->FillMethodChanged,
                                  [this] { SetLastServerErrorMessage(std::nullopt); });
     AdoptFeature(*aiSettingsFeature_);
+    colorsFeature_ = std::make_unique<ColorsViewModel>(*this);
+    AdoptFeature(*colorsFeature_);
+    // The brush takes the foreground colour at the moments the feature names.
+    featureNotices_.emplace_back(colorsFeature_->ForegroundApplied, [this] { PushBrush(); });
 }
 
 void MainViewModel::AdoptFeature(FeatureViewModel& feature) {

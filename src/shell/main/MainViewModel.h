@@ -201,6 +201,7 @@ class ICommand;
 class IApplicationDialogHost;
 class BrushCardsViewModel;
 class CustomShapeLibraryStorage;
+class ColorsViewModel;
 class FeatureViewModel;
 class AiSettingsViewModel;
 class RecentFilesViewModel;
@@ -537,11 +538,6 @@ public:
 
     // Toolbox: the collapse toggle.
     void ToggleToolboxExpanded();
-    // The HUD colour picker card's top-left corner for a wish, kept on a
-    // canvas of the given size; and opening it at the pointer (the card
-    // centred on it as far as the canvas allows).
-    static std::pair<double, double> ClampHudColorPicker(double x, double y, double canvasWidth, double canvasHeight);
-    void OpenHudColorPickerAt(double pointerX, double pointerY, double canvasWidth, double canvasHeight);
 
     void TogglePanel(const std::string& panelName);
     void MovePanel(const std::string& parameter);
@@ -794,59 +790,6 @@ public:
     // Every blend mode but PassThrough, in enumeration order.
     static const std::vector<BlendMode>& BrushBlendModeOptions();
 
-    // ---- Colours: the editable forms of the foreground colour, the
-    // background colour and the colour panel's state ----
-    // One of the four page names ("RGB", "Grid", "HSL", "Wheel"); any other
-    // text is ignored, so a page always shows.
-    void SetColorTab(const std::string& tab);
-    void ToggleColorPaletteExpanded() { SetIsColorPaletteExpanded(!IsColorPaletteExpanded()); }
-    void SwapColors();
-    void ResetDefaultColors();
-    void OpenHudColorPicker() { SetIsHudColorPickerOpen(true); }
-    void CloseHudColorPicker() { SetIsHudColorPickerOpen(false); }
-    void ToggleHudColorPicker() { SetIsHudColorPickerOpen(!IsHudColorPickerOpen()); }
-    // A colour text ("#RRGGBB", a colour name); blank or unparsable text is ignored.
-    void SetPresetColor(const std::string& text);
-    void SetSecondaryPresetColor(const std::string& text);
-    bool IsRgbColorTab() const { return SelectedColorTab() == "RGB"; }
-    bool IsGridColorTab() const { return SelectedColorTab() == "Grid"; }
-    bool IsHslColorTab() const { return SelectedColorTab() == "HSL"; }
-    bool IsWheelColorTab() const { return SelectedColorTab() == "Wheel"; }
-    std::string SelectedColorTabLabel() const;
-    static uint8_t PercentToAlphaByte(double percent);
-    // 0xAARRGGBB of hue (degrees), saturation and lightness (percent).
-    static uint32_t HslToColor(float h, float s, float l, uint8_t a);
-    void UpdateHslFromRgb(uint32_t color);
-    void UpdateColorFromHsl(uint8_t alpha);
-    void UpdateColorFromRgbSliders();
-    void SyncRgbChannelsFromColor(uint32_t color);
-
-    // ---- Swatch sets: named subsets of the palette's swatches ----
-    static constexpr std::string_view AllSwatchSetsName = "All";
-    static constexpr size_t MaxSwatchSets = 64;
-    static constexpr size_t MaxSwatchSetNameLength = 64;
-    static constexpr size_t MaxSwatchesPerSet = 256;
-    // "All", then the sets' names in creation order.
-    const std::vector<std::string>& SwatchSetNames() const { return swatchSetNames_; }
-    const std::vector<SwatchSetData>& SwatchSets() const { return swatchSets_; }
-    bool IsSwatchSetSelected() const {
-        return !SelectedSwatchSet().empty() && SelectedSwatchSet() != AllSwatchSetsName;
-    }
-    const SwatchSetData* FindSwatchSet(std::string_view name) const;
-    void RebuildSwatchSetNames();
-    void RestoreSwatchSets(const std::optional<std::vector<std::optional<SwatchSetData>>>& stored);
-    bool IsSwatchInActiveSet(const std::string& hex) const;
-    // "#RRGGBB" of a colour text; none for blank or unparsable text.
-    static std::optional<std::string> NormalizeSwatchHex(std::string_view hex);
-    // The refusal for a set name, or none; `normalized` gets the trimmed name.
-    static std::optional<std::string> ValidateSwatchSetName(std::string_view name,
-                                                            const std::vector<std::string>& takenNames,
-                                                            std::string& normalized);
-    void CreateSwatchSet(const std::string& name);
-    void RenameSwatchSet(const std::string& name);
-    void DeleteSwatchSet();
-    // Adds the swatch to the selected set, or removes it when it is there.
-    void ToggleSwatchInActiveSet(const std::string& hex);
     // The toolbox's foreground and background squares.
     double SwatchForegroundSize() const {
         if (!IsToolboxExpanded()) return 16;
@@ -1022,6 +965,10 @@ public:
     Task<> RunRemovalToolAsync(ToolKind tool, std::vector<std::pair<uint32_t, uint32_t>> points,
                                std::optional<std::vector<uint8_t>> selectionToRestore = std::nullopt);
 
+    // ---- Colours: the foreground and background colours, the colour
+    // panel, the HUD colour picker and the swatch sets ----
+    ColorsViewModel& ColorsFeature() const { return *colorsFeature_; }
+
     // ---- Recent tools ----
     // Follows the service's list (the application passes the one on
     // "recent-tools.json" in the configuration folder); null detaches.
@@ -1164,6 +1111,7 @@ private:
     I18nService& Translations() const override { return i18n_; }
     AppPreferencesData& Preferences() override { return preferences_; }
     bool SavePreferences() override { return SaveAppPreferences(); }
+    void SavePreferencesSoon() override { SaveColorPreferencesSoon(); }
     std::shared_ptr<const bool> Alive() const override { return alive_; }
 
     // Takes a feature in: its change notices are re-sent as the root's under
@@ -1173,6 +1121,7 @@ private:
     std::vector<ScopedSubscription> featureNotices_;
     std::unique_ptr<RecentFilesViewModel> recentFilesFeature_;
     std::unique_ptr<AiSettingsViewModel> aiSettingsFeature_;
+    std::unique_ptr<ColorsViewModel> colorsFeature_;
 
 protected:
     // A failure that escaped an asynchronous command becomes the status message.
@@ -1307,20 +1256,7 @@ private:
     void OnStrokeSizeChanged(float value);
     void OnBrushOpacityChanged(float value);
     void OnBrushStyleChanged(zamo::BrushStyle value);
-    void OnBrushColorChanged(uint32_t value);
-    void OnSecondaryColorChanged(uint32_t);
-    void OnRgbChannelChanged(double) { UpdateColorFromRgbSliders(); }
-    void OnHslChannelChanged(double) { UpdateColorFromHsl(static_cast<uint8_t>(BrushColor() >> 24)); }
-    void OnColorAlphaChanged(double value);
-    void OnHexCodeChanged(const std::string& value);
-    void OnSelectedColorTabChanged(const std::string&);
-    void OnIsColorPaletteExpandedChanged(bool) { SaveAppPreferences(); }
-    bool updatingHsl_ = false;
     uint32_t eyedropperSampleSize_ = 1;
-    void OnSelectedSwatchSetChanged(const std::string& value);
-    SwatchSetData* FindSwatchSetMutable(std::string_view name);
-    std::vector<SwatchSetData> swatchSets_;
-    std::vector<std::string> swatchSetNames_{std::string(AllSwatchSetsName)};
     void OnSpeedDynamicsChanged(bool value);
     void OnStabilizerChanged(bool value);
     void OnRetouchSizeChanged(float) { OnPropertyChanged("QuickToolSize"); }

@@ -10,6 +10,7 @@
 
 #include "app/QtTestApplication.h"
 #include "app/color/ColorPaletteView.h"
+#include "shell/color/ColorsViewModel.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 
 namespace zamo {
@@ -23,7 +24,7 @@ protected:
         vm_ = MakeViewModel();
         owner_ = std::make_unique<QWidget>();
         owner_->resize(400, 400);
-        view_ = new ColorPaletteView(vm_.get(), owner_.get());
+        view_ = new ColorPaletteView(&vm_->ColorsFeature(), vm_.get(), owner_.get());
         view_->resize(300, 220);
         owner_->show();
     }
@@ -46,8 +47,8 @@ protected:
     }
     // A set named `name` holding the given swatches, selected.
     void MakeSet(const std::string& name, std::initializer_list<const char*> members) {
-        vm_->CreateSwatchSet(name);
-        for (const char* hex : members) vm_->ToggleSwatchInActiveSet(hex);
+        vm_->ColorsFeature().CreateSwatchSet(name);
+        for (const char* hex : members) vm_->ColorsFeature().ToggleSwatchInActiveSet(hex);
     }
 
     std::unique_ptr<MainViewModel> vm_;
@@ -79,38 +80,38 @@ TEST_F(ColorPaletteViewTest, ASelectedSetDimsOrHidesTheSwatchesOutsideIt) {
     EXPECT_EQ(Swatch("#FFE666")->opacity(), 1.0);
     // Back to the whole palette: nothing is dimmed.
     view_->swatchSetBox()->setCurrentText(QStringLiteral("All"));
-    EXPECT_EQ(vm_->SelectedSwatchSet(), "All");
+    EXPECT_EQ(vm_->ColorsFeature().SelectedSwatchSet(), "All");
     view_->filterBox()->clear();
     for (PaletteSwatch* s : view_->swatches()) EXPECT_EQ(s->opacity(), 1.0);
 }
 
 TEST_F(ColorPaletteViewTest, PressesPickForegroundBackgroundOrSetMembership) {
-    vm_->SetBrushColor(0xFF102030u);
-    vm_->SetSecondaryColor(0xFF405060u);
+    vm_->ColorsFeature().SetBrushColor(0xFF102030u);
+    vm_->ColorsFeature().SetSecondaryColor(0xFF405060u);
     // Ctrl+click with no set selected only says what to do.
     QTest::mouseClick(Swatch("#66BFE6"), Qt::LeftButton, Qt::ControlModifier);
     EXPECT_EQ(vm_->StatusMessage(), "Select a swatch set, then Ctrl+click a swatch to add or remove it.");
-    EXPECT_EQ(vm_->BrushColor(), 0xFF102030u);
+    EXPECT_EQ(vm_->ColorsFeature().BrushColor(), 0xFF102030u);
     MakeSet("Cool", {});
     QTest::mouseClick(Swatch("#66BFE6"), Qt::LeftButton, Qt::ControlModifier);
-    EXPECT_TRUE(vm_->IsSwatchInActiveSet("#66BFE6"));
+    EXPECT_TRUE(vm_->ColorsFeature().IsSwatchInActiveSet("#66BFE6"));
     EXPECT_EQ(Swatch("#66BFE6")->opacity(), 1.0);
     EXPECT_EQ(Swatch("#66E6C4")->opacity(), 0.3);
-    EXPECT_EQ(vm_->BrushColor(), 0xFF102030u) << "the Ctrl+click does not also pick";
+    EXPECT_EQ(vm_->ColorsFeature().BrushColor(), 0xFF102030u) << "the Ctrl+click does not also pick";
     // Right press (with or without Ctrl) sets the background only.
     QTest::mouseClick(Swatch("#992E00"), Qt::RightButton);
-    EXPECT_EQ(vm_->SecondaryColor(), 0xFF992E00u);
+    EXPECT_EQ(vm_->ColorsFeature().SecondaryColor(), 0xFF992E00u);
     QTest::mouseClick(Swatch("#001826"), Qt::RightButton, Qt::ControlModifier);
-    EXPECT_EQ(vm_->SecondaryColor(), 0xFF001826u);
-    EXPECT_EQ(vm_->BrushColor(), 0xFF102030u);
+    EXPECT_EQ(vm_->ColorsFeature().SecondaryColor(), 0xFF001826u);
+    EXPECT_EQ(vm_->ColorsFeature().BrushColor(), 0xFF102030u);
     QTest::mouseClick(Swatch("#FF3366"), Qt::LeftButton);
-    EXPECT_EQ(vm_->BrushColor(), 0xFFFF3366u);
+    EXPECT_EQ(vm_->ColorsFeature().BrushColor(), 0xFFFF3366u);
     // The set row's buttons take no colour from a right press.
     for (QToolButton* button : {view_->newSetButton(), view_->renameSetButton(), view_->deleteSetButton()})
         QTest::mouseClick(button, Qt::RightButton);
-    EXPECT_EQ(vm_->SecondaryColor(), 0xFF001826u);
+    EXPECT_EQ(vm_->ColorsFeature().SecondaryColor(), 0xFF001826u);
     EXPECT_EQ(OpenDialog(), nullptr);
-    EXPECT_EQ(vm_->SelectedSwatchSet(), "Cool");
+    EXPECT_EQ(vm_->ColorsFeature().SelectedSwatchSet(), "Cool");
 }
 
 TEST_F(ColorPaletteViewTest, TheGridRefreshesOnRevisionsOnlyAndFollowsOneViewModel) {
@@ -118,24 +119,24 @@ TEST_F(ColorPaletteViewTest, TheGridRefreshesOnRevisionsOnlyAndFollowsOneViewMod
     const int before = view_->refreshCount();
     vm_->PropertyChanged.Emit("SelectedSwatchSet");
     EXPECT_EQ(view_->refreshCount(), before);
-    vm_->ToggleSwatchInActiveSet("#000000");
+    vm_->ColorsFeature().ToggleSwatchInActiveSet("#000000");
     EXPECT_EQ(view_->refreshCount(), before + 1);
     vm_->PropertyChanged.Emit(std::string_view());
     EXPECT_EQ(view_->refreshCount(), before + 2);
 
     auto other = MakeViewModel();
-    view_->setViewModel(other.get());
-    other->CreateSwatchSet("Elsewhere");
+    view_->setViewModel(&other->ColorsFeature(), other.get());
+    other->ColorsFeature().CreateSwatchSet("Elsewhere");
     EXPECT_EQ(view_->swatchSetBox()->currentText(), QStringLiteral("Elsewhere"));
     const int moved = view_->refreshCount();
-    vm_->ToggleSwatchInActiveSet("#FFFFFF");
+    vm_->ColorsFeature().ToggleSwatchInActiveSet("#FFFFFF");
     EXPECT_EQ(view_->refreshCount(), moved);
-    view_->setViewModel(vm_.get());
+    view_->setViewModel(&vm_->ColorsFeature(), vm_.get());
 
     // Palettes opened and closed as dialogs leave no subscription behind.
     const size_t baseline = vm_->PropertyChanged.Count();
     for (int i = 0; i < 100; ++i) {
-        OpenColorPalette(*vm_, owner_.get());
+        OpenColorPalette(vm_->ColorsFeature(), *vm_, owner_.get());
         QDialog* dialog = OpenDialog();
         ASSERT_NE(dialog, nullptr);
         ASSERT_NE(dialog->findChild<ColorPaletteView*>(), nullptr);
@@ -146,13 +147,13 @@ TEST_F(ColorPaletteViewTest, TheGridRefreshesOnRevisionsOnlyAndFollowsOneViewMod
 }
 
 TEST_F(ColorPaletteViewTest, TheSetSelectorFollowsTheViewModelBothWays) {
-    vm_->CreateSwatchSet("Skin");
-    vm_->CreateSwatchSet("Sky");
+    vm_->ColorsFeature().CreateSwatchSet("Skin");
+    vm_->ColorsFeature().CreateSwatchSet("Sky");
     QComboBox* box = view_->swatchSetBox();
     ASSERT_EQ(box->count(), 3);
     EXPECT_EQ(box->currentText(), QStringLiteral("Sky"));
     box->setCurrentIndex(1);
-    EXPECT_EQ(vm_->SelectedSwatchSet(), "Skin");
+    EXPECT_EQ(vm_->ColorsFeature().SelectedSwatchSet(), "Skin");
     view_->deleteSetButton()->click();
     EXPECT_EQ(vm_->StatusMessage(), "Swatch set deleted: Skin");
     EXPECT_EQ(box->count(), 2);
@@ -160,7 +161,7 @@ TEST_F(ColorPaletteViewTest, TheSetSelectorFollowsTheViewModelBothWays) {
 }
 
 TEST_F(ColorPaletteViewTest, SetsAreNamedInADialogThatRefusesBadNames) {
-    vm_->CreateSwatchSet("Skin");
+    vm_->ColorsFeature().CreateSwatchSet("Skin");
     view_->newSetButton()->click();
     QDialog* dialog = OpenDialog();
     ASSERT_NE(dialog, nullptr);
@@ -177,7 +178,7 @@ TEST_F(ColorPaletteViewTest, SetsAreNamedInADialogThatRefusesBadNames) {
     box->setText(QStringLiteral("Leaves"));
     ok->click();
     EXPECT_EQ(OpenDialog(), nullptr);
-    EXPECT_EQ(vm_->SelectedSwatchSet(), "Leaves");
+    EXPECT_EQ(vm_->ColorsFeature().SelectedSwatchSet(), "Leaves");
     EXPECT_EQ(vm_->StatusMessage(), "Swatch set created: Leaves");
 
     // Rename offers the current name; its own name is not a clash.
@@ -188,7 +189,7 @@ TEST_F(ColorPaletteViewTest, SetsAreNamedInADialogThatRefusesBadNames) {
     EXPECT_EQ(box->text(), QStringLiteral("Leaves"));
     box->setText(QStringLiteral("Moss"));
     QTest::keyClick(box, Qt::Key_Return);
-    EXPECT_EQ(vm_->SwatchSetNames(), (std::vector<std::string>{"All", "Skin", "Moss"}));
+    EXPECT_EQ(vm_->ColorsFeature().SwatchSetNames(), (std::vector<std::string>{"All", "Skin", "Moss"}));
     // Escape gives up without a change.
     view_->renameSetButton()->click();
     dialog = OpenDialog();
@@ -196,7 +197,7 @@ TEST_F(ColorPaletteViewTest, SetsAreNamedInADialogThatRefusesBadNames) {
     dialog->findChild<QLineEdit*>(QStringLiteral("SwatchSetNameBox"))->setText(QStringLiteral("Other"));
     QTest::keyClick(dialog->findChild<QWidget*>(QStringLiteral("SwatchSetNameView")), Qt::Key_Escape);
     EXPECT_EQ(OpenDialog(), nullptr);
-    EXPECT_EQ(vm_->SelectedSwatchSet(), "Moss");
+    EXPECT_EQ(vm_->ColorsFeature().SelectedSwatchSet(), "Moss");
 }
 
 TEST_F(ColorPaletteViewTest, WithoutAnOwnerTheDialogsReportWhatTheyNeed) {
@@ -205,13 +206,14 @@ TEST_F(ColorPaletteViewTest, WithoutAnOwnerTheDialogsReportWhatTheyNeed) {
         const char* Status;
     };
     const Case cases[] = {
-        {[this] { OpenColorPalette(*vm_, nullptr); }, "The palette needs a dialog host in this environment."},
-        {[this] { PromptNewSwatchSet(*vm_, nullptr); },
+        {[this] { OpenColorPalette(vm_->ColorsFeature(), *vm_, nullptr); },
+         "The palette needs a dialog host in this environment."},
+        {[this] { PromptNewSwatchSet(vm_->ColorsFeature(), *vm_, nullptr); },
          "Creating a swatch set needs a dialog host in this environment."},
-        {[this] { PromptRenameSwatchSet(*vm_, owner_.get()); }, "Select a swatch set to rename."},
+        {[this] { PromptRenameSwatchSet(vm_->ColorsFeature(), *vm_, owner_.get()); }, "Select a swatch set to rename."},
         {[this] {
-             vm_->CreateSwatchSet("Set");
-             PromptRenameSwatchSet(*vm_, nullptr);
+             vm_->ColorsFeature().CreateSwatchSet("Set");
+             PromptRenameSwatchSet(vm_->ColorsFeature(), *vm_, nullptr);
          },
          "Renaming a swatch set needs a dialog host in this environment."},
     };

@@ -7,6 +7,7 @@
 #include "app/QtTestApplication.h"
 #include "app/color/HudColorPickerOverlay.h"
 #include "app/widgets/ColorWheelControl.h"
+#include "shell/color/ColorsViewModel.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 
 namespace zamo {
@@ -19,11 +20,11 @@ TEST(HudColorPickerPlacement, TheCardStaysOnTheCanvas) {
     for (const Case& c :
          {Case{300, 200, 1000, 800, 198, 98}, Case{50, 40, 1000, 800, 10, 10}, Case{999, 799, 1000, 800, 776, 550},
           Case{200, 300, 233, 800, 10, 198}, Case{100, 100, 0, 0, 10, 10}}) {
-        const auto [x, y] = MainViewModel::ClampHudColorPicker(c.PointerX - 102, c.PointerY - 102, c.Width, c.Height);
+        const auto [x, y] = ColorsViewModel::ClampHudColorPicker(c.PointerX - 102, c.PointerY - 102, c.Width, c.Height);
         EXPECT_EQ(x, c.X) << c.PointerX << "," << c.PointerY << " on " << c.Width;
         EXPECT_EQ(y, c.Y) << c.PointerX << "," << c.PointerY << " on " << c.Height;
     }
-    const auto [x, y] = MainViewModel::ClampHudColorPicker(std::nan(""), 50, 1000, 800);
+    const auto [x, y] = ColorsViewModel::ClampHudColorPicker(std::nan(""), 50, 1000, 800);
     EXPECT_EQ(x, 10);
     EXPECT_EQ(y, 50);
 }
@@ -36,7 +37,7 @@ protected:
         vm_ = MakeViewModel();
         canvas_ = std::make_unique<QWidget>();
         canvas_->resize(1000, 800);
-        hud_ = new HudColorPickerOverlay(*vm_, canvas_.get());
+        hud_ = new HudColorPickerOverlay(vm_->ColorsFeature(), *vm_, canvas_.get());
         canvas_->show();
     }
     void AltShiftRightClick(QPoint at) {
@@ -51,7 +52,7 @@ protected:
 TEST_F(HudColorPickerOverlayTest, OpensAtThePointerAndClosesOnTheBackdropOrEscape) {
     EXPECT_FALSE(hud_->isVisible());
     QTest::mouseClick(canvas_.get(), Qt::RightButton, Qt::NoModifier, QPoint(300, 200));
-    EXPECT_FALSE(vm_->IsHudColorPickerOpen()) << "a plain right press is the canvas's";
+    EXPECT_FALSE(vm_->ColorsFeature().IsHudColorPickerOpen()) << "a plain right press is the canvas's";
     AltShiftRightClick(QPoint(300, 200));
     ASSERT_TRUE(hud_->isVisible());
     EXPECT_EQ(hud_->geometry(), canvas_->rect());
@@ -59,20 +60,20 @@ TEST_F(HudColorPickerOverlayTest, OpensAtThePointerAndClosesOnTheBackdropOrEscap
 
     // A press on the card keeps it; a press beside it closes it.
     QTest::mouseClick(hud_->card(), Qt::LeftButton, Qt::NoModifier, QPoint(5, hud_->card()->height() - 3));
-    EXPECT_TRUE(vm_->IsHudColorPickerOpen());
+    EXPECT_TRUE(vm_->ColorsFeature().IsHudColorPickerOpen());
     QTest::mouseClick(hud_, Qt::LeftButton, Qt::NoModifier, QPoint(900, 700));
-    EXPECT_FALSE(vm_->IsHudColorPickerOpen());
+    EXPECT_FALSE(vm_->ColorsFeature().IsHudColorPickerOpen());
     EXPECT_FALSE(hud_->isVisible());
 
     // The command reopens it where it was; Escape on the canvas closes it.
     QTest::mouseClick(canvas_.get(), Qt::LeftButton);
-    vm_->OpenHudColorPickerCommand().Execute({});
+    vm_->ColorsFeature().OpenHudColorPickerCommand().Execute({});
     EXPECT_EQ(hud_->card()->pos(), QPoint(198, 98));
     QTest::keyClick(canvas_.get(), Qt::Key_Escape);
-    EXPECT_FALSE(vm_->IsHudColorPickerOpen());
-    vm_->OpenHudColorPickerCommand().Execute({});
+    EXPECT_FALSE(vm_->ColorsFeature().IsHudColorPickerOpen());
+    vm_->ColorsFeature().OpenHudColorPickerCommand().Execute({});
     QTest::mouseClick(hud_->closeButton(), Qt::LeftButton);
-    EXPECT_FALSE(vm_->IsHudColorPickerOpen());
+    EXPECT_FALSE(vm_->ColorsFeature().IsHudColorPickerOpen());
 }
 
 TEST_F(HudColorPickerOverlayTest, AShrunkCanvasBringsTheCardBack) {
@@ -81,16 +82,16 @@ TEST_F(HudColorPickerOverlayTest, AShrunkCanvasBringsTheCardBack) {
     canvas_->resize(500, 400);
     QCoreApplication::processEvents();
     EXPECT_EQ(hud_->card()->pos(), QPoint(276, 150));
-    vm_->SetIsHudColorPickerOpen(false);
-    vm_->SetHudColorPickerX(5000);
-    vm_->OpenHudColorPickerCommand().Execute({});
+    vm_->ColorsFeature().SetIsHudColorPickerOpen(false);
+    vm_->ColorsFeature().SetHudColorPickerX(5000);
+    vm_->ColorsFeature().OpenHudColorPickerCommand().Execute({});
     EXPECT_EQ(hud_->card()->pos().x(), 276);
-    EXPECT_EQ(vm_->HudColorPickerX(), 276);
+    EXPECT_EQ(vm_->ColorsFeature().HudColorPickerX(), 276);
 }
 
 TEST_F(HudColorPickerOverlayTest, TheWheelPicksForegroundWithLeftAndBackgroundWithRight) {
-    vm_->SetBrushColor(0xFF99580Du);
-    vm_->SetSecondaryColor(0xFFFFFFFFu);
+    vm_->ColorsFeature().SetBrushColor(0xFF99580Du);
+    vm_->ColorsFeature().SetSecondaryColor(0xFFFFFFFFu);
     AltShiftRightClick(QPoint(300, 300));
     EXPECT_EQ(hud_->hexText()->text(), QStringLiteral("#99580D"));
     ColorWheelControl* wheel = hud_->wheel();
@@ -99,16 +100,16 @@ TEST_F(HudColorPickerOverlayTest, TheWheelPicksForegroundWithLeftAndBackgroundWi
     const QPoint inSquare(wheel->width() / 2 - 10, wheel->height() / 2 + 15);
     QTest::mousePress(wheel, Qt::RightButton, Qt::NoModifier, inSquare);
     QTest::mouseRelease(wheel, Qt::RightButton, Qt::NoModifier, inSquare);
-    EXPECT_NE(vm_->SecondaryColor(), 0xFFFFFFFFu);
-    EXPECT_EQ(vm_->BrushColor(), 0xFF99580Du);
+    EXPECT_NE(vm_->ColorsFeature().SecondaryColor(), 0xFFFFFFFFu);
+    EXPECT_EQ(vm_->ColorsFeature().BrushColor(), 0xFF99580Du);
     EXPECT_EQ(hud_->hexText()->text(), QStringLiteral("#99580D"));
-    EXPECT_TRUE(vm_->IsHudColorPickerOpen());
+    EXPECT_TRUE(vm_->ColorsFeature().IsHudColorPickerOpen());
 
     QTest::mousePress(wheel, Qt::LeftButton, Qt::NoModifier, inSquare);
     QTest::mouseRelease(wheel, Qt::LeftButton, Qt::NoModifier, inSquare);
-    EXPECT_NE(vm_->BrushColor(), 0xFF99580Du);
-    EXPECT_EQ(hud_->hexText()->text(), QLatin1Char('#') + QString::fromStdString(vm_->HexCode()));
-    EXPECT_EQ(QColor::fromRgba(vm_->BrushColor()), wheel->primaryColor());
+    EXPECT_NE(vm_->ColorsFeature().BrushColor(), 0xFF99580Du);
+    EXPECT_EQ(hud_->hexText()->text(), QLatin1Char('#') + QString::fromStdString(vm_->ColorsFeature().HexCode()));
+    EXPECT_EQ(QColor::fromRgba(vm_->ColorsFeature().BrushColor()), wheel->primaryColor());
 }
 
 }  // namespace

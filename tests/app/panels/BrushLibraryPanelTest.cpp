@@ -21,6 +21,7 @@
 #include "app/widgets/SvgIcon.h"
 #include "shell/brush/BrushCardsViewModel.h"
 #include "shell/brush/BrushPreviewCache.h"
+#include "shell/color/ColorsViewModel.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 
@@ -269,10 +270,11 @@ TEST_F(BrushLibraryPanelTest, CardsAndTheCurrentBrushShowTheirEngineRenderedPrev
     const auto& pencil = *std::find_if(brushes.BrushCards().begin(), brushes.BrushCards().end(),
                                        [](const auto& c) { return c->Id() == "Pencil"; });
     const auto& item = *pencil->Item();
-    EXPECT_EQ(pencil->Preview()->Rgba, BrushPreviewCache::RenderRgba(item.Style(), vm_->BrushColor(), 46, 24,
-                                                                     BrushPreviewCache::EffectivePreview::From(
-                                                                         item.Style(), item.HardnessScale(),
-                                                                         item.SizeScale(), item.Parameters().get())));
+    EXPECT_EQ(pencil->Preview()->Rgba,
+              BrushPreviewCache::RenderRgba(
+                  item.Style(), vm_->ColorsFeature().BrushColor(), 46, 24,
+                  BrushPreviewCache::EffectivePreview::From(item.Style(), item.HardnessScale(), item.SizeScale(),
+                                                            item.Parameters().get())));
 
     // A settings change renders the current brush again; the cards stay cached.
     const BrushPreviewImagePtr before = brushes.SelectedBrushPreview();

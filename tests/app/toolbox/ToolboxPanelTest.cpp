@@ -14,6 +14,7 @@
 #include "app/toolbox/ToolboxPanel.h"
 #include "app/toolbox/ToolboxSections.h"
 #include "app/widgets/SvgIcon.h"
+#include "shell/color/ColorsViewModel.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 #include "shell/tools/ToolKinds.h"
 
@@ -180,19 +181,19 @@ TEST_F(ToolboxPanelTest, SwatchesResetSwapAndEditTheirOwnColour) {
     ToolboxColorArea* colors = panel_->colorArea();
     auto* reset = colors->findChild<QToolButton*>(QStringLiteral("ToolboxResetColorsButton"));
     auto* swap = colors->findChild<QToolButton*>(QStringLiteral("ToolboxSwapColorsButton"));
-    vm_->SetBrushColor(0xFF123456u);
-    vm_->SetSecondaryColor(0x80ABCDEFu);
+    vm_->ColorsFeature().SetBrushColor(0xFF123456u);
+    vm_->ColorsFeature().SetSecondaryColor(0x80ABCDEFu);
     QTest::mouseClick(swap, Qt::LeftButton);
-    EXPECT_EQ(vm_->BrushColor(), 0x80ABCDEFu);
-    EXPECT_EQ(vm_->SecondaryColor(), 0xFF123456u);
+    EXPECT_EQ(vm_->ColorsFeature().BrushColor(), 0x80ABCDEFu);
+    EXPECT_EQ(vm_->ColorsFeature().SecondaryColor(), 0xFF123456u);
     QTest::mouseClick(swap, Qt::LeftButton);
-    EXPECT_EQ(vm_->BrushColor(), 0xFF123456u);
-    EXPECT_EQ(vm_->SecondaryColor(), 0x80ABCDEFu);
+    EXPECT_EQ(vm_->ColorsFeature().BrushColor(), 0xFF123456u);
+    EXPECT_EQ(vm_->ColorsFeature().SecondaryColor(), 0x80ABCDEFu);
     EXPECT_NE(colors->foregroundSwatch()->styleSheet().indexOf(QLatin1String("rgba(18,52,86,255)")), -1);
 
     QTest::mouseClick(reset, Qt::LeftButton);
-    EXPECT_EQ(vm_->BrushColor(), 0xFF000000u);
-    EXPECT_EQ(vm_->SecondaryColor(), 0xFFFFFFFFu);
+    EXPECT_EQ(vm_->ColorsFeature().BrushColor(), 0xFF000000u);
+    EXPECT_EQ(vm_->ColorsFeature().SecondaryColor(), 0xFFFFFFFFu);
     EXPECT_NE(colors->foregroundSwatch()->styleSheet().indexOf(QLatin1String("rgba(0,0,0,255)")), -1);
     EXPECT_NE(colors->backgroundSwatch()->styleSheet().indexOf(QLatin1String("rgba(255,255,255,255)")), -1);
 
@@ -201,14 +202,14 @@ TEST_F(ToolboxPanelTest, SwatchesResetSwapAndEditTheirOwnColour) {
     QTest::mouseClick(colors->foregroundSwatch(), Qt::LeftButton);
     EXPECT_TRUE(colors->foregroundFlyout()->isVisible());
     colors->foregroundEditor()->setCurrentColor(QColor(10, 200, 30, 128));
-    EXPECT_EQ(vm_->BrushColor(), 0x800AC81Eu);
-    EXPECT_EQ(vm_->SecondaryColor(), 0xFFFFFFFFu);
+    EXPECT_EQ(vm_->ColorsFeature().BrushColor(), 0x800AC81Eu);
+    EXPECT_EQ(vm_->ColorsFeature().SecondaryColor(), 0xFFFFFFFFu);
     EXPECT_NE(colors->foregroundSwatch()->styleSheet().indexOf(QLatin1String("rgba(10,200,30,128)")), -1);
     colors->backgroundEditor()->setCurrentColor(QColor(1, 2, 3));
-    EXPECT_EQ(vm_->SecondaryColor(), 0xFF010203u);
-    EXPECT_EQ(vm_->BrushColor(), 0x800AC81Eu);
+    EXPECT_EQ(vm_->ColorsFeature().SecondaryColor(), 0xFF010203u);
+    EXPECT_EQ(vm_->ColorsFeature().BrushColor(), 0x800AC81Eu);
     // A colour set on the view model moves the editor too.
-    vm_->SetBrushColor(0xFF00FF00u);
+    vm_->ColorsFeature().SetBrushColor(0xFF00FF00u);
     EXPECT_EQ(colors->foregroundEditor()->currentColor(), QColor(0, 255, 0));
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/Errors.h"
 #include "shell/brush/BrushCatalog.h"
+#include "shell/color/ColorsViewModel.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 
@@ -105,7 +106,7 @@ TEST_F(MainViewModelBrushTest, SettingsReachTheEngineBrushConvertedAndClamped) {
          }},
         {"eraser keeps the colour",
          [](auto& vm) {
-             vm.SetBrushColor(0x80102030u);
+             vm.ColorsFeature().SetBrushColor(0x80102030u);
              vm.SetCurrentTool(ToolKind::Eraser);
          },
          [](auto&, auto& e) {
@@ -153,7 +154,7 @@ TEST_F(MainViewModelBrushTest, WithoutADocumentNothingIsSentAndTheNextDocumentGe
     auto vm = MakeViewModel();
     vm->SetStrokeSize(12);
     vm->SetBrushHardness(90);
-    vm->SetBrushColor(0xFF00FF00u);
+    vm->ColorsFeature().SetBrushColor(0xFF00FF00u);
     auto engine = OpenDocument(*vm);
     EXPECT_EQ(Tip(engine).Size, 12.0f);
     EXPECT_EQ(Tip(engine).Hardness, 0.9f);
@@ -301,9 +302,9 @@ TEST_F(MainViewModelBrushTest, ChangingTheBrushDuringAStrokeLeavesTheStrokeAlone
     auto vm = MakeViewModel();
     auto engine = OpenDocument(*vm);
     vm->SelectBrushCard(Card("Hard"));
-    vm->SetBrushColor(0xFFFF0000u);
+    vm->ColorsFeature().SetBrushColor(0xFFFF0000u);
     engine->BeginStroke(10, 10, 1);
-    vm->SetBrushColor(0xFF0000FFu);
+    vm->ColorsFeature().SetBrushColor(0xFF0000FFu);
     vm->SetStrokeSize(2);
     engine->StrokeTo(60, 10, 1);
     engine->EndStroke();
@@ -338,12 +339,12 @@ TEST_F(MainViewModelBrushTest, AToolKeyDuringAStrokeFinishesItUnderTheToolItBega
 TEST_F(MainViewModelBrushTest, BrushPreferencesSurviveARestart) {
     {
         auto vm = MakeViewModel();
-        vm->SetBrushColor(0xFF123456u);
+        vm->ColorsFeature().SetBrushColor(0xFF123456u);
         vm->SetSpeedDynamics(true);
         vm->SetStabilizer(true);
     }
     auto restarted = MakeViewModel();
-    EXPECT_EQ(restarted->BrushColor(), 0xFF123456u);
+    EXPECT_EQ(restarted->ColorsFeature().BrushColor(), 0xFF123456u);
     EXPECT_TRUE(restarted->SpeedDynamics());
     EXPECT_TRUE(restarted->Stabilizer());
 }

@@ -1,3 +1,4 @@
+#include "shell/color/ColorsViewModel.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 
 namespace zamo {
@@ -20,37 +21,37 @@ TEST_F(MainViewModelColorsTest, TheForegroundShowsAsHslAlphaHexAndChannels) {
     auto vm = MakeViewModel();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.hex);
-        vm->SetBrushColor(c.color);
-        EXPECT_EQ(vm->ColorHue(), c.hue);
-        EXPECT_EQ(vm->ColorSat(), c.sat);
-        EXPECT_EQ(vm->ColorLum(), c.lum);
-        EXPECT_EQ(vm->ColorAlpha(), c.alpha);
-        EXPECT_EQ(vm->HexCode(), c.hex) << "six digits, also when translucent";
-        EXPECT_EQ(vm->ColorRed(), (c.color >> 16) & 0xFF);
-        EXPECT_EQ(vm->ColorBlue(), c.color & 0xFF);
+        vm->ColorsFeature().SetBrushColor(c.color);
+        EXPECT_EQ(vm->ColorsFeature().ColorHue(), c.hue);
+        EXPECT_EQ(vm->ColorsFeature().ColorSat(), c.sat);
+        EXPECT_EQ(vm->ColorsFeature().ColorLum(), c.lum);
+        EXPECT_EQ(vm->ColorsFeature().ColorAlpha(), c.alpha);
+        EXPECT_EQ(vm->ColorsFeature().HexCode(), c.hex) << "six digits, also when translucent";
+        EXPECT_EQ(vm->ColorsFeature().ColorRed(), (c.color >> 16) & 0xFF);
+        EXPECT_EQ(vm->ColorsFeature().ColorBlue(), c.color & 0xFF);
     }
 }
 
 TEST_F(MainViewModelColorsTest, HueWrapsAndAlphaPercentRoundTrips) {
-    EXPECT_EQ(MainViewModel::HslToColor(-30, 100, 50, 255), MainViewModel::HslToColor(330, 100, 50, 255));
-    EXPECT_EQ(MainViewModel::HslToColor(720, 100, 50, 255), 0xFFFF0000u);
-    EXPECT_EQ(MainViewModel::PercentToAlphaByte(50), 127);
-    EXPECT_EQ(MainViewModel::PercentToAlphaByte(50.2), 128);
-    EXPECT_EQ(MainViewModel::PercentToAlphaByte(std::nan("")), 0);
-    EXPECT_EQ(MainViewModel::PercentToAlphaByte(400), 255);
+    EXPECT_EQ(ColorsViewModel::HslToColor(-30, 100, 50, 255), ColorsViewModel::HslToColor(330, 100, 50, 255));
+    EXPECT_EQ(ColorsViewModel::HslToColor(720, 100, 50, 255), 0xFFFF0000u);
+    EXPECT_EQ(ColorsViewModel::PercentToAlphaByte(50), 127);
+    EXPECT_EQ(ColorsViewModel::PercentToAlphaByte(50.2), 128);
+    EXPECT_EQ(ColorsViewModel::PercentToAlphaByte(std::nan("")), 0);
+    EXPECT_EQ(ColorsViewModel::PercentToAlphaByte(400), 255);
 
     auto vm = MakeViewModel();
     auto engine = OpenDocument(*vm);
-    vm->SetColorHue(120);
-    vm->SetColorSat(100);
-    vm->SetColorLum(50);
-    EXPECT_EQ(vm->BrushColor(), 0xFF00FF00u);
-    EXPECT_EQ(vm->HexCode(), "00FF00");
+    vm->ColorsFeature().SetColorHue(120);
+    vm->ColorsFeature().SetColorSat(100);
+    vm->ColorsFeature().SetColorLum(50);
+    EXPECT_EQ(vm->ColorsFeature().BrushColor(), 0xFF00FF00u);
+    EXPECT_EQ(vm->ColorsFeature().HexCode(), "00FF00");
     EXPECT_EQ(engine->CurrentColor(), (Rgba{0, 255, 0, 255}));
-    vm->SetColorAlpha(50);
-    EXPECT_EQ(vm->BrushColor() >> 24, 127u);
-    EXPECT_EQ(vm->ColorAlpha(), 50.0) << "the typed value stays";
-    EXPECT_EQ(vm->ColorHue(), 120.0);
+    vm->ColorsFeature().SetColorAlpha(50);
+    EXPECT_EQ(vm->ColorsFeature().BrushColor() >> 24, 127u);
+    EXPECT_EQ(vm->ColorsFeature().ColorAlpha(), 50.0) << "the typed value stays";
+    EXPECT_EQ(vm->ColorsFeature().ColorHue(), 120.0);
 }
 
 TEST_F(MainViewModelColorsTest, TheAlphaSliderKeepsTheColourOfTheDefaultForeground) {
@@ -58,106 +59,106 @@ TEST_F(MainViewModelColorsTest, TheAlphaSliderKeepsTheColourOfTheDefaultForegrou
     // default colour #99580D; a change of alpha alone must not repaint it
     // as their colour (#9C590D).
     auto vm = MakeViewModel();
-    const uint32_t rgb = vm->BrushColor() & 0xFFFFFFu;
+    const uint32_t rgb = vm->ColorsFeature().BrushColor() & 0xFFFFFFu;
     ASSERT_EQ(rgb, 0x99580Du);
-    vm->SetColorAlpha(50);
-    EXPECT_EQ(vm->BrushColor(), 0x7F000000u | rgb);
-    EXPECT_EQ(vm->HexCode(), "99580D");
-    EXPECT_EQ(vm->ColorRed(), 0x99);
-    vm->SetColorAlpha(100);
-    EXPECT_EQ(vm->BrushColor(), 0xFF000000u | rgb);
+    vm->ColorsFeature().SetColorAlpha(50);
+    EXPECT_EQ(vm->ColorsFeature().BrushColor(), 0x7F000000u | rgb);
+    EXPECT_EQ(vm->ColorsFeature().HexCode(), "99580D");
+    EXPECT_EQ(vm->ColorsFeature().ColorRed(), 0x99);
+    vm->ColorsFeature().SetColorAlpha(100);
+    EXPECT_EQ(vm->ColorsFeature().BrushColor(), 0xFF000000u | rgb);
 }
 
 TEST_F(MainViewModelColorsTest, ChannelsAreRoundedAndRewritten) {
     auto vm = MakeViewModel();
-    vm->SetColorRed(12.5);
-    EXPECT_EQ(vm->ColorRed(), 12.0);
-    EXPECT_EQ((vm->BrushColor() >> 16) & 0xFF, 12u);
-    vm->SetColorGreen(300);
-    EXPECT_EQ(vm->ColorGreen(), 255.0);
-    EXPECT_EQ((vm->BrushColor() >> 8) & 0xFF, 255u);
-    EXPECT_EQ(vm->HexCode().substr(0, 4), "0CFF");
+    vm->ColorsFeature().SetColorRed(12.5);
+    EXPECT_EQ(vm->ColorsFeature().ColorRed(), 12.0);
+    EXPECT_EQ((vm->ColorsFeature().BrushColor() >> 16) & 0xFF, 12u);
+    vm->ColorsFeature().SetColorGreen(300);
+    EXPECT_EQ(vm->ColorsFeature().ColorGreen(), 255.0);
+    EXPECT_EQ((vm->ColorsFeature().BrushColor() >> 8) & 0xFF, 255u);
+    EXPECT_EQ(vm->ColorsFeature().HexCode().substr(0, 4), "0CFF");
 }
 
 TEST_F(MainViewModelColorsTest, HexTextOfSixOrEightDigitsSetsTheColour) {
     auto vm = MakeViewModel();
-    vm->SetBrushColor(0x80000000u);
-    vm->SetHexCode(" #ff8040");
-    EXPECT_EQ(vm->BrushColor(), 0x80FF8040u) << "the alpha is kept";
+    vm->ColorsFeature().SetBrushColor(0x80000000u);
+    vm->ColorsFeature().SetHexCode(" #ff8040");
+    EXPECT_EQ(vm->ColorsFeature().BrushColor(), 0x80FF8040u) << "the alpha is kept";
     // Colour and alpha arrive as one change: no step with the new alpha on
     // the old colour reaches the view or the engine.
     auto engine = OpenDocument(*vm);
     std::vector<uint32_t> shown;
     const ScopedSubscription watch(vm->PropertyChanged, [&](std::string_view name) {
-        if (name == "BrushColor") shown.push_back(vm->BrushColor());
+        if (name == "BrushColor") shown.push_back(vm->ColorsFeature().BrushColor());
     });
-    vm->SetHexCode("40102030");
+    vm->ColorsFeature().SetHexCode("40102030");
     EXPECT_EQ(shown, std::vector<uint32_t>{0x40102030u});
-    EXPECT_EQ(vm->BrushColor(), 0x40102030u);
-    EXPECT_EQ(vm->ColorAlpha(), 25.1);
+    EXPECT_EQ(vm->ColorsFeature().BrushColor(), 0x40102030u);
+    EXPECT_EQ(vm->ColorsFeature().ColorAlpha(), 25.1);
     EXPECT_EQ(engine->CurrentColor(), (Rgba{0x10, 0x20, 0x30, 0x40}));
     for (const char* ignored : {"F80", "zzzzzz", "", "1234567"}) {
-        vm->SetHexCode(ignored);
-        EXPECT_EQ(vm->BrushColor(), 0x40102030u) << ignored;
+        vm->ColorsFeature().SetHexCode(ignored);
+        EXPECT_EQ(vm->ColorsFeature().BrushColor(), 0x40102030u) << ignored;
     }
 }
 
 TEST_F(MainViewModelColorsTest, SwapResetPresetsAndTabs) {
     auto vm = MakeViewModel();
-    vm->SetBrushColor(0xFF112233u);
-    vm->SetSecondaryColor(0xFF445566u);
-    vm->SwapColorsCommand().Execute(CommandParameter{});
-    EXPECT_EQ(vm->BrushColor(), 0xFF445566u);
-    EXPECT_EQ(vm->SecondaryColor(), 0xFF112233u);
-    vm->SwapColors();
-    EXPECT_EQ(vm->BrushColor(), 0xFF112233u);
-    vm->ResetDefaultColors();
-    EXPECT_EQ(vm->BrushColor(), 0xFF000000u);
-    EXPECT_EQ(vm->SecondaryColor(), 0xFFFFFFFFu);
-    vm->SetPresetColor("#FF8000");
-    EXPECT_EQ(vm->BrushColor(), 0xFFFF8000u);
-    vm->SetPresetColor("not a colour");
-    vm->SetPresetColor("  ");
-    EXPECT_EQ(vm->BrushColor(), 0xFFFF8000u);
-    vm->SetSecondaryPresetColor("navy");
-    EXPECT_EQ(vm->SecondaryColor(), 0xFF000080u);
+    vm->ColorsFeature().SetBrushColor(0xFF112233u);
+    vm->ColorsFeature().SetSecondaryColor(0xFF445566u);
+    vm->ColorsFeature().SwapColorsCommand().Execute(CommandParameter{});
+    EXPECT_EQ(vm->ColorsFeature().BrushColor(), 0xFF445566u);
+    EXPECT_EQ(vm->ColorsFeature().SecondaryColor(), 0xFF112233u);
+    vm->ColorsFeature().SwapColors();
+    EXPECT_EQ(vm->ColorsFeature().BrushColor(), 0xFF112233u);
+    vm->ColorsFeature().ResetDefaultColors();
+    EXPECT_EQ(vm->ColorsFeature().BrushColor(), 0xFF000000u);
+    EXPECT_EQ(vm->ColorsFeature().SecondaryColor(), 0xFFFFFFFFu);
+    vm->ColorsFeature().SetPresetColor("#FF8000");
+    EXPECT_EQ(vm->ColorsFeature().BrushColor(), 0xFFFF8000u);
+    vm->ColorsFeature().SetPresetColor("not a colour");
+    vm->ColorsFeature().SetPresetColor("  ");
+    EXPECT_EQ(vm->ColorsFeature().BrushColor(), 0xFFFF8000u);
+    vm->ColorsFeature().SetSecondaryPresetColor("navy");
+    EXPECT_EQ(vm->ColorsFeature().SecondaryColor(), 0xFF000080u);
 
     changed_.clear();
-    vm->SetColorTabCommand().Execute(std::string("HSL"));
-    EXPECT_TRUE(vm->IsHslColorTab());
-    EXPECT_EQ(vm->SelectedColorTabLabel(), "HSL");
+    vm->ColorsFeature().SetColorTabCommand().Execute(std::string("HSL"));
+    EXPECT_TRUE(vm->ColorsFeature().IsHslColorTab());
+    EXPECT_EQ(vm->ColorsFeature().SelectedColorTabLabel(), "HSL");
     EXPECT_EQ(changed_, (std::vector<std::string>{"IsRgbColorTab", "IsGridColorTab", "IsHslColorTab", "IsWheelColorTab",
                                                   "SelectedColorTabLabel", "SelectedColorTab"}));
-    vm->SetColorTab("Wheel");
-    EXPECT_EQ(vm->SelectedColorTabLabel(), "Wheel");
+    vm->ColorsFeature().SetColorTab("Wheel");
+    EXPECT_EQ(vm->ColorsFeature().SelectedColorTabLabel(), "Wheel");
     // Only the four page names switch the page; other text leaves one showing.
     changed_.clear();
     for (const char* ignored : {"wheel", "", " Grid", "Palette", "HSL "}) {
-        vm->SetColorTabCommand().Execute(std::string(ignored));
-        EXPECT_EQ(vm->SelectedColorTab(), "Wheel") << ignored;
-        EXPECT_TRUE(vm->IsWheelColorTab()) << ignored;
+        vm->ColorsFeature().SetColorTabCommand().Execute(std::string(ignored));
+        EXPECT_EQ(vm->ColorsFeature().SelectedColorTab(), "Wheel") << ignored;
+        EXPECT_TRUE(vm->ColorsFeature().IsWheelColorTab()) << ignored;
     }
     EXPECT_TRUE(changed_.empty());
-    vm->SetColorTabCommand().Execute(std::string("Grid"));
-    EXPECT_TRUE(vm->IsGridColorTab());
-    vm->ToggleHudColorPicker();
-    EXPECT_TRUE(vm->IsHudColorPickerOpen());
+    vm->ColorsFeature().SetColorTabCommand().Execute(std::string("Grid"));
+    EXPECT_TRUE(vm->ColorsFeature().IsGridColorTab());
+    vm->ColorsFeature().ToggleHudColorPicker();
+    EXPECT_TRUE(vm->ColorsFeature().IsHudColorPickerOpen());
 }
 
 TEST_F(MainViewModelColorsTest, BothColoursAndThePaletteStateSurviveARestart) {
     bool expanded = false;
     {
         auto vm = MakeViewModel();
-        vm->SetBrushColor(0xFF010203u);
-        vm->SetSecondaryColor(0xFF0A0B0Cu);
-        vm->ToggleColorPaletteExpanded();
-        expanded = vm->IsColorPaletteExpanded();
+        vm->ColorsFeature().SetBrushColor(0xFF010203u);
+        vm->ColorsFeature().SetSecondaryColor(0xFF0A0B0Cu);
+        vm->ColorsFeature().ToggleColorPaletteExpanded();
+        expanded = vm->ColorsFeature().IsColorPaletteExpanded();
     }
     auto vm = MakeViewModel();
-    EXPECT_EQ(vm->BrushColor(), 0xFF010203u);
-    EXPECT_EQ(vm->SecondaryColor(), 0xFF0A0B0Cu);
-    EXPECT_EQ(vm->HexCode(), "010203");
-    EXPECT_EQ(vm->IsColorPaletteExpanded(), expanded);
+    EXPECT_EQ(vm->ColorsFeature().BrushColor(), 0xFF010203u);
+    EXPECT_EQ(vm->ColorsFeature().SecondaryColor(), 0xFF0A0B0Cu);
+    EXPECT_EQ(vm->ColorsFeature().HexCode(), "010203");
+    EXPECT_EQ(vm->ColorsFeature().IsColorPaletteExpanded(), expanded);
 }
 
 }  // namespace

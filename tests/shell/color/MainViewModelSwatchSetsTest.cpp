@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "shell/color/ColorsViewModel.h"
 #include "shell/settings/AppPreferencesStorage.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 
@@ -12,10 +13,10 @@ using MainViewModelSwatchSetsTest = test::ToolsViewModelTest;
 
 TEST_F(MainViewModelSwatchSetsTest, NamesAreTrimmedUniqueByCaseAndWithinLimits) {
     auto vm = MakeViewModel();
-    vm->CreateSwatchSetCommand().Execute(std::string("  Reds "));
-    EXPECT_EQ(vm->SelectedSwatchSet(), "Reds");
+    vm->ColorsFeature().CreateSwatchSetCommand().Execute(std::string("  Reds "));
+    EXPECT_EQ(vm->ColorsFeature().SelectedSwatchSet(), "Reds");
     EXPECT_EQ(vm->StatusMessage(), "Swatch set created: Reds");
-    EXPECT_EQ(vm->SwatchSetNames(), (std::vector<std::string>{"All", "Reds"}));
+    EXPECT_EQ(vm->ColorsFeature().SwatchSetNames(), (std::vector<std::string>{"All", "Reds"}));
 
     const struct {
         std::string name;
@@ -29,44 +30,45 @@ TEST_F(MainViewModelSwatchSetsTest, NamesAreTrimmedUniqueByCaseAndWithinLimits) 
         {"Bad\u0085name", "The name cannot contain control characters."},
     };
     for (const auto& c : refused) {
-        vm->CreateSwatchSet(c.name);
+        vm->ColorsFeature().CreateSwatchSet(c.name);
         EXPECT_EQ(vm->StatusMessage(), c.refusal) << c.name;
     }
-    vm->CreateSwatchSet("reds");
-    vm->CreateSwatchSet(std::string(64, 'y'));
-    EXPECT_EQ(vm->SwatchSets().size(), 3u);
+    vm->ColorsFeature().CreateSwatchSet("reds");
+    vm->ColorsFeature().CreateSwatchSet(std::string(64, 'y'));
+    EXPECT_EQ(vm->ColorsFeature().SwatchSets().size(), 3u);
     // Characters are counted as UTF-16 units: 32 astral characters are 64.
     std::string astral;
     for (int i = 0; i < 32; ++i) astral += "\U0001F600";
     std::string normalized;
-    EXPECT_FALSE(MainViewModel::ValidateSwatchSetName(astral, {}, normalized));
-    EXPECT_TRUE(MainViewModel::ValidateSwatchSetName(astral + "a", {}, normalized));
+    EXPECT_FALSE(ColorsViewModel::ValidateSwatchSetName(astral, {}, normalized));
+    EXPECT_TRUE(ColorsViewModel::ValidateSwatchSetName(astral + "a", {}, normalized));
 
-    while (vm->SwatchSets().size() < 64) vm->CreateSwatchSet("Set " + std::to_string(vm->SwatchSets().size()));
-    vm->CreateSwatchSet("One more");
+    while (vm->ColorsFeature().SwatchSets().size() < 64)
+        vm->ColorsFeature().CreateSwatchSet("Set " + std::to_string(vm->ColorsFeature().SwatchSets().size()));
+    vm->ColorsFeature().CreateSwatchSet("One more");
     EXPECT_EQ(vm->StatusMessage(), "At most 64 swatch sets are supported.");
 }
 
 TEST_F(MainViewModelSwatchSetsTest, CtrlClickAddsThenRemovesAndAFullSetOnlyRemoves) {
     auto vm = MakeViewModel();
-    vm->ToggleSwatchInActiveSet("#ff0000");
+    vm->ColorsFeature().ToggleSwatchInActiveSet("#ff0000");
     EXPECT_EQ(vm->StatusMessage(), "Select a swatch set, then Ctrl+click a swatch to add or remove it.");
-    vm->CreateSwatchSet("Reds");
-    const int revision = vm->SwatchSetRevision();
-    vm->ToggleSwatchInActiveSetCommand().Execute(std::string("#ff0000"));
+    vm->ColorsFeature().CreateSwatchSet("Reds");
+    const int revision = vm->ColorsFeature().SwatchSetRevision();
+    vm->ColorsFeature().ToggleSwatchInActiveSetCommand().Execute(std::string("#ff0000"));
     EXPECT_EQ(vm->StatusMessage(), "#FF0000 added to Reds");
-    EXPECT_TRUE(vm->IsSwatchInActiveSet("red"));
-    vm->ToggleSwatchInActiveSet("#FF0000");
+    EXPECT_TRUE(vm->ColorsFeature().IsSwatchInActiveSet("red"));
+    vm->ColorsFeature().ToggleSwatchInActiveSet("#FF0000");
     EXPECT_EQ(vm->StatusMessage(), "#FF0000 removed from Reds");
-    EXPECT_FALSE(vm->IsSwatchInActiveSet("#FF0000"));
-    EXPECT_EQ(vm->SwatchSetRevision(), revision + 2);
-    vm->ToggleSwatchInActiveSet("nonsense");
+    EXPECT_FALSE(vm->ColorsFeature().IsSwatchInActiveSet("#FF0000"));
+    EXPECT_EQ(vm->ColorsFeature().SwatchSetRevision(), revision + 2);
+    vm->ColorsFeature().ToggleSwatchInActiveSet("nonsense");
     EXPECT_EQ(vm->StatusMessage(), "Not a palette swatch.");
 
-    for (int i = 0; i < 256; ++i) vm->ToggleSwatchInActiveSet(fmt::format("#{:06X}", i));
-    vm->ToggleSwatchInActiveSet("#FFFFFF");
+    for (int i = 0; i < 256; ++i) vm->ColorsFeature().ToggleSwatchInActiveSet(fmt::format("#{:06X}", i));
+    vm->ColorsFeature().ToggleSwatchInActiveSet("#FFFFFF");
     EXPECT_EQ(vm->StatusMessage(), "Swatch set Reds is full (max 256 swatches).");
-    vm->ToggleSwatchInActiveSet("#000005");
+    vm->ColorsFeature().ToggleSwatchInActiveSet("#000005");
     EXPECT_EQ(vm->StatusMessage(), "#000005 removed from Reds");
 }
 
@@ -79,9 +81,11 @@ TEST_F(MainViewModelSwatchSetsTest, RefusalsAndToolReportsShowInTheUsersLanguage
         std::function<void()> act;
         const char* shown;
     } cases[] = {
-        {[&] { vm->CreateSwatchSet("All"); }, "'All' ist f\u00FCr die vollst\u00E4ndige Palette reserviert."},
-        {[&] { vm->CreateSwatchSet(" "); }, "Geben Sie einen Namen f\u00FCr die Farbfeldgruppe ein."},
-        {[&] { vm->DeleteSwatchSet(); }, "W\u00E4hlen Sie die Farbfeldgruppe, die gel\u00F6scht werden soll."},
+        {[&] { vm->ColorsFeature().CreateSwatchSet("All"); },
+         "'All' ist f\u00FCr die vollst\u00E4ndige Palette reserviert."},
+        {[&] { vm->ColorsFeature().CreateSwatchSet(" "); }, "Geben Sie einen Namen f\u00FCr die Farbfeldgruppe ein."},
+        {[&] { vm->ColorsFeature().DeleteSwatchSet(); },
+         "W\u00E4hlen Sie die Farbfeldgruppe, die gel\u00F6scht werden soll."},
         {[&] { vm->ReportCloneResult(1); }, "Der Quellpunkt liegt au\u00DFerhalb der Arbeitsfl\u00E4che"},
         {[&] { vm->ReportCloneResult(99); }, "Fehler in der Engine-Bibliothek"},
         {[&] {
@@ -98,44 +102,45 @@ TEST_F(MainViewModelSwatchSetsTest, RefusalsAndToolReportsShowInTheUsersLanguage
 
 TEST_F(MainViewModelSwatchSetsTest, RenameDeleteSelectionAndRestart) {
     auto vm = MakeViewModel();
-    vm->RenameSwatchSet("X");
+    vm->ColorsFeature().RenameSwatchSet("X");
     EXPECT_EQ(vm->StatusMessage(), "Select a swatch set to rename.");
-    vm->DeleteSwatchSet();
+    vm->ColorsFeature().DeleteSwatchSet();
     EXPECT_EQ(vm->StatusMessage(), "Select a swatch set to delete.");
-    vm->CreateSwatchSet("Blues");
-    vm->CreateSwatchSet("Greens");
-    vm->ToggleSwatchInActiveSet("#00FF00");
-    vm->RenameSwatchSet("Greens");
+    vm->ColorsFeature().CreateSwatchSet("Blues");
+    vm->ColorsFeature().CreateSwatchSet("Greens");
+    vm->ColorsFeature().ToggleSwatchInActiveSet("#00FF00");
+    vm->ColorsFeature().RenameSwatchSet("Greens");
     EXPECT_EQ(vm->StatusMessage(), "Swatch set renamed: Greens") << "its own name is allowed";
-    vm->RenameSwatchSet("Blues");
+    vm->ColorsFeature().RenameSwatchSet("Blues");
     EXPECT_EQ(vm->StatusMessage(), "That name is already used by another swatch set.");
-    vm->RenameSwatchSetCommand().Execute(std::string(" Limes "));
-    EXPECT_EQ(vm->SwatchSetNames(), (std::vector<std::string>{"All", "Blues", "Limes"}));
-    EXPECT_EQ(vm->SelectedSwatchSet(), "Limes");
-    vm->SetSelectedSwatchSet("Nothing by that name");
-    EXPECT_EQ(vm->SelectedSwatchSet(), "All");
+    vm->ColorsFeature().RenameSwatchSetCommand().Execute(std::string(" Limes "));
+    EXPECT_EQ(vm->ColorsFeature().SwatchSetNames(), (std::vector<std::string>{"All", "Blues", "Limes"}));
+    EXPECT_EQ(vm->ColorsFeature().SelectedSwatchSet(), "Limes");
+    vm->ColorsFeature().SetSelectedSwatchSet("Nothing by that name");
+    EXPECT_EQ(vm->ColorsFeature().SelectedSwatchSet(), "All");
 
     auto restarted = MakeViewModel();
-    EXPECT_EQ(restarted->SwatchSetNames(), vm->SwatchSetNames());
-    EXPECT_EQ(restarted->SelectedSwatchSet(), "All");
-    restarted->SetSelectedSwatchSet("Limes");
-    EXPECT_TRUE(restarted->IsSwatchInActiveSet("#00ff00"));
-    restarted->DeleteSwatchSetCommand().Execute(CommandParameter{});
+    EXPECT_EQ(restarted->ColorsFeature().SwatchSetNames(), vm->ColorsFeature().SwatchSetNames());
+    EXPECT_EQ(restarted->ColorsFeature().SelectedSwatchSet(), "All");
+    restarted->ColorsFeature().SetSelectedSwatchSet("Limes");
+    EXPECT_TRUE(restarted->ColorsFeature().IsSwatchInActiveSet("#00ff00"));
+    restarted->ColorsFeature().DeleteSwatchSetCommand().Execute(CommandParameter{});
     EXPECT_EQ(restarted->StatusMessage(), "Swatch set deleted: Limes");
-    EXPECT_EQ(restarted->SelectedSwatchSet(), "All");
-    EXPECT_EQ(restarted->SwatchSetNames(), (std::vector<std::string>{"All", "Blues"}));
+    EXPECT_EQ(restarted->ColorsFeature().SelectedSwatchSet(), "All");
+    EXPECT_EQ(restarted->ColorsFeature().SwatchSetNames(), (std::vector<std::string>{"All", "Blues"}));
 
     std::vector<std::optional<SwatchSetData>> stored{SwatchSetData{std::string("All"), std::vector<NullableString>{}},
                                                      SwatchSetData{std::string("Kept"), std::vector<NullableString>{}}};
-    restarted->RestoreSwatchSets(stored);
-    EXPECT_EQ(restarted->SwatchSetNames(), (std::vector<std::string>{"All", "Kept"})) << "a stored All is dropped";
+    restarted->ColorsFeature().RestoreSwatchSets(stored);
+    EXPECT_EQ(restarted->ColorsFeature().SwatchSetNames(), (std::vector<std::string>{"All", "Kept"}))
+        << "a stored All is dropped";
 }
 
 TEST_F(MainViewModelSwatchSetsTest, ADamagedSwatchListIsKeptAsideAndTheDefaultsUsed) {
     const std::string damaged = R"({"SwatchSets": [{"Name": "Reds", "Swatches": 7}]})";
     store_.Store().Write(AppPreferencesStorage::SettingsKey, damaged);
     auto vm = MakeViewModel();
-    EXPECT_EQ(vm->SwatchSetNames(), (std::vector<std::string>{"All"}));
+    EXPECT_EQ(vm->ColorsFeature().SwatchSetNames(), (std::vector<std::string>{"All"}));
     EXPECT_NE(vm->StatusMessage().find("could not be read; it was kept as app_preferences.json.unreadable-"),
               std::string::npos)
         << vm->StatusMessage();

@@ -1,4 +1,5 @@
 #include "document/FadeOperation.h"
+#include "shell/color/ColorsViewModel.h"
 #include "shell/documents/FileCommandsTestSupport.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 
@@ -27,7 +28,7 @@ protected:
 
 TEST_F(EditCommandsTest, FillAndClearFollowTheSelectionAndRefuseAPaintLockedLayer) {
     EngineService& service = Open();
-    vm_->SetBrushColor(0xFF102030u);
+    vm_->ColorsFeature().SetBrushColor(0xFF102030u);
     ASSERT_TRUE(vm_->FillSelectionCommand().CanExecute({}));
     vm_->FillSelectionCommand().Execute({});
     EXPECT_EQ(vm_->StatusMessage(), "Filled layer with foreground color");
@@ -67,7 +68,7 @@ TEST_F(EditCommandsTest, StrokePaintsTheInnerEdgeOfTheSelectionOnly) {
     service->SetSelectionMask(mask);
     vm_->NotifyEditCommandStates();
     ASSERT_TRUE(vm_->StrokeSelectionCommand().CanExecute({}));
-    vm_->SetBrushColor(0xFF00FF00u);
+    vm_->ColorsFeature().SetBrushColor(0xFF00FF00u);
     vm_->StrokeSelectionCommand().Execute({});
     EXPECT_EQ(vm_->StatusMessage(), "Stroked selection border");
     const Layer& layer = Active(*service);
@@ -119,7 +120,7 @@ TEST_F(EditCommandsTest, FadeHeaderNamesTheLastEditWithoutItsFilterPrefix) {
 
 TEST_F(EditCommandsTest, TransformAgainRepeatsTheLastTransformAndStepAndRepeatOnACopy) {
     EngineService& service = Open();
-    vm_->SetBrushColor(0xFFFF0000u);
+    vm_->ColorsFeature().SetBrushColor(0xFFFF0000u);
     vm_->FillSelection();
     EXPECT_FALSE(vm_->TransformAgainCommand().CanExecute({}));
     FreeTransformParams tiny;

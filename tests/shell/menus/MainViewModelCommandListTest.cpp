@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "shell/color/ColorsViewModel.h"
 #include "shell/main/SurfaceReport.h"
 #include "shell/menus/CommandFeature.h"
 #include "shell/menus/CommandSearch.h"
@@ -229,7 +230,7 @@ TEST_F(MainViewModelCommandListTest, WiredLayerRevealAndPickerCommands) {
     // The picked pixel's bytes are red, green, blue and alpha.
     EXPECT_FALSE(vm->CanvasColorPickedCommand().CanExecute({}));
     vm->CanvasColorPickedCommand().Execute(CommandParameter(PixelBytes{0x12, 0x34, 0x56, 0x80}));
-    EXPECT_EQ(vm->BrushColor(), 0x80123456u);
+    EXPECT_EQ(vm->ColorsFeature().BrushColor(), 0x80123456u);
 }
 
 }  // namespace

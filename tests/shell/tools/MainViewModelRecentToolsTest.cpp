@@ -1,4 +1,5 @@
 #include "shell/brush/BrushCatalog.h"
+#include "shell/color/ColorsViewModel.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 
@@ -25,7 +26,7 @@ TEST_F(MainViewModelRecentToolsTest, ABrushChipBringsBackItsCardTipAndItsOwnNumb
     vm->AttachRecentTools(Service());
     vm->SelectBrushCard(Card("Chalk Tip"));
     vm->SetStrokeSize(80);
-    vm->SetBrushColor(0xFF112233u);
+    vm->ColorsFeature().SetBrushColor(0xFF112233u);
     vm->RecordRecentTool();
     ASSERT_EQ(vm->RecentTools().size(), 1u);
     const ToolSnapshot chip = vm->RecentTools().front();
@@ -35,13 +36,13 @@ TEST_F(MainViewModelRecentToolsTest, ABrushChipBringsBackItsCardTipAndItsOwnNumb
 
     // Another card's extras must not stay under the restored brush.
     vm->SelectBrushCard(Card("Dot Tip"));
-    vm->SetBrushColor(0xFFFFFFFFu);
+    vm->ColorsFeature().SetBrushColor(0xFFFFFFFFu);
     vm->SetCurrentTool(ToolKind::Move);
     vm->RestoreRecentToolCommand().Execute(chip.Id);
     EXPECT_EQ(vm->CurrentTool(), ToolKind::Brush);
     EXPECT_EQ(vm->BrushCardExtras(), Card("Chalk Tip")->Parameters());
     EXPECT_EQ(vm->StrokeSize(), 80.0f);
-    EXPECT_EQ(vm->BrushColor(), 0xFF112233u);
+    EXPECT_EQ(vm->ColorsFeature().BrushColor(), 0xFF112233u);
     EXPECT_EQ(Tip(engine).TipMask, *Card("Chalk Tip")->Parameters()->TipMask);
     EXPECT_EQ(Tip(engine).Size, 80.0f);
     EXPECT_EQ(vm->RecentTools().size(), 1u) << "restoring records nothing";

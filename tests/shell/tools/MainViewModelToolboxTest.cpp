@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/color/ColorText.h"
+#include "shell/color/ColorsViewModel.h"
 #include "shell/mvvm/TaskSource.h"
 #include "shell/plugins/PluginToolHost.h"
 #include "shell/settings/AppPreferencesStorage.h"
@@ -159,8 +160,8 @@ TEST_F(MainViewModelToolboxTest, DraggingAColourWritesThePreferencesOnceItSettle
         auto vm = MakeViewModel();
         store->PreferenceWrites = 0;
         for (int i = 0; i < 100; ++i) {
-            vm->SetColorRed(i * 2);
-            vm->SetSecondaryColor(0xFF000000u | static_cast<uint32_t>(i));
+            vm->ColorsFeature().SetColorRed(i * 2);
+            vm->ColorsFeature().SetSecondaryColor(0xFF000000u | static_cast<uint32_t>(i));
             ui_.AdvanceBy(std::chrono::milliseconds(16));
         }
         EXPECT_LE(store->PreferenceWrites, 2);
@@ -168,13 +169,13 @@ TEST_F(MainViewModelToolboxTest, DraggingAColourWritesThePreferencesOnceItSettle
         EXPECT_LE(store->PreferenceWrites, 3);
         EXPECT_FALSE(vm->IsColorPreferenceSavePending());
         AppPreferencesData saved = AppPreferencesStorage::Load();
-        EXPECT_EQ(saved.PrimaryColorHex, NullableString(FormatArgbHex(vm->BrushColor())));
+        EXPECT_EQ(saved.PrimaryColorHex, NullableString(FormatArgbHex(vm->ColorsFeature().BrushColor())));
         EXPECT_EQ(saved.SecondaryColorHex, NullableString(FormatArgbHex(0xFF000063u)));
 
         // A colour picked just before the window closes is not lost.
-        vm->SetColorRed(7);
+        vm->ColorsFeature().SetColorRed(7);
         EXPECT_TRUE(vm->IsColorPreferenceSavePending());
-        const uint32_t last = vm->BrushColor();
+        const uint32_t last = vm->ColorsFeature().BrushColor();
         vm->Detach();
         EXPECT_EQ(AppPreferencesStorage::Load().PrimaryColorHex, NullableString(FormatArgbHex(last)));
     }

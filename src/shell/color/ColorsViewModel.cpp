@@ -5,7 +5,9 @@
 
 #include "core/Unicode.h"
 #include "shell/color/ColorText.h"
-#include "shell/main/MainViewModel.h"
+#include "shell/color/ColorsViewModel.h"
+#include "shell/i18n/I18nService.h"
+#include "shell/mvvm/BindingRegistry.h"
 
 namespace zamo {
 namespace {
@@ -29,9 +31,22 @@ bool IsHexDigits(std::string_view text) {
 
 }  // namespace
 
-uint8_t MainViewModel::PercentToAlphaByte(double percent) { return ClampedByte(std::nearbyint(percent * 2.55)); }
+#define ZAMO_COMMAND_OWNER ColorsViewModel
+ZAMO_DEFINE_COMMANDS(ZAMO_COLORS_COMMANDS)
+#undef ZAMO_COMMAND_OWNER
 
-uint32_t MainViewModel::HslToColor(float h, float s, float l, uint8_t a) {
+ColorsViewModel::ColorsViewModel(EditorContext& context) : FeatureViewModel(context) {}
+
+ColorsViewModel::~ColorsViewModel() = default;
+
+void ColorsViewModel::Register(BindingRegistry& registry) {
+    RegisterProperties(registry);
+    registry.AddCommands(*this);
+}
+
+uint8_t ColorsViewModel::PercentToAlphaByte(double percent) { return ClampedByte(std::nearbyint(percent * 2.55)); }
+
+uint32_t ColorsViewModel::HslToColor(float h, float s, float l, uint8_t a) {
     const float sat = std::clamp(s / 100.0f, 0.0f, 1.0f);
     const float lum = std::clamp(l / 100.0f, 0.0f, 1.0f);
     const float hue = std::fmod(std::fmod(h, 360.0f) + 360.0f, 360.0f);
@@ -56,7 +71,7 @@ uint32_t MainViewModel::HslToColor(float h, float s, float l, uint8_t a) {
     return Argb(a, channel(r), channel(g), channel(b));
 }
 
-void MainViewModel::UpdateHslFromRgb(uint32_t color) {
+void ColorsViewModel::UpdateHslFromRgb(uint32_t color) {
     if (updatingHsl_) return;
     updatingHsl_ = true;
     const float r = static_cast<float>((color >> 16) & 0xFF) / 255.0f;
@@ -86,7 +101,7 @@ void MainViewModel::UpdateHslFromRgb(uint32_t color) {
     updatingHsl_ = false;
 }
 
-void MainViewModel::UpdateColorFromHsl(uint8_t alpha) {
+void ColorsViewModel::UpdateColorFromHsl(uint8_t alpha) {
     if (updatingHsl_) return;
     updatingHsl_ = true;
     SetBrushColor(HslToColor(static_cast<float>(ColorHue()), static_cast<float>(ColorSat()),
@@ -94,10 +109,10 @@ void MainViewModel::UpdateColorFromHsl(uint8_t alpha) {
     SetHexCode(HexRgb(BrushColor()));
     SyncRgbChannelsFromColor(BrushColor());
     updatingHsl_ = false;
-    PushBrush();
+    ForegroundApplied.Emit();
 }
 
-void MainViewModel::UpdateColorFromRgbSliders() {
+void ColorsViewModel::UpdateColorFromRgbSliders() {
     if (updatingHsl_) return;
     const auto rounded = [](double v) { return std::isnan(v) ? 0.0 : std::clamp(std::nearbyint(v), 0.0, 255.0); };
     const double r = rounded(ColorRed()), g = rounded(ColorGreen()), b = rounded(ColorBlue());
@@ -113,23 +128,23 @@ void MainViewModel::UpdateColorFromRgbSliders() {
     if (color != BrushColor()) SetBrushColor(color);
 }
 
-void MainViewModel::SyncRgbChannelsFromColor(uint32_t color) {
+void ColorsViewModel::SyncRgbChannelsFromColor(uint32_t color) {
     SetColorRed((color >> 16) & 0xFF);
     SetColorGreen((color >> 8) & 0xFF);
     SetColorBlue(color & 0xFF);
 }
 
-void MainViewModel::OnColorAlphaChanged(double value) {
+void ColorsViewModel::OnColorAlphaChanged(double value) {
     if (updatingHsl_) return;
     // Only the alpha changes: the sliders' hue, saturation and lightness are
     // rounded, so going through them would move the colour itself.
     updatingHsl_ = true;
     SetBrushColor((BrushColor() & 0x00FFFFFFu) | uint32_t{PercentToAlphaByte(value)} << 24);
     updatingHsl_ = false;
-    PushBrush();
+    ForegroundApplied.Emit();
 }
 
-void MainViewModel::OnHexCodeChanged(const std::string& value) {
+void ColorsViewModel::OnHexCodeChanged(const std::string& value) {
     if (updatingHsl_) return;
     std::string_view text = Trim(value);
     while (!text.empty() && text.front() == '#') text.remove_prefix(1);
@@ -140,47 +155,72 @@ void MainViewModel::OnHexCodeChanged(const std::string& value) {
     SetBrushColor(text.size() == 6 ? (BrushColor() & 0xFF000000u) | parsed : parsed);
 }
 
-void MainViewModel::OnSecondaryColorChanged(uint32_t) {
-    OnPropertyChanged("BackgroundBrush");
-    SaveColorPreferencesSoon();
+void ColorsViewModel::OnBrushColorChanged(uint32_t value) {
+    UpdateHslFromRgb(value);
+    OnPropertyChanged("ForegroundBrush");
+    ForegroundApplied.Emit();
+    Context().SavePreferencesSoon();
 }
 
-void MainViewModel::OnSelectedColorTabChanged(const std::string&) {
+void ColorsViewModel::OnSecondaryColorChanged(uint32_t) {
+    OnPropertyChanged("BackgroundBrush");
+    Context().SavePreferencesSoon();
+}
+
+void ColorsViewModel::OnSelectedColorTabChanged(const std::string&) {
     for (std::string_view name :
          {"IsRgbColorTab", "IsGridColorTab", "IsHslColorTab", "IsWheelColorTab", "SelectedColorTabLabel"})
         OnPropertyChanged(name);
 }
 
-void MainViewModel::SetColorTab(const std::string& tab) {
+void ColorsViewModel::SetColorTab(const std::string& tab) {
     for (std::string_view page : {"RGB", "Grid", "HSL", "Wheel"})
         if (tab == page) SetSelectedColorTab(tab);
 }
 
-std::string MainViewModel::SelectedColorTabLabel() const {
+std::string ColorsViewModel::SelectedColorTabLabel() const {
     const std::string& tab = SelectedColorTab();
-    if (tab == "RGB") return i18n_.GetString("Ui.RGB");
-    if (tab == "Grid") return i18n_.GetString("Ui.Grid");
-    if (tab == "Wheel") return i18n_.GetString("Ui.Wheel");
+    if (tab == "RGB") return Context().Translations().GetString("Ui.RGB");
+    if (tab == "Grid") return Context().Translations().GetString("Ui.Grid");
+    if (tab == "Wheel") return Context().Translations().GetString("Ui.Wheel");
     return tab;
 }
 
-void MainViewModel::SwapColors() {
+void ColorsViewModel::SwapColors() {
     const uint32_t foreground = BrushColor();
     SetBrushColor(SecondaryColor());
     SetSecondaryColor(foreground);
 }
 
-void MainViewModel::ResetDefaultColors() {
+void ColorsViewModel::ResetDefaultColors() {
     SetBrushColor(0xFF000000u);
     SetSecondaryColor(0xFFFFFFFFu);
 }
 
-void MainViewModel::SetPresetColor(const std::string& text) {
+std::pair<double, double> ColorsViewModel::ClampHudColorPicker(double x, double y, double canvasWidth,
+                                                               double canvasHeight) {
+    // The card is 204 wide and about 230 high; it keeps a margin of 10 and
+    // stays at the margin on a canvas too small to hold it.
+    const auto clamp = [](double v, double high) {
+        if (std::isnan(v)) return 10.0;
+        return std::clamp(v, 10.0, std::max(10.0, std::isnan(high) ? 10.0 : high));
+    };
+    return {clamp(x, canvasWidth - 224), clamp(y, canvasHeight - 250)};
+}
+
+void ColorsViewModel::OpenHudColorPickerAt(double pointerX, double pointerY, double canvasWidth, double canvasHeight) {
+    const auto [x, y] = ClampHudColorPicker(pointerX - 102, pointerY - 102, canvasWidth, canvasHeight);
+    SetHudColorPickerX(x);
+    SetHudColorPickerY(y);
+    SetIsHudColorPickerOpen(true);
+}
+
+void ColorsViewModel::SetPresetColor(const std::string& text) {
     if (Trim(text).empty()) return;
     if (const std::optional<uint32_t> color = ParseColorText(Trim(text))) SetBrushColor(*color);
 }
 
-void MainViewModel::SetSecondaryPresetColor(const std::string& text) {
+void ColorsViewModel::SetSecondaryPresetColor(const std::string& text) {
     if (Trim(text).empty()) return;
     if (const std::optional<uint32_t> color = ParseColorText(Trim(text))) SetSecondaryColor(*color);
 }

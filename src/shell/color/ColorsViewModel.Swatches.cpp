@@ -2,28 +2,28 @@
 
 #include "core/Unicode.h"
 #include "shell/color/ColorText.h"
-#include "shell/main/MainViewModel.h"
+#include "shell/color/ColorsViewModel.h"
 #include "shell/settings/AppPreferencesStorage.h"
 
 namespace zamo {
 
-const SwatchSetData* MainViewModel::FindSwatchSet(std::string_view name) const {
+const SwatchSetData* ColorsViewModel::FindSwatchSet(std::string_view name) const {
     for (const SwatchSetData& set : swatchSets_)
         if (set.Name && *set.Name == name) return &set;
     return nullptr;
 }
 
-SwatchSetData* MainViewModel::FindSwatchSetMutable(std::string_view name) {
+SwatchSetData* ColorsViewModel::FindSwatchSetMutable(std::string_view name) {
     return const_cast<SwatchSetData*>(FindSwatchSet(name));
 }
 
-void MainViewModel::RebuildSwatchSetNames() {
+void ColorsViewModel::RebuildSwatchSetNames() {
     swatchSetNames_.assign(1, std::string(AllSwatchSetsName));
     for (const SwatchSetData& set : swatchSets_) swatchSetNames_.push_back(set.Name.value_or(""));
     OnPropertyChanged("SwatchSetNames");
 }
 
-void MainViewModel::RestoreSwatchSets(const std::optional<std::vector<std::optional<SwatchSetData>>>& stored) {
+void ColorsViewModel::RestoreSwatchSets(const std::optional<std::vector<std::optional<SwatchSetData>>>& stored) {
     swatchSets_.clear();
     for (const auto& set : stored.value_or(std::vector<std::optional<SwatchSetData>>{}))
         if (set && set->Name && *set->Name != AllSwatchSetsName) swatchSets_.push_back(*set);
@@ -31,7 +31,7 @@ void MainViewModel::RestoreSwatchSets(const std::optional<std::vector<std::optio
     SetSelectedSwatchSet(std::string(AllSwatchSetsName));
 }
 
-void MainViewModel::OnSelectedSwatchSetChanged(const std::string& value) {
+void ColorsViewModel::OnSelectedSwatchSetChanged(const std::string& value) {
     if (value != AllSwatchSetsName && !FindSwatchSet(value)) {
         SetSelectedSwatchSet(std::string(AllSwatchSetsName));
         return;
@@ -40,7 +40,7 @@ void MainViewModel::OnSelectedSwatchSetChanged(const std::string& value) {
     SetSwatchSetRevision(SwatchSetRevision() + 1);
 }
 
-std::optional<std::string> MainViewModel::NormalizeSwatchHex(std::string_view hex) {
+std::optional<std::string> ColorsViewModel::NormalizeSwatchHex(std::string_view hex) {
     const std::string_view trimmed = Trim(hex);
     if (trimmed.empty()) return std::nullopt;
     const std::optional<uint32_t> color = ParseColorText(trimmed);
@@ -48,7 +48,7 @@ std::optional<std::string> MainViewModel::NormalizeSwatchHex(std::string_view he
     return FormatRgbHex(*color);
 }
 
-bool MainViewModel::IsSwatchInActiveSet(const std::string& hex) const {
+bool ColorsViewModel::IsSwatchInActiveSet(const std::string& hex) const {
     if (!IsSwatchSetSelected()) return false;
     const std::optional<std::string> normalized = NormalizeSwatchHex(hex);
     const SwatchSetData* set = FindSwatchSet(SelectedSwatchSet());
@@ -56,9 +56,9 @@ bool MainViewModel::IsSwatchInActiveSet(const std::string& hex) const {
     return std::find(set->Swatches->begin(), set->Swatches->end(), NullableString(*normalized)) != set->Swatches->end();
 }
 
-std::optional<std::string> MainViewModel::ValidateSwatchSetName(std::string_view name,
-                                                                const std::vector<std::string>& takenNames,
-                                                                std::string& normalized) {
+std::optional<std::string> ColorsViewModel::ValidateSwatchSetName(std::string_view name,
+                                                                  const std::vector<std::string>& takenNames,
+                                                                  std::string& normalized) {
     normalized = std::string(Trim(name));
     if (normalized.empty()) return std::string("Enter a name for the swatch set.");
     if (Utf16Length(normalized) > MaxSwatchSetNameLength)
@@ -71,7 +71,7 @@ std::optional<std::string> MainViewModel::ValidateSwatchSetName(std::string_view
     return std::nullopt;
 }
 
-void MainViewModel::CreateSwatchSet(const std::string& name) {
+void ColorsViewModel::CreateSwatchSet(const std::string& name) {
     if (swatchSets_.size() >= MaxSwatchSets) {
         SetStatusMessage("At most " + std::to_string(MaxSwatchSets) + " swatch sets are supported.");
         return;
@@ -85,11 +85,11 @@ void MainViewModel::CreateSwatchSet(const std::string& name) {
     swatchSetNames_.push_back(normalized);
     OnPropertyChanged("SwatchSetNames");
     SetSelectedSwatchSet(normalized);
-    SaveAppPreferences();
+    Context().SavePreferences();
     SetStatusMessage("Swatch set created: " + normalized);
 }
 
-void MainViewModel::RenameSwatchSet(const std::string& name) {
+void ColorsViewModel::RenameSwatchSet(const std::string& name) {
     if (!IsSwatchSetSelected()) {
         SetStatusMessage("Select a swatch set to rename.");
         return;
@@ -112,11 +112,11 @@ void MainViewModel::RenameSwatchSet(const std::string& name) {
     swatchSetNames_[static_cast<size_t>(set - swatchSets_.data()) + 1] = normalized;
     OnPropertyChanged("SwatchSetNames");
     SetSelectedSwatchSet(normalized);
-    SaveAppPreferences();
+    Context().SavePreferences();
     SetStatusMessage("Swatch set renamed: " + normalized);
 }
 
-void MainViewModel::DeleteSwatchSet() {
+void ColorsViewModel::DeleteSwatchSet() {
     if (!IsSwatchSetSelected()) {
         SetStatusMessage("Select a swatch set to delete.");
         return;
@@ -129,11 +129,11 @@ void MainViewModel::DeleteSwatchSet() {
     swatchSets_.erase(swatchSets_.begin() + static_cast<ptrdiff_t>(index));
     swatchSetNames_.erase(swatchSetNames_.begin() + static_cast<ptrdiff_t>(index) + 1);
     OnPropertyChanged("SwatchSetNames");
-    SaveAppPreferences();
+    Context().SavePreferences();
     SetStatusMessage("Swatch set deleted: " + name);
 }
 
-void MainViewModel::ToggleSwatchInActiveSet(const std::string& hex) {
+void ColorsViewModel::ToggleSwatchInActiveSet(const std::string& hex) {
     if (!IsSwatchSetSelected()) {
         SetStatusMessage("Select a swatch set, then Ctrl+click a swatch to add or remove it.");
         return;
@@ -163,7 +163,7 @@ void MainViewModel::ToggleSwatchInActiveSet(const std::string& hex) {
         swatches.emplace_back(*normalized);
     }
     SetSwatchSetRevision(SwatchSetRevision() + 1);
-    SaveAppPreferences();
+    Context().SavePreferences();
     SetStatusMessage(*normalized + (removed ? " removed from " : " added to ") + setName);
 }
 
