@@ -2,6 +2,7 @@
 
 #include "shell/i18n/I18nService.h"
 #include "shell/main/MainViewModel.h"
+#include "shell/panels/HistoryViewModel.h"
 
 namespace zamo {
 
@@ -25,9 +26,9 @@ void MainViewModelCanvasWorkspace::UpdateCursorCoordinates(int32_t x, int32_t y)
 
 void MainViewModelCanvasWorkspace::ClearCursorCoordinates() { viewModel_.ClearCursorCoordinates(); }
 
-void MainViewModelCanvasWorkspace::Undo() { viewModel_.Undo(); }
+void MainViewModelCanvasWorkspace::Undo() { viewModel_.HistoryFeature().Undo(); }
 
-void MainViewModelCanvasWorkspace::Redo() { viewModel_.Redo(); }
+void MainViewModelCanvasWorkspace::Redo() { viewModel_.HistoryFeature().Redo(); }
 
 CanvasToolOptions MainViewModelCanvasWorkspace::ToolOptions() const { return viewModel_.CurrentCanvasToolOptions(); }
 

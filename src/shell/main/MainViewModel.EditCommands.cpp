@@ -3,6 +3,7 @@
 #include "document/Layer.h"
 #include "engine/LayerResample.h"
 #include "shell/engine/EngineService.h"
+#include "shell/panels/HistoryViewModel.h"
 
 namespace zamo {
 
@@ -66,7 +67,7 @@ Task<> MainViewModel::OpenFadeDialog() {
     }
     const bool applied = co_await fileHost_->ShowFade(service);
     if (applied) SetStatusMessage("Applied fade.");
-    NotifyHistoryStateChanged();
+    HistoryFeature().NotifyHistoryStateChanged();
     NotifyEditCommandStates();
 }
 
@@ -92,7 +93,7 @@ void MainViewModel::PaintActiveLayer(const std::function<void(Engine&)>& edit, c
     }
     const bool hadSelection = service->Engine().GetSelectionMask().has_value();
     service->Apply(edit);
-    NotifyHistoryStateChanged();
+    HistoryFeature().NotifyHistoryStateChanged();
     SetStatusMessage(hadSelection ? selectionStatus : layerStatus);
 }
 
@@ -113,7 +114,7 @@ void MainViewModel::StrokeSelection() {
     // One pixel wide, in the foreground colour; nothing to report when the
     // band changed no pixel.
     if (!service->TryApply([this](Engine& e) { return e.StrokeSelection(RgbaOf(BrushColor()), 1.0f); })) return;
-    NotifyHistoryStateChanged();
+    HistoryFeature().NotifyHistoryStateChanged();
     SetStatusMessage("Stroked selection border");
 }
 
@@ -126,7 +127,7 @@ void MainViewModel::TransformAgain() {
         SetStatusMessage("Transform Again could not be applied to the active layer");
         return;
     }
-    NotifyHistoryStateChanged();
+    HistoryFeature().NotifyHistoryStateChanged();
     SetStatusMessage("Applied Transform Again (Ctrl+Shift+T)");
 }
 
@@ -143,7 +144,7 @@ void MainViewModel::StepAndRepeat() {
         return;
     }
     RefreshLayers();
-    NotifyHistoryStateChanged();
+    HistoryFeature().NotifyHistoryStateChanged();
     SetStatusMessage("Applied Step and Repeat (Ctrl+Alt+Shift+T)");
 }
 

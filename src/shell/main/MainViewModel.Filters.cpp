@@ -10,6 +10,7 @@
 #include "shell/filters/FilterRowCommands.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/mvvm/UiAwait.h"
+#include "shell/panels/HistoryViewModel.h"
 #include "shell/startup/ApplicationDialogHost.h"
 
 namespace zamo {
@@ -92,7 +93,7 @@ Task<> MainViewModel::ApplyFilterAsync(std::string filterId) {
         RecordRecentFilter(filterId);
     }
     EndAiBusy();
-    RefreshHistory();
+    HistoryFeature().RefreshHistory();
 }
 
 void MainViewModel::RecordRecentFilter(const std::string& filterId) {

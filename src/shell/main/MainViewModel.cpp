@@ -5,6 +5,7 @@
 #include "shell/documents/RecentFilesViewModel.h"
 #include "shell/main/FeatureViewModel.h"
 #include "shell/menus/ViewBindings.h"
+#include "shell/panels/HistoryViewModel.h"
 #include "shell/settings/SettingsStoreHost.h"
 #include "shell/tools/CustomShapeLibraryStorage.h"
 #include "shell/tools/ToolKinds.h"
@@ -53,6 +54,9 @@ MainViewModel::MainViewModel(I18nService& i18n) : i18n_(i18n) {
 void MainViewModel::CreateFeatures() {
     recentFilesFeature_ = std::make_unique<RecentFilesViewModel>(*this);
     AdoptFeature(*recentFilesFeature_);
+    historyFeature_ = std::make_unique<HistoryViewModel>(
+        *this, HistoryLayerHooks{[this] { ClearLayerSoloTracking(); }, [this] { RefreshLayers(); }});
+    AdoptFeature(*historyFeature_);
 }
 
 void MainViewModel::AdoptFeature(FeatureViewModel& feature) {

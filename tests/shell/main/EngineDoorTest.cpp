@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/engine/EngineServiceTestSupport.h"
+#include "shell/panels/HistoryViewModel.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 
 namespace zamo::test {
@@ -74,10 +75,10 @@ TEST_F(EngineDoorTest, DuplicateUndoAndRedoFollowTheLayersById) {
     const uint64_t copy = service_->ActiveLayerId();
     ASSERT_NE(copy, source);
     ASSERT_EQ(service_->Layers().size(), 3u);
-    vm_->Undo();
+    vm_->HistoryFeature().Undo();
     ASSERT_EQ(service_->Layers().size(), 2u);
     EXPECT_FALSE(service_->Engine().GetDocument().GetLayerById(copy));
-    vm_->Redo();
+    vm_->HistoryFeature().Redo();
     const Document& document = service_->Engine().GetDocument();
     ASSERT_EQ(document.Layers.size(), 3u);
     EXPECT_EQ(document.LayerIndexById(copy), document.LayerIndexById(source) + 1);

@@ -9,6 +9,7 @@
 #include "shell/filters/FilterDialogCommands.h"
 #include "shell/filters/FilterParametersDialogViewModel.h"
 #include "shell/filters/FilterRowCommands.h"
+#include "shell/panels/HistoryViewModel.h"
 #include "shell/startup/ScriptedApplicationDialogs.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 
@@ -70,7 +71,7 @@ TEST_F(MainViewModelFiltersTest, AFilterRunsOffTheUiThreadAsOneUndoableEntry) {
     ASSERT_EQ(Hist().EntryCount(), entries + 1);
     EXPECT_EQ(Hist().EntryDescription(entries), "Filter: invert");
     EXPECT_TRUE(host_.Messages.empty());
-    vm_->Undo();
+    vm_->HistoryFeature().Undo();
     EXPECT_EQ(L().Pixels.Bytes(), before);
 }
 
@@ -220,7 +221,7 @@ TEST_F(MainViewModelFiltersTest, AParameterDialogAppliesItsValuesOnceAndCancelCh
     auto expected = Layer::WithPixels("expected", 96, 64, before, LayerType::Raster);
     FilterOps::ApplyGaussianBlur(*expected, 4);
     EXPECT_EQ(L().Pixels.Bytes(), expected->Pixels.Bytes());
-    vm_->Undo();
+    vm_->HistoryFeature().Undo();
     EXPECT_EQ(L().Pixels.Bytes(), before);
 
     // Without a host the dialog says what it lacks and nothing runs.

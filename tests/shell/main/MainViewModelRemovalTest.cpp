@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/ai/AiPixelService.h"
+#include "shell/panels/HistoryViewModel.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 #include "shell/tools/ToolKind.h"
 
@@ -76,7 +77,7 @@ TEST_F(MainViewModelRemovalTest, LocalMethodsFillOnlyTheBrushedAreaAsOneEntry) {
         EXPECT_EQ(L().GetPixel(41, 31), Ground) << c.Index;
         ASSERT_EQ(Hist().EntryCount(), entries + 1) << c.Index;
         EXPECT_EQ(Hist().EntryDescription(entries), c.Entry) << c.Index;
-        vm_->Undo();
+        vm_->HistoryFeature().Undo();
         EXPECT_EQ(L().Pixels.Bytes(), before) << c.Index;
     }
 }
