@@ -5,6 +5,7 @@
 #include "shell/brush/BrushLibraryStorage.h"
 #include "shell/documents/RecentFilesViewModel.h"
 #include "shell/engine/EngineManager.h"
+#include "shell/filters/FiltersViewModel.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/panels/HistoryViewModel.h"
 #include "shell/platform/BuildInfo.h"

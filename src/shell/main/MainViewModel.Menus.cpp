@@ -48,7 +48,6 @@ void MainViewModel::RegisterMenuReadouts() {
         {"IsLanguageFr", [this] { return V(IsLanguageFr()); }},
         {"IsLanguageIt", [this] { return V(IsLanguageIt()); }},
         {"BuildLabel", [this] { return V(BuildLabel()); }},
-        {"HasRecentFilters", [this] { return V(HasRecentFilters()); }},
         {"SmartSelectToolTitle", [this] { return V(SmartSelectToolTitle()); }},
         {"IsBrushSettingsVisible", [this] { return V(IsBrushSettingsVisible()); }},
     };

@@ -3,6 +3,7 @@
 #include "core/Errors.h"
 #include "shell/brush/BrushCardsViewModel.h"
 #include "shell/documents/RecentFilesViewModel.h"
+#include "shell/filters/FiltersViewModel.h"
 #include "shell/main/FeatureViewModel.h"
 #include "shell/menus/ViewBindings.h"
 #include "shell/panels/HistoryViewModel.h"
@@ -57,6 +58,11 @@ void MainViewModel::CreateFeatures() {
     historyFeature_ = std::make_unique<HistoryViewModel>(
         *this, HistoryLayerHooks{[this] { ClearLayerSoloTracking(); }, [this] { RefreshLayers(); }});
     AdoptFeature(*historyFeature_);
+    filtersFeature_ = std::make_unique<FiltersViewModel>(
+        *this, FiltersHooks{[this] { return CheckCanEditActiveRasterLayer(false); },
+                            [this](const std::string& label) { BeginAiBusy(label, false); }, [this] { EndAiBusy(); },
+                            [this] { HistoryFeature().RefreshHistory(); }});
+    AdoptFeature(*filtersFeature_);
 }
 
 void MainViewModel::AdoptFeature(FeatureViewModel& feature) {

@@ -36,7 +36,6 @@
 #include "shell/main/MainViewModel.Dock.h"
 #include "shell/main/MainViewModel.EditCommands.h"
 #include "shell/main/MainViewModel.Features.h"
-#include "shell/main/MainViewModel.Filters.h"
 #include "shell/main/MainViewModel.ImageCommands.h"
 #include "shell/main/MainViewModel.PlacedGraphics.h"
 #include "shell/main/MainViewModel.SelectionCommands.h"
@@ -145,7 +144,6 @@ class IUiDispatcher;
     ZAMO_MAIN_VIEW_MODEL_EDIT_COMMANDS(C)                                       \
     ZAMO_MAIN_VIEW_MODEL_BRUSH_DYNAMICS_COMMANDS(C)                             \
     ZAMO_MAIN_VIEW_MODEL_FEATURE_COMMANDS(C)                                    \
-    ZAMO_MAIN_VIEW_MODEL_FILTER_COMMANDS(C)                                     \
     ZAMO_MAIN_VIEW_MODEL_SHAPE_INSPECTOR_COMMANDS(C)                            \
     ZAMO_MAIN_VIEW_MODEL_VECTOR_SHAPES_COMMANDS(C)
 
@@ -198,6 +196,7 @@ class IApplicationDialogHost;
 class BrushCardsViewModel;
 class CustomShapeLibraryStorage;
 class FeatureViewModel;
+class FiltersViewModel;
 class HistoryViewModel;
 class RecentFilesViewModel;
 
@@ -1011,6 +1010,9 @@ public:
     // ---- History (the history panel, undo and redo) ----
     HistoryViewModel& HistoryFeature() const { return *historyFeature_; }
 
+    // ---- The Filter menu: applying filters and the recent filters ----
+    FiltersViewModel& FiltersFeature() const { return *filtersFeature_; }
+
     // ---- Recent tools ----
     // Follows the service's list (the application passes the one on
     // "recent-tools.json" in the configuration folder); null detaches.
@@ -1138,6 +1140,7 @@ private:
     std::vector<ScopedSubscription> featureNotices_;
     std::unique_ptr<RecentFilesViewModel> recentFilesFeature_;
     std::unique_ptr<HistoryViewModel> historyFeature_;
+    std::unique_ptr<FiltersViewModel> filtersFeature_;
 
 protected:
     // A failure that escaped an asynchronous command becomes the status message.
@@ -1390,9 +1393,6 @@ private:
 
     // ---- AI providers ----
     ZAMO_MAIN_VIEW_MODEL_AI_MEMBERS
-
-    // ---- The Filter menu: applying filters and the recent filters ----
-    ZAMO_MAIN_VIEW_MODEL_FILTER_MEMBERS
 
     // ---- Commands run by installed subsystems ----
     ZAMO_MAIN_VIEW_MODEL_FEATURE_MEMBERS

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/engine/EngineServiceTestSupport.h"
+#include "shell/filters/FiltersViewModel.h"
 #include "shell/panels/HistoryViewModel.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 
@@ -60,7 +61,7 @@ TEST_F(EngineDoorTest, EachEditRecompositesOnceAndRaisesChangedOnce) {
 TEST_F(EngineDoorTest, AFilterFromTheMenuPublishesOnceAndRaisesChangedOnce) {
     ChangedCounter changed(*service_);
     const int64_t published = service_->PublishedPresentationGeneration();
-    Task<> run = vm_->ApplyFilterCommand().ExecuteAsync(CommandParameter(std::string("invert")));
+    Task<> run = vm_->FiltersFeature().ApplyFilterCommand().ExecuteAsync(CommandParameter(std::string("invert")));
     ASSERT_TRUE(ui_.RunUntil([&] { return run.IsCompleted(); }));
     EXPECT_FALSE(run.IsFaulted());
     EXPECT_EQ(changed.Count, 1);
