@@ -37,6 +37,7 @@
 #include "shell/documents/RecentFilesViewModel.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/mvvm/ICommand.h"
+#include "shell/panels/HistoryViewModel.h"
 
 namespace zamo {
 
@@ -130,7 +131,7 @@ WorkspaceChrome::WorkspaceChrome(MainViewModel& viewModel, MenuHost menuHost, QW
             if (panel.Id == "Paths") return new PathsPanel(viewModel_);
             if (panel.Id == "Slices") return new SlicesPanel(viewModel_);
             if (panel.Id == "Layers") return CreateLayersPanel(viewModel_);
-            if (panel.Id == "History") return CreateHistoryPanel(viewModel_);
+            if (panel.Id == "History") return CreateHistoryPanel(viewModel_.HistoryFeature());
             if (panel.Id == "Brushes") return CreateBrushesPanel(viewModel_);
             if (panel.Id == "Color") return CreateColorPanel(viewModel_.ColorsFeature(), viewModel_);
             if (panel.Id == "ToolSettings") return CreateToolSettingsPanel(viewModel_, nullptr);

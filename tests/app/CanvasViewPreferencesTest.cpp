@@ -17,6 +17,7 @@
 #include "app/MainWindow.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
+#include "shell/panels/HistoryViewModel.h"
 #include "shell/tools/ToolKinds.h"
 
 namespace zamo {
@@ -81,7 +82,7 @@ protected:
         send(QEvent::TabletRelease, 0, Qt::NoButton);
         EXPECT_TRUE(SpinUntil([&] { return !shown_->Engine()->StrokeActive(); }));
         std::vector<uint8_t> pixels = *shown_->Engine()->CompositeBytes();
-        vm().Undo();
+        vm().HistoryFeature().Undo();
         QCoreApplication::processEvents();
         return pixels;
     }
@@ -94,7 +95,7 @@ protected:
         engine.BeginStroke(point->X, point->Y, pressure);
         engine.EndStroke();
         std::vector<uint8_t> pixels = *engine.CompositeBytes();
-        vm().Undo();
+        vm().HistoryFeature().Undo();
         QCoreApplication::processEvents();
         return pixels;
     }

@@ -44,6 +44,7 @@
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
 #include "shell/engine/EngineServiceTestAccess.h"
+#include "shell/panels/HistoryViewModel.h"
 #include "shell/settings/SaveSettingsStorage.h"
 
 namespace zamo {
@@ -1039,7 +1040,7 @@ TEST_F(DocumentFilesUiTest, PlaceEmbeddedPutsThePickedPngOnItsOwnLayerAndUndoTak
     EXPECT_TRUE(other->findChild<QAction*>("RasterizeLayer")->isEnabled());
     EXPECT_TRUE(vm().CanEditContentsWithExternalEditor());
 
-    RunCommand(vm().UndoCommand());
+    RunCommand(vm().HistoryFeature().UndoCommand());
     EXPECT_EQ(document.Layers.size(), layers);
     EXPECT_NE(vm().Layers().front()->Name(), "badge");
 }

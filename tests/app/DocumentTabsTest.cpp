@@ -18,6 +18,7 @@
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
 #include "shell/engine/EngineServiceTestAccess.h"
+#include "shell/panels/HistoryViewModel.h"
 
 namespace zamo {
 namespace {
@@ -104,9 +105,9 @@ TEST_F(DocumentTabsTest, ADragOnTheCanvasPaintsTheDocumentAndUndoTakesItBack) {
     ASSERT_TRUE(SpinUntil([&] { return !tab->Engine()->StrokeActive(); }));
 
     EXPECT_NE(tab->Engine()->Engine().GetDocument().Layers.back()->Pixels, before) << "the drag painted nothing";
-    EXPECT_TRUE(vm().CanUndo());
+    EXPECT_TRUE(vm().HistoryFeature().CanUndo());
     EXPECT_TRUE(tab->IsDirty());
-    vm().Undo();
+    vm().HistoryFeature().Undo();
     QCoreApplication::processEvents();
     EXPECT_EQ(tab->Engine()->Engine().GetDocument().Layers.back()->Pixels, before);
 }

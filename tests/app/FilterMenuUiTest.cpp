@@ -19,6 +19,7 @@
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
 #include "shell/engine/EngineServiceTestAccess.h"
+#include "shell/panels/HistoryViewModel.h"
 
 namespace zamo {
 namespace {
@@ -150,7 +151,7 @@ TEST_F(FilterMenuUiTest, GaussianBlurAsksForItsRadiusAndAppliesItOnceOnOk) {
     FilterOps::ApplyGaussianBlur(*expected, 5);
     EXPECT_EQ(Active().Pixels.Bytes(), expected->Pixels.Bytes());
     EXPECT_NE(Active().Pixels.Bytes(), before);
-    vm().Undo();
+    vm().HistoryFeature().Undo();
     EXPECT_EQ(Active().Pixels.Bytes(), before);
 }
 

@@ -20,6 +20,7 @@
 #include "shell/i18n/I18nService.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
+#include "shell/panels/HistoryViewModel.h"
 #include "shell/settings/MemorySettingsStore.h"
 #include "shell/settings/SettingsStoreHost.h"
 
@@ -128,7 +129,7 @@ TEST_F(RemovalRunTest, ABrushedBlemishIsFilledInsideTheAreaAsOneUndoableEntry) {
         EXPECT_EQ(history.EntryCount(), current + 2) << "the one new entry is the newest";
         EXPECT_EQ(history.EntryDescription(current + 1), c.Entry);
 
-        viewModel->Undo();
+        viewModel->HistoryFeature().Undo();
         EXPECT_EQ(L().Pixels.Bytes(), before);
         EXPECT_EQ(history.Current(), current);
     }

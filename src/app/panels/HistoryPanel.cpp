@@ -28,7 +28,7 @@ QIcon Picture(const PresentationBitmapPtr& bitmap) {
 
 }  // namespace
 
-HistoryPanel::HistoryPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(parent), viewModel_(viewModel) {
+HistoryPanel::HistoryPanel(HistoryViewModel& history, QWidget* parent) : QWidget(parent), viewModel_(history) {
     setObjectName(QStringLiteral("HistoryPanel"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -127,6 +127,6 @@ void HistoryPanel::syncSelection() {
     syncing_ = false;
 }
 
-QWidget* CreateHistoryPanel(MainViewModel& viewModel, QWidget* parent) { return new HistoryPanel(viewModel, parent); }
+QWidget* CreateHistoryPanel(HistoryViewModel& history, QWidget* parent) { return new HistoryPanel(history, parent); }
 
 }  // namespace zamo

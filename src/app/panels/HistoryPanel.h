@@ -3,7 +3,7 @@
 #include <QWidget>
 
 #include "core/Event.h"
-#include "shell/main/MainViewModel.h"
+#include "shell/panels/HistoryViewModel.h"
 
 class QLabel;
 class QLineEdit;
@@ -18,7 +18,7 @@ namespace zamo {
 class HistoryPanel : public QWidget {
     Q_OBJECT
 public:
-    explicit HistoryPanel(MainViewModel& viewModel, QWidget* parent = nullptr);
+    explicit HistoryPanel(HistoryViewModel& history, QWidget* parent = nullptr);
 
     QListWidget* steps() const { return steps_; }
     QListWidget* snapshots() const { return snapshots_; }
@@ -31,7 +31,7 @@ private:
     void rebuild();
     void syncSelection();
 
-    MainViewModel& viewModel_;
+    HistoryViewModel& viewModel_;
     QLineEdit* name_ = nullptr;
     QPushButton* newSnapshot_ = nullptr;
     QListWidget* snapshots_ = nullptr;
@@ -43,7 +43,7 @@ private:
     ScopedSubscription propertySubscription_;
 };
 
-// The provider hook for the dock: the History panel of the view model.
-QWidget* CreateHistoryPanel(MainViewModel& viewModel, QWidget* parent = nullptr);
+// The provider hook for the dock: the History panel of the history feature.
+QWidget* CreateHistoryPanel(HistoryViewModel& history, QWidget* parent = nullptr);
 
 }  // namespace zamo

@@ -4,6 +4,7 @@
 #include "shell/color/ColorsViewModel.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/main/MainViewModel.h"
+#include "shell/panels/HistoryViewModel.h"
 
 namespace zamo {
 
@@ -27,9 +28,9 @@ void MainViewModelCanvasWorkspace::UpdateCursorCoordinates(int32_t x, int32_t y)
 
 void MainViewModelCanvasWorkspace::ClearCursorCoordinates() { viewModel_.ClearCursorCoordinates(); }
 
-void MainViewModelCanvasWorkspace::Undo() { viewModel_.Undo(); }
+void MainViewModelCanvasWorkspace::Undo() { viewModel_.HistoryFeature().Undo(); }
 
-void MainViewModelCanvasWorkspace::Redo() { viewModel_.Redo(); }
+void MainViewModelCanvasWorkspace::Redo() { viewModel_.HistoryFeature().Redo(); }
 
 CanvasToolOptions MainViewModelCanvasWorkspace::ToolOptions() const { return viewModel_.CurrentCanvasToolOptions(); }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "shell/filters/FiltersViewModel.h"
 #include "shell/main/MainViewModel.h"
 
 namespace zamo {
@@ -15,14 +16,15 @@ Task<> FilterDialogCommands::Execute(std::string_view command, CommandParameter 
         // Named: GCC 12 frees a conditional's temporary inside an awaited call twice.
         std::string filterId;
         if (const auto* id = std::any_cast<std::string>(&parameter.Value())) filterId = *id;
-        co_await viewModel_.ApplyFilterAsync(std::move(filterId));
+        co_await filters_.ApplyFilterAsync(std::move(filterId));
         co_return;
     }
-    viewModel_.SetStatusMessage(std::string(FeatureUnavailableText(CommandFeature::FilterDialogs)));
+    editor_.SetStatus(std::string(FeatureUnavailableText(CommandFeature::FilterDialogs)));
 }
 
 void FilterDialogCommands::Install(MainViewModel& viewModel) {
-    viewModel.InstallFeature(CommandFeature::FilterDialogs, std::make_shared<FilterDialogCommands>(viewModel));
+    viewModel.InstallFeature(CommandFeature::FilterDialogs,
+                             std::make_shared<FilterDialogCommands>(viewModel.FiltersFeature(), viewModel));
 }
 
 }  // namespace zamo

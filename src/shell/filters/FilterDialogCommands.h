@@ -4,6 +4,8 @@
 
 namespace zamo {
 
+class EditorContext;
+class FiltersViewModel;
 class MainViewModel;
 
 // The filter dialogs' side of the view model's filter dialog commands: the
@@ -13,16 +15,17 @@ class MainViewModel;
 // it is not available yet.
 class FilterDialogCommands final : public IFeatureCommands {
 public:
-    explicit FilterDialogCommands(MainViewModel& viewModel) : viewModel_(viewModel) {}
+    FilterDialogCommands(FiltersViewModel& filters, EditorContext& editor) : filters_(filters), editor_(editor) {}
 
     bool CanExecute(std::string_view rule) const override;
     Task<> Execute(std::string_view command, CommandParameter parameter) override;
 
-    // Installs the commands into the view model they act on.
+    // Installs the commands into the view model whose filters they act on.
     static void Install(MainViewModel& viewModel);
 
 private:
-    MainViewModel& viewModel_;
+    FiltersViewModel& filters_;
+    EditorContext& editor_;
 };
 
 }  // namespace zamo

@@ -7,7 +7,9 @@
 #include "shell/color/ColorsViewModel.h"
 #include "shell/documents/RecentFilesViewModel.h"
 #include "shell/engine/EngineManager.h"
+#include "shell/filters/FiltersViewModel.h"
 #include "shell/main/MainViewModel.h"
+#include "shell/panels/HistoryViewModel.h"
 #include "shell/platform/BuildInfo.h"
 #include "shell/platform/SystemEnvironment.h"
 #include "shell/settings/AiSettingsStorage.h"
@@ -97,16 +99,6 @@ void MainViewModel::ActivateEngineFromDock(const std::shared_ptr<EngineService>&
 }
 
 std::shared_ptr<EngineService> MainViewModel::ActiveEngine() const { return engines_ ? engines_->Active() : nullptr; }
-
-bool MainViewModel::CanUndo() const {
-    const auto engine = ActiveEngine();
-    return engine && engine->Engine().GetDocument().History.CanUndo();
-}
-
-bool MainViewModel::CanRedo() const {
-    const auto engine = ActiveEngine();
-    return engine && engine->Engine().GetDocument().History.CanRedo();
-}
 
 void MainViewModel::OnActiveDocumentChanged() {
     SwapDocumentCamera();

@@ -4,6 +4,7 @@
 #include "engine/LayerResample.h"
 #include "shell/color/ColorsViewModel.h"
 #include "shell/engine/EngineService.h"
+#include "shell/panels/HistoryViewModel.h"
 
 namespace zamo {
 
@@ -67,7 +68,7 @@ Task<> MainViewModel::OpenFadeDialog() {
     }
     const bool applied = co_await fileHost_->ShowFade(service);
     if (applied) SetStatusMessage("Applied fade.");
-    NotifyHistoryStateChanged();
+    HistoryFeature().NotifyHistoryStateChanged();
     NotifyEditCommandStates();
 }
 
@@ -93,7 +94,7 @@ void MainViewModel::PaintActiveLayer(const std::function<void(Engine&)>& edit, c
     }
     const bool hadSelection = service->Engine().GetSelectionMask().has_value();
     service->Apply(edit);
-    NotifyHistoryStateChanged();
+    HistoryFeature().NotifyHistoryStateChanged();
     SetStatusMessage(hadSelection ? selectionStatus : layerStatus);
 }
 
@@ -115,7 +116,7 @@ void MainViewModel::StrokeSelection() {
     // band changed no pixel.
     if (!service->TryApply([this](Engine& e) { return e.StrokeSelection(RgbaOf(ColorsFeature().BrushColor()), 1.0f); }))
         return;
-    NotifyHistoryStateChanged();
+    HistoryFeature().NotifyHistoryStateChanged();
     SetStatusMessage("Stroked selection border");
 }
 
@@ -128,7 +129,7 @@ void MainViewModel::TransformAgain() {
         SetStatusMessage("Transform Again could not be applied to the active layer");
         return;
     }
-    NotifyHistoryStateChanged();
+    HistoryFeature().NotifyHistoryStateChanged();
     SetStatusMessage("Applied Transform Again (Ctrl+Shift+T)");
 }
 
@@ -145,7 +146,7 @@ void MainViewModel::StepAndRepeat() {
         return;
     }
     RefreshLayers();
-    NotifyHistoryStateChanged();
+    HistoryFeature().NotifyHistoryStateChanged();
     SetStatusMessage("Applied Step and Repeat (Ctrl+Alt+Shift+T)");
 }
 

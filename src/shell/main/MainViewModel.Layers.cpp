@@ -7,6 +7,7 @@
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
 #include "shell/main/MainViewModel.h"
+#include "shell/panels/HistoryViewModel.h"
 
 namespace zamo {
 
@@ -54,9 +55,9 @@ void MainViewModel::OnLayersDocumentChanged() {
         return std::any_of(documents.begin(), documents.end(), [&](const auto& d) { return d.get() == engine; });
     };
     std::erase_if(layerExpansion_, [&](const auto& entry) { return !isOpen(entry.first.first); });
-    std::erase_if(historyThumbnails_, [&](const auto& entry) { return !isOpen(entry.first); });
+    HistoryFeature().ForgetClosedDocuments(isOpen);
     RefreshLayers();
-    NotifyHistoryStateChanged();
+    HistoryFeature().NotifyHistoryStateChanged();
 }
 
 std::vector<int32_t> MainViewModel::LayerDepths(const std::vector<LayerInfo>& topFirst) const {
@@ -140,7 +141,7 @@ void MainViewModel::SyncLayerRows(const std::vector<LayerInfo>& infos) {
                 UpdateLayerPanelVisibility();
             },
             [this](LayerItemViewModel& r, bool visible) { OnLayerRowVisibilityChanged(r, visible); },
-            [this](LayerItemViewModel&, std::string_view) { NotifyHistoryStateChanged(); });
+            [this](LayerItemViewModel&, std::string_view) { HistoryFeature().NotifyHistoryStateChanged(); });
         row->SetIsActive(infos[i].Id == active);
         layers_.push_back(std::move(row));
     }
@@ -389,7 +390,7 @@ void MainViewModel::OnLayerRowVisibilityChanged(LayerItemViewModel& row, bool vi
         if (const auto engine = ActiveEngine())
             engine->SetLayersVisibility(changes, "Toggle Visibility: " + row.Name());
     }
-    NotifyHistoryStateChanged();
+    HistoryFeature().NotifyHistoryStateChanged();
 }
 
 void MainViewModel::ToggleLayerSolo(LayerItemViewModel& row) {
@@ -428,7 +429,7 @@ void MainViewModel::ToggleLayerSolo(LayerItemViewModel& row) {
     const auto kept = std::move(soloRestore_);
     const auto soloId = soloLayerId_;
     RefreshLayers();
-    NotifyHistoryStateChanged();
+    HistoryFeature().NotifyHistoryStateChanged();
     soloRestore_ = kept;
     soloLayerId_ = soloId;
 }
@@ -496,7 +497,7 @@ void MainViewModel::MergeDown() {
     SetStatusMessage(result                   ? "Layer merged down"
                      : result.Refusal.empty() ? "Layers could not be merged"
                                               : result.Refusal);
-    NotifyHistoryStateChanged();
+    HistoryFeature().NotifyHistoryStateChanged();
 }
 
 void MainViewModel::MergeSelectedLayers() {
@@ -512,7 +513,7 @@ void MainViewModel::MergeSelectedLayers() {
             name = row->Name();  // the lowest of them names the result
     auto result = engine->MergeLayersByComposite(selectedLayerIds_, name);
     SetStatusMessage(result ? "Layers merged" : result.Refusal.empty() ? "Layers could not be merged" : result.Refusal);
-    NotifyHistoryStateChanged();
+    HistoryFeature().NotifyHistoryStateChanged();
 }
 
 void MainViewModel::FlattenImage() {
@@ -521,7 +522,7 @@ void MainViewModel::FlattenImage() {
     // The flattened layer holds the canvas as shown, effects rendered in.
     engine->FlattenLayers();
     SetStatusMessage("Image flattened");
-    NotifyHistoryStateChanged();
+    HistoryFeature().NotifyHistoryStateChanged();
 }
 
 void MainViewModel::MergeVisible() {
@@ -532,7 +533,7 @@ void MainViewModel::MergeVisible() {
         return;
     }
     SetStatusMessage("Visible layers merged");
-    NotifyHistoryStateChanged();
+    HistoryFeature().NotifyHistoryStateChanged();
 }
 
 // ---- Links and masks ----
@@ -602,7 +603,7 @@ void MainViewModel::AddLayerMask() {
         return;
     }
     FinishStackEdit("Layer mask added");
-    NotifyHistoryStateChanged();
+    HistoryFeature().NotifyHistoryStateChanged();
 }
 
 // ---- Ordering and drop boundaries ----

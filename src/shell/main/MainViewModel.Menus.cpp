@@ -48,12 +48,8 @@ void MainViewModel::RegisterMenuReadouts() {
         {"IsLanguageFr", [this] { return V(IsLanguageFr()); }},
         {"IsLanguageIt", [this] { return V(IsLanguageIt()); }},
         {"BuildLabel", [this] { return V(BuildLabel()); }},
-        {"HasRecentFilters", [this] { return V(HasRecentFilters()); }},
         {"SmartSelectToolTitle", [this] { return V(SmartSelectToolTitle()); }},
         {"IsBrushSettingsVisible", [this] { return V(IsBrushSettingsVisible()); }},
-        // Edit > Undo and Redo and the toolbar's buttons enable by these.
-        {"CanUndo", [this] { return V(CanUndo()); }},
-        {"CanRedo", [this] { return V(CanRedo()); }},
     };
     for (const auto& [name, read] : readouts) RegisterComputedProperty(name, read);
     bindings_.AddComputed(

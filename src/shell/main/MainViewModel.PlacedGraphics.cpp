@@ -17,6 +17,7 @@
 #include "shell/engine/EngineService.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/mvvm/UiAwait.h"
+#include "shell/panels/HistoryViewModel.h"
 
 namespace zamo {
 
@@ -158,7 +159,7 @@ void MainViewModel::AfterPlacedGraphicChange(EngineService& engine) {
     // An external edit may land in a document in the background.
     if (&engine != ActiveEngine().get()) return;
     RefreshLayers();
-    NotifyHistoryStateChanged();
+    HistoryFeature().NotifyHistoryStateChanged();
 }
 
 void MainViewModel::RasterizeLayer() {

@@ -6,6 +6,7 @@
 #include "shell/ai/AiSettingsViewModel.h"
 #include "shell/engine/EngineService.h"
 #include "shell/main/MainViewModel.h"
+#include "shell/panels/HistoryViewModel.h"
 
 // The brushed removal tools' run and the fill request they share with the
 // other AI fills.
@@ -69,7 +70,7 @@ Task<> MainViewModel::RunRemovalToolAsync(ToolKind tool, std::vector<std::pair<u
     }
     EndAiBusy();
     putBackSelection();
-    RefreshHistory();
+    HistoryFeature().RefreshHistory();
 }
 
 }  // namespace zamo

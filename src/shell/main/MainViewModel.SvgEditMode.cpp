@@ -7,6 +7,7 @@
 #include "engine/Engine.h"
 #include "shell/engine/EngineService.h"
 #include "shell/main/MainViewModel.h"
+#include "shell/panels/HistoryViewModel.h"
 #include "svg/SvgSceneGeometry.h"
 #include "svg/SvgSceneHitTest.h"
 #include "svg/SvgSceneRenderer.h"
@@ -161,7 +162,7 @@ std::shared_ptr<SvgEditSession> MainViewModel::CreateEditableSvgSession(EngineSe
     const uint64_t id = service.Apply([&](Engine& e) {
         return e.CreateEditableSvgPath("SVG Path", cx - side / 2, cy - side / 2, cx + side / 2, cy + side / 2);
     });
-    NotifyHistoryStateChanged();
+    HistoryFeature().NotifyHistoryStateChanged();
     return service.ApplySilently([&](Engine& e) { return e.OpenSvgEditSession(id, 0, &diagnostics, true); });
 }
 
@@ -179,7 +180,7 @@ SvgSessionEndStatus MainViewModel::EndSvgSession(DocumentViewModel& tab, bool ca
         SetStatusMessage("The SVG edit ended: its layer or shape is no longer in the document");
     } else {
         // A commit is a new step: Undo and the history panel follow it.
-        NotifyHistoryStateChanged();
+        HistoryFeature().NotifyHistoryStateChanged();
     }
     tab.SvgSession.reset();
     tab.Mode = EditorMode::Normal;

@@ -5,8 +5,10 @@
 #include "shell/brush/BrushCardsViewModel.h"
 #include "shell/color/ColorsViewModel.h"
 #include "shell/documents/RecentFilesViewModel.h"
+#include "shell/filters/FiltersViewModel.h"
 #include "shell/main/FeatureViewModel.h"
 #include "shell/menus/ViewBindings.h"
+#include "shell/panels/HistoryViewModel.h"
 #include "shell/settings/SettingsStoreHost.h"
 #include "shell/tools/CustomShapeLibraryStorage.h"
 #include "shell/tools/ToolKinds.h"
@@ -63,6 +65,14 @@ void MainViewModel::CreateFeatures() {
     AdoptFeature(*colorsFeature_);
     // The brush takes the foreground colour at the moments the feature names.
     featureNotices_.emplace_back(colorsFeature_->ForegroundApplied, [this] { PushBrush(); });
+    historyFeature_ = std::make_unique<HistoryViewModel>(
+        *this, HistoryLayerHooks{[this] { ClearLayerSoloTracking(); }, [this] { RefreshLayers(); }});
+    AdoptFeature(*historyFeature_);
+    filtersFeature_ = std::make_unique<FiltersViewModel>(
+        *this, FiltersHooks{[this] { return CheckCanEditActiveRasterLayer(false); },
+                            [this](const std::string& label) { BeginAiBusy(label, false); }, [this] { EndAiBusy(); },
+                            [this] { HistoryFeature().RefreshHistory(); }});
+    AdoptFeature(*filtersFeature_);
 }
 
 void MainViewModel::AdoptFeature(FeatureViewModel& feature) {

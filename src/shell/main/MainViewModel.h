@@ -35,7 +35,6 @@
 #include "shell/main/MainViewModel.Dock.h"
 #include "shell/main/MainViewModel.EditCommands.h"
 #include "shell/main/MainViewModel.Features.h"
-#include "shell/main/MainViewModel.Filters.h"
 #include "shell/main/MainViewModel.ImageCommands.h"
 #include "shell/main/MainViewModel.PlacedGraphics.h"
 #include "shell/main/MainViewModel.SelectionCommands.h"
@@ -51,7 +50,6 @@
 #include "shell/menus/CustomShortcuts.h"
 #include "shell/mvvm/IBindingSource.h"
 #include "shell/mvvm/ViewModelBase.h"
-#include "shell/panels/HistoryRows.h"
 #include "shell/panels/LayerItemViewModel.h"
 #include "shell/plugins/PluginToolHost.h"
 #include "shell/settings/AppPreferencesData.h"
@@ -103,11 +101,8 @@ class IUiDispatcher;
     ZAMO_MAIN_VIEW_MODEL_PANEL_EXPORT_PROPERTIES(P)                                               \
     ZAMO_MAIN_VIEW_MODEL_SHAPE_INSPECTOR_PROPERTIES(P)
 
-// The layer stack and history commands (MainViewModel.Layers.cpp and
-// MainViewModel.History.cpp).
+// The layer stack commands (MainViewModel.Layers.cpp).
 #define ZAMO_MAIN_VIEW_MODEL_LAYERS_COMMANDS(C)                                                  \
-    C(RelayCommand<>, UndoCommand, Undo, &MainViewModel::CanUndo)                                \
-    C(RelayCommand<>, RedoCommand, Redo, &MainViewModel::CanRedo)                                \
     C(RelayCommand<>, AddLayerCommand, AddLayer, nullptr)                                        \
     C(RelayCommand<>, NewGroupCommand, NewGroup, nullptr)                                        \
     C(RelayCommand<>, DuplicateLayerCommand, DuplicateLayer, nullptr)                            \
@@ -124,9 +119,7 @@ class IUiDispatcher;
     C(RelayCommand<>, MoveLayerToTopCommand, MoveLayerToTop, nullptr)                            \
     C(RelayCommand<>, MoveLayerToBottomCommand, MoveLayerToBottom, nullptr)                      \
     C(RelayCommand<>, ClearLayerKindFilterCommand, ClearLayerKindFilter, nullptr)                \
-    C(RelayCommand<>, ClearLayerSearchCommand, ClearLayerSearch, nullptr)                        \
-    C(RelayCommand<>, NewSnapshotCommand, NewSnapshot, nullptr)                                  \
-    C(RelayCommand<>, RestoreHistorySnapshotCommand, RestoreHistorySnapshot, nullptr)
+    C(RelayCommand<>, ClearLayerSearchCommand, ClearLayerSearch, nullptr)
 
 // The command properties of MainViewModel, one row each:
 //     C(CommandType, Name, Method, Predicate)
@@ -149,7 +142,6 @@ class IUiDispatcher;
     ZAMO_MAIN_VIEW_MODEL_EDIT_COMMANDS(C)                                       \
     ZAMO_MAIN_VIEW_MODEL_BRUSH_DYNAMICS_COMMANDS(C)                             \
     ZAMO_MAIN_VIEW_MODEL_FEATURE_COMMANDS(C)                                    \
-    ZAMO_MAIN_VIEW_MODEL_FILTER_COMMANDS(C)                                     \
     ZAMO_MAIN_VIEW_MODEL_SHAPE_INSPECTOR_COMMANDS(C)                            \
     ZAMO_MAIN_VIEW_MODEL_VECTOR_SHAPES_COMMANDS(C)
 
@@ -204,6 +196,8 @@ class CustomShapeLibraryStorage;
 class ColorsViewModel;
 class FeatureViewModel;
 class AiSettingsViewModel;
+class FiltersViewModel;
+class HistoryViewModel;
 class RecentFilesViewModel;
 
 // The hub of the user interface: the state and the commands that every view
@@ -266,8 +260,6 @@ public:
 
     std::shared_ptr<EngineService> ActiveEngine() const;
     bool HasOpenDocument() const { return ActiveEngine() != nullptr; }
-    bool CanUndo() const;
-    bool CanRedo() const;
     // CanvasZoom x 100 with at most one decimal, then "%".
     std::string TitleBarZoomText() const;
     // The tab's file name (else the document's name, else "Untitled"), " @ ",
@@ -969,6 +961,12 @@ public:
     // panel, the HUD colour picker and the swatch sets ----
     ColorsViewModel& ColorsFeature() const { return *colorsFeature_; }
 
+    // ---- History (the history panel, undo and redo) ----
+    HistoryViewModel& HistoryFeature() const { return *historyFeature_; }
+
+    // ---- The Filter menu: applying filters and the recent filters ----
+    FiltersViewModel& FiltersFeature() const { return *filtersFeature_; }
+
     // ---- Recent tools ----
     // Follows the service's list (the application passes the one on
     // "recent-tools.json" in the configuration folder); null detaches.
@@ -1066,30 +1064,6 @@ public:
     bool TryMoveLayerIntoGroup(int32_t sourceIndex, int32_t groupIndex);
     int32_t CountDescendantRows(int32_t headerIndex) const;
 
-    // ---- History panel (MainViewModel.History.cpp) ----
-    static constexpr uint32_t HistoryThumbnailMaxDimension = 28;
-    const std::vector<std::shared_ptr<HistoryStepRow>>& HistorySteps() const { return historySteps_; }
-    const std::vector<HistorySnapshotRow>& HistorySnapshots() const { return historySnapshots_; }
-    // Raised after step rows were added or removed, or the snapshots changed.
-    Event<> HistoryRowsChanged;
-    int32_t SelectedHistoryIndex() const { return selectedHistoryIndex_; }
-    // A change by the user moves the document to that step.
-    void SetSelectedHistoryIndex(int32_t index);
-    int32_t SelectedHistorySnapshotIndex() const { return selectedHistorySnapshotIndex_; }
-    void SetSelectedHistorySnapshotIndex(int32_t index);
-    const std::string& NewSnapshotName() const { return newSnapshotName_; }
-    void SetNewSnapshotName(const std::string& name);
-    int32_t HistoryBranchCount() const;
-    std::string HistoryBranchText() const;
-    void RefreshHistory();
-    void NotifyHistoryStateChanged();
-    void Undo();
-    void Redo();
-    void NewSnapshot();
-    void RestoreHistorySnapshot();
-    static PresentationBitmapPtr BuildHistoryThumbnail(const std::vector<uint8_t>* rgba, uint32_t width,
-                                                       uint32_t height);
-
     // IDockOwner.
     void RestorePanelsIfHiddenByShortcut() override;
     void CloseDocument(DocumentDockable& document) override { DocumentCloseRequested.Emit(document); }
@@ -1122,6 +1096,8 @@ private:
     std::unique_ptr<RecentFilesViewModel> recentFilesFeature_;
     std::unique_ptr<AiSettingsViewModel> aiSettingsFeature_;
     std::unique_ptr<ColorsViewModel> colorsFeature_;
+    std::unique_ptr<HistoryViewModel> historyFeature_;
+    std::unique_ptr<FiltersViewModel> filtersFeature_;
 
 protected:
     // A failure that escaped an asynchronous command becomes the status message.
@@ -1332,20 +1308,6 @@ private:
     std::optional<uint64_t> soloLayerId_;
     std::vector<std::pair<uint64_t, bool>> soloRestore_;
 
-    // ---- History panel ----
-    using HistoryThumbnails = std::map<int32_t, PresentationBitmapPtr>;
-    std::vector<std::shared_ptr<HistoryStepRow>> historySteps_;
-    std::vector<int32_t> historyRowNodes_;  // the history node each step row shows
-    std::vector<HistorySnapshotRow> historySnapshots_;
-    int32_t selectedHistoryIndex_ = -1;
-    int32_t selectedHistorySnapshotIndex_ = -1;
-    std::string newSnapshotName_;
-    const EngineService* historyStepOwner_ = nullptr;
-    // Step pictures per document, by history node: an entry keeps its
-    // picture when older entries are dropped or a snapshot is restored.
-    std::map<const EngineService*, HistoryThumbnails> historyThumbnails_;
-    bool isNavigatingHistory_ = false;
-
     // ---- View state: theme, typography, density, scale, zoom, rotation ----
     ZAMO_MAIN_VIEW_MODEL_VIEW_MEMBERS
 
@@ -1374,9 +1336,6 @@ private:
     ZAMO_MAIN_VIEW_MODEL_EDIT_MEMBERS
 
     // ---- AI providers ----
-
-    // ---- The Filter menu: applying filters and the recent filters ----
-    ZAMO_MAIN_VIEW_MODEL_FILTER_MEMBERS
 
     // ---- Commands run by installed subsystems ----
     ZAMO_MAIN_VIEW_MODEL_FEATURE_MEMBERS

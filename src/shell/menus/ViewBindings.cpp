@@ -13,8 +13,6 @@ void RegisterViewBindings(MainViewModel& viewModel) {
     names.AddComputed("HasOpenDocument", [vm] { return BindingValue(vm->HasOpenDocument()); });
     names.AddComputed("CanLinkSelectedLayer", [vm] { return BindingValue(vm->CanLinkSelectedLayer()); });
     names.AddComputed("CanUnlinkSelectedLayer", [vm] { return BindingValue(vm->CanUnlinkSelectedLayer()); });
-    names.AddView<std::vector<RecentFilterItem>>(
-        "RecentFilters", "std::vector<RecentFilterItem>", [vm]() -> const auto& { return vm->RecentFilters(); });
     // Read at every opening of the Workspace submenu.
     names.AddComputed("WorkspacePresetNames", [vm] { return BindingValue(vm->GetWorkspacePresetNames()); });
     names.AddComputed("DeletableWorkspacePresetNames",

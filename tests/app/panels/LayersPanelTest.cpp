@@ -24,6 +24,7 @@
 #include "shell/engine/EngineService.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
+#include "shell/panels/HistoryViewModel.h"
 
 namespace zamo {
 namespace {
@@ -45,7 +46,7 @@ protected:
         panel = std::make_unique<LayersPanel>(*vm);
         panel->resize(320, 500);
         panel->show();
-        history = std::make_unique<HistoryPanel>(*vm);
+        history = std::make_unique<HistoryPanel>(vm->HistoryFeature());
         history->show();
         QApplication::processEvents();
     }
@@ -184,7 +185,7 @@ TEST_F(LayersPanelTest, DraggingReordersIntoAndOutOfAGroup) {
     Drag(b, {Over(b, RowWidget("C"), 0.5), Over(b, RowWidget("G"), 0.1)});
     EXPECT_EQ(Rows(), (std::vector<std::string>{"B", "G", "A", "C"}));
     EXPECT_EQ(Rows(), DocumentTopFirst());
-    vm->Undo();
+    vm->HistoryFeature().Undo();
     QApplication::processEvents();
     EXPECT_EQ(Rows(), DocumentTopFirst());
     EXPECT_EQ(Rows(), (std::vector<std::string>{"G", "A", "C", "B"}));
@@ -200,7 +201,7 @@ TEST_F(LayersPanelTest, DoubleClickRenamesAsOneUndoStep) {
     EXPECT_EQ(LayerNamed("Sky") != nullptr, true);
     EXPECT_EQ(RowWidget("Sky")->nameLabel()->text(), "Sky");
     EXPECT_EQ(LastStep(), QString::fromUtf8("\u25CF Rename Layer: Sky"));
-    vm->Undo();
+    vm->HistoryFeature().Undo();
     QApplication::processEvents();
     EXPECT_EQ(Rows(), (std::vector<std::string>{"C", "B", "A"}));
     EXPECT_EQ(RowWidget("B")->nameLabel()->text(), "B");
@@ -249,7 +250,7 @@ TEST_F(LayersPanelTest, TheHighlightFollowsTheActiveLayerAfterStackEdits) {
         QApplication::processEvents();
         ASSERT_EQ(service->HistoryCurrent(), current + 1) << button;
         EXPECT_EQ(highlighted(), std::vector<uint64_t>{service->ActiveLayerId()}) << button;
-        vm->Undo();
+        vm->HistoryFeature().Undo();
         QApplication::processEvents();
         EXPECT_EQ(highlighted(), std::vector<uint64_t>{service->ActiveLayerId()}) << button << " undone";
     }
@@ -311,7 +312,7 @@ TEST_F(LayersPanelTest, LockAndDisclosureFollowTheDocument) {
     EXPECT_TRUE(MutableEngine(service).IsLayerLocked(Id("B")));
     EXPECT_EQ(service->HistoryLen(), entries + 1);
     EXPECT_EQ(LastStep(), QString::fromUtf8("\u25CF Lock Layer"));
-    vm->Undo();
+    vm->HistoryFeature().Undo();
     QApplication::processEvents();
     EXPECT_FALSE(MutableEngine(service).IsLayerLocked(Id("B")));
     EXPECT_FALSE(RowWidget("B")->lock()->isChecked());

@@ -2,6 +2,7 @@
 #include "shell/color/ColorsViewModel.h"
 #include "shell/documents/FileCommandsTestSupport.h"
 #include "shell/engine/EngineServiceTestAccess.h"
+#include "shell/panels/HistoryViewModel.h"
 
 namespace zamo {
 namespace {
@@ -33,7 +34,7 @@ TEST_F(EditCommandsTest, FillAndClearFollowTheSelectionAndRefuseAPaintLockedLaye
     vm_->FillSelectionCommand().Execute({});
     EXPECT_EQ(vm_->StatusMessage(), "Filled layer with foreground color");
     EXPECT_EQ(Pixel(Active(service), 3, 1), (std::array<uint8_t, 4>{0x10, 0x20, 0x30, 0xFF}));
-    EXPECT_TRUE(vm_->CanUndo());
+    EXPECT_TRUE(vm_->HistoryFeature().CanUndo());
 
     // With the left half selected, Clear empties only that half.
     std::vector<uint8_t> mask(8, 0);
@@ -79,7 +80,7 @@ TEST_F(EditCommandsTest, StrokePaintsTheInnerEdgeOfTheSelectionOnly) {
     }
     EXPECT_EQ(painted, "....../.####./.#..#./.####./....../");
     EXPECT_EQ(Pixel(layer, 1, 1), (std::array<uint8_t, 4>{0, 255, 0, 255}));
-    EXPECT_TRUE(vm_->CanUndo());
+    EXPECT_TRUE(vm_->HistoryFeature().CanUndo());
 }
 
 TEST_F(EditCommandsTest, FadeHeaderNamesTheLastEditWithoutItsFilterPrefix) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "shell/engine/EngineServiceTestSupport.h"
+#include "shell/filters/FiltersViewModel.h"
+#include "shell/panels/HistoryViewModel.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 
 namespace zamo::test {
@@ -59,7 +61,7 @@ TEST_F(EngineDoorTest, EachEditRecompositesOnceAndRaisesChangedOnce) {
 TEST_F(EngineDoorTest, AFilterFromTheMenuPublishesOnceAndRaisesChangedOnce) {
     ChangedCounter changed(*service_);
     const int64_t published = service_->PublishedPresentationGeneration();
-    Task<> run = vm_->ApplyFilterCommand().ExecuteAsync(CommandParameter(std::string("invert")));
+    Task<> run = vm_->FiltersFeature().ApplyFilterCommand().ExecuteAsync(CommandParameter(std::string("invert")));
     ASSERT_TRUE(ui_.RunUntil([&] { return run.IsCompleted(); }));
     EXPECT_FALSE(run.IsFaulted());
     EXPECT_EQ(changed.Count, 1);
@@ -74,10 +76,10 @@ TEST_F(EngineDoorTest, DuplicateUndoAndRedoFollowTheLayersById) {
     const uint64_t copy = service_->ActiveLayerId();
     ASSERT_NE(copy, source);
     ASSERT_EQ(service_->Layers().size(), 3u);
-    vm_->Undo();
+    vm_->HistoryFeature().Undo();
     ASSERT_EQ(service_->Layers().size(), 2u);
     EXPECT_FALSE(service_->Engine().GetDocument().GetLayerById(copy));
-    vm_->Redo();
+    vm_->HistoryFeature().Redo();
     const Document& document = service_->Engine().GetDocument();
     ASSERT_EQ(document.Layers.size(), 3u);
     EXPECT_EQ(document.LayerIndexById(copy), document.LayerIndexById(source) + 1);

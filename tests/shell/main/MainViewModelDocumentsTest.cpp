@@ -5,6 +5,7 @@
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
+#include "shell/panels/HistoryViewModel.h"
 #include "shell/platform/EmbeddedAssetSource.h"
 #include "shell/settings/AppPreferencesStorage.h"
 #include "shell/settings/SettingsTestSupport.h"
@@ -45,7 +46,7 @@ protected:
 TEST_F(MainViewModelDocumentsTest, TitleNamesTheFileOrTheDocumentAndMarksUnsavedChanges) {
     auto vm = MakeViewModel();
     EXPECT_EQ(vm->Title(), "Untitled @ 100%");
-    EXPECT_FALSE(vm->CanUndo());
+    EXPECT_FALSE(vm->HistoryFeature().CanUndo());
     auto unnamed = OpenTab(*vm, std::nullopt);
     EXPECT_EQ(vm->Title(), "Untitled @ 100%");
     MutableEngine(unnamed->Engine()).MutableDocument().Name = "Poster";
@@ -61,7 +62,7 @@ TEST_F(MainViewModelDocumentsTest, TitleNamesTheFileOrTheDocumentAndMarksUnsaved
     named->Engine()->AddLayer("Sketch");
     named->Engine()->RefreshComposite();
     EXPECT_EQ(vm->Title(), "beach.png @ 50%*");
-    EXPECT_TRUE(vm->CanUndo());
+    EXPECT_TRUE(vm->HistoryFeature().CanUndo());
     EXPECT_GE(Count("Title"), 1) << "an edit of the active document re-reads the title";
     EXPECT_GE(Count("CanUndo"), 1);
 }

@@ -9,6 +9,8 @@
 #include "shell/filters/FilterDialogCommands.h"
 #include "shell/filters/FilterParametersDialogViewModel.h"
 #include "shell/filters/FilterRowCommands.h"
+#include "shell/filters/FiltersViewModel.h"
+#include "shell/panels/HistoryViewModel.h"
 #include "shell/startup/ScriptedApplicationDialogs.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 
@@ -34,9 +36,9 @@ protected:
 
     // Runs the command as the menu does and waits for its end.
     void Apply(const std::string& id) {
-        ICommand& command = vm_->ApplyFilterCommand();
+        ICommand& command = vm_->FiltersFeature().ApplyFilterCommand();
         ASSERT_TRUE(command.CanExecute(CommandParameter(id)));
-        Task<> run = vm_->ApplyFilterCommand().ExecuteAsync(CommandParameter(id));
+        Task<> run = vm_->FiltersFeature().ApplyFilterCommand().ExecuteAsync(CommandParameter(id));
         ASSERT_TRUE(ui_.RunUntil([&] { return run.IsCompleted(); }));
         EXPECT_FALSE(run.IsFaulted());
         EXPECT_FALSE(vm_->IsAiBusy());
@@ -52,8 +54,8 @@ protected:
 TEST_F(MainViewModelFiltersTest, AFilterRunsOffTheUiThreadAsOneUndoableEntry) {
     const std::vector<uint8_t> before = L().Pixels.Bytes();
     const int32_t entries = Hist().EntryCount();
-    ICommand& command = vm_->ApplyFilterCommand();
-    Task<> run = vm_->ApplyFilterCommand().ExecuteAsync(CommandParameter(std::string("invert")));
+    ICommand& command = vm_->FiltersFeature().ApplyFilterCommand();
+    Task<> run = vm_->FiltersFeature().ApplyFilterCommand().ExecuteAsync(CommandParameter(std::string("invert")));
     // Until the worker is back the window is busy, the command refuses a
     // second filter, and nothing is reported yet.
     EXPECT_TRUE(vm_->IsAiBusy());
@@ -70,13 +72,13 @@ TEST_F(MainViewModelFiltersTest, AFilterRunsOffTheUiThreadAsOneUndoableEntry) {
     ASSERT_EQ(Hist().EntryCount(), entries + 1);
     EXPECT_EQ(Hist().EntryDescription(entries), "Filter: invert");
     EXPECT_TRUE(host_.Messages.empty());
-    vm_->Undo();
+    vm_->HistoryFeature().Undo();
     EXPECT_EQ(L().Pixels.Bytes(), before);
 }
 
 TEST_F(MainViewModelFiltersTest, AnEditWhileTheFilterRunsWinsAndTheFilterChangesNothing) {
     const int32_t entries = Hist().EntryCount();
-    Task<> run = vm_->ApplyFilterCommand().ExecuteAsync(CommandParameter(std::string("invert")));
+    Task<> run = vm_->FiltersFeature().ApplyFilterCommand().ExecuteAsync(CommandParameter(std::string("invert")));
     ASSERT_TRUE(vm_->IsAiBusy());
     // The worker filters its own copy; the layer is painted meanwhile.
     L().SetPixel(3, 3, Rgba{1, 2, 3, 255});
@@ -87,7 +89,7 @@ TEST_F(MainViewModelFiltersTest, AnEditWhileTheFilterRunsWinsAndTheFilterChanges
     EXPECT_EQ(L().GetPixel(3, 3), (Rgba{1, 2, 3, 255}));
     EXPECT_EQ(L().GetPixel(10, 10), Ground);
     EXPECT_EQ(Hist().EntryCount(), entries);
-    EXPECT_TRUE(vm_->RecentFilters().empty());
+    EXPECT_TRUE(vm_->FiltersFeature().RecentFilters().empty());
 }
 
 TEST_F(MainViewModelFiltersTest, RefusalsNameTheReasonAndLeaveTheLayerAlone) {
@@ -123,7 +125,7 @@ TEST_F(MainViewModelFiltersTest, RefusalsNameTheReasonAndLeaveTheLayerAlone) {
         }
         EXPECT_EQ(L().Pixels.Bytes(), before) << c.Name;
         EXPECT_EQ(Hist().EntryCount(), entries) << c.Name;
-        EXPECT_FALSE(vm_->HasRecentFilters()) << c.Name;
+        EXPECT_FALSE(vm_->FiltersFeature().HasRecentFilters()) << c.Name;
     }
 }
 
@@ -132,7 +134,7 @@ TEST_F(MainViewModelFiltersTest, AFailingFilterIsReportedAndNotRemembered) {
     Apply("no_such_filter");
     EXPECT_EQ(vm_->StatusMessage(), "Filter failed: Unknown filter: no_such_filter");
     EXPECT_EQ(Hist().EntryCount(), entries);
-    EXPECT_FALSE(vm_->HasRecentFilters());
+    EXPECT_FALSE(vm_->FiltersFeature().HasRecentFilters());
     // A blank id starts nothing and says nothing.
     Apply("  ");
     EXPECT_EQ(vm_->StatusMessage(), "Filter failed: Unknown filter: no_such_filter");
@@ -140,7 +142,7 @@ TEST_F(MainViewModelFiltersTest, AFailingFilterIsReportedAndNotRemembered) {
 
 TEST_F(MainViewModelFiltersTest, WithoutADocumentNothingRuns) {
     auto bare = std::make_unique<MainViewModel>(i18n_);
-    Task<> run = bare->ApplyFilterCommand().ExecuteAsync(CommandParameter(std::string("invert")));
+    Task<> run = bare->FiltersFeature().ApplyFilterCommand().ExecuteAsync(CommandParameter(std::string("invert")));
     ASSERT_TRUE(ui_.RunUntil([&] { return run.IsCompleted(); }));
     EXPECT_EQ(bare->StatusMessage(), "No open document");
     EXPECT_FALSE(bare->IsAiBusy());
@@ -155,28 +157,29 @@ TEST_F(MainViewModelFiltersTest, StatusTextsFollowTheLanguage) {
 }
 
 TEST_F(MainViewModelFiltersTest, RecentFiltersKeepTheLastThreeWithTheirCommands) {
-    for (const char* id : {"invert", "sepia", "invert", "grayscale", "emboss"}) vm_->RecordRecentFilter(id);
-    vm_->RecordRecentFilter(" ");
+    for (const char* id : {"invert", "sepia", "invert", "grayscale", "emboss"})
+        vm_->FiltersFeature().RecordRecentFilter(id);
+    vm_->FiltersFeature().RecordRecentFilter(" ");
     std::vector<std::string> ids;
-    for (const RecentFilterItem& item : vm_->RecentFilters()) ids.push_back(item.Id);
+    for (const RecentFilterItem& item : vm_->FiltersFeature().RecentFilters()) ids.push_back(item.Id);
     EXPECT_EQ(ids, (std::vector<std::string>{"emboss", "grayscale", "invert"}));
-    EXPECT_EQ(vm_->RecentFilters()[2].DisplayName, "Invert");
-    EXPECT_EQ(vm_->RecentFilters()[2].Command, &vm_->ApplyFilterCommand());
-    EXPECT_EQ(vm_->RecentFilters()[2].CommandParameter, "invert");
+    EXPECT_EQ(vm_->FiltersFeature().RecentFilters()[2].DisplayName, "Invert");
+    EXPECT_EQ(vm_->FiltersFeature().RecentFilters()[2].Command, &vm_->FiltersFeature().ApplyFilterCommand());
+    EXPECT_EQ(vm_->FiltersFeature().RecentFilters()[2].CommandParameter, "invert");
 
     // Each id goes back to the command that opens it.
-    vm_->RecordRecentFilter("shear");
-    vm_->RecordRecentFilter("wood_frame");
-    EXPECT_EQ(vm_->RecentFilters()[0].Command, &vm_->OpenBorderFilterDialogCommand());
-    EXPECT_EQ(vm_->RecentFilters()[1].Command, &vm_->OpenDistortFilterDialogCommand());
+    vm_->FiltersFeature().RecordRecentFilter("shear");
+    vm_->FiltersFeature().RecordRecentFilter("wood_frame");
+    EXPECT_EQ(vm_->FiltersFeature().RecentFilters()[0].Command, &vm_->OpenBorderFilterDialogCommand());
+    EXPECT_EQ(vm_->FiltersFeature().RecentFilters()[1].Command, &vm_->OpenDistortFilterDialogCommand());
 
     // A successful run puts its filter first, once.
     Apply("grayscale");
     EXPECT_EQ(vm_->StatusMessage(), "Applied filter: grayscale");
     ids.clear();
-    for (const RecentFilterItem& item : vm_->RecentFilters()) ids.push_back(item.Id);
+    for (const RecentFilterItem& item : vm_->FiltersFeature().RecentFilters()) ids.push_back(item.Id);
     EXPECT_EQ(ids, (std::vector<std::string>{"grayscale", "wood_frame", "shear"}));
-    EXPECT_TRUE(vm_->HasRecentFilters());
+    EXPECT_TRUE(vm_->FiltersFeature().HasRecentFilters());
 }
 
 // A filter whose row asks for parameters opens their dialog; OK applies the
@@ -202,7 +205,7 @@ TEST_F(MainViewModelFiltersTest, AParameterDialogAppliesItsValuesOnceAndCancelCh
     EXPECT_EQ(vm_->StatusMessage(), "");
     EXPECT_EQ(L().Pixels.Bytes(), before);
     EXPECT_EQ(Hist().EntryCount(), entries);
-    EXPECT_EQ(vm_->RecentFilters().at(0).Id, "gaussian_blur") << "an opened dialog counts as recent";
+    EXPECT_EQ(vm_->FiltersFeature().RecentFilters().at(0).Id, "gaussian_blur") << "an opened dialog counts as recent";
 
     bool closed = false;
     dialogs.FilterAnswer = [&](FilterParametersDialogViewModel& dialog) {
@@ -220,7 +223,7 @@ TEST_F(MainViewModelFiltersTest, AParameterDialogAppliesItsValuesOnceAndCancelCh
     auto expected = Layer::WithPixels("expected", 96, 64, before, LayerType::Raster);
     FilterOps::ApplyGaussianBlur(*expected, 4);
     EXPECT_EQ(L().Pixels.Bytes(), expected->Pixels.Bytes());
-    vm_->Undo();
+    vm_->HistoryFeature().Undo();
     EXPECT_EQ(L().Pixels.Bytes(), before);
 
     // Without a host the dialog says what it lacks and nothing runs.
@@ -264,17 +267,17 @@ TEST_F(MainViewModelFiltersTest, BorderAndDistortFiltersOpenTheirDialogFromTheir
         ASSERT_TRUE(ui_.RunUntil([&] { return Hist().EntryCount() == entries + 1 && !vm_->IsAiBusy(); }));
         EXPECT_EQ(dialogs.FilterParameters->Row().Id, id);
         EXPECT_EQ(vm_->StatusMessage(), "Applied filter: " + std::string(id));
-        EXPECT_EQ(vm_->RecentFilters().at(0).Command, &command);
+        EXPECT_EQ(vm_->FiltersFeature().RecentFilters().at(0).Command, &command);
     }
     vm_->SetApplicationDialogHost(nullptr);
 }
 
 TEST(MainViewModelFilterLabels, NamesComeFromTheCatalogueIgnoringCase) {
-    EXPECT_EQ(MainViewModel::FilterLabelFor("INVERT"), "Invert");
-    EXPECT_EQ(MainViewModel::FilterLabelFor("made_up"), "made_up");
-    EXPECT_TRUE(MainViewModel::IsBorderFilterId("gold_frame"));
-    EXPECT_FALSE(MainViewModel::IsBorderFilterId("Gold_Frame"));
-    EXPECT_FALSE(MainViewModel::IsBorderFilterId("vignette"));
+    EXPECT_EQ(FiltersViewModel::FilterLabelFor("INVERT"), "Invert");
+    EXPECT_EQ(FiltersViewModel::FilterLabelFor("made_up"), "made_up");
+    EXPECT_TRUE(FiltersViewModel::IsBorderFilterId("gold_frame"));
+    EXPECT_FALSE(FiltersViewModel::IsBorderFilterId("Gold_Frame"));
+    EXPECT_FALSE(FiltersViewModel::IsBorderFilterId("vignette"));
     EXPECT_EQ(FilterCommandName("melt"), "OpenDistortFilterDialogCommand");
     EXPECT_EQ(FilterCommandName("sepia"), "ApplyFilterCommand");
 }

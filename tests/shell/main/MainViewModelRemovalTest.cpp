@@ -2,6 +2,7 @@
 
 #include "shell/ai/AiPixelService.h"
 #include "shell/ai/AiSettingsViewModel.h"
+#include "shell/panels/HistoryViewModel.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 #include "shell/tools/ToolKind.h"
 
@@ -77,7 +78,7 @@ TEST_F(MainViewModelRemovalTest, LocalMethodsFillOnlyTheBrushedAreaAsOneEntry) {
         EXPECT_EQ(L().GetPixel(41, 31), Ground) << c.Index;
         ASSERT_EQ(Hist().EntryCount(), entries + 1) << c.Index;
         EXPECT_EQ(Hist().EntryDescription(entries), c.Entry) << c.Index;
-        vm_->Undo();
+        vm_->HistoryFeature().Undo();
         EXPECT_EQ(L().Pixels.Bytes(), before) << c.Index;
     }
 }

@@ -13,6 +13,7 @@
 #include "shell/documents/ExternalEditorHost.h"
 #include "shell/documents/FileCommandsTestSupport.h"
 #include "shell/engine/EngineServiceTestAccess.h"
+#include "shell/panels/HistoryViewModel.h"
 
 namespace zamo {
 namespace {
@@ -164,7 +165,7 @@ TEST_F(PlacedGraphicCommandsTest, PlacingEmbeddedAndLinkedAddsOneUndoableSmartOb
     EXPECT_EQ(vm_->Layers().size(), before + 1);
     EXPECT_TRUE(vm_->SelectedLayerHasPlacedGraphic());
     EXPECT_FALSE(vm_->SelectedLayerCanConvertToSmartObject());
-    EXPECT_TRUE(vm_->CanUndo());
+    EXPECT_TRUE(vm_->HistoryFeature().CanUndo());
 
     PlaceLinked(path);
     EXPECT_EQ(vm_->StatusMessage(), "Placed 'logo.png' as a linked Smart Object (source stays on disk).");
@@ -172,8 +173,8 @@ TEST_F(PlacedGraphicCommandsTest, PlacingEmbeddedAndLinkedAddsOneUndoableSmartOb
     EXPECT_EQ(MutableEngine(service).TryGetPlacedGraphicLinkTarget(service->ActiveLayerId()), path);
     EXPECT_EQ(LastEntry(*service), "Place Linked");
 
-    vm_->Undo();
-    vm_->Undo();
+    vm_->HistoryFeature().Undo();
+    vm_->HistoryFeature().Undo();
     EXPECT_EQ(service->Engine().GetDocument().Layers.size(), before);
     EXPECT_FALSE(vm_->SelectedLayerHasPlacedGraphic());
 }
@@ -350,7 +351,7 @@ TEST_F(PlacedGraphicCommandsTest, ReplacingDrawsTheNewSourceIntoTheSameLayerOrKe
     EXPECT_EQ(Active(*service).PlacedGraphicSource->Data, second);
     EXPECT_EQ((std::array{Active(*service).Width, Active(*service).Height}), (std::array{6u, 4u}));
     EXPECT_EQ(Active(*service).Pixels[0], 250);
-    vm_->Undo();
+    vm_->HistoryFeature().Undo();
     EXPECT_EQ(Active(*service).PlacedGraphicSource->Data, first);
 
     const int32_t entries = Entries(*service);

@@ -5,6 +5,7 @@
 #include "shell/engine/EngineServiceTestSupport.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
+#include "shell/panels/HistoryViewModel.h"
 #include "shell/platform/EmbeddedAssetSource.h"
 #include "shell/settings/SettingsTestSupport.h"
 #include "shell/support/ShellTestSupport.h"
@@ -136,7 +137,7 @@ TEST_F(LayersViewModelTest, OneLayerChangeKeepsTheRowsAndStructuralChangesReplac
     EXPECT_NE(vm.Layers()[Row("B")]->Thumbnail(), painted);
     EXPECT_EQ(vm.Layers()[Row("B")]->Thumbnail()->Pixels[0], 255);
     EXPECT_EQ(vm.Layers()[Row("A")]->Thumbnail(), untouched);
-    vm.Undo();
+    vm.HistoryFeature().Undo();
     EXPECT_EQ(vm.Layers()[Row("B")]->Thumbnail()->Pixels[3], 0);
 
     LayerInfo other = s->Layers().front();
@@ -148,7 +149,7 @@ TEST_F(LayersViewModelTest, RowsFollowUndoDocumentSwitchAndClose) {
     auto first = Open({"A", "B"});
     vm.AddLayer();
     ExpectRowsMatchDocument();
-    vm.Undo();
+    vm.HistoryFeature().Undo();
     ExpectRowsMatchDocument();
     EXPECT_EQ(RowNames(), (std::vector<std::string>{"B", "A"}));
     const uint64_t group = MutableEngine(first).AddGroup("G");
@@ -166,7 +167,7 @@ TEST_F(LayersViewModelTest, RowsFollowUndoDocumentSwitchAndClose) {
     vm.OnActiveDocumentChanged();
     ExpectRowsMatchDocument();
     const auto remaining = vm.ActiveEngine();
-    EXPECT_EQ(static_cast<int>(vm.HistorySteps().size()), remaining ? remaining->HistoryLen() : 0);
+    EXPECT_EQ(static_cast<int>(vm.HistoryFeature().HistorySteps().size()), remaining ? remaining->HistoryLen() : 0);
 }
 
 TEST_F(LayersViewModelTest, KindFilterAndSearchDecideWhichRowsShow) {
@@ -212,8 +213,8 @@ TEST_F(LayersViewModelTest, EyeAndSoloAreOneUndoStepEachAndKeepOlderHistory) {
     vm.Layers()[Row("A")]->SetVisible(false);
     EXPECT_FALSE(s->Engine().GetDocument().GetLayerById(Id(*s, "A"))->Visible);
     EXPECT_EQ(Entries(*s), start + 1);
-    EXPECT_EQ(vm.HistorySteps().back()->Label(), "\u25CF Toggle Visibility: A");
-    vm.Undo();
+    EXPECT_EQ(vm.HistoryFeature().HistorySteps().back()->Label(), "\u25CF Toggle Visibility: A");
+    vm.HistoryFeature().Undo();
     EXPECT_TRUE(s->Engine().GetDocument().GetLayerById(Id(*s, "A"))->Visible);
     ExpectRowsMatchDocument();
 
@@ -247,7 +248,7 @@ TEST_F(LayersViewModelTest, AGroupsEyeSetsItsLayersAsOneUndoStep) {
     EXPECT_TRUE(vm.Layers()[Row("T1")]->Visible());
     EXPECT_EQ(Entries(*s), entries + 1);
     EXPECT_EQ(s->HistoryDescription(s->HistoryCurrent()), "Toggle Visibility: G");
-    vm.Undo();
+    vm.HistoryFeature().Undo();
     for (const char* name : {"G", "c1", "c2"})
         EXPECT_TRUE(s->Engine().GetDocument().GetLayerById(Id(*s, name))->Visible);
     ExpectRowsMatchDocument();
@@ -310,15 +311,15 @@ TEST_F(LayersViewModelTest, StackCommandsNameCountAndReportRefusals) {
     ASSERT_EQ(s->Layers().size(), 1u);
     EXPECT_EQ(document.Layers[0]->Pixels, shown);
     ExpectRowsMatchDocument();
-    vm.Undo();
+    vm.HistoryFeature().Undo();
     EXPECT_EQ(s->Layers().size(), count - 1);
     vm.MergeVisible();
     EXPECT_EQ(vm.StatusMessage(), "Visible layers merged");
     ExpectRowsMatchDocument();
-    vm.Undo();
+    vm.HistoryFeature().Undo();
     vm.RenameLayer(*vm.Layers()[0], "Renamed");
     EXPECT_EQ(s->Layers().back().Name, "Renamed");
-    vm.Undo();
+    vm.HistoryFeature().Undo();
     EXPECT_EQ(s->Layers().back().Name, "Group 2");
     ExpectRowsMatchDocument();
 }
@@ -427,7 +428,7 @@ TEST_F(LayersViewModelTest, DraggingAGroupMovesItsSubtreeAsOneUndoStep) {
     for (const auto& row : vm.Layers()) EXPECT_NE(std::find(rows.begin(), rows.end(), row), rows.end());
 
     // Undo puts the layers back, and an earlier entry still reaches its own layer.
-    vm.Undo();
+    vm.HistoryFeature().Undo();
     EXPECT_EQ(RowNames(), (std::vector<std::string>{"T1", "G", "c1", "c2", "T2"}));
     ExpectRowsMatchDocument();
 }
@@ -451,18 +452,18 @@ TEST_F(LayersViewModelTest, HistoryThumbnailSizes) {
     for (const Case c :
          {Case{1920, 1080, 27, 15}, Case{4000, 3000, 27, 20}, Case{100, 1, 25, 1}, Case{20, 10, 20, 10}}) {
         std::vector<uint8_t> pixels(static_cast<size_t>(c.w) * c.h * 4, 200);
-        auto bitmap = MainViewModel::BuildHistoryThumbnail(&pixels, c.w, c.h);
+        auto bitmap = HistoryViewModel::BuildHistoryThumbnail(&pixels, c.w, c.h);
         ASSERT_TRUE(bitmap);
         EXPECT_EQ(bitmap->Width, c.tw) << c.w << "x" << c.h;
         EXPECT_EQ(bitmap->Height, c.th) << c.w << "x" << c.h;
         EXPECT_EQ(bitmap->Pixels[0], 200);
     }
     std::vector<uint8_t> shortBuffer(10);
-    EXPECT_FALSE(MainViewModel::BuildHistoryThumbnail(&shortBuffer, 4, 4));
-    EXPECT_FALSE(MainViewModel::BuildHistoryThumbnail(nullptr, 4, 4));
+    EXPECT_FALSE(HistoryViewModel::BuildHistoryThumbnail(&shortBuffer, 4, 4));
+    EXPECT_FALSE(HistoryViewModel::BuildHistoryThumbnail(nullptr, 4, 4));
     // A 2x1 box averages its pixels per channel.
     std::vector<uint8_t> two{0, 10, 255, 255, 100, 20, 1, 0};
-    auto mean = MainViewModel::BuildHistoryThumbnail(&two, 2, 1);
+    auto mean = HistoryViewModel::BuildHistoryThumbnail(&two, 2, 1);
     EXPECT_EQ(mean->Pixels, (std::vector<uint8_t>{0, 10, 255, 255, 100, 20, 1, 0}));
 }
 
@@ -471,50 +472,50 @@ TEST_F(LayersViewModelTest, HistoryRowsKeepThumbnailsAndReplaceAnUndoneTail) {
     for (int i = 0; i < 5; ++i) vm.AddLayer();
     const int n = s->HistoryLen();
     ASSERT_GE(n, 5);
-    ASSERT_EQ(static_cast<int>(vm.HistorySteps().size()), n);
-    EXPECT_EQ(vm.SelectedHistoryIndex(), n - 1);
+    ASSERT_EQ(static_cast<int>(vm.HistoryFeature().HistorySteps().size()), n);
+    EXPECT_EQ(vm.HistoryFeature().SelectedHistoryIndex(), n - 1);
     std::vector<PresentationBitmapPtr> pictures;
-    for (const auto& row : vm.HistorySteps()) pictures.push_back(row->Thumbnail());
+    for (const auto& row : vm.HistoryFeature().HistorySteps()) pictures.push_back(row->Thumbnail());
     for (const auto& picture : pictures) EXPECT_TRUE(picture);
 
-    vm.Undo();
-    vm.Undo();
-    EXPECT_EQ(vm.SelectedHistoryIndex(), n - 3);
-    EXPECT_EQ(vm.HistorySteps()[n - 1]->Label().substr(0, 2), "  ");
-    EXPECT_EQ(vm.HistorySteps()[n - 1]->Thumbnail(), pictures[n - 1]);
-    vm.SetSelectedHistoryIndex(n - 1);  // a row of the redo tail
+    vm.HistoryFeature().Undo();
+    vm.HistoryFeature().Undo();
+    EXPECT_EQ(vm.HistoryFeature().SelectedHistoryIndex(), n - 3);
+    EXPECT_EQ(vm.HistoryFeature().HistorySteps()[n - 1]->Label().substr(0, 2), "  ");
+    EXPECT_EQ(vm.HistoryFeature().HistorySteps()[n - 1]->Thumbnail(), pictures[n - 1]);
+    vm.HistoryFeature().SetSelectedHistoryIndex(n - 1);  // a row of the redo tail
     EXPECT_EQ(s->HistoryCurrent(), n - 1);
-    for (int i = 0; i < n; ++i) EXPECT_EQ(vm.HistorySteps()[i]->Thumbnail(), pictures[i]);
-    vm.SetSelectedHistoryIndex(n - 3);
+    for (int i = 0; i < n; ++i) EXPECT_EQ(vm.HistoryFeature().HistorySteps()[i]->Thumbnail(), pictures[i]);
+    vm.HistoryFeature().SetSelectedHistoryIndex(n - 3);
     vm.AddLayer();
-    ASSERT_EQ(static_cast<int>(vm.HistorySteps().size()), n - 1);
-    for (int i = 0; i < n - 2; ++i) EXPECT_EQ(vm.HistorySteps()[i]->Thumbnail(), pictures[i]);
-    EXPECT_NE(vm.HistorySteps()[n - 2]->Thumbnail(), pictures[n - 2]);
-    EXPECT_EQ(vm.HistorySteps()[n - 2]->Label().substr(0, 4), "\u25CF ");
-    EXPECT_GE(vm.HistoryBranchCount(), 1);
+    ASSERT_EQ(static_cast<int>(vm.HistoryFeature().HistorySteps().size()), n - 1);
+    for (int i = 0; i < n - 2; ++i) EXPECT_EQ(vm.HistoryFeature().HistorySteps()[i]->Thumbnail(), pictures[i]);
+    EXPECT_NE(vm.HistoryFeature().HistorySteps()[n - 2]->Thumbnail(), pictures[n - 2]);
+    EXPECT_EQ(vm.HistoryFeature().HistorySteps()[n - 2]->Label().substr(0, 4), "\u25CF ");
+    EXPECT_GE(vm.HistoryFeature().HistoryBranchCount(), 1);
     ExpectRowsMatchDocument();
 }
 
 TEST_F(LayersViewModelTest, SnapshotsTrimNamesAndIgnoreStaleSelections) {
     auto s = Open({"A"});
     vm.AddLayer();
-    vm.SetNewSnapshotName("  First  ");
-    vm.NewSnapshot();
-    EXPECT_EQ(vm.NewSnapshotName(), "");
-    ASSERT_EQ(vm.HistorySnapshots().size(), 1u);
-    EXPECT_EQ(vm.HistorySnapshots()[0].Name, "First");
-    EXPECT_EQ(vm.HistorySnapshots()[0].Label, "First  \u00B7  Add Layer: Layer 2");
-    vm.NewSnapshot();
-    EXPECT_EQ(vm.HistorySnapshots()[1].Name.rfind("Snapshot ", 0), 0u);
+    vm.HistoryFeature().SetNewSnapshotName("  First  ");
+    vm.HistoryFeature().NewSnapshot();
+    EXPECT_EQ(vm.HistoryFeature().NewSnapshotName(), "");
+    ASSERT_EQ(vm.HistoryFeature().HistorySnapshots().size(), 1u);
+    EXPECT_EQ(vm.HistoryFeature().HistorySnapshots()[0].Name, "First");
+    EXPECT_EQ(vm.HistoryFeature().HistorySnapshots()[0].Label, "First  \u00B7  Add Layer: Layer 2");
+    vm.HistoryFeature().NewSnapshot();
+    EXPECT_EQ(vm.HistoryFeature().HistorySnapshots()[1].Name.rfind("Snapshot ", 0), 0u);
 
     vm.AddLayer();
-    vm.SetSelectedHistorySnapshotIndex(5);
+    vm.HistoryFeature().SetSelectedHistorySnapshotIndex(5);
     vm.SetStatusMessage("");
-    vm.RestoreHistorySnapshot();
+    vm.HistoryFeature().RestoreHistorySnapshot();
     EXPECT_EQ(vm.StatusMessage(), "");
     EXPECT_EQ(s->Layers().size(), 3u);
-    vm.SetSelectedHistorySnapshotIndex(0);
-    vm.RestoreHistorySnapshot();
+    vm.HistoryFeature().SetSelectedHistorySnapshotIndex(0);
+    vm.HistoryFeature().RestoreHistorySnapshot();
     EXPECT_EQ(vm.StatusMessage(), "History snapshot \"First\" restored");
     EXPECT_EQ(s->Layers().size(), 2u);
     ExpectRowsMatchDocument();

@@ -9,6 +9,7 @@
 #include "document/VectorShapeExtensions.h"
 #include "shell/documents/FileCommandsTestSupport.h"
 #include "shell/engine/EngineServiceTestAccess.h"
+#include "shell/panels/HistoryViewModel.h"
 #include "shell/svg/SvgEditModeCommands.h"
 #include "svg/SvgFixtureDir.h"
 #include "svg/SvgScene.h"
@@ -139,9 +140,9 @@ TEST_F(SvgEditModeTest, EnteringOpensTheFilesSceneAndAcceptAndCancelEndItWithThe
     ASSERT_EQ(Doc().History.EntryCount(), 1);
     EXPECT_EQ(Doc().History.EntryDescription(0), "Edit object");
     EXPECT_EQ(Doc().Layers[0]->Pixels, previewed);
-    vm_->Undo();
+    vm_->HistoryFeature().Undo();
     EXPECT_EQ(Doc().Layers[0]->Pixels, opened);
-    vm_->Redo();
+    vm_->HistoryFeature().Redo();
     EXPECT_EQ(Doc().Layers[0]->Pixels, previewed);
 
     // Cancelling puts the shapes of the entry back without history.
@@ -187,11 +188,11 @@ TEST_F(SvgEditModeTest, WithoutAnSvgShapeANewPathLayerIsMadeAndALockedOrVanished
 
     // Undoing the new layer under an open session leaves nothing to commit:
     // the session goes instead of holding the document.
-    vm_->Undo();
+    vm_->HistoryFeature().Undo();
     ASSERT_EQ(Doc().Layers.size(), layers);
     Command("EnterSvgEditCommand");
     ASSERT_TRUE(vm_->IsSvgEditMode());
-    vm_->Undo();
+    vm_->HistoryFeature().Undo();
     ASSERT_EQ(Doc().Layers.size(), layers);
     Command("AcceptSvgEditCommand");
     EXPECT_EQ(vm_->StatusMessage(), "The SVG edit ended: its layer or shape is no longer in the document");
@@ -372,7 +373,7 @@ TEST_F(SvgEditModeTest, APastedStyleRepaintsTheSelectionAndAPastedSizeResizesIt)
 
     Command("AcceptSvgEditCommand");
     ASSERT_EQ(Doc().History.EntryCount(), steps + 1) << "the whole session is one step";
-    vm_->Undo();
+    vm_->HistoryFeature().Undo();
     EXPECT_EQ(Doc().Layers[0]->Pixels, opened);
 }
 

@@ -4,11 +4,39 @@
 #include <unordered_set>
 
 #include "shell/engine/EngineService.h"
-#include "shell/main/MainViewModel.h"
+#include "shell/mvvm/BindingRegistry.h"
+#include "shell/panels/HistoryViewModel.h"
 
 namespace zamo {
 
-PresentationBitmapPtr MainViewModel::BuildHistoryThumbnail(const std::vector<uint8_t>* rgba, uint32_t w, uint32_t h) {
+#define ZAMO_COMMAND_OWNER HistoryViewModel
+ZAMO_DEFINE_COMMANDS(ZAMO_HISTORY_COMMANDS)
+#undef ZAMO_COMMAND_OWNER
+
+HistoryViewModel::HistoryViewModel(EditorContext& context, HistoryLayerHooks layers)
+    : FeatureViewModel(context), layers_(std::move(layers)) {}
+
+HistoryViewModel::~HistoryViewModel() = default;
+
+void HistoryViewModel::Register(BindingRegistry& registry) {
+    registry.AddCommands(*this);
+    // Edit > Undo and Redo and the toolbar's buttons enable by these.
+    registry.AddComputed("CanUndo", [this] { return BindingValue(CanUndo()); });
+    registry.AddComputed("CanRedo", [this] { return BindingValue(CanRedo()); });
+}
+
+bool HistoryViewModel::CanUndo() const {
+    const auto engine = Context().ActiveDocument();
+    return engine && engine->Engine().GetDocument().History.CanUndo();
+}
+
+bool HistoryViewModel::CanRedo() const {
+    const auto engine = Context().ActiveDocument();
+    return engine && engine->Engine().GetDocument().History.CanRedo();
+}
+
+PresentationBitmapPtr HistoryViewModel::BuildHistoryThumbnail(const std::vector<uint8_t>* rgba, uint32_t w,
+                                                              uint32_t h) {
     if (!rgba || w == 0 || h == 0 || rgba->size() < static_cast<uint64_t>(w) * h * 4) return nullptr;
     const double ratio = std::ceil(static_cast<double>(std::max(w, h)) / HistoryThumbnailMaxDimension);
     const uint32_t s = std::max<uint32_t>(1, ratio >= static_cast<double>(std::numeric_limits<int32_t>::max())
@@ -34,7 +62,7 @@ PresentationBitmapPtr MainViewModel::BuildHistoryThumbnail(const std::vector<uin
     return bitmap;
 }
 
-void MainViewModel::RefreshHistory() {
+void HistoryViewModel::RefreshHistory() {
     const bool wasNavigating = isNavigatingHistory_;
     isNavigatingHistory_ = true;
     struct Reset {
@@ -43,7 +71,7 @@ void MainViewModel::RefreshHistory() {
         ~Reset() { flag = value; }
     } reset{isNavigatingHistory_, wasNavigating};
 
-    const auto engine = ActiveEngine();
+    const auto engine = Context().ActiveDocument();
     bool structural = false;
     if (!engine) {
         structural = !historySteps_.empty();
@@ -122,12 +150,16 @@ void MainViewModel::RefreshHistory() {
     HistoryRowsChanged();
 }
 
-void MainViewModel::SetSelectedHistoryIndex(int32_t index) {
+void HistoryViewModel::ForgetClosedDocuments(const std::function<bool(const EngineService*)>& isOpen) {
+    std::erase_if(historyThumbnails_, [&](const auto& entry) { return !isOpen(entry.first); });
+}
+
+void HistoryViewModel::SetSelectedHistoryIndex(int32_t index) {
     if (index == selectedHistoryIndex_) return;
     OnPropertyChanging("SelectedHistoryIndex");
     selectedHistoryIndex_ = index;
     OnPropertyChanged("SelectedHistoryIndex");
-    const auto engine = ActiveEngine();
+    const auto engine = Context().ActiveDocument();
     if (isNavigatingHistory_ || index < 0 || !engine) return;
     if (index >= engine->HistoryLen() || index == engine->HistoryCurrent()) return;
     isNavigatingHistory_ = true;
@@ -136,31 +168,31 @@ void MainViewModel::SetSelectedHistoryIndex(int32_t index) {
         ~Reset() { flag = false; }
     } reset{isNavigatingHistory_};
     engine->JumpToHistory(index);
-    ClearLayerSoloTracking();
-    RefreshLayers();
+    layers_.ForgetSolo();
+    layers_.RefreshLayers();
     NotifyHistoryStateChanged();
 }
 
-void MainViewModel::SetSelectedHistorySnapshotIndex(int32_t index) {
+void HistoryViewModel::SetSelectedHistorySnapshotIndex(int32_t index) {
     if (index == selectedHistorySnapshotIndex_) return;
     selectedHistorySnapshotIndex_ = index;
     OnPropertyChanged("SelectedHistorySnapshotIndex");
 }
 
-void MainViewModel::SetNewSnapshotName(const std::string& name) {
+void HistoryViewModel::SetNewSnapshotName(const std::string& name) {
     if (name == newSnapshotName_) return;
     newSnapshotName_ = name;
     OnPropertyChanged("NewSnapshotName");
 }
 
-int32_t MainViewModel::HistoryBranchCount() const {
-    const auto engine = ActiveEngine();
+int32_t HistoryViewModel::HistoryBranchCount() const {
+    const auto engine = Context().ActiveDocument();
     return engine ? engine->Engine().GetDocument().History.BranchPointCount() : 0;
 }
 
-std::string MainViewModel::HistoryBranchText() const { return "Branches: " + std::to_string(HistoryBranchCount()); }
+std::string HistoryViewModel::HistoryBranchText() const { return "Branches: " + std::to_string(HistoryBranchCount()); }
 
-void MainViewModel::NotifyHistoryStateChanged() {
+void HistoryViewModel::NotifyHistoryStateChanged() {
     RefreshHistory();
     for (std::string_view name : {"CanUndo", "CanRedo", "HistoryBranchCount", "HistoryBranchText"})
         OnPropertyChanged(name);
@@ -168,20 +200,20 @@ void MainViewModel::NotifyHistoryStateChanged() {
     RedoCommand().NotifyCanExecuteChanged();
 }
 
-void MainViewModel::Undo() {
-    if (const auto engine = ActiveEngine()) engine->Undo();
-    ClearLayerSoloTracking();
+void HistoryViewModel::Undo() {
+    if (const auto engine = Context().ActiveDocument()) engine->Undo();
+    layers_.ForgetSolo();
     NotifyHistoryStateChanged();
 }
 
-void MainViewModel::Redo() {
-    if (const auto engine = ActiveEngine()) engine->Redo();
-    ClearLayerSoloTracking();
+void HistoryViewModel::Redo() {
+    if (const auto engine = Context().ActiveDocument()) engine->Redo();
+    layers_.ForgetSolo();
     NotifyHistoryStateChanged();
 }
 
-void MainViewModel::NewSnapshot() {
-    const auto engine = ActiveEngine();
+void HistoryViewModel::NewSnapshot() {
+    const auto engine = Context().ActiveDocument();
     if (!engine) return;
     engine->ApplySilently([this](Engine& e) {
         e.CommitPendingStrokeHistory();
@@ -192,8 +224,8 @@ void MainViewModel::NewSnapshot() {
     SetStatusMessage("History snapshot created");
 }
 
-void MainViewModel::RestoreHistorySnapshot() {
-    const auto engine = ActiveEngine();
+void HistoryViewModel::RestoreHistorySnapshot() {
+    const auto engine = Context().ActiveDocument();
     if (!engine || selectedHistorySnapshotIndex_ < 0 ||
         selectedHistorySnapshotIndex_ >= static_cast<int32_t>(historySnapshots_.size()))
         return;
@@ -206,8 +238,8 @@ void MainViewModel::RestoreHistorySnapshot() {
             return true;
         }))
         return;
-    ClearLayerSoloTracking();
-    RefreshLayers();
+    layers_.ForgetSolo();
+    layers_.RefreshLayers();
     NotifyHistoryStateChanged();
     SetStatusMessage("History snapshot \"" + row.Name + "\" restored");
 }

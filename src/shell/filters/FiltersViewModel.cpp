@@ -8,7 +8,9 @@
 #include "shell/engine/EngineService.h"
 #include "shell/filters/FilterParametersDialogViewModel.h"
 #include "shell/filters/FilterRowCommands.h"
-#include "shell/main/MainViewModel.h"
+#include "shell/filters/FiltersViewModel.h"
+#include "shell/i18n/I18nService.h"
+#include "shell/mvvm/BindingRegistry.h"
 #include "shell/mvvm/UiAwait.h"
 #include "shell/startup/ApplicationDialogHost.h"
 
@@ -20,48 +22,68 @@ constexpr size_t RecentFilterCapacity = 3;
 
 }  // namespace
 
-std::string MainViewModel::FilterLabelFor(std::string_view filterId) {
+#define ZAMO_COMMAND_OWNER FiltersViewModel
+ZAMO_DEFINE_COMMANDS(ZAMO_FILTERS_COMMANDS)
+#undef ZAMO_COMMAND_OWNER
+
+FiltersViewModel::FiltersViewModel(EditorContext& context, FiltersHooks hooks)
+    : FeatureViewModel(context), hooks_(std::move(hooks)) {}
+
+FiltersViewModel::~FiltersViewModel() = default;
+
+void FiltersViewModel::Register(BindingRegistry& registry) {
+    registry_ = &registry;
+    registry.AddCommands(*this);
+    registry.AddView<std::vector<RecentFilterItem>>(
+        "RecentFilters", "std::vector<RecentFilterItem>", [this]() -> const auto& { return RecentFilters(); });
+    registry.AddComputed("HasRecentFilters", [this] { return BindingValue(HasRecentFilters()); });
+}
+
+std::string FiltersViewModel::FilterLabelFor(std::string_view filterId) {
     for (const FilterOps::CatalogueEntry& entry : FilterOps::FilterIds())
         if (EqualsIgnoreCase(entry.Id, filterId)) return entry.Name;
     return std::string(filterId);
 }
 
-bool MainViewModel::IsBorderFilterId(std::string_view filterId) {
+bool FiltersViewModel::IsBorderFilterId(std::string_view filterId) {
     const FilterRow* row = FilterRows::Find(filterId);
     return row && row->Dialog == FilterDialog::Border;
 }
 
-bool MainViewModel::HasParameterFilterDialog(std::string_view filterId) {
+bool FiltersViewModel::HasParameterFilterDialog(std::string_view filterId) {
     const FilterRow* row = FilterRows::Find(filterId);
     return row && row->Dialog != FilterDialog::None;
 }
 
-Task<> MainViewModel::ApplyFilterAsync(std::string filterId) {
+Task<> FiltersViewModel::ApplyFilterAsync(std::string filterId) {
     if (IsNullOrWhiteSpace(filterId)) co_return;
-    if (!CheckCanEditActiveRasterLayer(false)) co_return;
+    if (!hooks_.CanFilterActiveLayer()) co_return;
     // The filter and the refresh both go to this document, also when another
     // one becomes active meanwhile.
-    const std::shared_ptr<EngineService> service = ActiveEngine();
-    const std::shared_ptr<bool> alive = alive_;
+    const std::shared_ptr<EngineService> service = Context().ActiveDocument();
+    const std::shared_ptr<const bool> alive = Context().Alive();
+    I18nService& i18n = Context().Translations();
     std::optional<JsonValue> parameters;
     if (service && HasParameterFilterDialog(filterId)) {
         // The pick counts as recent once its dialog opens. Until a filter's
         // own dialog is built, its parameter rows make one.
         RecordRecentFilter(filterId);
         const FilterRow& row = *FilterRows::Find(filterId);
-        if (!appDialogs_) {
-            SetStatusMessage(i18n_.GetString("Code.Status.0NeedsADialogHostInThisEnvironment",
-                                             std::vector<std::string>{std::string(row.Name)}));
+        IApplicationDialogHost* const dialogs = Context().DialogHost();
+        if (!dialogs) {
+            SetStatusMessage(i18n.GetString("Code.Status.0NeedsADialogHostInThisEnvironment",
+                                            std::vector<std::string>{std::string(row.Name)}));
             co_return;
         }
         const auto dialog = std::make_shared<FilterParametersDialogViewModel>(row);
-        co_await appDialogs_->ShowFilterParameters(dialog);
+        co_await dialogs->ShowFilterParameters(dialog);
         if (!*alive || !dialog->WasApplied()) co_return;
         parameters = dialog->Parameters();
     }
-    if (!service || !ui_) co_return;
+    IUiDispatcher* const ui = Context().Ui();
+    if (!service || !ui) co_return;
     const std::vector<std::string> label{FilterLabelFor(filterId)};
-    BeginAiBusy(i18n_.GetString("Code.Status.Applying0", label), false);
+    hooks_.BeginBusy(i18n.GetString("Code.Status.Applying0", label));
     std::optional<std::string> failure;
     // The worker filters a copy of the layer; the document itself is read
     // and changed only here, on the engine's thread.
@@ -72,7 +94,7 @@ Task<> MainViewModel::ApplyFilterAsync(std::string filterId) {
             service->ApplySilently([&](Engine& e) { return e.PrepareFilter(filterId, values); }));
         // Named, not a temporary of the await: the worker holds its own copies.
         auto work = [job] { Engine::RunFilter(*job); };
-        co_await RunInBackground(*ui_, std::move(work));
+        co_await RunInBackground(*ui, std::move(work));
     } catch (const std::exception& error) {
         failure = error.what();
     }
@@ -80,22 +102,22 @@ Task<> MainViewModel::ApplyFilterAsync(std::string filterId) {
     if (!failure) {
         try {
             if (!service->Apply([&](Engine& e) { return e.CommitFilter(*job); }))
-                failure = i18n_.GetString("Code.Status.TheLayerChangedWhileTheFilterRan");
+                failure = i18n.GetString("Code.Status.TheLayerChangedWhileTheFilterRan");
         } catch (const std::exception& error) {
             failure = error.what();
         }
     }
     if (failure) {
-        SetStatusMessage(i18n_.GetString("Code.Status.FilterFailed0", std::vector<std::string>{*failure}));
+        SetStatusMessage(i18n.GetString("Code.Status.FilterFailed0", std::vector<std::string>{*failure}));
     } else {
-        SetStatusMessage(i18n_.GetString("Code.Status.AppliedFilter0", std::vector<std::string>{filterId}));
+        SetStatusMessage(i18n.GetString("Code.Status.AppliedFilter0", std::vector<std::string>{filterId}));
         RecordRecentFilter(filterId);
     }
-    EndAiBusy();
-    RefreshHistory();
+    hooks_.EndBusy();
+    hooks_.RefreshHistory();
 }
 
-void MainViewModel::RecordRecentFilter(const std::string& filterId) {
+void FiltersViewModel::RecordRecentFilter(const std::string& filterId) {
     if (IsNullOrWhiteSpace(filterId)) return;
     if (auto it = std::find(recentFilterIds_.begin(), recentFilterIds_.end(), filterId); it != recentFilterIds_.end())
         recentFilterIds_.erase(it);
@@ -104,12 +126,13 @@ void MainViewModel::RecordRecentFilter(const std::string& filterId) {
     RefreshRecentFilters();
 }
 
-void MainViewModel::RefreshRecentFilters() {
+void FiltersViewModel::RefreshRecentFilters() {
     recentFilters_.clear();
     for (const std::string& id : recentFilterIds_) {
         // Each goes back to the command that its menu item runs.
         const std::string name(FilterCommandName(id));
-        recentFilters_.push_back({id, FilterLabelFor(id), FindCommand(name), name, id});
+        recentFilters_.push_back(
+            {id, FilterLabelFor(id), registry_ ? registry_->FindCommand(name) : nullptr, name, id});
     }
     OnPropertyChanged("RecentFilters");
     OnPropertyChanged("HasRecentFilters");

@@ -1,0 +1,68 @@
+#pragma once
+
+// The Filter menu's road to the engine: a filter id is checked against the
+// active layer, applied off the user-interface thread while the window shows
+// it busy, and remembered in the short list of recent filters.
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/filters/RecentFilterItem.h"
+#include "shell/main/FeatureViewModel.h"
+
+namespace zamo {
+
+// The Filter menu's commands.
+#define ZAMO_FILTERS_COMMANDS(C) C(AsyncRelayCommand<std::string>, ApplyFilterCommand, ApplyFilterAsync, nullptr)
+
+// What applying a filter asks of the editor around it.
+struct FiltersHooks {
+    // True when the active layer may be filtered; reports why not.
+    std::function<bool()> CanFilterActiveLayer;
+    // The window's busy state while the worker runs.
+    std::function<void(const std::string& label)> BeginBusy;
+    std::function<void()> EndBusy;
+    // The history panel's rows after the filter's entry.
+    std::function<void()> RefreshHistory;
+};
+
+// The Filter menu: applying a filter to the active layer and the recent
+// filters.
+class FiltersViewModel final : public FeatureViewModel {
+public:
+    FiltersViewModel(EditorContext& context, FiltersHooks hooks);
+    ~FiltersViewModel() override;
+
+    ZAMO_COMMAND_PROPERTIES(ZAMO_FILTERS_COMMANDS, FiltersViewModel)
+
+public:
+    void Register(BindingRegistry& registry) override;
+
+    // Applies the filter with its default parameters to the active layer of
+    // the active document on a worker thread; every outcome ends in the
+    // status line. A blank id does nothing; an id with a parameter dialog
+    // applies what the dialog gives.
+    Task<> ApplyFilterAsync(std::string filterId);
+    // Puts the id first in the recent filters (at most three, no id twice).
+    void RecordRecentFilter(const std::string& filterId);
+    void RefreshRecentFilters();
+    const std::vector<RecentFilterItem>& RecentFilters() const { return recentFilters_; }
+    bool HasRecentFilters() const { return !recentFilters_.empty(); }
+    // The catalogue's name of the id (compared ignoring case), else the id.
+    static std::string FilterLabelFor(std::string_view filterId);
+    // The simple and decorative border and frame filters.
+    static bool IsBorderFilterId(std::string_view filterId);
+    // The ids whose parameters come from a dialog of their own.
+    static bool HasParameterFilterDialog(std::string_view filterId);
+
+private:
+    FiltersHooks hooks_;
+    // The commands the recent filters' items run, found by name.
+    const BindingRegistry* registry_ = nullptr;
+    std::vector<std::string> recentFilterIds_;
+    std::vector<RecentFilterItem> recentFilters_;
+};
+
+}  // namespace zamo

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Event.h"
+#include "shell/main/FeatureViewModel.h"
+#include "shell/panels/HistoryRows.h"
+
+namespace zamo {
+
+class EngineService;
+
+// The history commands (Edit > Undo and Redo, the history panel's buttons).
+#define ZAMO_HISTORY_COMMANDS(C)                                     \
+    C(RelayCommand<>, UndoCommand, Undo, &HistoryViewModel::CanUndo) \
+    C(RelayCommand<>, RedoCommand, Redo, &HistoryViewModel::CanRedo) \
+    C(RelayCommand<>, NewSnapshotCommand, NewSnapshot, nullptr)      \
+    C(RelayCommand<>, RestoreHistorySnapshotCommand, RestoreHistorySnapshot, nullptr)
+
+// What moving through the history asks of the layers around it.
+struct HistoryLayerHooks {
+    // A solo view belongs to the step it was made in.
+    std::function<void()> ForgetSolo;
+    // The layer rows after a jump to another step or a restored snapshot.
+    std::function<void()> RefreshLayers;
+};
+
+// The history of the active document: the panel's step rows with their
+// pictures, the named snapshots, the branch line, undo and redo.
+class HistoryViewModel final : public FeatureViewModel {
+public:
+    HistoryViewModel(EditorContext& context, HistoryLayerHooks layers);
+    ~HistoryViewModel() override;
+
+    ZAMO_COMMAND_PROPERTIES(ZAMO_HISTORY_COMMANDS, HistoryViewModel)
+
+public:
+    void Register(BindingRegistry& registry) override;
+
+    static constexpr uint32_t HistoryThumbnailMaxDimension = 28;
+    const std::vector<std::shared_ptr<HistoryStepRow>>& HistorySteps() const { return historySteps_; }
+    const std::vector<HistorySnapshotRow>& HistorySnapshots() const { return historySnapshots_; }
+    // Raised after step rows were added or removed, or the snapshots changed.
+    Event<> HistoryRowsChanged;
+    int32_t SelectedHistoryIndex() const { return selectedHistoryIndex_; }
+    // A change by the user moves the document to that step.
+    void SetSelectedHistoryIndex(int32_t index);
+    int32_t SelectedHistorySnapshotIndex() const { return selectedHistorySnapshotIndex_; }
+    void SetSelectedHistorySnapshotIndex(int32_t index);
+    const std::string& NewSnapshotName() const { return newSnapshotName_; }
+    void SetNewSnapshotName(const std::string& name);
+    int32_t HistoryBranchCount() const;
+    std::string HistoryBranchText() const;
+    bool CanUndo() const;
+    bool CanRedo() const;
+    void RefreshHistory();
+    // Rebuilds the rows and announces what an edit or a move in the history
+    // changes (undo, redo, the branch line).
+    void NotifyHistoryStateChanged();
+    void Undo();
+    void Redo();
+    void NewSnapshot();
+    void RestoreHistorySnapshot();
+    // Drops the step pictures of the documents that are no longer open.
+    void ForgetClosedDocuments(const std::function<bool(const EngineService*)>& isOpen);
+    static PresentationBitmapPtr BuildHistoryThumbnail(const std::vector<uint8_t>* rgba, uint32_t width,
+                                                       uint32_t height);
+
+private:
+    using HistoryThumbnails = std::map<int32_t, PresentationBitmapPtr>;
+    HistoryLayerHooks layers_;
+    std::vector<std::shared_ptr<HistoryStepRow>> historySteps_;
+    std::vector<int32_t> historyRowNodes_;  // the history node each step row shows
+    std::vector<HistorySnapshotRow> historySnapshots_;
+    int32_t selectedHistoryIndex_ = -1;
+    int32_t selectedHistorySnapshotIndex_ = -1;
+    std::string newSnapshotName_;
+    const EngineService* historyStepOwner_ = nullptr;
+    // Step pictures per document, by history node: an entry keeps its
+    // picture when older entries are dropped or a snapshot is restored.
+    std::map<const EngineService*, HistoryThumbnails> historyThumbnails_;
+    bool isNavigatingHistory_ = false;
+};
+
+}  // namespace zamo
