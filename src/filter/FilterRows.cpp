@@ -93,7 +93,7 @@ std::vector<FilterRow> BuildRows() {
                           {Bool("use_classic", false, "FilterParam.UseClassic"),
                            Float("brightness", 0, -150, 150, "FilterParam.Brightness"),
                            Float("contrast", 0, -100, 100, "FilterParam.Contrast")},
-                          FilterDialog::None,
+                          FilterDialog::Parameters,
                           [](Layer& layer, const FilterArgs& args) {
                               if (!args.Bool("use_classic")) {
                                   ColorAdjustGraphite::ApplyBrightnessContrastPs(layer, args.Object());
@@ -114,7 +114,7 @@ std::vector<FilterRow> BuildRows() {
          At(Group::ColorAdjust, 0, 1, "Ui.HueSaturation"),
          {Float("hue", 0, -180, 180, "FilterParam.Hue"), Float("saturation", 1, 0, 2, "FilterParam.Saturation"),
           Float("lightness", 0, -1, 1, "FilterParam.Lightness")},
-         FilterDialog::None,
+         FilterDialog::Parameters,
          [](Layer& layer, const FilterArgs& args) {
              FilterOps::ApplyHueSaturation(layer, args.Float("hue"), args.Float("saturation"), args.Float("lightness"));
          }}));

@@ -71,7 +71,7 @@ TEST_F(FilterMenuUiTest, InvertColorsFromTheFilterMenuInvertsTheLayerOnceIsOffer
     ASSERT_TRUE(invert->isEnabled());
     const int32_t entries = Hist().EntryCount();
     invert->trigger();
-    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Applied filter: invert" && !vm().IsAiBusy(); }))
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Applied filter: Invert Colors" && !vm().IsAiBusy(); }))
         << vm().StatusMessage();
     EXPECT_EQ(Active().GetPixel(5, 5), (Rgba{55, 225, 215, 255}));
     ASSERT_EQ(Hist().EntryCount(), entries + 1);
@@ -142,7 +142,7 @@ TEST_F(FilterMenuUiTest, GaussianBlurAsksForItsRadiusAndAppliesItOnceOnOk) {
     radius->setValue(5);
     EXPECT_EQ(view->findChild<QSlider*>("radiusSlider")->value(), 20) << "the slider follows the box";
     view->findChild<QPushButton*>("OkButton")->click();
-    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Applied filter: gaussian_blur" && !vm().IsAiBusy(); }))
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Applied filter: Gaussian Blur" && !vm().IsAiBusy(); }))
         << vm().StatusMessage();
     EXPECT_EQ(VisibleWindow("FilterParametersView"), nullptr);
     ASSERT_EQ(Hist().EntryCount(), entries + 1);
@@ -169,7 +169,7 @@ TEST_F(FilterMenuUiTest, ABorderFromTheBorderSubmenuAppliesItsBandSize) {
     EXPECT_EQ(size->value(), 10.0);
     size->setValue(3);
     view->findChild<QPushButton*>("OkButton")->click();
-    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Applied filter: border" && !vm().IsAiBusy(); }))
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Applied filter: Solid Border" && !vm().IsAiBusy(); }))
         << vm().StatusMessage();
     ASSERT_EQ(Hist().EntryCount(), entries + 1);
     // A black band three pixels wide.

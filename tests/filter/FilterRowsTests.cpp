@@ -138,5 +138,18 @@ TEST(FilterRows, EveryRowsDefaultsFilterAsNoParametersDo) {
     }
 }
 
+// A menu entry without a dialog runs at its defaults at once: those must do
+// something, or the menu reports a filter applied that changed nothing.
+TEST(FilterRows, EveryMenuRowWithoutADialogChangesThePictureAtItsDefaults) {
+    for (const FilterRow& row : FilterRows::All()) {
+        if (row.Menu.Group == FilterMenuGroup::None || row.Dialog != FilterDialog::None || !row.Run) continue;
+        SCOPED_TRACE(std::string(row.Id));
+        const auto before = NoiseLayer(24, 20);
+        auto after = NoiseLayer(24, 20);
+        FilterOps::ApplyFilterMasked(*after, std::string(row.Id), {}, nullptr);
+        EXPECT_NE(after->Pixels, before->Pixels);
+    }
+}
+
 }  // namespace
 }  // namespace zamo

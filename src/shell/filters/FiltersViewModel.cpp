@@ -45,6 +45,16 @@ std::string FiltersViewModel::FilterLabelFor(std::string_view filterId) {
     return std::string(filterId);
 }
 
+std::string FiltersViewModel::FilterDisplayName(std::string_view filterId) const {
+    const FilterRow* row = FilterRows::Find(filterId);
+    if (!row) return std::string(filterId);
+    if (row->Menu.LabelKey.empty()) return std::string(row->Menu.Literal.empty() ? row->Name : row->Menu.Literal);
+    std::string label = Context().Translations().GetString(row->Menu.LabelKey);
+    for (std::string_view ellipsis : {"\u2026", "..."})
+        if (label.ends_with(ellipsis)) label.erase(label.size() - ellipsis.size());
+    return label;
+}
+
 bool FiltersViewModel::IsBorderFilterId(std::string_view filterId) {
     const FilterRow* row = FilterRows::Find(filterId);
     return row && row->Dialog == FilterDialog::Border;
@@ -82,7 +92,7 @@ Task<> FiltersViewModel::ApplyFilterAsync(std::string filterId) {
     }
     IUiDispatcher* const ui = Context().Ui();
     if (!service || !ui) co_return;
-    const std::vector<std::string> label{FilterLabelFor(filterId)};
+    const std::vector<std::string> label{FilterDisplayName(filterId)};
     hooks_.BeginBusy(i18n.GetString("Code.Status.Applying0", label));
     std::optional<std::string> failure;
     // The worker filters a copy of the layer; the document itself is read
@@ -110,7 +120,7 @@ Task<> FiltersViewModel::ApplyFilterAsync(std::string filterId) {
     if (failure) {
         SetStatusMessage(i18n.GetString("Code.Status.FilterFailed0", std::vector<std::string>{*failure}));
     } else {
-        SetStatusMessage(i18n.GetString("Code.Status.AppliedFilter0", std::vector<std::string>{filterId}));
+        SetStatusMessage(i18n.GetString("Code.Status.AppliedFilter0", label));
         RecordRecentFilter(filterId);
     }
     hooks_.EndBusy();

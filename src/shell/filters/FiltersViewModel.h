@@ -52,6 +52,10 @@ public:
     bool HasRecentFilters() const { return !recentFilters_.empty(); }
     // The catalogue's name of the id (compared ignoring case), else the id.
     static std::string FilterLabelFor(std::string_view filterId);
+    // The name the user knows the filter by in the status line: its menu
+    // label in the current language, without the ellipsis that announces a
+    // dialog; the catalogue's name for a filter the menu does not show.
+    std::string FilterDisplayName(std::string_view filterId) const;
     // The simple and decorative border and frame filters.
     static bool IsBorderFilterId(std::string_view filterId);
     // The ids whose parameters come from a dialog of their own.

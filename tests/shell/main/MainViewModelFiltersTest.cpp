@@ -60,14 +60,14 @@ TEST_F(MainViewModelFiltersTest, AFilterRunsOffTheUiThreadAsOneUndoableEntry) {
     // second filter, and nothing is reported yet.
     EXPECT_TRUE(vm_->IsAiBusy());
     EXPECT_FALSE(vm_->IsBusyOperationCancellable());
-    EXPECT_EQ(vm_->AiBusyLabel(), "Applying Invert\xE2\x80\xA6");
+    EXPECT_EQ(vm_->AiBusyLabel(), "Applying Invert Colors\xE2\x80\xA6");
     EXPECT_FALSE(command.CanExecute(CommandParameter(std::string("grayscale"))));
     EXPECT_EQ(vm_->StatusMessage(), "");
     ASSERT_TRUE(ui_.RunUntil([&] { return run.IsCompleted(); }));
     EXPECT_FALSE(vm_->IsAiBusy());
     EXPECT_TRUE(command.CanExecute(CommandParameter(std::string("grayscale"))));
 
-    EXPECT_EQ(vm_->StatusMessage(), "Applied filter: invert");
+    EXPECT_EQ(vm_->StatusMessage(), "Applied filter: Invert Colors");
     EXPECT_EQ(L().GetPixel(10, 10), (Rgba{165, 135, 105, 255}));
     ASSERT_EQ(Hist().EntryCount(), entries + 1);
     EXPECT_EQ(Hist().EntryDescription(entries), "Filter: invert");
@@ -151,7 +151,8 @@ TEST_F(MainViewModelFiltersTest, WithoutADocumentNothingRuns) {
 TEST_F(MainViewModelFiltersTest, StatusTextsFollowTheLanguage) {
     i18n_.SetLanguage("tr");
     Apply("invert");
-    EXPECT_EQ(vm_->StatusMessage(), "Filtre uygulandı: invert");
+    EXPECT_EQ(vm_->StatusMessage(), "Filtre uygulandı: Renkleri Ters Çevir")
+        << "the filter's name follows the language too";
     Apply("no_such_filter");
     EXPECT_EQ(vm_->StatusMessage(), "Filtre başarısız: Unknown filter: no_such_filter");
 }
@@ -175,7 +176,7 @@ TEST_F(MainViewModelFiltersTest, RecentFiltersKeepTheLastThreeWithTheirCommands)
 
     // A successful run puts its filter first, once.
     Apply("grayscale");
-    EXPECT_EQ(vm_->StatusMessage(), "Applied filter: grayscale");
+    EXPECT_EQ(vm_->StatusMessage(), "Applied filter: Grayscale");
     ids.clear();
     for (const RecentFilterItem& item : vm_->FiltersFeature().RecentFilters()) ids.push_back(item.Id);
     EXPECT_EQ(ids, (std::vector<std::string>{"grayscale", "wood_frame", "shear"}));
@@ -216,13 +217,27 @@ TEST_F(MainViewModelFiltersTest, AParameterDialogAppliesItsValuesOnceAndCancelCh
     };
     Apply("gaussian_blur");
     EXPECT_TRUE(closed);
-    EXPECT_EQ(vm_->StatusMessage(), "Applied filter: gaussian_blur");
+    EXPECT_EQ(vm_->StatusMessage(), "Applied filter: Gaussian Blur");
     ASSERT_EQ(Hist().EntryCount(), entries + 1);
     EXPECT_EQ(Hist().EntryDescription(entries), "Filter: gaussian_blur");
     // The radius chosen, not the default: the same blur at radius 4.
     auto expected = Layer::WithPixels("expected", 96, 64, before, LayerType::Raster);
     FilterOps::ApplyGaussianBlur(*expected, 4);
     EXPECT_EQ(L().Pixels.Bytes(), expected->Pixels.Bytes());
+    vm_->HistoryFeature().Undo();
+    EXPECT_EQ(L().Pixels.Bytes(), before);
+
+    // Brightness & Contrast does nothing at its defaults, so it asks too: the
+    // brightness chosen there lightens the layer.
+    dialogs.FilterAnswer = [](FilterParametersDialogViewModel& dialog) {
+        EXPECT_EQ(dialog.Row().Id, "brightness_contrast");
+        dialog.SetValue(1, 60);
+        dialog.ApplyCommand().Execute({});
+    };
+    Apply("brightness_contrast");
+    EXPECT_EQ(vm_->StatusMessage(), "Applied filter: Brightness & Contrast");
+    ASSERT_EQ(Hist().EntryCount(), entries + 1);
+    EXPECT_GT(L().GetPixel(10, 10)[0], before[4 * (10 * 96 + 10)]) << "lighter than before";
     vm_->HistoryFeature().Undo();
     EXPECT_EQ(L().Pixels.Bytes(), before);
 
@@ -257,7 +272,7 @@ TEST_F(MainViewModelFiltersTest, BorderAndDistortFiltersOpenTheirDialogFromTheir
     vm_->SetApplicationDialogHost(&dialogs);
     FilterDialogCommands::Install(*vm_);
     dialogs.FilterAnswer = [](FilterParametersDialogViewModel& dialog) { dialog.ApplyCommand().Execute({}); };
-    for (const char* id : {"wood_frame", "shear"}) {
+    for (const auto& [id, name] : {std::pair{"wood_frame", "Wood Grain Timber Frame"}, std::pair{"shear", "Shear"}}) {
         SCOPED_TRACE(id);
         const int32_t entries = Hist().EntryCount();
         ICommand& command = std::string_view(id) == "shear"
@@ -266,7 +281,7 @@ TEST_F(MainViewModelFiltersTest, BorderAndDistortFiltersOpenTheirDialogFromTheir
         command.Execute(CommandParameter(std::string(id)));
         ASSERT_TRUE(ui_.RunUntil([&] { return Hist().EntryCount() == entries + 1 && !vm_->IsAiBusy(); }));
         EXPECT_EQ(dialogs.FilterParameters->Row().Id, id);
-        EXPECT_EQ(vm_->StatusMessage(), "Applied filter: " + std::string(id));
+        EXPECT_EQ(vm_->StatusMessage(), "Applied filter: " + std::string(name)) << "the menu's name, not the id";
         EXPECT_EQ(vm_->FiltersFeature().RecentFilters().at(0).Command, &command);
     }
     vm_->SetApplicationDialogHost(nullptr);
