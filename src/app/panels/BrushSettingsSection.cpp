@@ -11,6 +11,7 @@
 
 #include <cmath>
 
+#include "app/ViewModelBinding.h"
 #include "app/panels/PanelControls.h"
 #include "app/widgets/BlendModeItems.h"
 #include "app/widgets/ValueSlider.h"
@@ -147,7 +148,11 @@ void BrushSettingsSection::addSymmetryBlock() {
     mirrorAxis_ = new QComboBox(symmetryDetails_);
     mirrorAxis_->setFixedHeight(26);
     SetPixelSize(mirrorAxis_, 10);
-    for (const std::string& name : MainViewModel::MirrorAxisNames()) mirrorAxis_->addItem(QString::fromStdString(name));
+    for (size_t i = 0; i < MainViewModel::MirrorAxisKeys().size(); ++i) mirrorAxis_->addItem(QString());
+    Binding::FollowLanguage(mirrorAxis_, [this] {
+        for (int i = 0; i < mirrorAxis_->count(); ++i)
+            mirrorAxis_->setItemText(i, Tr(MainViewModel::MirrorAxisKeys()[static_cast<size_t>(i)].c_str()));
+    });
     details->addWidget(mirrorAxis_);
     connect(mirrorAxis_, &QComboBox::currentIndexChanged, this, [this, &vm](int index) {
         if (!pulls_.pulling() && index >= 0) Guarded(vm, [&] { vm.SetMirrorAxisIndex(index); });

@@ -29,7 +29,9 @@ void FollowKey(QWidget* widget, std::string key, KeyedText role) {
         } else if (auto* label = qobject_cast<QLabel*>(widget)) {
             label->setText(text);
         } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-            button->setText(text);
+            // A button reads "&" as the mark of its shortcut letter; the
+            // tables' "&" is the word.
+            button->setText(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")));
         }
     });
 }

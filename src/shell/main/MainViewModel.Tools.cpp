@@ -321,13 +321,11 @@ void MainViewModel::MirrorRetouchOpacity(ToolKind owner, double value) {
     OnPropertyChanged("QuickToolOpacity");
 }
 
-const std::vector<std::string>& MainViewModel::MirrorAxisNames() {
-    static const std::vector<std::string> names = {
-        "Vertical (Yans\u0131ma - Dikey)",        "Horizontal (Yans\u0131ma - Yatay)",
-        "Both (4 B\u00F6lge / D\u00F6rtl\u00FC)", "Radial (D\u00F6nel Simetri)",
-        "Diagonal (\u00C7apraz Simetri)",         "Diagonal Cross (X-\u00C7apraz 4 B\u00F6lge)",
-        "Kaleidoscope (Aynal\u0131 Kaleidoskop)", "Tile (D\u00F6\u015Feme / Tekrar Kopyalama)"};
-    return names;
+const std::vector<std::string>& MainViewModel::MirrorAxisKeys() {
+    static const std::vector<std::string> keys = {
+        "Ui.MirrorAxisVertical", "Ui.MirrorAxisHorizontal",    "Ui.MirrorAxisBoth",         "Ui.MirrorAxisRadial",
+        "Ui.MirrorAxisDiagonal", "Ui.MirrorAxisDiagonalCross", "Ui.MirrorAxisKaleidoscope", "Ui.MirrorAxisTile"};
+    return keys;
 }
 
 bool MainViewModel::IsMirrorCountVisible() const {
@@ -419,8 +417,8 @@ void MainViewModel::ToggleMirror() {
         if (ToolSettingsZone() == "Hidden") SetPanelZone("ToolSettings", "Left2Top");
         SetLeft2TopActivePanel("ToolSettings");
         const int32_t index = std::clamp(MirrorAxisIndex(), 0, 7);
-        SetStatusMessage("Symmetry Drawing Enabled (" + MirrorAxisNames()[static_cast<size_t>(index)] +
-                         ") \u2014 Shift+M to toggle, F4 for panel");
+        const std::vector<std::string> axis{i18n_.GetString(MirrorAxisKeys()[static_cast<size_t>(index)])};
+        SetStatusMessage(i18n_.GetString("Code.Status.SymmetryDrawingEnabled0ShiftMToToggleF4ForPanel", axis));
     } else {
         SetStatusMessage("Symmetry Drawing Disabled");
     }

@@ -794,7 +794,7 @@ public:
 
     // ---- Symmetry ----
     // The eight axes in MirrorAxis order.
-    static const std::vector<std::string>& MirrorAxisNames();
+    static const std::vector<std::string>& MirrorAxisKeys();
     bool IsMirrorCountVisible() const;
     // The symmetry settings to the active document's engine; an axis index
     // out of range is sent as Vertical, the count clamped to 1..12.

@@ -224,12 +224,6 @@ MenuEntry ToolItem(std::string headerKey, std::string tool, std::string gesture 
     return Item(std::move(headerKey), "SelectToolCommand", std::move(gesture)).WithParameter(std::move(tool));
 }
 
-MenuEntry LiteralSubmenu(std::string text, std::vector<MenuEntry> children) {
-    MenuEntry e = Submenu({}, std::move(children));
-    e.Literal = std::move(text);
-    return e;
-}
-
 MenuEntry CheckId(std::string headerKey, std::string property, std::string id, std::string gesture = {}) {
     return Check(std::move(headerKey), std::move(property), std::move(gesture)).Id(std::move(id));
 }
@@ -482,7 +476,7 @@ std::vector<MenuEntry> FilterMenu(MenuHost) {
         Separator(),
         Submenu("Ui.Blur", FilterGroupItems(Group::Blur)),
         Submenu("Ui.Sharpen", FilterGroupItems(Group::Sharpen)),
-        LiteralSubmenu("Color / Adjust", std::move(colour)),
+        Submenu("Ui.ColorAdjust", std::move(colour)),
         Submenu("Ui.Stylize", FilterGroupItems(Group::Stylize)),
         Submenu("Ui.Retouch",
                 {

@@ -2,6 +2,8 @@
 #include <limits>
 
 #include <QGridLayout>
+#include <QKeySequence>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -41,6 +43,16 @@ TEST_F(BrushesPanelTest, ClickingACardPaintsWithIt) {
     EXPECT_EQ(tip.Style, BrushStyle::Bitmap);
     EXPECT_EQ(tip.Size, 46.0f);
     EXPECT_EQ(tip.TipMask, *BrushCatalog::All()[60]->Parameters()->TipMask);
+}
+
+TEST_F(BrushesPanelTest, TheDynamicsButtonShowsItsAmpersandAsAWord) {
+    BrushesPanel panel(*vm_);
+    auto* button = panel.findChild<QPushButton*>(QStringLiteral("EditDynamicsButton"));
+    ASSERT_NE(button, nullptr);
+    // No letter of it becomes a shortcut, and what shows is the table's text.
+    EXPECT_TRUE(QKeySequence::mnemonic(button->text()).isEmpty()) << button->text().toStdString();
+    EXPECT_EQ(QString(button->text()).replace(QStringLiteral("&&"), QStringLiteral("&")).toStdString(),
+              "Edit Dynamics & Curves\u2026");
 }
 
 TEST_F(BrushesPanelTest, CardsRelabelOnALanguageSwitchAndTheChosenCardStays) {

@@ -293,7 +293,7 @@ TEST_F(MainViewModelSymmetryTest, SymmetrySettingsReachTheEngineClamped) {
     EXPECT_EQ(engine->GetMirrorConfig().CenterX, 60.0f);
     vm->SetCurrentTool(ToolKind::Move);
     EXPECT_TRUE(vm->ShowSymmetrySection()) << "symmetry on shows its section with any tool";
-    EXPECT_EQ(MainViewModel::MirrorAxisNames().size(), 8u);
+    EXPECT_EQ(MainViewModel::MirrorAxisKeys().size(), 8u);
 }
 
 TEST_F(MainViewModelSymmetryTest, TheSymmetryToolCentresTheAxisWhereClicked) {
@@ -326,8 +326,7 @@ TEST_F(MainViewModelSymmetryTest, ToggleMirrorPicksAPaintingToolAndReports) {
     EXPECT_TRUE(vm->MirrorEnabled());
     EXPECT_EQ(vm->CurrentTool(), ToolKind::Brush);
     EXPECT_EQ(vm->Left2TopActivePanel(), "ToolSettings");
-    EXPECT_EQ(vm->StatusMessage(),
-              "Symmetry Drawing Enabled (Vertical (Yans\u0131ma - Dikey)) \u2014 Shift+M to toggle, F4 for panel");
+    EXPECT_EQ(vm->StatusMessage(), "Symmetry Drawing Enabled (Vertical) \u2014 Shift+M to toggle, F4 for panel");
     vm->ToggleMirror();
     EXPECT_EQ(vm->StatusMessage(), "Symmetry Drawing Disabled");
     vm->SetCurrentTool(ToolKind::Eraser);
