@@ -22,6 +22,7 @@
 #include <QSlider>
 #include <QStandardPaths>
 #include <QTabWidget>
+#include <QTest>
 
 #include "AppTestEnvironment.h"
 #include "QtTestApplication.h"
@@ -256,6 +257,34 @@ TEST_F(DocumentFilesUiTest, AFileThatCannotBeReadIsNamedInAPromptAndOpensNothing
     EXPECT_EQ(vm().OpenDocuments().size(), tabs);
     ClickButton("MessageDialogView", "OkButton");
     EXPECT_TRUE(SpinUntil([] { return OpenWindow("MessageDialog") == nullptr; }));
+}
+
+// Enter where the focus first sits, and on the other button, gives the answer
+// that loses nothing: New creates, the recovery prompt recovers.
+TEST_F(DocumentFilesUiTest, EnterInTheNewImageAndRecoveryDialogsLosesNothing) {
+    const auto pressEnterOn = [](QWidget* window, const char* focused) {
+        window->activateWindow();
+        QPushButton* button = window->findChild<QPushButton*>(QLatin1String(focused));
+        ASSERT_NE(button, nullptr) << focused;
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Return);
+    };
+    RunCommand(vm().NewDocumentCommand());
+    QWidget* dialog = WaitForWindow("NewDocumentView");
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<QDoubleSpinBox*>("Width")->setValue(40);
+    pressEnterOn(dialog, "CancelButton");
+    ASSERT_TRUE(SpinUntil([&] { return ActiveTab() && ActiveTab()->Engine()->CanvasWidth() == 40u; }))
+        << "Enter on the focused Cancel cancelled the new image";
+
+    auto tab = NewPaintedDocument();
+    ASSERT_TRUE(vm().RecoveryService().SaveRecoverySnapshot(tab));
+    runtime_ = std::make_unique<ApplicationRuntime>([](int) {});
+    runtime_->Start({});
+    QWidget* prompt = WaitForWindow("RecoveryPromptView");
+    ASSERT_NE(prompt, nullptr);
+    pressEnterOn(prompt, "DiscardDraftButton");
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Recovered Untitled"; })) << vm().StatusMessage();
 }
 
 TEST_F(DocumentFilesUiTest, TheNextStartOffersTheDraftAndRecoverOpensIt) {

@@ -40,6 +40,8 @@ QHBoxLayout* CancelAcceptRow(ICommand& cancel, ICommand& accept, const char* acc
     auto* cancelButton = new QPushButton;
     cancelButton->setObjectName(QStringLiteral("CancelButton"));
     cancelButton->setFixedWidth(80);
+    // Enter accepts wherever the focus sits; Cancel takes a click or Escape.
+    cancelButton->setAutoDefault(false);
     panel::FollowKey(cancelButton, "Ui.Cancel");
     QObject::connect(cancelButton, &QPushButton::clicked, cancelButton, [&cancel] { cancel.Execute({}); });
     auto* acceptButton = new QPushButton;

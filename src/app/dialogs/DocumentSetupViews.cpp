@@ -40,6 +40,8 @@ QHBoxLayout* ButtonRow(QWidget* parent, QPushButton*& confirm, const char* confi
     row->setSpacing(8);
     row->addStretch(1);
     cancel = dialog::KeyedButton(parent, "CancelButton", "Ui.CancelButton", 80);
+    // Enter confirms wherever the focus sits; Cancel takes a click or Escape.
+    cancel->setAutoDefault(false);
     confirm = dialog::KeyedButton(parent, confirmName, confirmKey, 80);
     confirm->setDefault(true);
     row->addWidget(cancel);

@@ -377,6 +377,9 @@ RecoveryPromptView::RecoveryPromptView(const QString& documentName, const QStrin
     row->addStretch(1);
     QPushButton* discard = Button(this, "DiscardDraftButton", "Ui.DiscardDraft", 110);
     QPushButton* recover = Button(this, "RecoverDocumentButton", "Ui.RecoverDocument", 130);
+    // Enter recovers, the answer that loses nothing, wherever the focus sits;
+    // discarding the draft takes a click.
+    discard->setAutoDefault(false);
     recover->setDefault(true);
     row->addWidget(discard);
     row->addWidget(recover);
