@@ -1,6 +1,8 @@
 #include "core/Parallel.h"
 
+#include <algorithm>
 #include <atomic>
+#include <thread>
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
@@ -73,5 +75,11 @@ bool IsForceSerial() { return forceSerial.load(); }
 
 ScopedForceSerial::ScopedForceSerial(bool serial) : previous_(forceSerial.exchange(serial)) {}
 ScopedForceSerial::~ScopedForceSerial() { forceSerial.store(previous_); }
+
+int32_t StripesForBands(int32_t bands, int32_t rows, int32_t minRows) {
+    const int32_t threads = static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
+    if (bands <= 0 || bands >= 2 * threads) return 1;
+    return std::clamp((2 * threads + bands - 1) / bands, 1, std::max(1, rows / std::max(1, minRows)));
+}
 
 }  // namespace zamo

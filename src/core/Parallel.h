@@ -20,6 +20,12 @@ void ParallelFor(int64_t begin, int64_t end, const std::function<void(int64_t, i
 void ParallelOrdered(int64_t count, int64_t inFlight, const std::function<void(int64_t)>& work,
                      const std::function<void(int64_t)>& take);
 
+// How many stripes of rows to cut each of `bands` column bands into, so that
+// there are about two tasks per core: one while the bands alone are enough,
+// else as many as the rows allow with at least minRows rows each. Each extra
+// stripe repeats whatever a band fills before its first row.
+int32_t StripesForBands(int32_t bands, int32_t rows, int32_t minRows);
+
 // When set, ParallelFor runs the whole range as one call on the calling
 // thread, and ParallelOrdered every item in order there. Tests use it to
 // compare parallel and serial results.

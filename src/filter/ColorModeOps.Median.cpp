@@ -235,10 +235,7 @@ void RunHistogramMedian(const MedianJob& job) {
     const int32_t bands = (w + tileWidth - 1) / tileWidth;
     // Rows are split only when there are too few bands to share out: each
     // split fills its columns' histograms again.
-    const int32_t threads = static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
-    int32_t stripes = 1;
-    if (bands < 2 * threads)
-        stripes = std::clamp((2 * threads + bands - 1) / bands, 1, std::max(1, h / std::max(32, 2 * r)));
+    const int32_t stripes = StripesForBands(bands, h, std::max(32, 2 * r));
     const bool avx2 = ActiveSimdLevel() == SimdLevel::Avx2;
     ParallelFor(0, static_cast<int64_t>(bands) * stripes, [&](int64_t begin, int64_t end) {
         MedianScratch<Count> scratch;

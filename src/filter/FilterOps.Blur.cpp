@@ -152,10 +152,7 @@ void RunGaussian(const TileJob& job) {
     const int32_t bands = (w + tileWidth - 1) / tileWidth;
     // Rows are split only when there are too few bands to share out: each
     // split repeats the horizontal pass of 2k rows.
-    const int32_t threads = static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
-    int32_t stripes = 1;
-    if (bands < 2 * threads)
-        stripes = std::clamp((2 * threads + bands - 1) / bands, 1, std::max(1, h / std::max(64, 2 * k)));
+    const int32_t stripes = StripesForBands(bands, h, std::max(64, 2 * k));
     const bool avx2 = ActiveSimdLevel() == SimdLevel::Avx2;
     ParallelFor(0, static_cast<int64_t>(bands) * stripes, [&](int64_t begin, int64_t end) {
         TileScratch scratch;
