@@ -116,6 +116,33 @@ std::vector<FontFace::ColorLayer> FontFace::ColorLayers(uint32_t glyph) const {
     return layers;
 }
 
+size_t GlyphMaskKeyHash::operator()(const GlyphMaskKey& k) const noexcept {
+    uint64_t h = (uint64_t{k.Glyph} << 32) ^ k.SizeBits;
+    h ^= (uint64_t{k.SubX} << 8 | uint64_t{k.SubY} << 1 | uint64_t{k.Antialias}) * 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(h ^ (h >> 29));
+}
+
+std::shared_ptr<const GlyphMask> FontFace::Mask(const GlyphMaskKey& key,
+                                                const std::function<std::shared_ptr<const GlyphMask>()>& render) const {
+    {
+        std::lock_guard lock(masksMutex_);
+        if (auto it = masks_.find(key); it != masks_.end()) return it->second;
+    }
+    // Rendered outside the lock: two threads may render the same glyph once
+    // each, and the first kept wins.
+    std::shared_ptr<const GlyphMask> mask = render();
+    if (!mask) return mask;
+    const size_t bytes = mask->Coverage.size() + sizeof(GlyphMask) + 64;
+    std::lock_guard lock(masksMutex_);
+    if (maskBytes_ + bytes > MaxMaskBytes) {
+        masks_.clear();
+        maskBytes_ = 0;
+    }
+    auto [it, added] = masks_.try_emplace(key, mask);
+    if (added) maskBytes_ += bytes;
+    return it->second;
+}
+
 const std::vector<InstalledFace>& InstalledFaces() {
     static const std::vector<InstalledFace> faces = [] {
         std::vector<InstalledFace> list;

@@ -2,17 +2,38 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct hb_face_t;
 struct hb_font_t;
 
 namespace zamo::text {
+
+// A glyph's coverage (one byte a pixel) at one pixel size and one sub-pixel
+// pen offset; Left and Top place it from the pen's whole-pixel position.
+struct GlyphMask {
+    int32_t Left = 0, Top = 0, Width = 0, Height = 0;
+    std::vector<uint8_t> Coverage;
+};
+
+// What a glyph mask depends on besides the face.
+struct GlyphMaskKey {
+    uint32_t Glyph = 0;
+    uint32_t SizeBits = 0;  // the float pixel size's bits
+    uint8_t SubX = 0, SubY = 0;
+    bool Antialias = true;
+    bool operator==(const GlyphMaskKey&) const = default;
+};
+struct GlyphMaskKeyHash {
+    size_t operator()(const GlyphMaskKey& k) const noexcept;
+};
 
 // One face of a font file, opened on first use (installed fonts are many, and
 // most documents touch few). Its HarfBuzz font works at a scale of one unit
@@ -45,6 +66,14 @@ public:
     // The colour layers of the glyph (COLR); empty for a plain glyph.
     std::vector<ColorLayer> ColorLayers(uint32_t glyph) const;
 
+    // The glyph's mask for the key, rendered by render() on first use and
+    // kept with the face (text repeats few glyphs many times); render may
+    // give null, which is not kept. Thread-safe; when the masks kept would
+    // pass MaxMaskBytes they are all dropped and the cache starts again.
+    std::shared_ptr<const GlyphMask> Mask(const GlyphMaskKey& key,
+                                          const std::function<std::shared_ptr<const GlyphMask>()>& render) const;
+    static constexpr size_t MaxMaskBytes = size_t{8} << 20;
+
 private:
     void Open() const;
 
@@ -58,6 +87,10 @@ private:
     mutable int32_t ascender_ = 0;
     mutable std::vector<std::array<uint8_t, 4>> palette_;
     mutable bool colorLayers_ = false;
+
+    mutable std::mutex masksMutex_;
+    mutable std::unordered_map<GlyphMaskKey, std::shared_ptr<const GlyphMask>, GlyphMaskKeyHash> masks_;
+    mutable size_t maskBytes_ = 0;
 };
 
 // A family as the registry holds it: the face to use for each of the four

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "document/Rgba.h"
@@ -27,6 +31,10 @@ public:
 
     // The path is whatever build() sends into the sink, in raster pixels.
     void Fill(const std::function<void(GlyphSink&)>& build, const Rgba& color);
+    // One plain glyph's outline with its pen at (penX, baselineY), filled in
+    // the colour through the face's mask cache: the pen is placed to an
+    // eighth of a pixel, and a glyph too large to keep is filled as a path.
+    void FillGlyph(const FontFace& face, uint32_t glyph, float size, float penX, float baselineY, const Rgba& color);
     // Stroked with round joins and caps.
     void Stroke(const std::function<void(GlyphSink&)>& build, const Rgba& color, float width);
 
@@ -36,11 +44,31 @@ public:
 
 private:
     void Paint(const std::function<void(GlyphSink&)>& build, const Rgba& color, bool stroke, float width);
+    // Composites the colour with the coverage over the box at (left, top) of
+    // the raster (rows of `stride` bytes).
+    void Composite(const uint8_t* coverage, ptrdiff_t stride, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                   int32_t coverageLeft, int32_t coverageTop, const Rgba& color);
 
     int32_t width_, height_;
     std::vector<uint8_t> pixels_;
+    // The colour over a transparent pixel at each coverage, for the colour
+    // last composited (most text pixels land on nothing).
+    std::array<std::array<uint8_t, 4>, 256> overClear_{};
+    std::optional<Rgba> overClearColor_;
+    // The coverage of paths painted whole (strokes, glyphs too large to
+    // keep), made on first use.
+    void EnsureCoverage();
+    bool antialias_;
     cairo_surface_t* coverage_ = nullptr;
     cairo_t* cr_ = nullptr;
+    // The masks this canvas used last, by a hash of face and key: most
+    // lookups end here, without the face's lock.
+    struct RecentMask {
+        const FontFace* Face = nullptr;
+        GlyphMaskKey Key;
+        std::shared_ptr<const GlyphMask> Mask;
+    };
+    std::vector<RecentMask> recent_;
 };
 
 // Checks a raster size against the renderer's limits before anything is

@@ -30,7 +30,7 @@ void FillGlyphs(TextCanvas& canvas, std::span<const TextPlacedGlyph> glyphs, flo
         else
             colored.emplace_back(&g, std::move(layers));
     }
-    if (!plain.empty()) canvas.Fill([&](GlyphSink& sink) { SendGlyphs(plain, dx, dy, sink); }, color);
+    for (const TextPlacedGlyph& g : plain) canvas.FillGlyph(*g.Face, g.GlyphId, g.Size, g.X + dx, g.Y + dy, color);
     for (const auto& entry : colored) {
         const TextPlacedGlyph* g = entry.first;
         for (const FontFace::ColorLayer& layer : entry.second) {
@@ -149,6 +149,7 @@ TextRasterResult TextRenderer::RasterizeTextData(const TextData& data, bool anti
     const int32_t w = std::max(1, CeilToInt(layout.Width) + 2 * static_cast<int32_t>(pad));
     const int32_t h = std::max(1, CeilToInt(layout.Height) + 2 * static_cast<int32_t>(pad));
     TextCanvas canvas(w, h, antialias);
+    const bool warped = TextWarpShape::MaxDisplacement(data.Warp.Kind, data.Warp.Bend, amplitude) > 0;
     for (const TextLayoutLine& line : *layout.Lines) {
         const std::vector<TextPlacedGlyph>& glyphs = *line.Glyphs;
         for (size_t g = 0; g < glyphs.size();) {
@@ -158,7 +159,8 @@ TextRasterResult TextRenderer::RasterizeTextData(const TextData& data, bool anti
             const TextGlyphStyle& style = styles.At(cluster.SourceStart);
             const float u = layout.Width > 0 ? (cluster.X + cluster.Advance / 2) / layout.Width : 0.0f;
             const float v = layout.Height > 0 ? cluster.Y / layout.Height : 0.0f;
-            const PointF warp = TextWarpShape::Evaluate(data.Warp.Kind, u, v, data.Warp.Bend, amplitude);
+            const PointF warp =
+                warped ? TextWarpShape::Evaluate(data.Warp.Kind, u, v, data.Warp.Bend, amplitude) : PointF{0, 0};
             const float dx = pad + warp.X, dy = pad + style.BaselineShift + warp.Y;
             const std::span<const TextPlacedGlyph> clusterGlyphs(glyphs.data() + g, next - g);
             auto build = [&](GlyphSink& sink) { SendGlyphs(clusterGlyphs, dx, dy, sink); };

@@ -103,11 +103,18 @@ void ShapeRun(std::u16string_view text, int32_t paraStart, int32_t paraEnd, cons
 
     // The grapheme that holds each glyph's cluster; a shaped cluster begins
     // at each grapheme some glyph's cluster falls into.
+    // Glyph clusters mostly step to the next grapheme or the one before
+    // (right to left), so the last answer's neighbours are tried first.
+    size_t hint = run.First;
     auto graphemeOf = [&](uint32_t cluster) {
         const int32_t source = paraStart + static_cast<int32_t>(cluster);
+        if (bounds[hint] <= source && source < bounds[hint + 1]) return hint;
+        if (hint + 1 < run.Last && bounds[hint + 1] <= source && source < bounds[hint + 2]) return ++hint;
+        if (hint > run.First && bounds[hint - 1] <= source && source < bounds[hint]) return --hint;
         auto it = std::upper_bound(bounds.begin() + static_cast<std::ptrdiff_t>(run.First),
                                    bounds.begin() + static_cast<std::ptrdiff_t>(run.Last), source);
-        return static_cast<size_t>(it - bounds.begin()) - 1;
+        hint = std::max(run.First, static_cast<size_t>(it - bounds.begin()) - 1);
+        return hint;
     };
     std::vector<uint8_t> begins(run.Last - run.First, 0);
     begins[0] = 1;
