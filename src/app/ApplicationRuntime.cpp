@@ -149,6 +149,9 @@ public:
         return service;
     }
     void CreateMainWindow(MainViewModel& viewModel) override {
+        // The theme the preferences chose is applied before there are widgets
+        // to restyle (restyling the built window costs half the start-up).
+        runtime_.styler_->Flush();
         runtime_.window_ = new MainWindow(viewModel);
         runtime_.window_->setAttribute(Qt::WA_DeleteOnClose, false);
         runtime_.window_->installEventFilter(&runtime_);
