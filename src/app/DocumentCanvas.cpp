@@ -8,6 +8,7 @@
 #include "app/QtOverlayCanvas.h"
 #include "app/ViewModelBinding.h"
 #include "shell/canvas/DocumentOverlayGeometry.h"
+#include "shell/canvas/ViewViewModel.h"
 #include "shell/color/ColorsViewModel.h"
 #include "shell/engine/EngineService.h"
 #include "shell/i18n/I18nService.h"
@@ -50,33 +51,34 @@ void DocumentCanvas::FollowViewModel() {
                     [this] { Controller().SecondaryColor = ToRgba(viewModel_.ColorsFeature().SecondaryColor()); });
     // The view preferences reach every open canvas at once.
     Binding::Follow(this, viewModel_, "CanvasBackdrop", [this] {
-        Controller().Backdrop = viewModel_.CanvasBackdrop();
+        Controller().Backdrop = viewModel_.ViewFeature().CanvasBackdrop();
         update();
     });
     Binding::Follow(this, viewModel_, "ScrollInvert",
-                    [this] { Controller().ScrollInvert = viewModel_.ScrollInvert(); });
+                    [this] { Controller().ScrollInvert = viewModel_.ViewFeature().ScrollInvert(); });
     Binding::Follow(this, viewModel_, "ShowLayerNames", [this] {
-        Controller().ShowLayerName = viewModel_.ShowLayerNames();
+        Controller().ShowLayerName = viewModel_.ViewFeature().ShowLayerNames();
         update();
     });
     Binding::Follow(this, viewModel_, "PressureSensitivity",
-                    [this] { Controller().PressureSensitivity = viewModel_.PressureSensitivity(); });
+                    [this] { Controller().PressureSensitivity = viewModel_.ViewFeature().PressureSensitivity(); });
     Binding::Follow(this, viewModel_, "DebugOverlay", [this] {
-        Controller().DebugOverlay = viewModel_.DebugOverlay();
+        Controller().DebugOverlay = viewModel_.ViewFeature().DebugOverlay();
         update();
     });
-    Binding::Follow(this, viewModel_, "FlickPanningEnabled",
-                    [this] { Controller().Camera().SetFlickPanningEnabled(viewModel_.FlickPanningEnabled()); });
+    Binding::Follow(this, viewModel_, "FlickPanningEnabled", [this] {
+        Controller().Camera().SetFlickPanningEnabled(viewModel_.ViewFeature().FlickPanningEnabled());
+    });
     // The zoom box, the zoom commands and the status bar show the visible
     // canvas's camera; each hidden tab keeps its own until it is shown.
     Binding::Follow(this, viewModel_, "CanvasZoomMode", [this] {
-        if (!isVisible() || Controller().Camera().ZoomMode() == viewModel_.CanvasZoomMode()) return;
-        Controller().Camera().SetZoomMode(viewModel_.CanvasZoomMode());
+        if (!isVisible() || Controller().Camera().ZoomMode() == viewModel_.ViewFeature().CanvasZoomMode()) return;
+        Controller().Camera().SetZoomMode(viewModel_.ViewFeature().CanvasZoomMode());
         update();
     });
     Binding::Follow(this, viewModel_, "CanvasZoom", [this] {
-        if (!isVisible() || Controller().Camera().Zoom() == viewModel_.CanvasZoom()) return;
-        Controller().Camera().SetZoom(viewModel_.CanvasZoom());
+        if (!isVisible() || Controller().Camera().Zoom() == viewModel_.ViewFeature().CanvasZoom()) return;
+        Controller().Camera().SetZoom(viewModel_.ViewFeature().CanvasZoom());
         update();
     });
     // The paths and slices panels choose what the overlays show; the text
@@ -97,13 +99,13 @@ void DocumentCanvas::FollowViewModel() {
         if (mine()) Controller().CancelTransform();
     });
     connect(this, &CanvasView::ViewportChanged, this, [this] {
-        if (!isVisible() || Controller().Camera().Zoom() == viewModel_.CanvasZoom()) return;
-        Binding::Guarded(viewModel_, [this] { viewModel_.SetCanvasZoom(Controller().Camera().Zoom()); });
+        if (!isVisible() || Controller().Camera().Zoom() == viewModel_.ViewFeature().CanvasZoom()) return;
+        Binding::Guarded(viewModel_, [this] { viewModel_.ViewFeature().SetCanvasZoom(Controller().Camera().Zoom()); });
     });
 }
 
 void DocumentCanvas::PaintGrid(QPainter& p, double scale, double panX, double panY) {
-    const double spacing = viewModel_.GridSpacing();
+    const double spacing = viewModel_.ViewFeature().GridSpacing();
     const double w = engine_->CanvasWidth(), h = engine_->CanvasHeight();
     if (!(spacing > 0) || w <= 0 || h <= 0) return;
     // The lines span the document on screen, never the workspace around it.
@@ -130,7 +132,7 @@ void DocumentCanvas::PaintGrid(QPainter& p, double scale, double panX, double pa
 void DocumentCanvas::PaintDocumentOverlays(QPainter& p, double scale, double panX, double panY) {
     if (!(scale > 0)) return;
     p.save();
-    if (viewModel_.GridEnabled()) PaintGrid(p, scale, panX, panY);
+    if (viewModel_.ViewFeature().GridEnabled()) PaintGrid(p, scale, panX, panY);
     const CanvasCamera& camera = Controller().Camera();
     DrawPluginOverlays(p, camera.FitScale(), camera.Zoom(), panX, panY, static_cast<int32_t>(engine_->CanvasWidth()),
                        static_cast<int32_t>(engine_->CanvasHeight()), [this](const OverlayFailure& failure) {

@@ -9,13 +9,13 @@
 #include "app/CanvasView.h"
 #include "app/RulerControl.h"
 #include "shell/canvas/GuideEditing.h"
+#include "shell/canvas/ViewViewModel.h"
 #include "shell/engine/EngineService.h"
 #include "shell/i18n/I18nService.h"
-#include "shell/main/MainViewModel.h"
 
 namespace zamo {
 
-GuideInteractionController::GuideInteractionController(MainViewModel& viewModel, CanvasView* canvas,
+GuideInteractionController::GuideInteractionController(ViewViewModel& viewModel, CanvasView* canvas,
                                                        RulerControl* horizontalRuler, RulerControl* verticalRuler,
                                                        QObject* parent)
     : QObject(parent),

@@ -16,7 +16,7 @@ namespace zamo {
 
 class CanvasView;
 class EngineService;
-class MainViewModel;
+class ViewViewModel;
 class RulerControl;
 
 // Guide gestures on one canvas and its two rulers: a press on a ruler draws a
@@ -27,7 +27,7 @@ class RulerControl;
 class GuideInteractionController final : public QObject {
     Q_OBJECT
 public:
-    GuideInteractionController(MainViewModel& viewModel, CanvasView* canvas, RulerControl* horizontalRuler,
+    GuideInteractionController(ViewViewModel& viewModel, CanvasView* canvas, RulerControl* horizontalRuler,
                                RulerControl* verticalRuler, QObject* parent = nullptr);
 
     std::optional<DocumentGuide> selected() const { return selected_; }
@@ -51,7 +51,7 @@ private:
     void SetStatus(const char* key, std::vector<std::string> arguments = {});
     EngineService* Engine() const;
 
-    MainViewModel& viewModel_;
+    ViewViewModel& viewModel_;
     QPointer<CanvasView> canvas_;
     QPointer<RulerControl> horizontalRuler_;
     QPointer<RulerControl> verticalRuler_;

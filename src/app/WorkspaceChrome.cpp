@@ -32,6 +32,7 @@
 #include "app/panels/ToolSettingsPanel.h"
 #include "app/toolbox/ToolboxPanel.h"
 #include "app/widgets/ThemeLookup.h"
+#include "shell/canvas/ViewViewModel.h"
 #include "shell/color/ColorsViewModel.h"
 #include "shell/documents/DocumentTab.h"
 #include "shell/documents/RecentFilesViewModel.h"
@@ -151,7 +152,7 @@ WorkspaceChrome::WorkspaceChrome(MainViewModel& viewModel, MenuHost menuHost, QW
                 view->SetRulers(horizontal, vertical);
                 horizontal->setCanvas(canvas);
                 vertical->setCanvas(canvas);
-                new GuideInteractionController(viewModel_, canvas, horizontal, vertical, view);
+                new GuideInteractionController(viewModel_.ViewFeature(), canvas, horizontal, vertical, view);
                 // The heads-up colour picker lies over the canvas it serves.
                 new HudColorPickerOverlay(viewModel_.ColorsFeature(), viewModel_, canvas);
             }
@@ -251,23 +252,24 @@ QWidget* WorkspaceChrome::CreateNavigatorPanel() {
     // active document with the canvas's view on it.
     NavigatorZoomBinding binding;
     MainViewModel& vm = viewModel_;
-    binding.Zoom = [&vm] { return vm.CanvasZoom(); };
-    binding.PercentText = [&vm] { return Binding::ToQt(vm.ZoomPercentText()); };
-    binding.SetZoomFromSlider = [&vm](double zoom) {
+    ViewViewModel& view = vm.ViewFeature();
+    binding.Zoom = [&view] { return view.CanvasZoom(); };
+    binding.PercentText = [&view] { return Binding::ToQt(view.ZoomPercentText()); };
+    binding.SetZoomFromSlider = [&vm, &view](double zoom) {
         Binding::Guarded(vm, [&] {
-            vm.SetCanvasZoomMode(CanvasCameraMode::Manual);
-            vm.SetCanvasZoom(zoom);
+            view.SetCanvasZoomMode(CanvasCameraMode::Manual);
+            view.SetCanvasZoom(zoom);
         });
     };
-    binding.TrySetPercent = [&vm](const QString& text) {
+    binding.TrySetPercent = [&vm, &view](const QString& text) {
         bool ok = false;
-        Binding::Guarded(vm, [&] { ok = vm.TrySetZoomPercent(text.toStdString()); });
+        Binding::Guarded(vm, [&] { ok = view.TrySetZoomPercent(text.toStdString()); });
         return ok;
     };
-    binding.ZoomIn = [&vm] { Binding::Guarded(vm, [&] { vm.ZoomIn(); }); };
-    binding.ZoomOut = [&vm] { Binding::Guarded(vm, [&] { vm.ZoomOut(); }); };
+    binding.ZoomIn = [&vm, &view] { Binding::Guarded(vm, [&] { view.ZoomIn(); }); };
+    binding.ZoomOut = [&vm, &view] { Binding::Guarded(vm, [&] { view.ZoomOut(); }); };
     auto* panel = new NavigatorPanel(std::move(binding));
-    panel->setThumbnail(new NavigatorView(vm, panel));
+    panel->setThumbnail(new NavigatorView(view, panel));
     for (const char* name : {"CanvasZoom", "ZoomPercentText"})
         Binding::Follow(panel, vm, name, [panel] { panel->syncFromViewModel(); });
     return panel;

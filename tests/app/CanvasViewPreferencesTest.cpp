@@ -15,6 +15,7 @@
 #include "app/ApplicationRuntime.h"
 #include "app/DocumentCanvas.h"
 #include "app/MainWindow.h"
+#include "shell/canvas/ViewViewModel.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
 #include "shell/panels/HistoryViewModel.h"
@@ -38,11 +39,11 @@ protected:
     }
     void TearDown() override {
         // The next test starts from the stored defaults.
-        vm().SetScrollInvert(false);
-        vm().SetPressureSensitivity(true);
-        vm().SetCanvasBackdrop(CanvasBackdrop::Checker);
-        vm().SetShowLayerNames(false);
-        vm().SetDebugOverlay(false);
+        vm().ViewFeature().SetScrollInvert(false);
+        vm().ViewFeature().SetPressureSensitivity(true);
+        vm().ViewFeature().SetCanvasBackdrop(CanvasBackdrop::Checker);
+        vm().ViewFeature().SetShowLayerNames(false);
+        vm().ViewFeature().SetDebugOverlay(false);
         runtime_.reset();
     }
 
@@ -107,10 +108,10 @@ protected:
 
 TEST_F(CanvasViewPreferencesTest, TheWheelTurnsTheOtherWayWhileScrollingIsInverted) {
     EXPECT_GT(ZoomAfterWheelUp(), 1.0);
-    vm().SetScrollInvert(true);
+    vm().ViewFeature().SetScrollInvert(true);
     for (DocumentCanvas* canvas : Canvases()) EXPECT_TRUE(canvas->Controller().ScrollInvert);
     EXPECT_LT(ZoomAfterWheelUp(), 1.0);
-    vm().SetScrollInvert(false);
+    vm().ViewFeature().SetScrollInvert(false);
     EXPECT_GT(ZoomAfterWheelUp(), 1.0);
 }
 
@@ -123,7 +124,7 @@ TEST_F(CanvasViewPreferencesTest, WithoutPressureSensitivityAPenPaintsAtFullPres
     ASSERT_NE(full, light) << "the brush does not follow pressure, so this shows nothing";
 
     EXPECT_EQ(PenDab(0.2), light);
-    vm().SetPressureSensitivity(false);
+    vm().ViewFeature().SetPressureSensitivity(false);
     for (DocumentCanvas* canvas : Canvases()) EXPECT_FALSE(canvas->Controller().PressureSensitivity);
     EXPECT_EQ(PenDab(0.2), full);
 }
@@ -137,7 +138,7 @@ TEST_F(CanvasViewPreferencesTest, TheBackdropShowsThroughATransparentDocumentAtO
         QRgb Colour;
     } cases[] = {{CanvasBackdrop::Black, qRgb(0, 0, 0)}, {CanvasBackdrop::White, qRgb(255, 255, 255)}};
     for (const auto& c : cases) {
-        vm().SetCanvasBackdrop(c.Backdrop);
+        vm().ViewFeature().SetCanvasBackdrop(c.Backdrop);
         for (DocumentCanvas* canvas : Canvases()) EXPECT_EQ(canvas->Controller().Backdrop, c.Backdrop);
         const QImage shot = canvas_->grab().toImage();
         const QPoint centre = canvas_->rect().center() * shot.devicePixelRatio();
@@ -147,18 +148,18 @@ TEST_F(CanvasViewPreferencesTest, TheBackdropShowsThroughATransparentDocumentAtO
 
 TEST_F(CanvasViewPreferencesTest, FlickPanningBadgesAndNamesFollowTheViewModel) {
     const QImage plain = canvas_->grab().toImage();
-    vm().SetFlickPanningEnabled(false);
-    vm().SetShowLayerNames(true);
+    vm().ViewFeature().SetFlickPanningEnabled(false);
+    vm().ViewFeature().SetShowLayerNames(true);
     for (DocumentCanvas* canvas : Canvases()) {
         EXPECT_FALSE(canvas->Controller().Camera().FlickPanningEnabled());
         EXPECT_TRUE(canvas->Controller().ShowLayerName);
     }
     const QImage named = canvas_->grab().toImage();
     EXPECT_NE(named, plain) << "no layer name badge was drawn";
-    vm().SetDebugOverlay(true);
+    vm().ViewFeature().SetDebugOverlay(true);
     for (DocumentCanvas* canvas : Canvases()) EXPECT_TRUE(canvas->Controller().DebugOverlay);
     EXPECT_NE(canvas_->grab().toImage(), named) << "no debug badge was drawn";
-    vm().SetFlickPanningEnabled(true);
+    vm().ViewFeature().SetFlickPanningEnabled(true);
     EXPECT_TRUE(canvas_->Controller().Camera().FlickPanningEnabled());
 }
 

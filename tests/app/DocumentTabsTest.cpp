@@ -14,6 +14,7 @@
 #include "app/MainWindow.h"
 #include "app/panels/NavigatorView.h"
 #include "shell/canvas/NavigatorGeometry.h"
+#include "shell/canvas/ViewViewModel.h"
 #include "shell/documents/DocumentTab.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
@@ -118,13 +119,13 @@ TEST_F(DocumentTabsTest, TheZoomCommandsMoveTheVisibleCanvasAndTheCanvasReportsI
     ASSERT_NE(canvas, nullptr);
     ASSERT_TRUE(SpinUntil([&] { return canvas->isVisible(); }));
     const double before = canvas->Controller().Camera().Zoom();
-    vm().ZoomIn();
+    vm().ViewFeature().ZoomIn();
     QCoreApplication::processEvents();
     EXPECT_GT(canvas->Controller().Camera().Zoom(), before);
-    EXPECT_DOUBLE_EQ(canvas->Controller().Camera().Zoom(), vm().CanvasZoom());
+    EXPECT_DOUBLE_EQ(canvas->Controller().Camera().Zoom(), vm().ViewFeature().CanvasZoom());
 
     // A zoom the canvas makes itself (the wheel) reaches the view model.
-    const double commanded = vm().CanvasZoom();
+    const double commanded = vm().ViewFeature().CanvasZoom();
     const QPoint centre = canvas->rect().center();
     QWheelEvent wheel(centre, canvas->mapToGlobal(centre), {}, {0, 120}, Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
@@ -132,7 +133,7 @@ TEST_F(DocumentTabsTest, TheZoomCommandsMoveTheVisibleCanvasAndTheCanvasReportsI
     canvas->repaint();
     QCoreApplication::processEvents();
     EXPECT_NE(canvas->Controller().Camera().Zoom(), commanded) << "the wheel did not zoom";
-    EXPECT_DOUBLE_EQ(vm().CanvasZoom(), canvas->Controller().Camera().Zoom());
+    EXPECT_DOUBLE_EQ(vm().ViewFeature().CanvasZoom(), canvas->Controller().Camera().Zoom());
 }
 
 // The selected path and the slices are drawn where they lie on the
@@ -200,7 +201,7 @@ TEST_F(DocumentTabsTest, TheGridLiesOverTheDocumentEverySpacing) {
     auto tab = Open(400, 300);
     DocumentCanvas* canvas = CanvasOf(*tab);
     ASSERT_NE(canvas, nullptr);
-    vm().SetGridSpacing(50.0);
+    vm().ViewFeature().SetGridSpacing(50.0);
     auto bluish = [&](double docX, double docY) {
         const QImage shot = canvas->grab().toImage();
         const auto at = canvas->Controller().Camera().ToScreen(float(docX), float(docY));
@@ -212,14 +213,14 @@ TEST_F(DocumentTabsTest, TheGridLiesOverTheDocumentEverySpacing) {
         return false;
     };
     EXPECT_FALSE(bluish(100, 77)) << "no grid until it is switched on";
-    vm().SetGridEnabled(true);
+    vm().ViewFeature().SetGridEnabled(true);
     QCoreApplication::processEvents();
     EXPECT_TRUE(bluish(100, 77)) << "a minor line every 50 pixels";
     EXPECT_FALSE(bluish(125, 77));
-    vm().SetGridSpacing(25.0);
+    vm().ViewFeature().SetGridSpacing(25.0);
     QCoreApplication::processEvents();
     EXPECT_TRUE(bluish(125, 77));
-    vm().SetGridEnabled(false);
+    vm().ViewFeature().SetGridEnabled(false);
 }
 
 // The navigator shows the active document with the canvas's view on it; a
@@ -228,7 +229,7 @@ TEST_F(DocumentTabsTest, TheNavigatorShowsTheViewAndMovesTheCanvas) {
     auto tab = Open(800, 600);
     DocumentCanvas* canvas = CanvasOf(*tab);
     ASSERT_NE(canvas, nullptr);
-    auto* navigator = new NavigatorView(vm(), runtime_->Window());
+    auto* navigator = new NavigatorView(vm().ViewFeature(), runtime_->Window());
     navigator->setGeometry(0, 0, 208, 164);
     navigator->show();
     navigator->refresh();

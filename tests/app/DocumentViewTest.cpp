@@ -9,6 +9,7 @@
 #include "app/WorkspaceChrome.h"
 #include "app/WorkspaceHost.h"
 #include "app/dock/DockHost.h"
+#include "shell/canvas/ViewViewModel.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/settings/MemorySettingsStore.h"
@@ -45,14 +46,14 @@ TEST_F(DocumentViewTest, RulersShowTogetherAndOverlaysLetPressesThrough) {
     view.AddOverlay(grid, false);
     view.resize(600, 400);
     view.show();
-    viewModel->SetRulersEnabled(false);
+    viewModel->ViewFeature().SetRulersEnabled(false);
     QCoreApplication::processEvents();
     // Without rulers the canvas takes the whole tab.
     EXPECT_EQ(canvas->mapTo(&view, QPoint(0, 0)), QPoint(0, 0));
     EXPECT_EQ(canvas->size(), view.size());
     EXPECT_EQ(grid->geometry(), canvas->geometry());
 
-    viewModel->SetRulersEnabled(true);
+    viewModel->ViewFeature().SetRulersEnabled(true);
     QCoreApplication::processEvents();
     for (const char* name : {"RulerCorner", "HorizontalRuler", "VerticalRuler"})
         EXPECT_TRUE(view.findChild<QWidget*>(name)->isVisible()) << name;
@@ -83,7 +84,7 @@ TEST_F(DocumentViewTest, EachDocumentTabShowsItsOwnView) {
     ASSERT_TRUE(first && second);
     EXPECT_NE(first, second);
     // Both follow the one view model: rulers on shows them in every tab.
-    viewModel->SetRulersEnabled(true);
+    viewModel->ViewFeature().SetRulersEnabled(true);
     EXPECT_FALSE(first->findChild<QWidget*>("HorizontalRuler")->isHidden());
     EXPECT_FALSE(second->findChild<QWidget*>("HorizontalRuler")->isHidden());
 }

@@ -38,6 +38,7 @@
 #include "app/widgets/SplashScreenOverlay.h"
 #include "app/widgets/ValueSlider.h"
 #include "core/Errors.h"
+#include "shell/canvas/ViewViewModel.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
 #include "shell/i18n/I18nService.h"
@@ -128,9 +129,9 @@ TEST_F(MainWindowTest, EntriesFollowTheirCommandsAndTheLanguage) {
     EXPECT_FALSE(Entry(file, "Ui.RecentFiles")->isEnabled());
     // The View menu's rulers command exists: Ctrl+R through the window's
     // key dispatch flips it.
-    const bool rulers = viewModel->RulersEnabled();
+    const bool rulers = viewModel->ViewFeature().RulersEnabled();
     QTest::keyClick(window.get(), Qt::Key_R, Qt::ControlModifier);
-    EXPECT_NE(viewModel->RulersEnabled(), rulers);
+    EXPECT_NE(viewModel->ViewFeature().RulersEnabled(), rulers);
 
     I18nService::Instance().SetLanguage("de");
     EXPECT_EQ(window->Chrome()->Title()->Menu()->actions().at(0)->text(), QStringLiteral("Datei"));
@@ -177,13 +178,13 @@ TEST_F(MainWindowTest, KeysTypedIntoTextBoxesStayThereButCtrlKFindsTheSearch) {
     QLineEdit* zoom = window->Chrome()->Status()->ZoomPercentBox();
     zoom->setFocus();
     QCoreApplication::processEvents();
-    const bool rulers = viewModel->RulersEnabled();
+    const bool rulers = viewModel->ViewFeature().RulersEnabled();
     const std::string zone = viewModel->GetPanelZone("ToolSettings");
     QTest::keyClick(zoom, Qt::Key_Tab);
     QTest::keyClick(zoom, Qt::Key_5);
     QTest::keyClick(zoom, Qt::Key_BracketRight);
     EXPECT_EQ(viewModel->GetPanelZone("ToolSettings"), zone);
-    EXPECT_EQ(viewModel->RulersEnabled(), rulers);
+    EXPECT_EQ(viewModel->ViewFeature().RulersEnabled(), rulers);
     // Ctrl+K reaches the window before the line edit can take it.
     QTest::keyClick(zoom, Qt::Key_K, Qt::ControlModifier);
     EXPECT_EQ(QApplication::focusWidget(), window->Chrome()->Title()->SearchBox());
@@ -415,15 +416,15 @@ TEST_F(MainWindowTest, CommandSearchRunsAClickedRow) {
     QTest::keyClicks(box, "rulers");
     auto* row = window->SearchPopup()->findChild<QPushButton*>();
     ASSERT_NE(row, nullptr);
-    const bool rulers = viewModel->RulersEnabled();
+    const bool rulers = viewModel->ViewFeature().RulersEnabled();
     QTest::mouseClick(row, Qt::LeftButton);
-    EXPECT_NE(viewModel->RulersEnabled(), rulers);
+    EXPECT_NE(viewModel->ViewFeature().RulersEnabled(), rulers);
     EXPECT_FALSE(window->Palette().IsOpen());
     EXPECT_TRUE(box->text().isEmpty());
     // Enter with no row runs nothing and closes the palette.
     QTest::keyClicks(box, "no such command");
     QTest::keyClick(box, Qt::Key_Return);
-    EXPECT_EQ(viewModel->RulersEnabled(), !rulers);
+    EXPECT_EQ(viewModel->ViewFeature().RulersEnabled(), !rulers);
     EXPECT_FALSE(window->Palette().IsOpen());
 }
 
@@ -472,24 +473,24 @@ TEST_F(MainWindowTest, CustomShortcutsRunFromTheKeysAndShowInTheMenus) {
     EXPECT_EQ(scaleUp->text().section('\t', 1), QStringLiteral("Ctrl+Shift+F9"));
     QWidget* dock = window->Chrome()->Dock();
     dock->setFocus();
-    double scale = viewModel->UiScale();
+    double scale = viewModel->ViewFeature().UiScale();
     QTest::keyClick(dock, Qt::Key_F9, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_GT(viewModel->UiScale(), scale);
+    EXPECT_GT(viewModel->ViewFeature().UiScale(), scale);
     // The entry's own gesture no longer fires, in any language.
-    scale = viewModel->UiScale();
+    scale = viewModel->ViewFeature().UiScale();
     QTest::keyClick(dock, Qt::Key_Equal, Qt::ControlModifier);
-    EXPECT_EQ(viewModel->UiScale(), scale);
+    EXPECT_EQ(viewModel->ViewFeature().UiScale(), scale);
     I18nService::Instance().SetLanguage("de");
     window->RebuildCommandSearchIndex();
     EXPECT_EQ(scaleUp->text().section('\t', 1), QStringLiteral("Ctrl+Shift+F9"));
     QTest::keyClick(dock, Qt::Key_F9, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_GT(viewModel->UiScale(), scale);
+    EXPECT_GT(viewModel->ViewFeature().UiScale(), scale);
 
     EXPECT_TRUE(viewModel->ResetCustomShortcut(key));
     EXPECT_EQ(scaleUp->text().section('\t', 1), own);
-    scale = viewModel->UiScale();
+    scale = viewModel->ViewFeature().UiScale();
     QTest::keyClick(dock, Qt::Key_Equal, Qt::ControlModifier);
-    EXPECT_GT(viewModel->UiScale(), scale);
+    EXPECT_GT(viewModel->ViewFeature().UiScale(), scale);
 }
 
 }  // namespace
@@ -529,9 +530,9 @@ TEST_F(SplashTest, SplashWaitsForTheCalibrationAndTakesTheKeysMeanwhile) {
     EXPECT_TRUE(splash->isVisible());
     QTRY_COMPARE(splash->statusText(), QStringLiteral("Loading panels and workspace layout..."));
     // Keys do not reach the window hidden behind the splash.
-    const bool rulers = viewModel.RulersEnabled();
+    const bool rulers = viewModel.ViewFeature().RulersEnabled();
     QTest::keyClick(&window, Qt::Key_R, Qt::ControlModifier);
-    EXPECT_EQ(viewModel.RulersEnabled(), rulers);
+    EXPECT_EQ(viewModel.ViewFeature().RulersEnabled(), rulers);
     // The minimum time passes while the calibration still runs.
     QTRY_COMPARE(splash->statusText(), QStringLiteral("Optimizing drawing engine..."));
     ASSERT_TRUE(finish);
@@ -541,7 +542,7 @@ TEST_F(SplashTest, SplashWaitsForTheCalibrationAndTakesTheKeysMeanwhile) {
     QTRY_VERIFY(!splash->isVisible());
     EXPECT_TRUE(Logged("OnMainWindowLoaded: Splash overlay dismissed."));
     QTest::keyClick(&window, Qt::Key_R, Qt::ControlModifier);
-    EXPECT_NE(viewModel.RulersEnabled(), rulers);
+    EXPECT_NE(viewModel.ViewFeature().RulersEnabled(), rulers);
 }
 
 TEST_F(SplashTest, TheSplashSpeaksTheChosenLanguage) {

@@ -10,6 +10,7 @@
 #include "QtTestApplication.h"
 #include "app/MenuBuilder.h"
 #include "app/ViewModelBinding.h"
+#include "shell/canvas/ViewViewModel.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/settings/MemorySettingsStore.h"
@@ -38,11 +39,11 @@ TEST_F(MenuBuilderTest, CheckItemsBindBothWays) {
                           *viewModel);
     QAction* rulers = menu.actions().at(0);
     EXPECT_TRUE(rulers->isCheckable());
-    EXPECT_EQ(rulers->isChecked(), viewModel->RulersEnabled());
+    EXPECT_EQ(rulers->isChecked(), viewModel->ViewFeature().RulersEnabled());
     rulers->trigger();
-    EXPECT_EQ(viewModel->RulersEnabled(), rulers->isChecked());
-    viewModel->SetRulersEnabled(!viewModel->RulersEnabled());
-    EXPECT_EQ(rulers->isChecked(), viewModel->RulersEnabled());
+    EXPECT_EQ(viewModel->ViewFeature().RulersEnabled(), rulers->isChecked());
+    viewModel->ViewFeature().SetRulersEnabled(!viewModel->ViewFeature().RulersEnabled());
+    EXPECT_EQ(rulers->isChecked(), viewModel->ViewFeature().RulersEnabled());
     EXPECT_TRUE(rulers->shortcut().isEmpty());
     // A flag the view model does not have leaves the entry disabled.
     EXPECT_FALSE(menu.actions().at(1)->isEnabled());
@@ -53,13 +54,13 @@ TEST_F(MenuBuilderTest, RadioMarksComeBackFromTheViewModel) {
     MenuBuilder::Populate(&menu, {Radio("Menu.View", "Group", "RulersEnabled", "TogglePanelCommand", "Brushes")},
                           *viewModel);
     QAction* radio = menu.actions().at(0);
-    viewModel->SetRulersEnabled(false);
+    viewModel->ViewFeature().SetRulersEnabled(false);
     const std::string zone = viewModel->GetPanelZone("Brushes");
     radio->trigger();
     // The command ran with its parameter, and Qt's own toggle was undone.
     EXPECT_NE(viewModel->GetPanelZone("Brushes"), zone);
     EXPECT_FALSE(radio->isChecked());
-    viewModel->SetRulersEnabled(true);
+    viewModel->ViewFeature().SetRulersEnabled(true);
     EXPECT_TRUE(radio->isChecked());
 }
 
@@ -219,9 +220,9 @@ TEST_F(MenuBuilderTest, EntriesRunTheirCommandsWithTheirParameters) {
     entry("ToggleToolboxExpandedCommand")->trigger();
     EXPECT_EQ(viewModel->IsToolboxExpanded(), expanded);
     entry("SetGridSpacingCommand", "25")->trigger();
-    EXPECT_EQ(viewModel->GridSpacing(), 25.0);
+    EXPECT_EQ(viewModel->ViewFeature().GridSpacing(), 25.0);
     entry("SetSnapDistanceCommand", "5")->trigger();
-    EXPECT_EQ(viewModel->SnapDistanceUnits(), 5.0);
+    EXPECT_EQ(viewModel->ViewFeature().SnapDistanceUnits(), 5.0);
     // Density radio marks follow the view model.
     entry("SetUiDensityCommand", "Compact")->trigger();
     EXPECT_TRUE(entry("SetUiDensityCommand", "Compact")->isChecked());

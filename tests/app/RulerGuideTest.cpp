@@ -15,6 +15,7 @@
 #include "engine/Engine.h"
 #include "shell/canvas/GuideEditing.h"
 #include "shell/canvas/RulerGeometry.h"
+#include "shell/canvas/ViewViewModel.h"
 #include "shell/engine/EngineService.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/i18n/I18nService.h"
@@ -41,9 +42,9 @@ protected:
         SettingsStoreHost::SetCurrent(std::make_shared<MemorySettingsStore>());
         I18nService::Instance().Initialize("en");
         viewModel = std::make_unique<MainViewModel>();
-        viewModel->SetRulersEnabled(true);
-        viewModel->SetGuidesEnabled(true);
-        viewModel->SetSnapEnabled(true);
+        viewModel->ViewFeature().SetRulersEnabled(true);
+        viewModel->ViewFeature().SetGuidesEnabled(true);
+        viewModel->ViewFeature().SetSnapEnabled(true);
         service = std::make_unique<EngineService>(ui, 1000, 500);
         view = std::make_unique<DocumentView>(*viewModel);
         canvas = new CanvasView(ui);
@@ -54,7 +55,7 @@ protected:
         view->SetRulers(horizontal, vertical);
         horizontal->setCanvas(canvas);
         vertical->setCanvas(canvas);
-        guides = new GuideInteractionController(*viewModel, canvas, horizontal, vertical, view.get());
+        guides = new GuideInteractionController(viewModel->ViewFeature(), canvas, horizontal, vertical, view.get());
         view->resize(622, 422);
         view->show();
         QCoreApplication::processEvents();
@@ -263,7 +264,7 @@ TEST_F(RulerGuideTest, GuidesSurviveANativeSaveAndLoadAndAreIgnoredWhenDisabled)
     EXPECT_EQ(reloaded.Engine().GetDocument().Guides->Guides, (std::vector<DocumentGuide>{V(300), H(40)}));
 
     // With guides off a press on a ruler makes none.
-    viewModel->SetGuidesEnabled(false);
+    viewModel->ViewFeature().SetGuidesEnabled(false);
     Drag(horizontal, QPoint(200, 10), {OnCanvas(100, 80)});
     EXPECT_EQ(Guides().size(), 2u);
 }

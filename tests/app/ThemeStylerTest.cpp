@@ -21,6 +21,7 @@
 #include "app/ZamoStyle.h"
 #include "app/dock/DockWorkspace.h"
 #include "app/widgets/ThemeLookup.h"
+#include "shell/canvas/ViewViewModel.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/settings/MemorySettingsStore.h"
 #include "shell/settings/SettingsStoreHost.h"
@@ -79,8 +80,8 @@ TEST_F(ThemeStylerTest, ThemeSwitchRestylesEveryWidgetOnceAndCustomWidgetsSeeThe
     const int before = styler_->StyleSheetApplications();
     // A variant flip writes the resources three times (variant, tokens, and
     // the view model's variant hook); the restyle happens once.
-    vm.SetTheme("kde_bright");
-    vm.SetTheme("kde_dark");
+    vm.ViewFeature().SetTheme("kde_bright");
+    vm.ViewFeature().SetTheme("kde_dark");
     QCoreApplication::processEvents();
     EXPECT_EQ(styler_->StyleSheetApplications(), before + 1);
     for (QWidget* w : widgets) {
@@ -179,8 +180,8 @@ TEST_F(ThemeStylerTest, MainWindowScreenshots) {
     auto corner = [&](QWidget* bar) { return bar->mapTo(&window, QPoint(1, bar->height() - 2)); };
     for (const char* theme : {"studio_light", "studio_dark"}) {
         for (const char* density : {"Compact", "Comfortable"}) {
-            vm.SetTheme(theme);
-            vm.OnSetUiDensity(density);
+            vm.ViewFeature().SetTheme(theme);
+            vm.ViewFeature().OnSetUiDensity(density);
             QCoreApplication::processEvents();
             const QImage shot = window.grab().toImage();
             const ThemeBox& box = *ThemePalettes::Find(theme);

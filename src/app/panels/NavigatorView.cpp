@@ -11,8 +11,8 @@
 #include "app/CanvasView.h"
 #include "app/QtUiDispatcher.h"
 #include "shell/canvas/NavigatorGeometry.h"
+#include "shell/canvas/ViewViewModel.h"
 #include "shell/engine/EngineService.h"
-#include "shell/main/MainViewModel.h"
 
 namespace zamo {
 
@@ -22,7 +22,7 @@ QPointF ToQt(PointD p) { return {p.X, p.Y}; }
 
 }  // namespace
 
-NavigatorView::NavigatorView(MainViewModel& viewModel, QWidget* parent) : QWidget(parent), viewModel_(viewModel) {
+NavigatorView::NavigatorView(ViewViewModel& viewModel, QWidget* parent) : QWidget(parent), viewModel_(viewModel) {
     setObjectName(QStringLiteral("NavigatorView"));
     setMinimumHeight(80);
     timer_.setInterval(RefreshIntervalMs);
@@ -64,7 +64,7 @@ CanvasView* NavigatorView::FindCanvas(const EngineService* engine) const {
 }
 
 void NavigatorView::Resolve() {
-    std::shared_ptr<EngineService> engine = viewModel_.ActiveEngine();
+    std::shared_ptr<EngineService> engine = viewModel_.ActiveDocument();
     if (engine != engine_) {
         engineChanged_ = {};
         engine_ = engine;

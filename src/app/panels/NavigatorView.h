@@ -17,7 +17,7 @@ namespace zamo {
 
 class CanvasView;
 class EngineService;
-class MainViewModel;
+class ViewViewModel;
 
 // The navigator's picture of the active document with the rectangle the
 // canvas shows. A press beside the rectangle centres the canvas there; a drag
@@ -26,7 +26,7 @@ class MainViewModel;
 class NavigatorView : public QWidget {
     Q_OBJECT
 public:
-    explicit NavigatorView(MainViewModel& viewModel, QWidget* parent = nullptr);
+    explicit NavigatorView(ViewViewModel& viewModel, QWidget* parent = nullptr);
     ~NavigatorView() override;
 
     static constexpr int RefreshIntervalMs = 256;
@@ -54,7 +54,7 @@ private:
     void EndDrag();
     void JumpTo(double documentX, double documentY);
 
-    MainViewModel& viewModel_;
+    ViewViewModel& viewModel_;
     std::shared_ptr<EngineService> engine_;
     QPointer<CanvasView> canvas_;
     QMetaObject::Connection canvasViewport_;

@@ -1,6 +1,7 @@
 #include "shell/canvas/MainViewModelCanvasWorkspace.h"
 
 #include "shell/ai/AiSettingsViewModel.h"
+#include "shell/canvas/ViewViewModel.h"
 #include "shell/color/ColorsViewModel.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/main/MainViewModel.h"
@@ -23,10 +24,10 @@ float MainViewModelCanvasWorkspace::StrokeSize() const { return viewModel_.Strok
 void MainViewModelCanvasWorkspace::SetStrokeSize(float size) { viewModel_.SetStrokeSize(size); }
 
 void MainViewModelCanvasWorkspace::UpdateCursorCoordinates(int32_t x, int32_t y) {
-    viewModel_.UpdateCursorCoordinates(x, y);
+    viewModel_.ViewFeature().UpdateCursorCoordinates(x, y);
 }
 
-void MainViewModelCanvasWorkspace::ClearCursorCoordinates() { viewModel_.ClearCursorCoordinates(); }
+void MainViewModelCanvasWorkspace::ClearCursorCoordinates() { viewModel_.ViewFeature().ClearCursorCoordinates(); }
 
 void MainViewModelCanvasWorkspace::Undo() { viewModel_.HistoryFeature().Undo(); }
 

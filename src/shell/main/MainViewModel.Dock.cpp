@@ -1,8 +1,7 @@
 #include <algorithm>
-#include <cmath>
 
-#include "core/NumberText.h"
 #include "core/Unicode.h"
+#include "shell/canvas/ViewViewModel.h"
 #include "shell/i18n/PanelTitles.h"
 #include "shell/main/MainViewModel.h"
 
@@ -481,6 +480,11 @@ std::optional<std::string> MainViewModel::TrackedPanelZone(std::string_view pane
     return GetPanelZone(panelId);
 }
 
+double MainViewModel::SwatchForegroundSize() const {
+    if (!IsToolboxExpanded()) return 16;
+    return ViewFeature().IsUiDensityCompact() ? 22 : 28;
+}
+
 void MainViewModel::OnIsToolboxExpandedChanged(bool) {
     OnPropertyChanged("ToolboxWidth");
     OnPropertyChanged("ToolboxColumns");
@@ -620,84 +624,6 @@ std::string MainViewModel::ValidateWorkspacePresetName(std::string_view name, co
     if (std::find(taken.begin(), taken.end(), trimmed) != taken.end())
         return "That name is already used by another preset.";
     return std::string();
-}
-
-// ---- View toggles --------------------------------------------------------------
-
-namespace {
-
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
-}  // namespace
-
-void MainViewModel::SetGridSpacing(const std::string& value) {
-    const std::optional<double> parsed = ParseFloatInvariant(value);
-    // A finite, bounded spacing: an infinite one would stall the grid drawing.
-    if (parsed && std::isfinite(*parsed) && *parsed > 0 && *parsed <= 10000) {
-        SetGridSpacing(*parsed);
-        return;
-    }
-    SetStatusMessage("Grid spacing expects a positive number of pixels (got " + Quoted(value) + ").");
-}
-
-void MainViewModel::SetSnapDistance(const std::string& value) {
-    const std::optional<double> parsed = ParseFloatInvariant(value);
-    if (parsed && *parsed >= 0) {
-        SetSnapDistanceUnits(*parsed);
-        return;
-    }
-    SetStatusMessage("Snap distance expects zero or a positive number of user units (got " + Quoted(value) + ").");
-}
-
-void MainViewModel::OnGridSpacingChanged(double value) {
-    SetStatusMessage("Grid spacing: " + FormatDisplay(value) + " px (session only).");
-}
-
-void MainViewModel::OnSnapDistanceUnitsChanged(double value) {
-    if (!std::isfinite(value) || value < 0) {
-        value = 0;
-        SnapDistanceUnits_ = 0;
-    }
-    SvgSnap.Distance = value;
-    SetStatusMessage(value > 0 ? "SVG snap distance: " + FormatTrimmed(value, 2) + " user units."
-                               : std::string("SVG snap distance: auto (the screen-converted radius)."));
-}
-
-void MainViewModel::OnSnapEnabledChanged(bool value) {
-    SetStatusMessage(value
-                         ? "Snap on (session only) \xE2\x80\x94 guides snap to document edges, centre and the visible "
-                           "grid; no snapping consumer outside guides honours this setting yet. SVG editing is "
-                           "governed by View \xE2\x96\xB8 Snap Options."
-                         : "Snap off (session only) \xE2\x80\x94 no snapping consumer outside guides honours this "
-                           "setting; guide and grid snapping is off. SVG editing is governed by View \xE2\x96\xB8 "
-                           "Snap Options.");
-}
-
-void MainViewModel::PublishSvgSnapModes() {
-    SvgSnapMode flags = SvgSnapMode::None;
-    if (SnapToGrid()) flags = flags | SvgSnapMode::Grid;
-    if (SnapToAnchors()) flags = flags | SvgSnapMode::PathAnchors;
-    if (SnapToCanvas()) flags = flags | SvgSnapMode::Canvas;
-    if (SnapToObjects()) flags = flags | SvgSnapMode::ObjectEdges;
-    if (SnapToGuides()) flags = flags | SvgSnapMode::Guides;
-    SvgSnap.Modes = flags;
-    SetStatusMessage(flags == SvgSnapMode::None
-                         ? std::string("SVG snap sources: none \xE2\x80\x94 SVG dragging will not snap.")
-                         : "SVG snap sources: " + SvgSnapModeText(flags) + " (session only).");
-}
-
-RelayCommand<std::string>& MainViewModel::SetGridSpacingCommand() {
-    if (!setGridSpacingCommand_)
-        setGridSpacingCommand_ =
-            std::make_unique<RelayCommand<std::string>>([this](const std::string& v) { SetGridSpacing(v); });
-    return *setGridSpacingCommand_;
-}
-
-RelayCommand<std::string>& MainViewModel::SetSnapDistanceCommand() {
-    if (!setSnapDistanceCommand_)
-        setSnapDistanceCommand_ =
-            std::make_unique<RelayCommand<std::string>>([this](const std::string& v) { SetSnapDistance(v); });
-    return *setSnapDistanceCommand_;
 }
 
 }  // namespace zamo

@@ -16,7 +16,6 @@
 #include "shell/panels/HistogramPlotSeries.h"
 #include "shell/panels/PathRow.h"
 #include "shell/panels/SliceRow.h"
-#include "shell/svg/SvgSnapSettings.h"
 
 namespace zamo {
 // What the histogram plot draws; replaced (never changed) on each presentation.
@@ -24,7 +23,7 @@ using HistogramSeriesList = std::shared_ptr<const std::vector<HistogramPlotSerie
 }  // namespace zamo
 
 // Panel zones, slot tabs and collapse flags, the dock drag, the toolbox
-// column, full screen and the view aids.
+// column and full screen.
 #define ZAMO_MAIN_VIEW_MODEL_DOCK_PROPERTIES(P)                                                     \
     P(std::string, BrushesZone, std::string("RightTop"), NoHook, OnZoneOrTabChanged)                \
     P(std::string, FiltersZone, std::string("Hidden"), NoHook, OnZoneOrTabChanged)                  \
@@ -64,19 +63,6 @@ using HistogramSeriesList = std::shared_ptr<const std::vector<HistogramPlotSerie
     P(bool, IsToolboxExpanded, true, OnIsToolboxExpandedChanged, NoAction)                          \
     P(bool, IsToolboxPanelVisible, true, NoHook, NoAction)                                          \
     P(bool, IsFullScreenActive, false, OnIsFullScreenActiveChanged, NoAction)                       \
-    P(bool, RulersEnabled, false, NoHook, NoAction)                                                 \
-    P(bool, GuidesEnabled, true, NoHook, NoAction)                                                  \
-    P(bool, GridEnabled, false, NoHook, NoAction)                                                   \
-    P(bool, ViewFlipHorizontal, false, NoHook, NoAction)                                            \
-    P(bool, ViewFlipVertical, false, NoHook, NoAction)                                              \
-    P(double, GridSpacing, 50.0, OnGridSpacingChanged, NoAction)                                    \
-    P(bool, SnapEnabled, true, OnSnapEnabledChanged, NoAction)                                      \
-    P(bool, SnapToGrid, true, OnSnapSourceChanged, NoAction)                                        \
-    P(bool, SnapToAnchors, true, OnSnapSourceChanged, NoAction)                                     \
-    P(bool, SnapToCanvas, true, OnSnapSourceChanged, NoAction)                                      \
-    P(bool, SnapToObjects, true, OnSnapSourceChanged, NoAction)                                     \
-    P(bool, SnapToGuides, true, OnSnapSourceChanged, NoAction)                                      \
-    P(double, SnapDistanceUnits, 0.0, OnSnapDistanceUnitsChanged, NoAction)                         \
     P(std::optional<PathRow>, SelectedPathRow, std::nullopt, OnSelectedPathRowChanged, NoAction)    \
     P(std::string, PathsSummaryText, std::string(), NoHook, NoAction)                               \
     P(std::optional<SliceRow>, SelectedSliceRow, std::nullopt, OnSelectedSliceRowChanged, NoAction) \
@@ -127,10 +113,4 @@ using HistogramSeriesList = std::shared_ptr<const std::vector<HistogramPlotSerie
     C(RelayCommand<std::string>, ApplyWorkspacePresetCommand, ApplyWorkspacePreset, nullptr)   \
     C(AsyncRelayCommand<>, SaveWorkspacePresetAsCommand, SaveWorkspacePresetAs, nullptr)       \
     C(RelayCommand<std::string>, DeleteWorkspacePresetCommand, DeleteWorkspacePreset, nullptr) \
-    C(RelayCommand<>, ToggleFullScreenCommand, ToggleFullScreen, nullptr)                      \
-    C(RelayCommand<>, ToggleRulersCommand, ToggleRulers, nullptr)                              \
-    C(RelayCommand<>, ToggleGuidesCommand, ToggleGuides, nullptr)                              \
-    C(RelayCommand<>, ToggleGridCommand, ToggleGrid, nullptr)                                  \
-    C(RelayCommand<>, ToggleViewFlipHorizontalCommand, ToggleViewFlipHorizontal, nullptr)      \
-    C(RelayCommand<>, ToggleViewFlipVerticalCommand, ToggleViewFlipVertical, nullptr)          \
-    C(RelayCommand<>, ToggleSnapCommand, ToggleSnap, nullptr)
+    C(RelayCommand<>, ToggleFullScreenCommand, ToggleFullScreen, nullptr)

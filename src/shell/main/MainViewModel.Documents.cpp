@@ -4,6 +4,7 @@
 #include "shell/ai/AiSettingsViewModel.h"
 #include "shell/brush/BrushCardsViewModel.h"
 #include "shell/brush/BrushLibraryStorage.h"
+#include "shell/canvas/ViewViewModel.h"
 #include "shell/color/ColorsViewModel.h"
 #include "shell/documents/RecentFilesViewModel.h"
 #include "shell/engine/EngineManager.h"
@@ -126,15 +127,16 @@ void MainViewModel::OnActiveDocumentChanged() {
 void MainViewModel::SwapDocumentCamera() {
     auto tab = FindDocumentForEngine(ActiveEngine().get());
     if (tab == cameraDocument_) return;
+    ViewViewModel& view = ViewFeature();
     if (cameraDocument_) {
-        cameraDocument_->CameraZoom = CanvasZoom();
-        cameraDocument_->CameraZoomMode = CanvasZoomMode();
+        cameraDocument_->CameraZoom = view.CanvasZoom();
+        cameraDocument_->CameraZoomMode = view.CanvasZoomMode();
     }
     cameraDocument_ = tab;
     if (!tab) return;
-    SetCanvasZoomMode(tab->CameraZoomMode);
-    SetCanvasZoom(tab->CameraZoom);
-    if (tab->CameraZoomMode == CanvasCameraMode::Fit) SetCanvasFitRequest(CanvasFitRequest() + 1);
+    view.SetCanvasZoomMode(tab->CameraZoomMode);
+    view.SetCanvasZoom(tab->CameraZoom);
+    if (tab->CameraZoomMode == CanvasCameraMode::Fit) view.SetCanvasFitRequest(view.CanvasFitRequest() + 1);
 }
 
 void MainViewModel::OnEngineChanged() {
@@ -154,7 +156,7 @@ void MainViewModel::OnDocumentsChanged() {
     OnPropertyChanged("OpenDocuments");
 }
 
-std::string MainViewModel::TitleBarZoomText() const { return FormatTrimmed(CanvasZoom() * 100, 1) + "%"; }
+std::string MainViewModel::TitleBarZoomText() const { return FormatTrimmed(ViewFeature().CanvasZoom() * 100, 1) + "%"; }
 
 std::string MainViewModel::Title() const {
     const auto engine = ActiveEngine();

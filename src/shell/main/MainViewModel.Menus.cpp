@@ -60,9 +60,6 @@ void MainViewModel::RegisterMenuReadouts() {
 void MainViewModel::RegisterBindings() {
     RegisterProperties(bindings_);
     bindings_.AddCommands(*this);
-    // Commands the menus reach by name that live outside the command table.
-    bindings_.AddCommand("SetGridSpacingCommand", [this]() -> ICommand& { return SetGridSpacingCommand(); });
-    bindings_.AddCommand("SetSnapDistanceCommand", [this]() -> ICommand& { return SetSnapDistanceCommand(); });
 }
 
 Task<> MainViewModel::ImportBrushes() { return Brushes().ImportBrushes(); }

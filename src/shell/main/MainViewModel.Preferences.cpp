@@ -1,5 +1,6 @@
 #include "shell/main/MainViewModel.h"
 #include "core/Unicode.h"
+#include "shell/canvas/ViewViewModel.h"
 #include "shell/mvvm/IUiDispatcher.h"
 #include "shell/settings/AppPreferencesStorage.h"
 
@@ -11,7 +12,9 @@ void MainViewModel::RestoreAppPreferences() {
     try {
         i18n_.Initialize(preferences_.Language.value_or("en"));
         RestoreBrushPreferences();
-        RestoreViewPreferences();
+        ViewFeature().RestorePreferences(preferences_);
+        SetIsToolboxHeaderCompact(preferences_.CompactToolboxHeaders);
+        SetAutoSaveMinutes(preferences_.AutoSaveMinutes);
         RestoreStrokePreviewPreferences();
         RestoreCustomShortcuts();
     } catch (...) {
@@ -29,7 +32,9 @@ bool MainViewModel::SaveAppPreferences() {
     record.Version = AppPreferencesData{}.Version;
     record.Language = i18n_.CurrentLanguage();
     StoreBrushPreferences(record);
-    StoreViewPreferences(record);
+    ViewFeature().StorePreferences(record);
+    record.CompactToolboxHeaders = IsToolboxHeaderCompact();
+    record.AutoSaveMinutes = AutoSaveMinutes();
     StoreStrokePreviewPreferences(record);
     record.CustomShortcuts = shortcuts_.Store();
     preferences_ = record;

@@ -3,6 +3,7 @@
 #include "core/Errors.h"
 #include "shell/ai/AiSettingsViewModel.h"
 #include "shell/brush/BrushCardsViewModel.h"
+#include "shell/canvas/ViewViewModel.h"
 #include "shell/color/ColorsViewModel.h"
 #include "shell/documents/RecentFilesViewModel.h"
 #include "shell/filters/FiltersViewModel.h"
@@ -37,7 +38,6 @@ MainViewModel::MainViewModel(I18nService& i18n) : i18n_(i18n) {
     languageSubscription_ = ScopedSubscription(i18n_.LanguageChanged, [this] {
         if (dockFactory_) dockFactory_->RefreshPanelTitles();
     });
-    RegisterViewReadouts();
     RegisterMenuReadouts();
     RegisterStrokePreviewReadouts();
     RegisterSelectionCommands();
@@ -73,6 +73,8 @@ void MainViewModel::CreateFeatures() {
                             [this](const std::string& label) { BeginAiBusy(label, false); }, [this] { EndAiBusy(); },
                             [this] { HistoryFeature().RefreshHistory(); }});
     AdoptFeature(*filtersFeature_);
+    viewFeature_ = std::make_unique<ViewViewModel>(*this);
+    AdoptFeature(*viewFeature_);
 }
 
 void MainViewModel::AdoptFeature(FeatureViewModel& feature) {

@@ -46,7 +46,6 @@
 #include "shell/main/MainViewModel.Toolbox.h"
 #include "shell/main/MainViewModel.Tools.h"
 #include "shell/main/MainViewModel.VectorShapes.h"
-#include "shell/main/MainViewModel.View.h"
 #include "shell/menus/CustomShortcuts.h"
 #include "shell/mvvm/IBindingSource.h"
 #include "shell/mvvm/ViewModelBase.h"
@@ -72,33 +71,28 @@ class IUiDispatcher;
 
 // The observable properties of MainViewModel, one row each:
 //     P(Type, Name, Default, Hook, AfterChanged)
-#define ZAMO_MAIN_VIEW_MODEL_PROPERTIES(P)                                                        \
-    /* The status line: code writes English, the hook shows the translation. */                   \
-    P(std::string, StatusMessage, std::string(), OnStatusMessageChanged, NoAction)                \
-    /* The busy state of one long AI operation at a time. */                                      \
-    P(bool, IsAiBusy, false, NoHook, NoAction)                                                    \
-    P(std::string, AiBusyLabel, std::string(), NoHook, NoAction)                                  \
-    P(bool, IsBusyOperationCancellable, false, NoHook, NoAction)                                  \
-    P(bool, IsBusyOperationCancelling, false, NoHook, NoAction)                                   \
-    P(std::string, BusyCancelText, std::string("Cancel"), NoHook, NoAction)                       \
-    P(NullableString, LastServerErrorMessage, std::nullopt, NoHook, NoAction)                     \
-    P(bool, IsStrokePreviewHelpOpen, false, NoHook, NoAction)                                     \
-    /* The zoom on screen and the counter that asks the canvas to refit. */                       \
-    P(double, CanvasZoom, 1.0, OnCanvasZoomChanged, NoAction)                                     \
-    P(CanvasCameraMode, CanvasZoomMode, CanvasCameraMode::Fit, OnCanvasZoomModeChanged, NoAction) \
-    P(int32_t, CanvasFitRequest, 0, NoHook, NoAction)                                             \
-    ZAMO_MAIN_VIEW_MODEL_DOCK_PROPERTIES(P)                                                       \
-    ZAMO_MAIN_VIEW_MODEL_TOOLS_PROPERTIES(P)                                                      \
-    ZAMO_MAIN_VIEW_MODEL_TOOLBOX_PROPERTIES(P)                                                    \
-    ZAMO_MAIN_VIEW_MODEL_VIEW_PROPERTIES(P)                                                       \
-    ZAMO_MAIN_VIEW_MODEL_SVG_PROPERTIES(P)                                                        \
-    ZAMO_MAIN_VIEW_MODEL_QUICK_OPTIONS_PROPERTIES(P)                                              \
-    ZAMO_MAIN_VIEW_MODEL_TOOL_SETTINGS_PROPERTIES(P)                                              \
-    ZAMO_MAIN_VIEW_MODEL_SELECTION_PROPERTIES(P)                                                  \
-    ZAMO_MAIN_VIEW_MODEL_BRUSH_DYNAMICS_PROPERTIES(P)                                             \
-    ZAMO_MAIN_VIEW_MODEL_PALETTE_PROPERTIES(P)                                                    \
-    ZAMO_MAIN_VIEW_MODEL_LAYER_PANEL_PROPERTIES(P)                                                \
-    ZAMO_MAIN_VIEW_MODEL_PANEL_EXPORT_PROPERTIES(P)                                               \
+#define ZAMO_MAIN_VIEW_MODEL_PROPERTIES(P)                                         \
+    /* The status line: code writes English, the hook shows the translation. */    \
+    P(std::string, StatusMessage, std::string(), OnStatusMessageChanged, NoAction) \
+    /* The busy state of one long AI operation at a time. */                       \
+    P(bool, IsAiBusy, false, NoHook, NoAction)                                     \
+    P(std::string, AiBusyLabel, std::string(), NoHook, NoAction)                   \
+    P(bool, IsBusyOperationCancellable, false, NoHook, NoAction)                   \
+    P(bool, IsBusyOperationCancelling, false, NoHook, NoAction)                    \
+    P(std::string, BusyCancelText, std::string("Cancel"), NoHook, NoAction)        \
+    P(NullableString, LastServerErrorMessage, std::nullopt, NoHook, NoAction)      \
+    P(bool, IsStrokePreviewHelpOpen, false, NoHook, NoAction)                      \
+    ZAMO_MAIN_VIEW_MODEL_DOCK_PROPERTIES(P)                                        \
+    ZAMO_MAIN_VIEW_MODEL_TOOLS_PROPERTIES(P)                                       \
+    ZAMO_MAIN_VIEW_MODEL_TOOLBOX_PROPERTIES(P)                                     \
+    ZAMO_MAIN_VIEW_MODEL_SVG_PROPERTIES(P)                                         \
+    ZAMO_MAIN_VIEW_MODEL_QUICK_OPTIONS_PROPERTIES(P)                               \
+    ZAMO_MAIN_VIEW_MODEL_TOOL_SETTINGS_PROPERTIES(P)                               \
+    ZAMO_MAIN_VIEW_MODEL_SELECTION_PROPERTIES(P)                                   \
+    ZAMO_MAIN_VIEW_MODEL_BRUSH_DYNAMICS_PROPERTIES(P)                              \
+    ZAMO_MAIN_VIEW_MODEL_PALETTE_PROPERTIES(P)                                     \
+    ZAMO_MAIN_VIEW_MODEL_LAYER_PANEL_PROPERTIES(P)                                 \
+    ZAMO_MAIN_VIEW_MODEL_PANEL_EXPORT_PROPERTIES(P)                                \
     ZAMO_MAIN_VIEW_MODEL_SHAPE_INSPECTOR_PROPERTIES(P)
 
 // The layer stack commands (MainViewModel.Layers.cpp).
@@ -131,7 +125,6 @@ class IUiDispatcher;
     ZAMO_MAIN_VIEW_MODEL_TOOLBOX_COMMANDS(C)                                    \
     ZAMO_MAIN_VIEW_MODEL_WINDOW_COMMANDS(C)                                     \
     ZAMO_MAIN_VIEW_MODEL_LAYERS_COMMANDS(C)                                     \
-    ZAMO_MAIN_VIEW_MODEL_VIEW_COMMANDS(C)                                       \
     ZAMO_MAIN_VIEW_MODEL_FILE_COMMANDS(C)                                       \
     ZAMO_MAIN_VIEW_MODEL_MENUS_COMMANDS(C)                                      \
     ZAMO_MAIN_VIEW_MODEL_TOOL_SETTINGS_COMMANDS(C)                              \
@@ -199,6 +192,7 @@ class AiSettingsViewModel;
 class FiltersViewModel;
 class HistoryViewModel;
 class RecentFilesViewModel;
+class ViewViewModel;
 
 // The hub of the user interface: the state and the commands that every view
 // binds to by name.
@@ -278,6 +272,8 @@ public:
     // Writes the preferences file from the view model; false when the write
     // failed (reported once in the status line).
     bool SaveAppPreferences();
+    // The hook of a property that only the preferences file keeps.
+    void SavePreferencesOnChange(const auto&) { SaveAppPreferences(); }
 
     // ---- Custom keyboard shortcuts (MainViewModel.Shortcuts.cpp) ----
     // Entry keys are CustomShortcutTable::EntryKey (command and parameter).
@@ -495,7 +491,6 @@ public:
     // Asks for a preset name (suggested, taken names) and completes with it,
     // or with none when cancelled; unset where there is no dialog host.
     std::function<Task<std::optional<std::string>>(std::string, std::vector<std::string>)> WorkspacePresetNamePrompt;
-    SvgSnapSettings SvgSnap;
     // Raised for a document tab closed from the dock and for a document tab
     // the dock switched to.
     Event<DocumentDockable&> DocumentCloseRequested;
@@ -595,20 +590,7 @@ public:
     // The refusal the preset name dialog shows, or "" for an acceptable name.
     static std::string ValidateWorkspacePresetName(std::string_view name, const std::vector<std::string>& taken);
 
-    // View toggles.
     void ToggleFullScreen() { SetIsFullScreenActive(!IsFullScreenActive()); }
-    void ToggleRulers() { SetRulersEnabled(!RulersEnabled()); }
-    void ToggleGuides() { SetGuidesEnabled(!GuidesEnabled()); }
-    void ToggleGrid() { SetGridEnabled(!GridEnabled()); }
-    void ToggleViewFlipHorizontal() { SetViewFlipHorizontal(!ViewFlipHorizontal()); }
-    void ToggleViewFlipVertical() { SetViewFlipVertical(!ViewFlipVertical()); }
-    void ToggleSnap() { SetSnapEnabled(!SnapEnabled()); }
-    // The text forms, beside the generated setters of the same names.
-    void SetGridSpacing(const std::string& value);
-    void SetSnapDistance(const std::string& value);
-    RelayCommand<std::string>& SetGridSpacingCommand();
-    RelayCommand<std::string>& SetSnapDistanceCommand();
-    void PublishSvgSnapModes();
 
     // The Paths, Slices and Histogram panels' data. The active-document
     // handler refreshes paths and slices from the active document (none when
@@ -783,10 +765,7 @@ public:
     static const std::vector<BlendMode>& BrushBlendModeOptions();
 
     // The toolbox's foreground and background squares.
-    double SwatchForegroundSize() const {
-        if (!IsToolboxExpanded()) return 16;
-        return UiDensity() == "Compact" ? 22 : 28;
-    }
+    double SwatchForegroundSize() const;
     double SwatchBackgroundSize() const { return SwatchForegroundSize() - (IsToolboxExpanded() ? 6 : 4); }
     double SwatchGridSize() const {
         return SwatchBackgroundSize() + SwatchForegroundSize() - (IsToolboxExpanded() ? 6 : 4);
@@ -967,6 +946,10 @@ public:
     // ---- The Filter menu: applying filters and the recent filters ----
     FiltersViewModel& FiltersFeature() const { return *filtersFeature_; }
 
+    // ---- The view: zoom, rotation, view aids, the status bar's readouts and
+    // the look of the interface ----
+    ViewViewModel& ViewFeature() const { return *viewFeature_; }
+
     // ---- Recent tools ----
     // Follows the service's list (the application passes the one on
     // "recent-tools.json" in the configuration folder); null detaches.
@@ -1098,6 +1081,7 @@ private:
     std::unique_ptr<ColorsViewModel> colorsFeature_;
     std::unique_ptr<HistoryViewModel> historyFeature_;
     std::unique_ptr<FiltersViewModel> filtersFeature_;
+    std::unique_ptr<ViewViewModel> viewFeature_;
 
 protected:
     // A failure that escaped an asynchronous command becomes the status message.
@@ -1169,10 +1153,6 @@ private:
     void OnZoneOrTabChanged() { NotifyAllDockProperties(); }
     void OnIsToolboxExpandedChanged(bool value);
     void OnIsFullScreenActiveChanged(bool value);
-    void OnGridSpacingChanged(double value);
-    void OnSnapEnabledChanged(bool value);
-    void OnSnapSourceChanged(bool) { PublishSvgSnapModes(); }
-    void OnSnapDistanceUnitsChanged(double value);
     // The active tab of a slot, or null for a text that names none.
     const std::string* ActiveTab(std::string_view slot) const;
     void SetActiveTab(std::string_view slot, const std::string& panel);
@@ -1197,7 +1177,6 @@ private:
     std::optional<ZoneMap> shortcutHiddenZones_;
     bool fullScreenHidPanels_ = false;
     bool fullScreenHidToolbox_ = false;
-    std::unique_ptr<RelayCommand<std::string>> setGridSpacingCommand_, setSnapDistanceCommand_;
     void OnSelectedPathRowChanged(const std::optional<PathRow>&) { OnPropertyChanged("SelectedPathContours"); }
     void OnSelectedSliceRowChanged(const std::optional<SliceRow>&) { OnPropertyChanged("SelectedSliceIndex"); }
     void OnHistogramChannelChanged(const std::string&) { RefreshHistogramPresentation(); }
@@ -1307,9 +1286,6 @@ private:
     bool refreshingLayers_ = false;
     std::optional<uint64_t> soloLayerId_;
     std::vector<std::pair<uint64_t, bool>> soloRestore_;
-
-    // ---- View state: theme, typography, density, scale, zoom, rotation ----
-    ZAMO_MAIN_VIEW_MODEL_VIEW_MEMBERS
 
     // ---- Toolbox: plugin tools, AI availability, lens correction ----
     ZAMO_MAIN_VIEW_MODEL_TOOLBOX_MEMBERS

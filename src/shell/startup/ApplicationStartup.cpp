@@ -1,6 +1,7 @@
 #include "shell/startup/ApplicationStartup.h"
 
 #include "core/Errors.h"
+#include "shell/canvas/ViewViewModel.h"
 #include "shell/startup/Program.h"
 
 namespace zamo::ApplicationStartup {
@@ -42,7 +43,7 @@ StartupResult Run(IStartupServices& services, std::span<const std::string> argum
     MainViewModel& vm = *result.ViewModel;
     // The preferences were restored by the constructor; without a stored
     // theme the default one is applied (and not saved).
-    vm.ApplyDefaultAppearanceIfUnchosen();
+    vm.ViewFeature().ApplyDefaultAppearanceIfUnchosen();
     I18nService& i18n = I18nService::Instance();
     for (const std::string& path : missing)
         vm.SetStatusMessage(i18n.GetString("Code.Status.FileNotFound0", std::vector<std::string>{path}));

@@ -12,6 +12,7 @@
 #include "app/toolbox/ToolboxPanel.h"
 #include "app/toolbox/ToolboxSections.h"
 #include "app/widgets/SvgIcon.h"
+#include "shell/canvas/ViewViewModel.h"
 #include "shell/mvvm/TaskSource.h"
 #include "shell/plugins/PluginToolHost.h"
 #include "shell/tools/CustomShapeLibraryStorage.h"
@@ -350,12 +351,12 @@ TEST_F(ToolboxToolSectionsTest, LongFlyoutsScrollAndSpotRemovalTakesTheAiPink) {
 TEST_F(ToolboxToolSectionsTest, TheCompactDensityShrinksTheSwatchesAtOnce) {
     ToolboxColorArea* colors = panel_->colorArea();
     QWidget* front = colors->foregroundSwatch();
-    vm_->SetUiDensity("Compact");
+    vm_->ViewFeature().SetUiDensity("Compact");
     EXPECT_EQ(colors->foregroundSwatch(), front);
     EXPECT_EQ(front->width(), 22);
     EXPECT_EQ(colors->backgroundSwatch()->width(), 16);
     EXPECT_EQ(colors->swatchGrid()->width(), 32);
-    vm_->SetUiDensity("Comfortable");
+    vm_->ViewFeature().SetUiDensity("Comfortable");
     EXPECT_EQ(front->width(), 28);
 }
 

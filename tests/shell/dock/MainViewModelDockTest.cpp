@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "shell/canvas/ViewViewModel.h"
 #include "shell/dock/DockTestSupport.h"
 #include "shell/main/MainViewModel.h"
 
@@ -360,32 +361,32 @@ TEST_F(DockViewModelTest, GridAndSnapSettingsFromText) {
     };
     for (const Case& c : grid) {
         SCOPED_TRACE(c.text);
-        vm.SetGridSpacingCommand().Execute(CommandParameter(std::string(c.text)));
-        EXPECT_EQ(vm.GridSpacing(), c.spacing);
+        vm.ViewFeature().SetGridSpacingCommand().Execute(CommandParameter(std::string(c.text)));
+        EXPECT_EQ(vm.ViewFeature().GridSpacing(), c.spacing);
         EXPECT_EQ(vm.StatusMessage(), c.message);
     }
 
-    vm.SetSnapDistance("2.345");
+    vm.ViewFeature().SetSnapDistance("2.345");
     EXPECT_EQ(vm.StatusMessage(), "SVG snap distance: 2.35 user units.");
-    EXPECT_EQ(vm.SvgSnap.Distance, 2.345);
-    vm.SetSnapDistance("0");
+    EXPECT_EQ(vm.ViewFeature().SvgSnap.Distance, 2.345);
+    vm.ViewFeature().SetSnapDistance("0");
     EXPECT_EQ(vm.StatusMessage(), "SVG snap distance: auto (the screen-converted radius).");
-    vm.SetSnapDistance("-1");
+    vm.ViewFeature().SetSnapDistance("-1");
     EXPECT_EQ(vm.StatusMessage(), "Snap distance expects zero or a positive number of user units (got \"-1\").");
 
-    vm.SetSnapToGrid(false);
-    vm.SetSnapToCanvas(false);
-    vm.SetSnapToObjects(false);
+    vm.ViewFeature().SetSnapToGrid(false);
+    vm.ViewFeature().SetSnapToCanvas(false);
+    vm.ViewFeature().SetSnapToObjects(false);
     EXPECT_EQ(vm.StatusMessage(), "SVG snap sources: PathAnchors, Guides (session only).");
-    vm.SetSnapToAnchors(false);
-    vm.SetSnapToGuides(false);
-    EXPECT_EQ(vm.SvgSnap.Modes, SvgSnapMode::None);
+    vm.ViewFeature().SetSnapToAnchors(false);
+    vm.ViewFeature().SetSnapToGuides(false);
+    EXPECT_EQ(vm.ViewFeature().SvgSnap.Modes, SvgSnapMode::None);
     EXPECT_EQ(vm.StatusMessage(), "SVG snap sources: none \xE2\x80\x94 SVG dragging will not snap.");
 
-    vm.ToggleGrid();
-    vm.ToggleGuides();
-    EXPECT_TRUE(vm.GridEnabled());
-    EXPECT_FALSE(vm.GuidesEnabled());
+    vm.ViewFeature().ToggleGrid();
+    vm.ViewFeature().ToggleGuides();
+    EXPECT_TRUE(vm.ViewFeature().GridEnabled());
+    EXPECT_FALSE(vm.ViewFeature().GuidesEnabled());
 }
 
 TEST(DockLanguage, PanelTitlesFollowTheLanguage) {

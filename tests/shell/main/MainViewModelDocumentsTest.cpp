@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "shell/canvas/ViewViewModel.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
 #include "shell/engine/EngineServiceTestAccess.h"
@@ -53,11 +54,11 @@ TEST_F(MainViewModelDocumentsTest, TitleNamesTheFileOrTheDocumentAndMarksUnsaved
     EXPECT_EQ(vm->Title(), "Poster @ 100%");
 
     auto named = OpenTab(*vm, "/home/ana/photos/beach.png");
-    vm->SetCanvasZoom(0.125);
+    vm->ViewFeature().SetCanvasZoom(0.125);
     EXPECT_EQ(vm->Title(), "beach.png @ 12.5%");
-    vm->SetCanvasZoom(1.0 / 3);
+    vm->ViewFeature().SetCanvasZoom(1.0 / 3);
     EXPECT_EQ(vm->TitleBarZoomText(), "33.3%");
-    vm->SetCanvasZoom(0.5);
+    vm->ViewFeature().SetCanvasZoom(0.5);
     changed_.clear();
     named->Engine()->AddLayer("Sketch");
     named->Engine()->RefreshComposite();
@@ -70,18 +71,18 @@ TEST_F(MainViewModelDocumentsTest, TitleNamesTheFileOrTheDocumentAndMarksUnsaved
 TEST_F(MainViewModelDocumentsTest, EachTabKeepsItsZoomAndAFitTabIsRefittedWhenShown) {
     auto vm = MakeViewModel();
     auto a = OpenTab(*vm, "/a.png");
-    vm->SetCanvasZoomMode(CanvasCameraMode::Manual);
-    vm->SetCanvasZoom(2.0);
+    vm->ViewFeature().SetCanvasZoomMode(CanvasCameraMode::Manual);
+    vm->ViewFeature().SetCanvasZoom(2.0);
     auto b = OpenTab(*vm, "/b.png");
-    EXPECT_EQ(vm->CanvasZoomMode(), CanvasCameraMode::Fit);
-    const int fitAfterB = vm->CanvasFitRequest();
+    EXPECT_EQ(vm->ViewFeature().CanvasZoomMode(), CanvasCameraMode::Fit);
+    const int fitAfterB = vm->ViewFeature().CanvasFitRequest();
     vm->ActivateEngineFromDock(a->Engine());
-    EXPECT_EQ(vm->CanvasZoom(), 2.0);
-    EXPECT_EQ(vm->CanvasZoomMode(), CanvasCameraMode::Manual);
-    EXPECT_EQ(vm->CanvasFitRequest(), fitAfterB);
+    EXPECT_EQ(vm->ViewFeature().CanvasZoom(), 2.0);
+    EXPECT_EQ(vm->ViewFeature().CanvasZoomMode(), CanvasCameraMode::Manual);
+    EXPECT_EQ(vm->ViewFeature().CanvasFitRequest(), fitAfterB);
     vm->ActivateEngineFromDock(b->Engine());
-    EXPECT_EQ(vm->CanvasZoomMode(), CanvasCameraMode::Fit);
-    EXPECT_EQ(vm->CanvasFitRequest(), fitAfterB + 1);
+    EXPECT_EQ(vm->ViewFeature().CanvasZoomMode(), CanvasCameraMode::Fit);
+    EXPECT_EQ(vm->ViewFeature().CanvasFitRequest(), fitAfterB + 1);
     EXPECT_EQ(vm->Title(), "b.png @ 100%");
 }
 
@@ -175,24 +176,24 @@ TEST_F(MainViewModelDocumentsTest, AnUnreadablePreferencesFileIsReportedAndKept)
 // The status bar's document readouts follow the active document.
 TEST_F(MainViewModelDocumentsTest, StatusBarDocumentReadouts) {
     auto vm = MakeViewModel();
-    EXPECT_EQ(vm->CanvasDimensionsText(), "");
-    EXPECT_EQ(vm->ActiveImageModeChipText(), "");
-    EXPECT_EQ(vm->ActiveImageModeBadgeText(), "");
-    EXPECT_FALSE(vm->IsImageModeRgb());
+    EXPECT_EQ(vm->ViewFeature().CanvasDimensionsText(), "");
+    EXPECT_EQ(vm->ViewFeature().ActiveImageModeChipText(), "");
+    EXPECT_EQ(vm->ViewFeature().ActiveImageModeBadgeText(), "");
+    EXPECT_FALSE(vm->ViewFeature().IsImageModeRgb());
     auto tab = OpenTab(*vm, "/scan.tif");
-    EXPECT_EQ(vm->CanvasDimensionsText(), "32×24 px");
-    EXPECT_EQ(vm->ActiveImageModeChipText(), "RGB · 8-bit");
-    EXPECT_EQ(vm->ActiveImageModeBadgeText(), "RGB/8");
-    EXPECT_TRUE(vm->IsImageModeRgb());
+    EXPECT_EQ(vm->ViewFeature().CanvasDimensionsText(), "32×24 px");
+    EXPECT_EQ(vm->ViewFeature().ActiveImageModeChipText(), "RGB · 8-bit");
+    EXPECT_EQ(vm->ViewFeature().ActiveImageModeBadgeText(), "RGB/8");
+    EXPECT_TRUE(vm->ViewFeature().IsImageModeRgb());
     Document& doc = MutableEngine(tab->Engine()).MutableDocument();
     doc.ColorMode = ColorMode::Cmyk;
     doc.BitsPerChannel = BitsPerChannel::Sixteen;
-    EXPECT_EQ(vm->ActiveImageModeChipText(), "CMYK · 16-bit");
-    EXPECT_EQ(vm->ActiveImageModeBadgeText(), "CMYK/16");
-    EXPECT_TRUE(vm->IsImageModeCmyk());
-    EXPECT_FALSE(vm->IsImageModeRgb());
+    EXPECT_EQ(vm->ViewFeature().ActiveImageModeChipText(), "CMYK · 16-bit");
+    EXPECT_EQ(vm->ViewFeature().ActiveImageModeBadgeText(), "CMYK/16");
+    EXPECT_TRUE(vm->ViewFeature().IsImageModeCmyk());
+    EXPECT_FALSE(vm->ViewFeature().IsImageModeRgb());
     doc.ColorMode = ColorMode(5);
-    EXPECT_EQ(vm->ActiveImageModeText(), "5");
+    EXPECT_EQ(vm->ViewFeature().ActiveImageModeText(), "5");
 }
 
 }  // namespace

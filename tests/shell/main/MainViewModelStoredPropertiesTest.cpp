@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/ai/AiSettingsViewModel.h"
+#include "shell/canvas/ViewViewModel.h"
 #include "shell/settings/AiSettingsStorage.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 
@@ -91,22 +92,22 @@ TEST_F(MainViewModelStoredPropertiesTest, ViewPreferencesPersistAndRestoringWrit
     SettingsStoreHost::SetCurrent(counting);
     {
         auto vm = MakeViewModel();
-        vm->SetCanvasBackdrop(CanvasBackdrop::Black);
-        vm->SetScrollInvert(true);
-        vm->SetShowLayerNames(true);
-        vm->SetPressureSensitivity(false);
-        vm->SetDebugOverlay(true);
+        vm->ViewFeature().SetCanvasBackdrop(CanvasBackdrop::Black);
+        vm->ViewFeature().SetScrollInvert(true);
+        vm->ViewFeature().SetShowLayerNames(true);
+        vm->ViewFeature().SetPressureSensitivity(false);
+        vm->ViewFeature().SetDebugOverlay(true);
         vm->SetIsToolboxHeaderCompact(true);
         EXPECT_EQ(counting->PreferenceWrites, 6);
     }
     const int writes = counting->PreferenceWrites;
     auto restored = MakeViewModel();
     EXPECT_EQ(counting->PreferenceWrites, writes);
-    EXPECT_EQ(restored->CanvasBackdrop(), CanvasBackdrop::Black);
-    EXPECT_TRUE(restored->ScrollInvert());
-    EXPECT_TRUE(restored->ShowLayerNames());
-    EXPECT_FALSE(restored->PressureSensitivity());
-    EXPECT_TRUE(restored->DebugOverlay());
+    EXPECT_EQ(restored->ViewFeature().CanvasBackdrop(), CanvasBackdrop::Black);
+    EXPECT_TRUE(restored->ViewFeature().ScrollInvert());
+    EXPECT_TRUE(restored->ViewFeature().ShowLayerNames());
+    EXPECT_FALSE(restored->ViewFeature().PressureSensitivity());
+    EXPECT_TRUE(restored->ViewFeature().DebugOverlay());
     EXPECT_TRUE(restored->IsToolboxHeaderCompact());
     const AppPreferencesData record = AppPreferencesStorage::Load();
     EXPECT_EQ(record.CanvasBackdropKind, 2);

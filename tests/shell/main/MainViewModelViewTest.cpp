@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/NumberText.h"
+#include "shell/canvas/ViewViewModel.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/settings/AppPreferencesStorage.h"
 #include "shell/settings/MemorySettingsStore.h"
@@ -49,62 +50,62 @@ protected:
 
 TEST_F(MainViewModelViewTest, ThemeCommands) {
     auto vm = MakeViewModel();
-    vm->SetThemeCommand().Execute(std::string("nope"));
+    vm->ViewFeature().SetThemeCommand().Execute(std::string("nope"));
     EXPECT_FALSE(StoredPreferences());
     EXPECT_TRUE(themeEvents_.empty());
 
     // Within the light variant the event comes once, from Apply; a flip to
     // dark and back adds the variant hook's.
-    vm->SetTheme("pro_light");
+    vm->ViewFeature().SetTheme("pro_light");
     EXPECT_EQ(themeEvents_, (std::vector<std::string>{"pro_light"}));
-    vm->SetTheme("classic");
-    EXPECT_TRUE(vm->IsDarkTheme());
-    vm->SetTheme("classic_light");
+    vm->ViewFeature().SetTheme("classic");
+    EXPECT_TRUE(vm->ViewFeature().IsDarkTheme());
+    vm->ViewFeature().SetTheme("classic_light");
     EXPECT_EQ(themeEvents_,
               (std::vector<std::string>{"pro_light", "classic", "classic", "classic_light", "classic_light"}));
-    EXPECT_FALSE(vm->IsDarkTheme());
+    EXPECT_FALSE(vm->ViewFeature().IsDarkTheme());
     EXPECT_EQ(resources_.RequestedThemeVariant(), ThemeVariant::Light);
     ASSERT_TRUE(StoredPreferences());
     EXPECT_NE(StoredPreferences()->find("\"classic_light\""), std::string::npos);
 
     // Toggling always lands on a Studio preset.
     themeEvents_.clear();
-    vm->ToggleThemeCommand().Execute({});
+    vm->ViewFeature().ToggleThemeCommand().Execute({});
     EXPECT_EQ(ThemeManager::Current().Key, "studio_dark");
-    EXPECT_EQ(vm->SelectedThemeKey(), "studio_dark");
-    vm->SetTheme("kde_dark");
-    vm->ToggleTheme();
+    EXPECT_EQ(vm->ViewFeature().SelectedThemeKey(), "studio_dark");
+    vm->ViewFeature().SetTheme("kde_dark");
+    vm->ViewFeature().ToggleTheme();
     EXPECT_EQ(ThemeManager::Current().Key, "studio_light");
     // studio_dark (flip: 2), kde_dark (same variant: 1), studio_light (flip: 2).
     EXPECT_EQ(themeEvents_.size(), 5u);
 
     log_.clear();
-    vm->SetIsDarkTheme(false);
+    vm->ViewFeature().SetIsDarkTheme(false);
     EXPECT_TRUE(log_.empty());
-    EXPECT_FALSE(vm->ApplyDefaultAppearanceIfUnchosen());
+    EXPECT_FALSE(vm->ViewFeature().ApplyDefaultAppearanceIfUnchosen());
 }
 
 TEST_F(MainViewModelViewTest, DefaultAppearanceUntilAThemeIsChosenAndRestoredTheme) {
     {
         auto vm = MakeViewModel();
-        EXPECT_TRUE(vm->ApplyDefaultAppearanceIfUnchosen());
-        EXPECT_TRUE(vm->IsDarkTheme());
+        EXPECT_TRUE(vm->ViewFeature().ApplyDefaultAppearanceIfUnchosen());
+        EXPECT_TRUE(vm->ViewFeature().IsDarkTheme());
         EXPECT_EQ(ThemeManager::Current().Key, "studio_dark");
         EXPECT_FALSE(StoredPreferences());
-        vm->SetTheme("breeze_light");
-        vm->SetUiFontFamilyKey("Monospace");
-        vm->OnSetUiDensity("Compact");
+        vm->ViewFeature().SetTheme("breeze_light");
+        vm->ViewFeature().SetUiFontFamilyKey("Monospace");
+        vm->ViewFeature().OnSetUiDensity("Compact");
     }
     ThemeManager::Apply(ThemePresets::Dark);
     const std::string before = *StoredPreferences();
     auto vm = MakeViewModel();
     vm->RestoreAppPreferences();
-    EXPECT_EQ(vm->SelectedThemeKey(), "breeze_light");
-    EXPECT_FALSE(vm->IsDarkTheme());
+    EXPECT_EQ(vm->ViewFeature().SelectedThemeKey(), "breeze_light");
+    EXPECT_FALSE(vm->ViewFeature().IsDarkTheme());
     EXPECT_EQ(ThemeManager::Current().Key, "breeze_light");
     EXPECT_EQ(TypographyManager::CurrentFamilyKey(), "Monospace");
     EXPECT_EQ(resources_.DensityRowHeight(), 22);
-    EXPECT_FALSE(vm->ApplyDefaultAppearanceIfUnchosen());
+    EXPECT_FALSE(vm->ViewFeature().ApplyDefaultAppearanceIfUnchosen());
     // Restoring writes nothing.
     EXPECT_EQ(*StoredPreferences(), before);
 }
@@ -127,70 +128,70 @@ TEST(MainViewModelZoomTest, TryParseZoomPercent) {
                           {"NaN", false, 0},
                           {"%", false, 0}}) {
         double percent = -1;
-        EXPECT_EQ(MainViewModel::TryParseZoomPercent(c.text, percent), c.ok) << c.text;
+        EXPECT_EQ(ViewViewModel::TryParseZoomPercent(c.text, percent), c.ok) << c.text;
         EXPECT_EQ(percent, c.percent) << c.text;
     }
 }
 
 TEST_F(MainViewModelViewTest, ZoomCommands) {
     auto vm = MakeViewModel();
-    vm->SetZoomPercentCommand().Execute(std::string("abc"));
-    EXPECT_EQ(vm->CanvasZoom(), 1.0);
+    vm->ViewFeature().SetZoomPercentCommand().Execute(std::string("abc"));
+    EXPECT_EQ(vm->ViewFeature().CanvasZoom(), 1.0);
     EXPECT_EQ(vm->StatusMessage(), "Zoom expects a percentage between 5% and 3200% (got \"abc\").");
-    vm->SetZoomPercent("12.5");
-    EXPECT_EQ(vm->CanvasZoomMode(), CanvasCameraMode::Manual);
-    EXPECT_EQ(vm->CanvasZoom(), 0.125);
-    EXPECT_EQ(vm->ZoomPercentText(), "13%");
+    vm->ViewFeature().SetZoomPercent("12.5");
+    EXPECT_EQ(vm->ViewFeature().CanvasZoomMode(), CanvasCameraMode::Manual);
+    EXPECT_EQ(vm->ViewFeature().CanvasZoom(), 0.125);
+    EXPECT_EQ(vm->ViewFeature().ZoomPercentText(), "13%");
     EXPECT_EQ(vm->TitleBarZoomText(), "12.5%");
     EXPECT_EQ(vm->StatusMessage(), "Zoom: 13%");
-    vm->ZoomIn();
-    EXPECT_EQ(vm->CanvasZoom(), 0.25);
-    vm->ZoomOut();
-    vm->ZoomOut();
-    EXPECT_EQ(vm->CanvasZoom(), 0.125);
-    vm->ZoomFit();
-    vm->ZoomFit();
-    EXPECT_TRUE(vm->IsFitMode());
-    EXPECT_EQ(vm->CanvasFitRequest(), 2);
-    vm->ZoomActualPixels();
-    EXPECT_EQ(vm->CanvasZoomMode(), CanvasCameraMode::ActualPixels);
-    vm->ApplyZoomPresetCommand().Execute(std::string("bogus"));
-    EXPECT_EQ(vm->CanvasZoomMode(), CanvasCameraMode::ActualPixels);
+    vm->ViewFeature().ZoomIn();
+    EXPECT_EQ(vm->ViewFeature().CanvasZoom(), 0.25);
+    vm->ViewFeature().ZoomOut();
+    vm->ViewFeature().ZoomOut();
+    EXPECT_EQ(vm->ViewFeature().CanvasZoom(), 0.125);
+    vm->ViewFeature().ZoomFit();
+    vm->ViewFeature().ZoomFit();
+    EXPECT_TRUE(vm->ViewFeature().IsFitMode());
+    EXPECT_EQ(vm->ViewFeature().CanvasFitRequest(), 2);
+    vm->ViewFeature().ZoomActualPixels();
+    EXPECT_EQ(vm->ViewFeature().CanvasZoomMode(), CanvasCameraMode::ActualPixels);
+    vm->ViewFeature().ApplyZoomPresetCommand().Execute(std::string("bogus"));
+    EXPECT_EQ(vm->ViewFeature().CanvasZoomMode(), CanvasCameraMode::ActualPixels);
 
     // Written directly (bindings, stored cameras) the zoom and the scale
     // still never reach zero, NaN or infinity.
     const double inf = std::numeric_limits<double>::infinity();
     for (auto [in, out] : {std::pair{0.0, 0.05}, {-2.0, 0.05}, {std::nan(""), 1.0}, {inf, 1.0}, {100.0, 32.0}}) {
-        vm->SetCanvasZoom(3);
-        vm->SetCanvasZoom(in);
-        EXPECT_EQ(vm->CanvasZoom(), out) << in;
-        EXPECT_EQ(vm->ZoomPercentText(), FormatFixed(out * 100, 0) + "%");
+        vm->ViewFeature().SetCanvasZoom(3);
+        vm->ViewFeature().SetCanvasZoom(in);
+        EXPECT_EQ(vm->ViewFeature().CanvasZoom(), out) << in;
+        EXPECT_EQ(vm->ViewFeature().ZoomPercentText(), FormatFixed(out * 100, 0) + "%");
     }
     for (auto [in, out] : {std::pair{0.0, 0.5}, {std::nan(""), 1.0}, {-inf, 1.0}, {7.0, 2.0}}) {
-        vm->SetUiScale(1.5);
-        vm->SetUiScale(in);
-        EXPECT_EQ(vm->UiScale(), out) << in;
+        vm->ViewFeature().SetUiScale(1.5);
+        vm->ViewFeature().SetUiScale(in);
+        EXPECT_EQ(vm->ViewFeature().UiScale(), out) << in;
     }
 }
 
 TEST_F(MainViewModelViewTest, InterfaceScaleStaysInRangeWithoutDrift) {
     auto vm = MakeViewModel();
-    vm->ApplyUiScale(0.444);
-    EXPECT_EQ(vm->UiScale(), 0.5);
-    EXPECT_FALSE(vm->CanDecreaseUiScale());
-    vm->UiScaleReset();
-    for (int i = 0; i < 10; ++i) vm->UiScaleIncreaseCommand().Execute({});
-    EXPECT_EQ(vm->UiScale(), 2.0);
+    vm->ViewFeature().ApplyUiScale(0.444);
+    EXPECT_EQ(vm->ViewFeature().UiScale(), 0.5);
+    EXPECT_FALSE(vm->ViewFeature().CanDecreaseUiScale());
+    vm->ViewFeature().UiScaleReset();
+    for (int i = 0; i < 10; ++i) vm->ViewFeature().UiScaleIncreaseCommand().Execute({});
+    EXPECT_EQ(vm->ViewFeature().UiScale(), 2.0);
     log_.clear();
-    vm->UiScaleIncrease();
-    EXPECT_EQ(vm->UiScale(), 2.0);
+    vm->ViewFeature().UiScaleIncrease();
+    EXPECT_EQ(vm->ViewFeature().UiScale(), 2.0);
     EXPECT_EQ(vm->StatusMessage(), "Interface scale: 200%");
-    EXPECT_FALSE(vm->CanIncreaseUiScale());
+    EXPECT_FALSE(vm->ViewFeature().CanIncreaseUiScale());
     for (double bad : {std::nan(""), std::numeric_limits<double>::infinity(), 0.0, -3.0}) {
-        vm->ApplyUiScale(bad);
-        EXPECT_TRUE(std::isfinite(vm->UiScale()) && vm->UiScale() >= 0.5) << bad;
+        vm->ViewFeature().ApplyUiScale(bad);
+        EXPECT_TRUE(std::isfinite(vm->ViewFeature().UiScale()) && vm->ViewFeature().UiScale() >= 0.5) << bad;
     }
-    EXPECT_EQ(vm->UiScalePercent(), 50);
+    EXPECT_EQ(vm->ViewFeature().UiScalePercent(), 50);
 }
 
 // The status texts of the scale, zoom and density commands in each shipped
@@ -214,11 +215,11 @@ TEST_F(MainViewModelViewTest, StatusTextsInEveryLanguage) {
            "Lo zoom richiede una percentuale tra 5% e 3200% (inserito: \"x\")."}}) {
         I18nService::Instance().Initialize(c.language);
         auto vm = MakeViewModel();
-        vm->ApplyUiScale(1.5);
+        vm->ViewFeature().ApplyUiScale(1.5);
         EXPECT_EQ(vm->StatusMessage(), c.scale) << c.language;
-        vm->SetZoomPercent("x");
+        vm->ViewFeature().SetZoomPercent("x");
         EXPECT_EQ(vm->StatusMessage(), c.zoomError) << c.language;
-        vm->SetZoomPercent("250");
+        vm->ViewFeature().SetZoomPercent("250");
         EXPECT_NE(vm->StatusMessage().find("250%"), std::string::npos) << c.language;
     }
     I18nService::Instance().Initialize("en");
@@ -233,42 +234,42 @@ TEST_F(MainViewModelViewTest, ViewRotationIsNormalised) {
                            {360.0, 0.0},
                            {std::nan(""), 0.0},
                            {std::numeric_limits<double>::infinity(), 0.0}})
-        EXPECT_EQ(MainViewModel::NormalizeViewRotation(in), out) << in;
+        EXPECT_EQ(ViewViewModel::NormalizeViewRotation(in), out) << in;
     auto vm = MakeViewModel();
     log_.clear();
-    vm->SetCanvasViewRotation(540);
-    EXPECT_EQ(vm->CanvasViewRotation(), 180);
+    vm->ViewFeature().SetCanvasViewRotation(540);
+    EXPECT_EQ(vm->ViewFeature().CanvasViewRotation(), 180);
     EXPECT_EQ(log_, (std::vector<std::string>{"changing CanvasViewRotation", "changing CanvasViewRotation",
                                               "changed CanvasViewRotation", "changed CanvasViewRotation"}));
-    vm->RotateViewRight();
-    EXPECT_EQ(vm->CanvasViewRotation(), -165);
-    vm->RotateViewLeftCommand().Execute({});
-    vm->RotateViewLeft();
-    EXPECT_EQ(vm->CanvasViewRotation(), 165);
-    vm->ResetViewRotation();
-    EXPECT_EQ(vm->CanvasViewRotation(), 0);
+    vm->ViewFeature().RotateViewRight();
+    EXPECT_EQ(vm->ViewFeature().CanvasViewRotation(), -165);
+    vm->ViewFeature().RotateViewLeftCommand().Execute({});
+    vm->ViewFeature().RotateViewLeft();
+    EXPECT_EQ(vm->ViewFeature().CanvasViewRotation(), 165);
+    vm->ViewFeature().ResetViewRotation();
+    EXPECT_EQ(vm->ViewFeature().CanvasViewRotation(), 0);
 }
 
 TEST_F(MainViewModelViewTest, DensityCommandAndStatusReadouts) {
     auto vm = MakeViewModel();
     log_.clear();
-    vm->SetUiDensityCommand().Execute(std::string("compact"));
+    vm->ViewFeature().SetUiDensityCommand().Execute(std::string("compact"));
     EXPECT_TRUE(log_.empty());
-    vm->OnSetUiDensity("Compact");
-    EXPECT_TRUE(vm->IsUiDensityCompact());
+    vm->ViewFeature().OnSetUiDensity("Compact");
+    EXPECT_TRUE(vm->ViewFeature().IsUiDensityCompact());
     EXPECT_EQ(DensityManager::CurrentDensity(), "Compact");
     EXPECT_EQ(vm->StatusMessage(), "UI density: Compact");
-    EXPECT_EQ(vm->CanvasDimensionsText(), "");
-    vm->UpdateCursorCoordinates(10, -20);
-    EXPECT_EQ(vm->CursorPositionText(), "10, -20 px");
+    EXPECT_EQ(vm->ViewFeature().CanvasDimensionsText(), "");
+    vm->ViewFeature().UpdateCursorCoordinates(10, -20);
+    EXPECT_EQ(vm->ViewFeature().CursorPositionText(), "10, -20 px");
     // The bars read the readouts by name.
     EXPECT_EQ(vm->ReadComputedProperty("CursorPositionText"), MainViewModel::ComputedValue(std::string("10, -20 px")));
     EXPECT_EQ(vm->ReadComputedProperty("IsUiDensityCompact"), MainViewModel::ComputedValue(true));
     EXPECT_EQ(vm->ReadComputedProperty("UiScalePercent"), MainViewModel::ComputedValue(100.0));
-    vm->ClearCursorCoordinates();
+    vm->ViewFeature().ClearCursorCoordinates();
     log_.clear();
-    vm->ClearCursorCoordinates();
-    EXPECT_EQ(vm->CursorPositionText(), "- , -");
+    vm->ViewFeature().ClearCursorCoordinates();
+    EXPECT_EQ(vm->ViewFeature().CursorPositionText(), "- , -");
     EXPECT_TRUE(log_.empty());
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "shell/canvas/ViewViewModel.h"
 #include "shell/menus/CustomShortcuts.h"
 #include "shell/platform/Trace.h"
 #include "shell/settings/AppPreferencesStorage.h"
@@ -201,9 +202,9 @@ TEST_F(MainViewModelShortcutsTest, BindingsPersistThroughThePreferencesAndSurviv
     const int writes = store_->PreferenceWrites;
     vm->SetShortcutDispatchIndex({translated});
     EXPECT_EQ(store_->PreferenceWrites, writes);
-    EXPECT_EQ(vm->UiScale(), 1.0);
+    EXPECT_EQ(vm->ViewFeature().UiScale(), 1.0);
     EXPECT_TRUE(vm->TryDispatchCustomShortcut(Chord("U", true, true)));
-    EXPECT_GT(vm->UiScale(), 1.0) << "the bound command ran";
+    EXPECT_GT(vm->ViewFeature().UiScale(), 1.0) << "the bound command ran";
     EXPECT_TRUE(vm->TryDispatchCustomShortcut(Chord("OemPlus", true))) << "its own gesture is swallowed";
     EXPECT_FALSE(vm->TryDispatchCustomShortcut(Chord("LeftShift", false, true)));
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "shell/canvas/ViewViewModel.h"
 #include "shell/color/ColorText.h"
 #include "shell/color/ColorsViewModel.h"
 #include "shell/mvvm/TaskSource.h"
@@ -141,14 +142,14 @@ TEST_F(MainViewModelToolboxTest, SwatchSizesFollowTheDensityWhileExpanded) {
                           Case{false, "Compact", 16, 12, 24}, Case{false, "Comfortable", 16, 12, 24}}) {
         vm->SetIsToolboxExpanded(c.Expanded);
         changed_.clear();
-        vm->SetUiDensity(c.Density);
+        vm->ViewFeature().SetUiDensity(c.Density);
         EXPECT_EQ(vm->SwatchForegroundSize(), c.Front) << c.Density << c.Expanded;
         EXPECT_EQ(vm->SwatchBackgroundSize(), c.Back) << c.Density << c.Expanded;
         EXPECT_EQ(vm->SwatchGridSize(), c.Grid) << c.Density << c.Expanded;
     }
     vm->SetIsToolboxExpanded(true);
     changed_.clear();
-    vm->SetUiDensity("Compact");
+    vm->ViewFeature().SetUiDensity("Compact");
     EXPECT_NE(std::find(changed_.begin(), changed_.end(), "SwatchForegroundSize"), changed_.end());
 }
 

@@ -3,9 +3,12 @@
 
 #include "core/NumberText.h"
 #include "shell/canvas/CanvasZoomPresets.h"
+#include "shell/canvas/ViewViewModel.h"
 #include "shell/engine/EngineService.h"
-#include "shell/main/MainViewModel.h"
+#include "shell/i18n/I18nService.h"
+#include "shell/mvvm/BindingRegistry.h"
 #include "shell/mvvm/IUiDispatcher.h"
+#include "shell/settings/AppPreferencesData.h"
 #include "shell/settings/AppSettings.h"
 #include "shell/theme/ApplicationResources.h"
 #include "shell/theme/DensityManager.h"
@@ -24,37 +27,49 @@ std::string_view TrimSpace(std::string_view s) {
     return s.substr(b, s.find_last_not_of(" \t\r\n\v\f") - b + 1);
 }
 
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
 }  // namespace
+
+#define ZAMO_COMMAND_OWNER ViewViewModel
+ZAMO_DEFINE_COMMANDS(ZAMO_VIEW_COMMANDS)
+#undef ZAMO_COMMAND_OWNER
+
+ViewViewModel::ViewViewModel(EditorContext& context) : FeatureViewModel(context) {}
+
+ViewViewModel::~ViewViewModel() = default;
+
+std::shared_ptr<EngineService> ViewViewModel::ActiveDocument() const { return Context().ActiveDocument(); }
 
 // ---- Theme ----
 
-void MainViewModel::SetTheme(const std::string& presetKey) {
+void ViewViewModel::SetTheme(const std::string& presetKey) {
     const ThemePreset* preset = ThemePresets::FromKey(presetKey);
     if (!preset) return;
     ThemeManager::Apply(*preset);
     SetIsDarkTheme(!preset->IsLight);
     selectedThemeKey_ = preset->Key;
-    SaveAppPreferences();
+    Context().SavePreferences();
 }
 
-void MainViewModel::SetDarkTheme() { SetTheme(ThemePresets::StudioDark.Key); }
-void MainViewModel::SetLightTheme() { SetTheme(ThemePresets::StudioLight.Key); }
+void ViewViewModel::SetDarkTheme() { SetTheme(ThemePresets::StudioDark.Key); }
+void ViewViewModel::SetLightTheme() { SetTheme(ThemePresets::StudioLight.Key); }
 
-void MainViewModel::ToggleTheme() {
+void ViewViewModel::ToggleTheme() {
     if (IsDarkTheme())
         SetLightTheme();
     else
         SetDarkTheme();
 }
 
-bool MainViewModel::ApplyDefaultAppearanceIfUnchosen() {
+bool ViewViewModel::ApplyDefaultAppearanceIfUnchosen() {
     if (!selectedThemeKey_.empty()) return false;
     ThemeManager::Apply(ThemePresets::StudioDark);
     SetIsDarkTheme(true);
     return true;
 }
 
-void MainViewModel::OnIsDarkThemeChanged(bool value) {
+void ViewViewModel::OnIsDarkThemeChanged(bool value) {
     if (ApplicationResources* resources = ApplicationResources::Current()) {
         resources->SetRequestedThemeVariant(value ? ThemeVariant::Dark : ThemeVariant::Light);
         NotifyThemeSensitiveConverters();
@@ -62,77 +77,73 @@ void MainViewModel::OnIsDarkThemeChanged(bool value) {
     ThemeManager::NotifyVariantChange();
 }
 
-void MainViewModel::NotifyThemeSensitiveConverters() {
+void ViewViewModel::NotifyThemeSensitiveConverters() {
     for (std::string_view name : {"CurrentTool", "SelectedColorTab", "SelectedLayerKindFilter"})
         OnPropertyChanged(name);
 }
 
 // ---- Typography and density ----
 
-void MainViewModel::OnUiFontFamilyKeyChanged(const std::string& value) {
+void ViewViewModel::OnUiFontFamilyKeyChanged(const std::string& value) {
     TypographyManager::Apply(value, UiFontSize(), PanelFontSize());
-    SaveAppPreferencesUnlessLoading();
+    Context().SavePreferences();
 }
 
-void MainViewModel::OnUiFontSizeChanged(double value) {
+void ViewViewModel::OnUiFontSizeChanged(double value) {
     TypographyManager::Apply(UiFontFamilyKey(), value, PanelFontSize());
-    SaveAppPreferencesUnlessLoading();
+    Context().SavePreferences();
 }
 
-void MainViewModel::OnPanelFontSizeChanged(double value) {
+void ViewViewModel::OnPanelFontSizeChanged(double value) {
     TypographyManager::Apply(UiFontFamilyKey(), UiFontSize(), value);
-    SaveAppPreferencesUnlessLoading();
+    Context().SavePreferences();
 }
 
-void MainViewModel::OnSetUiDensity(const std::string& density) {
+void ViewViewModel::OnSetUiDensity(const std::string& density) {
     if (density != DensityManager::Compact && density != DensityManager::Comfortable) return;
     SetUiDensity(density);
-    SetStatusMessage(i18n_.GetString("Code.Status.UIDensity0", std::vector<std::string>{density}));
+    SetStatusMessage(Context().Translations().GetString("Code.Status.UIDensity0", std::vector<std::string>{density}));
 }
 
-void MainViewModel::OnUiDensityChanged(const std::string& value) {
+void ViewViewModel::OnUiDensityChanged(const std::string& value) {
     DensityManager::Apply(value);
     for (std::string_view name : {"IsUiDensityCompact", "IsUiDensityComfortable", "SwatchForegroundSize",
                                   "SwatchBackgroundSize", "SwatchGridSize"})
         OnPropertyChanged(name);
-    SaveAppPreferencesUnlessLoading();
-}
-
-void MainViewModel::SaveAppPreferencesUnlessLoading() {
-    if (!suppressPreferenceSave_) SaveAppPreferences();
+    Context().SavePreferences();
 }
 
 // ---- Interface scale ----
 
-int MainViewModel::UiScalePercent() const { return int(std::nearbyint(UiScale() * 100)); }
+int ViewViewModel::UiScalePercent() const { return int(std::nearbyint(UiScale() * 100)); }
 
-void MainViewModel::ApplyUiScale(double requested) {
+void ViewViewModel::ApplyUiScale(double requested) {
     // A value that is not a number keeps the current scale: the scale
     // multiplies every size on screen and must stay usable.
     if (!std::isfinite(requested)) requested = UiScale();
     const double rounded = std::round(requested * 100) / 100;
     SetUiScale(std::clamp(rounded, AppSettings::UiScaleMinimum, AppSettings::UiScaleMaximum));
-    SetStatusMessage(
-        i18n_.GetString("Code.Status.InterfaceScale0", std::vector<std::string>{std::to_string(UiScalePercent())}));
+    SetStatusMessage(Context().Translations().GetString("Code.Status.InterfaceScale0",
+                                                        std::vector<std::string>{std::to_string(UiScalePercent())}));
 }
 
-void MainViewModel::UiScaleIncrease() { ApplyUiScale(UiScale() + AppSettings::UiScaleStep); }
-void MainViewModel::UiScaleDecrease() { ApplyUiScale(UiScale() - AppSettings::UiScaleStep); }
-void MainViewModel::UiScaleReset() { ApplyUiScale(AppSettings::UiScaleDefault); }
+void ViewViewModel::UiScaleIncrease() { ApplyUiScale(UiScale() + AppSettings::UiScaleStep); }
+void ViewViewModel::UiScaleDecrease() { ApplyUiScale(UiScale() - AppSettings::UiScaleStep); }
+void ViewViewModel::UiScaleReset() { ApplyUiScale(AppSettings::UiScaleDefault); }
 
-void MainViewModel::OnUiScaleChanged(double value) {
+void ViewViewModel::OnUiScaleChanged(double value) {
     const double usable = std::isfinite(value)
                               ? std::clamp(value, AppSettings::UiScaleMinimum, AppSettings::UiScaleMaximum)
                               : AppSettings::UiScaleDefault;
     if (usable != value) return SetUiScale(usable);
-    SaveAppPreferencesUnlessLoading();
+    Context().SavePreferences();
     for (std::string_view name : {"UiScalePercent", "CanIncreaseUiScale", "CanDecreaseUiScale"})
         OnPropertyChanged(name);
 }
 
 // ---- Zoom ----
 
-bool MainViewModel::TryParseZoomPercent(std::string_view text, double& percent) {
+bool ViewViewModel::TryParseZoomPercent(std::string_view text, double& percent) {
     percent = 0;
     std::string_view t = TrimSpace(text);
     while (!t.empty() && t.back() == '%') t.remove_suffix(1);
@@ -144,7 +155,7 @@ bool MainViewModel::TryParseZoomPercent(std::string_view text, double& percent) 
     return true;
 }
 
-bool MainViewModel::TrySetZoomPercent(std::string_view text) {
+bool ViewViewModel::TrySetZoomPercent(std::string_view text) {
     double percent = 0;
     if (!TryParseZoomPercent(text, percent)) return false;
     SetCanvasZoomMode(CanvasCameraMode::Manual);
@@ -152,51 +163,52 @@ bool MainViewModel::TrySetZoomPercent(std::string_view text) {
     return true;
 }
 
-void MainViewModel::SetZoomPercent(const std::string& text) {
+void ViewViewModel::SetZoomPercent(const std::string& text) {
     if (TrySetZoomPercent(text))
-        SetStatusMessage(i18n_.GetString("Code.Status.Zoom0", std::vector<std::string>{ZoomPercentText()}));
-    else
         SetStatusMessage(
-            i18n_.GetString("Code.Status.ZoomExpectsAPercentageBetween5And3200Got0", std::vector<std::string>{text}));
+            Context().Translations().GetString("Code.Status.Zoom0", std::vector<std::string>{ZoomPercentText()}));
+    else
+        SetStatusMessage(Context().Translations().GetString("Code.Status.ZoomExpectsAPercentageBetween5And3200Got0",
+                                                            std::vector<std::string>{text}));
 }
 
-void MainViewModel::ApplyZoomPreset(const std::string& preset) { TrySetZoomPercent(preset); }
+void ViewViewModel::ApplyZoomPreset(const std::string& preset) { TrySetZoomPercent(preset); }
 
-void MainViewModel::ZoomIn() {
+void ViewViewModel::ZoomIn() {
     SetCanvasZoomMode(CanvasCameraMode::Manual);
     SetCanvasZoom(std::clamp(CanvasZoomPresets::Next(CanvasZoom()), MinimumZoom, MaximumZoom));
 }
 
-void MainViewModel::ZoomOut() {
+void ViewViewModel::ZoomOut() {
     SetCanvasZoomMode(CanvasCameraMode::Manual);
     SetCanvasZoom(std::clamp(CanvasZoomPresets::Previous(CanvasZoom()), MinimumZoom, MaximumZoom));
 }
 
-void MainViewModel::ZoomFit() {
+void ViewViewModel::ZoomFit() {
     SetCanvasZoomMode(CanvasCameraMode::Fit);
     SetCanvasFitRequest(CanvasFitRequest() + 1);
 }
 
-void MainViewModel::ZoomActualPixels() { SetCanvasZoomMode(CanvasCameraMode::ActualPixels); }
+void ViewViewModel::ZoomActualPixels() { SetCanvasZoomMode(CanvasCameraMode::ActualPixels); }
 
-void MainViewModel::OnCanvasZoomChanged(double value) {
+void ViewViewModel::OnCanvasZoomChanged(double value) {
     // Whoever writes the zoom (a binding, a stored camera), it stays a usable
     // factor: never zero, negative, NaN or infinite.
     const double usable = std::isfinite(value) ? std::clamp(value, MinimumZoom, MaximumZoom) : 1.0;
     if (usable != value) return SetCanvasZoom(usable);
     SetZoomPercentText(FormatFixed(value * 100, 0) + "%");
     OnPropertyChanged("TitleBarZoomText");
-    if (ui_)
-        ui_->Post([this, alive = alive_] {
+    if (IUiDispatcher* ui = Context().Ui())
+        ui->Post([this, alive = Context().Alive()] {
             if (*alive) OnPropertyChanged("Title");
         });
 }
 
-void MainViewModel::OnCanvasZoomModeChanged(CanvasCameraMode) { OnPropertyChanged("IsFitMode"); }
+void ViewViewModel::OnCanvasZoomModeChanged(CanvasCameraMode) { OnPropertyChanged("IsFitMode"); }
 
 // ---- View rotation ----
 
-double MainViewModel::NormalizeViewRotation(double value) {
+double ViewViewModel::NormalizeViewRotation(double value) {
     if (!std::isfinite(value)) return 0;
     double r = std::fmod(value, 360.0);
     if (r > 180) r -= 360;
@@ -204,30 +216,102 @@ double MainViewModel::NormalizeViewRotation(double value) {
     return r;
 }
 
-void MainViewModel::RotateViewLeft() {
+void ViewViewModel::RotateViewLeft() {
     SetCanvasViewRotation(NormalizeViewRotation(CanvasViewRotation() - ViewRotationStepDegrees));
 }
 
-void MainViewModel::RotateViewRight() {
+void ViewViewModel::RotateViewRight() {
     SetCanvasViewRotation(NormalizeViewRotation(CanvasViewRotation() + ViewRotationStepDegrees));
 }
 
-void MainViewModel::ResetViewRotation() { SetCanvasViewRotation(0); }
+void ViewViewModel::ResetViewRotation() { SetCanvasViewRotation(0); }
 
-void MainViewModel::OnCanvasViewRotationChanged(double value) {
+void ViewViewModel::OnCanvasViewRotationChanged(double value) {
     const double normalized = NormalizeViewRotation(value);
     if (!(normalized == value)) SetCanvasViewRotation(normalized);
 }
 
+// ---- View aids ----
+
+void ViewViewModel::SetGridSpacing(const std::string& value) {
+    const std::optional<double> parsed = ParseFloatInvariant(value);
+    // A finite, bounded spacing: an infinite one would stall the grid drawing.
+    if (parsed && std::isfinite(*parsed) && *parsed > 0 && *parsed <= 10000) {
+        SetGridSpacing(*parsed);
+        return;
+    }
+    SetStatusMessage("Grid spacing expects a positive number of pixels (got " + Quoted(value) + ").");
+}
+
+void ViewViewModel::SetSnapDistance(const std::string& value) {
+    const std::optional<double> parsed = ParseFloatInvariant(value);
+    if (parsed && *parsed >= 0) {
+        SetSnapDistanceUnits(*parsed);
+        return;
+    }
+    SetStatusMessage("Snap distance expects zero or a positive number of user units (got " + Quoted(value) + ").");
+}
+
+void ViewViewModel::OnGridSpacingChanged(double value) {
+    SetStatusMessage("Grid spacing: " + FormatDisplay(value) + " px (session only).");
+}
+
+void ViewViewModel::OnSnapDistanceUnitsChanged(double value) {
+    if (!std::isfinite(value) || value < 0) {
+        value = 0;
+        SnapDistanceUnits_ = 0;
+    }
+    SvgSnap.Distance = value;
+    SetStatusMessage(value > 0 ? "SVG snap distance: " + FormatTrimmed(value, 2) + " user units."
+                               : std::string("SVG snap distance: auto (the screen-converted radius)."));
+}
+
+void ViewViewModel::OnSnapEnabledChanged(bool value) {
+    SetStatusMessage(value
+                         ? "Snap on (session only) \xE2\x80\x94 guides snap to document edges, centre and the visible "
+                           "grid; no snapping consumer outside guides honours this setting yet. SVG editing is "
+                           "governed by View \xE2\x96\xB8 Snap Options."
+                         : "Snap off (session only) \xE2\x80\x94 no snapping consumer outside guides honours this "
+                           "setting; guide and grid snapping is off. SVG editing is governed by View \xE2\x96\xB8 "
+                           "Snap Options.");
+}
+
+void ViewViewModel::PublishSvgSnapModes() {
+    SvgSnapMode flags = SvgSnapMode::None;
+    if (SnapToGrid()) flags = flags | SvgSnapMode::Grid;
+    if (SnapToAnchors()) flags = flags | SvgSnapMode::PathAnchors;
+    if (SnapToCanvas()) flags = flags | SvgSnapMode::Canvas;
+    if (SnapToObjects()) flags = flags | SvgSnapMode::ObjectEdges;
+    if (SnapToGuides()) flags = flags | SvgSnapMode::Guides;
+    SvgSnap.Modes = flags;
+    SetStatusMessage(flags == SvgSnapMode::None
+                         ? std::string("SVG snap sources: none \xE2\x80\x94 SVG dragging will not snap.")
+                         : "SVG snap sources: " + SvgSnapModeText(flags) + " (session only).");
+}
+
+RelayCommand<std::string>& ViewViewModel::SetGridSpacingCommand() {
+    if (!setGridSpacingCommand_)
+        setGridSpacingCommand_ =
+            std::make_unique<RelayCommand<std::string>>([this](const std::string& v) { SetGridSpacing(v); });
+    return *setGridSpacingCommand_;
+}
+
+RelayCommand<std::string>& ViewViewModel::SetSnapDistanceCommand() {
+    if (!setSnapDistanceCommand_)
+        setSnapDistanceCommand_ =
+            std::make_unique<RelayCommand<std::string>>([this](const std::string& v) { SetSnapDistance(v); });
+    return *setSnapDistanceCommand_;
+}
+
 // ---- Status bar readouts ----
 
-std::string MainViewModel::CanvasDimensionsText() const {
-    const auto engine = ActiveEngine();
+std::string ViewViewModel::CanvasDimensionsText() const {
+    const auto engine = ActiveDocument();
     if (!engine) return {};
     return std::to_string(engine->CanvasWidth()) + "×" + std::to_string(engine->CanvasHeight()) + " px";
 }
 
-std::string MainViewModel::ImageModeLabel(ColorMode mode) {
+std::string ViewViewModel::ImageModeLabel(ColorMode mode) {
     switch (mode) {
         case ColorMode::Rgb: return "RGB";
         case ColorMode::Grayscale: return "Grayscale";
@@ -241,13 +325,13 @@ std::string MainViewModel::ImageModeLabel(ColorMode mode) {
     return std::to_string(int32_t(mode));
 }
 
-std::string MainViewModel::ActiveImageModeText() const {
-    const auto engine = ActiveEngine();
+std::string ViewViewModel::ActiveImageModeText() const {
+    const auto engine = ActiveDocument();
     return engine ? ImageModeLabel(engine->Engine().GetDocument().ColorMode) : std::string();
 }
 
-std::string MainViewModel::ActiveImageBitDepthText() const {
-    const auto engine = ActiveEngine();
+std::string ViewViewModel::ActiveImageBitDepthText() const {
+    const auto engine = ActiveDocument();
     if (!engine) return {};
     switch (engine->Engine().GetDocument().BitsPerChannel) {
         case BitsPerChannel::Sixteen: return "16-bit";
@@ -256,12 +340,12 @@ std::string MainViewModel::ActiveImageBitDepthText() const {
     }
 }
 
-std::string MainViewModel::ActiveImageModeChipText() const {
+std::string ViewViewModel::ActiveImageModeChipText() const {
     const std::string mode = ActiveImageModeText();
     return mode.empty() ? mode : mode + " · " + ActiveImageBitDepthText();
 }
 
-std::string MainViewModel::ActiveImageModeBadgeText() const {
+std::string ViewViewModel::ActiveImageModeBadgeText() const {
     const std::string mode = ActiveImageModeText();
     if (mode.empty()) return mode;
     std::string depth = ActiveImageBitDepthText();
@@ -269,26 +353,32 @@ std::string MainViewModel::ActiveImageModeBadgeText() const {
     return mode + "/" + depth;
 }
 
-bool MainViewModel::IsImageMode(ColorMode mode) const {
-    const auto engine = ActiveEngine();
+bool ViewViewModel::IsImageMode(ColorMode mode) const {
+    const auto engine = ActiveDocument();
     return engine && engine->Engine().GetDocument().ColorMode == mode;
 }
 
-void MainViewModel::SetCursorPositionText(std::string text) {
+void ViewViewModel::SetCursorPositionText(std::string text) {
     if (text == cursorPositionText_) return;
     OnPropertyChanging("CursorPositionText");
     cursorPositionText_ = std::move(text);
     OnPropertyChanged("CursorPositionText");
 }
 
-void MainViewModel::UpdateCursorCoordinates(int32_t x, int32_t y) {
+void ViewViewModel::UpdateCursorCoordinates(int32_t x, int32_t y) {
     SetCursorPositionText(std::to_string(x) + ", " + std::to_string(y) + " px");
 }
 
-void MainViewModel::ClearCursorCoordinates() { SetCursorPositionText("- , -"); }
+void ViewViewModel::ClearCursorCoordinates() { SetCursorPositionText("- , -"); }
 
-void MainViewModel::RegisterViewReadouts() {
-    using V = ComputedValue;
+void ViewViewModel::Register(BindingRegistry& registry) {
+    RegisterProperties(registry);
+    registry.AddCommands(*this);
+    // The menus reach these by name; they live outside the command table.
+    registry.AddCommand("SetGridSpacingCommand", [this]() -> ICommand& { return SetGridSpacingCommand(); });
+    registry.AddCommand("SetSnapDistanceCommand", [this]() -> ICommand& { return SetSnapDistanceCommand(); });
+    // The readouts the status bar and the title bar bind.
+    using V = BindingValue;
     const std::pair<const char*, std::function<V()>> readouts[] = {
         {"CursorPositionText", [this] { return V(CursorPositionText()); }},
         {"CanvasDimensionsText", [this] { return V(CanvasDimensionsText()); }},
@@ -308,37 +398,35 @@ void MainViewModel::RegisterViewReadouts() {
         {"IsUiDensityCompact", [this] { return V(IsUiDensityCompact()); }},
         {"IsUiDensityComfortable", [this] { return V(IsUiDensityComfortable()); }},
     };
-    for (const auto& [name, read] : readouts) RegisterComputedProperty(name, read);
+    for (const auto& [name, read] : readouts) registry.AddComputed(name, read);
 }
 
 // ---- Preferences ----
 
-void MainViewModel::RestoreViewPreferences() {
-    selectedThemeKey_ = preferences_.ThemePreset.value_or("");
+void ViewViewModel::RestorePreferences(const AppPreferencesData& record) {
+    selectedThemeKey_ = record.ThemePreset.value_or("");
     if (const ThemePreset* preset = ThemePresets::FromKey(selectedThemeKey_)) {
         ThemeManager::Apply(*preset);
         SetIsDarkTheme(!preset->IsLight);
     }
-    SetUiFontFamilyKey(preferences_.UiFontFamily.value_or("System Default"));
-    SetUiFontSize(preferences_.UiFontSize);
-    SetPanelFontSize(preferences_.PanelFontSize);
-    SetUiDensity(preferences_.UiDensity.value_or(std::string(DensityManager::Comfortable)));
-    SetUiScale(preferences_.UiScale);
-    const int32_t backdrop = preferences_.CanvasBackdropKind;
+    SetUiFontFamilyKey(record.UiFontFamily.value_or("System Default"));
+    SetUiFontSize(record.UiFontSize);
+    SetPanelFontSize(record.PanelFontSize);
+    SetUiDensity(record.UiDensity.value_or(std::string(DensityManager::Comfortable)));
+    SetUiScale(record.UiScale);
+    const int32_t backdrop = record.CanvasBackdropKind;
     using Backdrop = ::zamo::CanvasBackdrop;
     SetCanvasBackdrop(backdrop >= 0 && backdrop <= int32_t(Backdrop::Grey) ? static_cast<Backdrop>(backdrop)
                                                                            : Backdrop::Checker);
-    SetScrollInvert(preferences_.ScrollInvert);
-    SetShowLayerNames(preferences_.ShowLayerNames);
-    SetPressureSensitivity(preferences_.PressureSensitivity);
-    SetDebugOverlay(preferences_.DebugOverlay);
-    SetIsToolboxHeaderCompact(preferences_.CompactToolboxHeaders);
-    SetAutoSaveMinutes(preferences_.AutoSaveMinutes);
+    SetScrollInvert(record.ScrollInvert);
+    SetShowLayerNames(record.ShowLayerNames);
+    SetPressureSensitivity(record.PressureSensitivity);
+    SetDebugOverlay(record.DebugOverlay);
     // The typography resources are written even when every value is the default.
     TypographyManager::Apply(UiFontFamilyKey(), UiFontSize(), PanelFontSize());
 }
 
-void MainViewModel::StoreViewPreferences(AppPreferencesData& record) const {
+void ViewViewModel::StorePreferences(AppPreferencesData& record) const {
     record.ThemePreset = selectedThemeKey_;
     record.UiFontFamily = UiFontFamilyKey();
     record.UiFontSize = UiFontSize();
@@ -350,8 +438,6 @@ void MainViewModel::StoreViewPreferences(AppPreferencesData& record) const {
     record.ShowLayerNames = ShowLayerNames();
     record.PressureSensitivity = PressureSensitivity();
     record.DebugOverlay = DebugOverlay();
-    record.CompactToolboxHeaders = IsToolboxHeaderCompact();
-    record.AutoSaveMinutes = AutoSaveMinutes();
 }
 
 }  // namespace zamo
