@@ -12,6 +12,7 @@
 #include "shell/panels/HistoryViewModel.h"
 #include "shell/platform/BuildInfo.h"
 #include "shell/platform/SystemEnvironment.h"
+#include "shell/selection/SelectionViewModel.h"
 #include "shell/settings/AiSettingsStorage.h"
 #include "shell/settings/SettingsRecovery.h"
 #include "shell/settings/SettingsStoreHost.h"

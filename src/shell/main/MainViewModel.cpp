@@ -9,6 +9,7 @@
 #include "shell/main/FeatureViewModel.h"
 #include "shell/menus/ViewBindings.h"
 #include "shell/panels/HistoryViewModel.h"
+#include "shell/selection/SelectionViewModel.h"
 #include "shell/settings/SettingsStoreHost.h"
 #include "shell/tools/CustomShapeLibraryStorage.h"
 #include "shell/tools/ToolKinds.h"
@@ -40,7 +41,6 @@ MainViewModel::MainViewModel(I18nService& i18n) : i18n_(i18n) {
     RegisterViewReadouts();
     RegisterMenuReadouts();
     RegisterStrokePreviewReadouts();
-    RegisterSelectionCommands();
     RegisterClipboard();
     RegisterSvgEditMode();
     RegisterPlacedGraphics();
@@ -73,6 +73,18 @@ void MainViewModel::CreateFeatures() {
                             [this](const std::string& label) { BeginAiBusy(label, false); }, [this] { EndAiBusy(); },
                             [this] { HistoryFeature().RefreshHistory(); }});
     AdoptFeature(*filtersFeature_);
+    selectionFeature_ = std::make_unique<SelectionViewModel>(*this);
+    AdoptFeature(*selectionFeature_);
+    RegisterComputedProperty("CanFreeTransform", [this] { return ComputedValue(CanFreeTransform()); });
+    // A document switch, an undo or a tool may end or start the quick mask;
+    // a change of layer may allow or forbid a free transform.
+    featureNotices_.emplace_back(PropertyChanged, [this](std::string_view name) {
+        if (name == "Engine" || name == "CanUndo" || name == "CanRedo") SelectionFeature().SyncQuickMaskEnabled();
+        if (name == "Engine" || name == "SelectedLayerIndex" || name == "Layers" || name == "CanUndo") {
+            OnPropertyChanged("CanFreeTransform");
+            FreeTransformCommand().NotifyCanExecuteChanged();
+        }
+    });
 }
 
 void MainViewModel::AdoptFeature(FeatureViewModel& feature) {

@@ -37,7 +37,6 @@
 #include "shell/main/MainViewModel.Features.h"
 #include "shell/main/MainViewModel.ImageCommands.h"
 #include "shell/main/MainViewModel.PlacedGraphics.h"
-#include "shell/main/MainViewModel.SelectionCommands.h"
 #include "shell/main/MainViewModel.ShapeInspector.h"
 #include "shell/main/MainViewModel.Surface.h"
 #include "shell/main/MainViewModel.Svg.h"
@@ -94,7 +93,6 @@ class IUiDispatcher;
     ZAMO_MAIN_VIEW_MODEL_SVG_PROPERTIES(P)                                                        \
     ZAMO_MAIN_VIEW_MODEL_QUICK_OPTIONS_PROPERTIES(P)                                              \
     ZAMO_MAIN_VIEW_MODEL_TOOL_SETTINGS_PROPERTIES(P)                                              \
-    ZAMO_MAIN_VIEW_MODEL_SELECTION_PROPERTIES(P)                                                  \
     ZAMO_MAIN_VIEW_MODEL_BRUSH_DYNAMICS_PROPERTIES(P)                                             \
     ZAMO_MAIN_VIEW_MODEL_PALETTE_PROPERTIES(P)                                                    \
     ZAMO_MAIN_VIEW_MODEL_LAYER_PANEL_PROPERTIES(P)                                                \
@@ -135,7 +133,6 @@ class IUiDispatcher;
     ZAMO_MAIN_VIEW_MODEL_FILE_COMMANDS(C)                                       \
     ZAMO_MAIN_VIEW_MODEL_MENUS_COMMANDS(C)                                      \
     ZAMO_MAIN_VIEW_MODEL_TOOL_SETTINGS_COMMANDS(C)                              \
-    ZAMO_MAIN_VIEW_MODEL_SELECTION_COMMANDS(C)                                  \
     ZAMO_MAIN_VIEW_MODEL_IMAGE_COMMANDS(C)                                      \
     ZAMO_MAIN_VIEW_MODEL_PLACED_GRAPHICS_COMMANDS(C)                            \
     ZAMO_MAIN_VIEW_MODEL_CLIPBOARD_COMMANDS(C)                                  \
@@ -199,6 +196,7 @@ class AiSettingsViewModel;
 class FiltersViewModel;
 class HistoryViewModel;
 class RecentFilesViewModel;
+class SelectionViewModel;
 
 // The hub of the user interface: the state and the commands that every view
 // binds to by name.
@@ -967,6 +965,9 @@ public:
     // ---- The Filter menu: applying filters and the recent filters ----
     FiltersViewModel& FiltersFeature() const { return *filtersFeature_; }
 
+    // ---- The Select menu and the quick mask ----
+    SelectionViewModel& SelectionFeature() const { return *selectionFeature_; }
+
     // ---- Recent tools ----
     // Follows the service's list (the application passes the one on
     // "recent-tools.json" in the configuration folder); null detaches.
@@ -1098,6 +1099,7 @@ private:
     std::unique_ptr<ColorsViewModel> colorsFeature_;
     std::unique_ptr<HistoryViewModel> historyFeature_;
     std::unique_ptr<FiltersViewModel> filtersFeature_;
+    std::unique_ptr<SelectionViewModel> selectionFeature_;
 
 protected:
     // A failure that escaped an asynchronous command becomes the status message.
@@ -1313,9 +1315,6 @@ private:
 
     // ---- Toolbox: plugin tools, AI availability, lens correction ----
     ZAMO_MAIN_VIEW_MODEL_TOOLBOX_MEMBERS
-
-    // ---- The Select menu and the quick mask ----
-    ZAMO_MAIN_VIEW_MODEL_SELECTION_MEMBERS
 
     // ---- Image rotations, flips and crop; the selected layer's toggles ----
     ZAMO_MAIN_VIEW_MODEL_IMAGE_MEMBERS

@@ -6,6 +6,7 @@
 #include "shell/engine/EngineServiceTestSupport.h"
 #include "shell/filters/FiltersViewModel.h"
 #include "shell/panels/HistoryViewModel.h"
+#include "shell/selection/SelectionViewModel.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 
 namespace zamo::test {
@@ -41,7 +42,7 @@ TEST_F(EngineDoorTest, EachEditRecompositesOnceAndRaisesChangedOnce) {
         {"delete", [](EngineDoorTest& t) { t.vm_->DeleteLayer(); }, nullptr},
         {"rename", [](EngineDoorTest& t) { t.vm_->RenameLayer(t.Row(0), "Sky"); }, "Rename Layer: Sky"},
         {"visibility", [](EngineDoorTest& t) { t.Row(0).SetVisible(false); }, "Toggle Visibility: Layer 2"},
-        {"select all", [](EngineDoorTest& t) { t.vm_->SelectAll(); }, nullptr},
+        {"select all", [](EngineDoorTest& t) { t.vm_->SelectionFeature().SelectAll(); }, nullptr},
         {"rotate", [](EngineDoorTest& t) { t.vm_->Rotate180(); }, nullptr},
     };
     for (const Case& c : cases) {
