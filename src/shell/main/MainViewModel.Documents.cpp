@@ -8,6 +8,7 @@
 #include "shell/documents/RecentFilesViewModel.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/filters/FiltersViewModel.h"
+#include "shell/image/ImageViewModel.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/panels/HistoryViewModel.h"
 #include "shell/platform/BuildInfo.h"

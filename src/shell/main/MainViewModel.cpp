@@ -6,6 +6,7 @@
 #include "shell/color/ColorsViewModel.h"
 #include "shell/documents/RecentFilesViewModel.h"
 #include "shell/filters/FiltersViewModel.h"
+#include "shell/image/ImageViewModel.h"
 #include "shell/main/FeatureViewModel.h"
 #include "shell/menus/ViewBindings.h"
 #include "shell/panels/HistoryViewModel.h"
@@ -85,6 +86,10 @@ void MainViewModel::CreateFeatures() {
             FreeTransformCommand().NotifyCanExecuteChanged();
         }
     });
+    imageFeature_ = std::make_unique<ImageViewModel>(
+        *this, ImageLayerHooks{[this] { return SelectedLayer(); }, [this] { RefreshLayers(); },
+                               [this] { SetSelectedLayerVisible(!SelectedLayerVisible()); }});
+    AdoptFeature(*imageFeature_);
 }
 
 void MainViewModel::AdoptFeature(FeatureViewModel& feature) {

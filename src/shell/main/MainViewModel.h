@@ -35,7 +35,6 @@
 #include "shell/main/MainViewModel.Dock.h"
 #include "shell/main/MainViewModel.EditCommands.h"
 #include "shell/main/MainViewModel.Features.h"
-#include "shell/main/MainViewModel.ImageCommands.h"
 #include "shell/main/MainViewModel.PlacedGraphics.h"
 #include "shell/main/MainViewModel.ShapeInspector.h"
 #include "shell/main/MainViewModel.Surface.h"
@@ -133,7 +132,7 @@ class IUiDispatcher;
     ZAMO_MAIN_VIEW_MODEL_FILE_COMMANDS(C)                                       \
     ZAMO_MAIN_VIEW_MODEL_MENUS_COMMANDS(C)                                      \
     ZAMO_MAIN_VIEW_MODEL_TOOL_SETTINGS_COMMANDS(C)                              \
-    ZAMO_MAIN_VIEW_MODEL_IMAGE_COMMANDS(C)                                      \
+    ZAMO_MAIN_VIEW_MODEL_LAYER_KIND_FILTER_COMMANDS(C)                          \
     ZAMO_MAIN_VIEW_MODEL_PLACED_GRAPHICS_COMMANDS(C)                            \
     ZAMO_MAIN_VIEW_MODEL_CLIPBOARD_COMMANDS(C)                                  \
     ZAMO_MAIN_VIEW_MODEL_EDIT_COMMANDS(C)                                       \
@@ -141,6 +140,10 @@ class IUiDispatcher;
     ZAMO_MAIN_VIEW_MODEL_FEATURE_COMMANDS(C)                                    \
     ZAMO_MAIN_VIEW_MODEL_SHAPE_INSPECTOR_COMMANDS(C)                            \
     ZAMO_MAIN_VIEW_MODEL_VECTOR_SHAPES_COMMANDS(C)
+
+// The layers panel's kind filter, set by value.
+#define ZAMO_MAIN_VIEW_MODEL_LAYER_KIND_FILTER_COMMANDS(C) \
+    C(RelayCommand<MainViewModel::LayerKindFilter>, SetLayerKindFilterCommand, SetLayerKindFilter, nullptr)
 
 // The per-tool options of the quick options toolbar that no other part of the
 // view model owns; the toolbar's sliders keep them in range.
@@ -195,6 +198,7 @@ class FeatureViewModel;
 class AiSettingsViewModel;
 class FiltersViewModel;
 class HistoryViewModel;
+class ImageViewModel;
 class RecentFilesViewModel;
 class SelectionViewModel;
 
@@ -968,6 +972,9 @@ public:
     // ---- The Select menu and the quick mask ----
     SelectionViewModel& SelectionFeature() const { return *selectionFeature_; }
 
+    // ---- The Image menu's transforms and the selected layer's toggles ----
+    ImageViewModel& ImageFeature() const { return *imageFeature_; }
+
     // ---- Recent tools ----
     // Follows the service's list (the application passes the one on
     // "recent-tools.json" in the configuration folder); null detaches.
@@ -1100,6 +1107,7 @@ private:
     std::unique_ptr<HistoryViewModel> historyFeature_;
     std::unique_ptr<FiltersViewModel> filtersFeature_;
     std::unique_ptr<SelectionViewModel> selectionFeature_;
+    std::unique_ptr<ImageViewModel> imageFeature_;
 
 protected:
     // A failure that escaped an asynchronous command becomes the status message.
@@ -1315,9 +1323,6 @@ private:
 
     // ---- Toolbox: plugin tools, AI availability, lens correction ----
     ZAMO_MAIN_VIEW_MODEL_TOOLBOX_MEMBERS
-
-    // ---- Image rotations, flips and crop; the selected layer's toggles ----
-    ZAMO_MAIN_VIEW_MODEL_IMAGE_MEMBERS
 
     // ---- Placed graphics (smart objects) ----
     ZAMO_MAIN_VIEW_MODEL_PLACED_GRAPHICS_MEMBERS
