@@ -5,6 +5,7 @@
 #include "shell/brush/BrushCardsViewModel.h"
 #include "shell/brush/BrushLibraryStorage.h"
 #include "shell/color/ColorsViewModel.h"
+#include "shell/documents/PlacedGraphicsViewModel.h"
 #include "shell/documents/RecentFilesViewModel.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/filters/FiltersViewModel.h"
@@ -52,7 +53,7 @@ void MainViewModel::Detach() {
     FlushColorPreferenceSave();
     colorSaveTimer_.reset();
     StopDocumentFileServices();
-    EndPlacedGraphicEdits();
+    if (placedGraphicsFeature_) placedGraphicsFeature_->Detach();
     *alive_ = false;
     activeChanged_.Reset();
     documentsChanged_.Reset();
@@ -152,7 +153,7 @@ void MainViewModel::OnEngineChanged() {
 
 void MainViewModel::OnDocumentsChanged() {
     // An external edit ends with its document, and its private copy with it.
-    EndPlacedGraphicEditsOfClosedDocuments();
+    PlacedGraphicsFeature().EndPlacedGraphicEditsOfClosedDocuments();
     OnPropertyChanged("OpenDocuments");
 }
 

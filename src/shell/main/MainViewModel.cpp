@@ -4,6 +4,7 @@
 #include "shell/ai/AiSettingsViewModel.h"
 #include "shell/brush/BrushCardsViewModel.h"
 #include "shell/color/ColorsViewModel.h"
+#include "shell/documents/PlacedGraphicsViewModel.h"
 #include "shell/documents/RecentFilesViewModel.h"
 #include "shell/filters/FiltersViewModel.h"
 #include "shell/image/ImageViewModel.h"
@@ -44,7 +45,6 @@ MainViewModel::MainViewModel(I18nService& i18n) : i18n_(i18n) {
     RegisterStrokePreviewReadouts();
     RegisterClipboard();
     RegisterSvgEditMode();
-    RegisterPlacedGraphics();
     RegisterEditCommands();
     RegisterBrushDynamics();
     RegisterToolboxReadouts();
@@ -90,6 +90,11 @@ void MainViewModel::CreateFeatures() {
         *this, ImageLayerHooks{[this] { return SelectedLayer(); }, [this] { RefreshLayers(); },
                                [this] { SetSelectedLayerVisible(!SelectedLayerVisible()); }});
     AdoptFeature(*imageFeature_);
+    placedGraphicsFeature_ = std::make_unique<PlacedGraphicsViewModel>(
+        *this, PlacedGraphicsHooks{[this] { return SelectedLayer(); }, [this] { RefreshLayers(); },
+                                   [this] { HistoryFeature().NotifyHistoryStateChanged(); },
+                                   [this] { VectorShapeSelectionChanged(-1); }});
+    AdoptFeature(*placedGraphicsFeature_);
 }
 
 void MainViewModel::AdoptFeature(FeatureViewModel& feature) {

@@ -35,7 +35,6 @@
 #include "shell/main/MainViewModel.Dock.h"
 #include "shell/main/MainViewModel.EditCommands.h"
 #include "shell/main/MainViewModel.Features.h"
-#include "shell/main/MainViewModel.PlacedGraphics.h"
 #include "shell/main/MainViewModel.ShapeInspector.h"
 #include "shell/main/MainViewModel.Surface.h"
 #include "shell/main/MainViewModel.Svg.h"
@@ -133,7 +132,6 @@ class IUiDispatcher;
     ZAMO_MAIN_VIEW_MODEL_MENUS_COMMANDS(C)                                      \
     ZAMO_MAIN_VIEW_MODEL_TOOL_SETTINGS_COMMANDS(C)                              \
     ZAMO_MAIN_VIEW_MODEL_LAYER_KIND_FILTER_COMMANDS(C)                          \
-    ZAMO_MAIN_VIEW_MODEL_PLACED_GRAPHICS_COMMANDS(C)                            \
     ZAMO_MAIN_VIEW_MODEL_CLIPBOARD_COMMANDS(C)                                  \
     ZAMO_MAIN_VIEW_MODEL_EDIT_COMMANDS(C)                                       \
     ZAMO_MAIN_VIEW_MODEL_BRUSH_DYNAMICS_COMMANDS(C)                             \
@@ -199,6 +197,7 @@ class AiSettingsViewModel;
 class FiltersViewModel;
 class HistoryViewModel;
 class ImageViewModel;
+class PlacedGraphicsViewModel;
 class RecentFilesViewModel;
 class SelectionViewModel;
 
@@ -975,6 +974,9 @@ public:
     // ---- The Image menu's transforms and the selected layer's toggles ----
     ImageViewModel& ImageFeature() const { return *imageFeature_; }
 
+    // ---- Placed graphics (smart objects) and their external edits ----
+    PlacedGraphicsViewModel& PlacedGraphicsFeature() const { return *placedGraphicsFeature_; }
+
     // ---- Recent tools ----
     // Follows the service's list (the application passes the one on
     // "recent-tools.json" in the configuration folder); null detaches.
@@ -1108,6 +1110,7 @@ private:
     std::unique_ptr<FiltersViewModel> filtersFeature_;
     std::unique_ptr<SelectionViewModel> selectionFeature_;
     std::unique_ptr<ImageViewModel> imageFeature_;
+    std::unique_ptr<PlacedGraphicsViewModel> placedGraphicsFeature_;
 
 protected:
     // A failure that escaped an asynchronous command becomes the status message.
@@ -1323,9 +1326,6 @@ private:
 
     // ---- Toolbox: plugin tools, AI availability, lens correction ----
     ZAMO_MAIN_VIEW_MODEL_TOOLBOX_MEMBERS
-
-    // ---- Placed graphics (smart objects) ----
-    ZAMO_MAIN_VIEW_MODEL_PLACED_GRAPHICS_MEMBERS
 
     // ---- Copy, cut and paste ----
     ZAMO_MAIN_VIEW_MODEL_CLIPBOARD_MEMBERS
