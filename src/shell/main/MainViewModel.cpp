@@ -70,8 +70,7 @@ void MainViewModel::CreateFeatures() {
         *this, HistoryLayerHooks{[this] { ClearLayerSoloTracking(); }, [this] { RefreshLayers(); }});
     AdoptFeature(*historyFeature_);
     filtersFeature_ = std::make_unique<FiltersViewModel>(
-        *this, FiltersHooks{[this] { return CheckCanEditActiveRasterLayer(false); },
-                            [this](const std::string& label) { BeginAiBusy(label, false); }, [this] { EndAiBusy(); },
+        *this, FiltersHooks{[this](const std::string& label) { BeginAiBusy(label, false); }, [this] { EndAiBusy(); },
                             [this] { HistoryFeature().RefreshHistory(); }});
     AdoptFeature(*filtersFeature_);
     selectionFeature_ = std::make_unique<SelectionViewModel>(*this);

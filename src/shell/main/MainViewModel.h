@@ -362,15 +362,6 @@ public:
     // read when the view model starts).
     SaveSettingsData SaveSettings;
 
-    // True when the active layer of the active document may be filtered;
-    // otherwise says why in the status line (with a notice for a locked or
-    // non-raster layer) and returns false. allowLockedIfNewLayer lets every
-    // existing layer pass.
-    bool CheckCanEditActiveRasterLayer(bool allowLockedIfNewLayer);
-    // A notice the user acknowledges, not awaited; nothing without a dialog
-    // host.
-    void ShowAlert(const std::string& title, const std::string& message);
-
     // File > Save & Backup Settings: reloads the record, shows it and writes
     // it back after OK.
     Task<> OpenSaveBackupSettings();
