@@ -9,8 +9,8 @@
 
 #include "app/dialogs/CommonPrompts.h"
 #include "app/files/FilePrompts.h"
+#include "shell/documents/PlacedGraphicsViewModel.h"
 #include "shell/i18n/I18nService.h"
-#include "shell/main/MainViewModel.h"
 #include "shell/platform/Trace.h"
 
 namespace zamo {
@@ -82,15 +82,16 @@ private:
 
 }  // namespace
 
-QtExternalEditorHost::QtExternalEditorHost(MainViewModel& viewModel, IEditorDialogHost& dialogs, QObject* parent)
-    : QObject(parent), viewModel_(viewModel), dialogs_(&dialogs) {
-    viewModel_.SetExternalEditorHost(this);
+QtExternalEditorHost::QtExternalEditorHost(PlacedGraphicsViewModel& placedGraphics, IEditorDialogHost& dialogs,
+                                           QObject* parent)
+    : QObject(parent), placedGraphics_(placedGraphics), dialogs_(&dialogs) {
+    placedGraphics_.SetExternalEditorHost(this);
 }
 
 QtExternalEditorHost::~QtExternalEditorHost() {
     // The watches are this host's: the edits end with it.
-    viewModel_.EndPlacedGraphicEdits();
-    viewModel_.SetExternalEditorHost(nullptr);
+    placedGraphics_.EndPlacedGraphicEdits();
+    placedGraphics_.SetExternalEditorHost(nullptr);
 }
 
 bool QtExternalEditorHost::OpenWithDesktopApplication(const std::string& path) {

@@ -7,22 +7,22 @@
 namespace zamo {
 
 class IEditorDialogHost;
-class MainViewModel;
+class PlacedGraphicsViewModel;
 
 // The desktop's side of editing a file in another application: the file is
 // handed to the desktop's opener (QDesktopServices, never run itself), and
 // its saves are followed by a file watcher that waits for the writes to
 // settle and follows editors that save by renaming a new file over it. The
 // question about a file a document names is an editor dialog of the window.
-// Created with the main window as its parent; it installs itself on the view
-// model and ends the view model's external edits when it goes.
+// Created with the main window as its parent; it installs itself on the
+// placed graphics feature and ends its external edits when it goes.
 class QtExternalEditorHost final : public QObject, public IExternalEditorHost {
     Q_OBJECT
 public:
     // How long a file must stay unwritten before a save counts.
     static constexpr int SettleMilliseconds = 400;
 
-    QtExternalEditorHost(MainViewModel& viewModel, IEditorDialogHost& dialogs, QObject* parent);
+    QtExternalEditorHost(PlacedGraphicsViewModel& placedGraphics, IEditorDialogHost& dialogs, QObject* parent);
     ~QtExternalEditorHost() override;
 
     bool OpenWithDesktopApplication(const std::string& path) override;
@@ -30,7 +30,7 @@ public:
     Task<bool> ConfirmOpenLinkedFile(std::string path) override;
 
 private:
-    MainViewModel& viewModel_;
+    PlacedGraphicsViewModel& placedGraphics_;
     IEditorDialogHost* dialogs_;
 };
 

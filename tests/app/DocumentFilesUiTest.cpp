@@ -40,6 +40,7 @@
 #include "io/ImageEncryption.h"
 #include "io/png/PngCodec.h"
 #include "io/psd/PsdFixtures.h"
+#include "shell/documents/PlacedGraphicsViewModel.h"
 #include "shell/documents/RecentFilesService.h"
 #include "shell/documents/RecentFilesViewModel.h"
 #include "shell/engine/EngineManager.h"
@@ -1039,7 +1040,7 @@ TEST_F(DocumentFilesUiTest, PlaceEmbeddedPutsThePickedPngOnItsOwnLayerAndUndoTak
     AtomicWriteFile(path, PngCodec::EncodeWithOptions(rgba, 6, 4, nullptr));
     const size_t layers = service.Engine().GetDocument().Layers.size();
 
-    RunCommand(vm().PlaceEmbeddedSmartObjectCommand());
+    RunCommand(vm().PlacedGraphicsFeature().PlaceEmbeddedSmartObjectCommand());
     QFileDialog* picker = WaitForWindow<QFileDialog>("OpenFileDialog");
     ASSERT_NE(picker, nullptr);
     EXPECT_EQ(picker->windowTitle(), "Place Embedded");
@@ -1067,7 +1068,7 @@ TEST_F(DocumentFilesUiTest, PlaceEmbeddedPutsThePickedPngOnItsOwnLayerAndUndoTak
     std::unique_ptr<QMenu> other(panel->contextMenuFor(vm().Layers().back()));
     EXPECT_FALSE(other->findChild<QAction*>("EditContents")->isEnabled());
     EXPECT_TRUE(other->findChild<QAction*>("RasterizeLayer")->isEnabled());
-    EXPECT_TRUE(vm().CanEditContentsWithExternalEditor());
+    EXPECT_TRUE(vm().PlacedGraphicsFeature().CanEditContentsWithExternalEditor());
 
     RunCommand(vm().HistoryFeature().UndoCommand());
     EXPECT_EQ(document.Layers.size(), layers);

@@ -23,6 +23,7 @@
 #include "app/widgets/BlendModeItems.h"
 #include "app/widgets/ValueSlider.h"
 #include "document/BlendModes.h"
+#include "shell/documents/PlacedGraphicsViewModel.h"
 
 namespace zamo {
 namespace {
@@ -522,19 +523,21 @@ QMenu* LayersPanel::contextMenuFor(const std::shared_ptr<LayerItemViewModel>& ro
     };
     add("Ui.DuplicateLayer", "DuplicateLayer", [](MainViewModel& vm) { vm.DuplicateLayer(); });
     add("Ui.DeleteLayer", "Delete", [](MainViewModel& vm) { vm.DeleteLayer(); });
-    add("Ui.RasterizeLayer", "RasterizeLayer", [](MainViewModel& vm) { vm.RasterizeLayer(); });
+    add("Ui.RasterizeLayer", "RasterizeLayer", [](MainViewModel& vm) { vm.PlacedGraphicsFeature().RasterizeLayer(); });
     // The source items need a placed graphic on the row the menu opened for.
-    const bool placed = viewModel_.SelectedLayerHasPlacedGraphic();
+    const bool placed = viewModel_.PlacedGraphicsFeature().SelectedLayerHasPlacedGraphic();
     const auto addSourceItem = [&](const char* key, const char* tag, Command command) {
         add(key, tag, command);
         menu->actions().back()->setEnabled(placed);
     };
-    addSourceItem("Ui.ExportContents", "ExportContents",
-                  [](MainViewModel& vm) { vm.ExportPlacedGraphicContentsCommand().Execute({}); });
-    addSourceItem("Ui.ReplaceContents", "ReplaceContents",
-                  [](MainViewModel& vm) { vm.ReplacePlacedGraphicContentsCommand().Execute({}); });
+    addSourceItem("Ui.ExportContents", "ExportContents", [](MainViewModel& vm) {
+        vm.PlacedGraphicsFeature().ExportPlacedGraphicContentsCommand().Execute({});
+    });
+    addSourceItem("Ui.ReplaceContents", "ReplaceContents", [](MainViewModel& vm) {
+        vm.PlacedGraphicsFeature().ReplacePlacedGraphicContentsCommand().Execute({});
+    });
     addSourceItem("Ui.EditContents", "EditContents",
-                  [](MainViewModel& vm) { vm.EditPlacedGraphicContentsCommand().Execute({}); });
+                  [](MainViewModel& vm) { vm.PlacedGraphicsFeature().EditPlacedGraphicContentsCommand().Execute({}); });
     menu->addSeparator();
     add("Ui.MoveLayerUp", "MoveLayerUp", [](MainViewModel& vm) { vm.MoveLayerUp(); });
     add("Ui.MoveLayerDown", "MoveLayerDown", [](MainViewModel& vm) { vm.MoveLayerDown(); });

@@ -5,6 +5,7 @@
 #include "engine/Engine.h"
 #include "filter/FilterOps.h"
 #include "filter/FilterRows.h"
+#include "shell/documents/FileCommandHost.h"
 #include "shell/engine/EngineService.h"
 #include "shell/filters/FilterParametersDialogViewModel.h"
 #include "shell/filters/FilterRowCommands.h"
@@ -67,7 +68,7 @@ bool FiltersViewModel::HasParameterFilterDialog(std::string_view filterId) {
 
 Task<> FiltersViewModel::ApplyFilterAsync(std::string filterId) {
     if (IsNullOrWhiteSpace(filterId)) co_return;
-    if (!hooks_.CanFilterActiveLayer()) co_return;
+    if (!CheckCanEditActiveRasterLayer(false)) co_return;
     // The filter and the refresh both go to this document, also when another
     // one becomes active meanwhile.
     const std::shared_ptr<EngineService> service = Context().ActiveDocument();
@@ -125,6 +126,42 @@ Task<> FiltersViewModel::ApplyFilterAsync(std::string filterId) {
     }
     hooks_.EndBusy();
     hooks_.RefreshHistory();
+}
+
+bool FiltersViewModel::CheckCanEditActiveRasterLayer(bool allowLockedIfNewLayer) {
+    const auto service = Context().ActiveDocument();
+    if (!service) {
+        SetStatusMessage("No open document");
+        return false;
+    }
+    const Layer* layer = service->Engine().GetDocument().ActiveLayerRef();
+    if (!layer) {
+        SetStatusMessage("No active layer");
+        return false;
+    }
+    if (allowLockedIfNewLayer) return true;
+    // The whole-layer lock only: the single lock flags are the tools' business.
+    if (layer->Locked) {
+        SetStatusMessage("Cannot apply filter: Active layer is locked.");
+        ShowAlert(
+            "Layer Locked",
+            "The active layer is locked and cannot be modified.\nPlease unlock the layer before applying filters.");
+        return false;
+    }
+    if (layer->Type != LayerType::Raster) {
+        SetStatusMessage("Cannot apply filter: Active layer is not an editable raster layer.");
+        ShowAlert(
+            "Invalid Layer Type",
+            "Filters can only be applied to raster pixel layers.\nPlease rasterize or select a raster layer first.");
+        return false;
+    }
+    return true;
+}
+
+void FiltersViewModel::ShowAlert(const std::string& title, const std::string& message) {
+    IFileCommandHost* const host = Context().FileHost();
+    if (!host || !host->HasDialogHost()) return;
+    host->ShowMessage(title, message);
 }
 
 void FiltersViewModel::RecordRecentFilter(const std::string& filterId) {

@@ -19,8 +19,6 @@ namespace zamo {
 
 // What applying a filter asks of the editor around it.
 struct FiltersHooks {
-    // True when the active layer may be filtered; reports why not.
-    std::function<bool()> CanFilterActiveLayer;
     // The window's busy state while the worker runs.
     std::function<void(const std::string& label)> BeginBusy;
     std::function<void()> EndBusy;
@@ -60,8 +58,16 @@ public:
     static bool IsBorderFilterId(std::string_view filterId);
     // The ids whose parameters come from a dialog of their own.
     static bool HasParameterFilterDialog(std::string_view filterId);
+    // True when the active layer of the active document may be filtered;
+    // otherwise says why in the status line (with a notice for a locked or
+    // non-raster layer) and returns false. allowLockedIfNewLayer lets every
+    // existing layer pass.
+    bool CheckCanEditActiveRasterLayer(bool allowLockedIfNewLayer);
 
 private:
+    // A notice the user acknowledges, not awaited; nothing without a dialog
+    // host.
+    void ShowAlert(const std::string& title, const std::string& message);
     FiltersHooks hooks_;
     // The commands the recent filters' items run, found by name.
     const BindingRegistry* registry_ = nullptr;

@@ -6,13 +6,16 @@
 #include "shell/brush/BrushLibraryStorage.h"
 #include "shell/canvas/ViewViewModel.h"
 #include "shell/color/ColorsViewModel.h"
+#include "shell/documents/PlacedGraphicsViewModel.h"
 #include "shell/documents/RecentFilesViewModel.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/filters/FiltersViewModel.h"
+#include "shell/image/ImageViewModel.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/panels/HistoryViewModel.h"
 #include "shell/platform/BuildInfo.h"
 #include "shell/platform/SystemEnvironment.h"
+#include "shell/selection/SelectionViewModel.h"
 #include "shell/settings/AiSettingsStorage.h"
 #include "shell/settings/SettingsRecovery.h"
 #include "shell/settings/SettingsStoreHost.h"
@@ -51,7 +54,7 @@ void MainViewModel::Detach() {
     FlushColorPreferenceSave();
     colorSaveTimer_.reset();
     StopDocumentFileServices();
-    EndPlacedGraphicEdits();
+    if (placedGraphicsFeature_) placedGraphicsFeature_->Detach();
     *alive_ = false;
     activeChanged_.Reset();
     documentsChanged_.Reset();
@@ -152,7 +155,7 @@ void MainViewModel::OnEngineChanged() {
 
 void MainViewModel::OnDocumentsChanged() {
     // An external edit ends with its document, and its private copy with it.
-    EndPlacedGraphicEditsOfClosedDocuments();
+    PlacedGraphicsFeature().EndPlacedGraphicEditsOfClosedDocuments();
     OnPropertyChanged("OpenDocuments");
 }
 

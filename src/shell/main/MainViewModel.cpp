@@ -5,11 +5,14 @@
 #include "shell/brush/BrushCardsViewModel.h"
 #include "shell/canvas/ViewViewModel.h"
 #include "shell/color/ColorsViewModel.h"
+#include "shell/documents/PlacedGraphicsViewModel.h"
 #include "shell/documents/RecentFilesViewModel.h"
 #include "shell/filters/FiltersViewModel.h"
+#include "shell/image/ImageViewModel.h"
 #include "shell/main/FeatureViewModel.h"
 #include "shell/menus/ViewBindings.h"
 #include "shell/panels/HistoryViewModel.h"
+#include "shell/selection/SelectionViewModel.h"
 #include "shell/settings/SettingsStoreHost.h"
 #include "shell/tools/CustomShapeLibraryStorage.h"
 #include "shell/tools/ToolKinds.h"
@@ -40,10 +43,8 @@ MainViewModel::MainViewModel(I18nService& i18n) : i18n_(i18n) {
     });
     RegisterMenuReadouts();
     RegisterStrokePreviewReadouts();
-    RegisterSelectionCommands();
     RegisterClipboard();
     RegisterSvgEditMode();
-    RegisterPlacedGraphics();
     RegisterEditCommands();
     RegisterBrushDynamics();
     RegisterToolboxReadouts();
@@ -69,12 +70,32 @@ void MainViewModel::CreateFeatures() {
         *this, HistoryLayerHooks{[this] { ClearLayerSoloTracking(); }, [this] { RefreshLayers(); }});
     AdoptFeature(*historyFeature_);
     filtersFeature_ = std::make_unique<FiltersViewModel>(
-        *this, FiltersHooks{[this] { return CheckCanEditActiveRasterLayer(false); },
-                            [this](const std::string& label) { BeginAiBusy(label, false); }, [this] { EndAiBusy(); },
+        *this, FiltersHooks{[this](const std::string& label) { BeginAiBusy(label, false); }, [this] { EndAiBusy(); },
                             [this] { HistoryFeature().RefreshHistory(); }});
     AdoptFeature(*filtersFeature_);
     viewFeature_ = std::make_unique<ViewViewModel>(*this);
     AdoptFeature(*viewFeature_);
+    selectionFeature_ = std::make_unique<SelectionViewModel>(*this);
+    AdoptFeature(*selectionFeature_);
+    RegisterComputedProperty("CanFreeTransform", [this] { return ComputedValue(CanFreeTransform()); });
+    // A document switch, an undo or a tool may end or start the quick mask;
+    // a change of layer may allow or forbid a free transform.
+    featureNotices_.emplace_back(PropertyChanged, [this](std::string_view name) {
+        if (name == "Engine" || name == "CanUndo" || name == "CanRedo") SelectionFeature().SyncQuickMaskEnabled();
+        if (name == "Engine" || name == "SelectedLayerIndex" || name == "Layers" || name == "CanUndo") {
+            OnPropertyChanged("CanFreeTransform");
+            FreeTransformCommand().NotifyCanExecuteChanged();
+        }
+    });
+    imageFeature_ = std::make_unique<ImageViewModel>(
+        *this, ImageLayerHooks{[this] { return SelectedLayer(); }, [this] { RefreshLayers(); },
+                               [this] { SetSelectedLayerVisible(!SelectedLayerVisible()); }});
+    AdoptFeature(*imageFeature_);
+    placedGraphicsFeature_ = std::make_unique<PlacedGraphicsViewModel>(
+        *this, PlacedGraphicsHooks{[this] { return SelectedLayer(); }, [this] { RefreshLayers(); },
+                                   [this] { HistoryFeature().NotifyHistoryStateChanged(); },
+                                   [this] { VectorShapeSelectionChanged(-1); }});
+    AdoptFeature(*placedGraphicsFeature_);
 }
 
 void MainViewModel::AdoptFeature(FeatureViewModel& feature) {

@@ -35,9 +35,6 @@
 #include "shell/main/MainViewModel.Dock.h"
 #include "shell/main/MainViewModel.EditCommands.h"
 #include "shell/main/MainViewModel.Features.h"
-#include "shell/main/MainViewModel.ImageCommands.h"
-#include "shell/main/MainViewModel.PlacedGraphics.h"
-#include "shell/main/MainViewModel.SelectionCommands.h"
 #include "shell/main/MainViewModel.ShapeInspector.h"
 #include "shell/main/MainViewModel.Surface.h"
 #include "shell/main/MainViewModel.Svg.h"
@@ -88,7 +85,6 @@ class IUiDispatcher;
     ZAMO_MAIN_VIEW_MODEL_SVG_PROPERTIES(P)                                         \
     ZAMO_MAIN_VIEW_MODEL_QUICK_OPTIONS_PROPERTIES(P)                               \
     ZAMO_MAIN_VIEW_MODEL_TOOL_SETTINGS_PROPERTIES(P)                               \
-    ZAMO_MAIN_VIEW_MODEL_SELECTION_PROPERTIES(P)                                   \
     ZAMO_MAIN_VIEW_MODEL_BRUSH_DYNAMICS_PROPERTIES(P)                              \
     ZAMO_MAIN_VIEW_MODEL_PALETTE_PROPERTIES(P)                                     \
     ZAMO_MAIN_VIEW_MODEL_LAYER_PANEL_PROPERTIES(P)                                 \
@@ -128,15 +124,17 @@ class IUiDispatcher;
     ZAMO_MAIN_VIEW_MODEL_FILE_COMMANDS(C)                                       \
     ZAMO_MAIN_VIEW_MODEL_MENUS_COMMANDS(C)                                      \
     ZAMO_MAIN_VIEW_MODEL_TOOL_SETTINGS_COMMANDS(C)                              \
-    ZAMO_MAIN_VIEW_MODEL_SELECTION_COMMANDS(C)                                  \
-    ZAMO_MAIN_VIEW_MODEL_IMAGE_COMMANDS(C)                                      \
-    ZAMO_MAIN_VIEW_MODEL_PLACED_GRAPHICS_COMMANDS(C)                            \
+    ZAMO_MAIN_VIEW_MODEL_LAYER_KIND_FILTER_COMMANDS(C)                          \
     ZAMO_MAIN_VIEW_MODEL_CLIPBOARD_COMMANDS(C)                                  \
     ZAMO_MAIN_VIEW_MODEL_EDIT_COMMANDS(C)                                       \
     ZAMO_MAIN_VIEW_MODEL_BRUSH_DYNAMICS_COMMANDS(C)                             \
     ZAMO_MAIN_VIEW_MODEL_FEATURE_COMMANDS(C)                                    \
     ZAMO_MAIN_VIEW_MODEL_SHAPE_INSPECTOR_COMMANDS(C)                            \
     ZAMO_MAIN_VIEW_MODEL_VECTOR_SHAPES_COMMANDS(C)
+
+// The layers panel's kind filter, set by value.
+#define ZAMO_MAIN_VIEW_MODEL_LAYER_KIND_FILTER_COMMANDS(C) \
+    C(RelayCommand<MainViewModel::LayerKindFilter>, SetLayerKindFilterCommand, SetLayerKindFilter, nullptr)
 
 // The per-tool options of the quick options toolbar that no other part of the
 // view model owns; the toolbar's sliders keep them in range.
@@ -191,8 +189,11 @@ class FeatureViewModel;
 class AiSettingsViewModel;
 class FiltersViewModel;
 class HistoryViewModel;
+class ImageViewModel;
+class PlacedGraphicsViewModel;
 class RecentFilesViewModel;
 class ViewViewModel;
+class SelectionViewModel;
 
 // The hub of the user interface: the state and the commands that every view
 // binds to by name.
@@ -356,15 +357,6 @@ public:
     // The backup settings every guarded write uses (save_settings.json,
     // read when the view model starts).
     SaveSettingsData SaveSettings;
-
-    // True when the active layer of the active document may be filtered;
-    // otherwise says why in the status line (with a notice for a locked or
-    // non-raster layer) and returns false. allowLockedIfNewLayer lets every
-    // existing layer pass.
-    bool CheckCanEditActiveRasterLayer(bool allowLockedIfNewLayer);
-    // A notice the user acknowledges, not awaited; nothing without a dialog
-    // host.
-    void ShowAlert(const std::string& title, const std::string& message);
 
     // File > Save & Backup Settings: reloads the record, shows it and writes
     // it back after OK.
@@ -949,6 +941,14 @@ public:
     // ---- The view: zoom, rotation, view aids, the status bar's readouts and
     // the look of the interface ----
     ViewViewModel& ViewFeature() const { return *viewFeature_; }
+    // ---- The Select menu and the quick mask ----
+    SelectionViewModel& SelectionFeature() const { return *selectionFeature_; }
+
+    // ---- The Image menu's transforms and the selected layer's toggles ----
+    ImageViewModel& ImageFeature() const { return *imageFeature_; }
+
+    // ---- Placed graphics (smart objects) and their external edits ----
+    PlacedGraphicsViewModel& PlacedGraphicsFeature() const { return *placedGraphicsFeature_; }
 
     // ---- Recent tools ----
     // Follows the service's list (the application passes the one on
@@ -1082,6 +1082,9 @@ private:
     std::unique_ptr<HistoryViewModel> historyFeature_;
     std::unique_ptr<FiltersViewModel> filtersFeature_;
     std::unique_ptr<ViewViewModel> viewFeature_;
+    std::unique_ptr<SelectionViewModel> selectionFeature_;
+    std::unique_ptr<ImageViewModel> imageFeature_;
+    std::unique_ptr<PlacedGraphicsViewModel> placedGraphicsFeature_;
 
 protected:
     // A failure that escaped an asynchronous command becomes the status message.
@@ -1289,15 +1292,6 @@ private:
 
     // ---- Toolbox: plugin tools, AI availability, lens correction ----
     ZAMO_MAIN_VIEW_MODEL_TOOLBOX_MEMBERS
-
-    // ---- The Select menu and the quick mask ----
-    ZAMO_MAIN_VIEW_MODEL_SELECTION_MEMBERS
-
-    // ---- Image rotations, flips and crop; the selected layer's toggles ----
-    ZAMO_MAIN_VIEW_MODEL_IMAGE_MEMBERS
-
-    // ---- Placed graphics (smart objects) ----
-    ZAMO_MAIN_VIEW_MODEL_PLACED_GRAPHICS_MEMBERS
 
     // ---- Copy, cut and paste ----
     ZAMO_MAIN_VIEW_MODEL_CLIPBOARD_MEMBERS

@@ -12,6 +12,7 @@
 #include "app/dialogs/PerformanceCalibrationDialog.h"
 #include "app/dialogs/SelectionModifierDialog.h"
 #include "engine/SelectionOps.h"
+#include "shell/selection/SelectionViewModel.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 
 namespace zamo {
@@ -63,7 +64,7 @@ protected:
 };
 
 TEST_F(SelectionModifierDialogTest, TheAmountPreviewsOnTheDocumentAndApplyKeepsIt) {
-    vm_->OpenGrowSelectionCommand().Execute({});
+    vm_->SelectionFeature().OpenGrowSelectionCommand().Execute({});
     SelectionModifierView* view = OpenView();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->amountLabel()->text(), "Amount (px):");
@@ -80,7 +81,7 @@ TEST_F(SelectionModifierDialogTest, TheAmountPreviewsOnTheDocumentAndApplyKeepsI
 TEST_F(SelectionModifierDialogTest, CancelPutsTheSelectionBackAndTheTextsFollowTheLanguage) {
     i18n_.SetLanguage("de");
     I18nService::Instance().Initialize("de");
-    vm_->OpenFeatherSelectionCommand().Execute({});
+    vm_->SelectionFeature().OpenFeatherSelectionCommand().Execute({});
     SelectionModifierView* view = OpenView();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->amountLabel()->text(), QString::fromStdString(I18nService::Instance().GetString("Ui.RadiusPx")));

@@ -5,7 +5,9 @@
 
 #include "shell/engine/EngineServiceTestSupport.h"
 #include "shell/filters/FiltersViewModel.h"
+#include "shell/image/ImageViewModel.h"
 #include "shell/panels/HistoryViewModel.h"
+#include "shell/selection/SelectionViewModel.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 
 namespace zamo::test {
@@ -41,8 +43,8 @@ TEST_F(EngineDoorTest, EachEditRecompositesOnceAndRaisesChangedOnce) {
         {"delete", [](EngineDoorTest& t) { t.vm_->DeleteLayer(); }, nullptr},
         {"rename", [](EngineDoorTest& t) { t.vm_->RenameLayer(t.Row(0), "Sky"); }, "Rename Layer: Sky"},
         {"visibility", [](EngineDoorTest& t) { t.Row(0).SetVisible(false); }, "Toggle Visibility: Layer 2"},
-        {"select all", [](EngineDoorTest& t) { t.vm_->SelectAll(); }, nullptr},
-        {"rotate", [](EngineDoorTest& t) { t.vm_->Rotate180(); }, nullptr},
+        {"select all", [](EngineDoorTest& t) { t.vm_->SelectionFeature().SelectAll(); }, nullptr},
+        {"rotate", [](EngineDoorTest& t) { t.vm_->ImageFeature().Rotate180(); }, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);

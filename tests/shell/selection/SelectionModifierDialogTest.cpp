@@ -5,6 +5,7 @@
 #include "engine/SelectionOps.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/selection/SelectionModifierDialogViewModel.h"
+#include "shell/selection/SelectionViewModel.h"
 #include "shell/startup/ScriptedApplicationDialogs.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 
@@ -101,19 +102,23 @@ TEST_F(SelectionModifierDialogTest, FeatherSoftensTheEdgeWhereSmoothOnlyRoundsIt
 
 TEST_F(SelectionModifierDialogTest, TheModifyCommandsOpenTheDialogOrSayWhyNot) {
     engine_->SetSelectionMask(square_);
-    vm_->OpenGrowSelectionCommand().Execute({});
+    vm_->SelectionFeature().OpenGrowSelectionCommand().Execute({});
     EXPECT_EQ(vm_->StatusMessage(), "Grow Selection needs a dialog host in this environment");
     EXPECT_EQ(Selection(), square_) << "nothing previewed without a dialog";
 
     test::ScriptedApplicationDialogs dialogs;
     vm_->SetApplicationDialogHost(&dialogs);
     const std::pair<ICommand& (*)(MainViewModel&), SelectionModifierType> commands[] = {
-        {[](MainViewModel& vm) -> ICommand& { return vm.OpenGrowSelectionCommand(); }, SelectionModifierType::Grow},
-        {[](MainViewModel& vm) -> ICommand& { return vm.OpenShrinkSelectionCommand(); }, SelectionModifierType::Shrink},
-        {[](MainViewModel& vm) -> ICommand& { return vm.OpenFeatherSelectionCommand(); },
+        {[](MainViewModel& vm) -> ICommand& { return vm.SelectionFeature().OpenGrowSelectionCommand(); },
+         SelectionModifierType::Grow},
+        {[](MainViewModel& vm) -> ICommand& { return vm.SelectionFeature().OpenShrinkSelectionCommand(); },
+         SelectionModifierType::Shrink},
+        {[](MainViewModel& vm) -> ICommand& { return vm.SelectionFeature().OpenFeatherSelectionCommand(); },
          SelectionModifierType::Feather},
-        {[](MainViewModel& vm) -> ICommand& { return vm.OpenBorderSelectionCommand(); }, SelectionModifierType::Border},
-        {[](MainViewModel& vm) -> ICommand& { return vm.OpenSmoothSelectionCommand(); }, SelectionModifierType::Smooth},
+        {[](MainViewModel& vm) -> ICommand& { return vm.SelectionFeature().OpenBorderSelectionCommand(); },
+         SelectionModifierType::Border},
+        {[](MainViewModel& vm) -> ICommand& { return vm.SelectionFeature().OpenSmoothSelectionCommand(); },
+         SelectionModifierType::Smooth},
     };
     for (const auto& [command, type] : commands) {
         command(*vm_).Execute({});

@@ -1,5 +1,6 @@
 #include "shell/documents/FileCommandsTestSupport.h"
 #include "shell/engine/EngineServiceTestAccess.h"
+#include "shell/filters/FiltersViewModel.h"
 
 namespace zamo {
 namespace {
@@ -19,7 +20,7 @@ protected:
 };
 
 TEST_F(EditGuardsTest, NoDocumentIsReportedWithoutANotice) {
-    EXPECT_FALSE(vm_->CheckCanEditActiveRasterLayer(false));
+    EXPECT_FALSE(vm_->FiltersFeature().CheckCanEditActiveRasterLayer(false));
     EXPECT_EQ(vm_->StatusMessage(), "No open document");
     EXPECT_TRUE(host_.Messages.empty());
 }
@@ -53,7 +54,7 @@ TEST_F(EditGuardsTest, LockedAndNonRasterLayersAreRefusedWithTheirNotice) {
         host_.Messages.clear();
         layer.Locked = c.Locked;
         layer.Type = c.Type;
-        EXPECT_EQ(vm_->CheckCanEditActiveRasterLayer(c.AllowNewLayer), c.Passes);
+        EXPECT_EQ(vm_->FiltersFeature().CheckCanEditActiveRasterLayer(c.AllowNewLayer), c.Passes);
         EXPECT_EQ(vm_->StatusMessage(), c.Status);
         if (c.Notice) {
             EXPECT_EQ(host_.Messages, std::vector<std::string>{c.Notice});
@@ -65,7 +66,7 @@ TEST_F(EditGuardsTest, LockedAndNonRasterLayersAreRefusedWithTheirNotice) {
     host_.DialogHost = false;
     host_.Messages.clear();
     layer.Locked = true;
-    EXPECT_FALSE(vm_->CheckCanEditActiveRasterLayer(false));
+    EXPECT_FALSE(vm_->FiltersFeature().CheckCanEditActiveRasterLayer(false));
     EXPECT_TRUE(host_.Messages.empty());
 }
 

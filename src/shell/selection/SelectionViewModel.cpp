@@ -1,40 +1,56 @@
-#include "shell/main/MainViewModel.h"
+#include "shell/selection/SelectionViewModel.h"
+
+#include "engine/Engine.h"
 #include "shell/engine/EngineService.h"
+#include "shell/mvvm/BindingRegistry.h"
 #include "shell/startup/ApplicationDialogHost.h"
 
 namespace zamo {
 
-void MainViewModel::SelectAll() {
-    const auto engine = ActiveEngine();
+#define ZAMO_COMMAND_OWNER SelectionViewModel
+ZAMO_DEFINE_COMMANDS(ZAMO_SELECTION_COMMANDS)
+#undef ZAMO_COMMAND_OWNER
+
+SelectionViewModel::SelectionViewModel(EditorContext& context) : FeatureViewModel(context) {}
+
+SelectionViewModel::~SelectionViewModel() = default;
+
+void SelectionViewModel::Register(BindingRegistry& registry) {
+    RegisterProperties(registry);
+    registry.AddCommands(*this);
+}
+
+void SelectionViewModel::SelectAll() {
+    const auto engine = Context().ActiveDocument();
     if (!engine) return;
     engine->Apply([](Engine& e) { e.SelectionAll(); });
     SetStatusMessage("Selected all");
 }
 
-void MainViewModel::Deselect() {
-    const auto engine = ActiveEngine();
+void SelectionViewModel::Deselect() {
+    const auto engine = Context().ActiveDocument();
     if (!engine) return;
     engine->SaveSelectionMask();
     engine->Apply([](Engine& e) { e.ClearSelection(); });
     SetStatusMessage("Deselected");
 }
 
-void MainViewModel::Reselect() {
-    const auto engine = ActiveEngine();
+void SelectionViewModel::Reselect() {
+    const auto engine = Context().ActiveDocument();
     if (!engine) return;
     engine->Reselect();
     SetStatusMessage("Reselected");
 }
 
-void MainViewModel::InvertSelection() {
-    const auto engine = ActiveEngine();
+void SelectionViewModel::InvertSelection() {
+    const auto engine = Context().ActiveDocument();
     if (!engine) return;
     engine->Apply([](Engine& e) { e.SelectionInvert(); });
     SetStatusMessage("Selection inverted");
 }
 
-void MainViewModel::OnQuickMaskEnabledChanged(bool enabled) {
-    const auto engine = ActiveEngine();
+void SelectionViewModel::OnQuickMaskEnabledChanged(bool enabled) {
+    const auto engine = Context().ActiveDocument();
     // Without a document there is nothing to mask: the next document's own
     // state replaces the value when it becomes active.
     if (!engine) return;
@@ -46,15 +62,16 @@ void MainViewModel::OnQuickMaskEnabledChanged(bool enabled) {
     SyncQuickMaskEnabled();
 }
 
-void MainViewModel::SyncQuickMaskEnabled() {
-    const auto engine = ActiveEngine();
+void SelectionViewModel::SyncQuickMaskEnabled() {
+    const auto engine = Context().ActiveDocument();
     SetQuickMaskEnabled(engine && engine->Engine().QuickMaskActive());
 }
 
-void MainViewModel::OpenSelectionModifier(SelectionModifierType type) {
-    const auto engine = ActiveEngine();
+void SelectionViewModel::OpenSelectionModifier(SelectionModifierType type) {
+    const auto engine = Context().ActiveDocument();
     if (!engine) return;
-    if (!appDialogs_) {
+    IApplicationDialogHost* const dialogs = Context().DialogHost();
+    if (!dialogs) {
         SetStatusMessage(SelectionModifierDialogViewModel::TitleOf(type) + " needs a dialog host in this environment");
         return;
     }
@@ -62,29 +79,17 @@ void MainViewModel::OpenSelectionModifier(SelectionModifierType type) {
     ShowSelectionModifierDialog(std::make_shared<SelectionModifierDialogViewModel>(engine, type));
 }
 
-Task<> MainViewModel::ShowSelectionModifierDialog(std::shared_ptr<SelectionModifierDialogViewModel> model) {
-    const std::shared_ptr<bool> alive = alive_;
+Task<> SelectionViewModel::ShowSelectionModifierDialog(std::shared_ptr<SelectionModifierDialogViewModel> model) {
+    IApplicationDialogHost* const dialogs = Context().DialogHost();
+    const std::shared_ptr<const bool> alive = Context().Alive();
     std::exception_ptr failure;
     try {
-        co_await appDialogs_->ShowSelectionModifier(model);
+        co_await dialogs->ShowSelectionModifier(model);
     } catch (...) {
         failure = std::current_exception();
     }
     // Nobody awaits this task: a dialog that could not be shown is reported.
     if (failure && *alive) ReportCommandFailure(failure);
-}
-
-void MainViewModel::RegisterSelectionCommands() {
-    RegisterComputedProperty("CanFreeTransform", [this] { return ComputedValue(CanFreeTransform()); });
-    // A document switch, an undo or a tool may end or start the quick mask;
-    // a change of layer may allow or forbid a free transform.
-    quickMaskFollow_ = ScopedSubscription(PropertyChanged, [this](std::string_view name) {
-        if (name == "Engine" || name == "CanUndo" || name == "CanRedo") SyncQuickMaskEnabled();
-        if (name == "Engine" || name == "SelectedLayerIndex" || name == "Layers" || name == "CanUndo") {
-            OnPropertyChanged("CanFreeTransform");
-            FreeTransformCommand().NotifyCanExecuteChanged();
-        }
-    });
 }
 
 }  // namespace zamo

@@ -1,3 +1,5 @@
+#include "shell/documents/PlacedGraphicsViewModel.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,17 +9,20 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include "core/Errors.h"
 #include "core/Files.h"
 #include "core/Guid.h"
 #include "core/Unicode.h"
 #include "engine/Engine.h"
+#include "shell/documents/FileCommandHost.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
-#include "shell/main/MainViewModel.h"
+#include "shell/i18n/I18nService.h"
+#include "shell/mvvm/BindingRegistry.h"
 #include "shell/mvvm/UiAwait.h"
-#include "shell/panels/HistoryViewModel.h"
+#include "shell/panels/LayerItemViewModel.h"
 
 namespace zamo {
 
@@ -125,28 +130,38 @@ bool IsEditableKind(PlacedGraphicSourceKind kind) {
 
 }  // namespace
 
-void MainViewModel::RegisterPlacedGraphics() {
-    RegisterComputedProperty("SelectedLayerHasPlacedGraphic",
-                             [this] { return ComputedValue(SelectedLayerHasPlacedGraphic()); });
-    RegisterComputedProperty("SelectedLayerCanConvertToSmartObject",
-                             [this] { return ComputedValue(SelectedLayerCanConvertToSmartObject()); });
+#define ZAMO_COMMAND_OWNER PlacedGraphicsViewModel
+ZAMO_DEFINE_COMMANDS(ZAMO_PLACED_GRAPHICS_COMMANDS)
+#undef ZAMO_COMMAND_OWNER
+
+PlacedGraphicsViewModel::PlacedGraphicsViewModel(EditorContext& context, PlacedGraphicsHooks hooks)
+    : FeatureViewModel(context), hooks_(std::move(hooks)) {}
+
+PlacedGraphicsViewModel::~PlacedGraphicsViewModel() = default;
+
+void PlacedGraphicsViewModel::Register(BindingRegistry& registry) {
+    registry.AddCommands(*this);
+    registry.AddComputed("SelectedLayerHasPlacedGraphic",
+                         [this] { return BindingValue(SelectedLayerHasPlacedGraphic()); });
+    registry.AddComputed("SelectedLayerCanConvertToSmartObject",
+                         [this] { return BindingValue(SelectedLayerCanConvertToSmartObject()); });
 }
 
-std::string MainViewModel::PlacedText(std::string_view key, std::vector<std::string> arguments) const {
-    return i18n_.GetString(key, arguments);
+std::string PlacedGraphicsViewModel::PlacedText(std::string_view key, std::vector<std::string> arguments) const {
+    return Context().Translations().GetString(key, arguments);
 }
 
 // ---- Properties ----
 
-bool MainViewModel::SelectedLayerHasPlacedGraphic() const {
-    const auto engine = ActiveEngine();
-    const LayerItemViewModel* row = SelectedLayer();
+bool PlacedGraphicsViewModel::SelectedLayerHasPlacedGraphic() const {
+    const auto engine = Context().ActiveDocument();
+    const LayerItemViewModel* row = hooks_.SelectedLayer();
     return engine && row && row->Id() != 0 && engine->Engine().TryGetPlacedGraphicSource(row->Id()).has_value();
 }
 
-bool MainViewModel::SelectedLayerCanConvertToSmartObject() const {
-    const auto engine = ActiveEngine();
-    const LayerItemViewModel* row = SelectedLayer();
+bool PlacedGraphicsViewModel::SelectedLayerCanConvertToSmartObject() const {
+    const auto engine = Context().ActiveDocument();
+    const LayerItemViewModel* row = hooks_.SelectedLayer();
     if (!engine || !row || row->Id() == 0) return false;
     const Layer* layer = engine->Engine().GetDocument().GetLayerById(row->Id());
     return layer && !layer->PlacedGraphicPlacement && !layer->Adjustment && !layer->IsGroup &&
@@ -155,15 +170,15 @@ bool MainViewModel::SelectedLayerCanConvertToSmartObject() const {
 
 // ---- Rasterize and convert ----
 
-void MainViewModel::AfterPlacedGraphicChange(EngineService& engine) {
+void PlacedGraphicsViewModel::AfterPlacedGraphicChange(EngineService& engine) {
     // An external edit may land in a document in the background.
-    if (&engine != ActiveEngine().get()) return;
-    RefreshLayers();
-    HistoryFeature().NotifyHistoryStateChanged();
+    if (&engine != Context().ActiveDocument().get()) return;
+    hooks_.RefreshLayers();
+    hooks_.RefreshHistory();
 }
 
-void MainViewModel::RasterizeLayer() {
-    const auto engine = ActiveEngine();
+void PlacedGraphicsViewModel::RasterizeLayer() {
+    const auto engine = Context().ActiveDocument();
     if (!engine) return;
     const uint64_t layer = engine->ActiveLayerId();
     if (engine->IsLayerLocked(layer)) return;
@@ -187,13 +202,13 @@ void MainViewModel::RasterizeLayer() {
             e.RasterizeLayer(layer);
         });
     }
-    VectorShapeSelectionChanged(-1);
+    hooks_.ClearShapeSelection();
     AfterPlacedGraphicChange(*engine);
     SetStatusMessage(PlacedText("Code.PlacedGraphic.LayerRasterized"));
 }
 
-void MainViewModel::ConvertLayerToSmartObject() {
-    const auto engine = ActiveEngine();
+void PlacedGraphicsViewModel::ConvertLayerToSmartObject() {
+    const auto engine = Context().ActiveDocument();
     if (!engine) return;
     const uint64_t layer = engine->ActiveLayerId();
     switch (engine->TryApply(
@@ -224,7 +239,8 @@ void MainViewModel::ConvertLayerToSmartObject() {
 
 // ---- Placing ----
 
-std::string MainViewModel::PlacedStatusText(PlacedGraphicPlaceStatus status, std::string_view name, bool linked) const {
+std::string PlacedGraphicsViewModel::PlacedStatusText(PlacedGraphicPlaceStatus status, std::string_view name,
+                                                      bool linked) const {
     // Each status's text when placing embedded and when placing linked.
     static constexpr StatusKeys<PlacedGraphicPlaceStatus> keys[] = {
         {PlacedGraphicPlaceStatus::Placed, "Code.PlacedGraphic.PlacePlaced0", "Code.PlacedGraphic.PlaceLinkedPlaced0"},
@@ -242,14 +258,14 @@ std::string MainViewModel::PlacedStatusText(PlacedGraphicPlaceStatus status, std
                       {std::string(name)});
 }
 
-bool MainViewModel::TryPlaceEmbeddedSmartObject(std::span<const uint8_t> sourceData, std::string_view fileName,
-                                                std::string& status) {
+bool PlacedGraphicsViewModel::TryPlaceEmbeddedSmartObject(std::span<const uint8_t> sourceData,
+                                                          std::string_view fileName, std::string& status) {
     return PlaceEmbeddedSmartObject(sourceData, fileName, nullptr, status);
 }
 
-bool MainViewModel::PlaceEmbeddedSmartObject(std::span<const uint8_t> sourceData, std::string_view fileName,
-                                             const DecodedPlacedGraphicSource* decoded, std::string& status) {
-    const auto engine = ActiveEngine();
+bool PlacedGraphicsViewModel::PlaceEmbeddedSmartObject(std::span<const uint8_t> sourceData, std::string_view fileName,
+                                                       const DecodedPlacedGraphicSource* decoded, std::string& status) {
+    const auto engine = Context().ActiveDocument();
     if (!engine) {
         status = PlacedText("Code.PlacedGraphic.NoActiveDocumentToPlaceInto");
         return false;
@@ -266,8 +282,8 @@ bool MainViewModel::PlaceEmbeddedSmartObject(std::span<const uint8_t> sourceData
     return true;
 }
 
-bool MainViewModel::TryPlaceLinkedSmartObject(const std::string& filePath, std::string& status) {
-    const auto engine = ActiveEngine();
+bool PlacedGraphicsViewModel::TryPlaceLinkedSmartObject(const std::string& filePath, std::string& status) {
+    const auto engine = Context().ActiveDocument();
     if (!engine) {
         status = PlacedText("Code.PlacedGraphic.NoActiveDocumentToPlaceInto");
         return false;
@@ -275,9 +291,9 @@ bool MainViewModel::TryPlaceLinkedSmartObject(const std::string& filePath, std::
     return FinishPlaceLinked(engine->Engine().PrepareLinkedSmartObject(filePath), filePath, status);
 }
 
-bool MainViewModel::FinishPlaceLinked(const PreparedLinkedPlacedGraphic& prepared, const std::string& filePath,
-                                      std::string& status) {
-    const auto engine = ActiveEngine();
+bool PlacedGraphicsViewModel::FinishPlaceLinked(const PreparedLinkedPlacedGraphic& prepared,
+                                                const std::string& filePath, std::string& status) {
+    const auto engine = Context().ActiveDocument();
     if (!engine) {
         status = PlacedText("Code.PlacedGraphic.NoActiveDocumentToPlaceInto");
         return false;
@@ -298,22 +314,22 @@ bool MainViewModel::FinishPlaceLinked(const PreparedLinkedPlacedGraphic& prepare
     return true;
 }
 
-Task<std::optional<PickedPlacedGraphicSource>> MainViewModel::PickPlacedGraphicSource(std::string titleKey) {
-    const std::shared_ptr<bool> alive = alive_;
+Task<std::optional<PickedPlacedGraphicSource>> PlacedGraphicsViewModel::PickPlacedGraphicSource(std::string titleKey) {
+    const std::shared_ptr<const bool> alive = Context().Alive();
     OpenPickerRequest request{
-        i18n_.GetString(titleKey),
+        Context().Translations().GetString(titleKey),
         {{"Smart Object source files", {"*.png", "*.jpg", "*.jpeg", "*.psd"}}, {"All files", {"*"}}},
         false};
-    const std::vector<std::string> picked = co_await fileHost_->PickOpenFiles(std::move(request));
-    if (!*alive || picked.empty() || !ui_) co_return std::nullopt;
-    const auto engine = ActiveEngine();
+    const std::vector<std::string> picked = co_await Context().FileHost()->PickOpenFiles(std::move(request));
+    if (!*alive || picked.empty() || !Context().Ui()) co_return std::nullopt;
+    const auto engine = Context().ActiveDocument();
     if (!engine) co_return std::nullopt;
     // Only pointers are captured: GCC 12 destroys non-trivial captures of a
     // lambda built inside a co_await expression twice. The engine is held by
     // this frame while the worker decodes with it.
     const std::string* path = &picked.front();
     const Engine* decoder = &engine->Engine();
-    PickedPlacedGraphicSource source = co_await RunInBackground(*ui_, [path, decoder] {
+    PickedPlacedGraphicSource source = co_await RunInBackground(*Context().Ui(), [path, decoder] {
         PickedPlacedGraphicSource read;
         read.FileName = fs::path(*path).filename().string();
         try {
@@ -332,12 +348,12 @@ Task<std::optional<PickedPlacedGraphicSource>> MainViewModel::PickPlacedGraphicS
     co_return source;
 }
 
-Task<> MainViewModel::PlaceEmbeddedSmartObjectAsync() {
-    if (!ActiveEngine()) {
+Task<> PlacedGraphicsViewModel::PlaceEmbeddedSmartObjectAsync() {
+    if (!Context().ActiveDocument()) {
         SetStatusMessage(PlacedText("Code.PlacedGraphic.OpenADocumentBeforePlacing"));
         co_return;
     }
-    if (!fileHost_ || !fileHost_->HasStorageProvider()) co_return;
+    if (!Context().FileHost() || !Context().FileHost()->HasStorageProvider()) co_return;
     const std::optional<PickedPlacedGraphicSource> picked =
         co_await PickPlacedGraphicSource("Code.Dialog.PlaceEmbedded");
     if (!picked) co_return;
@@ -350,25 +366,25 @@ Task<> MainViewModel::PlaceEmbeddedSmartObjectAsync() {
     SetStatusMessage(status);
 }
 
-Task<> MainViewModel::PlaceLinkedSmartObjectAsync() {
-    if (!ActiveEngine()) {
+Task<> PlacedGraphicsViewModel::PlaceLinkedSmartObjectAsync() {
+    if (!Context().ActiveDocument()) {
         SetStatusMessage(PlacedText("Code.PlacedGraphic.OpenADocumentBeforePlacing"));
         co_return;
     }
-    if (!fileHost_ || !fileHost_->HasStorageProvider() || !ui_) co_return;
-    const std::shared_ptr<bool> alive = alive_;
+    if (!Context().FileHost() || !Context().FileHost()->HasStorageProvider() || !Context().Ui()) co_return;
+    const std::shared_ptr<const bool> alive = Context().Alive();
     OpenPickerRequest request{
-        i18n_.GetString("Code.Dialog.PlaceLinked"),
+        Context().Translations().GetString("Code.Dialog.PlaceLinked"),
         {{"Smart Object source files", {"*.png", "*.jpg", "*.jpeg", "*.psd"}}, {"All files", {"*"}}},
         false};
-    const std::vector<std::string> picked = co_await fileHost_->PickOpenFiles(std::move(request));
+    const std::vector<std::string> picked = co_await Context().FileHost()->PickOpenFiles(std::move(request));
     if (!*alive || picked.empty()) co_return;
-    const auto engine = ActiveEngine();
+    const auto engine = Context().ActiveDocument();
     if (!engine) co_return;
     const std::string* path = &picked.front();
     const Engine* reader = &engine->Engine();
     const PreparedLinkedPlacedGraphic prepared =
-        co_await RunInBackground(*ui_, [path, reader] { return reader->PrepareLinkedSmartObject(*path); });
+        co_await RunInBackground(*Context().Ui(), [path, reader] { return reader->PrepareLinkedSmartObject(*path); });
     if (!*alive) co_return;
     std::string status;
     FinishPlaceLinked(prepared, picked.front(), status);
@@ -377,7 +393,7 @@ Task<> MainViewModel::PlaceLinkedSmartObjectAsync() {
 
 // ---- Export ----
 
-std::string_view MainViewModel::PlacedGraphicSourceExtension(PlacedGraphicSourceKind kind) {
+std::string_view PlacedGraphicsViewModel::PlacedGraphicSourceExtension(PlacedGraphicSourceKind kind) {
     switch (kind) {
         case PlacedGraphicSourceKind::Psd: return "psd";
         case PlacedGraphicSourceKind::Psb: return "psb";
@@ -389,15 +405,15 @@ std::string_view MainViewModel::PlacedGraphicSourceExtension(PlacedGraphicSource
     }
 }
 
-std::string MainViewModel::PlacedGraphicExportStatus(const PlacedGraphicSource& source,
-                                                     std::string_view targetName) const {
+std::string PlacedGraphicsViewModel::PlacedGraphicExportStatus(const PlacedGraphicSource& source,
+                                                               std::string_view targetName) const {
     const std::string name = source.FileName.empty() ? std::string(targetName) : source.FileName;
     return PlacedText(source.IsRawOnly() ? "Code.PlacedGraphic.ExportedRaw01" : "Code.PlacedGraphic.Exported01",
                       {name, std::to_string(source.Data.size())});
 }
 
-bool MainViewModel::TryWritePlacedGraphicContents(const PlacedGraphicSource& source, const std::string& targetPath,
-                                                  std::string& status) {
+bool PlacedGraphicsViewModel::TryWritePlacedGraphicContents(const PlacedGraphicSource& source,
+                                                            const std::string& targetPath, std::string& status) {
     if (source.Data.empty()) {
         status = PlacedText("Code.PlacedGraphic.SourceIsNotExtractable");
         return false;
@@ -415,8 +431,8 @@ bool MainViewModel::TryWritePlacedGraphicContents(const PlacedGraphicSource& sou
     return true;
 }
 
-Task<> MainViewModel::ExportPlacedGraphicContentsAsync() {
-    const auto engine = ActiveEngine();
+Task<> PlacedGraphicsViewModel::ExportPlacedGraphicContentsAsync() {
+    const auto engine = Context().ActiveDocument();
     if (!engine) co_return;
     const std::optional<PlacedGraphicSource> source =
         engine->Engine().TryGetPlacedGraphicSource(engine->ActiveLayerId());
@@ -428,14 +444,14 @@ Task<> MainViewModel::ExportPlacedGraphicContentsAsync() {
         SetStatusMessage(PlacedText("Code.PlacedGraphic.SourceIsNotExtractable"));
         co_return;
     }
-    if (!fileHost_ || !fileHost_->HasStorageProvider()) co_return;
-    const std::shared_ptr<bool> alive = alive_;
+    if (!Context().FileHost() || !Context().FileHost()->HasStorageProvider()) co_return;
+    const std::shared_ptr<const bool> alive = Context().Alive();
     const std::string ext(PlacedGraphicSourceExtension(source->Kind));
-    SavePickerRequest request{i18n_.GetString("Code.Dialog.ExportContents"),
+    SavePickerRequest request{Context().Translations().GetString("Code.Dialog.ExportContents"),
                               source->FileName.empty() ? "source." + ext : source->FileName,
                               ext,
                               {{std::string(KindName(source->Kind)) + " source", {"*." + ext}}, {"All files", {"*"}}}};
-    const std::optional<std::string> chosen = co_await fileHost_->PickSaveFile(std::move(request));
+    const std::optional<std::string> chosen = co_await Context().FileHost()->PickSaveFile(std::move(request));
     if (!*alive || !chosen) co_return;
     std::string status;
     TryWritePlacedGraphicContents(*source, *chosen, status);
@@ -444,8 +460,8 @@ Task<> MainViewModel::ExportPlacedGraphicContentsAsync() {
 
 // ---- Replace ----
 
-std::string MainViewModel::ReplaceStatusText(PlacedGraphicReplaceStatus status, std::string_view fileName,
-                                             bool edit) const {
+std::string PlacedGraphicsViewModel::ReplaceStatusText(PlacedGraphicReplaceStatus status, std::string_view fileName,
+                                                       bool edit) const {
     // Each status's text for an external edit and for a replacement.
     static constexpr StatusKeys<PlacedGraphicReplaceStatus> keys[] = {
         {PlacedGraphicReplaceStatus::Replaced, "Code.PlacedGraphic.EditApplied0", "Code.PlacedGraphic.ReplaceApplied0"},
@@ -464,9 +480,10 @@ std::string MainViewModel::ReplaceStatusText(PlacedGraphicReplaceStatus status, 
                       {std::string(fileName)});
 }
 
-bool MainViewModel::TryApplyPlacedGraphicContents(std::span<const uint8_t> sourceData, std::string_view fileName,
-                                                  bool editContents, std::string& status) {
-    const auto engine = ActiveEngine();
+bool PlacedGraphicsViewModel::TryApplyPlacedGraphicContents(std::span<const uint8_t> sourceData,
+                                                            std::string_view fileName, bool editContents,
+                                                            std::string& status) {
+    const auto engine = Context().ActiveDocument();
     if (!engine) {
         status = PlacedText(editContents ? "Code.PlacedGraphic.NoActiveDocumentToEditIn"
                                          : "Code.PlacedGraphic.NoActiveDocumentToReplaceIn");
@@ -476,10 +493,10 @@ bool MainViewModel::TryApplyPlacedGraphicContents(std::span<const uint8_t> sourc
                                       status);
 }
 
-bool MainViewModel::ApplyPlacedGraphicContents(EngineService& engine, uint64_t layerId,
-                                               std::span<const uint8_t> sourceData, std::string_view fileName,
-                                               bool editContents, const DecodedPlacedGraphicSource* decoded,
-                                               std::string& status) {
+bool PlacedGraphicsViewModel::ApplyPlacedGraphicContents(EngineService& engine, uint64_t layerId,
+                                                         std::span<const uint8_t> sourceData, std::string_view fileName,
+                                                         bool editContents, const DecodedPlacedGraphicSource* decoded,
+                                                         std::string& status) {
     const PlacedGraphicReplaceStatus replaced = engine.TryApply(
         [&](Engine& e) {
             e.CommitPendingStrokeHistory();
@@ -494,14 +511,14 @@ bool MainViewModel::ApplyPlacedGraphicContents(EngineService& engine, uint64_t l
     return true;
 }
 
-Task<> MainViewModel::ReplacePlacedGraphicContentsAsync() {
-    const auto engine = ActiveEngine();
+Task<> PlacedGraphicsViewModel::ReplacePlacedGraphicContentsAsync() {
+    const auto engine = Context().ActiveDocument();
     if (!engine) co_return;
     if (!engine->Engine().TryGetPlacedGraphicSource(engine->ActiveLayerId())) {
         SetStatusMessage(PlacedText("Code.PlacedGraphic.NoSourceToReplace"));
         co_return;
     }
-    if (!fileHost_ || !fileHost_->HasStorageProvider()) co_return;
+    if (!Context().FileHost() || !Context().FileHost()->HasStorageProvider()) co_return;
     const std::optional<PickedPlacedGraphicSource> picked =
         co_await PickPlacedGraphicSource("Code.Dialog.ReplaceContents");
     if (!picked) co_return;
@@ -509,7 +526,7 @@ Task<> MainViewModel::ReplacePlacedGraphicContentsAsync() {
         SetStatusMessage(PlacedText("Code.PlacedGraphic.CannotReadTheChosenFile0", {picked->Failure}));
         co_return;
     }
-    const auto active = ActiveEngine();
+    const auto active = Context().ActiveDocument();
     if (!active) co_return;
     std::string status;
     ApplyPlacedGraphicContents(*active, active->ActiveLayerId(), picked->Bytes, picked->FileName, false,
@@ -519,9 +536,9 @@ Task<> MainViewModel::ReplacePlacedGraphicContentsAsync() {
 
 // ---- External edit ----
 
-bool MainViewModel::TryPreparePlacedGraphicEdit(PlacedGraphicEdit& edit, std::string& status) {
+bool PlacedGraphicsViewModel::TryPreparePlacedGraphicEdit(PlacedGraphicEdit& edit, std::string& status) {
     edit = PlacedGraphicEdit{};
-    const auto engine = ActiveEngine();
+    const auto engine = Context().ActiveDocument();
     if (!engine) {
         status = PlacedText("Code.PlacedGraphic.NoActiveDocumentToEditIn");
         return false;
@@ -572,8 +589,8 @@ bool MainViewModel::TryPreparePlacedGraphicEdit(PlacedGraphicEdit& edit, std::st
     return true;
 }
 
-bool MainViewModel::PrepareLinkedPlacedGraphicEdit(EngineService& engine, uint64_t layerId, PlacedGraphicEdit& edit,
-                                                   std::string& status) {
+bool PlacedGraphicsViewModel::PrepareLinkedPlacedGraphicEdit(EngineService& engine, uint64_t layerId,
+                                                             PlacedGraphicEdit& edit, std::string& status) {
     if (const std::optional<std::string> note = engine.Engine().TryGetPlacedGraphicLinkNote(layerId)) {
         status = *note;
         return false;
@@ -612,7 +629,7 @@ bool MainViewModel::PrepareLinkedPlacedGraphicEdit(EngineService& engine, uint64
     return true;
 }
 
-bool MainViewModel::TryApplyEditedPlacedGraphicFile(PlacedGraphicEdit& edit, std::string& status) {
+bool PlacedGraphicsViewModel::TryApplyEditedPlacedGraphicFile(PlacedGraphicEdit& edit, std::string& status) {
     std::vector<uint8_t> bytes;
     try {
         bytes = Engine::ReadPlacedGraphicSourceFile(edit.EditPath);
@@ -639,15 +656,15 @@ bool MainViewModel::TryApplyEditedPlacedGraphicFile(PlacedGraphicEdit& edit, std
     return true;
 }
 
-Task<> MainViewModel::EditPlacedGraphicContentsAsync() {
+Task<> PlacedGraphicsViewModel::EditPlacedGraphicContentsAsync() {
     if (!CanEditContentsWithExternalEditor()) {
         SetStatusMessage(PlacedText("Code.PlacedGraphic.EditingNeedsADesktop"));
         co_return;
     }
-    const std::shared_ptr<bool> alive = alive_;
+    const std::shared_ptr<const bool> alive = Context().Alive();
     // A path the document names (not one picked here) is shown and
     // confirmed before anything reads or opens it.
-    if (const auto engine = ActiveEngine()) {
+    if (const auto engine = Context().ActiveDocument()) {
         const uint64_t layer = engine->ActiveLayerId();
         const std::optional<std::string> link = engine->Engine().TryGetPlacedGraphicLinkTarget(layer);
         const std::optional<PlacedGraphicSource> source = engine->Engine().TryGetPlacedGraphicSource(layer);
@@ -660,7 +677,7 @@ Task<> MainViewModel::EditPlacedGraphicContentsAsync() {
                 SetStatusMessage(PlacedText("Code.PlacedGraphic.LinkedSourceWasNotOpened"));
                 co_return;
             }
-            if (ActiveEngine() != engine || engine->ActiveLayerId() != layer) co_return;
+            if (Context().ActiveDocument() != engine || engine->ActiveLayerId() != layer) co_return;
         }
     }
     auto edit = std::make_shared<PlacedGraphicEdit>();
@@ -690,15 +707,15 @@ Task<> MainViewModel::EditPlacedGraphicContentsAsync() {
     SetStatusMessage(status);
 }
 
-void MainViewModel::WatchPlacedGraphicEdit(const std::shared_ptr<PlacedGraphicEdit>& edit) {
+void PlacedGraphicsViewModel::WatchPlacedGraphicEdit(const std::shared_ptr<PlacedGraphicEdit>& edit) {
     const std::weak_ptr<PlacedGraphicEdit> weak = edit;
-    const std::shared_ptr<bool> alive = alive_;
+    const std::shared_ptr<const bool> alive = Context().Alive();
     edit->Watch = externalEditor_->WatchFile(edit->EditPath, [this, weak, alive] {
         if (*alive) OnPlacedGraphicEditSaved(weak);
     });
 }
 
-void MainViewModel::OnPlacedGraphicEditSaved(const std::weak_ptr<PlacedGraphicEdit>& weak) {
+void PlacedGraphicsViewModel::OnPlacedGraphicEditSaved(const std::weak_ptr<PlacedGraphicEdit>& weak) {
     // The edit of a closed document ends with the close, not from inside
     // the watch's own report.
     const std::shared_ptr<PlacedGraphicEdit> edit = weak.lock();
@@ -708,7 +725,7 @@ void MainViewModel::OnPlacedGraphicEditSaved(const std::weak_ptr<PlacedGraphicEd
     SetStatusMessage(status);
 }
 
-void MainViewModel::EndPlacedGraphicEdit(const std::shared_ptr<PlacedGraphicEdit>& edit) {
+void PlacedGraphicsViewModel::EndPlacedGraphicEdit(const std::shared_ptr<PlacedGraphicEdit>& edit) {
     edit->Watch.reset();
     if (edit->CreatedTemp) {
         RemoveQuietly(edit->EditPath);
@@ -717,16 +734,17 @@ void MainViewModel::EndPlacedGraphicEdit(const std::shared_ptr<PlacedGraphicEdit
     std::erase(placedGraphicEdits_, edit);
 }
 
-void MainViewModel::EndPlacedGraphicEdits() {
+void PlacedGraphicsViewModel::EndPlacedGraphicEdits() {
     for (const auto& edit : std::vector(placedGraphicEdits_)) EndPlacedGraphicEdit(edit);
 }
 
-void MainViewModel::EndPlacedGraphicEditsOfClosedDocuments() {
+void PlacedGraphicsViewModel::EndPlacedGraphicEditsOfClosedDocuments() {
     for (const auto& edit : std::vector(placedGraphicEdits_)) {
         const std::shared_ptr<EngineService> engine = edit->Engine.lock();
-        const bool open = engine && engines_ &&
-                          std::find(engines_->Documents().begin(), engines_->Documents().end(), engine) !=
-                              engines_->Documents().end();
+        EngineManager* const engines = Context().Engines();
+        const bool open =
+            engine && engines &&
+            std::find(engines->Documents().begin(), engines->Documents().end(), engine) != engines->Documents().end();
         if (!open) EndPlacedGraphicEdit(edit);
     }
 }

@@ -1,6 +1,10 @@
-#include "shell/main/MainViewModel.h"
+#include "shell/image/ImageViewModel.h"
+
+#include "engine/Engine.h"
 #include "engine/SelectionOps.h"
 #include "shell/engine/EngineService.h"
+#include "shell/i18n/I18nService.h"
+#include "shell/mvvm/BindingRegistry.h"
 #include "shell/panels/LayerItemViewModel.h"
 
 namespace zamo {
@@ -24,35 +28,46 @@ std::string ColorLabelKey(LayerColorLabel label) {
 
 }  // namespace
 
-void MainViewModel::TransformWholeDocument(const std::function<void(Engine&)>& transform, std::string_view status) {
-    const auto engine = ActiveEngine();
+#define ZAMO_COMMAND_OWNER ImageViewModel
+ZAMO_DEFINE_COMMANDS(ZAMO_IMAGE_COMMANDS)
+#undef ZAMO_COMMAND_OWNER
+
+ImageViewModel::ImageViewModel(EditorContext& context, ImageLayerHooks layers)
+    : FeatureViewModel(context), layers_(std::move(layers)) {}
+
+ImageViewModel::~ImageViewModel() = default;
+
+void ImageViewModel::Register(BindingRegistry& registry) { registry.AddCommands(*this); }
+
+void ImageViewModel::TransformWholeDocument(const std::function<void(Engine&)>& transform, std::string_view status) {
+    const auto engine = Context().ActiveDocument();
     if (!engine) return;
     engine->Apply(transform);
     SetStatusMessage(std::string(status));
 }
 
-void MainViewModel::RotateClockwise() {
+void ImageViewModel::RotateClockwise() {
     TransformWholeDocument([](Engine& e) { e.RotateDocument90Cw(); }, "Rotated 90° CW");
 }
 
-void MainViewModel::RotateCounterClockwise() {
+void ImageViewModel::RotateCounterClockwise() {
     TransformWholeDocument([](Engine& e) { e.RotateDocument90Ccw(); }, "Rotated 90° CCW");
 }
 
-void MainViewModel::Rotate180() {
+void ImageViewModel::Rotate180() {
     TransformWholeDocument([](Engine& e) { e.RotateDocument180(); }, "Rotated 180°");
 }
 
-void MainViewModel::FlipHorizontal() {
+void ImageViewModel::FlipHorizontal() {
     TransformWholeDocument([](Engine& e) { e.FlipDocumentHorizontal(); }, "Flipped horizontal");
 }
 
-void MainViewModel::FlipVertical() {
+void ImageViewModel::FlipVertical() {
     TransformWholeDocument([](Engine& e) { e.FlipDocumentVertical(); }, "Flipped vertical");
 }
 
-void MainViewModel::CropToSelection() {
-    const auto engine = ActiveEngine();
+void ImageViewModel::CropToSelection() {
+    const auto engine = Context().ActiveDocument();
     if (!engine) return;
     const auto& mask = engine->Engine().GetSelectionMask();
     const uint32_t width = engine->CanvasWidth(), height = engine->CanvasHeight();
@@ -70,50 +85,50 @@ void MainViewModel::CropToSelection() {
     SetStatusMessage("Cropped to selection");
 }
 
-void MainViewModel::SelectPixelsFromSelectedLayer() {
-    const auto engine = ActiveEngine();
-    const LayerItemViewModel* row = SelectedLayer();
+void ImageViewModel::SelectPixelsFromSelectedLayer() {
+    const auto engine = Context().ActiveDocument();
+    const LayerItemViewModel* row = layers_.SelectedLayer();
     if (!engine || !row) return;
     engine->SelectPixelsFromLayer(row->Id());
     SetStatusMessage("Selection created from layer pixels");
 }
 
-void MainViewModel::ToggleSelectedLayerLockTransparency() {
-    const auto engine = ActiveEngine();
-    const LayerItemViewModel* row = SelectedLayer();
+void ImageViewModel::ToggleSelectedLayerLockTransparency() {
+    const auto engine = Context().ActiveDocument();
+    const LayerItemViewModel* row = layers_.SelectedLayer();
     if (!engine || !row) return;
     const Layer* layer = engine->Engine().GetDocument().GetLayerById(row->Id());
     if (!layer) return;
     const auto flags = static_cast<int32_t>(layer->EffectiveLockFlags());
     const auto toggled = static_cast<LayerLockFlags>(flags ^ static_cast<int32_t>(LayerLockFlags::Transparency));
     engine->SetLayerLockFlags(row->Id(), toggled);
-    RefreshLayers();
+    layers_.RefreshLayers();
     for (const char* name : {"SelectedLayerLockTransparency", "SelectedLayerLockPaint", "SelectedLayerLockPosition",
                              "SelectedLayerLocked"})
         OnPropertyChanged(name);
 }
 
-void MainViewModel::ToggleSelectedLayerClippingMask() {
-    const auto engine = ActiveEngine();
-    const LayerItemViewModel* row = SelectedLayer();
+void ImageViewModel::ToggleSelectedLayerClippingMask() {
+    const auto engine = Context().ActiveDocument();
+    const LayerItemViewModel* row = layers_.SelectedLayer();
     if (!engine || !row) return;
     const bool enabled = !engine->GetLayerClippingMask(row->Id());
     engine->Apply([&](Engine& e) { e.SetLayerClippingMask(row->Id(), enabled); });
-    RefreshLayers();
+    layers_.RefreshLayers();
     SetStatusMessage(enabled ? "Clipping mask enabled" : "Clipping mask disabled");
 }
 
-void MainViewModel::ToggleSelectedLayerEffects() {
-    const auto engine = ActiveEngine();
-    const LayerItemViewModel* row = SelectedLayer();
+void ImageViewModel::ToggleSelectedLayerEffects() {
+    const auto engine = Context().ActiveDocument();
+    const LayerItemViewModel* row = layers_.SelectedLayer();
     if (!engine || !row) return;
     const bool on = engine->ToggleLayerEffects(row->Id());
     SetStatusMessage(on ? "Layer effects enabled" : "Layer effects disabled");
 }
 
-void MainViewModel::SetLayerColorLabel(LayerColorLabel label) {
-    const auto engine = ActiveEngine();
-    LayerItemViewModel* row = SelectedLayer();
+void ImageViewModel::SetLayerColorLabel(LayerColorLabel label) {
+    const auto engine = Context().ActiveDocument();
+    LayerItemViewModel* row = layers_.SelectedLayer();
     if (!engine || !row) return;
     engine->SetLayerColorLabel(row->Id(), label);
     row->SetColorLabel(label);
@@ -122,8 +137,8 @@ void MainViewModel::SetLayerColorLabel(LayerColorLabel label) {
         SetStatusMessage("Color label cleared");
         return;
     }
-    const std::string name[] = {i18n_.GetString(key)};
-    SetStatusMessage(i18n_.GetString("Code.Status.ColorLabel0", name));
+    const std::string name[] = {Context().Translations().GetString(key)};
+    SetStatusMessage(Context().Translations().GetString("Code.Status.ColorLabel0", name));
 }
 
 }  // namespace zamo

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "shell/engine/EngineServiceTestAccess.h"
+#include "shell/image/ImageViewModel.h"
 #include "shell/panels/LayerItemViewModel.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 
@@ -27,12 +28,16 @@ TEST_F(MainViewModelImageCommandsTest, RotationsAndFlipsMoveTheWholeDocument) {
         const char* Status;
     };
     const Case cases[] = {
-        {[](MainViewModel& vm) -> ICommand& { return vm.RotateClockwiseCommand(); }, 2, 4, 1, 0, "Rotated 90° CW"},
-        {[](MainViewModel& vm) -> ICommand& { return vm.RotateCounterClockwiseCommand(); }, 2, 4, 0, 3,
+        {[](MainViewModel& vm) -> ICommand& { return vm.ImageFeature().RotateClockwiseCommand(); }, 2, 4, 1, 0,
+         "Rotated 90° CW"},
+        {[](MainViewModel& vm) -> ICommand& { return vm.ImageFeature().RotateCounterClockwiseCommand(); }, 2, 4, 0, 3,
          "Rotated 90° CCW"},
-        {[](MainViewModel& vm) -> ICommand& { return vm.Rotate180Command(); }, 4, 2, 3, 1, "Rotated 180°"},
-        {[](MainViewModel& vm) -> ICommand& { return vm.FlipHorizontalCommand(); }, 4, 2, 3, 0, "Flipped horizontal"},
-        {[](MainViewModel& vm) -> ICommand& { return vm.FlipVerticalCommand(); }, 4, 2, 0, 1, "Flipped vertical"},
+        {[](MainViewModel& vm) -> ICommand& { return vm.ImageFeature().Rotate180Command(); }, 4, 2, 3, 1,
+         "Rotated 180°"},
+        {[](MainViewModel& vm) -> ICommand& { return vm.ImageFeature().FlipHorizontalCommand(); }, 4, 2, 3, 0,
+         "Flipped horizontal"},
+        {[](MainViewModel& vm) -> ICommand& { return vm.ImageFeature().FlipVerticalCommand(); }, 4, 2, 0, 1,
+         "Flipped vertical"},
     };
     {
         auto vm = MakeViewModel();
@@ -62,11 +67,11 @@ TEST_F(MainViewModelImageCommandsTest, RotationsAndFlipsMoveTheWholeDocument) {
 TEST_F(MainViewModelImageCommandsTest, CropToSelectionTakesTheSelectionsBoundsOrSaysThereIsNone) {
     auto vm = MakeViewModel();
     auto engine = OpenDocument(*vm, 40, 30);
-    vm->CropToSelectionCommand().Execute({});
+    vm->ImageFeature().CropToSelectionCommand().Execute({});
     EXPECT_EQ(vm->StatusMessage(), "No selection to crop");
     std::vector<uint8_t> mask(40 * 30, 0);
     engine->SetSelectionMask(mask);
-    vm->CropToSelectionCommand().Execute({});
+    vm->ImageFeature().CropToSelectionCommand().Execute({});
     EXPECT_EQ(vm->StatusMessage(), "No selection to crop") << "an empty selection";
     EXPECT_EQ(engine->CanvasWidth(), 40u);
 
@@ -75,19 +80,19 @@ TEST_F(MainViewModelImageCommandsTest, CropToSelectionTakesTheSelectionsBoundsOr
         for (int x = 10; x < 30; ++x) mask[y * 40 + x] = 255;
     mask[20 * 40 + 3] = 1;
     engine->SetSelectionMask(mask);
-    vm->CropToSelectionCommand().Execute({});
+    vm->ImageFeature().CropToSelectionCommand().Execute({});
     EXPECT_EQ(vm->StatusMessage(), "Cropped to selection");
     EXPECT_EQ(engine->CanvasWidth(), 27u);
     EXPECT_EQ(engine->CanvasHeight(), 16u);
 
     i18n_.SetLanguage("de");
-    vm->RotateClockwiseCommand().Execute({});
+    vm->ImageFeature().RotateClockwiseCommand().Execute({});
     EXPECT_EQ(vm->StatusMessage(), "Um 90° im Uhrzeigersinn gedreht");
 }
 
 TEST_F(MainViewModelImageCommandsTest, TheSelectedLayersTogglesActOnItAndSaySo) {
     auto vm = MakeViewModel();
-    vm->ToggleSelectedLayerClippingMaskCommand().Execute({});  // no document
+    vm->ImageFeature().ToggleSelectedLayerClippingMaskCommand().Execute({});  // no document
     auto engine = OpenDocument(*vm, 20, 10);
     vm->AddLayerCommand().Execute({});
     vm->RefreshLayers();
@@ -95,36 +100,36 @@ TEST_F(MainViewModelImageCommandsTest, TheSelectedLayersTogglesActOnItAndSaySo) 
     const uint64_t id = vm->SelectedLayer()->Id();
     const Layer& layer = *engine->Engine().GetDocument().GetLayerById(id);
 
-    vm->ToggleSelectedLayerClippingMaskCommand().Execute({});
+    vm->ImageFeature().ToggleSelectedLayerClippingMaskCommand().Execute({});
     EXPECT_TRUE(layer.ClippingMask);
     EXPECT_EQ(vm->StatusMessage(), "Clipping mask enabled");
-    vm->ToggleSelectedLayerClippingMaskCommand().Execute({});
+    vm->ImageFeature().ToggleSelectedLayerClippingMaskCommand().Execute({});
     EXPECT_FALSE(layer.ClippingMask);
     EXPECT_EQ(vm->StatusMessage(), "Clipping mask disabled");
 
-    vm->ToggleSelectedLayerLockTransparencyCommand().Execute({});
+    vm->ImageFeature().ToggleSelectedLayerLockTransparencyCommand().Execute({});
     EXPECT_EQ(layer.EffectiveLockFlags() & LayerLockFlags::Transparency, LayerLockFlags::Transparency);
-    vm->ToggleSelectedLayerLockTransparencyCommand().Execute({});
+    vm->ImageFeature().ToggleSelectedLayerLockTransparencyCommand().Execute({});
     EXPECT_EQ(layer.EffectiveLockFlags(), LayerLockFlags::None);
 
-    vm->ToggleSelectedLayerVisibleCommand().Execute({});
+    vm->ImageFeature().ToggleSelectedLayerVisibleCommand().Execute({});
     EXPECT_FALSE(engine->Engine().GetDocument().GetLayerById(id)->Visible);
-    vm->ToggleSelectedLayerVisibleCommand().Execute({});
+    vm->ImageFeature().ToggleSelectedLayerVisibleCommand().Execute({});
     EXPECT_TRUE(engine->Engine().GetDocument().GetLayerById(id)->Visible);
 
-    vm->ToggleSelectedLayerEffectsCommand().Execute({});
+    vm->ImageFeature().ToggleSelectedLayerEffectsCommand().Execute({});
     EXPECT_EQ(vm->StatusMessage(), "Layer effects enabled");
 
     // The label's command takes a label; without one it cannot run.
-    EXPECT_FALSE(vm->SetLayerColorLabelCommand().CanExecute({}));
-    vm->SetLayerColorLabelCommand().Execute(LayerColorLabel::Violet);
+    EXPECT_FALSE(vm->ImageFeature().SetLayerColorLabelCommand().CanExecute({}));
+    vm->ImageFeature().SetLayerColorLabelCommand().Execute(LayerColorLabel::Violet);
     EXPECT_EQ(engine->Engine().GetDocument().GetLayerById(id)->ColorLabel, LayerColorLabel::Violet);
     EXPECT_EQ(vm->SelectedLayer()->ColorLabel(), LayerColorLabel::Violet);
     EXPECT_EQ(vm->StatusMessage(), "Color label: Violet");
     i18n_.SetLanguage("fr");
-    vm->SetLayerColorLabelCommand().Execute(LayerColorLabel::Green);
+    vm->ImageFeature().SetLayerColorLabelCommand().Execute(LayerColorLabel::Green);
     EXPECT_EQ(vm->StatusMessage(), "Étiquette de couleur : Vert");
-    vm->SetLayerColorLabelCommand().Execute(LayerColorLabel::None);
+    vm->ImageFeature().SetLayerColorLabelCommand().Execute(LayerColorLabel::None);
     EXPECT_EQ(vm->StatusMessage(), "Étiquette de couleur retirée");
 
     EXPECT_FALSE(vm->SetLayerKindFilterCommand().CanExecute({}));
@@ -138,7 +143,7 @@ TEST_F(MainViewModelImageCommandsTest, SelectPixelsFromTheLayerSelectsWhatItCove
     vm->AddLayerCommand().Execute({});
     vm->RefreshLayers();
     MutableEngine(engine).DrawRect(2, 2, 6, 5, {255, 0, 0, 255}, true, 1);
-    vm->SelectPixelsFromSelectedLayerCommand().Execute({});
+    vm->ImageFeature().SelectPixelsFromSelectedLayerCommand().Execute({});
     ASSERT_NE(engine->GetSelectionMask(), nullptr);
     const std::vector<uint8_t>& mask = *engine->GetSelectionMask();
     EXPECT_EQ(mask[3 * 20 + 3], 255);

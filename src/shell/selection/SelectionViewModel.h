@@ -1,0 +1,65 @@
+#pragma once
+
+// The Select menu's commands and the quick mask: they act on the active
+// document's selection and say what they did in the status line.
+
+#include <memory>
+
+#include "shell/main/FeatureViewModel.h"
+#include "shell/selection/SelectionModifierDialogViewModel.h"
+
+namespace zamo {
+
+// QuickMaskEnabled follows the active document's quick mask; writing it
+// enters or leaves the quick mask there.
+#define ZAMO_SELECTION_PROPERTIES(P) P(bool, QuickMaskEnabled, false, OnQuickMaskEnabledChanged, NoAction)
+
+#define ZAMO_SELECTION_COMMANDS(C)                                                \
+    C(RelayCommand<>, SelectAllCommand, SelectAll, nullptr)                       \
+    C(RelayCommand<>, DeselectCommand, Deselect, nullptr)                         \
+    C(RelayCommand<>, ReselectCommand, Reselect, nullptr)                         \
+    C(RelayCommand<>, InvertSelectionCommand, InvertSelection, nullptr)           \
+    C(RelayCommand<>, ToggleQuickMaskCommand, ToggleQuickMask, nullptr)           \
+    C(RelayCommand<>, OpenGrowSelectionCommand, OpenGrowSelection, nullptr)       \
+    C(RelayCommand<>, OpenShrinkSelectionCommand, OpenShrinkSelection, nullptr)   \
+    C(RelayCommand<>, OpenFeatherSelectionCommand, OpenFeatherSelection, nullptr) \
+    C(RelayCommand<>, OpenBorderSelectionCommand, OpenBorderSelection, nullptr)   \
+    C(RelayCommand<>, OpenSmoothSelectionCommand, OpenSmoothSelection, nullptr)
+
+// The Select menu: select all, deselect and reselect, invert, the quick
+// mask and the Modify dialogs over the active document's selection.
+class SelectionViewModel final : public FeatureViewModel {
+public:
+    explicit SelectionViewModel(EditorContext& context);
+    ~SelectionViewModel() override;
+
+    ZAMO_REGISTERED_PROPERTIES(ZAMO_SELECTION_PROPERTIES)
+    ZAMO_COMMAND_PROPERTIES(ZAMO_SELECTION_COMMANDS, SelectionViewModel)
+
+public:
+    void Register(BindingRegistry& registry) override;
+
+    void SelectAll();
+    // Keeps the selection for Reselect first.
+    void Deselect();
+    void Reselect();
+    // With no selection the whole canvas becomes selected.
+    void InvertSelection();
+    void ToggleQuickMask() { SetQuickMaskEnabled(!QuickMaskEnabled()); }
+    // Select > Modify: the amount dialog over the active document's selection.
+    void OpenGrowSelection() { OpenSelectionModifier(SelectionModifierType::Grow); }
+    void OpenShrinkSelection() { OpenSelectionModifier(SelectionModifierType::Shrink); }
+    void OpenFeatherSelection() { OpenSelectionModifier(SelectionModifierType::Feather); }
+    void OpenBorderSelection() { OpenSelectionModifier(SelectionModifierType::Border); }
+    void OpenSmoothSelection() { OpenSelectionModifier(SelectionModifierType::Smooth); }
+    void OpenSelectionModifier(SelectionModifierType type);
+    // The property takes the active document's state (a switch of document,
+    // an undo or a tool may start or end the quick mask).
+    void SyncQuickMaskEnabled();
+
+private:
+    void OnQuickMaskEnabledChanged(bool enabled);
+    Task<> ShowSelectionModifierDialog(std::shared_ptr<SelectionModifierDialogViewModel> model);
+};
+
+}  // namespace zamo
