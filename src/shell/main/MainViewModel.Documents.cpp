@@ -10,6 +10,7 @@
 #include "shell/filters/FiltersViewModel.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/panels/HistoryViewModel.h"
+#include "shell/panels/LayersViewModel.h"
 #include "shell/platform/BuildInfo.h"
 #include "shell/platform/SystemEnvironment.h"
 #include "shell/settings/AiSettingsStorage.h"
@@ -116,7 +117,7 @@ void MainViewModel::OnActiveDocumentChanged() {
     PushBrush();
     PushMirrorConfig();
     RefreshCloneSourceState();
-    OnLayersDocumentChanged();
+    LayersFeature().OnDocumentChanged();
     SyncActiveDocumentTab();
     MarkHistogramDirty();
     // Each tab keeps its own mode and session.
@@ -143,7 +144,7 @@ void MainViewModel::OnEngineChanged() {
     RefreshIsArtboardDocument();
     FollowInspectedShape();
     PushDeferredBrush();
-    OnLayersDocumentChanged();
+    LayersFeature().OnDocumentChanged();
     RefreshDocumentTabTitles();
     MarkHistogramDirty();
 }

@@ -1,7 +1,7 @@
 #include "shell/main/MainViewModel.h"
 #include "engine/SelectionOps.h"
 #include "shell/engine/EngineService.h"
-#include "shell/panels/LayerItemViewModel.h"
+#include "shell/panels/LayersViewModel.h"
 
 namespace zamo {
 
@@ -72,22 +72,27 @@ void MainViewModel::CropToSelection() {
 
 void MainViewModel::SelectPixelsFromSelectedLayer() {
     const auto engine = ActiveEngine();
-    const LayerItemViewModel* row = SelectedLayer();
+    const LayerItemViewModel* row = LayersFeature().SelectedLayer();
     if (!engine || !row) return;
     engine->SelectPixelsFromLayer(row->Id());
     SetStatusMessage("Selection created from layer pixels");
 }
 
+void MainViewModel::ToggleSelectedLayerVisible() {
+    LayersViewModel& layers = LayersFeature();
+    layers.SetSelectedLayerVisible(!layers.SelectedLayerVisible());
+}
+
 void MainViewModel::ToggleSelectedLayerLockTransparency() {
     const auto engine = ActiveEngine();
-    const LayerItemViewModel* row = SelectedLayer();
+    const LayerItemViewModel* row = LayersFeature().SelectedLayer();
     if (!engine || !row) return;
     const Layer* layer = engine->Engine().GetDocument().GetLayerById(row->Id());
     if (!layer) return;
     const auto flags = static_cast<int32_t>(layer->EffectiveLockFlags());
     const auto toggled = static_cast<LayerLockFlags>(flags ^ static_cast<int32_t>(LayerLockFlags::Transparency));
     engine->SetLayerLockFlags(row->Id(), toggled);
-    RefreshLayers();
+    LayersFeature().RefreshLayers();
     for (const char* name : {"SelectedLayerLockTransparency", "SelectedLayerLockPaint", "SelectedLayerLockPosition",
                              "SelectedLayerLocked"})
         OnPropertyChanged(name);
@@ -95,17 +100,17 @@ void MainViewModel::ToggleSelectedLayerLockTransparency() {
 
 void MainViewModel::ToggleSelectedLayerClippingMask() {
     const auto engine = ActiveEngine();
-    const LayerItemViewModel* row = SelectedLayer();
+    const LayerItemViewModel* row = LayersFeature().SelectedLayer();
     if (!engine || !row) return;
     const bool enabled = !engine->GetLayerClippingMask(row->Id());
     engine->Apply([&](Engine& e) { e.SetLayerClippingMask(row->Id(), enabled); });
-    RefreshLayers();
+    LayersFeature().RefreshLayers();
     SetStatusMessage(enabled ? "Clipping mask enabled" : "Clipping mask disabled");
 }
 
 void MainViewModel::ToggleSelectedLayerEffects() {
     const auto engine = ActiveEngine();
-    const LayerItemViewModel* row = SelectedLayer();
+    const LayerItemViewModel* row = LayersFeature().SelectedLayer();
     if (!engine || !row) return;
     const bool on = engine->ToggleLayerEffects(row->Id());
     SetStatusMessage(on ? "Layer effects enabled" : "Layer effects disabled");
@@ -113,7 +118,7 @@ void MainViewModel::ToggleSelectedLayerEffects() {
 
 void MainViewModel::SetLayerColorLabel(LayerColorLabel label) {
     const auto engine = ActiveEngine();
-    LayerItemViewModel* row = SelectedLayer();
+    LayerItemViewModel* row = LayersFeature().SelectedLayer();
     if (!engine || !row) return;
     engine->SetLayerColorLabel(row->Id(), label);
     row->SetColorLabel(label);

@@ -23,25 +23,24 @@
     C(RelayCommand<>, ToggleSelectedLayerLockTransparencyCommand, ToggleSelectedLayerLockTransparency, nullptr) \
     C(RelayCommand<>, ToggleSelectedLayerClippingMaskCommand, ToggleSelectedLayerClippingMask, nullptr)         \
     C(RelayCommand<>, ToggleSelectedLayerEffectsCommand, ToggleSelectedLayerEffects, nullptr)                   \
-    C(RelayCommand<LayerColorLabel>, SetLayerColorLabelCommand, SetLayerColorLabel, nullptr)                    \
-    C(RelayCommand<MainViewModel::LayerKindFilter>, SetLayerKindFilterCommand, SetLayerKindFilter, nullptr)
+    C(RelayCommand<LayerColorLabel>, SetLayerColorLabelCommand, SetLayerColorLabel, nullptr)
 
-#define ZAMO_MAIN_VIEW_MODEL_IMAGE_MEMBERS                                                  \
-public:                                                                                     \
-    void RotateClockwise();                                                                 \
-    void RotateCounterClockwise();                                                          \
-    void Rotate180();                                                                       \
-    void FlipHorizontal();                                                                  \
-    void FlipVertical();                                                                    \
-    /* To the bounds of the selection's non-zero bytes; "No selection to crop" */           \
-    /* without one. */                                                                      \
-    void CropToSelection();                                                                 \
-    void SelectPixelsFromSelectedLayer();                                                   \
-    void ToggleSelectedLayerVisible() { SetSelectedLayerVisible(!SelectedLayerVisible()); } \
-    void ToggleSelectedLayerLockTransparency();                                             \
-    void ToggleSelectedLayerClippingMask();                                                 \
-    void ToggleSelectedLayerEffects();                                                      \
-    void SetLayerColorLabel(LayerColorLabel label);                                         \
-                                                                                            \
-private:                                                                                    \
+#define ZAMO_MAIN_VIEW_MODEL_IMAGE_MEMBERS                                        \
+public:                                                                           \
+    void RotateClockwise();                                                       \
+    void RotateCounterClockwise();                                                \
+    void Rotate180();                                                             \
+    void FlipHorizontal();                                                        \
+    void FlipVertical();                                                          \
+    /* To the bounds of the selection's non-zero bytes; "No selection to crop" */ \
+    /* without one. */                                                            \
+    void CropToSelection();                                                       \
+    void SelectPixelsFromSelectedLayer();                                         \
+    void ToggleSelectedLayerVisible();                                            \
+    void ToggleSelectedLayerLockTransparency();                                   \
+    void ToggleSelectedLayerClippingMask();                                       \
+    void ToggleSelectedLayerEffects();                                            \
+    void SetLayerColorLabel(LayerColorLabel label);                               \
+                                                                                  \
+private:                                                                          \
     void TransformWholeDocument(const std::function<void(Engine&)>& transform, std::string_view status);

@@ -18,6 +18,7 @@
 #include "shell/main/MainViewModel.h"
 #include "shell/mvvm/UiAwait.h"
 #include "shell/panels/HistoryViewModel.h"
+#include "shell/panels/LayersViewModel.h"
 
 namespace zamo {
 
@@ -140,13 +141,13 @@ std::string MainViewModel::PlacedText(std::string_view key, std::vector<std::str
 
 bool MainViewModel::SelectedLayerHasPlacedGraphic() const {
     const auto engine = ActiveEngine();
-    const LayerItemViewModel* row = SelectedLayer();
+    const LayerItemViewModel* row = LayersFeature().SelectedLayer();
     return engine && row && row->Id() != 0 && engine->Engine().TryGetPlacedGraphicSource(row->Id()).has_value();
 }
 
 bool MainViewModel::SelectedLayerCanConvertToSmartObject() const {
     const auto engine = ActiveEngine();
-    const LayerItemViewModel* row = SelectedLayer();
+    const LayerItemViewModel* row = LayersFeature().SelectedLayer();
     if (!engine || !row || row->Id() == 0) return false;
     const Layer* layer = engine->Engine().GetDocument().GetLayerById(row->Id());
     return layer && !layer->PlacedGraphicPlacement && !layer->Adjustment && !layer->IsGroup &&
@@ -158,7 +159,7 @@ bool MainViewModel::SelectedLayerCanConvertToSmartObject() const {
 void MainViewModel::AfterPlacedGraphicChange(EngineService& engine) {
     // An external edit may land in a document in the background.
     if (&engine != ActiveEngine().get()) return;
-    RefreshLayers();
+    LayersFeature().RefreshLayers();
     HistoryFeature().NotifyHistoryStateChanged();
 }
 

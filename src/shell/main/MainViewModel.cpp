@@ -9,6 +9,7 @@
 #include "shell/main/FeatureViewModel.h"
 #include "shell/menus/ViewBindings.h"
 #include "shell/panels/HistoryViewModel.h"
+#include "shell/panels/LayersViewModel.h"
 #include "shell/settings/SettingsStoreHost.h"
 #include "shell/tools/CustomShapeLibraryStorage.h"
 #include "shell/tools/ToolKinds.h"
@@ -66,13 +67,21 @@ void MainViewModel::CreateFeatures() {
     // The brush takes the foreground colour at the moments the feature names.
     featureNotices_.emplace_back(colorsFeature_->ForegroundApplied, [this] { PushBrush(); });
     historyFeature_ = std::make_unique<HistoryViewModel>(
-        *this, HistoryLayerHooks{[this] { ClearLayerSoloTracking(); }, [this] { RefreshLayers(); }});
+        *this,
+        HistoryLayerHooks{[this] { LayersFeature().ForgetSolo(); }, [this] { LayersFeature().RefreshLayers(); }});
     AdoptFeature(*historyFeature_);
     filtersFeature_ = std::make_unique<FiltersViewModel>(
         *this, FiltersHooks{[this] { return CheckCanEditActiveRasterLayer(false); },
                             [this](const std::string& label) { BeginAiBusy(label, false); }, [this] { EndAiBusy(); },
                             [this] { HistoryFeature().RefreshHistory(); }});
     AdoptFeature(*filtersFeature_);
+    layersFeature_ = std::make_unique<LayersViewModel>(
+        *this, LayersHooks{[this] { HistoryFeature().NotifyHistoryStateChanged(); },
+                           [this](const std::function<bool(const EngineService*)>& isOpen) {
+                               HistoryFeature().ForgetClosedDocuments(isOpen);
+                           },
+                           [this] { ClearVectorShapeSelection(); }});
+    AdoptFeature(*layersFeature_);
 }
 
 void MainViewModel::AdoptFeature(FeatureViewModel& feature) {
