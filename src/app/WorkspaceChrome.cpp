@@ -39,6 +39,7 @@
 #include "shell/main/MainViewModel.h"
 #include "shell/mvvm/ICommand.h"
 #include "shell/panels/HistoryViewModel.h"
+#include "shell/panels/LayersViewModel.h"
 
 namespace zamo {
 
@@ -131,12 +132,12 @@ WorkspaceChrome::WorkspaceChrome(MainViewModel& viewModel, MenuHost menuHost, QW
         auto panels = [this](const PanelTool& panel) -> QWidget* {
             if (panel.Id == "Paths") return new PathsPanel(viewModel_);
             if (panel.Id == "Slices") return new SlicesPanel(viewModel_);
-            if (panel.Id == "Layers") return CreateLayersPanel(viewModel_);
+            if (panel.Id == "Layers") return CreateLayersPanel(viewModel_.LayersFeature(), viewModel_);
             if (panel.Id == "History") return CreateHistoryPanel(viewModel_.HistoryFeature());
             if (panel.Id == "Brushes") return CreateBrushesPanel(viewModel_);
             if (panel.Id == "Color") return CreateColorPanel(viewModel_.ColorsFeature(), viewModel_);
             if (panel.Id == "ToolSettings") return CreateToolSettingsPanel(viewModel_, nullptr);
-            if (panel.Id == "Properties") return CreatePropertiesPanel(viewModel_, nullptr);
+            if (panel.Id == "Properties") return CreatePropertiesPanel(viewModel_.LayersFeature(), viewModel_, nullptr);
             if (panel.Id == "Navigator") return CreateNavigatorPanel();
             if (panel.Id == "Histogram") return new HistogramPanel(viewModel_);
             return nullptr;

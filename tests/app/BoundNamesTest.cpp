@@ -11,6 +11,7 @@
 #include "app/MenuBuilder.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/menus/BoundNames.h"
+#include "shell/panels/LayersViewModel.h"
 
 namespace zamo {
 namespace {
@@ -76,17 +77,18 @@ TEST(MenuConditionsUiTest, PlaceAndLinkEntriesFollowTheirConditions) {
     EXPECT_TRUE(linked->isEnabled());
     vm.FindCommand("AddLayerCommand")->Execute({});
     vm.FindCommand("AddLayerCommand")->Execute({});
-    ASSERT_EQ(vm.Layers().size(), 3u);
-    vm.SetSelectedLayerIndex(-1);
-    vm.SetSelectedLayerIndex(0);
+    ASSERT_EQ(vm.LayersFeature().Layers().size(), 3u);
+    vm.LayersFeature().SetSelectedLayerIndex(-1);
+    vm.LayersFeature().SetSelectedLayerIndex(0);
     EXPECT_FALSE(link->isEnabled()) << "one layer chosen";
     EXPECT_FALSE(unlink->isEnabled());
-    vm.SetSelectedLayerIndex(1);
-    ASSERT_EQ(link->isEnabled(), vm.LinkLayersCommand().CanExecute({}));
+    vm.LayersFeature().SetSelectedLayerIndex(1);
+    ASSERT_EQ(link->isEnabled(), vm.LayersFeature().LinkLayersCommand().CanExecute({}));
     ASSERT_TRUE(link->isEnabled());
 
     const Document& document = tab->Engine()->Engine().GetDocument();
-    const uint64_t first = vm.Layers()[0]->Id(), second = vm.Layers()[1]->Id(), third = vm.Layers()[2]->Id();
+    const uint64_t first = vm.LayersFeature().Layers()[0]->Id(), second = vm.LayersFeature().Layers()[1]->Id(),
+                   third = vm.LayersFeature().Layers()[2]->Id();
     link->trigger();
     const auto group = document.GetLayerById(first)->LinkGroupId;
     ASSERT_TRUE(group.has_value());
@@ -96,7 +98,7 @@ TEST(MenuConditionsUiTest, PlaceAndLinkEntriesFollowTheirConditions) {
     EXPECT_TRUE(unlink->isEnabled());
 
     unlink->trigger();
-    EXPECT_FALSE(document.GetLayerById(vm.SelectedLayer()->Id())->LinkGroupId.has_value());
+    EXPECT_FALSE(document.GetLayerById(vm.LayersFeature().SelectedLayer()->Id())->LinkGroupId.has_value());
     EXPECT_FALSE(unlink->isEnabled());
 }
 

@@ -19,6 +19,7 @@
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
 #include "shell/panels/HistoryViewModel.h"
+#include "shell/panels/LayersViewModel.h"
 #include "shell/tools/ToolKinds.h"
 
 namespace zamo {
@@ -131,7 +132,7 @@ TEST_F(CanvasViewPreferencesTest, WithoutPressureSensitivityAPenPaintsAtFullPres
 
 TEST_F(CanvasViewPreferencesTest, TheBackdropShowsThroughATransparentDocumentAtOnce) {
     // Nothing visible: only the backdrop is left under the document.
-    vm().SetSelectedLayerVisible(false);
+    vm().LayersFeature().SetSelectedLayerVisible(false);
     QCoreApplication::processEvents();
     const struct {
         CanvasBackdrop Backdrop;

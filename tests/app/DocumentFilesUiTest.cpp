@@ -47,6 +47,7 @@
 #include "shell/engine/EngineService.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/panels/HistoryViewModel.h"
+#include "shell/panels/LayersViewModel.h"
 #include "shell/settings/SaveSettingsStorage.h"
 
 namespace zamo {
@@ -1055,24 +1056,24 @@ TEST_F(DocumentFilesUiTest, PlaceEmbeddedPutsThePickedPngOnItsOwnLayerAndUndoTak
     EXPECT_EQ(placed.Pixels, rgba);
     ASSERT_TRUE(placed.PlacedGraphicSource);
     EXPECT_EQ(placed.PlacedGraphicSource->FileName, "badge.png");
-    EXPECT_EQ(vm().Layers().front()->Name(), "badge");
+    EXPECT_EQ(vm().LayersFeature().Layers().front()->Name(), "badge");
 
     // The layers panel of the window offers the source items for this row.
     auto* panel = runtime_->Window()->findChild<LayersPanel*>();
     ASSERT_NE(panel, nullptr);
-    std::unique_ptr<QMenu> menu(panel->contextMenuFor(vm().Layers().front()));
+    std::unique_ptr<QMenu> menu(panel->contextMenuFor(vm().LayersFeature().Layers().front()));
     for (const char* item : {"ExportContents", "ReplaceContents", "EditContents", "RasterizeLayer"}) {
         ASSERT_NE(menu->findChild<QAction*>(item), nullptr) << item;
         EXPECT_TRUE(menu->findChild<QAction*>(item)->isEnabled()) << item;
     }
-    std::unique_ptr<QMenu> other(panel->contextMenuFor(vm().Layers().back()));
+    std::unique_ptr<QMenu> other(panel->contextMenuFor(vm().LayersFeature().Layers().back()));
     EXPECT_FALSE(other->findChild<QAction*>("EditContents")->isEnabled());
     EXPECT_TRUE(other->findChild<QAction*>("RasterizeLayer")->isEnabled());
     EXPECT_TRUE(vm().PlacedGraphicsFeature().CanEditContentsWithExternalEditor());
 
     RunCommand(vm().HistoryFeature().UndoCommand());
     EXPECT_EQ(document.Layers.size(), layers);
-    EXPECT_NE(vm().Layers().front()->Name(), "badge");
+    EXPECT_NE(vm().LayersFeature().Layers().front()->Name(), "badge");
 }
 
 TEST_F(DocumentFilesUiTest, TheDesktopWatchSeesSavesInPlaceAndByRenameAndAsksBeforeAForeignFile) {

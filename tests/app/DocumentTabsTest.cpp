@@ -20,6 +20,7 @@
 #include "shell/engine/EngineService.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/panels/HistoryViewModel.h"
+#include "shell/panels/LayersViewModel.h"
 
 namespace zamo {
 namespace {
@@ -78,7 +79,7 @@ TEST_F(DocumentTabsTest, ATabShowsTheUnsavedMarkerOnceItsDocumentIsEdited) {
     ASSERT_FALSE(clean.isEmpty());
     EXPECT_FALSE(clean.endsWith(QString::fromUtf8(" \u25CF")));
 
-    vm().AddLayer();
+    vm().LayersFeature().AddLayer();
     QCoreApplication::processEvents();
     ASSERT_TRUE(second->IsDirty());
     EXPECT_EQ(textOf(second).toStdString(), clean.toStdString() + " \u25CF");

@@ -23,12 +23,19 @@
 #include "app/widgets/BlendModeItems.h"
 #include "app/widgets/ValueSlider.h"
 #include "document/BlendModes.h"
-#include "shell/documents/PlacedGraphicsViewModel.h"
+#include "shell/mvvm/IBindingSource.h"
+#include "shell/mvvm/ICommand.h"
 
 namespace zamo {
 namespace {
 
 using panel::FollowKey;
+
+// Runs a command another feature owns (the row menu's rasterise and
+// placed-graphic entries).
+void RunNamed(IBindingSource& names, std::string_view command) {
+    if (ICommand* found = names.FindCommand(command)) found->Execute({});
+}
 using panel::KeyedText;
 using panel::Tr;
 
@@ -210,7 +217,8 @@ void LayerRowWidget::finishRename(bool commit) {
 
 // ---- The panel ----
 
-LayersPanel::LayersPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(parent), viewModel_(viewModel) {
+LayersPanel::LayersPanel(LayersViewModel& layers, IBindingSource& names, QWidget* parent)
+    : QWidget(parent), viewModel_(layers), names_(names) {
     setObjectName(QStringLiteral("LayersPanel"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -234,7 +242,7 @@ LayersPanel::LayersPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(pa
         for (int i = 0; i < kind_->count(); ++i) kind_->setItemText(i, Tr(kKindKeys[i]));
     });
     connect(kind_, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (!syncing_ && index >= 0) viewModel_.SetLayerKindFilter(static_cast<MainViewModel::LayerKindFilter>(index));
+        if (!syncing_ && index >= 0) viewModel_.SetLayerKindFilter(static_cast<LayerKindFilter>(index));
     });
     filters->addWidget(search_, 1);
     filters->addWidget(kind_);
@@ -251,7 +259,7 @@ LayersPanel::LayersPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(pa
         viewModel_.SetSelectedLayerBlendMode(static_cast<BlendMode>(blend_->itemData(index).toInt()));
     });
     // Plain functions rather than member-function pointers, as in the row menu (GCC 12).
-    using Setter = void (*)(MainViewModel&, double);
+    using Setter = void (*)(LayersViewModel&, double);
     auto percentSlider = [this](const char* name, const char* label, Setter set) {
         auto* slider = new ValueSlider(this);
         slider->setObjectName(QString::fromLatin1(name));
@@ -262,9 +270,9 @@ LayersPanel::LayersPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(pa
         return slider;
     };
     opacity_ = percentSlider("LayerOpacitySlider", "Ui.Opacity",
-                             [](MainViewModel& vm, double v) { vm.SetSelectedLayerOpacityPercent(v); });
+                             [](LayersViewModel& vm, double v) { vm.SetSelectedLayerOpacityPercent(v); });
     fill_ = percentSlider("LayerFillSlider", "Ui.Fill",
-                          [](MainViewModel& vm, double v) { vm.SetSelectedLayerFillPercent(v); });
+                          [](LayersViewModel& vm, double v) { vm.SetSelectedLayerFillPercent(v); });
     // The blend mode on its own row: the two sliders need the width for
     // their label and value in every language.
     layout->addWidget(blend_);
@@ -299,7 +307,7 @@ LayersPanel::LayersPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(pa
 
     auto* commands = new QHBoxLayout;
     commands->setSpacing(1);
-    MainViewModel& vm = viewModel_;
+    LayersViewModel& vm = viewModel_;
     commands->addWidget(CommandButton("Ui.NewRasterLayer", "+", "NewLayerButton", this, [&vm] { vm.AddLayer(); }));
     commands->addWidget(CommandButton("Ui.NewGroup", "\u25A6", "NewGroupButton", this, [&vm] { vm.NewGroup(); }));
     commands->addWidget(
@@ -319,7 +327,7 @@ LayersPanel::LayersPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(pa
     layout->addLayout(commands);
 
     resetSubscription_ = ScopedSubscription(viewModel_.LayersReset, [this] { rebuildRows(); });
-    propertySubscription_ = ScopedSubscription(viewModel_.PropertyChanged, [this](std::string_view name) {
+    propertySubscription_ = ScopedSubscription(names_.BindingChanged(), [this](std::string_view name) {
         if (name == "SelectedLayerIndex" || name == "SelectedLayerIds")
             syncSelection();
         else if (name == "IsLayerFilterEmpty")
@@ -509,7 +517,7 @@ QMenu* LayersPanel::contextMenuFor(const std::shared_ptr<LayerItemViewModel>& ro
     menu->setObjectName(QStringLiteral("LayerContextMenu"));
     // A plain function rather than a member-function pointer: GCC 12 miscompiles the call through
     // a member pointer captured in this queued lambda (it reads a stale temporary).
-    using Command = void (*)(MainViewModel&);
+    using Command = void (*)(LayersViewModel&, IBindingSource&);
     auto add = [&](const char* key, const char* tag, Command command) {
         QAction* action = menu->addAction(Tr(key));
         action->setObjectName(QString::fromLatin1(tag));
@@ -517,38 +525,41 @@ QMenu* LayersPanel::contextMenuFor(const std::shared_ptr<LayerItemViewModel>& ro
         connect(
             action, &QAction::triggered, this,
             [this, select, command] {
-                if (select()) command(viewModel_);
+                if (select()) command(viewModel_, names_);
             },
             Qt::QueuedConnection);
     };
-    add("Ui.DuplicateLayer", "DuplicateLayer", [](MainViewModel& vm) { vm.DuplicateLayer(); });
-    add("Ui.DeleteLayer", "Delete", [](MainViewModel& vm) { vm.DeleteLayer(); });
-    add("Ui.RasterizeLayer", "RasterizeLayer", [](MainViewModel& vm) { vm.PlacedGraphicsFeature().RasterizeLayer(); });
+    add("Ui.DuplicateLayer", "DuplicateLayer", [](LayersViewModel& vm, IBindingSource&) { vm.DuplicateLayer(); });
+    add("Ui.DeleteLayer", "Delete", [](LayersViewModel& vm, IBindingSource&) { vm.DeleteLayer(); });
+    add("Ui.RasterizeLayer", "RasterizeLayer",
+        [](LayersViewModel&, IBindingSource& names) { RunNamed(names, "RasterizeLayerCommand"); });
     // The source items need a placed graphic on the row the menu opened for.
-    const bool placed = viewModel_.PlacedGraphicsFeature().SelectedLayerHasPlacedGraphic();
+    const bool placed = Binding::ReadFlag(names_, "SelectedLayerHasPlacedGraphic", false);
     const auto addSourceItem = [&](const char* key, const char* tag, Command command) {
         add(key, tag, command);
         menu->actions().back()->setEnabled(placed);
     };
-    addSourceItem("Ui.ExportContents", "ExportContents", [](MainViewModel& vm) {
-        vm.PlacedGraphicsFeature().ExportPlacedGraphicContentsCommand().Execute({});
+    addSourceItem("Ui.ExportContents", "ExportContents", [](LayersViewModel&, IBindingSource& names) {
+        RunNamed(names, "ExportPlacedGraphicContentsCommand");
     });
-    addSourceItem("Ui.ReplaceContents", "ReplaceContents", [](MainViewModel& vm) {
-        vm.PlacedGraphicsFeature().ReplacePlacedGraphicContentsCommand().Execute({});
+    addSourceItem("Ui.ReplaceContents", "ReplaceContents", [](LayersViewModel&, IBindingSource& names) {
+        RunNamed(names, "ReplacePlacedGraphicContentsCommand");
     });
     addSourceItem("Ui.EditContents", "EditContents",
-                  [](MainViewModel& vm) { vm.PlacedGraphicsFeature().EditPlacedGraphicContentsCommand().Execute({}); });
+                  [](LayersViewModel&, IBindingSource& names) { RunNamed(names, "EditPlacedGraphicContentsCommand"); });
     menu->addSeparator();
-    add("Ui.MoveLayerUp", "MoveLayerUp", [](MainViewModel& vm) { vm.MoveLayerUp(); });
-    add("Ui.MoveLayerDown", "MoveLayerDown", [](MainViewModel& vm) { vm.MoveLayerDown(); });
-    add("Ui.BringToFront", "MoveLayerToTop", [](MainViewModel& vm) { vm.MoveLayerToTop(); });
-    add("Ui.SendToBack", "MoveLayerToBottom", [](MainViewModel& vm) { vm.MoveLayerToBottom(); });
+    add("Ui.MoveLayerUp", "MoveLayerUp", [](LayersViewModel& vm, IBindingSource&) { vm.MoveLayerUp(); });
+    add("Ui.MoveLayerDown", "MoveLayerDown", [](LayersViewModel& vm, IBindingSource&) { vm.MoveLayerDown(); });
+    add("Ui.BringToFront", "MoveLayerToTop", [](LayersViewModel& vm, IBindingSource&) { vm.MoveLayerToTop(); });
+    add("Ui.SendToBack", "MoveLayerToBottom", [](LayersViewModel& vm, IBindingSource&) { vm.MoveLayerToBottom(); });
     menu->addSeparator();
-    add("Ui.MergeDown", "MergeDown", [](MainViewModel& vm) { vm.MergeDown(); });
-    add("Ui.FlattenImage", "FlattenImage", [](MainViewModel& vm) { vm.FlattenImage(); });
+    add("Ui.MergeDown", "MergeDown", [](LayersViewModel& vm, IBindingSource&) { vm.MergeDown(); });
+    add("Ui.FlattenImage", "FlattenImage", [](LayersViewModel& vm, IBindingSource&) { vm.FlattenImage(); });
     return menu;
 }
 
-QWidget* CreateLayersPanel(MainViewModel& viewModel, QWidget* parent) { return new LayersPanel(viewModel, parent); }
+QWidget* CreateLayersPanel(LayersViewModel& layers, IBindingSource& names, QWidget* parent) {
+    return new LayersPanel(layers, names, parent);
+}
 
 }  // namespace zamo

@@ -8,7 +8,7 @@
 #include <QWidget>
 
 #include "core/Event.h"
-#include "shell/main/MainViewModel.h"
+#include "shell/panels/LayersViewModel.h"
 
 class QComboBox;
 class QFrame;
@@ -20,8 +20,9 @@ class QToolButton;
 class QVBoxLayout;
 
 namespace zamo {
+class IBindingSource;
 class ValueSlider;
-}
+}  // namespace zamo
 
 namespace zamo {
 
@@ -79,9 +80,10 @@ class LayersPanel : public QWidget {
 public:
     static constexpr int DragThreshold = 4;
 
-    explicit LayersPanel(MainViewModel& viewModel, QWidget* parent = nullptr);
+    // `names` serves the other features' names the row menu runs and reads.
+    LayersPanel(LayersViewModel& layers, IBindingSource& names, QWidget* parent = nullptr);
 
-    MainViewModel& viewModel() const { return viewModel_; }
+    LayersViewModel& viewModel() const { return viewModel_; }
     // The row widgets, in the view model's order.
     const std::vector<QPointer<LayerRowWidget>>& rowWidgets() const { return rows_; }
     // How many times the row widgets were made anew.
@@ -117,7 +119,8 @@ private:
     int containerY(const QMouseEvent& event) const;
     void updateDropIndicator(int y);
 
-    MainViewModel& viewModel_;
+    LayersViewModel& viewModel_;
+    IBindingSource& names_;
     QLineEdit* search_ = nullptr;
     QComboBox* kind_ = nullptr;
     QComboBox* blend_ = nullptr;
@@ -141,7 +144,7 @@ private:
     ScopedSubscription propertySubscription_;
 };
 
-// The provider hook for the dock: the Layers panel of the view model.
-QWidget* CreateLayersPanel(MainViewModel& viewModel, QWidget* parent = nullptr);
+// The provider hook for the dock: the Layers panel of the layers feature.
+QWidget* CreateLayersPanel(LayersViewModel& layers, IBindingSource& names, QWidget* parent = nullptr);
 
 }  // namespace zamo

@@ -7,22 +7,25 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "app/ViewModelBinding.h"
 #include "app/panels/PanelControls.h"
 #include "app/widgets/BlendModeItems.h"
 #include "app/widgets/ThemeLookup.h"
 #include "app/widgets/ValueSlider.h"
 #include "document/BlendModes.h"
+#include "shell/i18n/I18nService.h"
 
 namespace zamo {
 
-using panel::Guarded;
+using Binding::Guarded;
 using panel::SetPixelSize;
 using panel::SetTextColor;
 using panel::Tr;
 
-PropertiesPanel::PropertiesPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(parent), viewModel_(viewModel) {
+PropertiesPanel::PropertiesPanel(LayersViewModel& layers, IBindingSource& names, QWidget* parent)
+    : QWidget(parent), viewModel_(layers), names_(names) {
     setObjectName(QStringLiteral("PropertiesPanel"));
-    MainViewModel& vm = viewModel_;
+    LayersViewModel& vm = viewModel_;
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     scroll_ = new QScrollArea(this);
@@ -75,7 +78,7 @@ PropertiesPanel::PropertiesPanel(MainViewModel& viewModel, QWidget* parent) : QW
     visibleRow->addWidget(size_);
     layout->addLayout(visibleRow);
     connect(visible_, &QCheckBox::toggled, this, [this, &vm](bool checked) {
-        if (!pulls_.pulling()) Guarded(vm, [&] { vm.SetSelectedLayerVisible(checked); });
+        if (!pulls_.pulling()) Guarded(names_, [&] { vm.SetSelectedLayerVisible(checked); });
     });
     pulls_.add([this, &vm] {
         visible_->setChecked(vm.SelectedLayerVisible());
@@ -86,11 +89,12 @@ PropertiesPanel::PropertiesPanel(MainViewModel& viewModel, QWidget* parent) : QW
     blendMode_->setObjectName(QStringLiteral("SelectedLayerBlendMode"));
     blendMode_->setFixedHeight(22);
     SetPixelSize(blendMode_, 10);
-    FillBlendModes(blendMode_, MainViewModel::BlendModeOptions());
+    FillBlendModes(blendMode_, LayersViewModel::BlendModeOptions());
     layout->addWidget(blendMode_);
     connect(blendMode_, &QComboBox::activated, this, [this, &vm](int index) {
         if (pulls_.pulling() || index < 0) return;
-        Guarded(vm, [&] { vm.SetSelectedLayerBlendMode(static_cast<BlendMode>(blendMode_->itemData(index).toInt())); });
+        Guarded(names_,
+                [&] { vm.SetSelectedLayerBlendMode(static_cast<BlendMode>(blendMode_->itemData(index).toInt())); });
         pulls_.pullAll();  // a refused mode snaps back to the layer's own
     });
     pulls_.add([this, &vm] {
@@ -101,7 +105,7 @@ PropertiesPanel::PropertiesPanel(MainViewModel& viewModel, QWidget* parent) : QW
     relabel();
     restyle();
     pulls_.pullAll();
-    changed_ = ScopedSubscription(viewModel_.PropertyChanged, [this](std::string_view) { pulls_.pullAll(); });
+    changed_ = ScopedSubscription(names_.BindingChanged(), [this](std::string_view) { pulls_.pullAll(); });
     language_ = ScopedSubscription(I18nService::Instance().LanguageChanged, [this] { relabel(); });
     connect(&ThemeLookup::Instance(), &ThemeLookup::themeChanged, this, &PropertiesPanel::restyle);
 }
@@ -110,7 +114,7 @@ ValueSlider* PropertiesPanel::addSlider(const QString& label, std::function<doub
                                         std::function<void(double)> set) {
     ValueSlider* slider = panel::AddSlider(stack_, label, 0, 100, QStringLiteral("%"));
     connect(slider, &ValueSlider::valueChanged, this, [this, set = std::move(set)](double value) {
-        if (!pulls_.pulling()) Guarded(viewModel_, [&] { set(value); });
+        if (!pulls_.pulling()) Guarded(names_, [&] { set(value); });
     });
     pulls_.add([slider, get = std::move(get)] { slider->setValue(get()); });
     return slider;
@@ -131,8 +135,8 @@ void PropertiesPanel::restyle() {
     SetTextColor(size_, "TextMutedBrush", "#808080");
 }
 
-QWidget* CreatePropertiesPanel(MainViewModel& viewModel, QWidget* parent) {
-    return new PropertiesPanel(viewModel, parent);
+QWidget* CreatePropertiesPanel(LayersViewModel& layers, IBindingSource& names, QWidget* parent) {
+    return new PropertiesPanel(layers, names, parent);
 }
 
 }  // namespace zamo

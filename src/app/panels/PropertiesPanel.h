@@ -7,7 +7,7 @@
 
 #include "app/panels/PanelControls.h"
 #include "core/Event.h"
-#include "shell/main/MainViewModel.h"
+#include "shell/panels/LayersViewModel.h"
 
 class QCheckBox;
 class QComboBox;
@@ -16,16 +16,18 @@ class QScrollArea;
 
 namespace zamo {
 
+class IBindingSource;
 class ValueSlider;
 
 // The docked panel with the properties of what the user works on. Its top
 // block shows the selected layer: name and size, opacity, fill, visibility
-// and blend mode, each control editing the selected layer through the view
-// model.
+// and blend mode, each control editing the selected layer through the layers
+// feature.
 class PropertiesPanel : public QWidget {
     Q_OBJECT
 public:
-    explicit PropertiesPanel(MainViewModel& viewModel, QWidget* parent = nullptr);
+    // `names` announces the changes the panel follows and shows failures.
+    PropertiesPanel(LayersViewModel& layers, IBindingSource& names, QWidget* parent = nullptr);
 
     QScrollArea* propertiesScroll() const { return scroll_; }
     QLabel* layerName() const { return name_; }
@@ -40,7 +42,8 @@ private:
     void relabel();
     void restyle();
 
-    MainViewModel& viewModel_;
+    LayersViewModel& viewModel_;
+    IBindingSource& names_;
     QWidget* stack_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     QLabel* title_ = nullptr;
@@ -57,6 +60,6 @@ private:
 };
 
 // The one-line hook the dock's panel provider calls for the "Properties" id.
-QWidget* CreatePropertiesPanel(MainViewModel& viewModel, QWidget* parent);
+QWidget* CreatePropertiesPanel(LayersViewModel& layers, IBindingSource& names, QWidget* parent);
 
 }  // namespace zamo

@@ -4,6 +4,7 @@
 #include "document/VectorShapeExtensions.h"
 #include "shell/engine/EngineService.h"
 #include "shell/main/MainViewModel.h"
+#include "shell/panels/LayersViewModel.h"
 #include "vector/ShapeRasterizer.h"
 #include "vector/VectorLayerRaster.h"
 
@@ -185,7 +186,7 @@ Task<> MainViewModel::Cut() {
         } else if (selected) {
             engine->Apply([id = layer->Id, index](Engine& e) { e.DeleteVectorShape(id, index); });
             VectorShapeSelectionChanged(-1);
-            RefreshLayers();
+            LayersFeature().RefreshLayers();
             SetStatusMessage("Cut " + what + ".");
         } else {
             engine->CutVectorLayerContents(layer->Id);
@@ -223,13 +224,13 @@ Task<> MainViewModel::PasteCore(bool inPlace, bool forceRaster) {
             const VectorShape copy = VectorShapeExtensions::CopiesWithNewIds(lastVectorCopy.Shapes, offset, offset)[0];
             engine->AddVectorShape(copy);
             SelectLastVectorShape(*engine);
-            RefreshLayers();
+            LayersFeature().RefreshLayers();
             SetStatusMessage("Pasted vector shape '" + ShapeBase(copy).Name + "'.");
             co_return;
         }
         const std::string status = PasteVectorLayer(*engine, lastVectorCopy.Single ? offset : 0.0f);
         VectorShapeSelectionChanged(-1);
-        RefreshLayers();
+        LayersFeature().RefreshLayers();
         SetStatusMessage(status);
         co_return;
     }
@@ -255,7 +256,7 @@ Task<> MainViewModel::PasteCore(bool inPlace, bool forceRaster) {
         e.AddLayerFromPixels(name, std::move(pixels), width, height, x, y);
         e.ClearSelection();
     });
-    RefreshLayers();
+    LayersFeature().RefreshLayers();
     SetCurrentTool(ToolKind::Transform);
     SetStatusMessage("Pasted " + Size(width, height) + " px as '" + name + "'.");
 }

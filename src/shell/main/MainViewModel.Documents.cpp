@@ -13,6 +13,7 @@
 #include "shell/image/ImageViewModel.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/panels/HistoryViewModel.h"
+#include "shell/panels/LayersViewModel.h"
 #include "shell/platform/BuildInfo.h"
 #include "shell/platform/SystemEnvironment.h"
 #include "shell/selection/SelectionViewModel.h"
@@ -120,7 +121,7 @@ void MainViewModel::OnActiveDocumentChanged() {
     PushBrush();
     PushMirrorConfig();
     RefreshCloneSourceState();
-    OnLayersDocumentChanged();
+    LayersFeature().OnDocumentChanged();
     SyncActiveDocumentTab();
     MarkHistogramDirty();
     // Each tab keeps its own mode and session.
@@ -148,7 +149,7 @@ void MainViewModel::OnEngineChanged() {
     RefreshIsArtboardDocument();
     FollowInspectedShape();
     PushDeferredBrush();
-    OnLayersDocumentChanged();
+    LayersFeature().OnDocumentChanged();
     RefreshDocumentTabTitles();
     MarkHistogramDirty();
 }

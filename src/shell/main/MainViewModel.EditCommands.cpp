@@ -5,6 +5,7 @@
 #include "shell/color/ColorsViewModel.h"
 #include "shell/engine/EngineService.h"
 #include "shell/panels/HistoryViewModel.h"
+#include "shell/panels/LayersViewModel.h"
 
 namespace zamo {
 
@@ -145,7 +146,7 @@ void MainViewModel::StepAndRepeat() {
         SetStatusMessage("Step and Repeat could not transform the copy");
         return;
     }
-    RefreshLayers();
+    LayersFeature().RefreshLayers();
     HistoryFeature().NotifyHistoryStateChanged();
     SetStatusMessage("Applied Step and Repeat (Ctrl+Alt+Shift+T)");
 }

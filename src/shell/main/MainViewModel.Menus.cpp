@@ -6,6 +6,7 @@
 #include "shell/brush/BrushCardsViewModel.h"
 #include "shell/brush/PerformanceCalibrationDialogViewModel.h"
 #include "shell/engine/EngineService.h"
+#include "shell/panels/LayersViewModel.h"
 #include "shell/startup/ApplicationDialogHost.h"
 #include "shell/tools/ToolKinds.h"
 
@@ -56,6 +57,10 @@ void MainViewModel::RegisterMenuReadouts() {
         "SelectedEyedropperSampleSizeOption", [this] { return V(SelectedEyedropperSampleSizeOption()); }, {},
         [this](const V& option) { SetSelectedEyedropperSampleSizeOption(std::get<std::string>(option)); });
 }
+
+void MainViewModel::NewLayer() { LayersFeature().AddLayer(); }
+
+void MainViewModel::FlattenLayers() { LayersFeature().FlattenImage(); }
 
 void MainViewModel::RegisterBindings() {
     RegisterProperties(bindings_);

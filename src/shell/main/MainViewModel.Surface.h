@@ -1,8 +1,8 @@
 #pragma once
 
-// The command palette, the dock, the layers panel and layer style editor,
-// the autosave interval and the brushes, paths, slices and export panels'
-// state of MainViewModel: property tables spliced into the view model's own
+// The command palette, the dock, the artboard flag, text editing, the last
+// free transform, the autosave interval and the brushes, paths, slices and
+// export panels' state of MainViewModel: property tables spliced into the view model's own
 // table, and the members their hooks use (MainViewModel.Surface.cpp).
 
 #include <functional>
@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "document/FreeTransformParams.h"
-#include "document/LayerEffect.h"
 #include "io/svg/SvgExportProfile.h"
 #include "shell/menus/CommandSearch.h"
 #include "shell/panels/PathRow.h"
@@ -22,10 +21,9 @@ namespace zamo {
 
 class RootDock;
 class ZamoDockFactory;
-// The text editing session and the layer style editor's effect rows; the
-// properties that hold them exist before those editors do.
+// The text editing session; the property that holds it exists before the
+// text editor does.
 class TextEditSession;
-class LayerStyleEffectRowViewModel;
 
 // One entry object of the palette's results: a new object is a new
 // selection even when it reads the same.
@@ -46,20 +44,11 @@ using DockFactoryPtr = ZamoDockFactory*;
     P(DockFactoryPtr, Factory, nullptr, NoHook, NoAction)                                  \
     P(std::shared_ptr<RootDock>, Layout, nullptr, NoHook, NoAction)
 
-// The layers panel, the layer style editor, text editing and the last free
+// Whether the document has artboards, text editing and the last free
 // transform.
-#define ZAMO_MAIN_VIEW_MODEL_LAYER_PANEL_PROPERTIES(P)                                                            \
-    P(bool, IsArtboardDocument, false, NoHook, NoAction)                                                          \
-    P(int32_t, SelectedLayerIndex, -1, OnSelectedLayerIndexChanged, NoAction)                                     \
-    P(LayerKindFilter, SelectedLayerKindFilter, LayerKindFilter::All, OnSelectedLayerKindFilterChanged, NoAction) \
-    P(std::string, LayerSearchText, std::string(), OnLayerSearchTextChanged, NoAction)                            \
-    P(std::shared_ptr<TextEditSession>, ActiveTextEdit, nullptr, NoHook, NoAction)                                \
-    P(std::shared_ptr<LayerStyleEffectRowViewModel>, SelectedLayerStyleEffectRow, nullptr, NoHook, NoAction)      \
-    P(std::string, SelectedGlowSource, std::string("Edge"), NoHook, NoAction)                                     \
-    P(std::shared_ptr<LayerEffect>, SelectedLayerStyleEffect, nullptr, NoHook, NoAction)                          \
-    P(std::string, NewLayerEffectKind, std::string("DropShadow"), NoHook, NoAction)                               \
-    P(std::string, LayerStyleStatus, std::string("Select a renderable layer, then open Layer Style."), NoHook,    \
-      NoAction)                                                                                                   \
+#define ZAMO_MAIN_VIEW_MODEL_CANVAS_STATE_PROPERTIES(P)                            \
+    P(bool, IsArtboardDocument, false, NoHook, NoAction)                           \
+    P(std::shared_ptr<TextEditSession>, ActiveTextEdit, nullptr, NoHook, NoAction) \
     P(OptionalFreeTransform, LastFreeTransform, std::nullopt, NoHook, NotifyTransformAgainCommands)
 
 // The autosave interval, the brushes panel's filter, the paths and slices
@@ -97,9 +86,6 @@ private:                                                                        
     /* Copies the palette's text, open state and selection into the properties. */               \
     void AdoptCommandSearchState();                                                              \
     void PushToCommandSearch(const std::function<void()>& change);                               \
-    void OnSelectedLayerIndexChanged(int32_t index);                                             \
-    void OnSelectedLayerKindFilterChanged(LayerKindFilter filter);                               \
-    void OnLayerSearchTextChanged(const std::string& text);                                      \
     void NotifyTransformAgainCommands();                                                         \
     void OnAutoSaveMinutesChanged(int32_t minutes);                                              \
     void OnBrushSearchTextChanged(const std::string& text);                                      \

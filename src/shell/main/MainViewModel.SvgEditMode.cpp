@@ -8,6 +8,7 @@
 #include "shell/engine/EngineService.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/panels/HistoryViewModel.h"
+#include "shell/panels/LayersViewModel.h"
 #include "svg/SvgSceneGeometry.h"
 #include "svg/SvgSceneHitTest.h"
 #include "svg/SvgSceneRenderer.h"
@@ -131,7 +132,7 @@ bool MainViewModel::EnterSvgEditMode(int32_t shapeIndex) {
     SetStatusMessage(diagnostics.empty() ? std::string("SVG edit mode")
                                          : "SVG edit: " + std::to_string(diagnostics.size()) + " construct(s) skipped");
     SetSvgSelectedSubPathIndex(0);
-    RefreshLayers();
+    LayersFeature().RefreshLayers();
     RaiseModeChanged();
     return true;
 }

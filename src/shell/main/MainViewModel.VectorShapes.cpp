@@ -8,6 +8,7 @@
 #include "document/VectorShapeExtensions.h"
 #include "shell/engine/EngineService.h"
 #include "shell/main/MainViewModel.h"
+#include "shell/panels/LayersViewModel.h"
 #include "vector/ShapeOutlines.h"
 #include "vector/SvgTemplates.h"
 
@@ -55,7 +56,7 @@ void MainViewModel::DuplicateWithOffset() {
     ShapeBase(copy).Name = name + " copy";
     engine->AddVectorShape(copy);
     SelectLastVectorShape(*engine);
-    RefreshLayers();
+    LayersFeature().RefreshLayers();
     SetStatusMessage("Duplicated '" + name + "' with a " + FormatFixed(DuplicateWithOffsetPixels, 0) + "-pixel offset");
 }
 

@@ -12,6 +12,7 @@
 #include "shell/main/FeatureViewModel.h"
 #include "shell/menus/ViewBindings.h"
 #include "shell/panels/HistoryViewModel.h"
+#include "shell/panels/LayersViewModel.h"
 #include "shell/selection/SelectionViewModel.h"
 #include "shell/settings/SettingsStoreHost.h"
 #include "shell/tools/CustomShapeLibraryStorage.h"
@@ -67,12 +68,20 @@ void MainViewModel::CreateFeatures() {
     // The brush takes the foreground colour at the moments the feature names.
     featureNotices_.emplace_back(colorsFeature_->ForegroundApplied, [this] { PushBrush(); });
     historyFeature_ = std::make_unique<HistoryViewModel>(
-        *this, HistoryLayerHooks{[this] { ClearLayerSoloTracking(); }, [this] { RefreshLayers(); }});
+        *this,
+        HistoryLayerHooks{[this] { LayersFeature().ForgetSolo(); }, [this] { LayersFeature().RefreshLayers(); }});
     AdoptFeature(*historyFeature_);
     filtersFeature_ = std::make_unique<FiltersViewModel>(
         *this, FiltersHooks{[this](const std::string& label) { BeginAiBusy(label, false); }, [this] { EndAiBusy(); },
                             [this] { HistoryFeature().RefreshHistory(); }});
     AdoptFeature(*filtersFeature_);
+    layersFeature_ = std::make_unique<LayersViewModel>(
+        *this, LayersHooks{[this] { HistoryFeature().NotifyHistoryStateChanged(); },
+                           [this](const std::function<bool(const EngineService*)>& isOpen) {
+                               HistoryFeature().ForgetClosedDocuments(isOpen);
+                           },
+                           [this] { ClearVectorShapeSelection(); }});
+    AdoptFeature(*layersFeature_);
     viewFeature_ = std::make_unique<ViewViewModel>(*this);
     AdoptFeature(*viewFeature_);
     selectionFeature_ = std::make_unique<SelectionViewModel>(*this);
@@ -88,11 +97,13 @@ void MainViewModel::CreateFeatures() {
         }
     });
     imageFeature_ = std::make_unique<ImageViewModel>(
-        *this, ImageLayerHooks{[this] { return SelectedLayer(); }, [this] { RefreshLayers(); },
-                               [this] { SetSelectedLayerVisible(!SelectedLayerVisible()); }});
+        *this,
+        ImageLayerHooks{[this] { return LayersFeature().SelectedLayer(); }, [this] { LayersFeature().RefreshLayers(); },
+                        [this] { LayersFeature().SetSelectedLayerVisible(!LayersFeature().SelectedLayerVisible()); }});
     AdoptFeature(*imageFeature_);
     placedGraphicsFeature_ = std::make_unique<PlacedGraphicsViewModel>(
-        *this, PlacedGraphicsHooks{[this] { return SelectedLayer(); }, [this] { RefreshLayers(); },
+        *this, PlacedGraphicsHooks{[this] { return LayersFeature().SelectedLayer(); },
+                                   [this] { LayersFeature().RefreshLayers(); },
                                    [this] { HistoryFeature().NotifyHistoryStateChanged(); },
                                    [this] { VectorShapeSelectionChanged(-1); }});
     AdoptFeature(*placedGraphicsFeature_);

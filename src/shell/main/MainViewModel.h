@@ -46,7 +46,6 @@
 #include "shell/menus/CustomShortcuts.h"
 #include "shell/mvvm/IBindingSource.h"
 #include "shell/mvvm/ViewModelBase.h"
-#include "shell/panels/LayerItemViewModel.h"
 #include "shell/plugins/PluginToolHost.h"
 #include "shell/settings/AppPreferencesData.h"
 #include "shell/settings/SaveSettingsData.h"
@@ -87,29 +86,9 @@ class IUiDispatcher;
     ZAMO_MAIN_VIEW_MODEL_TOOL_SETTINGS_PROPERTIES(P)                               \
     ZAMO_MAIN_VIEW_MODEL_BRUSH_DYNAMICS_PROPERTIES(P)                              \
     ZAMO_MAIN_VIEW_MODEL_PALETTE_PROPERTIES(P)                                     \
-    ZAMO_MAIN_VIEW_MODEL_LAYER_PANEL_PROPERTIES(P)                                 \
+    ZAMO_MAIN_VIEW_MODEL_CANVAS_STATE_PROPERTIES(P)                                \
     ZAMO_MAIN_VIEW_MODEL_PANEL_EXPORT_PROPERTIES(P)                                \
     ZAMO_MAIN_VIEW_MODEL_SHAPE_INSPECTOR_PROPERTIES(P)
-
-// The layer stack commands (MainViewModel.Layers.cpp).
-#define ZAMO_MAIN_VIEW_MODEL_LAYERS_COMMANDS(C)                                                  \
-    C(RelayCommand<>, AddLayerCommand, AddLayer, nullptr)                                        \
-    C(RelayCommand<>, NewGroupCommand, NewGroup, nullptr)                                        \
-    C(RelayCommand<>, DuplicateLayerCommand, DuplicateLayer, nullptr)                            \
-    C(RelayCommand<>, DeleteLayerCommand, DeleteLayer, nullptr)                                  \
-    C(RelayCommand<>, MergeDownCommand, MergeDown, nullptr)                                      \
-    C(RelayCommand<>, MergeSelectedLayersCommand, MergeSelectedLayers, nullptr)                  \
-    C(RelayCommand<>, FlattenImageCommand, FlattenImage, nullptr)                                \
-    C(RelayCommand<>, MergeVisibleCommand, MergeVisible, nullptr)                                \
-    C(RelayCommand<>, LinkLayersCommand, LinkLayers, &MainViewModel::CanLinkSelectedLayer)       \
-    C(RelayCommand<>, UnlinkLayersCommand, UnlinkLayers, &MainViewModel::CanUnlinkSelectedLayer) \
-    C(RelayCommand<>, AddLayerMaskCommand, AddLayerMask, nullptr)                                \
-    C(RelayCommand<>, MoveLayerUpCommand, MoveLayerUp, nullptr)                                  \
-    C(RelayCommand<>, MoveLayerDownCommand, MoveLayerDown, nullptr)                              \
-    C(RelayCommand<>, MoveLayerToTopCommand, MoveLayerToTop, nullptr)                            \
-    C(RelayCommand<>, MoveLayerToBottomCommand, MoveLayerToBottom, nullptr)                      \
-    C(RelayCommand<>, ClearLayerKindFilterCommand, ClearLayerKindFilter, nullptr)                \
-    C(RelayCommand<>, ClearLayerSearchCommand, ClearLayerSearch, nullptr)
 
 // The command properties of MainViewModel, one row each:
 //     C(CommandType, Name, Method, Predicate)
@@ -120,21 +99,15 @@ class IUiDispatcher;
     ZAMO_MAIN_VIEW_MODEL_TOOLS_COMMANDS(C)                                      \
     ZAMO_MAIN_VIEW_MODEL_TOOLBOX_COMMANDS(C)                                    \
     ZAMO_MAIN_VIEW_MODEL_WINDOW_COMMANDS(C)                                     \
-    ZAMO_MAIN_VIEW_MODEL_LAYERS_COMMANDS(C)                                     \
     ZAMO_MAIN_VIEW_MODEL_FILE_COMMANDS(C)                                       \
     ZAMO_MAIN_VIEW_MODEL_MENUS_COMMANDS(C)                                      \
     ZAMO_MAIN_VIEW_MODEL_TOOL_SETTINGS_COMMANDS(C)                              \
-    ZAMO_MAIN_VIEW_MODEL_LAYER_KIND_FILTER_COMMANDS(C)                          \
     ZAMO_MAIN_VIEW_MODEL_CLIPBOARD_COMMANDS(C)                                  \
     ZAMO_MAIN_VIEW_MODEL_EDIT_COMMANDS(C)                                       \
     ZAMO_MAIN_VIEW_MODEL_BRUSH_DYNAMICS_COMMANDS(C)                             \
     ZAMO_MAIN_VIEW_MODEL_FEATURE_COMMANDS(C)                                    \
     ZAMO_MAIN_VIEW_MODEL_SHAPE_INSPECTOR_COMMANDS(C)                            \
     ZAMO_MAIN_VIEW_MODEL_VECTOR_SHAPES_COMMANDS(C)
-
-// The layers panel's kind filter, set by value.
-#define ZAMO_MAIN_VIEW_MODEL_LAYER_KIND_FILTER_COMMANDS(C) \
-    C(RelayCommand<MainViewModel::LayerKindFilter>, SetLayerKindFilterCommand, SetLayerKindFilter, nullptr)
 
 // The per-tool options of the quick options toolbar that no other part of the
 // view model owns; the toolbar's sliders keep them in range.
@@ -191,6 +164,7 @@ class FiltersViewModel;
 class HistoryViewModel;
 class ImageViewModel;
 class PlacedGraphicsViewModel;
+class LayersViewModel;
 class RecentFilesViewModel;
 class ViewViewModel;
 class SelectionViewModel;
@@ -205,9 +179,6 @@ public:
     // documents, restores the preferences and posts deferred work to `ui`.
     MainViewModel(EngineManager& engines, IUiDispatcher& ui, I18nService& i18n = I18nService::Instance());
     ~MainViewModel() override;
-
-    // The layers panel's filter by layer kind (declared here for its command).
-    enum class LayerKindFilter { All = 0, Pixel = 1, Adjustment = 2, Type = 3, Shape = 4, Group = 5, Mask = 6 };
 
     ZAMO_REGISTERED_PROPERTIES(ZAMO_MAIN_VIEW_MODEL_PROPERTIES)
     ZAMO_COMMAND_PROPERTIES(ZAMO_MAIN_VIEW_MODEL_COMMANDS, MainViewModel)
@@ -964,88 +935,9 @@ public:
     void RemoveRecentTool(const std::string& id);
     void RefreshRecentToolChips();
 
-    // ---- Layers panel: rows, selection, properties, stack commands and
-    // ordering (MainViewModel.Layers.cpp) ----
-    using LayerRowPtr = std::shared_ptr<LayerItemViewModel>;
-    // One row per layer of the active document, top of the stack first.
-    const std::vector<LayerRowPtr>& Layers() const { return layers_; }
-    // Raised after the rows were replaced, reordered or cleared; a change of
-    // one layer's properties reaches views through that row alone.
-    Event<> LayersReset;
-    // How many times the rows were rebuilt from scratch.
-    int64_t LayerRowRebuildCount() const { return layerRowRebuilds_; }
-    void RefreshLayers();
-    // Makes the row's layer the active one and the only one chosen, also
-    // when it already is; -1 or an index out of range clears the selection.
-    void SelectLayerRow(int32_t index);
-    LayerItemViewModel* SelectedLayer() const;
-    // The layers chosen with Ctrl and Shift clicks, besides the active one.
-    const std::vector<uint64_t>& SelectedLayerIds() const { return selectedLayerIds_; }
-    void ToggleLayerInSelection(int32_t index);
-    void ExtendLayerSelectionTo(int32_t index);
-    void SetLayerGroupExpansion(LayerItemViewModel& row, bool expanded);
-
-    void SetLayerKindFilter(LayerKindFilter filter) { SetSelectedLayerKindFilter(filter); }
-    void ClearLayerKindFilter() { SetSelectedLayerKindFilter(LayerKindFilter::All); }
-    void ClearLayerSearch() { SetLayerSearchText(std::string()); }
-    std::string NormalizedLayerSearch() const;
-    bool IsLayerKindFilterActive() const { return SelectedLayerKindFilter() != LayerKindFilter::All; }
-    bool IsLayerSearchActive() const { return !NormalizedLayerSearch().empty(); }
-    bool IsLayerFilterEmpty() const;
-    static bool LayerKindMatches(LayerKindFilter filter, const LayerInfo& info);
-    static bool LayerMatchesSearch(const LayerInfo& info, std::string_view query);
-
-    // The selected layer's properties; without a selection they read their
-    // defaults and writes change nothing.
-    double SelectedLayerOpacityPercent() const;
-    void SetSelectedLayerOpacityPercent(double percent);
-    double SelectedLayerFillPercent() const;
-    void SetSelectedLayerFillPercent(double percent);
-    BlendMode SelectedLayerBlendMode() const;
-    // Pass-through only means something for a group: other layers get Normal.
-    void SetSelectedLayerBlendMode(BlendMode mode);
-    const std::string& SelectedLayerName() const;
-    // The pixel size as "640×480"; empty without a selection.
-    std::string SelectedLayerSize() const;
-    bool SelectedLayerVisible() const;
-    // Showing or hiding a group does the same to everything inside it.
-    void SetSelectedLayerVisible(bool visible);
-    // Every layer blend mode in numeric order, pass-through last.
-    static const std::vector<BlendMode>& BlendModeOptions();
-    // Shows only this layer (and its groups), as one undo entry; a second
-    // solo of the same layer restores what was visible before.
-    void ToggleLayerSolo(LayerItemViewModel& row);
-    void RenameLayer(LayerItemViewModel& row, const std::string& name);
-
-    void AddLayer();
-    void NewGroup();
-    void DuplicateLayer();
-    void DeleteLayer();
-    void MergeDown();
-    void MergeSelectedLayers();
-    void FlattenImage();
-    void MergeVisible();
-    // Linking joins the selected layer and the one selected before it (with
-    // the layers already linked to either).
-    bool CanLinkSelectedLayer() const;
-    bool CanUnlinkSelectedLayer() const;
-    void LinkLayers();
-    void UnlinkLayers();
-    void AddLayerMask();
-
-    void MoveLayerUp();
-    void MoveLayerDown();
-    void MoveLayerToTop();
-    void MoveLayerToBottom();
-    void MoveLayerByIndex(int32_t index, int32_t delta);
-    bool MoveLayerSubtreeToIndex(int32_t sourceIndex, int32_t targetIndex);
-    bool TryMoveLayerToDropBoundary(int32_t sourceIndex, int32_t boundaryIndex);
-    bool IsDropBoundaryAllowed(int32_t sourceIndex, int32_t boundaryIndex) const;
-    int32_t SnapDropBoundary(int32_t sourceIndex, int32_t rawBoundary) const;
-    int32_t SnapDropBoundaryInDirection(int32_t sourceIndex, int32_t rawBoundary, int32_t direction) const;
-    bool CanMoveLayerIntoGroup(int32_t sourceIndex, int32_t groupIndex) const;
-    bool TryMoveLayerIntoGroup(int32_t sourceIndex, int32_t groupIndex);
-    int32_t CountDescendantRows(int32_t headerIndex) const;
+    // ---- The layers panel: rows, selection, the selected layer's
+    // properties, stack commands and ordering ----
+    LayersViewModel& LayersFeature() const { return *layersFeature_; }
 
     // IDockOwner.
     void RestorePanelsIfHiddenByShortcut() override;
@@ -1085,6 +977,7 @@ private:
     std::unique_ptr<SelectionViewModel> selectionFeature_;
     std::unique_ptr<ImageViewModel> imageFeature_;
     std::unique_ptr<PlacedGraphicsViewModel> placedGraphicsFeature_;
+    std::unique_ptr<LayersViewModel> layersFeature_;
 
 protected:
     // A failure that escaped an asynchronous command becomes the status message.
@@ -1255,41 +1148,6 @@ private:
     ScopedSubscription recentToolsChanged_;
     std::vector<ToolSnapshot> recentToolChips_;
 
-    // ---- Layers panel ----
-    // After every change of the active document or of which one is active.
-    void OnLayersDocumentChanged();
-    void SyncLayerRows(const std::vector<LayerInfo>& infos);
-    void ApplyLayerFilters();
-    void UpdateLayerPanelVisibility();
-    std::vector<int32_t> LayerDepths(const std::vector<LayerInfo>& topFirst) const;
-    bool IsDropBoundaryAllowedCore(int32_t sourceIndex, int32_t boundary,
-                                   const std::unordered_map<uint64_t, int32_t>& rows) const;
-    std::unordered_map<uint64_t, int32_t> BuildRowIndexMap() const;
-    int32_t CountDescendantRows(int32_t headerIndex, const std::unordered_map<uint64_t, int32_t>& rows) const;
-    bool IsDescendantRow(int32_t row, uint64_t ancestorId, const std::unordered_map<uint64_t, int32_t>& rows) const;
-    bool MoveLayerSubtreeToBoundary(int32_t sourceIndex, int32_t boundary, int32_t span);
-    void OnLayerRowVisibilityChanged(LayerItemViewModel& row, bool visible);
-    void ClearLayerSoloTracking() {
-        soloLayerId_.reset();
-        soloRestore_.clear();
-    }
-    void RaiseSelectedLayerProperties();
-    void FinishStackEdit(std::string_view status);
-    std::vector<LayerRowPtr> layers_;
-    std::vector<LayerInfo> layerInfos_;  // the records of the rows, same order
-    std::vector<uint64_t> selectedLayerIds_;
-    int32_t selectionAnchor_ = -1;
-    uint64_t lastSelectedLayerIdForLink_ = 0;
-    uint64_t previousSelectedLayerIdForLink_ = 0;
-    void RaiseLinkCommandStates();
-    int64_t layerRowRebuilds_ = 0;
-    const EngineService* layerRowsOwner_ = nullptr;
-    // Group expansion chosen in the panel, per document and layer id.
-    std::map<std::pair<const EngineService*, uint64_t>, bool> layerExpansion_;
-    bool refreshingLayers_ = false;
-    std::optional<uint64_t> soloLayerId_;
-    std::vector<std::pair<uint64_t, bool>> soloRestore_;
-
     // ---- Toolbox: plugin tools, AI availability, lens correction ----
     ZAMO_MAIN_VIEW_MODEL_TOOLBOX_MEMBERS
 
@@ -1315,8 +1173,8 @@ private:
 
     // ---- Menu bar and quick options: the flags and texts they read by name ----
     void RegisterMenuReadouts();
-    void NewLayer() { AddLayer(); }
-    void FlattenLayers() { FlattenImage(); }
+    void NewLayer();
+    void FlattenLayers();
     // Brush sets go into the brush library (BrushCardsViewModel).
     Task<> ImportBrushes();
     // Measures the stroke rendering speed and sets the deferred-preview set-points.

@@ -8,11 +8,8 @@ namespace zamo {
 void RegisterViewBindings(MainViewModel& viewModel) {
     BindingRegistry& names = viewModel.Bindings();
     MainViewModel* vm = &viewModel;
-    // The active document's change announces these (with the layer
-    // selection for the link states).
+    // The active document's change announces it.
     names.AddComputed("HasOpenDocument", [vm] { return BindingValue(vm->HasOpenDocument()); });
-    names.AddComputed("CanLinkSelectedLayer", [vm] { return BindingValue(vm->CanLinkSelectedLayer()); });
-    names.AddComputed("CanUnlinkSelectedLayer", [vm] { return BindingValue(vm->CanUnlinkSelectedLayer()); });
     // Read at every opening of the Workspace submenu.
     names.AddComputed("WorkspacePresetNames", [vm] { return BindingValue(vm->GetWorkspacePresetNames()); });
     names.AddComputed("DeletableWorkspacePresetNames",

@@ -23,8 +23,10 @@
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
 #include "shell/engine/EngineServiceTestAccess.h"
+#include "shell/main/MainViewModel.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
 #include "shell/panels/HistoryViewModel.h"
+#include "shell/panels/LayersViewModel.h"
 
 namespace zamo {
 namespace {
@@ -43,7 +45,7 @@ protected:
         service->AddLayer("B");
         service->AddLayer("C");
         service->NotifyDocumentChanged();
-        panel = std::make_unique<LayersPanel>(*vm);
+        panel = std::make_unique<LayersPanel>(vm->LayersFeature(), *vm);
         panel->resize(320, 500);
         panel->show();
         history = std::make_unique<HistoryPanel>(vm->HistoryFeature());
@@ -70,7 +72,7 @@ protected:
     const Layer* LayerNamed(const std::string& name) { return doc().GetLayerById(Id(name)); }
     std::vector<std::string> Rows() const {
         std::vector<std::string> names;
-        for (const auto& row : vm->Layers()) names.push_back(row->Name());
+        for (const auto& row : vm->LayersFeature().Layers()) names.push_back(row->Name());
         return names;
     }
     std::vector<std::string> DocumentTopFirst() {
@@ -116,12 +118,12 @@ TEST_F(LayersPanelTest, ClickingCtrlAndShiftSelectLayers) {
     ASSERT_EQ(panel->rowWidgets().size(), 3u);
     QTest::mouseClick(RowWidget("A"), Qt::LeftButton, Qt::NoModifier, QPoint(RowWidget("A")->width() - 6, 8));
     EXPECT_EQ(service->ActiveLayerId(), Id("A"));
-    EXPECT_EQ(vm->SelectedLayerIndex(), 2);
+    EXPECT_EQ(vm->LayersFeature().SelectedLayerIndex(), 2);
     QTest::mouseClick(RowWidget("C"), Qt::LeftButton, Qt::ControlModifier, QPoint(RowWidget("C")->width() - 6, 8));
-    EXPECT_EQ(vm->SelectedLayerIds(), (std::vector<uint64_t>{Id("A"), Id("C")}));
+    EXPECT_EQ(vm->LayersFeature().SelectedLayerIds(), (std::vector<uint64_t>{Id("A"), Id("C")}));
     QTest::mouseClick(RowWidget("B"), Qt::LeftButton, Qt::NoModifier, QPoint(RowWidget("B")->width() - 6, 8));
     QTest::mouseClick(RowWidget("A"), Qt::LeftButton, Qt::ShiftModifier, QPoint(RowWidget("A")->width() - 6, 8));
-    EXPECT_EQ(vm->SelectedLayerIds().size(), 2u);
+    EXPECT_EQ(vm->LayersFeature().SelectedLayerIds().size(), 2u);
     EXPECT_EQ(service->ActiveLayerId(), Id("A"));
 }
 
@@ -216,7 +218,7 @@ TEST_F(LayersPanelTest, StackButtonsEditTheDocumentOneStepEach) {
                          Case{"DeleteLayerButton", -1}, Case{"MergeDownButton", -1}}) {
         const size_t layers = doc().Layers.size();
         const int entries = service->HistoryLen();
-        if (std::string(c.button) == "MergeDownButton") vm->SetSelectedLayerIndex(0);
+        if (std::string(c.button) == "MergeDownButton") vm->LayersFeature().SetSelectedLayerIndex(0);
         auto* button = panel->findChild<QToolButton*>(QString::fromLatin1(c.button));
         ASSERT_TRUE(button) << c.button;
         button->click();
@@ -269,8 +271,8 @@ TEST_F(LayersPanelTest, SearchFiltersAtOnceAndShowsTheEmptyNote) {
 }
 
 TEST_F(LayersPanelTest, HistoryStepsJumpAndUndoKeepsRowsInStep) {
-    vm->AddLayer();
-    vm->AddLayer();
+    vm->LayersFeature().AddLayer();
+    vm->LayersFeature().AddLayer();
     QApplication::processEvents();
     ASSERT_EQ(history->steps()->count(), service->HistoryLen());
     const int target = service->HistoryLen() - 3;
@@ -300,8 +302,8 @@ TEST_F(LayersPanelTest, OneLayerChangeAmongFiveHundredRebuildsNoRow) {
     QApplication::processEvents();
     EXPECT_EQ(panel->rowRebuildCount(), rebuilds);
     EXPECT_EQ(panel->rowWidgets()[250].data(), first);
-    vm->SetSelectedLayerIndex(static_cast<int32_t>(Rows().size()) - 1 - 103);  // engine index 103
-    EXPECT_DOUBLE_EQ(panel->opacitySlider()->value(), vm->SelectedLayerOpacityPercent());
+    vm->LayersFeature().SetSelectedLayerIndex(static_cast<int32_t>(Rows().size()) - 1 - 103);  // engine index 103
+    EXPECT_DOUBLE_EQ(panel->opacitySlider()->value(), vm->LayersFeature().SelectedLayerOpacityPercent());
     // The list scrolls rather than growing the panel.
     EXPECT_GT(panel->scrollArea()->widget()->height(), panel->scrollArea()->viewport()->height());
 }
@@ -325,7 +327,7 @@ TEST_F(LayersPanelTest, LockAndDisclosureFollowTheDocument) {
     EXPECT_FALSE(RowWidget("A")->isVisible());
     EXPECT_TRUE(RowWidget("B")->isVisible());
     // A change elsewhere in the stack keeps the group closed.
-    vm->AddLayer();
+    vm->LayersFeature().AddLayer();
     QApplication::processEvents();
     EXPECT_FALSE(RowWidget("A")->isVisible());
     RowWidget("G")->disclosure()->click();
@@ -336,7 +338,7 @@ TEST_F(LayersPanelTest, RowMenuSelectsItsRowAndActsOnItAfterTheSelectionMoved) {
     std::unique_ptr<QMenu> menu(panel->contextMenuFor(RowWidget("B")->row()));
     EXPECT_EQ(service->ActiveLayerId(), Id("B"));
     // The keyboard moves the selection while the menu is open.
-    vm->SetSelectedLayerIndex(0);
+    vm->LayersFeature().SetSelectedLayerIndex(0);
     auto* merge = menu->findChild<QAction*>("MergeDown");
     ASSERT_TRUE(merge);
     merge->trigger();
@@ -350,6 +352,17 @@ TEST_F(LayersPanelTest, RowMenuSelectsItsRowAndActsOnItAfterTheSelectionMoved) {
     QApplication::processEvents();
     EXPECT_EQ(Rows(), (std::vector<std::string>{"A", "C"}));
     EXPECT_EQ(Rows(), DocumentTopFirst());
+
+    // An item of another feature runs its command by name, on the menu's row.
+    const uint64_t shape = MutableEngine(service).AddVectorLayer("S");
+    service->NotifyDocumentChanged();
+    QApplication::processEvents();
+    std::unique_ptr<QMenu> shapeMenu(panel->contextMenuFor(RowWidget("S")->row()));
+    vm->LayersFeature().SetSelectedLayerIndex(static_cast<int32_t>(Rows().size()) - 1);
+    shapeMenu->findChild<QAction*>("RasterizeLayer")->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(LayerNamed("S")->Type, LayerType::Raster);
+    EXPECT_EQ(service->ActiveLayerId(), shape);
 }
 
 // Files opened at start-up: the active layer's row of the shown document is both highlighted and marked as

@@ -13,6 +13,7 @@
 #include "app/widgets/ValueSlider.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/i18n/I18nService.h"
+#include "shell/panels/LayersViewModel.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 
 namespace zamo {
@@ -24,7 +25,7 @@ protected:
         QtTestApplication::Ensure();
         I18nService::Instance().Initialize("en");
         vm_ = MakeViewModel();
-        panel_.reset(static_cast<PropertiesPanel*>(CreatePropertiesPanel(*vm_, nullptr)));
+        panel_.reset(static_cast<PropertiesPanel*>(CreatePropertiesPanel(vm_->LayersFeature(), *vm_, nullptr)));
         panel_->resize(260, 400);
         panel_->show();
     }
@@ -39,9 +40,9 @@ protected:
         return nullptr;
     }
     void SelectRow(const std::string& name) {
-        const auto& rows = vm_->Layers();
+        const auto& rows = vm_->LayersFeature().Layers();
         for (size_t i = 0; i < rows.size(); ++i)
-            if (rows[i]->Name() == name) vm_->SetSelectedLayerIndex(static_cast<int32_t>(i));
+            if (rows[i]->Name() == name) vm_->LayersFeature().SetSelectedLayerIndex(static_cast<int32_t>(i));
     }
 
     std::unique_ptr<MainViewModel> vm_;
@@ -58,8 +59,8 @@ TEST_F(PropertiesPanelTest, WithoutALayerTheBlockShowsDefaultsAndEditsNothing) {
     EXPECT_EQ(panel_->blendModeBox()->currentText(), "Normal");
     test::TypeInto(panel_->opacitySlider(), QStringLiteral("37"));
     panel_->visibleBox()->click();
-    EXPECT_EQ(vm_->SelectedLayerOpacityPercent(), 100.0);
-    EXPECT_FALSE(vm_->SelectedLayerVisible());
+    EXPECT_EQ(vm_->LayersFeature().SelectedLayerOpacityPercent(), 100.0);
+    EXPECT_FALSE(vm_->LayersFeature().SelectedLayerVisible());
     EXPECT_EQ(panel_->findChild<QScrollArea*>(QStringLiteral("PropertiesScroll")), panel_->propertiesScroll());
 }
 

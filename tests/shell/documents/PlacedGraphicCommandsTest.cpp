@@ -15,6 +15,7 @@
 #include "shell/documents/PlacedGraphicsViewModel.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/panels/HistoryViewModel.h"
+#include "shell/panels/LayersViewModel.h"
 
 namespace zamo {
 namespace {
@@ -163,7 +164,7 @@ TEST_F(PlacedGraphicCommandsTest, PlacingEmbeddedAndLinkedAddsOneUndoableSmartOb
     EXPECT_EQ(Active(*service).PlacedGraphicSource->Data, logo);
     EXPECT_EQ(LastEntry(*service), "Place Embedded");
     // The rows and the menus follow the new layer.
-    EXPECT_EQ(vm_->Layers().size(), before + 1);
+    EXPECT_EQ(vm_->LayersFeature().Layers().size(), before + 1);
     EXPECT_TRUE(vm_->PlacedGraphicsFeature().SelectedLayerHasPlacedGraphic());
     EXPECT_FALSE(vm_->PlacedGraphicsFeature().SelectedLayerCanConvertToSmartObject());
     EXPECT_TRUE(vm_->HistoryFeature().CanUndo());
@@ -230,7 +231,7 @@ TEST_F(PlacedGraphicCommandsTest, EveryRefusedPlacementSaysWhyAndAddsNothing) {
 TEST_F(PlacedGraphicCommandsTest, ConvertingAndRasterizingMoveALayerInAndOutOfItsSource) {
     auto service = Open(8, 6);
     MutableActive(*service).Pixels.assign(8 * 6 * 4, 200);
-    vm_->RefreshLayers();
+    vm_->LayersFeature().RefreshLayers();
     vm_->PlacedGraphicsFeature().ConvertLayerToSmartObject();
     EXPECT_EQ(vm_->StatusMessage(), "Layer converted to a Smart Object (embedded PNG source).");
     EXPECT_EQ(LastEntry(*service), "Convert to Smart Object");
@@ -256,14 +257,14 @@ TEST_F(PlacedGraphicCommandsTest, ConvertingAndRasterizingMoveALayerInAndOutOfIt
     vm_->PlacedGraphicsFeature().RasterizeLayer();
     EXPECT_EQ(vm_->StatusMessage(), "");
     EXPECT_TRUE(vm_->PlacedGraphicsFeature().SelectedLayerHasPlacedGraphic());
-    vm_->AddLayer();
+    vm_->LayersFeature().AddLayer();
     service->SetLayerLocked(service->ActiveLayerId(), true);
     entries = Entries(*service);
     vm_->PlacedGraphicsFeature().ConvertLayerToSmartObject();
     EXPECT_EQ(vm_->StatusMessage(), "Cannot convert: the layer is locked.");
     EXPECT_EQ(Entries(*service), entries);
     // A group is not a raster layer.
-    vm_->NewGroup();
+    vm_->LayersFeature().NewGroup();
     vm_->PlacedGraphicsFeature().ConvertLayerToSmartObject();
     EXPECT_EQ(vm_->StatusMessage(), "Cannot convert: only plain raster layers can become a Smart Object.");
 }
@@ -333,7 +334,7 @@ TEST_F(PlacedGraphicCommandsTest, ExportWritesTheSourceBytesUnderItsOwnName) {
               "Smart Object source is not extractable (psd.smartobject.source-raw): the "
               "document carries no embedded source bytes.");
     // Nor for a layer without a source.
-    vm_->AddLayer();
+    vm_->LayersFeature().AddLayer();
     Run(vm_->PlacedGraphicsFeature().ExportPlacedGraphicContentsAsync());
     EXPECT_EQ(vm_->StatusMessage(), "This layer has no Smart Object source to export.");
     EXPECT_EQ(host_.SaveRequests.size(), asked);
@@ -368,7 +369,7 @@ TEST_F(PlacedGraphicCommandsTest, ReplacingDrawsTheNewSourceIntoTheSameLayerOrKe
 
     // A layer without a source is refused before any picker.
     const size_t asked = host_.OpenRequests.size();
-    vm_->AddLayer();
+    vm_->LayersFeature().AddLayer();
     Run(vm_->PlacedGraphicsFeature().ReplacePlacedGraphicContentsAsync());
     EXPECT_EQ(vm_->StatusMessage(), "This layer has no Smart Object source to replace.");
     EXPECT_EQ(host_.OpenRequests.size(), asked);
@@ -471,7 +472,7 @@ TEST_F(PlacedGraphicCommandsTest, ExternalEditsThatCannotStartLeaveNoCopyBehind)
         EXPECT_EQ(vm_->StatusMessage(),
                   "Cannot edit contents: only PNG, JPEG, and PSD source files can be edited and re-rendered.");
     }
-    vm_->AddLayer();
+    vm_->LayersFeature().AddLayer();
     Run(vm_->PlacedGraphicsFeature().EditPlacedGraphicContentsAsync());
     EXPECT_EQ(vm_->StatusMessage(), "This layer has no Smart Object source to edit.");
     EXPECT_EQ(editor_.Opened.size(), 1u);
@@ -553,12 +554,12 @@ TEST_F(PlacedGraphicCommandsTest, TheMenuStatesFollowTheSelectedLayer) {
     EXPECT_FALSE(raised.empty());
     EXPECT_TRUE(std::get<bool>(*vm_->ReadComputedProperty("SelectedLayerHasPlacedGraphic")));
     raised.clear();
-    vm_->SetSelectedLayerIndex(1);  // the background, below
+    vm_->LayersFeature().SetSelectedLayerIndex(1);  // the background, below
     EXPECT_EQ(raised,
               (std::vector<std::string>{"SelectedLayerHasPlacedGraphic", "SelectedLayerCanConvertToSmartObject"}));
     EXPECT_FALSE(vm_->PlacedGraphicsFeature().SelectedLayerHasPlacedGraphic());
     EXPECT_TRUE(vm_->PlacedGraphicsFeature().SelectedLayerCanConvertToSmartObject());
-    vm_->NewGroup();
+    vm_->LayersFeature().NewGroup();
     EXPECT_FALSE(vm_->PlacedGraphicsFeature().SelectedLayerCanConvertToSmartObject());
 }
 

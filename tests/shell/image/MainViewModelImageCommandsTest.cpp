@@ -5,6 +5,7 @@
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/image/ImageViewModel.h"
 #include "shell/panels/LayerItemViewModel.h"
+#include "shell/panels/LayersViewModel.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 
 namespace zamo {
@@ -94,10 +95,10 @@ TEST_F(MainViewModelImageCommandsTest, TheSelectedLayersTogglesActOnItAndSaySo) 
     auto vm = MakeViewModel();
     vm->ImageFeature().ToggleSelectedLayerClippingMaskCommand().Execute({});  // no document
     auto engine = OpenDocument(*vm, 20, 10);
-    vm->AddLayerCommand().Execute({});
-    vm->RefreshLayers();
-    ASSERT_NE(vm->SelectedLayer(), nullptr);
-    const uint64_t id = vm->SelectedLayer()->Id();
+    vm->LayersFeature().AddLayerCommand().Execute({});
+    vm->LayersFeature().RefreshLayers();
+    ASSERT_NE(vm->LayersFeature().SelectedLayer(), nullptr);
+    const uint64_t id = vm->LayersFeature().SelectedLayer()->Id();
     const Layer& layer = *engine->Engine().GetDocument().GetLayerById(id);
 
     vm->ImageFeature().ToggleSelectedLayerClippingMaskCommand().Execute({});
@@ -124,7 +125,7 @@ TEST_F(MainViewModelImageCommandsTest, TheSelectedLayersTogglesActOnItAndSaySo) 
     EXPECT_FALSE(vm->ImageFeature().SetLayerColorLabelCommand().CanExecute({}));
     vm->ImageFeature().SetLayerColorLabelCommand().Execute(LayerColorLabel::Violet);
     EXPECT_EQ(engine->Engine().GetDocument().GetLayerById(id)->ColorLabel, LayerColorLabel::Violet);
-    EXPECT_EQ(vm->SelectedLayer()->ColorLabel(), LayerColorLabel::Violet);
+    EXPECT_EQ(vm->LayersFeature().SelectedLayer()->ColorLabel(), LayerColorLabel::Violet);
     EXPECT_EQ(vm->StatusMessage(), "Color label: Violet");
     i18n_.SetLanguage("fr");
     vm->ImageFeature().SetLayerColorLabelCommand().Execute(LayerColorLabel::Green);
@@ -132,16 +133,16 @@ TEST_F(MainViewModelImageCommandsTest, TheSelectedLayersTogglesActOnItAndSaySo) 
     vm->ImageFeature().SetLayerColorLabelCommand().Execute(LayerColorLabel::None);
     EXPECT_EQ(vm->StatusMessage(), "Étiquette de couleur retirée");
 
-    EXPECT_FALSE(vm->SetLayerKindFilterCommand().CanExecute({}));
-    vm->SetLayerKindFilterCommand().Execute(MainViewModel::LayerKindFilter::Group);
-    EXPECT_EQ(vm->SelectedLayerKindFilter(), MainViewModel::LayerKindFilter::Group);
+    EXPECT_FALSE(vm->LayersFeature().SetLayerKindFilterCommand().CanExecute({}));
+    vm->LayersFeature().SetLayerKindFilterCommand().Execute(LayerKindFilter::Group);
+    EXPECT_EQ(vm->LayersFeature().SelectedLayerKindFilter(), LayerKindFilter::Group);
 }
 
 TEST_F(MainViewModelImageCommandsTest, SelectPixelsFromTheLayerSelectsWhatItCovers) {
     auto vm = MakeViewModel();
     auto engine = OpenDocument(*vm, 20, 10);
-    vm->AddLayerCommand().Execute({});
-    vm->RefreshLayers();
+    vm->LayersFeature().AddLayerCommand().Execute({});
+    vm->LayersFeature().RefreshLayers();
     MutableEngine(engine).DrawRect(2, 2, 6, 5, {255, 0, 0, 255}, true, 1);
     vm->ImageFeature().SelectPixelsFromSelectedLayerCommand().Execute({});
     ASSERT_NE(engine->GetSelectionMask(), nullptr);

@@ -8,6 +8,7 @@
 #include "shell/image/ImageViewModel.h"
 #include "shell/panels/HistoryViewModel.h"
 #include "shell/selection/SelectionViewModel.h"
+#include "shell/panels/LayersViewModel.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 
 namespace zamo::test {
@@ -21,10 +22,10 @@ public:
     void SetUp() override {
         vm_ = MakeViewModel();
         service_ = OpenDocument(*vm_);
-        vm_->AddLayer();
-        vm_->RefreshLayers();
+        vm_->LayersFeature().AddLayer();
+        vm_->LayersFeature().RefreshLayers();
     }
-    LayerItemViewModel& Row(size_t index) { return *vm_->Layers()[index]; }
+    LayerItemViewModel& Row(size_t index) { return *vm_->LayersFeature().Layers()[index]; }
     std::string Top() const { return service_->HistoryDescription(service_->HistoryCurrent()); }
 
     std::unique_ptr<MainViewModel> vm_;
@@ -38,10 +39,11 @@ TEST_F(EngineDoorTest, EachEditRecompositesOnceAndRaisesChangedOnce) {
         const char* History;  // the entry the edit records, or none
     };
     const Case cases[] = {
-        {"add layer", [](EngineDoorTest& t) { t.vm_->AddLayer(); }, "Add Layer: Layer 3"},
-        {"duplicate", [](EngineDoorTest& t) { t.vm_->DuplicateLayer(); }, "Duplicate Layer: Layer 2 copy"},
-        {"delete", [](EngineDoorTest& t) { t.vm_->DeleteLayer(); }, nullptr},
-        {"rename", [](EngineDoorTest& t) { t.vm_->RenameLayer(t.Row(0), "Sky"); }, "Rename Layer: Sky"},
+        {"add layer", [](EngineDoorTest& t) { t.vm_->LayersFeature().AddLayer(); }, "Add Layer: Layer 3"},
+        {"duplicate", [](EngineDoorTest& t) { t.vm_->LayersFeature().DuplicateLayer(); },
+         "Duplicate Layer: Layer 2 copy"},
+        {"delete", [](EngineDoorTest& t) { t.vm_->LayersFeature().DeleteLayer(); }, nullptr},
+        {"rename", [](EngineDoorTest& t) { t.vm_->LayersFeature().RenameLayer(t.Row(0), "Sky"); }, "Rename Layer: Sky"},
         {"visibility", [](EngineDoorTest& t) { t.Row(0).SetVisible(false); }, "Toggle Visibility: Layer 2"},
         {"select all", [](EngineDoorTest& t) { t.vm_->SelectionFeature().SelectAll(); }, nullptr},
         {"rotate", [](EngineDoorTest& t) { t.vm_->ImageFeature().Rotate180(); }, nullptr},
@@ -74,7 +76,7 @@ TEST_F(EngineDoorTest, AFilterFromTheMenuPublishesOnceAndRaisesChangedOnce) {
 // redo puts it back above its source, even after the stack moved.
 TEST_F(EngineDoorTest, DuplicateUndoAndRedoFollowTheLayersById) {
     const uint64_t source = Row(0).Id();
-    vm_->DuplicateLayer();
+    vm_->LayersFeature().DuplicateLayer();
     const uint64_t copy = service_->ActiveLayerId();
     ASSERT_NE(copy, source);
     ASSERT_EQ(service_->Layers().size(), 3u);

@@ -6,6 +6,7 @@
 #include "shell/main/MainViewModel.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
 #include "shell/panels/HistoryViewModel.h"
+#include "shell/panels/LayersViewModel.h"
 #include "shell/platform/EmbeddedAssetSource.h"
 #include "shell/settings/SettingsTestSupport.h"
 #include "shell/support/ShellTestSupport.h"
@@ -50,23 +51,23 @@ protected:
         return 0;
     }
     int32_t Row(const std::string& name) const {
-        for (size_t i = 0; i < vm.Layers().size(); ++i)
-            if (vm.Layers()[i]->Name() == name) return static_cast<int32_t>(i);
+        for (size_t i = 0; i < layers.Layers().size(); ++i)
+            if (layers.Layers()[i]->Name() == name) return static_cast<int32_t>(i);
         return -1;
     }
     std::vector<std::string> RowNames() const {
         std::vector<std::string> names;
-        for (const auto& row : vm.Layers()) names.push_back(row->Name());
+        for (const auto& row : layers.Layers()) names.push_back(row->Name());
         return names;
     }
     // The rows must say what the active document holds, top first.
     void ExpectRowsMatchDocument() {
         auto engine = vm.ActiveEngine();
         std::vector<LayerInfo> infos = engine ? engine->Layers() : std::vector<LayerInfo>{};
-        ASSERT_EQ(vm.Layers().size(), infos.size());
+        ASSERT_EQ(layers.Layers().size(), infos.size());
         for (size_t i = 0; i < infos.size(); ++i) {
             const auto& info = infos[infos.size() - 1 - i];
-            const auto& row = *vm.Layers()[i];
+            const auto& row = *layers.Layers()[i];
             EXPECT_EQ(row.Id(), info.Id);
             EXPECT_EQ(row.Name(), info.Name);
             EXPECT_EQ(row.Visible(), info.Visible);
@@ -81,87 +82,88 @@ protected:
     ManualUiDispatcher ui;
     EngineManager engines{ui};
     MainViewModel vm;
+    LayersViewModel& layers = vm.LayersFeature();
 };
 
 TEST_F(LayersViewModelTest, RowsRunTopFirstWithGroupDepthsAndRememberedCollapse) {
     auto s = Open({"A", "B", "C"});
     EXPECT_EQ(RowNames(), (std::vector<std::string>{"C", "B", "A"}));
-    EXPECT_EQ(vm.SelectedLayerIndex(), 0);
-    EXPECT_TRUE(vm.Layers()[0]->IsActive());
+    EXPECT_EQ(layers.SelectedLayerIndex(), 0);
+    EXPECT_TRUE(layers.Layers()[0]->IsActive());
 
     const uint64_t group = MutableEngine(s).AddGroup("G");
     MutableEngine(s).ReparentLayer(Id(*s, "B"), true, group);
     MutableEngine(s).ReparentLayer(Id(*s, "C"), true, group);
     s->NotifyDocumentChanged();
     EXPECT_EQ(RowNames(), (std::vector<std::string>{"G", "C", "B", "A"}));
-    EXPECT_EQ(vm.Layers()[1]->Depth(), 1);
-    EXPECT_EQ(vm.Layers()[1]->DepthMargin(), 16);
-    EXPECT_EQ(vm.Layers()[0]->ExpansionGlyph(), "v");
+    EXPECT_EQ(layers.Layers()[1]->Depth(), 1);
+    EXPECT_EQ(layers.Layers()[1]->DepthMargin(), 16);
+    EXPECT_EQ(layers.Layers()[0]->ExpansionGlyph(), "v");
 
-    vm.Layers()[0]->SetIsExpanded(false);
-    EXPECT_FALSE(vm.Layers()[1]->IsRowVisible());
-    EXPECT_FALSE(vm.Layers()[2]->IsRowVisible());
-    EXPECT_TRUE(vm.Layers()[3]->IsRowVisible());
+    layers.Layers()[0]->SetIsExpanded(false);
+    EXPECT_FALSE(layers.Layers()[1]->IsRowVisible());
+    EXPECT_FALSE(layers.Layers()[2]->IsRowVisible());
+    EXPECT_TRUE(layers.Layers()[3]->IsRowVisible());
     s->AddLayer("D");
     s->NotifyDocumentChanged();
-    EXPECT_FALSE(vm.Layers()[Row("G")]->IsExpanded());
-    EXPECT_FALSE(vm.Layers()[Row("C")]->IsRowVisible());
+    EXPECT_FALSE(layers.Layers()[Row("G")]->IsExpanded());
+    EXPECT_FALSE(layers.Layers()[Row("C")]->IsRowVisible());
     ExpectRowsMatchDocument();
 }
 
 TEST_F(LayersViewModelTest, OneLayerChangeKeepsTheRowsAndStructuralChangesReplaceThem) {
     auto s = Open({"A", "B", "C"});
-    const auto before = vm.Layers();
-    const int64_t rebuilds = vm.LayerRowRebuildCount();
+    const auto before = layers.Layers();
+    const int64_t rebuilds = layers.LayerRowRebuildCount();
     MutableEngine(s).SetLayerOpacity(Id(*s, "B"), 0.5f);
     s->NotifyDocumentChanged();
-    EXPECT_EQ(vm.Layers(), before);
-    EXPECT_EQ(vm.LayerRowRebuildCount(), rebuilds);
-    EXPECT_FLOAT_EQ(vm.Layers()[1]->Opacity(), 0.5f);
+    EXPECT_EQ(layers.Layers(), before);
+    EXPECT_EQ(layers.LayerRowRebuildCount(), rebuilds);
+    EXPECT_FLOAT_EQ(layers.Layers()[1]->Opacity(), 0.5f);
 
     s->AddLayer("D");
     s->NotifyDocumentChanged();
-    EXPECT_EQ(vm.LayerRowRebuildCount(), rebuilds + 1);
+    EXPECT_EQ(layers.LayerRowRebuildCount(), rebuilds + 1);
     for (const auto& row : before) EXPECT_FALSE(row->HasEngineReference());
     ExpectRowsMatchDocument();
 
     // Painting one layer gives its row a new thumbnail and leaves the others';
     // undo brings the layer's picture back to what it showed.
-    const auto painted = vm.Layers()[Row("B")]->Thumbnail();
-    const auto untouched = vm.Layers()[Row("A")]->Thumbnail();
+    const auto painted = layers.Layers()[Row("B")]->Thumbnail();
+    const auto untouched = layers.Layers()[Row("A")]->Thumbnail();
     MutableEngine(s).SetActiveLayer(Id(*s, "B"));
     MutableEngine(s).DrawRect(0, 0, 8, 8, test::kOpaqueRed, true, 1);
     MutableEngine(s).CommitPendingStrokeHistory();
     s->NotifyDocumentChanged();
-    ASSERT_TRUE(vm.Layers()[Row("B")]->Thumbnail());
-    EXPECT_NE(vm.Layers()[Row("B")]->Thumbnail(), painted);
-    EXPECT_EQ(vm.Layers()[Row("B")]->Thumbnail()->Pixels[0], 255);
-    EXPECT_EQ(vm.Layers()[Row("A")]->Thumbnail(), untouched);
+    ASSERT_TRUE(layers.Layers()[Row("B")]->Thumbnail());
+    EXPECT_NE(layers.Layers()[Row("B")]->Thumbnail(), painted);
+    EXPECT_EQ(layers.Layers()[Row("B")]->Thumbnail()->Pixels[0], 255);
+    EXPECT_EQ(layers.Layers()[Row("A")]->Thumbnail(), untouched);
     vm.HistoryFeature().Undo();
-    EXPECT_EQ(vm.Layers()[Row("B")]->Thumbnail()->Pixels[3], 0);
+    EXPECT_EQ(layers.Layers()[Row("B")]->Thumbnail()->Pixels[3], 0);
 
     LayerInfo other = s->Layers().front();
     other.Id += 1000;
-    EXPECT_THROW(vm.Layers()[0]->Synchronize(other, false), std::invalid_argument);
+    EXPECT_THROW(layers.Layers()[0]->Synchronize(other, false), std::invalid_argument);
 }
 
 TEST_F(LayersViewModelTest, RowsFollowUndoDocumentSwitchAndClose) {
     auto first = Open({"A", "B"});
-    vm.AddLayer();
+    layers.AddLayer();
     ExpectRowsMatchDocument();
     vm.HistoryFeature().Undo();
     ExpectRowsMatchDocument();
     EXPECT_EQ(RowNames(), (std::vector<std::string>{"B", "A"}));
     const uint64_t group = MutableEngine(first).AddGroup("G");
     first->NotifyDocumentChanged();
-    vm.Layers()[Row("G")]->SetIsExpanded(false);
+    layers.Layers()[Row("G")]->SetIsExpanded(false);
     auto second = Open({"Only"});
     ExpectRowsMatchDocument();
     engines.Activate(first);
     ExpectRowsMatchDocument();
     // Each document keeps its own group expansion.
-    EXPECT_FALSE(vm.Layers()[Row("G")]->IsExpanded());
-    EXPECT_EQ(vm.Layers()[Row("G")]->Id(), group);
+    EXPECT_FALSE(layers.Layers()[Row("G")]->IsExpanded());
+    EXPECT_EQ(layers.Layers()[Row("G")]->Id(), group);
     engines.Close(first);
     engines.Close(second);
     vm.OnActiveDocumentChanged();
@@ -179,11 +181,11 @@ TEST_F(LayersViewModelTest, KindFilterAndSearchDecideWhichRowsShow) {
     s->NotifyDocumentChanged();
 
     struct Case {
-        MainViewModel::LayerKindFilter filter;
+        LayerKindFilter filter;
         std::string search;
         std::vector<std::string> shown;
     };
-    using F = MainViewModel::LayerKindFilter;
+    using F = LayerKindFilter;
     const std::vector<Case> cases = {
         {F::All, "", {"Folder", "Sky red", "Locked ink", "Unlocked note", "Background"}},
         {F::All, "  lock ", {"Locked ink", "Unlocked note"}},
@@ -194,23 +196,23 @@ TEST_F(LayersViewModelTest, KindFilterAndSearchDecideWhichRowsShow) {
         {F::Group, "nothing", {}},
     };
     for (const Case& c : cases) {
-        vm.SetLayerKindFilter(c.filter);
-        vm.SetLayerSearchText(c.search);
+        layers.SetLayerKindFilter(c.filter);
+        layers.SetLayerSearchText(c.search);
         std::vector<std::string> shown;
-        for (const auto& row : vm.Layers())
+        for (const auto& row : layers.Layers())
             if (row->IsRowVisible()) shown.push_back(row->Name());
         EXPECT_EQ(shown, c.shown) << static_cast<int>(c.filter) << " '" << c.search << "'";
-        EXPECT_EQ(vm.IsLayerFilterEmpty(), c.shown.empty());
+        EXPECT_EQ(layers.IsLayerFilterEmpty(), c.shown.empty());
     }
-    vm.ClearLayerKindFilter();
-    vm.ClearLayerSearch();
-    EXPECT_FALSE(vm.IsLayerFilterEmpty());
+    layers.ClearLayerKindFilter();
+    layers.ClearLayerSearch();
+    EXPECT_FALSE(layers.IsLayerFilterEmpty());
 }
 
 TEST_F(LayersViewModelTest, EyeAndSoloAreOneUndoStepEachAndKeepOlderHistory) {
     auto s = Open({"A", "B", "C"});
     const int start = Entries(*s);
-    vm.Layers()[Row("A")]->SetVisible(false);
+    layers.Layers()[Row("A")]->SetVisible(false);
     EXPECT_FALSE(s->Engine().GetDocument().GetLayerById(Id(*s, "A"))->Visible);
     EXPECT_EQ(Entries(*s), start + 1);
     EXPECT_EQ(vm.HistoryFeature().HistorySteps().back()->Label(), "\u25CF Toggle Visibility: A");
@@ -223,16 +225,16 @@ TEST_F(LayersViewModelTest, EyeAndSoloAreOneUndoStepEachAndKeepOlderHistory) {
         MutableEngine(s).LockLayer(Id(*s, "C"), !MutableEngine(s).IsLayerLocked(Id(*s, "C")));
     ASSERT_EQ(s->HistoryLen(), Document::HistoryMaxEntries);
     const auto secondOldest = s->HistoryDescription(1);
-    vm.ToggleLayerSolo(*vm.Layers()[Row("B")]);
+    layers.ToggleLayerSolo(*layers.Layers()[Row("B")]);
     EXPECT_EQ(s->HistoryLen(), Document::HistoryMaxEntries);
     EXPECT_EQ(s->HistoryDescription(0), secondOldest);
     EXPECT_EQ(s->HistoryDescription(s->HistoryCurrent()), "Layer Solo: B");
     std::vector<bool> visible;
-    for (const auto& row : vm.Layers()) visible.push_back(row->Visible());
+    for (const auto& row : layers.Layers()) visible.push_back(row->Visible());
     EXPECT_EQ(visible, (std::vector<bool>{false, true, false}));
 
-    vm.ToggleLayerSolo(*vm.Layers()[Row("B")]);
-    for (const auto& row : vm.Layers()) EXPECT_TRUE(row->Visible()) << row->Name();
+    layers.ToggleLayerSolo(*layers.Layers()[Row("B")]);
+    for (const auto& row : layers.Layers()) EXPECT_TRUE(row->Visible()) << row->Name();
     EXPECT_EQ(s->HistoryDescription(s->HistoryCurrent()), "Layer Solo: B");
     ExpectRowsMatchDocument();
 }
@@ -240,12 +242,12 @@ TEST_F(LayersViewModelTest, EyeAndSoloAreOneUndoStepEachAndKeepOlderHistory) {
 TEST_F(LayersViewModelTest, AGroupsEyeSetsItsLayersAsOneUndoStep) {
     auto s = OpenNested();
     const int entries = Entries(*s);
-    vm.Layers()[Row("G")]->SetVisible(false);
+    layers.Layers()[Row("G")]->SetVisible(false);
     for (const char* name : {"G", "c1", "c2"}) {
         EXPECT_FALSE(s->Engine().GetDocument().GetLayerById(Id(*s, name))->Visible) << name;
-        EXPECT_FALSE(vm.Layers()[Row(name)]->Visible()) << name;
+        EXPECT_FALSE(layers.Layers()[Row(name)]->Visible()) << name;
     }
-    EXPECT_TRUE(vm.Layers()[Row("T1")]->Visible());
+    EXPECT_TRUE(layers.Layers()[Row("T1")]->Visible());
     EXPECT_EQ(Entries(*s), entries + 1);
     EXPECT_EQ(s->HistoryDescription(s->HistoryCurrent()), "Toggle Visibility: G");
     vm.HistoryFeature().Undo();
@@ -261,42 +263,42 @@ TEST_F(LayersViewModelTest, SelectedLayerPropertiesClampAndNeedASelection) {
         float stored;
     };
     for (const Case c : {Case{150, 1.0f}, Case{-5, 0.0f}, Case{40, 0.4f}, Case{std::nan(""), 0.0f}}) {
-        vm.SetSelectedLayerOpacityPercent(c.percent);
+        layers.SetSelectedLayerOpacityPercent(c.percent);
         EXPECT_FLOAT_EQ(s->Engine().GetDocument().GetLayerById(Id(*s, "B"))->Opacity, c.stored) << c.percent;
     }
-    vm.SetSelectedLayerIndex(-1);
-    EXPECT_DOUBLE_EQ(vm.SelectedLayerOpacityPercent(), 100);
-    EXPECT_EQ(vm.SelectedLayerBlendMode(), BlendMode::Normal);
-    vm.SetSelectedLayerOpacityPercent(10);
+    layers.SetSelectedLayerIndex(-1);
+    EXPECT_DOUBLE_EQ(layers.SelectedLayerOpacityPercent(), 100);
+    EXPECT_EQ(layers.SelectedLayerBlendMode(), BlendMode::Normal);
+    layers.SetSelectedLayerOpacityPercent(10);
     EXPECT_FLOAT_EQ(s->Engine().GetDocument().GetLayerById(Id(*s, "A"))->Opacity, 1.0f);
 
-    vm.SetSelectedLayerIndex(Row("A"));
+    layers.SetSelectedLayerIndex(Row("A"));
     EXPECT_EQ(s->ActiveLayerId(), Id(*s, "A"));
-    vm.ExtendLayerSelectionTo(Row("B"));
-    EXPECT_EQ(vm.SelectedLayerIds().size(), 2u);
-    vm.ToggleLayerInSelection(Row("A"));
-    EXPECT_EQ(vm.SelectedLayerIds(), (std::vector<uint64_t>{Id(*s, "B")}));
+    layers.ExtendLayerSelectionTo(Row("B"));
+    EXPECT_EQ(layers.SelectedLayerIds().size(), 2u);
+    layers.ToggleLayerInSelection(Row("A"));
+    EXPECT_EQ(layers.SelectedLayerIds(), (std::vector<uint64_t>{Id(*s, "B")}));
 }
 
 TEST_F(LayersViewModelTest, StackCommandsNameCountAndReportRefusals) {
     auto s = Open({"Background", "Paint"});
     const uint64_t group = MutableEngine(s).AddGroup("Group 1");
     s->NotifyDocumentChanged();
-    vm.AddLayer();
-    EXPECT_EQ(vm.Layers()[0]->Name(), "Layer 4");
-    vm.NewGroup();
-    EXPECT_EQ(vm.Layers()[0]->Name(), "Group 2");
+    layers.AddLayer();
+    EXPECT_EQ(layers.Layers()[0]->Name(), "Layer 4");
+    layers.NewGroup();
+    EXPECT_EQ(layers.Layers()[0]->Name(), "Group 2");
     (void)group;
 
-    vm.SetSelectedLayerIndex(Row("Background"));
+    layers.SetSelectedLayerIndex(Row("Background"));
     const size_t count = s->Layers().size();
-    vm.MergeDown();
+    layers.MergeDown();
     EXPECT_EQ(vm.StatusMessage(), "No layer below to merge into");
     EXPECT_EQ(s->Layers().size(), count);
 
-    vm.SetSelectedLayerIndex(Row("Paint"));
+    layers.SetSelectedLayerIndex(Row("Paint"));
     const int entries = Entries(*s);
-    vm.MergeDown();
+    layers.MergeDown();
     EXPECT_EQ(vm.StatusMessage(), "Layer merged down");
     EXPECT_EQ(s->Layers().size(), count - 1);
     EXPECT_EQ(Entries(*s), entries + 1);
@@ -306,18 +308,18 @@ TEST_F(LayersViewModelTest, StackCommandsNameCountAndReportRefusals) {
     std::vector<uint8_t> shown(static_cast<size_t>(document.Width) * document.Height * 4);
     MutableEngine(s).CompositeInto(shown, 0, 0, static_cast<int32_t>(document.Width),
                                    static_cast<int32_t>(document.Height));
-    vm.FlattenImage();
+    layers.FlattenImage();
     EXPECT_EQ(vm.StatusMessage(), "Image flattened");
     ASSERT_EQ(s->Layers().size(), 1u);
     EXPECT_EQ(document.Layers[0]->Pixels, shown);
     ExpectRowsMatchDocument();
     vm.HistoryFeature().Undo();
     EXPECT_EQ(s->Layers().size(), count - 1);
-    vm.MergeVisible();
+    layers.MergeVisible();
     EXPECT_EQ(vm.StatusMessage(), "Visible layers merged");
     ExpectRowsMatchDocument();
     vm.HistoryFeature().Undo();
-    vm.RenameLayer(*vm.Layers()[0], "Renamed");
+    layers.RenameLayer(*layers.Layers()[0], "Renamed");
     EXPECT_EQ(s->Layers().back().Name, "Renamed");
     vm.HistoryFeature().Undo();
     EXPECT_EQ(s->Layers().back().Name, "Group 2");
@@ -342,39 +344,39 @@ TEST_F(LayersViewModelTest, MenusAndKeysReachTheCommandsByName) {
 
 TEST_F(LayersViewModelTest, LinkingJoinsTheLastTwoSelectedLayersAndTheirLinks) {
     auto s = Open({"A", "B", "C"});
-    vm.SetSelectedLayerIndex(Row("A"));
-    vm.SetSelectedLayerIndex(Row("B"));
-    ASSERT_TRUE(vm.CanLinkSelectedLayer());
-    vm.LinkLayers();
+    layers.SetSelectedLayerIndex(Row("A"));
+    layers.SetSelectedLayerIndex(Row("B"));
+    ASSERT_TRUE(layers.CanLinkSelectedLayer());
+    layers.LinkLayers();
     EXPECT_EQ(vm.StatusMessage(), "Layers linked \u2014 2 layers now move together.");
     const auto group = s->Engine().GetDocument().GetLayerById(Id(*s, "A"))->LinkGroupId;
     ASSERT_TRUE(group);
     EXPECT_EQ(s->Engine().GetDocument().GetLayerById(Id(*s, "B"))->LinkGroupId, group);
-    vm.SetSelectedLayerIndex(Row("A"));
-    vm.SetSelectedLayerIndex(Row("B"));
-    EXPECT_FALSE(vm.CanLinkSelectedLayer());  // already together
+    layers.SetSelectedLayerIndex(Row("A"));
+    layers.SetSelectedLayerIndex(Row("B"));
+    EXPECT_FALSE(layers.CanLinkSelectedLayer());  // already together
 
     // A (linked with B), then C: all three.
-    vm.SetSelectedLayerIndex(Row("A"));
-    vm.SetSelectedLayerIndex(Row("C"));
-    vm.LinkLayers();
+    layers.SetSelectedLayerIndex(Row("A"));
+    layers.SetSelectedLayerIndex(Row("C"));
+    layers.LinkLayers();
     EXPECT_EQ(vm.StatusMessage(), "Layers linked \u2014 3 layers now move together.");
-    vm.UnlinkLayers();
+    layers.UnlinkLayers();
     EXPECT_EQ(vm.StatusMessage(), "Layer unlinked.");
-    EXPECT_FALSE(vm.CanUnlinkSelectedLayer());
+    EXPECT_FALSE(layers.CanUnlinkSelectedLayer());
 
-    vm.AddLayerMask();
+    layers.AddLayerMask();
     EXPECT_EQ(vm.StatusMessage(), "Layer mask added");
     EXPECT_TRUE(s->Engine().GetDocument().GetLayerById(Id(*s, "C"))->Mask);
-    vm.AddLayerMask();
+    layers.AddLayerMask();
     EXPECT_EQ(vm.StatusMessage(), "Layer already has a mask");
 }
 
 TEST_F(LayersViewModelTest, MergeAcrossGroupsReportsTheHierarchyRefusal) {
     auto s = OpenNested();
-    vm.SetSelectedLayerIndex(Row("T1"));
-    vm.ToggleLayerInSelection(Row("c1"));
-    vm.MergeSelectedLayers();
+    layers.SetSelectedLayerIndex(Row("T1"));
+    layers.ToggleLayerInSelection(Row("c1"));
+    layers.MergeSelectedLayers();
     EXPECT_EQ(vm.StatusMessage(), std::string(Document::MergeAcrossGroupsRefusal));
     EXPECT_EQ(s->Layers().size(), 5u);
 }
@@ -384,48 +386,48 @@ TEST_F(LayersViewModelTest, DropBoundariesFollowTheReorderScope) {
     auto allowed = [&](const std::string& name) {
         std::vector<int> gaps;
         for (int k = 0; k <= 5; ++k)
-            if (vm.IsDropBoundaryAllowed(Row(name), k)) gaps.push_back(k);
+            if (layers.IsDropBoundaryAllowed(Row(name), k)) gaps.push_back(k);
         return gaps;
     };
     EXPECT_EQ(allowed("c2"), (std::vector<int>{2, 3, 4}));
     EXPECT_EQ(allowed("T1"), (std::vector<int>{0, 1, 4, 5}));
-    EXPECT_EQ(vm.SnapDropBoundary(Row("c1"), 5), 4);
-    EXPECT_EQ(vm.SnapDropBoundary(Row("T1"), 3), 4);  // 1 and 4 lie 2 and 1 away
-    EXPECT_EQ(vm.SnapDropBoundary(Row("c1"), 0), 2);
-    EXPECT_EQ(vm.CountDescendantRows(Row("G")), 2);
+    EXPECT_EQ(layers.SnapDropBoundary(Row("c1"), 5), 4);
+    EXPECT_EQ(layers.SnapDropBoundary(Row("T1"), 3), 4);  // 1 and 4 lie 2 and 1 away
+    EXPECT_EQ(layers.SnapDropBoundary(Row("c1"), 0), 2);
+    EXPECT_EQ(layers.CountDescendantRows(Row("G")), 2);
 
-    EXPECT_FALSE(vm.TryMoveLayerToDropBoundary(Row("c1"), 5));
+    EXPECT_FALSE(layers.TryMoveLayerToDropBoundary(Row("c1"), 5));
     EXPECT_EQ(vm.StatusMessage(),
               "Drop cancelled: the boundary lies outside this layer's reorder scope \u2014 drop the row onto the "
               "group itself to move it into that group.");
-    EXPECT_FALSE(vm.CanMoveLayerIntoGroup(Row("G"), Row("G")));
-    EXPECT_FALSE(vm.CanMoveLayerIntoGroup(Row("G"), Row("c1")));
-    EXPECT_FALSE(vm.TryMoveLayerIntoGroup(Row("T1"), Row("T2")));
+    EXPECT_FALSE(layers.CanMoveLayerIntoGroup(Row("G"), Row("G")));
+    EXPECT_FALSE(layers.CanMoveLayerIntoGroup(Row("G"), Row("c1")));
+    EXPECT_FALSE(layers.TryMoveLayerIntoGroup(Row("T1"), Row("T2")));
     EXPECT_EQ(RowNames(), (std::vector<std::string>{"T1", "G", "c1", "c2", "T2"}));
 
     // First and last children stay in their group.
-    vm.SetSelectedLayerIndex(Row("c1"));
-    vm.MoveLayerUp();
-    vm.SetSelectedLayerIndex(Row("c2"));
-    vm.MoveLayerDown();
+    layers.SetSelectedLayerIndex(Row("c1"));
+    layers.MoveLayerUp();
+    layers.SetSelectedLayerIndex(Row("c2"));
+    layers.MoveLayerDown();
     EXPECT_EQ(RowNames(), (std::vector<std::string>{"T1", "G", "c1", "c2", "T2"}));
     // "Bring to front" inside a group goes to the top of that group.
-    vm.MoveLayerToTop();
+    layers.MoveLayerToTop();
     EXPECT_EQ(RowNames(), (std::vector<std::string>{"T1", "G", "c2", "c1", "T2"}));
     ExpectRowsMatchDocument();
 }
 
 TEST_F(LayersViewModelTest, DraggingAGroupMovesItsSubtreeAsOneUndoStep) {
     auto s = OpenNested();
-    const auto rows = vm.Layers();
+    const auto rows = layers.Layers();
     const int entries = Entries(*s);
-    EXPECT_TRUE(vm.TryMoveLayerToDropBoundary(Row("G"), 5));
+    EXPECT_TRUE(layers.TryMoveLayerToDropBoundary(Row("G"), 5));
     EXPECT_EQ(RowNames(), (std::vector<std::string>{"T1", "T2", "G", "c1", "c2"}));
-    EXPECT_EQ(vm.SelectedLayerIndex(), Row("G"));
+    EXPECT_EQ(layers.SelectedLayerIndex(), Row("G"));
     EXPECT_EQ(Entries(*s), entries + 1);
     ExpectRowsMatchDocument();
     // The rows were moved, not made anew.
-    for (const auto& row : vm.Layers()) EXPECT_NE(std::find(rows.begin(), rows.end(), row), rows.end());
+    for (const auto& row : layers.Layers()) EXPECT_NE(std::find(rows.begin(), rows.end(), row), rows.end());
 
     // Undo puts the layers back, and an earlier entry still reaches its own layer.
     vm.HistoryFeature().Undo();
@@ -435,12 +437,12 @@ TEST_F(LayersViewModelTest, DraggingAGroupMovesItsSubtreeAsOneUndoStep) {
 
 TEST_F(LayersViewModelTest, DroppingOnACollapsedGroupExpandsItAndMovesTheLayerIn) {
     auto s = OpenNested();
-    vm.Layers()[Row("G")]->SetIsExpanded(false);
+    layers.Layers()[Row("G")]->SetIsExpanded(false);
     const int entries = Entries(*s);
-    EXPECT_TRUE(vm.TryMoveLayerIntoGroup(Row("T1"), Row("G")));
-    EXPECT_TRUE(vm.Layers()[Row("G")]->IsExpanded());
+    EXPECT_TRUE(layers.TryMoveLayerIntoGroup(Row("T1"), Row("G")));
+    EXPECT_TRUE(layers.Layers()[Row("G")]->IsExpanded());
     EXPECT_EQ(vm.StatusMessage(), "Layer moved into G");
-    EXPECT_EQ(vm.Layers()[Row("T1")]->ParentId(), Id(*s, "G"));
+    EXPECT_EQ(layers.Layers()[Row("T1")]->ParentId(), Id(*s, "G"));
     EXPECT_EQ(Entries(*s), entries + 1);
     ExpectRowsMatchDocument();
 }
@@ -469,7 +471,7 @@ TEST_F(LayersViewModelTest, HistoryThumbnailSizes) {
 
 TEST_F(LayersViewModelTest, HistoryRowsKeepThumbnailsAndReplaceAnUndoneTail) {
     auto s = Open({"A"});
-    for (int i = 0; i < 5; ++i) vm.AddLayer();
+    for (int i = 0; i < 5; ++i) layers.AddLayer();
     const int n = s->HistoryLen();
     ASSERT_GE(n, 5);
     ASSERT_EQ(static_cast<int>(vm.HistoryFeature().HistorySteps().size()), n);
@@ -487,7 +489,7 @@ TEST_F(LayersViewModelTest, HistoryRowsKeepThumbnailsAndReplaceAnUndoneTail) {
     EXPECT_EQ(s->HistoryCurrent(), n - 1);
     for (int i = 0; i < n; ++i) EXPECT_EQ(vm.HistoryFeature().HistorySteps()[i]->Thumbnail(), pictures[i]);
     vm.HistoryFeature().SetSelectedHistoryIndex(n - 3);
-    vm.AddLayer();
+    layers.AddLayer();
     ASSERT_EQ(static_cast<int>(vm.HistoryFeature().HistorySteps().size()), n - 1);
     for (int i = 0; i < n - 2; ++i) EXPECT_EQ(vm.HistoryFeature().HistorySteps()[i]->Thumbnail(), pictures[i]);
     EXPECT_NE(vm.HistoryFeature().HistorySteps()[n - 2]->Thumbnail(), pictures[n - 2]);
@@ -498,7 +500,7 @@ TEST_F(LayersViewModelTest, HistoryRowsKeepThumbnailsAndReplaceAnUndoneTail) {
 
 TEST_F(LayersViewModelTest, SnapshotsTrimNamesAndIgnoreStaleSelections) {
     auto s = Open({"A"});
-    vm.AddLayer();
+    layers.AddLayer();
     vm.HistoryFeature().SetNewSnapshotName("  First  ");
     vm.HistoryFeature().NewSnapshot();
     EXPECT_EQ(vm.HistoryFeature().NewSnapshotName(), "");
@@ -508,7 +510,7 @@ TEST_F(LayersViewModelTest, SnapshotsTrimNamesAndIgnoreStaleSelections) {
     vm.HistoryFeature().NewSnapshot();
     EXPECT_EQ(vm.HistoryFeature().HistorySnapshots()[1].Name.rfind("Snapshot ", 0), 0u);
 
-    vm.AddLayer();
+    layers.AddLayer();
     vm.HistoryFeature().SetSelectedHistorySnapshotIndex(5);
     vm.SetStatusMessage("");
     vm.HistoryFeature().RestoreHistorySnapshot();

@@ -4,6 +4,7 @@
 
 #include "engine/Engine.h"
 #include "shell/engine/EngineServiceTestAccess.h"
+#include "shell/panels/LayersViewModel.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 
 namespace zamo {
@@ -184,8 +185,8 @@ TEST_F(MainViewModelShapeInspectorTest, TheShapeRowsSelectAndALayerChangeForgets
     EXPECT_EQ(vm_->StatusMessage(), "Star points: 8");
 
     // Another layer row: the shape is no longer selected.
-    const int32_t other = vm_->SelectedLayerIndex() == 0 ? 1 : 0;
-    vm_->SetSelectedLayerIndex(other);
+    const int32_t other = vm_->LayersFeature().SelectedLayerIndex() == 0 ? 1 : 0;
+    vm_->LayersFeature().SetSelectedLayerIndex(other);
     EXPECT_EQ(vm_->SelectedVectorShapeIndex(), -1);
     EXPECT_FALSE(vm_->IsStarShapeSelected());
     EXPECT_TRUE(vm_->VectorShapes().empty());

@@ -1,15 +1,19 @@
+#include "shell/panels/LayersViewModel.h"
+
 #include <algorithm>
 #include <cctype>
 #include <unordered_set>
 
-#include "composite/CompositeOps.h"
-#include "core/Numerics.h"
+#include "document/BlendModes.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
-#include "shell/main/MainViewModel.h"
-#include "shell/panels/HistoryViewModel.h"
+#include "shell/mvvm/BindingRegistry.h"
 
 namespace zamo {
+
+#define ZAMO_COMMAND_OWNER LayersViewModel
+ZAMO_DEFINE_COMMANDS(ZAMO_LAYERS_COMMANDS)
+#undef ZAMO_COMMAND_OWNER
 
 namespace {
 
@@ -45,22 +49,37 @@ void WalkAncestors(std::optional<uint64_t> parent, Parent&& parentOf, Step&& ste
 
 }  // namespace
 
+LayersViewModel::LayersViewModel(EditorContext& context, LayersHooks hooks)
+    : FeatureViewModel(context), hooks_(std::move(hooks)) {}
+
+LayersViewModel::~LayersViewModel() = default;
+
+void LayersViewModel::Register(BindingRegistry& registry) {
+    RegisterProperties(registry);
+    registry.AddCommands(*this);
+    // The selection announces these (RaiseLinkCommandStates), the active
+    // document's change too.
+    registry.AddComputed("CanLinkSelectedLayer", [this] { return BindingValue(CanLinkSelectedLayer()); });
+    registry.AddComputed("CanUnlinkSelectedLayer", [this] { return BindingValue(CanUnlinkSelectedLayer()); });
+}
+
 // ---- Rows ----
 
-void MainViewModel::OnLayersDocumentChanged() {
+void LayersViewModel::OnDocumentChanged() {
     // What the panels keep per document goes when the document closes.
-    auto isOpen = [this](const EngineService* engine) {
-        if (!engines_) return engine == ActiveEngine().get();
-        const auto& documents = engines_->Documents();
+    const EngineManager* engines = Context().Engines();
+    auto isOpen = [this, engines](const EngineService* engine) {
+        if (!engines) return engine == Context().ActiveDocument().get();
+        const auto& documents = engines->Documents();
         return std::any_of(documents.begin(), documents.end(), [&](const auto& d) { return d.get() == engine; });
     };
     std::erase_if(layerExpansion_, [&](const auto& entry) { return !isOpen(entry.first.first); });
-    HistoryFeature().ForgetClosedDocuments(isOpen);
+    hooks_.ForgetClosedDocuments(isOpen);
     RefreshLayers();
-    HistoryFeature().NotifyHistoryStateChanged();
+    hooks_.HistoryChanged();
 }
 
-std::vector<int32_t> MainViewModel::LayerDepths(const std::vector<LayerInfo>& topFirst) const {
+std::vector<int32_t> LayersViewModel::LayerDepths(const std::vector<LayerInfo>& topFirst) const {
     std::unordered_map<uint64_t, std::optional<uint64_t>> parents;
     for (const LayerInfo& info : topFirst) parents[info.Id] = info.ParentId;
     std::vector<int32_t> depths;
@@ -83,7 +102,7 @@ std::vector<int32_t> MainViewModel::LayerDepths(const std::vector<LayerInfo>& to
     return depths;
 }
 
-void MainViewModel::RefreshLayers() {
+void LayersViewModel::RefreshLayers() {
     if (refreshingLayers_) return;
     refreshingLayers_ = true;
     struct Reset {
@@ -91,7 +110,7 @@ void MainViewModel::RefreshLayers() {
         ~Reset() { flag = false; }
     } reset{refreshingLayers_};
 
-    const auto engine = ActiveEngine();
+    const auto engine = Context().ActiveDocument();
     std::vector<LayerInfo> infos;
     if (engine) infos = engine->Layers();
     std::reverse(infos.begin(), infos.end());
@@ -115,8 +134,8 @@ void MainViewModel::RefreshLayers() {
     RaiseSelectedLayerProperties();
 }
 
-void MainViewModel::SyncLayerRows(const std::vector<LayerInfo>& infos) {
-    const auto engine = ActiveEngine();
+void LayersViewModel::SyncLayerRows(const std::vector<LayerInfo>& infos) {
+    const auto engine = Context().ActiveDocument();
     const std::vector<int32_t> depths = LayerDepths(infos);
     const uint64_t active = engine ? engine->ActiveLayerId() : 0;
     layerInfos_ = infos;
@@ -141,7 +160,7 @@ void MainViewModel::SyncLayerRows(const std::vector<LayerInfo>& infos) {
                 UpdateLayerPanelVisibility();
             },
             [this](LayerItemViewModel& r, bool visible) { OnLayerRowVisibilityChanged(r, visible); },
-            [this](LayerItemViewModel&, std::string_view) { HistoryFeature().NotifyHistoryStateChanged(); });
+            [this](LayerItemViewModel&, std::string_view) { hooks_.HistoryChanged(); });
         row->SetIsActive(infos[i].Id == active);
         layers_.push_back(std::move(row));
     }
@@ -150,13 +169,13 @@ void MainViewModel::SyncLayerRows(const std::vector<LayerInfo>& infos) {
     OnPropertyChanged("Layers");
 }
 
-std::unordered_map<uint64_t, int32_t> MainViewModel::BuildRowIndexMap() const {
+std::unordered_map<uint64_t, int32_t> LayersViewModel::BuildRowIndexMap() const {
     std::unordered_map<uint64_t, int32_t> rows;
     for (size_t i = 0; i < layers_.size(); ++i) rows[layers_[i]->Id()] = static_cast<int32_t>(i);
     return rows;
 }
 
-void MainViewModel::UpdateLayerPanelVisibility() {
+void LayersViewModel::UpdateLayerPanelVisibility() {
     const auto rows = BuildRowIndexMap();
     auto parentOf = [&](uint64_t id) -> std::optional<uint64_t> {
         auto it = rows.find(id);
@@ -175,7 +194,7 @@ void MainViewModel::UpdateLayerPanelVisibility() {
     OnPropertyChanged("IsLayerFilterEmpty");
 }
 
-void MainViewModel::SetLayerGroupExpansion(LayerItemViewModel& row, bool expanded) {
+void LayersViewModel::SetLayerGroupExpansion(LayerItemViewModel& row, bool expanded) {
     layerExpansion_[{layerRowsOwner_, row.Id()}] = expanded;
     row.SetIsExpanded(expanded);
     UpdateLayerPanelVisibility();
@@ -183,7 +202,7 @@ void MainViewModel::SetLayerGroupExpansion(LayerItemViewModel& row, bool expande
 
 // ---- Kind filter and search ----
 
-bool MainViewModel::LayerKindMatches(LayerKindFilter filter, const LayerInfo& info) {
+bool LayersViewModel::LayerKindMatches(LayerKindFilter filter, const LayerInfo& info) {
     switch (filter) {
         case LayerKindFilter::All: return true;
         case LayerKindFilter::Pixel: return info.Kind == LayerType::Raster && !info.HasAdjustment;
@@ -196,7 +215,7 @@ bool MainViewModel::LayerKindMatches(LayerKindFilter filter, const LayerInfo& in
     return false;
 }
 
-bool MainViewModel::LayerMatchesSearch(const LayerInfo& info, std::string_view query) {
+bool LayersViewModel::LayerMatchesSearch(const LayerInfo& info, std::string_view query) {
     const std::string q = Lower(query);
     if (Lower(info.Name).find(q) != std::string::npos) return true;
     if (info.ColorLabel != LayerColorLabel::None && Lower(ColorLabelName(info.ColorLabel)).find(q) != std::string::npos)
@@ -204,26 +223,26 @@ bool MainViewModel::LayerMatchesSearch(const LayerInfo& info, std::string_view q
     return std::string_view(info.Locked ? "locked" : "unlocked").starts_with(q);
 }
 
-std::string MainViewModel::NormalizedLayerSearch() const {
+std::string LayersViewModel::NormalizedLayerSearch() const {
     const auto first = LayerSearchText_.find_first_not_of(" \t\r\n\f\v");
     if (first == std::string::npos) return {};
     const auto last = LayerSearchText_.find_last_not_of(" \t\r\n\f\v");
     return LayerSearchText_.substr(first, last - first + 1);
 }
 
-void MainViewModel::OnSelectedLayerKindFilterChanged(LayerKindFilter) {
+void LayersViewModel::OnSelectedLayerKindFilterChanged(LayerKindFilter) {
     OnPropertyChanged("SelectedLayerKindFilterOption");
     OnPropertyChanged("IsLayerKindFilterActive");
     ApplyLayerFilters();
 }
 
-void MainViewModel::OnLayerSearchTextChanged(const std::string&) {
+void LayersViewModel::OnLayerSearchTextChanged(const std::string&) {
     OnPropertyChanged("NormalizedLayerSearch");
     OnPropertyChanged("IsLayerSearchActive");
     ApplyLayerFilters();
 }
 
-void MainViewModel::ApplyLayerFilters() {
+void LayersViewModel::ApplyLayerFilters() {
     const std::string query = NormalizedLayerSearch();
     std::vector<bool> visible(layers_.size(), true);
     if (IsLayerKindFilterActive() || !query.empty()) {
@@ -254,33 +273,33 @@ void MainViewModel::ApplyLayerFilters() {
     OnPropertyChanged("IsLayerFilterEmpty");
 }
 
-bool MainViewModel::IsLayerFilterEmpty() const {
+bool LayersViewModel::IsLayerFilterEmpty() const {
     if (!IsLayerKindFilterActive() && !IsLayerSearchActive()) return false;
     return std::none_of(layers_.begin(), layers_.end(), [](const auto& row) { return row->IsRowVisible(); });
 }
 
 // ---- Selection ----
 
-LayerItemViewModel* MainViewModel::SelectedLayer() const {
+LayerItemViewModel* LayersViewModel::SelectedLayer() const {
     if (SelectedLayerIndex_ < 0 || static_cast<size_t>(SelectedLayerIndex_) >= layers_.size()) return nullptr;
     return layers_[static_cast<size_t>(SelectedLayerIndex_)].get();
 }
 
-void MainViewModel::SelectLayerRow(int32_t index) {
+void LayersViewModel::SelectLayerRow(int32_t index) {
     if (index < 0 || static_cast<size_t>(index) >= layers_.size()) index = -1;
     if (index != SelectedLayerIndex()) return SetSelectedLayerIndex(index);
     OnSelectedLayerIndexChanged(index);
 }
 
-void MainViewModel::OnSelectedLayerIndexChanged(int32_t index) {
+void LayersViewModel::OnSelectedLayerIndexChanged(int32_t index) {
     if (refreshingLayers_) return;
     if (index < 0 || static_cast<size_t>(index) >= layers_.size()) {
         // Stored as "none" before the changed notification.
         index = -1;
         SelectedLayerIndex_ = -1;
     }
-    const auto engine = ActiveEngine();
-    ClearVectorShapeSelection();
+    const auto engine = Context().ActiveDocument();
+    hooks_.ClearShapeSelection();
     selectionAnchor_ = index;
     selectedLayerIds_.clear();
     for (size_t i = 0; i < layers_.size(); ++i) layers_[i]->SetIsActive(static_cast<int32_t>(i) == index);
@@ -296,7 +315,7 @@ void MainViewModel::OnSelectedLayerIndexChanged(int32_t index) {
     RaiseLinkCommandStates();
 }
 
-void MainViewModel::ToggleLayerInSelection(int32_t index) {
+void LayersViewModel::ToggleLayerInSelection(int32_t index) {
     if (index < 0 || static_cast<size_t>(index) >= layers_.size()) return;
     const uint64_t id = layers_[static_cast<size_t>(index)]->Id();
     auto it = std::find(selectedLayerIds_.begin(), selectedLayerIds_.end(), id);
@@ -308,7 +327,7 @@ void MainViewModel::ToggleLayerInSelection(int32_t index) {
     OnPropertyChanged("SelectedLayerIds");
 }
 
-void MainViewModel::ExtendLayerSelectionTo(int32_t index) {
+void LayersViewModel::ExtendLayerSelectionTo(int32_t index) {
     if (index < 0 || static_cast<size_t>(index) >= layers_.size()) return;
     const int32_t anchor = selectionAnchor_ >= 0 ? selectionAnchor_ : index;
     SelectLayerRow(index);
@@ -322,24 +341,25 @@ void MainViewModel::ExtendLayerSelectionTo(int32_t index) {
 
 // ---- Selected-layer properties, visibility and solo ----
 
-void MainViewModel::RaiseSelectedLayerProperties() {
+void LayersViewModel::RaiseSelectedLayerProperties() {
+    // The last two are the placed graphics' readouts of the selected layer.
     for (std::string_view name : {"SelectedLayerOpacityPercent", "SelectedLayerFillPercent", "SelectedLayerBlendMode",
                                   "SelectedLayerName", "SelectedLayerSize", "SelectedLayerVisible",
                                   "SelectedLayerHasPlacedGraphic", "SelectedLayerCanConvertToSmartObject"})
         OnPropertyChanged(name);
 }
 
-double MainViewModel::SelectedLayerOpacityPercent() const {
+double LayersViewModel::SelectedLayerOpacityPercent() const {
     const auto* row = SelectedLayer();
     return row ? row->Opacity() * 100.0 : 100.0;
 }
 
-double MainViewModel::SelectedLayerFillPercent() const {
+double LayersViewModel::SelectedLayerFillPercent() const {
     const auto* row = SelectedLayer();
     return row ? row->FillOpacity() * 100.0 : 100.0;
 }
 
-BlendMode MainViewModel::SelectedLayerBlendMode() const {
+BlendMode LayersViewModel::SelectedLayerBlendMode() const {
     const auto* row = SelectedLayer();
     return row ? row->BlendMode() : BlendMode::Normal;
 }
@@ -352,21 +372,21 @@ float UnitFromPercent(double percent) {
 }
 }  // namespace
 
-void MainViewModel::SetSelectedLayerOpacityPercent(double percent) {
+void LayersViewModel::SetSelectedLayerOpacityPercent(double percent) {
     auto* row = SelectedLayer();
     if (!row) return;
     row->SetOpacity(UnitFromPercent(percent));
     OnPropertyChanged("SelectedLayerOpacityPercent");
 }
 
-void MainViewModel::SetSelectedLayerFillPercent(double percent) {
+void LayersViewModel::SetSelectedLayerFillPercent(double percent) {
     auto* row = SelectedLayer();
     if (!row) return;
     row->SetFillOpacity(UnitFromPercent(percent));
     OnPropertyChanged("SelectedLayerFillPercent");
 }
 
-void MainViewModel::SetSelectedLayerBlendMode(BlendMode mode) {
+void LayersViewModel::SetSelectedLayerBlendMode(BlendMode mode) {
     auto* row = SelectedLayer();
     if (!row) return;
     if (mode == BlendMode::PassThrough && !row->IsGroup()) mode = BlendMode::Normal;
@@ -374,9 +394,38 @@ void MainViewModel::SetSelectedLayerBlendMode(BlendMode mode) {
     OnPropertyChanged("SelectedLayerBlendMode");
 }
 
-void MainViewModel::OnLayerRowVisibilityChanged(LayerItemViewModel& row, bool visible) {
+const std::string& LayersViewModel::SelectedLayerName() const {
+    static const std::string none;
+    const auto* row = SelectedLayer();
+    return row ? row->Name() : none;
+}
+
+std::string LayersViewModel::SelectedLayerSize() const {
+    const auto* row = SelectedLayer();
+    if (!row) return {};
+    return std::to_string(row->Width()) + "\u00D7" + std::to_string(row->Height());
+}
+
+bool LayersViewModel::SelectedLayerVisible() const {
+    const auto* row = SelectedLayer();
+    return row && row->Visible();
+}
+
+void LayersViewModel::SetSelectedLayerVisible(bool visible) {
+    auto* row = SelectedLayer();
+    if (!row || row->Visible() == visible) return;
+    row->SetVisible(visible);
+    OnPropertyChanged("SelectedLayerVisible");
+}
+
+const std::vector<BlendMode>& LayersViewModel::BlendModeOptions() {
+    static const std::vector<BlendMode> options(BlendModes::All.begin(), BlendModes::All.end());
+    return options;
+}
+
+void LayersViewModel::OnLayerRowVisibilityChanged(LayerItemViewModel& row, bool visible) {
     // A hand-made visibility change ends the solo: restoring would undo it.
-    ClearLayerSoloTracking();
+    ForgetSolo();
     if (row.IsGroup()) {
         std::vector<std::pair<uint64_t, bool>> changes{{row.Id(), visible}};
         const auto rows = BuildRowIndexMap();
@@ -387,22 +436,22 @@ void MainViewModel::OnLayerRowVisibilityChanged(LayerItemViewModel& row, bool vi
                 changes.emplace_back(child.Id(), visible);
             }
         }
-        if (const auto engine = ActiveEngine())
+        if (const auto engine = Context().ActiveDocument())
             engine->SetLayersVisibility(changes, "Toggle Visibility: " + row.Name());
     }
-    HistoryFeature().NotifyHistoryStateChanged();
+    hooks_.HistoryChanged();
 }
 
-void MainViewModel::ToggleLayerSolo(LayerItemViewModel& row) {
-    const auto engine = ActiveEngine();
+void LayersViewModel::ToggleLayerSolo(LayerItemViewModel& row) {
+    const auto engine = Context().ActiveDocument();
     if (!engine) return;
     const Document& document = engine->Engine().GetDocument();
     std::vector<std::pair<uint64_t, bool>> changes;
     if (soloLayerId_ == row.Id()) {
         changes = soloRestore_;
-        ClearLayerSoloTracking();
+        ForgetSolo();
     } else {
-        ClearLayerSoloTracking();
+        ForgetSolo();
         // The layer, its groups and its own subtree stay visible.
         std::unordered_set<uint64_t> keep{row.Id()};
         const auto rows = BuildRowIndexMap();
@@ -429,13 +478,13 @@ void MainViewModel::ToggleLayerSolo(LayerItemViewModel& row) {
     const auto kept = std::move(soloRestore_);
     const auto soloId = soloLayerId_;
     RefreshLayers();
-    HistoryFeature().NotifyHistoryStateChanged();
+    hooks_.HistoryChanged();
     soloRestore_ = kept;
     soloLayerId_ = soloId;
 }
 
-void MainViewModel::RenameLayer(LayerItemViewModel& row, const std::string& name) {
-    const auto engine = ActiveEngine();
+void LayersViewModel::RenameLayer(LayerItemViewModel& row, const std::string& name) {
+    const auto engine = Context().ActiveDocument();
     if (!engine || name.empty() || name == row.Name()) return;
     engine->RenameLayerUndoable(row.Id(), name);
 }
@@ -443,18 +492,18 @@ void MainViewModel::RenameLayer(LayerItemViewModel& row, const std::string& name
 // ---- Stack commands ----
 
 // After an edit of the layer stack, which the service has shown: report.
-void MainViewModel::FinishStackEdit(std::string_view status) { SetStatusMessage(std::string(status)); }
+void LayersViewModel::FinishStackEdit(std::string_view status) { SetStatusMessage(std::string(status)); }
 
-void MainViewModel::AddLayer() {
-    const auto engine = ActiveEngine();
+void LayersViewModel::AddLayer() {
+    const auto engine = Context().ActiveDocument();
     if (!engine) return;
     const std::string name = "Layer " + std::to_string(engine->Layers().size() + 1);
     engine->Apply([&name](Engine& e) { return e.AddLayer(name); });
     FinishStackEdit("Layer added");
 }
 
-void MainViewModel::NewGroup() {
-    const auto engine = ActiveEngine();
+void LayersViewModel::NewGroup() {
+    const auto engine = Context().ActiveDocument();
     if (!engine) return;
     int32_t groups = 0;
     for (const LayerInfo& info : engine->Layers()) groups += info.Kind == LayerType::Group ? 1 : 0;
@@ -462,25 +511,25 @@ void MainViewModel::NewGroup() {
     FinishStackEdit("Group created");
 }
 
-void MainViewModel::DuplicateLayer() {
-    const auto engine = ActiveEngine();
+void LayersViewModel::DuplicateLayer() {
+    const auto engine = Context().ActiveDocument();
     const auto* row = SelectedLayer();
     if (!engine || !row) return;
     engine->DuplicateLayerUndoable(row->Id());
     FinishStackEdit("Layer duplicated");
 }
 
-void MainViewModel::DeleteLayer() {
-    const auto engine = ActiveEngine();
+void LayersViewModel::DeleteLayer() {
+    const auto engine = Context().ActiveDocument();
     const auto* row = SelectedLayer();
     if (!engine || !row) return;
-    ClearLayerSoloTracking();
+    ForgetSolo();
     engine->Apply([id = row->Id()](Engine& e) { e.DeleteLayer(id); });
     FinishStackEdit("Layer deleted");
 }
 
-void MainViewModel::MergeDown() {
-    const auto engine = ActiveEngine();
+void LayersViewModel::MergeDown() {
+    const auto engine = Context().ActiveDocument();
     const auto* row = SelectedLayer();
     if (!engine || !row) return;
     const auto rows = BuildRowIndexMap();
@@ -497,11 +546,11 @@ void MainViewModel::MergeDown() {
     SetStatusMessage(result                   ? "Layer merged down"
                      : result.Refusal.empty() ? "Layers could not be merged"
                                               : result.Refusal);
-    HistoryFeature().NotifyHistoryStateChanged();
+    hooks_.HistoryChanged();
 }
 
-void MainViewModel::MergeSelectedLayers() {
-    const auto engine = ActiveEngine();
+void LayersViewModel::MergeSelectedLayers() {
+    const auto engine = Context().ActiveDocument();
     if (!engine) return;
     if (selectedLayerIds_.size() < 2) {
         SetStatusMessage("Select at least two layers to merge");
@@ -513,27 +562,27 @@ void MainViewModel::MergeSelectedLayers() {
             name = row->Name();  // the lowest of them names the result
     auto result = engine->MergeLayersByComposite(selectedLayerIds_, name);
     SetStatusMessage(result ? "Layers merged" : result.Refusal.empty() ? "Layers could not be merged" : result.Refusal);
-    HistoryFeature().NotifyHistoryStateChanged();
+    hooks_.HistoryChanged();
 }
 
-void MainViewModel::FlattenImage() {
-    const auto engine = ActiveEngine();
+void LayersViewModel::FlattenImage() {
+    const auto engine = Context().ActiveDocument();
     if (!engine || engine->Layers().empty()) return;
     // The flattened layer holds the canvas as shown, effects rendered in.
     engine->FlattenLayers();
     SetStatusMessage("Image flattened");
-    HistoryFeature().NotifyHistoryStateChanged();
+    hooks_.HistoryChanged();
 }
 
-void MainViewModel::MergeVisible() {
-    const auto engine = ActiveEngine();
+void LayersViewModel::MergeVisible() {
+    const auto engine = Context().ActiveDocument();
     if (!engine) return;
     if (!engine->MergeVisible()) {
         SetStatusMessage("Merge Visible needs at least two visible layers");
         return;
     }
     SetStatusMessage("Visible layers merged");
-    HistoryFeature().NotifyHistoryStateChanged();
+    hooks_.HistoryChanged();
 }
 
 // ---- Links and masks ----
@@ -545,8 +594,8 @@ std::optional<Guid> LinkGroupOf(const EngineService& engine, uint64_t id) {
 }
 }  // namespace
 
-bool MainViewModel::CanLinkSelectedLayer() const {
-    const auto engine = ActiveEngine();
+bool LayersViewModel::CanLinkSelectedLayer() const {
+    const auto engine = Context().ActiveDocument();
     const uint64_t a = lastSelectedLayerIdForLink_, b = previousSelectedLayerIdForLink_;
     if (!engine || a == 0 || b == 0 || a == b) return false;
     const auto rows = BuildRowIndexMap();
@@ -555,21 +604,21 @@ bool MainViewModel::CanLinkSelectedLayer() const {
     return !group || group != LinkGroupOf(*engine, b);
 }
 
-bool MainViewModel::CanUnlinkSelectedLayer() const {
-    const auto engine = ActiveEngine();
+bool LayersViewModel::CanUnlinkSelectedLayer() const {
+    const auto engine = Context().ActiveDocument();
     const auto* row = SelectedLayer();
     return engine && row && LinkGroupOf(*engine, row->Id()).has_value();
 }
 
-void MainViewModel::RaiseLinkCommandStates() {
+void LayersViewModel::RaiseLinkCommandStates() {
     OnPropertyChanged("CanLinkSelectedLayer");
     OnPropertyChanged("CanUnlinkSelectedLayer");
     LinkLayersCommand().NotifyCanExecuteChanged();
     UnlinkLayersCommand().NotifyCanExecuteChanged();
 }
 
-void MainViewModel::LinkLayers() {
-    const auto engine = ActiveEngine();
+void LayersViewModel::LinkLayers() {
+    const auto engine = Context().ActiveDocument();
     if (!engine || !CanLinkSelectedLayer()) return;
     const auto first = LinkGroupOf(*engine, lastSelectedLayerIdForLink_);
     const auto second = LinkGroupOf(*engine, previousSelectedLayerIdForLink_);
@@ -584,8 +633,8 @@ void MainViewModel::LinkLayers() {
     RaiseLinkCommandStates();
 }
 
-void MainViewModel::UnlinkLayers() {
-    const auto engine = ActiveEngine();
+void LayersViewModel::UnlinkLayers() {
+    const auto engine = Context().ActiveDocument();
     if (!engine || !CanUnlinkSelectedLayer()) return;
     const uint64_t id = SelectedLayer()->Id();
     const bool unlinked = engine->Apply([id](Engine& e) { return e.UnlinkLayers(std::span<const uint64_t>(&id, 1)); });
@@ -593,8 +642,8 @@ void MainViewModel::UnlinkLayers() {
     RaiseLinkCommandStates();
 }
 
-void MainViewModel::AddLayerMask() {
-    const auto engine = ActiveEngine();
+void LayersViewModel::AddLayerMask() {
+    const auto engine = Context().ActiveDocument();
     const auto* row = SelectedLayer();
     if (!engine || !row) return;
     // The engine keeps no selection yet, so a new mask starts fully white.
@@ -603,17 +652,17 @@ void MainViewModel::AddLayerMask() {
         return;
     }
     FinishStackEdit("Layer mask added");
-    HistoryFeature().NotifyHistoryStateChanged();
+    hooks_.HistoryChanged();
 }
 
 // ---- Ordering and drop boundaries ----
 
-int32_t MainViewModel::CountDescendantRows(int32_t headerIndex) const {
+int32_t LayersViewModel::CountDescendantRows(int32_t headerIndex) const {
     return CountDescendantRows(headerIndex, BuildRowIndexMap());
 }
 
-int32_t MainViewModel::CountDescendantRows(int32_t headerIndex,
-                                           const std::unordered_map<uint64_t, int32_t>& rows) const {
+int32_t LayersViewModel::CountDescendantRows(int32_t headerIndex,
+                                             const std::unordered_map<uint64_t, int32_t>& rows) const {
     if (headerIndex < 0 || static_cast<size_t>(headerIndex) >= layers_.size()) return 0;
     if (!layers_[static_cast<size_t>(headerIndex)]->IsGroup()) return 0;
     const uint64_t id = layers_[static_cast<size_t>(headerIndex)]->Id();
@@ -625,8 +674,8 @@ int32_t MainViewModel::CountDescendantRows(int32_t headerIndex,
     return span;
 }
 
-bool MainViewModel::IsDescendantRow(int32_t row, uint64_t ancestorId,
-                                    const std::unordered_map<uint64_t, int32_t>& rows) const {
+bool LayersViewModel::IsDescendantRow(int32_t row, uint64_t ancestorId,
+                                      const std::unordered_map<uint64_t, int32_t>& rows) const {
     if (row < 0 || static_cast<size_t>(row) >= layers_.size()) return false;
     bool found = false;
     WalkAncestors(
@@ -642,8 +691,8 @@ bool MainViewModel::IsDescendantRow(int32_t row, uint64_t ancestorId,
     return found;
 }
 
-bool MainViewModel::IsDropBoundaryAllowedCore(int32_t source, int32_t k,
-                                              const std::unordered_map<uint64_t, int32_t>& rows) const {
+bool LayersViewModel::IsDropBoundaryAllowedCore(int32_t source, int32_t k,
+                                                const std::unordered_map<uint64_t, int32_t>& rows) const {
     const auto count = static_cast<int32_t>(layers_.size());
     if (source < 0 || source >= count || k < 0 || k > count) return false;
     const auto& parent = layers_[static_cast<size_t>(source)]->ParentId();
@@ -656,11 +705,11 @@ bool MainViewModel::IsDropBoundaryAllowedCore(int32_t source, int32_t k,
     return layers_[static_cast<size_t>(k)]->ParentId() == parent;
 }
 
-bool MainViewModel::IsDropBoundaryAllowed(int32_t sourceIndex, int32_t boundaryIndex) const {
+bool LayersViewModel::IsDropBoundaryAllowed(int32_t sourceIndex, int32_t boundaryIndex) const {
     return IsDropBoundaryAllowedCore(sourceIndex, boundaryIndex, BuildRowIndexMap());
 }
 
-int32_t MainViewModel::SnapDropBoundary(int32_t sourceIndex, int32_t rawBoundary) const {
+int32_t LayersViewModel::SnapDropBoundary(int32_t sourceIndex, int32_t rawBoundary) const {
     const auto count = static_cast<int32_t>(layers_.size());
     const int32_t clamped = std::clamp(rawBoundary, 0, count);
     if (sourceIndex < 0 || sourceIndex >= count) return clamped;
@@ -678,7 +727,8 @@ int32_t MainViewModel::SnapDropBoundary(int32_t sourceIndex, int32_t rawBoundary
     return best < 0 ? clamped : best;
 }
 
-int32_t MainViewModel::SnapDropBoundaryInDirection(int32_t sourceIndex, int32_t rawBoundary, int32_t direction) const {
+int32_t LayersViewModel::SnapDropBoundaryInDirection(int32_t sourceIndex, int32_t rawBoundary,
+                                                     int32_t direction) const {
     if (direction == 0) return -1;
     const auto rows = BuildRowIndexMap();
     const auto count = static_cast<int32_t>(layers_.size());
@@ -687,8 +737,9 @@ int32_t MainViewModel::SnapDropBoundaryInDirection(int32_t sourceIndex, int32_t 
     return -1;
 }
 
-bool MainViewModel::MoveLayerSubtreeToIndex(int32_t sourceIndex, int32_t targetIndex) {
-    if (!ActiveEngine() || sourceIndex < 0 || static_cast<size_t>(sourceIndex) >= layers_.size()) return false;
+bool LayersViewModel::MoveLayerSubtreeToIndex(int32_t sourceIndex, int32_t targetIndex) {
+    if (!Context().ActiveDocument() || sourceIndex < 0 || static_cast<size_t>(sourceIndex) >= layers_.size())
+        return false;
     const int32_t span = CountDescendantRows(sourceIndex);
     const int32_t last = static_cast<int32_t>(layers_.size()) - 1 - span;
     if (last < 0) return false;
@@ -703,7 +754,7 @@ bool MainViewModel::MoveLayerSubtreeToIndex(int32_t sourceIndex, int32_t targetI
     return MoveLayerSubtreeToBoundary(sourceIndex, boundary, span);
 }
 
-bool MainViewModel::TryMoveLayerToDropBoundary(int32_t sourceIndex, int32_t boundaryIndex) {
+bool LayersViewModel::TryMoveLayerToDropBoundary(int32_t sourceIndex, int32_t boundaryIndex) {
     if (sourceIndex < 0 || static_cast<size_t>(sourceIndex) >= layers_.size()) return false;
     if (!IsDropBoundaryAllowed(sourceIndex, boundaryIndex)) {
         SetStatusMessage(
@@ -717,8 +768,8 @@ bool MainViewModel::TryMoveLayerToDropBoundary(int32_t sourceIndex, int32_t boun
     return MoveLayerSubtreeToIndex(sourceIndex, target);
 }
 
-bool MainViewModel::MoveLayerSubtreeToBoundary(int32_t source, int32_t k, int32_t span) {
-    const auto engine = ActiveEngine();
+bool LayersViewModel::MoveLayerSubtreeToBoundary(int32_t source, int32_t k, int32_t span) {
+    const auto engine = Context().ActiveDocument();
     if (!engine) return false;
     const int32_t target = source + span < k ? k - span - 1 : k;
     if (target == source) return false;
@@ -757,16 +808,16 @@ bool MainViewModel::MoveLayerSubtreeToBoundary(int32_t source, int32_t k, int32_
     return true;
 }
 
-void MainViewModel::MoveLayerByIndex(int32_t index, int32_t delta) {
+void LayersViewModel::MoveLayerByIndex(int32_t index, int32_t delta) {
     const auto count = static_cast<int32_t>(layers_.size());
     if (index < 0 || index >= count || index + delta < 0 || index + delta >= count) return;
     MoveLayerSubtreeToIndex(index, index + delta);
 }
 
-void MainViewModel::MoveLayerUp() { MoveLayerByIndex(SelectedLayerIndex_, -1); }
-void MainViewModel::MoveLayerDown() { MoveLayerByIndex(SelectedLayerIndex_, 1); }
+void LayersViewModel::MoveLayerUp() { MoveLayerByIndex(SelectedLayerIndex_, -1); }
+void LayersViewModel::MoveLayerDown() { MoveLayerByIndex(SelectedLayerIndex_, 1); }
 
-void MainViewModel::MoveLayerToTop() {
+void LayersViewModel::MoveLayerToTop() {
     const int32_t source = SelectedLayerIndex_;
     if (source < 0) return;
     // The top of the layer's own level: inside a group that is the first
@@ -777,7 +828,7 @@ void MainViewModel::MoveLayerToTop() {
         SetStatusMessage("The layer is already at the top of its level");
 }
 
-void MainViewModel::MoveLayerToBottom() {
+void LayersViewModel::MoveLayerToBottom() {
     const int32_t source = SelectedLayerIndex_;
     if (source < 0) return;
     const int32_t span = CountDescendantRows(source);
@@ -786,15 +837,15 @@ void MainViewModel::MoveLayerToBottom() {
         SetStatusMessage("The layer is already at the bottom of its level");
 }
 
-bool MainViewModel::CanMoveLayerIntoGroup(int32_t sourceIndex, int32_t groupIndex) const {
+bool LayersViewModel::CanMoveLayerIntoGroup(int32_t sourceIndex, int32_t groupIndex) const {
     const auto count = static_cast<int32_t>(layers_.size());
     if (sourceIndex < 0 || sourceIndex >= count || groupIndex < 0 || groupIndex >= count) return false;
     if (sourceIndex == groupIndex || !layers_[static_cast<size_t>(groupIndex)]->IsGroup()) return false;
     return !IsDescendantRow(groupIndex, layers_[static_cast<size_t>(sourceIndex)]->Id(), BuildRowIndexMap());
 }
 
-bool MainViewModel::TryMoveLayerIntoGroup(int32_t sourceIndex, int32_t groupIndex) {
-    const auto engine = ActiveEngine();
+bool LayersViewModel::TryMoveLayerIntoGroup(int32_t sourceIndex, int32_t groupIndex) {
+    const auto engine = Context().ActiveDocument();
     if (!engine || !CanMoveLayerIntoGroup(sourceIndex, groupIndex)) return false;
     auto group = layers_[static_cast<size_t>(groupIndex)];
     SetLayerGroupExpansion(*group, true);

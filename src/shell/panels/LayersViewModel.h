@@ -1,0 +1,219 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "core/Event.h"
+#include "document/BlendMode.h"
+#include "document/LayerEffect.h"
+#include "engine/LayerInfo.h"
+#include "shell/main/FeatureViewModel.h"
+#include "shell/panels/LayerItemViewModel.h"
+
+namespace zamo {
+
+class EngineService;
+// The layer style editor's effect rows; the property that holds the selected
+// one exists before that editor does.
+class LayerStyleEffectRowViewModel;
+
+// The layers panel's filter by layer kind.
+enum class LayerKindFilter { All = 0, Pixel = 1, Adjustment = 2, Type = 3, Shape = 4, Group = 5, Mask = 6 };
+
+// The layers panel's selection, kind filter and search, and the layer style
+// editor's choices, one row each:
+//     P(Type, Name, Default, Hook, AfterChanged)
+#define ZAMO_LAYERS_PROPERTIES(P)                                                                                 \
+    P(int32_t, SelectedLayerIndex, -1, OnSelectedLayerIndexChanged, NoAction)                                     \
+    P(LayerKindFilter, SelectedLayerKindFilter, LayerKindFilter::All, OnSelectedLayerKindFilterChanged, NoAction) \
+    P(std::string, LayerSearchText, std::string(), OnLayerSearchTextChanged, NoAction)                            \
+    P(std::shared_ptr<LayerStyleEffectRowViewModel>, SelectedLayerStyleEffectRow, nullptr, NoHook, NoAction)      \
+    P(std::string, SelectedGlowSource, std::string("Edge"), NoHook, NoAction)                                     \
+    P(std::shared_ptr<LayerEffect>, SelectedLayerStyleEffect, nullptr, NoHook, NoAction)                          \
+    P(std::string, NewLayerEffectKind, std::string("DropShadow"), NoHook, NoAction)                               \
+    P(std::string, LayerStyleStatus, std::string("Select a renderable layer, then open Layer Style."), NoHook, NoAction)
+
+// The layer stack commands (the Layer menu, the panel's buttons and row menu).
+#define ZAMO_LAYERS_COMMANDS(C)                                                                    \
+    C(RelayCommand<>, AddLayerCommand, AddLayer, nullptr)                                          \
+    C(RelayCommand<>, NewGroupCommand, NewGroup, nullptr)                                          \
+    C(RelayCommand<>, DuplicateLayerCommand, DuplicateLayer, nullptr)                              \
+    C(RelayCommand<>, DeleteLayerCommand, DeleteLayer, nullptr)                                    \
+    C(RelayCommand<>, MergeDownCommand, MergeDown, nullptr)                                        \
+    C(RelayCommand<>, MergeSelectedLayersCommand, MergeSelectedLayers, nullptr)                    \
+    C(RelayCommand<>, FlattenImageCommand, FlattenImage, nullptr)                                  \
+    C(RelayCommand<>, MergeVisibleCommand, MergeVisible, nullptr)                                  \
+    C(RelayCommand<>, LinkLayersCommand, LinkLayers, &LayersViewModel::CanLinkSelectedLayer)       \
+    C(RelayCommand<>, UnlinkLayersCommand, UnlinkLayers, &LayersViewModel::CanUnlinkSelectedLayer) \
+    C(RelayCommand<>, AddLayerMaskCommand, AddLayerMask, nullptr)                                  \
+    C(RelayCommand<>, MoveLayerUpCommand, MoveLayerUp, nullptr)                                    \
+    C(RelayCommand<>, MoveLayerDownCommand, MoveLayerDown, nullptr)                                \
+    C(RelayCommand<>, MoveLayerToTopCommand, MoveLayerToTop, nullptr)                              \
+    C(RelayCommand<>, MoveLayerToBottomCommand, MoveLayerToBottom, nullptr)                        \
+    C(RelayCommand<LayerKindFilter>, SetLayerKindFilterCommand, SetLayerKindFilter, nullptr)       \
+    C(RelayCommand<>, ClearLayerKindFilterCommand, ClearLayerKindFilter, nullptr)                  \
+    C(RelayCommand<>, ClearLayerSearchCommand, ClearLayerSearch, nullptr)
+
+// What the layers ask of the features around them.
+struct LayersHooks {
+    // The history panel's rows after an edit of the stack or of one layer.
+    std::function<void()> HistoryChanged;
+    // Drops what the history keeps of the documents that are no longer open.
+    std::function<void(const std::function<bool(const EngineService*)>&)> ForgetClosedDocuments;
+    // Another layer chosen ends the canvas's choice of a vector shape.
+    std::function<void()> ClearShapeSelection;
+};
+
+// The layers of the active document: the panel's rows (top of the stack
+// first), which of them are chosen, the kind filter and search, the chosen
+// layer's properties, solo views, links and masks, the stack commands and the
+// ordering by drag and drop.
+class LayersViewModel final : public FeatureViewModel {
+public:
+    using LayerRowPtr = std::shared_ptr<LayerItemViewModel>;
+
+    LayersViewModel(EditorContext& context, LayersHooks hooks);
+    ~LayersViewModel() override;
+
+    ZAMO_REGISTERED_PROPERTIES(ZAMO_LAYERS_PROPERTIES)
+    ZAMO_COMMAND_PROPERTIES(ZAMO_LAYERS_COMMANDS, LayersViewModel)
+
+public:
+    void Register(BindingRegistry& registry) override;
+
+    // After every change of the active document or of which one is active.
+    void OnDocumentChanged();
+
+    // ---- Rows ----
+    const std::vector<LayerRowPtr>& Layers() const { return layers_; }
+    // Raised after the rows were replaced, reordered or cleared; a change of
+    // one layer's properties reaches views through that row alone.
+    Event<> LayersReset;
+    // How many times the rows were rebuilt from scratch.
+    int64_t LayerRowRebuildCount() const { return layerRowRebuilds_; }
+    void RefreshLayers();
+    // Makes the row's layer the active one and the only one chosen, also
+    // when it already is; -1 or an index out of range clears the selection.
+    void SelectLayerRow(int32_t index);
+    LayerItemViewModel* SelectedLayer() const;
+    // The layers chosen with Ctrl and Shift clicks, besides the active one.
+    const std::vector<uint64_t>& SelectedLayerIds() const { return selectedLayerIds_; }
+    void ToggleLayerInSelection(int32_t index);
+    void ExtendLayerSelectionTo(int32_t index);
+    void SetLayerGroupExpansion(LayerItemViewModel& row, bool expanded);
+
+    // ---- Kind filter and search ----
+    void SetLayerKindFilter(LayerKindFilter filter) { SetSelectedLayerKindFilter(filter); }
+    void ClearLayerKindFilter() { SetSelectedLayerKindFilter(LayerKindFilter::All); }
+    void ClearLayerSearch() { SetLayerSearchText(std::string()); }
+    std::string NormalizedLayerSearch() const;
+    bool IsLayerKindFilterActive() const { return SelectedLayerKindFilter() != LayerKindFilter::All; }
+    bool IsLayerSearchActive() const { return !NormalizedLayerSearch().empty(); }
+    bool IsLayerFilterEmpty() const;
+    static bool LayerKindMatches(LayerKindFilter filter, const LayerInfo& info);
+    static bool LayerMatchesSearch(const LayerInfo& info, std::string_view query);
+
+    // ---- The selected layer's properties ----
+    // Without a selection they read their defaults and writes change nothing.
+    double SelectedLayerOpacityPercent() const;
+    void SetSelectedLayerOpacityPercent(double percent);
+    double SelectedLayerFillPercent() const;
+    void SetSelectedLayerFillPercent(double percent);
+    BlendMode SelectedLayerBlendMode() const;
+    // Pass-through only means something for a group: other layers get Normal.
+    void SetSelectedLayerBlendMode(BlendMode mode);
+    const std::string& SelectedLayerName() const;
+    // The pixel size as "640×480"; empty without a selection.
+    std::string SelectedLayerSize() const;
+    bool SelectedLayerVisible() const;
+    // Showing or hiding a group does the same to everything inside it.
+    void SetSelectedLayerVisible(bool visible);
+    // Every layer blend mode in numeric order, pass-through last.
+    static const std::vector<BlendMode>& BlendModeOptions();
+    // Shows only this layer (and its groups), as one undo entry; a second
+    // solo of the same layer restores what was visible before.
+    void ToggleLayerSolo(LayerItemViewModel& row);
+    // A solo view belongs to the step it was made in: a move in the history
+    // or a hand-made visibility change forgets what it would restore.
+    void ForgetSolo() {
+        soloLayerId_.reset();
+        soloRestore_.clear();
+    }
+    void RenameLayer(LayerItemViewModel& row, const std::string& name);
+
+    // ---- Stack commands ----
+    void AddLayer();
+    void NewGroup();
+    void DuplicateLayer();
+    void DeleteLayer();
+    void MergeDown();
+    void MergeSelectedLayers();
+    void FlattenImage();
+    void MergeVisible();
+    // Linking joins the selected layer and the one selected before it (with
+    // the layers already linked to either).
+    bool CanLinkSelectedLayer() const;
+    bool CanUnlinkSelectedLayer() const;
+    void LinkLayers();
+    void UnlinkLayers();
+    void AddLayerMask();
+
+    // ---- Ordering and drop boundaries ----
+    void MoveLayerUp();
+    void MoveLayerDown();
+    void MoveLayerToTop();
+    void MoveLayerToBottom();
+    void MoveLayerByIndex(int32_t index, int32_t delta);
+    bool MoveLayerSubtreeToIndex(int32_t sourceIndex, int32_t targetIndex);
+    bool TryMoveLayerToDropBoundary(int32_t sourceIndex, int32_t boundaryIndex);
+    bool IsDropBoundaryAllowed(int32_t sourceIndex, int32_t boundaryIndex) const;
+    int32_t SnapDropBoundary(int32_t sourceIndex, int32_t rawBoundary) const;
+    int32_t SnapDropBoundaryInDirection(int32_t sourceIndex, int32_t rawBoundary, int32_t direction) const;
+    bool CanMoveLayerIntoGroup(int32_t sourceIndex, int32_t groupIndex) const;
+    bool TryMoveLayerIntoGroup(int32_t sourceIndex, int32_t groupIndex);
+    int32_t CountDescendantRows(int32_t headerIndex) const;
+
+private:
+    void OnSelectedLayerIndexChanged(int32_t index);
+    void OnSelectedLayerKindFilterChanged(LayerKindFilter filter);
+    void OnLayerSearchTextChanged(const std::string& text);
+    void SyncLayerRows(const std::vector<LayerInfo>& infos);
+    void ApplyLayerFilters();
+    void UpdateLayerPanelVisibility();
+    std::vector<int32_t> LayerDepths(const std::vector<LayerInfo>& topFirst) const;
+    bool IsDropBoundaryAllowedCore(int32_t sourceIndex, int32_t boundary,
+                                   const std::unordered_map<uint64_t, int32_t>& rows) const;
+    std::unordered_map<uint64_t, int32_t> BuildRowIndexMap() const;
+    int32_t CountDescendantRows(int32_t headerIndex, const std::unordered_map<uint64_t, int32_t>& rows) const;
+    bool IsDescendantRow(int32_t row, uint64_t ancestorId, const std::unordered_map<uint64_t, int32_t>& rows) const;
+    bool MoveLayerSubtreeToBoundary(int32_t sourceIndex, int32_t boundary, int32_t span);
+    void OnLayerRowVisibilityChanged(LayerItemViewModel& row, bool visible);
+    void RaiseSelectedLayerProperties();
+    void RaiseLinkCommandStates();
+    void FinishStackEdit(std::string_view status);
+
+    LayersHooks hooks_;
+    std::vector<LayerRowPtr> layers_;
+    std::vector<LayerInfo> layerInfos_;  // the records of the rows, same order
+    std::vector<uint64_t> selectedLayerIds_;
+    int32_t selectionAnchor_ = -1;
+    uint64_t lastSelectedLayerIdForLink_ = 0;
+    uint64_t previousSelectedLayerIdForLink_ = 0;
+    int64_t layerRowRebuilds_ = 0;
+    const EngineService* layerRowsOwner_ = nullptr;
+    // Group expansion chosen in the panel, per document and layer id.
+    std::map<std::pair<const EngineService*, uint64_t>, bool> layerExpansion_;
+    bool refreshingLayers_ = false;
+    std::optional<uint64_t> soloLayerId_;
+    std::vector<std::pair<uint64_t, bool>> soloRestore_;
+};
+
+}  // namespace zamo
