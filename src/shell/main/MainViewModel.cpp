@@ -3,6 +3,7 @@
 #include "core/Errors.h"
 #include "shell/ai/AiSettingsViewModel.h"
 #include "shell/brush/BrushCardsViewModel.h"
+#include "shell/brush/BrushDynamicsViewModel.h"
 #include "shell/color/ColorsViewModel.h"
 #include "shell/documents/RecentFilesViewModel.h"
 #include "shell/filters/FiltersViewModel.h"
@@ -45,7 +46,6 @@ MainViewModel::MainViewModel(I18nService& i18n) : i18n_(i18n) {
     RegisterSvgEditMode();
     RegisterPlacedGraphics();
     RegisterEditCommands();
-    RegisterBrushDynamics();
     RegisterToolboxReadouts();
     RegisterViewBindings(*this);
     RefreshPluginTools();
@@ -73,6 +73,19 @@ void MainViewModel::CreateFeatures() {
                             [this](const std::string& label) { BeginAiBusy(label, false); }, [this] { EndAiBusy(); },
                             [this] { HistoryFeature().RefreshHistory(); }});
     AdoptFeature(*filtersFeature_);
+    brushDynamicsFeature_ = std::make_unique<BrushDynamicsViewModel>(
+        *this, BrushDynamicsHooks{
+                   [this] { return brushCardExtras_; },
+                   [this](std::shared_ptr<const BrushCardParameters> card) { brushCardExtras_ = std::move(card); },
+                   [this] { return applyingBrushCard_; },
+                   [this] {
+                       PushBrush();
+                       if (!brushes_) return;
+                       if (const auto& previews = brushes_->PreviewCache()) previews->InvalidateAll();
+                       brushes_->RefreshSelectedBrushPreviewAsync();
+                   },
+                   [this] { return brushes_ ? brushes_->DialogHost() : nullptr; }});
+    AdoptFeature(*brushDynamicsFeature_);
 }
 
 void MainViewModel::AdoptFeature(FeatureViewModel& feature) {
