@@ -158,7 +158,7 @@ public:
         runtime_.window_->installEventFilter(&runtime_);
         new QtFileCommandHost(viewModel, runtime_.window_, *runtime_.window_);  // the window owns it
         new QtExternalEditorHost(viewModel.PlacedGraphicsFeature(), *runtime_.window_, runtime_.window_);
-        new QtBrushDialogHost(viewModel.Brushes(), *runtime_.window_, runtime_.window_);
+        new QtBrushDialogHost(viewModel.Brushes(), viewModel, *runtime_.window_, runtime_.window_);
         new QtApplicationDialogs(viewModel, *runtime_.window_, runtime_.window_);
         // The desktop's clipboard holds no state of its own here: one serves every window.
         static QtClipboardHost clipboard;

@@ -7,6 +7,7 @@
 
 #include "app/QtOverlayCanvas.h"
 #include "app/ViewModelBinding.h"
+#include "shell/brush/BrushDynamicsViewModel.h"
 #include "shell/canvas/DocumentOverlayGeometry.h"
 #include "shell/canvas/ViewViewModel.h"
 #include "shell/color/ColorsViewModel.h"
@@ -44,7 +45,7 @@ void DocumentCanvas::FollowViewModel() {
     Binding::Follow(this, viewModel_, "CurrentTool", [this] { Controller().SetTool(viewModel_.CurrentTool()); });
     Binding::Follow(this, viewModel_, "StrokeSize", [this] { Controller().StrokeSize = viewModel_.StrokeSize(); });
     Binding::Follow(this, viewModel_, "PenPressureCurve",
-                    [this] { Controller().PenPressureCurve = viewModel_.PenPressureCurve(); });
+                    [this] { Controller().PenPressureCurve = viewModel_.BrushDynamicsFeature().PenPressureCurve(); });
     Binding::Follow(this, viewModel_, "BrushColor",
                     [this] { Controller().StrokeColor = ToRgba(viewModel_.ColorsFeature().BrushColor()); });
     Binding::Follow(this, viewModel_, "SecondaryColor",

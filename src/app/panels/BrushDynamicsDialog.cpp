@@ -19,8 +19,9 @@
 #include "app/IconPath.h"
 #include "app/ViewModelBinding.h"
 #include "app/widgets/ValueSlider.h"
+#include "shell/brush/BrushDynamicsViewModel.h"
 #include "shell/i18n/I18nService.h"
-#include "shell/main/MainViewModel.h"
+#include "shell/mvvm/IBindingSource.h"
 
 namespace zamo {
 
@@ -76,7 +77,8 @@ QPixmap LockPixmap(const QColor& color) {
 // The controls of the dialog, bound to the view model by property name.
 class DynamicsControls {
 public:
-    DynamicsControls(MainViewModel* vm, QObject* owner) : vm_(vm), owner_(owner) {}
+    DynamicsControls(BrushDynamicsViewModel* dynamics, IBindingSource* names, QObject* owner)
+        : dynamics_(dynamics), vm_(dynamics ? names : nullptr), owner_(owner) {}
 
     // A slider whose caption is a fixed text or a key's text.
     ValueSlider* Slider(QVBoxLayout* column, const char* label, bool labelIsKey, const char* property, double minimum,
@@ -97,7 +99,7 @@ public:
         if (help) FollowKey(slider, help, panel::KeyedText::ToolTip);
         column->addWidget(slider);
         if (!vm_) return slider;
-        MainViewModel& vm = *vm_;
+        IBindingSource& vm = *vm_;
         const std::string name = property;
         // A factor the slider shows as a percentage is scaled both ways.
         Binding::Follow(slider, vm, name, [slider, &vm, name, shownPerUnit] {
@@ -123,7 +125,7 @@ public:
         if (help) FollowKey(box, help, panel::KeyedText::ToolTip);
         layout->addWidget(box);
         if (!vm_) return box;
-        MainViewModel& vm = *vm_;
+        IBindingSource& vm = *vm_;
         const std::string name = property;
         Binding::Follow(box, vm, name, [box, &vm, name] {
             const QSignalBlocker quiet(box);
@@ -138,7 +140,7 @@ public:
     // Shows `widget` while the flag holds.
     void VisibleWhile(QWidget* widget, const char* flag) {
         if (!vm_) return;
-        MainViewModel& vm = *vm_;
+        IBindingSource& vm = *vm_;
         const std::string name = flag;
         Binding::Follow(widget, vm, name,
                         [widget, &vm, name] { widget->setVisible(Binding::ReadFlag(vm, name, false)); });
@@ -156,7 +158,7 @@ public:
             apply(false);
             return;
         }
-        MainViewModel& vm = *vm_;
+        IBindingSource& vm = *vm_;
         const std::string name = flag;
         Binding::Follow(body, vm, name, [apply, &vm, name] { apply(Binding::ReadFlag(vm, name, false)); });
     }
@@ -178,10 +180,11 @@ public:
         grid->addWidget(box, 1);
         column->addWidget(row);
         if (!vm_) return box;
-        MainViewModel& vm = *vm_;
-        const auto fill = [box, &vm] {
+        IBindingSource& vm = *vm_;
+        BrushDynamicsViewModel& dynamics = *dynamics_;
+        const auto fill = [box, &dynamics] {
             const QSignalBlocker quiet(box);
-            const auto& names = vm.DualBrushModeNames();
+            const auto& names = dynamics.DualBrushModeNames();
             if (box->count() != static_cast<int>(names.size())) {
                 box->clear();
                 for (const std::string& name : names) box->addItem(Binding::ToQt(name));
@@ -189,18 +192,20 @@ public:
                 for (int i = 0; i < box->count(); ++i)
                     box->setItemText(i, Binding::ToQt(names[static_cast<size_t>(i)]));
             }
-            box->setCurrentIndex(vm.DualBrushModeIndex());
+            box->setCurrentIndex(dynamics.DualBrushModeIndex());
         };
         Binding::Follow(box, vm, "DualBrushModeNames", fill);
         Binding::Follow(box, vm, "DualBrushModeIndex", fill);
-        QObject::connect(box, &QComboBox::currentIndexChanged, owner_, [&vm](int index) {
-            if (index >= 0) Binding::Guarded(vm, [&] { vm.SetDualBrushModeIndex(index); });
+        QObject::connect(box, &QComboBox::currentIndexChanged, owner_, [&vm, &dynamics](int index) {
+            if (index >= 0) Binding::Guarded(vm, [&] { dynamics.SetDualBrushModeIndex(index); });
         });
         return box;
     }
 
 private:
-    MainViewModel* vm_;
+    BrushDynamicsViewModel* dynamics_;
+    // The editor's names: the brush settings and the dynamics.
+    IBindingSource* vm_;
     QObject* owner_;
 };
 
@@ -366,8 +371,9 @@ QVBoxLayout* AddTab(QTabWidget* tabs, const char* key, int spacing, const char* 
 
 }  // namespace
 
-BrushDynamicsDialogView::BrushDynamicsDialogView(MainViewModel* viewModel, QWidget* parent)
-    : EditorDialogView(parent), viewModel_(viewModel) {
+BrushDynamicsDialogView::BrushDynamicsDialogView(BrushDynamicsViewModel* dynamics, IBindingSource* names,
+                                                 QWidget* parent)
+    : EditorDialogView(parent), viewModel_(dynamics), names_(dynamics ? names : nullptr) {
     setObjectName(QStringLiteral("BrushDynamicsDialogView"));
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(12, 12, 12, 12);
@@ -391,10 +397,12 @@ BrushDynamicsDialogView::BrushDynamicsDialogView(MainViewModel* viewModel, QWidg
     headerRow->addWidget(style);
     root->addWidget(header);
     root->addSpacing(10);
-    if (viewModel_) {
-        MainViewModel& vm = *viewModel_;
-        Binding::Follow(style, vm, "BrushStyle",
-                        [style, &vm] { style->setText(Binding::ToQt(BrushStyleName(vm.BrushStyle()))); });
+    if (names_) {
+        IBindingSource& vm = *names_;
+        Binding::Follow(style, vm, "BrushStyle", [style, &vm] {
+            if (const auto* current = vm.FindProperty<BrushStyle>("BrushStyle"))
+                style->setText(Binding::ToQt(BrushStyleName(*current)));
+        });
     }
 
     tabs_ = new QTabWidget;
@@ -415,7 +423,7 @@ BrushDynamicsDialogView::BrushDynamicsDialogView(MainViewModel* viewModel, QWidg
     reset->setFixedSize(110, 26);
     SetPixelSize(reset, 11);
     FollowKey(reset, "Ui.ResetToDefault");
-    if (viewModel_) Binding::BindCommand(reset, *viewModel_, "ResetToolSettingsCommand");
+    if (names_) Binding::BindCommand(reset, *names_, "ResetToolSettingsCommand");
     applyClose_ = new QPushButton;
     applyClose_->setObjectName(QStringLiteral("ApplyCloseButton"));
     applyClose_->setFixedSize(110, 26);
@@ -437,7 +445,7 @@ BrushDynamicsDialogView::~BrushDynamicsDialogView() {
 }
 
 void BrushDynamicsDialogView::buildTipTab(QVBoxLayout* column) {
-    DynamicsControls c(viewModel_, this);
+    DynamicsControls c(viewModel_, names_, this);
     Heading(column, "Ui.TipShapeSpacing");
     c.Slider(column, "Size", false, "StrokeSize", 1, 500, " px", "0");
     c.Slider(column, "Hardness", false, "BrushHardness", 0, 100, "%", "0");
@@ -454,7 +462,7 @@ void BrushDynamicsDialogView::buildTipTab(QVBoxLayout* column) {
 }
 
 void BrushDynamicsDialogView::buildDynamicsTab(QVBoxLayout* column) {
-    DynamicsControls c(viewModel_, this);
+    DynamicsControls c(viewModel_, names_, this);
     Heading(column, "Ui.HardwareStylusSpeedAttenuation");
     c.Check(column, "Ui.EnableSpeedDynamicsVelocityAttenuation", "SpeedDynamics");
     c.Slider(column, "Dynamics Intensity", false, "DynamicsAmount", 0, 100, "%", "0");
@@ -474,7 +482,7 @@ void BrushDynamicsDialogView::buildDynamicsTab(QVBoxLayout* column) {
 }
 
 void BrushDynamicsDialogView::buildPaintTab(QVBoxLayout* column) {
-    DynamicsControls c(viewModel_, this);
+    DynamicsControls c(viewModel_, names_, this);
     Heading(column, "Ui.PigmentTransferSmudgeMixing");
     c.Slider(column, "Opacity", false, "BrushOpacity", 1, 100, "%", "0");
     c.Slider(column, "Flow Rate", false, "BrushFlow", 1, 100, "%", "0");
@@ -483,7 +491,7 @@ void BrushDynamicsDialogView::buildPaintTab(QVBoxLayout* column) {
 }
 
 void BrushDynamicsDialogView::buildColorTab(QVBoxLayout* column) {
-    DynamicsControls c(viewModel_, this);
+    DynamicsControls c(viewModel_, names_, this);
     Heading(column, "Ui.OrganicColorJitterHueCycle");
     c.Check(column, "Ui.EnableOrganicColorVariationDabJitter", "ColorVariant");
     c.Slider(column, "Variation Amount", false, "VariantAmount", 0, 100, "%", "0");
@@ -494,7 +502,7 @@ void BrushDynamicsDialogView::buildColorTab(QVBoxLayout* column) {
 }
 
 void BrushDynamicsDialogView::buildImportedTab(QVBoxLayout* column) {
-    DynamicsControls c(viewModel_, this);
+    DynamicsControls c(viewModel_, names_, this);
     auto* intro = new QLabel;
     intro->setObjectName(QStringLiteral("ImportedDynamicsIntro"));
     intro->setWordWrap(true);

@@ -11,20 +11,21 @@ class QVBoxLayout;
 
 namespace zamo {
 
-class MainViewModel;
+class BrushDynamicsViewModel;
+class IBindingSource;
 
 // "Brush Tip & Dynamics Editor": the current brush beyond the brush settings
 // section, in five tabs (tip geometry, dynamics and stabiliser, paint, colour
 // jitter, and the imported dynamics sections of the selected card). Every
-// control is bound to the main view model by property name, so an edit is
-// stored as it is made. The view brackets the view model's dynamics session:
+// control is bound by property name to the editor's names, so an edit is
+// stored as it is made. The view brackets the dynamics' dialog session:
 // begun when shown, accepted by Apply & Close, cancelled by Escape or when
 // the host takes the view away with the session still open.
 class BrushDynamicsDialogView : public EditorDialogView {
     Q_OBJECT
 public:
-    // A view without a view model shows its controls and makes no session calls.
-    explicit BrushDynamicsDialogView(MainViewModel* viewModel, QWidget* parent = nullptr);
+    // A view without the dynamics shows its controls and makes no session calls.
+    BrushDynamicsDialogView(BrushDynamicsViewModel* dynamics, IBindingSource* names, QWidget* parent = nullptr);
     ~BrushDynamicsDialogView() override;
 
     QTabWidget* tabs() const { return tabs_; }
@@ -45,7 +46,8 @@ private:
     void detach();
     void focusFirstFocusable();
 
-    MainViewModel* viewModel_ = nullptr;
+    BrushDynamicsViewModel* viewModel_ = nullptr;
+    IBindingSource* names_ = nullptr;
     QTabWidget* tabs_ = nullptr;
     QPushButton* applyClose_ = nullptr;
     panel::PullList pulls_;

@@ -96,8 +96,9 @@ void BrushNameDialogView::onCancel() {
     emit closeRequested();
 }
 
-QtBrushDialogHost::QtBrushDialogHost(BrushCardsViewModel& brushes, IEditorDialogHost& host, QObject* parent)
-    : QObject(parent), brushes_(brushes), host_(host) {
+QtBrushDialogHost::QtBrushDialogHost(BrushCardsViewModel& brushes, IBindingSource& names, IEditorDialogHost& host,
+                                     QObject* parent)
+    : QObject(parent), brushes_(brushes), names_(names), host_(host) {
     brushes_.SetDialogHost(this);
 }
 
@@ -133,9 +134,9 @@ Task<bool> QtBrushDialogHost::ConfirmDeleteBrush(std::string name) {
     co_return confirmed;
 }
 
-Task<> QtBrushDialogHost::ShowBrushDynamics(MainViewModel& viewModel) {
+Task<> QtBrushDialogHost::ShowBrushDynamics(BrushDynamicsViewModel& dynamics) {
     TaskSource<bool> source;
-    auto* view = new BrushDynamicsDialogView(&viewModel);
+    auto* view = new BrushDynamicsDialogView(&dynamics, &names_);
     auto* dialog = new EditorDialog(view, Text("Ui.BrushTipDynamicsEditor"), 520, 420, false, false, this);
     dialog->setObjectName(QStringLiteral("BrushDynamicsDialog"));
     connect(view, &EditorDialogView::CloseRequested, dialog, &EditorDialog::Close);

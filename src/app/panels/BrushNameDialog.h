@@ -16,6 +16,7 @@ class QPushButton;
 namespace zamo {
 
 class BrushCardsViewModel;
+class IBindingSource;
 class IEditorDialogHost;
 
 // The brush name prompt: the name box (prefilled and selected), the error
@@ -48,21 +49,23 @@ private:
 
 // The brush library's prompts shown as editor dialogs ("Save Brush",
 // 360 x 200, fixed, modal) through the window's dialog host. Installs itself
-// on the brush cards and removes itself when destroyed.
+// on the brush cards and removes itself when destroyed. The dynamics editor
+// binds the editor's names.
 class QtBrushDialogHost final : public QObject, public IBrushDialogHost {
     Q_OBJECT
 public:
-    QtBrushDialogHost(BrushCardsViewModel& brushes, IEditorDialogHost& host, QObject* parent);
+    QtBrushDialogHost(BrushCardsViewModel& brushes, IBindingSource& names, IEditorDialogHost& host, QObject* parent);
     ~QtBrushDialogHost() override;
 
     Task<bool> AskBrushName(std::shared_ptr<BrushNameDialogModel> model) override;
     // "Delete Brush", Yes and No, 420 x 150, modal.
     Task<bool> ConfirmDeleteBrush(std::string name) override;
     // "Brush Tip & Dynamics Editor", 520 x 420, fixed, not modal.
-    Task<> ShowBrushDynamics(MainViewModel& viewModel) override;
+    Task<> ShowBrushDynamics(BrushDynamicsViewModel& dynamics) override;
 
 private:
     BrushCardsViewModel& brushes_;
+    IBindingSource& names_;
     IEditorDialogHost& host_;
 };
 

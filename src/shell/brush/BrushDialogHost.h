@@ -8,7 +8,7 @@
 
 namespace zamo {
 
-class MainViewModel;
+class BrushDynamicsViewModel;
 
 // The prompts of the brush library: the desktop shows its dialogs, tests
 // answer with scripted ones.
@@ -20,9 +20,9 @@ public:
     virtual Task<bool> AskBrushName(std::shared_ptr<BrushNameDialogModel> model) = 0;
     // "Delete the brush '<name>'?"; true when the user confirms.
     virtual Task<bool> ConfirmDeleteBrush(std::string name) = 0;
-    // The brush tip and dynamics editor over the view model's dynamics
+    // The brush tip and dynamics editor over the dynamics
     // session (not modal); completes once the editor closes.
-    virtual Task<> ShowBrushDynamics(MainViewModel& viewModel) = 0;
+    virtual Task<> ShowBrushDynamics(BrushDynamicsViewModel& dynamics) = 0;
 };
 
 }  // namespace zamo

@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "core/Errors.h"
+#include "shell/brush/BrushDynamicsViewModel.h"
 #include "shell/color/ColorText.h"
 #include "shell/color/ColorsViewModel.h"
 #include "shell/engine/EngineService.h"
@@ -215,7 +216,7 @@ void MainViewModel::OnBrushStyleChanged(zamo::BrushStyle) {
     if (!applyingBrushCard_) {
         brushCardExtras_.reset();
         brushCardId_.reset();
-        LoadImportedDynamics(nullptr);
+        BrushDynamicsFeature().LoadImportedDynamics(nullptr);
     }
     PushBrush();
     for (std::string_view name : {"IsSmudgeVisible", "IsAngleVisible", "IsRoundnessVisible"}) OnPropertyChanged(name);
@@ -262,8 +263,8 @@ void MainViewModel::SelectBrushCard(const std::shared_ptr<BrushCardItem>& item) 
     applyingBrushCard_ = false;
     brushCardExtras_ = p;
     brushCardId_ = item->Id();
-    LoadImportedDynamics(p);
-    RebaseDynamicsDialogSession(p);
+    BrushDynamicsFeature().LoadImportedDynamics(p);
+    BrushDynamicsFeature().RebaseDynamicsDialogSession(p);
     SetCurrentTool(ToolKind::Brush);
     PushBrush();
 }

@@ -3,6 +3,7 @@
 #include "core/NumberText.h"
 #include "shell/ai/AiSettingsViewModel.h"
 #include "shell/brush/BrushCardsViewModel.h"
+#include "shell/brush/BrushDynamicsViewModel.h"
 #include "shell/brush/BrushLibraryStorage.h"
 #include "shell/canvas/ViewViewModel.h"
 #include "shell/color/ColorsViewModel.h"

@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "core/Errors.h"
 #include "shell/brush/BrushCardsViewModel.h"
 #include "shell/brush/PerformanceCalibrationDialogViewModel.h"
 #include "shell/engine/EngineService.h"
@@ -82,39 +81,6 @@ Task<> MainViewModel::OpenPerformanceCalibrationDialog() {
         if (*alive) SaveAppPreferences();
     });
     co_await appDialogs_->ShowPerformanceCalibration(model);
-}
-
-Task<> MainViewModel::OpenPressureCurve() {
-    if (!appDialogs_) {
-        SetStatusMessage("Pressure curve needs a dialog host in this environment.");
-        co_return;
-    }
-    const std::shared_ptr<bool> alive = alive_;
-    const std::optional<PressureCurve> confirmed = co_await appDialogs_->ShowPressureCurve(PenPressureCurve());
-    if (!*alive || !confirmed) co_return;
-    std::vector<double> points;
-    for (const PressureCurvePoint& point : confirmed->Points()) {
-        points.push_back(point.X);
-        points.push_back(point.Y);
-    }
-    preferences_.PressureCurvePoints = std::move(points);
-    SaveAppPreferences();
-    OnPropertyChanged("PenPressureCurve");
-}
-
-std::optional<PressureCurve> MainViewModel::PenPressureCurve() const {
-    const std::optional<std::vector<double>>& flat = preferences_.PressureCurvePoints;
-    if (!flat || flat->size() % 2 != 0) return std::nullopt;
-    std::vector<PressureCurvePoint> points;
-    for (size_t i = 0; i < flat->size(); i += 2) points.push_back({(*flat)[i], (*flat)[i + 1]});
-    try {
-        const PressureCurve curve = PressureCurve::Create(points);
-        if (curve.IsIdentity()) return std::nullopt;
-        return curve;
-    } catch (const ZamoException&) {
-        // A hand-edited file: the linear response.
-        return std::nullopt;
-    }
 }
 
 }  // namespace zamo

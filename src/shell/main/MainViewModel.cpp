@@ -3,6 +3,7 @@
 #include "core/Errors.h"
 #include "shell/ai/AiSettingsViewModel.h"
 #include "shell/brush/BrushCardsViewModel.h"
+#include "shell/brush/BrushDynamicsViewModel.h"
 #include "shell/canvas/ViewViewModel.h"
 #include "shell/color/ColorsViewModel.h"
 #include "shell/documents/PlacedGraphicsViewModel.h"
@@ -47,7 +48,6 @@ MainViewModel::MainViewModel(I18nService& i18n) : i18n_(i18n) {
     RegisterClipboard();
     RegisterSvgEditMode();
     RegisterEditCommands();
-    RegisterBrushDynamics();
     RegisterToolboxReadouts();
     RegisterViewBindings(*this);
     RefreshPluginTools();
@@ -107,6 +107,19 @@ void MainViewModel::CreateFeatures() {
                                    [this] { HistoryFeature().NotifyHistoryStateChanged(); },
                                    [this] { VectorShapeSelectionChanged(-1); }});
     AdoptFeature(*placedGraphicsFeature_);
+    brushDynamicsFeature_ = std::make_unique<BrushDynamicsViewModel>(
+        *this, BrushDynamicsHooks{
+                   [this] { return brushCardExtras_; },
+                   [this](std::shared_ptr<const BrushCardParameters> card) { brushCardExtras_ = std::move(card); },
+                   [this] { return applyingBrushCard_; },
+                   [this] {
+                       PushBrush();
+                       if (!brushes_) return;
+                       if (const auto& previews = brushes_->PreviewCache()) previews->InvalidateAll();
+                       brushes_->RefreshSelectedBrushPreviewAsync();
+                   },
+                   [this] { return brushes_ ? brushes_->DialogHost() : nullptr; }});
+    AdoptFeature(*brushDynamicsFeature_);
 }
 
 void MainViewModel::AdoptFeature(FeatureViewModel& feature) {

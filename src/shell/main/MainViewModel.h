@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "brush/BrushTip.h"
-#include "brush/PressureCurve.h"
 #include "core/Event.h"
 #include "document/FreeTransformParams.h"
 #include "engine/MirrorTool.h"
@@ -30,7 +29,6 @@
 #include "shell/documents/FileCommandHost.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/main/EditorContext.h"
-#include "shell/main/MainViewModel.BrushDynamics.h"
 #include "shell/main/MainViewModel.Clipboard.h"
 #include "shell/main/MainViewModel.Dock.h"
 #include "shell/main/MainViewModel.EditCommands.h"
@@ -84,7 +82,6 @@ class IUiDispatcher;
     ZAMO_MAIN_VIEW_MODEL_SVG_PROPERTIES(P)                                         \
     ZAMO_MAIN_VIEW_MODEL_QUICK_OPTIONS_PROPERTIES(P)                               \
     ZAMO_MAIN_VIEW_MODEL_TOOL_SETTINGS_PROPERTIES(P)                               \
-    ZAMO_MAIN_VIEW_MODEL_BRUSH_DYNAMICS_PROPERTIES(P)                              \
     ZAMO_MAIN_VIEW_MODEL_PALETTE_PROPERTIES(P)                                     \
     ZAMO_MAIN_VIEW_MODEL_CANVAS_STATE_PROPERTIES(P)                                \
     ZAMO_MAIN_VIEW_MODEL_PANEL_EXPORT_PROPERTIES(P)                                \
@@ -104,7 +101,6 @@ class IUiDispatcher;
     ZAMO_MAIN_VIEW_MODEL_TOOL_SETTINGS_COMMANDS(C)                              \
     ZAMO_MAIN_VIEW_MODEL_CLIPBOARD_COMMANDS(C)                                  \
     ZAMO_MAIN_VIEW_MODEL_EDIT_COMMANDS(C)                                       \
-    ZAMO_MAIN_VIEW_MODEL_BRUSH_DYNAMICS_COMMANDS(C)                             \
     ZAMO_MAIN_VIEW_MODEL_FEATURE_COMMANDS(C)                                    \
     ZAMO_MAIN_VIEW_MODEL_SHAPE_INSPECTOR_COMMANDS(C)                            \
     ZAMO_MAIN_VIEW_MODEL_VECTOR_SHAPES_COMMANDS(C)
@@ -124,14 +120,13 @@ class IUiDispatcher;
     P(bool, IsCropPending, false, NoHook, NoAction)
 
 // The menu bar's own commands (MainViewModel.Menus.cpp).
-#define ZAMO_MAIN_VIEW_MODEL_MENUS_COMMANDS(C)                                                                 \
-    C(RelayCommand<std::string>, SwitchLanguageCommand, SwitchLanguage, nullptr)                               \
-    /* The menus' names for the layer stack's own commands. */                                                 \
-    C(RelayCommand<>, NewLayerCommand, NewLayer, nullptr)                                                      \
-    C(RelayCommand<>, FlattenLayersCommand, FlattenLayers, nullptr)                                            \
-    C(AsyncRelayCommand<>, ImportBrushesCommand, ImportBrushes, nullptr)                                       \
-    C(AsyncRelayCommand<>, OpenPerformanceCalibrationDialogCommand, OpenPerformanceCalibrationDialog, nullptr) \
-    C(AsyncRelayCommand<>, OpenPressureCurveCommand, OpenPressureCurve, nullptr)
+#define ZAMO_MAIN_VIEW_MODEL_MENUS_COMMANDS(C)                                   \
+    C(RelayCommand<std::string>, SwitchLanguageCommand, SwitchLanguage, nullptr) \
+    /* The menus' names for the layer stack's own commands. */                   \
+    C(RelayCommand<>, NewLayerCommand, NewLayer, nullptr)                        \
+    C(RelayCommand<>, FlattenLayersCommand, FlattenLayers, nullptr)              \
+    C(AsyncRelayCommand<>, ImportBrushesCommand, ImportBrushes, nullptr)         \
+    C(AsyncRelayCommand<>, OpenPerformanceCalibrationDialogCommand, OpenPerformanceCalibrationDialog, nullptr)
 
 // The document file commands (MainViewModel.Files.cpp).
 #define ZAMO_MAIN_VIEW_MODEL_FILE_COMMANDS(C)                                               \
@@ -156,6 +151,7 @@ class IUiDispatcher;
 class ICommand;
 class IApplicationDialogHost;
 class BrushCardsViewModel;
+class BrushDynamicsViewModel;
 class CustomShapeLibraryStorage;
 class ColorsViewModel;
 class FeatureViewModel;
@@ -654,9 +650,6 @@ public:
     bool AddCustomShapeTemplates(std::span<const vector::CustomShapeTemplate> templates);
     // Raised after CustomShapes changed.
     Event<> CustomShapesChanged;
-    // The pen pressure curve confirmed in the pressure curve dialog and kept
-    // in the preferences ("PenPressureCurve" changes); none is linear.
-    std::optional<PressureCurve> PenPressureCurve() const;
     void BeginSpringLoadedTool(ToolKind tool);
     void EndSpringLoadedTool();
     bool IsSpringLoadedToolActive() const { return springLoadedPreviousTool_.has_value(); }
@@ -920,6 +913,9 @@ public:
 
     // ---- Placed graphics (smart objects) and their external edits ----
     PlacedGraphicsViewModel& PlacedGraphicsFeature() const { return *placedGraphicsFeature_; }
+    // ---- Brush dynamics: the selected card's sections, their dialog's
+    // session, and the pen pressure curve ----
+    BrushDynamicsViewModel& BrushDynamicsFeature() const { return *brushDynamicsFeature_; }
 
     // ---- Recent tools ----
     // Follows the service's list (the application passes the one on
@@ -978,6 +974,7 @@ private:
     std::unique_ptr<ImageViewModel> imageFeature_;
     std::unique_ptr<PlacedGraphicsViewModel> placedGraphicsFeature_;
     std::unique_ptr<LayersViewModel> layersFeature_;
+    std::unique_ptr<BrushDynamicsViewModel> brushDynamicsFeature_;
 
 protected:
     // A failure that escaped an asynchronous command becomes the status message.
@@ -1168,9 +1165,6 @@ private:
     // ---- Commands run by installed subsystems ----
     ZAMO_MAIN_VIEW_MODEL_FEATURE_MEMBERS
 
-    // ---- Brush dynamics editing ----
-    ZAMO_MAIN_VIEW_MODEL_BRUSH_DYNAMICS_MEMBERS
-
     // ---- Menu bar and quick options: the flags and texts they read by name ----
     void RegisterMenuReadouts();
     void NewLayer();
@@ -1179,9 +1173,6 @@ private:
     Task<> ImportBrushes();
     // Measures the stroke rendering speed and sets the deferred-preview set-points.
     Task<> OpenPerformanceCalibrationDialog();
-    // The pen-pressure curve editor, starting from the curve in use; a
-    // confirmed curve is kept and shapes the pen pressure of every canvas.
-    Task<> OpenPressureCurve();
     // Enters the tables' properties and commands into the registry.
     void RegisterBindings();
 };

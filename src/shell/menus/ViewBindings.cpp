@@ -62,12 +62,6 @@ void RegisterViewBindings(MainViewModel& viewModel) {
             *copy = vm->SlicesForOverlay();
             return *copy;
         });
-    names.AddView<std::optional<PressureCurve>>(
-        "PenPressureCurve", "std::optional<PressureCurve>",
-        [ vm, copy = std::make_shared<std::optional<PressureCurve>>() ]() -> const auto& {
-            *copy = vm->PenPressureCurve();
-            return *copy;
-        });
     // The quick options' fixed choices.
     names.AddComputed("EyedropperSampleSizeOptions",
                       [] { return BindingValue(MainViewModel::EyedropperSampleSizeOptions()); });

@@ -12,6 +12,7 @@
 #include "app/panels/PanelTestSupport.h"
 #include "app/widgets/ValueSlider.h"
 #include "shell/brush/BrushCardItem.h"
+#include "shell/brush/BrushDynamicsViewModel.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 
@@ -41,7 +42,7 @@ protected:
 };
 
 TEST_F(BrushDynamicsDialogTest, CardsShowWhatTheSelectedBrushCarries) {
-    BrushDynamicsDialogView view(vm_.get());
+    BrushDynamicsDialogView view(&vm_->BrushDynamicsFeature(), vm_.get());
     view.resize(520, 420);
     view.show();
     ASSERT_EQ(view.tabs()->count(), 5);
@@ -79,7 +80,7 @@ TEST_F(BrushDynamicsDialogTest, CardsShowWhatTheSelectedBrushCarries) {
     QCheckBox* toggle = Find<QCheckBox>(view, "TextureToggle");
     ASSERT_TRUE(toggle->isChecked());
     QTest::mouseClick(toggle, Qt::LeftButton, {}, QPoint(6, toggle->height() / 2));
-    EXPECT_FALSE(vm_->TextureEnabled());
+    EXPECT_FALSE(vm_->BrushDynamicsFeature().TextureEnabled());
     EXPECT_FALSE(vm_->BrushCardExtras()->Texture->Enabled);
     EXPECT_FALSE(Find<QWidget>(view, "TextureBody")->isEnabled());
     EXPECT_TRUE(Find<QLabel>(view, "TextureHint")->isHidden());
@@ -97,10 +98,10 @@ TEST_F(BrushDynamicsDialogTest, EscapeCancelsApplyAndCloseKeepsAndBothAskToClose
     p.Transfer = std::make_shared<const BrushTransfer>(transfer);
     vm_->SelectBrushCard(Card(p));
     {
-        BrushDynamicsDialogView view(vm_.get());
+        BrushDynamicsDialogView view(&vm_->BrushDynamicsFeature(), vm_.get());
         QSignalSpy closes(&view, &EditorDialogView::CloseRequested);
         view.show();
-        EXPECT_TRUE(vm_->IsDynamicsDialogSessionOpen());
+        EXPECT_TRUE(vm_->BrushDynamicsFeature().IsDynamicsDialogSessionOpen());
         ValueSlider* jitter = Find<ValueSlider>(view, "TransferOpacityJitter");
         ASSERT_NE(jitter, nullptr);
         jitter->setFocus();
@@ -108,34 +109,34 @@ TEST_F(BrushDynamicsDialogTest, EscapeCancelsApplyAndCloseKeepsAndBothAskToClose
         EXPECT_GT(MutableEngine(engine_).GetBrushTip().Transfer->OpacityDynamic.Jitter, 0.2f);
         QTest::keyClick(&view, Qt::Key_Escape);
         EXPECT_EQ(closes.count(), 1);
-        EXPECT_FALSE(vm_->IsDynamicsDialogSessionOpen());
+        EXPECT_FALSE(vm_->BrushDynamicsFeature().IsDynamicsDialogSessionOpen());
         EXPECT_FLOAT_EQ(MutableEngine(engine_).GetBrushTip().Transfer->OpacityDynamic.Jitter, 0.2f);
         EXPECT_DOUBLE_EQ(jitter->value(), static_cast<double>(0.2f) * 100);
     }
     {
-        BrushDynamicsDialogView view(vm_.get());
+        BrushDynamicsDialogView view(&vm_->BrushDynamicsFeature(), vm_.get());
         QSignalSpy closes(&view, &EditorDialogView::CloseRequested);
         view.show();
-        vm_->SetTransferOpacityJitter(70);
+        vm_->BrushDynamicsFeature().SetTransferOpacityJitter(70);
         QTest::mouseClick(view.applyCloseButton(), Qt::LeftButton);
         EXPECT_EQ(closes.count(), 1);
-        EXPECT_FALSE(vm_->IsDynamicsDialogSessionOpen());
+        EXPECT_FALSE(vm_->BrushDynamicsFeature().IsDynamicsDialogSessionOpen());
         view.hide();  // the host takes it away: nothing to cancel
         EXPECT_FLOAT_EQ(vm_->BrushCardExtras()->Transfer->OpacityDynamic.Jitter, 0.7f);
     }
     {
         // Closed by its host some other way: the session is cancelled on the way out.
-        BrushDynamicsDialogView view(vm_.get());
+        BrushDynamicsDialogView view(&vm_->BrushDynamicsFeature(), vm_.get());
         view.show();
-        vm_->SetTransferOpacityJitter(10);
+        vm_->BrushDynamicsFeature().SetTransferOpacityJitter(10);
         view.hide();
-        EXPECT_FALSE(vm_->IsDynamicsDialogSessionOpen());
+        EXPECT_FALSE(vm_->BrushDynamicsFeature().IsDynamicsDialogSessionOpen());
         EXPECT_FLOAT_EQ(vm_->BrushCardExtras()->Transfer->OpacityDynamic.Jitter, 0.7f);
     }
 }
 
 TEST_F(BrushDynamicsDialogTest, TheFirstTabsBindTheBrushSettings) {
-    BrushDynamicsDialogView view(vm_.get());
+    BrushDynamicsDialogView view(&vm_->BrushDynamicsFeature(), vm_.get());
     view.show();
     ValueSlider* size = Find<ValueSlider>(view, "StrokeSize");
     ASSERT_NE(size, nullptr);
@@ -158,9 +159,9 @@ TEST_F(BrushDynamicsDialogTest, TheFirstTabsBindTheBrushSettings) {
     QCheckBox* cyclic = Find<QCheckBox>(view, "CyclicColor");
     ASSERT_NE(cyclic, nullptr);
     cyclic->setChecked(true);
-    EXPECT_TRUE(vm_->CyclicColor());
+    EXPECT_TRUE(vm_->BrushDynamicsFeature().CyclicColor());
     // A view without a view model still shows and closes.
-    BrushDynamicsDialogView bare(nullptr);
+    BrushDynamicsDialogView bare(nullptr, nullptr);
     QSignalSpy closes(&bare, &EditorDialogView::CloseRequested);
     bare.show();
     QTest::keyClick(&bare, Qt::Key_Escape);

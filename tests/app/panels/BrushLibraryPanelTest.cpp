@@ -52,7 +52,7 @@ protected:
         panel_->resize(260, 700);
         panel_->show();
         host_ = std::make_unique<WindowDialogHost>(panel_.get());
-        dialogs_ = std::make_unique<QtBrushDialogHost>(vm_->Brushes(), *host_, nullptr);
+        dialogs_ = std::make_unique<QtBrushDialogHost>(vm_->Brushes(), *vm_, *host_, nullptr);
     }
     void TearDown() override {
         // Renders still running finish before the dispatcher goes.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/brush/BrushCardsViewModel.h"
+#include "shell/brush/BrushDynamicsViewModel.h"
 #include "shell/brush/BrushNameDialogModel.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/mvvm/TaskSource.h"
@@ -46,7 +47,7 @@ public:
         return TaskSource<bool>::FromResult(answer);
     }
     int DynamicsShown = 0;
-    Task<> ShowBrushDynamics(MainViewModel&) override {
+    Task<> ShowBrushDynamics(BrushDynamicsViewModel&) override {
         ++DynamicsShown;
         co_return;
     }

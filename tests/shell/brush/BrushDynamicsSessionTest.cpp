@@ -2,6 +2,7 @@
 
 #include "shell/brush/BrushCardItem.h"
 #include "shell/brush/BrushCardsViewModel.h"
+#include "shell/brush/BrushDynamicsViewModel.h"
 #include "shell/documents/DocumentViewModel.h"
 #include "shell/documents/FileCommandsTestSupport.h"
 #include "shell/engine/EngineServiceTestAccess.h"
@@ -26,7 +27,7 @@ public:
     int Shown = 0;
     Task<bool> AskBrushName(std::shared_ptr<BrushNameDialogModel>) override { co_return false; }
     Task<bool> ConfirmDeleteBrush(std::string) override { co_return false; }
-    Task<> ShowBrushDynamics(MainViewModel&) override {
+    Task<> ShowBrushDynamics(BrushDynamicsViewModel&) override {
         ++Shown;
         co_return;
     }
@@ -52,11 +53,11 @@ protected:
 TEST_F(BrushDynamicsSessionTest, WithoutACardEditsOnlyMoveTheirProperty) {
     vm_->SelectBrushStyle(BrushStyle::Round);
     const BrushTip before = EngineTip();
-    vm_->SetTextureEnabled(true);
-    vm_->SetTextureScale(300);
-    vm_->SetScatteringCount(7);
-    EXPECT_TRUE(vm_->TextureEnabled());
-    EXPECT_EQ(vm_->TextureScale(), 300);
+    vm_->BrushDynamicsFeature().SetTextureEnabled(true);
+    vm_->BrushDynamicsFeature().SetTextureScale(300);
+    vm_->BrushDynamicsFeature().SetScatteringCount(7);
+    EXPECT_TRUE(vm_->BrushDynamicsFeature().TextureEnabled());
+    EXPECT_EQ(vm_->BrushDynamicsFeature().TextureScale(), 300);
     EXPECT_EQ(EngineTip().Texture, before.Texture);
     EXPECT_FALSE(Flag("HasTextureSection"));
     EXPECT_TRUE(Flag("IsTextureMissing"));
@@ -65,11 +66,11 @@ TEST_F(BrushDynamicsSessionTest, WithoutACardEditsOnlyMoveTheirProperty) {
 
 TEST_F(BrushDynamicsSessionTest, SwitchingASectionOnCreatesItAndLaterEditsFillIt) {
     vm_->SelectBrushCard(Card("Plain", {}));
-    EXPECT_FALSE(vm_->ShapeDynamicsEnabled());
+    EXPECT_FALSE(vm_->BrushDynamicsFeature().ShapeDynamicsEnabled());
     EXPECT_TRUE(Flag("IsShapeDynamicsMissing"));
-    vm_->SetShapeSizeJitter(40);  // a missing section ignores edits
+    vm_->BrushDynamicsFeature().SetShapeSizeJitter(40);  // a missing section ignores edits
     EXPECT_EQ(vm_->BrushCardExtras()->ShapeDynamics, nullptr);
-    vm_->SetShapeDynamicsEnabled(true);
+    vm_->BrushDynamicsFeature().SetShapeDynamicsEnabled(true);
     ASSERT_NE(vm_->BrushCardExtras()->ShapeDynamics, nullptr);
     EXPECT_TRUE(Flag("HasShapeDynamicsSection"));
     EXPECT_FALSE(Flag("IsShapeDynamicsMissing"));
@@ -77,7 +78,7 @@ TEST_F(BrushDynamicsSessionTest, SwitchingASectionOnCreatesItAndLaterEditsFillIt
     EXPECT_EQ(vm_->BrushCardExtras()->ShapeDynamics->SizeDynamic.Jitter, 0.0f);
     ASSERT_NE(EngineTip().ShapeDynamics, nullptr);
     EXPECT_TRUE(EngineTip().ShapeDynamics->Enabled);
-    vm_->SetShapeAngleJitter(10);
+    vm_->BrushDynamicsFeature().SetShapeAngleJitter(10);
     EXPECT_FLOAT_EQ(vm_->BrushCardExtras()->ShapeDynamics->SizeDynamic.Jitter, 0.4f);
     EXPECT_FLOAT_EQ(EngineTip().ShapeDynamics->AngleDynamic.Jitter, 0.1f);
 }
@@ -89,27 +90,27 @@ TEST_F(BrushDynamicsSessionTest, SwitchedOffSectionsKeepTheirValues) {
     p.Texture = On(texture);
     p.Mixer = std::make_shared<const BrushMixerSettings>(BrushMixerSettings{0.1f, 0.2f, 0.3f, 0.4f, true});
     vm_->SelectBrushCard(Card("Textured", p));
-    EXPECT_EQ(vm_->TextureScale(), 250);
-    EXPECT_TRUE(vm_->MixerEnabled());
-    vm_->SetTextureEnabled(false);
+    EXPECT_EQ(vm_->BrushDynamicsFeature().TextureScale(), 250);
+    EXPECT_TRUE(vm_->BrushDynamicsFeature().MixerEnabled());
+    vm_->BrushDynamicsFeature().SetTextureEnabled(false);
     ASSERT_NE(vm_->BrushCardExtras()->Texture, nullptr);
     EXPECT_FALSE(vm_->BrushCardExtras()->Texture->Enabled);
     EXPECT_FALSE(Flag("HasTextureSection"));
     EXPECT_FALSE(Flag("IsTextureMissing"));
-    vm_->SetTextureEnabled(true);
+    vm_->BrushDynamicsFeature().SetTextureEnabled(true);
     EXPECT_FLOAT_EQ(vm_->BrushCardExtras()->Texture->Scale, 2.5f);
-    vm_->SetMixerEnabled(false);
+    vm_->BrushDynamicsFeature().SetMixerEnabled(false);
     EXPECT_EQ(vm_->BrushCardExtras()->Mixer, nullptr);
-    vm_->SetMixerEnabled(true);
+    vm_->BrushDynamicsFeature().SetMixerEnabled(true);
     ASSERT_NE(vm_->BrushCardExtras()->Mixer, nullptr);
     EXPECT_FLOAT_EQ(vm_->BrushCardExtras()->Mixer->Load, 0.2f);
     // Another card in between drops the kept mixer.
-    vm_->SetMixerEnabled(false);
+    vm_->BrushDynamicsFeature().SetMixerEnabled(false);
     vm_->SelectBrushCard(Card("Other", {}));
     vm_->SelectBrushCard(Card("Textured again", p));
-    vm_->SetMixerEnabled(false);
+    vm_->BrushDynamicsFeature().SetMixerEnabled(false);
     vm_->SelectBrushCard(Card("Bare", {}));
-    vm_->SetMixerEnabled(true);
+    vm_->BrushDynamicsFeature().SetMixerEnabled(true);
     ASSERT_NE(vm_->BrushCardExtras()->Mixer, nullptr);
     EXPECT_EQ(*vm_->BrushCardExtras()->Mixer, BrushMixerSettings{});
 }
@@ -125,37 +126,37 @@ TEST_F(BrushDynamicsSessionTest, ValuesAreConvertedAndClampedOnTheWayIn) {
     p.DualBrush = On(dual);
     p.Pose = On(BrushPose{});
     vm_->SelectBrushCard(Card("All", p));
-    EXPECT_EQ(vm_->ScatteringCount(), 1);
-    EXPECT_EQ(vm_->DualBrushModeIndex(), 3);
+    EXPECT_EQ(vm_->BrushDynamicsFeature().ScatteringCount(), 1);
+    EXPECT_EQ(vm_->BrushDynamicsFeature().DualBrushModeIndex(), 3);
     const auto extras = [&] { return vm_->BrushCardExtras(); };
     struct CountCase {
         double Value;
         int32_t Count;
     };
     for (const CountCase c : {CountCase{2.5, 2}, {3.5, 4}, {0, 1}, {40, 16}, {1e12, 16}}) {
-        vm_->SetScatteringCount(c.Value);
+        vm_->BrushDynamicsFeature().SetScatteringCount(c.Value);
         EXPECT_EQ(extras()->Scattering->Count, c.Count) << c.Value;
     }
-    vm_->SetScatteringScatter(1500);
+    vm_->BrushDynamicsFeature().SetScatteringScatter(1500);
     EXPECT_FLOAT_EQ(extras()->Scattering->ScatterDynamic.Jitter, 10.0f);
-    vm_->SetTextureScale(0.5);
+    vm_->BrushDynamicsFeature().SetTextureScale(0.5);
     EXPECT_FLOAT_EQ(extras()->Texture->Scale, 0.01f);
-    vm_->SetTextureScale(5000);
+    vm_->BrushDynamicsFeature().SetTextureScale(5000);
     EXPECT_FLOAT_EQ(extras()->Texture->Scale, 10.0f);
-    vm_->SetTextureBrightness(-250);
+    vm_->BrushDynamicsFeature().SetTextureBrightness(-250);
     EXPECT_FLOAT_EQ(extras()->Texture->Brightness, -1.0f);
-    vm_->SetDualBrushModeIndex(25);
+    vm_->BrushDynamicsFeature().SetDualBrushModeIndex(25);
     EXPECT_EQ(extras()->DualBrush->Mode, BrushMaskMode::Height);
-    vm_->SetDualBrushModeIndex(-3);
+    vm_->BrushDynamicsFeature().SetDualBrushModeIndex(-3);
     EXPECT_EQ(extras()->DualBrush->Mode, BrushMaskMode::Multiply);
-    vm_->SetPoseTiltX(120);
-    vm_->SetPoseRotation(-10);
-    vm_->SetPosePressure(150);
+    vm_->BrushDynamicsFeature().SetPoseTiltX(120);
+    vm_->BrushDynamicsFeature().SetPoseRotation(-10);
+    vm_->BrushDynamicsFeature().SetPosePressure(150);
     EXPECT_FLOAT_EQ(extras()->Pose->TiltX, 90.0f);
     EXPECT_FLOAT_EQ(extras()->Pose->Rotation, 0.0f);
     EXPECT_FLOAT_EQ(extras()->Pose->Pressure, 1.0f);
-    EXPECT_FLOAT_EQ(MainViewModel::PercentToUnit(250), 1.0f);
-    EXPECT_FLOAT_EQ(MainViewModel::PercentToScatterUnit(-5), 0.0f);
+    EXPECT_FLOAT_EQ(BrushDynamicsViewModel::PercentToUnit(250), 1.0f);
+    EXPECT_FLOAT_EQ(BrushDynamicsViewModel::PercentToScatterUnit(-5), 0.0f);
 }
 
 TEST_F(BrushDynamicsSessionTest, CancelReturnsToTheCardTheSessionLastKnew) {
@@ -169,36 +170,36 @@ TEST_F(BrushDynamicsSessionTest, CancelReturnsToTheCardTheSessionLastKnew) {
     b.Transfer = On(other);
     vm_->SelectBrushCard(Card("A", a));
     // Cancel without an edit sends nothing.
-    vm_->BeginDynamicsDialogSession();
-    EXPECT_TRUE(vm_->IsDynamicsDialogSessionOpen());
+    vm_->BrushDynamicsFeature().BeginDynamicsDialogSession();
+    EXPECT_TRUE(vm_->BrushDynamicsFeature().IsDynamicsDialogSessionOpen());
     const auto shown = vm_->BrushCardExtras();
-    vm_->CancelDynamicsDialogSession();
+    vm_->BrushDynamicsFeature().CancelDynamicsDialogSession();
     EXPECT_EQ(vm_->BrushCardExtras(), shown);
-    EXPECT_FALSE(vm_->IsDynamicsDialogSessionOpen());
+    EXPECT_FALSE(vm_->BrushDynamicsFeature().IsDynamicsDialogSessionOpen());
     // An edit, then Cancel: the section's values come back, in the properties and the engine.
-    vm_->BeginDynamicsDialogSession();
-    vm_->SetTransferOpacityJitter(90);
+    vm_->BrushDynamicsFeature().BeginDynamicsDialogSession();
+    vm_->BrushDynamicsFeature().SetTransferOpacityJitter(90);
     EXPECT_FLOAT_EQ(EngineTip().Transfer->OpacityDynamic.Jitter, 0.9f);
-    vm_->CancelDynamicsDialogSession();
-    EXPECT_DOUBLE_EQ(vm_->TransferOpacityJitter(), static_cast<double>(0.2f) * 100);
+    vm_->BrushDynamicsFeature().CancelDynamicsDialogSession();
+    EXPECT_DOUBLE_EQ(vm_->BrushDynamicsFeature().TransferOpacityJitter(), static_cast<double>(0.2f) * 100);
     EXPECT_FLOAT_EQ(EngineTip().Transfer->OpacityDynamic.Jitter, 0.2f);
-    vm_->CancelDynamicsDialogSession();  // a second Cancel does nothing
+    vm_->BrushDynamicsFeature().CancelDynamicsDialogSession();  // a second Cancel does nothing
     // Card B chosen while the dialog is open: Cancel returns to B, not to A.
-    vm_->BeginDynamicsDialogSession();
+    vm_->BrushDynamicsFeature().BeginDynamicsDialogSession();
     vm_->SelectBrushCard(Card("B", b));
-    vm_->SetTransferOpacityJitter(10);
-    vm_->CancelDynamicsDialogSession();
+    vm_->BrushDynamicsFeature().SetTransferOpacityJitter(10);
+    vm_->BrushDynamicsFeature().CancelDynamicsDialogSession();
     EXPECT_FLOAT_EQ(vm_->BrushCardExtras()->Transfer->OpacityDynamic.Jitter, 0.6f);
     // Accept keeps the edits.
-    vm_->BeginDynamicsDialogSession();
-    vm_->SetTransferOpacityJitter(30);
-    vm_->AcceptDynamicsDialogSession();
-    vm_->CancelDynamicsDialogSession();
+    vm_->BrushDynamicsFeature().BeginDynamicsDialogSession();
+    vm_->BrushDynamicsFeature().SetTransferOpacityJitter(30);
+    vm_->BrushDynamicsFeature().AcceptDynamicsDialogSession();
+    vm_->BrushDynamicsFeature().CancelDynamicsDialogSession();
     EXPECT_FLOAT_EQ(vm_->BrushCardExtras()->Transfer->OpacityDynamic.Jitter, 0.3f);
 }
 
 TEST_F(BrushDynamicsSessionTest, ModeNamesFollowTheLanguageAndTheDialogNeedsAHost) {
-    EXPECT_EQ(vm_->DualBrushModeNames().at(4), "Color Dodge");
+    EXPECT_EQ(vm_->BrushDynamicsFeature().DualBrushModeNames().at(4), "Color Dodge");
     int notified = 0;
     ScopedSubscription names(vm_->PropertyChanged, [&](std::string_view name) {
         if (name == "DualBrushModeNames") ++notified;
@@ -208,7 +209,7 @@ TEST_F(BrushDynamicsSessionTest, ModeNamesFollowTheLanguageAndTheDialogNeedsAHos
     EXPECT_GE(afterLoad, 1);
     i18n_.Initialize("de");
     EXPECT_GT(notified, afterLoad);
-    EXPECT_NE(vm_->DualBrushModeNames().at(4), "Color Dodge");
+    EXPECT_NE(vm_->BrushDynamicsFeature().DualBrushModeNames().at(4), "Color Dodge");
 
     ICommand* open = vm_->FindCommand("OpenBrushDynamicsCommand");
     ASSERT_NE(open, nullptr);

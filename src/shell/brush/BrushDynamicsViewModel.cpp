@@ -1,10 +1,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/Errors.h"
 #include "core/Unicode.h"
-#include "shell/brush/BrushCardsViewModel.h"
+#include "shell/brush/BrushDialogHost.h"
+#include "shell/brush/BrushDynamicsViewModel.h"
 #include "shell/i18n/I18nService.h"
-#include "shell/main/MainViewModel.h"
+#include "shell/mvvm/BindingRegistry.h"
+#include "shell/settings/AppPreferencesData.h"
+#include "shell/startup/ApplicationDialogHost.h"
 
 namespace zamo {
 
@@ -84,7 +88,16 @@ constexpr std::array<ModeName, 10> ModeNames = {{
 
 }  // namespace
 
-const std::array<BrushMaskMode, 10>& MainViewModel::DualBrushModes() {
+#define ZAMO_COMMAND_OWNER BrushDynamicsViewModel
+ZAMO_DEFINE_COMMANDS(ZAMO_BRUSH_DYNAMICS_COMMANDS)
+#undef ZAMO_COMMAND_OWNER
+
+BrushDynamicsViewModel::BrushDynamicsViewModel(EditorContext& context, BrushDynamicsHooks brush)
+    : FeatureViewModel(context), brush_(std::move(brush)) {}
+
+BrushDynamicsViewModel::~BrushDynamicsViewModel() = default;
+
+const std::array<BrushMaskMode, 10>& BrushDynamicsViewModel::DualBrushModes() {
     static const std::array<BrushMaskMode, 10> modes = {
         BrushMaskMode::Multiply,     BrushMaskMode::Subtract,  BrushMaskMode::Darken,     BrushMaskMode::Overlay,
         BrushMaskMode::ColorDodge,   BrushMaskMode::ColorBurn, BrushMaskMode::LinearBurn, BrushMaskMode::HardMix,
@@ -92,34 +105,35 @@ const std::array<BrushMaskMode, 10>& MainViewModel::DualBrushModes() {
     return modes;
 }
 
-float MainViewModel::PercentToUnit(double percent) { return Clamped(percent / 100.0, 0.0, 1.0); }
+float BrushDynamicsViewModel::PercentToUnit(double percent) { return Clamped(percent / 100.0, 0.0, 1.0); }
 
-float MainViewModel::PercentToScatterUnit(double percent) { return Clamped(percent / 100.0, 0.0, 10.0); }
+float BrushDynamicsViewModel::PercentToScatterUnit(double percent) { return Clamped(percent / 100.0, 0.0, 10.0); }
 
-std::vector<std::string> MainViewModel::BuildDualBrushModeNames() const {
+std::vector<std::string> BrushDynamicsViewModel::BuildDualBrushModeNames() const {
     std::vector<std::string> names;
     for (const ModeName& mode : ModeNames) {
-        std::string text = i18n_.GetString(mode.Key);
+        std::string text = Context().Translations().GetString(mode.Key);
         names.push_back(IsNullOrWhiteSpace(text) || text == mode.Key ? std::string(mode.Member) : std::move(text));
     }
     return names;
 }
 
-void MainViewModel::RefreshDualBrushModeNames() {
+void BrushDynamicsViewModel::RefreshDualBrushModeNames() {
     if (!modeNamesHooked_) {
-        modeNamesLanguage_ = ScopedSubscription(i18n_.LanguageChanged, [this] { RefreshDualBrushModeNames(); });
+        modeNamesLanguage_ =
+            ScopedSubscription(Context().Translations().LanguageChanged, [this] { RefreshDualBrushModeNames(); });
         modeNamesHooked_ = true;
     }
     modeNames_ = BuildDualBrushModeNames();
     OnPropertyChanged("DualBrushModeNames");
 }
 
-const std::vector<std::string>& MainViewModel::DualBrushModeNames() {
+const std::vector<std::string>& BrushDynamicsViewModel::DualBrushModeNames() {
     if (modeNames_.empty()) modeNames_ = BuildDualBrushModeNames();
     return modeNames_;
 }
 
-void MainViewModel::LoadImportedDynamics(const std::shared_ptr<const BrushCardParameters>& p) {
+void BrushDynamicsViewModel::LoadImportedDynamics(const std::shared_ptr<const BrushCardParameters>& p) {
     loadingImportedDynamics_ = true;
     try {
         const BrushShapeDynamics* shape = p ? p->ShapeDynamics.get() : nullptr;
@@ -197,23 +211,16 @@ void MainViewModel::LoadImportedDynamics(const std::shared_ptr<const BrushCardPa
     NotifySectionState();
 }
 
-void MainViewModel::PublishCardExtras(std::shared_ptr<const BrushCardParameters> extras, bool notify) {
+void BrushDynamicsViewModel::PublishCardExtras(std::shared_ptr<const BrushCardParameters> extras, bool notify) {
     if (!extras) return;
-    brushCardExtras_ = std::move(extras);
+    brush_.SetCardParameters(std::move(extras));
     if (notify) NotifySectionState();
-    CommitImportedDynamicsEdit();
+    brush_.CardEdited();
 }
 
-void MainViewModel::CommitImportedDynamicsEdit() {
-    PushBrush();
-    if (!brushes_) return;
-    if (const auto& previews = brushes_->PreviewCache()) previews->InvalidateAll();
-    brushes_->RefreshSelectedBrushPreviewAsync();
-}
-
-void MainViewModel::ApplyShapeDynamicsEdit() {
+void BrushDynamicsViewModel::ApplyShapeDynamicsEdit() {
     if (!CanEditDynamics()) return;
-    PublishCardExtras(Edited(brushCardExtras_, &BrushCardParameters::ShapeDynamics,
+    PublishCardExtras(Edited(brush_.CardParameters(), &BrushCardParameters::ShapeDynamics,
                              [this](BrushShapeDynamics& s) {
                                  s.SizeDynamic.Jitter = PercentToUnit(ShapeSizeJitter());
                                  s.AngleDynamic.Jitter = PercentToUnit(ShapeAngleJitter());
@@ -223,9 +230,9 @@ void MainViewModel::ApplyShapeDynamicsEdit() {
                       false);
 }
 
-void MainViewModel::ApplyTransferEdit() {
+void BrushDynamicsViewModel::ApplyTransferEdit() {
     if (!CanEditDynamics()) return;
-    PublishCardExtras(Edited(brushCardExtras_, &BrushCardParameters::Transfer,
+    PublishCardExtras(Edited(brush_.CardParameters(), &BrushCardParameters::Transfer,
                              [this](BrushTransfer& s) {
                                  s.OpacityDynamic.Jitter = PercentToUnit(TransferOpacityJitter());
                                  s.FlowDynamic.Jitter = PercentToUnit(TransferFlowJitter());
@@ -233,9 +240,9 @@ void MainViewModel::ApplyTransferEdit() {
                       false);
 }
 
-void MainViewModel::ApplyScatteringEdit() {
+void BrushDynamicsViewModel::ApplyScatteringEdit() {
     if (!CanEditDynamics()) return;
-    PublishCardExtras(Edited(brushCardExtras_, &BrushCardParameters::Scattering,
+    PublishCardExtras(Edited(brush_.CardParameters(), &BrushCardParameters::Scattering,
                              [this](BrushScattering& s) {
                                  s.ScatterDynamic.Jitter = PercentToScatterUnit(ScatteringScatter());
                                  s.Count = CountOf(ScatteringCount());
@@ -243,9 +250,9 @@ void MainViewModel::ApplyScatteringEdit() {
                       false);
 }
 
-void MainViewModel::ApplyTextureEdit() {
+void BrushDynamicsViewModel::ApplyTextureEdit() {
     if (!CanEditDynamics()) return;
-    PublishCardExtras(Edited(brushCardExtras_, &BrushCardParameters::Texture,
+    PublishCardExtras(Edited(brush_.CardParameters(), &BrushCardParameters::Texture,
                              [this](BrushTexture& s) {
                                  s.Scale = Clamped(TextureScale() / 100.0, 0.01, 10.0);
                                  s.Depth = Clamped(TextureDepth() / 100.0, 0.0, 1.0);
@@ -257,9 +264,9 @@ void MainViewModel::ApplyTextureEdit() {
                       false);
 }
 
-void MainViewModel::ApplyDualBrushEdit() {
+void BrushDynamicsViewModel::ApplyDualBrushEdit() {
     if (!CanEditDynamics()) return;
-    PublishCardExtras(Edited(brushCardExtras_, &BrushCardParameters::DualBrush,
+    PublishCardExtras(Edited(brush_.CardParameters(), &BrushCardParameters::DualBrush,
                              [this](DualBrushSettings& s) {
                                  s.Size = Clamped(DualBrushSize(), 1.0, 5000.0);
                                  const auto& modes = DualBrushModes();
@@ -269,9 +276,9 @@ void MainViewModel::ApplyDualBrushEdit() {
                       false);
 }
 
-void MainViewModel::ApplyColorDynamicsEdit() {
+void BrushDynamicsViewModel::ApplyColorDynamicsEdit() {
     if (!CanEditDynamics()) return;
-    PublishCardExtras(Edited(brushCardExtras_, &BrushCardParameters::ColorDynamics,
+    PublishCardExtras(Edited(brush_.CardParameters(), &BrushCardParameters::ColorDynamics,
                              [this](BrushColorDynamics& s) {
                                  s.HueJitter = PercentToUnit(ColorHueJitter());
                                  s.SaturationJitter = PercentToUnit(ColorSaturationJitter());
@@ -281,9 +288,9 @@ void MainViewModel::ApplyColorDynamicsEdit() {
                       false);
 }
 
-void MainViewModel::ApplyPoseEdit() {
+void BrushDynamicsViewModel::ApplyPoseEdit() {
     if (!CanEditDynamics()) return;
-    PublishCardExtras(Edited(brushCardExtras_, &BrushCardParameters::Pose,
+    PublishCardExtras(Edited(brush_.CardParameters(), &BrushCardParameters::Pose,
                              [this](BrushPose& s) {
                                  s.TiltX = Clamped(PoseTiltX(), -90.0, 90.0);
                                  s.TiltY = Clamped(PoseTiltY(), -90.0, 90.0);
@@ -296,9 +303,9 @@ void MainViewModel::ApplyPoseEdit() {
                       false);
 }
 
-void MainViewModel::ApplySmoothingEdit() {
+void BrushDynamicsViewModel::ApplySmoothingEdit() {
     if (!CanEditDynamics()) return;
-    PublishCardExtras(Edited(brushCardExtras_, &BrushCardParameters::Smoothing,
+    PublishCardExtras(Edited(brush_.CardParameters(), &BrushCardParameters::Smoothing,
                              [this](BrushSmoothing& s) {
                                  s.Amount = Clamped(SmoothingAmount() / 100.0, 0.0, 1.0);
                                  s.PulledString = SmoothingPulledString();
@@ -309,9 +316,9 @@ void MainViewModel::ApplySmoothingEdit() {
                       false);
 }
 
-void MainViewModel::ApplyMixerEdit() {
+void BrushDynamicsViewModel::ApplyMixerEdit() {
     if (!CanEditDynamics()) return;
-    PublishCardExtras(Edited(brushCardExtras_, &BrushCardParameters::Mixer,
+    PublishCardExtras(Edited(brush_.CardParameters(), &BrushCardParameters::Mixer,
                              [this](BrushMixerSettings& s) {
                                  s.Wet = Clamped(MixerWet() / 100.0, 0.0, 1.0);
                                  s.Load = Clamped(MixerLoad() / 100.0, 0.0, 1.0);
@@ -322,10 +329,11 @@ void MainViewModel::ApplyMixerEdit() {
                       false);
 }
 
-#define ZAMO_SECTION_SWITCH(Name)                                                                  \
-    void MainViewModel::On##Name##EnabledChanged(bool enabled) {                                   \
-        if (!CanEditDynamics() || !brushCardExtras_) return;                                       \
-        PublishCardExtras(Switched(*brushCardExtras_, &BrushCardParameters::Name, enabled), true); \
+#define ZAMO_SECTION_SWITCH(Name)                                                          \
+    void BrushDynamicsViewModel::On##Name##EnabledChanged(bool enabled) {                  \
+        if (!CanEditDynamics()) return;                                                    \
+        if (const auto card = brush_.CardParameters())                                     \
+            PublishCardExtras(Switched(*card, &BrushCardParameters::Name, enabled), true); \
     }
 ZAMO_SECTION_SWITCH(ShapeDynamics)
 ZAMO_SECTION_SWITCH(Scattering)
@@ -337,32 +345,35 @@ ZAMO_SECTION_SWITCH(Pose)
 ZAMO_SECTION_SWITCH(Smoothing)
 #undef ZAMO_SECTION_SWITCH
 
-void MainViewModel::SetLocksSectionEnabled(bool enabled) {
-    if (!CanEditDynamics() || !brushCardExtras_) return;
+void BrushDynamicsViewModel::SetLocksSectionEnabled(bool enabled) {
+    const auto card = brush_.CardParameters();
+    if (!CanEditDynamics() || !card) return;
     std::shared_ptr<const BrushSectionLocks> next;
     if (enabled) {
-        const auto& source = sectionLocks_ ? sectionLocks_ : brushCardExtras_->Locks;
+        const auto& source = sectionLocks_ ? sectionLocks_ : card->Locks;
         next = source ? std::make_shared<BrushSectionLocks>(*source) : std::make_shared<BrushSectionLocks>();
-    } else if (brushCardExtras_->Locks) {
-        sectionLocks_ = std::make_shared<BrushSectionLocks>(*brushCardExtras_->Locks);
+    } else if (card->Locks) {
+        sectionLocks_ = std::make_shared<BrushSectionLocks>(*card->Locks);
     }
-    PublishCardExtras(With(*brushCardExtras_, &BrushCardParameters::Locks, std::move(next)), true);
+    PublishCardExtras(With(*card, &BrushCardParameters::Locks, std::move(next)), true);
 }
 
-void MainViewModel::SetMixerSectionEnabled(bool enabled) {
-    if (!CanEditDynamics() || !brushCardExtras_) return;
-    const auto& kept = brushCardExtras_->Mixer ? brushCardExtras_->Mixer : sectionMixer_;
+void BrushDynamicsViewModel::SetMixerSectionEnabled(bool enabled) {
+    const auto card = brush_.CardParameters();
+    if (!CanEditDynamics() || !card) return;
+    const auto& kept = card->Mixer ? card->Mixer : sectionMixer_;
     std::shared_ptr<const BrushMixerSettings> next;
     if (enabled) {
         next = kept ? std::make_shared<BrushMixerSettings>(*kept) : std::make_shared<BrushMixerSettings>();
-    } else if (brushCardExtras_->Mixer) {
-        sectionMixer_ = std::make_shared<BrushMixerSettings>(*brushCardExtras_->Mixer);
+    } else if (card->Mixer) {
+        sectionMixer_ = std::make_shared<BrushMixerSettings>(*card->Mixer);
     }
-    PublishCardExtras(With(*brushCardExtras_, &BrushCardParameters::Mixer, std::move(next)), true);
+    PublishCardExtras(With(*card, &BrushCardParameters::Mixer, std::move(next)), true);
 }
 
-bool MainViewModel::HasSection(std::string_view section) const {
-    const BrushCardParameters* p = brushCardExtras_.get();
+bool BrushDynamicsViewModel::HasSection(std::string_view section) const {
+    const auto card = brush_.CardParameters();
+    const BrushCardParameters* p = card.get();
     if (section == "ShapeDynamics") return IsOn(p, &BrushCardParameters::ShapeDynamics);
     if (section == "Transfer") return IsOn(p, &BrushCardParameters::Transfer);
     if (section == "Scattering") return IsOn(p, &BrushCardParameters::Scattering);
@@ -375,8 +386,9 @@ bool MainViewModel::HasSection(std::string_view section) const {
     return false;
 }
 
-bool MainViewModel::IsSectionMissing(std::string_view section) const {
-    const BrushCardParameters* p = brushCardExtras_.get();
+bool BrushDynamicsViewModel::IsSectionMissing(std::string_view section) const {
+    const auto card = brush_.CardParameters();
+    const BrushCardParameters* p = card.get();
     if (!p) return true;
     if (section == "ShapeDynamics") return !p->ShapeDynamics;
     if (section == "Transfer") return !p->Transfer;
@@ -390,7 +402,7 @@ bool MainViewModel::IsSectionMissing(std::string_view section) const {
     return true;
 }
 
-bool MainViewModel::IsSectionLocked(std::string_view section) const {
+bool BrushDynamicsViewModel::IsSectionLocked(std::string_view section) const {
     const auto locks = ActiveLocks();
     if (!locks) return false;
     if (section == "ShapeDynamics") return locks->ShapeDynamics;
@@ -404,8 +416,9 @@ bool MainViewModel::IsSectionLocked(std::string_view section) const {
     return false;
 }
 
-std::shared_ptr<const BrushSectionLocks> MainViewModel::ActiveLocks() const {
-    return brushCardExtras_ ? brushCardExtras_->Locks : nullptr;
+std::shared_ptr<const BrushSectionLocks> BrushDynamicsViewModel::ActiveLocks() const {
+    const auto card = brush_.CardParameters();
+    return card ? card->Locks : nullptr;
 }
 
 namespace {
@@ -448,56 +461,100 @@ constexpr DerivedProperty DerivedProperties[] = {
 
 }  // namespace
 
-void MainViewModel::NotifySectionState() {
+void BrushDynamicsViewModel::NotifySectionState() {
     for (const DerivedProperty& property : DerivedProperties) OnPropertyChanged(property.Name);
 }
 
-void MainViewModel::RegisterBrushDynamics() {
+void BrushDynamicsViewModel::Register(BindingRegistry& registry) {
+    RegisterProperties(registry);
+    registry.AddCommands(*this);
     for (const DerivedProperty& property : DerivedProperties) {
-        RegisterComputedProperty(std::string(property.Name), [this, property] {
-            if (property.Kind == "Has") return ComputedValue(HasSection(property.Section));
-            if (property.Kind == "Missing") return ComputedValue(IsSectionMissing(property.Section));
-            return ComputedValue(IsSectionLocked(property.Section));
+        registry.AddComputed(property.Name, [this, property] {
+            if (property.Kind == "Has") return BindingValue(HasSection(property.Section));
+            if (property.Kind == "Missing") return BindingValue(IsSectionMissing(property.Section));
+            return BindingValue(IsSectionLocked(property.Section));
         });
     }
-    RegisterComputedProperty("IsDynamicsDialogSessionOpen",
-                             [this] { return ComputedValue(IsDynamicsDialogSessionOpen()); });
+    registry.AddComputed("IsDynamicsDialogSessionOpen", [this] { return BindingValue(IsDynamicsDialogSessionOpen()); });
+    // A fresh copy per read: the curve is computed from the stored points
+    // (reads happen on the user-interface thread, one at a time).
+    registry.AddView<std::optional<PressureCurve>>(
+        "PenPressureCurve", "std::optional<PressureCurve>",
+        [ this, copy = std::make_shared<std::optional<PressureCurve>>() ]() -> const auto& {
+            *copy = PenPressureCurve();
+            return *copy;
+        });
 }
 
-void MainViewModel::BeginDynamicsDialogSession() {
+void BrushDynamicsViewModel::BeginDynamicsDialogSession() {
     if (dialogSessionOpen_) return;
-    dialogSessionSnapshot_ = brushCardExtras_;
+    dialogSessionSnapshot_ = brush_.CardParameters();
     dialogSessionOpen_ = true;
 }
 
-void MainViewModel::RebaseDynamicsDialogSession(std::shared_ptr<const BrushCardParameters> entry) {
+void BrushDynamicsViewModel::RebaseDynamicsDialogSession(std::shared_ptr<const BrushCardParameters> entry) {
     if (dialogSessionOpen_) dialogSessionSnapshot_ = std::move(entry);
 }
 
-void MainViewModel::AcceptDynamicsDialogSession() {
+void BrushDynamicsViewModel::AcceptDynamicsDialogSession() {
     dialogSessionSnapshot_.reset();
     dialogSessionOpen_ = false;
 }
 
-void MainViewModel::CancelDynamicsDialogSession() {
+void BrushDynamicsViewModel::CancelDynamicsDialogSession() {
     if (!dialogSessionOpen_) return;
     std::shared_ptr<const BrushCardParameters> snapshot = std::move(dialogSessionSnapshot_);
     dialogSessionSnapshot_.reset();
     dialogSessionOpen_ = false;
     // Every edit publishes a new object, so the same object means nothing changed.
-    if (snapshot == brushCardExtras_) return;
-    brushCardExtras_ = snapshot;
+    if (snapshot == brush_.CardParameters()) return;
+    brush_.SetCardParameters(snapshot);
     LoadImportedDynamics(snapshot);
-    CommitImportedDynamicsEdit();
+    brush_.CardEdited();
 }
 
-Task<> MainViewModel::OpenBrushDynamics() {
-    IBrushDialogHost* host = brushes_ ? brushes_->DialogHost() : nullptr;
+Task<> BrushDynamicsViewModel::OpenBrushDynamics() {
+    IBrushDialogHost* host = brush_.DialogHost();
     if (!host) {
-        SetStatusMessage(i18n_.GetString("Code.Status.BrushDynamicsNeedsADialogHostInThisEnvironment"));
+        SetStatusMessage(
+            Context().Translations().GetString("Code.Status.BrushDynamicsNeedsADialogHostInThisEnvironment"));
         co_return;
     }
     co_await host->ShowBrushDynamics(*this);
+}
+
+Task<> BrushDynamicsViewModel::OpenPressureCurve() {
+    IApplicationDialogHost* dialogs = Context().DialogHost();
+    if (!dialogs) {
+        SetStatusMessage("Pressure curve needs a dialog host in this environment.");
+        co_return;
+    }
+    const std::shared_ptr<const bool> alive = Context().Alive();
+    const std::optional<PressureCurve> confirmed = co_await dialogs->ShowPressureCurve(PenPressureCurve());
+    if (!*alive || !confirmed) co_return;
+    std::vector<double> points;
+    for (const PressureCurvePoint& point : confirmed->Points()) {
+        points.push_back(point.X);
+        points.push_back(point.Y);
+    }
+    Context().Preferences().PressureCurvePoints = std::move(points);
+    Context().SavePreferences();
+    OnPropertyChanged("PenPressureCurve");
+}
+
+std::optional<PressureCurve> BrushDynamicsViewModel::PenPressureCurve() const {
+    const std::optional<std::vector<double>>& flat = Context().Preferences().PressureCurvePoints;
+    if (!flat || flat->size() % 2 != 0) return std::nullopt;
+    std::vector<PressureCurvePoint> points;
+    for (size_t i = 0; i < flat->size(); i += 2) points.push_back({(*flat)[i], (*flat)[i + 1]});
+    try {
+        const PressureCurve curve = PressureCurve::Create(points);
+        if (curve.IsIdentity()) return std::nullopt;
+        return curve;
+    } catch (const ZamoException&) {
+        // A hand-edited file: the linear response.
+        return std::nullopt;
+    }
 }
 
 }  // namespace zamo
