@@ -4,6 +4,7 @@
 #include "document/VectorShapeExtensions.h"
 #include "shell/engine/EngineService.h"
 #include "shell/main/MainViewModel.h"
+#include "shell/tools/ToolsViewModel.h"
 #include "vector/ShapeRasterizer.h"
 #include "vector/VectorLayerRaster.h"
 
@@ -256,7 +257,7 @@ Task<> MainViewModel::PasteCore(bool inPlace, bool forceRaster) {
         e.ClearSelection();
     });
     RefreshLayers();
-    SetCurrentTool(ToolKind::Transform);
+    ToolsFeature().SetCurrentTool(ToolKind::Transform);
     SetStatusMessage("Pasted " + Size(width, height) + " px as '" + name + "'.");
 }
 

@@ -11,6 +11,7 @@
 #include "shell/theme/DensityManager.h"
 #include "shell/theme/ThemeManager.h"
 #include "shell/theme/TypographyManager.h"
+#include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
 
@@ -332,7 +333,7 @@ void MainViewModel::RestoreViewPreferences() {
     SetShowLayerNames(preferences_.ShowLayerNames);
     SetPressureSensitivity(preferences_.PressureSensitivity);
     SetDebugOverlay(preferences_.DebugOverlay);
-    SetIsToolboxHeaderCompact(preferences_.CompactToolboxHeaders);
+    ToolsFeature().SetIsToolboxHeaderCompact(preferences_.CompactToolboxHeaders);
     SetAutoSaveMinutes(preferences_.AutoSaveMinutes);
     // The typography resources are written even when every value is the default.
     TypographyManager::Apply(UiFontFamilyKey(), UiFontSize(), PanelFontSize());
@@ -350,7 +351,7 @@ void MainViewModel::StoreViewPreferences(AppPreferencesData& record) const {
     record.ShowLayerNames = ShowLayerNames();
     record.PressureSensitivity = PressureSensitivity();
     record.DebugOverlay = DebugOverlay();
-    record.CompactToolboxHeaders = IsToolboxHeaderCompact();
+    record.CompactToolboxHeaders = ToolsFeature().IsToolboxHeaderCompact();
     record.AutoSaveMinutes = AutoSaveMinutes();
 }
 

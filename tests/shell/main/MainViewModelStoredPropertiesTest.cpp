@@ -7,6 +7,7 @@
 #include "shell/ai/AiSettingsViewModel.h"
 #include "shell/settings/AiSettingsStorage.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
+#include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
 namespace {
@@ -96,7 +97,7 @@ TEST_F(MainViewModelStoredPropertiesTest, ViewPreferencesPersistAndRestoringWrit
         vm->SetShowLayerNames(true);
         vm->SetPressureSensitivity(false);
         vm->SetDebugOverlay(true);
-        vm->SetIsToolboxHeaderCompact(true);
+        vm->ToolsFeature().SetIsToolboxHeaderCompact(true);
         EXPECT_EQ(counting->PreferenceWrites, 6);
     }
     const int writes = counting->PreferenceWrites;
@@ -107,7 +108,7 @@ TEST_F(MainViewModelStoredPropertiesTest, ViewPreferencesPersistAndRestoringWrit
     EXPECT_TRUE(restored->ShowLayerNames());
     EXPECT_FALSE(restored->PressureSensitivity());
     EXPECT_TRUE(restored->DebugOverlay());
-    EXPECT_TRUE(restored->IsToolboxHeaderCompact());
+    EXPECT_TRUE(restored->ToolsFeature().IsToolboxHeaderCompact());
     const AppPreferencesData record = AppPreferencesStorage::Load();
     EXPECT_EQ(record.CanvasBackdropKind, 2);
     EXPECT_TRUE(record.CompactToolboxHeaders);
