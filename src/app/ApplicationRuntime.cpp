@@ -38,6 +38,7 @@
 #include "shell/svg/SvgEditModeCommands.h"
 #include "shell/theme/ThemePreset.h"
 #include "shell/tools/RecentToolsService.h"
+#include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
 namespace {
@@ -125,7 +126,7 @@ public:
         // Recent tools live beside the other settings; without a private
         // configuration folder the list lasts for the session only.
         if (auto file = AppPaths::Process().GetConfigFile("recent-tools.json")) {
-            viewModel->AttachRecentTools(std::make_shared<RecentToolsService>(*file));
+            viewModel->ToolsFeature().AttachRecentTools(std::make_shared<RecentToolsService>(*file));
         }
         // A session that keeps nothing lists the welcome picture, painted here.
         StarterSample::SetPainter(&PaintStarterSample);

@@ -14,6 +14,7 @@
 #include "shell/engine/EngineService.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/main/MainViewModel.h"
+#include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
 namespace {
@@ -42,7 +43,8 @@ DocumentCanvas::~DocumentCanvas() {
 }
 
 void DocumentCanvas::FollowViewModel() {
-    Binding::Follow(this, viewModel_, "CurrentTool", [this] { Controller().SetTool(viewModel_.CurrentTool()); });
+    Binding::Follow(this, viewModel_, "CurrentTool",
+                    [this] { Controller().SetTool(viewModel_.ToolsFeature().CurrentTool()); });
     Binding::Follow(this, viewModel_, "StrokeSize", [this] { Controller().StrokeSize = viewModel_.StrokeSize(); });
     Binding::Follow(this, viewModel_, "PenPressureCurve",
                     [this] { Controller().PenPressureCurve = viewModel_.BrushDynamicsFeature().PenPressureCurve(); });

@@ -29,6 +29,7 @@
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
+#include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
 namespace {
@@ -408,7 +409,7 @@ TEST_F(FreeTransformCommandTest, TheCommandOpensTheSessionAndTheConfirmCommitsIt
     const int history = engine().HistoryLen();
     vm().FreeTransformCommand().Execute({});
     QCoreApplication::processEvents();
-    EXPECT_EQ(vm().CurrentTool(), ToolKind::Transform);
+    EXPECT_EQ(vm().ToolsFeature().CurrentTool(), ToolKind::Transform);
     ASSERT_TRUE(canvas->Controller().IsTransformActive());
     EXPECT_TRUE(vm().IsTransformSessionActive());
     DragFromCentre({15, 5});
@@ -417,7 +418,7 @@ TEST_F(FreeTransformCommandTest, TheCommandOpensTheSessionAndTheConfirmCommitsIt
     QCoreApplication::processEvents();
     EXPECT_FALSE(canvas->Controller().IsTransformActive());
     EXPECT_FALSE(vm().IsTransformSessionActive());
-    EXPECT_EQ(vm().CurrentTool(), ToolKind::Move);
+    EXPECT_EQ(vm().ToolsFeature().CurrentTool(), ToolKind::Move);
     ASSERT_EQ(engine().HistoryLen(), history + 1);
     EXPECT_EQ(engine().HistoryDescription(history), "Transform Free");
 }
@@ -478,7 +479,7 @@ protected:
         return nullptr;
     }
     void UseTool(ToolKind tool) {
-        vm().SetCurrentTool(tool);
+        vm().ToolsFeature().SetCurrentTool(tool);
         QCoreApplication::processEvents();
         ASSERT_EQ(canvas->Controller().Tool(), tool);
     }

@@ -21,6 +21,7 @@
 #include "shell/panels/HistoryViewModel.h"
 #include "shell/panels/LayersViewModel.h"
 #include "shell/tools/ToolKinds.h"
+#include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
 namespace {
@@ -117,7 +118,7 @@ TEST_F(CanvasViewPreferencesTest, TheWheelTurnsTheOtherWayWhileScrollingIsInvert
 }
 
 TEST_F(CanvasViewPreferencesTest, WithoutPressureSensitivityAPenPaintsAtFullPressure) {
-    vm().SetCurrentTool(ToolKind::Brush);
+    vm().ToolsFeature().SetCurrentTool(ToolKind::Brush);
     vm().SetStrokeSize(30);
     QCoreApplication::processEvents();
     const std::vector<uint8_t> full = EngineDab(1.0f);
@@ -171,7 +172,7 @@ TEST_F(CanvasViewPreferencesTest, AShapeClickedOnTheCanvasFillsTheInspectorAndIt
     box.Name = "Box", box.X1 = 60, box.Y1 = 40, box.X2 = 140, box.Y2 = 110, box.Stroke = 4;
     box.Color = {0, 0, 255, 255};
     engine.AddVectorShape(box);
-    vm().SetCurrentTool(ToolKind::VectorSelect);
+    vm().ToolsFeature().SetCurrentTool(ToolKind::VectorSelect);
     QCoreApplication::processEvents();
     const auto at = canvas_->Controller().Camera().FromCanvas(100, 75);
     ASSERT_TRUE(at);
@@ -182,7 +183,7 @@ TEST_F(CanvasViewPreferencesTest, AShapeClickedOnTheCanvasFillsTheInspectorAndIt
     EXPECT_EQ(vm().SelectedVectorShapeIndex(), 0);
     EXPECT_EQ(vm().SelectedVectorShapeName(), "Box");
     EXPECT_EQ(vm().ShapeStrokeColor(), 0xFF0000FFu);
-    EXPECT_DOUBLE_EQ(vm().ShapeStrokeSize(), 4);
+    EXPECT_DOUBLE_EQ(vm().ToolsFeature().ShapeStrokeSize(), 4);
 
     const int history = engine.HistoryLen();
     vm().SetShapeStrokeColor(0xFFFF0000u);

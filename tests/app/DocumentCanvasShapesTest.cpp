@@ -5,6 +5,7 @@
 #include "RuntimeCanvasTestSupport.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/tools/CustomShapeLibraryStorage.h"
+#include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
 namespace {
@@ -25,7 +26,7 @@ TEST_F(DocumentCanvasShapesTest, AUserTemplateIsDrawnAsItsMarkupAndItsSelectionI
     leaf.Label = "Leaf";
     leaf.Svg = R"(<svg viewBox="0 0 1 1"><path d="M 0,0 L 1,0 L 0.5,1 Z"/></svg>)";
     ASSERT_TRUE(vm().AddCustomShapeTemplates(std::span(&leaf, 1)));
-    vm().SelectCustomShapeToolCommand().Execute(std::string("22"));
+    vm().ToolsFeature().SelectCustomShapeToolCommand().Execute(std::string("22"));
     QCoreApplication::processEvents();
     ASSERT_EQ(canvas->Controller().Tool(), ToolKind::CustomShape);
     const int history = engine().HistoryLen();

@@ -6,6 +6,7 @@
 
 #include "RuntimeCanvasTestSupport.h"
 #include "shell/tools/TextEditSession.h"
+#include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
 namespace {
@@ -49,7 +50,7 @@ TEST_F(DocumentCanvasTextEditTest, TheCanvasSessionIsTheViewModelsActiveTextEdit
     ScopedSubscription follow(vm().PropertyChanged, [&](std::string_view name) {
         if (name == "ActiveTextEdit") changes.emplace_back(name);
     });
-    vm().SetCurrentTool(ToolKind::Text);
+    vm().ToolsFeature().SetCurrentTool(ToolKind::Text);
     QCoreApplication::processEvents();
     ASSERT_EQ(canvas->Controller().Tool(), ToolKind::Text);
     Click(OnScreen(20, 20));
@@ -90,7 +91,7 @@ TEST_F(DocumentCanvasTextEditTest, TheCanvasSessionIsTheViewModelsActiveTextEdit
 }
 
 TEST_F(DocumentCanvasTextEditTest, CommittingEndsTheViewModelsSession) {
-    vm().SetCurrentTool(ToolKind::Text);
+    vm().ToolsFeature().SetCurrentTool(ToolKind::Text);
     QCoreApplication::processEvents();
     Click(OnScreen(20, 20));
     ASSERT_NE(vm().ActiveTextEdit(), nullptr);

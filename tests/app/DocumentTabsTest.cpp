@@ -21,6 +21,7 @@
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/panels/HistoryViewModel.h"
 #include "shell/panels/LayersViewModel.h"
+#include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
 namespace {
@@ -88,7 +89,7 @@ TEST_F(DocumentTabsTest, ATabShowsTheUnsavedMarkerOnceItsDocumentIsEdited) {
 
 TEST_F(DocumentTabsTest, ADragOnTheCanvasPaintsTheDocumentAndUndoTakesItBack) {
     auto tab = Open(200, 150);
-    vm().SetCurrentTool(ToolKind::Brush);
+    vm().ToolsFeature().SetCurrentTool(ToolKind::Brush);
     vm().SetStrokeSize(12);
     DocumentCanvas* canvas = CanvasOf(*tab);
     ASSERT_NE(canvas, nullptr);

@@ -16,6 +16,7 @@
 #include "shell/settings/MemorySettingsStore.h"
 #include "shell/settings/SettingsStoreHost.h"
 #include "shell/tools/ToolKind.h"
+#include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
 namespace {
@@ -212,7 +213,7 @@ TEST_F(MenuBuilderTest, EntriesRunTheirCommandsWithTheirParameters) {
                  {"PuppetWarp", ToolKind::PuppetWarp}};
     for (const auto& t : tools) {
         entry("SelectToolCommand", t.Parameter)->trigger();
-        EXPECT_EQ(viewModel->CurrentTool(), t.Tool) << t.Parameter;
+        EXPECT_EQ(viewModel->ToolsFeature().CurrentTool(), t.Tool) << t.Parameter;
     }
     const bool expanded = viewModel->IsToolboxExpanded();
     entry("ToggleToolboxExpandedCommand")->trigger();

@@ -15,6 +15,7 @@
 #include "shell/settings/MemorySettingsStore.h"
 #include "shell/settings/SettingsStoreHost.h"
 #include "shell/tools/ToolKind.h"
+#include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
 namespace {
@@ -60,7 +61,7 @@ TEST_F(QuickOptionsToolbarTest, ToolDependentControlsStayHiddenWithoutTheirTool)
     QuickOptionsToolbar toolbar(*viewModel);
     toolbar.resize(1400, 28);
     toolbar.show();
-    viewModel->SetCurrentTool(ToolKind::Move);
+    viewModel->ToolsFeature().SetCurrentTool(ToolKind::Move);
     for (const char* name : {"OptionsBarBrushHardness", "OptionsBarBrushBlendMode", "StrokePreviewGroup",
                              "OptionsBarSprayParticle", "OptionsBarWandContiguous"}) {
         QWidget* control = toolbar.findChild<QWidget*>(name);
@@ -68,7 +69,7 @@ TEST_F(QuickOptionsToolbarTest, ToolDependentControlsStayHiddenWithoutTheirTool)
         EXPECT_FALSE(control->isVisible()) << name;
     }
     // The brush shows its own.
-    viewModel->SetCurrentTool(ToolKind::Brush);
+    viewModel->ToolsFeature().SetCurrentTool(ToolKind::Brush);
     for (const char* name : {"OptionsBarBrushHardness", "OptionsBarBrushBlendMode", "StrokePreviewGroup"})
         EXPECT_TRUE(toolbar.findChild<QWidget*>(name)->isVisible()) << name;
     // The file buttons, undo and redo are always there.
@@ -103,7 +104,7 @@ TEST_F(QuickOptionsToolbarTest, EachToolShowsItsOwnOptions) {
         {ToolKind::Gradient, {"OptionsBarGradientOpacity"}},
     };
     for (const auto& c : cases) {
-        viewModel->SetCurrentTool(c.Tool);
+        viewModel->ToolsFeature().SetCurrentTool(c.Tool);
         for (const std::string& name : options) {
             QWidget* control = toolbar.findChild<QWidget*>(QString::fromStdString(name));
             ASSERT_NE(control, nullptr) << name;
@@ -123,16 +124,20 @@ TEST_F(QuickOptionsToolbarTest, ToolOptionsWriteThroughWithinTheirRanges) {
         std::function<double()> Read;
         double Minimum, Maximum;
     } cases[] = {
-        {ToolKind::Polygon, "OptionsBarPolygonSides", [&] { return viewModel->PolygonSides(); }, 3, 64},
-        {ToolKind::Star, "OptionsBarStarPoints", [&] { return viewModel->StarPoints(); }, 3, 32},
-        {ToolKind::MagicWand, "OptionsBarWandTolerance", [&] { return viewModel->MagicWandTolerance(); }, 0, 255},
-        {ToolKind::FloodFill, "OptionsBarFloodTolerance", [&] { return viewModel->FloodFillTolerance(); }, 0, 255},
-        {ToolKind::RedEyeRemoval, "OptionsBarRedEyeTolerance", [&] { return viewModel->RedEyeTolerance(); }, 1, 50},
-        {ToolKind::Text, "OptionsBarTextSize", [&] { return viewModel->TextToolSize(); }, 1, 512},
-        {ToolKind::Gradient, "OptionsBarGradientOpacity", [&] { return viewModel->GradientOpacity(); }, 0, 100},
+        {ToolKind::Polygon, "OptionsBarPolygonSides", [&] { return viewModel->ToolsFeature().PolygonSides(); }, 3, 64},
+        {ToolKind::Star, "OptionsBarStarPoints", [&] { return viewModel->ToolsFeature().StarPoints(); }, 3, 32},
+        {ToolKind::MagicWand, "OptionsBarWandTolerance", [&] { return viewModel->ToolsFeature().MagicWandTolerance(); },
+         0, 255},
+        {ToolKind::FloodFill, "OptionsBarFloodTolerance",
+         [&] { return viewModel->ToolsFeature().FloodFillTolerance(); }, 0, 255},
+        {ToolKind::RedEyeRemoval, "OptionsBarRedEyeTolerance",
+         [&] { return viewModel->ToolsFeature().RedEyeTolerance(); }, 1, 50},
+        {ToolKind::Text, "OptionsBarTextSize", [&] { return viewModel->ToolsFeature().TextToolSize(); }, 1, 512},
+        {ToolKind::Gradient, "OptionsBarGradientOpacity", [&] { return viewModel->ToolsFeature().GradientOpacity(); },
+         0, 100},
     };
     for (const auto& c : cases) {
-        viewModel->SetCurrentTool(c.Tool);
+        viewModel->ToolsFeature().SetCurrentTool(c.Tool);
         auto* slider = toolbar.findChild<QuickSlider*>(c.Slider);
         ASSERT_NE(slider, nullptr) << c.Slider;
         ASSERT_TRUE(slider->isVisible()) << c.Slider;
@@ -146,13 +151,13 @@ TEST_F(QuickOptionsToolbarTest, ToolOptionsWriteThroughWithinTheirRanges) {
         EXPECT_GT(c.Read(), c.Minimum) << c.Slider;
         EXPECT_LE(c.Read(), c.Maximum) << c.Slider;
     }
-    viewModel->SetGradientOpacity(40);
+    viewModel->ToolsFeature().SetGradientOpacity(40);
     EXPECT_EQ(toolbar.findChild<QuickSlider*>("OptionsBarGradientOpacity")->value(), 40);
-    viewModel->SetCurrentTool(ToolKind::MagicWand);
+    viewModel->ToolsFeature().SetCurrentTool(ToolKind::MagicWand);
     auto* contiguous = toolbar.findChild<QCheckBox*>("OptionsBarWandContiguous");
     ASSERT_TRUE(contiguous->isChecked());
     contiguous->click();
-    EXPECT_FALSE(viewModel->SelectionContiguous());
+    EXPECT_FALSE(viewModel->ToolsFeature().SelectionContiguous());
     // The check boxes' texts follow the language.
     I18nService::Instance().SetLanguage("de");
     EXPECT_NE(contiguous->text(), QStringLiteral("Contiguous"));
@@ -167,18 +172,18 @@ TEST_F(QuickOptionsToolbarTest, EyedropperSampleSizeFollowsItsSelector) {
     for (QComboBox* c : toolbar.findChildren<QComboBox*>())
         if (c->findText(QStringLiteral("11×11 Average")) >= 0) combo = c;
     ASSERT_NE(combo->findText(QStringLiteral("11×11 Average")), -1);
-    viewModel->SetCurrentTool(ToolKind::Brush);
+    viewModel->ToolsFeature().SetCurrentTool(ToolKind::Brush);
     EXPECT_FALSE(combo->isVisible());
-    viewModel->SetCurrentTool(ToolKind::Eyedropper);
+    viewModel->ToolsFeature().SetCurrentTool(ToolKind::Eyedropper);
     EXPECT_TRUE(combo->isVisible());
     combo->setCurrentText(QStringLiteral("11×11 Average"));
-    EXPECT_EQ(viewModel->EyedropperSampleSize(), 11u);
-    viewModel->EyedropperSetSampleSize("3");
+    EXPECT_EQ(viewModel->ToolsFeature().EyedropperSampleSize(), 11u);
+    viewModel->ToolsFeature().EyedropperSetSampleSize("3");
     EXPECT_EQ(combo->currentText(), QStringLiteral("3×3 Average"));
     // The option texts follow the language; the choice stays.
     I18nService::Instance().SetLanguage("de");
     EXPECT_EQ(combo->currentText(), QStringLiteral("3×3 Durchschnitt"));
-    EXPECT_EQ(viewModel->EyedropperSampleSize(), 3u);
+    EXPECT_EQ(viewModel->ToolsFeature().EyedropperSampleSize(), 3u);
     I18nService::Instance().SetLanguage("en");
 }
 
@@ -188,7 +193,7 @@ TEST_F(QuickOptionsToolbarTest, PreviewModeAndBrushBlendBoxesBindTheirValues) {
     QuickOptionsToolbar toolbar(*viewModel);
     toolbar.resize(3000, 28);
     toolbar.show();
-    viewModel->SetCurrentTool(ToolKind::Brush);
+    viewModel->ToolsFeature().SetCurrentTool(ToolKind::Brush);
     auto* preview = toolbar.findChild<QComboBox*>("OptionsBarStrokePreviewMode");
     auto* blend = toolbar.findChild<QComboBox*>("OptionsBarBrushBlendMode");
     ASSERT_TRUE(preview && blend);
@@ -212,9 +217,9 @@ TEST_F(QuickOptionsToolbarTest, PreviewModeAndBrushBlendBoxesBindTheirValues) {
     EXPECT_EQ(viewModel->SelectedStrokePreviewMode(), StrokePreviewMode::Line);
     EXPECT_EQ(viewModel->BrushBlendMode(), BlendMode::Multiply);
 
-    viewModel->SetCurrentTool(ToolKind::MagicWand);
+    viewModel->ToolsFeature().SetCurrentTool(ToolKind::MagicWand);
     EXPECT_FALSE(preview->isVisible());
-    viewModel->SetCurrentTool(ToolKind::Eraser);
+    viewModel->ToolsFeature().SetCurrentTool(ToolKind::Eraser);
     EXPECT_TRUE(preview->isVisible());
 
     // The mode is kept in the preferences: a new view model restores it.

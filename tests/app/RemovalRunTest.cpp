@@ -23,6 +23,7 @@
 #include "shell/panels/HistoryViewModel.h"
 #include "shell/settings/MemorySettingsStore.h"
 #include "shell/settings/SettingsStoreHost.h"
+#include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
 namespace {
@@ -97,9 +98,9 @@ TEST_F(RemovalRunTest, ABrushedBlemishIsFilledInsideTheAreaAsOneUndoableEntry) {
         SCOPED_TRACE(c.Entry);
         ASSERT_NE(canvas, nullptr);
         viewModel->AiSettings().SetSelectedInpaintMethodIndex(c.Method);
-        viewModel->SetCurrentTool(c.Tool);
+        viewModel->ToolsFeature().SetCurrentTool(c.Tool);
         viewModel->SetStrokeSize(16);
-        viewModel->SetSpotRemovalSize(16);
+        viewModel->ToolsFeature().SetSpotRemovalSize(16);
         QCoreApplication::processEvents();
         ASSERT_EQ(L().GetPixel(31, 21), Green);
         const std::vector<uint8_t> before = L().Pixels.Bytes();

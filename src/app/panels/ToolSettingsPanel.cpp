@@ -14,6 +14,7 @@
 #include "app/panels/PanelControls.h"
 #include "app/widgets/ThemeLookup.h"
 #include "app/widgets/ValueSlider.h"
+#include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
 using panel::FollowKey;
@@ -54,7 +55,7 @@ ToolSettingsPanel::ToolSettingsPanel(MainViewModel& viewModel, QWidget* parent)
     pulls_.add([normal, &vm] { normal->setVisible(Binding::ReadFlag(vm, "IsNormalEditMode", true)); });
 
     QWidget* brush = addSection(
-        "BrushOptionsSection", [&vm] { return vm.IsBrushSettingsVisible(); }, 0);
+        "BrushOptionsSection", [&vm] { return vm.ToolsFeature().IsBrushSettingsVisible(); }, 0);
     brush->layout()->addWidget(new BrushSettingsSection(vm, brush, BrushSettingsSection::Stroke));
     buildEyedropper();
     buildSpray();
@@ -225,26 +226,29 @@ QPushButton* ToolSettingsPanel::makeButton(QWidget* parent, const char* name, co
 
 void ToolSettingsPanel::buildEyedropper() {
     MainViewModel& vm = viewModel_;
-    QWidget* section = addSection("EyedropperSection", [&vm] { return vm.IsEyedropperTool(); });
+    QWidget* section = addSection("EyedropperSection", [&vm] { return vm.ToolsFeature().IsEyedropperTool(); });
     addTitle(section, "Ui.EyedropperSettings");
     addText(section, "Ui.SampleSizeAverageColorArea", false);
     const std::vector<QPushButton*> buttons =
         addSizeButtons(section, "EyedropperSize", {"1", "3", "5"},
-                       [&vm](const std::string& size) { vm.EyedropperSetSampleSize(size); });
+                       [&vm](const std::string& size) { vm.ToolsFeature().EyedropperSetSampleSize(size); });
     const char* tooltips[] = {"Ui.11PointSample", "Ui.33Average", "Ui.55Average"};
     for (size_t i = 0; i < buttons.size(); ++i) FollowKey(buttons[i], tooltips[i], KeyedText::ToolTip);
     addSlider(
         section, QStringLiteral("Sample Box"), 1, 31, QStringLiteral(" px"),
-        [&vm] { return vm.EyedropperSampleSizeDisplay(); }, [&vm](double v) { vm.SetEyedropperSampleSizeDisplay(v); });
+        [&vm] { return vm.ToolsFeature().EyedropperSampleSizeDisplay(); },
+        [&vm](double v) { vm.ToolsFeature().SetEyedropperSampleSizeDisplay(v); });
     eyedropperHint_ = addText(section, nullptr, true);
     SetPixelSize(eyedropperHint_, 9.5);
     eyedropperHint_->setContentsMargins(0, 2, 0, 0);
-    pulls_.add([this, &vm] { eyedropperHint_->setText(QString::fromStdString(vm.EyedropperSampleInfoText())); });
+    pulls_.add([this, &vm] {
+        eyedropperHint_->setText(QString::fromStdString(vm.ToolsFeature().EyedropperSampleInfoText()));
+    });
 }
 
 void ToolSettingsPanel::buildSpray() {
     MainViewModel& vm = viewModel_;
-    QWidget* section = addSection("SpraySection", [&vm] { return vm.IsSprayTool(); });
+    QWidget* section = addSection("SpraySection", [&vm] { return vm.ToolsFeature().IsSprayTool(); });
     addTitle(section, "Ui.SpraySettings");
     addSlider(
         section, QStringLiteral("Particle Size"), 1, 20, QStringLiteral(" px"),

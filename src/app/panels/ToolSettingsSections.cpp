@@ -23,6 +23,7 @@
 #include "app/panels/ToolSettingsPanel.h"
 #include "app/widgets/ThemeLookup.h"
 #include "app/widgets/ValueSlider.h"
+#include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
 using panel::FollowKey;
@@ -90,8 +91,9 @@ void ToolSettingsPanel::buildVectorShape() {
     LabelledRow(section, create, mode);
 
     addSlider(
-        section, QStringLiteral("Stroke"), 0.5, 200, QStringLiteral(" px"), [&vm] { return vm.ShapeStrokeSize(); },
-        [&vm](double v) { vm.SetShapeStrokeSize(v); }, "0.0");
+        section, QStringLiteral("Stroke"), 0.5, 200, QStringLiteral(" px"),
+        [&vm] { return vm.ToolsFeature().ShapeStrokeSize(); },
+        [&vm](double v) { vm.ToolsFeature().SetShapeStrokeSize(v); }, "0.0");
     addSlider(
         section, QStringLiteral("Hardness"), 0, 100, QStringLiteral("%"), [&vm] { return vm.ShapeHardness(); },
         [&vm](double v) { vm.SetShapeHardness(v); });
@@ -162,14 +164,15 @@ void ToolSettingsPanel::buildTextTool() {
     });
     LabelledRow(section, label, font)->layout()->setContentsMargins(0, 0, 0, 0);
     addSlider(
-        section, QStringLiteral("Size"), 1, 512, QStringLiteral(" px"), [&vm] { return vm.TextToolSize(); },
-        [&vm](double v) { vm.SetTextToolSize(static_cast<float>(v)); });
+        section, QStringLiteral("Size"), 1, 512, QStringLiteral(" px"),
+        [&vm] { return vm.ToolsFeature().TextToolSize(); },
+        [&vm](double v) { vm.ToolsFeature().SetTextToolSize(static_cast<float>(v)); });
     addText(section, "Ui.SelectATextObjectToEditItsFullLayoutAndStyle", true);
 }
 
 void ToolSettingsPanel::buildClone() {
     MainViewModel& vm = viewModel_;
-    QWidget* section = addSection("CloneSection", [&vm] { return vm.IsCloneTool(); });
+    QWidget* section = addSection("CloneSection", [&vm] { return vm.ToolsFeature().IsCloneTool(); });
     addTitle(section, "Ui.ObjectRemoval");
     addText(section, "Ui.CtrlAltClickACleanAreaThenPaintOverTheObject", true);
     addBoundText(section, [&vm] { return vm.CloneSourceStatus(); })->setObjectName(QStringLiteral("CloneSourceStatus"));
@@ -180,8 +183,8 @@ void ToolSettingsPanel::buildClone() {
         makeButton(section, "CloneClearSourceButton", "Ui.ClearSource", [&vm] { vm.CloneClearSource(); });
     addButtonRow(section, {choose, clear});
     addSlider(
-        section, QStringLiteral("Size"), 1, 500, QStringLiteral(" px"), [&vm] { return vm.CloneSize(); },
-        [&vm](double v) { vm.SetCloneSize(static_cast<float>(v)); });
+        section, QStringLiteral("Size"), 1, 500, QStringLiteral(" px"), [&vm] { return vm.ToolsFeature().CloneSize(); },
+        [&vm](double v) { vm.ToolsFeature().SetCloneSize(static_cast<float>(v)); });
     FollowKey(addSlider(
                   section, QStringLiteral("Angle"), 0, 360, QStringLiteral(" deg"),
                   [&vm] { return vm.CloneSourceAngle(); }, [&vm](double v) { vm.SetCloneSourceAngle(v); }),
@@ -191,8 +194,8 @@ void ToolSettingsPanel::buildClone() {
                   [&vm] { return vm.CloneSourceScale(); }, [&vm](double v) { vm.SetCloneSourceScale(v); }),
               "Ui.ScaleTheClonedSource11At100", KeyedText::ToolTip);
     addSlider(
-        section, QStringLiteral("Opacity"), 0, 100, QStringLiteral("%"), [&vm] { return vm.CloneOpacity(); },
-        [&vm](double v) { vm.SetCloneOpacity(v); });
+        section, QStringLiteral("Opacity"), 0, 100, QStringLiteral("%"),
+        [&vm] { return vm.ToolsFeature().CloneOpacity(); }, [&vm](double v) { vm.ToolsFeature().SetCloneOpacity(v); });
     addSlider(
         section, QStringLiteral("Smooth"), 0, 100, QStringLiteral("%"), [&vm] { return vm.CloneSmooth(); },
         [&vm](double v) { vm.SetCloneSmooth(v); });
@@ -225,7 +228,7 @@ void ToolSettingsPanel::buildClone() {
 
 void ToolSettingsPanel::buildRecolor() {
     MainViewModel& vm = viewModel_;
-    QWidget* section = addSection("RecolorSection", [&vm] { return vm.IsRecolorTool(); });
+    QWidget* section = addSection("RecolorSection", [&vm] { return vm.ToolsFeature().IsRecolorTool(); });
     addTitle(section, "Ui.RecolorSettings");
     addText(section, "Ui.AltClickLocksTheSourcePrimaryColorIsTheTarget", true);
     addModePair(
@@ -233,11 +236,13 @@ void ToolSettingsPanel::buildRecolor() {
         [&vm] { vm.SetRecolorBrushMode(true); }, "Ui.OneClickFlood", [&vm] { return vm.RecolorFloodMode(); },
         [&vm] { vm.SetRecolorFloodMode(true); });
     addSlider(
-        section, QStringLiteral("Size"), 1, 500, QStringLiteral(" px"), [&vm] { return vm.RecolorSize(); },
-        [&vm](double v) { vm.SetRecolorSize(static_cast<float>(v)); });
+        section, QStringLiteral("Size"), 1, 500, QStringLiteral(" px"),
+        [&vm] { return vm.ToolsFeature().RecolorSize(); },
+        [&vm](double v) { vm.ToolsFeature().SetRecolorSize(static_cast<float>(v)); });
     addSlider(
-        section, QStringLiteral("Opacity"), 0, 100, QStringLiteral("%"), [&vm] { return vm.RecolorOpacity(); },
-        [&vm](double v) { vm.SetRecolorOpacity(v); });
+        section, QStringLiteral("Opacity"), 0, 100, QStringLiteral("%"),
+        [&vm] { return vm.ToolsFeature().RecolorOpacity(); },
+        [&vm](double v) { vm.ToolsFeature().SetRecolorOpacity(v); });
     addSlider(
         section, QStringLiteral("Hardness"), 0, 100, QStringLiteral("%"), [&vm] { return vm.RecolorHardness(); },
         [&vm](double v) { vm.SetRecolorHardness(v); });
@@ -302,8 +307,9 @@ void ToolSettingsPanel::buildGradient() {
         [&vm] { vm.SetIsGradientLinear(true); }, "Ui.Radial", [&vm] { return vm.IsGradientRadial(); },
         [&vm] { vm.SetIsGradientRadial(true); });
     addSlider(
-        section, QStringLiteral("Opacity"), 0, 100, QStringLiteral("%"), [&vm] { return vm.GradientOpacity(); },
-        [&vm](double v) { vm.SetGradientOpacity(v); });
+        section, QStringLiteral("Opacity"), 0, 100, QStringLiteral("%"),
+        [&vm] { return vm.ToolsFeature().GradientOpacity(); },
+        [&vm](double v) { vm.ToolsFeature().SetGradientOpacity(v); });
 }
 
 void ToolSettingsPanel::buildRedEye() {
@@ -311,14 +317,17 @@ void ToolSettingsPanel::buildRedEye() {
     QWidget* section = addSection("RedEyeSection", [&vm] { return vm.IsRedEyeTool(); });
     addTitle(section, "Ui.RedEyeRemoval");
     addSlider(
-        section, QStringLiteral("Size"), 1, 200, QStringLiteral(" px"), [&vm] { return vm.RedEyeSize(); },
-        [&vm](double v) { vm.SetRedEyeSize(static_cast<float>(v)); });
+        section, QStringLiteral("Size"), 1, 200, QStringLiteral(" px"),
+        [&vm] { return vm.ToolsFeature().RedEyeSize(); },
+        [&vm](double v) { vm.ToolsFeature().SetRedEyeSize(static_cast<float>(v)); });
     addSlider(
-        section, QStringLiteral("Opacity"), 0, 100, QStringLiteral("%"), [&vm] { return vm.RedEyeOpacity(); },
-        [&vm](double v) { vm.SetRedEyeOpacity(v); });
+        section, QStringLiteral("Opacity"), 0, 100, QStringLiteral("%"),
+        [&vm] { return vm.ToolsFeature().RedEyeOpacity(); },
+        [&vm](double v) { vm.ToolsFeature().SetRedEyeOpacity(v); });
     addSlider(
-        section, QStringLiteral("Tolerance"), 1, 50, QStringLiteral("%"), [&vm] { return vm.RedEyeTolerance(); },
-        [&vm](double v) { vm.SetRedEyeTolerance(v); });
+        section, QStringLiteral("Tolerance"), 1, 50, QStringLiteral("%"),
+        [&vm] { return vm.ToolsFeature().RedEyeTolerance(); },
+        [&vm](double v) { vm.ToolsFeature().SetRedEyeTolerance(v); });
 }
 
 void ToolSettingsPanel::buildShapeOptions() {
@@ -326,13 +335,13 @@ void ToolSettingsPanel::buildShapeOptions() {
     QWidget* polygon = addSection("PolygonSection", [&vm] { return vm.IsPolygonTool(); });
     addTitle(polygon, "Ui.PolygonSettings");
     addSlider(
-        polygon, QStringLiteral("Sides"), 3, 64, QString(), [&vm] { return vm.PolygonSides(); },
-        [&vm](double v) { vm.SetPolygonSides(static_cast<int>(std::lround(v))); });
+        polygon, QStringLiteral("Sides"), 3, 64, QString(), [&vm] { return vm.ToolsFeature().PolygonSides(); },
+        [&vm](double v) { vm.ToolsFeature().SetPolygonSides(static_cast<int>(std::lround(v))); });
     QWidget* star = addSection("StarSection", [&vm] { return vm.IsStarTool(); });
     addTitle(star, "Ui.StarSettings");
     addSlider(
-        star, QStringLiteral("Points"), 3, 32, QString(), [&vm] { return vm.StarPoints(); },
-        [&vm](double v) { vm.SetStarPoints(static_cast<int>(std::lround(v))); });
+        star, QStringLiteral("Points"), 3, 32, QString(), [&vm] { return vm.ToolsFeature().StarPoints(); },
+        [&vm](double v) { vm.ToolsFeature().SetStarPoints(static_cast<int>(std::lround(v))); });
 
     QWidget* custom = addSection("CustomShapeSection", [&vm] { return vm.IsCustomShapeTool(); });
     addTitle(custom, "Ui.CustomShapeTemplate");
@@ -343,13 +352,14 @@ void ToolSettingsPanel::buildShapeOptions() {
         templates->clear();
         for (const vector::CustomShapeTemplate& shape : vm.CustomShapes().Templates())
             templates->addItem(QString::fromStdString(shape.Label));
-        templates->setCurrentIndex(vm.SelectedCustomShapeIndex());
+        templates->setCurrentIndex(vm.ToolsFeature().SelectedCustomShapeIndex());
     };
     fillTemplates();
     shapesChanged_ = ScopedSubscription(vm.CustomShapesChanged, fillTemplates);
-    connect(templates, &QComboBox::activated, this,
-            [this](int index) { Guarded(viewModel_, [&] { viewModel_.SetSelectedCustomShapeIndex(index); }); });
-    pulls_.add([templates, &vm] { templates->setCurrentIndex(vm.SelectedCustomShapeIndex()); });
+    connect(templates, &QComboBox::activated, this, [this](int index) {
+        Guarded(viewModel_, [&] { viewModel_.ToolsFeature().SetSelectedCustomShapeIndex(index); });
+    });
+    pulls_.add([templates, &vm] { templates->setCurrentIndex(vm.ToolsFeature().SelectedCustomShapeIndex()); });
     custom->layout()->addWidget(templates);
 }
 
@@ -376,19 +386,23 @@ void ToolSettingsPanel::buildSelection() {
     QWidget* wand = addSection("MagicWandSection", [&vm] { return vm.IsMagicWandTool(); });
     addTitle(wand, "Ui.MagicWandSettings");
     addSlider(
-        wand, QStringLiteral("Tolerance"), 0, 255, QString(), [&vm] { return vm.MagicWandTolerance(); },
-        [&vm](double v) { vm.SetMagicWandTolerance(std::clamp(static_cast<int>(std::lround(v)), 0, 255)); });
+        wand, QStringLiteral("Tolerance"), 0, 255, QString(), [&vm] { return vm.ToolsFeature().MagicWandTolerance(); },
+        [&vm](double v) {
+            vm.ToolsFeature().SetMagicWandTolerance(std::clamp(static_cast<int>(std::lround(v)), 0, 255));
+        });
     addCheck(
         wand, "Ui.AntiAlias", [&vm] { return vm.SelectionAntiAlias(); },
         [&vm](bool on) { vm.SetSelectionAntiAlias(on); });
     // No Contiguous box: the magic wand always grows a connected region, so
     // the box would claim a choice the tool does not make.
 
-    QWidget* fill = addSection("FloodFillSection", [&vm] { return vm.IsFloodFillTool(); });
+    QWidget* fill = addSection("FloodFillSection", [&vm] { return vm.ToolsFeature().IsFloodFillTool(); });
     addTitle(fill, "Ui.FloodFillSettings");
     addSlider(
-        fill, QStringLiteral("Tolerance"), 0, 255, QString(), [&vm] { return vm.FloodFillTolerance(); },
-        [&vm](double v) { vm.SetFloodFillTolerance(std::clamp(static_cast<int>(std::lround(v)), 0, 255)); });
+        fill, QStringLiteral("Tolerance"), 0, 255, QString(), [&vm] { return vm.ToolsFeature().FloodFillTolerance(); },
+        [&vm](double v) {
+            vm.ToolsFeature().SetFloodFillTolerance(std::clamp(static_cast<int>(std::lround(v)), 0, 255));
+        });
 }
 
 void ToolSettingsPanel::buildQuickMask() {

@@ -16,8 +16,10 @@
 #include "app/widgets/SvgIcon.h"
 #include "core/Unicode.h"
 #include "shell/i18n/I18nService.h"
+#include "shell/main/MainViewModel.h"
 #include "shell/mvvm/ValueConverters.h"
 #include "shell/tools/ToolKinds.h"
+#include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
 
@@ -86,7 +88,8 @@ bool ToolboxPanel::MatchesTool(std::string_view activeList, ToolKind current) {
     }
 }
 
-ToolboxPanel::ToolboxPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(parent), viewModel_(viewModel) {
+ToolboxPanel::ToolboxPanel(ToolsViewModel& tools, MainViewModel& viewModel, QWidget* parent)
+    : QWidget(parent), tools_(tools), viewModel_(viewModel) {
     setObjectName(QStringLiteral("ToolboxPanel"));
     setAutoFillBackground(true);
     auto* root = new QVBoxLayout(this);
@@ -156,7 +159,7 @@ void ToolboxPanel::listCustomShapes(ToolFlyout* flyout, QWidget* rows, QBoxLayou
             delete item;
         }
         const std::vector<vector::CustomShapeTemplate>& templates = viewModel_.CustomShapes().Templates();
-        for (size_t i = MainViewModel::BuiltInShapeTemplateCount; i < templates.size(); ++i) {
+        for (size_t i = ToolsViewModel::BuiltInShapeTemplateCount; i < templates.size(); ++i) {
             const std::string index = std::to_string(i);
             QToolButton* sub = makeSubButton(flyout, own, QString::fromStdString(index),
                                              QStringLiteral("/Assets/Icons/custom_shape.svg"));
@@ -207,7 +210,7 @@ QToolButton* ToolboxPanel::makeGridButton(QWidget* grid, const toolbox::GridEntr
     if (button.FamilyIcon != nullptr) {
         auto read = button.FamilyIcon;
         Binding::Follow(icon, viewModel_, "CurrentTool",
-                        [this, icon, read] { icon->setSource(Binding::ToQt((viewModel_.*read)())); });
+                        [this, icon, read] { icon->setSource(Binding::ToQt((tools_.*read)())); });
     }
     const toolbox::GridEntry* described = &button;
     Binding::FollowLanguage(tool, [this, tool, described] { tool->setToolTip(BalloonText(viewModel_, *described)); });
@@ -420,7 +423,7 @@ void ToolboxPanel::buildPluginTools(QWidget* stack, QBoxLayout* column) {
     section.Buttons.push_back(pluginButton_);
     column->addWidget(section.Grid, 0, Qt::AlignHCenter | Qt::AlignTop);
     Binding::Follow(section.Grid, viewModel_, "PluginTools", [this, grid = section.Grid] {
-        const bool any = viewModel_.HasPluginTools();
+        const bool any = tools_.HasPluginTools();
         pluginCaption_->setVisible(any);
         grid->setVisible(any);
         refillPluginFlyout();
@@ -432,7 +435,7 @@ void ToolboxPanel::refillPluginFlyout() {
     pluginFlyout_->hide();
     for (QToolButton* old : pluginFlyout_->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly))
         delete old;
-    for (const PluginToolEntry& plugin : viewModel_.PluginTools()) {
+    for (const PluginToolEntry& plugin : tools_.PluginTools()) {
         auto* entry = new QToolButton(pluginFlyout_);
         entry->setObjectName(QStringLiteral("plugin:") + Binding::ToQt(plugin.Id));
         entry->setProperty("class", QStringLiteral("subtool"));
@@ -462,7 +465,7 @@ void ToolboxPanel::relayoutGrids() {
 }
 
 void ToolboxPanel::refreshHighlights() {
-    const ToolKind current = viewModel_.CurrentTool();
+    const ToolKind current = tools_.CurrentTool();
     for (const Highlight& h : highlights_) {
         const bool active = MatchesTool(h.ActiveList, current);
         h.Button->setProperty("active", active);
@@ -495,7 +498,7 @@ std::vector<QToolButton*> ToolboxPanel::gridButtons(const std::string& flag) con
 }
 
 ToolboxPanel* InstallToolbox(WorkspaceHost& host, MainViewModel& viewModel) {
-    auto* panel = new ToolboxPanel(viewModel);
+    auto* panel = new ToolboxPanel(viewModel.ToolsFeature(), viewModel);
     host.SetToolbox(panel);
     return panel;
 }

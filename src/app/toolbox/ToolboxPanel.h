@@ -10,7 +10,7 @@
 #include "app/toolbox/ToolFlyout.h"
 #include "app/toolbox/ToolboxSections.h"
 #include "core/Event.h"
-#include "shell/main/MainViewModel.h"
+#include "shell/tools/ToolKind.h"
 
 class QAbstractButton;
 class QBoxLayout;
@@ -19,16 +19,19 @@ class QToolButton;
 
 namespace zamo {
 
+class MainViewModel;
 class SvgIcon;
 class ToolboxColorArea;
+class ToolsViewModel;
 
 // The toolbox: the narrow strip of tool sections beside the canvas with the
-// colour swatches at its foot. It keeps no state: every value is the main
-// view model's, and every press runs one of its commands.
+// colour swatches at its foot. It keeps no state: the tools and the sections
+// are the tools feature's, the width, the colours and the shape templates
+// the main view model's, and every press runs a command bound by name.
 class ToolboxPanel : public QWidget {
     Q_OBJECT
 public:
-    explicit ToolboxPanel(MainViewModel& viewModel, QWidget* parent = nullptr);
+    ToolboxPanel(ToolsViewModel& tools, MainViewModel& viewModel, QWidget* parent = nullptr);
 
     // The buttons of a section's grid by the section's expansion flag, and
     // every button that selects a tool (grid and flyout) by object name,
@@ -82,6 +85,7 @@ private:
     void relayoutGrids();
     void refreshHighlights();
 
+    ToolsViewModel& tools_;
     MainViewModel& viewModel_;
     ScopedSubscription customShapesChanged_;
     QToolButton* collapse_ = nullptr;

@@ -1,5 +1,8 @@
 #include "app/toolbox/ToolboxSections.h"
 
+#include "shell/main/MainViewModel.h"
+#include "shell/tools/ToolsViewModel.h"
+
 namespace zamo::toolbox {
 
 namespace {
@@ -101,7 +104,7 @@ const std::vector<SectionEntry>& Sections() {
          {GridEntry{nullptr,
                     "Transform,Symmetry",
                     nullptr,
-                    &MainViewModel::TransformFamilyIconSource,
+                    &ToolsViewModel::TransformFamilyIconSource,
                     "Ui.Transform",
                     "Ctrl+T",
                     "Transforms a layer or selection, or places the painting-symmetry axis. Click for sub-tools.",
@@ -115,7 +118,7 @@ const std::vector<SectionEntry>& Sections() {
          {GridEntry{nullptr,
                     "Select,EllipseSelect,Lasso,PolygonSelect,MagneticLasso,MagicWand",
                     nullptr,
-                    &MainViewModel::SelectFamilyIconSource,
+                    &ToolsViewModel::SelectFamilyIconSource,
                     "Ui.SelectionTools",
                     "M / L / W",
                     "Rectangle, ellipse, lasso, polygon lasso, magnetic lasso and magic wand selection. Click for "
@@ -153,7 +156,7 @@ const std::vector<SectionEntry>& Sections() {
           GridEntry{nullptr,
                     "Brush,Eraser,Spray",
                     nullptr,
-                    &MainViewModel::PaintFamilyIconSource,
+                    &ToolsViewModel::PaintFamilyIconSource,
                     "Ui.PaintTools",
                     "B / E",
                     "Art Brush, Eraser and Spray. Click for sub-tools.",
@@ -208,7 +211,7 @@ const std::vector<SectionEntry>& Sections() {
          {GridEntry{nullptr,
                     "CloneStamp,SpotRemoval,RedEyeRemoval",
                     nullptr,
-                    &MainViewModel::RetouchFamilyIconSource,
+                    &ToolsViewModel::RetouchFamilyIconSource,
                     "Ui.Retouch",
                     "",
                     "Clone stamp, spot removal and red-eye removal. Click for sub-tools.",

@@ -5,12 +5,17 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/main/MainViewModel.h"
+namespace zamo {
+class MainViewModel;
+class ToolsViewModel;
+}  // namespace zamo
 
 namespace zamo::toolbox {
 
 // A text the view model words itself (fixed English, read once).
 using ViewModelText = std::string (MainViewModel::*)() const;
+// A text the tools feature gives (a family's icon, which follows the tool).
+using ToolsText = std::string (ToolsViewModel::*)() const;
 
 // A row of a sub-tool flyout. `Parameter` is what the command receives: a
 // tool name for SelectToolCommand, "slot:tool" for SelectSubToolCommand, an
@@ -46,7 +51,7 @@ struct GridEntry {
     const char* Tool;        // tool button: the tool it selects
     const char* ActiveList;  // tools that light the button, comma-separated
     const char* Icon;        // fixed icon; none when `FamilyIcon` names it
-    ViewModelText FamilyIcon;
+    ToolsText FamilyIcon;
     const char* TitleKey;
     const char* Shortcut;
     const char* Description;
@@ -72,7 +77,7 @@ struct GridEntry {
 };
 
 struct SectionEntry {
-    const char* Flag;  // the expansion flag of the main view model
+    const char* Flag;  // the expansion flag of the tools feature
     unsigned Accent;   // 0xRRGGBB
     const char* TooltipKey;
     const char* TitleKey;

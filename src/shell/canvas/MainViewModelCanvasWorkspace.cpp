@@ -6,18 +6,23 @@
 #include "shell/i18n/I18nService.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/panels/HistoryViewModel.h"
+#include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
 
-ToolKind MainViewModelCanvasWorkspace::CurrentTool() const { return viewModel_.CurrentTool(); }
+ToolKind MainViewModelCanvasWorkspace::CurrentTool() const { return viewModel_.ToolsFeature().CurrentTool(); }
 
-void MainViewModelCanvasWorkspace::SetCurrentTool(ToolKind tool) { viewModel_.SetCurrentTool(tool); }
+void MainViewModelCanvasWorkspace::SetCurrentTool(ToolKind tool) { viewModel_.ToolsFeature().SetCurrentTool(tool); }
 
-void MainViewModelCanvasWorkspace::BeginSpringLoadedTool(ToolKind tool) { viewModel_.BeginSpringLoadedTool(tool); }
+void MainViewModelCanvasWorkspace::BeginSpringLoadedTool(ToolKind tool) {
+    viewModel_.ToolsFeature().BeginSpringLoadedTool(tool);
+}
 
-void MainViewModelCanvasWorkspace::EndSpringLoadedTool() { viewModel_.EndSpringLoadedTool(); }
+void MainViewModelCanvasWorkspace::EndSpringLoadedTool() { viewModel_.ToolsFeature().EndSpringLoadedTool(); }
 
-bool MainViewModelCanvasWorkspace::IsSpringLoadedToolActive() const { return viewModel_.IsSpringLoadedToolActive(); }
+bool MainViewModelCanvasWorkspace::IsSpringLoadedToolActive() const {
+    return viewModel_.ToolsFeature().IsSpringLoadedToolActive();
+}
 
 float MainViewModelCanvasWorkspace::StrokeSize() const { return viewModel_.StrokeSize(); }
 
@@ -108,7 +113,7 @@ void MainViewModelCanvasWorkspace::RunRemovalTool(ToolKind tool, std::vector<std
 
 bool MainViewModelCanvasWorkspace::InpaintMethodIsAi() const { return viewModel_.AiSettings().IsAiInpaintMethod(); }
 
-void MainViewModelCanvasWorkspace::RecordRecentTool() { viewModel_.RecordRecentTool(); }
+void MainViewModelCanvasWorkspace::RecordRecentTool() { viewModel_.ToolsFeature().RecordRecentTool(); }
 
 void MainViewModelCanvasWorkspace::ClearRemovalError() { viewModel_.SetLastServerErrorMessage(std::nullopt); }
 

@@ -14,6 +14,7 @@
 #include "shell/theme/DensityManager.h"
 #include "shell/theme/ThemeManager.h"
 #include "shell/theme/TypographyManager.h"
+#include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
 

@@ -9,6 +9,7 @@
 #include "shell/color/ColorsViewModel.h"
 #include "shell/engine/EngineService.h"
 #include "shell/main/MainViewModel.h"
+#include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
 namespace {
@@ -84,7 +85,8 @@ std::shared_ptr<const Section> SectionOrNew(const std::shared_ptr<const Section>
 }  // namespace
 
 bool MainViewModel::AreStyleBrushControlsVisible() const {
-    return CurrentToolSettingsKind() == ToolSettingsKind::Brush && CurrentTool() != ToolKind::Spray;
+    return ToolsFeature().CurrentToolSettingsKind() == ToolSettingsKind::Brush &&
+           ToolsFeature().CurrentTool() != ToolKind::Spray;
 }
 bool MainViewModel::IsSmudgeVisible() const { return IsWetStyle(BrushStyle()); }
 bool MainViewModel::IsAngleVisible() const { return !IsMixingStyle(BrushStyle()); }
@@ -114,7 +116,7 @@ BrushTip MainViewModel::BuildBrushTip() const {
     tip.Jitter = Percent(BrushJitter(), 0.0, 0.0f, 4.0f);
     tip.Density = Percent(BrushDensity(), 100.0, 0.05f, 4.0f);
     ApplyBrushCardExtrasToTip(tip);
-    if (CurrentTool() == ToolKind::Spray) {
+    if (ToolsFeature().CurrentTool() == ToolKind::Spray) {
         tip.Style = zamo::BrushStyle::Spray;
         tip.Size = AtLeastOne(StrokeSize(), 30.0);
         tip.Spacing = 0.5f;
@@ -169,7 +171,7 @@ void MainViewModel::PushBrush() {
     const uint32_t c = ColorsFeature().BrushColor();
     const Rgba color{static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c),
                      static_cast<uint8_t>(c >> 24)};
-    engine->SetBrush(BuildBrushTip(), color, CurrentTool() == ToolKind::Eraser);
+    engine->SetBrush(BuildBrushTip(), color, ToolsFeature().CurrentTool() == ToolKind::Eraser);
 }
 
 void MainViewModel::PushDeferredBrush() {
@@ -188,11 +190,11 @@ void MainViewModel::OnCanvasColorPicked(const PixelBytes& pixel) {
 void MainViewModel::OnStrokeSizeChanged(float value) {
     PushBrush();
     const float size = value >= 1.0f ? value : 1.0f;
-    switch (CurrentTool()) {
-        case ToolKind::CloneStamp: SetCloneSize(size); break;
-        case ToolKind::Recolor: SetRecolorSize(size); break;
-        case ToolKind::RedEyeRemoval: SetRedEyeSize(size); break;
-        case ToolKind::SpotRemoval: SetSpotRemovalSize(size); break;
+    switch (ToolsFeature().CurrentTool()) {
+        case ToolKind::CloneStamp: ToolsFeature().SetCloneSize(size); break;
+        case ToolKind::Recolor: ToolsFeature().SetRecolorSize(size); break;
+        case ToolKind::RedEyeRemoval: ToolsFeature().SetRedEyeSize(size); break;
+        case ToolKind::SpotRemoval: ToolsFeature().SetSpotRemovalSize(size); break;
         default: break;
     }
     OnPropertyChanged("QuickToolSize");
@@ -201,10 +203,10 @@ void MainViewModel::OnStrokeSizeChanged(float value) {
 void MainViewModel::OnBrushOpacityChanged(float value) {
     PushBrush();
     const double opacity = std::isnan(value) ? 0.0 : std::clamp(static_cast<double>(value), 0.0, 100.0);
-    switch (CurrentTool()) {
-        case ToolKind::Recolor: SetRecolorOpacity(opacity); break;
-        case ToolKind::RedEyeRemoval: SetRedEyeOpacity(opacity); break;
-        case ToolKind::SpotRemoval: SetSpotRemovalOpacity(opacity); break;
+    switch (ToolsFeature().CurrentTool()) {
+        case ToolKind::Recolor: ToolsFeature().SetRecolorOpacity(opacity); break;
+        case ToolKind::RedEyeRemoval: ToolsFeature().SetRedEyeOpacity(opacity); break;
+        case ToolKind::SpotRemoval: ToolsFeature().SetSpotRemovalOpacity(opacity); break;
         default: break;
     }
     OnPropertyChanged("QuickToolOpacity");
@@ -265,7 +267,7 @@ void MainViewModel::SelectBrushCard(const std::shared_ptr<BrushCardItem>& item) 
     brushCardId_ = item->Id();
     BrushDynamicsFeature().LoadImportedDynamics(p);
     BrushDynamicsFeature().RebaseDynamicsDialogSession(p);
-    SetCurrentTool(ToolKind::Brush);
+    ToolsFeature().SetCurrentTool(ToolKind::Brush);
     PushBrush();
 }
 
@@ -275,7 +277,7 @@ void MainViewModel::SelectBrushStyle(const std::string& styleName) {
 
 void MainViewModel::SelectBrushStyle(zamo::BrushStyle style) {
     SetBrushStyle(style);
-    SetCurrentTool(ToolKind::Brush);
+    ToolsFeature().SetCurrentTool(ToolKind::Brush);
     PushBrush();
 }
 
@@ -301,8 +303,8 @@ void MainViewModel::ResetToolSettings() {
     SetVariantAmount(20);
     SetSprayParticleSize(2);
     SetSprayDensity(100);
-    SetCloneSize(40);
-    SetCloneOpacity(100);
+    ToolsFeature().SetCloneSize(40);
+    ToolsFeature().SetCloneOpacity(100);
     SetCloneSmooth(0);
     SetCloneAligned(true);
     SetCloneMirrorX(false);
@@ -313,8 +315,8 @@ void MainViewModel::ResetToolSettings() {
     SetCloneVariationAmount(0);
     SetCloneSourceAngle(0);
     SetCloneSourceScale(100);
-    SetRecolorSize(40);
-    SetRecolorOpacity(100);
+    ToolsFeature().SetRecolorSize(40);
+    ToolsFeature().SetRecolorOpacity(100);
     SetRecolorHardness(45);
     SetRecolorTolerance(59.5);
     SetRecolorMode(0);
@@ -326,17 +328,17 @@ void MainViewModel::ResetToolSettings() {
     SetRecolorSourceColor(ToolSettingsText::NoRecolorSource);
     SetRecolorNotice(std::string());
     SetGradientKind(0);
-    SetGradientOpacity(100);
-    SetRedEyeSize(20);
-    SetRedEyeOpacity(100);
-    SetRedEyeTolerance(20);
-    SetSpotRemovalSize(20);
-    SetSpotRemovalOpacity(100);
-    SetFloodFillTolerance(32);
-    SetMagicWandTolerance(32);
+    ToolsFeature().SetGradientOpacity(100);
+    ToolsFeature().SetRedEyeSize(20);
+    ToolsFeature().SetRedEyeOpacity(100);
+    ToolsFeature().SetRedEyeTolerance(20);
+    ToolsFeature().SetSpotRemovalSize(20);
+    ToolsFeature().SetSpotRemovalOpacity(100);
+    ToolsFeature().SetFloodFillTolerance(32);
+    ToolsFeature().SetMagicWandTolerance(32);
     SetSelectionAntiAlias(true);
-    SetSelectionContiguous(true);
-    SetTextToolSize(32);
+    ToolsFeature().SetSelectionContiguous(true);
+    ToolsFeature().SetTextToolSize(32);
     SetTextToolFont(ToolSettingsText::ResolveDefaultTextFont(TextFontOptions()));
     PushBrush();
 }

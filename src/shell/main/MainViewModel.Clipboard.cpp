@@ -5,6 +5,7 @@
 #include "shell/engine/EngineService.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/panels/LayersViewModel.h"
+#include "shell/tools/ToolsViewModel.h"
 #include "vector/ShapeRasterizer.h"
 #include "vector/VectorLayerRaster.h"
 
@@ -257,7 +258,7 @@ Task<> MainViewModel::PasteCore(bool inPlace, bool forceRaster) {
         e.ClearSelection();
     });
     LayersFeature().RefreshLayers();
-    SetCurrentTool(ToolKind::Transform);
+    ToolsFeature().SetCurrentTool(ToolKind::Transform);
     SetStatusMessage("Pasted " + Size(width, height) + " px as '" + name + "'.");
 }
 

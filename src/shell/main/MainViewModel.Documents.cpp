@@ -22,6 +22,7 @@
 #include "shell/settings/SettingsRecovery.h"
 #include "shell/settings/SettingsStoreHost.h"
 #include "shell/tools/CustomShapeLibraryStorage.h"
+#include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
 

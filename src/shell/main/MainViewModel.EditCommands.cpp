@@ -6,6 +6,7 @@
 #include "shell/engine/EngineService.h"
 #include "shell/panels/HistoryViewModel.h"
 #include "shell/panels/LayersViewModel.h"
+#include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
 
@@ -160,7 +161,7 @@ void MainViewModel::TransformSelection() {
     SetTransformSelectionMode(true);
     // Only the outline moves, so a position lock on the layer does not stand
     // in the way as it does for Free Transform.
-    SetCurrentTool(ToolKind::Transform);
+    ToolsFeature().SetCurrentTool(ToolKind::Transform);
     SetStatusMessage(
         "Transforming the selection (not the pixels) \u2014 drag the handles, then OK to apply, Esc to cancel.");
 }

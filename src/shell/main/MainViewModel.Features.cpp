@@ -3,6 +3,7 @@
 #include "engine/Engine.h"
 #include "shell/engine/EngineService.h"
 #include "shell/main/MainViewModel.h"
+#include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
 
@@ -21,7 +22,7 @@ bool MainViewModel::FeatureAllows(CommandFeature feature, std::string_view rule)
 bool MainViewModel::CanSvgModeKey() const { return FeatureAllows(CommandFeature::SvgEditing, "CanSvgModeKey"); }
 
 bool MainViewModel::CanSvgNudge() const {
-    switch (CurrentTool()) {
+    switch (ToolsFeature().CurrentTool()) {
         // These tools move anchors with the arrow keys themselves.
         case ToolKind::Pen:
         case ToolKind::SvgAddAnchor:

@@ -1,6 +1,8 @@
-#include "shell/main/MainViewModel.h"
+#include <chrono>
+
 #include "core/Unicode.h"
 #include "shell/canvas/ViewViewModel.h"
+#include "shell/main/MainViewModel.h"
 #include "shell/mvvm/IUiDispatcher.h"
 #include "shell/settings/AppPreferencesStorage.h"
 
@@ -45,6 +47,22 @@ bool MainViewModel::SaveAppPreferences() {
     }
     if (saved) reportedPreferenceSaveFailure_ = false;
     return saved;
+}
+
+void MainViewModel::SaveColorPreferencesSoon() {
+    if (suppressPreferenceSave_) return;
+    if (!UiDispatcher) {
+        SaveAppPreferences();
+        return;
+    }
+    if (!colorSaveTimer_) colorSaveTimer_ = UiDispatcher->CreateTimer([this] { SaveAppPreferences(); }, true);
+    colorSaveTimer_->Start(std::chrono::milliseconds(ColorPreferenceSaveDelayMilliseconds));
+}
+
+void MainViewModel::FlushColorPreferenceSave() {
+    if (!IsColorPreferenceSavePending()) return;
+    colorSaveTimer_->Stop();
+    SaveAppPreferences();
 }
 
 bool MainViewModel::IsLanguage(std::string_view code) const { return EqualsIgnoreCase(i18n_.CurrentLanguage(), code); }

@@ -7,6 +7,7 @@
 #include "shell/engine/EngineService.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/panels/HistoryViewModel.h"
+#include "shell/tools/ToolsViewModel.h"
 
 // The brushed removal tools' run and the fill request they share with the
 // other AI fills.
@@ -32,7 +33,8 @@ Task<> MainViewModel::RunRemovalToolAsync(ToolKind tool, std::vector<std::pair<u
         co_return;
     }
     const bool spot = tool == ToolKind::SpotRemoval;
-    const float radius = spot ? std::max(2.0f, SpotRemovalSize() * 0.5f) : std::max(8.0f, StrokeSize() * 0.5f);
+    const float radius =
+        spot ? std::max(2.0f, ToolsFeature().SpotRemovalSize() * 0.5f) : std::max(8.0f, StrokeSize() * 0.5f);
     AiPixelRequest request = AiSettings().CreateAiPixelRequest();
     request.HistoryDescription = tool == ToolKind::SmartPatch ? "Smart Patch" : spot ? "Spot Removal" : "AI Inpaint";
     const std::string label = i18n_.GetString(tool == ToolKind::SmartPatch ? "Code.Status.SmartPatch"
@@ -60,7 +62,7 @@ Task<> MainViewModel::RunRemovalToolAsync(ToolKind tool, std::vector<std::pair<u
             SetLastServerErrorMessage(result->Error.value_or(result->Message));
         else if (!spot)
             // The canvas recorded a spot removal's tool when the stroke ended.
-            RecordRecentTool();
+            ToolsFeature().RecordRecentTool();
     } else if (cancelled) {
         SetStatusMessage(i18n_.GetString("Code.Status.0Cancelled", std::vector<std::string>{label}));
         SetLastServerErrorMessage(std::nullopt);

@@ -6,6 +6,7 @@
 #include "engine/Engine.h"
 #include "shell/engine/EngineService.h"
 #include "shell/main/MainViewModel.h"
+#include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
 
@@ -100,7 +101,7 @@ void MainViewModel::LoadShapeInspector() {
     SetSelectedVectorShapeName(VectorShapes()[static_cast<size_t>(inspectedShapeIndex_)].Name);
     if (const auto* polygon = std::get_if<PolygonShape>(shape)) SetSelectedShapeSides(int32_t(polygon->Sides));
     if (const auto* star = std::get_if<StarShape>(shape)) SetSelectedShapeStarPoints(int32_t(star->Points));
-    SetShapeStrokeSize(base.Stroke);
+    ToolsFeature().SetShapeStrokeSize(base.Stroke);
     SetShapeStrokeColor(ToArgb(base.Color));
     SetShapeFill(base.Fill);
     SetShapeFillColor(ToArgb(base.FillColor));
@@ -127,7 +128,7 @@ bool MainViewModel::ApplyShapeEdit(int32_t sides, int32_t points) {
     const auto service = ActiveEngine();
     const VectorShapeBase& base = ShapeBase(*shape);
     Engine::VectorShapeEditValues values;
-    values.Stroke = static_cast<float>(ShapeStrokeSize());
+    values.Stroke = static_cast<float>(ToolsFeature().ShapeStrokeSize());
     values.StrokeColor = FromArgb(ShapeStrokeColor());
     values.Fill = ShapeFill();
     values.FillColor = FromArgb(ShapeFillColor());

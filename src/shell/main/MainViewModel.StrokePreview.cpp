@@ -1,6 +1,7 @@
 #include "shell/main/MainViewModel.h"
 #include "shell/canvas/StrokeRealtimePolicy.h"
 #include "shell/tools/ToolKind.h"
+#include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
 
@@ -40,8 +41,8 @@ void MainViewModel::SetSelectedStrokePreviewModeOption(const std::optional<std::
 }
 
 bool MainViewModel::IsStrokePreviewSelectorVisible() const {
-    const ToolKind tool = CurrentTool();
-    return CurrentToolSettingsKind() == ToolSettingsKind::Brush || tool == ToolKind::Eraser ||
+    const ToolKind tool = ToolsFeature().CurrentTool();
+    return ToolsFeature().CurrentToolSettingsKind() == ToolSettingsKind::Brush || tool == ToolKind::Eraser ||
            tool == ToolKind::CloneStamp || tool == ToolKind::Recolor;
 }
 

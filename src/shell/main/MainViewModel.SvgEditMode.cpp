@@ -9,6 +9,7 @@
 #include "shell/main/MainViewModel.h"
 #include "shell/panels/HistoryViewModel.h"
 #include "shell/panels/LayersViewModel.h"
+#include "shell/tools/ToolsViewModel.h"
 #include "svg/SvgSceneGeometry.h"
 #include "svg/SvgSceneHitTest.h"
 #include "svg/SvgSceneRenderer.h"
@@ -128,7 +129,7 @@ bool MainViewModel::EnterSvgEditMode(int32_t shapeIndex) {
     if (engine.ActiveLayerId() != session->LayerId()) service->SetActiveLayer(session->LayerId());
     VectorShapeSelectionChanged(session->ShapeIndex());
     tab->Mode = EditorMode::Svg;
-    SetCurrentTool(created ? ToolKind::Pen : ToolKind::VectorSelect);
+    ToolsFeature().SetCurrentTool(created ? ToolKind::Pen : ToolKind::VectorSelect);
     SetStatusMessage(diagnostics.empty() ? std::string("SVG edit mode")
                                          : "SVG edit: " + std::to_string(diagnostics.size()) + " construct(s) skipped");
     SetSvgSelectedSubPathIndex(0);

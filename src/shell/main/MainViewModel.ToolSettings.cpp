@@ -7,6 +7,7 @@
 #include "shell/engine/EngineService.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/tools/ToolKinds.h"
+#include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
 namespace {
@@ -107,15 +108,16 @@ std::string SvgModeStatus(const SvgPathSummary& s) {
 
 // ---- Which sections the current tool shows ----
 
-bool MainViewModel::IsVectorDrawingTool() const { return ToolKinds::IsShape(CurrentTool()); }
+bool MainViewModel::IsCurrentTool(ToolKind kind) const { return ToolsFeature().CurrentTool() == kind; }
+bool MainViewModel::IsVectorDrawingTool() const { return ToolKinds::IsShape(ToolsFeature().CurrentTool()); }
 bool MainViewModel::IsPolygonTool() const {
-    return CurrentTool() == ToolKind::Polygon || CurrentTool() == ToolKind::VectorPolygon;
+    return ToolsFeature().CurrentTool() == ToolKind::Polygon || ToolsFeature().CurrentTool() == ToolKind::VectorPolygon;
 }
 bool MainViewModel::IsStarTool() const {
-    return CurrentTool() == ToolKind::Star || CurrentTool() == ToolKind::VectorStar;
+    return ToolsFeature().CurrentTool() == ToolKind::Star || ToolsFeature().CurrentTool() == ToolKind::VectorStar;
 }
 bool MainViewModel::IsClassicSelectTool() const {
-    switch (CurrentTool()) {
+    switch (ToolsFeature().CurrentTool()) {
         case ToolKind::Select:
         case ToolKind::Lasso:
         case ToolKind::PolygonSelect:
@@ -136,7 +138,7 @@ const std::vector<zamo::ShapeCreateMode>& MainViewModel::ShapeCreateModeOptions(
 void MainViewModel::OnTransformSelectionScopeChanged(bool) { OnPropertyChanged("IsTransformWholeLayerScope"); }
 
 void MainViewModel::FreeTransform() {
-    if (CanFreeTransform()) SetCurrentTool(ToolKind::Transform);
+    if (CanFreeTransform()) ToolsFeature().SetCurrentTool(ToolKind::Transform);
 }
 
 bool MainViewModel::CanFreeTransform() const {
@@ -172,8 +174,8 @@ void MainViewModel::RefreshTextFontOptions() {
 
 CloneConfig MainViewModel::BuildCloneConfig() const {
     CloneConfig config;
-    config.Size = std::max(1.0f, CloneSize());
-    config.Opacity = Fraction(CloneOpacity());
+    config.Size = std::max(1.0f, ToolsFeature().CloneSize());
+    config.Opacity = Fraction(ToolsFeature().CloneOpacity());
     config.Smooth = Fraction(CloneSmooth());
     config.VariationAmount = CloneColorVariation() ? Fraction(CloneVariationAmount()) : 0.0f;
     config.Aligned = CloneAligned();
@@ -255,8 +257,8 @@ void MainViewModel::ReportCloneResult(std::optional<int32_t> errorKind) {
 
 RecolorConfig MainViewModel::BuildRecolorConfig() const {
     RecolorConfig config;
-    config.Size = std::max(1.0f, RecolorSize());
-    config.Opacity = Fraction(RecolorOpacity());
+    config.Size = std::max(1.0f, ToolsFeature().RecolorSize());
+    config.Opacity = Fraction(ToolsFeature().RecolorOpacity());
     config.Hardness = Fraction(RecolorHardness());
     config.Tolerance = Fraction(RecolorTolerance());
     config.Mode = RecolorMode();
@@ -348,24 +350,25 @@ void MainViewModel::OnSelectionAntiAliasChanged(bool) { SaveAppPreferences(); }
 
 CanvasToolOptions MainViewModel::CurrentCanvasToolOptions() const {
     CanvasToolOptions options;
-    options.FloodFillTolerance = ToleranceByte(FloodFillTolerance());
-    options.MagicWandTolerance = ToleranceByte(MagicWandTolerance());
+    options.FloodFillTolerance = ToleranceByte(ToolsFeature().FloodFillTolerance());
+    options.MagicWandTolerance = ToleranceByte(ToolsFeature().MagicWandTolerance());
     options.SelectionAntiAlias = SelectionAntiAlias();
     options.GradientKind = GradientKind();
-    options.GradientOpacity = Fraction(GradientOpacity());
-    options.RedEyeSize = RedEyeSize();
-    options.RedEyeOpacity = static_cast<float>(RedEyeOpacity() / 100.0);
-    options.RedEyeTolerance = static_cast<float>(RedEyeTolerance() / 100.0);
-    options.ShapeStrokeSize = static_cast<float>(ShapeStrokeSize());
+    options.GradientOpacity = Fraction(ToolsFeature().GradientOpacity());
+    options.RedEyeSize = ToolsFeature().RedEyeSize();
+    options.RedEyeOpacity = static_cast<float>(ToolsFeature().RedEyeOpacity() / 100.0);
+    options.RedEyeTolerance = static_cast<float>(ToolsFeature().RedEyeTolerance() / 100.0);
+    options.ShapeStrokeSize = static_cast<float>(ToolsFeature().ShapeStrokeSize());
     options.ShapeFill = ShapeFill();
-    options.PolygonSides = static_cast<uint32_t>(std::max(3, PolygonSides()));
-    options.StarPoints = static_cast<uint32_t>(std::max(3, StarPoints()));
+    options.PolygonSides = static_cast<uint32_t>(std::max(3, ToolsFeature().PolygonSides()));
+    options.StarPoints = static_cast<uint32_t>(std::max(3, ToolsFeature().StarPoints()));
     if (const auto& templates = customShapes_.Templates();
-        SelectedCustomShapeIndex() >= 0 && static_cast<size_t>(SelectedCustomShapeIndex()) < templates.size())
-        options.CustomShape = templates[static_cast<size_t>(SelectedCustomShapeIndex())];
-    options.RecolorSize = RecolorSize();
-    options.SpotRemovalSize = SpotRemovalSize();
-    options.EyedropperSampleSize = EyedropperSampleSize();
+        ToolsFeature().SelectedCustomShapeIndex() >= 0 &&
+        static_cast<size_t>(ToolsFeature().SelectedCustomShapeIndex()) < templates.size())
+        options.CustomShape = templates[static_cast<size_t>(ToolsFeature().SelectedCustomShapeIndex())];
+    options.RecolorSize = ToolsFeature().RecolorSize();
+    options.SpotRemovalSize = ToolsFeature().SpotRemovalSize();
+    options.EyedropperSampleSize = ToolsFeature().EyedropperSampleSize();
     return options;
 }
 

@@ -2,323 +2,86 @@
 #include <cmath>
 
 #include "core/NumberText.h"
-#include "core/Numerics.h"
-#include "core/Unicode.h"
-#include "shell/engine/EngineManager.h"
+#include "shell/brush/BrushCatalog.h"
 #include "shell/engine/EngineService.h"
 #include "shell/main/MainViewModel.h"
-#include "shell/tools/ToolCatalog.h"
 #include "shell/tools/ToolKinds.h"
+#include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
 namespace {
 
-constexpr int32_t kToolKindCount = static_cast<int32_t>(ToolKind::LensCorrection) + 1;
-
-// A kind by member name or decimal value. Only defined kinds are taken: an
-// undefined value would index the per-kind tables.
-std::optional<ToolKind> ParseToolKind(std::string_view text) {
-    for (int32_t v = 0; v < kToolKindCount; ++v)
-        if (ToolKinds::MemberName(static_cast<ToolKind>(v)) == text) return static_cast<ToolKind>(v);
-    const std::optional<int32_t> value = ParseInt32Invariant(text);
-    if (!value || *value < 0 || *value >= kToolKindCount) return std::nullopt;
-    return static_cast<ToolKind>(*value);
-}
-
-bool Contains(std::span<const ToolKind> family, ToolKind kind) {
-    return std::find(family.begin(), family.end(), kind) != family.end();
-}
-
-bool IsRetouchWithOwnSettings(ToolKind tool) {
-    return tool == ToolKind::Recolor || tool == ToolKind::RedEyeRemoval || tool == ToolKind::SpotRemoval ||
-           tool == ToolKind::CloneStamp;
-}
-
-bool IsPaintingTool(ToolKind tool) {
-    return tool == ToolKind::Pen || tool == ToolKind::Brush || tool == ToolKind::Eraser || tool == ToolKind::Spray;
-}
-
-// The quick tool bar edits the stroke width of the shape kinds up to
-// CustomShape; connectors and flowchart nodes use the brush size.
-bool QuickSizeIsShapeWidth(ToolKind tool) {
-    return ToolKinds::IsShape(tool) && static_cast<int32_t>(tool) <= static_cast<int32_t>(ToolKind::CustomShape);
+std::shared_ptr<BrushCardItem> FindBuiltInCard(const std::string& id) {
+    for (const auto& card : BrushCatalog::All())
+        if (card->Id() == id) return card;
+    return nullptr;
 }
 
 }  // namespace
 
-const std::vector<ToolKind>& MainViewModel::Tools() const {
-    static const std::vector<ToolKind> tools(ToolKinds::All().begin(), ToolKinds::All().end());
-    return tools;
+// ---- What the tools feature shows and records of the brush ----
+
+void MainViewModel::ShowStrokeSize(float value) {
+    // Past the setter: the tool's own size must not be written back into it.
+    StrokeSize_ = value;
+    OnPropertyChanged("StrokeSize");
 }
 
-std::span<const ToolSlot> MainViewModel::ToolSlots() const { return ToolSlot::All(); }
-
-void MainViewModel::OnSelectedToolOptionChanged(const OptionalToolOption& value) {
-    if (value) SetCurrentTool(value->Kind);
+void MainViewModel::ShowBrushOpacity(float value) {
+    BrushOpacity_ = value;
+    OnPropertyChanged("BrushOpacity");
 }
 
-void MainViewModel::OnCurrentToolChanged(ToolKind value) {
-    SetActivePluginToolId(std::nullopt);
-    FinishPendingToolWork(value);
-    ShowToolOwnSize(value);
-    const auto option = std::find_if(toolOptions_.begin(), toolOptions_.end(),
-                                     [value](const ToolOption& o) { return o.Kind == value; });
-    SetSelectedToolOption(option != toolOptions_.end() ? OptionalToolOption(*option) : std::nullopt);
-    PushBrush();
-    for (std::string_view name : {"IsEraserTool",
-                                  "CurrentToolIconSource",
-                                  "SelectFamilyIconSource",
-                                  "PaintFamilyIconSource",
-                                  "RetouchFamilyIconSource",
-                                  "TransformFamilyIconSource",
-                                  "FilterFamilyIconSource",
-                                  "IsShapeTool",
-                                  "ShowSymmetrySection",
-                                  "IsDrawTool",
-                                  "IsBrushTool",
-                                  "IsFloodFillTool",
-                                  "IsClassicSelectTool",
-                                  "IsCustomShapeTool",
-                                  "IsCloneTool",
-                                  "IsRecolorTool",
-                                  "CurrentToolSettingsKind",
-                                  "IsBrushSettingsVisible",
-                                  "IsSprayTool",
-                                  "IsEyedropperTool",
-                                  "AreStyleBrushControlsVisible",
-                                  "QuickToolSize",
-                                  "QuickToolOpacity",
-                                  "IsQuickToolSizeVisible",
-                                  "IsQuickToolOpacityVisible"})
-        OnPropertyChanged(name);
-    SetStatusMessage(ToolKinds::Label(value));
+BrushPayload MainViewModel::CaptureBrushPayload() const {
+    BrushPayload brush;
+    brush.Style = BrushStyle();
+    brush.Size = StrokeSize();
+    brush.Opacity = ToolsViewModel::SnapshotFraction(BrushOpacity(), 1.0f);
+    brush.Hardness = ToolsViewModel::SnapshotFraction(BrushHardness(), 1.0f);
+    brush.Flow = ToolsViewModel::SnapshotFraction(BrushFlow(), 1.0f);
+    brush.Spacing = ToolsViewModel::SnapshotFraction(BrushSpacing(), 10.0f);
+    brush.ColorVariant = ColorVariant();
+    brush.VariantAmount = static_cast<float>(VariantAmount() / 100.0);
+    brush.Angle = static_cast<float>(BrushAngle());
+    // The card is recorded too, so that restoring brings back its tip and
+    // sections, not only the numbers.
+    brush.PresetId = brushCardId_;
+    return brush;
 }
 
-void MainViewModel::FinishPendingToolWork(ToolKind next) {
-    const auto engine = ActiveEngine();
-    if (!engine) return;
-    // Each cancel acts on its own stroke kind only.
-    if (next != ToolKind::RedEyeRemoval && engine->StrokeActive()) engine->CancelRedEyeStroke();
-    if (next != ToolKind::SpotRemoval && engine->StrokeActive()) engine->CancelSpotRemovalStroke();
-    // What still runs is a brush stroke: it is finished under the tool it was
-    // begun with, so a tool key pressed mid-drag never turns half a stroke
-    // into another tool's.
-    if (engine->StrokeActive()) engine->EndStroke();
-}
-
-void MainViewModel::ShowToolOwnSize(ToolKind tool) {
-    // Written past the setters: the tool's own size must not be written back
-    // into it, and no brush is pushed here (the hook pushes once afterwards).
-    const auto show = [this](float size, std::optional<double> opacity) {
-        StrokeSize_ = size;
-        OnPropertyChanged("StrokeSize");
-        if (!opacity) return;
-        BrushOpacity_ = static_cast<float>(*opacity);
-        OnPropertyChanged("BrushOpacity");
-    };
-    if (tool == ToolKind::Recolor) {
-        show(RecolorSize(), std::nullopt);
-    } else if (tool == ToolKind::RedEyeRemoval) {
-        show(RedEyeSize(), RedEyeOpacity());
-    } else if (tool == ToolKind::SpotRemoval) {
-        show(SpotRemovalSize(), SpotRemovalOpacity());
-    } else if (ToolKinds::IsShape(tool)) {
-        show(static_cast<float>(ShapeStrokeSize()), std::nullopt);
+void MainViewModel::RestoreBrushPayload(const BrushPayload& payload) {
+    // The card first, when it still exists: its mask and sections come back
+    // with it, and the recorded numbers then override the card's.
+    const std::shared_ptr<BrushCardItem> card = payload.PresetId ? FindBuiltInCard(*payload.PresetId) : nullptr;
+    if (card && card->Style() == payload.Style) {
+        const ToolKind tool = ToolsFeature().CurrentTool();
+        SelectBrushCard(card);
+        ToolsFeature().SetCurrentTool(tool);
+        applyingBrushCard_ = true;
     }
-}
-
-void MainViewModel::SelectTool(const std::string& toolKindName) {
-    const std::optional<ToolKind> kind = ParseToolKind(toolKindName);
-    if (!kind) return;
-    RecordFamilyLastUsed(*kind);
-    SetCurrentTool(*kind);
-}
-
-void MainViewModel::SelectSubTool(const std::string& parameter) {
-    const auto colon = parameter.find(':');
-    if (colon == std::string::npos || parameter.find(':', colon + 1) != std::string::npos) return;
-    const std::optional<int32_t> slot = ParseInt32Invariant(std::string_view(parameter).substr(0, colon));
-    const std::optional<ToolKind> kind = ParseToolKind(std::string_view(parameter).substr(colon + 1));
-    if (!slot || !kind || !Contains(SlotTools(*slot), *kind)) return;
-    slotLastUsed_[*slot] = *kind;
-    SetCurrentTool(*kind);
-    NotifyFamilyIcons();
-}
-
-std::span<const ToolKind> MainViewModel::SlotTools(int32_t slot) {
-    switch (slot) {
-        case SelectFamilySlot: return SelectFamilyTools;
-        case PaintFamilySlot: return PaintFamilyTools;
-        case ShapesFlyoutSlot: return ShapesFlyoutTools;
-        case RetouchFamilySlot: return RetouchFamilyTools;
-        case AiRetouchFlyoutSlot: return AiRetouchFlyoutTools;
-        case AiSelectionFlyoutSlot: return AiSelectionFlyoutTools;
-        case FlowchartFlyoutSlot: return FlowchartFlyoutTools;
-        case TransformFamilySlot: return TransformFamilyTools;
-        case FilterFamilySlot: return FilterFamilyTools;
-        default: return {};
+    try {
+        SetBrushStyle(payload.Style);
+        SetStrokeSize(payload.Size);
+        SetBrushOpacity(payload.Opacity * 100.0f);
+        SetBrushHardness(static_cast<double>(payload.Hardness) * 100.0);
+        SetBrushFlow(static_cast<double>(payload.Flow) * 100.0);
+        SetBrushSpacing(static_cast<double>(payload.Spacing) * 100.0);
+        SetColorVariant(payload.ColorVariant);
+        SetVariantAmount(static_cast<double>(payload.VariantAmount) * 100.0);
+        SetBrushAngle(payload.Angle);
+    } catch (...) {
+        applyingBrushCard_ = false;
+        throw;
     }
+    applyingBrushCard_ = false;
 }
 
-void MainViewModel::SelectCustomShapeTool(const std::string& indexString) {
-    const std::optional<int32_t> index = ParseInt32Invariant(indexString);
-    if (!index || *index < 0 || static_cast<size_t>(*index) >= customShapes_.Templates().size()) return;
-    SetSelectedCustomShapeIndex(*index);
-    SetCurrentTool(ToolKind::CustomShape);
-}
-
-void MainViewModel::BeginSpringLoadedTool(ToolKind tool) {
-    if (IsTextInputFocused) return;
-    if (!springLoadedPreviousTool_) springLoadedPreviousTool_ = CurrentTool();
-    SetCurrentTool(tool);
-}
-
-void MainViewModel::EndSpringLoadedTool() {
-    if (!springLoadedPreviousTool_) return;
-    const ToolKind previous = *springLoadedPreviousTool_;
-    springLoadedPreviousTool_.reset();
-    SetCurrentTool(previous);
-}
-
-ToolKind MainViewModel::GetSlotLastUsed(int32_t slotIndex, ToolKind fallback) const {
-    const auto found = slotLastUsed_.find(slotIndex);
-    return found != slotLastUsed_.end() ? found->second : fallback;
-}
-
-void MainViewModel::RecordFamilyLastUsed(ToolKind kind) {
-    const std::pair<std::span<const ToolKind>, int32_t> families[] = {{SelectFamilyTools, SelectFamilySlot},
-                                                                      {PaintFamilyTools, PaintFamilySlot},
-                                                                      {RetouchFamilyTools, RetouchFamilySlot},
-                                                                      {TransformFamilyTools, TransformFamilySlot},
-                                                                      {FilterFamilyTools, FilterFamilySlot}};
-    for (const auto& [tools, slot] : families) {
-        if (!Contains(tools, kind)) continue;
-        slotLastUsed_[slot] = kind;
-        return;
-    }
-}
-
-void MainViewModel::NotifyFamilyIcons() {
-    for (std::string_view name : {"SelectFamilyIconSource", "PaintFamilyIconSource", "RetouchFamilyIconSource",
-                                  "TransformFamilyIconSource", "FilterFamilyIconSource"})
-        OnPropertyChanged(name);
-}
-
-std::string MainViewModel::FamilyIconSource(ToolKind member) {
-    return ToolKinds::IconSource(member == ToolKind::PolygonSelect ? "vector_polygon" : ToolKinds::IconFile(member));
-}
-
-ToolKind MainViewModel::ResolveFamilyIcon(std::span<const ToolKind> family, int32_t familySlot,
-                                          ToolKind fallback) const {
-    if (Contains(family, CurrentTool())) return CurrentTool();
-    return GetSlotLastUsed(familySlot, fallback);
-}
-
-std::string MainViewModel::SelectFamilyIconSource() const {
-    return FamilyIconSource(ResolveFamilyIcon(SelectFamilyTools, SelectFamilySlot, ToolKind::Select));
-}
-std::string MainViewModel::PaintFamilyIconSource() const {
-    return FamilyIconSource(ResolveFamilyIcon(PaintFamilyTools, PaintFamilySlot, ToolKind::Brush));
-}
-std::string MainViewModel::RetouchFamilyIconSource() const {
-    return FamilyIconSource(ResolveFamilyIcon(RetouchFamilyTools, RetouchFamilySlot, ToolKind::CloneStamp));
-}
-std::string MainViewModel::TransformFamilyIconSource() const {
-    return FamilyIconSource(ResolveFamilyIcon(TransformFamilyTools, TransformFamilySlot, ToolKind::Transform));
-}
-std::string MainViewModel::FilterFamilyIconSource() const {
-    return FamilyIconSource(ResolveFamilyIcon(FilterFamilyTools, FilterFamilySlot, ToolKind::LensCorrection));
-}
-
-std::string MainViewModel::CurrentToolIconSource() const {
-    return ToolKinds::IconSource(ToolKinds::IconFile(CurrentTool()));
-}
-
-bool MainViewModel::IsShapeTool() const { return ToolKinds::IsShape(CurrentTool()); }
-
-bool MainViewModel::IsDrawTool() const { return IsPaintingTool(CurrentTool()); }
-
-ToolSettingsKind MainViewModel::CurrentToolSettingsKind() const {
-    return ToolCatalog::ResolveSettingsKind(CurrentTool());
-}
+// ---- Symmetry ----
 
 bool MainViewModel::ShowSymmetrySection() const {
-    return CurrentToolSettingsKind() == ToolSettingsKind::Brush || MirrorEnabled() || IsShapeTool() ||
-           CurrentTool() == ToolKind::Symmetry;
-}
-
-float MainViewModel::QuickToolSize() const {
-    switch (CurrentTool()) {
-        case ToolKind::Recolor: return RecolorSize();
-        case ToolKind::RedEyeRemoval: return RedEyeSize();
-        case ToolKind::SpotRemoval: return SpotRemovalSize();
-        case ToolKind::CloneStamp: return CloneSize();
-        default: return QuickSizeIsShapeWidth(CurrentTool()) ? static_cast<float>(ShapeStrokeSize()) : StrokeSize();
-    }
-}
-
-void MainViewModel::SetQuickToolSize(float value) {
-    // NaN counts as below 1.
-    const float size = value >= 1.0f ? value : 1.0f;
-    switch (CurrentTool()) {
-        case ToolKind::Recolor: SetRecolorSize(size); break;
-        case ToolKind::RedEyeRemoval: SetRedEyeSize(size); break;
-        case ToolKind::SpotRemoval: SetSpotRemovalSize(size); break;
-        case ToolKind::CloneStamp: SetCloneSize(size); break;
-        default:
-            if (QuickSizeIsShapeWidth(CurrentTool())) {
-                SetShapeStrokeSize(size);
-            } else {
-                SetStrokeSize(size);
-            }
-    }
-    OnPropertyChanged("QuickToolSize");
-}
-
-float MainViewModel::QuickToolOpacity() const {
-    switch (CurrentTool()) {
-        case ToolKind::Recolor: return static_cast<float>(RecolorOpacity());
-        case ToolKind::RedEyeRemoval: return static_cast<float>(RedEyeOpacity());
-        case ToolKind::SpotRemoval: return static_cast<float>(SpotRemovalOpacity());
-        case ToolKind::CloneStamp: return static_cast<float>(CloneOpacity());
-        default: return BrushOpacity();
-    }
-}
-
-void MainViewModel::SetQuickToolOpacity(float value) {
-    const float opacity = std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 100.0f);
-    switch (CurrentTool()) {
-        case ToolKind::Recolor: SetRecolorOpacity(opacity); break;
-        case ToolKind::RedEyeRemoval: SetRedEyeOpacity(opacity); break;
-        case ToolKind::SpotRemoval: SetSpotRemovalOpacity(opacity); break;
-        case ToolKind::CloneStamp: SetCloneOpacity(opacity); break;
-        default: SetBrushOpacity(opacity);
-    }
-    OnPropertyChanged("QuickToolOpacity");
-}
-
-bool MainViewModel::IsQuickToolSizeVisible() const {
-    return IsPaintingTool(CurrentTool()) || IsShapeTool() || IsRetouchWithOwnSettings(CurrentTool());
-}
-
-bool MainViewModel::IsQuickToolOpacityVisible() const {
-    return IsPaintingTool(CurrentTool()) || IsRetouchWithOwnSettings(CurrentTool());
-}
-
-void MainViewModel::MirrorRetouchSize(ToolKind owner, float value) {
-    if (CurrentTool() == owner) {
-        StrokeSize_ = value;
-        OnPropertyChanged("StrokeSize");
-    }
-    OnPropertyChanged("QuickToolSize");
-}
-
-void MainViewModel::MirrorRetouchOpacity(ToolKind owner, double value) {
-    if (CurrentTool() == owner) {
-        BrushOpacity_ = static_cast<float>(value);
-        OnPropertyChanged("BrushOpacity");
-    }
-    OnPropertyChanged("QuickToolOpacity");
+    const ToolsViewModel& tools = ToolsFeature();
+    return tools.CurrentToolSettingsKind() == ToolSettingsKind::Brush || MirrorEnabled() || tools.IsShapeTool() ||
+           tools.CurrentTool() == ToolKind::Symmetry;
 }
 
 const std::vector<std::string>& MainViewModel::MirrorAxisKeys() {
@@ -410,9 +173,9 @@ bool MainViewModel::ApplySymmetryAt(double centerX, double centerY) {
 void MainViewModel::ToggleMirror() {
     SetMirrorEnabled(!MirrorEnabled());
     if (MirrorEnabled()) {
-        if (!ToolKinds::IsRasterTool(CurrentTool())) {
-            RecordFamilyLastUsed(ToolKind::Brush);
-            SetCurrentTool(ToolKind::Brush);
+        if (!ToolKinds::IsRasterTool(ToolsFeature().CurrentTool())) {
+            ToolsFeature().RecordFamilyLastUsed(ToolKind::Brush);
+            ToolsFeature().SetCurrentTool(ToolKind::Brush);
         }
         if (ToolSettingsZone() == "Hidden") SetPanelZone("ToolSettings", "Left2Top");
         SetLeft2TopActivePanel("ToolSettings");
@@ -423,58 +186,6 @@ void MainViewModel::ToggleMirror() {
         SetStatusMessage("Symmetry Drawing Disabled");
     }
     OnPropertyChanged("ShowSymmetrySection");
-}
-
-void MainViewModel::SetEyedropperSampleSize(uint32_t size) {
-    uint32_t normalized = size <= 1 ? 1 : (size % 2 == 0 ? size + 1 : size);
-    normalized = std::min(normalized, 31u);
-    if (normalized == eyedropperSampleSize_) return;
-    eyedropperSampleSize_ = normalized;
-    for (std::string_view name : {"EyedropperSampleSize", "EyedropperSampleSizeDisplay",
-                                  "SelectedEyedropperSampleSizeOption", "EyedropperSampleInfoText"})
-        OnPropertyChanged(name);
-}
-
-void MainViewModel::SetEyedropperSampleSizeDisplay(double value) {
-    const int32_t whole = SaturatingCast<int32_t>(std::trunc(value));
-    SetEyedropperSampleSize(static_cast<uint32_t>(std::clamp(whole, 1, 31)));
-}
-
-const std::vector<std::string>& MainViewModel::EyedropperSampleSizeOptions() {
-    static const std::vector<std::string> options = {"1\u00D71 (Point)", "3\u00D73 Average", "5\u00D75 Average",
-                                                     "11\u00D711 Average", "31\u00D731 Average"};
-    return options;
-}
-
-std::string MainViewModel::SelectedEyedropperSampleSizeOption() const {
-    const uint32_t n = eyedropperSampleSize_;
-    if (n == 1) return EyedropperSampleSizeOptions()[0];
-    const std::string side = std::to_string(n);
-    return side + "\u00D7" + side + " Average";
-}
-
-void MainViewModel::SetSelectedEyedropperSampleSizeOption(const std::optional<std::string>& option) {
-    if (!option) return;
-    for (uint32_t size : {1u, 3u, 5u, 11u, 31u}) {
-        const std::string prefix = std::to_string(size) + "\u00D7" + std::to_string(size);
-        if (option->starts_with(prefix)) {
-            SetEyedropperSampleSize(size);
-            return;
-        }
-    }
-}
-
-std::string MainViewModel::EyedropperSampleInfoText() const {
-    const uint32_t n = eyedropperSampleSize_;
-    if (n < 2) return "Point Sample: Picks the exact single pixel directly under the pipette tip.";
-    const std::string side = std::to_string(n);
-    return "Average Sample: Computes the mean color across a " + side + "\u00D7" + side + " area (" +
-           std::to_string(n * n) + " pixels).";
-}
-
-void MainViewModel::EyedropperSetSampleSize(const std::string& size) {
-    const std::optional<int32_t> value = ParseInt32Invariant(size);
-    if (value && *value >= 0) SetEyedropperSampleSize(static_cast<uint32_t>(*value));
 }
 
 }  // namespace zamo

@@ -1,79 +1,52 @@
 #pragma once
 
-// The tool and brush part of MainViewModel: its property and command tables
-// (spliced into the view model's own tables) and the types they use.
+// The brush and symmetry part of MainViewModel: its property and command
+// tables (spliced into the view model's own tables) and the types they use.
+// The tools themselves are a feature of their own (shell/tools/ToolsViewModel).
 
-#include <array>
 #include <cstdint>
-#include <optional>
 
 #include "brush/BrushStyle.h"
 #include "document/BlendMode.h"
-#include "shell/tools/ToolKind.h"
-#include "shell/tools/ToolOption.h"
 
-namespace zamo {
-using OptionalToolOption = std::optional<ToolOption>;
-}  // namespace zamo
-
-// The current tool, the brush settings and the sizes and opacities of the
-// retouch and shape tools that the tool change shows in the brush size.
-#define ZAMO_MAIN_VIEW_MODEL_TOOLS_PROPERTIES(P)                                                                  \
-    P(ToolKind, CurrentTool, ToolKind::Brush, OnCurrentToolChanged, NoAction)                                     \
-    P(OptionalToolOption, SelectedToolOption, ToolOption{ToolKind::Brush}, OnSelectedToolOptionChanged, NoAction) \
-    P(float, StrokeSize, 30.0f, OnStrokeSizeChanged, NoAction)                                                    \
-    P(float, BrushOpacity, 100.0f, OnBrushOpacityChanged, NoAction)                                               \
-    P(zamo::BrushStyle, BrushStyle, zamo::BrushStyle::Default, OnBrushStyleChanged, NoAction)                     \
-    P(double, BrushHardness, 28.8, PushBrushOnChange, NoAction)                                                   \
-    P(double, BrushFlow, 100.0, PushBrushOnChange, NoAction)                                                      \
-    P(double, BrushSpacing, 25.0, PushBrushOnChange, NoAction)                                                    \
-    P(double, BrushSmudge, 26.8, PushBrushOnChange, NoAction)                                                     \
-    P(double, BrushAngle, 0.0, PushBrushOnChange, NoAction)                                                       \
-    P(double, BrushRoundness, 100.0, PushBrushOnChange, NoAction)                                                 \
-    P(zamo::BlendMode, BrushBlendMode, zamo::BlendMode::Normal, PushBrushOnChange, NoAction)                      \
-    P(bool, ColorVariant, false, PushBrushOnChange, NoAction)                                                     \
-    P(double, VariantAmount, 20.0, PushBrushOnChange, NoAction)                                                   \
-    P(bool, TimeDynamics, false, PushBrushOnChange, NoAction)                                                     \
-    P(double, TimeSizeStart, 1.0, PushBrushOnChange, NoAction)                                                    \
-    P(double, TimeSizeEnd, 1.0, PushBrushOnChange, NoAction)                                                      \
-    P(double, TimeAngleStart, 0.0, PushBrushOnChange, NoAction)                                                   \
-    P(double, TimeAngleEnd, 0.0, PushBrushOnChange, NoAction)                                                     \
-    P(double, BrushRotationRandom, 0.0, PushBrushOnChange, NoAction)                                              \
-    P(double, BrushScatter, 0.0, PushBrushOnChange, NoAction)                                                     \
-    P(double, BrushJitter, 0.0, PushBrushOnChange, NoAction)                                                      \
-    P(double, BrushDensity, 100.0, PushBrushOnChange, NoAction)                                                   \
-    P(double, SprayParticleSize, 2.0, PushBrushOnChange, NoAction)                                                \
-    P(double, SprayDensity, 100.0, PushBrushOnChange, NoAction)                                                   \
-    P(double, DynamicsAmount, 25.0, PushBrushOnChange, NoAction)                                                  \
-    P(bool, SpeedDynamics, false, OnSpeedDynamicsChanged, NoAction)                                               \
-    P(bool, Stabilizer, false, OnStabilizerChanged, NoAction)                                                     \
-    P(double, StabilizerAmount, 50.0, NoHook, NoAction)                                                           \
-    P(float, CloneSize, 40.0f, OnRetouchSizeChanged, NoAction)                                                    \
-    P(double, CloneOpacity, 100.0, OnRetouchOpacityChanged, NoAction)                                             \
-    P(float, RecolorSize, 40.0f, OnRetouchSizeChanged, NoAction)                                                  \
-    P(double, RecolorOpacity, 100.0, OnRetouchOpacityChanged, NoAction)                                           \
-    P(float, RedEyeSize, 20.0f, OnRedEyeSizeChanged, NoAction)                                                    \
-    P(double, RedEyeOpacity, 100.0, OnRedEyeOpacityChanged, NoAction)                                             \
-    P(float, SpotRemovalSize, 20.0f, OnSpotRemovalSizeChanged, NoAction)                                          \
-    P(double, SpotRemovalOpacity, 100.0, OnSpotRemovalOpacityChanged, NoAction)                                   \
-    P(double, ShapeStrokeSize, 10.5, OnShapeStrokeSizeChanged, NoAction)                                          \
-    P(int32_t, BrushColumns, 4, NoHook, NoAction)                                                                 \
-    P(bool, BrushStackedLayout, false, NoHook, NoAction)                                                          \
-    P(int32_t, SelectedCustomShapeIndex, 0, NoHook, NoAction)                                                     \
-    P(bool, MirrorEnabled, false, OnMirrorEnabledChanged, NoAction)                                               \
-    P(int32_t, MirrorAxisIndex, 0, OnMirrorAxisIndexChanged, NoAction)                                            \
-    P(int32_t, MirrorCount, 6, PushMirrorConfigOnChange, NoAction)                                                \
-    P(float, MirrorCenterX, 0.0f, PushMirrorConfigOnChange, NoAction)                                             \
+// The brush settings and the symmetry settings.
+#define ZAMO_MAIN_VIEW_MODEL_TOOLS_PROPERTIES(P)                                              \
+    P(float, StrokeSize, 30.0f, OnStrokeSizeChanged, NoAction)                                \
+    P(float, BrushOpacity, 100.0f, OnBrushOpacityChanged, NoAction)                           \
+    P(zamo::BrushStyle, BrushStyle, zamo::BrushStyle::Default, OnBrushStyleChanged, NoAction) \
+    P(double, BrushHardness, 28.8, PushBrushOnChange, NoAction)                               \
+    P(double, BrushFlow, 100.0, PushBrushOnChange, NoAction)                                  \
+    P(double, BrushSpacing, 25.0, PushBrushOnChange, NoAction)                                \
+    P(double, BrushSmudge, 26.8, PushBrushOnChange, NoAction)                                 \
+    P(double, BrushAngle, 0.0, PushBrushOnChange, NoAction)                                   \
+    P(double, BrushRoundness, 100.0, PushBrushOnChange, NoAction)                             \
+    P(zamo::BlendMode, BrushBlendMode, zamo::BlendMode::Normal, PushBrushOnChange, NoAction)  \
+    P(bool, ColorVariant, false, PushBrushOnChange, NoAction)                                 \
+    P(double, VariantAmount, 20.0, PushBrushOnChange, NoAction)                               \
+    P(bool, TimeDynamics, false, PushBrushOnChange, NoAction)                                 \
+    P(double, TimeSizeStart, 1.0, PushBrushOnChange, NoAction)                                \
+    P(double, TimeSizeEnd, 1.0, PushBrushOnChange, NoAction)                                  \
+    P(double, TimeAngleStart, 0.0, PushBrushOnChange, NoAction)                               \
+    P(double, TimeAngleEnd, 0.0, PushBrushOnChange, NoAction)                                 \
+    P(double, BrushRotationRandom, 0.0, PushBrushOnChange, NoAction)                          \
+    P(double, BrushScatter, 0.0, PushBrushOnChange, NoAction)                                 \
+    P(double, BrushJitter, 0.0, PushBrushOnChange, NoAction)                                  \
+    P(double, BrushDensity, 100.0, PushBrushOnChange, NoAction)                               \
+    P(double, SprayParticleSize, 2.0, PushBrushOnChange, NoAction)                            \
+    P(double, SprayDensity, 100.0, PushBrushOnChange, NoAction)                               \
+    P(double, DynamicsAmount, 25.0, PushBrushOnChange, NoAction)                              \
+    P(bool, SpeedDynamics, false, OnSpeedDynamicsChanged, NoAction)                           \
+    P(bool, Stabilizer, false, OnStabilizerChanged, NoAction)                                 \
+    P(double, StabilizerAmount, 50.0, NoHook, NoAction)                                       \
+    P(int32_t, BrushColumns, 4, NoHook, NoAction)                                             \
+    P(bool, BrushStackedLayout, false, NoHook, NoAction)                                      \
+    P(bool, MirrorEnabled, false, OnMirrorEnabledChanged, NoAction)                           \
+    P(int32_t, MirrorAxisIndex, 0, OnMirrorAxisIndexChanged, NoAction)                        \
+    P(int32_t, MirrorCount, 6, PushMirrorConfigOnChange, NoAction)                            \
+    P(float, MirrorCenterX, 0.0f, PushMirrorConfigOnChange, NoAction)                         \
     P(float, MirrorCenterY, 0.0f, PushMirrorConfigOnChange, NoAction)
 
-#define ZAMO_MAIN_VIEW_MODEL_TOOLS_COMMANDS(C)                                                     \
-    C(RelayCommand<std::string>, SelectToolCommand, SelectTool, nullptr)                           \
-    C(RelayCommand<std::string>, SelectSubToolCommand, SelectSubTool, nullptr)                     \
-    C(RelayCommand<std::string>, SelectCustomShapeToolCommand, SelectCustomShapeTool, nullptr)     \
-    C(RelayCommand<>, ResetToolSettingsCommand, ResetToolSettings, nullptr)                        \
-    C(RelayCommand<>, ResetMirrorCenterCommand, ResetMirrorCenter, nullptr)                        \
-    C(RelayCommand<>, ToggleMirrorCommand, ToggleMirror, nullptr)                                  \
-    C(RelayCommand<std::string>, EyedropperSetSampleSizeCommand, EyedropperSetSampleSize, nullptr) \
-    C(RelayCommand<std::string>, RestoreRecentToolCommand, RestoreRecentTool, nullptr)             \
-    C(RelayCommand<std::string>, TogglePinRecentToolCommand, TogglePinRecentTool, nullptr)         \
-    C(RelayCommand<std::string>, RemoveRecentToolCommand, RemoveRecentTool, nullptr)
+#define ZAMO_MAIN_VIEW_MODEL_TOOLS_COMMANDS(C)                              \
+    C(RelayCommand<>, ResetToolSettingsCommand, ResetToolSettings, nullptr) \
+    C(RelayCommand<>, ResetMirrorCenterCommand, ResetMirrorCenter, nullptr) \
+    C(RelayCommand<>, ToggleMirrorCommand, ToggleMirror, nullptr)

@@ -9,6 +9,7 @@
 #include "shell/engine/EngineService.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/panels/LayersViewModel.h"
+#include "shell/tools/ToolsViewModel.h"
 #include "vector/ShapeOutlines.h"
 #include "vector/SvgTemplates.h"
 
@@ -88,7 +89,7 @@ void MainViewModel::DefineCustomShape() {
     // Set first: a refusal or a failed save says so in its place.
     SetStatusMessage("Defined custom shape '" + shape.Label + "'");
     if (!AddCustomShapeTemplates(std::span(&shape, 1))) return;
-    SetSelectedCustomShapeIndex(static_cast<int32_t>(customShapes_.Templates().size()) - 1);
+    ToolsFeature().SetSelectedCustomShapeIndex(static_cast<int32_t>(customShapes_.Templates().size()) - 1);
 }
 
 }  // namespace zamo

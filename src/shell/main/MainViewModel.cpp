@@ -17,7 +17,7 @@
 #include "shell/selection/SelectionViewModel.h"
 #include "shell/settings/SettingsStoreHost.h"
 #include "shell/tools/CustomShapeLibraryStorage.h"
-#include "shell/tools/ToolKinds.h"
+#include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
 
@@ -28,7 +28,6 @@ ZAMO_DEFINE_COMMANDS(ZAMO_MAIN_VIEW_MODEL_COMMANDS)
 MainViewModel::MainViewModel(I18nService& i18n) : i18n_(i18n) {
     RegisterBindings();
     CreateFeatures();
-    for (ToolKind kind : ToolKinds::All()) toolOptions_.push_back(ToolOption{kind});
     if (!SettingsStoreHost::Current()->IsPersistent())
         SetStatusMessage(std::string(SettingsStoreHost::SessionOnlyNotice));
     // The docking workspace: the dock built from the saved layout, then the
@@ -48,9 +47,7 @@ MainViewModel::MainViewModel(I18nService& i18n) : i18n_(i18n) {
     RegisterClipboard();
     RegisterSvgEditMode();
     RegisterEditCommands();
-    RegisterToolboxReadouts();
     RegisterViewBindings(*this);
-    RefreshPluginTools();
     brushes_ = std::make_unique<BrushCardsViewModel>(*this, i18n_);
     RegisterSurface();
 }
@@ -120,6 +117,27 @@ void MainViewModel::CreateFeatures() {
                    },
                    [this] { return brushes_ ? brushes_->DialogHost() : nullptr; }});
     AdoptFeature(*brushDynamicsFeature_);
+    ToolsHooks tools;
+    tools.ShowStrokeSize = [this](float size) { ShowStrokeSize(size); };
+    tools.ShowBrushOpacity = [this](float opacity) { ShowBrushOpacity(opacity); };
+    tools.StrokeSize = [this] { return StrokeSize(); };
+    tools.SetStrokeSize = [this](float size) { SetStrokeSize(size); };
+    tools.BrushOpacity = [this] { return BrushOpacity(); };
+    tools.SetBrushOpacity = [this](float opacity) { SetBrushOpacity(opacity); };
+    tools.PushBrush = [this] { PushBrush(); };
+    tools.CaptureBrush = [this] { return CaptureBrushPayload(); };
+    tools.RestoreBrush = [this](const BrushPayload& payload) { RestoreBrushPayload(payload); };
+    tools.Colors = [this] { return std::pair{ColorsFeature().BrushColor(), ColorsFeature().SecondaryColor()}; };
+    tools.SetForegroundRgba = [this](const std::array<uint8_t, 4>& rgba) {
+        ColorsFeature().SetBrushColor(BrushColorFromRgba(rgba));
+    };
+    tools.SetBackgroundRgba = [this](const std::array<uint8_t, 4>& rgba) {
+        ColorsFeature().SetSecondaryColor(BrushColorFromRgba(rgba));
+    };
+    tools.CustomShapeCount = [this] { return customShapes_.Templates().size(); };
+    tools.ShapeStrokeSizeChanged = [this](double size) { OnShapeStyleChanged(size); };
+    toolsFeature_ = std::make_unique<ToolsViewModel>(*this, std::move(tools));
+    AdoptFeature(*toolsFeature_);
 }
 
 void MainViewModel::AdoptFeature(FeatureViewModel& feature) {

@@ -38,7 +38,6 @@
 #include "shell/main/MainViewModel.Svg.h"
 #include "shell/main/MainViewModel.SvgEditMode.h"
 #include "shell/main/MainViewModel.ToolSettings.h"
-#include "shell/main/MainViewModel.Toolbox.h"
 #include "shell/main/MainViewModel.Tools.h"
 #include "shell/main/MainViewModel.VectorShapes.h"
 #include "shell/menus/CustomShortcuts.h"
@@ -49,8 +48,8 @@
 #include "shell/settings/SaveSettingsData.h"
 #include "shell/settings/SettingsValues.h"
 #include "shell/tools/EditorCapabilities.h"
-#include "shell/tools/RecentToolsService.h"
 #include "shell/tools/ToolSlot.h"
+#include "shell/tools/ToolSnapshot.h"
 #include "vector/CustomShapeLibrary.h"
 
 namespace zamo {
@@ -78,9 +77,7 @@ class IUiDispatcher;
     P(bool, IsStrokePreviewHelpOpen, false, NoHook, NoAction)                      \
     ZAMO_MAIN_VIEW_MODEL_DOCK_PROPERTIES(P)                                        \
     ZAMO_MAIN_VIEW_MODEL_TOOLS_PROPERTIES(P)                                       \
-    ZAMO_MAIN_VIEW_MODEL_TOOLBOX_PROPERTIES(P)                                     \
     ZAMO_MAIN_VIEW_MODEL_SVG_PROPERTIES(P)                                         \
-    ZAMO_MAIN_VIEW_MODEL_QUICK_OPTIONS_PROPERTIES(P)                               \
     ZAMO_MAIN_VIEW_MODEL_TOOL_SETTINGS_PROPERTIES(P)                               \
     ZAMO_MAIN_VIEW_MODEL_PALETTE_PROPERTIES(P)                                     \
     ZAMO_MAIN_VIEW_MODEL_CANVAS_STATE_PROPERTIES(P)                                \
@@ -89,35 +86,21 @@ class IUiDispatcher;
 
 // The command properties of MainViewModel, one row each:
 //     C(CommandType, Name, Method, Predicate)
-#define ZAMO_MAIN_VIEW_MODEL_COMMANDS(C)                                        \
-    C(RelayCommand<>, CancelBusyOperationCommand, CancelBusyOperation, nullptr) \
-    C(RelayCommand<>, DismissServerErrorCommand, DismissServerError, nullptr)   \
-    ZAMO_MAIN_VIEW_MODEL_DOCK_COMMANDS(C)                                       \
-    ZAMO_MAIN_VIEW_MODEL_TOOLS_COMMANDS(C)                                      \
-    ZAMO_MAIN_VIEW_MODEL_TOOLBOX_COMMANDS(C)                                    \
-    ZAMO_MAIN_VIEW_MODEL_WINDOW_COMMANDS(C)                                     \
-    ZAMO_MAIN_VIEW_MODEL_FILE_COMMANDS(C)                                       \
-    ZAMO_MAIN_VIEW_MODEL_MENUS_COMMANDS(C)                                      \
-    ZAMO_MAIN_VIEW_MODEL_TOOL_SETTINGS_COMMANDS(C)                              \
-    ZAMO_MAIN_VIEW_MODEL_CLIPBOARD_COMMANDS(C)                                  \
-    ZAMO_MAIN_VIEW_MODEL_EDIT_COMMANDS(C)                                       \
-    ZAMO_MAIN_VIEW_MODEL_FEATURE_COMMANDS(C)                                    \
-    ZAMO_MAIN_VIEW_MODEL_SHAPE_INSPECTOR_COMMANDS(C)                            \
+#define ZAMO_MAIN_VIEW_MODEL_COMMANDS(C)                                            \
+    C(RelayCommand<>, CancelBusyOperationCommand, CancelBusyOperation, nullptr)     \
+    C(RelayCommand<>, DismissServerErrorCommand, DismissServerError, nullptr)       \
+    ZAMO_MAIN_VIEW_MODEL_DOCK_COMMANDS(C)                                           \
+    ZAMO_MAIN_VIEW_MODEL_TOOLS_COMMANDS(C)                                          \
+    C(RelayCommand<>, ToggleToolboxExpandedCommand, ToggleToolboxExpanded, nullptr) \
+    ZAMO_MAIN_VIEW_MODEL_WINDOW_COMMANDS(C)                                         \
+    ZAMO_MAIN_VIEW_MODEL_FILE_COMMANDS(C)                                           \
+    ZAMO_MAIN_VIEW_MODEL_MENUS_COMMANDS(C)                                          \
+    ZAMO_MAIN_VIEW_MODEL_TOOL_SETTINGS_COMMANDS(C)                                  \
+    ZAMO_MAIN_VIEW_MODEL_CLIPBOARD_COMMANDS(C)                                      \
+    ZAMO_MAIN_VIEW_MODEL_EDIT_COMMANDS(C)                                           \
+    ZAMO_MAIN_VIEW_MODEL_FEATURE_COMMANDS(C)                                        \
+    ZAMO_MAIN_VIEW_MODEL_SHAPE_INSPECTOR_COMMANDS(C)                                \
     ZAMO_MAIN_VIEW_MODEL_VECTOR_SHAPES_COMMANDS(C)
-
-// The per-tool options of the quick options toolbar that no other part of the
-// view model owns; the toolbar's sliders keep them in range.
-#define ZAMO_MAIN_VIEW_MODEL_QUICK_OPTIONS_PROPERTIES(P)         \
-    P(double, RedEyeTolerance, 20.0, NoHook, NoAction)           \
-    P(int, MagicWandTolerance, 32, NoHook, NoAction)             \
-    P(bool, SelectionContiguous, true, NoHook, NoAction)         \
-    P(int, FloodFillTolerance, 32, NoHook, NoAction)             \
-    P(int, PolygonSides, 5, NoHook, NoAction)                    \
-    P(int, StarPoints, 5, NoHook, NoAction)                      \
-    P(float, TextToolSize, 32.0f, NoHook, NoAction)              \
-    P(double, GradientOpacity, 100.0, NoHook, NoAction)          \
-    /* Set by the canvas while a crop waits for confirmation. */ \
-    P(bool, IsCropPending, false, NoHook, NoAction)
 
 // The menu bar's own commands (MainViewModel.Menus.cpp).
 #define ZAMO_MAIN_VIEW_MODEL_MENUS_COMMANDS(C)                                   \
@@ -164,6 +147,7 @@ class LayersViewModel;
 class RecentFilesViewModel;
 class ViewViewModel;
 class SelectionViewModel;
+class ToolsViewModel;
 
 // The hub of the user interface: the state and the commands that every view
 // binds to by name.
@@ -483,7 +467,7 @@ public:
     int ToolboxColumns() const { return IsToolboxExpanded() ? 2 : 1; }
 
     // Toolbox: the collapse toggle.
-    void ToggleToolboxExpanded();
+    void ToggleToolboxExpanded() { SetIsToolboxExpanded(!IsToolboxExpanded()); }
 
     void TogglePanel(const std::string& panelName);
     void MovePanel(const std::string& parameter);
@@ -587,57 +571,10 @@ public:
     static std::string FormatHistogramStats(const ChannelStatistics& statistics);
     bool IsHistogramTimerRunning() const { return histogramTimer_ && histogramTimer_->IsActive(); }
 
-    // ---- Tools and brushes: the current tool, the brush settings and their
-    // hand-over to the active document's engine, brush cards ----
-    const std::vector<ToolKind>& Tools() const;
-    const std::vector<ToolOption>& ToolOptions() const { return toolOptions_; }
-    std::span<const ToolSlot> ToolSlots() const;
-    static constexpr int32_t SelectFamilySlot = 1;
-    static constexpr int32_t PaintFamilySlot = 6;
-    static constexpr int32_t RetouchFamilySlot = 24;
-    static constexpr int32_t TransformFamilySlot = 29;
-    static constexpr int32_t FilterFamilySlot = 30;
-    static constexpr std::array<ToolKind, 6> SelectFamilyTools = {ToolKind::Select,        ToolKind::EllipseSelect,
-                                                                  ToolKind::Lasso,         ToolKind::PolygonSelect,
-                                                                  ToolKind::MagneticLasso, ToolKind::MagicWand};
-    static constexpr std::array<ToolKind, 3> PaintFamilyTools = {ToolKind::Brush, ToolKind::Eraser, ToolKind::Spray};
-    static constexpr std::array<ToolKind, 3> RetouchFamilyTools = {ToolKind::CloneStamp, ToolKind::SpotRemoval,
-                                                                   ToolKind::RedEyeRemoval};
-    static constexpr std::array<ToolKind, 2> TransformFamilyTools = {ToolKind::Transform, ToolKind::Symmetry};
-    static constexpr std::array<ToolKind, 1> FilterFamilyTools = {ToolKind::LensCorrection};
-    // The other toolbox flyouts whose rows pick a tool by slot.
-    static constexpr int32_t ShapesFlyoutSlot = 23;
-    static constexpr int32_t AiRetouchFlyoutSlot = 26;
-    static constexpr int32_t AiSelectionFlyoutSlot = 27;
-    static constexpr int32_t FlowchartFlyoutSlot = 28;
-    static constexpr std::array<ToolKind, 12> ShapesFlyoutTools = {
-        ToolKind::VectorArrow, ToolKind::VectorStar,     ToolKind::VectorPolygon, ToolKind::VectorRhombus,
-        ToolKind::VectorHeart, ToolKind::VectorCylinder, ToolKind::VectorBubble,  ToolKind::VectorGear,
-        ToolKind::VectorCross, ToolKind::VectorCrescent, ToolKind::VectorBolt,    ToolKind::VectorArrow4};
-    static constexpr std::array<ToolKind, 2> AiRetouchFlyoutTools = {ToolKind::SmartPatch, ToolKind::AiObjectRemoval};
-    static constexpr std::array<ToolKind, 2> AiSelectionFlyoutTools = {ToolKind::SmartSelect, ToolKind::VisionSelect};
-    static constexpr std::array<ToolKind, 14> FlowchartFlyoutTools = {
-        ToolKind::OrthogonalConnector,        ToolKind::SmoothConnector,          ToolKind::FlowchartStartEnd,
-        ToolKind::FlowchartProcess,           ToolKind::FlowchartDecision,        ToolKind::FlowchartInputOutput,
-        ToolKind::FlowchartPredefinedProcess, ToolKind::FlowchartDocument,        ToolKind::FlowchartDatabase,
-        ToolKind::FlowchartManualInput,       ToolKind::FlowchartPreparation,     ToolKind::FlowchartDelay,
-        ToolKind::FlowchartDisplay,           ToolKind::FlowchartOffPageConnector};
-    // The tools a slot's flyout offers: a family's members, or one of the
-    // flyouts above; empty for a slot that no flyout has.
-    static std::span<const ToolKind> SlotTools(int32_t slot);
-
-    // By member name (case-sensitive) or decimal value of a defined kind;
-    // anything else is ignored. Records the kind as its family's last used.
-    void SelectTool(const std::string& toolKindName);
-    // "slot:Kind", such as "29:Symmetry", for a tool of that slot's flyout;
-    // anything else is ignored.
-    void SelectSubTool(const std::string& parameter);
-    // The shape templates the custom-shape tool offers by index: the
-    // built-ins first, then the user's own (CustomShapes).
-    static constexpr int32_t BuiltInShapeTemplateCount = 22;
-    // The custom-shape tool with the template at the index (a decimal text);
-    // anything else is ignored.
-    void SelectCustomShapeTool(const std::string& indexString);
+    // ---- Tools and brushes: the current tool (the tools feature), the brush
+    // settings and their hand-over to the active document's engine, brush cards ----
+    // The current tool, the toolbox, the quick options and the recent tools.
+    ToolsViewModel& ToolsFeature() const { return *toolsFeature_; }
     // The built-in shape templates followed by the user's own, as the store
     // loaded them (MainViewModel.CustomShapes.cpp).
     const vector::CustomShapeLibrary& CustomShapes() const { return customShapes_; }
@@ -650,41 +587,9 @@ public:
     bool AddCustomShapeTemplates(std::span<const vector::CustomShapeTemplate> templates);
     // Raised after CustomShapes changed.
     Event<> CustomShapesChanged;
-    void BeginSpringLoadedTool(ToolKind tool);
-    void EndSpringLoadedTool();
-    bool IsSpringLoadedToolActive() const { return springLoadedPreviousTool_.has_value(); }
-    // Set by the view while keyboard focus is in a text box.
-    bool IsTextInputFocused = false;
-    ToolKind GetSlotLastUsed(int32_t slotIndex, ToolKind fallback) const;
-    void RecordFamilyLastUsed(ToolKind kind);
-    void NotifyFamilyIcons();
-    static std::string FamilyIconSource(ToolKind member);
-    ToolKind ResolveFamilyIcon(std::span<const ToolKind> family, int32_t familySlot, ToolKind fallback) const;
-    std::string SelectFamilyIconSource() const;
-    std::string PaintFamilyIconSource() const;
-    std::string RetouchFamilyIconSource() const;
-    std::string TransformFamilyIconSource() const;
-    std::string FilterFamilyIconSource() const;
-    std::string CurrentToolIconSource() const;
-    bool IsEraserTool() const { return CurrentTool() == ToolKind::Eraser; }
-    bool IsShapeTool() const;
-    bool IsDrawTool() const;
-    bool IsBrushTool() const { return CurrentTool() == ToolKind::Brush; }
-    bool IsFloodFillTool() const { return CurrentTool() == ToolKind::FloodFill; }
-    bool IsSprayTool() const { return CurrentTool() == ToolKind::Spray; }
-    bool IsEyedropperTool() const { return CurrentTool() == ToolKind::Eyedropper; }
-    bool IsCloneTool() const { return CurrentTool() == ToolKind::CloneStamp; }
-    bool IsRecolorTool() const { return CurrentTool() == ToolKind::Recolor; }
-    ToolSettingsKind CurrentToolSettingsKind() const;
-    bool IsBrushSettingsVisible() const { return CurrentToolSettingsKind() == ToolSettingsKind::Brush; }
+    // The brush settings, the shape tools and the symmetry tool show the
+    // symmetry section, and so does symmetry that is on.
     bool ShowSymmetrySection() const;
-    // The current tool's own size and opacity, as the quick tool bar edits them.
-    float QuickToolSize() const;
-    void SetQuickToolSize(float value);
-    float QuickToolOpacity() const;
-    void SetQuickToolOpacity(float value);
-    bool IsQuickToolSizeVisible() const;
-    bool IsQuickToolOpacityVisible() const;
     // The brush tools but Spray show the style's controls; smudge follows the
     // wet styles, angle and roundness all but the mixing ones.
     bool AreStyleBrushControlsVisible() const;
@@ -745,16 +650,18 @@ public:
     void ToggleMirror();
 
     // ---- The tool settings panel's tool sections (MainViewModel.ToolSettings.cpp) ----
+    // Whether the tools feature's current tool is that one.
+    bool IsCurrentTool(ToolKind kind) const;
     bool IsVectorDrawingTool() const;
-    bool IsTransformTool() const { return CurrentTool() == ToolKind::Transform; }
-    bool IsTextTool() const { return CurrentTool() == ToolKind::Text; }
-    bool IsGradientTool() const { return CurrentTool() == ToolKind::Gradient; }
-    bool IsRedEyeTool() const { return CurrentTool() == ToolKind::RedEyeRemoval; }
+    bool IsTransformTool() const { return IsCurrentTool(ToolKind::Transform); }
+    bool IsTextTool() const { return IsCurrentTool(ToolKind::Text); }
+    bool IsGradientTool() const { return IsCurrentTool(ToolKind::Gradient); }
+    bool IsRedEyeTool() const { return IsCurrentTool(ToolKind::RedEyeRemoval); }
     bool IsPolygonTool() const;
     bool IsStarTool() const;
-    bool IsCustomShapeTool() const { return CurrentTool() == ToolKind::CustomShape; }
+    bool IsCustomShapeTool() const { return IsCurrentTool(ToolKind::CustomShape); }
     bool IsClassicSelectTool() const;
-    bool IsMagicWandTool() const { return CurrentTool() == ToolKind::MagicWand; }
+    bool IsMagicWandTool() const { return IsCurrentTool(ToolKind::MagicWand); }
     static const std::vector<zamo::ShapeCreateMode>& ShapeCreateModeOptions();
     bool IsTransformWholeLayerScope() const { return !TransformSelectionScope(); }
     void SetIsTransformWholeLayerScope(bool value) { SetTransformSelectionScope(!value); }
@@ -813,18 +720,6 @@ public:
     // What the canvas reads when the fill, gradient, red-eye and magic wand
     // tools run.
     CanvasToolOptions CurrentCanvasToolOptions() const;
-
-    // ---- Eyedropper ----
-    // The side of the averaged square: odd, 1 to 31.
-    uint32_t EyedropperSampleSize() const { return eyedropperSampleSize_; }
-    void SetEyedropperSampleSize(uint32_t size);
-    double EyedropperSampleSizeDisplay() const { return eyedropperSampleSize_; }
-    void SetEyedropperSampleSizeDisplay(double value);
-    static const std::vector<std::string>& EyedropperSampleSizeOptions();
-    std::string SelectedEyedropperSampleSizeOption() const;
-    void SetSelectedEyedropperSampleSizeOption(const std::optional<std::string>& option);
-    std::string EyedropperSampleInfoText() const;
-    void EyedropperSetSampleSize(const std::string& size);
 
     // ---- Selection export and quick export (MainViewModel.Exports.cpp) ----
     // The selection's bounding box of the flattened image, rescaled, into a
@@ -917,20 +812,6 @@ public:
     // session, and the pen pressure curve ----
     BrushDynamicsViewModel& BrushDynamicsFeature() const { return *brushDynamicsFeature_; }
 
-    // ---- Recent tools ----
-    // Follows the service's list (the application passes the one on
-    // "recent-tools.json" in the configuration folder); null detaches.
-    void AttachRecentTools(std::shared_ptr<RecentToolsService> service);
-    const std::vector<ToolSnapshot>& RecentTools() const { return recentToolChips_; }
-    ToolSnapshot CaptureRecentToolSnapshot() const;
-    ToolSnapshot BuildSnapshot(ToolKind tool, std::string label, SnapshotPayload payload) const;
-    void RecordRecentTool();
-    // Re-selects the snapshot's tool, brush card and settings and its colours.
-    void RestoreRecentTool(const std::string& id);
-    void TogglePinRecentTool(const std::string& id);
-    void RemoveRecentTool(const std::string& id);
-    void RefreshRecentToolChips();
-
     // ---- The layers panel: rows, selection, the selected layer's
     // properties, stack commands and ordering ----
     LayersViewModel& LayersFeature() const { return *layersFeature_; }
@@ -975,6 +856,7 @@ private:
     std::unique_ptr<PlacedGraphicsViewModel> placedGraphicsFeature_;
     std::unique_ptr<LayersViewModel> layersFeature_;
     std::unique_ptr<BrushDynamicsViewModel> brushDynamicsFeature_;
+    std::unique_ptr<ToolsViewModel> toolsFeature_;
 
 protected:
     // A failure that escaped an asynchronous command becomes the status message.
@@ -1079,10 +961,6 @@ private:
     ScopedSubscription languageSubscription_;
 
     // ---- Tools and brushes ----
-    void OnCurrentToolChanged(ToolKind value);
-    void OnSelectedToolOptionChanged(const OptionalToolOption& value);
-    void FinishPendingToolWork(ToolKind next);
-    void ShowToolOwnSize(ToolKind tool);
     void PushBrushOnChange(const auto&) { PushBrush(); }
     void PushMirrorConfigOnChange(const auto&) { PushMirrorConfig(); }
     void OnMirrorEnabledChanged(bool);
@@ -1104,30 +982,17 @@ private:
     void OnStrokeSizeChanged(float value);
     void OnBrushOpacityChanged(float value);
     void OnBrushStyleChanged(zamo::BrushStyle value);
-    uint32_t eyedropperSampleSize_ = 1;
     void OnSpeedDynamicsChanged(bool value);
     void OnStabilizerChanged(bool value);
-    void OnRetouchSizeChanged(float) { OnPropertyChanged("QuickToolSize"); }
-    void OnRetouchOpacityChanged(double) { OnPropertyChanged("QuickToolOpacity"); }
-    void OnRedEyeSizeChanged(float value) { MirrorRetouchSize(ToolKind::RedEyeRemoval, value); }
-    void OnRedEyeOpacityChanged(double value) { MirrorRetouchOpacity(ToolKind::RedEyeRemoval, value); }
-    void OnSpotRemovalSizeChanged(float value) { MirrorRetouchSize(ToolKind::SpotRemoval, value); }
-    void OnSpotRemovalOpacityChanged(double value) { MirrorRetouchOpacity(ToolKind::SpotRemoval, value); }
-    void OnShapeStrokeSizeChanged(double size) {
-        OnPropertyChanged("QuickToolSize");
-        OnShapeStyleChanged(size);
-    }
-    void MirrorRetouchSize(ToolKind owner, float value);
-    void MirrorRetouchOpacity(ToolKind owner, double value);
+    // The tools feature shows a tool's own size or opacity in the brush's.
+    void ShowStrokeSize(float value);
+    void ShowBrushOpacity(float value);
     // The brush settings the preferences file keeps.
     void RestoreBrushPreferences();
     void StoreBrushPreferences(AppPreferencesData& record) const;
     void RestoreStrokePreviewPreferences();
     void StoreStrokePreviewPreferences(AppPreferencesData& record) const;
     void RegisterStrokePreviewReadouts();
-    std::vector<ToolOption> toolOptions_;
-    std::optional<ToolKind> springLoadedPreviousTool_;
-    std::map<int32_t, ToolKind> slotLastUsed_;
     bool applyingBrushCard_ = false;
     bool brushPushDeferred_ = false;
     std::shared_ptr<const BrushCardParameters> brushCardExtras_;
@@ -1136,17 +1001,25 @@ private:
     std::unique_ptr<CustomShapeLibraryStorage> customShapeStorage_;
     void ReportCustomShapeSaveFailure(const std::string& reason);
     std::unique_ptr<RelayCommand<std::string>> selectBrushStyleCommand_;
+    // The brush settings a recent tool records, and putting them back.
+    BrushPayload CaptureBrushPayload() const;
     void RestoreBrushPayload(const BrushPayload& payload);
     // The picked card's id, kept so a recent tool can pick it again.
     std::optional<std::string> brushCardId_;
-    std::shared_ptr<RecentToolsService> recentTools_;
     std::vector<std::weak_ptr<EngineService>> decryptedDocuments_;
     bool importDegradationNoticeSuppressed_ = false;
-    ScopedSubscription recentToolsChanged_;
-    std::vector<ToolSnapshot> recentToolChips_;
 
-    // ---- Toolbox: plugin tools, AI availability, lens correction ----
-    ZAMO_MAIN_VIEW_MODEL_TOOLBOX_MEMBERS
+    // ---- Colour preferences ----
+public:
+    // Saves the preferences a moment after the last of a run of colour
+    // changes (a drag), or at once where there is no timer.
+    static constexpr int ColorPreferenceSaveDelayMilliseconds = 500;
+    void SaveColorPreferencesSoon();
+    bool IsColorPreferenceSavePending() const { return colorSaveTimer_ && colorSaveTimer_->IsActive(); }
+
+private:
+    void FlushColorPreferenceSave();
+    std::unique_ptr<IUiTimer> colorSaveTimer_;
 
     // ---- Copy, cut and paste ----
     ZAMO_MAIN_VIEW_MODEL_CLIPBOARD_MEMBERS

@@ -34,16 +34,7 @@ void RegisterViewBindings(MainViewModel& viewModel) {
     // Values their owners announce by hand, read by the window's binders and
     // the key dispatch.
     names.AddComputed("Title", [vm] { return BindingValue(vm->Title()); });
-    names.AddComputed("CurrentToolIconSource", [vm] { return BindingValue(vm->CurrentToolIconSource()); });
     names.AddComputed("IsStartSurfaceVisible", [vm] { return BindingValue(vm->OpenDocuments().empty()); });
-    names.AddComputed("IsQuickToolSizeVisible", [vm] { return BindingValue(vm->IsQuickToolSizeVisible()); });
-    names.AddComputed("IsQuickToolOpacityVisible", [vm] { return BindingValue(vm->IsQuickToolOpacityVisible()); });
-    names.AddComputed(
-        "QuickToolSize", [vm] { return BindingValue(static_cast<double>(vm->QuickToolSize())); }, {},
-        [vm](const BindingValue& size) { vm->SetQuickToolSize(static_cast<float>(std::get<double>(size))); });
-    names.AddComputed(
-        "QuickToolOpacity", [vm] { return BindingValue(static_cast<double>(vm->QuickToolOpacity())); }, {},
-        [vm](const BindingValue& opacity) { vm->SetQuickToolOpacity(static_cast<float>(std::get<double>(opacity))); });
     names.AddComputed(
         "IsTransformWholeLayerScope", [vm] { return BindingValue(vm->IsTransformWholeLayerScope()); }, {},
         [vm](const BindingValue& whole) { vm->SetIsTransformWholeLayerScope(std::get<bool>(whole)); });
@@ -52,8 +43,6 @@ void RegisterViewBindings(MainViewModel& viewModel) {
     names.AddView<std::vector<PathContour>>(
         "SelectedPathContours",
         "std::vector<PathContour>", [vm]() -> const auto& { return vm->SelectedPathContours(); });
-    names.AddView<std::vector<PluginToolEntry>>(
-        "PluginTools", "std::vector<PluginToolEntry>", [vm]() -> const auto& { return vm->PluginTools(); });
     // Values their owners compute afresh: each read refreshes the copy it
     // hands out (reads happen on the user-interface thread, one at a time).
     names.AddView<std::vector<DocumentSlice>>(
@@ -63,8 +52,6 @@ void RegisterViewBindings(MainViewModel& viewModel) {
             return *copy;
         });
     // The quick options' fixed choices.
-    names.AddComputed("EyedropperSampleSizeOptions",
-                      [] { return BindingValue(MainViewModel::EyedropperSampleSizeOptions()); });
     names.AddComputed("StrokePreviewModeOptions",
                       [] { return BindingValue(MainViewModel::StrokePreviewModeOptions()); });
     names.AddView<std::vector<BlendMode>>(

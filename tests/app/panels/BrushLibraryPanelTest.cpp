@@ -24,6 +24,7 @@
 #include "shell/color/ColorsViewModel.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
+#include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
 namespace {
@@ -328,7 +329,7 @@ TEST_F(BrushLibraryPanelTest, TheLayoutSwitchShowsOneHostWithTheSameFilteredCard
     EXPECT_TRUE(pencil->isVisible());
     EXPECT_FALSE(panel_->findChild<QPushButton*>(QStringLiteral("PenRow"))->isVisible());
     QTest::mouseClick(pencil, Qt::LeftButton);
-    EXPECT_EQ(std::get<BrushPayload>(*vm_->CaptureRecentToolSnapshot().Payload).PresetId,
+    EXPECT_EQ(std::get<BrushPayload>(*vm_->ToolsFeature().CaptureRecentToolSnapshot().Payload).PresetId,
               std::optional<std::string>("Pencil"));
     EXPECT_TRUE(panel_->cardMenu(pencil));
 

@@ -14,6 +14,7 @@
 #include "app/widgets/ValueSlider.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
+#include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
 namespace {
@@ -86,11 +87,11 @@ TEST_F(BrushSettingsSectionTest, StyleControlsAndTheSymmetryBlockFollowToolStyle
     vm_->SetBrushStyle(BrushStyle::Oil);
     for (const char* name : {"Smudge", "Angle", "Roundness"})
         EXPECT_TRUE(section_->slider(QString::fromLatin1(name))->isVisible()) << name;
-    vm_->SetCurrentTool(ToolKind::Spray);
+    vm_->ToolsFeature().SetCurrentTool(ToolKind::Spray);
     EXPECT_FALSE(section_->styleControls()->isVisible());
     EXPECT_TRUE(section_->slider(QStringLiteral("Hardness"))->isVisible());
 
-    vm_->SetCurrentTool(ToolKind::Brush);
+    vm_->ToolsFeature().SetCurrentTool(ToolKind::Brush);
     EXPECT_TRUE(section_->symmetryBlock()->isVisible());
     EXPECT_FALSE(section_->symmetryDetails()->isVisible());
     section_->checkBox("Ui.EnableSymmetry")->click();
@@ -105,7 +106,7 @@ TEST_F(BrushSettingsSectionTest, StyleControlsAndTheSymmetryBlockFollowToolStyle
     QTest::mouseClick(section_->resetCenterButton(), Qt::LeftButton);
     EXPECT_EQ(engine_->GetMirrorConfig().CenterX, 60.0f);
 
-    vm_->SetCurrentTool(ToolKind::Move);
+    vm_->ToolsFeature().SetCurrentTool(ToolKind::Move);
     EXPECT_TRUE(section_->symmetryBlock()->isVisible()) << "symmetry on keeps its block";
     section_->checkBox("Ui.EnableSymmetry")->click();
     EXPECT_FALSE(section_->symmetryBlock()->isVisible());

@@ -14,6 +14,7 @@
 #include "shell/brush/BrushCatalog.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
+#include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
 namespace {
@@ -34,11 +35,11 @@ TEST_F(BrushesPanelTest, ClickingACardPaintsWithIt) {
     panel.resize(260, 600);
     panel.show();
     ASSERT_EQ(panel.cardButtons().size(), BrushCatalog::All().size());
-    vm_->SetCurrentTool(ToolKind::Move);
+    vm_->ToolsFeature().SetCurrentTool(ToolKind::Move);
     QToolButton* chalk = panel.findChild<QToolButton*>(QStringLiteral("Chalk Tip"));
     ASSERT_NE(chalk, nullptr);
     QTest::mouseClick(chalk, Qt::LeftButton);
-    EXPECT_EQ(vm_->CurrentTool(), ToolKind::Brush);
+    EXPECT_EQ(vm_->ToolsFeature().CurrentTool(), ToolKind::Brush);
     const BrushTip& tip = MutableEngine(engine).GetBrushTip();
     EXPECT_EQ(tip.Style, BrushStyle::Bitmap);
     EXPECT_EQ(tip.Size, 46.0f);
@@ -71,7 +72,7 @@ TEST_F(BrushesPanelTest, CardsRelabelOnALanguageSwitchAndTheChosenCardStays) {
     EXPECT_TRUE(chalk->toolTip().contains("Ein körniger Kreidestempel"));
     EXPECT_EQ(chalk->objectName(), "Chalk Tip");
     EXPECT_EQ(panel.cardButtons()[0]->text(), "Stift");
-    EXPECT_EQ(std::get<BrushPayload>(*vm_->CaptureRecentToolSnapshot().Payload).PresetId,
+    EXPECT_EQ(std::get<BrushPayload>(*vm_->ToolsFeature().CaptureRecentToolSnapshot().Payload).PresetId,
               std::optional<std::string>("Chalk Tip"));
     EXPECT_EQ(MutableEngine(engine).GetBrushTip().Size, 46.0f);
     I18nService::Instance().SetLanguage("en");

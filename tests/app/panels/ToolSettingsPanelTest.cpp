@@ -20,6 +20,7 @@
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 #include "shell/tools/ToolKinds.h"
+#include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
 namespace {
@@ -106,7 +107,7 @@ protected:
         canvas->SetEngine(engine_.get());
         canvas->SetWorkspace(workspace_.get());
         canvas->Camera().PrepareFrame(1.0, true);
-        canvas->SetTool(vm_->CurrentTool());
+        canvas->SetTool(vm_->ToolsFeature().CurrentTool());
         canvas->StrokeColor = {255, 0, 0, 255};
         return canvas;
     }
@@ -175,42 +176,42 @@ TEST_F(ToolSettingsPanelTest, EachToolShowsItsOwnSectionsInPanelOrder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(ToolKinds::Label(c.tool));
         vm_->SetMirrorEnabled(c.mirror);
-        vm_->SetCurrentTool(c.tool);
+        vm_->ToolsFeature().SetCurrentTool(c.tool);
         EXPECT_EQ(panel_->visibleSections(), c.shown);
         EXPECT_TRUE(Button("ResetToolSettingsButton")->isVisible()) << "the reset button shows for every tool";
     }
     // The spray's own block hides the style controls of the brush options.
-    vm_->SetCurrentTool(ToolKind::Spray);
+    vm_->ToolsFeature().SetCurrentTool(ToolKind::Spray);
     auto* stroke = panel_->section(brush)->findChild<BrushSettingsSection*>();
     EXPECT_TRUE(stroke->styleControls()->isHidden());
     EXPECT_EQ(stroke->symmetryBlock(), nullptr) << "the symmetry box is a block of its own";
 }
 
 TEST_F(ToolSettingsPanelTest, EyedropperButtonsAndSliderKeepAnOddSampleSize) {
-    vm_->SetCurrentTool(ToolKind::Eyedropper);
+    vm_->ToolsFeature().SetCurrentTool(ToolKind::Eyedropper);
     QLabel* hint = panel_->eyedropperHint();
     EXPECT_EQ(hint->text(), "Point Sample: Picks the exact single pixel directly under the pipette tip.");
 
     Button("EyedropperSize3")->click();
-    EXPECT_EQ(vm_->EyedropperSampleSize(), 3u);
+    EXPECT_EQ(vm_->ToolsFeature().EyedropperSampleSize(), 3u);
     Type(QStringLiteral("Sample Box"), QStringLiteral("4"));
-    EXPECT_EQ(vm_->EyedropperSampleSize(), 5u) << "an even size is raised to the next odd one";
+    EXPECT_EQ(vm_->ToolsFeature().EyedropperSampleSize(), 5u) << "an even size is raised to the next odd one";
     EXPECT_EQ(panel_->slider(QStringLiteral("Sample Box"))->value(), 5) << "the slider snaps to the stored size";
     EXPECT_EQ(hint->text(), "Average Sample: Computes the mean color across a 5\u00D75 area (25 pixels).");
     Type(QStringLiteral("Sample Box"), QStringLiteral("99"));
-    EXPECT_EQ(vm_->EyedropperSampleSize(), 31u);
+    EXPECT_EQ(vm_->ToolsFeature().EyedropperSampleSize(), 31u);
 
     Button("EyedropperSize1")->click();
-    EXPECT_EQ(vm_->EyedropperSampleSize(), 1u);
+    EXPECT_EQ(vm_->ToolsFeature().EyedropperSampleSize(), 1u);
     EXPECT_EQ(Button("EyedropperSize5")->toolTip(), "5\u00D75 Average");
 
     Button("EyedropperSize5")->click();
     Button("ResetToolSettingsButton")->click();
-    EXPECT_EQ(vm_->EyedropperSampleSize(), 5u) << "the reset leaves the sample size alone";
+    EXPECT_EQ(vm_->ToolsFeature().EyedropperSampleSize(), 5u) << "the reset leaves the sample size alone";
 }
 
 TEST_F(ToolSettingsPanelTest, SprayRowsReachTheEngineBrushAndReturnOnReset) {
-    vm_->SetCurrentTool(ToolKind::Spray);
+    vm_->ToolsFeature().SetCurrentTool(ToolKind::Spray);
     Type(QStringLiteral("Particle Size"), QStringLiteral("12"));
     Type(QStringLiteral("Density"), QStringLiteral("1000"));
     EXPECT_EQ(Tip(engine_).SprayParticleSize, 12.0f);
@@ -228,11 +229,11 @@ TEST_F(ToolSettingsPanelTest, SprayRowsReachTheEngineBrushAndReturnOnReset) {
 }
 
 TEST_F(ToolSettingsPanelTest, SymmetryBoxSwitchesMirroringForAnyToolWhileItIsOn) {
-    vm_->SetCurrentTool(ToolKind::Brush);
+    vm_->ToolsFeature().SetCurrentTool(ToolKind::Brush);
     auto* box = panel_->section(QStringLiteral("SymmetrySection"))->findChild<BrushSettingsSection*>();
     box->checkBox("Ui.EnableSymmetry")->click();
     EXPECT_TRUE(vm_->MirrorEnabled());
-    vm_->SetCurrentTool(ToolKind::Move);
+    vm_->ToolsFeature().SetCurrentTool(ToolKind::Move);
     ASSERT_TRUE(box->isVisible()) << "while mirroring is on it can be switched off from any tool";
     box->checkBox("Ui.EnableSymmetry")->click();
     EXPECT_FALSE(vm_->MirrorEnabled());
@@ -242,14 +243,14 @@ TEST_F(ToolSettingsPanelTest, SymmetryBoxSwitchesMirroringForAnyToolWhileItIsOn)
 TEST_F(ToolSettingsPanelTest, EditsInOneInstanceShowInAnother) {
     ToolSettingsPanel floating(*vm_);
     floating.show();
-    vm_->SetCurrentTool(ToolKind::Spray);
+    vm_->ToolsFeature().SetCurrentTool(ToolKind::Spray);
     EXPECT_EQ(floating.visibleSections(), panel_->visibleSections());
     Type(QStringLiteral("Particle Size"), QStringLiteral("7"));
     EXPECT_EQ(floating.slider(QStringLiteral("Particle Size"))->value(), 7);
 }
 
 TEST_F(ToolSettingsPanelTest, FloodFillToleranceFromThePanelDecidesHowFarTheNextFillSpreads) {
-    vm_->SetCurrentTool(ToolKind::FloodFill);
+    vm_->ToolsFeature().SetCurrentTool(ToolKind::FloodFill);
     auto canvas = Canvas();
     struct Case {
         const char* tolerance;
@@ -264,14 +265,14 @@ TEST_F(ToolSettingsPanelTest, FloodFillToleranceFromThePanelDecidesHowFarTheNext
         EXPECT_EQ(PixelAt(*engine_, 100, 10) == (std::array<uint8_t, 4>{255, 0, 0, 255}), c.rightHalfFilled);
     }
     TypeIn("FloodFillSection", "Tolerance", QStringLiteral("abc"));
-    EXPECT_EQ(vm_->FloodFillTolerance(), 30) << "text that is no number is refused";
+    EXPECT_EQ(vm_->ToolsFeature().FloodFillTolerance(), 30) << "text that is no number is refused";
     TypeIn("FloodFillSection", "Tolerance", QStringLiteral("400"));
-    EXPECT_EQ(vm_->FloodFillTolerance(), 255) << "the row stops at the byte's range";
+    EXPECT_EQ(vm_->ToolsFeature().FloodFillTolerance(), 255) << "the row stops at the byte's range";
     EXPECT_EQ(panel_->slider(QStringLiteral("FloodFillSection"), QStringLiteral("Tolerance"))->valueText(), "255");
 }
 
 TEST_F(ToolSettingsPanelTest, MagicWandOptionsFromThePanelShapeTheNextSelection) {
-    vm_->SetCurrentTool(ToolKind::MagicWand);
+    vm_->ToolsFeature().SetCurrentTool(ToolKind::MagicWand);
     PaintHalves(*engine_, 100, 30);
     auto canvas = Canvas();
     Control<QCheckBox>("Ui.AntiAlias")->click();
@@ -290,7 +291,7 @@ TEST_F(ToolSettingsPanelTest, MagicWandOptionsFromThePanelShapeTheNextSelection)
 }
 
 TEST_F(ToolSettingsPanelTest, GradientKindAndOpacityFromThePanelReachTheNextDrag) {
-    vm_->SetCurrentTool(ToolKind::Gradient);
+    vm_->ToolsFeature().SetCurrentTool(ToolKind::Gradient);
     EXPECT_TRUE(Control<QRadioButton>("Ui.Linear")->isChecked());
     Control<QRadioButton>("Ui.Radial")->click();
     EXPECT_EQ(vm_->GradientKind(), 1);
@@ -321,12 +322,12 @@ TEST_F(ToolSettingsPanelTest, GradientKindAndOpacityFromThePanelReachTheNextDrag
 }
 
 TEST_F(ToolSettingsPanelTest, RedEyeRowsReachTheNextClickAndFollowTheGeneralSize) {
-    vm_->SetCurrentTool(ToolKind::RedEyeRemoval);
+    vm_->ToolsFeature().SetCurrentTool(ToolKind::RedEyeRemoval);
     TypeIn("RedEyeSection", "Size", QStringLiteral("35"));
-    EXPECT_EQ(vm_->RedEyeSize(), 35.0f);
+    EXPECT_EQ(vm_->ToolsFeature().RedEyeSize(), 35.0f);
     EXPECT_EQ(vm_->StrokeSize(), 35.0f);
     TypeIn("RedEyeSection", "Tolerance", QStringLiteral("0"));
-    EXPECT_EQ(vm_->RedEyeTolerance(), 1.0) << "the tolerance row starts at 1 %";
+    EXPECT_EQ(vm_->ToolsFeature().RedEyeTolerance(), 1.0) << "the tolerance row starts at 1 %";
     TypeIn("RedEyeSection", "Opacity", QStringLiteral("40"));
     TypeIn("RedEyeSection", "Tolerance", QStringLiteral("30"));
 
@@ -344,7 +345,7 @@ TEST_F(ToolSettingsPanelTest, RedEyeRowsReachTheNextClickAndFollowTheGeneralSize
 }
 
 TEST_F(ToolSettingsPanelTest, RecolorSampleButtonsSliderAndSourceRow) {
-    vm_->SetCurrentTool(ToolKind::Recolor);
+    vm_->ToolsFeature().SetCurrentTool(ToolKind::Recolor);
     Button("RecolorSample9")->click();
     EXPECT_EQ(vm_->RecolorSampleSize(), 9u);
     EXPECT_EQ(panel_->slider(QStringLiteral("RecolorSection"), QStringLiteral("Custom sample"))->value(), 9);
@@ -378,7 +379,7 @@ TEST_F(ToolSettingsPanelTest, RecolorSampleButtonsSliderAndSourceRow) {
 }
 
 TEST_F(ToolSettingsPanelTest, CloneSectionSourceButtonsVariationAndSnapshotHint) {
-    vm_->SetCurrentTool(ToolKind::CloneStamp);
+    vm_->ToolsFeature().SetCurrentTool(ToolKind::CloneStamp);
     EXPECT_EQ(Control<QLabel>("CloneSourceStatus")->text(), "No source selected");
     EXPECT_EQ(Button("CloneChooseSourceButton")->text(), "Choose Source");
     Button("CloneChooseSourceButton")->click();
@@ -417,7 +418,7 @@ TEST_F(ToolSettingsPanelTest, CloneSectionSourceButtonsVariationAndSnapshotHint)
 }
 
 TEST_F(ToolSettingsPanelTest, CloneSourceClicksShowTheirPointOrTheCauseOfTheRefusal) {
-    vm_->SetCurrentTool(ToolKind::CloneStamp);
+    vm_->ToolsFeature().SetCurrentTool(ToolKind::CloneStamp);
     auto canvas = Canvas();
     auto* status = Control<QLabel>("CloneSourceStatus");
     auto* notice = Control<QLabel>("CloneNotice");
@@ -453,7 +454,7 @@ TEST_F(ToolSettingsPanelTest, CloneSourceClicksShowTheirPointOrTheCauseOfTheRefu
 }
 
 TEST_F(ToolSettingsPanelTest, TransformButtonsWaitForAnOpenTransform) {
-    vm_->SetCurrentTool(ToolKind::Transform);
+    vm_->ToolsFeature().SetCurrentTool(ToolKind::Transform);
     int confirmed = 0, cancelled = 0;
     vm_->TransformConfirmRequested.Subscribe([&] { ++confirmed; });
     vm_->TransformCancelRequested.Subscribe([&] { ++cancelled; });
@@ -475,7 +476,7 @@ TEST_F(ToolSettingsPanelTest, TransformButtonsWaitForAnOpenTransform) {
 }
 
 TEST_F(ToolSettingsPanelTest, VectorShapeRowsEditTheShapeOptions) {
-    vm_->SetCurrentTool(ToolKind::Line);
+    vm_->ToolsFeature().SetCurrentTool(ToolKind::Line);
     auto* mode = Control<QComboBox>("ShapeCreateMode");
     ASSERT_EQ(mode->count(), 2);
     EXPECT_EQ(mode->itemText(0), "Vector");
@@ -486,7 +487,7 @@ TEST_F(ToolSettingsPanelTest, VectorShapeRowsEditTheShapeOptions) {
     ValueSlider* stroke = panel_->slider(QStringLiteral("VectorShapeSection"), QStringLiteral("Stroke"));
     EXPECT_EQ(stroke->valueText(), "10.5 px");
     TypeIn("VectorShapeSection", "Stroke", QStringLiteral("0"));
-    EXPECT_EQ(vm_->ShapeStrokeSize(), 0.5);
+    EXPECT_EQ(vm_->ToolsFeature().ShapeStrokeSize(), 0.5);
 
     Control<QCheckBox>("Ui.Fill")->click();
     EXPECT_FALSE(vm_->ShapeFill());
@@ -505,29 +506,29 @@ TEST_F(ToolSettingsPanelTest, VectorShapeRowsEditTheShapeOptions) {
 }
 
 TEST_F(ToolSettingsPanelTest, ShapeCountsAndTemplateOutliveTheReset) {
-    vm_->SetCurrentTool(ToolKind::CustomShape);
+    vm_->ToolsFeature().SetCurrentTool(ToolKind::CustomShape);
     auto* templates = Control<QComboBox>("CustomShapeTemplate");
     ASSERT_EQ(templates->count(), 22);
     EXPECT_EQ(templates->currentText(), "arrow");
     EXPECT_EQ(templates->itemText(21), "ring");
     templates->setCurrentIndex(5);
     emit templates->activated(5);
-    EXPECT_EQ(vm_->SelectedCustomShapeIndex(), 5);
-    vm_->SetCurrentTool(ToolKind::Polygon);
+    EXPECT_EQ(vm_->ToolsFeature().SelectedCustomShapeIndex(), 5);
+    vm_->ToolsFeature().SetCurrentTool(ToolKind::Polygon);
     EXPECT_EQ(panel_->slider(QStringLiteral("PolygonSection"), QStringLiteral("Sides"))->valueText(), "5");
     TypeIn("PolygonSection", "Sides", QStringLiteral("80"));
-    EXPECT_EQ(vm_->PolygonSides(), 64);
-    vm_->SetCurrentTool(ToolKind::Star);
+    EXPECT_EQ(vm_->ToolsFeature().PolygonSides(), 64);
+    vm_->ToolsFeature().SetCurrentTool(ToolKind::Star);
     TypeIn("StarSection", "Points", QStringLiteral("2"));
-    EXPECT_EQ(vm_->StarPoints(), 3);
+    EXPECT_EQ(vm_->ToolsFeature().StarPoints(), 3);
     Button("ResetToolSettingsButton")->click();
-    EXPECT_EQ(vm_->PolygonSides(), 64);
-    EXPECT_EQ(vm_->StarPoints(), 3);
-    EXPECT_EQ(vm_->SelectedCustomShapeIndex(), 5);
+    EXPECT_EQ(vm_->ToolsFeature().PolygonSides(), 64);
+    EXPECT_EQ(vm_->ToolsFeature().StarPoints(), 3);
+    EXPECT_EQ(vm_->ToolsFeature().SelectedCustomShapeIndex(), 5);
 }
 
 TEST_F(ToolSettingsPanelTest, TheTemplateBoxListsTheUsersShapesAfterTheBuiltIns) {
-    vm_->SetCurrentTool(ToolKind::CustomShape);
+    vm_->ToolsFeature().SetCurrentTool(ToolKind::CustomShape);
     auto* templates = Control<QComboBox>("CustomShapeTemplate");
     templates->setCurrentIndex(3);
     emit templates->activated(3);
@@ -540,14 +541,14 @@ TEST_F(ToolSettingsPanelTest, TheTemplateBoxListsTheUsersShapesAfterTheBuiltIns)
     EXPECT_EQ(templates->currentIndex(), 3) << "the refill keeps the chosen template";
     templates->setCurrentIndex(23);
     emit templates->activated(23);
-    EXPECT_EQ(vm_->SelectedCustomShapeIndex(), 23);
+    EXPECT_EQ(vm_->ToolsFeature().SelectedCustomShapeIndex(), 23);
 }
 
 TEST_F(ToolSettingsPanelTest, TextFontBoxListsTheFamiliesAndKeepsTheListedSpelling) {
     vm_->TextFontFamilies = [] { return std::vector<std::string>{"Liberation Mono", "DejaVu Sans", "dejavu sans"}; };
     vm_->SetTextToolFont("dejavu SANS");
     vm_->RefreshTextFontOptions();
-    vm_->SetCurrentTool(ToolKind::Text);
+    vm_->ToolsFeature().SetCurrentTool(ToolKind::Text);
     auto* font = Control<QComboBox>("TextToolDefaultFont");
     ASSERT_EQ(font->count(), 2);
     EXPECT_EQ(font->itemText(0), "DejaVu Sans");
@@ -557,31 +558,31 @@ TEST_F(ToolSettingsPanelTest, TextFontBoxListsTheFamiliesAndKeepsTheListedSpelli
     emit font->activated(1);
     EXPECT_EQ(vm_->TextToolFont(), "Liberation Mono");
     TypeIn("TextToolSection", "Size", QStringLiteral("900"));
-    EXPECT_EQ(vm_->TextToolSize(), 512.0f);
+    EXPECT_EQ(vm_->ToolsFeature().TextToolSize(), 512.0f);
     Button("ResetToolSettingsButton")->click();
     EXPECT_EQ(vm_->TextToolFont(), "DejaVu Sans");
-    EXPECT_EQ(vm_->TextToolSize(), 32.0f);
+    EXPECT_EQ(vm_->ToolsFeature().TextToolSize(), 32.0f);
 }
 
 TEST_F(ToolSettingsPanelTest, ResetPutsTheSelectionAndRetouchRowsBack) {
-    vm_->SetCurrentTool(ToolKind::MagicWand);
+    vm_->ToolsFeature().SetCurrentTool(ToolKind::MagicWand);
     TypeIn("MagicWandSection", "Tolerance", QStringLiteral("100"));
     Control<QCheckBox>("Ui.AntiAlias")->click();
-    vm_->SetFloodFillTolerance(7);
+    vm_->ToolsFeature().SetFloodFillTolerance(7);
     vm_->SetRecolorMode(1);
     vm_->SetRecolorSampleSize(9);
     vm_->SetGradientKind(1);
-    vm_->SetRedEyeTolerance(44);
+    vm_->ToolsFeature().SetRedEyeTolerance(44);
     vm_->SetCloneSourceScale(300);
     const float strokeSize = vm_->StrokeSize();
     Button("ResetToolSettingsButton")->click();
     EXPECT_EQ(panel_->slider(QStringLiteral("MagicWandSection"), QStringLiteral("Tolerance"))->valueText(), "32");
     EXPECT_TRUE(Control<QCheckBox>("Ui.AntiAlias")->isChecked());
-    EXPECT_EQ(vm_->FloodFillTolerance(), 32);
+    EXPECT_EQ(vm_->ToolsFeature().FloodFillTolerance(), 32);
     EXPECT_EQ(vm_->RecolorMode(), 0);
     EXPECT_EQ(vm_->RecolorSampleSize(), 3u);
     EXPECT_EQ(vm_->GradientKind(), 0);
-    EXPECT_EQ(vm_->RedEyeTolerance(), 20.0);
+    EXPECT_EQ(vm_->ToolsFeature().RedEyeTolerance(), 20.0);
     EXPECT_EQ(vm_->CloneSourceScale(), 100.0);
     EXPECT_EQ(vm_->StrokeSize(), strokeSize) << "the red-eye reset leaves another tool's size";
 }
@@ -590,7 +591,7 @@ TEST_F(ToolSettingsPanelTest, ClosingRowsShowTheirModeOnly) {
     EXPECT_FALSE(panel_->section(QStringLiteral("QuickMaskSection"))->isVisible());
     EXPECT_FALSE(panel_->findChild<QWidget*>(QStringLiteral("SvgModeStack"))->isVisible());
     EXPECT_TRUE(panel_->findChild<QWidget*>(QStringLiteral("NormalModeStack"))->isVisible());
-    vm_->SetCurrentTool(ToolKind::Select);
+    vm_->ToolsFeature().SetCurrentTool(ToolKind::Select);
     EXPECT_TRUE(Button("DeselectButton")->isVisible());
 }
 

@@ -17,6 +17,7 @@
 #include "shell/color/ColorsViewModel.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 #include "shell/tools/ToolKinds.h"
+#include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
 namespace {
@@ -37,7 +38,7 @@ protected:
         I18nService::Instance().Initialize("en");
         vm_ = MakeViewModel();
         engine_ = OpenDocument(*vm_);
-        panel_ = std::make_unique<ToolboxPanel>(*vm_);
+        panel_ = std::make_unique<ToolboxPanel>(vm_->ToolsFeature(), *vm_);
         panel_->resize(62, 900);
         panel_->show();
     }
@@ -49,7 +50,7 @@ protected:
 };
 
 TEST_F(ToolboxPanelTest, EveryToolButtonAndFlyoutRowSelectsItsTool) {
-    vm_->SetIsAiProviderReady(true);
+    vm_->ToolsFeature().SetIsAiProviderReady(true);
     int tools = 0;
     for (const toolbox::SectionEntry& section : toolbox::Sections()) {
         const std::vector<QToolButton*> buttons = panel_->gridButtons(section.Flag);
@@ -60,9 +61,9 @@ TEST_F(ToolboxPanelTest, EveryToolButtonAndFlyoutRowSelectsItsTool) {
             // The lens-correction entry opens a dialog; it has its own test.
             if (entry.Command != nullptr) continue;
             if (entry.Flyout.empty()) {
-                vm_->SetCurrentTool(ToolKind::Pen);
+                vm_->ToolsFeature().SetCurrentTool(ToolKind::Pen);
                 QTest::mouseClick(button, Qt::LeftButton);
-                EXPECT_EQ(vm_->CurrentTool(), KindNamed(entry.Tool)) << entry.Tool;
+                EXPECT_EQ(vm_->ToolsFeature().CurrentTool(), KindNamed(entry.Tool)) << entry.Tool;
                 EXPECT_TRUE(button->property("active").toBool()) << entry.Tool;
                 // A second press on the current tool keeps it lit.
                 QTest::mouseClick(button, Qt::LeftButton);
@@ -73,16 +74,16 @@ TEST_F(ToolboxPanelTest, EveryToolButtonAndFlyoutRowSelectsItsTool) {
             auto* flyout = button->findChild<ToolFlyout*>();
             ASSERT_NE(flyout, nullptr);
             for (const toolbox::FlyoutEntry& row : entry.Flyout) {
-                vm_->SetCurrentTool(ToolKind::Pen);
+                vm_->ToolsFeature().SetCurrentTool(ToolKind::Pen);
                 EXPECT_FALSE(button->property("active").toBool()) << row.Parameter;
                 button->click();
                 ASSERT_TRUE(flyout->isVisible()) << row.Parameter;
-                EXPECT_EQ(vm_->CurrentTool(), ToolKind::Pen) << "opening a flyout picks nothing";
+                EXPECT_EQ(vm_->ToolsFeature().CurrentTool(), ToolKind::Pen) << "opening a flyout picks nothing";
                 auto* sub = flyout->findChild<QToolButton*>(QString::fromLatin1(row.Parameter));
                 ASSERT_NE(sub, nullptr) << row.Parameter;
                 sub->click();
                 EXPECT_FALSE(flyout->isVisible()) << row.Parameter;
-                EXPECT_EQ(vm_->CurrentTool(), KindNamed(row.Tool)) << row.Parameter;
+                EXPECT_EQ(vm_->ToolsFeature().CurrentTool(), KindNamed(row.Tool)) << row.Parameter;
                 // The flow family lights only for its first connector.
                 EXPECT_EQ(button->property("active").toBool(),
                           std::string_view(entry.ActiveList).find(row.Tool) != std::string_view::npos)
@@ -90,7 +91,7 @@ TEST_F(ToolboxPanelTest, EveryToolButtonAndFlyoutRowSelectsItsTool) {
                 EXPECT_TRUE(sub->property("active").toBool()) << row.Parameter;
                 if (entry.FamilyIcon != nullptr) {
                     EXPECT_EQ(IconOf(button)->source().toStdString(),
-                              MainViewModel::FamilyIconSource(KindNamed(row.Tool)))
+                              ToolsViewModel::FamilyIconSource(KindNamed(row.Tool)))
                         << row.Parameter;
                 }
                 ++tools;
@@ -107,7 +108,7 @@ TEST_F(ToolboxPanelTest, AFamilyKeepsItsLastToolAfterAnotherToolIsPicked) {
     family->findChild<QToolButton*>(QStringLiteral("1:Lasso"))->click();
     QToolButton* move = panel_->gridButtons("IsMoveSectionExpanded")[1];
     QTest::mouseClick(move, Qt::LeftButton);
-    EXPECT_EQ(vm_->CurrentTool(), ToolKind::Move);
+    EXPECT_EQ(vm_->ToolsFeature().CurrentTool(), ToolKind::Move);
     EXPECT_TRUE(move->property("active").toBool());
     EXPECT_FALSE(family->property("active").toBool());
     EXPECT_NE(IconOf(family)->source().indexOf(QLatin1String("lasso")), -1);
@@ -116,12 +117,12 @@ TEST_F(ToolboxPanelTest, AFamilyKeepsItsLastToolAfterAnotherToolIsPicked) {
 TEST_F(ToolboxPanelTest, AFamilyButtonTogglesItsFlyout) {
     QToolButton* family = panel_->gridButtons("IsPaintSectionExpanded")[1];
     auto* flyout = family->findChild<ToolFlyout*>();
-    vm_->SetCurrentTool(ToolKind::Text);
+    vm_->ToolsFeature().SetCurrentTool(ToolKind::Text);
     family->click();
     EXPECT_TRUE(flyout->isVisible());
     family->click();
     EXPECT_FALSE(flyout->isVisible());
-    EXPECT_EQ(vm_->CurrentTool(), ToolKind::Text);
+    EXPECT_EQ(vm_->ToolsFeature().CurrentTool(), ToolKind::Text);
 }
 
 TEST_F(ToolboxPanelTest, CollapsingNarrowsTheStripToOneColumnAndSmallerSwatches) {
@@ -152,13 +153,13 @@ TEST_F(ToolboxPanelTest, CollapsingNarrowsTheStripToOneColumnAndSmallerSwatches)
 TEST_F(ToolboxPanelTest, ClosingASectionHidesOnlyItsGrid) {
     QToolButton* header = panel_->sectionHeader("IsFrameSectionExpanded");
     QTest::mouseClick(header, Qt::LeftButton);
-    EXPECT_FALSE(vm_->IsFrameSectionExpanded());
+    EXPECT_FALSE(vm_->ToolsFeature().IsFrameSectionExpanded());
     EXPECT_FALSE(panel_->sectionGrid("IsFrameSectionExpanded")->isVisible());
     EXPECT_TRUE(header->isVisible());
     EXPECT_EQ(header->text(), "+ FRAME");
     EXPECT_TRUE(panel_->sectionGrid("IsPaintSectionExpanded")->isVisible());
     // The flag set elsewhere opens the section again.
-    vm_->SetIsFrameSectionExpanded(true);
+    vm_->ToolsFeature().SetIsFrameSectionExpanded(true);
     EXPECT_TRUE(panel_->sectionGrid("IsFrameSectionExpanded")->isVisible());
     EXPECT_TRUE(header->isChecked());
 }
@@ -222,7 +223,7 @@ TEST_F(ToolboxPanelTest, InstallsIntoTheWorkspaceAndDrivesTheSameViewModel) {
     EXPECT_TRUE(host.isAncestorOf(installed));
     EXPECT_TRUE(installed->isVisible());
     QTest::mouseClick(installed->gridButtons("IsFrameSectionExpanded")[0], Qt::LeftButton);
-    EXPECT_EQ(vm_->CurrentTool(), ToolKind::Crop);
+    EXPECT_EQ(vm_->ToolsFeature().CurrentTool(), ToolKind::Crop);
     EXPECT_TRUE(panel_->gridButtons("IsFrameSectionExpanded")[0]->property("active").toBool())
         << "every toolbox follows the one view model";
 }

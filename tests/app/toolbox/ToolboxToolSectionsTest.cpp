@@ -17,6 +17,7 @@
 #include "shell/plugins/PluginToolHost.h"
 #include "shell/tools/CustomShapeLibraryStorage.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
+#include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
 namespace {
@@ -46,7 +47,7 @@ protected:
         vm_->RegisterComputedProperty("SvgCanEditPathNodes",
                                       [this] { return MainViewModel::ComputedValue(flatPath_); });
         engine_ = OpenDocument(*vm_);
-        panel_ = std::make_unique<ToolboxPanel>(*vm_);
+        panel_ = std::make_unique<ToolboxPanel>(vm_->ToolsFeature(), *vm_);
         panel_->resize(62, 1400);
         panel_->show();
     }
@@ -74,21 +75,23 @@ TEST_F(ToolboxToolSectionsTest, TheLensCorrectionEntryLightsWhileItsDialogIsOpen
     EXPECT_EQ(lens->toolTip(),
               QStringLiteral("Lens Correction\nCorrects lens distortion with a generic or manual profile."))
         << "no shortcut badge";
-    vm_->SetCurrentTool(ToolKind::Brush);
+    vm_->ToolsFeature().SetCurrentTool(ToolKind::Brush);
     QTest::mouseClick(lens, Qt::LeftButton);
     ui_.RunPending();
     EXPECT_EQ(vm_->StatusMessage(), "Lens correction needs a dialog host in this environment.");
-    EXPECT_EQ(vm_->CurrentTool(), ToolKind::Brush);
+    EXPECT_EQ(vm_->ToolsFeature().CurrentTool(), ToolKind::Brush);
 
     TaskSource<bool> closed;
-    vm_->LensCorrectionDialog = [&](std::shared_ptr<EngineService>) -> Task<> { co_await closed.GetTask(); };
+    vm_->ToolsFeature().LensCorrectionDialog = [&](std::shared_ptr<EngineService>) -> Task<> {
+        co_await closed.GetTask();
+    };
     QTest::mouseClick(lens, Qt::LeftButton);
     ui_.RunPending();
-    EXPECT_EQ(vm_->CurrentTool(), ToolKind::LensCorrection);
+    EXPECT_EQ(vm_->ToolsFeature().CurrentTool(), ToolKind::LensCorrection);
     EXPECT_TRUE(lens->property("active").toBool());
     closed.SetResult(true);
     ui_.RunPending();
-    EXPECT_EQ(vm_->CurrentTool(), ToolKind::Brush);
+    EXPECT_EQ(vm_->ToolsFeature().CurrentTool(), ToolKind::Brush);
     EXPECT_FALSE(lens->property("active").toBool());
 }
 
@@ -117,7 +120,7 @@ TEST_F(ToolboxToolSectionsTest, TheSvgToolGridTakesTheSectionsPlaceInSvgEditMode
                                                  {4, ToolKind::SvgFreeform},     {5, ToolKind::Pen}};
     for (const auto& [index, kind] : picks) {
         QTest::mouseClick(tools[index], Qt::LeftButton);
-        EXPECT_EQ(vm_->CurrentTool(), kind) << index;
+        EXPECT_EQ(vm_->ToolsFeature().CurrentTool(), kind) << index;
         for (size_t i = 0; i < 6; ++i) EXPECT_EQ(tools[i]->property("active").toBool(), i == index) << index;
     }
     EXPECT_EQ(IconOf(tools[3])->source(), IconOf(tools[0])->source()) << "direct select and convert share an icon";
@@ -157,14 +160,14 @@ TEST_F(ToolboxToolSectionsTest, TheShapePickerSetsTheShapeThenTheTool) {
     ASSERT_NE(scroll, nullptr);
     EXPECT_EQ(scroll->height(), 420);
 
-    vm_->SetCurrentTool(ToolKind::Brush);
+    vm_->ToolsFeature().SetCurrentTool(ToolKind::Brush);
     picker->click();
     ASSERT_TRUE(flyout->isVisible());
     changed_.clear();
     flyout->findChild<QToolButton*>(QStringLiteral("7"))->click();
     EXPECT_FALSE(flyout->isVisible());
-    EXPECT_EQ(vm_->SelectedCustomShapeIndex(), 7);
-    EXPECT_EQ(vm_->CurrentTool(), ToolKind::CustomShape);
+    EXPECT_EQ(vm_->ToolsFeature().SelectedCustomShapeIndex(), 7);
+    EXPECT_EQ(vm_->ToolsFeature().CurrentTool(), ToolKind::CustomShape);
     const auto index = std::find(changed_.begin(), changed_.end(), "SelectedCustomShapeIndex");
     const auto tool = std::find(changed_.begin(), changed_.end(), "CurrentTool");
     EXPECT_LT(index, tool) << "the shape is chosen before the tool";
@@ -206,13 +209,13 @@ TEST_F(ToolboxToolSectionsTest, TheShapePickerListsTheUsersTemplatesAfterTheBuil
     EXPECT_GT(row->mapTo(flyout, QPoint()).y(),
               flyout->findChild<QToolButton*>(QStringLiteral("21"))->mapTo(flyout, QPoint()).y());
 
-    vm_->SetCurrentTool(ToolKind::Brush);
+    vm_->ToolsFeature().SetCurrentTool(ToolKind::Brush);
     picker->click();
     ASSERT_TRUE(flyout->isVisible());
     row->click();
     EXPECT_FALSE(flyout->isVisible());
-    EXPECT_EQ(vm_->SelectedCustomShapeIndex(), 22);
-    EXPECT_EQ(vm_->CurrentTool(), ToolKind::CustomShape);
+    EXPECT_EQ(vm_->ToolsFeature().SelectedCustomShapeIndex(), 22);
+    EXPECT_EQ(vm_->ToolsFeature().CurrentTool(), ToolKind::CustomShape);
     ASSERT_TRUE(vm_->CurrentCanvasToolOptions().CustomShape);
     EXPECT_EQ(vm_->CurrentCanvasToolOptions().CustomShape->Kind, "leaf-1");
 
@@ -234,7 +237,7 @@ TEST_F(ToolboxToolSectionsTest, PluginToolsShowOnlyWhileThereAreAny) {
 
     PluginToolHost::Register(std::make_shared<NamedTool>("grid", "<b>x</b><img src=\"file:///etc/passwd\">"));
     PluginToolHost::Register(std::make_shared<NamedTool>("ruler", "Ruler"));
-    vm_->OnPluginsReloaded();
+    vm_->ToolsFeature().OnPluginsReloaded();
     EXPECT_EQ(panel_->pluginToolsButton(), button) << "shown, not rebuilt";
     EXPECT_TRUE(caption->isVisible());
     EXPECT_TRUE(button->isVisible());
@@ -245,21 +248,21 @@ TEST_F(ToolboxToolSectionsTest, PluginToolsShowOnlyWhileThereAreAny) {
     EXPECT_EQ(grid->text(), QStringLiteral("◆  <b>x</b><img src=\"file:///etc/passwd\">"));
     ASSERT_NE(flyout->findChild<QToolButton*>(QStringLiteral("plugin:ruler")), nullptr);
 
-    vm_->SetCurrentTool(ToolKind::Eraser);
+    vm_->ToolsFeature().SetCurrentTool(ToolKind::Eraser);
     button->click();
     ASSERT_TRUE(flyout->isVisible());
     grid->click();
     EXPECT_FALSE(flyout->isVisible());
-    EXPECT_EQ(vm_->ActivePluginToolId(), NullableString("grid"));
+    EXPECT_EQ(vm_->ToolsFeature().ActivePluginToolId(), NullableString("grid"));
     EXPECT_EQ(vm_->StatusMessage(), "Plugin tool: grid");
-    EXPECT_EQ(vm_->CurrentTool(), ToolKind::Eraser);
+    EXPECT_EQ(vm_->ToolsFeature().CurrentTool(), ToolKind::Eraser);
     EXPECT_TRUE(panel_->gridButtons("IsPaintSectionExpanded")[1]->property("active").toBool());
 
     // A tool unregistered since the list was filled picks nothing.
     PluginToolHost::Unregister("ruler");
     vm_->SetStatusMessage("");
     flyout->findChild<QToolButton*>(QStringLiteral("plugin:ruler"))->click();
-    EXPECT_EQ(vm_->ActivePluginToolId(), NullableString("grid"));
+    EXPECT_EQ(vm_->ToolsFeature().ActivePluginToolId(), NullableString("grid"));
     EXPECT_EQ(vm_->StatusMessage(), "");
 
     // On the rail the caption's text goes but its rule keeps its place.
@@ -270,7 +273,7 @@ TEST_F(ToolboxToolSectionsTest, PluginToolsShowOnlyWhileThereAreAny) {
     EXPECT_EQ(qobject_cast<QGridLayout*>(button->parentWidget()->layout())->columnCount(), 1);
 
     PluginToolHost::ResetForTesting();
-    vm_->OnPluginsReloaded();
+    vm_->ToolsFeature().OnPluginsReloaded();
     EXPECT_FALSE(caption->isVisible());
     EXPECT_FALSE(button->isVisible());
 }
@@ -287,17 +290,17 @@ TEST_F(ToolboxToolSectionsTest, AiRetouchNeedsAProviderAndAiToolsTakeTheirOwnCol
     EXPECT_NE(selection->toolTip().indexOf(Binding::ToQt(vm_->SmartSelectToolDescription())), -1);
     QTest::mouseClick(retouch, Qt::LeftButton);
     EXPECT_FALSE(FlyoutOf(retouch)->isVisible());
-    vm_->SetIsAiProviderReady(true);
+    vm_->ToolsFeature().SetIsAiProviderReady(true);
     EXPECT_TRUE(retouch->isEnabled());
     QTest::mouseClick(retouch, Qt::LeftButton);
     EXPECT_TRUE(FlyoutOf(retouch)->isVisible());
     FlyoutOf(retouch)->hide();
 
     const QColor white(0xFFFFFF), blue(0x2F7BEA);
-    vm_->SetCurrentTool(ToolKind::Brush);
+    vm_->ToolsFeature().SetCurrentTool(ToolKind::Brush);
     EXPECT_EQ(IconOf(selection)->tintColor(), blue);
     EXPECT_EQ(IconOf(retouch)->tintColor(), blue);
-    vm_->SetCurrentTool(ToolKind::SmartSelect);
+    vm_->ToolsFeature().SetCurrentTool(ToolKind::SmartSelect);
     EXPECT_EQ(IconOf(selection)->tintColor(), white);
     EXPECT_TRUE(selection->property("active").toBool());
     ToolFlyout* flyout = FlyoutOf(selection);
@@ -309,7 +312,7 @@ TEST_F(ToolboxToolSectionsTest, AiRetouchNeedsAProviderAndAiToolsTakeTheirOwnCol
     EXPECT_NE(vision->styleSheet().indexOf(QLatin1String("color: #2f7bea")), -1);
     // Vision select keeps the selection family's own icon.
     vision->click();
-    EXPECT_EQ(vm_->CurrentTool(), ToolKind::VisionSelect);
+    EXPECT_EQ(vm_->ToolsFeature().CurrentTool(), ToolKind::VisionSelect);
     EXPECT_EQ(IconOf(selection)->source(), QStringLiteral("/Assets/Icons/smart_select.svg"));
     // The retouch rows light by colour only.
     auto* patch = FlyoutOf(retouch)->findChild<QToolButton*>(QStringLiteral("26:SmartPatch"));
@@ -337,13 +340,13 @@ TEST_F(ToolboxToolSectionsTest, LongFlyoutsScrollAndSpotRemovalTakesTheAiPink) {
     ToolFlyout* retouch = FlyoutOf(panel_->gridButtons("IsRetouchSectionExpanded").at(0));
     auto* spot = retouch->findChild<QToolButton*>(QStringLiteral("24:SpotRemoval"));
     auto* redEye = retouch->findChild<QToolButton*>(QStringLiteral("24:RedEyeRemoval"));
-    vm_->SetCurrentTool(ToolKind::Brush);
+    vm_->ToolsFeature().SetCurrentTool(ToolKind::Brush);
     EXPECT_EQ(IconOf(spot)->tintColor(), QColor(0xE91E8C));
     EXPECT_NE(spot->styleSheet().indexOf(QLatin1String("color: #e91e8c")), -1);
-    vm_->SetCurrentTool(ToolKind::SpotRemoval);
+    vm_->ToolsFeature().SetCurrentTool(ToolKind::SpotRemoval);
     EXPECT_EQ(IconOf(spot)->tintColor(), QColor(0xFFFFFF));
     EXPECT_NE(spot->styleSheet().indexOf(QLatin1String("palette(highlight)")), -1);
-    vm_->SetCurrentTool(ToolKind::RedEyeRemoval);
+    vm_->ToolsFeature().SetCurrentTool(ToolKind::RedEyeRemoval);
     EXPECT_TRUE(redEye->property("active").toBool());
     EXPECT_EQ(redEye->styleSheet().indexOf(QLatin1String("color:")), -1) << "the theme's text colour";
 }

@@ -8,6 +8,7 @@
 #include "shell/color/ColorsViewModel.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
+#include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
 namespace {
@@ -83,7 +84,7 @@ TEST_F(MainViewModelBrushTest, SettingsReachTheEngineBrushConvertedAndClamped) {
          [](auto& t, auto&) { EXPECT_EQ(t.Style, BrushStyle::Charcoal); }},
         {"spray high",
          [](auto& vm) {
-             vm.SetCurrentTool(ToolKind::Spray);
+             vm.ToolsFeature().SetCurrentTool(ToolKind::Spray);
              vm.SetSprayDensity(5000.7);
              vm.SetSprayParticleSize(50);
          },
@@ -95,7 +96,7 @@ TEST_F(MainViewModelBrushTest, SettingsReachTheEngineBrushConvertedAndClamped) {
          }},
         {"spray low",
          [](auto& vm) {
-             vm.SetCurrentTool(ToolKind::Spray);
+             vm.ToolsFeature().SetCurrentTool(ToolKind::Spray);
              vm.SetSprayDensity(12.9);
          },
          [](auto& t, auto&) { EXPECT_EQ(t.SprayDensity, 12); }},
@@ -107,7 +108,7 @@ TEST_F(MainViewModelBrushTest, SettingsReachTheEngineBrushConvertedAndClamped) {
         {"eraser keeps the colour",
          [](auto& vm) {
              vm.ColorsFeature().SetBrushColor(0x80102030u);
-             vm.SetCurrentTool(ToolKind::Eraser);
+             vm.ToolsFeature().SetCurrentTool(ToolKind::Eraser);
          },
          [](auto&, auto& e) {
              EXPECT_TRUE(e.Engine().Eraser);
@@ -128,7 +129,7 @@ TEST_F(MainViewModelBrushTest, NonFiniteSettingsNeverReachTheEngine) {
                        -std::numeric_limits<double>::infinity()}) {
         auto vm = MakeViewModel();
         auto engine = OpenDocument(*vm);
-        vm->SetCurrentTool(ToolKind::Spray);
+        vm->ToolsFeature().SetCurrentTool(ToolKind::Spray);
         vm->SetStrokeSize(static_cast<float>(bad));
         vm->SetBrushOpacity(static_cast<float>(bad));
         for (auto set :
@@ -171,10 +172,10 @@ TEST_F(MainViewModelBrushTest, WithoutADocumentNothingIsSentAndTheNextDocumentGe
 TEST_F(MainViewModelBrushTest, PickingACardFillsTheSettingsAndKeepsItsExtrasUntilTheStyleIsSetDirectly) {
     auto vm = MakeViewModel();
     auto engine = OpenDocument(*vm);
-    vm->SetCurrentTool(ToolKind::Move);
+    vm->ToolsFeature().SetCurrentTool(ToolKind::Move);
     const auto dot = Card("Dot Tip");
     vm->SelectBrushCard(dot);
-    EXPECT_EQ(vm->CurrentTool(), ToolKind::Brush);
+    EXPECT_EQ(vm->ToolsFeature().CurrentTool(), ToolKind::Brush);
     EXPECT_EQ(vm->BrushCardExtras(), dot->Parameters()) << "the card's own parameters, not a copy";
     EXPECT_EQ(vm->StrokeSize(), 40.0f);
     EXPECT_EQ(vm->BrushSpacing(), 60.0);
@@ -227,15 +228,15 @@ TEST_F(MainViewModelBrushTest, ABareStyleIsTakenOnlyByItsExactNameOrDefinedValue
     auto vm = MakeViewModel();
     auto engine = OpenDocument(*vm);
     vm->SelectBrushCard(Card("Dot Tip"));
-    vm->SetCurrentTool(ToolKind::Move);
+    vm->ToolsFeature().SetCurrentTool(ToolKind::Move);
     for (const char* ignored : {"softround", "", "40", "-1", "Soft Round"}) {
         vm->SelectBrushStyleCommand().Execute(std::string(ignored));
         EXPECT_EQ(vm->BrushStyle(), BrushStyle::Bitmap) << ignored;
-        EXPECT_EQ(vm->CurrentTool(), ToolKind::Move) << ignored;
+        EXPECT_EQ(vm->ToolsFeature().CurrentTool(), ToolKind::Move) << ignored;
     }
     vm->SelectBrushStyleCommand().Execute(std::string("SoftRound"));
     EXPECT_EQ(vm->BrushStyle(), BrushStyle::SoftRound);
-    EXPECT_EQ(vm->CurrentTool(), ToolKind::Brush);
+    EXPECT_EQ(vm->ToolsFeature().CurrentTool(), ToolKind::Brush);
     EXPECT_EQ(vm->BrushCardExtras(), nullptr);
     EXPECT_EQ(Tip(engine).Style, BrushStyle::SoftRound);
     vm->SelectBrushStyle("39");
@@ -324,7 +325,7 @@ TEST_F(MainViewModelBrushTest, AToolKeyDuringAStrokeFinishesItUnderTheToolItBega
     const int before = engine->HistoryLen();
     engine->BeginStroke(10, 10, 1);
     engine->StrokeTo(40, 10, 1);
-    vm->BeginSpringLoadedTool(ToolKind::Eraser);
+    vm->ToolsFeature().BeginSpringLoadedTool(ToolKind::Eraser);
     EXPECT_FALSE(engine->StrokeActive());
     engine->StrokeTo(70, 10, 1);
     engine->EndStroke();
@@ -332,8 +333,8 @@ TEST_F(MainViewModelBrushTest, AToolKeyDuringAStrokeFinishesItUnderTheToolItBega
     EXPECT_GT(engine->HistoryLen(), before);
     const Layer& layer = *engine->Engine().GetDocument().ActiveLayerRef();
     EXPECT_GT(layer.Pixels[(10 * layer.Width + 25) * 4 + 3], 0) << "the brush part was not erased";
-    vm->EndSpringLoadedTool();
-    EXPECT_EQ(vm->CurrentTool(), ToolKind::Brush);
+    vm->ToolsFeature().EndSpringLoadedTool();
+    EXPECT_EQ(vm->ToolsFeature().CurrentTool(), ToolKind::Brush);
 }
 
 TEST_F(MainViewModelBrushTest, BrushPreferencesSurviveARestart) {
@@ -357,13 +358,13 @@ TEST_F(MainViewModelBrushTest, ResetBringsBackTheDefaultsButKeepsSizeColourAndSt
     vm->SetBrushHardness(90);
     vm->SetBrushSpacing(300);
     vm->SetBrushBlendMode(BlendMode::Screen);
-    vm->SetCloneSize(5);
+    vm->ToolsFeature().SetCloneSize(5);
     vm->SetBrushScatter(50);
     vm->ResetToolSettingsCommand().Execute(CommandParameter{});
     EXPECT_EQ(vm->BrushHardness(), 28.8);
     EXPECT_EQ(vm->BrushSpacing(), 25.0);
     EXPECT_EQ(vm->BrushBlendMode(), BlendMode::Normal);
-    EXPECT_EQ(vm->CloneSize(), 40.0f);
+    EXPECT_EQ(vm->ToolsFeature().CloneSize(), 40.0f);
     EXPECT_EQ(vm->StrokeSize(), 70.0f);
     EXPECT_EQ(vm->BrushStyle(), BrushStyle::Oil);
     EXPECT_EQ(vm->BrushScatter(), 50.0);

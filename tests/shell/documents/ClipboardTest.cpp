@@ -7,6 +7,7 @@
 #include "shell/documents/ClipboardBuffer.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
+#include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
 namespace {
@@ -92,7 +93,7 @@ TEST_F(ClipboardCommandsTest, CopyCutAndPasteMoveThePixelsBetweenLayersAndDocume
     EXPECT_EQ(pasted.OffsetX, 10);
     EXPECT_EQ(pasted.OffsetY, 6);
     EXPECT_EQ(pasted.Pixels[0], 255);
-    EXPECT_EQ(vm->CurrentTool(), ToolKind::Transform);
+    EXPECT_EQ(vm->ToolsFeature().CurrentTool(), ToolKind::Transform);
 
     // Another document takes a plain paste centred on its canvas.
     auto other = OpenDocument(*vm, 100, 100);

@@ -5,6 +5,7 @@
 #include "shell/panels/HistoryViewModel.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 #include "shell/tools/ToolKind.h"
+#include "shell/tools/ToolsViewModel.h"
 
 namespace zamo::test {
 namespace {
@@ -25,7 +26,7 @@ protected:
         for (int32_t y = 30; y < 34; ++y)
             for (int32_t x = 40; x < 44; ++x) L().SetPixel(x, y, Blemish);
         vm_->SetStrokeSize(16);
-        vm_->SetSpotRemovalSize(16);
+        vm_->ToolsFeature().SetSpotRemovalSize(16);
     }
     Layer& L() const { return *service_->Engine().GetDocument().Layers[0]; }
     const auto& Hist() const { return service_->Engine().GetDocument().History; }

@@ -8,6 +8,7 @@
 #include "shell/canvas/ViewViewModel.h"
 #include "shell/settings/AiSettingsStorage.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
+#include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
 namespace {

@@ -13,6 +13,7 @@
 #include "shell/menus/CommandSearch.h"
 #include "shell/mvvm/ICommand.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
+#include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
 namespace {
@@ -184,12 +185,12 @@ TEST_F(MainViewModelCommandListTest, SvgKeyCommandsFollowTheEditModeAndTheTool) 
     for (const char* name : keys) EXPECT_TRUE(vm->FindCommand(name)->CanExecute(parameter)) << name;
     // The path tools take the arrow keys themselves; the mode keys still work.
     for (ToolKind tool : {ToolKind::Pen, ToolKind::SvgAddAnchor, ToolKind::SvgFreeform}) {
-        vm->SetCurrentTool(tool);
+        vm->ToolsFeature().SetCurrentTool(tool);
         EXPECT_FALSE(vm->NudgeSvgKeyCommand().CanExecute(parameter));
         EXPECT_TRUE(vm->SvgGroupKeyCommand().CanExecute({}));
     }
     feature->Allowed = {"CanSvgNudge"};
-    vm->SetCurrentTool(ToolKind::Brush);
+    vm->ToolsFeature().SetCurrentTool(ToolKind::Brush);
     EXPECT_TRUE(vm->NudgeSvgKeyCommand().CanExecute(parameter));
     EXPECT_FALSE(vm->SvgEscapeLadderCommand().CanExecute({}));
 }

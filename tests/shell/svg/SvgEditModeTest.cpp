@@ -11,6 +11,7 @@
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/panels/HistoryViewModel.h"
 #include "shell/svg/SvgEditModeCommands.h"
+#include "shell/tools/ToolsViewModel.h"
 #include "svg/SvgFixtureDir.h"
 #include "svg/SvgScene.h"
 
@@ -107,7 +108,7 @@ TEST_F(SvgEditModeTest, EnteringOpensTheFilesSceneAndAcceptAndCancelEndItWithThe
     EXPECT_EQ(vm_->StatusMessage(), "SVG edit mode");
     ASSERT_TRUE(vm_->IsSvgEditMode());
     EXPECT_EQ(vm_->ReadComputedProperty("CurrentModeLabel"), MainViewModel::ComputedValue(std::string("SVG Edit")));
-    EXPECT_EQ(vm_->CurrentTool(), ToolKind::VectorSelect);
+    EXPECT_EQ(vm_->ToolsFeature().CurrentTool(), ToolKind::VectorSelect);
     i18n_.SetLanguage("de");
     EXPECT_EQ(vm_->ReadComputedProperty("CurrentModeLabel"),
               MainViewModel::ComputedValue(std::string("SVG-Bearbeitung")));
@@ -163,7 +164,7 @@ TEST_F(SvgEditModeTest, WithoutAnSvgShapeANewPathLayerIsMadeAndALockedOrVanished
     const size_t layers = Doc().Layers.size();
     Command("EnterSvgEditCommand");
     ASSERT_TRUE(vm_->IsSvgEditMode());
-    EXPECT_EQ(vm_->CurrentTool(), ToolKind::Pen);
+    EXPECT_EQ(vm_->ToolsFeature().CurrentTool(), ToolKind::Pen);
     ASSERT_EQ(Doc().Layers.size(), layers + 1);
     const Layer& made = *Doc().Layers.back();
     EXPECT_EQ(made.Name, "SVG Path");

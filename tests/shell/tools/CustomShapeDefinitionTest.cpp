@@ -3,6 +3,7 @@
 #include "shell/canvas/ShapeConstruction.h"
 #include "shell/tools/CustomShapeLibraryStorage.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
+#include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
 namespace {
@@ -49,7 +50,7 @@ TEST_F(CustomShapeDefinitionTest, TheSelectedShapeBecomesATemplateTheToolDrawsAn
     EXPECT_EQ(made.SourceId, stored.ShapeId.ToString());
     EXPECT_EQ(std::tuple(made.Left, made.Top, made.Right, made.Bottom), std::tuple(10, 10, 30, 20));
     // The tool is set to draw it.
-    EXPECT_EQ(vm->SelectedCustomShapeIndex(), MainViewModel::BuiltInShapeTemplateCount);
+    EXPECT_EQ(vm->ToolsFeature().SelectedCustomShapeIndex(), ToolsViewModel::BuiltInShapeTemplateCount);
     const std::optional<vector::CustomShapeTemplate> offered = vm->CurrentCanvasToolOptions().CustomShape;
     ASSERT_TRUE(offered);
     EXPECT_EQ(offered->Kind, made.Kind);
@@ -75,7 +76,7 @@ TEST_F(CustomShapeDefinitionTest, TheSelectedShapeBecomesATemplateTheToolDrawsAn
     EXPECT_FALSE(CreateShapeForTool(ToolKind::CustomShape, ShapeDrag{{0, 0, 5, 5}, 0}, style, nullptr));
 
     // A built-in is offered by its index as well.
-    vm->SelectCustomShapeToolCommand().Execute(std::string("1"));
+    vm->ToolsFeature().SelectCustomShapeToolCommand().Execute(std::string("1"));
     EXPECT_EQ(vm->CurrentCanvasToolOptions().CustomShape->Kind, "star");
 
     auto restarted = MakeViewModel();

@@ -6,6 +6,7 @@
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/panels/LayersViewModel.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
+#include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
 namespace {
@@ -57,7 +58,7 @@ TEST_F(MainViewModelShapeInspectorTest, SelectingAShapeLoadsItsValuesWithoutChan
     EXPECT_TRUE(vm_->IsPolygonShapeSelected());
     EXPECT_FALSE(vm_->IsStarShapeSelected());
     EXPECT_EQ(vm_->SelectedShapeSides(), 6);
-    EXPECT_DOUBLE_EQ(vm_->ShapeStrokeSize(), 3);
+    EXPECT_DOUBLE_EQ(vm_->ToolsFeature().ShapeStrokeSize(), 3);
     EXPECT_EQ(vm_->ShapeStrokeColor(), 0xFFFF0000u);
     EXPECT_EQ(vm_->ShapeFillColor(), 0x800000FFu);
     EXPECT_DOUBLE_EQ(vm_->ShapeHardness(), 25);

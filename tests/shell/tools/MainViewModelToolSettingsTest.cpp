@@ -2,6 +2,7 @@
 #include <limits>
 
 #include "shell/tools/MainViewModelToolsTestSupport.h"
+#include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
 namespace {
@@ -39,9 +40,9 @@ TEST_F(MainViewModelToolSettingsTest, RecolorSampleSizeFromButtonsAndSlider) {
 
 TEST_F(MainViewModelToolSettingsTest, CloneAndRecolorConfigurationsInTheEnginesUnits) {
     auto vm = MakeViewModel();
-    vm->SetCloneOpacity(150);
+    vm->ToolsFeature().SetCloneOpacity(150);
     vm->SetCloneSourceScale(5);
-    vm->SetCloneSize(0);
+    vm->ToolsFeature().SetCloneSize(0);
     vm->SetCloneSmooth(std::nan(""));
     vm->SetCloneVariationAmount(40);
     CloneConfig clone = vm->BuildCloneConfig();
@@ -56,9 +57,9 @@ TEST_F(MainViewModelToolSettingsTest, CloneAndRecolorConfigurationsInTheEnginesU
     EXPECT_FLOAT_EQ(clone.VariationAmount, 0.4f);
     EXPECT_FLOAT_EQ(clone.SourceScale, 10.0f);
 
-    vm->SetRecolorOpacity(-20);
+    vm->ToolsFeature().SetRecolorOpacity(-20);
     vm->SetRecolorTolerance(59.5);
-    vm->SetRecolorSize(-3);
+    vm->ToolsFeature().SetRecolorSize(-3);
     vm->SetRecolorFloodMode(true);
     const RecolorConfig recolor = vm->BuildRecolorConfig();
     EXPECT_EQ(recolor.Opacity, 0.0f);
@@ -137,9 +138,9 @@ TEST_F(MainViewModelToolSettingsTest, CanvasOptionsKeepToTheToolsRanges) {
     EXPECT_EQ(options.MagicWandTolerance, 32);
     EXPECT_TRUE(options.SelectionAntiAlias);
     EXPECT_FLOAT_EQ(options.RedEyeTolerance, 0.2f);
-    vm->SetFloodFillTolerance(300);
-    vm->SetMagicWandTolerance(-5);
-    vm->SetGradientOpacity(150);
+    vm->ToolsFeature().SetFloodFillTolerance(300);
+    vm->ToolsFeature().SetMagicWandTolerance(-5);
+    vm->ToolsFeature().SetGradientOpacity(150);
     vm->SetGradientKind(1);
     options = vm->CurrentCanvasToolOptions();
     EXPECT_EQ(options.FloodFillTolerance, 255);
@@ -157,34 +158,34 @@ TEST_F(MainViewModelToolSettingsTest, AntiAliasSurvivesARestartAndTheTolerancesD
     {
         auto vm = MakeViewModel();
         vm->SetSelectionAntiAlias(false);
-        vm->SetMagicWandTolerance(90);
+        vm->ToolsFeature().SetMagicWandTolerance(90);
     }
     auto restarted = MakeViewModel();
     EXPECT_FALSE(restarted->SelectionAntiAlias());
-    EXPECT_EQ(restarted->MagicWandTolerance(), 32);
+    EXPECT_EQ(restarted->ToolsFeature().MagicWandTolerance(), 32);
 }
 
 TEST_F(MainViewModelToolSettingsTest, ResetWithoutADocumentStillResetsAndKeepsTheUntouchedOptions) {
     auto vm = MakeViewModel();
-    vm->SetEyedropperSampleSize(5);
-    vm->SetPolygonSides(9);
-    vm->SetStarPoints(7);
-    vm->SetSelectedCustomShapeIndex(4);
+    vm->ToolsFeature().SetEyedropperSampleSize(5);
+    vm->ToolsFeature().SetPolygonSides(9);
+    vm->ToolsFeature().SetStarPoints(7);
+    vm->ToolsFeature().SetSelectedCustomShapeIndex(4);
     vm->SetShapeHardness(80);
     vm->SetTransformSelectionScope(false);
     vm->SetCloneAligned(false);
     vm->SetRecolorNotice("x");
     vm->SetRecolorSourceColor(0xFF102030u);
-    vm->SetSelectionContiguous(false);
+    vm->ToolsFeature().SetSelectionContiguous(false);
     vm->ResetToolSettingsCommand().Execute(CommandParameter{});
     EXPECT_TRUE(vm->CloneAligned());
     EXPECT_EQ(vm->RecolorNotice(), "");
     EXPECT_FALSE(vm->RecolorHasSource());
-    EXPECT_TRUE(vm->SelectionContiguous());
-    EXPECT_EQ(vm->EyedropperSampleSize(), 5u);
-    EXPECT_EQ(vm->PolygonSides(), 9);
-    EXPECT_EQ(vm->StarPoints(), 7);
-    EXPECT_EQ(vm->SelectedCustomShapeIndex(), 4);
+    EXPECT_TRUE(vm->ToolsFeature().SelectionContiguous());
+    EXPECT_EQ(vm->ToolsFeature().EyedropperSampleSize(), 5u);
+    EXPECT_EQ(vm->ToolsFeature().PolygonSides(), 9);
+    EXPECT_EQ(vm->ToolsFeature().StarPoints(), 7);
+    EXPECT_EQ(vm->ToolsFeature().SelectedCustomShapeIndex(), 4);
     EXPECT_EQ(vm->ShapeHardness(), 80.0);
     EXPECT_FALSE(vm->TransformSelectionScope());
 }
@@ -204,7 +205,7 @@ TEST_F(MainViewModelToolSettingsTest, DerivedMembersAnnounceWithTheirSource) {
         {[&] { vm->SetCloneHasSource(true); }, {"CloneSourceActionLabel", "CloneSourceStatus"}},
         {[&] { vm->SetCloneSnapshotOnCtrlAltOnly(true); }, {"CloneSnapshotHint"}},
         {[&] { vm->SetGradientKind(1); }, {"IsGradientLinear", "IsGradientRadial"}},
-        {[&] { vm->SetCurrentTool(ToolKind::MagicWand); }, {"IsClassicSelectTool", "IsCustomShapeTool"}},
+        {[&] { vm->ToolsFeature().SetCurrentTool(ToolKind::MagicWand); }, {"IsClassicSelectTool", "IsCustomShapeTool"}},
     };
     for (const auto& [change, names] : cases) {
         changed_.clear();
@@ -232,7 +233,7 @@ TEST_F(MainViewModelToolSettingsTest, SvgPathSummaryLine) {
 
 TEST_F(MainViewModelToolSettingsTest, CustomShapeNamesAreTheTemplateLibrarysOrder) {
     const auto& names = text::CustomShapeNames();
-    EXPECT_EQ(names.size(), static_cast<size_t>(MainViewModel::BuiltInShapeTemplateCount));
+    EXPECT_EQ(names.size(), static_cast<size_t>(ToolsViewModel::BuiltInShapeTemplateCount));
     EXPECT_EQ(names.front(), "arrow");
     EXPECT_EQ(names[13], "right-triangle");
     EXPECT_EQ(names.back(), "ring");

@@ -4,6 +4,7 @@
 #include "shell/tools/CustomShapeLibraryStorage.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 #include "shell/tools/ToolKinds.h"
+#include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
 namespace {
@@ -12,13 +13,13 @@ using MainViewModelToolStateTest = test::ToolsViewModelTest;
 
 TEST_F(MainViewModelToolStateTest, StartsWithTheBrushAndItsOption) {
     auto vm = MakeViewModel();
-    EXPECT_EQ(vm->CurrentTool(), ToolKind::Brush);
-    ASSERT_TRUE(vm->SelectedToolOption().has_value());
-    EXPECT_EQ(vm->SelectedToolOption()->Kind, ToolKind::Brush);
-    EXPECT_EQ(vm->Tools().size(), 61u);
-    EXPECT_EQ(vm->ToolOptions().size(), 61u);
-    EXPECT_EQ(vm->ToolSlots().size(), 31u);
-    EXPECT_FALSE(vm->IsSpringLoadedToolActive());
+    EXPECT_EQ(vm->ToolsFeature().CurrentTool(), ToolKind::Brush);
+    ASSERT_TRUE(vm->ToolsFeature().SelectedToolOption().has_value());
+    EXPECT_EQ(vm->ToolsFeature().SelectedToolOption()->Kind, ToolKind::Brush);
+    EXPECT_EQ(vm->ToolsFeature().Tools().size(), 61u);
+    EXPECT_EQ(vm->ToolsFeature().ToolOptions().size(), 61u);
+    EXPECT_EQ(vm->ToolsFeature().ToolSlots().size(), 31u);
+    EXPECT_FALSE(vm->ToolsFeature().IsSpringLoadedToolActive());
 }
 
 // A tool change shows the tool's label as the status, translated by its
@@ -34,9 +35,9 @@ TEST_F(MainViewModelToolStateTest, EveryToolChangeStatusHasATranslation) {
     }
     auto vm = MakeViewModel();
     vm->SetCurrentLanguage("de");
-    vm->SetCurrentTool(ToolKind::CloneStamp);
+    vm->ToolsFeature().SetCurrentTool(ToolKind::CloneStamp);
     EXPECT_EQ(vm->StatusMessage(), "Kopierstempel");
-    vm->SetCurrentTool(ToolKind::PolygonSelect);
+    vm->ToolsFeature().SetCurrentTool(ToolKind::PolygonSelect);
     EXPECT_EQ(vm->StatusMessage(), "Polygonauswahl");
 }
 
@@ -44,24 +45,24 @@ TEST_F(MainViewModelToolStateTest, AToolChangeShowsTheToolsOwnSizeAndNotifiesOnc
     auto vm = MakeViewModel();
     auto engine = OpenDocument(*vm);
     changed_.clear();
-    vm->SetCurrentTool(ToolKind::Brush);
+    vm->ToolsFeature().SetCurrentTool(ToolKind::Brush);
     EXPECT_TRUE(changed_.empty()) << "the current tool again changes nothing";
 
-    vm->SetCurrentTool(ToolKind::Recolor);
+    vm->ToolsFeature().SetCurrentTool(ToolKind::Recolor);
     EXPECT_EQ(vm->StrokeSize(), 40.0f);
-    EXPECT_EQ(vm->RecolorSize(), 40.0f);
-    EXPECT_EQ(vm->SelectedToolOption()->Kind, ToolKind::Recolor);
+    EXPECT_EQ(vm->ToolsFeature().RecolorSize(), 40.0f);
+    EXPECT_EQ(vm->ToolsFeature().SelectedToolOption()->Kind, ToolKind::Recolor);
     EXPECT_EQ(vm->StatusMessage(), "Recolor");
     EXPECT_EQ(Tip(engine).Size, 40.0f) << "the brush is pushed after the size is shown";
 
     vm->SetStrokeSize(25);
-    vm->SetCurrentTool(ToolKind::CloneStamp);
+    vm->ToolsFeature().SetCurrentTool(ToolKind::CloneStamp);
     EXPECT_EQ(vm->StrokeSize(), 25.0f) << "the clone stamp leaves the size as it is";
-    EXPECT_EQ(vm->RecolorSize(), 25.0f) << "the size written under Recolor was its own";
+    EXPECT_EQ(vm->ToolsFeature().RecolorSize(), 25.0f) << "the size written under Recolor was its own";
 
-    vm->SetRedEyeOpacity(60);
+    vm->ToolsFeature().SetRedEyeOpacity(60);
     changed_.clear();
-    vm->SetCurrentTool(ToolKind::RedEyeRemoval);
+    vm->ToolsFeature().SetCurrentTool(ToolKind::RedEyeRemoval);
     EXPECT_EQ(vm->StrokeSize(), 20.0f);
     EXPECT_EQ(vm->BrushOpacity(), 60.0f);
     const auto size = std::find(changed_.begin(), changed_.end(), "StrokeSize");
@@ -70,10 +71,10 @@ TEST_F(MainViewModelToolStateTest, AToolChangeShowsTheToolsOwnSizeAndNotifiesOnc
     EXPECT_EQ(std::count(changed_.begin(), changed_.end(), "CurrentTool"), 1);
     EXPECT_EQ(std::count(changed_.begin(), changed_.end(), "IsEraserTool"), 1);
 
-    vm->SetCurrentTool(ToolKind::VectorStar);
+    vm->ToolsFeature().SetCurrentTool(ToolKind::VectorStar);
     EXPECT_EQ(vm->StrokeSize(), 10.5f) << "a shape tool shows its stroke width";
-    vm->SetCurrentTool(ToolKind::SvgAddAnchor);
-    EXPECT_FALSE(vm->SelectedToolOption().has_value()) << "a kind outside the catalogue has no option";
+    vm->ToolsFeature().SetCurrentTool(ToolKind::SvgAddAnchor);
+    EXPECT_FALSE(vm->ToolsFeature().SelectedToolOption().has_value()) << "a kind outside the catalogue has no option";
 }
 
 TEST_F(MainViewModelToolStateTest, SelectingByNameTakesOnlyDefinedKinds) {
@@ -90,11 +91,12 @@ TEST_F(MainViewModelToolStateTest, SelectingByNameTakesOnlyDefinedKinds) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         auto vm = MakeViewModel();
-        vm->SetCurrentTool(ToolKind::Move);
-        vm->SelectToolCommand().Execute(std::string(c.text));
-        EXPECT_EQ(vm->CurrentTool(), c.selected.value_or(ToolKind::Move));
+        vm->ToolsFeature().SetCurrentTool(ToolKind::Move);
+        vm->ToolsFeature().SelectToolCommand().Execute(std::string(c.text));
+        EXPECT_EQ(vm->ToolsFeature().CurrentTool(), c.selected.value_or(ToolKind::Move));
         for (int32_t slot : {1, 6, 24, 29, 30})
-            EXPECT_EQ(vm->GetSlotLastUsed(slot, ToolKind::Move), slot == c.recordedSlot ? *c.selected : ToolKind::Move);
+            EXPECT_EQ(vm->ToolsFeature().GetSlotLastUsed(slot, ToolKind::Move),
+                      slot == c.recordedSlot ? *c.selected : ToolKind::Move);
     }
 }
 
@@ -104,14 +106,15 @@ TEST_F(MainViewModelToolStateTest, SubToolsRecordTheirSlotAndTheFamilyIconFollow
     // flyout are all refused without recording anything.
     for (const char* ignored : {"29", "a:b:c", "x:Brush", "29:brush", "29:Symmetry:", "99:Brush", "-1:Brush", "0:Move",
                                 "6:Symmetry", "29:Brush", "1:VectorGear", "28:SmartSelect"}) {
-        vm->SelectSubTool(ignored);
-        EXPECT_EQ(vm->CurrentTool(), ToolKind::Brush) << ignored;
+        vm->ToolsFeature().SelectSubTool(ignored);
+        EXPECT_EQ(vm->ToolsFeature().CurrentTool(), ToolKind::Brush) << ignored;
         for (int32_t slot : {-1, 0, 1, 6, 23, 24, 26, 27, 28, 29, 30, 99})
-            EXPECT_EQ(vm->GetSlotLastUsed(slot, ToolKind::Move), ToolKind::Move) << ignored << " " << slot;
+            EXPECT_EQ(vm->ToolsFeature().GetSlotLastUsed(slot, ToolKind::Move), ToolKind::Move)
+                << ignored << " " << slot;
     }
-    vm->SelectSubToolCommand().Execute(std::string(" 29 :Symmetry"));
-    EXPECT_EQ(vm->CurrentTool(), ToolKind::Symmetry);
-    EXPECT_EQ(vm->GetSlotLastUsed(29, ToolKind::Move), ToolKind::Symmetry);
+    vm->ToolsFeature().SelectSubToolCommand().Execute(std::string(" 29 :Symmetry"));
+    EXPECT_EQ(vm->ToolsFeature().CurrentTool(), ToolKind::Symmetry);
+    EXPECT_EQ(vm->ToolsFeature().GetSlotLastUsed(29, ToolKind::Move), ToolKind::Symmetry);
     // Every slot takes the tools of its own flyout.
     const std::pair<const char*, ToolKind> accepted[] = {{"23:VectorArrow", ToolKind::VectorArrow},
                                                          {"23:VectorArrow4", ToolKind::VectorArrow4},
@@ -121,31 +124,34 @@ TEST_F(MainViewModelToolStateTest, SubToolsRecordTheirSlotAndTheFamilyIconFollow
                                                          {"30:LensCorrection", ToolKind::LensCorrection},
                                                          {"6:Spray", ToolKind::Spray}};
     for (const auto& [text, kind] : accepted) {
-        vm->SelectSubTool(text);
-        EXPECT_EQ(vm->CurrentTool(), kind) << text;
-        EXPECT_EQ(vm->GetSlotLastUsed(std::stoi(text), ToolKind::Move), kind) << text;
+        vm->ToolsFeature().SelectSubTool(text);
+        EXPECT_EQ(vm->ToolsFeature().CurrentTool(), kind) << text;
+        EXPECT_EQ(vm->ToolsFeature().GetSlotLastUsed(std::stoi(text), ToolKind::Move), kind) << text;
     }
 
     // A kind recorded for a family's slot shows until a member is current.
-    vm->SelectSubTool("1:MagicWand");
-    vm->SetCurrentTool(ToolKind::Brush);
-    EXPECT_EQ(vm->SelectFamilyIconSource(), ToolKinds::IconSource(ToolKinds::IconFile(ToolKind::MagicWand)));
-    vm->SetCurrentTool(ToolKind::PolygonSelect);
-    EXPECT_EQ(vm->SelectFamilyIconSource(), ToolKinds::IconSource("vector_polygon"));
-    EXPECT_EQ(vm->CurrentToolIconSource(), ToolKinds::IconSource("lasso"));
-    EXPECT_EQ(vm->TransformFamilyIconSource(), ToolKinds::IconSource(ToolKinds::IconFile(ToolKind::Symmetry)));
-    EXPECT_EQ(vm->RetouchFamilyIconSource(), ToolKinds::IconSource(ToolKinds::IconFile(ToolKind::CloneStamp)));
+    vm->ToolsFeature().SelectSubTool("1:MagicWand");
+    vm->ToolsFeature().SetCurrentTool(ToolKind::Brush);
+    EXPECT_EQ(vm->ToolsFeature().SelectFamilyIconSource(),
+              ToolKinds::IconSource(ToolKinds::IconFile(ToolKind::MagicWand)));
+    vm->ToolsFeature().SetCurrentTool(ToolKind::PolygonSelect);
+    EXPECT_EQ(vm->ToolsFeature().SelectFamilyIconSource(), ToolKinds::IconSource("vector_polygon"));
+    EXPECT_EQ(vm->ToolsFeature().CurrentToolIconSource(), ToolKinds::IconSource("lasso"));
+    EXPECT_EQ(vm->ToolsFeature().TransformFamilyIconSource(),
+              ToolKinds::IconSource(ToolKinds::IconFile(ToolKind::Symmetry)));
+    EXPECT_EQ(vm->ToolsFeature().RetouchFamilyIconSource(),
+              ToolKinds::IconSource(ToolKinds::IconFile(ToolKind::CloneStamp)));
 }
 
 TEST_F(MainViewModelToolStateTest, TheCustomShapeToolTakesABuiltInTemplateIndex) {
     auto vm = MakeViewModel();
     for (const char* ignored : {"22", "-1", "x", ""}) {
-        vm->SelectCustomShapeToolCommand().Execute(std::string(ignored));
-        EXPECT_EQ(vm->CurrentTool(), ToolKind::Brush) << ignored;
+        vm->ToolsFeature().SelectCustomShapeToolCommand().Execute(std::string(ignored));
+        EXPECT_EQ(vm->ToolsFeature().CurrentTool(), ToolKind::Brush) << ignored;
     }
-    vm->SelectCustomShapeTool("21");
-    EXPECT_EQ(vm->CurrentTool(), ToolKind::CustomShape);
-    EXPECT_EQ(vm->SelectedCustomShapeIndex(), 21);
+    vm->ToolsFeature().SelectCustomShapeTool("21");
+    EXPECT_EQ(vm->ToolsFeature().CurrentTool(), ToolKind::CustomShape);
+    EXPECT_EQ(vm->ToolsFeature().SelectedCustomShapeIndex(), 21);
 }
 
 TEST_F(MainViewModelToolStateTest, TheUsersShapeTemplatesFollowTheBuiltInsAndAreKeptInTheirFile) {
@@ -159,9 +165,9 @@ TEST_F(MainViewModelToolStateTest, TheUsersShapeTemplatesFollowTheBuiltInsAndAre
     const vector::CustomShapeTemplate tile{"tile", "Tile", "<svg/>", std::nullopt, 0, 0, 1, 1};
     EXPECT_TRUE(vm->AddCustomShapeTemplates(std::span(&tile, 1)));
     EXPECT_EQ(changes, 1);
-    vm->SelectCustomShapeTool("22");
-    EXPECT_EQ(vm->CurrentTool(), ToolKind::CustomShape);
-    EXPECT_EQ(vm->SelectedCustomShapeIndex(), 22);
+    vm->ToolsFeature().SelectCustomShapeTool("22");
+    EXPECT_EQ(vm->ToolsFeature().CurrentTool(), ToolKind::CustomShape);
+    EXPECT_EQ(vm->ToolsFeature().SelectedCustomShapeIndex(), 22);
     // The library's refusal is the status; nothing changes.
     EXPECT_FALSE(vm->AddCustomShapeTemplates(std::span(&tile, 1)));
     EXPECT_EQ(vm->StatusMessage(),
@@ -173,8 +179,8 @@ TEST_F(MainViewModelToolStateTest, TheUsersShapeTemplatesFollowTheBuiltInsAndAre
     next->SetCustomShapeStorage(std::make_unique<CustomShapeLibraryStorage>(path));
     ASSERT_EQ(next->CustomShapes().Templates().size(), 23u);
     EXPECT_EQ(next->CustomShapes().Templates()[22].Label, "Tile");
-    next->SelectCustomShapeTool("23");
-    EXPECT_EQ(next->CurrentTool(), ToolKind::Brush);
+    next->ToolsFeature().SelectCustomShapeTool("23");
+    EXPECT_EQ(next->ToolsFeature().CurrentTool(), ToolKind::Brush);
 
     // A damaged file: what it allows is used and the status says what was left out.
     test::WriteText(path, R"([{"Kind": "a", "Svg": "<svg/>"}, {"Kind": "a", "Svg": "<svg/>"}])");
@@ -197,20 +203,20 @@ TEST_F(MainViewModelToolStateTest, TheUsersShapeTemplatesFollowTheBuiltInsAndAre
 
 TEST_F(MainViewModelToolStateTest, ASpringLoadedToolReturnsToTheFirstToolOnTheFirstEnd) {
     auto vm = MakeViewModel();
-    vm->BeginSpringLoadedTool(ToolKind::Eyedropper);
-    vm->BeginSpringLoadedTool(ToolKind::Move);
-    EXPECT_TRUE(vm->IsSpringLoadedToolActive());
-    EXPECT_EQ(vm->CurrentTool(), ToolKind::Move);
-    vm->EndSpringLoadedTool();
-    EXPECT_EQ(vm->CurrentTool(), ToolKind::Brush);
-    vm->SetCurrentTool(ToolKind::Text);
-    vm->EndSpringLoadedTool();
-    EXPECT_EQ(vm->CurrentTool(), ToolKind::Text) << "a second end does nothing";
+    vm->ToolsFeature().BeginSpringLoadedTool(ToolKind::Eyedropper);
+    vm->ToolsFeature().BeginSpringLoadedTool(ToolKind::Move);
+    EXPECT_TRUE(vm->ToolsFeature().IsSpringLoadedToolActive());
+    EXPECT_EQ(vm->ToolsFeature().CurrentTool(), ToolKind::Move);
+    vm->ToolsFeature().EndSpringLoadedTool();
+    EXPECT_EQ(vm->ToolsFeature().CurrentTool(), ToolKind::Brush);
+    vm->ToolsFeature().SetCurrentTool(ToolKind::Text);
+    vm->ToolsFeature().EndSpringLoadedTool();
+    EXPECT_EQ(vm->ToolsFeature().CurrentTool(), ToolKind::Text) << "a second end does nothing";
 
-    vm->IsTextInputFocused = true;
-    vm->BeginSpringLoadedTool(ToolKind::Eraser);
-    EXPECT_EQ(vm->CurrentTool(), ToolKind::Text);
-    EXPECT_FALSE(vm->IsSpringLoadedToolActive());
+    vm->ToolsFeature().IsTextInputFocused = true;
+    vm->ToolsFeature().BeginSpringLoadedTool(ToolKind::Eraser);
+    EXPECT_EQ(vm->ToolsFeature().CurrentTool(), ToolKind::Text);
+    EXPECT_FALSE(vm->ToolsFeature().IsSpringLoadedToolActive());
 }
 
 TEST_F(MainViewModelToolStateTest, TheQuickToolBarEditsTheCurrentToolsOwnSettings) {
@@ -226,24 +232,24 @@ TEST_F(MainViewModelToolStateTest, TheQuickToolBarEditsTheCurrentToolsOwnSetting
     const Case cases[] = {
         {ToolKind::Brush, 0.2f, 150, [](auto& vm) { return vm.StrokeSize(); },
          [](auto& vm) { return vm.BrushOpacity(); }, 1, 100},
-        {ToolKind::VectorStar, 7, 30, [](auto& vm) { return static_cast<float>(vm.ShapeStrokeSize()); },
+        {ToolKind::VectorStar, 7, 30, [](auto& vm) { return static_cast<float>(vm.ToolsFeature().ShapeStrokeSize()); },
          [](auto& vm) { return vm.BrushOpacity(); }, 7, 30},
         {ToolKind::FlowchartProcess, 9, 30, [](auto& vm) { return vm.StrokeSize(); },
          [](auto& vm) { return vm.BrushOpacity(); }, 9, 30},
-        {ToolKind::CloneStamp, 12, 150, [](auto& vm) { return vm.CloneSize(); },
-         [](auto& vm) { return vm.CloneOpacity(); }, 12, 100},
-        {ToolKind::SpotRemoval, 14, -5, [](auto& vm) { return vm.SpotRemovalSize(); },
-         [](auto& vm) { return vm.SpotRemovalOpacity(); }, 14, 0},
+        {ToolKind::CloneStamp, 12, 150, [](auto& vm) { return vm.ToolsFeature().CloneSize(); },
+         [](auto& vm) { return vm.ToolsFeature().CloneOpacity(); }, 12, 100},
+        {ToolKind::SpotRemoval, 14, -5, [](auto& vm) { return vm.ToolsFeature().SpotRemovalSize(); },
+         [](auto& vm) { return vm.ToolsFeature().SpotRemovalOpacity(); }, 14, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(ToolKinds::MemberName(c.tool));
         auto vm = MakeViewModel();
-        vm->SetCurrentTool(c.tool);
-        vm->SetQuickToolSize(c.size);
-        vm->SetQuickToolOpacity(c.opacity);
+        vm->ToolsFeature().SetCurrentTool(c.tool);
+        vm->ToolsFeature().SetQuickToolSize(c.size);
+        vm->ToolsFeature().SetQuickToolOpacity(c.opacity);
         EXPECT_EQ(c.sizeOwner(*vm), c.expectedSize);
         EXPECT_EQ(c.opacityOwner(*vm), c.expectedOpacity);
-        EXPECT_EQ(vm->QuickToolSize(), c.expectedSize);
+        EXPECT_EQ(vm->ToolsFeature().QuickToolSize(), c.expectedSize);
     }
 }
 
@@ -256,10 +262,10 @@ TEST_F(MainViewModelToolStateTest, StyleControlsFollowTheToolAndTheStyle) {
     vm->SetBrushStyle(BrushStyle::Oil);
     EXPECT_TRUE(vm->IsSmudgeVisible() && vm->IsAngleVisible() && vm->IsRoundnessVisible());
     EXPECT_TRUE(vm->AreStyleBrushControlsVisible());
-    vm->SetCurrentTool(ToolKind::Spray);
+    vm->ToolsFeature().SetCurrentTool(ToolKind::Spray);
     EXPECT_FALSE(vm->AreStyleBrushControlsVisible());
     EXPECT_TRUE(vm->ShowSymmetrySection());
-    vm->SetCurrentTool(ToolKind::Move);
+    vm->ToolsFeature().SetCurrentTool(ToolKind::Move);
     EXPECT_FALSE(vm->ShowSymmetrySection());
 }
 
@@ -291,7 +297,7 @@ TEST_F(MainViewModelSymmetryTest, SymmetrySettingsReachTheEngineClamped) {
     EXPECT_EQ(vm->MirrorCenterX(), 60.0f);
     EXPECT_EQ(vm->MirrorCenterY(), 40.0f);
     EXPECT_EQ(engine->GetMirrorConfig().CenterX, 60.0f);
-    vm->SetCurrentTool(ToolKind::Move);
+    vm->ToolsFeature().SetCurrentTool(ToolKind::Move);
     EXPECT_TRUE(vm->ShowSymmetrySection()) << "symmetry on shows its section with any tool";
     EXPECT_EQ(MainViewModel::MirrorAxisKeys().size(), 8u);
 }
@@ -321,17 +327,17 @@ TEST_F(MainViewModelSymmetryTest, TheSymmetryToolCentresTheAxisWhereClicked) {
 
 TEST_F(MainViewModelSymmetryTest, ToggleMirrorPicksAPaintingToolAndReports) {
     auto vm = MakeViewModel();
-    vm->SetCurrentTool(ToolKind::Move);
+    vm->ToolsFeature().SetCurrentTool(ToolKind::Move);
     vm->ToggleMirrorCommand().Execute(CommandParameter{});
     EXPECT_TRUE(vm->MirrorEnabled());
-    EXPECT_EQ(vm->CurrentTool(), ToolKind::Brush);
+    EXPECT_EQ(vm->ToolsFeature().CurrentTool(), ToolKind::Brush);
     EXPECT_EQ(vm->Left2TopActivePanel(), "ToolSettings");
     EXPECT_EQ(vm->StatusMessage(), "Symmetry Drawing Enabled (Vertical) \u2014 Shift+M to toggle, F4 for panel");
     vm->ToggleMirror();
     EXPECT_EQ(vm->StatusMessage(), "Symmetry Drawing Disabled");
-    vm->SetCurrentTool(ToolKind::Eraser);
+    vm->ToolsFeature().SetCurrentTool(ToolKind::Eraser);
     vm->ToggleMirror();
-    EXPECT_EQ(vm->CurrentTool(), ToolKind::Eraser);
+    EXPECT_EQ(vm->ToolsFeature().CurrentTool(), ToolKind::Eraser);
 }
 
 TEST_F(MainViewModelSymmetryTest, TheEyedropperAveragesAnOddSquareUpTo31) {
@@ -341,23 +347,23 @@ TEST_F(MainViewModelSymmetryTest, TheEyedropperAveragesAnOddSquareUpTo31) {
         uint32_t size;
     };
     for (const Case c : {Case{0, 1}, Case{1, 1}, Case{2, 3}, Case{7, 7}, Case{100, 31}}) {
-        vm->SetEyedropperSampleSize(c.set);
-        EXPECT_EQ(vm->EyedropperSampleSize(), c.size) << c.set;
+        vm->ToolsFeature().SetEyedropperSampleSize(c.set);
+        EXPECT_EQ(vm->ToolsFeature().EyedropperSampleSize(), c.size) << c.set;
     }
-    vm->SetEyedropperSampleSize(7);
-    EXPECT_EQ(vm->SelectedEyedropperSampleSizeOption(), "7\u00D77 Average");
-    EXPECT_EQ(vm->EyedropperSampleInfoText(),
+    vm->ToolsFeature().SetEyedropperSampleSize(7);
+    EXPECT_EQ(vm->ToolsFeature().SelectedEyedropperSampleSizeOption(), "7\u00D77 Average");
+    EXPECT_EQ(vm->ToolsFeature().EyedropperSampleInfoText(),
               "Average Sample: Computes the mean color across a 7\u00D77 area (49 pixels).");
-    vm->SetSelectedEyedropperSampleSizeOption(std::string("11\u00D711 Average"));
-    EXPECT_EQ(vm->EyedropperSampleSize(), 11u);
-    vm->SetEyedropperSampleSizeDisplay(std::nan(""));
-    EXPECT_EQ(vm->EyedropperSampleSize(), 1u);
-    EXPECT_EQ(vm->SelectedEyedropperSampleSizeOption(), "1\u00D71 (Point)");
-    vm->EyedropperSetSampleSizeCommand().Execute(std::string("4"));
-    EXPECT_EQ(vm->EyedropperSampleSize(), 5u);
-    vm->EyedropperSetSampleSize("x");
-    vm->EyedropperSetSampleSize("-3");
-    EXPECT_EQ(vm->EyedropperSampleSize(), 5u);
+    vm->ToolsFeature().SetSelectedEyedropperSampleSizeOption(std::string("11\u00D711 Average"));
+    EXPECT_EQ(vm->ToolsFeature().EyedropperSampleSize(), 11u);
+    vm->ToolsFeature().SetEyedropperSampleSizeDisplay(std::nan(""));
+    EXPECT_EQ(vm->ToolsFeature().EyedropperSampleSize(), 1u);
+    EXPECT_EQ(vm->ToolsFeature().SelectedEyedropperSampleSizeOption(), "1\u00D71 (Point)");
+    vm->ToolsFeature().EyedropperSetSampleSizeCommand().Execute(std::string("4"));
+    EXPECT_EQ(vm->ToolsFeature().EyedropperSampleSize(), 5u);
+    vm->ToolsFeature().EyedropperSetSampleSize("x");
+    vm->ToolsFeature().EyedropperSetSampleSize("-3");
+    EXPECT_EQ(vm->ToolsFeature().EyedropperSampleSize(), 5u);
 }
 
 }  // namespace

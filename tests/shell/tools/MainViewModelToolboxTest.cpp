@@ -9,6 +9,7 @@
 #include "shell/settings/MemorySettingsStore.h"
 #include "shell/settings/SettingsStoreHost.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
+#include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
 namespace {
@@ -43,21 +44,21 @@ TEST_F(MainViewModelToolboxTest, PluginToolsAreSnapshotsOfTheHostRefreshedOnRelo
     EXPECT_FALSE(PluginToolHost::Register(Plugin("  ")));
     EXPECT_FALSE(PluginToolHost::Register(nullptr));
     auto vm = MakeViewModel();
-    ASSERT_TRUE(vm->HasPluginTools());
-    EXPECT_EQ(vm->PluginTools(), (std::vector<PluginToolEntry>{{"grid", "Grid Snap", "#"}}));
+    ASSERT_TRUE(vm->ToolsFeature().HasPluginTools());
+    EXPECT_EQ(vm->ToolsFeature().PluginTools(), (std::vector<PluginToolEntry>{{"grid", "Grid Snap", "#"}}));
 
     PluginToolHost::Register(Plugin("ruler", "Ruler", "R"));
-    EXPECT_EQ(vm->PluginTools().size(), 1u) << "the list changes only on a refresh";
+    EXPECT_EQ(vm->ToolsFeature().PluginTools().size(), 1u) << "the list changes only on a refresh";
     changed_.clear();
-    vm->OnPluginsReloaded();
-    EXPECT_EQ(vm->PluginTools().size(), 2u);
-    EXPECT_EQ(vm->PluginTools()[1].Id, "ruler");
+    vm->ToolsFeature().OnPluginsReloaded();
+    EXPECT_EQ(vm->ToolsFeature().PluginTools().size(), 2u);
+    EXPECT_EQ(vm->ToolsFeature().PluginTools()[1].Id, "ruler");
     EXPECT_EQ(vm->StatusMessage(), "Plugins reloaded");
     EXPECT_NE(std::find(changed_.begin(), changed_.end(), "HasPluginTools"), changed_.end());
 
     PluginToolHost::ResetForTesting();
-    vm->RefreshPluginTools();
-    EXPECT_FALSE(vm->HasPluginTools());
+    vm->ToolsFeature().RefreshPluginTools();
+    EXPECT_FALSE(vm->ToolsFeature().HasPluginTools());
 }
 
 TEST_F(MainViewModelToolboxTest, APluginToolIsActiveUntilTheToolChanges) {
@@ -65,70 +66,70 @@ TEST_F(MainViewModelToolboxTest, APluginToolIsActiveUntilTheToolChanges) {
     PluginToolHost::Register(Plugin("gone"));
     auto vm = MakeViewModel();
     PluginToolHost::Unregister("gone");
-    const ToolKind tool = vm->CurrentTool();
+    const ToolKind tool = vm->ToolsFeature().CurrentTool();
     for (const char* ignored : {"", "  ", "missing", "gone"}) {
         vm->SetStatusMessage("before");
-        vm->SelectPluginToolCommand().Execute(std::string(ignored));
-        EXPECT_EQ(vm->ActivePluginToolId(), std::nullopt) << ignored;
+        vm->ToolsFeature().SelectPluginToolCommand().Execute(std::string(ignored));
+        EXPECT_EQ(vm->ToolsFeature().ActivePluginToolId(), std::nullopt) << ignored;
         EXPECT_EQ(vm->StatusMessage(), "before") << ignored;
     }
-    vm->SelectPluginToolCommand().Execute(std::string("grid"));
-    EXPECT_EQ(vm->ActivePluginToolId(), NullableString("grid"));
+    vm->ToolsFeature().SelectPluginToolCommand().Execute(std::string("grid"));
+    EXPECT_EQ(vm->ToolsFeature().ActivePluginToolId(), NullableString("grid"));
     EXPECT_EQ(vm->StatusMessage(), "Plugin tool: grid");
-    EXPECT_EQ(vm->CurrentTool(), tool);
-    vm->SetCurrentTool(ToolKind::Eraser);
-    EXPECT_EQ(vm->ActivePluginToolId(), std::nullopt);
+    EXPECT_EQ(vm->ToolsFeature().CurrentTool(), tool);
+    vm->ToolsFeature().SetCurrentTool(ToolKind::Eraser);
+    EXPECT_EQ(vm->ToolsFeature().ActivePluginToolId(), std::nullopt);
 }
 
 TEST_F(MainViewModelToolboxTest, StatusTextsReadInTheInterfaceLanguage) {
     auto vm = MakeViewModel();
     i18n_.SetLanguage("de");
-    vm->ExpandColorHistoryCommand().Execute({});
+    vm->ToolsFeature().ExpandColorHistoryCommand().Execute({});
     EXPECT_EQ(vm->StatusMessage(), "Farbhistorie erweitert");
-    vm->OnPluginsReloaded();
+    vm->ToolsFeature().OnPluginsReloaded();
     EXPECT_EQ(vm->StatusMessage(), "Plug-ins neu geladen");
     i18n_.SetLanguage("en");
 }
 
 TEST_F(MainViewModelToolboxTest, AiRetouchToolsFollowTheProviderAndSelectionToolsAreAlwaysThere) {
     auto vm = MakeViewModel();
-    EXPECT_TRUE(vm->AreSelectionToolsAvailable());
-    EXPECT_FALSE(vm->AreAiRetouchToolsAvailable());
+    EXPECT_TRUE(vm->ToolsFeature().AreSelectionToolsAvailable());
+    EXPECT_FALSE(vm->ToolsFeature().AreAiRetouchToolsAvailable());
     changed_.clear();
-    vm->SetIsAiProviderReady(true);
-    EXPECT_TRUE(vm->AreAiRetouchToolsAvailable());
+    vm->ToolsFeature().SetIsAiProviderReady(true);
+    EXPECT_TRUE(vm->ToolsFeature().AreAiRetouchToolsAvailable());
     EXPECT_EQ(vm->ReadComputedProperty("AreAiRetouchToolsAvailable"), MainViewModel::ComputedValue(true));
     EXPECT_EQ(changed_, (std::vector<std::string>{"AreAiRetouchToolsAvailable", "IsAiProviderReady"}));
 }
 
 TEST_F(MainViewModelToolboxTest, LensCorrectionLightsItsToolOnlyWhileTheDialogIsOpen) {
     auto vm = MakeViewModel();
-    vm->SetCurrentTool(ToolKind::Eraser);
-    vm->OpenLensCorrectionCommand().Execute({});
+    vm->ToolsFeature().SetCurrentTool(ToolKind::Eraser);
+    vm->ToolsFeature().OpenLensCorrectionCommand().Execute({});
     ui_.RunPending();
     EXPECT_EQ(vm->StatusMessage(), "Lens correction needs an open document.");
-    EXPECT_EQ(vm->CurrentTool(), ToolKind::Eraser);
+    EXPECT_EQ(vm->ToolsFeature().CurrentTool(), ToolKind::Eraser);
 
     const auto engine = OpenDocument(*vm);
-    vm->OpenLensCorrectionCommand().Execute({});
+    vm->ToolsFeature().OpenLensCorrectionCommand().Execute({});
     ui_.RunPending();
     EXPECT_EQ(vm->StatusMessage(), "Lens correction needs a dialog host in this environment.");
-    EXPECT_EQ(vm->CurrentTool(), ToolKind::Eraser);
+    EXPECT_EQ(vm->ToolsFeature().CurrentTool(), ToolKind::Eraser);
 
     TaskSource<bool> closed;
     std::shared_ptr<EngineService> shown;
-    vm->LensCorrectionDialog = [&](std::shared_ptr<EngineService> document) -> Task<> {
+    vm->ToolsFeature().LensCorrectionDialog = [&](std::shared_ptr<EngineService> document) -> Task<> {
         shown = document;
         co_await closed.GetTask();
     };
-    vm->OpenLensCorrectionCommand().Execute({});
+    vm->ToolsFeature().OpenLensCorrectionCommand().Execute({});
     ui_.RunPending();
     EXPECT_EQ(shown, engine);
-    EXPECT_EQ(vm->CurrentTool(), ToolKind::LensCorrection);
-    EXPECT_EQ(vm->FilterFamilyIconSource(), MainViewModel::FamilyIconSource(ToolKind::LensCorrection));
+    EXPECT_EQ(vm->ToolsFeature().CurrentTool(), ToolKind::LensCorrection);
+    EXPECT_EQ(vm->ToolsFeature().FilterFamilyIconSource(), ToolsViewModel::FamilyIconSource(ToolKind::LensCorrection));
     closed.SetResult(true);
     ui_.RunPending();
-    EXPECT_EQ(vm->CurrentTool(), ToolKind::Eraser);
+    EXPECT_EQ(vm->ToolsFeature().CurrentTool(), ToolKind::Eraser);
 }
 
 TEST_F(MainViewModelToolboxTest, SwatchSizesFollowTheDensityWhileExpanded) {
