@@ -5,6 +5,7 @@
 #include "shell/main/MainViewModel.h"
 #include "shell/mvvm/IUiDispatcher.h"
 #include "shell/settings/AppPreferencesStorage.h"
+#include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
 
@@ -15,7 +16,7 @@ void MainViewModel::RestoreAppPreferences() {
         i18n_.Initialize(preferences_.Language.value_or("en"));
         RestoreBrushPreferences();
         ViewFeature().RestorePreferences(preferences_);
-        SetIsToolboxHeaderCompact(preferences_.CompactToolboxHeaders);
+        ToolsFeature().SetIsToolboxHeaderCompact(preferences_.CompactToolboxHeaders);
         SetAutoSaveMinutes(preferences_.AutoSaveMinutes);
         RestoreStrokePreviewPreferences();
         RestoreCustomShortcuts();
@@ -35,7 +36,7 @@ bool MainViewModel::SaveAppPreferences() {
     record.Language = i18n_.CurrentLanguage();
     StoreBrushPreferences(record);
     ViewFeature().StorePreferences(record);
-    record.CompactToolboxHeaders = IsToolboxHeaderCompact();
+    record.CompactToolboxHeaders = ToolsFeature().IsToolboxHeaderCompact();
     record.AutoSaveMinutes = AutoSaveMinutes();
     StoreStrokePreviewPreferences(record);
     record.CustomShortcuts = shortcuts_.Store();

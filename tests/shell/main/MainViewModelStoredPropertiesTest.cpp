@@ -98,7 +98,7 @@ TEST_F(MainViewModelStoredPropertiesTest, ViewPreferencesPersistAndRestoringWrit
         vm->ViewFeature().SetShowLayerNames(true);
         vm->ViewFeature().SetPressureSensitivity(false);
         vm->ViewFeature().SetDebugOverlay(true);
-        vm->SetIsToolboxHeaderCompact(true);
+        vm->ToolsFeature().SetIsToolboxHeaderCompact(true);
         EXPECT_EQ(counting->PreferenceWrites, 6);
     }
     const int writes = counting->PreferenceWrites;
@@ -109,7 +109,7 @@ TEST_F(MainViewModelStoredPropertiesTest, ViewPreferencesPersistAndRestoringWrit
     EXPECT_TRUE(restored->ViewFeature().ShowLayerNames());
     EXPECT_FALSE(restored->ViewFeature().PressureSensitivity());
     EXPECT_TRUE(restored->ViewFeature().DebugOverlay());
-    EXPECT_TRUE(restored->IsToolboxHeaderCompact());
+    EXPECT_TRUE(restored->ToolsFeature().IsToolboxHeaderCompact());
     const AppPreferencesData record = AppPreferencesStorage::Load();
     EXPECT_EQ(record.CanvasBackdropKind, 2);
     EXPECT_TRUE(record.CompactToolboxHeaders);
