@@ -19,6 +19,7 @@
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
+#include "shell/panels/LayersViewModel.h"
 #include "shell/settings/MemorySettingsStore.h"
 #include "shell/settings/SettingsStoreHost.h"
 
@@ -42,22 +43,23 @@ void BM_LayerRefreshOneLayerChange(benchmark::State& state) {
     Workspace workspace;
     auto service = workspace.Open(256, 256);
     for (int i = 1; i < 500; ++i) MutableEngine(service).AddLayer("Layer " + std::to_string(i));
-    workspace.vm.RefreshLayers();
+    workspace.vm.LayersFeature().RefreshLayers();
     const uint64_t id = MutableEngine(service).GetAllLayerIds()[250];
-    const int64_t rebuilds = workspace.vm.LayerRowRebuildCount();
+    const int64_t rebuilds = workspace.vm.LayersFeature().LayerRowRebuildCount();
     std::vector<double> times;
     int step = 0;
     for (auto _ : state) {
         MutableEngine(service).SetLayerOpacity(id, (step++ % 2) ? 0.5f : 0.75f);
         const auto start = std::chrono::steady_clock::now();
-        workspace.vm.RefreshLayers();
+        workspace.vm.LayersFeature().RefreshLayers();
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
         state.SetIterationTime(elapsed.count());
         times.push_back(elapsed.count() * 1000.0);
     }
     state.counters["median_ms"] = Percentile(times, 0.5);
     state.counters["p95_ms"] = Percentile(times, 0.95);
-    state.counters["row_rebuilds"] = static_cast<double>(workspace.vm.LayerRowRebuildCount() - rebuilds);
+    state.counters["row_rebuilds"] =
+        static_cast<double>(workspace.vm.LayersFeature().LayerRowRebuildCount() - rebuilds);
 }
 BENCHMARK(BM_LayerRefreshOneLayerChange)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 
@@ -65,8 +67,8 @@ void BM_LayerThumbnailAfterStroke(benchmark::State& state) {
     Workspace workspace;
     auto service = workspace.Open(8000, 6000);
     MutableEngine(service).DrawRect(0, 0, 8000, 6000, {240, 240, 235, 255}, true, 1);
-    workspace.vm.RefreshLayers();
-    LayerItemViewModel& row = *workspace.vm.Layers().front();
+    workspace.vm.LayersFeature().RefreshLayers();
+    LayerItemViewModel& row = *workspace.vm.LayersFeature().Layers().front();
     row.RefreshThumbnail();
     std::vector<double> times;
     int step = 0;

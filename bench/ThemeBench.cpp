@@ -19,6 +19,7 @@
 
 #include "app/ThemeStyler.h"
 #include "app/ZamoStyle.h"
+#include "shell/canvas/ViewViewModel.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/settings/MemorySettingsStore.h"
 #include "shell/settings/SettingsStoreHost.h"
@@ -66,7 +67,7 @@ void ThemeSwitch(benchmark::State& state, const char* first, const char* second)
     bool flip = false;
     for (auto _ : state) {
         polished.clear();
-        vm.SetTheme(flip ? first : second);
+        vm.ViewFeature().SetTheme(flip ? first : second);
         QCoreApplication::processEvents();
         window.repaint();
         flip = !flip;
