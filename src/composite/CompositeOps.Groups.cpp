@@ -53,6 +53,16 @@ int32_t PerformGroupBlendStep(CompositeCall& call, const RangeCall& range, int32
     int32_t last;
     if (const std::optional<InteriorBlendSpan> span = FindInteriorSpanAt(spans, c, range.Nest.CurrentSpan)) {
         const Layer& group = *call.Layers[static_cast<size_t>(span->GroupIndex)];
+        // A clipped group's content is cut by its base as one layer would be,
+        // and shows nothing when the base does not draw.
+        ClipSource clip;
+        if (group.ClippingMask) {
+            if (!call.ClipBaseDraws(span->GroupIndex)) {
+                plan.ReleaseTemporary(buffer);
+                return span->Last;
+            }
+            clip = ResolveClipSource(call, call.ClipBases[static_cast<size_t>(span->GroupIndex)].Index);
+        }
         if (IsMaskedInPlace(group)) {
             plan.Add(MakeBlendStep(SurfaceRows{range.Target},
                                    PixelBlend::Make(BlendMode::Normal, 1.0f, nullptr, nullptr, nullptr), region,
@@ -60,7 +70,7 @@ int32_t PerformGroupBlendStep(CompositeCall& call, const RangeCall& range, int32
             ComposeRange(call, span->First, span->Last + 1,
                          Nesting{range.Nest.Isolated, range.Nest.IsolationGroupId, span, false}, buffer);
             plan.Add(MakeBlendStep(SurfaceRows{buffer},
-                                   PixelBlend::Make(BlendMode::Normal, 1.0f, nullptr, &group, nullptr), region,
+                                   PixelBlend::Make(BlendMode::Normal, 1.0f, nullptr, &group, clip), region,
                                    range.Target));
             plan.ReleaseTemporary(buffer);
             return span->Last;
@@ -75,7 +85,7 @@ int32_t PerformGroupBlendStep(CompositeCall& call, const RangeCall& range, int32
             GetEffectiveLayerOpacity(group, call.Index, range.Nest.Isolated, range.Nest.IsolationGroupId) * fill;
         plan.Add(
             MakeBlendStep(SurfaceRows{buffer},
-                          PixelBlend::Make(mode, opacity, group.BlendIf ? &*group.BlendIf : nullptr, nullptr, nullptr),
+                          PixelBlend::Make(mode, opacity, group.BlendIf ? &*group.BlendIf : nullptr, nullptr, clip),
                           region, range.Target));
         last = span->Last;
     } else {
@@ -84,9 +94,10 @@ int32_t PerformGroupBlendStep(CompositeCall& call, const RangeCall& range, int32
                      Nesting{range.Nest.Isolated, range.Nest.IsolationGroupId, std::nullopt, true}, buffer);
         const Layer& base = *call.Layers[static_cast<size_t>(chain.BaseIndex)];
         if (base.Visible && !IsAnyAncestorHidden(base, call.Index, &call.HiddenGroups) && !call.IsExcluded(base)) {
-            plan.Add(MakeBlendStep(SurfaceRows{buffer},
-                                   PixelBlend::Make(BlendMode::Normal, 1.0f, nullptr, nullptr, &base), region,
-                                   range.Target));
+            plan.Add(MakeBlendStep(
+                SurfaceRows{buffer},
+                PixelBlend::Make(BlendMode::Normal, 1.0f, nullptr, nullptr, ResolveClipSource(call, chain.BaseIndex)),
+                region, range.Target));
         }
         if (chain.BaseIndex >= range.Start && chain.BaseIndex < range.End &&
             range.LastClipped.contains(chain.BaseIndex)) {
@@ -111,6 +122,35 @@ bool IsAncestorOf(uint64_t groupId, const Layer& layer, const LayerIndex& index)
     return found;
 }
 
+std::optional<InteriorBlendSpan> GroupSpan(const LayerIndex& index, int32_t groupIndex) {
+    const LayerList& layers = index.Layers();
+    const Layer& group = *layers[static_cast<size_t>(groupIndex)];
+    int64_t count = 1;
+    int32_t lowest = groupIndex;
+    int32_t highest = groupIndex;
+    for (size_t j = 0; j < layers.size(); ++j) {
+        if (static_cast<int32_t>(j) == groupIndex || !IsAncestorOf(group.Id, *layers[j], index)) continue;
+        ++count;
+        lowest = std::min(lowest, static_cast<int32_t>(j));
+        highest = std::max(highest, static_cast<int32_t>(j));
+    }
+    if (highest - lowest + 1 != count) return std::nullopt;
+    return InteriorBlendSpan{lowest, highest, groupIndex};
+}
+
+ClipSource ResolveClipSource(CompositeCall& call, int32_t baseIndex) {
+    const Layer* base = call.Layers[static_cast<size_t>(baseIndex)].get();
+    if (base->Type != LayerType::Group) return {base};
+    if (auto it = call.GroupClipSurfaces.find(baseIndex); it != call.GroupClipSurfaces.end()) return {base, it->second};
+    const std::optional<InteriorBlendSpan> span = GroupSpan(call.Index, baseIndex);
+    if (!span) return {base};
+    // Kept to the end of the call: every layer clipped to the group reads it.
+    const int32_t surface = call.Plan.AcquireTemporary();
+    ComposeRange(call, span->First, span->Last + 1, Nesting{true, base->Id, span, false}, surface);
+    call.GroupClipSurfaces.emplace(baseIndex, surface);
+    return {base, surface};
+}
+
 InteriorSpanMap BuildInteriorBlendSpans(const LayerIndex& index, int32_t rangeStart, int32_t rangeEnd,
                                         const LayerIdSet& hiddenGroups) {
     const LayerList& layers = index.Layers();
@@ -118,21 +158,14 @@ InteriorSpanMap BuildInteriorBlendSpans(const LayerIndex& index, int32_t rangeSt
     for (int32_t i = rangeStart; i < rangeEnd; ++i) {
         const Layer& group = *layers[static_cast<size_t>(i)];
         if (group.Type != LayerType::Group ||
-            !(group.BlendInteriorAsGroup || IsFilledPassThrough(group) || IsMaskedInPlace(group)) || !group.Visible ||
-            IsAnyAncestorHidden(group, index, &hiddenGroups)) {
+            !(group.BlendInteriorAsGroup || IsFilledPassThrough(group) || IsMaskedInPlace(group) ||
+              group.ClippingMask) ||
+            !group.Visible || IsAnyAncestorHidden(group, index, &hiddenGroups)) {
             continue;
         }
-        int64_t count = 1;
-        int32_t lowest = i;
-        int32_t highest = i;
-        for (size_t j = 0; j < layers.size(); ++j) {
-            if (static_cast<int32_t>(j) == i || !IsAncestorOf(group.Id, *layers[j], index)) continue;
-            ++count;
-            lowest = std::min(lowest, static_cast<int32_t>(j));
-            highest = std::max(highest, static_cast<int32_t>(j));
-        }
-        if (highest - lowest + 1 != count || lowest < rangeStart || highest >= rangeEnd) continue;
-        spans[lowest].push_back(InteriorBlendSpan{lowest, highest, i});
+        const std::optional<InteriorBlendSpan> span = GroupSpan(index, i);
+        if (!span || span->First < rangeStart || span->Last >= rangeEnd) continue;
+        spans[span->First].push_back(*span);
     }
     for (auto& [first, list] : spans) {
         std::stable_sort(list.begin(), list.end(), [](const InteriorBlendSpan& a, const InteriorBlendSpan& b) {

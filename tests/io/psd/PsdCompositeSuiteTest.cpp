@@ -124,7 +124,7 @@ TEST(PsdCompositeSuiteTest, CompositesMatchTheMergedImages) {
         table << line;
     }
     std::printf("%s%d of %d files within tolerance\n", table.str().c_str(), within, compared);
-    EXPECT_GE(within, 145);
+    EXPECT_GE(within, 148);
 }
 
 // One file per cause of a mismatch that was mended, each within tolerance.
@@ -148,6 +148,8 @@ TEST(PsdCompositeSuiteTest, MendedCausesMatchTheirMergedImages) {
         {"pen-text.psd", "a shape drawn by an open pen path"},
         {"vector-mask.psd", "a vector mask whose initial fill is full but which has a subpath"},
         {"vector-mask3.psd", "a pass-through group's mask"},
+        {"clipping-mask4.psd", "a shape clipped to a group clips as the group's content"},
+        {"group-clipping/group-clipping.psd", "a clipped group is cut by the layer below it"},
     };
     for (const auto& c : cases) {
         const std::optional<Row> row = CompareFixture(*root / c.Name, scratch, *root);
