@@ -124,7 +124,7 @@ TEST(PsdCompositeSuiteTest, CompositesMatchTheMergedImages) {
         table << line;
     }
     std::printf("%s%d of %d files within tolerance\n", table.str().c_str(), within, compared);
-    EXPECT_GE(within, 148);
+    EXPECT_GE(within, 150);
 }
 
 // One file per cause of a mismatch that was mended, each within tolerance.
@@ -150,6 +150,8 @@ TEST(PsdCompositeSuiteTest, MendedCausesMatchTheirMergedImages) {
         {"vector-mask3.psd", "a pass-through group's mask"},
         {"clipping-mask4.psd", "a shape clipped to a group clips as the group's content"},
         {"group-clipping/group-clipping.psd", "a clipped group is cut by the layer below it"},
+        {"effects/double-stroke-effects.psd", "a stroke of size w covers w whole pixels"},
+        {"effects/stroke-effect-transparent-shape.psd", "an inside stroke of a shape with no fill"},
     };
     for (const auto& c : cases) {
         const std::optional<Row> row = CompareFixture(*root / c.Name, scratch, *root);
