@@ -47,8 +47,10 @@ struct CompositeCall;
 // show (a group has no pixels of its own).
 ClipSource ResolveClipSource(CompositeCall& call, int32_t baseIndex);
 
-// The contiguous, visible BlendInteriorAsGroup groups whose subtrees lie in
-// the range, by First, longest first.
+// The contiguous, visible groups that composite by themselves whose subtrees
+// lie in the range, by First, longest first: BlendInteriorAsGroup, a mode
+// other than pass-through (as the preview renderer isolates them), a
+// pass-through group with lowered fill or with a mask, and a clipped group.
 InteriorSpanMap BuildInteriorBlendSpans(const LayerIndex& index, int32_t rangeStart, int32_t rangeEnd,
                                         const LayerIdSet& hiddenGroups);
 

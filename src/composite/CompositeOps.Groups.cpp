@@ -158,8 +158,8 @@ InteriorSpanMap BuildInteriorBlendSpans(const LayerIndex& index, int32_t rangeSt
     for (int32_t i = rangeStart; i < rangeEnd; ++i) {
         const Layer& group = *layers[static_cast<size_t>(i)];
         if (group.Type != LayerType::Group ||
-            !(group.BlendInteriorAsGroup || IsFilledPassThrough(group) || IsMaskedInPlace(group) ||
-              group.ClippingMask) ||
+            !(group.BlendInteriorAsGroup || group.BlendMode != BlendMode::PassThrough || IsFilledPassThrough(group) ||
+              IsMaskedInPlace(group) || group.ClippingMask) ||
             !group.Visible || IsAnyAncestorHidden(group, index, &hiddenGroups)) {
             continue;
         }

@@ -30,20 +30,25 @@ TEST(CompositeGroups, IsolatedGroupOverTransparencyShowsItsContent) {
 }
 
 TEST(CompositeGroups, IsolatedGroupBlendsItsContentAsOneLayer) {
-    const Rgba backdrop{200, 100, 50, 255};
-    const Rgba first{0, 0, 255, 255};
-    const Rgba second{255, 255, 0, 128};
-    const LayerList layers{Solid(1, 1, 1, backdrop), Inside(Solid(2, 1, 1, first), 10),
-                           Inside(WithMode(Solid(3, 1, 1, second), BlendMode::Screen), 10),
-                           Isolated(10, BlendMode::Multiply, 0.5f)};
-    const Rgba content = Blend(Blend(Clear, first, BlendMode::Normal), second, BlendMode::Screen);
-    EXPECT_EQ(Only(layers), Blend(backdrop, content, BlendMode::Multiply, 0.5f));
+    // A group whose mode is not pass-through composites by itself with the
+    // option unset too, as PSD merged images show.
+    for (const bool option : {true, false}) {
+        const Rgba backdrop{200, 100, 50, 255};
+        const Rgba first{0, 0, 255, 255};
+        const Rgba second{255, 255, 0, 128};
+        const LayerList layers{Solid(1, 1, 1, backdrop), Inside(Solid(2, 1, 1, first), 10),
+                               Inside(WithMode(Solid(3, 1, 1, second), BlendMode::Screen), 10),
+                               Isolated(10, BlendMode::Multiply, 0.5f)};
+        layers[3]->BlendInteriorAsGroup = option;
+        const Rgba content = Blend(Blend(Clear, first, BlendMode::Normal), second, BlendMode::Screen);
+        EXPECT_EQ(Only(layers), Blend(backdrop, content, BlendMode::Multiply, 0.5f)) << option;
 
-    // The group's opacity applies once, to the merged content.
-    layers[3]->BlendMode = BlendMode::Normal;
-    layers[2]->BlendMode = BlendMode::Normal;
-    layers[2]->Pixels = Filled(1, 1, Red);
-    EXPECT_EQ(Only(layers), Blend(backdrop, Red, BlendMode::Normal, 0.5f));
+        // The group's opacity applies once, to the merged content.
+        layers[3]->BlendMode = BlendMode::Normal;
+        layers[2]->BlendMode = BlendMode::Normal;
+        layers[2]->Pixels = Filled(1, 1, Red);
+        EXPECT_EQ(Only(layers), Blend(backdrop, Red, BlendMode::Normal, 0.5f)) << option;
+    }
 }
 
 // A pass-through group with a lowered fill opacity composites by itself: the

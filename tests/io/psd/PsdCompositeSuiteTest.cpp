@@ -124,7 +124,7 @@ TEST(PsdCompositeSuiteTest, CompositesMatchTheMergedImages) {
         table << line;
     }
     std::printf("%s%d of %d files within tolerance\n", table.str().c_str(), within, compared);
-    EXPECT_GE(within, 150);
+    EXPECT_GE(within, 151);
 }
 
 // One file per cause of a mismatch that was mended, each within tolerance.
@@ -152,6 +152,7 @@ TEST(PsdCompositeSuiteTest, MendedCausesMatchTheirMergedImages) {
         {"group-clipping/group-clipping.psd", "a clipped group is cut by the layer below it"},
         {"effects/double-stroke-effects.psd", "a stroke of size w covers w whole pixels"},
         {"effects/stroke-effect-transparent-shape.psd", "an inside stroke of a shape with no fill"},
+        {"transparency/transparency-group.psd", "a group that does not pass through composites by itself"},
     };
     for (const auto& c : cases) {
         const std::optional<Row> row = CompareFixture(*root / c.Name, scratch, *root);
