@@ -124,7 +124,7 @@ TEST(PsdCompositeSuiteTest, CompositesMatchTheMergedImages) {
         table << line;
     }
     std::printf("%s%d of %d files within tolerance\n", table.str().c_str(), within, compared);
-    EXPECT_GE(within, 151);
+    EXPECT_GE(within, 153);
 }
 
 // One file per cause of a mismatch that was mended, each within tolerance.
@@ -161,10 +161,13 @@ TEST(PsdCompositeSuiteTest, MendedCausesMatchTheirMergedImages) {
                                       << 100 * row->Diff.FarShare << " % far";
     }
     // A gradient fill without a shape spans its user mask's rectangle, not
-    // the canvas (over the canvas it was 2.1 levels off on average).
+    // the canvas (over the canvas it was 2.1 levels off on average), and
+    // eases between its stops less than a cosine (0.41 levels off with 4 %
+    // of pixels far under the cosine).
     const std::optional<Row> gradient = CompareFixture(*root / "gradient-fill.psd", scratch, *root);
     ASSERT_TRUE(gradient);
-    EXPECT_LE(gradient->Diff.Mean, 0.5);
+    EXPECT_LE(gradient->Diff.Mean, 0.1);
+    EXPECT_EQ(gradient->Verdict, "ok");
     fs::remove_all(scratch);
 }
 
