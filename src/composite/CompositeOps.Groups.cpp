@@ -21,12 +21,14 @@ bool IsFilledPassThrough(const Layer& group) {
     return group.BlendMode == BlendMode::PassThrough && group.FillOpacity < 1.0f;
 }
 
-// A group that composites in place (pass-through) but has a mask: its
-// content, adjustments included, lands only where the mask lets it, so it
-// is composited over a copy of the backdrop that then replaces the backdrop
-// through the mask.
+// A group that composites in place (pass-through) but has a mask or a
+// lowered opacity: its content, adjustments included, lands only where the
+// mask lets it and at the group's opacity, so it is composited over a copy
+// of the backdrop that then lies over the backdrop through the mask at that
+// opacity, as PSD merged images show.
 bool IsMaskedInPlace(const Layer& group) {
-    return !group.BlendInteriorAsGroup && !IsFilledPassThrough(group) && CompositeRows::HasActiveMask(group);
+    return group.BlendMode == BlendMode::PassThrough && !group.BlendInteriorAsGroup && !IsFilledPassThrough(group) &&
+           (CompositeRows::HasActiveMask(group) || group.Opacity < 1.0f);
 }
 
 bool IsSuppressedByIsolation(const InteriorBlendSpan& span, const std::optional<InteriorBlendSpan>& current) {
@@ -67,26 +69,28 @@ int32_t PerformGroupBlendStep(CompositeCall& call, const RangeCall& range, int32
             plan.Add(MakeBlendStep(SurfaceRows{range.Target},
                                    PixelBlend::Make(BlendMode::Normal, 1.0f, nullptr, nullptr, nullptr), region,
                                    buffer));
-            ComposeRange(call, span->First, span->Last + 1,
-                         Nesting{range.Nest.Isolated, range.Nest.IsolationGroupId, span, false}, buffer);
+            ComposeRange(call, span->First, span->Last + 1, Nesting{true, group.Id, span, false}, buffer);
+            const float opacity =
+                GetEffectiveLayerOpacity(group, call.Index, range.Nest.Isolated, range.Nest.IsolationGroupId);
             plan.Add(MakeBlendStep(SurfaceRows{buffer},
-                                   PixelBlend::Make(BlendMode::Normal, 1.0f, nullptr, &group, clip), region,
+                                   PixelBlend::Make(BlendMode::Normal, opacity, nullptr, &group, clip), region,
                                    range.Target));
             plan.ReleaseTemporary(buffer);
             return span->Last;
         }
         ComposeRange(call, span->First, span->Last + 1, Nesting{true, group.Id, span, false}, buffer);
         // The group's content composites source-over onto what lies below,
-        // so it shows over transparency too; its mask and effects take no
-        // part, its fill opacity only in a pass-through group.
+        // so it shows over transparency too; its effects take no part, its
+        // fill opacity only in a pass-through group, its mask only when it
+        // does not pass through.
         const BlendMode mode = group.BlendMode == BlendMode::PassThrough ? BlendMode::Normal : group.BlendMode;
         const float fill = IsFilledPassThrough(group) ? std::max(group.FillOpacity, 0.0f) : 1.0f;
         const float opacity =
             GetEffectiveLayerOpacity(group, call.Index, range.Nest.Isolated, range.Nest.IsolationGroupId) * fill;
-        plan.Add(
-            MakeBlendStep(SurfaceRows{buffer},
-                          PixelBlend::Make(mode, opacity, group.BlendIf ? &*group.BlendIf : nullptr, nullptr, clip),
-                          region, range.Target));
+        plan.Add(MakeBlendStep(SurfaceRows{buffer},
+                               PixelBlend::Make(mode, opacity, group.BlendIf ? &*group.BlendIf : nullptr,
+                                                group.BlendMode == BlendMode::PassThrough ? nullptr : &group, clip),
+                               region, range.Target));
         last = span->Last;
     } else {
         const ClippedBlendChain& chain = chains.at(c);

@@ -53,7 +53,9 @@ TEST(CompositeGroups, IsolatedGroupBlendsItsContentAsOneLayer) {
 
 // A pass-through group with a lowered fill opacity composites by itself: the
 // adjustment inside touches only the group's content, which lies over the
-// backdrop at the fill opacity. Its opacity alone keeps it pass-through.
+// backdrop at the fill opacity. With its opacity lowered it passes through
+// onto a copy of the backdrop, which then lies over the backdrop at that
+// opacity, as PSD merged images show.
 TEST(CompositeGroups, PassThroughGroupWithFillOpacityIsolatesItsContent) {
     std::vector<uint8_t> invert(256);
     for (int v = 0; v < 256; ++v) invert[size_t(v)] = static_cast<uint8_t>(255 - v);
@@ -64,17 +66,15 @@ TEST(CompositeGroups, PassThroughGroupWithFillOpacityIsolatesItsContent) {
     const LayerList layers{Solid(1, 2, 1, White), Inside(Solid(2, 1, 1, Red), 10), invertLayer, Group(10)};
     const Rgba cyan{0, 255, 255, 255};
     const Rgba black{0, 0, 0, 255};
-    // Pass-through at half opacity: red at half over white, then inverted at half.
-    const Rgba half = Blend(White, Red, BlendMode::Normal, 0.5f);
-    const Rgba halfLeft = Blend(half, {uint8_t(255 - half[0]), uint8_t(255 - half[1]), uint8_t(255 - half[2]), 255},
-                                BlendMode::Normal, 0.5f);
+    // Pass-through at half opacity: red over white inverted, then half of
+    // that over white (red at half, then inverted at half, was 128 grey).
     const struct {
         float Opacity, Fill;
         Rgba Left, Right;
     } cases[] = {
         {1, 1, cyan, black},
         {1, 0.4f, Blend(White, cyan, BlendMode::Normal, 0.4f), White},
-        {0.5f, 1, halfLeft, Blend(White, black, BlendMode::Normal, 0.5f)},
+        {0.5f, 1, Blend(White, cyan, BlendMode::Normal, 0.5f), Blend(White, black, BlendMode::Normal, 0.5f)},
     };
     for (const auto& c : cases) {
         layers[3]->Opacity = c.Opacity;
@@ -105,6 +105,20 @@ TEST(CompositeGroups, MaskedPassThroughGroupChangesOnlyWhereItsMaskLets) {
     // Disabled, the mask lets the group change everything.
     group->MaskDisabled = true;
     EXPECT_EQ(PixelAt(Composite(layers, 3, 1), 3, 1, 0), inverted);
+}
+
+// A group that does not pass through composites by itself and its mask then
+// cuts the merged content.
+TEST(CompositeGroups, IsolatedGroupOfItsOwnModeIsCutByItsMask) {
+    const Rgba backdrop{200, 100, 50, 255};
+    auto group = Group(10);
+    group->BlendMode = BlendMode::Normal;
+    SetMask(*group, {0, 0, 1, 3}, {255, 0, 128});
+    const LayerList layers{Solid(1, 3, 1, backdrop), Inside(Solid(2, 3, 1, Red), 10), group};
+    const std::vector<uint8_t> image = Composite(layers, 3, 1);
+    EXPECT_EQ(PixelAt(image, 3, 0, 0), Red);
+    EXPECT_EQ(PixelAt(image, 3, 1, 0), backdrop);
+    EXPECT_EQ(PixelAt(image, 3, 2, 0), Blend(backdrop, Red, BlendMode::Normal, 128 / 255.0f));
 }
 
 TEST(CompositeGroups, NestedIsolatedGroupsAreMergedInsideOut) {
