@@ -131,6 +131,8 @@ TEST(CompositeOps, ClipBaseIsTheNearestUnclippedLayerAndAGroupClipsAsItsContent)
     // Three pixels wide; what lies in the base covers only the first one.
     const Rgba green{0, 255, 0, 255};
     auto red = [] { return Solid(1, 1, 1, Red); };
+    auto masked = Group(10);
+    SetMask(*masked, {0, 0, 1, 3}, {0, 255, 255});
     struct Case {
         const char* name;
         LayerList layers;
@@ -138,6 +140,10 @@ TEST(CompositeOps, ClipBaseIsTheNearestUnclippedLayerAndAGroupClipsAsItsContent)
     } cases[] = {
         // A group base has no pixels: its content's alpha clips.
         {"group base", {Inside(red(), 10), Group(10), Clipped(Solid(2, 3, 1, Blue))}, {Blue, Clear, Clear}},
+        // The group's mask cuts its content's alpha.
+        {"masked group base",
+         {Inside(Solid(1, 3, 1, Red), 10), masked, Clipped(Solid(2, 3, 1, Blue))},
+         {Clear, Blue, Blue}},
         // A clipped group is cut by the layer below its subtree as a whole,
         // and what is clipped above it shares that base.
         {"clipped group",
