@@ -36,8 +36,21 @@ struct Nesting {
 // the user mask density.
 uint8_t GetMaskValueInline(const Layer& layer, int32_t x, int32_t y);
 
-// The contiguous, visible BlendInteriorAsGroup groups whose subtrees lie in
-// the range, by First, longest first.
+// The group at groupIndex with its subtree, when the subtree's list indices
+// are contiguous.
+std::optional<InteriorBlendSpan> GroupSpan(const LayerIndex& index, int32_t groupIndex);
+
+struct CompositeCall;
+
+// What cuts a layer clipped to the base at baseIndex. A group base clips by
+// the alpha of its content composited by itself, as the PSD merged images
+// show (a group has no pixels of its own).
+ClipSource ResolveClipSource(CompositeCall& call, int32_t baseIndex);
+
+// The contiguous, visible groups that composite by themselves whose subtrees
+// lie in the range, by First, longest first: BlendInteriorAsGroup, a mode
+// other than pass-through (as the preview renderer isolates them), a
+// pass-through group with lowered fill or with a mask, and a clipped group.
 InteriorSpanMap BuildInteriorBlendSpans(const LayerIndex& index, int32_t rangeStart, int32_t rangeEnd,
                                         const LayerIdSet& hiddenGroups);
 
@@ -67,6 +80,9 @@ struct CompositeCall {
     std::vector<ClipBase> ClipBases;
     LayerIdSet HiddenGroups;
     CompositePlan& Plan;
+    // Group clip bases by index, each with the surface its content was
+    // composited into the first time a clipped layer needed it.
+    std::map<int32_t, int32_t> GroupClipSurfaces = {};
 
     bool IsExcluded(const Layer& layer) const { return Excluded && Excluded->contains(layer.Id); }
     // A clipped layer's base exists, is visible, has no hidden ancestor and

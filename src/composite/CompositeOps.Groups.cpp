@@ -21,12 +21,14 @@ bool IsFilledPassThrough(const Layer& group) {
     return group.BlendMode == BlendMode::PassThrough && group.FillOpacity < 1.0f;
 }
 
-// A group that composites in place (pass-through) but has a mask: its
-// content, adjustments included, lands only where the mask lets it, so it
-// is composited over a copy of the backdrop that then replaces the backdrop
-// through the mask.
+// A group that composites in place (pass-through) but has a mask or a
+// lowered opacity: its content, adjustments included, lands only where the
+// mask lets it and at the group's opacity, so it is composited over a copy
+// of the backdrop that then lies over the backdrop through the mask at that
+// opacity, as PSD merged images show.
 bool IsMaskedInPlace(const Layer& group) {
-    return !group.BlendInteriorAsGroup && !IsFilledPassThrough(group) && CompositeRows::HasActiveMask(group);
+    return group.BlendMode == BlendMode::PassThrough && !group.BlendInteriorAsGroup && !IsFilledPassThrough(group) &&
+           (CompositeRows::HasActiveMask(group) || group.Opacity < 1.0f);
 }
 
 bool IsSuppressedByIsolation(const InteriorBlendSpan& span, const std::optional<InteriorBlendSpan>& current) {
@@ -53,30 +55,42 @@ int32_t PerformGroupBlendStep(CompositeCall& call, const RangeCall& range, int32
     int32_t last;
     if (const std::optional<InteriorBlendSpan> span = FindInteriorSpanAt(spans, c, range.Nest.CurrentSpan)) {
         const Layer& group = *call.Layers[static_cast<size_t>(span->GroupIndex)];
+        // A clipped group's content is cut by its base as one layer would be,
+        // and shows nothing when the base does not draw.
+        ClipSource clip;
+        if (group.ClippingMask) {
+            if (!call.ClipBaseDraws(span->GroupIndex)) {
+                plan.ReleaseTemporary(buffer);
+                return span->Last;
+            }
+            clip = ResolveClipSource(call, call.ClipBases[static_cast<size_t>(span->GroupIndex)].Index);
+        }
         if (IsMaskedInPlace(group)) {
             plan.Add(MakeBlendStep(SurfaceRows{range.Target},
                                    PixelBlend::Make(BlendMode::Normal, 1.0f, nullptr, nullptr, nullptr), region,
                                    buffer));
-            ComposeRange(call, span->First, span->Last + 1,
-                         Nesting{range.Nest.Isolated, range.Nest.IsolationGroupId, span, false}, buffer);
+            ComposeRange(call, span->First, span->Last + 1, Nesting{true, group.Id, span, false}, buffer);
+            const float opacity =
+                GetEffectiveLayerOpacity(group, call.Index, range.Nest.Isolated, range.Nest.IsolationGroupId);
             plan.Add(MakeBlendStep(SurfaceRows{buffer},
-                                   PixelBlend::Make(BlendMode::Normal, 1.0f, nullptr, &group, nullptr), region,
+                                   PixelBlend::Make(BlendMode::Normal, opacity, nullptr, &group, clip), region,
                                    range.Target));
             plan.ReleaseTemporary(buffer);
             return span->Last;
         }
         ComposeRange(call, span->First, span->Last + 1, Nesting{true, group.Id, span, false}, buffer);
         // The group's content composites source-over onto what lies below,
-        // so it shows over transparency too; its mask and effects take no
-        // part, its fill opacity only in a pass-through group.
+        // so it shows over transparency too; its effects take no part, its
+        // fill opacity only in a pass-through group, its mask only when it
+        // does not pass through.
         const BlendMode mode = group.BlendMode == BlendMode::PassThrough ? BlendMode::Normal : group.BlendMode;
         const float fill = IsFilledPassThrough(group) ? std::max(group.FillOpacity, 0.0f) : 1.0f;
         const float opacity =
             GetEffectiveLayerOpacity(group, call.Index, range.Nest.Isolated, range.Nest.IsolationGroupId) * fill;
-        plan.Add(
-            MakeBlendStep(SurfaceRows{buffer},
-                          PixelBlend::Make(mode, opacity, group.BlendIf ? &*group.BlendIf : nullptr, nullptr, nullptr),
-                          region, range.Target));
+        plan.Add(MakeBlendStep(SurfaceRows{buffer},
+                               PixelBlend::Make(mode, opacity, group.BlendIf ? &*group.BlendIf : nullptr,
+                                                group.BlendMode == BlendMode::PassThrough ? nullptr : &group, clip),
+                               region, range.Target));
         last = span->Last;
     } else {
         const ClippedBlendChain& chain = chains.at(c);
@@ -84,9 +98,10 @@ int32_t PerformGroupBlendStep(CompositeCall& call, const RangeCall& range, int32
                      Nesting{range.Nest.Isolated, range.Nest.IsolationGroupId, std::nullopt, true}, buffer);
         const Layer& base = *call.Layers[static_cast<size_t>(chain.BaseIndex)];
         if (base.Visible && !IsAnyAncestorHidden(base, call.Index, &call.HiddenGroups) && !call.IsExcluded(base)) {
-            plan.Add(MakeBlendStep(SurfaceRows{buffer},
-                                   PixelBlend::Make(BlendMode::Normal, 1.0f, nullptr, nullptr, &base), region,
-                                   range.Target));
+            plan.Add(MakeBlendStep(
+                SurfaceRows{buffer},
+                PixelBlend::Make(BlendMode::Normal, 1.0f, nullptr, nullptr, ResolveClipSource(call, chain.BaseIndex)),
+                region, range.Target));
         }
         if (chain.BaseIndex >= range.Start && chain.BaseIndex < range.End &&
             range.LastClipped.contains(chain.BaseIndex)) {
@@ -111,6 +126,35 @@ bool IsAncestorOf(uint64_t groupId, const Layer& layer, const LayerIndex& index)
     return found;
 }
 
+std::optional<InteriorBlendSpan> GroupSpan(const LayerIndex& index, int32_t groupIndex) {
+    const LayerList& layers = index.Layers();
+    const Layer& group = *layers[static_cast<size_t>(groupIndex)];
+    int64_t count = 1;
+    int32_t lowest = groupIndex;
+    int32_t highest = groupIndex;
+    for (size_t j = 0; j < layers.size(); ++j) {
+        if (static_cast<int32_t>(j) == groupIndex || !IsAncestorOf(group.Id, *layers[j], index)) continue;
+        ++count;
+        lowest = std::min(lowest, static_cast<int32_t>(j));
+        highest = std::max(highest, static_cast<int32_t>(j));
+    }
+    if (highest - lowest + 1 != count) return std::nullopt;
+    return InteriorBlendSpan{lowest, highest, groupIndex};
+}
+
+ClipSource ResolveClipSource(CompositeCall& call, int32_t baseIndex) {
+    const Layer* base = call.Layers[static_cast<size_t>(baseIndex)].get();
+    if (base->Type != LayerType::Group) return {base};
+    if (auto it = call.GroupClipSurfaces.find(baseIndex); it != call.GroupClipSurfaces.end()) return {base, it->second};
+    const std::optional<InteriorBlendSpan> span = GroupSpan(call.Index, baseIndex);
+    if (!span) return {base};
+    // Kept to the end of the call: every layer clipped to the group reads it.
+    const int32_t surface = call.Plan.AcquireTemporary();
+    ComposeRange(call, span->First, span->Last + 1, Nesting{true, base->Id, span, false}, surface);
+    call.GroupClipSurfaces.emplace(baseIndex, surface);
+    return {base, surface};
+}
+
 InteriorSpanMap BuildInteriorBlendSpans(const LayerIndex& index, int32_t rangeStart, int32_t rangeEnd,
                                         const LayerIdSet& hiddenGroups) {
     const LayerList& layers = index.Layers();
@@ -118,21 +162,14 @@ InteriorSpanMap BuildInteriorBlendSpans(const LayerIndex& index, int32_t rangeSt
     for (int32_t i = rangeStart; i < rangeEnd; ++i) {
         const Layer& group = *layers[static_cast<size_t>(i)];
         if (group.Type != LayerType::Group ||
-            !(group.BlendInteriorAsGroup || IsFilledPassThrough(group) || IsMaskedInPlace(group)) || !group.Visible ||
-            IsAnyAncestorHidden(group, index, &hiddenGroups)) {
+            !(group.BlendInteriorAsGroup || group.BlendMode != BlendMode::PassThrough || IsFilledPassThrough(group) ||
+              IsMaskedInPlace(group) || group.ClippingMask) ||
+            !group.Visible || IsAnyAncestorHidden(group, index, &hiddenGroups)) {
             continue;
         }
-        int64_t count = 1;
-        int32_t lowest = i;
-        int32_t highest = i;
-        for (size_t j = 0; j < layers.size(); ++j) {
-            if (static_cast<int32_t>(j) == i || !IsAncestorOf(group.Id, *layers[j], index)) continue;
-            ++count;
-            lowest = std::min(lowest, static_cast<int32_t>(j));
-            highest = std::max(highest, static_cast<int32_t>(j));
-        }
-        if (highest - lowest + 1 != count || lowest < rangeStart || highest >= rangeEnd) continue;
-        spans[lowest].push_back(InteriorBlendSpan{lowest, highest, i});
+        const std::optional<InteriorBlendSpan> span = GroupSpan(index, i);
+        if (!span || span->First < rangeStart || span->Last >= rangeEnd) continue;
+        spans[span->First].push_back(*span);
     }
     for (auto& [first, list] : spans) {
         std::stable_sort(list.begin(), list.end(), [](const InteriorBlendSpan& a, const InteriorBlendSpan& b) {

@@ -20,14 +20,24 @@ constexpr int64_t ParallelPixelThreshold = 65536;
 
 float UnitOpacity(float opacity) { return opacity > 0.0f ? std::min(opacity, 1.0f) : 0.0f; }
 
-std::vector<ClipBase> BuildClipBases(const LayerList& layers) {
+// The nearest unclipped layer below each clipped layer, whatever the group
+// hierarchy. A clipped group is cut by what lies below its subtree, not by
+// its own content, and the layers clipped above it share its base.
+std::vector<ClipBase> BuildClipBases(const LayerIndex& index) {
+    const LayerList& layers = index.Layers();
     std::vector<ClipBase> bases(layers.size());
+    std::vector<ClipBase> beneath(layers.size());
     ClipBase below;
     for (size_t i = 0; i < layers.size(); ++i) {
-        if (layers[i]->ClippingMask) {
-            bases[i] = below;
-        } else {
+        beneath[i] = below;
+        if (!layers[i]->ClippingMask) {
             below = ClipBase{true, static_cast<int32_t>(i)};
+            continue;
+        }
+        bases[i] = below;
+        if (layers[i]->Type == LayerType::Group) {
+            if (const std::optional<InteriorBlendSpan> span = GroupSpan(index, static_cast<int32_t>(i)))
+                bases[i] = below = beneath[static_cast<size_t>(span->First)];
         }
     }
     return bases;
@@ -60,11 +70,10 @@ bool ClipToRegion(const CompositeCall& call, int64_t x, int64_t y, int64_t width
 struct LayerDraw {
     const Layer& Source;
     float Opacity;
-    const Layer* ClipBase;
+    ClipSource Clip;
 
     PixelBlend Pixels() const {
-        return PixelBlend::Make(Source.BlendMode, Opacity, Source.BlendIf ? &*Source.BlendIf : nullptr, &Source,
-                                ClipBase);
+        return PixelBlend::Make(Source.BlendMode, Opacity, Source.BlendIf ? &*Source.BlendIf : nullptr, &Source, Clip);
     }
 };
 
@@ -105,7 +114,7 @@ bool AddEffectImage(CompositeCall& call, const RangeCall& range, int32_t index, 
         // renderer, is what leaves them at full strength.
         call.Plan.Add(MakeBlendStep(
             DenseRows{surface.Pixels, x, y, image->ExpandedWidth},
-            PixelBlend::Make(surface.BlendMode, surface.Opacity * draw.Opacity, nullptr, &layer, draw.ClipBase), rect,
+            PixelBlend::Make(surface.BlendMode, surface.Opacity * draw.Opacity, nullptr, &layer, draw.Clip), rect,
             range.Target, image));
     }
     call.Plan.Add(
@@ -170,8 +179,10 @@ void ComposeInto(const LayerList& layers, TileMirrorList tileMirrors, int32_t wi
     std::shared_ptr<const IEffectRenderer> renderer = services.Renderer();
     CompositePlan plan(output, width, height, x0, y0, x1, y1, parallel, renderer);
     const bool anyClipping = std::any_of(layers.begin(), layers.end(), [](const auto& l) { return l->ClippingMask; });
+    LayerIndex index(layers);
+    std::vector<ClipBase> clipBases = anyClipping ? BuildClipBases(index) : std::vector<ClipBase>(layers.size());
     CompositeCall call{layers,
-                       LayerIndex(layers),
+                       std::move(index),
                        tileMirrors,
                        width,
                        height,
@@ -183,7 +194,7 @@ void ComposeInto(const LayerList& layers, TileMirrorList tileMirrors, int32_t wi
                        std::move(renderer),
                        ResolveGlobalLightAngle(layers),
                        anyClipping,
-                       anyClipping ? BuildClipBases(layers) : std::vector<ClipBase>(layers.size()),
+                       std::move(clipBases),
                        {},
                        plan};
     for (const auto& layer : layers) {
@@ -234,9 +245,10 @@ void WalkLayers(CompositeCall& call, const RangeCall& range) {
         const float opacity =
             GetEffectiveLayerOpacity(layer, call.Index, range.Nest.Isolated, range.Nest.IsolationGroupId);
         const bool clip = layer.ClippingMask && !range.Nest.InsideClippedChain;
-        const Layer* base =
-            clip ? call.Layers[static_cast<size_t>(call.ClipBases[static_cast<size_t>(i)].Index)].get() : nullptr;
-        const LayerDraw draw{layer, opacity, base};
+        const ClipSource clipSource =
+            clip ? ResolveClipSource(call, call.ClipBases[static_cast<size_t>(i)].Index) : ClipSource{};
+        const Layer* base = clipSource.Base;
+        const LayerDraw draw{layer, opacity, clipSource};
 
         bool drawn = true;
         if (layer.Adjustment) {

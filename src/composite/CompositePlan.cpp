@@ -41,7 +41,8 @@ RowScratch& Scratch(int32_t count) {
 // column x on. Where a mask, a clip base or blend-if take part, the source
 // row is first copied with the clipped alphas (0 where the mask is 0, so the
 // pixel is skipped) and each pixel's weight.
-void BlendSpan(const PixelBlend& b, uint8_t* dst, const uint8_t* src, int32_t x, int32_t y, int32_t count) {
+void BlendSpan(const PixelBlend& b, const PlanSurface* clip, uint8_t* dst, const uint8_t* src, int32_t x, int32_t y,
+               int32_t count) {
     if (count <= 0) return;
     const auto n = static_cast<size_t>(count);
     if (!b.Mask && !b.ClipBase && !b.BlendIf) {
@@ -61,7 +62,10 @@ void BlendSpan(const PixelBlend& b, uint8_t* dst, const uint8_t* src, int32_t x,
         std::fill_n(scratch.Weights.begin(), n, b.Opacity);
     }
     if (b.ClipBase) {
-        CompositeRows::ClipBaseAlphaRow(*b.ClipBase, x, y, count, scratch.Base.data());
+        if (clip)
+            CompositeRows::ClipSurfaceAlphaRow(*b.ClipBase, *clip, x, y, count, scratch.Base.data());
+        else
+            CompositeRows::ClipBaseAlphaRow(*b.ClipBase, x, y, count, scratch.Base.data());
         for (size_t i = 0; i < n; ++i) pixels[i * 4 + 3] = CompositeRows::ClipAlpha(pixels[i * 4 + 3], scratch.Base[i]);
     }
     if (b.BlendIf) {
@@ -83,16 +87,18 @@ int64_t AvailableEnd(const DenseRows& source, int64_t localY, int64_t first, int
     return std::max(first, std::min(end, held));
 }
 
-void BlendDenseRow(const BlendStep& step, const DenseRows& source, const PlanSurface& target, int32_t y) {
+void BlendDenseRow(const BlendStep& step, const DenseRows& source, const PlanSurface& target, const PlanSurface* clip,
+                   int32_t y) {
     const int64_t ly = y - source.OriginY;
     const int64_t first = step.X0 - source.OriginX;
     const int64_t end = AvailableEnd(source, ly, first, step.X1 - source.OriginX);
     if (end <= first) return;
     const uint8_t* src = source.Pixels.data() + static_cast<size_t>((ly * source.RowPixels + first) * 4);
-    BlendSpan(step.Blend, target.At(step.X0, y), src, step.X0, y, static_cast<int32_t>(end - first));
+    BlendSpan(step.Blend, clip, target.At(step.X0, y), src, step.X0, y, static_cast<int32_t>(end - first));
 }
 
-void BlendTileRow(const BlendStep& step, const TileRows& source, const PlanSurface& target, int32_t y) {
+void BlendTileRow(const BlendStep& step, const TileRows& source, const PlanSurface& target, const PlanSurface* clip,
+                  int32_t y) {
     constexpr int64_t Size = Tile::Size;
     const int64_t ly = y - source.OriginY;
     const int64_t first = step.X0 - source.OriginX;
@@ -107,20 +113,21 @@ void BlendTileRow(const BlendStep& step, const TileRows& source, const PlanSurfa
         if (from >= to) continue;
         const auto x = static_cast<int32_t>(from + source.OriginX);
         const uint8_t* src = tile->Pixels.data() + rowInTile * tile->Stride() + static_cast<size_t>(from % Size) * 4;
-        BlendSpan(step.Blend, target.At(x, y), src, x, y, static_cast<int32_t>(to - from));
+        BlendSpan(step.Blend, clip, target.At(x, y), src, x, y, static_cast<int32_t>(to - from));
     }
 }
 
 }  // namespace
 
 PixelBlend PixelBlend::Make(BlendMode mode, float opacity, const BlendIfRanges* blendIf, const Layer* maskLayer,
-                            const Layer* clipBase) {
+                            ClipSource clip) {
     PixelBlend blend;
     blend.Mode = mode;
     blend.Opacity = opacity;
     blend.BlendIf = blendIf && !blendIf->IsPassive() ? blendIf : nullptr;
     blend.Mask = maskLayer && CompositeRows::HasActiveMask(*maskLayer) ? maskLayer : nullptr;
-    blend.ClipBase = clipBase;
+    blend.ClipBase = clip.Base;
+    blend.ClipSurface = clip.Base ? clip.Surface : -1;
     return blend;
 }
 
@@ -183,17 +190,19 @@ void CompositePlan::RunBands(std::span<const PlanStep> steps) const {
 void CompositePlan::RunBandStep(const PlanStep& step, int32_t y0, int32_t y1) const {
     if (const auto* blend = std::get_if<BlendStep>(&step)) {
         const PlanSurface& target = surfaces_[static_cast<size_t>(blend->Target)];
+        const PlanSurface* clip =
+            blend->Blend.ClipSurface >= 0 ? &surfaces_[static_cast<size_t>(blend->Blend.ClipSurface)] : nullptr;
         const int32_t first = std::max(y0, blend->Y0);
         const int32_t end = std::min(y1, blend->Y1);
         for (int32_t y = first; y < end; ++y) {
             if (const auto* dense = std::get_if<DenseRows>(&blend->Source)) {
-                BlendDenseRow(*blend, *dense, target, y);
+                BlendDenseRow(*blend, *dense, target, clip, y);
             } else if (const auto* tiles = std::get_if<TileRows>(&blend->Source)) {
-                BlendTileRow(*blend, *tiles, target, y);
+                BlendTileRow(*blend, *tiles, target, clip, y);
             } else {
                 const PlanSurface& source =
                     surfaces_[static_cast<size_t>(std::get<SurfaceRows>(blend->Source).Surface)];
-                BlendSpan(blend->Blend, target.At(blend->X0, y), source.At(blend->X0, y), blend->X0, y,
+                BlendSpan(blend->Blend, clip, target.At(blend->X0, y), source.At(blend->X0, y), blend->X0, y,
                           blend->X1 - blend->X0);
             }
         }
@@ -338,6 +347,19 @@ uint8_t ClipAlpha(uint8_t alpha, uint8_t baseAlpha) {
     return static_cast<uint8_t>((static_cast<uint32_t>(alpha) * baseAlpha + 127) / 255);
 }
 
+namespace {
+
+// Clip base alphas cut by the base's mask, where it has one.
+void CutByMask(const Layer& base, int32_t x, int32_t y, int32_t count, uint8_t* out) {
+    if (!HasActiveMask(base)) return;
+    thread_local std::vector<uint8_t> mask;
+    if (mask.size() < static_cast<size_t>(count)) mask.resize(static_cast<size_t>(count));
+    MaskRow(base, x, y, count, mask.data());
+    for (int32_t i = 0; i < count; ++i) out[i] = ClipAlpha(out[i], mask[i]);
+}
+
+}  // namespace
+
 void ClipBaseAlphaRow(const Layer& base, int32_t x, int32_t y, int32_t count, uint8_t* out) {
     std::memset(out, 0, static_cast<size_t>(count));
     const Origin origin = LayerOrigin(base);
@@ -349,12 +371,14 @@ void ClipBaseAlphaRow(const Layer& base, int32_t x, int32_t y, int32_t count, ui
     if (first >= end) return;
     const uint8_t* row = base.Pixels.data() + static_cast<size_t>(ly * base.Width) * 4;
     for (int64_t lx = first; lx < end; ++lx) out[lx + origin.X - x] = row[lx * 4 + 3];
-    if (HasActiveMask(base)) {
-        thread_local std::vector<uint8_t> mask;
-        if (mask.size() < static_cast<size_t>(count)) mask.resize(static_cast<size_t>(count));
-        MaskRow(base, x, y, count, mask.data());
-        for (int32_t i = 0; i < count; ++i) out[i] = ClipAlpha(out[i], mask[i]);
-    }
+    CutByMask(base, x, y, count, out);
+}
+
+void ClipSurfaceAlphaRow(const Layer& base, const PlanSurface& surface, int32_t x, int32_t y, int32_t count,
+                         uint8_t* out) {
+    const uint8_t* row = surface.At(x, y);
+    for (int32_t i = 0; i < count; ++i) out[i] = row[i * 4 + 3];
+    CutByMask(base, x, y, count, out);
 }
 
 }  // namespace CompositeRows

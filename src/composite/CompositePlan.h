@@ -40,6 +40,16 @@ struct PlanSurface {
     std::span<uint8_t> Bytes() const { return {Data, static_cast<size_t>(Width) * static_cast<size_t>(Height) * 4}; }
 };
 
+// What cuts a clipped source's alpha: the clip base's own pixels, or, when
+// Surface is set, the plan surface that holds a group base's content (cut by
+// the group's mask).
+struct ClipSource {
+    const Layer* Base = nullptr;
+    int32_t Surface = -1;
+
+    ClipSource(const Layer* base = nullptr, int32_t surface = -1) : Base(base), Surface(surface) {}
+};
+
 // How the pixels of one layer, or of a buffer that stands for it, go onto a
 // surface: the source alpha cut by the clip base, then blended in Mode at
 // w = mask / 255 x opacity (x the blend-if contribution); pixels whose alpha
@@ -53,9 +63,11 @@ struct PixelBlend {
     const Layer* Mask = nullptr;
     // Null, or the clip base whose masked alpha cuts the source alpha.
     const Layer* ClipBase = nullptr;
+    // A surface whose alpha stands for the clip base's pixels, or -1.
+    int32_t ClipSurface = -1;
 
     static PixelBlend Make(BlendMode mode, float opacity, const BlendIfRanges* blendIf, const Layer* maskLayer,
-                           const Layer* clipBase);
+                           ClipSource clip);
 };
 
 // A source of pixels in rows: a dense buffer of RowPixels per row whose
@@ -184,6 +196,11 @@ uint8_t ClipAlpha(uint8_t alpha, uint8_t baseAlpha);
 // The clip base's alpha at canvas pixels x .. x + count - 1 of row y, 0
 // outside it, cut by its mask value as ClipAlpha cuts.
 void ClipBaseAlphaRow(const Layer& base, int32_t x, int32_t y, int32_t count, uint8_t* out);
+
+// The same for a group base whose content the surface holds: the surface's
+// alpha, cut by the group's mask.
+void ClipSurfaceAlphaRow(const Layer& base, const PlanSurface& surface, int32_t x, int32_t y, int32_t count,
+                         uint8_t* out);
 
 }  // namespace CompositeRows
 

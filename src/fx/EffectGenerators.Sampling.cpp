@@ -10,13 +10,15 @@ namespace zamo::EffectGenerators {
 namespace {
 
 // The eased weight of the left stop of a segment [a, b] with midpoint
-// fraction mu, at position p: 1 at a, 0.5 at the midpoint, 0 at b.
+// fraction mu, at position p: 1 at a, 0.5 at the midpoint, 0 at b. Between
+// them, the mean of the linear and the cosine ease: smooth gradients in PSD
+// merged images ease less than a cosine.
 float SegmentWeight(float p, float a, float b, float mu) {
     const float w = b - a;
     const float m = a + w * mu;
     const float f = p < m ? 0.5f * (p - a) / (m - a) : 0.5f + 0.5f * (p - m) / (b - m);
     if (std::abs(f - 0.5f) < 1e-6f) return 0.5f;
-    return 0.5f + 0.5f * std::cos(FxMath::Pi * f);
+    return 0.5f * (1.0f - f) + 0.5f * (0.5f + 0.5f * std::cos(FxMath::Pi * f));
 }
 
 float MidpointFraction(const std::vector<int32_t>& midpoints, size_t i) {

@@ -14,7 +14,9 @@ std::vector<float> ComputeStrokeCoverage(std::span<const uint8_t> alpha, int32_t
                                          StrokePosition position, float size) {
     const size_t n = CheckedMask(alpha, width, height);
     const float w = std::max(1.0f, Finite(size));
-    const float reach = w + 0.5f;
+    // The pixel next to the edge lies at distance 1: a stroke of size w
+    // covers w whole pixels and fades over the next, as merged images show.
+    const float reach = w + 1.0f;
     std::vector<float> coverage(n);
     switch (position) {
         case StrokePosition::Inside: {

@@ -30,25 +30,32 @@ TEST(CompositeGroups, IsolatedGroupOverTransparencyShowsItsContent) {
 }
 
 TEST(CompositeGroups, IsolatedGroupBlendsItsContentAsOneLayer) {
-    const Rgba backdrop{200, 100, 50, 255};
-    const Rgba first{0, 0, 255, 255};
-    const Rgba second{255, 255, 0, 128};
-    const LayerList layers{Solid(1, 1, 1, backdrop), Inside(Solid(2, 1, 1, first), 10),
-                           Inside(WithMode(Solid(3, 1, 1, second), BlendMode::Screen), 10),
-                           Isolated(10, BlendMode::Multiply, 0.5f)};
-    const Rgba content = Blend(Blend(Clear, first, BlendMode::Normal), second, BlendMode::Screen);
-    EXPECT_EQ(Only(layers), Blend(backdrop, content, BlendMode::Multiply, 0.5f));
+    // A group whose mode is not pass-through composites by itself with the
+    // option unset too, as PSD merged images show.
+    for (const bool option : {true, false}) {
+        const Rgba backdrop{200, 100, 50, 255};
+        const Rgba first{0, 0, 255, 255};
+        const Rgba second{255, 255, 0, 128};
+        const LayerList layers{Solid(1, 1, 1, backdrop), Inside(Solid(2, 1, 1, first), 10),
+                               Inside(WithMode(Solid(3, 1, 1, second), BlendMode::Screen), 10),
+                               Isolated(10, BlendMode::Multiply, 0.5f)};
+        layers[3]->BlendInteriorAsGroup = option;
+        const Rgba content = Blend(Blend(Clear, first, BlendMode::Normal), second, BlendMode::Screen);
+        EXPECT_EQ(Only(layers), Blend(backdrop, content, BlendMode::Multiply, 0.5f)) << option;
 
-    // The group's opacity applies once, to the merged content.
-    layers[3]->BlendMode = BlendMode::Normal;
-    layers[2]->BlendMode = BlendMode::Normal;
-    layers[2]->Pixels = Filled(1, 1, Red);
-    EXPECT_EQ(Only(layers), Blend(backdrop, Red, BlendMode::Normal, 0.5f));
+        // The group's opacity applies once, to the merged content.
+        layers[3]->BlendMode = BlendMode::Normal;
+        layers[2]->BlendMode = BlendMode::Normal;
+        layers[2]->Pixels = Filled(1, 1, Red);
+        EXPECT_EQ(Only(layers), Blend(backdrop, Red, BlendMode::Normal, 0.5f)) << option;
+    }
 }
 
 // A pass-through group with a lowered fill opacity composites by itself: the
 // adjustment inside touches only the group's content, which lies over the
-// backdrop at the fill opacity. Its opacity alone keeps it pass-through.
+// backdrop at the fill opacity. With its opacity lowered it passes through
+// onto a copy of the backdrop, which then lies over the backdrop at that
+// opacity, as PSD merged images show.
 TEST(CompositeGroups, PassThroughGroupWithFillOpacityIsolatesItsContent) {
     std::vector<uint8_t> invert(256);
     for (int v = 0; v < 256; ++v) invert[size_t(v)] = static_cast<uint8_t>(255 - v);
@@ -59,17 +66,15 @@ TEST(CompositeGroups, PassThroughGroupWithFillOpacityIsolatesItsContent) {
     const LayerList layers{Solid(1, 2, 1, White), Inside(Solid(2, 1, 1, Red), 10), invertLayer, Group(10)};
     const Rgba cyan{0, 255, 255, 255};
     const Rgba black{0, 0, 0, 255};
-    // Pass-through at half opacity: red at half over white, then inverted at half.
-    const Rgba half = Blend(White, Red, BlendMode::Normal, 0.5f);
-    const Rgba halfLeft = Blend(half, {uint8_t(255 - half[0]), uint8_t(255 - half[1]), uint8_t(255 - half[2]), 255},
-                                BlendMode::Normal, 0.5f);
+    // Pass-through at half opacity: red over white inverted, then half of
+    // that over white (red at half, then inverted at half, was 128 grey).
     const struct {
         float Opacity, Fill;
         Rgba Left, Right;
     } cases[] = {
         {1, 1, cyan, black},
         {1, 0.4f, Blend(White, cyan, BlendMode::Normal, 0.4f), White},
-        {0.5f, 1, halfLeft, Blend(White, black, BlendMode::Normal, 0.5f)},
+        {0.5f, 1, Blend(White, cyan, BlendMode::Normal, 0.5f), Blend(White, black, BlendMode::Normal, 0.5f)},
     };
     for (const auto& c : cases) {
         layers[3]->Opacity = c.Opacity;
@@ -100,6 +105,20 @@ TEST(CompositeGroups, MaskedPassThroughGroupChangesOnlyWhereItsMaskLets) {
     // Disabled, the mask lets the group change everything.
     group->MaskDisabled = true;
     EXPECT_EQ(PixelAt(Composite(layers, 3, 1), 3, 1, 0), inverted);
+}
+
+// A group that does not pass through composites by itself and its mask then
+// cuts the merged content.
+TEST(CompositeGroups, IsolatedGroupOfItsOwnModeIsCutByItsMask) {
+    const Rgba backdrop{200, 100, 50, 255};
+    auto group = Group(10);
+    group->BlendMode = BlendMode::Normal;
+    SetMask(*group, {0, 0, 1, 3}, {255, 0, 128});
+    const LayerList layers{Solid(1, 3, 1, backdrop), Inside(Solid(2, 3, 1, Red), 10), group};
+    const std::vector<uint8_t> image = Composite(layers, 3, 1);
+    EXPECT_EQ(PixelAt(image, 3, 0, 0), Red);
+    EXPECT_EQ(PixelAt(image, 3, 1, 0), backdrop);
+    EXPECT_EQ(PixelAt(image, 3, 2, 0), Blend(backdrop, Red, BlendMode::Normal, 128 / 255.0f));
 }
 
 TEST(CompositeGroups, NestedIsolatedGroupsAreMergedInsideOut) {

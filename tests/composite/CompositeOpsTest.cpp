@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <span>
 #include <thread>
@@ -126,11 +127,42 @@ TEST(CompositeOps, ClipAlphaIsTheSinglePrecisionFormula) {
     }
 }
 
-TEST(CompositeOps, ClipBaseIsTheNearestUnclippedLayerWhateverTheHierarchy) {
-    // The group is the base: its own pixels are empty, so nothing shows.
-    auto group = Group(10);
-    const LayerList layers{Inside(Solid(1, 1, 1, Red), 10), group, Clipped(Solid(2, 1, 1, Blue))};
-    EXPECT_EQ(PixelAt(Composite(layers, 1, 1), 1, 0, 0), Red);
+TEST(CompositeOps, ClipBaseIsTheNearestUnclippedLayerAndAGroupClipsAsItsContent) {
+    // Three pixels wide; what lies in the base covers only the first one.
+    const Rgba green{0, 255, 0, 255};
+    auto red = [] { return Solid(1, 1, 1, Red); };
+    auto masked = Group(10);
+    SetMask(*masked, {0, 0, 1, 3}, {0, 255, 255});
+    struct Case {
+        const char* name;
+        LayerList layers;
+        std::array<Rgba, 3> expected;
+    } cases[] = {
+        // A group base has no pixels: its content's alpha clips.
+        {"group base", {Inside(red(), 10), Group(10), Clipped(Solid(2, 3, 1, Blue))}, {Blue, Clear, Clear}},
+        // The group's mask cuts its content's alpha.
+        {"masked group base",
+         {Inside(Solid(1, 3, 1, Red), 10), masked, Clipped(Solid(2, 3, 1, Blue))},
+         {Clear, Blue, Blue}},
+        // A clipped group is cut by the layer below its subtree as a whole,
+        // and what is clipped above it shares that base.
+        {"clipped group",
+         {red(), Inside(Solid(2, 3, 1, Blue), 10), Clipped(Group(10)), Clipped(Solid(3, 2, 1, green))},
+         {green, Clear, Clear}},
+        {"clipped group, nothing above",
+         {red(), Inside(Solid(2, 3, 1, Blue), 10), Clipped(Group(10))},
+         {Blue, Clear, Clear}},
+        // A layer inside a group still clips to whatever lies below it.
+        {"first layer of a group", {red(), Inside(Clipped(Solid(2, 3, 1, Blue)), 10), Group(10)}, {Blue, Clear, Clear}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> image = Composite(c.layers, 3, 1);
+        for (int32_t x = 0; x < 3; ++x) EXPECT_EQ(PixelAt(image, 3, x, 0), c.expected[size_t(x)]) << c.name << " " << x;
+    }
+    // With its base hidden a clipped group shows nothing.
+    const LayerList hidden{red(), Inside(Solid(2, 3, 1, Blue), 10), Clipped(Group(10))};
+    hidden[0]->Visible = false;
+    EXPECT_EQ(Composite(hidden, 3, 1), std::vector<uint8_t>(12));
 }
 
 TEST(CompositeOps, MaskZeroLeavesTheOutputUntouchedInEveryMode) {

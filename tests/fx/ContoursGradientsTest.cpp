@@ -54,6 +54,18 @@ TEST(GradientSamplingTest, EasedMidpointsAndScale) {
     EXPECT_EQ(EffectGenerators::SampleGradient(BlackToWhite(50), 0.5f), (Rgba{128, 128, 128, 255}));
     EXPECT_EQ(EffectGenerators::SampleGradient(BlackToWhite(25), 0.25f), (Rgba{128, 128, 128, 255}));
     EXPECT_EQ(EffectGenerators::SampleGradient(BlackToWhite(50), 0.0f), (Rgba{0, 0, 0, 255}));
+    // Between a stop and the midpoint the weight is the mean of the linear
+    // and the cosine ease, as PSD merged images of smooth gradients show:
+    // 255 x (1 - (0.75 + (0.5 + 0.5 cos(pi / 4))) / 2) = 50.55 at a quarter.
+    const struct {
+        int32_t Midpoint;
+        float T;
+        uint8_t Value;
+    } eased[] = {{50, 0.1f, 16}, {50, 0.25f, 51}, {50, 0.75f, 204}, {25, 0.125f, 51}};
+    for (const auto& c : eased)
+        EXPECT_EQ(EffectGenerators::SampleGradient(BlackToWhite(c.Midpoint), c.T),
+                  (Rgba{c.Value, c.Value, c.Value, 255}))
+            << c.Midpoint << " " << c.T;
     GradientDef stretched = BlackToWhite(50);
     stretched.ColorStops[1].Location = 8192;
     // t = 0.5 reads location 4096, the midpoint of the stretched span.

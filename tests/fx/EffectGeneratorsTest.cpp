@@ -130,12 +130,15 @@ TEST(StrokeGeneratorTest, WidthAndPositionAroundTheEdge) {
         const auto s = AlphaOf(EffectGenerators::GenerateStroke(mask, W, H, position, Black, size, opacity));
         return std::vector<uint8_t>(s.begin() + W * 20 + 4, s.begin() + W * 20 + 16);
     };
-    // Columns 4..15: the edge lies between columns 9 and 10.
-    EXPECT_EQ(row(StrokePosition::Inside, 3), (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 255, 255, 128, 0, 0, 0}));
-    EXPECT_EQ(row(StrokePosition::Outside, 3), (std::vector<uint8_t>{0, 0, 0, 128, 255, 255, 0, 0, 0, 0, 0, 0}));
+    // Columns 4..15: the edge lies between columns 9 and 10. A stroke of
+    // size 3 inside or outside covers three whole pixels, as PSD merged
+    // images show.
+    EXPECT_EQ(row(StrokePosition::Inside, 3), (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 255, 255, 255, 0, 0, 0}));
+    EXPECT_EQ(row(StrokePosition::Outside, 3), (std::vector<uint8_t>{0, 0, 0, 255, 255, 255, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(row(StrokePosition::Outside, 2.5f), (std::vector<uint8_t>{0, 0, 0, 128, 255, 255, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(row(StrokePosition::Center, 3), (std::vector<uint8_t>{0, 0, 0, 0, 128, 255, 255, 128, 0, 0, 0, 0}));
     EXPECT_EQ(row(StrokePosition::Inside, 0.3f), row(StrokePosition::Inside, 1));
-    EXPECT_EQ(row(StrokePosition::Inside, 3, 0.5f), (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 128, 128, 64, 0, 0, 0}));
+    EXPECT_EQ(row(StrokePosition::Inside, 3, 0.5f), (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 128, 128, 128, 0, 0, 0}));
     EXPECT_EQ(EffectGenerators::BuildCoverageMask(std::vector<uint8_t>{127, 128, 0}, 128),
               (std::vector<uint8_t>{0, 255, 0}));
 }

@@ -124,7 +124,7 @@ TEST(PsdCompositeSuiteTest, CompositesMatchTheMergedImages) {
         table << line;
     }
     std::printf("%s%d of %d files within tolerance\n", table.str().c_str(), within, compared);
-    EXPECT_GE(within, 145);
+    EXPECT_GE(within, 154);
 }
 
 // One file per cause of a mismatch that was mended, each within tolerance.
@@ -148,6 +148,12 @@ TEST(PsdCompositeSuiteTest, MendedCausesMatchTheirMergedImages) {
         {"pen-text.psd", "a shape drawn by an open pen path"},
         {"vector-mask.psd", "a vector mask whose initial fill is full but which has a subpath"},
         {"vector-mask3.psd", "a pass-through group's mask"},
+        {"clipping-mask4.psd", "a shape clipped to a group clips as the group's content"},
+        {"group-clipping/group-clipping.psd", "a clipped group is cut by the layer below it"},
+        {"effects/double-stroke-effects.psd", "a stroke of size w covers w whole pixels"},
+        {"effects/stroke-effect-transparent-shape.psd", "an inside stroke of a shape with no fill"},
+        {"transparency/transparency-group.psd", "a group that does not pass through composites by itself"},
+        {"passthrough_opacity.psd", "a pass-through group's opacity lays its in-place result over the backdrop"},
     };
     for (const auto& c : cases) {
         const std::optional<Row> row = CompareFixture(*root / c.Name, scratch, *root);
@@ -156,10 +162,13 @@ TEST(PsdCompositeSuiteTest, MendedCausesMatchTheirMergedImages) {
                                       << 100 * row->Diff.FarShare << " % far";
     }
     // A gradient fill without a shape spans its user mask's rectangle, not
-    // the canvas (over the canvas it was 2.1 levels off on average).
+    // the canvas (over the canvas it was 2.1 levels off on average), and
+    // eases between its stops less than a cosine (0.41 levels off with 4 %
+    // of pixels far under the cosine).
     const std::optional<Row> gradient = CompareFixture(*root / "gradient-fill.psd", scratch, *root);
     ASSERT_TRUE(gradient);
-    EXPECT_LE(gradient->Diff.Mean, 0.5);
+    EXPECT_LE(gradient->Diff.Mean, 0.1);
+    EXPECT_EQ(gradient->Verdict, "ok");
     fs::remove_all(scratch);
 }
 
