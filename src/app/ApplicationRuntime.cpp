@@ -26,6 +26,7 @@
 #include "core/NumberText.h"
 #include "core/Unicode.h"
 #include "shell/brush/BrushCardsViewModel.h"
+#include "shell/documents/FilesViewModel.h"
 #include "shell/documents/RecentFilesService.h"
 #include "shell/documents/RecentFilesViewModel.h"
 #include "shell/filters/FilterDialogCommands.h"
@@ -152,7 +153,9 @@ public:
         runtime_.window_ = new MainWindow(viewModel);
         runtime_.window_->setAttribute(Qt::WA_DeleteOnClose, false);
         runtime_.window_->installEventFilter(&runtime_);
-        new QtFileCommandHost(viewModel, runtime_.window_, *runtime_.window_);  // the window owns it
+        // The window owns it.
+        new QtFileCommandHost(viewModel.FilesFeature(), viewModel, viewModel.WorkspacePresetNamePrompt,
+                              runtime_.window_, *runtime_.window_);
         new QtExternalEditorHost(viewModel, *runtime_.window_, runtime_.window_);
         new QtBrushDialogHost(viewModel.Brushes(), *runtime_.window_, runtime_.window_);
         new QtApplicationDialogs(viewModel, *runtime_.window_, runtime_.window_);

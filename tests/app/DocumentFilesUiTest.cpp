@@ -40,6 +40,7 @@
 #include "io/ImageEncryption.h"
 #include "io/png/PngCodec.h"
 #include "io/psd/PsdFixtures.h"
+#include "shell/documents/FilesViewModel.h"
 #include "shell/documents/RecentFilesService.h"
 #include "shell/documents/RecentFilesViewModel.h"
 #include "shell/engine/EngineManager.h"
@@ -116,7 +117,7 @@ protected:
         fs::create_directories(folder_);
         runtime_ = std::make_unique<ApplicationRuntime>([this](int) { exited_ = true; });
         runtime_->Start({});
-        vm().RecoveryService().ClearRecovery();
+        vm().FilesFeature().RecoveryService().ClearRecovery();
         // The recent list lives in the shared test configuration folder.
         for (const std::string& path : vm().RecentFilesFeature().List()->PinnedEntries())
             vm().RecentFilesFeature().List()->Unpin(path);
@@ -160,7 +161,7 @@ protected:
 };
 
 TEST_F(DocumentFilesUiTest, NewPaintSaveAsNativeCloseAndOpenGiveBackTheSameLayersAndPixels) {
-    RunCommand(vm().NewDocumentCommand());
+    RunCommand(vm().FilesFeature().NewDocumentCommand());
     QWidget* dialog = WaitForWindow("NewDocumentView");
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), "New Image");
@@ -180,7 +181,7 @@ TEST_F(DocumentFilesUiTest, NewPaintSaveAsNativeCloseAndOpenGiveBackTheSameLayer
     std::vector<std::vector<uint8_t>> pixels;
     for (const auto& layer : tab->Engine()->Engine().GetDocument().Layers) pixels.push_back(layer->Pixels);
 
-    RunCommand(vm().SaveAsExecuteCommand());
+    RunCommand(vm().FilesFeature().SaveAsExecuteCommand());
     AnswerFileDialog("SaveFileDialog", PathOf("round.zamo"));
     ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Saved ZAMO"; })) << vm().StatusMessage();
     EXPECT_EQ(tab->FilePath(), PathOf("round.zamo"));
@@ -189,11 +190,11 @@ TEST_F(DocumentFilesUiTest, NewPaintSaveAsNativeCloseAndOpenGiveBackTheSameLayer
     ASSERT_NE(pane, nullptr);
     EXPECT_EQ(pane->tabText(pane->currentIndex()).toStdString(), "round.zamo") << "the saved file, without the marker";
 
-    RunCommand(vm().CloseDocumentCommand());
+    RunCommand(vm().FilesFeature().CloseDocumentCommand());
     ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Document closed"; }));
     EXPECT_EQ(OpenWindow("ConfirmSaveDialog"), nullptr);
 
-    RunCommand(vm().OpenFileCommand());
+    RunCommand(vm().FilesFeature().OpenFileCommand());
     AnswerFileDialog("OpenFileDialog", PathOf("round.zamo"));
     ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Opened round.zamo"; })) << vm().StatusMessage();
     const auto& layers = ActiveTab()->Engine()->Engine().GetDocument().Layers;
@@ -203,7 +204,7 @@ TEST_F(DocumentFilesUiTest, NewPaintSaveAsNativeCloseAndOpenGiveBackTheSameLayer
 
 TEST_F(DocumentFilesUiTest, SaveAsPngOfALayeredDocumentAsksForOptionsWarnsAndKeepsItModified) {
     auto tab = NewPaintedDocument();
-    RunCommand(vm().SaveAsExecuteCommand());
+    RunCommand(vm().FilesFeature().SaveAsExecuteCommand());
     AnswerFileDialog("SaveFileDialog", PathOf("flat.png"));
     QWidget* options = WaitForWindow("SaveFormatOptionsView");
     ASSERT_NE(options, nullptr);
@@ -231,13 +232,13 @@ TEST_F(DocumentFilesUiTest, SaveAsPngOfALayeredDocumentAsksForOptionsWarnsAndKee
 
 TEST_F(DocumentFilesUiTest, ClosingADirtyTabAsksAndDontSaveClosesWithoutWriting) {
     auto tab = NewPaintedDocument();
-    RunCommand(vm().CloseDocumentCommand());
+    RunCommand(vm().FilesFeature().CloseDocumentCommand());
     EXPECT_EQ(LabelText("ConfirmSaveView", "QuestionText"), "Save changes to <b>Untitled \u25CF</b>?");
     ClickButton("ConfirmSaveView", "CancelButton");
     SpinUntil([] { return false; }, 50);
     EXPECT_NE(vm().FindDocumentForEngine(tab->Engine().get()), nullptr);
 
-    RunCommand(vm().CloseDocumentCommand());
+    RunCommand(vm().FilesFeature().CloseDocumentCommand());
     ClickButton("ConfirmSaveView", "DontSaveButton");
     ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Document closed"; }));
     EXPECT_EQ(vm().FindDocumentForEngine(tab->Engine().get()), nullptr);
@@ -248,7 +249,7 @@ TEST_F(DocumentFilesUiTest, AFileThatCannotBeReadIsNamedInAPromptAndOpensNothing
     const std::string path = PathOf("damaged.png");
     std::ofstream(path, std::ios::binary) << "\x89PNG\r\n\x1a\n garbage";
     const size_t tabs = vm().OpenDocuments().size();
-    RunCommand(vm().OpenFileCommand());
+    RunCommand(vm().FilesFeature().OpenFileCommand());
     AnswerFileDialog("OpenFileDialog", path);
     const QString message = LabelText("MessageDialogView", "MessageBlock");
     EXPECT_TRUE(message.startsWith("damaged.png: ")) << message.toStdString();
@@ -269,7 +270,7 @@ TEST_F(DocumentFilesUiTest, EnterInTheNewImageAndRecoveryDialogsLosesNothing) {
         button->setFocus();
         QTest::keyClick(button, Qt::Key_Return);
     };
-    RunCommand(vm().NewDocumentCommand());
+    RunCommand(vm().FilesFeature().NewDocumentCommand());
     QWidget* dialog = WaitForWindow("NewDocumentView");
     ASSERT_NE(dialog, nullptr);
     dialog->findChild<QDoubleSpinBox*>("Width")->setValue(40);
@@ -278,7 +279,7 @@ TEST_F(DocumentFilesUiTest, EnterInTheNewImageAndRecoveryDialogsLosesNothing) {
         << "Enter on the focused Cancel cancelled the new image";
 
     auto tab = NewPaintedDocument();
-    ASSERT_TRUE(vm().RecoveryService().SaveRecoverySnapshot(tab));
+    ASSERT_TRUE(vm().FilesFeature().RecoveryService().SaveRecoverySnapshot(tab));
     runtime_ = std::make_unique<ApplicationRuntime>([](int) {});
     runtime_->Start({});
     QWidget* prompt = WaitForWindow("RecoveryPromptView");
@@ -289,7 +290,7 @@ TEST_F(DocumentFilesUiTest, EnterInTheNewImageAndRecoveryDialogsLosesNothing) {
 
 TEST_F(DocumentFilesUiTest, TheNextStartOffersTheDraftAndRecoverOpensIt) {
     auto tab = NewPaintedDocument();
-    ASSERT_TRUE(vm().RecoveryService().SaveRecoverySnapshot(tab));
+    ASSERT_TRUE(vm().FilesFeature().RecoveryService().SaveRecoverySnapshot(tab));
     const auto pixels = tab->Engine()->Engine().GetDocument().Layers.back()->Pixels;
     runtime_ = std::make_unique<ApplicationRuntime>([](int) {});
     runtime_->Start({});
@@ -303,7 +304,7 @@ TEST_F(DocumentFilesUiTest, TheNextStartOffersTheDraftAndRecoverOpensIt) {
 
 TEST_F(DocumentFilesUiTest, CanvasSizeGrowsTheCanvasFromTheChosenAnchorAndRefusesBadFields) {
     auto tab = NewPaintedDocument();
-    RunCommand(vm().OpenCanvasSizeDialogCommand());
+    RunCommand(vm().FilesFeature().OpenCanvasSizeDialogCommand());
     QWidget* dialog = WaitForWindow("CanvasSizeView");
     ASSERT_NE(dialog, nullptr);
     auto* width = dialog->findChild<QLineEdit*>("CanvasWidthBox");
@@ -335,7 +336,7 @@ TEST_F(DocumentFilesUiTest, CanvasSizeGrowsTheCanvasFromTheChosenAnchorAndRefuse
 }
 
 TEST_F(DocumentFilesUiTest, BackupSettingsAreWrittenAfterOkAndUsedByTheNextSave) {
-    RunCommand(vm().OpenSaveBackupSettingsCommand());
+    RunCommand(vm().FilesFeature().OpenSaveBackupSettingsCommand());
     QDialog* dialog = WaitForWindow<QDialog>("SaveBackupSettingsDialog");
     ASSERT_NE(dialog, nullptr);
     dialog->findChild<QComboBox*>("RingCount")->setCurrentIndex(0);
@@ -343,7 +344,7 @@ TEST_F(DocumentFilesUiTest, BackupSettingsAreWrittenAfterOkAndUsedByTheNextSave)
     dialog->findChild<QPushButton*>("OkButton")->click();
     ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Save & backup settings updated"; }))
         << vm().StatusMessage();
-    EXPECT_EQ(vm().SaveSettings.MaxRingBackups, 0);
+    EXPECT_EQ(vm().FilesFeature().SaveSettings.MaxRingBackups, 0);
     const auto stored = SaveSettingsStorage::Load();
     EXPECT_EQ(stored.MaxRingBackups, 0);
     EXPECT_EQ(stored.BackupDirectory, PathOf("kept"));
@@ -351,7 +352,7 @@ TEST_F(DocumentFilesUiTest, BackupSettingsAreWrittenAfterOkAndUsedByTheNextSave)
     auto tab = NewPaintedDocument();
     std::ofstream(PathOf("over.zamo")) << "old";
     tab->SetFilePath(PathOf("over.zamo"));
-    vm().SaveDocumentCommand().Execute(CommandParameter());
+    vm().FilesFeature().SaveDocumentCommand().Execute(CommandParameter());
     ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Saved ZAMO"; })) << vm().StatusMessage();
     EXPECT_TRUE(fs::exists(PathOf("kept/over.zamo~orig~")));
     EXPECT_FALSE(fs::exists(PathOf("kept/over.zamo~1~")));
@@ -376,7 +377,7 @@ TEST_F(DocumentFilesUiTest, ClosingTheWindowAsksAboutUnsavedWorkAndClosesOnlyAft
 TEST_F(DocumentFilesUiTest, ASavedFileIsOfferedInTheRecentMenuAndTheStartSurfaceAndReopens) {
     NewPaintedDocument();
     const std::string path = PathOf("again.zamo");
-    RunCommand(vm().SaveAsExecuteCommand());
+    RunCommand(vm().FilesFeature().SaveAsExecuteCommand());
     AnswerFileDialog("SaveFileDialog", path);
     ASSERT_TRUE(SpinUntil([&] { return fs::exists(path); }));
     auto* recent = runtime_->Window()->findChild<QMenu*>("RecentFilesMenu");
@@ -438,7 +439,7 @@ TEST_F(DocumentFilesUiTest, AnEncryptedFileOpensAfterItsPasswordAndAWrongOneAsks
     const std::string path = PathOf("photo.zamo-enc");
     const std::vector<uint8_t> rgba = {10, 20, 30, 255, 40, 50, 60, 255};
     AtomicWriteFile(path, ImageEncryption::EncryptImage(rgba, 2, 1, "open sesame", 1000));
-    RunCommand(vm().OpenFileCommand());
+    RunCommand(vm().FilesFeature().OpenFileCommand());
     AnswerFileDialog("OpenFileDialog", path);
     EXPECT_EQ(WaitForWindow("PasswordDialogView")->windowTitle(), "Decrypt Image");
     AnswerPassword("wrong");
@@ -453,7 +454,7 @@ TEST_F(DocumentFilesUiTest, AnEncryptedFileOpensAfterItsPasswordAndAWrongOneAsks
 
 TEST_F(DocumentFilesUiTest, EncryptImageAsksTwiceAndWritesWhatDecryptsToTheImage) {
     auto tab = NewPaintedDocument();
-    RunCommand(vm().EncryptImageCommand());
+    RunCommand(vm().FilesFeature().EncryptImageCommand());
     QWidget* prompt = WaitForWindow("PasswordDialogView");
     ASSERT_NE(prompt, nullptr);
     EXPECT_EQ(prompt->windowTitle(), "Encrypt Image");
@@ -476,7 +477,7 @@ TEST_F(DocumentFilesUiTest, APsdThatLostItsDepthShowsTheImportNoticeUntilSilence
     const auto dir = test::PsdFixtureDir();
     if (!dir || !fs::exists(*dir / "16bit5x5.psd")) GTEST_SKIP() << "the shared PSD fixtures are not present";
     const std::string path = (*dir / "16bit5x5.psd").string();
-    RunCommand(vm().OpenFileCommand());
+    RunCommand(vm().FilesFeature().OpenFileCommand());
     AnswerFileDialog("OpenFileDialog", path);
     QWidget* notice = WaitForWindow("ImportDegradationView");
     ASSERT_NE(notice, nullptr);
@@ -492,9 +493,9 @@ TEST_F(DocumentFilesUiTest, APsdThatLostItsDepthShowsTheImportNoticeUntilSilence
     ASSERT_TRUE(SpinUntil([] { return OpenWindow("ImportDegradationView") == nullptr; }));
     EXPECT_EQ(vm().StatusMessage(), "Opened 16bit5x5.psd");
     const size_t tabs = vm().OpenDocuments().size();
-    ASSERT_TRUE(SpinUntil([&] { return vm().OpenFileCommand().CanExecute({}); }));
+    ASSERT_TRUE(SpinUntil([&] { return vm().FilesFeature().OpenFileCommand().CanExecute({}); }));
 
-    RunCommand(vm().OpenFileCommand());
+    RunCommand(vm().FilesFeature().OpenFileCommand());
     AnswerFileDialog("OpenFileDialog", path);
     ASSERT_TRUE(SpinUntil([&] { return vm().OpenDocuments().size() == tabs + 1; }));
     SpinUntil([] { return false; }, 200);
@@ -504,7 +505,7 @@ TEST_F(DocumentFilesUiTest, APsdThatLostItsDepthShowsTheImportNoticeUntilSilence
 TEST_F(DocumentFilesUiTest, GenerateAssetsWritesTheNamedLayersIntoTheChosenFolder) {
     auto tab = NewPaintedDocument();
     MutableEngine(tab->Engine()).MutableDocument().Layers.back()->Name = "ink.png@2x";
-    RunCommand(vm().GenerateAssetsCommand());
+    RunCommand(vm().FilesFeature().GenerateAssetsCommand());
     auto* picker = WaitForWindow<QFileDialog>("FolderDialog");
     ASSERT_NE(picker, nullptr);
     picker->setDirectory(QString::fromStdString(folder_.string()));
@@ -579,14 +580,14 @@ std::vector<std::string> NamesOf(const std::map<std::string, std::string>& field
 }
 
 ImageInformationView* OpenInformationOf(MainViewModel& viewModel, const std::string& path) {
-    viewModel.OpenFileCommand().Execute(CommandParameter());
+    viewModel.FilesFeature().OpenFileCommand().Execute(CommandParameter());
     AnswerFileDialog("OpenFileDialog", path);
     const std::string opened = "Opened " + fs::path(path).filename().string();
     if (!SpinUntil([&] { return viewModel.StatusMessage() == opened; })) {
         ADD_FAILURE() << viewModel.StatusMessage();
         return nullptr;
     }
-    viewModel.OpenImageInformationCommand().Execute(CommandParameter());
+    viewModel.FilesFeature().OpenImageInformationCommand().Execute(CommandParameter());
     QWidget* window = WaitForWindow("ImageInformationView");
     if (!window) return nullptr;
     auto* view = ViewOf<ImageInformationView>(window);
@@ -659,7 +660,7 @@ TEST_F(DocumentFilesUiTest, BatchEncryptionChecksItsFieldsEncryptsAFolderAndDecr
     }
     fs::create_directories(folder_ / "inner");
     fs::copy_file(PathOf("a.png"), folder_ / "inner" / "c.png");
-    RunCommand(vm().BatchEncryptionCommand());
+    RunCommand(vm().FilesFeature().BatchEncryptionCommand());
     QWidget* window = WaitForWindow("BatchEncryptionDialogView");
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), "Batch Image Encryption & Decryption");
@@ -946,10 +947,10 @@ TEST_F(DocumentFilesUiTest, FileDialogScreenshots) {
             EXPECT_TRUE(shot.save(QString::fromLocal8Bit(folder) + "/" + name + ".png"));
         }
     };
-    RunCommand(vm().OpenFileCommand());
+    RunCommand(vm().FilesFeature().OpenFileCommand());
     AnswerFileDialog("OpenFileDialog", std::string(ZAMO_SOURCE_DIR) + "/tests/data/app/exif-camera.jpg");
     ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Opened exif-camera.jpg"; })) << vm().StatusMessage();
-    RunCommand(vm().OpenImageInformationCommand());
+    RunCommand(vm().FilesFeature().OpenImageInformationCommand());
     QWidget* window = WaitForWindow("ImageInformationView");
     ASSERT_NE(window, nullptr);
     auto* view = ViewOf<ImageInformationView>(window);
@@ -963,7 +964,7 @@ TEST_F(DocumentFilesUiTest, FileDialogScreenshots) {
     window->findChild<QPushButton*>("CloseButton")->click();
     ASSERT_TRUE(SpinUntil([] { return OpenWindow("ImageInformationView") == nullptr; }));
 
-    RunCommand(vm().BatchEncryptionCommand());
+    RunCommand(vm().FilesFeature().BatchEncryptionCommand());
     QWidget* batch = WaitForWindow("BatchEncryptionDialogView");
     ASSERT_NE(batch, nullptr);
     auto* batchView = ViewOf<BatchEncryptionDialogView>(batch);
@@ -995,7 +996,7 @@ TEST_F(DocumentFilesUiTest, FileDialogScreenshots) {
     fade->findChild<QPushButton*>("CancelButton")->click();
     ASSERT_TRUE(SpinUntil([] { return OpenWindow("FadeView") == nullptr; }));
 
-    RunCommand(vm().OpenViewerCommand());
+    RunCommand(vm().FilesFeature().OpenViewerCommand());
     QWidget* viewer = WaitForWindow("ViewerWindow");
     ASSERT_NE(viewer, nullptr);
     ViewOf<ViewerView>(viewer)->showFolder(QString::fromStdString(std::string(ZAMO_SOURCE_DIR) + "/tests/data/app"));
@@ -1009,7 +1010,7 @@ TEST_F(DocumentFilesUiTest, TheViewerShowsTheSavedFileOpensItInTheEditorAndClose
     MutableEngine(tab->Engine()).SaveAs(path, "png", nullptr);
     tab->SetFilePath(path);
     fs::copy_file(path, PathOf("another.png"));
-    RunCommand(vm().OpenViewerCommand());
+    RunCommand(vm().FilesFeature().OpenViewerCommand());
     QWidget* window = WaitForWindow("ViewerWindow");
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), "Zamo Image Viewer");
@@ -1026,7 +1027,7 @@ TEST_F(DocumentFilesUiTest, TheViewerShowsTheSavedFileOpensItInTheEditorAndClose
     ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Opened another.png"; })) << vm().StatusMessage();
     EXPECT_EQ(vm().OpenDocuments().size(), tabs + 1);
 
-    RunCommand(vm().OpenViewerCommand());
+    RunCommand(vm().FilesFeature().OpenViewerCommand());
     EXPECT_TRUE(SpinUntil([] { return OpenWindow("ViewerWindow") == nullptr; }));
 }
 

@@ -15,6 +15,7 @@
 #include "app/panels/NavigatorView.h"
 #include "shell/canvas/NavigatorGeometry.h"
 #include "shell/documents/DocumentTab.h"
+#include "shell/documents/FilesViewModel.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
 #include "shell/engine/EngineServiceTestAccess.h"
@@ -55,7 +56,7 @@ TEST_F(DocumentTabsTest, EveryOpenDocumentHasATabWithItsOwnCanvas) {
     EXPECT_EQ(pane->tabText(pane->currentIndex()).toStdString(), second->TabTitle());
     const int tabs = pane->count();
 
-    Task<bool> closing = vm().CloseSpecificDocumentAsync(second);
+    Task<bool> closing = vm().FilesFeature().CloseSpecificDocumentAsync(second);
     ASSERT_TRUE(SpinUntil([&] { return closing.IsCompleted(); }));
     ASSERT_TRUE(closing.Result());
     QCoreApplication::processEvents();

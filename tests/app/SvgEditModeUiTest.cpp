@@ -8,6 +8,7 @@
 
 #include "RuntimeCanvasTestSupport.h"
 #include "app/MenuBuilder.h"
+#include "shell/documents/FilesViewModel.h"
 #include "svg/SvgFixtureDir.h"
 #include "svg/SvgScene.h"
 #include "svg/SvgSceneSupport.h"
@@ -41,7 +42,8 @@ TEST(SvgEditModeUiTest, AnObjectClickedOnTheCanvasTakesAPastedStyleAndAcceptIsOn
     MainViewModel& vm = runtime->ViewModel();
     MainViewModel::Clipboard().Clear();
     // A green square inside nested groups, and a frame, on 200 x 200.
-    Task<bool> open = vm.OpenDocumentAsync((*fixtures / "structure" / "g" / "deeply-nested-groups.svg").string());
+    Task<bool> open =
+        vm.FilesFeature().OpenDocumentAsync((*fixtures / "structure" / "g" / "deeply-nested-groups.svg").string());
     ASSERT_TRUE(QTest::qWaitFor([&] { return open.IsCompleted(); }, 20000));
     ASSERT_TRUE(open.Result()) << vm.StatusMessage();
     const auto tab = vm.FindDocumentForEngine(vm.ActiveEngine().get());

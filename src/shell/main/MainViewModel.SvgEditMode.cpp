@@ -476,4 +476,10 @@ void MainViewModel::PasteSvgSizeOntoSelection() {
     SetStatusMessage("Pasted size " + FormatTrimmed(width, 2) + "\u00D7" + FormatTrimmed(height, 2));
 }
 
+bool MainViewModel::CommitSvgSessionBeforeSave(DocumentViewModel* tab) {
+    if (!tab || !tab->SvgSession || FinalizeSvgSession(*tab) != SvgSessionEndStatus::Refused) return true;
+    SetStatusMessage("Cannot save: the SVG layer is locked or the object is no longer editable");
+    return false;
+}
+
 }  // namespace zamo

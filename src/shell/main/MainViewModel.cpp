@@ -4,6 +4,7 @@
 #include "shell/ai/AiSettingsViewModel.h"
 #include "shell/brush/BrushCardsViewModel.h"
 #include "shell/color/ColorsViewModel.h"
+#include "shell/documents/FilesViewModel.h"
 #include "shell/documents/RecentFilesViewModel.h"
 #include "shell/filters/FiltersViewModel.h"
 #include "shell/main/FeatureViewModel.h"
@@ -73,7 +74,30 @@ void MainViewModel::CreateFeatures() {
                             [this](const std::string& label) { BeginAiBusy(label, false); }, [this] { EndAiBusy(); },
                             [this] { HistoryFeature().RefreshHistory(); }});
     AdoptFeature(*filtersFeature_);
+    filesFeature_ = std::make_unique<FilesViewModel>(
+        *this, FilesHooks{
+                   .IsFileOperationBusy = [this] { return IsFileOperationBusy(); },
+                   .SetFileOperationBusy = [this](bool busy) { SetIsFileOperationBusy(busy); },
+                   .AutoSaveMinutes = [this] { return AutoSaveMinutes(); },
+                   .CanSaveNativeDocument = [this] { return CanSaveNativeDocument(); },
+                   .ExportSelectionScalePercent = [this] { return ExportSelectionScalePercent(); },
+                   .ExportSelectionDpi = [this] { return ExportSelectionDpi(); },
+                   .ExportProfile = [this] { return ResolveSvgExportProfile(); },
+                   .RefuseGeometryChange =
+                       [this](const EngineService* service, std::string_view action) {
+                           return TryRefuseGeometryChangeDuringSvgSession(service, action);
+                       },
+                   .CommitSvgSession = [this](DocumentViewModel* tab) { return CommitSvgSessionBeforeSave(tab); },
+                   .DiscardSvgEdit = [](DocumentViewModel& tab) { DiscardPendingSvgEdit(tab); },
+                   .ImportBrushSet = [this](const std::string& path) { Brushes().ImportBrushSetAsync(path); },
+                   .SavedTitleChanged = [this] { OnSavedTitleChanged(); },
+                   .RememberRecentFile = [this](const std::string& path) { RecentFilesFeature().Remember(path); },
+                   .InstallFileHost = [this](IFileCommandHost* host) { SetFileCommandHost(host); },
+               });
+    AdoptFeature(*filesFeature_);
 }
+
+Task<bool> MainViewModel::OpenDocument(std::string path) { return FilesFeature().OpenDocumentAsync(std::move(path)); }
 
 void MainViewModel::AdoptFeature(FeatureViewModel& feature) {
     featureNotices_.emplace_back(feature.PropertyChanging, [this](std::string_view name) { OnPropertyChanging(name); });

@@ -8,6 +8,7 @@
 
 #include "document/VectorShapeExtensions.h"
 #include "shell/documents/FileCommandsTestSupport.h"
+#include "shell/documents/FilesViewModel.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/panels/HistoryViewModel.h"
 #include "shell/svg/SvgEditModeCommands.h"
@@ -35,7 +36,7 @@ protected:
     // frame rectangle, on a 200 x 200 canvas.
     std::shared_ptr<DocumentViewModel> OpenSuiteFile() {
         const std::string path = (*fixtures_ / "structure" / "g" / "deeply-nested-groups.svg").string();
-        EXPECT_TRUE(Run(vm_->OpenDocumentAsync(path)));
+        EXPECT_TRUE(Run(vm_->FilesFeature().OpenDocumentAsync(path)));
         return vm_->FindDocumentForEngine(vm_->ActiveEngine().get());
     }
     std::shared_ptr<DocumentViewModel> OpenEmptyTab(uint32_t width, uint32_t height) {
@@ -205,9 +206,9 @@ TEST_F(SvgEditModeTest, SavesCommitTheSessionFirstClosingDiscardsItAndEachTabKee
     EnterWithSquareSelected();
     ASSERT_TRUE(vm_->ScaleSelection(50.0f, 50.0f));
     // Geometry changes of the document wait for the session.
-    Run(vm_->OpenCanvasSizeDialog());
+    Run(vm_->FilesFeature().OpenCanvasSizeDialog());
     EXPECT_EQ(vm_->StatusMessage(), "Commit or discard the SVG edit before you change the canvas size");
-    Run(vm_->OpenImageSizeDialog());
+    Run(vm_->FilesFeature().OpenImageSizeDialog());
     EXPECT_EQ(vm_->StatusMessage(), "Commit or discard the SVG edit before you resize the image");
     vm_->DuplicateWithOffset();
     EXPECT_EQ(vm_->StatusMessage(), "Commit or discard the SVG edit before you duplicate a shape");
@@ -226,14 +227,14 @@ TEST_F(SvgEditModeTest, SavesCommitTheSessionFirstClosingDiscardsItAndEachTabKee
     layer.Locked = true;
     const std::string path = (folder_.Path() / "edited.zamo").string();
     host_.SavePaths.push_back(path);
-    Run(vm_->SaveAsExecuteAsync());
+    Run(vm_->FilesFeature().SaveAsExecuteAsync());
     EXPECT_EQ(vm_->StatusMessage(), "Cannot save: the SVG layer is locked or the object is no longer editable");
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_TRUE(vm_->IsSvgEditMode());
     // Unlocked, the save commits the session as one step, then writes.
     layer.Locked = false;
     host_.SavePaths.push_back(path);
-    Run(vm_->SaveAsExecuteAsync());
+    Run(vm_->FilesFeature().SaveAsExecuteAsync());
     EXPECT_TRUE(std::filesystem::exists(path));
     EXPECT_FALSE(vm_->IsSvgEditMode());
     ASSERT_EQ(Doc().History.EntryCount(), 1);
@@ -244,9 +245,9 @@ TEST_F(SvgEditModeTest, SavesCommitTheSessionFirstClosingDiscardsItAndEachTabKee
     EnterWithSquareSelected();
     const auto pending = vm_->ActiveSvgSession();
     ASSERT_TRUE(vm_->ScaleSelection(30.0f, std::nullopt));
-    EXPECT_TRUE(vm_->HasBlockingUnsavedWork(tab.get()));
+    EXPECT_TRUE(vm_->FilesFeature().HasBlockingUnsavedWork(tab.get()));
     host_.SaveChoices.push_back(SaveChoice::Discard);
-    EXPECT_TRUE(Run(vm_->CloseSpecificDocumentAsync(tab)));
+    EXPECT_TRUE(Run(vm_->FilesFeature().CloseSpecificDocumentAsync(tab)));
     EXPECT_TRUE(pending->IsClosed());
     EXPECT_FALSE(tab->SvgSession);
 }
