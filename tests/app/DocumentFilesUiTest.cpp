@@ -40,6 +40,7 @@
 #include "io/ImageEncryption.h"
 #include "io/png/PngCodec.h"
 #include "io/psd/PsdFixtures.h"
+#include "shell/documents/ClipboardViewModel.h"
 #include "shell/documents/FilesViewModel.h"
 #include "shell/documents/RecentFilesService.h"
 #include "shell/documents/RecentFilesViewModel.h"
@@ -871,7 +872,7 @@ TEST_F(DocumentFilesUiTest, SystemClipboardUnderXExchangesPicturesWithXclip) {
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
     auto tab = NewPaintedDocument();
     Layer& ink = *MutableEngine(tab->Engine()).MutableDocument().Layers.back();
-    RunCommand(vm().CopyCommand());
+    RunCommand(vm().ClipboardFeature().CopyCommand());
     ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Copied 40\u00D730 px to clipboard."; }))
         << vm().StatusMessage();
     ASSERT_TRUE(SpinUntil([] { return QGuiApplication::clipboard()->ownsClipboard(); }));
@@ -885,7 +886,7 @@ TEST_F(DocumentFilesUiTest, SystemClipboardUnderXExchangesPicturesWithXclip) {
     ASSERT_EQ(copied.size(), QSize(40, 30));
     for (int y = 0; y < 30; ++y)
         ASSERT_EQ(0, std::memcmp(copied.constScanLine(y), ink.Pixels.data() + size_t(y) * 40 * 4, 40 * 4)) << y;
-    EXPECT_TRUE(vm().IsInternalClipboard());
+    EXPECT_TRUE(vm().ClipboardFeature().IsInternalClipboard());
 
     // A 4000 x 3000 picture another program placed there.
     QImage outside(4000, 3000, QImage::Format_RGBA8888);
@@ -895,8 +896,8 @@ TEST_F(DocumentFilesUiTest, SystemClipboardUnderXExchangesPicturesWithXclip) {
     ASSERT_TRUE(outside.save(file, "PNG"));
     ASSERT_TRUE(QProcess::startDetached("xclip", {"-selection", "clipboard", "-t", "image/png", "-i", file}));
     ASSERT_TRUE(SpinUntil([] { return !QGuiApplication::clipboard()->ownsClipboard(); }, 10000));
-    EXPECT_FALSE(vm().IsInternalClipboard());
-    RunCommand(vm().PasteCommand());
+    EXPECT_FALSE(vm().ClipboardFeature().IsInternalClipboard());
+    RunCommand(vm().ClipboardFeature().PasteCommand());
     ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage().starts_with("Pasted "); }, 60000)) << vm().StatusMessage();
     EXPECT_EQ(vm().StatusMessage(), "Pasted 4000\u00D73000 px as 'Pasted Layer 3'.");
     const Document& document = tab->Engine()->Engine().GetDocument();

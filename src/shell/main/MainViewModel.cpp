@@ -4,6 +4,7 @@
 #include "shell/ai/AiSettingsViewModel.h"
 #include "shell/brush/BrushCardsViewModel.h"
 #include "shell/color/ColorsViewModel.h"
+#include "shell/documents/ClipboardViewModel.h"
 #include "shell/documents/FilesViewModel.h"
 #include "shell/documents/RecentFilesViewModel.h"
 #include "shell/filters/FiltersViewModel.h"
@@ -42,7 +43,6 @@ MainViewModel::MainViewModel(I18nService& i18n) : i18n_(i18n) {
     RegisterMenuReadouts();
     RegisterStrokePreviewReadouts();
     RegisterSelectionCommands();
-    RegisterClipboard();
     RegisterSvgEditMode();
     RegisterPlacedGraphics();
     RegisterEditCommands();
@@ -95,6 +95,16 @@ void MainViewModel::CreateFeatures() {
                    .InstallFileHost = [this](IFileCommandHost* host) { SetFileCommandHost(host); },
                });
     AdoptFeature(*filesFeature_);
+    clipboardFeature_ = std::make_unique<ClipboardViewModel>(
+        *this, ClipboardHooks{
+                   .SelectedShape = [this] { return SelectedVectorShape(); },
+                   .SelectedShapeIndex = [this] { return SelectedVectorShapeIndex(); },
+                   .ClearShapeSelection = [this] { VectorShapeSelectionChanged(-1); },
+                   .SelectLastShape = [this](const EngineService& engine) { SelectLastVectorShape(engine); },
+                   .RefreshLayers = [this] { RefreshLayers(); },
+                   .SelectTransformTool = [this] { SetCurrentTool(ToolKind::Transform); },
+               });
+    AdoptFeature(*clipboardFeature_);
 }
 
 Task<bool> MainViewModel::OpenDocument(std::string path) { return FilesFeature().OpenDocumentAsync(std::move(path)); }

@@ -23,13 +23,11 @@
 #include "engine/SymmetryGeometry.h"
 #include "shell/brush/BrushCardItem.h"
 #include "shell/canvas/CanvasCameraMode.h"
-#include "shell/documents/ClipboardBuffer.h"
 #include "shell/documents/DocumentViewModel.h"
 #include "shell/documents/FileCommandHost.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/main/EditorContext.h"
 #include "shell/main/MainViewModel.BrushDynamics.h"
-#include "shell/main/MainViewModel.Clipboard.h"
 #include "shell/main/MainViewModel.Dock.h"
 #include "shell/main/MainViewModel.EditCommands.h"
 #include "shell/main/MainViewModel.Features.h"
@@ -135,7 +133,6 @@ class IUiDispatcher;
     ZAMO_MAIN_VIEW_MODEL_SELECTION_COMMANDS(C)                                  \
     ZAMO_MAIN_VIEW_MODEL_IMAGE_COMMANDS(C)                                      \
     ZAMO_MAIN_VIEW_MODEL_PLACED_GRAPHICS_COMMANDS(C)                            \
-    ZAMO_MAIN_VIEW_MODEL_CLIPBOARD_COMMANDS(C)                                  \
     ZAMO_MAIN_VIEW_MODEL_EDIT_COMMANDS(C)                                       \
     ZAMO_MAIN_VIEW_MODEL_BRUSH_DYNAMICS_COMMANDS(C)                             \
     ZAMO_MAIN_VIEW_MODEL_FEATURE_COMMANDS(C)                                    \
@@ -170,6 +167,7 @@ class ICommand;
 class IApplicationDialogHost;
 class BrushCardsViewModel;
 class CustomShapeLibraryStorage;
+class ClipboardViewModel;
 class ColorsViewModel;
 class FeatureViewModel;
 class AiSettingsViewModel;
@@ -806,6 +804,9 @@ public:
     // drafts, exports, encrypted images and the image information ----
     FilesViewModel& FilesFeature() const { return *filesFeature_; }
 
+    // ---- Copy, cut and paste ----
+    ClipboardViewModel& ClipboardFeature() const { return *clipboardFeature_; }
+
     // ---- Recent tools ----
     // Follows the service's list (the application passes the one on
     // "recent-tools.json" in the configuration folder); null detaches.
@@ -944,6 +945,7 @@ private:
     std::unique_ptr<HistoryViewModel> historyFeature_;
     std::unique_ptr<FiltersViewModel> filtersFeature_;
     std::unique_ptr<FilesViewModel> filesFeature_;
+    std::unique_ptr<ClipboardViewModel> clipboardFeature_;
 
 protected:
     // A failure that escaped an asynchronous command becomes the status message.
@@ -1150,9 +1152,6 @@ private:
 
     // ---- Placed graphics (smart objects) ----
     ZAMO_MAIN_VIEW_MODEL_PLACED_GRAPHICS_MEMBERS
-
-    // ---- Copy, cut and paste ----
-    ZAMO_MAIN_VIEW_MODEL_CLIPBOARD_MEMBERS
 
     // ---- SVG edit mode ----
     ZAMO_MAIN_VIEW_MODEL_SVG_EDIT_MODE_MEMBERS

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "document/VectorShapeExtensions.h"
+#include "shell/documents/ClipboardViewModel.h"
 #include "shell/documents/FileCommandsTestSupport.h"
 #include "shell/documents/FilesViewModel.h"
 #include "shell/engine/EngineServiceTestAccess.h"
@@ -28,9 +29,9 @@ protected:
         if (!fixtures_) GTEST_SKIP() << "the SVG suite is not beside the checkout";
         vm_->SetFileCommandHost(&host_);
         SvgEditModeCommands::Install(*vm_);
-        MainViewModel::Clipboard().Clear();
+        ClipboardViewModel::Clipboard().Clear();
     }
-    void TearDown() override { MainViewModel::Clipboard().Clear(); }
+    void TearDown() override { ClipboardViewModel::Clipboard().Clear(); }
 
     // Nested groups around a green 160 x 160 square at (20, 20), and a
     // frame rectangle, on a 200 x 200 canvas.
@@ -70,8 +71,8 @@ protected:
         service.AddVectorLayer("Source");
         service.AddVectorShape(shape);
         vm_->VectorShapeSelectionChanged(0);
-        Run(vm_->Copy());
-        ASSERT_NE(MainViewModel::ClipboardVectorShapes(), nullptr);
+        Run(vm_->ClipboardFeature().Copy());
+        ASSERT_NE(ClipboardViewModel::ClipboardVectorShapes(), nullptr);
         service.SetActiveLayer(active);
     }
     static VectorShape Rect(float x1, float y1, float x2, float y2, bool fill, float stroke) {
@@ -329,7 +330,7 @@ TEST_F(SvgEditModeTest, PasteStyleAndSizeSayWhatIsMissingInOrder) {
     Command("EnterSvgEditCommand");
     expect(empty);
     ASSERT_TRUE(vm_->SelectSvgObjectAt(100, 100, 1, false));
-    MainViewModel::Clipboard().Clear();
+    ClipboardViewModel::Clipboard().Clear();
     const char* nothing[] = {"No style on the clipboard: copy a vector object first",
                              "Clipboard is empty: copy something to paste its size"};
     expect(nothing);
@@ -368,7 +369,7 @@ TEST_F(SvgEditModeTest, APastedStyleRepaintsTheSelectionAndAPastedSizeResizesIt)
     Command("PasteSvgSizeCommand");
     EXPECT_EQ(vm_->StatusMessage(), "The selection already has that size");
     // A raster copy gives its pixel size.
-    MainViewModel::Clipboard().StoreRaster(std::vector<uint8_t>(64 * 32 * 4, 255), 64, 32, 0, 0, Guid::NewGuid());
+    ClipboardViewModel::Clipboard().StoreRaster(std::vector<uint8_t>(64 * 32 * 4, 255), 64, 32, 0, 0, Guid::NewGuid());
     Command("PasteSvgSizeCommand");
     EXPECT_EQ(vm_->StatusMessage(), "Pasted size 64\u00D732");
 
