@@ -26,6 +26,8 @@
 #include "core/NumberText.h"
 #include "core/Unicode.h"
 #include "shell/brush/BrushCardsViewModel.h"
+#include "shell/documents/ClipboardViewModel.h"
+#include "shell/documents/FilesViewModel.h"
 #include "shell/documents/PlacedGraphicsViewModel.h"
 #include "shell/documents/RecentFilesService.h"
 #include "shell/documents/RecentFilesViewModel.h"
@@ -157,13 +159,15 @@ public:
         runtime_.window_ = new MainWindow(viewModel);
         runtime_.window_->setAttribute(Qt::WA_DeleteOnClose, false);
         runtime_.window_->installEventFilter(&runtime_);
-        new QtFileCommandHost(viewModel, runtime_.window_, *runtime_.window_);  // the window owns it
+        // The window owns it.
+        new QtFileCommandHost(viewModel.FilesFeature(), viewModel, viewModel.WorkspacePresetNamePrompt,
+                              runtime_.window_, *runtime_.window_);
         new QtExternalEditorHost(viewModel.PlacedGraphicsFeature(), *runtime_.window_, runtime_.window_);
         new QtBrushDialogHost(viewModel.Brushes(), viewModel, *runtime_.window_, runtime_.window_);
         new QtApplicationDialogs(viewModel, *runtime_.window_, runtime_.window_);
         // The desktop's clipboard holds no state of its own here: one serves every window.
         static QtClipboardHost clipboard;
-        viewModel.SetClipboardHost(&clipboard);
+        viewModel.ClipboardFeature().SetClipboardHost(&clipboard);
     }
     void SetMainWindowAppId(std::string_view appId) override { TrySetWaylandAppId(runtime_.window_, appId); }
     void WatchOpenedWindows(std::string_view appId) override {

@@ -32,8 +32,8 @@
 #include "app/viewer/ViewerView.h"
 #include "core/Unicode.h"
 #include "shell/documents/DocumentRecoveryService.h"
+#include "shell/documents/FilesViewModel.h"
 #include "shell/i18n/I18nService.h"
-#include "shell/main/MainViewModel.h"
 #include "shell/mvvm/TaskSource.h"
 #include "shell/platform/Trace.h"
 
@@ -87,11 +87,17 @@ Task<bool> Opened(QDialog* dialog, TaskSource<bool> source) {
 
 }  // namespace
 
-QtFileCommandHost::QtFileCommandHost(MainViewModel& viewModel, QWidget* window, IEditorDialogHost& dialogs)
-    : QObject(window), viewModel_(viewModel), window_(window), dialogs_(&dialogs) {
-    viewModel_.SetFileCommandHost(this);
+QtFileCommandHost::QtFileCommandHost(FilesViewModel& files, IBindingSource& names, PresetNamePrompt& presetNamePrompt,
+                                     QWidget* window, IEditorDialogHost& dialogs)
+    : QObject(window),
+      files_(files),
+      names_(names),
+      presetNamePrompt_(presetNamePrompt),
+      window_(window),
+      dialogs_(&dialogs) {
+    files_.SetFileCommandHost(this);
     // The workspace preset name is asked through the same dialog host.
-    viewModel_.WorkspacePresetNamePrompt = [this](std::string suggested, std::vector<std::string> taken) {
+    presetNamePrompt_ = [this](std::string suggested, std::vector<std::string> taken) {
         return AskWorkspacePresetName(std::move(suggested), std::move(taken));
     };
     // After the window is shown, so the prompt has its owner on screen.
@@ -99,8 +105,8 @@ QtFileCommandHost::QtFileCommandHost(MainViewModel& viewModel, QWidget* window, 
 }
 
 QtFileCommandHost::~QtFileCommandHost() {
-    if (viewModel_.FileCommandHost() == this) viewModel_.SetFileCommandHost(nullptr);
-    viewModel_.WorkspacePresetNamePrompt = nullptr;
+    if (files_.FileCommandHost() == this) files_.SetFileCommandHost(nullptr);
+    presetNamePrompt_ = nullptr;
 }
 
 Task<std::optional<std::string>> QtFileCommandHost::AskWorkspacePresetName(std::string suggested,
@@ -349,7 +355,7 @@ void QtFileCommandHost::ShowViewer(std::string initialPath) {
     viewer_ = viewer;
     connect(viewer->view(), &ViewerView::openImageInEditorRequested, this, [this](const QString& path) {
         const std::string file = path.toStdString();
-        Binding::Guarded(viewModel_, [&] { viewModel_.OpenViewerImageInEditor(file); });
+        Binding::Guarded(names_, [&] { files_.OpenViewerImageInEditor(file); });
     });
     viewer->show();
 }
@@ -360,7 +366,7 @@ void QtFileCommandHost::CloseViewer() {
 
 void QtFileCommandHost::OfferRecoveryDraft() {
     std::optional<RecoveryDraftMetadata> metadata;
-    if (!window_ || !viewModel_.RecoveryService().HasPendingRecovery(metadata)) return;
+    if (!window_ || !files_.RecoveryService().HasPendingRecovery(metadata)) return;
     const std::string name = metadata->DocumentName.value_or("Untitled");
     const std::string age = metadata->TimeAgoText(DateTimeOffset::FromUtc(std::chrono::system_clock::now()),
                                                   [](const DateTimeOffset& t) { return t.ToIsoString(); });
@@ -379,9 +385,9 @@ Task<> QtFileCommandHost::AskAboutDraft(QString name, QString details) {
     const auto answer = Answered(view, &RecoveryPromptView::Result, RecoveryPromptView::Answer::Keep);
     if (!self) co_return;
     if (answer == RecoveryPromptView::Answer::Recover) {
-        viewModel_.RecoverDraft();
+        files_.RecoverDraft();
     } else if (answer == RecoveryPromptView::Answer::Discard) {
-        viewModel_.DiscardRecoveryDraft();
+        files_.DiscardRecoveryDraft();
     }
 }
 

@@ -4,23 +4,36 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "shell/documents/FileCommandHost.h"
 
 namespace zamo {
 
+class FilesViewModel;
+class IBindingSource;
 class IEditorDialogHost;
-class MainViewModel;
 
 // The desktop's answers to the file commands: the file pickers are
 // QFileDialogs, the prompts editor dialogs shown through the window's dialog
 // host, all window-modal to the main window and never run in a nested event
 // loop (each completes the task it handed out). Created with the main window as
-// its parent; it installs itself on the view model and, once the window is
-// up, offers a recovery draft left by an earlier session.
+// its parent; it installs itself as the file commands' host and as the
+// prompt for a workspace preset's name, and, once the window is up, offers a
+// recovery draft left by an earlier session.
 class QtFileCommandHost final : public QObject, public IFileCommandHost {
     Q_OBJECT
 public:
-    QtFileCommandHost(MainViewModel& viewModel, QWidget* window, IEditorDialogHost& dialogs);
+    // Asks for a workspace preset's name (suggested, taken names).
+    using PresetNamePrompt = std::function<Task<std::optional<std::string>>(std::string, std::vector<std::string>)>;
+
+    // `names` takes a failure of a call from the viewer; `presetNamePrompt`
+    // is the slot the dock asks a preset's name through.
+    QtFileCommandHost(FilesViewModel& files, IBindingSource& names, PresetNamePrompt& presetNamePrompt, QWidget* window,
+                      IEditorDialogHost& dialogs);
     ~QtFileCommandHost() override;
 
     bool HasStorageProvider() const override { return window_ != nullptr; }
@@ -55,7 +68,9 @@ private:
     Task<std::optional<std::string>> AskWorkspacePresetName(std::string suggested, std::vector<std::string> taken);
     Task<> AskAboutDraft(QString name, QString details);
 
-    MainViewModel& viewModel_;
+    FilesViewModel& files_;
+    IBindingSource& names_;
+    PresetNamePrompt& presetNamePrompt_;
     QPointer<QWidget> window_;
     QPointer<QWidget> viewer_;
     IEditorDialogHost* dialogs_;

@@ -40,6 +40,8 @@
 #include "io/ImageEncryption.h"
 #include "io/png/PngCodec.h"
 #include "io/psd/PsdFixtures.h"
+#include "shell/documents/ClipboardViewModel.h"
+#include "shell/documents/FilesViewModel.h"
 #include "shell/documents/PlacedGraphicsViewModel.h"
 #include "shell/documents/RecentFilesService.h"
 #include "shell/documents/RecentFilesViewModel.h"
@@ -118,7 +120,7 @@ protected:
         fs::create_directories(folder_);
         runtime_ = std::make_unique<ApplicationRuntime>([this](int) { exited_ = true; });
         runtime_->Start({});
-        vm().RecoveryService().ClearRecovery();
+        vm().FilesFeature().RecoveryService().ClearRecovery();
         // The recent list lives in the shared test configuration folder.
         for (const std::string& path : vm().RecentFilesFeature().List()->PinnedEntries())
             vm().RecentFilesFeature().List()->Unpin(path);
@@ -162,7 +164,7 @@ protected:
 };
 
 TEST_F(DocumentFilesUiTest, NewPaintSaveAsNativeCloseAndOpenGiveBackTheSameLayersAndPixels) {
-    RunCommand(vm().NewDocumentCommand());
+    RunCommand(vm().FilesFeature().NewDocumentCommand());
     QWidget* dialog = WaitForWindow("NewDocumentView");
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), "New Image");
@@ -182,7 +184,7 @@ TEST_F(DocumentFilesUiTest, NewPaintSaveAsNativeCloseAndOpenGiveBackTheSameLayer
     std::vector<std::vector<uint8_t>> pixels;
     for (const auto& layer : tab->Engine()->Engine().GetDocument().Layers) pixels.push_back(layer->Pixels);
 
-    RunCommand(vm().SaveAsExecuteCommand());
+    RunCommand(vm().FilesFeature().SaveAsExecuteCommand());
     AnswerFileDialog("SaveFileDialog", PathOf("round.zamo"));
     ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Saved ZAMO"; })) << vm().StatusMessage();
     EXPECT_EQ(tab->FilePath(), PathOf("round.zamo"));
@@ -191,11 +193,11 @@ TEST_F(DocumentFilesUiTest, NewPaintSaveAsNativeCloseAndOpenGiveBackTheSameLayer
     ASSERT_NE(pane, nullptr);
     EXPECT_EQ(pane->tabText(pane->currentIndex()).toStdString(), "round.zamo") << "the saved file, without the marker";
 
-    RunCommand(vm().CloseDocumentCommand());
+    RunCommand(vm().FilesFeature().CloseDocumentCommand());
     ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Document closed"; }));
     EXPECT_EQ(OpenWindow("ConfirmSaveDialog"), nullptr);
 
-    RunCommand(vm().OpenFileCommand());
+    RunCommand(vm().FilesFeature().OpenFileCommand());
     AnswerFileDialog("OpenFileDialog", PathOf("round.zamo"));
     ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Opened round.zamo"; })) << vm().StatusMessage();
     const auto& layers = ActiveTab()->Engine()->Engine().GetDocument().Layers;
@@ -205,7 +207,7 @@ TEST_F(DocumentFilesUiTest, NewPaintSaveAsNativeCloseAndOpenGiveBackTheSameLayer
 
 TEST_F(DocumentFilesUiTest, SaveAsPngOfALayeredDocumentAsksForOptionsWarnsAndKeepsItModified) {
     auto tab = NewPaintedDocument();
-    RunCommand(vm().SaveAsExecuteCommand());
+    RunCommand(vm().FilesFeature().SaveAsExecuteCommand());
     AnswerFileDialog("SaveFileDialog", PathOf("flat.png"));
     QWidget* options = WaitForWindow("SaveFormatOptionsView");
     ASSERT_NE(options, nullptr);
@@ -233,13 +235,13 @@ TEST_F(DocumentFilesUiTest, SaveAsPngOfALayeredDocumentAsksForOptionsWarnsAndKee
 
 TEST_F(DocumentFilesUiTest, ClosingADirtyTabAsksAndDontSaveClosesWithoutWriting) {
     auto tab = NewPaintedDocument();
-    RunCommand(vm().CloseDocumentCommand());
+    RunCommand(vm().FilesFeature().CloseDocumentCommand());
     EXPECT_EQ(LabelText("ConfirmSaveView", "QuestionText"), "Save changes to <b>Untitled \u25CF</b>?");
     ClickButton("ConfirmSaveView", "CancelButton");
     SpinUntil([] { return false; }, 50);
     EXPECT_NE(vm().FindDocumentForEngine(tab->Engine().get()), nullptr);
 
-    RunCommand(vm().CloseDocumentCommand());
+    RunCommand(vm().FilesFeature().CloseDocumentCommand());
     ClickButton("ConfirmSaveView", "DontSaveButton");
     ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Document closed"; }));
     EXPECT_EQ(vm().FindDocumentForEngine(tab->Engine().get()), nullptr);
@@ -250,7 +252,7 @@ TEST_F(DocumentFilesUiTest, AFileThatCannotBeReadIsNamedInAPromptAndOpensNothing
     const std::string path = PathOf("damaged.png");
     std::ofstream(path, std::ios::binary) << "\x89PNG\r\n\x1a\n garbage";
     const size_t tabs = vm().OpenDocuments().size();
-    RunCommand(vm().OpenFileCommand());
+    RunCommand(vm().FilesFeature().OpenFileCommand());
     AnswerFileDialog("OpenFileDialog", path);
     const QString message = LabelText("MessageDialogView", "MessageBlock");
     EXPECT_TRUE(message.startsWith("damaged.png: ")) << message.toStdString();
@@ -271,7 +273,7 @@ TEST_F(DocumentFilesUiTest, EnterInTheNewImageAndRecoveryDialogsLosesNothing) {
         button->setFocus();
         QTest::keyClick(button, Qt::Key_Return);
     };
-    RunCommand(vm().NewDocumentCommand());
+    RunCommand(vm().FilesFeature().NewDocumentCommand());
     QWidget* dialog = WaitForWindow("NewDocumentView");
     ASSERT_NE(dialog, nullptr);
     dialog->findChild<QDoubleSpinBox*>("Width")->setValue(40);
@@ -280,7 +282,7 @@ TEST_F(DocumentFilesUiTest, EnterInTheNewImageAndRecoveryDialogsLosesNothing) {
         << "Enter on the focused Cancel cancelled the new image";
 
     auto tab = NewPaintedDocument();
-    ASSERT_TRUE(vm().RecoveryService().SaveRecoverySnapshot(tab));
+    ASSERT_TRUE(vm().FilesFeature().RecoveryService().SaveRecoverySnapshot(tab));
     runtime_ = std::make_unique<ApplicationRuntime>([](int) {});
     runtime_->Start({});
     QWidget* prompt = WaitForWindow("RecoveryPromptView");
@@ -291,7 +293,7 @@ TEST_F(DocumentFilesUiTest, EnterInTheNewImageAndRecoveryDialogsLosesNothing) {
 
 TEST_F(DocumentFilesUiTest, TheNextStartOffersTheDraftAndRecoverOpensIt) {
     auto tab = NewPaintedDocument();
-    ASSERT_TRUE(vm().RecoveryService().SaveRecoverySnapshot(tab));
+    ASSERT_TRUE(vm().FilesFeature().RecoveryService().SaveRecoverySnapshot(tab));
     const auto pixels = tab->Engine()->Engine().GetDocument().Layers.back()->Pixels;
     runtime_ = std::make_unique<ApplicationRuntime>([](int) {});
     runtime_->Start({});
@@ -305,7 +307,7 @@ TEST_F(DocumentFilesUiTest, TheNextStartOffersTheDraftAndRecoverOpensIt) {
 
 TEST_F(DocumentFilesUiTest, CanvasSizeGrowsTheCanvasFromTheChosenAnchorAndRefusesBadFields) {
     auto tab = NewPaintedDocument();
-    RunCommand(vm().OpenCanvasSizeDialogCommand());
+    RunCommand(vm().FilesFeature().OpenCanvasSizeDialogCommand());
     QWidget* dialog = WaitForWindow("CanvasSizeView");
     ASSERT_NE(dialog, nullptr);
     auto* width = dialog->findChild<QLineEdit*>("CanvasWidthBox");
@@ -337,7 +339,7 @@ TEST_F(DocumentFilesUiTest, CanvasSizeGrowsTheCanvasFromTheChosenAnchorAndRefuse
 }
 
 TEST_F(DocumentFilesUiTest, BackupSettingsAreWrittenAfterOkAndUsedByTheNextSave) {
-    RunCommand(vm().OpenSaveBackupSettingsCommand());
+    RunCommand(vm().FilesFeature().OpenSaveBackupSettingsCommand());
     QDialog* dialog = WaitForWindow<QDialog>("SaveBackupSettingsDialog");
     ASSERT_NE(dialog, nullptr);
     dialog->findChild<QComboBox*>("RingCount")->setCurrentIndex(0);
@@ -345,7 +347,7 @@ TEST_F(DocumentFilesUiTest, BackupSettingsAreWrittenAfterOkAndUsedByTheNextSave)
     dialog->findChild<QPushButton*>("OkButton")->click();
     ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Save & backup settings updated"; }))
         << vm().StatusMessage();
-    EXPECT_EQ(vm().SaveSettings.MaxRingBackups, 0);
+    EXPECT_EQ(vm().FilesFeature().SaveSettings.MaxRingBackups, 0);
     const auto stored = SaveSettingsStorage::Load();
     EXPECT_EQ(stored.MaxRingBackups, 0);
     EXPECT_EQ(stored.BackupDirectory, PathOf("kept"));
@@ -353,7 +355,7 @@ TEST_F(DocumentFilesUiTest, BackupSettingsAreWrittenAfterOkAndUsedByTheNextSave)
     auto tab = NewPaintedDocument();
     std::ofstream(PathOf("over.zamo")) << "old";
     tab->SetFilePath(PathOf("over.zamo"));
-    vm().SaveDocumentCommand().Execute(CommandParameter());
+    vm().FilesFeature().SaveDocumentCommand().Execute(CommandParameter());
     ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Saved ZAMO"; })) << vm().StatusMessage();
     EXPECT_TRUE(fs::exists(PathOf("kept/over.zamo~orig~")));
     EXPECT_FALSE(fs::exists(PathOf("kept/over.zamo~1~")));
@@ -378,7 +380,7 @@ TEST_F(DocumentFilesUiTest, ClosingTheWindowAsksAboutUnsavedWorkAndClosesOnlyAft
 TEST_F(DocumentFilesUiTest, ASavedFileIsOfferedInTheRecentMenuAndTheStartSurfaceAndReopens) {
     NewPaintedDocument();
     const std::string path = PathOf("again.zamo");
-    RunCommand(vm().SaveAsExecuteCommand());
+    RunCommand(vm().FilesFeature().SaveAsExecuteCommand());
     AnswerFileDialog("SaveFileDialog", path);
     ASSERT_TRUE(SpinUntil([&] { return fs::exists(path); }));
     auto* recent = runtime_->Window()->findChild<QMenu*>("RecentFilesMenu");
@@ -440,7 +442,7 @@ TEST_F(DocumentFilesUiTest, AnEncryptedFileOpensAfterItsPasswordAndAWrongOneAsks
     const std::string path = PathOf("photo.zamo-enc");
     const std::vector<uint8_t> rgba = {10, 20, 30, 255, 40, 50, 60, 255};
     AtomicWriteFile(path, ImageEncryption::EncryptImage(rgba, 2, 1, "open sesame", 1000));
-    RunCommand(vm().OpenFileCommand());
+    RunCommand(vm().FilesFeature().OpenFileCommand());
     AnswerFileDialog("OpenFileDialog", path);
     EXPECT_EQ(WaitForWindow("PasswordDialogView")->windowTitle(), "Decrypt Image");
     AnswerPassword("wrong");
@@ -455,7 +457,7 @@ TEST_F(DocumentFilesUiTest, AnEncryptedFileOpensAfterItsPasswordAndAWrongOneAsks
 
 TEST_F(DocumentFilesUiTest, EncryptImageAsksTwiceAndWritesWhatDecryptsToTheImage) {
     auto tab = NewPaintedDocument();
-    RunCommand(vm().EncryptImageCommand());
+    RunCommand(vm().FilesFeature().EncryptImageCommand());
     QWidget* prompt = WaitForWindow("PasswordDialogView");
     ASSERT_NE(prompt, nullptr);
     EXPECT_EQ(prompt->windowTitle(), "Encrypt Image");
@@ -478,7 +480,7 @@ TEST_F(DocumentFilesUiTest, APsdThatLostItsDepthShowsTheImportNoticeUntilSilence
     const auto dir = test::PsdFixtureDir();
     if (!dir || !fs::exists(*dir / "16bit5x5.psd")) GTEST_SKIP() << "the shared PSD fixtures are not present";
     const std::string path = (*dir / "16bit5x5.psd").string();
-    RunCommand(vm().OpenFileCommand());
+    RunCommand(vm().FilesFeature().OpenFileCommand());
     AnswerFileDialog("OpenFileDialog", path);
     QWidget* notice = WaitForWindow("ImportDegradationView");
     ASSERT_NE(notice, nullptr);
@@ -494,9 +496,9 @@ TEST_F(DocumentFilesUiTest, APsdThatLostItsDepthShowsTheImportNoticeUntilSilence
     ASSERT_TRUE(SpinUntil([] { return OpenWindow("ImportDegradationView") == nullptr; }));
     EXPECT_EQ(vm().StatusMessage(), "Opened 16bit5x5.psd");
     const size_t tabs = vm().OpenDocuments().size();
-    ASSERT_TRUE(SpinUntil([&] { return vm().OpenFileCommand().CanExecute({}); }));
+    ASSERT_TRUE(SpinUntil([&] { return vm().FilesFeature().OpenFileCommand().CanExecute({}); }));
 
-    RunCommand(vm().OpenFileCommand());
+    RunCommand(vm().FilesFeature().OpenFileCommand());
     AnswerFileDialog("OpenFileDialog", path);
     ASSERT_TRUE(SpinUntil([&] { return vm().OpenDocuments().size() == tabs + 1; }));
     SpinUntil([] { return false; }, 200);
@@ -506,7 +508,7 @@ TEST_F(DocumentFilesUiTest, APsdThatLostItsDepthShowsTheImportNoticeUntilSilence
 TEST_F(DocumentFilesUiTest, GenerateAssetsWritesTheNamedLayersIntoTheChosenFolder) {
     auto tab = NewPaintedDocument();
     MutableEngine(tab->Engine()).MutableDocument().Layers.back()->Name = "ink.png@2x";
-    RunCommand(vm().GenerateAssetsCommand());
+    RunCommand(vm().FilesFeature().GenerateAssetsCommand());
     auto* picker = WaitForWindow<QFileDialog>("FolderDialog");
     ASSERT_NE(picker, nullptr);
     picker->setDirectory(QString::fromStdString(folder_.string()));
@@ -581,14 +583,14 @@ std::vector<std::string> NamesOf(const std::map<std::string, std::string>& field
 }
 
 ImageInformationView* OpenInformationOf(MainViewModel& viewModel, const std::string& path) {
-    viewModel.OpenFileCommand().Execute(CommandParameter());
+    viewModel.FilesFeature().OpenFileCommand().Execute(CommandParameter());
     AnswerFileDialog("OpenFileDialog", path);
     const std::string opened = "Opened " + fs::path(path).filename().string();
     if (!SpinUntil([&] { return viewModel.StatusMessage() == opened; })) {
         ADD_FAILURE() << viewModel.StatusMessage();
         return nullptr;
     }
-    viewModel.OpenImageInformationCommand().Execute(CommandParameter());
+    viewModel.FilesFeature().OpenImageInformationCommand().Execute(CommandParameter());
     QWidget* window = WaitForWindow("ImageInformationView");
     if (!window) return nullptr;
     auto* view = ViewOf<ImageInformationView>(window);
@@ -661,7 +663,7 @@ TEST_F(DocumentFilesUiTest, BatchEncryptionChecksItsFieldsEncryptsAFolderAndDecr
     }
     fs::create_directories(folder_ / "inner");
     fs::copy_file(PathOf("a.png"), folder_ / "inner" / "c.png");
-    RunCommand(vm().BatchEncryptionCommand());
+    RunCommand(vm().FilesFeature().BatchEncryptionCommand());
     QWidget* window = WaitForWindow("BatchEncryptionDialogView");
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), "Batch Image Encryption & Decryption");
@@ -872,7 +874,7 @@ TEST_F(DocumentFilesUiTest, SystemClipboardUnderXExchangesPicturesWithXclip) {
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
     auto tab = NewPaintedDocument();
     Layer& ink = *MutableEngine(tab->Engine()).MutableDocument().Layers.back();
-    RunCommand(vm().CopyCommand());
+    RunCommand(vm().ClipboardFeature().CopyCommand());
     ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Copied 40\u00D730 px to clipboard."; }))
         << vm().StatusMessage();
     ASSERT_TRUE(SpinUntil([] { return QGuiApplication::clipboard()->ownsClipboard(); }));
@@ -886,7 +888,7 @@ TEST_F(DocumentFilesUiTest, SystemClipboardUnderXExchangesPicturesWithXclip) {
     ASSERT_EQ(copied.size(), QSize(40, 30));
     for (int y = 0; y < 30; ++y)
         ASSERT_EQ(0, std::memcmp(copied.constScanLine(y), ink.Pixels.data() + size_t(y) * 40 * 4, 40 * 4)) << y;
-    EXPECT_TRUE(vm().IsInternalClipboard());
+    EXPECT_TRUE(vm().ClipboardFeature().IsInternalClipboard());
 
     // A 4000 x 3000 picture another program placed there.
     QImage outside(4000, 3000, QImage::Format_RGBA8888);
@@ -896,8 +898,8 @@ TEST_F(DocumentFilesUiTest, SystemClipboardUnderXExchangesPicturesWithXclip) {
     ASSERT_TRUE(outside.save(file, "PNG"));
     ASSERT_TRUE(QProcess::startDetached("xclip", {"-selection", "clipboard", "-t", "image/png", "-i", file}));
     ASSERT_TRUE(SpinUntil([] { return !QGuiApplication::clipboard()->ownsClipboard(); }, 10000));
-    EXPECT_FALSE(vm().IsInternalClipboard());
-    RunCommand(vm().PasteCommand());
+    EXPECT_FALSE(vm().ClipboardFeature().IsInternalClipboard());
+    RunCommand(vm().ClipboardFeature().PasteCommand());
     ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage().starts_with("Pasted "); }, 60000)) << vm().StatusMessage();
     EXPECT_EQ(vm().StatusMessage(), "Pasted 4000\u00D73000 px as 'Pasted Layer 3'.");
     const Document& document = tab->Engine()->Engine().GetDocument();
@@ -948,10 +950,10 @@ TEST_F(DocumentFilesUiTest, FileDialogScreenshots) {
             EXPECT_TRUE(shot.save(QString::fromLocal8Bit(folder) + "/" + name + ".png"));
         }
     };
-    RunCommand(vm().OpenFileCommand());
+    RunCommand(vm().FilesFeature().OpenFileCommand());
     AnswerFileDialog("OpenFileDialog", std::string(ZAMO_SOURCE_DIR) + "/tests/data/app/exif-camera.jpg");
     ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Opened exif-camera.jpg"; })) << vm().StatusMessage();
-    RunCommand(vm().OpenImageInformationCommand());
+    RunCommand(vm().FilesFeature().OpenImageInformationCommand());
     QWidget* window = WaitForWindow("ImageInformationView");
     ASSERT_NE(window, nullptr);
     auto* view = ViewOf<ImageInformationView>(window);
@@ -965,7 +967,7 @@ TEST_F(DocumentFilesUiTest, FileDialogScreenshots) {
     window->findChild<QPushButton*>("CloseButton")->click();
     ASSERT_TRUE(SpinUntil([] { return OpenWindow("ImageInformationView") == nullptr; }));
 
-    RunCommand(vm().BatchEncryptionCommand());
+    RunCommand(vm().FilesFeature().BatchEncryptionCommand());
     QWidget* batch = WaitForWindow("BatchEncryptionDialogView");
     ASSERT_NE(batch, nullptr);
     auto* batchView = ViewOf<BatchEncryptionDialogView>(batch);
@@ -997,7 +999,7 @@ TEST_F(DocumentFilesUiTest, FileDialogScreenshots) {
     fade->findChild<QPushButton*>("CancelButton")->click();
     ASSERT_TRUE(SpinUntil([] { return OpenWindow("FadeView") == nullptr; }));
 
-    RunCommand(vm().OpenViewerCommand());
+    RunCommand(vm().FilesFeature().OpenViewerCommand());
     QWidget* viewer = WaitForWindow("ViewerWindow");
     ASSERT_NE(viewer, nullptr);
     ViewOf<ViewerView>(viewer)->showFolder(QString::fromStdString(std::string(ZAMO_SOURCE_DIR) + "/tests/data/app"));
@@ -1011,7 +1013,7 @@ TEST_F(DocumentFilesUiTest, TheViewerShowsTheSavedFileOpensItInTheEditorAndClose
     MutableEngine(tab->Engine()).SaveAs(path, "png", nullptr);
     tab->SetFilePath(path);
     fs::copy_file(path, PathOf("another.png"));
-    RunCommand(vm().OpenViewerCommand());
+    RunCommand(vm().FilesFeature().OpenViewerCommand());
     QWidget* window = WaitForWindow("ViewerWindow");
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), "Zamo Image Viewer");
@@ -1028,7 +1030,7 @@ TEST_F(DocumentFilesUiTest, TheViewerShowsTheSavedFileOpensItInTheEditorAndClose
     ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Opened another.png"; })) << vm().StatusMessage();
     EXPECT_EQ(vm().OpenDocuments().size(), tabs + 1);
 
-    RunCommand(vm().OpenViewerCommand());
+    RunCommand(vm().FilesFeature().OpenViewerCommand());
     EXPECT_TRUE(SpinUntil([] { return OpenWindow("ViewerWindow") == nullptr; }));
 }
 

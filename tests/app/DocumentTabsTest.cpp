@@ -16,6 +16,7 @@
 #include "shell/canvas/NavigatorGeometry.h"
 #include "shell/canvas/ViewViewModel.h"
 #include "shell/documents/DocumentTab.h"
+#include "shell/documents/FilesViewModel.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
 #include "shell/engine/EngineServiceTestAccess.h"
@@ -58,7 +59,7 @@ TEST_F(DocumentTabsTest, EveryOpenDocumentHasATabWithItsOwnCanvas) {
     EXPECT_EQ(pane->tabText(pane->currentIndex()).toStdString(), second->TabTitle());
     const int tabs = pane->count();
 
-    Task<bool> closing = vm().CloseSpecificDocumentAsync(second);
+    Task<bool> closing = vm().FilesFeature().CloseSpecificDocumentAsync(second);
     ASSERT_TRUE(SpinUntil([&] { return closing.IsCompleted(); }));
     ASSERT_TRUE(closing.Result());
     QCoreApplication::processEvents();

@@ -10,6 +10,7 @@
 #include "app/ApplicationRuntime.h"
 #include "io/native/ZamoNativeCodec.h"
 #include "shell/documents/DocumentRecoveryService.h"
+#include "shell/documents/FilesViewModel.h"
 #include "shell/engine/EngineService.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/settings/SettingsStoreHost.h"
@@ -104,7 +105,7 @@ TEST(RecoveryCrashTest, AKilledProcessLeavesADraftThatTheNextStartsOfferAndRecov
     EXPECT_TRUE(tab->IsDirty());
     EXPECT_EQ(tab->Engine()->CanvasWidth(), 64u);
     EXPECT_EQ(PaintedRows(tab->Engine()->Engine().GetDocument().Layers.back()->Pixels, 64), edits);
-    vm.DiscardRecoveryDraft();
+    vm.FilesFeature().DiscardRecoveryDraft();
 }
 
 }  // namespace

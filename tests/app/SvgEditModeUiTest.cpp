@@ -8,6 +8,8 @@
 
 #include "RuntimeCanvasTestSupport.h"
 #include "app/MenuBuilder.h"
+#include "shell/documents/ClipboardViewModel.h"
+#include "shell/documents/FilesViewModel.h"
 #include "svg/SvgFixtureDir.h"
 #include "svg/SvgScene.h"
 #include "svg/SvgSceneSupport.h"
@@ -39,9 +41,10 @@ TEST(SvgEditModeUiTest, AnObjectClickedOnTheCanvasTakesAPastedStyleAndAcceptIsOn
     if (!fixtures) GTEST_SKIP() << "the SVG suite is not beside the checkout";
     auto runtime = test::StartShownRuntime();
     MainViewModel& vm = runtime->ViewModel();
-    MainViewModel::Clipboard().Clear();
+    ClipboardViewModel::Clipboard().Clear();
     // A green square inside nested groups, and a frame, on 200 x 200.
-    Task<bool> open = vm.OpenDocumentAsync((*fixtures / "structure" / "g" / "deeply-nested-groups.svg").string());
+    Task<bool> open =
+        vm.FilesFeature().OpenDocumentAsync((*fixtures / "structure" / "g" / "deeply-nested-groups.svg").string());
     ASSERT_TRUE(QTest::qWaitFor([&] { return open.IsCompleted(); }, 20000));
     ASSERT_TRUE(open.Result()) << vm.StatusMessage();
     const auto tab = vm.FindDocumentForEngine(vm.ActiveEngine().get());
@@ -84,7 +87,7 @@ TEST(SvgEditModeUiTest, AnObjectClickedOnTheCanvasTakesAPastedStyleAndAcceptIsOn
     source.Color = {0, 0, 200, 255};
     engine.AddVectorShape(source);
     vm.VectorShapeSelectionChanged(0);
-    vm.CopyCommand().Execute({});
+    vm.ClipboardFeature().CopyCommand().Execute({});
     ASSERT_TRUE(QTest::qWaitFor([&] { return vm.StatusMessage().rfind("Copied vector shape", 0) == 0; }, 5000))
         << vm.StatusMessage();
 
@@ -120,7 +123,7 @@ TEST(SvgEditModeUiTest, AnObjectClickedOnTheCanvasTakesAPastedStyleAndAcceptIsOn
     EXPECT_TRUE(StoredStyle(std::get<SvgShape>(restored.at(0)), "rect1")
                     .Fill.PaintsLike(svg::SvgPaint::Solid(Rgba{0, 128, 0, 255})));
     EXPECT_EQ(engine.Engine().GetDocument().GetLayerById(svgLayer)->Pixels, opened);
-    MainViewModel::Clipboard().Clear();
+    ClipboardViewModel::Clipboard().Clear();
 }
 
 }  // namespace

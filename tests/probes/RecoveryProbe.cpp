@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "shell/documents/DocumentViewModel.h"
+#include "shell/documents/FilesViewModel.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
 #include "shell/main/MainViewModel.h"
@@ -37,7 +38,7 @@ int main() {
         });
         ui.AdvanceBy(std::chrono::seconds(15));
         // The draft is written on a worker: wait for its result to come back.
-        ui.RunUntil([&] { return !viewModel.RecoveryService().IsCaptureRunning(); });
+        ui.RunUntil([&] { return !viewModel.FilesFeature().RecoveryService().IsCaptureRunning(); });
         std::printf("drafted %u\n", edit);
         std::fflush(stdout);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -132,7 +132,7 @@ public:
     // The image viewer, a window of its own beside the editor: shown at a
     // file or folder (none for an empty viewer) without waiting for it;
     // asking it to open its image in the editor calls
-    // MainViewModel::OpenViewerImageInEditor.
+    // FilesViewModel::OpenViewerImageInEditor.
     virtual bool IsViewerOpen() const = 0;
     virtual void ShowViewer(std::string initialPath) = 0;
     virtual void CloseViewer() = 0;

@@ -41,6 +41,15 @@ public:
     virtual Task<bool> OpenDocument(std::string path) = 0;
     // Adopts a document opened outside the document manager and activates it.
     virtual void AdoptDocument(std::shared_ptr<EngineService> engine, std::shared_ptr<DocumentViewModel> tab) = 0;
+    // The open documents' tabs, in opening order, and the tab of an engine
+    // (none for none).
+    virtual const std::vector<std::shared_ptr<DocumentViewModel>>& OpenTabs() const = 0;
+    virtual std::shared_ptr<DocumentViewModel> TabOf(const EngineService* engine) const = 0;
+    // Shows the tab of a document the manager has just made active.
+    virtual void AddTab(std::shared_ptr<DocumentViewModel> tab) = 0;
+    // Closes the tab and its document, with what was not saved of its SVG
+    // edit; false when the tab is no longer open.
+    virtual bool CloseTab(const std::shared_ptr<DocumentViewModel>& tab) = 0;
 
     // ---- Hosts ----
     // Each none where this platform has none; features then report it and

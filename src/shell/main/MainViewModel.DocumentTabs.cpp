@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "shell/documents/DocumentTab.h"
+#include "shell/documents/FilesViewModel.h"
 #include "shell/main/MainViewModel.h"
 
 namespace zamo {
@@ -15,7 +16,7 @@ void MainViewModel::FollowDockDocumentTabs() {
     dockTabCloseRequested_ = ScopedSubscription(DocumentCloseRequested, [this](DocumentDockable& dockable) {
         auto* tab = dynamic_cast<DocumentTab*>(&dockable);
         if (!tab) return;
-        Task<bool> closing = CloseSpecificDocumentAsync(tab->Document());
+        Task<bool> closing = FilesFeature().CloseSpecificDocumentAsync(tab->Document());
         closing.OnCompleted([this, closing] {
             if (closing.IsFaulted()) SetStatusMessage(DescribeException(closing.Error()));
         });

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 
 #include "core/NumberText.h"
@@ -7,6 +8,8 @@
 #include "shell/brush/BrushLibraryStorage.h"
 #include "shell/canvas/ViewViewModel.h"
 #include "shell/color/ColorsViewModel.h"
+#include "shell/documents/ClipboardViewModel.h"
+#include "shell/documents/FilesViewModel.h"
 #include "shell/documents/PlacedGraphicsViewModel.h"
 #include "shell/documents/RecentFilesViewModel.h"
 #include "shell/engine/EngineManager.h"
@@ -19,6 +22,7 @@
 #include "shell/platform/SystemEnvironment.h"
 #include "shell/selection/SelectionViewModel.h"
 #include "shell/settings/AiSettingsStorage.h"
+#include "shell/settings/AppPreferencesStorage.h"
 #include "shell/settings/SettingsRecovery.h"
 #include "shell/settings/SettingsStoreHost.h"
 #include "shell/tools/CustomShapeLibraryStorage.h"
@@ -56,7 +60,7 @@ void MainViewModel::Detach() {
     // A colour picked just before closing is kept.
     FlushColorPreferenceSave();
     colorSaveTimer_.reset();
-    StopDocumentFileServices();
+    if (filesFeature_) filesFeature_->Detach();
     if (placedGraphicsFeature_) placedGraphicsFeature_->Detach();
     *alive_ = false;
     activeChanged_.Reset();
@@ -99,6 +103,56 @@ void MainViewModel::RegisterPreparedDocument(std::shared_ptr<EngineService> engi
     engines_->RegisterExisting(engine);
     AddOpenDocument(std::move(tab));
     if (engines_->Active() != engine) engines_->Activate(engine);
+}
+
+void MainViewModel::AddTab(std::shared_ptr<DocumentViewModel> tab) {
+    AddOpenDocument(std::move(tab));
+    OnActiveDocumentChanged();
+}
+
+bool MainViewModel::CloseTab(const std::shared_ptr<DocumentViewModel>& tab) {
+    const auto found = std::find(openDocuments_.begin(), openDocuments_.end(), tab);
+    if (found == openDocuments_.end() || !engines_) return false;
+    openDocuments_.erase(found);
+    // Whatever was not saved of an open SVG edit goes with the tab.
+    DiscardPendingSvgEdit(*tab);
+    ReleaseDocumentReferences(*tab);
+    SyncDocumentTabs();
+    engines_->Close(tab->Engine());
+    if (openDocuments_.empty() && engines_->Active())
+        AddOpenDocument(std::make_shared<DocumentViewModel>(engines_->Active(), std::nullopt));
+    OnPropertyChanged("OpenDocuments");
+    return true;
+}
+
+void MainViewModel::ReleaseDocumentReferences(const DocumentViewModel& tab) {
+    if (cameraDocument_.get() == &tab) cameraDocument_.reset();
+    if (subscribedEngine_ == tab.Engine()) {
+        engineChanged_.Reset();
+        subscribedEngine_.reset();
+    }
+}
+
+void MainViewModel::StartDocumentFileServices() {
+    // The main window's closing guard asks through these.
+    HasAnyUnsavedWork = [this] { return FilesFeature().HasUnsavedWorkInAnyDocument(); };
+    NotifyAndCloseAll = [this](std::function<void(bool)> finish) {
+        const Task<bool> asking = FilesFeature().NotifyAndCloseAllAsync();
+        asking.OnCompleted([asking, finish] { finish(!asking.IsFaulted() && asking.Result()); });
+    };
+    DroppedFileOpener = [this](const std::string& path) {
+        FilesFeature().QueueOpen(path);
+        return true;
+    };
+    FilesFeature().StartServices();
+}
+
+void MainViewModel::OnAutoSaveMinutesChanged(int32_t minutes) {
+    // Kept to the timer's range without a further notification.
+    minutes = std::clamp(minutes, 0, AppPreferencesStorage::AutoSaveMaximumMinutes);
+    AutoSaveMinutes_ = minutes;
+    FilesFeature().ApplyAutoSaveMinutes(minutes);
+    SaveAppPreferences();
 }
 
 void MainViewModel::ActivateEngineFromDock(const std::shared_ptr<EngineService>& engine) {

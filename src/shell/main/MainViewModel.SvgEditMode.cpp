@@ -5,6 +5,7 @@
 #include "core/NumberText.h"
 #include "document/VectorShapeExtensions.h"
 #include "engine/Engine.h"
+#include "shell/documents/ClipboardViewModel.h"
 #include "shell/engine/EngineService.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/panels/HistoryViewModel.h"
@@ -410,7 +411,7 @@ void MainViewModel::PasteSvgStyleOntoSelection() {
         SetStatusMessage(target.Refusal);
         return;
     }
-    const std::vector<VectorShape>* shapes = ClipboardVectorShapes();
+    const std::vector<VectorShape>* shapes = ClipboardViewModel::ClipboardVectorShapes();
     if (!shapes) {
         SetStatusMessage("No style on the clipboard: copy a vector object first");
         return;
@@ -451,7 +452,7 @@ void MainViewModel::PasteSvgSizeOntoSelection() {
         return;
     }
     float width = 0, height = 0;
-    if (const std::vector<VectorShape>* shapes = ClipboardVectorShapes()) {
+    if (const std::vector<VectorShape>* shapes = ClipboardViewModel::ClipboardVectorShapes()) {
         constexpr float inf = std::numeric_limits<float>::infinity();
         float left = inf, top = inf, right = -inf, bottom = -inf;
         for (const VectorShape& shape : *shapes) {
@@ -463,9 +464,9 @@ void MainViewModel::PasteSvgSizeOntoSelection() {
         }
         width = right - left;
         height = bottom - top;
-    } else if (Clipboard().HasContent()) {
-        width = static_cast<float>(Clipboard().Width());
-        height = static_cast<float>(Clipboard().Height());
+    } else if (ClipboardViewModel::Clipboard().HasContent()) {
+        width = static_cast<float>(ClipboardViewModel::Clipboard().Width());
+        height = static_cast<float>(ClipboardViewModel::Clipboard().Height());
     }
     if (!(width > 0 && height > 0 && std::isfinite(width) && std::isfinite(height))) {
         SetStatusMessage("Clipboard is empty: copy something to paste its size");
@@ -476,6 +477,12 @@ void MainViewModel::PasteSvgSizeOntoSelection() {
         return;
     }
     SetStatusMessage("Pasted size " + FormatTrimmed(width, 2) + "\u00D7" + FormatTrimmed(height, 2));
+}
+
+bool MainViewModel::CommitSvgSessionBeforeSave(DocumentViewModel* tab) {
+    if (!tab || !tab->SvgSession || FinalizeSvgSession(*tab) != SvgSessionEndStatus::Refused) return true;
+    SetStatusMessage("Cannot save: the SVG layer is locked or the object is no longer editable");
+    return false;
 }
 
 }  // namespace zamo

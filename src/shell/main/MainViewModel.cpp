@@ -6,6 +6,8 @@
 #include "shell/brush/BrushDynamicsViewModel.h"
 #include "shell/canvas/ViewViewModel.h"
 #include "shell/color/ColorsViewModel.h"
+#include "shell/documents/ClipboardViewModel.h"
+#include "shell/documents/FilesViewModel.h"
 #include "shell/documents/PlacedGraphicsViewModel.h"
 #include "shell/documents/RecentFilesViewModel.h"
 #include "shell/filters/FiltersViewModel.h"
@@ -44,7 +46,6 @@ MainViewModel::MainViewModel(I18nService& i18n) : i18n_(i18n) {
     });
     RegisterMenuReadouts();
     RegisterStrokePreviewReadouts();
-    RegisterClipboard();
     RegisterSvgEditMode();
     RegisterEditCommands();
     RegisterViewBindings(*this);
@@ -138,7 +139,40 @@ void MainViewModel::CreateFeatures() {
     tools.ShapeStrokeSizeChanged = [this](double size) { OnShapeStyleChanged(size); };
     toolsFeature_ = std::make_unique<ToolsViewModel>(*this, std::move(tools));
     AdoptFeature(*toolsFeature_);
+    filesFeature_ = std::make_unique<FilesViewModel>(
+        *this, FilesHooks{
+                   .IsFileOperationBusy = [this] { return IsFileOperationBusy(); },
+                   .SetFileOperationBusy = [this](bool busy) { SetIsFileOperationBusy(busy); },
+                   .AutoSaveMinutes = [this] { return AutoSaveMinutes(); },
+                   .CanSaveNativeDocument = [this] { return CanSaveNativeDocument(); },
+                   .ExportSelectionScalePercent = [this] { return ExportSelectionScalePercent(); },
+                   .ExportSelectionDpi = [this] { return ExportSelectionDpi(); },
+                   .ExportProfile = [this] { return ResolveSvgExportProfile(); },
+                   .RefuseGeometryChange =
+                       [this](const EngineService* service, std::string_view action) {
+                           return TryRefuseGeometryChangeDuringSvgSession(service, action);
+                       },
+                   .CommitSvgSession = [this](DocumentViewModel* tab) { return CommitSvgSessionBeforeSave(tab); },
+                   .DiscardSvgEdit = [](DocumentViewModel& tab) { DiscardPendingSvgEdit(tab); },
+                   .ImportBrushSet = [this](const std::string& path) { Brushes().ImportBrushSetAsync(path); },
+                   .SavedTitleChanged = [this] { OnSavedTitleChanged(); },
+                   .RememberRecentFile = [this](const std::string& path) { RecentFilesFeature().Remember(path); },
+                   .InstallFileHost = [this](IFileCommandHost* host) { SetFileCommandHost(host); },
+               });
+    AdoptFeature(*filesFeature_);
+    clipboardFeature_ = std::make_unique<ClipboardViewModel>(
+        *this, ClipboardHooks{
+                   .SelectedShape = [this] { return SelectedVectorShape(); },
+                   .SelectedShapeIndex = [this] { return SelectedVectorShapeIndex(); },
+                   .ClearShapeSelection = [this] { VectorShapeSelectionChanged(-1); },
+                   .SelectLastShape = [this](const EngineService& engine) { SelectLastVectorShape(engine); },
+                   .RefreshLayers = [this] { LayersFeature().RefreshLayers(); },
+                   .SelectTransformTool = [this] { ToolsFeature().SetCurrentTool(ToolKind::Transform); },
+               });
+    AdoptFeature(*clipboardFeature_);
 }
+
+Task<bool> MainViewModel::OpenDocument(std::string path) { return FilesFeature().OpenDocumentAsync(std::move(path)); }
 
 void MainViewModel::AdoptFeature(FeatureViewModel& feature) {
     featureNotices_.emplace_back(feature.PropertyChanging, [this](std::string_view name) { OnPropertyChanging(name); });

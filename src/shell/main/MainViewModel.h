@@ -22,14 +22,10 @@
 #include "engine/SymmetryGeometry.h"
 #include "shell/brush/BrushCardItem.h"
 #include "shell/canvas/CanvasCameraMode.h"
-#include "shell/documents/AutoSaveTimer.h"
-#include "shell/documents/ClipboardBuffer.h"
-#include "shell/documents/DocumentRecoveryService.h"
 #include "shell/documents/DocumentViewModel.h"
 #include "shell/documents/FileCommandHost.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/main/EditorContext.h"
-#include "shell/main/MainViewModel.Clipboard.h"
 #include "shell/main/MainViewModel.Dock.h"
 #include "shell/main/MainViewModel.EditCommands.h"
 #include "shell/main/MainViewModel.Features.h"
@@ -93,10 +89,8 @@ class IUiDispatcher;
     ZAMO_MAIN_VIEW_MODEL_TOOLS_COMMANDS(C)                                          \
     C(RelayCommand<>, ToggleToolboxExpandedCommand, ToggleToolboxExpanded, nullptr) \
     ZAMO_MAIN_VIEW_MODEL_WINDOW_COMMANDS(C)                                         \
-    ZAMO_MAIN_VIEW_MODEL_FILE_COMMANDS(C)                                           \
     ZAMO_MAIN_VIEW_MODEL_MENUS_COMMANDS(C)                                          \
     ZAMO_MAIN_VIEW_MODEL_TOOL_SETTINGS_COMMANDS(C)                                  \
-    ZAMO_MAIN_VIEW_MODEL_CLIPBOARD_COMMANDS(C)                                      \
     ZAMO_MAIN_VIEW_MODEL_EDIT_COMMANDS(C)                                           \
     ZAMO_MAIN_VIEW_MODEL_FEATURE_COMMANDS(C)                                        \
     ZAMO_MAIN_VIEW_MODEL_SHAPE_INSPECTOR_COMMANDS(C)                                \
@@ -111,34 +105,16 @@ class IUiDispatcher;
     C(AsyncRelayCommand<>, ImportBrushesCommand, ImportBrushes, nullptr)         \
     C(AsyncRelayCommand<>, OpenPerformanceCalibrationDialogCommand, OpenPerformanceCalibrationDialog, nullptr)
 
-// The document file commands (MainViewModel.Files.cpp).
-#define ZAMO_MAIN_VIEW_MODEL_FILE_COMMANDS(C)                                               \
-    C(AsyncRelayCommand<>, NewDocumentCommand, NewDocumentAsync, nullptr)                   \
-    C(AsyncRelayCommand<>, OpenFileCommand, OpenFile, nullptr)                              \
-    C(AsyncRelayCommand<>, OpenCanvasSizeDialogCommand, OpenCanvasSizeDialog, nullptr)      \
-    C(AsyncRelayCommand<>, OpenImageSizeDialogCommand, OpenImageSizeDialog, nullptr)        \
-    C(AsyncRelayCommand<>, SaveDocumentCommand, SaveDocument, nullptr)                      \
-    C(AsyncRelayCommand<>, SaveAsExecuteCommand, SaveAsExecuteAsync, nullptr)               \
-    C(AsyncRelayCommand<>, SaveCopyExecuteCommand, SaveCopyExecuteAsync, nullptr)           \
-    C(AsyncRelayCommand<>, CloseDocumentCommand, CloseDocumentAsync, nullptr)               \
-    C(AsyncRelayCommand<>, OpenSaveBackupSettingsCommand, OpenSaveBackupSettings, nullptr)  \
-    C(AsyncRelayCommand<>, EncryptImageCommand, EncryptImage, nullptr)                      \
-    C(AsyncRelayCommand<>, DecryptImageCommand, DecryptImage, nullptr)                      \
-    C(AsyncRelayCommand<>, BatchEncryptionCommand, BatchEncryption, nullptr)                \
-    C(RelayCommand<>, OpenViewerCommand, OpenViewer, nullptr)                               \
-    C(AsyncRelayCommand<>, OpenImageInformationCommand, OpenImageInformation, nullptr)      \
-    C(AsyncRelayCommand<>, ExportSelectionAsPngCommand, ExportSelectionAsPngAsync, nullptr) \
-    C(AsyncRelayCommand<>, QuickExportPngCommand, QuickExportPngAsync, nullptr)             \
-    C(AsyncRelayCommand<>, GenerateAssetsCommand, GenerateAssetsAsync, nullptr)
-
 class ICommand;
 class IApplicationDialogHost;
 class BrushCardsViewModel;
 class BrushDynamicsViewModel;
 class CustomShapeLibraryStorage;
+class ClipboardViewModel;
 class ColorsViewModel;
 class FeatureViewModel;
 class AiSettingsViewModel;
+class FilesViewModel;
 class FiltersViewModel;
 class HistoryViewModel;
 class ImageViewModel;
@@ -305,94 +281,6 @@ public:
     std::string SmartSelectUsageNote() const;
     std::string AiSelectionToolTip() const;
     std::string VisionSelectToolTitle() const;
-    // The backup settings every guarded write uses (save_settings.json,
-    // read when the view model starts).
-    SaveSettingsData SaveSettings;
-
-    // File > Save & Backup Settings: reloads the record, shows it and writes
-    // it back after OK.
-    Task<> OpenSaveBackupSettings();
-
-    static std::vector<FileTypeFilter> OpenFileTypes();
-    // The save picker's types; the current extension's type first, the
-    // native one only when includeNative.
-    static std::vector<FileTypeFilter> SaveAsFileTypes(std::string_view currentExtension, bool includeNative);
-    static SaveSummaryContext BuildSaveSummaryContext(EngineService& service);
-
-    // New: the new document dialog, then a tab of the chosen size, name,
-    // resolution and background; without a dialog host a transparent
-    // 1920 x 1080 document at once.
-    Task<> NewDocumentAsync();
-    std::shared_ptr<DocumentViewModel> CreateNewDocumentTab(int32_t width, int32_t height, bool transparentBackground,
-                                                            bool useArtboard, std::string name = "Untitled",
-                                                            int32_t dpi = NewDocumentDialogViewModel::DefaultDpi);
-    // Image > Canvas Size and Image Size: the dialog, then the change with
-    // history on the document that was active when it opened.
-    Task<> OpenCanvasSizeDialog();
-    Task<> OpenImageSizeDialog();
-    Task<> OpenFile();
-    // Decodes on a worker, then adds the tab; a file that cannot be opened
-    // is named in a prompt and the status line, and opens nothing.
-    Task<bool> OpenDocumentAsync(std::string path);
-    // ---- SVG export losses ----
-    // What saving this document as SVG drops, one line each, from the
-    // conversion loss report of the SVG target (only the document saved).
-    std::vector<std::string> CollectSvgExportLosses(EngineService& service, const std::string& path);
-    // The first eight lines, then "… and N more".
-    static std::string BuildSvgExportLossDetail(const std::vector<std::string>& lines);
-    // Never asks: the callback decides when set, else the status says what
-    // is dropped and the export goes on.
-    bool ConfirmSvgExport(const std::string& detail);
-    // Asks through "Save SVG anyway?" when there are losses; true to go on.
-    Task<bool> ConfirmSvgExportLossesInteractiveAsync(std::vector<std::string> lines);
-    std::string SvgExportLossDetail;
-    std::function<bool(const std::string&)> SvgExportLossConfirmation;
-
-    // After an open whose importer left notes: the notice listing them,
-    // unless the user chose not to see it again this session.
-    Task<> ShowImportDegradationNoticeAsync(std::string path, std::shared_ptr<EngineService> service);
-
-    Task<> SaveDocument();
-    Task<> SaveAsExecuteAsync();
-    Task<> SaveCopyExecuteAsync();
-    Task<bool> SaveDocumentWithPickerAsync(std::shared_ptr<DocumentViewModel> tab);
-    // Writes a tab with a layered file back to it without asking anything;
-    // false for a tab without a path or a format that would lose content.
-    Task<bool> AutoSaveDocumentAsync(std::shared_ptr<DocumentViewModel> tab);
-    Task<SaveOutcome> SaveViaUnifiedFlowAsync(std::shared_ptr<EngineService> service, std::string path, bool adoptPath,
-                                              bool asCopy);
-    Task<SaveOutcome> InPlaceSaveWithGuardsAsync(std::shared_ptr<EngineService> service, std::string path);
-    // Backs up an existing file, then writes through the engine (which
-    // replaces the file atomically). rotateBackups false keeps the ring as
-    // it is (autosave) and only takes the first original.
-    SaveOutcome WriteWithGuards(EngineService& service, const std::string& path, const ImageSaveOptions* options,
-                                bool rotateBackups = true);
-    // The flat-save warning; nothing to ask when nothing is lost and no
-    // file is replaced (or its question was turned off for the session).
-    Task<WarningChoice> ShowFlatWarningAsync(std::string path, std::string label, std::vector<std::string> losses,
-                                             bool isCopy);
-    Task<SaveOutcome> RedirectToDurvAsync(std::shared_ptr<EngineService> service, std::string path);
-    void FinishSaveBookkeeping(EngineService& service, const std::string& path, bool adoptPath,
-                               const std::string& label, bool asCopy);
-
-    // Whether closing the tab now would lose work.
-    bool HasBlockingUnsavedWork(const DocumentViewModel* document) const;
-    bool HasUnsavedWorkInAnyDocument() const;
-    Task<bool> CloseSpecificDocumentAsync(std::shared_ptr<DocumentViewModel> tab);
-    Task<> CloseDocumentAsync();
-    Task<SaveChoice> ShowConfirmSaveDialogAsync(std::shared_ptr<DocumentViewModel> tab);
-    // Asks about every tab with unsaved work in tab order; true when the
-    // window may close (its closing guard then lets the close through).
-    Task<bool> NotifyAndCloseAllAsync();
-
-    AutoSaveTimer* AutoSave() const { return autoSave_.get(); }
-    DocumentRecoveryService& RecoveryService() const { return *recoveryService_; }
-    bool HasPendingRecoveryDraft() const;
-    // Opens the stored draft as a new unsaved tab without a path; false when
-    // there is none or it cannot be decoded. The draft stays until that work
-    // is saved or the draft is discarded.
-    bool RecoverDraft();
-    void DiscardRecoveryDraft();
     // ---- Main window: what the window's frame, menus and keys use ----
     // Every name views bind (properties, computed values, commands).
     BindingRegistry& Bindings() override { return bindings_; }
@@ -721,61 +609,6 @@ public:
     // tools run.
     CanvasToolOptions CurrentCanvasToolOptions() const;
 
-    // ---- Selection export and quick export (MainViewModel.Exports.cpp) ----
-    // The selection's bounding box of the flattened image, rescaled, into a
-    // chosen PNG file.
-    Task<> ExportSelectionAsPngAsync();
-    // The flattened document into a new PNG file in the last export folder,
-    // without asking; an existing file is never replaced.
-    Task<> QuickExportPngAsync();
-    // The folder of the last quick export (app_preferences.json).
-    const NullableString& LastExportDirectory() const { return preferences_.LastExportDirectory; }
-    double ResolveSelectionExportScale() const;
-    // Every raster layer named like an image file ("logo.png",
-    // "hero.jpg@2x") into the "assets" folder of a chosen folder.
-    Task<> GenerateAssetsAsync();
-    struct ExportRegion {
-        std::vector<uint8_t> Pixels;
-        uint32_t Width = 0;
-        uint32_t Height = 0;
-    };
-    static ExportRegion CropCanvasRegion(std::span<const uint8_t> canvas, uint32_t canvasWidth, uint32_t canvasHeight,
-                                         uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1);
-    static ExportRegion ScaleExportRegion(ExportRegion region, double scale);
-    static std::string ResolveDefaultExportDirectory(std::string_view remembered);
-    static std::string BuildUniquePngPath(const std::string& directory, const std::string& documentName,
-                                          const std::function<bool(const std::string&)>& exists);
-    static std::string SanitizeExportFileStem(std::string_view documentName);
-
-    // ---- Encrypted images (MainViewModel.Encryption.cpp) ----
-    // ".zamo-enc" or ".durv-enc" in any letter case.
-    static bool IsEncryptedImagePath(std::string_view path);
-    // Encrypts the active document's flattened image into a chosen file;
-    // the document keeps its unsaved mark, since its layers are not saved.
-    Task<> EncryptImage();
-    // Picks an encrypted file and opens it after asking for its password.
-    Task<> DecryptImage();
-    // Asks for the password until it fits or the user cancels; true when a
-    // tab was added. The tab has no path (saving asks where, and never
-    // writes unencrypted pixels over the encrypted file) and is never kept
-    // in a recovery draft.
-    Task<bool> DecryptAndOpenEncryptedFileAsync(std::string path);
-    bool HoldsDecryptedContent(const EngineService* service) const;
-    // Shows the batch encryption dialog and waits until it closes.
-    Task<> BatchEncryption();
-    // Opens the image viewer at the active document's file (when it is on
-    // disk), or closes the viewer when it is open.
-    void OpenViewer();
-    // The viewer asks to edit the image it shows.
-    void OpenViewerImageInEditor(const std::string& path);
-
-    // ---- Image information (MainViewModel.Information.cpp) ----
-    // Shows the report of the active document, then hands the dialog the
-    // composite's statistics and, for a document with a file, the file's
-    // metadata, as long as it stays open.
-    Task<> OpenImageInformation();
-    ApplicationFacts CurrentApplicationFacts(const EngineService& service) const;
-
     // ---- Features ----
     RecentFilesViewModel& RecentFilesFeature() const { return *recentFilesFeature_; }
     // The fill method and the AI providers' settings.
@@ -803,6 +636,13 @@ public:
     // ---- The Select menu and the quick mask ----
     SelectionViewModel& SelectionFeature() const { return *selectionFeature_; }
 
+    // ---- Document files: new, open, save, close, autosave, recovery
+    // drafts, exports, encrypted images and the image information ----
+    FilesViewModel& FilesFeature() const { return *filesFeature_; }
+
+    // ---- Copy, cut and paste ----
+    ClipboardViewModel& ClipboardFeature() const { return *clipboardFeature_; }
+
     // ---- The Image menu's transforms and the selected layer's toggles ----
     ImageViewModel& ImageFeature() const { return *imageFeature_; }
 
@@ -827,10 +667,16 @@ private:
     void SetStatus(const std::string& message) override { SetStatusMessage(message); }
     std::shared_ptr<EngineService> ActiveDocument() const override { return ActiveEngine(); }
     EngineManager* Engines() const override { return engines_; }
-    Task<bool> OpenDocument(std::string path) override { return OpenDocumentAsync(std::move(path)); }
+    Task<bool> OpenDocument(std::string path) override;
     void AdoptDocument(std::shared_ptr<EngineService> engine, std::shared_ptr<DocumentViewModel> tab) override {
         RegisterPreparedDocument(std::move(engine), std::move(tab));
     }
+    const std::vector<std::shared_ptr<DocumentViewModel>>& OpenTabs() const override { return openDocuments_; }
+    std::shared_ptr<DocumentViewModel> TabOf(const EngineService* engine) const override {
+        return FindDocumentForEngine(engine);
+    }
+    void AddTab(std::shared_ptr<DocumentViewModel> tab) override;
+    bool CloseTab(const std::shared_ptr<DocumentViewModel>& tab) override;
     IApplicationDialogHost* DialogHost() const override { return appDialogs_; }
     IFileCommandHost* FileHost() const override { return fileHost_; }
     IUiDispatcher* Ui() const override { return ui_; }
@@ -857,6 +703,8 @@ private:
     std::unique_ptr<LayersViewModel> layersFeature_;
     std::unique_ptr<BrushDynamicsViewModel> brushDynamicsFeature_;
     std::unique_ptr<ToolsViewModel> toolsFeature_;
+    std::unique_ptr<FilesViewModel> filesFeature_;
+    std::unique_ptr<ClipboardViewModel> clipboardFeature_;
 
 protected:
     // A failure that escaped an asynchronous command becomes the status message.
@@ -902,28 +750,12 @@ private:
     bool reportedPreferenceSaveFailure_ = false;
 
     // ---- Document files ----
+    // Installs the main window's closing guard and the drop opener, and
+    // starts the files feature's autosave and recovery drafts.
     void StartDocumentFileServices();
-    void StopDocumentFileServices();
     void ReleaseDocumentReferences(const DocumentViewModel& tab);
-    std::shared_ptr<DocumentViewModel> RecoveryCandidate() const;
-    void ClearDraftAfterSave(const DocumentViewModel* tab);
-    Task<> OpenSizeDialog(SizeDialogModel::Kind kind);
-    // Dropped files open one after the other, each after the previous one.
-    Task<> OpenQueuedFiles();
-    std::vector<std::string> queuedOpens_;
-    bool drainingOpens_ = false;
-    // A flow that awaited a dialog writes nothing to a document closed
-    // meanwhile: its resources are already released.
-    bool IsDocumentOpen(const EngineService& service) const;
-    // None to go on with a layered save; otherwise how it ends (the losses
-    // were declined, cannot be asked about, or cannot be known).
-    Task<std::optional<SaveOutcome>> ConfirmConversionLossesAsync(EngineService& service, std::string path,
-                                                                  std::string label);
     IFileCommandHost* fileHost_ = nullptr;
     IApplicationDialogHost* appDialogs_ = nullptr;
-    std::set<std::string> overwritePromptSuppressed_;  // lower-case paths
-    std::unique_ptr<AutoSaveTimer> autoSave_;
-    std::unique_ptr<DocumentRecoveryService> recoveryService_ = std::make_unique<DocumentRecoveryService>();
     // ---- Docking workspace ----
     void OnZoneOrTabChanged() { NotifyAllDockProperties(); }
     void OnIsToolboxExpandedChanged(bool value);
@@ -1006,8 +838,6 @@ private:
     void RestoreBrushPayload(const BrushPayload& payload);
     // The picked card's id, kept so a recent tool can pick it again.
     std::optional<std::string> brushCardId_;
-    std::vector<std::weak_ptr<EngineService>> decryptedDocuments_;
-    bool importDegradationNoticeSuppressed_ = false;
 
     // ---- Colour preferences ----
 public:
@@ -1020,9 +850,6 @@ public:
 private:
     void FlushColorPreferenceSave();
     std::unique_ptr<IUiTimer> colorSaveTimer_;
-
-    // ---- Copy, cut and paste ----
-    ZAMO_MAIN_VIEW_MODEL_CLIPBOARD_MEMBERS
 
     // ---- SVG edit mode ----
     ZAMO_MAIN_VIEW_MODEL_SVG_EDIT_MODE_MEMBERS

@@ -5,6 +5,7 @@
 #include "core/Errors.h"
 #include "document/VectorShapeExtensions.h"
 #include "shell/documents/ClipboardBuffer.h"
+#include "shell/documents/ClipboardViewModel.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 #include "shell/tools/ToolsViewModel.h"
@@ -56,10 +57,10 @@ struct FakeClipboard : IClipboardHost {
 class ClipboardCommandsTest : public test::ToolsViewModelTest {};
 
 TEST_F(ClipboardCommandsTest, CopyCutAndPasteMoveThePixelsBetweenLayersAndDocuments) {
-    MainViewModel::Clipboard().Clear();
+    ClipboardViewModel::Clipboard().Clear();
     auto vm = MakeViewModel();
     FakeClipboard desktop;
-    vm->SetClipboardHost(&desktop);
+    vm->ClipboardFeature().SetClipboardHost(&desktop);
     auto engine = OpenDocument(*vm, 40, 30);
     // A 4 x 4 red square at (10, 6) in a selection.
     {
@@ -76,17 +77,17 @@ TEST_F(ClipboardCommandsTest, CopyCutAndPasteMoveThePixelsBetweenLayersAndDocume
             for (uint32_t x = 10; x < 14; ++x) mask[y * 40 + x] = 255;
         engine->SetSelectionMask(mask);
     }
-    vm->CopyCommand().Execute({});
-    ASSERT_TRUE(MainViewModel::Clipboard().HasContent());
-    EXPECT_EQ(MainViewModel::Clipboard().Width(), 4u);
+    vm->ClipboardFeature().CopyCommand().Execute({});
+    ASSERT_TRUE(ClipboardViewModel::Clipboard().HasContent());
+    EXPECT_EQ(ClipboardViewModel::Clipboard().Width(), 4u);
     EXPECT_EQ(vm->StatusMessage(), "Copied 4\u00D74 px to clipboard.");
     ASSERT_TRUE(desktop.Held);
     EXPECT_EQ(desktop.Held->Width, 4u);
-    EXPECT_TRUE(vm->IsInternalClipboard());
+    EXPECT_TRUE(vm->ClipboardFeature().IsInternalClipboard());
 
     // Paste in place puts the square back where it was, on a new layer.
     const size_t before = engine->Engine().GetDocument().Layers.size();
-    vm->PasteInPlaceCommand().Execute({});
+    vm->ClipboardFeature().PasteInPlaceCommand().Execute({});
     const Document& doc = engine->Engine().GetDocument();
     ASSERT_EQ(doc.Layers.size(), before + 1);
     const Layer& pasted = *doc.Layers[static_cast<size_t>(doc.ActiveLayerIndex)];
@@ -97,16 +98,16 @@ TEST_F(ClipboardCommandsTest, CopyCutAndPasteMoveThePixelsBetweenLayersAndDocume
 
     // Another document takes a plain paste centred on its canvas.
     auto other = OpenDocument(*vm, 100, 100);
-    vm->PasteCommand().Execute({});
+    vm->ClipboardFeature().PasteCommand().Execute({});
     const Document& second = other->Engine().GetDocument();
     EXPECT_EQ(second.Layers[static_cast<size_t>(second.ActiveLayerIndex)]->OffsetX, 48);
 
     // Someone else's picture on the desktop wins over the buffer.
     desktop.ReplacedBySomeoneElse(ClipboardImage{std::vector<uint8_t>(2 * 2 * 4, 7), 2, 2});
-    EXPECT_FALSE(vm->IsInternalClipboard());
-    vm->PasteCommand().Execute({});
+    EXPECT_FALSE(vm->ClipboardFeature().IsInternalClipboard());
+    vm->ClipboardFeature().PasteCommand().Execute({});
     EXPECT_EQ(second.Layers[static_cast<size_t>(second.ActiveLayerIndex)]->Width, 2u);
-    MainViewModel::Clipboard().Clear();
+    ClipboardViewModel::Clipboard().Clear();
 }
 
 // The shapes of the active vector layer, in order.
@@ -116,10 +117,10 @@ const std::vector<VectorShape>& ShapesOfActive(const EngineService& engine) {
 }
 
 TEST_F(ClipboardCommandsTest, AVectorLayerIsCopiedCutAndPastedAsShapesThatStayEditable) {
-    MainViewModel::Clipboard().Clear();
+    ClipboardViewModel::Clipboard().Clear();
     auto vm = MakeViewModel();
     FakeClipboard desktop;
-    vm->SetClipboardHost(&desktop);
+    vm->ClipboardFeature().SetClipboardHost(&desktop);
     auto engine = OpenDocument(*vm, 40, 30);
     engine->AddVectorLayer("Diagram");
     RectShape box;
@@ -137,7 +138,7 @@ TEST_F(ClipboardCommandsTest, AVectorLayerIsCopiedCutAndPastedAsShapesThatStayEd
     const std::vector<uint8_t> rendered(source.Pixels.begin(), source.Pixels.end());
     ASSERT_NE(std::count(rendered.begin(), rendered.end(), uint8_t{0}), static_cast<ptrdiff_t>(rendered.size()));
 
-    vm->CopyCommand().Execute({});
+    vm->ClipboardFeature().CopyCommand().Execute({});
     EXPECT_EQ(vm->StatusMessage(), "Copied 2 vector shape(s) from 'Diagram'.");
     ASSERT_TRUE(desktop.Held);
     EXPECT_EQ(desktop.Held->Width, 40u);
@@ -145,7 +146,7 @@ TEST_F(ClipboardCommandsTest, AVectorLayerIsCopiedCutAndPastedAsShapesThatStayEd
     // Paste: a new vector layer with the shapes where they were, new ids,
     // the connector still attached to the box; one undo takes it away.
     const size_t layers = doc.Layers.size();
-    vm->PasteCommand().Execute({});
+    vm->ClipboardFeature().PasteCommand().Execute({});
     ASSERT_EQ(doc.Layers.size(), layers + 1);
     const Layer& pasted = *doc.Layers[static_cast<size_t>(doc.ActiveLayerIndex)];
     EXPECT_EQ(pasted.Name, "Vector Layer " + std::to_string(layers + 1));
@@ -161,7 +162,7 @@ TEST_F(ClipboardCommandsTest, AVectorLayerIsCopiedCutAndPastedAsShapesThatStayEd
     EXPECT_EQ(doc.Layers.size(), layers);
 
     // Paste as raster: the rendered pixels, centred (the copy fills the canvas).
-    vm->PasteAsRasterCommand().Execute({});
+    vm->ClipboardFeature().PasteAsRasterCommand().Execute({});
     const Layer& raster = *doc.Layers[static_cast<size_t>(doc.ActiveLayerIndex)];
     EXPECT_EQ(raster.Type, LayerType::Raster);
     EXPECT_EQ(raster.Name, "Pasted Raster " + std::to_string(layers + 1));
@@ -171,7 +172,7 @@ TEST_F(ClipboardCommandsTest, AVectorLayerIsCopiedCutAndPastedAsShapesThatStayEd
     // Cut empties the layer as one undoable step (one undo gives both shapes
     // back); a locked layer keeps its shapes.
     MutableEngine(engine).SetActiveLayer(source.Id);
-    vm->CutCommand().Execute({});
+    vm->ClipboardFeature().CutCommand().Execute({});
     EXPECT_EQ(vm->StatusMessage(), "Cut 2 vector shape(s) from 'Diagram'.");
     EXPECT_TRUE(ShapesOfActive(*engine).empty());
     EXPECT_EQ(std::count(source.Pixels.begin(), source.Pixels.end(), uint8_t{0}),
@@ -181,11 +182,11 @@ TEST_F(ClipboardCommandsTest, AVectorLayerIsCopiedCutAndPastedAsShapesThatStayEd
     EXPECT_EQ(std::vector<uint8_t>(source.Pixels.begin(), source.Pixels.end()), rendered);
 
     MutableEngine(engine).SetLayerLockFlags(source.Id, LayerLockFlags::All);
-    vm->CutCommand().Execute({});
+    vm->ClipboardFeature().CutCommand().Execute({});
     EXPECT_EQ(vm->StatusMessage(), "'Diagram' is locked: copied 2 vector shape(s) without cutting.");
     EXPECT_EQ(ShapesOfActive(*engine).size(), 2u);
-    EXPECT_TRUE(MainViewModel::Clipboard().HasContent());
-    MainViewModel::Clipboard().Clear();
+    EXPECT_TRUE(ClipboardViewModel::Clipboard().HasContent());
+    ClipboardViewModel::Clipboard().Clear();
 }
 
 // The shape selected on the canvas travels alone: copied, it pastes onto its
@@ -193,10 +194,10 @@ TEST_F(ClipboardCommandsTest, AVectorLayerIsCopiedCutAndPastedAsShapesThatStayEd
 // takes only it away; a duplicate is a named copy 16 pixels off. A connector
 // copied without the shapes it joins lets go of them. One undo entry each.
 TEST_F(ClipboardCommandsTest, TheSelectedShapeIsCopiedCutPastedAndDuplicatedAlone) {
-    MainViewModel::Clipboard().Clear();
+    ClipboardViewModel::Clipboard().Clear();
     auto vm = MakeViewModel();
     FakeClipboard desktop;
-    vm->SetClipboardHost(&desktop);
+    vm->ClipboardFeature().SetClipboardHost(&desktop);
     auto engine = OpenDocument(*vm, 40, 30);
     engine->AddVectorLayer("Diagram");
     RectShape box;
@@ -222,14 +223,14 @@ TEST_F(ClipboardCommandsTest, TheSelectedShapeIsCopiedCutPastedAndDuplicatedAlon
     vm->VectorShapeSelectionChangedCommand().Execute(int32_t{0});
     MutableEngine(engine).SetActiveLayer(layer.Id);
     EXPECT_EQ(vm->SelectedVectorShape(), nullptr);
-    vm->CopyCommand().Execute({});
+    vm->ClipboardFeature().CopyCommand().Execute({});
     EXPECT_EQ(vm->StatusMessage(), "Copied 3 vector shape(s) from 'Diagram'.");
 
     vm->VectorShapeSelectionChangedCommand().Execute(int32_t{0});
     EXPECT_EQ(vm->SelectedVectorShapeRowIndex(), 0);
     EXPECT_NE(vm->SelectedVectorShape(), nullptr);
 
-    vm->CopyCommand().Execute({});
+    vm->ClipboardFeature().CopyCommand().Execute({});
     EXPECT_EQ(vm->StatusMessage(), "Copied vector shape 'Box'.");
     // The desktop gets the shape alone: blue inside the box, nothing where
     // the other shapes are.
@@ -240,7 +241,7 @@ TEST_F(ClipboardCommandsTest, TheSelectedShapeIsCopiedCutPastedAndDuplicatedAlon
     EXPECT_EQ(alpha(29, 8), 0);
 
     int32_t before = entries();
-    vm->PasteCommand().Execute({});
+    vm->ClipboardFeature().PasteCommand().Execute({});
     ASSERT_EQ(ShapesOfActive(*engine).size(), 4u);
     EXPECT_EQ(entries(), before + 1);
     const VectorShape& pasted = ShapesOfActive(*engine)[3];
@@ -248,7 +249,7 @@ TEST_F(ClipboardCommandsTest, TheSelectedShapeIsCopiedCutPastedAndDuplicatedAlon
     EXPECT_NE(ShapeBase(pasted).ShapeId, ShapeBase(drawn[0]).ShapeId);
     EXPECT_EQ(vm->SelectedVectorShapeRowIndex(), 3);
     EXPECT_EQ(vm->StatusMessage(), "Pasted vector shape 'Box'.");
-    vm->PasteInPlaceCommand().Execute({});
+    vm->ClipboardFeature().PasteInPlaceCommand().Execute({});
     EXPECT_EQ(box0(ShapesOfActive(*engine)[4]), box0(drawn[0]));
     engine->Undo();
     engine->Undo();
@@ -256,8 +257,8 @@ TEST_F(ClipboardCommandsTest, TheSelectedShapeIsCopiedCutPastedAndDuplicatedAlon
 
     // The connector alone: attached to nothing it was copied without.
     vm->VectorShapeSelectionChangedCommand().Execute(int32_t{2});
-    vm->CopyCommand().Execute({});
-    vm->PasteCommand().Execute({});
+    vm->ClipboardFeature().CopyCommand().Execute({});
+    vm->ClipboardFeature().PasteCommand().Execute({});
     const auto& copiedLink = std::get<ConnectorShape>(ShapesOfActive(*engine)[3]);
     EXPECT_TRUE(copiedLink.Source.TargetShapeId.IsEmpty());
     EXPECT_TRUE(copiedLink.Target.TargetShapeId.IsEmpty());
@@ -280,7 +281,7 @@ TEST_F(ClipboardCommandsTest, TheSelectedShapeIsCopiedCutPastedAndDuplicatedAlon
     // Cut takes the selected shape only, as one entry, and clears the selection.
     vm->VectorShapeSelectionChangedCommand().Execute(int32_t{1});
     before = entries();
-    vm->CutCommand().Execute({});
+    vm->ClipboardFeature().CutCommand().Execute({});
     EXPECT_EQ(vm->StatusMessage(), "Cut vector shape 'Node'.");
     ASSERT_EQ(ShapesOfActive(*engine).size(), 2u);
     EXPECT_EQ(ShapeBase(ShapesOfActive(*engine)[1]).Name, "Link");
@@ -293,13 +294,13 @@ TEST_F(ClipboardCommandsTest, TheSelectedShapeIsCopiedCutPastedAndDuplicatedAlon
     // shape goes onto a layer of its own instead.
     MutableEngine(engine).SetLayerLockFlags(layer.Id, LayerLockFlags::All);
     vm->VectorShapeSelectionChangedCommand().Execute(int32_t{1});
-    vm->CutCommand().Execute({});
+    vm->ClipboardFeature().CutCommand().Execute({});
     EXPECT_EQ(vm->StatusMessage(), "'Diagram' is locked: copied vector shape 'Node' without cutting.");
     EXPECT_EQ(ShapesOfActive(*engine).size(), 3u);
     const size_t layers = doc.Layers.size();
     vm->DuplicateWithOffsetCommand().Execute({});
     EXPECT_EQ(vm->StatusMessage(), "The active layer is locked");
-    vm->PasteCommand().Execute({});
+    vm->ClipboardFeature().PasteCommand().Execute({});
     ASSERT_EQ(doc.Layers.size(), layers + 1);
     const VectorShape& alone = ShapesOfActive(*engine).at(0);
     EXPECT_EQ(box0(alone), (std::pair{44.0f, 24.0f}));
@@ -311,16 +312,16 @@ TEST_F(ClipboardCommandsTest, TheSelectedShapeIsCopiedCutPastedAndDuplicatedAlon
     MutableEngine(engine).SetActiveLayer(doc.Layers[0]->Id);
     vm->DuplicateWithOffsetCommand().Execute({});
     EXPECT_EQ(vm->StatusMessage(), "Select a vector shape to duplicate");
-    MainViewModel::Clipboard().Clear();
+    ClipboardViewModel::Clipboard().Clear();
 }
 
 // Without its token, a picture on the desktop is ours only when every byte
 // matches the copy: one that differs where the hash does not look is not.
 TEST_F(ClipboardCommandsTest, AnOutsidePictureIsOursOnlyWhenEveryByteMatches) {
-    MainViewModel::Clipboard().Clear();
+    ClipboardViewModel::Clipboard().Clear();
     auto vm = MakeViewModel();
     FakeClipboard desktop;
-    vm->SetClipboardHost(&desktop);
+    vm->ClipboardFeature().SetClipboardHost(&desktop);
     auto engine = OpenDocument(*vm, 40, 30);
     {
         Document& doc = MutableEngine(engine).MutableDocument();
@@ -329,7 +330,7 @@ TEST_F(ClipboardCommandsTest, AnOutsidePictureIsOursOnlyWhenEveryByteMatches) {
         for (size_t i = 3; i < layer.Pixels.size(); i += 4) layer.Pixels[i] = 255;
         layer.MarkContentChanged();
     }
-    vm->CopyCommand().Execute({});
+    vm->ClipboardFeature().CopyCommand().Execute({});
     ASSERT_TRUE(desktop.Held);
     const ClipboardImage copied = *desktop.Held;
     ASSERT_EQ(copied.Pixels.size(), 40u * 30 * 4);
@@ -347,16 +348,16 @@ TEST_F(ClipboardCommandsTest, AnOutsidePictureIsOursOnlyWhenEveryByteMatches) {
                   c.Byte != 4)
             << c.Name;
         desktop.ReplacedBySomeoneElse(outside);
-        EXPECT_EQ(vm->IsInternalClipboard(), c.Ours) << c.Name;
+        EXPECT_EQ(vm->ClipboardFeature().IsInternalClipboard(), c.Ours) << c.Name;
     }
-    MainViewModel::Clipboard().Clear();
+    ClipboardViewModel::Clipboard().Clear();
 }
 
 TEST_F(ClipboardCommandsTest, CutClearsTheSelectedPixelsAndAnEmptyClipboardSaysSo) {
-    MainViewModel::Clipboard().Clear();
+    ClipboardViewModel::Clipboard().Clear();
     auto vm = MakeViewModel();
     auto engine = OpenDocument(*vm, 20, 20);
-    vm->PasteCommand().Execute({});
+    vm->ClipboardFeature().PasteCommand().Execute({});
     EXPECT_EQ(vm->StatusMessage(), "Clipboard is empty.");
     std::vector<uint8_t> mask(20 * 20, 0);
     mask[0] = 255;
@@ -365,11 +366,11 @@ TEST_F(ClipboardCommandsTest, CutClearsTheSelectedPixelsAndAnEmptyClipboardSaysS
     Layer& layer = *MutableEngine(engine).MutableDocument().Layers[static_cast<size_t>(doc.ActiveLayerIndex)];
     layer.Pixels[0] = 40, layer.Pixels[3] = 255;
     layer.MarkContentChanged();
-    vm->CutCommand().Execute({});
+    vm->ClipboardFeature().CutCommand().Execute({});
     EXPECT_EQ(vm->StatusMessage(), "Cut 1\u00D71 px to clipboard.");
     EXPECT_EQ(doc.Layers[static_cast<size_t>(doc.ActiveLayerIndex)]->Pixels[3], 0);
-    EXPECT_TRUE(MainViewModel::Clipboard().HasContent());
-    MainViewModel::Clipboard().Clear();
+    EXPECT_TRUE(ClipboardViewModel::Clipboard().HasContent());
+    ClipboardViewModel::Clipboard().Clear();
 }
 
 }  // namespace

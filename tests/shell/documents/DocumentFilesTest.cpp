@@ -14,6 +14,7 @@
 #include "io/FileFormats.h"
 #include "io/native/ZamoNativeCodec.h"
 #include "shell/documents/FileCommandsTestSupport.h"
+#include "shell/documents/FilesViewModel.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 
 namespace zamo {
@@ -78,25 +79,25 @@ TEST_F(DocumentFilesTest, ThePickerListsTheCurrentTypeFirstAndTheNativeTypeOnlyW
         for (const auto& t : types) out.push_back(t.Name);
         return out;
     };
-    const auto all = MainViewModel::SaveAsFileTypes("", true);
+    const auto all = FilesViewModel::SaveAsFileTypes("", true);
     ASSERT_EQ(all.size(), 15u);
     EXPECT_EQ(all.front().Name, "Zamo (native, keeps layers)");
-    EXPECT_EQ(MainViewModel::SaveAsFileTypes(".KRA", true).front().Name, "Krita KRA");
-    EXPECT_EQ(MainViewModel::SaveAsFileTypes("tiff", true).front().Name, "TIFF");
-    const auto noNative = names(MainViewModel::SaveAsFileTypes("png", false));
+    EXPECT_EQ(FilesViewModel::SaveAsFileTypes(".KRA", true).front().Name, "Krita KRA");
+    EXPECT_EQ(FilesViewModel::SaveAsFileTypes("tiff", true).front().Name, "TIFF");
+    const auto noNative = names(FilesViewModel::SaveAsFileTypes("png", false));
     EXPECT_EQ(noNative.front(), "PNG");
     EXPECT_EQ(std::count(noNative.begin(), noNative.end(), "Zamo (native, keeps layers)"), 0);
     EXPECT_EQ(noNative.size(), 14u);
 
     OpenTab(PathOf("art.kra"));
-    Run(vm_->SaveAsExecuteAsync());
+    Run(vm_->FilesFeature().SaveAsExecuteAsync());
     ASSERT_EQ(host_.SaveRequests.size(), 1u);
     EXPECT_EQ(host_.SaveRequests[0].Title, "Save As");
     EXPECT_EQ(host_.SaveRequests[0].SuggestedFileName, "art.kra");
     EXPECT_EQ(host_.SaveRequests[0].FileTypes.front().Name, "Krita KRA");
     OpenTab();
     vm_->Capabilities.NativeDocumentSave = false;
-    Run(vm_->SaveCopyExecuteAsync());
+    Run(vm_->FilesFeature().SaveCopyExecuteAsync());
     EXPECT_EQ(host_.SaveRequests[1].Title, "Save a Copy");
     EXPECT_EQ(host_.SaveRequests[1].SuggestedFileName, "untitled.png");
     EXPECT_EQ(host_.SaveRequests[1].FileTypes.front().Name, "PNG");
@@ -123,7 +124,7 @@ TEST_F(DocumentFilesTest, SaveAsNativeAdoptsThePathAndTheFileOpensWithTheSameLay
     auto tab = OpenTab();
     const std::string path = PathOf("poster.zamo");
     host_.SavePaths.push_back(path);
-    Run(vm_->SaveDocument());
+    Run(vm_->FilesFeature().SaveDocument());
     EXPECT_EQ(vm_->StatusMessage(), "Saved ZAMO");
     EXPECT_EQ(tab->FilePath(), path);
     EXPECT_FALSE(tab->IsDirty());
@@ -133,8 +134,8 @@ TEST_F(DocumentFilesTest, SaveAsNativeAdoptsThePathAndTheFileOpensWithTheSameLay
     std::vector<std::pair<std::string, std::vector<uint8_t>>> before;
     for (const auto& layer : tab->Engine()->Engine().GetDocument().Layers)
         before.emplace_back(layer->Name, layer->Pixels);
-    EXPECT_TRUE(Run(vm_->CloseSpecificDocumentAsync(tab)));
-    EXPECT_TRUE(Run(vm_->OpenDocumentAsync(path)));
+    EXPECT_TRUE(Run(vm_->FilesFeature().CloseSpecificDocumentAsync(tab)));
+    EXPECT_TRUE(Run(vm_->FilesFeature().OpenDocumentAsync(path)));
     EXPECT_EQ(vm_->StatusMessage(), "Opened poster.zamo");
     const auto reopened = vm_->FindDocumentForEngine(vm_->ActiveEngine().get());
     ASSERT_TRUE(reopened);
@@ -153,14 +154,14 @@ TEST_F(DocumentFilesTest, SavingALayeredDocumentFlatWarnsAndKeepsItUnsaved) {
     const std::string path = PathOf("flat.png");
     // The options dialog closed without confirming: nothing is written.
     host_.SavePaths.push_back(path);
-    Run(vm_->SaveAsExecuteAsync());
+    Run(vm_->FilesFeature().SaveAsExecuteAsync());
     EXPECT_EQ(host_.OptionExtensions, std::vector<std::string>{"png"});
     EXPECT_FALSE(fs::exists(path));
 
     // Confirmed options, then the loss warning: Cancel writes nothing.
     host_.SavePaths.push_back(path);
     host_.FormatOptions.push_back(ImageSaveOptions{});
-    Run(vm_->SaveAsExecuteAsync());
+    Run(vm_->FilesFeature().SaveAsExecuteAsync());
     ASSERT_EQ(host_.FlatRequests.size(), 1u);
     EXPECT_EQ(host_.FlatRequests[0].Label, "PNG");
     EXPECT_FALSE(host_.FlatRequests[0].Losses.empty());
@@ -171,7 +172,7 @@ TEST_F(DocumentFilesTest, SavingALayeredDocumentFlatWarnsAndKeepsItUnsaved) {
     host_.SavePaths.push_back(path);
     host_.FormatOptions.push_back(ImageSaveOptions{});
     host_.FlatAnswers.push_back({WarningChoice::ProceedFlat, false});
-    Run(vm_->SaveAsExecuteAsync());
+    Run(vm_->FilesFeature().SaveAsExecuteAsync());
     EXPECT_TRUE(fs::exists(path));
     EXPECT_EQ(vm_->StatusMessage(), "Saved PNG");
     EXPECT_EQ(tab->FilePath(), path);
@@ -186,14 +187,14 @@ TEST_F(DocumentFilesTest, AFlatPictureWarnsOnlyWhenItReplacesAFileAndOnlyUntilSi
     const std::string path = PathOf("one.png");
     host_.SavePaths.push_back(path);
     host_.FormatOptions.push_back(ImageSaveOptions{});
-    Run(vm_->SaveAsExecuteAsync());
+    Run(vm_->FilesFeature().SaveAsExecuteAsync());
     EXPECT_EQ(vm_->StatusMessage(), "Saved PNG");
     EXPECT_TRUE(host_.FlatRequests.empty());
     const std::string first = test::ReadText(path);
 
     Paint(service, 2, 2, {0, 0, 255, 255});
     host_.FlatAnswers.push_back({WarningChoice::Cancel, false});
-    Run(vm_->SaveDocument());
+    Run(vm_->FilesFeature().SaveDocument());
     ASSERT_EQ(host_.FlatRequests.size(), 1u);
     EXPECT_TRUE(host_.FlatRequests[0].TargetExists);
     EXPECT_TRUE(host_.FlatRequests[0].Losses.empty());
@@ -201,11 +202,11 @@ TEST_F(DocumentFilesTest, AFlatPictureWarnsOnlyWhenItReplacesAFileAndOnlyUntilSi
     EXPECT_TRUE(tab->IsDirty());
 
     host_.FlatAnswers.push_back({WarningChoice::ProceedFlat, true});
-    Run(vm_->SaveDocument());
+    Run(vm_->FilesFeature().SaveDocument());
     EXPECT_EQ(host_.FlatRequests.size(), 2u);
     EXPECT_NE(test::ReadText(path), first);
     Paint(service, 3, 3, {9, 9, 9, 255});
-    Run(vm_->SaveDocument());
+    Run(vm_->FilesFeature().SaveDocument());
     EXPECT_EQ(host_.FlatRequests.size(), 2u);
     EXPECT_EQ(vm_->StatusMessage(), "Saved PNG");
 }
@@ -218,7 +219,7 @@ TEST_F(DocumentFilesTest, TheChosenPngOptionsReachTheFileAndTheTabAdoptsIt) {
     grey.PngColorType = 2;
     host_.SavePaths.push_back(path);
     host_.FormatOptions.push_back(grey);
-    Run(vm_->SaveAsExecuteAsync());
+    Run(vm_->FilesFeature().SaveAsExecuteAsync());
     EXPECT_EQ(vm_->StatusMessage(), "Saved PNG");
     EXPECT_EQ(tab->TabTitle(), "grey.png");
     // The header: 16 bits per sample, colour type 0 (greyscale).
@@ -239,7 +240,7 @@ TEST_F(DocumentFilesTest, AnInPlaceSaveToALayeredFormatAsksAboutWhatItWouldLose)
     // Krita files keep the layers but not their colour labels.
     MutableEngine(tab->Engine()).MutableDocument().Layers.back()->ColorLabel = LayerColorLabel::Red;
     host_.ConversionAnswers.push_back(false);
-    Run(vm_->SaveDocument());
+    Run(vm_->FilesFeature().SaveDocument());
     ASSERT_EQ(host_.ConversionLosses.size(), 1u);
     ASSERT_EQ(host_.ConversionLosses[0].size(), 1u);
     EXPECT_NE(host_.ConversionLosses[0][0].find("colour labels"), std::string::npos) << host_.ConversionLosses[0][0];
@@ -252,7 +253,7 @@ TEST_F(DocumentFilesTest, TheNativeOptionOfTheFlatWarningWritesADurvBesideTheCho
     host_.SavePaths.push_back(PathOf("pic.png"));
     host_.FormatOptions.push_back(ImageSaveOptions{});
     host_.FlatAnswers.push_back({WarningChoice::SwitchToDurv, false});
-    Run(vm_->SaveAsExecuteAsync());
+    Run(vm_->FilesFeature().SaveAsExecuteAsync());
     EXPECT_FALSE(fs::exists(PathOf("pic.png")));
     EXPECT_TRUE(fs::exists(PathOf("pic.durv")));
     EXPECT_EQ(tab->FilePath(), PathOf("pic.durv"));
@@ -263,7 +264,7 @@ TEST_F(DocumentFilesTest, TheNativeOptionOfTheFlatWarningWritesADurvBesideTheCho
 TEST_F(DocumentFilesTest, ACopyLeavesTheTabAndItsUnsavedStateAsTheyWere) {
     auto tab = OpenTab(PathOf("work.zamo"));
     host_.SavePaths.push_back(PathOf("copy.zamo"));
-    Run(vm_->SaveCopyExecuteAsync());
+    Run(vm_->FilesFeature().SaveCopyExecuteAsync());
     EXPECT_TRUE(fs::exists(PathOf("copy.zamo")));
     EXPECT_EQ(vm_->StatusMessage(), "Copied to ZAMO");
     EXPECT_EQ(tab->FilePath(), PathOf("work.zamo"));
@@ -282,7 +283,7 @@ TEST_F(DocumentFilesTest, SavesThatCannotGoAheadSayWhyAndLeaveTheOldFileAndTheDo
         {"backup folder blocked",
          [this] {
              test::WriteText(folder_.Path() / "blocker", "file");
-             vm_->SaveSettings.BackupDirectory = (folder_.Path() / "blocker").string();
+             vm_->FilesFeature().SaveSettings.BackupDirectory = (folder_.Path() / "blocker").string();
              test::WriteText(folder_.Path() / "old.zamo", "previous");
              return PathOf("old.zamo");
          },
@@ -294,7 +295,7 @@ TEST_F(DocumentFilesTest, SavesThatCannotGoAheadSayWhyAndLeaveTheOldFileAndTheDo
         const std::string target = c.Prepare();
         const std::string before = test::ReadText(target);
         host_.SavePaths.push_back(target);
-        Run(vm_->SaveAsExecuteAsync());
+        Run(vm_->FilesFeature().SaveAsExecuteAsync());
         EXPECT_TRUE(vm_->StatusMessage().starts_with(c.StatusStart)) << vm_->StatusMessage();
         EXPECT_EQ(test::ReadText(target), before);
         EXPECT_TRUE(tab->IsDirty());
@@ -307,14 +308,14 @@ TEST_F(DocumentFilesTest, AWriteCutShortByAFullDiskKeepsThePreviousFile) {
     auto tab = OpenTab();
     const std::string path = PathOf("big.zamo");
     host_.SavePaths.push_back(path);
-    Run(vm_->SaveAsExecuteAsync());
+    Run(vm_->FilesFeature().SaveAsExecuteAsync());
     const std::string saved = test::ReadText(path);
     ASSERT_FALSE(saved.empty());
 
     // A file-size limit makes the next write fail part-way, as a full disk
     // does, without needing a file system of its own. Without backups the
     // old file is the only copy there is.
-    vm_->SaveSettings.BackupsEnabled = false;
+    vm_->FilesFeature().SaveSettings.BackupsEnabled = false;
     auto& layer = *MutableEngine(tab->Engine()).MutableDocument().Layers.back();
     for (size_t i = 0; i < layer.Pixels.size(); ++i) layer.Pixels[i] = static_cast<uint8_t>(i * 7919 >> 3);
     MutableEngine(tab->Engine()).MutableDocument().Modified = true;
@@ -324,7 +325,7 @@ TEST_F(DocumentFilesTest, AWriteCutShortByAFullDiskKeepsThePreviousFile) {
     rlimit small = previous;
     small.rlim_cur = saved.size() / 2;
     setrlimit(RLIMIT_FSIZE, &small);
-    const bool ok = Run(vm_->SaveDocumentWithPickerAsync(tab));
+    const bool ok = Run(vm_->FilesFeature().SaveDocumentWithPickerAsync(tab));
     setrlimit(RLIMIT_FSIZE, &previous);
     std::signal(SIGXFSZ, previousHandler);
 
@@ -373,10 +374,10 @@ TEST_F(DocumentFilesTest, AFullOrReadOnlyFileSystemFailsTheSaveAndKeepsTheOldFil
     SmallFileSystem small(folder_.Path() / "small");
     if (!small.Mounted()) GTEST_SKIP() << small.Reason();
     auto tab = OpenTab();
-    vm_->SaveSettings.BackupsEnabled = false;
+    vm_->FilesFeature().SaveSettings.BackupsEnabled = false;
     const std::string path = (folder_.Path() / "small" / "doc.zamo").string();
     host_.SavePaths.push_back(path);
-    Run(vm_->SaveAsExecuteAsync());
+    Run(vm_->FilesFeature().SaveAsExecuteAsync());
     ASSERT_EQ(vm_->StatusMessage(), "Saved ZAMO");
     const std::string saved = test::ReadText(path);
 
@@ -396,7 +397,7 @@ TEST_F(DocumentFilesTest, AFullOrReadOnlyFileSystemFailsTheSaveAndKeepsTheOldFil
         for (size_t i = 0; i < layer.Pixels.size(); ++i)
             layer.Pixels[i] = static_cast<uint8_t>((i * 2654435761u) >> 13);
         MutableEngine(tab->Engine()).MutableDocument().Modified = true;
-        EXPECT_FALSE(Run(vm_->SaveDocumentWithPickerAsync(tab)));
+        EXPECT_FALSE(Run(vm_->FilesFeature().SaveDocumentWithPickerAsync(tab)));
         EXPECT_TRUE(vm_->StatusMessage().starts_with("Save failed: ")) << vm_->StatusMessage();
         EXPECT_NE(vm_->StatusMessage().find(c.Reason), std::string::npos) << vm_->StatusMessage();
         EXPECT_EQ(test::ReadText(path), saved);
@@ -408,7 +409,7 @@ TEST_F(DocumentFilesTest, DroppedFilesOpenOneAfterTheOtherInTheirOrder) {
     OpenTab();
     for (const char* name : {"one.zamo", "two.zamo"}) {
         host_.SavePaths.push_back(PathOf(name));
-        Run(vm_->SaveAsExecuteAsync());
+        Run(vm_->FilesFeature().SaveAsExecuteAsync());
     }
     std::vector<std::string> opened;
     vm_->SetStatusMessage("");
@@ -447,11 +448,12 @@ TEST_F(DocumentFilesTest, EveryFormatRowSavesAndOpensThroughTheFileFlows) {
         const std::vector<uint8_t> composite = tab->Engine()->CompositePixels();
         const std::string path = PathOf(std::string("round.") + c.Extension);
         if (ImageSaveOptions::HasOptionsFor(c.Extension)) host_.FormatOptions.push_back(ImageSaveOptions{});
-        EXPECT_EQ(Run(vm_->SaveViaUnifiedFlowAsync(tab->Engine(), path, true, false)), SaveOutcome::Saved)
+        EXPECT_EQ(Run(vm_->FilesFeature().SaveViaUnifiedFlowAsync(tab->Engine(), path, true, false)),
+                  SaveOutcome::Saved)
             << vm_->StatusMessage();
         EXPECT_TRUE(host_.FlatRequests.empty());
         EXPECT_FALSE(tab->IsDirty());
-        EXPECT_TRUE(Run(vm_->CloseSpecificDocumentAsync(tab)));
+        EXPECT_TRUE(Run(vm_->FilesFeature().CloseSpecificDocumentAsync(tab)));
         if (row.Codec == FileCodec::Svg) {
             // The SVG reader takes paths, not the raster pictures the writer
             // embeds: the file is read back as a green square path.
@@ -460,7 +462,7 @@ TEST_F(DocumentFilesTest, EveryFormatRowSavesAndOpensThroughTheFileFlows) {
                                   R"(<path d="M0 0H8V6H0Z" fill="#00ff00"/></svg>)");
         }
 
-        ASSERT_TRUE(Run(vm_->OpenDocumentAsync(path))) << vm_->StatusMessage();
+        ASSERT_TRUE(Run(vm_->FilesFeature().OpenDocumentAsync(path))) << vm_->StatusMessage();
         Engine& reopened = MutableEngine(vm_->ActiveEngine());
         EXPECT_EQ(reopened.GetDocument().Width, 8);
         EXPECT_EQ(reopened.GetDocument().Height, 6);
@@ -489,7 +491,7 @@ TEST_F(DocumentFilesTest, OpeningADamagedOrMissingFileNamesTheProblemAndOpensNot
         const size_t tabs = vm_->OpenDocuments().size();
         const size_t documents = engines_.Documents().size();
         host_.Messages.clear();
-        EXPECT_FALSE(Run(vm_->OpenDocumentAsync(PathOf(name))));
+        EXPECT_FALSE(Run(vm_->FilesFeature().OpenDocumentAsync(PathOf(name))));
         EXPECT_TRUE(vm_->StatusMessage().starts_with("Open failed: ")) << vm_->StatusMessage();
         ASSERT_EQ(host_.Messages.size(), 1u);
         EXPECT_TRUE(host_.Messages[0].starts_with("Open failed: " + name + ": ")) << host_.Messages[0];
@@ -506,10 +508,10 @@ TEST_F(DocumentFilesTest, AnOpenStartedWhileAnotherIsLoadingIsRefusedAndChangesN
     MutableEngine(source->Engine()).SaveNative(second);
     const size_t tabs = vm_->OpenDocuments().size();
 
-    Task<bool> loading = vm_->OpenDocumentAsync(first);
+    Task<bool> loading = vm_->FilesFeature().OpenDocumentAsync(first);
     ASSERT_FALSE(loading.IsCompleted());
     EXPECT_TRUE(vm_->IsFileOperationBusy());
-    Task<bool> refused = vm_->OpenDocumentAsync(second);
+    Task<bool> refused = vm_->FilesFeature().OpenDocumentAsync(second);
     ASSERT_TRUE(refused.IsCompleted());
     EXPECT_FALSE(refused.Result());
     EXPECT_EQ(vm_->StatusMessage(), "A file operation is already in progress");
@@ -528,10 +530,10 @@ TEST_F(DocumentFilesTest, ATabClosedWhileItsSaveWaitsForAnAnswerWritesNothing) {
     TaskSource<FlatWarningAnswer> late;
     host_.PendingFlatAnswer = &late;
     host_.FormatOptions.push_back(ImageSaveOptions{});
-    auto save = vm_->SaveViaUnifiedFlowAsync(tab->Engine(), PathOf("late.png"), true, false);
+    auto save = vm_->FilesFeature().SaveViaUnifiedFlowAsync(tab->Engine(), PathOf("late.png"), true, false);
     EXPECT_FALSE(save.IsCompleted());
     host_.SaveChoices.push_back(SaveChoice::Discard);
-    EXPECT_TRUE(Run(vm_->CloseSpecificDocumentAsync(tab)));
+    EXPECT_TRUE(Run(vm_->FilesFeature().CloseSpecificDocumentAsync(tab)));
     late.SetResult({WarningChoice::ProceedFlat, false});
     EXPECT_EQ(Run(save), SaveOutcome::Cancelled);
     EXPECT_FALSE(fs::exists(PathOf("late.png")));
@@ -543,27 +545,27 @@ TEST_F(DocumentFilesTest, ClosingATabAsksOnlyAboutUnsavedWorkAndNeverLeavesTheWo
     auto dirty = OpenTab();
     const size_t before = vm_->OpenDocuments().size();
 
-    EXPECT_TRUE(Run(vm_->CloseSpecificDocumentAsync(clean)));
+    EXPECT_TRUE(Run(vm_->FilesFeature().CloseSpecificDocumentAsync(clean)));
     EXPECT_TRUE(host_.ConfirmedTitles.empty());
     EXPECT_EQ(vm_->StatusMessage(), "Document closed");
     EXPECT_EQ(vm_->OpenDocuments().size(), before - 1);
 
     host_.SaveChoices = {SaveChoice::Cancel, SaveChoice::Save};
-    EXPECT_FALSE(Run(vm_->CloseSpecificDocumentAsync(dirty)));
+    EXPECT_FALSE(Run(vm_->FilesFeature().CloseSpecificDocumentAsync(dirty)));
     // Save, then the picker is cancelled: the tab stays.
-    EXPECT_FALSE(Run(vm_->CloseSpecificDocumentAsync(dirty)));
+    EXPECT_FALSE(Run(vm_->FilesFeature().CloseSpecificDocumentAsync(dirty)));
     EXPECT_EQ(host_.ConfirmedTitles, (std::vector<std::string>{"Untitled \u25CF", "Untitled \u25CF"}));
     EXPECT_NE(std::find(vm_->OpenDocuments().begin(), vm_->OpenDocuments().end(), dirty), vm_->OpenDocuments().end());
 
     host_.DialogHost = false;
-    EXPECT_FALSE(Run(vm_->CloseSpecificDocumentAsync(dirty)));
+    EXPECT_FALSE(Run(vm_->FilesFeature().CloseSpecificDocumentAsync(dirty)));
     EXPECT_EQ(vm_->StatusMessage(), "Unsaved Changes needs a dialog host in this environment");
     host_.DialogHost = true;
 
     // The last tabs go: one new empty document takes their place.
     for (auto tab : std::vector(vm_->OpenDocuments())) {
         host_.SaveChoices.push_back(SaveChoice::Discard);
-        EXPECT_TRUE(Run(vm_->CloseSpecificDocumentAsync(tab)));
+        EXPECT_TRUE(Run(vm_->FilesFeature().CloseSpecificDocumentAsync(tab)));
     }
     ASSERT_EQ(vm_->OpenDocuments().size(), 1u);
     const auto& fresh = vm_->OpenDocuments().front();
@@ -582,7 +584,7 @@ TEST_F(DocumentFilesTest, ALayerRenamedWithoutAChangeEventStillAsksBeforeTheTabC
     ASSERT_FALSE(tab->IsDirty());
     tab->Engine()->RenameLayer(MutableEngine(tab->Engine()).ActiveLayerId(), "Sky");
     host_.SaveChoices = {SaveChoice::Cancel};
-    EXPECT_FALSE(Run(vm_->CloseSpecificDocumentAsync(tab)));
+    EXPECT_FALSE(Run(vm_->FilesFeature().CloseSpecificDocumentAsync(tab)));
     EXPECT_EQ(host_.ConfirmedTitles, (std::vector<std::string>{"Untitled \u25CF"}));
     EXPECT_NE(std::find(vm_->OpenDocuments().begin(), vm_->OpenDocuments().end(), tab), vm_->OpenDocuments().end());
 }
@@ -592,7 +594,7 @@ TEST_F(DocumentFilesTest, ExitAsksAboutEachUnsavedTabInOrderAndStopsAtCancel) {
     auto second = OpenTab(PathOf("two.zamo"));
     auto third = OpenTab(PathOf("three.zamo"));
     host_.SaveChoices = {SaveChoice::Save, SaveChoice::Cancel};
-    EXPECT_FALSE(Run(vm_->NotifyAndCloseAllAsync()));
+    EXPECT_FALSE(Run(vm_->FilesFeature().NotifyAndCloseAllAsync()));
     EXPECT_EQ(host_.ConfirmedTitles.size(), 2u);
     EXPECT_EQ(host_.ConfirmedTitles[0], "one.zamo \u25CF");
     EXPECT_TRUE(fs::exists(PathOf("one.zamo")));
@@ -601,7 +603,7 @@ TEST_F(DocumentFilesTest, ExitAsksAboutEachUnsavedTabInOrderAndStopsAtCancel) {
 
     host_.ConfirmedTitles.clear();
     host_.SaveChoices = {SaveChoice::Discard, SaveChoice::Discard};
-    EXPECT_TRUE(Run(vm_->NotifyAndCloseAllAsync()));
+    EXPECT_TRUE(Run(vm_->FilesFeature().NotifyAndCloseAllAsync()));
     EXPECT_EQ(host_.ConfirmedTitles, (std::vector<std::string>{"two.zamo \u25CF", "three.zamo \u25CF"}));
     EXPECT_FALSE(fs::exists(PathOf("two.zamo")));
 }
@@ -627,7 +629,7 @@ TEST_F(DocumentFilesTest, AutosaveWritesLayeredFilesWithoutPromptsAndLeavesFlatA
     EXPECT_FALSE(fs::exists(folder_.Path() / "a.zamo~1~"));
 
     vm_->SetAutoSaveMinutes(0);
-    EXPECT_FALSE(vm_->AutoSave()->IsRunning());
+    EXPECT_FALSE(vm_->FilesFeature().AutoSave()->IsRunning());
 }
 
 TEST_F(DocumentFilesTest, TheDraftFollowsTheUnsavedTabGoesOnceItIsSavedAndOpensAgainAfterARestart) {
@@ -638,29 +640,29 @@ TEST_F(DocumentFilesTest, TheDraftFollowsTheUnsavedTabGoesOnceItIsSavedAndOpensA
     ASSERT_EQ(engines_.Active(), beta->Engine());
     ui_.AdvanceBy(std::chrono::seconds(15));
     // The draft is written on a worker; its result comes back through the queue.
-    const auto captured = [&] { return !vm_->RecoveryService().IsCaptureRunning(); };
+    const auto captured = [&] { return !vm_->FilesFeature().RecoveryService().IsCaptureRunning(); };
     ASSERT_TRUE(ui_.RunUntil(captured));
     std::optional<RecoveryDraftMetadata> draft;
-    ASSERT_TRUE(vm_->RecoveryService().HasPendingRecovery(draft));
+    ASSERT_TRUE(vm_->FilesFeature().RecoveryService().HasPendingRecovery(draft));
     // The clean active tab does not stand in for the one with unsaved work.
     EXPECT_EQ(draft->DocumentName, "Alpha");
 
     host_.SavePaths.push_back(PathOf("alpha.zamo"));
-    EXPECT_TRUE(Run(vm_->SaveDocumentWithPickerAsync(alpha)));
-    EXPECT_FALSE(vm_->HasPendingRecoveryDraft());
+    EXPECT_TRUE(Run(vm_->FilesFeature().SaveDocumentWithPickerAsync(alpha)));
+    EXPECT_FALSE(vm_->FilesFeature().HasPendingRecoveryDraft());
 
     Paint(*alpha->Engine(), 5, 1, {0, 0, 255, 255});
     ui_.AdvanceBy(std::chrono::seconds(15));
     ASSERT_TRUE(ui_.RunUntil(captured));
-    ASSERT_TRUE(vm_->HasPendingRecoveryDraft());
+    ASSERT_TRUE(vm_->FilesFeature().HasPendingRecoveryDraft());
     const auto edited = alpha->Engine()->Engine().GetDocument().Layers.back()->Pixels;
 
     // The next start, over the same settings, finds the draft.
     ManualUiDispatcher ui;
     EngineManager engines(ui);
     MainViewModel next(engines, ui, i18n_);
-    ASSERT_TRUE(next.HasPendingRecoveryDraft());
-    ASSERT_TRUE(next.RecoverDraft());
+    ASSERT_TRUE(next.FilesFeature().HasPendingRecoveryDraft());
+    ASSERT_TRUE(next.FilesFeature().RecoverDraft());
     const auto recovered = next.FindDocumentForEngine(engines.Active().get());
     ASSERT_TRUE(recovered);
     EXPECT_FALSE(recovered->FilePath());
@@ -669,9 +671,9 @@ TEST_F(DocumentFilesTest, TheDraftFollowsTheUnsavedTabGoesOnceItIsSavedAndOpensA
     EXPECT_EQ(recovered->Engine()->Engine().GetDocument().Layers.back()->Pixels, edited);
     EXPECT_EQ(next.StatusMessage(), "Recovered alpha.zamo");
     // Recovering does not throw the draft away before the work is saved.
-    EXPECT_TRUE(next.HasPendingRecoveryDraft());
-    next.DiscardRecoveryDraft();
-    EXPECT_FALSE(vm_->HasPendingRecoveryDraft());
+    EXPECT_TRUE(next.FilesFeature().HasPendingRecoveryDraft());
+    next.FilesFeature().DiscardRecoveryDraft();
+    EXPECT_FALSE(vm_->FilesFeature().HasPendingRecoveryDraft());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "core/Files.h"
 #include "io/ImageEncryption.h"
 #include "shell/documents/FileCommandsTestSupport.h"
+#include "shell/documents/FilesViewModel.h"
 #include "shell/documents/RecentFilesService.h"
 #include "shell/documents/RecentFilesViewModel.h"
 #include "shell/engine/EngineServiceTestAccess.h"
@@ -60,7 +61,7 @@ TEST(EncryptedImagePath, TellsEncryptedFilesByTheirLastExtension) {
     for (const Case& c :
          {Case{"/a/photo.ZAMO-ENC", true}, Case{"old.Durv-Enc", true}, Case{"photo.zamo-enc.png", false},
           Case{"photo.zamoenc", false}, Case{"/a.zamo-enc/photo", false}, Case{"", false}})
-        EXPECT_EQ(MainViewModel::IsEncryptedImagePath(c.Path), c.Encrypted) << c.Path;
+        EXPECT_EQ(FilesViewModel::IsEncryptedImagePath(c.Path), c.Encrypted) << c.Path;
 }
 
 TEST_F(EncryptedImagesTest, EncryptingWritesTheFlattenedPixelsAndKeepsTheDocumentUnsaved) {
@@ -68,7 +69,7 @@ TEST_F(EncryptedImagesTest, EncryptingWritesTheFlattenedPixelsAndKeepsTheDocumen
     const std::string path = PathOf("secret.zamo-enc");
     host_.Passwords = {std::string(" pass word ")};
     host_.SavePaths = {path};
-    Run(vm_->EncryptImage());
+    Run(vm_->FilesFeature().EncryptImage());
     EXPECT_EQ(vm_->StatusMessage(), "Encrypted and saved to secret.zamo-enc");
     EXPECT_EQ(host_.SaveRequests.back().SuggestedFileName, "untitled.zamo-enc");
     EXPECT_EQ(host_.PasswordModes.back(), PasswordDialogMode::Encrypt);
@@ -82,12 +83,12 @@ TEST_F(EncryptedImagesTest, EncryptingWritesTheFlattenedPixelsAndKeepsTheDocumen
     // A cancelled prompt or picker writes nothing and says nothing.
     statuses_seen_.clear();
     host_.Passwords = {std::nullopt};
-    Run(vm_->EncryptImage());
+    Run(vm_->FilesFeature().EncryptImage());
     host_.Passwords = {std::string("x")};
-    Run(vm_->EncryptImage());
+    Run(vm_->FilesFeature().EncryptImage());
     EXPECT_TRUE(statuses_seen_.empty());
     host_.DialogHost = false;
-    Run(vm_->EncryptImage());
+    Run(vm_->FilesFeature().EncryptImage());
     EXPECT_EQ(vm_->StatusMessage(), "Encryption needs a dialog host in this environment.");
 }
 
@@ -98,7 +99,7 @@ TEST_F(EncryptedImagesTest, AWrongPasswordIsReportedAndAskedAgainUntilItFits) {
     const size_t tabs = vm_->OpenDocuments().size();
 
     host_.Passwords = {std::string("wrong"), std::nullopt};
-    Run(vm_->OpenDocumentAsync(path));
+    Run(vm_->FilesFeature().OpenDocumentAsync(path));
     EXPECT_EQ(host_.PasswordModes.size(), 2u);
     EXPECT_EQ(vm_->StatusMessage(), "Decryption failed: Failed to decrypt image: invalid password or corrupted data.");
     EXPECT_EQ(host_.Messages, std::vector<std::string>{
@@ -108,7 +109,7 @@ TEST_F(EncryptedImagesTest, AWrongPasswordIsReportedAndAskedAgainUntilItFits) {
     EXPECT_TRUE(recent_->Entries().empty());
 
     host_.Passwords = {std::string("wrong"), std::string("right")};
-    const Task<bool> opened = vm_->OpenDocumentAsync(path);
+    const Task<bool> opened = vm_->FilesFeature().OpenDocumentAsync(path);
     Run(opened);
     EXPECT_TRUE(opened.Result());
     EXPECT_EQ(vm_->StatusMessage(), "Decrypted photo.zamo-enc");
@@ -118,17 +119,17 @@ TEST_F(EncryptedImagesTest, AWrongPasswordIsReportedAndAskedAgainUntilItFits) {
     // No path: a save never writes plain pixels over the encrypted file.
     EXPECT_FALSE(tab->FilePath().has_value());
     EXPECT_EQ(tab->TabTitle(), "photo");
-    EXPECT_TRUE(vm_->HoldsDecryptedContent(tab->Engine().get()));
+    EXPECT_TRUE(vm_->FilesFeature().HoldsDecryptedContent(tab->Engine().get()));
     EXPECT_EQ(recent_->Entries().front(), path);
 
     // Edited, it is still never captured as a recovery draft.
     MutableEngine(tab->Engine()).MutableDocument().Modified = true;
     ASSERT_TRUE(tab->IsDirty());
-    vm_->RecoveryService().ClearRecovery();
-    vm_->RecoveryService().OnTimerTick();
-    ui_.RunUntil([&] { return !vm_->RecoveryService().IsCaptureRunning(); });
+    vm_->FilesFeature().RecoveryService().ClearRecovery();
+    vm_->FilesFeature().RecoveryService().OnTimerTick();
+    ui_.RunUntil([&] { return !vm_->FilesFeature().RecoveryService().IsCaptureRunning(); });
     std::optional<RecoveryDraftMetadata> draft;
-    EXPECT_FALSE(vm_->RecoveryService().HasPendingRecovery(draft));
+    EXPECT_FALSE(vm_->FilesFeature().RecoveryService().HasPendingRecovery(draft));
     for (const std::string& status : statuses_seen_) {
         EXPECT_EQ(status.find("right"), std::string::npos) << status;
         EXPECT_EQ(status.find("wrong"), std::string::npos) << status;
@@ -137,9 +138,9 @@ TEST_F(EncryptedImagesTest, AWrongPasswordIsReportedAndAskedAgainUntilItFits) {
 
 TEST_F(EncryptedImagesTest, WithoutADialogHostEncryptedFilesAreRefused) {
     host_.DialogHost = false;
-    Run(vm_->OpenDocumentAsync(PathOf("a.durv-enc")));
+    Run(vm_->FilesFeature().OpenDocumentAsync(PathOf("a.durv-enc")));
     EXPECT_EQ(vm_->StatusMessage(), "Encrypted files need a dialog host in this environment");
-    Run(vm_->DecryptImage());
+    Run(vm_->FilesFeature().DecryptImage());
     EXPECT_EQ(vm_->StatusMessage(), "Decryption needs a dialog host in this environment.");
     ASSERT_TRUE(vm_->DroppedFileOpener);
     vm_->DroppedFileOpener(PathOf("b.zamo-enc"));
@@ -149,23 +150,23 @@ TEST_F(EncryptedImagesTest, WithoutADialogHostEncryptedFilesAreRefused) {
 
 TEST_F(EncryptedImagesTest, TheViewerCommandOpensAtASavedFileAndClosesOnTheSecondRun) {
     auto tab = OpenPainted();
-    vm_->OpenViewer();
+    vm_->FilesFeature().OpenViewer();
     ASSERT_TRUE(host_.ViewerPath);
     EXPECT_EQ(*host_.ViewerPath, "");  // an unsaved document has no file to show
-    vm_->OpenViewer();
+    vm_->FilesFeature().OpenViewer();
     EXPECT_FALSE(host_.ViewerPath);
 
     const std::string path = PathOf("shown.png");
     tab->SetFilePath(path);
-    vm_->OpenViewer();
+    vm_->FilesFeature().OpenViewer();
     EXPECT_EQ(host_.ViewerPath.value_or("?"), "");  // not on disk yet
-    vm_->OpenViewer();
+    vm_->FilesFeature().OpenViewer();
     AtomicWriteFile(path, std::vector<uint8_t>{1, 2, 3});
-    vm_->OpenViewer();
+    vm_->FilesFeature().OpenViewer();
     EXPECT_EQ(host_.ViewerPath.value_or("?"), path);
 
     host_.DialogHost = false;
-    vm_->OpenViewer();
+    vm_->FilesFeature().OpenViewer();
     EXPECT_EQ(vm_->StatusMessage(), "Image Viewer needs a dialog host in this environment.");
 }
 

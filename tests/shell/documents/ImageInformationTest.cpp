@@ -8,6 +8,7 @@
 #include "io/inspection/CompositeInspection.h"
 #include "io/png/PngCodec.h"
 #include "shell/documents/FileCommandsTestSupport.h"
+#include "shell/documents/FilesViewModel.h"
 #include "shell/documents/ImageInformationSheet.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 
@@ -145,7 +146,7 @@ TEST_F(ImageInformationCommandTest, TheReportGrowsFromFactsToPixelsToTheFileWhil
     const std::string path = (folder_ / "tiny.png").string();
     AtomicWriteFile(path, PngCodec::EncodeWithOptions(std::vector<uint8_t>(4 * 2 * 4, 255), 4, 2, nullptr));
     Open(path);
-    const Task<> shown = vm_->OpenImageInformation();
+    const Task<> shown = vm_->FilesFeature().OpenImageInformation();
     ASSERT_TRUE(host_.InformationFeed);
     const auto& feed = *host_.InformationFeed;
     EXPECT_EQ(feed.Report().DocumentName, "tiny.png");
@@ -163,20 +164,20 @@ TEST_F(ImageInformationCommandTest, TheReportGrowsFromFactsToPixelsToTheFileWhil
 }
 
 TEST_F(ImageInformationCommandTest, AClosedDialogGetsNoLaterReportAndMissingHostsAreNamed) {
-    vm_->OpenImageInformation();
+    vm_->FilesFeature().OpenImageInformation();
     EXPECT_EQ(vm_->StatusMessage(), "No open document");
     EXPECT_FALSE(host_.InformationFeed);
     Open(std::nullopt);
-    const Task<> shown = vm_->OpenImageInformation();
+    const Task<> shown = vm_->FilesFeature().OpenImageInformation();
     ASSERT_TRUE(host_.InformationFeed);
     host_.CloseInformation();
     ui_.RunUntil([&] { return shown.IsCompleted(); });
     EXPECT_TRUE(host_.InformationFeed->Report().Channels.empty());
 
     host_.DialogHost = false;
-    vm_->OpenImageInformation();
+    vm_->FilesFeature().OpenImageInformation();
     EXPECT_EQ(vm_->StatusMessage(), "Image Information needs a dialog host in this environment");
-    vm_->BatchEncryption();
+    vm_->FilesFeature().BatchEncryption();
     EXPECT_EQ(vm_->StatusMessage(), "Batch encryption needs a dialog host in this environment.");
 }
 

@@ -3,6 +3,7 @@
 #include "io/kra/KraImportNotes.h"
 #include "io/psd/PsdImportNotes.h"
 #include "shell/documents/FileCommandsTestSupport.h"
+#include "shell/documents/FilesViewModel.h"
 #include "shell/documents/ImportDegradationDialogViewModel.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 
@@ -103,7 +104,7 @@ protected:
 
 TEST_F(ImportNoticeFlowTest, TheNoticeShowsOnlyForNotesAndCanBeSilencedForTheSession) {
     auto plain = engines_.OpenEmpty(2, 2);
-    vm_->ShowImportDegradationNoticeAsync("/a/x.psd", plain);
+    vm_->FilesFeature().ShowImportDegradationNoticeAsync("/a/x.psd", plain);
     EXPECT_TRUE(host_.ImportNotices.empty());
 
     auto noted = engines_.OpenEmpty(2, 2);
@@ -111,10 +112,10 @@ TEST_F(ImportNoticeFlowTest, TheNoticeShowsOnlyForNotesAndCanBeSilencedForTheSes
     MutableEngine(noted).RebuildImportNotes(notes);
     ASSERT_TRUE(noted->HasImportNotes());
     host_.SuppressNotices = true;
-    vm_->ShowImportDegradationNoticeAsync("/a/x.psd", noted);
+    vm_->FilesFeature().ShowImportDegradationNoticeAsync("/a/x.psd", noted);
     ASSERT_EQ(host_.ImportNotices.size(), 1u);
     EXPECT_EQ(host_.ImportNotices.front()->Notes.front().Where, "Document");
-    vm_->ShowImportDegradationNoticeAsync("/a/x.psd", noted);
+    vm_->FilesFeature().ShowImportDegradationNoticeAsync("/a/x.psd", noted);
     EXPECT_EQ(host_.ImportNotices.size(), 1u);
 }
 

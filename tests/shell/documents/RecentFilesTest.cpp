@@ -5,6 +5,7 @@
 
 #include "engine/Engine.h"
 #include "shell/documents/FileCommandsTestSupport.h"
+#include "shell/documents/FilesViewModel.h"
 #include "shell/documents/RecentFilesService.h"
 #include "shell/documents/RecentFilesViewModel.h"
 #include "shell/engine/EngineServiceTestAccess.h"
@@ -288,7 +289,7 @@ TEST_F(RecentFilesTest, OpeningAndSavingPutTheFileOnTop) {
     vm_->AddOpenDocument(tab);
     vm_->OnActiveDocumentChanged();
     host_.SavePaths = {path};
-    vm_->SaveAsExecuteAsync();
+    vm_->FilesFeature().SaveAsExecuteAsync();
     ui_.RunPending();
     EXPECT_EQ(service_->Entries().front(), path);
     service_->Add(PathN(1));

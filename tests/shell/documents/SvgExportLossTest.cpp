@@ -1,4 +1,5 @@
 #include "shell/documents/FileCommandsTestSupport.h"
+#include "shell/documents/FilesViewModel.h"
 
 namespace zamo {
 namespace {
@@ -10,7 +11,7 @@ protected:
         vm_->SetFileCommandHost(&host_);
     }
     bool Confirm(std::vector<std::string> lines) {
-        const Task<bool> asked = vm_->ConfirmSvgExportLossesInteractiveAsync(std::move(lines));
+        const Task<bool> asked = vm_->FilesFeature().ConfirmSvgExportLossesInteractiveAsync(std::move(lines));
         EXPECT_TRUE(asked.IsCompleted());
         return asked.Result();
     }
@@ -19,11 +20,11 @@ protected:
 TEST_F(SvgExportLossTest, TheDetailShowsEightLinesAndCountsTheRest) {
     std::vector<std::string> lines;
     for (int i = 1; i <= 12; ++i) lines.push_back("line " + std::to_string(i));
-    const std::string detail = MainViewModel::BuildSvgExportLossDetail(lines);
+    const std::string detail = FilesViewModel::BuildSvgExportLossDetail(lines);
     EXPECT_TRUE(detail.starts_with("line 1\nline 2\n"));
     EXPECT_TRUE(detail.ends_with("line 8\n\u2026 and 4 more")) << detail;
     lines.resize(8);
-    EXPECT_TRUE(MainViewModel::BuildSvgExportLossDetail(lines).ends_with("line 8"));
+    EXPECT_TRUE(FilesViewModel::BuildSvgExportLossDetail(lines).ends_with("line 8"));
 }
 
 TEST_F(SvgExportLossTest, TheUserTheCallbackOrTheStatusDecides) {
@@ -35,17 +36,17 @@ TEST_F(SvgExportLossTest, TheUserTheCallbackOrTheStatusDecides) {
     EXPECT_EQ(vm_->StatusMessage(), "SVG export cancelled");
     EXPECT_TRUE(Confirm({"a", "b"}));
     EXPECT_EQ(vm_->StatusMessage(), "Saving SVG with 2 known loss(es): a\nb");
-    EXPECT_EQ(vm_->SvgExportLossDetail, "a\nb");
+    EXPECT_EQ(vm_->FilesFeature().SvgExportLossDetail, "a\nb");
 
     std::string asked;
-    vm_->SvgExportLossConfirmation = [&](const std::string& detail) {
+    vm_->FilesFeature().SvgExportLossConfirmation = [&](const std::string& detail) {
         asked = detail;
         return false;
     };
     EXPECT_FALSE(Confirm({"c"}));
     EXPECT_EQ(asked, "c");
-    EXPECT_FALSE(vm_->ConfirmSvgExport("d"));
-    vm_->SvgExportLossConfirmation = nullptr;
+    EXPECT_FALSE(vm_->FilesFeature().ConfirmSvgExport("d"));
+    vm_->FilesFeature().SvgExportLossConfirmation = nullptr;
 
     host_.DialogHost = false;
     EXPECT_TRUE(Confirm({"e"}));

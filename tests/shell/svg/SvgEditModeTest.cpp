@@ -7,7 +7,9 @@
 #include <limits>
 
 #include "document/VectorShapeExtensions.h"
+#include "shell/documents/ClipboardViewModel.h"
 #include "shell/documents/FileCommandsTestSupport.h"
+#include "shell/documents/FilesViewModel.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/panels/HistoryViewModel.h"
 #include "shell/svg/SvgEditModeCommands.h"
@@ -28,15 +30,15 @@ protected:
         if (!fixtures_) GTEST_SKIP() << "the SVG suite is not beside the checkout";
         vm_->SetFileCommandHost(&host_);
         SvgEditModeCommands::Install(*vm_);
-        MainViewModel::Clipboard().Clear();
+        ClipboardViewModel::Clipboard().Clear();
     }
-    void TearDown() override { MainViewModel::Clipboard().Clear(); }
+    void TearDown() override { ClipboardViewModel::Clipboard().Clear(); }
 
     // Nested groups around a green 160 x 160 square at (20, 20), and a
     // frame rectangle, on a 200 x 200 canvas.
     std::shared_ptr<DocumentViewModel> OpenSuiteFile() {
         const std::string path = (*fixtures_ / "structure" / "g" / "deeply-nested-groups.svg").string();
-        EXPECT_TRUE(Run(vm_->OpenDocumentAsync(path)));
+        EXPECT_TRUE(Run(vm_->FilesFeature().OpenDocumentAsync(path)));
         return vm_->FindDocumentForEngine(vm_->ActiveEngine().get());
     }
     std::shared_ptr<DocumentViewModel> OpenEmptyTab(uint32_t width, uint32_t height) {
@@ -70,8 +72,8 @@ protected:
         service.AddVectorLayer("Source");
         service.AddVectorShape(shape);
         vm_->VectorShapeSelectionChanged(0);
-        Run(vm_->Copy());
-        ASSERT_NE(MainViewModel::ClipboardVectorShapes(), nullptr);
+        Run(vm_->ClipboardFeature().Copy());
+        ASSERT_NE(ClipboardViewModel::ClipboardVectorShapes(), nullptr);
         service.SetActiveLayer(active);
     }
     static VectorShape Rect(float x1, float y1, float x2, float y2, bool fill, float stroke) {
@@ -206,9 +208,9 @@ TEST_F(SvgEditModeTest, SavesCommitTheSessionFirstClosingDiscardsItAndEachTabKee
     EnterWithSquareSelected();
     ASSERT_TRUE(vm_->ScaleSelection(50.0f, 50.0f));
     // Geometry changes of the document wait for the session.
-    Run(vm_->OpenCanvasSizeDialog());
+    Run(vm_->FilesFeature().OpenCanvasSizeDialog());
     EXPECT_EQ(vm_->StatusMessage(), "Commit or discard the SVG edit before you change the canvas size");
-    Run(vm_->OpenImageSizeDialog());
+    Run(vm_->FilesFeature().OpenImageSizeDialog());
     EXPECT_EQ(vm_->StatusMessage(), "Commit or discard the SVG edit before you resize the image");
     vm_->DuplicateWithOffset();
     EXPECT_EQ(vm_->StatusMessage(), "Commit or discard the SVG edit before you duplicate a shape");
@@ -227,14 +229,14 @@ TEST_F(SvgEditModeTest, SavesCommitTheSessionFirstClosingDiscardsItAndEachTabKee
     layer.Locked = true;
     const std::string path = (folder_.Path() / "edited.zamo").string();
     host_.SavePaths.push_back(path);
-    Run(vm_->SaveAsExecuteAsync());
+    Run(vm_->FilesFeature().SaveAsExecuteAsync());
     EXPECT_EQ(vm_->StatusMessage(), "Cannot save: the SVG layer is locked or the object is no longer editable");
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_TRUE(vm_->IsSvgEditMode());
     // Unlocked, the save commits the session as one step, then writes.
     layer.Locked = false;
     host_.SavePaths.push_back(path);
-    Run(vm_->SaveAsExecuteAsync());
+    Run(vm_->FilesFeature().SaveAsExecuteAsync());
     EXPECT_TRUE(std::filesystem::exists(path));
     EXPECT_FALSE(vm_->IsSvgEditMode());
     ASSERT_EQ(Doc().History.EntryCount(), 1);
@@ -245,9 +247,9 @@ TEST_F(SvgEditModeTest, SavesCommitTheSessionFirstClosingDiscardsItAndEachTabKee
     EnterWithSquareSelected();
     const auto pending = vm_->ActiveSvgSession();
     ASSERT_TRUE(vm_->ScaleSelection(30.0f, std::nullopt));
-    EXPECT_TRUE(vm_->HasBlockingUnsavedWork(tab.get()));
+    EXPECT_TRUE(vm_->FilesFeature().HasBlockingUnsavedWork(tab.get()));
     host_.SaveChoices.push_back(SaveChoice::Discard);
-    EXPECT_TRUE(Run(vm_->CloseSpecificDocumentAsync(tab)));
+    EXPECT_TRUE(Run(vm_->FilesFeature().CloseSpecificDocumentAsync(tab)));
     EXPECT_TRUE(pending->IsClosed());
     EXPECT_FALSE(tab->SvgSession);
 }
@@ -329,7 +331,7 @@ TEST_F(SvgEditModeTest, PasteStyleAndSizeSayWhatIsMissingInOrder) {
     Command("EnterSvgEditCommand");
     expect(empty);
     ASSERT_TRUE(vm_->SelectSvgObjectAt(100, 100, 1, false));
-    MainViewModel::Clipboard().Clear();
+    ClipboardViewModel::Clipboard().Clear();
     const char* nothing[] = {"No style on the clipboard: copy a vector object first",
                              "Clipboard is empty: copy something to paste its size"};
     expect(nothing);
@@ -368,7 +370,7 @@ TEST_F(SvgEditModeTest, APastedStyleRepaintsTheSelectionAndAPastedSizeResizesIt)
     Command("PasteSvgSizeCommand");
     EXPECT_EQ(vm_->StatusMessage(), "The selection already has that size");
     // A raster copy gives its pixel size.
-    MainViewModel::Clipboard().StoreRaster(std::vector<uint8_t>(64 * 32 * 4, 255), 64, 32, 0, 0, Guid::NewGuid());
+    ClipboardViewModel::Clipboard().StoreRaster(std::vector<uint8_t>(64 * 32 * 4, 255), 64, 32, 0, 0, Guid::NewGuid());
     Command("PasteSvgSizeCommand");
     EXPECT_EQ(vm_->StatusMessage(), "Pasted size 64\u00D732");
 

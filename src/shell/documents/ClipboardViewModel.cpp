@@ -2,16 +2,15 @@
 #include <string>
 
 #include "document/VectorShapeExtensions.h"
+#include "shell/documents/ClipboardViewModel.h"
 #include "shell/engine/EngineService.h"
-#include "shell/main/MainViewModel.h"
-#include "shell/panels/LayersViewModel.h"
-#include "shell/tools/ToolsViewModel.h"
+#include "shell/mvvm/BindingRegistry.h"
 #include "vector/ShapeRasterizer.h"
 #include "vector/VectorLayerRaster.h"
 
 namespace zamo {
 
-ClipboardBuffer& MainViewModel::Clipboard() {
+ClipboardBuffer& ClipboardViewModel::Clipboard() {
     static ClipboardBuffer buffer;
     return buffer;
 }
@@ -97,17 +96,27 @@ std::string PasteVectorLayer(EngineService& engine, float offset) {
 
 }  // namespace
 
-const std::vector<VectorShape>* MainViewModel::ClipboardVectorShapes() {
+#define ZAMO_COMMAND_OWNER ClipboardViewModel
+ZAMO_DEFINE_COMMANDS(ZAMO_CLIPBOARD_COMMANDS)
+#undef ZAMO_COMMAND_OWNER
+
+ClipboardViewModel::ClipboardViewModel(EditorContext& context, ClipboardHooks hooks)
+    : FeatureViewModel(context), hooks_(std::move(hooks)) {}
+
+ClipboardViewModel::~ClipboardViewModel() = default;
+
+const std::vector<VectorShape>* ClipboardViewModel::ClipboardVectorShapes() {
     return HasVectorContent(Clipboard()) ? &lastVectorCopy.Shapes : nullptr;
 }
 
-void MainViewModel::RegisterClipboard() {
+void ClipboardViewModel::Register(BindingRegistry& registry) {
+    registry.AddCommands(*this);
     clipboardChanged_ = ScopedSubscription(Clipboard().Changed, [this] { OnPropertyChanged("HasClipboardContent"); });
-    RegisterComputedProperty("HasClipboardContent", [this] { return ComputedValue(HasClipboardContent()); });
+    registry.AddComputed("HasClipboardContent", [this] { return BindingValue(HasClipboardContent()); });
 }
 
-void MainViewModel::PublishToSystemClipboard(const std::vector<uint8_t>& pixels, uint32_t width, uint32_t height,
-                                             const Guid& token) {
+void ClipboardViewModel::PublishToSystemClipboard(const std::vector<uint8_t>& pixels, uint32_t width, uint32_t height,
+                                                  const Guid& token) {
     if (!clipboardHost_) return;
     // Never fails the copy: the internal buffer already holds it.
     try {
@@ -120,7 +129,7 @@ void MainViewModel::PublishToSystemClipboard(const std::vector<uint8_t>& pixels,
     } catch (const std::exception&) {}
 }
 
-bool MainViewModel::IsInternalClipboard() const {
+bool ClipboardViewModel::IsInternalClipboard() const {
     const ClipboardBuffer& buffer = Clipboard();
     if (!buffer.HasContent()) return false;
     if (!clipboardHost_) return true;
@@ -145,14 +154,14 @@ bool MainViewModel::IsInternalClipboard() const {
     }
 }
 
-Task<> MainViewModel::Copy() {
-    const auto engine = ActiveEngine();
+Task<> ClipboardViewModel::Copy() {
+    const auto engine = Context().ActiveDocument();
     if (!engine) co_return;
     const Guid token = Guid::NewGuid();
     // A vector layer goes as shapes that stay editable: the selected one, or
     // the layer whole.
     if (const Layer* layer = engine->Engine().GetDocument().ActiveLayerRef(); ShapesOf(layer)) {
-        const VectorShape* selected = SelectedVectorShape();
+        const VectorShape* selected = hooks_.SelectedShape();
         const std::vector<uint8_t> pixels = StoreVectorCopy(Clipboard(), *layer, selected, token);
         SetStatusMessage(selected ? "Copied vector shape '" + ShapeBase(*selected).Name + "'."
                                   : "Copied " + std::to_string(lastVectorCopy.Shapes.size()) +
@@ -170,13 +179,13 @@ Task<> MainViewModel::Copy() {
     PublishToSystemClipboard(region->Pixels, region->Width, region->Height, token);
 }
 
-Task<> MainViewModel::Cut() {
-    const auto engine = ActiveEngine();
+Task<> ClipboardViewModel::Cut() {
+    const auto engine = Context().ActiveDocument();
     if (!engine) co_return;
     const Guid token = Guid::NewGuid();
     if (const Layer* layer = engine->Engine().GetDocument().ActiveLayerRef(); ShapesOf(layer)) {
-        const VectorShape* selected = SelectedVectorShape();
-        const int32_t index = SelectedVectorShapeIndex();
+        const VectorShape* selected = hooks_.SelectedShape();
+        const int32_t index = hooks_.SelectedShapeIndex();
         const std::string name = selected ? ShapeBase(*selected).Name : std::string();
         const std::vector<uint8_t> pixels = StoreVectorCopy(Clipboard(), *layer, selected, token);
         const std::string count = std::to_string(lastVectorCopy.Shapes.size());
@@ -186,8 +195,8 @@ Task<> MainViewModel::Cut() {
             SetStatusMessage("'" + layer->Name + "' is locked: copied " + what + " without cutting.");
         } else if (selected) {
             engine->Apply([id = layer->Id, index](Engine& e) { e.DeleteVectorShape(id, index); });
-            VectorShapeSelectionChanged(-1);
-            LayersFeature().RefreshLayers();
+            hooks_.ClearShapeSelection();
+            hooks_.RefreshLayers();
             SetStatusMessage("Cut " + what + ".");
         } else {
             engine->CutVectorLayerContents(layer->Id);
@@ -206,8 +215,8 @@ Task<> MainViewModel::Cut() {
     PublishToSystemClipboard(region->Pixels, region->Width, region->Height, token);
 }
 
-Task<> MainViewModel::PasteCore(bool inPlace, bool forceRaster) {
-    const auto engine = ActiveEngine();
+Task<> ClipboardViewModel::PasteCore(bool inPlace, bool forceRaster) {
+    const auto engine = Context().ActiveDocument();
     if (!engine) co_return;
     const ClipboardBuffer& buffer = Clipboard();
     std::vector<uint8_t> pixels;
@@ -224,14 +233,14 @@ Task<> MainViewModel::PasteCore(bool inPlace, bool forceRaster) {
             std::holds_alternative<VectorData>(active->Data) && !active->Locked) {
             const VectorShape copy = VectorShapeExtensions::CopiesWithNewIds(lastVectorCopy.Shapes, offset, offset)[0];
             engine->AddVectorShape(copy);
-            SelectLastVectorShape(*engine);
-            LayersFeature().RefreshLayers();
+            hooks_.SelectLastShape(*engine);
+            hooks_.RefreshLayers();
             SetStatusMessage("Pasted vector shape '" + ShapeBase(copy).Name + "'.");
             co_return;
         }
         const std::string status = PasteVectorLayer(*engine, lastVectorCopy.Single ? offset : 0.0f);
-        VectorShapeSelectionChanged(-1);
-        LayersFeature().RefreshLayers();
+        hooks_.ClearShapeSelection();
+        hooks_.RefreshLayers();
         SetStatusMessage(status);
         co_return;
     }
@@ -257,8 +266,8 @@ Task<> MainViewModel::PasteCore(bool inPlace, bool forceRaster) {
         e.AddLayerFromPixels(name, std::move(pixels), width, height, x, y);
         e.ClearSelection();
     });
-    LayersFeature().RefreshLayers();
-    ToolsFeature().SetCurrentTool(ToolKind::Transform);
+    hooks_.RefreshLayers();
+    hooks_.SelectTransformTool();
     SetStatusMessage("Pasted " + Size(width, height) + " px as '" + name + "'.");
 }
 

@@ -5,10 +5,11 @@
 #include "core/Unicode.h"
 #include "io/ImageEncryption.h"
 #include "shell/documents/DocumentViewModel.h"
+#include "shell/documents/FilesViewModel.h"
 #include "shell/documents/RecentFilesViewModel.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
-#include "shell/main/MainViewModel.h"
+#include "shell/i18n/I18nService.h"
 #include "shell/mvvm/UiAwait.h"
 
 namespace zamo {
@@ -29,7 +30,7 @@ std::string FileNameOf(const std::string& path) { return fs::path(path).filename
 
 }  // namespace
 
-bool MainViewModel::IsEncryptedImagePath(std::string_view path) {
+bool FilesViewModel::IsEncryptedImagePath(std::string_view path) {
     const size_t slash = path.find_last_of("/\\");
     const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
     const size_t dot = name.rfind('.');
@@ -38,30 +39,32 @@ bool MainViewModel::IsEncryptedImagePath(std::string_view path) {
     return EqualsIgnoreCase(extension, ".zamo-enc") || EqualsIgnoreCase(extension, ".durv-enc");
 }
 
-bool MainViewModel::HoldsDecryptedContent(const EngineService* service) const {
+bool FilesViewModel::HoldsDecryptedContent(const EngineService* service) const {
     return service && std::any_of(decryptedDocuments_.begin(), decryptedDocuments_.end(),
                                   [service](const auto& held) { return held.lock().get() == service; });
 }
 
-Task<> MainViewModel::EncryptImage() {
-    const auto service = ActiveEngine();
+Task<> FilesViewModel::EncryptImage() {
+    const auto service = Context().ActiveDocument();
     if (!service) co_return;
-    if (!fileHost_ || !fileHost_->HasDialogHost()) {
+    if (!HasDialogHost()) {
         SetStatusMessage("Encryption needs a dialog host in this environment.");
         co_return;
     }
-    if (!fileHost_->HasStorageProvider()) {
+    if (!Host()->HasStorageProvider()) {
         SetStatusMessage("Encryption needs a file picker, which is unavailable in this environment.");
         co_return;
     }
-    const std::shared_ptr<bool> alive = alive_;
-    std::optional<std::string> password = co_await fileHost_->AskPassword(PasswordDialogMode::Encrypt);
+    const std::shared_ptr<const bool> alive = Context().Alive();
+    std::optional<std::string> password = co_await Host()->AskPassword(PasswordDialogMode::Encrypt);
     if (!*alive || !password || password->empty()) co_return;
     WipedOnExit wipe{*password};
-    SavePickerRequest request{
-        i18n_.GetString("Code.Dialog.SaveEncryptedImage"), "untitled.zamo-enc", "zamo-enc", {EncryptedImageType}};
-    const std::optional<std::string> path = co_await fileHost_->PickSaveFile(std::move(request));
-    if (!*alive || !path || !IsDocumentOpen(*service) || !ui_) co_return;
+    SavePickerRequest request{Context().Translations().GetString("Code.Dialog.SaveEncryptedImage"),
+                              "untitled.zamo-enc",
+                              "zamo-enc",
+                              {EncryptedImageType}};
+    const std::optional<std::string> path = co_await Host()->PickSaveFile(std::move(request));
+    if (!*alive || !path || !IsDocumentOpen(*service) || !Context().Ui()) co_return;
     try {
         const std::vector<uint8_t> pixels = service->CompositePixels();
         const uint32_t width = service->CanvasWidth(), height = service->CanvasHeight();
@@ -71,74 +74,75 @@ Task<> MainViewModel::EncryptImage() {
         const std::vector<uint8_t>* flat = &pixels;
         const std::string* secret = &*password;
         const std::string* target = &*path;
-        co_await RunInBackground(*ui_, [flat, width, height, secret, target] {
+        co_await RunInBackground(*Context().Ui(), [flat, width, height, secret, target] {
             AtomicWriteFile(*target, ImageEncryption::EncryptImage(*flat, width, height, *secret));
         });
         if (!*alive) co_return;
-        RecentFilesFeature().Remember(*path);
+        hooks_.RememberRecentFile(*path);
         SetStatusMessage("Encrypted and saved to " + FileNameOf(*path));
     } catch (const std::exception& error) {
         if (*alive) SetStatusMessage("Encryption failed: " + std::string(error.what()));
     }
 }
 
-Task<> MainViewModel::BatchEncryption() {
-    if (!fileHost_ || !fileHost_->HasDialogHost()) {
+Task<> FilesViewModel::BatchEncryption() {
+    if (!HasDialogHost()) {
         SetStatusMessage("Batch encryption needs a dialog host in this environment.");
         co_return;
     }
-    co_await fileHost_->ShowBatchEncryption();
+    co_await Host()->ShowBatchEncryption();
 }
 
-void MainViewModel::OpenViewer() {
-    if (!fileHost_ || !fileHost_->HasDialogHost()) {
+void FilesViewModel::OpenViewer() {
+    if (!HasDialogHost()) {
         SetStatusMessage("Image Viewer needs a dialog host in this environment.");
         return;
     }
-    if (fileHost_->IsViewerOpen()) {
-        fileHost_->CloseViewer();
+    if (Host()->IsViewerOpen()) {
+        Host()->CloseViewer();
         return;
     }
     std::string initialPath;
-    if (const auto service = ActiveEngine())
-        if (const auto tab = FindDocumentForEngine(service.get()); tab && tab->FilePath()) {
+    if (const auto service = Context().ActiveDocument())
+        if (const auto tab = Context().TabOf(service.get()); tab && tab->FilePath()) {
             std::error_code error;
             if (!tab->FilePath()->empty() && fs::is_regular_file(*tab->FilePath(), error))
                 initialPath = *tab->FilePath();
         }
-    fileHost_->ShowViewer(std::move(initialPath));
+    Host()->ShowViewer(std::move(initialPath));
 }
 
-void MainViewModel::OpenViewerImageInEditor(const std::string& path) {
+void FilesViewModel::OpenViewerImageInEditor(const std::string& path) {
     if (path.empty()) return;
     OpenDocumentAsync(path);
 }
 
-Task<> MainViewModel::DecryptImage() {
-    if (!fileHost_ || !fileHost_->HasDialogHost()) {
+Task<> FilesViewModel::DecryptImage() {
+    if (!HasDialogHost()) {
         SetStatusMessage("Decryption needs a dialog host in this environment.");
         co_return;
     }
-    if (!fileHost_->HasStorageProvider()) {
+    if (!Host()->HasStorageProvider()) {
         SetStatusMessage("Decryption needs a file picker, which is unavailable in this environment.");
         co_return;
     }
-    const std::shared_ptr<bool> alive = alive_;
-    OpenPickerRequest request{i18n_.GetString("Code.Dialog.OpenEncryptedImage"), {EncryptedImageType}, false};
-    const std::vector<std::string> picked = co_await fileHost_->PickOpenFiles(std::move(request));
+    const std::shared_ptr<const bool> alive = Context().Alive();
+    OpenPickerRequest request{
+        Context().Translations().GetString("Code.Dialog.OpenEncryptedImage"), {EncryptedImageType}, false};
+    const std::vector<std::string> picked = co_await Host()->PickOpenFiles(std::move(request));
     if (!*alive || picked.empty()) co_return;
     co_await DecryptAndOpenEncryptedFileAsync(picked.front());
 }
 
-Task<bool> MainViewModel::DecryptAndOpenEncryptedFileAsync(std::string path) {
-    if (!fileHost_ || !fileHost_->HasDialogHost() || !engines_ || !ui_) {
+Task<bool> FilesViewModel::DecryptAndOpenEncryptedFileAsync(std::string path) {
+    if (!HasDialogHost() || !Context().Engines() || !Context().Ui()) {
         SetStatusMessage("Encrypted files need a dialog host in this environment");
         co_return false;
     }
-    const std::shared_ptr<bool> alive = alive_;
+    const std::shared_ptr<const bool> alive = Context().Alive();
     const std::string name = path.empty() ? "(unknown)" : FileNameOf(path);
     while (true) {
-        std::optional<std::string> password = co_await fileHost_->AskPassword(PasswordDialogMode::Decrypt);
+        std::optional<std::string> password = co_await Host()->AskPassword(PasswordDialogMode::Decrypt);
         if (!*alive || !password || password->empty()) co_return false;
         WipedOnExit wipe{*password};
         std::string failure;
@@ -147,10 +151,10 @@ Task<bool> MainViewModel::DecryptAndOpenEncryptedFileAsync(std::string path) {
                 std::shared_ptr<EngineService> Service;
                 PreparedPresentation Presentation;
             };
-            EngineManager* engines = engines_;
+            EngineManager* engines = Context().Engines();
             const std::string* file = &path;
             const std::string* secret = &*password;
-            Opened opened = co_await RunInBackground(*ui_, [engines, file, secret] {
+            Opened opened = co_await RunInBackground(*Context().Ui(), [engines, file, secret] {
                 auto service = engines->OpenEncryptedDetached(*file, *secret);
                 PreparedPresentation presentation = service->PrepareFullPresentation();
                 return Opened{std::move(service), std::move(presentation)};
@@ -161,8 +165,8 @@ Task<bool> MainViewModel::DecryptAndOpenEncryptedFileAsync(std::string path) {
             const std::string stem = fs::path(name).stem().string();
             opened.Service->ApplySilently([&stem](Engine& e) { e.MutableDocument().Name = stem; });
             decryptedDocuments_.push_back(opened.Service);
-            RegisterPreparedDocument(opened.Service, std::make_shared<DocumentViewModel>(opened.Service, std::nullopt));
-            RecentFilesFeature().Remember(path);
+            Context().AdoptDocument(opened.Service, std::make_shared<DocumentViewModel>(opened.Service, std::nullopt));
+            hooks_.RememberRecentFile(path);
             SetStatusMessage("Decrypted " + name);
             co_return true;
         } catch (const std::exception& error) {
@@ -170,9 +174,9 @@ Task<bool> MainViewModel::DecryptAndOpenEncryptedFileAsync(std::string path) {
         }
         if (!*alive) co_return false;
         SetStatusMessage("Decryption failed: " + failure);
-        co_await fileHost_->ShowMessage("Decryption Failed",
-                                        "The password you entered is incorrect, or the encrypted file is corrupted.\n\n"
-                                        "Please check your password and try again.");
+        co_await Host()->ShowMessage("Decryption Failed",
+                                     "The password you entered is incorrect, or the encrypted file is corrupted.\n\n"
+                                     "Please check your password and try again.");
         if (!*alive) co_return false;
     }
 }

@@ -8,17 +8,19 @@
 #include "document/DocumentTransforms.h"
 #include "io/DocumentFormats.h"
 #include "io/FileFormats.h"
-#include "shell/brush/BrushCardsViewModel.h"
+#include "shell/documents/AutoSaveTimer.h"
+#include "shell/documents/DocumentRecoveryService.h"
+#include "shell/documents/DocumentViewModel.h"
 #include "shell/documents/DropPaths.h"
-#include "shell/documents/RecentFilesViewModel.h"
+#include "shell/documents/FilesViewModel.h"
 #include "shell/documents/SaveBackupService.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
-#include "shell/main/MainViewModel.h"
+#include "shell/i18n/I18nService.h"
+#include "shell/mvvm/BindingRegistry.h"
 #include "shell/mvvm/OptionalText.h"
 #include "shell/mvvm/TaskSource.h"
 #include "shell/mvvm/UiAwait.h"
-#include "shell/settings/AppPreferencesStorage.h"
 #include "shell/settings/SaveSettingsStorage.h"
 
 namespace zamo {
@@ -50,51 +52,30 @@ bool HasPattern(const FileTypeFilter& type, std::string_view pattern) {
 
 }  // namespace
 
-// ---- Host capabilities ----
+#define ZAMO_COMMAND_OWNER FilesViewModel
+ZAMO_DEFINE_COMMANDS(ZAMO_FILES_COMMANDS)
+#undef ZAMO_COMMAND_OWNER
 
-std::string MainViewModel::SmartSelectToolTitle() const {
-    return CanUseLocalNeuralModels() ? "Smart Object Select (AI)" : "Smart Object Select (local)";
-}
+FilesViewModel::FilesViewModel(EditorContext& context, FilesHooks hooks)
+    : FeatureViewModel(context),
+      hooks_(std::move(hooks)),
+      recoveryService_(std::make_unique<DocumentRecoveryService>()) {}
 
-std::string MainViewModel::SmartSelectToolDescription() const {
-    return CanUseLocalNeuralModels()
-               ? "Local MobileSAM neural object segmentation and AI vision tools with interactive pink overlay."
-               : "Local heuristic object selection (flood-fill on click, background statistics on a box) with the "
-                 "interactive pink overlay. This host cannot run the bundled MobileSAM neural model.";
-}
+FilesViewModel::~FilesViewModel() = default;
 
-std::string MainViewModel::SmartSelectUsageNote() const {
-    // Written in English and looked up like every other text, so each
-    // language gets its own wording.
-    return i18n_.Translate(CanUseLocalNeuralModels()
-                               ? "\u2022 Click or box: selects the object automatically with the MobileSAM neural "
-                                 "network (highlighted in pink)."
-                               : "\u2022 Click or box: selects the object with a local heuristic method (highlighted "
-                                 "in pink). This host cannot run the MobileSAM neural network.");
-}
-
-std::string MainViewModel::AiSelectionToolTip() const {
-    return CanUseLocalNeuralModels()
-               ? "AI selection tools. Click or drag on the canvas; the bundled MobileSAM model segments the object."
-               : "Local heuristic object selection. Click or drag on the canvas; this host cannot run the bundled "
-                 "MobileSAM model, so selection uses fast local colour/edge analysis instead.";
-}
-
-std::string MainViewModel::VisionSelectToolTitle() const {
-    return CanUseLocalNeuralModels() ? "AI Vision Select" : "Vision Select (local)";
-}
+void FilesViewModel::Register(BindingRegistry& registry) { registry.AddCommands(*this); }
 
 // ---- Backup settings ----
 
-Task<> MainViewModel::OpenSaveBackupSettings() {
+Task<> FilesViewModel::OpenSaveBackupSettings() {
     SaveSettings = SaveSettingsStorage::Load();
-    if (!fileHost_ || !fileHost_->HasDialogHost()) {
+    if (!HasDialogHost()) {
         SetStatusMessage("Save & backup settings needs a dialog host in this environment");
         co_return;
     }
     auto model = std::make_shared<SaveBackupSettingsDialogViewModel>(SaveSettings);
-    const std::shared_ptr<bool> alive = alive_;
-    if (!co_await fileHost_->AskSaveBackupSettings(model) || !*alive) co_return;
+    const std::shared_ptr<const bool> alive = Context().Alive();
+    if (!co_await Host()->AskSaveBackupSettings(model) || !*alive) co_return;
     model->ApplyTo(SaveSettings);
     try {
         SaveSettingsStorage::Save(SaveSettings);
@@ -107,7 +88,7 @@ Task<> MainViewModel::OpenSaveBackupSettings() {
 
 // ---- Pickers' file types ----
 
-std::vector<FileTypeFilter> MainViewModel::OpenFileTypes() {
+std::vector<FileTypeFilter> FilesViewModel::OpenFileTypes() {
     return {
         {"Images and documents", {"*.zamo", "*.durv", "*.psd",  "*.psb", "*.kra", "*.svg", "*.svgz",     "*.png",
                                   "*.jpg",  "*.jpeg", "*.webp", "*.bmp", "*.gif", "*.tif", "*.tiff",     "*.tga",
@@ -115,7 +96,7 @@ std::vector<FileTypeFilter> MainViewModel::OpenFileTypes() {
         {"All files", {"*"}}};
 }
 
-std::vector<FileTypeFilter> MainViewModel::SaveAsFileTypes(std::string_view currentExtension, bool includeNative) {
+std::vector<FileTypeFilter> FilesViewModel::SaveAsFileTypes(std::string_view currentExtension, bool includeNative) {
     std::vector<FileTypeFilter> types = {
         {"Zamo (native, keeps layers)", {"*.zamo", "*.durv"}},
         {"Photoshop PSD", {"*.psd"}},
@@ -149,7 +130,7 @@ std::vector<FileTypeFilter> MainViewModel::SaveAsFileTypes(std::string_view curr
     return types;
 }
 
-SaveSummaryContext MainViewModel::BuildSaveSummaryContext(EngineService& service) {
+SaveSummaryContext FilesViewModel::BuildSaveSummaryContext(EngineService& service) {
     const Document& doc = service.Engine().GetDocument();
     std::string mode;
     switch (doc.ColorMode) {
@@ -170,28 +151,28 @@ SaveSummaryContext MainViewModel::BuildSaveSummaryContext(EngineService& service
 
 // ---- New ----
 
-Task<> MainViewModel::NewDocumentAsync() {
-    if (!fileHost_ || !fileHost_->HasDialogHost()) {
+Task<> FilesViewModel::NewDocumentAsync() {
+    if (!HasDialogHost()) {
         CreateNewDocumentTab(1920, 1080, true, false);
         co_return;
     }
     auto model = std::make_shared<NewDocumentDialogViewModel>();
-    if (!co_await fileHost_->AskNewDocument(model)) co_return;
+    if (!co_await Host()->AskNewDocument(model)) co_return;
     CreateNewDocumentTab(model->DocumentWidth(), model->DocumentHeight(), model->TransparentBackground,
                          model->UseArtboard, model->DocumentName, model->Dpi());
 }
 
-std::shared_ptr<DocumentViewModel> MainViewModel::CreateNewDocumentTab(int32_t width, int32_t height,
-                                                                       bool transparentBackground, bool useArtboard,
-                                                                       std::string name, int32_t dpi) {
-    if (!engines_) return nullptr;
+std::shared_ptr<DocumentViewModel> FilesViewModel::CreateNewDocumentTab(int32_t width, int32_t height,
+                                                                        bool transparentBackground, bool useArtboard,
+                                                                        std::string name, int32_t dpi) {
+    if (!Context().Engines()) return nullptr;
     // A closed document's memory goes back first, before the new one takes its own.
-    engines_->Reclaimer().FlushPendingReclaim();
+    Context().Engines()->Reclaimer().FlushPendingReclaim();
     const auto w = static_cast<uint32_t>(
         std::clamp(width, NewDocumentDialogViewModel::MinPixels, NewDocumentDialogViewModel::MaxPixels));
     const auto h = static_cast<uint32_t>(
         std::clamp(height, NewDocumentDialogViewModel::MinPixels, NewDocumentDialogViewModel::MaxPixels));
-    auto service = engines_->OpenEmpty(w, h);
+    auto service = Context().Engines()->OpenEmpty(w, h);
     service->Apply([&](Engine& engine) {
         Document& document = engine.MutableDocument();
         // The name and resolution chosen in the dialog reach the document too.
@@ -205,8 +186,7 @@ std::shared_ptr<DocumentViewModel> MainViewModel::CreateNewDocumentTab(int32_t w
         document.Modified = false;
     });
     auto tab = std::make_shared<DocumentViewModel>(service, std::nullopt);
-    AddOpenDocument(tab);
-    OnActiveDocumentChanged();
+    Context().AddTab(tab);
     std::string status = "New document " + std::to_string(w) + "\u00D7" + std::to_string(h);
     if (useArtboard)
         status += " \u00B7 artboard document created with " +
@@ -218,27 +198,26 @@ std::shared_ptr<DocumentViewModel> MainViewModel::CreateNewDocumentTab(int32_t w
 
 // ---- Canvas and image size ----
 
-Task<> MainViewModel::OpenCanvasSizeDialog() { return OpenSizeDialog(SizeDialogModel::Kind::CanvasSize); }
+Task<> FilesViewModel::OpenCanvasSizeDialog() { return OpenSizeDialog(SizeDialogModel::Kind::CanvasSize); }
 
-Task<> MainViewModel::OpenImageSizeDialog() { return OpenSizeDialog(SizeDialogModel::Kind::ImageSize); }
+Task<> FilesViewModel::OpenImageSizeDialog() { return OpenSizeDialog(SizeDialogModel::Kind::ImageSize); }
 
-Task<> MainViewModel::OpenSizeDialog(SizeDialogModel::Kind kind) {
+Task<> FilesViewModel::OpenSizeDialog(SizeDialogModel::Kind kind) {
     const bool canvas = kind == SizeDialogModel::Kind::CanvasSize;
-    const auto service = ActiveEngine();
+    const auto service = Context().ActiveDocument();
     if (!service) {
         SetStatusMessage("No open document");
         co_return;
     }
-    if (TryRefuseGeometryChangeDuringSvgSession(service.get(), canvas ? "change the canvas size" : "resize the image"))
-        co_return;
-    if (!fileHost_ || !fileHost_->HasDialogHost()) {
+    if (hooks_.RefuseGeometryChange(service.get(), canvas ? "change the canvas size" : "resize the image")) co_return;
+    if (!HasDialogHost()) {
         SetStatusMessage(canvas ? "Canvas Size needs a dialog host in this environment"
                                 : "Image Size needs a dialog host in this environment");
         co_return;
     }
     auto model = std::make_shared<SizeDialogModel>(kind, service->CanvasWidth(), service->CanvasHeight());
-    const std::shared_ptr<bool> alive = alive_;
-    if (!co_await fileHost_->AskSize(model) || !*alive) co_return;
+    const std::shared_ptr<const bool> alive = Context().Alive();
+    if (!co_await Host()->AskSize(model) || !*alive) co_return;
     // The document may have been closed while the dialog was open.
     if (!IsDocumentOpen(*service)) co_return;
     const uint32_t width = model->Width(), height = model->Height();
@@ -267,32 +246,32 @@ Task<> MainViewModel::OpenSizeDialog(SizeDialogModel::Kind kind) {
 
 // ---- Open ----
 
-Task<> MainViewModel::OpenFile() {
-    if (!fileHost_ || !fileHost_->HasStorageProvider()) {
+Task<> FilesViewModel::OpenFile() {
+    if (!Host() || !Host()->HasStorageProvider()) {
         SetStatusMessage("Open is not available in this host");
         co_return;
     }
-    OpenPickerRequest request{i18n_.GetString("Code.Dialog.OpenImage"), OpenFileTypes(), false};
-    const std::vector<std::string> picked = co_await fileHost_->PickOpenFiles(std::move(request));
+    OpenPickerRequest request{Context().Translations().GetString("Code.Dialog.OpenImage"), OpenFileTypes(), false};
+    const std::vector<std::string> picked = co_await Host()->PickOpenFiles(std::move(request));
     if (picked.empty()) co_return;
     co_await OpenDocumentAsync(picked.front());
 }
 
-Task<bool> MainViewModel::OpenDocumentAsync(std::string path) {
+Task<bool> FilesViewModel::OpenDocumentAsync(std::string path) {
     // Encrypted images open through their password prompt.
     if (IsEncryptedImagePath(path)) co_return co_await DecryptAndOpenEncryptedFileAsync(std::move(path));
-    if (IsFileOperationBusy()) {
+    if (hooks_.IsFileOperationBusy()) {
         SetStatusMessage("A file operation is already in progress");
         co_return false;
     }
-    if (!engines_ || !ui_) co_return false;
-    const std::shared_ptr<bool> alive = alive_;
-    SetIsFileOperationBusy(true);
+    if (!Context().Engines() || !Context().Ui()) co_return false;
+    const std::shared_ptr<const bool> alive = Context().Alive();
+    hooks_.SetFileOperationBusy(true);
     std::string failure;
     std::shared_ptr<EngineService> openedService;
     try {
-        engines_->Reclaimer().FlushPendingReclaim();
-        EngineManager* engines = engines_;
+        Context().Engines()->Reclaimer().FlushPendingReclaim();
+        EngineManager* engines = Context().Engines();
         struct Opened {
             std::shared_ptr<EngineService> Service;
             PreparedPresentation Presentation;
@@ -300,7 +279,7 @@ Task<bool> MainViewModel::OpenDocumentAsync(std::string path) {
         // Only pointers are captured: GCC 12 destroys non-trivial captures
         // of a lambda built inside a co_await expression twice.
         const std::string* file = &path;
-        Opened opened = co_await RunInBackground(*ui_, [engines, file] {
+        Opened opened = co_await RunInBackground(*Context().Ui(), [engines, file] {
             auto service = engines->LoadFileEngine(*file);
             PreparedPresentation presentation = service->PrepareFullPresentation();
             return Opened{std::move(service), std::move(presentation)};
@@ -308,8 +287,8 @@ Task<bool> MainViewModel::OpenDocumentAsync(std::string path) {
         if (!*alive) co_return false;
         if (!opened.Service->PublishPreparedPresentation(opened.Presentation))
             throw InvalidOperationError("The decoded presentation became stale before publication.");
-        RegisterPreparedDocument(opened.Service, std::make_shared<DocumentViewModel>(opened.Service, path));
-        RecentFilesFeature().Remember(path);
+        Context().AdoptDocument(opened.Service, std::make_shared<DocumentViewModel>(opened.Service, path));
+        hooks_.RememberRecentFile(path);
         SetStatusMessage("Opened " + FileName(path));
         openedService = opened.Service;
     } catch (const std::exception& error) {
@@ -318,34 +297,33 @@ Task<bool> MainViewModel::OpenDocumentAsync(std::string path) {
         failure = "unknown error";
     }
     if (!*alive) co_return false;
-    SetIsFileOperationBusy(false);
+    hooks_.SetFileOperationBusy(false);
     if (failure.empty()) {
         co_await ShowImportDegradationNoticeAsync(path, std::move(openedService));
         co_return true;
     }
     SetStatusMessage("Open failed: " + failure);
-    if (fileHost_ && fileHost_->HasDialogHost())
-        co_await fileHost_->ShowMessage("Open failed", FileName(path) + ": " + failure);
+    if (HasDialogHost()) co_await Host()->ShowMessage("Open failed", FileName(path) + ": " + failure);
     co_return false;
 }
 
-Task<> MainViewModel::ShowImportDegradationNoticeAsync(std::string path, std::shared_ptr<EngineService> service) {
+Task<> FilesViewModel::ShowImportDegradationNoticeAsync(std::string path, std::shared_ptr<EngineService> service) {
     if (!service || !service->HasImportNotes() || importDegradationNoticeSuppressed_) co_return;
-    if (!fileHost_ || !fileHost_->HasDialogHost()) co_return;
+    if (!HasDialogHost()) co_return;
     auto model = std::make_shared<ImportDegradationDialogViewModel>(ImportNotePresenter::FormatLabelForPath(path),
                                                                     service->ImportNotes());
-    const std::shared_ptr<bool> alive = alive_;
-    co_await fileHost_->ShowImportNotice(model);
+    const std::shared_ptr<const bool> alive = Context().Alive();
+    co_await Host()->ShowImportNotice(model);
     if (*alive && model->SuppressForFile) importDegradationNoticeSuppressed_ = true;
 }
 
-Task<> MainViewModel::OpenQueuedFiles() {
-    const std::shared_ptr<bool> alive = alive_;
+Task<> FilesViewModel::OpenQueuedFiles() {
+    const std::shared_ptr<const bool> alive = Context().Alive();
     drainingOpens_ = true;
     while (*alive && !queuedOpens_.empty()) {
         const std::string path = queuedOpens_.front();
         queuedOpens_.erase(queuedOpens_.begin());
-        if (IsEncryptedImagePath(path) && (!fileHost_ || !fileHost_->HasDialogHost())) {
+        if (IsEncryptedImagePath(path) && (!HasDialogHost())) {
             SetStatusMessage("Cannot open encrypted file without a dialog host: " + FileName(path));
             continue;
         }
@@ -356,10 +334,10 @@ Task<> MainViewModel::OpenQueuedFiles() {
 
 // ---- Save ----
 
-Task<> MainViewModel::SaveDocument() {
-    const auto service = ActiveEngine();
+Task<> FilesViewModel::SaveDocument() {
+    const auto service = Context().ActiveDocument();
     if (!service) co_return;
-    const auto tab = FindDocumentForEngine(service.get());
+    const auto tab = Context().TabOf(service.get());
     if (tab && !IsBlank(tab->FilePath())) {
         co_await SaveDocumentWithPickerAsync(tab);
     } else {
@@ -367,47 +345,43 @@ Task<> MainViewModel::SaveDocument() {
     }
 }
 
-namespace {
-
-Task<> SaveAsOrCopy(MainViewModel& self, I18nService& i18n, bool asCopy) {
-    const auto service = self.ActiveEngine();
-    IFileCommandHost* host = self.FileCommandHost();
+Task<> FilesViewModel::SaveAsOrCopy(bool asCopy) {
+    const auto service = Context().ActiveDocument();
+    IFileCommandHost* host = Host();
     if (!service || !host || !host->HasStorageProvider()) co_return;
-    const auto tab = self.FindDocumentForEngine(service.get());
+    const auto tab = Context().TabOf(service.get());
     const std::optional<std::string> path = tab ? tab->FilePath() : std::nullopt;
     const std::string current = IsBlank(path) ? "png" : BareExtension(*path);
     SavePickerRequest request;
-    request.Title = i18n.GetString(asCopy ? "Code.Dialog.SaveACopy" : "Code.Dialog.SaveAs");
+    request.Title = Context().Translations().GetString(asCopy ? "Code.Dialog.SaveACopy" : "Code.Dialog.SaveAs");
     request.SuggestedFileName = IsBlank(path) ? "untitled.png" : FileName(*path);
     request.DefaultExtension = current;
-    request.FileTypes = MainViewModel::SaveAsFileTypes(current, self.CanSaveNativeDocument());
+    request.FileTypes = SaveAsFileTypes(current, hooks_.CanSaveNativeDocument());
     const std::optional<std::string> chosen = co_await host->PickSaveFile(std::move(request));
     if (!chosen) co_return;
-    if (!self.CommitSvgSessionBeforeSave(tab.get())) co_return;
-    co_await self.SaveViaUnifiedFlowAsync(service, *chosen, !asCopy, asCopy);
+    if (!hooks_.CommitSvgSession(tab.get())) co_return;
+    co_await SaveViaUnifiedFlowAsync(service, *chosen, !asCopy, asCopy);
 }
 
-}  // namespace
+Task<> FilesViewModel::SaveAsExecuteAsync() { return SaveAsOrCopy(false); }
 
-Task<> MainViewModel::SaveAsExecuteAsync() { return SaveAsOrCopy(*this, i18n_, false); }
+Task<> FilesViewModel::SaveCopyExecuteAsync() { return SaveAsOrCopy(true); }
 
-Task<> MainViewModel::SaveCopyExecuteAsync() { return SaveAsOrCopy(*this, i18n_, true); }
-
-Task<bool> MainViewModel::SaveDocumentWithPickerAsync(std::shared_ptr<DocumentViewModel> tab) {
-    if (!tab || !tab->Engine() || !fileHost_ || !fileHost_->HasStorageProvider()) co_return false;
+Task<bool> FilesViewModel::SaveDocumentWithPickerAsync(std::shared_ptr<DocumentViewModel> tab) {
+    if (!tab || !tab->Engine() || !Host() || !Host()->HasStorageProvider()) co_return false;
     const auto service = tab->Engine();
     service->RefreshComposite();
-    if (!CommitSvgSessionBeforeSave(tab.get())) co_return false;
+    if (!hooks_.CommitSvgSession(tab.get())) co_return false;
     if (!IsBlank(tab->FilePath())) {
         const SaveOutcome outcome = co_await InPlaceSaveWithGuardsAsync(service, *tab->FilePath());
         co_return outcome == SaveOutcome::Saved;
     }
     SavePickerRequest request;
-    request.Title = i18n_.GetString("Code.Dialog.SaveDocument");
+    request.Title = Context().Translations().GetString("Code.Dialog.SaveDocument");
     request.SuggestedFileName = "untitled.png";
     request.DefaultExtension = "png";
-    request.FileTypes = SaveAsFileTypes("", CanSaveNativeDocument());
-    const std::optional<std::string> chosen = co_await fileHost_->PickSaveFile(std::move(request));
+    request.FileTypes = SaveAsFileTypes("", hooks_.CanSaveNativeDocument());
+    const std::optional<std::string> chosen = co_await Host()->PickSaveFile(std::move(request));
     if (!chosen) co_return false;
     const SaveOutcome outcome = co_await SaveViaUnifiedFlowAsync(service, *chosen, true, false);
     co_return outcome == SaveOutcome::Saved;
@@ -430,7 +404,7 @@ bool AutoSavesInPlace(const DocumentViewModel& tab) {
 
 }  // namespace
 
-Task<bool> MainViewModel::AutoSaveDocumentAsync(std::shared_ptr<DocumentViewModel> tab) {
+Task<bool> FilesViewModel::AutoSaveDocumentAsync(std::shared_ptr<DocumentViewModel> tab) {
     if (!tab || !AutoSavesInPlace(*tab)) co_return false;
     const std::string path = *tab->FilePath();
     EngineService& service = *tab->Engine();
@@ -438,13 +412,13 @@ Task<bool> MainViewModel::AutoSaveDocumentAsync(std::shared_ptr<DocumentViewMode
     // The ring keeps the user's own earlier saves; autosave only takes the
     // first original.
     if (WriteWithGuards(service, path, nullptr, false) != SaveOutcome::Saved) co_return false;
-    OnSavedTitleChanged();
+    hooks_.SavedTitleChanged();
     ClearDraftAfterSave(tab.get());
     co_return true;
 }
 
-Task<SaveOutcome> MainViewModel::SaveViaUnifiedFlowAsync(std::shared_ptr<EngineService> service, std::string path,
-                                                         bool adoptPath, bool asCopy) {
+Task<SaveOutcome> FilesViewModel::SaveViaUnifiedFlowAsync(std::shared_ptr<EngineService> service, std::string path,
+                                                          bool adoptPath, bool asCopy) {
     const std::string ext = BareExtension(path);
     if (ext.empty()) {
         SetStatusMessage("File name has no extension");
@@ -457,11 +431,11 @@ Task<SaveOutcome> MainViewModel::SaveViaUnifiedFlowAsync(std::shared_ptr<EngineS
         if (const auto refused = co_await ConfirmConversionLossesAsync(*service, path, label)) co_return *refused;
     } else {
         if (ImageSaveOptions::HasOptionsFor(ext)) {
-            if (!fileHost_ || !fileHost_->HasDialogHost()) {
+            if (!HasDialogHost()) {
                 SetStatusMessage("Format options need a dialog host in this environment");
                 co_return SaveOutcome::Cancelled;
             }
-            options = co_await fileHost_->AskFormatOptions(ext, BuildSaveSummaryContext(*service));
+            options = co_await Host()->AskFormatOptions(ext, BuildSaveSummaryContext(*service));
             if (!options) co_return SaveOutcome::Cancelled;
         }
         if (IsSvgExtension(ext)) {
@@ -482,7 +456,7 @@ Task<SaveOutcome> MainViewModel::SaveViaUnifiedFlowAsync(std::shared_ptr<EngineS
     co_return SaveOutcome::Saved;
 }
 
-std::vector<std::string> MainViewModel::CollectSvgExportLosses(EngineService& service, const std::string& path) {
+std::vector<std::string> FilesViewModel::CollectSvgExportLosses(EngineService& service, const std::string& path) {
     std::vector<std::string> lines;
     try {
         for (const ConversionLoss& loss : service.Engine().PreviewConversionLosses(path).Losses)
@@ -493,7 +467,7 @@ std::vector<std::string> MainViewModel::CollectSvgExportLosses(EngineService& se
     return lines;
 }
 
-std::string MainViewModel::BuildSvgExportLossDetail(const std::vector<std::string>& lines) {
+std::string FilesViewModel::BuildSvgExportLossDetail(const std::vector<std::string>& lines) {
     constexpr size_t Shown = 8;
     std::string detail;
     for (size_t i = 0; i < lines.size() && i < Shown; ++i) {
@@ -504,33 +478,33 @@ std::string MainViewModel::BuildSvgExportLossDetail(const std::vector<std::strin
     return detail;
 }
 
-bool MainViewModel::ConfirmSvgExport(const std::string& detail) {
+bool FilesViewModel::ConfirmSvgExport(const std::string& detail) {
     SvgExportLossDetail = detail;
     if (SvgExportLossConfirmation) return SvgExportLossConfirmation(detail);
     SetStatusMessage("SVG export will drop content: " + detail);
     return true;
 }
 
-Task<bool> MainViewModel::ConfirmSvgExportLossesInteractiveAsync(std::vector<std::string> lines) {
+Task<bool> FilesViewModel::ConfirmSvgExportLossesInteractiveAsync(std::vector<std::string> lines) {
     if (lines.empty()) co_return true;
     const std::string detail = BuildSvgExportLossDetail(lines);
     SvgExportLossDetail = detail;
     if (SvgExportLossConfirmation) co_return SvgExportLossConfirmation(detail);
-    if (!fileHost_ || !fileHost_->HasDialogHost()) {
+    if (!HasDialogHost()) {
         SetStatusMessage("SVG export will drop content: " + detail);
         co_return true;
     }
-    const std::shared_ptr<bool> alive = alive_;
+    const std::shared_ptr<const bool> alive = Context().Alive();
     const size_t count = lines.size();
-    const bool accepted = co_await fileHost_->ConfirmSvgLosses(std::move(lines));
+    const bool accepted = co_await Host()->ConfirmSvgLosses(std::move(lines));
     if (!*alive) co_return false;
     SetStatusMessage(accepted ? "Saving SVG with " + std::to_string(count) + " known loss(es): " + detail
                               : "SVG export cancelled");
     co_return accepted;
 }
 
-Task<std::optional<SaveOutcome>> MainViewModel::ConfirmConversionLossesAsync(EngineService& service, std::string path,
-                                                                             std::string label) {
+Task<std::optional<SaveOutcome>> FilesViewModel::ConfirmConversionLossesAsync(EngineService& service, std::string path,
+                                                                              std::string label) {
     std::vector<std::string> losses;
     try {
         for (const ConversionLoss& loss : service.Engine().PreviewConversionLosses(path).Losses)
@@ -540,16 +514,16 @@ Task<std::optional<SaveOutcome>> MainViewModel::ConfirmConversionLossesAsync(Eng
         co_return SaveOutcome::Failed;
     }
     if (losses.empty()) co_return std::nullopt;
-    if (!fileHost_ || !fileHost_->HasDialogHost()) {
+    if (!HasDialogHost()) {
         SetStatusMessage("Possible data loss needs a dialog host in this environment");
         co_return SaveOutcome::Cancelled;
     }
-    if (!co_await fileHost_->ConfirmConversionLosses(std::move(label), std::move(losses)))
+    if (!co_await Host()->ConfirmConversionLosses(std::move(label), std::move(losses)))
         co_return SaveOutcome::Cancelled;
     co_return std::nullopt;
 }
 
-Task<SaveOutcome> MainViewModel::InPlaceSaveWithGuardsAsync(std::shared_ptr<EngineService> service, std::string path) {
+Task<SaveOutcome> FilesViewModel::InPlaceSaveWithGuardsAsync(std::shared_ptr<EngineService> service, std::string path) {
     const std::string ext = BareExtension(path);
     const std::string label = ToUpperInvariant(ext.empty() ? "unknown" : ext);
     if (const auto format = DocumentFormats::FromPath(path); format && format->IsPlaceholder) {
@@ -575,32 +549,32 @@ Task<SaveOutcome> MainViewModel::InPlaceSaveWithGuardsAsync(std::shared_ptr<Engi
     const SaveOutcome outcome = WriteWithGuards(*service, path, nullptr);
     if (outcome == SaveOutcome::Saved) {
         SetStatusMessage("Saved " + label);
-        OnSavedTitleChanged();
-        ClearDraftAfterSave(FindDocumentForEngine(service.get()).get());
+        hooks_.SavedTitleChanged();
+        ClearDraftAfterSave(Context().TabOf(service.get()).get());
     }
     co_return outcome;
 }
 
-Task<WarningChoice> MainViewModel::ShowFlatWarningAsync(std::string path, std::string label,
-                                                        std::vector<std::string> losses, bool isCopy) {
+Task<WarningChoice> FilesViewModel::ShowFlatWarningAsync(std::string path, std::string label,
+                                                         std::vector<std::string> losses, bool isCopy) {
     std::error_code ec;
     const bool exists = fs::exists(path, ec);
     // Nothing lost and nothing replaced: there is nothing to warn about.
     if (losses.empty() && (!exists || overwritePromptSuppressed_.contains(ToLowerInvariant(path))))
         co_return WarningChoice::ProceedFlat;
-    if (!fileHost_ || !fileHost_->HasDialogHost()) {
+    if (!HasDialogHost()) {
         SetStatusMessage("Possible data loss needs a dialog host in this environment");
         co_return WarningChoice::Cancel;
     }
     const bool noLosses = losses.empty();
     FlatWarningRequest request{path, label, std::move(losses), isCopy, exists};
-    const FlatWarningAnswer answer = co_await fileHost_->ShowFlatWarning(std::move(request));
+    const FlatWarningAnswer answer = co_await Host()->ShowFlatWarning(std::move(request));
     if (answer.SuppressForFile && noLosses) overwritePromptSuppressed_.insert(ToLowerInvariant(path));
     co_return answer.Choice;
 }
 
-SaveOutcome MainViewModel::WriteWithGuards(EngineService& service, const std::string& path,
-                                           const ImageSaveOptions* options, bool rotateBackups) {
+SaveOutcome FilesViewModel::WriteWithGuards(EngineService& service, const std::string& path,
+                                            const ImageSaveOptions* options, bool rotateBackups) {
     std::error_code ec;
     if (fs::exists(path, ec)) {
         try {
@@ -635,8 +609,8 @@ SaveOutcome MainViewModel::WriteWithGuards(EngineService& service, const std::st
                 }
                 case FileCodec::Native: engine.SaveNative(path); break;
                 case FileCodec::Svg:
-                    AtomicWriteFile(path, engine.EncodeDocumentAsBytes("." + ext, FileName(path),
-                                                                       ResolveSvgExportProfile(), nullptr));
+                    AtomicWriteFile(
+                        path, engine.EncodeDocumentAsBytes("." + ext, FileName(path), hooks_.ExportProfile(), nullptr));
                     break;
                 case FileCodec::Raster: engine.SaveAs(path, ext, options); break;
             }
@@ -648,7 +622,7 @@ SaveOutcome MainViewModel::WriteWithGuards(EngineService& service, const std::st
     return SaveOutcome::Saved;
 }
 
-Task<SaveOutcome> MainViewModel::RedirectToDurvAsync(std::shared_ptr<EngineService> service, std::string path) {
+Task<SaveOutcome> FilesViewModel::RedirectToDurvAsync(std::shared_ptr<EngineService> service, std::string path) {
     const fs::path given(path);
     const fs::path folder = given.has_parent_path() ? given.parent_path() : fs::path(".");
     const std::string target = (folder / given.stem()).string() + ".durv";
@@ -660,21 +634,21 @@ Task<SaveOutcome> MainViewModel::RedirectToDurvAsync(std::shared_ptr<EngineServi
     co_return outcome;
 }
 
-void MainViewModel::FinishSaveBookkeeping(EngineService& service, const std::string& path, bool adoptPath,
-                                          const std::string& label, bool asCopy) {
-    RecentFilesFeature().Remember(path);
+void FilesViewModel::FinishSaveBookkeeping(EngineService& service, const std::string& path, bool adoptPath,
+                                           const std::string& label, bool asCopy) {
+    hooks_.RememberRecentFile(path);
     if (asCopy) {
         SetStatusMessage("Copied to " + label);
     } else {
-        const auto tab = FindDocumentForEngine(&service);
+        const auto tab = Context().TabOf(&service);
         if (adoptPath && tab) tab->SetFilePath(path);
         SetStatusMessage("Saved " + label);
         ClearDraftAfterSave(tab.get());
     }
-    OnSavedTitleChanged();
+    hooks_.SavedTitleChanged();
 }
 
-void MainViewModel::ClearDraftAfterSave(const DocumentViewModel* tab) {
+void FilesViewModel::ClearDraftAfterSave(const DocumentViewModel* tab) {
     if (!tab || tab->IsDirty()) return;
     // The draft goes once the work it holds is on disk: it was made from
     // this tab, or nothing unsaved is left anywhere.
@@ -683,41 +657,35 @@ void MainViewModel::ClearDraftAfterSave(const DocumentViewModel* tab) {
 
 // ---- Closing and exit ----
 
-bool MainViewModel::CommitSvgSessionBeforeSave(DocumentViewModel* tab) {
-    if (!tab || !tab->SvgSession || FinalizeSvgSession(*tab) != SvgSessionEndStatus::Refused) return true;
-    SetStatusMessage("Cannot save: the SVG layer is locked or the object is no longer editable");
-    return false;
-}
-
-bool MainViewModel::IsDocumentOpen(const EngineService& service) const {
+bool FilesViewModel::IsDocumentOpen(const EngineService& service) const {
     // Without a document manager (headless view models) every service counts.
-    if (!engines_) return true;
-    return std::any_of(engines_->Documents().begin(), engines_->Documents().end(),
+    if (!Context().Engines()) return true;
+    return std::any_of(Context().Engines()->Documents().begin(), Context().Engines()->Documents().end(),
                        [&](const auto& open) { return open.get() == &service; });
 }
 
-bool MainViewModel::HasBlockingUnsavedWork(const DocumentViewModel* document) const {
+bool FilesViewModel::HasBlockingUnsavedWork(const DocumentViewModel* document) const {
     // Read from the document at this moment, never from a cached flag, so an
     // edit that raised no change event still counts.
     return document && (document->IsDirty() || document->HasPendingSvgEdit());
 }
 
-bool MainViewModel::HasUnsavedWorkInAnyDocument() const {
-    return std::any_of(openDocuments_.begin(), openDocuments_.end(),
+bool FilesViewModel::HasUnsavedWorkInAnyDocument() const {
+    return std::any_of(Context().OpenTabs().begin(), Context().OpenTabs().end(),
                        [this](const auto& tab) { return HasBlockingUnsavedWork(tab.get()); });
 }
 
-Task<SaveChoice> MainViewModel::ShowConfirmSaveDialogAsync(std::shared_ptr<DocumentViewModel> tab) {
-    if (!fileHost_ || !fileHost_->HasDialogHost()) {
+Task<SaveChoice> FilesViewModel::ShowConfirmSaveDialogAsync(std::shared_ptr<DocumentViewModel> tab) {
+    if (!HasDialogHost()) {
         SetStatusMessage("Unsaved Changes needs a dialog host in this environment");
         co_return SaveChoice::Cancel;
     }
-    co_return co_await fileHost_->ConfirmSave(tab->TabTitle());
+    co_return co_await Host()->ConfirmSave(tab->TabTitle());
 }
 
-Task<bool> MainViewModel::CloseSpecificDocumentAsync(std::shared_ptr<DocumentViewModel> tab) {
-    if (!tab || !engines_) co_return false;
-    const std::shared_ptr<bool> alive = alive_;
+Task<bool> FilesViewModel::CloseSpecificDocumentAsync(std::shared_ptr<DocumentViewModel> tab) {
+    if (!tab || !Context().Engines()) co_return false;
+    const std::shared_ptr<const bool> alive = Context().Alive();
     if (HasBlockingUnsavedWork(tab.get())) {
         const SaveChoice choice = co_await ShowConfirmSaveDialogAsync(tab);
         if (!*alive) co_return false;
@@ -727,45 +695,27 @@ Task<bool> MainViewModel::CloseSpecificDocumentAsync(std::shared_ptr<DocumentVie
         if (choice == SaveChoice::Discard && recoveryService_->IsDraftOf(tab.get())) recoveryService_->ClearRecovery();
     }
     // The tab may have been closed while the prompt was open.
-    const auto found = std::find(openDocuments_.begin(), openDocuments_.end(), tab);
-    if (found == openDocuments_.end()) co_return false;
-    openDocuments_.erase(found);
-    // Whatever was not saved of an open SVG edit goes with the tab.
-    DiscardPendingSvgEdit(*tab);
-    ReleaseDocumentReferences(*tab);
-    SyncDocumentTabs();
-    engines_->Close(tab->Engine());
-    if (openDocuments_.empty() && engines_->Active())
-        AddOpenDocument(std::make_shared<DocumentViewModel>(engines_->Active(), std::nullopt));
-    OnPropertyChanged("OpenDocuments");
+    if (!Context().CloseTab(tab)) co_return false;
     SetStatusMessage("Document closed");
     co_return true;
 }
 
-void MainViewModel::ReleaseDocumentReferences(const DocumentViewModel& tab) {
-    if (cameraDocument_.get() == &tab) cameraDocument_.reset();
-    if (subscribedEngine_ == tab.Engine()) {
-        engineChanged_.Reset();
-        subscribedEngine_.reset();
-    }
-}
-
-Task<> MainViewModel::CloseDocumentAsync() {
-    const auto tab = FindDocumentForEngine(ActiveEngine().get());
+Task<> FilesViewModel::CloseDocumentAsync() {
+    const auto tab = Context().TabOf(Context().ActiveDocument().get());
     if (tab) co_await CloseSpecificDocumentAsync(tab);
 }
 
-Task<bool> MainViewModel::NotifyAndCloseAllAsync() {
+Task<bool> FilesViewModel::NotifyAndCloseAllAsync() {
     std::vector<std::shared_ptr<DocumentViewModel>> asking;
-    for (const auto& tab : openDocuments_)
+    for (const auto& tab : Context().OpenTabs())
         if (HasBlockingUnsavedWork(tab.get())) asking.push_back(tab);
-    const std::shared_ptr<bool> alive = alive_;
+    const std::shared_ptr<const bool> alive = Context().Alive();
     for (const auto& tab : asking) {
         const SaveChoice choice = co_await ShowConfirmSaveDialogAsync(tab);
         if (!*alive || choice == SaveChoice::Cancel) co_return false;
         if (choice == SaveChoice::Save && !co_await SaveDocumentWithPickerAsync(tab)) co_return false;
         if (!*alive) co_return false;
-        if (choice == SaveChoice::Discard) DiscardPendingSvgEdit(*tab);
+        if (choice == SaveChoice::Discard) hooks_.DiscardSvgEdit(*tab);
     }
     // Every document was saved or knowingly given up: no draft is left to
     // offer at the next start.
@@ -775,31 +725,25 @@ Task<bool> MainViewModel::NotifyAndCloseAllAsync() {
 
 // ---- Autosave and recovery drafts ----
 
-void MainViewModel::StartDocumentFileServices() {
+void FilesViewModel::QueueOpen(const std::string& path) {
+    // A brush set joins the brush library; the import reports its own outcome.
+    if (DropPaths::IsBrushSetDropPath(path)) {
+        hooks_.ImportBrushSet(path);
+        return;
+    }
+    queuedOpens_.push_back(path);
+    if (!drainingOpens_) OpenQueuedFiles();
+}
+
+void FilesViewModel::StartServices() {
     SaveSettings = SaveSettingsStorage::Load();
-    // The main window's closing guard asks through these.
-    HasAnyUnsavedWork = [this] { return HasUnsavedWorkInAnyDocument(); };
-    NotifyAndCloseAll = [this](std::function<void(bool)> finish) {
-        const Task<bool> asking = NotifyAndCloseAllAsync();
-        asking.OnCompleted([asking, finish] { finish(!asking.IsFaulted() && asking.Result()); });
-    };
-    DroppedFileOpener = [this](const std::string& path) {
-        // A brush set joins the brush library; the import reports its own outcome.
-        if (DropPaths::IsBrushSetDropPath(path)) {
-            Brushes().ImportBrushSetAsync(path);
-            return true;
-        }
-        queuedOpens_.push_back(path);
-        if (!drainingOpens_) OpenQueuedFiles();
-        return true;
-    };
-    if (!ui_) return;
-    const std::shared_ptr<bool> alive = alive_;
+    if (!Context().Ui()) return;
+    const std::shared_ptr<const bool> alive = Context().Alive();
     autoSave_ = std::make_unique<AutoSaveTimer>(
-        *ui_,
+        *Context().Ui(),
         [this] {
             AutoSaveTimer::DocumentList eligible;
-            for (const auto& tab : openDocuments_)
+            for (const auto& tab : Context().OpenTabs())
                 if (AutoSavesInPlace(*tab)) eligible.push_back(tab);
             return eligible;
         },
@@ -807,52 +751,48 @@ void MainViewModel::StartDocumentFileServices() {
         [this, alive](const std::string& text) {
             if (*alive) SetStatusMessage(text);
         });
-    autoSave_->Apply(std::chrono::minutes(AutoSaveMinutes()));
+    autoSave_->Apply(std::chrono::minutes(hooks_.AutoSaveMinutes()));
     recoveryService_->Start(
-        *ui_, [this] { return RecoveryCandidate(); }, [this] { return HasUnsavedWorkInAnyDocument(); },
+        *Context().Ui(), [this] { return RecoveryCandidate(); }, [this] { return HasUnsavedWorkInAnyDocument(); },
         RecoveryIntervalSeconds);
 }
 
-void MainViewModel::StopDocumentFileServices() {
+void FilesViewModel::Detach() {
     if (autoSave_) autoSave_->Stop();
     recoveryService_->Stop();
 }
 
-std::shared_ptr<DocumentViewModel> MainViewModel::RecoveryCandidate() const {
+std::shared_ptr<DocumentViewModel> FilesViewModel::RecoveryCandidate() const {
     // The active tab when it holds unsaved work, else the first tab that
     // does: a clean tab never replaces the draft of a dirty one.
     // Decrypted images never reach the disk unencrypted, not even as a draft.
     const auto eligible = [this](const DocumentViewModel* tab) {
         return HasBlockingUnsavedWork(tab) && !HoldsDecryptedContent(tab->Engine().get());
     };
-    const auto active = FindDocumentForEngine(ActiveEngine().get());
+    const auto active = Context().TabOf(Context().ActiveDocument().get());
     if (eligible(active.get())) return active;
-    for (const auto& tab : openDocuments_)
+    for (const auto& tab : Context().OpenTabs())
         if (eligible(tab.get())) return tab;
     return nullptr;
 }
 
-void MainViewModel::OnAutoSaveMinutesChanged(int32_t minutes) {
-    // Kept to the timer's range without a further notification.
-    minutes = std::clamp(minutes, 0, AppPreferencesStorage::AutoSaveMaximumMinutes);
-    AutoSaveMinutes_ = minutes;
+void FilesViewModel::ApplyAutoSaveMinutes(int32_t minutes) {
     if (autoSave_) autoSave_->Apply(std::chrono::minutes(minutes));
-    SaveAppPreferences();
 }
 
-bool MainViewModel::HasPendingRecoveryDraft() const {
+bool FilesViewModel::HasPendingRecoveryDraft() const {
     std::optional<RecoveryDraftMetadata> metadata;
     return recoveryService_->HasPendingRecovery(metadata);
 }
 
-bool MainViewModel::RecoverDraft() {
+bool FilesViewModel::RecoverDraft() {
     std::optional<RecoveryDraftMetadata> metadata;
-    if (!engines_ || !recoveryService_->HasPendingRecovery(metadata)) return false;
+    if (!Context().Engines() || !recoveryService_->HasPendingRecovery(metadata)) return false;
     const auto payload = recoveryService_->LoadRecoveryPayload();
     if (!payload) return false;
     const std::string format = metadata->Format.value_or(".zamo") == ".png" ? ".png" : ".zamo";
     try {
-        auto service = engines_->OpenFromBytesDetached(*payload, "recovered" + format);
+        auto service = Context().Engines()->OpenFromBytesDetached(*payload, "recovered" + format);
         service->Apply([&](Engine& engine) {
             Document& document = engine.MutableDocument();
             if (metadata->DocumentName && !metadata->DocumentName->empty())
@@ -861,7 +801,7 @@ bool MainViewModel::RecoverDraft() {
             // path, so the next save asks where it goes.
             document.Modified = true;
         });
-        RegisterPreparedDocument(service, std::make_shared<DocumentViewModel>(service, std::nullopt));
+        Context().AdoptDocument(service, std::make_shared<DocumentViewModel>(service, std::nullopt));
     } catch (const std::exception& error) {
         SetStatusMessage("Open failed: " + std::string(error.what()));
         return false;
@@ -870,6 +810,6 @@ bool MainViewModel::RecoverDraft() {
     return true;
 }
 
-void MainViewModel::DiscardRecoveryDraft() { recoveryService_->ClearRecovery(); }
+void FilesViewModel::DiscardRecoveryDraft() { recoveryService_->ClearRecovery(); }
 
 }  // namespace zamo

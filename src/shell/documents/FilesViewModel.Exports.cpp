@@ -10,8 +10,10 @@
 #include "io/IoFacade.h"
 #include "io/RgbaImageOps.h"
 #include "shell/documents/AssetGenerator.h"
+#include "shell/documents/FilesViewModel.h"
 #include "shell/engine/EngineService.h"
-#include "shell/main/MainViewModel.h"
+#include "shell/i18n/I18nService.h"
+#include "shell/settings/AppPreferencesData.h"
 
 namespace zamo {
 
@@ -30,18 +32,18 @@ std::string BufferTooSmall(const char* what, uint32_t width, uint32_t height, si
 
 }  // namespace
 
-double MainViewModel::ResolveSelectionExportScale() const {
-    if (ExportSelectionDpi() > 0) {
-        const auto service = ActiveEngine();
+double FilesViewModel::ResolveSelectionExportScale() const {
+    if (hooks_.ExportSelectionDpi() > 0) {
+        const auto service = Context().ActiveDocument();
         const double ppi = service ? service->Engine().GetDocument().ResolutionPpi : 0;
-        return ExportSelectionDpi() / (ppi > 0 ? ppi : 72.0);
+        return hooks_.ExportSelectionDpi() / (ppi > 0 ? ppi : 72.0);
     }
-    return ExportSelectionScalePercent() / 100.0;
+    return hooks_.ExportSelectionScalePercent() / 100.0;
 }
 
-MainViewModel::ExportRegion MainViewModel::CropCanvasRegion(std::span<const uint8_t> canvas, uint32_t canvasWidth,
-                                                            uint32_t canvasHeight, uint32_t x0, uint32_t y0,
-                                                            uint32_t x1, uint32_t y1) {
+FilesViewModel::ExportRegion FilesViewModel::CropCanvasRegion(std::span<const uint8_t> canvas, uint32_t canvasWidth,
+                                                              uint32_t canvasHeight, uint32_t x0, uint32_t y0,
+                                                              uint32_t x1, uint32_t y1) {
     if (!(x0 < x1 && y0 < y1)) throw ArgumentError("The region is empty.", "x1");
     if (x1 > canvasWidth || y1 > canvasHeight) throw ArgumentError("The region lies outside the canvas.", "x1");
     const uint64_t required = RgbaBytes(canvasWidth, canvasHeight);
@@ -57,7 +59,7 @@ MainViewModel::ExportRegion MainViewModel::CropCanvasRegion(std::span<const uint
     return region;
 }
 
-MainViewModel::ExportRegion MainViewModel::ScaleExportRegion(ExportRegion region, double scale) {
+FilesViewModel::ExportRegion FilesViewModel::ScaleExportRegion(ExportRegion region, double scale) {
     if (!(scale > 0) || std::isinf(scale))
         throw ArgumentOutOfRangeError("scale", scale, "The export scale must be finite and greater than zero.");
     const uint64_t required = RgbaBytes(region.Width, region.Height);
@@ -78,7 +80,7 @@ MainViewModel::ExportRegion MainViewModel::ScaleExportRegion(ExportRegion region
     return {std::move(scaled.Rgba), static_cast<uint32_t>(width), static_cast<uint32_t>(height)};
 }
 
-std::string MainViewModel::ResolveDefaultExportDirectory(std::string_view remembered) {
+std::string FilesViewModel::ResolveDefaultExportDirectory(std::string_view remembered) {
     std::string folder(Trim(remembered));
     if (folder.starts_with('"') || folder.ends_with('"')) {
         const size_t first = folder.find_first_not_of('"');
@@ -97,7 +99,7 @@ std::string MainViewModel::ResolveDefaultExportDirectory(std::string_view rememb
     return fs::temp_directory_path().string();
 }
 
-std::string MainViewModel::SanitizeExportFileStem(std::string_view documentName) {
+std::string FilesViewModel::SanitizeExportFileStem(std::string_view documentName) {
     std::string stem(documentName);
     for (char& c : stem)
         if (c == '\0' || c == '/') c = '_';
@@ -106,8 +108,8 @@ std::string MainViewModel::SanitizeExportFileStem(std::string_view documentName)
     return stem.empty() ? "untitled" : stem;
 }
 
-std::string MainViewModel::BuildUniquePngPath(const std::string& directory, const std::string& documentName,
-                                              const std::function<bool(const std::string&)>& exists) {
+std::string FilesViewModel::BuildUniquePngPath(const std::string& directory, const std::string& documentName,
+                                               const std::function<bool(const std::string&)>& exists) {
     if (!exists) throw ArgumentNullError("exists");
     const std::string stem = SanitizeExportFileStem(documentName);
     const fs::path folder(directory);
@@ -116,8 +118,12 @@ std::string MainViewModel::BuildUniquePngPath(const std::string& directory, cons
     return candidate;
 }
 
-Task<> MainViewModel::ExportSelectionAsPngAsync() {
-    const auto service = ActiveEngine();
+const NullableString& FilesViewModel::LastExportDirectory() const {
+    return Context().Preferences().LastExportDirectory;
+}
+
+Task<> FilesViewModel::ExportSelectionAsPngAsync() {
+    const auto service = Context().ActiveDocument();
     if (!service) {
         SetStatusMessage("No document to export a selection from.");
         co_return;
@@ -132,16 +138,16 @@ Task<> MainViewModel::ExportSelectionAsPngAsync() {
         SetStatusMessage("Export scale must be a positive number.");
         co_return;
     }
-    if (!fileHost_ || !fileHost_->HasStorageProvider()) {
+    if (!Host() || !Host()->HasStorageProvider()) {
         SetStatusMessage("No picker available to choose an export path.");
         co_return;
     }
-    const std::shared_ptr<bool> alive = alive_;
-    SavePickerRequest request{i18n_.GetString("Code.Dialog.ExportSelectionAsPng"),
+    const std::shared_ptr<const bool> alive = Context().Alive();
+    SavePickerRequest request{Context().Translations().GetString("Code.Dialog.ExportSelectionAsPng"),
                               "selection.png",
                               "png",
                               {{"PNG", {"*.png"}}, {"All", {"*.*"}}}};
-    const std::optional<std::string> path = co_await fileHost_->PickSaveFile(std::move(request));
+    const std::optional<std::string> path = co_await Host()->PickSaveFile(std::move(request));
     if (!*alive || !path || !IsDocumentOpen(*service)) co_return;
     try {
         const uint32_t width = service->CanvasWidth(), height = service->CanvasHeight();
@@ -162,8 +168,8 @@ Task<> MainViewModel::ExportSelectionAsPngAsync() {
     }
 }
 
-Task<> MainViewModel::QuickExportPngAsync() {
-    const auto service = ActiveEngine();
+Task<> FilesViewModel::QuickExportPngAsync() {
+    const auto service = Context().ActiveDocument();
     if (!service) {
         SetStatusMessage("No document to quick export.");
         co_return;
@@ -176,8 +182,8 @@ Task<> MainViewModel::QuickExportPngAsync() {
         SetStatusMessage("Nothing to export: the document has no pixels.");
         co_return;
     }
-    const std::string folder = ResolveDefaultExportDirectory(preferences_.LastExportDirectory.value_or(""));
-    if (!fileHost_) {
+    const std::string folder = ResolveDefaultExportDirectory(Context().Preferences().LastExportDirectory.value_or(""));
+    if (!Host()) {
         co_await SaveAsExecuteAsync();
         co_return;
     }
@@ -200,25 +206,25 @@ Task<> MainViewModel::QuickExportPngAsync() {
         SetStatusMessage("Quick export failed: " + std::string(error.what()));
         co_return;
     }
-    preferences_.LastExportDirectory = folder;
-    SaveAppPreferences();
+    Context().Preferences().LastExportDirectory = folder;
+    Context().SavePreferences();
     SetStatusMessage("Quick exported " + std::to_string(width) + "\u00d7" + std::to_string(height) + " px PNG to " +
                      fs::path(path).filename().string() + ".");
 }
 
-Task<> MainViewModel::GenerateAssetsAsync() {
-    const auto service = ActiveEngine();
+Task<> FilesViewModel::GenerateAssetsAsync() {
+    const auto service = Context().ActiveDocument();
     if (!service) {
         SetStatusMessage("No document to generate assets from.");
         co_return;
     }
-    if (!fileHost_ || !fileHost_->HasStorageProvider()) {
+    if (!Host() || !Host()->HasStorageProvider()) {
         SetStatusMessage("Asset generation needs an application window.");
         co_return;
     }
-    const std::shared_ptr<bool> alive = alive_;
+    const std::shared_ptr<const bool> alive = Context().Alive();
     const std::optional<std::string> folder =
-        co_await fileHost_->PickFolder("Generate Assets \u2014 Choose Output Folder");
+        co_await Host()->PickFolder("Generate Assets \u2014 Choose Output Folder");
     if (!*alive) co_return;
     if (!folder) {
         SetStatusMessage("Asset generation cancelled.");

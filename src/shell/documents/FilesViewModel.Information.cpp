@@ -4,9 +4,9 @@
 #include "io/inspection/ImageDocumentInspection.h"
 #include "io/inspection/ImageFileInspection.h"
 #include "shell/documents/DocumentViewModel.h"
+#include "shell/documents/FilesViewModel.h"
 #include "shell/documents/ImageInformationSheet.h"
 #include "shell/engine/EngineService.h"
-#include "shell/main/MainViewModel.h"
 #include "shell/mvvm/UiAwait.h"
 #include "shell/platform/BuildInfo.h"
 
@@ -24,7 +24,7 @@ ImageInspectionReport BuildDocumentReport(EngineService& service, const std::str
 
 }  // namespace
 
-ApplicationFacts MainViewModel::CurrentApplicationFacts(const EngineService& service) const {
+ApplicationFacts FilesViewModel::CurrentApplicationFacts(const EngineService& service) const {
     ApplicationFacts facts;
     facts.BuildText = BuildInfo::FormatBuildLabel(BuildInfo::BuildId());
     facts.RenderBackend = service.ActiveBackend() == PreviewBackendKind::SkiaGpu ? "GPU" : "CPU";
@@ -33,28 +33,28 @@ ApplicationFacts MainViewModel::CurrentApplicationFacts(const EngineService& ser
     return facts;
 }
 
-Task<> MainViewModel::OpenImageInformation() {
-    const std::shared_ptr<EngineService> service = ActiveEngine();
+Task<> FilesViewModel::OpenImageInformation() {
+    const std::shared_ptr<EngineService> service = Context().ActiveDocument();
     if (!service) {
         SetStatusMessage("No open document");
         co_return;
     }
-    if (!fileHost_ || !fileHost_->HasDialogHost()) {
+    if (!HasDialogHost()) {
         SetStatusMessage("Image Information needs a dialog host in this environment");
         co_return;
     }
-    const std::shared_ptr<DocumentViewModel> tab = FindDocumentForEngine(service.get());
+    const std::shared_ptr<DocumentViewModel> tab = Context().TabOf(service.get());
     const std::string path = tab && tab->FilePath() ? *tab->FilePath() : std::string();
     const std::string name = !path.empty() ? std::filesystem::path(path).filename().string()
                              : tab         ? tab->TabTitle()
                                            : service->Engine().GetDocument().Name;
     const ApplicationFacts facts = CurrentApplicationFacts(*service);
     auto feed = std::make_shared<ImageInformationFeed>(BuildDocumentReport(*service, name, facts, {}));
-    const Task<> shown = fileHost_->ShowImageInformation(feed);
-    const std::shared_ptr<bool> alive = alive_;
-    if (ui_) {
+    const Task<> shown = Host()->ShowImageInformation(feed);
+    const std::shared_ptr<const bool> alive = Context().Alive();
+    if (Context().Ui()) {
         // The dialog is on screen before the composite is analysed.
-        co_await Yielded(*ui_);
+        co_await Yielded(*Context().Ui());
         if (*alive && feed->IsOpen() && IsDocumentOpen(*service)) {
             const std::vector<uint8_t> composite = service->CompositePixels();
             feed->Apply(BuildDocumentReport(*service, name, facts, composite));
@@ -64,7 +64,7 @@ Task<> MainViewModel::OpenImageInformation() {
                 // captures of a lambda built inside a co_await twice.
                 const std::string* file = &path;
                 FileInspection inspection =
-                    co_await RunInBackground(*ui_, [file] { return ImageFileInspection::Inspect(*file); });
+                    co_await RunInBackground(*Context().Ui(), [file] { return ImageFileInspection::Inspect(*file); });
                 if (*alive && feed->IsOpen())
                     feed->Apply(ImageDocumentInspection::MergeFileInspection(feed->Report(), &inspection));
             }

@@ -1,0 +1,77 @@
+#pragma once
+
+// Copy, cut and paste: the process-wide clipboard buffer and the desktop's
+// clipboard behind it.
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "core/Event.h"
+#include "document/VectorShape.h"
+#include "shell/documents/ClipboardBuffer.h"
+#include "shell/main/FeatureViewModel.h"
+
+namespace zamo {
+
+// The clipboard's commands (Edit menu).
+#define ZAMO_CLIPBOARD_COMMANDS(C)                                     \
+    C(AsyncRelayCommand<>, CopyCommand, Copy, nullptr)                 \
+    C(AsyncRelayCommand<>, CutCommand, Cut, nullptr)                   \
+    C(AsyncRelayCommand<>, PasteCommand, Paste, nullptr)               \
+    C(AsyncRelayCommand<>, PasteInPlaceCommand, PasteInPlace, nullptr) \
+    C(AsyncRelayCommand<>, PasteAsRasterCommand, PasteAsRaster, nullptr)
+
+// What copying and pasting ask of the parts of the editor still in the
+// root: the vector shape selected on the canvas, the layer rows and the tool.
+struct ClipboardHooks {
+    // The selected shape of the active vector layer (none for none) and its index.
+    std::function<const VectorShape*()> SelectedShape;
+    std::function<int32_t()> SelectedShapeIndex;
+    std::function<void()> ClearShapeSelection;
+    // Selects the last shape of the engine's active vector layer.
+    std::function<void(const EngineService& engine)> SelectLastShape;
+    // The layers panel's rows after a paste or a cut changed the stack.
+    std::function<void()> RefreshLayers;
+    // A pasted picture is placed with the transform tool.
+    std::function<void()> SelectTransformTool;
+};
+
+// Copy, cut and paste of the active layer, its selection or its vector shapes.
+class ClipboardViewModel final : public FeatureViewModel {
+public:
+    ClipboardViewModel(EditorContext& context, ClipboardHooks hooks);
+    ~ClipboardViewModel() override;
+
+    ZAMO_COMMAND_PROPERTIES(ZAMO_CLIPBOARD_COMMANDS, ClipboardViewModel)
+
+public:
+    void Register(BindingRegistry& registry) override;
+
+    // Shared by every view model of the process: content copied in one
+    // document can be pasted into another.
+    static ClipboardBuffer& Clipboard();
+    bool HasClipboardContent() const { return Clipboard().HasContent(); }
+    // The shapes of the buffer's vector copy; null when it holds none.
+    static const std::vector<VectorShape>* ClipboardVectorShapes();
+    // The desktop's clipboard; none keeps copies inside the editor.
+    void SetClipboardHost(IClipboardHost* host) { clipboardHost_ = host; }
+    Task<> Copy();
+    Task<> Cut();
+    Task<> Paste() { return PasteCore(false, false); }
+    Task<> PasteInPlace() { return PasteCore(true, false); }
+    Task<> PasteAsRaster() { return PasteCore(false, true); }
+    // Whether the desktop's clipboard still holds this process's last copy.
+    bool IsInternalClipboard() const;
+
+private:
+    Task<> PasteCore(bool inPlace, bool forceRaster);
+    void PublishToSystemClipboard(const std::vector<uint8_t>& pixels, uint32_t width, uint32_t height,
+                                  const Guid& token);
+
+    ClipboardHooks hooks_;
+    IClipboardHost* clipboardHost_ = nullptr;
+    ScopedSubscription clipboardChanged_;
+};
+
+}  // namespace zamo

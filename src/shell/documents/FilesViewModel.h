@@ -1,0 +1,276 @@
+#pragma once
+
+// The document file commands: new, open, save, save as and save a copy,
+// close, the canvas and image size dialogs, backups, autosave and the
+// recovery drafts, the exports, encrypted images and the image information.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "io/inspection/ImageInspectionReport.h"
+#include "io/svg/SvgExportProfile.h"
+#include "shell/documents/AutoSaveTimer.h"
+#include "shell/documents/DocumentRecoveryService.h"
+#include "shell/documents/FileCommandHost.h"
+#include "shell/main/FeatureViewModel.h"
+#include "shell/settings/SaveSettingsData.h"
+#include "shell/settings/SettingsValues.h"
+
+namespace zamo {
+
+// The document file commands (File menu, Image > Canvas Size and Image Size).
+#define ZAMO_FILES_COMMANDS(C)                                                              \
+    C(AsyncRelayCommand<>, NewDocumentCommand, NewDocumentAsync, nullptr)                   \
+    C(AsyncRelayCommand<>, OpenFileCommand, OpenFile, nullptr)                              \
+    C(AsyncRelayCommand<>, OpenCanvasSizeDialogCommand, OpenCanvasSizeDialog, nullptr)      \
+    C(AsyncRelayCommand<>, OpenImageSizeDialogCommand, OpenImageSizeDialog, nullptr)        \
+    C(AsyncRelayCommand<>, SaveDocumentCommand, SaveDocument, nullptr)                      \
+    C(AsyncRelayCommand<>, SaveAsExecuteCommand, SaveAsExecuteAsync, nullptr)               \
+    C(AsyncRelayCommand<>, SaveCopyExecuteCommand, SaveCopyExecuteAsync, nullptr)           \
+    C(AsyncRelayCommand<>, CloseDocumentCommand, CloseDocumentAsync, nullptr)               \
+    C(AsyncRelayCommand<>, OpenSaveBackupSettingsCommand, OpenSaveBackupSettings, nullptr)  \
+    C(AsyncRelayCommand<>, EncryptImageCommand, EncryptImage, nullptr)                      \
+    C(AsyncRelayCommand<>, DecryptImageCommand, DecryptImage, nullptr)                      \
+    C(AsyncRelayCommand<>, BatchEncryptionCommand, BatchEncryption, nullptr)                \
+    C(RelayCommand<>, OpenViewerCommand, OpenViewer, nullptr)                               \
+    C(AsyncRelayCommand<>, OpenImageInformationCommand, OpenImageInformation, nullptr)      \
+    C(AsyncRelayCommand<>, ExportSelectionAsPngCommand, ExportSelectionAsPngAsync, nullptr) \
+    C(AsyncRelayCommand<>, QuickExportPngCommand, QuickExportPngAsync, nullptr)             \
+    C(AsyncRelayCommand<>, GenerateAssetsCommand, GenerateAssetsAsync, nullptr)
+
+// What the file commands ask of the parts of the editor still in the root:
+// its busy flag and the values of its panels, and the SVG edit session.
+struct FilesHooks {
+    // The busy flag of document opening ("IsFileOperationBusy").
+    std::function<bool()> IsFileOperationBusy;
+    std::function<void(bool)> SetFileOperationBusy;
+    std::function<int32_t()> AutoSaveMinutes;
+    // Whether this host may write the native layered format.
+    std::function<bool()> CanSaveNativeDocument;
+    // The export panel's selection scale and resolution (0 for none).
+    std::function<double()> ExportSelectionScalePercent;
+    std::function<double()> ExportSelectionDpi;
+    std::function<SvgExportProfile()> ExportProfile;
+    // True, with the reason in the status line, while an SVG edit forbids
+    // changing the document's geometry.
+    std::function<bool(const EngineService* service, std::string_view action)> RefuseGeometryChange;
+    // Ends the tab's SVG edit before a save; false (reported) when it cannot.
+    std::function<bool(DocumentViewModel* tab)> CommitSvgSession;
+    // Drops what was not saved of the tab's SVG edit.
+    std::function<void(DocumentViewModel& tab)> DiscardSvgEdit;
+    // A dropped brush set joins the brush library.
+    std::function<void(const std::string& path)> ImportBrushSet;
+    // After a save: the window title and the tab labels follow.
+    std::function<void()> SavedTitleChanged;
+    // A file just opened or saved goes first in the recent files.
+    std::function<void(const std::string& path)> RememberRecentFile;
+    // The editor's file pickers and prompts (none where the platform has none).
+    std::function<void(IFileCommandHost* host)> InstallFileHost;
+};
+
+// The document files: new, open, save, close, autosave and recovery drafts,
+// exports, encrypted images and the image information.
+class FilesViewModel final : public FeatureViewModel {
+public:
+    FilesViewModel(EditorContext& context, FilesHooks hooks);
+    ~FilesViewModel() override;
+
+    ZAMO_COMMAND_PROPERTIES(ZAMO_FILES_COMMANDS, FilesViewModel)
+
+public:
+    void Register(BindingRegistry& registry) override;
+    // Stops the autosave timer and the recovery drafts.
+    void Detach() override;
+
+    // The pickers and prompts of this platform, which install themselves;
+    // none leaves the commands without them (they report it and take the
+    // safe answer).
+    void SetFileCommandHost(IFileCommandHost* host) { hooks_.InstallFileHost(host); }
+    IFileCommandHost* FileCommandHost() const { return Host(); }
+
+    // Loads the backup settings and starts the autosave timer and the
+    // recovery drafts (with a user-interface queue only).
+    void StartServices();
+    // The interval in minutes; 0 turns autosave off.
+    void ApplyAutoSaveMinutes(int32_t minutes);
+    // Opens dropped files one after the other, each after the previous one.
+    void QueueOpen(const std::string& path);
+
+    // The backup settings every guarded write uses (save_settings.json,
+    // read when the services start).
+    SaveSettingsData SaveSettings;
+
+    // File > Save & Backup Settings: reloads the record, shows it and writes
+    // it back after OK.
+    Task<> OpenSaveBackupSettings();
+
+    static std::vector<FileTypeFilter> OpenFileTypes();
+    // The save picker's types; the current extension's type first, the
+    // native one only when includeNative.
+    static std::vector<FileTypeFilter> SaveAsFileTypes(std::string_view currentExtension, bool includeNative);
+    static SaveSummaryContext BuildSaveSummaryContext(EngineService& service);
+
+    // New: the new document dialog, then a tab of the chosen size, name,
+    // resolution and background; without a dialog host a transparent
+    // 1920 x 1080 document at once.
+    Task<> NewDocumentAsync();
+    std::shared_ptr<DocumentViewModel> CreateNewDocumentTab(int32_t width, int32_t height, bool transparentBackground,
+                                                            bool useArtboard, std::string name = "Untitled",
+                                                            int32_t dpi = NewDocumentDialogViewModel::DefaultDpi);
+    // Image > Canvas Size and Image Size: the dialog, then the change with
+    // history on the document that was active when it opened.
+    Task<> OpenCanvasSizeDialog();
+    Task<> OpenImageSizeDialog();
+    Task<> OpenFile();
+    // Decodes on a worker, then adds the tab; a file that cannot be opened
+    // is named in a prompt and the status line, and opens nothing.
+    Task<bool> OpenDocumentAsync(std::string path);
+    // ---- SVG export losses ----
+    // What saving this document as SVG drops, one line each, from the
+    // conversion loss report of the SVG target (only the document saved).
+    std::vector<std::string> CollectSvgExportLosses(EngineService& service, const std::string& path);
+    // The first eight lines, then "… and N more".
+    static std::string BuildSvgExportLossDetail(const std::vector<std::string>& lines);
+    // Never asks: the callback decides when set, else the status says what
+    // is dropped and the export goes on.
+    bool ConfirmSvgExport(const std::string& detail);
+    // Asks through "Save SVG anyway?" when there are losses; true to go on.
+    Task<bool> ConfirmSvgExportLossesInteractiveAsync(std::vector<std::string> lines);
+    std::string SvgExportLossDetail;
+    std::function<bool(const std::string&)> SvgExportLossConfirmation;
+
+    // After an open whose importer left notes: the notice listing them,
+    // unless the user chose not to see it again this session.
+    Task<> ShowImportDegradationNoticeAsync(std::string path, std::shared_ptr<EngineService> service);
+
+    Task<> SaveDocument();
+    Task<> SaveAsExecuteAsync();
+    Task<> SaveCopyExecuteAsync();
+    Task<bool> SaveDocumentWithPickerAsync(std::shared_ptr<DocumentViewModel> tab);
+    // Writes a tab with a layered file back to it without asking anything;
+    // false for a tab without a path or a format that would lose content.
+    Task<bool> AutoSaveDocumentAsync(std::shared_ptr<DocumentViewModel> tab);
+    Task<SaveOutcome> SaveViaUnifiedFlowAsync(std::shared_ptr<EngineService> service, std::string path, bool adoptPath,
+                                              bool asCopy);
+    Task<SaveOutcome> InPlaceSaveWithGuardsAsync(std::shared_ptr<EngineService> service, std::string path);
+    // Backs up an existing file, then writes through the engine (which
+    // replaces the file atomically). rotateBackups false keeps the ring as
+    // it is (autosave) and only takes the first original.
+    SaveOutcome WriteWithGuards(EngineService& service, const std::string& path, const ImageSaveOptions* options,
+                                bool rotateBackups = true);
+    // The flat-save warning; nothing to ask when nothing is lost and no
+    // file is replaced (or its question was turned off for the session).
+    Task<WarningChoice> ShowFlatWarningAsync(std::string path, std::string label, std::vector<std::string> losses,
+                                             bool isCopy);
+    Task<SaveOutcome> RedirectToDurvAsync(std::shared_ptr<EngineService> service, std::string path);
+    void FinishSaveBookkeeping(EngineService& service, const std::string& path, bool adoptPath,
+                               const std::string& label, bool asCopy);
+
+    // Whether closing the tab now would lose work.
+    bool HasBlockingUnsavedWork(const DocumentViewModel* document) const;
+    bool HasUnsavedWorkInAnyDocument() const;
+    Task<bool> CloseSpecificDocumentAsync(std::shared_ptr<DocumentViewModel> tab);
+    Task<> CloseDocumentAsync();
+    Task<SaveChoice> ShowConfirmSaveDialogAsync(std::shared_ptr<DocumentViewModel> tab);
+    // Asks about every tab with unsaved work in tab order; true when the
+    // window may close (its closing guard then lets the close through).
+    Task<bool> NotifyAndCloseAllAsync();
+
+    AutoSaveTimer* AutoSave() const { return autoSave_.get(); }
+    DocumentRecoveryService& RecoveryService() const { return *recoveryService_; }
+    bool HasPendingRecoveryDraft() const;
+    // Opens the stored draft as a new unsaved tab without a path; false when
+    // there is none or it cannot be decoded. The draft stays until that work
+    // is saved or the draft is discarded.
+    bool RecoverDraft();
+    void DiscardRecoveryDraft();
+
+    // ---- Selection export and quick export (FilesViewModel.Exports.cpp) ----
+    // The selection's bounding box of the flattened image, rescaled, into a
+    // chosen PNG file.
+    Task<> ExportSelectionAsPngAsync();
+    // The flattened document into a new PNG file in the last export folder,
+    // without asking; an existing file is never replaced.
+    Task<> QuickExportPngAsync();
+    // The folder of the last quick export (app_preferences.json).
+    const NullableString& LastExportDirectory() const;
+    double ResolveSelectionExportScale() const;
+    // Every raster layer named like an image file ("logo.png",
+    // "hero.jpg@2x") into the "assets" folder of a chosen folder.
+    Task<> GenerateAssetsAsync();
+    struct ExportRegion {
+        std::vector<uint8_t> Pixels;
+        uint32_t Width = 0;
+        uint32_t Height = 0;
+    };
+    static ExportRegion CropCanvasRegion(std::span<const uint8_t> canvas, uint32_t canvasWidth, uint32_t canvasHeight,
+                                         uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1);
+    static ExportRegion ScaleExportRegion(ExportRegion region, double scale);
+    static std::string ResolveDefaultExportDirectory(std::string_view remembered);
+    static std::string BuildUniquePngPath(const std::string& directory, const std::string& documentName,
+                                          const std::function<bool(const std::string&)>& exists);
+    static std::string SanitizeExportFileStem(std::string_view documentName);
+
+    // ---- Encrypted images (FilesViewModel.Encryption.cpp) ----
+    // ".zamo-enc" or ".durv-enc" in any letter case.
+    static bool IsEncryptedImagePath(std::string_view path);
+    // Encrypts the active document's flattened image into a chosen file;
+    // the document keeps its unsaved mark, since its layers are not saved.
+    Task<> EncryptImage();
+    // Picks an encrypted file and opens it after asking for its password.
+    Task<> DecryptImage();
+    // Asks for the password until it fits or the user cancels; true when a
+    // tab was added. The tab has no path (saving asks where, and never
+    // writes unencrypted pixels over the encrypted file) and is never kept
+    // in a recovery draft.
+    Task<bool> DecryptAndOpenEncryptedFileAsync(std::string path);
+    bool HoldsDecryptedContent(const EngineService* service) const;
+    // Shows the batch encryption dialog and waits until it closes.
+    Task<> BatchEncryption();
+    // Opens the image viewer at the active document's file (when it is on
+    // disk), or closes the viewer when it is open.
+    void OpenViewer();
+    // The viewer asks to edit the image it shows.
+    void OpenViewerImageInEditor(const std::string& path);
+
+    // ---- Image information (FilesViewModel.Information.cpp) ----
+    // Shows the report of the active document, then hands the dialog the
+    // composite's statistics and, for a document with a file, the file's
+    // metadata, as long as it stays open.
+    Task<> OpenImageInformation();
+    ApplicationFacts CurrentApplicationFacts(const EngineService& service) const;
+
+private:
+    IFileCommandHost* Host() const { return Context().FileHost(); }
+    bool HasDialogHost() const { return Host() && Host()->HasDialogHost(); }
+    // A flow that awaited a dialog writes nothing to a document closed
+    // meanwhile: its resources are already released.
+    bool IsDocumentOpen(const EngineService& service) const;
+    std::shared_ptr<DocumentViewModel> RecoveryCandidate() const;
+    void ClearDraftAfterSave(const DocumentViewModel* tab);
+    Task<> OpenSizeDialog(SizeDialogModel::Kind kind);
+    Task<> SaveAsOrCopy(bool asCopy);
+    // Dropped files open one after the other, each after the previous one.
+    Task<> OpenQueuedFiles();
+    // None to go on with a layered save; otherwise how it ends (the losses
+    // were declined, cannot be asked about, or cannot be known).
+    Task<std::optional<SaveOutcome>> ConfirmConversionLossesAsync(EngineService& service, std::string path,
+                                                                  std::string label);
+
+    FilesHooks hooks_;
+    std::vector<std::string> queuedOpens_;
+    bool drainingOpens_ = false;
+    std::set<std::string> overwritePromptSuppressed_;  // lower-case paths
+    std::unique_ptr<AutoSaveTimer> autoSave_;
+    std::unique_ptr<DocumentRecoveryService> recoveryService_;
+    std::vector<std::weak_ptr<EngineService>> decryptedDocuments_;
+    bool importDegradationNoticeSuppressed_ = false;
+};
+
+}  // namespace zamo
