@@ -492,6 +492,15 @@ std::optional<SvgSceneMaskCommand> PlanBuilder::ResolveMask(const std::optional<
             SvgSceneMaskShape entry{MakeList(std::move(polygons)), std::make_shared<const Rgba>(color), std::nullopt,
                                     m};
             if (!HasColor(fill)) entry.Gradient = gradient;
+            // A shape masked in turn adds what its own mask lets through; a
+            // mask met again down the chain is left out there.
+            if (shape->MaskId && *shape->MaskId != *id &&
+                std::find(maskChain_.begin(), maskChain_.end(), *shape->MaskId) == maskChain_.end()) {
+                maskChain_.push_back(*id);
+                if (auto own = ResolveMask(shape->MaskId, m, *shape))
+                    entry.Mask = std::make_shared<const SvgSceneMaskCommand>(std::move(*own));
+                maskChain_.pop_back();
+            }
             shapes.push_back(std::move(entry));
         } else {
             Report(*id + ":paint" + std::to_string(i), *id + " (mask shape uses a paint that cannot be resolved)");
