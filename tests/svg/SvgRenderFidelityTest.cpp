@@ -129,6 +129,15 @@ TEST(SvgRenderFidelityTest, StructureReadsAsBrowsersReadIt) {
          "<g clip-path='url(#c)'><rect x='-20' width='20' height='20' visibility='hidden'/>"
          "<rect width='20' height='20' fill='green'/></g>",
          Clear},
+        // A filter that is not there, or whose region has no area, leaves
+        // nothing of its element to show.
+        {"<rect width='20' height='20' fill='green' filter='url(#missing)'/>", Clear},
+        {"<filter id='f' width='-1'><feOffset/></filter><rect width='20' height='20' fill='green' "
+         "filter='url(#f)'/>",
+         Clear},
+        {"<filter id='f' filterUnits='userSpaceOnUse' height='0'><feOffset/></filter><g filter='url(#f)'>"
+         "<rect width='20' height='20' fill='green'/></g>",
+         Clear},
         // A blend mode is set by a style alone: multiplying blue over green
         // would give black.
         {"<rect width='20' height='20' fill='green'/><rect width='20' height='20' fill='blue' "
