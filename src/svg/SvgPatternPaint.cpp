@@ -123,6 +123,8 @@ std::optional<SvgMarkerPaint> ResolveMarker(const SvgPaintResource& r, const Svg
     // Arrowheads are commonly drawn in a view box of their own; without it
     // they would be drawn at the wrong size.
     m.ViewBoxTransform = SvgPatternResolver::ResolveViewBox(r, m.MarkerWidth, m.MarkerHeight);
+    if (const std::string* overflow = r.Attributes->Find("overflow"))
+        m.Clips = SvgTrim(*overflow) != "visible" && SvgTrim(*overflow) != "auto";
     return m;
 }
 

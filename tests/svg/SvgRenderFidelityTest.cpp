@@ -921,6 +921,18 @@ TEST(SvgRenderFidelityTest, MarkerContentTakesThePaintsOfItsShape) {
             "<path d='M 5 10 H 15' fill='green' stroke='blue' marker-end='url(#m)'/>");
         EXPECT_TRUE(Near(At(image, 17, 12), expected)) << paint << " gave " << Show(At(image, 17, 12));
     }
+    // Content beyond a marker's 2 × 2 viewport is cut unless its overflow
+    // is visible or auto.
+    for (const auto& [overflow, expected] :
+         {std::pair{"", Clear}, std::pair{"hidden", Clear}, std::pair{"visible", Green}, std::pair{"auto", Green}}) {
+        const auto image =
+            Draw("<marker id='m' markerUnits='userSpaceOnUse' markerWidth='2' markerHeight='2' overflow='" +
+                 std::string(overflow) +
+                 "'><rect width='10' height='10' fill='green'/></marker>"
+                 "<path d='M 5 5 H 15' stroke='blue' stroke-width='0.5' marker-start='url(#m)'/>");
+        EXPECT_EQ(At(image, 6, 6), Green) << overflow;
+        EXPECT_EQ(At(image, 10, 10), expected) << overflow;
+    }
 }
 
 TEST(SvgRenderFidelityTest, PrimitiveLengthsMayBeFractionsOfTheBox) {
