@@ -196,7 +196,10 @@ struct SvgShape : VectorShapeBase {
     // data of its nodes; absent when no scene could be built.
     std::optional<std::string> Scene;
     std::optional<std::string> SceneIdentity;
-    auto OwnTie() const { return std::tie(Kind, Svg, Scene, SceneIdentity); }
+    // The folder the markup was read from, where the relative images it
+    // names are found; absent for markup that came from no file.
+    std::optional<std::string> SourceFolder;
+    auto OwnTie() const { return std::tie(Kind, Svg, Scene, SceneIdentity, SourceFolder); }
 };
 
 // A free-hand or traced path through its points. Its own box (X1..Y2) is not

@@ -6,7 +6,6 @@
 #include "document/VectorShapeExtensions.h"
 #include "engine/Engine.h"
 #include "engine/EngineEventPayload.h"
-#include "engine/SvgImageLoader.h"
 #include "io/DocumentMemory.h"
 #include "io/svg/SvgMarkupReader.h"
 #include "svg/SvgCapability.h"
@@ -112,7 +111,7 @@ void Engine::InstallSvgDocument(const std::string& markup, const std::string& na
         svg::SvgShapeFactory::Build(markup, name, 0, 0, static_cast<float>(width), static_cast<float>(height)).first;
     shape.ShapeId = Guid::NewGuid();
     // Its relative images are read from beside the file, as it is drawn.
-    if (folder) SvgImageLoader::RememberFolder(shape.ShapeId, *folder);
+    if (folder) shape.SourceFolder = folder->string();
 
     // The new document is built whole before it replaces the open one, with
     // a one-pixel background in place of a canvas-sized one it would drop.

@@ -1,45 +1,13 @@
 #include "engine/SvgImageLoader.h"
 
 #include <algorithm>
-#include <map>
-#include <mutex>
 
 #include "core/Files.h"
 #include "io/ImageCodecs.h"
 
 namespace zamo {
 
-namespace {
-
-// The folders of shapes read from files, shared by every loader: the
-// shapes are drawn from any thread.
-struct Folders {
-    std::mutex Lock;
-    std::map<Guid, std::filesystem::path> ByShape;
-};
-
-Folders& KnownFolders() {
-    static Folders folders;
-    return folders;
-}
-
-}  // namespace
-
 void SvgImageLoader::Install() { svg::SvgImageSource::SetLoader(std::make_shared<const SvgImageLoader>()); }
-
-void SvgImageLoader::RememberFolder(const Guid& shapeId, std::filesystem::path folder) {
-    Folders& known = KnownFolders();
-    const std::scoped_lock lock(known.Lock);
-    known.ByShape.insert_or_assign(shapeId, std::move(folder));
-}
-
-std::optional<std::filesystem::path> SvgImageLoader::FolderOf(const Guid& shapeId) const {
-    Folders& known = KnownFolders();
-    const std::scoped_lock lock(known.Lock);
-    const auto it = known.ByShape.find(shapeId);
-    if (it == known.ByShape.end()) return std::nullopt;
-    return it->second;
-}
 
 std::optional<svg::SvgRasterImage> SvgImageLoader::DecodeRaster(std::span<const uint8_t> bytes) const {
     try {

@@ -11,13 +11,10 @@ class SvgImageLoader final : public svg::ISvgImageLoader {
 public:
     // Installs one shared instance as the SVG renderer's loader.
     static void Install();
-    // Records the folder a shape's markup was read from, for every loader.
-    static void RememberFolder(const Guid& shapeId, std::filesystem::path folder);
 
     std::optional<svg::SvgRasterImage> DecodeRaster(std::span<const uint8_t> bytes) const override;
     std::optional<std::vector<uint8_t>> ReadBeside(const std::filesystem::path& folder,
                                                    const std::filesystem::path& relative) const override;
-    std::optional<std::filesystem::path> FolderOf(const Guid& shapeId) const override;
 };
 
 }  // namespace zamo

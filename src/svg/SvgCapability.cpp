@@ -60,12 +60,14 @@ bool IsAppliedFilterLoss(const std::string& element, const std::string& message,
     // "none" asks for no filter, a list of filter functions is no
     // reference, and a value of functions that does not read is no filter
     // at all (as CSS drops a value it cannot read): each is drawn as
-    // written. Lists that name filters by url are not drawn.
+    // written. Lists that name filters by url are not drawn. A reference
+    // to no filter hides its element, as written, so it is not drawn
+    // without it; the broken reference itself stays noted.
     std::string id;
     if (!SvgFilterReference::TryParseId(value, id)) return value.find("url(") == std::string_view::npos;
-    if (reference) return false;
     const SvgPaintResource* resource = document.Resources->Find(id);
-    if (!resource || resource->ElementKind != "filter") return false;
+    if (!resource || resource->ElementKind != "filter") return !reference;
+    if (reference) return false;
     SvgLosses diagnostics;
     const SvgFilterDefinition definition = SvgFilterParser::Parse(*resource, diagnostics);
     // Bounding-box primitive units are carried to user space when drawn.

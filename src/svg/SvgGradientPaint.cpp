@@ -331,7 +331,13 @@ struct Resolution {
                            : *spread == "reflect" ? SvgGradientSpread::Reflect
                                                   : SvgGradientSpread::Pad;
         if (const std::string* t = Attr(*r, "gradientTransform"); t && !t->empty()) {
-            paint.Transform = SvgTransformParser::Parse(*t);
+            // Its origin is of the space it applies in: the box, in
+            // bounding-box units, else the viewport.
+            const bool box = paint.Units == SvgGradientUnits::ObjectBoundingBox;
+            const std::string* origin = Attr(*r, "transform-origin");
+            paint.Transform = SvgTransformParser::AboutOrigin(
+                SvgTransformParser::Parse(*t), origin ? std::string_view(*origin) : std::string_view(),
+                box ? 1 : document.ViewBox.Width, box ? 1 : document.ViewBox.Height);
         }
         if (auto stops = ReadStops(*r); !stops->empty()) paint.Stops = std::move(stops);
         // Kept even when not usable itself (no stops): gradients further

@@ -9,8 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Guid.h"
-
 // Where the pixels of an <image> (and of feImage) come from. The library
 // reads no files and links no raster codec of its own: the layer above that
 // has both installs a loader, and without one only embedded SVG images draw.
@@ -36,9 +34,6 @@ public:
     // or leaves the folder through a link.
     virtual std::optional<std::vector<uint8_t>> ReadBeside(const std::filesystem::path& folder,
                                                            const std::filesystem::path& relative) const = 0;
-    // The folder the markup of the shape with this id was read from, where
-    // its relative images are found; nothing when it came from no file.
-    virtual std::optional<std::filesystem::path> FolderOf(const Guid& shapeId) const = 0;
 };
 
 namespace SvgImageSource {

@@ -8,7 +8,7 @@ bool operator==(const SvgMarkerPaint& a, const SvgMarkerPaint& b) {
     return a.Id == b.Id && a.Content == b.Content && SameFloat(a.MarkerWidth, b.MarkerWidth) &&
            SameFloat(a.MarkerHeight, b.MarkerHeight) && a.ScalesWithStroke == b.ScalesWithStroke &&
            SameFloat(a.RefX, b.RefX) && SameFloat(a.RefY, b.RefY) && a.Orient == b.Orient &&
-           SameFloat(a.AngleDegrees, b.AngleDegrees) && a.ViewBoxTransform == b.ViewBoxTransform;
+           SameFloat(a.AngleDegrees, b.AngleDegrees) && a.ViewBoxTransform == b.ViewBoxTransform && a.Clips == b.Clips;
 }
 
 std::string ToString(const SvgMarkerPaint& m) {

@@ -25,6 +25,9 @@ struct SvgMarkerPaint {
     // Content coordinates into the marker viewport, from the view box;
     // the identity without one.
     SvgMatrix ViewBoxTransform = SvgMatrix::Identity();
+    // Whether what overflows the marker's viewport is cut (unless its
+    // overflow is visible or auto).
+    bool Clips = true;
 
     bool IsUsable() const { return !Content->empty() && MarkerWidth > 0 && MarkerHeight > 0; }
     friend bool operator==(const SvgMarkerPaint& a, const SvgMarkerPaint& b);

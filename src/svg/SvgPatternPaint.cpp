@@ -67,7 +67,12 @@ std::optional<SvgPatternPaint> Resolve(const SvgPaintResource& r, const SvgViewB
     if (!(p.Width > 0 && p.Height > 0)) return std::nullopt;
     p.Content = ParseContent(r);
     if (p.Content->empty()) return std::nullopt;
-    if (const std::string* t = r.Attributes->Find("patternTransform")) p.Transform = SvgTransformParser::Parse(*t);
+    if (const std::string* t = r.Attributes->Find("patternTransform")) {
+        const std::string* origin = r.Attributes->Find("transform-origin");
+        p.Transform = SvgTransformParser::AboutOrigin(SvgTransformParser::Parse(*t),
+                                                      origin ? std::string_view(*origin) : std::string_view(),
+                                                      viewport.Width, viewport.Height);
+    }
     p.X = TileLength(r, "x", userSpace, viewport.Width);
     p.Y = TileLength(r, "y", userSpace, viewport.Height);
     p.Id = r.Id;
@@ -118,6 +123,8 @@ std::optional<SvgMarkerPaint> ResolveMarker(const SvgPaintResource& r, const Svg
     // Arrowheads are commonly drawn in a view box of their own; without it
     // they would be drawn at the wrong size.
     m.ViewBoxTransform = SvgPatternResolver::ResolveViewBox(r, m.MarkerWidth, m.MarkerHeight);
+    if (const std::string* overflow = r.Attributes->Find("overflow"))
+        m.Clips = SvgTrim(*overflow) != "visible" && SvgTrim(*overflow) != "auto";
     return m;
 }
 

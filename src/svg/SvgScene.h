@@ -264,11 +264,28 @@ public:
     // A symbol: drawn only through a use, which gives it a viewport of its
     // own that cuts what overflows it.
     bool Symbol = false;
+    // A nested svg: how its viewport was placed from its attributes, so
+    // that a use giving it another width or height places it anew. The
+    // group's transform and clip path hold the placement as read.
+    struct NestedViewport {
+        // The element's own transform and clip path, before the viewport's.
+        SvgMatrix Own = SvgMatrix::Identity();
+        std::optional<std::string> OwnClipPathId;
+        float X = 0, Y = 0, Width = 0, Height = 0;
+        std::optional<SvgViewBox> Box;
+        std::string PreserveAspectRatio;
+        // Whether what overflows the viewport is cut.
+        bool Clips = true;
+        friend bool operator==(const NestedViewport&, const NestedViewport&) = default;
+    };
+    std::shared_ptr<const NestedViewport> Viewport;
     bool CanHaveChildren() const override { return true; }
 
 protected:
     bool OwnFieldsEqual(const SvgSceneNode& o) const override {
-        return Symbol == static_cast<const SvgGroupSceneNode&>(o).Symbol;
+        const auto& other = static_cast<const SvgGroupSceneNode&>(o);
+        return Symbol == other.Symbol &&
+               (Viewport == other.Viewport || (Viewport && other.Viewport && *Viewport == *other.Viewport));
     }
 };
 

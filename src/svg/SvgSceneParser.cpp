@@ -405,7 +405,10 @@ private:
                 shape->Style = ReadStyle(*c, SvgSceneStyle::Default(), d_);
                 shape->Visible = ReadVisible(*c);
                 shape->AuthoredHidden = ReadAuthoredHidden(*c);
-                if (e.Name == "clipPath") shape->ClipPathId = ReadReference(*c, "clip-path");
+                if (e.Name == "clipPath")
+                    shape->ClipPathId = ReadReference(*c, "clip-path");
+                else
+                    shape->MaskId = ReadReference(*c, "mask");
                 // A clip shape's fill rule is its clip rule, its own or the
                 // clip path's (clip-rule is inherited).
                 if (e.Name == "clipPath") {
@@ -499,10 +502,13 @@ private:
             return group;
         }
         const SvgMatrix fit = box ? FitViewport(*box, w, h, e) : SvgMatrix::Identity();
+        SvgGroupSceneNode::NestedViewport viewport{group->Transform, group->ClipPathId, x, y, w, h, box};
+        if (const std::string* aspect = e.Attribute("preserveAspectRatio")) viewport.PreserveAspectRatio = *aspect;
         group->Transform = group->Transform * SvgMatrix{1, 0, 0, 1, x, y} * fit;
         const auto overflow = PropertyValue(e, "overflow");
-        if (!overflow || (SvgTrim(*overflow) != "visible" && SvgTrim(*overflow) != "auto"))
-            ClipToViewport(*group, fit, w, h);
+        viewport.Clips = !overflow || (SvgTrim(*overflow) != "visible" && SvgTrim(*overflow) != "auto");
+        if (viewport.Clips) ClipToViewport(*group, fit, w, h);
+        group->Viewport = std::make_shared<const SvgGroupSceneNode::NestedViewport>(std::move(viewport));
         return group;
     }
 
@@ -565,6 +571,9 @@ private:
             if (n == "symbol") {
                 group->AuthoredHidden = false;
                 group->Symbol = true;
+                // A symbol is placed by its use alone; its own transform is
+                // not one of its attributes.
+                group->Transform = SvgMatrix::Identity();
             }
             out.push_back(std::move(group));
         } else if (IsLeafName(n)) {

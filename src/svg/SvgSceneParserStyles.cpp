@@ -300,56 +300,14 @@ std::optional<std::string> ReadId(const RawSvgElement& e) {
     return std::nullopt;
 }
 
-namespace {
-
-// One coordinate of a transform origin: a length, a percentage of the
-// reference size or a keyword. Nothing when the text is none of these.
-std::optional<float> OriginCoordinate(std::string_view t, float size) {
-    if (t == "left" || t == "top") return 0.0f;
-    if (t == "center") return size / 2;
-    if (t == "right" || t == "bottom") return size;
-    if (!t.empty() && t.back() == '%') {
-        const auto v = ReadNumber(std::string(t.substr(0, t.size() - 1)));
-        if (!v) return std::nullopt;
-        return *v / 100 * size;
-    }
-    return ReadNumber(std::string(t));
-}
-
-// The point a transform turns and scales about: transform-origin in the
-// view box's units, (0, 0) when absent or unreadable.
-std::pair<float, float> ReadTransformOrigin(const RawSvgElement& e, float width, float height) {
-    const auto v = PropertyValue(e, "transform-origin");
-    if (!v) return {0, 0};
-    std::vector<std::string> tokens;
-    std::string_view rest = SvgTrim(*v);
-    while (!rest.empty()) {
-        const size_t end = std::min(rest.find_first_of(" \t\r\n,"), rest.size());
-        if (end > 0) tokens.push_back(ToLowerInvariant(rest.substr(0, end)));
-        rest = SvgTrim(rest.substr(std::min(end + 1, rest.size())));
-    }
-    if (tokens.empty() || tokens.size() > 3) return {0, 0};
-    const auto vertical = [](const std::string& t) { return t == "top" || t == "bottom"; };
-    const auto horizontal = [](const std::string& t) { return t == "left" || t == "right"; };
-    std::string x = tokens[0], y = tokens.size() > 1 ? tokens[1] : "center";
-    // A single vertical keyword names y; two keywords may come y first.
-    if ((tokens.size() == 1 && vertical(x)) || (tokens.size() > 1 && (vertical(x) || horizontal(y)))) std::swap(x, y);
-    const auto ox = OriginCoordinate(x, width), oy = OriginCoordinate(y, height);
-    if (!ox || !oy || vertical(x) || horizontal(y)) return {0, 0};
-    return {*ox, *oy};
-}
-
-}  // namespace
-
 SvgMatrix ReadTransform(const RawSvgElement& e, float viewportWidth, float viewportHeight) {
     // The transform property of a style rule or the style attribute wins
     // over the attribute, as for the presentation attributes.
     const auto t = PropertyValue(e, "transform");
     if (!t || SvgIsBlank(*t)) return SvgMatrix::Identity();
-    const SvgMatrix m = SvgTransformParser::Parse(*t);
-    const auto [ox, oy] = ReadTransformOrigin(e, viewportWidth, viewportHeight);
-    if (ox == 0 && oy == 0) return m;
-    return SvgMatrix{1, 0, 0, 1, ox, oy} * m * SvgMatrix{1, 0, 0, 1, -ox, -oy};
+    const auto origin = PropertyValue(e, "transform-origin");
+    return SvgTransformParser::AboutOrigin(SvgTransformParser::Parse(*t), origin ? *origin : std::string_view(),
+                                           viewportWidth, viewportHeight);
 }
 
 float ReadOpacity(const RawSvgElement& e) {
@@ -408,7 +366,8 @@ std::optional<std::string> ReadReferenceValue(std::string_view value) {
 
 SvgBlendMode ReadBlendMode(const RawSvgElement& e) {
     // A value that is no blend mode is dropped, leaving the initial normal.
-    const auto v = PropertyValue(e, "mix-blend-mode");
+    // The property has no presentation attribute: only a style sets it.
+    const auto v = FindInlineStyleValue(e, "mix-blend-mode");
     if (!v || SvgIsBlank(*v)) return SvgBlendMode::Normal;
     return SvgBlendModeFromToken(ToLowerInvariant(SvgTrim(*v))).value_or(SvgBlendMode::Normal);
 }

@@ -193,16 +193,28 @@ void ApplyMaskStencil(std::span<uint8_t> buffer, int32_t width, int32_t height, 
     const bool luminance = command.Luminance;
     ScratchLayer mask(static_cast<uint32_t>(width), static_cast<uint32_t>(height), "svg-mask");
     const Detail::Canvas canvas(mask.Get(), x0, y0);
+    const size_t pixels = static_cast<size_t>(width) * height;
     for (const auto& shape : *command.Shapes) {
         const auto contours = Detail::ToTuples(shape.Contours);
         if (contours.empty() || !shape.Color) continue;
-        if (shape.Gradient)
-            Detail::PaintGradient(canvas, *shape.Gradient, contours, rule == SvgFillRule::EvenOdd,
-                                  (*shape.Color)[3] / 255.0f, shape.Transform, contours);
-        else
-            Detail::FillContours(canvas, contours, *shape.Color, rule == SvgFillRule::EvenOdd);
+        const auto paint = [&](const Detail::Canvas& into) {
+            if (shape.Gradient)
+                Detail::PaintGradient(into, *shape.Gradient, contours, rule == SvgFillRule::EvenOdd,
+                                      (*shape.Color)[3] / 255.0f, shape.Transform, contours);
+            else
+                Detail::FillContours(into, contours, *shape.Color, rule == SvgFillRule::EvenOdd);
+        };
+        if (!shape.Mask) {
+            paint(canvas);
+            continue;
+        }
+        // A masked shape is drawn apart, masked, then laid over the rest.
+        ScratchLayer own(static_cast<uint32_t>(width), static_cast<uint32_t>(height), "svg-mask-shape");
+        paint(Detail::Canvas(own.Get(), x0, y0));
+        ApplyMaskStencil(own.Get().Pixels, width, height, *shape.Mask, x0, y0);
+        Detail::CompositeInto(canvas, own.Get().Pixels, static_cast<uint32_t>(width), static_cast<uint32_t>(height), x0,
+                              y0, SvgBlendMode::Normal, 1);
     }
-    const size_t pixels = static_cast<size_t>(width) * height;
     std::vector<uint8_t> weights(pixels);
     const auto& m = mask.Get().Pixels;
     for (size_t i = 0; i < pixels; ++i) {

@@ -147,7 +147,8 @@ int32_t StampMarker(const Detail::Canvas& layer, const SvgMarkerPaint& marker, S
     const SvgMatrix& vb = marker.ViewBoxTransform;
     const SvgMatrix placed = Translate(point.X, point.Y) * SvgMatrix::Rotation(angle, 0, 0) * Scale(scale, scale);
     const SvgMatrix matrix = placed * SvgMatrix{vb.A, vb.B, vb.C, vb.D, 0, 0} * Translate(-marker.RefX, -marker.RefY);
-    // Markers hide what overflows their viewport, as SVG's default does.
+    // Markers hide what overflows their viewport, as SVG's default does,
+    // unless their overflow is visible.
     const SvgPoint ref = vb.Apply({marker.RefX, marker.RefY});
     const SvgMatrix viewport = placed * Translate(-ref.X, -ref.Y);
     vector::PointList clip;
@@ -158,7 +159,8 @@ int32_t StampMarker(const Detail::Canvas& layer, const SvgMarkerPaint& marker, S
         clip.push_back({p.X, p.Y});
     }
     bool drew = false;
-    for (const auto& node : *marker.Content) drew |= DrawContentNode(layer, *node, alpha, matrix, &clip);
+    for (const auto& node : *marker.Content)
+        drew |= DrawContentNode(layer, *node, alpha, matrix, marker.Clips ? &clip : nullptr);
     return drew ? 1 : 0;
 }
 

@@ -210,6 +210,8 @@ struct SvgSceneClipCommand {
     friend bool operator==(const SvgSceneClipCommand&, const SvgSceneClipCommand&) = default;
 };
 
+struct SvgSceneMaskCommand;
+
 struct SvgSceneMaskShape {
     SvgPolygonList Contours = EmptyList<SvgPointList>();
     ColorPtr Color = MakeColor(0, 0, 0);
@@ -217,7 +219,9 @@ struct SvgSceneMaskShape {
     // with the shape's user-to-layer matrix; Color is then unused.
     std::optional<SvgGradientPaint> Gradient;
     SvgMatrix Transform = SvgMatrix::Identity();
-    friend bool operator==(const SvgSceneMaskShape&, const SvgSceneMaskShape&) = default;
+    // The mask of the shape itself, weighing what it adds to its mask.
+    std::shared_ptr<const SvgSceneMaskCommand> Mask;
+    friend bool operator==(const SvgSceneMaskShape& a, const SvgSceneMaskShape& b);
 };
 
 struct SvgSceneMaskCommand {
@@ -228,6 +232,11 @@ struct SvgSceneMaskCommand {
     std::shared_ptr<const SvgSceneMaskCommand> Within;
     friend bool operator==(const SvgSceneMaskCommand&, const SvgSceneMaskCommand&) = default;
 };
+
+inline bool operator==(const SvgSceneMaskShape& a, const SvgSceneMaskShape& b) {
+    return a.Contours == b.Contours && a.Color == b.Color && a.Gradient == b.Gradient && a.Transform == b.Transform &&
+           a.Mask == b.Mask;
+}
 
 struct SvgSceneFilterCommand {
     std::shared_ptr<const SvgFilterDefinition> Definition;

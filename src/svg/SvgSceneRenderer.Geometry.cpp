@@ -492,6 +492,15 @@ std::optional<SvgSceneMaskCommand> PlanBuilder::ResolveMask(const std::optional<
             SvgSceneMaskShape entry{MakeList(std::move(polygons)), std::make_shared<const Rgba>(color), std::nullopt,
                                     m};
             if (!HasColor(fill)) entry.Gradient = gradient;
+            // A shape masked in turn adds what its own mask lets through; a
+            // mask met again down the chain is left out there.
+            if (shape->MaskId && *shape->MaskId != *id &&
+                std::find(maskChain_.begin(), maskChain_.end(), *shape->MaskId) == maskChain_.end()) {
+                maskChain_.push_back(*id);
+                if (auto own = ResolveMask(shape->MaskId, m, *shape))
+                    entry.Mask = std::make_shared<const SvgSceneMaskCommand>(std::move(*own));
+                maskChain_.pop_back();
+            }
             shapes.push_back(std::move(entry));
         } else {
             Report(*id + ":paint" + std::to_string(i), *id + " (mask shape uses a paint that cannot be resolved)");
@@ -537,6 +546,14 @@ std::optional<SvgSceneFilterCommand> PlanBuilder::ResolveFilterCommand(const Svg
     std::string id;
     std::shared_ptr<const SvgFilterDefinition> definition;
     bool functions = false;
+    // A filter that names nothing, or whose region has no area, leaves
+    // nothing of its element to show.
+    const auto nothing = [&] {
+        SvgSceneFilterCommand none;
+        none.Definition = definition ? definition : std::make_shared<const SvgFilterDefinition>();
+        none.Width = none.Height = 0;
+        return none;
+    };
     if (SvgFilterReference::TryParseId(*reference, id)) {
         // A filter whose images lead back to it: the element inside it
         // draws unfiltered.
@@ -545,7 +562,7 @@ std::optional<SvgSceneFilterCommand> PlanBuilder::ResolveFilterCommand(const Svg
             return std::nullopt;
         }
         const SvgPaintResource* resource = document.Resources->Find(id);
-        if (!resource || resource->ElementKind != "filter") return std::nullopt;
+        if (!resource || resource->ElementKind != "filter") return nothing();
         SvgLosses losses;
         definition = std::make_shared<const SvgFilterDefinition>(SvgFilterParser::Parse(*resource, losses));
         if (!losses.empty()) return std::nullopt;
@@ -592,7 +609,7 @@ std::optional<SvgSceneFilterCommand> PlanBuilder::ResolveFilterCommand(const Svg
         };
         const float vw = document.ViewBox.Width, vh = document.ViewBox.Height;
         const float x = user(r.X, vw), y = user(r.Y, vh), rw = user(r.Width, vw), rh = user(r.Height, vh);
-        if (!(rw > 0 && rh > 0)) return std::nullopt;
+        if (!(rw > 0 && rh > 0)) return nothing();
         SvgBoundsBuilder region;
         for (const SvgPoint corner :
              {SvgPoint{x, y}, SvgPoint{x + rw, y}, SvgPoint{x, y + rh}, SvgPoint{x + rw, y + rh}})
@@ -605,12 +622,8 @@ std::optional<SvgSceneFilterCommand> PlanBuilder::ResolveFilterCommand(const Svg
     } else {
         // A box without area gives bounding-box units a region without
         // area: nothing of the element shows.
-        if (!(bw > 0 && bh > 0)) {
-            SvgSceneFilterCommand nothing;
-            nothing.Definition = std::move(definition);
-            nothing.Width = nothing.Height = 0;
-            return nothing;
-        }
+        if (!(bw > 0 && bh > 0)) return nothing();
+        if (!(SpanOf(r.Width, bw) > 0 && SpanOf(r.Height, bh) > 0)) return nothing();
         left = bounds.MinX + SpanOf(r.X, bw);
         top = bounds.MinY + SpanOf(r.Y, bh);
         right = left + SpanOf(r.Width, bw);

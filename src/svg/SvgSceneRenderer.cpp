@@ -349,7 +349,7 @@ SvgRenderNodeList PlanBuilder::WalkInstance(const SvgUseSceneNode& use, float in
         Report(id, id + " (unresolved use reference)");
         return EmptyList<SvgRenderNodePtr>();
     }
-    if (std::find(instanceChain_.begin(), instanceChain_.end(), id) != instanceChain_.end()) {
+    if (RefersToItself(id) || std::find(instanceChain_.begin(), instanceChain_.end(), id) != instanceChain_.end()) {
         Report("cycle:" + id, id + " (use reference cycle)");
         return EmptyList<SvgRenderNodePtr>();
     }
@@ -358,9 +358,55 @@ SvgRenderNodeList PlanBuilder::WalkInstance(const SvgUseSceneNode& use, float in
         return EmptyList<SvgRenderNodePtr>();
     }
     instanceChain_.push_back(id);
-    auto content = WalkTree(*target, inherited, world * Translation(use.X, use.Y) * SymbolViewport(*target, use));
+    const auto resized = ResizedViewport(*target, use);
+    auto content = WalkTree(resized ? *resized : *target, inherited,
+                            world * Translation(use.X, use.Y) * SymbolViewport(*target, use));
     instanceChain_.pop_back();
     return content;
+}
+
+std::shared_ptr<const SvgGroupSceneNode> PlanBuilder::ResizedViewport(const SvgSceneNode& target,
+                                                                      const SvgUseSceneNode& use) const {
+    const auto* group = dynamic_cast<const SvgGroupSceneNode*>(&target);
+    if (!group || !group->Viewport || (!use.Width && !use.Height)) return nullptr;
+    const auto& v = *group->Viewport;
+    const float w = use.Width.value_or(v.Width), h = use.Height.value_or(v.Height);
+    return With(*group, [&](SvgGroupSceneNode& copy) {
+        // The viewport's cut is the use's (SymbolClip); the element's own
+        // clip path stays.
+        copy.ClipPathId = v.OwnClipPathId;
+        if (!(w > 0 && h > 0)) {
+            copy.AuthoredHidden = true;
+            return;
+        }
+        const SvgMatrix fit = v.Box ? SvgPatternResolver::FitViewBox(*v.Box, w, h,
+                                                                     v.PreserveAspectRatio.empty()
+                                                                         ? std::string_view("xMidYMid")
+                                                                         : std::string_view(v.PreserveAspectRatio))
+                                    : SvgMatrix::Identity();
+        copy.Transform = v.Own * Translation(v.X, v.Y) * fit;
+    });
+}
+
+bool PlanBuilder::RefersToItself(const std::string& id) {
+    if (const auto known = selfReferring_.find(id); known != selfReferring_.end()) return known->second;
+    // Each element reached through a use is searched once.
+    std::set<std::string> reached{id};
+    std::vector<std::string> pending{id};
+    bool found = false;
+    while (!found && !pending.empty()) {
+        const SvgSceneNode* node = FindById(pending.back());
+        pending.pop_back();
+        if (!node) continue;
+        SvgSceneDocument::Visit(*node, [&](const SvgSceneNode& n) {
+            const auto* use = dynamic_cast<const SvgUseSceneNode*>(&n);
+            if (!use || use->ReferenceId.empty()) return;
+            if (use->ReferenceId == id) found = true;
+            if (reached.insert(use->ReferenceId).second) pending.push_back(use->ReferenceId);
+        });
+    }
+    selfReferring_.emplace(id, found);
+    return found;
 }
 
 SvgScenePaintPlace PlanBuilder::UsePlace(const SvgUseSceneNode& use, const SvgMatrix& world) const {
@@ -379,16 +425,29 @@ SvgScenePaintPlace PlanBuilder::UsePlace(const SvgUseSceneNode& use, const SvgMa
 }
 
 ClipResult PlanBuilder::SymbolClip(const SvgUseSceneNode& use, const SvgMatrix& world, const ClipResult& clip) const {
-    // What a symbol draws beyond its viewport is hidden, unless its
-    // overflow is visible.
+    // What a symbol or a nested svg draws beyond its viewport is hidden,
+    // unless its overflow is visible.
     const SvgSceneNode* target = use.ReferenceId.empty() ? nullptr : FindById(use.ReferenceId);
-    const auto* symbol = dynamic_cast<const SvgGroupSceneNode*>(target);
-    if (!symbol || !symbol->Symbol || clip.ClipsAll) return clip;
-    if (const std::string* overflow = symbol->ExtraAttributes ? symbol->ExtraAttributes->Find("overflow") : nullptr;
-        overflow && (SvgTrim(*overflow) == "visible" || SvgTrim(*overflow) == "auto"))
+    const auto* group = dynamic_cast<const SvgGroupSceneNode*>(target);
+    if (!group || clip.ClipsAll) return clip;
+    SvgMatrix m = world * Translation(use.X, use.Y);
+    float w = 0, h = 0;
+    if (group->Symbol) {
+        if (const std::string* overflow = group->ExtraAttributes ? group->ExtraAttributes->Find("overflow") : nullptr;
+            overflow && (SvgTrim(*overflow) == "visible" || SvgTrim(*overflow) == "auto"))
+            return clip;
+        w = use.Width.value_or(document.ViewBox.Width);
+        h = use.Height.value_or(document.ViewBox.Height);
+    } else if (group->Viewport && ResizedViewport(*group, use)) {
+        // The nested svg's own cut is replaced by that of the use's size.
+        const auto& v = *group->Viewport;
+        if (!v.Clips) return clip;
+        m = m * v.Own * Translation(v.X, v.Y);
+        w = use.Width.value_or(v.Width);
+        h = use.Height.value_or(v.Height);
+    } else {
         return clip;
-    const float w = use.Width.value_or(document.ViewBox.Width), h = use.Height.value_or(document.ViewBox.Height);
-    const SvgMatrix m = world * Translation(use.X, use.Y);
+    }
     std::vector<SvgPoint> quad;
     for (const SvgPoint corner : {SvgPoint{0, 0}, SvgPoint{w, 0}, SvgPoint{w, h}, SvgPoint{0, h}})
         quad.push_back(m.Apply(corner));
@@ -402,7 +461,9 @@ SvgMatrix PlanBuilder::SymbolViewport(const SvgSceneNode& target, const SvgUseSc
     // A symbol with a view box fits it into the use's width and height (the
     // whole viewport when they are not given), centred and keeping its
     // aspect.
-    if (target.Kind() != SvgElementKind::Group || !target.ExtraAttributes) return SvgMatrix::Identity();
+    // A nested svg's view box is fitted where it is read (ResizedViewport).
+    const auto* symbol = dynamic_cast<const SvgGroupSceneNode*>(&target);
+    if (!symbol || !symbol->Symbol || !target.ExtraAttributes) return SvgMatrix::Identity();
     const std::string* text = target.ExtraAttributes->Find("viewBox");
     const auto box = text ? SvgPatternResolver::ParseViewBox(*text) : std::nullopt;
     if (!box) return SvgMatrix::Identity();

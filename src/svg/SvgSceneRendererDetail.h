@@ -89,11 +89,20 @@ private:
     // chain of uses being expanded, chains deeper than a fixed depth and
     // expansions beyond the item budget are cut with a note.
     SvgRenderNodeList WalkInstance(const SvgUseSceneNode& use, float inherited, const SvgMatrix& world);
+    // Whether the element with this id holds, directly or through the
+    // uses it holds, a use of itself: each of its uses would then draw
+    // without end, so none draws.
+    bool RefersToItself(const std::string& id);
     // The view box of a symbol fitted into the use's viewport, and the
     // viewport as a clip (within the use's own clip); identity and the clip
     // unchanged for other targets.
     SvgMatrix SymbolViewport(const SvgSceneNode& target, const SvgUseSceneNode& use) const;
     ClipResult SymbolClip(const SvgUseSceneNode& use, const SvgMatrix& world, const ClipResult& clip) const;
+    // A nested svg target placed anew for the width or height of the use
+    // (its cut left to SymbolClip); nothing for other targets or uses
+    // without a size.
+    std::shared_ptr<const SvgGroupSceneNode> ResizedViewport(const SvgSceneNode& target,
+                                                             const SvgUseSceneNode& use) const;
     // The use's user space and the box of what it draws: its context.
     SvgScenePaintPlace UsePlace(const SvgUseSceneNode& use, const SvgMatrix& world) const;
     void CollectIds(const SvgSceneNode& root, const SvgMatrix& placement);
@@ -109,6 +118,9 @@ private:
     std::unordered_map<std::string, const SvgSceneNode*> idNodes_;
     // The targets of the uses being expanded, outermost first.
     std::vector<std::string> instanceChain_;
+    std::unordered_map<std::string, bool> selfReferring_;
+    // The masks whose content is being resolved, outermost first.
+    std::vector<std::string> maskChain_;
     // The filters whose feImage content is being walked, outermost first.
     std::vector<std::string> filterChain_;
     // Inside a use: the style each enclosing node of the instance draws

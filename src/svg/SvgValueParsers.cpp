@@ -401,7 +401,42 @@ bool TryBuild(std::string_view name, std::string_view args, Notes* notes, SvgMat
     return true;
 }
 
+// One coordinate of a transform origin: a length, a percentage of the
+// reference size or a keyword. Nothing when the text is none of these.
+std::optional<float> OriginCoordinate(std::string_view t, float size) {
+    if (t == "left" || t == "top") return 0.0f;
+    if (t == "center") return size / 2;
+    if (t == "right" || t == "bottom") return size;
+    const bool percent = !t.empty() && t.back() == '%';
+    if (percent) t.remove_suffix(1);
+    // CSS pixels are user units.
+    else if (t.size() > 2 && t.ends_with("px"))
+        t.remove_suffix(2);
+    float v = 0;
+    if (!SvgNumbers::TryParse(t, v)) return std::nullopt;
+    return percent ? v / 100 * size : v;
+}
+
 }  // namespace
+
+SvgMatrix AboutOrigin(const SvgMatrix& m, std::string_view origin, float width, float height) {
+    std::vector<std::string> tokens;
+    std::string_view rest = SvgTrim(origin);
+    while (!rest.empty()) {
+        const size_t end = std::min(rest.find_first_of(" \t\r\n,"), rest.size());
+        if (end > 0) tokens.push_back(ToLowerInvariant(rest.substr(0, end)));
+        rest = SvgTrim(rest.substr(std::min(end + 1, rest.size())));
+    }
+    if (tokens.empty() || tokens.size() > 3) return m;
+    const auto vertical = [](const std::string& t) { return t == "top" || t == "bottom"; };
+    const auto horizontal = [](const std::string& t) { return t == "left" || t == "right"; };
+    std::string x = tokens[0], y = tokens.size() > 1 ? tokens[1] : "center";
+    // A single vertical keyword names y; two keywords may come y first.
+    if ((tokens.size() == 1 && vertical(x)) || (tokens.size() > 1 && (vertical(x) || horizontal(y)))) std::swap(x, y);
+    const auto ox = OriginCoordinate(x, width), oy = OriginCoordinate(y, height);
+    if (!ox || !oy || vertical(x) || horizontal(y) || (*ox == 0 && *oy == 0)) return m;
+    return SvgMatrix{1, 0, 0, 1, *ox, *oy} * m * SvgMatrix{1, 0, 0, 1, -*ox, -*oy};
+}
 
 SvgMatrix Parse(std::string_view text, Notes* notes) {
     SvgMatrix result = SvgMatrix::Identity();

@@ -24,6 +24,10 @@ namespace SvgTransformParser {
 // A transform list as one matrix (t1 t2 gives t1 × t2); what cannot be read
 // stops the reading and keeps the matrix composed so far.
 SvgMatrix Parse(std::string_view text, Notes* notes = nullptr);
+// The transform turned and scaled about the point a transform-origin value
+// names (lengths, percentages of the reference size, keywords); the
+// transform itself when the value is blank or does not read.
+SvgMatrix AboutOrigin(const SvgMatrix& m, std::string_view origin, float width, float height);
 }  // namespace SvgTransformParser
 
 // ASCII case-insensitive comparisons of keywords.

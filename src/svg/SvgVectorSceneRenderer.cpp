@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "core/Errors.h"
-#include "svg/SvgImageSource.h"
 #include "svg/SvgSceneGeometry.h"
 #include "svg/SvgSceneRasterizer.h"
 #include "svg/SvgSceneRenderer.h"
@@ -52,7 +51,7 @@ std::shared_ptr<const vector::ISvgSceneRenderer::Plan> SvgVectorSceneRenderer::B
     const SvgSceneDocument& document = *Own<ParsedScene>(scene).Document;
     // Relative images are found beside the file the shape was read from.
     SvgSceneRenderer::SvgRenderContext context;
-    if (const auto loader = SvgImageSource::Loader()) context.DocumentFolder = loader->FolderOf(shape.ShapeId);
+    if (shape.SourceFolder) context.DocumentFolder = std::filesystem::path(*shape.SourceFolder);
     SvgRenderPlanPtr plan = SvgSceneRenderer::BuildPlan(&document, Placement(document, shape), context);
     if (!plan || plan->Items->empty()) return nullptr;
     return std::make_shared<const BuiltPlan>(std::move(plan));

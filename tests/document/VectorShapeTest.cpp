@@ -49,7 +49,7 @@ TEST(VectorShapeTest, EqualityCoversEveryMember) {
         {std::tuple_size_v<decltype(ArrowShape{}.OwnTie())>, 1},
         {std::tuple_size_v<decltype(StarShape{}.OwnTie())>, 2},
         {std::tuple_size_v<decltype(PolygonShape{}.OwnTie())>, 1},
-        {std::tuple_size_v<decltype(SvgShape{}.OwnTie())>, 4},
+        {std::tuple_size_v<decltype(SvgShape{}.OwnTie())>, 5},
         {std::tuple_size_v<decltype(FreePathShape{}.OwnTie())>, 2},
         {std::tuple_size_v<decltype(FlowchartNodeShape{}.OwnTie())>, 1},
         {std::tuple_size_v<decltype(ConnectorShape{}.OwnTie())>, 5},

@@ -108,15 +108,21 @@ TEST(EngineSvgDocumentsTest, MarkupWithoutPathsIsRefusedAndTheOpenDocumentStays)
     }
 }
 
+// A 4 x 4 green PNG written into the folder as pixel.png; its colour.
+std::vector<uint8_t> WriteGreenPixel(const ScratchFolder& folder) {
+    const std::vector<uint8_t> green{0, 128, 0, 255};
+    std::vector<uint8_t> pixels;
+    for (int i = 0; i < 16; ++i) pixels.insert(pixels.end(), green.begin(), green.end());
+    WriteFile(folder / "pixel.png", ImageCodecs::EncodePng(pixels, 4, 4));
+    return green;
+}
+
 // An image the file names by a relative path is read from beside the file
 // and the layer draws it; the same markup opened from bytes has no folder
 // and draws no image, and a path climbing out of the folder is not read.
 TEST(EngineSvgDocumentsTest, AnOpenedFileDrawsTheImagesBesideIt) {
     ScratchFolder folder;
-    const std::vector<uint8_t> green{0, 128, 0, 255};
-    std::vector<uint8_t> pixels;
-    for (int i = 0; i < 16; ++i) pixels.insert(pixels.end(), green.begin(), green.end());
-    WriteFile(folder / "pixel.png", ImageCodecs::EncodePng(pixels, 4, 4));
+    const std::vector<uint8_t> green = WriteGreenPixel(folder);
     std::filesystem::create_directory(folder / "inner");
     const auto markup = [](const std::string& href) {
         return Svg("width=\"8\" height=\"8\"", "<rect width=\"8\" height=\"8\" fill=\"red\"/><image href=\"" + href +
@@ -137,6 +143,35 @@ TEST(EngineSvgDocumentsTest, AnOpenedFileDrawsTheImagesBesideIt) {
     EXPECT_EQ(centre(engine), red);
     engine.ImportSvgDocument(folder / "inner" / "above.svg");
     EXPECT_EQ(centre(engine), red);
+}
+
+// The folder an SVG layer was read from is saved with the document, so the
+// layer still finds its images when it is drawn again after a reopen.
+TEST(EngineSvgDocumentsTest, AReopenedDocumentDrawsItsSvgLayersImagesAgain) {
+    ScratchFolder folder;
+    const std::vector<uint8_t> green = WriteGreenPixel(folder);
+    SvgMarkupReader::Write(Svg("width=\"8\" height=\"8\"",
+                               "<rect width=\"8\" height=\"8\" fill=\"red\"/>"
+                               "<image href=\"pixel.png\" width=\"8\" height=\"8\"/>"),
+                           folder / "beside.svg");
+    {
+        Engine source("x", 1, 1, false);
+        source.ImportSvgDocument(folder / "beside.svg");
+        source.SaveNative(folder / "kept.zamo");
+    }
+    Engine engine("y", 1, 1, false);
+    engine.LoadNative(folder / "kept.zamo");
+    const auto& layer = *engine.GetDocument().Layers.at(0);
+    const auto shapes = engine.GetLayerShapesDirect(layer.Id);
+    ASSERT_TRUE(shapes && shapes->size() == 1);
+    const auto* shape = std::get_if<SvgShape>(&shapes->front());
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->SourceFolder, std::filesystem::absolute(folder / "beside.svg").parent_path().string());
+    // Moving the shape away and back draws it anew from its markup.
+    engine.SetVectorShapeBounds(layer.Id, 0, 1, 1, 9, 9);
+    engine.SetVectorShapeBounds(layer.Id, 0, 0, 0, 8, 8);
+    const size_t at = (static_cast<size_t>(4) * layer.Width + 4) * 4;
+    EXPECT_EQ(std::vector<uint8_t>(layer.Pixels.begin() + at, layer.Pixels.begin() + at + 4), green);
 }
 
 // An open gives one vector layer holding the file as one SVG shape with its

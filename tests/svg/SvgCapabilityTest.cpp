@@ -63,7 +63,9 @@ TEST(SvgCapabilityTest, NotesForFiltersTheRendererAppliesAreWithdrawn) {
         {"<filter id='f'><feFlood flood-color='nocolour'/></filter>", false},
         // A region in user units is carried to the layer and applied.
         {"<filter id='f' filterUnits='userSpaceOnUse'><feGaussianBlur stdDeviation='2'/></filter>", true},
-        {"<filter id='g'><feGaussianBlur stdDeviation='2'/></filter>", false},
+        // A filter that is not there hides its element: it is not drawn
+        // without it (the broken reference is noted apart).
+        {"<filter id='g'><feGaussianBlur stdDeviation='2'/></filter>", true},
         {"<filter id='f'><feImage href='#r'/></filter>", true},
         // A light source is no primitive of its own.
         {"<filter id='f'><feSpotLight/></filter>", false},

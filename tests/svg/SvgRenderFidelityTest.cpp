@@ -129,6 +129,38 @@ TEST(SvgRenderFidelityTest, StructureReadsAsBrowsersReadIt) {
          "<g clip-path='url(#c)'><rect x='-20' width='20' height='20' visibility='hidden'/>"
          "<rect width='20' height='20' fill='green'/></g>",
          Clear},
+        // A filter that is not there, or whose region has no area, leaves
+        // nothing of its element to show.
+        {"<rect width='20' height='20' fill='green' filter='url(#missing)'/>", Clear},
+        {"<filter id='f' width='-1'><feOffset/></filter><rect width='20' height='20' fill='green' "
+         "filter='url(#f)'/>",
+         Clear},
+        {"<filter id='f' filterUnits='userSpaceOnUse' height='0'><feOffset/></filter><g filter='url(#f)'>"
+         "<rect width='20' height='20' fill='green'/></g>",
+         Clear},
+        // A blend mode is set by a style alone: multiplying blue over green
+        // would give black.
+        {"<rect width='20' height='20' fill='green'/><rect width='20' height='20' fill='blue' "
+         "mix-blend-mode='multiply'/>",
+         Blue},
+        // A symbol's own transform does not place it.
+        {"<symbol id='s' transform='translate(0 8)'><rect width='20' height='5' fill='green'/></symbol>"
+         "<use href='#s'/>",
+         Clear},
+        // A use inside what it draws would draw without end: it draws nothing.
+        {"<g id='g'><use href='#g' x='8'/><rect width='8' height='20' fill='green'/></g>", Clear},
+        {"<g id='g'><use href='#h' x='8'/><rect width='8' height='20' fill='green'/></g><g id='h'><use href='#g'/></g>",
+         Clear},
+        // A use's width and height size the nested svg it draws.
+        {"<defs><svg id='v' width='5' height='5'><rect width='20' height='20' fill='green'/></svg></defs>"
+         "<use href='#v' width='20' height='20'/>",
+         Green},
+        {"<defs><svg id='v' width='5' height='20'><rect width='20' height='20' fill='green'/></svg></defs>"
+         "<use href='#v' width='20'/>",
+         Green},
+        {"<defs><svg id='v' viewBox='0 0 10 10' width='5' height='5'><rect x='5' y='5' width='5' height='5' "
+         "fill='green'/></svg></defs><use href='#v' width='20' height='20'/>",
+         Green},
     };
     for (const auto& c : cases) EXPECT_EQ(At(Draw(c.body), 10, 10), c.middle) << c.body;
     // What the root element itself does applies to the whole document.
@@ -349,6 +381,31 @@ TEST(SvgRenderFidelityTest, TransformsTurnAboutTheirOrigin) {
     }
     // Without a transform the origin changes nothing.
     EXPECT_EQ(At(Draw("<rect width='20' height='20' fill='blue' transform-origin='center'/>"), 2, 2), Blue);
+    // The transforms of paint servers turn about their origin too: a
+    // pattern's in user space, a gradient's in the box it spans.
+    const struct {
+        const char* paint;
+        Pixel at5x10, at15x10;
+    } paints[] = {
+        {"<pattern id='p' patternUnits='userSpaceOnUse' width='20' height='20' patternTransform='scale(2)'"
+         " transform-origin='center'><rect width='10' height='20' fill='blue'/></pattern>",
+         Blue, Clear},
+        {"<pattern id='p' patternUnits='userSpaceOnUse' width='20' height='20' patternTransform='scale(2)'>"
+         "<rect width='10' height='20' fill='blue'/></pattern>",
+         Blue, Blue},
+        {"<radialGradient id='p' gradientTransform='scale(2)' transform-origin='0.5 0.5'>"
+         "<stop offset='0.3' stop-color='blue'/><stop offset='0.3' stop-color='blue' stop-opacity='0'/>"
+         "</radialGradient>",
+         Blue, Blue},
+        {"<radialGradient id='p' gradientTransform='scale(2)'><stop offset='0.3' stop-color='blue'/>"
+         "<stop offset='0.3' stop-color='blue' stop-opacity='0'/></radialGradient>",
+         Clear, Clear},
+    };
+    for (const auto& c : paints) {
+        const auto image = Draw(std::string(c.paint) + "<rect width='20' height='20' fill='url(#p)'/>");
+        EXPECT_TRUE(Near(At(image, 5, 10), c.at5x10)) << c.paint << Show(At(image, 5, 10));
+        EXPECT_TRUE(Near(At(image, 15, 10), c.at15x10)) << c.paint << Show(At(image, 15, 10));
+    }
 }
 
 TEST(SvgRenderFidelityTest, FillsCoverPixelsByTheirAreaInside) {
@@ -498,6 +555,14 @@ TEST(SvgRenderFidelityTest, AMaskMaskedByAnotherWeighsWithBoth) {
         {"<mask id='m' mask='url(#m)'><rect width='20' height='10' fill='white'/></mask>", Blue, Blue, Clear},
         // A mask naming one that is not there draws alone.
         {"<mask id='m' mask='url(#nothing)'><rect width='20' height='10' fill='white'/></mask>", Blue, Blue, Clear},
+        // A shape of a mask masked in turn adds only what its mask lets through.
+        {"<mask id='left'><rect width='10' height='20' fill='white'/></mask>"
+         "<mask id='m'><rect width='20' height='10' fill='white' mask='url(#left)'/></mask>",
+         Blue, Clear, Clear},
+        // Through the content too, a mask met again is left out there.
+        {"<mask id='left'><rect width='10' height='20' fill='white' mask='url(#m)'/></mask>"
+         "<mask id='m'><rect width='20' height='10' fill='white' mask='url(#left)'/></mask>",
+         Blue, Clear, Clear},
     };
     for (const auto& c : cases) {
         const auto image = Draw(std::string(c.masks) + "<rect width='20' height='20' fill='blue' mask='url(#m)'/>");
@@ -855,6 +920,18 @@ TEST(SvgRenderFidelityTest, MarkerContentTakesThePaintsOfItsShape) {
             "'/></marker>"
             "<path d='M 5 10 H 15' fill='green' stroke='blue' marker-end='url(#m)'/>");
         EXPECT_TRUE(Near(At(image, 17, 12), expected)) << paint << " gave " << Show(At(image, 17, 12));
+    }
+    // Content beyond a marker's 2 × 2 viewport is cut unless its overflow
+    // is visible or auto.
+    for (const auto& [overflow, expected] :
+         {std::pair{"", Clear}, std::pair{"hidden", Clear}, std::pair{"visible", Green}, std::pair{"auto", Green}}) {
+        const auto image =
+            Draw("<marker id='m' markerUnits='userSpaceOnUse' markerWidth='2' markerHeight='2' overflow='" +
+                 std::string(overflow) +
+                 "'><rect width='10' height='10' fill='green'/></marker>"
+                 "<path d='M 5 5 H 15' stroke='blue' stroke-width='0.5' marker-start='url(#m)'/>");
+        EXPECT_EQ(At(image, 6, 6), Green) << overflow;
+        EXPECT_EQ(At(image, 10, 10), expected) << overflow;
     }
 }
 

@@ -41,6 +41,7 @@ void OwnMembers(Self& s, Visit&& visit) {
         visit("svg", s.Svg);
         visit("scene", s.Scene);
         visit("scene_identity", s.SceneIdentity);
+        visit("source_folder", s.SourceFolder);
     } else if constexpr (std::is_same_v<S, FreePathShape>) {
         visit("pts", s.Pts);
         visit("closed", s.Closed);
