@@ -7,8 +7,8 @@
 #include "shell/filters/FiltersViewModel.h"
 #include "shell/image/ImageViewModel.h"
 #include "shell/panels/HistoryViewModel.h"
-#include "shell/selection/SelectionViewModel.h"
 #include "shell/panels/LayersViewModel.h"
+#include "shell/selection/SelectionViewModel.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 
 namespace zamo::test {
