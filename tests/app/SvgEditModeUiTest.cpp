@@ -8,6 +8,7 @@
 
 #include "RuntimeCanvasTestSupport.h"
 #include "app/MenuBuilder.h"
+#include "shell/svg/SvgEditViewModel.h"
 #include "svg/SvgFixtureDir.h"
 #include "svg/SvgScene.h"
 #include "svg/SvgSceneSupport.h"
@@ -58,8 +59,8 @@ TEST(SvgEditModeUiTest, AnObjectClickedOnTheCanvasTakesAPastedStyleAndAcceptIsOn
     ASSERT_NE(enter, nullptr);
     enter->trigger();
     QCoreApplication::processEvents();
-    ASSERT_TRUE(vm.IsSvgEditMode()) << vm.StatusMessage();
-    const auto session = vm.ActiveSvgSession();
+    ASSERT_TRUE(vm.SvgEditFeature().IsSvgEditMode()) << vm.StatusMessage();
+    const auto session = vm.SvgEditFeature().ActiveSvgSession();
     ASSERT_TRUE(session && session->Scene());
     auto* modeGroup = window.findChild<QWidget*>("SvgEditGroup");
     ASSERT_NE(modeGroup, nullptr);
@@ -105,7 +106,7 @@ TEST(SvgEditModeUiTest, AnObjectClickedOnTheCanvasTakesAPastedStyleAndAcceptIsOn
     vm.FindCommand("AcceptSvgEditCommand")->Execute({});
     QCoreApplication::processEvents();
     EXPECT_EQ(vm.StatusMessage(), "SVG path committed");
-    EXPECT_FALSE(vm.IsSvgEditMode());
+    EXPECT_FALSE(vm.SvgEditFeature().IsSvgEditMode());
     EXPECT_FALSE(modeGroup->isVisible());
     EXPECT_EQ(engine.HistoryLen(), steps + 1);
     EXPECT_TRUE(StoredStyle(std::get<SvgShape>(shapes.at(0)), "rect1").Fill.PaintsLike(previewed.Fill));

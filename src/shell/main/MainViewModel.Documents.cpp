@@ -21,6 +21,7 @@
 #include "shell/settings/AiSettingsStorage.h"
 #include "shell/settings/SettingsRecovery.h"
 #include "shell/settings/SettingsStoreHost.h"
+#include "shell/svg/SvgEditViewModel.h"
 #include "shell/tools/CustomShapeLibraryStorage.h"
 #include "shell/tools/ToolsViewModel.h"
 
@@ -127,7 +128,7 @@ void MainViewModel::OnActiveDocumentChanged() {
     SyncActiveDocumentTab();
     MarkHistogramDirty();
     // Each tab keeps its own mode and session.
-    RaiseModeChanged();
+    SvgEditFeature().RaiseModeChanged();
 }
 
 void MainViewModel::SwapDocumentCamera() {

@@ -20,6 +20,7 @@
 #include "shell/mvvm/UiAwait.h"
 #include "shell/settings/AppPreferencesStorage.h"
 #include "shell/settings/SaveSettingsStorage.h"
+#include "shell/svg/SvgEditViewModel.h"
 
 namespace zamo {
 
@@ -229,7 +230,8 @@ Task<> MainViewModel::OpenSizeDialog(SizeDialogModel::Kind kind) {
         SetStatusMessage("No open document");
         co_return;
     }
-    if (TryRefuseGeometryChangeDuringSvgSession(service.get(), canvas ? "change the canvas size" : "resize the image"))
+    if (SvgEditFeature().TryRefuseGeometryChangeDuringSvgSession(
+            service.get(), canvas ? "change the canvas size" : "resize the image"))
         co_return;
     if (!fileHost_ || !fileHost_->HasDialogHost()) {
         SetStatusMessage(canvas ? "Canvas Size needs a dialog host in this environment"
@@ -383,7 +385,7 @@ Task<> SaveAsOrCopy(MainViewModel& self, I18nService& i18n, bool asCopy) {
     request.FileTypes = MainViewModel::SaveAsFileTypes(current, self.CanSaveNativeDocument());
     const std::optional<std::string> chosen = co_await host->PickSaveFile(std::move(request));
     if (!chosen) co_return;
-    if (!self.CommitSvgSessionBeforeSave(tab.get())) co_return;
+    if (!self.SvgEditFeature().CommitSvgSessionBeforeSave(tab.get())) co_return;
     co_await self.SaveViaUnifiedFlowAsync(service, *chosen, !asCopy, asCopy);
 }
 
@@ -397,7 +399,7 @@ Task<bool> MainViewModel::SaveDocumentWithPickerAsync(std::shared_ptr<DocumentVi
     if (!tab || !tab->Engine() || !fileHost_ || !fileHost_->HasStorageProvider()) co_return false;
     const auto service = tab->Engine();
     service->RefreshComposite();
-    if (!CommitSvgSessionBeforeSave(tab.get())) co_return false;
+    if (!SvgEditFeature().CommitSvgSessionBeforeSave(tab.get())) co_return false;
     if (!IsBlank(tab->FilePath())) {
         const SaveOutcome outcome = co_await InPlaceSaveWithGuardsAsync(service, *tab->FilePath());
         co_return outcome == SaveOutcome::Saved;
@@ -683,12 +685,6 @@ void MainViewModel::ClearDraftAfterSave(const DocumentViewModel* tab) {
 
 // ---- Closing and exit ----
 
-bool MainViewModel::CommitSvgSessionBeforeSave(DocumentViewModel* tab) {
-    if (!tab || !tab->SvgSession || FinalizeSvgSession(*tab) != SvgSessionEndStatus::Refused) return true;
-    SetStatusMessage("Cannot save: the SVG layer is locked or the object is no longer editable");
-    return false;
-}
-
 bool MainViewModel::IsDocumentOpen(const EngineService& service) const {
     // Without a document manager (headless view models) every service counts.
     if (!engines_) return true;
@@ -731,7 +727,7 @@ Task<bool> MainViewModel::CloseSpecificDocumentAsync(std::shared_ptr<DocumentVie
     if (found == openDocuments_.end()) co_return false;
     openDocuments_.erase(found);
     // Whatever was not saved of an open SVG edit goes with the tab.
-    DiscardPendingSvgEdit(*tab);
+    SvgEditViewModel::DiscardPendingSvgEdit(*tab);
     ReleaseDocumentReferences(*tab);
     SyncDocumentTabs();
     engines_->Close(tab->Engine());
@@ -765,7 +761,7 @@ Task<bool> MainViewModel::NotifyAndCloseAllAsync() {
         if (!*alive || choice == SaveChoice::Cancel) co_return false;
         if (choice == SaveChoice::Save && !co_await SaveDocumentWithPickerAsync(tab)) co_return false;
         if (!*alive) co_return false;
-        if (choice == SaveChoice::Discard) DiscardPendingSvgEdit(*tab);
+        if (choice == SaveChoice::Discard) SvgEditViewModel::DiscardPendingSvgEdit(*tab);
     }
     // Every document was saved or knowingly given up: no draft is left to
     // offer at the next start.

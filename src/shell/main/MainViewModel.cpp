@@ -16,6 +16,7 @@
 #include "shell/panels/LayersViewModel.h"
 #include "shell/selection/SelectionViewModel.h"
 #include "shell/settings/SettingsStoreHost.h"
+#include "shell/svg/SvgEditViewModel.h"
 #include "shell/tools/CustomShapeLibraryStorage.h"
 #include "shell/tools/ToolsViewModel.h"
 
@@ -45,7 +46,6 @@ MainViewModel::MainViewModel(I18nService& i18n) : i18n_(i18n) {
     RegisterMenuReadouts();
     RegisterStrokePreviewReadouts();
     RegisterClipboard();
-    RegisterSvgEditMode();
     RegisterEditCommands();
     RegisterViewBindings(*this);
     brushes_ = std::make_unique<BrushCardsViewModel>(*this, i18n_);
@@ -138,6 +138,17 @@ void MainViewModel::CreateFeatures() {
     tools.ShapeStrokeSizeChanged = [this](double size) { OnShapeStyleChanged(size); };
     toolsFeature_ = std::make_unique<ToolsViewModel>(*this, std::move(tools));
     AdoptFeature(*toolsFeature_);
+    SvgEditHooks svgEdit;
+    svgEdit.TabFor = [this](const EngineService* service) { return FindDocumentForEngine(service); };
+    svgEdit.InspectedShapeIndex = [this] { return InspectedShape() ? SelectedVectorShapeIndex() : -1; };
+    svgEdit.ShapeSelected = [this](int32_t shapeIndex) { VectorShapeSelectionChanged(shapeIndex); };
+    svgEdit.SelectTool = [this](ToolKind tool) { ToolsFeature().SetCurrentTool(tool); };
+    svgEdit.RefreshLayers = [this] { LayersFeature().RefreshLayers(); };
+    svgEdit.HistoryChanged = [this] { HistoryFeature().NotifyHistoryStateChanged(); };
+    svgEdit.ClipboardShapes = [] { return ClipboardVectorShapes(); };
+    svgEdit.Clipboard = []() -> ClipboardBuffer& { return Clipboard(); };
+    svgEditFeature_ = std::make_unique<SvgEditViewModel>(*this, std::move(svgEdit));
+    AdoptFeature(*svgEditFeature_);
 }
 
 void MainViewModel::AdoptFeature(FeatureViewModel& feature) {
