@@ -10,6 +10,7 @@
 #include "app/MenuBuilder.h"
 #include "shell/documents/ClipboardViewModel.h"
 #include "shell/documents/FilesViewModel.h"
+#include "shell/svg/SvgEditViewModel.h"
 #include "svg/SvgFixtureDir.h"
 #include "svg/SvgScene.h"
 #include "svg/SvgSceneSupport.h"
@@ -61,8 +62,8 @@ TEST(SvgEditModeUiTest, AnObjectClickedOnTheCanvasTakesAPastedStyleAndAcceptIsOn
     ASSERT_NE(enter, nullptr);
     enter->trigger();
     QCoreApplication::processEvents();
-    ASSERT_TRUE(vm.IsSvgEditMode()) << vm.StatusMessage();
-    const auto session = vm.ActiveSvgSession();
+    ASSERT_TRUE(vm.SvgEditFeature().IsSvgEditMode()) << vm.StatusMessage();
+    const auto session = vm.SvgEditFeature().ActiveSvgSession();
     ASSERT_TRUE(session && session->Scene());
     auto* modeGroup = window.findChild<QWidget*>("SvgEditGroup");
     ASSERT_NE(modeGroup, nullptr);
@@ -108,7 +109,7 @@ TEST(SvgEditModeUiTest, AnObjectClickedOnTheCanvasTakesAPastedStyleAndAcceptIsOn
     vm.FindCommand("AcceptSvgEditCommand")->Execute({});
     QCoreApplication::processEvents();
     EXPECT_EQ(vm.StatusMessage(), "SVG path committed");
-    EXPECT_FALSE(vm.IsSvgEditMode());
+    EXPECT_FALSE(vm.SvgEditFeature().IsSvgEditMode());
     EXPECT_FALSE(modeGroup->isVisible());
     EXPECT_EQ(engine.HistoryLen(), steps + 1);
     EXPECT_TRUE(StoredStyle(std::get<SvgShape>(shapes.at(0)), "rect1").Fill.PaintsLike(previewed.Fill));

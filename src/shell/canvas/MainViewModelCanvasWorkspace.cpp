@@ -6,6 +6,7 @@
 #include "shell/i18n/I18nService.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/panels/HistoryViewModel.h"
+#include "shell/svg/SvgEditViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
@@ -47,11 +48,11 @@ void MainViewModelCanvasWorkspace::ShowStatus(std::string_view key, std::vector<
 }
 
 bool MainViewModelCanvasWorkspace::IsSvgEditMode() const {
-    return ServesActiveDocument() && viewModel_.IsSvgEditMode();
+    return ServesActiveDocument() && viewModel_.SvgEditFeature().IsSvgEditMode();
 }
 
 void MainViewModelCanvasWorkspace::SvgCanvasClicked(float x, float y, float tolerance, bool additive) {
-    if (ServesActiveDocument()) viewModel_.SelectSvgObjectAt(x, y, tolerance, additive);
+    if (ServesActiveDocument()) viewModel_.SvgEditFeature().SelectSvgObjectAt(x, y, tolerance, additive);
 }
 
 void MainViewModelCanvasWorkspace::ShowShapeProperties() { viewModel_.ActivatePanel("Properties"); }

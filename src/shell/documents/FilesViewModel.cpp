@@ -22,6 +22,7 @@
 #include "shell/mvvm/TaskSource.h"
 #include "shell/mvvm/UiAwait.h"
 #include "shell/settings/SaveSettingsStorage.h"
+#include "shell/svg/SvgEditViewModel.h"
 
 namespace zamo {
 

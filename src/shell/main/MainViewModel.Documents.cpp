@@ -25,6 +25,7 @@
 #include "shell/settings/AppPreferencesStorage.h"
 #include "shell/settings/SettingsRecovery.h"
 #include "shell/settings/SettingsStoreHost.h"
+#include "shell/svg/SvgEditViewModel.h"
 #include "shell/tools/CustomShapeLibraryStorage.h"
 #include "shell/tools/ToolsViewModel.h"
 
@@ -181,7 +182,7 @@ void MainViewModel::OnActiveDocumentChanged() {
     SyncActiveDocumentTab();
     MarkHistogramDirty();
     // Each tab keeps its own mode and session.
-    RaiseModeChanged();
+    SvgEditFeature().RaiseModeChanged();
 }
 
 void MainViewModel::SwapDocumentCamera() {

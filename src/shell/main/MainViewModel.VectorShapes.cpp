@@ -9,6 +9,7 @@
 #include "shell/engine/EngineService.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/panels/LayersViewModel.h"
+#include "shell/svg/SvgEditViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
 #include "vector/ShapeOutlines.h"
 #include "vector/SvgTemplates.h"
@@ -36,7 +37,7 @@ void MainViewModel::DuplicateWithOffset() {
         SetStatusMessage("No open document");
         return;
     }
-    if (TryRefuseGeometryChangeDuringSvgSession(engine.get(), "duplicate a shape")) return;
+    if (SvgEditFeature().TryRefuseGeometryChangeDuringSvgSession(engine.get(), "duplicate a shape")) return;
     const Layer* layer = engine->Engine().GetDocument().ActiveLayerRef();
     if (!VectorShapesOf(layer)) {
         SetStatusMessage("Select a vector shape to duplicate");

@@ -18,6 +18,7 @@
 #include "shell/panels/LayersViewModel.h"
 #include "shell/selection/SelectionViewModel.h"
 #include "shell/settings/SettingsStoreHost.h"
+#include "shell/svg/SvgEditViewModel.h"
 #include "shell/tools/CustomShapeLibraryStorage.h"
 #include "shell/tools/ToolsViewModel.h"
 
@@ -46,7 +47,6 @@ MainViewModel::MainViewModel(I18nService& i18n) : i18n_(i18n) {
     });
     RegisterMenuReadouts();
     RegisterStrokePreviewReadouts();
-    RegisterSvgEditMode();
     RegisterEditCommands();
     RegisterViewBindings(*this);
     brushes_ = std::make_unique<BrushCardsViewModel>(*this, i18n_);
@@ -150,10 +150,11 @@ void MainViewModel::CreateFeatures() {
                    .ExportProfile = [this] { return ResolveSvgExportProfile(); },
                    .RefuseGeometryChange =
                        [this](const EngineService* service, std::string_view action) {
-                           return TryRefuseGeometryChangeDuringSvgSession(service, action);
+                           return SvgEditFeature().TryRefuseGeometryChangeDuringSvgSession(service, action);
                        },
-                   .CommitSvgSession = [this](DocumentViewModel* tab) { return CommitSvgSessionBeforeSave(tab); },
-                   .DiscardSvgEdit = [](DocumentViewModel& tab) { DiscardPendingSvgEdit(tab); },
+                   .CommitSvgSession =
+                       [this](DocumentViewModel* tab) { return SvgEditFeature().CommitSvgSessionBeforeSave(tab); },
+                   .DiscardSvgEdit = [](DocumentViewModel& tab) { SvgEditViewModel::DiscardPendingSvgEdit(tab); },
                    .ImportBrushSet = [this](const std::string& path) { Brushes().ImportBrushSetAsync(path); },
                    .SavedTitleChanged = [this] { OnSavedTitleChanged(); },
                    .RememberRecentFile = [this](const std::string& path) { RecentFilesFeature().Remember(path); },
@@ -170,6 +171,17 @@ void MainViewModel::CreateFeatures() {
                    .SelectTransformTool = [this] { ToolsFeature().SetCurrentTool(ToolKind::Transform); },
                });
     AdoptFeature(*clipboardFeature_);
+    SvgEditHooks svgEdit;
+    svgEdit.TabFor = [this](const EngineService* service) { return FindDocumentForEngine(service); };
+    svgEdit.InspectedShapeIndex = [this] { return InspectedShape() ? SelectedVectorShapeIndex() : -1; };
+    svgEdit.ShapeSelected = [this](int32_t shapeIndex) { VectorShapeSelectionChanged(shapeIndex); };
+    svgEdit.SelectTool = [this](ToolKind tool) { ToolsFeature().SetCurrentTool(tool); };
+    svgEdit.RefreshLayers = [this] { LayersFeature().RefreshLayers(); };
+    svgEdit.HistoryChanged = [this] { HistoryFeature().NotifyHistoryStateChanged(); };
+    svgEdit.ClipboardShapes = [] { return ClipboardViewModel::ClipboardVectorShapes(); };
+    svgEdit.Clipboard = []() -> ClipboardBuffer& { return ClipboardViewModel::Clipboard(); };
+    svgEditFeature_ = std::make_unique<SvgEditViewModel>(*this, std::move(svgEdit));
+    AdoptFeature(*svgEditFeature_);
 }
 
 Task<bool> MainViewModel::OpenDocument(std::string path) { return FilesFeature().OpenDocumentAsync(std::move(path)); }

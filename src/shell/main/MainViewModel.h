@@ -31,8 +31,6 @@
 #include "shell/main/MainViewModel.Features.h"
 #include "shell/main/MainViewModel.ShapeInspector.h"
 #include "shell/main/MainViewModel.Surface.h"
-#include "shell/main/MainViewModel.Svg.h"
-#include "shell/main/MainViewModel.SvgEditMode.h"
 #include "shell/main/MainViewModel.ToolSettings.h"
 #include "shell/main/MainViewModel.Tools.h"
 #include "shell/main/MainViewModel.VectorShapes.h"
@@ -73,7 +71,6 @@ class IUiDispatcher;
     P(bool, IsStrokePreviewHelpOpen, false, NoHook, NoAction)                      \
     ZAMO_MAIN_VIEW_MODEL_DOCK_PROPERTIES(P)                                        \
     ZAMO_MAIN_VIEW_MODEL_TOOLS_PROPERTIES(P)                                       \
-    ZAMO_MAIN_VIEW_MODEL_SVG_PROPERTIES(P)                                         \
     ZAMO_MAIN_VIEW_MODEL_TOOL_SETTINGS_PROPERTIES(P)                               \
     ZAMO_MAIN_VIEW_MODEL_PALETTE_PROPERTIES(P)                                     \
     ZAMO_MAIN_VIEW_MODEL_CANVAS_STATE_PROPERTIES(P)                                \
@@ -123,6 +120,7 @@ class LayersViewModel;
 class RecentFilesViewModel;
 class ViewViewModel;
 class SelectionViewModel;
+class SvgEditViewModel;
 class ToolsViewModel;
 
 // The hub of the user interface: the state and the commands that every view
@@ -655,6 +653,8 @@ public:
     // ---- The layers panel: rows, selection, the selected layer's
     // properties, stack commands and ordering ----
     LayersViewModel& LayersFeature() const { return *layersFeature_; }
+    // The SVG edit mode and its panel state.
+    SvgEditViewModel& SvgEditFeature() const { return *svgEditFeature_; }
 
     // IDockOwner.
     void RestorePanelsIfHiddenByShortcut() override;
@@ -705,6 +705,7 @@ private:
     std::unique_ptr<ToolsViewModel> toolsFeature_;
     std::unique_ptr<FilesViewModel> filesFeature_;
     std::unique_ptr<ClipboardViewModel> clipboardFeature_;
+    std::unique_ptr<SvgEditViewModel> svgEditFeature_;
 
 protected:
     // A failure that escaped an asynchronous command becomes the status message.
@@ -850,9 +851,6 @@ public:
 private:
     void FlushColorPreferenceSave();
     std::unique_ptr<IUiTimer> colorSaveTimer_;
-
-    // ---- SVG edit mode ----
-    ZAMO_MAIN_VIEW_MODEL_SVG_EDIT_MODE_MEMBERS
 
     // ---- The selected vector shape ----
     ZAMO_MAIN_VIEW_MODEL_VECTOR_SHAPES_MEMBERS

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "shell/main/MainViewModel.h"
+#include "shell/svg/SvgEditViewModel.h"
 
 namespace zamo {
 namespace {
@@ -14,11 +15,11 @@ struct Row {
 };
 
 constexpr Row Rows[] = {
-    {"EnterSvgEditCommand", [](MainViewModel& vm) { vm.EnterSvgEditMode(-1); }},
-    {"AcceptSvgEditCommand", [](MainViewModel& vm) { vm.ExitSvgEditMode(); }},
-    {"CancelSvgEditCommand", [](MainViewModel& vm) { vm.CancelSvgEditMode(); }},
-    {"PasteSvgStyleCommand", [](MainViewModel& vm) { vm.PasteSvgStyleOntoSelection(); }},
-    {"PasteSvgSizeCommand", [](MainViewModel& vm) { vm.PasteSvgSizeOntoSelection(); }},
+    {"EnterSvgEditCommand", [](MainViewModel& vm) { vm.SvgEditFeature().EnterSvgEditMode(-1); }},
+    {"AcceptSvgEditCommand", [](MainViewModel& vm) { vm.SvgEditFeature().ExitSvgEditMode(); }},
+    {"CancelSvgEditCommand", [](MainViewModel& vm) { vm.SvgEditFeature().CancelSvgEditMode(); }},
+    {"PasteSvgStyleCommand", [](MainViewModel& vm) { vm.SvgEditFeature().PasteSvgStyleOntoSelection(); }},
+    {"PasteSvgSizeCommand", [](MainViewModel& vm) { vm.SvgEditFeature().PasteSvgSizeOntoSelection(); }},
 };
 
 }  // namespace

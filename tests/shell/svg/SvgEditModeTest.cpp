@@ -13,6 +13,7 @@
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/panels/HistoryViewModel.h"
 #include "shell/svg/SvgEditModeCommands.h"
+#include "shell/svg/SvgEditViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
 #include "svg/SvgFixtureDir.h"
 #include "svg/SvgScene.h"
@@ -48,7 +49,7 @@ protected:
         return tab;
     }
     void Command(const char* name) { vm_->FindCommand(name)->Execute({}); }
-    SvgEditSession& Session() { return *vm_->ActiveSvgSession(); }
+    SvgEditSession& Session() { return *vm_->SvgEditFeature().ActiveSvgSession(); }
     Guid NodeBySvgId(const char* svgId) {
         Guid found;
         Session().Scene()->Visit([&](const svg::SvgSceneNode& node) {
@@ -61,8 +62,8 @@ protected:
     // lies under (30, 30) however it was scaled.
     void EnterWithSquareSelected() {
         Command("EnterSvgEditCommand");
-        ASSERT_TRUE(vm_->IsSvgEditMode());
-        ASSERT_TRUE(vm_->SelectSvgObjectAt(30, 30, 1, false));
+        ASSERT_TRUE(vm_->SvgEditFeature().IsSvgEditMode());
+        ASSERT_TRUE(vm_->SvgEditFeature().SelectSvgObjectAt(30, 30, 1, false));
     }
     // A shape on a new vector layer of the active document, copied to the
     // clipboard; the active layer is put back.
@@ -105,35 +106,37 @@ protected:
 TEST_F(SvgEditModeTest, EnteringOpensTheFilesSceneAndAcceptAndCancelEndItWithTheirHistory) {
     auto tab = OpenSuiteFile();
     const std::vector<uint8_t> opened = Doc().Layers.at(0)->Pixels;
-    EXPECT_EQ(vm_->CurrentModeLabel(), "Normal");
+    EXPECT_EQ(vm_->SvgEditFeature().CurrentModeLabel(), "Normal");
     Command("EnterSvgEditCommand");
     EXPECT_EQ(vm_->StatusMessage(), "SVG edit mode");
-    ASSERT_TRUE(vm_->IsSvgEditMode());
+    ASSERT_TRUE(vm_->SvgEditFeature().IsSvgEditMode());
     EXPECT_EQ(vm_->ReadComputedProperty("CurrentModeLabel"), MainViewModel::ComputedValue(std::string("SVG Edit")));
     EXPECT_EQ(vm_->ToolsFeature().CurrentTool(), ToolKind::VectorSelect);
     i18n_.SetLanguage("de");
     EXPECT_EQ(vm_->ReadComputedProperty("CurrentModeLabel"),
               MainViewModel::ComputedValue(std::string("SVG-Bearbeitung")));
     i18n_.SetLanguage("en");
-    const auto session = vm_->ActiveSvgSession();
+    const auto session = vm_->SvgEditFeature().ActiveSvgSession();
     ASSERT_TRUE(session && session->Scene());
     EXPECT_EQ(tab->SvgSession, session);
-    EXPECT_EQ(vm_->SvgModeStatusText().rfind("0 path(s) \xC2\xB7 0 node(s) \xC2\xB7 straight \xC2\xB7 ", 0), 0u)
-        << vm_->SvgModeStatusText();
+    EXPECT_EQ(
+        vm_->SvgEditFeature().SvgModeStatusText().rfind("0 path(s) \xC2\xB7 0 node(s) \xC2\xB7 straight \xC2\xB7 ", 0),
+        0u)
+        << vm_->SvgEditFeature().SvgModeStatusText();
     // Entering again keeps the session.
-    EXPECT_TRUE(vm_->EnterSvgEditMode());
-    EXPECT_EQ(vm_->ActiveSvgSession(), session);
+    EXPECT_TRUE(vm_->SvgEditFeature().EnterSvgEditMode());
+    EXPECT_EQ(vm_->SvgEditFeature().ActiveSvgSession(), session);
 
     // Nothing changed: no history.
     Command("AcceptSvgEditCommand");
     EXPECT_EQ(vm_->StatusMessage(), "SVG edit closed with no changes");
-    EXPECT_FALSE(vm_->IsSvgEditMode());
+    EXPECT_FALSE(vm_->SvgEditFeature().IsSvgEditMode());
     EXPECT_FALSE(tab->SvgSession);
     EXPECT_EQ(Doc().History.EntryCount(), 0);
 
     // An edit commits as one undoable step.
     EnterWithSquareSelected();
-    ASSERT_TRUE(vm_->ScaleSelection(80.0f, std::nullopt));
+    ASSERT_TRUE(vm_->SvgEditFeature().ScaleSelection(80.0f, std::nullopt));
     EXPECT_TRUE(tab->HasPendingSvgEdit());
     const std::vector<uint8_t> previewed = Doc().Layers[0]->Pixels;
     EXPECT_NE(previewed, opened);
@@ -151,10 +154,10 @@ TEST_F(SvgEditModeTest, EnteringOpensTheFilesSceneAndAcceptAndCancelEndItWithThe
     // Cancelling puts the shapes of the entry back without history.
     const std::vector<VectorShape> committed = std::get<VectorData>(Doc().Layers[0]->Data).Shapes;
     EnterWithSquareSelected();
-    ASSERT_TRUE(vm_->ScaleSelection(std::nullopt, 40.0f));
+    ASSERT_TRUE(vm_->SvgEditFeature().ScaleSelection(std::nullopt, 40.0f));
     Command("CancelSvgEditCommand");
     EXPECT_EQ(vm_->StatusMessage(), "SVG edit cancelled");
-    EXPECT_FALSE(vm_->IsSvgEditMode());
+    EXPECT_FALSE(vm_->SvgEditFeature().IsSvgEditMode());
     EXPECT_EQ(Doc().History.EntryCount(), 1);
     EXPECT_EQ(Doc().Layers[0]->Pixels, previewed);
     EXPECT_TRUE(
@@ -165,7 +168,7 @@ TEST_F(SvgEditModeTest, WithoutAnSvgShapeANewPathLayerIsMadeAndALockedOrVanished
     auto tab = OpenEmptyTab(100, 60);
     const size_t layers = Doc().Layers.size();
     Command("EnterSvgEditCommand");
-    ASSERT_TRUE(vm_->IsSvgEditMode());
+    ASSERT_TRUE(vm_->SvgEditFeature().IsSvgEditMode());
     EXPECT_EQ(vm_->ToolsFeature().CurrentTool(), ToolKind::Pen);
     ASSERT_EQ(Doc().Layers.size(), layers + 1);
     const Layer& made = *Doc().Layers.back();
@@ -174,19 +177,19 @@ TEST_F(SvgEditModeTest, WithoutAnSvgShapeANewPathLayerIsMadeAndALockedOrVanished
     // A square of side max(16, min(W, H) / 2) centred on the canvas.
     EXPECT_EQ(std::make_tuple(shape.X1, shape.Y1, shape.X2, shape.Y2), std::make_tuple(35.0f, 15.0f, 65.0f, 45.0f));
     EXPECT_EQ(Doc().History.EntryDescription(0), "Create SVG Path (SVG Path)");
-    EXPECT_FALSE(vm_->ActiveSvgSession()->Scene());
+    EXPECT_FALSE(vm_->SvgEditFeature().ActiveSvgSession()->Scene());
 
     // A locked layer refuses both ends and the mode stays.
     Doc().Layers.back()->Locked = true;
     Command("AcceptSvgEditCommand");
     EXPECT_EQ(vm_->StatusMessage(), "Cannot commit: the layer is locked or the object is no longer editable");
-    EXPECT_TRUE(vm_->IsSvgEditMode());
+    EXPECT_TRUE(vm_->SvgEditFeature().IsSvgEditMode());
     Command("CancelSvgEditCommand");
     EXPECT_EQ(vm_->StatusMessage(), "Cannot discard: the layer is locked; unlock it and try again");
-    EXPECT_TRUE(vm_->IsSvgEditMode());
+    EXPECT_TRUE(vm_->SvgEditFeature().IsSvgEditMode());
     Doc().Layers.back()->Locked = false;
     Command("CancelSvgEditCommand");
-    EXPECT_FALSE(vm_->IsSvgEditMode());
+    EXPECT_FALSE(vm_->SvgEditFeature().IsSvgEditMode());
     EXPECT_EQ(Doc().Layers.size(), layers + 1) << "the new layer is its own step and stays";
 
     // Undoing the new layer under an open session leaves nothing to commit:
@@ -194,19 +197,19 @@ TEST_F(SvgEditModeTest, WithoutAnSvgShapeANewPathLayerIsMadeAndALockedOrVanished
     vm_->HistoryFeature().Undo();
     ASSERT_EQ(Doc().Layers.size(), layers);
     Command("EnterSvgEditCommand");
-    ASSERT_TRUE(vm_->IsSvgEditMode());
+    ASSERT_TRUE(vm_->SvgEditFeature().IsSvgEditMode());
     vm_->HistoryFeature().Undo();
     ASSERT_EQ(Doc().Layers.size(), layers);
     Command("AcceptSvgEditCommand");
     EXPECT_EQ(vm_->StatusMessage(), "The SVG edit ended: its layer or shape is no longer in the document");
-    EXPECT_FALSE(vm_->IsSvgEditMode());
+    EXPECT_FALSE(vm_->SvgEditFeature().IsSvgEditMode());
     EXPECT_FALSE(tab->SvgSession);
 }
 
 TEST_F(SvgEditModeTest, SavesCommitTheSessionFirstClosingDiscardsItAndEachTabKeepsItsMode) {
     auto tab = OpenSuiteFile();
     EnterWithSquareSelected();
-    ASSERT_TRUE(vm_->ScaleSelection(50.0f, 50.0f));
+    ASSERT_TRUE(vm_->SvgEditFeature().ScaleSelection(50.0f, 50.0f));
     // Geometry changes of the document wait for the session.
     Run(vm_->FilesFeature().OpenCanvasSizeDialog());
     EXPECT_EQ(vm_->StatusMessage(), "Commit or discard the SVG edit before you change the canvas size");
@@ -216,13 +219,13 @@ TEST_F(SvgEditModeTest, SavesCommitTheSessionFirstClosingDiscardsItAndEachTabKee
     EXPECT_EQ(vm_->StatusMessage(), "Commit or discard the SVG edit before you duplicate a shape");
 
     // Another tab has its own mode; coming back finds the session again.
-    const auto session = vm_->ActiveSvgSession();
+    const auto session = vm_->SvgEditFeature().ActiveSvgSession();
     auto other = OpenEmptyTab(10, 10);
-    EXPECT_FALSE(vm_->IsSvgEditMode());
-    EXPECT_FALSE(vm_->ActiveSvgSession());
+    EXPECT_FALSE(vm_->SvgEditFeature().IsSvgEditMode());
+    EXPECT_FALSE(vm_->SvgEditFeature().ActiveSvgSession());
     vm_->ActivateEngineFromDock(tab->Engine());
-    EXPECT_TRUE(vm_->IsSvgEditMode());
-    EXPECT_EQ(vm_->ActiveSvgSession(), session);
+    EXPECT_TRUE(vm_->SvgEditFeature().IsSvgEditMode());
+    EXPECT_EQ(vm_->SvgEditFeature().ActiveSvgSession(), session);
 
     // A locked layer stops the save before anything is written.
     Layer& layer = *MutableEngine(tab->Engine()).MutableDocument().Layers[0];
@@ -232,21 +235,21 @@ TEST_F(SvgEditModeTest, SavesCommitTheSessionFirstClosingDiscardsItAndEachTabKee
     Run(vm_->FilesFeature().SaveAsExecuteAsync());
     EXPECT_EQ(vm_->StatusMessage(), "Cannot save: the SVG layer is locked or the object is no longer editable");
     EXPECT_FALSE(std::filesystem::exists(path));
-    EXPECT_TRUE(vm_->IsSvgEditMode());
+    EXPECT_TRUE(vm_->SvgEditFeature().IsSvgEditMode());
     // Unlocked, the save commits the session as one step, then writes.
     layer.Locked = false;
     host_.SavePaths.push_back(path);
     Run(vm_->FilesFeature().SaveAsExecuteAsync());
     EXPECT_TRUE(std::filesystem::exists(path));
-    EXPECT_FALSE(vm_->IsSvgEditMode());
+    EXPECT_FALSE(vm_->SvgEditFeature().IsSvgEditMode());
     ASSERT_EQ(Doc().History.EntryCount(), 1);
     EXPECT_EQ(Doc().History.EntryDescription(0), "Edit object");
 
     // A pending edit on a saved document still asks before closing, and a
     // discard puts the shapes back before the tab goes.
     EnterWithSquareSelected();
-    const auto pending = vm_->ActiveSvgSession();
-    ASSERT_TRUE(vm_->ScaleSelection(30.0f, std::nullopt));
+    const auto pending = vm_->SvgEditFeature().ActiveSvgSession();
+    ASSERT_TRUE(vm_->SvgEditFeature().ScaleSelection(30.0f, std::nullopt));
     EXPECT_TRUE(vm_->FilesFeature().HasBlockingUnsavedWork(tab.get()));
     host_.SaveChoices.push_back(SaveChoice::Discard);
     EXPECT_TRUE(Run(vm_->FilesFeature().CloseSpecificDocumentAsync(tab)));
@@ -271,16 +274,17 @@ TEST_F(SvgEditModeTest, ClicksPickTheObjectUnderThePointerAndShiftTogglesIt) {
         {2, 100, false, {frame}},
     };
     for (const auto& c : clicks) {
-        vm_->SelectSvgObjectAt(c.X, c.Y, 1, c.Additive);
+        vm_->SvgEditFeature().SelectSvgObjectAt(c.X, c.Y, 1, c.Additive);
         EXPECT_EQ(Session().SelectedObjects(), c.Selected) << c.X << ", " << c.Y;
     }
     // The paint fields follow the one selected object.
-    EXPECT_TRUE(vm_->CanEditSvgObjectPaint());
-    EXPECT_FALSE(vm_->SvgObjectFill());
-    EXPECT_EQ(vm_->SvgObjectStrokeColor(), (Rgba{0, 0, 0, 255}));
-    vm_->SelectSvgObjectAt(100, 100, 1, true);
-    EXPECT_FALSE(vm_->CanEditSvgObjectPaint());
-    EXPECT_EQ(vm_->SvgObjectPaintExplanation(), "Select a single SVG object to edit its fill and outline.");
+    EXPECT_TRUE(vm_->SvgEditFeature().CanEditSvgObjectPaint());
+    EXPECT_FALSE(vm_->SvgEditFeature().SvgObjectFill());
+    EXPECT_EQ(vm_->SvgEditFeature().SvgObjectStrokeColor(), (Rgba{0, 0, 0, 255}));
+    vm_->SvgEditFeature().SelectSvgObjectAt(100, 100, 1, true);
+    EXPECT_FALSE(vm_->SvgEditFeature().CanEditSvgObjectPaint());
+    EXPECT_EQ(vm_->SvgEditFeature().SvgObjectPaintExplanation(),
+              "Select a single SVG object to edit its fill and outline.");
 }
 
 TEST_F(SvgEditModeTest, ScalingTheSelectionAnchorsItsTopLeftAndRefusesWhatChangesNothing) {
@@ -289,22 +293,22 @@ TEST_F(SvgEditModeTest, ScalingTheSelectionAnchorsItsTopLeftAndRefusesWhatChange
     const int32_t revision = Session().Revision();
     for (std::optional<float> width : {std::optional<float>(0.0f), std::optional<float>(-1.0f),
                                        std::optional<float>(Inf), std::optional<float>(160.0f), std::optional<float>()})
-        EXPECT_FALSE(vm_->ScaleSelection(width, std::nullopt)) << width.value_or(-99);
+        EXPECT_FALSE(vm_->SvgEditFeature().ScaleSelection(width, std::nullopt)) << width.value_or(-99);
     EXPECT_EQ(Session().Revision(), revision);
 
-    ASSERT_TRUE(vm_->ScaleSelection(320.0f, std::nullopt));
-    svg::SvgBounds box = MainViewModel::SvgSelectionBounds(Session());
+    ASSERT_TRUE(vm_->SvgEditFeature().ScaleSelection(320.0f, std::nullopt));
+    svg::SvgBounds box = SvgEditViewModel::SvgSelectionBounds(Session());
     EXPECT_FLOAT_EQ(box.MinX, 20);
     EXPECT_FLOAT_EQ(box.MaxX, 340);
     EXPECT_FLOAT_EQ(box.MinY, 20);
     EXPECT_FLOAT_EQ(box.MaxY, 180);
     EXPECT_EQ(Session().HistoryLabel(), "Edit object");
-    ASSERT_TRUE(vm_->ScaleSelection(std::nullopt, 40.0f));
-    box = MainViewModel::SvgSelectionBounds(Session());
+    ASSERT_TRUE(vm_->SvgEditFeature().ScaleSelection(std::nullopt, 40.0f));
+    box = SvgEditViewModel::SvgSelectionBounds(Session());
     EXPECT_FLOAT_EQ(box.MaxY, 60);
     // Without a selection there is nothing to scale.
-    vm_->SelectSvgObjectAt(10, 100, 1, false);
-    EXPECT_FALSE(vm_->ScaleSelection(10.0f, 10.0f));
+    vm_->SvgEditFeature().SelectSvgObjectAt(10, 100, 1, false);
+    EXPECT_FALSE(vm_->SvgEditFeature().ScaleSelection(10.0f, 10.0f));
 }
 
 TEST_F(SvgEditModeTest, PasteStyleAndSizeSayWhatIsMissingInOrder) {
@@ -330,7 +334,7 @@ TEST_F(SvgEditModeTest, PasteStyleAndSizeSayWhatIsMissingInOrder) {
     OpenSuiteFile();
     Command("EnterSvgEditCommand");
     expect(empty);
-    ASSERT_TRUE(vm_->SelectSvgObjectAt(100, 100, 1, false));
+    ASSERT_TRUE(vm_->SvgEditFeature().SelectSvgObjectAt(100, 100, 1, false));
     ClipboardViewModel::Clipboard().Clear();
     const char* nothing[] = {"No style on the clipboard: copy a vector object first",
                              "Clipboard is empty: copy something to paste its size"};
@@ -356,7 +360,7 @@ TEST_F(SvgEditModeTest, APastedStyleRepaintsTheSelectionAndAPastedSizeResizesIt)
     EXPECT_TRUE(style.Fill.PaintsLike(svg::SvgPaint::Solid(Rgba{200, 10, 20, 255})));
     EXPECT_TRUE(style.Stroke.PaintsLike(svg::SvgPaint::Solid(Rgba{0, 0, 240, 255})));
     EXPECT_EQ(style.StrokeWidth, 3.0f);
-    EXPECT_EQ(vm_->SvgObjectFillColor(), (Rgba{200, 10, 20, 255})) << "the paint fields are reloaded";
+    EXPECT_EQ(vm_->SvgEditFeature().SvgObjectFillColor(), (Rgba{200, 10, 20, 255})) << "the paint fields are reloaded";
     EXPECT_NE(Doc().Layers[0]->Pixels, opened) << "the document shows the new paint at once";
     Command("PasteSvgStyleCommand");
     EXPECT_EQ(vm_->StatusMessage(), "Nothing changed: the selection already paints like the clipboard");
@@ -364,7 +368,7 @@ TEST_F(SvgEditModeTest, APastedStyleRepaintsTheSelectionAndAPastedSizeResizesIt)
     // The copied shapes span 10.5 to 20.25 across and 5 to 25 down.
     Command("PasteSvgSizeCommand");
     EXPECT_EQ(vm_->StatusMessage(), "Pasted size 9.75\u00D720");
-    const svg::SvgBounds box = MainViewModel::SvgSelectionBounds(Session());
+    const svg::SvgBounds box = SvgEditViewModel::SvgSelectionBounds(Session());
     EXPECT_NEAR(box.MaxX - box.MinX, 9.75f, 1e-4);
     EXPECT_NEAR(box.MaxY - box.MinY, 20.0f, 1e-4);
     Command("PasteSvgSizeCommand");

@@ -1,17 +1,36 @@
 #pragma once
 
-// The SVG edit mode's panel state on MainViewModel: sub-path and node
-// selection, the geometry inspector, text runs, patterns, markers, filters,
-// paint, gradients, the source view and arrange options. The property table
-// is spliced into the view model's own.
+// The SVG edit mode: each document tab's mode and open SVG edit session,
+// entering, committing and cancelling it, picking scene objects on the
+// canvas, the object paint fields, resizing the selection and pasting a
+// copied shape's style or size onto the selected objects; and the edit
+// mode's panel state (sub-path and node selection, the geometry inspector,
+// text runs, patterns, markers, filters, paint, gradients, the source view
+// and arrange options).
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "core/Event.h"
+#include "core/Guid.h"
 #include "document/Rgba.h"
+#include "document/VectorShape.h"
+#include "engine/SvgEditSession.h"
+#include "shell/main/FeatureViewModel.h"
+#include "shell/tools/EditorMode.h"
+#include "shell/tools/ToolKind.h"
+#include "svg/SvgGeometryTypes.h"
 
 namespace zamo {
+
+class ClipboardBuffer;
+class DocumentViewModel;
+class EngineService;
 
 // A list the panels show; replaced, never changed in place, so each
 // replacement notifies (lists compare by identity).
@@ -22,9 +41,12 @@ const SharedStringList& EmptyStringList();
 inline constexpr Rgba SvgOpaqueWhite{255, 255, 255, 255};
 inline constexpr Rgba SvgOpaqueBlack{0, 0, 0, 255};
 
+inline constexpr std::string_view SvgObjectPaintUnavailableText =
+    "Select a single SVG object to edit its fill and outline.";
+
 }  // namespace zamo
 
-#define ZAMO_MAIN_VIEW_MODEL_SVG_PROPERTIES(P)                                          \
+#define ZAMO_SVG_EDIT_PROPERTIES(P)                                                     \
     P(int32_t, SvgSelectedSubPathIndex, -1, NoHook, NoAction)                           \
     P(int32_t, SvgSelectedNodeIndex, -1, NoHook, NoAction)                              \
     P(float, SvgObjectX, 0.0f, NoHook, NoAction)                                        \
@@ -102,3 +124,108 @@ inline constexpr Rgba SvgOpaqueBlack{0, 0, 0, 255};
     P(std::string, SvgSourceSearch, std::string(), NoHook, NoAction)                    \
     P(std::string, SvgArrangeReferenceMode, std::string("Page"), NoHook, NoAction)      \
     P(bool, SvgArrangeNodeLevel, false, NoHook, NoAction)
+
+namespace zamo {
+
+// What the SVG edit mode uses of the tabs, the shape inspector, the tools,
+// the layers, the history and the clipboard, which live elsewhere; the root
+// fills it in.
+struct SvgEditHooks {
+    // The tab that shows the document; none for one that is not open.
+    std::function<std::shared_ptr<DocumentViewModel>(const EngineService*)> TabFor;
+    // The shape the shape inspector shows on the active layer; -1 for none.
+    std::function<int32_t()> InspectedShapeIndex;
+    // Tells the shape inspector which shape the session edits.
+    std::function<void(int32_t)> ShapeSelected;
+    std::function<void(ToolKind)> SelectTool;
+    std::function<void()> RefreshLayers;
+    // After a new history step (a commit, a new path layer).
+    std::function<void()> HistoryChanged;
+    // The copied vector shapes, none when the clipboard holds none; and the
+    // clipboard itself for a copied image's size.
+    std::function<const std::vector<VectorShape>*()> ClipboardShapes;
+    std::function<ClipboardBuffer&()> Clipboard;
+};
+
+class SvgEditViewModel final : public FeatureViewModel {
+public:
+    SvgEditViewModel(EditorContext& context, SvgEditHooks hooks);
+    ~SvgEditViewModel() override;
+
+    ZAMO_REGISTERED_PROPERTIES(ZAMO_SVG_EDIT_PROPERTIES)
+
+public:
+    void Register(BindingRegistry& registry) override;
+
+    // The active document tab's mode (Normal without a tab) and session.
+    EditorMode CurrentMode() const;
+    bool IsSvgEditMode() const { return CurrentMode() == EditorMode::Svg; }
+    bool IsNormalEditMode() const { return CurrentMode() == EditorMode::Normal; }
+    std::string CurrentModeLabel() const { return std::string(EditorModeExtensions::Label(CurrentMode())); }
+    // May be a closed session; callers check.
+    std::shared_ptr<SvgEditSession> ActiveSvgSession() const;
+    // "3 path(s) · 12 node(s) · curves" with the features, losses and skipped
+    // constructs of the open session; empty without one.
+    std::string SvgModeStatusText() const;
+    // Opens a session on the shape at the index of the active layer, or
+    // (-1, no selected shape) on the first SVG shape that opens in any
+    // unlocked vector layer, else on a new layer "SVG Path".
+    bool EnterSvgEditMode(int32_t shapeIndex = -1);
+    // Commits the active tab's session as one history step.
+    bool ExitSvgEditMode();
+    // Commits the tab's session (the save flows call it first); Refused
+    // keeps it open. A session whose layer or shape is gone is dropped.
+    SvgSessionEndStatus FinalizeSvgSession(DocumentViewModel& tab);
+    // The save flows' first step: true when the tab has no session or it
+    // committed; otherwise says why the save stops.
+    bool CommitSvgSessionBeforeSave(DocumentViewModel* tab);
+    // Puts the shapes taken at entry back.
+    bool CancelSvgEditMode();
+    // A closed tab's session: cancelled and forgotten; the mode is left.
+    static void DiscardPendingSvgEdit(DocumentViewModel& tab);
+    // True (with the status "Commit or discard the SVG edit before you " and
+    // the action) while the document has an open session.
+    bool TryRefuseGeometryChangeDuringSvgSession(const EngineService* service, std::string_view action);
+    // Everything that follows the mode: the readouts and the paint fields.
+    void RaiseModeChanged();
+    // A click on the canvas at (x, y) with a pick distance in canvas pixels:
+    // selects the scene object under it (additive: toggles it), or clears
+    // the selection on empty canvas. True when the selection changed.
+    bool SelectSvgObjectAt(float x, float y, float tolerance, bool additive);
+    // The union box of the selected objects in scene coordinates; zeros for
+    // none.
+    static svg::SvgBounds SvgSelectionBounds(const SvgEditSession& session);
+    // Scales every selected object about the selection's top-left so that
+    // its box gets the given size (either may be absent): one undoable
+    // inspector edit; false when nothing changes.
+    bool ScaleSelection(std::optional<float> width, std::optional<float> height);
+    bool ApplyInspectorEdit(SvgEditSession& session, const svg::SvgScenePtr& scene);
+    // Loads the object paint fields from the one selected scene object, or
+    // from a flat session's style.
+    void ReloadSvgObjectPaint();
+    bool CanEditSvgObjectPaint() const { return svgObjectPaintTarget_.has_value() || svgObjectPaintFlatTarget_; }
+    const std::string& SvgObjectPaintExplanation() const { return svgObjectPaintExplanation_; }
+    // Edit > Paste Style and Paste Size onto the selected scene objects.
+    void PasteSvgStyleOntoSelection();
+    void PasteSvgSizeOntoSelection();
+
+private:
+    std::shared_ptr<SvgEditSession> FindFirstEditableSvgSession(EngineService& service,
+                                                                std::vector<std::string>& diagnostics);
+    std::shared_ptr<SvgEditSession> CreateEditableSvgSession(EngineService& service,
+                                                             std::vector<std::string>& diagnostics);
+    // Ends the tab's session (commit or cancel), forgets it unless refused and
+    // refreshes its document; `dropped` tells a session whose target was gone.
+    SvgSessionEndStatus EndSvgSession(DocumentViewModel& tab, bool cancel, bool& dropped);
+    bool PreviewActiveSvgSession(SvgEditSession& session);
+    std::shared_ptr<DocumentViewModel> ActiveTab() const;
+
+    SvgEditHooks hooks_;
+    std::optional<Guid> svgObjectPaintTarget_;
+    bool svgObjectPaintFlatTarget_ = false;
+    float lastFlatStrokeWidth_ = 1;
+    ScopedSubscription svgModeLanguage_;
+    std::string svgObjectPaintExplanation_ = std::string(SvgObjectPaintUnavailableText);
+};
+
+}  // namespace zamo

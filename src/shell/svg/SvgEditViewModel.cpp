@@ -1,16 +1,18 @@
+#include "shell/svg/SvgEditViewModel.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "core/NumberText.h"
 #include "document/VectorShapeExtensions.h"
 #include "engine/Engine.h"
-#include "shell/documents/ClipboardViewModel.h"
+#include "shell/documents/ClipboardBuffer.h"
+#include "shell/documents/DocumentViewModel.h"
 #include "shell/engine/EngineService.h"
-#include "shell/main/MainViewModel.h"
-#include "shell/panels/HistoryViewModel.h"
-#include "shell/panels/LayersViewModel.h"
-#include "shell/tools/ToolsViewModel.h"
+#include "shell/i18n/I18nService.h"
+#include "shell/mvvm/BindingRegistry.h"
 #include "svg/SvgSceneGeometry.h"
 #include "svg/SvgSceneHitTest.h"
 #include "svg/SvgSceneRenderer.h"
@@ -53,29 +55,46 @@ SceneSelection RequireSceneSelection(const std::shared_ptr<SvgEditSession>& sess
 
 }  // namespace
 
-void MainViewModel::RegisterSvgEditMode() {
-    RegisterComputedProperty("IsSvgEditMode", [this] { return ComputedValue(IsSvgEditMode()); });
-    RegisterComputedProperty("IsNormalEditMode", [this] { return ComputedValue(IsNormalEditMode()); });
-    // The status bar shows the mode in the interface's language.
-    RegisterComputedProperty("CurrentModeLabel", [this] { return ComputedValue(i18n_.Translate(CurrentModeLabel())); });
-    svgModeLanguage_ = ScopedSubscription(i18n_.LanguageChanged, [this] { OnPropertyChanged("CurrentModeLabel"); });
-    RegisterComputedProperty("SvgModeStatusText", [this] { return ComputedValue(SvgModeStatusText()); });
-    RegisterComputedProperty("CanEditSvgObjectPaint", [this] { return ComputedValue(CanEditSvgObjectPaint()); });
-    RegisterComputedProperty("SvgObjectPaintExplanation",
-                             [this] { return ComputedValue(SvgObjectPaintExplanation()); });
+const SharedStringList& EmptyStringList() {
+    static const SharedStringList empty = std::make_shared<const std::vector<std::string>>();
+    return empty;
 }
 
-EditorMode MainViewModel::CurrentMode() const {
-    const auto tab = FindDocumentForEngine(ActiveEngine().get());
+SvgEditViewModel::SvgEditViewModel(EditorContext& context, SvgEditHooks hooks)
+    : FeatureViewModel(context), hooks_(std::move(hooks)) {}
+
+SvgEditViewModel::~SvgEditViewModel() = default;
+
+void SvgEditViewModel::Register(BindingRegistry& registry) {
+    using V = BindingValue;
+    RegisterProperties(registry);
+    registry.AddComputed("IsSvgEditMode", [this] { return V(IsSvgEditMode()); });
+    registry.AddComputed("IsNormalEditMode", [this] { return V(IsNormalEditMode()); });
+    // The status bar shows the mode in the interface's language.
+    registry.AddComputed("CurrentModeLabel",
+                         [this] { return V(Context().Translations().Translate(CurrentModeLabel())); });
+    svgModeLanguage_ =
+        ScopedSubscription(Context().Translations().LanguageChanged, [this] { OnPropertyChanged("CurrentModeLabel"); });
+    registry.AddComputed("SvgModeStatusText", [this] { return V(SvgModeStatusText()); });
+    registry.AddComputed("CanEditSvgObjectPaint", [this] { return V(CanEditSvgObjectPaint()); });
+    registry.AddComputed("SvgObjectPaintExplanation", [this] { return V(SvgObjectPaintExplanation()); });
+}
+
+std::shared_ptr<DocumentViewModel> SvgEditViewModel::ActiveTab() const {
+    return hooks_.TabFor(Context().ActiveDocument().get());
+}
+
+EditorMode SvgEditViewModel::CurrentMode() const {
+    const auto tab = ActiveTab();
     return tab ? tab->Mode : EditorMode::Normal;
 }
 
-std::shared_ptr<SvgEditSession> MainViewModel::ActiveSvgSession() const {
-    const auto tab = FindDocumentForEngine(ActiveEngine().get());
+std::shared_ptr<SvgEditSession> SvgEditViewModel::ActiveSvgSession() const {
+    const auto tab = ActiveTab();
     return tab ? tab->SvgSession : nullptr;
 }
 
-std::string MainViewModel::SvgModeStatusText() const {
+std::string SvgEditViewModel::SvgModeStatusText() const {
     const auto session = ActiveSvgSession();
     if (!session) return {};
     const svg::SvgPathDocument& document = *session->Document();
@@ -94,9 +113,9 @@ std::string MainViewModel::SvgModeStatusText() const {
     return text;
 }
 
-bool MainViewModel::EnterSvgEditMode(int32_t shapeIndex) {
-    const auto service = ActiveEngine();
-    const auto tab = FindDocumentForEngine(service.get());
+bool SvgEditViewModel::EnterSvgEditMode(int32_t shapeIndex) {
+    const auto service = Context().ActiveDocument();
+    const auto tab = hooks_.TabFor(service.get());
     if (!service || !tab) {
         SetStatusMessage("Open a document before editing an SVG path");
         return false;
@@ -104,7 +123,7 @@ bool MainViewModel::EnterSvgEditMode(int32_t shapeIndex) {
     if (tab->SvgSession) return true;
     std::vector<std::string> diagnostics;
     // The shape selected on the active layer, when there is one.
-    if (shapeIndex < 0 && InspectedShape()) shapeIndex = SelectedVectorShapeIndex();
+    if (shapeIndex < 0) shapeIndex = hooks_.InspectedShapeIndex();
     std::shared_ptr<SvgEditSession> session;
     bool created = false;
     const Engine& engine = service->Engine();
@@ -128,19 +147,19 @@ bool MainViewModel::EnterSvgEditMode(int32_t shapeIndex) {
     }
     tab->SvgSession = session;
     if (engine.ActiveLayerId() != session->LayerId()) service->SetActiveLayer(session->LayerId());
-    VectorShapeSelectionChanged(session->ShapeIndex());
+    hooks_.ShapeSelected(session->ShapeIndex());
     tab->Mode = EditorMode::Svg;
-    ToolsFeature().SetCurrentTool(created ? ToolKind::Pen : ToolKind::VectorSelect);
+    hooks_.SelectTool(created ? ToolKind::Pen : ToolKind::VectorSelect);
     SetStatusMessage(diagnostics.empty() ? std::string("SVG edit mode")
                                          : "SVG edit: " + std::to_string(diagnostics.size()) + " construct(s) skipped");
     SetSvgSelectedSubPathIndex(0);
-    LayersFeature().RefreshLayers();
+    hooks_.RefreshLayers();
     RaiseModeChanged();
     return true;
 }
 
-std::shared_ptr<SvgEditSession> MainViewModel::FindFirstEditableSvgSession(EngineService& service,
-                                                                           std::vector<std::string>& diagnostics) {
+std::shared_ptr<SvgEditSession> SvgEditViewModel::FindFirstEditableSvgSession(EngineService& service,
+                                                                              std::vector<std::string>& diagnostics) {
     const Engine& engine = service.Engine();
     for (const auto& layer : engine.GetDocument().Layers) {
         const auto* data = std::get_if<VectorData>(&layer->Data);
@@ -156,8 +175,8 @@ std::shared_ptr<SvgEditSession> MainViewModel::FindFirstEditableSvgSession(Engin
     return nullptr;
 }
 
-std::shared_ptr<SvgEditSession> MainViewModel::CreateEditableSvgSession(EngineService& service,
-                                                                        std::vector<std::string>& diagnostics) {
+std::shared_ptr<SvgEditSession> SvgEditViewModel::CreateEditableSvgSession(EngineService& service,
+                                                                           std::vector<std::string>& diagnostics) {
     const auto width = static_cast<float>(service.CanvasWidth());
     const auto height = static_cast<float>(service.CanvasHeight());
     const float side = std::max(16.0f, std::min(width, height) / 2);
@@ -165,11 +184,11 @@ std::shared_ptr<SvgEditSession> MainViewModel::CreateEditableSvgSession(EngineSe
     const uint64_t id = service.Apply([&](Engine& e) {
         return e.CreateEditableSvgPath("SVG Path", cx - side / 2, cy - side / 2, cx + side / 2, cy + side / 2);
     });
-    HistoryFeature().NotifyHistoryStateChanged();
+    hooks_.HistoryChanged();
     return service.ApplySilently([&](Engine& e) { return e.OpenSvgEditSession(id, 0, &diagnostics, true); });
 }
 
-SvgSessionEndStatus MainViewModel::EndSvgSession(DocumentViewModel& tab, bool cancel, bool& dropped) {
+SvgSessionEndStatus SvgEditViewModel::EndSvgSession(DocumentViewModel& tab, bool cancel, bool& dropped) {
     dropped = false;
     EngineService& service = *tab.Engine();
     const SvgSessionEndStatus status =
@@ -183,14 +202,14 @@ SvgSessionEndStatus MainViewModel::EndSvgSession(DocumentViewModel& tab, bool ca
         SetStatusMessage("The SVG edit ended: its layer or shape is no longer in the document");
     } else {
         // A commit is a new step: Undo and the history panel follow it.
-        HistoryFeature().NotifyHistoryStateChanged();
+        hooks_.HistoryChanged();
     }
     tab.SvgSession.reset();
     tab.Mode = EditorMode::Normal;
     return dropped ? SvgSessionEndStatus::NoChanges : status;
 }
 
-SvgSessionEndStatus MainViewModel::FinalizeSvgSession(DocumentViewModel& tab) {
+SvgSessionEndStatus SvgEditViewModel::FinalizeSvgSession(DocumentViewModel& tab) {
     if (!tab.SvgSession) return SvgSessionEndStatus::NoChanges;
     bool dropped = false;
     const SvgSessionEndStatus status = EndSvgSession(tab, false, dropped);
@@ -198,8 +217,8 @@ SvgSessionEndStatus MainViewModel::FinalizeSvgSession(DocumentViewModel& tab) {
     return status;
 }
 
-bool MainViewModel::ExitSvgEditMode() {
-    const auto tab = FindDocumentForEngine(ActiveEngine().get());
+bool SvgEditViewModel::ExitSvgEditMode() {
+    const auto tab = ActiveTab();
     if (tab && tab->SvgSession) {
         bool dropped = false;
         const SvgSessionEndStatus status = EndSvgSession(*tab, false, dropped);
@@ -218,8 +237,8 @@ bool MainViewModel::ExitSvgEditMode() {
     return true;
 }
 
-bool MainViewModel::CancelSvgEditMode() {
-    const auto tab = FindDocumentForEngine(ActiveEngine().get());
+bool SvgEditViewModel::CancelSvgEditMode() {
+    const auto tab = ActiveTab();
     if (tab && tab->SvgSession) {
         bool dropped = false;
         if (EndSvgSession(*tab, true, dropped) == SvgSessionEndStatus::Refused) {
@@ -235,7 +254,13 @@ bool MainViewModel::CancelSvgEditMode() {
     return true;
 }
 
-void MainViewModel::DiscardPendingSvgEdit(DocumentViewModel& tab) {
+bool SvgEditViewModel::CommitSvgSessionBeforeSave(DocumentViewModel* tab) {
+    if (!tab || !tab->SvgSession || FinalizeSvgSession(*tab) != SvgSessionEndStatus::Refused) return true;
+    SetStatusMessage("Cannot save: the SVG layer is locked or the object is no longer editable");
+    return false;
+}
+
+void SvgEditViewModel::DiscardPendingSvgEdit(DocumentViewModel& tab) {
     if (tab.SvgSession && !tab.SvgSession->IsClosed() && tab.Engine()) {
         tab.Engine()->TryApply([&](Engine& e) { return e.EndSvgEditSession(*tab.SvgSession, true); },
                                [](SvgSessionEndStatus s) { return s != SvgSessionEndStatus::Refused; });
@@ -243,14 +268,14 @@ void MainViewModel::DiscardPendingSvgEdit(DocumentViewModel& tab) {
     tab.SvgSession.reset();
 }
 
-bool MainViewModel::TryRefuseGeometryChangeDuringSvgSession(const EngineService* service, std::string_view action) {
-    const auto tab = FindDocumentForEngine(service);
+bool SvgEditViewModel::TryRefuseGeometryChangeDuringSvgSession(const EngineService* service, std::string_view action) {
+    const auto tab = hooks_.TabFor(service);
     if (!tab || !tab->SvgSession || tab->SvgSession->IsClosed()) return false;
     SetStatusMessage("Commit or discard the SVG edit before you " + std::string(action));
     return true;
 }
 
-void MainViewModel::RaiseModeChanged() {
+void SvgEditViewModel::RaiseModeChanged() {
     ReloadSvgObjectPaint();
     for (std::string_view name : {"CurrentMode", "IsSvgEditMode", "IsNormalEditMode", "ActiveSvgSession",
                                   "CurrentModeLabel", "SvgModeStatusText"})
@@ -258,7 +283,7 @@ void MainViewModel::RaiseModeChanged() {
     if (!IsSvgEditMode()) SetSvgSelectedSubPathIndex(-1);
 }
 
-bool MainViewModel::SelectSvgObjectAt(float x, float y, float tolerance, bool additive) {
+bool SvgEditViewModel::SelectSvgObjectAt(float x, float y, float tolerance, bool additive) {
     const auto session = ActiveSvgSession();
     if (!session || session->IsClosed() || !session->Scene()) return false;
     const svg::SvgScenePtr& scene = session->Scene();
@@ -290,7 +315,7 @@ bool MainViewModel::SelectSvgObjectAt(float x, float y, float tolerance, bool ad
     return changed;
 }
 
-svg::SvgBounds MainViewModel::SvgSelectionBounds(const SvgEditSession& session) {
+svg::SvgBounds SvgEditViewModel::SvgSelectionBounds(const SvgEditSession& session) {
     const svg::SvgScenePtr& scene = session.Scene();
     if (!scene) return {};
     constexpr float inf = std::numeric_limits<float>::infinity();
@@ -309,7 +334,7 @@ svg::SvgBounds MainViewModel::SvgSelectionBounds(const SvgEditSession& session) 
     return any ? box : svg::SvgBounds{};
 }
 
-bool MainViewModel::ScaleSelection(std::optional<float> width, std::optional<float> height) {
+bool SvgEditViewModel::ScaleSelection(std::optional<float> width, std::optional<float> height) {
     const auto session = ActiveSvgSession();
     if (!session || session->IsClosed() || !session->Scene() || session->SelectedObjects().empty()) return false;
     const svg::SvgBounds box = SvgSelectionBounds(*session);
@@ -332,19 +357,19 @@ bool MainViewModel::ScaleSelection(std::optional<float> width, std::optional<flo
     return any && ApplyInspectorEdit(*session, working);
 }
 
-bool MainViewModel::ApplyInspectorEdit(SvgEditSession& session, const svg::SvgScenePtr& scene) {
+bool SvgEditViewModel::ApplyInspectorEdit(SvgEditSession& session, const svg::SvgScenePtr& scene) {
     if (!session.ReplaceScene(scene)) return false;
     PreviewActiveSvgSession(session);
     ReloadSvgObjectPaint();
     return true;
 }
 
-bool MainViewModel::PreviewActiveSvgSession(SvgEditSession& session) {
-    const auto service = ActiveEngine();
+bool SvgEditViewModel::PreviewActiveSvgSession(SvgEditSession& session) {
+    const auto service = Context().ActiveDocument();
     return service && service->TryApply([&session](Engine& e) { return e.PreviewSvgEditSession(session); });
 }
 
-void MainViewModel::ReloadSvgObjectPaint() {
+void SvgEditViewModel::ReloadSvgObjectPaint() {
     const auto session = ActiveSvgSession();
     svgObjectPaintTarget_.reset();
     svgObjectPaintFlatTarget_ = false;
@@ -402,7 +427,7 @@ void MainViewModel::ReloadSvgObjectPaint() {
     OnPropertyChanged("SvgObjectPaintExplanation");
 }
 
-void MainViewModel::PasteSvgStyleOntoSelection() {
+void SvgEditViewModel::PasteSvgStyleOntoSelection() {
     const SceneSelection target = RequireSceneSelection(
         ActiveSvgSession(), "Paste style needs an open scene selection: enter SVG edit mode and select objects",
         "Paste style needs a scene selection; this shape is edited as a flat path",
@@ -411,7 +436,7 @@ void MainViewModel::PasteSvgStyleOntoSelection() {
         SetStatusMessage(target.Refusal);
         return;
     }
-    const std::vector<VectorShape>* shapes = ClipboardViewModel::ClipboardVectorShapes();
+    const std::vector<VectorShape>* shapes = hooks_.ClipboardShapes();
     if (!shapes) {
         SetStatusMessage("No style on the clipboard: copy a vector object first");
         return;
@@ -442,7 +467,7 @@ void MainViewModel::PasteSvgStyleOntoSelection() {
     SetStatusMessage("Pasted style onto " + std::to_string(changed) + " object(s)");
 }
 
-void MainViewModel::PasteSvgSizeOntoSelection() {
+void SvgEditViewModel::PasteSvgSizeOntoSelection() {
     const SceneSelection target = RequireSceneSelection(
         ActiveSvgSession(), "Paste size needs an open scene selection: enter SVG edit mode and select objects",
         "Paste size needs a scene selection; this shape is edited as a flat path",
@@ -452,7 +477,7 @@ void MainViewModel::PasteSvgSizeOntoSelection() {
         return;
     }
     float width = 0, height = 0;
-    if (const std::vector<VectorShape>* shapes = ClipboardViewModel::ClipboardVectorShapes()) {
+    if (const std::vector<VectorShape>* shapes = hooks_.ClipboardShapes()) {
         constexpr float inf = std::numeric_limits<float>::infinity();
         float left = inf, top = inf, right = -inf, bottom = -inf;
         for (const VectorShape& shape : *shapes) {
@@ -464,9 +489,9 @@ void MainViewModel::PasteSvgSizeOntoSelection() {
         }
         width = right - left;
         height = bottom - top;
-    } else if (ClipboardViewModel::Clipboard().HasContent()) {
-        width = static_cast<float>(ClipboardViewModel::Clipboard().Width());
-        height = static_cast<float>(ClipboardViewModel::Clipboard().Height());
+    } else if (hooks_.Clipboard().HasContent()) {
+        width = static_cast<float>(hooks_.Clipboard().Width());
+        height = static_cast<float>(hooks_.Clipboard().Height());
     }
     if (!(width > 0 && height > 0 && std::isfinite(width) && std::isfinite(height))) {
         SetStatusMessage("Clipboard is empty: copy something to paste its size");
@@ -477,12 +502,6 @@ void MainViewModel::PasteSvgSizeOntoSelection() {
         return;
     }
     SetStatusMessage("Pasted size " + FormatTrimmed(width, 2) + "\u00D7" + FormatTrimmed(height, 2));
-}
-
-bool MainViewModel::CommitSvgSessionBeforeSave(DocumentViewModel* tab) {
-    if (!tab || !tab->SvgSession || FinalizeSvgSession(*tab) != SvgSessionEndStatus::Refused) return true;
-    SetStatusMessage("Cannot save: the SVG layer is locked or the object is no longer editable");
-    return false;
 }
 
 }  // namespace zamo
