@@ -5,6 +5,7 @@
 #include "shell/engine/EngineService.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/panels/LayersViewModel.h"
+#include "shell/tools/ShapeInspectorViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
 #include "vector/ShapeRasterizer.h"
 #include "vector/VectorLayerRaster.h"
@@ -152,7 +153,7 @@ Task<> MainViewModel::Copy() {
     // A vector layer goes as shapes that stay editable: the selected one, or
     // the layer whole.
     if (const Layer* layer = engine->Engine().GetDocument().ActiveLayerRef(); ShapesOf(layer)) {
-        const VectorShape* selected = SelectedVectorShape();
+        const VectorShape* selected = ShapeInspectorFeature().SelectedVectorShape();
         const std::vector<uint8_t> pixels = StoreVectorCopy(Clipboard(), *layer, selected, token);
         SetStatusMessage(selected ? "Copied vector shape '" + ShapeBase(*selected).Name + "'."
                                   : "Copied " + std::to_string(lastVectorCopy.Shapes.size()) +
@@ -175,8 +176,8 @@ Task<> MainViewModel::Cut() {
     if (!engine) co_return;
     const Guid token = Guid::NewGuid();
     if (const Layer* layer = engine->Engine().GetDocument().ActiveLayerRef(); ShapesOf(layer)) {
-        const VectorShape* selected = SelectedVectorShape();
-        const int32_t index = SelectedVectorShapeIndex();
+        const VectorShape* selected = ShapeInspectorFeature().SelectedVectorShape();
+        const int32_t index = ShapeInspectorFeature().SelectedVectorShapeIndex();
         const std::string name = selected ? ShapeBase(*selected).Name : std::string();
         const std::vector<uint8_t> pixels = StoreVectorCopy(Clipboard(), *layer, selected, token);
         const std::string count = std::to_string(lastVectorCopy.Shapes.size());
@@ -186,7 +187,7 @@ Task<> MainViewModel::Cut() {
             SetStatusMessage("'" + layer->Name + "' is locked: copied " + what + " without cutting.");
         } else if (selected) {
             engine->Apply([id = layer->Id, index](Engine& e) { e.DeleteVectorShape(id, index); });
-            VectorShapeSelectionChanged(-1);
+            ShapeInspectorFeature().VectorShapeSelectionChanged(-1);
             LayersFeature().RefreshLayers();
             SetStatusMessage("Cut " + what + ".");
         } else {
@@ -224,13 +225,13 @@ Task<> MainViewModel::PasteCore(bool inPlace, bool forceRaster) {
             std::holds_alternative<VectorData>(active->Data) && !active->Locked) {
             const VectorShape copy = VectorShapeExtensions::CopiesWithNewIds(lastVectorCopy.Shapes, offset, offset)[0];
             engine->AddVectorShape(copy);
-            SelectLastVectorShape(*engine);
+            ShapeInspectorFeature().SelectLastVectorShape(*engine);
             LayersFeature().RefreshLayers();
             SetStatusMessage("Pasted vector shape '" + ShapeBase(copy).Name + "'.");
             co_return;
         }
         const std::string status = PasteVectorLayer(*engine, lastVectorCopy.Single ? offset : 0.0f);
-        VectorShapeSelectionChanged(-1);
+        ShapeInspectorFeature().VectorShapeSelectionChanged(-1);
         LayersFeature().RefreshLayers();
         SetStatusMessage(status);
         co_return;

@@ -9,6 +9,7 @@
 #include "shell/main/MainViewModel.h"
 #include "shell/panels/HistoryViewModel.h"
 #include "shell/panels/LayersViewModel.h"
+#include "shell/tools/ShapeInspectorViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
 #include "svg/SvgSceneGeometry.h"
 #include "svg/SvgSceneHitTest.h"
@@ -103,7 +104,8 @@ bool MainViewModel::EnterSvgEditMode(int32_t shapeIndex) {
     if (tab->SvgSession) return true;
     std::vector<std::string> diagnostics;
     // The shape selected on the active layer, when there is one.
-    if (shapeIndex < 0 && InspectedShape()) shapeIndex = SelectedVectorShapeIndex();
+    if (shapeIndex < 0 && ShapeInspectorFeature().SelectedVectorShape())
+        shapeIndex = ShapeInspectorFeature().SelectedVectorShapeIndex();
     std::shared_ptr<SvgEditSession> session;
     bool created = false;
     const Engine& engine = service->Engine();
@@ -127,7 +129,7 @@ bool MainViewModel::EnterSvgEditMode(int32_t shapeIndex) {
     }
     tab->SvgSession = session;
     if (engine.ActiveLayerId() != session->LayerId()) service->SetActiveLayer(session->LayerId());
-    VectorShapeSelectionChanged(session->ShapeIndex());
+    ShapeInspectorFeature().VectorShapeSelectionChanged(session->ShapeIndex());
     tab->Mode = EditorMode::Svg;
     ToolsFeature().SetCurrentTool(created ? ToolKind::Pen : ToolKind::VectorSelect);
     SetStatusMessage(diagnostics.empty() ? std::string("SVG edit mode")

@@ -17,6 +17,7 @@
 #include "shell/selection/SelectionViewModel.h"
 #include "shell/settings/SettingsStoreHost.h"
 #include "shell/tools/CustomShapeLibraryStorage.h"
+#include "shell/tools/ShapeInspectorViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
@@ -77,7 +78,7 @@ void MainViewModel::CreateFeatures() {
                            [this](const std::function<bool(const EngineService*)>& isOpen) {
                                HistoryFeature().ForgetClosedDocuments(isOpen);
                            },
-                           [this] { ClearVectorShapeSelection(); }});
+                           [this] { ShapeInspectorFeature().ClearVectorShapeSelection(); }});
     AdoptFeature(*layersFeature_);
     viewFeature_ = std::make_unique<ViewViewModel>(*this);
     AdoptFeature(*viewFeature_);
@@ -102,7 +103,7 @@ void MainViewModel::CreateFeatures() {
         *this, PlacedGraphicsHooks{[this] { return LayersFeature().SelectedLayer(); },
                                    [this] { LayersFeature().RefreshLayers(); },
                                    [this] { HistoryFeature().NotifyHistoryStateChanged(); },
-                                   [this] { VectorShapeSelectionChanged(-1); }});
+                                   [this] { ShapeInspectorFeature().VectorShapeSelectionChanged(-1); }});
     AdoptFeature(*placedGraphicsFeature_);
     brushDynamicsFeature_ = std::make_unique<BrushDynamicsViewModel>(
         *this, BrushDynamicsHooks{
@@ -138,6 +139,31 @@ void MainViewModel::CreateFeatures() {
     tools.ShapeStrokeSizeChanged = [this](double size) { OnShapeStyleChanged(size); };
     toolsFeature_ = std::make_unique<ToolsViewModel>(*this, std::move(tools));
     AdoptFeature(*toolsFeature_);
+    ShapeInspectorHooks shapes;
+    shapes.ToolStyle = [this] {
+        return ShapeToolStyle{ToolsFeature().ShapeStrokeSize(), ShapeFill(), ShapeFillColor(), ShapeHardness()};
+    };
+    shapes.ShowStrokeSize = [this](double size) { ToolsFeature().SetShapeStrokeSize(size); };
+    shapes.ShowFill = [this](bool fill, uint32_t color, double hardness) {
+        SetShapeFill(fill);
+        SetShapeFillColor(color);
+        SetShapeHardness(hardness);
+    };
+    shapes.RefuseDuringSvgSession = [this](const EngineService* engine, std::string_view action) {
+        return TryRefuseGeometryChangeDuringSvgSession(engine, action);
+    };
+    shapes.RefreshLayers = [this] { LayersFeature().RefreshLayers(); };
+    shapes.KeepCustomShape = [this](const vector::CustomShapeTemplate& shape) {
+        if (!AddCustomShapeTemplates(std::span(&shape, 1))) return false;
+        ToolsFeature().SetSelectedCustomShapeIndex(static_cast<int32_t>(customShapes_.Templates().size()) - 1);
+        return true;
+    };
+    shapeInspectorFeature_ = std::make_unique<ShapeInspectorViewModel>(*this, std::move(shapes));
+    AdoptFeature(*shapeInspectorFeature_);
+}
+
+void MainViewModel::ShapeToolStyleChanged() {
+    if (shapeInspectorFeature_) shapeInspectorFeature_->ToolStyleChanged();
 }
 
 void MainViewModel::AdoptFeature(FeatureViewModel& feature) {

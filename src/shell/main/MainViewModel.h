@@ -33,13 +33,11 @@
 #include "shell/main/MainViewModel.Dock.h"
 #include "shell/main/MainViewModel.EditCommands.h"
 #include "shell/main/MainViewModel.Features.h"
-#include "shell/main/MainViewModel.ShapeInspector.h"
 #include "shell/main/MainViewModel.Surface.h"
 #include "shell/main/MainViewModel.Svg.h"
 #include "shell/main/MainViewModel.SvgEditMode.h"
 #include "shell/main/MainViewModel.ToolSettings.h"
 #include "shell/main/MainViewModel.Tools.h"
-#include "shell/main/MainViewModel.VectorShapes.h"
 #include "shell/menus/CustomShortcuts.h"
 #include "shell/mvvm/IBindingSource.h"
 #include "shell/mvvm/ViewModelBase.h"
@@ -81,8 +79,7 @@ class IUiDispatcher;
     ZAMO_MAIN_VIEW_MODEL_TOOL_SETTINGS_PROPERTIES(P)                               \
     ZAMO_MAIN_VIEW_MODEL_PALETTE_PROPERTIES(P)                                     \
     ZAMO_MAIN_VIEW_MODEL_CANVAS_STATE_PROPERTIES(P)                                \
-    ZAMO_MAIN_VIEW_MODEL_PANEL_EXPORT_PROPERTIES(P)                                \
-    ZAMO_MAIN_VIEW_MODEL_SHAPE_INSPECTOR_PROPERTIES(P)
+    ZAMO_MAIN_VIEW_MODEL_PANEL_EXPORT_PROPERTIES(P)
 
 // The command properties of MainViewModel, one row each:
 //     C(CommandType, Name, Method, Predicate)
@@ -98,9 +95,7 @@ class IUiDispatcher;
     ZAMO_MAIN_VIEW_MODEL_TOOL_SETTINGS_COMMANDS(C)                                  \
     ZAMO_MAIN_VIEW_MODEL_CLIPBOARD_COMMANDS(C)                                      \
     ZAMO_MAIN_VIEW_MODEL_EDIT_COMMANDS(C)                                           \
-    ZAMO_MAIN_VIEW_MODEL_FEATURE_COMMANDS(C)                                        \
-    ZAMO_MAIN_VIEW_MODEL_SHAPE_INSPECTOR_COMMANDS(C)                                \
-    ZAMO_MAIN_VIEW_MODEL_VECTOR_SHAPES_COMMANDS(C)
+    ZAMO_MAIN_VIEW_MODEL_FEATURE_COMMANDS(C)
 
 // The menu bar's own commands (MainViewModel.Menus.cpp).
 #define ZAMO_MAIN_VIEW_MODEL_MENUS_COMMANDS(C)                                   \
@@ -147,6 +142,7 @@ class LayersViewModel;
 class RecentFilesViewModel;
 class ViewViewModel;
 class SelectionViewModel;
+class ShapeInspectorViewModel;
 class ToolsViewModel;
 
 // The hub of the user interface: the state and the commands that every view
@@ -163,7 +159,6 @@ public:
     ZAMO_REGISTERED_PROPERTIES(ZAMO_MAIN_VIEW_MODEL_PROPERTIES)
     ZAMO_COMMAND_PROPERTIES(ZAMO_MAIN_VIEW_MODEL_COMMANDS, MainViewModel)
     ZAMO_MAIN_VIEW_MODEL_SURFACE_MEMBERS
-    ZAMO_MAIN_VIEW_MODEL_SHAPE_INSPECTOR_MEMBERS
 
 public:
     // Enters the busy state of a long AI operation labelled `label`: a
@@ -816,6 +811,9 @@ public:
     // properties, stack commands and ordering ----
     LayersViewModel& LayersFeature() const { return *layersFeature_; }
 
+    // ---- The shape inspector and the commands on the selected vector shape ----
+    ShapeInspectorViewModel& ShapeInspectorFeature() const { return *shapeInspectorFeature_; }
+
     // IDockOwner.
     void RestorePanelsIfHiddenByShortcut() override;
     void CloseDocument(DocumentDockable& document) override { DocumentCloseRequested.Emit(document); }
@@ -857,6 +855,7 @@ private:
     std::unique_ptr<LayersViewModel> layersFeature_;
     std::unique_ptr<BrushDynamicsViewModel> brushDynamicsFeature_;
     std::unique_ptr<ToolsViewModel> toolsFeature_;
+    std::unique_ptr<ShapeInspectorViewModel> shapeInspectorFeature_;
 
 protected:
     // A failure that escaped an asynchronous command becomes the status message.
@@ -1027,8 +1026,9 @@ private:
     // ---- SVG edit mode ----
     ZAMO_MAIN_VIEW_MODEL_SVG_EDIT_MODE_MEMBERS
 
-    // ---- The selected vector shape ----
-    ZAMO_MAIN_VIEW_MODEL_VECTOR_SHAPES_MEMBERS
+    // The shape tools' settings the shape inspector writes to its shape.
+    void OnShapeStyleChanged(const auto&) { ShapeToolStyleChanged(); }
+    void ShapeToolStyleChanged();
 
     // ---- Fill, clear and repeated transforms ----
     ZAMO_MAIN_VIEW_MODEL_EDIT_MEMBERS
