@@ -14,6 +14,7 @@
 #include "shell/engine/EngineService.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/main/MainViewModel.h"
+#include "shell/tools/ShapeInspectorViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
@@ -93,7 +94,7 @@ void DocumentCanvas::FollowViewModel() {
     auto mine = [this] { return viewModel_.ActiveEngine().get() == engine_.get(); };
     // A row of the shape list selects its shape here too.
     Binding::Follow(this, viewModel_, "SelectedVectorShapeRowIndex", [this, mine] {
-        if (mine()) Controller().SelectVectorShape(viewModel_.SelectedVectorShapeIndex());
+        if (mine()) Controller().SelectVectorShape(viewModel_.ShapeInspectorFeature().SelectedVectorShapeIndex());
     });
     transformConfirm_ = ScopedSubscription(viewModel_.TransformConfirmRequested, [this, mine] {
         if (mine()) Controller().ApplyTransform();

@@ -20,6 +20,7 @@
 #include "shell/engine/EngineService.h"
 #include "shell/panels/HistoryViewModel.h"
 #include "shell/panels/LayersViewModel.h"
+#include "shell/tools/ShapeInspectorViewModel.h"
 #include "shell/tools/ToolKinds.h"
 #include "shell/tools/ToolsViewModel.h"
 
@@ -180,13 +181,13 @@ TEST_F(CanvasViewPreferencesTest, AShapeClickedOnTheCanvasFillsTheInspectorAndIt
     QTest::mouseClick(canvas_, Qt::LeftButton, {}, click);
     QCoreApplication::processEvents();
     ASSERT_EQ(canvas_->Controller().SelectedShapeIndex(), 0);
-    EXPECT_EQ(vm().SelectedVectorShapeIndex(), 0);
-    EXPECT_EQ(vm().SelectedVectorShapeName(), "Box");
-    EXPECT_EQ(vm().ShapeStrokeColor(), 0xFF0000FFu);
+    EXPECT_EQ(vm().ShapeInspectorFeature().SelectedVectorShapeIndex(), 0);
+    EXPECT_EQ(vm().ShapeInspectorFeature().SelectedVectorShapeName(), "Box");
+    EXPECT_EQ(vm().ShapeInspectorFeature().ShapeStrokeColor(), 0xFF0000FFu);
     EXPECT_DOUBLE_EQ(vm().ToolsFeature().ShapeStrokeSize(), 4);
 
     const int history = engine.HistoryLen();
-    vm().SetShapeStrokeColor(0xFFFF0000u);
+    vm().ShapeInspectorFeature().SetShapeStrokeColor(0xFFFF0000u);
     const Document& doc = engine.Engine().GetDocument();
     const auto& shapes = std::get<VectorData>(doc.Layers[static_cast<size_t>(doc.ActiveLayerIndex)]->Data).Shapes;
     EXPECT_EQ(ShapeBase(shapes[0]).Color, (Rgba{255, 0, 0, 255}));
@@ -197,15 +198,15 @@ TEST_F(CanvasViewPreferencesTest, AShapeClickedOnTheCanvasFillsTheInspectorAndIt
     second.X1 = 10, second.Y1 = 10, second.X2 = 30, second.Y2 = 30;
     engine.AddVectorShape(second);
     QCoreApplication::processEvents();
-    ASSERT_EQ(vm().VectorShapes().size(), 2u);
-    vm().SetSelectedVectorShapeRowIndex(1);
-    EXPECT_EQ(vm().SelectedVectorShapeIndex(), 1);
+    ASSERT_EQ(vm().ShapeInspectorFeature().VectorShapes().size(), 2u);
+    vm().ShapeInspectorFeature().SetSelectedVectorShapeRowIndex(1);
+    EXPECT_EQ(vm().ShapeInspectorFeature().SelectedVectorShapeIndex(), 1);
     EXPECT_EQ(canvas_->Controller().SelectedShapeIndex(), 1);
 
     // An empty spot clears the inspector's shape.
     QTest::mouseClick(canvas_, Qt::LeftButton, {}, QPoint(2, 2));
     QCoreApplication::processEvents();
-    EXPECT_EQ(vm().SelectedVectorShapeIndex(), -1);
+    EXPECT_EQ(vm().ShapeInspectorFeature().SelectedVectorShapeIndex(), -1);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "RuntimeCanvasTestSupport.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/tools/CustomShapeLibraryStorage.h"
+#include "shell/tools/ShapeInspectorViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
@@ -45,15 +46,15 @@ TEST_F(DocumentCanvasShapesTest, AUserTemplateIsDrawnAsItsMarkupAndItsSelectionI
     EXPECT_EQ(engine().HistoryLen(), history + 1);
     // The canvas selected the new shape, and the view model knows it.
     EXPECT_EQ(canvas->Controller().SelectedShapeIndex(), 0);
-    EXPECT_EQ(vm().SelectedVectorShapeRowIndex(), 0);
-    ASSERT_NE(vm().SelectedVectorShape(), nullptr);
+    EXPECT_EQ(vm().ShapeInspectorFeature().SelectedVectorShapeRowIndex(), 0);
+    ASSERT_NE(vm().ShapeInspectorFeature().SelectedVectorShape(), nullptr);
 
     // What a command selects, the canvas shows.
-    vm().DuplicateWithOffsetCommand().Execute({});
+    vm().ShapeInspectorFeature().DuplicateWithOffsetCommand().Execute({});
     QCoreApplication::processEvents();
     ASSERT_EQ(Shapes()->size(), 2u);
     EXPECT_EQ(ShapeBase((*Shapes())[1]).Name, "Leaf copy");
-    EXPECT_EQ(vm().SelectedVectorShapeRowIndex(), 1);
+    EXPECT_EQ(vm().ShapeInspectorFeature().SelectedVectorShapeRowIndex(), 1);
     EXPECT_EQ(canvas->Controller().SelectedShapeIndex(), 1);
 }
 

@@ -11,6 +11,7 @@
 #include "shell/documents/ClipboardViewModel.h"
 #include "shell/documents/FilesViewModel.h"
 #include "shell/svg/SvgEditViewModel.h"
+#include "shell/tools/ShapeInspectorViewModel.h"
 #include "svg/SvgFixtureDir.h"
 #include "svg/SvgScene.h"
 #include "svg/SvgSceneSupport.h"
@@ -87,7 +88,7 @@ TEST(SvgEditModeUiTest, AnObjectClickedOnTheCanvasTakesAPastedStyleAndAcceptIsOn
     source.Stroke = 4;
     source.Color = {0, 0, 200, 255};
     engine.AddVectorShape(source);
-    vm.VectorShapeSelectionChanged(0);
+    vm.ShapeInspectorFeature().VectorShapeSelectionChanged(0);
     vm.ClipboardFeature().CopyCommand().Execute({});
     ASSERT_TRUE(QTest::qWaitFor([&] { return vm.StatusMessage().rfind("Copied vector shape", 0) == 0; }, 5000))
         << vm.StatusMessage();

@@ -7,6 +7,7 @@
 #include "shell/main/MainViewModel.h"
 #include "shell/panels/HistoryViewModel.h"
 #include "shell/svg/SvgEditViewModel.h"
+#include "shell/tools/ShapeInspectorViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
@@ -59,7 +60,7 @@ void MainViewModelCanvasWorkspace::ShowShapeProperties() { viewModel_.ActivatePa
 
 void MainViewModelCanvasWorkspace::VectorShapeSelected(int32_t shapeIndex) {
     // The inspector shows the active document's shape only.
-    if (ServesActiveDocument()) viewModel_.VectorShapeSelectionChanged(shapeIndex);
+    if (ServesActiveDocument()) viewModel_.ShapeInspectorFeature().VectorShapeSelectionChanged(shapeIndex);
 }
 
 bool MainViewModelCanvasWorkspace::TransformSelectionScope() const { return viewModel_.TransformSelectionScope(); }

@@ -27,6 +27,7 @@
 #include "shell/settings/SettingsStoreHost.h"
 #include "shell/svg/SvgEditViewModel.h"
 #include "shell/tools/CustomShapeLibraryStorage.h"
+#include "shell/tools/ShapeInspectorViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
@@ -172,7 +173,7 @@ void MainViewModel::OnActiveDocumentChanged() {
          {"CanUndo", "CanRedo", "Title", "Engine", "ActiveEngine", "HasOpenDocument", "CanvasDimensionsText"})
         OnPropertyChanged(name);
     RefreshIsArtboardDocument();
-    ClearVectorShapeSelection();
+    ShapeInspectorFeature().ClearVectorShapeSelection();
     RefreshTextFontOptions();
     // Each document's engine keeps the last brush and symmetry it was given.
     PushBrush();
@@ -204,7 +205,7 @@ void MainViewModel::OnEngineChanged() {
     for (std::string_view name : {"CanUndo", "CanRedo", "Title", "Engine", "CanvasDimensionsText", "QuickMaskEnabled"})
         OnPropertyChanged(name);
     RefreshIsArtboardDocument();
-    FollowInspectedShape();
+    ShapeInspectorFeature().FollowInspectedShape();
     PushDeferredBrush();
     LayersFeature().OnDocumentChanged();
     RefreshDocumentTabTitles();

@@ -20,6 +20,7 @@
 #include "shell/settings/SettingsStoreHost.h"
 #include "shell/svg/SvgEditViewModel.h"
 #include "shell/tools/CustomShapeLibraryStorage.h"
+#include "shell/tools/ShapeInspectorViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
@@ -78,7 +79,7 @@ void MainViewModel::CreateFeatures() {
                            [this](const std::function<bool(const EngineService*)>& isOpen) {
                                HistoryFeature().ForgetClosedDocuments(isOpen);
                            },
-                           [this] { ClearVectorShapeSelection(); }});
+                           [this] { ShapeInspectorFeature().ClearVectorShapeSelection(); }});
     AdoptFeature(*layersFeature_);
     viewFeature_ = std::make_unique<ViewViewModel>(*this);
     AdoptFeature(*viewFeature_);
@@ -103,7 +104,7 @@ void MainViewModel::CreateFeatures() {
         *this, PlacedGraphicsHooks{[this] { return LayersFeature().SelectedLayer(); },
                                    [this] { LayersFeature().RefreshLayers(); },
                                    [this] { HistoryFeature().NotifyHistoryStateChanged(); },
-                                   [this] { VectorShapeSelectionChanged(-1); }});
+                                   [this] { ShapeInspectorFeature().VectorShapeSelectionChanged(-1); }});
     AdoptFeature(*placedGraphicsFeature_);
     brushDynamicsFeature_ = std::make_unique<BrushDynamicsViewModel>(
         *this, BrushDynamicsHooks{
@@ -163,18 +164,23 @@ void MainViewModel::CreateFeatures() {
     AdoptFeature(*filesFeature_);
     clipboardFeature_ = std::make_unique<ClipboardViewModel>(
         *this, ClipboardHooks{
-                   .SelectedShape = [this] { return SelectedVectorShape(); },
-                   .SelectedShapeIndex = [this] { return SelectedVectorShapeIndex(); },
-                   .ClearShapeSelection = [this] { VectorShapeSelectionChanged(-1); },
-                   .SelectLastShape = [this](const EngineService& engine) { SelectLastVectorShape(engine); },
+                   .SelectedShape = [this] { return ShapeInspectorFeature().SelectedVectorShape(); },
+                   .SelectedShapeIndex = [this] { return ShapeInspectorFeature().SelectedVectorShapeIndex(); },
+                   .ClearShapeSelection = [this] { ShapeInspectorFeature().VectorShapeSelectionChanged(-1); },
+                   .SelectLastShape =
+                       [this](const EngineService& engine) { ShapeInspectorFeature().SelectLastVectorShape(engine); },
                    .RefreshLayers = [this] { LayersFeature().RefreshLayers(); },
                    .SelectTransformTool = [this] { ToolsFeature().SetCurrentTool(ToolKind::Transform); },
                });
     AdoptFeature(*clipboardFeature_);
     SvgEditHooks svgEdit;
     svgEdit.TabFor = [this](const EngineService* service) { return FindDocumentForEngine(service); };
-    svgEdit.InspectedShapeIndex = [this] { return InspectedShape() ? SelectedVectorShapeIndex() : -1; };
-    svgEdit.ShapeSelected = [this](int32_t shapeIndex) { VectorShapeSelectionChanged(shapeIndex); };
+    svgEdit.InspectedShapeIndex = [this] {
+        return ShapeInspectorFeature().SelectedVectorShape() ? ShapeInspectorFeature().SelectedVectorShapeIndex() : -1;
+    };
+    svgEdit.ShapeSelected = [this](int32_t shapeIndex) {
+        ShapeInspectorFeature().VectorShapeSelectionChanged(shapeIndex);
+    };
     svgEdit.SelectTool = [this](ToolKind tool) { ToolsFeature().SetCurrentTool(tool); };
     svgEdit.RefreshLayers = [this] { LayersFeature().RefreshLayers(); };
     svgEdit.HistoryChanged = [this] { HistoryFeature().NotifyHistoryStateChanged(); };
@@ -182,6 +188,31 @@ void MainViewModel::CreateFeatures() {
     svgEdit.Clipboard = []() -> ClipboardBuffer& { return ClipboardViewModel::Clipboard(); };
     svgEditFeature_ = std::make_unique<SvgEditViewModel>(*this, std::move(svgEdit));
     AdoptFeature(*svgEditFeature_);
+    ShapeInspectorHooks shapes;
+    shapes.ToolStyle = [this] {
+        return ShapeToolStyle{ToolsFeature().ShapeStrokeSize(), ShapeFill(), ShapeFillColor(), ShapeHardness()};
+    };
+    shapes.ShowStrokeSize = [this](double size) { ToolsFeature().SetShapeStrokeSize(size); };
+    shapes.ShowFill = [this](bool fill, uint32_t color, double hardness) {
+        SetShapeFill(fill);
+        SetShapeFillColor(color);
+        SetShapeHardness(hardness);
+    };
+    shapes.RefuseDuringSvgSession = [this](const EngineService* engine, std::string_view action) {
+        return SvgEditFeature().TryRefuseGeometryChangeDuringSvgSession(engine, action);
+    };
+    shapes.RefreshLayers = [this] { LayersFeature().RefreshLayers(); };
+    shapes.KeepCustomShape = [this](const vector::CustomShapeTemplate& shape) {
+        if (!AddCustomShapeTemplates(std::span(&shape, 1))) return false;
+        ToolsFeature().SetSelectedCustomShapeIndex(static_cast<int32_t>(customShapes_.Templates().size()) - 1);
+        return true;
+    };
+    shapeInspectorFeature_ = std::make_unique<ShapeInspectorViewModel>(*this, std::move(shapes));
+    AdoptFeature(*shapeInspectorFeature_);
+}
+
+void MainViewModel::ShapeToolStyleChanged() {
+    if (shapeInspectorFeature_) shapeInspectorFeature_->ToolStyleChanged();
 }
 
 Task<bool> MainViewModel::OpenDocument(std::string path) { return FilesFeature().OpenDocumentAsync(std::move(path)); }

@@ -29,11 +29,9 @@
 #include "shell/main/MainViewModel.Dock.h"
 #include "shell/main/MainViewModel.EditCommands.h"
 #include "shell/main/MainViewModel.Features.h"
-#include "shell/main/MainViewModel.ShapeInspector.h"
 #include "shell/main/MainViewModel.Surface.h"
 #include "shell/main/MainViewModel.ToolSettings.h"
 #include "shell/main/MainViewModel.Tools.h"
-#include "shell/main/MainViewModel.VectorShapes.h"
 #include "shell/menus/CustomShortcuts.h"
 #include "shell/mvvm/IBindingSource.h"
 #include "shell/mvvm/ViewModelBase.h"
@@ -74,8 +72,7 @@ class IUiDispatcher;
     ZAMO_MAIN_VIEW_MODEL_TOOL_SETTINGS_PROPERTIES(P)                               \
     ZAMO_MAIN_VIEW_MODEL_PALETTE_PROPERTIES(P)                                     \
     ZAMO_MAIN_VIEW_MODEL_CANVAS_STATE_PROPERTIES(P)                                \
-    ZAMO_MAIN_VIEW_MODEL_PANEL_EXPORT_PROPERTIES(P)                                \
-    ZAMO_MAIN_VIEW_MODEL_SHAPE_INSPECTOR_PROPERTIES(P)
+    ZAMO_MAIN_VIEW_MODEL_PANEL_EXPORT_PROPERTIES(P)
 
 // The command properties of MainViewModel, one row each:
 //     C(CommandType, Name, Method, Predicate)
@@ -89,9 +86,7 @@ class IUiDispatcher;
     ZAMO_MAIN_VIEW_MODEL_MENUS_COMMANDS(C)                                          \
     ZAMO_MAIN_VIEW_MODEL_TOOL_SETTINGS_COMMANDS(C)                                  \
     ZAMO_MAIN_VIEW_MODEL_EDIT_COMMANDS(C)                                           \
-    ZAMO_MAIN_VIEW_MODEL_FEATURE_COMMANDS(C)                                        \
-    ZAMO_MAIN_VIEW_MODEL_SHAPE_INSPECTOR_COMMANDS(C)                                \
-    ZAMO_MAIN_VIEW_MODEL_VECTOR_SHAPES_COMMANDS(C)
+    ZAMO_MAIN_VIEW_MODEL_FEATURE_COMMANDS(C)
 
 // The menu bar's own commands (MainViewModel.Menus.cpp).
 #define ZAMO_MAIN_VIEW_MODEL_MENUS_COMMANDS(C)                                   \
@@ -121,6 +116,7 @@ class RecentFilesViewModel;
 class ViewViewModel;
 class SelectionViewModel;
 class SvgEditViewModel;
+class ShapeInspectorViewModel;
 class ToolsViewModel;
 
 // The hub of the user interface: the state and the commands that every view
@@ -137,7 +133,6 @@ public:
     ZAMO_REGISTERED_PROPERTIES(ZAMO_MAIN_VIEW_MODEL_PROPERTIES)
     ZAMO_COMMAND_PROPERTIES(ZAMO_MAIN_VIEW_MODEL_COMMANDS, MainViewModel)
     ZAMO_MAIN_VIEW_MODEL_SURFACE_MEMBERS
-    ZAMO_MAIN_VIEW_MODEL_SHAPE_INSPECTOR_MEMBERS
 
 public:
     // Enters the busy state of a long AI operation labelled `label`: a
@@ -656,6 +651,9 @@ public:
     // The SVG edit mode and its panel state.
     SvgEditViewModel& SvgEditFeature() const { return *svgEditFeature_; }
 
+    // ---- The shape inspector and the commands on the selected vector shape ----
+    ShapeInspectorViewModel& ShapeInspectorFeature() const { return *shapeInspectorFeature_; }
+
     // IDockOwner.
     void RestorePanelsIfHiddenByShortcut() override;
     void CloseDocument(DocumentDockable& document) override { DocumentCloseRequested.Emit(document); }
@@ -706,6 +704,7 @@ private:
     std::unique_ptr<FilesViewModel> filesFeature_;
     std::unique_ptr<ClipboardViewModel> clipboardFeature_;
     std::unique_ptr<SvgEditViewModel> svgEditFeature_;
+    std::unique_ptr<ShapeInspectorViewModel> shapeInspectorFeature_;
 
 protected:
     // A failure that escaped an asynchronous command becomes the status message.
@@ -852,8 +851,9 @@ private:
     void FlushColorPreferenceSave();
     std::unique_ptr<IUiTimer> colorSaveTimer_;
 
-    // ---- The selected vector shape ----
-    ZAMO_MAIN_VIEW_MODEL_VECTOR_SHAPES_MEMBERS
+    // The shape tools' settings the shape inspector writes to its shape.
+    void OnShapeStyleChanged(const auto&) { ShapeToolStyleChanged(); }
+    void ShapeToolStyleChanged();
 
     // ---- Fill, clear and repeated transforms ----
     ZAMO_MAIN_VIEW_MODEL_EDIT_MEMBERS

@@ -8,6 +8,7 @@
 #include "shell/documents/ClipboardViewModel.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
+#include "shell/tools/ShapeInspectorViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
@@ -220,15 +221,15 @@ TEST_F(ClipboardCommandsTest, TheSelectedShapeIsCopiedCutPastedAndDuplicatedAlon
     // A selection made on another layer does not count on this one: the
     // layer goes whole.
     MutableEngine(engine).SetActiveLayer(doc.Layers[0]->Id);
-    vm->VectorShapeSelectionChangedCommand().Execute(int32_t{0});
+    vm->ShapeInspectorFeature().VectorShapeSelectionChangedCommand().Execute(int32_t{0});
     MutableEngine(engine).SetActiveLayer(layer.Id);
-    EXPECT_EQ(vm->SelectedVectorShape(), nullptr);
+    EXPECT_EQ(vm->ShapeInspectorFeature().SelectedVectorShape(), nullptr);
     vm->ClipboardFeature().CopyCommand().Execute({});
     EXPECT_EQ(vm->StatusMessage(), "Copied 3 vector shape(s) from 'Diagram'.");
 
-    vm->VectorShapeSelectionChangedCommand().Execute(int32_t{0});
-    EXPECT_EQ(vm->SelectedVectorShapeRowIndex(), 0);
-    EXPECT_NE(vm->SelectedVectorShape(), nullptr);
+    vm->ShapeInspectorFeature().VectorShapeSelectionChangedCommand().Execute(int32_t{0});
+    EXPECT_EQ(vm->ShapeInspectorFeature().SelectedVectorShapeRowIndex(), 0);
+    EXPECT_NE(vm->ShapeInspectorFeature().SelectedVectorShape(), nullptr);
 
     vm->ClipboardFeature().CopyCommand().Execute({});
     EXPECT_EQ(vm->StatusMessage(), "Copied vector shape 'Box'.");
@@ -247,7 +248,7 @@ TEST_F(ClipboardCommandsTest, TheSelectedShapeIsCopiedCutPastedAndDuplicatedAlon
     const VectorShape& pasted = ShapesOfActive(*engine)[3];
     EXPECT_EQ(box0(pasted), (std::pair{22.0f, 23.0f}));
     EXPECT_NE(ShapeBase(pasted).ShapeId, ShapeBase(drawn[0]).ShapeId);
-    EXPECT_EQ(vm->SelectedVectorShapeRowIndex(), 3);
+    EXPECT_EQ(vm->ShapeInspectorFeature().SelectedVectorShapeRowIndex(), 3);
     EXPECT_EQ(vm->StatusMessage(), "Pasted vector shape 'Box'.");
     vm->ClipboardFeature().PasteInPlaceCommand().Execute({});
     EXPECT_EQ(box0(ShapesOfActive(*engine)[4]), box0(drawn[0]));
@@ -256,7 +257,7 @@ TEST_F(ClipboardCommandsTest, TheSelectedShapeIsCopiedCutPastedAndDuplicatedAlon
     ASSERT_EQ(ShapesOfActive(*engine).size(), 3u);
 
     // The connector alone: attached to nothing it was copied without.
-    vm->VectorShapeSelectionChangedCommand().Execute(int32_t{2});
+    vm->ShapeInspectorFeature().VectorShapeSelectionChangedCommand().Execute(int32_t{2});
     vm->ClipboardFeature().CopyCommand().Execute({});
     vm->ClipboardFeature().PasteCommand().Execute({});
     const auto& copiedLink = std::get<ConnectorShape>(ShapesOfActive(*engine)[3]);
@@ -265,40 +266,40 @@ TEST_F(ClipboardCommandsTest, TheSelectedShapeIsCopiedCutPastedAndDuplicatedAlon
     engine->Undo();
 
     // Duplicate: "Node copy" 16 pixels off, selected, one entry.
-    vm->VectorShapeSelectionChangedCommand().Execute(int32_t{1});
+    vm->ShapeInspectorFeature().VectorShapeSelectionChangedCommand().Execute(int32_t{1});
     before = entries();
-    vm->DuplicateWithOffsetCommand().Execute({});
+    vm->ShapeInspectorFeature().DuplicateWithOffsetCommand().Execute({});
     ASSERT_EQ(ShapesOfActive(*engine).size(), 4u);
     EXPECT_EQ(entries(), before + 1);
     const VectorShape& twin = ShapesOfActive(*engine)[3];
     EXPECT_EQ(ShapeBase(twin).Name, "Node copy");
     EXPECT_EQ(box0(twin), (std::pair{40.0f, 20.0f}));
     EXPECT_NE(ShapeBase(twin).ShapeId, ShapeBase(drawn[1]).ShapeId);
-    EXPECT_EQ(vm->SelectedVectorShapeRowIndex(), 3);
+    EXPECT_EQ(vm->ShapeInspectorFeature().SelectedVectorShapeRowIndex(), 3);
     EXPECT_EQ(vm->StatusMessage(), "Duplicated 'Node' with a 16-pixel offset");
     engine->Undo();
 
     // Cut takes the selected shape only, as one entry, and clears the selection.
-    vm->VectorShapeSelectionChangedCommand().Execute(int32_t{1});
+    vm->ShapeInspectorFeature().VectorShapeSelectionChangedCommand().Execute(int32_t{1});
     before = entries();
     vm->ClipboardFeature().CutCommand().Execute({});
     EXPECT_EQ(vm->StatusMessage(), "Cut vector shape 'Node'.");
     ASSERT_EQ(ShapesOfActive(*engine).size(), 2u);
     EXPECT_EQ(ShapeBase(ShapesOfActive(*engine)[1]).Name, "Link");
     EXPECT_EQ(entries(), before + 1);
-    EXPECT_EQ(vm->SelectedVectorShapeRowIndex(), -1);
+    EXPECT_EQ(vm->ShapeInspectorFeature().SelectedVectorShapeRowIndex(), -1);
     engine->Undo();
     ASSERT_EQ(ShapesOfActive(*engine).size(), 3u);
 
     // A locked layer keeps the shape, says so, and takes no paste: the
     // shape goes onto a layer of its own instead.
     MutableEngine(engine).SetLayerLockFlags(layer.Id, LayerLockFlags::All);
-    vm->VectorShapeSelectionChangedCommand().Execute(int32_t{1});
+    vm->ShapeInspectorFeature().VectorShapeSelectionChangedCommand().Execute(int32_t{1});
     vm->ClipboardFeature().CutCommand().Execute({});
     EXPECT_EQ(vm->StatusMessage(), "'Diagram' is locked: copied vector shape 'Node' without cutting.");
     EXPECT_EQ(ShapesOfActive(*engine).size(), 3u);
     const size_t layers = doc.Layers.size();
-    vm->DuplicateWithOffsetCommand().Execute({});
+    vm->ShapeInspectorFeature().DuplicateWithOffsetCommand().Execute({});
     EXPECT_EQ(vm->StatusMessage(), "The active layer is locked");
     vm->ClipboardFeature().PasteCommand().Execute({});
     ASSERT_EQ(doc.Layers.size(), layers + 1);
@@ -306,11 +307,11 @@ TEST_F(ClipboardCommandsTest, TheSelectedShapeIsCopiedCutPastedAndDuplicatedAlon
     EXPECT_EQ(box0(alone), (std::pair{44.0f, 24.0f}));
 
     // Without a selection on a vector layer, or off one, duplicate says why.
-    vm->VectorShapeSelectionChangedCommand().Execute(int32_t{-1});
-    vm->DuplicateWithOffsetCommand().Execute({});
+    vm->ShapeInspectorFeature().VectorShapeSelectionChangedCommand().Execute(int32_t{-1});
+    vm->ShapeInspectorFeature().DuplicateWithOffsetCommand().Execute({});
     EXPECT_EQ(vm->StatusMessage(), "Select a shape to duplicate");
     MutableEngine(engine).SetActiveLayer(doc.Layers[0]->Id);
-    vm->DuplicateWithOffsetCommand().Execute({});
+    vm->ShapeInspectorFeature().DuplicateWithOffsetCommand().Execute({});
     EXPECT_EQ(vm->StatusMessage(), "Select a vector shape to duplicate");
     ClipboardViewModel::Clipboard().Clear();
 }

@@ -14,6 +14,7 @@
 #include "shell/panels/HistoryViewModel.h"
 #include "shell/svg/SvgEditModeCommands.h"
 #include "shell/svg/SvgEditViewModel.h"
+#include "shell/tools/ShapeInspectorViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
 #include "svg/SvgFixtureDir.h"
 #include "svg/SvgScene.h"
@@ -72,7 +73,7 @@ protected:
         const uint64_t active = MutableEngine(service).ActiveLayerId();
         service.AddVectorLayer("Source");
         service.AddVectorShape(shape);
-        vm_->VectorShapeSelectionChanged(0);
+        vm_->ShapeInspectorFeature().VectorShapeSelectionChanged(0);
         Run(vm_->ClipboardFeature().Copy());
         ASSERT_NE(ClipboardViewModel::ClipboardVectorShapes(), nullptr);
         service.SetActiveLayer(active);
@@ -215,7 +216,7 @@ TEST_F(SvgEditModeTest, SavesCommitTheSessionFirstClosingDiscardsItAndEachTabKee
     EXPECT_EQ(vm_->StatusMessage(), "Commit or discard the SVG edit before you change the canvas size");
     Run(vm_->FilesFeature().OpenImageSizeDialog());
     EXPECT_EQ(vm_->StatusMessage(), "Commit or discard the SVG edit before you resize the image");
-    vm_->DuplicateWithOffset();
+    vm_->ShapeInspectorFeature().DuplicateWithOffset();
     EXPECT_EQ(vm_->StatusMessage(), "Commit or discard the SVG edit before you duplicate a shape");
 
     // Another tab has its own mode; coming back finds the session again.

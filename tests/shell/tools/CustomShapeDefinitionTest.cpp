@@ -3,6 +3,7 @@
 #include "shell/canvas/ShapeConstruction.h"
 #include "shell/tools/CustomShapeLibraryStorage.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
+#include "shell/tools/ShapeInspectorViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
@@ -30,12 +31,12 @@ TEST_F(CustomShapeDefinitionTest, TheSelectedShapeBecomesATemplateTheToolDrawsAn
     plate.Name = "  Plate ", plate.X1 = 10.5f, plate.Y1 = 10, plate.X2 = 30, plate.Y2 = 19.25f;
     engine->AddVectorShape(plate);
 
-    vm->DefineCustomShapeCommand().Execute({});
+    vm->ShapeInspectorFeature().DefineCustomShapeCommand().Execute({});
     EXPECT_EQ(vm->StatusMessage(), "Select a vector shape to define a custom shape");
     EXPECT_TRUE(vm->CustomShapes().CustomTemplates().empty());
 
-    vm->VectorShapeSelectionChanged(0);
-    vm->DefineCustomShapeCommand().Execute({});
+    vm->ShapeInspectorFeature().VectorShapeSelectionChanged(0);
+    vm->ShapeInspectorFeature().DefineCustomShapeCommand().Execute({});
     EXPECT_EQ(vm->StatusMessage(), "Defined custom shape 'Plate'");
     EXPECT_EQ(changes, 1);
     ASSERT_EQ(vm->CustomShapes().CustomTemplates().size(), 1u);

@@ -6,6 +6,7 @@
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/panels/LayersViewModel.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
+#include "shell/tools/ShapeInspectorViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
@@ -51,64 +52,64 @@ protected:
 TEST_F(MainViewModelShapeInspectorTest, SelectingAShapeLoadsItsValuesWithoutChangingIt) {
     const int32_t before = HistoryEntries();
     const std::vector<VectorShape> drawn = Shapes();
-    vm_->VectorShapeSelectionChangedCommand().Execute(int32_t{0});
+    vm_->ShapeInspectorFeature().VectorShapeSelectionChangedCommand().Execute(int32_t{0});
 
-    EXPECT_EQ(vm_->SelectedVectorShapeIndex(), 0);
-    EXPECT_EQ(vm_->SelectedVectorShapeName(), "Hex");
-    EXPECT_TRUE(vm_->IsPolygonShapeSelected());
-    EXPECT_FALSE(vm_->IsStarShapeSelected());
-    EXPECT_EQ(vm_->SelectedShapeSides(), 6);
+    EXPECT_EQ(vm_->ShapeInspectorFeature().SelectedVectorShapeIndex(), 0);
+    EXPECT_EQ(vm_->ShapeInspectorFeature().SelectedVectorShapeName(), "Hex");
+    EXPECT_TRUE(vm_->ShapeInspectorFeature().IsPolygonShapeSelected());
+    EXPECT_FALSE(vm_->ShapeInspectorFeature().IsStarShapeSelected());
+    EXPECT_EQ(vm_->ShapeInspectorFeature().SelectedShapeSides(), 6);
     EXPECT_DOUBLE_EQ(vm_->ToolsFeature().ShapeStrokeSize(), 3);
-    EXPECT_EQ(vm_->ShapeStrokeColor(), 0xFFFF0000u);
+    EXPECT_EQ(vm_->ShapeInspectorFeature().ShapeStrokeColor(), 0xFFFF0000u);
     EXPECT_EQ(vm_->ShapeFillColor(), 0x800000FFu);
     EXPECT_DOUBLE_EQ(vm_->ShapeHardness(), 25);
-    EXPECT_EQ(vm_->ShapeLabelText(), "start");
-    EXPECT_DOUBLE_EQ(vm_->SelectedShapeX2(), 40);
-    EXPECT_DOUBLE_EQ(vm_->SelectedShapeY2(), 30);
-    ASSERT_EQ(vm_->VectorShapes().size(), 4u);
-    EXPECT_EQ(vm_->VectorShapes()[1].Name, "Shape 2");
-    EXPECT_EQ(vm_->SelectedVectorShapeRowIndex(), 0);
+    EXPECT_EQ(vm_->ShapeInspectorFeature().ShapeLabelText(), "start");
+    EXPECT_DOUBLE_EQ(vm_->ShapeInspectorFeature().SelectedShapeX2(), 40);
+    EXPECT_DOUBLE_EQ(vm_->ShapeInspectorFeature().SelectedShapeY2(), 30);
+    ASSERT_EQ(vm_->ShapeInspectorFeature().VectorShapes().size(), 4u);
+    EXPECT_EQ(vm_->ShapeInspectorFeature().VectorShapes()[1].Name, "Shape 2");
+    EXPECT_EQ(vm_->ShapeInspectorFeature().SelectedVectorShapeRowIndex(), 0);
 
     // Loading wrote nothing back: no edit, no history entry.
     EXPECT_EQ(HistoryEntries(), before);
     EXPECT_EQ(Shapes(), drawn);
 
     // The connector's routing and marker come with it.
-    vm_->VectorShapeSelectionChangedCommand().Execute(int32_t{2});
-    EXPECT_EQ(vm_->ConnectorRoutingIndex(), 1);
-    EXPECT_EQ(vm_->ConnectorTargetMarkerIndex(), 3);
+    vm_->ShapeInspectorFeature().VectorShapeSelectionChangedCommand().Execute(int32_t{2});
+    EXPECT_EQ(vm_->ShapeInspectorFeature().ConnectorRoutingIndex(), 1);
+    EXPECT_EQ(vm_->ShapeInspectorFeature().ConnectorTargetMarkerIndex(), 3);
     EXPECT_EQ(HistoryEntries(), before);
 
     // Nothing selected clears the rows.
-    vm_->VectorShapeSelectionChangedCommand().Execute(int32_t{-1});
-    EXPECT_EQ(vm_->SelectedVectorShapeIndex(), -1);
-    EXPECT_TRUE(vm_->VectorShapes().empty());
-    EXPECT_EQ(vm_->SelectedVectorShapeName(), "");
+    vm_->ShapeInspectorFeature().VectorShapeSelectionChangedCommand().Execute(int32_t{-1});
+    EXPECT_EQ(vm_->ShapeInspectorFeature().SelectedVectorShapeIndex(), -1);
+    EXPECT_TRUE(vm_->ShapeInspectorFeature().VectorShapes().empty());
+    EXPECT_EQ(vm_->ShapeInspectorFeature().SelectedVectorShapeName(), "");
 }
 
 TEST_F(MainViewModelShapeInspectorTest, EachEditIsOneUndoableChangeOfTheSelectedShape) {
-    vm_->VectorShapeSelectionChangedCommand().Execute(int32_t{0});
+    vm_->ShapeInspectorFeature().VectorShapeSelectionChangedCommand().Execute(int32_t{0});
     const int32_t before = HistoryEntries();
     const VectorShape original = Shapes()[0];
 
-    vm_->SetShapeStrokeColor(0xFF00FF00u);
+    vm_->ShapeInspectorFeature().SetShapeStrokeColor(0xFF00FF00u);
     EXPECT_EQ(Base(0).Color, (Rgba{0, 255, 0, 255}));
     EXPECT_EQ(HistoryEntries(), before + 1);
     // Only the selected shape changed.
     EXPECT_EQ(Base(1).Color, (Rgba{0, 0, 0, 0}));
 
-    vm_->SetShapeLabelText("begin");
+    vm_->ShapeInspectorFeature().SetShapeLabelText("begin");
     EXPECT_EQ(Base(0).Label.Text, "begin");
     EXPECT_EQ(HistoryEntries(), before + 2);
 
     // The count keeps what was typed; the shape gets at most 100 sides.
-    vm_->SetSelectedShapeSides(200);
-    EXPECT_EQ(vm_->SelectedShapeSides(), 200);
+    vm_->ShapeInspectorFeature().SetSelectedShapeSides(200);
+    EXPECT_EQ(vm_->ShapeInspectorFeature().SelectedShapeSides(), 200);
     EXPECT_EQ(vm_->StatusMessage(), "Polygon sides: 200");
     EXPECT_EQ(std::get<PolygonShape>(Shapes()[0]).Sides, 100u);
     EXPECT_EQ(HistoryEntries(), before + 3);
 
-    vm_->SetSelectedShapeX2(60);
+    vm_->ShapeInspectorFeature().SetSelectedShapeX2(60);
     EXPECT_EQ(vm_->StatusMessage(), "Shape X2 updated");
     EXPECT_FLOAT_EQ(Base(0).X2, 60);
     EXPECT_EQ(HistoryEntries(), before + 4);
@@ -116,11 +117,11 @@ TEST_F(MainViewModelShapeInspectorTest, EachEditIsOneUndoableChangeOfTheSelected
     // Undo takes back one edit at a time, and the inspector follows.
     engine_->Undo();
     EXPECT_FLOAT_EQ(Base(0).X2, 40);
-    EXPECT_DOUBLE_EQ(vm_->SelectedShapeX2(), 40);
+    EXPECT_DOUBLE_EQ(vm_->ShapeInspectorFeature().SelectedShapeX2(), 40);
     for (int i = 0; i < 3; ++i) engine_->Undo();
     EXPECT_EQ(Shapes()[0], original);
-    EXPECT_EQ(vm_->ShapeStrokeColor(), 0xFFFF0000u);
-    EXPECT_EQ(vm_->SelectedShapeSides(), 6);
+    EXPECT_EQ(vm_->ShapeInspectorFeature().ShapeStrokeColor(), 0xFFFF0000u);
+    EXPECT_EQ(vm_->ShapeInspectorFeature().SelectedShapeSides(), 6);
 }
 
 TEST_F(MainViewModelShapeInspectorTest, FieldsThatDoNotApplyToTheShapeChangeOnlyTheProperty) {
@@ -129,16 +130,16 @@ TEST_F(MainViewModelShapeInspectorTest, FieldsThatDoNotApplyToTheShapeChangeOnly
         void (*Edit)(MainViewModel&);
     } cases[] = {
         // A free path has no box to type.
-        {3, [](MainViewModel& vm) { vm.SetSelectedShapeX1(1); }},
+        {3, [](MainViewModel& vm) { vm.ShapeInspectorFeature().SetSelectedShapeX1(1); }},
         // Nothing selected: every field is the next shape's setting only.
-        {-1, [](MainViewModel& vm) { vm.SetSelectedShapeSides(9); }},
-        {-1, [](MainViewModel& vm) { vm.SetShapeStrokeColor(0xFF123456u); }},
-        {-1, [](MainViewModel& vm) { vm.SetConnectorRoutingIndex(1); }},
+        {-1, [](MainViewModel& vm) { vm.ShapeInspectorFeature().SetSelectedShapeSides(9); }},
+        {-1, [](MainViewModel& vm) { vm.ShapeInspectorFeature().SetShapeStrokeColor(0xFF123456u); }},
+        {-1, [](MainViewModel& vm) { vm.ShapeInspectorFeature().SetConnectorRoutingIndex(1); }},
         // The marker and routing belong to connectors.
-        {0, [](MainViewModel& vm) { vm.SetConnectorTargetMarkerIndex(0); }},
+        {0, [](MainViewModel& vm) { vm.ShapeInspectorFeature().SetConnectorTargetMarkerIndex(0); }},
     };
     for (const auto& c : cases) {
-        vm_->VectorShapeSelectionChangedCommand().Execute(c.Shape);
+        vm_->ShapeInspectorFeature().VectorShapeSelectionChangedCommand().Execute(c.Shape);
         const std::vector<VectorShape> drawn = Shapes();
         const int32_t before = HistoryEntries();
         c.Edit(*vm_);
@@ -148,7 +149,7 @@ TEST_F(MainViewModelShapeInspectorTest, FieldsThatDoNotApplyToTheShapeChangeOnly
 }
 
 TEST_F(MainViewModelShapeInspectorTest, ConnectorMarkerAndRoutingFollowTheirIndexes) {
-    vm_->VectorShapeSelectionChangedCommand().Execute(int32_t{2});
+    vm_->ShapeInspectorFeature().VectorShapeSelectionChangedCommand().Execute(int32_t{2});
     const auto marker = [&] { return std::get<ConnectorShape>(Shapes()[2]).TargetMarker; };
     const struct {
         int32_t Index;
@@ -158,39 +159,39 @@ TEST_F(MainViewModelShapeInspectorTest, ConnectorMarkerAndRoutingFollowTheirInde
                  {7, ConnectorMarkerKind::FilledArrow},
                  {3, ConnectorMarkerKind::Diamond}};
     for (const auto& c : cases) {
-        vm_->SetConnectorTargetMarkerIndex(c.Index);
+        vm_->ShapeInspectorFeature().SetConnectorTargetMarkerIndex(c.Index);
         EXPECT_EQ(marker(), c.Marker) << c.Index;
     }
-    vm_->SetConnectorRoutingIndex(0);
+    vm_->ShapeInspectorFeature().SetConnectorRoutingIndex(0);
     EXPECT_EQ(std::get<ConnectorShape>(Shapes()[2]).Routing, ConnectorRoutingKind::Orthogonal);
 
-    vm_->SetLayerConnectable(true);
+    vm_->ShapeInspectorFeature().SetLayerConnectable(true);
     EXPECT_TRUE(MutableEngine(engine_).GetLayerConnectable(MutableEngine(engine_).ActiveLayerId()));
 
     // A locked layer keeps its connectors as they are.
     const Document& doc = engine_->Engine().GetDocument();
     MutableEngine(engine_).MutableDocument().Layers[static_cast<size_t>(doc.ActiveLayerIndex)]->Locked = true;
-    vm_->SetConnectorRoutingIndex(1);
+    vm_->ShapeInspectorFeature().SetConnectorRoutingIndex(1);
     EXPECT_EQ(std::get<ConnectorShape>(Shapes()[2]).Routing, ConnectorRoutingKind::Orthogonal);
 }
 
 TEST_F(MainViewModelShapeInspectorTest, TheShapeRowsSelectAndALayerChangeForgetsTheShape) {
-    vm_->VectorShapeSelectionChangedCommand().Execute(int32_t{0});
-    vm_->SetSelectedVectorShapeRowIndex(1);
-    EXPECT_EQ(vm_->SelectedVectorShapeIndex(), 1);
-    EXPECT_TRUE(vm_->IsStarShapeSelected());
-    EXPECT_EQ(vm_->SelectedShapeStarPoints(), 5);
+    vm_->ShapeInspectorFeature().VectorShapeSelectionChangedCommand().Execute(int32_t{0});
+    vm_->ShapeInspectorFeature().SetSelectedVectorShapeRowIndex(1);
+    EXPECT_EQ(vm_->ShapeInspectorFeature().SelectedVectorShapeIndex(), 1);
+    EXPECT_TRUE(vm_->ShapeInspectorFeature().IsStarShapeSelected());
+    EXPECT_EQ(vm_->ShapeInspectorFeature().SelectedShapeStarPoints(), 5);
 
-    vm_->SetSelectedShapeStarPoints(8);
+    vm_->ShapeInspectorFeature().SetSelectedShapeStarPoints(8);
     EXPECT_EQ(std::get<StarShape>(Shapes()[1]).Points, 8u);
     EXPECT_EQ(vm_->StatusMessage(), "Star points: 8");
 
     // Another layer row: the shape is no longer selected.
     const int32_t other = vm_->LayersFeature().SelectedLayerIndex() == 0 ? 1 : 0;
     vm_->LayersFeature().SetSelectedLayerIndex(other);
-    EXPECT_EQ(vm_->SelectedVectorShapeIndex(), -1);
-    EXPECT_FALSE(vm_->IsStarShapeSelected());
-    EXPECT_TRUE(vm_->VectorShapes().empty());
+    EXPECT_EQ(vm_->ShapeInspectorFeature().SelectedVectorShapeIndex(), -1);
+    EXPECT_FALSE(vm_->ShapeInspectorFeature().IsStarShapeSelected());
+    EXPECT_TRUE(vm_->ShapeInspectorFeature().VectorShapes().empty());
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
+#include "shell/tools/ShapeInspectorViewModel.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 #include <variant>
 
 #include "engine/Engine.h"
 #include "shell/engine/EngineService.h"
-#include "shell/main/MainViewModel.h"
-#include "shell/tools/ToolsViewModel.h"
+#include "shell/mvvm/BindingRegistry.h"
 
 namespace zamo {
 
@@ -40,8 +42,22 @@ struct FlagScope {
 
 }  // namespace
 
-const VectorShape* MainViewModel::InspectedShape() const {
-    const auto service = ActiveEngine();
+#define ZAMO_COMMAND_OWNER ShapeInspectorViewModel
+ZAMO_DEFINE_COMMANDS(ZAMO_SHAPE_INSPECTOR_COMMANDS)
+#undef ZAMO_COMMAND_OWNER
+
+ShapeInspectorViewModel::ShapeInspectorViewModel(EditorContext& context, ShapeInspectorHooks hooks)
+    : FeatureViewModel(context), hooks_(std::move(hooks)) {}
+
+ShapeInspectorViewModel::~ShapeInspectorViewModel() = default;
+
+void ShapeInspectorViewModel::Register(BindingRegistry& registry) {
+    RegisterProperties(registry);
+    registry.AddCommands(*this);
+}
+
+const VectorShape* ShapeInspectorViewModel::SelectedVectorShape() const {
+    const auto service = Context().ActiveDocument();
     if (!service || inspectedShapeIndex_ < 0) return nullptr;
     const Engine& engine = service->Engine();
     if (engine.ActiveLayerId() != inspectedShapeLayerId_) return nullptr;
@@ -51,37 +67,37 @@ const VectorShape* MainViewModel::InspectedShape() const {
     return &data->Shapes[static_cast<size_t>(inspectedShapeIndex_)];
 }
 
-bool MainViewModel::InspectedLayerLocked() const {
-    const auto service = ActiveEngine();
+bool ShapeInspectorViewModel::InspectedLayerLocked() const {
+    const auto service = Context().ActiveDocument();
     const Layer* layer = service ? service->Engine().GetDocument().GetLayerById(inspectedShapeLayerId_) : nullptr;
     return !layer || layer->Locked;
 }
 
-void MainViewModel::VectorShapeSelectionChanged(const int32_t& shapeIndex) {
+void ShapeInspectorViewModel::VectorShapeSelectionChanged(const int32_t& shapeIndex) {
     // The canvas catching up with a shape the inspector is loading.
     if (suppressShapeSync_ && std::max(shapeIndex, -1) == inspectedShapeIndex_) return;
-    const auto service = ActiveEngine();
+    const auto service = Context().ActiveDocument();
     inspectedShapeLayerId_ = service ? service->Engine().ActiveLayerId() : 0;
     inspectedShapeIndex_ = service ? std::max(shapeIndex, -1) : -1;
-    if (!InspectedShape()) inspectedShapeIndex_ = -1;
+    if (!SelectedVectorShape()) inspectedShapeIndex_ = -1;
     LoadShapeInspector();
 }
 
-void MainViewModel::ClearVectorShapeSelection() {
+void ShapeInspectorViewModel::ClearVectorShapeSelection() {
     if (inspectedShapeIndex_ < 0 && VectorShapes().empty()) return;
     inspectedShapeIndex_ = -1;
     LoadShapeInspector();
 }
 
-void MainViewModel::LoadShapeInspector() {
+void ShapeInspectorViewModel::LoadShapeInspector() {
     FlagScope shapeSync(suppressShapeSync_);
     FlagScope coordinateSync(suppressCoordinateSync_);
-    const VectorShape* shape = InspectedShape();
+    const VectorShape* shape = SelectedVectorShape();
     inspectedShapeSeen_.reset();
     // The rows list the active layer's shapes while one of them is selected.
     std::vector<VectorShapeListItem> rows;
     if (shape) {
-        const Layer* layer = ActiveEngine()->Engine().GetDocument().GetLayerById(inspectedShapeLayerId_);
+        const Layer* layer = Context().ActiveDocument()->Engine().GetDocument().GetLayerById(inspectedShapeLayerId_);
         const auto& shapes = std::get<VectorData>(layer->Data).Shapes;
         for (size_t i = 0; i < shapes.size(); ++i) {
             const std::string& name = ShapeBase(shapes[i]).Name;
@@ -101,11 +117,9 @@ void MainViewModel::LoadShapeInspector() {
     SetSelectedVectorShapeName(VectorShapes()[static_cast<size_t>(inspectedShapeIndex_)].Name);
     if (const auto* polygon = std::get_if<PolygonShape>(shape)) SetSelectedShapeSides(int32_t(polygon->Sides));
     if (const auto* star = std::get_if<StarShape>(shape)) SetSelectedShapeStarPoints(int32_t(star->Points));
-    ToolsFeature().SetShapeStrokeSize(base.Stroke);
+    hooks_.ShowStrokeSize(base.Stroke);
     SetShapeStrokeColor(ToArgb(base.Color));
-    SetShapeFill(base.Fill);
-    SetShapeFillColor(ToArgb(base.FillColor));
-    SetShapeHardness(base.Hardness * 100.0);
+    hooks_.ShowFill(base.Fill, ToArgb(base.FillColor), base.Hardness * 100.0);
     SetShapeAngle(base.Angle * 180.0 / std::numbers::pi);
     SetSelectedShapeX1(base.X1);
     SetSelectedShapeY1(base.Y1);
@@ -119,20 +133,21 @@ void MainViewModel::LoadShapeInspector() {
         SetConnectorRoutingIndex(static_cast<int32_t>(connector->Routing));
         SetConnectorTargetMarkerIndex(static_cast<int32_t>(connector->TargetMarker));
     }
-    SetLayerConnectable(ActiveEngine()->Engine().GetLayerConnectable(inspectedShapeLayerId_));
+    SetLayerConnectable(Context().ActiveDocument()->Engine().GetLayerConnectable(inspectedShapeLayerId_));
 }
 
-bool MainViewModel::ApplyShapeEdit(int32_t sides, int32_t points) {
-    const VectorShape* shape = InspectedShape();
+bool ShapeInspectorViewModel::ApplyShapeEdit(int32_t sides, int32_t points) {
+    const VectorShape* shape = SelectedVectorShape();
     if (!shape) return false;
-    const auto service = ActiveEngine();
+    const auto service = Context().ActiveDocument();
     const VectorShapeBase& base = ShapeBase(*shape);
+    const ShapeToolStyle style = hooks_.ToolStyle();
     Engine::VectorShapeEditValues values;
-    values.Stroke = static_cast<float>(ToolsFeature().ShapeStrokeSize());
+    values.Stroke = static_cast<float>(style.StrokeSize);
     values.StrokeColor = FromArgb(ShapeStrokeColor());
-    values.Fill = ShapeFill();
-    values.FillColor = FromArgb(ShapeFillColor());
-    values.Hardness = static_cast<float>(ShapeHardness() / 100.0);
+    values.Fill = style.Fill;
+    values.FillColor = FromArgb(style.FillColor);
+    values.Hardness = static_cast<float>(style.Hardness / 100.0);
     values.AngleRadians = static_cast<float>(ShapeAngle() * std::numbers::pi / 180.0);
     values.X1 = static_cast<float>(SelectedShapeX1());
     values.Y1 = static_cast<float>(SelectedShapeY1());
@@ -148,15 +163,15 @@ bool MainViewModel::ApplyShapeEdit(int32_t sides, int32_t points) {
     // The inspector already shows what was written.
     if (!service->TryApply([&](Engine& e) {
             if (!e.CommitVectorShapeEdit(inspectedShapeLayerId_, inspectedShapeIndex_, values)) return false;
-            if (const VectorShape* edited = InspectedShape()) inspectedShapeSeen_ = *edited;
+            if (const VectorShape* edited = SelectedVectorShape()) inspectedShapeSeen_ = *edited;
             return true;
         }))
         return false;
     return true;
 }
 
-void MainViewModel::ApplyShapePropertyPreview() {
-    const VectorShape* shape = InspectedShape();
+void ShapeInspectorViewModel::ApplyShapePropertyPreview() {
+    const VectorShape* shape = SelectedVectorShape();
     if (!shape) return;
     const auto* polygon = std::get_if<PolygonShape>(shape);
     const auto* star = std::get_if<StarShape>(shape);
@@ -164,65 +179,65 @@ void MainViewModel::ApplyShapePropertyPreview() {
                    star ? int32_t(star->Points) : SelectedShapeStarPoints());
 }
 
-void MainViewModel::OnSelectedShapeSidesChanged(int32_t sides) {
-    if (suppressShapeSync_ || !InspectedShape()) return;
+void ShapeInspectorViewModel::OnSelectedShapeSidesChanged(int32_t sides) {
+    if (suppressShapeSync_ || !SelectedVectorShape()) return;
     ApplyShapeEdit(sides, SelectedShapeStarPoints());
     SetStatusMessage("Polygon sides: " + std::to_string(sides));
 }
 
-void MainViewModel::OnSelectedShapeStarPointsChanged(int32_t points) {
-    if (suppressShapeSync_ || !InspectedShape()) return;
+void ShapeInspectorViewModel::OnSelectedShapeStarPointsChanged(int32_t points) {
+    if (suppressShapeSync_ || !SelectedVectorShape()) return;
     ApplyShapeEdit(SelectedShapeSides(), points);
     SetStatusMessage("Star points: " + std::to_string(points));
 }
 
-void MainViewModel::ApplyCoordinateEntry(const char* field) {
+void ShapeInspectorViewModel::ApplyCoordinateEntry(const char* field) {
     if (suppressCoordinateSync_) return;
-    const VectorShape* shape = InspectedShape();
+    const VectorShape* shape = SelectedVectorShape();
     if (!shape || std::holds_alternative<FreePathShape>(*shape)) return;
     ApplyShapeEdit(SelectedShapeSides(), SelectedShapeStarPoints());
     SetStatusMessage(std::string("Shape ") + field + " updated");
 }
 
-void MainViewModel::OnSelectedVectorShapeRowIndexChanged(int32_t row) {
+void ShapeInspectorViewModel::OnSelectedVectorShapeRowIndexChanged(int32_t row) {
     if (suppressShapeSync_ || row < 0 || static_cast<size_t>(row) >= VectorShapes().size()) return;
     VectorShapeSelectionChanged(VectorShapes()[static_cast<size_t>(row)].ShapeIndex);
 }
 
-void MainViewModel::OnConnectorRoutingIndexChanged(int32_t index) {
-    if (suppressShapeSync_ || !InspectedShape() || InspectedLayerLocked()) return;
-    const auto service = ActiveEngine();
+void ShapeInspectorViewModel::OnConnectorRoutingIndexChanged(int32_t index) {
+    if (suppressShapeSync_ || !SelectedVectorShape() || InspectedLayerLocked()) return;
+    const auto service = Context().ActiveDocument();
     service->Apply([&](Engine& e) {
         e.SetConnectorRouting(inspectedShapeLayerId_, inspectedShapeIndex_,
                               index == 1 ? ConnectorRoutingKind::Smooth : ConnectorRoutingKind::Orthogonal);
-        if (const VectorShape* edited = InspectedShape()) inspectedShapeSeen_ = *edited;
+        if (const VectorShape* edited = SelectedVectorShape()) inspectedShapeSeen_ = *edited;
     });
 }
 
-void MainViewModel::OnConnectorTargetMarkerIndexChanged(int32_t index) {
+void ShapeInspectorViewModel::OnConnectorTargetMarkerIndexChanged(int32_t index) {
     if (suppressShapeSync_ || InspectedLayerLocked()) return;
-    const auto* connector = InspectedShape() ? std::get_if<ConnectorShape>(InspectedShape()) : nullptr;
+    const auto* connector = SelectedVectorShape() ? std::get_if<ConnectorShape>(SelectedVectorShape()) : nullptr;
     if (!connector) return;
-    const auto service = ActiveEngine();
+    const auto service = Context().ActiveDocument();
     service->Apply([&](Engine& e) {
         e.SetConnectorMarker(inspectedShapeLayerId_, inspectedShapeIndex_, TargetMarkerFor(index),
                              connector->SourceMarker);
-        if (const VectorShape* edited = InspectedShape()) inspectedShapeSeen_ = *edited;
+        if (const VectorShape* edited = SelectedVectorShape()) inspectedShapeSeen_ = *edited;
     });
 }
 
-void MainViewModel::OnLayerConnectableChanged(bool connectable) {
+void ShapeInspectorViewModel::OnLayerConnectableChanged(bool connectable) {
     if (suppressShapeSync_) return;
-    const auto service = ActiveEngine();
+    const auto service = Context().ActiveDocument();
     if (service) service->ApplySilently([&](Engine& e) { e.SetLayerConnectable(e.ActiveLayerId(), connectable); });
 }
 
-void MainViewModel::FollowInspectedShape() {
+void ShapeInspectorViewModel::FollowInspectedShape() {
     if (inspectedShapeIndex_ < 0) return;
-    const VectorShape* shape = InspectedShape();
+    const VectorShape* shape = SelectedVectorShape();
     if (!shape) return ClearVectorShapeSelection();
     // A shape added or removed beside it changes the rows.
-    const Layer* layer = ActiveEngine()->Engine().GetDocument().GetLayerById(inspectedShapeLayerId_);
+    const Layer* layer = Context().ActiveDocument()->Engine().GetDocument().GetLayerById(inspectedShapeLayerId_);
     const size_t count = std::get<VectorData>(layer->Data).Shapes.size();
     if (inspectedShapeSeen_ && *inspectedShapeSeen_ == *shape && count == VectorShapes().size()) return;
     LoadShapeInspector();

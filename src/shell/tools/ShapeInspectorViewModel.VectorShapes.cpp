@@ -1,3 +1,5 @@
+#include "shell/tools/ShapeInspectorViewModel.h"
+
 #include <cmath>
 #include <string>
 
@@ -7,10 +9,6 @@
 #include "core/Unicode.h"
 #include "document/VectorShapeExtensions.h"
 #include "shell/engine/EngineService.h"
-#include "shell/main/MainViewModel.h"
-#include "shell/panels/LayersViewModel.h"
-#include "shell/svg/SvgEditViewModel.h"
-#include "shell/tools/ToolsViewModel.h"
 #include "vector/ShapeOutlines.h"
 #include "vector/SvgTemplates.h"
 
@@ -26,18 +24,18 @@ const std::vector<VectorShape>* VectorShapesOf(const Layer* layer) {
 
 }  // namespace
 
-void MainViewModel::SelectLastVectorShape(const EngineService& engine) {
+void ShapeInspectorViewModel::SelectLastVectorShape(const EngineService& engine) {
     const std::vector<VectorShape>* shapes = VectorShapesOf(engine.Engine().GetDocument().ActiveLayerRef());
     VectorShapeSelectionChanged(shapes && !shapes->empty() ? static_cast<int32_t>(shapes->size()) - 1 : -1);
 }
 
-void MainViewModel::DuplicateWithOffset() {
-    const auto engine = ActiveEngine();
+void ShapeInspectorViewModel::DuplicateWithOffset() {
+    const auto engine = Context().ActiveDocument();
     if (!engine) {
         SetStatusMessage("No open document");
         return;
     }
-    if (SvgEditFeature().TryRefuseGeometryChangeDuringSvgSession(engine.get(), "duplicate a shape")) return;
+    if (hooks_.RefuseDuringSvgSession(engine.get(), "duplicate a shape")) return;
     const Layer* layer = engine->Engine().GetDocument().ActiveLayerRef();
     if (!VectorShapesOf(layer)) {
         SetStatusMessage("Select a vector shape to duplicate");
@@ -58,11 +56,11 @@ void MainViewModel::DuplicateWithOffset() {
     ShapeBase(copy).Name = name + " copy";
     engine->AddVectorShape(copy);
     SelectLastVectorShape(*engine);
-    LayersFeature().RefreshLayers();
+    hooks_.RefreshLayers();
     SetStatusMessage("Duplicated '" + name + "' with a " + FormatFixed(DuplicateWithOffsetPixels, 0) + "-pixel offset");
 }
 
-void MainViewModel::DefineCustomShape() {
+void ShapeInspectorViewModel::DefineCustomShape() {
     const VectorShape* selected = SelectedVectorShape();
     if (!selected) {
         SetStatusMessage("Select a vector shape to define a custom shape");
@@ -89,8 +87,7 @@ void MainViewModel::DefineCustomShape() {
     shape.Bottom = SaturateToInt32(std::ceil(box.Y2));
     // Set first: a refusal or a failed save says so in its place.
     SetStatusMessage("Defined custom shape '" + shape.Label + "'");
-    if (!AddCustomShapeTemplates(std::span(&shape, 1))) return;
-    ToolsFeature().SetSelectedCustomShapeIndex(static_cast<int32_t>(customShapes_.Templates().size()) - 1);
+    hooks_.KeepCustomShape(shape);
 }
 
 }  // namespace zamo

@@ -1,0 +1,156 @@
+#pragma once
+
+// The shape inspector: the selected vector shape's sides, points, corners,
+// style, label and connector fields, and the commands that act on that one
+// shape (copy, cut and paste of it live with the clipboard). Selecting a
+// shape loads them; editing one afterwards changes that shape through one
+// undoable engine edit.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "document/VectorShape.h"
+#include "shell/main/FeatureViewModel.h"
+#include "vector/CustomShapeLibrary.h"
+
+namespace zamo {
+
+class EngineService;
+
+// One row of the shape list: the active layer's shape at ShapeIndex.
+struct VectorShapeListItem {
+    int32_t ShapeIndex = -1;
+    std::string Name;
+
+    bool operator==(const VectorShapeListItem&) const = default;
+};
+
+// The shape tools' settings the inspector shows and writes, which live with
+// the tool settings. Colours are 0xAARRGGBB, hardness in percent.
+struct ShapeToolStyle {
+    double StrokeSize = 0;
+    bool Fill = false;
+    uint32_t FillColor = 0;
+    double Hardness = 0;
+};
+
+// Colours are 0xAARRGGBB. ShapeFill, ShapeStrokeSize, ShapeHardness,
+// ShapeFillColor and ShapeCreateMode live with the tool settings they share.
+#define ZAMO_SHAPE_INSPECTOR_PROPERTIES(P)                                                                  \
+    P(int32_t, SelectedShapeSides, 6, OnSelectedShapeSidesChanged, NoAction)                                \
+    P(bool, IsPolygonShapeSelected, false, NoHook, NoAction)                                                \
+    P(int32_t, SelectedShapeStarPoints, 5, OnSelectedShapeStarPointsChanged, NoAction)                      \
+    P(bool, IsStarShapeSelected, false, NoHook, NoAction)                                                   \
+    P(double, ShapeAngle, 0.0, OnShapeStyleChanged, NoAction)                                               \
+    P(uint32_t, ShapeStrokeColor, 0xFF000000u, OnShapeStyleChanged, NoAction)                               \
+    P(std::string, SelectedVectorShapeName, std::string(), NoHook, NoAction)                                \
+    P(std::vector<VectorShapeListItem>, VectorShapes, std::vector<VectorShapeListItem>(), NoHook, NoAction) \
+    P(int32_t, SelectedVectorShapeRowIndex, -1, OnSelectedVectorShapeRowIndexChanged, NoAction)             \
+    P(double, SelectedShapeX1, 0.0, OnSelectedShapeX1Changed, NoAction)                                     \
+    P(double, SelectedShapeY1, 0.0, OnSelectedShapeY1Changed, NoAction)                                     \
+    P(double, SelectedShapeX2, 0.0, OnSelectedShapeX2Changed, NoAction)                                     \
+    P(double, SelectedShapeY2, 0.0, OnSelectedShapeY2Changed, NoAction)                                     \
+    P(int32_t, ConnectorRoutingIndex, 0, OnConnectorRoutingIndexChanged, NoAction)                          \
+    P(int32_t, ConnectorTargetMarkerIndex, 2, OnConnectorTargetMarkerIndexChanged, NoAction)                \
+    P(bool, LayerConnectable, false, OnLayerConnectableChanged, NoAction)                                   \
+    P(std::string, ShapeLabelText, std::string(), OnShapeStyleChanged, NoAction)                            \
+    P(double, ShapeLabelFontSize, 14.0, OnShapeStyleChanged, NoAction)                                      \
+    P(uint32_t, ShapeLabelColor, 0xFF000000u, OnShapeStyleChanged, NoAction)                                \
+    P(LabelPosition, ShapeLabelPosition, LabelPosition::Center, OnShapeStyleChanged, NoAction)
+
+#define ZAMO_SHAPE_INSPECTOR_COMMANDS(C)                                                               \
+    C(RelayCommand<int32_t>, VectorShapeSelectionChangedCommand, VectorShapeSelectionChanged, nullptr) \
+    C(RelayCommand<>, DuplicateWithOffsetCommand, DuplicateWithOffset, nullptr)                        \
+    C(RelayCommand<>, DefineCustomShapeCommand, DefineCustomShape, nullptr)
+
+// What the inspector uses of the tool settings, the layers, the SVG edit
+// mode and the custom shapes, which live elsewhere; the root fills it in.
+struct ShapeInspectorHooks {
+    std::function<ShapeToolStyle()> ToolStyle;
+    // Shows a shape's own stroke width in the shape tools' setting.
+    std::function<void(double)> ShowStrokeSize;
+    // Shows a shape's own fill, fill colour and hardness in the settings.
+    std::function<void(bool, uint32_t, double)> ShowFill;
+    // True (and says why) when an SVG edit session forbids the action.
+    std::function<bool(const EngineService*, std::string_view)> RefuseDuringSvgSession;
+    std::function<void()> RefreshLayers;
+    // Keeps a template with the user's custom shapes and chooses it for the
+    // custom-shape tool; false when it was refused.
+    std::function<bool(const vector::CustomShapeTemplate&)> KeepCustomShape;
+};
+
+class ShapeInspectorViewModel final : public FeatureViewModel {
+public:
+    ShapeInspectorViewModel(EditorContext& context, ShapeInspectorHooks hooks);
+    ~ShapeInspectorViewModel() override;
+
+    ZAMO_REGISTERED_PROPERTIES(ZAMO_SHAPE_INSPECTOR_PROPERTIES)
+    ZAMO_COMMAND_PROPERTIES(ZAMO_SHAPE_INSPECTOR_COMMANDS, ShapeInspectorViewModel)
+
+public:
+    void Register(BindingRegistry& registry) override;
+
+    // The canvas selected the active layer's shape at `shapeIndex` (-1:
+    // none): its values fill the inspector without being applied back.
+    void VectorShapeSelectionChanged(const int32_t& shapeIndex);
+    // The selected shape's index on the active layer, -1 for none.
+    int32_t SelectedVectorShapeIndex() const { return inspectedShapeIndex_; }
+    // The selected shape of the active document's active vector layer, or
+    // none when no shape is selected there.
+    const VectorShape* SelectedVectorShape() const;
+    void ClearVectorShapeSelection();
+    // Re-reads the inspector when an undo or a canvas drag changed the
+    // selected shape; the shape is forgotten when it is gone.
+    void FollowInspectedShape();
+    // Selects the active layer's last shape (the one just added).
+    void SelectLastVectorShape(const EngineService& engine);
+    // A tool setting the inspector shows changed: the selected shape takes it.
+    void ToolStyleChanged() { OnShapeStyleChanged(0); }
+
+    static constexpr float DuplicateWithOffsetPixels = 16;
+    // A copy of the selected shape 16 pixels right and down, named
+    // "<name> copy", selected; one undo entry.
+    void DuplicateWithOffset();
+    // The selected shape's outline (an SVG shape's own markup) becomes a
+    // custom shape template named like the shape, stored with the user's
+    // templates and chosen for the custom-shape tool.
+    void DefineCustomShape();
+
+private:
+    bool InspectedLayerLocked() const;
+    void LoadShapeInspector();
+    // Applies the inspector's style, label and box to the selected shape
+    // with these sides and points; false when no shape is selected or the
+    // shape may not change.
+    bool ApplyShapeEdit(int32_t sides, int32_t points);
+    // The style hooks: the shape keeps its own sides and points.
+    void ApplyShapePropertyPreview();
+    void ApplyCoordinateEntry(const char* field);
+    void OnShapeStyleChanged(const auto&) {
+        if (!suppressShapeSync_) ApplyShapePropertyPreview();
+    }
+    void OnSelectedShapeSidesChanged(int32_t sides);
+    void OnSelectedShapeStarPointsChanged(int32_t points);
+    void OnSelectedVectorShapeRowIndexChanged(int32_t row);
+    void OnSelectedShapeX1Changed(double) { ApplyCoordinateEntry("X1"); }
+    void OnSelectedShapeY1Changed(double) { ApplyCoordinateEntry("Y1"); }
+    void OnSelectedShapeX2Changed(double) { ApplyCoordinateEntry("X2"); }
+    void OnSelectedShapeY2Changed(double) { ApplyCoordinateEntry("Y2"); }
+    void OnConnectorRoutingIndexChanged(int32_t index);
+    void OnConnectorTargetMarkerIndexChanged(int32_t index);
+    void OnLayerConnectableChanged(bool connectable);
+
+    ShapeInspectorHooks hooks_;
+    uint64_t inspectedShapeLayerId_ = 0;
+    int32_t inspectedShapeIndex_ = -1;
+    // The shape as the inspector last read or wrote it.
+    std::optional<VectorShape> inspectedShapeSeen_;
+    bool suppressShapeSync_ = false;
+    bool suppressCoordinateSync_ = false;
+};
+
+}  // namespace zamo
