@@ -27,6 +27,7 @@
 #include "shell/brush/BrushCardTexts.h"
 #include "shell/brush/BrushCardsViewModel.h"
 #include "shell/brush/BrushCatalog.h"
+#include "shell/main/MainViewModel.h"
 
 namespace zamo {
 
@@ -55,9 +56,10 @@ QPixmap ToPixmap(const BrushPreviewImagePtr& image) {
 
 }  // namespace
 
-BrushesPanel::BrushesPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(parent), viewModel_(viewModel) {
+BrushesPanel::BrushesPanel(MainViewModel& viewModel, BrushViewModel& brush, QWidget* parent)
+    : QWidget(parent), viewModel_(viewModel), brush_(brush) {
     setObjectName(QStringLiteral("BrushesRoot"));
-    BrushCardsViewModel& brushes = viewModel_.Brushes();
+    BrushCardsViewModel& brushes = brush_.Cards();
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
@@ -85,12 +87,12 @@ BrushesPanel::BrushesPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(
     filters->addWidget(category_);
     column->addLayout(filters);
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
-        Binding::Guarded(viewModel_, [&] { viewModel_.Brushes().SetBrushSearchText(text.toStdString()); });
+        Binding::Guarded(viewModel_, [&] { brush_.Cards().SetBrushSearchText(text.toStdString()); });
     });
     connect(category_, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index < 0) return;
         const std::string name = category_->itemData(index).toString().toStdString();
-        Binding::Guarded(viewModel_, [&] { viewModel_.Brushes().SetBrushCategoryFilter(name); });
+        Binding::Guarded(viewModel_, [&] { brush_.Cards().SetBrushCategoryFilter(name); });
     });
 
     auto* layoutRow = new QHBoxLayout;
@@ -106,14 +108,13 @@ BrushesPanel::BrushesPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(
     layoutRow->addWidget(layoutToggle_);
     column->addLayout(layoutRow);
     connect(layoutToggle_, &QPushButton::toggled, this,
-            [this](bool stacked) { Binding::Guarded(viewModel_, [&] { viewModel_.SetBrushStackedLayout(stacked); }); });
+            [this](bool stacked) { Binding::Guarded(viewModel_, [&] { brush_.SetBrushStackedLayout(stacked); }); });
 
     save_ = new QPushButton(content);
     save_->setObjectName(QStringLiteral("SaveCustomBrush"));
     column->addWidget(save_);
-    connect(save_, &QPushButton::clicked, this, [this] {
-        Binding::Guarded(viewModel_, [&] { viewModel_.Brushes().SaveCurrentBrushAsCommand().Execute({}); });
-    });
+    connect(save_, &QPushButton::clicked, this,
+            [this] { Binding::Guarded(viewModel_, [&] { brush_.Cards().SaveCurrentBrushAsCommand().Execute({}); }); });
 
     brushPreview_ = new QLabel(content);
     brushPreview_->setObjectName(QStringLiteral("SelectedBrushPreview"));
@@ -153,7 +154,7 @@ BrushesPanel::BrushesPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(
     relabel();
     refreshCards();
     applyLayout();
-    changed_ = ScopedSubscription(viewModel_.PropertyChanged, [this](std::string_view name) {
+    changed_ = ScopedSubscription(brush_.PropertyChanged, [this](std::string_view name) {
         if (name == "BrushColumns") layoutCards(false);
         if (name == "BrushStackedLayout") applyLayout();
     });
@@ -166,7 +167,7 @@ BrushesPanel::BrushesPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(
 }
 
 void BrushesPanel::showSelectedPreview() {
-    const QPixmap picture = ToPixmap(viewModel_.Brushes().SelectedBrushPreview());
+    const QPixmap picture = ToPixmap(brush_.Cards().SelectedBrushPreview());
     brushPreview_->setPixmap(picture.isNull() ? picture : picture.scaled(150, 32));
 }
 
@@ -180,7 +181,7 @@ void BrushesPanel::relabel() {
 }
 
 void BrushesPanel::applyLayout() {
-    const bool stacked = viewModel_.BrushStackedLayout();
+    const bool stacked = brush_.BrushStackedLayout();
     if (layoutToggle_->isChecked() != stacked) {
         const QSignalBlocker quiet(layoutToggle_);
         layoutToggle_->setChecked(stacked);
@@ -320,7 +321,7 @@ void BrushesPanel::layoutRows() {
         entry.Row->hide();
     }
     shownRows_.clear();
-    for (const auto& card : viewModel_.Brushes().FilteredBrushCards()) {
+    for (const auto& card : brush_.Cards().FilteredBrushCards()) {
         QPushButton* row = rowFor(card);
         rows_->addWidget(row);
         row->show();
@@ -330,7 +331,7 @@ void BrushesPanel::layoutRows() {
 
 std::unique_ptr<QMenu> BrushesPanel::cardMenu(QWidget* button) {
     std::shared_ptr<BrushCardViewModel> card;
-    for (const auto& c : viewModel_.Brushes().BrushCards()) {
+    for (const auto& c : brush_.Cards().BrushCards()) {
         auto found = buttons_.find(c.get());
         if (found != buttons_.end() && (found->second.Button == button || found->second.Row == button)) card = c;
     }
@@ -358,20 +359,20 @@ std::unique_ptr<QMenu> BrushesPanel::cardMenu(QWidget* button) {
         action->setEnabled(card->IsCustom());
         connect(action, &QAction::triggered, this, [this, weak, offset] {
             if (auto c = weak.lock())
-                Binding::Guarded(viewModel_, [&] { viewModel_.Brushes().MoveCustomBrush(c.get(), offset); });
+                Binding::Guarded(viewModel_, [&] { brush_.Cards().MoveCustomBrush(c.get(), offset); });
         });
     }
     add("Ui.Delete", "DeleteCard", card->DeleteCommand());
     QAction* restore = menu->addAction(Text("Ui.RestoreDeletedBrush"));
     restore->setObjectName(QStringLiteral("RestoreDeletedBrush"));
-    restore->setEnabled(viewModel_.Brushes().CanRestoreDeletedBrush());
+    restore->setEnabled(brush_.Cards().CanRestoreDeletedBrush());
     connect(restore, &QAction::triggered, this,
-            [this] { Binding::Guarded(viewModel_, [&] { viewModel_.Brushes().RestoreDeletedBrush(); }); });
+            [this] { Binding::Guarded(viewModel_, [&] { brush_.Cards().RestoreDeletedBrush(); }); });
     return menu;
 }
 
 void BrushesPanel::refreshCards() {
-    const BrushCardsViewModel& brushes = viewModel_.Brushes();
+    const BrushCardsViewModel& brushes = brush_.Cards();
     for (auto it = buttons_.begin(); it != buttons_.end();) {
         const bool listed = std::any_of(brushes.BrushCards().begin(), brushes.BrushCards().end(),
                                         [&](const auto& c) { return c.get() == it->first; });
@@ -390,7 +391,7 @@ void BrushesPanel::refreshCards() {
     shown_.clear();
     for (const auto& card : brushes.FilteredBrushCards()) shown_.push_back(buttonFor(card));
     layoutCards(true);
-    if (viewModel_.BrushStackedLayout()) layoutRows();
+    if (brush_.BrushStackedLayout()) layoutRows();
 }
 
 void BrushesPanel::resizeEvent(QResizeEvent* event) {
@@ -399,11 +400,11 @@ void BrushesPanel::resizeEvent(QResizeEvent* event) {
 }
 
 void BrushesPanel::applyMeasuredWidth(int width) {
-    Binding::Guarded(viewModel_, [&] { viewModel_.UpdateBrushColumns(std::max(0, width - 8)); });
+    Binding::Guarded(viewModel_, [&] { brush_.UpdateBrushColumns(std::max(0, width - 8)); });
 }
 
 void BrushesPanel::layoutCards(bool force) {
-    const int columns = std::max(1, static_cast<int>(viewModel_.BrushColumns()));
+    const int columns = std::max(1, static_cast<int>(brush_.BrushColumns()));
     if (!force && columns == laidOutColumns_) return;
     for (const auto& [card, entry] : buttons_) {
         grid_->removeWidget(entry.Button);
@@ -416,6 +417,6 @@ void BrushesPanel::layoutCards(bool force) {
     laidOutColumns_ = columns;
 }
 
-QWidget* CreateBrushesPanel(MainViewModel& viewModel) { return new BrushesPanel(viewModel); }
+QWidget* CreateBrushesPanel(MainViewModel& viewModel) { return new BrushesPanel(viewModel, viewModel.BrushFeature()); }
 
 }  // namespace zamo

@@ -7,7 +7,7 @@
 #include <QWidget>
 
 #include "core/Event.h"
-#include "shell/main/MainViewModel.h"
+#include "shell/brush/BrushViewModel.h"
 
 class QAbstractButton;
 class QComboBox;
@@ -23,6 +23,7 @@ namespace zamo {
 
 class BrushCardViewModel;
 class BrushSettingsSection;
+class MainViewModel;
 
 // The brushes dock panel: the search box and category choice, the button
 // that saves the current brush as a custom one, the filtered brush cards in
@@ -34,7 +35,9 @@ class BrushSettingsSection;
 class BrushesPanel : public QWidget {
     Q_OBJECT
 public:
-    explicit BrushesPanel(MainViewModel& viewModel, QWidget* parent = nullptr);
+    // The settings section and the dynamics button bind the editor's brush
+    // settings; the cards, their filter and layout are the brush feature's.
+    BrushesPanel(MainViewModel& viewModel, BrushViewModel& brush, QWidget* parent = nullptr);
 
     // The grid's buttons of the cards shown, in the filtered order.
     const std::vector<QToolButton*>& cardButtons() const { return shown_; }
@@ -77,6 +80,7 @@ private:
     void relabel();
 
     MainViewModel& viewModel_;
+    BrushViewModel& brush_;
     QLineEdit* search_ = nullptr;
     QComboBox* category_ = nullptr;
     QPushButton* save_ = nullptr;

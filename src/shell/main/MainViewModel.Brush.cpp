@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <numbers>
 
 #include "core/Errors.h"
@@ -341,20 +340,6 @@ void MainViewModel::ResetToolSettings() {
     ToolsFeature().SetTextToolSize(32);
     SetTextToolFont(ToolSettingsText::ResolveDefaultTextFont(TextFontOptions()));
     PushBrush();
-}
-
-int32_t MainViewModel::BrushCardsPerRow(double availableWidth) {
-    if (!std::isfinite(availableWidth) || availableWidth <= 0) return 1;
-    const double columns = std::floor((availableWidth + 2) / 50);
-    if (columns >= static_cast<double>(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
-    return std::max(1, static_cast<int32_t>(columns));
-}
-
-bool MainViewModel::UpdateBrushColumns(double availableWidth) {
-    const int32_t columns = BrushCardsPerRow(availableWidth);
-    if (columns == BrushColumns()) return false;
-    SetBrushColumns(columns);
-    return true;
 }
 
 const std::vector<BlendMode>& MainViewModel::BrushBlendModeOptions() {

@@ -6,6 +6,7 @@
 #include "shell/brush/BrushCardsViewModel.h"
 #include "shell/brush/BrushDynamicsViewModel.h"
 #include "shell/brush/BrushLibraryStorage.h"
+#include "shell/brush/BrushViewModel.h"
 #include "shell/canvas/ViewViewModel.h"
 #include "shell/color/ColorsViewModel.h"
 #include "shell/documents/ClipboardViewModel.h"
@@ -42,9 +43,9 @@ MainViewModel::MainViewModel(EngineManager& engines, IUiDispatcher& ui, I18nServ
     // Settings kept in memory (no configuration folder, tests) keep the
     // brush library in memory too.
     if (SettingsStoreHost::Current()->IsPersistent())
-        brushes_->SetLibraryStorage(BrushLibraryStorage::CreateDefault(SystemEnvironment::Instance()));
-    brushes_->SetPreviewCache(std::make_shared<BrushPreviewCache>(ui));
-    brushes_->LoadBrushLibrary();
+        Brushes().SetLibraryStorage(BrushLibraryStorage::CreateDefault(SystemEnvironment::Instance()));
+    Brushes().SetPreviewCache(std::make_shared<BrushPreviewCache>(ui));
+    Brushes().LoadBrushLibrary();
     if (SettingsStoreHost::Current()->IsPersistent())
         SetCustomShapeStorage(CustomShapeLibraryStorage::CreateDefault(SystemEnvironment::Instance()));
     ReportSettingsNotices();
@@ -52,11 +53,7 @@ MainViewModel::MainViewModel(EngineManager& engines, IUiDispatcher& ui, I18nServ
     StartDocumentFileServices();
 }
 
-MainViewModel::~MainViewModel() {
-    Detach();
-    // The brushes view model goes before the subscription to it would.
-    brushFilterFollow_.Reset();
-}
+MainViewModel::~MainViewModel() { Detach(); }
 
 void MainViewModel::Detach() {
     // A colour picked just before closing is kept.

@@ -1,8 +1,7 @@
-// The command palette's properties, the artboard flag, the brushes panel's
-// filter and the SVG export profile choice.
+// The command palette's properties, the artboard flag and the SVG export
+// profile choice.
 
 #include "shell/main/MainViewModel.h"
-#include "shell/brush/BrushCardsViewModel.h"
 #include "shell/engine/EngineService.h"
 #include "shell/tools/TextEditSession.h"
 
@@ -10,13 +9,6 @@ namespace zamo {
 
 void MainViewModel::RegisterSurface() {
     commandSearchFollow_ = ScopedSubscription(commandSearch_.Changed, [this] { AdoptCommandSearchState(); });
-    // The brushes panel writes its own filter; the view model's copy follows.
-    brushFilterFollow_ = ScopedSubscription(brushes_->PropertyChanged, [this](std::string_view name) {
-        if (name == "BrushSearchText") SetBrushSearchText(brushes_->BrushSearchText());
-        if (name == "BrushCategoryFilter") SetBrushCategoryFilter(brushes_->BrushCategoryFilter());
-    });
-    SetBrushSearchText(brushes_->BrushSearchText());
-    SetBrushCategoryFilter(brushes_->BrushCategoryFilter());
 }
 
 // ---- Command palette ----
@@ -75,14 +67,6 @@ void MainViewModel::RefreshIsArtboardDocument() {
     // Artboards of its own besides the default one.
     const auto engine = ActiveEngine();
     SetIsArtboardDocument(engine && engine->Engine().GetDocument().Artboards.size() > 1);
-}
-
-void MainViewModel::OnBrushSearchTextChanged(const std::string& text) {
-    if (brushes_) brushes_->SetBrushSearchText(text);
-}
-
-void MainViewModel::OnBrushCategoryFilterChanged(const std::string& category) {
-    if (brushes_) brushes_->SetBrushCategoryFilter(category);
 }
 
 SvgExportProfile MainViewModel::ResolveSvgExportProfile() const {

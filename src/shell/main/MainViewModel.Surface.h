@@ -51,12 +51,10 @@ using DockFactoryPtr = ZamoDockFactory*;
     P(std::shared_ptr<TextEditSession>, ActiveTextEdit, nullptr, NoHook, NoAction) \
     P(OptionalFreeTransform, LastFreeTransform, std::nullopt, NoHook, NotifyTransformAgainCommands)
 
-// The autosave interval, the brushes panel's filter, the paths and slices
+// The autosave interval, the paths and slices
 // rows, and the SVG and selection export options.
 #define ZAMO_MAIN_VIEW_MODEL_PANEL_EXPORT_PROPERTIES(P)                                                       \
     P(int32_t, AutoSaveMinutes, 0, OnAutoSaveMinutesChanged, NoAction)                                        \
-    P(std::string, BrushSearchText, std::string(), OnBrushSearchTextChanged, NoAction)                        \
-    P(std::string, BrushCategoryFilter, std::string("All"), OnBrushCategoryFilterChanged, NoAction)           \
     P(std::vector<PathRow>, PathRows, std::vector<PathRow>(), NoHook, NoAction)                               \
     P(std::vector<SliceRow>, SliceRows, std::vector<SliceRow>(), NoHook, NoAction)                            \
     P(std::string, SvgExportProfileChoice, std::string("Editable (indented, re-openable)"), NoHook, NoAction) \
@@ -88,10 +86,7 @@ private:                                                                        
     void PushToCommandSearch(const std::function<void()>& change);                               \
     void NotifyTransformAgainCommands();                                                         \
     void OnAutoSaveMinutesChanged(int32_t minutes);                                              \
-    void OnBrushSearchTextChanged(const std::string& text);                                      \
-    void OnBrushCategoryFilterChanged(const std::string& category);                              \
     void RefreshIsArtboardDocument();                                                            \
     CommandPalette commandSearch_;                                                               \
     ScopedSubscription commandSearchFollow_;                                                     \
-    ScopedSubscription brushFilterFollow_;                                                       \
     bool adoptingCommandSearch_ = false;

@@ -38,8 +38,6 @@
     P(bool, SpeedDynamics, false, OnSpeedDynamicsChanged, NoAction)                           \
     P(bool, Stabilizer, false, OnStabilizerChanged, NoAction)                                 \
     P(double, StabilizerAmount, 50.0, NoHook, NoAction)                                       \
-    P(int32_t, BrushColumns, 4, NoHook, NoAction)                                             \
-    P(bool, BrushStackedLayout, false, NoHook, NoAction)                                      \
     P(bool, MirrorEnabled, false, OnMirrorEnabledChanged, NoAction)                           \
     P(int32_t, MirrorAxisIndex, 0, OnMirrorAxisIndexChanged, NoAction)                        \
     P(int32_t, MirrorCount, 6, PushMirrorConfigOnChange, NoAction)                            \

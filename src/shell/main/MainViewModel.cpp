@@ -4,6 +4,7 @@
 #include "shell/ai/AiSettingsViewModel.h"
 #include "shell/brush/BrushCardsViewModel.h"
 #include "shell/brush/BrushDynamicsViewModel.h"
+#include "shell/brush/BrushViewModel.h"
 #include "shell/canvas/ViewViewModel.h"
 #include "shell/color/ColorsViewModel.h"
 #include "shell/documents/ClipboardViewModel.h"
@@ -50,11 +51,14 @@ MainViewModel::MainViewModel(I18nService& i18n) : i18n_(i18n) {
     RegisterStrokePreviewReadouts();
     RegisterEditCommands();
     RegisterViewBindings(*this);
-    brushes_ = std::make_unique<BrushCardsViewModel>(*this, i18n_);
     RegisterSurface();
 }
 
+BrushCardsViewModel& MainViewModel::Brushes() const { return BrushFeature().Cards(); }
+
 void MainViewModel::CreateFeatures() {
+    brushFeature_ = std::make_unique<BrushViewModel>(*this, std::make_unique<BrushCardsViewModel>(*this, i18n_));
+    AdoptFeature(*brushFeature_);
     recentFilesFeature_ = std::make_unique<RecentFilesViewModel>(*this);
     AdoptFeature(*recentFilesFeature_);
     aiSettingsFeature_ = std::make_unique<AiSettingsViewModel>(*this);
@@ -113,11 +117,11 @@ void MainViewModel::CreateFeatures() {
                    [this] { return applyingBrushCard_; },
                    [this] {
                        PushBrush();
-                       if (!brushes_) return;
-                       if (const auto& previews = brushes_->PreviewCache()) previews->InvalidateAll();
-                       brushes_->RefreshSelectedBrushPreviewAsync();
+                       if (!brushFeature_) return;
+                       if (const auto& previews = Brushes().PreviewCache()) previews->InvalidateAll();
+                       Brushes().RefreshSelectedBrushPreviewAsync();
                    },
-                   [this] { return brushes_ ? brushes_->DialogHost() : nullptr; }});
+                   [this] { return brushFeature_ ? Brushes().DialogHost() : nullptr; }});
     AdoptFeature(*brushDynamicsFeature_);
     ToolsHooks tools;
     tools.ShowStrokeSize = [this](float size) { ShowStrokeSize(size); };

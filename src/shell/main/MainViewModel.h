@@ -101,6 +101,7 @@ class ICommand;
 class IApplicationDialogHost;
 class BrushCardsViewModel;
 class BrushDynamicsViewModel;
+class BrushViewModel;
 class CustomShapeLibraryStorage;
 class ClipboardViewModel;
 class ColorsViewModel;
@@ -488,8 +489,10 @@ public:
     void ApplyBrushCardExtrasToTip(BrushTip& tip) const;
     const std::shared_ptr<const BrushCardParameters>& BrushCardExtras() const { return brushCardExtras_; }
     void SelectBrushCard(const std::shared_ptr<BrushCardItem>& item);
+    // The brushes panel: its cards, their filter and layout.
+    BrushViewModel& BrushFeature() const { return *brushFeature_; }
     // The brush cards, their filter and the custom brush library.
-    BrushCardsViewModel& Brushes() const { return *brushes_; }
+    BrushCardsViewModel& Brushes() const;
     void SelectBrushStyle(const std::string& styleName);
     void SelectBrushStyle(zamo::BrushStyle style);
     RelayCommand<std::string>& SelectBrushStyleCommand();
@@ -497,12 +500,6 @@ public:
     // The eyedropper's pixel (R, G, B, A) becomes the brush colour.
     void OnCanvasColorPicked(const PixelBytes& pixel);
     static uint32_t BrushColorFromRgba(const std::array<uint8_t, 4>& rgba);
-
-    // Brush cards per row of the brushes panel for an available width: one
-    // per 50 pixels (a 46 pixel card and its margins), at least one.
-    static int32_t BrushCardsPerRow(double availableWidth);
-    // Sets BrushColumns for the width; true when it changed.
-    bool UpdateBrushColumns(double availableWidth);
     // Every blend mode but PassThrough, in enumeration order.
     static const std::vector<BlendMode>& BrushBlendModeOptions();
 
@@ -828,7 +825,7 @@ private:
     bool applyingBrushCard_ = false;
     bool brushPushDeferred_ = false;
     std::shared_ptr<const BrushCardParameters> brushCardExtras_;
-    std::unique_ptr<BrushCardsViewModel> brushes_;
+    std::unique_ptr<BrushViewModel> brushFeature_;
     vector::CustomShapeLibrary customShapes_;
     std::unique_ptr<CustomShapeLibraryStorage> customShapeStorage_;
     void ReportCustomShapeSaveFailure(const std::string& reason);

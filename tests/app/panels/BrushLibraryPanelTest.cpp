@@ -49,7 +49,7 @@ protected:
         vm_ = MakeViewModel();
         vm_->Brushes().SetLibraryStorage(std::make_unique<BrushLibraryStorage>(LibraryPath()));
         vm_->Brushes().LoadBrushLibrary();
-        panel_ = std::make_unique<BrushesPanel>(*vm_);
+        panel_ = std::make_unique<BrushesPanel>(*vm_, vm_->BrushFeature());
         panel_->resize(260, 700);
         panel_->show();
         host_ = std::make_unique<WindowDialogHost>(panel_.get());
@@ -303,7 +303,7 @@ TEST_F(BrushLibraryPanelTest, TheLayoutSwitchShowsOneHostWithTheSameFilteredCard
     EXPECT_EQ(panel_->layoutToggle()->text(), "Grid");
 
     QTest::mouseClick(panel_->layoutToggle(), Qt::LeftButton);
-    EXPECT_TRUE(vm_->BrushStackedLayout());
+    EXPECT_TRUE(vm_->BrushFeature().BrushStackedLayout());
     EXPECT_FALSE(panel_->gridHost()->isVisible());
     EXPECT_TRUE(panel_->stackedHost()->isVisible());
     EXPECT_EQ(panel_->layoutToggle()->text(), "Stacked");
@@ -342,7 +342,7 @@ TEST_F(BrushLibraryPanelTest, TheLayoutSwitchShowsOneHostWithTheSameFilteredCard
 
     I18nService::Instance().SetLanguage("de");
     EXPECT_EQ(panel_->layoutToggle()->text(), QString::fromStdString(I18nService::Instance().GetString("Ui.Stacked")));
-    vm_->SetBrushStackedLayout(false);
+    vm_->BrushFeature().SetBrushStackedLayout(false);
     EXPECT_FALSE(panel_->layoutToggle()->isChecked());
     EXPECT_TRUE(panel_->gridHost()->isVisible());
     EXPECT_FALSE(panel_->stackedHost()->isVisible());

@@ -31,7 +31,7 @@ protected:
 
 TEST_F(BrushesPanelTest, ClickingACardPaintsWithIt) {
     auto engine = OpenDocument(*vm_);
-    BrushesPanel panel(*vm_);
+    BrushesPanel panel(*vm_, vm_->BrushFeature());
     panel.resize(260, 600);
     panel.show();
     ASSERT_EQ(panel.cardButtons().size(), BrushCatalog::All().size());
@@ -47,7 +47,7 @@ TEST_F(BrushesPanelTest, ClickingACardPaintsWithIt) {
 }
 
 TEST_F(BrushesPanelTest, TheDynamicsButtonShowsItsAmpersandAsAWord) {
-    BrushesPanel panel(*vm_);
+    BrushesPanel panel(*vm_, vm_->BrushFeature());
     auto* button = panel.findChild<QPushButton*>(QStringLiteral("EditDynamicsButton"));
     ASSERT_NE(button, nullptr);
     // No letter of it becomes a shortcut, and what shows is the table's text.
@@ -58,7 +58,7 @@ TEST_F(BrushesPanelTest, TheDynamicsButtonShowsItsAmpersandAsAWord) {
 
 TEST_F(BrushesPanelTest, CardsRelabelOnALanguageSwitchAndTheChosenCardStays) {
     auto engine = OpenDocument(*vm_);
-    BrushesPanel panel(*vm_);
+    BrushesPanel panel(*vm_, vm_->BrushFeature());
     panel.show();
     QToolButton* chalk = panel.findChild<QToolButton*>(QStringLiteral("Chalk Tip"));
     ASSERT_NE(chalk, nullptr);
@@ -80,25 +80,25 @@ TEST_F(BrushesPanelTest, CardsRelabelOnALanguageSwitchAndTheChosenCardStays) {
 }
 
 TEST_F(BrushesPanelTest, TheGridTakesItsColumnsFromThePanelWidth) {
-    EXPECT_EQ(MainViewModel::BrushCardsPerRow(97), 1);
-    EXPECT_EQ(MainViewModel::BrushCardsPerRow(98), 2);
-    EXPECT_EQ(MainViewModel::BrushCardsPerRow(1000), 20);
+    EXPECT_EQ(BrushViewModel::BrushCardsPerRow(97), 1);
+    EXPECT_EQ(BrushViewModel::BrushCardsPerRow(98), 2);
+    EXPECT_EQ(BrushViewModel::BrushCardsPerRow(1000), 20);
     for (double w : {0.0, -5.0, std::nan(""), std::numeric_limits<double>::infinity()})
-        EXPECT_EQ(MainViewModel::BrushCardsPerRow(w), 1) << w;
+        EXPECT_EQ(BrushViewModel::BrushCardsPerRow(w), 1) << w;
 
-    BrushesPanel panel(*vm_);
+    BrushesPanel panel(*vm_, vm_->BrushFeature());
     panel.show();
     panel.resize(400, 600);
     QCoreApplication::processEvents();
-    EXPECT_EQ(vm_->BrushColumns(), 7) << "392 pixels for the cards";
+    EXPECT_EQ(vm_->BrushFeature().BrushColumns(), 7) << "392 pixels for the cards";
     EXPECT_EQ(panel.columnCount(), 7);
     panel.resize(5, 600);
     QCoreApplication::processEvents();
-    EXPECT_EQ(vm_->BrushColumns(), 1);
+    EXPECT_EQ(vm_->BrushFeature().BrushColumns(), 1);
     EXPECT_EQ(panel.columnCount(), 1);
     panel.resize(0, 600);
     QCoreApplication::processEvents();
-    EXPECT_EQ(vm_->BrushColumns(), 1) << "a zero width is ignored";
+    EXPECT_EQ(vm_->BrushFeature().BrushColumns(), 1) << "a zero width is ignored";
 }
 
 TEST_F(BrushesPanelTest, TheFactoryGivesThePanelWithItsSettings) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/brush/BrushCardsViewModel.h"
+#include "shell/brush/BrushViewModel.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 
 namespace zamo {
@@ -106,15 +107,15 @@ TEST_F(MainViewModelPanelStateTest, AnEqualLastTransformLeavesTheRepeatCommandsA
 
 TEST_F(MainViewModelPanelStateTest, TheBrushFilterIsTheBrushesPanelsOwnEitherWay) {
     auto vm = MakeViewModel();
-    vm->SetBrushSearchText("soft");
+    vm->BrushFeature().SetBrushSearchText("soft");
     EXPECT_EQ(vm->Brushes().BrushSearchText(), "soft");
-    vm->SetBrushCategoryFilter("Ink");
+    vm->BrushFeature().SetBrushCategoryFilter("Ink");
     EXPECT_EQ(vm->Brushes().BrushCategoryFilter(), "Ink");
 
     // The panel's own box writes the brushes view model; the copy follows.
     changed_.clear();
     vm->Brushes().SetBrushSearchText("pencil");
-    EXPECT_EQ(vm->BrushSearchText(), "pencil");
+    EXPECT_EQ(vm->BrushFeature().BrushSearchText(), "pencil");
     EXPECT_EQ(std::count(changed_.begin(), changed_.end(), "BrushSearchText"), 1);
 }
 
