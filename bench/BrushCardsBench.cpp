@@ -27,6 +27,7 @@
 #include "shell/brush/BrushCatalog.h"
 #include "shell/brush/BrushLibraryStorage.h"
 #include "shell/brush/BrushPreviewCache.h"
+#include "shell/brush/BrushViewModel.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
@@ -116,8 +117,8 @@ void BM_ScrollCardList(benchmark::State& state) {
     MainViewModel vm(engines, ui);
     vm.Brushes().SetLibraryStorage(std::make_unique<BrushLibraryStorage>(folder / "brush_library.json"));
     vm.Brushes().LoadBrushLibrary();
-    vm.SetBrushStackedLayout(stacked);
-    BrushesPanel panel(vm);
+    vm.BrushFeature().SetBrushStackedLayout(stacked);
+    BrushesPanel panel(vm, vm.BrushFeature());
     panel.resize(260, 700);
     panel.show();
     const auto& cache = vm.Brushes().PreviewCache();

@@ -114,7 +114,7 @@ bool MainViewModel::CloseTab(const std::shared_ptr<DocumentViewModel>& tab) {
     if (found == openDocuments_.end() || !engines_) return false;
     openDocuments_.erase(found);
     // Whatever was not saved of an open SVG edit goes with the tab.
-    DiscardPendingSvgEdit(*tab);
+    SvgEditViewModel::DiscardPendingSvgEdit(*tab);
     ReleaseDocumentReferences(*tab);
     SyncDocumentTabs();
     engines_->Close(tab->Engine());
