@@ -21,16 +21,14 @@ void SendGlyphs(std::span<const TextPlacedGlyph> glyphs, float dx, float dy, Gly
 // Fills the glyphs in the colour; colour glyphs (emoji) paint their layers
 // over the plain ones, each layer's alpha scaled by the text's.
 void FillGlyphs(TextCanvas& canvas, std::span<const TextPlacedGlyph> glyphs, float dx, float dy, const Rgba& color) {
-    std::vector<TextPlacedGlyph> plain;
     std::vector<std::pair<const TextPlacedGlyph*, std::vector<FontFace::ColorLayer>>> colored;
     for (const TextPlacedGlyph& g : glyphs) {
         std::vector<FontFace::ColorLayer> layers = g.Face->ColorLayers(g.GlyphId);
         if (layers.empty())
-            plain.push_back(g);
+            canvas.FillGlyph(*g.Face, g.GlyphId, g.Size, g.X + dx, g.Y + dy, color);
         else
             colored.emplace_back(&g, std::move(layers));
     }
-    for (const TextPlacedGlyph& g : plain) canvas.FillGlyph(*g.Face, g.GlyphId, g.Size, g.X + dx, g.Y + dy, color);
     for (const auto& entry : colored) {
         const TextPlacedGlyph* g = entry.first;
         for (const FontFace::ColorLayer& layer : entry.second) {
