@@ -6,6 +6,7 @@
 #include "io/ImageEncryption.h"
 #include "io/IoFacade.h"
 #include "io/native/ZamoNativeCodec.h"
+#include "io/psd/PsdLinkedFiles.h"
 
 // Every open reads the whole file before it touches the document, then
 // writes the new document's fields with moves that cannot fail and ends in
@@ -52,6 +53,31 @@ void InstallNativeDocument(Document& doc, NativeDocumentResult stored) {
     doc.Layers = std::move(stored.Layers);
     const int32_t active = stored.ActiveLayerId ? doc.LayerIndexById(*stored.ActiveLayerId) : -1;
     doc.SetActiveLayer(std::max(active, 0));
+}
+
+// An SVG layer's folder comes from the file, and its relative images are read
+// from it: it is kept only when it lies inside the document's own folder
+// (links followed) or the linked-file approval agrees, as for linked smart
+// objects. Otherwise it is dropped: the layer keeps the pixels it was saved
+// with, and a redraw leaves its relative images out.
+void KeepTrustedSvgFolders(Document& doc, const std::filesystem::path& documentFolder,
+                           const psd::LinkedFileApproval& approve) {
+    std::error_code error;
+    const std::filesystem::path root =
+        documentFolder.empty() ? std::filesystem::path() : std::filesystem::weakly_canonical(documentFolder, error);
+    const bool haveRoot = !documentFolder.empty() && !error;
+    for (const auto& layer : doc.Layers) {
+        auto* data = std::get_if<VectorData>(&layer->Data);
+        if (!data) continue;
+        for (VectorShape& shape : data->Shapes) {
+            auto* svg = std::get_if<SvgShape>(&shape);
+            if (!svg || !svg->SourceFolder) continue;
+            const std::filesystem::path real = std::filesystem::weakly_canonical(*svg->SourceFolder, error);
+            const bool trusted =
+                !error && ((haveRoot && psd::PsdLinkedFiles::IsWithin(real, root)) || (approve && approve(real)));
+            if (!trusted) svg->SourceFolder.reset();
+        }
+    }
 }
 
 // The topmost layer a brush can paint on at once, else the top layer.
@@ -121,11 +147,13 @@ void Engine::LoadEncrypted(const std::filesystem::path& path, std::string_view p
 
 void Engine::LoadNative(const std::filesystem::path& path) {
     InstallNativeDocument(*document_, ZamoNativeCodec::LoadNativeDocument(path));
+    KeepTrustedSvgFolders(*document_, std::filesystem::absolute(path).parent_path(), linkedFileApproval_);
     FinishDocumentReplacement({});
 }
 
 void Engine::LoadNative(std::span<const uint8_t> fileBytes) {
     InstallNativeDocument(*document_, ZamoNativeCodec::LoadNativeDocument(fileBytes));
+    KeepTrustedSvgFolders(*document_, {}, linkedFileApproval_);
     FinishDocumentReplacement({});
 }
 

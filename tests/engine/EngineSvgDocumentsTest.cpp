@@ -174,6 +174,49 @@ TEST(EngineSvgDocumentsTest, AReopenedDocumentDrawsItsSvgLayersImagesAgain) {
     EXPECT_EQ(std::vector<uint8_t>(layer.Pixels.begin() + at, layer.Pixels.begin() + at + 4), green);
 }
 
+// The stored folder comes from the file, so a document kept elsewhere (or
+// read from bytes) gets it back only when the linked-file approval agrees.
+TEST(EngineSvgDocumentsTest, AStoredSvgFolderOutsideTheDocumentsFolderIsKeptOnlyWhenApproved) {
+    ScratchFolder folder;
+    WriteGreenPixel(folder);
+    SvgMarkupReader::Write(Svg("width=\"8\" height=\"8\"",
+                               "<rect width=\"8\" height=\"8\" fill=\"red\"/>"
+                               "<image href=\"pixel.png\" width=\"8\" height=\"8\"/>"),
+                           folder / "beside.svg");
+    const std::filesystem::path elsewhere = folder / "elsewhere" / "kept.zamo";
+    std::filesystem::create_directories(elsewhere.parent_path());
+    {
+        Engine source("x", 1, 1, false);
+        source.ImportSvgDocument(folder / "beside.svg");
+        source.SaveNative(elsewhere);
+    }
+    const std::filesystem::path svgFolder = std::filesystem::weakly_canonical(folder / "beside.svg").parent_path();
+    auto folderAfterOpen = [&](std::optional<bool> answer, bool fromBytes) {
+        Engine engine("y", 1, 1, false);
+        std::vector<std::filesystem::path> asked;
+        if (answer)
+            engine.SetLinkedFileApproval([&](const std::filesystem::path& p) {
+                asked.push_back(p);
+                return *answer;
+            });
+        if (fromBytes)
+            engine.LoadNative(ReadFileBytes(elsewhere, 1 << 24));
+        else
+            engine.LoadNative(elsewhere);
+        EXPECT_EQ(asked.size(), answer ? 1u : 0u);
+        if (!asked.empty()) EXPECT_EQ(asked[0], svgFolder);
+        const auto shapes = engine.GetLayerShapesDirect(engine.GetDocument().Layers.at(0)->Id);
+        return std::get<SvgShape>(shapes->front()).SourceFolder;
+    };
+    for (const bool fromBytes : {false, true}) {
+        SCOPED_TRACE(fromBytes ? "from bytes" : "from its file");
+        EXPECT_EQ(folderAfterOpen(std::nullopt, fromBytes), std::nullopt);
+        EXPECT_EQ(folderAfterOpen(false, fromBytes), std::nullopt);
+        EXPECT_EQ(folderAfterOpen(true, fromBytes),
+                  std::filesystem::absolute(folder / "beside.svg").parent_path().string());
+    }
+}
+
 // An open gives one vector layer holding the file as one SVG shape with its
 // scene, without history, and pixels as the scene renderer draws the file.
 TEST(EngineSvgDocumentsTest, AnOpenedFileIsOneSvgShapeDrawnWithItsOwnPaints) {

@@ -70,12 +70,12 @@ std::optional<fs::path> RealPath(const fs::path& path) {
     return error ? std::nullopt : std::optional<fs::path>(std::move(real));
 }
 
+}  // namespace
+
 bool IsWithin(const fs::path& file, const fs::path& folder) {
     const auto [end, _] = std::mismatch(folder.begin(), folder.end(), file.begin(), file.end());
     return end == folder.end();
 }
-
-}  // namespace
 
 std::optional<fs::path> Resolve(const PsdLinkedSource& link, const fs::path& documentFolder) {
     if (link.Kind == PsdLinkKind::Alias) return std::nullopt;

@@ -36,6 +36,10 @@ inline constexpr uint64_t MaxSourceBytes = uint64_t{1} << 30;
 // empty link or a relative one without a folder.
 std::optional<std::filesystem::path> Resolve(const PsdLinkedSource& link, const std::filesystem::path& documentFolder);
 
+// Whether the path lies inside the folder, both taken as written (callers
+// pass real paths).
+bool IsWithin(const std::filesystem::path& file, const std::filesystem::path& folder);
+
 struct LinkedFile {
     // The file's real path.
     std::filesystem::path Path;
