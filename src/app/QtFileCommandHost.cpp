@@ -1,5 +1,6 @@
 #include "app/QtFileCommandHost.h"
 
+#include <algorithm>
 #include <functional>
 
 #include <QCheckBox>
@@ -320,6 +321,19 @@ Task<bool> QtFileCommandHost::ConfirmRemove(std::string message) {
     QPointer<ConfirmRemoveView> view = new ConfirmRemoveView(Qt(message));
     co_await ShowEditorDialog(*dialogs_, view, QStringLiteral("Confirm Removal"), ConfirmRemoveView::PreferredWidth,
                               ConfirmRemoveView::PreferredHeight);
+    co_return Answered(view, &ConfirmRemoveView::Confirmed, false);
+}
+
+Task<bool> QtFileCommandHost::ConfirmReadLinkedFiles(std::string documentName, std::vector<std::string> paths) {
+    const I18nService& i18n = I18nService::Instance();
+    std::string list;
+    for (const std::string& path : paths) list.append(list.empty() ? "" : "\n").append(path);
+    QPointer<ConfirmRemoveView> view = new ConfirmRemoveView(QString::fromStdString(
+        i18n.GetString("Code.Dialog.ReadLinkedFilesQuestion01", std::vector<std::string>{documentName, list})));
+    co_await ShowEditorDialog(
+        *dialogs_, view, QString::fromStdString(i18n.GetString("Code.Dialog.ReadLinkedFiles")),
+        ConfirmRemoveView::PreferredWidth + 120,
+        ConfirmRemoveView::PreferredHeight + 40 + 18 * static_cast<int>(std::min<size_t>(paths.size(), 8)));
     co_return Answered(view, &ConfirmRemoveView::Confirmed, false);
 }
 

@@ -53,6 +53,7 @@ public:
     Task<bool> ConfirmSvgLosses(std::vector<std::string> lines) override;
     Task<bool> ShowImportNotice(std::shared_ptr<ImportDegradationDialogViewModel> model) override;
     Task<bool> ConfirmRemove(std::string message) override;
+    Task<bool> ConfirmReadLinkedFiles(std::string documentName, std::vector<std::string> paths) override;
     Task<> ShowImageInformation(std::shared_ptr<ImageInformationFeed> feed) override;
     Task<> ShowBatchEncryption() override;
     Task<bool> ShowFade(std::shared_ptr<EngineService> engine) override;

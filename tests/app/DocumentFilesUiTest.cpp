@@ -37,6 +37,9 @@
 #include "app/viewer/ViewerView.h"
 #include "app/widgets/HistogramControls.h"
 #include "core/Files.h"
+#include "document/VectorShape.h"
+#include "engine/Engine.h"
+#include "io/ImageCodecs.h"
 #include "io/ImageEncryption.h"
 #include "io/png/PngCodec.h"
 #include "io/psd/PsdFixtures.h"
@@ -261,6 +264,41 @@ TEST_F(DocumentFilesUiTest, AFileThatCannotBeReadIsNamedInAPromptAndOpensNothing
     EXPECT_EQ(vm().OpenDocuments().size(), tabs);
     ClickButton("MessageDialogView", "OkButton");
     EXPECT_TRUE(SpinUntil([] { return OpenWindow("MessageDialog") == nullptr; }));
+}
+
+// A document kept away from the folder its SVG layer reads images from asks,
+// naming that folder, before the open reads it; Yes lets the layer keep it.
+TEST_F(DocumentFilesUiTest, OpeningADocumentThatLinksFilesOutsideItsFolderAsksFirst) {
+    const std::filesystem::path art = std::filesystem::path(PathOf("art"));
+    std::filesystem::create_directories(art);
+    std::vector<uint8_t> green;
+    for (int i = 0; i < 16; ++i) green.insert(green.end(), {0, 128, 0, 255});
+    AtomicWriteFile(art / "pixel.png", ImageCodecs::EncodePng(green, 4, 4));
+    const std::string markup =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\">"
+        "<rect width=\"8\" height=\"8\" fill=\"red\"/>"
+        "<image href=\"pixel.png\" width=\"8\" height=\"8\"/></svg>";
+    AtomicWriteFile(art / "drawing.svg", std::vector<uint8_t>(markup.begin(), markup.end()));
+    std::filesystem::create_directories(PathOf("away"));
+    const std::string away = PathOf("away/kept.zamo");
+    {
+        Engine source("x", 1, 1, false);
+        source.ImportSvgDocument(art / "drawing.svg");
+        source.SaveNative(away);
+    }
+    RunCommand(vm().FilesFeature().OpenFileCommand());
+    AnswerFileDialog("OpenFileDialog", away);
+    ASSERT_NE(WaitForWindow("ConfirmRemoveView"), nullptr);
+    const QString question = LabelText("ConfirmRemoveView", "MessageText");
+    EXPECT_TRUE(question.contains("kept.zamo")) << question.toStdString();
+    EXPECT_TRUE(question.contains(QString::fromStdString(std::filesystem::weakly_canonical(art).string())))
+        << question.toStdString();
+    ClickButton("ConfirmRemoveView", "YesButton");
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Opened kept.zamo"; })) << vm().StatusMessage();
+    const Engine& engine = vm().ActiveEngine()->Engine();
+    const auto shapes = engine.GetLayerShapesDirect(engine.GetDocument().Layers.at(0)->Id);
+    ASSERT_TRUE(shapes && !shapes->empty());
+    EXPECT_TRUE(std::get<SvgShape>(shapes->front()).SourceFolder.has_value());
 }
 
 // Enter where the focus first sits, and on the other button, gives the answer

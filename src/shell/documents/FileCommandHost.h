@@ -120,6 +120,10 @@ public:
     virtual Task<bool> ShowImportNotice(std::shared_ptr<ImportDegradationDialogViewModel> model) = 0;
     // A Yes/No question before an entry is dropped; true for Yes.
     virtual Task<bool> ConfirmRemove(std::string message) = 0;
+    // Whether the document may read the files it links to outside its own
+    // folder (their real paths); true for Yes. The file names them, so the
+    // safe answer, taken on any other close, is No.
+    virtual Task<bool> ConfirmReadLinkedFiles(std::string documentName, std::vector<std::string> paths) = 0;
     // The image information dialog over `feed`; ends when it has closed,
     // after closing the feed.
     virtual Task<> ShowImageInformation(std::shared_ptr<ImageInformationFeed> feed) = 0;

@@ -275,18 +275,47 @@ Task<bool> FilesViewModel::OpenDocumentAsync(std::string path) {
         EngineManager* engines = Context().Engines();
         struct Opened {
             std::shared_ptr<EngineService> Service;
-            PreparedPresentation Presentation;
+            std::optional<PreparedPresentation> Presentation;
         };
         // Only pointers are captured: GCC 12 destroys non-trivial captures
         // of a lambda built inside a co_await expression twice.
         const std::string* file = &path;
-        Opened opened = co_await RunInBackground(*Context().Ui(), [engines, file] {
-            auto service = engines->LoadFileEngine(*file);
+        // The first read reads no linked file outside the document's folder
+        // and notes which it met; the user is asked about those before a
+        // second read may read them.
+        std::vector<std::filesystem::path> outside;
+        std::vector<std::filesystem::path>* met = &outside;
+        Opened opened = co_await RunInBackground(*Context().Ui(), [engines, file, met] {
+            auto service = engines->LoadFileEngine(*file, [met](const std::filesystem::path& linked) {
+                met->push_back(linked);
+                return false;
+            });
+            if (!met->empty()) return Opened{std::move(service), std::nullopt};
             PreparedPresentation presentation = service->PrepareFullPresentation();
             return Opened{std::move(service), std::move(presentation)};
         });
         if (!*alive) co_return false;
-        if (!opened.Service->PublishPreparedPresentation(opened.Presentation))
+        if (!opened.Presentation) {
+            std::sort(outside.begin(), outside.end());
+            outside.erase(std::unique(outside.begin(), outside.end()), outside.end());
+            const bool read = co_await ConfirmReadLinkedFilesAsync(path, outside);
+            if (!*alive) co_return false;
+            Opened* first = &opened;
+            const std::vector<std::filesystem::path>* approved = read ? &outside : nullptr;
+            opened = co_await RunInBackground(*Context().Ui(), [engines, file, first, approved] {
+                std::shared_ptr<EngineService> service =
+                    approved ? engines->LoadFileEngine(*file,
+                                                       [approved](const std::filesystem::path& linked) {
+                                                           return std::binary_search(approved->begin(), approved->end(),
+                                                                                     linked);
+                                                       })
+                             : std::move(first->Service);
+                PreparedPresentation presentation = service->PrepareFullPresentation();
+                return Opened{std::move(service), std::move(presentation)};
+            });
+            if (!*alive) co_return false;
+        }
+        if (!opened.Service->PublishPreparedPresentation(*opened.Presentation))
             throw InvalidOperationError("The decoded presentation became stale before publication.");
         Context().AdoptDocument(opened.Service, std::make_shared<DocumentViewModel>(opened.Service, path));
         hooks_.RememberRecentFile(path);
@@ -306,6 +335,14 @@ Task<bool> FilesViewModel::OpenDocumentAsync(std::string path) {
     SetStatusMessage("Open failed: " + failure);
     if (HasDialogHost()) co_await Host()->ShowMessage("Open failed", FileName(path) + ": " + failure);
     co_return false;
+}
+
+Task<bool> FilesViewModel::ConfirmReadLinkedFilesAsync(std::string path, std::vector<std::filesystem::path> outside) {
+    if (!HasDialogHost()) co_return false;
+    std::vector<std::string> paths;
+    paths.reserve(outside.size());
+    for (const auto& linked : outside) paths.push_back(linked.string());
+    co_return co_await Host()->ConfirmReadLinkedFiles(FileName(path), std::move(paths));
 }
 
 Task<> FilesViewModel::ShowImportDegradationNoticeAsync(std::string path, std::shared_ptr<EngineService> service) {

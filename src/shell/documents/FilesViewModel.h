@@ -4,6 +4,7 @@
 // close, the canvas and image size dialogs, backups, autosave and the
 // recovery drafts, the exports, encrypted images and the image information.
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -144,6 +145,10 @@ public:
     Task<bool> ConfirmSvgExportLossesInteractiveAsync(std::vector<std::string> lines);
     std::string SvgExportLossDetail;
     std::function<bool(const std::string&)> SvgExportLossConfirmation;
+
+    // Whether an opening document may read the files it links to outside
+    // its folder (real paths, deduplicated); No without a dialog host.
+    Task<bool> ConfirmReadLinkedFilesAsync(std::string path, std::vector<std::filesystem::path> outside);
 
     // After an open whose importer left notes: the notice listing them,
     // unless the user chose not to see it again this session.

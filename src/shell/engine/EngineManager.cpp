@@ -47,9 +47,16 @@ EngineManager::ServicePtr EngineManager::LoadLogged(std::string_view prefix, std
     return service;
 }
 
-EngineManager::ServicePtr EngineManager::LoadFileEngine(const std::filesystem::path& path) const {
+EngineManager::ServicePtr EngineManager::LoadFileEngine(const std::filesystem::path& path,
+                                                        const LinkedFileApproval& approve) const {
     const std::string extension = LowerExtension(path);
     return LoadLogged("[open] ", extension, [&](zamo::Engine& engine) {
+        engine.SetLinkedFileApproval(approve);
+        // The approval belongs to this open; later reads ask nobody.
+        struct Forget {
+            zamo::Engine& Engine;
+            ~Forget() { Engine.SetLinkedFileApproval({}); }
+        } forget{engine};
         switch (FileFormats::ForExtension(extension).Codec) {
             case FileCodec::Native: engine.LoadNative(path); break;
             case FileCodec::Kra: engine.ImportKra(path); break;

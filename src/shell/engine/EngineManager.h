@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -45,10 +46,13 @@ public:
     ServicePtr OpenFromBytesDetached(std::span<const uint8_t> data, const std::string& fileName) const;
     // Decrypts a password-encrypted image into a one-layer document.
     ServicePtr OpenEncryptedDetached(const std::filesystem::path& path, std::string_view password) const;
+    // Whether a file the document links to outside its own folder may be
+    // read, asked with the file's real path; none reads none of them.
+    using LinkedFileApproval = std::function<bool(const std::filesystem::path&)>;
     // Loads a file by its extension into a new service. The open log line is
     // written whether the loader succeeds or throws; its failure reaches the
-    // caller.
-    ServicePtr LoadFileEngine(const std::filesystem::path& path) const;
+    // caller. The approval is asked during this load only.
+    ServicePtr LoadFileEngine(const std::filesystem::path& path, const LinkedFileApproval& approve = {}) const;
 
     // Nothing happens for a service that is active already or not open.
     void Activate(const ServicePtr& service);

@@ -12,6 +12,7 @@
 #include "core/Files.h"
 #include "engine/SvgExchange.h"
 #include "io/FileFormats.h"
+#include "io/ImageCodecs.h"
 #include "io/native/ZamoNativeCodec.h"
 #include "shell/documents/FileCommandsTestSupport.h"
 #include "shell/documents/FilesViewModel.h"
@@ -118,6 +119,54 @@ TEST_F(DocumentFilesTest, TheSmartSelectionWordingFollowsWhetherTheNeuralModelCa
     EXPECT_EQ(vm_->VisionSelectToolTitle(), "Vision Select (local)");
     EXPECT_FALSE(EditorCapabilities::Browser().ApplicationExit);
     EXPECT_TRUE(EditorCapabilities::Browser().NativeDocumentSave);
+}
+
+// A document kept away from the folder its SVG layer's images come from
+// reads that folder only when the user says yes to the prompt naming it; a
+// document beside its images asks nothing.
+TEST_F(DocumentFilesTest, OpeningADocumentLinkingFilesOutsideItsFolderAsksBeforeReadingThem) {
+    const fs::path art = folder_.Path() / "art";
+    fs::create_directories(art);
+    std::vector<uint8_t> green;
+    for (int i = 0; i < 16; ++i) green.insert(green.end(), {0, 128, 0, 255});
+    AtomicWriteFile(art / "pixel.png", ImageCodecs::EncodePng(green, 4, 4));
+    const std::string markup =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\">"
+        "<rect width=\"8\" height=\"8\" fill=\"red\"/><image href=\"pixel.png\" width=\"8\" height=\"8\"/></svg>";
+    AtomicWriteFile(art / "drawing.svg", std::vector<uint8_t>(markup.begin(), markup.end()));
+    const fs::path beside = art / "beside.zamo";
+    const fs::path away = folder_.Path() / "away" / "kept.zamo";
+    fs::create_directories(away.parent_path());
+    {
+        Engine source("x", 1, 1, false);
+        source.ImportSvgDocument(art / "drawing.svg");
+        source.SaveNative(beside);
+        source.SaveNative(away);
+    }
+    const std::string artFolder = fs::weakly_canonical(art).string();
+    struct Case {
+        fs::path File;
+        std::optional<bool> Answer;  // none: no question expected
+        bool Kept;
+    };
+    for (const Case& c : {Case{beside, std::nullopt, true}, Case{away, false, false}, Case{away, true, true}}) {
+        SCOPED_TRACE(c.File.string() + (c.Answer ? (*c.Answer ? " yes" : " no") : ""));
+        host_.LinkedFileQuestions.clear();
+        if (c.Answer) host_.LinkedFileAnswers.push_back(*c.Answer);
+        ASSERT_TRUE(Run(vm_->FilesFeature().OpenDocumentAsync(c.File.string())));
+        if (c.Answer) {
+            ASSERT_EQ(host_.LinkedFileQuestions.size(), 1u);
+            EXPECT_EQ(host_.LinkedFileQuestions[0].first, c.File.filename().string());
+            EXPECT_EQ(host_.LinkedFileQuestions[0].second, std::vector<std::string>{artFolder});
+        } else {
+            EXPECT_TRUE(host_.LinkedFileQuestions.empty());
+        }
+        const Engine& engine = vm_->ActiveEngine()->Engine();
+        const auto shapes = engine.GetLayerShapesDirect(engine.GetDocument().Layers.at(0)->Id);
+        ASSERT_TRUE(shapes && !shapes->empty());
+        EXPECT_EQ(std::get<SvgShape>(shapes->front()).SourceFolder.has_value(), c.Kept);
+        EXPECT_EQ(vm_->StatusMessage(), "Opened " + c.File.filename().string());
+    }
 }
 
 TEST_F(DocumentFilesTest, SaveAsNativeAdoptsThePathAndTheFileOpensWithTheSameLayersAndPixels) {

@@ -108,6 +108,12 @@ public:
         ImportNotices.push_back(std::move(model));
         return TaskSource<bool>::FromResult(true);
     }
+    std::deque<bool> LinkedFileAnswers;
+    std::vector<std::pair<std::string, std::vector<std::string>>> LinkedFileQuestions;
+    Task<bool> ConfirmReadLinkedFiles(std::string documentName, std::vector<std::string> paths) override {
+        LinkedFileQuestions.emplace_back(std::move(documentName), std::move(paths));
+        return Answer(LinkedFileAnswers, false);
+    }
     std::deque<bool> RemoveAnswers;
     std::vector<std::string> RemoveQuestions;
     Task<bool> ConfirmRemove(std::string message) override {
