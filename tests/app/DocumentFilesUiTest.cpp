@@ -904,11 +904,34 @@ QByteArray RunServed(const QString& program, const QStringList& arguments, int* 
     return process.readAllStandardOutput();
 }
 
-// Under a real X server (the test below starts one): Zamo owns the
+// Runs this same test again in an X server of its own (xvfb-run), where the
+// child does the exchange; the child's result is this test's.
+void RunInAnXServer(const char* testName) {
+    for (const char* tool : {"xvfb-run", "Xvfb", "xclip"})
+        ASSERT_FALSE(QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+            << tool << " is not installed (packages xvfb and xclip, which scripts/install-deps installs)";
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    environment.insert("ZAMO_X_CLIPBOARD_CHILD", "1");
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start("xvfb-run", {"-a", "-s", "-screen 0 1280x800x24",
+                             QString::fromStdString(fs::read_symlink("/proc/self/exe").string()),
+                             QStringLiteral("--gtest_filter=") + QLatin1String(testName)});
+    ASSERT_TRUE(child.waitForStarted());
+    ASSERT_TRUE(child.waitForFinished(180000));
+    const QString output = QString::fromUtf8(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+}
+
+// Under a real X server (the test starts one and runs itself in it): Zamo owns the
 // clipboard after a copy and xclip reads the pixels; xclip owns it after
 // placing a picture and Zamo pastes that.
 TEST_F(DocumentFilesUiTest, SystemClipboardUnderXExchangesPicturesWithXclip) {
-    if (qgetenv("ZAMO_X_CLIPBOARD_CHILD") != "1") GTEST_SKIP() << "runs in the X server the next test starts";
+    if (qgetenv("ZAMO_X_CLIPBOARD_CHILD") != "1")
+        return RunInAnXServer("DocumentFilesUiTest.SystemClipboardUnderXExchangesPicturesWithXclip");
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
     auto tab = NewPaintedDocument();
     Layer& ink = *MutableEngine(tab->Engine()).MutableDocument().Layers.back();
@@ -951,27 +974,6 @@ TEST_F(DocumentFilesUiTest, SystemClipboardUnderXExchangesPicturesWithXclip) {
         EXPECT_EQ(px[2], 77);
         EXPECT_EQ(px[3], 255);
     }
-}
-
-TEST(SystemClipboardTest, CopyAndPasteWithXclipUnderXvfb) {
-    if (qgetenv("ZAMO_X_CLIPBOARD_CHILD") == "1") GTEST_SKIP() << "the X server child itself";
-    for (const char* tool : {"xvfb-run", "Xvfb", "xclip"})
-        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
-            GTEST_SKIP() << tool << " is not installed (packages xvfb and xclip)";
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "xcb");
-    environment.insert("ZAMO_X_CLIPBOARD_CHILD", "1");
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start("xvfb-run", {"-a", "-s", "-screen 0 1280x800x24",
-                             QString::fromStdString(fs::read_symlink("/proc/self/exe").string()),
-                             "--gtest_filter=DocumentFilesUiTest.SystemClipboardUnderXExchangesPicturesWithXclip"});
-    ASSERT_TRUE(child.waitForStarted());
-    ASSERT_TRUE(child.waitForFinished(180000));
-    const QString output = QString::fromUtf8(child.readAll());
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
 }
 
 // Pictures of the information dialog's tabs, the batch dialog and the

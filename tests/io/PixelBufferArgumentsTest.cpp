@@ -53,20 +53,27 @@ TEST(PixelBufferArguments, EncodersCheckTheirArgumentsInOrder) {
     }
 }
 
-TEST(PixelBufferArguments, BuildsWithoutTheLibrariesSayTheFormatIsNotImplemented) {
+// Without its library a format says it is not implemented; with it, five
+// bytes reach the reader, which refuses them with its own error.
+TEST(PixelBufferArguments, AFormatWithoutItsLibrarySaysItIsNotImplementedAndWithItTheReaderAnswers) {
     const std::vector<uint8_t> pixel(4), five(5);
-    if constexpr (!ExrNative::IsAvailable) {
-        EXPECT_EQ(MessageOf([&] { ExrCodec::Decode(five); }), "EXR is not implemented yet.");
-        EXPECT_EQ(MessageOf([&] { ImageCodecs::EncodeByExtension(pixel, 1, 1, "exr", nullptr); }),
-                  "EXR is not implemented yet.");
-    }
-    if constexpr (!AvifNative::IsAvailable) {
-        // Availability comes before the length check.
-        EXPECT_EQ(MessageOf([&] { AvifCodec::Decode(five); }), "AVIF is not implemented yet.");
-        EXPECT_EQ(MessageOf([&] { ImageCodecs::EncodeByExtension(pixel, 1, 1, "avif", nullptr); }),
-                  "AVIF is not implemented yet.");
-    }
-    if constexpr (ExrNative::IsAvailable && AvifNative::IsAvailable) GTEST_SKIP() << "both libraries are built in";
+    const auto check = [&](bool available, const std::string& decodeMessage, const std::string& encodeMessage,
+                           const std::string& notImplemented) {
+        if (available) {
+            EXPECT_FALSE(decodeMessage.empty());
+            EXPECT_NE(decodeMessage, notImplemented);
+            EXPECT_NE(encodeMessage, notImplemented);
+        } else {
+            EXPECT_EQ(decodeMessage, notImplemented);
+            EXPECT_EQ(encodeMessage, notImplemented);
+        }
+    };
+    // Availability comes before the length check.
+    check(ExrNative::IsAvailable, MessageOf([&] { ExrCodec::Decode(five); }),
+          MessageOf([&] { ImageCodecs::EncodeByExtension(pixel, 1, 1, "exr", nullptr); }), "EXR is not implemented yet.");
+    check(AvifNative::IsAvailable, MessageOf([&] { AvifCodec::Decode(five); }),
+          MessageOf([&] { ImageCodecs::EncodeByExtension(pixel, 1, 1, "avif", nullptr); }),
+          "AVIF is not implemented yet.");
 }
 
 }  // namespace
