@@ -70,7 +70,8 @@ TEST(PixelBufferArguments, AFormatWithoutItsLibrarySaysItIsNotImplementedAndWith
     };
     // Availability comes before the length check.
     check(ExrNative::IsAvailable, MessageOf([&] { ExrCodec::Decode(five); }),
-          MessageOf([&] { ImageCodecs::EncodeByExtension(pixel, 1, 1, "exr", nullptr); }), "EXR is not implemented yet.");
+          MessageOf([&] { ImageCodecs::EncodeByExtension(pixel, 1, 1, "exr", nullptr); }),
+          "EXR is not implemented yet.");
     check(AvifNative::IsAvailable, MessageOf([&] { AvifCodec::Decode(five); }),
           MessageOf([&] { ImageCodecs::EncodeByExtension(pixel, 1, 1, "avif", nullptr); }),
           "AVIF is not implemented yet.");
