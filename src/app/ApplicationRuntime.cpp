@@ -20,6 +20,7 @@
 #include "app/QtExternalEditorHost.h"
 #include "app/QtFileCommandHost.h"
 #include "app/ThemeStyler.h"
+#include "app/color/ColorDialogCommands.h"
 #include "app/dialogs/PerformanceCalibrationDialog.h"
 #include "app/files/StarterSamplePainter.h"
 #include "app/panels/BrushNameDialog.h"
@@ -157,6 +158,10 @@ public:
         // to restyle (restyling the built window costs half the start-up).
         runtime_.styler_->Flush();
         runtime_.window_ = new MainWindow(viewModel);
+        viewModel.InstallFeature(
+            CommandFeature::ColorDialogs,
+            std::make_shared<ColorDialogCommands>(viewModel.ColorsFeature(), viewModel,
+                                                  ColorDialogCommands::ActiveWindowOr(*runtime_.window_)));
         runtime_.window_->setAttribute(Qt::WA_DeleteOnClose, false);
         runtime_.window_->installEventFilter(&runtime_);
         // The window owns it.

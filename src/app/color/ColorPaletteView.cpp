@@ -20,6 +20,8 @@
 #include "shell/color/ColorPalette.h"
 #include "shell/color/ColorsViewModel.h"
 #include "shell/i18n/I18nService.h"
+#include "shell/mvvm/BindingRegistry.h"
+#include "shell/mvvm/ICommand.h"
 
 namespace zamo {
 
@@ -51,6 +53,11 @@ QToolButton* SetRowButton(QWidget* parent, const char* objectName, const char* t
 
 // The body of the "Swatch Set" dialog: a name, checked as the view model
 // checks it before the dialog closes.
+void RunNamedCommand(IBindingSource* names, const char* command) {
+    if (!names) return;
+    if (ICommand* found = names->Bindings().FindCommand(command)) found->Execute({});
+}
+
 class SwatchSetNameView : public QWidget {
 public:
     SwatchSetNameView(const std::string& initial, std::vector<std::string> taken) : taken_(std::move(taken)) {
@@ -204,12 +211,10 @@ ColorPaletteView::ColorPaletteView(ColorsViewModel* colors, IBindingSource* name
     renameSet_ = SetRowButton(this, "SwatchSetRenameButton", "Ui.Rename_2", "Ui.RenameTheSelectedSwatchSet", 9);
     deleteSet_ = SetRowButton(this, "SwatchSetDeleteButton", "Ui.Delete",
                               "Ui.DeleteTheSelectedSwatchSetItsSwatchesStayInAll", 9);
-    connect(newSet_, &QToolButton::clicked, this, [this] {
-        if (viewModel_) PromptNewSwatchSet(*viewModel_, *names_, window());
-    });
-    connect(renameSet_, &QToolButton::clicked, this, [this] {
-        if (viewModel_) PromptRenameSwatchSet(*viewModel_, *names_, window());
-    });
+    // The prompts are the view model's commands, as from the menus.
+    connect(newSet_, &QToolButton::clicked, this, [this] { RunNamedCommand(names_, "PromptNewSwatchSetCommand"); });
+    connect(renameSet_, &QToolButton::clicked, this,
+            [this] { RunNamedCommand(names_, "PromptRenameSwatchSetCommand"); });
     connect(deleteSet_, &QToolButton::clicked, this, [this] {
         if (viewModel_) Binding::Guarded(*names_, [&] { viewModel_->DeleteSwatchSet(); });
     });

@@ -101,7 +101,7 @@ ColorPanel::ColorPanel(ColorsViewModel& colors, IBindingSource& names, QWidget* 
     hex->setFixedHeight(18);
     Binding::FollowLanguage(hex, [hex] { hex->setToolTip(Binding::Localised("Ui.Hex")); });
     Binding::Follow(hex, names_, "HexCode", [this, hex] { hex->setText(Binding::ToQt(colors_.HexCode())); });
-    connect(hex, &QToolButton::clicked, this, [this] { OpenColorHexEntry(colors_, names_, window()); });
+    Binding::BindCommand(hex, names_, "OpenColorHexEntryCommand");
     colours->addWidget(hex);
     QToolButton* reset =
         MakeIconButton(body, "ColorPanelResetColorsButton", "/Assets/Icons/color-reset.svg", 12, "Ui.ResetToDefaultsD");
@@ -147,7 +147,7 @@ ColorPanel::ColorPanel(ColorsViewModel& colors, IBindingSource& names, QWidget* 
     modeRow->addWidget(mode_);
     QToolButton* search =
         MakeIconButton(body, "ColorPaletteSearchButton", "/Assets/Icons/search.svg", 12, "Ui.Palette");
-    connect(search, &QToolButton::clicked, this, [this] { OpenColorPalette(colors_, names_, window()); });
+    Binding::BindCommand(search, names_, "OpenColorPaletteCommand");
     modeRow->addWidget(search);
     modeRow->addStretch(1);
     column->addLayout(modeRow);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "app/QtTestApplication.h"
+#include "app/color/ColorDialogCommands.h"
 #include "app/color/ColorPaletteView.h"
 #include "shell/color/ColorsViewModel.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
@@ -22,6 +23,10 @@ protected:
         QtTestApplication::Ensure();
         I18nService::Instance().Initialize("en");
         vm_ = MakeViewModel();
+        // As the application installs them, over this test's window.
+        vm_->InstallFeature(CommandFeature::ColorDialogs,
+                            std::make_shared<ColorDialogCommands>(
+                                vm_->ColorsFeature(), *vm_, [this] { return static_cast<QWidget*>(owner_.get()); }));
         owner_ = std::make_unique<QWidget>();
         owner_->resize(400, 400);
         view_ = new ColorPaletteView(&vm_->ColorsFeature(), vm_.get(), owner_.get());
@@ -198,6 +203,37 @@ TEST_F(ColorPaletteViewTest, SetsAreNamedInADialogThatRefusesBadNames) {
     QTest::keyClick(dialog->findChild<QWidget*>(QStringLiteral("SwatchSetNameView")), Qt::Key_Escape);
     EXPECT_EQ(OpenDialog(), nullptr);
     EXPECT_EQ(vm_->ColorsFeature().SelectedSwatchSet(), "Moss");
+}
+
+// The menus' and command search's commands open the dialogs the panel's
+// buttons open, over the window the focus is in.
+TEST_F(ColorPaletteViewTest, TheColourCommandsOpenTheDialogsTheButtonsOpen) {
+    MakeSet("Skin", {});
+    const struct {
+        const char* Command;
+        QString Title;
+        QString Field;
+    } cases[] = {
+        {"OpenColorPaletteCommand", QStringLiteral("Palette"), {}},
+        {"OpenColorHexEntryCommand", QStringLiteral("Hex Color"), {}},
+        {"PromptNewSwatchSetCommand", QStringLiteral("Swatch Set"), {}},
+        {"PromptRenameSwatchSetCommand", QStringLiteral("Swatch Set"), QStringLiteral("Skin")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Command);
+        ICommand* command = vm_->FindCommand(c.Command);
+        ASSERT_NE(command, nullptr);
+        vm_->SetStatusMessage("");
+        command->Execute({});
+        QDialog* dialog = OpenDialog();
+        ASSERT_NE(dialog, nullptr) << vm_->StatusMessage();
+        EXPECT_EQ(dialog->windowTitle(), c.Title);
+        if (!c.Field.isEmpty())
+            EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("SwatchSetNameBox"))->text(), c.Field);
+        EXPECT_EQ(vm_->StatusMessage(), "");
+        dialog->close();
+        QCoreApplication::processEvents();
+    }
 }
 
 TEST_F(ColorPaletteViewTest, WithoutAnOwnerTheDialogsReportWhatTheyNeed) {

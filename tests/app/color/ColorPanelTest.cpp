@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "app/QtTestApplication.h"
+#include "app/color/ColorDialogCommands.h"
 #include "app/color/ColorPaletteView.h"
 #include "app/color/ColorPanel.h"
 #include "app/toolbox/ToolboxPanel.h"
@@ -46,6 +47,10 @@ protected:
         QtTestApplication::Ensure();
         I18nService::Instance().Initialize("en");
         vm_ = MakeViewModel();
+        // As the application installs them, over this test's window.
+        vm_->InstallFeature(CommandFeature::ColorDialogs,
+                            std::make_shared<ColorDialogCommands>(
+                                vm_->ColorsFeature(), *vm_, [this] { return static_cast<QWidget*>(panel_.get()); }));
         engine_ = OpenDocument(*vm_);
         panel_ = std::make_unique<ColorPanel>(vm_->ColorsFeature(), *vm_);
         panel_->resize(260, 600);
