@@ -51,6 +51,7 @@ QString StyleSheet() {
         "QPushButton[zamoClass~=\"search-result\"] { background: transparent; border: none; border-radius: 0; "
         "text-align: left; }"
         "QPushButton[zamoClass~=\"search-result\"]:hover { background: @bg_hover@; }"
+        "QPushButton[zamoClass~=\"search-result\"]:checked { background: @bg_active@; }"
         "#SearchResultTitle { color: @text_primary@; font-size: 11px; font-weight: 600; }"
         "#SearchResultGesture { color: @accent@; font-size: 9px; background: @bg_recessed@; padding: 1px 4px; "
         "border-radius: 2px; }"
@@ -61,7 +62,7 @@ QString StyleSheet() {
     static const std::pair<const char*, const char*> tokens[] = {
         {"bg_app", "#1e1f22"},       {"bg_panel", "#2b2d30"}, {"border_low", "#393b40"},  {"text_secondary", "#a9adb5"},
         {"text_primary", "#dfe1e5"}, {"bg_hover", "#3c3f45"}, {"bg_recessed", "#1b1c1f"}, {"text_disabled", "#80848c"},
-        {"border_high", "#4a4d55"},  {"accent", "#3d7eff"}};
+        {"border_high", "#4a4d55"},  {"accent", "#3d7eff"},   {"bg_active", "#2e436e"}};
     for (const auto& [token, fallback] : tokens)
         sheet.replace(QLatin1Char('@') + QLatin1String(token) + QLatin1Char('@'),
                       ThemeLookup::Instance().color(token, QColor(QLatin1String(fallback))).name(QColor::HexArgb));

@@ -1,5 +1,8 @@
 #include "app/CommandSearchPopup.h"
 
+#include <algorithm>
+#include <optional>
+
 #include <QAction>
 #include <QGraphicsDropShadowEffect>
 #include <QGridLayout>
@@ -71,11 +74,20 @@ void CommandSearchPopup::Sync() {
         delete item->widget();
         delete item;
     }
-    for (const CommandSearchEntry& entry : palette_.Results()) {
+    const std::optional<size_t> selected = palette_.Selected();
+    QPushButton* selectedRow = nullptr;
+    int rowsHeight = 0;
+    for (size_t index = 0; index < palette_.Results().size(); ++index) {
+        const CommandSearchEntry& entry = palette_.Results()[index];
         auto* row = new QPushButton(rows_);
+        row->setObjectName(QStringLiteral("SearchResultRow"));
         row->setProperty("zamoClass", QStringLiteral("search-result"));
         row->setFocusPolicy(Qt::NoFocus);
         row->setFlat(true);
+        // The row Enter runs is the one shown selected.
+        row->setCheckable(true);
+        row->setChecked(selected == index);
+        if (selected == index) selectedRow = row;
         auto* grid = new QGridLayout(row);
         grid->setContentsMargins(8, 4, 8, 4);
         grid->setVerticalSpacing(2);
@@ -94,15 +106,22 @@ void CommandSearchPopup::Sync() {
         grid->addWidget(path, 1, 0, 1, 2);
         for (QLabel* label : row->findChildren<QLabel*>()) label->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->setMinimumHeight(grid->sizeHint().height());
+        rowsHeight += row->minimumHeight();
         connect(row, &QPushButton::clicked, this, [this, entry] {
             if (RowClicked) RowClicked(entry);
         });
         rowsLayout_->addWidget(row);
     }
     rowsLayout_->addStretch(1);
-    setFixedHeight(std::min(420, rows_->sizeHint().height() + 2));
+    // From the rows themselves: the rows widget has no size of its own until
+    // the scroll area has laid it out, which happens after it is shown.
+    setFixedHeight(std::min(420, rowsHeight + 2));
     setVisible(palette_.IsOpen());
     if (isVisible()) raise();
+    if (selectedRow) {
+        rowsLayout_->activate();
+        scroll_->ensureWidgetVisible(selectedRow, 0, 0);
+    }
 }
 
 std::vector<CommandSearchMenuNode> CommandSearchPopup::ReadMenuTree(const QMenuBar* bar) {

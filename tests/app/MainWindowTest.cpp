@@ -407,6 +407,46 @@ TEST_F(MainWindowTest, CommandSearchIndexesTheLiveMenus) {
     EXPECT_EQ(QApplication::focusWidget(), window->Chrome()->Status()->ZoomPercentBox());
 }
 
+// The drop-down is as tall as its rows, shows the row Enter will run and
+// follows Up and Down; Enter runs the row shown (it then comes first, as a
+// command run from the palette does).
+TEST_F(MainWindowTest, CommandSearchShowsItsRowsAndEnterRunsTheShownSelection) {
+    QLineEdit* box = window->Chrome()->Title()->SearchBox();
+    window->FocusCommandSearchBox();
+    QTest::keyClicks(box, "snap");
+    const CommandPalette& palette = window->Palette();
+    ASSERT_GE(palette.Results().size(), 3u);
+    const auto rows = [&] {
+        return window->SearchPopup()->findChildren<QPushButton*>(QStringLiteral("SearchResultRow"));
+    };
+    ASSERT_EQ(static_cast<size_t>(rows().size()), palette.Results().size());
+    int rowsHeight = 0;
+    for (QPushButton* row : rows()) rowsHeight += row->minimumHeight();
+    EXPECT_GT(rowsHeight, 20 * rows().size());
+    EXPECT_EQ(window->SearchPopup()->height(), std::min(420, rowsHeight + 2));
+    EXPECT_TRUE(window->SearchPopup()->isVisible());
+    const auto shownSelection = [&] {
+        std::vector<std::string> shown;
+        for (QPushButton* row : rows())
+            if (row->isChecked())
+                shown.push_back(row->findChild<QLabel*>(QStringLiteral("SearchResultTitle"))->text().toStdString());
+        return shown;
+    };
+    ASSERT_EQ(palette.Selected(), std::optional<size_t>(0));
+    EXPECT_EQ(shownSelection(), std::vector<std::string>{palette.Results()[0].Title});
+    QTest::keyClick(box, Qt::Key_Down);
+    QTest::keyClick(box, Qt::Key_Down);
+    QTest::keyClick(box, Qt::Key_Up);
+    ASSERT_EQ(palette.Selected(), std::optional<size_t>(1));
+    const std::string shown = palette.Results()[1].Title;
+    EXPECT_EQ(shownSelection(), std::vector<std::string>{shown});
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_FALSE(palette.IsOpen());
+    QTest::keyClicks(box, "snap");
+    ASSERT_FALSE(palette.Results().empty());
+    EXPECT_EQ(palette.Results().front().Title, shown);
+}
+
 TEST_F(MainWindowTest, CommandSearchRunsAClickedRow) {
     QLineEdit* box = window->Chrome()->Title()->SearchBox();
     window->FocusCommandSearchBox();
