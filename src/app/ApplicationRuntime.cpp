@@ -27,6 +27,7 @@
 #include "core/NumberText.h"
 #include "core/Unicode.h"
 #include "shell/brush/BrushCardsViewModel.h"
+#include "shell/dock/DockViewModel.h"
 #include "shell/documents/ClipboardViewModel.h"
 #include "shell/documents/FilesViewModel.h"
 #include "shell/documents/PlacedGraphicsViewModel.h"
@@ -165,7 +166,7 @@ public:
         runtime_.window_->setAttribute(Qt::WA_DeleteOnClose, false);
         runtime_.window_->installEventFilter(&runtime_);
         // The window owns it.
-        new QtFileCommandHost(viewModel.FilesFeature(), viewModel, viewModel.WorkspacePresetNamePrompt,
+        new QtFileCommandHost(viewModel.FilesFeature(), viewModel, viewModel.DockFeature().WorkspacePresetNamePrompt,
                               runtime_.window_, *runtime_.window_);
         new QtExternalEditorHost(viewModel.PlacedGraphicsFeature(), *runtime_.window_, runtime_.window_);
         new QtBrushDialogHost(viewModel.Brushes(), viewModel, *runtime_.window_, runtime_.window_);

@@ -34,6 +34,7 @@
 #include "app/widgets/ThemeLookup.h"
 #include "shell/canvas/ViewViewModel.h"
 #include "shell/color/ColorsViewModel.h"
+#include "shell/dock/DockViewModel.h"
 #include "shell/documents/DocumentTab.h"
 #include "shell/documents/RecentFilesViewModel.h"
 #include "shell/main/MainViewModel.h"
@@ -125,7 +126,7 @@ WorkspaceChrome::WorkspaceChrome(MainViewModel& viewModel, MenuHost menuHost, QW
           GripRow{Qt::BottomEdge | Qt::RightEdge, "SouthEast"}})
         grips_.append(new ResizeGrip(g.Edges, QString::fromLatin1(g.Tag), this));
 
-    if (ZamoDockFactory* factory = viewModel.DockFactory()) {
+    if (ZamoDockFactory* factory = viewModel.DockFeature().DockFactory()) {
         // Each document tab shows a document view; moves and closes of panel
         // tabs go through the view model, which owns the zones.
         // The panels that exist so far; the others show the host's placeholder.
@@ -159,8 +160,8 @@ WorkspaceChrome::WorkspaceChrome(MainViewModel& viewModel, MenuHost menuHost, QW
             }
             return view;
         });
-        RouteDockHostThroughViewModel(*dockHost_, viewModel_, this);
-        viewModel_.FloatingPanelHost = this;
+        RouteDockHostThroughViewModel(*dockHost_, viewModel_.DockFeature(), this);
+        viewModel_.DockFeature().FloatingPanelHost = this;
         workspace_->SetDockHost(dockHost_);
         InstallToolbox(*workspace_, viewModel_);
         auto* start = new StartSurface;
@@ -192,20 +193,20 @@ void WorkspaceChrome::RunCommand(const std::string& name) {
 }
 
 WorkspaceChrome::~WorkspaceChrome() {
-    if (viewModel_.FloatingPanelHost == this) viewModel_.FloatingPanelHost = nullptr;
+    if (viewModel_.DockFeature().FloatingPanelHost == this) viewModel_.DockFeature().FloatingPanelHost = nullptr;
 }
 
 std::shared_ptr<IFloatingPanelWindow> WorkspaceChrome::OpenFloatingPanel(const std::string& panelId,
                                                                          const std::string& title,
                                                                          const FloatingPanelOptions& options) {
     if (!dockHost_) return nullptr;
-    return OpenFloatingPanelWindow(*dockHost_, viewModel_, window(), panelId, title, options);
+    return OpenFloatingPanelWindow(*dockHost_, viewModel_.DockFeature(), window(), panelId, title, options);
 }
 
 void WorkspaceChrome::Shutdown() {
-    if (viewModel_.FloatingPanelHost == this) viewModel_.FloatingPanelHost = nullptr;
+    if (viewModel_.DockFeature().FloatingPanelHost == this) viewModel_.DockFeature().FloatingPanelHost = nullptr;
     // The dock layout is saved and released before the window goes.
-    ZamoDockFactory* factory = viewModel_.DockFactory();
+    ZamoDockFactory* factory = viewModel_.DockFeature().DockFactory();
     if (!dockHost_ || !factory) return;
     dockHost_->detach();
     factory->CaptureAndSaveLayout();

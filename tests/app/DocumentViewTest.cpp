@@ -10,6 +10,7 @@
 #include "app/WorkspaceHost.h"
 #include "app/dock/DockHost.h"
 #include "shell/canvas/ViewViewModel.h"
+#include "shell/dock/DockViewModel.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/settings/MemorySettingsStore.h"
@@ -72,7 +73,7 @@ TEST_F(DocumentViewTest, EachDocumentTabShowsItsOwnView) {
     WorkspaceChrome chrome(*viewModel, MenuHost::MainWindow);
     chrome.resize(1200, 800);
     chrome.show();
-    ZamoDockFactory& factory = *viewModel->DockFactory();
+    ZamoDockFactory& factory = *viewModel->DockFeature().DockFactory();
     factory.AddDocument(std::make_shared<DocumentDockable>("a", "A.png"));
     factory.AddDocument(std::make_shared<DocumentDockable>("b", "B.png"));
     QCoreApplication::processEvents();

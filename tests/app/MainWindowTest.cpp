@@ -39,6 +39,7 @@
 #include "app/widgets/ValueSlider.h"
 #include "core/Errors.h"
 #include "shell/canvas/ViewViewModel.h"
+#include "shell/dock/DockViewModel.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
 #include "shell/i18n/I18nService.h"
@@ -163,7 +164,7 @@ TEST_F(MainWindowTest, LayoutPlacesMenuToolbarWorkspaceAndStatusBar) {
     EXPECT_TRUE(window->Chrome()->Dock()->isVisible());
 
     // Full screen leaves only the workspace.
-    viewModel->ToggleFullScreenCommand().Execute({});
+    viewModel->DockFeature().ToggleFullScreenCommand().Execute({});
     QCoreApplication::processEvents();
     EXPECT_FALSE(title->isVisible());
     EXPECT_FALSE(toolbar->isVisible());
@@ -171,7 +172,7 @@ TEST_F(MainWindowTest, LayoutPlacesMenuToolbarWorkspaceAndStatusBar) {
     // Escape leaves it again, even from a text box.
     window->Chrome()->Status()->ZoomPercentBox()->setFocus();
     QTest::keyClick(window->Chrome()->Status()->ZoomPercentBox(), Qt::Key_Escape);
-    EXPECT_FALSE(viewModel->IsFullScreenActive());
+    EXPECT_FALSE(viewModel->DockFeature().IsFullScreenActive());
 }
 
 TEST_F(MainWindowTest, KeysTypedIntoTextBoxesStayThereButCtrlKFindsTheSearch) {
@@ -179,11 +180,11 @@ TEST_F(MainWindowTest, KeysTypedIntoTextBoxesStayThereButCtrlKFindsTheSearch) {
     zoom->setFocus();
     QCoreApplication::processEvents();
     const bool rulers = viewModel->ViewFeature().RulersEnabled();
-    const std::string zone = viewModel->GetPanelZone("ToolSettings");
+    const std::string zone = viewModel->DockFeature().GetPanelZone("ToolSettings");
     QTest::keyClick(zoom, Qt::Key_Tab);
     QTest::keyClick(zoom, Qt::Key_5);
     QTest::keyClick(zoom, Qt::Key_BracketRight);
-    EXPECT_EQ(viewModel->GetPanelZone("ToolSettings"), zone);
+    EXPECT_EQ(viewModel->DockFeature().GetPanelZone("ToolSettings"), zone);
     EXPECT_EQ(viewModel->ViewFeature().RulersEnabled(), rulers);
     // Ctrl+K reaches the window before the line edit can take it.
     QTest::keyClick(zoom, Qt::Key_K, Qt::ControlModifier);
@@ -192,7 +193,7 @@ TEST_F(MainWindowTest, KeysTypedIntoTextBoxesStayThereButCtrlKFindsTheSearch) {
     // Outside a text box F4 toggles the tool settings panel, with Ctrl too.
     window->Chrome()->Dock()->setFocus();
     QTest::keyClick(window->Chrome()->Dock(), Qt::Key_F4, Qt::ControlModifier);
-    EXPECT_NE(viewModel->GetPanelZone("ToolSettings"), zone);
+    EXPECT_NE(viewModel->DockFeature().GetPanelZone("ToolSettings"), zone);
 }
 
 TEST_F(MainWindowTest, CloseWithUnsavedWorkAsksAndCloseOnlyAfterTheAnswer) {

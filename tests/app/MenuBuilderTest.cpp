@@ -11,6 +11,7 @@
 #include "app/MenuBuilder.h"
 #include "app/ViewModelBinding.h"
 #include "shell/canvas/ViewViewModel.h"
+#include "shell/dock/DockViewModel.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/settings/MemorySettingsStore.h"
@@ -56,10 +57,10 @@ TEST_F(MenuBuilderTest, RadioMarksComeBackFromTheViewModel) {
                           *viewModel);
     QAction* radio = menu.actions().at(0);
     viewModel->ViewFeature().SetRulersEnabled(false);
-    const std::string zone = viewModel->GetPanelZone("Brushes");
+    const std::string zone = viewModel->DockFeature().GetPanelZone("Brushes");
     radio->trigger();
     // The command ran with its parameter, and Qt's own toggle was undone.
-    EXPECT_NE(viewModel->GetPanelZone("Brushes"), zone);
+    EXPECT_NE(viewModel->DockFeature().GetPanelZone("Brushes"), zone);
     EXPECT_FALSE(radio->isChecked());
     viewModel->ViewFeature().SetRulersEnabled(true);
     EXPECT_TRUE(radio->isChecked());
@@ -101,13 +102,14 @@ TEST_F(MenuBuilderTest, WorkspaceSubmenuIsReadAtEveryOpening) {
     EXPECT_EQ(item->objectName(), QStringLiteral("WindowMenuWorkspace"));
     QMenu* workspace = item->menu();
     QStringList expected;
-    for (const std::string& name : viewModel->GetWorkspacePresetNames()) expected << QString::fromStdString(name);
+    for (const std::string& name : viewModel->DockFeature().GetWorkspacePresetNames())
+        expected << QString::fromStdString(name);
     ASSERT_FALSE(expected.isEmpty());
     expected << QStringLiteral("-") << QStringLiteral("Save Current As…");
     EXPECT_EQ(Texts(workspace), expected);
 
     // A preset of the user's own appears at the next opening, with Delete.
-    ASSERT_TRUE(viewModel->SaveWorkspacePreset("Mine"));
+    ASSERT_TRUE(viewModel->DockFeature().SaveWorkspacePreset("Mine"));
     emit workspace->aboutToShow();
     QAction* remove = workspace->actions().last();
     ASSERT_NE(remove->menu(), nullptr);
@@ -118,7 +120,7 @@ TEST_F(MenuBuilderTest, WorkspaceSubmenuIsReadAtEveryOpening) {
     emit remove->menu()->aboutToShow();
     EXPECT_EQ(workspace->actions().last(), remove);
     remove->menu()->actions().at(0)->trigger();
-    EXPECT_TRUE(viewModel->GetDeletableWorkspacePresetNames().empty());
+    EXPECT_TRUE(viewModel->DockFeature().GetDeletableWorkspacePresetNames().empty());
     emit workspace->aboutToShow();
     EXPECT_EQ(workspace->actions().last()->menu(), nullptr);
 }
@@ -215,11 +217,11 @@ TEST_F(MenuBuilderTest, EntriesRunTheirCommandsWithTheirParameters) {
         entry("SelectToolCommand", t.Parameter)->trigger();
         EXPECT_EQ(viewModel->ToolsFeature().CurrentTool(), t.Tool) << t.Parameter;
     }
-    const bool expanded = viewModel->IsToolboxExpanded();
+    const bool expanded = viewModel->DockFeature().IsToolboxExpanded();
     entry("ToggleToolboxExpandedCommand")->trigger();
-    EXPECT_NE(viewModel->IsToolboxExpanded(), expanded);
+    EXPECT_NE(viewModel->DockFeature().IsToolboxExpanded(), expanded);
     entry("ToggleToolboxExpandedCommand")->trigger();
-    EXPECT_EQ(viewModel->IsToolboxExpanded(), expanded);
+    EXPECT_EQ(viewModel->DockFeature().IsToolboxExpanded(), expanded);
     entry("SetGridSpacingCommand", "25")->trigger();
     EXPECT_EQ(viewModel->ViewFeature().GridSpacing(), 25.0);
     entry("SetSnapDistanceCommand", "5")->trigger();

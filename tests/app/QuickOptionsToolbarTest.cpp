@@ -10,6 +10,7 @@
 #include "QtTestApplication.h"
 #include "app/QuickOptionsToolbar.h"
 #include "shell/canvas/StrokeRealtimePolicy.h"
+#include "shell/dock/DockViewModel.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/settings/MemorySettingsStore.h"
@@ -39,14 +40,14 @@ TEST_F(QuickOptionsToolbarTest, SliderBindsBothWaysAndClampsWhatItShows) {
     slider.resize(105, 20);
     slider.show();
     EXPECT_EQ(slider.valueText(), QStringLiteral("1 px"));
-    viewModel->SetDropPreviewWidth(250);
+    viewModel->DockFeature().SetDropPreviewWidth(250);
     EXPECT_EQ(slider.value(), 250);
-    viewModel->SetDropPreviewWidth(900);
+    viewModel->DockFeature().SetDropPreviewWidth(900);
     EXPECT_EQ(slider.value(), 500);
     // A press at the left end of the track is the user's choice of the minimum.
     QTest::mousePress(&slider, Qt::LeftButton, {}, QPoint(0, 10));
     QTest::mouseRelease(&slider, Qt::LeftButton, {}, QPoint(0, 10));
-    EXPECT_EQ(viewModel->DropPreviewWidth(), 1);
+    EXPECT_EQ(viewModel->DockFeature().DropPreviewWidth(), 1);
     // The label follows the language.
     I18nService::Instance().SetLanguage("de");
     EXPECT_TRUE(slider.valueText().endsWith(QStringLiteral(" px")));

@@ -3,12 +3,11 @@
 #include <QVBoxLayout>
 
 #include "app/dock/FloatingPanelWindow.h"
-#include "app/panels/PathsPanel.h"
 
 namespace zamo {
 
-void RouteDockHostThroughViewModel(DockHost& host, MainViewModel& viewModel, QObject* context) {
-    MainViewModel* vm = &viewModel;
+void RouteDockHostThroughViewModel(DockHost& host, DockViewModel& dock, QObject* context) {
+    DockViewModel* vm = &dock;
     // Every entry from Qt into the shell reports a failure as the status.
     auto guarded = [vm](auto&& action) {
         try {
@@ -45,7 +44,7 @@ void RouteDockHostThroughViewModel(DockHost& host, MainViewModel& viewModel, QOb
     });
 }
 
-std::shared_ptr<IFloatingPanelWindow> OpenFloatingPanelWindow(DockHost& host, MainViewModel& viewModel, QWidget* owner,
+std::shared_ptr<IFloatingPanelWindow> OpenFloatingPanelWindow(DockHost& host, DockViewModel& dock, QWidget* owner,
                                                               const std::string& panelId, const std::string& title,
                                                               const FloatingPanelOptions& options) {
     QWidget* content = host.panelWidget(panelId);
@@ -53,11 +52,11 @@ std::shared_ptr<IFloatingPanelWindow> OpenFloatingPanelWindow(DockHost& host, Ma
     if (options.Width > 0 && options.Height > 0) window->resize(options.Width, options.Height);
     if (options.MinWidth > 0 || options.MinHeight > 0) window->setMinimumSize(options.MinWidth, options.MinHeight);
     auto adapter = std::make_shared<FloatingPanelAdapter>(window);
-    MainViewModel* vm = &viewModel;
-    DockHost* dock = &host;
-    QObject::connect(window, &FloatingPanelWindow::dockBackRequested, &host, [vm, dock, window, adapter] {
+    DockViewModel* vm = &dock;
+    DockHost* dockHost = &host;
+    QObject::connect(window, &FloatingPanelWindow::dockBackRequested, &host, [vm, dockHost, window, adapter] {
         // The widget goes back to the host before the dock re-adds its tab.
-        window->releaseContent(dock);
+        window->releaseContent(dockHost);
         try {
             adapter->DockBackRequested.Emit();
         } catch (const std::exception& error) {
@@ -68,35 +67,29 @@ std::shared_ptr<IFloatingPanelWindow> OpenFloatingPanelWindow(DockHost& host, Ma
     return adapter;
 }
 
-DockWorkspace::DockWorkspace(MainViewModel& viewModel, DockHost::PanelWidgetProvider panels,
+DockWorkspace::DockWorkspace(DockViewModel& dock, DockHost::PanelWidgetProvider panels,
                              DockHost::DocumentWidgetProvider documents, QWidget* parent)
-    : QWidget(parent), viewModel_(viewModel) {
+    : QWidget(parent), dock_(dock) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    // The panels of this workspace's own come first; the provider gives the rest.
-    auto provider = [this, panels = std::move(panels)](const PanelTool& panel) -> QWidget* {
-        if (panel.Id == "Paths") return new PathsPanel(viewModel_, this);
-        if (panel.Id == "Slices") return new SlicesPanel(viewModel_, this);
-        return panels ? panels(panel) : nullptr;
-    };
-    host_ = new DockHost(*viewModel.DockFactory(), std::move(provider), std::move(documents), this);
+    host_ = new DockHost(*dock.DockFactory(), std::move(panels), std::move(documents), this);
     layout->addWidget(host_);
-    viewModel_.FloatingPanelHost = this;
+    dock_.FloatingPanelHost = this;
 
-    RouteDockHostThroughViewModel(*host_, viewModel_, this);
+    RouteDockHostThroughViewModel(*host_, dock_, this);
 }
 
 DockWorkspace::~DockWorkspace() {
-    if (viewModel_.FloatingPanelHost == this) viewModel_.FloatingPanelHost = nullptr;
+    if (dock_.FloatingPanelHost == this) dock_.FloatingPanelHost = nullptr;
 }
 
 bool DockWorkspace::saveAndDetach() {
     if (detached_) return false;
     detached_ = true;
     host_->detach();
-    const bool saved = viewModel_.DockFactory()->CaptureAndSaveLayout();
-    viewModel_.DockFactory()->DetachLayout();
-    if (viewModel_.FloatingPanelHost == this) viewModel_.FloatingPanelHost = nullptr;
+    const bool saved = dock_.DockFactory()->CaptureAndSaveLayout();
+    dock_.DockFactory()->DetachLayout();
+    if (dock_.FloatingPanelHost == this) dock_.FloatingPanelHost = nullptr;
     return saved;
 }
 
@@ -104,7 +97,7 @@ std::shared_ptr<IFloatingPanelWindow> DockWorkspace::OpenFloatingPanel(const std
                                                                        const std::string& title,
                                                                        const FloatingPanelOptions& options) {
     if (detached_) return nullptr;
-    return OpenFloatingPanelWindow(*host_, viewModel_, window(), panelId, title, options);
+    return OpenFloatingPanelWindow(*host_, dock_, window(), panelId, title, options);
 }
 
 }  // namespace zamo

@@ -5,28 +5,29 @@
 #include <QWidget>
 
 #include "app/dock/DockHost.h"
-#include "shell/main/MainViewModel.h"
+#include "shell/dock/DockViewModel.h"
 
 namespace zamo {
 
-// Routes the host's tab drags and closes through the view model, so its zones
-// and the dock stay in step (a tab dropped outside floats its panel).
-void RouteDockHostThroughViewModel(DockHost& host, MainViewModel& viewModel, QObject* context);
+// Routes the host's tab drags and closes through the dock feature, so its
+// zones and the dock stay in step (a tab dropped outside floats its panel).
+void RouteDockHostThroughViewModel(DockHost& host, DockViewModel& dock, QObject* context);
 
 // Shows the host's panel in a tool window owned by `owner`; closing the
 // window docks the panel back.
-std::shared_ptr<IFloatingPanelWindow> OpenFloatingPanelWindow(DockHost& host, MainViewModel& viewModel, QWidget* owner,
+std::shared_ptr<IFloatingPanelWindow> OpenFloatingPanelWindow(DockHost& host, DockViewModel& dock, QWidget* owner,
                                                               const std::string& panelId, const std::string& title,
                                                               const FloatingPanelOptions& options);
 
-// The docking workspace of a window: the splitter host over the main view
-// model's dock, with tab drags and closes routed through the view model (so
+// The docking workspace of a window: the splitter host over the dock
+// feature's dock, with tab drags and closes routed through the feature (so
 // its zones and the dock stay in step) and floating panels shown in tool
-// windows owned by this widget's window.
+// windows owned by this widget's window. The panels' widgets come from the
+// provider; a panel it has none for shows the host's placeholder.
 class DockWorkspace final : public QWidget, public IFloatingPanelHost {
     Q_OBJECT
 public:
-    DockWorkspace(MainViewModel& viewModel, DockHost::PanelWidgetProvider panels = {},
+    DockWorkspace(DockViewModel& dock, DockHost::PanelWidgetProvider panels = {},
                   DockHost::DocumentWidgetProvider documents = {}, QWidget* parent = nullptr);
     ~DockWorkspace() override;
 
@@ -38,7 +39,7 @@ public:
                                                             const FloatingPanelOptions& options) override;
 
 private:
-    MainViewModel& viewModel_;
+    DockViewModel& dock_;
     DockHost* host_ = nullptr;
     bool detached_ = false;
 };

@@ -10,6 +10,7 @@
 #include "app/color/ColorBindings.h"
 #include "app/toolbox/ToolboxPanel.h"
 #include "app/widgets/SvgIcon.h"
+#include "shell/dock/DockViewModel.h"
 
 namespace zamo {
 
@@ -54,7 +55,7 @@ ToolboxColorArea::ToolboxColorArea(MainViewModel& viewModel, QWidget* parent) : 
     column->addWidget(row_, 0, Qt::AlignHCenter);
 
     Binding::Follow(this, viewModel_, "IsToolboxExpanded", [this] {
-        row_->setVisible(viewModel_.IsToolboxExpanded());
+        row_->setVisible(viewModel_.DockFeature().IsToolboxExpanded());
         layoutSwatches();
     });
     // The compact density uses smaller swatches while the toolbox is wide.
@@ -108,9 +109,9 @@ QToolButton* ToolboxColorArea::makeSwatch(const char* objectName, const char* to
 }
 
 void ToolboxColorArea::layoutSwatches() {
-    const int gridSize = static_cast<int>(viewModel_.SwatchGridSize());
-    const int front = static_cast<int>(viewModel_.SwatchForegroundSize());
-    const int back = static_cast<int>(viewModel_.SwatchBackgroundSize());
+    const int gridSize = static_cast<int>(viewModel_.DockFeature().SwatchGridSize());
+    const int front = static_cast<int>(viewModel_.DockFeature().SwatchForegroundSize());
+    const int back = static_cast<int>(viewModel_.DockFeature().SwatchBackgroundSize());
     grid_->setFixedSize(gridSize, gridSize + 2);
     foreground_->setFixedSize(front, front);
     foreground_->move(0, 0);

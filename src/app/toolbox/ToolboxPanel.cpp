@@ -15,6 +15,7 @@
 #include "app/toolbox/ToolboxColorArea.h"
 #include "app/widgets/SvgIcon.h"
 #include "core/Unicode.h"
+#include "shell/dock/DockViewModel.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/mvvm/ValueConverters.h"
@@ -121,8 +122,8 @@ ToolboxPanel::ToolboxPanel(ToolsViewModel& tools, MainViewModel& viewModel, QWid
     root->addWidget(colors_, 0, Qt::AlignHCenter);
 
     Binding::Follow(this, viewModel_, "IsToolboxExpanded", [this] {
-        setFixedWidth(static_cast<int>(viewModel_.ToolboxWidth()));
-        collapse_->setText(viewModel_.IsToolboxExpanded() ? QStringLiteral("◀") : QStringLiteral("▶"));
+        setFixedWidth(static_cast<int>(viewModel_.DockFeature().ToolboxWidth()));
+        collapse_->setText(viewModel_.DockFeature().IsToolboxExpanded() ? QStringLiteral("◀") : QStringLiteral("▶"));
         relayoutGrids();
     });
     Binding::Follow(this, viewModel_, "CurrentTool", [this] { refreshHighlights(); });
@@ -311,15 +312,16 @@ void ToolboxPanel::buildSections(QWidget* stack) {
             const bool open = Binding::ReadFlag(viewModel_, flag, true);
             header->setChecked(open);
             const QString glyph = open ? QStringLiteral("-") : QStringLiteral("+");
-            const QString text =
-                viewModel_.IsToolboxExpanded() ? glyph + QLatin1Char(' ') + Binding::Localised(titleKey) : glyph;
+            const QString text = viewModel_.DockFeature().IsToolboxExpanded()
+                                     ? glyph + QLatin1Char(' ') + Binding::Localised(titleKey)
+                                     : glyph;
             // A long name in some languages takes a smaller size rather than
             // being cut off by the strip's margins.
             int pixels = 8;
             for (QFont font = header->font(); pixels > 6; --pixels) {
                 font.setPixelSize(pixels);
                 font.setWeight(QFont::DemiBold);
-                if (QFontMetrics(font).horizontalAdvance(text) <= viewModel_.ToolboxWidth() - 18) break;
+                if (QFontMetrics(font).horizontalAdvance(text) <= viewModel_.DockFeature().ToolboxWidth() - 18) break;
             }
             header->setStyleSheet(
                 QStringLiteral("QToolButton { color: %1; font-size: %2px; font-weight: 600; border: none; "
@@ -396,7 +398,7 @@ void ToolboxPanel::buildPluginTools(QWidget* stack, QBoxLayout* column) {
     caption->addWidget(rule);
     column->addWidget(pluginCaption_);
     Binding::Follow(title, viewModel_, "IsToolboxExpanded",
-                    [this, title] { title->setVisible(viewModel_.IsToolboxExpanded()); });
+                    [this, title] { title->setVisible(viewModel_.DockFeature().IsToolboxExpanded()); });
 
     Section section;
     section.Flag = "PluginTools";
@@ -452,7 +454,7 @@ void ToolboxPanel::refillPluginFlyout() {
 }
 
 void ToolboxPanel::relayoutGrids() {
-    const int columns = viewModel_.ToolboxColumns();
+    const int columns = viewModel_.DockFeature().ToolboxColumns();
     for (Section& section : sections_) {
         // A grid layout never drops columns, so each column count gets a fresh one.
         delete section.Layout;

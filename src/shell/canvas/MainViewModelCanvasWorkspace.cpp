@@ -3,6 +3,7 @@
 #include "shell/ai/AiSettingsViewModel.h"
 #include "shell/canvas/ViewViewModel.h"
 #include "shell/color/ColorsViewModel.h"
+#include "shell/dock/DockViewModel.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/panels/HistoryViewModel.h"
@@ -56,7 +57,7 @@ void MainViewModelCanvasWorkspace::SvgCanvasClicked(float x, float y, float tole
     if (ServesActiveDocument()) viewModel_.SvgEditFeature().SelectSvgObjectAt(x, y, tolerance, additive);
 }
 
-void MainViewModelCanvasWorkspace::ShowShapeProperties() { viewModel_.ActivatePanel("Properties"); }
+void MainViewModelCanvasWorkspace::ShowShapeProperties() { viewModel_.DockFeature().ActivatePanel("Properties"); }
 
 void MainViewModelCanvasWorkspace::VectorShapeSelected(int32_t shapeIndex) {
     // The inspector shows the active document's shape only.

@@ -3,6 +3,7 @@
 // a tab picked or closed in the dock activates or closes its document.
 #include <algorithm>
 
+#include "shell/dock/DockViewModel.h"
 #include "shell/documents/DocumentTab.h"
 #include "shell/documents/FilesViewModel.h"
 #include "shell/main/MainViewModel.h"
@@ -10,21 +11,22 @@
 namespace zamo {
 
 void MainViewModel::FollowDockDocumentTabs() {
-    dockTabActivated_ = ScopedSubscription(DocumentActivated, [this](DocumentDockable& dockable) {
+    dockTabActivated_ = ScopedSubscription(DockFeature().DocumentActivated, [this](DocumentDockable& dockable) {
         if (auto* tab = dynamic_cast<DocumentTab*>(&dockable)) ActivateEngineFromDock(tab->Document()->Engine());
     });
-    dockTabCloseRequested_ = ScopedSubscription(DocumentCloseRequested, [this](DocumentDockable& dockable) {
-        auto* tab = dynamic_cast<DocumentTab*>(&dockable);
-        if (!tab) return;
-        Task<bool> closing = FilesFeature().CloseSpecificDocumentAsync(tab->Document());
-        closing.OnCompleted([this, closing] {
-            if (closing.IsFaulted()) SetStatusMessage(DescribeException(closing.Error()));
+    dockTabCloseRequested_ =
+        ScopedSubscription(DockFeature().DocumentCloseRequested, [this](DocumentDockable& dockable) {
+            auto* tab = dynamic_cast<DocumentTab*>(&dockable);
+            if (!tab) return;
+            Task<bool> closing = FilesFeature().CloseSpecificDocumentAsync(tab->Document());
+            closing.OnCompleted([this, closing] {
+                if (closing.IsFaulted()) SetStatusMessage(DescribeException(closing.Error()));
+            });
         });
-    });
 }
 
 void MainViewModel::SyncDocumentTabs() {
-    ZamoDockFactory* factory = DockFactory();
+    ZamoDockFactory* factory = DockFeature().DockFactory();
     if (!factory) return;
     // Tabs of documents that were closed go first, then new documents get theirs.
     for (auto it = documentTabs_.begin(); it != documentTabs_.end();) {
@@ -47,7 +49,7 @@ void MainViewModel::SyncDocumentTabs() {
 }
 
 void MainViewModel::SyncActiveDocumentTab() {
-    ZamoDockFactory* factory = DockFactory();
+    ZamoDockFactory* factory = DockFeature().DockFactory();
     if (!factory) return;
     const auto active = FindDocumentForEngine(ActiveEngine().get());
     if (!active) return;

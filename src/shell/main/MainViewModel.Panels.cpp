@@ -1,5 +1,6 @@
 #include "shell/main/MainViewModel.h"
 #include "core/NumberText.h"
+#include "shell/dock/DockViewModel.h"
 #include "shell/engine/EngineService.h"
 
 namespace zamo {
@@ -125,8 +126,8 @@ void MainViewModel::RunHistogramTimerTick() {
         return;
     }
     // A hidden panel waits: the flag stays up and the timer keeps ticking.
-    if (dockFactory_) {
-        const ZoneMap zones = dockFactory_->BuildPanelZoneMap();
+    if (const ZamoDockFactory* factory = DockFeature().DockFactory()) {
+        const ZoneMap zones = factory->BuildPanelZoneMap();
         if (const auto* zone = zones.Find("Histogram"); zone && *zone && **zone == "Hidden") return;
     }
     histogramDirty_ = false;

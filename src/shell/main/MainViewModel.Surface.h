@@ -1,6 +1,6 @@
 #pragma once
 
-// The command palette, the dock, the artboard flag, text editing, the last
+// The command palette, the artboard flag, text editing, the last
 // free transform, the autosave interval and the brushes, paths, slices and
 // export panels' state of MainViewModel: property tables spliced into the view model's own
 // table, and the members their hooks use (MainViewModel.Surface.cpp).
@@ -19,8 +19,6 @@
 
 namespace zamo {
 
-class RootDock;
-class ZamoDockFactory;
 // The text editing session; the property that holds it exists before the
 // text editor does.
 class TextEditSession;
@@ -29,20 +27,16 @@ class TextEditSession;
 // selection even when it reads the same.
 using CommandSearchEntryRef = std::shared_ptr<const CommandSearchEntry>;
 using OptionalFreeTransform = std::optional<FreeTransformParams>;
-// The dock factory that the view model owns.
-using DockFactoryPtr = ZamoDockFactory*;
 
 }  // namespace zamo
 
 // The command palette's text, open state and selected row (kept in step with
-// CommandPalette()), the busy flag of document opening, and the dock.
+// CommandPalette()) and the busy flag of document opening.
 #define ZAMO_MAIN_VIEW_MODEL_PALETTE_PROPERTIES(P)                                         \
     P(std::string, CommandSearchText, std::string(), OnCommandSearchTextChanged, NoAction) \
     P(bool, IsCommandSearchOpen, false, OnIsCommandSearchOpenChanged, NoAction)            \
     P(CommandSearchEntryRef, SelectedCommandSearchResult, nullptr, NoHook, NoAction)       \
-    P(bool, IsFileOperationBusy, false, NoHook, NoAction)                                  \
-    P(DockFactoryPtr, Factory, nullptr, NoHook, NoAction)                                  \
-    P(std::shared_ptr<RootDock>, Layout, nullptr, NoHook, NoAction)
+    P(bool, IsFileOperationBusy, false, NoHook, NoAction)
 
 // Whether the document has artboards, text editing and the last free
 // transform.

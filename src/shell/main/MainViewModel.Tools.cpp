@@ -3,6 +3,7 @@
 
 #include "core/NumberText.h"
 #include "shell/brush/BrushCatalog.h"
+#include "shell/dock/DockViewModel.h"
 #include "shell/engine/EngineService.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/tools/ToolKinds.h"
@@ -177,8 +178,9 @@ void MainViewModel::ToggleMirror() {
             ToolsFeature().RecordFamilyLastUsed(ToolKind::Brush);
             ToolsFeature().SetCurrentTool(ToolKind::Brush);
         }
-        if (ToolSettingsZone() == "Hidden") SetPanelZone("ToolSettings", "Left2Top");
-        SetLeft2TopActivePanel("ToolSettings");
+        DockViewModel& dock = DockFeature();
+        if (dock.ToolSettingsZone() == "Hidden") dock.SetPanelZone("ToolSettings", "Left2Top");
+        dock.SetLeft2TopActivePanel("ToolSettings");
         const int32_t index = std::clamp(MirrorAxisIndex(), 0, 7);
         const std::vector<std::string> axis{i18n_.GetString(MirrorAxisKeys()[static_cast<size_t>(index)])};
         SetStatusMessage(i18n_.GetString("Code.Status.SymmetryDrawingEnabled0ShiftMToToggleF4ForPanel", axis));

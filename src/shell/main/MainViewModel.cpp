@@ -7,6 +7,7 @@
 #include "shell/brush/BrushViewModel.h"
 #include "shell/canvas/ViewViewModel.h"
 #include "shell/color/ColorsViewModel.h"
+#include "shell/dock/DockViewModel.h"
 #include "shell/documents/ClipboardViewModel.h"
 #include "shell/documents/FilesViewModel.h"
 #include "shell/documents/PlacedGraphicsViewModel.h"
@@ -35,18 +36,8 @@ MainViewModel::MainViewModel(I18nService& i18n) : i18n_(i18n) {
     CreateFeatures();
     if (!SettingsStoreHost::Current()->IsPersistent())
         SetStatusMessage(std::string(SettingsStoreHost::SessionOnlyNotice));
-    // The docking workspace: the dock built from the saved layout, then the
-    // view model's zones brought into line with it.
-    dockFactory_ = std::make_unique<ZamoDockFactory>(this, i18n_);
-    SetFactory(dockFactory_.get());
-    SetLayout(dockFactory_->CreateLayout());
-    AdoptPanelZonesFromFactory();
+    DockFeature().CreateDock();
     FollowDockDocumentTabs();
-    if (!dockFactory_->LoadNotice().empty()) SetStatusMessage(dockFactory_->LoadNotice());
-    // Panel titles follow a language switch.
-    languageSubscription_ = ScopedSubscription(i18n_.LanguageChanged, [this] {
-        if (dockFactory_) dockFactory_->RefreshPanelTitles();
-    });
     RegisterMenuReadouts();
     RegisterStrokePreviewReadouts();
     RegisterEditCommands();
@@ -213,6 +204,9 @@ void MainViewModel::CreateFeatures() {
     };
     shapeInspectorFeature_ = std::make_unique<ShapeInspectorViewModel>(*this, std::move(shapes));
     AdoptFeature(*shapeInspectorFeature_);
+    dockFeature_ = std::make_unique<DockViewModel>(
+        *this, DockHooks{.IsUiDensityCompact = [this] { return ViewFeature().IsUiDensityCompact(); }});
+    AdoptFeature(*dockFeature_);
 }
 
 void MainViewModel::ShapeToolStyleChanged() {

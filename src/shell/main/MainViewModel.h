@@ -67,7 +67,7 @@ class IUiDispatcher;
     P(std::string, BusyCancelText, std::string("Cancel"), NoHook, NoAction)        \
     P(NullableString, LastServerErrorMessage, std::nullopt, NoHook, NoAction)      \
     P(bool, IsStrokePreviewHelpOpen, false, NoHook, NoAction)                      \
-    ZAMO_MAIN_VIEW_MODEL_DOCK_PROPERTIES(P)                                        \
+    ZAMO_MAIN_VIEW_MODEL_PANEL_ROWS(P)                                             \
     ZAMO_MAIN_VIEW_MODEL_TOOLS_PROPERTIES(P)                                       \
     ZAMO_MAIN_VIEW_MODEL_TOOL_SETTINGS_PROPERTIES(P)                               \
     ZAMO_MAIN_VIEW_MODEL_PALETTE_PROPERTIES(P)                                     \
@@ -76,16 +76,14 @@ class IUiDispatcher;
 
 // The command properties of MainViewModel, one row each:
 //     C(CommandType, Name, Method, Predicate)
-#define ZAMO_MAIN_VIEW_MODEL_COMMANDS(C)                                            \
-    C(RelayCommand<>, CancelBusyOperationCommand, CancelBusyOperation, nullptr)     \
-    C(RelayCommand<>, DismissServerErrorCommand, DismissServerError, nullptr)       \
-    ZAMO_MAIN_VIEW_MODEL_DOCK_COMMANDS(C)                                           \
-    ZAMO_MAIN_VIEW_MODEL_TOOLS_COMMANDS(C)                                          \
-    C(RelayCommand<>, ToggleToolboxExpandedCommand, ToggleToolboxExpanded, nullptr) \
-    ZAMO_MAIN_VIEW_MODEL_WINDOW_COMMANDS(C)                                         \
-    ZAMO_MAIN_VIEW_MODEL_MENUS_COMMANDS(C)                                          \
-    ZAMO_MAIN_VIEW_MODEL_TOOL_SETTINGS_COMMANDS(C)                                  \
-    ZAMO_MAIN_VIEW_MODEL_EDIT_COMMANDS(C)                                           \
+#define ZAMO_MAIN_VIEW_MODEL_COMMANDS(C)                                        \
+    C(RelayCommand<>, CancelBusyOperationCommand, CancelBusyOperation, nullptr) \
+    C(RelayCommand<>, DismissServerErrorCommand, DismissServerError, nullptr)   \
+    ZAMO_MAIN_VIEW_MODEL_TOOLS_COMMANDS(C)                                      \
+    ZAMO_MAIN_VIEW_MODEL_WINDOW_COMMANDS(C)                                     \
+    ZAMO_MAIN_VIEW_MODEL_MENUS_COMMANDS(C)                                      \
+    ZAMO_MAIN_VIEW_MODEL_TOOL_SETTINGS_COMMANDS(C)                              \
+    ZAMO_MAIN_VIEW_MODEL_EDIT_COMMANDS(C)                                       \
     ZAMO_MAIN_VIEW_MODEL_FEATURE_COMMANDS(C)
 
 // The menu bar's own commands (MainViewModel.Menus.cpp).
@@ -103,6 +101,7 @@ class BrushCardsViewModel;
 class BrushDynamicsViewModel;
 class BrushViewModel;
 class CustomShapeLibraryStorage;
+class DockViewModel;
 class ClipboardViewModel;
 class ColorsViewModel;
 class FeatureViewModel;
@@ -122,7 +121,7 @@ class ToolsViewModel;
 
 // The hub of the user interface: the state and the commands that every view
 // binds to by name.
-class MainViewModel : public ViewModelBase, public IDockOwner, public IBindingSource, public EditorContext {
+class MainViewModel : public ViewModelBase, public IBindingSource, public EditorContext {
 public:
     // A view model without open documents (headless views and tests).
     explicit MainViewModel(I18nService& i18n = I18nService::Instance());
@@ -304,118 +303,12 @@ public:
     void RegisterComputedProperty(std::string name, std::function<ComputedValue()> read,
                                   std::vector<std::string> dependsOn = {});
 
-    // ---- Docking workspace: panel zones and slots, workspace presets, view
-    // toggles, and the histogram, paths and slices panels' data ----
-    ZamoDockFactory* DockFactory() const { return dockFactory_.get(); }
-    const std::shared_ptr<RootDock>& DockLayout() const { return Layout(); }
-    // Where panels float (set by the window that hosts the workspace).
-    IFloatingPanelHost* FloatingPanelHost = nullptr;
+    // ---- The dock: panel zones and slots, floating panels, workspace
+    // presets, the panel toggles, full screen and the toolbox column ----
+    DockViewModel& DockFeature() const { return *dockFeature_; }
     // The user interface's queue (set by the host); the histogram throttle
     // runs on its timers.
     IUiDispatcher* UiDispatcher = nullptr;
-    // Asks for a preset name (suggested, taken names) and completes with it,
-    // or with none when cancelled; unset where there is no dialog host.
-    std::function<Task<std::optional<std::string>>(std::string, std::vector<std::string>)> WorkspacePresetNamePrompt;
-    // Raised for a document tab closed from the dock and for a document tab
-    // the dock switched to.
-    Event<DocumentDockable&> DocumentCloseRequested;
-    Event<DocumentDockable&> DocumentActivated;
-
-    static constexpr std::array<std::string_view, 8> ZoneProjectedPanels = {
-        "Brushes", "Filters", "ToolSettings", "Properties", "Color", "Layers", "History", "Navigator"};
-    static constexpr std::array<std::string_view, 6> Slots = {"Left1Top",    "Left1Bottom", "Left2Top",
-                                                              "Left2Bottom", "RightTop",    "RightBottom"};
-
-    std::string GetPanelZone(std::string_view panelName) const;
-    void SetPanelZone(std::string_view panelName, std::string_view zone);
-    static std::string GetDefaultZone(std::string_view panelName);
-    static std::string GetRestoreZone(std::string_view panelName);
-    static std::string GetNextZone(std::string_view currentZone);
-    std::string GetPanelTitle(std::string_view panelName) const;
-    std::string FormatZoneName(std::string_view zone) const;
-    std::vector<std::string> GetPanelsInSlot(std::string_view slot) const;
-    std::string EnsureSlot(std::string_view slot, std::string_view currentActive) const;
-    ZoneMap GetCurrentDockZones() const;
-    std::shared_ptr<IFloatingPanelWindow> GetFloatingWindow(std::string_view key) const;
-    // The computed Has/Show properties, by slot and panel id.
-    bool HasSlotPanel(std::string_view slot, std::string_view panel) const;
-    bool HasSlot(std::string_view slot) const;
-    bool ShowSlotPanel(std::string_view slot, std::string_view panel) const;
-    bool IsLeftCol1Visible() const { return HasSlot("Left1Top") || HasSlot("Left1Bottom"); }
-    bool IsLeftCol2Visible() const { return HasSlot("Left2Top") || HasSlot("Left2Bottom"); }
-    bool IsRightColVisible() const { return HasSlot("RightTop") || HasSlot("RightBottom"); }
-    bool IsPanelVisible(std::string_view panel) const { return GetPanelZone(panel) != "Hidden"; }
-    double ToolboxWidth() const { return IsToolboxExpanded() ? 62 : 34; }
-    int ToolboxColumns() const { return IsToolboxExpanded() ? 2 : 1; }
-
-    // Toolbox: the collapse toggle.
-    void ToggleToolboxExpanded() { SetIsToolboxExpanded(!IsToolboxExpanded()); }
-
-    void TogglePanel(const std::string& panelName);
-    void MovePanel(const std::string& parameter);
-    void CyclePanel(const std::string& panelName);
-    void SelectSlotTab(const std::string& parameter);
-    void ToggleSlotCollapse(const std::string& slot);
-    void FloatPanel(const std::string& panelName);
-    void DockPanelBack(const std::string& panelName);
-    void SwapLeftPanels();
-    void MoveActiveSlot(const std::string& parameter);
-    void FloatActiveSlot(const std::string& slot);
-    void CloseActiveSlot(const std::string& slot);
-    void CycleActiveSlot(const std::string& slot);
-    void ToggleSidePanels();
-    void ToggleAllPanels();
-    void ActivatePanel(std::string_view panelName);
-    void StartDockDrag(std::string_view panelName, double startX, double startY);
-    void UpdateDockDrag(double cursorX, double cursorY, std::string_view targetZone, std::string_view zoneTitle,
-                        double previewX, double previewY, double previewW, double previewH);
-    void EndDockDrag(bool commit);
-    void FloatLayerStyle();
-    void HideSidePanelsForShortcut();
-    void RestoreSidePanelsForShortcut();
-    bool ArePanelsHiddenByShortcut() const { return shortcutHiddenZones_.has_value(); }
-    void AdoptPanelZonesFromFactory();
-    void EnsureSlotActivePanels();
-    void NotifyAllDockProperties();
-    // Opens the windows of panels that were floating when the layout was saved.
-    void ReopenFloatingPanels();
-    // The panel toggles of the menus and keys.
-    void ToggleBrushesPanel() { TogglePanel("Brushes"); }
-    void ToggleToolSettingsPanel() { TogglePanel("ToolSettings"); }
-    void ToggleFiltersPanel() { TogglePanel("Filters"); }
-    void TogglePropertiesPanel() { TogglePanel("Properties"); }
-    void ToggleColorPalette() { TogglePanel("Color"); }
-    void ToggleLayers() { TogglePanel("Layers"); }
-    void ToggleHistory() { TogglePanel("History"); }
-    void ToggleNavigator() { TogglePanel("Navigator"); }
-    void TogglePaths() { TogglePanel("Paths"); }
-    void ToggleSlices() { TogglePanel("Slices"); }
-    void ToggleResources() { TogglePanel("Resources"); }
-    void FloatBrushes() { FloatPanel("Brushes"); }
-    void FloatToolSettings() { FloatPanel("ToolSettings"); }
-    void FloatProperties() { FloatPanel("Properties"); }
-    void FloatFilters() { FloatPanel("Filters"); }
-    void FloatColorPalette() { FloatPanel("Color"); }
-    void FloatLayers() { FloatPanel("Layers"); }
-    void FloatHistory() { FloatPanel("History"); }
-
-    // Workspaces.
-    void ApplyDefaultWorkspace();
-    void ApplyPaintingWorkspace();
-    void ApplyLayersWorkspace();
-    void ApplyCompactWorkspace();
-    std::vector<std::string> GetWorkspacePresetNames() const;
-    std::vector<std::string> GetDeletableWorkspacePresetNames() const;
-    std::optional<ZoneMap> GetWorkspacePresetZones(std::string_view name) const;
-    void ApplyWorkspacePreset(const std::string& name);
-    bool SaveWorkspacePreset(std::string_view name);
-    Task<> SaveWorkspacePresetAs();
-    void DeleteWorkspacePreset(const std::string& name);
-    static std::string SuggestWorkspacePresetName(const std::vector<std::string>& existing);
-    // The refusal the preset name dialog shows, or "" for an acceptable name.
-    static std::string ValidateWorkspacePresetName(std::string_view name, const std::vector<std::string>& taken);
-
-    void ToggleFullScreen() { SetIsFullScreenActive(!IsFullScreenActive()); }
 
     // The Paths, Slices and Histogram panels' data. The active-document
     // handler refreshes paths and slices from the active document (none when
@@ -502,13 +395,6 @@ public:
     static uint32_t BrushColorFromRgba(const std::array<uint8_t, 4>& rgba);
     // Every blend mode but PassThrough, in enumeration order.
     static const std::vector<BlendMode>& BrushBlendModeOptions();
-
-    // The toolbox's foreground and background squares.
-    double SwatchForegroundSize() const;
-    double SwatchBackgroundSize() const { return SwatchForegroundSize() - (IsToolboxExpanded() ? 6 : 4); }
-    double SwatchGridSize() const {
-        return SwatchBackgroundSize() + SwatchForegroundSize() - (IsToolboxExpanded() ? 6 : 4);
-    }
 
     // ---- Symmetry ----
     // The eight axes in MirrorAxis order.
@@ -651,12 +537,6 @@ public:
     // ---- The shape inspector and the commands on the selected vector shape ----
     ShapeInspectorViewModel& ShapeInspectorFeature() const { return *shapeInspectorFeature_; }
 
-    // IDockOwner.
-    void RestorePanelsIfHiddenByShortcut() override;
-    void CloseDocument(DocumentDockable& document) override { DocumentCloseRequested.Emit(document); }
-    void ActivateDocument(DocumentDockable& document) override { DocumentActivated.Emit(document); }
-    std::optional<std::string> TrackedPanelZone(std::string_view panelId) const override;
-
 private:
     // ---- What the features use of the editor ----
     void SetStatus(const std::string& message) override { SetStatusMessage(message); }
@@ -702,6 +582,7 @@ private:
     std::unique_ptr<ClipboardViewModel> clipboardFeature_;
     std::unique_ptr<SvgEditViewModel> svgEditFeature_;
     std::unique_ptr<ShapeInspectorViewModel> shapeInspectorFeature_;
+    std::unique_ptr<DockViewModel> dockFeature_;
 
 protected:
     // A failure that escaped an asynchronous command becomes the status message.
@@ -753,41 +634,13 @@ private:
     void ReleaseDocumentReferences(const DocumentViewModel& tab);
     IFileCommandHost* fileHost_ = nullptr;
     IApplicationDialogHost* appDialogs_ = nullptr;
-    // ---- Docking workspace ----
-    void OnZoneOrTabChanged() { NotifyAllDockProperties(); }
-    void OnIsToolboxExpandedChanged(bool value);
-    void OnIsFullScreenActiveChanged(bool value);
-    // The active tab of a slot, or null for a text that names none.
-    const std::string* ActiveTab(std::string_view slot) const;
-    void SetActiveTab(std::string_view slot, const std::string& panel);
-    void MoveAndReport(const std::string& panel, const std::string& zone);
-    void ApplyZones(std::initializer_list<std::pair<std::string_view, std::string_view>> zones);
-    void OpenFloatingWindow(const std::string& panel);
-    // Keeps the window under the key until it asks to dock back.
-    void TrackFloatingWindow(const std::string& key, std::shared_ptr<IFloatingPanelWindow> window,
-                             std::function<void()> afterDockBack);
-
-    struct FloatingEntry {
-        std::shared_ptr<IFloatingPanelWindow> Window;
-        ScopedSubscription Subscription;
-    };
-
-    std::unique_ptr<ZamoDockFactory> dockFactory_;
-    std::map<std::string, std::string, std::less<>> previousZones_;
-    std::map<std::string, FloatingEntry, std::less<>> floatingWindows_;
-    // Windows that asked to dock back: kept until the next float, because
-    // their event is still being raised when the entry is dropped.
-    std::vector<FloatingEntry> retiredFloating_;
-    std::optional<ZoneMap> shortcutHiddenZones_;
-    bool fullScreenHidPanels_ = false;
-    bool fullScreenHidToolbox_ = false;
+    // ---- The paths, slices and histogram panels ----
     void OnSelectedPathRowChanged(const std::optional<PathRow>&) { OnPropertyChanged("SelectedPathContours"); }
     void OnSelectedSliceRowChanged(const std::optional<SliceRow>&) { OnPropertyChanged("SelectedSliceIndex"); }
     void OnHistogramChannelChanged(const std::string&) { RefreshHistogramPresentation(); }
     std::shared_ptr<const RgbaStatistics> histogramChannels_;
     bool histogramDirty_ = false;
     std::unique_ptr<IUiTimer> histogramTimer_;
-    ScopedSubscription languageSubscription_;
 
     // ---- Tools and brushes ----
     void PushBrushOnChange(const auto&) { PushBrush(); }

@@ -10,10 +10,6 @@ void RegisterViewBindings(MainViewModel& viewModel) {
     MainViewModel* vm = &viewModel;
     // The active document's change announces it.
     names.AddComputed("HasOpenDocument", [vm] { return BindingValue(vm->HasOpenDocument()); });
-    // Read at every opening of the Workspace submenu.
-    names.AddComputed("WorkspacePresetNames", [vm] { return BindingValue(vm->GetWorkspacePresetNames()); });
-    names.AddComputed("DeletableWorkspacePresetNames",
-                      [vm] { return BindingValue(vm->GetDeletableWorkspacePresetNames()); });
     // Each plugin list, as the ids its entries run, and whether it has any;
     // the Plugins menu shows while it has filters or entries of its own.
     for (std::string_view list : PluginMenuHost::Lists()) {

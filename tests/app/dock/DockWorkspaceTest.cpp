@@ -15,6 +15,7 @@
 #include "app/QtTestApplication.h"
 #include "app/dock/FloatingPanelWindow.h"
 #include "shell/dock/DockTestSupport.h"
+#include "shell/dock/DockViewModel.h"
 
 namespace zamo {
 namespace {
@@ -25,11 +26,11 @@ std::shared_ptr<FloatingPanelAdapter> DragColourTabOut(MainViewModel& vm, QTabBa
     QTest::mousePress(bar, Qt::LeftButton, {}, start);
     QTest::mouseMove(bar, start + QPoint(30, 0));
     QTest::mouseMove(bar, outside);
-    EXPECT_EQ(vm.HoveredDropZone(), "Floating");
+    EXPECT_EQ(vm.DockFeature().HoveredDropZone(), "Floating");
     QTest::mouseRelease(bar, Qt::LeftButton, {}, outside);
     QCoreApplication::processEvents();
-    EXPECT_EQ(vm.ColorZone(), "Floating");
-    auto adapter = std::dynamic_pointer_cast<FloatingPanelAdapter>(vm.GetFloatingWindow("Color"));
+    EXPECT_EQ(vm.DockFeature().ColorZone(), "Floating");
+    auto adapter = std::dynamic_pointer_cast<FloatingPanelAdapter>(vm.DockFeature().GetFloatingWindow("Color"));
     if (adapter) {
         EXPECT_TRUE(adapter->window()->isVisible());
     }
@@ -54,12 +55,12 @@ protected:
 
 TEST_F(DockWorkspaceTest, TabDragsAndClosesGoThroughTheViewModel) {
     MainViewModel vm;
-    DockWorkspace workspace(vm);
+    DockWorkspace workspace(vm.DockFeature());
     workspace.resize(1200, 800);
     workspace.show();
     QCoreApplication::processEvents();
     DockHost* host = workspace.host();
-    ZamoDockFactory& factory = *vm.DockFactory();
+    ZamoDockFactory& factory = *vm.DockFeature().DockFactory();
 
     QTabWidget* rightTop = host->paneWidget(factory.RightTopPane().get());
     QTabBar* bar = rightTop->tabBar();
@@ -67,14 +68,14 @@ TEST_F(DockWorkspaceTest, TabDragsAndClosesGoThroughTheViewModel) {
     const QPoint leftEdge = bar->mapFrom(host, QPoint(10, 100));  // the strip of the collapsed left column
     QTest::mousePress(bar, Qt::LeftButton, {}, start);
     QTest::mouseMove(bar, start + QPoint(-30, 0));
-    EXPECT_TRUE(vm.IsDockDragging());
+    EXPECT_TRUE(vm.DockFeature().IsDockDragging());
     QTest::mouseMove(bar, leftEdge);
-    EXPECT_EQ(vm.HoveredDropZone(), "Left1Top");
-    EXPECT_EQ(vm.HoveredDropZoneTitle(), "Left Dock 1 (Top)");
-    EXPECT_TRUE(vm.IsDropPreviewVisible());
+    EXPECT_EQ(vm.DockFeature().HoveredDropZone(), "Left1Top");
+    EXPECT_EQ(vm.DockFeature().HoveredDropZoneTitle(), "Left Dock 1 (Top)");
+    EXPECT_TRUE(vm.DockFeature().IsDropPreviewVisible());
     QTest::mouseRelease(bar, Qt::LeftButton, {}, leftEdge);
-    EXPECT_FALSE(vm.IsDockDragging());
-    EXPECT_EQ(vm.BrushesZone(), "Left1Top");
+    EXPECT_FALSE(vm.DockFeature().IsDockDragging());
+    EXPECT_EQ(vm.DockFeature().BrushesZone(), "Left1Top");
     EXPECT_EQ(vm.StatusMessage(), "Brushes docked to Left Dock 1 (Top)");
     QCoreApplication::processEvents();
     EXPECT_TRUE(host->columnSplitter(true)->isVisible());
@@ -83,20 +84,20 @@ TEST_F(DockWorkspaceTest, TabDragsAndClosesGoThroughTheViewModel) {
     qobject_cast<QAbstractButton*>(
         rightBottom->tabBar()->tabButton(TabIndex(rightBottom, "History"), QTabBar::RightSide))
         ->click();
-    EXPECT_EQ(vm.HistoryZone(), "Hidden");
+    EXPECT_EQ(vm.DockFeature().HistoryZone(), "Hidden");
     EXPECT_EQ(vm.StatusMessage(), "History hidden");
-    vm.TogglePanel("History");
-    EXPECT_EQ(vm.HistoryZone(), "RightBottom");
+    vm.DockFeature().TogglePanel("History");
+    EXPECT_EQ(vm.DockFeature().HistoryZone(), "RightBottom");
 }
 
 TEST_F(DockWorkspaceTest, FloatingWindowShowsThePanelAndDocksItBackWhenClosed) {
     MainViewModel vm;
-    DockWorkspace workspace(vm);
+    DockWorkspace workspace(vm.DockFeature());
     workspace.resize(1200, 800);
     workspace.show();
     QWidget* layers = workspace.host()->panelWidget("Layers");
-    vm.FloatPanel("Layers");
-    auto adapter = std::dynamic_pointer_cast<FloatingPanelAdapter>(vm.GetFloatingWindow("Layers"));
+    vm.DockFeature().FloatPanel("Layers");
+    auto adapter = std::dynamic_pointer_cast<FloatingPanelAdapter>(vm.DockFeature().GetFloatingWindow("Layers"));
     ASSERT_TRUE(adapter);
     FloatingPanelWindow* window = adapter->window();
     EXPECT_TRUE(window->isVisible());
@@ -104,21 +105,21 @@ TEST_F(DockWorkspaceTest, FloatingWindowShowsThePanelAndDocksItBackWhenClosed) {
     EXPECT_EQ(window->windowTitle(), "Layers \u2014 Floating ZAMO");
 
     window->close();
-    EXPECT_EQ(vm.LayersZone(), "RightBottom");
+    EXPECT_EQ(vm.DockFeature().LayersZone(), "RightBottom");
     EXPECT_EQ(vm.StatusMessage(), "Layers docked back to Right Dock (Bottom)");
-    QTabWidget* rightBottom = workspace.host()->paneWidget(vm.DockFactory()->RightBottomPane().get());
+    QTabWidget* rightBottom = workspace.host()->paneWidget(vm.DockFeature().DockFactory()->RightBottomPane().get());
     EXPECT_EQ(rightBottom->widget(TabIndex(rightBottom, "Layers")), layers);
 }
 
 TEST_F(DockWorkspaceTest, ATabDraggedOutOfTheWindowFloatsItsPanel) {
     MainViewModel vm;
-    DockWorkspace workspace(vm);
+    DockWorkspace workspace(vm.DockFeature());
     workspace.resize(1200, 800);
     workspace.show();
     QCoreApplication::processEvents();
     DockHost* host = workspace.host();
     QWidget* color = host->panelWidget("Color");
-    QTabWidget* rightTop = host->paneWidget(vm.DockFactory()->RightTopPane().get());
+    QTabWidget* rightTop = host->paneWidget(vm.DockFeature().DockFactory()->RightTopPane().get());
     QTabBar* bar = rightTop->tabBar();
     const QPoint start = bar->tabRect(TabIndex(rightTop, "Color")).center();
     const QPoint outside = bar->mapFrom(host, QPoint(host->width() + 80, 300));
@@ -137,7 +138,7 @@ TEST(DockWorkspaceWindowTest, ATabDraggedOutOfTheMainWindowFloatsItsPanel) {
     MainViewModel& vm = runtime.ViewModel();
     auto* host = runtime.Window()->findChild<DockHost*>();
     ASSERT_NE(host, nullptr);
-    QTabWidget* rightTop = host->paneWidget(vm.DockFactory()->RightTopPane().get());
+    QTabWidget* rightTop = host->paneWidget(vm.DockFeature().DockFactory()->RightTopPane().get());
     QTabBar* bar = rightTop->tabBar();
     int color = -1;
     for (int i = 0; i < bar->count(); ++i)
@@ -151,7 +152,7 @@ TEST(DockWorkspaceWindowTest, ATabDraggedOutOfTheMainWindowFloatsItsPanel) {
     // Closing the window docks the panel back where it was.
     adapter->window()->close();
     QCoreApplication::processEvents();
-    EXPECT_EQ(vm.ColorZone(), "RightTop");
+    EXPECT_EQ(vm.DockFeature().ColorZone(), "RightTop");
     EXPECT_EQ(host->panelWidget("Color")->window(), runtime.Window());
 }
 
@@ -159,13 +160,13 @@ TEST(DockWorkspaceWindowTest, ATabDraggedOutOfTheMainWindowFloatsItsPanel) {
 // the tab does.
 TEST_F(DockWorkspaceTest, PlaceholderForAnUnbuiltPanelFollowsTheLanguage) {
     MainViewModel vm;
-    DockWorkspace workspace(vm);
+    DockWorkspace workspace(vm.DockFeature());
     workspace.show();
     auto* placeholder = qobject_cast<QLabel*>(workspace.host()->panelWidget("Layers"));
     ASSERT_TRUE(placeholder);
     const QString english = placeholder->text();
     I18nService::Instance().SetLanguage("de");
-    const QString title = QString::fromStdString(vm.DockFactory()->FindPanel("Layers")->Title());
+    const QString title = QString::fromStdString(vm.DockFeature().DockFactory()->FindPanel("Layers")->Title());
     EXPECT_EQ(placeholder->text(), title);
     EXPECT_NE(placeholder->text(), english);
     I18nService::Instance().SetLanguage("en");
@@ -175,14 +176,14 @@ TEST_F(DockWorkspaceTest, PlaceholderForAnUnbuiltPanelFollowsTheLanguage) {
 // (scripts/screenshots); each must at least differ from the one before.
 TEST_F(DockWorkspaceTest, WorkspacePresetScreenshots) {
     MainViewModel vm;
-    DockWorkspace workspace(vm);
+    DockWorkspace workspace(vm.DockFeature());
     workspace.resize(1280, 760);
     workspace.show();
     const char* folder = std::getenv("ZAMO_SCREENSHOT_DIR");
     if (folder) std::filesystem::create_directories(folder);
     QImage previous;
-    for (const std::string& name : vm.GetWorkspacePresetNames()) {
-        vm.ApplyWorkspacePreset(name);
+    for (const std::string& name : vm.DockFeature().GetWorkspacePresetNames()) {
+        vm.DockFeature().ApplyWorkspacePreset(name);
         QCoreApplication::processEvents();
         const QImage shot = workspace.grab().toImage();
         EXPECT_NE(shot, previous) << name;

@@ -15,6 +15,7 @@
 #include "app/toolbox/ToolboxSections.h"
 #include "app/widgets/SvgIcon.h"
 #include "shell/color/ColorsViewModel.h"
+#include "shell/dock/DockViewModel.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 #include "shell/tools/ToolKinds.h"
 #include "shell/tools/ToolsViewModel.h"
@@ -134,7 +135,7 @@ TEST_F(ToolboxPanelTest, CollapsingNarrowsTheStripToOneColumnAndSmallerSwatches)
     ToolboxColorArea* colors = panel_->colorArea();
     for (const Expect& e : {Expect{false, 34, 1, 16, 12, 24, "▶"}, Expect{true, 62, 2, 28, 22, 44, "◀"}}) {
         QTest::mouseClick(panel_->collapseButton(), Qt::LeftButton);
-        ASSERT_EQ(vm_->IsToolboxExpanded(), e.Expanded);
+        ASSERT_EQ(vm_->DockFeature().IsToolboxExpanded(), e.Expanded);
         EXPECT_EQ(panel_->width(), e.Width);
         EXPECT_EQ(panel_->collapseButton()->text(), QString::fromUtf8(e.Arrow));
         auto* grid = qobject_cast<QGridLayout*>(panel_->sectionGrid("IsPaintSectionExpanded")->layout());

@@ -13,6 +13,7 @@
 #include "app/toolbox/ToolboxSections.h"
 #include "app/widgets/SvgIcon.h"
 #include "shell/canvas/ViewViewModel.h"
+#include "shell/dock/DockViewModel.h"
 #include "shell/mvvm/TaskSource.h"
 #include "shell/plugins/PluginToolHost.h"
 #include "shell/tools/CustomShapeLibraryStorage.h"
@@ -128,7 +129,7 @@ TEST_F(ToolboxToolSectionsTest, TheSvgToolGridTakesTheSectionsPlaceInSvgEditMode
     // Two columns, four rows; one column on the rail.
     auto* grid = qobject_cast<QGridLayout*>(panel_->svgToolGrid()->layout());
     EXPECT_EQ(grid->rowCount(), 4);
-    vm_->SetIsToolboxExpanded(false);
+    vm_->DockFeature().SetIsToolboxExpanded(false);
     grid = qobject_cast<QGridLayout*>(panel_->svgToolGrid()->layout());
     EXPECT_EQ(grid->columnCount(), 1);
     EXPECT_EQ(grid->rowCount(), 7);
@@ -267,7 +268,7 @@ TEST_F(ToolboxToolSectionsTest, PluginToolsShowOnlyWhileThereAreAny) {
 
     // On the rail the caption's text goes but its rule keeps its place.
     auto* title = caption->findChild<QLabel*>(QStringLiteral("PluginToolsTitle"));
-    vm_->SetIsToolboxExpanded(false);
+    vm_->DockFeature().SetIsToolboxExpanded(false);
     EXPECT_FALSE(title->isVisible());
     EXPECT_TRUE(caption->findChild<QWidget*>(QStringLiteral("PluginToolsRule"))->isVisible());
     EXPECT_EQ(qobject_cast<QGridLayout*>(button->parentWidget()->layout())->columnCount(), 1);

@@ -2,6 +2,7 @@
 
 #include "shell/canvas/ViewViewModel.h"
 #include "shell/dock/DockTestSupport.h"
+#include "shell/dock/DockViewModel.h"
 #include "shell/main/MainViewModel.h"
 
 namespace zamo {
@@ -34,7 +35,7 @@ protected:
     void SetUp() override { I18nService::Instance().Initialize("en"); }
 
     std::string Zone(MainViewModel& vm, std::string_view panel) {
-        return vm.DockFactory()->BuildPanelZoneMap().Find(panel)->value();
+        return vm.DockFeature().DockFactory()->BuildPanelZoneMap().Find(panel)->value();
     }
 
     test::StoreScope scope;
@@ -42,21 +43,21 @@ protected:
 
 TEST_F(DockViewModelTest, ToggleRemembersWhereAPanelWas) {
     MainViewModel vm;
-    vm.TogglePanel("Filters");  // hidden from the start, nothing remembered
-    EXPECT_EQ(vm.FiltersZone(), "RightTop");
+    vm.DockFeature().TogglePanel("Filters");  // hidden from the start, nothing remembered
+    EXPECT_EQ(vm.DockFeature().FiltersZone(), "RightTop");
     EXPECT_EQ(vm.StatusMessage(), "Filters restored to Right Dock (Top)");
     EXPECT_EQ(Zone(vm, "Filters"), "RightTop");
-    vm.TogglePanel("Filters");
+    vm.DockFeature().TogglePanel("Filters");
     EXPECT_EQ(vm.StatusMessage(), "Filters hidden");
     EXPECT_EQ(Zone(vm, "Filters"), "Hidden");
 
-    vm.MovePanel("Layers:Left1Bottom");
-    vm.TogglePanel("Layers");
-    vm.TogglePanel("Layers");
-    EXPECT_EQ(vm.LayersZone(), "Left1Bottom");
+    vm.DockFeature().MovePanel("Layers:Left1Bottom");
+    vm.DockFeature().TogglePanel("Layers");
+    vm.DockFeature().TogglePanel("Layers");
+    EXPECT_EQ(vm.DockFeature().LayersZone(), "Left1Bottom");
     // Panels without a zone property only move in the dock.
-    vm.SetPanelZone("Histogram", "Left1Top");
-    EXPECT_EQ(vm.GetPanelZone("Histogram"), "Hidden");
+    vm.DockFeature().SetPanelZone("Histogram", "Left1Top");
+    EXPECT_EQ(vm.DockFeature().GetPanelZone("Histogram"), "Hidden");
     EXPECT_EQ(Zone(vm, "Histogram"), "Left1Top");
 }
 
@@ -77,165 +78,166 @@ TEST_F(DockViewModelTest, MoveCycleAndSlotCommands) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.parameter);
         if (std::string(c.command) == "cycle")
-            vm.CyclePanel(c.parameter);
+            vm.DockFeature().CyclePanel(c.parameter);
         else
-            vm.MovePanel(c.parameter);
-        EXPECT_EQ(vm.GetPanelZone(c.panel), c.zone);
-        EXPECT_EQ(vm.StatusMessage(), vm.GetPanelTitle(c.panel) + " moved to " + vm.FormatZoneName(c.zone));
+            vm.DockFeature().MovePanel(c.parameter);
+        EXPECT_EQ(vm.DockFeature().GetPanelZone(c.panel), c.zone);
+        EXPECT_EQ(vm.StatusMessage(),
+                  vm.DockFeature().GetPanelTitle(c.panel) + " moved to " + vm.DockFeature().FormatZoneName(c.zone));
     }
     // A zone outside the list is kept, shows the panel nowhere, and still counts as visible.
     EXPECT_EQ(Zone(vm, "History"), "Hidden");
-    EXPECT_TRUE(vm.IsPanelVisible("History"));
+    EXPECT_TRUE(vm.DockFeature().IsPanelVisible("History"));
 
     vm.SetStatusMessage("");
-    vm.SelectSlotTab("RightTop");
+    vm.DockFeature().SelectSlotTab("RightTop");
     EXPECT_EQ(vm.StatusMessage(), "");
-    vm.SelectSlotTab("Nowhere:Layers");
+    vm.DockFeature().SelectSlotTab("Nowhere:Layers");
     EXPECT_EQ(vm.StatusMessage(), "Nowhere active tab: Layers");
-    vm.SelectSlotTab("RightTop:Layers");
-    EXPECT_EQ(vm.RightTopActivePanel(), "Layers");
-    EXPECT_TRUE(vm.ShowSlotPanel("RightTop", "Layers"));
+    vm.DockFeature().SelectSlotTab("RightTop:Layers");
+    EXPECT_EQ(vm.DockFeature().RightTopActivePanel(), "Layers");
+    EXPECT_TRUE(vm.DockFeature().ShowSlotPanel("RightTop", "Layers"));
 
     // Moving a slot's active tab away picks the slot's first remaining panel.
-    vm.MoveActiveSlot("RightTop:Left1Top");
-    EXPECT_EQ(vm.LayersZone(), "Left1Top");
-    EXPECT_EQ(vm.RightTopActivePanel(), "ToolSettings");
+    vm.DockFeature().MoveActiveSlot("RightTop:Left1Top");
+    EXPECT_EQ(vm.DockFeature().LayersZone(), "Left1Top");
+    EXPECT_EQ(vm.DockFeature().RightTopActivePanel(), "ToolSettings");
     // A slot left empty keeps its old text.
-    vm.SelectSlotTab("Left1Bottom:Gone");
-    vm.CloseActiveSlot("Left1Top");
-    EXPECT_EQ(vm.LayersZone(), "Hidden");
+    vm.DockFeature().SelectSlotTab("Left1Bottom:Gone");
+    vm.DockFeature().CloseActiveSlot("Left1Top");
+    EXPECT_EQ(vm.DockFeature().LayersZone(), "Hidden");
 
-    vm.ToggleSlotCollapse("RightBottom");
-    vm.ToggleSlotCollapse("Middle");
-    EXPECT_TRUE(vm.IsRightBottomCollapsed());
+    vm.DockFeature().ToggleSlotCollapse("RightBottom");
+    vm.DockFeature().ToggleSlotCollapse("Middle");
+    EXPECT_TRUE(vm.DockFeature().IsRightBottomCollapsed());
 }
 
 TEST_F(DockViewModelTest, SwapLeftColumnsTouchesOnlyLeftZones) {
     MainViewModel vm;
-    vm.SetPanelZone("Brushes", "Left1Top");
-    vm.SetPanelZone("Properties", "Left2Bottom");
-    vm.SwapLeftPanels();
-    EXPECT_EQ(vm.BrushesZone(), "Left2Top");
-    EXPECT_EQ(vm.PropertiesZone(), "Left1Bottom");
-    EXPECT_EQ(vm.ColorZone(), "RightTop");
+    vm.DockFeature().SetPanelZone("Brushes", "Left1Top");
+    vm.DockFeature().SetPanelZone("Properties", "Left2Bottom");
+    vm.DockFeature().SwapLeftPanels();
+    EXPECT_EQ(vm.DockFeature().BrushesZone(), "Left2Top");
+    EXPECT_EQ(vm.DockFeature().PropertiesZone(), "Left1Bottom");
+    EXPECT_EQ(vm.DockFeature().ColorZone(), "RightTop");
     EXPECT_EQ(vm.StatusMessage(), "Left dock columns swapped");
-    EXPECT_TRUE(vm.IsLeftCol1Visible());
-    EXPECT_TRUE(vm.IsLeftCol2Visible());
+    EXPECT_TRUE(vm.DockFeature().IsLeftCol1Visible());
+    EXPECT_TRUE(vm.DockFeature().IsLeftCol2Visible());
 }
 
 TEST_F(DockViewModelTest, FloatingPanelsDockBackWhereTheyCameFrom) {
     MainViewModel vm;
     FakeFloatingHost host;
-    vm.FloatingPanelHost = &host;
+    vm.DockFeature().FloatingPanelHost = &host;
 
-    vm.TogglePanel("Layers");  // hidden, remembering RightBottom
-    vm.FloatPanel("Layers");
-    EXPECT_EQ(vm.LayersZone(), "Floating");
+    vm.DockFeature().TogglePanel("Layers");  // hidden, remembering RightBottom
+    vm.DockFeature().FloatPanel("Layers");
+    EXPECT_EQ(vm.DockFeature().LayersZone(), "Floating");
     EXPECT_EQ(Zone(vm, "Layers"), "Hidden");
     EXPECT_EQ(host.opened, std::vector<std::string>{"Layers|Layers"});
     EXPECT_EQ(vm.StatusMessage(), "Layers popped out to floating window");
 
     // Floating it again only brings the open window to the front.
     vm.SetStatusMessage("");
-    vm.FloatPanel("Layers");
+    vm.DockFeature().FloatPanel("Layers");
     EXPECT_EQ(host.windows["Layers"]->activations, 1);
     EXPECT_EQ(host.opened.size(), 1u);
     EXPECT_EQ(vm.StatusMessage(), "");
 
     // A preset saved now records the floating panel as hidden.
-    ASSERT_TRUE(vm.SaveWorkspacePreset("Float"));
-    EXPECT_EQ(vm.GetWorkspacePresetZones("Float")->Find("Layers")->value(), "Hidden");
+    ASSERT_TRUE(vm.DockFeature().SaveWorkspacePreset("Float"));
+    EXPECT_EQ(vm.DockFeature().GetWorkspacePresetZones("Float")->Find("Layers")->value(), "Hidden");
 
     host.windows["Layers"]->DockBackRequested.Emit();
-    EXPECT_EQ(vm.LayersZone(), "RightBottom");
+    EXPECT_EQ(vm.DockFeature().LayersZone(), "RightBottom");
     EXPECT_EQ(vm.StatusMessage(), "Layers docked back to Right Dock (Bottom)");
-    EXPECT_FALSE(vm.GetFloatingWindow("Layers"));
+    EXPECT_FALSE(vm.DockFeature().GetFloatingWindow("Layers"));
 
-    vm.FloatLayerStyle();
+    vm.DockFeature().FloatLayerStyle();
     EXPECT_EQ(host.lastOptions.Width, 524);
     EXPECT_EQ(host.lastOptions.MinHeight, 240);
     EXPECT_EQ(vm.StatusMessage(), "Layer Style FX window opened");
     host.windows["LayerStyle"]->DockBackRequested.Emit();
-    EXPECT_FALSE(vm.GetFloatingWindow("LayerStyle"));
+    EXPECT_FALSE(vm.DockFeature().GetFloatingWindow("LayerStyle"));
 }
 
 TEST_F(DockViewModelTest, DragCommitsOnlyOverAZone) {
     MainViewModel vm;
     FakeFloatingHost host;
-    vm.FloatingPanelHost = &host;
-    vm.StartDockDrag("Color", 10, 20);
-    EXPECT_TRUE(vm.IsDockDragging());
-    EXPECT_EQ(vm.DraggingPanelTitle(), "Color");
-    vm.UpdateDockDrag(30, 40, "", "", 0, 0, 100, 100);
-    EXPECT_FALSE(vm.IsDropPreviewVisible());
-    vm.EndDockDrag(true);
-    EXPECT_EQ(vm.ColorZone(), "RightTop");
-    EXPECT_FALSE(vm.IsDockDragging());
+    vm.DockFeature().FloatingPanelHost = &host;
+    vm.DockFeature().StartDockDrag("Color", 10, 20);
+    EXPECT_TRUE(vm.DockFeature().IsDockDragging());
+    EXPECT_EQ(vm.DockFeature().DraggingPanelTitle(), "Color");
+    vm.DockFeature().UpdateDockDrag(30, 40, "", "", 0, 0, 100, 100);
+    EXPECT_FALSE(vm.DockFeature().IsDropPreviewVisible());
+    vm.DockFeature().EndDockDrag(true);
+    EXPECT_EQ(vm.DockFeature().ColorZone(), "RightTop");
+    EXPECT_FALSE(vm.DockFeature().IsDockDragging());
 
-    vm.StartDockDrag("Color", 10, 20);
-    vm.UpdateDockDrag(30, 40, "Left1Bottom", "Left Dock 1 (Bottom)", 0, 400, 280, 300);
-    EXPECT_TRUE(vm.IsDropPreviewVisible());
-    EXPECT_EQ(vm.DropPreviewY(), 400);
-    vm.EndDockDrag(false);
-    EXPECT_EQ(vm.ColorZone(), "RightTop");
-    EXPECT_EQ(vm.HoveredDropZone(), "");
+    vm.DockFeature().StartDockDrag("Color", 10, 20);
+    vm.DockFeature().UpdateDockDrag(30, 40, "Left1Bottom", "Left Dock 1 (Bottom)", 0, 400, 280, 300);
+    EXPECT_TRUE(vm.DockFeature().IsDropPreviewVisible());
+    EXPECT_EQ(vm.DockFeature().DropPreviewY(), 400);
+    vm.DockFeature().EndDockDrag(false);
+    EXPECT_EQ(vm.DockFeature().ColorZone(), "RightTop");
+    EXPECT_EQ(vm.DockFeature().HoveredDropZone(), "");
 
-    vm.StartDockDrag("Color", 10, 20);
-    vm.UpdateDockDrag(30, 40, "Left1Bottom", "Left Dock 1 (Bottom)", 0, 400, 280, 300);
-    vm.EndDockDrag(true);
-    EXPECT_EQ(vm.ColorZone(), "Left1Bottom");
+    vm.DockFeature().StartDockDrag("Color", 10, 20);
+    vm.DockFeature().UpdateDockDrag(30, 40, "Left1Bottom", "Left Dock 1 (Bottom)", 0, 400, 280, 300);
+    vm.DockFeature().EndDockDrag(true);
+    EXPECT_EQ(vm.DockFeature().ColorZone(), "Left1Bottom");
     EXPECT_EQ(vm.StatusMessage(), "Color docked to Left Dock 1 (Bottom)");
 
-    vm.StartDockDrag("Color", 10, 20);
-    vm.UpdateDockDrag(30, 40, "Floating", "", 0, 0, 0, 0);
-    vm.EndDockDrag(true);
-    EXPECT_EQ(vm.ColorZone(), "Floating");
+    vm.DockFeature().StartDockDrag("Color", 10, 20);
+    vm.DockFeature().UpdateDockDrag(30, 40, "Floating", "", 0, 0, 0, 0);
+    vm.DockFeature().EndDockDrag(true);
+    EXPECT_EQ(vm.DockFeature().ColorZone(), "Floating");
 }
 
 TEST_F(DockViewModelTest, HidingAllPanelsAndBringingThemBack) {
     MainViewModel vm;
-    vm.ToggleSidePanels();
+    vm.DockFeature().ToggleSidePanels();
     EXPECT_EQ(vm.StatusMessage(), "Panels hidden (Shift+Tab restores)");
-    EXPECT_EQ(vm.LayersZone(), "Hidden");
+    EXPECT_EQ(vm.DockFeature().LayersZone(), "Hidden");
     EXPECT_EQ(Zone(vm, "Paths"), "Hidden");
-    EXPECT_TRUE(vm.DockFactory()->IsRightColumnCollapsed());
+    EXPECT_TRUE(vm.DockFeature().DockFactory()->IsRightColumnCollapsed());
 
     // With the toolbox still shown, Tab hides it and keeps the stored zones.
-    vm.ToggleAllPanels();
-    EXPECT_FALSE(vm.IsToolboxPanelVisible());
+    vm.DockFeature().ToggleAllPanels();
+    EXPECT_FALSE(vm.DockFeature().IsToolboxPanelVisible());
     EXPECT_EQ(vm.StatusMessage(), "All panels hidden (Tab restores)");
-    vm.SetPanelZone("Color", "Left1Top");  // shown elsewhere meanwhile: stays there
-    vm.ToggleAllPanels();
+    vm.DockFeature().SetPanelZone("Color", "Left1Top");  // shown elsewhere meanwhile: stays there
+    vm.DockFeature().ToggleAllPanels();
     EXPECT_EQ(vm.StatusMessage(), "All panels restored");
-    EXPECT_TRUE(vm.IsToolboxPanelVisible());
-    EXPECT_EQ(vm.LayersZone(), "RightBottom");
-    EXPECT_EQ(vm.ColorZone(), "Left1Top");
+    EXPECT_TRUE(vm.DockFeature().IsToolboxPanelVisible());
+    EXPECT_EQ(vm.DockFeature().LayersZone(), "RightBottom");
+    EXPECT_EQ(vm.DockFeature().ColorZone(), "Left1Top");
     EXPECT_EQ(Zone(vm, "Paths"), "RightBottom");
 
-    vm.SetIsFullScreenActive(true);
-    EXPECT_EQ(vm.LayersZone(), "Hidden");
-    EXPECT_FALSE(vm.IsToolboxPanelVisible());
-    vm.SetIsFullScreenActive(false);
-    EXPECT_EQ(vm.LayersZone(), "RightBottom");
-    EXPECT_TRUE(vm.IsToolboxPanelVisible());
+    vm.DockFeature().SetIsFullScreenActive(true);
+    EXPECT_EQ(vm.DockFeature().LayersZone(), "Hidden");
+    EXPECT_FALSE(vm.DockFeature().IsToolboxPanelVisible());
+    vm.DockFeature().SetIsFullScreenActive(false);
+    EXPECT_EQ(vm.DockFeature().LayersZone(), "RightBottom");
+    EXPECT_TRUE(vm.DockFeature().IsToolboxPanelVisible());
     EXPECT_EQ(vm.StatusMessage(), "Full screen off \xE2\x80\x94 menu bar, toolbars and panels restored");
 }
 
 TEST_F(DockViewModelTest, ActivatingAHiddenPanelShowsItAsTheActiveTab) {
     MainViewModel vm;
-    vm.TogglePanel("Properties");
-    vm.ActivatePanel("Properties");
-    EXPECT_EQ(vm.PropertiesZone(), "RightTop");
+    vm.DockFeature().TogglePanel("Properties");
+    vm.DockFeature().ActivatePanel("Properties");
+    EXPECT_EQ(vm.DockFeature().PropertiesZone(), "RightTop");
     EXPECT_EQ(vm.StatusMessage(), "Properties restored to Right Dock (Top)");
-    EXPECT_EQ(vm.RightTopActivePanel(), "Properties");
-    EXPECT_EQ(vm.DockFactory()->RightTopPane()->ActiveDockable()->Id, "Properties");
+    EXPECT_EQ(vm.DockFeature().RightTopActivePanel(), "Properties");
+    EXPECT_EQ(vm.DockFeature().DockFactory()->RightTopPane()->ActiveDockable()->Id, "Properties");
 }
 
 TEST_F(DockViewModelTest, DockPropertiesAreAnnouncedInTheirFixedOrder) {
     MainViewModel vm;
     std::vector<std::string> names;
     ScopedSubscription s(vm.PropertyChanged, [&](std::string_view name) { names.emplace_back(name); });
-    vm.NotifyAllDockProperties();
+    vm.DockFeature().NotifyAllDockProperties();
     ASSERT_EQ(names.size(), 100u);
     EXPECT_EQ(names[0], "HasLeft1Top");
     EXPECT_EQ(names[1], "HasLeft1TopBrushes");
@@ -251,49 +253,49 @@ TEST_F(DockViewModelTest, SecondColumnAndFloatingZonesSurviveARestart) {
     {
         MainViewModel vm;
         FakeFloatingHost host;
-        vm.FloatingPanelHost = &host;
-        vm.SetPanelZone("Brushes", "Left2Top");
-        vm.SetPanelZone("Paths", "Left1Bottom");
-        vm.FloatPanel("History");
-        ASSERT_TRUE(vm.DockFactory()->CaptureAndSaveLayout());
+        vm.DockFeature().FloatingPanelHost = &host;
+        vm.DockFeature().SetPanelZone("Brushes", "Left2Top");
+        vm.DockFeature().SetPanelZone("Paths", "Left1Bottom");
+        vm.DockFeature().FloatPanel("History");
+        ASSERT_TRUE(vm.DockFeature().DockFactory()->CaptureAndSaveLayout());
     }
     MainViewModel vm;
-    EXPECT_EQ(vm.BrushesZone(), "Left2Top");
-    EXPECT_EQ(vm.PathsZone(), "Left1Bottom");
-    EXPECT_EQ(vm.HistoryZone(), "Floating");
+    EXPECT_EQ(vm.DockFeature().BrushesZone(), "Left2Top");
+    EXPECT_EQ(vm.DockFeature().PathsZone(), "Left1Bottom");
+    EXPECT_EQ(vm.DockFeature().HistoryZone(), "Floating");
     FakeFloatingHost host;
-    vm.FloatingPanelHost = &host;
-    vm.ReopenFloatingPanels();
+    vm.DockFeature().FloatingPanelHost = &host;
+    vm.DockFeature().ReopenFloatingPanels();
     EXPECT_EQ(host.opened, std::vector<std::string>{"History|History"});
     host.windows["History"]->DockBackRequested.Emit();
-    EXPECT_EQ(vm.HistoryZone(), "RightBottom");
+    EXPECT_EQ(vm.DockFeature().HistoryZone(), "RightBottom");
 }
 
 TEST_F(DockViewModelTest, WorkspacesSetOnlyTheirPanels) {
     MainViewModel vm;
-    vm.SetPanelZone("Navigator", "Left1Bottom");
-    vm.DockFactory()->SetPanelWidth(500);
-    vm.ApplyWorkspacePreset("Painting");
+    vm.DockFeature().SetPanelZone("Navigator", "Left1Bottom");
+    vm.DockFeature().DockFactory()->SetPanelWidth(500);
+    vm.DockFeature().ApplyWorkspacePreset("Painting");
     EXPECT_EQ(vm.StatusMessage(), "Workspace: Painting");
     for (const char* panel : {"ToolSettings", "Filters", "Properties", "History"})
-        EXPECT_EQ(vm.GetPanelZone(panel), "Hidden");
-    EXPECT_EQ(vm.BrushesZone(), "Left1Top");
-    EXPECT_EQ(vm.NavigatorZone(), "Left1Bottom");
-    EXPECT_TRUE(vm.IsToolboxExpanded());
-    vm.ApplyPaintingWorkspace();
-    EXPECT_FALSE(vm.IsToolboxExpanded());
-    EXPECT_EQ(vm.ToolboxWidth(), 34);
+        EXPECT_EQ(vm.DockFeature().GetPanelZone(panel), "Hidden");
+    EXPECT_EQ(vm.DockFeature().BrushesZone(), "Left1Top");
+    EXPECT_EQ(vm.DockFeature().NavigatorZone(), "Left1Bottom");
+    EXPECT_TRUE(vm.DockFeature().IsToolboxExpanded());
+    vm.DockFeature().ApplyPaintingWorkspace();
+    EXPECT_FALSE(vm.DockFeature().IsToolboxExpanded());
+    EXPECT_EQ(vm.DockFeature().ToolboxWidth(), 34);
 
-    vm.ApplyWorkspacePreset("Default");
-    EXPECT_EQ(vm.NavigatorZone(), "Left1Bottom");
-    EXPECT_EQ(vm.DockFactory()->Settings().LeftPanelWidth, 500);
-    vm.ApplyDefaultWorkspace();
-    EXPECT_EQ(vm.NavigatorZone(), "RightTop");
-    EXPECT_EQ(vm.DockFactory()->Settings().LeftPanelWidth, 280);
-    EXPECT_TRUE(vm.IsToolboxExpanded());
+    vm.DockFeature().ApplyWorkspacePreset("Default");
+    EXPECT_EQ(vm.DockFeature().NavigatorZone(), "Left1Bottom");
+    EXPECT_EQ(vm.DockFeature().DockFactory()->Settings().LeftPanelWidth, 500);
+    vm.DockFeature().ApplyDefaultWorkspace();
+    EXPECT_EQ(vm.DockFeature().NavigatorZone(), "RightTop");
+    EXPECT_EQ(vm.DockFeature().DockFactory()->Settings().LeftPanelWidth, 280);
+    EXPECT_TRUE(vm.DockFeature().IsToolboxExpanded());
     EXPECT_EQ(vm.StatusMessage(), "Workspace: Default Studio");
 
-    vm.ApplyWorkspacePreset("Nope");
+    vm.DockFeature().ApplyWorkspacePreset("Nope");
     EXPECT_EQ(vm.StatusMessage(), "Workspace preset not found: Nope");
 }
 
@@ -306,40 +308,40 @@ TEST_F(DockViewModelTest, PresetMessagesAndNames) {
         {" Mine ", "Workspace preset saved: Mine"},
     };
     for (const auto& [name, message] : saves) {
-        vm.SaveWorkspacePreset(name);
+        vm.DockFeature().SaveWorkspacePreset(name);
         EXPECT_EQ(vm.StatusMessage(), message);
     }
-    vm.DeleteWorkspacePreset("Default");
+    vm.DockFeature().DeleteWorkspacePreset("Default");
     EXPECT_EQ(vm.StatusMessage(), "Cannot delete workspace preset: Default");
-    vm.DeleteWorkspacePreset("Mine");
+    vm.DockFeature().DeleteWorkspacePreset("Mine");
     EXPECT_EQ(vm.StatusMessage(), "Workspace preset deleted: Mine");
 
-    EXPECT_EQ(MainViewModel::SuggestWorkspacePresetName({}), "Workspace 1");
-    EXPECT_EQ(MainViewModel::SuggestWorkspacePresetName({"Workspace 1", "Workspace 2"}), "Workspace 3");
-    EXPECT_EQ(MainViewModel::ValidateWorkspacePresetName(" ", {}), "Enter a name for the workspace preset.");
-    EXPECT_EQ(MainViewModel::ValidateWorkspacePresetName(std::string(65, 'x'), {}),
+    EXPECT_EQ(DockViewModel::SuggestWorkspacePresetName({}), "Workspace 1");
+    EXPECT_EQ(DockViewModel::SuggestWorkspacePresetName({"Workspace 1", "Workspace 2"}), "Workspace 3");
+    EXPECT_EQ(DockViewModel::ValidateWorkspacePresetName(" ", {}), "Enter a name for the workspace preset.");
+    EXPECT_EQ(DockViewModel::ValidateWorkspacePresetName(std::string(65, 'x'), {}),
               "The name must be at most 64 characters.");
-    EXPECT_EQ(MainViewModel::ValidateWorkspacePresetName("Default", {"Default"}),
+    EXPECT_EQ(DockViewModel::ValidateWorkspacePresetName("Default", {"Default"}),
               "That name is already used by another preset.");
-    EXPECT_EQ(MainViewModel::ValidateWorkspacePresetName("New", {"Default"}), "");
+    EXPECT_EQ(DockViewModel::ValidateWorkspacePresetName("New", {"Default"}), "");
 }
 
 TEST_F(DockViewModelTest, SaveAsAsksForANameThroughThePrompt) {
     MainViewModel vm;
-    vm.SaveWorkspacePresetAsCommand().Execute(CommandParameter());
+    vm.DockFeature().SaveWorkspacePresetAsCommand().Execute(CommandParameter());
     EXPECT_EQ(vm.StatusMessage(), "Save Workspace needs a dialog host in this environment");
 
     std::string suggested;
-    vm.WorkspacePresetNamePrompt = [&](std::string s,
-                                       std::vector<std::string> taken) -> Task<std::optional<std::string>> {
+    vm.DockFeature().WorkspacePresetNamePrompt =
+        [&](std::string s, std::vector<std::string> taken) -> Task<std::optional<std::string>> {
         suggested = s;
         EXPECT_EQ(taken.size(), 5u);
         co_return std::optional<std::string>("Evening");
     };
-    vm.SaveWorkspacePresetAsCommand().Execute(CommandParameter());
+    vm.DockFeature().SaveWorkspacePresetAsCommand().Execute(CommandParameter());
     EXPECT_EQ(suggested, "Workspace 1");
     EXPECT_EQ(vm.StatusMessage(), "Workspace preset saved: Evening");
-    EXPECT_EQ(vm.GetDeletableWorkspacePresetNames(), std::vector<std::string>{"Evening"});
+    EXPECT_EQ(vm.DockFeature().GetDeletableWorkspacePresetNames(), std::vector<std::string>{"Evening"});
 }
 
 TEST_F(DockViewModelTest, GridAndSnapSettingsFromText) {
@@ -393,13 +395,13 @@ TEST(DockLanguage, PanelTitlesFollowTheLanguage) {
     test::StoreScope scope;
     I18nService::Instance().Initialize("en");
     MainViewModel vm;
-    EXPECT_EQ(vm.DockFactory()->FindPanel("Layers")->Title(), "Layers");
+    EXPECT_EQ(vm.DockFeature().DockFactory()->FindPanel("Layers")->Title(), "Layers");
     I18nService::Instance().SetLanguage("de");
-    EXPECT_EQ(vm.DockFactory()->FindPanel("Layers")->Title(), "Ebenen");
-    vm.TogglePanel("Layers");
+    EXPECT_EQ(vm.DockFeature().DockFactory()->FindPanel("Layers")->Title(), "Ebenen");
+    vm.DockFeature().TogglePanel("Layers");
     EXPECT_EQ(vm.StatusMessage(), "Ebenen hidden");  // composed messages stay English around the title
     I18nService::Instance().SetLanguage("en");
-    EXPECT_EQ(vm.DockFactory()->FindPanel("Layers")->Title(), "Layers");
+    EXPECT_EQ(vm.DockFeature().DockFactory()->FindPanel("Layers")->Title(), "Layers");
 }
 
 }  // namespace

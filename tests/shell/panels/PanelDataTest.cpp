@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/dock/DockTestSupport.h"
+#include "shell/dock/DockViewModel.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
 
@@ -134,7 +135,7 @@ protected:
         auto pixels = std::make_shared<std::vector<uint8_t>>();
         for (int i = 0; i < 4; ++i) pixels->insert(pixels->end(), {uint8_t(i * 60), 0, 255, 255});
         vm.HistogramCompositeSource = [this, pixels] { return HistogramComposite{pixels, width, 2}; };
-        vm.SetPanelZone("Histogram", "RightBottom");
+        vm.DockFeature().SetPanelZone("Histogram", "RightBottom");
     }
     int width = 2;
 };
@@ -170,12 +171,12 @@ TEST_F(HistogramTest, ChangesAreThrottledToOneComputationPerTick) {
 }
 
 TEST_F(HistogramTest, HiddenPanelWaitsAndEmptyCompositesPlotNothing) {
-    vm.SetPanelZone("Histogram", "Hidden");
+    vm.DockFeature().SetPanelZone("Histogram", "Hidden");
     vm.MarkHistogramDirty();
     ui.AdvanceBy(1000ms);
     EXPECT_EQ(vm.HistogramRecomputeCount, 0);
     EXPECT_TRUE(vm.IsHistogramTimerRunning());
-    vm.SetPanelZone("Histogram", "Left1Top");
+    vm.DockFeature().SetPanelZone("Histogram", "Left1Top");
     ui.AdvanceBy(250ms);
     EXPECT_EQ(vm.HistogramRecomputeCount, 1);
 

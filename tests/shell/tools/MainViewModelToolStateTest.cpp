@@ -1,6 +1,7 @@
 #include <cmath>
 #include <set>
 
+#include "shell/dock/DockViewModel.h"
 #include "shell/tools/CustomShapeLibraryStorage.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 #include "shell/tools/ToolKinds.h"
@@ -331,7 +332,7 @@ TEST_F(MainViewModelSymmetryTest, ToggleMirrorPicksAPaintingToolAndReports) {
     vm->ToggleMirrorCommand().Execute(CommandParameter{});
     EXPECT_TRUE(vm->MirrorEnabled());
     EXPECT_EQ(vm->ToolsFeature().CurrentTool(), ToolKind::Brush);
-    EXPECT_EQ(vm->Left2TopActivePanel(), "ToolSettings");
+    EXPECT_EQ(vm->DockFeature().Left2TopActivePanel(), "ToolSettings");
     EXPECT_EQ(vm->StatusMessage(), "Symmetry Drawing Enabled (Vertical) \u2014 Shift+M to toggle, F4 for panel");
     vm->ToggleMirror();
     EXPECT_EQ(vm->StatusMessage(), "Symmetry Drawing Disabled");

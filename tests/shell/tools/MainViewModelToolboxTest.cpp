@@ -3,6 +3,7 @@
 #include "shell/canvas/ViewViewModel.h"
 #include "shell/color/ColorText.h"
 #include "shell/color/ColorsViewModel.h"
+#include "shell/dock/DockViewModel.h"
 #include "shell/mvvm/TaskSource.h"
 #include "shell/plugins/PluginToolHost.h"
 #include "shell/settings/AppPreferencesStorage.h"
@@ -141,14 +142,14 @@ TEST_F(MainViewModelToolboxTest, SwatchSizesFollowTheDensityWhileExpanded) {
     };
     for (const Case& c : {Case{true, "Comfortable", 28, 22, 44}, Case{true, "Compact", 22, 16, 32},
                           Case{false, "Compact", 16, 12, 24}, Case{false, "Comfortable", 16, 12, 24}}) {
-        vm->SetIsToolboxExpanded(c.Expanded);
+        vm->DockFeature().SetIsToolboxExpanded(c.Expanded);
         changed_.clear();
         vm->ViewFeature().SetUiDensity(c.Density);
-        EXPECT_EQ(vm->SwatchForegroundSize(), c.Front) << c.Density << c.Expanded;
-        EXPECT_EQ(vm->SwatchBackgroundSize(), c.Back) << c.Density << c.Expanded;
-        EXPECT_EQ(vm->SwatchGridSize(), c.Grid) << c.Density << c.Expanded;
+        EXPECT_EQ(vm->DockFeature().SwatchForegroundSize(), c.Front) << c.Density << c.Expanded;
+        EXPECT_EQ(vm->DockFeature().SwatchBackgroundSize(), c.Back) << c.Density << c.Expanded;
+        EXPECT_EQ(vm->DockFeature().SwatchGridSize(), c.Grid) << c.Density << c.Expanded;
     }
-    vm->SetIsToolboxExpanded(true);
+    vm->DockFeature().SetIsToolboxExpanded(true);
     changed_.clear();
     vm->ViewFeature().SetUiDensity("Compact");
     EXPECT_NE(std::find(changed_.begin(), changed_.end(), "SwatchForegroundSize"), changed_.end());

@@ -1,9 +1,10 @@
+#include "shell/dock/DockViewModel.h"
+
 #include <algorithm>
 
 #include "core/Unicode.h"
-#include "shell/canvas/ViewViewModel.h"
 #include "shell/i18n/PanelTitles.h"
-#include "shell/main/MainViewModel.h"
+#include "shell/mvvm/BindingRegistry.h"
 
 namespace zamo {
 namespace {
@@ -11,22 +12,22 @@ namespace {
 // The zone property of each of the eleven panels that have one.
 struct ZoneProperty {
     std::string_view Panel;
-    const std::string& (MainViewModel::*Get)() const;
-    void (MainViewModel::*Set)(const std::string&);
+    const std::string& (DockViewModel::*Get)() const;
+    void (DockViewModel::*Set)(const std::string&);
 };
 
 constexpr ZoneProperty ZoneProperties[] = {
-    {"Brushes", &MainViewModel::BrushesZone, &MainViewModel::SetBrushesZone},
-    {"Filters", &MainViewModel::FiltersZone, &MainViewModel::SetFiltersZone},
-    {"ToolSettings", &MainViewModel::ToolSettingsZone, &MainViewModel::SetToolSettingsZone},
-    {"Properties", &MainViewModel::PropertiesZone, &MainViewModel::SetPropertiesZone},
-    {"Color", &MainViewModel::ColorZone, &MainViewModel::SetColorZone},
-    {"Layers", &MainViewModel::LayersZone, &MainViewModel::SetLayersZone},
-    {"History", &MainViewModel::HistoryZone, &MainViewModel::SetHistoryZone},
-    {"Navigator", &MainViewModel::NavigatorZone, &MainViewModel::SetNavigatorZone},
-    {"Paths", &MainViewModel::PathsZone, &MainViewModel::SetPathsZone},
-    {"Slices", &MainViewModel::SlicesZone, &MainViewModel::SetSlicesZone},
-    {"Resources", &MainViewModel::ResourcesZone, &MainViewModel::SetResourcesZone},
+    {"Brushes", &DockViewModel::BrushesZone, &DockViewModel::SetBrushesZone},
+    {"Filters", &DockViewModel::FiltersZone, &DockViewModel::SetFiltersZone},
+    {"ToolSettings", &DockViewModel::ToolSettingsZone, &DockViewModel::SetToolSettingsZone},
+    {"Properties", &DockViewModel::PropertiesZone, &DockViewModel::SetPropertiesZone},
+    {"Color", &DockViewModel::ColorZone, &DockViewModel::SetColorZone},
+    {"Layers", &DockViewModel::LayersZone, &DockViewModel::SetLayersZone},
+    {"History", &DockViewModel::HistoryZone, &DockViewModel::SetHistoryZone},
+    {"Navigator", &DockViewModel::NavigatorZone, &DockViewModel::SetNavigatorZone},
+    {"Paths", &DockViewModel::PathsZone, &DockViewModel::SetPathsZone},
+    {"Slices", &DockViewModel::SlicesZone, &DockViewModel::SetSlicesZone},
+    {"Resources", &DockViewModel::ResourcesZone, &DockViewModel::SetResourcesZone},
 };
 
 const ZoneProperty* FindZoneProperty(std::string_view panel) {
@@ -37,25 +38,25 @@ const ZoneProperty* FindZoneProperty(std::string_view panel) {
 
 struct SlotProperty {
     std::string_view Slot;
-    const std::string& (MainViewModel::*Get)() const;
-    void (MainViewModel::*Set)(const std::string&);
-    const bool& (MainViewModel::*Collapsed)() const;
-    void (MainViewModel::*SetCollapsed)(const bool&);
+    const std::string& (DockViewModel::*Get)() const;
+    void (DockViewModel::*Set)(const std::string&);
+    const bool& (DockViewModel::*Collapsed)() const;
+    void (DockViewModel::*SetCollapsed)(const bool&);
 };
 
 constexpr SlotProperty SlotProperties[] = {
-    {"Left1Top", &MainViewModel::Left1TopActivePanel, &MainViewModel::SetLeft1TopActivePanel,
-     &MainViewModel::IsLeft1TopCollapsed, &MainViewModel::SetIsLeft1TopCollapsed},
-    {"Left1Bottom", &MainViewModel::Left1BottomActivePanel, &MainViewModel::SetLeft1BottomActivePanel,
-     &MainViewModel::IsLeft1BottomCollapsed, &MainViewModel::SetIsLeft1BottomCollapsed},
-    {"Left2Top", &MainViewModel::Left2TopActivePanel, &MainViewModel::SetLeft2TopActivePanel,
-     &MainViewModel::IsLeft2TopCollapsed, &MainViewModel::SetIsLeft2TopCollapsed},
-    {"Left2Bottom", &MainViewModel::Left2BottomActivePanel, &MainViewModel::SetLeft2BottomActivePanel,
-     &MainViewModel::IsLeft2BottomCollapsed, &MainViewModel::SetIsLeft2BottomCollapsed},
-    {"RightTop", &MainViewModel::RightTopActivePanel, &MainViewModel::SetRightTopActivePanel,
-     &MainViewModel::IsRightTopCollapsed, &MainViewModel::SetIsRightTopCollapsed},
-    {"RightBottom", &MainViewModel::RightBottomActivePanel, &MainViewModel::SetRightBottomActivePanel,
-     &MainViewModel::IsRightBottomCollapsed, &MainViewModel::SetIsRightBottomCollapsed},
+    {"Left1Top", &DockViewModel::Left1TopActivePanel, &DockViewModel::SetLeft1TopActivePanel,
+     &DockViewModel::IsLeft1TopCollapsed, &DockViewModel::SetIsLeft1TopCollapsed},
+    {"Left1Bottom", &DockViewModel::Left1BottomActivePanel, &DockViewModel::SetLeft1BottomActivePanel,
+     &DockViewModel::IsLeft1BottomCollapsed, &DockViewModel::SetIsLeft1BottomCollapsed},
+    {"Left2Top", &DockViewModel::Left2TopActivePanel, &DockViewModel::SetLeft2TopActivePanel,
+     &DockViewModel::IsLeft2TopCollapsed, &DockViewModel::SetIsLeft2TopCollapsed},
+    {"Left2Bottom", &DockViewModel::Left2BottomActivePanel, &DockViewModel::SetLeft2BottomActivePanel,
+     &DockViewModel::IsLeft2BottomCollapsed, &DockViewModel::SetIsLeft2BottomCollapsed},
+    {"RightTop", &DockViewModel::RightTopActivePanel, &DockViewModel::SetRightTopActivePanel,
+     &DockViewModel::IsRightTopCollapsed, &DockViewModel::SetIsRightTopCollapsed},
+    {"RightBottom", &DockViewModel::RightBottomActivePanel, &DockViewModel::SetRightBottomActivePanel,
+     &DockViewModel::IsRightBottomCollapsed, &DockViewModel::SetIsRightBottomCollapsed},
 };
 
 const SlotProperty* FindSlot(std::string_view slot) {
@@ -99,21 +100,53 @@ std::vector<std::string> SplitOnce(const std::string& parameter) {
 
 }  // namespace
 
+#define ZAMO_COMMAND_OWNER DockViewModel
+ZAMO_DEFINE_COMMANDS(ZAMO_DOCK_COMMANDS)
+#undef ZAMO_COMMAND_OWNER
+
+DockViewModel::DockViewModel(EditorContext& context, DockHooks hooks)
+    : FeatureViewModel(context), hooks_(std::move(hooks)) {}
+
+DockViewModel::~DockViewModel() = default;
+
+void DockViewModel::Register(BindingRegistry& registry) {
+    RegisterProperties(registry);
+    registry.AddCommands(*this);
+    // Read at every opening of the Workspace submenu.
+    registry.AddComputed("WorkspacePresetNames", [this] { return BindingValue(GetWorkspacePresetNames()); });
+    registry.AddComputed("DeletableWorkspacePresetNames",
+                         [this] { return BindingValue(GetDeletableWorkspacePresetNames()); });
+}
+
+void DockViewModel::CreateDock() {
+    // The dock built from the saved layout, then the zones brought into line
+    // with it.
+    dockFactory_ = std::make_unique<ZamoDockFactory>(this, Context().Translations());
+    SetFactory(dockFactory_.get());
+    SetLayout(dockFactory_->CreateLayout());
+    AdoptPanelZonesFromFactory();
+    if (!dockFactory_->LoadNotice().empty()) SetStatusMessage(dockFactory_->LoadNotice());
+    // Panel titles follow a language switch.
+    languageSubscription_ = ScopedSubscription(Context().Translations().LanguageChanged, [this] {
+        if (dockFactory_) dockFactory_->RefreshPanelTitles();
+    });
+}
+
 // ---- Zones ---------------------------------------------------------------------
 
-std::string MainViewModel::GetPanelZone(std::string_view panelName) const {
+std::string DockViewModel::GetPanelZone(std::string_view panelName) const {
     const ZoneProperty* property = FindZoneProperty(panelName);
     return property ? (this->*property->Get)() : std::string("Hidden");
 }
 
-void MainViewModel::SetPanelZone(std::string_view panelName, std::string_view zone) {
+void DockViewModel::SetPanelZone(std::string_view panelName, std::string_view zone) {
     if (const ZoneProperty* property = FindZoneProperty(panelName)) (this->*property->Set)(std::string(zone));
     if (dockFactory_) dockFactory_->ApplyPanelZone(panelName, zone);
     EnsureSlotActivePanels();
     NotifyAllDockProperties();
 }
 
-std::string MainViewModel::GetDefaultZone(std::string_view panelName) {
+std::string DockViewModel::GetDefaultZone(std::string_view panelName) {
     if (panelName == "Brushes" || panelName == "ToolSettings" || panelName == "Properties" || panelName == "Color" ||
         panelName == "Navigator")
         return "RightTop";
@@ -121,11 +154,11 @@ std::string MainViewModel::GetDefaultZone(std::string_view panelName) {
     return "RightBottom";
 }
 
-std::string MainViewModel::GetRestoreZone(std::string_view panelName) {
+std::string DockViewModel::GetRestoreZone(std::string_view panelName) {
     return panelName == "Filters" ? std::string("RightTop") : GetDefaultZone(panelName);
 }
 
-std::string MainViewModel::GetNextZone(std::string_view currentZone) {
+std::string DockViewModel::GetNextZone(std::string_view currentZone) {
     if (currentZone == "Left1Top") return "Left2Top";
     if (currentZone == "Left2Top") return "RightTop";
     if (currentZone == "RightTop") return "Left1Top";
@@ -135,81 +168,83 @@ std::string MainViewModel::GetNextZone(std::string_view currentZone) {
     return "RightBottom";
 }
 
-std::string MainViewModel::GetPanelTitle(std::string_view panelName) const {
-    return PanelTitles::Resolve(panelName, i18n_);
+std::string DockViewModel::GetPanelTitle(std::string_view panelName) const {
+    return PanelTitles::Resolve(panelName, Context().Translations());
 }
 
-std::string MainViewModel::FormatZoneName(std::string_view zone) const { return PanelTitles::Zone(zone, i18n_); }
+std::string DockViewModel::FormatZoneName(std::string_view zone) const {
+    return PanelTitles::Zone(zone, Context().Translations());
+}
 
-std::vector<std::string> MainViewModel::GetPanelsInSlot(std::string_view slot) const {
+std::vector<std::string> DockViewModel::GetPanelsInSlot(std::string_view slot) const {
     std::vector<std::string> panels;
     for (std::string_view panel : ZoneProjectedPanels)
         if (GetPanelZone(panel) == slot) panels.emplace_back(panel);
     return panels;
 }
 
-std::string MainViewModel::EnsureSlot(std::string_view slot, std::string_view currentActive) const {
+std::string DockViewModel::EnsureSlot(std::string_view slot, std::string_view currentActive) const {
     const std::vector<std::string> panels = GetPanelsInSlot(slot);
     if (panels.empty() || std::find(panels.begin(), panels.end(), currentActive) != panels.end())
         return std::string(currentActive);
     return panels.front();
 }
 
-ZoneMap MainViewModel::GetCurrentDockZones() const {
+ZoneMap DockViewModel::GetCurrentDockZones() const {
     if (dockFactory_) return dockFactory_->BuildPanelZoneMap();
     ZoneMap zones;
     for (std::string_view panel : ZoneProjectedPanels) zones.Set(panel, GetPanelZone(panel));
     return zones;
 }
 
-std::shared_ptr<IFloatingPanelWindow> MainViewModel::GetFloatingWindow(std::string_view key) const {
+std::shared_ptr<IFloatingPanelWindow> DockViewModel::GetFloatingWindow(std::string_view key) const {
     auto it = floatingWindows_.find(key);
     return it == floatingWindows_.end() ? nullptr : it->second.Window;
 }
 
-const std::string* MainViewModel::ActiveTab(std::string_view slot) const {
+const std::string* DockViewModel::ActiveTab(std::string_view slot) const {
     const SlotProperty* property = FindSlot(slot);
     return property ? &(this->*property->Get)() : nullptr;
 }
 
-void MainViewModel::SetActiveTab(std::string_view slot, const std::string& panel) {
+void DockViewModel::SetActiveTab(std::string_view slot, const std::string& panel) {
     if (const SlotProperty* property = FindSlot(slot)) (this->*property->Set)(panel);
 }
 
-bool MainViewModel::HasSlotPanel(std::string_view slot, std::string_view panel) const {
+bool DockViewModel::HasSlotPanel(std::string_view slot, std::string_view panel) const {
     return GetPanelZone(panel) == slot;
 }
 
-bool MainViewModel::HasSlot(std::string_view slot) const {
+bool DockViewModel::HasSlot(std::string_view slot) const {
     return std::any_of(std::begin(SlotPanels), std::end(SlotPanels),
                        [&](std::string_view panel) { return HasSlotPanel(slot, panel); });
 }
 
-bool MainViewModel::ShowSlotPanel(std::string_view slot, std::string_view panel) const {
+bool DockViewModel::ShowSlotPanel(std::string_view slot, std::string_view panel) const {
     const std::string* active = ActiveTab(slot);
     return HasSlotPanel(slot, panel) && active && *active == panel;
 }
 
-void MainViewModel::EnsureSlotActivePanels() {
+void DockViewModel::EnsureSlotActivePanels() {
     for (const auto& slot : SlotProperties) (this->*slot.Set)(EnsureSlot(slot.Slot, (this->*slot.Get)()));
 }
 
-void MainViewModel::NotifyAllDockProperties() {
+void DockViewModel::NotifyAllDockProperties() {
     for (const std::string& name : DockPropertyNames()) OnPropertyChanged(name);
 }
 
-void MainViewModel::MoveAndReport(const std::string& panel, const std::string& zone) {
+void DockViewModel::MoveAndReport(const std::string& panel, const std::string& zone) {
     SetPanelZone(panel, zone);
     SetStatusMessage(GetPanelTitle(panel) + " moved to " + FormatZoneName(zone));
 }
 
-void MainViewModel::ApplyZones(std::initializer_list<std::pair<std::string_view, std::string_view>> zones) {
+void DockViewModel::ApplyZones(std::initializer_list<std::pair<std::string_view, std::string_view>> zones) {
     for (const auto& [panel, zone] : zones) SetPanelZone(panel, zone);
 }
 
 // ---- Panel commands ------------------------------------------------------------
 
-void MainViewModel::TogglePanel(const std::string& panelName) {
+void DockViewModel::TogglePanel(const std::string& panelName) {
     const std::string zone = GetPanelZone(panelName);
     if (zone != "Hidden") {
         previousZones_[panelName] = zone;
@@ -223,7 +258,7 @@ void MainViewModel::TogglePanel(const std::string& panelName) {
     SetStatusMessage(GetPanelTitle(panelName) + " restored to " + FormatZoneName(GetPanelZone(panelName)));
 }
 
-void MainViewModel::MovePanel(const std::string& parameter) {
+void DockViewModel::MovePanel(const std::string& parameter) {
     if (IsNullOrWhiteSpace(parameter)) return;
     const std::vector<std::string> parts = SplitOnce(parameter);
     const std::string& panel = parts[0];
@@ -231,12 +266,12 @@ void MainViewModel::MovePanel(const std::string& parameter) {
     MoveAndReport(panel, zone);
 }
 
-void MainViewModel::CyclePanel(const std::string& panelName) {
+void DockViewModel::CyclePanel(const std::string& panelName) {
     if (IsNullOrWhiteSpace(panelName)) return;
     MoveAndReport(panelName, GetNextZone(GetPanelZone(panelName)));
 }
 
-void MainViewModel::SelectSlotTab(const std::string& parameter) {
+void DockViewModel::SelectSlotTab(const std::string& parameter) {
     if (IsNullOrWhiteSpace(parameter)) return;
     const std::vector<std::string> parts = SplitOnce(parameter);
     if (parts.size() != 2) return;
@@ -244,11 +279,11 @@ void MainViewModel::SelectSlotTab(const std::string& parameter) {
     SetStatusMessage(parts[0] + " active tab: " + GetPanelTitle(parts[1]));
 }
 
-void MainViewModel::ToggleSlotCollapse(const std::string& slot) {
+void DockViewModel::ToggleSlotCollapse(const std::string& slot) {
     if (const SlotProperty* property = FindSlot(slot)) (this->*property->SetCollapsed)(!(this->*property->Collapsed)());
 }
 
-void MainViewModel::MoveActiveSlot(const std::string& parameter) {
+void DockViewModel::MoveActiveSlot(const std::string& parameter) {
     const std::vector<std::string> parts = SplitOnce(parameter);
     if (parts.size() != 2) return;
     const std::string* panel = ActiveTab(parts[0]);
@@ -256,19 +291,19 @@ void MainViewModel::MoveActiveSlot(const std::string& parameter) {
     MoveAndReport(*panel, parts[1]);
 }
 
-void MainViewModel::FloatActiveSlot(const std::string& slot) {
+void DockViewModel::FloatActiveSlot(const std::string& slot) {
     if (const std::string* panel = ActiveTab(slot); panel && !panel->empty()) FloatPanel(*panel);
 }
 
-void MainViewModel::CloseActiveSlot(const std::string& slot) {
+void DockViewModel::CloseActiveSlot(const std::string& slot) {
     if (const std::string* panel = ActiveTab(slot); panel && !panel->empty()) TogglePanel(*panel);
 }
 
-void MainViewModel::CycleActiveSlot(const std::string& slot) {
+void DockViewModel::CycleActiveSlot(const std::string& slot) {
     if (const std::string* panel = ActiveTab(slot); panel && !panel->empty()) CyclePanel(*panel);
 }
 
-void MainViewModel::SwapLeftPanels() {
+void DockViewModel::SwapLeftPanels() {
     for (std::string_view panel : SlotPanels) {
         const std::string zone = GetPanelZone(panel);
         if (zone.starts_with("Left1"))
@@ -279,7 +314,7 @@ void MainViewModel::SwapLeftPanels() {
     SetStatusMessage("Left dock columns swapped");
 }
 
-void MainViewModel::ActivatePanel(std::string_view panelName) {
+void DockViewModel::ActivatePanel(std::string_view panelName) {
     if (GetPanelZone(panelName) == "Hidden") TogglePanel(std::string(panelName));
     // After showing it, so a panel that was hidden becomes the pane's active
     // tab too, not only when its pane had none.
@@ -291,13 +326,13 @@ void MainViewModel::ActivatePanel(std::string_view panelName) {
 
 // ---- Floating panels -----------------------------------------------------------
 
-void MainViewModel::OpenFloatingWindow(const std::string& panel) {
+void DockViewModel::OpenFloatingWindow(const std::string& panel) {
     if (!FloatingPanelHost) return;
     TrackFloatingWindow(panel, FloatingPanelHost->OpenFloatingPanel(panel, GetPanelTitle(panel), {}),
                         [this, panel] { DockPanelBack(panel); });
 }
 
-void MainViewModel::TrackFloatingWindow(const std::string& key, std::shared_ptr<IFloatingPanelWindow> window,
+void DockViewModel::TrackFloatingWindow(const std::string& key, std::shared_ptr<IFloatingPanelWindow> window,
                                         std::function<void()> afterDockBack) {
     if (!window) return;
     FloatingEntry entry{window, ScopedSubscription(window->DockBackRequested, [this, key, afterDockBack] {
@@ -310,7 +345,7 @@ void MainViewModel::TrackFloatingWindow(const std::string& key, std::shared_ptr<
     floatingWindows_[key] = std::move(entry);
 }
 
-void MainViewModel::FloatPanel(const std::string& panelName) {
+void DockViewModel::FloatPanel(const std::string& panelName) {
     if (IsNullOrWhiteSpace(panelName)) return;
     retiredFloating_.clear();
     const std::string zone = GetPanelZone(panelName);
@@ -328,14 +363,14 @@ void MainViewModel::FloatPanel(const std::string& panelName) {
     SetStatusMessage(GetPanelTitle(panelName) + " popped out to floating window");
 }
 
-void MainViewModel::DockPanelBack(const std::string& panelName) {
+void DockViewModel::DockPanelBack(const std::string& panelName) {
     auto it = previousZones_.find(panelName);
     const bool remembered = it != previousZones_.end() && it->second != "Floating" && it->second != "Hidden";
     SetPanelZone(panelName, remembered ? it->second : GetRestoreZone(panelName));
     SetStatusMessage(GetPanelTitle(panelName) + " docked back to " + FormatZoneName(GetPanelZone(panelName)));
 }
 
-void MainViewModel::FloatLayerStyle() {
+void DockViewModel::FloatLayerStyle() {
     retiredFloating_.clear();
     if (auto window = GetFloatingWindow("LayerStyle"); window && window->IsVisible()) {
         window->Activate();
@@ -349,7 +384,7 @@ void MainViewModel::FloatLayerStyle() {
     SetStatusMessage("Layer Style FX window opened");
 }
 
-void MainViewModel::ReopenFloatingPanels() {
+void DockViewModel::ReopenFloatingPanels() {
     for (const auto& property : ZoneProperties) {
         const std::string panel(property.Panel);
         if (GetPanelZone(panel) != "Floating" || GetFloatingWindow(panel)) continue;
@@ -360,7 +395,7 @@ void MainViewModel::ReopenFloatingPanels() {
 
 // ---- Dock drags ----------------------------------------------------------------
 
-void MainViewModel::StartDockDrag(std::string_view panelName, double startX, double startY) {
+void DockViewModel::StartDockDrag(std::string_view panelName, double startX, double startY) {
     if (panelName.empty()) return;
     SetIsDockDragging(true);
     SetDraggingPanelName(std::string(panelName));
@@ -372,7 +407,7 @@ void MainViewModel::StartDockDrag(std::string_view panelName, double startX, dou
     SetIsDropPreviewVisible(false);
 }
 
-void MainViewModel::UpdateDockDrag(double cursorX, double cursorY, std::string_view targetZone,
+void DockViewModel::UpdateDockDrag(double cursorX, double cursorY, std::string_view targetZone,
                                    std::string_view zoneTitle, double previewX, double previewY, double previewW,
                                    double previewH) {
     if (!IsDockDragging()) return;
@@ -391,7 +426,7 @@ void MainViewModel::UpdateDockDrag(double cursorX, double cursorY, std::string_v
     }
 }
 
-void MainViewModel::EndDockDrag(bool commit) {
+void DockViewModel::EndDockDrag(bool commit) {
     if (!IsDockDragging()) return;
     const std::string panel = DraggingPanelName();
     const std::string zone = HoveredDropZone();
@@ -418,7 +453,7 @@ void MainViewModel::EndDockDrag(bool commit) {
 
 // ---- Hiding all panels ---------------------------------------------------------
 
-void MainViewModel::HideSidePanelsForShortcut() {
+void DockViewModel::HideSidePanelsForShortcut() {
     if (shortcutHiddenZones_) return;
     ZoneMap kept;
     for (const auto& [panel, zone] : GetCurrentDockZones())
@@ -427,7 +462,7 @@ void MainViewModel::HideSidePanelsForShortcut() {
     shortcutHiddenZones_ = std::move(kept);
 }
 
-void MainViewModel::RestoreSidePanelsForShortcut() {
+void DockViewModel::RestoreSidePanelsForShortcut() {
     const ZoneMap stored = shortcutHiddenZones_ ? std::move(*shortcutHiddenZones_) : ZoneMap{};
     shortcutHiddenZones_.reset();
     const ZoneMap current = GetCurrentDockZones();
@@ -437,7 +472,7 @@ void MainViewModel::RestoreSidePanelsForShortcut() {
     }
 }
 
-void MainViewModel::ToggleSidePanels() {
+void DockViewModel::ToggleSidePanels() {
     if (shortcutHiddenZones_) {
         RestoreSidePanelsForShortcut();
         SetStatusMessage("Panels restored");
@@ -447,7 +482,7 @@ void MainViewModel::ToggleSidePanels() {
     }
 }
 
-void MainViewModel::ToggleAllPanels() {
+void DockViewModel::ToggleAllPanels() {
     if (shortcutHiddenZones_ && !IsToolboxPanelVisible()) {
         RestoreSidePanelsForShortcut();
         SetIsToolboxPanelVisible(true);
@@ -459,13 +494,13 @@ void MainViewModel::ToggleAllPanels() {
     }
 }
 
-void MainViewModel::RestorePanelsIfHiddenByShortcut() {
+void DockViewModel::RestorePanelsIfHiddenByShortcut() {
     if (!shortcutHiddenZones_) return;
     RestoreSidePanelsForShortcut();
     SetIsToolboxPanelVisible(true);
 }
 
-void MainViewModel::AdoptPanelZonesFromFactory() {
+void DockViewModel::AdoptPanelZonesFromFactory() {
     if (!dockFactory_) return;
     for (const auto& [panel, zone] : dockFactory_->BuildPanelZoneMap()) {
         // The saved zone where it still stands (a second-column slot or a
@@ -475,24 +510,24 @@ void MainViewModel::AdoptPanelZonesFromFactory() {
     }
 }
 
-std::optional<std::string> MainViewModel::TrackedPanelZone(std::string_view panelId) const {
+std::optional<std::string> DockViewModel::TrackedPanelZone(std::string_view panelId) const {
     if (!FindZoneProperty(panelId)) return std::nullopt;
     return GetPanelZone(panelId);
 }
 
-double MainViewModel::SwatchForegroundSize() const {
+double DockViewModel::SwatchForegroundSize() const {
     if (!IsToolboxExpanded()) return 16;
-    return ViewFeature().IsUiDensityCompact() ? 22 : 28;
+    return hooks_.IsUiDensityCompact && hooks_.IsUiDensityCompact() ? 22 : 28;
 }
 
-void MainViewModel::OnIsToolboxExpandedChanged(bool) {
+void DockViewModel::OnIsToolboxExpandedChanged(bool) {
     OnPropertyChanged("ToolboxWidth");
     OnPropertyChanged("ToolboxColumns");
     for (std::string_view name : {"SwatchGridSize", "SwatchForegroundSize", "SwatchBackgroundSize"})
         OnPropertyChanged(name);
 }
 
-void MainViewModel::OnIsFullScreenActiveChanged(bool value) {
+void DockViewModel::OnIsFullScreenActiveChanged(bool value) {
     if (value) {
         if (!shortcutHiddenZones_) {
             HideSidePanelsForShortcut();
@@ -514,14 +549,14 @@ void MainViewModel::OnIsFullScreenActiveChanged(bool value) {
 
 // ---- Workspaces ----------------------------------------------------------------
 
-void MainViewModel::ApplyDefaultWorkspace() {
+void DockViewModel::ApplyDefaultWorkspace() {
     for (std::string_view panel : ZoneProjectedPanels) SetPanelZone(panel, GetDefaultZone(panel));
     if (dockFactory_) dockFactory_->SetPanelWidth(280);
     SetIsToolboxExpanded(true);
     SetStatusMessage("Workspace: Default Studio");
 }
 
-void MainViewModel::ApplyPaintingWorkspace() {
+void DockViewModel::ApplyPaintingWorkspace() {
     ApplyZones({{"Brushes", "Left1Top"},
                 {"Color", "RightTop"},
                 {"Layers", "RightBottom"},
@@ -533,7 +568,7 @@ void MainViewModel::ApplyPaintingWorkspace() {
     SetStatusMessage("Workspace: Painting Focus (Canvas Maximized)");
 }
 
-void MainViewModel::ApplyLayersWorkspace() {
+void DockViewModel::ApplyLayersWorkspace() {
     ApplyZones({{"Properties", "Left1Top"},
                 {"Layers", "RightTop"},
                 {"History", "RightBottom"},
@@ -545,7 +580,7 @@ void MainViewModel::ApplyLayersWorkspace() {
     SetStatusMessage("Workspace: Layers & Compositing Focus");
 }
 
-void MainViewModel::ApplyCompactWorkspace() {
+void DockViewModel::ApplyCompactWorkspace() {
     ApplyZones({{"ToolSettings", "RightTop"},
                 {"Color", "RightTop"},
                 {"Layers", "RightBottom"},
@@ -557,19 +592,19 @@ void MainViewModel::ApplyCompactWorkspace() {
     SetStatusMessage("Workspace: Compact Focus");
 }
 
-std::vector<std::string> MainViewModel::GetWorkspacePresetNames() const {
+std::vector<std::string> DockViewModel::GetWorkspacePresetNames() const {
     return dockFactory_ ? dockFactory_->GetWorkspacePresetNames() : std::vector<std::string>{};
 }
 
-std::vector<std::string> MainViewModel::GetDeletableWorkspacePresetNames() const {
+std::vector<std::string> DockViewModel::GetDeletableWorkspacePresetNames() const {
     return dockFactory_ ? dockFactory_->GetDeletableWorkspacePresetNames() : std::vector<std::string>{};
 }
 
-std::optional<ZoneMap> MainViewModel::GetWorkspacePresetZones(std::string_view name) const {
+std::optional<ZoneMap> DockViewModel::GetWorkspacePresetZones(std::string_view name) const {
     return dockFactory_ ? dockFactory_->GetWorkspacePreset(name) : std::nullopt;
 }
 
-void MainViewModel::ApplyWorkspacePreset(const std::string& name) {
+void DockViewModel::ApplyWorkspacePreset(const std::string& name) {
     if (IsNullOrWhiteSpace(name)) return;
     const std::optional<ZoneMap> zones = GetWorkspacePresetZones(name);
     if (!zones) {
@@ -581,7 +616,7 @@ void MainViewModel::ApplyWorkspacePreset(const std::string& name) {
     SetStatusMessage("Workspace: " + name);
 }
 
-bool MainViewModel::SaveWorkspacePreset(std::string_view name) {
+bool DockViewModel::SaveWorkspacePreset(std::string_view name) {
     if (!dockFactory_) return false;
     const std::string trimmed(Trim(name));
     const bool saved = dockFactory_->SaveWorkspacePreset(name, dockFactory_->BuildPanelZoneMap());
@@ -589,7 +624,7 @@ bool MainViewModel::SaveWorkspacePreset(std::string_view name) {
     return saved;
 }
 
-Task<> MainViewModel::SaveWorkspacePresetAs() {
+Task<> DockViewModel::SaveWorkspacePresetAs() {
     if (!dockFactory_) co_return;
     if (!WorkspacePresetNamePrompt) {
         SetStatusMessage("Save Workspace needs a dialog host in this environment");
@@ -602,13 +637,13 @@ Task<> MainViewModel::SaveWorkspacePresetAs() {
     if (result && !IsNullOrWhiteSpace(*result)) SaveWorkspacePreset(*result);
 }
 
-void MainViewModel::DeleteWorkspacePreset(const std::string& name) {
+void DockViewModel::DeleteWorkspacePreset(const std::string& name) {
     if (IsNullOrWhiteSpace(name)) return;
     const bool deleted = dockFactory_ && dockFactory_->DeleteWorkspacePreset(name);
     SetStatusMessage(deleted ? "Workspace preset deleted: " + name : "Cannot delete workspace preset: " + name);
 }
 
-std::string MainViewModel::SuggestWorkspacePresetName(const std::vector<std::string>& existing) {
+std::string DockViewModel::SuggestWorkspacePresetName(const std::vector<std::string>& existing) {
     for (int n = 1; n <= 999; ++n) {
         std::string candidate = "Workspace " + std::to_string(n);
         if (std::find(existing.begin(), existing.end(), candidate) == existing.end()) return candidate;
@@ -616,7 +651,7 @@ std::string MainViewModel::SuggestWorkspacePresetName(const std::vector<std::str
     return "Workspace";
 }
 
-std::string MainViewModel::ValidateWorkspacePresetName(std::string_view name, const std::vector<std::string>& taken) {
+std::string DockViewModel::ValidateWorkspacePresetName(std::string_view name, const std::vector<std::string>& taken) {
     const std::string_view trimmed = Trim(name);
     if (trimmed.empty()) return "Enter a name for the workspace preset.";
     if (Utf16Length(trimmed) > LayoutSettingsStorage::MaxWorkspacePresetNameLength)
