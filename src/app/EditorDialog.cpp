@@ -85,6 +85,13 @@ Task<> ShowInWindow(QWidget* owner, EditorDialog* dialog) {
     // An owner torn down with the dialog open still ends the dialog.
     QObject::connect(window, &QObject::destroyed, dialog, finish);
     window->show();
+    // The dialog takes the keys at once: typing into it must never reach the
+    // window beneath, whatever the window manager does about focus.
+    window->raise();
+    window->activateWindow();
+    if (!window->isAncestorOf(QApplication::focusWidget())) {
+        if (QWidget* first = window->focusWidget()) first->setFocus(Qt::ActiveWindowFocusReason);
+    }
     return dialog->WhenClosed();
 }
 

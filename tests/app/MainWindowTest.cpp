@@ -30,16 +30,20 @@
 #include "app/CommandSearchPopup.h"
 #include "app/MainWindow.h"
 #include "app/MenuBuilder.h"
+#include "app/QtKeyChord.h"
 #include "app/StatusBarView.h"
 #include "app/TitleBar.h"
 #include "app/ViewModelKeyTarget.h"
 #include "app/WorkspaceChrome.h"
+#include "app/color/ColorHexEntryDialogView.h"
 #include "app/dock/DockHost.h"
 #include "app/widgets/SplashScreenOverlay.h"
 #include "app/widgets/ValueSlider.h"
 #include "core/Errors.h"
 #include "shell/canvas/ViewViewModel.h"
+#include "shell/color/ColorsViewModel.h"
 #include "shell/dock/DockViewModel.h"
+#include "shell/documents/DocumentViewModel.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
 #include "shell/i18n/I18nService.h"
@@ -47,6 +51,7 @@
 #include "shell/main/MainViewModel.h"
 #include "shell/menus/CustomShortcuts.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
+#include "shell/panels/LayersViewModel.h"
 #include "shell/platform/Trace.h"
 #include "shell/settings/MemorySettingsStore.h"
 #include "shell/settings/SettingsStoreHost.h"
@@ -446,6 +451,56 @@ TEST_F(MainWindowTest, CommandSearchShowsItsRowsAndEnterRunsTheShownSelection) {
     QTest::keyClicks(box, "snap");
     ASSERT_FALSE(palette.Results().empty());
     EXPECT_EQ(palette.Results().front().Title, shown);
+}
+
+// Keys typed into a field or a dialog stay there: Ctrl+A in the layers
+// panel's opacity field and letters typed into the hex dialog select nothing
+// on the canvas; showing the History tab hands its name field no focus, so
+// the next Ctrl+Z reaches the window's keys.
+TEST_F(MainWindowTest, KeysTypedIntoFieldsAndDialogsNeverReachTheCanvas) {
+    const auto service = engines.OpenEmpty(32, 24);
+    viewModel->AddOpenDocument(std::make_shared<DocumentViewModel>(service, std::nullopt));
+    viewModel->OnActiveDocumentChanged();
+    window->activateWindow();
+    QCoreApplication::processEvents();
+    const auto selected = [&] {
+        return service->Engine().GetSelectionMask().has_value() || viewModel->StatusMessage() == "Selected all";
+    };
+    ASSERT_FALSE(selected());
+
+    auto* opacity = window->findChild<ValueSlider*>(QStringLiteral("LayerOpacitySlider"));
+    ASSERT_NE(opacity, nullptr);
+    opacity->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(opacity, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_FALSE(selected()) << viewModel->StatusMessage();
+
+    OpenColorHexEntry(viewModel->ColorsFeature(), *viewModel, window.get());
+    QCoreApplication::processEvents();
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    ASSERT_NE(focused->window(), window.get()) << "the dialog took the focus";
+    QTest::keyClicks(focused, "aBc");
+    QTest::keyClick(focused, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_FALSE(selected()) << viewModel->StatusMessage();
+    QTest::keyClick(focused, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+
+    // The History tab shown from its tab bar.
+    QTabBar* bar = nullptr;
+    int historyTab = -1;
+    for (QTabBar* candidate : window->findChildren<QTabBar*>())
+        for (int i = 0; i < candidate->count(); ++i)
+            if (candidate->tabText(i) == QStringLiteral("History")) bar = candidate, historyTab = i;
+    ASSERT_NE(bar, nullptr);
+    auto* name = window->findChild<QLineEdit*>(QStringLiteral("SnapshotName"));
+    ASSERT_NE(name, nullptr);
+    // What Qt does when the shown page takes the focus from a hidden one.
+    name->setFocus();
+    bar->setCurrentIndex(historyTab == 0 ? 1 : 0);
+    bar->setCurrentIndex(historyTab);
+    QCoreApplication::processEvents();
+    EXPECT_NE(QApplication::focusWidget(), name);
+    EXPECT_FALSE(QtKeyChord::IsTextInput(QApplication::focusWidget()));
 }
 
 TEST_F(MainWindowTest, CommandSearchRunsAClickedRow) {

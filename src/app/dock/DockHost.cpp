@@ -10,6 +10,8 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
+#include "app/QtKeyChord.h"
+
 namespace zamo {
 
 // The tab strip of a tool pane: a drag that leaves the press point by more
@@ -222,6 +224,14 @@ QTabWidget* DockHost::makePane(ToolDock* pane) {
         if (syncing_ || detached_ || index < 0) return;
         const std::string id = tabs->tabBar()->tabData(index).toString().toStdString();
         if (auto panel = factory_.FindPanel(id)) pane->SetActiveDockable(panel);
+    });
+    // Showing another tab never hands the focus to a text field on its page
+    // (Qt moves it there when the old page hid the focused widget): keys go
+    // on reaching the window's shortcuts.
+    connect(tabs, &QTabWidget::currentChanged, this, [tabs](int) {
+        QWidget* focused = QApplication::focusWidget();
+        QWidget* page = tabs->currentWidget();
+        if (focused && page && page->isAncestorOf(focused) && QtKeyChord::IsTextInput(focused)) focused->clearFocus();
     });
     connect(tabs, &QTabWidget::tabCloseRequested, this, [this, tabs](int index) {
         if (detached_) return;

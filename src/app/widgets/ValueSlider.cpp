@@ -171,6 +171,12 @@ void ValueSlider::wheelEvent(QWheelEvent* event) {
 }
 
 void ValueSlider::keyPressEvent(QKeyEvent* event) {
+    // Select All in a field is the field's (there is one value, which the
+    // next digit replaces): it must not reach the canvas's Select All.
+    if (event->matches(QKeySequence::SelectAll)) {
+        event->accept();
+        return;
+    }
     const int key = event->key();
     const bool editing = model_.IsEditing();
     if (key == Qt::Key_Backspace && editing) {
