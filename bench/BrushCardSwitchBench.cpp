@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "shell/brush/BrushCatalog.h"
+#include "shell/brush/BrushViewModel.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
 #include "shell/main/MainViewModel.h"
@@ -28,7 +29,7 @@ void BM_SwitchCardThenDab(benchmark::State& state) {
     const auto& cards = BrushCatalog::All();
     size_t next = 0;
     for (auto _ : state) {
-        vm.SelectBrushCard(cards[next]);
+        vm.BrushFeature().SelectBrushCard(cards[next]);
         engine->BeginStroke(2048, 2048, 1);
         state.PauseTiming();
         engine->EndStroke();

@@ -8,6 +8,7 @@
 #include "app/QtOverlayCanvas.h"
 #include "app/ViewModelBinding.h"
 #include "shell/brush/BrushDynamicsViewModel.h"
+#include "shell/brush/BrushViewModel.h"
 #include "shell/canvas/DocumentOverlayGeometry.h"
 #include "shell/canvas/ViewViewModel.h"
 #include "shell/color/ColorsViewModel.h"
@@ -46,7 +47,16 @@ DocumentCanvas::~DocumentCanvas() {
 void DocumentCanvas::FollowViewModel() {
     Binding::Follow(this, viewModel_, "CurrentTool",
                     [this] { Controller().SetTool(viewModel_.ToolsFeature().CurrentTool()); });
-    Binding::Follow(this, viewModel_, "StrokeSize", [this] { Controller().StrokeSize = viewModel_.StrokeSize(); });
+    const BrushViewModel& brush = viewModel_.BrushFeature();
+    Binding::Follow(this, viewModel_, "StrokeSize", [this, &brush] { Controller().StrokeSize = brush.StrokeSize(); });
+    // The pointer path smooths and thins strokes by these as they are drawn.
+    Binding::Follow(this, viewModel_, "SpeedDynamics",
+                    [this, &brush] { Controller().SpeedDynamics = brush.SpeedDynamics(); });
+    Binding::Follow(this, viewModel_, "DynamicsAmount",
+                    [this, &brush] { Controller().DynamicsAmount = brush.DynamicsAmount(); });
+    Binding::Follow(this, viewModel_, "Stabilizer", [this, &brush] { Controller().Stabilizer = brush.Stabilizer(); });
+    Binding::Follow(this, viewModel_, "StabilizerAmount",
+                    [this, &brush] { Controller().StabilizerAmount = brush.StabilizerAmount(); });
     Binding::Follow(this, viewModel_, "PenPressureCurve",
                     [this] { Controller().PenPressureCurve = viewModel_.BrushDynamicsFeature().PenPressureCurve(); });
     Binding::Follow(this, viewModel_, "BrushColor",

@@ -1,6 +1,7 @@
 // The canvases and the main view model in step: the view preferences reach
 // every open canvas at once (the wheel's direction, the backdrop, pen
-// pressure, flick panning and the badges), and a shape clicked on the canvas
+// pressure, flick panning and the badges), the brush's stabiliser and speed
+// dynamics reach the pointer path of every canvas, and a shape clicked on the canvas
 // fills the shape inspector, whose edits change that shape.
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include "app/ApplicationRuntime.h"
 #include "app/DocumentCanvas.h"
 #include "app/MainWindow.h"
+#include "shell/brush/BrushViewModel.h"
 #include "shell/canvas/ViewViewModel.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
@@ -47,6 +49,8 @@ protected:
         vm().ViewFeature().SetCanvasBackdrop(CanvasBackdrop::Checker);
         vm().ViewFeature().SetShowLayerNames(false);
         vm().ViewFeature().SetDebugOverlay(false);
+        vm().BrushFeature().SetStabilizer(false);
+        vm().BrushFeature().SetSpeedDynamics(false);
         runtime_.reset();
     }
 
@@ -120,7 +124,7 @@ TEST_F(CanvasViewPreferencesTest, TheWheelTurnsTheOtherWayWhileScrollingIsInvert
 
 TEST_F(CanvasViewPreferencesTest, WithoutPressureSensitivityAPenPaintsAtFullPressure) {
     vm().ToolsFeature().SetCurrentTool(ToolKind::Brush);
-    vm().SetStrokeSize(30);
+    vm().BrushFeature().SetStrokeSize(30);
     QCoreApplication::processEvents();
     const std::vector<uint8_t> full = EngineDab(1.0f);
     const std::vector<uint8_t> light = EngineDab(0.2f);
@@ -130,6 +134,36 @@ TEST_F(CanvasViewPreferencesTest, WithoutPressureSensitivityAPenPaintsAtFullPres
     vm().ViewFeature().SetPressureSensitivity(false);
     for (DocumentCanvas* canvas : Canvases()) EXPECT_FALSE(canvas->Controller().PressureSensitivity);
     EXPECT_EQ(PenDab(0.2), full);
+}
+
+TEST_F(CanvasViewPreferencesTest, TheStabiliserAndSpeedDynamicsReachEveryCanvas) {
+    BrushViewModel& brush = vm().BrushFeature();
+    for (DocumentCanvas* canvas : Canvases()) {
+        EXPECT_FALSE(canvas->Controller().Stabilizer);
+        EXPECT_FALSE(canvas->Controller().SpeedDynamics);
+    }
+    brush.SetStabilizer(true);
+    brush.SetStabilizerAmount(80);
+    brush.SetSpeedDynamics(true);
+    brush.SetDynamicsAmount(60);
+    for (DocumentCanvas* canvas : Canvases()) {
+        EXPECT_TRUE(canvas->Controller().Stabilizer);
+        EXPECT_EQ(canvas->Controller().StabilizerAmount, 80);
+        EXPECT_TRUE(canvas->Controller().SpeedDynamics);
+        EXPECT_EQ(canvas->Controller().DynamicsAmount, 60);
+    }
+    // A canvas opened afterwards starts with them too.
+    const auto later = Open(40, 30);
+    DocumentCanvas* opened = CanvasOf(*later);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_TRUE(opened->Controller().Stabilizer);
+    EXPECT_TRUE(opened->Controller().SpeedDynamics);
+    brush.SetStabilizer(false);
+    brush.SetSpeedDynamics(false);
+    for (DocumentCanvas* canvas : {canvas_, opened}) {
+        EXPECT_FALSE(canvas->Controller().Stabilizer);
+        EXPECT_FALSE(canvas->Controller().SpeedDynamics);
+    }
 }
 
 TEST_F(CanvasViewPreferencesTest, TheBackdropShowsThroughATransparentDocumentAtOnce) {

@@ -13,6 +13,7 @@
 #include "app/DocumentCanvas.h"
 #include "app/MainWindow.h"
 #include "app/panels/NavigatorView.h"
+#include "shell/brush/BrushViewModel.h"
 #include "shell/canvas/NavigatorGeometry.h"
 #include "shell/canvas/ViewViewModel.h"
 #include "shell/documents/DocumentTab.h"
@@ -91,7 +92,7 @@ TEST_F(DocumentTabsTest, ATabShowsTheUnsavedMarkerOnceItsDocumentIsEdited) {
 TEST_F(DocumentTabsTest, ADragOnTheCanvasPaintsTheDocumentAndUndoTakesItBack) {
     auto tab = Open(200, 150);
     vm().ToolsFeature().SetCurrentTool(ToolKind::Brush);
-    vm().SetStrokeSize(12);
+    vm().BrushFeature().SetStrokeSize(12);
     DocumentCanvas* canvas = CanvasOf(*tab);
     ASSERT_NE(canvas, nullptr);
     ASSERT_TRUE(SpinUntil([&] { return canvas->isVisible() && canvas->width() > 50; }));

@@ -9,6 +9,7 @@
 
 #include "QtTestApplication.h"
 #include "app/QuickOptionsToolbar.h"
+#include "shell/brush/BrushViewModel.h"
 #include "shell/canvas/StrokeRealtimePolicy.h"
 #include "shell/dock/DockViewModel.h"
 #include "shell/i18n/I18nService.h"
@@ -200,23 +201,23 @@ TEST_F(QuickOptionsToolbarTest, PreviewModeAndBrushBlendBoxesBindTheirValues) {
     ASSERT_TRUE(preview && blend);
     EXPECT_TRUE(preview->isVisible());
     EXPECT_TRUE(preview->isEnabled());
-    viewModel->SetSelectedStrokePreviewMode(StrokePreviewMode::Auto);
+    viewModel->BrushFeature().SetSelectedStrokePreviewMode(StrokePreviewMode::Auto);
     preview->setCurrentIndex(preview->findText(QStringLiteral("Fast Preview")));
-    EXPECT_EQ(viewModel->SelectedStrokePreviewMode(), StrokePreviewMode::FastPreview);
-    viewModel->SetSelectedStrokePreviewModeOption("Line");
+    EXPECT_EQ(viewModel->BrushFeature().SelectedStrokePreviewMode(), StrokePreviewMode::FastPreview);
+    viewModel->BrushFeature().SetSelectedStrokePreviewModeOption("Line");
     EXPECT_EQ(preview->currentText(), QStringLiteral("Line"));
 
     blend->setCurrentIndex(blend->findText(QStringLiteral("Soft Light")));
-    EXPECT_EQ(viewModel->BrushBlendMode(), BlendMode::SoftLight);
-    viewModel->SetBrushBlendMode(BlendMode::Multiply);
+    EXPECT_EQ(viewModel->BrushFeature().BrushBlendMode(), BlendMode::SoftLight);
+    viewModel->BrushFeature().SetBrushBlendMode(BlendMode::Multiply);
     EXPECT_EQ(blend->currentText(), QStringLiteral("Multiply"));
 
     I18nService::Instance().SetLanguage("fr");
     EXPECT_EQ(preview->currentText(), QStringLiteral("Ligne"));
     EXPECT_EQ(blend->currentText(), QStringLiteral("Produit"));
     I18nService::Instance().SetLanguage("en");
-    EXPECT_EQ(viewModel->SelectedStrokePreviewMode(), StrokePreviewMode::Line);
-    EXPECT_EQ(viewModel->BrushBlendMode(), BlendMode::Multiply);
+    EXPECT_EQ(viewModel->BrushFeature().SelectedStrokePreviewMode(), StrokePreviewMode::Line);
+    EXPECT_EQ(viewModel->BrushFeature().BrushBlendMode(), BlendMode::Multiply);
 
     viewModel->ToolsFeature().SetCurrentTool(ToolKind::MagicWand);
     EXPECT_FALSE(preview->isVisible());
@@ -227,8 +228,8 @@ TEST_F(QuickOptionsToolbarTest, PreviewModeAndBrushBlendBoxesBindTheirValues) {
     StrokeRealtimePolicy::SetMode(StrokePreviewMode::Auto);
     MainViewModel restarted;
     restarted.RestoreAppPreferences();
-    EXPECT_EQ(restarted.SelectedStrokePreviewMode(), StrokePreviewMode::Line);
-    restarted.SetSelectedStrokePreviewMode(StrokePreviewMode::Auto);
+    EXPECT_EQ(restarted.BrushFeature().SelectedStrokePreviewMode(), StrokePreviewMode::Line);
+    restarted.BrushFeature().SetSelectedStrokePreviewMode(StrokePreviewMode::Auto);
 }
 
 }  // namespace

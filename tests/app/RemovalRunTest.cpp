@@ -15,6 +15,7 @@
 #include "engine/Engine.h"
 #include "shell/ai/AiPixelService.h"
 #include "shell/ai/AiSettingsViewModel.h"
+#include "shell/brush/BrushViewModel.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
 #include "shell/i18n/I18nService.h"
@@ -99,7 +100,7 @@ TEST_F(RemovalRunTest, ABrushedBlemishIsFilledInsideTheAreaAsOneUndoableEntry) {
         ASSERT_NE(canvas, nullptr);
         viewModel->AiSettings().SetSelectedInpaintMethodIndex(c.Method);
         viewModel->ToolsFeature().SetCurrentTool(c.Tool);
-        viewModel->SetStrokeSize(16);
+        viewModel->BrushFeature().SetStrokeSize(16);
         viewModel->ToolsFeature().SetSpotRemovalSize(16);
         QCoreApplication::processEvents();
         ASSERT_EQ(L().GetPixel(31, 21), Green);

@@ -17,6 +17,7 @@
 #include "app/widgets/ValueSlider.h"
 #include "core/Errors.h"
 #include "document/BlendModes.h"
+#include "shell/brush/BrushViewModel.h"
 
 namespace zamo {
 namespace {
@@ -60,15 +61,16 @@ void BrushSettingsSection::addStrokeBlock() {
     auto* layout = static_cast<QVBoxLayout*>(this->layout());
 
     addSlider(
-        this, QStringLiteral("Hardness"), 0, 100, QStringLiteral("%"), [&vm] { return vm.BrushHardness(); },
-        [&vm](double v) { vm.SetBrushHardness(v); });
+        this, QStringLiteral("Hardness"), 0, 100, QStringLiteral("%"),
+        [&vm] { return vm.BrushFeature().BrushHardness(); },
+        [&vm](double v) { vm.BrushFeature().SetBrushHardness(v); });
     ValueSlider* flow = addSlider(
-        this, QStringLiteral("Flow"), 1, 100, QStringLiteral("%"), [&vm] { return vm.BrushFlow(); },
-        [&vm](double v) { vm.SetBrushFlow(v); });
+        this, QStringLiteral("Flow"), 1, 100, QStringLiteral("%"), [&vm] { return vm.BrushFeature().BrushFlow(); },
+        [&vm](double v) { vm.BrushFeature().SetBrushFlow(v); });
     FollowKey(flow, "Ui.BrushFlowSetsPaintApplicationRateBuildsUpOverOve", KeyedText::ToolTip);
     addSlider(
-        this, QStringLiteral("Spacing"), 1, 1000, QStringLiteral("%"), [&vm] { return vm.BrushSpacing(); },
-        [&vm](double v) { vm.SetBrushSpacing(v); });
+        this, QStringLiteral("Spacing"), 1, 1000, QStringLiteral("%"),
+        [&vm] { return vm.BrushFeature().BrushSpacing(); }, [&vm](double v) { vm.BrushFeature().SetBrushSpacing(v); });
 
     blendLabel_ = new QLabel(this);
     SetPixelSize(blendLabel_, 10);
@@ -79,50 +81,60 @@ void BrushSettingsSection::addStrokeBlock() {
     blendMode_->setObjectName(QStringLiteral("BrushBlendMode"));
     blendMode_->setFixedHeight(26);
     SetPixelSize(blendMode_, 10);
-    FillBlendModes(blendMode_, MainViewModel::BrushBlendModeOptions());
+    FillBlendModes(blendMode_, BrushViewModel::BrushBlendModeOptions());
     FollowKey(blendMode_, "Ui.BrushStrokeBlendMode", KeyedText::ToolTip);
     layout->addWidget(blendMode_);
     connect(blendMode_, &QComboBox::currentIndexChanged, this, [this, &vm](int index) {
         if (pulls_.pulling() || index < 0) return;
-        Guarded(vm, [&] { vm.SetBrushBlendMode(static_cast<BlendMode>(blendMode_->itemData(index).toInt())); });
+        Guarded(vm, [&] {
+            vm.BrushFeature().SetBrushBlendMode(static_cast<BlendMode>(blendMode_->itemData(index).toInt()));
+        });
     });
-    pulls_.add(
-        [this, &vm] { blendMode_->setCurrentIndex(blendMode_->findData(static_cast<int>(vm.BrushBlendMode()))); });
+    pulls_.add([this, &vm] {
+        blendMode_->setCurrentIndex(blendMode_->findData(static_cast<int>(vm.BrushFeature().BrushBlendMode())));
+    });
 
     styleControls_ = new QWidget(this);
     Column(styleControls_, 4);
     layout->addWidget(styleControls_);
     ValueSlider* smudge = addSlider(
-        styleControls_, QStringLiteral("Smudge"), 0, 100, QStringLiteral("%"), [&vm] { return vm.BrushSmudge(); },
-        [&vm](double v) { vm.SetBrushSmudge(v); });
+        styleControls_, QStringLiteral("Smudge"), 0, 100, QStringLiteral("%"),
+        [&vm] { return vm.BrushFeature().BrushSmudge(); }, [&vm](double v) { vm.BrushFeature().SetBrushSmudge(v); });
     ValueSlider* angle = addSlider(
-        styleControls_, QStringLiteral("Angle"), 0, 360, QStringLiteral(" \u00B0"), [&vm] { return vm.BrushAngle(); },
-        [&vm](double v) { vm.SetBrushAngle(v); });
+        styleControls_, QStringLiteral("Angle"), 0, 360, QStringLiteral(" \u00B0"),
+        [&vm] { return vm.BrushFeature().BrushAngle(); }, [&vm](double v) { vm.BrushFeature().SetBrushAngle(v); });
     ValueSlider* roundness = addSlider(
-        styleControls_, QStringLiteral("Roundness"), 1, 100, QStringLiteral("%"), [&vm] { return vm.BrushRoundness(); },
-        [&vm](double v) { vm.SetBrushRoundness(v); });
+        styleControls_, QStringLiteral("Roundness"), 1, 100, QStringLiteral("%"),
+        [&vm] { return vm.BrushFeature().BrushRoundness(); },
+        [&vm](double v) { vm.BrushFeature().SetBrushRoundness(v); });
     pulls_.add([this, &vm, smudge, angle, roundness] {
-        styleControls_->setVisible(vm.AreStyleBrushControlsVisible());
-        smudge->setVisible(vm.IsSmudgeVisible());
-        angle->setVisible(vm.IsAngleVisible());
-        roundness->setVisible(vm.IsRoundnessVisible());
+        styleControls_->setVisible(vm.BrushFeature().AreStyleBrushControlsVisible());
+        smudge->setVisible(vm.BrushFeature().IsSmudgeVisible());
+        angle->setVisible(vm.BrushFeature().IsAngleVisible());
+        roundness->setVisible(vm.BrushFeature().IsRoundnessVisible());
     });
 
     addCheckBox(
-        this, "Ui.SpeedDynamics", [&vm] { return vm.SpeedDynamics(); }, [&vm](bool v) { vm.SetSpeedDynamics(v); });
+        this, "Ui.SpeedDynamics", [&vm] { return vm.BrushFeature().SpeedDynamics(); },
+        [&vm](bool v) { vm.BrushFeature().SetSpeedDynamics(v); });
     addSlider(
-        this, QStringLiteral("Dynamics"), 0, 100, QStringLiteral("%"), [&vm] { return vm.DynamicsAmount(); },
-        [&vm](double v) { vm.SetDynamicsAmount(v); });
+        this, QStringLiteral("Dynamics"), 0, 100, QStringLiteral("%"),
+        [&vm] { return vm.BrushFeature().DynamicsAmount(); },
+        [&vm](double v) { vm.BrushFeature().SetDynamicsAmount(v); });
     addCheckBox(
-        this, "Ui.Stabilizer", [&vm] { return vm.Stabilizer(); }, [&vm](bool v) { vm.SetStabilizer(v); });
+        this, "Ui.Stabilizer", [&vm] { return vm.BrushFeature().Stabilizer(); },
+        [&vm](bool v) { vm.BrushFeature().SetStabilizer(v); });
     addSlider(
-        this, QStringLiteral("Stab. Amt"), 0, 100, QStringLiteral("%"), [&vm] { return vm.StabilizerAmount(); },
-        [&vm](double v) { vm.SetStabilizerAmount(v); });
+        this, QStringLiteral("Stab. Amt"), 0, 100, QStringLiteral("%"),
+        [&vm] { return vm.BrushFeature().StabilizerAmount(); },
+        [&vm](double v) { vm.BrushFeature().SetStabilizerAmount(v); });
     addCheckBox(
-        this, "Ui.ColorVariant", [&vm] { return vm.ColorVariant(); }, [&vm](bool v) { vm.SetColorVariant(v); });
+        this, "Ui.ColorVariant", [&vm] { return vm.BrushFeature().ColorVariant(); },
+        [&vm](bool v) { vm.BrushFeature().SetColorVariant(v); });
     addSlider(
-        this, QStringLiteral("Var. Amt"), 0, 100, QStringLiteral("%"), [&vm] { return vm.VariantAmount(); },
-        [&vm](double v) { vm.SetVariantAmount(v); });
+        this, QStringLiteral("Var. Amt"), 0, 100, QStringLiteral("%"),
+        [&vm] { return vm.BrushFeature().VariantAmount(); },
+        [&vm](double v) { vm.BrushFeature().SetVariantAmount(v); });
 }
 
 void BrushSettingsSection::addSymmetryBlock() {

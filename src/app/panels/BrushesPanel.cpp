@@ -113,8 +113,7 @@ BrushesPanel::BrushesPanel(MainViewModel& viewModel, BrushViewModel& brush, QWid
     save_ = new QPushButton(content);
     save_->setObjectName(QStringLiteral("SaveCustomBrush"));
     column->addWidget(save_);
-    connect(save_, &QPushButton::clicked, this,
-            [this] { Binding::Guarded(viewModel_, [&] { brush_.Cards().SaveCurrentBrushAsCommand().Execute({}); }); });
+    Binding::BindCommand(save_, viewModel_, "SaveCurrentBrushAsCommand");
 
     brushPreview_ = new QLabel(content);
     brushPreview_->setObjectName(QStringLiteral("SelectedBrushPreview"));

@@ -14,6 +14,7 @@
 #include "app/panels/PanelControls.h"
 #include "app/widgets/ThemeLookup.h"
 #include "app/widgets/ValueSlider.h"
+#include "shell/brush/BrushViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
@@ -252,10 +253,11 @@ void ToolSettingsPanel::buildSpray() {
     addTitle(section, "Ui.SpraySettings");
     addSlider(
         section, QStringLiteral("Particle Size"), 1, 20, QStringLiteral(" px"),
-        [&vm] { return vm.SprayParticleSize(); }, [&vm](double v) { vm.SetSprayParticleSize(v); });
+        [&vm] { return vm.BrushFeature().SprayParticleSize(); },
+        [&vm](double v) { vm.BrushFeature().SetSprayParticleSize(v); });
     addSlider(
-        section, QStringLiteral("Density"), 10, 1000, QString(), [&vm] { return vm.SprayDensity(); },
-        [&vm](double v) { vm.SetSprayDensity(v); });
+        section, QStringLiteral("Density"), 10, 1000, QString(), [&vm] { return vm.BrushFeature().SprayDensity(); },
+        [&vm](double v) { vm.BrushFeature().SetSprayDensity(v); });
 }
 
 QWidget* ToolSettingsPanel::section(const QString& name) const {

@@ -14,10 +14,10 @@
 #include "shell/brush/BrushCardDefaults.h"
 #include "shell/brush/BrushCatalog.h"
 #include "shell/brush/BrushNameDialogModel.h"
-#include "shell/color/ColorsViewModel.h"
+#include "shell/brush/BrushViewModel.h"
 #include "shell/documents/FileCommandHost.h"
 #include "shell/i18n/I18nService.h"
-#include "shell/main/MainViewModel.h"
+#include "shell/main/EditorContext.h"
 #include "shell/mvvm/IUiDispatcher.h"
 #include "shell/mvvm/UiAwait.h"
 
@@ -83,14 +83,14 @@ void ForEachSection(BrushTip& tip, const BrushTip& previous, const BrushCardPara
 
 }  // namespace
 
-BrushCardsViewModel::BrushCardsViewModel(MainViewModel& owner, I18nService& i18n)
-    : owner_(owner),
-      i18n_(i18n),
-      saveAs_([this] { SaveCurrentBrushAs(); }),
+BrushCardsViewModel::BrushCardsViewModel(BrushViewModel& brush, EditorContext& context)
+    : brush_(brush),
+      context_(context),
+      i18n_(context.Translations()),
       restoreDeleted_([this] { RestoreDeletedBrush(); }, [this] { return CanRestoreDeletedBrush(); }) {
     for (const auto& item : BrushCatalog::All()) brushCards_.push_back(CreateBrushCard(item));
     ApplyBrushFilter();
-    ownerChanged_ = ScopedSubscription(owner_.PropertyChanged, [this](std::string_view name) {
+    ownerChanged_ = ScopedSubscription(context_.Changes(), [this](std::string_view name) {
         static constexpr std::string_view PreviewInputs[] = {
             "BrushStyle", "StrokeSize",     "BrushOpacity", "BrushHardness", "BrushSpacing", "BrushFlow",
             "BrushAngle", "BrushRoundness", "ColorVariant", "VariantAmount", "BrushColor"};
@@ -103,7 +103,7 @@ BrushCardsViewModel::BrushCardsViewModel(MainViewModel& owner, I18nService& i18n
 }
 
 void BrushCardsViewModel::ScheduleSelectedPreview() {
-    IUiDispatcher* ui = owner_.UiDispatcher;
+    IUiDispatcher* ui = context_.Ui();
     if (!ui) {
         RefreshSelectedBrushPreviewAsync();
         return;
@@ -137,16 +137,16 @@ void BrushCardsViewModel::StartCardPreviews() {
 Task<> BrushCardsViewModel::RefreshSelectedBrushPreviewAsync() {
     if (!previews_) co_return;
     auto p = std::make_shared<BrushCardParameters>();
-    p->Size = owner_.StrokeSize();
-    p->Opacity = owner_.BrushOpacity();
-    p->Hardness = static_cast<float>(owner_.BrushHardness());
-    p->Spacing = static_cast<float>(owner_.BrushSpacing());
-    p->Flow = static_cast<float>(owner_.BrushFlow());
-    p->Angle = static_cast<float>(owner_.BrushAngle());
-    p->Roundness = static_cast<float>(owner_.BrushRoundness());
-    p->ColorVariant = owner_.ColorVariant();
-    p->VariantAmount = static_cast<float>(owner_.VariantAmount());
-    if (const auto& e = owner_.BrushCardExtras()) {
+    p->Size = brush_.StrokeSize();
+    p->Opacity = brush_.BrushOpacity();
+    p->Hardness = static_cast<float>(brush_.BrushHardness());
+    p->Spacing = static_cast<float>(brush_.BrushSpacing());
+    p->Flow = static_cast<float>(brush_.BrushFlow());
+    p->Angle = static_cast<float>(brush_.BrushAngle());
+    p->Roundness = static_cast<float>(brush_.BrushRoundness());
+    p->ColorVariant = brush_.ColorVariant();
+    p->VariantAmount = static_cast<float>(brush_.VariantAmount());
+    if (const auto& e = brush_.BrushCardExtras()) {
         p->Jitter = e->Jitter;
         p->Scatter = e->Scatter;
         p->RotationRandom = e->RotationRandom;
@@ -168,8 +168,8 @@ Task<> BrushCardsViewModel::RefreshSelectedBrushPreviewAsync() {
     const uint64_t generation = ++selectedGeneration_;
     const std::shared_ptr<bool> alive = alive_;
     const std::shared_ptr<BrushPreviewCache> previews = previews_;
-    BrushPreviewImagePtr image = co_await previews->GetAsync(owner_.BrushStyle(), owner_.ColorsFeature().BrushColor(),
-                                                             300, 64, 1.0f, 1.0f, std::move(p));
+    BrushPreviewImagePtr image =
+        co_await previews->GetAsync(brush_.BrushStyle(), brush_.BrushColor(), 300, 64, 1.0f, 1.0f, std::move(p));
     // A later refresh started meanwhile has the newer settings.
     if (*alive && generation == selectedGeneration_) ShowSelectedPreview(std::move(image));
 }
@@ -195,13 +195,13 @@ BrushCardsViewModel::~BrushCardsViewModel() {
 
 std::shared_ptr<BrushCardViewModel> BrushCardsViewModel::CreateBrushCard(std::shared_ptr<BrushCardItem> item) {
     BrushCardViewModel::Actions actions;
-    actions.Select = [this](const std::shared_ptr<BrushCardItem>& picked) { owner_.SelectBrushCard(picked); };
+    actions.Select = [this](const std::shared_ptr<BrushCardItem>& picked) { brush_.SelectBrushCard(picked); };
     actions.TogglePin = [this](BrushCardViewModel& card) { TogglePinBrush(&card); };
     actions.Rename = [this](BrushCardViewModel& card) { RenameCustomBrush(&card); };
     actions.Update = [this](BrushCardViewModel& card) { UpdateCustomBrush(&card); };
     actions.Delete = [this](BrushCardViewModel& card) { DeleteCustomBrush(&card); };
     return std::make_shared<BrushCardViewModel>(std::move(item), std::move(actions), previews_,
-                                                [this] { return owner_.ColorsFeature().BrushColor(); });
+                                                [this] { return brush_.BrushColor(); });
 }
 
 void BrushCardsViewModel::AddCustomCard(std::shared_ptr<BrushCardViewModel> card) {
@@ -301,18 +301,18 @@ bool BrushCardsViewModel::SaveBrushLibrary() {
 
 void BrushCardsViewModel::Status(std::string_view key, const std::string& argument) {
     const std::string arguments[] = {argument};
-    owner_.SetStatusMessage(i18n_.GetString(key, arguments));
+    context_.SetStatus(i18n_.GetString(key, arguments));
 }
 
 Task<> BrushCardsViewModel::SaveCurrentBrushAs() {
     if (!dialogHost_) {
-        owner_.SetStatusMessage(i18n_.GetString("Code.Status.SavingABrushNeedsADialogHostInThisEnvironment"));
+        context_.SetStatus(i18n_.GetString("Code.Status.SavingABrushNeedsADialogHostInThisEnvironment"));
         co_return;
     }
     const auto customCount =
         std::count_if(brushCards_.begin(), brushCards_.end(), [](const auto& card) { return card->IsCustom(); });
     auto model = std::make_shared<BrushNameDialogModel>(
-        "My " + BrushStyleName(owner_.BrushStyle()) + " " + std::to_string(customCount + 1), BrushNames(), false);
+        "My " + BrushStyleName(brush_.BrushStyle()) + " " + std::to_string(customCount + 1), BrushNames(), false);
     const std::shared_ptr<bool> alive = alive_;
     co_await dialogHost_->AskBrushName(model);
     if (!*alive || !model->Confirmed || !model->Result || IsNullOrWhiteSpace(*model->Result)) co_return;
@@ -320,8 +320,8 @@ Task<> BrushCardsViewModel::SaveCurrentBrushAs() {
     CustomBrushData entry;
     entry.Id = NewCustomId();
     entry.DisplayName = entry.Title = std::string(Trim(*model->Result));
-    entry.Style = owner_.BrushStyle();
-    entry.Tip = std::make_shared<BrushTip>(owner_.BuildBrushTip());
+    entry.Style = brush_.BrushStyle();
+    entry.Tip = std::make_shared<BrushTip>(brush_.BuildBrushTip());
     entry.CreatedUnixMs = entry.ModifiedUnixMs = now;
     customBrushes_.push_back(entry);
     AddCustomCard(CreateBrushCard(BuildCustomBrushCard(entry)));
@@ -336,7 +336,7 @@ BrushTip BrushCardsViewModel::CarryOverTipDetails(const BrushTip& previous, Brus
         captured.TipMaskWidth = previous.TipMaskWidth;
         captured.TipMaskHeight = previous.TipMaskHeight;
     }
-    const std::shared_ptr<const BrushCardParameters>& extras = owner_.BrushCardExtras();
+    const std::shared_ptr<const BrushCardParameters>& extras = brush_.BrushCardExtras();
     BrushCardParameters none;
     const BrushCardParameters& e = extras ? *extras : none;
     // Sections the current card supplied are the current settings; the
@@ -361,8 +361,8 @@ void BrushCardsViewModel::UpdateCustomBrush(BrushCardViewModel* card) {
     if (!card || !card->IsCustom()) return;
     CustomBrushData* entry = FindEntry(card->Id());
     if (!entry) return;
-    const BrushTip captured = owner_.BuildBrushTip();
-    entry->Style = owner_.BrushStyle();
+    const BrushTip captured = brush_.BuildBrushTip();
+    entry->Style = brush_.BrushStyle();
     entry->Tip = std::make_shared<BrushTip>(entry->Tip ? CarryOverTipDetails(*entry->Tip, captured) : captured);
     entry->ModifiedUnixMs = NowUnixMs();
     const std::string name = entry->DisplayName;
@@ -375,7 +375,7 @@ void BrushCardsViewModel::UpdateCustomBrush(BrushCardViewModel* card) {
 Task<> BrushCardsViewModel::RenameCustomBrush(BrushCardViewModel* card) {
     if (!card || !card->IsCustom()) co_return;
     if (!dialogHost_) {
-        owner_.SetStatusMessage(i18n_.GetString("Code.Status.RenamingABrushNeedsADialogHostInThisEnvironment"));
+        context_.SetStatus(i18n_.GetString("Code.Status.RenamingABrushNeedsADialogHostInThisEnvironment"));
         co_return;
     }
     // The card may leave the list while the prompt is open.
@@ -644,7 +644,7 @@ int BrushCardsViewModel::AddImportedBrushes(const abr::AbrImport& import, const 
         const std::string arguments[] = {shown};
         status += " " + i18n_.GetString("Code.Status.Warnings0", arguments);
     }
-    owner_.SetStatusMessage(status);
+    context_.SetStatus(status);
     return count;
 }
 
@@ -681,9 +681,9 @@ int BrushCardsViewModel::ImportBrushSetFromPath(const std::string& path) {
 }
 
 Task<> BrushCardsViewModel::ImportBrushes() {
-    IFileCommandHost* host = owner_.FileCommandHost();
+    IFileCommandHost* host = context_.FileHost();
     if (!host || !host->HasStorageProvider()) {
-        owner_.SetStatusMessage(i18n_.GetString("Code.Status.BrushImportNeedsAFilePickerInThisEnvironment"));
+        context_.SetStatus(i18n_.GetString("Code.Status.BrushImportNeedsAFilePickerInThisEnvironment"));
         co_return;
     }
     OpenPickerRequest request;
@@ -697,7 +697,7 @@ Task<> BrushCardsViewModel::ImportBrushes() {
 }
 
 Task<> BrushCardsViewModel::ImportBrushSetAsync(std::string path) {
-    IUiDispatcher* ui = owner_.UiDispatcher;
+    IUiDispatcher* ui = context_.Ui();
     if (!ui) {
         ImportBrushSetFromPath(path);
         co_return;

@@ -19,8 +19,9 @@
 
 namespace zamo {
 
+class BrushViewModel;
+class EditorContext;
 class I18nService;
-class MainViewModel;
 struct BrushPreset;
 namespace abr {
 struct AbrImport;
@@ -32,7 +33,8 @@ struct AbrImport;
 // pin), persisted in brush_library.json.
 class BrushCardsViewModel : public ObservableObject {
 public:
-    BrushCardsViewModel(MainViewModel& owner, I18nService& i18n);
+    // The cards of the brush feature, which they read and pick into.
+    BrushCardsViewModel(BrushViewModel& brush, EditorContext& context);
     ~BrushCardsViewModel() override;
 
     // Every card: the built-in ones in catalogue order, then the custom ones
@@ -85,8 +87,6 @@ public:
     // when the current one has none, every section the current card did not
     // supply, and its tip flags.
     BrushTip CarryOverTipDetails(const BrushTip& previous, BrushTip captured) const;
-
-    RelayCommand<>& SaveCurrentBrushAsCommand() { return saveAs_; }
 
     // Brush sets (.abr): every preset of the file becomes a custom brush with
     // a unique name and its own card; the library is saved once. Import
@@ -141,7 +141,8 @@ private:
     // The current-brush picture once the settings changes in hand are in.
     void ScheduleSelectedPreview();
 
-    MainViewModel& owner_;
+    BrushViewModel& brush_;
+    EditorContext& context_;
     I18nService& i18n_;
     std::vector<std::shared_ptr<BrushCardViewModel>> brushCards_;
     std::vector<std::shared_ptr<BrushCardViewModel>> filtered_;
@@ -158,7 +159,6 @@ private:
     bool previewsStarted_ = false;
     bool selectedPreviewPosted_ = false;
     ScopedSubscription ownerChanged_;
-    RelayCommand<> saveAs_;
     // What the last delete took out, and where from.
     struct DeletedBrush {
         std::vector<BrushLibraryStorage::CustomBrushData> Entries;

@@ -1,6 +1,7 @@
 #include "shell/canvas/MainViewModelCanvasWorkspace.h"
 
 #include "shell/ai/AiSettingsViewModel.h"
+#include "shell/brush/BrushViewModel.h"
 #include "shell/canvas/ViewViewModel.h"
 #include "shell/color/ColorsViewModel.h"
 #include "shell/dock/DockViewModel.h"
@@ -27,9 +28,9 @@ bool MainViewModelCanvasWorkspace::IsSpringLoadedToolActive() const {
     return viewModel_.ToolsFeature().IsSpringLoadedToolActive();
 }
 
-float MainViewModelCanvasWorkspace::StrokeSize() const { return viewModel_.StrokeSize(); }
+float MainViewModelCanvasWorkspace::StrokeSize() const { return viewModel_.BrushFeature().StrokeSize(); }
 
-void MainViewModelCanvasWorkspace::SetStrokeSize(float size) { viewModel_.SetStrokeSize(size); }
+void MainViewModelCanvasWorkspace::SetStrokeSize(float size) { viewModel_.BrushFeature().SetStrokeSize(size); }
 
 void MainViewModelCanvasWorkspace::UpdateCursorCoordinates(int32_t x, int32_t y) {
     viewModel_.ViewFeature().UpdateCursorCoordinates(x, y);
@@ -43,7 +44,7 @@ void MainViewModelCanvasWorkspace::Redo() { viewModel_.HistoryFeature().Redo(); 
 
 CanvasToolOptions MainViewModelCanvasWorkspace::ToolOptions() const { return viewModel_.CurrentCanvasToolOptions(); }
 
-double MainViewModelCanvasWorkspace::BrushHardness() const { return viewModel_.BrushHardness(); }
+double MainViewModelCanvasWorkspace::BrushHardness() const { return viewModel_.BrushFeature().BrushHardness(); }
 
 void MainViewModelCanvasWorkspace::ShowStatus(std::string_view key, std::vector<std::string> arguments) {
     viewModel_.SetStatusMessage(I18nService::Instance().GetString(key, arguments));

@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "core/Event.h"
 #include "shell/mvvm/Task.h"
 
 namespace zamo {
@@ -70,6 +72,10 @@ public:
     // False once the editor has been detached: work that resumes after an
     // await checks it before touching anything.
     virtual std::shared_ptr<const bool> Alive() const = 0;
+
+    // The editor's change notices by name: the root's own and every
+    // feature's, as the views hear them.
+    virtual Event<std::string_view>& Changes() = 0;
 };
 
 }  // namespace zamo

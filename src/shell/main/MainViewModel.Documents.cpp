@@ -174,7 +174,7 @@ void MainViewModel::OnActiveDocumentChanged() {
     ShapeInspectorFeature().ClearVectorShapeSelection();
     RefreshTextFontOptions();
     // Each document's engine keeps the last brush and symmetry it was given.
-    PushBrush();
+    BrushFeature().PushBrush();
     PushMirrorConfig();
     RefreshCloneSourceState();
     LayersFeature().OnDocumentChanged();
@@ -204,7 +204,7 @@ void MainViewModel::OnEngineChanged() {
         OnPropertyChanged(name);
     RefreshIsArtboardDocument();
     ShapeInspectorFeature().FollowInspectedShape();
-    PushDeferredBrush();
+    BrushFeature().PushDeferredBrush();
     LayersFeature().OnDocumentChanged();
     RefreshDocumentTabTitles();
     MarkHistogramDirty();

@@ -45,7 +45,6 @@
     D(C, VectorShapes, Plain, DetachConnectorTargetCommand, DetachConnectorTarget, nullptr)                       \
     D(C, VectorShapes, Plain, AcceptVectorShapeChangesCommand, AcceptVectorShapeChanges, nullptr)                 \
     D(C, VectorShapes, Plain, CancelVectorShapeChangesCommand, CancelVectorShapeChanges, nullptr)                 \
-    D(C, BrushDialogs, Async, SaveCurrentBrushAsCommand, SaveCurrentBrushAs, nullptr)                             \
     D(C, ColorDialogs, Async, OpenColorPaletteCommand, OpenColorPalette, nullptr)                                 \
     D(C, ColorDialogs, Async, OpenColorHexEntryCommand, OpenColorHexEntry, nullptr)                               \
     D(C, ColorDialogs, Async, PromptNewSwatchSetCommand, PromptNewSwatchSet, nullptr)                             \

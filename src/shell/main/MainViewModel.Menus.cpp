@@ -3,7 +3,6 @@
 #include <array>
 
 #include "core/Errors.h"
-#include "shell/brush/BrushCardsViewModel.h"
 #include "shell/brush/PerformanceCalibrationDialogViewModel.h"
 #include "shell/engine/EngineService.h"
 #include "shell/panels/LayersViewModel.h"
@@ -34,8 +33,6 @@ void MainViewModel::RegisterBindings() {
     RegisterProperties(bindings_);
     bindings_.AddCommands(*this);
 }
-
-Task<> MainViewModel::ImportBrushes() { return Brushes().ImportBrushes(); }
 
 Task<> MainViewModel::OpenPerformanceCalibrationDialog() {
     if (!appDialogs_ || !ui_) {

@@ -1,6 +1,7 @@
 #include <chrono>
 
 #include "core/Unicode.h"
+#include "shell/brush/BrushViewModel.h"
 #include "shell/canvas/ViewViewModel.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/mvvm/IUiDispatcher.h"
@@ -18,7 +19,7 @@ void MainViewModel::RestoreAppPreferences() {
         ViewFeature().RestorePreferences(preferences_);
         ToolsFeature().SetIsToolboxHeaderCompact(preferences_.CompactToolboxHeaders);
         SetAutoSaveMinutes(preferences_.AutoSaveMinutes);
-        RestoreStrokePreviewPreferences();
+        BrushFeature().RestoreStrokePreviewPreferences(preferences_);
         RestoreCustomShortcuts();
     } catch (...) {
         suppressPreferenceSave_ = false;
@@ -38,7 +39,7 @@ bool MainViewModel::SaveAppPreferences() {
     ViewFeature().StorePreferences(record);
     record.CompactToolboxHeaders = ToolsFeature().IsToolboxHeaderCompact();
     record.AutoSaveMinutes = AutoSaveMinutes();
-    StoreStrokePreviewPreferences(record);
+    BrushViewModel::StoreStrokePreviewPreferences(record);
     record.CustomShortcuts = shortcuts_.Store();
     preferences_ = record;
     const bool saved = AppPreferencesStorage::Save(record);

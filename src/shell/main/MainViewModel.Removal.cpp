@@ -4,6 +4,7 @@
 #include "core/Errors.h"
 #include "engine/Engine.h"
 #include "shell/ai/AiSettingsViewModel.h"
+#include "shell/brush/BrushViewModel.h"
 #include "shell/engine/EngineService.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/panels/HistoryViewModel.h"
@@ -33,8 +34,8 @@ Task<> MainViewModel::RunRemovalToolAsync(ToolKind tool, std::vector<std::pair<u
         co_return;
     }
     const bool spot = tool == ToolKind::SpotRemoval;
-    const float radius =
-        spot ? std::max(2.0f, ToolsFeature().SpotRemovalSize() * 0.5f) : std::max(8.0f, StrokeSize() * 0.5f);
+    const float radius = spot ? std::max(2.0f, ToolsFeature().SpotRemovalSize() * 0.5f)
+                              : std::max(8.0f, BrushFeature().StrokeSize() * 0.5f);
     AiPixelRequest request = AiSettings().CreateAiPixelRequest();
     request.HistoryDescription = tool == ToolKind::SmartPatch ? "Smart Patch" : spot ? "Spot Removal" : "AI Inpaint";
     const std::string label = i18n_.GetString(tool == ToolKind::SmartPatch ? "Code.Status.SmartPatch"

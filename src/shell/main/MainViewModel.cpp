@@ -39,7 +39,7 @@ MainViewModel::MainViewModel(I18nService& i18n) : i18n_(i18n) {
     DockFeature().CreateDock();
     FollowDockDocumentTabs();
     RegisterMenuReadouts();
-    RegisterStrokePreviewReadouts();
+    BrushFeature().RegisterStrokePreviewReadouts(bindings_);
     RegisterEditCommands();
     RegisterViewBindings(*this);
     RegisterSurface();
@@ -48,7 +48,10 @@ MainViewModel::MainViewModel(I18nService& i18n) : i18n_(i18n) {
 BrushCardsViewModel& MainViewModel::Brushes() const { return BrushFeature().Cards(); }
 
 void MainViewModel::CreateFeatures() {
-    brushFeature_ = std::make_unique<BrushViewModel>(*this, std::make_unique<BrushCardsViewModel>(*this, i18n_));
+    brushFeature_ = std::make_unique<BrushViewModel>(
+        *this, BrushHooks{[this]() -> ToolsViewModel& { return ToolsFeature(); },
+                          [this]() -> BrushDynamicsViewModel& { return BrushDynamicsFeature(); },
+                          [this] { return ColorsFeature().BrushColor(); }});
     AdoptFeature(*brushFeature_);
     recentFilesFeature_ = std::make_unique<RecentFilesViewModel>(*this);
     AdoptFeature(*recentFilesFeature_);
@@ -60,7 +63,7 @@ void MainViewModel::CreateFeatures() {
     colorsFeature_ = std::make_unique<ColorsViewModel>(*this);
     AdoptFeature(*colorsFeature_);
     // The brush takes the foreground colour at the moments the feature names.
-    featureNotices_.emplace_back(colorsFeature_->ForegroundApplied, [this] { PushBrush(); });
+    featureNotices_.emplace_back(colorsFeature_->ForegroundApplied, [this] { BrushFeature().PushBrush(); });
     historyFeature_ = std::make_unique<HistoryViewModel>(
         *this,
         HistoryLayerHooks{[this] { LayersFeature().ForgetSolo(); }, [this] { LayersFeature().RefreshLayers(); }});
@@ -102,28 +105,29 @@ void MainViewModel::CreateFeatures() {
                                    [this] { ShapeInspectorFeature().VectorShapeSelectionChanged(-1); }});
     AdoptFeature(*placedGraphicsFeature_);
     brushDynamicsFeature_ = std::make_unique<BrushDynamicsViewModel>(
-        *this, BrushDynamicsHooks{
-                   [this] { return brushCardExtras_; },
-                   [this](std::shared_ptr<const BrushCardParameters> card) { brushCardExtras_ = std::move(card); },
-                   [this] { return applyingBrushCard_; },
-                   [this] {
-                       PushBrush();
-                       if (!brushFeature_) return;
-                       if (const auto& previews = Brushes().PreviewCache()) previews->InvalidateAll();
-                       Brushes().RefreshSelectedBrushPreviewAsync();
-                   },
-                   [this] { return brushFeature_ ? Brushes().DialogHost() : nullptr; }});
+        *this, BrushDynamicsHooks{[this] { return BrushFeature().BrushCardExtras(); },
+                                  [this](std::shared_ptr<const BrushCardParameters> card) {
+                                      BrushFeature().SetBrushCardExtras(std::move(card));
+                                  },
+                                  [this] { return BrushFeature().IsApplyingBrushCard(); },
+                                  [this] {
+                                      BrushFeature().PushBrush();
+                                      if (!brushFeature_) return;
+                                      if (const auto& previews = Brushes().PreviewCache()) previews->InvalidateAll();
+                                      Brushes().RefreshSelectedBrushPreviewAsync();
+                                  },
+                                  [this] { return brushFeature_ ? Brushes().DialogHost() : nullptr; }});
     AdoptFeature(*brushDynamicsFeature_);
     ToolsHooks tools;
-    tools.ShowStrokeSize = [this](float size) { ShowStrokeSize(size); };
-    tools.ShowBrushOpacity = [this](float opacity) { ShowBrushOpacity(opacity); };
-    tools.StrokeSize = [this] { return StrokeSize(); };
-    tools.SetStrokeSize = [this](float size) { SetStrokeSize(size); };
-    tools.BrushOpacity = [this] { return BrushOpacity(); };
-    tools.SetBrushOpacity = [this](float opacity) { SetBrushOpacity(opacity); };
-    tools.PushBrush = [this] { PushBrush(); };
-    tools.CaptureBrush = [this] { return CaptureBrushPayload(); };
-    tools.RestoreBrush = [this](const BrushPayload& payload) { RestoreBrushPayload(payload); };
+    tools.ShowStrokeSize = [this](float size) { BrushFeature().ShowStrokeSize(size); };
+    tools.ShowBrushOpacity = [this](float opacity) { BrushFeature().ShowBrushOpacity(opacity); };
+    tools.StrokeSize = [this] { return BrushFeature().StrokeSize(); };
+    tools.SetStrokeSize = [this](float size) { BrushFeature().SetStrokeSize(size); };
+    tools.BrushOpacity = [this] { return BrushFeature().BrushOpacity(); };
+    tools.SetBrushOpacity = [this](float opacity) { BrushFeature().SetBrushOpacity(opacity); };
+    tools.PushBrush = [this] { BrushFeature().PushBrush(); };
+    tools.CaptureBrush = [this] { return BrushFeature().CaptureBrushPayload(); };
+    tools.RestoreBrush = [this](const BrushPayload& payload) { BrushFeature().RestoreBrushPayload(payload); };
     tools.Colors = [this] { return std::pair{ColorsFeature().BrushColor(), ColorsFeature().SecondaryColor()}; };
     tools.SetForegroundRgba = [this](const std::array<uint8_t, 4>& rgba) {
         ColorsFeature().SetBrushColor(BrushColorFromRgba(rgba));

@@ -92,7 +92,6 @@ class IUiDispatcher;
     /* The menus' names for the layer stack's own commands. */                   \
     C(RelayCommand<>, NewLayerCommand, NewLayer, nullptr)                        \
     C(RelayCommand<>, FlattenLayersCommand, FlattenLayers, nullptr)              \
-    C(AsyncRelayCommand<>, ImportBrushesCommand, ImportBrushes, nullptr)         \
     C(AsyncRelayCommand<>, OpenPerformanceCalibrationDialogCommand, OpenPerformanceCalibrationDialog, nullptr)
 
 class ICommand;
@@ -239,18 +238,6 @@ public:
     // Posts the language change to the user-interface thread and returns.
     void SwitchLanguage(const std::string& code);
 
-    // The live-stroke preview mode (the stroke-performance policy's, saved
-    // with the preferences) and its option texts "Auto", "Fast Preview",
-    // "Line", "Normal".
-    StrokePreviewMode SelectedStrokePreviewMode() const;
-    void SetSelectedStrokePreviewMode(StrokePreviewMode mode);
-    static const std::vector<std::string>& StrokePreviewModeOptions();
-    std::string SelectedStrokePreviewModeOption() const;
-    // An option text other than these three, or none, selects Auto.
-    void SetSelectedStrokePreviewModeOption(const std::optional<std::string>& option);
-    // The brush-like tools (brush settings, eraser, clone stamp, recolor) show the selector.
-    bool IsStrokePreviewSelectorVisible() const;
-
     // ---- Document files: open, save, close, autosave, recovery drafts ----
     // The pickers and prompts of this platform; none leaves the commands
     // without them (they report it and take the safe answer).
@@ -365,36 +352,15 @@ public:
     // The brush settings, the shape tools and the symmetry tool show the
     // symmetry section, and so does symmetry that is on.
     bool ShowSymmetrySection() const;
-    // The brush tools but Spray show the style's controls; smudge follows the
-    // wet styles, angle and roundness all but the mixing ones.
-    bool AreStyleBrushControlsVisible() const;
-    bool IsSmudgeVisible() const;
-    bool IsAngleVisible() const;
-    bool IsRoundnessVisible() const;
-
-    // Sends the brush to the active document's engine; nothing without one
-    // or while a card is being applied.
-    void PushBrush();
-    // The tip PushBrush sends, built from the brush properties and the card
-    // extras; non-finite settings fall back to their defaults.
-    BrushTip BuildBrushTip() const;
-    // The card's mask, sections and tip flags onto the tip (nothing without a card).
-    void ApplyBrushCardExtrasToTip(BrushTip& tip) const;
-    const std::shared_ptr<const BrushCardParameters>& BrushCardExtras() const { return brushCardExtras_; }
-    void SelectBrushCard(const std::shared_ptr<BrushCardItem>& item);
-    // The brushes panel: its cards, their filter and layout.
+    // The brush: its settings, cards and styles, the stroke preview, and
+    // the brushes panel's cards, filter and layout.
     BrushViewModel& BrushFeature() const { return *brushFeature_; }
     // The brush cards, their filter and the custom brush library.
     BrushCardsViewModel& Brushes() const;
-    void SelectBrushStyle(const std::string& styleName);
-    void SelectBrushStyle(zamo::BrushStyle style);
-    RelayCommand<std::string>& SelectBrushStyleCommand();
     void ResetToolSettings();
     // The eyedropper's pixel (R, G, B, A) becomes the brush colour.
     void OnCanvasColorPicked(const PixelBytes& pixel);
     static uint32_t BrushColorFromRgba(const std::array<uint8_t, 4>& rgba);
-    // Every blend mode but PassThrough, in enumeration order.
-    static const std::vector<BlendMode>& BrushBlendModeOptions();
 
     // ---- Symmetry ----
     // The eight axes in MirrorAxis order.
@@ -560,6 +526,7 @@ private:
     bool SavePreferences() override { return SaveAppPreferences(); }
     void SavePreferencesSoon() override { SaveColorPreferencesSoon(); }
     std::shared_ptr<const bool> Alive() const override { return alive_; }
+    Event<std::string_view>& Changes() override { return PropertyChanged; }
 
     // Takes a feature in: its change notices are re-sent as the root's under
     // the same names, and its names join the registry where it registers them.
@@ -643,7 +610,6 @@ private:
     std::unique_ptr<IUiTimer> histogramTimer_;
 
     // ---- Tools and brushes ----
-    void PushBrushOnChange(const auto&) { PushBrush(); }
     void PushMirrorConfigOnChange(const auto&) { PushMirrorConfig(); }
     void OnMirrorEnabledChanged(bool);
     void OnTransformSelectionScopeChanged(bool);
@@ -659,35 +625,13 @@ private:
     void OnGradientKindChanged(int32_t);
     void OnSelectionAntiAliasChanged(bool);
     void OnMirrorAxisIndexChanged(int32_t);
-    // Sends a brush held back while a stroke ran, once it has ended.
-    void PushDeferredBrush();
-    void OnStrokeSizeChanged(float value);
-    void OnBrushOpacityChanged(float value);
-    void OnBrushStyleChanged(zamo::BrushStyle value);
-    void OnSpeedDynamicsChanged(bool value);
-    void OnStabilizerChanged(bool value);
-    // The tools feature shows a tool's own size or opacity in the brush's.
-    void ShowStrokeSize(float value);
-    void ShowBrushOpacity(float value);
     // The brush settings the preferences file keeps.
     void RestoreBrushPreferences();
     void StoreBrushPreferences(AppPreferencesData& record) const;
-    void RestoreStrokePreviewPreferences();
-    void StoreStrokePreviewPreferences(AppPreferencesData& record) const;
-    void RegisterStrokePreviewReadouts();
-    bool applyingBrushCard_ = false;
-    bool brushPushDeferred_ = false;
-    std::shared_ptr<const BrushCardParameters> brushCardExtras_;
     std::unique_ptr<BrushViewModel> brushFeature_;
     vector::CustomShapeLibrary customShapes_;
     std::unique_ptr<CustomShapeLibraryStorage> customShapeStorage_;
     void ReportCustomShapeSaveFailure(const std::string& reason);
-    std::unique_ptr<RelayCommand<std::string>> selectBrushStyleCommand_;
-    // The brush settings a recent tool records, and putting them back.
-    BrushPayload CaptureBrushPayload() const;
-    void RestoreBrushPayload(const BrushPayload& payload);
-    // The picked card's id, kept so a recent tool can pick it again.
-    std::optional<std::string> brushCardId_;
 
     // ---- Colour preferences ----
 public:
@@ -717,8 +661,6 @@ private:
     void RegisterMenuReadouts();
     void NewLayer();
     void FlattenLayers();
-    // Brush sets go into the brush library (BrushCardsViewModel).
-    Task<> ImportBrushes();
     // Measures the stroke rendering speed and sets the deferred-preview set-points.
     Task<> OpenPerformanceCalibrationDialog();
     // Enters the tables' properties and commands into the registry.

@@ -18,7 +18,6 @@ enum class CommandFeature {
     Crop,
     TextEditing,
     LayerStyles,
-    BrushDialogs,
     ColorDialogs,
     Printing,
     ImageDialogs,

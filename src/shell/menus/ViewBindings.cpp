@@ -47,12 +47,6 @@ void RegisterViewBindings(MainViewModel& viewModel) {
             *copy = vm->SlicesForOverlay();
             return *copy;
         });
-    // The quick options' fixed choices.
-    names.AddComputed("StrokePreviewModeOptions",
-                      [] { return BindingValue(MainViewModel::StrokePreviewModeOptions()); });
-    names.AddView<std::vector<BlendMode>>(
-        "BrushBlendModeOptions", "std::vector<BlendMode>",
-        []() -> const auto& { return MainViewModel::BrushBlendModeOptions(); });
 }
 
 }  // namespace zamo

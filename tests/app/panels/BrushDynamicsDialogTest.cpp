@@ -13,6 +13,7 @@
 #include "app/widgets/ValueSlider.h"
 #include "shell/brush/BrushCardItem.h"
 #include "shell/brush/BrushDynamicsViewModel.h"
+#include "shell/brush/BrushViewModel.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 
@@ -70,7 +71,7 @@ TEST_F(BrushDynamicsDialogTest, CardsShowWhatTheSelectedBrushCarries) {
     BrushSectionLocks locks;
     locks.Texture = true;
     p.Locks = std::make_shared<const BrushSectionLocks>(locks);
-    vm_->SelectBrushCard(Card(p));
+    vm_->BrushFeature().SelectBrushCard(Card(p));
     EXPECT_TRUE(Find<QWidget>(view, "TextureBody")->isEnabled());
     EXPECT_TRUE(Find<QLabel>(view, "TextureHint")->isHidden());
     EXPECT_FALSE(Find<QWidget>(view, "TextureLockIndicator")->isHidden());
@@ -81,7 +82,7 @@ TEST_F(BrushDynamicsDialogTest, CardsShowWhatTheSelectedBrushCarries) {
     ASSERT_TRUE(toggle->isChecked());
     QTest::mouseClick(toggle, Qt::LeftButton, {}, QPoint(6, toggle->height() / 2));
     EXPECT_FALSE(vm_->BrushDynamicsFeature().TextureEnabled());
-    EXPECT_FALSE(vm_->BrushCardExtras()->Texture->Enabled);
+    EXPECT_FALSE(vm_->BrushFeature().BrushCardExtras()->Texture->Enabled);
     EXPECT_FALSE(Find<QWidget>(view, "TextureBody")->isEnabled());
     EXPECT_TRUE(Find<QLabel>(view, "TextureHint")->isHidden());
     // The dual brush modes are the view model's names.
@@ -96,7 +97,7 @@ TEST_F(BrushDynamicsDialogTest, EscapeCancelsApplyAndCloseKeepsAndBothAskToClose
     transfer.Enabled = true;
     transfer.OpacityDynamic.Jitter = 0.2f;
     p.Transfer = std::make_shared<const BrushTransfer>(transfer);
-    vm_->SelectBrushCard(Card(p));
+    vm_->BrushFeature().SelectBrushCard(Card(p));
     {
         BrushDynamicsDialogView view(&vm_->BrushDynamicsFeature(), vm_.get());
         QSignalSpy closes(&view, &EditorDialogView::CloseRequested);
@@ -122,7 +123,7 @@ TEST_F(BrushDynamicsDialogTest, EscapeCancelsApplyAndCloseKeepsAndBothAskToClose
         EXPECT_EQ(closes.count(), 1);
         EXPECT_FALSE(vm_->BrushDynamicsFeature().IsDynamicsDialogSessionOpen());
         view.hide();  // the host takes it away: nothing to cancel
-        EXPECT_FLOAT_EQ(vm_->BrushCardExtras()->Transfer->OpacityDynamic.Jitter, 0.7f);
+        EXPECT_FLOAT_EQ(vm_->BrushFeature().BrushCardExtras()->Transfer->OpacityDynamic.Jitter, 0.7f);
     }
     {
         // Closed by its host some other way: the session is cancelled on the way out.
@@ -131,7 +132,7 @@ TEST_F(BrushDynamicsDialogTest, EscapeCancelsApplyAndCloseKeepsAndBothAskToClose
         vm_->BrushDynamicsFeature().SetTransferOpacityJitter(10);
         view.hide();
         EXPECT_FALSE(vm_->BrushDynamicsFeature().IsDynamicsDialogSessionOpen());
-        EXPECT_FLOAT_EQ(vm_->BrushCardExtras()->Transfer->OpacityDynamic.Jitter, 0.7f);
+        EXPECT_FLOAT_EQ(vm_->BrushFeature().BrushCardExtras()->Transfer->OpacityDynamic.Jitter, 0.7f);
     }
 }
 
@@ -140,21 +141,21 @@ TEST_F(BrushDynamicsDialogTest, TheFirstTabsBindTheBrushSettings) {
     view.show();
     ValueSlider* size = Find<ValueSlider>(view, "StrokeSize");
     ASSERT_NE(size, nullptr);
-    EXPECT_EQ(size->value(), vm_->StrokeSize());
-    vm_->SetStrokeSize(77);
+    EXPECT_EQ(size->value(), vm_->BrushFeature().StrokeSize());
+    vm_->BrushFeature().SetStrokeSize(77);
     EXPECT_EQ(size->value(), 77);
     size->setFocus();
     QTest::keyClick(size, Qt::Key_Up);
-    EXPECT_GT(vm_->StrokeSize(), 77);
-    EXPECT_EQ(MutableEngine(engine_).GetBrushTip().Size, vm_->StrokeSize());
+    EXPECT_GT(vm_->BrushFeature().StrokeSize(), 77);
+    EXPECT_EQ(MutableEngine(engine_).GetBrushTip().Size, vm_->BrushFeature().StrokeSize());
     // The time sizes are factors, shown and entered in percent.
     ValueSlider* start = Find<ValueSlider>(view, "TimeSizeStart");
     ASSERT_NE(start, nullptr);
     EXPECT_EQ(start->value(), 100);
     test::TypeInto(start, QStringLiteral("150"));
-    EXPECT_DOUBLE_EQ(vm_->TimeSizeStart(), 1.5);
+    EXPECT_DOUBLE_EQ(vm_->BrushFeature().TimeSizeStart(), 1.5);
     EXPECT_FLOAT_EQ(MutableEngine(engine_).GetBrushTip().TimeSizeStart, 1.5f);
-    vm_->SetTimeSizeEnd(0.25);
+    vm_->BrushFeature().SetTimeSizeEnd(0.25);
     EXPECT_EQ(Find<ValueSlider>(view, "TimeSizeEnd")->value(), 25);
     QCheckBox* cyclic = Find<QCheckBox>(view, "CyclicColor");
     ASSERT_NE(cyclic, nullptr);

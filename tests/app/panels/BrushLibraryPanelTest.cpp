@@ -21,6 +21,7 @@
 #include "app/widgets/SvgIcon.h"
 #include "shell/brush/BrushCardsViewModel.h"
 #include "shell/brush/BrushPreviewCache.h"
+#include "shell/brush/BrushViewModel.h"
 #include "shell/color/ColorsViewModel.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
@@ -111,8 +112,8 @@ protected:
 
 TEST_F(BrushLibraryPanelTest, SavingTheCurrentBrushThroughThePromptWritesTheLibraryAndShowsTheCard) {
     auto engine = OpenDocument(*vm_);
-    vm_->SetBrushStyle(BrushStyle::Charcoal);
-    vm_->SetStrokeSize(64.0f);
+    vm_->BrushFeature().SetBrushStyle(BrushStyle::Charcoal);
+    vm_->BrushFeature().SetStrokeSize(64.0f);
     QTest::mouseClick(panel_->saveButton(), Qt::LeftButton);
     BrushNameDialogView* prompt = OpenPrompt();
     ASSERT_NE(prompt, nullptr);
@@ -141,11 +142,38 @@ TEST_F(BrushLibraryPanelTest, SavingTheCurrentBrushThroughThePromptWritesTheLibr
     EXPECT_EQ(card->text(), "Smoky");
 
     // Picking the new card paints with what was saved.
-    vm_->SetBrushStyle(BrushStyle::Round);
-    vm_->SetStrokeSize(5.0f);
+    vm_->BrushFeature().SetBrushStyle(BrushStyle::Round);
+    vm_->BrushFeature().SetStrokeSize(5.0f);
     QTest::mouseClick(card, Qt::LeftButton);
     EXPECT_EQ(MutableEngine(engine).GetBrushTip().Size, 64.0f);
     EXPECT_EQ(MutableEngine(engine).GetBrushTip().Style, BrushStyle::Charcoal);
+}
+
+TEST_F(BrushLibraryPanelTest, TheSaveButtonRunsTheSaveCurrentBrushCommand) {
+    ICommand* save = vm_->FindCommand("SaveCurrentBrushAsCommand");
+    ASSERT_NE(save, nullptr);
+    ASSERT_TRUE(panel_->saveButton()->isEnabled());
+    QTest::mouseClick(panel_->saveButton(), Qt::LeftButton);
+    BrushNameDialogView* prompt = OpenPrompt();
+    ASSERT_NE(prompt, nullptr);
+    // One run at a time, whether started by the button or by name.
+    EXPECT_FALSE(save->CanExecute({}));
+    EXPECT_FALSE(panel_->saveButton()->isEnabled());
+    QTest::keyClick(prompt, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(OpenPrompt(), nullptr);
+    EXPECT_TRUE(save->CanExecute({}));
+    EXPECT_TRUE(panel_->saveButton()->isEnabled());
+
+    save->Execute({});
+    prompt = OpenPrompt();
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_FALSE(panel_->saveButton()->isEnabled());
+    Type(prompt, QStringLiteral("Named"));
+    QTest::keyClick(prompt->nameBox(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(vm_->StatusMessage(), "Saved brush 'Named'");
+    EXPECT_TRUE(panel_->saveButton()->isEnabled());
 }
 
 TEST_F(BrushLibraryPanelTest, SearchAndCategoryNarrowTheCardsShown) {
@@ -279,7 +307,7 @@ TEST_F(BrushLibraryPanelTest, CardsAndTheCurrentBrushShowTheirEngineRenderedPrev
 
     // A settings change renders the current brush again; the cards stay cached.
     const BrushPreviewImagePtr before = brushes.SelectedBrushPreview();
-    vm_->SetBrushHardness(5.0);
+    vm_->BrushFeature().SetBrushHardness(5.0);
     ASSERT_TRUE(ui_.RunUntil([&] { return brushes.SelectedBrushPreview() != before; }));
     EXPECT_EQ(cache->RenderCount(), rendered + 1);
     // Picking a card (a dozen settings at once) renders the current brush once.

@@ -12,6 +12,7 @@
 #include "app/panels/BrushSettingsSection.h"
 #include "app/panels/PanelTestSupport.h"
 #include "app/widgets/ValueSlider.h"
+#include "shell/brush/BrushViewModel.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 #include "shell/tools/ToolsViewModel.h"
@@ -64,7 +65,7 @@ TEST_F(BrushSettingsSectionTest, EditedSettingsReachTheEngineBrush) {
         EXPECT_EQ(c.field(EngineTip()), c.expected);
     }
     Type(QStringLiteral("Smudge"), QStringLiteral("70"));
-    EXPECT_EQ(vm_->BrushSmudge(), 70.0) << "stored and shown; the engine brush has no field for it";
+    EXPECT_EQ(vm_->BrushFeature().BrushSmudge(), 70.0) << "stored and shown; the engine brush has no field for it";
 
     section_->blendModeBox()->setCurrentIndex(section_->blendModeBox()->findText(QStringLiteral("Multiply")));
     EXPECT_EQ(EngineTip().BlendMode, BlendMode::Multiply);
@@ -74,17 +75,17 @@ TEST_F(BrushSettingsSectionTest, EditedSettingsReachTheEngineBrush) {
     EXPECT_TRUE(EngineTip().ColorVariant);
 
     // And back: a change in the view model shows in the control.
-    vm_->SetBrushHardness(12);
+    vm_->BrushFeature().SetBrushHardness(12);
     EXPECT_EQ(section_->slider(QStringLiteral("Hardness"))->value(), 12);
     EXPECT_EQ(section_->checkBox("Ui.ColorVariant")->text(), "Color Variant");
 }
 
 TEST_F(BrushSettingsSectionTest, StyleControlsAndTheSymmetryBlockFollowToolStyleAndMirror) {
-    vm_->SetBrushStyle(BrushStyle::Mixer);
+    vm_->BrushFeature().SetBrushStyle(BrushStyle::Mixer);
     EXPECT_TRUE(section_->slider(QStringLiteral("Smudge"))->isVisible());
     EXPECT_FALSE(section_->slider(QStringLiteral("Angle"))->isVisible());
     EXPECT_FALSE(section_->slider(QStringLiteral("Roundness"))->isVisible());
-    vm_->SetBrushStyle(BrushStyle::Oil);
+    vm_->BrushFeature().SetBrushStyle(BrushStyle::Oil);
     for (const char* name : {"Smudge", "Angle", "Roundness"})
         EXPECT_TRUE(section_->slider(QString::fromLatin1(name))->isVisible()) << name;
     vm_->ToolsFeature().SetCurrentTool(ToolKind::Spray);

@@ -15,6 +15,7 @@
 #include "app/panels/ToolSettingsPanel.h"
 #include "app/widgets/ValueSlider.h"
 #include "engine/Engine.h"
+#include "shell/brush/BrushViewModel.h"
 #include "shell/canvas/CanvasController.h"
 #include "shell/canvas/MainViewModelCanvasWorkspace.h"
 #include "shell/engine/EngineServiceTestAccess.h"
@@ -217,13 +218,13 @@ TEST_F(ToolSettingsPanelTest, SprayRowsReachTheEngineBrushAndReturnOnReset) {
     EXPECT_EQ(Tip(engine_).SprayParticleSize, 12.0f);
     EXPECT_EQ(Tip(engine_).SprayDensity, 1000);
     Type(QStringLiteral("Particle Size"), QStringLiteral("50"));
-    EXPECT_EQ(vm_->SprayParticleSize(), 20.0) << "the row offers 20 px at most";
+    EXPECT_EQ(vm_->BrushFeature().SprayParticleSize(), 20.0) << "the row offers 20 px at most";
     Type(QStringLiteral("Density"), QStringLiteral("3"));
     EXPECT_EQ(Tip(engine_).SprayDensity, 10);
 
     Button("ResetToolSettingsButton")->click();
-    EXPECT_EQ(vm_->SprayParticleSize(), 2.0);
-    EXPECT_EQ(vm_->SprayDensity(), 100.0);
+    EXPECT_EQ(vm_->BrushFeature().SprayParticleSize(), 2.0);
+    EXPECT_EQ(vm_->BrushFeature().SprayDensity(), 100.0);
     EXPECT_EQ(panel_->slider(QStringLiteral("Density"))->value(), 100);
     EXPECT_EQ(Tip(engine_).SprayDensity, 100);
 }
@@ -325,7 +326,7 @@ TEST_F(ToolSettingsPanelTest, RedEyeRowsReachTheNextClickAndFollowTheGeneralSize
     vm_->ToolsFeature().SetCurrentTool(ToolKind::RedEyeRemoval);
     TypeIn("RedEyeSection", "Size", QStringLiteral("35"));
     EXPECT_EQ(vm_->ToolsFeature().RedEyeSize(), 35.0f);
-    EXPECT_EQ(vm_->StrokeSize(), 35.0f);
+    EXPECT_EQ(vm_->BrushFeature().StrokeSize(), 35.0f);
     TypeIn("RedEyeSection", "Tolerance", QStringLiteral("0"));
     EXPECT_EQ(vm_->ToolsFeature().RedEyeTolerance(), 1.0) << "the tolerance row starts at 1 %";
     TypeIn("RedEyeSection", "Opacity", QStringLiteral("40"));
@@ -574,7 +575,7 @@ TEST_F(ToolSettingsPanelTest, ResetPutsTheSelectionAndRetouchRowsBack) {
     vm_->SetGradientKind(1);
     vm_->ToolsFeature().SetRedEyeTolerance(44);
     vm_->SetCloneSourceScale(300);
-    const float strokeSize = vm_->StrokeSize();
+    const float strokeSize = vm_->BrushFeature().StrokeSize();
     Button("ResetToolSettingsButton")->click();
     EXPECT_EQ(panel_->slider(QStringLiteral("MagicWandSection"), QStringLiteral("Tolerance"))->valueText(), "32");
     EXPECT_TRUE(Control<QCheckBox>("Ui.AntiAlias")->isChecked());
@@ -584,7 +585,7 @@ TEST_F(ToolSettingsPanelTest, ResetPutsTheSelectionAndRetouchRowsBack) {
     EXPECT_EQ(vm_->GradientKind(), 0);
     EXPECT_EQ(vm_->ToolsFeature().RedEyeTolerance(), 20.0);
     EXPECT_EQ(vm_->CloneSourceScale(), 100.0);
-    EXPECT_EQ(vm_->StrokeSize(), strokeSize) << "the red-eye reset leaves another tool's size";
+    EXPECT_EQ(vm_->BrushFeature().StrokeSize(), strokeSize) << "the red-eye reset leaves another tool's size";
 }
 
 TEST_F(ToolSettingsPanelTest, ClosingRowsShowTheirModeOnly) {

@@ -3,6 +3,7 @@
 #include "shell/brush/BrushCardsViewModel.h"
 #include "shell/brush/BrushDynamicsViewModel.h"
 #include "shell/brush/BrushNameDialogModel.h"
+#include "shell/brush/BrushViewModel.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/mvvm/TaskSource.h"
 #include "shell/platform/EmbeddedAssetSource.h"
@@ -22,8 +23,21 @@ public:
     std::vector<std::string> Suggestions;
     std::vector<std::string> Errors;
 
+    // With HoldNext, the next prompt stays open until the test answers it.
+    bool HoldNext = false;
+    struct Open {
+        std::shared_ptr<BrushNameDialogModel> Model;
+        TaskSource<bool> Source;
+    };
+    std::optional<Open> Held;
+
     Task<bool> AskBrushName(std::shared_ptr<BrushNameDialogModel> model) override {
         Suggestions.push_back(model->Name);
+        if (HoldNext) {
+            HoldNext = false;
+            Held.emplace(Open{model, {}});
+            return Held->Source.GetTask();
+        }
         std::optional<std::string> answer = Answers.empty() ? std::nullopt : Answers.front();
         if (!Answers.empty()) Answers.erase(Answers.begin());
         if (answer) {
@@ -111,13 +125,13 @@ TEST_F(BrushCardsViewModelTest, SearchAndCategoryFilterKeepPinnedCardsFirst) {
 
 TEST_F(BrushCardsViewModelTest, SaveAsAddsATrimmedCustomCardThatARestartFindsAgain) {
     auto vm = Start();
-    vm->SetBrushStyle(BrushStyle::SoftRound);
-    vm->SetStrokeSize(55.0f);
+    vm->BrushFeature().SetBrushStyle(BrushStyle::SoftRound);
+    vm->BrushFeature().SetStrokeSize(55.0f);
     dialogs_.Answers = {std::string("Soft Round"), std::string("  Inky  ")};
-    vm->Brushes().SaveCurrentBrushAsCommand().Execute({});  // a taken name is refused
+    vm->BrushFeature().SaveCurrentBrushAsCommand().Execute({});  // a taken name is refused
     EXPECT_EQ(dialogs_.Errors, (std::vector<std::string>{"Ui.BrushNameTaken"}));
     EXPECT_EQ(vm->Brushes().BrushCards().size(), 62u);
-    vm->Brushes().SaveCurrentBrushAsCommand().Execute({});
+    vm->BrushFeature().SaveCurrentBrushAsCommand().Execute({});
     EXPECT_EQ(dialogs_.Suggestions, (std::vector<std::string>{"My SoftRound 1", "My SoftRound 1"}));
     EXPECT_EQ(vm->StatusMessage(), "Saved brush 'Inky'");
 
@@ -142,23 +156,45 @@ TEST_F(BrushCardsViewModelTest, SaveAsAddsATrimmedCustomCardThatARestartFindsAga
               "can be renamed, updated or deleted from the palette.");
     EXPECT_EQ(cards.back()->Item()->Parameters()->Size, 55.0f);
     // Picking it brings its settings back.
-    restarted->SetStrokeSize(3.0f);
+    restarted->BrushFeature().SetStrokeSize(3.0f);
     cards.back()->SelectCommand().Execute({});
-    EXPECT_EQ(restarted->StrokeSize(), 55.0f);
-    EXPECT_EQ(restarted->BrushStyle(), BrushStyle::SoftRound);
+    EXPECT_EQ(restarted->BrushFeature().StrokeSize(), 55.0f);
+    EXPECT_EQ(restarted->BrushFeature().BrushStyle(), BrushStyle::SoftRound);
+}
+
+TEST_F(BrushCardsViewModelTest, SaveCurrentAsBrushByNameIsTheBrushCommandAndRunsOnceAtATime) {
+    auto vm = Start();
+    ICommand* save = vm->FindCommand("SaveCurrentBrushAsCommand");
+    ASSERT_NE(save, nullptr);
+    EXPECT_EQ(save, &vm->BrushFeature().SaveCurrentBrushAsCommand());
+    dialogs_.HoldNext = true;
+    save->Execute({});
+    ASSERT_TRUE(dialogs_.Held);
+    // While the name prompt is open the command cannot start again.
+    EXPECT_FALSE(save->CanExecute({}));
+    save->Execute({});
+    EXPECT_EQ(dialogs_.Suggestions.size(), 1u);
+
+    dialogs_.Held->Model->Name = "Held";
+    ASSERT_TRUE(dialogs_.Held->Model->Accept());
+    dialogs_.Held->Source.SetResult(true);
+    EXPECT_TRUE(save->CanExecute({}));
+    EXPECT_EQ(vm->StatusMessage(), "Saved brush 'Held'");
+    ASSERT_EQ(vm->Brushes().CustomBrushes().size(), 1u);
+    EXPECT_EQ(vm->Brushes().CustomBrushes()[0].DisplayName, "Held");
 }
 
 TEST_F(BrushCardsViewModelTest, CancelBlankAndMissingHostChangeNothing) {
     auto vm = Start();
     dialogs_.Answers = {std::nullopt, std::string("   ")};
-    vm->Brushes().SaveCurrentBrushAsCommand().Execute({});
-    vm->Brushes().SaveCurrentBrushAsCommand().Execute({});
+    vm->BrushFeature().SaveCurrentBrushAsCommand().Execute({});
+    vm->BrushFeature().SaveCurrentBrushAsCommand().Execute({});
     EXPECT_EQ(dialogs_.Errors, (std::vector<std::string>{"Ui.BrushNameEmpty"}));
     EXPECT_EQ(vm->Brushes().BrushCards().size(), 62u);
     EXPECT_FALSE(fs::exists(LibraryPath()));
 
     vm->Brushes().SetDialogHost(nullptr);
-    vm->Brushes().SaveCurrentBrushAsCommand().Execute({});
+    vm->BrushFeature().SaveCurrentBrushAsCommand().Execute({});
     EXPECT_EQ(vm->StatusMessage(), "Saving a brush needs a dialog host in this environment.");
     // Built-in cards cannot be renamed, updated or deleted.
     BrushCardViewModel* pen = Card(*vm, "Pen");
@@ -227,8 +263,9 @@ TEST_F(BrushCardsViewModelTest, UpdateKeepsTheStoredSectionsAndFlagsTheCurrentCa
     scattering.Enabled = true;
     scattering.Count = 5;
     params->Scattering = std::make_shared<BrushScattering>(scattering);
-    vm->SelectBrushCard(std::make_shared<BrushCardItem>(BrushStyle::Pencil, "Tmp", "Tmp", "", 1.0f, 1.0f, params));
-    vm->SetStrokeSize(12.0f);
+    vm->BrushFeature().SelectBrushCard(
+        std::make_shared<BrushCardItem>(BrushStyle::Pencil, "Tmp", "Tmp", "", 1.0f, 1.0f, params));
+    vm->BrushFeature().SetStrokeSize(12.0f);
     Card(*vm, "Stored")->UpdateCommand().Execute({});
     EXPECT_EQ(vm->StatusMessage(), "Updated brush 'Stored'");
 

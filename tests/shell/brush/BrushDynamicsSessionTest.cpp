@@ -3,6 +3,7 @@
 #include "shell/brush/BrushCardItem.h"
 #include "shell/brush/BrushCardsViewModel.h"
 #include "shell/brush/BrushDynamicsViewModel.h"
+#include "shell/brush/BrushViewModel.h"
 #include "shell/documents/DocumentViewModel.h"
 #include "shell/documents/FileCommandsTestSupport.h"
 #include "shell/engine/EngineServiceTestAccess.h"
@@ -51,7 +52,7 @@ protected:
 };
 
 TEST_F(BrushDynamicsSessionTest, WithoutACardEditsOnlyMoveTheirProperty) {
-    vm_->SelectBrushStyle(BrushStyle::Round);
+    vm_->BrushFeature().SelectBrushStyle(BrushStyle::Round);
     const BrushTip before = EngineTip();
     vm_->BrushDynamicsFeature().SetTextureEnabled(true);
     vm_->BrushDynamicsFeature().SetTextureScale(300);
@@ -61,25 +62,25 @@ TEST_F(BrushDynamicsSessionTest, WithoutACardEditsOnlyMoveTheirProperty) {
     EXPECT_EQ(EngineTip().Texture, before.Texture);
     EXPECT_FALSE(Flag("HasTextureSection"));
     EXPECT_TRUE(Flag("IsTextureMissing"));
-    EXPECT_EQ(vm_->BrushCardExtras(), nullptr);
+    EXPECT_EQ(vm_->BrushFeature().BrushCardExtras(), nullptr);
 }
 
 TEST_F(BrushDynamicsSessionTest, SwitchingASectionOnCreatesItAndLaterEditsFillIt) {
-    vm_->SelectBrushCard(Card("Plain", {}));
+    vm_->BrushFeature().SelectBrushCard(Card("Plain", {}));
     EXPECT_FALSE(vm_->BrushDynamicsFeature().ShapeDynamicsEnabled());
     EXPECT_TRUE(Flag("IsShapeDynamicsMissing"));
     vm_->BrushDynamicsFeature().SetShapeSizeJitter(40);  // a missing section ignores edits
-    EXPECT_EQ(vm_->BrushCardExtras()->ShapeDynamics, nullptr);
+    EXPECT_EQ(vm_->BrushFeature().BrushCardExtras()->ShapeDynamics, nullptr);
     vm_->BrushDynamicsFeature().SetShapeDynamicsEnabled(true);
-    ASSERT_NE(vm_->BrushCardExtras()->ShapeDynamics, nullptr);
+    ASSERT_NE(vm_->BrushFeature().BrushCardExtras()->ShapeDynamics, nullptr);
     EXPECT_TRUE(Flag("HasShapeDynamicsSection"));
     EXPECT_FALSE(Flag("IsShapeDynamicsMissing"));
     // Created with its defaults: the slider's 40 % arrives with the next edit.
-    EXPECT_EQ(vm_->BrushCardExtras()->ShapeDynamics->SizeDynamic.Jitter, 0.0f);
+    EXPECT_EQ(vm_->BrushFeature().BrushCardExtras()->ShapeDynamics->SizeDynamic.Jitter, 0.0f);
     ASSERT_NE(EngineTip().ShapeDynamics, nullptr);
     EXPECT_TRUE(EngineTip().ShapeDynamics->Enabled);
     vm_->BrushDynamicsFeature().SetShapeAngleJitter(10);
-    EXPECT_FLOAT_EQ(vm_->BrushCardExtras()->ShapeDynamics->SizeDynamic.Jitter, 0.4f);
+    EXPECT_FLOAT_EQ(vm_->BrushFeature().BrushCardExtras()->ShapeDynamics->SizeDynamic.Jitter, 0.4f);
     EXPECT_FLOAT_EQ(EngineTip().ShapeDynamics->AngleDynamic.Jitter, 0.1f);
 }
 
@@ -89,30 +90,30 @@ TEST_F(BrushDynamicsSessionTest, SwitchedOffSectionsKeepTheirValues) {
     texture.Scale = 2.5f;
     p.Texture = On(texture);
     p.Mixer = std::make_shared<const BrushMixerSettings>(BrushMixerSettings{0.1f, 0.2f, 0.3f, 0.4f, true});
-    vm_->SelectBrushCard(Card("Textured", p));
+    vm_->BrushFeature().SelectBrushCard(Card("Textured", p));
     EXPECT_EQ(vm_->BrushDynamicsFeature().TextureScale(), 250);
     EXPECT_TRUE(vm_->BrushDynamicsFeature().MixerEnabled());
     vm_->BrushDynamicsFeature().SetTextureEnabled(false);
-    ASSERT_NE(vm_->BrushCardExtras()->Texture, nullptr);
-    EXPECT_FALSE(vm_->BrushCardExtras()->Texture->Enabled);
+    ASSERT_NE(vm_->BrushFeature().BrushCardExtras()->Texture, nullptr);
+    EXPECT_FALSE(vm_->BrushFeature().BrushCardExtras()->Texture->Enabled);
     EXPECT_FALSE(Flag("HasTextureSection"));
     EXPECT_FALSE(Flag("IsTextureMissing"));
     vm_->BrushDynamicsFeature().SetTextureEnabled(true);
-    EXPECT_FLOAT_EQ(vm_->BrushCardExtras()->Texture->Scale, 2.5f);
+    EXPECT_FLOAT_EQ(vm_->BrushFeature().BrushCardExtras()->Texture->Scale, 2.5f);
     vm_->BrushDynamicsFeature().SetMixerEnabled(false);
-    EXPECT_EQ(vm_->BrushCardExtras()->Mixer, nullptr);
+    EXPECT_EQ(vm_->BrushFeature().BrushCardExtras()->Mixer, nullptr);
     vm_->BrushDynamicsFeature().SetMixerEnabled(true);
-    ASSERT_NE(vm_->BrushCardExtras()->Mixer, nullptr);
-    EXPECT_FLOAT_EQ(vm_->BrushCardExtras()->Mixer->Load, 0.2f);
+    ASSERT_NE(vm_->BrushFeature().BrushCardExtras()->Mixer, nullptr);
+    EXPECT_FLOAT_EQ(vm_->BrushFeature().BrushCardExtras()->Mixer->Load, 0.2f);
     // Another card in between drops the kept mixer.
     vm_->BrushDynamicsFeature().SetMixerEnabled(false);
-    vm_->SelectBrushCard(Card("Other", {}));
-    vm_->SelectBrushCard(Card("Textured again", p));
+    vm_->BrushFeature().SelectBrushCard(Card("Other", {}));
+    vm_->BrushFeature().SelectBrushCard(Card("Textured again", p));
     vm_->BrushDynamicsFeature().SetMixerEnabled(false);
-    vm_->SelectBrushCard(Card("Bare", {}));
+    vm_->BrushFeature().SelectBrushCard(Card("Bare", {}));
     vm_->BrushDynamicsFeature().SetMixerEnabled(true);
-    ASSERT_NE(vm_->BrushCardExtras()->Mixer, nullptr);
-    EXPECT_EQ(*vm_->BrushCardExtras()->Mixer, BrushMixerSettings{});
+    ASSERT_NE(vm_->BrushFeature().BrushCardExtras()->Mixer, nullptr);
+    EXPECT_EQ(*vm_->BrushFeature().BrushCardExtras()->Mixer, BrushMixerSettings{});
 }
 
 TEST_F(BrushDynamicsSessionTest, ValuesAreConvertedAndClampedOnTheWayIn) {
@@ -125,10 +126,10 @@ TEST_F(BrushDynamicsSessionTest, ValuesAreConvertedAndClampedOnTheWayIn) {
     dual.Mode = BrushMaskMode::Overlay;
     p.DualBrush = On(dual);
     p.Pose = On(BrushPose{});
-    vm_->SelectBrushCard(Card("All", p));
+    vm_->BrushFeature().SelectBrushCard(Card("All", p));
     EXPECT_EQ(vm_->BrushDynamicsFeature().ScatteringCount(), 1);
     EXPECT_EQ(vm_->BrushDynamicsFeature().DualBrushModeIndex(), 3);
-    const auto extras = [&] { return vm_->BrushCardExtras(); };
+    const auto extras = [&] { return vm_->BrushFeature().BrushCardExtras(); };
     struct CountCase {
         double Value;
         int32_t Count;
@@ -168,13 +169,13 @@ TEST_F(BrushDynamicsSessionTest, CancelReturnsToTheCardTheSessionLastKnew) {
     BrushTransfer other = transfer;
     other.OpacityDynamic.Jitter = 0.6f;
     b.Transfer = On(other);
-    vm_->SelectBrushCard(Card("A", a));
+    vm_->BrushFeature().SelectBrushCard(Card("A", a));
     // Cancel without an edit sends nothing.
     vm_->BrushDynamicsFeature().BeginDynamicsDialogSession();
     EXPECT_TRUE(vm_->BrushDynamicsFeature().IsDynamicsDialogSessionOpen());
-    const auto shown = vm_->BrushCardExtras();
+    const auto shown = vm_->BrushFeature().BrushCardExtras();
     vm_->BrushDynamicsFeature().CancelDynamicsDialogSession();
-    EXPECT_EQ(vm_->BrushCardExtras(), shown);
+    EXPECT_EQ(vm_->BrushFeature().BrushCardExtras(), shown);
     EXPECT_FALSE(vm_->BrushDynamicsFeature().IsDynamicsDialogSessionOpen());
     // An edit, then Cancel: the section's values come back, in the properties and the engine.
     vm_->BrushDynamicsFeature().BeginDynamicsDialogSession();
@@ -186,16 +187,16 @@ TEST_F(BrushDynamicsSessionTest, CancelReturnsToTheCardTheSessionLastKnew) {
     vm_->BrushDynamicsFeature().CancelDynamicsDialogSession();  // a second Cancel does nothing
     // Card B chosen while the dialog is open: Cancel returns to B, not to A.
     vm_->BrushDynamicsFeature().BeginDynamicsDialogSession();
-    vm_->SelectBrushCard(Card("B", b));
+    vm_->BrushFeature().SelectBrushCard(Card("B", b));
     vm_->BrushDynamicsFeature().SetTransferOpacityJitter(10);
     vm_->BrushDynamicsFeature().CancelDynamicsDialogSession();
-    EXPECT_FLOAT_EQ(vm_->BrushCardExtras()->Transfer->OpacityDynamic.Jitter, 0.6f);
+    EXPECT_FLOAT_EQ(vm_->BrushFeature().BrushCardExtras()->Transfer->OpacityDynamic.Jitter, 0.6f);
     // Accept keeps the edits.
     vm_->BrushDynamicsFeature().BeginDynamicsDialogSession();
     vm_->BrushDynamicsFeature().SetTransferOpacityJitter(30);
     vm_->BrushDynamicsFeature().AcceptDynamicsDialogSession();
     vm_->BrushDynamicsFeature().CancelDynamicsDialogSession();
-    EXPECT_FLOAT_EQ(vm_->BrushCardExtras()->Transfer->OpacityDynamic.Jitter, 0.3f);
+    EXPECT_FLOAT_EQ(vm_->BrushFeature().BrushCardExtras()->Transfer->OpacityDynamic.Jitter, 0.3f);
 }
 
 TEST_F(BrushDynamicsSessionTest, ModeNamesFollowTheLanguageAndTheDialogNeedsAHost) {
@@ -204,7 +205,7 @@ TEST_F(BrushDynamicsSessionTest, ModeNamesFollowTheLanguageAndTheDialogNeedsAHos
     ScopedSubscription names(vm_->PropertyChanged, [&](std::string_view name) {
         if (name == "DualBrushModeNames") ++notified;
     });
-    vm_->SelectBrushCard(Card("Any", {}));
+    vm_->BrushFeature().SelectBrushCard(Card("Any", {}));
     const int afterLoad = notified;
     EXPECT_GE(afterLoad, 1);
     i18n_.Initialize("de");

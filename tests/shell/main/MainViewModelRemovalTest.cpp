@@ -2,6 +2,7 @@
 
 #include "shell/ai/AiPixelService.h"
 #include "shell/ai/AiSettingsViewModel.h"
+#include "shell/brush/BrushViewModel.h"
 #include "shell/panels/HistoryViewModel.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 #include "shell/tools/ToolKind.h"
@@ -25,7 +26,7 @@ protected:
             for (int32_t x = 0; x < 96; ++x) L().SetPixel(x, y, Ground);
         for (int32_t y = 30; y < 34; ++y)
             for (int32_t x = 40; x < 44; ++x) L().SetPixel(x, y, Blemish);
-        vm_->SetStrokeSize(16);
+        vm_->BrushFeature().SetStrokeSize(16);
         vm_->ToolsFeature().SetSpotRemovalSize(16);
     }
     Layer& L() const { return *service_->Engine().GetDocument().Layers[0]; }

@@ -124,7 +124,6 @@ TEST_F(MainViewModelCommandListTest, FeatureCommandsSayTheirFeatureIsNotAvailabl
         {"ConfirmCropCommand", {}, CommandFeature::Crop, "The crop tool is not available yet"},
         {"AcceptTextEditCommand", {}, CommandFeature::TextEditing, "Text editing is not available yet"},
         {"ApplyLayerStylePresetCommand", "soft", CommandFeature::LayerStyles, "Layer styles are not available yet"},
-        {"SaveCurrentBrushAsCommand", {}, CommandFeature::BrushDialogs, "The brush dialogs are not available yet"},
         {"PromptNewSwatchSetCommand", {}, CommandFeature::ColorDialogs, "The colour dialogs are not available yet"},
         {"OpenPrintDialogCommand", {}, CommandFeature::Printing, "Printing is not available yet"},
         {"DuplicateDocumentCommand", {}, CommandFeature::ImageDialogs, "The image dialogs are not available yet"},

@@ -1,4 +1,5 @@
 #include "shell/brush/BrushCatalog.h"
+#include "shell/brush/BrushViewModel.h"
 #include "shell/color/ColorsViewModel.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
@@ -25,8 +26,8 @@ TEST_F(MainViewModelRecentToolsTest, ABrushChipBringsBackItsCardTipAndItsOwnNumb
     auto vm = MakeViewModel();
     auto engine = OpenDocument(*vm);
     vm->ToolsFeature().AttachRecentTools(Service());
-    vm->SelectBrushCard(Card("Chalk Tip"));
-    vm->SetStrokeSize(80);
+    vm->BrushFeature().SelectBrushCard(Card("Chalk Tip"));
+    vm->BrushFeature().SetStrokeSize(80);
     vm->ColorsFeature().SetBrushColor(0xFF112233u);
     vm->ToolsFeature().RecordRecentTool();
     ASSERT_EQ(vm->ToolsFeature().RecentTools().size(), 1u);
@@ -36,13 +37,13 @@ TEST_F(MainViewModelRecentToolsTest, ABrushChipBringsBackItsCardTipAndItsOwnNumb
     EXPECT_EQ(chip.Label, "Art Brush \u00B7 Imported");
 
     // Another card's extras must not stay under the restored brush.
-    vm->SelectBrushCard(Card("Dot Tip"));
+    vm->BrushFeature().SelectBrushCard(Card("Dot Tip"));
     vm->ColorsFeature().SetBrushColor(0xFFFFFFFFu);
     vm->ToolsFeature().SetCurrentTool(ToolKind::Move);
     vm->ToolsFeature().RestoreRecentToolCommand().Execute(chip.Id);
     EXPECT_EQ(vm->ToolsFeature().CurrentTool(), ToolKind::Brush);
-    EXPECT_EQ(vm->BrushCardExtras(), Card("Chalk Tip")->Parameters());
-    EXPECT_EQ(vm->StrokeSize(), 80.0f);
+    EXPECT_EQ(vm->BrushFeature().BrushCardExtras(), Card("Chalk Tip")->Parameters());
+    EXPECT_EQ(vm->BrushFeature().StrokeSize(), 80.0f);
     EXPECT_EQ(vm->ColorsFeature().BrushColor(), 0xFF112233u);
     EXPECT_EQ(Tip(engine).TipMask, *Card("Chalk Tip")->Parameters()->TipMask);
     EXPECT_EQ(Tip(engine).Size, 80.0f);
@@ -53,15 +54,15 @@ TEST_F(MainViewModelRecentToolsTest, AnEraserChipKeepsTheEraserAndABareStyleDrop
     auto vm = MakeViewModel();
     auto engine = OpenDocument(*vm);
     vm->ToolsFeature().AttachRecentTools(Service());
-    vm->SelectBrushStyle(BrushStyle::Charcoal);
+    vm->BrushFeature().SelectBrushStyle(BrushStyle::Charcoal);
     vm->ToolsFeature().SetCurrentTool(ToolKind::Eraser);
     vm->ToolsFeature().RecordRecentTool();
     const std::string id = vm->ToolsFeature().RecentTools().front().Id;
-    vm->SelectBrushCard(Card("Dot Tip"));
+    vm->BrushFeature().SelectBrushCard(Card("Dot Tip"));
     vm->ToolsFeature().RestoreRecentTool(id);
     EXPECT_EQ(vm->ToolsFeature().CurrentTool(), ToolKind::Eraser);
-    EXPECT_EQ(vm->BrushStyle(), BrushStyle::Charcoal);
-    EXPECT_EQ(vm->BrushCardExtras(), nullptr);
+    EXPECT_EQ(vm->BrushFeature().BrushStyle(), BrushStyle::Charcoal);
+    EXPECT_EQ(vm->BrushFeature().BrushCardExtras(), nullptr);
     EXPECT_TRUE(MutableEngine(engine).Eraser);
     EXPECT_TRUE(Tip(engine).TipMask.empty());
 }
@@ -80,7 +81,7 @@ TEST_F(MainViewModelRecentToolsTest, RetouchChipsCarryTheirOwnSizeAndChipsFollow
     vm->ToolsFeature().SetSpotRemovalSize(5);
     vm->ToolsFeature().RestoreRecentTool(chip.Id);
     EXPECT_EQ(vm->ToolsFeature().SpotRemovalSize(), 33.0f);
-    EXPECT_EQ(vm->StrokeSize(), 33.0f);
+    EXPECT_EQ(vm->BrushFeature().StrokeSize(), 33.0f);
 
     vm->ToolsFeature().TogglePinRecentTool(chip.Id);
     EXPECT_TRUE(vm->ToolsFeature().RecentTools().front().Pinned);

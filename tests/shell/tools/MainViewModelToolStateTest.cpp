@@ -2,6 +2,7 @@
 #include <set>
 
 #include "shell/dock/DockViewModel.h"
+#include "shell/brush/BrushViewModel.h"
 #include "shell/tools/CustomShapeLibraryStorage.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 #include "shell/tools/ToolKinds.h"
@@ -50,22 +51,22 @@ TEST_F(MainViewModelToolStateTest, AToolChangeShowsTheToolsOwnSizeAndNotifiesOnc
     EXPECT_TRUE(changed_.empty()) << "the current tool again changes nothing";
 
     vm->ToolsFeature().SetCurrentTool(ToolKind::Recolor);
-    EXPECT_EQ(vm->StrokeSize(), 40.0f);
+    EXPECT_EQ(vm->BrushFeature().StrokeSize(), 40.0f);
     EXPECT_EQ(vm->ToolsFeature().RecolorSize(), 40.0f);
     EXPECT_EQ(vm->ToolsFeature().SelectedToolOption()->Kind, ToolKind::Recolor);
     EXPECT_EQ(vm->StatusMessage(), "Recolor");
     EXPECT_EQ(Tip(engine).Size, 40.0f) << "the brush is pushed after the size is shown";
 
-    vm->SetStrokeSize(25);
+    vm->BrushFeature().SetStrokeSize(25);
     vm->ToolsFeature().SetCurrentTool(ToolKind::CloneStamp);
-    EXPECT_EQ(vm->StrokeSize(), 25.0f) << "the clone stamp leaves the size as it is";
+    EXPECT_EQ(vm->BrushFeature().StrokeSize(), 25.0f) << "the clone stamp leaves the size as it is";
     EXPECT_EQ(vm->ToolsFeature().RecolorSize(), 25.0f) << "the size written under Recolor was its own";
 
     vm->ToolsFeature().SetRedEyeOpacity(60);
     changed_.clear();
     vm->ToolsFeature().SetCurrentTool(ToolKind::RedEyeRemoval);
-    EXPECT_EQ(vm->StrokeSize(), 20.0f);
-    EXPECT_EQ(vm->BrushOpacity(), 60.0f);
+    EXPECT_EQ(vm->BrushFeature().StrokeSize(), 20.0f);
+    EXPECT_EQ(vm->BrushFeature().BrushOpacity(), 60.0f);
     const auto size = std::find(changed_.begin(), changed_.end(), "StrokeSize");
     const auto opacity = std::find(changed_.begin(), changed_.end(), "BrushOpacity");
     EXPECT_LT(size, opacity);
@@ -73,7 +74,7 @@ TEST_F(MainViewModelToolStateTest, AToolChangeShowsTheToolsOwnSizeAndNotifiesOnc
     EXPECT_EQ(std::count(changed_.begin(), changed_.end(), "IsEraserTool"), 1);
 
     vm->ToolsFeature().SetCurrentTool(ToolKind::VectorStar);
-    EXPECT_EQ(vm->StrokeSize(), 10.5f) << "a shape tool shows its stroke width";
+    EXPECT_EQ(vm->BrushFeature().StrokeSize(), 10.5f) << "a shape tool shows its stroke width";
     vm->ToolsFeature().SetCurrentTool(ToolKind::SvgAddAnchor);
     EXPECT_FALSE(vm->ToolsFeature().SelectedToolOption().has_value()) << "a kind outside the catalogue has no option";
 }
@@ -231,12 +232,12 @@ TEST_F(MainViewModelToolStateTest, TheQuickToolBarEditsTheCurrentToolsOwnSetting
         double expectedOpacity;
     };
     const Case cases[] = {
-        {ToolKind::Brush, 0.2f, 150, [](auto& vm) { return vm.StrokeSize(); },
-         [](auto& vm) { return vm.BrushOpacity(); }, 1, 100},
+        {ToolKind::Brush, 0.2f, 150, [](auto& vm) { return vm.BrushFeature().StrokeSize(); },
+         [](auto& vm) { return vm.BrushFeature().BrushOpacity(); }, 1, 100},
         {ToolKind::VectorStar, 7, 30, [](auto& vm) { return static_cast<float>(vm.ToolsFeature().ShapeStrokeSize()); },
-         [](auto& vm) { return vm.BrushOpacity(); }, 7, 30},
-        {ToolKind::FlowchartProcess, 9, 30, [](auto& vm) { return vm.StrokeSize(); },
-         [](auto& vm) { return vm.BrushOpacity(); }, 9, 30},
+         [](auto& vm) { return vm.BrushFeature().BrushOpacity(); }, 7, 30},
+        {ToolKind::FlowchartProcess, 9, 30, [](auto& vm) { return vm.BrushFeature().StrokeSize(); },
+         [](auto& vm) { return vm.BrushFeature().BrushOpacity(); }, 9, 30},
         {ToolKind::CloneStamp, 12, 150, [](auto& vm) { return vm.ToolsFeature().CloneSize(); },
          [](auto& vm) { return vm.ToolsFeature().CloneOpacity(); }, 12, 100},
         {ToolKind::SpotRemoval, 14, -5, [](auto& vm) { return vm.ToolsFeature().SpotRemovalSize(); },
@@ -256,15 +257,16 @@ TEST_F(MainViewModelToolStateTest, TheQuickToolBarEditsTheCurrentToolsOwnSetting
 
 TEST_F(MainViewModelToolStateTest, StyleControlsFollowTheToolAndTheStyle) {
     auto vm = MakeViewModel();
-    vm->SetBrushStyle(BrushStyle::Mixer);
-    EXPECT_TRUE(vm->IsSmudgeVisible());
-    EXPECT_FALSE(vm->IsAngleVisible());
-    EXPECT_FALSE(vm->IsRoundnessVisible());
-    vm->SetBrushStyle(BrushStyle::Oil);
-    EXPECT_TRUE(vm->IsSmudgeVisible() && vm->IsAngleVisible() && vm->IsRoundnessVisible());
-    EXPECT_TRUE(vm->AreStyleBrushControlsVisible());
+    vm->BrushFeature().SetBrushStyle(BrushStyle::Mixer);
+    EXPECT_TRUE(vm->BrushFeature().IsSmudgeVisible());
+    EXPECT_FALSE(vm->BrushFeature().IsAngleVisible());
+    EXPECT_FALSE(vm->BrushFeature().IsRoundnessVisible());
+    vm->BrushFeature().SetBrushStyle(BrushStyle::Oil);
+    EXPECT_TRUE(vm->BrushFeature().IsSmudgeVisible() && vm->BrushFeature().IsAngleVisible() &&
+                vm->BrushFeature().IsRoundnessVisible());
+    EXPECT_TRUE(vm->BrushFeature().AreStyleBrushControlsVisible());
     vm->ToolsFeature().SetCurrentTool(ToolKind::Spray);
-    EXPECT_FALSE(vm->AreStyleBrushControlsVisible());
+    EXPECT_FALSE(vm->BrushFeature().AreStyleBrushControlsVisible());
     EXPECT_TRUE(vm->ShowSymmetrySection());
     vm->ToolsFeature().SetCurrentTool(ToolKind::Move);
     EXPECT_FALSE(vm->ShowSymmetrySection());

@@ -1,26 +1,27 @@
-#include "shell/main/MainViewModel.h"
+#include "shell/brush/BrushViewModel.h"
 #include "shell/canvas/StrokeRealtimePolicy.h"
+#include "shell/settings/AppPreferencesData.h"
 #include "shell/tools/ToolKind.h"
 #include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
 
-StrokePreviewMode MainViewModel::SelectedStrokePreviewMode() const { return StrokeRealtimePolicy::Mode(); }
+StrokePreviewMode BrushViewModel::SelectedStrokePreviewMode() const { return StrokeRealtimePolicy::Mode(); }
 
-void MainViewModel::SetSelectedStrokePreviewMode(StrokePreviewMode mode) {
+void BrushViewModel::SetSelectedStrokePreviewMode(StrokePreviewMode mode) {
     if (mode == StrokeRealtimePolicy::Mode()) return;
     StrokeRealtimePolicy::SetMode(mode);
     OnPropertyChanged("SelectedStrokePreviewMode");
     OnPropertyChanged("SelectedStrokePreviewModeOption");
-    SaveAppPreferences();
+    Context().SavePreferences();
 }
 
-const std::vector<std::string>& MainViewModel::StrokePreviewModeOptions() {
+const std::vector<std::string>& BrushViewModel::StrokePreviewModeOptions() {
     static const std::vector<std::string> options = {"Auto", "Fast Preview", "Line", "Normal"};
     return options;
 }
 
-std::string MainViewModel::SelectedStrokePreviewModeOption() const {
+std::string BrushViewModel::SelectedStrokePreviewModeOption() const {
     switch (StrokeRealtimePolicy::Mode()) {
         case StrokePreviewMode::FastPreview: return "Fast Preview";
         case StrokePreviewMode::Line: return "Line";
@@ -29,7 +30,7 @@ std::string MainViewModel::SelectedStrokePreviewModeOption() const {
     }
 }
 
-void MainViewModel::SetSelectedStrokePreviewModeOption(const std::optional<std::string>& option) {
+void BrushViewModel::SetSelectedStrokePreviewModeOption(const std::optional<std::string>& option) {
     StrokePreviewMode mode = StrokePreviewMode::Auto;
     if (option == "Fast Preview")
         mode = StrokePreviewMode::FastPreview;
@@ -40,35 +41,26 @@ void MainViewModel::SetSelectedStrokePreviewModeOption(const std::optional<std::
     SetSelectedStrokePreviewMode(mode);
 }
 
-bool MainViewModel::IsStrokePreviewSelectorVisible() const {
-    const ToolKind tool = ToolsFeature().CurrentTool();
-    return ToolsFeature().CurrentToolSettingsKind() == ToolSettingsKind::Brush || tool == ToolKind::Eraser ||
+bool BrushViewModel::IsStrokePreviewSelectorVisible() const {
+    const ToolKind tool = Tools().CurrentTool();
+    return Tools().CurrentToolSettingsKind() == ToolSettingsKind::Brush || tool == ToolKind::Eraser ||
            tool == ToolKind::CloneStamp || tool == ToolKind::Recolor;
 }
 
-void MainViewModel::RestoreStrokePreviewPreferences() {
-    StrokeRealtimePolicy::ApplyPreferences(preferences_.CustomLargeCanvasPixels, preferences_.CustomLargeLayerCount,
-                                           preferences_.CalibratedBaselineMs, preferences_.StrokePreviewMode);
+void BrushViewModel::RestoreStrokePreviewPreferences(const AppPreferencesData& preferences) {
+    StrokeRealtimePolicy::ApplyPreferences(preferences.CustomLargeCanvasPixels, preferences.CustomLargeLayerCount,
+                                           preferences.CalibratedBaselineMs, preferences.StrokePreviewMode);
     OnPropertyChanged("SelectedStrokePreviewMode");
     OnPropertyChanged("SelectedStrokePreviewModeOption");
 }
 
-void MainViewModel::StoreStrokePreviewPreferences(AppPreferencesData& record) const {
+void BrushViewModel::StoreStrokePreviewPreferences(AppPreferencesData& record) {
     record.CustomLargeCanvasPixels = StrokeRealtimePolicy::ConfiguredLargeCanvasPixels();
     record.CustomLargeLayerCount = StrokeRealtimePolicy::ConfiguredLargeLayerCount();
     const double baseline = StrokeRealtimePolicy::CalibratedBaselineCostMs();
     record.CalibratedBaselineMs = baseline > 0 ? std::optional<double>(baseline) : std::nullopt;
     record.HasCalibratedPerformance = record.CustomLargeCanvasPixels.has_value() || baseline > 0;
     record.StrokePreviewMode = StrokeRealtimePolicy::Mode();
-}
-
-void MainViewModel::RegisterStrokePreviewReadouts() {
-    using V = ComputedValue;
-    bindings_.AddComputed(
-        "SelectedStrokePreviewModeOption", [this] { return V(SelectedStrokePreviewModeOption()); }, {},
-        [this](const V& option) { SetSelectedStrokePreviewModeOption(std::get<std::string>(option)); });
-    RegisterComputedProperty("IsStrokePreviewSelectorVisible", [this] { return V(IsStrokePreviewSelectorVisible()); },
-                             {"CurrentTool"});
 }
 
 }  // namespace zamo
