@@ -1,6 +1,7 @@
 #include "svg/SvgFilters.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <set>
 
@@ -446,6 +447,38 @@ const SvgFilterDefinition* Resolve(std::string_view reference,
     if (!TryParseId(reference, id)) return nullptr;
     const auto it = definitions.find(id);
     return it == definitions.end() ? nullptr : &it->second;
+}
+
+std::optional<std::vector<std::string_view>> SplitList(std::string_view value) {
+    std::vector<std::string_view> items;
+    size_t run = std::string_view::npos, i = 0;
+    const auto closeRun = [&](size_t end) {
+        if (run != std::string_view::npos) items.push_back(SvgTrim(value.substr(run, end - run)));
+        run = std::string_view::npos;
+    };
+    while (true) {
+        while (i < value.size() && std::isspace(static_cast<unsigned char>(value[i]))) ++i;
+        if (i >= value.size()) break;
+        const size_t start = i;
+        while (i < value.size() && (std::isalpha(static_cast<unsigned char>(value[i])) || value[i] == '-')) ++i;
+        if (i == start || i >= value.size() || value[i] != '(') return std::nullopt;
+        int depth = 0;
+        do {
+            if (value[i] == '(') ++depth;
+            if (value[i] == ')') --depth;
+            ++i;
+        } while (i < value.size() && depth > 0);
+        if (depth != 0) return std::nullopt;
+        if (AsciiStartsWithIgnoreCase(value.substr(start), "url(")) {
+            closeRun(start);
+            items.push_back(value.substr(start, i - start));
+        } else if (run == std::string_view::npos) {
+            run = start;
+        }
+    }
+    closeRun(value.size());
+    if (items.empty()) return std::nullopt;
+    return items;
 }
 
 }  // namespace SvgFilterReference

@@ -147,6 +147,10 @@ namespace SvgFilterReference {
 bool TryParseId(std::string_view reference, std::string& id);
 const SvgFilterDefinition* Resolve(std::string_view reference,
                                    const std::map<std::string, SvgFilterDefinition>& definitions);
+// The items of a filter list, in order: each url(...) alone, and each run of
+// filter functions between them as one text. Nothing when the value is not
+// such a list (an unclosed parenthesis, a word that is no function).
+std::optional<std::vector<std::string_view>> SplitList(std::string_view value);
 }  // namespace SvgFilterReference
 
 namespace SvgFilterWriter {

@@ -194,9 +194,19 @@ public:
             if (res.ElementKind == "filter") filters.emplace(id, SvgFilterParser::Parse(res, d_));
         WalkRaw(root, [&](const RawSvgElement& e) {
             const std::string* f = e.Attribute("filter");
-            if (f && !f->empty() && !SvgFilterReference::Resolve(*f, filters))
-                d_.push_back(
-                    {"filter reference", "Filter reference '" + *f + "' names no filter definition in this document"});
+            if (!f || f->empty()) return;
+            const auto note = [&](std::string_view reference) {
+                d_.push_back({"filter reference", "Filter reference '" + std::string(reference) +
+                                                      "' names no filter definition in this document"});
+            };
+            const auto items = SvgFilterReference::SplitList(*f);
+            if (!items || items->size() < 2) {
+                if (!SvgFilterReference::Resolve(*f, filters)) note(*f);
+                return;
+            }
+            std::string id;
+            for (const std::string_view item : *items)
+                if (SvgFilterReference::TryParseId(item, id) && !filters.count(id)) note(item);
         });
         ReportScripts(root);
         const ColorPtr rootColor = ReadCurrentColor(root);

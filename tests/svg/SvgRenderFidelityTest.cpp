@@ -1029,6 +1029,35 @@ TEST(SvgRenderFidelityTest, FiltersRunBeforeOpacityAndNeedABoxWithArea) {
     EXPECT_EQ(At(line, 10, 10), Clear);
 }
 
+TEST(SvgRenderFidelityTest, FilterListsRunEachFilterOnTheResultOfTheOneBefore) {
+    // The flood fills the rect's box; the offset then moves it right, cut to
+    // the offset's own region (the box and a tenth around it).
+    const std::string defs =
+        "<filter id='flood' x='0' y='0' width='1' height='1'><feFlood flood-color='blue'/></filter>"
+        "<filter id='shift'><feOffset dx='5'/></filter>";
+    const auto rect = [&](const std::string& filter) {
+        return Draw(defs + "<rect width='10' height='10' fill='green' filter='" + filter + "'/>");
+    };
+    const struct {
+        std::string filter;
+        Pixel left, middle, right;
+    } cases[] = {
+        {"url(#flood) url(#shift)", Clear, Blue, Clear},
+        {"url(#shift) url(#flood)", Blue, Blue, Clear},
+        // A url that names nothing is passed over.
+        {"url(#missing) url(#flood)", Blue, Blue, Clear},
+        // A function that does not read drops the whole value.
+        {"url(#flood) blur(-1)", Green, Green, Clear},
+        {"url(#flood) opacity(0)", Clear, Clear, Clear},
+    };
+    for (const auto& c : cases) {
+        const auto image = rect(c.filter);
+        EXPECT_TRUE(Near(At(image, 2, 5), c.left)) << c.filter << " " << Show(At(image, 2, 5));
+        EXPECT_TRUE(Near(At(image, 7, 5), c.middle)) << c.filter << " " << Show(At(image, 7, 5));
+        EXPECT_TRUE(Near(At(image, 12, 5), c.right)) << c.filter << " " << Show(At(image, 12, 5));
+    }
+}
+
 TEST(SvgRenderFidelityTest, DisplacementMapsMoveEachPixelByTheChannelOfTheMap) {
     // Green left half, blue right half; a map of red 64 moves everything
     // left by scale × (red − ½): 4.5 pixels with the map in linear light,
