@@ -541,10 +541,20 @@ struct Chain {
             std::fill(current.begin(), current.end(), uint8_t{0});
             return;
         }
-        float sum = 0;
-        for (float k : p.KernelMatrix) sum += k;
-        float divisor = p.Divisor.value_or(sum);
-        if (divisor == 0) divisor = sum == 0 ? 1 : sum;
+        // A divisor of zero is an error: the primitive gives nothing.
+        if (p.Divisor && *p.Divisor == 0) {
+            std::fill(current.begin(), current.end(), uint8_t{0});
+            return;
+        }
+        // A kernel whose weights cancel out divides by one; the sum of
+        // decimal weights is only near zero in floating point.
+        float sum = 0, magnitude = 0;
+        for (float k : p.KernelMatrix) {
+            sum += k;
+            magnitude += std::fabs(k);
+        }
+        if (std::fabs(sum) <= magnitude * 1e-6f) sum = 1;
+        const float divisor = p.Divisor.value_or(sum);
         std::vector<uint8_t> input = current;
         if (p.PreserveAlpha) Unpremultiply(input);
         const auto sample = [&](int32_t x, int32_t y, size_t c) -> float {
@@ -573,7 +583,9 @@ struct Chain {
                         for (int32_t k = 0; k < ox; ++k)
                             total += sample(x - tx + k, y - ty + j, c) *
                                      p.KernelMatrix[static_cast<size_t>((oy - 1 - j) * ox + (ox - 1 - k))];
-                    out[c] = total / divisor + p.Bias * (p.PreserveAlpha ? 1.0f : input[i + 3] / 255.0f);
+                    // The bias adds to every channel of the premultiplied
+                    // result, alpha too: a bias lights transparent pixels.
+                    out[c] = total / divisor + p.Bias;
                 }
                 const float a = std::clamp(out[3], 0.0f, 1.0f);
                 current[i + 3] = ClampToByte(a * 255 + 0.5f);

@@ -772,19 +772,27 @@ TEST(SvgRenderFidelityTest, ConvolutionsWeighNeighboursOrFailWhole) {
     EXPECT_EQ(At(right, 7, 10), Blue);
     const auto average = draw("order='3 1' kernelMatrix='1 1 1'");
     EXPECT_TRUE(Near(At(average, 7, 10), {0, 0, 255, 85})) << Show(At(average, 7, 10));
-    // Bias lifts every channel by its share of alpha; preserveAlpha keeps
-    // the alpha and works on straight colour.
+    // Bias lifts every premultiplied channel, alpha too, so it lights the
+    // transparent pixels beside the square; preserveAlpha keeps the alpha
+    // and works on straight colour.
     const auto biased = draw("kernelMatrix='0 0 0 0 1 0 0 0 0' bias='0.5'");
     EXPECT_TRUE(Near(At(biased, 10, 10), {128, 128, 255, 255})) << Show(At(biased, 10, 10));
+    EXPECT_TRUE(Near(At(biased, 2, 10), {255, 255, 255, 128})) << Show(At(biased, 2, 10));
+    // Weights that cancel out divide by one: the even inside goes clear
+    // and only the edges show.
+    const auto cancelled = draw("kernelMatrix='0.1 0.1 0.1 0.1 0.1 0.1 0.1 0.1 -0.8'");
+    EXPECT_EQ(At(cancelled, 12, 10), Clear);
+    EXPECT_NE(At(cancelled, 8, 4), Clear);
     const auto kept = draw("kernelMatrix='0 0 0 0 0.5 0 0 0 0' divisor='1' preserveAlpha='true'");
     EXPECT_TRUE(Near(At(kept, 10, 10), {0, 0, 128, 255})) << Show(At(kept, 10, 10));
     // Wrapped edges bring the far side in; without edges nothing comes in.
     EXPECT_TRUE(Near(At(draw("order='3 1' kernelMatrix='1 0 0' edgeMode='wrap'"), 19, 10), Clear));
-    // Kernels that do not fit their order or target are errors: nothing is
-    // drawn.
-    for (const char* bad : {"order='0' kernelMatrix='1'", "kernelMatrix='1 1'", "order='3 -1' kernelMatrix='1 1 1'",
-                            "order='3 1' kernelMatrix='1 1 1' targetX='3'", "kernelMatrix=''",
-                            "order='3 1' kernelMatrix='1 1 1' edgeMode='mirror'"})
+    // Kernels that do not fit their order or target, and a divisor of
+    // zero, are errors: nothing is drawn.
+    for (const char* bad :
+         {"order='0' kernelMatrix='1'", "kernelMatrix='1 1'", "order='3 -1' kernelMatrix='1 1 1'",
+          "order='3 1' kernelMatrix='1 1 1' targetX='3'", "kernelMatrix=''",
+          "order='3 1' kernelMatrix='1 1 1' edgeMode='mirror'", "order='3 1' kernelMatrix='1 1 1' divisor='0'"})
         EXPECT_EQ(At(draw(bad), 12, 10), Clear) << bad;
 }
 
