@@ -329,8 +329,6 @@ SvgFilterDefinition WithPrimitivesInUserSpace(const SvgFilterDefinition& definit
         if (std::isnan(l.Value)) return l;
         return SvgFilterLength{origin + (l.Percent ? l.Value / 100 : l.Value) * size, false};
     };
-    // Depths of lights are fractions of the box's mean side.
-    const float depth = std::sqrt((w * w + h * h) / 2);
     std::vector<SvgFilterPrimitive> primitives;
     for (SvgFilterPrimitive p : *definition.Primitives) {
         if (p.StdDeviationX) *p.StdDeviationX *= w;
@@ -342,15 +340,8 @@ SvgFilterDefinition WithPrimitivesInUserSpace(const SvgFilterDefinition& definit
         if (p.SubRegion)
             p.SubRegion = SvgFilterRegion{place(p.SubRegion->X, x, w), place(p.SubRegion->Y, y, h),
                                           place(p.SubRegion->Width, 0, w), place(p.SubRegion->Height, 0, h)};
-        if (p.Light && p.Light->Kind != SvgLightKind::Distant) {
-            SvgLightSource& l = *p.Light;
-            l.X = x + l.X * w;
-            l.Y = y + l.Y * h;
-            l.Z *= depth;
-            l.PointsAtX = x + l.PointsAtX * w;
-            l.PointsAtY = y + l.PointsAtY * h;
-            l.PointsAtZ *= depth;
-        }
+        // Light sources keep their positions in user units, as browsers
+        // place them: only the primitive's own lengths follow the box.
         primitives.push_back(std::move(p));
     }
     SvgFilterDefinition out = definition;

@@ -131,8 +131,9 @@ struct SvgFilterDefinition {
 
 // The definition with primitive lengths given as fractions of a bounding
 // box (primitiveUnits="objectBoundingBox") carried to user units for the
-// box at (x, y) of size w × h: subregions, deviations, offsets, radii and
-// light positions. A definition in user units is returned as it is.
+// box at (x, y) of size w × h: subregions, deviations, offsets and radii
+// (light positions stay in user units). A definition in user units is
+// returned as it is.
 SvgFilterDefinition WithPrimitivesInUserSpace(const SvgFilterDefinition& definition, float x, float y, float w,
                                               float h);
 

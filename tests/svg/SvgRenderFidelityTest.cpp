@@ -959,6 +959,15 @@ TEST(SvgRenderFidelityTest, PrimitiveLengthsMayBeFractionsOfTheBox) {
         EXPECT_TRUE(Near(At(flood, 11, 10), Blue)) << x << " gave " << Show(At(flood, 11, 10));
         EXPECT_TRUE(Near(At(flood, 15, 10), Clear)) << x << " gave " << Show(At(flood, 15, 10));
     }
+    // A point light keeps its position in user units: at (1, 1, 1) it
+    // grazes the far corner of the flat rect, where a light placed by the
+    // box's fractions would stand high above it.
+    const auto lit = Draw(
+        "<filter id='f' primitiveUnits='objectBoundingBox' x='0' y='0' width='1' height='1' "
+        "color-interpolation-filters='sRGB'><feDiffuseLighting surfaceScale='0'><fePointLight x='1' y='1' "
+        "z='1'/></feDiffuseLighting></filter><rect width='20' height='20' filter='url(#f)'/>");
+    EXPECT_LT(At(lit, 18, 18)[0], 20) << Show(At(lit, 18, 18));
+    EXPECT_GT(At(lit, 1, 1)[0], 100) << Show(At(lit, 1, 1));
 }
 
 TEST(SvgRenderFidelityTest, FiltersOnEmptyGroupsDrawWhenTheirRegionNeedsNoBox) {
