@@ -785,8 +785,10 @@ struct Chain {
             case Kind::Morphology: {
                 const float rx = p.RadiusX.value_or(0.0f) * filter.ScaleX,
                             ry = p.RadiusY.value_or(0.0f) * filter.ScaleY;
-                // A radius that is not positive leaves the input as it is.
-                if (!(rx > 0 && ry > 0) || !std::isfinite(rx) || !std::isfinite(ry)) return true;
+                // A negative radius, or two of zero, leave the input as it
+                // is; one of zero keeps that direction as it is.
+                if (!(rx >= 0 && ry >= 0) || (rx == 0 && ry == 0) || !std::isfinite(rx) || !std::isfinite(ry))
+                    return true;
                 const auto whole = [](float r, int32_t size) {
                     return static_cast<int32_t>(std::min<float>(std::nearbyint(r), static_cast<float>(size)));
                 };

@@ -611,11 +611,15 @@ TEST(SvgRenderFidelityTest, ComponentTransfersMapEachChannelInTheirColourSpace) 
 
 TEST(SvgRenderFidelityTest, MorphologyErodesAndDilatesByItsRadius) {
     // A 12 × 12 square at (4, 4): eroding by 2 leaves 6..14, dilating by 2
-    // reaches 2..18; a radius of 0 leaves it as it is.
+    // reaches 2..18; a radius of 0 leaves its direction as it is, and
+    // a negative one the whole input.
     const struct {
         const char* attributes;
         uint32_t blue, clear;
     } cases[] = {
+        {"radius='2 0'", 7, 5},
+        {"radius='-2'", 4, 3},
+        {"radius='2 -1'", 4, 3},
         {"radius='2'", 7, 5},
         {"operator='erode' radius='2 2'", 7, 5},
         {"operator='dilate' radius='2'", 3, 1},
