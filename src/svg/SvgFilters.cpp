@@ -234,13 +234,21 @@ SvgFilterPrimitive ParsePrimitive(const KindInfo& kind, const RawSvgElement& e, 
     }
     if (const std::string* sd = attrs.Find("stdDeviation")) {
         const auto n = SplitNumbers(*sd);
-        if (!n.empty()) {
+        // More than two deviations do not read: the blur is of none.
+        if (n.size() > 2) {
+            p.StdDeviationX = p.StdDeviationY = 0.0f;
+        } else if (!n.empty()) {
             p.StdDeviationX = n[0];
             p.StdDeviationY = n.size() > 1 ? n[1] : n[0];
         }
     }
     if (const std::string* values = attrs.Find("values")) {
         auto n = SplitNumbers(*values);
+        // A saturation runs from grey (0) to the colour as it is (1);
+        // browsers hold a value beyond either end at that end.
+        const std::string* type = attrs.Find("type");
+        if (kind.kind == SvgFilterPrimitiveKind::ColorMatrix && type && SvgTrim(*type) == "saturate" && n.size() == 1)
+            n[0] = std::clamp(n[0], 0.0f, 1.0f);
         if (!n.empty()) p.ColorMatrixValues = MakeList(std::move(n));
     }
     if (attrs.Contains("flood-color") || attrs.Contains("flood-opacity"))
@@ -282,10 +290,7 @@ SvgFilterPrimitive ParsePrimitive(const KindInfo& kind, const RawSvgElement& e, 
         p.Seed = ReadFloat(attrs, "seed");
         p.FractalNoise = attrs.Find("type") && SvgTrim(*attrs.Find("type")) == "fractalNoise";
         p.StitchTiles = attrs.Find("stitchTiles") && SvgTrim(*attrs.Find("stitchTiles")) == "stitch";
-        // A type that is neither keyword is an error of the primitive.
-        if (const std::string* t = attrs.Find("type");
-            t && SvgTrim(*t) != "fractalNoise" && SvgTrim(*t) != "turbulence")
-            p.BaseFrequencyX.reset();
+        // A type that is neither keyword is the initial turbulence.
     }
     if (kind.kind == SvgFilterPrimitiveKind::DisplacementMap) {
         p.DisplacementScale = ReadFloat(attrs, "scale");

@@ -572,6 +572,36 @@ TEST(SvgRenderFidelityTest, AMaskMaskedByAnotherWeighsWithBoth) {
     }
 }
 
+TEST(SvgRenderFidelityTest, SaturationsBeyondGreyOrTheColourStayAtThatEnd) {
+    const struct {
+        const char* values;
+        Pixel expected;
+    } cases[] = {
+        {"1", {255, 0, 0, 255}},
+        {"99999", {255, 0, 0, 255}},
+        {"0", {54, 54, 54, 255}},
+        {"-0.5", {54, 54, 54, 255}},
+    };
+    for (const auto& c : cases) {
+        const auto image =
+            Draw("<filter id='f' color-interpolation-filters='sRGB'><feColorMatrix type='saturate' values='" +
+                 std::string(c.values) + "'/></filter><rect width='20' height='20' fill='red' filter='url(#f)'/>");
+        EXPECT_TRUE(Near(At(image, 10, 10), c.expected)) << c.values << " gave " << Show(At(image, 10, 10));
+    }
+}
+
+TEST(SvgRenderFidelityTest, BlursOfMoreThanTwoDeviationsLeaveTheirInputAsItIs) {
+    // The square's edge at x = 5: a blur softens it, one whose deviations
+    // do not read leaves it sharp.
+    const auto blurred = [](const char* deviation) {
+        return Draw("<filter id='f'><feGaussianBlur stdDeviation='" + std::string(deviation) +
+                    "'/></filter><rect x='5' y='5' width='10' height='10' fill='blue' filter='url(#f)'/>");
+    };
+    EXPECT_NE(At(blurred("1 1"), 5, 10), Blue);
+    EXPECT_EQ(At(blurred("1 1 1"), 5, 10), Blue);
+    EXPECT_EQ(At(blurred("1 1 1"), 4, 10), Clear);
+}
+
 TEST(SvgRenderFidelityTest, ComponentTransfersMapEachChannelInTheirColourSpace) {
     // Blue and half-strength green through one function each: in linear
     // light unless the filter or the primitive asks for sRGB.
@@ -670,7 +700,7 @@ TEST(SvgRenderFidelityTest, TurbulenceIsSeededNoiseThatStitchesItsTile) {
         EXPECT_GT(std::abs(Noise(loose, 0, 40, y) - Noise(loose, 0, 0, y)), 1e-6) << y;
     }
     // Drawn: turbulence is the absolute noise, so some pixel is coloured;
-    // a negative frequency or an unknown type draws nothing.
+    // a negative frequency draws nothing, an unknown type is turbulence.
     const auto drawn = [](const std::string& attributes) {
         return Draw(
             "<filter id='f' filterUnits='userSpaceOnUse' x='0' y='0' width='20' height='20'>"
@@ -684,7 +714,7 @@ TEST(SvgRenderFidelityTest, TurbulenceIsSeededNoiseThatStitchesItsTile) {
     };
     EXPECT_GT(painted(drawn("baseFrequency='0.1'")), 100);
     EXPECT_EQ(painted(drawn("baseFrequency='-0.1'")), 0);
-    EXPECT_EQ(painted(drawn("baseFrequency='0.1' type='plasma'")), 0);
+    EXPECT_EQ(drawn("baseFrequency='0.1' type='plasma'").Pixels, drawn("baseFrequency='0.1' type='turbulence'").Pixels);
     // The seed is truncated towards zero: 1.9 draws as 1, not as 2.
     EXPECT_EQ(drawn("baseFrequency='0.1' seed='1.9'").Pixels, drawn("baseFrequency='0.1' seed='1'").Pixels);
     EXPECT_NE(drawn("baseFrequency='0.1' seed='1.9'").Pixels, drawn("baseFrequency='0.1' seed='2'").Pixels);
