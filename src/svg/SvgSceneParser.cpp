@@ -233,6 +233,23 @@ public:
             const float w = b.MaxX - b.MinX, h = b.MaxY - b.MinY;
             if (std::isfinite(w) && std::isfinite(h) && w > 0 && h > 0) scene->ViewBox = {b.MinX, b.MinY, w, h};
         }
+        // The root's background colour fills its view box under the
+        // content, as a shape of its own that stays when the file is saved.
+        if (const auto background = PropertyValue(root, "background-color")) {
+            const ColorPtr color = SvgColorParser::Parse(*background);
+            if (color && (*color)[3] > 0) {
+                auto rect = std::make_shared<SvgRectSceneNode>();
+                rect->Name = "Background";
+                rect->X = scene->ViewBox.MinX;
+                rect->Y = scene->ViewBox.MinY;
+                rect->Width = scene->ViewBox.Width;
+                rect->Height = scene->ViewBox.Height;
+                rect->Style.Fill = SvgPaint::Solid(*color);
+                auto withBackground = *group->Children;
+                withBackground.insert(withBackground.begin(), std::move(rect));
+                group->Children = MakeList(std::move(withBackground));
+            }
+        }
         // After the view box: content the root hides still sizes it.
         if (auto own = RootGroup(root, vp, rootStyle, rootColor)) {
             own->Children = group->Children;
@@ -705,12 +722,14 @@ private:
         // Percentages are of the viewport: its width for x, its height for y,
         // its normalised diagonal for other lengths.
         const float diagonal = LengthBasis(e).Diagonal;
+        // Geometry is read from attributes alone: a style that declares a
+        // width or a radius is not applied.
         const auto optional = [&](const char* name) -> std::optional<float> {
-            const auto value = PropertyValue(e, name);
+            const std::string* value = e.Attribute(name);
             if (!value) return std::nullopt;
             const std::string_view t = SvgTrim(*value);
             if (t.size() > 2 && (t.ends_with("em") || t.ends_with("ex"))) return ReadTextLength(t, FontSizeOf(e));
-            if (t.empty() || t.back() != '%') return OptionalNumberProperty(e, name);
+            if (t.empty() || t.back() != '%') return ReadLength(*value);
             const std::string_view key = name;
             const bool across =
                 key == "x" || key == "cx" || key == "rx" || key == "x1" || key == "x2" || key == "width";

@@ -161,8 +161,18 @@ TEST(SvgRenderFidelityTest, StructureReadsAsBrowsersReadIt) {
         {"<defs><svg id='v' viewBox='0 0 10 10' width='5' height='5'><rect x='5' y='5' width='5' height='5' "
          "fill='green'/></svg></defs><use href='#v' width='20' height='20'/>",
          Green},
+        // Geometry comes from attributes: a style that declares it is not
+        // applied, and a rect without a height draws nothing.
+        {"<rect width='20' height='5' style='height:20px' fill='green'/>", Clear},
+        {"<style>#r { height: 20px }</style><rect id='r' width='20' fill='green'/>", Clear},
     };
     for (const auto& c : cases) EXPECT_EQ(At(Draw(c.body), 10, 10), c.middle) << c.body;
+    // The root's background colour lies under the content over the whole
+    // view box.
+    const auto background = Draw("<rect width='5' height='5' fill='green'/>", " style='background-color: blue'");
+    EXPECT_EQ(At(background, 2, 2), Green);
+    EXPECT_EQ(At(background, 10, 10), Blue);
+    EXPECT_EQ(At(background, 19, 19), Blue);
     // What the root element itself does applies to the whole document.
     const std::string square =
         "<clipPath id='c'><rect width='5' height='5'/></clipPath>"
