@@ -209,11 +209,17 @@ public:
                 if (SvgFilterReference::TryParseId(item, id) && !filters.count(id)) note(item);
         });
         ReportScripts(root);
+        WalkRaw(root, [&](const RawSvgElement& e) {
+            if (e.Name != "use") return;
+            const std::string* href = Href(e);
+            if (href && !href->empty() && (*href)[0] == '#') usedIds_.insert(href->substr(1));
+        });
         const ColorPtr rootColor = ReadCurrentColor(root);
         const SvgSceneStyle rootStyle = ReadStyle(root, initialStyle, d_);
         std::vector<SvgNodePtr> children;
         for (const auto& child : root.Children)
-            if (!IsResourceElement(child->Name)) InterpretInto(*child, rootStyle, rootColor, children);
+            if (!IsResourceElement(child->Name) || HoldsUsedContent(*child))
+                InterpretInto(*child, rootStyle, rootColor, children);
 
         auto group = std::make_shared<SvgGroupSceneNode>();
         group->Name = "Document";
@@ -605,6 +611,12 @@ private:
             out.push_back(std::move(group));
         } else if (IsLeafName(n)) {
             if (auto leaf = BuildLeaf(e, style, color)) out.push_back(std::move(leaf));
+        } else if (HoldsUsedContent(e)) {
+            // A clip path draws nothing of its own, but the shapes in it
+            // that a use names stay for the use to draw.
+            auto group = BuildGroup(e, style, color);
+            group->Visible = false;
+            out.push_back(std::move(group));
         } else if (n == "style" || IsResourceElement(n) || IsPaintResource(n)) {
         } else if (n == "textPath") {
             d_.push_back({"textPath", "Text on a path is not laid out; the run is not drawn"});
@@ -659,7 +671,7 @@ private:
                     break;
                 }
         for (const auto& child : e.Children) {
-            if (IsResourceElement(child->Name)) continue;
+            if (IsResourceElement(child->Name) && !HoldsUsedContent(*child)) continue;
             const size_t before = children.size();
             InterpretInto(*child, style, color, children);
             if (e.Name == "switch" && child.get() != chosen && children.size() > before)
@@ -881,7 +893,20 @@ private:
         return v && SvgTrim(*v) != "inherit" ? ReadFontSize(*v, fontSizes_.back()) : fontSizes_.back();
     }
 
+    // Whether a clip path holds an element some use names.
+    bool HoldsUsedContent(const RawSvgElement& e) const {
+        if (e.Name != "clipPath" || usedIds_.empty()) return false;
+        bool found = false;
+        for (const auto& child : e.Children)
+            WalkRaw(*child, [&](const RawSvgElement& d) {
+                if (const std::string* id = d.Attribute("id")) found = found || usedIds_.count(*id) > 0;
+            });
+        return found;
+    }
+
     SvgLosses& d_;
+    // The ids that uses in the document name.
+    std::set<std::string, std::less<>> usedIds_;
     // The marker references each open group passes to its children.
     std::vector<std::array<std::optional<std::string>, 3>> markers_;
     // The font size each open group passes to its children.

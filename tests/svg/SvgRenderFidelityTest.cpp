@@ -107,6 +107,12 @@ TEST(SvgRenderFidelityTest, StructureReadsAsBrowsersReadIt) {
         // what it holds.
         {"<unknown><rect width='20' height='20' fill='green'/></unknown>", Clear},
         {"<unknown><rect id='r' width='20' height='20' fill='green'/></unknown><use href='#r'/>", Green},
+        // So may a clip path, which draws nothing itself.
+        {"<clipPath id='c'><g><rect id='r' width='20' height='20' fill='green'/></g></clipPath><use href='#r'/>",
+         Green},
+        {"<clipPath id='c'><rect id='r' width='5' height='5'/></clipPath><use href='#r' x='8' y='8' fill='green'/>",
+         Green},
+        {"<clipPath id='c'><rect id='r' width='20' height='20' fill='green'/></clipPath><use href='#other'/>", Clear},
         // Comments in a style attribute.
         {"<rect width='20' height='20' style='/* a */fill:/* b */green/* c */'/>", Green},
         // Percentages inside a nested viewport are of that viewport.
