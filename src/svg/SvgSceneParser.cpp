@@ -438,10 +438,14 @@ private:
                 shape->Style = ReadStyle(*c, SvgSceneStyle::Default(), d_);
                 shape->Visible = ReadVisible(*c);
                 shape->AuthoredHidden = ReadAuthoredHidden(*c);
-                if (e.Name == "clipPath")
+                if (e.Name == "clipPath") {
                     shape->ClipPathId = ReadReference(*c, "clip-path");
-                else
+                } else {
                     shape->MaskId = ReadReference(*c, "mask");
+                    // A mask shape's opacity weighs what it lets through; a
+                    // clip shape has none.
+                    shape->Opacity = ReadOpacity(*c);
+                }
                 // A clip shape's fill rule is its clip rule, its own or the
                 // clip path's (clip-rule is inherited).
                 if (e.Name == "clipPath") {

@@ -586,6 +586,19 @@ TEST(SvgRenderFidelityTest, AMaskMaskedByAnotherWeighsWithBoth) {
         EXPECT_EQ(At(image, 15, 5), c.topRight) << c.masks;
         EXPECT_EQ(At(image, 5, 15), c.bottomLeft) << c.masks;
     }
+    // A mask shape's opacity weighs what it lets through, whatever its
+    // paint; a clip shape's opacity does nothing.
+    for (const char* fill : {"white", "url(#g)"}) {
+        const auto image = Draw(
+            "<linearGradient id='g'><stop stop-color='white'/></linearGradient><mask id='m'>"
+            "<rect width='20' height='20' opacity='0.5' fill='" +
+            std::string(fill) + "'/></mask><rect width='20' height='20' fill='blue' mask='url(#m)'/>");
+        EXPECT_TRUE(Near(At(image, 10, 10), {0, 0, 255, 128})) << fill << " gave " << Show(At(image, 10, 10));
+    }
+    const auto clipped = Draw(
+        "<clipPath id='c'><rect width='20' height='20' opacity='0.5'/></clipPath>"
+        "<rect width='20' height='20' fill='blue' clip-path='url(#c)'/>");
+    EXPECT_EQ(At(clipped, 10, 10), Blue);
 }
 
 TEST(SvgRenderFidelityTest, SaturationsBeyondGreyOrTheColourStayAtThatEnd) {
