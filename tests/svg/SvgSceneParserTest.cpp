@@ -214,7 +214,8 @@ TEST(SvgSceneParserTest, StylesAndAttributes) {
           "width='1' height='1'/>"
           "<rect clip-path=\"url( '#c' )\" mask='url(a.svg#m)' opacity='1.5' display='NONE' "
           "class='k' filter='x' inkscape:label='Named' data-x='1' width='1' height='1'/>"
-          "<rect style='display:none;mix-blend-mode: Multiply ' isolation='isolate' width='1' height='1'/>"
+          "<rect style='display:none;mix-blend-mode: Multiply ;isolation:isolate' width='1' height='1'/>"
+          "<rect isolation='isolate' width='1' height='1'/>"
           "</g>");
     const auto& g = Child(r);
     auto leaf = [&](size_t i) -> const SvgSceneNode& { return *(*g.Children)[i]; };
@@ -245,6 +246,8 @@ TEST(SvgSceneParserTest, StylesAndAttributes) {
     EXPECT_TRUE(leaf(6).AuthoredHidden);
     EXPECT_EQ(leaf(6).BlendMode, SvgBlendMode::Multiply);
     EXPECT_TRUE(leaf(6).Isolated);
+    // Isolation has no presentation attribute.
+    EXPECT_FALSE(leaf(7).Isolated);
     EXPECT_FALSE(leaf(6).ExtraAttributes);
     EXPECT_EQ(r.Diagnostics[1], (SvgStructuralLoss{"paint", "Malformed paint reference 'url(#g'"}));
 
