@@ -993,9 +993,10 @@ TEST(SvgRenderFidelityTest, MarkerContentTakesThePaintsOfItsShape) {
         EXPECT_TRUE(Near(At(image, 17, 12), expected)) << paint << " gave " << Show(At(image, 17, 12));
     }
     // Content beyond a marker's 2 × 2 viewport is cut unless its overflow
-    // is visible or auto.
+    // is visible or auto, or inherits the document's visible.
     for (const auto& [overflow, expected] :
-         {std::pair{"", Clear}, std::pair{"hidden", Clear}, std::pair{"visible", Green}, std::pair{"auto", Green}}) {
+         {std::pair{"", Clear}, std::pair{"hidden", Clear}, std::pair{"visible", Green}, std::pair{"auto", Green},
+          std::pair{"inherit", Green}}) {
         const auto image =
             Draw("<marker id='m' markerUnits='userSpaceOnUse' markerWidth='2' markerHeight='2' overflow='" +
                  std::string(overflow) +
