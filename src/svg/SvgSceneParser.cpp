@@ -3,6 +3,7 @@
 #include <array>
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "svg/PathData.h"
 #include "svg/RawSvg.h"
@@ -602,7 +603,14 @@ private:
         } else if (n == "svg") {
             out.push_back(BuildViewport(e, style, color));
         } else if (n == "defs" || n == "symbol") {
+            // Percentages in a symbol are of the viewport it is drawn in:
+            // its view box, else the size its uses give it when they agree.
+            const float outerWidth = viewportWidth_, outerHeight = viewportHeight_;
+            if (n == "symbol")
+                if (const auto viewport = SymbolViewport(e)) std::tie(viewportWidth_, viewportHeight_) = *viewport;
             auto group = BuildGroup(e, style, color);
+            viewportWidth_ = outerWidth;
+            viewportHeight_ = outerHeight;
             group->Visible = false;
             group->Name = ReadName(e, n);
             if (n == "symbol") {
@@ -854,9 +862,9 @@ private:
             const std::string* href = Href(e);
             if (!href || href->empty()) return nullptr;
             auto i = std::make_shared<SvgImageSceneNode>();
-            i->X = NumberProperty(e, "x");
-            i->Y = NumberProperty(e, "y");
-            const auto w = OptionalNumberProperty(e, "width"), h = OptionalNumberProperty(e, "height");
+            i->X = length("x");
+            i->Y = length("y");
+            const auto w = optional("width"), h = optional("height");
             i->Width = w.value_or(0);
             i->Height = h.value_or(0);
             i->WidthAuto = !w;
@@ -895,6 +903,31 @@ private:
     float FontSizeOf(const RawSvgElement& e) const {
         const auto v = PropertyValue(e, "font-size");
         return v && SvgTrim(*v) != "inherit" ? ReadFontSize(*v, fontSizes_.back()) : fontSizes_.back();
+    }
+
+    // The viewport a symbol's content is laid out in: its view box, else
+    // the width and height every use of it gives; nothing when its uses
+    // give different sizes or none.
+    std::optional<std::pair<float, float>> SymbolViewport(const RawSvgElement& symbol) const {
+        if (const std::string* vb = symbol.Attribute("viewBox"); vb && !SvgIsBlank(*vb)) {
+            const auto n = SvgDocumentParser::ReadNumbers(*vb);
+            if (n.size() == 4 && n[2] > 0 && n[3] > 0) return std::pair{n[2], n[3]};
+        }
+        const std::string* id = symbol.Attribute("id");
+        if (!id || !root_) return std::nullopt;
+        std::optional<std::pair<float, float>> size;
+        bool agree = true;
+        WalkRaw(*root_, [&](const RawSvgElement& e) {
+            const std::string* href = e.Name == "use" ? Href(e) : nullptr;
+            if (!href || *href != "#" + *id) return;
+            const auto w = ViewportLength(e.Attribute("width"), viewportWidth_);
+            const auto h = ViewportLength(e.Attribute("height"), viewportHeight_);
+            const std::pair<float, float> given{w.value_or(viewportWidth_), h.value_or(viewportHeight_)};
+            if (size && *size != given) agree = false;
+            size = given;
+        });
+        if (!agree || !size || !(size->first > 0 && size->second > 0)) return std::nullopt;
+        return size;
     }
 
     // Whether a clip path holds an element some use names.

@@ -173,6 +173,15 @@ TEST(SvgRenderFidelityTest, StructureReadsAsBrowsersReadIt) {
         {"<style>#r { height: 20px }</style><rect id='r' width='20' fill='green'/>", Clear},
     };
     for (const auto& c : cases) EXPECT_EQ(At(Draw(c.body), 10, 10), c.middle) << c.body;
+    // Percentages in a symbol are of its view box, else of the size its
+    // uses agree on: half of 10 from (5, 5) is 5..10.
+    for (const char* symbol : {"<symbol id='s'>", "<symbol id='s' viewBox='0 0 10 10'>"}) {
+        const auto half = Draw(std::string(symbol) +
+                               "<rect width='50%' height='50%' fill='green'/></symbol>"
+                               "<use href='#s' x='5' y='5' width='10' height='10'/>");
+        EXPECT_EQ(At(half, 7, 7), Green) << symbol;
+        EXPECT_EQ(At(half, 12, 12), Clear) << symbol;
+    }
     // The root's background colour lies under the content over the whole
     // view box.
     const auto background = Draw("<rect width='5' height='5' fill='green'/>", " style='background-color: blue'");
