@@ -448,7 +448,13 @@ std::string DeclaredEncoding(std::string_view markup) {
     const size_t close = declaration.find(declaration[open], open + 1);
     if (close == std::string_view::npos) return {};
     std::string name(declaration.substr(open + 1, close - open - 1));
-    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    // Only a plain charset name reaches the converter.
+    if (name.size() > 40) return {};
+    for (char& c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (!std::isalnum(u) && c != '-' && c != '_' && c != '.' && c != ':') return {};
+        c = static_cast<char>(std::tolower(u));
+    }
     return name;
 }
 

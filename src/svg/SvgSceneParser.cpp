@@ -213,7 +213,16 @@ public:
         WalkRaw(root, [&](const RawSvgElement& e) {
             if (e.Name != "use") return;
             const std::string* href = Href(e);
-            if (href && !href->empty() && (*href)[0] == '#') usedIds_.insert(href->substr(1));
+            if (!href || href->empty() || (*href)[0] != '#') return;
+            const std::string id = href->substr(1);
+            usedIds_.insert(id);
+            // The size each use gives what it draws, kept while the uses
+            // of one id agree on it.
+            const auto w = ViewportLength(e.Attribute("width"), viewportWidth_);
+            const auto h = ViewportLength(e.Attribute("height"), viewportHeight_);
+            const std::pair<float, float> given{w.value_or(viewportWidth_), h.value_or(viewportHeight_)};
+            const auto [it, first] = useSizes_.emplace(id, given);
+            if (!first && it->second != given) it->second.reset();
         });
         const ColorPtr rootColor = ReadCurrentColor(root);
         const SvgSceneStyle rootStyle = ReadStyle(root, initialStyle, d_);
@@ -914,20 +923,10 @@ private:
             if (n.size() == 4 && n[2] > 0 && n[3] > 0) return std::pair{n[2], n[3]};
         }
         const std::string* id = symbol.Attribute("id");
-        if (!id || !root_) return std::nullopt;
-        std::optional<std::pair<float, float>> size;
-        bool agree = true;
-        WalkRaw(*root_, [&](const RawSvgElement& e) {
-            const std::string* href = e.Name == "use" ? Href(e) : nullptr;
-            if (!href || *href != "#" + *id) return;
-            const auto w = ViewportLength(e.Attribute("width"), viewportWidth_);
-            const auto h = ViewportLength(e.Attribute("height"), viewportHeight_);
-            const std::pair<float, float> given{w.value_or(viewportWidth_), h.value_or(viewportHeight_)};
-            if (size && *size != given) agree = false;
-            size = given;
-        });
-        if (!agree || !size || !(size->first > 0 && size->second > 0)) return std::nullopt;
-        return size;
+        const auto it = id ? useSizes_.find(*id) : useSizes_.end();
+        if (it == useSizes_.end() || !it->second || !(it->second->first > 0 && it->second->second > 0))
+            return std::nullopt;
+        return it->second;
     }
 
     // Whether a clip path holds an element some use names.
@@ -942,8 +941,10 @@ private:
     }
 
     SvgLosses& d_;
-    // The ids that uses in the document name.
+    // The ids that uses in the document name, and the size the uses of
+    // each give (none when they differ).
     std::set<std::string, std::less<>> usedIds_;
+    std::map<std::string, std::optional<std::pair<float, float>>, std::less<>> useSizes_;
     // The marker references each open group passes to its children.
     std::vector<std::array<std::optional<std::string>, 3>> markers_;
     // The font size each open group passes to its children.
