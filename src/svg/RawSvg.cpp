@@ -1,6 +1,10 @@
 #include "svg/RawSvg.h"
 
+#include <iconv.h>
+
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <optional>
 
@@ -431,9 +435,66 @@ std::optional<std::string> ExpandInternalEntities(std::string_view markup) {
 
 }  // namespace
 
+namespace {
+
+// The encoding an XML declaration names, lower-cased; empty without one.
+std::string DeclaredEncoding(std::string_view markup) {
+    if (!markup.starts_with("<?xml")) return {};
+    const std::string_view declaration = markup.substr(0, markup.find("?>"));
+    const size_t at = declaration.find("encoding");
+    if (at == std::string_view::npos) return {};
+    const size_t open = declaration.find_first_of("\"'", at);
+    if (open == std::string_view::npos) return {};
+    const size_t close = declaration.find(declaration[open], open + 1);
+    if (close == std::string_view::npos) return {};
+    std::string name(declaration.substr(open + 1, close - open - 1));
+    // Only a plain charset name reaches the converter.
+    if (name.size() > 40) return {};
+    for (char& c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (!std::isalnum(u) && c != '-' && c != '_' && c != '.' && c != ':') return {};
+        c = static_cast<char>(std::tolower(u));
+    }
+    return name;
+}
+
+// Markup in the single- or multi-byte encoding its declaration names,
+// carried to UTF-8; nothing when it names UTF-8, ASCII, no encoding or
+// one the system cannot convert. A byte the encoding has no character for
+// becomes the replacement character.
+std::optional<std::string> ToUtf8(std::string_view markup) {
+    const std::string name = DeclaredEncoding(markup);
+    if (name.empty() || name == "utf-8" || name == "utf8" || name == "us-ascii" || name == "ascii") return std::nullopt;
+    const iconv_t cd = iconv_open("UTF-8", name.c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+    std::string out;
+    char* in = const_cast<char*>(markup.data());
+    size_t inLeft = markup.size();
+    char chunk[16384];
+    while (inLeft > 0) {
+        char* to = chunk;
+        size_t toLeft = sizeof chunk;
+        const size_t done = iconv(cd, &in, &inLeft, &to, &toLeft);
+        out.append(chunk, static_cast<size_t>(to - chunk));
+        if (done != static_cast<size_t>(-1)) continue;
+        if (errno == E2BIG) continue;
+        // A byte without a character, or a sequence cut short at the end.
+        out += "\xEF\xBF\xBD";
+        ++in;
+        --inLeft;
+    }
+    iconv_close(cd);
+    return out;
+}
+
+}  // namespace
+
 std::shared_ptr<RawSvgElement> Scan(std::string_view markup, RawSvgScanReport* report, const RawSvgLimits& limits) {
     RawSvgScanReport local;
     if (SvgIsBlank(markup)) return nullptr;
+    // The declaration still names the old encoding: the text is read once.
+    const auto decoded = ToUtf8(markup);
+    if (decoded) markup = *decoded;
     if (const auto expanded = ExpandInternalEntities(markup))
         return Scanner(*expanded, report ? *report : local, limits).Run();
     return Scanner(markup, report ? *report : local, limits).Run();

@@ -1,5 +1,7 @@
 #include "svg/SvgCapability.h"
 
+#include <algorithm>
+
 #include "core/Errors.h"
 #include "svg/SvgFilters.h"
 #include "svg/SvgSceneRenderer.h"
@@ -50,19 +52,22 @@ void Collect(const SvgSceneNode& node, std::set<std::string>& features) {
     SvgSceneDocument::Visit(node, [&](const SvgSceneNode& n) { CollectOne(n, features); });
 }
 
-bool IsAppliedFilterLoss(const std::string& element, const std::string& message, const SvgSceneDocument& document) {
-    const bool reference =
-        element == "filter reference" && message.find("names no filter definition") != std::string::npos;
-    if (!reference && (element != "filter" || message.find("is not applied") == std::string::npos)) return false;
-    const size_t first = message.find('\''), last = message.rfind('\'');
-    if (first == std::string::npos || first == last) return false;
-    const std::string_view value = std::string_view(message).substr(first + 1, last - first - 1);
-    // "none" asks for no filter, a list of filter functions is no
-    // reference, and a value of functions that does not read is no filter
-    // at all (as CSS drops a value it cannot read): each is drawn as
-    // written. Lists that name filters by url are not drawn. A reference
-    // to no filter hides its element, as written, so it is not drawn
-    // without it; the broken reference itself stays noted.
+namespace {
+
+// Whether a filter value is drawn as written. "none" asks for no filter, a
+// list of filter functions is no reference, and a value of functions that
+// does not read is no filter at all (as CSS drops a value it cannot read):
+// each is drawn as written. In a list each filter is drawn on its own and a
+// url that names nothing is passed over. A lone reference to no filter
+// hides its element, as written, so it is not drawn without it; the broken
+// reference itself stays noted.
+bool DrawnAsWritten(std::string_view value, bool reference, const SvgSceneDocument& document) {
+    if (const auto items = SvgFilterReference::SplitList(value); !reference && items && items->size() > 1)
+        return std::all_of(items->begin(), items->end(), [&](std::string_view item) {
+            std::string id;
+            if (SvgFilterReference::TryParseId(item, id) && !document.Resources->Find(id)) return true;
+            return DrawnAsWritten(item, false, document);
+        });
     std::string id;
     if (!SvgFilterReference::TryParseId(value, id)) return value.find("url(") == std::string_view::npos;
     const SvgPaintResource* resource = document.Resources->Find(id);
@@ -72,6 +77,17 @@ bool IsAppliedFilterLoss(const std::string& element, const std::string& message,
     const SvgFilterDefinition definition = SvgFilterParser::Parse(*resource, diagnostics);
     // Bounding-box primitive units are carried to user space when drawn.
     return diagnostics.empty() && IsAppliedByRenderer(WithPrimitivesInUserSpace(definition, 0, 0, 1, 1));
+}
+
+}  // namespace
+
+bool IsAppliedFilterLoss(const std::string& element, const std::string& message, const SvgSceneDocument& document) {
+    const bool reference =
+        element == "filter reference" && message.find("names no filter definition") != std::string::npos;
+    if (!reference && (element != "filter" || message.find("is not applied") == std::string::npos)) return false;
+    const size_t first = message.find('\''), last = message.rfind('\'');
+    if (first == std::string::npos || first == last) return false;
+    return DrawnAsWritten(std::string_view(message).substr(first + 1, last - first - 1), reference, document);
 }
 
 SvgLosses DropRenderedTextPathLosses(

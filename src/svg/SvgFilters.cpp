@@ -1,6 +1,7 @@
 #include "svg/SvgFilters.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <set>
 
@@ -233,13 +234,21 @@ SvgFilterPrimitive ParsePrimitive(const KindInfo& kind, const RawSvgElement& e, 
     }
     if (const std::string* sd = attrs.Find("stdDeviation")) {
         const auto n = SplitNumbers(*sd);
-        if (!n.empty()) {
+        // More than two deviations do not read: the blur is of none.
+        if (n.size() > 2) {
+            p.StdDeviationX = p.StdDeviationY = 0.0f;
+        } else if (!n.empty()) {
             p.StdDeviationX = n[0];
             p.StdDeviationY = n.size() > 1 ? n[1] : n[0];
         }
     }
     if (const std::string* values = attrs.Find("values")) {
         auto n = SplitNumbers(*values);
+        // A saturation runs from grey (0) to the colour as it is (1);
+        // browsers hold a value beyond either end at that end.
+        const std::string* type = attrs.Find("type");
+        if (kind.kind == SvgFilterPrimitiveKind::ColorMatrix && type && SvgTrim(*type) == "saturate" && n.size() == 1)
+            n[0] = std::clamp(n[0], 0.0f, 1.0f);
         if (!n.empty()) p.ColorMatrixValues = MakeList(std::move(n));
     }
     if (attrs.Contains("flood-color") || attrs.Contains("flood-opacity"))
@@ -281,10 +290,7 @@ SvgFilterPrimitive ParsePrimitive(const KindInfo& kind, const RawSvgElement& e, 
         p.Seed = ReadFloat(attrs, "seed");
         p.FractalNoise = attrs.Find("type") && SvgTrim(*attrs.Find("type")) == "fractalNoise";
         p.StitchTiles = attrs.Find("stitchTiles") && SvgTrim(*attrs.Find("stitchTiles")) == "stitch";
-        // A type that is neither keyword is an error of the primitive.
-        if (const std::string* t = attrs.Find("type");
-            t && SvgTrim(*t) != "fractalNoise" && SvgTrim(*t) != "turbulence")
-            p.BaseFrequencyX.reset();
+        // A type that is neither keyword is the initial turbulence.
     }
     if (kind.kind == SvgFilterPrimitiveKind::DisplacementMap) {
         p.DisplacementScale = ReadFloat(attrs, "scale");
@@ -328,8 +334,6 @@ SvgFilterDefinition WithPrimitivesInUserSpace(const SvgFilterDefinition& definit
         if (std::isnan(l.Value)) return l;
         return SvgFilterLength{origin + (l.Percent ? l.Value / 100 : l.Value) * size, false};
     };
-    // Depths of lights are fractions of the box's mean side.
-    const float depth = std::sqrt((w * w + h * h) / 2);
     std::vector<SvgFilterPrimitive> primitives;
     for (SvgFilterPrimitive p : *definition.Primitives) {
         if (p.StdDeviationX) *p.StdDeviationX *= w;
@@ -341,15 +345,8 @@ SvgFilterDefinition WithPrimitivesInUserSpace(const SvgFilterDefinition& definit
         if (p.SubRegion)
             p.SubRegion = SvgFilterRegion{place(p.SubRegion->X, x, w), place(p.SubRegion->Y, y, h),
                                           place(p.SubRegion->Width, 0, w), place(p.SubRegion->Height, 0, h)};
-        if (p.Light && p.Light->Kind != SvgLightKind::Distant) {
-            SvgLightSource& l = *p.Light;
-            l.X = x + l.X * w;
-            l.Y = y + l.Y * h;
-            l.Z *= depth;
-            l.PointsAtX = x + l.PointsAtX * w;
-            l.PointsAtY = y + l.PointsAtY * h;
-            l.PointsAtZ *= depth;
-        }
+        // Light sources keep their positions in user units, as browsers
+        // place them: only the primitive's own lengths follow the box.
         primitives.push_back(std::move(p));
     }
     SvgFilterDefinition out = definition;
@@ -446,6 +443,38 @@ const SvgFilterDefinition* Resolve(std::string_view reference,
     if (!TryParseId(reference, id)) return nullptr;
     const auto it = definitions.find(id);
     return it == definitions.end() ? nullptr : &it->second;
+}
+
+std::optional<std::vector<std::string_view>> SplitList(std::string_view value) {
+    std::vector<std::string_view> items;
+    size_t run = std::string_view::npos, i = 0;
+    const auto closeRun = [&](size_t end) {
+        if (run != std::string_view::npos) items.push_back(SvgTrim(value.substr(run, end - run)));
+        run = std::string_view::npos;
+    };
+    while (true) {
+        while (i < value.size() && std::isspace(static_cast<unsigned char>(value[i]))) ++i;
+        if (i >= value.size()) break;
+        const size_t start = i;
+        while (i < value.size() && (std::isalpha(static_cast<unsigned char>(value[i])) || value[i] == '-')) ++i;
+        if (i == start || i >= value.size() || value[i] != '(') return std::nullopt;
+        int depth = 0;
+        do {
+            if (value[i] == '(') ++depth;
+            if (value[i] == ')') --depth;
+            ++i;
+        } while (i < value.size() && depth > 0);
+        if (depth != 0) return std::nullopt;
+        if (AsciiStartsWithIgnoreCase(value.substr(start), "url(")) {
+            closeRun(start);
+            items.push_back(value.substr(start, i - start));
+        } else if (run == std::string_view::npos) {
+            run = start;
+        }
+    }
+    closeRun(value.size());
+    if (items.empty()) return std::nullopt;
+    return items;
 }
 
 }  // namespace SvgFilterReference

@@ -131,8 +131,9 @@ struct SvgFilterDefinition {
 
 // The definition with primitive lengths given as fractions of a bounding
 // box (primitiveUnits="objectBoundingBox") carried to user units for the
-// box at (x, y) of size w × h: subregions, deviations, offsets, radii and
-// light positions. A definition in user units is returned as it is.
+// box at (x, y) of size w × h: subregions, deviations, offsets and radii
+// (light positions stay in user units). A definition in user units is
+// returned as it is.
 SvgFilterDefinition WithPrimitivesInUserSpace(const SvgFilterDefinition& definition, float x, float y, float w,
                                               float h);
 
@@ -147,6 +148,10 @@ namespace SvgFilterReference {
 bool TryParseId(std::string_view reference, std::string& id);
 const SvgFilterDefinition* Resolve(std::string_view reference,
                                    const std::map<std::string, SvgFilterDefinition>& definitions);
+// The items of a filter list, in order: each url(...) alone, and each run of
+// filter functions between them as one text. Nothing when the value is not
+// such a list (an unclosed parenthesis, a word that is no function).
+std::optional<std::vector<std::string_view>> SplitList(std::string_view value);
 }  // namespace SvgFilterReference
 
 namespace SvgFilterWriter {

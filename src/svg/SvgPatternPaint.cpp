@@ -123,8 +123,10 @@ std::optional<SvgMarkerPaint> ResolveMarker(const SvgPaintResource& r, const Svg
     // Arrowheads are commonly drawn in a view box of their own; without it
     // they would be drawn at the wrong size.
     m.ViewBoxTransform = SvgPatternResolver::ResolveViewBox(r, m.MarkerWidth, m.MarkerHeight);
+    // An inherited overflow is the definitions' own, which is visible: no
+    // element a marker stands in clips.
     if (const std::string* overflow = r.Attributes->Find("overflow"))
-        m.Clips = SvgTrim(*overflow) != "visible" && SvgTrim(*overflow) != "auto";
+        m.Clips = SvgTrim(*overflow) != "visible" && SvgTrim(*overflow) != "auto" && SvgTrim(*overflow) != "inherit";
     return m;
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "svg/PathData.h"
 #include "svg/RawSvg.h"
@@ -194,16 +195,41 @@ public:
             if (res.ElementKind == "filter") filters.emplace(id, SvgFilterParser::Parse(res, d_));
         WalkRaw(root, [&](const RawSvgElement& e) {
             const std::string* f = e.Attribute("filter");
-            if (f && !f->empty() && !SvgFilterReference::Resolve(*f, filters))
-                d_.push_back(
-                    {"filter reference", "Filter reference '" + *f + "' names no filter definition in this document"});
+            if (!f || f->empty()) return;
+            const auto note = [&](std::string_view reference) {
+                d_.push_back({"filter reference", "Filter reference '" + std::string(reference) +
+                                                      "' names no filter definition in this document"});
+            };
+            const auto items = SvgFilterReference::SplitList(*f);
+            if (!items || items->size() < 2) {
+                if (!SvgFilterReference::Resolve(*f, filters)) note(*f);
+                return;
+            }
+            std::string id;
+            for (const std::string_view item : *items)
+                if (SvgFilterReference::TryParseId(item, id) && !filters.count(id)) note(item);
         });
         ReportScripts(root);
+        WalkRaw(root, [&](const RawSvgElement& e) {
+            if (e.Name != "use") return;
+            const std::string* href = Href(e);
+            if (!href || href->empty() || (*href)[0] != '#') return;
+            const std::string id = href->substr(1);
+            usedIds_.insert(id);
+            // The size each use gives what it draws, kept while the uses
+            // of one id agree on it.
+            const auto w = ViewportLength(e.Attribute("width"), viewportWidth_);
+            const auto h = ViewportLength(e.Attribute("height"), viewportHeight_);
+            const std::pair<float, float> given{w.value_or(viewportWidth_), h.value_or(viewportHeight_)};
+            const auto [it, first] = useSizes_.emplace(id, given);
+            if (!first && it->second != given) it->second.reset();
+        });
         const ColorPtr rootColor = ReadCurrentColor(root);
         const SvgSceneStyle rootStyle = ReadStyle(root, initialStyle, d_);
         std::vector<SvgNodePtr> children;
         for (const auto& child : root.Children)
-            if (!IsResourceElement(child->Name)) InterpretInto(*child, rootStyle, rootColor, children);
+            if (!IsResourceElement(child->Name) || HoldsUsedContent(*child))
+                InterpretInto(*child, rootStyle, rootColor, children);
 
         auto group = std::make_shared<SvgGroupSceneNode>();
         group->Name = "Document";
@@ -222,6 +248,23 @@ public:
             const SvgBounds b = SvgSceneGeometry::GetBounds(*scene);
             const float w = b.MaxX - b.MinX, h = b.MaxY - b.MinY;
             if (std::isfinite(w) && std::isfinite(h) && w > 0 && h > 0) scene->ViewBox = {b.MinX, b.MinY, w, h};
+        }
+        // The root's background colour fills its view box under the
+        // content, as a shape of its own that stays when the file is saved.
+        if (const auto background = PropertyValue(root, "background-color")) {
+            const ColorPtr color = SvgColorParser::Parse(*background);
+            if (color && (*color)[3] > 0) {
+                auto rect = std::make_shared<SvgRectSceneNode>();
+                rect->Name = "Background";
+                rect->X = scene->ViewBox.MinX;
+                rect->Y = scene->ViewBox.MinY;
+                rect->Width = scene->ViewBox.Width;
+                rect->Height = scene->ViewBox.Height;
+                rect->Style.Fill = SvgPaint::Solid(*color);
+                auto withBackground = *group->Children;
+                withBackground.insert(withBackground.begin(), std::move(rect));
+                group->Children = MakeList(std::move(withBackground));
+            }
         }
         // After the view box: content the root hides still sizes it.
         if (auto own = RootGroup(root, vp, rootStyle, rootColor)) {
@@ -405,10 +448,14 @@ private:
                 shape->Style = ReadStyle(*c, SvgSceneStyle::Default(), d_);
                 shape->Visible = ReadVisible(*c);
                 shape->AuthoredHidden = ReadAuthoredHidden(*c);
-                if (e.Name == "clipPath")
+                if (e.Name == "clipPath") {
                     shape->ClipPathId = ReadReference(*c, "clip-path");
-                else
+                } else {
                     shape->MaskId = ReadReference(*c, "mask");
+                    // A mask shape's opacity weighs what it lets through; a
+                    // clip shape has none.
+                    shape->Opacity = ReadOpacity(*c);
+                }
                 // A clip shape's fill rule is its clip rule, its own or the
                 // clip path's (clip-rule is inherited).
                 if (e.Name == "clipPath") {
@@ -565,7 +612,14 @@ private:
         } else if (n == "svg") {
             out.push_back(BuildViewport(e, style, color));
         } else if (n == "defs" || n == "symbol") {
+            // Percentages in a symbol are of the viewport it is drawn in:
+            // its view box, else the size its uses give it when they agree.
+            const float outerWidth = viewportWidth_, outerHeight = viewportHeight_;
+            if (n == "symbol")
+                if (const auto viewport = SymbolViewport(e)) std::tie(viewportWidth_, viewportHeight_) = *viewport;
             auto group = BuildGroup(e, style, color);
+            viewportWidth_ = outerWidth;
+            viewportHeight_ = outerHeight;
             group->Visible = false;
             group->Name = ReadName(e, n);
             if (n == "symbol") {
@@ -578,6 +632,12 @@ private:
             out.push_back(std::move(group));
         } else if (IsLeafName(n)) {
             if (auto leaf = BuildLeaf(e, style, color)) out.push_back(std::move(leaf));
+        } else if (HoldsUsedContent(e)) {
+            // A clip path draws nothing of its own, but the shapes in it
+            // that a use names stay for the use to draw.
+            auto group = BuildGroup(e, style, color);
+            group->Visible = false;
+            out.push_back(std::move(group));
         } else if (n == "style" || IsResourceElement(n) || IsPaintResource(n)) {
         } else if (n == "textPath") {
             d_.push_back({"textPath", "Text on a path is not laid out; the run is not drawn"});
@@ -632,7 +692,7 @@ private:
                     break;
                 }
         for (const auto& child : e.Children) {
-            if (IsResourceElement(child->Name)) continue;
+            if (IsResourceElement(child->Name) && !HoldsUsedContent(*child)) continue;
             const size_t before = children.size();
             InterpretInto(*child, style, color, children);
             if (e.Name == "switch" && child.get() != chosen && children.size() > before)
@@ -695,12 +755,14 @@ private:
         // Percentages are of the viewport: its width for x, its height for y,
         // its normalised diagonal for other lengths.
         const float diagonal = LengthBasis(e).Diagonal;
+        // Geometry is read from attributes alone: a style that declares a
+        // width or a radius is not applied.
         const auto optional = [&](const char* name) -> std::optional<float> {
-            const auto value = PropertyValue(e, name);
+            const std::string* value = e.Attribute(name);
             if (!value) return std::nullopt;
             const std::string_view t = SvgTrim(*value);
             if (t.size() > 2 && (t.ends_with("em") || t.ends_with("ex"))) return ReadTextLength(t, FontSizeOf(e));
-            if (t.empty() || t.back() != '%') return OptionalNumberProperty(e, name);
+            if (t.empty() || t.back() != '%') return ReadLength(*value);
             const std::string_view key = name;
             const bool across =
                 key == "x" || key == "cx" || key == "rx" || key == "x1" || key == "x2" || key == "width";
@@ -809,9 +871,9 @@ private:
             const std::string* href = Href(e);
             if (!href || href->empty()) return nullptr;
             auto i = std::make_shared<SvgImageSceneNode>();
-            i->X = NumberProperty(e, "x");
-            i->Y = NumberProperty(e, "y");
-            const auto w = OptionalNumberProperty(e, "width"), h = OptionalNumberProperty(e, "height");
+            i->X = length("x");
+            i->Y = length("y");
+            const auto w = optional("width"), h = optional("height");
             i->Width = w.value_or(0);
             i->Height = h.value_or(0);
             i->WidthAuto = !w;
@@ -852,7 +914,37 @@ private:
         return v && SvgTrim(*v) != "inherit" ? ReadFontSize(*v, fontSizes_.back()) : fontSizes_.back();
     }
 
+    // The viewport a symbol's content is laid out in: its view box, else
+    // the width and height every use of it gives; nothing when its uses
+    // give different sizes or none.
+    std::optional<std::pair<float, float>> SymbolViewport(const RawSvgElement& symbol) const {
+        if (const std::string* vb = symbol.Attribute("viewBox"); vb && !SvgIsBlank(*vb)) {
+            const auto n = SvgDocumentParser::ReadNumbers(*vb);
+            if (n.size() == 4 && n[2] > 0 && n[3] > 0) return std::pair{n[2], n[3]};
+        }
+        const std::string* id = symbol.Attribute("id");
+        const auto it = id ? useSizes_.find(*id) : useSizes_.end();
+        if (it == useSizes_.end() || !it->second || !(it->second->first > 0 && it->second->second > 0))
+            return std::nullopt;
+        return it->second;
+    }
+
+    // Whether a clip path holds an element some use names.
+    bool HoldsUsedContent(const RawSvgElement& e) const {
+        if (e.Name != "clipPath" || usedIds_.empty()) return false;
+        bool found = false;
+        for (const auto& child : e.Children)
+            WalkRaw(*child, [&](const RawSvgElement& d) {
+                if (const std::string* id = d.Attribute("id")) found = found || usedIds_.count(*id) > 0;
+            });
+        return found;
+    }
+
     SvgLosses& d_;
+    // The ids that uses in the document name, and the size the uses of
+    // each give (none when they differ).
+    std::set<std::string, std::less<>> usedIds_;
+    std::map<std::string, std::optional<std::pair<float, float>>, std::less<>> useSizes_;
     // The marker references each open group passes to its children.
     std::vector<std::array<std::optional<std::string>, 3>> markers_;
     // The font size each open group passes to its children.

@@ -373,7 +373,9 @@ SvgBlendMode ReadBlendMode(const RawSvgElement& e) {
 }
 
 bool ReadIsolation(const RawSvgElement& e) {
-    const auto v = PropertyValue(e, "isolation");
+    // Like mix-blend-mode, isolation has no presentation attribute: only a
+    // style sets it.
+    const auto v = FindInlineStyleValue(e, "isolation");
     return v && AsciiEqualsIgnoreCase(SvgTrim(*v), "isolate");
 }
 

@@ -541,10 +541,20 @@ struct Chain {
             std::fill(current.begin(), current.end(), uint8_t{0});
             return;
         }
-        float sum = 0;
-        for (float k : p.KernelMatrix) sum += k;
-        float divisor = p.Divisor.value_or(sum);
-        if (divisor == 0) divisor = sum == 0 ? 1 : sum;
+        // A divisor of zero is an error: the primitive gives nothing.
+        if (p.Divisor && *p.Divisor == 0) {
+            std::fill(current.begin(), current.end(), uint8_t{0});
+            return;
+        }
+        // A kernel whose weights cancel out divides by one; the sum of
+        // decimal weights is only near zero in floating point.
+        float sum = 0, magnitude = 0;
+        for (float k : p.KernelMatrix) {
+            sum += k;
+            magnitude += std::fabs(k);
+        }
+        if (std::fabs(sum) <= magnitude * 1e-6f) sum = 1;
+        const float divisor = p.Divisor.value_or(sum);
         std::vector<uint8_t> input = current;
         if (p.PreserveAlpha) Unpremultiply(input);
         const auto sample = [&](int32_t x, int32_t y, size_t c) -> float {
@@ -573,7 +583,9 @@ struct Chain {
                         for (int32_t k = 0; k < ox; ++k)
                             total += sample(x - tx + k, y - ty + j, c) *
                                      p.KernelMatrix[static_cast<size_t>((oy - 1 - j) * ox + (ox - 1 - k))];
-                    out[c] = total / divisor + p.Bias * (p.PreserveAlpha ? 1.0f : input[i + 3] / 255.0f);
+                    // The bias adds to every channel of the premultiplied
+                    // result, alpha too: a bias lights transparent pixels.
+                    out[c] = total / divisor + p.Bias;
                 }
                 const float a = std::clamp(out[3], 0.0f, 1.0f);
                 current[i + 3] = ClampToByte(a * 255 + 0.5f);
@@ -773,8 +785,10 @@ struct Chain {
             case Kind::Morphology: {
                 const float rx = p.RadiusX.value_or(0.0f) * filter.ScaleX,
                             ry = p.RadiusY.value_or(0.0f) * filter.ScaleY;
-                // A radius that is not positive leaves the input as it is.
-                if (!(rx > 0 && ry > 0) || !std::isfinite(rx) || !std::isfinite(ry)) return true;
+                // A negative radius, or two of zero, leave the input as it
+                // is; one of zero keeps that direction as it is.
+                if (!(rx >= 0 && ry >= 0) || (rx == 0 && ry == 0) || !std::isfinite(rx) || !std::isfinite(ry))
+                    return true;
                 const auto whole = [](float r, int32_t size) {
                     return static_cast<int32_t>(std::min<float>(std::nearbyint(r), static_cast<float>(size)));
                 };
@@ -816,8 +830,25 @@ bool ApplyFilterChain(std::span<uint8_t> region, int32_t width, int32_t height, 
 
 namespace Detail {
 
-bool ApplyFilterChainAt(std::span<uint8_t> region, int32_t width, int32_t height, const SvgSceneFilterCommand& filter,
-                        int32_t originX, int32_t originY) {
+namespace {
+
+// Clears what lies outside the filter's own region: the buffer can be wider
+// when the filter is one of a list.
+void ClearOutside(std::span<uint8_t> region, int32_t width, int32_t height, const SvgSceneFilterCommand& filter,
+                  int32_t originX, int32_t originY) {
+    const auto cut = [](int64_t v, int32_t size) { return static_cast<int32_t>(std::clamp<int64_t>(v, 0, size)); };
+    const int32_t x0 = cut(int64_t{filter.X} - originX, width),
+                  x1 = cut(int64_t{filter.X} + filter.Width - originX, width);
+    const int32_t y0 = cut(int64_t{filter.Y} - originY, height),
+                  y1 = cut(int64_t{filter.Y} + filter.Height - originY, height);
+    for (int32_t row = 0; row < height; ++row)
+        for (int32_t col = 0; col < width; ++col)
+            if (row < y0 || row >= y1 || col < x0 || col >= x1)
+                std::fill_n(region.begin() + (static_cast<std::ptrdiff_t>(row) * width + col) * 4, 4, uint8_t{0});
+}
+
+bool ApplyOneFilter(std::span<uint8_t> region, int32_t width, int32_t height, const SvgSceneFilterCommand& filter,
+                    int32_t originX, int32_t originY) {
     if (!filter.Definition) return false;
     const size_t n = static_cast<size_t>(width) * height * 4;
     // A filter without primitives has no result: nothing of the element
@@ -878,12 +909,25 @@ bool ApplyFilterChainAt(std::span<uint8_t> region, int32_t width, int32_t height
     return true;
 }
 
+}  // namespace
+
+bool ApplyFilterChainAt(std::span<uint8_t> region, int32_t width, int32_t height, const SvgSceneFilterCommand& filter,
+                        int32_t originX, int32_t originY) {
+    if (!filter.Then) return ApplyOneFilter(region, width, height, filter, originX, originY);
+    for (const SvgSceneFilterCommand* f = &filter; f; f = f->Then.get()) {
+        ClearOutside(region, width, height, *f, originX, originY);
+        if (!ApplyOneFilter(region, width, height, *f, originX, originY)) return false;
+        ClearOutside(region, width, height, *f, originX, originY);
+    }
+    return true;
+}
+
 int32_t RasterizeFiltered(const Canvas& layer, const SvgSceneDrawItem& item, const SvgSceneFilterCommand& filter) {
     // The region within the canvas: the item draws into a buffer of that
     // window alone, and what falls outside it is discarded.
-    const int64_t x0 = std::max<int64_t>(layer.X0, filter.X), y0 = std::max<int64_t>(layer.Y0, filter.Y);
-    const int64_t x1 = std::min<int64_t>(int64_t{filter.X} + filter.Width, layer.X1());
-    const int64_t y1 = std::min<int64_t>(int64_t{filter.Y} + filter.Height, layer.Y1());
+    const PixelBox box = FilterBox(filter);
+    const int64_t x0 = std::max<int64_t>(layer.X0, box.X0), y0 = std::max<int64_t>(layer.Y0, box.Y0);
+    const int64_t x1 = std::min<int64_t>(box.X1, layer.X1()), y1 = std::min<int64_t>(box.Y1, layer.Y1());
     if (x0 >= x1 || y0 >= y1) return 0;
     SvgSceneDrawItem plain = item;
     plain.Filter.reset();

@@ -221,7 +221,12 @@ void Include(SvgBoundsBuilder& b, const SvgPolygonList& contours) {
 }  // namespace
 
 PixelBox FilterBox(const SvgSceneFilterCommand& f) {
-    return {f.X, f.Y, Clamp32(int64_t{f.X} + f.Width), Clamp32(int64_t{f.Y} + f.Height)};
+    PixelBox box{f.X, f.Y, Clamp32(int64_t{f.X} + f.Width), Clamp32(int64_t{f.Y} + f.Height)};
+    // A list's later filters can reach beyond the first one's region.
+    for (const SvgSceneFilterCommand* next = f.Then.get(); next; next = next->Then.get())
+        box = Union(
+            box, {next->X, next->Y, Clamp32(int64_t{next->X} + next->Width), Clamp32(int64_t{next->Y} + next->Height)});
+    return box;
 }
 
 PixelBox BoxOf(const vector::Outline& contours, const Canvas& canvas) {

@@ -253,11 +253,14 @@ struct SvgSceneFilterCommand {
     // What each feImage primitive draws, in layer pixels, by the
     // primitive's place in the chain (empty for the other primitives).
     SharedList<SvgRenderNodeList> Images = EmptyList<SvgRenderNodeList>();
+    // The next filter of a list, which works on this one's result.
+    std::shared_ptr<const SvgSceneFilterCommand> Then;
     friend bool operator==(const SvgSceneFilterCommand& a, const SvgSceneFilterCommand& b) {
         return a.Definition == b.Definition && a.X == b.X && a.Y == b.Y && a.Width == b.Width && a.Height == b.Height &&
                SameFloat(a.ScaleX, b.ScaleX) && SameFloat(a.ScaleY, b.ScaleY) && a.Linear == b.Linear &&
                a.UserToLayer == b.UserToLayer && SameFloat(a.ViewportWidth, b.ViewportWidth) &&
-               SameFloat(a.ViewportHeight, b.ViewportHeight) && a.Images == b.Images;
+               SameFloat(a.ViewportHeight, b.ViewportHeight) && a.Images == b.Images &&
+               (a.Then == b.Then || (a.Then && b.Then && *a.Then == *b.Then));
     }
 };
 

@@ -543,6 +543,32 @@ std::optional<SvgSceneFilterCommand> PlanBuilder::ResolveFilterCommand(const Svg
     if (!node.ExtraAttributes) return std::nullopt;
     const std::string* reference = node.ExtraAttributes->Find("filter");
     if (!reference) return std::nullopt;
+    const Rgba color = node.CurrentColor ? *node.CurrentColor : Rgba{0, 0, 0, 255};
+    const auto items = SvgFilterReference::SplitList(*reference);
+    if (!items || items->size() < 2) return ResolveFilterItem(*reference, color, bounds, w);
+    // A list: each filter works on what the one before it made, over its
+    // own region. A url that names no filter is passed over.
+    std::vector<SvgSceneFilterCommand> chain;
+    for (const std::string_view item : *items) {
+        std::string id;
+        if (SvgFilterReference::TryParseId(item, id)) {
+            const SvgPaintResource* resource = document.Resources->Find(id);
+            if (!resource || resource->ElementKind != "filter") continue;
+        }
+        auto command = ResolveFilterItem(item, color, bounds, w);
+        if (!command || command->Width == 0 || command->Height == 0) return command;
+        chain.push_back(std::move(*command));
+    }
+    if (chain.empty()) return std::nullopt;
+    for (size_t i = chain.size() - 1; i > 0; --i)
+        chain[i - 1].Then = std::make_shared<const SvgSceneFilterCommand>(std::move(chain[i]));
+    return std::move(chain.front());
+}
+
+std::optional<SvgSceneFilterCommand> PlanBuilder::ResolveFilterItem(std::string_view reference,
+                                                                    const Rgba& currentColor,
+                                                                    const SvgBoundsBuilder& bounds,
+                                                                    const SvgMatrix& w) {
     std::string id;
     std::shared_ptr<const SvgFilterDefinition> definition;
     bool functions = false;
@@ -554,7 +580,7 @@ std::optional<SvgSceneFilterCommand> PlanBuilder::ResolveFilterCommand(const Svg
         none.Width = none.Height = 0;
         return none;
     };
-    if (SvgFilterReference::TryParseId(*reference, id)) {
+    if (SvgFilterReference::TryParseId(reference, id)) {
         // A filter whose images lead back to it: the element inside it
         // draws unfiltered.
         if (std::find(filterChain_.begin(), filterChain_.end(), id) != filterChain_.end()) {
@@ -566,8 +592,7 @@ std::optional<SvgSceneFilterCommand> PlanBuilder::ResolveFilterCommand(const Svg
         SvgLosses losses;
         definition = std::make_shared<const SvgFilterDefinition>(SvgFilterParser::Parse(*resource, losses));
         if (!losses.empty()) return std::nullopt;
-    } else if (auto list = SvgFilterFunctions::TryParse(*reference,
-                                                        node.CurrentColor ? *node.CurrentColor : Rgba{0, 0, 0, 255})) {
+    } else if (auto list = SvgFilterFunctions::TryParse(reference, currentColor)) {
         definition = std::make_shared<const SvgFilterDefinition>(std::move(*list));
         functions = true;
     } else {

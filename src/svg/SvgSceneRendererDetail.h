@@ -59,6 +59,9 @@ public:
     // The same for what the bounds (layer pixels) hold: a group's content.
     std::optional<SvgSceneFilterCommand> ResolveFilterCommand(const SvgSceneNode& node, const SvgBoundsBuilder& bounds,
                                                               const SvgMatrix& world);
+    // One filter of the value: a reference or a run of filter functions.
+    std::optional<SvgSceneFilterCommand> ResolveFilterItem(std::string_view reference, const Rgba& currentColor,
+                                                           const SvgBoundsBuilder& bounds, const SvgMatrix& w);
     void Report(const std::string& key, const std::string& message);
 
     const SvgSceneNode* FindById(const std::string& id) const;

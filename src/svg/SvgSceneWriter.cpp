@@ -141,9 +141,12 @@ SvgSceneStyle WriteCommonAttributes(std::string& out, const SvgSceneNode& n, con
     Reference(out, "marker-start", n.MarkerStartId);
     Reference(out, "marker-mid", n.MarkerMidId);
     Reference(out, "marker-end", n.MarkerEndId);
+    // Blending and isolation are properties without attributes of their own.
+    std::string compositing;
     if (n.BlendMode != SvgBlendMode::Normal)
-        Attr(out, "style", std::string("mix-blend-mode:") + SvgBlendModeToken(n.BlendMode));
-    if (n.Isolated) Attr(out, "isolation", "isolate");
+        compositing = std::string("mix-blend-mode:") + SvgBlendModeToken(n.BlendMode);
+    if (n.Isolated) compositing += std::string(compositing.empty() ? "" : ";") + "isolation:isolate";
+    if (!compositing.empty()) Attr(out, "style", compositing);
     const SvgSceneStyle read = WriteStyle(out, n.Style, parent);
     if (n.ExtraAttributes)
         for (const auto& [name, value] : *n.ExtraAttributes)

@@ -134,6 +134,31 @@ TEST(RawSvgScannerTest, AttributesEntitiesAndText) {
     EXPECT_EQ(RawSvgWriter::WriteElement(*mixed), "<t>AC<b/></t>");
 }
 
+TEST(RawSvgScannerTest, MarkupInTheEncodingItsDeclarationNamesIsReadAsUtf8) {
+    const struct {
+        const char* markup;
+        const char* text;
+    } cases[] = {
+        {"<?xml version='1.0' encoding='Windows-1251'?><t>\xCF\xF0 \xEC\xE8\xF0</t>",
+         "\xD0\x9F\xD1\x80 \xD0\xBC\xD0\xB8\xD1\x80"},
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><t>caf\xE9</t>", "caf\xC3\xA9"},
+        // UTF-8, and an encoding the system does not know, stay as written.
+        {"<?xml version='1.0' encoding='UTF-8'?><t>\xD0\x9F</t>", "\xD0\x9F"},
+        {"<?xml version='1.0' encoding='no-such-encoding'?><t>\xCF</t>", "\xCF"},
+        // A byte the encoding has no character for is the replacement
+        // character, and reading goes on.
+        {"<?xml version='1.0' encoding='Windows-1251'?><t>a\x98"
+         "b</t>",
+         "a\xEF\xBF\xBD"
+         "b"},
+    };
+    for (const auto& c : cases) {
+        const auto root = RawSvgScanner::Scan(c.markup);
+        ASSERT_TRUE(root) << c.markup;
+        EXPECT_EQ(root->Text, c.text) << c.markup;
+    }
+}
+
 TEST(RawSvgScannerTest, BoundsNestingAndSizes) {
     std::string deep;
     for (int i = 0; i < 100000; ++i) deep += "<g>";

@@ -95,7 +95,12 @@ TEST(SvgCapabilityTest, NotesForFiltersTheRendererAppliesAreWithdrawn) {
         {"blur(2) grayscale(50%)", "", false},
         // A value that does not read is dropped, as CSS drops it.
         {"blur(-5)", "", false},
-        {"url(#f) url(#f)", "<filter id='f'><feGaussianBlur stdDeviation='2'/></filter>", true},
+        // Each filter of a list is drawn; a url in it that names nothing
+        // keeps its own note, and one filter not drawn keeps the list's.
+        {"url(#f) url(#f)", "<filter id='f'><feGaussianBlur stdDeviation='2'/></filter>", false},
+        {"url(#f) grayscale()", "<filter id='f'><feGaussianBlur stdDeviation='2'/></filter>", false},
+        {"url(#f) url(#missing)", "<filter id='f'><feGaussianBlur stdDeviation='2'/></filter>", true},
+        {"blur(2) url(#f)", "<filter id='f'><feSpotLight/></filter>", true},
         {"url(#missing)", "", true},
     };
     for (const Value& v : values) {

@@ -116,6 +116,19 @@ TEST_F(SvgImageRenderTest, AMissingSizeIsTheImagesOwnInItsAspect) {
     EXPECT_EQ(At(own, 1, 1)[3], 0);
 }
 
+TEST_F(SvgImageRenderTest, PercentSizesAreOfTheViewportTheImageStandsIn) {
+    // 100% of the 40 × 40 document fits the 2:1 image as 40 × 20, centred.
+    const auto whole = RenderSvg(Document("<image width='100%' height='100%' href='" + DataPng() + "'/>"), 40, 40);
+    EXPECT_EQ(At(whole, 35, 15)[3], 255);
+    EXPECT_EQ(At(whole, 20, 5)[3], 0);
+    // In a symbol, 100% is the 20 × 10 its use gives it.
+    const auto symbol = RenderSvg(Document("<symbol id='s'><image width='100%' height='100%' href='" + DataPng() +
+                                           "'/></symbol><use href='#s' width='20' height='10'/>"),
+                                  40, 40);
+    EXPECT_EQ(At(symbol, 15, 5)[3], 255);
+    EXPECT_EQ(At(symbol, 25, 5)[3], 0);
+}
+
 TEST_F(SvgImageRenderTest, EmbeddedSvgImagesDrawAsVectorsClippedToTheirViewport) {
     const std::string inner =
         "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 10 10'><rect x='-10' width='30' height='10' "

@@ -107,6 +107,12 @@ TEST(SvgRenderFidelityTest, StructureReadsAsBrowsersReadIt) {
         // what it holds.
         {"<unknown><rect width='20' height='20' fill='green'/></unknown>", Clear},
         {"<unknown><rect id='r' width='20' height='20' fill='green'/></unknown><use href='#r'/>", Green},
+        // So may a clip path, which draws nothing itself.
+        {"<clipPath id='c'><g><rect id='r' width='20' height='20' fill='green'/></g></clipPath><use href='#r'/>",
+         Green},
+        {"<clipPath id='c'><rect id='r' width='5' height='5'/></clipPath><use href='#r' x='8' y='8' fill='green'/>",
+         Green},
+        {"<clipPath id='c'><rect id='r' width='20' height='20' fill='green'/></clipPath><use href='#other'/>", Clear},
         // Comments in a style attribute.
         {"<rect width='20' height='20' style='/* a */fill:/* b */green/* c */'/>", Green},
         // Percentages inside a nested viewport are of that viewport.
@@ -161,8 +167,27 @@ TEST(SvgRenderFidelityTest, StructureReadsAsBrowsersReadIt) {
         {"<defs><svg id='v' viewBox='0 0 10 10' width='5' height='5'><rect x='5' y='5' width='5' height='5' "
          "fill='green'/></svg></defs><use href='#v' width='20' height='20'/>",
          Green},
+        // Geometry comes from attributes: a style that declares it is not
+        // applied, and a rect without a height draws nothing.
+        {"<rect width='20' height='5' style='height:20px' fill='green'/>", Clear},
+        {"<style>#r { height: 20px }</style><rect id='r' width='20' fill='green'/>", Clear},
     };
     for (const auto& c : cases) EXPECT_EQ(At(Draw(c.body), 10, 10), c.middle) << c.body;
+    // Percentages in a symbol are of its view box, else of the size its
+    // uses agree on: half of 10 from (5, 5) is 5..10.
+    for (const char* symbol : {"<symbol id='s'>", "<symbol id='s' viewBox='0 0 10 10'>"}) {
+        const auto half = Draw(std::string(symbol) +
+                               "<rect width='50%' height='50%' fill='green'/></symbol>"
+                               "<use href='#s' x='5' y='5' width='10' height='10'/>");
+        EXPECT_EQ(At(half, 7, 7), Green) << symbol;
+        EXPECT_EQ(At(half, 12, 12), Clear) << symbol;
+    }
+    // The root's background colour lies under the content over the whole
+    // view box.
+    const auto background = Draw("<rect width='5' height='5' fill='green'/>", " style='background-color: blue'");
+    EXPECT_EQ(At(background, 2, 2), Green);
+    EXPECT_EQ(At(background, 10, 10), Blue);
+    EXPECT_EQ(At(background, 19, 19), Blue);
     // What the root element itself does applies to the whole document.
     const std::string square =
         "<clipPath id='c'><rect width='5' height='5'/></clipPath>"
@@ -570,6 +595,49 @@ TEST(SvgRenderFidelityTest, AMaskMaskedByAnotherWeighsWithBoth) {
         EXPECT_EQ(At(image, 15, 5), c.topRight) << c.masks;
         EXPECT_EQ(At(image, 5, 15), c.bottomLeft) << c.masks;
     }
+    // A mask shape's opacity weighs what it lets through, whatever its
+    // paint; a clip shape's opacity does nothing.
+    for (const char* fill : {"white", "url(#g)"}) {
+        const auto image = Draw(
+            "<linearGradient id='g'><stop stop-color='white'/></linearGradient><mask id='m'>"
+            "<rect width='20' height='20' opacity='0.5' fill='" +
+            std::string(fill) + "'/></mask><rect width='20' height='20' fill='blue' mask='url(#m)'/>");
+        EXPECT_TRUE(Near(At(image, 10, 10), {0, 0, 255, 128})) << fill << " gave " << Show(At(image, 10, 10));
+    }
+    const auto clipped = Draw(
+        "<clipPath id='c'><rect width='20' height='20' opacity='0.5'/></clipPath>"
+        "<rect width='20' height='20' fill='blue' clip-path='url(#c)'/>");
+    EXPECT_EQ(At(clipped, 10, 10), Blue);
+}
+
+TEST(SvgRenderFidelityTest, SaturationsBeyondGreyOrTheColourStayAtThatEnd) {
+    const struct {
+        const char* values;
+        Pixel expected;
+    } cases[] = {
+        {"1", {255, 0, 0, 255}},
+        {"99999", {255, 0, 0, 255}},
+        {"0", {54, 54, 54, 255}},
+        {"-0.5", {54, 54, 54, 255}},
+    };
+    for (const auto& c : cases) {
+        const auto image =
+            Draw("<filter id='f' color-interpolation-filters='sRGB'><feColorMatrix type='saturate' values='" +
+                 std::string(c.values) + "'/></filter><rect width='20' height='20' fill='red' filter='url(#f)'/>");
+        EXPECT_TRUE(Near(At(image, 10, 10), c.expected)) << c.values << " gave " << Show(At(image, 10, 10));
+    }
+}
+
+TEST(SvgRenderFidelityTest, BlursOfMoreThanTwoDeviationsLeaveTheirInputAsItIs) {
+    // The square's edge at x = 5: a blur softens it, one whose deviations
+    // do not read leaves it sharp.
+    const auto blurred = [](const char* deviation) {
+        return Draw("<filter id='f'><feGaussianBlur stdDeviation='" + std::string(deviation) +
+                    "'/></filter><rect x='5' y='5' width='10' height='10' fill='blue' filter='url(#f)'/>");
+    };
+    EXPECT_NE(At(blurred("1 1"), 5, 10), Blue);
+    EXPECT_EQ(At(blurred("1 1 1"), 5, 10), Blue);
+    EXPECT_EQ(At(blurred("1 1 1"), 4, 10), Clear);
 }
 
 TEST(SvgRenderFidelityTest, ComponentTransfersMapEachChannelInTheirColourSpace) {
@@ -611,11 +679,15 @@ TEST(SvgRenderFidelityTest, ComponentTransfersMapEachChannelInTheirColourSpace) 
 
 TEST(SvgRenderFidelityTest, MorphologyErodesAndDilatesByItsRadius) {
     // A 12 × 12 square at (4, 4): eroding by 2 leaves 6..14, dilating by 2
-    // reaches 2..18; a radius of 0 leaves it as it is.
+    // reaches 2..18; a radius of 0 leaves its direction as it is, and
+    // a negative one the whole input.
     const struct {
         const char* attributes;
         uint32_t blue, clear;
     } cases[] = {
+        {"radius='2 0'", 7, 5},
+        {"radius='-2'", 4, 3},
+        {"radius='2 -1'", 4, 3},
         {"radius='2'", 7, 5},
         {"operator='erode' radius='2 2'", 7, 5},
         {"operator='dilate' radius='2'", 3, 1},
@@ -666,7 +738,7 @@ TEST(SvgRenderFidelityTest, TurbulenceIsSeededNoiseThatStitchesItsTile) {
         EXPECT_GT(std::abs(Noise(loose, 0, 40, y) - Noise(loose, 0, 0, y)), 1e-6) << y;
     }
     // Drawn: turbulence is the absolute noise, so some pixel is coloured;
-    // a negative frequency or an unknown type draws nothing.
+    // a negative frequency draws nothing, an unknown type is turbulence.
     const auto drawn = [](const std::string& attributes) {
         return Draw(
             "<filter id='f' filterUnits='userSpaceOnUse' x='0' y='0' width='20' height='20'>"
@@ -680,7 +752,7 @@ TEST(SvgRenderFidelityTest, TurbulenceIsSeededNoiseThatStitchesItsTile) {
     };
     EXPECT_GT(painted(drawn("baseFrequency='0.1'")), 100);
     EXPECT_EQ(painted(drawn("baseFrequency='-0.1'")), 0);
-    EXPECT_EQ(painted(drawn("baseFrequency='0.1' type='plasma'")), 0);
+    EXPECT_EQ(drawn("baseFrequency='0.1' type='plasma'").Pixels, drawn("baseFrequency='0.1' type='turbulence'").Pixels);
     // The seed is truncated towards zero: 1.9 draws as 1, not as 2.
     EXPECT_EQ(drawn("baseFrequency='0.1' seed='1.9'").Pixels, drawn("baseFrequency='0.1' seed='1'").Pixels);
     EXPECT_NE(drawn("baseFrequency='0.1' seed='1.9'").Pixels, drawn("baseFrequency='0.1' seed='2'").Pixels);
@@ -772,19 +844,27 @@ TEST(SvgRenderFidelityTest, ConvolutionsWeighNeighboursOrFailWhole) {
     EXPECT_EQ(At(right, 7, 10), Blue);
     const auto average = draw("order='3 1' kernelMatrix='1 1 1'");
     EXPECT_TRUE(Near(At(average, 7, 10), {0, 0, 255, 85})) << Show(At(average, 7, 10));
-    // Bias lifts every channel by its share of alpha; preserveAlpha keeps
-    // the alpha and works on straight colour.
+    // Bias lifts every premultiplied channel, alpha too, so it lights the
+    // transparent pixels beside the square; preserveAlpha keeps the alpha
+    // and works on straight colour.
     const auto biased = draw("kernelMatrix='0 0 0 0 1 0 0 0 0' bias='0.5'");
     EXPECT_TRUE(Near(At(biased, 10, 10), {128, 128, 255, 255})) << Show(At(biased, 10, 10));
+    EXPECT_TRUE(Near(At(biased, 2, 10), {255, 255, 255, 128})) << Show(At(biased, 2, 10));
+    // Weights that cancel out divide by one: the even inside goes clear
+    // and only the edges show.
+    const auto cancelled = draw("kernelMatrix='0.1 0.1 0.1 0.1 0.1 0.1 0.1 0.1 -0.8'");
+    EXPECT_EQ(At(cancelled, 12, 10), Clear);
+    EXPECT_NE(At(cancelled, 8, 4), Clear);
     const auto kept = draw("kernelMatrix='0 0 0 0 0.5 0 0 0 0' divisor='1' preserveAlpha='true'");
     EXPECT_TRUE(Near(At(kept, 10, 10), {0, 0, 128, 255})) << Show(At(kept, 10, 10));
     // Wrapped edges bring the far side in; without edges nothing comes in.
     EXPECT_TRUE(Near(At(draw("order='3 1' kernelMatrix='1 0 0' edgeMode='wrap'"), 19, 10), Clear));
-    // Kernels that do not fit their order or target are errors: nothing is
-    // drawn.
-    for (const char* bad : {"order='0' kernelMatrix='1'", "kernelMatrix='1 1'", "order='3 -1' kernelMatrix='1 1 1'",
-                            "order='3 1' kernelMatrix='1 1 1' targetX='3'", "kernelMatrix=''",
-                            "order='3 1' kernelMatrix='1 1 1' edgeMode='mirror'"})
+    // Kernels that do not fit their order or target, and a divisor of
+    // zero, are errors: nothing is drawn.
+    for (const char* bad :
+         {"order='0' kernelMatrix='1'", "kernelMatrix='1 1'", "order='3 -1' kernelMatrix='1 1 1'",
+          "order='3 1' kernelMatrix='1 1 1' targetX='3'", "kernelMatrix=''",
+          "order='3 1' kernelMatrix='1 1 1' edgeMode='mirror'", "order='3 1' kernelMatrix='1 1 1' divisor='0'"})
         EXPECT_EQ(At(draw(bad), 12, 10), Clear) << bad;
 }
 
@@ -922,9 +1002,10 @@ TEST(SvgRenderFidelityTest, MarkerContentTakesThePaintsOfItsShape) {
         EXPECT_TRUE(Near(At(image, 17, 12), expected)) << paint << " gave " << Show(At(image, 17, 12));
     }
     // Content beyond a marker's 2 × 2 viewport is cut unless its overflow
-    // is visible or auto.
+    // is visible or auto, or inherits the document's visible.
     for (const auto& [overflow, expected] :
-         {std::pair{"", Clear}, std::pair{"hidden", Clear}, std::pair{"visible", Green}, std::pair{"auto", Green}}) {
+         {std::pair{"", Clear}, std::pair{"hidden", Clear}, std::pair{"visible", Green}, std::pair{"auto", Green},
+          std::pair{"inherit", Green}}) {
         const auto image =
             Draw("<marker id='m' markerUnits='userSpaceOnUse' markerWidth='2' markerHeight='2' overflow='" +
                  std::string(overflow) +
@@ -951,6 +1032,15 @@ TEST(SvgRenderFidelityTest, PrimitiveLengthsMayBeFractionsOfTheBox) {
         EXPECT_TRUE(Near(At(flood, 11, 10), Blue)) << x << " gave " << Show(At(flood, 11, 10));
         EXPECT_TRUE(Near(At(flood, 15, 10), Clear)) << x << " gave " << Show(At(flood, 15, 10));
     }
+    // A point light keeps its position in user units: at (1, 1, 1) it
+    // grazes the far corner of the flat rect, where a light placed by the
+    // box's fractions would stand high above it.
+    const auto lit = Draw(
+        "<filter id='f' primitiveUnits='objectBoundingBox' x='0' y='0' width='1' height='1' "
+        "color-interpolation-filters='sRGB'><feDiffuseLighting surfaceScale='0'><fePointLight x='1' y='1' "
+        "z='1'/></feDiffuseLighting></filter><rect width='20' height='20' filter='url(#f)'/>");
+    EXPECT_LT(At(lit, 18, 18)[0], 20) << Show(At(lit, 18, 18));
+    EXPECT_GT(At(lit, 1, 1)[0], 100) << Show(At(lit, 1, 1));
 }
 
 TEST(SvgRenderFidelityTest, FiltersOnEmptyGroupsDrawWhenTheirRegionNeedsNoBox) {
@@ -1027,6 +1117,35 @@ TEST(SvgRenderFidelityTest, FiltersRunBeforeOpacityAndNeedABoxWithArea) {
         "<filter id='f'><feFlood flood-color='blue'/></filter>"
         "<line x1='10' y1='0' x2='10' y2='20' stroke='green' stroke-width='4' filter='url(#f)'/>");
     EXPECT_EQ(At(line, 10, 10), Clear);
+}
+
+TEST(SvgRenderFidelityTest, FilterListsRunEachFilterOnTheResultOfTheOneBefore) {
+    // The flood fills the rect's box; the offset then moves it right, cut to
+    // the offset's own region (the box and a tenth around it).
+    const std::string defs =
+        "<filter id='flood' x='0' y='0' width='1' height='1'><feFlood flood-color='blue'/></filter>"
+        "<filter id='shift'><feOffset dx='5'/></filter>";
+    const auto rect = [&](const std::string& filter) {
+        return Draw(defs + "<rect width='10' height='10' fill='green' filter='" + filter + "'/>");
+    };
+    const struct {
+        std::string filter;
+        Pixel left, middle, right;
+    } cases[] = {
+        {"url(#flood) url(#shift)", Clear, Blue, Clear},
+        {"url(#shift) url(#flood)", Blue, Blue, Clear},
+        // A url that names nothing is passed over.
+        {"url(#missing) url(#flood)", Blue, Blue, Clear},
+        // A function that does not read drops the whole value.
+        {"url(#flood) blur(-1)", Green, Green, Clear},
+        {"url(#flood) opacity(0)", Clear, Clear, Clear},
+    };
+    for (const auto& c : cases) {
+        const auto image = rect(c.filter);
+        EXPECT_TRUE(Near(At(image, 2, 5), c.left)) << c.filter << " " << Show(At(image, 2, 5));
+        EXPECT_TRUE(Near(At(image, 7, 5), c.middle)) << c.filter << " " << Show(At(image, 7, 5));
+        EXPECT_TRUE(Near(At(image, 12, 5), c.right)) << c.filter << " " << Show(At(image, 12, 5));
+    }
 }
 
 TEST(SvgRenderFidelityTest, DisplacementMapsMoveEachPixelByTheChannelOfTheMap) {

@@ -57,18 +57,19 @@ TEST(SvgSceneParserTest, Geometry) {
     std::vector<SvgElementKind> kinds;
     for (const auto& c : *r.Scene->Root->Children) kinds.push_back(c->Kind());
     using K = SvgElementKind;
-    EXPECT_EQ(kinds, (std::vector{K::Rect, K::Rect, K::Polygon, K::Path, K::Line, K::Use, K::Use, K::Use, K::Image}));
+    // A rect whose size only a style declares has none: geometry is read
+    // from attributes.
+    EXPECT_EQ(kinds, (std::vector{K::Rect, K::Polygon, K::Path, K::Line, K::Use, K::Use, K::Use, K::Image}));
     const auto& rounded = static_cast<const SvgRectSceneNode&>(Child(r, 0));
     EXPECT_EQ(rounded.RadiusX, 10);
     EXPECT_EQ(rounded.RadiusY, 5);
-    EXPECT_EQ(static_cast<const SvgRectSceneNode&>(Child(r, 1)).Height, 5);
-    EXPECT_EQ(static_cast<const SvgPolySceneNode&>(Child(r, 2)).Points->size(), 2u);
-    EXPECT_EQ(static_cast<const SvgUseSceneNode&>(Child(r, 5)).ReferenceId, "a");
-    const auto& external = static_cast<const SvgUseSceneNode&>(Child(r, 6));
+    EXPECT_EQ(static_cast<const SvgPolySceneNode&>(Child(r, 1)).Points->size(), 2u);
+    EXPECT_EQ(static_cast<const SvgUseSceneNode&>(Child(r, 4)).ReferenceId, "a");
+    const auto& external = static_cast<const SvgUseSceneNode&>(Child(r, 5));
     EXPECT_EQ(external.ReferenceId, "");
     EXPECT_EQ(external.ExternalHref, "other.svg#a");
-    EXPECT_EQ(static_cast<const SvgUseSceneNode&>(Child(r, 7)).ReferenceId, "a");
-    EXPECT_EQ(static_cast<const SvgImageSceneNode&>(Child(r, 8)).Href, "pic.png");
+    EXPECT_EQ(static_cast<const SvgUseSceneNode&>(Child(r, 6)).ReferenceId, "a");
+    EXPECT_EQ(static_cast<const SvgImageSceneNode&>(Child(r, 7)).Href, "pic.png");
     EXPECT_EQ(r.Diagnostics, (SvgLosses{{"path", "Unknown path command 'K'"}}));
 }
 
@@ -213,7 +214,8 @@ TEST(SvgSceneParserTest, StylesAndAttributes) {
           "width='1' height='1'/>"
           "<rect clip-path=\"url( '#c' )\" mask='url(a.svg#m)' opacity='1.5' display='NONE' "
           "class='k' filter='x' inkscape:label='Named' data-x='1' width='1' height='1'/>"
-          "<rect style='display:none;mix-blend-mode: Multiply ' isolation='isolate' width='1' height='1'/>"
+          "<rect style='display:none;mix-blend-mode: Multiply ;isolation:isolate' width='1' height='1'/>"
+          "<rect isolation='isolate' width='1' height='1'/>"
           "</g>");
     const auto& g = Child(r);
     auto leaf = [&](size_t i) -> const SvgSceneNode& { return *(*g.Children)[i]; };
@@ -244,6 +246,8 @@ TEST(SvgSceneParserTest, StylesAndAttributes) {
     EXPECT_TRUE(leaf(6).AuthoredHidden);
     EXPECT_EQ(leaf(6).BlendMode, SvgBlendMode::Multiply);
     EXPECT_TRUE(leaf(6).Isolated);
+    // Isolation has no presentation attribute.
+    EXPECT_FALSE(leaf(7).Isolated);
     EXPECT_FALSE(leaf(6).ExtraAttributes);
     EXPECT_EQ(r.Diagnostics[1], (SvgStructuralLoss{"paint", "Malformed paint reference 'url(#g'"}));
 

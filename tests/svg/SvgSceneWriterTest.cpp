@@ -53,10 +53,12 @@ TEST(SvgSceneWriterTest, WritesElementsAgainstTheParentStyle) {
         // A cap set on a stroke-less group is still written on its stroked child.
         {"<g stroke-linecap='round'><path d='M0 0L1 1' stroke='red'/></g>",
          "  <g>\n    <path d=\"M 0 0 L 1 1\" stroke=\"#FF0000\" stroke-linecap=\"round\"/>\n  </g>\n"},
-        {"<rect width='1' height='1' style='mix-blend-mode:screen' isolation='isolate' display='none' "
+        {"<rect width='1' height='1' style='mix-blend-mode:screen;isolation:isolate' display='none' "
          "clip-path='url(#c)'/>",
          "  <rect x=\"0\" y=\"0\" width=\"1\" height=\"1\" display=\"none\" clip-path=\"url(#c)\" "
-         "style=\"mix-blend-mode:screen\" isolation=\"isolate\"/>\n"},
+         "style=\"mix-blend-mode:screen;isolation:isolate\"/>\n"},
+        {"<g style='isolation:isolate'><rect width='1' height='1'/></g>",
+         "  <g style=\"isolation:isolate\">\n    <rect x=\"0\" y=\"0\" width=\"1\" height=\"1\"/>\n  </g>\n"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Body(std::string("<svg viewBox='0 0 10 10'>") + c.in + "</svg>"), c.out) << c.in;

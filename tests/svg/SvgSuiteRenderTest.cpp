@@ -24,8 +24,8 @@ namespace fs = std::filesystem;
 
 // The share of passing files reached per area; raise as rendering improves.
 const std::map<std::string, double> Floors = {
-    {"shapes", 0.979},  {"painting", 0.945},  {"paint-servers", 0.973}, {"masking", 0.949},
-    {"filters", 0.911}, {"structure", 0.921}, {"text", 0.96},
+    {"shapes", 0.979},  {"painting", 0.952},  {"paint-servers", 0.973}, {"masking", 0.962},
+    {"filters", 0.951}, {"structure", 0.953}, {"text", 0.96},
 };
 
 TEST(SvgSuiteRenderTest, SharesOfFilesWithinToleranceStayAboveTheirFloors) {
