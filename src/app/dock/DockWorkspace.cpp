@@ -75,8 +75,8 @@ DockWorkspace::DockWorkspace(MainViewModel& viewModel, DockHost::PanelWidgetProv
     layout->setContentsMargins(0, 0, 0, 0);
     // The panels of this workspace's own come first; the provider gives the rest.
     auto provider = [this, panels = std::move(panels)](const PanelTool& panel) -> QWidget* {
-        if (panel.Id == "Paths") return new PathsPanel(viewModel_, this);
-        if (panel.Id == "Slices") return new SlicesPanel(viewModel_, this);
+        if (panel.Id == "Paths") return new PathsPanel(viewModel_.PathsFeature(), this);
+        if (panel.Id == "Slices") return new SlicesPanel(viewModel_.SlicesFeature(), this);
         return panels ? panels(panel) : nullptr;
     };
     host_ = new DockHost(*viewModel.DockFactory(), std::move(provider), std::move(documents), this);

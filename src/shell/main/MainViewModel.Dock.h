@@ -13,14 +13,6 @@
 #include "shell/dock/FloatingPanelHost.h"
 #include "shell/dock/ZamoDockFactory.h"
 #include "shell/mvvm/Task.h"
-#include "shell/panels/HistogramPlotSeries.h"
-#include "shell/panels/PathRow.h"
-#include "shell/panels/SliceRow.h"
-
-namespace zamo {
-// What the histogram plot draws; replaced (never changed) on each presentation.
-using HistogramSeriesList = std::shared_ptr<const std::vector<HistogramPlotSeries>>;
-}  // namespace zamo
 
 // Panel zones, slot tabs and collapse flags, the dock drag, the toolbox
 // column and full screen.
@@ -62,16 +54,7 @@ using HistogramSeriesList = std::shared_ptr<const std::vector<HistogramPlotSerie
     P(bool, IsDropPreviewVisible, false, NoHook, NoAction)                                          \
     P(bool, IsToolboxExpanded, true, OnIsToolboxExpandedChanged, NoAction)                          \
     P(bool, IsToolboxPanelVisible, true, NoHook, NoAction)                                          \
-    P(bool, IsFullScreenActive, false, OnIsFullScreenActiveChanged, NoAction)                       \
-    P(std::optional<PathRow>, SelectedPathRow, std::nullopt, OnSelectedPathRowChanged, NoAction)    \
-    P(std::string, PathsSummaryText, std::string(), NoHook, NoAction)                               \
-    P(std::optional<SliceRow>, SelectedSliceRow, std::nullopt, OnSelectedSliceRowChanged, NoAction) \
-    P(std::string, SlicesSummaryText, std::string(), NoHook, NoAction)                              \
-    P(std::string, SlicesEmptyStateText, std::string(), NoHook, NoAction)                           \
-    P(bool, SliceOverlayEnabled, true, NoHook, NoAction)                                            \
-    P(std::string, HistogramChannel, std::string("RGB"), OnHistogramChannelChanged, NoAction)       \
-    P(HistogramSeriesList, HistogramSeries, nullptr, NoHook, NoAction)                              \
-    P(std::string, HistogramStatsText, std::string(), NoHook, NoAction)
+    P(bool, IsFullScreenActive, false, OnIsFullScreenActiveChanged, NoAction)
 
 #define ZAMO_MAIN_VIEW_MODEL_DOCK_COMMANDS(C)                                                  \
     C(RelayCommand<std::string>, TogglePanelCommand, TogglePanel, nullptr)                     \

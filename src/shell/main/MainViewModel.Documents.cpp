@@ -17,8 +17,11 @@
 #include "shell/filters/FiltersViewModel.h"
 #include "shell/image/ImageViewModel.h"
 #include "shell/main/MainViewModel.h"
+#include "shell/panels/HistogramViewModel.h"
 #include "shell/panels/HistoryViewModel.h"
 #include "shell/panels/LayersViewModel.h"
+#include "shell/panels/PathsViewModel.h"
+#include "shell/panels/SlicesViewModel.h"
 #include "shell/platform/BuildInfo.h"
 #include "shell/platform/SystemEnvironment.h"
 #include "shell/selection/SelectionViewModel.h"
@@ -178,7 +181,9 @@ void MainViewModel::OnActiveDocumentChanged() {
     RefreshCloneSourceState();
     LayersFeature().OnDocumentChanged();
     SyncActiveDocumentTab();
-    MarkHistogramDirty();
+    PathsFeature().FollowActiveDocument();
+    SlicesFeature().FollowActiveDocument();
+    HistogramFeature().MarkHistogramDirty();
     // Each tab keeps its own mode and session.
     SvgEditFeature().RaiseModeChanged();
 }
@@ -206,7 +211,9 @@ void MainViewModel::OnEngineChanged() {
     PushDeferredBrush();
     LayersFeature().OnDocumentChanged();
     RefreshDocumentTabTitles();
-    MarkHistogramDirty();
+    PathsFeature().FollowActiveDocument();
+    SlicesFeature().FollowActiveDocument();
+    HistogramFeature().MarkHistogramDirty();
 }
 
 void MainViewModel::OnDocumentsChanged() {

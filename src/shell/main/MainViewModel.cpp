@@ -15,8 +15,11 @@
 #include "shell/image/ImageViewModel.h"
 #include "shell/main/FeatureViewModel.h"
 #include "shell/menus/ViewBindings.h"
+#include "shell/panels/HistogramViewModel.h"
 #include "shell/panels/HistoryViewModel.h"
 #include "shell/panels/LayersViewModel.h"
+#include "shell/panels/PathsViewModel.h"
+#include "shell/panels/SlicesViewModel.h"
 #include "shell/selection/SelectionViewModel.h"
 #include "shell/settings/SettingsStoreHost.h"
 #include "shell/svg/SvgEditViewModel.h"
@@ -213,6 +216,19 @@ void MainViewModel::CreateFeatures() {
     };
     shapeInspectorFeature_ = std::make_unique<ShapeInspectorViewModel>(*this, std::move(shapes));
     AdoptFeature(*shapeInspectorFeature_);
+    pathsFeature_ = std::make_unique<PathsViewModel>(*this);
+    AdoptFeature(*pathsFeature_);
+    slicesFeature_ = std::make_unique<SlicesViewModel>(*this);
+    AdoptFeature(*slicesFeature_);
+    histogramFeature_ = std::make_unique<HistogramViewModel>(
+        *this, HistogramHooks{[this] { return UiDispatcher; },
+                              [this] {
+                                  if (!dockFactory_) return false;
+                                  const ZoneMap zones = dockFactory_->BuildPanelZoneMap();
+                                  const auto* zone = zones.Find("Histogram");
+                                  return zone && *zone && **zone == "Hidden";
+                              }});
+    AdoptFeature(*histogramFeature_);
 }
 
 void MainViewModel::ShapeToolStyleChanged() {

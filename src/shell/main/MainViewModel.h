@@ -109,13 +109,16 @@ class FeatureViewModel;
 class AiSettingsViewModel;
 class FilesViewModel;
 class FiltersViewModel;
+class HistogramViewModel;
 class HistoryViewModel;
 class ImageViewModel;
 class PlacedGraphicsViewModel;
 class LayersViewModel;
+class PathsViewModel;
 class RecentFilesViewModel;
 class ViewViewModel;
 class SelectionViewModel;
+class SlicesViewModel;
 class SvgEditViewModel;
 class ShapeInspectorViewModel;
 class ToolsViewModel;
@@ -417,41 +420,11 @@ public:
 
     void ToggleFullScreen() { SetIsFullScreenActive(!IsFullScreenActive()); }
 
-    // The Paths, Slices and Histogram panels' data. The active-document
-    // handler refreshes paths and slices from the active document (none when
-    // no document is open) and marks the histogram dirty on every change.
-    bool HasPaths() const { return !PathRows().empty(); }
-    const std::vector<PathContour>& SelectedPathContours() const;
-    void RefreshPaths(const Document* activeDocument);
-    void RefreshPathsSummary(const DocumentPaths* paths);
-    void SelectPathRow(int index);
-
-    bool HasSlices() const { return !SliceRows().empty(); }
-    int SelectedSliceIndex() const;
-    std::vector<DocumentSlice> SlicesForOverlay() const;
-    void RefreshSlices(const Document* activeDocument);
-    std::string BuildSlicesSummary(const DocumentSlices* slices) const;
-    static std::string BuildSlicesEmptyState(const Document* document, const DocumentSlices* slices);
-    void SelectSliceRow(int index);
-
-    static constexpr std::string_view HistogramChannelRgb = "RGB";
-    static constexpr std::string_view HistogramChannelRed = "Red";
-    static constexpr std::string_view HistogramChannelGreen = "Green";
-    static constexpr std::string_view HistogramChannelBlue = "Blue";
-    static constexpr std::string_view HistogramChannelLuminance = "Luminance";
-    static constexpr int HistogramThrottleMilliseconds = 250;
-    static constexpr int HistogramPlotBins = 256;
-    static const std::vector<std::string>& HistogramChannelOptions();
-    // The active document's composite (set by the engine bridge); unset or
-    // empty means no document.
-    std::function<HistogramComposite()> HistogramCompositeSource;
-    int HistogramRecomputeCount = 0;
-    void MarkHistogramDirty();
-    void RunHistogramTimerTick();
-    void RecomputeHistogramNow();
-    void RefreshHistogramPresentation();
-    static std::string FormatHistogramStats(const ChannelStatistics& statistics);
-    bool IsHistogramTimerRunning() const { return histogramTimer_ && histogramTimer_->IsActive(); }
+    // The Paths, Slices and Histogram panels' data: they follow the active
+    // document, refreshed by the root on every switch and edit.
+    PathsViewModel& PathsFeature() const { return *pathsFeature_; }
+    SlicesViewModel& SlicesFeature() const { return *slicesFeature_; }
+    HistogramViewModel& HistogramFeature() const { return *histogramFeature_; }
 
     // ---- Tools and brushes: the current tool (the tools feature), the brush
     // settings and their hand-over to the active document's engine, brush cards ----
@@ -702,6 +675,9 @@ private:
     std::unique_ptr<ClipboardViewModel> clipboardFeature_;
     std::unique_ptr<SvgEditViewModel> svgEditFeature_;
     std::unique_ptr<ShapeInspectorViewModel> shapeInspectorFeature_;
+    std::unique_ptr<PathsViewModel> pathsFeature_;
+    std::unique_ptr<SlicesViewModel> slicesFeature_;
+    std::unique_ptr<HistogramViewModel> histogramFeature_;
 
 protected:
     // A failure that escaped an asynchronous command becomes the status message.
@@ -781,12 +757,6 @@ private:
     std::optional<ZoneMap> shortcutHiddenZones_;
     bool fullScreenHidPanels_ = false;
     bool fullScreenHidToolbox_ = false;
-    void OnSelectedPathRowChanged(const std::optional<PathRow>&) { OnPropertyChanged("SelectedPathContours"); }
-    void OnSelectedSliceRowChanged(const std::optional<SliceRow>&) { OnPropertyChanged("SelectedSliceIndex"); }
-    void OnHistogramChannelChanged(const std::string&) { RefreshHistogramPresentation(); }
-    std::shared_ptr<const RgbaStatistics> histogramChannels_;
-    bool histogramDirty_ = false;
-    std::unique_ptr<IUiTimer> histogramTimer_;
     ScopedSubscription languageSubscription_;
 
     // ---- Tools and brushes ----
