@@ -31,6 +31,7 @@
 #include "shell/settings/SettingsStoreHost.h"
 #include "shell/svg/SvgEditViewModel.h"
 #include "shell/tools/CustomShapeLibraryStorage.h"
+#include "shell/tools/CustomShapesViewModel.h"
 #include "shell/tools/ShapeInspectorViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
 
@@ -50,7 +51,8 @@ MainViewModel::MainViewModel(EngineManager& engines, IUiDispatcher& ui, I18nServ
     Brushes().SetPreviewCache(std::make_shared<BrushPreviewCache>(ui));
     Brushes().LoadBrushLibrary();
     if (SettingsStoreHost::Current()->IsPersistent())
-        SetCustomShapeStorage(CustomShapeLibraryStorage::CreateDefault(SystemEnvironment::Instance()));
+        CustomShapesFeature().SetCustomShapeStorage(
+            CustomShapeLibraryStorage::CreateDefault(SystemEnvironment::Instance()));
     ReportSettingsNotices();
     OnActiveDocumentChanged();
     StartDocumentFileServices();

@@ -23,7 +23,7 @@
 #include "shell/selection/SelectionViewModel.h"
 #include "shell/settings/SettingsStoreHost.h"
 #include "shell/svg/SvgEditViewModel.h"
-#include "shell/tools/CustomShapeLibraryStorage.h"
+#include "shell/tools/CustomShapesViewModel.h"
 #include "shell/tools/ShapeInspectorViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
 
@@ -60,6 +60,10 @@ MainViewModel::MainViewModel(I18nService& i18n) : i18n_(i18n) {
 BrushCardsViewModel& MainViewModel::Brushes() const { return BrushFeature().Cards(); }
 
 void MainViewModel::CreateFeatures() {
+    // First: the tools, the tool settings and the shape inspector read the
+    // shape templates.
+    customShapesFeature_ = std::make_unique<CustomShapesViewModel>(*this);
+    AdoptFeature(*customShapesFeature_);
     brushFeature_ = std::make_unique<BrushViewModel>(*this, std::make_unique<BrushCardsViewModel>(*this, i18n_));
     AdoptFeature(*brushFeature_);
     recentFilesFeature_ = std::make_unique<RecentFilesViewModel>(*this);
@@ -143,7 +147,7 @@ void MainViewModel::CreateFeatures() {
     tools.SetBackgroundRgba = [this](const std::array<uint8_t, 4>& rgba) {
         ColorsFeature().SetSecondaryColor(BrushColorFromRgba(rgba));
     };
-    tools.CustomShapeCount = [this] { return customShapes_.Templates().size(); };
+    tools.CustomShapeCount = [this] { return CustomShapesFeature().CustomShapes().Templates().size(); };
     tools.ShapeStrokeSizeChanged = [this](double size) { OnShapeStyleChanged(size); };
     toolsFeature_ = std::make_unique<ToolsViewModel>(*this, std::move(tools));
     AdoptFeature(*toolsFeature_);
@@ -210,8 +214,9 @@ void MainViewModel::CreateFeatures() {
     };
     shapes.RefreshLayers = [this] { LayersFeature().RefreshLayers(); };
     shapes.KeepCustomShape = [this](const vector::CustomShapeTemplate& shape) {
-        if (!AddCustomShapeTemplates(std::span(&shape, 1))) return false;
-        ToolsFeature().SetSelectedCustomShapeIndex(static_cast<int32_t>(customShapes_.Templates().size()) - 1);
+        if (!CustomShapesFeature().AddCustomShapeTemplates(std::span(&shape, 1))) return false;
+        ToolsFeature().SetSelectedCustomShapeIndex(
+            static_cast<int32_t>(CustomShapesFeature().CustomShapes().Templates().size()) - 1);
         return true;
     };
     shapeInspectorFeature_ = std::make_unique<ShapeInspectorViewModel>(*this, std::move(shapes));

@@ -42,7 +42,6 @@
 #include "shell/tools/EditorCapabilities.h"
 #include "shell/tools/ToolSlot.h"
 #include "shell/tools/ToolSnapshot.h"
-#include "vector/CustomShapeLibrary.h"
 
 namespace zamo {
 
@@ -102,7 +101,7 @@ class IApplicationDialogHost;
 class BrushCardsViewModel;
 class BrushDynamicsViewModel;
 class BrushViewModel;
-class CustomShapeLibraryStorage;
+class CustomShapesViewModel;
 class ClipboardViewModel;
 class ColorsViewModel;
 class FeatureViewModel;
@@ -430,18 +429,8 @@ public:
     // settings and their hand-over to the active document's engine, brush cards ----
     // The current tool, the toolbox, the quick options and the recent tools.
     ToolsViewModel& ToolsFeature() const { return *toolsFeature_; }
-    // The built-in shape templates followed by the user's own, as the store
-    // loaded them (MainViewModel.CustomShapes.cpp).
-    const vector::CustomShapeLibrary& CustomShapes() const { return customShapes_; }
-    // Loads the user's templates from the store (none: built-ins only, for
-    // the session) and says in the status what a damaged file left out.
-    void SetCustomShapeStorage(std::unique_ptr<CustomShapeLibraryStorage> storage);
-    // Adds the templates, all or none by the library's rules, and saves them.
-    // False, with the reason as the status message, when the library refuses
-    // them; a failed save keeps them for the session and says so.
-    bool AddCustomShapeTemplates(std::span<const vector::CustomShapeTemplate> templates);
-    // Raised after CustomShapes changed.
-    Event<> CustomShapesChanged;
+    // The built-in shape templates followed by the user's own, and their store.
+    CustomShapesViewModel& CustomShapesFeature() const { return *customShapesFeature_; }
     // The brush settings, the shape tools and the symmetry tool show the
     // symmetry section, and so does symmetry that is on.
     bool ShowSymmetrySection() const;
@@ -678,6 +667,7 @@ private:
     std::unique_ptr<PathsViewModel> pathsFeature_;
     std::unique_ptr<SlicesViewModel> slicesFeature_;
     std::unique_ptr<HistogramViewModel> histogramFeature_;
+    std::unique_ptr<CustomShapesViewModel> customShapesFeature_;
 
 protected:
     // A failure that escaped an asynchronous command becomes the status message.
@@ -796,9 +786,6 @@ private:
     bool brushPushDeferred_ = false;
     std::shared_ptr<const BrushCardParameters> brushCardExtras_;
     std::unique_ptr<BrushViewModel> brushFeature_;
-    vector::CustomShapeLibrary customShapes_;
-    std::unique_ptr<CustomShapeLibraryStorage> customShapeStorage_;
-    void ReportCustomShapeSaveFailure(const std::string& reason);
     std::unique_ptr<RelayCommand<std::string>> selectBrushStyleCommand_;
     // The brush settings a recent tool records, and putting them back.
     BrushPayload CaptureBrushPayload() const;
