@@ -15,6 +15,8 @@
 #include "shell/engine/EngineService.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/main/MainViewModel.h"
+#include "shell/panels/PathsViewModel.h"
+#include "shell/panels/SlicesViewModel.h"
 #include "shell/tools/ShapeInspectorViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
 
@@ -162,7 +164,7 @@ void DocumentCanvas::PaintDocumentOverlays(QPainter& p, double scale, double pan
         return;
     }
     p.setRenderHint(QPainter::Antialiasing);
-    const auto& contours = viewModel_.SelectedPathContours();
+    const auto& contours = viewModel_.PathsFeature().SelectedPathContours();
     if (!contours.empty()) {
         const auto projected = DocumentOverlayGeometry::ProjectContours(contours, engine_->CanvasWidth(),
                                                                         engine_->CanvasHeight(), scale, panX, panY);
@@ -182,9 +184,9 @@ void DocumentCanvas::PaintDocumentOverlays(QPainter& p, double scale, double pan
             p.drawEllipse(QPointF(contour.Start.X, contour.Start.Y), 2.5, 2.5);
         }
     }
-    if (viewModel_.SliceOverlayEnabled()) {
-        const std::vector<DocumentSlice> slices = viewModel_.SlicesForOverlay();
-        const int selected = viewModel_.SelectedSliceIndex();
+    if (const SlicesViewModel& slicesPanel = viewModel_.SlicesFeature(); slicesPanel.SliceOverlayEnabled()) {
+        const std::vector<DocumentSlice> slices = slicesPanel.SlicesForOverlay();
+        const int selected = slicesPanel.SelectedSliceIndex();
         QFont font({QStringLiteral("Inter"), QStringLiteral("Arial")});
         font.setPixelSize(10);
         p.setFont(font);

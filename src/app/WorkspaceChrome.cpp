@@ -39,6 +39,7 @@
 #include "shell/documents/RecentFilesViewModel.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/mvvm/ICommand.h"
+#include "shell/panels/HistogramViewModel.h"
 #include "shell/panels/HistoryViewModel.h"
 #include "shell/panels/LayersViewModel.h"
 
@@ -131,8 +132,8 @@ WorkspaceChrome::WorkspaceChrome(MainViewModel& viewModel, MenuHost menuHost, QW
         // tabs go through the view model, which owns the zones.
         // The panels that exist so far; the others show the host's placeholder.
         auto panels = [this](const PanelTool& panel) -> QWidget* {
-            if (panel.Id == "Paths") return new PathsPanel(viewModel_);
-            if (panel.Id == "Slices") return new SlicesPanel(viewModel_);
+            if (panel.Id == "Paths") return new PathsPanel(viewModel_.PathsFeature());
+            if (panel.Id == "Slices") return new SlicesPanel(viewModel_.SlicesFeature());
             if (panel.Id == "Layers") return CreateLayersPanel(viewModel_.LayersFeature(), viewModel_);
             if (panel.Id == "History") return CreateHistoryPanel(viewModel_.HistoryFeature());
             if (panel.Id == "Brushes") return CreateBrushesPanel(viewModel_);
@@ -140,7 +141,7 @@ WorkspaceChrome::WorkspaceChrome(MainViewModel& viewModel, MenuHost menuHost, QW
             if (panel.Id == "ToolSettings") return CreateToolSettingsPanel(viewModel_, nullptr);
             if (panel.Id == "Properties") return CreatePropertiesPanel(viewModel_.LayersFeature(), viewModel_, nullptr);
             if (panel.Id == "Navigator") return CreateNavigatorPanel();
-            if (panel.Id == "Histogram") return new HistogramPanel(viewModel_);
+            if (panel.Id == "Histogram") return new HistogramPanel(viewModel_.HistogramFeature(), viewModel_);
             return nullptr;
         };
         dockHost_ = new DockHost(*factory, panels, [this](DocumentDockable& dockable) -> QWidget* {

@@ -5,6 +5,7 @@
 #include "RuntimeCanvasTestSupport.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/tools/CustomShapeLibraryStorage.h"
+#include "shell/tools/CustomShapesViewModel.h"
 #include "shell/tools/ShapeInspectorViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
 
@@ -21,12 +22,12 @@ protected:
 };
 
 TEST_F(DocumentCanvasShapesTest, AUserTemplateIsDrawnAsItsMarkupAndItsSelectionIsShared) {
-    vm().SetCustomShapeStorage(nullptr);
+    vm().CustomShapesFeature().SetCustomShapeStorage(nullptr);
     vector::CustomShapeTemplate leaf;
     leaf.Kind = "leaf-1";
     leaf.Label = "Leaf";
     leaf.Svg = R"(<svg viewBox="0 0 1 1"><path d="M 0,0 L 1,0 L 0.5,1 Z"/></svg>)";
-    ASSERT_TRUE(vm().AddCustomShapeTemplates(std::span(&leaf, 1)));
+    ASSERT_TRUE(vm().CustomShapesFeature().AddCustomShapeTemplates(std::span(&leaf, 1)));
     vm().ToolsFeature().SelectCustomShapeToolCommand().Execute(std::string("22"));
     QCoreApplication::processEvents();
     ASSERT_EQ(canvas->Controller().Tool(), ToolKind::CustomShape);

@@ -33,6 +33,7 @@
 #include "app/files/StarterSamplePainter.h"
 #include "app/panels/HistogramPanel.h"
 #include "app/panels/LayersPanel.h"
+#include "app/panels/PathsPanel.h"
 #include "app/panels/StartSurface.h"
 #include "app/viewer/ViewerView.h"
 #include "app/widgets/HistogramControls.h"
@@ -41,6 +42,7 @@
 #include "engine/Engine.h"
 #include "io/ImageCodecs.h"
 #include "io/ImageEncryption.h"
+#include "io/native/ZamoNativeCodec.h"
 #include "io/png/PngCodec.h"
 #include "io/psd/PsdFixtures.h"
 #include "shell/documents/ClipboardViewModel.h"
@@ -51,6 +53,7 @@
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
 #include "shell/engine/EngineServiceTestAccess.h"
+#include "shell/panels/HistogramViewModel.h"
 #include "shell/panels/HistoryViewModel.h"
 #include "shell/panels/LayersViewModel.h"
 #include "shell/settings/SaveSettingsStorage.h"
@@ -771,7 +774,7 @@ TEST_F(DocumentFilesUiTest, BatchEncryptionChecksItsFieldsEncryptsAFolderAndDecr
 }
 
 TEST_F(DocumentFilesUiTest, TheHistogramPanelPlotsTheActiveDocumentAndSwitchesChannels) {
-    HistogramPanel panel(vm());
+    HistogramPanel panel(vm().HistogramFeature(), vm());
     panel.resize(300, 240);
     auto tab = NewPaintedDocument();
     // The painted layer announces its new pixels to the composite.
@@ -785,13 +788,77 @@ TEST_F(DocumentFilesUiTest, TheHistogramPanelPlotsTheActiveDocumentAndSwitchesCh
     ASSERT_EQ(channel->count(), 5);
     EXPECT_EQ(channel->currentText(), "RGB");
     channel->setCurrentIndex(channel->findData("Red"));
-    EXPECT_EQ(vm().HistogramChannel(), "Red");
+    EXPECT_EQ(vm().HistogramFeature().HistogramChannel(), "Red");
     ASSERT_EQ(panel.Plot()->series()->size(), 1u);
     // 40 of 1200 pixels are painted red (200).
     EXPECT_TRUE(SpinUntil([&] { return (*panel.Plot()->series())[0].Bins->at(200) == 40; }));
     EXPECT_TRUE(panel.StatsText()->toolTip().startsWith("Mean ")) << panel.StatsText()->toolTip().toStdString();
-    vm().SetHistogramChannel("Blue");
+    vm().HistogramFeature().SetHistogramChannel("Blue");
     EXPECT_EQ(channel->currentText(), "Blue");
+}
+
+// The Paths and Slices panels show the active document's: a file's as it
+// opens, none for a new document, the file's again when it is active again;
+// an edit that leaves the paths alone keeps the row the user picked.
+TEST_F(DocumentFilesUiTest, ThePathsAndSlicesPanelsFollowTheActiveDocument) {
+    PathsPanel paths(vm().PathsFeature());
+    SlicesPanel slices(vm().SlicesFeature());
+    Document declared("Declared", 40, 30, true);
+    DocumentPaths declaredPaths;
+    for (const char* name : {"Outline", "Cut"}) {
+        DocumentPath path;
+        path.Name = name;
+        path.Contours.push_back(PathContour{true, 0, 0, std::vector<PathKnot>(4)});
+        declaredPaths.Paths.push_back(path);
+    }
+    declaredPaths.ClippingPathName = "Outline";
+    declaredPaths.ClippingFlatness = 0.5;
+    declared.Paths = declaredPaths;
+    DocumentSlice banner;
+    banner.SliceId = 2;
+    banner.Name = "Banner";
+    banner.Right = 20;
+    banner.Bottom = 10;
+    declared.Slices = DocumentSlices{};
+    declared.Slices->Slices = {banner};
+    ZamoNativeCodec::SaveNativeDocument(ZamoNativeCodec::FromDocument(declared), PathOf("declared.zamo"));
+
+    Task<bool> open = vm().FilesFeature().OpenDocumentAsync(PathOf("declared.zamo"));
+    ASSERT_TRUE(SpinUntil([&] { return open.IsCompleted(); }));
+    ASSERT_TRUE(open.Result()) << vm().StatusMessage();
+    const auto opened = ActiveTab();
+    ASSERT_TRUE(opened);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(paths.isShowingEmptyState());
+    ASSERT_EQ(paths.list()->count(), 2);
+    EXPECT_EQ(paths.summaryText(), "Clipping path: Outline \u00B7 flatness 0.5 (0.2-100)");
+    EXPECT_FALSE(slices.isShowingEmptyState());
+    EXPECT_EQ(slices.list()->count(), 1);
+
+    NewPaintedDocument();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(paths.isShowingEmptyState());
+    EXPECT_EQ(paths.list()->count(), 0);
+    EXPECT_TRUE(slices.isShowingEmptyState());
+    EXPECT_EQ(slices.emptyStateText(), "Slices are a PSD resource. This document is not PSD-sourced.");
+    // The lines the panels show follow the language.
+    I18nService::Instance().SetLanguage("de");
+    EXPECT_EQ(slices.emptyStateText(),
+              "Slices sind eine PSD-Ressource. Dieses Dokument stammt nicht aus einer PSD-Datei.");
+    EXPECT_EQ(paths.summaryText(), "Dieses Dokument enth\u00E4lt keine Pfade.");
+    I18nService::Instance().SetLanguage("en");
+
+    runtime_->Engines().Activate(opened->Engine());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(paths.list()->count(), 2);
+    EXPECT_EQ(slices.list()->count(), 1);
+    paths.list()->setCurrentRow(1);
+    QCoreApplication::processEvents();
+    opened->Engine()->AddLayer("Ink");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(paths.list()->currentRow(), 1);
+    ASSERT_TRUE(vm().PathsFeature().SelectedPathRow());
+    EXPECT_EQ(vm().PathsFeature().SelectedPathRow()->DisplayName, "Cut");
 }
 
 // The Fade dialog over an invert: every change previews on the layer, Cancel

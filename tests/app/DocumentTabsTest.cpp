@@ -23,6 +23,8 @@
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/panels/HistoryViewModel.h"
 #include "shell/panels/LayersViewModel.h"
+#include "shell/panels/PathsViewModel.h"
+#include "shell/panels/SlicesViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
@@ -163,10 +165,10 @@ TEST_F(DocumentTabsTest, TheSelectedPathAndTheSlicesAreOutlinedOnTheDocument) {
     slice.Left = 10, slice.Top = 100, slice.Right = 60, slice.Bottom = 150;
     slices.Slices.push_back(slice);
     doc.Slices = slices;
-    vm().RefreshPaths(&doc);
-    vm().RefreshSlices(&doc);
-    vm().SelectPathRow(0);
-    vm().SetSliceOverlayEnabled(true);
+    vm().PathsFeature().RefreshPaths(&doc);
+    vm().SlicesFeature().RefreshSlices(&doc);
+    vm().PathsFeature().SelectPathRow(0);
+    vm().SlicesFeature().SetSliceOverlayEnabled(true);
     QCoreApplication::processEvents();
 
     // Whether a pixel within two of the document point's place on screen matches.
@@ -196,7 +198,7 @@ TEST_F(DocumentTabsTest, TheSelectedPathAndTheSlicesAreOutlinedOnTheDocument) {
     EXPECT_TRUE(near(10, 125, sliceColour));
     EXPECT_FALSE(near(120, 125, sliceColour));
     // Without the slice overlay, the slice is not drawn.
-    vm().SetSliceOverlayEnabled(false);
+    vm().SlicesFeature().SetSliceOverlayEnabled(false);
     QCoreApplication::processEvents();
     EXPECT_FALSE(near(10, 125, sliceColour));
 }

@@ -10,7 +10,7 @@
 #include "app/dialogs/DialogControls.h"
 #include "app/panels/PanelControls.h"
 #include "app/widgets/HistogramControls.h"
-#include "shell/main/MainViewModel.h"
+#include "shell/panels/HistogramViewModel.h"
 
 namespace zamo {
 
@@ -27,7 +27,8 @@ const char* OptionKey(const std::string& option) {
 
 }  // namespace
 
-HistogramPanel::HistogramPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(parent), viewModel_(viewModel) {
+HistogramPanel::HistogramPanel(HistogramViewModel& histogram, IBindingSource& names, QWidget* parent)
+    : QWidget(parent), histogram_(histogram), names_(names) {
     setObjectName(QStringLiteral("HistogramPanel"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(6, 6, 6, 6);
@@ -57,7 +58,7 @@ HistogramPanel::HistogramPanel(MainViewModel& viewModel, QWidget* parent) : QWid
     auto fillOptions = [this] {
         const QSignalBlocker block(channel_);
         channel_->clear();
-        for (const std::string& option : MainViewModel::HistogramChannelOptions())
+        for (const std::string& option : HistogramViewModel::HistogramChannelOptions())
             channel_->addItem(panel::Tr(OptionKey(option)), Binding::ToQt(option));
         SyncChannel();
     };
@@ -65,24 +66,24 @@ HistogramPanel::HistogramPanel(MainViewModel& viewModel, QWidget* parent) : QWid
     Binding::FollowLanguage(this, fillOptions);
     connect(channel_, &QComboBox::currentIndexChanged, this, [this](int index) {
         const std::string option = channel_->itemData(index).toString().toStdString();
-        Binding::Guarded(viewModel_, [&] { viewModel_.SetHistogramChannel(option); });
+        Binding::Guarded(names_, [&] { histogram_.SetHistogramChannel(option); });
     });
-    Binding::Follow(this, viewModel_, "HistogramChannel", [this] { SyncChannel(); });
-    auto series = [this] { plot_->setSeries(viewModel_.HistogramSeries()); };
+    Binding::Follow(this, names_, "HistogramChannel", [this] { SyncChannel(); });
+    auto series = [this] { plot_->setSeries(histogram_.HistogramSeries()); };
     auto stats = [this] {
-        const QString text = Binding::ToQt(viewModel_.HistogramStatsText());
+        const QString text = Binding::ToQt(histogram_.HistogramStatsText());
         stats_->setToolTip(text);
         stats_->setText(stats_->fontMetrics().elidedText(text, Qt::ElideRight, std::max(stats_->width(), 40)));
     };
     series();
     stats();
-    Binding::Follow(this, viewModel_, "HistogramSeries", series);
-    Binding::Follow(this, viewModel_, "HistogramStatsText", stats);
+    Binding::Follow(this, names_, "HistogramSeries", series);
+    Binding::Follow(this, names_, "HistogramStatsText", stats);
 }
 
 void HistogramPanel::SyncChannel() {
     const QSignalBlocker block(channel_);
-    const int index = channel_->findData(Binding::ToQt(viewModel_.HistogramChannel()));
+    const int index = channel_->findData(Binding::ToQt(histogram_.HistogramChannel()));
     if (index >= 0) channel_->setCurrentIndex(index);
 }
 

@@ -8,15 +8,17 @@ class QLabel;
 namespace zamo {
 
 class HistogramPlotControl;
-class MainViewModel;
+class HistogramViewModel;
+class IBindingSource;
 
 // The Histogram dock panel: the channel selector over the plot of the
-// active document's histogram and a line of statistics, all from the main
-// view model (which keeps them current at most every 250 ms).
+// active document's histogram and a line of statistics, all from the
+// histogram feature (which keeps them current at most every 250 ms); its
+// names are followed through the editor's binding source.
 class HistogramPanel final : public QWidget {
     Q_OBJECT
 public:
-    explicit HistogramPanel(MainViewModel& viewModel, QWidget* parent = nullptr);
+    HistogramPanel(HistogramViewModel& histogram, IBindingSource& names, QWidget* parent = nullptr);
 
     QComboBox* ChannelSelector() const { return channel_; }
     HistogramPlotControl* Plot() const { return plot_; }
@@ -25,7 +27,8 @@ public:
 private:
     void SyncChannel();
 
-    MainViewModel& viewModel_;
+    HistogramViewModel& histogram_;
+    IBindingSource& names_;
     QComboBox* channel_ = nullptr;
     HistogramPlotControl* plot_ = nullptr;
     QLabel* stats_ = nullptr;

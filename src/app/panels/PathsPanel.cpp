@@ -20,6 +20,9 @@ namespace {
 using panel::FollowKey;
 using panel::KeyedText;
 QString Text(const std::string& s) { return QString::fromStdString(s); }
+// A line the view model writes in English, in the current language where the
+// locale tables have it.
+QString Translated(const std::string& english) { return Text(I18n::Text(english)); }
 
 QLabel* Label(const QString& text, int pixelSize, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -112,7 +115,7 @@ void Fill(QListWidget* list, const Rows& rows, MakeRow makeRow) {
 
 }  // namespace
 
-PathsPanel::PathsPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(parent), viewModel_(viewModel) {
+PathsPanel::PathsPanel(PathsViewModel& paths, QWidget* parent) : QWidget(parent), viewModel_(paths) {
     setObjectName(QStringLiteral("PathsPanel"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
@@ -130,11 +133,13 @@ PathsPanel::PathsPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(pare
         else if (name == "SelectedPathRow")
             syncSelection();
         else if (name == "PathsSummaryText")
-            summary_->setText(Text(viewModel_.PathsSummaryText()));
+            summary_->setText(Translated(viewModel_.PathsSummaryText()));
     });
-    // The rows' kind and counts are texts of the current language.
-    Binding::FollowLanguage(this, [this] { rebuild(); });
-    summary_->setText(Text(viewModel_.PathsSummaryText()));
+    // The rows' kind and counts and the summary are texts of the current language.
+    Binding::FollowLanguage(this, [this] {
+        rebuild();
+        summary_->setText(Translated(viewModel_.PathsSummaryText()));
+    });
 }
 
 void PathsPanel::rebuild() {
@@ -171,7 +176,7 @@ void PathsPanel::syncSelection() {
 bool PathsPanel::isShowingEmptyState() const { return stack_->currentIndex() == 0; }
 QString PathsPanel::summaryText() const { return summary_->text(); }
 
-SlicesPanel::SlicesPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(parent), viewModel_(viewModel) {
+SlicesPanel::SlicesPanel(SlicesViewModel& slices, QWidget* parent) : QWidget(parent), viewModel_(slices) {
     setObjectName(QStringLiteral("SlicesPanel"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
@@ -211,9 +216,9 @@ SlicesPanel::SlicesPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(pa
         else if (name == "SelectedSliceRow")
             syncSelection();
         else if (name == "SlicesSummaryText")
-            summary_->setText(Text(viewModel_.SlicesSummaryText()));
+            summary_->setText(Translated(viewModel_.SlicesSummaryText()));
         else if (name == "SlicesEmptyStateText")
-            empty_->setText(Text(viewModel_.SlicesEmptyStateText()));
+            empty_->setText(Translated(viewModel_.SlicesEmptyStateText()));
         else if (name == "SliceOverlayEnabled") {
             syncing_ = true;
             overlay_->setChecked(viewModel_.SliceOverlayEnabled());
@@ -221,8 +226,10 @@ SlicesPanel::SlicesPanel(MainViewModel& viewModel, QWidget* parent) : QWidget(pa
         }
     });
     rebuild();
-    summary_->setText(Text(viewModel_.SlicesSummaryText()));
-    empty_->setText(Text(viewModel_.SlicesEmptyStateText()));
+    Binding::FollowLanguage(this, [this] {
+        summary_->setText(Translated(viewModel_.SlicesSummaryText()));
+        empty_->setText(Translated(viewModel_.SlicesEmptyStateText()));
+    });
 }
 
 void SlicesPanel::rebuild() {

@@ -3,7 +3,8 @@
 #include <QWidget>
 
 #include "core/Event.h"
-#include "shell/main/MainViewModel.h"
+#include "shell/panels/PathsViewModel.h"
+#include "shell/panels/SlicesViewModel.h"
 
 class QLabel;
 class QListWidget;
@@ -18,7 +19,7 @@ namespace zamo {
 class PathsPanel : public QWidget {
     Q_OBJECT
 public:
-    explicit PathsPanel(MainViewModel& viewModel, QWidget* parent = nullptr);
+    explicit PathsPanel(PathsViewModel& paths, QWidget* parent = nullptr);
 
     QListWidget* list() const { return list_; }
     bool isShowingEmptyState() const;
@@ -28,7 +29,7 @@ private:
     void rebuild();
     void syncSelection();
 
-    MainViewModel& viewModel_;
+    PathsViewModel& viewModel_;
     QStackedWidget* stack_ = nullptr;
     QListWidget* list_ = nullptr;
     QLabel* summary_ = nullptr;
@@ -41,7 +42,7 @@ private:
 class SlicesPanel : public QWidget {
     Q_OBJECT
 public:
-    explicit SlicesPanel(MainViewModel& viewModel, QWidget* parent = nullptr);
+    explicit SlicesPanel(SlicesViewModel& slices, QWidget* parent = nullptr);
 
     QListWidget* list() const { return list_; }
     QToolButton* overlayToggle() const { return overlay_; }
@@ -52,7 +53,7 @@ private:
     void rebuild();
     void syncSelection();
 
-    MainViewModel& viewModel_;
+    SlicesViewModel& viewModel_;
     QStackedWidget* stack_ = nullptr;
     QListWidget* list_ = nullptr;
     QLabel* empty_ = nullptr;

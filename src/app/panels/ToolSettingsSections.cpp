@@ -23,6 +23,7 @@
 #include "app/panels/ToolSettingsPanel.h"
 #include "app/widgets/ThemeLookup.h"
 #include "app/widgets/ValueSlider.h"
+#include "shell/tools/CustomShapesViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
@@ -350,12 +351,12 @@ void ToolSettingsPanel::buildShapeOptions() {
     const auto fillTemplates = [templates, &vm] {
         const QSignalBlocker blocker(templates);
         templates->clear();
-        for (const vector::CustomShapeTemplate& shape : vm.CustomShapes().Templates())
+        for (const vector::CustomShapeTemplate& shape : vm.CustomShapesFeature().CustomShapes().Templates())
             templates->addItem(QString::fromStdString(shape.Label));
         templates->setCurrentIndex(vm.ToolsFeature().SelectedCustomShapeIndex());
     };
     fillTemplates();
-    shapesChanged_ = ScopedSubscription(vm.CustomShapesChanged, fillTemplates);
+    shapesChanged_ = ScopedSubscription(vm.CustomShapesFeature().CustomShapesChanged, fillTemplates);
     connect(templates, &QComboBox::activated, this, [this](int index) {
         Guarded(viewModel_, [&] { viewModel_.ToolsFeature().SetSelectedCustomShapeIndex(index); });
     });

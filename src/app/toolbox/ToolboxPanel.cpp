@@ -19,6 +19,7 @@
 #include "shell/i18n/I18nService.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/mvvm/ValueConverters.h"
+#include "shell/tools/CustomShapesViewModel.h"
 #include "shell/tools/ToolKinds.h"
 #include "shell/tools/ToolsViewModel.h"
 
@@ -159,7 +160,8 @@ void ToolboxPanel::listCustomShapes(ToolFlyout* flyout, QWidget* rows, QBoxLayou
             delete item->widget();
             delete item;
         }
-        const std::vector<vector::CustomShapeTemplate>& templates = viewModel_.CustomShapes().Templates();
+        const std::vector<vector::CustomShapeTemplate>& templates =
+            viewModel_.CustomShapesFeature().CustomShapes().Templates();
         for (size_t i = ToolsViewModel::BuiltInShapeTemplateCount; i < templates.size(); ++i) {
             const std::string index = std::to_string(i);
             QToolButton* sub = makeSubButton(flyout, own, QString::fromStdString(index),
@@ -174,7 +176,7 @@ void ToolboxPanel::listCustomShapes(ToolFlyout* flyout, QWidget* rows, QBoxLayou
         refit();
     };
     refill();
-    customShapesChanged_ = ScopedSubscription(viewModel_.CustomShapesChanged, refill);
+    customShapesChanged_ = ScopedSubscription(viewModel_.CustomShapesFeature().CustomShapesChanged, refill);
 }
 
 QToolButton* ToolboxPanel::makeFlyoutRow(ToolFlyout* flyout, QWidget* rows, const toolbox::FlyoutEntry& row) {

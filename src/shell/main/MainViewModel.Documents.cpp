@@ -18,8 +18,11 @@
 #include "shell/filters/FiltersViewModel.h"
 #include "shell/image/ImageViewModel.h"
 #include "shell/main/MainViewModel.h"
+#include "shell/panels/HistogramViewModel.h"
 #include "shell/panels/HistoryViewModel.h"
 #include "shell/panels/LayersViewModel.h"
+#include "shell/panels/PathsViewModel.h"
+#include "shell/panels/SlicesViewModel.h"
 #include "shell/platform/BuildInfo.h"
 #include "shell/platform/SystemEnvironment.h"
 #include "shell/selection/SelectionViewModel.h"
@@ -29,6 +32,7 @@
 #include "shell/settings/SettingsStoreHost.h"
 #include "shell/svg/SvgEditViewModel.h"
 #include "shell/tools/CustomShapeLibraryStorage.h"
+#include "shell/tools/CustomShapesViewModel.h"
 #include "shell/tools/ShapeInspectorViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
 
@@ -48,7 +52,8 @@ MainViewModel::MainViewModel(EngineManager& engines, IUiDispatcher& ui, I18nServ
     Brushes().SetPreviewCache(std::make_shared<BrushPreviewCache>(ui));
     Brushes().LoadBrushLibrary();
     if (SettingsStoreHost::Current()->IsPersistent())
-        SetCustomShapeStorage(CustomShapeLibraryStorage::CreateDefault(SystemEnvironment::Instance()));
+        CustomShapesFeature().SetCustomShapeStorage(
+            CustomShapeLibraryStorage::CreateDefault(SystemEnvironment::Instance()));
     ReportSettingsNotices();
     OnActiveDocumentChanged();
     StartDocumentFileServices();
@@ -179,7 +184,9 @@ void MainViewModel::OnActiveDocumentChanged() {
     RefreshCloneSourceState();
     LayersFeature().OnDocumentChanged();
     SyncActiveDocumentTab();
-    MarkHistogramDirty();
+    PathsFeature().FollowActiveDocument();
+    SlicesFeature().FollowActiveDocument();
+    HistogramFeature().MarkHistogramDirty();
     // Each tab keeps its own mode and session.
     SvgEditFeature().RaiseModeChanged();
 }
@@ -207,7 +214,9 @@ void MainViewModel::OnEngineChanged() {
     BrushFeature().PushDeferredBrush();
     LayersFeature().OnDocumentChanged();
     RefreshDocumentTabTitles();
-    MarkHistogramDirty();
+    PathsFeature().FollowActiveDocument();
+    SlicesFeature().FollowActiveDocument();
+    HistogramFeature().MarkHistogramDirty();
 }
 
 void MainViewModel::OnDocumentsChanged() {

@@ -1,8 +1,8 @@
 #pragma once
 
 // The command palette, the artboard flag, text editing, the last
-// free transform, the autosave interval and the brushes, paths, slices and
-// export panels' state of MainViewModel: property tables spliced into the view model's own
+// free transform, the autosave interval and the brushes and export panels'
+// state of MainViewModel: property tables spliced into the view model's own
 // table, and the members their hooks use (MainViewModel.Surface.cpp).
 
 #include <functional>
@@ -14,8 +14,6 @@
 #include "document/FreeTransformParams.h"
 #include "io/svg/SvgExportProfile.h"
 #include "shell/menus/CommandSearch.h"
-#include "shell/panels/PathRow.h"
-#include "shell/panels/SliceRow.h"
 
 namespace zamo {
 
@@ -45,12 +43,9 @@ using OptionalFreeTransform = std::optional<FreeTransformParams>;
     P(std::shared_ptr<TextEditSession>, ActiveTextEdit, nullptr, NoHook, NoAction) \
     P(OptionalFreeTransform, LastFreeTransform, std::nullopt, NoHook, NotifyTransformAgainCommands)
 
-// The autosave interval, the paths and slices
-// rows, and the SVG and selection export options.
+// The autosave interval and the SVG and selection export options.
 #define ZAMO_MAIN_VIEW_MODEL_PANEL_EXPORT_PROPERTIES(P)                                                       \
     P(int32_t, AutoSaveMinutes, 0, OnAutoSaveMinutesChanged, NoAction)                                        \
-    P(std::vector<PathRow>, PathRows, std::vector<PathRow>(), NoHook, NoAction)                               \
-    P(std::vector<SliceRow>, SliceRows, std::vector<SliceRow>(), NoHook, NoAction)                            \
     P(std::string, SvgExportProfileChoice, std::string("Editable (indented, re-openable)"), NoHook, NoAction) \
     P(double, ExportSelectionScalePercent, 100.0, NoHook, NoAction)                                           \
     P(double, ExportSelectionDpi, 0.0, NoHook, NoAction)

@@ -6,6 +6,7 @@
 #include "core/Unicode.h"
 #include "shell/engine/EngineService.h"
 #include "shell/main/MainViewModel.h"
+#include "shell/tools/CustomShapesViewModel.h"
 #include "shell/tools/ToolKinds.h"
 #include "shell/tools/ToolsViewModel.h"
 
@@ -362,7 +363,7 @@ CanvasToolOptions MainViewModel::CurrentCanvasToolOptions() const {
     options.ShapeFill = ShapeFill();
     options.PolygonSides = static_cast<uint32_t>(std::max(3, ToolsFeature().PolygonSides()));
     options.StarPoints = static_cast<uint32_t>(std::max(3, ToolsFeature().StarPoints()));
-    if (const auto& templates = customShapes_.Templates();
+    if (const auto& templates = CustomShapesFeature().CustomShapes().Templates();
         ToolsFeature().SelectedCustomShapeIndex() >= 0 &&
         static_cast<size_t>(ToolsFeature().SelectedCustomShapeIndex()) < templates.size())
         options.CustomShape = templates[static_cast<size_t>(ToolsFeature().SelectedCustomShapeIndex())];

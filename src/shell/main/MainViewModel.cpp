@@ -16,12 +16,15 @@
 #include "shell/image/ImageViewModel.h"
 #include "shell/main/FeatureViewModel.h"
 #include "shell/menus/ViewBindings.h"
+#include "shell/panels/HistogramViewModel.h"
 #include "shell/panels/HistoryViewModel.h"
 #include "shell/panels/LayersViewModel.h"
+#include "shell/panels/PathsViewModel.h"
+#include "shell/panels/SlicesViewModel.h"
 #include "shell/selection/SelectionViewModel.h"
 #include "shell/settings/SettingsStoreHost.h"
 #include "shell/svg/SvgEditViewModel.h"
-#include "shell/tools/CustomShapeLibraryStorage.h"
+#include "shell/tools/CustomShapesViewModel.h"
 #include "shell/tools/ShapeInspectorViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
 
@@ -48,6 +51,10 @@ MainViewModel::MainViewModel(I18nService& i18n) : i18n_(i18n) {
 BrushCardsViewModel& MainViewModel::Brushes() const { return BrushFeature().Cards(); }
 
 void MainViewModel::CreateFeatures() {
+    // First: the tools, the tool settings and the shape inspector read the
+    // shape templates.
+    customShapesFeature_ = std::make_unique<CustomShapesViewModel>(*this);
+    AdoptFeature(*customShapesFeature_);
     brushFeature_ = std::make_unique<BrushViewModel>(
         *this, BrushHooks{[this]() -> ToolsViewModel& { return ToolsFeature(); },
                           [this]() -> BrushDynamicsViewModel& { return BrushDynamicsFeature(); },
@@ -135,7 +142,7 @@ void MainViewModel::CreateFeatures() {
     tools.SetBackgroundRgba = [this](const std::array<uint8_t, 4>& rgba) {
         ColorsFeature().SetSecondaryColor(BrushColorFromRgba(rgba));
     };
-    tools.CustomShapeCount = [this] { return customShapes_.Templates().size(); };
+    tools.CustomShapeCount = [this] { return CustomShapesFeature().CustomShapes().Templates().size(); };
     tools.ShapeStrokeSizeChanged = [this](double size) { OnShapeStyleChanged(size); };
     toolsFeature_ = std::make_unique<ToolsViewModel>(*this, std::move(tools));
     AdoptFeature(*toolsFeature_);
@@ -202,8 +209,9 @@ void MainViewModel::CreateFeatures() {
     };
     shapes.RefreshLayers = [this] { LayersFeature().RefreshLayers(); };
     shapes.KeepCustomShape = [this](const vector::CustomShapeTemplate& shape) {
-        if (!AddCustomShapeTemplates(std::span(&shape, 1))) return false;
-        ToolsFeature().SetSelectedCustomShapeIndex(static_cast<int32_t>(customShapes_.Templates().size()) - 1);
+        if (!CustomShapesFeature().AddCustomShapeTemplates(std::span(&shape, 1))) return false;
+        ToolsFeature().SetSelectedCustomShapeIndex(
+            static_cast<int32_t>(CustomShapesFeature().CustomShapes().Templates().size()) - 1);
         return true;
     };
     shapeInspectorFeature_ = std::make_unique<ShapeInspectorViewModel>(*this, std::move(shapes));
@@ -211,6 +219,19 @@ void MainViewModel::CreateFeatures() {
     dockFeature_ = std::make_unique<DockViewModel>(
         *this, DockHooks{.IsUiDensityCompact = [this] { return ViewFeature().IsUiDensityCompact(); }});
     AdoptFeature(*dockFeature_);
+    pathsFeature_ = std::make_unique<PathsViewModel>(*this);
+    AdoptFeature(*pathsFeature_);
+    slicesFeature_ = std::make_unique<SlicesViewModel>(*this);
+    AdoptFeature(*slicesFeature_);
+    histogramFeature_ = std::make_unique<HistogramViewModel>(
+        *this, HistogramHooks{[this] { return UiDispatcher; },
+                              [this] {
+                                  if (!dockFactory_) return false;
+                                  const ZoneMap zones = dockFactory_->BuildPanelZoneMap();
+                                  const auto* zone = zones.Find("Histogram");
+                                  return zone && *zone && **zone == "Hidden";
+                              }});
+    AdoptFeature(*histogramFeature_);
 }
 
 void MainViewModel::ShapeToolStyleChanged() {

@@ -26,7 +26,7 @@
 #include "shell/documents/FileCommandHost.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/main/EditorContext.h"
-#include "shell/main/MainViewModel.Dock.h"
+#include "document/Document.h"
 #include "shell/main/MainViewModel.EditCommands.h"
 #include "shell/main/MainViewModel.Features.h"
 #include "shell/main/MainViewModel.Surface.h"
@@ -42,7 +42,6 @@
 #include "shell/tools/EditorCapabilities.h"
 #include "shell/tools/ToolSlot.h"
 #include "shell/tools/ToolSnapshot.h"
-#include "vector/CustomShapeLibrary.h"
 
 namespace zamo {
 
@@ -67,7 +66,6 @@ class IUiDispatcher;
     P(std::string, BusyCancelText, std::string("Cancel"), NoHook, NoAction)        \
     P(NullableString, LastServerErrorMessage, std::nullopt, NoHook, NoAction)      \
     P(bool, IsStrokePreviewHelpOpen, false, NoHook, NoAction)                      \
-    ZAMO_MAIN_VIEW_MODEL_PANEL_ROWS(P)                                             \
     ZAMO_MAIN_VIEW_MODEL_TOOLS_PROPERTIES(P)                                       \
     ZAMO_MAIN_VIEW_MODEL_TOOL_SETTINGS_PROPERTIES(P)                               \
     ZAMO_MAIN_VIEW_MODEL_PALETTE_PROPERTIES(P)                                     \
@@ -99,7 +97,7 @@ class IApplicationDialogHost;
 class BrushCardsViewModel;
 class BrushDynamicsViewModel;
 class BrushViewModel;
-class CustomShapeLibraryStorage;
+class CustomShapesViewModel;
 class DockViewModel;
 class ClipboardViewModel;
 class ColorsViewModel;
@@ -107,13 +105,16 @@ class FeatureViewModel;
 class AiSettingsViewModel;
 class FilesViewModel;
 class FiltersViewModel;
+class HistogramViewModel;
 class HistoryViewModel;
 class ImageViewModel;
 class PlacedGraphicsViewModel;
 class LayersViewModel;
+class PathsViewModel;
 class RecentFilesViewModel;
 class ViewViewModel;
 class SelectionViewModel;
+class SlicesViewModel;
 class SvgEditViewModel;
 class ShapeInspectorViewModel;
 class ToolsViewModel;
@@ -297,58 +298,18 @@ public:
     // runs on its timers.
     IUiDispatcher* UiDispatcher = nullptr;
 
-    // The Paths, Slices and Histogram panels' data. The active-document
-    // handler refreshes paths and slices from the active document (none when
-    // no document is open) and marks the histogram dirty on every change.
-    bool HasPaths() const { return !PathRows().empty(); }
-    const std::vector<PathContour>& SelectedPathContours() const;
-    void RefreshPaths(const Document* activeDocument);
-    void RefreshPathsSummary(const DocumentPaths* paths);
-    void SelectPathRow(int index);
-
-    bool HasSlices() const { return !SliceRows().empty(); }
-    int SelectedSliceIndex() const;
-    std::vector<DocumentSlice> SlicesForOverlay() const;
-    void RefreshSlices(const Document* activeDocument);
-    std::string BuildSlicesSummary(const DocumentSlices* slices) const;
-    static std::string BuildSlicesEmptyState(const Document* document, const DocumentSlices* slices);
-    void SelectSliceRow(int index);
-
-    static constexpr std::string_view HistogramChannelRgb = "RGB";
-    static constexpr std::string_view HistogramChannelRed = "Red";
-    static constexpr std::string_view HistogramChannelGreen = "Green";
-    static constexpr std::string_view HistogramChannelBlue = "Blue";
-    static constexpr std::string_view HistogramChannelLuminance = "Luminance";
-    static constexpr int HistogramThrottleMilliseconds = 250;
-    static constexpr int HistogramPlotBins = 256;
-    static const std::vector<std::string>& HistogramChannelOptions();
-    // The active document's composite (set by the engine bridge); unset or
-    // empty means no document.
-    std::function<HistogramComposite()> HistogramCompositeSource;
-    int HistogramRecomputeCount = 0;
-    void MarkHistogramDirty();
-    void RunHistogramTimerTick();
-    void RecomputeHistogramNow();
-    void RefreshHistogramPresentation();
-    static std::string FormatHistogramStats(const ChannelStatistics& statistics);
-    bool IsHistogramTimerRunning() const { return histogramTimer_ && histogramTimer_->IsActive(); }
+    // The Paths, Slices and Histogram panels' data: they follow the active
+    // document, refreshed by the root on every switch and edit.
+    PathsViewModel& PathsFeature() const { return *pathsFeature_; }
+    SlicesViewModel& SlicesFeature() const { return *slicesFeature_; }
+    HistogramViewModel& HistogramFeature() const { return *histogramFeature_; }
 
     // ---- Tools and brushes: the current tool (the tools feature), the brush
     // settings and their hand-over to the active document's engine, brush cards ----
     // The current tool, the toolbox, the quick options and the recent tools.
     ToolsViewModel& ToolsFeature() const { return *toolsFeature_; }
-    // The built-in shape templates followed by the user's own, as the store
-    // loaded them (MainViewModel.CustomShapes.cpp).
-    const vector::CustomShapeLibrary& CustomShapes() const { return customShapes_; }
-    // Loads the user's templates from the store (none: built-ins only, for
-    // the session) and says in the status what a damaged file left out.
-    void SetCustomShapeStorage(std::unique_ptr<CustomShapeLibraryStorage> storage);
-    // Adds the templates, all or none by the library's rules, and saves them.
-    // False, with the reason as the status message, when the library refuses
-    // them; a failed save keeps them for the session and says so.
-    bool AddCustomShapeTemplates(std::span<const vector::CustomShapeTemplate> templates);
-    // Raised after CustomShapes changed.
-    Event<> CustomShapesChanged;
+    // The built-in shape templates followed by the user's own, and their store.
+    CustomShapesViewModel& CustomShapesFeature() const { return *customShapesFeature_; }
     // The brush settings, the shape tools and the symmetry tool show the
     // symmetry section, and so does symmetry that is on.
     bool ShowSymmetrySection() const;
@@ -550,6 +511,10 @@ private:
     std::unique_ptr<SvgEditViewModel> svgEditFeature_;
     std::unique_ptr<ShapeInspectorViewModel> shapeInspectorFeature_;
     std::unique_ptr<DockViewModel> dockFeature_;
+    std::unique_ptr<PathsViewModel> pathsFeature_;
+    std::unique_ptr<SlicesViewModel> slicesFeature_;
+    std::unique_ptr<HistogramViewModel> histogramFeature_;
+    std::unique_ptr<CustomShapesViewModel> customShapesFeature_;
 
 protected:
     // A failure that escaped an asynchronous command becomes the status message.
@@ -601,13 +566,6 @@ private:
     void ReleaseDocumentReferences(const DocumentViewModel& tab);
     IFileCommandHost* fileHost_ = nullptr;
     IApplicationDialogHost* appDialogs_ = nullptr;
-    // ---- The paths, slices and histogram panels ----
-    void OnSelectedPathRowChanged(const std::optional<PathRow>&) { OnPropertyChanged("SelectedPathContours"); }
-    void OnSelectedSliceRowChanged(const std::optional<SliceRow>&) { OnPropertyChanged("SelectedSliceIndex"); }
-    void OnHistogramChannelChanged(const std::string&) { RefreshHistogramPresentation(); }
-    std::shared_ptr<const RgbaStatistics> histogramChannels_;
-    bool histogramDirty_ = false;
-    std::unique_ptr<IUiTimer> histogramTimer_;
 
     // ---- Tools and brushes ----
     void PushMirrorConfigOnChange(const auto&) { PushMirrorConfig(); }
@@ -629,9 +587,6 @@ private:
     void RestoreBrushPreferences();
     void StoreBrushPreferences(AppPreferencesData& record) const;
     std::unique_ptr<BrushViewModel> brushFeature_;
-    vector::CustomShapeLibrary customShapes_;
-    std::unique_ptr<CustomShapeLibraryStorage> customShapeStorage_;
-    void ReportCustomShapeSaveFailure(const std::string& reason);
 
     // ---- Colour preferences ----
 public:

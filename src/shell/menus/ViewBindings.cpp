@@ -34,19 +34,6 @@ void RegisterViewBindings(MainViewModel& viewModel) {
     names.AddComputed(
         "IsTransformWholeLayerScope", [vm] { return BindingValue(vm->IsTransformWholeLayerScope()); }, {},
         [vm](const BindingValue& whole) { vm->SetIsTransformWholeLayerScope(std::get<bool>(whole)); });
-    names.AddComputed("SelectedSliceIndex",
-                      [vm] { return BindingValue(static_cast<double>(vm->SelectedSliceIndex())); });
-    names.AddView<std::vector<PathContour>>(
-        "SelectedPathContours",
-        "std::vector<PathContour>", [vm]() -> const auto& { return vm->SelectedPathContours(); });
-    // Values their owners compute afresh: each read refreshes the copy it
-    // hands out (reads happen on the user-interface thread, one at a time).
-    names.AddView<std::vector<DocumentSlice>>(
-        "SlicesForOverlay", "std::vector<DocumentSlice>",
-        [ vm, copy = std::make_shared<std::vector<DocumentSlice>>() ]() -> const auto& {
-            *copy = vm->SlicesForOverlay();
-            return *copy;
-        });
 }
 
 }  // namespace zamo

@@ -17,6 +17,9 @@ struct HistogramPlotSeries {
     uint32_t Color = 0;
 };
 
+// What the histogram plot draws; replaced (never changed) on each presentation.
+using HistogramSeriesList = std::shared_ptr<const std::vector<HistogramPlotSeries>>;
+
 // The plot colours.
 namespace HistogramPlotColors {
 inline constexpr uint32_t Red = 0xFFE04040;

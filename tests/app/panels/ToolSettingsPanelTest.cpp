@@ -19,6 +19,7 @@
 #include "shell/canvas/CanvasController.h"
 #include "shell/canvas/MainViewModelCanvasWorkspace.h"
 #include "shell/engine/EngineServiceTestAccess.h"
+#include "shell/tools/CustomShapesViewModel.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 #include "shell/tools/ToolKinds.h"
 #include "shell/tools/ToolsViewModel.h"
@@ -535,7 +536,7 @@ TEST_F(ToolSettingsPanelTest, TheTemplateBoxListsTheUsersShapesAfterTheBuiltIns)
     emit templates->activated(3);
     const vector::CustomShapeTemplate added[] = {{"tile", "Tile <b>", "<svg/>", std::nullopt, 0, 0, 1, 1},
                                                  {"badge", "", "<svg/>", std::nullopt, 0, 0, 1, 1}};
-    ASSERT_TRUE(vm_->AddCustomShapeTemplates(added));
+    ASSERT_TRUE(vm_->CustomShapesFeature().AddCustomShapeTemplates(added));
     ASSERT_EQ(templates->count(), 24);
     EXPECT_EQ(templates->itemText(22), "Tile <b>");
     EXPECT_EQ(templates->itemText(23), "badge");

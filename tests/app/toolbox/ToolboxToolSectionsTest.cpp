@@ -17,6 +17,7 @@
 #include "shell/mvvm/TaskSource.h"
 #include "shell/plugins/PluginToolHost.h"
 #include "shell/tools/CustomShapeLibraryStorage.h"
+#include "shell/tools/CustomShapesViewModel.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 #include "shell/tools/ToolsViewModel.h"
 
@@ -193,7 +194,7 @@ TEST_F(ToolboxToolSectionsTest, TheShapePickerListsTheUsersTemplatesAfterTheBuil
         for (QToolButton* row : flyout->findChildren<QToolButton*>()) count += row->isVisibleTo(flyout);
         return count;
     };
-    vm_->SetCustomShapeStorage(nullptr);
+    vm_->CustomShapesFeature().SetCustomShapeStorage(nullptr);
     QCoreApplication::processEvents();
     EXPECT_EQ(shown(), 22);
 
@@ -201,7 +202,7 @@ TEST_F(ToolboxToolSectionsTest, TheShapePickerListsTheUsersTemplatesAfterTheBuil
     leaf.Kind = "leaf-1";
     leaf.Label = "<b>Leaf</b>";
     leaf.Svg = R"(<svg viewBox="0 0 1 1"><path d="M 0,0 L 1,0 L 0.5,1 Z"/></svg>)";
-    ASSERT_TRUE(vm_->AddCustomShapeTemplates(std::span(&leaf, 1)));
+    ASSERT_TRUE(vm_->CustomShapesFeature().AddCustomShapeTemplates(std::span(&leaf, 1)));
     QCoreApplication::processEvents();
     EXPECT_EQ(shown(), 23);
     QToolButton* row = flyout->findChild<QToolButton*>(QStringLiteral("22"));
@@ -221,7 +222,7 @@ TEST_F(ToolboxToolSectionsTest, TheShapePickerListsTheUsersTemplatesAfterTheBuil
     EXPECT_EQ(vm_->CurrentCanvasToolOptions().CustomShape->Kind, "leaf-1");
 
     // Loaded again without them, the rows go.
-    vm_->SetCustomShapeStorage(nullptr);
+    vm_->CustomShapesFeature().SetCustomShapeStorage(nullptr);
     EXPECT_EQ(shown(), 22);
     EXPECT_EQ(flyout->findChild<QToolButton*>(QStringLiteral("22")), nullptr);
 }

@@ -2,6 +2,7 @@
 
 #include "shell/canvas/ShapeConstruction.h"
 #include "shell/tools/CustomShapeLibraryStorage.h"
+#include "shell/tools/CustomShapesViewModel.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 #include "shell/tools/ShapeInspectorViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
@@ -22,9 +23,9 @@ protected:
 // again after a restart.
 TEST_F(CustomShapeDefinitionTest, TheSelectedShapeBecomesATemplateTheToolDrawsAndARestartKeeps) {
     auto vm = MakeViewModel();
-    vm->SetCustomShapeStorage(std::make_unique<CustomShapeLibraryStorage>(StorePath()));
+    vm->CustomShapesFeature().SetCustomShapeStorage(std::make_unique<CustomShapeLibraryStorage>(StorePath()));
     int changes = 0;
-    const ScopedSubscription counting(vm->CustomShapesChanged, [&] { ++changes; });
+    const ScopedSubscription counting(vm->CustomShapesFeature().CustomShapesChanged, [&] { ++changes; });
     auto engine = OpenDocument(*vm, 60, 40);
     engine->AddVectorLayer("Shapes");
     RectShape plate;
@@ -33,14 +34,14 @@ TEST_F(CustomShapeDefinitionTest, TheSelectedShapeBecomesATemplateTheToolDrawsAn
 
     vm->ShapeInspectorFeature().DefineCustomShapeCommand().Execute({});
     EXPECT_EQ(vm->StatusMessage(), "Select a vector shape to define a custom shape");
-    EXPECT_TRUE(vm->CustomShapes().CustomTemplates().empty());
+    EXPECT_TRUE(vm->CustomShapesFeature().CustomShapes().CustomTemplates().empty());
 
     vm->ShapeInspectorFeature().VectorShapeSelectionChanged(0);
     vm->ShapeInspectorFeature().DefineCustomShapeCommand().Execute({});
     EXPECT_EQ(vm->StatusMessage(), "Defined custom shape 'Plate'");
     EXPECT_EQ(changes, 1);
-    ASSERT_EQ(vm->CustomShapes().CustomTemplates().size(), 1u);
-    const vector::CustomShapeTemplate made = vm->CustomShapes().CustomTemplates()[0];
+    ASSERT_EQ(vm->CustomShapesFeature().CustomShapes().CustomTemplates().size(), 1u);
+    const vector::CustomShapeTemplate made = vm->CustomShapesFeature().CustomShapes().CustomTemplates()[0];
     EXPECT_EQ(made.Label, "Plate");
     EXPECT_TRUE(made.Kind.starts_with("custom-"));
     EXPECT_EQ(made.Kind.size(), 7u + 32u);
@@ -81,9 +82,9 @@ TEST_F(CustomShapeDefinitionTest, TheSelectedShapeBecomesATemplateTheToolDrawsAn
     EXPECT_EQ(vm->CurrentCanvasToolOptions().CustomShape->Kind, "star");
 
     auto restarted = MakeViewModel();
-    restarted->SetCustomShapeStorage(std::make_unique<CustomShapeLibraryStorage>(StorePath()));
-    ASSERT_EQ(restarted->CustomShapes().CustomTemplates().size(), 1u);
-    EXPECT_EQ(restarted->CustomShapes().CustomTemplates()[0], made);
+    restarted->CustomShapesFeature().SetCustomShapeStorage(std::make_unique<CustomShapeLibraryStorage>(StorePath()));
+    ASSERT_EQ(restarted->CustomShapesFeature().CustomShapes().CustomTemplates().size(), 1u);
+    EXPECT_EQ(restarted->CustomShapesFeature().CustomShapes().CustomTemplates()[0], made);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "shell/dock/DockViewModel.h"
 #include "shell/brush/BrushViewModel.h"
 #include "shell/tools/CustomShapeLibraryStorage.h"
+#include "shell/tools/CustomShapesViewModel.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 #include "shell/tools/ToolKinds.h"
 #include "shell/tools/ToolsViewModel.h"
@@ -161,34 +162,34 @@ TEST_F(MainViewModelToolStateTest, TheUsersShapeTemplatesFollowTheBuiltInsAndAre
     test::TempFolder folder;
     const std::filesystem::path path = folder.Path() / "custom-shapes.json";
     auto vm = MakeViewModel();
-    vm->SetCustomShapeStorage(std::make_unique<CustomShapeLibraryStorage>(path));
+    vm->CustomShapesFeature().SetCustomShapeStorage(std::make_unique<CustomShapeLibraryStorage>(path));
     int changes = 0;
-    const ScopedSubscription counting(vm->CustomShapesChanged, [&] { ++changes; });
+    const ScopedSubscription counting(vm->CustomShapesFeature().CustomShapesChanged, [&] { ++changes; });
     const vector::CustomShapeTemplate tile{"tile", "Tile", "<svg/>", std::nullopt, 0, 0, 1, 1};
-    EXPECT_TRUE(vm->AddCustomShapeTemplates(std::span(&tile, 1)));
+    EXPECT_TRUE(vm->CustomShapesFeature().AddCustomShapeTemplates(std::span(&tile, 1)));
     EXPECT_EQ(changes, 1);
     vm->ToolsFeature().SelectCustomShapeTool("22");
     EXPECT_EQ(vm->ToolsFeature().CurrentTool(), ToolKind::CustomShape);
     EXPECT_EQ(vm->ToolsFeature().SelectedCustomShapeIndex(), 22);
     // The library's refusal is the status; nothing changes.
-    EXPECT_FALSE(vm->AddCustomShapeTemplates(std::span(&tile, 1)));
+    EXPECT_FALSE(vm->CustomShapesFeature().AddCustomShapeTemplates(std::span(&tile, 1)));
     EXPECT_EQ(vm->StatusMessage(),
               "Custom shapes could not be added: Custom shape kind 'tile' already exists in the library.");
     EXPECT_EQ(changes, 1);
 
     // The next start finds it after the built-ins.
     auto next = MakeViewModel();
-    next->SetCustomShapeStorage(std::make_unique<CustomShapeLibraryStorage>(path));
-    ASSERT_EQ(next->CustomShapes().Templates().size(), 23u);
-    EXPECT_EQ(next->CustomShapes().Templates()[22].Label, "Tile");
+    next->CustomShapesFeature().SetCustomShapeStorage(std::make_unique<CustomShapeLibraryStorage>(path));
+    ASSERT_EQ(next->CustomShapesFeature().CustomShapes().Templates().size(), 23u);
+    EXPECT_EQ(next->CustomShapesFeature().CustomShapes().Templates()[22].Label, "Tile");
     next->ToolsFeature().SelectCustomShapeTool("23");
     EXPECT_EQ(next->ToolsFeature().CurrentTool(), ToolKind::Brush);
 
     // A damaged file: what it allows is used and the status says what was left out.
     test::WriteText(path, R"([{"Kind": "a", "Svg": "<svg/>"}, {"Kind": "a", "Svg": "<svg/>"}])");
     auto damaged = MakeViewModel();
-    damaged->SetCustomShapeStorage(std::make_unique<CustomShapeLibraryStorage>(path));
-    ASSERT_EQ(damaged->CustomShapes().CustomTemplates().size(), 1u);
+    damaged->CustomShapesFeature().SetCustomShapeStorage(std::make_unique<CustomShapeLibraryStorage>(path));
+    ASSERT_EQ(damaged->CustomShapesFeature().CustomShapes().CustomTemplates().size(), 1u);
     EXPECT_TRUE(damaged->StatusMessage().starts_with(
         "Some custom shapes in custom-shapes.json could not be used and were left out: Custom shape kind 'a' already "
         "exists in the library. The file as it was is kept as custom-shapes.json.unreadable-"))
@@ -197,10 +198,11 @@ TEST_F(MainViewModelToolStateTest, TheUsersShapeTemplatesFollowTheBuiltInsAndAre
     // A save that fails keeps the template for the session and says so.
     test::WriteText(folder.Path() / "file", "x");
     auto unsaved = MakeViewModel();
-    unsaved->SetCustomShapeStorage(std::make_unique<CustomShapeLibraryStorage>(folder.Path() / "file" / "shapes.json"));
-    EXPECT_TRUE(unsaved->AddCustomShapeTemplates(std::span(&tile, 1)));
+    unsaved->CustomShapesFeature().SetCustomShapeStorage(
+        std::make_unique<CustomShapeLibraryStorage>(folder.Path() / "file" / "shapes.json"));
+    EXPECT_TRUE(unsaved->CustomShapesFeature().AddCustomShapeTemplates(std::span(&tile, 1)));
     EXPECT_TRUE(unsaved->StatusMessage().starts_with("Could not save the custom shapes: ")) << unsaved->StatusMessage();
-    EXPECT_NE(unsaved->CustomShapes().Find("tile"), nullptr);
+    EXPECT_NE(unsaved->CustomShapesFeature().CustomShapes().Find("tile"), nullptr);
 }
 
 TEST_F(MainViewModelToolStateTest, ASpringLoadedToolReturnsToTheFirstToolOnTheFirstEnd) {
