@@ -34,6 +34,7 @@
 #include "shell/main/MainViewModel.Tools.h"
 #include "shell/menus/CustomShortcuts.h"
 #include "shell/mvvm/IBindingSource.h"
+#include "shell/mvvm/IUiDispatcher.h"
 #include "shell/mvvm/ViewModelBase.h"
 #include "shell/plugins/PluginToolHost.h"
 #include "shell/settings/AppPreferencesData.h"
