@@ -59,9 +59,18 @@ struct ExpandedSize {
     int32_t Height = 0;
 };
 
-ExpandedSize MeasureExpanded(const IEffectRenderer& renderer, const Layer& layer, const EffectList& effects) {
+// How far a canvas of width x height reaches past the layer on each side.
+EffectPadding CanvasRoom(const Layer& layer, int32_t width, int32_t height) {
+    const CompositeRows::Origin origin = CompositeRows::LayerOrigin(layer);
+    const auto room = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, 0, INT32_MAX)); };
+    return {room(origin.X), room(origin.Y), room(int64_t{width} - origin.X - int64_t{layer.Width}),
+            room(int64_t{height} - origin.Y - int64_t{layer.Height})};
+}
+
+ExpandedSize MeasureExpanded(const IEffectRenderer& renderer, const Layer& layer, const EffectList& effects,
+                             int32_t canvasWidth, int32_t canvasHeight) {
     ExpandedSize size;
-    size.Padding = renderer.CalculateEffectPadding(effects);
+    size.Padding = renderer.CalculateEffectPaddingWithin(effects, CanvasRoom(layer, canvasWidth, canvasHeight));
     size.Width = CheckedPaddedSide(size.Padding.Left, layer.Width, size.Padding.Right);
     size.Height = CheckedPaddedSide(size.Padding.Top, layer.Height, size.Padding.Bottom);
     CheckedRgbaBytes(size.Width, size.Height);
@@ -368,7 +377,7 @@ std::shared_ptr<const LayerEffectCache> EffectImage(const CompositeCall& call, L
                                                     const LayerEffects& effects, bool defer) {
     const IEffectRenderer& renderer = *call.Renderer;
     if (!effects.Impasto) {
-        const ExpandedSize size = MeasureExpanded(renderer, layer, effects.Effects);
+        const ExpandedSize size = MeasureExpanded(renderer, layer, effects.Effects, call.Width, call.Height);
         if (auto cache = ValidCache(layer, size, defer)) return cache;
         const uint64_t generation = layer.EffectCache.Generation();
         auto image = std::make_shared<const LayerEffectCache>(
@@ -387,7 +396,7 @@ std::shared_ptr<const LayerEffectCache> EffectImage(const CompositeCall& call, L
     renderer.ApplyLayerImpasto(interior, width, height, *layer.Heightmap, layer.ImpastoDepth, layer.ImpastoAngle,
                                layer.ImpastoAltitude);
     if (effects.HasEffects) {
-        const ExpandedSize size = MeasureExpanded(renderer, layer, effects.Effects);
+        const ExpandedSize size = MeasureExpanded(renderer, layer, effects.Effects, call.Width, call.Height);
         return std::make_shared<const LayerEffectCache>(
             RenderExpanded(renderer, layer, effects.Effects, size, defer, interior, LayerEffect::LatestRevision()));
     }
@@ -411,7 +420,7 @@ void PrecomputeLayerEffects(CompositeCall& call, const RangeCall& range) {
         if (effects.Path != EffectPath::Expanded || effects.Impasto) continue;
         if (layer.ClippingMask && !call.ClipBaseDraws(i)) continue;
         const bool defer = DefersBevelTexture(layer, i, range);
-        const ExpandedSize size = MeasureExpanded(renderer, layer, effects.Effects);
+        const ExpandedSize size = MeasureExpanded(renderer, layer, effects.Effects, call.Width, call.Height);
         if (ValidCache(layer, size, defer)) continue;
         const uint64_t generation = layer.EffectCache.Generation();
         auto same = std::find_if(items.begin(), items.end(), [&](const LayerEffectWorkItem& item) {

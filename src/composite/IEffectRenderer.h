@@ -38,6 +38,15 @@ public:
     // overflow error.
     virtual EffectPadding CalculateEffectPadding(const EffectList& effects) const = 0;
 
+    // The margin for drawing the layer onto a canvas that reaches `room`
+    // beyond the layer on each side (0 where the layer meets or passes the
+    // canvas edge): at most CalculateEffectPadding, less where a renderer
+    // can leave out what falls off the canvas without changing what falls
+    // on it.
+    virtual EffectPadding CalculateEffectPaddingWithin(const EffectList& effects, EffectPadding /*room*/) const {
+        return CalculateEffectPadding(effects);
+    }
+
     // The effects less those that cannot draw anything on a layer of this
     // size, so that they size no buffer; all of them unless the renderer
     // knows better.

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "document/GradientStopOrder.h"
+#include "document/PixelRect.h"
 #include "fx/Edt.h"
 #include "fx/EffectGenerators.h"
 #include "fx/EmbossRelief.h"
@@ -57,6 +58,22 @@ void ShapeByRange(std::vector<float>& values, float range, const ContourCurve* c
     }
 }
 
+// The smallest rectangle holding every non-zero value of the mask.
+std::optional<PixelRect> NonZeroBounds(std::span<const uint8_t> alpha, int32_t width, int32_t height) {
+    PixelRect bounds{width, height, 0, 0};
+    for (int32_t y = 0; y < height; ++y) {
+        const uint8_t* row = alpha.data() + static_cast<size_t>(width) * static_cast<size_t>(y);
+        int32_t first = 0;
+        while (first < width && row[first] == 0) ++first;
+        if (first == width) continue;
+        int32_t last = width;
+        while (row[last - 1] == 0) --last;
+        bounds = bounds.Union({first, y, last, y + 1});
+    }
+    if (bounds.IsEmpty()) return std::nullopt;
+    return bounds;
+}
+
 // 255 x clamp(g + 0.5 - d, 0, 1): the hard part of a glow of radius g.
 std::vector<float> HardPart(std::span<const float> distances, float g) {
     std::vector<float> out(distances.size());
@@ -72,24 +89,46 @@ std::vector<uint8_t> GenerateShadow(std::span<const uint8_t> alpha, int32_t widt
                                     float angle, float distance, float spread, float size) {
     const size_t n = CheckedMask(alpha, width, height);
     const Offset offset = ShadowOffset(angle, distance);
-    std::vector<uint8_t> mask(n);
-    // Each source row lands on its own target row.
-    FxMath::ForRows(height, width, [&](int32_t y) {
-        const int64_t ty = y + offset.Y;
-        if (ty < 0 || ty >= height) return;
-        for (int32_t x = 0; x < width; ++x) {
-            const int64_t tx = x + offset.X;
-            const uint8_t a = alpha[static_cast<size_t>(x) + static_cast<size_t>(width) * y];
-            if (a == 0 || tx < 0 || tx >= width) continue;
-            uint8_t& m = mask[static_cast<size_t>(tx) + static_cast<size_t>(width) * static_cast<size_t>(ty)];
-            m = std::max(m, a);
+    const int32_t r = ShadowRadius(size);
+    std::vector<uint8_t> out(n * 4);
+    const std::optional<PixelRect> content = NonZeroBounds(alpha, width, height);
+    if (!content) return out;
+    // The shadow is worked out on the moved content alone, not on the frame
+    // it is drawn into: a far shadow costs its layer, not its distance.
+    // Blurred, the content reaches 5r; beyond that one more r keeps the box
+    // passes' shortened edge windows off every pixel drawn, so the shadow is
+    // the same whatever frame it lands in. Content farther than that off the
+    // frame cannot reach it.
+    const int64_t margin = int64_t{6} * r;
+    const int64_t x0 = std::max(content->X0 + offset.X - margin, -margin);
+    const int64_t y0 = std::max(content->Y0 + offset.Y - margin, -margin);
+    const int64_t x1 = std::min(content->X1 + offset.X + margin, width + margin);
+    const int64_t y1 = std::min(content->Y1 + offset.Y + margin, height + margin);
+    if (x0 >= x1 || y0 >= y1) return out;
+    const int32_t ww = static_cast<int32_t>(x1 - x0), wh = static_cast<int32_t>(y1 - y0);
+    std::vector<uint8_t> mask(FxMath::PixelCount(ww, wh));
+    FxMath::ForRows(wh, ww, [&](int32_t y) {
+        const int64_t sy = y0 + y - offset.Y;
+        if (sy < content->Y0 || sy >= content->Y1) return;
+        const int64_t sx0 = std::max<int64_t>(content->X0, x0 - offset.X);
+        const int64_t sx1 = std::min<int64_t>(content->X1, x1 - offset.X);
+        for (int64_t sx = sx0; sx < sx1; ++sx)
+            mask[static_cast<size_t>(sx + offset.X - x0) + static_cast<size_t>(ww) * static_cast<size_t>(y)] =
+                alpha[static_cast<size_t>(sx) + static_cast<size_t>(width) * static_cast<size_t>(sy)];
+    });
+    if (r > 0) mask = FxHelpers::TruncatedBytes(FiveBoxPasses(FxHelpers::ToFloats(mask), ww, wh, r));
+    FxHelpers::ApplySpread(mask, Finite(spread));
+    const PixelRect drawn = PixelRect::Clamped(x0, y0, x1, y1, width, height);
+    FxMath::ForRows(static_cast<int32_t>(drawn.Height()), static_cast<int32_t>(drawn.Width()), [&](int32_t row) {
+        const int32_t y = drawn.Y0 + row;
+        for (int32_t x = drawn.X0; x < drawn.X1; ++x) {
+            const uint8_t a = mask[static_cast<size_t>(x - x0) + static_cast<size_t>(ww) * static_cast<size_t>(y - y0)];
+            if (a == 0) continue;
+            uint8_t* px = out.data() + 4 * (static_cast<size_t>(x) + static_cast<size_t>(width) * y);
+            px[0] = color[0], px[1] = color[1], px[2] = color[2], px[3] = a;
         }
     });
-    if (const int32_t r = ShadowRadius(size); r > 0) {
-        mask = FxHelpers::TruncatedBytes(FiveBoxPasses(FxHelpers::ToFloats(mask), width, height, r));
-    }
-    FxHelpers::ApplySpread(mask, Finite(spread));
-    return Paint(mask, color);
+    return out;
 }
 
 std::vector<uint8_t> GenerateInnerShadow(std::span<const uint8_t> alpha, int32_t width, int32_t height,

@@ -118,7 +118,7 @@ int32_t CheckedNonNegativeSupport(int64_t value) {
     return value <= 0 ? 0 : static_cast<int32_t>(std::min<int64_t>(value, MaxSupport));
 }
 
-EffectPadding CalculateEffectPadding(const EffectList& effects) {
+EffectPadding CalculateEffectPadding(const EffectList& effects, std::optional<EffectPadding> room) {
     EffectPadding padding;
     const EffectList limited = WithinLimits(effects);
     float largestStroke = 0;
@@ -138,10 +138,11 @@ EffectPadding CalculateEffectPadding(const EffectList& effects) {
             RaiseAll(padding, CheckedTimes(4, g));
         } else if (kind == "DropShadow") {
             const EffectPadding shadow = MeasureDropShadow(e).Padding;
-            padding.Left = std::max(padding.Left, shadow.Left);
-            padding.Top = std::max(padding.Top, shadow.Top);
-            padding.Right = std::max(padding.Right, shadow.Right);
-            padding.Bottom = std::max(padding.Bottom, shadow.Bottom);
+            const EffectPadding within = room.value_or(shadow);
+            padding.Left = std::max(padding.Left, std::min(shadow.Left, within.Left));
+            padding.Top = std::max(padding.Top, std::min(shadow.Top, within.Top));
+            padding.Right = std::max(padding.Right, std::min(shadow.Right, within.Right));
+            padding.Bottom = std::max(padding.Bottom, std::min(shadow.Bottom, within.Bottom));
         } else if (kind == "BevelEmboss" && (e.Style() == BevelStyle::OuterBevel || e.Style() == BevelStyle::Emboss ||
                                              e.Style() == BevelStyle::PillowEmboss)) {
             ValidateNonNegativeFinite("Size", e.Size());

@@ -49,8 +49,12 @@ void ApplyDeferredBevelTextures(std::span<uint8_t> surface, std::span<const uint
 // ---- Padding ----
 
 // How far the enabled effects paint beyond the layer. Non-finite or
-// negative values fail with the validation errors below.
-EffectPadding CalculateEffectPadding(const EffectList& effects);
+// negative values fail with the validation errors below. With a room (how
+// far the canvas reaches past the layer on each side), a drop shadow's
+// margin stops at the canvas: its shadow is worked out apart from the frame
+// it is drawn into, so the part past the canvas, never shown, needs no
+// buffer.
+EffectPadding CalculateEffectPadding(const EffectList& effects, std::optional<EffectPadding> room = std::nullopt);
 
 // The effects less those that cannot draw anything on a width x height
 // layer's padded buffer: a drop shadow moved beyond its own margin.

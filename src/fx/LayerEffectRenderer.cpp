@@ -32,6 +32,10 @@ EffectPadding LayerEffectRenderer::CalculateEffectPadding(const EffectList& effe
     return EffectPipeline::CalculateEffectPadding(Measurable(effects));
 }
 
+EffectPadding LayerEffectRenderer::CalculateEffectPaddingWithin(const EffectList& effects, EffectPadding room) const {
+    return EffectPipeline::CalculateEffectPadding(Measurable(effects), room);
+}
+
 EffectList LayerEffectRenderer::ThatDrawOnLayer(const EffectList& effects, int32_t width, int32_t height) const {
     return EffectPipeline::ThatDrawOnLayer(effects, width, height);
 }

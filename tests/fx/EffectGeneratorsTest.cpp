@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "core/Errors.h"
 #include "fx/EffectGenerators.h"
@@ -48,6 +49,44 @@ TEST(ShadowGeneratorTest, BlurRadiusAndSpread) {
     EXPECT_EQ(blurred[4 + W * 20], 0);
     const auto spread = AlphaOf(EffectGenerators::GenerateShadow(mask, W, H, Black, 0, 0, 100, 8));
     for (size_t i = 0; i < spread.size(); ++i) EXPECT_EQ(spread[i], blurred[i] ? 255 : 0);
+}
+
+TEST(ShadowGeneratorTest, AShadowIsTheSameWhateverFrameItIsDrawnInto) {
+    // A 6 x 5 mask of uneven values, its shadow drawn into a frame with room
+    // for all of it and into frames that cut it, as a canvas edge does:
+    // where they overlap the pixels agree, even where the frame holds none
+    // of the layer's moved pixels.
+    constexpr int Mw = 6, Mh = 5, Margin = 100;
+    const auto placed = [&](int x0, int y0, int w, int h) {
+        std::vector<uint8_t> mask(static_cast<size_t>(w) * h);
+        for (int y = 0; y < Mh; ++y)
+            for (int x = 0; x < Mw; ++x)
+                mask[static_cast<size_t>(x0 + x + w * (y0 + y))] = static_cast<uint8_t>(40 + 30 * x + 11 * y);
+        return mask;
+    };
+    struct Case {
+        float Angle, Distance, Spread, Size;
+    };
+    struct Frame {
+        int X, Y, Width, Height;  // the mask's place in the frame, its size
+    };
+    const Frame frames[] = {{0, 0, Mw, Mh}, {3, 2, 20, 9}, {40, 1, 50, 12}, {0, 30, 9, 40}};
+    for (const Case c : {Case{120, 12, 0, 10}, Case{0, 30, 40, 25}, Case{90, 0, 0, 0}, Case{300, 20, 0, 50}}) {
+        SCOPED_TRACE(c.Angle);
+        const int bw = Mw + 2 * Margin, bh = Mh + 2 * Margin;
+        const auto whole = EffectGenerators::GenerateShadow(placed(Margin, Margin, bw, bh), bw, bh, {9, 8, 7, 255},
+                                                            c.Angle, c.Distance, c.Spread, c.Size);
+        for (const Frame f : frames) {
+            const auto cut = EffectGenerators::GenerateShadow(placed(f.X, f.Y, f.Width, f.Height), f.Width, f.Height,
+                                                              {9, 8, 7, 255}, c.Angle, c.Distance, c.Spread, c.Size);
+            int differing = 0;
+            for (int y = 0; y < f.Height; ++y)
+                for (int x = 0; x < f.Width; ++x)
+                    differing += std::memcmp(cut.data() + 4 * (x + f.Width * y),
+                                             whole.data() + 4 * (x - f.X + Margin + bw * (y - f.Y + Margin)), 4) != 0;
+            EXPECT_EQ(differing, 0) << f.X << ", " << f.Y << " in " << f.Width << " x " << f.Height;
+        }
+    }
 }
 
 TEST(ShadowGeneratorTest, InnerShadowIsTheMovedOutsideInsideTheLayer) {

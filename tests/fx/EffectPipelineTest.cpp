@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "composite/BlendOps.h"
+#include "composite/CompositeOps.h"
+#include "composite/CompositeServices.h"
 #include "core/Errors.h"
 #include "core/Parallel.h"
+#include "document/Layer.h"
 #include "fx/EffectGenerators.h"
 #include "fx/EffectPipeline.h"
 #include "fx/FxTestSupport.h"
@@ -295,6 +299,78 @@ TEST(EffectPipelineTest, ADropShadowBeyondItsOwnMarginIsLeftOut) {
     const auto broken = Effect("DropShadow", [](LayerEffect& e) { e.SetDistance(std::nanf("")); });
     const auto glow = Effect("OuterGlow", [](LayerEffect& e) { e.SetSize(250); });
     EXPECT_EQ(EffectPipeline::ThatDrawOnLayer(List({disabled, broken, glow}), 1, 1).size(), 3u);
+}
+
+TEST(EffectPipelineTest, ADropShadowsMarginStopsAtTheCanvas) {
+    // Down 100 with a blur of 10 it reaches {10, 0, 10, 110}; the room is how
+    // far the canvas reaches past the layer. Other effects keep their margin.
+    const auto shadow = Effect("DropShadow", [](LayerEffect& e) {
+        e.SetAngle(90);
+        e.SetDistance(100);
+        e.SetSize(10);
+    });
+    const auto stroke = Effect("Stroke", [](LayerEffect& e) {
+        e.SetPosition(StrokePosition::Outside);
+        e.SetSize(3);
+    });
+    struct Case {
+        EffectPadding Room, Shadow, WithStroke;
+    };
+    const Case cases[] = {
+        {{1000, 1000, 1000, 1000}, {10, 0, 10, 110}, {10, 4, 10, 110}},
+        {{0, 0, 0, 0}, {0, 0, 0, 0}, {4, 4, 4, 4}},
+        {{2, 50, 7, 30}, {2, 0, 7, 30}, {4, 4, 7, 30}},
+    };
+    const LayerEffectRenderer renderer;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Room.Left << " " << c.Room.Top << " " << c.Room.Right << " "
+                                        << c.Room.Bottom);
+        EXPECT_EQ(EffectPipeline::CalculateEffectPadding(List({shadow}), c.Room), c.Shadow);
+        EXPECT_EQ(renderer.CalculateEffectPaddingWithin(List({shadow, stroke}), c.Room), c.WithStroke);
+    }
+    EXPECT_EQ(renderer.CalculateEffectPadding(List({shadow})), (EffectPadding{10, 0, 10, 110}));
+}
+
+TEST(EffectPipelineTest, AShadowOffTheCanvasEdgeCompositesAsOnALargerCanvas) {
+    // An 8 x 8 layer near the edges of a 64 x 64 canvas, its shadow running
+    // off them (or wholly off the canvas): the canvas shows what the same
+    // part of a canvas 100 pixels larger all round shows, and the layer's
+    // effect image is no larger than the canvas.
+    const CompositeServices services{std::make_shared<LayerEffectRenderer>()};
+    constexpr int Side = 64, Margin = 100, Big = Side + 2 * Margin;
+    struct Case {
+        float X, Y, Angle, Distance, Size;
+    };
+    const Case cases[] = {
+        {50, 6, 135, 20, 16}, {4, 30, 0, 20, 30}, {20, 2, 270, 12, 8}, {50, 50, 135, 60, 5}, {28, 28, 45, 5, 250},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.X << ", " << c.Y << " at " << c.Angle);
+        const auto layerAt = [&](float x, float y) {
+            auto layer = Layer::WithPixels("L", 8, 8, RgbaOf(RectMask(8, 8, 1, 0, 8, 7, 220), Red), LayerType::Raster);
+            layer->OffsetX = x, layer->OffsetY = y;
+            layer->Effects = {Effect("DropShadow", [&](LayerEffect& e) {
+                e.SetAngle(c.Angle);
+                e.SetDistance(c.Distance);
+                e.SetSize(c.Size);
+                e.SetColor({0, 0, 90, 255});
+            })};
+            return layer;
+        };
+        const auto small = layerAt(c.X, c.Y);
+        const auto canvas = CompositeOps::CompositeTiled({small}, {}, Side, Side, nullptr, services);
+        const auto larger =
+            CompositeOps::CompositeTiled({layerAt(c.X + Margin, c.Y + Margin)}, {}, Big, Big, nullptr, services);
+        int differing = 0;
+        for (int y = 0; y < Side; ++y)
+            differing += std::memcmp(canvas.data() + 4 * Side * y, larger.data() + 4 * (Margin + Big * (Margin + y)),
+                                     4 * Side) != 0;
+        EXPECT_EQ(differing, 0);
+        const auto image = small->EffectCache.Load();
+        ASSERT_TRUE(image);
+        EXPECT_LE(image->ExpandedWidth, Side);
+        EXPECT_LE(image->ExpandedHeight, Side);
+    }
 }
 
 TEST(EffectPipelineTest, TheRendererLeavesOutEffectsItCannotMeasure) {

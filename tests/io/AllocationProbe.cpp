@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <new>
 
+#include <malloc.h>
+
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define ZAMO_PROBE_SANITIZER_HOOKS 1
 #elif defined(__has_feature)
@@ -19,17 +21,30 @@
 // header for it).
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
                                                          void (*free_hook)(const volatile void*));
+extern "C" size_t __sanitizer_get_allocated_size(const volatile void* p);
 #endif
 
 namespace {
 
 std::atomic<bool> recording{false};
 std::atomic<size_t> largest{0};
+// Signed: blocks made before the probe started may be freed while it runs.
+std::atomic<int64_t> held{0};
+std::atomic<int64_t> peakHeld{0};
+
+void Raise(auto& maximum, auto value) {
+    auto seen = maximum.load(std::memory_order_relaxed);
+    while (value > seen && !maximum.compare_exchange_weak(seen, value, std::memory_order_relaxed)) {}
+}
 
 void Record(size_t size) {
+    if (recording.load(std::memory_order_relaxed)) Raise(largest, size);
+}
+
+// A block of `bytes` came into use (positive) or went out of it (negative).
+void Hold(int64_t bytes) {
     if (!recording.load(std::memory_order_relaxed)) return;
-    size_t seen = largest.load(std::memory_order_relaxed);
-    while (size > seen && !largest.compare_exchange_weak(seen, size, std::memory_order_relaxed)) {}
+    Raise(peakHeld, held.fetch_add(bytes, std::memory_order_relaxed) + bytes);
 }
 
 void* Allocate(size_t size) {
@@ -61,8 +76,11 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); 
 // request glibc refuses is seen.
 #ifdef ZAMO_PROBE_SANITIZER_HOOKS
 namespace {
-void OnMalloc(const volatile void*, size_t size) { Record(size); }
-void OnFree(const volatile void*) {}
+void OnMalloc(const volatile void* p, size_t size) {
+    Record(size);
+    Hold(static_cast<int64_t>(__sanitizer_get_allocated_size(p)));
+}
+void OnFree(const volatile void* p) { Hold(-static_cast<int64_t>(__sanitizer_get_allocated_size(p))); }
 [[maybe_unused]] const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree);
 }  // namespace
 #else
@@ -71,23 +89,37 @@ void* __libc_malloc(size_t size);
 void* __libc_calloc(size_t count, size_t size);
 void* __libc_realloc(void* p, size_t size);
 void* __libc_memalign(size_t alignment, size_t size);
+void __libc_free(void* p);
+
+// The block's bytes, once made, count as held.
+static void* Held(void* p) {
+    if (p) Hold(static_cast<int64_t>(malloc_usable_size(p)));
+    return p;
+}
 
 void* malloc(size_t size) {
     Record(size);
-    return __libc_malloc(size);
+    return Held(__libc_malloc(size));
 }
 void* calloc(size_t count, size_t size) {
     size_t total = 0;
     Record(__builtin_mul_overflow(count, size, &total) ? SIZE_MAX : total);
-    return __libc_calloc(count, size);
+    return Held(__libc_calloc(count, size));
 }
 void* realloc(void* p, size_t size) {
     Record(size);
-    return __libc_realloc(p, size);
+    const int64_t before = p ? static_cast<int64_t>(malloc_usable_size(p)) : 0;
+    void* moved = __libc_realloc(p, size);
+    if (moved || size == 0) Hold(-before);
+    return Held(moved);
 }
 void* memalign(size_t alignment, size_t size) {
     Record(size);
-    return __libc_memalign(alignment, size);
+    return Held(__libc_memalign(alignment, size));
+}
+void free(void* p) {
+    if (p) Hold(-static_cast<int64_t>(malloc_usable_size(p)));
+    __libc_free(p);
 }
 void* aligned_alloc(size_t alignment, size_t size) { return memalign(alignment, size); }
 int posix_memalign(void** out, size_t alignment, size_t size) {
@@ -103,11 +135,15 @@ namespace zamo::test {
 
 AllocationProbe::AllocationProbe() {
     largest.store(0);
+    held.store(0);
+    peakHeld.store(0);
     recording.store(true);
 }
 
 AllocationProbe::~AllocationProbe() { recording.store(false); }
 
 size_t AllocationProbe::Largest() const { return largest.load(); }
+
+size_t AllocationProbe::PeakHeld() const { return static_cast<size_t>(peakHeld.load()); }
 
 }  // namespace zamo::test

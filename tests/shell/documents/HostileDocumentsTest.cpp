@@ -208,17 +208,23 @@ TEST(HostileDocuments, DocumentsAreWeighedAgainstTheMemoryThereIsBeforeTheirPixe
 }
 
 TEST(HostileDocuments, AShadowCastFarOffItsLayerCostsNoBufferOfItsDistance) {
-    // A legacy drop shadow 30000 pixels from an 8 x 8 layer cannot show; one
-    // 12 pixels away is drawn, and neither needs more than the canvas.
+    // A legacy drop shadow 30000 pixels from an 8 x 8 layer cannot show;
+    // those 300 to 4700 away lie within the margin a shadow may ask for but
+    // off the 64 x 64 canvas; one 12 away is drawn. None needs a buffer
+    // larger than the canvas, and opened and presented each holds a small
+    // multiple of the document (the one 4700 away once held 250 MB for most
+    // of a second).
+    constexpr size_t Document = 64 * 64 * 4;
     Opener opener;
-    for (const uint32_t distance : {30000u, 12u}) {
+    for (const uint32_t distance : {30000u, 4700u, 2000u, 300u, 12u}) {
         SCOPED_TRACE(distance);
         const auto start = std::chrono::steady_clock::now();
         const AllocationProbe probe;
         const EngineManager::ServicePtr service =
             opener.Open(Psd(64, 64, {{8, 8, std::nullopt, LegacyDropShadow(distance)}}), "shadow.psd");
         EXPECT_EQ(service->Engine().GetDocument().Layers.at(0)->Effects.size(), 1u);
-        EXPECT_TRUE(probe.Within(64 * 64 * 4)) << probe.Largest();
+        EXPECT_TRUE(probe.Within(Document)) << probe.Largest();
+        EXPECT_LE(probe.PeakHeld(), 16 * Document);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     }
 }
