@@ -165,19 +165,27 @@ void BoxPass(std::span<const float> field, std::span<float> temp, std::span<floa
             for (int32_t x = x0; x < x1; ++x) sums[static_cast<size_t>(x - x0)] += in[x];
         }
         for (int32_t y = 0; y < height; ++y) {
-            if (y > 0) {
-                if (y + r < height) {
-                    const float* add = temp.data() + w * static_cast<size_t>(y + r);
-                    for (int32_t x = x0; x < x1; ++x) sums[static_cast<size_t>(x - x0)] += add[x];
-                }
-                if (y - r - 1 >= 0) {
-                    const float* sub = temp.data() + w * static_cast<size_t>(y - r - 1);
-                    for (int32_t x = x0; x < x1; ++x) sums[static_cast<size_t>(x - x0)] -= sub[x];
-                }
-            }
+            // One walk over the block per row: add, take, divide, in the
+            // order of separate walks.
+            const float* add = y > 0 && y + r < height ? temp.data() + w * static_cast<size_t>(y + r) : nullptr;
+            const float* sub = y > 0 && y - r - 1 >= 0 ? temp.data() + w * static_cast<size_t>(y - r - 1) : nullptr;
             const float taps = static_cast<float>(std::max(1, std::min(y + r, height - 1) - std::max(y - r, 0) + 1));
             float* out = result.data() + w * static_cast<size_t>(y);
-            for (int32_t x = x0; x < x1; ++x) out[x] = sums[static_cast<size_t>(x - x0)] / taps;
+            float* s = sums.data();
+            if (add && sub) {
+                for (int32_t x = x0; x < x1; ++x) {
+                    float& v = s[x - x0];
+                    v = v + add[x] - sub[x];
+                    out[x] = v / taps;
+                }
+            } else {
+                for (int32_t x = x0; x < x1; ++x) {
+                    float& v = s[x - x0];
+                    if (add) v += add[x];
+                    if (sub) v -= sub[x];
+                    out[x] = v / taps;
+                }
+            }
         }
     });
 }
