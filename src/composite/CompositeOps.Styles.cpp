@@ -92,8 +92,10 @@ std::shared_ptr<const LayerEffectCache> ValidCache(const Layer& layer, const Exp
 // Tiles of the expanded image for effects that reach a bounded distance:
 // each tile is drawn from the layer within that distance of it, so a tile
 // depends on nothing else, tiles draw on all cores, and an edit redraws the
-// tiles it reaches with the very bytes a whole render gives them.
-constexpr int32_t EffectTile = 256;
+// tiles it reaches with the very bytes a whole render gives them. Small
+// tiles: the generators' working buffers of a tile and its surround stay in
+// the caches, which outweighs drawing the surround of more tiles.
+constexpr int32_t EffectTile = 96;
 
 struct EffectTiles {
     const IEffectRenderer& Renderer;
