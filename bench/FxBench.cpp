@@ -1,8 +1,9 @@
 // Layer effects on a 4096 x 4096 canvas: one layer, a disc of radius 1500,
-// with a drop shadow (size 50), an outer glow, a stroke (size 10) and a
-// bevel (size 20). The first render composites the layer with its effects
-// from nothing; the re-render follows a one-tile (256 x 256) stroke on the
-// layer, recompositing what the engine marks dirty for it. Each is compared
+// with a drop shadow (size 50) alone (`/1`), or with an outer glow, a stroke
+// (size 10) and a bevel (size 20) (`/0`). The first render composites the
+// layer with its effects from nothing; the re-render follows a one-tile
+// (256 x 256) stroke on the layer, recompositing what the engine marks dirty
+// for it (`dirty_px`), against one 16.7 ms frame (`frames`). Each is compared
 // with the composite of the same document without effects (`x_plain`).
 #include <benchmark/benchmark.h>
 
@@ -35,11 +36,13 @@ std::shared_ptr<LayerEffect> Effect(const char* kind, float size) {
     return e;
 }
 
-std::unique_ptr<Engine> StyledDocument(bool effects) {
+std::unique_ptr<Engine> StyledDocument(bool effects, bool shadowOnly = false) {
     auto engine = std::make_unique<Engine>("bench", kCanvas, kCanvas, true);
     engine->DrawEllipse(2048, 2048, 1500, 1500, {200, 120, 40, 255}, true, 1);
     engine->CommitPendingStrokeHistory();
-    if (effects) {
+    if (effects && shadowOnly) {
+        engine->CommitLayerEffects(engine->ActiveLayerId(), {Effect("DropShadow", 50)});
+    } else if (effects) {
         engine->CommitLayerEffects(engine->ActiveLayerId(), {Effect("DropShadow", 50), Effect("OuterGlow", 20),
                                                              Effect("Stroke", 10), Effect("BevelEmboss", 20)});
     } else {
@@ -68,8 +71,10 @@ double PlainSeconds() {
     return seconds;
 }
 
+constexpr double kFrameSeconds = 1.0 / 60.0;
+
 void BM_FirstRender(benchmark::State& state) {
-    auto engine = StyledDocument(true);
+    auto engine = StyledDocument(true, state.range(0) == 1);
     std::vector<uint8_t> out(static_cast<size_t>(kCanvas) * kCanvas * 4);
     double total = 0;
     for (auto _ : state) {
@@ -82,10 +87,11 @@ void BM_FirstRender(benchmark::State& state) {
 }
 
 void BM_RerenderAfterOneTileStroke(benchmark::State& state) {
-    auto engine = StyledDocument(true);
+    auto engine = StyledDocument(true, state.range(0) == 1);
     std::vector<uint8_t> out(static_cast<size_t>(kCanvas) * kCanvas * 4);
     engine->CompositeInto(out, 0, 0, kCanvas, kCanvas);
     double total = 0;
+    double pixels = 0;
     uint8_t shade = 0;
     for (auto _ : state) {
         // A stroke that stays within one tile on the disc's edge.
@@ -96,15 +102,24 @@ void BM_RerenderAfterOneTileStroke(benchmark::State& state) {
                                     ? document.DirtyRect->Union(*document.EffectDirtyRect)
                                     : document.DirtyRect.value_or(PixelRect{0, 0, kCanvas, kCanvas});
         const double s = Seconds([&] { engine->CompositeRegionInto(out, dirty.X0, dirty.Y0, dirty.X1, dirty.Y1); });
+        pixels += static_cast<double>(dirty.Width() * dirty.Height());
         engine->MutableDocument().ClearDirty();
         total += s;
         state.SetIterationTime(s);
     }
-    state.counters["x_plain"] = total / static_cast<double>(state.iterations()) / PlainSeconds();
+    const double mean = total / static_cast<double>(state.iterations());
+    state.counters["x_plain"] = mean / PlainSeconds();
+    state.counters["frames"] = mean / kFrameSeconds;
+    state.counters["dirty_px"] = pixels / static_cast<double>(state.iterations());
 }
 
-BENCHMARK(BM_FirstRender)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_RerenderAfterOneTileStroke)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FirstRender)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RerenderAfterOneTileStroke)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 }  // namespace
 }  // namespace zamo

@@ -11,6 +11,7 @@
 #include "composite/BlendOps.h"
 #include "core/Numerics.h"
 #include "core/Parallel.h"
+#include "document/PixelRect.h"
 
 namespace zamo::DrawOps {
 
@@ -33,6 +34,13 @@ bool Selected(const SelectionMask& mask, const Layer& layer, int64_t x, int64_t 
 void MarkChanged(Layer& layer) {
     layer.MarkContentChanged();
     layer.EffectCache.Invalidate();
+}
+
+// As MarkChanged, for a change that stays within rect: the layer's effects
+// are redrawn only as far as it reaches.
+void MarkChanged(Layer& layer, const PixelRect& rect) {
+    layer.MarkContentChanged();
+    layer.EffectCache.InvalidateRegion(rect);
 }
 
 // Writes a pixel without marking the layer; true when it lies inside.
@@ -73,6 +81,19 @@ PixelRange Range(float lo, float hi, uint32_t limit) {
 PixelRange Reach(float centre, uint32_t limit) {
     return {SaturatingCast<int64_t>(std::floor(-centre) - 1.0f),
             SaturatingCast<int64_t>(std::ceil(static_cast<float>(limit) - centre) + 1.0f)};
+}
+
+PixelRect RangeRect(const PixelRange& columns, const PixelRange& rows, const Layer& layer) {
+    return PixelRect::Clamped(columns.From, rows.From, columns.To, rows.To, layer.Width, layer.Height);
+}
+
+// The pixels a disc can round onto, a pixel to spare on each side; edges of
+// huge discs are held far outside any layer instead of overflowing.
+PixelRect CircleRect(float cx, float cy, float radius, const Layer& layer) {
+    const auto edge = [](double v) { return static_cast<int64_t>(std::clamp(v, -1e12, 1e12)); };
+    const double r = radius;
+    return PixelRect::Clamped(edge(std::floor(cx - r)) - 1, edge(std::floor(cy - r)) - 1, edge(std::ceil(cx + r)) + 2,
+                              edge(std::ceil(cy + r)) + 2, layer.Width, layer.Height);
 }
 
 }  // namespace
@@ -158,7 +179,7 @@ void DrawFilledCircle(Layer& layer, const Rgba& colour, SelectionMask mask, floa
                                  {colour[0], colour[1], colour[2], RoundToByte(c * static_cast<float>(colour[3]))});
         }
     }
-    if (changed) MarkChanged(layer);
+    if (changed) MarkChanged(layer, CircleRect(cx, cy, radius, layer));
 }
 
 void DrawFilledRect(Layer& layer, const Rgba& colour, SelectionMask mask, float x0, float y0, float x1, float y1) {
@@ -168,7 +189,7 @@ void DrawFilledRect(Layer& layer, const Rgba& colour, SelectionMask mask, float 
     for (int64_t y = rows.From; y < rows.To; ++y) {
         for (int64_t x = columns.From; x < columns.To; ++x) changed |= BlendOnto(layer, x, y, mask, colour);
     }
-    if (changed) MarkChanged(layer);
+    if (changed) MarkChanged(layer, RangeRect(columns, rows, layer));
 }
 
 void DrawFilledEllipse(Layer& layer, const Rgba& colour, SelectionMask mask, float cx, float cy, float rx, float ry) {
@@ -183,7 +204,7 @@ void DrawFilledEllipse(Layer& layer, const Rgba& colour, SelectionMask mask, flo
             if (v * v + u * u <= 1.0f) changed |= BlendOnto(layer, x, y, mask, colour);
         }
     }
-    if (changed) MarkChanged(layer);
+    if (changed) MarkChanged(layer, RangeRect(columns, rows, layer));
 }
 
 bool ColorMatch(const Rgba& pixel, const Rgba& reference, uint8_t tolerance) {
@@ -239,7 +260,8 @@ void FloodFill(Layer& layer, int32_t x, int32_t y, const Rgba& fill, uint8_t tol
 }
 
 void SetPixel(Layer& layer, int32_t x, int32_t y, const Rgba& rgba) {
-    if (WritePixel(layer, x, y, rgba)) MarkChanged(layer);
+    if (WritePixel(layer, x, y, rgba))
+        MarkChanged(layer, PixelRect::Clamped(x, y, int64_t{x} + 1, int64_t{y} + 1, layer.Width, layer.Height));
 }
 
 void CompositeStrokeScratch(Layer& layer, std::span<const uint8_t> base, std::span<const uint8_t> scratch, uint32_t x0,

@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <memory>
 
 #include "composite/CompositeCall.h"
 #include "composite/EffectRenderers.h"
@@ -77,29 +79,125 @@ ExpandedSize MeasureExpanded(const IEffectRenderer& renderer, const Layer& layer
     return size;
 }
 
-// The layer's effect cache when it still matches: not dirty, the same size,
-// paddings and defer flag, and no effect changed since it was rendered.
-std::shared_ptr<const LayerEffectCache> ValidCache(const Layer& layer, const ExpandedSize& size, bool defer) {
-    std::shared_ptr<const LayerEffectCache> cache = layer.EffectCache.Load();
-    if (!cache || cache->ExpandedWidth != size.Width || cache->ExpandedHeight != size.Height ||
-        cache->PadLeft != size.Padding.Left || cache->PadTop != size.Padding.Top ||
-        cache->PadRight != size.Padding.Right || cache->PadBottom != size.Padding.Bottom ||
-        cache->DeferBevelTexture != defer) {
-        return nullptr;
+// Whether a record was drawn for this size, paddings and defer flag, and no
+// effect changed since.
+bool Matches(const LayerEffectCache& cache, const Layer& layer, const ExpandedSize& size, bool defer) {
+    if (cache.ExpandedWidth != size.Width || cache.ExpandedHeight != size.Height ||
+        cache.PadLeft != size.Padding.Left || cache.PadTop != size.Padding.Top ||
+        cache.PadRight != size.Padding.Right || cache.PadBottom != size.Padding.Bottom ||
+        cache.DeferBevelTexture != defer) {
+        return false;
     }
-    for (const auto& effect : layer.Effects) {
-        if (effect && effect->Revision() > cache->EffectRevision) return nullptr;
-    }
-    return cache;
+    return std::none_of(layer.Effects.begin(), layer.Effects.end(),
+                        [&](const auto& effect) { return effect && effect->Revision() > cache.EffectRevision; });
 }
 
-LayerEffectCache RenderExpanded(const IEffectRenderer& renderer, const Layer& layer, const EffectList& effects,
-                                const ExpandedSize& size, bool defer, std::optional<std::span<const uint8_t>> interior,
-                                uint64_t revision) {
+// The layer's effect cache when it still matches: not dirty, and Matches.
+std::shared_ptr<const LayerEffectCache> ValidCache(const Layer& layer, const ExpandedSize& size, bool defer) {
+    std::shared_ptr<const LayerEffectCache> cache = layer.EffectCache.Load();
+    return cache && Matches(*cache, layer, size, defer) ? cache : nullptr;
+}
+
+// Tiles of the expanded image for effects that reach a bounded distance:
+// each tile is drawn from the layer within that distance of it, so a tile
+// depends on nothing else, tiles draw on all cores, and an edit redraws the
+// tiles it reaches with the very bytes a whole render gives them. Small
+// tiles: the generators' working buffers of a tile and its surround stay in
+// the caches, which outweighs drawing the surround of more tiles.
+constexpr int32_t EffectTile = 96;
+
+struct EffectTiles {
+    const IEffectRenderer& Renderer;
+    const Layer& Source;
+    const EffectList& Effects;
+    const ExpandedSize& Size;
+    bool Defer = false;
+    int32_t Reach = 0;
+
+    int32_t Columns() const { return (Size.Width + EffectTile - 1) / EffectTile; }
+    int32_t Rows() const { return (Size.Height + EffectTile - 1) / EffectTile; }
+    PixelRect Tile(int32_t column, int32_t row) const {
+        return PixelRect{column * EffectTile, row * EffectTile, (column + 1) * EffectTile, (row + 1) * EffectTile}
+            .ClampTo(Size.Width, Size.Height);
+    }
+
+    // The surfaces the effects put behind the layer, without pixels: the
+    // renderer's list for a single clear pixel.
+    std::vector<BehindStyleSurface> BehindKinds() const {
+        std::vector<BehindStyleSurface> behind;
+        const std::vector<uint8_t> clear(4, 0);
+        Renderer.ApplyLayerEffectsExpanded(clear, 1, 1, Effects, {}, Source.FillOpacity, std::nullopt, Defer, &behind);
+        for (BehindStyleSurface& surface : behind) surface.Pixels.clear();
+        return behind;
+    }
+
+    // Draws one tile into the image's buffers from the layer around it.
+    void Draw(const PixelRect& tile, LayerEffectCache& image) const {
+        const PixelRect crop = PixelRect{tile.X0 - Reach, tile.Y0 - Reach, tile.X1 + Reach, tile.Y1 + Reach}.ClampTo(
+            Size.Width, Size.Height);
+        const PixelRect layerRect{Size.Padding.Left, Size.Padding.Top,
+                                  Size.Padding.Left + static_cast<int32_t>(Source.Width),
+                                  Size.Padding.Top + static_cast<int32_t>(Source.Height)};
+        const PixelRect inside = layerRect.Intersect(crop);
+        if (inside.IsEmpty()) {
+            // No layer pixel within reach: the effects draw nothing here.
+            Put({}, crop, tile, image.Pixels);
+            for (BehindStyleSurface& surface : image.BehindSurfaces) Put({}, crop, tile, surface.Pixels);
+            return;
+        }
+        const auto w = static_cast<int32_t>(inside.Width()), h = static_cast<int32_t>(inside.Height());
+        std::vector<uint8_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+        for (int32_t y = 0; y < h; ++y) {
+            const size_t from = (static_cast<size_t>(inside.Y0 - Size.Padding.Top + y) * Source.Width +
+                                 static_cast<size_t>(inside.X0 - Size.Padding.Left)) *
+                                4;
+            std::copy_n(Source.Pixels.data() + from, static_cast<size_t>(w) * 4,
+                        pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(w) * 4);
+        }
+        const EffectPadding padding{inside.X0 - crop.X0, inside.Y0 - crop.Y0, crop.X1 - inside.X1, crop.Y1 - inside.Y1};
+        std::vector<BehindStyleSurface> behind;
+        const std::vector<uint8_t> drawn = Renderer.ApplyLayerEffectsExpanded(
+            pixels, w, h, Effects, padding, Source.FillOpacity, std::nullopt, Defer, &behind);
+        Put(drawn, crop, tile, image.Pixels);
+        for (size_t i = 0; i < image.BehindSurfaces.size() && i < behind.size(); ++i)
+            Put(behind[i].Pixels, crop, tile, image.BehindSurfaces[i].Pixels);
+    }
+
+    // The tile's part of a crop's picture (none: clear) into an image buffer.
+    void Put(std::span<const uint8_t> drawn, const PixelRect& crop, const PixelRect& tile,
+             std::vector<uint8_t>& target) const {
+        const size_t bytes = static_cast<size_t>(tile.Width()) * 4;
+        for (int32_t y = tile.Y0; y < tile.Y1; ++y) {
+            uint8_t* out =
+                target.data() +
+                (static_cast<size_t>(y) * static_cast<size_t>(Size.Width) + static_cast<size_t>(tile.X0)) * 4;
+            if (drawn.empty()) {
+                std::fill_n(out, bytes, uint8_t{0});
+                continue;
+            }
+            const size_t from = (static_cast<size_t>(y - crop.Y0) * static_cast<size_t>(crop.Width()) +
+                                 static_cast<size_t>(tile.X0 - crop.X0)) *
+                                4;
+            std::copy_n(drawn.data() + from, bytes, out);
+        }
+    }
+
+    // Draws the tiles that meet the area (expanded pixels) on all cores.
+    void DrawMeeting(const PixelRect& area, LayerEffectCache& image) const {
+        const PixelRect a = area.ClampTo(Size.Width, Size.Height);
+        if (a.IsEmpty()) return;
+        const int32_t c0 = a.X0 / EffectTile, c1 = (a.X1 - 1) / EffectTile + 1;
+        const int32_t r0 = a.Y0 / EffectTile, r1 = (a.Y1 - 1) / EffectTile + 1;
+        const int64_t columns = c1 - c0;
+        ParallelFor(0, columns * (r1 - r0), [&](int64_t first, int64_t end) {
+            for (int64_t i = first; i < end; ++i)
+                Draw(Tile(c0 + static_cast<int32_t>(i % columns), r0 + static_cast<int32_t>(i / columns)), image);
+        });
+    }
+};
+
+LayerEffectCache EmptyImage(const ExpandedSize& size, bool defer, uint64_t revision) {
     LayerEffectCache image;
-    image.Pixels = renderer.ApplyLayerEffectsExpanded(layer.Pixels, static_cast<int32_t>(layer.Width),
-                                                      static_cast<int32_t>(layer.Height), effects, size.Padding,
-                                                      layer.FillOpacity, interior, defer, &image.BehindSurfaces);
     image.ExpandedWidth = size.Width;
     image.ExpandedHeight = size.Height;
     image.PadLeft = size.Padding.Left;
@@ -108,6 +206,64 @@ LayerEffectCache RenderExpanded(const IEffectRenderer& renderer, const Layer& la
     image.PadBottom = size.Padding.Bottom;
     image.DeferBevelTexture = defer;
     image.EffectRevision = revision;
+    return image;
+}
+
+// The reach that makes a tiled render worth it for an image of this size.
+std::optional<int32_t> TiledReach(const IEffectRenderer& renderer, const Layer& layer, const EffectList& effects,
+                                  const ExpandedSize& size) {
+    if (size.Width <= EffectTile && size.Height <= EffectTile) return std::nullopt;
+    // A short buffer is reported by the whole render.
+    if (layer.Pixels.size() < static_cast<uint64_t>(layer.Width) * layer.Height * 4) return std::nullopt;
+    return renderer.RegionReach(effects);
+}
+
+LayerEffectCache RenderExpanded(const IEffectRenderer& renderer, const Layer& layer, const EffectList& effects,
+                                const ExpandedSize& size, bool defer, std::optional<std::span<const uint8_t>> interior,
+                                uint64_t revision) {
+    LayerEffectCache image = EmptyImage(size, defer, revision);
+    if (const std::optional<int32_t> reach = interior ? std::nullopt : TiledReach(renderer, layer, effects, size)) {
+        const EffectTiles tiles{renderer, layer, effects, size, defer, *reach};
+        const size_t bytes = CheckedRgbaBytes(size.Width, size.Height);
+        image.Pixels.resize(bytes);
+        image.BehindSurfaces = tiles.BehindKinds();
+        for (BehindStyleSurface& surface : image.BehindSurfaces) surface.Pixels.resize(bytes);
+        tiles.DrawMeeting({0, 0, size.Width, size.Height}, image);
+        return image;
+    }
+    image.Pixels = renderer.ApplyLayerEffectsExpanded(layer.Pixels, static_cast<int32_t>(layer.Width),
+                                                      static_cast<int32_t>(layer.Height), effects, size.Padding,
+                                                      layer.FillOpacity, interior, defer, &image.BehindSurfaces);
+    return image;
+}
+
+// The layer's stale record with the tiles its pixel edits reach redrawn, or
+// null when there is none to start from. The record is redrawn in place when
+// nothing else holds it, else a copy is.
+std::shared_ptr<const LayerEffectCache> RedrawStale(const IEffectRenderer& renderer, Layer& layer,
+                                                    const EffectList& effects, const ExpandedSize& size, bool defer,
+                                                    uint64_t revision) {
+    const std::optional<int32_t> reach = TiledReach(renderer, layer, effects, size);
+    if (!reach) return nullptr;
+    const uint64_t generation = layer.EffectCache.Generation();
+    std::optional<EffectCacheSlot::StaleRecord> stale = layer.EffectCache.TakeStale(generation);
+    if (!stale || !stale->Record || !Matches(*stale->Record, layer, size, defer)) return nullptr;
+    std::shared_ptr<LayerEffectCache> image;
+    if (stale->Record.use_count() == 1) {
+        // Every other holder has let go, and the slot no longer hands it out.
+        std::atomic_thread_fence(std::memory_order_acquire);
+        image = std::const_pointer_cast<LayerEffectCache>(std::move(stale->Record));
+    } else {
+        image = std::make_shared<LayerEffectCache>(*stale->Record);
+    }
+    image->EffectRevision = revision;
+    const PixelRect& changed = stale->Changed;
+    const EffectTiles tiles{renderer, layer, effects, size, defer, *reach};
+    const int64_t left = int64_t{size.Padding.Left} - *reach, top = int64_t{size.Padding.Top} - *reach;
+    tiles.DrawMeeting(PixelRect::Clamped(changed.X0 + left, changed.Y0 + top, changed.X1 + left + 2 * *reach,
+                                         changed.Y1 + top + 2 * *reach, size.Width, size.Height),
+                      *image);
+    layer.EffectCache.Store(image, generation);
     return image;
 }
 
@@ -379,9 +535,11 @@ std::shared_ptr<const LayerEffectCache> EffectImage(const CompositeCall& call, L
     if (!effects.Impasto) {
         const ExpandedSize size = MeasureExpanded(renderer, layer, effects.Effects, call.Width, call.Height);
         if (auto cache = ValidCache(layer, size, defer)) return cache;
+        const uint64_t revision = LayerEffect::LatestRevision();
+        if (auto cache = RedrawStale(renderer, layer, effects.Effects, size, defer, revision)) return cache;
         const uint64_t generation = layer.EffectCache.Generation();
-        auto image = std::make_shared<const LayerEffectCache>(
-            RenderExpanded(renderer, layer, effects.Effects, size, defer, std::nullopt, LayerEffect::LatestRevision()));
+        auto image = std::make_shared<LayerEffectCache>(
+            RenderExpanded(renderer, layer, effects.Effects, size, defer, std::nullopt, revision));
         layer.EffectCache.Store(image, generation);
         return image;
     }
@@ -397,14 +555,14 @@ std::shared_ptr<const LayerEffectCache> EffectImage(const CompositeCall& call, L
                                layer.ImpastoAltitude);
     if (effects.HasEffects) {
         const ExpandedSize size = MeasureExpanded(renderer, layer, effects.Effects, call.Width, call.Height);
-        return std::make_shared<const LayerEffectCache>(
+        return std::make_shared<LayerEffectCache>(
             RenderExpanded(renderer, layer, effects.Effects, size, defer, interior, LayerEffect::LatestRevision()));
     }
     LayerEffectCache image;
     image.Pixels = std::move(interior);
     image.ExpandedWidth = width;
     image.ExpandedHeight = height;
-    return std::make_shared<const LayerEffectCache>(std::move(image));
+    return std::make_shared<LayerEffectCache>(std::move(image));
 }
 
 void PrecomputeLayerEffects(CompositeCall& call, const RangeCall& range) {
@@ -421,7 +579,10 @@ void PrecomputeLayerEffects(CompositeCall& call, const RangeCall& range) {
         if (layer.ClippingMask && !call.ClipBaseDraws(i)) continue;
         const bool defer = DefersBevelTexture(layer, i, range);
         const ExpandedSize size = MeasureExpanded(renderer, layer, effects.Effects, call.Width, call.Height);
-        if (ValidCache(layer, size, defer)) continue;
+        if (ValidCache(layer, size, defer) ||
+            RedrawStale(renderer, layer, effects.Effects, size, defer, LayerEffect::LatestRevision())) {
+            continue;
+        }
         const uint64_t generation = layer.EffectCache.Generation();
         auto same = std::find_if(items.begin(), items.end(), [&](const LayerEffectWorkItem& item) {
             return IsIdenticalLayerEffectWork(layer, effects.Effects, defer, size, item);
@@ -448,7 +609,7 @@ void PrecomputeLayerEffects(CompositeCall& call, const RangeCall& range) {
         });
     }
     for (LayerEffectWorkItem& item : items) {
-        auto record = std::make_shared<const LayerEffectCache>(std::move(*item.Result));
+        auto record = std::make_shared<LayerEffectCache>(std::move(*item.Result));
         item.Owner->EffectCache.Store(record, item.Generation);
         for (const auto& [layer, generation] : item.Sharing) layer->EffectCache.Store(record, generation);
     }

@@ -54,6 +54,13 @@ public:
         return effects;
     }
 
+    // How far, in pixels, a layer pixel reaches in the expanded image when
+    // every effect depends only on the layer pixels that near and not on
+    // where the layer lies: the compositor then draws the image in tiles,
+    // each from its neighbourhood, and redraws only the tiles an edit
+    // reaches. None when an effect needs the whole layer.
+    virtual std::optional<int32_t> RegionReach(const EffectList& /*effects*/) const { return std::nullopt; }
+
     // The layer's own rectangle (width x height x 4 bytes) with the fill
     // opacity applied to its content and the effects that stay within it.
     virtual std::vector<uint8_t> ApplyInternalLayerEffects(std::span<const uint8_t> pixels, int32_t width,

@@ -154,7 +154,7 @@ void Document::MergeLayerDirtyRect(const Layer& layer, int64_t x0, int64_t y0, i
 
 void Document::MarkLayerPixelsChanged(Layer& layer, const PixelRect& rect) {
     layer.MarkContentChanged();
-    layer.EffectCache.Invalidate();
+    layer.EffectCache.InvalidateRegion(rect);
     MergeLayerDirtyRect(layer, rect.X0, rect.Y0, rect.X1, rect.Y1);
 }
 

@@ -3,9 +3,12 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 #include "document/BlendMode.h"
+#include "document/PixelRect.h"
 
 namespace zamo {
 
@@ -44,7 +47,9 @@ struct LayerEffectCache {
 // cache generation, and a record counts only for the generation it was
 // rendered from, so an edit made during a render can never be hidden by the
 // stale image the render stores afterwards. Invalidating costs two atomic
-// operations and allocates nothing.
+// operations and allocates nothing. An edit that names the pixels it changed
+// keeps the stale record with the union of those rectangles, so the next
+// render redraws only what they reach.
 class EffectCacheSlot {
 public:
     EffectCacheSlot() = default;
@@ -67,11 +72,29 @@ public:
     // Stores a record rendered from the layer as it was at generation. False
     // when the layer was invalidated since: such a record is never loaded.
     bool Store(std::shared_ptr<const LayerEffectCache> record, uint64_t generation);
+    // Marks the cache stale for a change of the layer's pixels within rect
+    // (layer pixels) only: the record stays for TakeStale.
+    void InvalidateRegion(const PixelRect& rect);
+
+    // A stored record and the layer pixels changed since it was rendered.
+    struct StaleRecord {
+        std::shared_ptr<const LayerEffectCache> Record;
+        PixelRect Changed;
+    };
+    // Removes and returns the record when only region invalidations came
+    // since it was rendered and none since generation; the caller redraws
+    // the changed part and stores the result for that generation. A caller
+    // left holding the only reference may redraw the record in place, so
+    // records are created mutable (std::make_shared<LayerEffectCache>).
+    std::optional<StaleRecord> TakeStale(uint64_t generation);
 
 private:
     struct Stored {
         std::shared_ptr<const LayerEffectCache> Record;
         uint64_t Generation = 0;
+        // The latest generation Changed accounts for.
+        uint64_t UpTo = 0;
+        PixelRect Changed;
     };
 
     void CopyFrom(const EffectCacheSlot& other);
@@ -80,6 +103,8 @@ private:
     // Lets an invalidation skip the shared pointer when nothing is stored.
     std::atomic<bool> hasRecord_{false};
     std::atomic<std::shared_ptr<const Stored>> stored_;
+    // Orders stores against region invalidations, which read the record.
+    std::mutex regionLock_;
 };
 
 }  // namespace zamo

@@ -3,6 +3,7 @@
 
 #include "brush/DrawOps.h"
 #include "brush/WetPaint.h"
+#include "composite/CompositeOps.h"
 #include "core/Numerics.h"
 #include "engine/Engine.h"
 #include "engine/LayerPixelOps.h"
@@ -189,6 +190,27 @@ void Engine::MarkPaintedRegion(Layer& layer, const PixelRect& local) {
                                                 document_->Width, document_->Height);
     document_->ExpandDirtyRect(static_cast<uint32_t>(canvas.X0), static_cast<uint32_t>(canvas.Y0),
                                static_cast<uint32_t>(canvas.X1), static_cast<uint32_t>(canvas.Y1), 0);
+    MarkEffectOutputDirty(layer, local);
+}
+
+void Engine::MarkEffectOutputDirty(const Layer& layer, const PixelRect& local) {
+    if (!GetActiveLayerEffectSupport(layer).NeedsEffects) return;
+    const std::shared_ptr<const IEffectRenderer>& renderer = compositeServices_.Renderer();
+    const std::optional<int32_t> reach =
+        renderer
+            ? renderer->RegionReach(CompositeOps::CollectLayerEffects(layer, layer.GlobalLightAngle, renderer.get()))
+            : std::nullopt;
+    if (!reach) {
+        document_->InvalidateFullEffectOutput();
+        return;
+    }
+    const int64_t ox = Layer::WholePixels(layer.OffsetX) - *reach;
+    const int64_t oy = Layer::WholePixels(layer.OffsetY) - *reach;
+    const PixelRect canvas =
+        PixelRect::Clamped(local.X0 + ox, local.Y0 + oy, local.X1 + ox + 2 * int64_t{*reach},
+                           local.Y1 + oy + 2 * int64_t{*reach}, document_->Width, document_->Height);
+    if (canvas.IsEmpty()) return;
+    document_->EffectDirtyRect = document_->EffectDirtyRect ? document_->EffectDirtyRect->Union(canvas) : canvas;
 }
 
 void Engine::PrepareLayerPhysics(Layer& layer, const BrushTip& tip, bool keepsMaps) {

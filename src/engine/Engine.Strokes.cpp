@@ -207,12 +207,15 @@ void Engine::DrawStrokeSegment(const Point3& from, const Point3& to, float elaps
     const float minY = std::min(points[0].Y, points[1].Y), maxY = std::max(points[0].Y, points[1].Y);
     if (minX - r < static_cast<float>(w) && maxX + r > 0 && minY - r < static_cast<float>(h) && maxY + r > 0) {
         layer->MarkContentChanged();
-        layer->EffectCache.Invalidate();
+        if (rect.IsEmpty()) {
+            layer->EffectCache.Invalidate();
+        } else {
+            layer->EffectCache.InvalidateRegion(rect);
+        }
         MarkDocumentChanged();
     }
     if (rect.IsEmpty()) return;
     MarkPaintedRegion(*layer, rect);
-    if (GetActiveLayerEffectSupport(*layer).NeedsEffects) document_->InvalidateFullEffectOutput();
     stroke_.Live.DirtyRect = stroke_.Live.DirtyRect ? stroke_.Live.DirtyRect->Union(rect) : rect;
 }
 

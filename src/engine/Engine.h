@@ -1158,6 +1158,10 @@ private:
     // The layer's own rectangle local (its pixels) and the canvas under it
     // as changed pixels.
     void MarkPaintedRegion(Layer& layer, const PixelRect& local);
+    // Marks the effect output a change of the layer's pixels within local
+    // reaches: the change grown by its effects' reach, or the whole canvas
+    // for effects that read the whole layer.
+    void MarkEffectOutputDirty(const Layer& layer, const PixelRect& local);
     // Copies the tip's impasto and drying settings into the layer before a
     // stroke, gives it the maps the stroke paints into and dries its wetness.
     void PrepareLayerPhysics(Layer& layer, const BrushTip& tip, bool keepsMaps);

@@ -3,6 +3,7 @@
 
 #include "core/Errors.h"
 #include "fx/EffectPipeline.h"
+#include "fx/FxHelpers.h"
 #include "fx/FxMath.h"
 
 namespace zamo::EffectPipeline {
@@ -76,7 +77,77 @@ bool DrawsWithinItsMargin(const LayerEffect& e, int32_t width, int32_t height) {
     return true;
 }
 
+// The reach of passes box blurs approximating a Gaussian of sigma.
+int64_t GaussianReach(int32_t passes, float sigma) {
+    int64_t reach = 0;
+    for (int32_t r : FxHelpers::GetGaussianBoxRadii(passes, sigma)) reach += std::max(0, r);
+    return reach;
+}
+
+bool Dissolves(const LayerEffect& e) {
+    return e.BlendMode() == BlendMode::Dissolve || e.HighlightBlend() == BlendMode::Dissolve ||
+           e.ShadowBlend() == BlendMode::Dissolve;
+}
+
+// How far one effect's picture depends on the layer around a pixel; none
+// for effects that read the whole layer or where it lies.
+std::optional<int64_t> EffectReach(const LayerEffect& e, float largestStroke) {
+    if (Dissolves(e)) return std::nullopt;
+    const std::string& kind = e.Kind();
+    ValidateNonNegativeFinite("Size", e.Size());
+    const int64_t size = NonNegativeCeiling(e.Size());
+    if (kind == "ColorOverlay") return 0;
+    if (kind == "DropShadow" || kind == "InnerShadow") {
+        // The move as the margin measures it, a pixel more for the
+        // generator's own rounding of it.
+        const DropShadowGeometry g = MeasureDropShadow(e);
+        return std::max(std::abs(g.Dx), std::abs(g.Dy)) + g.Support + 2;
+    }
+    if (kind == "OuterGlow" || kind == "InnerGlow") {
+        const bool gradient = e.Gradient() && !e.Gradient()->ColorStops.empty();
+        // An inner gradient glow runs to the deepest point of the whole layer.
+        if (kind == "InnerGlow" && gradient) return std::nullopt;
+        const float sigma = std::max(1.0f, 0.43f * e.Size());
+        return size + 4 + GaussianReach(3, sigma) + GaussianReach(3, std::max(1.0f, 0.275f * e.Size()));
+    }
+    if (kind == "Stroke") {
+        if (e.FillType() != StrokeFillType::Color) return std::nullopt;
+        return size + 3;
+    }
+    if (kind == "BevelEmboss") {
+        if (e.UseTexture()) return std::nullopt;
+        ValidateNonNegativeFinite("Soften", e.Soften());
+        const float extent = std::max(e.Size(), e.Style() == BevelStyle::StrokeEmboss ? largestStroke : 0.0f);
+        const int64_t soften = NonNegativeCeiling(e.Soften());
+        return 3 * (NonNegativeCeiling(extent) + soften) + 8 +
+               GaussianReach(2, std::max(2.0f, std::pow(0.21f * extent, 1.22f))) + GaussianReach(2, 0.43f * e.Soften());
+    }
+    return std::nullopt;
+}
+
 }  // namespace
+
+std::optional<int32_t> RegionReach(const EffectList& effects) {
+    constexpr int64_t Farthest = 1024;
+    const EffectList limited = WithinLimits(effects);
+    float largestStroke = 0;
+    for (const auto& effect : limited)
+        if (effect->Enabled() && effect->Kind() == "Stroke") largestStroke = std::max(largestStroke, effect->Size());
+    int64_t reach = 0;
+    try {
+        for (const auto& effect : limited) {
+            if (!effect->Enabled()) continue;
+            const std::optional<int64_t> one = EffectReach(*effect, largestStroke);
+            if (!one || *one > Farthest) return std::nullopt;
+            reach = std::max(reach, *one);
+        }
+    } catch (const ArgumentError&) {
+        return std::nullopt;
+    } catch (const OverflowError&) {
+        return std::nullopt;
+    }
+    return static_cast<int32_t>(reach);
+}
 
 EffectList ThatDrawOnLayer(const EffectList& effects, int32_t width, int32_t height) {
     EffectList kept;

@@ -56,6 +56,12 @@ void ApplyDeferredBevelTextures(std::span<uint8_t> surface, std::span<const uint
 // buffer.
 EffectPadding CalculateEffectPadding(const EffectList& effects, std::optional<EffectPadding> room = std::nullopt);
 
+// How far a layer pixel reaches in the expanded image when every enabled
+// effect is local and does not depend on the layer's place or size (shadows,
+// glows without a gradient inside, colour strokes, colour overlays, bevels
+// without texture, none dissolving); none otherwise or for a reach past 1024.
+std::optional<int32_t> RegionReach(const EffectList& effects);
+
 // The effects less those that cannot draw anything on a width x height
 // layer's padded buffer: a drop shadow moved beyond its own margin.
 EffectList ThatDrawOnLayer(const EffectList& effects, int32_t width, int32_t height);

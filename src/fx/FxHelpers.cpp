@@ -109,27 +109,55 @@ void ApplySpread(std::span<uint8_t> mask, float spread) {
 
 namespace {
 
+// The horizontal box of Lanes rows `stride` apart, walked side by side so
+// their running sums do not wait on one another; each row keeps its own
+// additions in its own order.
+template <int Lanes>
+void BoxRows(const float* in, float* out, size_t stride, int32_t width, int32_t r) {
+    float sum[Lanes];
+    for (int l = 0; l < Lanes; ++l) {
+        sum[l] = 0;
+        for (int32_t k = 0; k <= std::min(width - 1, r); ++k) sum[l] += in[stride * l + static_cast<size_t>(k)];
+    }
+    for (int32_t x = 0; x < width; ++x) {
+        const bool add = x > 0 && x + r < width;
+        const bool sub = x > 0 && x - r - 1 >= 0;
+        const float taps = static_cast<float>(std::max(1, std::min(x + r, width - 1) - std::max(x - r, 0) + 1));
+        for (int l = 0; l < Lanes; ++l) {
+            const float* row = in + stride * l;
+            if (add) sum[l] += row[x + r];
+            if (sub) sum[l] -= row[x - r - 1];
+            out[stride * l + static_cast<size_t>(x)] = sum[l] / taps;
+        }
+    }
+}
+
 // One box pass of field into result through temp (each of the grid's size,
 // every value of both written).
 void BoxPass(std::span<const float> field, std::span<float> temp, std::span<float> result, int32_t width,
              int32_t height, int32_t radius) {
     const int32_t r = std::max(0, radius);
     const size_t w = static_cast<size_t>(width);
-    // Rows, then columns a block at a time, every line with its own running
-    // sum: the same additions in the same order whatever the split.
-    FxMath::ForRows(height, width, [&](int32_t y) {
-        const float* in = field.data() + w * static_cast<size_t>(y);
-        float* out = temp.data() + w * static_cast<size_t>(y);
-        float sum = 0;
-        for (int32_t k = 0; k <= std::min(width - 1, r); ++k) sum += in[k];
-        for (int32_t x = 0; x < width; ++x) {
-            if (x > 0) {
-                if (x + r < width) sum += in[x + r];
-                if (x - r - 1 >= 0) sum -= in[x - r - 1];
+    // Rows eight at a time, then columns a block at a time, every line with
+    // its own running sum: the same additions in the same order whatever the
+    // split.
+    constexpr int32_t Lanes = 8;
+    ParallelFor(
+        0, (static_cast<int64_t>(height) + Lanes - 1) / Lanes,
+        [&](int64_t first, int64_t last) {
+            for (int64_t g = first; g < last; ++g) {
+                const int32_t y = static_cast<int32_t>(g) * Lanes;
+                const size_t at = w * static_cast<size_t>(y);
+                if (y + Lanes <= height) {
+                    BoxRows<Lanes>(field.data() + at, temp.data() + at, w, width, r);
+                } else {
+                    for (int32_t row = y; row < height; ++row)
+                        BoxRows<1>(field.data() + w * static_cast<size_t>(row),
+                                   temp.data() + w * static_cast<size_t>(row), w, width, r);
+                }
             }
-            out[x] = sum / static_cast<float>(std::max(1, std::min(x + r, width - 1) - std::max(x - r, 0) + 1));
-        }
-    });
+        },
+        std::max<int64_t>(1, 4096 / std::max(1, width)));
     FxMath::ForColumnBlocks(width, height, [&](int32_t x0, int32_t x1) {
         std::vector<float> sums(static_cast<size_t>(x1 - x0), 0.0f);
         for (int32_t k = 0; k <= std::min(height - 1, r); ++k) {
@@ -137,19 +165,27 @@ void BoxPass(std::span<const float> field, std::span<float> temp, std::span<floa
             for (int32_t x = x0; x < x1; ++x) sums[static_cast<size_t>(x - x0)] += in[x];
         }
         for (int32_t y = 0; y < height; ++y) {
-            if (y > 0) {
-                if (y + r < height) {
-                    const float* add = temp.data() + w * static_cast<size_t>(y + r);
-                    for (int32_t x = x0; x < x1; ++x) sums[static_cast<size_t>(x - x0)] += add[x];
-                }
-                if (y - r - 1 >= 0) {
-                    const float* sub = temp.data() + w * static_cast<size_t>(y - r - 1);
-                    for (int32_t x = x0; x < x1; ++x) sums[static_cast<size_t>(x - x0)] -= sub[x];
-                }
-            }
+            // One walk over the block per row: add, take, divide, in the
+            // order of separate walks.
+            const float* add = y > 0 && y + r < height ? temp.data() + w * static_cast<size_t>(y + r) : nullptr;
+            const float* sub = y > 0 && y - r - 1 >= 0 ? temp.data() + w * static_cast<size_t>(y - r - 1) : nullptr;
             const float taps = static_cast<float>(std::max(1, std::min(y + r, height - 1) - std::max(y - r, 0) + 1));
             float* out = result.data() + w * static_cast<size_t>(y);
-            for (int32_t x = x0; x < x1; ++x) out[x] = sums[static_cast<size_t>(x - x0)] / taps;
+            float* s = sums.data();
+            if (add && sub) {
+                for (int32_t x = x0; x < x1; ++x) {
+                    float& v = s[x - x0];
+                    v = v + add[x] - sub[x];
+                    out[x] = v / taps;
+                }
+            } else {
+                for (int32_t x = x0; x < x1; ++x) {
+                    float& v = s[x - x0];
+                    if (add) v += add[x];
+                    if (sub) v -= sub[x];
+                    out[x] = v / taps;
+                }
+            }
         }
     });
 }

@@ -40,6 +40,10 @@ EffectList LayerEffectRenderer::ThatDrawOnLayer(const EffectList& effects, int32
     return EffectPipeline::ThatDrawOnLayer(effects, width, height);
 }
 
+std::optional<int32_t> LayerEffectRenderer::RegionReach(const EffectList& effects) const {
+    return EffectPipeline::RegionReach(Measurable(effects));
+}
+
 std::vector<uint8_t> LayerEffectRenderer::ApplyInternalLayerEffects(std::span<const uint8_t> pixels, int32_t width,
                                                                     int32_t height, const EffectList& effects,
                                                                     bool deferBevelTexture, float fillOpacity) const {

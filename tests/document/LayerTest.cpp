@@ -208,6 +208,41 @@ TEST(LayerTest, EffectCacheRefusesRecordsOfAnOlderGeneration) {
     EXPECT_TRUE(layer->EffectCache.Store(record, layer->EffectCache.Generation()));
 }
 
+TEST(LayerTest, EffectCacheKeepsAStaleRecordOnlyThroughRegionEdits) {
+    auto layer = Numbered();
+    auto record = std::make_shared<LayerEffectCache>();
+    EffectCacheSlot& slot = layer->EffectCache;
+    ASSERT_TRUE(slot.Store(record, slot.Generation()));
+
+    // Region edits: the record is no longer current, but stays with the
+    // union of what changed.
+    slot.InvalidateRegion({2, 3, 4, 5});
+    slot.InvalidateRegion({10, 1, 12, 2});
+    EXPECT_TRUE(slot.Dirty());
+    EXPECT_FALSE(slot.TakeStale(slot.Generation() - 1).has_value()) << "taken for a generation that is not current";
+    std::optional<EffectCacheSlot::StaleRecord> stale = slot.TakeStale(slot.Generation());
+    ASSERT_TRUE(stale.has_value());
+    EXPECT_EQ(stale->Record, record);
+    EXPECT_EQ(stale->Changed, (PixelRect{2, 1, 12, 5}));
+    EXPECT_FALSE(slot.TakeStale(slot.Generation()).has_value()) << "handed out once";
+
+    // A full invalidation anywhere between the store and the take leaves
+    // nothing to redraw from, whatever region edits follow it.
+    ASSERT_TRUE(slot.Store(record, slot.Generation()));
+    slot.InvalidateRegion({0, 0, 1, 1});
+    slot.Invalidate();
+    slot.InvalidateRegion({0, 0, 1, 1});
+    EXPECT_FALSE(slot.TakeStale(slot.Generation()).has_value());
+
+    // A current record is not stale, and a render stored after the edits
+    // starts a fresh account.
+    ASSERT_TRUE(slot.Store(record, slot.Generation()));
+    EXPECT_FALSE(slot.TakeStale(slot.Generation()).has_value());
+    EXPECT_EQ(slot.Load(), record);
+    slot.InvalidateRegion({5, 5, 6, 6});
+    EXPECT_EQ(slot.TakeStale(slot.Generation())->Changed, (PixelRect{5, 5, 6, 6}));
+}
+
 TEST(LayerTest, EffectCacheStoresAndInvalidationsRaceSafely) {
     auto layer = Numbered();
     auto record = std::make_shared<const LayerEffectCache>();

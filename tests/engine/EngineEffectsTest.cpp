@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
 #include <memory>
 
+#include "composite/CompositeOps.h"
 #include "engine/Engine.h"
 #include "engine/EngineTestAccess.h"
 #include "fx/FxTestSupport.h"
+#include "fx/LayerEffectRenderer.h"
 
 namespace zamo {
 namespace {
@@ -146,6 +151,150 @@ TEST(EngineEffectsTest, ToggleSwitchesEffectsAndStylesTogether) {
     EXPECT_TRUE(f.E.ToggleLayerEffects(f.Id()));
     EXPECT_TRUE(off->Enabled());
     EXPECT_EQ(f.Doc().History.EntryCount(), 0);
+}
+
+// The effect image's buffers: the layer with its effects, then the surfaces
+// behind it.
+std::vector<Bytes> ImageBuffers(const LayerEffectCache& image) {
+    std::vector<Bytes> buffers{image.Pixels};
+    for (const BehindStyleSurface& surface : image.BehindSurfaces) buffers.push_back(surface.Pixels);
+    return buffers;
+}
+
+int MaxDifference(const Bytes& a, const Bytes& b) {
+    int most = a.size() == b.size() ? 0 : 256;
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) most = std::max(most, std::abs(a[i] - b[i]));
+    return most;
+}
+
+TEST(EngineEffectsTest, AnEditRedrawsTheEffectTilesItReachesAsAWholeRenderDrawsThem) {
+    using Make = std::function<Engine::EffectStack()>;
+    auto set = [](const char* kind, std::function<void(LayerEffect&)> edit) { return fxtest::Effect(kind, edit); };
+    auto bevel = [&](BevelStyle style, Technique technique) {
+        return set("BevelEmboss", [=](LayerEffect& e) {
+            e.SetStyle(style);
+            e.SetTechnique(technique);
+            e.SetSize(16);
+            e.SetSoften(3);
+            e.SetDepth(100);
+            e.SetAngle(120);
+            e.SetAltitude(30);
+        });
+    };
+    auto stroke = [&](StrokePosition position) {
+        return set("Stroke", [=](LayerEffect& e) {
+            e.SetPosition(position);
+            e.SetSize(9);
+            e.SetColor({20, 200, 90, 255});
+        });
+    };
+    const struct {
+        const char* Name;
+        Make Effects;
+        bool Tiled;
+    } cases[] = {
+        {"drop shadow size 50",
+         [&] {
+             return Engine::EffectStack{set("DropShadow", [](LayerEffect& e) {
+                 e.SetSize(50);
+                 e.SetDistance(20);
+                 e.SetAngle(120);
+                 e.SetSpread(10);
+                 e.SetOpacity(0.75f);
+             })};
+         },
+         true},
+        {"glows and an inner shadow",
+         [&] {
+             return Engine::EffectStack{set("OuterGlow", [](LayerEffect& e) { e.SetSize(20); }),
+                                        set("InnerGlow",
+                                            [](LayerEffect& e) {
+                                                e.SetSize(10);
+                                                e.SetTechnique(Technique::ChiselHard);
+                                                e.SetColor({255, 255, 0, 255});
+                                            }),
+                                        set("InnerShadow", [](LayerEffect& e) {
+                                            e.SetSize(12);
+                                            e.SetDistance(8);
+                                            e.SetAngle(45);
+                                        })};
+         },
+         true},
+        {"outside stroke over a colour overlay",
+         [&] {
+             return Engine::EffectStack{stroke(StrokePosition::Outside), set("ColorOverlay", [](LayerEffect& e) {
+                                            e.SetColor({0, 0, 255, 255});
+                                        })};
+         },
+         true},
+        {"centre stroke", [&] { return Engine::EffectStack{stroke(StrokePosition::Center)}; }, true},
+        {"inside stroke", [&] { return Engine::EffectStack{stroke(StrokePosition::Inside)}; }, true},
+        {"smooth inner bevel", [&] { return Engine::EffectStack{bevel(BevelStyle::InnerBevel, Technique::Smooth)}; },
+         true},
+        {"hard outer bevel", [&] { return Engine::EffectStack{bevel(BevelStyle::OuterBevel, Technique::ChiselHard)}; },
+         true},
+        {"emboss", [&] { return Engine::EffectStack{bevel(BevelStyle::Emboss, Technique::ChiselSoft)}; }, true},
+        {"pillow emboss", [&] { return Engine::EffectStack{bevel(BevelStyle::PillowEmboss, Technique::Smooth)}; },
+         true},
+        {"stroke emboss",
+         [&] {
+             return Engine::EffectStack{stroke(StrokePosition::Outside),
+                                        bevel(BevelStyle::StrokeEmboss, Technique::Smooth)};
+         },
+         true},
+        // Reads the layer's bounds: drawn whole, still right after the edit.
+        {"gradient overlay",
+         [&] {
+             return Engine::EffectStack{set("GradientOverlay", [](LayerEffect& e) {
+                 e.SetGradient(std::make_shared<const GradientDef>(GradientDef::BlackToWhite(0)));
+             })};
+         },
+         false},
+    };
+    const auto renderer = LayerEffectRenderer::Shared();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Engine engine{"Untitled", 700, 600, true};
+        engine.DrawEllipse(330, 300, 220, 160, {200, 120, 40, 255}, true, 1);
+        engine.CommitPendingStrokeHistory();
+        engine.CommitLayerEffects(engine.ActiveLayerId(), c.Effects());
+        Layer& layer = *EngineTestAccess::Doc(engine).Layers[0];
+        engine.GetCompositePixels();
+        const LayerEffectCache* first = layer.EffectCache.Load().get();
+        ASSERT_NE(first, nullptr);
+        const EffectList effects = CompositeOps::CollectLayerEffects(layer, 120, renderer.get());
+        EXPECT_EQ(renderer->RegionReach(effects).has_value(), c.Tiled);
+
+        if (c.Tiled) {
+            // The tiles agree with one render of the whole layer to a level.
+            std::vector<BehindStyleSurface> behind;
+            const EffectPadding padding = renderer->CalculateEffectPadding(effects);
+            LayerEffectCache whole;
+            whole.Pixels = renderer->ApplyLayerEffectsExpanded(layer.Pixels, 700, 600, effects, padding,
+                                                               layer.FillOpacity, std::nullopt, false, &behind);
+            whole.BehindSurfaces = std::move(behind);
+            const std::vector<Bytes> tiled = ImageBuffers(*first), reference = ImageBuffers(whole);
+            ASSERT_EQ(tiled.size(), reference.size());
+            for (size_t i = 0; i < tiled.size(); ++i) EXPECT_LE(MaxDifference(tiled[i], reference[i]), 1) << i;
+        }
+
+        // A stroke on the shape's edge and a dot far from it.
+        engine.DrawRect(520, 280, 600, 330, {30, 60, 200, 255}, true, 1);
+        engine.DrawEllipse(40, 40, 6, 6, {250, 250, 250, 255}, true, 1);
+        const Bytes edited = engine.GetCompositePixels();
+        const std::shared_ptr<const LayerEffectCache> redrawn = layer.EffectCache.Load();
+        ASSERT_NE(redrawn, nullptr);
+        if (c.Tiled) {
+            EXPECT_EQ(redrawn.get(), first) << "redrawn in place, not drawn anew";
+        }
+        const std::vector<Bytes> incremental = ImageBuffers(*redrawn);
+
+        layer.EffectCache.Invalidate();
+        EXPECT_EQ(engine.GetCompositePixels(), edited);
+        const std::vector<Bytes> full = ImageBuffers(*layer.EffectCache.Load());
+        ASSERT_EQ(incremental.size(), full.size());
+        for (size_t i = 0; i < full.size(); ++i) EXPECT_TRUE(incremental[i] == full[i]) << "buffer " << i;
+    }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include "engine/Engine.h"
 #include "engine/EngineTestAccess.h"
 #include "engine/EngineTestSupport.h"
+#include "fx/FxTestSupport.h"
+#include "fx/LayerEffectRenderer.h"
 
 namespace zamo {
 namespace {
@@ -603,7 +605,22 @@ TEST(EngineStrokesTest, EffectsOfTheLayerAreRedrawnWhileItIsPainted) {
     EXPECT_TRUE(support.NeedsEffects);
     EXPECT_TRUE(support.HasNonOverlayEffects);
 
-    f.Doc().EffectDirtyRect.reset();
+    // A shadow reads the layer near each pixel: the stroke's part of the
+    // canvas grown by the shadow's reach is redrawn, not the whole canvas.
+    f.Doc().ClearDirty();
+    f.E.BeginStroke(50, 50, 1);
+    ASSERT_TRUE(f.Doc().DirtyRect && f.Doc().EffectDirtyRect);
+    const PixelRect painted = *f.Doc().DirtyRect, redrawn = *f.Doc().EffectDirtyRect;
+    const int32_t reach = *LayerEffectRenderer::Shared()->RegionReach({shadow});
+    EXPECT_EQ(
+        redrawn,
+        (PixelRect{painted.X0 - reach, painted.Y0 - reach, painted.X1 + reach, painted.Y1 + reach}.ClampTo(200, 100)));
+    EXPECT_NE(redrawn, (PixelRect{0, 0, 200, 100}));
+    f.E.EndStroke();
+
+    // A pattern overlay depends on where the layer lies: all of it.
+    f.L().Effects.push_back(fxtest::Effect("PatternOverlay"));
+    f.Doc().ClearDirty();
     f.E.BeginStroke(50, 50, 1);
     EXPECT_EQ(f.Doc().EffectDirtyRect, (PixelRect{0, 0, 200, 100}));
     f.E.EndStroke();

@@ -32,6 +32,48 @@ std::vector<uint8_t> Core(const std::vector<uint8_t>& pixels, const EffectList& 
     return EffectPipeline::ApplyLayerEffectsCore(pixels, W, H, effects, false, false, fill, nullptr);
 }
 
+TEST(EffectPipelineTest, OnlyEffectsThatReadTheLayerNearbyHaveARegionReach) {
+    auto sized = [](const char* kind, float size) { return Effect(kind, [=](LayerEffect& e) { e.SetSize(size); }); };
+    auto gradient = std::make_shared<const GradientDef>(GradientDef::BlackToWhite(0));
+    const struct {
+        const char* Name;
+        EffectList Effects;
+        bool Local;
+    } cases[] = {
+        {"none", {}, true},
+        {"shadow, glow, colour stroke, overlay, bevel",
+         List({sized("DropShadow", 50), sized("OuterGlow", 20), sized("Stroke", 10), Effect("ColorOverlay"),
+               sized("BevelEmboss", 20), sized("InnerShadow", 5)}),
+         true},
+        {"outer glow in a gradient", List({Effect("OuterGlow", [&](LayerEffect& e) { e.SetGradient(gradient); })}),
+         true},
+        {"inner glow in a gradient", List({Effect("InnerGlow", [&](LayerEffect& e) { e.SetGradient(gradient); })}),
+         false},
+        {"pattern overlay", List({Effect("PatternOverlay")}), false},
+        {"gradient overlay", List({Effect("GradientOverlay")}), false},
+        {"gradient stroke", List({Effect("Stroke", [](LayerEffect& e) { e.SetFillType(StrokeFillType::Gradient); })}),
+         false},
+        {"textured bevel", List({Effect("BevelEmboss", [](LayerEffect& e) { e.SetUseTexture(true); })}), false},
+        {"satin", List({Effect("Satin")}), false},
+        {"extrusion", List({Effect("Extrude3D")}), false},
+        {"dissolving shadow", List({Effect("DropShadow", [](LayerEffect& e) { e.SetBlendMode(BlendMode::Dissolve); })}),
+         false},
+        {"bevel dissolving its shadow",
+         List({Effect("BevelEmboss", [](LayerEffect& e) { e.SetShadowBlend(BlendMode::Dissolve); })}), false},
+        {"unmeasurable size", List({sized("DropShadow", NAN)}), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(EffectPipeline::RegionReach(c.Effects).has_value(), c.Local);
+    }
+    // A disabled effect does not count, and a larger blur reaches farther.
+    auto off = Effect("PatternOverlay");
+    off->SetEnabled(false);
+    EXPECT_EQ(EffectPipeline::RegionReach(List({off})), 0);
+    EXPECT_GT(*EffectPipeline::RegionReach(List({sized("DropShadow", 50)})),
+              *EffectPipeline::RegionReach(List({sized("DropShadow", 5)})) + 40);
+}
+
 TEST(EffectPipelineTest, WithoutEffectsOnlyTheFillOpacityApplies) {
     std::vector<uint8_t> pixels = Square();
     pixels[3] = 1;
