@@ -15,6 +15,7 @@
 #include "shell/i18n/I18nService.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/tools/ShapeInspectorViewModel.h"
+#include "shell/tools/ToolSettingsViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
@@ -96,10 +97,10 @@ void DocumentCanvas::FollowViewModel() {
     Binding::Follow(this, viewModel_, "SelectedVectorShapeRowIndex", [this, mine] {
         if (mine()) Controller().SelectVectorShape(viewModel_.ShapeInspectorFeature().SelectedVectorShapeIndex());
     });
-    transformConfirm_ = ScopedSubscription(viewModel_.TransformConfirmRequested, [this, mine] {
+    transformConfirm_ = ScopedSubscription(viewModel_.ToolSettingsFeature().TransformConfirmRequested, [this, mine] {
         if (mine()) Controller().ApplyTransform();
     });
-    transformCancel_ = ScopedSubscription(viewModel_.TransformCancelRequested, [this, mine] {
+    transformCancel_ = ScopedSubscription(viewModel_.ToolSettingsFeature().TransformCancelRequested, [this, mine] {
         if (mine()) Controller().CancelTransform();
     });
     connect(this, &CanvasView::ViewportChanged, this, [this] {

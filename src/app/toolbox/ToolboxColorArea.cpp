@@ -10,6 +10,7 @@
 #include "app/color/ColorBindings.h"
 #include "app/toolbox/ToolboxPanel.h"
 #include "app/widgets/SvgIcon.h"
+#include "shell/main/MainViewModel.h"
 
 namespace zamo {
 

@@ -29,6 +29,7 @@
 #include "shell/svg/SvgEditViewModel.h"
 #include "shell/tools/CustomShapeLibraryStorage.h"
 #include "shell/tools/ShapeInspectorViewModel.h"
+#include "shell/tools/ToolSettingsViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
@@ -171,11 +172,11 @@ void MainViewModel::OnActiveDocumentChanged() {
         OnPropertyChanged(name);
     RefreshIsArtboardDocument();
     ShapeInspectorFeature().ClearVectorShapeSelection();
-    RefreshTextFontOptions();
+    ToolSettingsFeature().RefreshTextFontOptions();
     // Each document's engine keeps the last brush and symmetry it was given.
     PushBrush();
-    PushMirrorConfig();
-    RefreshCloneSourceState();
+    ToolSettingsFeature().PushMirrorConfig();
+    ToolSettingsFeature().RefreshCloneSourceState();
     LayersFeature().OnDocumentChanged();
     SyncActiveDocumentTab();
     MarkHistogramDirty();

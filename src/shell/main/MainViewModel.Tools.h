@@ -1,15 +1,16 @@
 #pragma once
 
-// The brush and symmetry part of MainViewModel: its property and command
-// tables (spliced into the view model's own tables) and the types they use.
-// The tools themselves are a feature of their own (shell/tools/ToolsViewModel).
+// The brush part of MainViewModel: its property and command tables (spliced
+// into the view model's own tables) and the types they use. The tools and
+// their settings are features of their own (shell/tools/ToolsViewModel and
+// ToolSettingsViewModel).
 
 #include <cstdint>
 
 #include "brush/BrushStyle.h"
 #include "document/BlendMode.h"
 
-// The brush settings and the symmetry settings.
+// The brush settings.
 #define ZAMO_MAIN_VIEW_MODEL_TOOLS_PROPERTIES(P)                                              \
     P(float, StrokeSize, 30.0f, OnStrokeSizeChanged, NoAction)                                \
     P(float, BrushOpacity, 100.0f, OnBrushOpacityChanged, NoAction)                           \
@@ -37,14 +38,6 @@
     P(double, DynamicsAmount, 25.0, PushBrushOnChange, NoAction)                              \
     P(bool, SpeedDynamics, false, OnSpeedDynamicsChanged, NoAction)                           \
     P(bool, Stabilizer, false, OnStabilizerChanged, NoAction)                                 \
-    P(double, StabilizerAmount, 50.0, NoHook, NoAction)                                       \
-    P(bool, MirrorEnabled, false, OnMirrorEnabledChanged, NoAction)                           \
-    P(int32_t, MirrorAxisIndex, 0, OnMirrorAxisIndexChanged, NoAction)                        \
-    P(int32_t, MirrorCount, 6, PushMirrorConfigOnChange, NoAction)                            \
-    P(float, MirrorCenterX, 0.0f, PushMirrorConfigOnChange, NoAction)                         \
-    P(float, MirrorCenterY, 0.0f, PushMirrorConfigOnChange, NoAction)
+    P(double, StabilizerAmount, 50.0, NoHook, NoAction)
 
-#define ZAMO_MAIN_VIEW_MODEL_TOOLS_COMMANDS(C)                              \
-    C(RelayCommand<>, ResetToolSettingsCommand, ResetToolSettings, nullptr) \
-    C(RelayCommand<>, ResetMirrorCenterCommand, ResetMirrorCenter, nullptr) \
-    C(RelayCommand<>, ToggleMirrorCommand, ToggleMirror, nullptr)
+#define ZAMO_MAIN_VIEW_MODEL_TOOLS_COMMANDS(C) C(RelayCommand<>, ResetToolSettingsCommand, ResetToolSettings, nullptr)

@@ -35,9 +35,6 @@ void RegisterViewBindings(MainViewModel& viewModel) {
     // the key dispatch.
     names.AddComputed("Title", [vm] { return BindingValue(vm->Title()); });
     names.AddComputed("IsStartSurfaceVisible", [vm] { return BindingValue(vm->OpenDocuments().empty()); });
-    names.AddComputed(
-        "IsTransformWholeLayerScope", [vm] { return BindingValue(vm->IsTransformWholeLayerScope()); }, {},
-        [vm](const BindingValue& whole) { vm->SetIsTransformWholeLayerScope(std::get<bool>(whole)); });
     names.AddComputed("SelectedSliceIndex",
                       [vm] { return BindingValue(static_cast<double>(vm->SelectedSliceIndex())); });
     names.AddView<std::vector<PathContour>>(

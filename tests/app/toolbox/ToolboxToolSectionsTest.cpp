@@ -17,6 +17,7 @@
 #include "shell/plugins/PluginToolHost.h"
 #include "shell/tools/CustomShapeLibraryStorage.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
+#include "shell/tools/ToolSettingsViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
@@ -216,8 +217,8 @@ TEST_F(ToolboxToolSectionsTest, TheShapePickerListsTheUsersTemplatesAfterTheBuil
     EXPECT_FALSE(flyout->isVisible());
     EXPECT_EQ(vm_->ToolsFeature().SelectedCustomShapeIndex(), 22);
     EXPECT_EQ(vm_->ToolsFeature().CurrentTool(), ToolKind::CustomShape);
-    ASSERT_TRUE(vm_->CurrentCanvasToolOptions().CustomShape);
-    EXPECT_EQ(vm_->CurrentCanvasToolOptions().CustomShape->Kind, "leaf-1");
+    ASSERT_TRUE(vm_->ToolSettingsFeature().CurrentCanvasToolOptions().CustomShape);
+    EXPECT_EQ(vm_->ToolSettingsFeature().CurrentCanvasToolOptions().CustomShape->Kind, "leaf-1");
 
     // Loaded again without them, the rows go.
     vm_->SetCustomShapeStorage(nullptr);

@@ -7,6 +7,7 @@
 #include "shell/panels/LayersViewModel.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 #include "shell/tools/ShapeInspectorViewModel.h"
+#include "shell/tools/ToolSettingsViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
@@ -61,8 +62,8 @@ TEST_F(MainViewModelShapeInspectorTest, SelectingAShapeLoadsItsValuesWithoutChan
     EXPECT_EQ(vm_->ShapeInspectorFeature().SelectedShapeSides(), 6);
     EXPECT_DOUBLE_EQ(vm_->ToolsFeature().ShapeStrokeSize(), 3);
     EXPECT_EQ(vm_->ShapeInspectorFeature().ShapeStrokeColor(), 0xFFFF0000u);
-    EXPECT_EQ(vm_->ShapeFillColor(), 0x800000FFu);
-    EXPECT_DOUBLE_EQ(vm_->ShapeHardness(), 25);
+    EXPECT_EQ(vm_->ToolSettingsFeature().ShapeFillColor(), 0x800000FFu);
+    EXPECT_DOUBLE_EQ(vm_->ToolSettingsFeature().ShapeHardness(), 25);
     EXPECT_EQ(vm_->ShapeInspectorFeature().ShapeLabelText(), "start");
     EXPECT_DOUBLE_EQ(vm_->ShapeInspectorFeature().SelectedShapeX2(), 40);
     EXPECT_DOUBLE_EQ(vm_->ShapeInspectorFeature().SelectedShapeY2(), 30);

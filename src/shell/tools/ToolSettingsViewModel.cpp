@@ -1,3 +1,5 @@
+#include "shell/tools/ToolSettingsViewModel.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -5,7 +7,8 @@
 #include "core/Numerics.h"
 #include "core/Unicode.h"
 #include "shell/engine/EngineService.h"
-#include "shell/main/MainViewModel.h"
+#include "shell/i18n/I18nService.h"
+#include "shell/mvvm/BindingRegistry.h"
 #include "shell/tools/ToolKinds.h"
 #include "shell/tools/ToolsViewModel.h"
 
@@ -106,18 +109,37 @@ std::string SvgModeStatus(const SvgPathSummary& s) {
 
 }  // namespace ToolSettingsText
 
+#define ZAMO_COMMAND_OWNER ToolSettingsViewModel
+ZAMO_DEFINE_COMMANDS(ZAMO_TOOL_SETTINGS_COMMANDS)
+#undef ZAMO_COMMAND_OWNER
+
+ToolSettingsViewModel::ToolSettingsViewModel(EditorContext& context, ToolsViewModel& tools, ToolSettingsHooks hooks)
+    : FeatureViewModel(context), tools_(tools), hooks_(std::move(hooks)) {}
+
+ToolSettingsViewModel::~ToolSettingsViewModel() = default;
+
+void ToolSettingsViewModel::Register(BindingRegistry& registry) {
+    using V = BindingValue;
+    RegisterProperties(registry);
+    registry.AddCommands(*this);
+    registry.AddComputed("CanFreeTransform", [this] { return V(CanFreeTransform()); });
+    registry.AddComputed(
+        "IsTransformWholeLayerScope", [this] { return V(IsTransformWholeLayerScope()); }, {},
+        [this](const V& whole) { SetIsTransformWholeLayerScope(std::get<bool>(whole)); });
+}
+
 // ---- Which sections the current tool shows ----
 
-bool MainViewModel::IsCurrentTool(ToolKind kind) const { return ToolsFeature().CurrentTool() == kind; }
-bool MainViewModel::IsVectorDrawingTool() const { return ToolKinds::IsShape(ToolsFeature().CurrentTool()); }
-bool MainViewModel::IsPolygonTool() const {
-    return ToolsFeature().CurrentTool() == ToolKind::Polygon || ToolsFeature().CurrentTool() == ToolKind::VectorPolygon;
+bool ToolSettingsViewModel::IsCurrentTool(ToolKind kind) const { return tools_.CurrentTool() == kind; }
+bool ToolSettingsViewModel::IsVectorDrawingTool() const { return ToolKinds::IsShape(tools_.CurrentTool()); }
+bool ToolSettingsViewModel::IsPolygonTool() const {
+    return tools_.CurrentTool() == ToolKind::Polygon || tools_.CurrentTool() == ToolKind::VectorPolygon;
 }
-bool MainViewModel::IsStarTool() const {
-    return ToolsFeature().CurrentTool() == ToolKind::Star || ToolsFeature().CurrentTool() == ToolKind::VectorStar;
+bool ToolSettingsViewModel::IsStarTool() const {
+    return tools_.CurrentTool() == ToolKind::Star || tools_.CurrentTool() == ToolKind::VectorStar;
 }
-bool MainViewModel::IsClassicSelectTool() const {
-    switch (ToolsFeature().CurrentTool()) {
+bool ToolSettingsViewModel::IsClassicSelectTool() const {
+    switch (tools_.CurrentTool()) {
         case ToolKind::Select:
         case ToolKind::Lasso:
         case ToolKind::PolygonSelect:
@@ -128,21 +150,21 @@ bool MainViewModel::IsClassicSelectTool() const {
     }
 }
 
-const std::vector<zamo::ShapeCreateMode>& MainViewModel::ShapeCreateModeOptions() {
+const std::vector<zamo::ShapeCreateMode>& ToolSettingsViewModel::ShapeCreateModeOptions() {
     static const std::vector<zamo::ShapeCreateMode> options = {ShapeCreateMode::Vector, ShapeCreateMode::Raster};
     return options;
 }
 
 // ---- Transform ----
 
-void MainViewModel::OnTransformSelectionScopeChanged(bool) { OnPropertyChanged("IsTransformWholeLayerScope"); }
+void ToolSettingsViewModel::OnTransformSelectionScopeChanged(bool) { OnPropertyChanged("IsTransformWholeLayerScope"); }
 
-void MainViewModel::FreeTransform() {
-    if (CanFreeTransform()) ToolsFeature().SetCurrentTool(ToolKind::Transform);
+void ToolSettingsViewModel::FreeTransform() {
+    if (CanFreeTransform()) tools_.SetCurrentTool(ToolKind::Transform);
 }
 
-bool MainViewModel::CanFreeTransform() const {
-    const auto engine = ActiveEngine();
+bool ToolSettingsViewModel::CanFreeTransform() const {
+    const auto engine = Context().ActiveDocument();
     if (!engine) return false;
     const Document& doc = engine->Engine().GetDocument();
     if (doc.ActiveLayerIndex < 0 || static_cast<size_t>(doc.ActiveLayerIndex) >= doc.Layers.size()) return false;
@@ -152,15 +174,16 @@ bool MainViewModel::CanFreeTransform() const {
            (static_cast<int32_t>(layer.EffectiveLockFlags()) & static_cast<int32_t>(LayerLockFlags::Position)) == 0;
 }
 
-void MainViewModel::ConfirmTransform() { TransformConfirmRequested(); }
+void ToolSettingsViewModel::ConfirmTransform() { TransformConfirmRequested(); }
 
-void MainViewModel::CancelTransform() { TransformCancelRequested(); }
+void ToolSettingsViewModel::CancelTransform() { TransformCancelRequested(); }
 
 // ---- Text ----
 
-void MainViewModel::RefreshTextFontOptions() {
+void ToolSettingsViewModel::RefreshTextFontOptions() {
     std::vector<std::string> families;
-    if (ActiveEngine() && TextFontFamilies) families = ToolSettingsText::SortedFontFamilies(TextFontFamilies());
+    if (Context().ActiveDocument() && TextFontFamilies)
+        families = ToolSettingsText::SortedFontFamilies(TextFontFamilies());
     SetTextFontOptions(families);
     // A stored name that differs only in case takes the listed spelling, so
     // the font box finds its item.
@@ -172,10 +195,10 @@ void MainViewModel::RefreshTextFontOptions() {
 
 // ---- Clone stamp ----
 
-CloneConfig MainViewModel::BuildCloneConfig() const {
+CloneConfig ToolSettingsViewModel::BuildCloneConfig() const {
     CloneConfig config;
-    config.Size = std::max(1.0f, ToolsFeature().CloneSize());
-    config.Opacity = Fraction(ToolsFeature().CloneOpacity());
+    config.Size = std::max(1.0f, tools_.CloneSize());
+    config.Opacity = Fraction(tools_.CloneOpacity());
     config.Smooth = Fraction(CloneSmooth());
     config.VariationAmount = CloneColorVariation() ? Fraction(CloneVariationAmount()) : 0.0f;
     config.Aligned = CloneAligned();
@@ -189,59 +212,59 @@ CloneConfig MainViewModel::BuildCloneConfig() const {
     return config;
 }
 
-std::string MainViewModel::CloneSourceStatus() const {
-    const auto engine = ActiveEngine();
+std::string ToolSettingsViewModel::CloneSourceStatus() const {
+    const auto engine = Context().ActiveDocument();
     const std::optional<CloneSourceInfo> source = engine ? engine->GetCloneSourceInfo() : std::nullopt;
     if (!source) return ToolSettingsText::CloneSourceStatus(std::nullopt, false);
     return ToolSettingsText::CloneSourceStatus(std::pair<double, double>{source->X, source->Y},
                                                source->HasAlignedTarget);
 }
 
-void MainViewModel::RefreshCloneSourceState() {
-    const auto engine = ActiveEngine();
+void ToolSettingsViewModel::RefreshCloneSourceState() {
+    const auto engine = Context().ActiveDocument();
     SetCloneHasSource(engine && engine->GetCloneSourceInfo());
     // Also when the flag stays: a new point or an aligned target changes the line.
     OnPropertyChanged("CloneSourceStatus");
 }
 
-std::string MainViewModel::CloneSourceActionLabel() const {
+std::string ToolSettingsViewModel::CloneSourceActionLabel() const {
     return CloneHasSource() ? "Reselect Source" : "Choose Source";
 }
 
-std::string MainViewModel::CloneSnapshotHint() const {
+std::string ToolSettingsViewModel::CloneSnapshotHint() const {
     return CloneSnapshotOnCtrlAltOnly() ? "The frozen source updates only when Ctrl+Alt is pressed."
                                         : "The merged source snapshot refreshes on every target click.";
 }
 
-void MainViewModel::OnCloneSnapshotOnCtrlAltOnlyChanged(bool) { OnPropertyChanged("CloneSnapshotHint"); }
+void ToolSettingsViewModel::OnCloneSnapshotOnCtrlAltOnlyChanged(bool) { OnPropertyChanged("CloneSnapshotHint"); }
 
-void MainViewModel::OnCloneHasSourceChanged(bool) {
+void ToolSettingsViewModel::OnCloneHasSourceChanged(bool) {
     OnPropertyChanged("CloneSourceActionLabel");
     OnPropertyChanged("CloneSourceStatus");
 }
 
-void MainViewModel::OnCloneNoticeChanged(const std::string&) { OnPropertyChanged("CloneHasNotice"); }
+void ToolSettingsViewModel::OnCloneNoticeChanged(const std::string&) { OnPropertyChanged("CloneHasNotice"); }
 
-void MainViewModel::CloneArmSourceSelection() {
+void ToolSettingsViewModel::CloneArmSourceSelection() {
     SetCloneSourceArmed(true);
     SetStatusMessage("Click a clean area to set the clone source");
 }
 
-void MainViewModel::CloneClearSource() {
-    if (const auto engine = ActiveEngine()) engine->ClearCloneSource();
+void ToolSettingsViewModel::CloneClearSource() {
+    if (const auto engine = Context().ActiveDocument()) engine->ClearCloneSource();
     SetCloneSourceArmed(false);
     SetCloneHasSource(false);
     SetCloneNotice(std::string());
     SetStatusMessage("Clone source cleared");
 }
 
-void MainViewModel::CloneSourceSelectionFinished(std::optional<int32_t> refusal) {
+void ToolSettingsViewModel::CloneSourceSelectionFinished(std::optional<int32_t> refusal) {
     SetCloneSourceArmed(false);
     if (!refusal) RefreshCloneSourceState();
     ReportCloneResult(refusal);
 }
 
-void MainViewModel::ReportCloneResult(std::optional<int32_t> errorKind) {
+void ToolSettingsViewModel::ReportCloneResult(std::optional<int32_t> errorKind) {
     if (!errorKind) {
         SetCloneNotice(std::string());
         // The first stroke after a source fixes the aligned target.
@@ -255,10 +278,10 @@ void MainViewModel::ReportCloneResult(std::optional<int32_t> errorKind) {
 
 // ---- Recolor ----
 
-RecolorConfig MainViewModel::BuildRecolorConfig() const {
+RecolorConfig ToolSettingsViewModel::BuildRecolorConfig() const {
     RecolorConfig config;
-    config.Size = std::max(1.0f, ToolsFeature().RecolorSize());
-    config.Opacity = Fraction(ToolsFeature().RecolorOpacity());
+    config.Size = std::max(1.0f, tools_.RecolorSize());
+    config.Opacity = Fraction(tools_.RecolorOpacity());
     config.Hardness = Fraction(RecolorHardness());
     config.Tolerance = Fraction(RecolorTolerance());
     config.Mode = RecolorMode();
@@ -270,106 +293,219 @@ RecolorConfig MainViewModel::BuildRecolorConfig() const {
     return config;
 }
 
-void MainViewModel::SetRecolorBrushMode(bool value) {
+void ToolSettingsViewModel::SetRecolorBrushMode(bool value) {
     if (value) SetRecolorMode(0);
 }
 
-void MainViewModel::SetRecolorFloodMode(bool value) {
+void ToolSettingsViewModel::SetRecolorFloodMode(bool value) {
     if (value) SetRecolorMode(1);
 }
 
-void MainViewModel::OnRecolorModeChanged(int32_t) {
+void ToolSettingsViewModel::OnRecolorModeChanged(int32_t) {
     OnPropertyChanged("RecolorBrushMode");
     OnPropertyChanged("RecolorFloodMode");
 }
 
-void MainViewModel::SetRecolorSampleSizeDisplay(double value) {
+void ToolSettingsViewModel::SetRecolorSampleSizeDisplay(double value) {
     if (std::isnan(value) || value < 1) return;
     const int32_t whole = SaturatingCast<int32_t>(std::trunc(value));
     SetRecolorSampleSize(ToolSettingsText::NormalizeRecolorSampleSize(std::min(whole, 31)));
 }
 
-void MainViewModel::OnRecolorSampleSizeChanged(uint32_t) { OnPropertyChanged("RecolorSampleSizeDisplay"); }
+void ToolSettingsViewModel::OnRecolorSampleSizeChanged(uint32_t) { OnPropertyChanged("RecolorSampleSizeDisplay"); }
 
-void MainViewModel::RecolorSetSampleSize(const std::string& parameter) {
+void ToolSettingsViewModel::RecolorSetSampleSize(const std::string& parameter) {
     if (const std::optional<int32_t> value = ParseInt32Invariant(parameter))
         SetRecolorSampleSize(ToolSettingsText::NormalizeRecolorSampleSize(*value));
 }
 
-bool MainViewModel::RecolorHasSource() const { return RecolorSourceColor() != ToolSettingsText::NoRecolorSource; }
+bool ToolSettingsViewModel::RecolorHasSource() const {
+    return RecolorSourceColor() != ToolSettingsText::NoRecolorSource;
+}
 
-std::string MainViewModel::RecolorSourceLabel() const {
+std::string ToolSettingsViewModel::RecolorSourceLabel() const {
     if (!RecolorHasSource()) return "auto (click point)";
     const uint32_t c = RecolorSourceColor();
     return "#" + Hex2(c >> 16) + Hex2(c >> 8) + Hex2(c);
 }
 
-void MainViewModel::OnRecolorSourceColorChanged(uint32_t) {
+void ToolSettingsViewModel::OnRecolorSourceColorChanged(uint32_t) {
     OnPropertyChanged("RecolorHasSource");
     OnPropertyChanged("RecolorSourceLabel");
 }
 
-void MainViewModel::OnRecolorNoticeChanged(const std::string&) { OnPropertyChanged("RecolorHasNotice"); }
+void ToolSettingsViewModel::OnRecolorNoticeChanged(const std::string&) { OnPropertyChanged("RecolorHasNotice"); }
 
-void MainViewModel::RecolorClearSource() {
+void ToolSettingsViewModel::RecolorClearSource() {
     SetRecolorSourceColor(ToolSettingsText::NoRecolorSource);
     SetStatusMessage("Recolor source cleared");
 }
 
-void MainViewModel::LockRecolorSource(uint32_t argb) {
+void ToolSettingsViewModel::LockRecolorSource(uint32_t argb) {
     SetRecolorSourceColor(argb | 0xFF000000u);
     SetRecolorNotice(std::string());
     SetStatusMessage("Recolor source set to " + RecolorSourceLabel());
 }
 
-void MainViewModel::ReportRecolorResult(std::optional<int32_t> errorKind) {
+void ToolSettingsViewModel::ReportRecolorResult(std::optional<int32_t> errorKind) {
     // Unlike the clone notice, the status line is left as it is.
     SetRecolorNotice(errorKind ? ToolSettingsText::RecolorErrorMessage(*errorKind) : std::string());
 }
 
 // ---- Gradient ----
 
-void MainViewModel::SetIsGradientLinear(bool value) {
+void ToolSettingsViewModel::SetIsGradientLinear(bool value) {
     if (value) SetGradientKind(0);
 }
 
-void MainViewModel::SetIsGradientRadial(bool value) {
+void ToolSettingsViewModel::SetIsGradientRadial(bool value) {
     if (value) SetGradientKind(1);
 }
 
-void MainViewModel::OnGradientKindChanged(int32_t) {
+void ToolSettingsViewModel::OnGradientKindChanged(int32_t) {
     OnPropertyChanged("IsGradientLinear");
     OnPropertyChanged("IsGradientRadial");
 }
 
 // ---- Selection ----
 
-void MainViewModel::OnSelectionAntiAliasChanged(bool) { SaveAppPreferences(); }
+void ToolSettingsViewModel::OnSelectionAntiAliasChanged(bool) { Context().SavePreferences(); }
 
 // ---- What the canvas reads when a tool runs ----
 
-CanvasToolOptions MainViewModel::CurrentCanvasToolOptions() const {
+CanvasToolOptions ToolSettingsViewModel::CurrentCanvasToolOptions() const {
     CanvasToolOptions options;
-    options.FloodFillTolerance = ToleranceByte(ToolsFeature().FloodFillTolerance());
-    options.MagicWandTolerance = ToleranceByte(ToolsFeature().MagicWandTolerance());
+    options.FloodFillTolerance = ToleranceByte(tools_.FloodFillTolerance());
+    options.MagicWandTolerance = ToleranceByte(tools_.MagicWandTolerance());
     options.SelectionAntiAlias = SelectionAntiAlias();
     options.GradientKind = GradientKind();
-    options.GradientOpacity = Fraction(ToolsFeature().GradientOpacity());
-    options.RedEyeSize = ToolsFeature().RedEyeSize();
-    options.RedEyeOpacity = static_cast<float>(ToolsFeature().RedEyeOpacity() / 100.0);
-    options.RedEyeTolerance = static_cast<float>(ToolsFeature().RedEyeTolerance() / 100.0);
-    options.ShapeStrokeSize = static_cast<float>(ToolsFeature().ShapeStrokeSize());
+    options.GradientOpacity = Fraction(tools_.GradientOpacity());
+    options.RedEyeSize = tools_.RedEyeSize();
+    options.RedEyeOpacity = static_cast<float>(tools_.RedEyeOpacity() / 100.0);
+    options.RedEyeTolerance = static_cast<float>(tools_.RedEyeTolerance() / 100.0);
+    options.ShapeStrokeSize = static_cast<float>(tools_.ShapeStrokeSize());
     options.ShapeFill = ShapeFill();
-    options.PolygonSides = static_cast<uint32_t>(std::max(3, ToolsFeature().PolygonSides()));
-    options.StarPoints = static_cast<uint32_t>(std::max(3, ToolsFeature().StarPoints()));
-    if (const auto& templates = customShapes_.Templates();
-        ToolsFeature().SelectedCustomShapeIndex() >= 0 &&
-        static_cast<size_t>(ToolsFeature().SelectedCustomShapeIndex()) < templates.size())
-        options.CustomShape = templates[static_cast<size_t>(ToolsFeature().SelectedCustomShapeIndex())];
-    options.RecolorSize = ToolsFeature().RecolorSize();
-    options.SpotRemovalSize = ToolsFeature().SpotRemovalSize();
-    options.EyedropperSampleSize = ToolsFeature().EyedropperSampleSize();
+    options.PolygonSides = static_cast<uint32_t>(std::max(3, tools_.PolygonSides()));
+    options.StarPoints = static_cast<uint32_t>(std::max(3, tools_.StarPoints()));
+    if (std::optional<vector::CustomShapeTemplate> shape = hooks_.CustomShape(tools_.SelectedCustomShapeIndex()))
+        options.CustomShape = std::move(*shape);
+    options.RecolorSize = tools_.RecolorSize();
+    options.SpotRemovalSize = tools_.SpotRemovalSize();
+    options.EyedropperSampleSize = tools_.EyedropperSampleSize();
     return options;
+}
+
+// ---- Symmetry ----
+
+bool ToolSettingsViewModel::ShowSymmetrySection() const {
+    const ToolsViewModel& tools = tools_;
+    return tools.CurrentToolSettingsKind() == ToolSettingsKind::Brush || MirrorEnabled() || tools.IsShapeTool() ||
+           tools.CurrentTool() == ToolKind::Symmetry;
+}
+
+const std::vector<std::string>& ToolSettingsViewModel::MirrorAxisKeys() {
+    static const std::vector<std::string> keys = {
+        "Ui.MirrorAxisVertical", "Ui.MirrorAxisHorizontal",    "Ui.MirrorAxisBoth",         "Ui.MirrorAxisRadial",
+        "Ui.MirrorAxisDiagonal", "Ui.MirrorAxisDiagonalCross", "Ui.MirrorAxisKaleidoscope", "Ui.MirrorAxisTile"};
+    return keys;
+}
+
+bool ToolSettingsViewModel::IsMirrorCountVisible() const {
+    const int32_t axis = MirrorAxisIndex();
+    return axis == 3 || axis == 6 || axis == 7;
+}
+
+void ToolSettingsViewModel::OnMirrorEnabledChanged(bool) {
+    PushMirrorConfig();
+    OnPropertyChanged("ShowSymmetrySection");
+}
+
+void ToolSettingsViewModel::OnMirrorAxisIndexChanged(int32_t) {
+    PushMirrorConfig();
+    OnPropertyChanged("IsMirrorCountVisible");
+}
+
+void ToolSettingsViewModel::PushMirrorConfig() {
+    const auto engine = Context().ActiveDocument();
+    if (!engine) return;
+    const int32_t axis = MirrorAxisIndex();
+    engine->SetMirrorEnabled(MirrorEnabled());
+    engine->SetMirrorAxis(axis >= 1 && axis <= 7 ? static_cast<MirrorAxis>(axis) : MirrorAxis::Vertical);
+    engine->SetMirrorCount(std::clamp(MirrorCount(), 1, 12));
+    engine->SetMirrorCenter(MirrorCenterX(), MirrorCenterY());
+}
+
+void ToolSettingsViewModel::ResetMirrorCenter() {
+    const auto engine = Context().ActiveDocument();
+    if (!engine) return;
+    engine->ResetMirrorCenter();
+    const MirrorConfig config = engine->GetMirrorConfig();
+    SetMirrorCenterX(config.CenterX);
+    SetMirrorCenterY(config.CenterY);
+}
+
+bool ToolSettingsViewModel::TryMapSymmetryPreset(int32_t mirrorAxisIndex, SymmetryMode& mode, MirrorAxis& axis) {
+    switch (mirrorAxisIndex) {
+        case 0: mode = SymmetryMode::Vertical, axis = MirrorAxis::Vertical; return true;
+        case 1: mode = SymmetryMode::Horizontal, axis = MirrorAxis::Horizontal; return true;
+        case 2: mode = SymmetryMode::Dual, axis = MirrorAxis::Both; return true;
+        case 4: mode = SymmetryMode::Diagonal, axis = MirrorAxis::Diagonal; return true;
+        default: mode = SymmetryMode::Vertical, axis = MirrorAxis::Vertical; return false;
+    }
+}
+
+bool ToolSettingsViewModel::ApplySymmetryAt(double centerX, double centerY) {
+    const auto engine = Context().ActiveDocument();
+    if (!engine) {
+        SetStatusMessage("Symmetry: open a document first.");
+        return false;
+    }
+    SymmetryMode mode{};
+    MirrorAxis axis{};
+    if (!TryMapSymmetryPreset(MirrorAxisIndex(), mode, axis)) {
+        SetStatusMessage(
+            "Symmetry tool supports Vertical, Horizontal, Both (Dual) and Diagonal \u2014 choose one in the "
+            "symmetry settings.");
+        return false;
+    }
+    try {
+        const SymmetryGeometry geometry = SymmetryGeometry::Create(mode, centerX, centerY, 0);
+        const auto x = static_cast<float>(geometry.CenterX());
+        const auto y = static_cast<float>(geometry.CenterY());
+        SetMirrorCenterX(x);
+        SetMirrorCenterY(y);
+        SetMirrorEnabled(true);
+        engine->SetMirrorAxis(axis);
+        engine->SetMirrorCount(std::clamp(MirrorCount(), 1, 12));
+        engine->SetMirrorCenter(x, y);
+        engine->SetMirrorEnabled(true);
+        SetStatusMessage("Symmetry: " + SymmetryModeIds::ToId(mode) + " axis at (" +
+                         FormatTrimmed(geometry.CenterX(), 1) + ", " + FormatTrimmed(geometry.CenterY(), 1) +
+                         ") \u2014 paint with a brush to mirror strokes.");
+        return true;
+    } catch (const std::exception& error) {
+        SetStatusMessage(std::string("Symmetry: ") + error.what());
+        return false;
+    }
+}
+
+void ToolSettingsViewModel::ToggleMirror() {
+    SetMirrorEnabled(!MirrorEnabled());
+    if (MirrorEnabled()) {
+        if (!ToolKinds::IsRasterTool(tools_.CurrentTool())) {
+            tools_.RecordFamilyLastUsed(ToolKind::Brush);
+            tools_.SetCurrentTool(ToolKind::Brush);
+        }
+        hooks_.ShowToolSettingsPanel();
+        const int32_t index = std::clamp(MirrorAxisIndex(), 0, 7);
+        const std::vector<std::string> axis{
+            Context().Translations().GetString(MirrorAxisKeys()[static_cast<size_t>(index)])};
+        SetStatusMessage(
+            Context().Translations().GetString("Code.Status.SymmetryDrawingEnabled0ShiftMToToggleF4ForPanel", axis));
+    } else {
+        SetStatusMessage("Symmetry Drawing Disabled");
+    }
+    OnPropertyChanged("ShowSymmetrySection");
 }
 
 }  // namespace zamo
