@@ -195,5 +195,21 @@ TEST_F(MainViewModelShapeInspectorTest, TheShapeRowsSelectAndALayerChangeForgets
     EXPECT_TRUE(vm_->ShapeInspectorFeature().VectorShapes().empty());
 }
 
+// The quick options' accept and cancel pair reads by name whether the
+// active layer has shape rows, and hears when that changes.
+TEST_F(MainViewModelShapeInspectorTest, TheShapePairShowsWhileTheActiveLayerHasShapes) {
+    const auto visible = [this] { return std::get<bool>(*vm_->Bindings().Read("IsVectorShapePropertiesVisible")); };
+    int announced = 0;
+    ScopedSubscription counting(vm_->PropertyChanged,
+                                [&](std::string_view name) { announced += name == "IsVectorShapePropertiesVisible"; });
+    vm_->ShapeInspectorFeature().VectorShapeSelectionChangedCommand().Execute(int32_t{0});
+    ASSERT_EQ(vm_->ShapeInspectorFeature().VectorShapes().size(), 4u);
+    EXPECT_TRUE(visible());
+    announced = 0;
+    vm_->LayersFeature().SetSelectedLayerIndex(vm_->LayersFeature().SelectedLayerIndex() == 0 ? 1 : 0);
+    EXPECT_FALSE(visible()) << "the raster layer has no shapes";
+    EXPECT_GE(announced, 1);
+}
+
 }  // namespace
 }  // namespace zamo
