@@ -103,6 +103,17 @@ void DocumentCanvas::FollowViewModel() {
     transformCancel_ = ScopedSubscription(viewModel_.ToolSettingsFeature().TransformCancelRequested, [this, mine] {
         if (mine()) Controller().CancelTransform();
     });
+    // The quick options' crop pair runs what Enter and Escape run here.
+    cropConfirm_ = ScopedSubscription(viewModel_.ToolSettingsFeature().CropConfirmRequested, [this, mine] {
+        if (mine()) Controller().ConfirmCrop();
+    });
+    cropCancel_ = ScopedSubscription(viewModel_.ToolSettingsFeature().CropCancelRequested, [this, mine] {
+        if (mine()) Controller().CancelCrop();
+    });
+    // Brought forward, the canvas shows its own pending crop's pair.
+    activeDocument_ = ScopedSubscription(viewModel_.PropertyChanged, [this, mine](std::string_view name) {
+        if (name == "ActiveEngine" && mine()) viewModel_.ToolsFeature().SetIsCropPending(Controller().IsCropPending());
+    });
     connect(this, &CanvasView::ViewportChanged, this, [this] {
         if (!isVisible() || Controller().Camera().Zoom() == viewModel_.ViewFeature().CanvasZoom()) return;
         Binding::Guarded(viewModel_, [this] { viewModel_.ViewFeature().SetCanvasZoom(Controller().Camera().Zoom()); });

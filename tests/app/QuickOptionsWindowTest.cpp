@@ -1,6 +1,9 @@
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "RuntimeCanvasTestSupport.h"
 #include "app/QtKeyChord.h"
@@ -29,6 +32,12 @@ protected:
     T* Control(const char* name) {
         return runtime->Window()->Chrome()->Toolbar()->findChild<T*>(QString::fromLatin1(name));
     }
+    // The canvas point over document pixel (x, y).
+    QPoint Over(float x, float y) {
+        const std::optional<PointD> p = canvas->Controller().Camera().ToScreen(x, y);
+        return p ? QPoint(int(std::lround(p->X)), int(std::lround(p->Y))) : QPoint();
+    }
+    std::pair<int32_t, int32_t> CanvasSize() { return engine().Engine().GetCanvasSize(); }
     void SelectTool(ToolKind tool) {
         vm().ToolsFeature().SetCurrentTool(tool);
         QCoreApplication::processEvents();
@@ -64,6 +73,46 @@ TEST_F(QuickOptionsWindowTest, TheBracketKeysAndTheSizeSliderSetTheBrushSize) {
     EXPECT_FALSE(size->isVisible()) << "the move tool has no size";
     QTest::keyClick(canvas, Qt::Key_BracketRight);
     EXPECT_EQ(vm().StrokeSize(), 1.0f);
+}
+
+// A rectangle dragged with the crop tool shows the confirm and cancel pair;
+// Cancel forgets it and Confirm crops to it as one step, as Escape and
+// Enter on the canvas do, and the pair hides again.
+TEST_F(QuickOptionsWindowTest, APendingCropShowsItsPairWhichCropsOrForgetsIt) {
+    SelectTool(ToolKind::Crop);
+    auto* confirm = Control<QToolButton>("ConfirmCropCommand");
+    auto* cancel = Control<QToolButton>("CancelCropCommand");
+    ASSERT_TRUE(confirm && cancel);
+    EXPECT_FALSE(confirm->isVisible());
+    const int history = engine().HistoryLen();
+
+    Drag(Over(10, 10), Over(70, 50));
+    ASSERT_TRUE(canvas->Controller().IsCropPending());
+    EXPECT_TRUE(vm().ToolsFeature().IsCropPending());
+    EXPECT_TRUE(confirm->isVisible());
+    EXPECT_TRUE(cancel->isVisible());
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    EXPECT_FALSE(canvas->Controller().IsCropPending());
+    EXPECT_FALSE(confirm->isVisible());
+    EXPECT_EQ(CanvasSize(), (std::pair<int32_t, int32_t>{120, 80}));
+    EXPECT_EQ(engine().HistoryLen(), history);
+
+    Drag(Over(10, 10), Over(70, 50));
+    const auto [left, top, right, bottom] = canvas->Controller().CropRectangle();
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    EXPECT_FALSE(vm().ToolsFeature().IsCropPending());
+    EXPECT_FALSE(cancel->isVisible());
+    EXPECT_EQ(CanvasSize(), (std::pair<int32_t, int32_t>{int32_t(right - left), int32_t(bottom - top)}));
+    EXPECT_EQ(engine().HistoryLen(), history + 1);
+
+    // A click is no rectangle, and another tool drops a pending one.
+    Drag(Over(20, 20), Over(21, 21));
+    EXPECT_FALSE(vm().ToolsFeature().IsCropPending());
+    Drag(Over(5, 5), Over(40, 30));
+    ASSERT_TRUE(vm().ToolsFeature().IsCropPending());
+    SelectTool(ToolKind::Brush);
+    EXPECT_FALSE(vm().ToolsFeature().IsCropPending());
+    EXPECT_FALSE(confirm->isVisible());
 }
 
 }  // namespace

@@ -89,6 +89,12 @@ void MainViewModelCanvasWorkspace::SetTransformSessionActive(bool active) {
         viewModel_.ToolSettingsFeature().SetIsTransformSessionActive(active);
 }
 
+void MainViewModelCanvasWorkspace::SetCropPending(bool pending) {
+    // The other documents' canvases follow the tool too; only the active
+    // one's rectangle shows the confirm and cancel pair.
+    if (ServesActiveDocument()) viewModel_.ToolsFeature().SetIsCropPending(pending);
+}
+
 std::optional<CloneConfig> MainViewModelCanvasWorkspace::CloneSettings() const {
     return viewModel_.ToolSettingsFeature().BuildCloneConfig();
 }

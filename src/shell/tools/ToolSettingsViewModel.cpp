@@ -178,6 +178,12 @@ void ToolSettingsViewModel::ConfirmTransform() { TransformConfirmRequested(); }
 
 void ToolSettingsViewModel::CancelTransform() { TransformCancelRequested(); }
 
+// ---- Crop ----
+
+void ToolSettingsViewModel::ConfirmCrop() { CropConfirmRequested(); }
+
+void ToolSettingsViewModel::CancelCrop() { CropCancelRequested(); }
+
 // ---- Text ----
 
 void ToolSettingsViewModel::RefreshTextFontOptions() {

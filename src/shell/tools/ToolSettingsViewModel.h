@@ -116,6 +116,8 @@ class ToolsViewModel;
     C(RelayCommand<>, FreeTransformCommand, FreeTransform, &ToolSettingsViewModel::CanFreeTransform) \
     C(RelayCommand<>, ConfirmTransformCommand, ConfirmTransform, nullptr)                            \
     C(RelayCommand<>, CancelTransformCommand, CancelTransform, nullptr)                              \
+    C(RelayCommand<>, ConfirmCropCommand, ConfirmCrop, nullptr)                                      \
+    C(RelayCommand<>, CancelCropCommand, CancelCrop, nullptr)                                        \
     C(RelayCommand<>, CloneArmSourceSelectionCommand, CloneArmSourceSelection, nullptr)              \
     C(RelayCommand<>, CloneClearSourceCommand, CloneClearSource, nullptr)                            \
     C(RelayCommand<std::string>, RecolorSetSampleSizeCommand, RecolorSetSampleSize, nullptr)         \
@@ -181,6 +183,14 @@ public:
     bool CanFreeTransform() const;
     void ConfirmTransform();
     void CancelTransform();
+
+    // ---- Crop ----
+    // The active document's canvas crops to, respectively forgets, its
+    // pending crop rectangle, as Enter and Escape on it do.
+    Event<> CropConfirmRequested;
+    Event<> CropCancelRequested;
+    void ConfirmCrop();
+    void CancelCrop();
 
     // ---- Text ----
     // The font families text can be set in (installed by the application);
