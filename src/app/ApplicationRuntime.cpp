@@ -42,6 +42,7 @@
 #include "shell/svg/SvgEditModeCommands.h"
 #include "shell/theme/ThemePreset.h"
 #include "shell/tools/RecentToolsService.h"
+#include "shell/tools/ToolSettingsViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
@@ -137,12 +138,12 @@ public:
         viewModel->RecentFilesFeature().Attach(std::make_shared<RecentFilesService>());
         // New texts are set in the installed families (fontconfig's, as
         // the text renderer sees them).
-        viewModel->TextFontFamilies = [] {
+        viewModel->ToolSettingsFeature().TextFontFamilies = [] {
             std::vector<std::string> families;
             for (const QString& family : QFontDatabase::families()) families.push_back(family.toStdString());
             return families;
         };
-        viewModel->RefreshTextFontOptions();
+        viewModel->ToolSettingsFeature().RefreshTextFontOptions();
         return viewModel;
     }
     bool IsExistingFile(const std::string& path) override {

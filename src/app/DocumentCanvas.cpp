@@ -18,6 +18,7 @@
 #include "shell/panels/PathsViewModel.h"
 #include "shell/panels/SlicesViewModel.h"
 #include "shell/tools/ShapeInspectorViewModel.h"
+#include "shell/tools/ToolSettingsViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
@@ -108,11 +109,22 @@ void DocumentCanvas::FollowViewModel() {
     Binding::Follow(this, viewModel_, "SelectedVectorShapeRowIndex", [this, mine] {
         if (mine()) Controller().SelectVectorShape(viewModel_.ShapeInspectorFeature().SelectedVectorShapeIndex());
     });
-    transformConfirm_ = ScopedSubscription(viewModel_.TransformConfirmRequested, [this, mine] {
+    transformConfirm_ = ScopedSubscription(viewModel_.ToolSettingsFeature().TransformConfirmRequested, [this, mine] {
         if (mine()) Controller().ApplyTransform();
     });
-    transformCancel_ = ScopedSubscription(viewModel_.TransformCancelRequested, [this, mine] {
+    transformCancel_ = ScopedSubscription(viewModel_.ToolSettingsFeature().TransformCancelRequested, [this, mine] {
         if (mine()) Controller().CancelTransform();
+    });
+    // The quick options' crop pair runs what Enter and Escape run here.
+    cropConfirm_ = ScopedSubscription(viewModel_.ToolSettingsFeature().CropConfirmRequested, [this, mine] {
+        if (mine()) Controller().ConfirmCrop();
+    });
+    cropCancel_ = ScopedSubscription(viewModel_.ToolSettingsFeature().CropCancelRequested, [this, mine] {
+        if (mine()) Controller().CancelCrop();
+    });
+    // Brought forward, the canvas shows its own pending crop's pair.
+    activeDocument_ = ScopedSubscription(viewModel_.PropertyChanged, [this, mine](std::string_view name) {
+        if (name == "ActiveEngine" && mine()) viewModel_.ToolsFeature().SetIsCropPending(Controller().IsCropPending());
     });
     connect(this, &CanvasView::ViewportChanged, this, [this] {
         if (!isVisible() || Controller().Camera().Zoom() == viewModel_.ViewFeature().CanvasZoom()) return;

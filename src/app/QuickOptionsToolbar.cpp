@@ -429,10 +429,11 @@ QuickOptionsToolbar::QuickOptionsToolbar(IBindingSource& viewModel, QWidget* par
           Pair{"IsVectorShapePropertiesVisible", "AcceptVectorShapeChangesCommand", "Ui.AcceptVectorShapeEnter",
                "CancelVectorShapeChangesCommand", "Ui.CancelVectorShapeEsc", ""}}) {
         QWidget* separator = Chrome::ToolbarSeparator(this);
-        QToolButton* confirm =
-            CommandIcon(this, viewModel, QStringLiteral("check.svg"), p.ConfirmTip, p.Confirm, {}, p.Enabled);
-        QToolButton* cancel =
-            CommandIcon(this, viewModel, QStringLiteral("close.svg"), p.CancelTip, p.Cancel, {}, p.Enabled);
+        // Each button is named after its command.
+        QToolButton* confirm = CommandIcon(this, viewModel, QStringLiteral("check.svg"), p.ConfirmTip, p.Confirm,
+                                           QString::fromLatin1(p.Confirm), p.Enabled);
+        QToolButton* cancel = CommandIcon(this, viewModel, QStringLiteral("close.svg"), p.CancelTip, p.Cancel,
+                                          QString::fromLatin1(p.Cancel), p.Enabled);
         for (QWidget* w : {separator, static_cast<QWidget*>(confirm), static_cast<QWidget*>(cancel)}) {
             Chrome::BindVisible(w, viewModel, p.Visible);
             row->addWidget(w);

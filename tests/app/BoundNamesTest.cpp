@@ -40,11 +40,7 @@ TEST(BoundNamesTest, EveryBoundNameResolves) {
         Append(names, BoundNames::OfMenu(MainMenus::Build(host)));
     Append(names, BoundNames::OfKeyDispatch());
     Append(names, BoundNames::OfCommandSearch());
-    // Only the flags of the SVG path editing and vector shape features,
-    // which are not built yet, have nothing behind them.
-    EXPECT_EQ(
-        BoundNames::Unresolved(vm.Bindings(), names),
-        (std::vector<std::string>{"IsVectorShapePropertiesVisible", "SvgCanUseFlatPathTools", "SvgCanEditPathNodes"}));
+    EXPECT_EQ(BoundNames::Unresolved(vm.Bindings(), names), std::vector<std::string>{});
 }
 
 // File > Place Embedded… and Place Linked… and Layer > Link Layers and

@@ -29,6 +29,7 @@
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
+#include "shell/tools/ToolSettingsViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
@@ -407,17 +408,17 @@ protected:
 // canvas, and the tool settings' OK commits it.
 TEST_F(FreeTransformCommandTest, TheCommandOpensTheSessionAndTheConfirmCommitsIt) {
     const int history = engine().HistoryLen();
-    vm().FreeTransformCommand().Execute({});
+    vm().ToolSettingsFeature().FreeTransformCommand().Execute({});
     QCoreApplication::processEvents();
     EXPECT_EQ(vm().ToolsFeature().CurrentTool(), ToolKind::Transform);
     ASSERT_TRUE(canvas->Controller().IsTransformActive());
-    EXPECT_TRUE(vm().IsTransformSessionActive());
+    EXPECT_TRUE(vm().ToolSettingsFeature().IsTransformSessionActive());
     DragFromCentre({15, 5});
 
-    vm().ConfirmTransformCommand().Execute({});
+    vm().ToolSettingsFeature().ConfirmTransformCommand().Execute({});
     QCoreApplication::processEvents();
     EXPECT_FALSE(canvas->Controller().IsTransformActive());
-    EXPECT_FALSE(vm().IsTransformSessionActive());
+    EXPECT_FALSE(vm().ToolSettingsFeature().IsTransformSessionActive());
     EXPECT_EQ(vm().ToolsFeature().CurrentTool(), ToolKind::Move);
     ASSERT_EQ(engine().HistoryLen(), history + 1);
     EXPECT_EQ(engine().HistoryDescription(history), "Transform Free");
@@ -434,7 +435,7 @@ TEST_F(FreeTransformCommandTest, TransformSelectionMovesTheOutlineThroughTheCanv
 
     vm().TransformSelectionCommand().Execute({});
     QCoreApplication::processEvents();
-    EXPECT_TRUE(vm().TransformSelectionMode());
+    EXPECT_TRUE(vm().ToolSettingsFeature().TransformSelectionMode());
     EXPECT_EQ(vm().StatusMessage(),
               "Transforming the selection (not the pixels) \u2014 drag the handles, then OK to apply, Esc to cancel.");
     ASSERT_TRUE(canvas->Controller().IsTransformActive());
@@ -443,10 +444,10 @@ TEST_F(FreeTransformCommandTest, TransformSelectionMovesTheOutlineThroughTheCanv
     EXPECT_EQ(vm().StatusMessage(), "Finish the current transform first (OK or Cancel).");
     DragFromCentre({int(std::lround(10 * canvas->Controller().Camera().LogicalScale())), 0});
 
-    vm().ConfirmTransformCommand().Execute({});
+    vm().ToolSettingsFeature().ConfirmTransformCommand().Execute({});
     QCoreApplication::processEvents();
     EXPECT_FALSE(canvas->Controller().IsTransformActive());
-    EXPECT_FALSE(vm().TransformSelectionMode());
+    EXPECT_FALSE(vm().ToolSettingsFeature().TransformSelectionMode());
     EXPECT_EQ(vm().StatusMessage(), "Selection transformed \u2014 selection edits are not undoable.");
     const std::optional<MaskBounds> bounds = MutableEngine(engine()).TryGetSelectionBounds();
     ASSERT_TRUE(bounds);

@@ -18,6 +18,7 @@
 #include "core/Errors.h"
 #include "document/BlendModes.h"
 #include "shell/brush/BrushViewModel.h"
+#include "shell/tools/ToolSettingsViewModel.h"
 
 namespace zamo {
 namespace {
@@ -138,7 +139,7 @@ void BrushSettingsSection::addStrokeBlock() {
 }
 
 void BrushSettingsSection::addSymmetryBlock() {
-    MainViewModel& vm = viewModel_;
+    ToolSettingsViewModel& vm = viewModel_.ToolSettingsFeature();
     auto* layout = static_cast<QVBoxLayout*>(this->layout());
     auto* frame = new QFrame(this);
     frame->setObjectName(QStringLiteral("SymmetryBlock"));
@@ -160,14 +161,14 @@ void BrushSettingsSection::addSymmetryBlock() {
     mirrorAxis_ = new QComboBox(symmetryDetails_);
     mirrorAxis_->setFixedHeight(26);
     SetPixelSize(mirrorAxis_, 10);
-    for (size_t i = 0; i < MainViewModel::MirrorAxisKeys().size(); ++i) mirrorAxis_->addItem(QString());
+    for (size_t i = 0; i < ToolSettingsViewModel::MirrorAxisKeys().size(); ++i) mirrorAxis_->addItem(QString());
     Binding::FollowLanguage(mirrorAxis_, [this] {
         for (int i = 0; i < mirrorAxis_->count(); ++i)
-            mirrorAxis_->setItemText(i, Tr(MainViewModel::MirrorAxisKeys()[static_cast<size_t>(i)].c_str()));
+            mirrorAxis_->setItemText(i, Tr(ToolSettingsViewModel::MirrorAxisKeys()[static_cast<size_t>(i)].c_str()));
     });
     details->addWidget(mirrorAxis_);
     connect(mirrorAxis_, &QComboBox::currentIndexChanged, this, [this, &vm](int index) {
-        if (!pulls_.pulling() && index >= 0) Guarded(vm, [&] { vm.SetMirrorAxisIndex(index); });
+        if (!pulls_.pulling() && index >= 0) Guarded(viewModel_, [&] { vm.SetMirrorAxisIndex(index); });
     });
     ValueSlider* faces = addSlider(
         symmetryDetails_, QStringLiteral("Faces"), 1, 12, QString(), [&vm] { return vm.MirrorCount(); },
@@ -177,7 +178,8 @@ void BrushSettingsSection::addSymmetryBlock() {
     SetPixelSize(resetCenter_, 10);
     FollowKey(resetCenter_, "Ui.ResetCenterToCanvas");
     details->addWidget(resetCenter_);
-    connect(resetCenter_, &QPushButton::clicked, this, [&vm] { Guarded(vm, [&] { vm.ResetMirrorCenter(); }); });
+    connect(resetCenter_, &QPushButton::clicked, this,
+            [this, &vm] { Guarded(viewModel_, [&] { vm.ResetMirrorCenter(); }); });
     layout->addWidget(frame);
     pulls_.add([this, &vm, faces] {
         symmetry_->setVisible(vm.ShowSymmetrySection());

@@ -9,8 +9,7 @@
 
 #include "app/widgets/ThemeLookup.h"
 #include "app/widgets/ValueSlider.h"
-#include "core/Errors.h"
-#include "shell/main/MainViewModel.h"
+#include "shell/i18n/I18nService.h"
 
 namespace zamo::panel {
 
@@ -41,14 +40,6 @@ void SetPixelSize(QWidget* widget, double size, bool semiBold) {
     font.setPixelSize(static_cast<int>(size + 0.5));
     if (semiBold) font.setWeight(QFont::DemiBold);
     widget->setFont(font);
-}
-
-void Guarded(MainViewModel& vm, const std::function<void()>& action) {
-    try {
-        action();
-    } catch (...) {
-        vm.SetStatusMessage(DescribeException(std::current_exception()));
-    }
 }
 
 void SetTextColor(QLabel* label, std::string_view token, const char* fallback) {

@@ -11,13 +11,14 @@
 
 #include <QString>
 
+#include "app/ViewModelBinding.h"
+
 class QLabel;
 class QString;
 class QWidget;
 
 namespace zamo {
 
-class MainViewModel;
 class ValueSlider;
 
 namespace panel {
@@ -51,7 +52,7 @@ enum class KeyedText { Text, ToolTip, Placeholder };
 void FollowKey(QWidget* widget, std::string key, KeyedText role = KeyedText::Text);
 void SetPixelSize(QWidget* widget, double size, bool semiBold = false);
 // Runs a setter or command; a failure becomes the status message.
-void Guarded(MainViewModel& vm, const std::function<void()>& action);
+using Binding::Guarded;
 // Colours a label with a theme token, with the fallback before a theme is set.
 void SetTextColor(QLabel* label, std::string_view token, const char* fallback);
 

@@ -15,6 +15,8 @@
 #include "app/widgets/ThemeLookup.h"
 #include "app/widgets/ValueSlider.h"
 #include "shell/brush/BrushViewModel.h"
+#include "shell/main/MainViewModel.h"
+#include "shell/tools/ToolSettingsViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
@@ -25,8 +27,9 @@ using panel::SetPixelSize;
 using panel::SetTextColor;
 using panel::Tr;
 
-ToolSettingsPanel::ToolSettingsPanel(MainViewModel& viewModel, QWidget* parent)
-    : QWidget(parent), viewModel_(viewModel) {
+ToolSettingsPanel::ToolSettingsPanel(MainViewModel& viewModel, ToolsViewModel& tools, ToolSettingsViewModel& settings,
+                                     QWidget* parent)
+    : QWidget(parent), viewModel_(viewModel), tools_(tools), settings_(settings) {
     setObjectName(QStringLiteral("ToolSettingsPanel"));
     MainViewModel& vm = viewModel_;
     auto* outer = new QVBoxLayout(this);
@@ -56,7 +59,7 @@ ToolSettingsPanel::ToolSettingsPanel(MainViewModel& viewModel, QWidget* parent)
     pulls_.add([normal, &vm] { normal->setVisible(Binding::ReadFlag(vm, "IsNormalEditMode", true)); });
 
     QWidget* brush = addSection(
-        "BrushOptionsSection", [&vm] { return vm.ToolsFeature().IsBrushSettingsVisible(); }, 0);
+        "BrushOptionsSection", [this] { return tools_.IsBrushSettingsVisible(); }, 0);
     brush->layout()->addWidget(new BrushSettingsSection(vm, brush, BrushSettingsSection::Stroke));
     buildEyedropper();
     buildSpray();
@@ -66,7 +69,7 @@ ToolSettingsPanel::ToolSettingsPanel(MainViewModel& viewModel, QWidget* parent)
     // The symmetry box sits inside its own section so that it shows for any
     // tool while mirror drawing is on, whichever tool sections are hidden.
     QWidget* symmetry = addSection(
-        "SymmetrySection", [&vm] { return vm.ShowSymmetrySection(); }, 0);
+        "SymmetrySection", [this] { return settings_.ShowSymmetrySection(); }, 0);
     symmetry->setContentsMargins(0, 2, 0, 2);
     symmetry->layout()->addWidget(new BrushSettingsSection(vm, symmetry, BrushSettingsSection::Symmetry));
     buildClone();
@@ -226,30 +229,28 @@ QPushButton* ToolSettingsPanel::makeButton(QWidget* parent, const char* name, co
 }
 
 void ToolSettingsPanel::buildEyedropper() {
-    MainViewModel& vm = viewModel_;
-    QWidget* section = addSection("EyedropperSection", [&vm] { return vm.ToolsFeature().IsEyedropperTool(); });
+    ToolsViewModel& tools = tools_;
+    QWidget* section = addSection("EyedropperSection", [&tools] { return tools.IsEyedropperTool(); });
     addTitle(section, "Ui.EyedropperSettings");
     addText(section, "Ui.SampleSizeAverageColorArea", false);
     const std::vector<QPushButton*> buttons =
         addSizeButtons(section, "EyedropperSize", {"1", "3", "5"},
-                       [&vm](const std::string& size) { vm.ToolsFeature().EyedropperSetSampleSize(size); });
+                       [&tools](const std::string& size) { tools.EyedropperSetSampleSize(size); });
     const char* tooltips[] = {"Ui.11PointSample", "Ui.33Average", "Ui.55Average"};
     for (size_t i = 0; i < buttons.size(); ++i) FollowKey(buttons[i], tooltips[i], KeyedText::ToolTip);
     addSlider(
         section, QStringLiteral("Sample Box"), 1, 31, QStringLiteral(" px"),
-        [&vm] { return vm.ToolsFeature().EyedropperSampleSizeDisplay(); },
-        [&vm](double v) { vm.ToolsFeature().SetEyedropperSampleSizeDisplay(v); });
+        [&tools] { return tools.EyedropperSampleSizeDisplay(); },
+        [&tools](double v) { tools.SetEyedropperSampleSizeDisplay(v); });
     eyedropperHint_ = addText(section, nullptr, true);
     SetPixelSize(eyedropperHint_, 9.5);
     eyedropperHint_->setContentsMargins(0, 2, 0, 0);
-    pulls_.add([this, &vm] {
-        eyedropperHint_->setText(QString::fromStdString(vm.ToolsFeature().EyedropperSampleInfoText()));
-    });
+    pulls_.add([this, &tools] { eyedropperHint_->setText(QString::fromStdString(tools.EyedropperSampleInfoText())); });
 }
 
 void ToolSettingsPanel::buildSpray() {
     MainViewModel& vm = viewModel_;
-    QWidget* section = addSection("SpraySection", [&vm] { return vm.ToolsFeature().IsSprayTool(); });
+    QWidget* section = addSection("SpraySection", [this] { return tools_.IsSprayTool(); });
     addTitle(section, "Ui.SpraySettings");
     addSlider(
         section, QStringLiteral("Particle Size"), 1, 20, QStringLiteral(" px"),
@@ -291,7 +292,7 @@ void ToolSettingsPanel::restyle() {
 }
 
 QWidget* CreateToolSettingsPanel(MainViewModel& viewModel, QWidget* parent) {
-    return new ToolSettingsPanel(viewModel, parent);
+    return new ToolSettingsPanel(viewModel, viewModel.ToolsFeature(), viewModel.ToolSettingsFeature(), parent);
 }
 
 }  // namespace zamo

@@ -9,7 +9,6 @@
 
 #include "app/panels/PanelControls.h"
 #include "core/Event.h"
-#include "shell/main/MainViewModel.h"
 
 class QAbstractButton;
 class QCheckBox;
@@ -22,15 +21,20 @@ class QVBoxLayout;
 namespace zamo {
 
 class BrushSettingsSection;
+class MainViewModel;
+class ToolSettingsViewModel;
+class ToolsViewModel;
 class ValueSlider;
 
 // The docked panel with the options of the current tool. Every section is
 // built once; a tool change only shows and hides them, each section following
-// one visibility member of the view model.
+// one visibility member of the tools or of their settings. The brush's own
+// rows, the quick mask and the names bound by text are the root's.
 class ToolSettingsPanel : public QWidget {
     Q_OBJECT
 public:
-    explicit ToolSettingsPanel(MainViewModel& viewModel, QWidget* parent = nullptr);
+    ToolSettingsPanel(MainViewModel& viewModel, ToolsViewModel& tools, ToolSettingsViewModel& settings,
+                      QWidget* parent = nullptr);
 
     // The section with this object name ("EyedropperSection"), or null.
     QWidget* section(const QString& name) const;
@@ -77,6 +81,8 @@ private:
     void restyle();
 
     MainViewModel& viewModel_;
+    ToolsViewModel& tools_;
+    ToolSettingsViewModel& settings_;
     QVBoxLayout* normal_ = nullptr;
     std::vector<QLabel*> accentTitles_;
     std::vector<QWidget*> sections_;

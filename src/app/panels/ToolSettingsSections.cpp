@@ -24,6 +24,8 @@
 #include "app/widgets/ThemeLookup.h"
 #include "app/widgets/ValueSlider.h"
 #include "shell/tools/CustomShapesViewModel.h"
+#include "shell/main/MainViewModel.h"
+#include "shell/tools/ToolSettingsViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
@@ -71,7 +73,8 @@ QFrame* GroupBox(QWidget* section, const char* name) {
 }  // namespace
 
 void ToolSettingsPanel::buildVectorShape() {
-    MainViewModel& vm = viewModel_;
+    ToolSettingsViewModel& vm = settings_;
+    ToolsViewModel& tools = tools_;
     QWidget* section = addSection("VectorShapeSection", [&vm] { return vm.IsVectorDrawingTool(); });
     addTitle(section, "Ui.VectorShapeSettings");
 
@@ -81,20 +84,19 @@ void ToolSettingsPanel::buildVectorShape() {
     QComboBox* mode = MakeCombo(section, "ShapeCreateMode", 22);
     mode->setToolTip(QStringLiteral(
         "Vector keeps the shape editable; Raster paints it into the layer so brush tools can draw over it"));
-    for (ShapeCreateMode option : MainViewModel::ShapeCreateModeOptions())
+    for (ShapeCreateMode option : ToolSettingsViewModel::ShapeCreateModeOptions())
         mode->addItem(option == ShapeCreateMode::Vector ? QStringLiteral("Vector") : QStringLiteral("Raster"),
                       static_cast<int>(option));
     connect(mode, &QComboBox::activated, this, [this, mode](int index) {
         const auto value = static_cast<ShapeCreateMode>(mode->itemData(index).toInt());
-        Guarded(viewModel_, [&] { viewModel_.SetShapeCreateMode(value); });
+        Guarded(viewModel_, [&] { settings_.SetShapeCreateMode(value); });
     });
     pulls_.add([mode, &vm] { mode->setCurrentIndex(mode->findData(static_cast<int>(vm.ShapeCreateMode()))); });
     LabelledRow(section, create, mode);
 
     addSlider(
         section, QStringLiteral("Stroke"), 0.5, 200, QStringLiteral(" px"),
-        [&vm] { return vm.ToolsFeature().ShapeStrokeSize(); },
-        [&vm](double v) { vm.ToolsFeature().SetShapeStrokeSize(v); }, "0.0");
+        [&tools] { return tools.ShapeStrokeSize(); }, [&tools](double v) { tools.SetShapeStrokeSize(v); }, "0.0");
     addSlider(
         section, QStringLiteral("Hardness"), 0, 100, QStringLiteral("%"), [&vm] { return vm.ShapeHardness(); },
         [&vm](double v) { vm.SetShapeHardness(v); });
@@ -103,14 +105,14 @@ void ToolSettingsPanel::buildVectorShape() {
     QLabel* fillLabel = addText(section, "Ui.FillColor_2", false);
     auto* fill = new ColorSwatchButton(
         [&vm] { return vm.ShapeFillColor(); },
-        [this](uint32_t argb) { Guarded(viewModel_, [&] { viewModel_.SetShapeFillColor(argb); }); }, section);
+        [this](uint32_t argb) { Guarded(viewModel_, [&] { settings_.SetShapeFillColor(argb); }); }, section);
     fill->setObjectName(QStringLiteral("ShapeFillColor"));
     pulls_.add([fill] { fill->refresh(); });
     LabelledRow(section, fillLabel, fill);
 }
 
 void ToolSettingsPanel::buildTransform() {
-    MainViewModel& vm = viewModel_;
+    ToolSettingsViewModel& vm = settings_;
     QWidget* section = addSection("TransformSection", [&vm] { return vm.IsTransformTool(); });
     addTitle(section, "Ui.TransformSettings");
     auto* group = new QButtonGroup(section);
@@ -124,7 +126,7 @@ void ToolSettingsPanel::buildTransform() {
         section->layout()->addWidget(radio);
         connect(radio, &QRadioButton::toggled, this, [this, selectionOnly](bool on) {
             if (on && !pulls_.pulling())
-                Guarded(viewModel_, [&] { viewModel_.SetTransformSelectionScope(selectionOnly); });
+                Guarded(viewModel_, [&] { settings_.SetTransformSelectionScope(selectionOnly); });
         });
         pulls_.add([radio, selectionOnly, &vm] { radio->setChecked(vm.TransformSelectionScope() == selectionOnly); });
     }
@@ -141,7 +143,8 @@ void ToolSettingsPanel::buildTransform() {
 }
 
 void ToolSettingsPanel::buildTextTool() {
-    MainViewModel& vm = viewModel_;
+    ToolSettingsViewModel& vm = settings_;
+    ToolsViewModel& tools = tools_;
     QWidget* section = addSection("TextToolSection", [&vm] { return vm.IsTextTool(); });
     addTitle(section, "Ui.TextToolSettings");
     QLabel* label = addText(section, "Ui.Font_2", false);
@@ -149,7 +152,7 @@ void ToolSettingsPanel::buildTextTool() {
     font->setAccessibleName(QStringLiteral("Default text font"));
     connect(font, &QComboBox::activated, this, [this, font](int index) {
         const std::string family = font->itemText(index).toStdString();
-        Guarded(viewModel_, [&] { viewModel_.SetTextToolFont(family); });
+        Guarded(viewModel_, [&] { settings_.SetTextToolFont(family); });
     });
     pulls_.add([font, &vm] {
         QStringList families;
@@ -165,15 +168,15 @@ void ToolSettingsPanel::buildTextTool() {
     });
     LabelledRow(section, label, font)->layout()->setContentsMargins(0, 0, 0, 0);
     addSlider(
-        section, QStringLiteral("Size"), 1, 512, QStringLiteral(" px"),
-        [&vm] { return vm.ToolsFeature().TextToolSize(); },
-        [&vm](double v) { vm.ToolsFeature().SetTextToolSize(static_cast<float>(v)); });
+        section, QStringLiteral("Size"), 1, 512, QStringLiteral(" px"), [&tools] { return tools.TextToolSize(); },
+        [&tools](double v) { tools.SetTextToolSize(static_cast<float>(v)); });
     addText(section, "Ui.SelectATextObjectToEditItsFullLayoutAndStyle", true);
 }
 
 void ToolSettingsPanel::buildClone() {
-    MainViewModel& vm = viewModel_;
-    QWidget* section = addSection("CloneSection", [&vm] { return vm.ToolsFeature().IsCloneTool(); });
+    ToolSettingsViewModel& vm = settings_;
+    ToolsViewModel& tools = tools_;
+    QWidget* section = addSection("CloneSection", [&tools] { return tools.IsCloneTool(); });
     addTitle(section, "Ui.ObjectRemoval");
     addText(section, "Ui.CtrlAltClickACleanAreaThenPaintOverTheObject", true);
     addBoundText(section, [&vm] { return vm.CloneSourceStatus(); })->setObjectName(QStringLiteral("CloneSourceStatus"));
@@ -184,8 +187,8 @@ void ToolSettingsPanel::buildClone() {
         makeButton(section, "CloneClearSourceButton", "Ui.ClearSource", [&vm] { vm.CloneClearSource(); });
     addButtonRow(section, {choose, clear});
     addSlider(
-        section, QStringLiteral("Size"), 1, 500, QStringLiteral(" px"), [&vm] { return vm.ToolsFeature().CloneSize(); },
-        [&vm](double v) { vm.ToolsFeature().SetCloneSize(static_cast<float>(v)); });
+        section, QStringLiteral("Size"), 1, 500, QStringLiteral(" px"), [&tools] { return tools.CloneSize(); },
+        [&tools](double v) { tools.SetCloneSize(static_cast<float>(v)); });
     FollowKey(addSlider(
                   section, QStringLiteral("Angle"), 0, 360, QStringLiteral(" deg"),
                   [&vm] { return vm.CloneSourceAngle(); }, [&vm](double v) { vm.SetCloneSourceAngle(v); }),
@@ -195,8 +198,8 @@ void ToolSettingsPanel::buildClone() {
                   [&vm] { return vm.CloneSourceScale(); }, [&vm](double v) { vm.SetCloneSourceScale(v); }),
               "Ui.ScaleTheClonedSource11At100", KeyedText::ToolTip);
     addSlider(
-        section, QStringLiteral("Opacity"), 0, 100, QStringLiteral("%"),
-        [&vm] { return vm.ToolsFeature().CloneOpacity(); }, [&vm](double v) { vm.ToolsFeature().SetCloneOpacity(v); });
+        section, QStringLiteral("Opacity"), 0, 100, QStringLiteral("%"), [&tools] { return tools.CloneOpacity(); },
+        [&tools](double v) { tools.SetCloneOpacity(v); });
     addSlider(
         section, QStringLiteral("Smooth"), 0, 100, QStringLiteral("%"), [&vm] { return vm.CloneSmooth(); },
         [&vm](double v) { vm.SetCloneSmooth(v); });
@@ -228,8 +231,9 @@ void ToolSettingsPanel::buildClone() {
 }
 
 void ToolSettingsPanel::buildRecolor() {
-    MainViewModel& vm = viewModel_;
-    QWidget* section = addSection("RecolorSection", [&vm] { return vm.ToolsFeature().IsRecolorTool(); });
+    ToolSettingsViewModel& vm = settings_;
+    ToolsViewModel& tools = tools_;
+    QWidget* section = addSection("RecolorSection", [&tools] { return tools.IsRecolorTool(); });
     addTitle(section, "Ui.RecolorSettings");
     addText(section, "Ui.AltClickLocksTheSourcePrimaryColorIsTheTarget", true);
     addModePair(
@@ -237,13 +241,11 @@ void ToolSettingsPanel::buildRecolor() {
         [&vm] { vm.SetRecolorBrushMode(true); }, "Ui.OneClickFlood", [&vm] { return vm.RecolorFloodMode(); },
         [&vm] { vm.SetRecolorFloodMode(true); });
     addSlider(
-        section, QStringLiteral("Size"), 1, 500, QStringLiteral(" px"),
-        [&vm] { return vm.ToolsFeature().RecolorSize(); },
-        [&vm](double v) { vm.ToolsFeature().SetRecolorSize(static_cast<float>(v)); });
+        section, QStringLiteral("Size"), 1, 500, QStringLiteral(" px"), [&tools] { return tools.RecolorSize(); },
+        [&tools](double v) { tools.SetRecolorSize(static_cast<float>(v)); });
     addSlider(
-        section, QStringLiteral("Opacity"), 0, 100, QStringLiteral("%"),
-        [&vm] { return vm.ToolsFeature().RecolorOpacity(); },
-        [&vm](double v) { vm.ToolsFeature().SetRecolorOpacity(v); });
+        section, QStringLiteral("Opacity"), 0, 100, QStringLiteral("%"), [&tools] { return tools.RecolorOpacity(); },
+        [&tools](double v) { tools.SetRecolorOpacity(v); });
     addSlider(
         section, QStringLiteral("Hardness"), 0, 100, QStringLiteral("%"), [&vm] { return vm.RecolorHardness(); },
         [&vm](double v) { vm.SetRecolorHardness(v); });
@@ -299,7 +301,8 @@ void ToolSettingsPanel::buildRecolor() {
 }
 
 void ToolSettingsPanel::buildGradient() {
-    MainViewModel& vm = viewModel_;
+    ToolSettingsViewModel& vm = settings_;
+    ToolsViewModel& tools = tools_;
     QWidget* section = addSection("GradientSection", [&vm] { return vm.IsGradientTool(); });
     addTitle(section, "Ui.GradientSettings");
     addText(section, "Ui.DragAcrossCanvasToDefineGradientAxisStartPrimary", true);
@@ -308,64 +311,62 @@ void ToolSettingsPanel::buildGradient() {
         [&vm] { vm.SetIsGradientLinear(true); }, "Ui.Radial", [&vm] { return vm.IsGradientRadial(); },
         [&vm] { vm.SetIsGradientRadial(true); });
     addSlider(
-        section, QStringLiteral("Opacity"), 0, 100, QStringLiteral("%"),
-        [&vm] { return vm.ToolsFeature().GradientOpacity(); },
-        [&vm](double v) { vm.ToolsFeature().SetGradientOpacity(v); });
+        section, QStringLiteral("Opacity"), 0, 100, QStringLiteral("%"), [&tools] { return tools.GradientOpacity(); },
+        [&tools](double v) { tools.SetGradientOpacity(v); });
 }
 
 void ToolSettingsPanel::buildRedEye() {
-    MainViewModel& vm = viewModel_;
+    ToolSettingsViewModel& vm = settings_;
+    ToolsViewModel& tools = tools_;
     QWidget* section = addSection("RedEyeSection", [&vm] { return vm.IsRedEyeTool(); });
     addTitle(section, "Ui.RedEyeRemoval");
     addSlider(
-        section, QStringLiteral("Size"), 1, 200, QStringLiteral(" px"),
-        [&vm] { return vm.ToolsFeature().RedEyeSize(); },
-        [&vm](double v) { vm.ToolsFeature().SetRedEyeSize(static_cast<float>(v)); });
+        section, QStringLiteral("Size"), 1, 200, QStringLiteral(" px"), [&tools] { return tools.RedEyeSize(); },
+        [&tools](double v) { tools.SetRedEyeSize(static_cast<float>(v)); });
     addSlider(
-        section, QStringLiteral("Opacity"), 0, 100, QStringLiteral("%"),
-        [&vm] { return vm.ToolsFeature().RedEyeOpacity(); },
-        [&vm](double v) { vm.ToolsFeature().SetRedEyeOpacity(v); });
+        section, QStringLiteral("Opacity"), 0, 100, QStringLiteral("%"), [&tools] { return tools.RedEyeOpacity(); },
+        [&tools](double v) { tools.SetRedEyeOpacity(v); });
     addSlider(
-        section, QStringLiteral("Tolerance"), 1, 50, QStringLiteral("%"),
-        [&vm] { return vm.ToolsFeature().RedEyeTolerance(); },
-        [&vm](double v) { vm.ToolsFeature().SetRedEyeTolerance(v); });
+        section, QStringLiteral("Tolerance"), 1, 50, QStringLiteral("%"), [&tools] { return tools.RedEyeTolerance(); },
+        [&tools](double v) { tools.SetRedEyeTolerance(v); });
 }
 
 void ToolSettingsPanel::buildShapeOptions() {
-    MainViewModel& vm = viewModel_;
+    ToolSettingsViewModel& vm = settings_;
+    ToolsViewModel& tools = tools_;
     QWidget* polygon = addSection("PolygonSection", [&vm] { return vm.IsPolygonTool(); });
     addTitle(polygon, "Ui.PolygonSettings");
     addSlider(
-        polygon, QStringLiteral("Sides"), 3, 64, QString(), [&vm] { return vm.ToolsFeature().PolygonSides(); },
-        [&vm](double v) { vm.ToolsFeature().SetPolygonSides(static_cast<int>(std::lround(v))); });
+        polygon, QStringLiteral("Sides"), 3, 64, QString(), [&tools] { return tools.PolygonSides(); },
+        [&tools](double v) { tools.SetPolygonSides(static_cast<int>(std::lround(v))); });
     QWidget* star = addSection("StarSection", [&vm] { return vm.IsStarTool(); });
     addTitle(star, "Ui.StarSettings");
     addSlider(
-        star, QStringLiteral("Points"), 3, 32, QString(), [&vm] { return vm.ToolsFeature().StarPoints(); },
-        [&vm](double v) { vm.ToolsFeature().SetStarPoints(static_cast<int>(std::lround(v))); });
+        star, QStringLiteral("Points"), 3, 32, QString(), [&tools] { return tools.StarPoints(); },
+        [&tools](double v) { tools.SetStarPoints(static_cast<int>(std::lround(v))); });
 
     QWidget* custom = addSection("CustomShapeSection", [&vm] { return vm.IsCustomShapeTool(); });
     addTitle(custom, "Ui.CustomShapeTemplate");
     QComboBox* templates = MakeCombo(custom, "CustomShapeTemplate", 26);
     // The built-ins by kind, then the user's own by their labels.
-    const auto fillTemplates = [templates, &vm] {
+    const auto fillTemplates = [this, templates, &tools] {
         const QSignalBlocker blocker(templates);
         templates->clear();
-        for (const vector::CustomShapeTemplate& shape : vm.CustomShapesFeature().CustomShapes().Templates())
+        for (const vector::CustomShapeTemplate& shape : viewModel_.CustomShapesFeature().CustomShapes().Templates())
             templates->addItem(QString::fromStdString(shape.Label));
-        templates->setCurrentIndex(vm.ToolsFeature().SelectedCustomShapeIndex());
+        templates->setCurrentIndex(tools.SelectedCustomShapeIndex());
     };
     fillTemplates();
-    shapesChanged_ = ScopedSubscription(vm.CustomShapesFeature().CustomShapesChanged, fillTemplates);
-    connect(templates, &QComboBox::activated, this, [this](int index) {
-        Guarded(viewModel_, [&] { viewModel_.ToolsFeature().SetSelectedCustomShapeIndex(index); });
-    });
-    pulls_.add([templates, &vm] { templates->setCurrentIndex(vm.ToolsFeature().SelectedCustomShapeIndex()); });
+    shapesChanged_ = ScopedSubscription(viewModel_.CustomShapesFeature().CustomShapesChanged, fillTemplates);
+    connect(templates, &QComboBox::activated, this,
+            [this](int index) { Guarded(viewModel_, [&] { tools_.SetSelectedCustomShapeIndex(index); }); });
+    pulls_.add([templates, &tools] { templates->setCurrentIndex(tools.SelectedCustomShapeIndex()); });
     custom->layout()->addWidget(templates);
 }
 
 void ToolSettingsPanel::buildSelection() {
-    MainViewModel& vm = viewModel_;
+    ToolSettingsViewModel& vm = settings_;
+    ToolsViewModel& tools = tools_;
     QWidget* classic = addSection("ClassicSelectionSection", [&vm] { return vm.IsClassicSelectTool(); });
     addTitle(classic, "Ui.ClassicSelectionTools");
     QFrame* box = GroupBox(classic, "ClassicSelectionBox");
@@ -381,29 +382,25 @@ void ToolSettingsPanel::buildSelection() {
     deselect->setFixedHeight(22);
     SetPixelSize(deselect, 9);
     FollowKey(deselect, "Ui.Deselect");
-    Binding::BindCommand(deselect, vm, "DeselectCommand");
+    Binding::BindCommand(deselect, viewModel_, "DeselectCommand");
     box->layout()->addWidget(deselect);
 
     QWidget* wand = addSection("MagicWandSection", [&vm] { return vm.IsMagicWandTool(); });
     addTitle(wand, "Ui.MagicWandSettings");
     addSlider(
-        wand, QStringLiteral("Tolerance"), 0, 255, QString(), [&vm] { return vm.ToolsFeature().MagicWandTolerance(); },
-        [&vm](double v) {
-            vm.ToolsFeature().SetMagicWandTolerance(std::clamp(static_cast<int>(std::lround(v)), 0, 255));
-        });
+        wand, QStringLiteral("Tolerance"), 0, 255, QString(), [&tools] { return tools.MagicWandTolerance(); },
+        [&tools](double v) { tools.SetMagicWandTolerance(std::clamp(static_cast<int>(std::lround(v)), 0, 255)); });
     addCheck(
         wand, "Ui.AntiAlias", [&vm] { return vm.SelectionAntiAlias(); },
         [&vm](bool on) { vm.SetSelectionAntiAlias(on); });
     // No Contiguous box: the magic wand always grows a connected region, so
     // the box would claim a choice the tool does not make.
 
-    QWidget* fill = addSection("FloodFillSection", [&vm] { return vm.ToolsFeature().IsFloodFillTool(); });
+    QWidget* fill = addSection("FloodFillSection", [&tools] { return tools.IsFloodFillTool(); });
     addTitle(fill, "Ui.FloodFillSettings");
     addSlider(
-        fill, QStringLiteral("Tolerance"), 0, 255, QString(), [&vm] { return vm.ToolsFeature().FloodFillTolerance(); },
-        [&vm](double v) {
-            vm.ToolsFeature().SetFloodFillTolerance(std::clamp(static_cast<int>(std::lround(v)), 0, 255));
-        });
+        fill, QStringLiteral("Tolerance"), 0, 255, QString(), [&tools] { return tools.FloodFillTolerance(); },
+        [&tools](double v) { tools.SetFloodFillTolerance(std::clamp(static_cast<int>(std::lround(v)), 0, 255)); });
 }
 
 void ToolSettingsPanel::buildQuickMask() {

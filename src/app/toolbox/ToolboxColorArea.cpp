@@ -11,6 +11,7 @@
 #include "app/toolbox/ToolboxPanel.h"
 #include "app/widgets/SvgIcon.h"
 #include "shell/dock/DockViewModel.h"
+#include "shell/main/MainViewModel.h"
 
 namespace zamo {
 

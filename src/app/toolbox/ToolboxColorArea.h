@@ -1,14 +1,15 @@
 #pragma once
 
-#include <QWidget>
+#include <string>
 
-#include "shell/main/MainViewModel.h"
+#include <QWidget>
 
 class QColorDialog;
 class QToolButton;
 
 namespace zamo {
 
+class MainViewModel;
 class ToolFlyout;
 
 // The foot of the toolbox: the foreground swatch in front of the background

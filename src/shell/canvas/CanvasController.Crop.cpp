@@ -65,7 +65,7 @@ void CanvasController::PressCrop(PointF point) {
         cropDragMode_ = CropDragMode::New;
         cropX0_ = cropX1_ = point.X;
         cropY0_ = cropY1_ = point.Y;
-        cropPending_ = true;
+        SetCropPending(true);
     }
     Repaint();
 }
@@ -93,7 +93,7 @@ void CanvasController::ApplyCropDrag(float x, float y) {
             break;
         case CropDragMode::None: return;
     }
-    cropPending_ = true;
+    SetCropPending(true);
     Repaint();
 }
 
@@ -105,14 +105,14 @@ bool CanvasController::ReleaseCrop() {
     isDrawing_ = false;
     const auto [left, top, right, bottom] = CropRectangle();
     if (mode == CropDragMode::New && !(right - left > MinimumCropSize && bottom - top > MinimumCropSize))
-        cropPending_ = false;
+        SetCropPending(false);
     Repaint();
     return true;
 }
 
 void CanvasController::ClearCropPending() {
     cropDragging_ = false;
-    cropPending_ = false;
+    SetCropPending(false);
     cropDragMode_ = CropDragMode::None;
     Repaint();
 }
@@ -151,16 +151,28 @@ bool CanvasController::CropKey(const KeyInput& e) {
         return false;
     }
     if (tool_ != ToolKind::Crop) return false;
-    if (e.Key == CanvasKey::Escape && (cropDragging_ || cropPending_)) {
-        isDrawing_ = false;
-        ClearCropPending();
-        return true;
-    }
-    if (e.Key == CanvasKey::Enter && cropPending_) {
-        CommitCropRectangle();
-        return true;
-    }
+    if (e.Key == CanvasKey::Escape) return CancelCrop();
+    if (e.Key == CanvasKey::Enter) return ConfirmCrop();
     return false;
+}
+
+bool CanvasController::ConfirmCrop() {
+    if (tool_ != ToolKind::Crop || !cropPending_) return false;
+    CommitCropRectangle();
+    return true;
+}
+
+bool CanvasController::CancelCrop() {
+    if (tool_ != ToolKind::Crop || !(cropDragging_ || cropPending_)) return false;
+    isDrawing_ = false;
+    ClearCropPending();
+    return true;
+}
+
+void CanvasController::SetCropPending(bool pending) {
+    if (pending == cropPending_) return;
+    cropPending_ = pending;
+    if (workspace_) workspace_->SetCropPending(pending);
 }
 
 void CanvasController::UpdateCropCursor(CropHandle handle) {

@@ -150,7 +150,7 @@ void CanvasController::ClearInteractionStateForEngineSwap() {
     quickMaskDragging_ = false;
     lastSelectionIsAi_ = false;
     cropDragging_ = false;
-    cropPending_ = false;
+    SetCropPending(false);
     cropDragMode_ = CropDragMode::None;
     // A shape selection and its drag belong to the old document.
     vectorDrag_.reset();
@@ -196,7 +196,7 @@ void CanvasController::SetTool(ToolKind tool) {
     // tool starts from the selection's bounds.
     if (isSelecting_) CancelSelectionGesture();
     ClearCropPending();
-    if (tool_ == ToolKind::Crop && TryInitializeCropFromSelection()) cropPending_ = true;
+    if (tool_ == ToolKind::Crop && TryInitializeCropFromSelection()) SetCropPending(true);
     if (tool_ == ToolKind::PerspectiveCrop)
         InitializePerspectiveCrop();
     else

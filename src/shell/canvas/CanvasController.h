@@ -289,6 +289,11 @@ public:
     // than 4 pixels, then forgets it.
     void CommitCropRectangle();
     void ClearCropPending();
+    // Enter and Escape with the crop tool: crop to the pending rectangle,
+    // respectively forget it (or the one being dragged); false when there is
+    // nothing to do, so the key goes on.
+    bool ConfirmCrop();
+    bool CancelCrop();
     // The rectangle becomes the selection's bounds; false without a selection
     // that selects anything.
     bool TryInitializeCropFromSelection();
@@ -721,6 +726,8 @@ private:
     float cropX0_ = 0, cropY0_ = 0, cropX1_ = 0, cropY1_ = 0;
     bool cropDragging_ = false;
     bool cropPending_ = false;
+    // Every change of cropPending_ goes through here, so the workspace hears it.
+    void SetCropPending(bool pending);
     CropDragMode cropDragMode_ = CropDragMode::None;
     CropHandle cropResizeHandle_ = CropHandle::Outside;
     float cropDragStartX_ = 0, cropDragStartY_ = 0;

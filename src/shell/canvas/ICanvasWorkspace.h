@@ -52,6 +52,8 @@ public:
     virtual bool TransformSelectionScope() const { return false; }
     // Told when a free-transform session opens or closes.
     virtual void SetTransformSessionActive(bool active) { (void)active; }
+    // Told when a crop rectangle starts or stops waiting for confirmation.
+    virtual void SetCropPending(bool pending) { (void)pending; }
     // Whether the Transform tool moves the selection's outline rather than
     // pixels; the canvas turns it off when such a session ends.
     virtual bool TransformSelectionMode() const { return false; }

@@ -10,6 +10,7 @@
 #include "shell/panels/HistoryViewModel.h"
 #include "shell/svg/SvgEditViewModel.h"
 #include "shell/tools/ShapeInspectorViewModel.h"
+#include "shell/tools/ToolSettingsViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
@@ -42,7 +43,9 @@ void MainViewModelCanvasWorkspace::Undo() { viewModel_.HistoryFeature().Undo(); 
 
 void MainViewModelCanvasWorkspace::Redo() { viewModel_.HistoryFeature().Redo(); }
 
-CanvasToolOptions MainViewModelCanvasWorkspace::ToolOptions() const { return viewModel_.CurrentCanvasToolOptions(); }
+CanvasToolOptions MainViewModelCanvasWorkspace::ToolOptions() const {
+    return viewModel_.ToolSettingsFeature().CurrentCanvasToolOptions();
+}
 
 double MainViewModelCanvasWorkspace::BrushHardness() const { return viewModel_.BrushFeature().BrushHardness(); }
 
@@ -65,7 +68,9 @@ void MainViewModelCanvasWorkspace::VectorShapeSelected(int32_t shapeIndex) {
     if (ServesActiveDocument()) viewModel_.ShapeInspectorFeature().VectorShapeSelectionChanged(shapeIndex);
 }
 
-bool MainViewModelCanvasWorkspace::TransformSelectionScope() const { return viewModel_.TransformSelectionScope(); }
+bool MainViewModelCanvasWorkspace::TransformSelectionScope() const {
+    return viewModel_.ToolSettingsFeature().TransformSelectionScope();
+}
 
 bool MainViewModelCanvasWorkspace::ServesActiveDocument() const {
     return engine_ && viewModel_.ActiveEngine().get() == engine_;
@@ -74,39 +79,51 @@ bool MainViewModelCanvasWorkspace::ServesActiveDocument() const {
 // Every open canvas follows the current tool; the canvases of the other
 // documents must neither take the mode nor end it.
 bool MainViewModelCanvasWorkspace::TransformSelectionMode() const {
-    return ServesActiveDocument() && viewModel_.TransformSelectionMode();
+    return ServesActiveDocument() && viewModel_.ToolSettingsFeature().TransformSelectionMode();
 }
 
 void MainViewModelCanvasWorkspace::SetTransformSelectionMode(bool on) {
-    if (ServesActiveDocument()) viewModel_.SetTransformSelectionMode(on);
+    if (ServesActiveDocument()) viewModel_.ToolSettingsFeature().SetTransformSelectionMode(on);
 }
 
 void MainViewModelCanvasWorkspace::SetTransformSessionActive(bool active) {
-    if (viewModel_.IsTransformSessionActive() != active) viewModel_.SetIsTransformSessionActive(active);
+    if (viewModel_.ToolSettingsFeature().IsTransformSessionActive() != active)
+        viewModel_.ToolSettingsFeature().SetIsTransformSessionActive(active);
 }
 
-std::optional<CloneConfig> MainViewModelCanvasWorkspace::CloneSettings() const { return viewModel_.BuildCloneConfig(); }
+void MainViewModelCanvasWorkspace::SetCropPending(bool pending) {
+    // The other documents' canvases follow the tool too; only the active
+    // one's rectangle shows the confirm and cancel pair.
+    if (ServesActiveDocument()) viewModel_.ToolsFeature().SetIsCropPending(pending);
+}
 
-bool MainViewModelCanvasWorkspace::CloneSourceArmed() const { return viewModel_.CloneSourceArmed(); }
+std::optional<CloneConfig> MainViewModelCanvasWorkspace::CloneSettings() const {
+    return viewModel_.ToolSettingsFeature().BuildCloneConfig();
+}
+
+bool MainViewModelCanvasWorkspace::CloneSourceArmed() const {
+    return viewModel_.ToolSettingsFeature().CloneSourceArmed();
+}
 
 void MainViewModelCanvasWorkspace::CloneSourceChosen(std::optional<int32_t> refusal) {
-    viewModel_.CloneSourceSelectionFinished(refusal);
+    viewModel_.ToolSettingsFeature().CloneSourceSelectionFinished(refusal);
 }
 
 void MainViewModelCanvasWorkspace::ReportCloneResult(std::optional<int32_t> error) {
-    viewModel_.ReportCloneResult(error);
+    viewModel_.ToolSettingsFeature().ReportCloneResult(error);
 }
 
 std::optional<RecolorConfig> MainViewModelCanvasWorkspace::RecolorSettings() const {
-    return viewModel_.BuildRecolorConfig();
+    return viewModel_.ToolSettingsFeature().BuildRecolorConfig();
 }
 
 void MainViewModelCanvasWorkspace::RecolorSourceSampled(Rgba colour) {
-    viewModel_.LockRecolorSource((uint32_t{colour[0]} << 16) | (uint32_t{colour[1]} << 8) | colour[2]);
+    viewModel_.ToolSettingsFeature().LockRecolorSource((uint32_t{colour[0]} << 16) | (uint32_t{colour[1]} << 8) |
+                                                       colour[2]);
 }
 
 void MainViewModelCanvasWorkspace::ReportRecolorResult(std::optional<int32_t> error) {
-    viewModel_.ReportRecolorResult(error);
+    viewModel_.ToolSettingsFeature().ReportRecolorResult(error);
 }
 
 void MainViewModelCanvasWorkspace::RunRemovalTool(ToolKind tool, std::vector<std::pair<uint32_t, uint32_t>> points,

@@ -36,6 +36,7 @@ public:
     bool TransformSelectionMode() const override;
     void SetTransformSelectionMode(bool on) override;
     void SetTransformSessionActive(bool active) override;
+    void SetCropPending(bool pending) override;
     std::optional<CloneConfig> CloneSettings() const override;
     bool CloneSourceArmed() const override;
     void CloneSourceChosen(std::optional<int32_t> refusal) override;

@@ -2,6 +2,8 @@
 #include "shell/brush/BrushViewModel.h"
 #include "shell/color/ColorText.h"
 #include "shell/color/ColorsViewModel.h"
+#include "shell/engine/EngineService.h"
+#include "shell/tools/ToolSettingsViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
@@ -16,6 +18,7 @@ void MainViewModel::OnCanvasColorPicked(const PixelBytes& pixel) {
 }
 
 void MainViewModel::ResetToolSettings() {
+    ToolSettingsViewModel& settings = ToolSettingsFeature();
     BrushViewModel& brush = BrushFeature();
     brush.SetBrushHardness(28.8);
     brush.SetBrushFlow(100);
@@ -34,29 +37,29 @@ void MainViewModel::ResetToolSettings() {
     brush.SetSprayDensity(100);
     ToolsFeature().SetCloneSize(40);
     ToolsFeature().SetCloneOpacity(100);
-    SetCloneSmooth(0);
-    SetCloneAligned(true);
-    SetCloneMirrorX(false);
-    SetCloneMirrorY(false);
-    SetCloneColorMatch(false);
-    SetCloneSnapshotOnCtrlAltOnly(false);
-    SetCloneColorVariation(false);
-    SetCloneVariationAmount(0);
-    SetCloneSourceAngle(0);
-    SetCloneSourceScale(100);
+    settings.SetCloneSmooth(0);
+    settings.SetCloneAligned(true);
+    settings.SetCloneMirrorX(false);
+    settings.SetCloneMirrorY(false);
+    settings.SetCloneColorMatch(false);
+    settings.SetCloneSnapshotOnCtrlAltOnly(false);
+    settings.SetCloneColorVariation(false);
+    settings.SetCloneVariationAmount(0);
+    settings.SetCloneSourceAngle(0);
+    settings.SetCloneSourceScale(100);
     ToolsFeature().SetRecolorSize(40);
     ToolsFeature().SetRecolorOpacity(100);
-    SetRecolorHardness(45);
-    SetRecolorTolerance(59.5);
-    SetRecolorMode(0);
-    SetRecolorPreserveAlpha(true);
-    SetRecolorContiguous(true);
-    SetRecolorSingleSample(true);
-    SetRecolorCompletePartial(true);
-    SetRecolorSampleSize(3);
-    SetRecolorSourceColor(ToolSettingsText::NoRecolorSource);
-    SetRecolorNotice(std::string());
-    SetGradientKind(0);
+    settings.SetRecolorHardness(45);
+    settings.SetRecolorTolerance(59.5);
+    settings.SetRecolorMode(0);
+    settings.SetRecolorPreserveAlpha(true);
+    settings.SetRecolorContiguous(true);
+    settings.SetRecolorSingleSample(true);
+    settings.SetRecolorCompletePartial(true);
+    settings.SetRecolorSampleSize(3);
+    settings.SetRecolorSourceColor(ToolSettingsText::NoRecolorSource);
+    settings.SetRecolorNotice(std::string());
+    settings.SetGradientKind(0);
     ToolsFeature().SetGradientOpacity(100);
     ToolsFeature().SetRedEyeSize(20);
     ToolsFeature().SetRedEyeOpacity(100);
@@ -65,10 +68,10 @@ void MainViewModel::ResetToolSettings() {
     ToolsFeature().SetSpotRemovalOpacity(100);
     ToolsFeature().SetFloodFillTolerance(32);
     ToolsFeature().SetMagicWandTolerance(32);
-    SetSelectionAntiAlias(true);
+    settings.SetSelectionAntiAlias(true);
     ToolsFeature().SetSelectionContiguous(true);
     ToolsFeature().SetTextToolSize(32);
-    SetTextToolFont(ToolSettingsText::ResolveDefaultTextFont(TextFontOptions()));
+    settings.SetTextToolFont(ToolSettingsText::ResolveDefaultTextFont(settings.TextFontOptions()));
     brush.PushBrush();
 }
 
@@ -80,7 +83,7 @@ void MainViewModel::RestoreBrushPreferences() {
     if (const std::optional<uint32_t> color = ParseColorText(preferences_.SecondaryColorHex.value_or("")))
         ColorsFeature().SetSecondaryColor(*color);
     ColorsFeature().SetIsColorPaletteExpanded(preferences_.IsColorPaletteExpanded);
-    SetSelectionAntiAlias(preferences_.SelectionAntiAlias);
+    ToolSettingsFeature().SetSelectionAntiAlias(preferences_.SelectionAntiAlias);
     ColorsFeature().RestoreSwatchSets(preferences_.SwatchSets);
 }
 
@@ -91,7 +94,7 @@ void MainViewModel::StoreBrushPreferences(AppPreferencesData& record) const {
     record.PrimaryColorHex = FormatArgbHex(colors.BrushColor());
     record.SecondaryColorHex = FormatArgbHex(colors.SecondaryColor());
     record.IsColorPaletteExpanded = colors.IsColorPaletteExpanded();
-    record.SelectionAntiAlias = SelectionAntiAlias();
+    record.SelectionAntiAlias = ToolSettingsFeature().SelectionAntiAlias();
     record.SwatchSets.emplace();
     for (const SwatchSetData& set : colors.SwatchSets()) record.SwatchSets->push_back(set);
 }

@@ -34,6 +34,7 @@
 #include "shell/tools/CustomShapeLibraryStorage.h"
 #include "shell/tools/CustomShapesViewModel.h"
 #include "shell/tools/ShapeInspectorViewModel.h"
+#include "shell/tools/ToolSettingsViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
@@ -177,11 +178,11 @@ void MainViewModel::OnActiveDocumentChanged() {
         OnPropertyChanged(name);
     RefreshIsArtboardDocument();
     ShapeInspectorFeature().ClearVectorShapeSelection();
-    RefreshTextFontOptions();
+    ToolSettingsFeature().RefreshTextFontOptions();
     // Each document's engine keeps the last brush and symmetry it was given.
     BrushFeature().PushBrush();
-    PushMirrorConfig();
-    RefreshCloneSourceState();
+    ToolSettingsFeature().PushMirrorConfig();
+    ToolSettingsFeature().RefreshCloneSourceState();
     LayersFeature().OnDocumentChanged();
     SyncActiveDocumentTab();
     PathsFeature().FollowActiveDocument();

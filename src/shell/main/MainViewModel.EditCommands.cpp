@@ -6,6 +6,7 @@
 #include "shell/engine/EngineService.h"
 #include "shell/panels/HistoryViewModel.h"
 #include "shell/panels/LayersViewModel.h"
+#include "shell/tools/ToolSettingsViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
@@ -43,7 +44,9 @@ bool MainViewModel::CanStrokeActiveSelection() const {
 }
 
 bool MainViewModel::CanTransformAgain() const {
-    return CanFreeTransform() && LastFreeTransform() && LastFreeTransform()->HasEffect() && !IsTransformSessionActive();
+    const ToolSettingsViewModel& settings = ToolSettingsFeature();
+    return settings.CanFreeTransform() && LastFreeTransform() && LastFreeTransform()->HasEffect() &&
+           !settings.IsTransformSessionActive();
 }
 
 bool MainViewModel::CanFade() const {
@@ -154,11 +157,11 @@ void MainViewModel::StepAndRepeat() {
 
 void MainViewModel::TransformSelection() {
     if (!CanTransformSelection()) return;
-    if (IsTransformSessionActive()) {
+    if (ToolSettingsFeature().IsTransformSessionActive()) {
         SetStatusMessage("Finish the current transform first (OK or Cancel).");
         return;
     }
-    SetTransformSelectionMode(true);
+    ToolSettingsFeature().SetTransformSelectionMode(true);
     // Only the outline moves, so a position lock on the layer does not stand
     // in the way as it does for Free Transform.
     ToolsFeature().SetCurrentTool(ToolKind::Transform);

@@ -24,8 +24,6 @@
     D(C, Artboards, Plain, AddArtboardCommand, AddArtboard, nullptr)                                              \
     D(C, Artboards, Plain, RemoveLastArtboardCommand, RemoveLastArtboard, nullptr)                                \
     D(C, Artboards, Plain, OpenRemoveArtboardCommand, OpenRemoveArtboard, nullptr)                                \
-    D(C, Crop, Plain, ConfirmCropCommand, ConfirmCrop, nullptr)                                                   \
-    D(C, Crop, Plain, CancelCropCommand, CancelCrop, nullptr)                                                     \
     D(C, TextEditing, Plain, ApplyTextStyleToSelectionCommand, ApplyTextStyleToSelection, nullptr)                \
     D(C, TextEditing, Plain, AcceptTextEditCommand, AcceptTextEdit, nullptr)                                      \
     D(C, TextEditing, Plain, CancelTextEditCommand, CancelTextEdit, nullptr)                                      \

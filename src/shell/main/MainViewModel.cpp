@@ -26,6 +26,7 @@
 #include "shell/svg/SvgEditViewModel.h"
 #include "shell/tools/CustomShapesViewModel.h"
 #include "shell/tools/ShapeInspectorViewModel.h"
+#include "shell/tools/ToolSettingsViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
@@ -90,14 +91,14 @@ void MainViewModel::CreateFeatures() {
     AdoptFeature(*viewFeature_);
     selectionFeature_ = std::make_unique<SelectionViewModel>(*this);
     AdoptFeature(*selectionFeature_);
-    RegisterComputedProperty("CanFreeTransform", [this] { return ComputedValue(CanFreeTransform()); });
     // A document switch, an undo or a tool may end or start the quick mask;
     // a change of layer may allow or forbid a free transform.
     featureNotices_.emplace_back(PropertyChanged, [this](std::string_view name) {
         if (name == "Engine" || name == "CanUndo" || name == "CanRedo") SelectionFeature().SyncQuickMaskEnabled();
-        if (name == "Engine" || name == "SelectedLayerIndex" || name == "Layers" || name == "CanUndo") {
+        if (toolSettingsFeature_ &&
+            (name == "Engine" || name == "SelectedLayerIndex" || name == "Layers" || name == "CanUndo")) {
             OnPropertyChanged("CanFreeTransform");
-            FreeTransformCommand().NotifyCanExecuteChanged();
+            ToolSettingsFeature().FreeTransformCommand().NotifyCanExecuteChanged();
         }
     });
     imageFeature_ = std::make_unique<ImageViewModel>(
@@ -146,6 +147,20 @@ void MainViewModel::CreateFeatures() {
     tools.ShapeStrokeSizeChanged = [this](double size) { OnShapeStyleChanged(size); };
     toolsFeature_ = std::make_unique<ToolsViewModel>(*this, std::move(tools));
     AdoptFeature(*toolsFeature_);
+    ToolSettingsHooks toolSettings;
+    toolSettings.CustomShape = [this](int32_t index) -> std::optional<vector::CustomShapeTemplate> {
+        const auto& templates = CustomShapesFeature().CustomShapes().Templates();
+        if (index < 0 || static_cast<size_t>(index) >= templates.size()) return std::nullopt;
+        return templates[static_cast<size_t>(index)];
+    };
+    toolSettings.ShapeStyleChanged = [this] { ShapeToolStyleChanged(); };
+    toolSettings.ShowToolSettingsPanel = [this] {
+        DockViewModel& dock = DockFeature();
+        if (dock.ToolSettingsZone() == "Hidden") dock.SetPanelZone("ToolSettings", "Left2Top");
+        dock.SetLeft2TopActivePanel("ToolSettings");
+    };
+    toolSettingsFeature_ = std::make_unique<ToolSettingsViewModel>(*this, *toolsFeature_, std::move(toolSettings));
+    AdoptFeature(*toolSettingsFeature_);
     filesFeature_ = std::make_unique<FilesViewModel>(
         *this, FilesHooks{
                    .IsFileOperationBusy = [this] { return IsFileOperationBusy(); },
@@ -196,13 +211,16 @@ void MainViewModel::CreateFeatures() {
     AdoptFeature(*svgEditFeature_);
     ShapeInspectorHooks shapes;
     shapes.ToolStyle = [this] {
-        return ShapeToolStyle{ToolsFeature().ShapeStrokeSize(), ShapeFill(), ShapeFillColor(), ShapeHardness()};
+        const ToolSettingsViewModel& settings = ToolSettingsFeature();
+        return ShapeToolStyle{ToolsFeature().ShapeStrokeSize(), settings.ShapeFill(), settings.ShapeFillColor(),
+                              settings.ShapeHardness()};
     };
     shapes.ShowStrokeSize = [this](double size) { ToolsFeature().SetShapeStrokeSize(size); };
     shapes.ShowFill = [this](bool fill, uint32_t color, double hardness) {
-        SetShapeFill(fill);
-        SetShapeFillColor(color);
-        SetShapeHardness(hardness);
+        ToolSettingsViewModel& settings = ToolSettingsFeature();
+        settings.SetShapeFill(fill);
+        settings.SetShapeFillColor(color);
+        settings.SetShapeHardness(hardness);
     };
     shapes.RefuseDuringSvgSession = [this](const EngineService* engine, std::string_view action) {
         return SvgEditFeature().TryRefuseGeometryChangeDuringSvgSession(engine, action);

@@ -18,8 +18,6 @@
 #include "brush/BrushTip.h"
 #include "core/Event.h"
 #include "document/FreeTransformParams.h"
-#include "engine/MirrorTool.h"
-#include "engine/SymmetryGeometry.h"
 #include "shell/brush/BrushCardItem.h"
 #include "shell/canvas/CanvasCameraMode.h"
 #include "shell/documents/DocumentViewModel.h"
@@ -30,7 +28,6 @@
 #include "shell/main/MainViewModel.EditCommands.h"
 #include "shell/main/MainViewModel.Features.h"
 #include "shell/main/MainViewModel.Surface.h"
-#include "shell/main/MainViewModel.ToolSettings.h"
 #include "shell/main/MainViewModel.Tools.h"
 #include "shell/menus/CustomShortcuts.h"
 #include "shell/mvvm/IBindingSource.h"
@@ -47,6 +44,7 @@
 namespace zamo {
 
 class DocumentTab;
+class Engine;
 class EngineManager;
 class EngineService;
 class IUiDispatcher;
@@ -67,8 +65,6 @@ class IUiDispatcher;
     P(std::string, BusyCancelText, std::string("Cancel"), NoHook, NoAction)        \
     P(NullableString, LastServerErrorMessage, std::nullopt, NoHook, NoAction)      \
     P(bool, IsStrokePreviewHelpOpen, false, NoHook, NoAction)                      \
-    ZAMO_MAIN_VIEW_MODEL_TOOLS_PROPERTIES(P)                                       \
-    ZAMO_MAIN_VIEW_MODEL_TOOL_SETTINGS_PROPERTIES(P)                               \
     ZAMO_MAIN_VIEW_MODEL_PALETTE_PROPERTIES(P)                                     \
     ZAMO_MAIN_VIEW_MODEL_CANVAS_STATE_PROPERTIES(P)                                \
     ZAMO_MAIN_VIEW_MODEL_PANEL_EXPORT_PROPERTIES(P)
@@ -81,7 +77,6 @@ class IUiDispatcher;
     ZAMO_MAIN_VIEW_MODEL_TOOLS_COMMANDS(C)                                      \
     ZAMO_MAIN_VIEW_MODEL_WINDOW_COMMANDS(C)                                     \
     ZAMO_MAIN_VIEW_MODEL_MENUS_COMMANDS(C)                                      \
-    ZAMO_MAIN_VIEW_MODEL_TOOL_SETTINGS_COMMANDS(C)                              \
     ZAMO_MAIN_VIEW_MODEL_EDIT_COMMANDS(C)                                       \
     ZAMO_MAIN_VIEW_MODEL_FEATURE_COMMANDS(C)
 
@@ -118,6 +113,7 @@ class SelectionViewModel;
 class SlicesViewModel;
 class SvgEditViewModel;
 class ShapeInspectorViewModel;
+class ToolSettingsViewModel;
 class ToolsViewModel;
 
 // The hub of the user interface: the state and the commands that every view
@@ -311,9 +307,6 @@ public:
     ToolsViewModel& ToolsFeature() const { return *toolsFeature_; }
     // The built-in shape templates followed by the user's own, and their store.
     CustomShapesViewModel& CustomShapesFeature() const { return *customShapesFeature_; }
-    // The brush settings, the shape tools and the symmetry tool show the
-    // symmetry section, and so does symmetry that is on.
-    bool ShowSymmetrySection() const;
     // The brush: its settings, cards and styles, the stroke preview, and
     // the brushes panel's cards, filter and layout.
     BrushViewModel& BrushFeature() const { return *brushFeature_; }
@@ -324,94 +317,8 @@ public:
     void OnCanvasColorPicked(const PixelBytes& pixel);
     static uint32_t BrushColorFromRgba(const std::array<uint8_t, 4>& rgba);
 
-    // ---- Symmetry ----
-    // The eight axes in MirrorAxis order.
-    static const std::vector<std::string>& MirrorAxisKeys();
-    bool IsMirrorCountVisible() const;
-    // The symmetry settings to the active document's engine; an axis index
-    // out of range is sent as Vertical, the count clamped to 1..12.
-    void PushMirrorConfig();
-    // The centre back to the middle of the active document's canvas.
-    void ResetMirrorCenter();
-    // The symmetry tool's modes for an axis index; false for the axes it
-    // cannot place (radial, diagonal cross, kaleidoscope, tile).
-    static bool TryMapSymmetryPreset(int32_t mirrorAxisIndex, SymmetryMode& mode, MirrorAxis& axis);
-    // A symmetry tool click: centres the selected axis there and turns
-    // symmetry on; false with the reason in the status line when refused.
-    bool ApplySymmetryAt(double centerX, double centerY);
-    void ToggleMirror();
-
-    // ---- The tool settings panel's tool sections (MainViewModel.ToolSettings.cpp) ----
-    // Whether the tools feature's current tool is that one.
-    bool IsCurrentTool(ToolKind kind) const;
-    bool IsVectorDrawingTool() const;
-    bool IsTransformTool() const { return IsCurrentTool(ToolKind::Transform); }
-    bool IsTextTool() const { return IsCurrentTool(ToolKind::Text); }
-    bool IsGradientTool() const { return IsCurrentTool(ToolKind::Gradient); }
-    bool IsRedEyeTool() const { return IsCurrentTool(ToolKind::RedEyeRemoval); }
-    bool IsPolygonTool() const;
-    bool IsStarTool() const;
-    bool IsCustomShapeTool() const { return IsCurrentTool(ToolKind::CustomShape); }
-    bool IsClassicSelectTool() const;
-    bool IsMagicWandTool() const { return IsCurrentTool(ToolKind::MagicWand); }
-    static const std::vector<zamo::ShapeCreateMode>& ShapeCreateModeOptions();
-    bool IsTransformWholeLayerScope() const { return !TransformSelectionScope(); }
-    void SetIsTransformWholeLayerScope(bool value) { SetTransformSelectionScope(!value); }
-    // The canvas commits, respectively reverts, its open transform.
-    Event<> TransformConfirmRequested;
-    Event<> TransformCancelRequested;
-    // Opens the free-transform session on the active document's canvas.
-    // Selects the Transform tool when the active layer can be transformed.
-    void FreeTransform();
-    // A document is open and its active layer is a raster or vector layer
-    // whose position is not locked.
-    bool CanFreeTransform() const;
-    void ConfirmTransform();
-    void CancelTransform();
-    // The font families text can be set in (installed by the application);
-    // TextFontOptions lists them while a document is open.
-    std::function<std::vector<std::string>()> TextFontFamilies;
-    // Re-reads the families and keeps TextToolFont one of them (the listed
-    // spelling of a name that differs only in case, else the default font).
-    void RefreshTextFontOptions();
-    // The clone stamp's settings in the engine's units.
-    CloneConfig BuildCloneConfig() const;
-    std::string CloneSourceStatus() const;
-    std::string CloneSourceActionLabel() const;
-    std::string CloneSnapshotHint() const;
-    bool CloneHasNotice() const { return !CloneNotice().empty(); }
-    void CloneArmSourceSelection();
-    void CloneClearSource();
-    // A source click's outcome: none when the point became the source, else
-    // the clone error kind of the refusal, shown as ReportCloneResult does.
-    void CloneSourceSelectionFinished(std::optional<int32_t> refusal);
-    // A clone operation's outcome: none for success, else its error kind,
-    // shown below the section and in the status line.
-    void ReportCloneResult(std::optional<int32_t> errorKind);
-    // The recolor tool's settings in the engine's units.
-    RecolorConfig BuildRecolorConfig() const;
-    bool RecolorBrushMode() const { return RecolorMode() == 0; }
-    void SetRecolorBrushMode(bool value);
-    bool RecolorFloodMode() const { return RecolorMode() == 1; }
-    void SetRecolorFloodMode(bool value);
-    double RecolorSampleSizeDisplay() const { return RecolorSampleSize(); }
-    void SetRecolorSampleSizeDisplay(double value);
-    void RecolorSetSampleSize(const std::string& parameter);
-    bool RecolorHasSource() const;
-    std::string RecolorSourceLabel() const;
-    bool RecolorHasNotice() const { return !RecolorNotice().empty(); }
-    void RecolorClearSource();
-    // Alt+click on the canvas: the colour becomes the locked source.
-    void LockRecolorSource(uint32_t argb);
-    // A recolor operation's outcome: none for success, else its error kind.
-    void ReportRecolorResult(std::optional<int32_t> errorKind);
-    bool IsGradientLinear() const { return GradientKind() == 0; }
-    void SetIsGradientLinear(bool value);
-    bool IsGradientRadial() const { return GradientKind() == 1; }
-    void SetIsGradientRadial(bool value);
-    // What the canvas reads when the fill, gradient, red-eye and magic wand
-    // tools run.
-    CanvasToolOptions CurrentCanvasToolOptions() const;
+    // ---- The tool settings panel's tool sections and the symmetry settings ----
+    ToolSettingsViewModel& ToolSettingsFeature() const { return *toolSettingsFeature_; }
 
     // ---- Features ----
     RecentFilesViewModel& RecentFilesFeature() const { return *recentFilesFeature_; }
@@ -507,6 +414,7 @@ private:
     std::unique_ptr<LayersViewModel> layersFeature_;
     std::unique_ptr<BrushDynamicsViewModel> brushDynamicsFeature_;
     std::unique_ptr<ToolsViewModel> toolsFeature_;
+    std::unique_ptr<ToolSettingsViewModel> toolSettingsFeature_;
     std::unique_ptr<FilesViewModel> filesFeature_;
     std::unique_ptr<ClipboardViewModel> clipboardFeature_;
     std::unique_ptr<SvgEditViewModel> svgEditFeature_;
@@ -569,21 +477,6 @@ private:
     IApplicationDialogHost* appDialogs_ = nullptr;
 
     // ---- Tools and brushes ----
-    void PushMirrorConfigOnChange(const auto&) { PushMirrorConfig(); }
-    void OnMirrorEnabledChanged(bool);
-    void OnTransformSelectionScopeChanged(bool);
-    void OnCloneSnapshotOnCtrlAltOnlyChanged(bool);
-    void OnCloneHasSourceChanged(bool);
-    void OnCloneNoticeChanged(const std::string&);
-    // Whether the active document's clone tool has a source, and its line.
-    void RefreshCloneSourceState();
-    void OnRecolorModeChanged(int32_t);
-    void OnRecolorSampleSizeChanged(uint32_t);
-    void OnRecolorSourceColorChanged(uint32_t);
-    void OnRecolorNoticeChanged(const std::string&);
-    void OnGradientKindChanged(int32_t);
-    void OnSelectionAntiAliasChanged(bool);
-    void OnMirrorAxisIndexChanged(int32_t);
     // The brush settings the preferences file keeps.
     void RestoreBrushPreferences();
     void StoreBrushPreferences(AppPreferencesData& record) const;

@@ -15,7 +15,6 @@ enum class CommandFeature {
     SvgEditing,
     VectorShapes,
     Artboards,
-    Crop,
     TextEditing,
     LayerStyles,
     ColorDialogs,

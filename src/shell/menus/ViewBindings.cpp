@@ -31,9 +31,6 @@ void RegisterViewBindings(MainViewModel& viewModel) {
     // the key dispatch.
     names.AddComputed("Title", [vm] { return BindingValue(vm->Title()); });
     names.AddComputed("IsStartSurfaceVisible", [vm] { return BindingValue(vm->OpenDocuments().empty()); });
-    names.AddComputed(
-        "IsTransformWholeLayerScope", [vm] { return BindingValue(vm->IsTransformWholeLayerScope()); }, {},
-        [vm](const BindingValue& whole) { vm->SetIsTransformWholeLayerScope(std::get<bool>(whole)); });
 }
 
 }  // namespace zamo

@@ -34,6 +34,10 @@ bool SessionTargetGone(const Engine& engine, const SvgEditSession& session) {
            !std::holds_alternative<SvgShape>(data->Shapes[static_cast<size_t>(at)]);
 }
 
+// An open session that edits a flat path (no scene behind it): its nodes
+// can be edited, and with a subpath the path tools apply.
+bool EditsFlatPath(const SvgEditSession* session) { return session && !session->IsClosed() && !session->Scene(); }
+
 bool HasPositiveExtent(const svg::SvgBounds& box) {
     return std::max(0.0f, box.MaxX - box.MinX) > 0 || std::max(0.0f, box.MaxY - box.MinY) > 0;
 }
@@ -78,6 +82,16 @@ void SvgEditViewModel::Register(BindingRegistry& registry) {
     registry.AddComputed("SvgModeStatusText", [this] { return V(SvgModeStatusText()); });
     registry.AddComputed("CanEditSvgObjectPaint", [this] { return V(CanEditSvgObjectPaint()); });
     registry.AddComputed("SvgObjectPaintExplanation", [this] { return V(SvgObjectPaintExplanation()); });
+    // Announced with the mode and the status line, which every session
+    // change and path operation refreshes.
+    registry.AddComputed("SvgCanEditPathNodes", [this] { return V(EditsFlatPath(ActiveSvgSession().get())); },
+                         {"IsSvgEditMode", "SvgModeStatusText"});
+    registry.AddComputed("SvgCanUseFlatPathTools",
+                         [this] {
+                             const auto session = ActiveSvgSession();
+                             return V(EditsFlatPath(session.get()) && session->SubPathCount() > 0);
+                         },
+                         {"IsSvgEditMode", "SvgModeStatusText"});
 }
 
 std::shared_ptr<DocumentViewModel> SvgEditViewModel::ActiveTab() const {

@@ -54,6 +54,10 @@ ShapeInspectorViewModel::~ShapeInspectorViewModel() = default;
 void ShapeInspectorViewModel::Register(BindingRegistry& registry) {
     RegisterProperties(registry);
     registry.AddCommands(*this);
+    // The quick options' accept and cancel pair shows while the active layer
+    // has shapes.
+    registry.AddComputed("IsVectorShapePropertiesVisible", [this] { return BindingValue(!VectorShapes().empty()); },
+                         {"VectorShapes"});
 }
 
 const VectorShape* ShapeInspectorViewModel::SelectedVectorShape() const {

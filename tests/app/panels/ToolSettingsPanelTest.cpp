@@ -22,6 +22,7 @@
 #include "shell/tools/CustomShapesViewModel.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 #include "shell/tools/ToolKinds.h"
+#include "shell/tools/ToolSettingsViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
@@ -177,7 +178,7 @@ TEST_F(ToolSettingsPanelTest, EachToolShowsItsOwnSectionsInPanelOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(ToolKinds::Label(c.tool));
-        vm_->SetMirrorEnabled(c.mirror);
+        vm_->ToolSettingsFeature().SetMirrorEnabled(c.mirror);
         vm_->ToolsFeature().SetCurrentTool(c.tool);
         EXPECT_EQ(panel_->visibleSections(), c.shown);
         EXPECT_TRUE(Button("ResetToolSettingsButton")->isVisible()) << "the reset button shows for every tool";
@@ -234,16 +235,16 @@ TEST_F(ToolSettingsPanelTest, SymmetryBoxSwitchesMirroringForAnyToolWhileItIsOn)
     vm_->ToolsFeature().SetCurrentTool(ToolKind::Brush);
     auto* box = panel_->section(QStringLiteral("SymmetrySection"))->findChild<BrushSettingsSection*>();
     box->checkBox("Ui.EnableSymmetry")->click();
-    EXPECT_TRUE(vm_->MirrorEnabled());
+    EXPECT_TRUE(vm_->ToolSettingsFeature().MirrorEnabled());
     vm_->ToolsFeature().SetCurrentTool(ToolKind::Move);
     ASSERT_TRUE(box->isVisible()) << "while mirroring is on it can be switched off from any tool";
     box->checkBox("Ui.EnableSymmetry")->click();
-    EXPECT_FALSE(vm_->MirrorEnabled());
+    EXPECT_FALSE(vm_->ToolSettingsFeature().MirrorEnabled());
     EXPECT_TRUE(panel_->visibleSections().isEmpty());
 }
 
 TEST_F(ToolSettingsPanelTest, EditsInOneInstanceShowInAnother) {
-    ToolSettingsPanel floating(*vm_);
+    ToolSettingsPanel floating(*vm_, vm_->ToolsFeature(), vm_->ToolSettingsFeature());
     floating.show();
     vm_->ToolsFeature().SetCurrentTool(ToolKind::Spray);
     EXPECT_EQ(floating.visibleSections(), panel_->visibleSections());
@@ -278,7 +279,7 @@ TEST_F(ToolSettingsPanelTest, MagicWandOptionsFromThePanelShapeTheNextSelection)
     PaintHalves(*engine_, 100, 30);
     auto canvas = Canvas();
     Control<QCheckBox>("Ui.AntiAlias")->click();
-    EXPECT_FALSE(vm_->SelectionAntiAlias());
+    EXPECT_FALSE(vm_->ToolSettingsFeature().SelectionAntiAlias());
     TypeIn("MagicWandSection", "Tolerance", QStringLiteral("0"));
     Click(*canvas, 10, 10);
     const auto& tight = MutableEngine(engine_).GetSelectionMask();
@@ -296,7 +297,7 @@ TEST_F(ToolSettingsPanelTest, GradientKindAndOpacityFromThePanelReachTheNextDrag
     vm_->ToolsFeature().SetCurrentTool(ToolKind::Gradient);
     EXPECT_TRUE(Control<QRadioButton>("Ui.Linear")->isChecked());
     Control<QRadioButton>("Ui.Radial")->click();
-    EXPECT_EQ(vm_->GradientKind(), 1);
+    EXPECT_EQ(vm_->ToolSettingsFeature().GradientKind(), 1);
     EXPECT_FALSE(Control<QRadioButton>("Ui.Linear")->isChecked());
     TypeIn("GradientSection", "Opacity", QStringLiteral("50"));
     const std::vector<uint8_t> before = engine_->Engine().GetDocument().ActiveLayerRef()->Pixels;
@@ -349,16 +350,16 @@ TEST_F(ToolSettingsPanelTest, RedEyeRowsReachTheNextClickAndFollowTheGeneralSize
 TEST_F(ToolSettingsPanelTest, RecolorSampleButtonsSliderAndSourceRow) {
     vm_->ToolsFeature().SetCurrentTool(ToolKind::Recolor);
     Button("RecolorSample9")->click();
-    EXPECT_EQ(vm_->RecolorSampleSize(), 9u);
+    EXPECT_EQ(vm_->ToolSettingsFeature().RecolorSampleSize(), 9u);
     EXPECT_EQ(panel_->slider(QStringLiteral("RecolorSection"), QStringLiteral("Custom sample"))->value(), 9);
     TypeIn("RecolorSection", "Custom sample", QStringLiteral("4"));
-    EXPECT_EQ(vm_->RecolorSampleSize(), 5u);
+    EXPECT_EQ(vm_->ToolSettingsFeature().RecolorSampleSize(), 5u);
     EXPECT_EQ(panel_->slider(QStringLiteral("RecolorSection"), QStringLiteral("Custom sample"))->value(), 5);
 
     auto* contiguous = Control<QCheckBox>("Ui.Contiguous");
     EXPECT_TRUE(contiguous->isHidden());
     Control<QRadioButton>("Ui.OneClickFlood")->click();
-    EXPECT_EQ(vm_->RecolorMode(), 1);
+    EXPECT_EQ(vm_->ToolSettingsFeature().RecolorMode(), 1);
     EXPECT_FALSE(contiguous->isHidden());
     Control<QRadioButton>("Ui.BrushMode")->click();
     EXPECT_TRUE(contiguous->isHidden());
@@ -366,14 +367,14 @@ TEST_F(ToolSettingsPanelTest, RecolorSampleButtonsSliderAndSourceRow) {
     auto* label = Control<QLabel>("RecolorSourceLabel");
     EXPECT_EQ(label->text(), "auto (click point)");
     EXPECT_TRUE(Button("RecolorClearSourceButton")->isHidden());
-    vm_->LockRecolorSource(0xFF1A2B3Cu);
+    vm_->ToolSettingsFeature().LockRecolorSource(0xFF1A2B3Cu);
     EXPECT_EQ(label->text(), "#1A2B3C");
     ASSERT_FALSE(Button("RecolorClearSourceButton")->isHidden());
     Button("RecolorClearSourceButton")->click();
     EXPECT_EQ(label->text(), "auto (click point)");
     EXPECT_EQ(vm_->StatusMessage(), "Recolor source cleared");
 
-    vm_->ReportRecolorResult(0);
+    vm_->ToolSettingsFeature().ReportRecolorResult(0);
     auto* notice = Control<QLabel>("RecolorNotice");
     EXPECT_FALSE(notice->isHidden());
     EXPECT_EQ(notice->text(), "Recolor needs an unlocked raster layer.");
@@ -385,12 +386,12 @@ TEST_F(ToolSettingsPanelTest, CloneSectionSourceButtonsVariationAndSnapshotHint)
     EXPECT_EQ(Control<QLabel>("CloneSourceStatus")->text(), "No source selected");
     EXPECT_EQ(Button("CloneChooseSourceButton")->text(), "Choose Source");
     Button("CloneChooseSourceButton")->click();
-    EXPECT_TRUE(vm_->CloneSourceArmed());
+    EXPECT_TRUE(vm_->ToolSettingsFeature().CloneSourceArmed());
     EXPECT_EQ(vm_->StatusMessage(), "Click a clean area to set the clone source");
-    vm_->SetCloneHasSource(true);
+    vm_->ToolSettingsFeature().SetCloneHasSource(true);
     EXPECT_EQ(Button("CloneChooseSourceButton")->text(), "Reselect Source");
     Button("CloneClearSourceButton")->click();
-    EXPECT_FALSE(vm_->CloneHasSource());
+    EXPECT_FALSE(vm_->ToolSettingsFeature().CloneHasSource());
     EXPECT_EQ(vm_->StatusMessage(), "Clone source cleared");
 
     ValueSlider* variation = panel_->slider(QStringLiteral("CloneSection"), QStringLiteral("Variation"));
@@ -398,24 +399,24 @@ TEST_F(ToolSettingsPanelTest, CloneSectionSourceButtonsVariationAndSnapshotHint)
     Control<QCheckBox>("Ui.ColorVariation")->click();
     ASSERT_FALSE(variation->isHidden());
     TypeIn("CloneSection", "Variation", QStringLiteral("30"));
-    EXPECT_FLOAT_EQ(vm_->BuildCloneConfig().VariationAmount, 0.3f);
+    EXPECT_FLOAT_EQ(vm_->ToolSettingsFeature().BuildCloneConfig().VariationAmount, 0.3f);
     Control<QCheckBox>("Ui.ColorVariation")->click();
     EXPECT_TRUE(variation->isHidden());
-    EXPECT_EQ(vm_->BuildCloneConfig().VariationAmount, 0.0f) << "off sends no variation";
-    EXPECT_EQ(vm_->CloneVariationAmount(), 30.0) << "and keeps the amount for next time";
+    EXPECT_EQ(vm_->ToolSettingsFeature().BuildCloneConfig().VariationAmount, 0.0f) << "off sends no variation";
+    EXPECT_EQ(vm_->ToolSettingsFeature().CloneVariationAmount(), 30.0) << "and keeps the amount for next time";
 
     auto* hint = Control<QLabel>("CloneSnapshotHint");
     EXPECT_EQ(hint->text(), "The merged source snapshot refreshes on every target click.");
     Control<QCheckBox>("Ui.SnapshotOnlyWithCtrlAlt")->click();
     EXPECT_EQ(hint->text(), "The frozen source updates only when Ctrl+Alt is pressed.");
     TypeIn("CloneSection", "Scale", QStringLiteral("5"));
-    EXPECT_EQ(vm_->CloneSourceScale(), 10.0) << "the row starts at 10 %";
-    EXPECT_FLOAT_EQ(vm_->BuildCloneConfig().SourceScale, 0.1f);
+    EXPECT_EQ(vm_->ToolSettingsFeature().CloneSourceScale(), 10.0) << "the row starts at 10 %";
+    EXPECT_FLOAT_EQ(vm_->ToolSettingsFeature().BuildCloneConfig().SourceScale, 0.1f);
 
-    vm_->ReportCloneResult(0);
+    vm_->ToolSettingsFeature().ReportCloneResult(0);
     EXPECT_FALSE(Control<QLabel>("CloneNotice")->isHidden());
     EXPECT_EQ(vm_->StatusMessage(), "Select a source before painting");
-    vm_->ReportCloneResult(std::nullopt);
+    vm_->ToolSettingsFeature().ReportCloneResult(std::nullopt);
     EXPECT_TRUE(Control<QLabel>("CloneNotice")->isHidden());
 }
 
@@ -427,11 +428,11 @@ TEST_F(ToolSettingsPanelTest, CloneSourceClicksShowTheirPointOrTheCauseOfTheRefu
     const auto chooseAt = [&](double x, double y) {
         Button("CloneChooseSourceButton")->click();
         Click(*canvas, x, y);
-        EXPECT_FALSE(vm_->CloneSourceArmed());
+        EXPECT_FALSE(vm_->ToolSettingsFeature().CloneSourceArmed());
     };
     chooseAt(13, 7);
     EXPECT_EQ(status->text(), "Source: (13, 7)");
-    EXPECT_TRUE(vm_->CloneHasSource());
+    EXPECT_TRUE(vm_->ToolSettingsFeature().CloneHasSource());
     EXPECT_TRUE(notice->isHidden());
     // A second source while one is set moves the line along.
     chooseAt(40, 30);
@@ -458,23 +459,23 @@ TEST_F(ToolSettingsPanelTest, CloneSourceClicksShowTheirPointOrTheCauseOfTheRefu
 TEST_F(ToolSettingsPanelTest, TransformButtonsWaitForAnOpenTransform) {
     vm_->ToolsFeature().SetCurrentTool(ToolKind::Transform);
     int confirmed = 0, cancelled = 0;
-    vm_->TransformConfirmRequested.Subscribe([&] { ++confirmed; });
-    vm_->TransformCancelRequested.Subscribe([&] { ++cancelled; });
+    vm_->ToolSettingsFeature().TransformConfirmRequested.Subscribe([&] { ++confirmed; });
+    vm_->ToolSettingsFeature().TransformCancelRequested.Subscribe([&] { ++cancelled; });
     EXPECT_FALSE(Button("TransformOkButton")->isEnabled());
     EXPECT_FALSE(Button("TransformCancelButton")->isEnabled());
-    vm_->SetIsTransformSessionActive(true);
+    vm_->ToolSettingsFeature().SetIsTransformSessionActive(true);
     Button("TransformOkButton")->click();
     Button("TransformCancelButton")->click();
     EXPECT_EQ(confirmed, 1);
     EXPECT_EQ(cancelled, 1);
 
     Control<QRadioButton>("Ui.WholeLayer")->click();
-    EXPECT_FALSE(vm_->TransformSelectionScope());
+    EXPECT_FALSE(vm_->ToolSettingsFeature().TransformSelectionScope());
     EXPECT_FALSE(Control<QRadioButton>("Ui.SelectionOnly")->isChecked());
     Button("ResetToolSettingsButton")->click();
-    EXPECT_FALSE(vm_->TransformSelectionScope()) << "the reset leaves the scope";
+    EXPECT_FALSE(vm_->ToolSettingsFeature().TransformSelectionScope()) << "the reset leaves the scope";
     Control<QRadioButton>("Ui.SelectionOnly")->click();
-    EXPECT_TRUE(vm_->TransformSelectionScope());
+    EXPECT_TRUE(vm_->ToolSettingsFeature().TransformSelectionScope());
 }
 
 TEST_F(ToolSettingsPanelTest, VectorShapeRowsEditTheShapeOptions) {
@@ -485,26 +486,27 @@ TEST_F(ToolSettingsPanelTest, VectorShapeRowsEditTheShapeOptions) {
     EXPECT_EQ(mode->itemText(1), "Raster");
     mode->setCurrentIndex(1);
     emit mode->activated(1);
-    EXPECT_EQ(vm_->ShapeCreateMode(), ShapeCreateMode::Raster);
+    EXPECT_EQ(vm_->ToolSettingsFeature().ShapeCreateMode(), ShapeCreateMode::Raster);
     ValueSlider* stroke = panel_->slider(QStringLiteral("VectorShapeSection"), QStringLiteral("Stroke"));
     EXPECT_EQ(stroke->valueText(), "10.5 px");
     TypeIn("VectorShapeSection", "Stroke", QStringLiteral("0"));
     EXPECT_EQ(vm_->ToolsFeature().ShapeStrokeSize(), 0.5);
 
     Control<QCheckBox>("Ui.Fill")->click();
-    EXPECT_FALSE(vm_->ShapeFill());
+    EXPECT_FALSE(vm_->ToolSettingsFeature().ShapeFill());
     auto* fill = Control<ColorSwatchButton>("ShapeFillColor");
     ASSERT_TRUE(fill->isEnabled()) << "the colour stays editable with Fill off";
     fill->click();
     ASSERT_NE(fill->dialog(), nullptr);
     fill->dialog()->setCurrentColor(QColor(10, 20, 30, 40));
-    EXPECT_EQ(vm_->ShapeFillColor(), 0x280A141Eu);
+    EXPECT_EQ(vm_->ToolSettingsFeature().ShapeFillColor(), 0x280A141Eu);
     fill->dialog()->reject();
-    EXPECT_EQ(vm_->ShapeFillColor(), 0x00FFFFFFu) << "Cancel puts the colour back";
+    EXPECT_EQ(vm_->ToolSettingsFeature().ShapeFillColor(), 0x00FFFFFFu) << "Cancel puts the colour back";
 
     Button("ResetToolSettingsButton")->click();
-    EXPECT_EQ(vm_->ShapeCreateMode(), ShapeCreateMode::Raster) << "the reset leaves the shape options";
-    EXPECT_FALSE(vm_->ShapeFill());
+    EXPECT_EQ(vm_->ToolSettingsFeature().ShapeCreateMode(), ShapeCreateMode::Raster)
+        << "the reset leaves the shape options";
+    EXPECT_FALSE(vm_->ToolSettingsFeature().ShapeFill());
 }
 
 TEST_F(ToolSettingsPanelTest, ShapeCountsAndTemplateOutliveTheReset) {
@@ -547,22 +549,24 @@ TEST_F(ToolSettingsPanelTest, TheTemplateBoxListsTheUsersShapesAfterTheBuiltIns)
 }
 
 TEST_F(ToolSettingsPanelTest, TextFontBoxListsTheFamiliesAndKeepsTheListedSpelling) {
-    vm_->TextFontFamilies = [] { return std::vector<std::string>{"Liberation Mono", "DejaVu Sans", "dejavu sans"}; };
-    vm_->SetTextToolFont("dejavu SANS");
-    vm_->RefreshTextFontOptions();
+    vm_->ToolSettingsFeature().TextFontFamilies = [] {
+        return std::vector<std::string>{"Liberation Mono", "DejaVu Sans", "dejavu sans"};
+    };
+    vm_->ToolSettingsFeature().SetTextToolFont("dejavu SANS");
+    vm_->ToolSettingsFeature().RefreshTextFontOptions();
     vm_->ToolsFeature().SetCurrentTool(ToolKind::Text);
     auto* font = Control<QComboBox>("TextToolDefaultFont");
     ASSERT_EQ(font->count(), 2);
     EXPECT_EQ(font->itemText(0), "DejaVu Sans");
     EXPECT_EQ(font->currentText(), "DejaVu Sans");
-    EXPECT_EQ(vm_->TextToolFont(), "DejaVu Sans");
+    EXPECT_EQ(vm_->ToolSettingsFeature().TextToolFont(), "DejaVu Sans");
     font->setCurrentIndex(1);
     emit font->activated(1);
-    EXPECT_EQ(vm_->TextToolFont(), "Liberation Mono");
+    EXPECT_EQ(vm_->ToolSettingsFeature().TextToolFont(), "Liberation Mono");
     TypeIn("TextToolSection", "Size", QStringLiteral("900"));
     EXPECT_EQ(vm_->ToolsFeature().TextToolSize(), 512.0f);
     Button("ResetToolSettingsButton")->click();
-    EXPECT_EQ(vm_->TextToolFont(), "DejaVu Sans");
+    EXPECT_EQ(vm_->ToolSettingsFeature().TextToolFont(), "DejaVu Sans");
     EXPECT_EQ(vm_->ToolsFeature().TextToolSize(), 32.0f);
 }
 
@@ -571,21 +575,21 @@ TEST_F(ToolSettingsPanelTest, ResetPutsTheSelectionAndRetouchRowsBack) {
     TypeIn("MagicWandSection", "Tolerance", QStringLiteral("100"));
     Control<QCheckBox>("Ui.AntiAlias")->click();
     vm_->ToolsFeature().SetFloodFillTolerance(7);
-    vm_->SetRecolorMode(1);
-    vm_->SetRecolorSampleSize(9);
-    vm_->SetGradientKind(1);
+    vm_->ToolSettingsFeature().SetRecolorMode(1);
+    vm_->ToolSettingsFeature().SetRecolorSampleSize(9);
+    vm_->ToolSettingsFeature().SetGradientKind(1);
     vm_->ToolsFeature().SetRedEyeTolerance(44);
-    vm_->SetCloneSourceScale(300);
+    vm_->ToolSettingsFeature().SetCloneSourceScale(300);
     const float strokeSize = vm_->BrushFeature().StrokeSize();
     Button("ResetToolSettingsButton")->click();
     EXPECT_EQ(panel_->slider(QStringLiteral("MagicWandSection"), QStringLiteral("Tolerance"))->valueText(), "32");
     EXPECT_TRUE(Control<QCheckBox>("Ui.AntiAlias")->isChecked());
     EXPECT_EQ(vm_->ToolsFeature().FloodFillTolerance(), 32);
-    EXPECT_EQ(vm_->RecolorMode(), 0);
-    EXPECT_EQ(vm_->RecolorSampleSize(), 3u);
-    EXPECT_EQ(vm_->GradientKind(), 0);
+    EXPECT_EQ(vm_->ToolSettingsFeature().RecolorMode(), 0);
+    EXPECT_EQ(vm_->ToolSettingsFeature().RecolorSampleSize(), 3u);
+    EXPECT_EQ(vm_->ToolSettingsFeature().GradientKind(), 0);
     EXPECT_EQ(vm_->ToolsFeature().RedEyeTolerance(), 20.0);
-    EXPECT_EQ(vm_->CloneSourceScale(), 100.0);
+    EXPECT_EQ(vm_->ToolSettingsFeature().CloneSourceScale(), 100.0);
     EXPECT_EQ(vm_->BrushFeature().StrokeSize(), strokeSize) << "the red-eye reset leaves another tool's size";
 }
 

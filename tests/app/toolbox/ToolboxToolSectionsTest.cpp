@@ -19,6 +19,7 @@
 #include "shell/tools/CustomShapeLibraryStorage.h"
 #include "shell/tools/CustomShapesViewModel.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
+#include "shell/tools/ToolSettingsViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
@@ -218,8 +219,8 @@ TEST_F(ToolboxToolSectionsTest, TheShapePickerListsTheUsersTemplatesAfterTheBuil
     EXPECT_FALSE(flyout->isVisible());
     EXPECT_EQ(vm_->ToolsFeature().SelectedCustomShapeIndex(), 22);
     EXPECT_EQ(vm_->ToolsFeature().CurrentTool(), ToolKind::CustomShape);
-    ASSERT_TRUE(vm_->CurrentCanvasToolOptions().CustomShape);
-    EXPECT_EQ(vm_->CurrentCanvasToolOptions().CustomShape->Kind, "leaf-1");
+    ASSERT_TRUE(vm_->ToolSettingsFeature().CurrentCanvasToolOptions().CustomShape);
+    EXPECT_EQ(vm_->ToolSettingsFeature().CurrentCanvasToolOptions().CustomShape->Kind, "leaf-1");
 
     // Loaded again without them, the rows go.
     vm_->CustomShapesFeature().SetCustomShapeStorage(nullptr);

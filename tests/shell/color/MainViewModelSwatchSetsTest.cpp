@@ -5,6 +5,7 @@
 #include "shell/color/ColorsViewModel.h"
 #include "shell/settings/AppPreferencesStorage.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
+#include "shell/tools/ToolSettingsViewModel.h"
 
 namespace zamo {
 namespace {
@@ -86,11 +87,12 @@ TEST_F(MainViewModelSwatchSetsTest, RefusalsAndToolReportsShowInTheUsersLanguage
         {[&] { vm->ColorsFeature().CreateSwatchSet(" "); }, "Geben Sie einen Namen f\u00FCr die Farbfeldgruppe ein."},
         {[&] { vm->ColorsFeature().DeleteSwatchSet(); },
          "W\u00E4hlen Sie die Farbfeldgruppe, die gel\u00F6scht werden soll."},
-        {[&] { vm->ReportCloneResult(1); }, "Der Quellpunkt liegt au\u00DFerhalb der Arbeitsfl\u00E4che"},
-        {[&] { vm->ReportCloneResult(99); }, "Fehler in der Engine-Bibliothek"},
+        {[&] { vm->ToolSettingsFeature().ReportCloneResult(1); },
+         "Der Quellpunkt liegt au\u00DFerhalb der Arbeitsfl\u00E4che"},
+        {[&] { vm->ToolSettingsFeature().ReportCloneResult(99); }, "Fehler in der Engine-Bibliothek"},
         {[&] {
-             vm->ToggleMirror();
-             vm->ToggleMirror();
+             vm->ToolSettingsFeature().ToggleMirror();
+             vm->ToolSettingsFeature().ToggleMirror();
          },
          "Symmetrisches Zeichnen deaktiviert"},
     };

@@ -3,6 +3,7 @@
 #include "shell/documents/FileCommandsTestSupport.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/panels/HistoryViewModel.h"
+#include "shell/tools/ToolSettingsViewModel.h"
 
 namespace zamo {
 namespace {
@@ -133,9 +134,9 @@ TEST_F(EditCommandsTest, TransformAgainRepeatsTheLastTransformAndStepAndRepeatOn
     shift.TranslateX = 2;
     vm_->SetLastFreeTransform(shift);
     ASSERT_TRUE(vm_->TransformAgainCommand().CanExecute({}));
-    vm_->SetIsTransformSessionActive(true);
+    vm_->ToolSettingsFeature().SetIsTransformSessionActive(true);
     EXPECT_FALSE(vm_->TransformAgainCommand().CanExecute({}));
-    vm_->SetIsTransformSessionActive(false);
+    vm_->ToolSettingsFeature().SetIsTransformSessionActive(false);
     vm_->TransformAgainCommand().Execute({});
     EXPECT_EQ(vm_->StatusMessage(), "Applied Transform Again (Ctrl+Shift+T)");
     EXPECT_EQ(Active(service).OffsetX, 2);

@@ -121,7 +121,6 @@ TEST_F(MainViewModelCommandListTest, FeatureCommandsSayTheirFeatureIsNotAvailabl
         {"ImportSvgCommand", {}, CommandFeature::SvgEditing, "SVG editing is not available yet"},
         {"DetachConnectorSourceCommand", {}, CommandFeature::VectorShapes, "Vector shape editing is not available yet"},
         {"AddArtboardCommand", {}, CommandFeature::Artboards, "Artboards are not available yet"},
-        {"ConfirmCropCommand", {}, CommandFeature::Crop, "The crop tool is not available yet"},
         {"AcceptTextEditCommand", {}, CommandFeature::TextEditing, "Text editing is not available yet"},
         {"ApplyLayerStylePresetCommand", "soft", CommandFeature::LayerStyles, "Layer styles are not available yet"},
         {"PromptNewSwatchSetCommand", {}, CommandFeature::ColorDialogs, "The colour dialogs are not available yet"},

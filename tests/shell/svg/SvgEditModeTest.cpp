@@ -17,6 +17,7 @@
 #include "shell/tools/ShapeInspectorViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
 #include "svg/SvgFixtureDir.h"
+#include "svg/SvgFlatDocument.h"
 #include "svg/SvgScene.h"
 
 namespace zamo {
@@ -383,6 +384,40 @@ TEST_F(SvgEditModeTest, APastedStyleRepaintsTheSelectionAndAPastedSizeResizesIt)
     ASSERT_EQ(Doc().History.EntryCount(), steps + 1) << "the whole session is one step";
     vm_->HistoryFeature().Undo();
     EXPECT_EQ(Doc().Layers[0]->Pixels, opened);
+}
+
+// The path node tools and the flat path tools (read by name by the toolbox
+// and the status bar) follow whether an open session edits a flat path,
+// and are announced as the mode changes.
+TEST_F(SvgEditModeTest, ThePathToolsFollowWhetherAnOpenSessionEditsAFlatPath) {
+    const auto flag = [this](const char* name) { return std::get<bool>(*vm_->Bindings().Read(name)); };
+    int announced = 0;
+    ScopedSubscription counting(vm_->PropertyChanged, [&](std::string_view name) {
+        announced += name == "SvgCanEditPathNodes" || name == "SvgCanUseFlatPathTools";
+    });
+    OpenEmptyTab(100, 60);
+    EXPECT_FALSE(flag("SvgCanEditPathNodes"));
+    EXPECT_FALSE(flag("SvgCanUseFlatPathTools"));
+    announced = 0;
+    Command("EnterSvgEditCommand");  // a new flat path, still without a subpath
+    ASSERT_FALSE(Session().Scene());
+    EXPECT_TRUE(flag("SvgCanEditPathNodes"));
+    EXPECT_FALSE(flag("SvgCanUseFlatPathTools"));
+    EXPECT_GE(announced, 2);
+    ASSERT_TRUE(Session().ReplaceDocument(svg::SvgDocumentParser::Parse(
+        R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 100"><path d="M10 10 L90 10 L50 90 Z"/></svg>)")));
+    EXPECT_TRUE(flag("SvgCanUseFlatPathTools"));
+    Command("CancelSvgEditCommand");
+    EXPECT_FALSE(flag("SvgCanEditPathNodes"));
+    EXPECT_FALSE(flag("SvgCanUseFlatPathTools"));
+
+    // An object backed by an SVG scene has no flat path.
+    OpenSuiteFile();
+    Command("EnterSvgEditCommand");
+    ASSERT_TRUE(vm_->SvgEditFeature().IsSvgEditMode());
+    ASSERT_TRUE(Session().Scene());
+    EXPECT_FALSE(flag("SvgCanEditPathNodes"));
+    EXPECT_FALSE(flag("SvgCanUseFlatPathTools"));
 }
 
 TEST_F(SvgEditModeTest, CommandsNotBuiltYetSaySoAndTheModeKeysStayOff) {

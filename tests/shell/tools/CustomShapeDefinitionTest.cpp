@@ -5,6 +5,7 @@
 #include "shell/tools/CustomShapesViewModel.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 #include "shell/tools/ShapeInspectorViewModel.h"
+#include "shell/tools/ToolSettingsViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
@@ -53,7 +54,8 @@ TEST_F(CustomShapeDefinitionTest, TheSelectedShapeBecomesATemplateTheToolDrawsAn
     EXPECT_EQ(std::tuple(made.Left, made.Top, made.Right, made.Bottom), std::tuple(10, 10, 30, 20));
     // The tool is set to draw it.
     EXPECT_EQ(vm->ToolsFeature().SelectedCustomShapeIndex(), ToolsViewModel::BuiltInShapeTemplateCount);
-    const std::optional<vector::CustomShapeTemplate> offered = vm->CurrentCanvasToolOptions().CustomShape;
+    const std::optional<vector::CustomShapeTemplate> offered =
+        vm->ToolSettingsFeature().CurrentCanvasToolOptions().CustomShape;
     ASSERT_TRUE(offered);
     EXPECT_EQ(offered->Kind, made.Kind);
 
@@ -79,7 +81,7 @@ TEST_F(CustomShapeDefinitionTest, TheSelectedShapeBecomesATemplateTheToolDrawsAn
 
     // A built-in is offered by its index as well.
     vm->ToolsFeature().SelectCustomShapeToolCommand().Execute(std::string("1"));
-    EXPECT_EQ(vm->CurrentCanvasToolOptions().CustomShape->Kind, "star");
+    EXPECT_EQ(vm->ToolSettingsFeature().CurrentCanvasToolOptions().CustomShape->Kind, "star");
 
     auto restarted = MakeViewModel();
     restarted->CustomShapesFeature().SetCustomShapeStorage(std::make_unique<CustomShapeLibraryStorage>(StorePath()));

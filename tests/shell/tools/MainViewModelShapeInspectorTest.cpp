@@ -7,6 +7,7 @@
 #include "shell/panels/LayersViewModel.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 #include "shell/tools/ShapeInspectorViewModel.h"
+#include "shell/tools/ToolSettingsViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
@@ -61,8 +62,8 @@ TEST_F(MainViewModelShapeInspectorTest, SelectingAShapeLoadsItsValuesWithoutChan
     EXPECT_EQ(vm_->ShapeInspectorFeature().SelectedShapeSides(), 6);
     EXPECT_DOUBLE_EQ(vm_->ToolsFeature().ShapeStrokeSize(), 3);
     EXPECT_EQ(vm_->ShapeInspectorFeature().ShapeStrokeColor(), 0xFFFF0000u);
-    EXPECT_EQ(vm_->ShapeFillColor(), 0x800000FFu);
-    EXPECT_DOUBLE_EQ(vm_->ShapeHardness(), 25);
+    EXPECT_EQ(vm_->ToolSettingsFeature().ShapeFillColor(), 0x800000FFu);
+    EXPECT_DOUBLE_EQ(vm_->ToolSettingsFeature().ShapeHardness(), 25);
     EXPECT_EQ(vm_->ShapeInspectorFeature().ShapeLabelText(), "start");
     EXPECT_DOUBLE_EQ(vm_->ShapeInspectorFeature().SelectedShapeX2(), 40);
     EXPECT_DOUBLE_EQ(vm_->ShapeInspectorFeature().SelectedShapeY2(), 30);
@@ -192,6 +193,22 @@ TEST_F(MainViewModelShapeInspectorTest, TheShapeRowsSelectAndALayerChangeForgets
     EXPECT_EQ(vm_->ShapeInspectorFeature().SelectedVectorShapeIndex(), -1);
     EXPECT_FALSE(vm_->ShapeInspectorFeature().IsStarShapeSelected());
     EXPECT_TRUE(vm_->ShapeInspectorFeature().VectorShapes().empty());
+}
+
+// The quick options' accept and cancel pair reads by name whether the
+// active layer has shape rows, and hears when that changes.
+TEST_F(MainViewModelShapeInspectorTest, TheShapePairShowsWhileTheActiveLayerHasShapes) {
+    const auto visible = [this] { return std::get<bool>(*vm_->Bindings().Read("IsVectorShapePropertiesVisible")); };
+    int announced = 0;
+    ScopedSubscription counting(vm_->PropertyChanged,
+                                [&](std::string_view name) { announced += name == "IsVectorShapePropertiesVisible"; });
+    vm_->ShapeInspectorFeature().VectorShapeSelectionChangedCommand().Execute(int32_t{0});
+    ASSERT_EQ(vm_->ShapeInspectorFeature().VectorShapes().size(), 4u);
+    EXPECT_TRUE(visible());
+    announced = 0;
+    vm_->LayersFeature().SetSelectedLayerIndex(vm_->LayersFeature().SelectedLayerIndex() == 0 ? 1 : 0);
+    EXPECT_FALSE(visible()) << "the raster layer has no shapes";
+    EXPECT_GE(announced, 1);
 }
 
 }  // namespace

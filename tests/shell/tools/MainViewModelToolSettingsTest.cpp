@@ -2,6 +2,7 @@
 #include <limits>
 
 #include "shell/tools/MainViewModelToolsTestSupport.h"
+#include "shell/tools/ToolSettingsViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
@@ -23,51 +24,51 @@ TEST_F(MainViewModelToolSettingsTest, RecolorSampleSizeFromButtonsAndSlider) {
                              {"+11", 11}, {"x", 7}, {"", 7},  {"5x", 7},  {"99999999999", 7}};
     for (const Case& c : commands) {
         SCOPED_TRACE(c.parameter);
-        vm->SetRecolorSampleSize(7);
-        vm->RecolorSetSampleSizeCommand().Execute(CommandParameter{std::string(c.parameter)});
-        EXPECT_EQ(vm->RecolorSampleSize(), c.size);
+        vm->ToolSettingsFeature().SetRecolorSampleSize(7);
+        vm->ToolSettingsFeature().RecolorSetSampleSizeCommand().Execute(CommandParameter{std::string(c.parameter)});
+        EXPECT_EQ(vm->ToolSettingsFeature().RecolorSampleSize(), c.size);
     }
     const std::pair<double, uint32_t> display[] = {{4, 5}, {30, 31}, {1e10, 31},        {2.9, 3}, {0.5, 7},
                                                    {0, 7}, {-4, 7},  {std::nan(""), 7}, {1, 1}};
     for (const auto& [value, size] : display) {
         SCOPED_TRACE(value);
-        vm->SetRecolorSampleSize(7);
-        vm->SetRecolorSampleSizeDisplay(value);
-        EXPECT_EQ(vm->RecolorSampleSize(), size);
-        EXPECT_EQ(vm->RecolorSampleSizeDisplay(), size);
+        vm->ToolSettingsFeature().SetRecolorSampleSize(7);
+        vm->ToolSettingsFeature().SetRecolorSampleSizeDisplay(value);
+        EXPECT_EQ(vm->ToolSettingsFeature().RecolorSampleSize(), size);
+        EXPECT_EQ(vm->ToolSettingsFeature().RecolorSampleSizeDisplay(), size);
     }
 }
 
 TEST_F(MainViewModelToolSettingsTest, CloneAndRecolorConfigurationsInTheEnginesUnits) {
     auto vm = MakeViewModel();
     vm->ToolsFeature().SetCloneOpacity(150);
-    vm->SetCloneSourceScale(5);
+    vm->ToolSettingsFeature().SetCloneSourceScale(5);
     vm->ToolsFeature().SetCloneSize(0);
-    vm->SetCloneSmooth(std::nan(""));
-    vm->SetCloneVariationAmount(40);
-    CloneConfig clone = vm->BuildCloneConfig();
+    vm->ToolSettingsFeature().SetCloneSmooth(std::nan(""));
+    vm->ToolSettingsFeature().SetCloneVariationAmount(40);
+    CloneConfig clone = vm->ToolSettingsFeature().BuildCloneConfig();
     EXPECT_EQ(clone.Opacity, 1.0f);
     EXPECT_FLOAT_EQ(clone.SourceScale, 0.1f);
     EXPECT_EQ(clone.Size, 1.0f);
     EXPECT_EQ(clone.Smooth, 0.0f) << "NaN reaches the engine as nothing";
     EXPECT_EQ(clone.VariationAmount, 0.0f) << "no variation while Color Variation is off";
-    vm->SetCloneColorVariation(true);
-    vm->SetCloneSourceScale(5000);
-    clone = vm->BuildCloneConfig();
+    vm->ToolSettingsFeature().SetCloneColorVariation(true);
+    vm->ToolSettingsFeature().SetCloneSourceScale(5000);
+    clone = vm->ToolSettingsFeature().BuildCloneConfig();
     EXPECT_FLOAT_EQ(clone.VariationAmount, 0.4f);
     EXPECT_FLOAT_EQ(clone.SourceScale, 10.0f);
 
     vm->ToolsFeature().SetRecolorOpacity(-20);
-    vm->SetRecolorTolerance(59.5);
+    vm->ToolSettingsFeature().SetRecolorTolerance(59.5);
     vm->ToolsFeature().SetRecolorSize(-3);
-    vm->SetRecolorFloodMode(true);
-    const RecolorConfig recolor = vm->BuildRecolorConfig();
+    vm->ToolSettingsFeature().SetRecolorFloodMode(true);
+    const RecolorConfig recolor = vm->ToolSettingsFeature().BuildRecolorConfig();
     EXPECT_EQ(recolor.Opacity, 0.0f);
     EXPECT_FLOAT_EQ(recolor.Tolerance, 0.595f);
     EXPECT_EQ(recolor.Size, 1.0f);
     EXPECT_EQ(recolor.Mode, 1);
-    vm->SetRecolorFloodMode(false);
-    EXPECT_EQ(vm->RecolorMode(), 1) << "writing false to a mode does nothing";
+    vm->ToolSettingsFeature().SetRecolorFloodMode(false);
+    EXPECT_EQ(vm->ToolSettingsFeature().RecolorMode(), 1) << "writing false to a mode does nothing";
 }
 
 TEST_F(MainViewModelToolSettingsTest, NoticeTextsByErrorKind) {
@@ -95,19 +96,19 @@ TEST_F(MainViewModelToolSettingsTest, NoticeTextsByErrorKind) {
 
 TEST_F(MainViewModelToolSettingsTest, RecolorSourceLockAndClear) {
     auto vm = MakeViewModel();
-    EXPECT_FALSE(vm->RecolorHasSource());
-    EXPECT_EQ(vm->RecolorSourceLabel(), "auto (click point)");
-    vm->SetRecolorNotice("No recolor stroke is active.");
-    vm->LockRecolorSource(0x001A2B3Cu);
-    EXPECT_EQ(vm->RecolorSourceColor(), 0xFF1A2B3Cu);
-    EXPECT_EQ(vm->RecolorSourceLabel(), "#1A2B3C");
+    EXPECT_FALSE(vm->ToolSettingsFeature().RecolorHasSource());
+    EXPECT_EQ(vm->ToolSettingsFeature().RecolorSourceLabel(), "auto (click point)");
+    vm->ToolSettingsFeature().SetRecolorNotice("No recolor stroke is active.");
+    vm->ToolSettingsFeature().LockRecolorSource(0x001A2B3Cu);
+    EXPECT_EQ(vm->ToolSettingsFeature().RecolorSourceColor(), 0xFF1A2B3Cu);
+    EXPECT_EQ(vm->ToolSettingsFeature().RecolorSourceLabel(), "#1A2B3C");
     EXPECT_EQ(vm->StatusMessage(), "Recolor source set to #1A2B3C");
-    EXPECT_FALSE(vm->RecolorHasNotice());
+    EXPECT_FALSE(vm->ToolSettingsFeature().RecolorHasNotice());
     // An opaque white source is a source: only alpha 0 with white is none.
-    vm->SetRecolorSourceColor(0xFFFFFFFFu);
-    EXPECT_TRUE(vm->RecolorHasSource());
-    vm->RecolorClearSourceCommand().Execute(CommandParameter{});
-    EXPECT_FALSE(vm->RecolorHasSource());
+    vm->ToolSettingsFeature().SetRecolorSourceColor(0xFFFFFFFFu);
+    EXPECT_TRUE(vm->ToolSettingsFeature().RecolorHasSource());
+    vm->ToolSettingsFeature().RecolorClearSourceCommand().Execute(CommandParameter{});
+    EXPECT_FALSE(vm->ToolSettingsFeature().RecolorHasSource());
     EXPECT_EQ(vm->StatusMessage(), "Recolor source cleared");
 }
 
@@ -119,21 +120,25 @@ TEST_F(MainViewModelToolSettingsTest, TextFontFollowsTheDocumentsFamilies) {
     EXPECT_EQ(text::SortedFontFamilies({"b", "", "A", "a", "C"}), (std::vector<std::string>{"A", "b", "C"}));
 
     auto vm = MakeViewModel();
-    vm->TextFontFamilies = [] { return std::vector<std::string>{"Liberation Mono", "DejaVu Sans"}; };
-    vm->RefreshTextFontOptions();
-    EXPECT_TRUE(vm->TextFontOptions().empty()) << "no document, no families";
-    EXPECT_EQ(vm->TextToolFont(), "");
+    vm->ToolSettingsFeature().TextFontFamilies = [] {
+        return std::vector<std::string>{"Liberation Mono", "DejaVu Sans"};
+    };
+    vm->ToolSettingsFeature().RefreshTextFontOptions();
+    EXPECT_TRUE(vm->ToolSettingsFeature().TextFontOptions().empty()) << "no document, no families";
+    EXPECT_EQ(vm->ToolSettingsFeature().TextToolFont(), "");
     auto engine = OpenDocument(*vm);
-    EXPECT_EQ(vm->TextFontOptions(), (std::vector<std::string>{"DejaVu Sans", "Liberation Mono"}));
-    EXPECT_EQ(vm->TextToolFont(), "DejaVu Sans");
-    vm->SetTextToolFont("liberation MONO");
-    vm->RefreshTextFontOptions();
-    EXPECT_EQ(vm->TextToolFont(), "Liberation Mono") << "the listed spelling, so the font box finds it";
+    EXPECT_EQ(vm->ToolSettingsFeature().TextFontOptions(),
+              (std::vector<std::string>{"DejaVu Sans", "Liberation Mono"}));
+    EXPECT_EQ(vm->ToolSettingsFeature().TextToolFont(), "DejaVu Sans");
+    vm->ToolSettingsFeature().SetTextToolFont("liberation MONO");
+    vm->ToolSettingsFeature().RefreshTextFontOptions();
+    EXPECT_EQ(vm->ToolSettingsFeature().TextToolFont(), "Liberation Mono")
+        << "the listed spelling, so the font box finds it";
 }
 
 TEST_F(MainViewModelToolSettingsTest, CanvasOptionsKeepToTheToolsRanges) {
     auto vm = MakeViewModel();
-    CanvasToolOptions options = vm->CurrentCanvasToolOptions();
+    CanvasToolOptions options = vm->ToolSettingsFeature().CurrentCanvasToolOptions();
     EXPECT_EQ(options.FloodFillTolerance, 32);
     EXPECT_EQ(options.MagicWandTolerance, 32);
     EXPECT_TRUE(options.SelectionAntiAlias);
@@ -141,27 +146,27 @@ TEST_F(MainViewModelToolSettingsTest, CanvasOptionsKeepToTheToolsRanges) {
     vm->ToolsFeature().SetFloodFillTolerance(300);
     vm->ToolsFeature().SetMagicWandTolerance(-5);
     vm->ToolsFeature().SetGradientOpacity(150);
-    vm->SetGradientKind(1);
-    options = vm->CurrentCanvasToolOptions();
+    vm->ToolSettingsFeature().SetGradientKind(1);
+    options = vm->ToolSettingsFeature().CurrentCanvasToolOptions();
     EXPECT_EQ(options.FloodFillTolerance, 255);
     EXPECT_EQ(options.MagicWandTolerance, 0);
     EXPECT_EQ(options.GradientOpacity, 1.0f);
     EXPECT_EQ(options.GradientKind, 1);
-    EXPECT_TRUE(vm->IsGradientRadial());
-    vm->SetIsGradientRadial(false);
-    EXPECT_EQ(vm->GradientKind(), 1);
-    vm->SetIsGradientLinear(true);
-    EXPECT_EQ(vm->GradientKind(), 0);
+    EXPECT_TRUE(vm->ToolSettingsFeature().IsGradientRadial());
+    vm->ToolSettingsFeature().SetIsGradientRadial(false);
+    EXPECT_EQ(vm->ToolSettingsFeature().GradientKind(), 1);
+    vm->ToolSettingsFeature().SetIsGradientLinear(true);
+    EXPECT_EQ(vm->ToolSettingsFeature().GradientKind(), 0);
 }
 
 TEST_F(MainViewModelToolSettingsTest, AntiAliasSurvivesARestartAndTheTolerancesDoNot) {
     {
         auto vm = MakeViewModel();
-        vm->SetSelectionAntiAlias(false);
+        vm->ToolSettingsFeature().SetSelectionAntiAlias(false);
         vm->ToolsFeature().SetMagicWandTolerance(90);
     }
     auto restarted = MakeViewModel();
-    EXPECT_FALSE(restarted->SelectionAntiAlias());
+    EXPECT_FALSE(restarted->ToolSettingsFeature().SelectionAntiAlias());
     EXPECT_EQ(restarted->ToolsFeature().MagicWandTolerance(), 32);
 }
 
@@ -171,23 +176,23 @@ TEST_F(MainViewModelToolSettingsTest, ResetWithoutADocumentStillResetsAndKeepsTh
     vm->ToolsFeature().SetPolygonSides(9);
     vm->ToolsFeature().SetStarPoints(7);
     vm->ToolsFeature().SetSelectedCustomShapeIndex(4);
-    vm->SetShapeHardness(80);
-    vm->SetTransformSelectionScope(false);
-    vm->SetCloneAligned(false);
-    vm->SetRecolorNotice("x");
-    vm->SetRecolorSourceColor(0xFF102030u);
+    vm->ToolSettingsFeature().SetShapeHardness(80);
+    vm->ToolSettingsFeature().SetTransformSelectionScope(false);
+    vm->ToolSettingsFeature().SetCloneAligned(false);
+    vm->ToolSettingsFeature().SetRecolorNotice("x");
+    vm->ToolSettingsFeature().SetRecolorSourceColor(0xFF102030u);
     vm->ToolsFeature().SetSelectionContiguous(false);
     vm->ResetToolSettingsCommand().Execute(CommandParameter{});
-    EXPECT_TRUE(vm->CloneAligned());
-    EXPECT_EQ(vm->RecolorNotice(), "");
-    EXPECT_FALSE(vm->RecolorHasSource());
+    EXPECT_TRUE(vm->ToolSettingsFeature().CloneAligned());
+    EXPECT_EQ(vm->ToolSettingsFeature().RecolorNotice(), "");
+    EXPECT_FALSE(vm->ToolSettingsFeature().RecolorHasSource());
     EXPECT_TRUE(vm->ToolsFeature().SelectionContiguous());
     EXPECT_EQ(vm->ToolsFeature().EyedropperSampleSize(), 5u);
     EXPECT_EQ(vm->ToolsFeature().PolygonSides(), 9);
     EXPECT_EQ(vm->ToolsFeature().StarPoints(), 7);
     EXPECT_EQ(vm->ToolsFeature().SelectedCustomShapeIndex(), 4);
-    EXPECT_EQ(vm->ShapeHardness(), 80.0);
-    EXPECT_FALSE(vm->TransformSelectionScope());
+    EXPECT_EQ(vm->ToolSettingsFeature().ShapeHardness(), 80.0);
+    EXPECT_FALSE(vm->ToolSettingsFeature().TransformSelectionScope());
 }
 
 TEST_F(MainViewModelToolSettingsTest, DerivedMembersAnnounceWithTheirSource) {
@@ -196,15 +201,17 @@ TEST_F(MainViewModelToolSettingsTest, DerivedMembersAnnounceWithTheirSource) {
         return std::find(changed_.begin(), changed_.end(), name) != changed_.end();
     };
     const std::pair<std::function<void()>, std::vector<const char*>> cases[] = {
-        {[&] { vm->SetIsTransformWholeLayerScope(true); }, {"TransformSelectionScope", "IsTransformWholeLayerScope"}},
-        {[&] { vm->SetRecolorMode(1); }, {"RecolorBrushMode", "RecolorFloodMode"}},
-        {[&] { vm->SetRecolorSampleSize(9); }, {"RecolorSampleSizeDisplay"}},
-        {[&] { vm->SetRecolorSourceColor(0xFF000000u); }, {"RecolorHasSource", "RecolorSourceLabel"}},
-        {[&] { vm->SetRecolorNotice("n"); }, {"RecolorHasNotice"}},
-        {[&] { vm->SetCloneNotice("n"); }, {"CloneHasNotice"}},
-        {[&] { vm->SetCloneHasSource(true); }, {"CloneSourceActionLabel", "CloneSourceStatus"}},
-        {[&] { vm->SetCloneSnapshotOnCtrlAltOnly(true); }, {"CloneSnapshotHint"}},
-        {[&] { vm->SetGradientKind(1); }, {"IsGradientLinear", "IsGradientRadial"}},
+        {[&] { vm->ToolSettingsFeature().SetIsTransformWholeLayerScope(true); },
+         {"TransformSelectionScope", "IsTransformWholeLayerScope"}},
+        {[&] { vm->ToolSettingsFeature().SetRecolorMode(1); }, {"RecolorBrushMode", "RecolorFloodMode"}},
+        {[&] { vm->ToolSettingsFeature().SetRecolorSampleSize(9); }, {"RecolorSampleSizeDisplay"}},
+        {[&] { vm->ToolSettingsFeature().SetRecolorSourceColor(0xFF000000u); },
+         {"RecolorHasSource", "RecolorSourceLabel"}},
+        {[&] { vm->ToolSettingsFeature().SetRecolorNotice("n"); }, {"RecolorHasNotice"}},
+        {[&] { vm->ToolSettingsFeature().SetCloneNotice("n"); }, {"CloneHasNotice"}},
+        {[&] { vm->ToolSettingsFeature().SetCloneHasSource(true); }, {"CloneSourceActionLabel", "CloneSourceStatus"}},
+        {[&] { vm->ToolSettingsFeature().SetCloneSnapshotOnCtrlAltOnly(true); }, {"CloneSnapshotHint"}},
+        {[&] { vm->ToolSettingsFeature().SetGradientKind(1); }, {"IsGradientLinear", "IsGradientRadial"}},
         {[&] { vm->ToolsFeature().SetCurrentTool(ToolKind::MagicWand); }, {"IsClassicSelectTool", "IsCustomShapeTool"}},
     };
     for (const auto& [change, names] : cases) {
@@ -212,8 +219,8 @@ TEST_F(MainViewModelToolSettingsTest, DerivedMembersAnnounceWithTheirSource) {
         change();
         for (const char* name : names) EXPECT_TRUE(announced(name)) << name;
     }
-    EXPECT_FALSE(vm->TransformSelectionScope());
-    EXPECT_TRUE(vm->IsTransformWholeLayerScope());
+    EXPECT_FALSE(vm->ToolSettingsFeature().TransformSelectionScope());
+    EXPECT_TRUE(vm->ToolSettingsFeature().IsTransformWholeLayerScope());
 }
 
 TEST_F(MainViewModelToolSettingsTest, SvgPathSummaryLine) {

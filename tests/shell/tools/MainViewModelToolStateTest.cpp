@@ -7,6 +7,7 @@
 #include "shell/tools/CustomShapesViewModel.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 #include "shell/tools/ToolKinds.h"
+#include "shell/tools/ToolSettingsViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
@@ -269,9 +270,9 @@ TEST_F(MainViewModelToolStateTest, StyleControlsFollowTheToolAndTheStyle) {
     EXPECT_TRUE(vm->BrushFeature().AreStyleBrushControlsVisible());
     vm->ToolsFeature().SetCurrentTool(ToolKind::Spray);
     EXPECT_FALSE(vm->BrushFeature().AreStyleBrushControlsVisible());
-    EXPECT_TRUE(vm->ShowSymmetrySection());
+    EXPECT_TRUE(vm->ToolSettingsFeature().ShowSymmetrySection());
     vm->ToolsFeature().SetCurrentTool(ToolKind::Move);
-    EXPECT_FALSE(vm->ShowSymmetrySection());
+    EXPECT_FALSE(vm->ToolSettingsFeature().ShowSymmetrySection());
 }
 
 }  // namespace
@@ -285,63 +286,63 @@ using MainViewModelSymmetryTest = test::ToolsViewModelTest;
 TEST_F(MainViewModelSymmetryTest, SymmetrySettingsReachTheEngineClamped) {
     auto vm = MakeViewModel();
     auto engine = OpenDocument(*vm, 120, 80);
-    vm->SetMirrorEnabled(true);
-    vm->SetMirrorAxisIndex(9);
-    vm->SetMirrorCount(40);
+    vm->ToolSettingsFeature().SetMirrorEnabled(true);
+    vm->ToolSettingsFeature().SetMirrorAxisIndex(9);
+    vm->ToolSettingsFeature().SetMirrorCount(40);
     EXPECT_TRUE(engine->GetMirrorConfig().Enabled);
     EXPECT_EQ(engine->GetMirrorConfig().Axis, MirrorAxis::Vertical);
     EXPECT_EQ(engine->GetMirrorConfig().Count, 12);
-    vm->SetMirrorCount(0);
+    vm->ToolSettingsFeature().SetMirrorCount(0);
     EXPECT_EQ(engine->GetMirrorConfig().Count, 1);
-    vm->SetMirrorAxisIndex(6);
+    vm->ToolSettingsFeature().SetMirrorAxisIndex(6);
     EXPECT_EQ(engine->GetMirrorConfig().Axis, MirrorAxis::Kaleidoscope);
-    EXPECT_TRUE(vm->IsMirrorCountVisible());
-    vm->SetMirrorAxisIndex(2);
-    EXPECT_FALSE(vm->IsMirrorCountVisible());
-    vm->ResetMirrorCenterCommand().Execute(CommandParameter{});
-    EXPECT_EQ(vm->MirrorCenterX(), 60.0f);
-    EXPECT_EQ(vm->MirrorCenterY(), 40.0f);
+    EXPECT_TRUE(vm->ToolSettingsFeature().IsMirrorCountVisible());
+    vm->ToolSettingsFeature().SetMirrorAxisIndex(2);
+    EXPECT_FALSE(vm->ToolSettingsFeature().IsMirrorCountVisible());
+    vm->ToolSettingsFeature().ResetMirrorCenterCommand().Execute(CommandParameter{});
+    EXPECT_EQ(vm->ToolSettingsFeature().MirrorCenterX(), 60.0f);
+    EXPECT_EQ(vm->ToolSettingsFeature().MirrorCenterY(), 40.0f);
     EXPECT_EQ(engine->GetMirrorConfig().CenterX, 60.0f);
     vm->ToolsFeature().SetCurrentTool(ToolKind::Move);
-    EXPECT_TRUE(vm->ShowSymmetrySection()) << "symmetry on shows its section with any tool";
-    EXPECT_EQ(MainViewModel::MirrorAxisKeys().size(), 8u);
+    EXPECT_TRUE(vm->ToolSettingsFeature().ShowSymmetrySection()) << "symmetry on shows its section with any tool";
+    EXPECT_EQ(ToolSettingsViewModel::MirrorAxisKeys().size(), 8u);
 }
 
 TEST_F(MainViewModelSymmetryTest, TheSymmetryToolCentresTheAxisWhereClicked) {
     auto vm = MakeViewModel();
-    EXPECT_FALSE(vm->ApplySymmetryAt(10, 10));
+    EXPECT_FALSE(vm->ToolSettingsFeature().ApplySymmetryAt(10, 10));
     EXPECT_EQ(vm->StatusMessage(), "Symmetry: open a document first.");
     auto engine = OpenDocument(*vm, 240, 160);
-    vm->SetMirrorAxisIndex(3);
-    EXPECT_FALSE(vm->ApplySymmetryAt(10, 10));
+    vm->ToolSettingsFeature().SetMirrorAxisIndex(3);
+    EXPECT_FALSE(vm->ToolSettingsFeature().ApplySymmetryAt(10, 10));
     EXPECT_EQ(vm->StatusMessage(),
               "Symmetry tool supports Vertical, Horizontal, Both (Dual) and Diagonal \u2014 "
               "choose one in the symmetry settings.");
-    EXPECT_FALSE(vm->MirrorEnabled());
+    EXPECT_FALSE(vm->ToolSettingsFeature().MirrorEnabled());
 
-    vm->SetMirrorAxisIndex(2);
-    EXPECT_TRUE(vm->ApplySymmetryAt(120, 80.5));
+    vm->ToolSettingsFeature().SetMirrorAxisIndex(2);
+    EXPECT_TRUE(vm->ToolSettingsFeature().ApplySymmetryAt(120, 80.5));
     EXPECT_EQ(vm->StatusMessage(), "Symmetry: dual axis at (120, 80.5) \u2014 paint with a brush to mirror strokes.");
     EXPECT_TRUE(engine->GetMirrorConfig().Enabled);
     EXPECT_EQ(engine->GetMirrorConfig().Axis, MirrorAxis::Both);
     EXPECT_EQ(engine->GetMirrorConfig().CenterY, 80.5f);
 
-    EXPECT_FALSE(vm->ApplySymmetryAt(std::nan(""), 3));
+    EXPECT_FALSE(vm->ToolSettingsFeature().ApplySymmetryAt(std::nan(""), 3));
     EXPECT_TRUE(vm->StatusMessage().starts_with("Symmetry: ")) << vm->StatusMessage();
 }
 
 TEST_F(MainViewModelSymmetryTest, ToggleMirrorPicksAPaintingToolAndReports) {
     auto vm = MakeViewModel();
     vm->ToolsFeature().SetCurrentTool(ToolKind::Move);
-    vm->ToggleMirrorCommand().Execute(CommandParameter{});
-    EXPECT_TRUE(vm->MirrorEnabled());
+    vm->ToolSettingsFeature().ToggleMirrorCommand().Execute(CommandParameter{});
+    EXPECT_TRUE(vm->ToolSettingsFeature().MirrorEnabled());
     EXPECT_EQ(vm->ToolsFeature().CurrentTool(), ToolKind::Brush);
     EXPECT_EQ(vm->DockFeature().Left2TopActivePanel(), "ToolSettings");
     EXPECT_EQ(vm->StatusMessage(), "Symmetry Drawing Enabled (Vertical) \u2014 Shift+M to toggle, F4 for panel");
-    vm->ToggleMirror();
+    vm->ToolSettingsFeature().ToggleMirror();
     EXPECT_EQ(vm->StatusMessage(), "Symmetry Drawing Disabled");
     vm->ToolsFeature().SetCurrentTool(ToolKind::Eraser);
-    vm->ToggleMirror();
+    vm->ToolSettingsFeature().ToggleMirror();
     EXPECT_EQ(vm->ToolsFeature().CurrentTool(), ToolKind::Eraser);
 }
 

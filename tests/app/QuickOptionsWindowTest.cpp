@@ -1,0 +1,119 @@
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "RuntimeCanvasTestSupport.h"
+#include "app/QtKeyChord.h"
+#include "app/QuickOptionsToolbar.h"
+#include "app/WorkspaceChrome.h"
+#include "shell/main/MainViewModel.h"
+#include "shell/tools/ToolsViewModel.h"
+
+namespace zamo {
+namespace {
+
+// The quick options of the real window over a 120 x 80 document, without
+// the start-up splash, which holds back every key while it shows.
+class QuickOptionsWindowTest : public test::RuntimeCanvasTest {
+protected:
+    void SetUp() override {
+        hadNoSplash_ = qEnvironmentVariableIsSet("ZAMO_NO_SPLASH");
+        qputenv("ZAMO_NO_SPLASH", "1");
+        test::RuntimeCanvasTest::SetUp();
+    }
+    void TearDown() override {
+        test::RuntimeCanvasTest::TearDown();
+        if (!hadNoSplash_) qunsetenv("ZAMO_NO_SPLASH");
+    }
+    template <class T>
+    T* Control(const char* name) {
+        return runtime->Window()->Chrome()->Toolbar()->findChild<T*>(QString::fromLatin1(name));
+    }
+    // The canvas point over document pixel (x, y).
+    QPoint Over(float x, float y) {
+        const std::optional<PointD> p = canvas->Controller().Camera().ToScreen(x, y);
+        return p ? QPoint(int(std::lround(p->X)), int(std::lround(p->Y))) : QPoint();
+    }
+    std::pair<int32_t, int32_t> CanvasSize() { return engine().Engine().GetCanvasSize(); }
+    void SelectTool(ToolKind tool) {
+        vm().ToolsFeature().SetCurrentTool(tool);
+        QCoreApplication::processEvents();
+    }
+    bool hadNoSplash_ = false;
+};
+
+// `]` and `[` go through the window's key dispatch to the brush size, in
+// the dispatch's steps, and the Size slider shows and sets it.
+TEST_F(QuickOptionsWindowTest, TheBracketKeysAndTheSizeSliderSetTheBrushSize) {
+    SelectTool(ToolKind::Brush);
+    auto* size = Control<QuickSlider>("OptionsBarToolSize");
+    ASSERT_NE(size, nullptr);
+    EXPECT_TRUE(size->isVisible()) << "the brush has a size";
+    vm().SetStrokeSize(30);
+    // Keys typed into a text box stay there: the canvas has the focus.
+    runtime->Window()->activateWindow();
+    canvas->setFocus(Qt::OtherFocusReason);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(QtKeyChord::IsTextInput(QApplication::focusWidget()));
+    QTest::keyClick(canvas, Qt::Key_BracketRight);
+    EXPECT_EQ(vm().StrokeSize(), 35.0f);
+    EXPECT_EQ(size->value(), 35);
+    QTest::keyClick(canvas, Qt::Key_BracketLeft);
+    QTest::keyClick(canvas, Qt::Key_BracketLeft);
+    EXPECT_EQ(vm().StrokeSize(), 25.0f);
+    // A press at the left end of the track is the slider's minimum.
+    QTest::mousePress(size, Qt::LeftButton, {}, QPoint(0, size->height() / 2));
+    QTest::mouseRelease(size, Qt::LeftButton, {}, QPoint(0, size->height() / 2));
+    EXPECT_EQ(vm().StrokeSize(), 1.0f);
+
+    SelectTool(ToolKind::Move);
+    EXPECT_FALSE(size->isVisible()) << "the move tool has no size";
+    QTest::keyClick(canvas, Qt::Key_BracketRight);
+    EXPECT_EQ(vm().StrokeSize(), 1.0f);
+}
+
+// A rectangle dragged with the crop tool shows the confirm and cancel pair;
+// Cancel forgets it and Confirm crops to it as one step, as Escape and
+// Enter on the canvas do, and the pair hides again.
+TEST_F(QuickOptionsWindowTest, APendingCropShowsItsPairWhichCropsOrForgetsIt) {
+    SelectTool(ToolKind::Crop);
+    auto* confirm = Control<QToolButton>("ConfirmCropCommand");
+    auto* cancel = Control<QToolButton>("CancelCropCommand");
+    ASSERT_TRUE(confirm && cancel);
+    EXPECT_FALSE(confirm->isVisible());
+    const int history = engine().HistoryLen();
+
+    Drag(Over(10, 10), Over(70, 50));
+    ASSERT_TRUE(canvas->Controller().IsCropPending());
+    EXPECT_TRUE(vm().ToolsFeature().IsCropPending());
+    EXPECT_TRUE(confirm->isVisible());
+    EXPECT_TRUE(cancel->isVisible());
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    EXPECT_FALSE(canvas->Controller().IsCropPending());
+    EXPECT_FALSE(confirm->isVisible());
+    EXPECT_EQ(CanvasSize(), (std::pair<int32_t, int32_t>{120, 80}));
+    EXPECT_EQ(engine().HistoryLen(), history);
+
+    Drag(Over(10, 10), Over(70, 50));
+    const auto [left, top, right, bottom] = canvas->Controller().CropRectangle();
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    EXPECT_FALSE(vm().ToolsFeature().IsCropPending());
+    EXPECT_FALSE(cancel->isVisible());
+    EXPECT_EQ(CanvasSize(), (std::pair<int32_t, int32_t>{int32_t(right - left), int32_t(bottom - top)}));
+    EXPECT_EQ(engine().HistoryLen(), history + 1);
+
+    // A click is no rectangle, and another tool drops a pending one.
+    Drag(Over(20, 20), Over(21, 21));
+    EXPECT_FALSE(vm().ToolsFeature().IsCropPending());
+    Drag(Over(5, 5), Over(40, 30));
+    ASSERT_TRUE(vm().ToolsFeature().IsCropPending());
+    SelectTool(ToolKind::Brush);
+    EXPECT_FALSE(vm().ToolsFeature().IsCropPending());
+    EXPECT_FALSE(confirm->isVisible());
+}
+
+}  // namespace
+}  // namespace zamo
