@@ -173,16 +173,14 @@ std::shared_ptr<DocumentViewModel> FilesViewModel::CreateNewDocumentTab(int32_t 
         std::clamp(width, NewDocumentDialogViewModel::MinPixels, NewDocumentDialogViewModel::MaxPixels));
     const auto h = static_cast<uint32_t>(
         std::clamp(height, NewDocumentDialogViewModel::MinPixels, NewDocumentDialogViewModel::MaxPixels));
-    auto service = Context().Engines()->OpenEmpty(w, h);
+    // The engine makes the white background itself, so that its tiles and
+    // the first presentation hold it too.
+    auto service = Context().Engines()->OpenEmpty(w, h, transparentBackground);
     service->Apply([&](Engine& engine) {
         Document& document = engine.MutableDocument();
         // The name and resolution chosen in the dialog reach the document too.
         if (!IsBlank(name)) document.Name = std::move(name);
         document.ResolutionPpi = static_cast<float>(dpi);
-        if (!transparentBackground && !document.Layers.empty()) {
-            auto& pixels = document.Layers.front()->Pixels;
-            std::fill(pixels.begin(), pixels.end(), uint8_t{255});
-        }
         if (useArtboard) document.AddArtboard("Artboard 1", 0, 0, w, h);
         document.Modified = false;
     });
