@@ -288,7 +288,14 @@ Task<bool> FilesViewModel::OpenDocumentAsync(std::string path) {
             throw InvalidOperationError("The decoded presentation became stale before publication.");
         Context().AdoptDocument(opened.Service, std::make_shared<DocumentViewModel>(opened.Service, path));
         hooks_.RememberRecentFile(path);
-        SetStatusMessage("Opened " + FileName(path));
+        // A file that ended early opens partly empty: the status says how
+        // much of it arrived.
+        const std::optional<int32_t> rowsDecoded = opened.Service->Engine().OpenedRowsDecoded();
+        SetStatusMessage(rowsDecoded ? Context().Translations().GetString(
+                                           "Code.FilesStatus.OpenedEndedEarly",
+                                           std::vector<std::string>{FileName(path), std::to_string(*rowsDecoded),
+                                                                    std::to_string(opened.Service->CanvasHeight())})
+                                     : "Opened " + FileName(path));
         openedService = opened.Service;
     } catch (const std::exception& error) {
         failure = error.what();
