@@ -3,6 +3,7 @@
 #include "core/Files.h"
 #include "engine/Engine.h"
 #include "engine/EngineEventPayload.h"
+#include "io/ImageCodecs.h"
 #include "io/ImageEncryption.h"
 #include "io/IoFacade.h"
 #include "io/native/ZamoNativeCodec.h"
@@ -95,6 +96,7 @@ int32_t PaintableTopIndex(const LayerList& layers) {
 void Engine::FinishDocumentReplacement(std::span<const std::string> documentNotes,
                                        std::optional<std::vector<uint8_t>> selection) {
     Document& doc = *document_;
+    openedRowsDecoded_.reset();
     doc.Modified = false;
     doc.LayerDirtyRects.clear();
     doc.DirtyRect = PixelRect{0, 0, doc.Width, doc.Height};
@@ -115,24 +117,31 @@ void Engine::FinishDocumentReplacement(std::span<const std::string> documentNote
     RebuildImportNotes(documentNotes);
 }
 
+void Engine::InstallFlatImage(std::shared_ptr<Layer> layer, std::optional<int32_t> rowsDecoded) {
+    InstallImageLayer(*document_, std::move(layer));
+    FinishDocumentReplacement({}, std::move(selection_));
+    openedRowsDecoded_ = rowsDecoded;
+}
+
 void Engine::OpenImage(const std::filesystem::path& path) {
     std::optional<RgbaImage> fromPlugin = formats_.Plugins().TryImport(path);
-    std::shared_ptr<Layer> layer =
-        fromPlugin ? IoFacade::NewImageLayer(path.native(), std::move(*fromPlugin)) : IoFacade::LoadImage(path);
+    RgbaImage image = fromPlugin ? std::move(*fromPlugin) : ImageCodecs::LoadRgbaFromPath(path);
+    const std::optional<int32_t> rowsDecoded = image.RowsDecoded;
+    std::shared_ptr<Layer> layer = IoFacade::NewImageLayer(path.native(), std::move(image));
     Document& doc = *document_;
-    InstallImageLayer(doc, std::move(layer));
     doc.SourceFormat = DocumentFormatKind::Raster;
-    FinishDocumentReplacement({}, std::move(selection_));
+    InstallFlatImage(std::move(layer), rowsDecoded);
     using namespace EngineEventPayload;
     PublishEngineEvent("document_opened", Object({String("path", path.string()), String("name", doc.Name)}));
 }
 
 void Engine::OpenImage(std::span<const uint8_t> bytes, std::string_view fileName) {
-    std::shared_ptr<Layer> layer = IoFacade::LoadImage(bytes, fileName);
+    RgbaImage image = IoFacade::DecodeImage(bytes, fileName);
+    const std::optional<int32_t> rowsDecoded = image.RowsDecoded;
+    std::shared_ptr<Layer> layer = IoFacade::NewImageLayer(fileName, std::move(image));
     Document& doc = *document_;
-    InstallImageLayer(doc, std::move(layer));
     doc.SourceFormat = DocumentFormatKind::Raster;
-    FinishDocumentReplacement({}, std::move(selection_));
+    InstallFlatImage(std::move(layer), rowsDecoded);
     using namespace EngineEventPayload;
     PublishEngineEvent("document_opened", Object({String("path", std::string(fileName)), String("name", doc.Name)}));
 }
@@ -141,8 +150,8 @@ void Engine::LoadEncrypted(const std::filesystem::path& path, std::string_view p
     // No valid file is larger than the biggest layer plus its preamble.
     const std::vector<uint8_t> file = ReadFileBytes(path, Layer::MaxPixelBytes + ImageEncryption::PreambleSize);
     RgbaImage pixels = ImageEncryption::DecryptImage(file, password);
-    InstallImageLayer(*document_, IoFacade::NewImageLayer(path.native(), std::move(pixels)));
-    FinishDocumentReplacement({}, std::move(selection_));
+    const std::optional<int32_t> rowsDecoded = pixels.RowsDecoded;
+    InstallFlatImage(IoFacade::NewImageLayer(path.native(), std::move(pixels)), rowsDecoded);
 }
 
 void Engine::LoadNative(const std::filesystem::path& path) {

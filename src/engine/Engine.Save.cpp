@@ -68,12 +68,15 @@ std::string ContainerDocumentName(std::string_view fileName) {
     return IsNullOrWhiteSpace(name) ? "document" : name;
 }
 
+// Text layers name the face they are drawn with, as other programs look
+// fonts up by their PostScript names.
 std::vector<uint8_t> PsdBytes(const FormatServices& formats, const Document& doc, std::span<const uint8_t> composite,
-                              bool forcePsb) {
+                              bool forcePsb, const text::TextRenderer& textRenderer) {
     std::span<const PsdRawTaggedBlock> roundTrip;
     if (doc.PsdDocumentRoundTrip) roundTrip = *doc.PsdDocumentRoundTrip;
-    return formats.Psd()->ExportPsdBytes(doc.Layers, doc.Width, doc.Height, composite, doc.ColorMode,
-                                         doc.BitsPerChannel, roundTrip, forcePsb, doc.ResolutionPpi);
+    return formats.Psd()->ExportPsdBytes(
+        doc.Layers, doc.Width, doc.Height, composite, doc.ColorMode, doc.BitsPerChannel, roundTrip, forcePsb,
+        doc.ResolutionPpi, [&textRenderer](const TextData& text) { return textRenderer.PostScriptName(text); });
 }
 
 void WriteKra(const FormatServices& formats, const Document& doc, std::span<const uint8_t> composite,
@@ -103,7 +106,7 @@ void Engine::SaveNative(const std::filesystem::path& path) {
 void Engine::ExportPsd(const std::filesystem::path& path) {
     // A ".psb" path asks for the large document form.
     const bool psb = ToLowerInvariant(PathExtension(path.native())) == ".psb";
-    AtomicWriteFile(path, PsdBytes(formats_, *document_, GetCompositePixels(), psb));
+    AtomicWriteFile(path, PsdBytes(formats_, *document_, GetCompositePixels(), psb, *textRenderer_));
 }
 
 void Engine::ExportKra(const std::filesystem::path& path) {
@@ -126,7 +129,9 @@ std::vector<uint8_t> Engine::EncodeDocumentAsBytes(std::string_view extension, s
         case FileCodec::Native:
             bytes = ZamoNativeCodec::EncodeNativeDocument(ZamoNativeCodec::FromDocument(doc));
             break;
-        case FileCodec::Psd: bytes = PsdBytes(formats_, doc, GetCompositePixels(), ext == ".psb"); break;
+        case FileCodec::Psd:
+            bytes = PsdBytes(formats_, doc, GetCompositePixels(), ext == ".psb", *textRenderer_);
+            break;
         case FileCodec::Kra: {
             MemorySink sink;
             std::optional<std::span<const uint8_t>> selection;

@@ -40,6 +40,7 @@ void Engine::NewDocument(int32_t width, int32_t height) {
     document_ = std::make_unique<Document>("Untitled", width, height, true);
     ResetPerDocumentState();
     RebuildImportNotes({});
+    openedRowsDecoded_.reset();
 }
 
 std::unique_ptr<Engine> Engine::DuplicateDocument() {

@@ -141,6 +141,10 @@ public:
     void OpenImage(std::span<const uint8_t> bytes, std::string_view fileName);
     // A password-encrypted flat image.
     void LoadEncrypted(const std::filesystem::path& path, std::string_view password);
+    // After a flat image whose file ended early was opened: how many of its
+    // rows were decoded in full (its layer carries the same as an import
+    // note). None after any other open or a new document.
+    std::optional<int32_t> OpenedRowsDecoded() const { return openedRowsDecoded_; }
     // A native file: everything it stores, the default "Artboard" when it
     // has none.
     void LoadNative(const std::filesystem::path& path);
@@ -1100,6 +1104,9 @@ private:
     // (when it covers the new canvas) becomes the selection.
     void FinishDocumentReplacement(std::span<const std::string> documentNotes,
                                    std::optional<std::vector<uint8_t>> selection = std::nullopt);
+    // The one raster layer of a flat image becomes the whole document; the
+    // selection stays.
+    void InstallFlatImage(std::shared_ptr<Layer> layer, std::optional<int32_t> rowsDecoded);
     void InstallPsd(PsdImportResult psd);
     void InstallKra(KraImportResult kra);
     void InstallSvgDocument(const std::string& markup, const std::string& name,
@@ -1292,6 +1299,7 @@ private:
     std::shared_ptr<IPluginEvents> pluginEvents_;
     StrokeCache strokeCache_;
     std::vector<LayerImportNote> importNotes_;
+    std::optional<int32_t> openedRowsDecoded_;
 
     TileMirror tileMirror_;
     std::shared_ptr<const text::TextRenderer> textRenderer_ = std::make_shared<const text::TextRenderer>();

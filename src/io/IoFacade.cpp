@@ -9,13 +9,24 @@
 
 namespace zamo::IoFacade {
 
+std::string TruncatedImageNote(int32_t rowsDecoded, int32_t height) {
+    return "The file ended early: " + std::to_string(rowsDecoded) + " of " + std::to_string(height) +
+           " rows were decoded in full; the rest is transparent or incomplete.";
+}
+
 std::shared_ptr<Layer> NewImageLayer(std::string_view name, RgbaImage image) {
     std::shared_ptr<Layer> layer =
         Layer::WithPixels(std::string(FileNameWithoutExtension(name)), static_cast<uint32_t>(image.Width),
                           static_cast<uint32_t>(image.Height), std::move(image.Rgba), LayerType::Raster);
     layer->Opacity = 1;
     layer->Id = NewLayerId();
+    if (image.RowsDecoded)
+        layer->ImportNotes = std::vector<std::string>{TruncatedImageNote(*image.RowsDecoded, image.Height)};
     return layer;
+}
+
+RgbaImage DecodeImage(std::span<const uint8_t> bytes, std::string_view name) {
+    return ImageCodecs::LoadRgba(bytes, TrimLeadingDots(PathExtension(name)));
 }
 
 std::shared_ptr<Layer> LoadImage(const std::filesystem::path& path) {
@@ -23,7 +34,7 @@ std::shared_ptr<Layer> LoadImage(const std::filesystem::path& path) {
 }
 
 std::shared_ptr<Layer> LoadImage(std::span<const uint8_t> bytes, std::string_view name) {
-    return NewImageLayer(name, ImageCodecs::LoadRgba(bytes, TrimLeadingDots(PathExtension(name))));
+    return NewImageLayer(name, DecodeImage(bytes, name));
 }
 
 void SaveImage(const Layer& layer, const std::filesystem::path& path, std::string_view extension,

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -20,7 +21,16 @@ namespace IoFacade {
 // A new raster layer holding the image: named after the file name or path
 // without its extension, opacity 1 and a fresh random identifier. Images
 // that other readers (plugins, decryption) decode become layers this way.
+// An image whose file ended early gives its layer an import note saying so
+// and how many rows were decoded in full.
 std::shared_ptr<Layer> NewImageLayer(std::string_view name, RgbaImage image);
+
+// The import note of an image whose file ended early.
+std::string TruncatedImageNote(int32_t rowsDecoded, int32_t height);
+
+// Decodes bytes already in memory; name is the file name or path they came
+// from and chooses the codec by its extension.
+RgbaImage DecodeImage(std::span<const uint8_t> bytes, std::string_view name);
 
 // A new raster layer holding the decoded file: named after the file without
 // its extension, opacity 1 and a fresh random identifier.

@@ -100,6 +100,18 @@ int32_t FontFace::Ascender() const {
     return ascender_;
 }
 
+std::string FontFace::PostScriptName() const {
+    Open();
+    unsigned length = hb_ot_name_get_utf8(face_, HB_OT_NAME_ID_POSTSCRIPT_NAME, HB_LANGUAGE_INVALID, nullptr, nullptr);
+    if (length == 0) return std::string();
+    // The size given counts the terminating zero.
+    std::string name(length + 1, '\0');
+    unsigned size = length + 1;
+    hb_ot_name_get_utf8(face_, HB_OT_NAME_ID_POSTSCRIPT_NAME, HB_LANGUAGE_INVALID, &size, name.data());
+    name.resize(size);
+    return name;
+}
+
 std::vector<FontFace::ColorLayer> FontFace::ColorLayers(uint32_t glyph) const {
     Open();
     std::vector<ColorLayer> layers;

@@ -56,6 +56,9 @@ public:
     // The horizontal ascender in font units.
     int32_t Ascender() const;
     const std::string& Path() const { return path_; }
+    // The face's PostScript name from its name table (what other programs
+    // store to find the font again); empty when the table holds none.
+    std::string PostScriptName() const;
 
     // One layer of a colour glyph: a glyph filled in a colour of the
     // font's first palette (R, G, B, A), or in the text's colour when none.

@@ -83,6 +83,16 @@ TextFont TextRenderer::ResolveFont(std::string_view name, int32_t style, float s
     return {family.Name, family.Family->Styles[StyleSlot(style)], AtLeastOne(size)};
 }
 
+std::string TextRenderer::PostScriptName(const TextData& data) const {
+    // Without any font the text is drawn in none: the layer's own name stands.
+    if (families_.empty()) return data.Font;
+    const NamedFamily family = LayerFamily(data);
+    const std::shared_ptr<const FontFace>& face =
+        family.Family->Styles[StyleSlot(static_cast<int32_t>(data.FontStyle))];
+    std::string name = face ? face->PostScriptName() : std::string();
+    return name.empty() ? family.Name : name;
+}
+
 const TextParagraphRun* TextRenderer::ResolveParagraph(const TextData& data, int32_t index) {
     return data.FindParagraphRun(index);
 }

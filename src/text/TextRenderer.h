@@ -155,6 +155,10 @@ public:
     };
     // The family of data.Font after fallback.
     NamedFamily LayerFamily(const TextData& data) const;
+    // The PostScript name of the face the layer's text is drawn with (its
+    // family after fallback, in its style); the family's name when the face
+    // has none, data.Font when no font is loaded at all.
+    std::string PostScriptName(const TextData& data) const;
     // A style run's family when the table has it, else the layer family.
     TextGlyphStyle ResolveGlyph(const TextData& data, int32_t index, const NamedFamily& layerFamily) const;
     static const TextParagraphRun* ResolveParagraph(const TextData& data, int32_t index);

@@ -6,6 +6,7 @@
 #include "engine/EngineTestSupport.h"
 #include "io/ImageCodecs.h"
 #include "io/native/ZamoNativeCodec.h"
+#include "text/TextTestFonts.h"
 
 namespace zamo {
 namespace {
@@ -128,6 +129,26 @@ TEST(EngineSaveTest, ExportsLeaveTheQueueAndModifiedAlone) {
     EXPECT_EQ(f.E->GetStrokeCache().Count(), 1u);
     EXPECT_TRUE(f.Doc().Modified);
     EXPECT_TRUE(f.Events->Seen.empty());
+}
+
+// The text renderer knows the face each text layer is drawn with; the PSD
+// file names it by its PostScript name.
+TEST(EngineSaveTest, PsdExportsNameTheFaceEachTextLayerIsDrawnWith) {
+    ScratchFolder folder;
+    InstalledExchange exchange;
+    Layered f;
+    const std::filesystem::path dejavu = "/usr/share/fonts/truetype/dejavu";
+    auto renderer = std::make_shared<text::TextRenderer>(text::TextRenderer::FontSet::None);
+    renderer->LoadFont("DejaVu Sans", test::ReadFontBytes(dejavu / "DejaVuSans.ttf"));
+    renderer->LoadFontStyle("DejaVu Sans", TextFontStyle::Bold, test::ReadFontBytes(dejavu / "DejaVuSans-Bold.ttf"));
+    f.E->SetTextRenderer(renderer);
+    const uint64_t id = f.E->AddTextLayer("Title");
+    TextData data = test::BlocksText("AB");
+    data.Font = "DejaVu Sans";
+    data.FontStyle = TextFontStyle::Bold;
+    ASSERT_TRUE(f.E->UpdateTextLayerData(id, data, false));
+    f.E->ExportPsd(folder / "title.psd");
+    EXPECT_EQ(exchange.Psd->FontNames, std::vector<std::string>{"DejaVuSans-Bold"});
 }
 
 TEST(EngineSaveTest, EncodingPicksTheCodecByExtension) {

@@ -27,6 +27,19 @@ TEST(IoFacade, LoadsAFileAsARasterLayer) {
     EXPECT_TRUE(first->Visible);
     EXPECT_NE(first->Id, 0u);
     EXPECT_NE(IoFacade::LoadImage(path)->Id, first->Id);
+    EXPECT_FALSE(first->ImportNotes);
+}
+
+TEST(IoFacade, ACutFileOpensWithANoteOfTheRowsItKept) {
+    const std::vector<uint8_t> png = test::Fixture("decode/rgba8.png");
+    const std::vector<uint8_t> cut(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(png.size() * 2 / 3));
+    const RgbaImage decoded = IoFacade::DecodeImage(cut, "cut.png");
+    ASSERT_TRUE(decoded.RowsDecoded);
+    const std::shared_ptr<Layer> layer = IoFacade::LoadImage(cut, "cut.png");
+    ASSERT_TRUE(layer->ImportNotes);
+    EXPECT_EQ(*layer->ImportNotes,
+              std::vector<std::string>{"The file ended early: " + std::to_string(*decoded.RowsDecoded) +
+                                       " of 24 rows were decoded in full; the rest is transparent or incomplete."});
 }
 
 TEST(IoFacade, LoadsBytesByTheExtensionOfTheirName) {

@@ -54,6 +54,7 @@ TEST(LibraryBmp, TruncatedRunLengthKeepsWhatArrived) {
     const size_t row = 6 * 4;
     EXPECT_TRUE(std::equal(full.end() - static_cast<std::ptrdiff_t>(row), full.end(),
                            image.Rgba.end() - static_cast<std::ptrdiff_t>(row)));
+    EXPECT_EQ(image.RowsDecoded, 1);
 }
 
 TEST(LibraryBmp, HugeDeclaredSizesAreRefusedBeforeAllocating) {

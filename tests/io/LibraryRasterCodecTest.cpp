@@ -55,6 +55,7 @@ TEST(LibraryRasterCodec, DecodesLikeImageMagick) {
         EXPECT_EQ(image.Width, 32);
         EXPECT_EQ(image.Height, 24);
         EXPECT_LE(MaxDifference(image.Rgba, test::Fixture(std::string("decode/") + c.Expected)), c.Tolerance);
+        EXPECT_FALSE(image.RowsDecoded);  // a whole file says nothing of an early end
     }
 }
 
@@ -90,19 +91,49 @@ TEST(LibraryRasterCodec, TruncatedPngKeepsTheRowsThatArrived) {
         ++complete;
     EXPECT_GT(complete, 16);
     EXPECT_LT(complete, 48);
+    EXPECT_EQ(image.RowsDecoded, complete);
     EXPECT_TRUE(std::all_of(image.Rgba.begin() + complete * row, image.Rgba.end(), [](uint8_t v) { return v == 0; }));
 }
 
-TEST(LibraryRasterCodec, TruncatedFilesOfTheOtherFormatsDecode) {
-    for (const char* name : {"decode/interlaced.gif", "decode/lossless.webp", "decode/progressive.jpg",
-                             "decode/ycc420.jpg", "decode/rgb16-adam7.png"}) {
-        SCOPED_TRACE(name);
-        std::vector<uint8_t> file = test::Fixture(name);
-        file.resize(file.size() * 2 / 3);
-        const RgbaImage image = LibraryRasterCodec::Decode(file);
-        EXPECT_EQ(image.Width, 32);
-        EXPECT_EQ(image.Height, 24);
+// A cut file says how many rows it decoded in full. Where rows arrive from
+// the top (and a cut at two thirds leaves some), those rows are the whole
+// file's own; a progressive JPEG is read whole before its first row, so none
+// of its rows is complete.
+TEST(LibraryRasterCodec, TruncatedFilesOfTheOtherFormatsDecodeAndCountTheirWholeRows) {
+    struct Case {
+        const char* Name;
+        std::vector<uint8_t> Whole;
+        int32_t Width, Height;
+        bool FromTheTop;
+    };
+    const std::vector<uint8_t> noise = test::NoiseImage(64, 128, 5);
+    const Case cases[] = {
+        {"interlaced.gif", test::Fixture("decode/interlaced.gif"), 32, 24, false},
+        {"lossless.webp", test::Fixture("decode/lossless.webp"), 32, 24, false},
+        {"progressive.jpg", test::Fixture("decode/progressive.jpg"), 32, 24, false},
+        {"ycc420.jpg", test::Fixture("decode/ycc420.jpg"), 32, 24, false},
+        {"noise.jpg", LibraryRasterCodec::EncodeJpeg(noise, 64, 128, 90), 64, 128, true},
+        {"rgb16-adam7.png", test::Fixture("decode/rgb16-adam7.png"), 32, 24, true},
+        {"rgba8.png", test::Fixture("decode/rgba8.png"), 32, 24, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::vector<uint8_t> cut(c.Whole.begin(),
+                                       c.Whole.begin() + static_cast<std::ptrdiff_t>(c.Whole.size() * 2 / 3));
+        const RgbaImage image = LibraryRasterCodec::Decode(cut);
+        EXPECT_EQ(image.Width, c.Width);
+        EXPECT_EQ(image.Height, c.Height);
+        ASSERT_TRUE(image.RowsDecoded);
+        EXPECT_LT(*image.RowsDecoded, c.Height);
+        if (!c.FromTheTop) continue;
+        EXPECT_GT(*image.RowsDecoded, 0);
+        const std::vector<uint8_t> full = LibraryRasterCodec::Decode(c.Whole).Rgba;
+        const auto kept = static_cast<std::ptrdiff_t>(*image.RowsDecoded) * c.Width * 4;
+        EXPECT_TRUE(std::equal(full.begin(), full.begin() + kept, image.Rgba.begin()));
     }
+    std::vector<uint8_t> progressive = test::Fixture("decode/progressive.jpg");
+    progressive.resize(progressive.size() * 2 / 3);
+    EXPECT_EQ(LibraryRasterCodec::Decode(progressive).RowsDecoded, 0);
     // The GIF rows before the cut are the real ones.
     std::vector<uint8_t> gif = test::Fixture("decode/transparent.gif");
     gif.resize(gif.size() - 100);

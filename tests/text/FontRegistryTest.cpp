@@ -75,6 +75,34 @@ TEST(FontRegistryTest, AFaceLoadedForOneStyleJoinsItsFamily) {
     EXPECT_EQ(face("Gamma", TextFontStyle::Bold), bold);
 }
 
+// Files name a layer's font by the PostScript name of the face it is drawn
+// with: the family after fallback, in the layer's style; a face without
+// one is named by its family.
+TEST(FontRegistryTest, PostScriptNamesAreThoseOfTheFaceTheTextIsDrawnWith) {
+    TextRenderer renderer(TextRenderer::FontSet::None);
+    TextData data = test::BlocksText("A");
+    EXPECT_EQ(renderer.PostScriptName(data), "Zamo Blocks");  // no font at all: the name asked for
+    const std::filesystem::path dejavu = "/usr/share/fonts/truetype/dejavu";
+    ASSERT_TRUE(std::filesystem::exists(dejavu / "DejaVuSans-Bold.ttf"));
+    renderer.LoadFont("DejaVu Sans", ReadFontBytes(dejavu / "DejaVuSans.ttf"));
+    renderer.LoadFontStyle("DejaVu Sans", TextFontStyle::Bold, ReadFontBytes(dejavu / "DejaVuSans-Bold.ttf"));
+    renderer.LoadFont("Zamo Blocks", ReadFontBytes(BlocksFontPath()));
+    struct Case {
+        const char* Family;
+        TextFontStyle Style;
+        const char* Expected;
+    };
+    for (const Case& c : {Case{"DejaVu Sans", TextFontStyle::Regular, "DejaVuSans"},
+                          Case{"dejavu sans", TextFontStyle::Bold, "DejaVuSans-Bold"},
+                          Case{"DejaVu Sans", TextFontStyle::Italic, "DejaVuSans"},
+                          Case{"Missing Family", TextFontStyle::Bold, "DejaVuSans-Bold"},
+                          Case{"Zamo Blocks", TextFontStyle::Regular, "Zamo Blocks"}}) {
+        data.Font = c.Family;
+        data.FontStyle = c.Style;
+        EXPECT_EQ(renderer.PostScriptName(data), c.Expected) << c.Family << " " << static_cast<int>(c.Style);
+    }
+}
+
 TEST(FontRegistryTest, GlyphStyleTakesRunValuesWhereTheyAreSet) {
     const TextRenderer renderer = WithFamilies({"Zamo Blocks", "Other"});
     TextData data = test::BlocksText("abcdef", 20);

@@ -27,6 +27,9 @@ public:
     // Decodes into rgba (Width x Height x 4 bytes, zeroed). Success, or
     // IncompleteInput with the rows that arrived, or the failure.
     virtual CodecResult DecodeInto(uint8_t* rgba) = 0;
+    // After IncompleteInput: how many of the image's rows were decoded in
+    // full before the data ran out.
+    virtual uint32_t RowsDecoded() const = 0;
 };
 
 std::unique_ptr<FormatDecoder> NewPngDecoder(std::span<const uint8_t> bytes);

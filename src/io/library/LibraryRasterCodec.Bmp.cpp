@@ -105,6 +105,8 @@ public:
         return CodecResult::Success;
     }
 
+    uint32_t RowsDecoded() const override { return rowsDecoded_; }
+
 private:
     struct Masks {
         uint32_t Red = 0, Green = 0, Blue = 0, Alpha = 0;
@@ -165,8 +167,14 @@ private:
         }
     }
 
+    // The rows below the one the stream stopped in were finished.
+    CodecResult Incomplete(uint64_t row) {
+        rowsDecoded_ = static_cast<uint32_t>(std::min<uint64_t>(row, height_));
+        return CodecResult::IncompleteInput;
+    }
+
     // RLE rows are stored bottom-up; pixels the stream skips stay transparent.
-    CodecResult DecodeRle(uint8_t* rgba) const {
+    CodecResult DecodeRle(uint8_t* rgba) {
         const uint8_t* p = bytes_.data() + dataOffset_;
         const uint8_t* end = bytes_.data() + bytes_.size();
         uint64_t x = 0, row = 0;  // row counts from the bottom
@@ -176,7 +184,7 @@ private:
         };
         const bool four = compression_ == CompressionRle4;
         while (row < height_) {
-            if (end - p < 2) return CodecResult::IncompleteInput;
+            if (end - p < 2) return Incomplete(row);
             const uint8_t count = p[0], value = p[1];
             p += 2;
             if (count > 0) {
@@ -189,14 +197,14 @@ private:
             } else if (value == 1) {  // end of bitmap
                 return CodecResult::Success;
             } else if (value == 2) {  // delta
-                if (end - p < 2) return CodecResult::IncompleteInput;
+                if (end - p < 2) return Incomplete(row);
                 x += p[0];
                 row += p[1];
                 p += 2;
             } else {  // absolute run of `value` pixels, padded to 16 bits
                 const uint64_t bytes = four ? (value + 1) / 2 : value;
                 const uint64_t padded = (bytes + 1) & ~uint64_t{1};
-                if (static_cast<uint64_t>(end - p) < padded) return CodecResult::IncompleteInput;
+                if (static_cast<uint64_t>(end - p) < padded) return Incomplete(row);
                 for (uint32_t i = 0; i < value; ++i) put(four ? (i % 2 ? p[i / 2] & 15 : p[i / 2] >> 4) : p[i]);
                 p += padded;
             }
@@ -208,6 +216,7 @@ private:
     uint64_t headerSize_ = 0, dataOffset_ = 0;
     uint32_t width_ = 0, height_ = 0, bitsPerPixel_ = 0, compression_ = 0, paletteEntrySize_ = 4;
     bool topDown_ = false;
+    uint32_t rowsDecoded_ = 0;
     Masks masks_;
     std::vector<std::array<uint8_t, 4>> palette_;
 };

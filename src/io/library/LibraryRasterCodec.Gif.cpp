@@ -60,8 +60,10 @@ public:
                 row = nextRow;
                 nextRow += passStep[pass];
             }
-            if (DGifGetLine(gif_, line.data(), frame.Width) == GIF_ERROR)
+            if (DGifGetLine(gif_, line.data(), frame.Width) == GIF_ERROR) {
+                rowsDecoded_ = static_cast<uint32_t>(i);
                 return ranOut_ ? CodecResult::IncompleteInput : CodecResult::ErrorInInput;
+            }
             const int64_t y = int64_t{frameTop_} + row;
             if (y >= canvasHeight_) continue;
             uint8_t* out = rgba + (static_cast<size_t>(y) * canvasWidth_ + frameLeft_) * 4;
@@ -78,6 +80,8 @@ public:
         }
         return CodecResult::Success;
     }
+
+    uint32_t RowsDecoded() const override { return rowsDecoded_; }
 
 private:
     static int Read(GifFileType* gif, GifByteType* buffer, int length) {
@@ -139,6 +143,7 @@ private:
     int transparentIndex_ = NO_TRANSPARENT_COLOR;
     bool hasFrame_ = false;
     bool endedWithoutFrame_ = false;
+    uint32_t rowsDecoded_ = 0;
 };
 
 }  // namespace

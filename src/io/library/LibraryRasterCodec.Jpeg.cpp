@@ -18,6 +18,9 @@ struct ErrorManager {
     jpeg_error_mgr Base;
     std::jmp_buf Jump;
     bool Truncated = false;
+    // The rows handed out when the data ran out: the decoder makes up the
+    // rest from nothing.
+    JDIMENSION RowsBeforeEnd = 0;
 };
 
 void OnError(j_common_ptr info) { std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->Jump, 1); }
@@ -26,7 +29,13 @@ void OnError(j_common_ptr info) { std::longjmp(reinterpret_cast<ErrorManager*>(i
 // truncated file as a warning and goes on with an inserted end marker.
 void OnMessage(j_common_ptr info, int level) {
     auto* errors = reinterpret_cast<ErrorManager*>(info->err);
-    if (level < 0 && errors->Base.msg_code == JWRN_JPEG_EOF) errors->Truncated = true;
+    if (level >= 0 || errors->Base.msg_code != JWRN_JPEG_EOF || errors->Truncated) return;
+    errors->Truncated = true;
+    if (!info->is_decompressor) return;
+    // A progressive file is read whole before the first row, so no row of
+    // it is complete.
+    const auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
+    errors->RowsBeforeEnd = decompress->progressive_mode ? 0 : decompress->output_scanline;
 }
 
 jpeg_error_mgr* InstallErrors(ErrorManager& errors) {
@@ -79,6 +88,8 @@ public:
         }
         return errors_.Truncated ? CodecResult::IncompleteInput : CodecResult::Success;
     }
+
+    uint32_t RowsDecoded() const override { return errors_.RowsBeforeEnd; }
 
 private:
     // Adobe's writers store CMYK inverted (255 is no ink); other writers store

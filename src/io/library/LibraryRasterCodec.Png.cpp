@@ -16,6 +16,9 @@ constexpr uint64_t MaxDeflateRatio = 1032;
 constexpr size_t IhdrTypeOffset = 12;
 constexpr size_t IhdrWidthOffset = 16;
 constexpr size_t IhdrEnd = 24;
+// Adam7's seventh pass fills the odd rows, after the six before it filled
+// the even ones.
+constexpr int LastInterlacePass = 6;
 
 // Reads with libpng's progressive reader, as a stream decoder would: the
 // bytes of a truncated file are all used, so every row whose data arrived
@@ -67,6 +70,8 @@ public:
         return ended_ ? CodecResult::Success : CodecResult::IncompleteInput;
     }
 
+    uint32_t RowsDecoded() const override { return rowsDecoded_; }
+
 private:
     // Hands libpng the bytes not yet consumed. The info callback pauses the
     // reader once the header is known, so that the output can be allocated.
@@ -105,9 +110,13 @@ private:
         self->remaining_ = png_process_data_pause(png, 0);
     }
 
-    static void OnRow(png_structp png, png_bytep row, png_uint_32 y, int) {
+    static void OnRow(png_structp png, png_bytep row, png_uint_32 y, int pass) {
         auto* self = static_cast<PngDecoder*>(png_get_progressive_ptr(png));
-        if (!row || y >= self->height_) return;
+        if (y >= self->height_) return;
+        // A row is whole once the last pass has reached it; before the last
+        // pass of an interlaced image no row is.
+        if (pass == (self->interlaced_ ? LastInterlacePass : 0)) self->rowsDecoded_ = y + 1;
+        if (!row) return;
         uint8_t* target = self->out_ + static_cast<size_t>(y) * self->width_ * 4;
         if (self->interlaced_)
             png_progressive_combine_row(png, target, row);
@@ -130,6 +139,7 @@ private:
     bool interlaced_ = false;
     bool headerRead_ = false;
     bool ended_ = false;
+    png_uint_32 rowsDecoded_ = 0;
     uint8_t* out_ = nullptr;
 };
 

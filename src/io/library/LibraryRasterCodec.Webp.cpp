@@ -2,6 +2,7 @@
 #include <webp/demux.h>
 #include <webp/encode.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/Errors.h"
@@ -86,12 +87,18 @@ public:
         if (status == VP8_STATUS_OK) return CodecResult::Success;
         if (status != VP8_STATUS_SUSPENDED && status != VP8_STATUS_NOT_ENOUGH_DATA) return CodecResult::ErrorInInput;
         // Rows past the last finished one may hold partial output.
-        for (uint32_t y = static_cast<uint32_t>(rows < 0 ? 0 : rows); y < height; ++y)
+        const uint32_t finished = std::min(static_cast<uint32_t>(rows < 0 ? 0 : rows), height);
+        for (uint32_t y = finished; y < height; ++y)
             std::memset(origin + y * stride, 0, static_cast<size_t>(width) * 4);
+        // The canvas rows above the frame hold nothing to decode.
+        rowsDecoded_ = top + finished;
         return CodecResult::IncompleteInput;
     }
 
+    uint32_t RowsDecoded() const override { return rowsDecoded_; }
+
 private:
+    uint32_t rowsDecoded_ = 0;
     std::span<const uint8_t> bytes_;
     WebPDemuxer* demux_ = nullptr;
     WebPIterator frame_{};

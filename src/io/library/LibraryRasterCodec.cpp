@@ -1,5 +1,6 @@
 #include "io/library/LibraryRasterCodec.h"
 
+#include <algorithm>
 #include <limits>
 #include <string>
 
@@ -70,6 +71,8 @@ RgbaImage Decode(std::span<const uint8_t> bytes) {
         throw ZamoException("The image could not be decoded (" + std::string(ToString(result)) + ").");
     image.Width = static_cast<int32_t>(width);
     image.Height = static_cast<int32_t>(height);
+    if (result == CodecResult::IncompleteInput)
+        image.RowsDecoded = static_cast<int32_t>(std::min(decoder->RowsDecoded(), height));
     return image;
 }
 

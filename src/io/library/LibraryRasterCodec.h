@@ -14,7 +14,8 @@ namespace zamo::LibraryRasterCodec {
 // extension. Output is straight RGBA without any colour management; each side
 // lies in 1..100,000. Only the first frame of an animated GIF or WebP is
 // decoded (a GIF frame placed on its logical screen). A truncated file gives
-// the rows that arrived, the rest transparent; other damage is an error.
+// the rows that arrived, the rest transparent, and says how many rows were
+// decoded in full; other damage is an error.
 RgbaImage Decode(std::span<const uint8_t> bytes);
 
 enum class LibraryImageFormat { Png, Jpeg, Gif, Webp, Bmp };

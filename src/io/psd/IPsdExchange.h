@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "document/BitsPerChannel.h"
@@ -13,6 +15,10 @@
 #include "io/psd/PsdLinkedFiles.h"
 
 namespace zamo {
+
+// The name a PSD file gives a text layer's font: the PostScript name of the
+// face the text is drawn with, which only the text renderer knows.
+using PsdFontNameLookup = std::function<std::string(const TextData&)>;
 
 // PSD and PSB import and export, implemented by the PSD exchange code and
 // installed in ExchangeFormats. Calls for different documents may run at
@@ -34,11 +40,14 @@ public:
     // round-trip list of an earlier import (empty when there was none): PSB
     // when forced or when a side exceeds 30000 pixels, PSD otherwise. The
     // resolution is written when the layers bring no imported resources.
+    // Text layers name their font by the lookup; without one, by the
+    // family the layer asks for.
     virtual std::vector<uint8_t> ExportPsdBytes(const LayerList& layers, int32_t width, int32_t height,
                                                 std::span<const uint8_t> compositeRgba, ColorMode colorMode,
                                                 BitsPerChannel bitsPerChannel,
                                                 std::span<const PsdRawTaggedBlock> documentRoundTrip, bool forcePsb,
-                                                double resolutionPpi = 72) const = 0;
+                                                double resolutionPpi = 72,
+                                                const PsdFontNameLookup& fontName = {}) const = 0;
 };
 
 }  // namespace zamo

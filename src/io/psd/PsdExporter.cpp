@@ -9,6 +9,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "composite/CompositePlan.h"
 #include "core/ByteOrder.h"
 #include "core/Errors.h"
 #include "core/Numerics.h"
@@ -131,9 +132,12 @@ struct Rect {
     int32_t Top = 0, Left = 0, Bottom = 0, Right = 0;
 };
 
+// Where the layer's pixels are drawn: a text layer's bitmap sits at its
+// layout offset from the layer's own.
 Rect LayerRect(const Layer& layer) {
-    const int64_t left = Layer::WholePixels(layer.OffsetX);
-    const int64_t top = Layer::WholePixels(layer.OffsetY);
+    const CompositeRows::Origin origin = CompositeRows::LayerOrigin(layer);
+    const int64_t left = origin.X;
+    const int64_t top = origin.Y;
     const int64_t right = left + layer.Width;
     const int64_t bottom = top + layer.Height;
     constexpr int64_t lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
@@ -348,6 +352,7 @@ struct Inputs {
     BitsPerChannel Depth;
     std::span<const PsdRawTaggedBlock> DocumentRoundTrip;
     double ResolutionPpi = 72;
+    const PsdFontNameLookup& FontName;
 };
 
 // The document's extra channels when they still fit the canvas and depth.
@@ -516,7 +521,8 @@ std::vector<LayerChannel> EmptyChannels(ColorMode mode) {
     return channels;
 }
 
-std::vector<uint8_t> ExtraData(const Layer& layer, RecordKind kind, const Rect& rect, int version) {
+std::vector<uint8_t> ExtraData(const Layer& layer, RecordKind kind, const Rect& rect, int version,
+                               const PsdFontNameLookup& fontName) {
     PsdWriter x;
     const PsdRoundTripPayload* p = layer.PsdRoundTrip ? &*layer.PsdRoundTrip : nullptr;
     const bool pristine = IsRoundTripPayloadPristine(layer);
@@ -596,7 +602,9 @@ std::vector<uint8_t> ExtraData(const Layer& layer, RecordKind kind, const Rect& 
     // in it that the model does not hold.
     if (text)
         WriteExactBlock(x, version, "TySh",
-                        TyShParser::IsAsRead(*text) ? *text->TyShRaw : PsdTypeWriter::BuildTyShBlock(*text));
+                        TyShParser::IsAsRead(*text)
+                            ? *text->TyShRaw
+                            : PsdTypeWriter::BuildTyShBlock(*text, fontName ? fontName(*text) : text->Font));
     // 15. Adjustment.
     if (std::optional<PsdRawTaggedBlock> block = PsdAdjustmentEncoder::AdjustmentBlock(layer))
         WriteTaggedBlock(x, version, block->Key, block->Data);
@@ -728,7 +736,7 @@ std::vector<uint8_t> Export(const Inputs& in, int version) {
         info.WriteU8(!divider && layer.ClippingMask ? 1 : 0);
         info.WriteU8(divider ? static_cast<uint8_t>(24 | (layer.Visible ? 0 : 2)) : ComputeLayerFlags(layer));
         info.WriteU8(0);
-        const std::vector<uint8_t> extraData = ExtraData(layer, r.Plan.Kind, r.Bounds, version);
+        const std::vector<uint8_t> extraData = ExtraData(layer, r.Plan.Kind, r.Bounds, version, in.FontName);
         info.WriteU32(static_cast<uint32_t>(extraData.size()));
         info.WriteBytes(extraData);
     }
@@ -986,7 +994,7 @@ bool AreImportedResourcesPristine(const LayerList& layers) {
 std::vector<uint8_t> ExportPsdBytes(const LayerList& layers, int32_t width, int32_t height,
                                     std::span<const uint8_t> compositeRgba, ColorMode mode, BitsPerChannel depth,
                                     std::span<const PsdRawTaggedBlock> documentRoundTrip, bool forcePsb,
-                                    double resolutionPpi) {
+                                    double resolutionPpi, const PsdFontNameLookup& fontName) {
     if (width <= 0 || height <= 0 || width > 300000 || height > 300000)
         throw ArgumentOutOfRangeError("width", "A PSB canvas is 1 to 300000 pixels on each side.");
     const uint64_t bytes = uint64_t(static_cast<uint32_t>(width)) * static_cast<uint32_t>(height) * 4;
@@ -1000,7 +1008,8 @@ std::vector<uint8_t> ExportPsdBytes(const LayerList& layers, int32_t width, int3
                     mode,
                     depth,
                     documentRoundTrip,
-                    resolutionPpi};
+                    resolutionPpi,
+                    fontName};
     bool psb = forcePsb || in.Width > MaxPsdSide || in.Height > MaxPsdSide;
     for (const auto& layer : layers)
         if (layer && (layer->Width > MaxPsdSide || layer->Height > MaxPsdSide)) psb = true;

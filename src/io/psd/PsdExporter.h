@@ -11,6 +11,7 @@
 #include "document/ColorMode.h"
 #include "document/Layer.h"
 #include "document/PsdRoundTripPayload.h"
+#include "io/psd/IPsdExchange.h"
 #include "io/psd/PsdReader.h"
 
 namespace zamo::psd {
@@ -28,11 +29,13 @@ namespace PsdExporter {
 // 30000 pixels, or when a layer is too large for PSD) holding the layers
 // (bottom first, every group right after its members), the composite image
 // (straight RGBA, width x height x 4 bytes) and what an earlier import kept
-// for round trip.
+// for round trip. Each layer is written where it is drawn (a text layer's
+// bitmap at its layout offset); text layers name their font by the lookup,
+// else by the family they ask for.
 std::vector<uint8_t> ExportPsdBytes(const LayerList& layers, int32_t width, int32_t height,
                                     std::span<const uint8_t> compositeRgba, ColorMode mode, BitsPerChannel depth,
                                     std::span<const PsdRawTaggedBlock> documentRoundTrip, bool forcePsb,
-                                    double resolutionPpi = 72);
+                                    double resolutionPpi = 72, const PsdFontNameLookup& fontName = {});
 
 // The header's colour mode as written and its colour channel count. Modes
 // the layer model cannot hand over faithfully are written as their nearest

@@ -85,7 +85,7 @@ void StyleSheetData(Engine& e, const TextData& t) {
     e.Ascii(" /FontStyle ").Integer(static_cast<int32_t>(t.FontStyle)).Ascii(" /AutoKerning true");
 }
 
-void Resources(Engine& e, const TextData& t) {
+void Resources(Engine& e, const TextData& t, std::string_view fontName) {
     const int a = Justification(t.Alignment);
     e.Ascii("<< /TheNormalStyleSheet 0 /TheNormalParagraphSheet 0 /ParagraphSheetSet [ << /Name (")
         .String("Normal RGB")
@@ -97,13 +97,13 @@ void Resources(Engine& e, const TextData& t) {
     StyleSheetData(e, t);
     e.Ascii(" /FillColor << /Type 1 /Values [ ").Colour(t.Color);
     e.Ascii(" ] >> /FillFlag true /StrokeFlag false /FillFirst true >> >> ] /FontSet [ << /Name (")
-        .String(t.Font.empty() ? "Arial" : t.Font)
+        .String(fontName.empty() ? "Arial" : fontName)
         .Ascii(
             ") /Script 0 /FontType 0 /Synthetic 0 >> ] /SuperscriptSize .583 /SuperscriptPosition .333"
             " /SubscriptSize .583 /SubscriptPosition .333 /SmallCapSize .7 >>");
 }
 
-std::vector<uint8_t> EngineData(const TextData& t, const std::string& text) {
+std::vector<uint8_t> EngineData(const TextData& t, const std::string& text, std::string_view fontName) {
     const size_t n = Utf16Length(text);
     const int a = Justification(t.Alignment);
     Engine e;
@@ -133,9 +133,9 @@ std::vector<uint8_t> EngineData(const TextData& t, const std::string& text) {
     e.Ascii(" >>");
     // A space before each dictionary: readers take "/Name<<" for one token.
     e.Ascii(" /ResourceDict ");
-    Resources(e, t);
+    Resources(e, t, fontName);
     e.Ascii(" /DocumentResources ");
-    Resources(e, t);
+    Resources(e, t, fontName);
     e.Ascii(" >>");
     return e.Bytes();
 }
@@ -144,7 +144,7 @@ int32_t RoundToInt(float v) { return SaturateToInt32(std::nearbyint(v)); }
 
 }  // namespace
 
-std::vector<uint8_t> BuildTyShBlock(const TextData& t) {
+std::vector<uint8_t> BuildTyShBlock(const TextData& t, std::string_view fontName) {
     const std::string text = t.Text.ends_with('\r') ? t.Text : t.Text + '\r';
     PsdWriter w;
     const double theta = t.Angle * std::numbers::pi / 180.0;
@@ -166,7 +166,7 @@ std::vector<uint8_t> BuildTyShBlock(const TextData& t) {
     Key(w, "TextIndex");
     w.WriteAscii("long");
     w.WriteI32(0);
-    const std::vector<uint8_t> engine = EngineData(t, text);
+    const std::vector<uint8_t> engine = EngineData(t, text, fontName);
     Key(w, "EngineData");
     w.WriteAscii("tdta");
     w.WriteU32(static_cast<uint32_t>(engine.size()));

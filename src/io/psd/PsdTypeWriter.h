@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "document/TextData.h"
@@ -9,7 +10,8 @@ namespace zamo::psd::PsdTypeWriter {
 
 // The "TySh" block of a text layer: transform, text descriptor (with an
 // EngineData of one style run and one paragraph run over the whole text),
-// warp descriptor and bounds, built from the text record.
-std::vector<uint8_t> BuildTyShBlock(const TextData& text);
+// warp descriptor and bounds, built from the text record. The font set names
+// fontName ("Arial" when it is empty).
+std::vector<uint8_t> BuildTyShBlock(const TextData& text, std::string_view fontName);
 
 }  // namespace zamo::psd::PsdTypeWriter

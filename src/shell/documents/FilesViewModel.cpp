@@ -173,16 +173,14 @@ std::shared_ptr<DocumentViewModel> FilesViewModel::CreateNewDocumentTab(int32_t 
         std::clamp(width, NewDocumentDialogViewModel::MinPixels, NewDocumentDialogViewModel::MaxPixels));
     const auto h = static_cast<uint32_t>(
         std::clamp(height, NewDocumentDialogViewModel::MinPixels, NewDocumentDialogViewModel::MaxPixels));
-    auto service = Context().Engines()->OpenEmpty(w, h);
+    // The engine makes the white background itself, so that its tiles and
+    // the first presentation hold it too.
+    auto service = Context().Engines()->OpenEmpty(w, h, transparentBackground);
     service->Apply([&](Engine& engine) {
         Document& document = engine.MutableDocument();
         // The name and resolution chosen in the dialog reach the document too.
         if (!IsBlank(name)) document.Name = std::move(name);
         document.ResolutionPpi = static_cast<float>(dpi);
-        if (!transparentBackground && !document.Layers.empty()) {
-            auto& pixels = document.Layers.front()->Pixels;
-            std::fill(pixels.begin(), pixels.end(), uint8_t{255});
-        }
         if (useArtboard) document.AddArtboard("Artboard 1", 0, 0, w, h);
         document.Modified = false;
     });
@@ -319,7 +317,14 @@ Task<bool> FilesViewModel::OpenDocumentAsync(std::string path) {
             throw InvalidOperationError("The decoded presentation became stale before publication.");
         Context().AdoptDocument(opened.Service, std::make_shared<DocumentViewModel>(opened.Service, path));
         hooks_.RememberRecentFile(path);
-        SetStatusMessage("Opened " + FileName(path));
+        // A file that ended early opens partly empty: the status says how
+        // much of it arrived.
+        const std::optional<int32_t> rowsDecoded = opened.Service->Engine().OpenedRowsDecoded();
+        SetStatusMessage(rowsDecoded ? Context().Translations().GetString(
+                                           "Code.FilesStatus.OpenedEndedEarly",
+                                           std::vector<std::string>{FileName(path), std::to_string(*rowsDecoded),
+                                                                    std::to_string(opened.Service->CanvasHeight())})
+                                     : "Opened " + FileName(path));
         openedService = opened.Service;
     } catch (const std::exception& error) {
         failure = error.what();

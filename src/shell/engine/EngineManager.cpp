@@ -81,8 +81,8 @@ EngineManager::ServicePtr EngineManager::OpenFromBytesDetached(std::span<const u
     });
 }
 
-EngineManager::ServicePtr EngineManager::OpenEmpty(uint32_t width, uint32_t height) {
-    auto service = std::make_shared<EngineService>(ui_, width, height);
+EngineManager::ServicePtr EngineManager::OpenEmpty(uint32_t width, uint32_t height, bool transparent) {
+    auto service = std::make_shared<EngineService>(ui_, width, height, transparent);
     service->RefreshComposite();
     AddAndActivate(service);
     return service;

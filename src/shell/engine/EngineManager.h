@@ -35,7 +35,8 @@ public:
     DocumentCloseMemoryReclaimer& Reclaimer() { return reclaimer_; }
 
     // Each composites the new document, then registers and activates it.
-    ServicePtr OpenEmpty(uint32_t width, uint32_t height);
+    // An empty document's first layer is transparent, or opaque white.
+    ServicePtr OpenEmpty(uint32_t width, uint32_t height, bool transparent = true);
     ServicePtr OpenFromFile(const std::filesystem::path& path);
     ServicePtr OpenEncrypted(const std::filesystem::path& path, std::string_view password);
 

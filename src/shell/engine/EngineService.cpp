@@ -57,11 +57,11 @@ bool operator==(const PreparedPresentation& a, const PreparedPresentation& b) {
 
 // ---- Construction ----
 
-EngineService::EngineService(IUiDispatcher& ui, uint32_t width, uint32_t height) : ui_(ui) {
+EngineService::EngineService(IUiDispatcher& ui, uint32_t width, uint32_t height, bool transparent) : ui_(ui) {
     if (width > static_cast<uint32_t>(std::numeric_limits<int32_t>::max())) throw ArgumentOutOfRangeError("width");
     if (height > static_cast<uint32_t>(std::numeric_limits<int32_t>::max())) throw ArgumentOutOfRangeError("height");
-    engine_ =
-        std::make_unique<zamo::Engine>("Untitled", static_cast<int32_t>(width), static_cast<int32_t>(height), true);
+    engine_ = std::make_unique<zamo::Engine>("Untitled", static_cast<int32_t>(width), static_cast<int32_t>(height),
+                                             transparent);
     Construct();
 }
 

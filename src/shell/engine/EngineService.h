@@ -36,9 +36,9 @@ namespace zamo {
 // moves, previews, clone and recolor).
 class EngineService {
 public:
-    // A new "Untitled" document of width x height with a transparent first
-    // layer. No composite is made yet.
-    EngineService(IUiDispatcher& ui, uint32_t width, uint32_t height);
+    // A new "Untitled" document of width x height whose first layer is
+    // transparent, or opaque white. No composite is made yet.
+    EngineService(IUiDispatcher& ui, uint32_t width, uint32_t height, bool transparent = true);
     // Wraps an existing engine (a duplicated document).
     EngineService(IUiDispatcher& ui, std::unique_ptr<Engine> engine);
     ~EngineService();

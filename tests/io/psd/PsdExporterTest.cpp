@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "composite/CompositeOps.h"
+#include "composite/CompositePlan.h"
 #include "core/ByteOrder.h"
 #include "core/Errors.h"
 #include "core/Files.h"
@@ -706,6 +707,60 @@ TEST(PsdExporterTest, TextLayersReadBackInPsdTools) {
         ASSERT_TRUE(lines) << c.Text;
         EXPECT_EQ(*lines, std::vector<std::string>{c.Expected});
     }
+}
+
+// A text layer's bitmap lies at its layout offset from the layer's origin:
+// the record is written there, so that our reader and psd_tools place the
+// pixels where the canvas draws them, and its font set names the face the
+// lookup gives (an edited layer; an unedited import keeps its own record).
+TEST(PsdExporterTest, ATextLayerIsWrittenWhereItIsDrawnAndNamesItsFace) {
+    auto layer = Layer::NewText("Title", 12, 6);
+    for (size_t i = 0; i < layer->Pixels.size(); i += 4) {
+        const auto pixel = static_cast<uint8_t>(i / 4);
+        layer->Pixels[i] = 200, layer->Pixels[i + 1] = pixel, layer->Pixels[i + 2] = 7, layer->Pixels[i + 3] = 255;
+    }
+    layer->OffsetX = 5;
+    layer->OffsetY = 3;
+    TextData data;
+    data.Text = "Hi";
+    data.Size = 20;
+    data.Font = "Zamo Blocks";
+    data.X = 30;
+    data.Y = 26;
+    data.OffsetX = 20;
+    data.OffsetY = 10;
+    layer->Data = data;
+    const CompositeRows::Origin drawn = CompositeRows::LayerOrigin(*layer);
+    ASSERT_EQ(drawn.X, 25);
+    ASSERT_EQ(drawn.Y, 13);
+
+    std::vector<std::string> asked;
+    const PsdFontNameLookup face = [&](const TextData& text) {
+        asked.push_back(text.Font);
+        return std::string("ZamoBlocks-Bold");
+    };
+    const std::vector<uint8_t> bytes = PsdExporter::ExportPsdBytes(
+        {layer}, 64, 32, Opaque(64, 32, {0, 0, 0, 255}), ColorMode::Rgb, BitsPerChannel::Eight, {}, false, 72, face);
+    EXPECT_EQ(asked, std::vector<std::string>{"Zamo Blocks"});
+
+    const PsdImportResult back = PsdImporter::ImportPsdDocumentFromBytes(bytes);
+    ASSERT_EQ(back.Layers.size(), 1u);
+    const Layer& read = *back.Layers[0];
+    EXPECT_EQ(read.Type, LayerType::Text);
+    const CompositeRows::Origin reread = CompositeRows::LayerOrigin(read);
+    EXPECT_EQ(reread.X, drawn.X);
+    EXPECT_EQ(reread.Y, drawn.Y);
+    EXPECT_EQ(read.Width, 12u);
+    EXPECT_EQ(read.Height, 6u);
+    EXPECT_EQ(read.Pixels, layer->Pixels);
+    ASSERT_TRUE(std::holds_alternative<TextData>(read.Data));
+    EXPECT_EQ(std::get<TextData>(read.Data).Font, "ZamoBlocks-Bold");
+
+    if (!PsdToolsAvailable()) GTEST_SKIP() << "psd_tools is not installed";
+    const Scratch scratch;
+    const fs::path file = scratch.Write("placed-text.psd", bytes);
+    EXPECT_EQ(PsdToolsTree(file), std::vector<std::string>{"layer|0|Title|1|255|norm|0|25,13,37,19|-"});
+    EXPECT_EQ(PsdToolsScript("psd_text.py", file), std::vector<std::string>{"Title|Hi\\r|20|0|3|3|ZamoBlocks-Bold"});
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "engine/SvgExchange.h"
 #include "io/FileFormats.h"
 #include "io/ImageCodecs.h"
+#include "io/IoFacade.h"
 #include "io/native/ZamoNativeCodec.h"
 #include "shell/documents/FileCommandsTestSupport.h"
 #include "shell/documents/FilesViewModel.h"
@@ -73,6 +74,39 @@ protected:
 
     test::TempFolder folder_;
 };
+
+// A file that ends early opens with the rows that arrived; the status line
+// (in the chosen language) and the import notice both say how many.
+TEST_F(DocumentFilesTest, ACutImageOpensAndTellsHowManyRowsItKept) {
+    std::vector<uint8_t> rgba(static_cast<size_t>(40) * 30 * 4);
+    for (size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<uint8_t>(i * 7919 >> 3);
+    const std::vector<uint8_t> png = ImageCodecs::EncodePng(rgba, 40, 30);
+    const std::string path = PathOf("cut.png");
+    AtomicWriteFile(path, std::span(png).first(png.size() / 2));
+
+    struct Case {
+        const char* Language;
+        const char* Before;
+        const char* After;
+    };
+    for (const Case& c : {Case{"en", "Opened cut.png, but the file ended early: ", " of 30 rows were decoded in full."},
+                          Case{"de", "cut.png geöffnet, aber die Datei endet vorzeitig: ",
+                               " von 30 Zeilen wurden vollständig dekodiert."}}) {
+        SCOPED_TRACE(c.Language);
+        i18n_.SetLanguage(c.Language);
+        host_.ImportNotices.clear();
+        EXPECT_TRUE(Run(vm_->FilesFeature().OpenDocumentAsync(path)));
+        const std::optional<int32_t> rows = vm_->ActiveEngine()->Engine().OpenedRowsDecoded();
+        ASSERT_TRUE(rows);
+        EXPECT_GT(*rows, 0);
+        EXPECT_LT(*rows, 30);
+        EXPECT_EQ(vm_->StatusMessage(), c.Before + std::to_string(*rows) + c.After);
+        ASSERT_EQ(host_.ImportNotices.size(), 1u);
+        ASSERT_EQ(host_.ImportNotices[0]->Notes.size(), 1u);
+        EXPECT_EQ(host_.ImportNotices[0]->Notes[0].Where, "Layer \u201Ccut\u201D");
+        EXPECT_EQ(host_.ImportNotices[0]->Notes[0].What, IoFacade::TruncatedImageNote(*rows, 30));
+    }
+}
 
 TEST_F(DocumentFilesTest, ThePickerListsTheCurrentTypeFirstAndTheNativeTypeOnlyWhereItCanBeWritten) {
     auto names = [](const std::vector<FileTypeFilter>& types) {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
+#include "core/Files.h"
+#include "io/ImageCodecs.h"
 #include "shell/documents/FileCommandsTestSupport.h"
 #include "shell/documents/FilesViewModel.h"
 #include "shell/documents/NewDocumentDialogViewModel.h"
@@ -119,6 +122,57 @@ TEST_F(NewDocumentCommandTest, TheDialogsSizeNameResolutionAndFillMakeTheNewDocu
     vm_->FilesFeature().NewDocumentAsync();
     EXPECT_EQ(engines_.Active()->CanvasWidth(), 1920u);
     EXPECT_EQ(engines_.Active()->Engine().GetDocument().Layers.front()->Pixels[3], 0);
+}
+
+// The canvas draws the published bitmap: from the first frame of a new or
+// opened white document on, and after every partial refresh, it must hold
+// the composite of the white background and the strokes on it and above it.
+TEST_F(NewDocumentCommandTest, AWhiteDocumentShowsItsCompositeFromTheFirstFrameAndAfterEachStroke) {
+    const test::TempFolder folder;
+    const std::string white = (folder.Path() / "white.png").string();
+    AtomicWriteFile(white, ImageCodecs::EncodePng(std::vector<uint8_t>(size_t{300} * 200 * 4, 255), 300, 200));
+    struct Case {
+        const char* Name;
+        std::function<void()> Make;
+    };
+    const Case cases[] = {
+        {"new", [&] { vm_->FilesFeature().CreateNewDocumentTab(300, 200, false, false); }},
+        {"opened",
+         [&] {
+             Task<bool> opened = vm_->FilesFeature().OpenDocumentAsync(white);
+             ui_.RunUntil([&] { return opened.IsCompleted(); });
+             ASSERT_TRUE(opened.Result());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Make();
+        const std::shared_ptr<EngineService> service = engines_.Active();
+        ASSERT_TRUE(service);
+        const auto shownMatchesComposite = [&](const char* when) {
+            SCOPED_TRACE(when);
+            const PresentationBitmapPtr bitmap = service->Bitmap();
+            ASSERT_TRUE(bitmap);
+            EXPECT_TRUE(bitmap->Pixels == service->CompositePixels());
+            // A corner no stroke reaches stays opaque white.
+            const auto corner = static_cast<ptrdiff_t>((size_t{199} * 300 + 299) * 4);
+            EXPECT_EQ(std::vector<uint8_t>(bitmap->Pixels.begin() + corner, bitmap->Pixels.begin() + corner + 4),
+                      (std::vector<uint8_t>{255, 255, 255, 255}));
+            EXPECT_FALSE(service->HasTransparency());
+        };
+        shownMatchesComposite("first frame");
+
+        const auto stroke = [&](float x0, float y0, float x1, float y1) {
+            service->BeginStroke(x0, y0, 1);
+            service->StrokeTo(x1, y1, 1);
+            service->EndStroke();
+        };
+        stroke(10, 10, 120, 60);
+        shownMatchesComposite("after a stroke on the background");
+        service->AddLayer("Ink");
+        stroke(40, 150, 260, 20);
+        shownMatchesComposite("after a stroke on a second layer");
+    }
 }
 
 TEST_F(NewDocumentCommandTest, NewDocumentsReportTheirSizeAndAnArtboardDocumentSaysSo) {
