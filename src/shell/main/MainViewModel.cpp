@@ -244,8 +244,9 @@ void MainViewModel::CreateFeatures() {
     histogramFeature_ = std::make_unique<HistogramViewModel>(
         *this, HistogramHooks{[this] { return UiDispatcher; },
                               [this] {
-                                  if (!dockFactory_) return false;
-                                  const ZoneMap zones = dockFactory_->BuildPanelZoneMap();
+                                  const ZamoDockFactory* factory = DockFeature().DockFactory();
+                                  if (!factory) return false;
+                                  const ZoneMap zones = factory->BuildPanelZoneMap();
                                   const auto* zone = zones.Find("Histogram");
                                   return zone && *zone && **zone == "Hidden";
                               }});
