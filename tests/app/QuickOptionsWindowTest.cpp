@@ -9,6 +9,7 @@
 #include "app/QtKeyChord.h"
 #include "app/QuickOptionsToolbar.h"
 #include "app/WorkspaceChrome.h"
+#include "shell/brush/BrushViewModel.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
 
@@ -52,27 +53,27 @@ TEST_F(QuickOptionsWindowTest, TheBracketKeysAndTheSizeSliderSetTheBrushSize) {
     auto* size = Control<QuickSlider>("OptionsBarToolSize");
     ASSERT_NE(size, nullptr);
     EXPECT_TRUE(size->isVisible()) << "the brush has a size";
-    vm().SetStrokeSize(30);
+    vm().BrushFeature().SetStrokeSize(30);
     // Keys typed into a text box stay there: the canvas has the focus.
     runtime->Window()->activateWindow();
     canvas->setFocus(Qt::OtherFocusReason);
     QCoreApplication::processEvents();
     ASSERT_FALSE(QtKeyChord::IsTextInput(QApplication::focusWidget()));
     QTest::keyClick(canvas, Qt::Key_BracketRight);
-    EXPECT_EQ(vm().StrokeSize(), 35.0f);
+    EXPECT_EQ(vm().BrushFeature().StrokeSize(), 35.0f);
     EXPECT_EQ(size->value(), 35);
     QTest::keyClick(canvas, Qt::Key_BracketLeft);
     QTest::keyClick(canvas, Qt::Key_BracketLeft);
-    EXPECT_EQ(vm().StrokeSize(), 25.0f);
+    EXPECT_EQ(vm().BrushFeature().StrokeSize(), 25.0f);
     // A press at the left end of the track is the slider's minimum.
     QTest::mousePress(size, Qt::LeftButton, {}, QPoint(0, size->height() / 2));
     QTest::mouseRelease(size, Qt::LeftButton, {}, QPoint(0, size->height() / 2));
-    EXPECT_EQ(vm().StrokeSize(), 1.0f);
+    EXPECT_EQ(vm().BrushFeature().StrokeSize(), 1.0f);
 
     SelectTool(ToolKind::Move);
     EXPECT_FALSE(size->isVisible()) << "the move tool has no size";
     QTest::keyClick(canvas, Qt::Key_BracketRight);
-    EXPECT_EQ(vm().StrokeSize(), 1.0f);
+    EXPECT_EQ(vm().BrushFeature().StrokeSize(), 1.0f);
 }
 
 // A rectangle dragged with the crop tool shows the confirm and cancel pair;
