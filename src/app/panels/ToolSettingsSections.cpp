@@ -23,8 +23,8 @@
 #include "app/panels/ToolSettingsPanel.h"
 #include "app/widgets/ThemeLookup.h"
 #include "app/widgets/ValueSlider.h"
-#include "shell/tools/CustomShapesViewModel.h"
 #include "shell/main/MainViewModel.h"
+#include "shell/tools/CustomShapesViewModel.h"
 #include "shell/tools/ToolSettingsViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
 

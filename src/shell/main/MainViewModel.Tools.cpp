@@ -8,6 +8,4 @@
 #include "shell/tools/ToolKinds.h"
 #include "shell/tools/ToolsViewModel.h"
 
-namespace zamo {
-
-}  // namespace zamo
+namespace zamo {}  // namespace zamo

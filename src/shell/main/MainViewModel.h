@@ -17,6 +17,7 @@
 
 #include "brush/BrushTip.h"
 #include "core/Event.h"
+#include "document/Document.h"
 #include "document/FreeTransformParams.h"
 #include "shell/brush/BrushCardItem.h"
 #include "shell/canvas/CanvasCameraMode.h"
@@ -24,7 +25,6 @@
 #include "shell/documents/FileCommandHost.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/main/EditorContext.h"
-#include "document/Document.h"
 #include "shell/main/MainViewModel.EditCommands.h"
 #include "shell/main/MainViewModel.Features.h"
 #include "shell/main/MainViewModel.Surface.h"

@@ -1,8 +1,8 @@
 #include <cmath>
 #include <set>
 
-#include "shell/dock/DockViewModel.h"
 #include "shell/brush/BrushViewModel.h"
+#include "shell/dock/DockViewModel.h"
 #include "shell/tools/CustomShapeLibraryStorage.h"
 #include "shell/tools/CustomShapesViewModel.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
