@@ -268,7 +268,9 @@ TEST(EngineEffectsTest, AnEditRedrawsTheEffectTilesItReachesAsAWholeRenderDrawsT
         if (c.Tiled) {
             // The tiles agree with one render of the whole layer to a level.
             std::vector<BehindStyleSurface> behind;
-            const EffectPadding padding = renderer->CalculateEffectPadding(effects);
+            // As the composite pads it: the layer covers the canvas, which
+            // leaves a shadow no room past it.
+            const EffectPadding padding = renderer->CalculateEffectPaddingWithin(effects, EffectPadding{});
             LayerEffectCache whole;
             whole.Pixels = renderer->ApplyLayerEffectsExpanded(layer.Pixels, 700, 600, effects, padding,
                                                                layer.FillOpacity, std::nullopt, false, &behind);
