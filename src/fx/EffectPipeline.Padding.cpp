@@ -189,6 +189,21 @@ int32_t CheckedNonNegativeSupport(int64_t value) {
     return value <= 0 ? 0 : static_cast<int32_t>(std::min<int64_t>(value, MaxSupport));
 }
 
+namespace {
+
+// Raises the padding to an effect's reach, side by side no farther than the
+// room the canvas leaves past the layer (when given): what lies beyond it is
+// never shown.
+void RaiseWithin(EffectPadding& padding, const EffectPadding& reach, const std::optional<EffectPadding>& room) {
+    const EffectPadding within = room.value_or(reach);
+    padding.Left = std::max(padding.Left, std::min(reach.Left, within.Left));
+    padding.Top = std::max(padding.Top, std::min(reach.Top, within.Top));
+    padding.Right = std::max(padding.Right, std::min(reach.Right, within.Right));
+    padding.Bottom = std::max(padding.Bottom, std::min(reach.Bottom, within.Bottom));
+}
+
+}  // namespace
+
 EffectPadding CalculateEffectPadding(const EffectList& effects, std::optional<EffectPadding> room) {
     EffectPadding padding;
     const EffectList limited = WithinLimits(effects);
@@ -208,12 +223,7 @@ EffectPadding CalculateEffectPadding(const EffectList& effects, std::optional<Ef
             const int32_t g = e.Size() <= 0.0f ? 0 : std::max(1, CheckedRoundToInt(e.Size() * 0.25f));
             RaiseAll(padding, CheckedTimes(4, g));
         } else if (kind == "DropShadow") {
-            const EffectPadding shadow = MeasureDropShadow(e).Padding;
-            const EffectPadding within = room.value_or(shadow);
-            padding.Left = std::max(padding.Left, std::min(shadow.Left, within.Left));
-            padding.Top = std::max(padding.Top, std::min(shadow.Top, within.Top));
-            padding.Right = std::max(padding.Right, std::min(shadow.Right, within.Right));
-            padding.Bottom = std::max(padding.Bottom, std::min(shadow.Bottom, within.Bottom));
+            RaiseWithin(padding, MeasureDropShadow(e).Padding, room);
         } else if (kind == "BevelEmboss" && (e.Style() == BevelStyle::OuterBevel || e.Style() == BevelStyle::Emboss ||
                                              e.Style() == BevelStyle::PillowEmboss)) {
             ValidateNonNegativeFinite("Size", e.Size());
@@ -231,10 +241,13 @@ EffectPadding CalculateEffectPadding(const EffectList& effects, std::optional<Ef
             const float theta = FxMath::Radians(e.Angle());
             const int64_t ex = CheckedRoundToInt(std::cos(theta) * depth);
             const int64_t ey = CheckedRoundToInt(std::sin(theta) * depth);
-            padding.Left = std::max(padding.Left, CheckedNonNegativeSupport(ex));
-            padding.Top = std::max(padding.Top, CheckedNonNegativeSupport(ey));
-            padding.Right = std::max(padding.Right, CheckedNonNegativeSupport(-ex));
-            padding.Bottom = std::max(padding.Bottom, CheckedNonNegativeSupport(-ey));
+            // Each copy is read from the layer itself, so an extrusion cut
+            // at the canvas draws what it draws within it: like a shadow,
+            // its margin stops there.
+            RaiseWithin(padding,
+                        {CheckedNonNegativeSupport(ex), CheckedNonNegativeSupport(ey), CheckedNonNegativeSupport(-ex),
+                         CheckedNonNegativeSupport(-ey)},
+                        room);
         }
     }
     return padding;

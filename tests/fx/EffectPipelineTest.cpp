@@ -373,28 +373,36 @@ TEST(EffectPipelineTest, ADropShadowsMarginStopsAtTheCanvas) {
     EXPECT_EQ(renderer.CalculateEffectPadding(List({shadow})), (EffectPadding{10, 0, 10, 110}));
 }
 
-TEST(EffectPipelineTest, AShadowOffTheCanvasEdgeCompositesAsOnALargerCanvas) {
-    // An 8 x 8 layer near the edges of a 64 x 64 canvas, its shadow running
-    // off them (or wholly off the canvas): the canvas shows what the same
-    // part of a canvas 100 pixels larger all round shows, and the layer's
-    // effect image is no larger than the canvas.
+TEST(EffectPipelineTest, AShadowOrExtrusionOffTheCanvasEdgeCompositesAsOnALargerCanvas) {
+    // An 8 x 8 layer near the edges of a 64 x 64 canvas, its shadow or its
+    // extrusion running off them (or wholly off the canvas): the canvas shows
+    // what the same part of a canvas 100 pixels larger all round shows, and
+    // the layer's effect image is no larger than the canvas (an extrusion
+    // 4000 deep once asked for a margin of its depth).
     const CompositeServices services{std::make_shared<LayerEffectRenderer>()};
     constexpr int Side = 64, Margin = 100, Big = Side + 2 * Margin;
     struct Case {
+        const char* Kind;
         float X, Y, Angle, Distance, Size;
     };
     const Case cases[] = {
-        {50, 6, 135, 20, 16}, {4, 30, 0, 20, 30}, {20, 2, 270, 12, 8}, {50, 50, 135, 60, 5}, {28, 28, 45, 5, 250},
+        {"DropShadow", 50, 6, 135, 20, 16}, {"DropShadow", 4, 30, 0, 20, 30},   {"DropShadow", 20, 2, 270, 12, 8},
+        {"DropShadow", 50, 50, 135, 60, 5}, {"DropShadow", 28, 28, 45, 5, 250}, {"Extrude3D", 50, 6, 135, 40, 0},
+        {"Extrude3D", 4, 30, 200, 4000, 0}, {"Extrude3D", 28, 28, 45, 90, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.X << ", " << c.Y << " at " << c.Angle);
+        SCOPED_TRACE(testing::Message() << c.Kind << " " << c.X << ", " << c.Y << " at " << c.Angle);
         const auto layerAt = [&](float x, float y) {
             auto layer = Layer::WithPixels("L", 8, 8, RgbaOf(RectMask(8, 8, 1, 0, 8, 7, 220), Red), LayerType::Raster);
             layer->OffsetX = x, layer->OffsetY = y;
-            layer->Effects = {Effect("DropShadow", [&](LayerEffect& e) {
+            layer->Effects = {Effect(c.Kind, [&](LayerEffect& e) {
                 e.SetAngle(c.Angle);
-                e.SetDistance(c.Distance);
-                e.SetSize(c.Size);
+                if (std::string_view(c.Kind) == "Extrude3D") {
+                    e.SetDepth(c.Distance);
+                } else {
+                    e.SetDistance(c.Distance);
+                    e.SetSize(c.Size);
+                }
                 e.SetColor({0, 0, 90, 255});
             })};
             return layer;
