@@ -1,6 +1,7 @@
 #include "shell/startup/ApplicationStartup.h"
 
 #include "core/Errors.h"
+#include "filter/ExamplePlugins.h"
 #include "shell/canvas/ViewViewModel.h"
 #include "shell/startup/Program.h"
 
@@ -34,6 +35,9 @@ std::vector<std::string> DocumentArguments(std::span<const std::string> argument
 
 StartupResult Run(IStartupServices& services, std::span<const std::string> arguments) {
     services.Log("App.OnFrameworkInitializationCompleted entered.", false);
+    // The example filter plugins, sepia then duotone, as compile-time plugins
+    // before any plugin folder is read (registering twice adds nothing).
+    RegisterExamplePlugins();
     StartupResult result;
     result.Engines = services.CreateDocumentManager();
     std::vector<std::string> existing, missing;

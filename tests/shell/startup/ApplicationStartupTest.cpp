@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "core/Errors.h"
+#include "document/Layer.h"
+#include "filter/FilterOps.h"
+#include "filter/PluginRegistry.h"
 #include "shell/engine/EngineService.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
 #include "shell/settings/SettingsTestSupport.h"
@@ -57,6 +60,21 @@ TEST(ApplicationStartupTest, StepsRunInOrderAndOpenTheExistingFilesInArgumentOrd
     EXPECT_EQ(result.Engines->Active(), result.ViewModel->OpenDocuments()[1]->Engine()) << "the last one is active";
     EXPECT_EQ(result.ViewModel->Title(), "b.zamo @ 100%");
     EXPECT_EQ(result.ViewModel->StatusMessage(), "File not found: /missing.png");
+}
+
+// Filter > Sepia and Duotone run the example plugins the start registers,
+// after the built-in filters and in that order.
+TEST(ApplicationStartupTest, TheStartRegistersTheExampleFilterPlugins) {
+    test::ScopedMemoryStore store;
+    RecordingServices services;
+    auto result = ApplicationStartup::Run(services, {});
+    const auto ids = PluginRegistry::PluginFilterIds();
+    ASSERT_GE(ids.size(), 2u);
+    EXPECT_EQ(ids[0], (std::pair<std::string, std::string>{"sepia", "Sepia (Eklenti)"}));
+    EXPECT_EQ(ids[1], (std::pair<std::string, std::string>{"duotone", "Duotone (Eklenti)"}));
+    auto layer = Layer::WithPixels("L", 1, 1, std::vector<uint8_t>{255, 255, 255, 77}, LayerType::Raster);
+    FilterOps::ApplyFilterMasked(*layer, "sepia", {}, nullptr);
+    EXPECT_EQ(layer->Pixels, (std::vector<uint8_t>{255, 255, 238, 77}));
 }
 
 TEST(ApplicationStartupTest, WithoutADocumentAnEmptyOneOpensAndFailuresDoNotStopTheStart) {
