@@ -253,6 +253,37 @@ void ViewViewModel::SetSnapDistance(const std::string& value) {
     SetStatusMessage("Snap distance expects zero or a positive number of user units (got " + Quoted(value) + ").");
 }
 
+void ViewViewModel::OnRulersEnabledChanged(bool value) {
+    SetStatusMessage(value ? "Rulers on (session only) \xE2\x80\x94 rulers shown along the canvas top and left."
+                           : "Rulers off (session only).");
+}
+
+void ViewViewModel::OnGuidesEnabledChanged(bool value) {
+    SetStatusMessage(value ? "Guides on (session only)." : "Guides off (session only).");
+}
+
+void ViewViewModel::OnGridEnabledChanged(bool value) {
+    if (!value) {
+        SetStatusMessage("Grid off (session only).");
+        return;
+    }
+    // The spacing is part of the text, so it is translated here.
+    SetStatusMessage(Context().Translations().GetString("Code.Status.GridOnSessionOnly0PxSpacing",
+                                                        std::vector<std::string>{FormatDisplay(GridSpacing())}));
+}
+
+void ViewViewModel::OnViewFlipHorizontalChanged(bool value) {
+    SetStatusMessage(value ? "Flip Horizontal on (view only) \xE2\x80\x94 the document is mirrored left/right; pixels "
+                             "and export are unchanged."
+                           : "Flip Horizontal off (view only).");
+}
+
+void ViewViewModel::OnViewFlipVerticalChanged(bool value) {
+    SetStatusMessage(value ? "Flip Vertical on (view only) \xE2\x80\x94 the document is mirrored top/bottom; pixels "
+                             "and export are unchanged."
+                           : "Flip Vertical off (view only).");
+}
+
 void ViewViewModel::OnGridSpacingChanged(double value) {
     SetStatusMessage("Grid spacing: " + FormatDisplay(value) + " px (session only).");
 }

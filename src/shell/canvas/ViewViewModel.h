@@ -40,11 +40,11 @@ struct AppPreferencesData;
     P(bool, PressureSensitivity, true, SavePreferencesOnChange, NoAction)                                         \
     P(bool, DebugOverlay, false, SavePreferencesOnChange, NoAction)                                               \
     P(bool, FlickPanningEnabled, true, NoHook, NoAction)                                                          \
-    P(bool, RulersEnabled, false, NoHook, NoAction)                                                               \
-    P(bool, GuidesEnabled, true, NoHook, NoAction)                                                                \
-    P(bool, GridEnabled, false, NoHook, NoAction)                                                                 \
-    P(bool, ViewFlipHorizontal, false, NoHook, NoAction)                                                          \
-    P(bool, ViewFlipVertical, false, NoHook, NoAction)                                                            \
+    P(bool, RulersEnabled, false, OnRulersEnabledChanged, NoAction)                                               \
+    P(bool, GuidesEnabled, true, OnGuidesEnabledChanged, NoAction)                                                \
+    P(bool, GridEnabled, false, OnGridEnabledChanged, NoAction)                                                   \
+    P(bool, ViewFlipHorizontal, false, OnViewFlipHorizontalChanged, NoAction)                                     \
+    P(bool, ViewFlipVertical, false, OnViewFlipVerticalChanged, NoAction)                                         \
     P(double, GridSpacing, 50.0, OnGridSpacingChanged, NoAction)                                                  \
     P(bool, SnapEnabled, true, OnSnapEnabledChanged, NoAction)                                                    \
     P(bool, SnapToGrid, true, OnSnapSourceChanged, NoAction)                                                      \
@@ -193,6 +193,12 @@ private:
     void OnPanelFontSizeChanged(double value);
     void OnUiDensityChanged(const std::string& value);
     void OnUiScaleChanged(double value);
+    // The view aids say their new state in the status line.
+    void OnRulersEnabledChanged(bool value);
+    void OnGuidesEnabledChanged(bool value);
+    void OnGridEnabledChanged(bool value);
+    void OnViewFlipHorizontalChanged(bool value);
+    void OnViewFlipVerticalChanged(bool value);
     void OnGridSpacingChanged(double value);
     void OnSnapEnabledChanged(bool value);
     void OnSnapSourceChanged(bool) { PublishSvgSnapModes(); }

@@ -226,6 +226,45 @@ TEST_F(MainViewModelViewTest, StatusTextsInEveryLanguage) {
     I18nService::Instance().Initialize("en");
 }
 
+// Rulers, guides, grid and both view flips say their new state, from the
+// menu's commands, and in the current language.
+TEST_F(MainViewModelViewTest, TheViewAidsSayTheirStateInTheStatusLine) {
+    auto vm = MakeViewModel();
+    ViewViewModel& view = vm->ViewFeature();
+    const struct {
+        const char* Command;
+        const char* On;
+        const char* Off;
+    } cases[] = {
+        {"ToggleRulersCommand", "Rulers on (session only) \u2014 rulers shown along the canvas top and left.",
+         "Rulers off (session only)."},
+        {"ToggleGuidesCommand", "Guides off (session only).", "Guides on (session only)."},
+        {"ToggleGridCommand", "Grid on (session only) \u2014 50 px spacing.", "Grid off (session only)."},
+        {"ToggleViewFlipHorizontalCommand",
+         "Flip Horizontal on (view only) \u2014 the document is mirrored left/right; pixels and export are unchanged.",
+         "Flip Horizontal off (view only)."},
+        {"ToggleViewFlipVerticalCommand",
+         "Flip Vertical on (view only) \u2014 the document is mirrored top/bottom; pixels and export are unchanged.",
+         "Flip Vertical off (view only)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Command);
+        ICommand* command = vm->FindCommand(c.Command);
+        ASSERT_NE(command, nullptr);
+        command->Execute({});
+        EXPECT_EQ(vm->StatusMessage(), c.On);
+        command->Execute({});
+        EXPECT_EQ(vm->StatusMessage(), c.Off);
+    }
+    view.SetGridSpacing(32);
+    I18nService::Instance().SetLanguage("de");
+    view.ToggleGrid();
+    EXPECT_EQ(vm->StatusMessage(), "Raster an (nur diese Sitzung) \u2014 32 px Abstand.");
+    view.ToggleRulers();
+    EXPECT_EQ(vm->StatusMessage(), "Lineale an (nur diese Sitzung) \u2014 Lineale oben und links am Arbeitsbereich.");
+    I18nService::Instance().SetLanguage("en");
+}
+
 TEST_F(MainViewModelViewTest, ViewRotationIsNormalised) {
     for (auto [in, out] : {std::pair{180.0, 180.0},
                            {-180.0, 180.0},
