@@ -215,7 +215,7 @@ TEST_F(CanvasVectorSelectTest, AConnectorEndDroppedNearAPortAttachesToThatNode) 
     EXPECT_NEAR(ports[3].At.Y, port.Y + 100.0, 1e-3);
     Pointer().Release(At(port.X - 8, port.Y + 3));
     EXPECT_EQ(service->HistoryLen(), history + 1);
-    const ConnectorShape& after = std::get<ConnectorShape>(Shapes(layer)[1]);
+    const ConnectorShape after = std::get<ConnectorShape>(Shapes(layer)[1]);
     EXPECT_EQ(after.Target.TargetShapeId, ShapeBase(before[0]).ShapeId);
     EXPECT_EQ(after.Target.Port, VectorPortKind::Left);
     EXPECT_NEAR(after.X2, port.X, 0.01);
@@ -289,7 +289,7 @@ TEST_F(CanvasVectorSelectTest, ADrawnConnectorStartsOnTheNearbyPortAndKeepsAFree
     MutableEngine(service).SetLayerConnectable(layer, false);
     C().SetTool(ToolKind::SmoothConnector);
     Drag(At(port.X - 9, port.Y + 2), At(30, 80));
-    const auto& free = std::get<ConnectorShape>(Shapes(layer).back());
+    const ConnectorShape free = std::get<ConnectorShape>(Shapes(layer).back());
     EXPECT_EQ(free.Source, ConnectorEndpoint{});
     EXPECT_FLOAT_EQ(free.X1, static_cast<float>(static_cast<int>(port.X - 9)));
 }
