@@ -123,7 +123,6 @@ TEST_F(MainViewModelCommandListTest, FeatureCommandsSayTheirFeatureIsNotAvailabl
         {"AddArtboardCommand", {}, CommandFeature::Artboards, "Artboards are not available yet"},
         {"AcceptTextEditCommand", {}, CommandFeature::TextEditing, "Text editing is not available yet"},
         {"ApplyLayerStylePresetCommand", "soft", CommandFeature::LayerStyles, "Layer styles are not available yet"},
-        {"PromptNewSwatchSetCommand", {}, CommandFeature::ColorDialogs, "The colour dialogs are not available yet"},
         {"OpenPrintDialogCommand", {}, CommandFeature::Printing, "Printing is not available yet"},
         {"DuplicateDocumentCommand", {}, CommandFeature::ImageDialogs, "The image dialogs are not available yet"},
         {"OpenAdjustmentsDialogCommand", "levels", CommandFeature::FilterDialogs,
