@@ -26,6 +26,7 @@
 #include "app/MainWindow.h"
 #include "shell/canvas/ICanvasWorkspace.h"
 #include "shell/documents/DocumentTab.h"
+#include "shell/edit/EditCommandsViewModel.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
@@ -427,20 +428,20 @@ TEST_F(FreeTransformCommandTest, TheCommandOpensTheSessionAndTheConfirmCommitsIt
 // Transform Selection puts the document's canvas into the outline mode; the
 // tool settings' OK moves the selection and reports it in the status line.
 TEST_F(FreeTransformCommandTest, TransformSelectionMovesTheOutlineThroughTheCanvas) {
-    EXPECT_FALSE(vm().TransformSelectionCommand().CanExecute({}));
+    EXPECT_FALSE(vm().EditFeature().TransformSelectionCommand().CanExecute({}));
     MutableEngine(engine()).CreateSelectionRect(10, 10, 29, 19, SelectionMode::Replace);
     engine().NotifyDocumentChanged();
-    ASSERT_TRUE(vm().TransformSelectionCommand().CanExecute({}));
+    ASSERT_TRUE(vm().EditFeature().TransformSelectionCommand().CanExecute({}));
     const int history = engine().HistoryLen();
 
-    vm().TransformSelectionCommand().Execute({});
+    vm().EditFeature().TransformSelectionCommand().Execute({});
     QCoreApplication::processEvents();
     EXPECT_TRUE(vm().ToolSettingsFeature().TransformSelectionMode());
     EXPECT_EQ(vm().StatusMessage(),
               "Transforming the selection (not the pixels) \u2014 drag the handles, then OK to apply, Esc to cancel.");
     ASSERT_TRUE(canvas->Controller().IsTransformActive());
     // A second request while the session is open is refused.
-    vm().TransformSelectionCommand().Execute({});
+    vm().EditFeature().TransformSelectionCommand().Execute({});
     EXPECT_EQ(vm().StatusMessage(), "Finish the current transform first (OK or Cancel).");
     DragFromCentre({int(std::lround(10 * canvas->Controller().Camera().LogicalScale())), 0});
 

@@ -50,6 +50,7 @@
 #include "shell/documents/PlacedGraphicsViewModel.h"
 #include "shell/documents/RecentFilesService.h"
 #include "shell/documents/RecentFilesViewModel.h"
+#include "shell/edit/EditCommandsViewModel.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
 #include "shell/engine/EngineServiceTestAccess.h"
@@ -876,15 +877,15 @@ TEST_F(DocumentFilesUiTest, FadePreviewsTheLastFilterAndOnlyOkKeepsTheBlend) {
     };
     const std::array<int, 4> inverted = pixel();
     ASSERT_EQ(inverted, (std::array<int, 4>{55, 225, 215, 255}));
-    ASSERT_TRUE(vm().OpenFadeDialogCommand().CanExecute({}));
-    EXPECT_EQ(vm().FadeMenuHeader(), "Fade invert\u2026");
+    ASSERT_TRUE(vm().EditFeature().OpenFadeDialogCommand().CanExecute({}));
+    EXPECT_EQ(vm().EditFeature().FadeMenuHeader(), "Fade invert\u2026");
     const int history = service.HistoryLen();
 
     for (const bool closeBox : {false, true}) {
         SCOPED_TRACE(closeBox ? "close box" : "cancel");
         // The previous round's command ends once its dialog is gone.
-        ASSERT_TRUE(SpinUntil([&] { return vm().OpenFadeDialogCommand().CanExecute({}); }));
-        RunCommand(vm().OpenFadeDialogCommand());
+        ASSERT_TRUE(SpinUntil([&] { return vm().EditFeature().OpenFadeDialogCommand().CanExecute({}); }));
+        RunCommand(vm().EditFeature().OpenFadeDialogCommand());
         QWidget* window = WaitForWindow("FadeView");
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(window->windowTitle(), "Fade invert");
@@ -904,11 +905,11 @@ TEST_F(DocumentFilesUiTest, FadePreviewsTheLastFilterAndOnlyOkKeepsTheBlend) {
         ASSERT_TRUE(SpinUntil([] { return OpenWindow("FadeView") == nullptr; }));
         EXPECT_TRUE(SpinUntil([&] { return pixel() == inverted; }));
         EXPECT_EQ(service.HistoryLen(), history);
-        EXPECT_TRUE(vm().CanFade());
+        EXPECT_TRUE(vm().EditFeature().CanFade());
     }
 
-    ASSERT_TRUE(SpinUntil([&] { return vm().OpenFadeDialogCommand().CanExecute({}); }));
-    RunCommand(vm().OpenFadeDialogCommand());
+    ASSERT_TRUE(SpinUntil([&] { return vm().EditFeature().OpenFadeDialogCommand().CanExecute({}); }));
+    RunCommand(vm().EditFeature().OpenFadeDialogCommand());
     QWidget* window = WaitForWindow("FadeView");
     ASSERT_NE(window, nullptr);
     window->findChild<QSlider*>("OpacitySlider")->setValue(50);
@@ -923,8 +924,8 @@ TEST_F(DocumentFilesUiTest, FadePreviewsTheLastFilterAndOnlyOkKeepsTheBlend) {
     ASSERT_EQ(service.HistoryLen(), history + 1);
     EXPECT_EQ(service.HistoryDescription(history), "Fade invert");
     // The same edit cannot be faded twice.
-    EXPECT_FALSE(vm().OpenFadeDialogCommand().CanExecute({}));
-    EXPECT_EQ(vm().FadeMenuHeader(), "Fade\u2026");
+    EXPECT_FALSE(vm().EditFeature().OpenFadeDialogCommand().CanExecute({}));
+    EXPECT_EQ(vm().EditFeature().FadeMenuHeader(), "Fade\u2026");
 }
 
 // The welcome picture: the dark gradient from corner to corner under the
@@ -1099,7 +1100,7 @@ TEST_F(DocumentFilesUiTest, FileDialogScreenshots) {
     auto faded = NewPaintedDocument();
     MutableEngine(faded->Engine()).ApplyFilter("gaussian_blur", nullptr);
     faded->Engine()->NotifyDocumentChanged();
-    RunCommand(vm().OpenFadeDialogCommand());
+    RunCommand(vm().EditFeature().OpenFadeDialogCommand());
     QWidget* fade = WaitForWindow("FadeView");
     ASSERT_NE(fade, nullptr);
     save(fade, QStringLiteral("fade"));

@@ -14,6 +14,7 @@
 #include "shell/documents/FilesViewModel.h"
 #include "shell/documents/PlacedGraphicsViewModel.h"
 #include "shell/documents/RecentFilesViewModel.h"
+#include "shell/edit/EditCommandsViewModel.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/filters/FiltersViewModel.h"
 #include "shell/image/ImageViewModel.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-// The command palette, the artboard flag, text editing, the last
-// free transform, the autosave interval and the brushes and export panels'
+// The command palette, the artboard flag, text editing, the autosave
+// interval and the brushes and export panels'
 // state of MainViewModel: property tables spliced into the view model's own
 // table, and the members their hooks use (MainViewModel.Surface.cpp).
 
@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "document/FreeTransformParams.h"
 #include "io/svg/SvgExportProfile.h"
 #include "shell/menus/CommandSearch.h"
 
@@ -24,7 +23,6 @@ class TextEditSession;
 // One entry object of the palette's results: a new object is a new
 // selection even when it reads the same.
 using CommandSearchEntryRef = std::shared_ptr<const CommandSearchEntry>;
-using OptionalFreeTransform = std::optional<FreeTransformParams>;
 
 }  // namespace zamo
 
@@ -36,12 +34,10 @@ using OptionalFreeTransform = std::optional<FreeTransformParams>;
     P(CommandSearchEntryRef, SelectedCommandSearchResult, nullptr, NoHook, NoAction)       \
     P(bool, IsFileOperationBusy, false, NoHook, NoAction)
 
-// Whether the document has artboards, text editing and the last free
-// transform.
-#define ZAMO_MAIN_VIEW_MODEL_CANVAS_STATE_PROPERTIES(P)                            \
-    P(bool, IsArtboardDocument, false, NoHook, NoAction)                           \
-    P(std::shared_ptr<TextEditSession>, ActiveTextEdit, nullptr, NoHook, NoAction) \
-    P(OptionalFreeTransform, LastFreeTransform, std::nullopt, NoHook, NotifyTransformAgainCommands)
+// Whether the document has artboards, and text editing.
+#define ZAMO_MAIN_VIEW_MODEL_CANVAS_STATE_PROPERTIES(P)  \
+    P(bool, IsArtboardDocument, false, NoHook, NoAction) \
+    P(std::shared_ptr<TextEditSession>, ActiveTextEdit, nullptr, NoHook, NoAction)
 
 // The autosave interval and the SVG and selection export options.
 #define ZAMO_MAIN_VIEW_MODEL_PANEL_EXPORT_PROPERTIES(P)                                                       \
@@ -73,7 +69,6 @@ private:                                                                        
     /* Copies the palette's text, open state and selection into the properties. */               \
     void AdoptCommandSearchState();                                                              \
     void PushToCommandSearch(const std::function<void()>& change);                               \
-    void NotifyTransformAgainCommands();                                                         \
     void OnAutoSaveMinutesChanged(int32_t minutes);                                              \
     void RefreshIsArtboardDocument();                                                            \
     CommandPalette commandSearch_;                                                               \

@@ -12,6 +12,7 @@
 #include "shell/documents/FilesViewModel.h"
 #include "shell/documents/PlacedGraphicsViewModel.h"
 #include "shell/documents/RecentFilesViewModel.h"
+#include "shell/edit/EditCommandsViewModel.h"
 #include "shell/filters/FiltersViewModel.h"
 #include "shell/image/ImageViewModel.h"
 #include "shell/main/FeatureViewModel.h"
@@ -44,7 +45,6 @@ MainViewModel::MainViewModel(I18nService& i18n) : i18n_(i18n) {
     FollowDockDocumentTabs();
     RegisterMenuReadouts();
     BrushFeature().RegisterStrokePreviewReadouts(bindings_);
-    RegisterEditCommands();
     RegisterViewBindings(*this);
     RegisterSurface();
 }
@@ -251,6 +251,15 @@ void MainViewModel::CreateFeatures() {
                                   return zone && *zone && **zone == "Hidden";
                               }});
     AdoptFeature(*histogramFeature_);
+    editFeature_ = std::make_unique<EditCommandsViewModel>(
+        *this, EditCommandsHooks{
+                   .Tools = [this]() -> ToolsViewModel& { return ToolsFeature(); },
+                   .ToolSettings = [this]() -> ToolSettingsViewModel& { return ToolSettingsFeature(); },
+                   .ForegroundColor = [this] { return ColorsFeature().BrushColor(); },
+                   .HistoryChanged = [this] { HistoryFeature().NotifyHistoryStateChanged(); },
+                   .RefreshLayers = [this] { LayersFeature().RefreshLayers(); },
+               });
+    AdoptFeature(*editFeature_);
 }
 
 void MainViewModel::ShapeToolStyleChanged() {

@@ -18,14 +18,12 @@
 #include "brush/BrushTip.h"
 #include "core/Event.h"
 #include "document/Document.h"
-#include "document/FreeTransformParams.h"
 #include "shell/brush/BrushCardItem.h"
 #include "shell/canvas/CanvasCameraMode.h"
 #include "shell/documents/DocumentViewModel.h"
 #include "shell/documents/FileCommandHost.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/main/EditorContext.h"
-#include "shell/main/MainViewModel.EditCommands.h"
 #include "shell/main/MainViewModel.Features.h"
 #include "shell/main/MainViewModel.Surface.h"
 #include "shell/main/MainViewModel.Tools.h"
@@ -77,7 +75,6 @@ class IUiDispatcher;
     ZAMO_MAIN_VIEW_MODEL_TOOLS_COMMANDS(C)                                      \
     ZAMO_MAIN_VIEW_MODEL_WINDOW_COMMANDS(C)                                     \
     ZAMO_MAIN_VIEW_MODEL_MENUS_COMMANDS(C)                                      \
-    ZAMO_MAIN_VIEW_MODEL_EDIT_COMMANDS(C)                                       \
     ZAMO_MAIN_VIEW_MODEL_FEATURE_COMMANDS(C)
 
 // The menu bar's own commands (MainViewModel.Menus.cpp).
@@ -95,6 +92,7 @@ class BrushDynamicsViewModel;
 class BrushViewModel;
 class CustomShapesViewModel;
 class DockViewModel;
+class EditCommandsViewModel;
 class ClipboardViewModel;
 class ColorsViewModel;
 class FeatureViewModel;
@@ -356,6 +354,9 @@ public:
 
     // ---- The Image menu's transforms and the selected layer's toggles ----
     ImageViewModel& ImageFeature() const { return *imageFeature_; }
+    // The Edit menu's fill, clear, stroke, Transform Again, Step and Repeat,
+    // Transform Selection and Fade.
+    EditCommandsViewModel& EditFeature() const { return *editFeature_; }
 
     // ---- Placed graphics (smart objects) and their external edits ----
     PlacedGraphicsViewModel& PlacedGraphicsFeature() const { return *placedGraphicsFeature_; }
@@ -424,6 +425,7 @@ private:
     std::unique_ptr<SlicesViewModel> slicesFeature_;
     std::unique_ptr<HistogramViewModel> histogramFeature_;
     std::unique_ptr<CustomShapesViewModel> customShapesFeature_;
+    std::unique_ptr<EditCommandsViewModel> editFeature_;
 
 protected:
     // A failure that escaped an asynchronous command becomes the status message.
@@ -499,7 +501,6 @@ private:
     void ShapeToolStyleChanged();
 
     // ---- Fill, clear and repeated transforms ----
-    ZAMO_MAIN_VIEW_MODEL_EDIT_MEMBERS
 
     // ---- AI providers ----
 

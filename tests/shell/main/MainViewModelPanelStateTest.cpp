@@ -6,6 +6,7 @@
 
 #include "shell/brush/BrushCardsViewModel.h"
 #include "shell/brush/BrushViewModel.h"
+#include "shell/edit/EditCommandsViewModel.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 
 namespace zamo {
@@ -91,16 +92,16 @@ TEST_F(MainViewModelPanelStateTest, AnEqualLastTransformLeavesTheRepeatCommandsA
     auto vm = MakeViewModel();
     OpenDocument(*vm);
     int reevaluated = 0;
-    const ScopedSubscription again(vm->TransformAgainCommand().CanExecuteChanged, [&] { ++reevaluated; });
-    const ScopedSubscription repeat(vm->StepAndRepeatCommand().CanExecuteChanged, [&] { ++reevaluated; });
+    const ScopedSubscription again(vm->EditFeature().TransformAgainCommand().CanExecuteChanged, [&] { ++reevaluated; });
+    const ScopedSubscription repeat(vm->EditFeature().StepAndRepeatCommand().CanExecuteChanged, [&] { ++reevaluated; });
     FreeTransformParams shift;
     shift.TranslateX = 5;
-    vm->SetLastFreeTransform(shift);
+    vm->EditFeature().SetLastFreeTransform(shift);
     EXPECT_EQ(reevaluated, 2);
     FreeTransformParams same;
     same.TranslateX = 5;
     changed_.clear();
-    vm->SetLastFreeTransform(same);
+    vm->EditFeature().SetLastFreeTransform(same);
     EXPECT_EQ(reevaluated, 2);
     EXPECT_TRUE(changed_.empty());
 }

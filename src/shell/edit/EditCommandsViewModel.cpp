@@ -1,11 +1,10 @@
-#include "shell/main/MainViewModel.h"
-#include "core/Unicode.h"
+#include "shell/edit/EditCommandsViewModel.h"
+
 #include "document/Layer.h"
 #include "engine/LayerResample.h"
-#include "shell/color/ColorsViewModel.h"
+#include "shell/documents/FileCommandHost.h"
 #include "shell/engine/EngineService.h"
-#include "shell/panels/HistoryViewModel.h"
-#include "shell/panels/LayersViewModel.h"
+#include "shell/mvvm/BindingRegistry.h"
 #include "shell/tools/ToolSettingsViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
 
@@ -29,8 +28,25 @@ constexpr const char* RefusedPaint = "The active layer cannot be painted: it is 
 
 }  // namespace
 
-bool MainViewModel::CanEditActiveRasterForEdit() const {
-    const auto service = ActiveEngine();
+#define ZAMO_COMMAND_OWNER EditCommandsViewModel
+ZAMO_DEFINE_COMMANDS(ZAMO_EDIT_COMMANDS)
+#undef ZAMO_COMMAND_OWNER
+
+EditCommandsViewModel::EditCommandsViewModel(EditorContext& context, EditCommandsHooks hooks)
+    : FeatureViewModel(context), hooks_(std::move(hooks)) {
+    follow_ = ScopedSubscription(Context().Changes(), [this](std::string_view name) {
+        if (name == "Engine" || name == "SelectedLayerIndex" || name == "Layers" || name == "CanUndo") {
+            AdoptActiveFreeTransform();
+            NotifyEditCommandStates();
+        }
+        if (name == "IsTransformSessionActive") NotifyTransformAgainCommands();
+    });
+}
+
+EditCommandsViewModel::~EditCommandsViewModel() = default;
+
+bool EditCommandsViewModel::CanEditActiveRasterForEdit() const {
+    const auto service = Context().ActiveDocument();
     const Layer* layer = service ? ActiveLayerOf(*service) : nullptr;
     // The paint lock counts as well as the old all-in-one flag: the engine
     // refuses both, so the entries must not promise an edit.
@@ -38,25 +54,25 @@ bool MainViewModel::CanEditActiveRasterForEdit() const {
            (static_cast<int32_t>(layer->EffectiveLockFlags()) & static_cast<int32_t>(LayerLockFlags::Paint)) == 0;
 }
 
-bool MainViewModel::CanStrokeActiveSelection() const {
-    const auto service = ActiveEngine();
+bool EditCommandsViewModel::CanStrokeActiveSelection() const {
+    const auto service = Context().ActiveDocument();
     return CanEditActiveRasterForEdit() && service && service->Engine().GetSelectionMask().has_value();
 }
 
-bool MainViewModel::CanTransformAgain() const {
-    const ToolSettingsViewModel& settings = ToolSettingsFeature();
+bool EditCommandsViewModel::CanTransformAgain() const {
+    const ToolSettingsViewModel& settings = hooks_.ToolSettings();
     return settings.CanFreeTransform() && LastFreeTransform() && LastFreeTransform()->HasEffect() &&
            !settings.IsTransformSessionActive();
 }
 
-bool MainViewModel::CanFade() const {
-    const auto service = ActiveEngine();
+bool EditCommandsViewModel::CanFade() const {
+    const auto service = Context().ActiveDocument();
     return service && service->Engine().CanFade();
 }
 
-std::string MainViewModel::FadeMenuHeader() const {
+std::string EditCommandsViewModel::FadeMenuHeader() const {
     const std::string plain = "Fade\u2026";
-    const auto service = ActiveEngine();
+    const auto service = Context().ActiveDocument();
     if (!service || !service->Engine().CanFade()) return plain;
     const auto& fade = service->Engine().GetDocument().LastFadeOperation;
     if (!fade || fade->Description.empty()) return plain;
@@ -64,34 +80,35 @@ std::string MainViewModel::FadeMenuHeader() const {
     return "Fade " + fade->EditLabel() + "\u2026";
 }
 
-Task<> MainViewModel::OpenFadeDialog() {
-    const auto service = ActiveEngine();
+Task<> EditCommandsViewModel::OpenFadeDialog() {
+    const auto service = Context().ActiveDocument();
     if (!service || !service->Engine().CanFade()) co_return;
-    if (!fileHost_ || !fileHost_->HasDialogHost()) {
+    IFileCommandHost* host = Context().FileHost();
+    if (!host || !host->HasDialogHost()) {
         SetStatusMessage("Fade needs a dialog host in this environment");
         co_return;
     }
-    const bool applied = co_await fileHost_->ShowFade(service);
+    const bool applied = co_await host->ShowFade(service);
     if (applied) SetStatusMessage("Applied fade.");
-    HistoryFeature().NotifyHistoryStateChanged();
+    hooks_.HistoryChanged();
     NotifyEditCommandStates();
 }
 
-void MainViewModel::NotifyTransformAgainCommands() {
+void EditCommandsViewModel::NotifyTransformAgainCommands() {
     OnPropertyChanged("CanTransformAgain");
     TransformAgainCommand().NotifyCanExecuteChanged();
     StepAndRepeatCommand().NotifyCanExecuteChanged();
 }
 
-void MainViewModel::AdoptActiveFreeTransform() {
-    const auto service = ActiveEngine();
+void EditCommandsViewModel::AdoptActiveFreeTransform() {
+    const auto service = Context().ActiveDocument();
     if (service && service->LastFreeTransform && service->LastFreeTransform != LastFreeTransform())
         SetLastFreeTransform(service->LastFreeTransform);
 }
 
-void MainViewModel::PaintActiveLayer(const std::function<void(Engine&)>& edit, const char* selectionStatus,
-                                     const char* layerStatus) {
-    const auto service = ActiveEngine();
+void EditCommandsViewModel::PaintActiveLayer(const std::function<void(Engine&)>& edit, const char* selectionStatus,
+                                             const char* layerStatus) {
+    const auto service = Context().ActiveDocument();
     if (!service) return;
     if (!CanEditActiveRasterForEdit()) {
         SetStatusMessage(RefusedPaint);
@@ -99,34 +116,34 @@ void MainViewModel::PaintActiveLayer(const std::function<void(Engine&)>& edit, c
     }
     const bool hadSelection = service->Engine().GetSelectionMask().has_value();
     service->Apply(edit);
-    HistoryFeature().NotifyHistoryStateChanged();
+    hooks_.HistoryChanged();
     SetStatusMessage(hadSelection ? selectionStatus : layerStatus);
 }
 
-void MainViewModel::FillSelection() {
-    const Rgba colour = RgbaOf(ColorsFeature().BrushColor());
+void EditCommandsViewModel::FillSelection() {
+    const Rgba colour = RgbaOf(hooks_.ForegroundColor());
     PaintActiveLayer([&colour](Engine& engine) { engine.FillActiveLayerOrSelection(colour); },
                      "Filled selection with foreground color", "Filled layer with foreground color");
 }
 
-void MainViewModel::ClearLayer() {
+void EditCommandsViewModel::ClearLayer() {
     PaintActiveLayer([](Engine& engine) { engine.ClearActiveLayerSelectionAware(); }, "Cleared selection",
                      "Cleared layer");
 }
 
-void MainViewModel::StrokeSelection() {
-    const auto service = ActiveEngine();
+void EditCommandsViewModel::StrokeSelection() {
+    const auto service = Context().ActiveDocument();
     if (!service || !CanStrokeActiveSelection()) return;
     // One pixel wide, in the foreground colour; nothing to report when the
     // band changed no pixel.
-    if (!service->TryApply([this](Engine& e) { return e.StrokeSelection(RgbaOf(ColorsFeature().BrushColor()), 1.0f); }))
+    if (!service->TryApply([this](Engine& e) { return e.StrokeSelection(RgbaOf(hooks_.ForegroundColor()), 1.0f); }))
         return;
-    HistoryFeature().NotifyHistoryStateChanged();
+    hooks_.HistoryChanged();
     SetStatusMessage("Stroked selection border");
 }
 
-void MainViewModel::TransformAgain() {
-    const auto service = ActiveEngine();
+void EditCommandsViewModel::TransformAgain() {
+    const auto service = Context().ActiveDocument();
     if (!service || !CanTransformAgain()) return;
     const FreeTransformParams params = *LastFreeTransform();
     if (service->TransformActiveLayer(params, LayerResample::Interpolation::Bilinear) !=
@@ -134,12 +151,12 @@ void MainViewModel::TransformAgain() {
         SetStatusMessage("Transform Again could not be applied to the active layer");
         return;
     }
-    HistoryFeature().NotifyHistoryStateChanged();
+    hooks_.HistoryChanged();
     SetStatusMessage("Applied Transform Again (Ctrl+Shift+T)");
 }
 
-void MainViewModel::StepAndRepeat() {
-    const auto service = ActiveEngine();
+void EditCommandsViewModel::StepAndRepeat() {
+    const auto service = Context().ActiveDocument();
     if (!service || !CanTransformAgain()) return;
     const Layer* layer = ActiveLayerOf(*service);
     if (!layer) return;
@@ -150,26 +167,26 @@ void MainViewModel::StepAndRepeat() {
         SetStatusMessage("Step and Repeat could not transform the copy");
         return;
     }
-    LayersFeature().RefreshLayers();
-    HistoryFeature().NotifyHistoryStateChanged();
+    hooks_.RefreshLayers();
+    hooks_.HistoryChanged();
     SetStatusMessage("Applied Step and Repeat (Ctrl+Alt+Shift+T)");
 }
 
-void MainViewModel::TransformSelection() {
+void EditCommandsViewModel::TransformSelection() {
     if (!CanTransformSelection()) return;
-    if (ToolSettingsFeature().IsTransformSessionActive()) {
+    if (hooks_.ToolSettings().IsTransformSessionActive()) {
         SetStatusMessage("Finish the current transform first (OK or Cancel).");
         return;
     }
-    ToolSettingsFeature().SetTransformSelectionMode(true);
+    hooks_.ToolSettings().SetTransformSelectionMode(true);
     // Only the outline moves, so a position lock on the layer does not stand
     // in the way as it does for Free Transform.
-    ToolsFeature().SetCurrentTool(ToolKind::Transform);
+    hooks_.Tools().SetCurrentTool(ToolKind::Transform);
     SetStatusMessage(
         "Transforming the selection (not the pixels) \u2014 drag the handles, then OK to apply, Esc to cancel.");
 }
 
-void MainViewModel::NotifyEditCommandStates() {
+void EditCommandsViewModel::NotifyEditCommandStates() {
     for (std::string_view name :
          {"CanEditActiveRasterForEdit", "CanFillActiveLayerOrSelection", "CanStrokeActiveSelection",
           "CanClearActiveLayer", "CanTransformSelection", "CanTransformAgain", "CanFade", "FadeMenuHeader"})
@@ -183,28 +200,18 @@ void MainViewModel::NotifyEditCommandStates() {
     OpenFadeDialogCommand().NotifyCanExecuteChanged();
 }
 
-void MainViewModel::RegisterEditCommands() {
-    RegisterComputedProperty("CanEditActiveRasterForEdit",
-                             [this] { return ComputedValue(CanEditActiveRasterForEdit()); });
-    RegisterComputedProperty("CanFillActiveLayerOrSelection",
-                             [this] { return ComputedValue(CanFillActiveLayerOrSelection()); });
-    RegisterComputedProperty("CanStrokeActiveSelection", [this] { return ComputedValue(CanStrokeActiveSelection()); });
-    RegisterComputedProperty("CanClearActiveLayer", [this] { return ComputedValue(CanClearActiveLayer()); });
-    RegisterComputedProperty("CanTransformSelection", [this] { return ComputedValue(CanTransformSelection()); });
-    RegisterComputedProperty("CanTransformAgain", [this] { return ComputedValue(CanTransformAgain()); });
-    RegisterComputedProperty("CanFade", [this] { return ComputedValue(CanFade()); });
-    RegisterComputedProperty("FadeMenuHeader", [this] { return ComputedValue(FadeMenuHeader()); });
-    editCommandsFollow_ = ScopedSubscription(PropertyChanged, [this](std::string_view name) {
-        if (name == "Engine" || name == "SelectedLayerIndex" || name == "Layers" || name == "CanUndo") {
-            AdoptActiveFreeTransform();
-            NotifyEditCommandStates();
-        }
-        if (name == "IsTransformSessionActive") {
-            OnPropertyChanged("CanTransformAgain");
-            TransformAgainCommand().NotifyCanExecuteChanged();
-            StepAndRepeatCommand().NotifyCanExecuteChanged();
-        }
-    });
+void EditCommandsViewModel::Register(BindingRegistry& registry) {
+    RegisterProperties(registry);
+    registry.AddCommands(*this);
+    registry.AddComputed("CanEditActiveRasterForEdit", [this] { return BindingValue(CanEditActiveRasterForEdit()); });
+    registry.AddComputed("CanFillActiveLayerOrSelection",
+                         [this] { return BindingValue(CanFillActiveLayerOrSelection()); });
+    registry.AddComputed("CanStrokeActiveSelection", [this] { return BindingValue(CanStrokeActiveSelection()); });
+    registry.AddComputed("CanClearActiveLayer", [this] { return BindingValue(CanClearActiveLayer()); });
+    registry.AddComputed("CanTransformSelection", [this] { return BindingValue(CanTransformSelection()); });
+    registry.AddComputed("CanTransformAgain", [this] { return BindingValue(CanTransformAgain()); });
+    registry.AddComputed("CanFade", [this] { return BindingValue(CanFade()); });
+    registry.AddComputed("FadeMenuHeader", [this] { return BindingValue(FadeMenuHeader()); });
 }
 
 }  // namespace zamo
