@@ -1,4 +1,5 @@
 // Filters on the active layer, Apply Image, Calculations and Fade.
+#include <algorithm>
 #include <cmath>
 
 #include "composite/BlendOps.h"
@@ -131,6 +132,23 @@ bool Engine::ApplyFilterPreview(const std::string& id, const JsonValue* paramete
         ++document_->ChangeCounter;
     }
     return changed;
+}
+
+bool Engine::RestorePreviewPixels(uint64_t layerId, const PixelBuffer& pixels, uint32_t width, uint32_t height,
+                                  int32_t activeIndex) {
+    Layer* layer = document_->GetLayerByIdMut(layerId);
+    if (!layer) return false;
+    // Shared, not copied: the next preview's filter copies on its first write.
+    layer->Pixels = pixels;
+    layer->Width = width;
+    layer->Height = height;
+    layer->Dirty = true;
+    const auto count = static_cast<int32_t>(document_->Layers.size());
+    document_->ActiveLayerIndex = count == 0 ? 0 : std::clamp(activeIndex, 0, count - 1);
+    MarkPaintedRegion(*layer, LayerPixelOps::WholeLayerRect(*layer));
+    document_->Dirty = true;
+    ++document_->ChangeCounter;
+    return true;
 }
 
 bool Engine::ApplyImage(uint64_t sourceLayerId, ApplyImageChannel channel, BlendMode mode, float opacity, bool invert,

@@ -876,6 +876,12 @@ public:
     // The same without history, for a dialog's live preview; true when
     // pixels changed.
     bool ApplyFilterPreview(const std::string& id, const JsonValue* parameters);
+    // Puts a preview's saved pixels and size back into the layer, without
+    // history, and makes activeIndex (clamped to the stack, 0 without
+    // layers) the active layer again; only the layer's area is marked
+    // changed. False when no layer has the id.
+    bool RestorePreviewPixels(uint64_t layerId, const PixelBuffer& pixels, uint32_t width, uint32_t height,
+                              int32_t activeIndex);
     // Blends a channel of another layer of the same size into the active
     // layer ("Apply Image"); true when a pixel changed.
     bool ApplyImage(uint64_t sourceLayerId, ApplyImageChannel channel, BlendMode mode, float opacity, bool invert,

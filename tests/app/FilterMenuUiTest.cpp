@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QMenu>
@@ -126,7 +127,26 @@ TEST_F(FilterMenuUiTest, GaussianBlurAsksForItsRadiusAndAppliesItOnceOnOk) {
     ASSERT_NE(radius, nullptr);
     EXPECT_EQ(radius->value(), 2.0);
     EXPECT_EQ(view->findChild<QLabel*>("radiusLabel")->text(), "Radius");
+    const auto blurred = [&](float r) {
+        auto expected = Layer::WithPixels("expected", 40, 30, before, LayerType::Raster);
+        FilterOps::ApplyGaussianBlur(*expected, r);
+        return expected->Pixels.Bytes();
+    };
+    // The canvas previews the dialog's values while it is open, a moment
+    // after the last change, and the preview switch shows the layer's own.
+    EXPECT_EQ(Active().Pixels.Bytes(), blurred(2));
     radius->setValue(7);
+    ASSERT_TRUE(SpinUntil([&] { return Active().Pixels.Bytes() == blurred(7); }));
+    EXPECT_EQ(*tab_->Engine()->CompositeBytes(), MutableEngine(tab_->Engine()).GetCompositePixels())
+        << "the presentation shows the preview";
+    auto* preview = view->findChild<QCheckBox*>("PreviewCheckBox");
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->text(), "Preview");
+    preview->click();
+    EXPECT_EQ(Active().Pixels.Bytes(), before);
+    preview->click();
+    EXPECT_EQ(Active().Pixels.Bytes(), blurred(7));
+    EXPECT_EQ(Hist().EntryCount(), entries) << "a preview is no history entry";
     view->findChild<QPushButton*>("CancelButton")->click();
     ASSERT_TRUE(SpinUntil([&] { return VisibleWindow("FilterParametersView") == nullptr; }));
     QApplication::processEvents();

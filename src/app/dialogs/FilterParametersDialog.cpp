@@ -116,8 +116,14 @@ FilterParametersView::FilterParametersView(std::shared_ptr<FilterParametersDialo
     follow_ = ScopedSubscription(viewModel_->ValueChanged, [this](size_t index) { Sync(index); });
     root->addStretch(1);
 
+    auto* preview = new QCheckBox;
+    preview->setObjectName(QStringLiteral("PreviewCheckBox"));
+    panel::FollowKey(preview, "Ui.Preview");
+    preview->setChecked(viewModel_->IsPreviewEnabled());
+    connect(preview, &QCheckBox::toggled, this, [this](bool on) { viewModel_->SetPreviewEnabled(on); });
     QHBoxLayout* buttons =
         dialog::CancelAcceptRow(viewModel_->CancelCommand(), viewModel_->ApplyCommand(), "OkButton", "Ui.OK");
+    buttons->insertWidget(0, preview);
     root->addLayout(buttons);
 }
 

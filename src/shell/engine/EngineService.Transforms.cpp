@@ -102,6 +102,13 @@ bool EngineService::ApplyFilterPreview(const std::string& filterId, const JsonVa
     return changed;
 }
 
+bool EngineService::RestorePreviewPixels(uint64_t layerId, const PixelBuffer& pixels, uint32_t width, uint32_t height,
+                                         int32_t activeIndex) {
+    const bool restored = engine_->RestorePreviewPixels(layerId, pixels, width, height, activeIndex);
+    if (restored) RefreshAndNotify();
+    return restored;
+}
+
 // ---- Clone stamp ----
 
 std::optional<CloneSourceInfo> EngineService::SetCloneSource(float x, float y) {

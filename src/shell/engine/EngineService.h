@@ -431,6 +431,10 @@ public:
     bool RestoreTransformPreviewBaseline();
     // A filter dialog's live preview on the active layer; no history.
     bool ApplyFilterPreview(const std::string& filterId, const JsonValue* parameters);
+    // Puts the pixels a preview saved back into its layer (no history) and
+    // shows them.
+    bool RestorePreviewPixels(uint64_t layerId, const PixelBuffer& pixels, uint32_t width, uint32_t height,
+                              int32_t activeIndex);
 
     // ---- Text layers ----
     // The layout queries fill the engine's layout caches, so they are not

@@ -22,6 +22,12 @@ void FilterParametersDialogViewModel::SetValue(size_t index, double value) {
 
 JsonValue FilterParametersDialogViewModel::Parameters() const { return FilterRows::ParametersOf(row_, values_); }
 
+void FilterParametersDialogViewModel::SetPreviewEnabled(bool on) {
+    if (previewEnabled_ == on) return;
+    previewEnabled_ = on;
+    PreviewEnabledChanged.Emit();
+}
+
 void FilterParametersDialogViewModel::Apply() {
     applied_ = true;
     RequestClose.Emit();

@@ -13,7 +13,8 @@ namespace zamo {
 // The parameter dialog of a filter row: one value per parameter of the row,
 // starting at its default and kept inside its range. OK (Apply) confirms the
 // values, Cancel does not; both ask the view to close, and whoever opened
-// the dialog applies the confirmed parameter object.
+// the dialog applies the confirmed parameter object; while it is open the
+// opener previews the values on the canvas when the preview switch is on.
 class FilterParametersDialogViewModel {
 public:
     explicit FilterParametersDialogViewModel(const FilterRow& row);
@@ -31,6 +32,11 @@ public:
     // The parameter object of the current values.
     JsonValue Parameters() const;
 
+    // Whether the canvas previews the current values (on when it opens).
+    bool IsPreviewEnabled() const { return previewEnabled_; }
+    void SetPreviewEnabled(bool on);
+    Event<> PreviewEnabledChanged;
+
     void Apply();
     void Cancel();
     RelayCommand<>& ApplyCommand() { return applyCommand_; }
@@ -45,6 +51,7 @@ private:
     const FilterRow& row_;
     std::vector<double> values_;
     bool applied_ = false;
+    bool previewEnabled_ = true;
     RelayCommand<> applyCommand_;
     RelayCommand<> cancelCommand_;
 };

@@ -7,6 +7,7 @@
 #include "filter/FilterRows.h"
 #include "shell/documents/FileCommandHost.h"
 #include "shell/engine/EngineService.h"
+#include "shell/filters/FilterLivePreview.h"
 #include "shell/filters/FilterParametersDialogViewModel.h"
 #include "shell/filters/FilterRowCommands.h"
 #include "shell/filters/FiltersViewModel.h"
@@ -87,8 +88,22 @@ Task<> FiltersViewModel::ApplyFilterAsync(std::string filterId) {
             co_return;
         }
         const auto dialog = std::make_shared<FilterParametersDialogViewModel>(row);
-        co_await dialogs->ShowFilterParameters(dialog);
-        if (!*alive || !dialog->WasApplied()) co_return;
+        // The canvas follows the dialog's values until it closes; the layer
+        // then gets its own bytes back, and an applied filter runs on them
+        // below with one history entry.
+        FilterLivePreview preview(
+            service, Context().Ui(), FilterLivePreview::SliderDebounce, filterId,
+            [dialog] { return dialog->Parameters(); }, [dialog] { return dialog->IsPreviewEnabled(); });
+        {
+            const ScopedSubscription values(dialog->ValueChanged, [&preview](size_t) { preview.SchedulePreview(); });
+            const ScopedSubscription toggled(dialog->PreviewEnabledChanged, [&preview] { preview.RenderNow(); });
+            preview.Render();
+            co_await dialogs->ShowFilterParameters(dialog);
+        }
+        preview.Stop();
+        if (!*alive) co_return;
+        preview.Restore();
+        if (!dialog->WasApplied()) co_return;
         parameters = dialog->Parameters();
     }
     IUiDispatcher* const ui = Context().Ui();

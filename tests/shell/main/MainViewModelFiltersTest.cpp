@@ -7,6 +7,7 @@
 #include "filter/FilterRows.h"
 #include "shell/documents/ScriptedFileHost.h"
 #include "shell/filters/FilterDialogCommands.h"
+#include "shell/filters/FilterLivePreview.h"
 #include "shell/filters/FilterParametersDialogViewModel.h"
 #include "shell/filters/FilterRowCommands.h"
 #include "shell/filters/FiltersViewModel.h"
@@ -181,6 +182,40 @@ TEST_F(MainViewModelFiltersTest, RecentFiltersKeepTheLastThreeWithTheirCommands)
     for (const RecentFilterItem& item : vm_->FiltersFeature().RecentFilters()) ids.push_back(item.Id);
     EXPECT_EQ(ids, (std::vector<std::string>{"grayscale", "wood_frame", "shear"}));
     EXPECT_TRUE(vm_->FiltersFeature().HasRecentFilters());
+}
+
+// While a parameter dialog is open the layer previews its values, a burst
+// of changes rendering once, and nothing enters the history; Cancel gives
+// the layer its own bytes back, and the preview switch shows them too.
+TEST_F(MainViewModelFiltersTest, AParameterDialogPreviewsItsValuesOnTheLayerUntilItCloses) {
+    ScriptedApplicationDialogs dialogs;
+    vm_->SetApplicationDialogHost(&dialogs);
+    for (int32_t y = 0; y < 64; ++y)
+        for (int32_t x = 48; x < 96; ++x) L().SetPixel(x, y, Rgba{250, 250, 250, 255});
+    const std::vector<uint8_t> before = L().Pixels.Bytes();
+    const int32_t entries = Hist().EntryCount();
+    const auto blurred = [&](float radius) {
+        auto expected = Layer::WithPixels("expected", 96, 64, before, LayerType::Raster);
+        FilterOps::ApplyGaussianBlur(*expected, radius);
+        return expected->Pixels.Bytes();
+    };
+    dialogs.FilterAnswer = [&](FilterParametersDialogViewModel& dialog) {
+        EXPECT_EQ(L().Pixels.Bytes(), blurred(2)) << "the defaults show as the dialog opens";
+        dialog.SetValue(0, 5);
+        dialog.SetValue(0, 6);
+        EXPECT_EQ(L().Pixels.Bytes(), blurred(2)) << "a slider's run renders after it stops";
+        ui_.AdvanceBy(FilterLivePreview::SliderDebounce);
+        EXPECT_EQ(L().Pixels.Bytes(), blurred(6));
+        dialog.SetPreviewEnabled(false);
+        EXPECT_EQ(L().Pixels.Bytes(), before);
+        dialog.SetPreviewEnabled(true);
+        EXPECT_EQ(L().Pixels.Bytes(), blurred(6));
+        EXPECT_EQ(Hist().EntryCount(), entries);
+        dialog.CancelCommand().Execute({});
+    };
+    Apply("gaussian_blur");
+    EXPECT_EQ(L().Pixels.Bytes(), before);
+    EXPECT_EQ(Hist().EntryCount(), entries);
 }
 
 // A filter whose row asks for parameters opens their dialog; OK applies the

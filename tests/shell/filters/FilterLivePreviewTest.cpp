@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "core/Errors.h"
+#include "core/Json.h"
+#include "filter/FilterOps.h"
+#include "shell/engine/EngineService.h"
+#include "shell/engine/EngineServiceTestAccess.h"
+#include "shell/filters/FilterLivePreview.h"
+#include "shell/mvvm/ManualUiDispatcher.h"
+
+namespace zamo {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A 32 x 24 document whose layer has a hard vertical edge, so that a blur
+// changes it, and a preview of the Gaussian blur with a radius the test sets.
+class FilterLivePreviewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        service_ = std::make_shared<EngineService>(ui_, 32, 24);
+        Layer& layer = Target();
+        for (int32_t y = 0; y < 24; ++y)
+            for (int32_t x = 0; x < 32; ++x)
+                layer.SetPixel(x, y, x < 16 ? Rgba{20, 40, 60, 255} : Rgba{240, 230, 220, 255});
+        layer.MarkContentChanged();
+        service_->RefreshComposite();
+        saved_ = layer.Pixels.Bytes();
+        entries_ = service_->HistoryLen();
+    }
+    Layer& Target() { return *MutableEngine(*service_).MutableDocument().ActiveLayerRef(); }
+    std::unique_ptr<FilterLivePreview> Make(std::chrono::milliseconds debounce) {
+        return std::make_unique<FilterLivePreview>(
+            service_, &ui_, debounce, "gaussian_blur",
+            [this] { return ParseJson("{\"radius\":" + std::to_string(radius_) + "}"); }, [this] { return enabled_; });
+    }
+    std::vector<uint8_t> Blurred(int radius) {
+        auto copy = Layer::WithPixels("copy", 32, 24, saved_, LayerType::Raster);
+        FilterOps::ApplyGaussianBlur(*copy, radius);
+        return copy->Pixels.Bytes();
+    }
+
+    ManualUiDispatcher ui_;
+    std::shared_ptr<EngineService> service_;
+    std::vector<uint8_t> saved_;
+    int entries_ = 0;
+    int radius_ = 3;
+    bool enabled_ = true;
+};
+
+TEST_F(FilterLivePreviewTest, TheLayerShowsTheSettingsAndGetsItsOwnBytesBackWithoutHistory) {
+    auto preview = Make(0ms);
+    ASSERT_TRUE(preview->HasTarget());
+    preview->Render();
+    EXPECT_EQ(Target().Pixels.Bytes(), Blurred(3));
+    preview->Render();
+    EXPECT_EQ(preview->RenderApplyCount(), 1) << "the same settings run the filter once";
+
+    radius_ = 6;
+    preview->SchedulePreview();  // no debounce: at once
+    EXPECT_EQ(Target().Pixels.Bytes(), Blurred(6)) << "each render starts from the saved pixels";
+    EXPECT_EQ(preview->RenderApplyCount(), 2);
+
+    enabled_ = false;
+    preview->RenderNow();
+    EXPECT_EQ(Target().Pixels.Bytes(), saved_) << "switched off, the layer shows its own pixels";
+    enabled_ = true;
+    preview->RenderNow();
+    EXPECT_EQ(preview->RenderApplyCount(), 3) << "on again, the filter runs again";
+
+    preview->Stop();
+    preview->Restore();
+    EXPECT_EQ(Target().Pixels.Bytes(), saved_);
+    EXPECT_EQ(service_->HistoryLen(), entries_) << "a preview records nothing";
+    EXPECT_EQ(*service_->CompositeBytes(), MutableEngine(*service_).GetCompositePixels())
+        << "the canvas shows the restored layer";
+}
+
+TEST_F(FilterLivePreviewTest, ABurstOfChangesRendersOnceADebounceAfterTheLast) {
+    auto preview = Make(FilterLivePreview::SliderDebounce);
+    for (int radius : {2, 4, 5}) {
+        radius_ = radius;
+        preview->SchedulePreview();
+        ui_.AdvanceBy(50ms);
+    }
+    EXPECT_EQ(preview->RenderApplyCount(), 0);
+    EXPECT_EQ(Target().Pixels.Bytes(), saved_);
+    ui_.AdvanceBy(40ms);
+    EXPECT_EQ(preview->RenderApplyCount(), 1);
+    EXPECT_EQ(Target().Pixels.Bytes(), Blurred(5));
+
+    // A pending render dies with Stop; Dispose (twice) leaves no timer behind.
+    radius_ = 1;
+    preview->SchedulePreview();
+    preview->Stop();
+    ui_.AdvanceBy(200ms);
+    EXPECT_EQ(preview->RenderApplyCount(), 1);
+    preview->Dispose();
+    preview->Dispose();
+    preview->SchedulePreview();
+    ui_.AdvanceBy(200ms);
+    EXPECT_EQ(preview->RenderApplyCount(), 1);
+}
+
+TEST_F(FilterLivePreviewTest, APaintLockedLayerShowsItsPixelsAndTheActiveLayerComesBack) {
+    auto preview = Make(0ms);
+    preview->Render();
+    ASSERT_NE(Target().Pixels.Bytes(), saved_);
+    const uint64_t id = Target().Id;
+    service_->SetLayerLockFlags(id, LayerLockFlags::Paint);
+    EXPECT_TRUE(preview->IsBlockedByPaintLock());
+    preview->Render();
+    EXPECT_EQ(MutableEngine(*service_).MutableDocument().GetLayerById(id)->Pixels.Bytes(), saved_);
+    EXPECT_EQ(preview->RenderApplyCount(), 1);
+    service_->SetLayerLockFlags(id, LayerLockFlags::None);
+
+    // Another layer made active meanwhile: the next restore makes the
+    // previewed one active again.
+    service_->AddLayer("other");
+    ASSERT_NE(MutableEngine(*service_).GetDocument().ActiveLayerRef()->Id, id);
+    preview->Restore();
+    EXPECT_EQ(MutableEngine(*service_).GetDocument().ActiveLayerRef()->Id, id);
+}
+
+TEST(FilterLivePreviewArguments, MissingPartsAreNamedAndNoDocumentMeansNoTarget) {
+    const auto params = [] { return ParseJson("{}"); };
+    const auto on = [] { return true; };
+    struct Case {
+        std::string Id;
+        std::function<JsonValue()> Params;
+        std::function<bool()> Enabled;
+        const char* Named;
+    };
+    for (const Case& c : {Case{"", params, on, "filterId"}, Case{"invert", nullptr, on, "buildParams"},
+                          Case{"invert", params, nullptr, "previewEnabled"}}) {
+        try {
+            FilterLivePreview preview(nullptr, nullptr, 0ms, c.Id, c.Params, c.Enabled);
+            ADD_FAILURE() << c.Named << " was not checked";
+        } catch (const ArgumentError& error) {
+            EXPECT_EQ(error.ParamName(), c.Named);
+        }
+    }
+    FilterLivePreview preview(nullptr, nullptr, 0ms, "invert", params, on);
+    EXPECT_FALSE(preview.HasTarget());
+    EXPECT_FALSE(preview.IsBlockedByPaintLock());
+    preview.Render();
+    preview.Restore();
+    EXPECT_EQ(preview.RenderApplyCount(), 0);
+}
+
+}  // namespace
+}  // namespace zamo
