@@ -332,6 +332,7 @@ void CanvasView::paintEvent(QPaintEvent*) {
         PaintVectorSelectOverlay(p, c);
         PaintCloneOverlay(p, c);
         PaintShapeDragPreview(p, c);
+        PaintGradientDragPreview(p, c);
         PaintRemovalOverlay(p, c);
         PaintTextFrameAndCaret(p, c, devicePixelRatioF());
         PaintShapeAngleLabel(p, c);

@@ -1,5 +1,7 @@
 #include "app/CloneOverlay.h"
 
+#include <utility>
+
 #include "shell/canvas/CanvasController.h"
 
 namespace zamo {
@@ -85,6 +87,38 @@ void PaintShapeDragPreview(QPainter& p, const CanvasController& canvas) {
         p.drawEllipse(r);
     else
         p.drawRect(r);
+    p.restore();
+}
+
+void PaintGradientDragPreview(QPainter& p, const CanvasController& canvas) {
+    const std::optional<CanvasController::GradientDrag> drag = canvas.GradientDragPreview();
+    if (!drag) return;
+    const QPointF start = ToQt(drag->Start), end = ToQt(drag->End);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(Qt::NoBrush);
+    // Black under white, so the line shows over light and dark pixels alike.
+    p.setPen(Pen(Qt::black, 2.0));
+    p.drawLine(start, end);
+    p.setPen(Pen(Qt::white, 1.0));
+    p.drawLine(start, end);
+    if (drag->Radius) {
+        for (const auto& [colour, width] : {std::pair{QColor(Qt::black), 2.0}, std::pair{QColor(Qt::white), 1.0}}) {
+            QPen dashed = Pen(colour, width);
+            dashed.setStyle(Qt::DashLine);
+            p.setPen(dashed);
+            p.drawEllipse(start, *drag->Radius, *drag->Radius);
+        }
+    }
+    // Each end shows the colour it starts or ends with.
+    for (const auto& [at, fill] : {std::pair{start, drag->StartColor}, std::pair{end, drag->EndColor}}) {
+        p.setPen(Pen(Qt::black, 1.5));
+        p.setBrush(QColor(fill[0], fill[1], fill[2], fill[3]));
+        p.drawEllipse(at, 5.0, 5.0);
+        p.setPen(Pen(Qt::white, 0.75));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(at, 5.0, 5.0);
+    }
     p.restore();
 }
 

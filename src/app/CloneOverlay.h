@@ -14,4 +14,8 @@ void PaintCloneOverlay(QPainter& p, const CanvasController& canvas);
 // ellipse tool) or, for the line-like tools, its segment, turned by its angle.
 void PaintShapeDragPreview(QPainter& p, const CanvasController& canvas);
 
+// The gradient being dragged: its line, the radial kind's dashed circle and
+// a marker of each end's colour.
+void PaintGradientDragPreview(QPainter& p, const CanvasController& canvas);
+
 }  // namespace zamo

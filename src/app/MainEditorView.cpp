@@ -4,7 +4,6 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
-#include "app/CanvasView.h"
 #include "app/EditorDialog.h"
 #include "app/MainWindow.h"
 #include "app/PresentationDiagnostics.h"
@@ -12,7 +11,6 @@
 #include "app/ViewModelBinding.h"
 #include "app/WorkspaceChrome.h"
 #include "core/Errors.h"
-#include "shell/i18n/I18nService.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/mvvm/ICommand.h"
 
@@ -73,17 +71,7 @@ void MainEditorView::keyPressEvent(QKeyEvent* event) {
         }
     }
     if (chord.Key == "F12" && chord.Ctrl && chord.Shift) {
-        CanvasView* target = nullptr;
-        for (CanvasView* canvas : findChildren<CanvasView*>())
-            if (canvas->isVisible() && canvas->Engine()) {
-                target = canvas;
-                break;
-            }
-        if (target)
-            PresentationDiagnostics::Capture(*target, viewModel_);
-        else
-            viewModel_.SetStatusMessage(
-                I18nService::Instance().GetString("Code.Status.PresentationCaptureNoVisibleCanvas"));
+        PresentationDiagnostics::CaptureShownCanvas(*this, viewModel_);
         event->accept();
         return;
     }

@@ -14,6 +14,7 @@
 #include "app/EditorDialog.h"
 #include "app/LayoutShot.h"
 #include "app/MenuBuilder.h"
+#include "app/PresentationDiagnostics.h"
 #include "app/QtKeyChord.h"
 #include "app/QtPlacementWindow.h"
 #include "app/TitleBar.h"
@@ -117,6 +118,11 @@ MainWindow::MainWindow(MainViewModel& viewModel, QWidget* parent)
     splash_->setGeometry(rect());
     splash_->raise();
     keyTarget_->CustomShortcuts = [this](const KeyChord& chord) { return viewModel_.TryDispatchCustomShortcut(chord); };
+    // Ctrl+Shift+F12 captures how the document shown here is presented.
+    keyTarget_->PresentationCapture = [this](const KeyChord&) {
+        PresentationDiagnostics::CaptureShownCanvas(*this, viewModel_);
+        return true;
+    };
     const MenuBuilder::CustomGestureLookup customGesture = [this](std::string_view key) {
         return viewModel_.FindCustomShortcut(key);
     };

@@ -164,4 +164,17 @@ std::filesystem::path Capture(CanvasView& canvas, MainViewModel& viewModel, std:
     }
 }
 
+std::filesystem::path CaptureShownCanvas(QWidget& within, MainViewModel& viewModel, std::filesystem::path root) {
+    CanvasView* shown = nullptr;
+    for (CanvasView* canvas : within.findChildren<CanvasView*>()) {
+        if (!canvas->isVisible() || !canvas->Engine()) continue;
+        if (!shown || canvas->Engine() == viewModel.ActiveEngine().get()) shown = canvas;
+    }
+    if (!shown) {
+        viewModel.SetStatusMessage(I18nService::Instance().GetString("Code.Status.PresentationCaptureNoVisibleCanvas"));
+        return {};
+    }
+    return Capture(*shown, viewModel, std::move(root));
+}
+
 }  // namespace zamo::PresentationDiagnostics

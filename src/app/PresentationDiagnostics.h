@@ -7,6 +7,8 @@
 
 #include <QByteArray>
 
+class QWidget;
+
 namespace zamo {
 
 class CanvasView;
@@ -30,6 +32,9 @@ CaptureFiles BuildCapture(CanvasView& canvas, EngineService& engine);
 // an earlier capture; sets the status message and returns the folder, or an
 // empty path when nothing was written.
 std::filesystem::path Capture(CanvasView& canvas, MainViewModel& viewModel, std::filesystem::path root = {});
+// The capture of the canvas shown inside the window or view (the active
+// document's when several are shown); says so when none is shown.
+std::filesystem::path CaptureShownCanvas(QWidget& within, MainViewModel& viewModel, std::filesystem::path root = {});
 
 }  // namespace PresentationDiagnostics
 

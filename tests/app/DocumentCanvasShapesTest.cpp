@@ -14,10 +14,6 @@ namespace {
 
 class DocumentCanvasShapesTest : public test::RuntimeCanvasTest {
 protected:
-    QPoint OnScreen(float x, float y) {
-        const std::optional<PointD> p = canvas->Controller().Camera().ToScreen(x, y);
-        return p ? QPoint(static_cast<int>(std::lround(p->X)), static_cast<int>(std::lround(p->Y))) : QPoint();
-    }
     const std::vector<VectorShape>* Shapes() { return MutableEngine(engine()).ActiveVectorShapes(); }
 };
 

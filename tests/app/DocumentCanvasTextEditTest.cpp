@@ -11,38 +11,13 @@
 namespace zamo {
 namespace {
 
-class DocumentCanvasTextEditTest : public test::RuntimeCanvasTest {
+class DocumentCanvasTextEditTest : public test::KeyedRuntimeCanvasTest {
 protected:
-    // Without the start-up splash, which holds back every key while it shows.
-    void SetUp() override {
-        hadNoSplash_ = qEnvironmentVariableIsSet("ZAMO_NO_SPLASH");
-        qputenv("ZAMO_NO_SPLASH", "1");
-        test::RuntimeCanvasTest::SetUp();
-    }
-    void TearDown() override {
-        test::RuntimeCanvasTest::TearDown();
-        if (!hadNoSplash_) qunsetenv("ZAMO_NO_SPLASH");
-    }
-    QPoint OnScreen(float x, float y) {
-        const std::optional<PointD> p = canvas->Controller().Camera().ToScreen(x, y);
-        return p ? QPoint(static_cast<int>(std::lround(p->X)), static_cast<int>(std::lround(p->Y))) : QPoint();
-    }
-    // The window active and the canvas focused, so that typed keys reach the
-    // text rather than the window's shortcuts.
-    void FocusCanvas() {
-        runtime->Window()->activateWindow();
-        QApplication::setActiveWindow(runtime->Window());
-        canvas->setFocus();
-        QCoreApplication::processEvents();
-    }
     void Click(QPoint p) {
         QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, p);
         QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, p);
         QCoreApplication::processEvents();
     }
-
-private:
-    bool hadNoSplash_ = false;
 };
 
 TEST_F(DocumentCanvasTextEditTest, TheCanvasSessionIsTheViewModelsActiveTextEdit) {

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QAction>
 #include <QMenu>
@@ -81,6 +83,11 @@ protected:
 
     MainViewModel& vm() { return runtime->ViewModel(); }
     EngineService& engine() { return *tab->Engine(); }
+    // A document point in control coordinates, to the nearest unit.
+    QPoint OnScreen(float x, float y) {
+        const std::optional<PointD> p = canvas->Controller().Camera().ToScreen(x, y);
+        return p ? QPoint(static_cast<int>(std::lround(p->X)), static_cast<int>(std::lround(p->Y))) : QPoint();
+    }
     // A left-button drag on the canvas, in control coordinates.
     void Drag(QPoint from, QPoint to) {
         QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, from);
@@ -93,6 +100,32 @@ protected:
     std::unique_ptr<ApplicationRuntime> runtime;
     std::shared_ptr<DocumentViewModel> tab;
     DocumentCanvas* canvas = nullptr;
+};
+
+// The same for tests that type: without the start-up splash, which holds
+// back every key while it shows.
+class KeyedRuntimeCanvasTest : public RuntimeCanvasTest {
+protected:
+    void SetUp() override {
+        hadNoSplash_ = qEnvironmentVariableIsSet("ZAMO_NO_SPLASH");
+        qputenv("ZAMO_NO_SPLASH", "1");
+        RuntimeCanvasTest::SetUp();
+    }
+    void TearDown() override {
+        RuntimeCanvasTest::TearDown();
+        if (!hadNoSplash_) qunsetenv("ZAMO_NO_SPLASH");
+    }
+    // The window active and the canvas focused, so that typed keys reach the
+    // canvas rather than another control.
+    void FocusCanvas() {
+        runtime->Window()->activateWindow();
+        QApplication::setActiveWindow(runtime->Window());
+        canvas->setFocus();
+        QCoreApplication::processEvents();
+    }
+
+private:
+    bool hadNoSplash_ = false;
 };
 
 }  // namespace zamo::test

@@ -153,8 +153,10 @@ void CanvasController::CommitShape() {
     style.Fill = options.ShapeFill;
     style.PolygonSides = options.PolygonSides;
     style.StarPoints = options.StarPoints;
-    // With mirror painting on, the shape and its mirror copies are painted
-    // into the active layer; otherwise it stays an editable vector shape.
+    // With mirror painting on or in the raster create mode, the shape (and
+    // its mirror copies) is painted into the active layer; otherwise it stays
+    // an editable vector shape.
+    const bool paint = options.ShapeRaster || engine_->MirrorTool().Config.Enabled;
     const vector::CustomShapeTemplate* customShape = options.CustomShape ? &*options.CustomShape : nullptr;
     if (std::optional<VectorShape> shape = CreateShapeForTool(tool_, *box, style, customShape)) {
         // A connector's ends are the raw drag points, each moved onto a port
@@ -170,13 +172,13 @@ void CanvasController::CommitShape() {
             connector->Target = target ? ConnectorEndpoint{target->ShapeId, target->Port} : ConnectorEndpoint{};
         }
         connectorSnapTarget_.reset();
-        if (engine_->MirrorTool().Config.Enabled)
+        if (paint)
             engine_->DrawSymmetricVectorShape(*shape);
         else
             engine_->AddVectorShape(*shape);
         // The new vector shape is selected, ready for its handles.
         if (const std::vector<VectorShape>* live = engine_->Engine().ActiveVectorShapes();
-            live && !live->empty() && !engine_->MirrorTool().Config.Enabled) {
+            live && !live->empty() && !paint) {
             selectedShapeIndex_ = static_cast<int32_t>(live->size()) - 1;
             NotifyVectorShapeSelectionChanged();
         }

@@ -6,7 +6,8 @@
 #include "shell/canvas/CanvasController.h"
 
 // The rings the canvas draws about the pointer (the brush footprint and the
-// eyedropper's sampled square) and the angle label of a line drag.
+// eyedropper's sampled square), the gradient drag and the angle label of a
+// line drag.
 namespace zamo {
 
 namespace {
@@ -58,6 +59,17 @@ std::optional<CanvasRect> CanvasController::EyedropperSquare() const {
     const std::optional<PointD> b = camera_.ToScreen(x + half + 1, y + half + 1);
     if (!a || !b) return std::nullopt;
     return CanvasRect{std::min(a->X, b->X), std::min(a->Y, b->Y), std::abs(b->X - a->X), std::abs(b->Y - a->Y)};
+}
+
+std::optional<CanvasController::GradientDrag> CanvasController::GradientDragPreview() const {
+    if (!isDrawing_ || tool_ != ToolKind::Gradient || !dragStartX_ || !dragStartY_ || !currentPointerPos_)
+        return std::nullopt;
+    const std::optional<PointD> start = camera_.ToScreen(*dragStartX_, *dragStartY_);
+    if (!start) return std::nullopt;
+    GradientDrag drag{*start, *currentPointerPos_, StrokeColor, SecondaryColor, std::nullopt};
+    const double r = std::hypot(drag.End.X - drag.Start.X, drag.End.Y - drag.Start.Y);
+    if (ToolOptions().GradientKind == 1 && r > 1) drag.Radius = r;
+    return drag;
 }
 
 std::optional<CanvasController::AngleLabel> CanvasController::ShapeAngleLabel() const {

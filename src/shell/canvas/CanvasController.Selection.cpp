@@ -19,10 +19,6 @@ bool IsPolygonSelectionTool(ToolKind tool) {
     return tool == ToolKind::PolygonSelect || tool == ToolKind::MagneticLasso;
 }
 
-bool PaintsQuickMask(ToolKind tool) {
-    return tool == ToolKind::Pen || tool == ToolKind::Brush || tool == ToolKind::Eraser || tool == ToolKind::Spray;
-}
-
 uint32_t ClampedCoordinate(float v, uint32_t size) { return size == 0 ? 0 : std::min(SaturateToUInt32(v), size - 1); }
 
 }  // namespace
@@ -61,7 +57,7 @@ void CanvasController::PaintQuickMaskAt(PointF point, KeyModifiers modifiers) {
 }
 
 bool CanvasController::PressQuickMask(const PointerInput& e, PointF point) {
-    if (!QuickMaskActive() || !PaintsQuickMask(tool_)) return false;
+    if (!QuickMaskActive() || !ToolKinds::IsDrawTool(tool_)) return false;
     isDrawing_ = true;
     quickMaskDragging_ = true;
     engine_->QuickMaskResetStroke();

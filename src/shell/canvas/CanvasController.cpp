@@ -323,7 +323,7 @@ bool CanvasController::OnKeyDown(const KeyInput& e) {
     if (e.Key == CanvasKey::Escape && QuickMaskActive()) {
         quickMaskDragging_ = false;
         isDrawing_ = false;
-        engine_->CancelQuickMask();
+        if (!workspace_ || !workspace_->CancelQuickMask()) engine_->CancelQuickMask();
         Repaint();
         return true;
     }

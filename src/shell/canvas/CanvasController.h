@@ -446,6 +446,15 @@ public:
     // The eyedropper's sampled square about the pixel under the pointer, in
     // control units; none for a one-pixel sample.
     std::optional<CanvasRect> EyedropperSquare() const;
+    // The gradient being dragged, in control units: from the start, the
+    // brush colour's end, to the pointer, the secondary colour's; the radial
+    // kind also rings the start once the drag is longer than one unit.
+    struct GradientDrag {
+        PointD Start, End;
+        Rgba StartColor{}, EndColor{};
+        std::optional<double> Radius;
+    };
+    std::optional<GradientDrag> GradientDragPreview() const;
 
     // ---- Shape tools (CanvasController.Clone.cpp) ----
 

@@ -23,6 +23,9 @@ struct CanvasToolOptions {
     // The shape tools; a stroke of 0 takes the brush size.
     float ShapeStrokeSize = 0;
     bool ShapeFill = true;
+    // A drawn shape is painted into the active layer's pixels instead of
+    // staying an editable vector shape.
+    bool ShapeRaster = false;
     uint32_t PolygonSides = 6;
     uint32_t StarPoints = 5;
     // The template the custom-shape tool draws; none draws nothing.

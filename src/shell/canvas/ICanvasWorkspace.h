@@ -48,6 +48,9 @@ public:
     virtual CanvasToolOptions ToolOptions() const { return {}; }
     // The brush hardness (0..100) the quick mask paints with.
     virtual double BrushHardness() const { return 0; }
+    // Escape in the quick mask: true when the workspace cancelled it (giving
+    // back the tool it replaced and saying so); false leaves it to the canvas.
+    virtual bool CancelQuickMask() { return false; }
     // Whether a pixel transform keeps to the selection.
     virtual bool TransformSelectionScope() const { return false; }
     // Told when a free-transform session opens or closes.

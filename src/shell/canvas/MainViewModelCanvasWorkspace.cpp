@@ -8,6 +8,7 @@
 #include "shell/i18n/I18nService.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/panels/HistoryViewModel.h"
+#include "shell/selection/SelectionViewModel.h"
 #include "shell/svg/SvgEditViewModel.h"
 #include "shell/tools/ShapeInspectorViewModel.h"
 #include "shell/tools/ToolSettingsViewModel.h"
@@ -48,6 +49,14 @@ CanvasToolOptions MainViewModelCanvasWorkspace::ToolOptions() const {
 }
 
 double MainViewModelCanvasWorkspace::BrushHardness() const { return viewModel_.BrushFeature().BrushHardness(); }
+
+bool MainViewModelCanvasWorkspace::CancelQuickMask() {
+    // The view model acts on the active document; another tab's canvas
+    // cancels its own quick mask.
+    if (!ServesActiveDocument()) return false;
+    viewModel_.SelectionFeature().CancelQuickMask();
+    return true;
+}
 
 void MainViewModelCanvasWorkspace::ShowStatus(std::string_view key, std::vector<std::string> arguments) {
     viewModel_.SetStatusMessage(I18nService::Instance().GetString(key, arguments));

@@ -29,6 +29,7 @@ public:
     void Redo() override;
     CanvasToolOptions ToolOptions() const override;
     double BrushHardness() const override;
+    bool CancelQuickMask() override;
     void ShowStatus(std::string_view key, std::vector<std::string> arguments) override;
     void ShowShapeProperties() override;
     void VectorShapeSelected(int32_t shapeIndex) override;

@@ -398,7 +398,26 @@ void ViewViewModel::SetCursorPositionText(std::string text) {
 }
 
 void ViewViewModel::UpdateCursorCoordinates(int32_t x, int32_t y) {
-    SetCursorPositionText(std::to_string(x) + ", " + std::to_string(y) + " px");
+    std::string text = std::to_string(x) + ", " + std::to_string(y) + " px";
+    if (const auto size = SelectionSize())
+        text += "   " + std::to_string(size->first) + " x " + std::to_string(size->second);
+    SetCursorPositionText(std::move(text));
+}
+
+std::optional<std::pair<uint32_t, uint32_t>> ViewViewModel::SelectionSize() {
+    const std::shared_ptr<EngineService> engine = ActiveDocument();
+    if (!engine) return std::nullopt;
+    const uint64_t generation = engine->Engine().SelectionGeneration();
+    // The pointer moves far more often than the selection changes: the
+    // bounds are scanned again only for another document or selection.
+    if (sizedDocument_.lock() != engine || sizedGeneration_ != generation) {
+        sizedDocument_ = engine;
+        sizedGeneration_ = generation;
+        const std::optional<MaskBounds> box = engine->Engine().TryGetSelectionBounds();
+        selectionSize_.reset();
+        if (box) selectionSize_ = std::pair{box->MaxX - box->MinX + 1, box->MaxY - box->MinY + 1};
+    }
+    return selectionSize_;
 }
 
 void ViewViewModel::ClearCursorCoordinates() { SetCursorPositionText("- , -"); }

@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "document/ColorMode.h"
 #include "shell/canvas/CanvasBackdrop.h"
@@ -204,9 +206,17 @@ private:
     void OnSnapSourceChanged(bool) { PublishSvgSnapModes(); }
     void OnSnapDistanceUnitsChanged(double value);
     void SetCursorPositionText(std::string text);
+    // The active document's selection width and height (the box around its
+    // selected pixels), measured once per change of the selection; none
+    // without a selection.
+    std::optional<std::pair<uint32_t, uint32_t>> SelectionSize();
 
     std::string selectedThemeKey_;
     std::string cursorPositionText_;
+    // The readout's measure of the selection: whose, at which generation.
+    std::weak_ptr<EngineService> sizedDocument_;
+    std::optional<uint64_t> sizedGeneration_;
+    std::optional<std::pair<uint32_t, uint32_t>> selectionSize_;
     std::unique_ptr<RelayCommand<std::string>> setGridSpacingCommand_, setSnapDistanceCommand_;
 };
 

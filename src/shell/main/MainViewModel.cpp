@@ -89,11 +89,17 @@ void MainViewModel::CreateFeatures() {
     AdoptFeature(*layersFeature_);
     viewFeature_ = std::make_unique<ViewViewModel>(*this);
     AdoptFeature(*viewFeature_);
-    selectionFeature_ = std::make_unique<SelectionViewModel>(*this);
+    selectionFeature_ =
+        std::make_unique<SelectionViewModel>(*this, SelectionToolHooks{[this] { return ToolsFeature().CurrentTool(); },
+                                                                       [this](ToolKind tool) {
+                                                                           ToolsFeature().RecordFamilyLastUsed(tool);
+                                                                           ToolsFeature().SetCurrentTool(tool);
+                                                                       }});
     AdoptFeature(*selectionFeature_);
     // A document switch, an undo or a tool may end or start the quick mask;
     // a change of layer may allow or forbid a free transform.
     featureNotices_.emplace_back(PropertyChanged, [this](std::string_view name) {
+        if (name == "ActiveEngine") SelectionFeature().ForgetQuickMaskTool();
         if (name == "Engine" || name == "CanUndo" || name == "CanRedo") SelectionFeature().SyncQuickMaskEnabled();
         if (toolSettingsFeature_ &&
             (name == "Engine" || name == "SelectedLayerIndex" || name == "Layers" || name == "CanUndo")) {

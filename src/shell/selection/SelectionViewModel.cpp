@@ -1,9 +1,12 @@
 #include "shell/selection/SelectionViewModel.h"
 
+#include <utility>
+
 #include "engine/Engine.h"
 #include "shell/engine/EngineService.h"
 #include "shell/mvvm/BindingRegistry.h"
 #include "shell/startup/ApplicationDialogHost.h"
+#include "shell/tools/ToolKinds.h"
 
 namespace zamo {
 
@@ -11,7 +14,8 @@ namespace zamo {
 ZAMO_DEFINE_COMMANDS(ZAMO_SELECTION_COMMANDS)
 #undef ZAMO_COMMAND_OWNER
 
-SelectionViewModel::SelectionViewModel(EditorContext& context) : FeatureViewModel(context) {}
+SelectionViewModel::SelectionViewModel(EditorContext& context, SelectionToolHooks hooks)
+    : FeatureViewModel(context), hooks_(std::move(hooks)) {}
 
 SelectionViewModel::~SelectionViewModel() = default;
 
@@ -55,11 +59,35 @@ void SelectionViewModel::OnQuickMaskEnabledChanged(bool enabled) {
     // state replaces the value when it becomes active.
     if (!engine) return;
     if (enabled == engine->Engine().QuickMaskActive()) return;
-    if (enabled)
+    if (enabled) {
         engine->EnterQuickMask();
-    else
+        // The mask is painted with the brush; a painting tool already paints it.
+        const ToolKind tool = hooks_.CurrentTool();
+        if (!ToolKinds::IsDrawTool(tool)) {
+            quickMaskPreviousTool_ = tool;
+            hooks_.SelectTool(ToolKind::Brush);
+        }
+        SetStatusMessage("Quick Mask — paint to edit the selection (red = protected, Q to exit)");
+    } else {
         engine->ExitQuickMask();
+        RestoreQuickMaskTool();
+        SetStatusMessage("Quick Mask exited — selection updated");
+    }
     SyncQuickMaskEnabled();
+}
+
+void SelectionViewModel::CancelQuickMask() {
+    const auto engine = Context().ActiveDocument();
+    if (!engine) return;
+    engine->CancelQuickMask();
+    RestoreQuickMaskTool();
+    SetStatusMessage("Quick Mask cancelled — selection unchanged");
+    SyncQuickMaskEnabled();
+}
+
+void SelectionViewModel::RestoreQuickMaskTool() {
+    const std::optional<ToolKind> previous = std::exchange(quickMaskPreviousTool_, std::nullopt);
+    if (previous) hooks_.SelectTool(*previous);
 }
 
 void SelectionViewModel::SyncQuickMaskEnabled() {

@@ -3,10 +3,13 @@
 // The Select menu's commands and the quick mask: they act on the active
 // document's selection and say what they did in the status line.
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "shell/main/FeatureViewModel.h"
 #include "shell/selection/SelectionModifierDialogViewModel.h"
+#include "shell/tools/ToolKind.h"
 
 namespace zamo {
 
@@ -26,11 +29,19 @@ namespace zamo {
     C(RelayCommand<>, OpenBorderSelectionCommand, OpenBorderSelection, nullptr)   \
     C(RelayCommand<>, OpenSmoothSelectionCommand, OpenSmoothSelection, nullptr)
 
+// The tools the quick mask switches: it paints with the brush and gives the
+// tool back when it ends.
+struct SelectionToolHooks {
+    std::function<ToolKind()> CurrentTool;
+    // Makes the tool current, recorded as its family's last used.
+    std::function<void(ToolKind)> SelectTool;
+};
+
 // The Select menu: select all, deselect and reselect, invert, the quick
 // mask and the Modify dialogs over the active document's selection.
 class SelectionViewModel final : public FeatureViewModel {
 public:
-    explicit SelectionViewModel(EditorContext& context);
+    SelectionViewModel(EditorContext& context, SelectionToolHooks hooks);
     ~SelectionViewModel() override;
 
     ZAMO_REGISTERED_PROPERTIES(ZAMO_SELECTION_PROPERTIES)
@@ -46,6 +57,8 @@ public:
     // With no selection the whole canvas becomes selected.
     void InvertSelection();
     void ToggleQuickMask() { SetQuickMaskEnabled(!QuickMaskEnabled()); }
+    // Leaves the quick mask dropping what was painted: the selection stays.
+    void CancelQuickMask();
     // Select > Modify: the amount dialog over the active document's selection.
     void OpenGrowSelection() { OpenSelectionModifier(SelectionModifierType::Grow); }
     void OpenShrinkSelection() { OpenSelectionModifier(SelectionModifierType::Shrink); }
@@ -56,10 +69,18 @@ public:
     // The property takes the active document's state (a switch of document,
     // an undo or a tool may start or end the quick mask).
     void SyncQuickMaskEnabled();
+    // Another document came forward: the tool switch made for the last one's
+    // quick mask is no longer given back.
+    void ForgetQuickMaskTool() { quickMaskPreviousTool_.reset(); }
 
 private:
     void OnQuickMaskEnabledChanged(bool enabled);
+    // Gives back the tool the quick mask replaced by the brush, if any.
+    void RestoreQuickMaskTool();
     Task<> ShowSelectionModifierDialog(std::shared_ptr<SelectionModifierDialogViewModel> model);
+
+    SelectionToolHooks hooks_;
+    std::optional<ToolKind> quickMaskPreviousTool_;
 };
 
 }  // namespace zamo

@@ -391,6 +391,7 @@ CanvasToolOptions ToolSettingsViewModel::CurrentCanvasToolOptions() const {
     options.RedEyeTolerance = static_cast<float>(tools_.RedEyeTolerance() / 100.0);
     options.ShapeStrokeSize = static_cast<float>(tools_.ShapeStrokeSize());
     options.ShapeFill = ShapeFill();
+    options.ShapeRaster = ShapeCreateMode() == ShapeCreateMode::Raster;
     options.PolygonSides = static_cast<uint32_t>(std::max(3, tools_.PolygonSides()));
     options.StarPoints = static_cast<uint32_t>(std::max(3, tools_.StarPoints()));
     if (std::optional<vector::CustomShapeTemplate> shape = hooks_.CustomShape(tools_.SelectedCustomShapeIndex()))

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 
+#include "shell/canvas/ViewViewModel.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/selection/SelectionViewModel.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
+#include "shell/tools/ToolKinds.h"
+#include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
 namespace {
@@ -62,6 +65,115 @@ TEST_F(MainViewModelSelectionCommandsTest, QuickMaskFollowsTheActiveDocument) {
     vm->SelectionFeature().SetQuickMaskEnabled(false);
     EXPECT_FALSE(MutableEngine(second).QuickMaskActive());
     EXPECT_TRUE(MutableEngine(first).QuickMaskActive());
+}
+
+// The status bar's pointer readout adds the size of the box around the
+// selected pixels while there is a selection.
+TEST_F(MainViewModelSelectionCommandsTest, TheCursorReadoutAddsTheSelectionSize) {
+    auto vm = MakeViewModel();
+    ViewViewModel& view = vm->ViewFeature();
+    auto readout = [&](int32_t x, int32_t y) {
+        view.UpdateCursorCoordinates(x, y);
+        return view.CursorPositionText();
+    };
+    EXPECT_EQ(readout(3, 4), "3, 4 px") << "no document";
+    auto engine = OpenDocument(*vm, 40, 30);
+    EXPECT_EQ(readout(3, 4), "3, 4 px") << "no selection";
+    // Two selected pixels far apart: the box spans both, the gap included.
+    std::vector<uint8_t> mask(40 * 30, 0);
+    mask[2 + 5 * 40] = 255;
+    mask[11 + 7 * 40] = 1;
+    engine->SetSelectionMask(mask);
+    EXPECT_EQ(readout(3, 4), "3, 4 px   10 x 3");
+    EXPECT_EQ(readout(-1, 40), "-1, 40 px   10 x 3");
+    vm->SelectionFeature().SelectAllCommand().Execute({});
+    EXPECT_EQ(readout(0, 0), "0, 0 px   40 x 30") << "a new selection is measured again";
+    vm->SelectionFeature().DeselectCommand().Execute({});
+    EXPECT_EQ(readout(0, 0), "0, 0 px");
+    vm->SelectionFeature().ReselectCommand().Execute({});
+    EXPECT_EQ(readout(0, 0), "0, 0 px   40 x 30");
+    // Another document brings its own selection, or none.
+    auto second = OpenDocument(*vm, 40, 30);
+    EXPECT_EQ(readout(1, 1), "1, 1 px");
+    std::vector<uint8_t> one(40 * 30, 0);
+    one[39 + 29 * 40] = 255;
+    second->SetSelectionMask(one);
+    EXPECT_EQ(readout(1, 1), "1, 1 px   1 x 1");
+    engines_.Activate(engine);
+    EXPECT_EQ(readout(1, 1), "1, 1 px   40 x 30");
+}
+
+// The quick mask paints with the brush: entering it from another tool picks
+// the brush, and leaving it either way gives that tool back.
+TEST_F(MainViewModelSelectionCommandsTest, QuickMaskPicksTheBrushAndGivesTheToolBackOnExitOrCancel) {
+    enum class Way { Exit, Cancel };
+    const struct {
+        ToolKind Start;
+        Way Leave;
+        ToolKind WhileOn;
+        const char* Left;
+    } cases[] = {
+        {ToolKind::Move, Way::Exit, ToolKind::Brush, "Quick Mask exited — selection updated"},
+        {ToolKind::Move, Way::Cancel, ToolKind::Brush, "Quick Mask cancelled — selection unchanged"},
+        {ToolKind::Lasso, Way::Exit, ToolKind::Brush, "Quick Mask exited — selection updated"},
+        // The painting tools paint the mask themselves and stay.
+        {ToolKind::Eraser, Way::Exit, ToolKind::Eraser, "Quick Mask exited — selection updated"},
+        {ToolKind::Spray, Way::Cancel, ToolKind::Spray, "Quick Mask cancelled — selection unchanged"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(ToolKinds::MemberName(c.Start) + (c.Leave == Way::Exit ? " exit" : " cancel"));
+        auto vm = MakeViewModel();
+        auto engine = OpenDocument(*vm, 8, 4);
+        std::vector<uint8_t> left(8 * 4, 0);
+        left[0] = 255;
+        engine->SetSelectionMask(left);
+        ToolsViewModel& tools = vm->ToolsFeature();
+        tools.SetCurrentTool(c.Start);
+
+        vm->SelectionFeature().ToggleQuickMaskCommand().Execute({});
+        EXPECT_TRUE(MutableEngine(engine).QuickMaskActive());
+        EXPECT_EQ(tools.CurrentTool(), c.WhileOn);
+        EXPECT_EQ(vm->StatusMessage(), "Quick Mask — paint to edit the selection (red = protected, Q to exit)");
+        // Entering again changes nothing: the tool to give back stays the first.
+        vm->SelectionFeature().SetQuickMaskEnabled(true);
+        EXPECT_EQ(tools.CurrentTool(), c.WhileOn);
+        MutableEngine(engine).QuickMaskPaint(7, 3, true, 1, 1);
+
+        changed_.clear();
+        if (c.Leave == Way::Exit)
+            vm->SelectionFeature().ToggleQuickMaskCommand().Execute({});
+        else
+            vm->SelectionFeature().CancelQuickMask();
+        EXPECT_FALSE(MutableEngine(engine).QuickMaskActive());
+        EXPECT_FALSE(vm->SelectionFeature().QuickMaskEnabled());
+        EXPECT_NE(std::find(changed_.begin(), changed_.end(), "QuickMaskEnabled"), changed_.end());
+        EXPECT_EQ(tools.CurrentTool(), c.Start);
+        EXPECT_EQ(vm->StatusMessage(), c.Left);
+        ASSERT_TRUE(engine->GetSelectionMask());
+        // Exit takes the painted mask; cancel keeps the selection as it was.
+        EXPECT_EQ((*engine->GetSelectionMask())[7 + 3 * 8], c.Leave == Way::Exit ? 255 : 0);
+        EXPECT_EQ((*engine->GetSelectionMask())[0], 255);
+    }
+}
+
+TEST_F(MainViewModelSelectionCommandsTest, QuickMaskGivesNoToolBackAfterAnotherDocumentCameForward) {
+    auto vm = MakeViewModel();
+    auto first = OpenDocument(*vm);
+    vm->ToolsFeature().SetCurrentTool(ToolKind::Move);
+    vm->SelectionFeature().SetQuickMaskEnabled(true);
+    ASSERT_EQ(vm->ToolsFeature().CurrentTool(), ToolKind::Brush);
+    OpenDocument(*vm);
+    engines_.Activate(first);
+    ASSERT_TRUE(vm->SelectionFeature().QuickMaskEnabled());
+    // The switch belonged to the moment the mode began, on another screen.
+    vm->SelectionFeature().SetQuickMaskEnabled(false);
+    EXPECT_EQ(vm->ToolsFeature().CurrentTool(), ToolKind::Brush);
+    EXPECT_FALSE(MutableEngine(first).QuickMaskActive());
+    // Without a document nothing is cancelled or said.
+    auto bare = std::make_unique<MainViewModel>();
+    bare->SetStatusMessage("");
+    bare->SelectionFeature().CancelQuickMask();
+    EXPECT_EQ(bare->StatusMessage(), "");
 }
 
 }  // namespace
