@@ -25,6 +25,7 @@
 #include "app/panels/StartSurface.h"
 #include "app/panels/ToolSettingsPanel.h"
 #include "app/toolbox/ToolboxPanel.h"
+#include "shell/canvas/MainViewModelCanvasWorkspace.h"
 #include "shell/canvas/ViewViewModel.h"
 #include "shell/dock/DockViewModel.h"
 #include "shell/documents/DocumentTab.h"
@@ -95,7 +96,7 @@ QWidget* CreateDocumentView(MainViewModel& viewModel, DocumentDockable& dockable
     auto* view = new DocumentView(viewModel);
     auto* tab = dynamic_cast<DocumentTab*>(&dockable);
     if (tab && tab->Document()->Engine() && viewModel.UiDispatcher) {
-        auto* canvas = new DocumentCanvas(viewModel, tab->Document()->Engine(), *viewModel.UiDispatcher);
+        auto* canvas = CreateDocumentCanvas(viewModel, tab->Document()->Engine(), *viewModel.UiDispatcher);
         view->SetCanvas(canvas);
         auto* horizontal = new RulerControl(Qt::Horizontal);
         auto* vertical = new RulerControl(Qt::Vertical);
@@ -243,6 +244,21 @@ bool DocumentView::eventFilter(QObject* watched, QEvent* event) {
             child->setGeometry(stack_->rect());
     }
     return QWidget::eventFilter(watched, event);
+}
+
+DocumentCanvas* CreateDocumentCanvas(MainViewModel& viewModel, std::shared_ptr<EngineService> engine, IUiDispatcher& ui,
+                                     QWidget* parent) {
+    const DocumentCanvasFeatures features{.Tools = viewModel.ToolsFeature(),
+                                          .ToolSettings = viewModel.ToolSettingsFeature(),
+                                          .Brush = viewModel.BrushFeature(),
+                                          .BrushDynamics = viewModel.BrushDynamicsFeature(),
+                                          .Colors = viewModel.ColorsFeature(),
+                                          .View = viewModel.ViewFeature(),
+                                          .Paths = viewModel.PathsFeature(),
+                                          .Slices = viewModel.SlicesFeature(),
+                                          .ShapeInspector = viewModel.ShapeInspectorFeature()};
+    auto workspace = std::make_unique<MainViewModelCanvasWorkspace>(viewModel, engine.get());
+    return new DocumentCanvas(viewModel, viewModel, features, std::move(workspace), std::move(engine), ui, parent);
 }
 
 ToolboxPanel* InstallToolbox(WorkspaceHost& host, MainViewModel& viewModel) {

@@ -1,10 +1,15 @@
 #pragma once
 
+#include <memory>
+
 #include <QWidget>
 
 namespace zamo {
 
+class DocumentCanvas;
+class EngineService;
 class IBindingSource;
+class IUiDispatcher;
 class MainViewModel;
 class ToolboxPanel;
 class WorkspaceChrome;
@@ -56,6 +61,10 @@ private:
     QWidget* verticalRuler_ = nullptr;
     QWidget* stack_ = nullptr;
 };
+
+// The canvas of a document, following the editor's tools, brush, colours and view.
+DocumentCanvas* CreateDocumentCanvas(MainViewModel& viewModel, std::shared_ptr<EngineService> engine, IUiDispatcher& ui,
+                                     QWidget* parent = nullptr);
 
 // Installs a toolbox showing the editor's tools into a window's workspace host.
 ToolboxPanel* InstallToolbox(WorkspaceHost& host, MainViewModel& viewModel);
