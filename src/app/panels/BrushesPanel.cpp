@@ -27,6 +27,7 @@
 #include "shell/brush/BrushCardTexts.h"
 #include "shell/brush/BrushCardsViewModel.h"
 #include "shell/brush/BrushCatalog.h"
+#include "shell/brush/BrushViewModel.h"
 #include "shell/i18n/I18nService.h"
 
 namespace zamo {

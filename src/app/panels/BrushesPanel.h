@@ -7,7 +7,6 @@
 #include <QWidget>
 
 #include "core/Event.h"
-#include "shell/brush/BrushViewModel.h"
 
 class QAbstractButton;
 class QComboBox;
@@ -23,6 +22,7 @@ namespace zamo {
 
 class BrushCardViewModel;
 class BrushSettingsSection;
+class BrushViewModel;
 class IBindingSource;
 class ToolSettingsViewModel;
 

@@ -12,6 +12,7 @@
 #include "app/QtTestApplication.h"
 #include "app/panels/BrushesPanel.h"
 #include "shell/brush/BrushCatalog.h"
+#include "shell/brush/BrushViewModel.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 #include "shell/tools/ToolsViewModel.h"
