@@ -14,7 +14,7 @@
 #include "shell/color/ColorsViewModel.h"
 #include "shell/engine/EngineService.h"
 #include "shell/i18n/I18nService.h"
-#include "shell/main/MainViewModel.h"
+#include "shell/main/EditorContext.h"
 #include "shell/panels/PathsViewModel.h"
 #include "shell/panels/SlicesViewModel.h"
 #include "shell/tools/ShapeInspectorViewModel.h"
@@ -32,11 +32,17 @@ Rgba ToRgba(uint32_t argb) {
 
 }  // namespace
 
-DocumentCanvas::DocumentCanvas(MainViewModel& viewModel, std::shared_ptr<EngineService> engine, IUiDispatcher& ui,
-                               QWidget* parent)
-    : CanvasView(ui, parent), viewModel_(viewModel), engine_(std::move(engine)), workspace_(viewModel, engine_.get()) {
+DocumentCanvas::DocumentCanvas(IBindingSource& viewModel, EditorContext& editor, DocumentCanvasFeatures features,
+                               std::unique_ptr<ICanvasWorkspace> workspace, std::shared_ptr<EngineService> engine,
+                               IUiDispatcher& ui, QWidget* parent)
+    : CanvasView(ui, parent),
+      viewModel_(viewModel),
+      editor_(editor),
+      features_(features),
+      engine_(std::move(engine)),
+      workspace_(std::move(workspace)) {
     setObjectName(QStringLiteral("DocumentCanvas"));
-    Controller().SetWorkspace(&workspace_);
+    Controller().SetWorkspace(workspace_.get());
     SetEngine(engine_.get());
     FollowViewModel();
 }
@@ -48,9 +54,8 @@ DocumentCanvas::~DocumentCanvas() {
 }
 
 void DocumentCanvas::FollowViewModel() {
-    Binding::Follow(this, viewModel_, "CurrentTool",
-                    [this] { Controller().SetTool(viewModel_.ToolsFeature().CurrentTool()); });
-    const BrushViewModel& brush = viewModel_.BrushFeature();
+    Binding::Follow(this, viewModel_, "CurrentTool", [this] { Controller().SetTool(features_.Tools.CurrentTool()); });
+    const BrushViewModel& brush = features_.Brush;
     Binding::Follow(this, viewModel_, "StrokeSize", [this, &brush] { Controller().StrokeSize = brush.StrokeSize(); });
     // The pointer path smooths and thins strokes by these as they are drawn.
     Binding::Follow(this, viewModel_, "SpeedDynamics",
@@ -61,41 +66,40 @@ void DocumentCanvas::FollowViewModel() {
     Binding::Follow(this, viewModel_, "StabilizerAmount",
                     [this, &brush] { Controller().StabilizerAmount = brush.StabilizerAmount(); });
     Binding::Follow(this, viewModel_, "PenPressureCurve",
-                    [this] { Controller().PenPressureCurve = viewModel_.BrushDynamicsFeature().PenPressureCurve(); });
+                    [this] { Controller().PenPressureCurve = features_.BrushDynamics.PenPressureCurve(); });
     Binding::Follow(this, viewModel_, "BrushColor",
-                    [this] { Controller().StrokeColor = ToRgba(viewModel_.ColorsFeature().BrushColor()); });
+                    [this] { Controller().StrokeColor = ToRgba(features_.Colors.BrushColor()); });
     Binding::Follow(this, viewModel_, "SecondaryColor",
-                    [this] { Controller().SecondaryColor = ToRgba(viewModel_.ColorsFeature().SecondaryColor()); });
+                    [this] { Controller().SecondaryColor = ToRgba(features_.Colors.SecondaryColor()); });
     // The view preferences reach every open canvas at once.
     Binding::Follow(this, viewModel_, "CanvasBackdrop", [this] {
-        Controller().Backdrop = viewModel_.ViewFeature().CanvasBackdrop();
+        Controller().Backdrop = features_.View.CanvasBackdrop();
         update();
     });
     Binding::Follow(this, viewModel_, "ScrollInvert",
-                    [this] { Controller().ScrollInvert = viewModel_.ViewFeature().ScrollInvert(); });
+                    [this] { Controller().ScrollInvert = features_.View.ScrollInvert(); });
     Binding::Follow(this, viewModel_, "ShowLayerNames", [this] {
-        Controller().ShowLayerName = viewModel_.ViewFeature().ShowLayerNames();
+        Controller().ShowLayerName = features_.View.ShowLayerNames();
         update();
     });
     Binding::Follow(this, viewModel_, "PressureSensitivity",
-                    [this] { Controller().PressureSensitivity = viewModel_.ViewFeature().PressureSensitivity(); });
+                    [this] { Controller().PressureSensitivity = features_.View.PressureSensitivity(); });
     Binding::Follow(this, viewModel_, "DebugOverlay", [this] {
-        Controller().DebugOverlay = viewModel_.ViewFeature().DebugOverlay();
+        Controller().DebugOverlay = features_.View.DebugOverlay();
         update();
     });
-    Binding::Follow(this, viewModel_, "FlickPanningEnabled", [this] {
-        Controller().Camera().SetFlickPanningEnabled(viewModel_.ViewFeature().FlickPanningEnabled());
-    });
+    Binding::Follow(this, viewModel_, "FlickPanningEnabled",
+                    [this] { Controller().Camera().SetFlickPanningEnabled(features_.View.FlickPanningEnabled()); });
     // The zoom box, the zoom commands and the status bar show the visible
     // canvas's camera; each hidden tab keeps its own until it is shown.
     Binding::Follow(this, viewModel_, "CanvasZoomMode", [this] {
-        if (!isVisible() || Controller().Camera().ZoomMode() == viewModel_.ViewFeature().CanvasZoomMode()) return;
-        Controller().Camera().SetZoomMode(viewModel_.ViewFeature().CanvasZoomMode());
+        if (!isVisible() || Controller().Camera().ZoomMode() == features_.View.CanvasZoomMode()) return;
+        Controller().Camera().SetZoomMode(features_.View.CanvasZoomMode());
         update();
     });
     Binding::Follow(this, viewModel_, "CanvasZoom", [this] {
-        if (!isVisible() || Controller().Camera().Zoom() == viewModel_.ViewFeature().CanvasZoom()) return;
-        Controller().Camera().SetZoom(viewModel_.ViewFeature().CanvasZoom());
+        if (!isVisible() || Controller().Camera().Zoom() == features_.View.CanvasZoom()) return;
+        Controller().Camera().SetZoom(features_.View.CanvasZoom());
         update();
     });
     // The paths and slices panels choose what the overlays show; the text
@@ -104,36 +108,36 @@ void DocumentCanvas::FollowViewModel() {
                              "PathRows", "SliceRows", "GridEnabled", "GridSpacing", "ActiveTextEdit"})
         Binding::Follow(this, viewModel_, name, [this] { update(); });
     // Only the active document's canvas answers the panel's buttons.
-    auto mine = [this] { return viewModel_.ActiveEngine().get() == engine_.get(); };
+    auto mine = [this] { return editor_.ActiveDocument().get() == engine_.get(); };
     // A row of the shape list selects its shape here too.
     Binding::Follow(this, viewModel_, "SelectedVectorShapeRowIndex", [this, mine] {
-        if (mine()) Controller().SelectVectorShape(viewModel_.ShapeInspectorFeature().SelectedVectorShapeIndex());
+        if (mine()) Controller().SelectVectorShape(features_.ShapeInspector.SelectedVectorShapeIndex());
     });
-    transformConfirm_ = ScopedSubscription(viewModel_.ToolSettingsFeature().TransformConfirmRequested, [this, mine] {
+    transformConfirm_ = ScopedSubscription(features_.ToolSettings.TransformConfirmRequested, [this, mine] {
         if (mine()) Controller().ApplyTransform();
     });
-    transformCancel_ = ScopedSubscription(viewModel_.ToolSettingsFeature().TransformCancelRequested, [this, mine] {
+    transformCancel_ = ScopedSubscription(features_.ToolSettings.TransformCancelRequested, [this, mine] {
         if (mine()) Controller().CancelTransform();
     });
     // The quick options' crop pair runs what Enter and Escape run here.
-    cropConfirm_ = ScopedSubscription(viewModel_.ToolSettingsFeature().CropConfirmRequested, [this, mine] {
+    cropConfirm_ = ScopedSubscription(features_.ToolSettings.CropConfirmRequested, [this, mine] {
         if (mine()) Controller().ConfirmCrop();
     });
-    cropCancel_ = ScopedSubscription(viewModel_.ToolSettingsFeature().CropCancelRequested, [this, mine] {
+    cropCancel_ = ScopedSubscription(features_.ToolSettings.CropCancelRequested, [this, mine] {
         if (mine()) Controller().CancelCrop();
     });
     // Brought forward, the canvas shows its own pending crop's pair.
-    activeDocument_ = ScopedSubscription(viewModel_.PropertyChanged, [this, mine](std::string_view name) {
-        if (name == "ActiveEngine" && mine()) viewModel_.ToolsFeature().SetIsCropPending(Controller().IsCropPending());
+    activeDocument_ = ScopedSubscription(viewModel_.BindingChanged(), [this, mine](std::string_view name) {
+        if (name == "ActiveEngine" && mine()) features_.Tools.SetIsCropPending(Controller().IsCropPending());
     });
     connect(this, &CanvasView::ViewportChanged, this, [this] {
-        if (!isVisible() || Controller().Camera().Zoom() == viewModel_.ViewFeature().CanvasZoom()) return;
-        Binding::Guarded(viewModel_, [this] { viewModel_.ViewFeature().SetCanvasZoom(Controller().Camera().Zoom()); });
+        if (!isVisible() || Controller().Camera().Zoom() == features_.View.CanvasZoom()) return;
+        Binding::Guarded(viewModel_, [this] { features_.View.SetCanvasZoom(Controller().Camera().Zoom()); });
     });
 }
 
 void DocumentCanvas::PaintGrid(QPainter& p, double scale, double panX, double panY) {
-    const double spacing = viewModel_.ViewFeature().GridSpacing();
+    const double spacing = features_.View.GridSpacing();
     const double w = engine_->CanvasWidth(), h = engine_->CanvasHeight();
     if (!(spacing > 0) || w <= 0 || h <= 0) return;
     // The lines span the document on screen, never the workspace around it.
@@ -160,23 +164,23 @@ void DocumentCanvas::PaintGrid(QPainter& p, double scale, double panX, double pa
 void DocumentCanvas::PaintDocumentOverlays(QPainter& p, double scale, double panX, double panY) {
     if (!(scale > 0)) return;
     p.save();
-    if (viewModel_.ViewFeature().GridEnabled()) PaintGrid(p, scale, panX, panY);
+    if (features_.View.GridEnabled()) PaintGrid(p, scale, panX, panY);
     const CanvasCamera& camera = Controller().Camera();
-    DrawPluginOverlays(p, camera.FitScale(), camera.Zoom(), panX, panY, static_cast<int32_t>(engine_->CanvasWidth()),
-                       static_cast<int32_t>(engine_->CanvasHeight()), [this](const OverlayFailure& failure) {
-                           // A disabled overlay is told to the user; the canvas goes on drawing.
-                           if (!failure.Disabled) return;
-                           const std::string arguments[] = {failure.Id, failure.Message};
-                           viewModel_.SetStatusMessage(
-                               I18nService::Instance().GetString("Code.Status.OverlayPlugin0WasDisabled1", arguments));
-                       });
+    DrawPluginOverlays(
+        p, camera.FitScale(), camera.Zoom(), panX, panY, static_cast<int32_t>(engine_->CanvasWidth()),
+        static_cast<int32_t>(engine_->CanvasHeight()), [this](const OverlayFailure& failure) {
+            // A disabled overlay is told to the user; the canvas goes on drawing.
+            if (!failure.Disabled) return;
+            const std::string arguments[] = {failure.Id, failure.Message};
+            editor_.SetStatus(I18nService::Instance().GetString("Code.Status.OverlayPlugin0WasDisabled1", arguments));
+        });
     // The panels describe the active document only.
-    if (viewModel_.ActiveEngine().get() != engine_.get()) {
+    if (editor_.ActiveDocument().get() != engine_.get()) {
         p.restore();
         return;
     }
     p.setRenderHint(QPainter::Antialiasing);
-    const auto& contours = viewModel_.PathsFeature().SelectedPathContours();
+    const auto& contours = features_.Paths.SelectedPathContours();
     if (!contours.empty()) {
         const auto projected = DocumentOverlayGeometry::ProjectContours(contours, engine_->CanvasWidth(),
                                                                         engine_->CanvasHeight(), scale, panX, panY);
@@ -196,7 +200,7 @@ void DocumentCanvas::PaintDocumentOverlays(QPainter& p, double scale, double pan
             p.drawEllipse(QPointF(contour.Start.X, contour.Start.Y), 2.5, 2.5);
         }
     }
-    if (const SlicesViewModel& slicesPanel = viewModel_.SlicesFeature(); slicesPanel.SliceOverlayEnabled()) {
+    if (const SlicesViewModel& slicesPanel = features_.Slices; slicesPanel.SliceOverlayEnabled()) {
         const std::vector<DocumentSlice> slices = slicesPanel.SlicesForOverlay();
         const int selected = slicesPanel.SelectedSliceIndex();
         QFont font({QStringLiteral("Inter"), QStringLiteral("Arial")});

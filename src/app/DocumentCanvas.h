@@ -4,21 +4,46 @@
 
 #include "app/CanvasView.h"
 #include "core/Event.h"
-#include "shell/canvas/MainViewModelCanvasWorkspace.h"
+#include "shell/canvas/ICanvasWorkspace.h"
 
 namespace zamo {
 
+class BrushDynamicsViewModel;
+class BrushViewModel;
+class ColorsViewModel;
+class EditorContext;
 class EngineService;
-class MainViewModel;
+class IBindingSource;
+class PathsViewModel;
+class ShapeInspectorViewModel;
+class SlicesViewModel;
+class ToolSettingsViewModel;
+class ToolsViewModel;
+class ViewViewModel;
+
+// The features a document's canvas draws with and whose overlays it paints.
+struct DocumentCanvasFeatures {
+    ToolsViewModel& Tools;
+    ToolSettingsViewModel& ToolSettings;
+    BrushViewModel& Brush;
+    BrushDynamicsViewModel& BrushDynamics;
+    ColorsViewModel& Colors;
+    ViewViewModel& View;
+    PathsViewModel& Paths;
+    SlicesViewModel& Slices;
+    ShapeInspectorViewModel& ShapeInspector;
+};
 
 // The canvas of one document tab: it draws the tab's document, keeps its
-// engine service alive for as long as it may paint it, and follows the main
-// view model's tool, brush size and colours.
+// engine service alive for as long as it may paint it, and follows the
+// editor's tool, brush size and colours. `workspace` is what its pointer
+// gestures ask of the editor.
 class DocumentCanvas final : public CanvasView {
     Q_OBJECT
 public:
-    DocumentCanvas(MainViewModel& viewModel, std::shared_ptr<EngineService> engine, IUiDispatcher& ui,
-                   QWidget* parent = nullptr);
+    DocumentCanvas(IBindingSource& viewModel, EditorContext& editor, DocumentCanvasFeatures features,
+                   std::unique_ptr<ICanvasWorkspace> workspace, std::shared_ptr<EngineService> engine,
+                   IUiDispatcher& ui, QWidget* parent = nullptr);
     ~DocumentCanvas() override;
 
 protected:
@@ -30,9 +55,11 @@ private:
     // Minor lines every grid spacing and major ones every fifth, over the document.
     void PaintGrid(QPainter& p, double scale, double panX, double panY);
 
-    MainViewModel& viewModel_;
+    IBindingSource& viewModel_;
+    EditorContext& editor_;
+    DocumentCanvasFeatures features_;
     std::shared_ptr<EngineService> engine_;
-    MainViewModelCanvasWorkspace workspace_;
+    std::unique_ptr<ICanvasWorkspace> workspace_;
     // The tool settings' confirm and cancel of the transform session.
     ScopedSubscription transformConfirm_, transformCancel_, cropConfirm_, cropCancel_, activeDocument_;
 };

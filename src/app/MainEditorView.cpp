@@ -10,6 +10,7 @@
 #include "app/QtKeyChord.h"
 #include "app/ViewModelBinding.h"
 #include "app/WorkspaceChrome.h"
+#include "app/WorkspaceHost.h"
 #include "core/Errors.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/mvvm/ICommand.h"
@@ -27,7 +28,8 @@ MainEditorView::MainEditorView(MainViewModel& viewModel, QWidget* parent) : QWid
     setObjectName(QStringLiteral("MainEditorView"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    chrome_ = new WorkspaceChrome(viewModel, MenuHost::EditorView, this);
+    chrome_ = new WorkspaceChrome(viewModel, viewModel.DockFeature(), MenuHost::EditorView, this);
+    InstallWorkspaceViews(*chrome_, viewModel);
     layout->addWidget(chrome_);
 
     overlay_ = new QWidget(this);

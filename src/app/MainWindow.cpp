@@ -21,6 +21,7 @@
 #include "app/ViewModelBinding.h"
 #include "app/ViewModelKeyTarget.h"
 #include "app/WorkspaceChrome.h"
+#include "app/WorkspaceHost.h"
 #include "app/widgets/SplashScreenOverlay.h"
 #include "core/Errors.h"
 #include "shell/documents/DropPaths.h"
@@ -87,7 +88,8 @@ MainWindow::MainWindow(MainViewModel& viewModel, QWidget* parent)
     setWindowFlag(Qt::FramelessWindowHint);
     setAcceptDrops(true);
     setMinimumSize(960, 600);
-    chrome_ = new WorkspaceChrome(viewModel, MenuHost::MainWindow, this);
+    chrome_ = new WorkspaceChrome(viewModel, viewModel.DockFeature(), MenuHost::MainWindow, this);
+    InstallWorkspaceViews(*chrome_, viewModel);
     setWindowIcon(QIcon(QStringLiteral(":/Assets/zamo-icon.svg")));
     chrome_->SetWindowHost(this);
     setCentralWidget(chrome_);

@@ -18,7 +18,7 @@
 #include "app/CanvasView.h"
 #include "shell/engine/EngineService.h"
 #include "shell/i18n/I18nService.h"
-#include "shell/main/MainViewModel.h"
+#include "shell/main/EditorContext.h"
 
 namespace zamo::PresentationDiagnostics {
 
@@ -126,11 +126,11 @@ CaptureFiles BuildCapture(CanvasView& canvas, EngineService& engine) {
     return files;
 }
 
-std::filesystem::path Capture(CanvasView& canvas, MainViewModel& viewModel, std::filesystem::path root) {
+std::filesystem::path Capture(CanvasView& canvas, EditorContext& editor, std::filesystem::path root) {
     EngineService* engine = canvas.Engine();
     auto& i18n = I18nService::Instance();
     if (!engine) {
-        viewModel.SetStatusMessage(i18n.GetString("Code.Status.PresentationCaptureTheCanvasHasNoEngineAttached"));
+        editor.SetStatus(i18n.GetString("Code.Status.PresentationCaptureTheCanvasHasNoEngineAttached"));
         return {};
     }
     std::filesystem::path folder;
@@ -155,26 +155,27 @@ std::filesystem::path Capture(CanvasView& canvas, MainViewModel& viewModel, std:
                 throw IoError("The capture file '" + (folder / name).string() + "' exists already.");
         }
         const std::string arguments[] = {folder.string()};
-        viewModel.SetStatusMessage(i18n.GetString("Code.Status.PresentationCaptureWrittenTo0", arguments));
+        editor.SetStatus(i18n.GetString("Code.Status.PresentationCaptureWrittenTo0", arguments));
         return folder;
     } catch (const std::exception& e) {
         const std::string arguments[] = {e.what()};
-        viewModel.SetStatusMessage(i18n.GetString("Code.Status.PresentationCaptureFailed0", arguments));
+        editor.SetStatus(i18n.GetString("Code.Status.PresentationCaptureFailed0", arguments));
         return {};
     }
 }
 
-std::filesystem::path CaptureShownCanvas(QWidget& within, MainViewModel& viewModel, std::filesystem::path root) {
+std::filesystem::path CaptureShownCanvas(QWidget& within, EditorContext& editor, std::filesystem::path root) {
     CanvasView* shown = nullptr;
+    const std::shared_ptr<EngineService> active = editor.ActiveDocument();
     for (CanvasView* canvas : within.findChildren<CanvasView*>()) {
         if (!canvas->isVisible() || !canvas->Engine()) continue;
-        if (!shown || canvas->Engine() == viewModel.ActiveEngine().get()) shown = canvas;
+        if (!shown || canvas->Engine() == active.get()) shown = canvas;
     }
     if (!shown) {
-        viewModel.SetStatusMessage(I18nService::Instance().GetString("Code.Status.PresentationCaptureNoVisibleCanvas"));
+        editor.SetStatus(editor.Translations().GetString("Code.Status.PresentationCaptureNoVisibleCanvas"));
         return {};
     }
-    return Capture(*shown, viewModel, std::move(root));
+    return Capture(*shown, editor, std::move(root));
 }
 
 }  // namespace zamo::PresentationDiagnostics

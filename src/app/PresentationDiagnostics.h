@@ -13,7 +13,7 @@ namespace zamo {
 
 class CanvasView;
 class EngineService;
-class MainViewModel;
+class EditorContext;
 
 // A snapshot of how the canvas presents its document, to trace a wrong
 // picture to the stage that made it: the engine's composite, the published
@@ -31,10 +31,10 @@ CaptureFiles BuildCapture(CanvasView& canvas, EngineService& engine);
 // folder of the user, mode 0700, and no link), files mode 0600, never over
 // an earlier capture; sets the status message and returns the folder, or an
 // empty path when nothing was written.
-std::filesystem::path Capture(CanvasView& canvas, MainViewModel& viewModel, std::filesystem::path root = {});
+std::filesystem::path Capture(CanvasView& canvas, EditorContext& editor, std::filesystem::path root = {});
 // The capture of the canvas shown inside the window or view (the active
 // document's when several are shown); says so when none is shown.
-std::filesystem::path CaptureShownCanvas(QWidget& within, MainViewModel& viewModel, std::filesystem::path root = {});
+std::filesystem::path CaptureShownCanvas(QWidget& within, EditorContext& editor, std::filesystem::path root = {});
 
 }  // namespace PresentationDiagnostics
 

@@ -7,41 +7,16 @@
 #include <QVBoxLayout>
 
 #include "app/ChromeWidgets.h"
-#include "app/DocumentCanvas.h"
 #include "app/EditorHosts.h"
-#include "app/GuideInteractionController.h"
 #include "app/QuickOptionsToolbar.h"
-#include "app/RulerControl.h"
 #include "app/StatusBarView.h"
 #include "app/TitleBar.h"
 #include "app/ViewModelBinding.h"
 #include "app/WorkspaceHost.h"
-#include "app/color/ColorPanel.h"
-#include "app/color/HudColorPickerOverlay.h"
 #include "app/dock/DockHost.h"
 #include "app/dock/DockWorkspace.h"
-#include "app/panels/BrushesPanel.h"
-#include "app/panels/HistogramPanel.h"
-#include "app/panels/HistoryPanel.h"
-#include "app/panels/LayersPanel.h"
-#include "app/panels/NavigatorPanel.h"
-#include "app/panels/NavigatorView.h"
-#include "app/panels/PathsPanel.h"
-#include "app/panels/PropertiesPanel.h"
-#include "app/panels/StartSurface.h"
-#include "app/panels/ToolSettingsPanel.h"
-#include "app/toolbox/ToolboxPanel.h"
 #include "app/widgets/ThemeLookup.h"
-#include "shell/canvas/ViewViewModel.h"
-#include "shell/color/ColorsViewModel.h"
 #include "shell/dock/DockViewModel.h"
-#include "shell/documents/DocumentTab.h"
-#include "shell/documents/RecentFilesViewModel.h"
-#include "shell/main/MainViewModel.h"
-#include "shell/mvvm/ICommand.h"
-#include "shell/panels/HistogramViewModel.h"
-#include "shell/panels/HistoryViewModel.h"
-#include "shell/panels/LayersViewModel.h"
 
 namespace zamo {
 
@@ -73,8 +48,8 @@ void ResizeGrip::mousePressEvent(QMouseEvent* event) {
     event->accept();
 }
 
-WorkspaceChrome::WorkspaceChrome(MainViewModel& viewModel, MenuHost menuHost, QWidget* parent)
-    : QWidget(parent), viewModel_(viewModel) {
+WorkspaceChrome::WorkspaceChrome(IBindingSource& viewModel, DockViewModel& dock, MenuHost menuHost, QWidget* parent)
+    : QWidget(parent), viewModel_(viewModel), dock_(dock) {
     Chrome::EnsureResources();
     setObjectName(QStringLiteral("WorkspaceChrome"));
     setAttribute(Qt::WA_StyledBackground);
@@ -127,91 +102,35 @@ WorkspaceChrome::WorkspaceChrome(MainViewModel& viewModel, MenuHost menuHost, QW
           GripRow{Qt::BottomEdge | Qt::RightEdge, "SouthEast"}})
         grips_.append(new ResizeGrip(g.Edges, QString::fromLatin1(g.Tag), this));
 
-    if (ZamoDockFactory* factory = viewModel.DockFeature().DockFactory()) {
-        // Each document tab shows a document view; moves and closes of panel
-        // tabs go through the view model, which owns the zones.
-        // The panels that exist so far; the others show the host's placeholder.
-        auto panels = [this](const PanelTool& panel) -> QWidget* {
-            if (panel.Id == "Paths") return new PathsPanel(viewModel_.PathsFeature());
-            if (panel.Id == "Slices") return new SlicesPanel(viewModel_.SlicesFeature());
-            if (panel.Id == "Layers") return CreateLayersPanel(viewModel_.LayersFeature(), viewModel_);
-            if (panel.Id == "History") return CreateHistoryPanel(viewModel_.HistoryFeature());
-            if (panel.Id == "Brushes") return CreateBrushesPanel(viewModel_);
-            if (panel.Id == "Color") return CreateColorPanel(viewModel_.ColorsFeature(), viewModel_);
-            if (panel.Id == "ToolSettings") return CreateToolSettingsPanel(viewModel_, nullptr);
-            if (panel.Id == "Properties") return CreatePropertiesPanel(viewModel_.LayersFeature(), viewModel_, nullptr);
-            if (panel.Id == "Navigator") return CreateNavigatorPanel();
-            if (panel.Id == "Histogram") return new HistogramPanel(viewModel_.HistogramFeature(), viewModel_);
-            return nullptr;
-        };
-        dockHost_ = new DockHost(*factory, panels, [this](DocumentDockable& dockable) -> QWidget* {
-            auto* view = new DocumentView(viewModel_);
-            auto* tab = dynamic_cast<DocumentTab*>(&dockable);
-            if (tab && tab->Document()->Engine() && viewModel_.UiDispatcher) {
-                auto* canvas = new DocumentCanvas(viewModel_, tab->Document()->Engine(), *viewModel_.UiDispatcher);
-                view->SetCanvas(canvas);
-                auto* horizontal = new RulerControl(Qt::Horizontal);
-                auto* vertical = new RulerControl(Qt::Vertical);
-                view->SetRulers(horizontal, vertical);
-                horizontal->setCanvas(canvas);
-                vertical->setCanvas(canvas);
-                new GuideInteractionController(viewModel_.ViewFeature(), canvas, horizontal, vertical, view);
-                // The heads-up colour picker lies over the canvas it serves.
-                new HudColorPickerOverlay(viewModel_.ColorsFeature(), viewModel_, canvas);
-            }
-            return view;
-        });
-        RouteDockHostThroughViewModel(*dockHost_, viewModel_.DockFeature(), this);
-        viewModel_.DockFeature().FloatingPanelHost = this;
-        workspace_->SetDockHost(dockHost_);
-        InstallToolbox(*workspace_, viewModel_);
-        auto* start = new StartSurface;
-        connect(start, &StartSurface::newDocumentRequested, this, [this] { RunCommand("NewDocumentCommand"); });
-        connect(start, &StartSurface::openRequested, this, [this] { RunCommand("OpenFileCommand"); });
-        connect(start, &StartSurface::recentFileRequested, this, [this](const QString& path) {
-            ICommand& open = viewModel_.RecentFilesFeature().OpenRecentFileCommand();
-            const CommandParameter parameter(path.toStdString());
-            Binding::Guarded(viewModel_, [&] {
-                if (open.CanExecute(parameter)) open.Execute(parameter);
-            });
-        });
-        Binding::Follow(start, viewModel_, "StartRecentFiles", [this, start] {
-            std::vector<StartRecentFile> files;
-            for (const RecentFileItem& item : viewModel_.RecentFilesFeature().StartItems())
-                files.push_back({Binding::ToQt(item.DisplayName), Binding::ToQt(item.FilePath().value_or(""))});
-            start->setRecentFiles(files);
-        });
-        workspace_->SetStartSurface(start);
-    }
     Binding::Follow(this, viewModel, "UiScale", [this] { ApplyUiScale(); });
 }
 
-void WorkspaceChrome::RunCommand(const std::string& name) {
-    ICommand* command = viewModel_.FindCommand(name);
-    Binding::Guarded(viewModel_, [&] {
-        if (command && command->CanExecute({})) command->Execute({});
-    });
-}
-
 WorkspaceChrome::~WorkspaceChrome() {
-    if (viewModel_.DockFeature().FloatingPanelHost == this) viewModel_.DockFeature().FloatingPanelHost = nullptr;
+    if (dock_.FloatingPanelHost == this) dock_.FloatingPanelHost = nullptr;
 }
 
 std::shared_ptr<IFloatingPanelWindow> WorkspaceChrome::OpenFloatingPanel(const std::string& panelId,
                                                                          const std::string& title,
                                                                          const FloatingPanelOptions& options) {
     if (!dockHost_) return nullptr;
-    return OpenFloatingPanelWindow(*dockHost_, viewModel_.DockFeature(), window(), panelId, title, options);
+    return OpenFloatingPanelWindow(*dockHost_, dock_, window(), panelId, title, options);
 }
 
 void WorkspaceChrome::Shutdown() {
-    if (viewModel_.DockFeature().FloatingPanelHost == this) viewModel_.DockFeature().FloatingPanelHost = nullptr;
+    if (dock_.FloatingPanelHost == this) dock_.FloatingPanelHost = nullptr;
     // The dock layout is saved and released before the window goes.
-    ZamoDockFactory* factory = viewModel_.DockFeature().DockFactory();
+    ZamoDockFactory* factory = dock_.DockFactory();
     if (!dockHost_ || !factory) return;
     dockHost_->detach();
     factory->CaptureAndSaveLayout();
     dockHost_ = nullptr;
+}
+
+void WorkspaceChrome::SetDockHost(DockHost* dock) {
+    dockHost_ = dock;
+    RouteDockHostThroughViewModel(*dockHost_, dock_, this);
+    dock_.FloatingPanelHost = this;
+    workspace_->SetDockHost(dockHost_);
 }
 
 void WorkspaceChrome::SetWindowHost(IEditorWindowHost* host) {
@@ -248,34 +167,6 @@ void WorkspaceChrome::resizeEvent(QResizeEvent* event) {
     for (ResizeGrip* grip : grips_)
         if ((grip->Edges() & (Qt::LeftEdge | Qt::RightEdge)) && (grip->Edges() & (Qt::TopEdge | Qt::BottomEdge)))
             grip->raise();
-}
-
-QWidget* WorkspaceChrome::CreateNavigatorPanel() {
-    // The zoom bar reads and writes the view model's zoom; the picture is the
-    // active document with the canvas's view on it.
-    NavigatorZoomBinding binding;
-    MainViewModel& vm = viewModel_;
-    ViewViewModel& view = vm.ViewFeature();
-    binding.Zoom = [&view] { return view.CanvasZoom(); };
-    binding.PercentText = [&view] { return Binding::ToQt(view.ZoomPercentText()); };
-    binding.SetZoomFromSlider = [&vm, &view](double zoom) {
-        Binding::Guarded(vm, [&] {
-            view.SetCanvasZoomMode(CanvasCameraMode::Manual);
-            view.SetCanvasZoom(zoom);
-        });
-    };
-    binding.TrySetPercent = [&vm, &view](const QString& text) {
-        bool ok = false;
-        Binding::Guarded(vm, [&] { ok = view.TrySetZoomPercent(text.toStdString()); });
-        return ok;
-    };
-    binding.ZoomIn = [&vm, &view] { Binding::Guarded(vm, [&] { view.ZoomIn(); }); };
-    binding.ZoomOut = [&vm, &view] { Binding::Guarded(vm, [&] { view.ZoomOut(); }); };
-    auto* panel = new NavigatorPanel(std::move(binding));
-    panel->setThumbnail(new NavigatorView(view, panel));
-    for (const char* name : {"CanvasZoom", "ZoomPercentText"})
-        Binding::Follow(panel, vm, name, [panel] { panel->syncFromViewModel(); });
-    return panel;
 }
 
 }  // namespace zamo

@@ -8,8 +8,9 @@
 namespace zamo {
 
 class DockHost;
+class DockViewModel;
+class IBindingSource;
 class IEditorWindowHost;
-class MainViewModel;
 class QuickOptionsToolbar;
 class StatusBarView;
 class TitleBar;
@@ -35,11 +36,12 @@ private:
 // The editor's whole workspace as one widget, shared by the main window and
 // the embeddable editor view: the frame of resize grips, the title bar, and
 // the body (quick options toolbar, workspace, status bar) that the interface
-// scale resizes while the title bar keeps its size.
+// scale resizes while the title bar keeps its size. The views of the
+// workspace itself are the owner's to install (SetDockHost, Workspace).
 class WorkspaceChrome : public QWidget, public IFloatingPanelHost {
     Q_OBJECT
 public:
-    WorkspaceChrome(MainViewModel& viewModel, MenuHost menuHost, QWidget* parent = nullptr);
+    WorkspaceChrome(IBindingSource& viewModel, DockViewModel& dock, MenuHost menuHost, QWidget* parent = nullptr);
     ~WorkspaceChrome() override;
 
     // A panel dragged out of the dock or popped out floats in a tool window of this window.
@@ -47,6 +49,9 @@ public:
                                                             const FloatingPanelOptions& options) override;
 
     void SetWindowHost(IEditorWindowHost* host);
+    // Shows the dock in the workspace: its tab moves and closes go through
+    // the dock feature, and the panels dragged out of it float in this window.
+    void SetDockHost(DockHost* dock);
     TitleBar* Title() const { return titleBar_; }
     QuickOptionsToolbar* Toolbar() const { return toolbar_; }
     StatusBarView* Status() const { return statusBar_; }
@@ -59,11 +64,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QWidget* CreateNavigatorPanel();
     void ApplyUiScale();
-    void RunCommand(const std::string& name);
 
-    MainViewModel& viewModel_;
+    IBindingSource& viewModel_;
+    DockViewModel& dock_;
     TitleBar* titleBar_ = nullptr;
     QWidget* body_ = nullptr;
     QuickOptionsToolbar* toolbar_ = nullptr;

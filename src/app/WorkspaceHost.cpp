@@ -6,8 +6,32 @@
 #include <QVBoxLayout>
 
 #include "app/ChromeWidgets.h"
+#include "app/DocumentCanvas.h"
+#include "app/GuideInteractionController.h"
+#include "app/RulerControl.h"
 #include "app/ViewModelBinding.h"
+#include "app/WorkspaceChrome.h"
+#include "app/color/ColorPanel.h"
+#include "app/color/HudColorPickerOverlay.h"
+#include "app/dock/DockHost.h"
+#include "app/panels/BrushesPanel.h"
+#include "app/panels/HistogramPanel.h"
+#include "app/panels/HistoryPanel.h"
+#include "app/panels/LayersPanel.h"
+#include "app/panels/NavigatorPanel.h"
+#include "app/panels/NavigatorView.h"
+#include "app/panels/PathsPanel.h"
+#include "app/panels/PropertiesPanel.h"
+#include "app/panels/StartSurface.h"
+#include "app/panels/ToolSettingsPanel.h"
+#include "app/toolbox/ToolboxPanel.h"
+#include "shell/canvas/MainViewModelCanvasWorkspace.h"
+#include "shell/canvas/ViewViewModel.h"
+#include "shell/dock/DockViewModel.h"
+#include "shell/documents/DocumentTab.h"
+#include "shell/documents/RecentFilesViewModel.h"
 #include "shell/main/MainViewModel.h"
+#include "shell/mvvm/ICommand.h"
 
 namespace zamo {
 
@@ -21,9 +45,103 @@ QWidget* Slot(QWidget* parent, const QString& name) {
     return slot;
 }
 
+QWidget* CreateNavigatorPanel(MainViewModel& vm) {
+    // The zoom bar reads and writes the view model's zoom; the picture is the
+    // active document with the canvas's view on it.
+    NavigatorZoomBinding binding;
+    ViewViewModel& view = vm.ViewFeature();
+    binding.Zoom = [&view] { return view.CanvasZoom(); };
+    binding.PercentText = [&view] { return Binding::ToQt(view.ZoomPercentText()); };
+    binding.SetZoomFromSlider = [&vm, &view](double zoom) {
+        Binding::Guarded(vm, [&] {
+            view.SetCanvasZoomMode(CanvasCameraMode::Manual);
+            view.SetCanvasZoom(zoom);
+        });
+    };
+    binding.TrySetPercent = [&vm, &view](const QString& text) {
+        bool ok = false;
+        Binding::Guarded(vm, [&] { ok = view.TrySetZoomPercent(text.toStdString()); });
+        return ok;
+    };
+    binding.ZoomIn = [&vm, &view] { Binding::Guarded(vm, [&] { view.ZoomIn(); }); };
+    binding.ZoomOut = [&vm, &view] { Binding::Guarded(vm, [&] { view.ZoomOut(); }); };
+    auto* panel = new NavigatorPanel(std::move(binding));
+    panel->setThumbnail(new NavigatorView(view, panel));
+    for (const char* name : {"CanvasZoom", "ZoomPercentText"})
+        Binding::Follow(panel, vm, name, [panel] { panel->syncFromViewModel(); });
+    return panel;
+}
+
+// The panels that exist so far; the others show the dock's placeholder.
+QWidget* CreateDockPanel(MainViewModel& viewModel, const PanelTool& panel) {
+    if (panel.Id == "Paths") return new PathsPanel(viewModel.PathsFeature());
+    if (panel.Id == "Slices") return new SlicesPanel(viewModel.SlicesFeature());
+    if (panel.Id == "Layers") return CreateLayersPanel(viewModel.LayersFeature(), viewModel);
+    if (panel.Id == "History") return CreateHistoryPanel(viewModel.HistoryFeature());
+    if (panel.Id == "Brushes")
+        return CreateBrushesPanel(viewModel, viewModel.BrushFeature(), viewModel.ToolSettingsFeature());
+    if (panel.Id == "Color") return CreateColorPanel(viewModel.ColorsFeature(), viewModel);
+    if (panel.Id == "ToolSettings")
+        return CreateToolSettingsPanel(viewModel, viewModel.ToolsFeature(), viewModel.ToolSettingsFeature(),
+                                       viewModel.BrushFeature(), viewModel.CustomShapesFeature(), nullptr);
+    if (panel.Id == "Properties") return CreatePropertiesPanel(viewModel.LayersFeature(), viewModel, nullptr);
+    if (panel.Id == "Navigator") return CreateNavigatorPanel(viewModel);
+    if (panel.Id == "Histogram") return new HistogramPanel(viewModel.HistogramFeature(), viewModel);
+    return nullptr;
+}
+
+// Each document tab shows a document view with the tab's canvas, its rulers
+// and the heads-up colour picker over it.
+QWidget* CreateDocumentView(MainViewModel& viewModel, DocumentDockable& dockable) {
+    auto* view = new DocumentView(viewModel);
+    auto* tab = dynamic_cast<DocumentTab*>(&dockable);
+    if (tab && tab->Document()->Engine() && viewModel.UiDispatcher) {
+        auto* canvas = CreateDocumentCanvas(viewModel, tab->Document()->Engine(), *viewModel.UiDispatcher);
+        view->SetCanvas(canvas);
+        auto* horizontal = new RulerControl(Qt::Horizontal);
+        auto* vertical = new RulerControl(Qt::Vertical);
+        view->SetRulers(horizontal, vertical);
+        horizontal->setCanvas(canvas);
+        vertical->setCanvas(canvas);
+        new GuideInteractionController(viewModel.ViewFeature(), canvas, horizontal, vertical, view);
+        // The heads-up colour picker lies over the canvas it serves.
+        new HudColorPickerOverlay(viewModel.ColorsFeature(), viewModel, canvas);
+    }
+    return view;
+}
+
+void RunCommand(IBindingSource& viewModel, const std::string& name) {
+    ICommand* command = viewModel.FindCommand(name);
+    Binding::Guarded(viewModel, [&] {
+        if (command && command->CanExecute({})) command->Execute({});
+    });
+}
+
+QWidget* CreateStartSurface(MainViewModel& viewModel) {
+    auto* start = new StartSurface;
+    QObject::connect(start, &StartSurface::newDocumentRequested, start,
+                     [&viewModel] { RunCommand(viewModel, "NewDocumentCommand"); });
+    QObject::connect(start, &StartSurface::openRequested, start,
+                     [&viewModel] { RunCommand(viewModel, "OpenFileCommand"); });
+    QObject::connect(start, &StartSurface::recentFileRequested, start, [&viewModel](const QString& path) {
+        ICommand& open = viewModel.RecentFilesFeature().OpenRecentFileCommand();
+        const CommandParameter parameter(path.toStdString());
+        Binding::Guarded(viewModel, [&] {
+            if (open.CanExecute(parameter)) open.Execute(parameter);
+        });
+    });
+    Binding::Follow(start, viewModel, "StartRecentFiles", [&viewModel, start] {
+        std::vector<StartRecentFile> files;
+        for (const RecentFileItem& item : viewModel.RecentFilesFeature().StartItems())
+            files.push_back({Binding::ToQt(item.DisplayName), Binding::ToQt(item.FilePath().value_or(""))});
+        start->setRecentFiles(files);
+    });
+    return start;
+}
+
 }  // namespace
 
-WorkspaceHost::WorkspaceHost(MainViewModel& viewModel, QWidget* parent) : QWidget(parent) {
+WorkspaceHost::WorkspaceHost(IBindingSource& viewModel, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("WorkspaceRoot"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -69,7 +187,7 @@ void WorkspaceHost::resizeEvent(QResizeEvent* event) {
     startSurface_->setGeometry(dockSlot_->geometry());
 }
 
-DocumentView::DocumentView(MainViewModel& viewModel, QWidget* parent) : QWidget(parent) {
+DocumentView::DocumentView(IBindingSource& viewModel, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("DocumentView"));
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -126,6 +244,38 @@ bool DocumentView::eventFilter(QObject* watched, QEvent* event) {
             child->setGeometry(stack_->rect());
     }
     return QWidget::eventFilter(watched, event);
+}
+
+DocumentCanvas* CreateDocumentCanvas(MainViewModel& viewModel, std::shared_ptr<EngineService> engine, IUiDispatcher& ui,
+                                     QWidget* parent) {
+    const DocumentCanvasFeatures features{.Tools = viewModel.ToolsFeature(),
+                                          .ToolSettings = viewModel.ToolSettingsFeature(),
+                                          .Brush = viewModel.BrushFeature(),
+                                          .BrushDynamics = viewModel.BrushDynamicsFeature(),
+                                          .Colors = viewModel.ColorsFeature(),
+                                          .View = viewModel.ViewFeature(),
+                                          .Paths = viewModel.PathsFeature(),
+                                          .Slices = viewModel.SlicesFeature(),
+                                          .ShapeInspector = viewModel.ShapeInspectorFeature()};
+    auto workspace = std::make_unique<MainViewModelCanvasWorkspace>(viewModel, engine.get());
+    return new DocumentCanvas(viewModel, viewModel, features, std::move(workspace), std::move(engine), ui, parent);
+}
+
+ToolboxPanel* InstallToolbox(WorkspaceHost& host, MainViewModel& viewModel) {
+    auto* panel = new ToolboxPanel(viewModel.ToolsFeature(), viewModel.DockFeature(), viewModel.CustomShapesFeature(),
+                                   viewModel, viewModel);
+    host.SetToolbox(panel);
+    return panel;
+}
+
+void InstallWorkspaceViews(WorkspaceChrome& chrome, MainViewModel& viewModel) {
+    ZamoDockFactory* factory = viewModel.DockFeature().DockFactory();
+    if (!factory) return;
+    chrome.SetDockHost(new DockHost(
+        *factory, [&viewModel](const PanelTool& panel) { return CreateDockPanel(viewModel, panel); },
+        [&viewModel](DocumentDockable& dockable) { return CreateDocumentView(viewModel, dockable); }));
+    InstallToolbox(*chrome.Workspace(), viewModel);
+    chrome.Workspace()->SetStartSurface(CreateStartSurface(viewModel));
 }
 
 }  // namespace zamo

@@ -1,10 +1,18 @@
 #pragma once
 
+#include <memory>
+
 #include <QWidget>
 
 namespace zamo {
 
+class DocumentCanvas;
+class EngineService;
+class IBindingSource;
+class IUiDispatcher;
 class MainViewModel;
+class ToolboxPanel;
+class WorkspaceChrome;
 
 // The workspace between the toolbar and the status bar: the toolbox column,
 // the dock area and, above it while no document is open, the start surface.
@@ -13,7 +21,7 @@ class MainViewModel;
 class WorkspaceHost : public QWidget {
     Q_OBJECT
 public:
-    explicit WorkspaceHost(MainViewModel& viewModel, QWidget* parent = nullptr);
+    explicit WorkspaceHost(IBindingSource& viewModel, QWidget* parent = nullptr);
 
     void SetDockHost(QWidget* dock);
     void SetToolbox(QWidget* toolbox);
@@ -37,7 +45,7 @@ private:
 class DocumentView : public QWidget {
     Q_OBJECT
 public:
-    explicit DocumentView(MainViewModel& viewModel, QWidget* parent = nullptr);
+    explicit DocumentView(IBindingSource& viewModel, QWidget* parent = nullptr);
 
     void SetCanvas(QWidget* canvas);
     void SetRulers(QWidget* horizontal, QWidget* vertical);
@@ -53,5 +61,17 @@ private:
     QWidget* verticalRuler_ = nullptr;
     QWidget* stack_ = nullptr;
 };
+
+// The canvas of a document, following the editor's tools, brush, colours and view.
+DocumentCanvas* CreateDocumentCanvas(MainViewModel& viewModel, std::shared_ptr<EngineService> engine, IUiDispatcher& ui,
+                                     QWidget* parent = nullptr);
+
+// Installs a toolbox showing the editor's tools into a window's workspace host.
+ToolboxPanel* InstallToolbox(WorkspaceHost& host, MainViewModel& viewModel);
+
+// Fills the chrome's workspace with the views of the editor's features: the
+// dock with its panels and document tabs, the toolbox and the start surface.
+// Without a dock factory (headless views) the workspace stays empty.
+void InstallWorkspaceViews(WorkspaceChrome& chrome, MainViewModel& viewModel);
 
 }  // namespace zamo

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "RuntimeCanvasTestSupport.h"
+#include "shell/canvas/MainViewModelCanvasWorkspace.h"
 #include "shell/tools/TextEditSession.h"
 #include "shell/tools/ToolsViewModel.h"
 

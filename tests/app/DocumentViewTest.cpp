@@ -70,7 +70,8 @@ TEST_F(DocumentViewTest, RulersShowTogetherAndOverlaysLetPressesThrough) {
 }
 
 TEST_F(DocumentViewTest, EachDocumentTabShowsItsOwnView) {
-    WorkspaceChrome chrome(*viewModel, MenuHost::MainWindow);
+    WorkspaceChrome chrome(*viewModel, viewModel->DockFeature(), MenuHost::MainWindow);
+    InstallWorkspaceViews(chrome, *viewModel);
     chrome.resize(1200, 800);
     chrome.show();
     ZamoDockFactory& factory = *viewModel->DockFeature().DockFactory();

@@ -18,6 +18,7 @@
 #include "app/MenuBuilder.h"
 #include "app/TitleBar.h"
 #include "app/WorkspaceChrome.h"
+#include "app/WorkspaceHost.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/settings/MemorySettingsStore.h"
@@ -135,7 +136,8 @@ TEST_F(EditorViewTest, EditorViewFileMenuHidesWhatTheHostCannotDo) {
 }
 
 TEST_F(EditorViewTest, FrameActsOnItsWindowHost) {
-    WorkspaceChrome chrome(*viewModel, MenuHost::MainWindow);
+    WorkspaceChrome chrome(*viewModel, viewModel->DockFeature(), MenuHost::MainWindow);
+    InstallWorkspaceViews(chrome, *viewModel);
     chrome.resize(1200, 800);
     chrome.show();
     QCoreApplication::processEvents();

@@ -7,6 +7,7 @@
 
 #include "QtTestApplication.h"
 #include "app/DocumentCanvas.h"
+#include "app/WorkspaceHost.h"
 #include "shell/engine/EngineService.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/main/MainViewModel.h"
@@ -100,13 +101,13 @@ TEST(QtOverlayCanvasTest, AFailingOverlayIsDisabledAndReportedWhileTheCanvasKeep
     auto engine = std::make_shared<EngineService>(ui, 64, 64);
     PluginOverlayHost::ResetForTesting();
     PluginOverlayHost::Register(std::make_shared<Broken>());
-    DocumentCanvas canvas(viewModel, engine, ui);
-    canvas.resize(200, 200);
-    for (int i = 0; i < 3; ++i) canvas.grab();
+    std::unique_ptr<DocumentCanvas> canvas(CreateDocumentCanvas(viewModel, engine, ui));
+    canvas->resize(200, 200);
+    for (int i = 0; i < 3; ++i) canvas->grab();
     EXPECT_TRUE(PluginOverlayHost::Overlays().empty());
     EXPECT_EQ(viewModel.StatusMessage(),
               "Overlay plugin broken was disabled: An overlay colour needs at least three bytes.");
-    EXPECT_FALSE(canvas.grab().isNull());
+    EXPECT_FALSE(canvas->grab().isNull());
     PluginOverlayHost::ResetForTesting();
 }
 

@@ -20,9 +20,9 @@
 #include "shell/brush/PerformanceCalibrationDialogViewModel.h"
 #include "shell/filters/FilterParametersDialogViewModel.h"
 #include "shell/i18n/I18nService.h"
-#include "shell/main/MainViewModel.h"
 #include "shell/mvvm/TaskSource.h"
 #include "shell/selection/SelectionModifierDialogViewModel.h"
+#include "shell/startup/ApplicationDialogHostSlot.h"
 
 namespace zamo {
 
@@ -214,13 +214,13 @@ PerformanceCalibrationDialogView::PerformanceCalibrationDialogView(
     root->addLayout(buttons);
 }
 
-QtApplicationDialogs::QtApplicationDialogs(MainViewModel& viewModel, IEditorDialogHost& host, QObject* parent)
-    : QObject(parent), viewModel_(viewModel), host_(host) {
-    viewModel_.SetApplicationDialogHost(this);
+QtApplicationDialogs::QtApplicationDialogs(IApplicationDialogHostSlot& slot, IEditorDialogHost& host, QObject* parent)
+    : QObject(parent), slot_(slot), host_(host) {
+    slot_.SetApplicationDialogHost(this);
 }
 
 QtApplicationDialogs::~QtApplicationDialogs() {
-    if (viewModel_.ApplicationDialogHost() == this) viewModel_.SetApplicationDialogHost(nullptr);
+    if (slot_.ApplicationDialogHost() == this) slot_.SetApplicationDialogHost(nullptr);
 }
 
 Task<> QtApplicationDialogs::ShowPerformanceCalibration(std::shared_ptr<PerformanceCalibrationDialogViewModel> model) {

@@ -15,8 +15,8 @@ class QSpinBox;
 
 namespace zamo {
 
+class IApplicationDialogHostSlot;
 class IEditorDialogHost;
-class MainViewModel;
 class PerformanceCalibrationDialogViewModel;
 
 // "Canvas Performance Calibration": runs the hardware benchmark, shows the
@@ -34,11 +34,12 @@ private:
     std::shared_ptr<PerformanceCalibrationDialogViewModel> viewModel_;
 };
 
-// The application's dialogs as editor dialogs over the main window.
+// The application's dialogs as editor dialogs over the main window; they
+// stay installed in `slot` while they live.
 class QtApplicationDialogs final : public QObject, public IApplicationDialogHost {
     Q_OBJECT
 public:
-    QtApplicationDialogs(MainViewModel& viewModel, IEditorDialogHost& host, QObject* parent);
+    QtApplicationDialogs(IApplicationDialogHostSlot& slot, IEditorDialogHost& host, QObject* parent);
     ~QtApplicationDialogs() override;
 
     Task<> ShowPerformanceCalibration(std::shared_ptr<PerformanceCalibrationDialogViewModel> model) override;
@@ -53,7 +54,7 @@ public:
 private:
     Task<> ShowUntilClosed(QWidget* view, Event<>& requestClose, QString title, int width, int height, QString name);
 
-    MainViewModel& viewModel_;
+    IApplicationDialogHostSlot& slot_;
     IEditorDialogHost& host_;
 };
 

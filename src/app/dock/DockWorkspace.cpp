@@ -3,6 +3,7 @@
 #include <QVBoxLayout>
 
 #include "app/dock/FloatingPanelWindow.h"
+#include "shell/dock/DockViewModel.h"
 
 namespace zamo {
 

@@ -5,9 +5,11 @@
 #include <QWidget>
 
 #include "app/dock/DockHost.h"
-#include "shell/dock/DockViewModel.h"
+#include "shell/dock/FloatingPanelHost.h"
 
 namespace zamo {
+
+class DockViewModel;
 
 // Routes the host's tab drags and closes through the dock feature, so its
 // zones and the dock stay in step (a tab dropped outside floats its panel).

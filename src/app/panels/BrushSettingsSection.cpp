@@ -38,8 +38,9 @@ using panel::KeyedText;
 using panel::SetPixelSize;
 using panel::Tr;
 
-BrushSettingsSection::BrushSettingsSection(MainViewModel& viewModel, QWidget* parent, int blocks)
-    : QWidget(parent), viewModel_(viewModel) {
+BrushSettingsSection::BrushSettingsSection(IBindingSource& viewModel, BrushViewModel& brush,
+                                           ToolSettingsViewModel& settings, QWidget* parent, int blocks)
+    : QWidget(parent), viewModel_(viewModel), brush_(brush), settings_(settings) {
     setObjectName(QStringLiteral("BrushSettingsRoot"));
     QVBoxLayout* layout = Column(this, 4);
     if (blocks & Heading) {
@@ -54,24 +55,23 @@ BrushSettingsSection::BrushSettingsSection(MainViewModel& viewModel, QWidget* pa
     pulls_.pullAll();
     // Every change may move a value or a visibility: one pass over the
     // bindings is cheaper than tracking which property feeds which control.
-    changed_ = ScopedSubscription(viewModel_.PropertyChanged, [this](std::string_view) { pulls_.pullAll(); });
+    changed_ = ScopedSubscription(viewModel_.BindingChanged(), [this](std::string_view) { pulls_.pullAll(); });
 }
 
 void BrushSettingsSection::addStrokeBlock() {
-    MainViewModel& vm = viewModel_;
+    BrushViewModel& brush = brush_;
     auto* layout = static_cast<QVBoxLayout*>(this->layout());
 
     addSlider(
-        this, QStringLiteral("Hardness"), 0, 100, QStringLiteral("%"),
-        [&vm] { return vm.BrushFeature().BrushHardness(); },
-        [&vm](double v) { vm.BrushFeature().SetBrushHardness(v); });
+        this, QStringLiteral("Hardness"), 0, 100, QStringLiteral("%"), [&brush] { return brush.BrushHardness(); },
+        [&brush](double v) { brush.SetBrushHardness(v); });
     ValueSlider* flow = addSlider(
-        this, QStringLiteral("Flow"), 1, 100, QStringLiteral("%"), [&vm] { return vm.BrushFeature().BrushFlow(); },
-        [&vm](double v) { vm.BrushFeature().SetBrushFlow(v); });
+        this, QStringLiteral("Flow"), 1, 100, QStringLiteral("%"), [&brush] { return brush.BrushFlow(); },
+        [&brush](double v) { brush.SetBrushFlow(v); });
     FollowKey(flow, "Ui.BrushFlowSetsPaintApplicationRateBuildsUpOverOve", KeyedText::ToolTip);
     addSlider(
-        this, QStringLiteral("Spacing"), 1, 1000, QStringLiteral("%"),
-        [&vm] { return vm.BrushFeature().BrushSpacing(); }, [&vm](double v) { vm.BrushFeature().SetBrushSpacing(v); });
+        this, QStringLiteral("Spacing"), 1, 1000, QStringLiteral("%"), [&brush] { return brush.BrushSpacing(); },
+        [&brush](double v) { brush.SetBrushSpacing(v); });
 
     blendLabel_ = new QLabel(this);
     SetPixelSize(blendLabel_, 10);
@@ -85,61 +85,55 @@ void BrushSettingsSection::addStrokeBlock() {
     FillBlendModes(blendMode_, BrushViewModel::BrushBlendModeOptions());
     FollowKey(blendMode_, "Ui.BrushStrokeBlendMode", KeyedText::ToolTip);
     layout->addWidget(blendMode_);
-    connect(blendMode_, &QComboBox::currentIndexChanged, this, [this, &vm](int index) {
+    connect(blendMode_, &QComboBox::currentIndexChanged, this, [this, &brush](int index) {
         if (pulls_.pulling() || index < 0) return;
-        Guarded(vm, [&] {
-            vm.BrushFeature().SetBrushBlendMode(static_cast<BlendMode>(blendMode_->itemData(index).toInt()));
-        });
+        Guarded(viewModel_,
+                [&] { brush.SetBrushBlendMode(static_cast<BlendMode>(blendMode_->itemData(index).toInt())); });
     });
-    pulls_.add([this, &vm] {
-        blendMode_->setCurrentIndex(blendMode_->findData(static_cast<int>(vm.BrushFeature().BrushBlendMode())));
+    pulls_.add([this, &brush] {
+        blendMode_->setCurrentIndex(blendMode_->findData(static_cast<int>(brush.BrushBlendMode())));
     });
 
     styleControls_ = new QWidget(this);
     Column(styleControls_, 4);
     layout->addWidget(styleControls_);
     ValueSlider* smudge = addSlider(
-        styleControls_, QStringLiteral("Smudge"), 0, 100, QStringLiteral("%"),
-        [&vm] { return vm.BrushFeature().BrushSmudge(); }, [&vm](double v) { vm.BrushFeature().SetBrushSmudge(v); });
+        styleControls_, QStringLiteral("Smudge"), 0, 100, QStringLiteral("%"), [&brush] { return brush.BrushSmudge(); },
+        [&brush](double v) { brush.SetBrushSmudge(v); });
     ValueSlider* angle = addSlider(
         styleControls_, QStringLiteral("Angle"), 0, 360, QStringLiteral(" \u00B0"),
-        [&vm] { return vm.BrushFeature().BrushAngle(); }, [&vm](double v) { vm.BrushFeature().SetBrushAngle(v); });
+        [&brush] { return brush.BrushAngle(); }, [&brush](double v) { brush.SetBrushAngle(v); });
     ValueSlider* roundness = addSlider(
         styleControls_, QStringLiteral("Roundness"), 1, 100, QStringLiteral("%"),
-        [&vm] { return vm.BrushFeature().BrushRoundness(); },
-        [&vm](double v) { vm.BrushFeature().SetBrushRoundness(v); });
-    pulls_.add([this, &vm, smudge, angle, roundness] {
-        styleControls_->setVisible(vm.BrushFeature().AreStyleBrushControlsVisible());
-        smudge->setVisible(vm.BrushFeature().IsSmudgeVisible());
-        angle->setVisible(vm.BrushFeature().IsAngleVisible());
-        roundness->setVisible(vm.BrushFeature().IsRoundnessVisible());
+        [&brush] { return brush.BrushRoundness(); }, [&brush](double v) { brush.SetBrushRoundness(v); });
+    pulls_.add([this, &brush, smudge, angle, roundness] {
+        styleControls_->setVisible(brush.AreStyleBrushControlsVisible());
+        smudge->setVisible(brush.IsSmudgeVisible());
+        angle->setVisible(brush.IsAngleVisible());
+        roundness->setVisible(brush.IsRoundnessVisible());
     });
 
     addCheckBox(
-        this, "Ui.SpeedDynamics", [&vm] { return vm.BrushFeature().SpeedDynamics(); },
-        [&vm](bool v) { vm.BrushFeature().SetSpeedDynamics(v); });
+        this, "Ui.SpeedDynamics", [&brush] { return brush.SpeedDynamics(); },
+        [&brush](bool v) { brush.SetSpeedDynamics(v); });
     addSlider(
-        this, QStringLiteral("Dynamics"), 0, 100, QStringLiteral("%"),
-        [&vm] { return vm.BrushFeature().DynamicsAmount(); },
-        [&vm](double v) { vm.BrushFeature().SetDynamicsAmount(v); });
+        this, QStringLiteral("Dynamics"), 0, 100, QStringLiteral("%"), [&brush] { return brush.DynamicsAmount(); },
+        [&brush](double v) { brush.SetDynamicsAmount(v); });
     addCheckBox(
-        this, "Ui.Stabilizer", [&vm] { return vm.BrushFeature().Stabilizer(); },
-        [&vm](bool v) { vm.BrushFeature().SetStabilizer(v); });
+        this, "Ui.Stabilizer", [&brush] { return brush.Stabilizer(); }, [&brush](bool v) { brush.SetStabilizer(v); });
     addSlider(
-        this, QStringLiteral("Stab. Amt"), 0, 100, QStringLiteral("%"),
-        [&vm] { return vm.BrushFeature().StabilizerAmount(); },
-        [&vm](double v) { vm.BrushFeature().SetStabilizerAmount(v); });
+        this, QStringLiteral("Stab. Amt"), 0, 100, QStringLiteral("%"), [&brush] { return brush.StabilizerAmount(); },
+        [&brush](double v) { brush.SetStabilizerAmount(v); });
     addCheckBox(
-        this, "Ui.ColorVariant", [&vm] { return vm.BrushFeature().ColorVariant(); },
-        [&vm](bool v) { vm.BrushFeature().SetColorVariant(v); });
+        this, "Ui.ColorVariant", [&brush] { return brush.ColorVariant(); },
+        [&brush](bool v) { brush.SetColorVariant(v); });
     addSlider(
-        this, QStringLiteral("Var. Amt"), 0, 100, QStringLiteral("%"),
-        [&vm] { return vm.BrushFeature().VariantAmount(); },
-        [&vm](double v) { vm.BrushFeature().SetVariantAmount(v); });
+        this, QStringLiteral("Var. Amt"), 0, 100, QStringLiteral("%"), [&brush] { return brush.VariantAmount(); },
+        [&brush](double v) { brush.SetVariantAmount(v); });
 }
 
 void BrushSettingsSection::addSymmetryBlock() {
-    ToolSettingsViewModel& vm = viewModel_.ToolSettingsFeature();
+    ToolSettingsViewModel& vm = settings_;
     auto* layout = static_cast<QVBoxLayout*>(this->layout());
     auto* frame = new QFrame(this);
     frame->setObjectName(QStringLiteral("SymmetryBlock"));

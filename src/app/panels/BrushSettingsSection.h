@@ -7,7 +7,6 @@
 
 #include "app/panels/PanelControls.h"
 #include "core/Event.h"
-#include "shell/main/MainViewModel.h"
 
 class QCheckBox;
 class QComboBox;
@@ -16,13 +15,16 @@ class QPushButton;
 
 namespace zamo {
 
+class BrushViewModel;
+class IBindingSource;
+class ToolSettingsViewModel;
 class ValueSlider;
 
 // The compact brush settings at the bottom of the brushes panel: hardness,
 // flow and spacing, the stroke blend mode, the style's smudge, angle and
 // roundness, the dynamics, stabilizer and colour-variation switches with
 // their amounts, and the symmetry block. Every control edits a property of
-// the view model and follows its changes.
+// the brush or of the tool settings and follows the editor's changes.
 class BrushSettingsSection : public QWidget {
     Q_OBJECT
 public:
@@ -30,7 +32,8 @@ public:
     // settings panel the stroke block and the symmetry box apart.
     enum Block { Heading = 1, Stroke = 2, Symmetry = 4, AllBlocks = Heading | Stroke | Symmetry };
 
-    explicit BrushSettingsSection(MainViewModel& viewModel, QWidget* parent = nullptr, int blocks = AllBlocks);
+    BrushSettingsSection(IBindingSource& viewModel, BrushViewModel& brush, ToolSettingsViewModel& settings,
+                         QWidget* parent = nullptr, int blocks = AllBlocks);
 
     // The slider captioned `label` ("Hardness", "Var. Amt"), or null.
     ValueSlider* slider(const QString& label) const;
@@ -49,7 +52,9 @@ private:
     void addStrokeBlock();
     void addSymmetryBlock();
 
-    MainViewModel& viewModel_;
+    IBindingSource& viewModel_;
+    BrushViewModel& brush_;
+    ToolSettingsViewModel& settings_;
     panel::PullList pulls_;
     QLabel* heading_ = nullptr;
     QLabel* blendLabel_ = nullptr;

@@ -27,7 +27,8 @@
 #include "shell/brush/BrushCardTexts.h"
 #include "shell/brush/BrushCardsViewModel.h"
 #include "shell/brush/BrushCatalog.h"
-#include "shell/main/MainViewModel.h"
+#include "shell/brush/BrushViewModel.h"
+#include "shell/i18n/I18nService.h"
 
 namespace zamo {
 
@@ -56,7 +57,8 @@ QPixmap ToPixmap(const BrushPreviewImagePtr& image) {
 
 }  // namespace
 
-BrushesPanel::BrushesPanel(MainViewModel& viewModel, BrushViewModel& brush, QWidget* parent)
+BrushesPanel::BrushesPanel(IBindingSource& viewModel, BrushViewModel& brush, ToolSettingsViewModel& settings,
+                           QWidget* parent)
     : QWidget(parent), viewModel_(viewModel), brush_(brush) {
     setObjectName(QStringLiteral("BrushesRoot"));
     BrushCardsViewModel& brushes = brush_.Cards();
@@ -145,7 +147,7 @@ BrushesPanel::BrushesPanel(MainViewModel& viewModel, BrushViewModel& brush, QWid
     rows_->setSpacing(2);
     column->addWidget(stacked_);
 
-    settings_ = new BrushSettingsSection(viewModel_, content);
+    settings_ = new BrushSettingsSection(viewModel_, brush_, settings, content);
     settings_->setContentsMargins(0, 6, 0, 0);
     column->addWidget(settings_);
     column->addStretch(1);
@@ -416,6 +418,8 @@ void BrushesPanel::layoutCards(bool force) {
     laidOutColumns_ = columns;
 }
 
-QWidget* CreateBrushesPanel(MainViewModel& viewModel) { return new BrushesPanel(viewModel, viewModel.BrushFeature()); }
+QWidget* CreateBrushesPanel(IBindingSource& viewModel, BrushViewModel& brush, ToolSettingsViewModel& settings) {
+    return new BrushesPanel(viewModel, brush, settings);
+}
 
 }  // namespace zamo

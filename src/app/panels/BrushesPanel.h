@@ -7,7 +7,6 @@
 #include <QWidget>
 
 #include "core/Event.h"
-#include "shell/brush/BrushViewModel.h"
 
 class QAbstractButton;
 class QComboBox;
@@ -23,7 +22,9 @@ namespace zamo {
 
 class BrushCardViewModel;
 class BrushSettingsSection;
-class MainViewModel;
+class BrushViewModel;
+class IBindingSource;
+class ToolSettingsViewModel;
 
 // The brushes dock panel: the search box and category choice, the button
 // that saves the current brush as a custom one, the filtered brush cards in
@@ -35,9 +36,11 @@ class MainViewModel;
 class BrushesPanel : public QWidget {
     Q_OBJECT
 public:
-    // The settings section and the dynamics button bind the editor's brush
-    // settings; the cards, their filter and layout are the brush feature's.
-    BrushesPanel(MainViewModel& viewModel, BrushViewModel& brush, QWidget* parent = nullptr);
+    // The cards, their filter and layout are the brush feature's; the
+    // settings section edits the brush and the symmetry of the tool settings;
+    // the save and dynamics buttons run commands bound by name.
+    BrushesPanel(IBindingSource& viewModel, BrushViewModel& brush, ToolSettingsViewModel& settings,
+                 QWidget* parent = nullptr);
 
     // The grid's buttons of the cards shown, in the filtered order.
     const std::vector<QToolButton*>& cardButtons() const { return shown_; }
@@ -79,7 +82,7 @@ private:
     void layoutCards(bool force);
     void relabel();
 
-    MainViewModel& viewModel_;
+    IBindingSource& viewModel_;
     BrushViewModel& brush_;
     QLineEdit* search_ = nullptr;
     QComboBox* category_ = nullptr;
@@ -110,6 +113,6 @@ private:
 };
 
 // The widget the dock shows for the "Brushes" panel id.
-QWidget* CreateBrushesPanel(MainViewModel& viewModel);
+QWidget* CreateBrushesPanel(IBindingSource& viewModel, BrushViewModel& brush, ToolSettingsViewModel& settings);
 
 }  // namespace zamo

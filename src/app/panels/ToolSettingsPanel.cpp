@@ -15,7 +15,6 @@
 #include "app/widgets/ThemeLookup.h"
 #include "app/widgets/ValueSlider.h"
 #include "shell/brush/BrushViewModel.h"
-#include "shell/main/MainViewModel.h"
 #include "shell/tools/ToolSettingsViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
 
@@ -27,11 +26,11 @@ using panel::SetPixelSize;
 using panel::SetTextColor;
 using panel::Tr;
 
-ToolSettingsPanel::ToolSettingsPanel(MainViewModel& viewModel, ToolsViewModel& tools, ToolSettingsViewModel& settings,
-                                     QWidget* parent)
-    : QWidget(parent), viewModel_(viewModel), tools_(tools), settings_(settings) {
+ToolSettingsPanel::ToolSettingsPanel(IBindingSource& viewModel, ToolsViewModel& tools, ToolSettingsViewModel& settings,
+                                     BrushViewModel& brush, CustomShapesViewModel& shapes, QWidget* parent)
+    : QWidget(parent), viewModel_(viewModel), tools_(tools), settings_(settings), brush_(brush), shapes_(shapes) {
     setObjectName(QStringLiteral("ToolSettingsPanel"));
-    MainViewModel& vm = viewModel_;
+    IBindingSource& vm = viewModel_;
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
@@ -58,9 +57,10 @@ ToolSettingsPanel::ToolSettingsPanel(MainViewModel& viewModel, ToolsViewModel& t
     // always in normal mode.
     pulls_.add([normal, &vm] { normal->setVisible(Binding::ReadFlag(vm, "IsNormalEditMode", true)); });
 
-    QWidget* brush = addSection(
+    QWidget* brushOptions = addSection(
         "BrushOptionsSection", [this] { return tools_.IsBrushSettingsVisible(); }, 0);
-    brush->layout()->addWidget(new BrushSettingsSection(vm, brush, BrushSettingsSection::Stroke));
+    brushOptions->layout()->addWidget(
+        new BrushSettingsSection(vm, brush_, settings_, brushOptions, BrushSettingsSection::Stroke));
     buildEyedropper();
     buildSpray();
     buildVectorShape();
@@ -71,7 +71,8 @@ ToolSettingsPanel::ToolSettingsPanel(MainViewModel& viewModel, ToolsViewModel& t
     QWidget* symmetry = addSection(
         "SymmetrySection", [this] { return settings_.ShowSymmetrySection(); }, 0);
     symmetry->setContentsMargins(0, 2, 0, 2);
-    symmetry->layout()->addWidget(new BrushSettingsSection(vm, symmetry, BrushSettingsSection::Symmetry));
+    symmetry->layout()->addWidget(
+        new BrushSettingsSection(vm, brush_, settings_, symmetry, BrushSettingsSection::Symmetry));
     buildClone();
     buildRecolor();
     buildGradient();
@@ -85,14 +86,14 @@ ToolSettingsPanel::ToolSettingsPanel(MainViewModel& viewModel, ToolsViewModel& t
     reset_->setContentsMargins(0, 4, 0, 4);
     FollowKey(reset_, "Ui.ResetToDefaults_2");
     normal_->addWidget(reset_);
-    connect(reset_, &QPushButton::clicked, this, [&vm] { Guarded(vm, [&] { vm.ResetToolSettings(); }); });
+    Binding::BindCommand(reset_, vm, "ResetToolSettingsCommand");
     buildQuickMask();
     buildSvgStatus(root);
     rootLayout->addStretch(1);
 
     restyle();
     pulls_.pullAll();
-    changed_ = ScopedSubscription(viewModel_.PropertyChanged, [this](std::string_view) { pulls_.pullAll(); });
+    changed_ = ScopedSubscription(viewModel_.BindingChanged(), [this](std::string_view) { pulls_.pullAll(); });
     connect(&ThemeLookup::Instance(), &ThemeLookup::themeChanged, this, &ToolSettingsPanel::restyle);
 }
 
@@ -249,16 +250,15 @@ void ToolSettingsPanel::buildEyedropper() {
 }
 
 void ToolSettingsPanel::buildSpray() {
-    MainViewModel& vm = viewModel_;
+    BrushViewModel& brush = brush_;
     QWidget* section = addSection("SpraySection", [this] { return tools_.IsSprayTool(); });
     addTitle(section, "Ui.SpraySettings");
     addSlider(
         section, QStringLiteral("Particle Size"), 1, 20, QStringLiteral(" px"),
-        [&vm] { return vm.BrushFeature().SprayParticleSize(); },
-        [&vm](double v) { vm.BrushFeature().SetSprayParticleSize(v); });
+        [&brush] { return brush.SprayParticleSize(); }, [&brush](double v) { brush.SetSprayParticleSize(v); });
     addSlider(
-        section, QStringLiteral("Density"), 10, 1000, QString(), [&vm] { return vm.BrushFeature().SprayDensity(); },
-        [&vm](double v) { vm.BrushFeature().SetSprayDensity(v); });
+        section, QStringLiteral("Density"), 10, 1000, QString(), [&brush] { return brush.SprayDensity(); },
+        [&brush](double v) { brush.SetSprayDensity(v); });
 }
 
 QWidget* ToolSettingsPanel::section(const QString& name) const {
@@ -291,8 +291,9 @@ void ToolSettingsPanel::restyle() {
                               .arg(accent.name(QColor::HexRgb)));
 }
 
-QWidget* CreateToolSettingsPanel(MainViewModel& viewModel, QWidget* parent) {
-    return new ToolSettingsPanel(viewModel, viewModel.ToolsFeature(), viewModel.ToolSettingsFeature(), parent);
+QWidget* CreateToolSettingsPanel(IBindingSource& viewModel, ToolsViewModel& tools, ToolSettingsViewModel& settings,
+                                 BrushViewModel& brush, CustomShapesViewModel& shapes, QWidget* parent) {
+    return new ToolSettingsPanel(viewModel, tools, settings, brush, shapes, parent);
 }
 
 }  // namespace zamo

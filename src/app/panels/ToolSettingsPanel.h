@@ -21,7 +21,9 @@ class QVBoxLayout;
 namespace zamo {
 
 class BrushSettingsSection;
-class MainViewModel;
+class BrushViewModel;
+class CustomShapesViewModel;
+class IBindingSource;
 class ToolSettingsViewModel;
 class ToolsViewModel;
 class ValueSlider;
@@ -29,12 +31,13 @@ class ValueSlider;
 // The docked panel with the options of the current tool. Every section is
 // built once; a tool change only shows and hides them, each section following
 // one visibility member of the tools or of their settings. The brush's own
-// rows, the quick mask and the names bound by text are the root's.
+// rows edit the brush; the quick mask, the reset and the names bound by text
+// are reached by name.
 class ToolSettingsPanel : public QWidget {
     Q_OBJECT
 public:
-    ToolSettingsPanel(MainViewModel& viewModel, ToolsViewModel& tools, ToolSettingsViewModel& settings,
-                      QWidget* parent = nullptr);
+    ToolSettingsPanel(IBindingSource& viewModel, ToolsViewModel& tools, ToolSettingsViewModel& settings,
+                      BrushViewModel& brush, CustomShapesViewModel& shapes, QWidget* parent = nullptr);
 
     // The section with this object name ("EyedropperSection"), or null.
     QWidget* section(const QString& name) const;
@@ -80,9 +83,11 @@ private:
     void buildSvgStatus(QWidget* root);
     void restyle();
 
-    MainViewModel& viewModel_;
+    IBindingSource& viewModel_;
     ToolsViewModel& tools_;
     ToolSettingsViewModel& settings_;
+    BrushViewModel& brush_;
+    CustomShapesViewModel& shapes_;
     QVBoxLayout* normal_ = nullptr;
     std::vector<QLabel*> accentTitles_;
     std::vector<QWidget*> sections_;
@@ -96,6 +101,7 @@ private:
 };
 
 // The one-line hook the dock's panel provider calls for the "ToolSettings" id.
-QWidget* CreateToolSettingsPanel(MainViewModel& viewModel, QWidget* parent);
+QWidget* CreateToolSettingsPanel(IBindingSource& viewModel, ToolsViewModel& tools, ToolSettingsViewModel& settings,
+                                 BrushViewModel& brush, CustomShapesViewModel& shapes, QWidget* parent);
 
 }  // namespace zamo

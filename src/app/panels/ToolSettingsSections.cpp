@@ -23,7 +23,6 @@
 #include "app/panels/ToolSettingsPanel.h"
 #include "app/widgets/ThemeLookup.h"
 #include "app/widgets/ValueSlider.h"
-#include "shell/main/MainViewModel.h"
 #include "shell/tools/CustomShapesViewModel.h"
 #include "shell/tools/ToolSettingsViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
@@ -352,12 +351,12 @@ void ToolSettingsPanel::buildShapeOptions() {
     const auto fillTemplates = [this, templates, &tools] {
         const QSignalBlocker blocker(templates);
         templates->clear();
-        for (const vector::CustomShapeTemplate& shape : viewModel_.CustomShapesFeature().CustomShapes().Templates())
+        for (const vector::CustomShapeTemplate& shape : shapes_.CustomShapes().Templates())
             templates->addItem(QString::fromStdString(shape.Label));
         templates->setCurrentIndex(tools.SelectedCustomShapeIndex());
     };
     fillTemplates();
-    shapesChanged_ = ScopedSubscription(viewModel_.CustomShapesFeature().CustomShapesChanged, fillTemplates);
+    shapesChanged_ = ScopedSubscription(shapes_.CustomShapesChanged, fillTemplates);
     connect(templates, &QComboBox::activated, this,
             [this](int index) { Guarded(viewModel_, [&] { tools_.SetSelectedCustomShapeIndex(index); }); });
     pulls_.add([templates, &tools] { templates->setCurrentIndex(tools.SelectedCustomShapeIndex()); });
@@ -404,7 +403,7 @@ void ToolSettingsPanel::buildSelection() {
 }
 
 void ToolSettingsPanel::buildQuickMask() {
-    MainViewModel& vm = viewModel_;
+    IBindingSource& vm = viewModel_;
     // The mode's flag comes with quick mask mode on the view model; until
     // then the block stays hidden.
     QWidget* section =
@@ -424,7 +423,7 @@ void ToolSettingsPanel::buildQuickMask() {
 }
 
 void ToolSettingsPanel::buildSvgStatus(QWidget* root) {
-    MainViewModel& vm = viewModel_;
+    IBindingSource& vm = viewModel_;
     auto* stack = new QWidget(root);
     stack->setObjectName(QStringLiteral("SvgModeStack"));
     auto* layout = new QVBoxLayout(stack);

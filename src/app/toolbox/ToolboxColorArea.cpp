@@ -11,7 +11,6 @@
 #include "app/toolbox/ToolboxPanel.h"
 #include "app/widgets/SvgIcon.h"
 #include "shell/dock/DockViewModel.h"
-#include "shell/main/MainViewModel.h"
 
 namespace zamo {
 
@@ -21,14 +20,15 @@ QColor FromArgb(uint32_t argb) { return QColor::fromRgba(argb); }
 
 uint32_t ToArgb(const QColor& color) { return static_cast<uint32_t>(color.rgba()); }
 
-uint32_t ReadColor(const MainViewModel& viewModel, const std::string& name) {
+uint32_t ReadColor(const IBindingSource& viewModel, const std::string& name) {
     const uint32_t* value = viewModel.FindProperty<uint32_t>(name);
     return value != nullptr ? *value : 0xFF000000u;
 }
 
 }  // namespace
 
-ToolboxColorArea::ToolboxColorArea(MainViewModel& viewModel, QWidget* parent) : QWidget(parent), viewModel_(viewModel) {
+ToolboxColorArea::ToolboxColorArea(IBindingSource& viewModel, DockViewModel& dock, QWidget* parent)
+    : QWidget(parent), viewModel_(viewModel), dock_(dock) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 10, 0, 4);
     column->setSpacing(0);
@@ -56,7 +56,7 @@ ToolboxColorArea::ToolboxColorArea(MainViewModel& viewModel, QWidget* parent) : 
     column->addWidget(row_, 0, Qt::AlignHCenter);
 
     Binding::Follow(this, viewModel_, "IsToolboxExpanded", [this] {
-        row_->setVisible(viewModel_.DockFeature().IsToolboxExpanded());
+        row_->setVisible(dock_.IsToolboxExpanded());
         layoutSwatches();
     });
     // The compact density uses smaller swatches while the toolbox is wide.
@@ -110,9 +110,9 @@ QToolButton* ToolboxColorArea::makeSwatch(const char* objectName, const char* to
 }
 
 void ToolboxColorArea::layoutSwatches() {
-    const int gridSize = static_cast<int>(viewModel_.DockFeature().SwatchGridSize());
-    const int front = static_cast<int>(viewModel_.DockFeature().SwatchForegroundSize());
-    const int back = static_cast<int>(viewModel_.DockFeature().SwatchBackgroundSize());
+    const int gridSize = static_cast<int>(dock_.SwatchGridSize());
+    const int front = static_cast<int>(dock_.SwatchForegroundSize());
+    const int back = static_cast<int>(dock_.SwatchBackgroundSize());
     grid_->setFixedSize(gridSize, gridSize + 2);
     foreground_->setFixedSize(front, front);
     foreground_->move(0, 0);

@@ -9,16 +9,18 @@ class QToolButton;
 
 namespace zamo {
 
-class MainViewModel;
+class DockViewModel;
+class IBindingSource;
 class ToolFlyout;
 
 // The foot of the toolbox: the foreground swatch in front of the background
 // one, each opening a colour flyout that edits its colour, and the reset and
-// swap buttons, shown while the toolbox is expanded.
+// swap buttons, shown while the toolbox is expanded. The colours are bound
+// by name; the sizes follow the dock's toolbox.
 class ToolboxColorArea : public QWidget {
     Q_OBJECT
 public:
-    explicit ToolboxColorArea(MainViewModel& viewModel, QWidget* parent = nullptr);
+    ToolboxColorArea(IBindingSource& viewModel, DockViewModel& dock, QWidget* parent = nullptr);
 
     QToolButton* foregroundSwatch() const { return foreground_; }
     QToolButton* backgroundSwatch() const { return background_; }
@@ -34,7 +36,8 @@ private:
                             QColorDialog*& editor, ToolFlyout*& flyout);
     void layoutSwatches();
 
-    MainViewModel& viewModel_;
+    IBindingSource& viewModel_;
+    DockViewModel& dock_;
     QWidget* grid_ = nullptr;
     QWidget* row_ = nullptr;
     QToolButton* foreground_ = nullptr;

@@ -11,15 +11,14 @@
 #include <QVBoxLayout>
 
 #include "app/ViewModelBinding.h"
-#include "app/WorkspaceHost.h"
 #include "app/toolbox/ToolboxColorArea.h"
 #include "app/widgets/SvgIcon.h"
 #include "core/Unicode.h"
 #include "shell/dock/DockViewModel.h"
 #include "shell/i18n/I18nService.h"
-#include "shell/main/MainViewModel.h"
 #include "shell/mvvm/ValueConverters.h"
 #include "shell/tools/CustomShapesViewModel.h"
+#include "shell/tools/SmartSelectWording.h"
 #include "shell/tools/ToolKinds.h"
 #include "shell/tools/ToolsViewModel.h"
 
@@ -40,30 +39,30 @@ QString ActiveStyle(bool active, bool subTool, const QString& text) {
              text.isEmpty() ? QString() : QStringLiteral("color: %1;").arg(text));
 }
 
-// A text the view model words in English, in the interface language where
-// the tables know it.
-QString Worded(const MainViewModel& viewModel, toolbox::ViewModelText text) {
-    return Binding::ToQt(I18nService::Instance().Translate((viewModel.*text)()));
+// A text the editor words in English, in the interface language where the
+// tables know it.
+QString Worded(const ISmartSelectWording& wording, toolbox::ViewModelText text) {
+    return Binding::ToQt(I18nService::Instance().Translate((wording.*text)()));
 }
 
-QString BalloonText(const MainViewModel& viewModel, const toolbox::GridEntry& entry) {
+QString BalloonText(const ISmartSelectWording& wording, const toolbox::GridEntry& entry) {
     QString text = entry.FixedTitle ? Text(entry.TitleKey) : Binding::Localised(entry.TitleKey);
     if (entry.Shortcut != nullptr && *entry.Shortcut != '\0')
         text += QStringLiteral("  (%1)").arg(Text(entry.Shortcut));
     QString description;
     if (entry.DescriptionOf != nullptr)
-        description = Worded(viewModel, entry.DescriptionOf);
+        description = Worded(wording, entry.DescriptionOf);
     else if (entry.Description != nullptr)
         description = entry.LocalisedDescription ? Binding::Localised(entry.Description) : Text(entry.Description);
     if (!description.isEmpty()) text += QLatin1Char('\n') + description;
     // What the AI tools need is said on the button, also while it is disabled.
-    if (entry.NoteOf != nullptr) text += QLatin1Char('\n') + Worded(viewModel, entry.NoteOf);
+    if (entry.NoteOf != nullptr) text += QLatin1Char('\n') + Worded(wording, entry.NoteOf);
     if (entry.NoteKey != nullptr) text += QLatin1Char('\n') + Binding::Localised(entry.NoteKey);
     return text;
 }
 
 // Enables `button` while the view model's flag holds.
-void EnableWhile(QAbstractButton* button, MainViewModel& viewModel, const char* flag) {
+void EnableWhile(QAbstractButton* button, IBindingSource& viewModel, const char* flag) {
     if (flag == nullptr) return;
     Binding::Follow(button, viewModel, flag,
                     [button, &viewModel, flag] { button->setEnabled(Binding::ReadFlag(viewModel, flag, false)); });
@@ -90,8 +89,9 @@ bool ToolboxPanel::MatchesTool(std::string_view activeList, ToolKind current) {
     }
 }
 
-ToolboxPanel::ToolboxPanel(ToolsViewModel& tools, MainViewModel& viewModel, QWidget* parent)
-    : QWidget(parent), tools_(tools), viewModel_(viewModel) {
+ToolboxPanel::ToolboxPanel(ToolsViewModel& tools, DockViewModel& dock, CustomShapesViewModel& shapes,
+                           const ISmartSelectWording& wording, IBindingSource& viewModel, QWidget* parent)
+    : QWidget(parent), tools_(tools), dock_(dock), shapes_(shapes), wording_(wording), viewModel_(viewModel) {
     setObjectName(QStringLiteral("ToolboxPanel"));
     setAutoFillBackground(true);
     auto* root = new QVBoxLayout(this);
@@ -119,12 +119,12 @@ ToolboxPanel::ToolboxPanel(ToolsViewModel& tools, MainViewModel& viewModel, QWid
     scroll->setWidget(stack);
     root->addWidget(scroll, 1);
 
-    colors_ = new ToolboxColorArea(viewModel_, this);
+    colors_ = new ToolboxColorArea(viewModel_, dock_, this);
     root->addWidget(colors_, 0, Qt::AlignHCenter);
 
     Binding::Follow(this, viewModel_, "IsToolboxExpanded", [this] {
-        setFixedWidth(static_cast<int>(viewModel_.DockFeature().ToolboxWidth()));
-        collapse_->setText(viewModel_.DockFeature().IsToolboxExpanded() ? QStringLiteral("◀") : QStringLiteral("▶"));
+        setFixedWidth(static_cast<int>(dock_.ToolboxWidth()));
+        collapse_->setText(dock_.IsToolboxExpanded() ? QStringLiteral("◀") : QStringLiteral("▶"));
         relayoutGrids();
     });
     Binding::Follow(this, viewModel_, "CurrentTool", [this] { refreshHighlights(); });
@@ -160,8 +160,7 @@ void ToolboxPanel::listCustomShapes(ToolFlyout* flyout, QWidget* rows, QBoxLayou
             delete item->widget();
             delete item;
         }
-        const std::vector<vector::CustomShapeTemplate>& templates =
-            viewModel_.CustomShapesFeature().CustomShapes().Templates();
+        const std::vector<vector::CustomShapeTemplate>& templates = shapes_.CustomShapes().Templates();
         for (size_t i = ToolsViewModel::BuiltInShapeTemplateCount; i < templates.size(); ++i) {
             const std::string index = std::to_string(i);
             QToolButton* sub = makeSubButton(flyout, own, QString::fromStdString(index),
@@ -176,7 +175,7 @@ void ToolboxPanel::listCustomShapes(ToolFlyout* flyout, QWidget* rows, QBoxLayou
         refit();
     };
     refill();
-    customShapesChanged_ = ScopedSubscription(viewModel_.CustomShapesFeature().CustomShapesChanged, refill);
+    customShapesChanged_ = ScopedSubscription(shapes_.CustomShapesChanged, refill);
 }
 
 QToolButton* ToolboxPanel::makeFlyoutRow(ToolFlyout* flyout, QWidget* rows, const toolbox::FlyoutEntry& row) {
@@ -184,7 +183,7 @@ QToolButton* ToolboxPanel::makeFlyoutRow(ToolFlyout* flyout, QWidget* rows, cons
     QToolButton* sub = makeSubButton(flyout, rows, QString::fromLatin1(row.Parameter), Text(row.Icon), &icon);
     if (row.LabelOf != nullptr) {
         const toolbox::ViewModelText label = row.LabelOf;
-        Binding::FollowLanguage(sub, [this, sub, label] { sub->setText(Worded(viewModel_, label)); });
+        Binding::FollowLanguage(sub, [this, sub, label] { sub->setText(Worded(wording_, label)); });
     } else {
         const char* label = row.Label;
         const bool fixed = row.FixedLabel;
@@ -192,7 +191,7 @@ QToolButton* ToolboxPanel::makeFlyoutRow(ToolFlyout* flyout, QWidget* rows, cons
                                 [sub, label, fixed] { sub->setText(fixed ? Text(label) : Binding::Localised(label)); });
     }
     if (const toolbox::ViewModelText tip = row.TooltipOf)
-        Binding::FollowLanguage(sub, [this, sub, tip] { sub->setToolTip(Worded(viewModel_, tip)); });
+        Binding::FollowLanguage(sub, [this, sub, tip] { sub->setToolTip(Worded(wording_, tip)); });
     if (const char* key = row.TooltipKey)
         Binding::FollowLanguage(sub, [sub, key] { sub->setToolTip(Binding::Localised(key)); });
     Binding::BindCommand(sub, viewModel_, row.Command, std::string(row.Parameter),
@@ -216,7 +215,7 @@ QToolButton* ToolboxPanel::makeGridButton(QWidget* grid, const toolbox::GridEntr
                         [this, icon, read] { icon->setSource(Binding::ToQt((tools_.*read)())); });
     }
     const toolbox::GridEntry* described = &button;
-    Binding::FollowLanguage(tool, [this, tool, described] { tool->setToolTip(BalloonText(viewModel_, *described)); });
+    Binding::FollowLanguage(tool, [this, tool, described] { tool->setToolTip(BalloonText(wording_, *described)); });
     highlights_.push_back({tool, button.ActiveList, false, true, button.AiColours ? icon : nullptr});
     if (button.AutomationId != nullptr) {
         tool->setObjectName(QString::fromLatin1(button.AutomationId));
@@ -314,16 +313,15 @@ void ToolboxPanel::buildSections(QWidget* stack) {
             const bool open = Binding::ReadFlag(viewModel_, flag, true);
             header->setChecked(open);
             const QString glyph = open ? QStringLiteral("-") : QStringLiteral("+");
-            const QString text = viewModel_.DockFeature().IsToolboxExpanded()
-                                     ? glyph + QLatin1Char(' ') + Binding::Localised(titleKey)
-                                     : glyph;
+            const QString text =
+                dock_.IsToolboxExpanded() ? glyph + QLatin1Char(' ') + Binding::Localised(titleKey) : glyph;
             // A long name in some languages takes a smaller size rather than
             // being cut off by the strip's margins.
             int pixels = 8;
             for (QFont font = header->font(); pixels > 6; --pixels) {
                 font.setPixelSize(pixels);
                 font.setWeight(QFont::DemiBold);
-                if (QFontMetrics(font).horizontalAdvance(text) <= viewModel_.DockFeature().ToolboxWidth() - 18) break;
+                if (QFontMetrics(font).horizontalAdvance(text) <= dock_.ToolboxWidth() - 18) break;
             }
             header->setStyleSheet(
                 QStringLiteral("QToolButton { color: %1; font-size: %2px; font-weight: 600; border: none; "
@@ -400,7 +398,7 @@ void ToolboxPanel::buildPluginTools(QWidget* stack, QBoxLayout* column) {
     caption->addWidget(rule);
     column->addWidget(pluginCaption_);
     Binding::Follow(title, viewModel_, "IsToolboxExpanded",
-                    [this, title] { title->setVisible(viewModel_.DockFeature().IsToolboxExpanded()); });
+                    [this, title] { title->setVisible(dock_.IsToolboxExpanded()); });
 
     Section section;
     section.Flag = "PluginTools";
@@ -456,7 +454,7 @@ void ToolboxPanel::refillPluginFlyout() {
 }
 
 void ToolboxPanel::relayoutGrids() {
-    const int columns = viewModel_.DockFeature().ToolboxColumns();
+    const int columns = dock_.ToolboxColumns();
     for (Section& section : sections_) {
         // A grid layout never drops columns, so each column count gets a fresh one.
         delete section.Layout;
@@ -499,12 +497,6 @@ std::vector<QToolButton*> ToolboxPanel::gridButtons(const std::string& flag) con
     for (const Section& s : sections_)
         if (s.Flag == flag) return s.Buttons;
     return {};
-}
-
-ToolboxPanel* InstallToolbox(WorkspaceHost& host, MainViewModel& viewModel) {
-    auto* panel = new ToolboxPanel(viewModel.ToolsFeature(), viewModel);
-    host.SetToolbox(panel);
-    return panel;
 }
 
 }  // namespace zamo

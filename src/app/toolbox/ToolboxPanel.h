@@ -19,19 +19,24 @@ class QToolButton;
 
 namespace zamo {
 
-class MainViewModel;
+class CustomShapesViewModel;
+class DockViewModel;
+class IBindingSource;
+class ISmartSelectWording;
 class SvgIcon;
 class ToolboxColorArea;
 class ToolsViewModel;
 
 // The toolbox: the narrow strip of tool sections beside the canvas with the
 // colour swatches at its foot. It keeps no state: the tools and the sections
-// are the tools feature's, the width, the colours and the shape templates
-// the main view model's, and every press runs a command bound by name.
+// are the tools feature's, the width the dock's, the shape templates their
+// feature's, the colours bound by name, and every press runs a command bound
+// by name.
 class ToolboxPanel : public QWidget {
     Q_OBJECT
 public:
-    ToolboxPanel(ToolsViewModel& tools, MainViewModel& viewModel, QWidget* parent = nullptr);
+    ToolboxPanel(ToolsViewModel& tools, DockViewModel& dock, CustomShapesViewModel& shapes,
+                 const ISmartSelectWording& wording, IBindingSource& viewModel, QWidget* parent = nullptr);
 
     // The buttons of a section's grid by the section's expansion flag, and
     // every button that selects a tool (grid and flyout) by object name,
@@ -86,7 +91,10 @@ private:
     void refreshHighlights();
 
     ToolsViewModel& tools_;
-    MainViewModel& viewModel_;
+    DockViewModel& dock_;
+    CustomShapesViewModel& shapes_;
+    const ISmartSelectWording& wording_;
+    IBindingSource& viewModel_;
     ScopedSubscription customShapesChanged_;
     QToolButton* collapse_ = nullptr;
     ToolboxColorArea* colors_ = nullptr;
@@ -99,9 +107,5 @@ private:
     ToolFlyout* pluginFlyout_ = nullptr;
     std::vector<Highlight> highlights_;
 };
-
-// Installs a toolbox for `viewModel` into a window's workspace host.
-class WorkspaceHost;
-ToolboxPanel* InstallToolbox(WorkspaceHost& host, MainViewModel& viewModel);
 
 }  // namespace zamo

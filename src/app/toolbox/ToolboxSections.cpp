@@ -1,6 +1,6 @@
 #include "app/toolbox/ToolboxSections.h"
 
-#include "shell/main/MainViewModel.h"
+#include "shell/tools/SmartSelectWording.h"
 #include "shell/tools/ToolsViewModel.h"
 
 namespace zamo::toolbox {
@@ -30,7 +30,7 @@ FlyoutEntry AiEntry(const char* parameter, const char* tool, const char* icon, V
                        .LabelOf = label,
                        .EnabledWhen = enabledWhen,
                        .AiColours = true,
-                       .TooltipOf = &MainViewModel::AiSelectionToolTip};
+                       .TooltipOf = &ISmartSelectWording::AiSelectionToolTip};
 }
 
 // The retouch rows show their state by their colours alone.
@@ -270,13 +270,13 @@ const std::vector<SectionEntry>& Sections() {
                     .Shortcut = "",
                     .Description = nullptr,
                     .Flyout = {AiEntry("27:SmartSelect", "SmartSelect", "/Assets/Icons/smart_select.svg",
-                                       &MainViewModel::SmartSelectToolTitle, "AreSelectionToolsAvailable"),
+                                       &ISmartSelectWording::SmartSelectToolTitle, "AreSelectionToolsAvailable"),
                                AiEntry("27:VisionSelect", "VisionSelect", "/Assets/Icons/smart_select.svg",
-                                       &MainViewModel::VisionSelectToolTitle, "AreSelectionToolsAvailable")},
-                    .DescriptionOf = &MainViewModel::SmartSelectToolDescription,
+                                       &ISmartSelectWording::VisionSelectToolTitle, "AreSelectionToolsAvailable")},
+                    .DescriptionOf = &ISmartSelectWording::SmartSelectToolDescription,
                     .EnabledWhen = "AreSelectionToolsAvailable",
                     .AiColours = true,
-                    .NoteOf = &MainViewModel::AiSelectionToolTip,
+                    .NoteOf = &ISmartSelectWording::AiSelectionToolTip,
                     .AutomationId = "AiSelectionToolButton"},
           GridEntry{
               .Tool = nullptr,

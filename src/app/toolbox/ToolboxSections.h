@@ -6,14 +6,14 @@
 #include <vector>
 
 namespace zamo {
-class MainViewModel;
+class ISmartSelectWording;
 class ToolsViewModel;
 }  // namespace zamo
 
 namespace zamo::toolbox {
 
-// A text the view model words itself (fixed English, read once).
-using ViewModelText = std::string (MainViewModel::*)() const;
+// A text the editor words for this host (fixed English, read once).
+using ViewModelText = std::string (ISmartSelectWording::*)() const;
 // A text the tools feature gives (a family's icon, which follows the tool).
 using ToolsText = std::string (ToolsViewModel::*)() const;
 

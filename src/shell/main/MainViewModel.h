@@ -35,7 +35,9 @@
 #include "shell/settings/AppPreferencesData.h"
 #include "shell/settings/SaveSettingsData.h"
 #include "shell/settings/SettingsValues.h"
+#include "shell/startup/ApplicationDialogHostSlot.h"
 #include "shell/tools/EditorCapabilities.h"
+#include "shell/tools/SmartSelectWording.h"
 #include "shell/tools/ToolSlot.h"
 #include "shell/tools/ToolSnapshot.h"
 
@@ -116,7 +118,11 @@ class ToolsViewModel;
 
 // The hub of the user interface: the state and the commands that every view
 // binds to by name.
-class MainViewModel : public ViewModelBase, public IBindingSource, public EditorContext {
+class MainViewModel : public ViewModelBase,
+                      public IBindingSource,
+                      public EditorContext,
+                      public ISmartSelectWording,
+                      public IApplicationDialogHostSlot {
 public:
     // A view model without open documents (headless views and tests).
     explicit MainViewModel(I18nService& i18n = I18nService::Instance());
@@ -237,8 +243,8 @@ public:
     // ---- Document files: open, save, close, autosave, recovery drafts ----
     // The pickers and prompts of this platform; none leaves the commands
     // without them (they report it and take the safe answer).
-    void SetApplicationDialogHost(IApplicationDialogHost* host) { appDialogs_ = host; }
-    IApplicationDialogHost* ApplicationDialogHost() const { return appDialogs_; }
+    void SetApplicationDialogHost(IApplicationDialogHost* host) override { appDialogs_ = host; }
+    IApplicationDialogHost* ApplicationDialogHost() const override { return appDialogs_; }
     void SetFileCommandHost(IFileCommandHost* host) { fileHost_ = host; }
     IFileCommandHost* FileCommandHost() const { return fileHost_; }
     // What this host allows; the accessors read one flag each.
@@ -252,11 +258,11 @@ public:
     bool CanExitApplication() const { return Capabilities.ApplicationExit; }
     // The smart-selection tools' wording follows whether the bundled neural
     // model can run here.
-    std::string SmartSelectToolTitle() const;
-    std::string SmartSelectToolDescription() const;
+    std::string SmartSelectToolTitle() const override;
+    std::string SmartSelectToolDescription() const override;
     std::string SmartSelectUsageNote() const;
-    std::string AiSelectionToolTip() const;
-    std::string VisionSelectToolTitle() const;
+    std::string AiSelectionToolTip() const override;
+    std::string VisionSelectToolTitle() const override;
     // ---- Main window: what the window's frame, menus and keys use ----
     // Every name views bind (properties, computed values, commands).
     BindingRegistry& Bindings() override { return bindings_; }

@@ -50,7 +50,7 @@ protected:
         vm_ = MakeViewModel();
         vm_->Brushes().SetLibraryStorage(std::make_unique<BrushLibraryStorage>(LibraryPath()));
         vm_->Brushes().LoadBrushLibrary();
-        panel_ = std::make_unique<BrushesPanel>(*vm_, vm_->BrushFeature());
+        panel_ = std::make_unique<BrushesPanel>(*vm_, vm_->BrushFeature(), vm_->ToolSettingsFeature());
         panel_->resize(260, 700);
         panel_->show();
         host_ = std::make_unique<WindowDialogHost>(panel_.get());

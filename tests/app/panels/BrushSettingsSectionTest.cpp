@@ -27,7 +27,7 @@ protected:
         I18nService::Instance().Initialize("en");
         vm_ = MakeViewModel();
         engine_ = OpenDocument(*vm_, 120, 80);
-        section_ = std::make_unique<BrushSettingsSection>(*vm_);
+        section_ = std::make_unique<BrushSettingsSection>(*vm_, vm_->BrushFeature(), vm_->ToolSettingsFeature());
         section_->resize(260, 700);
         section_->show();
     }
@@ -119,7 +119,7 @@ TEST_F(BrushSettingsSectionTest, SwitchesSurviveARestartThroughThePreferences) {
     section_.reset();
     vm_.reset();
     auto restarted = MakeViewModel();
-    BrushSettingsSection section(*restarted);
+    BrushSettingsSection section(*restarted, restarted->BrushFeature(), restarted->ToolSettingsFeature());
     EXPECT_TRUE(section.checkBox("Ui.SpeedDynamics")->isChecked());
     EXPECT_TRUE(section.checkBox("Ui.Stabilizer")->isChecked());
 }

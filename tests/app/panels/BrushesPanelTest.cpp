@@ -12,6 +12,7 @@
 #include "app/QtTestApplication.h"
 #include "app/panels/BrushesPanel.h"
 #include "shell/brush/BrushCatalog.h"
+#include "shell/brush/BrushViewModel.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 #include "shell/tools/ToolsViewModel.h"
@@ -31,7 +32,7 @@ protected:
 
 TEST_F(BrushesPanelTest, ClickingACardPaintsWithIt) {
     auto engine = OpenDocument(*vm_);
-    BrushesPanel panel(*vm_, vm_->BrushFeature());
+    BrushesPanel panel(*vm_, vm_->BrushFeature(), vm_->ToolSettingsFeature());
     panel.resize(260, 600);
     panel.show();
     ASSERT_EQ(panel.cardButtons().size(), BrushCatalog::All().size());
@@ -47,7 +48,7 @@ TEST_F(BrushesPanelTest, ClickingACardPaintsWithIt) {
 }
 
 TEST_F(BrushesPanelTest, TheDynamicsButtonShowsItsAmpersandAsAWord) {
-    BrushesPanel panel(*vm_, vm_->BrushFeature());
+    BrushesPanel panel(*vm_, vm_->BrushFeature(), vm_->ToolSettingsFeature());
     auto* button = panel.findChild<QPushButton*>(QStringLiteral("EditDynamicsButton"));
     ASSERT_NE(button, nullptr);
     // No letter of it becomes a shortcut, and what shows is the table's text.
@@ -58,7 +59,7 @@ TEST_F(BrushesPanelTest, TheDynamicsButtonShowsItsAmpersandAsAWord) {
 
 TEST_F(BrushesPanelTest, CardsRelabelOnALanguageSwitchAndTheChosenCardStays) {
     auto engine = OpenDocument(*vm_);
-    BrushesPanel panel(*vm_, vm_->BrushFeature());
+    BrushesPanel panel(*vm_, vm_->BrushFeature(), vm_->ToolSettingsFeature());
     panel.show();
     QToolButton* chalk = panel.findChild<QToolButton*>(QStringLiteral("Chalk Tip"));
     ASSERT_NE(chalk, nullptr);
@@ -86,7 +87,7 @@ TEST_F(BrushesPanelTest, TheGridTakesItsColumnsFromThePanelWidth) {
     for (double w : {0.0, -5.0, std::nan(""), std::numeric_limits<double>::infinity()})
         EXPECT_EQ(BrushViewModel::BrushCardsPerRow(w), 1) << w;
 
-    BrushesPanel panel(*vm_, vm_->BrushFeature());
+    BrushesPanel panel(*vm_, vm_->BrushFeature(), vm_->ToolSettingsFeature());
     panel.show();
     panel.resize(400, 600);
     QCoreApplication::processEvents();
@@ -102,7 +103,7 @@ TEST_F(BrushesPanelTest, TheGridTakesItsColumnsFromThePanelWidth) {
 }
 
 TEST_F(BrushesPanelTest, TheFactoryGivesThePanelWithItsSettings) {
-    std::unique_ptr<QWidget> widget(CreateBrushesPanel(*vm_));
+    std::unique_ptr<QWidget> widget(CreateBrushesPanel(*vm_, vm_->BrushFeature(), vm_->ToolSettingsFeature()));
     auto* panel = qobject_cast<BrushesPanel*>(widget.get());
     ASSERT_NE(panel, nullptr);
     EXPECT_NE(panel->settingsSection(), nullptr);

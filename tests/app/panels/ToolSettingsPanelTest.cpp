@@ -83,7 +83,9 @@ protected:
         vm_ = MakeViewModel();
         engine_ = OpenDocument(*vm_, 120, 80);
         workspace_ = std::make_unique<MainViewModelCanvasWorkspace>(*vm_, engine_.get());
-        panel_.reset(static_cast<ToolSettingsPanel*>(CreateToolSettingsPanel(*vm_, nullptr)));
+        panel_.reset(static_cast<ToolSettingsPanel*>(
+            CreateToolSettingsPanel(*vm_, vm_->ToolsFeature(), vm_->ToolSettingsFeature(), vm_->BrushFeature(),
+                                    vm_->CustomShapesFeature(), nullptr)));
         panel_->resize(260, 900);
         panel_->show();
     }
@@ -244,7 +246,8 @@ TEST_F(ToolSettingsPanelTest, SymmetryBoxSwitchesMirroringForAnyToolWhileItIsOn)
 }
 
 TEST_F(ToolSettingsPanelTest, EditsInOneInstanceShowInAnother) {
-    ToolSettingsPanel floating(*vm_, vm_->ToolsFeature(), vm_->ToolSettingsFeature());
+    ToolSettingsPanel floating(*vm_, vm_->ToolsFeature(), vm_->ToolSettingsFeature(), vm_->BrushFeature(),
+                               vm_->CustomShapesFeature());
     floating.show();
     vm_->ToolsFeature().SetCurrentTool(ToolKind::Spray);
     EXPECT_EQ(floating.visibleSections(), panel_->visibleSections());

@@ -39,7 +39,8 @@ protected:
         I18nService::Instance().Initialize("en");
         vm_ = MakeViewModel();
         engine_ = OpenDocument(*vm_);
-        panel_ = std::make_unique<ToolboxPanel>(vm_->ToolsFeature(), *vm_);
+        panel_ = std::make_unique<ToolboxPanel>(vm_->ToolsFeature(), vm_->DockFeature(), vm_->CustomShapesFeature(),
+                                                *vm_, *vm_);
         panel_->resize(62, 900);
         panel_->show();
     }

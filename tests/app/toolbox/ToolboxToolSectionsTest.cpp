@@ -50,7 +50,8 @@ protected:
         vm_->RegisterComputedProperty("SvgCanEditPathNodes",
                                       [this] { return MainViewModel::ComputedValue(flatPath_); });
         engine_ = OpenDocument(*vm_);
-        panel_ = std::make_unique<ToolboxPanel>(vm_->ToolsFeature(), *vm_);
+        panel_ = std::make_unique<ToolboxPanel>(vm_->ToolsFeature(), vm_->DockFeature(), vm_->CustomShapesFeature(),
+                                                *vm_, *vm_);
         panel_->resize(62, 1400);
         panel_->show();
     }
