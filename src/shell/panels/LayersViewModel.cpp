@@ -162,6 +162,7 @@ void LayersViewModel::SyncLayerRows(const std::vector<LayerInfo>& infos) {
             [this](LayerItemViewModel& r, bool visible) { OnLayerRowVisibilityChanged(r, visible); },
             [this](LayerItemViewModel&, std::string_view) { hooks_.HistoryChanged(); });
         row->SetIsActive(infos[i].Id == active);
+        row->SetBeforeDocumentEdit([this](LayerItemViewModel& r) { EndTextEditOn(r.Id()); });
         layers_.push_back(std::move(row));
     }
     if (!infos.empty() || layerRowRebuilds_ > 0) ++layerRowRebuilds_;
@@ -523,9 +524,22 @@ void LayersViewModel::DeleteLayer() {
     const auto engine = Context().ActiveDocument();
     const auto* row = SelectedLayer();
     if (!engine || !row) return;
+    const uint64_t id = row->Id();
+    EndTextEditOn(id);
+    // A new text committed empty leaves no layer behind.
+    if (!engine->Engine().GetDocument().GetLayerById(id)) return;
     ForgetSolo();
-    engine->Apply([id = row->Id()](Engine& e) { e.DeleteLayer(id); });
+    engine->Apply([id](Engine& e) { e.DeleteLayer(id); });
     FinishStackEdit("Layer deleted");
+}
+
+void LayersViewModel::EndTextEditOn(uint64_t id) {
+    std::vector<uint64_t> ids{id};
+    const auto rows = BuildRowIndexMap();
+    if (auto it = rows.find(id); it != rows.end())
+        for (int32_t i = 1; i <= CountDescendantRows(it->second, rows); ++i)
+            ids.push_back(layers_[static_cast<size_t>(it->second + i)]->Id());
+    TextEditEndRequested(ids);
 }
 
 void LayersViewModel::MergeDown() {
@@ -646,12 +660,19 @@ void LayersViewModel::AddLayerMask() {
     const auto engine = Context().ActiveDocument();
     const auto* row = SelectedLayer();
     if (!engine || !row) return;
-    // The engine keeps no selection yet, so a new mask starts fully white.
-    if (!engine->Apply([id = row->Id()](Engine& e) { return e.AddLayerMask(id); })) {
+    // The mask reveals what is selected and hides the rest; without a
+    // selection it starts fully white.
+    bool fromSelection = false;
+    const bool added = engine->Apply([&fromSelection, id = row->Id()](Engine& e) {
+        const auto& selection = e.GetSelectionMask();
+        fromSelection = selection && !selection->empty();
+        return fromSelection ? e.AddLayerMask(id, std::span<const uint8_t>(*selection)) : e.AddLayerMask(id);
+    });
+    if (!added) {
         SetStatusMessage("Layer already has a mask");
         return;
     }
-    FinishStackEdit("Layer mask added");
+    FinishStackEdit(fromSelection ? "Layer mask added from selection" : "Layer mask added");
     hooks_.HistoryChanged();
 }
 

@@ -97,6 +97,10 @@ public:
     // Raised after the rows were replaced, reordered or cleared; a change of
     // one layer's properties reaches views through that row alone.
     Event<> LayersReset;
+    // Before a layer is deleted, hidden or locked: the canvas editing the
+    // text of one of these layers (the layer and what it holds) commits it
+    // first, so the edit neither runs on under the change nor is lost.
+    Event<const std::vector<uint64_t>&> TextEditEndRequested;
     // How many times the rows were rebuilt from scratch.
     int64_t LayerRowRebuildCount() const { return layerRowRebuilds_; }
     void RefreshLayers();
@@ -196,6 +200,7 @@ private:
     bool IsDescendantRow(int32_t row, uint64_t ancestorId, const std::unordered_map<uint64_t, int32_t>& rows) const;
     bool MoveLayerSubtreeToBoundary(int32_t sourceIndex, int32_t boundary, int32_t span);
     void OnLayerRowVisibilityChanged(LayerItemViewModel& row, bool visible);
+    void EndTextEditOn(uint64_t id);
     void RaiseSelectedLayerProperties();
     void RaiseLinkCommandStates();
     void FinishStackEdit(std::string_view status);
