@@ -34,7 +34,7 @@ private:
     std::shared_ptr<EngineService> engine_;
     MainViewModelCanvasWorkspace workspace_;
     // The tool settings' confirm and cancel of the transform session.
-    ScopedSubscription transformConfirm_, transformCancel_, cropConfirm_, cropCancel_, activeDocument_;
+    ScopedSubscription transformConfirm_, transformCancel_, cropConfirm_, cropCancel_, activeDocument_, textEditEnd_;
 };
 
 }  // namespace zamo
