@@ -138,7 +138,6 @@ LayerRowWidget::LayerRowWidget(LayersPanel& panel, std::shared_ptr<LayerItemView
     connect(lock_, &QToolButton::clicked, this, [this](bool on) { row_->SetLocked(on); });
     thumbnail_ = PictureCell("LayerThumbnailBorder", this);
     thumbnail_->setVisible(row_->IsRegularThumbnailVisible());
-    FollowKey(thumbnail_, "Ui.LayerThumbnailAltClickZoomsToLayerBounds", KeyedText::ToolTip);
     folder_ = Icon(QString(), 22, "LayerGroupFolder", this);
     folder_->setForeground(ThemeLookup::Instance().color("accent", QColor(0x4a, 0x9e, 0xff)));
     folder_->setVisible(row_->IsGroup());

@@ -7,7 +7,10 @@
 #include "document/BlendModes.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
+#include "shell/i18n/I18nService.h"
 #include "shell/mvvm/BindingRegistry.h"
+#include "shell/panels/RemoveArtboardDialogViewModel.h"
+#include "shell/startup/ApplicationDialogHost.h"
 
 namespace zamo {
 
@@ -674,6 +677,71 @@ void LayersViewModel::AddLayerMask() {
     }
     FinishStackEdit(fromSelection ? "Layer mask added from selection" : "Layer mask added");
     hooks_.HistoryChanged();
+}
+
+// ---- Artboards ----
+
+// "Artboard added (2 artboards)" in the user's language.
+void LayersViewModel::ReportArtboards(std::string_view key) {
+    const auto engine = Context().ActiveDocument();
+    const std::vector<std::string> count{std::to_string(engine ? engine->Engine().GetDocument().Artboards.size() : 0)};
+    if (hooks_.ArtboardsChanged) hooks_.ArtboardsChanged();
+    SetStatusMessage(Context().Translations().GetString(key, count));
+}
+
+void LayersViewModel::AddArtboard() {
+    const auto engine = Context().ActiveDocument();
+    if (!engine) return;
+    engine->Apply([](Engine& e) {
+        e.CommitPendingStrokeHistory();
+        Document& document = e.MutableDocument();
+        document.AddArtboard("Artboard " + std::to_string(document.Artboards.size() + 1), 0, 0, document.Width,
+                             document.Height);
+    });
+    ReportArtboards("Code.Status.ArtboardAdded0Artboards");
+    hooks_.HistoryChanged();
+}
+
+void LayersViewModel::RemoveLastArtboard() {
+    const auto engine = Context().ActiveDocument();
+    if (!engine || engine->Engine().GetDocument().Artboards.size() < 2) return;
+    const bool removed = engine->TryApply([](Engine& e) {
+        e.CommitPendingStrokeHistory();
+        Document& document = e.MutableDocument();
+        return document.RemoveArtboard(document.Artboards.back().Id, std::nullopt);
+    });
+    if (!removed) return;
+    ReportArtboards("Code.Status.ArtboardRemoved0Artboards");
+    hooks_.HistoryChanged();
+}
+
+void LayersViewModel::OpenRemoveArtboard() {
+    const auto engine = Context().ActiveDocument();
+    if (!engine || engine->Engine().GetDocument().Artboards.size() < 2) return;
+    if (!Context().DialogHost()) {
+        SetStatusMessage("Remove Artboard needs a dialog host in this environment");
+        return;
+    }
+    auto model = std::make_shared<RemoveArtboardDialogViewModel>(engine);
+    model->Applied = [this] {
+        ReportArtboards("Code.Status.ArtboardRemoved0Artboards");
+        hooks_.HistoryChanged();
+    };
+    // The dialog keeps its model; the task owns itself until the dialog closes.
+    ShowRemoveArtboardDialog(std::move(model));
+}
+
+Task<> LayersViewModel::ShowRemoveArtboardDialog(std::shared_ptr<RemoveArtboardDialogViewModel> model) {
+    IApplicationDialogHost* const dialogs = Context().DialogHost();
+    const std::shared_ptr<const bool> alive = Context().Alive();
+    std::exception_ptr failure;
+    try {
+        co_await dialogs->ShowRemoveArtboard(model);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Nobody awaits this task: a dialog that could not be shown is reported.
+    if (failure && *alive) ReportCommandFailure(failure);
 }
 
 // ---- Ordering and drop boundaries ----

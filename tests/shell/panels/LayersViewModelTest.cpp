@@ -10,8 +10,10 @@
 #include "shell/panels/HistoryViewModel.h"
 #include "shell/panels/LayerStyleEffectRowViewModel.h"
 #include "shell/panels/LayersViewModel.h"
+#include "shell/panels/RemoveArtboardDialogViewModel.h"
 #include "shell/platform/EmbeddedAssetSource.h"
 #include "shell/settings/SettingsTestSupport.h"
+#include "shell/startup/ScriptedApplicationDialogs.h"
 #include "shell/support/ShellTestSupport.h"
 
 namespace zamo {
@@ -506,6 +508,110 @@ TEST_F(LayersViewModelTest, RowsShowMaskLinkImportNotesEffectsAndKind) {
     EXPECT_FALSE(kept->HasMask());
     EXPECT_FALSE(kept->MaskThumbnail());
     EXPECT_FALSE(kept->Thumbnail());
+}
+
+TEST_F(LayersViewModelTest, ArtboardCommandsAddAndRemoveOneHistoryStepEach) {
+    auto s = Open({"Background", "Paint"});
+    const Document& document = s->Engine().GetDocument();
+    ICommand* add = vm.FindCommand("AddArtboardCommand");
+    ICommand* removeLast = vm.FindCommand("RemoveLastArtboardCommand");
+    ASSERT_TRUE(add && removeLast);
+    int entries = Entries(*s);
+    // The default artboard alone cannot go.
+    removeLast->Execute(CommandParameter());
+    EXPECT_EQ(document.Artboards.size(), 1u);
+    EXPECT_EQ(Entries(*s), entries);
+
+    add->Execute(CommandParameter());
+    ASSERT_EQ(document.Artboards.size(), 2u);
+    const Artboard& added = document.Artboards.back();
+    EXPECT_EQ(added.Name, "Artboard 2");
+    EXPECT_EQ(std::tie(added.X, added.Y, added.Width, added.Height), std::make_tuple(0, 0, 16, 12));
+    EXPECT_EQ(vm.StatusMessage(), "Artboard added (2 artboards)");
+    EXPECT_TRUE(vm.IsArtboardDocument());
+    EXPECT_EQ(Entries(*s), entries + 1);
+    vm.HistoryFeature().Undo();
+    EXPECT_EQ(document.Artboards.size(), 1u);
+    vm.HistoryFeature().Redo();
+    ASSERT_EQ(document.Artboards.size(), 2u);
+
+    // The last artboard's layers go back to the default one.
+    const Guid second = document.Artboards.back().Id;
+    MutableEngine(s).MutableDocument().GetLayerByIdMut(Id(*s, "Paint"))->ArtboardId = second;
+    entries = Entries(*s);
+    removeLast->Execute(CommandParameter());
+    EXPECT_EQ(document.Artboards.size(), 1u);
+    EXPECT_EQ(vm.StatusMessage(), "Artboard removed (1 artboards)");
+    EXPECT_FALSE(vm.IsArtboardDocument());
+    EXPECT_FALSE(document.GetLayerById(Id(*s, "Paint"))->ArtboardId);
+    EXPECT_EQ(Entries(*s), entries + 1);
+    vm.HistoryFeature().Undo();
+    EXPECT_EQ(document.Artboards.size(), 2u);
+    EXPECT_EQ(document.GetLayerById(Id(*s, "Paint"))->ArtboardId, second);
+}
+
+TEST_F(LayersViewModelTest, RemoveArtboardDialogOffersWhereTheLayersGoAndRemovesAsOneStep) {
+    test::ScriptedApplicationDialogs dialogs;
+    vm.SetApplicationDialogHost(&dialogs);
+    auto s = Open({"Background", "Paint"});
+    const Document& document = s->Engine().GetDocument();
+    layers.OpenRemoveArtboard();
+    EXPECT_FALSE(dialogs.RemoveArtboard);  // one artboard: nothing to remove
+
+    layers.AddArtboard();
+    layers.AddArtboard();
+    const Guid a = document.Artboards[0].Id, b = document.Artboards[1].Id, c = document.Artboards[2].Id;
+    MutableEngine(s).MutableDocument().GetLayerByIdMut(Id(*s, "Paint"))->ArtboardId = c;
+    layers.OpenRemoveArtboard();
+    ASSERT_TRUE(dialogs.RemoveArtboard);
+    RemoveArtboardDialogViewModel& dialog = *dialogs.RemoveArtboard;
+    int closes = 0;
+    ScopedSubscription closing(dialog.RequestClose, [&] { ++closes; });
+    auto targets = [&] {
+        std::vector<std::string> names;
+        for (const auto& t : dialog.ReassignTargets()) names.push_back(t.DisplayName);
+        return names;
+    };
+    const std::string a16 = "Artboard \u00B7 16\u00D712";
+    ASSERT_EQ(dialog.RemovableArtboards().size(), 3u);
+    EXPECT_EQ(dialog.RemovableArtboards()[2].DisplayName, "Artboard 3 \u00B7 16\u00D712");
+    // The last artboard is offered first; its layers may go to the default or to B.
+    EXPECT_EQ(dialog.SelectedArtboardIndex(), 2);
+    EXPECT_EQ(targets(), (std::vector<std::string>{"Default \u2014 " + a16, "Artboard 2 \u00B7 16\u00D712"}));
+    EXPECT_EQ(dialog.SelectedTargetIndex(), 0);
+    dialog.SetSelectedTargetIndex(1);
+    // B itself chosen: B is no longer a target, so the default is.
+    dialog.SetSelectedArtboardIndex(1);
+    EXPECT_EQ(dialog.ReassignTargets()[0].Id, a);
+    EXPECT_EQ(dialog.ReassignTargets()[1].Id, c);
+    EXPECT_EQ(dialog.SelectedTargetIndex(), 0);
+    // The default chosen for removal: no default entry.
+    dialog.SetSelectedArtboardIndex(0);
+    EXPECT_EQ(targets().size(), 2u);
+    EXPECT_FALSE(dialog.ReassignTargets()[0].IsDefault);
+
+    dialog.SetSelectedArtboardIndex(2);
+    dialog.SetSelectedTargetIndex(-1);
+    dialog.Apply();
+    EXPECT_EQ(dialog.ValidationMessage(), "Select where the removed artboard's layers should move.");
+    EXPECT_TRUE(dialog.HasValidationMessage());
+    EXPECT_EQ(document.Artboards.size(), 3u);
+    EXPECT_EQ(closes, 0);
+
+    dialog.SetSelectedTargetIndex(1);  // B
+    const int entries = Entries(*s);
+    dialog.ApplyCommand().Execute(CommandParameter());
+    ASSERT_EQ(document.Artboards.size(), 2u);
+    EXPECT_EQ(document.Artboards[1].Id, b);
+    EXPECT_EQ(document.GetLayerById(Id(*s, "Paint"))->ArtboardId, b);
+    EXPECT_EQ(Entries(*s), entries + 1);
+    EXPECT_EQ(vm.StatusMessage(), "Artboard removed (2 artboards)");
+    EXPECT_TRUE(vm.IsArtboardDocument());
+    EXPECT_EQ(closes, 1);
+    vm.HistoryFeature().Undo();
+    EXPECT_EQ(document.Artboards.size(), 3u);
+    EXPECT_EQ(document.GetLayerById(Id(*s, "Paint"))->ArtboardId, c);
+    vm.SetApplicationDialogHost(nullptr);
 }
 
 TEST_F(LayersViewModelTest, MenusAndKeysReachTheCommandsByName) {
