@@ -57,6 +57,12 @@ QToolButton* Toggle(const QString& text, const char* tipKey, const char* name, Q
     return button;
 }
 
+// A switch drawn as an eye: filled while on.
+void ShowSwitch(QToolButton* toggle, bool on) {
+    toggle->setChecked(on);
+    toggle->setText(on ? QStringLiteral("\u25C9") : QStringLiteral("\u25CB"));
+}
+
 SvgIcon* Icon(const QString& source, int size, const char* name, QWidget* parent) {
     auto* icon = new SvgIcon(parent);
     icon->setObjectName(QString::fromLatin1(name));
@@ -227,8 +233,7 @@ void LayerRowWidget::update(std::string_view property) {
     if (property == "Name") {
         name_->setText(Text(row_->Name()));
     } else if (property == "Visible") {
-        eye_->setChecked(row_->Visible());
-        eye_->setText(row_->Visible() ? QStringLiteral("\u25C9") : QStringLiteral("\u25CB"));
+        ShowSwitch(eye_, row_->Visible());
         // A hidden layer's eye is dimmed.
         eye_->setStyleSheet(row_->Visible() ? QString() : QStringLiteral("color: rgba(200,200,200,90);"));
     } else if (property == "Locked") {
@@ -253,8 +258,7 @@ void LayerRowWidget::update(std::string_view property) {
         const auto& bitmap = row_->MaskThumbnail();
         maskThumbnail_->setPixmap(bitmap && bitmap->Width && bitmap->Height ? PictureOf(*bitmap) : QPixmap());
     } else if (property == "MaskEnabled") {
-        maskToggle_->setChecked(row_->MaskEnabled());
-        maskToggle_->setText(row_->MaskEnabled() ? QStringLiteral("\u25C9") : QStringLiteral("\u25CB"));
+        ShowSwitch(maskToggle_, row_->MaskEnabled());
         // A switched-off mask shows dimmed, as a hidden layer's eye does.
         maskThumbnail_->setEnabled(row_->MaskEnabled());
     } else if (property == "IsLinked") {
@@ -279,6 +283,15 @@ void LayerRowWidget::update(std::string_view property) {
 
 void LayerRowWidget::rebuildEffectRows() {
     effectsBlock_->setVisible(row_->HasEffectRows());
+    // Every refresh of the document lists the effects anew: the same kinds
+    // keep their widgets and only follow the switches.
+    std::vector<std::string> kinds;
+    for (const auto& effect : row_->EffectRows()) kinds.push_back(effect->Kind());
+    if (kinds == effectKinds_) {
+        for (size_t i = 0; i < kinds.size(); ++i) ShowSwitch(effectToggles_[i], row_->EffectRows()[i]->IsEnabled());
+        return;
+    }
+    effectKinds_ = std::move(kinds);
     auto* rows = static_cast<QVBoxLayout*>(effectList_->layout());
     // Later: a switch of these rows may be what refreshed them.
     while (QLayoutItem* item = rows->takeAt(0)) {
@@ -294,14 +307,10 @@ void LayerRowWidget::rebuildEffectRows() {
         cells->setSpacing(4);
         auto* toggle = Toggle(QString(), "Ui.EnableOrDisableThisEffect", "LayerEffectEyeToggle", line);
         toggle->setFixedSize(16, 16);
-        auto show = [toggle](bool on) {
-            toggle->setChecked(on);
-            toggle->setText(on ? QStringLiteral("\u25C9") : QStringLiteral("\u25CB"));
-        };
-        show(effect->IsEnabled());
-        connect(toggle, &QToolButton::clicked, this, [effect, show](bool on) {
+        ShowSwitch(toggle, effect->IsEnabled());
+        connect(toggle, &QToolButton::clicked, this, [effect, toggle](bool on) {
             effect->SetIsEnabled(on);
-            show(effect->IsEnabled());
+            ShowSwitch(toggle, effect->IsEnabled());
         });
         auto* label = new QLabel(Text(effect->Label()), line);
         label->setObjectName(QStringLiteral("LayerEffectLabel"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <QPoint>
@@ -94,6 +95,7 @@ private:
     QToolButton* effectsDisclosure_ = nullptr;
     QWidget* effectList_ = nullptr;
     std::vector<QToolButton*> effectToggles_;
+    std::vector<std::string> effectKinds_;  // what effectToggles_ show
     QLineEdit* rename_ = nullptr;
     bool selected_ = false;
     ScopedSubscription subscription_;
