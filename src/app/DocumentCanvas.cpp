@@ -1,5 +1,6 @@
 #include "app/DocumentCanvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QPainter>
@@ -15,6 +16,7 @@
 #include "shell/engine/EngineService.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/main/EditorContext.h"
+#include "shell/panels/LayersViewModel.h"
 #include "shell/panels/PathsViewModel.h"
 #include "shell/panels/SlicesViewModel.h"
 #include "shell/tools/ShapeInspectorViewModel.h"
@@ -126,6 +128,12 @@ void DocumentCanvas::FollowViewModel() {
     cropCancel_ = ScopedSubscription(features_.ToolSettings.CropCancelRequested, [this, mine] {
         if (mine()) Controller().CancelCrop();
     });
+    // A layer deleted, hidden or locked under its text edit commits the edit first.
+    textEditEnd_ =
+        ScopedSubscription(features_.Layers.TextEditEndRequested, [this, mine](const std::vector<uint64_t>& ids) {
+            const TextEditSession* edit = Controller().ActiveTextEdit();
+            if (mine() && edit && std::ranges::find(ids, edit->LayerId()) != ids.end()) Controller().CommitTextEdit();
+        });
     // Brought forward, the canvas shows its own pending crop's pair.
     activeDocument_ = ScopedSubscription(viewModel_.BindingChanged(), [this, mine](std::string_view name) {
         if (name == "ActiveEngine" && mine()) features_.Tools.SetIsCropPending(Controller().IsCropPending());

@@ -14,6 +14,7 @@ class ColorsViewModel;
 class EditorContext;
 class EngineService;
 class IBindingSource;
+class LayersViewModel;
 class PathsViewModel;
 class ShapeInspectorViewModel;
 class SlicesViewModel;
@@ -32,6 +33,7 @@ struct DocumentCanvasFeatures {
     PathsViewModel& Paths;
     SlicesViewModel& Slices;
     ShapeInspectorViewModel& ShapeInspector;
+    LayersViewModel& Layers;
 };
 
 // The canvas of one document tab: it draws the tab's document, keeps its
@@ -61,7 +63,7 @@ private:
     std::shared_ptr<EngineService> engine_;
     std::unique_ptr<ICanvasWorkspace> workspace_;
     // The tool settings' confirm and cancel of the transform session.
-    ScopedSubscription transformConfirm_, transformCancel_, cropConfirm_, cropCancel_, activeDocument_;
+    ScopedSubscription transformConfirm_, transformCancel_, cropConfirm_, cropCancel_, activeDocument_, textEditEnd_;
 };
 
 }  // namespace zamo

@@ -256,7 +256,8 @@ DocumentCanvas* CreateDocumentCanvas(MainViewModel& viewModel, std::shared_ptr<E
                                           .View = viewModel.ViewFeature(),
                                           .Paths = viewModel.PathsFeature(),
                                           .Slices = viewModel.SlicesFeature(),
-                                          .ShapeInspector = viewModel.ShapeInspectorFeature()};
+                                          .ShapeInspector = viewModel.ShapeInspectorFeature(),
+                                          .Layers = viewModel.LayersFeature()};
     auto workspace = std::make_unique<MainViewModelCanvasWorkspace>(viewModel, engine.get());
     return new DocumentCanvas(viewModel, viewModel, features, std::move(workspace), std::move(engine), ui, parent);
 }

@@ -4,8 +4,12 @@
 #include <string>
 #include <vector>
 
+#include <QToolButton>
+
 #include "RuntimeCanvasTestSupport.h"
+#include "app/panels/LayersPanel.h"
 #include "shell/canvas/MainViewModelCanvasWorkspace.h"
+#include "shell/panels/HistoryViewModel.h"
 #include "shell/tools/TextEditSession.h"
 #include "shell/tools/ToolsViewModel.h"
 
@@ -79,6 +83,64 @@ TEST_F(DocumentCanvasTextEditTest, CommittingEndsTheViewModelsSession) {
     EXPECT_EQ(vm().ActiveTextEdit(), nullptr);
     EXPECT_EQ(canvas->Controller().ActiveTextEdit(), nullptr);
     EXPECT_EQ(engine().HistoryLen(), history + 1);
+}
+
+// The eye, the lock and Delete Layer of the layers panel commit a text edit
+// open on their layer before they change it, so the typed text is kept (and
+// undoable) rather than edited on under a hidden, locked or deleted layer.
+TEST_F(DocumentCanvasTextEditTest, TheLayersPanelCommitsTheTextEditBeforeHidingLockingOrDeleting) {
+    auto* panel = runtime->Window()->findChild<LayersPanel*>();
+    ASSERT_NE(panel, nullptr);
+    vm().ToolsFeature().SetCurrentTool(ToolKind::Text);
+    QCoreApplication::processEvents();
+    using RowPart = QToolButton* (LayerRowWidget::*)() const;
+    struct Case {
+        RowPart Part;  // none: the panel's Delete Layer button
+        float Y;       // each new text on its own line, clear of the others
+    };
+    for (const Case& c : {Case{&LayerRowWidget::eye, 4}, Case{&LayerRowWidget::lock, 30}, Case{RowPart{}, 56}}) {
+        const RowPart part = c.Part;
+        SCOPED_TRACE(part == &LayerRowWidget::eye ? "eye" : part ? "lock" : "delete");
+        Click(OnScreen(4, c.Y));
+        ASSERT_NE(vm().ActiveTextEdit(), nullptr);
+        FocusCanvas();
+        QTest::keyClicks(canvas, "Kept");
+        QCoreApplication::processEvents();
+        const uint64_t layer = vm().ActiveTextEdit()->LayerId();
+        ASSERT_NE(layer, 0u);
+        const int history = engine().HistoryLen();
+        const size_t layers = engine().Layers().size();
+        LayerRowWidget* row = nullptr;
+        for (const auto& widget : panel->rowWidgets())
+            if (widget && widget->row()->Id() == layer) row = widget;
+        ASSERT_NE(row, nullptr);
+        if (part) {
+            (row->*part)()->click();
+        } else {
+            panel->findChild<QToolButton*>(QStringLiteral("DeleteLayerButton"))->click();
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(vm().ActiveTextEdit(), nullptr);
+        EXPECT_EQ(canvas->Controller().ActiveTextEdit(), nullptr);
+        // The text's own step, then the change.
+        EXPECT_EQ(engine().HistoryLen(), history + 2);
+        const Layer* edited = engine().Engine().GetDocument().GetLayerById(layer);
+        if (part == &LayerRowWidget::eye) {
+            ASSERT_NE(edited, nullptr);
+            EXPECT_FALSE(edited->Visible);
+            EXPECT_EQ(std::get<TextData>(edited->Data).Text, "Kept");
+        } else if (part) {
+            ASSERT_NE(edited, nullptr);
+            EXPECT_TRUE(engine().Engine().IsLayerLocked(layer));
+        } else {
+            EXPECT_EQ(edited, nullptr);
+            EXPECT_EQ(engine().Layers().size(), layers - 1);
+            vm().HistoryFeature().Undo();
+            edited = engine().Engine().GetDocument().GetLayerById(layer);
+            ASSERT_NE(edited, nullptr);
+            EXPECT_EQ(std::get<TextData>(edited->Data).Text, "Kept");
+        }
+    }
 }
 
 }  // namespace

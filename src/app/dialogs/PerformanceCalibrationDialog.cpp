@@ -14,6 +14,7 @@
 #include "app/EditorHosts.h"
 #include "app/ViewModelBinding.h"
 #include "app/dialogs/FilterParametersDialog.h"
+#include "app/dialogs/RemoveArtboardDialog.h"
 #include "app/dialogs/SelectionModifierDialog.h"
 #include "app/panels/PanelControls.h"
 #include "app/panels/PressureCurveDialog.h"
@@ -21,6 +22,7 @@
 #include "shell/filters/FilterParametersDialogViewModel.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/mvvm/TaskSource.h"
+#include "shell/panels/RemoveArtboardDialogViewModel.h"
 #include "shell/selection/SelectionModifierDialogViewModel.h"
 #include "shell/startup/ApplicationDialogHostSlot.h"
 
@@ -261,6 +263,13 @@ Task<> QtApplicationDialogs::ShowFilterParameters(std::shared_ptr<FilterParamete
     auto* view = new FilterParametersView(model);
     co_await ShowUntilClosed(view, model->RequestClose, FilterParametersView::TitleOf(row), 400,
                              FilterParametersView::HeightFor(row), QStringLiteral("FilterParametersDialog"));
+}
+
+Task<> QtApplicationDialogs::ShowRemoveArtboard(std::shared_ptr<RemoveArtboardDialogViewModel> model) {
+    auto* view = new RemoveArtboardView(model);
+    co_await ShowUntilClosed(view, model->RequestClose,
+                             Binding::ToQt(I18nService::Instance().Translate(model->Title())), 380, 470,
+                             QStringLiteral("RemoveArtboardDialog"));
 }
 
 // A modal dialog around the view (which keeps its model alive); the model's

@@ -50,6 +50,8 @@ public:
     // A filter's parameter dialog, 400 wide and as tall as its rows need,
     // fixed, modal, titled by the filter.
     Task<> ShowFilterParameters(std::shared_ptr<FilterParametersDialogViewModel> model) override;
+    // "Remove Artboard", 380 x 470, fixed, modal.
+    Task<> ShowRemoveArtboard(std::shared_ptr<RemoveArtboardDialogViewModel> model) override;
 
 private:
     Task<> ShowUntilClosed(QWidget* view, Event<>& requestClose, QString title, int width, int height, QString name);

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -21,10 +22,13 @@
 #include "app/ViewModelBinding.h"
 #include "app/panels/PanelControls.h"
 #include "app/widgets/BlendModeItems.h"
+#include "app/widgets/SvgIcon.h"
+#include "app/widgets/ThemeLookup.h"
 #include "app/widgets/ValueSlider.h"
 #include "document/BlendModes.h"
 #include "shell/mvvm/IBindingSource.h"
 #include "shell/mvvm/ICommand.h"
+#include "shell/panels/LayerStyleEffectRowViewModel.h"
 
 namespace zamo {
 namespace {
@@ -53,6 +57,45 @@ QToolButton* Toggle(const QString& text, const char* tipKey, const char* name, Q
     return button;
 }
 
+// A switch drawn as an eye: filled while on.
+void ShowSwitch(QToolButton* toggle, bool on) {
+    toggle->setChecked(on);
+    toggle->setText(on ? QStringLiteral("\u25C9") : QStringLiteral("\u25CB"));
+}
+
+SvgIcon* Icon(const QString& source, int size, const char* name, QWidget* parent) {
+    auto* icon = new SvgIcon(parent);
+    icon->setObjectName(QString::fromLatin1(name));
+    icon->setSource(source);
+    icon->setFixedSize(size, size);
+    return icon;
+}
+
+// A 24 x 24 picture cell: a checkerboard behind the layer's or mask's pixels.
+QLabel* PictureCell(const char* name, QWidget* parent) {
+    auto* cell = new QLabel(parent);
+    cell->setObjectName(QString::fromLatin1(name));
+    cell->setFixedSize(26, 26);
+    cell->setAlignment(Qt::AlignCenter);
+    return cell;
+}
+
+QPixmap PictureOf(const PresentationBitmap& bitmap) {
+    QImage image(bitmap.Pixels.data(), static_cast<int>(bitmap.Width), static_cast<int>(bitmap.Height),
+                 static_cast<qsizetype>(bitmap.Stride()), QImage::Format_RGBA8888);
+    const QImage scaled = image.scaled(24, 24, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QPixmap picture(scaled.size());
+    QPainter painter(&picture);
+    // Transparent pixels over a 4 x 4 checkerboard.
+    const int cellW = std::max(1, scaled.width() / 4), cellH = std::max(1, scaled.height() / 4);
+    for (int y = 0; y * cellH < scaled.height(); ++y)
+        for (int x = 0; x * cellW < scaled.width(); ++x)
+            painter.fillRect(x * cellW, y * cellH, cellW, cellH,
+                             (x + y) % 2 ? QColor(0x9a, 0x9a, 0x9a) : QColor(0x6a, 0x6a, 0x6a));
+    painter.drawImage(0, 0, scaled);
+    return picture;
+}
+
 QToolButton* CommandButton(const char* key, const char* text, const char* name, QWidget* parent,
                            std::function<void()> run) {
     auto* button = new QToolButton(parent);
@@ -72,9 +115,23 @@ LayerRowWidget::LayerRowWidget(LayersPanel& panel, std::shared_ptr<LayerItemView
     : QWidget(parent), panel_(panel), row_(std::move(row)) {
     setObjectName(QStringLiteral("LayerRow"));
     setAttribute(Qt::WA_StyledBackground);
-    auto* line = new QHBoxLayout(this);
-    line->setContentsMargins(2 + row_->DepthMargin(), 1, 2, 1);
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(2 + row_->DepthMargin(), 1, 2, 1);
+    outer->setSpacing(0);
+    colorStrip_ = new QFrame(this);
+    colorStrip_->setObjectName(QStringLiteral("LayerColorStrip"));
+    colorStrip_->setFixedWidth(3);
+    colorStrip_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    outer->addWidget(colorStrip_);
+    outer->addSpacing(3);
+    auto* stack = new QVBoxLayout;
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    outer->addLayout(stack, 1);
+    auto* line = new QHBoxLayout;
     line->setSpacing(2);
+    stack->addLayout(line);
+
     disclosure_ = Toggle(QString(), "Ui.ExpandOrCollapseGroup", "GroupDisclosure", this);
     disclosure_->setFixedSize(18, 26);
     disclosure_->setVisible(row_->IsGroup());
@@ -85,11 +142,31 @@ LayerRowWidget::LayerRowWidget(LayersPanel& panel, std::shared_ptr<LayerItemView
     eye_->installEventFilter(this);
     lock_ = Toggle(QString(), "Ui.ToggleLock", "LayerLockToggle", this);
     connect(lock_, &QToolButton::clicked, this, [this](bool on) { row_->SetLocked(on); });
-    thumbnail_ = new QLabel(this);
-    thumbnail_->setObjectName(QStringLiteral("LayerThumbnailBorder"));
-    thumbnail_->setFixedSize(26, 26);
-    thumbnail_->setAlignment(Qt::AlignCenter);
-    thumbnail_->setStyleSheet(QStringLiteral("border: 1px solid #555;"));
+    thumbnail_ = PictureCell("LayerThumbnailBorder", this);
+    thumbnail_->setVisible(row_->IsRegularThumbnailVisible());
+    folder_ = Icon(QString(), 22, "LayerGroupFolder", this);
+    folder_->setForeground(ThemeLookup::Instance().color("accent", QColor(0x4a, 0x9e, 0xff)));
+    folder_->setVisible(row_->IsGroup());
+
+    // The mask's picture with its switch under it.
+    mask_ = new QWidget(this);
+    mask_->setObjectName(QStringLiteral("LayerMaskCell"));
+    FollowKey(mask_, "Ui.LayerMask", KeyedText::ToolTip);
+    auto* maskColumn = new QVBoxLayout(mask_);
+    maskColumn->setContentsMargins(0, 0, 0, 0);
+    maskColumn->setSpacing(1);
+    maskThumbnail_ = PictureCell("LayerMaskThumbnail", mask_);
+    maskThumbnail_->setStyleSheet(QStringLiteral("border: 1px solid #555;"));
+    maskToggle_ = Toggle(QString(), "Ui.EnableOrDisableThisLayerMask", "LayerMaskEnabledToggle", mask_);
+    maskToggle_->setFixedSize(26, 14);
+    connect(maskToggle_, &QToolButton::clicked, this, [this](bool on) { row_->SetMaskEnabled(on); });
+    maskColumn->addWidget(maskThumbnail_);
+    maskColumn->addWidget(maskToggle_);
+    link_ = Icon(QStringLiteral("/Assets/Icons/chain.svg"), 12, "LayerLinkMark", this);
+    link_->setForeground(ThemeLookup::Instance().color("accent", QColor(0x4a, 0x9e, 0xff)));
+    link_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    FollowKey(link_, "Ui.LinkedLayersMoveTogether", KeyedText::ToolTip);
+
     name_ = new QLabel(this);
     name_->setObjectName(QStringLiteral("LayerName"));
     name_->setTextFormat(Qt::PlainText);  // names come from the document
@@ -98,17 +175,56 @@ LayerRowWidget::LayerRowWidget(LayersPanel& panel, std::shared_ptr<LayerItemView
     rename_->hide();
     rename_->installEventFilter(this);
     connect(rename_, &QLineEdit::returnPressed, this, [this] { finishRename(true); });
-    badge_ = new QLabel(this);
-    badge_->setObjectName(QStringLiteral("LayerTypeBadge"));
-    badge_->setTextFormat(Qt::PlainText);
+
+    notes_ = Icon(QStringLiteral("/Assets/Icons/warning.svg"), 12, "LayerImportNotesBadge", this);
+    notes_->setForeground(ThemeLookup::Instance().color("danger", QColor(0xe0, 0x5a, 0x4f)));
+    effects_ = Icon(QStringLiteral("/Assets/Icons/layer-style.svg"), 12, "LayerEffectsBadge", this);
+    effects_->setForeground(ThemeLookup::Instance().color("accent", QColor(0x4a, 0x9e, 0xff)));
+    FollowKey(effects_, "Ui.LayerEffects", KeyedText::ToolTip);
+    typeIcon_ = Icon(Text(row_->TypeIconSource()), 12, "LayerTypeIcon", this);
+    typeIcon_->setForeground(ThemeLookup::Instance().color("accent_green", QColor(0x4c, 0xb8, 0x7a)));
+    typeIcon_->setToolTip(Text(row_->TypeBadge()));
+    typeIcon_->setVisible(row_->HasTypeIcon());
+
     line->addWidget(disclosure_);
     line->addWidget(eye_);
     line->addWidget(lock_);
     line->addWidget(thumbnail_);
+    line->addWidget(folder_);
+    line->addWidget(mask_);
+    line->addWidget(link_);
+    line->addSpacing(4);
     line->addWidget(name_, 1);
     line->addWidget(rename_, 1);
-    line->addWidget(badge_);
-    for (std::string_view p : {"Name", "Visible", "Locked", "IsExpanded", "IsRowVisible", "Thumbnail", "IsActive"})
+    line->addWidget(notes_);
+    line->addWidget(effects_);
+    line->addWidget(typeIcon_);
+
+    // The layer's effects, each with its switch, under a disclosure.
+    effectsBlock_ = new QWidget(this);
+    effectsBlock_->setObjectName(QStringLiteral("LayerEffectsBlock"));
+    auto* block = new QVBoxLayout(effectsBlock_);
+    block->setContentsMargins(26, 2, 0, 0);
+    block->setSpacing(0);
+    effectsDisclosure_ = new QToolButton(effectsBlock_);
+    effectsDisclosure_->setObjectName(QStringLiteral("LayerEffectsDisclosure"));
+    effectsDisclosure_->setAutoRaise(true);
+    effectsDisclosure_->setFocusPolicy(Qt::NoFocus);
+    FollowKey(effectsDisclosure_, "Ui.ShowOrHideThisLayerSEffects", KeyedText::ToolTip);
+    connect(effectsDisclosure_, &QToolButton::clicked, this, [this] { row_->ToggleEffectsExpanded(); });
+    effectList_ = new QWidget(effectsBlock_);
+    auto* effectRows = new QVBoxLayout(effectList_);
+    effectRows->setContentsMargins(12, 0, 0, 0);
+    effectRows->setSpacing(1);
+    block->addWidget(effectsDisclosure_, 0, Qt::AlignLeft);
+    block->addWidget(effectList_);
+    stack->addWidget(effectsBlock_);
+    // The glyph before the word, as the group disclosure shows it.
+    Binding::FollowLanguage(effectsDisclosure_, [this] { update("IsEffectsExpanded"); });
+
+    for (std::string_view p : {"Name", "Visible", "Locked", "IsExpanded", "IsRowVisible", "Thumbnail", "IsActive",
+                               "MaskThumbnail", "HasMask", "MaskEnabled", "IsLinked", "ImportNotes", "HasEffects",
+                               "ColorLabel", "HasEffectRows", "IsEffectsExpanded"})
         update(p);
     subscription_ = ScopedSubscription(row_->PropertyChanged, [this](std::string_view name) { update(name); });
 }
@@ -117,8 +233,7 @@ void LayerRowWidget::update(std::string_view property) {
     if (property == "Name") {
         name_->setText(Text(row_->Name()));
     } else if (property == "Visible") {
-        eye_->setChecked(row_->Visible());
-        eye_->setText(row_->Visible() ? QStringLiteral("\u25C9") : QStringLiteral("\u25CB"));
+        ShowSwitch(eye_, row_->Visible());
         // A hidden layer's eye is dimmed.
         eye_->setStyleSheet(row_->Visible() ? QString() : QStringLiteral("color: rgba(200,200,200,90);"));
     } else if (property == "Locked") {
@@ -129,31 +244,91 @@ void LayerRowWidget::update(std::string_view property) {
         disclosure_->setChecked(row_->IsExpanded());
         disclosure_->setText(
             row_->IsGroup() ? (row_->IsExpanded() ? QStringLiteral("\u25BE") : QStringLiteral("\u25B8")) : QString());
-        thumbnail_->setText(row_->IsGroup() ? (row_->IsExpanded() ? QStringLiteral("\u25A6") : QStringLiteral("\u25A9"))
-                                            : QString());
+        if (row_->IsGroup()) folder_->setSource(Text(row_->FolderIconSource()));
     } else if (property == "IsRowVisible") {
         setVisible(row_->IsRowVisible());
-    } else if (property == "Thumbnail") {
+    } else if (property == "Thumbnail" || property == "IsActive") {
         updateThumbnail();
-    } else if (property == "IsActive") {
         // Through the widget's own style sheet: the theme's sheet sets the
         // labels' font when the window is polished and would drop a bold
         // set with setFont.
         name_->setStyleSheet(row_->IsActive() ? QStringLiteral("font-weight: bold;") : QString());
-        badge_->setText(row_->IsGroup() || row_->Kind() == LayerType::Raster ? QString() : Text(row_->TypeBadge()));
+    } else if (property == "MaskThumbnail" || property == "HasMask") {
+        mask_->setVisible(row_->IsMaskVisible());
+        const auto& bitmap = row_->MaskThumbnail();
+        maskThumbnail_->setPixmap(bitmap && bitmap->Width && bitmap->Height ? PictureOf(*bitmap) : QPixmap());
+    } else if (property == "MaskEnabled") {
+        ShowSwitch(maskToggle_, row_->MaskEnabled());
+        // A switched-off mask shows dimmed, as a hidden layer's eye does.
+        maskThumbnail_->setEnabled(row_->MaskEnabled());
+    } else if (property == "IsLinked") {
+        link_->setVisible(row_->IsLinked());
+    } else if (property == "ImportNotes") {
+        notes_->setVisible(row_->HasImportNotes());
+        notes_->setToolTip(Text(row_->ImportNotesTooltip()));
+    } else if (property == "HasEffects") {
+        effects_->setVisible(row_->HasEffects());
+    } else if (property == "ColorLabel") {
+        colorStrip_->setVisible(row_->HasColorLabel());
+        colorStrip_->setStyleSheet(
+            QStringLiteral("background: %1;").arg(QColor::fromRgba(row_->ColorLabelBrush()).name(QColor::HexArgb)));
+    } else if (property == "HasEffectRows") {
+        rebuildEffectRows();
+    } else if (property == "IsEffectsExpanded") {
+        effectList_->setVisible(row_->IsEffectsExpanded());
+        effectsDisclosure_->setText(
+            (row_->IsEffectsExpanded() ? QStringLiteral("\u25BE ") : QStringLiteral("\u25B8 ")) + Tr("Ui.Effects"));
+    }
+}
+
+void LayerRowWidget::rebuildEffectRows() {
+    effectsBlock_->setVisible(row_->HasEffectRows());
+    // Every refresh of the document lists the effects anew: the same kinds
+    // keep their widgets and only follow the switches.
+    std::vector<std::string> kinds;
+    for (const auto& effect : row_->EffectRows()) kinds.push_back(effect->Kind());
+    if (kinds == effectKinds_) {
+        for (size_t i = 0; i < kinds.size(); ++i) ShowSwitch(effectToggles_[i], row_->EffectRows()[i]->IsEnabled());
+        return;
+    }
+    effectKinds_ = std::move(kinds);
+    auto* rows = static_cast<QVBoxLayout*>(effectList_->layout());
+    // Later: a switch of these rows may be what refreshed them.
+    while (QLayoutItem* item = rows->takeAt(0)) {
+        item->widget()->hide();
+        item->widget()->deleteLater();
+        delete item;
+    }
+    effectToggles_.clear();
+    for (const auto& effect : row_->EffectRows()) {
+        auto* line = new QWidget(effectList_);
+        auto* cells = new QHBoxLayout(line);
+        cells->setContentsMargins(0, 1, 0, 0);
+        cells->setSpacing(4);
+        auto* toggle = Toggle(QString(), "Ui.EnableOrDisableThisEffect", "LayerEffectEyeToggle", line);
+        toggle->setFixedSize(16, 16);
+        ShowSwitch(toggle, effect->IsEnabled());
+        connect(toggle, &QToolButton::clicked, this, [effect, toggle](bool on) {
+            effect->SetIsEnabled(on);
+            ShowSwitch(toggle, effect->IsEnabled());
+        });
+        auto* label = new QLabel(Text(effect->Label()), line);
+        label->setObjectName(QStringLiteral("LayerEffectLabel"));
+        label->setTextFormat(Qt::PlainText);
+        cells->addWidget(toggle);
+        cells->addWidget(label, 1);
+        rows->addWidget(line);
+        effectToggles_.push_back(toggle);
     }
 }
 
 void LayerRowWidget::updateThumbnail() {
-    if (row_->IsGroup()) return;  // a group shows its folder glyph
+    if (row_->IsGroup()) return;  // a group shows its folder
     const auto& bitmap = row_->Thumbnail();
-    if (!bitmap || bitmap->Width == 0 || bitmap->Height == 0) {
-        thumbnail_->setPixmap(QPixmap());
-        return;
-    }
-    QImage image(bitmap->Pixels.data(), static_cast<int>(bitmap->Width), static_cast<int>(bitmap->Height),
-                 static_cast<qsizetype>(bitmap->Stride()), QImage::Format_RGBA8888);
-    thumbnail_->setPixmap(QPixmap::fromImage(image.scaled(24, 24, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    thumbnail_->setPixmap(bitmap && bitmap->Width && bitmap->Height ? PictureOf(*bitmap) : QPixmap());
+    // The vector layer being edited is marked.
+    thumbnail_->setStyleSheet(row_->IsVectorActive() ? QStringLiteral("border: 1px solid #EF40A9;")
+                                                     : QStringLiteral("border: 1px solid #555;"));
 }
 
 void LayerRowWidget::setSelected(bool selected) {
@@ -310,6 +485,8 @@ LayersPanel::LayersPanel(LayersViewModel& layers, IBindingSource& names, QWidget
     LayersViewModel& vm = viewModel_;
     commands->addWidget(CommandButton("Ui.NewRasterLayer", "+", "NewLayerButton", this, [&vm] { vm.AddLayer(); }));
     commands->addWidget(CommandButton("Ui.NewGroup", "\u25A6", "NewGroupButton", this, [&vm] { vm.NewGroup(); }));
+    commands->addWidget(
+        CommandButton("Ui.AddLayerMask", "\u25D0", "AddLayerMaskButton", this, [&vm] { vm.AddLayerMask(); }));
     commands->addWidget(
         CommandButton("Ui.DuplicateLayer", "\u25EB", "DuplicateLayerButton", this, [&vm] { vm.DuplicateLayer(); }));
     commands->addWidget(

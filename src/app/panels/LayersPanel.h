@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <QPoint>
@@ -21,6 +22,7 @@ class QVBoxLayout;
 
 namespace zamo {
 class IBindingSource;
+class SvgIcon;
 class ValueSlider;
 }  // namespace zamo
 
@@ -41,6 +43,20 @@ public:
     QToolButton* disclosure() const { return disclosure_; }
     QLabel* nameLabel() const { return name_; }
     QLineEdit* renameEditor() const { return rename_; }
+    QLabel* thumbnail() const { return thumbnail_; }
+    QWidget* maskCell() const { return mask_; }
+    QLabel* maskThumbnail() const { return maskThumbnail_; }
+    QToolButton* maskToggle() const { return maskToggle_; }
+    SvgIcon* folderIcon() const { return folder_; }
+    SvgIcon* linkMark() const { return link_; }
+    SvgIcon* importNotesBadge() const { return notes_; }
+    SvgIcon* effectsBadge() const { return effects_; }
+    SvgIcon* typeIcon() const { return typeIcon_; }
+    QFrame* colorStrip() const { return colorStrip_; }
+    QWidget* effectsBlock() const { return effectsBlock_; }
+    QToolButton* effectsDisclosure() const { return effectsDisclosure_; }
+    // One switch per effect row, in the row's order.
+    const std::vector<QToolButton*>& effectToggles() const { return effectToggles_; }
     void setSelected(bool selected);
     bool isSelected() const { return selected_; }
 
@@ -55,6 +71,7 @@ protected:
 private:
     void update(std::string_view property);
     void updateThumbnail();
+    void rebuildEffectRows();
     void beginRename();
     void finishRename(bool commit);
 
@@ -64,8 +81,21 @@ private:
     QToolButton* eye_ = nullptr;
     QToolButton* lock_ = nullptr;
     QLabel* thumbnail_ = nullptr;
+    SvgIcon* folder_ = nullptr;
+    QWidget* mask_ = nullptr;
+    QLabel* maskThumbnail_ = nullptr;
+    QToolButton* maskToggle_ = nullptr;
+    SvgIcon* link_ = nullptr;
+    QFrame* colorStrip_ = nullptr;
     QLabel* name_ = nullptr;
-    QLabel* badge_ = nullptr;
+    SvgIcon* notes_ = nullptr;
+    SvgIcon* effects_ = nullptr;
+    SvgIcon* typeIcon_ = nullptr;
+    QWidget* effectsBlock_ = nullptr;
+    QToolButton* effectsDisclosure_ = nullptr;
+    QWidget* effectList_ = nullptr;
+    std::vector<QToolButton*> effectToggles_;
+    std::vector<std::string> effectKinds_;  // what effectToggles_ show
     QLineEdit* rename_ = nullptr;
     bool selected_ = false;
     ScopedSubscription subscription_;

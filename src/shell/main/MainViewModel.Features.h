@@ -21,9 +21,6 @@
 #define ZAMO_MAIN_VIEW_MODEL_FEATURE_ROWS(D, C)                                                                   \
     D(C, SvgEditing, Plain, PasteSvgStyleCommand, PasteSvgStyle, nullptr)                                         \
     D(C, SvgEditing, Plain, PasteSvgSizeCommand, PasteSvgSize, nullptr)                                           \
-    D(C, Artboards, Plain, AddArtboardCommand, AddArtboard, nullptr)                                              \
-    D(C, Artboards, Plain, RemoveLastArtboardCommand, RemoveLastArtboard, nullptr)                                \
-    D(C, Artboards, Plain, OpenRemoveArtboardCommand, OpenRemoveArtboard, nullptr)                                \
     D(C, TextEditing, Plain, ApplyTextStyleToSelectionCommand, ApplyTextStyleToSelection, nullptr)                \
     D(C, TextEditing, Plain, AcceptTextEditCommand, AcceptTextEdit, nullptr)                                      \
     D(C, TextEditing, Plain, CancelTextEditCommand, CancelTextEdit, nullptr)                                      \

@@ -85,7 +85,8 @@ void MainViewModel::CreateFeatures() {
                            [this](const std::function<bool(const EngineService*)>& isOpen) {
                                HistoryFeature().ForgetClosedDocuments(isOpen);
                            },
-                           [this] { ShapeInspectorFeature().ClearVectorShapeSelection(); }});
+                           [this] { ShapeInspectorFeature().ClearVectorShapeSelection(); },
+                           [this] { RefreshIsArtboardDocument(); }});
     AdoptFeature(*layersFeature_);
     viewFeature_ = std::make_unique<ViewViewModel>(*this);
     AdoptFeature(*viewFeature_);

@@ -14,7 +14,6 @@ namespace zamo {
 enum class CommandFeature {
     SvgEditing,
     VectorShapes,
-    Artboards,
     TextEditing,
     LayerStyles,
     ColorDialogs,

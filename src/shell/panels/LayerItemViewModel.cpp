@@ -1,11 +1,13 @@
 #include "shell/panels/LayerItemViewModel.h"
 
 #include <span>
-
 #include <stdexcept>
 
+#include "core/Errors.h"
 #include "engine/Engine.h"
+#include "shell/documents/ImportDegradationDialogViewModel.h"
 #include "shell/engine/EngineService.h"
+#include "shell/panels/LayerStyleEffectRowViewModel.h"
 
 namespace zamo {
 
@@ -34,6 +36,10 @@ LayerItemViewModel::LayerItemViewModel(EngineService* engine, const LayerInfo& i
       depth_(depth) {
     isExpanded_ = isExpanded.value_or(info.Kind == LayerType::Group && !info.Collapsed);
     RefreshThumbnail();
+    RefreshImportNotes();
+    RefreshMask();
+    RefreshLinked();
+    RefreshEffectRows();
 }
 
 bool LayerItemViewModel::NotifyingSet(auto& field, const auto& value, std::string_view name) {
@@ -61,15 +67,24 @@ void LayerItemViewModel::SetName(const std::string& value) {
     OnPropertyChanged("Name");
 }
 
+// The engine the edit goes to, taken before the hook runs: what the hook
+// ends may rebuild the owner's rows and detach this one meanwhile.
+EngineService* LayerItemViewModel::BeforeDocumentEdit(bool changes) {
+    EngineService* const engine = engine_;
+    if (changes && !synchronizing_ && engine && beforeDocumentEdit_) beforeDocumentEdit_(*this);
+    return engine;
+}
+
 void LayerItemViewModel::SetVisible(bool value) {
+    EngineService* const engine = BeforeDocumentEdit(visible_ != value);
     if (!NotifyingSet(visible_, value, "Visible")) return;
     if (!synchronizing_) {
         // A group's eye also sets its layers: the owner records the group
         // and its layers as one entry.
         const bool ownerRecords = IsGroup() && visibilityChanged_;
-        if (engine_ && !ownerRecords) {
+        if (engine && !ownerRecords) {
             const std::pair<uint64_t, bool> change{id_, value};
-            engine_->SetLayersVisibility(std::span(&change, 1), "Toggle Visibility: " + name_);
+            engine->SetLayersVisibility(std::span(&change, 1), "Toggle Visibility: " + name_);
         }
         if (visibilityChanged_) visibilityChanged_(*this, value);
     }
@@ -100,24 +115,43 @@ void LayerItemViewModel::SetBlendMode(::zamo::BlendMode value) {
 }
 
 void LayerItemViewModel::SetLocked(bool value) {
+    EngineService* const engine = BeforeDocumentEdit(locked_ != value);
     if (!NotifyingSet(locked_, value, "Locked")) return;
     if (!synchronizing_) {
-        if (engine_) {
-            engine_->Apply([this, value](Engine& e) { e.LockLayer(id_, value); });
-        }
+        if (engine) engine->Apply([this, value](Engine& e) { e.LockLayer(id_, value); });
         if (propertyChanged_) propertyChanged_(*this, "Locked");
     }
     OnPropertyChanged("Locked");
 }
 
+void LayerItemViewModel::SetMaskEnabled(bool value) {
+    if (maskDisabled_ == !value) return;
+    OnPropertyChanging("MaskEnabled");
+    maskDisabled_ = !value;
+    OnPropertyChanged("MaskEnabled");
+    OnPropertyChanged("MaskDisabled");
+    if (synchronizing_) return;
+    if (engine_) engine_->Apply([this, value](Engine& e) { return e.SetLayerMaskDisabled(id_, !value); });
+    if (propertyChanged_) propertyChanged_(*this, "MaskEnabled");
+}
+
+void LayerItemViewModel::SetIsEffectsExpanded(bool value) {
+    if (!NotifyingSet(isEffectsExpanded_, value, "IsEffectsExpanded")) return;
+    OnPropertyChanged("EffectsGlyph");
+    OnPropertyChanged("IsEffectsExpanded");
+}
+
 void LayerItemViewModel::SetIsActive(bool value) {
     if (!NotifyingSet(isActive_, value, "IsActive")) return;
+    OnPropertyChanged("IsVectorActive");
     OnPropertyChanged("IsActive");
 }
 
 void LayerItemViewModel::SetIsExpanded(bool value) {
     if (!NotifyingSet(isExpanded_, value, "IsExpanded")) return;
     OnPropertyChanged("ExpansionGlyph");
+    for (std::string_view name : {"FolderIconSource", "IsOpenFolderVisible", "IsClosedFolderVisible"})
+        OnPropertyChanged(name);
     if (IsGroup() && expansionChanged_) expansionChanged_(*this);
     OnPropertyChanged("IsExpanded");
 }
@@ -148,6 +182,50 @@ void LayerItemViewModel::SetColorLabel(LayerColorLabel label) {
     if (!NotifyingSet(colorLabel_, label, "ColorLabel")) return;
     OnPropertyChanged("ColorLabel");
     OnPropertyChanged("HasColorLabel");
+    OnPropertyChanged("ColorLabelBrush");
+}
+
+uint32_t LayerItemViewModel::ColorLabelBrush() const {
+    switch (colorLabel_) {
+        case LayerColorLabel::Red: return 0xFFCD5C5C;
+        case LayerColorLabel::Orange: return 0xFFFF8C00;
+        case LayerColorLabel::Yellow: return 0xFFFFD700;
+        case LayerColorLabel::Green: return 0xFF3CB371;
+        case LayerColorLabel::Blue: return 0xFF6495ED;
+        case LayerColorLabel::Violet: return 0xFFBA55D3;
+        case LayerColorLabel::Gray: return 0xFF808080;
+        default: return 0x00FFFFFF;
+    }
+}
+
+std::string LayerItemViewModel::TypeIconSource() const {
+    constexpr std::string_view base = "avares://Zamo.App/Assets/Icons/";
+    std::string_view file;
+    if (hasAdjustment_) {
+        file = "adjustment.svg";
+    } else {
+        switch (kind_) {
+            case LayerType::Vector: file = "vector_rect.svg"; break;
+            case LayerType::Text: file = "text.svg"; break;
+            case LayerType::Mask: file = "layer-mask.svg"; break;
+            default: return {};
+        }
+    }
+    return std::string(base) + std::string(file);
+}
+
+std::string LayerItemViewModel::FolderIconSource() const {
+    return isExpanded_ ? "avares://Zamo.App/Assets/Icons/folder-open.svg"
+                       : "avares://Zamo.App/Assets/Icons/folder-closed.svg";
+}
+
+std::string LayerItemViewModel::ImportNotesTooltip() const {
+    std::string text;
+    for (const std::string& note : importNotes_) {
+        if (!text.empty()) text += '\n';
+        text += note;
+    }
+    return text;
 }
 
 std::string LayerItemViewModel::TypeBadge() const {
@@ -194,11 +272,93 @@ void LayerItemViewModel::Synchronize(const LayerInfo& info, bool active, bool ti
         SetIsActive(active);
         RefreshThumbnail(tilesSynchronized);
     });
+    RefreshImportNotes();
+    RefreshMask();
+    RefreshLinked();
+    RefreshEffectRows();
+}
+
+void LayerItemViewModel::Detach() {
+    engine_ = nullptr;
+    SetThumbnail(nullptr);
+    if (maskThumbnail_) {
+        OnPropertyChanging("MaskThumbnail");
+        maskThumbnail_.reset();
+        OnPropertyChanged("MaskThumbnail");
+    }
+    hasMask_ = false;
+    maskThumbnailRevision_ = UINT64_MAX;
+    effectRows_.clear();
+    OnPropertyChanged("HasEffectRows");
+}
+
+void LayerItemViewModel::RefreshMask() {
+    if (!engine_) return;
+    const Layer* layer = engine_->Engine().GetDocument().GetLayerById(id_);
+    hasMask_ = layer && layer->Mask.has_value();
+    maskDisabled_ = layer && layer->MaskDisabled;
+    std::optional<LayerThumbnailInfo> thumbnail;
+    if (hasMask_)
+        thumbnail =
+            engine_->ApplySilently([this](Engine& e) { return e.GetLayerMaskThumbnail(id_, MaskThumbnailSize); });
+    if (!thumbnail) {
+        if (maskThumbnail_) {
+            OnPropertyChanging("MaskThumbnail");
+            maskThumbnail_.reset();
+            OnPropertyChanged("MaskThumbnail");
+        }
+        maskThumbnailRevision_ = UINT64_MAX;
+    } else if (!maskThumbnail_ || thumbnail->Revision != maskThumbnailRevision_) {
+        OnPropertyChanging("MaskThumbnail");
+        maskThumbnail_ = BuildMaskBitmap(*thumbnail);
+        maskThumbnailRevision_ = thumbnail->Revision;
+        OnPropertyChanged("MaskThumbnail");
+    }
+    for (std::string_view name : {"HasMask", "IsMaskVisible", "MaskEnabled", "MaskDisabled"}) OnPropertyChanged(name);
+}
+
+PresentationBitmapPtr LayerItemViewModel::BuildMaskBitmap(const LayerThumbnailInfo& thumbnail) {
+    const uint64_t bytes = uint64_t{thumbnail.Width} * thumbnail.Height * 4;
+    if (bytes > INT32_MAX) throw OverflowError();
+    static const std::vector<uint8_t> none;
+    const std::vector<uint8_t>& pixels = thumbnail.Pixels ? *thumbnail.Pixels : none;
+    return EngineService::CreateRgbaBitmap(pixels, thumbnail.Width, thumbnail.Height);
+}
+
+void LayerItemViewModel::RefreshLinked() {
+    if (!engine_) return;
+    const Layer* layer = engine_->Engine().GetDocument().GetLayerById(id_);
+    const bool linked = layer && layer->LinkGroupId.has_value();
+    if (!NotifyingSet(isLinked_, linked, "IsLinked")) return;
+    OnPropertyChanged("IsLinked");
+}
+
+void LayerItemViewModel::RefreshImportNotes() {
+    if (!engine_) return;
+    const DocumentFormatKind format = engine_->Engine().GetDocument().SourceFormat;
+    std::vector<std::string> notes;
+    for (const LayerImportNote& note : engine_->ImportNotes())
+        if (note.LayerId == id_) notes.push_back(ImportNotePresenter::Describe(format, note.Note));
+    if (notes == importNotes_) return;
+    importNotes_ = std::move(notes);
+    for (std::string_view name : {"HasImportNotes", "ImportNotes", "ImportNotesTooltip"}) OnPropertyChanged(name);
+}
+
+void LayerItemViewModel::RefreshEffectRows() {
+    effectRows_.clear();
+    if (engine_)
+        if (const Layer* layer = engine_->Engine().GetDocument().GetLayerById(id_))
+            for (const auto& effect : layer->Effects)
+                if (effect)
+                    effectRows_.push_back(std::make_shared<LayerStyleEffectRowViewModel>(
+                        engine_, id_, effect->Kind(), LayerEffectLabelFor(effect->Kind())));
+    OnPropertyChanged("HasEffectRows");
 }
 
 void LayerItemViewModel::Rebind(EngineService* engine) {
     if (!engine) throw std::invalid_argument("engine");
     engine_ = engine;
+    RefreshEffectRows();
 }
 
 void LayerItemViewModel::RefreshThumbnail(bool tilesSynchronized) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "document/BlendMode.h"
 #include "document/Layer.h"
@@ -16,6 +17,8 @@ namespace zamo {
 
 class Engine;
 class EngineService;
+class LayerStyleEffectRowViewModel;
+struct LayerThumbnailInfo;
 
 // One row of the layers panel: a copy of one layer record of the active
 // document plus the state only the panel has (expansion, whether the row is
@@ -68,13 +71,51 @@ public:
     LayerColorLabel ColorLabel() const { return colorLabel_; }
     void SetColorLabel(LayerColorLabel label);
 
+    // The mask and its switch. Switching goes to the document as one entry
+    // ("Disable Layer Mask", "Enable Layer Mask").
+    bool HasMask() const { return maskThumbnail_ != nullptr || hasMask_; }
+    bool IsMaskVisible() const { return !IsGroup() && HasMask(); }
+    bool MaskEnabled() const { return !maskDisabled_; }
+    void SetMaskEnabled(bool value);
+    bool MaskDisabled() const { return maskDisabled_; }
+    void SetMaskDisabled(bool value) { SetMaskEnabled(!value); }
+    const PresentationBitmapPtr& MaskThumbnail() const { return maskThumbnail_; }
+    bool IsLinked() const { return isLinked_; }
+    // What an import left out or changed for this layer, one sentence each.
+    const std::vector<std::string>& ImportNotes() const { return importNotes_; }
+    bool HasImportNotes() const { return !importNotes_.empty(); }
+    std::string ImportNotesTooltip() const;
+    // The layer's effects, one switchable row each, and whether they show.
+    const std::vector<std::shared_ptr<LayerStyleEffectRowViewModel>>& EffectRows() const { return effectRows_; }
+    bool HasEffectRows() const { return !effectRows_.empty(); }
+    bool IsEffectsExpanded() const { return isEffectsExpanded_; }
+    void SetIsEffectsExpanded(bool value);
+    void ToggleEffectsExpanded() { SetIsEffectsExpanded(!isEffectsExpanded_); }
+    std::string EffectsGlyph() const { return isEffectsExpanded_ ? "v" : ">"; }
+
     // Derived.
     std::string TypeBadge() const;
+    // The kind's icon ("avares://Zamo.App/Assets/Icons/..."); empty for
+    // raster layers and groups, which show their pixels or folder.
+    std::string TypeIconSource() const;
+    bool HasTypeIcon() const { return !TypeIconSource().empty(); }
+    std::string FolderIconSource() const;
+    bool IsRegularThumbnailVisible() const { return !IsGroup(); }
+    bool IsOpenFolderVisible() const { return IsGroup() && isExpanded_; }
+    bool IsClosedFolderVisible() const { return IsGroup() && !isExpanded_; }
+    bool IsVectorActive() const { return isActive_ && kind_ == LayerType::Vector; }
+    bool HasColorLabel() const { return colorLabel_ != LayerColorLabel::None; }
+    // 0xAARRGGBB; transparent white without a label.
+    uint32_t ColorLabelBrush() const;
     bool IsGroup() const { return kind_ == LayerType::Group; }
     bool IsRowVisible() const { return isPanelVisible_ && isFilterVisible_; }
     std::string ExpansionGlyph() const;
     int32_t DepthMargin() const { return depth_ * 16; }
     bool HasEngineReference() const { return engine_ != nullptr; }
+
+    // Runs before the row's eye or lock changes the document, so the owner
+    // can end what an edit of the layer must not run under (a text edit).
+    void SetBeforeDocumentEdit(ExpansionCallback callback) { beforeDocumentEdit_ = std::move(callback); }
 
     // The cascade of a group's eye: changes the row only, not the document.
     void SetVisibleFromCascade(bool visible);
@@ -85,17 +126,28 @@ public:
     // tilesSynchronized: the caller brought the engine's tiles up to date.
     void Synchronize(const LayerInfo& info, bool active, bool tilesSynchronized = false);
     void Rebind(EngineService* engine);
-    // Forgets the engine: later edits change only the row.
-    void Detach() { engine_ = nullptr; }
+    // Forgets the engine and what the row showed of it: later edits change
+    // only the row.
+    void Detach();
     // Resamples the thumbnail when the layer's pixels changed since the last one.
     void RefreshThumbnail(bool tilesSynchronized = false);
+    // Re-read one aspect of the layer from the document.
+    void RefreshMask();
+    void RefreshLinked();
+    void RefreshImportNotes();
+    void RefreshEffectRows();
+    // The grey mask thumbnail as an RGBA bitmap; OverflowError for a size
+    // whose byte count does not fit 32 bits.
+    static PresentationBitmapPtr BuildMaskBitmap(const LayerThumbnailInfo& thumbnail);
 
     static constexpr uint32_t ThumbnailSize = 48;
+    static constexpr uint32_t MaskThumbnailSize = 24;
 
 private:
     // Runs an edit with the engine side and the callbacks switched off.
     template <typename F>
     void Guarded(F&& edit);
+    EngineService* BeforeDocumentEdit(bool changes);
     bool NotifyingSet(auto& field, const auto& value, std::string_view name);
     template <typename T, typename Edit>
     void EngineProperty(T& field, const T& value, std::string_view name, Edit&& edit);
@@ -117,6 +169,7 @@ private:
     ExpansionCallback expansionChanged_;
     VisibilityCallback visibilityChanged_;
     PropertyCallback propertyChanged_;
+    ExpansionCallback beforeDocumentEdit_;
     uint64_t id_ = 0;
     LayerType kind_ = LayerType::Raster;
     uint32_t width_ = 0, height_ = 0;
@@ -126,6 +179,14 @@ private:
     bool hasEffects_ = false;
     std::optional<uint64_t> parentId_;
     int32_t depth_ = 0;
+    bool hasMask_ = false;
+    bool maskDisabled_ = false;
+    PresentationBitmapPtr maskThumbnail_;
+    uint64_t maskThumbnailRevision_ = UINT64_MAX;  // none shown
+    bool isLinked_ = false;
+    std::vector<std::string> importNotes_;
+    std::vector<std::shared_ptr<LayerStyleEffectRowViewModel>> effectRows_;
+    bool isEffectsExpanded_ = false;
 };
 
 }  // namespace zamo

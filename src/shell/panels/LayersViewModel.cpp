@@ -7,7 +7,10 @@
 #include "document/BlendModes.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
+#include "shell/i18n/I18nService.h"
 #include "shell/mvvm/BindingRegistry.h"
+#include "shell/panels/RemoveArtboardDialogViewModel.h"
+#include "shell/startup/ApplicationDialogHost.h"
 
 namespace zamo {
 
@@ -162,6 +165,7 @@ void LayersViewModel::SyncLayerRows(const std::vector<LayerInfo>& infos) {
             [this](LayerItemViewModel& r, bool visible) { OnLayerRowVisibilityChanged(r, visible); },
             [this](LayerItemViewModel&, std::string_view) { hooks_.HistoryChanged(); });
         row->SetIsActive(infos[i].Id == active);
+        row->SetBeforeDocumentEdit([this](LayerItemViewModel& r) { EndTextEditOn(r.Id()); });
         layers_.push_back(std::move(row));
     }
     if (!infos.empty() || layerRowRebuilds_ > 0) ++layerRowRebuilds_;
@@ -523,9 +527,22 @@ void LayersViewModel::DeleteLayer() {
     const auto engine = Context().ActiveDocument();
     const auto* row = SelectedLayer();
     if (!engine || !row) return;
+    const uint64_t id = row->Id();
+    EndTextEditOn(id);
+    // A new text committed empty leaves no layer behind.
+    if (!engine->Engine().GetDocument().GetLayerById(id)) return;
     ForgetSolo();
-    engine->Apply([id = row->Id()](Engine& e) { e.DeleteLayer(id); });
+    engine->Apply([id](Engine& e) { e.DeleteLayer(id); });
     FinishStackEdit("Layer deleted");
+}
+
+void LayersViewModel::EndTextEditOn(uint64_t id) {
+    std::vector<uint64_t> ids{id};
+    const auto rows = BuildRowIndexMap();
+    if (auto it = rows.find(id); it != rows.end())
+        for (int32_t i = 1; i <= CountDescendantRows(it->second, rows); ++i)
+            ids.push_back(layers_[static_cast<size_t>(it->second + i)]->Id());
+    TextEditEndRequested(ids);
 }
 
 void LayersViewModel::MergeDown() {
@@ -646,13 +663,85 @@ void LayersViewModel::AddLayerMask() {
     const auto engine = Context().ActiveDocument();
     const auto* row = SelectedLayer();
     if (!engine || !row) return;
-    // The engine keeps no selection yet, so a new mask starts fully white.
-    if (!engine->Apply([id = row->Id()](Engine& e) { return e.AddLayerMask(id); })) {
+    // The mask reveals what is selected and hides the rest; without a
+    // selection it starts fully white.
+    bool fromSelection = false;
+    const bool added = engine->Apply([&fromSelection, id = row->Id()](Engine& e) {
+        const auto& selection = e.GetSelectionMask();
+        fromSelection = selection && !selection->empty();
+        return fromSelection ? e.AddLayerMask(id, std::span<const uint8_t>(*selection)) : e.AddLayerMask(id);
+    });
+    if (!added) {
         SetStatusMessage("Layer already has a mask");
         return;
     }
-    FinishStackEdit("Layer mask added");
+    FinishStackEdit(fromSelection ? "Layer mask added from selection" : "Layer mask added");
     hooks_.HistoryChanged();
+}
+
+// ---- Artboards ----
+
+// "Artboard added (2 artboards)" in the user's language.
+void LayersViewModel::ReportArtboards(std::string_view key) {
+    const auto engine = Context().ActiveDocument();
+    const std::vector<std::string> count{std::to_string(engine ? engine->Engine().GetDocument().Artboards.size() : 0)};
+    if (hooks_.ArtboardsChanged) hooks_.ArtboardsChanged();
+    SetStatusMessage(Context().Translations().GetString(key, count));
+}
+
+void LayersViewModel::AddArtboard() {
+    const auto engine = Context().ActiveDocument();
+    if (!engine) return;
+    engine->Apply([](Engine& e) {
+        e.CommitPendingStrokeHistory();
+        Document& document = e.MutableDocument();
+        document.AddArtboard("Artboard " + std::to_string(document.Artboards.size() + 1), 0, 0, document.Width,
+                             document.Height);
+    });
+    ReportArtboards("Code.Status.ArtboardAdded0Artboards");
+    hooks_.HistoryChanged();
+}
+
+void LayersViewModel::RemoveLastArtboard() {
+    const auto engine = Context().ActiveDocument();
+    if (!engine || engine->Engine().GetDocument().Artboards.size() < 2) return;
+    const bool removed = engine->TryApply([](Engine& e) {
+        e.CommitPendingStrokeHistory();
+        Document& document = e.MutableDocument();
+        return document.RemoveArtboard(document.Artboards.back().Id, std::nullopt);
+    });
+    if (!removed) return;
+    ReportArtboards("Code.Status.ArtboardRemoved0Artboards");
+    hooks_.HistoryChanged();
+}
+
+void LayersViewModel::OpenRemoveArtboard() {
+    const auto engine = Context().ActiveDocument();
+    if (!engine || engine->Engine().GetDocument().Artboards.size() < 2) return;
+    if (!Context().DialogHost()) {
+        SetStatusMessage("Remove Artboard needs a dialog host in this environment");
+        return;
+    }
+    auto model = std::make_shared<RemoveArtboardDialogViewModel>(engine);
+    model->Applied = [this] {
+        ReportArtboards("Code.Status.ArtboardRemoved0Artboards");
+        hooks_.HistoryChanged();
+    };
+    // The dialog keeps its model; the task owns itself until the dialog closes.
+    ShowRemoveArtboardDialog(std::move(model));
+}
+
+Task<> LayersViewModel::ShowRemoveArtboardDialog(std::shared_ptr<RemoveArtboardDialogViewModel> model) {
+    IApplicationDialogHost* const dialogs = Context().DialogHost();
+    const std::shared_ptr<const bool> alive = Context().Alive();
+    std::exception_ptr failure;
+    try {
+        co_await dialogs->ShowRemoveArtboard(model);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Nobody awaits this task: a dialog that could not be shown is reported.
+    if (failure && *alive) ReportCommandFailure(failure);
 }
 
 // ---- Ordering and drop boundaries ----

@@ -24,6 +24,7 @@ class EngineService;
 // The layer style editor's effect rows; the property that holds the selected
 // one exists before that editor does.
 class LayerStyleEffectRowViewModel;
+class RemoveArtboardDialogViewModel;
 
 // The layers panel's filter by layer kind.
 enum class LayerKindFilter { All = 0, Pixel = 1, Adjustment = 2, Type = 3, Shape = 4, Group = 5, Mask = 6 };
@@ -54,6 +55,9 @@ enum class LayerKindFilter { All = 0, Pixel = 1, Adjustment = 2, Type = 3, Shape
     C(RelayCommand<>, LinkLayersCommand, LinkLayers, &LayersViewModel::CanLinkSelectedLayer)       \
     C(RelayCommand<>, UnlinkLayersCommand, UnlinkLayers, &LayersViewModel::CanUnlinkSelectedLayer) \
     C(RelayCommand<>, AddLayerMaskCommand, AddLayerMask, nullptr)                                  \
+    C(RelayCommand<>, AddArtboardCommand, AddArtboard, nullptr)                                    \
+    C(RelayCommand<>, RemoveLastArtboardCommand, RemoveLastArtboard, nullptr)                      \
+    C(RelayCommand<>, OpenRemoveArtboardCommand, OpenRemoveArtboard, nullptr)                      \
     C(RelayCommand<>, MoveLayerUpCommand, MoveLayerUp, nullptr)                                    \
     C(RelayCommand<>, MoveLayerDownCommand, MoveLayerDown, nullptr)                                \
     C(RelayCommand<>, MoveLayerToTopCommand, MoveLayerToTop, nullptr)                              \
@@ -70,6 +74,8 @@ struct LayersHooks {
     std::function<void(const std::function<bool(const EngineService*)>&)> ForgetClosedDocuments;
     // Another layer chosen ends the canvas's choice of a vector shape.
     std::function<void()> ClearShapeSelection;
+    // The active document's artboards changed.
+    std::function<void()> ArtboardsChanged;
 };
 
 // The layers of the active document: the panel's rows (top of the stack
@@ -97,6 +103,10 @@ public:
     // Raised after the rows were replaced, reordered or cleared; a change of
     // one layer's properties reaches views through that row alone.
     Event<> LayersReset;
+    // Before a layer is deleted, hidden or locked: the canvas editing the
+    // text of one of these layers (the layer and what it holds) commits it
+    // first, so the edit neither runs on under the change nor is lost.
+    Event<const std::vector<uint64_t>&> TextEditEndRequested;
     // How many times the rows were rebuilt from scratch.
     int64_t LayerRowRebuildCount() const { return layerRowRebuilds_; }
     void RefreshLayers();
@@ -165,6 +175,12 @@ public:
     void LinkLayers();
     void UnlinkLayers();
     void AddLayerMask();
+    // Artboards, each change one history step: a new one covering the
+    // canvas; the last one removed (its layers go to the default); the
+    // removal dialog, for a document with artboards of its own.
+    void AddArtboard();
+    void RemoveLastArtboard();
+    void OpenRemoveArtboard();
 
     // ---- Ordering and drop boundaries ----
     void MoveLayerUp();
@@ -196,6 +212,9 @@ private:
     bool IsDescendantRow(int32_t row, uint64_t ancestorId, const std::unordered_map<uint64_t, int32_t>& rows) const;
     bool MoveLayerSubtreeToBoundary(int32_t sourceIndex, int32_t boundary, int32_t span);
     void OnLayerRowVisibilityChanged(LayerItemViewModel& row, bool visible);
+    void EndTextEditOn(uint64_t id);
+    void ReportArtboards(std::string_view key);
+    Task<> ShowRemoveArtboardDialog(std::shared_ptr<RemoveArtboardDialogViewModel> model);
     void RaiseSelectedLayerProperties();
     void RaiseLinkCommandStates();
     void FinishStackEdit(std::string_view status);

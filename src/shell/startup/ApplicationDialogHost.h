@@ -10,6 +10,7 @@ namespace zamo {
 
 class FilterParametersDialogViewModel;
 class PerformanceCalibrationDialogViewModel;
+class RemoveArtboardDialogViewModel;
 class SelectionModifierDialogViewModel;
 
 // The application's own dialogs that the desktop shows over the main window;
@@ -29,6 +30,8 @@ public:
     // A filter's parameter dialog (modal), built from the model's row; the
     // model applies the filter by itself. Completes once it closes.
     virtual Task<> ShowFilterParameters(std::shared_ptr<FilterParametersDialogViewModel> model) = 0;
+    // "Remove Artboard" (modal, 380 x 470); the model removes by itself.
+    virtual Task<> ShowRemoveArtboard(std::shared_ptr<RemoveArtboardDialogViewModel> model) = 0;
 };
 
 }  // namespace zamo

@@ -18,7 +18,9 @@
 #include "app/QtTestApplication.h"
 #include "app/panels/HistoryPanel.h"
 #include "app/panels/LayersPanel.h"
+#include "app/widgets/SvgIcon.h"
 #include "app/widgets/ValueSlider.h"
+#include "document/LayerEffect.h"
 #include "shell/dock/DockTestSupport.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
@@ -234,6 +236,79 @@ TEST_F(LayersPanelTest, StackButtonsEditTheDocumentOneStepEach) {
     EXPECT_EQ(vm->StatusMessage(), "Image flattened");
     EXPECT_EQ(doc().Layers.size(), 1u);
     EXPECT_EQ(Rows(), DocumentTopFirst());
+}
+
+// What a row shows of its layer follows the document, and its switches edit it.
+TEST_F(LayersPanelTest, RowsShowMaskLinkNotesEffectsAndKindAndTheirSwitchesEditTheDocument) {
+    Engine& e = MutableEngine(service);
+    const uint64_t text = e.AddTextLayer("T");
+    doc().GetLayerByIdMut(Id("A"))->ImportNotes = std::vector<std::string>{"EffectsDropped"};
+    e.RebuildImportNotes({});
+    const std::vector<uint64_t> pair{Id("A"), Id("B")};
+    ASSERT_TRUE(e.LinkLayers(pair));
+    auto glow = std::make_shared<LayerEffect>();
+    glow->SetKind("OuterGlow");
+    glow->SetEnabled(true);
+    e.CommitLayerEffects(Id("C"), {glow});
+    service->NotifyDocumentChanged();
+    QApplication::processEvents();
+
+    EXPECT_TRUE(RowWidget("A")->linkMark()->isVisible());
+    EXPECT_TRUE(RowWidget("B")->linkMark()->isVisible());
+    EXPECT_FALSE(RowWidget("C")->linkMark()->isVisible());
+    EXPECT_TRUE(RowWidget("A")->importNotesBadge()->isVisible());
+    EXPECT_EQ(RowWidget("A")->importNotesBadge()->toolTip().toStdString(),
+              vm->LayersFeature().Layers().back()->ImportNotesTooltip());
+    EXPECT_FALSE(RowWidget("B")->importNotesBadge()->isVisible());
+    EXPECT_TRUE(RowWidget("T")->typeIcon()->isVisible());
+    EXPECT_EQ(RowWidget("T")->typeIcon()->toolTip(), QStringLiteral("T"));
+    EXPECT_FALSE(RowWidget("A")->typeIcon()->isVisible());
+    (void)text;
+
+    // The effect's switch turns it off in the document, one step.
+    LayerRowWidget* c = RowWidget("C");
+    EXPECT_TRUE(c->effectsBadge()->isVisible());
+    EXPECT_TRUE(c->effectsBlock()->isVisible());
+    ASSERT_EQ(c->effectToggles().size(), 1u);
+    EXPECT_FALSE(c->effectToggles()[0]->isVisible());
+    c->effectsDisclosure()->click();
+    QApplication::processEvents();
+    ASSERT_TRUE(c->effectToggles()[0]->isVisible());
+    int entries = service->HistoryLen();
+    c->effectToggles()[0]->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(LayerNamed("C")->Effects[0]->Enabled());
+    EXPECT_EQ(service->HistoryLen(), entries + 1);
+    ASSERT_EQ(RowWidget("C")->effectToggles().size(), 1u);
+    EXPECT_FALSE(RowWidget("C")->effectToggles()[0]->isChecked());
+    EXPECT_TRUE(RowWidget("C")->effectToggles()[0]->isVisible());  // the list stays open
+
+    // The panel's mask button masks the chosen layer from the selection;
+    // the row shows the mask and its switch turns it off.
+    const std::vector<std::string> rows = Rows();
+    vm->LayersFeature().SetSelectedLayerIndex(
+        static_cast<int32_t>(std::find(rows.begin(), rows.end(), "B") - rows.begin()));
+    e.CreateSelectionRect(0, 0, 8, 12, SelectionMode::Replace);
+    EXPECT_FALSE(RowWidget("B")->maskCell()->isVisible());
+    entries = service->HistoryLen();
+    panel->findChild<QToolButton*>("AddLayerMaskButton")->click();
+    QApplication::processEvents();
+    ASSERT_TRUE(LayerNamed("B")->Mask);
+    EXPECT_EQ(*LayerNamed("B")->Mask, *service->Engine().GetSelectionMask());
+    EXPECT_EQ(service->HistoryLen(), entries + 1);
+    LayerRowWidget* b = RowWidget("B");
+    EXPECT_TRUE(b->maskCell()->isVisible());
+    ASSERT_FALSE(b->maskThumbnail()->pixmap().isNull());
+    // Left half revealed: light on the left of the picture, dark on the right.
+    const QImage picture = b->maskThumbnail()->pixmap().toImage();
+    EXPECT_GT(qGray(picture.pixel(2, picture.height() / 2)), 200);
+    EXPECT_LT(qGray(picture.pixel(picture.width() - 3, picture.height() / 2)), 60);
+    EXPECT_TRUE(b->maskToggle()->isChecked());
+    b->maskToggle()->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(LayerNamed("B")->MaskDisabled);
+    EXPECT_EQ(service->HistoryLen(), entries + 2);
+    EXPECT_FALSE(RowWidget("B")->maskToggle()->isChecked());
 }
 
 // The highlighted row is the layer the next stroke paints on, after every stack edit and its undo.

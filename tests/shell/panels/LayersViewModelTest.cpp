@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
+#include "document/LayerEffect.h"
+#include "shell/documents/ImportDegradationDialogViewModel.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
 #include "shell/engine/EngineServiceTestSupport.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
 #include "shell/panels/HistoryViewModel.h"
+#include "shell/panels/LayerStyleEffectRowViewModel.h"
 #include "shell/panels/LayersViewModel.h"
+#include "shell/panels/RemoveArtboardDialogViewModel.h"
 #include "shell/platform/EmbeddedAssetSource.h"
 #include "shell/settings/SettingsTestSupport.h"
+#include "shell/startup/ScriptedApplicationDialogs.h"
 #include "shell/support/ShellTestSupport.h"
 
 namespace zamo {
@@ -324,6 +329,289 @@ TEST_F(LayersViewModelTest, StackCommandsNameCountAndReportRefusals) {
     vm.HistoryFeature().Undo();
     EXPECT_EQ(s->Layers().back().Name, "Group 2");
     ExpectRowsMatchDocument();
+}
+
+TEST_F(LayersViewModelTest, AddLayerMaskRevealsTheSelectionAndHidesTheRest) {
+    auto s = Open({"Background", "Paint"});
+    const Document& document = s->Engine().GetDocument();
+    layers.SetSelectedLayerIndex(Row("Paint"));
+    MutableEngine(s).CreateSelectionRect(2, 3, 6, 8, SelectionMode::Replace);
+    const std::vector<uint8_t> selection = *s->Engine().GetSelectionMask();
+    ASSERT_NE(std::count(selection.begin(), selection.end(), 255), 0);
+    ASSERT_NE(std::count(selection.begin(), selection.end(), 0), 0);
+    const int entries = Entries(*s);
+    vm.FindCommand("AddLayerMaskCommand")->Execute(CommandParameter());
+    EXPECT_EQ(vm.StatusMessage(), "Layer mask added from selection");
+    const Layer& paint = *document.GetLayerById(Id(*s, "Paint"));
+    ASSERT_TRUE(paint.Mask);
+    EXPECT_EQ(*paint.Mask, selection);
+    EXPECT_EQ(paint.MaskDefaultColor, 0);  // outside the mask's bounds stays hidden
+    EXPECT_EQ(Entries(*s), entries + 1);
+    const auto& row = *layers.Layers()[static_cast<size_t>(Row("Paint"))];
+    EXPECT_TRUE(row.HasMask());
+    EXPECT_TRUE(row.IsMaskVisible());
+    ASSERT_TRUE(row.MaskThumbnail());
+
+    layers.AddLayerMask();
+    EXPECT_EQ(vm.StatusMessage(), "Layer already has a mask");
+    EXPECT_EQ(Entries(*s), entries + 1);
+    vm.HistoryFeature().Undo();
+    EXPECT_FALSE(document.GetLayerById(Id(*s, "Paint"))->Mask);
+    EXPECT_FALSE(layers.Layers()[static_cast<size_t>(Row("Paint"))]->HasMask());
+
+    // Without a selection the mask reveals everything.
+    MutableEngine(s).ClearSelection();
+    layers.SetSelectedLayerIndex(Row("Background"));
+    layers.AddLayerMask();
+    EXPECT_EQ(vm.StatusMessage(), "Layer mask added");
+    const Layer& background = *document.GetLayerById(Id(*s, "Background"));
+    ASSERT_TRUE(background.Mask);
+    EXPECT_EQ(std::count(background.Mask->begin(), background.Mask->end(), 255),
+              static_cast<std::ptrdiff_t>(background.Mask->size()));
+}
+
+TEST_F(LayersViewModelTest, DeletingHidingOrLockingALayerFirstAsksToEndItsTextEdit) {
+    auto s = OpenNested();
+    // What the document held when the request came: the edit must end
+    // before the change reaches it.
+    std::vector<std::vector<uint64_t>> asked;
+    std::vector<size_t> layersWhenAsked;
+    std::vector<bool> visibleWhenAsked;
+    ScopedSubscription follow(layers.TextEditEndRequested, [&](const std::vector<uint64_t>& ids) {
+        asked.push_back(ids);
+        layersWhenAsked.push_back(s->Layers().size());
+        const Layer* layer = s->Engine().GetDocument().GetLayerById(ids.front());
+        visibleWhenAsked.push_back(layer && layer->Visible);
+    });
+    const uint64_t t1 = Id(*s, "T1"), group = Id(*s, "G"), c1 = Id(*s, "c1"), c2 = Id(*s, "c2");
+
+    layers.Layers()[static_cast<size_t>(Row("T1"))]->SetVisible(false);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked.back(), std::vector<uint64_t>{t1});
+    EXPECT_TRUE(visibleWhenAsked.back());
+    EXPECT_FALSE(s->Engine().GetDocument().GetLayerById(t1)->Visible);
+
+    // A group's eye and lock reach what it holds.
+    layers.Layers()[static_cast<size_t>(Row("G"))]->SetLocked(true);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked.back(), (std::vector<uint64_t>{group, c1, c2}));
+    layers.Layers()[static_cast<size_t>(Row("G"))]->SetVisible(false);
+    EXPECT_EQ(asked.size(), 3u);
+
+    // The document's own refresh and an unchanged value ask nothing.
+    s->NotifyDocumentChanged();
+    layers.Layers()[static_cast<size_t>(Row("T1"))]->SetVisible(false);
+    EXPECT_EQ(asked.size(), 3u);
+
+    const size_t count = s->Layers().size();
+    const uint64_t t2 = Id(*s, "T2");
+    layers.SetSelectedLayerIndex(Row("T2"));
+    layers.DeleteLayer();
+    ASSERT_EQ(asked.size(), 4u);
+    EXPECT_EQ(asked.back(), std::vector<uint64_t>{t2});
+    EXPECT_EQ(layersWhenAsked.back(), count);
+    EXPECT_EQ(s->Layers().size(), count - 1);
+}
+
+TEST_F(LayersViewModelTest, RowsShowMaskLinkImportNotesEffectsAndKind) {
+    auto s = Open({"Pixels", "Adjust", "Linked"});
+    Engine& e = MutableEngine(s);
+    const uint64_t pixels = Id(*s, "Pixels"), adjust = Id(*s, "Adjust"), linked = Id(*s, "Linked");
+    const uint64_t text = e.AddTextLayer("Words");
+    const uint64_t vector = e.AddVectorLayer("Shape");
+    const uint64_t group = e.AddGroup("Folder");
+    Document& doc = e.MutableDocument();
+    doc.GetLayerByIdMut(adjust)->Adjustment = Adjustment{};
+    doc.GetLayerByIdMut(pixels)->ImportNotes = std::vector<std::string>{"BlendModeUnsupported", "EffectsDropped"};
+    e.RebuildImportNotes({});
+    const std::vector<uint64_t> pair{pixels, linked};
+    ASSERT_TRUE(e.LinkLayers(pair));
+    auto shadow = std::make_shared<LayerEffect>();
+    shadow->SetKind("DropShadow");
+    shadow->SetEnabled(true);
+    e.CommitLayerEffects(linked, {shadow});
+    s->NotifyDocumentChanged();
+    auto row = [&](uint64_t id) -> LayerItemViewModel& {
+        for (const auto& r : layers.Layers())
+            if (r->Id() == id) return *r;
+        throw std::runtime_error("no row");
+    };
+
+    const std::string icons = "avares://Zamo.App/Assets/Icons/";
+    struct KindCase {
+        uint64_t Id;
+        const char* Badge;
+        std::string Icon;
+    };
+    for (const KindCase& k : std::vector<KindCase>{{pixels, "R", ""},
+                                                   {adjust, "A", icons + "adjustment.svg"},
+                                                   {text, "T", icons + "text.svg"},
+                                                   {vector, "V", icons + "vector_rect.svg"},
+                                                   {group, "G", ""}}) {
+        SCOPED_TRACE(k.Badge);
+        EXPECT_EQ(row(k.Id).TypeBadge(), k.Badge);
+        EXPECT_EQ(row(k.Id).TypeIconSource(), k.Icon);
+        EXPECT_EQ(row(k.Id).HasTypeIcon(), !k.Icon.empty());
+        EXPECT_EQ(row(k.Id).IsRegularThumbnailVisible(), k.Id != group);
+    }
+    EXPECT_TRUE(row(group).IsOpenFolderVisible());
+    EXPECT_EQ(row(group).FolderIconSource(), icons + "folder-open.svg");
+    layers.SetLayerGroupExpansion(row(group), false);
+    EXPECT_TRUE(row(group).IsClosedFolderVisible());
+    EXPECT_EQ(row(group).FolderIconSource(), icons + "folder-closed.svg");
+
+    EXPECT_TRUE(row(pixels).IsLinked());
+    EXPECT_TRUE(row(linked).IsLinked());
+    EXPECT_FALSE(row(adjust).IsLinked());
+    layers.SetSelectedLayerIndex(Row("Linked"));
+    layers.UnlinkLayers();
+    EXPECT_FALSE(row(linked).IsLinked());
+
+    const std::vector<std::string> notes{ImportNotePresenter::Describe(doc.SourceFormat, "BlendModeUnsupported"),
+                                         ImportNotePresenter::Describe(doc.SourceFormat, "EffectsDropped")};
+    EXPECT_EQ(row(pixels).ImportNotes(), notes);
+    EXPECT_EQ(row(pixels).ImportNotesTooltip(), notes[0] + "\n" + notes[1]);
+    EXPECT_FALSE(row(adjust).HasImportNotes());
+
+    // An effect row switches the effect in the document, as one entry.
+    ASSERT_EQ(row(linked).EffectRows().size(), 1u);
+    EXPECT_FALSE(row(pixels).HasEffectRows());
+    auto& effect = *row(linked).EffectRows()[0];
+    EXPECT_EQ(effect.Label(), "Drop Shadow");
+    EXPECT_TRUE(effect.IsEnabled());
+    EXPECT_EQ(row(linked).EffectsGlyph(), ">");
+    row(linked).ToggleEffectsExpanded();
+    EXPECT_EQ(row(linked).EffectsGlyph(), "v");
+    const int entries = Entries(*s);
+    effect.SetIsEnabled(false);
+    EXPECT_FALSE(doc.GetLayerById(linked)->Effects[0]->Enabled());
+    EXPECT_EQ(Entries(*s), entries + 1);
+    EXPECT_FALSE(row(linked).EffectRows()[0]->IsEnabled());
+    vm.HistoryFeature().Undo();
+    EXPECT_TRUE(row(linked).EffectRows()[0]->IsEnabled());
+
+    // The mask's switch goes to the document and back with undo.
+    layers.SetSelectedLayerIndex(Row("Adjust"));
+    layers.AddLayerMask();
+    ASSERT_TRUE(row(adjust).HasMask());
+    EXPECT_TRUE(row(adjust).MaskEnabled());
+    row(adjust).SetMaskDisabled(true);
+    EXPECT_TRUE(doc.GetLayerById(adjust)->MaskDisabled);
+    EXPECT_FALSE(row(adjust).MaskEnabled());
+    vm.HistoryFeature().Undo();
+    EXPECT_FALSE(doc.GetLayerById(adjust)->MaskDisabled);
+    EXPECT_TRUE(row(adjust).MaskEnabled());
+
+    // A detached row lets go of what it showed of the document.
+    auto kept = layers.Layers()[static_cast<size_t>(Row("Adjust"))];
+    kept->Detach();
+    EXPECT_FALSE(kept->HasMask());
+    EXPECT_FALSE(kept->MaskThumbnail());
+    EXPECT_FALSE(kept->Thumbnail());
+}
+
+TEST_F(LayersViewModelTest, ArtboardCommandsAddAndRemoveOneHistoryStepEach) {
+    auto s = Open({"Background", "Paint"});
+    const Document& document = s->Engine().GetDocument();
+    ICommand* add = vm.FindCommand("AddArtboardCommand");
+    ICommand* removeLast = vm.FindCommand("RemoveLastArtboardCommand");
+    ASSERT_TRUE(add && removeLast);
+    int entries = Entries(*s);
+    // The default artboard alone cannot go.
+    removeLast->Execute(CommandParameter());
+    EXPECT_EQ(document.Artboards.size(), 1u);
+    EXPECT_EQ(Entries(*s), entries);
+
+    add->Execute(CommandParameter());
+    ASSERT_EQ(document.Artboards.size(), 2u);
+    const Artboard& added = document.Artboards.back();
+    EXPECT_EQ(added.Name, "Artboard 2");
+    EXPECT_EQ(std::tie(added.X, added.Y, added.Width, added.Height), std::make_tuple(0, 0, 16, 12));
+    EXPECT_EQ(vm.StatusMessage(), "Artboard added (2 artboards)");
+    EXPECT_TRUE(vm.IsArtboardDocument());
+    EXPECT_EQ(Entries(*s), entries + 1);
+    vm.HistoryFeature().Undo();
+    EXPECT_EQ(document.Artboards.size(), 1u);
+    vm.HistoryFeature().Redo();
+    ASSERT_EQ(document.Artboards.size(), 2u);
+
+    // The last artboard's layers go back to the default one.
+    const Guid second = document.Artboards.back().Id;
+    MutableEngine(s).MutableDocument().GetLayerByIdMut(Id(*s, "Paint"))->ArtboardId = second;
+    entries = Entries(*s);
+    removeLast->Execute(CommandParameter());
+    EXPECT_EQ(document.Artboards.size(), 1u);
+    EXPECT_EQ(vm.StatusMessage(), "Artboard removed (1 artboards)");
+    EXPECT_FALSE(vm.IsArtboardDocument());
+    EXPECT_FALSE(document.GetLayerById(Id(*s, "Paint"))->ArtboardId);
+    EXPECT_EQ(Entries(*s), entries + 1);
+    vm.HistoryFeature().Undo();
+    EXPECT_EQ(document.Artboards.size(), 2u);
+    EXPECT_EQ(document.GetLayerById(Id(*s, "Paint"))->ArtboardId, second);
+}
+
+TEST_F(LayersViewModelTest, RemoveArtboardDialogOffersWhereTheLayersGoAndRemovesAsOneStep) {
+    test::ScriptedApplicationDialogs dialogs;
+    vm.SetApplicationDialogHost(&dialogs);
+    auto s = Open({"Background", "Paint"});
+    const Document& document = s->Engine().GetDocument();
+    layers.OpenRemoveArtboard();
+    EXPECT_FALSE(dialogs.RemoveArtboard);  // one artboard: nothing to remove
+
+    layers.AddArtboard();
+    layers.AddArtboard();
+    const Guid a = document.Artboards[0].Id, b = document.Artboards[1].Id, c = document.Artboards[2].Id;
+    MutableEngine(s).MutableDocument().GetLayerByIdMut(Id(*s, "Paint"))->ArtboardId = c;
+    layers.OpenRemoveArtboard();
+    ASSERT_TRUE(dialogs.RemoveArtboard);
+    RemoveArtboardDialogViewModel& dialog = *dialogs.RemoveArtboard;
+    int closes = 0;
+    ScopedSubscription closing(dialog.RequestClose, [&] { ++closes; });
+    auto targets = [&] {
+        std::vector<std::string> names;
+        for (const auto& t : dialog.ReassignTargets()) names.push_back(t.DisplayName);
+        return names;
+    };
+    const std::string a16 = "Artboard \u00B7 16\u00D712";
+    ASSERT_EQ(dialog.RemovableArtboards().size(), 3u);
+    EXPECT_EQ(dialog.RemovableArtboards()[2].DisplayName, "Artboard 3 \u00B7 16\u00D712");
+    // The last artboard is offered first; its layers may go to the default or to B.
+    EXPECT_EQ(dialog.SelectedArtboardIndex(), 2);
+    EXPECT_EQ(targets(), (std::vector<std::string>{"Default \u2014 " + a16, "Artboard 2 \u00B7 16\u00D712"}));
+    EXPECT_EQ(dialog.SelectedTargetIndex(), 0);
+    dialog.SetSelectedTargetIndex(1);
+    // B itself chosen: B is no longer a target, so the default is.
+    dialog.SetSelectedArtboardIndex(1);
+    EXPECT_EQ(dialog.ReassignTargets()[0].Id, a);
+    EXPECT_EQ(dialog.ReassignTargets()[1].Id, c);
+    EXPECT_EQ(dialog.SelectedTargetIndex(), 0);
+    // The default chosen for removal: no default entry.
+    dialog.SetSelectedArtboardIndex(0);
+    EXPECT_EQ(targets().size(), 2u);
+    EXPECT_FALSE(dialog.ReassignTargets()[0].IsDefault);
+
+    dialog.SetSelectedArtboardIndex(2);
+    dialog.SetSelectedTargetIndex(-1);
+    dialog.Apply();
+    EXPECT_EQ(dialog.ValidationMessage(), "Select where the removed artboard's layers should move.");
+    EXPECT_TRUE(dialog.HasValidationMessage());
+    EXPECT_EQ(document.Artboards.size(), 3u);
+    EXPECT_EQ(closes, 0);
+
+    dialog.SetSelectedTargetIndex(1);  // B
+    const int entries = Entries(*s);
+    dialog.ApplyCommand().Execute(CommandParameter());
+    ASSERT_EQ(document.Artboards.size(), 2u);
+    EXPECT_EQ(document.Artboards[1].Id, b);
+    EXPECT_EQ(document.GetLayerById(Id(*s, "Paint"))->ArtboardId, b);
+    EXPECT_EQ(Entries(*s), entries + 1);
+    EXPECT_EQ(vm.StatusMessage(), "Artboard removed (2 artboards)");
+    EXPECT_TRUE(vm.IsArtboardDocument());
+    EXPECT_EQ(closes, 1);
+    vm.HistoryFeature().Undo();
+    EXPECT_EQ(document.Artboards.size(), 3u);
+    EXPECT_EQ(document.GetLayerById(Id(*s, "Paint"))->ArtboardId, c);
+    vm.SetApplicationDialogHost(nullptr);
 }
 
 TEST_F(LayersViewModelTest, MenusAndKeysReachTheCommandsByName) {

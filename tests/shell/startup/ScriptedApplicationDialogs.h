@@ -5,6 +5,7 @@
 
 #include "shell/brush/PerformanceCalibrationDialogViewModel.h"
 #include "shell/filters/FilterParametersDialogViewModel.h"
+#include "shell/panels/RemoveArtboardDialogViewModel.h"
 #include "shell/selection/SelectionModifierDialogViewModel.h"
 #include "shell/startup/ApplicationDialogHost.h"
 
@@ -33,6 +34,14 @@ public:
     Task<> ShowFilterParameters(std::shared_ptr<FilterParametersDialogViewModel> model) override {
         FilterParameters = std::move(model);
         if (FilterAnswer) FilterAnswer(*FilterParameters);
+        co_return;
+    }
+    // The last Remove Artboard dialog shown, answered by RemoveArtboardAnswer.
+    std::shared_ptr<RemoveArtboardDialogViewModel> RemoveArtboard;
+    std::function<void(RemoveArtboardDialogViewModel&)> RemoveArtboardAnswer;
+    Task<> ShowRemoveArtboard(std::shared_ptr<RemoveArtboardDialogViewModel> model) override {
+        RemoveArtboard = std::move(model);
+        if (RemoveArtboardAnswer) RemoveArtboardAnswer(*RemoveArtboard);
         co_return;
     }
     std::shared_ptr<SelectionModifierDialogViewModel> Modifier;

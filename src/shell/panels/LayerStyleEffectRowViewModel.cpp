@@ -1,0 +1,65 @@
+#include "shell/panels/LayerStyleEffectRowViewModel.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "engine/Engine.h"
+#include "shell/engine/EngineService.h"
+
+namespace zamo {
+
+std::string LayerEffectLabelFor(std::string_view kind) {
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 11> labels{{
+        {"DropShadow", "Drop Shadow"},
+        {"InnerShadow", "Inner Shadow"},
+        {"OuterGlow", "Outer Glow"},
+        {"InnerGlow", "Inner Glow"},
+        {"BevelEmboss", "Bevel & Emboss"},
+        {"Satin", "Satin"},
+        {"ColorOverlay", "Color Overlay"},
+        {"GradientOverlay", "Gradient Overlay"},
+        {"PatternOverlay", "Pattern Overlay"},
+        {"Stroke", "Stroke"},
+        {"Extrude3D", "3D Extrude"},
+    }};
+    const auto* found = std::find_if(labels.begin(), labels.end(), [&](const auto& row) { return row.first == kind; });
+    return std::string(found == labels.end() ? kind : found->second);
+}
+
+LayerStyleEffectRowViewModel::LayerStyleEffectRowViewModel(EngineService* engine, uint64_t layerId, std::string kind,
+                                                           std::string label)
+    : engine_(engine), layerId_(layerId), kind_(std::move(kind)), label_(std::move(label)) {}
+
+namespace {
+// The first effect of the kind in the list, or none.
+template <typename Stack>
+auto FirstOfKind(Stack& effects, const std::string& kind) {
+    return std::find_if(effects.begin(), effects.end(), [&](const auto& e) { return e && e->Kind() == kind; });
+}
+}  // namespace
+
+const LayerEffect* LayerStyleEffectRowViewModel::FirstEffect() const {
+    const Layer* layer = engine_ ? engine_->Engine().GetDocument().GetLayerById(layerId_) : nullptr;
+    if (!layer) return nullptr;
+    const auto first = FirstOfKind(layer->Effects, kind_);
+    return first == layer->Effects.end() ? nullptr : first->get();
+}
+
+bool LayerStyleEffectRowViewModel::HasEffect() const { return FirstEffect() != nullptr; }
+
+bool LayerStyleEffectRowViewModel::IsEnabled() const {
+    const LayerEffect* effect = FirstEffect();
+    return effect && effect->Enabled();
+}
+
+void LayerStyleEffectRowViewModel::SetIsEnabled(bool value) {
+    if (!engine_) return;
+    auto effects = engine_->Engine().GetLayerEffects(layerId_);
+    const auto first = FirstOfKind(effects, kind_);
+    if (first == effects.end()) return;
+    (*first)->SetEnabled(value);
+    engine_->Apply([&](Engine& e) { e.CommitLayerEffects(layerId_, effects); });
+}
+
+}  // namespace zamo
