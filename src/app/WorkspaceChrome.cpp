@@ -29,6 +29,7 @@
 #include "app/panels/PathsPanel.h"
 #include "app/panels/PropertiesPanel.h"
 #include "app/panels/StartSurface.h"
+#include "app/panels/SvgObjectsPanel.h"
 #include "app/panels/ToolSettingsPanel.h"
 #include "app/toolbox/ToolboxPanel.h"
 #include "app/widgets/ThemeLookup.h"
@@ -142,6 +143,7 @@ WorkspaceChrome::WorkspaceChrome(MainViewModel& viewModel, MenuHost menuHost, QW
             if (panel.Id == "Properties") return CreatePropertiesPanel(viewModel_.LayersFeature(), viewModel_, nullptr);
             if (panel.Id == "Navigator") return CreateNavigatorPanel();
             if (panel.Id == "Histogram") return new HistogramPanel(viewModel_.HistogramFeature(), viewModel_);
+            if (panel.Id == "SvgObjects") return new SvgObjectsPanel(viewModel_);
             return nullptr;
         };
         dockHost_ = new DockHost(*factory, panels, [this](DocumentDockable& dockable) -> QWidget* {

@@ -70,6 +70,9 @@ struct LayersHooks {
     std::function<void(const std::function<bool(const EngineService*)>&)> ForgetClosedDocuments;
     // Another layer chosen ends the canvas's choice of a vector shape.
     std::function<void()> ClearShapeSelection;
+    // True (and says why, naming the action) while an open SVG edit of the
+    // active document forbids removing or replacing layers.
+    std::function<bool(std::string_view)> RefuseDuringSvgSession;
 };
 
 // The layers of the active document: the panel's rows (top of the stack
@@ -182,6 +185,7 @@ public:
     int32_t CountDescendantRows(int32_t headerIndex) const;
 
 private:
+    bool RefusedDuringSvgSession(std::string_view action);
     void OnSelectedLayerIndexChanged(int32_t index);
     void OnSelectedLayerKindFilterChanged(LayerKindFilter filter);
     void OnLayerSearchTextChanged(const std::string& text);
