@@ -14,6 +14,7 @@
 
 #include "RuntimeCanvasTestSupport.h"
 #include "app/MenuBuilder.h"
+#include "engine/SvgExchange.h"
 #include "shell/documents/ClipboardViewModel.h"
 #include "shell/documents/FilesViewModel.h"
 #include "shell/svg/SvgEditViewModel.h"
@@ -163,7 +164,7 @@ protected:
     MainViewModel& vm() { return runtime_->ViewModel(); }
     EngineService& engine() { return *tab_->Engine(); }
     bool InMode() { return vm().SvgEditFeature().IsSvgEditMode(); }
-    const std::vector<uint8_t>& Pixels() { return engine().Engine().GetDocument().Layers.at(0)->Pixels; }
+    std::vector<uint8_t> Pixels() { return engine().Engine().GetDocument().Layers.at(0)->Pixels; }
     void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::keyClick(canvas_, key, modifiers);
         QCoreApplication::processEvents();
@@ -255,13 +256,15 @@ TEST_F(SvgEditModeWindowTest, TheKeysTheEditorButtonAndThePanelsButtonsStartAndE
 }
 
 TEST_F(SvgEditModeWindowTest, CopyAsSvgPutsTheDocumentsMarkupOnTheClipboard) {
+    // As the program's entry does.
+    SvgExchange::Install();
     QAction* copy = test::FindMenuAction(runtime_->Window(), "Ui.CopyAsSVG");
     ASSERT_NE(copy, nullptr);
     QGuiApplication::clipboard()->clear();
     copy->trigger();
     QCoreApplication::processEvents();
     const std::string text = QGuiApplication::clipboard()->text().toStdString();
-    ASSERT_NE(text.find("<svg"), std::string::npos) << text.substr(0, 80);
+    ASSERT_NE(text.find("<svg"), std::string::npos) << vm().StatusMessage();
     EXPECT_NE(text.find("</svg>"), std::string::npos);
     const size_t elements = ClipboardViewModel::CountSvgElements(text);
     EXPECT_GT(elements, 0u);
