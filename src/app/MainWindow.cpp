@@ -32,6 +32,7 @@
 #include "shell/platform/Trace.h"
 #include "shell/settings/WindowPlacementService.h"
 #include "shell/startup/WindowLifecycle.h"
+#include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
 
@@ -133,6 +134,10 @@ MainWindow::MainWindow(MainViewModel& viewModel, QWidget* parent)
         MenuBuilder::ShowCustomShortcuts(chrome_->Title()->Menu(), customGesture);
     });
     qApp->installEventFilter(this);
+    // The view model keeps the tool and SVG keys away from a focused text box.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        viewModel_.ToolsFeature().IsTextInputFocused = now && now->window() == this && QtKeyChord::IsTextInput(now);
+    });
     LayoutShot::ScheduleIfRequested(this, "main-window", SystemEnvironment::Instance());
 }
 

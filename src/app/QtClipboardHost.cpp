@@ -45,6 +45,13 @@ std::optional<ClipboardImage> DecodeChecked(const QByteArray& bytes, uint64_t ma
 
 }  // namespace
 
+bool QtClipboardHost::PublishText(const std::string& text) {
+    QClipboard* clipboard = SystemClipboard();
+    if (!clipboard) return false;
+    clipboard->setText(QString::fromStdString(text));
+    return true;
+}
+
 bool QtClipboardHost::Publish(std::span<const uint8_t> cleanedRgba, uint32_t width, uint32_t height,
                               std::span<const uint8_t> bmp, const Guid& token) {
     QClipboard* clipboard = SystemClipboard();

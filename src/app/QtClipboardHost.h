@@ -21,6 +21,7 @@ public:
     bool HoldsOwnData() const override;
     std::optional<std::vector<uint8_t>> Token() const override;
     std::optional<ClipboardImage> Image() const override;
+    bool PublishText(const std::string& text) override;
 
 private:
     uint64_t maxPixels_;

@@ -23,6 +23,7 @@
 #include "app/panels/PathsPanel.h"
 #include "app/panels/PropertiesPanel.h"
 #include "app/panels/StartSurface.h"
+#include "app/panels/SvgObjectsPanel.h"
 #include "app/panels/ToolSettingsPanel.h"
 #include "app/toolbox/ToolboxPanel.h"
 #include "shell/canvas/MainViewModelCanvasWorkspace.h"
@@ -87,6 +88,7 @@ QWidget* CreateDockPanel(MainViewModel& viewModel, const PanelTool& panel) {
     if (panel.Id == "Properties") return CreatePropertiesPanel(viewModel.LayersFeature(), viewModel, nullptr);
     if (panel.Id == "Navigator") return CreateNavigatorPanel(viewModel);
     if (panel.Id == "Histogram") return new HistogramPanel(viewModel.HistogramFeature(), viewModel);
+    if (panel.Id == "SvgObjects") return new SvgObjectsPanel(viewModel);
     return nullptr;
 }
 

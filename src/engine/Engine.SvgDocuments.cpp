@@ -133,12 +133,16 @@ void Engine::InstallSvgDocument(const std::string& markup, const std::string& na
     FinishDocumentReplacement({});
 }
 
-void Engine::ExportSvg(const std::filesystem::path& path, SvgExportProfile profile) {
+std::string Engine::BuildSvgMarkup(SvgExportProfile profile) {
     CommitPendingStrokeHistory();
     const std::vector<uint8_t> composite = GetCompositePixels();
     const Document& doc = *document_;
+    return formats_.Svg()->Build(doc.Layers, doc.Width, doc.Height, composite, profile);
+}
+
+void Engine::ExportSvg(const std::filesystem::path& path, SvgExportProfile profile) {
+    const std::string markup = BuildSvgMarkup(profile);
     const std::shared_ptr<const ISvgExchange> svg = formats_.Svg();
-    const std::string markup = svg->Build(doc.Layers, doc.Width, doc.Height, composite, profile);
     AtomicWriteFile(path, [&](OutputSink& sink) { svg->WriteToStream(markup, sink, path.filename().string()); });
     using namespace EngineEventPayload;
     PublishEngineEvent("document_saved", Object({String("path", path.string()), String("format", "svg"),

@@ -244,6 +244,13 @@ bool Engine::CommitVectorShapeEdit(uint64_t layerId, int32_t shapeIdx, const Vec
         .has_value();
 }
 
+bool Engine::RestoreVectorShape(uint64_t layerId, int32_t shapeIdx, const VectorShape& shape) {
+    if (!LiveShape(*document_, layerId, shapeIdx)) return false;
+    return SnapshotVectorEdit(layerId, "Update Vector Shape",
+                              [&](std::vector<VectorShape>& shapes) { shapes[static_cast<size_t>(shapeIdx)] = shape; })
+        .has_value();
+}
+
 // The setters whose bad index fails: the edit checks before it changes.
 #define ZAMO_SET_SHAPE(label, change)                                          \
     SnapshotVectorEdit(layerId, label, [&](std::vector<VectorShape>& shapes) { \

@@ -203,6 +203,8 @@ public:
     // Writes the document as SVG ("document_saved" with the profile's
     // name); Modified stays as it was.
     void ExportSvg(const std::filesystem::path& path, SvgExportProfile profile);
+    // The document's SVG markup as ExportSvg writes it.
+    std::string BuildSvgMarkup(SvgExportProfile profile);
     // A new vector layer holding one empty SVG path shape in the box; one
     // history entry; the new layer's id.
     uint64_t CreateEditableSvgPath(const std::string& name, float x1, float y1, float x2, float y2);
@@ -702,6 +704,10 @@ public:
     bool PreviewVectorShapeEdit(uint64_t layerId, int32_t shapeIdx, const VectorShapeEditValues& values);
     // Records the edit ("Update Vector Shape") when it changes the live list.
     bool CommitVectorShapeEdit(uint64_t layerId, int32_t shapeIdx, const VectorShapeEditValues& values);
+    // Puts the shape at the index back to `shape` ("Update Vector Shape")
+    // when it differs; false when nothing changed, the shape is missing or
+    // the layer may not change.
+    bool RestoreVectorShape(uint64_t layerId, int32_t shapeIdx, const VectorShape& shape);
     // One undo entry each, only when the shape really changes; a shapeIdx
     // outside the list fails with ArgumentOutOfRangeError ("shapeIdx").
     void SetVectorShapeColor(uint64_t layerId, int32_t shapeIdx, const Rgba& color);

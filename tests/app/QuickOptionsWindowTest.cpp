@@ -11,6 +11,7 @@
 #include "app/WorkspaceChrome.h"
 #include "shell/brush/BrushViewModel.h"
 #include "shell/main/MainViewModel.h"
+#include "shell/tools/ShapeInspectorViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
@@ -114,6 +115,58 @@ TEST_F(QuickOptionsWindowTest, APendingCropShowsItsPairWhichCropsOrForgetsIt) {
     SelectTool(ToolKind::Brush);
     EXPECT_FALSE(vm().ToolsFeature().IsCropPending());
     EXPECT_FALSE(confirm->isVisible());
+}
+
+// The shape pair and Enter on the canvas end the edit of a selected shape:
+// cancel puts the shape back as it was when selected, accept keeps it.
+TEST_F(QuickOptionsWindowTest, TheShapePairAndEnterCancelOrAcceptTheSelectedShapesEdits) {
+    engine().AddVectorLayer("Shapes");
+    RectShape rect;
+    rect.X1 = 20, rect.Y1 = 20, rect.X2 = 60, rect.Y2 = 50;
+    rect.Stroke = 2, rect.Color = {0, 0, 0, 255}, rect.Fill = true, rect.FillColor = {200, 0, 0, 255};
+    engine().AddVectorShape(rect);
+    SelectTool(ToolKind::VectorSelect);
+    auto* accept = Control<QToolButton>("AcceptVectorShapeChangesCommand");
+    auto* cancel = Control<QToolButton>("CancelVectorShapeChangesCommand");
+    ASSERT_TRUE(accept && cancel);
+    ShapeInspectorViewModel& inspector = vm().ShapeInspectorFeature();
+    const auto shape = [this] {
+        return std::get<VectorData>(engine().Engine().GetDocument().ActiveLayerRef()->Data).Shapes.at(0);
+    };
+    const auto select = [&] {
+        QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, Over(40, 35));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(inspector.SelectedVectorShapeIndex(), 0);
+        ASSERT_EQ(canvas->Controller().SelectedShapeIndex(), 0);
+    };
+    const VectorShape original = shape();
+
+    select();
+    EXPECT_TRUE(cancel->isVisible());
+    inspector.SetShapeStrokeColor(0xFF00FF00u);
+    inspector.SetSelectedShapeX2(80);
+    ASSERT_NE(shape(), original);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    EXPECT_EQ(vm().StatusMessage(), "Shape edit cancelled");
+    EXPECT_EQ(shape(), original);
+    EXPECT_EQ(canvas->Controller().SelectedShapeIndex(), -1);
+
+    select();
+    inspector.SetShapeStrokeColor(0xFF0000FFu);
+    const int history = engine().HistoryLen();
+    canvas->setFocus();
+    QTest::keyClick(canvas, Qt::Key_Return);
+    EXPECT_EQ(vm().StatusMessage(), "Shape accepted");
+    EXPECT_EQ(ShapeBase(shape()).Color, (Rgba{0, 0, 255, 255}));
+    EXPECT_EQ(engine().HistoryLen(), history);
+    EXPECT_EQ(canvas->Controller().SelectedShapeIndex(), -1);
+
+    select();
+    inspector.SetSelectedShapeY2(70);
+    QTest::mouseClick(accept, Qt::LeftButton);
+    EXPECT_EQ(vm().StatusMessage(), "Shape accepted");
+    EXPECT_FLOAT_EQ(ShapeBase(shape()).Y2, 70);
+    EXPECT_EQ(inspector.SelectedVectorShapeIndex(), -1);
 }
 
 }  // namespace

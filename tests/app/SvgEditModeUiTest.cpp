@@ -1,13 +1,20 @@
 // SVG edit mode in the running window: an SVG file of the public suite is
 // opened, the mode entered from the menu, an object picked on the canvas and
 // a vector shape's style pasted onto it; accepting makes one undoable step.
+// The window's keys, the SVG Editor button and the SVG Objects panel start
+// and end the mode; Copy as SVG puts the document's markup on the clipboard.
+#include <QAbstractButton>
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QPushButton>
 
 #include <cmath>
 
 #include "RuntimeCanvasTestSupport.h"
 #include "app/MenuBuilder.h"
+#include "engine/SvgExchange.h"
 #include "shell/documents/ClipboardViewModel.h"
 #include "shell/documents/FilesViewModel.h"
 #include "shell/svg/SvgEditViewModel.h"
@@ -126,6 +133,143 @@ TEST(SvgEditModeUiTest, AnObjectClickedOnTheCanvasTakesAPastedStyleAndAcceptIsOn
                     .Fill.PaintsLike(svg::SvgPaint::Solid(Rgba{0, 128, 0, 255})));
     EXPECT_EQ(engine.Engine().GetDocument().GetLayerById(svgLayer)->Pixels, opened);
     ClipboardViewModel::Clipboard().Clear();
+}
+
+// The window without the start-up splash, which holds back every key while
+// it shows, with the suite's nested groups file open.
+class SvgEditModeWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (test::AppTestHome().empty()) GTEST_SKIP() << "no test home";
+        fixtures_ = test::SvgFixtureDir();
+        if (!fixtures_) GTEST_SKIP() << "the SVG suite is not beside the checkout";
+        hadNoSplash_ = qEnvironmentVariableIsSet("ZAMO_NO_SPLASH");
+        qputenv("ZAMO_NO_SPLASH", "1");
+        runtime_ = test::StartShownRuntime();
+        Task<bool> open = vm().FilesFeature().OpenDocumentAsync(
+            (*fixtures_ / "structure" / "g" / "deeply-nested-groups.svg").string());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return open.IsCompleted(); }, 20000));
+        ASSERT_TRUE(open.Result()) << vm().StatusMessage();
+        tab_ = vm().FindDocumentForEngine(vm().ActiveEngine().get());
+        ASSERT_TRUE(tab_);
+        canvas_ = test::CanvasOf(*runtime_, *tab_);
+        ASSERT_NE(canvas_, nullptr);
+        canvas_->setFocus();
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override {
+        runtime_.reset();
+        if (!hadNoSplash_) qunsetenv("ZAMO_NO_SPLASH");
+    }
+    MainViewModel& vm() { return runtime_->ViewModel(); }
+    EngineService& engine() { return *tab_->Engine(); }
+    bool InMode() { return vm().SvgEditFeature().IsSvgEditMode(); }
+    std::vector<uint8_t> Pixels() { return engine().Engine().GetDocument().Layers.at(0)->Pixels; }
+    void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(canvas_, key, modifiers);
+        QCoreApplication::processEvents();
+    }
+    void Click(QWidget* widget) {
+        QTest::mouseClick(widget, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+    // A click on the green square, which selects it.
+    void PickSquare() {
+        const std::optional<PointD> p = canvas_->Controller().Camera().ToScreen(100, 100);
+        ASSERT_TRUE(p);
+        QTest::mouseClick(canvas_, Qt::LeftButton, Qt::NoModifier,
+                          QPoint(static_cast<int>(std::lround(p->X)), static_cast<int>(std::lround(p->Y))));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(vm().SvgEditFeature().ActiveSvgSession()->SelectedObjects().size(), 1u);
+    }
+
+    std::optional<std::filesystem::path> fixtures_;
+    bool hadNoSplash_ = false;
+    std::unique_ptr<ApplicationRuntime> runtime_;
+    std::shared_ptr<DocumentViewModel> tab_;
+    DocumentCanvas* canvas_ = nullptr;
+};
+
+TEST_F(SvgEditModeWindowTest, TheKeysTheEditorButtonAndThePanelsButtonsStartAndEndTheMode) {
+    QWidget& window = *runtime_->Window();
+    const std::vector<uint8_t> opened = Pixels();
+    const int steps = engine().HistoryLen();
+
+    // Ctrl+Shift+E starts the mode and brings the panel with Accept and
+    // Discard forward; pressed again it keeps the open edit.
+    Key(Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(InMode()) << vm().StatusMessage();
+    auto* accept = window.findChild<QPushButton*>("SvgAcceptSvgEditAccept");
+    auto* discard = window.findChild<QPushButton*>("SvgCancelSvgEditDiscard");
+    ASSERT_TRUE(accept && discard);
+    EXPECT_TRUE(accept->isVisible());
+    EXPECT_TRUE(discard->isVisible());
+    const auto session = vm().SvgEditFeature().ActiveSvgSession();
+    Key(Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(vm().SvgEditFeature().ActiveSvgSession(), session);
+
+    // Shift+Right moves the picked square; Ctrl+Z waits for the edit.
+    PickSquare();
+    Key(Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_NE(Pixels(), opened);
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(vm().StatusMessage(), "Commit or discard the SVG edit before you undo");
+    EXPECT_EQ(engine().HistoryLen(), steps);
+    EXPECT_TRUE(InMode());
+
+    // Escape lets go of the square first, then of the whole edit.
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(vm().StatusMessage(), "Selection cleared");
+    EXPECT_TRUE(InMode());
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(vm().StatusMessage(), "SVG edit cancelled");
+    EXPECT_FALSE(InMode());
+    EXPECT_EQ(Pixels(), opened);
+
+    // The SVG Editor button starts it; Discard ends it untouched.
+    auto* editor = window.findChild<QAbstractButton*>("SvgEditorEntryButton");
+    ASSERT_NE(editor, nullptr);
+    Click(editor);
+    ASSERT_TRUE(InMode());
+    Click(discard);
+    EXPECT_EQ(vm().StatusMessage(), "SVG edit cancelled");
+    EXPECT_FALSE(InMode());
+
+    // An edit accepted from the panel is one step.
+    Click(editor);
+    ASSERT_TRUE(InMode());
+    PickSquare();
+    Key(Qt::Key_Left, Qt::ShiftModifier);
+    Click(accept);
+    EXPECT_EQ(vm().StatusMessage(), "SVG path committed");
+    EXPECT_FALSE(InMode());
+    EXPECT_EQ(engine().HistoryLen(), steps + 1);
+    EXPECT_NE(Pixels(), opened);
+
+    // Enter on the canvas ends an edit too.
+    Click(editor);
+    ASSERT_TRUE(InMode());
+    canvas_->setFocus();
+    Key(Qt::Key_Return);
+    EXPECT_EQ(vm().StatusMessage(), "SVG edit closed with no changes");
+    EXPECT_FALSE(InMode());
+}
+
+TEST_F(SvgEditModeWindowTest, CopyAsSvgPutsTheDocumentsMarkupOnTheClipboard) {
+    // As the program's entry does.
+    SvgExchange::Install();
+    QAction* copy = test::FindMenuAction(runtime_->Window(), "Ui.CopyAsSVG");
+    ASSERT_NE(copy, nullptr);
+    QGuiApplication::clipboard()->clear();
+    copy->trigger();
+    QCoreApplication::processEvents();
+    const std::string text = QGuiApplication::clipboard()->text().toStdString();
+    ASSERT_NE(text.find("<svg"), std::string::npos) << vm().StatusMessage();
+    EXPECT_NE(text.find("</svg>"), std::string::npos);
+    const size_t elements = ClipboardViewModel::CountSvgElements(text);
+    EXPECT_GT(elements, 0u);
+    EXPECT_EQ(vm().StatusMessage().rfind("Copied SVG to clipboard (" + std::to_string(elements) + " elements", 0), 0u)
+        << vm().StatusMessage();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "shell/canvas/ICanvasWorkspace.h"
 #include "shell/canvas/StrokeRealtimePolicy.h"
 #include "shell/engine/EngineService.h"
+#include "shell/mvvm/ICommand.h"
 
 // The frame of the canvas: bindings, the engine swap, visibility, the tool,
 // the cursor, the keyboard and the wheel. Pointer gestures and strokes are in
@@ -313,8 +314,13 @@ bool CanvasController::OnKeyDown(const KeyInput& e) {
         Repaint();
         return true;
     }
+    if (SvgEditModeKey(e)) return true;
     if (CropKey(e)) return true;
     if (TransformKey(e)) return true;
+    // Enter keeps the selected shape's edits, as the quick options' check does.
+    if (e.Key == CanvasKey::Enter && tool_ == ToolKind::VectorSelect && selectedShapeIndex_ >= 0 &&
+        RunWorkspaceCommand("AcceptVectorShapeChangesCommand"))
+        return true;
     if (e.Key == CanvasKey::Escape && CancelVectorDrag()) return true;
     if (e.Key == CanvasKey::Escape && movingSelection_) {
         CancelMoveGesture();
@@ -394,6 +400,29 @@ bool CanvasController::OnKeyDown(const KeyInput& e) {
         case CanvasKey::Minus: return cameraStep(&CanvasCamera::ZoomOut);
         default: return false;
     }
+}
+
+bool CanvasController::RunWorkspaceCommand(std::string_view name) {
+    ICommand* command = workspace_ ? workspace_->FindCommand(name) : nullptr;
+    if (!command || !command->CanExecute({})) return false;
+    command->Execute({});
+    return true;
+}
+
+bool CanvasController::SvgEditModeKey(const KeyInput& e) {
+    if (!workspace_ || !workspace_->IsSvgEditMode()) return false;
+    if (e.Key == CanvasKey::Enter) return RunWorkspaceCommand("AcceptSvgEditCommand");
+    if (e.Key == CanvasKey::Escape) return RunWorkspaceCommand("SvgEscapeLadderCommand");
+    if (e.Modifiers != KeyModifiers::None) return false;
+    std::optional<ToolKind> tool;
+    if (e.Key == CanvasKey::A) tool = ToolKind::SvgAddAnchor;
+    if (e.Key == CanvasKey::C) tool = ToolKind::SvgConvertAnchor;
+    if (e.Key == CanvasKey::D) tool = ToolKind::SvgDeleteAnchor;
+    if (e.Key == CanvasKey::F) tool = ToolKind::SvgFreeform;
+    if (!tool) return false;
+    SetTool(*tool);
+    workspace_->SetCurrentTool(*tool);
+    return true;
 }
 
 bool CanvasController::OnKeyUp(const KeyInput& e) {

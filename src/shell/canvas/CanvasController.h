@@ -583,6 +583,12 @@ private:
     void ApplyCropDrag(float x, float y);
     bool ReleaseCrop();
     bool CropKey(const KeyInput& e);
+    // In SVG edit mode: Enter commits the edit, Escape clears the object
+    // selection and then discards the edit, A, C, D and F pick the anchor
+    // and freeform tools.
+    bool SvgEditModeKey(const KeyInput& e);
+    // Runs the workspace's command of that name when it can; false without it.
+    bool RunWorkspaceCommand(std::string_view name);
     void UpdateCropCursor(CropHandle handle);
     void ClearPerspectiveCrop();
     void UpdatePerspectiveCropDrag(PointD screen);

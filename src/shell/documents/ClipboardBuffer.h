@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "core/Event.h"
@@ -76,6 +77,8 @@ public:
     virtual std::optional<std::vector<uint8_t>> Token() const = 0;
     // The clipboard's picture, cleaned; none without one.
     virtual std::optional<ClipboardImage> Image() const = 0;
+    // Puts the text on the clipboard (as plain text); false when that failed.
+    virtual bool PublishText(const std::string& text) = 0;
 };
 
 }  // namespace zamo

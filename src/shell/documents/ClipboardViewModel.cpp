@@ -1,7 +1,10 @@
 #include <algorithm>
+#include <cctype>
 #include <string>
 
+#include "core/Errors.h"
 #include "document/VectorShapeExtensions.h"
+#include "engine/Engine.h"
 #include "shell/documents/ClipboardViewModel.h"
 #include "shell/engine/EngineService.h"
 #include "shell/mvvm/BindingRegistry.h"
@@ -269,6 +272,42 @@ Task<> ClipboardViewModel::PasteCore(bool inPlace, bool forceRaster) {
     hooks_.RefreshLayers();
     hooks_.SelectTransformTool();
     SetStatusMessage("Pasted " + Size(width, height) + " px as '" + name + "'.");
+}
+
+size_t ClipboardViewModel::CountSvgElements(std::string_view markup) {
+    size_t count = 0;
+    // Text and attribute values carry "<" escaped, so each "<" before a
+    // letter opens an element; end tags, comments and declarations do not.
+    for (size_t at = markup.find('<'); at != std::string_view::npos; at = markup.find('<', at + 1))
+        if (at + 1 < markup.size() && std::isalpha(static_cast<unsigned char>(markup[at + 1]))) ++count;
+    return count;
+}
+
+void ClipboardViewModel::CopySvgToClipboard() {
+    const auto engine = Context().ActiveDocument();
+    if (!engine) {
+        SetStatusMessage("No document to copy SVG from.");
+        return;
+    }
+    const SvgExportProfile profile = hooks_.ExportProfile ? hooks_.ExportProfile() : SvgExportProfile{};
+    const std::string markup = engine->ApplySilently([profile](Engine& e) { return e.BuildSvgMarkup(profile); });
+    size_t losses = 0;
+    try {
+        losses = engine->Engine().PreviewConversionLosses("clipboard.svg").Losses.size();
+    } catch (const NotSupportedError&) {
+        // No loss report covers SVG: nothing known is dropped.
+    }
+    std::string summary = std::to_string(CountSvgElements(markup)) + " elements";
+    if (losses > 0) summary += ", " + std::to_string(losses) + " known loss(es)";
+    if (!clipboardHost_) {
+        SetStatusMessage("SVG built (" + summary + ") but no clipboard is available.");
+        return;
+    }
+    if (!clipboardHost_->PublishText(markup)) {
+        SetStatusMessage("Clipboard copy failed: the clipboard did not take the text.");
+        return;
+    }
+    SetStatusMessage("Copied SVG to clipboard (" + summary + ").");
 }
 
 }  // namespace zamo

@@ -5,22 +5,25 @@
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 #include "core/Event.h"
 #include "document/VectorShape.h"
+#include "io/svg/SvgExportProfile.h"
 #include "shell/documents/ClipboardBuffer.h"
 #include "shell/main/FeatureViewModel.h"
 
 namespace zamo {
 
 // The clipboard's commands (Edit menu).
-#define ZAMO_CLIPBOARD_COMMANDS(C)                                     \
-    C(AsyncRelayCommand<>, CopyCommand, Copy, nullptr)                 \
-    C(AsyncRelayCommand<>, CutCommand, Cut, nullptr)                   \
-    C(AsyncRelayCommand<>, PasteCommand, Paste, nullptr)               \
-    C(AsyncRelayCommand<>, PasteInPlaceCommand, PasteInPlace, nullptr) \
-    C(AsyncRelayCommand<>, PasteAsRasterCommand, PasteAsRaster, nullptr)
+#define ZAMO_CLIPBOARD_COMMANDS(C)                                       \
+    C(AsyncRelayCommand<>, CopyCommand, Copy, nullptr)                   \
+    C(AsyncRelayCommand<>, CutCommand, Cut, nullptr)                     \
+    C(AsyncRelayCommand<>, PasteCommand, Paste, nullptr)                 \
+    C(AsyncRelayCommand<>, PasteInPlaceCommand, PasteInPlace, nullptr)   \
+    C(AsyncRelayCommand<>, PasteAsRasterCommand, PasteAsRaster, nullptr) \
+    C(RelayCommand<>, CopySvgToClipboardCommand, CopySvgToClipboard, nullptr)
 
 // What copying and pasting ask of the parts of the editor still in the
 // root: the vector shape selected on the canvas, the layer rows and the tool.
@@ -35,6 +38,8 @@ struct ClipboardHooks {
     std::function<void()> RefreshLayers;
     // A pasted picture is placed with the transform tool.
     std::function<void()> SelectTransformTool;
+    // The profile SVG is written with (the save's choice).
+    std::function<SvgExportProfile()> ExportProfile;
 };
 
 // Copy, cut and paste of the active layer, its selection or its vector shapes.
@@ -61,6 +66,12 @@ public:
     Task<> Paste() { return PasteCore(false, false); }
     Task<> PasteInPlace() { return PasteCore(true, false); }
     Task<> PasteAsRaster() { return PasteCore(false, true); }
+    // The active document as SVG markup, as a save as SVG writes it, put on
+    // the desktop's clipboard as text; the status counts its elements and
+    // the known losses.
+    void CopySvgToClipboard();
+    // The number of elements (start tags) in SVG markup.
+    static size_t CountSvgElements(std::string_view markup);
     // Whether the desktop's clipboard still holds this process's last copy.
     bool IsInternalClipboard() const;
 

@@ -36,10 +36,6 @@
     D(C, LayerStyles, Plain, ApplyLayerStyleEditCommand, ApplyLayerStyleEdit, nullptr)                            \
     D(C, LayerStyles, Plain, ConfirmLayerStyleEditCommand, ConfirmLayerStyleEdit, nullptr)                        \
     D(C, LayerStyles, Plain, CancelLayerStyleEditCommand, CancelLayerStyleEdit, nullptr)                          \
-    D(C, VectorShapes, Plain, DetachConnectorSourceCommand, DetachConnectorSource, nullptr)                       \
-    D(C, VectorShapes, Plain, DetachConnectorTargetCommand, DetachConnectorTarget, nullptr)                       \
-    D(C, VectorShapes, Plain, AcceptVectorShapeChangesCommand, AcceptVectorShapeChanges, nullptr)                 \
-    D(C, VectorShapes, Plain, CancelVectorShapeChangesCommand, CancelVectorShapeChanges, nullptr)                 \
     D(C, ColorDialogs, Async, OpenColorPaletteCommand, OpenColorPalette, nullptr)                                 \
     D(C, ColorDialogs, Async, OpenColorHexEntryCommand, OpenColorHexEntry, nullptr)                               \
     D(C, ColorDialogs, Async, PromptNewSwatchSetCommand, PromptNewSwatchSet, nullptr)                             \

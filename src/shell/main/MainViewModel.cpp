@@ -72,9 +72,14 @@ void MainViewModel::CreateFeatures() {
     AdoptFeature(*colorsFeature_);
     // The brush takes the foreground colour at the moments the feature names.
     featureNotices_.emplace_back(colorsFeature_->ForegroundApplied, [this] { BrushFeature().PushBrush(); });
+    // An open SVG edit keeps its layer's history and place in the stack.
+    const auto refuseDuringSvgSession = [this](std::string_view action) {
+        return svgEditFeature_ &&
+               SvgEditFeature().TryRefuseGeometryChangeDuringSvgSession(ActiveEngine().get(), action);
+    };
     historyFeature_ = std::make_unique<HistoryViewModel>(
-        *this,
-        HistoryLayerHooks{[this] { LayersFeature().ForgetSolo(); }, [this] { LayersFeature().RefreshLayers(); }});
+        *this, HistoryLayerHooks{[this] { LayersFeature().ForgetSolo(); }, [this] { LayersFeature().RefreshLayers(); },
+                                 refuseDuringSvgSession});
     AdoptFeature(*historyFeature_);
     filtersFeature_ = std::make_unique<FiltersViewModel>(
         *this, FiltersHooks{[this](const std::string& label) { BeginAiBusy(label, false); }, [this] { EndAiBusy(); },
@@ -86,7 +91,7 @@ void MainViewModel::CreateFeatures() {
                                HistoryFeature().ForgetClosedDocuments(isOpen);
                            },
                            [this] { ShapeInspectorFeature().ClearVectorShapeSelection(); },
-                           [this] { RefreshIsArtboardDocument(); }});
+                           [this] { RefreshIsArtboardDocument(); }, refuseDuringSvgSession});
     AdoptFeature(*layersFeature_);
     viewFeature_ = std::make_unique<ViewViewModel>(*this);
     AdoptFeature(*viewFeature_);
@@ -199,6 +204,7 @@ void MainViewModel::CreateFeatures() {
                        [this](const EngineService& engine) { ShapeInspectorFeature().SelectLastVectorShape(engine); },
                    .RefreshLayers = [this] { LayersFeature().RefreshLayers(); },
                    .SelectTransformTool = [this] { ToolsFeature().SetCurrentTool(ToolKind::Transform); },
+                   .ExportProfile = [this] { return ResolveSvgExportProfile(); },
                });
     AdoptFeature(*clipboardFeature_);
     SvgEditHooks svgEdit;
@@ -214,6 +220,8 @@ void MainViewModel::CreateFeatures() {
     svgEdit.HistoryChanged = [this] { HistoryFeature().NotifyHistoryStateChanged(); };
     svgEdit.ClipboardShapes = [] { return ClipboardViewModel::ClipboardVectorShapes(); };
     svgEdit.Clipboard = []() -> ClipboardBuffer& { return ClipboardViewModel::Clipboard(); };
+    svgEdit.IsTextInputFocused = [this] { return ToolsFeature().IsTextInputFocused; };
+    svgEdit.DockFactory = [this] { return dockFeature_ ? DockFeature().DockFactory() : nullptr; };
     svgEditFeature_ = std::make_unique<SvgEditViewModel>(*this, std::move(svgEdit));
     AdoptFeature(*svgEditFeature_);
     ShapeInspectorHooks shapes;
@@ -239,8 +247,17 @@ void MainViewModel::CreateFeatures() {
             static_cast<int32_t>(CustomShapesFeature().CustomShapes().Templates().size()) - 1);
         return true;
     };
+    shapes.PaletteColors = [this] { return std::pair{ColorsFeature().BrushColor(), ColorsFeature().SecondaryColor()}; };
+    shapes.SetPaletteColors = [this](uint32_t foreground, uint32_t background) {
+        ColorsFeature().SetBrushColor(foreground);
+        ColorsFeature().SetSecondaryColor(background);
+    };
     shapeInspectorFeature_ = std::make_unique<ShapeInspectorViewModel>(*this, std::move(shapes));
     AdoptFeature(*shapeInspectorFeature_);
+    // The palette paints the shape being edited.
+    featureNotices_.emplace_back(colorsFeature_->PropertyChanged, [this](std::string_view name) {
+        if (name == "BrushColor" || name == "SecondaryColor") ShapeInspectorFeature().SyncShapeColorsFromMainPalette();
+    });
     dockFeature_ = std::make_unique<DockViewModel>(
         *this, DockHooks{.IsUiDensityCompact = [this] { return ViewFeature().IsUiDensityCompact(); }});
     AdoptFeature(*dockFeature_);

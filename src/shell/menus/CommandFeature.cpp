@@ -5,7 +5,6 @@ namespace zamo {
 std::string_view FeatureUnavailableText(CommandFeature feature) {
     switch (feature) {
         case CommandFeature::SvgEditing: return "SVG editing is not available yet";
-        case CommandFeature::VectorShapes: return "Vector shape editing is not available yet";
         case CommandFeature::TextEditing: return "Text editing is not available yet";
         case CommandFeature::LayerStyles: return "Layer styles are not available yet";
         case CommandFeature::ColorDialogs: return "The colour dialogs are not available yet";

@@ -181,6 +181,7 @@ std::vector<MenuEntry> EditMenu(MenuHost) {
                     Separator(),
                     Item("Ui.Cut", "CutCommand", "Ctrl+X").Id("EditCut"),
                     Item("Ui.Copy", "CopyCommand", "Ctrl+C").Id("EditCopy"),
+                    Item("Ui.CopyAsSVG", "CopySvgToClipboardCommand").Id("EditCopyAsSvg"),
                     Item("Ui.Paste", "PasteCommand", "Ctrl+V").Id("EditPaste"),
                     Item("Ui.PasteInPlace", "PasteInPlaceCommand", "Ctrl+Shift+V").Id("EditPasteInPlace"),
                     Item("Ui.PasteAsRaster", "PasteAsRasterCommand", "Ctrl+Alt+V").Id("EditPasteAsRaster"),

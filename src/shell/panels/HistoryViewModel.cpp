@@ -162,6 +162,7 @@ void HistoryViewModel::SetSelectedHistoryIndex(int32_t index) {
     const auto engine = Context().ActiveDocument();
     if (isNavigatingHistory_ || index < 0 || !engine) return;
     if (index >= engine->HistoryLen() || index == engine->HistoryCurrent()) return;
+    if (RefusedDuringSvgSession("move through the history")) return;
     isNavigatingHistory_ = true;
     struct Reset {
         bool& flag;
@@ -200,13 +201,19 @@ void HistoryViewModel::NotifyHistoryStateChanged() {
     RedoCommand().NotifyCanExecuteChanged();
 }
 
+bool HistoryViewModel::RefusedDuringSvgSession(std::string_view action) {
+    return layers_.RefuseDuringSvgSession && layers_.RefuseDuringSvgSession(action);
+}
+
 void HistoryViewModel::Undo() {
+    if (RefusedDuringSvgSession("undo")) return;
     if (const auto engine = Context().ActiveDocument()) engine->Undo();
     layers_.ForgetSolo();
     NotifyHistoryStateChanged();
 }
 
 void HistoryViewModel::Redo() {
+    if (RefusedDuringSvgSession("redo")) return;
     if (const auto engine = Context().ActiveDocument()) engine->Redo();
     layers_.ForgetSolo();
     NotifyHistoryStateChanged();
@@ -229,6 +236,7 @@ void HistoryViewModel::RestoreHistorySnapshot() {
     if (!engine || selectedHistorySnapshotIndex_ < 0 ||
         selectedHistorySnapshotIndex_ >= static_cast<int32_t>(historySnapshots_.size()))
         return;
+    if (RefusedDuringSvgSession("restore a snapshot")) return;
     const HistorySnapshotRow row = historySnapshots_[static_cast<size_t>(selectedHistorySnapshotIndex_)];
     // The step rows then show another branch: they are rebuilt; pictures
     // stay with their history nodes.

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/Event.h"
@@ -28,6 +29,9 @@ struct HistoryLayerHooks {
     std::function<void()> ForgetSolo;
     // The layer rows after a jump to another step or a restored snapshot.
     std::function<void()> RefreshLayers;
+    // True (and says why, naming the action) while an open SVG edit of the
+    // active document forbids moving through its history.
+    std::function<bool(std::string_view)> RefuseDuringSvgSession;
 };
 
 // The history of the active document: the panel's step rows with their
@@ -72,6 +76,7 @@ public:
                                                        uint32_t height);
 
 private:
+    bool RefusedDuringSvgSession(std::string_view action);
     using HistoryThumbnails = std::map<int32_t, PresentationBitmapPtr>;
     HistoryLayerHooks layers_;
     std::vector<std::shared_ptr<HistoryStepRow>> historySteps_;

@@ -523,7 +523,12 @@ void LayersViewModel::DuplicateLayer() {
     FinishStackEdit("Layer duplicated");
 }
 
+bool LayersViewModel::RefusedDuringSvgSession(std::string_view action) {
+    return hooks_.RefuseDuringSvgSession && hooks_.RefuseDuringSvgSession(action);
+}
+
 void LayersViewModel::DeleteLayer() {
+    if (RefusedDuringSvgSession("delete a layer")) return;
     const auto engine = Context().ActiveDocument();
     const auto* row = SelectedLayer();
     if (!engine || !row) return;
@@ -546,6 +551,7 @@ void LayersViewModel::EndTextEditOn(uint64_t id) {
 }
 
 void LayersViewModel::MergeDown() {
+    if (RefusedDuringSvgSession("merge layers")) return;
     const auto engine = Context().ActiveDocument();
     const auto* row = SelectedLayer();
     if (!engine || !row) return;
@@ -567,6 +573,7 @@ void LayersViewModel::MergeDown() {
 }
 
 void LayersViewModel::MergeSelectedLayers() {
+    if (RefusedDuringSvgSession("merge layers")) return;
     const auto engine = Context().ActiveDocument();
     if (!engine) return;
     if (selectedLayerIds_.size() < 2) {
@@ -583,6 +590,7 @@ void LayersViewModel::MergeSelectedLayers() {
 }
 
 void LayersViewModel::FlattenImage() {
+    if (RefusedDuringSvgSession("flatten the image")) return;
     const auto engine = Context().ActiveDocument();
     if (!engine || engine->Layers().empty()) return;
     // The flattened layer holds the canvas as shown, effects rendered in.
@@ -592,6 +600,7 @@ void LayersViewModel::FlattenImage() {
 }
 
 void LayersViewModel::MergeVisible() {
+    if (RefusedDuringSvgSession("merge layers")) return;
     const auto engine = Context().ActiveDocument();
     if (!engine) return;
     if (!engine->MergeVisible()) {

@@ -76,6 +76,9 @@ struct LayersHooks {
     std::function<void()> ClearShapeSelection;
     // The active document's artboards changed.
     std::function<void()> ArtboardsChanged;
+    // True (and says why, naming the action) while an open SVG edit of the
+    // active document forbids removing or replacing layers.
+    std::function<bool(std::string_view)> RefuseDuringSvgSession;
 };
 
 // The layers of the active document: the panel's rows (top of the stack
@@ -198,6 +201,7 @@ public:
     int32_t CountDescendantRows(int32_t headerIndex) const;
 
 private:
+    bool RefusedDuringSvgSession(std::string_view action);
     void OnSelectedLayerIndexChanged(int32_t index);
     void OnSelectedLayerKindFilterChanged(LayerKindFilter filter);
     void OnLayerSearchTextChanged(const std::string& text);

@@ -1,6 +1,7 @@
 #include "shell/svg/SvgEditModeCommands.h"
 
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "shell/main/MainViewModel.h"
@@ -11,27 +12,40 @@ namespace {
 
 struct Row {
     std::string_view Command;
-    void (*Run)(MainViewModel&);
+    void (*Run)(SvgEditViewModel&, const std::string&);
 };
 
 constexpr Row Rows[] = {
-    {"EnterSvgEditCommand", [](MainViewModel& vm) { vm.SvgEditFeature().EnterSvgEditMode(-1); }},
-    {"AcceptSvgEditCommand", [](MainViewModel& vm) { vm.SvgEditFeature().ExitSvgEditMode(); }},
-    {"CancelSvgEditCommand", [](MainViewModel& vm) { vm.SvgEditFeature().CancelSvgEditMode(); }},
-    {"PasteSvgStyleCommand", [](MainViewModel& vm) { vm.SvgEditFeature().PasteSvgStyleOntoSelection(); }},
-    {"PasteSvgSizeCommand", [](MainViewModel& vm) { vm.SvgEditFeature().PasteSvgSizeOntoSelection(); }},
+    {"EnterSvgEditCommand", [](SvgEditViewModel& svg, const std::string&) { svg.EnterSvgEditMode(-1); }},
+    {"AcceptSvgEditCommand", [](SvgEditViewModel& svg, const std::string&) { svg.ExitSvgEditMode(); }},
+    {"CancelSvgEditCommand", [](SvgEditViewModel& svg, const std::string&) { svg.CancelSvgEditMode(); }},
+    {"PasteSvgStyleCommand", [](SvgEditViewModel& svg, const std::string&) { svg.PasteSvgStyleOntoSelection(); }},
+    {"PasteSvgSizeCommand", [](SvgEditViewModel& svg, const std::string&) { svg.PasteSvgSizeOntoSelection(); }},
+    {"SvgEscapeLadderCommand", [](SvgEditViewModel& svg, const std::string&) { svg.SvgEscapeLadder(); }},
+    {"NudgeSvgKeyCommand", [](SvgEditViewModel& svg, const std::string& gesture) { svg.NudgeSvgKey(gesture); }},
+    {"SvgZOrderKeyCommand", [](SvgEditViewModel& svg, const std::string& move) { svg.SvgZOrderKey(move); }},
+    {"MoveSvgSubPathZOrderCommand",
+     [](SvgEditViewModel& svg, const std::string& move) { svg.MoveSvgSubPathZOrder(move); }},
+    {"SvgGroupKeyCommand", [](SvgEditViewModel& svg, const std::string&) { svg.GroupSvgSelection(); }},
+    {"GroupSvgSelectionCommand", [](SvgEditViewModel& svg, const std::string&) { svg.GroupSvgSelection(); }},
+    {"SvgUngroupKeyCommand", [](SvgEditViewModel& svg, const std::string&) { svg.UngroupSvgSelection(); }},
+    {"UngroupSvgSelectionCommand", [](SvgEditViewModel& svg, const std::string&) { svg.UngroupSvgSelection(); }},
 };
 
 }  // namespace
 
-// The nudge, group, draw-order and Escape keys run commands that are not
-// built yet, so they do not take their keys away from the window.
-bool SvgEditModeCommands::CanExecute(std::string_view) const { return false; }
+bool SvgEditModeCommands::CanExecute(std::string_view rule) const {
+    const SvgEditViewModel& svg = viewModel_.SvgEditFeature();
+    if (rule == "CanSvgModeKey") return svg.CanSvgModeKey();
+    if (rule == "CanSvgNudge") return svg.CanSvgNudge();
+    return false;
+}
 
-Task<> SvgEditModeCommands::Execute(std::string_view command, CommandParameter) {
+Task<> SvgEditModeCommands::Execute(std::string_view command, CommandParameter parameter) {
+    const auto* text = std::any_cast<std::string>(&parameter.Value());
     for (const Row& row : Rows)
         if (row.Command == command) {
-            row.Run(viewModel_);
+            row.Run(viewModel_.SvgEditFeature(), text ? *text : std::string());
             co_return;
         }
     viewModel_.SetStatusMessage(std::string(FeatureUnavailableText(CommandFeature::SvgEditing)));

@@ -7,9 +7,11 @@ namespace zamo {
 class MainViewModel;
 
 // The SVG edit mode's side of the view model's SVG editing commands: enter,
-// accept and cancel the mode, and paste a copied shape's style or size onto
-// the selected scene objects. Every other SVG editing command still reports
-// that it is not available yet, and the SVG mode keys stay disabled.
+// accept and cancel the mode, its keys (nudge, group and ungroup, draw
+// order, the Escape ladder), grouping and the sub-path draw order, and
+// pasting a copied shape's style or size onto the selected scene objects.
+// Every other SVG editing command still reports that it is not available
+// yet.
 class SvgEditModeCommands final : public IFeatureCommands {
 public:
     explicit SvgEditModeCommands(MainViewModel& viewModel) : viewModel_(viewModel) {}

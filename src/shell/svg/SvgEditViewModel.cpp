@@ -6,15 +6,19 @@
 #include <utility>
 
 #include "core/NumberText.h"
+#include "core/Unicode.h"
 #include "document/VectorShapeExtensions.h"
 #include "engine/Engine.h"
+#include "shell/dock/ZamoDockFactory.h"
 #include "shell/documents/ClipboardBuffer.h"
 #include "shell/documents/DocumentViewModel.h"
 #include "shell/engine/EngineService.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/mvvm/BindingRegistry.h"
+#include "svg/PathOrderOps.h"
 #include "svg/SvgSceneGeometry.h"
 #include "svg/SvgSceneHitTest.h"
+#include "svg/SvgSceneOps.h"
 #include "svg/SvgSceneRenderer.h"
 #include "svg/SvgSceneTransformOps.h"
 
@@ -290,11 +294,26 @@ bool SvgEditViewModel::TryRefuseGeometryChangeDuringSvgSession(const EngineServi
 }
 
 void SvgEditViewModel::RaiseModeChanged() {
+    UpdateSvgPanelActivation();
     ReloadSvgObjectPaint();
     for (std::string_view name : {"CurrentMode", "IsSvgEditMode", "IsNormalEditMode", "ActiveSvgSession",
                                   "CurrentModeLabel", "SvgModeStatusText"})
         OnPropertyChanged(name);
     if (!IsSvgEditMode()) SetSvgSelectedSubPathIndex(-1);
+}
+
+void SvgEditViewModel::UpdateSvgPanelActivation() {
+    ZamoDockFactory* factory = hooks_.DockFactory ? hooks_.DockFactory() : nullptr;
+    if (!factory) return;
+    if (IsSvgEditMode()) {
+        // Entering twice keeps the panels of the first entry.
+        if (!panelsBeforeSvgMode_) panelsBeforeSvgMode_ = factory->GetActivePanelIds();
+        factory->ActivatePanel("SvgObjects");
+        factory->ActivatePanel("Properties");
+    } else if (panelsBeforeSvgMode_) {
+        for (const auto& [pane, panel] : *panelsBeforeSvgMode_) factory->ActivatePanel(panel);
+        panelsBeforeSvgMode_.reset();
+    }
 }
 
 bool SvgEditViewModel::SelectSvgObjectAt(float x, float y, float tolerance, bool additive) {
@@ -516,6 +535,169 @@ void SvgEditViewModel::PasteSvgSizeOntoSelection() {
         return;
     }
     SetStatusMessage("Pasted size " + FormatTrimmed(width, 2) + "\u00D7" + FormatTrimmed(height, 2));
+}
+
+bool SvgEditViewModel::CanSvgModeKey() const {
+    return IsSvgEditMode() && !(hooks_.IsTextInputFocused && hooks_.IsTextInputFocused());
+}
+
+bool SvgEditViewModel::CanSvgNudge() const {
+    const auto session = ActiveSvgSession();
+    return CanSvgModeKey() && session && session->Scene();
+}
+
+void SvgEditViewModel::NudgeSvgKey(const std::string& gesture) {
+    std::string_view direction = gesture;
+    float step = 1;
+    if (direction.size() >= 2 && direction.ends_with("10")) {
+        direction.remove_suffix(2);
+        step = 10;
+    }
+    float dx = 0, dy = 0;
+    if (direction == "Left") dx = -step;
+    if (direction == "Right") dx = step;
+    if (direction == "Up") dy = -step;
+    if (direction == "Down") dy = step;
+    if (dx != 0 || dy != 0) TranslateSelection(dx, dy);
+}
+
+bool SvgEditViewModel::TranslateSelection(float dx, float dy) {
+    const auto session = ActiveSvgSession();
+    if (!session || session->IsClosed() || !session->Scene() || session->SelectedObjects().empty()) return false;
+    svg::SvgScenePtr working = session->Scene();
+    bool any = false;
+    for (const Guid& id : session->SelectedObjects()) {
+        const svg::SvgSceneEditResult result = svg::SvgSceneTransformOps::Translate(working, id, dx, dy);
+        if (!result.Success) continue;
+        working = result.Document;
+        any = true;
+    }
+    return any && ApplyInspectorEdit(*session, working);
+}
+
+void SvgEditViewModel::SvgEscapeLadder() {
+    const auto session = ActiveSvgSession();
+    if (!session || session->SelectedObjects().empty()) {
+        CancelSvgEditMode();
+        return;
+    }
+    session->SetSelectedObjects({});
+    PreviewActiveSvgSession(*session);
+    ReloadSvgObjectPaint();
+    SetStatusMessage("Selection cleared");
+}
+
+namespace {
+
+// A draw-order move by its name in any letter case or by its number.
+std::optional<svg::SvgZOrderMove> ParseZOrderMove(std::string_view text) {
+    static constexpr std::pair<std::string_view, svg::SvgZOrderMove> moves[] = {
+        {"Forward", svg::SvgZOrderMove::Forward},
+        {"Backward", svg::SvgZOrderMove::Backward},
+        {"ToFront", svg::SvgZOrderMove::ToFront},
+        {"ToBack", svg::SvgZOrderMove::ToBack},
+    };
+    for (const auto& [name, move] : moves)
+        if (EqualsIgnoreCase(text, name) || text == std::to_string(static_cast<int32_t>(move))) return move;
+    return std::nullopt;
+}
+
+std::string_view ZOrderMoveName(svg::SvgZOrderMove move) {
+    switch (move) {
+        case svg::SvgZOrderMove::Forward: return "forward";
+        case svg::SvgZOrderMove::Backward: return "backward";
+        case svg::SvgZOrderMove::ToFront: return "tofront";
+        case svg::SvgZOrderMove::ToBack: return "toback";
+    }
+    return "";
+}
+
+}  // namespace
+
+void SvgEditViewModel::SvgZOrderKey(const std::string& move) {
+    const auto session = ActiveSvgSession();
+    if (!session) return;
+    // The shapes of the layer keep their order while a session addresses its
+    // shape by position.
+    if (session->Scene() || session->SubPathCount() < 2) {
+        SetStatusMessage("Commit or discard the SVG edit before you reorder shapes");
+        return;
+    }
+    if (SvgSelectedSubPathIndex() < 0) SetSvgSelectedSubPathIndex(0);
+    MoveSvgSubPathZOrder(move);
+}
+
+void SvgEditViewModel::MoveSvgSubPathZOrder(const std::string& text) {
+    const auto session = ActiveSvgSession();
+    const std::optional<svg::SvgZOrderMove> move = ParseZOrderMove(text);
+    if (!session || session->IsClosed() || !move) return;
+    if (session->Scene()) {
+        SetStatusMessage("Draw order works on a flat path; use the object tools for this object");
+        return;
+    }
+    const auto count = static_cast<int32_t>(session->SubPathCount());
+    if (count == 0) {
+        SetStatusMessage("No subpath to act on");
+        return;
+    }
+    const int32_t selected = SvgSelectedSubPathIndex();
+    const int32_t target = selected >= 0 && selected < count ? selected : count - 1;
+    const auto moved = svg::PathOrderOps::Move(session->Document(), target, *move);
+    if (moved == session->Document()) {
+        SetStatusMessage("Subpath is already at that end of the draw order");
+        return;
+    }
+    session->ReplaceDocument(moved, "Move subpath in draw order");
+    PreviewActiveSvgSession(*session);
+    RaiseModeChanged();
+    SetStatusMessage("Subpath moved " + std::string(ZOrderMoveName(*move)));
+}
+
+void SvgEditViewModel::GroupSvgSelection() {
+    const auto session = ActiveSvgSession();
+    if (!session || session->IsClosed() || !session->Scene() || session->SelectedObjects().size() < 2) {
+        SetStatusMessage("Select at least two objects to group");
+        return;
+    }
+    const svg::SvgSceneEditResult result =
+        svg::SvgSceneOps::Group(session->Scene(), session->SelectedObjects(), "Group");
+    if (!result.Success) {
+        SetStatusMessage(result.Reason.value_or("Grouping failed"));
+        return;
+    }
+    session->ReplaceScene(result.Document, "Group objects");
+    const svg::SvgNodePtr group = session->Scene()->FindParent(session->SelectedObjects().front());
+    if (group && group->Kind() == svg::SvgElementKind::Group) session->SetSelectedObjects({group->NodeId});
+    FinishSceneEdit(*session, "Objects grouped");
+}
+
+void SvgEditViewModel::UngroupSvgSelection() {
+    const auto session = ActiveSvgSession();
+    if (!session || session->IsClosed() || !session->Scene() || session->SelectedObjects().size() != 1) {
+        SetStatusMessage("Select one group to dissolve");
+        return;
+    }
+    const Guid id = session->SelectedObjects().front();
+    std::vector<Guid> children;
+    if (const svg::SvgNodePtr node = session->Scene()->FindNode(id); node && node->Kind() == svg::SvgElementKind::Group)
+        for (const svg::SvgNodePtr& child : *node->Children) children.push_back(child->NodeId);
+    const svg::SvgSceneEditResult result = svg::SvgSceneOps::Ungroup(session->Scene(), id);
+    if (!result.Success) {
+        SetStatusMessage(result.Reason.value_or("Dissolving failed"));
+        return;
+    }
+    session->ReplaceScene(result.Document, "Dissolve group");
+    session->SetSelectedObjects(children);
+    FinishSceneEdit(*session, children.empty() ? std::string("Group dissolved")
+                                               : "Group dissolved" + std::string(Separator) +
+                                                     std::to_string(children.size()) + " object(s) selected");
+}
+
+void SvgEditViewModel::FinishSceneEdit(SvgEditSession& session, std::string status) {
+    PreviewActiveSvgSession(session);
+    ReloadSvgObjectPaint();
+    OnPropertyChanged("SvgModeStatusText");
+    SetStatusMessage(std::move(status));
 }
 
 }  // namespace zamo

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/Event.h"
@@ -31,6 +32,7 @@ namespace zamo {
 class ClipboardBuffer;
 class DocumentViewModel;
 class EngineService;
+class ZamoDockFactory;
 
 // A list the panels show; replaced, never changed in place, so each
 // replacement notifies (lists compare by identity).
@@ -145,6 +147,11 @@ struct SvgEditHooks {
     // clipboard itself for a copied image's size.
     std::function<const std::vector<VectorShape>*()> ClipboardShapes;
     std::function<ClipboardBuffer&()> Clipboard;
+    // A text box has the keyboard focus: the mode's keys are its own then.
+    std::function<bool()> IsTextInputFocused;
+    // The workspace's docks, whose SVG panels come forward with the mode;
+    // none without a workspace.
+    std::function<ZamoDockFactory*()> DockFactory;
 };
 
 class SvgEditViewModel final : public FeatureViewModel {
@@ -209,6 +216,29 @@ public:
     void PasteSvgStyleOntoSelection();
     void PasteSvgSizeOntoSelection();
 
+    // ---- The mode's keys and the scene's structure ----
+    // The mode is on and no text box has the keyboard focus.
+    bool CanSvgModeKey() const;
+    // Also a scene to move objects in.
+    bool CanSvgNudge() const;
+    // "Left", "Right", "Up", "Down", with "10" after it for ten units:
+    // moves the selected scene objects, one inspector edit.
+    void NudgeSvgKey(const std::string& gesture);
+    bool TranslateSelection(float dx, float dy);
+    // A first Escape clears the object selection, the next one discards the
+    // session.
+    void SvgEscapeLadder();
+    // "Forward" or "Backward": the selected sub-path of a flat path moves
+    // in the draw order (the backmost when none is selected).
+    void SvgZOrderKey(const std::string& move);
+    // "Forward", "Backward", "ToFront" or "ToBack" (any letter case, or the
+    // number): the selected sub-path, else the last, in the draw order.
+    void MoveSvgSubPathZOrder(const std::string& move);
+    // Wraps two or more selected objects in a new group, which is selected.
+    void GroupSvgSelection();
+    // Dissolves the one selected group; its children are selected.
+    void UngroupSvgSelection();
+
 private:
     std::shared_ptr<SvgEditSession> FindFirstEditableSvgSession(EngineService& service,
                                                                 std::vector<std::string>& diagnostics);
@@ -219,8 +249,14 @@ private:
     SvgSessionEndStatus EndSvgSession(DocumentViewModel& tab, bool cancel, bool& dropped);
     bool PreviewActiveSvgSession(SvgEditSession& session);
     std::shared_ptr<DocumentViewModel> ActiveTab() const;
+    // Brings the SVG panels forward while the mode is on, and the panels
+    // shown before it back when it ends.
+    void UpdateSvgPanelActivation();
+    void FinishSceneEdit(SvgEditSession& session, std::string status);
 
     SvgEditHooks hooks_;
+    // Each side pane's panel when the mode began; none while it is off.
+    std::optional<std::vector<std::pair<std::string, std::string>>> panelsBeforeSvgMode_;
     std::optional<Guid> svgObjectPaintTarget_;
     bool svgObjectPaintFlatTarget_ = false;
     float lastFlatStrokeWidth_ = 1;

@@ -85,12 +85,29 @@ void ShapeInspectorViewModel::VectorShapeSelectionChanged(const int32_t& shapeIn
     inspectedShapeIndex_ = service ? std::max(shapeIndex, -1) : -1;
     if (!SelectedVectorShape()) inspectedShapeIndex_ = -1;
     LoadShapeInspector();
+    CaptureShapeBaseline();
+}
+
+void ShapeInspectorViewModel::CaptureShapeBaseline() {
+    if (inspectedShapeIndex_ < 0) {
+        shapeBaseline_.reset();
+        return;
+    }
+    // Selecting the same shape again keeps what it was when first selected.
+    if (shapeBaseline_ && shapeBaselineLayerId_ == inspectedShapeLayerId_ &&
+        shapeBaselineIndex_ == inspectedShapeIndex_)
+        return;
+    shapeBaseline_ = inspectedShapeSeen_;
+    shapeBaselineLayerId_ = inspectedShapeLayerId_;
+    shapeBaselineIndex_ = inspectedShapeIndex_;
+    if (hooks_.PaletteColors) paletteBaseline_ = hooks_.PaletteColors();
 }
 
 void ShapeInspectorViewModel::ClearVectorShapeSelection() {
     if (inspectedShapeIndex_ < 0 && VectorShapes().empty()) return;
     inspectedShapeIndex_ = -1;
     LoadShapeInspector();
+    shapeBaseline_.reset();
 }
 
 void ShapeInspectorViewModel::LoadShapeInspector() {
@@ -234,6 +251,53 @@ void ShapeInspectorViewModel::OnLayerConnectableChanged(bool connectable) {
     if (suppressShapeSync_) return;
     const auto service = Context().ActiveDocument();
     if (service) service->ApplySilently([&](Engine& e) { e.SetLayerConnectable(e.ActiveLayerId(), connectable); });
+}
+
+void ShapeInspectorViewModel::DetachConnector(bool target) {
+    const VectorShape* shape = SelectedVectorShape();
+    if (!shape || !std::holds_alternative<ConnectorShape>(*shape) || InspectedLayerLocked()) return;
+    Context().ActiveDocument()->Apply([&](Engine& e) {
+        e.DetachConnectorEndpoint(inspectedShapeLayerId_, inspectedShapeIndex_, target);
+        if (const VectorShape* edited = SelectedVectorShape()) inspectedShapeSeen_ = *edited;
+    });
+}
+
+void ShapeInspectorViewModel::AcceptVectorShapeChanges() {
+    if (!SelectedVectorShape()) return;
+    VectorShapeSelectionChanged(-1);
+    hooks_.RefreshLayers();
+    SetStatusMessage("Shape accepted");
+}
+
+void ShapeInspectorViewModel::CancelVectorShapeChanges() {
+    if (!shapeBaseline_) return;
+    const VectorShape baseline = *shapeBaseline_;
+    {
+        // The palette goes back without painting the shape on the way.
+        FlagScope shapeSync(suppressShapeSync_);
+        if (hooks_.SetPaletteColors) hooks_.SetPaletteColors(paletteBaseline_.first, paletteBaseline_.second);
+    }
+    if (SelectedVectorShape() && !InspectedLayerLocked())
+        Context().ActiveDocument()->TryApply(
+            [&](Engine& e) { return e.RestoreVectorShape(inspectedShapeLayerId_, inspectedShapeIndex_, baseline); });
+    VectorShapeSelectionChanged(-1);
+    hooks_.RefreshLayers();
+    SetStatusMessage("Shape edit cancelled");
+}
+
+void ShapeInspectorViewModel::SyncShapeColorsFromMainPalette() {
+    if (suppressShapeSync_ || !shapeBaseline_ || !SelectedVectorShape() || !hooks_.PaletteColors) return;
+    const auto [foreground, background] = hooks_.PaletteColors();
+    const ShapeToolStyle style = hooks_.ToolStyle();
+    if (ShapeStrokeColor() == foreground && style.FillColor == background) return;
+    {
+        // Both colours land in one edit of the shape.
+        FlagScope shapeSync(suppressShapeSync_);
+        SetShapeStrokeColor(foreground);
+        hooks_.ShowFill(style.Fill, background, style.Hardness);
+    }
+    ApplyShapePropertyPreview();
+    SetStatusMessage("Shape colour updated");
 }
 
 void ShapeInspectorViewModel::FollowInspectedShape() {

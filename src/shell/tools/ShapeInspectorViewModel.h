@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "document/VectorShape.h"
@@ -65,7 +66,11 @@ struct ShapeToolStyle {
 #define ZAMO_SHAPE_INSPECTOR_COMMANDS(C)                                                               \
     C(RelayCommand<int32_t>, VectorShapeSelectionChangedCommand, VectorShapeSelectionChanged, nullptr) \
     C(RelayCommand<>, DuplicateWithOffsetCommand, DuplicateWithOffset, nullptr)                        \
-    C(RelayCommand<>, DefineCustomShapeCommand, DefineCustomShape, nullptr)
+    C(RelayCommand<>, DefineCustomShapeCommand, DefineCustomShape, nullptr)                            \
+    C(RelayCommand<>, AcceptVectorShapeChangesCommand, AcceptVectorShapeChanges, nullptr)              \
+    C(RelayCommand<>, CancelVectorShapeChangesCommand, CancelVectorShapeChanges, nullptr)              \
+    C(RelayCommand<>, DetachConnectorSourceCommand, DetachConnectorSource, nullptr)                    \
+    C(RelayCommand<>, DetachConnectorTargetCommand, DetachConnectorTarget, nullptr)
 
 // What the inspector uses of the tool settings, the layers, the SVG edit
 // mode and the custom shapes, which live elsewhere; the root fills it in.
@@ -81,6 +86,10 @@ struct ShapeInspectorHooks {
     // Keeps a template with the user's custom shapes and chooses it for the
     // custom-shape tool; false when it was refused.
     std::function<bool(const vector::CustomShapeTemplate&)> KeepCustomShape;
+    // The foreground and background colours (0xAARRGGBB), which paint the
+    // outline and the fill of the shape being edited, and setting them back.
+    std::function<std::pair<uint32_t, uint32_t>()> PaletteColors;
+    std::function<void(uint32_t, uint32_t)> SetPaletteColors;
 };
 
 class ShapeInspectorViewModel final : public FeatureViewModel {
@@ -120,9 +129,25 @@ public:
     // templates and chosen for the custom-shape tool.
     void DefineCustomShape();
 
+    // The edits of the selected shape are kept (each is already a step of
+    // its own) and the shape is let go: "Shape accepted".
+    void AcceptVectorShapeChanges();
+    // The selected shape and the palette go back to what they were when the
+    // shape was selected (one step when the shape had changed), and the
+    // shape is let go: "Shape edit cancelled".
+    void CancelVectorShapeChanges();
+    // Frees the selected connector's start, respectively end, from the shape
+    // it is attached to; one undo step.
+    void DetachConnectorSource() { DetachConnector(false); }
+    void DetachConnectorTarget() { DetachConnector(true); }
+    // The foreground colour changed: it becomes the selected shape's
+    // outline and the background colour its fill.
+    void SyncShapeColorsFromMainPalette();
+
 private:
     bool InspectedLayerLocked() const;
     void LoadShapeInspector();
+    void CaptureShapeBaseline();
     // Applies the inspector's style, label and box to the selected shape
     // with these sides and points; false when no shape is selected or the
     // shape may not change.
@@ -143,12 +168,19 @@ private:
     void OnConnectorRoutingIndexChanged(int32_t index);
     void OnConnectorTargetMarkerIndexChanged(int32_t index);
     void OnLayerConnectableChanged(bool connectable);
+    void DetachConnector(bool target);
 
     ShapeInspectorHooks hooks_;
     uint64_t inspectedShapeLayerId_ = 0;
     int32_t inspectedShapeIndex_ = -1;
     // The shape as the inspector last read or wrote it.
     std::optional<VectorShape> inspectedShapeSeen_;
+    // The selected shape and the palette when the shape was selected, which
+    // cancelling puts back.
+    std::optional<VectorShape> shapeBaseline_;
+    uint64_t shapeBaselineLayerId_ = 0;
+    int32_t shapeBaselineIndex_ = -1;
+    std::pair<uint32_t, uint32_t> paletteBaseline_{};
     bool suppressShapeSync_ = false;
     bool suppressCoordinateSync_ = false;
 };

@@ -4,6 +4,7 @@
 
 #include "core/Errors.h"
 #include "document/VectorShapeExtensions.h"
+#include "engine/SvgExchange.h"
 #include "shell/documents/ClipboardBuffer.h"
 #include "shell/documents/ClipboardViewModel.h"
 #include "shell/engine/EngineServiceTestAccess.h"
@@ -48,6 +49,12 @@ struct FakeClipboard : IClipboardHost {
     bool HoldsOwnData() const override { return Own; }
     std::optional<std::vector<uint8_t>> Token() const override { return HeldToken; }
     std::optional<ClipboardImage> Image() const override { return Held; }
+    bool PublishText(const std::string& text) override {
+        HeldText = text;
+        Own = true;
+        return true;
+    }
+    std::optional<std::string> HeldText;
     void ReplacedBySomeoneElse(ClipboardImage image) {
         Held = std::move(image);
         HeldToken.reset();
@@ -372,6 +379,53 @@ TEST_F(ClipboardCommandsTest, CutClearsTheSelectedPixelsAndAnEmptyClipboardSaysS
     EXPECT_EQ(doc.Layers[static_cast<size_t>(doc.ActiveLayerIndex)]->Pixels[3], 0);
     EXPECT_TRUE(ClipboardViewModel::Clipboard().HasContent());
     ClipboardViewModel::Clipboard().Clear();
+}
+
+TEST(ClipboardSvgTextTest, ElementsAreCountedByTheirStartTags) {
+    const struct {
+        const char* Markup;
+        size_t Elements;
+    } cases[] = {
+        {"", 0},
+        {"<", 0},
+        {"<svg/>", 1},
+        {"<svg><g><rect/></g></svg>", 3},
+        {"<?xml version=\"1.0\"?><!-- <g> --><svg></svg>", 2},
+        {"<svg><text>a &lt; b</text></svg>", 2},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ClipboardViewModel::CountSvgElements(c.Markup), c.Elements) << c.Markup;
+}
+
+TEST_F(ClipboardCommandsTest, CopyAsSvgPutsTheDocumentsMarkupOnTheDesktopClipboard) {
+    SvgExchange::Install();
+    auto vm = MakeViewModel();
+    ICommand& copy = vm->ClipboardFeature().CopySvgToClipboardCommand();
+    copy.Execute({});
+    EXPECT_EQ(vm->StatusMessage(), "No document to copy SVG from.");
+
+    auto engine = OpenDocument(*vm, 40, 30);
+    engine->AddVectorLayer("Shapes");
+    RectShape rect;
+    rect.X1 = 5, rect.Y1 = 5, rect.X2 = 25, rect.Y2 = 20, rect.Fill = true, rect.FillColor = {10, 200, 30, 255};
+    engine->AddVectorShape(rect);
+    const int32_t history = engine->HistoryLen();
+    copy.Execute({});
+    const std::string unpublished = vm->StatusMessage();
+    EXPECT_EQ(unpublished.rfind("SVG built (", 0), 0u) << unpublished;
+    EXPECT_TRUE(unpublished.ends_with(") but no clipboard is available.")) << unpublished;
+
+    FakeClipboard desktop;
+    vm->ClipboardFeature().SetClipboardHost(&desktop);
+    copy.Execute({});
+    ASSERT_TRUE(desktop.HeldText);
+    const std::string& markup = *desktop.HeldText;
+    EXPECT_NE(markup.find("<svg"), std::string::npos);
+    EXPECT_NE(markup.find("</svg>"), std::string::npos);
+    const std::string summary = std::to_string(ClipboardViewModel::CountSvgElements(markup)) + " elements";
+    EXPECT_EQ(vm->StatusMessage().rfind("Copied SVG to clipboard (" + summary, 0), 0u) << vm->StatusMessage();
+    EXPECT_EQ(unpublished.rfind("SVG built (" + summary, 0), 0u) << "the same markup either way";
+    EXPECT_FALSE(desktop.Held) << "no picture goes with the text";
+    EXPECT_EQ(engine->HistoryLen(), history) << "copying changes nothing";
 }
 
 }  // namespace

@@ -119,7 +119,6 @@ TEST_F(MainViewModelCommandListTest, FeatureCommandsSayTheirFeatureIsNotAvailabl
         {"ToggleSvgObjectLockCommand", CommandParameter(std::any(42)), CommandFeature::SvgEditing,
          "SVG editing is not available yet"},
         {"ImportSvgCommand", {}, CommandFeature::SvgEditing, "SVG editing is not available yet"},
-        {"DetachConnectorSourceCommand", {}, CommandFeature::VectorShapes, "Vector shape editing is not available yet"},
         {"AcceptTextEditCommand", {}, CommandFeature::TextEditing, "Text editing is not available yet"},
         {"ApplyLayerStylePresetCommand", "soft", CommandFeature::LayerStyles, "Layer styles are not available yet"},
         {"OpenPrintDialogCommand", {}, CommandFeature::Printing, "Printing is not available yet"},

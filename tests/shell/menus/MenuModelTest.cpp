@@ -136,8 +136,9 @@ TEST(MenuModelTest, EditorViewFileMenuDropsPrintAndMarksCapabilities) {
 
 TEST(MenuModelTest, EditMenuBindsItsFlags) {
     auto edit = MainMenus::EditMenu(MenuHost::MainWindow);
-    ASSERT_EQ(edit.size(), 25u);
+    ASSERT_EQ(edit.size(), 26u);
     EXPECT_EQ(Find(edit, "Ui.DefineCustomShape").Command, "DefineCustomShapeCommand");
+    EXPECT_EQ(Find(edit, "Ui.CopyAsSVG").Command, "CopySvgToClipboardCommand");
     EXPECT_EQ(Find(edit, "Ui.Undo").EnabledWhen, Condition::CanUndo);
     EXPECT_EQ(Find(edit, "Ui.Redo").Gesture, "Ctrl+Shift+Z");
     // The Fade header comes from the view model and is not localised.

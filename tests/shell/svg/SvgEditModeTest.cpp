@@ -1,7 +1,8 @@
 // SVG edit mode on the main view model over a real engine and a file of the
 // public SVG suite: entering, committing and cancelling with their history,
 // the save and close flows around an open session, picking scene objects,
-// resizing the selection, and pasting a copied shape's style or size.
+// resizing the selection, pasting a copied shape's style or size, the mode's
+// keys, grouping, the draw order, and the edits that wait for the session.
 
 #include <cmath>
 #include <limits>
@@ -194,13 +195,17 @@ TEST_F(SvgEditModeTest, WithoutAnSvgShapeANewPathLayerIsMadeAndALockedOrVanished
     EXPECT_FALSE(vm_->SvgEditFeature().IsSvgEditMode());
     EXPECT_EQ(Doc().Layers.size(), layers + 1) << "the new layer is its own step and stays";
 
-    // Undoing the new layer under an open session leaves nothing to commit:
-    // the session goes instead of holding the document.
+    // The window's undo waits for the session; the layer undone under it
+    // another way (a script) leaves nothing to commit: the session goes
+    // instead of holding the document.
     vm_->HistoryFeature().Undo();
     ASSERT_EQ(Doc().Layers.size(), layers);
     Command("EnterSvgEditCommand");
     ASSERT_TRUE(vm_->SvgEditFeature().IsSvgEditMode());
     vm_->HistoryFeature().Undo();
+    EXPECT_EQ(vm_->StatusMessage(), "Commit or discard the SVG edit before you undo");
+    ASSERT_EQ(Doc().Layers.size(), layers + 1);
+    vm_->ActiveEngine()->Undo();
     ASSERT_EQ(Doc().Layers.size(), layers);
     Command("AcceptSvgEditCommand");
     EXPECT_EQ(vm_->StatusMessage(), "The SVG edit ended: its layer or shape is no longer in the document");
@@ -420,16 +425,160 @@ TEST_F(SvgEditModeTest, ThePathToolsFollowWhetherAnOpenSessionEditsAFlatPath) {
     EXPECT_FALSE(flag("SvgCanUseFlatPathTools"));
 }
 
-TEST_F(SvgEditModeTest, CommandsNotBuiltYetSaySoAndTheModeKeysStayOff) {
+TEST_F(SvgEditModeTest, CommandsNotBuiltYetSaySo) {
     OpenSuiteFile();
     Command("EnterSvgEditCommand");
-    for (const char* name : {"GroupSvgSelectionCommand", "FlattenSvgSceneCommand", "OpenSvgTransformDialogCommand"}) {
+    for (const char* name : {"FlattenSvgSceneCommand", "OpenSvgTransformDialogCommand"}) {
         vm_->SetStatusMessage("");
         Command(name);
         EXPECT_EQ(vm_->StatusMessage(), "SVG editing is not available yet") << name;
     }
-    EXPECT_FALSE(vm_->CanSvgModeKey());
-    EXPECT_FALSE(vm_->SvgEscapeLadderCommand().CanExecute({}));
+}
+
+TEST_F(SvgEditModeTest, TheModeKeysNudgeAndClimbTheEscapeLadderButLeaveTextBoxesAlone) {
+    OpenSuiteFile();
+    const std::vector<uint8_t> opened = Doc().Layers.at(0)->Pixels;
+    ICommand* escape = vm_->FindCommand("SvgEscapeLadderCommand");
+    ICommand* nudge = vm_->FindCommand("NudgeSvgKeyCommand");
+    EXPECT_FALSE(escape->CanExecute({})) << "outside the mode Escape is the window's";
+    EnterWithSquareSelected();
+    EXPECT_TRUE(escape->CanExecute({}));
+    EXPECT_TRUE(nudge->CanExecute(CommandParameter("Left")));
+    vm_->ToolsFeature().IsTextInputFocused = true;
+    EXPECT_FALSE(escape->CanExecute({}));
+    EXPECT_FALSE(nudge->CanExecute(CommandParameter("Left")));
+    vm_->ToolsFeature().IsTextInputFocused = false;
+
+    const svg::SvgBounds start = SvgEditViewModel::SvgSelectionBounds(Session());
+    const struct {
+        const char* Gesture;
+        float Dx, Dy;
+    } nudges[] = {{"Right10", 10, 0}, {"Up", 0, -1}, {"Down10", 0, 10}, {"Left", -1, 0},
+                  {"left", 0, 0},     {"10", 0, 0},  {"Sideways", 0, 0}};
+    float dx = 0, dy = 0;
+    for (const auto& c : nudges) {
+        nudge->Execute(CommandParameter(c.Gesture));
+        dx += c.Dx, dy += c.Dy;
+        const svg::SvgBounds moved = SvgEditViewModel::SvgSelectionBounds(Session());
+        EXPECT_NEAR(moved.MinX, start.MinX + dx, 1e-4) << c.Gesture;
+        EXPECT_NEAR(moved.MinY, start.MinY + dy, 1e-4) << c.Gesture;
+    }
+    EXPECT_NE(Doc().Layers.at(0)->Pixels, opened) << "the layer shows the moved square";
+
+    // The first Escape lets go of the square, the second discards the edit.
+    escape->Execute({});
+    EXPECT_EQ(vm_->StatusMessage(), "Selection cleared");
+    EXPECT_TRUE(vm_->SvgEditFeature().IsSvgEditMode());
+    EXPECT_TRUE(Session().SelectedObjects().empty());
+    escape->Execute({});
+    EXPECT_EQ(vm_->StatusMessage(), "SVG edit cancelled");
+    EXPECT_FALSE(vm_->SvgEditFeature().IsSvgEditMode());
+    EXPECT_EQ(Doc().Layers.at(0)->Pixels, opened);
+    EXPECT_FALSE(escape->CanExecute({}));
+}
+
+TEST_F(SvgEditModeTest, GroupingWrapsTheSelectionAndDissolvingSelectsTheChildren) {
+    OpenSuiteFile();
+    Command("EnterSvgEditCommand");
+    const Guid outer = NodeBySvgId("g1"), frame = NodeBySvgId("frame");
+    Command("SvgGroupKeyCommand");
+    EXPECT_EQ(vm_->StatusMessage(), "Select at least two objects to group");
+    Session().SetSelectedObjects({outer, frame});
+    Command("SvgGroupKeyCommand");
+    EXPECT_EQ(vm_->StatusMessage(), "Objects grouped");
+    ASSERT_EQ(Session().SelectedObjects().size(), 1u);
+    const Guid group = Session().SelectedObjects()[0];
+    EXPECT_EQ(Session().Scene()->FindParent(outer)->NodeId, group);
+    EXPECT_EQ(Session().Scene()->FindParent(frame)->NodeId, group);
+
+    Command("SvgUngroupKeyCommand");
+    EXPECT_EQ(vm_->StatusMessage(), "Group dissolved \xC2\xB7 2 object(s) selected");
+    EXPECT_EQ(Session().SelectedObjects(), (std::vector<Guid>{outer, frame}));
+    EXPECT_FALSE(Session().Scene()->FindNode(group));
+    Command("UngroupSvgSelectionCommand");
+    EXPECT_EQ(vm_->StatusMessage(), "Select one group to dissolve");
+    Session().SetSelectedObjects({frame});
+    Command("UngroupSvgSelectionCommand");
+    EXPECT_EQ(vm_->StatusMessage(), "Group not found");
+}
+
+// The layer under an open edit keeps its history and its place: the edit is
+// one step that leaving the mode records, and undoing under it would pull
+// the layer away from the session.
+TEST_F(SvgEditModeTest, HistoryAndLayerEditsWaitUntilTheEditEnds) {
+    OpenSuiteFile();
+    EnterWithSquareSelected();
+    vm_->FindCommand("NudgeSvgKeyCommand")->Execute(CommandParameter("Right10"));
+    const std::vector<uint8_t> previewed = Doc().Layers.at(0)->Pixels;
+    const size_t layers = Doc().Layers.size();
+    const int32_t at = Doc().History.Current();
+    const struct {
+        const char* Command;
+        const char* Action;
+    } refused[] = {{"UndoCommand", "undo"},
+                   {"RedoCommand", "redo"},
+                   {"DeleteLayerCommand", "delete a layer"},
+                   {"FlattenImageCommand", "flatten the image"},
+                   {"MergeVisibleCommand", "merge layers"},
+                   {"MergeDownCommand", "merge layers"}};
+    for (const auto& c : refused) {
+        vm_->SetStatusMessage("");
+        Command(c.Command);
+        EXPECT_EQ(vm_->StatusMessage(), std::string("Commit or discard the SVG edit before you ") + c.Action)
+            << c.Command;
+        EXPECT_EQ(Doc().Layers.size(), layers) << c.Command;
+        EXPECT_EQ(Doc().History.Current(), at) << c.Command;
+        EXPECT_EQ(Doc().Layers.at(0)->Pixels, previewed) << c.Command;
+    }
+    EXPECT_TRUE(vm_->SvgEditFeature().IsSvgEditMode());
+    Command("AcceptSvgEditCommand");
+    EXPECT_EQ(vm_->StatusMessage(), "SVG path committed");
+    ASSERT_EQ(Doc().History.Current(), at + 1);
+    Command("UndoCommand");
+    EXPECT_EQ(Doc().History.Current(), at);
+    EXPECT_NE(Doc().Layers.at(0)->Pixels, previewed);
+}
+
+TEST_F(SvgEditModeTest, TheDrawOrderKeysMoveSubpathsOfAFlatPathAndLeaveTheShapesInPlace) {
+    OpenEmptyTab(100, 60);
+    Command("EnterSvgEditCommand");
+    ASSERT_TRUE(Session().ReplaceDocument(svg::SvgDocumentParser::Parse(
+        R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 100">)"
+        R"(<path d="M10 10 L20 10 L20 20 Z M50 50 L60 50 L60 60 Z M70 10 L80 10 L80 20 Z"/></svg>)")));
+    const auto subPaths = [this] { return *Session().Document()->SubPaths; };
+    const std::vector<svg::SvgSubPath> before = subPaths();
+    ICommand* key = vm_->FindCommand("SvgZOrderKeyCommand");
+    ICommand* move = vm_->FindCommand("MoveSvgSubPathZOrderCommand");
+    vm_->SvgEditFeature().SetSvgSelectedSubPathIndex(-1);
+    key->Execute(CommandParameter("Forward"));
+    EXPECT_EQ(vm_->StatusMessage(), "Subpath moved forward");
+    EXPECT_EQ(vm_->SvgEditFeature().SvgSelectedSubPathIndex(), 0) << "the backmost is taken, and the index stays";
+    EXPECT_EQ(subPaths(), (std::vector<svg::SvgSubPath>{before[1], before[0], before[2]}));
+    const struct {
+        const char* Move;
+        const char* Status;
+        std::vector<svg::SvgSubPath> Order;
+    } moves[] = {
+        {"TOBACK", "Subpath is already at that end of the draw order", {before[1], before[0], before[2]}},
+        {"2", "Subpath moved tofront", {before[0], before[2], before[1]}},
+        {"backward", "Subpath is already at that end of the draw order", {before[0], before[2], before[1]}},
+    };
+    for (const auto& c : moves) {
+        move->Execute(CommandParameter(c.Move));
+        EXPECT_EQ(vm_->StatusMessage(), c.Status) << c.Move;
+        EXPECT_EQ(subPaths(), c.Order) << c.Move;
+    }
+    vm_->SetStatusMessage("");
+    move->Execute(CommandParameter("Sideways"));
+    EXPECT_EQ(vm_->StatusMessage(), "");
+
+    // A scene, or a path of one subpath, would reorder the layer's shapes,
+    // which the session addresses by position.
+    Command("CancelSvgEditCommand");
+    OpenSuiteFile();
+    Command("EnterSvgEditCommand");
+    key->Execute(CommandParameter("Backward"));
+    EXPECT_EQ(vm_->StatusMessage(), "Commit or discard the SVG edit before you reorder shapes");
 }
 
 }  // namespace

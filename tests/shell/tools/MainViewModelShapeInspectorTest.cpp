@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Engine.h"
+#include "shell/color/ColorsViewModel.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/panels/LayersViewModel.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
@@ -209,6 +210,110 @@ TEST_F(MainViewModelShapeInspectorTest, TheShapePairShowsWhileTheActiveLayerHasS
     vm_->LayersFeature().SetSelectedLayerIndex(vm_->LayersFeature().SelectedLayerIndex() == 0 ? 1 : 0);
     EXPECT_FALSE(visible()) << "the raster layer has no shapes";
     EXPECT_GE(announced, 1);
+}
+
+// Accept keeps the edits, which are already steps of their own; cancel puts
+// the shape and the palette back as one more step, so undo stays in order.
+TEST_F(MainViewModelShapeInspectorTest, AcceptKeepsTheEditsAndCancelPutsTheShapeAndPaletteBack) {
+    ShapeInspectorViewModel& inspector = vm_->ShapeInspectorFeature();
+    ColorsViewModel& colors = vm_->ColorsFeature();
+    const auto run = [this](const char* name) { vm_->FindCommand(name)->Execute({}); };
+    const VectorShape original = Shapes()[0];
+    const uint32_t foreground = colors.BrushColor(), background = colors.SecondaryColor();
+
+    inspector.VectorShapeSelectionChangedCommand().Execute(int32_t{0});
+    inspector.SetShapeStrokeColor(0xFF00FF00u);
+    inspector.SetSelectedShapeX2(60);
+    const int32_t edited = HistoryEntries();
+    run("AcceptVectorShapeChangesCommand");
+    EXPECT_EQ(vm_->StatusMessage(), "Shape accepted");
+    EXPECT_EQ(inspector.SelectedVectorShapeIndex(), -1);
+    EXPECT_EQ(HistoryEntries(), edited);
+    EXPECT_FLOAT_EQ(Base(0).X2, 60);
+    EXPECT_EQ(Base(0).Color, (Rgba{0, 255, 0, 255}));
+
+    // Selected again, the accepted state is what a cancel returns to.
+    inspector.VectorShapeSelectionChangedCommand().Execute(int32_t{0});
+    const VectorShape accepted = Shapes()[0];
+    inspector.SetSelectedShapeY2(50);
+    colors.SetBrushColor(0xFF123456u);
+    colors.SetSecondaryColor(0xFF654321u);
+    ASSERT_NE(Shapes()[0], accepted);
+    const int32_t beforeCancel = HistoryEntries();
+    run("CancelVectorShapeChangesCommand");
+    EXPECT_EQ(vm_->StatusMessage(), "Shape edit cancelled");
+    EXPECT_EQ(Shapes()[0], accepted);
+    EXPECT_EQ(HistoryEntries(), beforeCancel + 1);
+    EXPECT_EQ(colors.BrushColor(), foreground);
+    EXPECT_EQ(colors.SecondaryColor(), background);
+    EXPECT_EQ(inspector.SelectedVectorShapeIndex(), -1);
+    // Undo takes back the cancel, then the edits it had put aside.
+    engine_->Undo();
+    EXPECT_FLOAT_EQ(Base(0).Y2, 50);
+    for (int32_t i = HistoryEntries(); i > edited; --i) engine_->Undo();
+    EXPECT_EQ(Shapes()[0], accepted);
+
+    // Without a selected shape both commands leave everything alone.
+    const int32_t idle = HistoryEntries();
+    vm_->SetStatusMessage("");
+    run("AcceptVectorShapeChangesCommand");
+    run("CancelVectorShapeChangesCommand");
+    EXPECT_EQ(vm_->StatusMessage(), "");
+    EXPECT_EQ(HistoryEntries(), idle);
+    EXPECT_NE(Shapes()[0], original);
+}
+
+TEST_F(MainViewModelShapeInspectorTest, ThePalettePaintsTheSelectedShapeOutlineAndFill) {
+    ColorsViewModel& colors = vm_->ColorsFeature();
+    // No shape selected: the colour is the brush's only.
+    const VectorShape untouched = Shapes()[0];
+    colors.SetBrushColor(0xFF0000FFu);
+    EXPECT_EQ(Shapes()[0], untouched);
+
+    vm_->ShapeInspectorFeature().VectorShapeSelectionChangedCommand().Execute(int32_t{0});
+    const int32_t before = HistoryEntries();
+    colors.SetBrushColor(0xFF102030u);
+    EXPECT_EQ(Base(0).Color, (Rgba{0x10, 0x20, 0x30, 255}));
+    EXPECT_EQ(Base(0).FillColor, (Rgba{0x33, 0x33, 0x33, 255})) << "the background colour fills it";
+    EXPECT_EQ(vm_->StatusMessage(), "Shape colour updated");
+    EXPECT_EQ(HistoryEntries(), before + 1) << "outline and fill change in one step";
+    colors.SetSecondaryColor(0x80FFEE00u);
+    EXPECT_EQ(Base(0).FillColor, (Rgba{0xFF, 0xEE, 0x00, 0x80}));
+    EXPECT_EQ(HistoryEntries(), before + 2);
+    EXPECT_EQ(Base(1).Color, (Rgba{0, 0, 0, 0})) << "only the selected shape";
+}
+
+TEST_F(MainViewModelShapeInspectorTest, DetachFreesOneEndOfTheSelectedConnector) {
+    auto& live = std::get<VectorData>(MutableEngine(engine_).MutableDocument().Layers.back()->Data).Shapes;
+    auto& link = std::get<ConnectorShape>(live[2]);
+    const ConnectorEndpoint hex{Base(0).ShapeId, VectorPortKind::Right};
+    const ConnectorEndpoint star{Base(1).ShapeId, VectorPortKind::Left};
+    link.Source = hex, link.Target = star;
+    const auto connector = [this] { return std::get<ConnectorShape>(Shapes()[2]); };
+    const auto run = [this](const char* name) { vm_->FindCommand(name)->Execute({}); };
+
+    // Not a connector: nothing to detach.
+    vm_->ShapeInspectorFeature().VectorShapeSelectionChangedCommand().Execute(int32_t{0});
+    const int32_t before = HistoryEntries();
+    run("DetachConnectorSourceCommand");
+    EXPECT_EQ(HistoryEntries(), before);
+
+    vm_->ShapeInspectorFeature().VectorShapeSelectionChangedCommand().Execute(int32_t{2});
+    run("DetachConnectorSourceCommand");
+    EXPECT_EQ(connector().Source, ConnectorEndpoint{});
+    EXPECT_EQ(connector().Target, star);
+    EXPECT_EQ(HistoryEntries(), before + 1);
+    EXPECT_FLOAT_EQ(connector().X1, 40) << "the connector keeps its geometry";
+
+    const Document& doc = engine_->Engine().GetDocument();
+    MutableEngine(engine_).MutableDocument().Layers[static_cast<size_t>(doc.ActiveLayerIndex)]->Locked = true;
+    run("DetachConnectorTargetCommand");
+    EXPECT_EQ(connector().Target, star) << "a locked layer keeps its connectors";
+    MutableEngine(engine_).MutableDocument().Layers[static_cast<size_t>(doc.ActiveLayerIndex)]->Locked = false;
+    run("DetachConnectorTargetCommand");
+    EXPECT_EQ(connector().Target, ConnectorEndpoint{});
+    engine_->Undo();
+    EXPECT_EQ(connector().Target, star);
 }
 
 }  // namespace
