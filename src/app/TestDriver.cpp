@@ -5,6 +5,7 @@
 #include <QKeySequence>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QTabBar>
 #include <QTest>
 #include <QWidget>
 
@@ -79,6 +80,22 @@ void Drag(QWidget* target, QPoint from, QPoint to) {
     QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, to);
 }
 
+// A click on the first shown tab with that text, where a user clicks it.
+QString ClickTab(const QString& text) {
+    for (QWidget* top : QApplication::topLevelWidgets())
+        for (QTabBar* bar : top->findChildren<QTabBar*>()) {
+            if (!bar->isVisible()) continue;
+            for (int index = 0; index < bar->count(); ++index)
+                if (bar->tabText(index) == text) {
+                    if (!top->isActiveWindow()) top->activateWindow();
+                    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(index).center());
+                    QCoreApplication::processEvents();
+                    return QStringLiteral("ok");
+                }
+        }
+    return QStringLiteral("error no shown tab ") + text;
+}
+
 class Driver final : public QObject {
 public:
     Driver(QWidget* window, IBindingSource& viewModel) : QObject(window), window_(window), viewModel_(viewModel) {
@@ -128,6 +145,7 @@ private:
                 if (top->isVisible()) names << (top->objectName().isEmpty() ? QStringLiteral("-") : top->objectName());
             return QStringLiteral("ok ") + names.join(' ');
         }
+        if (verb == QLatin1String("tab")) return ClickTab(line.section(' ', 1));
         QWidget* target = FindTarget(words.value(1), window_);
         if (!target) return QStringLiteral("error no widget ") + words.value(1);
         const auto number = [&](int index) { return words.value(index).toInt(); };

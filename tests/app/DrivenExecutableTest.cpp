@@ -178,6 +178,16 @@ TEST(DrivenExecutableTest, PaintsAWhiteDocumentSavesAndReopensIt) {
     zamo.Ask("key @focus Return");
     selectionUnchanged();
 
+    // Showing the History tab leaves the keys with the canvas: Ctrl+Z
+    // undoes the stroke, Ctrl+Shift+Z brings it back.
+    zamo.Ask("tab History");
+    EXPECT_NE(zamo.Describe("@focus").value(1), "SnapshotName");
+    zamo.Ask("key @focus Ctrl+Z");
+    EXPECT_EQ(zamo.Ask("get CanRedo"), "true");
+    zamo.Ask("key @focus Ctrl+Shift+Z");
+    EXPECT_EQ(zamo.Ask("get CanRedo"), "false");
+    EXPECT_EQ(zamo.Ask("get CanUndo"), "true");
+
     // Saved through the file dialog, closed, opened again.
     const QString saved = home.path() + "/painted.zamo";
     zamo.Ask("key @focus Ctrl+S");

@@ -377,6 +377,7 @@ RecoveryPromptView::RecoveryPromptView(const QString& documentName, const QStrin
     row->addStretch(1);
     QPushButton* discard = Button(this, "DiscardDraftButton", "Ui.DiscardDraft", 110);
     QPushButton* recover = Button(this, "RecoverDocumentButton", "Ui.RecoverDocument", 130);
+    recover_ = recover;
     // Enter recovers, the answer that loses nothing, wherever the focus sits;
     // discarding the draft takes a click.
     discard->setAutoDefault(false);
@@ -392,6 +393,13 @@ RecoveryPromptView::RecoveryPromptView(const QString& documentName, const QStrin
         answer_ = Answer::Discard;
         RequestClose();
     });
+}
+
+void RecoveryPromptView::showEvent(QShowEvent* event) {
+    EditorDialogView::showEvent(event);
+    // Shown inside its window: the window gives this widget the focus when
+    // it becomes active.
+    recover_->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace zamo
