@@ -171,7 +171,11 @@ ConfirmSaveView::ConfirmSaveView(const std::string& documentName, QWidget* paren
     QPushButton* discard = Button(this, "DontSaveButton", "Ui.DonTSave", 90);
     QPushButton* cancel = Button(this, "CancelButton", "Ui.Cancel", 85);
     QPushButton* save = Button(this, "SaveButton", "Ui.Save", 85);
+    // Enter saves wherever the focus sits, and the focus starts on Save:
+    // Don't Save, first in the row, loses the changes.
+    discard->setAutoDefault(false);
     save->setDefault(true);
+    SetInitialFocus(save);
     buttons->addWidget(discard);
     buttons->addStretch(1);
     buttons->addWidget(cancel);
@@ -377,11 +381,11 @@ RecoveryPromptView::RecoveryPromptView(const QString& documentName, const QStrin
     row->addStretch(1);
     QPushButton* discard = Button(this, "DiscardDraftButton", "Ui.DiscardDraft", 110);
     QPushButton* recover = Button(this, "RecoverDocumentButton", "Ui.RecoverDocument", 130);
-    recover_ = recover;
-    // Enter recovers, the answer that loses nothing, wherever the focus sits;
-    // discarding the draft takes a click.
+    // Enter recovers, the answer that loses nothing, wherever the focus sits,
+    // and the focus starts there; discarding the draft takes a click.
     discard->setAutoDefault(false);
     recover->setDefault(true);
+    SetInitialFocus(recover);
     row->addWidget(discard);
     row->addWidget(recover);
     column->addLayout(row);
@@ -393,13 +397,6 @@ RecoveryPromptView::RecoveryPromptView(const QString& documentName, const QStrin
         answer_ = Answer::Discard;
         RequestClose();
     });
-}
-
-void RecoveryPromptView::showEvent(QShowEvent* event) {
-    EditorDialogView::showEvent(event);
-    // Shown inside its window: the window gives this widget the focus when
-    // it becomes active.
-    recover_->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace zamo

@@ -10,7 +10,6 @@
 
 class QCheckBox;
 class QLabel;
-class QPushButton;
 
 namespace zamo {
 
@@ -114,14 +113,8 @@ public:
     RecoveryPromptView(const QString& documentName, const QString& details, QWidget* parent = nullptr);
     Answer Result() const { return answer_; }
 
-protected:
-    // The focus starts on Recover, the answer that loses nothing, so that
-    // neither Enter nor Space discards the draft.
-    void showEvent(QShowEvent* event) override;
-
 private:
     Answer answer_ = Answer::Keep;
-    QPushButton* recover_ = nullptr;
 };
 
 }  // namespace zamo
