@@ -25,8 +25,7 @@ class IEnvironment;
 //   windows                       the names of the shown top-level windows
 //   wait <ms>                     lets the event loop run
 // A target is an object name (the first shown widget of that name, else a
-// hidden one), or
-// "@focus" for the widget with the keyboard focus.
+// hidden one), or "@focus" for the widget with the keyboard focus.
 namespace TestDriver {
 
 void StartIfRequested(QWidget* window, IBindingSource& viewModel, const IEnvironment& environment);

@@ -85,8 +85,6 @@ protected:
         closer.setInterval(5);
         QObject::connect(&closer, &QTimer::timeout, [this] { CloseOpenedWindows(); });
         closer.start();
-        // The walk reads states, not pixels: the window is not repainted.
-        runtime->Window()->setUpdatesEnabled(false);
         OpenFresh();
     }
     void TearDown() override {
