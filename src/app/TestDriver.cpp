@@ -3,7 +3,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeySequence>
-#include <QPointer>
 #include <QSocketNotifier>
 #include <QTabBar>
 #include <QTest>
@@ -12,7 +11,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <deque>
 
 #include "app/ViewModelBinding.h"
 #include "shell/platform/IEnvironment.h"
