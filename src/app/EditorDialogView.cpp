@@ -14,6 +14,13 @@ void EditorDialogView::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
+void EditorDialogView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Shown inside its window: the window hands this widget the focus when
+    // it becomes active.
+    if (initialFocus_) initialFocus_->setFocus(Qt::OtherFocusReason);
+}
+
 void EditorDialogView::CaptureOpenerFocus(QWidget* opener) {
     if (opener) openerFocus_ = opener;
 }

@@ -26,13 +26,18 @@ protected:
     // Escape answers like Cancel where a view says so (true); the key is
     // then taken.
     virtual bool CancelOnEscape() { return false; }
+    // The widget that takes the focus when the dialog is shown, where the
+    // first in the tab order would be an answer that loses work.
+    void SetInitialFocus(QWidget* widget) { initialFocus_ = widget; }
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     // Gives the focus back to the remembered widget once, when it is still
     // shown, focusable and inside a window; forgets it either way.
     void RestoreOpenerFocus();
 
 private:
     QPointer<QWidget> openerFocus_;
+    QPointer<QWidget> initialFocus_;
 };
 
 }  // namespace zamo

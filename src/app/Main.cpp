@@ -6,6 +6,7 @@
 #include "app/ApplicationRuntime.h"
 #include "app/LibSecretStore.h"
 #include "app/PlatformSetup.h"
+#include "app/TestDriver.h"
 #include "app/ZamoApplication.h"
 #include "composite/EffectRenderers.h"
 #include "engine/SvgExchange.h"
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
     ApplicationRuntime runtime;
     runtime.InstallTerminationSignals();
     runtime.Start(arguments);
+    TestDriver::StartIfRequested(runtime.Window(), runtime.ViewModel(), SystemEnvironment::Instance());
     const int exitCode = QApplication::exec();
     FullscreenDiagnostics::Write("Classic desktop lifetime returned exitCode=" + std::to_string(exitCode) +
                                  "; invoking PlatformExit.FastExit.");

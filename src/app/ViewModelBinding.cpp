@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QVariant>
 
 #include <cmath>
 
@@ -24,6 +25,8 @@ template <typename Target>
 void BindCommandTo(Target* target, IBindingSource& source, const std::string& name, CommandParameter parameter,
                    std::string enabledWhen) {
     source.Bindings().Ask(name);
+    target->setProperty(BoundCommandProperty, ToQt(name));
+    target->setProperty(BoundParameterProperty, QVariant::fromValue(parameter));
     ICommand* command = source.FindCommand(name);
     if (!command) {
         target->setEnabled(false);

@@ -68,6 +68,11 @@ bool WriteNumber(IBindingSource& source, std::string_view name, double value);
 QString MenuText(const std::string& text);
 QString Localised(std::string_view key);
 
+// What a bound action or button runs, kept on it so that a walk over the
+// window can ask each command whether the widget shows its state.
+inline constexpr char BoundCommandProperty[] = "zamoBoundCommand";
+inline constexpr char BoundParameterProperty[] = "zamoBoundParameter";
+
 // Enables `target` while the command can execute (with `parameter`) and the
 // flag `enabledWhen` (when named) holds; a missing command leaves it disabled.
 // Triggering runs the command. Works for QAction and QAbstractButton.

@@ -171,7 +171,12 @@ ConfirmSaveView::ConfirmSaveView(const std::string& documentName, QWidget* paren
     QPushButton* discard = Button(this, "DontSaveButton", "Ui.DonTSave", 90);
     QPushButton* cancel = Button(this, "CancelButton", "Ui.Cancel", 85);
     QPushButton* save = Button(this, "SaveButton", "Ui.Save", 85);
+    // Enter saves wherever the focus sits, and the focus starts on Save:
+    // Don't Save, first in the row, loses the changes. (No auto-default
+    // buttons, as in the recovery prompt.)
+    for (QPushButton* button : {discard, cancel, save}) button->setAutoDefault(false);
     save->setDefault(true);
+    SetInitialFocus(save);
     buttons->addWidget(discard);
     buttons->addStretch(1);
     buttons->addWidget(cancel);
@@ -377,10 +382,14 @@ RecoveryPromptView::RecoveryPromptView(const QString& documentName, const QStrin
     row->addStretch(1);
     QPushButton* discard = Button(this, "DiscardDraftButton", "Ui.DiscardDraft", 110);
     QPushButton* recover = Button(this, "RecoverDocumentButton", "Ui.RecoverDocument", 130);
-    // Enter recovers, the answer that loses nothing, wherever the focus sits;
-    // discarding the draft takes a click.
+    // Enter recovers, the answer that loses nothing, wherever the focus sits,
+    // and the focus starts there; discarding the draft takes a click. No
+    // button is an auto-default one: Qt would make the focused one the
+    // default, and take the default away when Recover loses the focus.
     discard->setAutoDefault(false);
+    recover->setAutoDefault(false);
     recover->setDefault(true);
+    SetInitialFocus(recover);
     row->addWidget(discard);
     row->addWidget(recover);
     column->addLayout(row);

@@ -476,6 +476,8 @@ void BrushDynamicsViewModel::Register(BindingRegistry& registry) {
         });
     }
     registry.AddComputed("IsDynamicsDialogSessionOpen", [this] { return BindingValue(IsDynamicsDialogSessionOpen()); });
+    // The dialog refills its mode list when the language changes them.
+    registry.AddComputed("DualBrushModeNames", [this] { return BindingValue(DualBrushModeNames()); });
     // A fresh copy per read: the curve is computed from the stored points
     // (reads happen on the user-interface thread, one at a time).
     registry.AddView<std::optional<PressureCurve>>(

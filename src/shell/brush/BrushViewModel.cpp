@@ -118,6 +118,10 @@ void BrushViewModel::Register(BindingRegistry& registry) {
     registry.AddCommands(*this);
     // The quick options' fixed choices.
     registry.AddComputed("StrokePreviewModeOptions", [] { return BindingValue(StrokePreviewModeOptions()); });
+    // The dynamics dialog shows these sliders only for the styles that use them.
+    registry.AddComputed("IsSmudgeVisible", [this] { return BindingValue(IsSmudgeVisible()); });
+    registry.AddComputed("IsAngleVisible", [this] { return BindingValue(IsAngleVisible()); });
+    registry.AddComputed("IsRoundnessVisible", [this] { return BindingValue(IsRoundnessVisible()); });
     registry.AddView<std::vector<BlendMode>>(
         "BrushBlendModeOptions", "std::vector<BlendMode>", []() -> const auto& { return BrushBlendModeOptions(); });
 }
