@@ -31,14 +31,12 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::vector<std::string> StillUnavailable{
-    "Artboards are not available yet",
     "Layer styles are not available yet",
     "Printing is not available yet",
     "SVG editing is not available yet",
     "The application dialogs are not available yet",
     "The filter dialogs are not available yet",
     "The image dialogs are not available yet",
-    "Vector shape editing is not available yet",
 };
 
 // Entries that end the session the walk runs in.
