@@ -341,6 +341,12 @@ void MaskRow(const Layer& layer, int32_t x, int32_t y, int32_t count, uint8_t* o
     if (layer.UserMaskDensity && *layer.UserMaskDensity != 255) {
         for (int32_t i = 0; i < count; ++i) out[i] = Layer::ApplyMaskDensity(out[i], layer.UserMaskDensity);
     }
+    // A layer's pixels carry its vector mask's density; a group has none, so
+    // a mask rendered from its vector mask carries that density itself.
+    if (layer.Type == LayerType::Group && layer.MaskFromRenderedData && layer.VectorMaskDensity &&
+        *layer.VectorMaskDensity != 255) {
+        for (int32_t i = 0; i < count; ++i) out[i] = Layer::ApplyMaskDensity(out[i], layer.VectorMaskDensity);
+    }
 }
 
 uint8_t ClipAlpha(uint8_t alpha, uint8_t baseAlpha) {

@@ -107,6 +107,30 @@ TEST(CompositeGroups, MaskedPassThroughGroupChangesOnlyWhereItsMaskLets) {
     EXPECT_EQ(PixelAt(Composite(layers, 3, 1), 3, 1, 0), inverted);
 }
 
+// A group's mask rendered from its vector mask lets through what the vector
+// mask's density says; a layer's own pixels carry that density instead.
+TEST(CompositeGroups, GroupMaskRenderedFromItsVectorMaskTakesItsDensity) {
+    std::vector<uint8_t> invert(256);
+    for (int v = 0; v < 256; ++v) invert[size_t(v)] = static_cast<uint8_t>(255 - v);
+    const Rgba backdrop{200, 100, 50, 255};
+    const Rgba inverted{55, 155, 205, 255};
+    auto invertLayer = Inside(Solid(3, 0, 0, Clear), 10);
+    invertLayer->Adjustment =
+        Adjustment{.Kind = AdjustmentKind::Curves, .LutR = invert, .LutG = invert, .LutB = invert};
+    // A mask that hides everything, rendered from a vector mask of density
+    // 128: the group changes what lies below by 127 / 255.
+    auto group = Group(10);
+    SetMask(*group, {0, 0, 1, 1}, {0});
+    group->MaskFromRenderedData = true;
+    group->VectorMaskDensity = 128;
+    const LayerList dense{Solid(1, 1, 1, backdrop), invertLayer, group};
+    const Rgba half = PixelAt(Composite(dense, 1, 1), 1, 0, 0);
+    EXPECT_EQ(half, Blend(backdrop, inverted, BlendMode::Normal, 127 / 255.0f));
+    // A mask of the group's own keeps its values.
+    group->MaskFromRenderedData = false;
+    EXPECT_EQ(PixelAt(Composite(dense, 1, 1), 1, 0, 0), backdrop);
+}
+
 // A group that does not pass through composites by itself and its mask then
 // cuts the merged content.
 TEST(CompositeGroups, IsolatedGroupOfItsOwnModeIsCutByItsMask) {

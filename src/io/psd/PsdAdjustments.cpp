@@ -430,8 +430,10 @@ Adjustment ChannelTable(const std::array<uint8_t, 256>& table) {
     return a;
 }
 
-float SrgbToLinear(float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); }
-float LinearToSrgb(float v) { return v <= 0.0031308f ? 12.92f * v : 1.055f * std::pow(v, 1.0f / 2.4f) - 0.055f; }
+// Exposure works on light decoded with a plain 2.2 power, not the sRGB
+// curve: merged images of 8-bit documents show it (43 at -3.53 stops gives
+// 14, where the sRGB curve gives 7).
+constexpr float ExposureGamma = 2.2f;
 
 }  // namespace
 
@@ -445,8 +447,8 @@ std::optional<Adjustment> ParseExposureAdjustment(std::span<const uint8_t> data)
     const float scale = std::exp2(std::clamp(exposure, -20.0f, 20.0f));
     std::array<uint8_t, 256> table{};
     for (int i = 0; i < 256; ++i) {
-        const float linear = std::clamp(SrgbToLinear(i / 255.0f) * scale + offset, 0.0f, 1.0f);
-        table[size_t(i)] = ToByte(255 * LinearToSrgb(std::pow(linear, 1 / gamma)));
+        const float linear = std::clamp(std::pow(i / 255.0f, ExposureGamma) * scale + offset, 0.0f, 1.0f);
+        table[size_t(i)] = ToByte(255 * std::pow(std::pow(linear, 1 / gamma), 1 / ExposureGamma));
     }
     return ChannelTable(table);
 }

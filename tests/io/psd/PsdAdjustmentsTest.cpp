@@ -315,8 +315,10 @@ TEST(PsdAdjustmentsTest, ExposureInvertPosterizeAndThresholdBecomeTables) {
         AdjustmentKind Kind;
         std::vector<std::pair<uint8_t, uint8_t>> Entries;  // input, output
     } cases[] = {
-        // One stop down halves linear light: sRGB 255 -> 188, 128 -> 92.
-        {"expA", exposure, AdjustmentKind::Curves, {{0, 0}, {255, 188}, {128, 92}}},
+        // One stop down halves light decoded with a 2.2 power: 255 -> 186,
+        // 128 -> 93 (the sRGB curve gave 188 and 92, darker than merged
+        // images show at the low end).
+        {"expA", exposure, AdjustmentKind::Curves, {{0, 0}, {255, 186}, {128, 93}, {43, 31}}},
         {"nvrt", {}, AdjustmentKind::Curves, {{0, 255}, {255, 0}, {100, 155}}},
         {"post", {0, 4, 0, 0}, AdjustmentKind::Curves, {{0, 0}, {63, 0}, {64, 85}, {191, 170}, {192, 255}}},
         {"thrs", {0, 128, 0, 0}, AdjustmentKind::GradientMap, {{127, 0}, {128, 255}}},
