@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "composite/ColorOps.h"
 #include "core/Errors.h"
@@ -128,6 +129,103 @@ void ApplyPhotoFilterInto(uint8_t r, uint8_t g, uint8_t b, const PhotoFilterTabl
         }
     }
     for (int i = 0; i < 3; ++i) output[i] = UnitToByte(c[i]);
+}
+
+void ApplyVibranceInto(uint8_t r, uint8_t g, uint8_t b, float amount, std::span<uint8_t> output) {
+    RequireThreeBytes(output);
+    const float c[3] = {r / 255.0f, g / 255.0f, b / 255.0f};
+    const float mx = std::max({c[0], c[1], c[2]}), mn = std::min({c[0], c[1], c[2]});
+    const float u = (1.0f - (mx - mn)) * amount;
+    for (int i = 0; i < 3; ++i) output[i] = RoundToByte((c[i] + (c[i] - mn) * u) * 255.0f);
+}
+
+uint8_t MixChannel(float r, float g, float b, const std::array<float, 4>& row) {
+    return UnitToByte(r * row[0] + g * row[1] + b * row[2] + row[3]);
+}
+
+namespace {
+
+// How much a tonal range counts at a lightness: shadows peak at a quarter,
+// midtones at a half, highlights at three quarters, each fading to nothing
+// at its neighbours' peaks, so black and white stay and every tone between
+// is shared by at most two ranges whose weights add to one.
+float RangeWeight(float lightness, float peak) { return std::max(0.0f, 1.0f - std::abs(lightness - peak) * 4.0f); }
+
+}  // namespace
+
+void ApplyColorBalanceInto(uint8_t r, uint8_t g, uint8_t b, const ColorBalanceShifts& shifts, bool preserveLuminosity,
+                           std::span<uint8_t> output) {
+    RequireThreeBytes(output);
+    const float c[3] = {r / 255.0f, g / 255.0f, b / 255.0f};
+    const float lightness = (std::max({c[0], c[1], c[2]}) + std::min({c[0], c[1], c[2]})) / 2.0f;
+    const float ws = RangeWeight(lightness, 0.25f), wm = RangeWeight(lightness, 0.5f),
+                wh = RangeWeight(lightness, 0.75f);
+    // A slider at its end moves a channel by half the scale.
+    auto percent = [](int32_t v) { return static_cast<float>(std::clamp(v, -100, 100)) / 200.0f; };
+    std::array<float, 3> out{};
+    for (size_t i = 0; i < 3; ++i)
+        out[i] = std::clamp(c[i] + ws * percent(shifts.Shadows[i]) + wm * percent(shifts.Midtones[i]) +
+                                wh * percent(shifts.Highlights[i]),
+                            0.0f, 1.0f);
+    if (preserveLuminosity) {
+        const auto hsl = RgbToHsl(out[0], out[1], out[2]);
+        out = HslToRgb(hsl[0], hsl[1], lightness);
+    }
+    for (size_t i = 0; i < 3; ++i) output[i] = UnitToByte(out[i]);
+}
+
+SCGroup ClassifyPixel(float r, float g, float b) {
+    const float mx = std::max({r, g, b}), mn = std::min({r, g, b});
+    if (mx == r) return SCGroup::Reds;
+    if (mn == b) return SCGroup::Yellows;
+    if (mx == g) return SCGroup::Greens;
+    if (mn == r) return SCGroup::Cyans;
+    if (mx == b) return SCGroup::Blues;
+    if (mn == g) return SCGroup::Magentas;
+    return SCGroup::Neutrals;
+}
+
+std::vector<SCGroup> ClassifyPixelRange(float r, float g, float b) {
+    const float mx = std::max({r, g, b}), mn = std::min({r, g, b});
+    std::vector<SCGroup> groups;
+    groups.push_back(mx == r ? SCGroup::Reds : mx == g ? SCGroup::Greens : SCGroup::Blues);
+    groups.push_back(mn == b ? SCGroup::Yellows : mn != r ? SCGroup::Magentas : SCGroup::Cyans);
+    if (r > 0.5f && g > 0.5f && b > 0.5f) groups.push_back(SCGroup::Whites);
+    if (r < 0.5f && g < 0.5f && b < 0.5f) groups.push_back(SCGroup::Blacks);
+    if (r > 0 && r < 1 && g > 0 && g < 1 && b > 0 && b < 1) groups.push_back(SCGroup::Neutrals);
+    return groups;
+}
+
+void ApplySelectiveColorInto(uint8_t r8, uint8_t g8, uint8_t b8, const SelectiveInkTable& inks, bool absolute,
+                             std::span<uint8_t> output) {
+    RequireThreeBytes(output);
+    const float r = r8 / 255.0f, g = g8 / 255.0f, b = b8 / 255.0f;
+    std::vector<SCGroup> groups = {ClassifyPixel(r, g, b)};
+    for (SCGroup extra : ClassifyPixelRange(r, g, b))
+        if (std::find(groups.begin(), groups.end(), extra) == groups.end()) groups.push_back(extra);
+    const float mx = std::max({r, g, b}), mn = std::min({r, g, b}), mid = r + g + b - mx - mn;
+    float dR = 0, dG = 0, dB = 0;
+    for (SCGroup group : groups) {
+        const auto& [c, m, y, k] = inks[static_cast<size_t>(group)];
+        if (c == 0 && m == 0 && y == 0 && k == 0) continue;
+        float w;
+        switch (group) {
+            case SCGroup::Reds:
+            case SCGroup::Greens:
+            case SCGroup::Blues: w = mx - mid; break;
+            case SCGroup::Whites: w = 2 * mn - 1; break;
+            case SCGroup::Neutrals: w = 1 - (std::fabs(mx - 0.5f) + std::fabs(mn - 0.5f)); break;
+            case SCGroup::Blacks: w = 1 - 2 * mx; break;
+            default: w = mid - mn; break;
+        }
+        const auto factor = [&](float channel) { return absolute ? -1.0f : channel - 1.0f; };
+        dR += std::clamp(c + (c + 1) * k, -r, 1 - r) * factor(r) * w;
+        dG += std::clamp(m + (m + 1) * k, -g, 1 - g) * factor(g) * w;
+        dB += std::clamp(y + (y + 1) * k, -b, 1 - b) * factor(b) * w;
+    }
+    output[0] = UnitToByte(r + dR);
+    output[1] = UnitToByte(g + dG);
+    output[2] = UnitToByte(b + dB);
 }
 
 }  // namespace zamo::AdjustmentOps

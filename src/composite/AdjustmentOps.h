@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 // The per-pixel formulas of adjustment layers: table sampling, HSL with the
 // hue in degrees, hue/saturation and photo filter. Single precision; bytes
@@ -45,6 +46,48 @@ PhotoFilterTables BuildPhotoFilterLuts(std::span<const uint8_t> colour, int32_t 
 // restored. output needs three bytes (argument error otherwise).
 void ApplyPhotoFilterInto(uint8_t r, uint8_t g, uint8_t b, const PhotoFilterTables& tables, bool preserveLuminosity,
                           std::span<uint8_t> output);
+
+// Vibrance at amount (1 is full): each channel moves away from the smallest
+// by (1 - (max - min)) x amount of its distance, so dull colours gain most
+// and greys stay. output needs three bytes.
+void ApplyVibranceInto(uint8_t r, uint8_t g, uint8_t b, float amount, std::span<uint8_t> output);
+
+// One output channel of a channel mixer: red, green and blue 0..1 weighted by
+// the row's first three entries plus its fourth, as fractions of full scale.
+uint8_t MixChannel(float r, float g, float b, const std::array<float, 4>& row);
+
+// Colour balance: per channel, the shadows, midtones and highlights shifts
+// (-100..100, cyan-red, magenta-green, yellow-blue) weighted by how far the
+// pixel's lightness lies in each range; with preserveLuminosity the HSL
+// lightness is kept. output needs three bytes.
+struct ColorBalanceShifts {
+    std::array<int32_t, 3> Shadows{};
+    std::array<int32_t, 3> Midtones{};
+    std::array<int32_t, 3> Highlights{};
+};
+void ApplyColorBalanceInto(uint8_t r, uint8_t g, uint8_t b, const ColorBalanceShifts& shifts, bool preserveLuminosity,
+                           std::span<uint8_t> output);
+
+// The colour groups of selective colour, in the order of their ink rows.
+enum class SCGroup : int32_t {
+    Reds = 0,
+    Yellows = 1,
+    Greens = 2,
+    Cyans = 3,
+    Blues = 4,
+    Magentas = 5,
+    Whites = 6,
+    Neutrals = 7,
+    Blacks = 8,
+};
+SCGroup ClassifyPixel(float r, float g, float b);
+std::vector<SCGroup> ClassifyPixelRange(float r, float g, float b);
+// Selective colour with cyan, magenta, yellow and black fractions (-1..1) per
+// group; absolute or relative to the ink already there. output needs three
+// bytes.
+using SelectiveInkTable = std::array<std::array<float, 4>, 9>;
+void ApplySelectiveColorInto(uint8_t r, uint8_t g, uint8_t b, const SelectiveInkTable& inks, bool absolute,
+                             std::span<uint8_t> output);
 
 // Fails with the argument error of a destination shorter than three bytes.
 void RequireThreeBytes(std::span<uint8_t> output);

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -83,6 +84,12 @@ struct CompositeCall {
     // Group clip bases by index, each with the surface its content was
     // composited into the first time a clipped layer needed it.
     std::map<int32_t, int32_t> GroupClipSurfaces = {};
+    // Pass-through groups that are clip bases, by index: the adjustments
+    // they hold reach only where their own content is, as PSD merged images
+    // show. While one's clip surface is being composited it is listed in
+    // ResolvingClipBases.
+    std::set<int32_t> ClipBaseGroups = {};
+    std::set<int32_t> ResolvingClipBases = {};
 
     bool IsExcluded(const Layer& layer) const { return Excluded && Excluded->contains(layer.Id); }
     // A clipped layer's base exists, is visible, has no hidden ancestor and

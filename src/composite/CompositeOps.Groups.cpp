@@ -150,7 +150,9 @@ ClipSource ResolveClipSource(CompositeCall& call, int32_t baseIndex) {
     if (!span) return {base};
     // Kept to the end of the call: every layer clipped to the group reads it.
     const int32_t surface = call.Plan.AcquireTemporary();
+    call.ResolvingClipBases.insert(baseIndex);
     ComposeRange(call, span->First, span->Last + 1, Nesting{true, base->Id, span, false}, surface);
+    call.ResolvingClipBases.erase(baseIndex);
     call.GroupClipSurfaces.emplace(baseIndex, surface);
     return {base, surface};
 }

@@ -77,6 +77,26 @@ struct LayerDraw {
     }
 };
 
+// The surface of the content of the nearest pass-through clip base group
+// that holds the layer, or -1: the layer's adjustment reaches only there.
+int32_t ClipBaseContentSurface(CompositeCall& call, const Layer& layer) {
+    if (call.ClipBaseGroups.empty()) return -1;
+    int32_t found = -1;
+    ForEachAncestorId(
+        layer, [&](uint64_t id) { return call.Index.FindFirst(id); },
+        [&](uint64_t id, const Layer* ancestor) {
+            const int32_t i = call.Index.LastIndexOf(id);
+            if (!ancestor || i < 0) return false;
+            if (call.ClipBaseGroups.contains(i)) {
+                found = i;
+                return false;
+            }
+            return ancestor->BlendMode == BlendMode::PassThrough;
+        });
+    if (found < 0 || call.ResolvingClipBases.contains(found)) return -1;
+    return ResolveClipSource(call, found).Surface;
+}
+
 // False when nothing was drawn.
 bool AddPlainLayer(CompositeCall& call, const RangeCall& range, int32_t index, const LayerDraw& draw) {
     const Layer& layer = draw.Source;
@@ -197,8 +217,14 @@ void ComposeInto(const LayerList& layers, TileMirrorList tileMirrors, int32_t wi
                        std::move(clipBases),
                        {},
                        plan};
-    for (const auto& layer : layers) {
-        if (layer->Type == LayerType::Group && !layer->Visible) call.HiddenGroups.insert(layer->Id);
+    for (size_t i = 0; i < layers.size(); ++i) {
+        if (layers[i]->Type == LayerType::Group && !layers[i]->Visible) call.HiddenGroups.insert(layers[i]->Id);
+        const ClipBase& base = call.ClipBases[i];
+        if (layers[i]->ClippingMask && base.Found) {
+            const Layer& group = *layers[static_cast<size_t>(base.Index)];
+            if (group.Type == LayerType::Group && group.BlendMode == BlendMode::PassThrough)
+                call.ClipBaseGroups.insert(base.Index);
+        }
     }
     if (replace) plan.Add(ClearStep{CompositePlan::OutputSurface});
     ComposeRange(call, rangeStart, rangeEnd, Nesting{}, CompositePlan::OutputSurface);
@@ -253,7 +279,7 @@ void WalkLayers(CompositeCall& call, const RangeCall& range) {
         bool drawn = true;
         if (layer.Adjustment) {
             call.Plan.Add(AdjustStep{&layer, std::make_shared<const PreparedAdjustment>(*layer.Adjustment), opacity,
-                                     layer.BlendMode, range.Target});
+                                     layer.BlendMode, range.Target, ClipBaseContentSurface(call, layer)});
         } else {
             const LayerEffects effects = ClassifyLayerEffects(call, layer);
             switch (effects.Path) {

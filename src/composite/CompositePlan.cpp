@@ -212,10 +212,13 @@ void CompositePlan::RunBandStep(const PlanStep& step, int32_t y0, int32_t y1) co
         layer.Opacity = adjust->Opacity;
         layer.Mode = adjust->Mode;
         layer.BlendIf = adjust->AdjustmentLayer->BlendIf ? &*adjust->AdjustmentLayer->BlendIf : nullptr;
-        if (CompositeRows::HasActiveMask(*adjust->AdjustmentLayer)) {
-            layer.Mask = [&](int32_t x, int32_t y) {
-                return CompositeOps::GetMaskValueInline(*adjust->AdjustmentLayer, x + target.OriginX,
-                                                        y + target.OriginY);
+        const bool masked = CompositeRows::HasActiveMask(*adjust->AdjustmentLayer);
+        const PlanSurface* within = adjust->Within >= 0 ? &surfaces_[static_cast<size_t>(adjust->Within)] : nullptr;
+        if (masked || within) {
+            layer.Mask = [&, masked, within](int32_t x, int32_t y) -> uint8_t {
+                const int32_t cx = x + target.OriginX, cy = y + target.OriginY;
+                const uint8_t mask = masked ? CompositeOps::GetMaskValueInline(*adjust->AdjustmentLayer, cx, cy) : 255;
+                return within ? CompositeRows::ClipAlpha(mask, within->At(cx, cy)[3]) : mask;
             };
         }
         AdjustmentLayerOps::ApplyToRegion(target.Bytes(), target.Width, target.Height, x0_ - target.OriginX,
@@ -340,6 +343,12 @@ void MaskRow(const Layer& layer, int32_t x, int32_t y, int32_t count, uint8_t* o
     std::memset(out + (inEnd - x), layer.MaskDefaultColor, static_cast<size_t>(end - inEnd));
     if (layer.UserMaskDensity && *layer.UserMaskDensity != 255) {
         for (int32_t i = 0; i < count; ++i) out[i] = Layer::ApplyMaskDensity(out[i], layer.UserMaskDensity);
+    }
+    // A layer's pixels carry its vector mask's density; a group has none, so
+    // a mask rendered from its vector mask carries that density itself.
+    if (layer.Type == LayerType::Group && layer.MaskFromRenderedData && layer.VectorMaskDensity &&
+        *layer.VectorMaskDensity != 255) {
+        for (int32_t i = 0; i < count; ++i) out[i] = Layer::ApplyMaskDensity(out[i], layer.VectorMaskDensity);
     }
 }
 

@@ -115,6 +115,8 @@ struct AdjustStep {
     float Opacity = 1.0f;
     BlendMode Mode = BlendMode::Normal;
     int32_t Target = 0;
+    // A surface whose alpha limits where the adjustment reaches, or -1.
+    int32_t Within = -1;
 };
 
 // Zeroes a surface over the region: a temporary one, or the output when the

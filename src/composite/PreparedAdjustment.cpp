@@ -42,6 +42,19 @@ int CurveIndex(float unit) { return std::min(static_cast<int>(RoundHalfEven(1023
 }  // namespace
 
 PreparedAdjustment::PreparedAdjustment(Adjustment adjustment) : adjustment_(std::move(adjustment)) {
+    auto fraction = [](int32_t percent) { return static_cast<float>(percent) / 100.0f; };
+    if (adjustment_.Kind == AdjustmentKind::ChannelMixer) {
+        for (size_t c = 0; c < 3; ++c) {
+            const std::array<int32_t, 4>& row =
+                adjustment_.Monochrome ? adjustment_.MixerGrayRow : adjustment_.MixerRows[c];
+            for (size_t i = 0; i < 4; ++i) mixer_[c][i] = fraction(row[i]);
+        }
+    }
+    if (adjustment_.Kind == AdjustmentKind::SelectiveColor) {
+        for (size_t g = 0; g < 9; ++g)
+            for (size_t i = 0; i < 4; ++i)
+                inks_[g][i] = fraction(std::clamp(adjustment_.SelectiveInks[g][i], -100, 100));
+    }
     if (adjustment_.Kind == AdjustmentKind::BrightnessContrast) {
         brightnessContrast_ = adjustment_.UseLegacy
                                   ? LegacyBrightnessContrastLut(adjustment_.Brightness, adjustment_.Contrast)
@@ -96,6 +109,27 @@ void PreparedAdjustment::ApplyInto(uint8_t r, uint8_t g, uint8_t b, std::span<ui
                 return;
             }
             break;
+        case AdjustmentKind::Vibrance: {
+            std::array<uint8_t, 3> vivid{};
+            AdjustmentOps::ApplyVibranceInto(
+                r, g, b, static_cast<float>(std::clamp(adjustment_.Vibrance, -100, 100)) / 100.0f, vivid);
+            AdjustmentOps::ApplyHueSaturationInto(vivid[0], vivid[1], vivid[2], 0, adjustment_.VibranceSaturation, 0,
+                                                  output);
+            return;
+        }
+        case AdjustmentKind::ColorBalance:
+            AdjustmentOps::ApplyColorBalanceInto(
+                r, g, b, {adjustment_.ShadowsBalance, adjustment_.MidtonesBalance, adjustment_.HighlightsBalance},
+                adjustment_.PreserveLuminosity, output);
+            return;
+        case AdjustmentKind::ChannelMixer: {
+            const float fr = r / 255.0f, fg = g / 255.0f, fb = b / 255.0f;
+            for (size_t c = 0; c < 3; ++c) output[c] = AdjustmentOps::MixChannel(fr, fg, fb, mixer_[c]);
+            return;
+        }
+        case AdjustmentKind::SelectiveColor:
+            AdjustmentOps::ApplySelectiveColorInto(r, g, b, inks_, adjustment_.SelectiveAbsolute, output);
+            return;
     }
     output[0] = r;
     output[1] = g;

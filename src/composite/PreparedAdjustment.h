@@ -55,6 +55,9 @@ private:
     std::array<uint8_t, 256> brightnessContrast_{};
     std::optional<AdjustmentOps::PhotoFilterTables> photoFilter_;
     std::optional<std::array<std::array<uint8_t, 256>, 3>> photoFilterBytes_;
+    // Channel mixer rows and selective colour inks as fractions.
+    std::array<std::array<float, 4>, 3> mixer_{};
+    AdjustmentOps::SelectiveInkTable inks_{};
 };
 
 }  // namespace zamo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -12,6 +13,10 @@ enum class AdjustmentKind : int32_t {
     HueSaturation = 2,
     BrightnessContrast = 3,
     PhotoFilter = 4,
+    Vibrance = 5,
+    ColorBalance = 6,
+    ChannelMixer = 7,
+    SelectiveColor = 8,
 };
 
 // One of the six colour ranges of a hue/saturation adjustment: hues (in
@@ -61,7 +66,28 @@ struct Adjustment {
     std::optional<std::vector<uint8_t>> FilterColor;
     // PhotoFilter: percent 0..100, clamped where used.
     int32_t Density = 0;
+    // PhotoFilter, and ColorBalance: keep each pixel's HSL lightness.
     bool PreserveLuminosity = false;
+    // Vibrance: -100..100 percent each; vibrance favours the duller colours,
+    // saturation moves all alike.
+    int32_t Vibrance = 0;
+    int32_t VibranceSaturation = 0;
+    // ColorBalance: per tonal range, the cyan-red, magenta-green and
+    // yellow-blue shifts, -100..100 each.
+    std::array<int32_t, 3> ShadowsBalance{};
+    std::array<int32_t, 3> MidtonesBalance{};
+    std::array<int32_t, 3> HighlightsBalance{};
+    // ChannelMixer: for red, green and blue output, the percent taken from
+    // red, green and blue input and a constant percent of full scale; with
+    // Monochrome every channel takes the grey row.
+    std::array<std::array<int32_t, 4>, 3> MixerRows{{{100, 0, 0, 0}, {0, 100, 0, 0}, {0, 0, 100, 0}}};
+    bool Monochrome = false;
+    std::array<int32_t, 4> MixerGrayRow{40, 40, 20, 0};
+    // SelectiveColor: cyan, magenta, yellow and black percent -100..100 for
+    // reds, yellows, greens, cyans, blues, magentas, whites, neutrals and
+    // blacks; absolute or relative to the ink already there.
+    std::array<std::array<int32_t, 4>, 9> SelectiveInks{};
+    bool SelectiveAbsolute = false;
 };
 
 }  // namespace zamo

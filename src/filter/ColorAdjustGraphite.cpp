@@ -6,6 +6,7 @@
 #include <numbers>
 #include <vector>
 
+#include "composite/AdjustmentOps.h"
 #include "composite/ColorOps.h"
 #include "core/Numerics.h"
 #include "core/Parallel.h"
@@ -152,18 +153,19 @@ void ApplyBrightnessContrastClassic(Layer& layer, float brightness, float contra
 void ApplyChannelMixer(Layer& layer, const JsonValue* parameters) {
     const auto get = [&](const char* key, float fallback) { return GetFloat(key, fallback, parameters) / 100.0f; };
     const bool mono = GetBool("monochrome", false, parameters);
-    const float m[4] = {get("monochrome_r", 40), get("monochrome_g", 40), get("monochrome_b", 20),
-                        get("monochrome_constant", 0)};
-    const float rows[3][4] = {{get("red_r", 100), get("red_g", 0), get("red_b", 0), get("red_constant", 0)},
-                              {get("green_r", 0), get("green_g", 100), get("green_b", 0), get("green_constant", 0)},
-                              {get("blue_r", 0), get("blue_g", 0), get("blue_b", 100), get("blue_constant", 0)}};
+    const std::array<float, 4> m = {get("monochrome_r", 40), get("monochrome_g", 40), get("monochrome_b", 20),
+                                    get("monochrome_constant", 0)};
+    const std::array<float, 4> rows[3] = {
+        {get("red_r", 100), get("red_g", 0), get("red_b", 0), get("red_constant", 0)},
+        {get("green_r", 0), get("green_g", 100), get("green_b", 0), get("green_constant", 0)},
+        {get("blue_r", 0), get("blue_g", 0), get("blue_b", 100), get("blue_constant", 0)}};
     ForEachPixel(layer, [&](uint8_t* p) {
         const float r = Unit(p[0]), g = Unit(p[1]), b = Unit(p[2]);
         if (mono) {
-            p[0] = p[1] = p[2] = Byte(Clamp01(r * m[0] + g * m[1] + b * m[2] + m[3]));
+            p[0] = p[1] = p[2] = AdjustmentOps::MixChannel(r, g, b, m);
             return;
         }
-        for (int c = 0; c < 3; ++c) p[c] = Byte(Clamp01(r * rows[c][0] + g * rows[c][1] + b * rows[c][2] + rows[c][3]));
+        for (int c = 0; c < 3; ++c) p[c] = AdjustmentOps::MixChannel(r, g, b, rows[c]);
     });
 }
 
@@ -221,69 +223,18 @@ void ApplyExtractChannel(Layer& layer, const JsonValue* parameters) {
     });
 }
 
-SCGroup ClassifyPixel(float r, float g, float b) {
-    const float mx = std::max({r, g, b}), mn = std::min({r, g, b});
-    if (mx == r) return SCGroup::Reds;
-    if (mn == b) return SCGroup::Yellows;
-    if (mx == g) return SCGroup::Greens;
-    if (mn == r) return SCGroup::Cyans;
-    if (mx == b) return SCGroup::Blues;
-    if (mn == g) return SCGroup::Magentas;
-    return SCGroup::Neutrals;
-}
-
-std::vector<SCGroup> ClassifyPixelRange(float r, float g, float b) {
-    const float mx = std::max({r, g, b}), mn = std::min({r, g, b});
-    std::vector<SCGroup> groups;
-    groups.push_back(mx == r ? SCGroup::Reds : mx == g ? SCGroup::Greens : SCGroup::Blues);
-    groups.push_back(mn == b ? SCGroup::Yellows : mn != r ? SCGroup::Magentas : SCGroup::Cyans);
-    if (r > 0.5f && g > 0.5f && b > 0.5f) groups.push_back(SCGroup::Whites);
-    if (r < 0.5f && g < 0.5f && b < 0.5f) groups.push_back(SCGroup::Blacks);
-    if (r > 0 && r < 1 && g > 0 && g < 1 && b > 0 && b < 1) groups.push_back(SCGroup::Neutrals);
-    return groups;
-}
-
 void ApplySelectiveColor(Layer& layer, const JsonValue* parameters) {
     const bool absolute = GetString("mode", "relative", parameters) == "absolute";
     static constexpr const char* names[9] = {"reds",     "yellows", "greens",   "cyans", "blues",
                                              "magentas", "whites",  "neutrals", "blacks"};
-    std::array<std::array<float, 4>, 9> table{};
-    std::array<bool, 9> active{};
+    AdjustmentOps::SelectiveInkTable table{};
     for (int group = 0; group < 9; ++group) {
         const std::string base = names[group];
         const char* inks[4] = {"_cyan", "_magenta", "_yellow", "_black"};
         for (int ink = 0; ink < 4; ++ink) table[group][ink] = GetFloat(base + inks[ink], 0, parameters) / 100.0f;
-        active[group] = std::any_of(table[group].begin(), table[group].end(), [](float v) { return v != 0; });
     }
     ForEachPixel(layer, [&](uint8_t* p) {
-        const float r = Unit(p[0]), g = Unit(p[1]), b = Unit(p[2]);
-        std::vector<SCGroup> groups = {ClassifyPixel(r, g, b)};
-        for (SCGroup extra : ClassifyPixelRange(r, g, b))
-            if (std::find(groups.begin(), groups.end(), extra) == groups.end()) groups.push_back(extra);
-        const float mx = std::max({r, g, b}), mn = std::min({r, g, b}), mid = r + g + b - mx - mn;
-        float dR = 0, dG = 0, dB = 0;
-        for (SCGroup group : groups) {
-            const auto index = static_cast<size_t>(group);
-            if (!active[index]) continue;
-            float w;
-            switch (group) {
-                case SCGroup::Reds:
-                case SCGroup::Greens:
-                case SCGroup::Blues: w = mx - mid; break;
-                case SCGroup::Whites: w = 2 * mn - 1; break;
-                case SCGroup::Neutrals: w = 1 - (std::fabs(mx - 0.5f) + std::fabs(mn - 0.5f)); break;
-                case SCGroup::Blacks: w = 1 - 2 * mx; break;
-                default: w = mid - mn; break;
-            }
-            const auto& [c, m, y, k] = table[index];
-            const auto factor = [&](float channel) { return absolute ? -1.0f : channel - 1.0f; };
-            dR += std::clamp(c + (c + 1) * k, -r, 1 - r) * factor(r) * w;
-            dG += std::clamp(m + (m + 1) * k, -g, 1 - g) * factor(g) * w;
-            dB += std::clamp(y + (y + 1) * k, -b, 1 - b) * factor(b) * w;
-        }
-        p[0] = Byte(Clamp01(r + dR));
-        p[1] = Byte(Clamp01(g + dG));
-        p[2] = Byte(Clamp01(b + dB));
+        AdjustmentOps::ApplySelectiveColorInto(p[0], p[1], p[2], table, absolute, std::span<uint8_t>(p, 3));
     });
 }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "composite/AdjustmentOps.h"
 #include "core/Json.h"
 
 namespace zamo {
@@ -27,19 +28,10 @@ void ApplyCurves(Layer& layer, const JsonValue* parameters);
 void ApplyLevels(Layer& layer, const JsonValue* parameters);
 void ApplySignedLevels(Layer& layer, const JsonValue* parameters);
 
-enum class SCGroup : int32_t {
-    Reds = 0,
-    Yellows = 1,
-    Greens = 2,
-    Cyans = 3,
-    Blues = 4,
-    Magentas = 5,
-    Whites = 6,
-    Neutrals = 7,
-    Blacks = 8,
-};
-SCGroup ClassifyPixel(float r, float g, float b);
-std::vector<SCGroup> ClassifyPixelRange(float r, float g, float b);
+// Selective colour's groups, shared with the adjustment layers.
+using AdjustmentOps::ClassifyPixel;
+using AdjustmentOps::ClassifyPixelRange;
+using AdjustmentOps::SCGroup;
 
 struct CurvePoint {
     float X, Y;

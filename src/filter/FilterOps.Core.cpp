@@ -5,6 +5,7 @@
 #include <random>
 #include <thread>
 
+#include "composite/AdjustmentOps.h"
 #include "core/Errors.h"
 #include "core/Numerics.h"
 #include "core/Parallel.h"
@@ -114,11 +115,7 @@ void ApplyHueSaturation(Layer& layer, float hue, float saturation, float lightne
 
 void ApplyVibrance(Layer& layer, float vibrance) {
     ForEachPixel(layer, [=](uint8_t* p) {
-        const float r = p[0] / 255.0f, g = p[1] / 255.0f, b = p[2] / 255.0f;
-        const float mx = std::max({r, g, b}), mn = std::min({r, g, b});
-        const float u = (1.0f - (mx - mn)) * vibrance;
-        const float c3[3] = {r, g, b};
-        for (int c = 0; c < 3; ++c) p[c] = RoundToByte((c3[c] + (c3[c] - mn) * u) * 255.0f);
+        AdjustmentOps::ApplyVibranceInto(p[0], p[1], p[2], vibrance, std::span<uint8_t>(p, 3));
     });
 }
 

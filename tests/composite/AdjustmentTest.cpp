@@ -283,6 +283,67 @@ TEST(AdjustmentOps, PhotoFilter) {
     EXPECT_TRUE(warm.Luts());
 }
 
+// Vibrance, colour balance, channel mixer and selective colour: each leaves
+// the colour at its neutral settings and gives known values at others.
+TEST(AdjustmentOps, VibranceBalanceMixerAndSelectiveColor) {
+    auto kind = [](AdjustmentKind k) {
+        Adjustment a;
+        a.Kind = k;
+        return a;
+    };
+    for (AdjustmentKind k : {AdjustmentKind::Vibrance, AdjustmentKind::ColorBalance, AdjustmentKind::ChannelMixer,
+                             AdjustmentKind::SelectiveColor}) {
+        const PreparedAdjustment neutral(kind(k));
+        for (Rgb c : SampleColours()) {
+            const Rgb same = Apply(neutral, c);
+            for (int i = 0; i < 3; ++i) EXPECT_NEAR(same[i], c[i], 1) << static_cast<int>(k);
+        }
+    }
+    Adjustment vivid = kind(AdjustmentKind::Vibrance), dull = vivid, grey = vivid;
+    vivid.Vibrance = 100, dull.Vibrance = -100, grey.VibranceSaturation = -100;
+    Adjustment darkYellow = kind(AdjustmentKind::ColorBalance), redShadows = darkYellow, kept = darkYellow;
+    darkYellow.ShadowsBalance = {0, 0, -100};
+    redShadows.ShadowsBalance = {100, 0, 0};
+    kept = redShadows, kept.PreserveLuminosity = true;
+    Adjustment everywhere = kind(AdjustmentKind::ColorBalance);
+    everywhere.ShadowsBalance = everywhere.MidtonesBalance = everywhere.HighlightsBalance = {100, -100, 100};
+    Adjustment swap = kind(AdjustmentKind::ChannelMixer), lift = swap, mono = swap;
+    swap.MixerRows = {{{0, 0, 100, 0}, {0, 100, 0, 0}, {100, 0, 0, 0}}};
+    lift.MixerRows[0][3] = 50;
+    mono.Monochrome = true;
+    Adjustment reds = kind(AdjustmentKind::SelectiveColor), absolute = reds;
+    reds.SelectiveInks[static_cast<size_t>(AdjustmentOps::SCGroup::Reds)] = {100, 0, 0, 0};
+    absolute = reds, absolute.SelectiveAbsolute = true;
+    const struct {
+        const char* What;
+        const Adjustment& Settings;
+        Rgb In, Out;
+    } cases[] = {
+        // Vibrance lifts a dull colour, leaves full colours and greys.
+        {"vibrance of a dull red", vivid, {200, 100, 100}, {255, 100, 100}},
+        {"vibrance of a full red", vivid, {255, 0, 0}, {255, 0, 0}},
+        {"vibrance of grey", vivid, {128, 128, 128}, {128, 128, 128}},
+        {"negative vibrance", dull, {200, 100, 100}, {139, 100, 100}},
+        {"saturation to grey", grey, {200, 100, 0}, {100, 100, 100}},
+        // Shadows peak at a quarter of the lightness; black and white stay.
+        {"yellow shadows of dark grey", darkYellow, {64, 64, 64}, {64, 64, 0}},
+        {"red shadows of dark grey", redShadows, {64, 64, 64}, {191, 64, 64}},
+        {"red shadows keeping lightness", kept, {64, 64, 64}, {96, 32, 32}},
+        {"every range on black", everywhere, {0, 0, 0}, {0, 0, 0}},
+        {"every range on white", everywhere, {255, 255, 255}, {255, 255, 255}},
+        {"red shadows of a highlight", redShadows, {230, 230, 230}, {230, 230, 230}},
+        // The mixer's rows and constant; monochrome takes the grey row.
+        {"red and blue swapped", swap, {200, 100, 0}, {0, 100, 200}},
+        {"half the scale added to red", lift, {0, 0, 0}, {128, 0, 0}},
+        {"monochrome of red", mono, {255, 0, 0}, {102, 102, 102}},
+        // Cyan on reds takes red away, more so absolutely; blues are not reds.
+        {"cyan on a red", reds, {200, 50, 50}, {193, 50, 50}},
+        {"absolute cyan on a red", absolute, {200, 50, 50}, {168, 50, 50}},
+        {"cyan on a blue", reds, {50, 50, 200}, {50, 50, 200}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Apply(PreparedAdjustment(c.Settings), c.In), c.Out) << c.What;
+}
+
 TEST(AdjustmentOps, ShortDestinationsAreRefused) {
     std::array<uint8_t, 2> two{};
     const auto tables = AdjustmentOps::BuildPhotoFilterLuts(std::vector<uint8_t>{1, 2, 3}, 50);
@@ -298,6 +359,9 @@ TEST(AdjustmentOps, ShortDestinationsAreRefused) {
     expectRefused([&] { curves.ApplyInto(1, 2, 3, two); });
     expectRefused([&] { AdjustmentOps::ApplyHueSaturationInto(1, 2, 3, 0, 0, 0, two); });
     expectRefused([&] { AdjustmentOps::ApplyPhotoFilterInto(1, 2, 3, tables, true, two); });
+    expectRefused([&] { AdjustmentOps::ApplyVibranceInto(1, 2, 3, 0.5f, two); });
+    expectRefused([&] { AdjustmentOps::ApplyColorBalanceInto(1, 2, 3, {}, true, two); });
+    expectRefused([&] { AdjustmentOps::ApplySelectiveColorInto(1, 2, 3, {}, false, two); });
 }
 
 TEST(CubicSpline, SolvesAndInterpolates) {

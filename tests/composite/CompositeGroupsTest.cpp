@@ -107,6 +107,58 @@ TEST(CompositeGroups, MaskedPassThroughGroupChangesOnlyWhereItsMaskLets) {
     EXPECT_EQ(PixelAt(Composite(layers, 3, 1), 3, 1, 0), inverted);
 }
 
+// A group's mask rendered from its vector mask lets through what the vector
+// mask's density says; a layer's own pixels carry that density instead.
+TEST(CompositeGroups, GroupMaskRenderedFromItsVectorMaskTakesItsDensity) {
+    std::vector<uint8_t> invert(256);
+    for (int v = 0; v < 256; ++v) invert[size_t(v)] = static_cast<uint8_t>(255 - v);
+    const Rgba backdrop{200, 100, 50, 255};
+    const Rgba inverted{55, 155, 205, 255};
+    auto invertLayer = Inside(Solid(3, 0, 0, Clear), 10);
+    invertLayer->Adjustment =
+        Adjustment{.Kind = AdjustmentKind::Curves, .LutR = invert, .LutG = invert, .LutB = invert};
+    // A mask that hides everything, rendered from a vector mask of density
+    // 128: the group changes what lies below by 127 / 255.
+    auto group = Group(10);
+    SetMask(*group, {0, 0, 1, 1}, {0});
+    group->MaskFromRenderedData = true;
+    group->VectorMaskDensity = 128;
+    const LayerList dense{Solid(1, 1, 1, backdrop), invertLayer, group};
+    const Rgba half = PixelAt(Composite(dense, 1, 1), 1, 0, 0);
+    EXPECT_EQ(half, Blend(backdrop, inverted, BlendMode::Normal, 127 / 255.0f));
+    // A mask of the group's own keeps its values.
+    group->MaskFromRenderedData = false;
+    EXPECT_EQ(PixelAt(Composite(dense, 1, 1), 1, 0, 0), backdrop);
+}
+
+// A pass-through group that is a clip base still passes its content's
+// blending through, but an adjustment it holds reaches only where its own
+// content is, as PSD merged images show; what clips to it reads that content.
+TEST(CompositeGroups, AdjustmentsInAPassThroughClipBaseReachOnlyItsContent) {
+    std::vector<uint8_t> invert(256);
+    for (int v = 0; v < 256; ++v) invert[size_t(v)] = static_cast<uint8_t>(255 - v);
+    const Rgba backdrop{200, 100, 50, 255};
+    auto invertLayer = Inside(Solid(3, 0, 0, Clear), 10);
+    invertLayer->Adjustment =
+        Adjustment{.Kind = AdjustmentKind::Curves, .LutR = invert, .LutG = invert, .LutB = invert};
+    auto clipped = Clipped(Solid(4, 0, 0, Clear));
+    // Red over the left pixel inside the group, then the inversion.
+    const LayerList layers{Solid(1, 2, 1, backdrop), Inside(Solid(2, 1, 1, Red), 10), invertLayer, Group(10), clipped};
+    std::vector<uint8_t> image = Composite(layers, 2, 1);
+    EXPECT_EQ(PixelAt(image, 2, 0, 0), (Rgba{0, 255, 255, 255}));
+    EXPECT_EQ(PixelAt(image, 2, 1, 0), backdrop);
+    // Not a clip base, the group inverts everything below it.
+    clipped->ClippingMask = false;
+    image = Composite(layers, 2, 1);
+    EXPECT_EQ(PixelAt(image, 2, 1, 0), (Rgba{55, 155, 205, 255}));
+    // A clipped layer reads the group's content: it shows over the left pixel.
+    clipped->ClippingMask = true;
+    clipped->Width = 2, clipped->Height = 1, clipped->Pixels = Filled(2, 1, White);
+    image = Composite(layers, 2, 1);
+    EXPECT_EQ(PixelAt(image, 2, 0, 0), White);
+    EXPECT_EQ(PixelAt(image, 2, 1, 0), backdrop);
+}
+
 // A group that does not pass through composites by itself and its mask then
 // cuts the merged content.
 TEST(CompositeGroups, IsolatedGroupOfItsOwnModeIsCutByItsMask) {

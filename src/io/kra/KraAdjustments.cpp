@@ -363,6 +363,11 @@ KraAdjustmentConfig EncodeAdjustment(const Adjustment& a) {
                                   {"type", "1"},
                                   {"colorize", "false"},
                                   {"compatibilityMode", "false"}})};
+        case AdjustmentKind::Vibrance:
+        case AdjustmentKind::ColorBalance:
+        case AdjustmentKind::ChannelMixer:
+        case AdjustmentKind::SelectiveColor:
+            Fail("KRA adjustment layers cannot hold vibrance, colour balance, channel mixer or selective colour");
         default: {
             if (!std::isfinite(a.Brightness) || !std::isfinite(a.Contrast))
                 Fail("KRA Brightness/Contrast values must be finite");

@@ -1,5 +1,6 @@
 #include "io/native/AdjustmentJson.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -12,12 +13,16 @@ struct Tag {
     AdjustmentKind kind;
 };
 
-constexpr std::array<Tag, 5> Tags = {{
+constexpr std::array<Tag, 9> Tags = {{
     {"Curves", AdjustmentKind::Curves},
     {"GradientMap", AdjustmentKind::GradientMap},
     {"HueSaturation", AdjustmentKind::HueSaturation},
     {"BrightnessContrast", AdjustmentKind::BrightnessContrast},
     {"PhotoFilter", AdjustmentKind::PhotoFilter},
+    {"Vibrance", AdjustmentKind::Vibrance},
+    {"ColorBalance", AdjustmentKind::ColorBalance},
+    {"ChannelMixer", AdjustmentKind::ChannelMixer},
+    {"SelectiveColor", AdjustmentKind::SelectiveColor},
 }};
 
 std::string_view TagOf(AdjustmentKind kind) {
@@ -55,6 +60,47 @@ std::vector<int32_t> ReadInts(const JsonValue& v, const JsonPath& path, size_t c
     std::vector<int32_t> out;
     for (size_t i = 0; i < count; ++i) out.push_back(ReadInteger<int32_t>(v.Items()[i], path.Item(i)));
     return out;
+}
+
+template <size_t N>
+void WriteInts(JsonWriter& w, std::string_view key, const std::array<int32_t, N>& values) {
+    w.Key(key).StartArray();
+    for (int32_t v : values) w.Int(v);
+    w.EndArray();
+}
+
+template <size_t N, size_t M>
+void WriteRows(JsonWriter& w, std::string_view key, const std::array<std::array<int32_t, N>, M>& rows) {
+    w.Key(key).StartArray();
+    for (const auto& row : rows) {
+        w.StartArray();
+        for (int32_t v : row) w.Int(v);
+        w.EndArray();
+    }
+    w.EndArray();
+}
+
+// The array under key, when present, of exactly N integers.
+template <size_t N>
+void ReadIntsInto(const JsonValue& payload, const JsonPath& path, std::string_view key, std::array<int32_t, N>& into) {
+    if (const JsonValue* v = payload.FindLast(key)) {
+        const std::vector<int32_t> read = ReadInts(*v, path.Member(key), N);
+        std::copy(read.begin(), read.end(), into.begin());
+    }
+}
+
+// The array under key, when present, of exactly M rows of N integers.
+template <size_t N, size_t M>
+void ReadRowsInto(const JsonValue& payload, const JsonPath& path, std::string_view key,
+                  std::array<std::array<int32_t, N>, M>& into) {
+    const JsonValue* v = payload.FindLast(key);
+    if (v == nullptr) return;
+    const JsonPath p = path.Member(key);
+    if (!v->IsArray() || v->Items().size() != M) p.Fail(*v, "Expected an array of " + std::to_string(M) + " rows");
+    for (size_t k = 0; k < M; ++k) {
+        const std::vector<int32_t> row = ReadInts(v->Items()[k], p.Item(k), N);
+        std::copy(row.begin(), row.end(), into[k].begin());
+    }
 }
 
 uint8_t ReadRawByte(const JsonValue& v, const JsonPath& path) {
@@ -100,6 +146,25 @@ void WriteAdjustment(JsonWriter& w, const Adjustment& a) {
             if (a.FilterColor) WriteTable(w, "filter_color", a.FilterColor);
             w.Key("density").Int(a.Density);
             w.Key("preserve_luminosity").Bool(a.PreserveLuminosity);
+            break;
+        case AdjustmentKind::Vibrance:
+            w.Key("vibrance").Int(a.Vibrance);
+            w.Key("saturation").Int(a.VibranceSaturation);
+            break;
+        case AdjustmentKind::ColorBalance:
+            WriteInts(w, "shadows", a.ShadowsBalance);
+            WriteInts(w, "midtones", a.MidtonesBalance);
+            WriteInts(w, "highlights", a.HighlightsBalance);
+            w.Key("preserve_luminosity").Bool(a.PreserveLuminosity);
+            break;
+        case AdjustmentKind::ChannelMixer:
+            WriteRows(w, "rows", a.MixerRows);
+            w.Key("monochrome").Bool(a.Monochrome);
+            WriteInts(w, "gray", a.MixerGrayRow);
+            break;
+        case AdjustmentKind::SelectiveColor:
+            WriteRows(w, "inks", a.SelectiveInks);
+            w.Key("absolute").Bool(a.SelectiveAbsolute);
             break;
         default:
             w.Key("brightness");
@@ -154,6 +219,25 @@ std::optional<Adjustment> ReadAdjustment(const JsonValue& v, const JsonPath& pat
                         a.FilterColor = ReadByteNumbers(*color, p.Member("filter_color"));
                     a.Density = ReadInt(m.Value, p, "density");
                     a.PreserveLuminosity = ReadOr<bool>(m.Value, p, "preserve_luminosity", false, ReadBool);
+                    break;
+                case AdjustmentKind::Vibrance:
+                    a.Vibrance = ReadInt(m.Value, p, "vibrance");
+                    a.VibranceSaturation = ReadInt(m.Value, p, "saturation");
+                    break;
+                case AdjustmentKind::ColorBalance:
+                    ReadIntsInto(m.Value, p, "shadows", a.ShadowsBalance);
+                    ReadIntsInto(m.Value, p, "midtones", a.MidtonesBalance);
+                    ReadIntsInto(m.Value, p, "highlights", a.HighlightsBalance);
+                    a.PreserveLuminosity = ReadOr<bool>(m.Value, p, "preserve_luminosity", false, ReadBool);
+                    break;
+                case AdjustmentKind::ChannelMixer:
+                    ReadRowsInto(m.Value, p, "rows", a.MixerRows);
+                    a.Monochrome = ReadOr<bool>(m.Value, p, "monochrome", false, ReadBool);
+                    ReadIntsInto(m.Value, p, "gray", a.MixerGrayRow);
+                    break;
+                case AdjustmentKind::SelectiveColor:
+                    ReadRowsInto(m.Value, p, "inks", a.SelectiveInks);
+                    a.SelectiveAbsolute = ReadOr<bool>(m.Value, p, "absolute", false, ReadBool);
                     break;
                 default:
                     a.Brightness = ReadOr<float>(m.Value, p, "brightness", 0.0f, ReadFloat);

@@ -430,8 +430,10 @@ Adjustment ChannelTable(const std::array<uint8_t, 256>& table) {
     return a;
 }
 
-float SrgbToLinear(float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); }
-float LinearToSrgb(float v) { return v <= 0.0031308f ? 12.92f * v : 1.055f * std::pow(v, 1.0f / 2.4f) - 0.055f; }
+// Exposure works on light decoded with a plain 2.2 power, not the sRGB
+// curve: merged images of 8-bit documents show it (43 at -3.53 stops gives
+// 14, where the sRGB curve gives 7).
+constexpr float ExposureGamma = 2.2f;
 
 }  // namespace
 
@@ -445,8 +447,8 @@ std::optional<Adjustment> ParseExposureAdjustment(std::span<const uint8_t> data)
     const float scale = std::exp2(std::clamp(exposure, -20.0f, 20.0f));
     std::array<uint8_t, 256> table{};
     for (int i = 0; i < 256; ++i) {
-        const float linear = std::clamp(SrgbToLinear(i / 255.0f) * scale + offset, 0.0f, 1.0f);
-        table[size_t(i)] = ToByte(255 * LinearToSrgb(std::pow(linear, 1 / gamma)));
+        const float linear = std::clamp(std::pow(i / 255.0f, ExposureGamma) * scale + offset, 0.0f, 1.0f);
+        table[size_t(i)] = ToByte(255 * std::pow(std::pow(linear, 1 / gamma), 1 / ExposureGamma));
     }
     return ChannelTable(table);
 }
@@ -484,6 +486,70 @@ std::optional<Adjustment> ParseThresholdAdjustment(std::span<const uint8_t> data
     return a;
 }
 
+std::optional<Adjustment> ParseVibranceAdjustment(std::span<const uint8_t> data) {
+    if (data.size() < 4 || LoadU32BE(data.data()) != 16) return std::nullopt;
+    try {
+        SliceCursor cursor(data, 4);
+        const DescriptorStructure d = PsdDescriptorParser::ReadDescriptorStructure(cursor);
+        Adjustment a;
+        a.Kind = AdjustmentKind::Vibrance;
+        // A setting left at zero is not stored.
+        if (const int32_t* v = d.Get<int32_t>("vibrance")) a.Vibrance = std::clamp(*v, -100, 100);
+        if (const int32_t* v = d.Get<int32_t>("Strt")) a.VibranceSaturation = std::clamp(*v, -100, 100);
+        return a;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+namespace {
+
+int32_t I16At(std::span<const uint8_t> data, size_t at) { return static_cast<int16_t>(LoadU16BE(data.data() + at)); }
+
+}  // namespace
+
+std::optional<Adjustment> ParseColorBalanceAdjustment(std::span<const uint8_t> data) {
+    // Shadows, midtones and highlights, three shifts each, then the flag.
+    if (data.size() < 19) return std::nullopt;
+    Adjustment a;
+    a.Kind = AdjustmentKind::ColorBalance;
+    std::array<int32_t, 3>* ranges[3] = {&a.ShadowsBalance, &a.MidtonesBalance, &a.HighlightsBalance};
+    for (size_t r = 0; r < 3; ++r)
+        for (size_t c = 0; c < 3; ++c) (*ranges[r])[c] = std::clamp(I16At(data, 6 * r + 2 * c), -100, 100);
+    a.PreserveLuminosity = data[18] != 0;
+    return a;
+}
+
+std::optional<Adjustment> ParseChannelMixerAdjustment(std::span<const uint8_t> data) {
+    // Version 1, the monochrome flag, then per output channel red, green,
+    // blue, a fourth ink that RGB does not use and the constant; a
+    // monochrome mixer keeps its grey mix in the first row.
+    if (data.size() < 34 || LoadU16BE(data.data()) != 1) return std::nullopt;
+    Adjustment a;
+    a.Kind = AdjustmentKind::ChannelMixer;
+    a.Monochrome = LoadU16BE(data.data() + 2) != 0;
+    for (size_t row = 0; row < 3; ++row) {
+        const size_t at = 4 + 10 * row;
+        a.MixerRows[row] = {I16At(data, at), I16At(data, at + 2), I16At(data, at + 4), I16At(data, at + 8)};
+    }
+    a.MixerGrayRow = a.MixerRows[0];
+    return a;
+}
+
+std::optional<Adjustment> ParseSelectiveColorAdjustment(std::span<const uint8_t> data) {
+    // Version 1, the method (1 absolute), then ten rows of cyan, magenta,
+    // yellow and black; the first row is not used.
+    if (data.size() < 84 || LoadU16BE(data.data()) != 1) return std::nullopt;
+    const uint16_t method = LoadU16BE(data.data() + 2);
+    if (method > 1) return std::nullopt;
+    Adjustment a;
+    a.Kind = AdjustmentKind::SelectiveColor;
+    a.SelectiveAbsolute = method == 1;
+    for (size_t g = 0; g < 9; ++g)
+        for (size_t i = 0; i < 4; ++i) a.SelectiveInks[g][i] = std::clamp(I16At(data, 12 + 8 * g + 2 * i), -100, 100);
+    return a;
+}
+
 std::optional<CurvesResult> ParseAdjustmentBlock(std::string_view key, std::span<const uint8_t> data, bool grayscale) {
     auto plain = [](std::optional<Adjustment> a) {
         return a ? std::optional<CurvesResult>(CurvesResult{std::move(*a), {}}) : std::nullopt;
@@ -498,12 +564,16 @@ std::optional<CurvesResult> ParseAdjustmentBlock(std::string_view key, std::span
     if (key == "nvrt") return plain(InvertAdjustment());
     if (key == "post") return plain(ParsePosterizeAdjustment(data));
     if (key == "thrs") return plain(ParseThresholdAdjustment(data));
+    if (key == "vibA") return plain(ParseVibranceAdjustment(data));
+    if (key == "blnc") return plain(ParseColorBalanceAdjustment(data));
+    if (key == "mixr") return plain(ParseChannelMixerAdjustment(data));
+    if (key == "selc") return plain(ParseSelectiveColorAdjustment(data));
     return std::nullopt;
 }
 
 bool IsInterpretedAdjustmentKey(std::string_view key) {
-    static constexpr std::string_view Keys[] = {"curv", "levl", "grdm", "hue2", "brit",
-                                                "phfl", "expA", "nvrt", "post", "thrs"};
+    static constexpr std::string_view Keys[] = {"curv", "levl", "grdm", "hue2", "brit", "phfl", "expA",
+                                                "nvrt", "post", "thrs", "vibA", "blnc", "mixr", "selc"};
     return std::find(std::begin(Keys), std::end(Keys), key) != std::end(Keys);
 }
 

@@ -36,6 +36,12 @@ std::optional<Adjustment> ParseExposureAdjustment(std::span<const uint8_t> data)
 Adjustment InvertAdjustment();
 std::optional<Adjustment> ParsePosterizeAdjustment(std::span<const uint8_t> data);
 std::optional<Adjustment> ParseThresholdAdjustment(std::span<const uint8_t> data);
+// Vibrance ("vibA", a descriptor of vibrance and saturation), colour balance
+// ("blnc"), channel mixer ("mixr") and selective colour ("selc").
+std::optional<Adjustment> ParseVibranceAdjustment(std::span<const uint8_t> data);
+std::optional<Adjustment> ParseColorBalanceAdjustment(std::span<const uint8_t> data);
+std::optional<Adjustment> ParseChannelMixerAdjustment(std::span<const uint8_t> data);
+std::optional<Adjustment> ParseSelectiveColorAdjustment(std::span<const uint8_t> data);
 
 // The reader of an adjustment block's key (the master curve's points only
 // for "curv"); none for keys that are not read or data that does not parse.

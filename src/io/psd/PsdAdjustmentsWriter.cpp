@@ -166,6 +166,60 @@ std::vector<uint8_t> EncodePhotoFilter(const Adjustment& a) {
     return w.Take();
 }
 
+std::vector<uint8_t> EncodeVibrance(const Adjustment& a) {
+    PsdWriter w;
+    w.WriteU32(16);
+    w.WriteU32(1);  // the name: one NUL unit
+    w.WriteU16(0);
+    w.WriteU32(0);
+    w.WriteAscii("null");
+    w.WriteU32(2);
+    auto integer = [&w](std::string_view key, int32_t v) {
+        w.WriteU32(key.size() == 4 ? 0 : static_cast<uint32_t>(key.size()));
+        w.WriteAscii(key);
+        w.WriteAscii("long");
+        w.WriteI32(std::clamp(v, -100, 100));
+    };
+    integer("vibrance", a.Vibrance);
+    integer("Strt", a.VibranceSaturation);
+    return w.Take();
+}
+
+std::vector<uint8_t> EncodeColorBalance(const Adjustment& a) {
+    PsdWriter w;
+    for (const std::array<int32_t, 3>& range : {a.ShadowsBalance, a.MidtonesBalance, a.HighlightsBalance})
+        for (int32_t v : range) w.WriteI16(std::clamp(v, -100, 100));
+    w.WriteU8(a.PreserveLuminosity ? 1 : 0);
+    w.WriteU8(0);
+    return w.Take();
+}
+
+std::vector<uint8_t> EncodeChannelMixer(const Adjustment& a) {
+    PsdWriter w;
+    w.WriteU16(1);
+    w.WriteU16(a.Monochrome ? 1 : 0);
+    auto row = [&w](const std::array<int32_t, 4>& r) {
+        for (size_t i = 0; i < 3; ++i) w.WriteI16(std::clamp(r[i], -200, 200));
+        w.WriteI16(0);
+        w.WriteI16(std::clamp(r[3], -200, 200));
+    };
+    row(a.Monochrome ? a.MixerGrayRow : a.MixerRows[0]);
+    row(a.MixerRows[1]);
+    row(a.MixerRows[2]);
+    w.WriteZeros(10);
+    return w.Take();
+}
+
+std::vector<uint8_t> EncodeSelectiveColor(const Adjustment& a) {
+    PsdWriter w;
+    w.WriteU16(1);
+    w.WriteU16(a.SelectiveAbsolute ? 1 : 0);
+    w.WriteZeros(8);
+    for (const std::array<int32_t, 4>& inks : a.SelectiveInks)
+        for (int32_t v : inks) w.WriteI16(std::clamp(v, -100, 100));
+    return w.Take();
+}
+
 bool SameAdjustment(const Adjustment& a, const Adjustment& b) {
     if (a.Kind != b.Kind) return false;
     switch (a.Kind) {
@@ -178,6 +232,14 @@ bool SameAdjustment(const Adjustment& a, const Adjustment& b) {
         case AdjustmentKind::PhotoFilter:
             return a.FilterColor == b.FilterColor && a.Density == b.Density &&
                    a.PreserveLuminosity == b.PreserveLuminosity;
+        case AdjustmentKind::Vibrance: return a.Vibrance == b.Vibrance && a.VibranceSaturation == b.VibranceSaturation;
+        case AdjustmentKind::ColorBalance:
+            return a.ShadowsBalance == b.ShadowsBalance && a.MidtonesBalance == b.MidtonesBalance &&
+                   a.HighlightsBalance == b.HighlightsBalance && a.PreserveLuminosity == b.PreserveLuminosity;
+        case AdjustmentKind::ChannelMixer:
+            return a.MixerRows == b.MixerRows && a.Monochrome == b.Monochrome && a.MixerGrayRow == b.MixerGrayRow;
+        case AdjustmentKind::SelectiveColor:
+            return a.SelectiveInks == b.SelectiveInks && a.SelectiveAbsolute == b.SelectiveAbsolute;
         default: return a.Brightness == b.Brightness && a.Contrast == b.Contrast && a.UseLegacy == b.UseLegacy;
     }
 }
@@ -207,6 +269,10 @@ std::string AdjustmentKey(const Adjustment& adjustment) {
         case AdjustmentKind::GradientMap: return "grdm";
         case AdjustmentKind::HueSaturation: return "hue2";
         case AdjustmentKind::PhotoFilter: return "phfl";
+        case AdjustmentKind::Vibrance: return "vibA";
+        case AdjustmentKind::ColorBalance: return "blnc";
+        case AdjustmentKind::ChannelMixer: return "mixr";
+        case AdjustmentKind::SelectiveColor: return "selc";
         default: return "brit";
     }
 }
@@ -246,6 +312,10 @@ std::vector<uint8_t> EncodeAdjustment(const Adjustment& a, std::span<const Curve
         case AdjustmentKind::GradientMap: return EncodeGradientMap(Table(a.LutR), Table(a.LutG), Table(a.LutB));
         case AdjustmentKind::HueSaturation: return EncodeHueSaturation(a);
         case AdjustmentKind::PhotoFilter: return EncodePhotoFilter(a);
+        case AdjustmentKind::Vibrance: return EncodeVibrance(a);
+        case AdjustmentKind::ColorBalance: return EncodeColorBalance(a);
+        case AdjustmentKind::ChannelMixer: return EncodeChannelMixer(a);
+        case AdjustmentKind::SelectiveColor: return EncodeSelectiveColor(a);
         default: return EncodeBrightnessContrast(a);
     }
 }

@@ -126,6 +126,13 @@ TEST(KraAdjustmentsTest, WhatCannotBeRepresentedIsRefused) {
     EXPECT_EQ(test::MessageOf(
                   [] { KraAdjustments::EncodeAdjustment(Tables(AdjustmentKind::Curves, Lut(3), Identity(), Lut{})); }),
               "KRA Curves requires exactly 256 entries in every LUT (got 3, 256, 0)");
+    for (AdjustmentKind kind : {AdjustmentKind::Vibrance, AdjustmentKind::ColorBalance, AdjustmentKind::ChannelMixer,
+                                AdjustmentKind::SelectiveColor}) {
+        Adjustment a;
+        a.Kind = kind;
+        EXPECT_EQ(test::MessageOf([&] { KraAdjustments::EncodeAdjustment(a); }),
+                  "KRA adjustment layers cannot hold vibrance, colour balance, channel mixer or selective colour");
+    }
     // A gradient of black to white maps every value to itself.
     const std::string gradient =
         "<gradient><stop offset=\"0\"><RGB r=\"0\" g=\"0\" b=\"0\"/></stop><stop offset=\"1\"><RGB r=\"1\" g=\"1\" "

@@ -58,7 +58,23 @@ TEST(AdjustmentJson, EveryKindReadsBack) {
     legacy.Kind = AdjustmentKind::BrightnessContrast;
     legacy.Brightness = 40;
     legacy.UseLegacy = true;
-    for (const Adjustment& a : {curves, hue, filter, ranged, legacy}) {
+    Adjustment vibrance;
+    vibrance.Kind = AdjustmentKind::Vibrance;
+    vibrance.Vibrance = -6, vibrance.VibranceSaturation = 2;
+    Adjustment balance;
+    balance.Kind = AdjustmentKind::ColorBalance;
+    balance.ShadowsBalance = {-4, 2, -5}, balance.MidtonesBalance = {10, 4, -9},
+    balance.HighlightsBalance = {1, -9, -3};
+    balance.PreserveLuminosity = true;
+    Adjustment mixer;
+    mixer.Kind = AdjustmentKind::ChannelMixer;
+    mixer.MixerRows = {{{0, 0, 100, 5}, {0, 100, 0, 0}, {100, 0, 0, -5}}};
+    mixer.Monochrome = true, mixer.MixerGrayRow = {30, 59, 11, 0};
+    Adjustment selective;
+    selective.Kind = AdjustmentKind::SelectiveColor;
+    selective.SelectiveInks[0] = {-100, 20, 0, 5}, selective.SelectiveInks[8] = {0, 0, 0, 40};
+    selective.SelectiveAbsolute = true;
+    for (const Adjustment& a : {curves, hue, filter, ranged, legacy, vibrance, balance, mixer, selective}) {
         const std::string json = JsonOf([&](JsonWriter& w) { WriteAdjustment(w, a); });
         auto read = ReadAdj(json);
         ASSERT_TRUE(read) << json;
@@ -74,6 +90,13 @@ TEST(AdjustmentJson, EveryKindReadsBack) {
         EXPECT_EQ(std::tie(read->Colorize, read->ColorizeHue, read->ColorizeSaturation, read->ColorizeLightness),
                   std::tie(a.Colorize, a.ColorizeHue, a.ColorizeSaturation, a.ColorizeLightness));
         EXPECT_EQ(std::tie(read->Brightness, read->UseLegacy), std::tie(a.Brightness, a.UseLegacy));
+        EXPECT_EQ(std::tie(read->Vibrance, read->VibranceSaturation), std::tie(a.Vibrance, a.VibranceSaturation));
+        EXPECT_EQ(std::tie(read->ShadowsBalance, read->MidtonesBalance, read->HighlightsBalance),
+                  std::tie(a.ShadowsBalance, a.MidtonesBalance, a.HighlightsBalance));
+        EXPECT_EQ(std::tie(read->MixerRows, read->Monochrome, read->MixerGrayRow),
+                  std::tie(a.MixerRows, a.Monochrome, a.MixerGrayRow));
+        EXPECT_EQ(std::tie(read->SelectiveInks, read->SelectiveAbsolute),
+                  std::tie(a.SelectiveInks, a.SelectiveAbsolute));
     }
 }
 

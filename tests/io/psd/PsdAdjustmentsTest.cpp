@@ -315,8 +315,10 @@ TEST(PsdAdjustmentsTest, ExposureInvertPosterizeAndThresholdBecomeTables) {
         AdjustmentKind Kind;
         std::vector<std::pair<uint8_t, uint8_t>> Entries;  // input, output
     } cases[] = {
-        // One stop down halves linear light: sRGB 255 -> 188, 128 -> 92.
-        {"expA", exposure, AdjustmentKind::Curves, {{0, 0}, {255, 188}, {128, 92}}},
+        // One stop down halves light decoded with a 2.2 power: 255 -> 186,
+        // 128 -> 93 (the sRGB curve gave 188 and 92, darker than merged
+        // images show at the low end).
+        {"expA", exposure, AdjustmentKind::Curves, {{0, 0}, {255, 186}, {128, 93}, {43, 31}}},
         {"nvrt", {}, AdjustmentKind::Curves, {{0, 255}, {255, 0}, {100, 155}}},
         {"post", {0, 4, 0, 0}, AdjustmentKind::Curves, {{0, 0}, {63, 0}, {64, 85}, {191, 170}, {192, 255}}},
         {"thrs", {0, 128, 0, 0}, AdjustmentKind::GradientMap, {{127, 0}, {128, 255}}},
@@ -393,6 +395,72 @@ TEST(PsdAdjustmentsTest, HueSaturationReadsColorizeAndTheSixRanges) {
     // Ranges that change nothing are not kept.
     block[16 + 8 + 1] = 0, block[16 + 10] = 0, block[16 + 11] = 0;
     EXPECT_TRUE(ParseHueSaturationAdjustment(block)->HueRanges.empty());
+}
+
+Bytes FromHex(std::string_view hex) {
+    Bytes b;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        b.push_back(uint8_t(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
+    return b;
+}
+
+// Vibrance, colour balance, channel mixer and selective colour as an
+// authoring application wrote them (from fill_adjustments.psd).
+TEST(PsdAdjustmentsTest, VibranceBalanceMixerAndSelectiveColorReadTheirBlocks) {
+    const Bytes vibrance = FromHex(
+        "00000010000000010000000000006e756c6c000000020000000876696272616e63656c6f6e67fffffffa00000000537472746c6f6e67"
+        "00000002");
+    const Bytes balance = FromHex("fffc0002fffb000a0004fff70001fff7fffd0100");
+    Bytes mixer = FromHex("00010000");
+    for (int row = 0; row < 4; ++row)
+        for (int i = 0; i < 5; ++i) Be16(mixer, i == row ? 100 : 0);
+    Bytes selective = FromHex("00010001");
+    for (int row = 0; row < 10; ++row)
+        for (int ink = 0; ink < 4; ++ink) Be16(selective, uint16_t(row == 1 && ink == 0 ? -30 : row * 10 + ink));
+    for (const char* key : {"vibA", "blnc", "mixr", "selc"}) EXPECT_TRUE(IsInterpretedAdjustmentKey(key)) << key;
+
+    const auto v = ParseAdjustmentBlock("vibA", vibrance);
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->Value.Kind, AdjustmentKind::Vibrance);
+    EXPECT_EQ(std::pair(v->Value.Vibrance, v->Value.VibranceSaturation), std::pair(-6, 2));
+    const auto b = ParseAdjustmentBlock("blnc", balance);
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->Value.Kind, AdjustmentKind::ColorBalance);
+    EXPECT_EQ(b->Value.ShadowsBalance, (std::array<int32_t, 3>{-4, 2, -5}));
+    EXPECT_EQ(b->Value.MidtonesBalance, (std::array<int32_t, 3>{10, 4, -9}));
+    EXPECT_EQ(b->Value.HighlightsBalance, (std::array<int32_t, 3>{1, -9, -3}));
+    EXPECT_TRUE(b->Value.PreserveLuminosity);
+    const auto m = ParseAdjustmentBlock("mixr", mixer);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->Value.Kind, AdjustmentKind::ChannelMixer);
+    EXPECT_EQ(m->Value.MixerRows, Adjustment{}.MixerRows);  // the fourth ink is not a constant
+    EXPECT_FALSE(m->Value.Monochrome);
+    const auto s = ParseAdjustmentBlock("selc", selective);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->Value.Kind, AdjustmentKind::SelectiveColor);
+    EXPECT_TRUE(s->Value.SelectiveAbsolute);
+    // The first stored row is not used: reds come second.
+    EXPECT_EQ(s->Value.SelectiveInks[0], (std::array<int32_t, 4>{-30, 11, 12, 13}));
+    EXPECT_EQ(s->Value.SelectiveInks[8], (std::array<int32_t, 4>{90, 91, 92, 93}));
+
+    // What breaks a layout gives nothing.
+    Bytes badMethod = selective;
+    badMethod[3] = 2;
+    Bytes badMixer = mixer;
+    badMixer[1] = 2;
+    const struct {
+        const char* Key;
+        Bytes Data;
+    } refused[] = {
+        {"vibA", Bytes(vibrance.begin(), vibrance.begin() + 20)},
+        {"vibA", {0, 0, 0, 15}},
+        {"blnc", Bytes(balance.begin(), balance.begin() + 18)},
+        {"mixr", Bytes(mixer.begin(), mixer.begin() + 33)},
+        {"mixr", badMixer},
+        {"selc", Bytes(selective.begin(), selective.begin() + 83)},
+        {"selc", badMethod},
+    };
+    for (const auto& r : refused) EXPECT_FALSE(ParseAdjustmentBlock(r.Key, r.Data)) << r.Key << ' ' << r.Data.size();
 }
 
 }  // namespace

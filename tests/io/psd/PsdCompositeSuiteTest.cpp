@@ -124,7 +124,7 @@ TEST(PsdCompositeSuiteTest, CompositesMatchTheMergedImages) {
         table << line;
     }
     std::printf("%s%d of %d files within tolerance\n", table.str().c_str(), within, compared);
-    EXPECT_GE(within, 154);
+    EXPECT_GE(within, 156);
 }
 
 // One file per cause of a mismatch that was mended, each within tolerance.
@@ -154,6 +154,8 @@ TEST(PsdCompositeSuiteTest, MendedCausesMatchTheirMergedImages) {
         {"effects/stroke-effect-transparent-shape.psd", "an inside stroke of a shape with no fill"},
         {"transparency/transparency-group.psd", "a group that does not pass through composites by itself"},
         {"passthrough_opacity.psd", "a pass-through group's opacity lays its in-place result over the backdrop"},
+        {"passthrough_vector_mask.psd", "a group's vector mask density; exposure decodes light with a 2.2 power"},
+        {"passthrough_clipping_mask_adjustment.psd", "an adjustment in a pass-through clip base reaches its content"},
     };
     for (const auto& c : cases) {
         const std::optional<Row> row = CompareFixture(*root / c.Name, scratch, *root);

@@ -472,7 +472,22 @@ TEST(PsdExporterTest, AdjustmentBlocksReadBackToTheSameValues) {
     filter.FilterColor = std::vector<uint8_t>{10, 20, 30};
     filter.Density = 60;
     filter.PreserveLuminosity = true;
-    for (const Adjustment& a : {curves, gradient, hue, brightness, filter}) {
+    Adjustment vibrance;
+    vibrance.Kind = AdjustmentKind::Vibrance;
+    vibrance.Vibrance = -60, vibrance.VibranceSaturation = 25;
+    Adjustment balance;
+    balance.Kind = AdjustmentKind::ColorBalance;
+    balance.ShadowsBalance = {-4, 2, -5}, balance.MidtonesBalance = {100, 4, -100},
+    balance.HighlightsBalance = {1, -9, 3};
+    balance.PreserveLuminosity = true;
+    Adjustment mixer;
+    mixer.Kind = AdjustmentKind::ChannelMixer;
+    mixer.MixerRows = {{{0, 0, 100, 0}, {-50, 150, 0, 0}, {100, 0, 0, -20}}};
+    Adjustment selective;
+    selective.Kind = AdjustmentKind::SelectiveColor;
+    selective.SelectiveInks[0] = {-100, 20, 0, 5}, selective.SelectiveInks[8] = {0, 0, 0, 40};
+    selective.SelectiveAbsolute = true;
+    for (const Adjustment& a : {curves, gradient, hue, brightness, filter, vibrance, balance, mixer, selective}) {
         const std::vector<uint8_t> data = PsdAdjustmentEncoder::EncodeAdjustment(a, {});
         const std::string key = PsdAdjustmentEncoder::AdjustmentKey(a);
         std::optional<Adjustment> back;
@@ -481,7 +496,10 @@ TEST(PsdExporterTest, AdjustmentBlocksReadBackToTheSameValues) {
         if (key == "hue2") back = PsdAdjustments::ParseHueSaturationAdjustment(data);
         if (key == "brit") back = PsdAdjustments::ParseBrightnessContrastAdjustment(data);
         if (key == "phfl") back = PsdAdjustments::ParsePhotoFilterAdjustment(data);
+        if (key == "vibA" || key == "blnc" || key == "mixr" || key == "selc")
+            if (auto read = PsdAdjustments::ParseAdjustmentBlock(key, data)) back = read->Value;
         ASSERT_TRUE(back) << key;
+        EXPECT_EQ(back->Kind, a.Kind) << key;
         EXPECT_EQ(back->LutR, a.LutR) << key;
         EXPECT_EQ(back->LutG, a.LutG) << key;
         EXPECT_EQ(back->LutB, a.LutB) << key;
@@ -494,6 +512,15 @@ TEST(PsdExporterTest, AdjustmentBlocksReadBackToTheSameValues) {
             EXPECT_EQ(back->Density, a.Density);
             EXPECT_EQ(back->PreserveLuminosity, a.PreserveLuminosity);
         }
+        EXPECT_EQ(std::tie(back->Vibrance, back->VibranceSaturation), std::tie(a.Vibrance, a.VibranceSaturation));
+        EXPECT_EQ(
+            std::tie(back->ShadowsBalance, back->MidtonesBalance, back->HighlightsBalance, back->PreserveLuminosity),
+            std::tie(a.ShadowsBalance, a.MidtonesBalance, a.HighlightsBalance, a.PreserveLuminosity))
+            << key;
+        EXPECT_EQ(std::tie(back->MixerRows, back->Monochrome), std::tie(a.MixerRows, a.Monochrome)) << key;
+        EXPECT_EQ(std::tie(back->SelectiveInks, back->SelectiveAbsolute),
+                  std::tie(a.SelectiveInks, a.SelectiveAbsolute))
+            << key;
     }
     hue.Hue = 40000;
     EXPECT_THROW(PsdAdjustmentEncoder::EncodeAdjustment(hue, {}), ZamoException);
