@@ -394,7 +394,9 @@ struct Chain {
     }
 
     void Shift(const SvgFilterPrimitive& p, std::vector<uint8_t>& into) const {
-        const SvgPoint d = filter.Linear.Apply({p.Dx, p.Dy});
+        const bool aligned = filter.Linear.B == 0 && filter.Linear.C == 0;
+        const SvgPoint d =
+            aligned ? filter.Linear.Apply({p.Dx, p.Dy}) : SvgPoint{p.Dx * filter.ScaleX, p.Dy * filter.ScaleY};
         vector::OffsetKernel::Apply(into, current, width, height, WholePixels(d.X), WholePixels(d.Y));
     }
 
@@ -685,8 +687,7 @@ struct Chain {
 
     Area CutToSubRegion(const SvgFilterRegion& sub) {
         const auto user = SvgSceneRenderer::FilterSubRegion(filter, sub);
-        if (!user) return Whole();
-        const float x = user->MinX, y = user->MinY, w = user->MaxX - x, h = user->MaxY - y;
+        const float x = user.MinX, y = user.MinY, w = user.MaxX - x, h = user.MaxY - y;
         SvgBoundsBuilder box;
         if (w > 0 && h > 0)
             for (const SvgPoint corner :
@@ -923,12 +924,11 @@ bool ApplyFilterChainAt(std::span<uint8_t> region, int32_t width, int32_t height
 }
 
 int32_t RasterizeFiltered(const Canvas& layer, const SvgSceneDrawItem& item, const SvgSceneFilterCommand& filter) {
-    // The region within the canvas: the item draws into a buffer of that
-    // window alone, and what falls outside it is discarded.
-    const PixelBox box = FilterBox(filter);
-    const int64_t x0 = std::max<int64_t>(layer.X0, box.X0), y0 = std::max<int64_t>(layer.Y0, box.Y0);
-    const int64_t x1 = std::min<int64_t>(box.X1, layer.X1()), y1 = std::min<int64_t>(box.Y1, layer.Y1());
-    if (x0 >= x1 || y0 >= y1) return 0;
+    // The item draws into a buffer of the filter's window alone, and what
+    // falls outside it is discarded.
+    const PixelBox box = FilterWindow(FilterBox(filter), layer);
+    const int64_t x0 = box.X0, y0 = box.Y0, x1 = box.X1, y1 = box.Y1;
+    if (box.Empty()) return 0;
     SvgSceneDrawItem plain = item;
     plain.Filter.reset();
     if ((x1 - x0) * (y1 - y0) > MaxFilterPixels) return RasterizeItem(layer, plain);

@@ -248,6 +248,9 @@ struct SvgSceneFilterCommand {
     SvgMatrix Linear = SvgMatrix::Identity();
     // The whole user-to-layer matrix: noise is a function of user space.
     SvgMatrix UserToLayer = SvgMatrix::Identity();
+    // The region in user units, whose sides a subregion's missing ones
+    // take; the layer region above is its axis-aligned box.
+    SvgBounds UserRegion;
     // The document's view box size, which percentages of subregions are of.
     float ViewportWidth = 100, ViewportHeight = 100;
     // What each feImage primitive draws, in layer pixels, by the
@@ -258,9 +261,9 @@ struct SvgSceneFilterCommand {
     friend bool operator==(const SvgSceneFilterCommand& a, const SvgSceneFilterCommand& b) {
         return a.Definition == b.Definition && a.X == b.X && a.Y == b.Y && a.Width == b.Width && a.Height == b.Height &&
                SameFloat(a.ScaleX, b.ScaleX) && SameFloat(a.ScaleY, b.ScaleY) && a.Linear == b.Linear &&
-               a.UserToLayer == b.UserToLayer && SameFloat(a.ViewportWidth, b.ViewportWidth) &&
-               SameFloat(a.ViewportHeight, b.ViewportHeight) && a.Images == b.Images &&
-               (a.Then == b.Then || (a.Then && b.Then && *a.Then == *b.Then));
+               a.UserToLayer == b.UserToLayer && a.UserRegion == b.UserRegion &&
+               SameFloat(a.ViewportWidth, b.ViewportWidth) && SameFloat(a.ViewportHeight, b.ViewportHeight) &&
+               a.Images == b.Images && (a.Then == b.Then || (a.Then && b.Then && *a.Then == *b.Then));
     }
 };
 
