@@ -318,6 +318,10 @@ bool ExpandColorMatrix(const SvgFilterPrimitive& p, std::span<float, 20> m) {
 
 namespace {
 
+// Whether the matrix turns or skews: filters then work along the layer's
+// axes rather than the element's.
+bool Turned(const SvgMatrix& m) { return m.B != 0 || m.C != 0; }
+
 // The chain's buffers: the region as it entered, the current image and a
 // spare whose role swaps with current.
 struct Chain {
@@ -394,9 +398,10 @@ struct Chain {
     }
 
     void Shift(const SvgFilterPrimitive& p, std::vector<uint8_t>& into) const {
-        const bool aligned = filter.Linear.B == 0 && filter.Linear.C == 0;
-        const SvgPoint d =
-            aligned ? filter.Linear.Apply({p.Dx, p.Dy}) : SvgPoint{p.Dx * filter.ScaleX, p.Dy * filter.ScaleY};
+        // On a turned or skewed element an offset moves along the layer's
+        // axes, by the lengths the matrix gives each.
+        const SvgPoint d = Turned(filter.Linear) ? SvgPoint{p.Dx * filter.ScaleX, p.Dy * filter.ScaleY}
+                                                 : filter.Linear.Apply({p.Dx, p.Dy});
         vector::OffsetKernel::Apply(into, current, width, height, WholePixels(d.X), WholePixels(d.Y));
     }
 
@@ -406,8 +411,12 @@ struct Chain {
     void Noise(const SvgFilterPrimitive& p) {
         std::fill(current.begin(), current.end(), uint8_t{0});
         if (!p.BaseFrequencyX || !(*p.BaseFrequencyX >= 0) || !(p.BaseFrequencyY.value_or(0) >= 0)) return;
+        // On a turned or skewed element the noise lies along the layer's
+        // axes, scaled as the element's lengths are.
+        const SvgMatrix& m = filter.UserToLayer;
+        const SvgMatrix space = Turned(m) ? SvgMatrix{filter.ScaleX, 0, 0, filter.ScaleY, m.E, m.F} : m;
         SvgMatrix toUser;
-        if (!SvgSceneRenderer::TryInvert(filter.UserToLayer, toUser)) return;
+        if (!SvgSceneRenderer::TryInvert(space, toUser)) return;
         SvgTurbulence::Settings settings;
         settings.BaseFrequencyX = *p.BaseFrequencyX;
         settings.BaseFrequencyY = p.BaseFrequencyY.value_or(*p.BaseFrequencyX);

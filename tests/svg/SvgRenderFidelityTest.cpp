@@ -1076,6 +1076,16 @@ TEST(SvgRenderFidelityTest, FiltersOnTurnedElementsWorkAlongTheLayersAxes) {
         Draw(wide + "<feOffset dx='12'/></filter><rect x='-10' width='8' height='20' fill='green' filter='url(#f)'/>");
     EXPECT_TRUE(Near(At(brought, 5, 10), Green)) << Show(At(brought, 5, 10));
     EXPECT_TRUE(Near(At(brought, 12, 10), Clear)) << Show(At(brought, 12, 10));
+    // Noise lies along the layer's axes too: turning the element leaves it
+    // where it was.
+    const std::string noise =
+        "<filter id='f' filterUnits='userSpaceOnUse' x='-40' y='-40' width='80' height='80'>"
+        "<feTurbulence baseFrequency='0.2'/></filter>";
+    const auto plain = Draw(noise + "<rect width='20' height='20' filter='url(#f)'/>");
+    const auto quarter = Draw(noise + "<rect y='-20' width='20' height='20' transform='rotate(90)' filter='url(#f)'/>");
+    for (const auto& [x, y] : {std::pair{3u, 5u}, {10u, 10u}, {16u, 4u}, {6u, 17u}})
+        EXPECT_TRUE(Near(At(quarter, x, y), At(plain, x, y)))
+            << x << ", " << y << ": " << Show(At(quarter, x, y)) << " against " << Show(At(plain, x, y));
 }
 
 TEST(SvgRenderFidelityTest, FiltersOnEmptyGroupsDrawWhenTheirRegionNeedsNoBox) {
