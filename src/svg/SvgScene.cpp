@@ -195,8 +195,8 @@ bool SvgTextSceneNode::OwnFieldsEqual(const SvgSceneNode& o) const {
     return Runs == t.Runs && FontFamily == t.FontFamily && SameFloat(FontSize, t.FontSize) &&
            FontWeight == t.FontWeight && FontStyle == t.FontStyle && SameFloat(LetterSpacing, t.LetterSpacing) &&
            SameFloat(LineHeight, t.LineHeight) && TextAnchor == t.TextAnchor && Direction == t.Direction &&
-           Vertical == t.Vertical && SmallCaps == t.SmallCaps && NoKerning == t.NoKerning && SameFloat(X, t.X) &&
-           SameFloat(Y, t.Y) && TextPathId == t.TextPathId;
+           Vertical == t.Vertical && SmallCaps == t.SmallCaps && NoKerning == t.NoKerning &&
+           Variations == t.Variations && SameFloat(X, t.X) && SameFloat(Y, t.Y) && TextPathId == t.TextPathId;
 }
 
 std::string SvgTextSceneNode::PlainText() const {

@@ -87,6 +87,8 @@ struct SvgTextInherited {
     std::vector<SvgTextDecoration> Decorations;
     bool Vertical = false;
     bool SmallCaps = false, NoKerning = false;
+    // font-variation-settings, as SvgTextRun holds it.
+    std::string Variations;
     // The dominant baseline, or the alignment baseline of a span and its
     // content; the shifts of the spans around (not inherited past the text).
     SvgTextBaseline Baseline = SvgTextBaseline::Alphabetic;

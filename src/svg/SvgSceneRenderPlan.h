@@ -169,6 +169,7 @@ struct SvgSceneTextRunCommand {
     int32_t ScriptShift = 0;
     bool Vertical = false;
     bool SmallCaps = false, NoKerning = false;
+    std::string Variations;
     // Paint servers of the stroke.
     std::optional<SvgGradientPaint> StrokeGradient;
     std::optional<SvgPatternPaint> StrokePattern;
@@ -184,7 +185,8 @@ struct SvgSceneTextRunCommand {
                Same(a.Rotate, b.Rotate) && a.Decorations == b.Decorations && a.StrokeGradient == b.StrokeGradient &&
                a.StrokePattern == b.StrokePattern && Same(a.TextLength, b.TextLength) &&
                a.StretchGlyphs == b.StretchGlyphs && a.Baseline == b.Baseline &&
-               Same(a.BaselineShift, b.BaselineShift) && a.ScriptShift == b.ScriptShift && a.Vertical == b.Vertical;
+               Same(a.BaselineShift, b.BaselineShift) && a.ScriptShift == b.ScriptShift && a.Vertical == b.Vertical &&
+               a.SmallCaps == b.SmallCaps && a.NoKerning == b.NoKerning && a.Variations == b.Variations;
     }
 };
 

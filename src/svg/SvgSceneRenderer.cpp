@@ -537,6 +537,7 @@ SvgSceneTextRunCommand TextRunLayout(const SvgTextSceneNode& node, const SvgText
     cmd.Vertical = node.Vertical;
     cmd.SmallCaps = run.SmallCaps;
     cmd.NoKerning = run.NoKerning;
+    cmd.Variations = run.Variations;
     return cmd;
 }
 
