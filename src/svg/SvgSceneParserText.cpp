@@ -281,6 +281,31 @@ std::optional<std::string> ReadVariationSettings(std::string_view value) {
     return out;
 }
 
+// font-stretch: a keyword or a percentage.
+std::optional<float> ReadFontStretch(std::string_view value) {
+    static const std::pair<const char*, float> keywords[] = {
+        {"ultra-condensed", 50}, {"extra-condensed", 62.5f}, {"condensed", 75}, {"semi-condensed", 87.5f},
+        {"normal", 100},         {"semi-expanded", 112.5f},  {"expanded", 125}, {"extra-expanded", 150},
+        {"ultra-expanded", 200}};
+    const std::string t = ToLowerInvariant(SvgTrim(value));
+    for (const auto& [name, percent] : keywords)
+        if (t == name) return percent;
+    float percent = 0;
+    if (t.ends_with('%') && SvgNumbers::TryParse(std::string_view(t).substr(0, t.size() - 1), percent) &&
+        percent >= 0 && std::isfinite(percent))
+        return percent;
+    return std::nullopt;
+}
+
+// The axes a run's font takes: its settings, with the width of
+// font-stretch where they leave the width axis alone.
+std::string AxesOf(const SvgTextInherited& c) {
+    if (c.Stretch == 100 || c.Variations.starts_with("wdth=") || c.Variations.find(",wdth=") != std::string::npos)
+        return c.Variations;
+    const std::string width = "wdth=" + SvgNumbers::Format(c.Stretch);
+    return c.Variations.empty() ? width : width + "," + c.Variations;
+}
+
 SvgTextInherited Derive(const RawSvgElement& e, const SvgTextInherited& parent) {
     SvgTextInherited c = parent;
     // An inline font shorthand wins over the font attributes.
@@ -320,6 +345,8 @@ SvgTextInherited Derive(const RawSvgElement& e, const SvgTextInherited& parent) 
     }
     if (const auto v = given("font-variation-settings"))
         if (const auto axes = ReadVariationSettings(*v)) c.Variations = *axes;
+    if (const auto v = given("font-stretch"))
+        if (const auto stretch = ReadFontStretch(*v)) c.Stretch = *stretch;
     // font-kerning is a CSS property only, not a presentation attribute.
     if (const auto v = FindInlineStyleValue(e, "font-kerning")) {
         const std::string t = ToLowerInvariant(SvgTrim(*v));
@@ -543,7 +570,7 @@ std::vector<SvgTextRun> BuildRuns(const TextCollector& text) {
         run.ScriptShift = source.Properties.ScriptShift;
         run.SmallCaps = source.Properties.SmallCaps;
         run.NoKerning = source.Properties.NoKerning;
-        run.Variations = source.Properties.Variations;
+        run.Variations = AxesOf(source.Properties);
         runs.push_back(std::move(run));
     }
     return runs;
@@ -653,7 +680,7 @@ std::shared_ptr<SvgTextSceneNode> BuildText(const RawSvgElement& e, const SvgSce
     node->Vertical = own.Vertical;
     node->SmallCaps = own.SmallCaps;
     node->NoKerning = own.NoKerning;
-    node->Variations = own.Variations;
+    node->Variations = AxesOf(own);
     return node;
 }
 

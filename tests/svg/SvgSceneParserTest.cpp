@@ -402,6 +402,22 @@ TEST(SvgSceneParserTest, FontVariationSettingsInheritAndSurviveWriting) {
     };
     check(r);
     check(SvgSceneParser::Parse(SvgSceneWriter::Write(*r.Scene, false)));
+    // font-stretch sets the width axis where the settings leave it alone.
+    const struct {
+        const char* attributes;
+        const char* axes;
+    } stretches[] = {
+        {"font-stretch='condensed'", "wdth=75"},
+        {"font-stretch='150%' style=\"font-variation-settings: 'wght' 300\"", "wdth=150,wght=300"},
+        {"font-stretch='condensed' style=\"font-variation-settings: 'wdth' 30\"", "wdth=30"},
+        {"font-stretch='normal'", ""},
+        {"font-stretch='narrow'", ""},
+    };
+    for (const auto& c : stretches) {
+        const auto parsed = P(std::string("<text ") + c.attributes + ">a</text>");
+        const auto& text = static_cast<const SvgTextSceneNode&>(Child(parsed));
+        EXPECT_EQ(text.Variations, c.axes) << c.attributes;
+    }
 }
 
 TEST(SvgSceneParserTest, SmallCapitalsAndKerningInheritAndSurviveWriting) {
