@@ -155,7 +155,8 @@ bool SvgSceneNode::operator==(const SvgSceneNode& o) const {
            SameFloat(Opacity, o.Opacity) && ClipPathId == o.ClipPathId && MaskId == o.MaskId &&
            MarkerStartId == o.MarkerStartId && MarkerMidId == o.MarkerMidId && MarkerEndId == o.MarkerEndId &&
            BlendMode == o.BlendMode && Isolated == o.Isolated && CurrentColor == o.CurrentColor &&
-           ExtraAttributes == o.ExtraAttributes && Children == o.Children && OwnFieldsEqual(o);
+           SameFloat(EmSize, o.EmSize) && ExtraAttributes == o.ExtraAttributes && Children == o.Children &&
+           OwnFieldsEqual(o);
 }
 
 bool SvgPathSceneNode::OwnFieldsEqual(const SvgSceneNode& o) const {

@@ -218,6 +218,9 @@ public:
     SvgBlendMode BlendMode = SvgBlendMode::Normal;
     bool Isolated = false;
     ColorPtr CurrentColor = MakeColor(0, 0, 0);
+    // The font size, own or inherited, that em lengths in the element's
+    // unmodelled attributes (a filter's drop shadow) count from.
+    float EmSize = 16;
     std::shared_ptr<const AttributeMap> ExtraAttributes;
     // Only a group holds children.
     SvgNodeList Children = EmptyList<SvgNodePtr>();

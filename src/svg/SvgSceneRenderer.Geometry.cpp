@@ -545,7 +545,7 @@ std::optional<SvgSceneFilterCommand> PlanBuilder::ResolveFilterCommand(const Svg
     if (!reference) return std::nullopt;
     const Rgba color = node.CurrentColor ? *node.CurrentColor : Rgba{0, 0, 0, 255};
     const auto items = SvgFilterReference::SplitList(*reference);
-    if (!items || items->size() < 2) return ResolveFilterItem(*reference, color, bounds, w);
+    if (!items || items->size() < 2) return ResolveFilterItem(*reference, color, node.EmSize, bounds, w);
     // A list: each filter works on what the one before it made, over its
     // own region. A url that names no filter is passed over.
     std::vector<SvgSceneFilterCommand> chain;
@@ -555,7 +555,7 @@ std::optional<SvgSceneFilterCommand> PlanBuilder::ResolveFilterCommand(const Svg
             const SvgPaintResource* resource = document.Resources->Find(id);
             if (!resource || resource->ElementKind != "filter") continue;
         }
-        auto command = ResolveFilterItem(item, color, bounds, w);
+        auto command = ResolveFilterItem(item, color, node.EmSize, bounds, w);
         if (!command || command->Width == 0 || command->Height == 0) return command;
         chain.push_back(std::move(*command));
     }
@@ -566,7 +566,7 @@ std::optional<SvgSceneFilterCommand> PlanBuilder::ResolveFilterCommand(const Svg
 }
 
 std::optional<SvgSceneFilterCommand> PlanBuilder::ResolveFilterItem(std::string_view reference,
-                                                                    const Rgba& currentColor,
+                                                                    const Rgba& currentColor, float emSize,
                                                                     const FilterBounds& bounds, const SvgMatrix& w) {
     std::string id;
     std::shared_ptr<const SvgFilterDefinition> definition;
@@ -591,7 +591,7 @@ std::optional<SvgSceneFilterCommand> PlanBuilder::ResolveFilterItem(std::string_
         SvgLosses losses;
         definition = std::make_shared<const SvgFilterDefinition>(SvgFilterParser::Parse(*resource, losses));
         if (!losses.empty()) return std::nullopt;
-    } else if (auto list = SvgFilterFunctions::TryParse(reference, currentColor)) {
+    } else if (auto list = SvgFilterFunctions::TryParse(reference, currentColor, emSize)) {
         definition = std::make_shared<const SvgFilterDefinition>(std::move(*list));
         functions = true;
     } else {

@@ -67,8 +67,10 @@ public:
     std::optional<SvgSceneFilterCommand> ResolveFilterCommand(const SvgSceneNode& node, const FilterBounds& bounds,
                                                               const SvgMatrix& world);
     // One filter of the value: a reference or a run of filter functions.
+    // emSize is what the functions' em lengths count from.
     std::optional<SvgSceneFilterCommand> ResolveFilterItem(std::string_view reference, const Rgba& currentColor,
-                                                           const FilterBounds& bounds, const SvgMatrix& w);
+                                                           float emSize, const FilterBounds& bounds,
+                                                           const SvgMatrix& w);
     void Report(const std::string& key, const std::string& message);
 
     const SvgSceneNode* FindById(const std::string& id) const;
