@@ -62,12 +62,15 @@ std::optional<float> Amount(std::string_view token) {
     return std::nullopt;
 }
 
-// A length in user units: plain, px or an absolute unit at 96 per inch.
-std::optional<float> Length(std::string_view token) {
+// A length in user units: plain, px, an absolute unit at 96 per inch, or
+// em and ex of the element's font size.
+std::optional<float> Length(std::string_view token, float emSize) {
     float v = 0;
     std::string_view unit;
     if (!SplitUnit(token, v, unit)) return std::nullopt;
     if (unit.empty() || unit == "px") return v;
+    if (unit == "em") return v * emSize;
+    if (unit == "ex") return v * emSize / 2;
     if (unit == "in") return v * 96;
     if (unit == "cm") return v * 96 / 2.54f;
     if (unit == "mm") return v * 96 / 25.4f;
@@ -112,13 +115,14 @@ std::string ColorText(const Rgba& c) {
     return "rgb(" + std::to_string(c[0]) + "," + std::to_string(c[1]) + "," + std::to_string(c[2]) + ")";
 }
 
-std::optional<SvgFilterPrimitive> DropShadow(const std::vector<std::string_view>& args, const Rgba& currentColor) {
+std::optional<SvgFilterPrimitive> DropShadow(const std::vector<std::string_view>& args, const Rgba& currentColor,
+                                             float emSize) {
     // The lengths come together, with the colour before or after them.
     std::vector<float> lengths;
     std::optional<Rgba> color;
     bool colorLast = false;
     for (const std::string_view arg : args) {
-        if (const auto l = Length(arg)) {
+        if (const auto l = Length(arg, emSize)) {
             if (colorLast) return std::nullopt;
             lengths.push_back(*l);
             continue;
@@ -148,13 +152,14 @@ std::optional<SvgFilterPrimitive> DropShadow(const std::vector<std::string_view>
     return p;
 }
 
-std::optional<SvgFilterPrimitive> Function(std::string_view name, std::string_view argText, const Rgba& currentColor) {
+std::optional<SvgFilterPrimitive> Function(std::string_view name, std::string_view argText, const Rgba& currentColor,
+                                           float emSize) {
     const auto args = Tokens(argText);
-    if (name == "drop-shadow") return DropShadow(args, currentColor);
+    if (name == "drop-shadow") return DropShadow(args, currentColor, emSize);
     if (args.size() > 1) return std::nullopt;
     const std::optional<std::string_view> arg = args.empty() ? std::nullopt : std::optional(args[0]);
     if (name == "blur") {
-        const auto s = arg ? Length(*arg) : std::optional(0.0f);
+        const auto s = arg ? Length(*arg, emSize) : std::optional(0.0f);
         if (!s || *s < 0) return std::nullopt;
         SvgFilterPrimitive p;
         p.Kind = SvgFilterPrimitiveKind::GaussianBlur;
@@ -194,7 +199,7 @@ std::optional<SvgFilterPrimitive> Function(std::string_view name, std::string_vi
 
 }  // namespace
 
-std::optional<SvgFilterDefinition> TryParse(std::string_view text, const Rgba& currentColor) {
+std::optional<SvgFilterDefinition> TryParse(std::string_view text, const Rgba& currentColor, float emSize) {
     std::vector<SvgFilterPrimitive> primitives;
     size_t i = 0;
     while (true) {
@@ -213,7 +218,7 @@ std::optional<SvgFilterDefinition> TryParse(std::string_view text, const Rgba& c
             ++end;
         }
         if (depth != 0) return std::nullopt;
-        auto primitive = Function(name, text.substr(i + 1, end - i - 2), currentColor);
+        auto primitive = Function(name, text.substr(i + 1, end - i - 2), currentColor, emSize);
         if (!primitive) return std::nullopt;
         // Filter functions mix colours as the page does, in sRGB.
         primitive->LinearRgb = false;

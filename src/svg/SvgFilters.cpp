@@ -330,9 +330,11 @@ SvgFilterPrimitive ParsePrimitive(const KindInfo& kind, const RawSvgElement& e, 
 SvgFilterDefinition WithPrimitivesInUserSpace(const SvgFilterDefinition& definition, float x, float y, float w,
                                               float h) {
     if (definition.PrimitiveUnits == SvgPrimitiveUnits::UserSpaceOnUse) return definition;
-    const auto place = [](const SvgFilterLength& l, float origin, float size) {
-        if (std::isnan(l.Value)) return l;
-        return SvgFilterLength{origin + (l.Percent ? l.Value / 100 : l.Value) * size, false};
+    // A side a subregion leaves out is the box's own (0 %, 0 %, 100 %,
+    // 100 % of it), not the filter region's.
+    const auto place = [](const SvgFilterLength& l, float origin, float size, float missing) {
+        const float fraction = std::isnan(l.Value) ? missing : l.Percent ? l.Value / 100 : l.Value;
+        return SvgFilterLength{origin + fraction * size, false};
     };
     std::vector<SvgFilterPrimitive> primitives;
     for (SvgFilterPrimitive p : *definition.Primitives) {
@@ -343,8 +345,8 @@ SvgFilterDefinition WithPrimitivesInUserSpace(const SvgFilterDefinition& definit
         if (p.RadiusX) *p.RadiusX *= w;
         if (p.RadiusY) *p.RadiusY *= h;
         if (p.SubRegion)
-            p.SubRegion = SvgFilterRegion{place(p.SubRegion->X, x, w), place(p.SubRegion->Y, y, h),
-                                          place(p.SubRegion->Width, 0, w), place(p.SubRegion->Height, 0, h)};
+            p.SubRegion = SvgFilterRegion{place(p.SubRegion->X, x, w, 0), place(p.SubRegion->Y, y, h, 0),
+                                          place(p.SubRegion->Width, 0, w, 1), place(p.SubRegion->Height, 0, h, 1)};
         // Light sources keep their positions in user units, as browsers
         // place them: only the primitive's own lengths follow the box.
         primitives.push_back(std::move(p));

@@ -155,7 +155,8 @@ bool SvgSceneNode::operator==(const SvgSceneNode& o) const {
            SameFloat(Opacity, o.Opacity) && ClipPathId == o.ClipPathId && MaskId == o.MaskId &&
            MarkerStartId == o.MarkerStartId && MarkerMidId == o.MarkerMidId && MarkerEndId == o.MarkerEndId &&
            BlendMode == o.BlendMode && Isolated == o.Isolated && CurrentColor == o.CurrentColor &&
-           ExtraAttributes == o.ExtraAttributes && Children == o.Children && OwnFieldsEqual(o);
+           SameFloat(EmSize, o.EmSize) && ExtraAttributes == o.ExtraAttributes && Children == o.Children &&
+           OwnFieldsEqual(o);
 }
 
 bool SvgPathSceneNode::OwnFieldsEqual(const SvgSceneNode& o) const {
@@ -195,8 +196,8 @@ bool SvgTextSceneNode::OwnFieldsEqual(const SvgSceneNode& o) const {
     return Runs == t.Runs && FontFamily == t.FontFamily && SameFloat(FontSize, t.FontSize) &&
            FontWeight == t.FontWeight && FontStyle == t.FontStyle && SameFloat(LetterSpacing, t.LetterSpacing) &&
            SameFloat(LineHeight, t.LineHeight) && TextAnchor == t.TextAnchor && Direction == t.Direction &&
-           Vertical == t.Vertical && SmallCaps == t.SmallCaps && NoKerning == t.NoKerning && SameFloat(X, t.X) &&
-           SameFloat(Y, t.Y) && TextPathId == t.TextPathId;
+           Vertical == t.Vertical && SmallCaps == t.SmallCaps && NoKerning == t.NoKerning &&
+           Variations == t.Variations && SameFloat(X, t.X) && SameFloat(Y, t.Y) && TextPathId == t.TextPathId;
 }
 
 std::string SvgTextSceneNode::PlainText() const {

@@ -185,6 +185,9 @@ struct SvgTextRun {
     // Small capitals from the font (font-variant) and kerning turned off
     // (font-kerning none, kerning 0).
     bool SmallCaps = false, NoKerning = false;
+    // The font's variation axes (font-variation-settings) as HarfBuzz
+    // writes them, "wght=100,wdth=50"; empty for the font's defaults.
+    std::string Variations;
 };
 
 class SvgSceneNode;
@@ -215,6 +218,9 @@ public:
     SvgBlendMode BlendMode = SvgBlendMode::Normal;
     bool Isolated = false;
     ColorPtr CurrentColor = MakeColor(0, 0, 0);
+    // The font size, own or inherited, that em lengths in the element's
+    // unmodelled attributes (a filter's drop shadow) count from.
+    float EmSize = 16;
     std::shared_ptr<const AttributeMap> ExtraAttributes;
     // Only a group holds children.
     SvgNodeList Children = EmptyList<SvgNodePtr>();
@@ -362,6 +368,7 @@ public:
     bool Vertical = false;
     // What the text's own characters take (its runs hold their own).
     bool SmallCaps = false, NoKerning = false;
+    std::string Variations;
     float X = 0, Y = 0;
     std::optional<std::string> TextPathId;
 

@@ -664,6 +664,7 @@ private:
         node.AuthoredHidden = ReadAuthoredHidden(e);
         node.Style = BakeCurrentColor(style, color);
         node.CurrentColor = color;
+        node.EmSize = FontSizeOf(e);
         node.ClipPathId = ReadReference(e, "clip-path");
         node.MaskId = ReadReference(e, "mask");
         node.Isolated = ReadIsolation(e);

@@ -87,6 +87,10 @@ struct SvgTextInherited {
     std::vector<SvgTextDecoration> Decorations;
     bool Vertical = false;
     bool SmallCaps = false, NoKerning = false;
+    // font-variation-settings, as SvgTextRun holds it, and font-stretch in
+    // percent, which sets the width axis where the settings do not.
+    std::string Variations;
+    float Stretch = 100;
     // The dominant baseline, or the alignment baseline of a span and its
     // content; the shifts of the spans around (not inherited past the text).
     SvgTextBaseline Baseline = SvgTextBaseline::Alphabetic;

@@ -259,6 +259,53 @@ bool ReadFontShorthand(std::string_view value, SvgTextInherited& c) {
     return false;
 }
 
+// font-variation-settings: normal, or a list of a quoted four-letter axis
+// tag and a number, separated by commas; anything else is invalid and
+// leaves the inherited value.
+std::optional<std::string> ReadVariationSettings(std::string_view value) {
+    const std::string_view all = SvgTrim(value);
+    if (ToLowerInvariant(all) == "normal") return std::string();
+    std::string out;
+    for (size_t at = 0; at <= all.size();) {
+        const size_t comma = std::min(all.find(',', at), all.size());
+        const std::string_view item = SvgTrim(all.substr(at, comma - at));
+        at = comma + 1;
+        if (item.size() < 7 || (item[0] != '\'' && item[0] != '"') || item[5] != item[0]) return std::nullopt;
+        const std::string_view tag = item.substr(1, 4);
+        if (!std::all_of(tag.begin(), tag.end(), [](char ch) { return ch >= 0x20 && ch <= 0x7e; })) return std::nullopt;
+        float number = 0;
+        const std::string_view text = SvgTrim(item.substr(6));
+        if (text.empty() || !SvgNumbers::TryParse(text, number) || !std::isfinite(number)) return std::nullopt;
+        out += (out.empty() ? "" : ",") + std::string(tag) + "=" + SvgNumbers::Format(number);
+    }
+    return out;
+}
+
+// font-stretch: a keyword or a percentage.
+std::optional<float> ReadFontStretch(std::string_view value) {
+    static const std::pair<const char*, float> keywords[] = {
+        {"ultra-condensed", 50}, {"extra-condensed", 62.5f}, {"condensed", 75}, {"semi-condensed", 87.5f},
+        {"normal", 100},         {"semi-expanded", 112.5f},  {"expanded", 125}, {"extra-expanded", 150},
+        {"ultra-expanded", 200}};
+    const std::string t = ToLowerInvariant(SvgTrim(value));
+    for (const auto& [name, percent] : keywords)
+        if (t == name) return percent;
+    float percent = 0;
+    if (t.ends_with('%') && SvgNumbers::TryParse(std::string_view(t).substr(0, t.size() - 1), percent) &&
+        percent >= 0 && std::isfinite(percent))
+        return percent;
+    return std::nullopt;
+}
+
+// The axes a run's font takes: its settings, with the width of
+// font-stretch where they leave the width axis alone.
+std::string AxesOf(const SvgTextInherited& c) {
+    if (c.Stretch == 100 || c.Variations.starts_with("wdth=") || c.Variations.find(",wdth=") != std::string::npos)
+        return c.Variations;
+    const std::string width = "wdth=" + SvgNumbers::Format(c.Stretch);
+    return c.Variations.empty() ? width : width + "," + c.Variations;
+}
+
 SvgTextInherited Derive(const RawSvgElement& e, const SvgTextInherited& parent) {
     SvgTextInherited c = parent;
     // An inline font shorthand wins over the font attributes.
@@ -296,6 +343,10 @@ SvgTextInherited Derive(const RawSvgElement& e, const SvgTextInherited& parent) 
         const std::string t = ToLowerInvariant(SvgTrim(*v));
         if (t == "small-caps" || t == "normal") c.SmallCaps = t == "small-caps";
     }
+    if (const auto v = given("font-variation-settings"))
+        if (const auto axes = ReadVariationSettings(*v)) c.Variations = *axes;
+    if (const auto v = given("font-stretch"))
+        if (const auto stretch = ReadFontStretch(*v)) c.Stretch = *stretch;
     // font-kerning is a CSS property only, not a presentation attribute.
     if (const auto v = FindInlineStyleValue(e, "font-kerning")) {
         const std::string t = ToLowerInvariant(SvgTrim(*v));
@@ -519,6 +570,7 @@ std::vector<SvgTextRun> BuildRuns(const TextCollector& text) {
         run.ScriptShift = source.Properties.ScriptShift;
         run.SmallCaps = source.Properties.SmallCaps;
         run.NoKerning = source.Properties.NoKerning;
+        run.Variations = AxesOf(source.Properties);
         runs.push_back(std::move(run));
     }
     return runs;
@@ -628,6 +680,7 @@ std::shared_ptr<SvgTextSceneNode> BuildText(const RawSvgElement& e, const SvgSce
     node->Vertical = own.Vertical;
     node->SmallCaps = own.SmallCaps;
     node->NoKerning = own.NoKerning;
+    node->Variations = AxesOf(own);
     return node;
 }
 

@@ -318,6 +318,10 @@ bool ExpandColorMatrix(const SvgFilterPrimitive& p, std::span<float, 20> m) {
 
 namespace {
 
+// Whether the matrix turns or skews: filters then work along the layer's
+// axes rather than the element's.
+bool Turned(const SvgMatrix& m) { return m.B != 0 || m.C != 0; }
+
 // The chain's buffers: the region as it entered, the current image and a
 // spare whose role swaps with current.
 struct Chain {
@@ -394,7 +398,10 @@ struct Chain {
     }
 
     void Shift(const SvgFilterPrimitive& p, std::vector<uint8_t>& into) const {
-        const SvgPoint d = filter.Linear.Apply({p.Dx, p.Dy});
+        // On a turned or skewed element an offset moves along the layer's
+        // axes, by the lengths the matrix gives each.
+        const SvgPoint d = Turned(filter.Linear) ? SvgPoint{p.Dx * filter.ScaleX, p.Dy * filter.ScaleY}
+                                                 : filter.Linear.Apply({p.Dx, p.Dy});
         vector::OffsetKernel::Apply(into, current, width, height, WholePixels(d.X), WholePixels(d.Y));
     }
 
@@ -404,8 +411,12 @@ struct Chain {
     void Noise(const SvgFilterPrimitive& p) {
         std::fill(current.begin(), current.end(), uint8_t{0});
         if (!p.BaseFrequencyX || !(*p.BaseFrequencyX >= 0) || !(p.BaseFrequencyY.value_or(0) >= 0)) return;
+        // On a turned or skewed element the noise lies along the layer's
+        // axes, scaled as the element's lengths are.
+        const SvgMatrix& m = filter.UserToLayer;
+        const SvgMatrix space = Turned(m) ? SvgMatrix{filter.ScaleX, 0, 0, filter.ScaleY, m.E, m.F} : m;
         SvgMatrix toUser;
-        if (!SvgSceneRenderer::TryInvert(filter.UserToLayer, toUser)) return;
+        if (!SvgSceneRenderer::TryInvert(space, toUser)) return;
         SvgTurbulence::Settings settings;
         settings.BaseFrequencyX = *p.BaseFrequencyX;
         settings.BaseFrequencyY = p.BaseFrequencyY.value_or(*p.BaseFrequencyX);
@@ -685,8 +696,7 @@ struct Chain {
 
     Area CutToSubRegion(const SvgFilterRegion& sub) {
         const auto user = SvgSceneRenderer::FilterSubRegion(filter, sub);
-        if (!user) return Whole();
-        const float x = user->MinX, y = user->MinY, w = user->MaxX - x, h = user->MaxY - y;
+        const float x = user.MinX, y = user.MinY, w = user.MaxX - x, h = user.MaxY - y;
         SvgBoundsBuilder box;
         if (w > 0 && h > 0)
             for (const SvgPoint corner :
@@ -923,12 +933,11 @@ bool ApplyFilterChainAt(std::span<uint8_t> region, int32_t width, int32_t height
 }
 
 int32_t RasterizeFiltered(const Canvas& layer, const SvgSceneDrawItem& item, const SvgSceneFilterCommand& filter) {
-    // The region within the canvas: the item draws into a buffer of that
-    // window alone, and what falls outside it is discarded.
-    const PixelBox box = FilterBox(filter);
-    const int64_t x0 = std::max<int64_t>(layer.X0, box.X0), y0 = std::max<int64_t>(layer.Y0, box.Y0);
-    const int64_t x1 = std::min<int64_t>(box.X1, layer.X1()), y1 = std::min<int64_t>(box.Y1, layer.Y1());
-    if (x0 >= x1 || y0 >= y1) return 0;
+    // The item draws into a buffer of the filter's window alone, and what
+    // falls outside it is discarded.
+    const PixelBox box = FilterWindow(FilterBox(filter), layer);
+    const int64_t x0 = box.X0, y0 = box.Y0, x1 = box.X1, y1 = box.Y1;
+    if (box.Empty()) return 0;
     SvgSceneDrawItem plain = item;
     plain.Filter.reset();
     if ((x1 - x0) * (y1 - y0) > MaxFilterPixels) return RasterizeItem(layer, plain);

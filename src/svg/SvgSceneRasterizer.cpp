@@ -229,6 +229,11 @@ PixelBox FilterBox(const SvgSceneFilterCommand& f) {
     return box;
 }
 
+PixelBox FilterWindow(const PixelBox& region, const Canvas& canvas) {
+    const int64_t area = (int64_t{region.X1} - region.X0) * (int64_t{region.Y1} - region.Y0);
+    return !region.Empty() && area <= MaxFilterPixels ? region : Within(region, canvas);
+}
+
 PixelBox BoxOf(const vector::Outline& contours, const Canvas& canvas) {
     SvgBoundsBuilder b;
     for (const auto& c : contours)
@@ -334,7 +339,7 @@ int32_t RasterizeGroup(const Canvas& layer, const SvgSceneGroupRenderNode& group
     // The group's buffer covers what its content can reach on this canvas.
     const auto reach = ReachOf(group);
     const PixelBox canvasBox{layer.X0, layer.Y0, Clamp32(layer.X1()), Clamp32(layer.Y1())};
-    const PixelBox box = reach ? Within(*reach, layer) : canvasBox;
+    const PixelBox box = !reach ? canvasBox : group.Filter ? FilterWindow(*reach, layer) : Within(*reach, layer);
     if (box.Empty()) return 0;
     const auto w = static_cast<uint32_t>(box.X1 - box.X0), h = static_cast<uint32_t>(box.Y1 - box.Y0);
     // Past the depth limit a plain group adds nothing but a buffer; one

@@ -69,6 +69,10 @@ struct PixelBox {
 };
 // The filter's region.
 PixelBox FilterBox(const SvgSceneFilterCommand& filter);
+// The pixels a filter over the region works on: the whole region, so that
+// an offset or a blur brings in what lies beyond the canvas, unless it is
+// too large for the chain's buffers; then the part on the canvas.
+PixelBox FilterWindow(const PixelBox& region, const Canvas& canvas);
 // Around the contours (with the pixel that span ends reach), within the
 // canvas.
 PixelBox BoxOf(const vector::Outline& contours, const Canvas& canvas);

@@ -169,6 +169,7 @@ struct SvgSceneTextRunCommand {
     int32_t ScriptShift = 0;
     bool Vertical = false;
     bool SmallCaps = false, NoKerning = false;
+    std::string Variations;
     // Paint servers of the stroke.
     std::optional<SvgGradientPaint> StrokeGradient;
     std::optional<SvgPatternPaint> StrokePattern;
@@ -184,7 +185,8 @@ struct SvgSceneTextRunCommand {
                Same(a.Rotate, b.Rotate) && a.Decorations == b.Decorations && a.StrokeGradient == b.StrokeGradient &&
                a.StrokePattern == b.StrokePattern && Same(a.TextLength, b.TextLength) &&
                a.StretchGlyphs == b.StretchGlyphs && a.Baseline == b.Baseline &&
-               Same(a.BaselineShift, b.BaselineShift) && a.ScriptShift == b.ScriptShift && a.Vertical == b.Vertical;
+               Same(a.BaselineShift, b.BaselineShift) && a.ScriptShift == b.ScriptShift && a.Vertical == b.Vertical &&
+               a.SmallCaps == b.SmallCaps && a.NoKerning == b.NoKerning && a.Variations == b.Variations;
     }
 };
 
@@ -248,6 +250,9 @@ struct SvgSceneFilterCommand {
     SvgMatrix Linear = SvgMatrix::Identity();
     // The whole user-to-layer matrix: noise is a function of user space.
     SvgMatrix UserToLayer = SvgMatrix::Identity();
+    // The region in user units, whose sides a subregion's missing ones
+    // take; the layer region above is its axis-aligned box.
+    SvgBounds UserRegion;
     // The document's view box size, which percentages of subregions are of.
     float ViewportWidth = 100, ViewportHeight = 100;
     // What each feImage primitive draws, in layer pixels, by the
@@ -258,9 +263,9 @@ struct SvgSceneFilterCommand {
     friend bool operator==(const SvgSceneFilterCommand& a, const SvgSceneFilterCommand& b) {
         return a.Definition == b.Definition && a.X == b.X && a.Y == b.Y && a.Width == b.Width && a.Height == b.Height &&
                SameFloat(a.ScaleX, b.ScaleX) && SameFloat(a.ScaleY, b.ScaleY) && a.Linear == b.Linear &&
-               a.UserToLayer == b.UserToLayer && SameFloat(a.ViewportWidth, b.ViewportWidth) &&
-               SameFloat(a.ViewportHeight, b.ViewportHeight) && a.Images == b.Images &&
-               (a.Then == b.Then || (a.Then && b.Then && *a.Then == *b.Then));
+               a.UserToLayer == b.UserToLayer && a.UserRegion == b.UserRegion &&
+               SameFloat(a.ViewportWidth, b.ViewportWidth) && SameFloat(a.ViewportHeight, b.ViewportHeight) &&
+               a.Images == b.Images && (a.Then == b.Then || (a.Then && b.Then && *a.Then == *b.Then));
     }
 };
 

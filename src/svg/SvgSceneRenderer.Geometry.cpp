@@ -524,28 +524,28 @@ std::optional<SvgSceneMaskCommand> PlanBuilder::ResolveMask(const std::optional<
 std::optional<SvgSceneFilterCommand> PlanBuilder::ResolveFilterCommand(const SvgSceneNode& node,
                                                                        const SvgSceneDrawItem& item,
                                                                        const SvgMatrix& w) {
-    SvgBoundsBuilder bounds;
-    IncludeGeometry(item, bounds);
+    FilterBounds bounds;
+    IncludeGeometry(item, bounds.Layer);
+    if (SvgMatrix toUser; TryInvert(w, toUser)) IncludeGeometry(item, bounds.User, toUser);
     return ResolveFilterCommand(node, bounds, w);
 }
 
-void IncludeGeometry(const SvgSceneDrawItem& item, SvgBoundsBuilder& bounds) {
+void IncludeGeometry(const SvgSceneDrawItem& item, SvgBoundsBuilder& bounds, const SvgMatrix& toUser) {
     if (item.Fill)
         for (const auto& contour : *item.Fill->Contours)
-            for (const SvgPoint p : *contour) bounds.Include(p);
+            for (const SvgPoint p : *contour) bounds.Include(toUser.Apply(p));
     if (item.Stroke)
-        for (const SvgPoint p : *item.Stroke->Polyline) bounds.Include(p);
+        for (const SvgPoint p : *item.Stroke->Polyline) bounds.Include(toUser.Apply(p));
 }
 
 std::optional<SvgSceneFilterCommand> PlanBuilder::ResolveFilterCommand(const SvgSceneNode& node,
-                                                                       const SvgBoundsBuilder& bounds,
-                                                                       const SvgMatrix& w) {
+                                                                       const FilterBounds& bounds, const SvgMatrix& w) {
     if (!node.ExtraAttributes) return std::nullopt;
     const std::string* reference = node.ExtraAttributes->Find("filter");
     if (!reference) return std::nullopt;
     const Rgba color = node.CurrentColor ? *node.CurrentColor : Rgba{0, 0, 0, 255};
     const auto items = SvgFilterReference::SplitList(*reference);
-    if (!items || items->size() < 2) return ResolveFilterItem(*reference, color, bounds, w);
+    if (!items || items->size() < 2) return ResolveFilterItem(*reference, color, node.EmSize, bounds, w);
     // A list: each filter works on what the one before it made, over its
     // own region. A url that names no filter is passed over.
     std::vector<SvgSceneFilterCommand> chain;
@@ -555,7 +555,7 @@ std::optional<SvgSceneFilterCommand> PlanBuilder::ResolveFilterCommand(const Svg
             const SvgPaintResource* resource = document.Resources->Find(id);
             if (!resource || resource->ElementKind != "filter") continue;
         }
-        auto command = ResolveFilterItem(item, color, bounds, w);
+        auto command = ResolveFilterItem(item, color, node.EmSize, bounds, w);
         if (!command || command->Width == 0 || command->Height == 0) return command;
         chain.push_back(std::move(*command));
     }
@@ -566,9 +566,8 @@ std::optional<SvgSceneFilterCommand> PlanBuilder::ResolveFilterCommand(const Svg
 }
 
 std::optional<SvgSceneFilterCommand> PlanBuilder::ResolveFilterItem(std::string_view reference,
-                                                                    const Rgba& currentColor,
-                                                                    const SvgBoundsBuilder& bounds,
-                                                                    const SvgMatrix& w) {
+                                                                    const Rgba& currentColor, float emSize,
+                                                                    const FilterBounds& bounds, const SvgMatrix& w) {
     std::string id;
     std::shared_ptr<const SvgFilterDefinition> definition;
     bool functions = false;
@@ -592,7 +591,7 @@ std::optional<SvgSceneFilterCommand> PlanBuilder::ResolveFilterItem(std::string_
         SvgLosses losses;
         definition = std::make_shared<const SvgFilterDefinition>(SvgFilterParser::Parse(*resource, losses));
         if (!losses.empty()) return std::nullopt;
-    } else if (auto list = SvgFilterFunctions::TryParse(reference, currentColor)) {
+    } else if (auto list = SvgFilterFunctions::TryParse(reference, currentColor, emSize)) {
         definition = std::make_shared<const SvgFilterDefinition>(std::move(*list));
         functions = true;
     } else {
@@ -600,62 +599,60 @@ std::optional<SvgSceneFilterCommand> PlanBuilder::ResolveFilterItem(std::string_
     }
     // A region in user units needs no content: a filter on an empty group
     // still draws what its primitives make of nothing (a flood, noise).
-    if (!bounds.Found && (functions || definition->FilterUnits != SvgFilterUnits::UserSpaceOnUse ||
-                          definition->PrimitiveUnits == SvgPrimitiveUnits::ObjectBoundingBox))
+    if (!bounds.Layer.Found && (functions || definition->FilterUnits != SvgFilterUnits::UserSpaceOnUse ||
+                                definition->PrimitiveUnits == SvgPrimitiveUnits::ObjectBoundingBox))
         return std::nullopt;
+    // Bounding-box units are fractions of the element's box in its user
+    // units, so a turned element's region turns with it.
+    const SvgBoundsBuilder& box = bounds.User;
     if (definition->PrimitiveUnits == SvgPrimitiveUnits::ObjectBoundingBox) {
-        // Primitive lengths are fractions of the element's box in user units.
-        SvgMatrix toUser;
-        if (!TryInvert(w, toUser)) return std::nullopt;
-        SvgBoundsBuilder box;
-        for (const SvgPoint corner : {SvgPoint{bounds.MinX, bounds.MinY}, SvgPoint{bounds.MaxX, bounds.MinY},
-                                      SvgPoint{bounds.MinX, bounds.MaxY}, SvgPoint{bounds.MaxX, bounds.MaxY}})
-            box.Include(toUser.Apply(corner));
+        if (!box.Found) return std::nullopt;
         definition = std::make_shared<const SvgFilterDefinition>(
             WithPrimitivesInUserSpace(*definition, box.MinX, box.MinY, box.MaxX - box.MinX, box.MaxY - box.MinY));
     }
     if (!SvgCapability::IsAppliedByRenderer(*definition)) return std::nullopt;
-    const float bw = bounds.MaxX - bounds.MinX, bh = bounds.MaxY - bounds.MinY;
     const SvgFilterRegion& r = definition->Region;
-    float left, top, right, bottom;
+    // The region in user units; in the layer, its axis-aligned box.
+    SvgBoundsBuilder user, layer;
+    const auto userRect = [&](float x, float y, float rw, float rh) {
+        for (const SvgPoint corner :
+             {SvgPoint{x, y}, SvgPoint{x + rw, y}, SvgPoint{x, y + rh}, SvgPoint{x + rw, y + rh}}) {
+            user.Include(corner);
+            layer.Include(w.Apply(corner));
+        }
+    };
     if (functions) {
         // Filter functions have no region: the box of what they can reach.
         const float scale = std::max(std::hypot(w.A, w.B), std::hypot(w.C, w.D));
         const float pad = SvgFilterFunctions::Reach(*definition) * scale + 1;
-        left = bounds.MinX - pad;
-        top = bounds.MinY - pad;
-        right = bounds.MaxX + pad;
-        bottom = bounds.MaxY + pad;
+        const SvgBoundsBuilder& b = bounds.Layer;
+        SvgMatrix toUser;
+        if (!TryInvert(w, toUser)) return std::nullopt;
+        for (const SvgPoint corner : {SvgPoint{b.MinX - pad, b.MinY - pad}, SvgPoint{b.MaxX + pad, b.MinY - pad},
+                                      SvgPoint{b.MinX - pad, b.MaxY + pad}, SvgPoint{b.MaxX + pad, b.MaxY + pad}}) {
+            user.Include(toUser.Apply(corner));
+            layer.Include(corner);
+        }
     } else if (definition->FilterUnits == SvgFilterUnits::UserSpaceOnUse) {
-        // A region in user units (percentages of the viewport), carried to
-        // the layer; a turned region is covered by its axis-aligned box.
-        const auto user = [](const SvgFilterLength& l, float size) {
+        // A region in user units (percentages of the viewport).
+        const auto length = [](const SvgFilterLength& l, float size) {
             return l.Percent ? size * l.Value / 100 : l.Value;
         };
         const float vw = document.ViewBox.Width, vh = document.ViewBox.Height;
-        const float x = user(r.X, vw), y = user(r.Y, vh), rw = user(r.Width, vw), rh = user(r.Height, vh);
+        const float rw = length(r.Width, vw), rh = length(r.Height, vh);
         if (!(rw > 0 && rh > 0)) return nothing();
-        SvgBoundsBuilder region;
-        for (const SvgPoint corner :
-             {SvgPoint{x, y}, SvgPoint{x + rw, y}, SvgPoint{x, y + rh}, SvgPoint{x + rw, y + rh}})
-            region.Include(w.Apply(corner));
-        if (!region.Found) return std::nullopt;
-        left = region.MinX;
-        top = region.MinY;
-        right = region.MaxX;
-        bottom = region.MaxY;
+        userRect(length(r.X, vw), length(r.Y, vh), rw, rh);
     } else {
         // A box without area gives bounding-box units a region without
         // area: nothing of the element shows.
-        if (!(bw > 0 && bh > 0)) return nothing();
+        const float bw = box.MaxX - box.MinX, bh = box.MaxY - box.MinY;
+        if (!box.Found || !(bw > 0 && bh > 0)) return nothing();
         if (!(SpanOf(r.Width, bw) > 0 && SpanOf(r.Height, bh) > 0)) return nothing();
-        left = bounds.MinX + SpanOf(r.X, bw);
-        top = bounds.MinY + SpanOf(r.Y, bh);
-        right = left + SpanOf(r.Width, bw);
-        bottom = top + SpanOf(r.Height, bh);
+        userRect(box.MinX + SpanOf(r.X, bw), box.MinY + SpanOf(r.Y, bh), SpanOf(r.Width, bw), SpanOf(r.Height, bh));
     }
-    const int32_t x0 = SaturateToInt32(std::floor(left)), y0 = SaturateToInt32(std::floor(top));
-    const int32_t x1 = SaturateToInt32(std::ceil(right)), y1 = SaturateToInt32(std::ceil(bottom));
+    if (!layer.Found || !user.Found) return std::nullopt;
+    const int32_t x0 = SaturateToInt32(std::floor(layer.MinX)), y0 = SaturateToInt32(std::floor(layer.MinY));
+    const int32_t x1 = SaturateToInt32(std::ceil(layer.MaxX)), y1 = SaturateToInt32(std::ceil(layer.MaxY));
     if (!(x0 < x1 && y0 < y1)) return std::nullopt;
     SvgSceneFilterCommand cmd;
     cmd.Definition = std::move(definition);
@@ -664,10 +661,11 @@ std::optional<SvgSceneFilterCommand> PlanBuilder::ResolveFilterItem(std::string_
     // 64-bit differences: a region wider than the integer range is cut to it.
     cmd.Width = SaturateToInt32(static_cast<double>(x1) - x0);
     cmd.Height = SaturateToInt32(static_cast<double>(y1) - y0);
-    cmd.ScaleX = std::sqrt(w.A * w.A + w.B * w.B);
-    cmd.ScaleY = std::sqrt(w.C * w.C + w.D * w.D);
+    cmd.ScaleX = std::hypot(w.A, w.C);
+    cmd.ScaleY = std::hypot(w.B, w.D);
     cmd.Linear = {w.A, w.B, w.C, w.D, 0, 0};
     cmd.UserToLayer = w;
+    cmd.UserRegion = user.Result();
     cmd.ViewportWidth = document.ViewBox.Width;
     cmd.ViewportHeight = document.ViewBox.Height;
     const auto& primitives = *cmd.Definition->Primitives;
@@ -682,14 +680,8 @@ std::optional<SvgSceneFilterCommand> PlanBuilder::ResolveFilterItem(std::string_
 
 }  // namespace Detail
 
-std::optional<SvgBounds> FilterSubRegion(const SvgSceneFilterCommand& filter, const SvgFilterRegion& sub) {
-    SvgMatrix toUser;
-    if (!TryInvert(filter.UserToLayer, toUser)) return std::nullopt;
-    SvgBoundsBuilder user;
-    for (const SvgPoint corner :
-         {SvgPoint{static_cast<float>(filter.X), static_cast<float>(filter.Y)},
-          SvgPoint{static_cast<float>(filter.X + filter.Width), static_cast<float>(filter.Y + filter.Height)}})
-        user.Include(toUser.Apply(corner));
+SvgBounds FilterSubRegion(const SvgSceneFilterCommand& filter, const SvgFilterRegion& sub) {
+    const SvgBounds& user = filter.UserRegion;
     const auto length = [](const SvgFilterLength& l, float size, float fallback) {
         if (std::isnan(l.Value)) return fallback;
         return l.Percent ? size * l.Value / 100 : l.Value;

@@ -133,11 +133,10 @@ SharedList<SvgRenderNodeList> PlanBuilder::FilterImages(const SvgSceneFilterComm
         auto& nodes = images.emplace_back(EmptyList<SvgRenderNodePtr>());
         if (p.Kind != SvgFilterPrimitiveKind::Image || !p.Href) continue;
         const auto region = FilterSubRegion(filter, p.SubRegion.value_or(SvgFilterRegion{unset, unset, unset, unset}));
-        if (!region) continue;
         std::string id;
         if (!TryReferenceId(*p.Href, id)) {
             nodes = PlaceImage(
-                *p.Href, {region->MinX, region->MinY, region->MaxX - region->MinX, region->MaxY - region->MinY},
+                *p.Href, {region.MinX, region.MinY, region.MaxX - region.MinX, region.MaxY - region.MinY},
                 p.PreserveAspectRatio.value_or(""), IsSmooth(p.ImageRendering ? &*p.ImageRendering : nullptr), world);
             continue;
         }
@@ -148,7 +147,7 @@ SharedList<SvgRenderNodeList> PlanBuilder::FilterImages(const SvgSceneFilterComm
         instanceChain_.push_back(id);
         instanceStyles_.push_back(target->Style);
         instanceContexts_.push_back(target->Style);
-        nodes = WalkTree(*target, 1, world * SvgMatrix{1, 0, 0, 1, region->MinX, region->MinY});
+        nodes = WalkTree(*target, 1, world * SvgMatrix{1, 0, 0, 1, region.MinX, region.MinY});
         instanceChain_.pop_back();
         instanceStyles_.pop_back();
         instanceContexts_.pop_back();

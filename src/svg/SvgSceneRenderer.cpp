@@ -165,24 +165,31 @@ SvgRenderPlanPtr PlanBuilder::Build(const SvgMatrix& placement) {
 
 namespace {
 
-// What a group's content covers in layer pixels, for the group's filter.
-SvgBoundsBuilder GroupBounds(const SvgSceneNode& group, const SvgMatrix& parent) {
-    SvgBoundsBuilder b;
+// What a group's content covers in layer pixels and in the group's user
+// units, for the group's filter.
+Detail::FilterBounds GroupBounds(const SvgSceneNode& group, const SvgMatrix& parent) {
+    Detail::FilterBounds b;
     if (!group.ExtraAttributes || !group.ExtraAttributes->Find("filter")) return b;
-    const SvgBounds bounds = SvgSceneGeometry::GetBounds(group, parent);
-    if (bounds == SvgBounds{}) return b;
-    b.Include({bounds.MinX, bounds.MinY});
-    b.Include({bounds.MaxX, bounds.MaxY});
+    const auto include = [](SvgBoundsBuilder& into, const SvgBounds& bounds) {
+        if (bounds == SvgBounds{}) return;
+        into.Include({bounds.MinX, bounds.MinY});
+        into.Include({bounds.MaxX, bounds.MaxY});
+    };
+    include(b.Layer, SvgSceneGeometry::GetBounds(group, parent));
+    if (SvgMatrix own; TryInvert(group.Transform, own)) include(b.User, SvgSceneGeometry::GetBounds(group, own));
     return b;
 }
 
-// The geometry drawn by a list of render nodes, in layer pixels.
-void IncludeDrawn(const SvgRenderNodeList& nodes, SvgBoundsBuilder& bounds) {
+// The geometry drawn by a list of render nodes, in layer pixels and carried
+// back to user units by `toUser`.
+void IncludeDrawn(const SvgRenderNodeList& nodes, Detail::FilterBounds& bounds, const SvgMatrix& toUser) {
     for (const auto& node : *nodes) {
-        if (const auto* leaf = dynamic_cast<const SvgSceneLeafRenderNode*>(node.get()))
-            Detail::IncludeGeometry(leaf->Item, bounds);
-        else if (const auto* group = dynamic_cast<const SvgSceneGroupRenderNode*>(node.get()))
-            IncludeDrawn(group->Children, bounds);
+        if (const auto* leaf = dynamic_cast<const SvgSceneLeafRenderNode*>(node.get())) {
+            Detail::IncludeGeometry(leaf->Item, bounds.Layer);
+            Detail::IncludeGeometry(leaf->Item, bounds.User, toUser);
+        } else if (const auto* group = dynamic_cast<const SvgSceneGroupRenderNode*>(node.get())) {
+            IncludeDrawn(group->Children, bounds, toUser);
+        }
     }
 }
 
@@ -214,7 +221,7 @@ SvgRenderNodeList PlanBuilder::WalkTree(const SvgSceneNode& node, float inherite
     // A use draws like a group holding its target.
     if (node.Kind() == SvgElementKind::Group || use) {
         std::vector<SvgRenderNodePtr> children;
-        SvgBoundsBuilder bounds;
+        Detail::FilterBounds bounds;
         if (use) {
             instanceStyles_.push_back(style);
             instanceContexts_.push_back(style);
@@ -225,7 +232,9 @@ SvgRenderNodeList PlanBuilder::WalkTree(const SvgSceneNode& node, float inherite
             instancePlaces_.pop_back();
             if (content->empty()) return content;
             children.assign(content->begin(), content->end());
-            if (node.ExtraAttributes && node.ExtraAttributes->Find("filter")) IncludeDrawn(content, bounds);
+            if (SvgMatrix toUser;
+                node.ExtraAttributes && node.ExtraAttributes->Find("filter") && TryInvert(world, toUser))
+                IncludeDrawn(content, bounds, toUser);
         } else {
             if (instance) instanceStyles_.push_back(style);
             for (const auto& child : *node.Children) {
@@ -528,6 +537,7 @@ SvgSceneTextRunCommand TextRunLayout(const SvgTextSceneNode& node, const SvgText
     cmd.Vertical = node.Vertical;
     cmd.SmallCaps = run.SmallCaps;
     cmd.NoKerning = run.NoKerning;
+    cmd.Variations = run.Variations;
     return cmd;
 }
 

@@ -53,9 +53,9 @@ bool IsTextPathRenderable(const SvgSceneDocument* document, const SvgSceneNode* 
 SvgSceneTextRunCommand TextRunLayout(const SvgTextSceneNode& node, const SvgTextRun& run);
 
 // A primitive's subregion in user units (percentages of the view box), the
-// sides it leaves out the filter region's; nothing when the filter's matrix
-// does not invert. Its width or height may come out zero or negative.
-std::optional<SvgBounds> FilterSubRegion(const SvgSceneFilterCommand& filter, const SvgFilterRegion& sub);
+// sides it leaves out the filter region's. Its width or height may come out
+// zero or negative.
+SvgBounds FilterSubRegion(const SvgSceneFilterCommand& filter, const SvgFilterRegion& sub);
 
 // The node's outlines under the matrix.
 std::vector<Polyline> Tessellate(const SvgSceneNode& node, const SvgMatrix& matrix);

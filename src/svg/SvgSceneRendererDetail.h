@@ -21,8 +21,15 @@ struct ClipResult {
 };
 
 // The geometry an item draws (fill contours, stroke centre lines), in
-// layer pixels.
-void IncludeGeometry(const SvgSceneDrawItem& item, SvgBoundsBuilder& bounds);
+// layer pixels, or carried back to user units by `toUser`.
+void IncludeGeometry(const SvgSceneDrawItem& item, SvgBoundsBuilder& bounds,
+                     const SvgMatrix& toUser = SvgMatrix::Identity());
+
+// The box of a filtered element: in layer pixels, and in its user units,
+// which bounding-box units are fractions of.
+struct FilterBounds {
+    SvgBoundsBuilder Layer, User;
+};
 
 // An image's viewport; a side left out is the image's own.
 struct ImageBox {
@@ -56,12 +63,14 @@ public:
                           const ClipResult& clip) const;
     std::optional<SvgSceneFilterCommand> ResolveFilterCommand(const SvgSceneNode& node, const SvgSceneDrawItem& item,
                                                               const SvgMatrix& world);
-    // The same for what the bounds (layer pixels) hold: a group's content.
-    std::optional<SvgSceneFilterCommand> ResolveFilterCommand(const SvgSceneNode& node, const SvgBoundsBuilder& bounds,
+    // The same for what the bounds hold: a group's content.
+    std::optional<SvgSceneFilterCommand> ResolveFilterCommand(const SvgSceneNode& node, const FilterBounds& bounds,
                                                               const SvgMatrix& world);
     // One filter of the value: a reference or a run of filter functions.
+    // emSize is what the functions' em lengths count from.
     std::optional<SvgSceneFilterCommand> ResolveFilterItem(std::string_view reference, const Rgba& currentColor,
-                                                           const SvgBoundsBuilder& bounds, const SvgMatrix& w);
+                                                           float emSize, const FilterBounds& bounds,
+                                                           const SvgMatrix& w);
     void Report(const std::string& key, const std::string& message);
 
     const SvgSceneNode* FindById(const std::string& id) const;

@@ -360,6 +360,18 @@ private:
         out_ += "/>\n";
     }
 
+    // "wght=100,wdth=50" as CSS writes it: 'wght' 100, 'wdth' 50.
+    static std::string VariationSettings(std::string_view axes) {
+        std::string out;
+        for (size_t at = 0; at < axes.size();) {
+            const size_t comma = std::min(axes.find(',', at), axes.size());
+            const std::string_view item = axes.substr(at, comma - at);
+            out += (out.empty() ? "'" : ", '") + std::string(item.substr(0, 4)) + "' " + std::string(item.substr(5));
+            at = comma + 1;
+        }
+        return out;
+    }
+
     static bool TypographyDiffers(const SvgTextRun& r, const SvgTextSceneNode& t) {
         return (r.FontFamily && *r.FontFamily != t.FontFamily) || (r.FontSize && Differs(*r.FontSize, t.FontSize)) ||
                (r.FontWeight && *r.FontWeight != t.FontWeight) || (r.FontStyle && *r.FontStyle != t.FontStyle) ||
@@ -382,7 +394,7 @@ private:
     static bool RunNeedsTspan(const SvgTextRun& r, const SvgTextSceneNode& t) {
         return r.X || r.Y || r.Dx != 0 || r.Dy != 0 || r.Rotate || r.Anchor || r.TextLength ||
                r.Baseline != SvgTextBaseline::Alphabetic || r.BaselineShift != 0 || r.ScriptShift != 0 ||
-               r.SmallCaps != t.SmallCaps || r.NoKerning != t.NoKerning ||
+               r.SmallCaps != t.SmallCaps || r.NoKerning != t.NoKerning || r.Variations != t.Variations ||
                (r.Style && !r.Style->RendersLike(t.Style)) || (r.Direction && *r.Direction != t.Direction) ||
                TypographyDiffers(r, t);
     }
@@ -424,6 +436,7 @@ private:
         if (t.Vertical) Attr(out_, "writing-mode", "tb");
         if (t.SmallCaps) Attr(out_, "font-variant", "small-caps");
         if (t.NoKerning) Attr(out_, "kerning", "0");
+        if (!t.Variations.empty()) Attr(out_, "font-variation-settings", VariationSettings(t.Variations));
         const SvgSceneStyle read = WriteCommonAttributes(out_, t, parent);
         const auto& runs = *t.Runs;
         // Runs hold their white space as it is drawn; a run whose spaces the
@@ -487,6 +500,9 @@ private:
                 if (r.BaselineShift != 0) AttrNum(out_, "baseline-shift", r.BaselineShift);
                 if (r.SmallCaps != t.SmallCaps) Attr(out_, "font-variant", r.SmallCaps ? "small-caps" : "normal");
                 if (r.NoKerning != t.NoKerning) Attr(out_, "kerning", r.NoKerning ? "0" : "auto");
+                if (r.Variations != t.Variations)
+                    Attr(out_, "font-variation-settings",
+                         r.Variations.empty() ? "normal" : VariationSettings(r.Variations));
                 if (keepSpaces[i]) Attr(out_, "xml:space", "preserve");
                 if (r.Style) WriteStyle(out_, *r.Style, read);
                 WriteRunTypography(r, t);

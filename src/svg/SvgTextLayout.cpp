@@ -72,9 +72,9 @@ float Radians(float degrees) { return degrees * 3.14159265f / 180.0f; }
 // scaled, so that the outlines keep the size the file asks for.
 std::vector<text::TextClusterOutline> ClustersAt(const text::TextRenderer& renderer, std::string_view text,
                                                  const std::string& family, TextFontStyle style, float size,
-                                                 std::string_view features) {
+                                                 std::string_view features, const std::string& variations) {
     const float at = std::clamp(size, 1.0f, 4096.0f);
-    auto clusters = renderer.OutlineClusters(text, family, style, at, features);
+    auto clusters = renderer.OutlineClusters(text, family, style, at, features, variations);
     if (at != size) {
         const float k = size / at;
         for (auto& c : clusters) {
@@ -101,8 +101,9 @@ struct RunFont {
     std::string Family;
     TextFontStyle Style;
     float Size;
-    // The OpenType features the run turns on or off.
-    std::string Features;
+    // The OpenType features the run turns on or off, and its font's
+    // variation axes.
+    std::string Features, Variations;
     bool operator==(const RunFont&) const = default;
 };
 
@@ -111,7 +112,7 @@ std::optional<RunFont> FontOf(const text::TextRenderer& renderer, const SvgScene
     std::string features = run.SmallCaps ? "smcp" : "";
     if (run.NoKerning) features += features.empty() ? "-kern" : ",-kern";
     return RunFont{ResolveFamily(renderer, run.FontFamily), ResolveFontStyle(run.FontWeight, run.FontStyle),
-                   std::min(run.FontSize, 1.0e5f), std::move(features)};
+                   std::min(run.FontSize, 1.0e5f), std::move(features), run.Variations};
 }
 
 // Each cluster's middle on the path, turned with it; clusters whose middle
@@ -123,7 +124,8 @@ std::vector<std::vector<SvgPoint>> LayOnPath(const text::TextRenderer& renderer,
     const std::vector<SvgPoint> points(placement.Points->begin(), placement.Points->end());
     const float length = SvgTextOnPath::MeasureLength(points);
     float at = placement.StartOffsetIsPercent ? length * placement.StartOffset / 100 : placement.StartOffset;
-    for (const auto& cluster : ClustersAt(renderer, run.Text, font.Family, font.Style, font.Size, font.Features)) {
+    for (const auto& cluster :
+         ClustersAt(renderer, run.Text, font.Family, font.Style, font.Size, font.Features, font.Variations)) {
         const float middle = at + cluster.Advance / 2;
         at += cluster.Advance + Cut(run.LetterSpacing);
         if (middle < 0 || middle > length || cluster.Outline.empty()) continue;
@@ -205,7 +207,8 @@ private:
             }
             std::vector<std::optional<size_t>> slots(end - i);
             std::vector<std::pair<SvgPoint, float>> spans(end - i);
-            const auto clusters = ClustersAt(renderer_, joined, font->Family, font->Style, font->Size, font->Features);
+            const auto clusters =
+                ClustersAt(renderer_, joined, font->Family, font->Style, font->Size, font->Features, font->Variations);
             const auto ownerOf = [&](const text::TextClusterOutline& c) {
                 return static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), c.SourceStart) -
                                            starts.begin() - 1);

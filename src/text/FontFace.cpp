@@ -44,6 +44,17 @@ FontFace::FontFace(std::vector<uint8_t> bytes) {
     Open();
 }
 
+FontFace::FontFace(const FontFace& base, std::string variations, VariantTag)
+    : variations_(std::move(variations)), path_(base.path_), index_(base.index_), bytes_(base.bytes_) {}
+
+std::shared_ptr<const FontFace> FontFace::WithVariations(const std::string& settings) const {
+    const std::lock_guard lock(variantsMutex_);
+    if (const auto it = variants_.find(settings); it != variants_.end()) return it->second;
+    auto variant = std::make_shared<const FontFace>(*this, settings, VariantTag{});
+    if (variants_.size() < MaxVariants) variants_.emplace(settings, variant);
+    return variant;
+}
+
 FontFace::~FontFace() {
     if (font_) hb_font_destroy(font_);
     if (face_) hb_face_destroy(face_);
@@ -64,6 +75,17 @@ void FontFace::Open() const {
         upem_ = std::max(1u, hb_face_get_upem(face_));
         font_ = hb_font_create(face_);
         hb_font_set_scale(font_, static_cast<int>(upem_), static_cast<int>(upem_));
+        if (!variations_.empty()) {
+            std::vector<hb_variation_t> axes;
+            for (size_t at = 0; at <= variations_.size();) {
+                const size_t comma = std::min(variations_.find(',', at), variations_.size());
+                hb_variation_t v;
+                if (hb_variation_from_string(variations_.data() + at, static_cast<int>(comma - at), &v))
+                    axes.push_back(v);
+                at = comma + 1;
+            }
+            hb_font_set_variations(font_, axes.data(), static_cast<unsigned>(axes.size()));
+        }
         hb_position_t ascender = 0;
         if (!hb_ot_metrics_get_position(font_, HB_OT_METRICS_TAG_HORIZONTAL_ASCENDER, &ascender)) {
             hb_font_extents_t extents{};

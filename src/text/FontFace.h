@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -52,6 +53,13 @@ public:
     FontFace& operator=(const FontFace&) = delete;
 
     hb_font_t* Font() const;
+    // This face at the design coordinates of its variation axes that the
+    // settings give ("wght=100,wdth=50", as HarfBuzz writes them; an axis
+    // the font lacks is ignored): shaping and outlines both follow them.
+    // The same face for the same settings, while few are asked for.
+    std::shared_ptr<const FontFace> WithVariations(const std::string& settings) const;
+    // The variation settings the face was made with.
+    const std::string& Variations() const { return variations_; }
     uint32_t UnitsPerEm() const;
     // The horizontal ascender in font units.
     int32_t Ascender() const;
@@ -78,8 +86,19 @@ public:
     static constexpr size_t MaxMaskBytes = size_t{8} << 20;
 
 private:
+    struct VariantTag {};
+
+public:
+    // A variant of the base face; made by WithVariations.
+    FontFace(const FontFace& base, std::string variations, VariantTag);
+
+private:
     void Open() const;
 
+    std::string variations_;
+    mutable std::mutex variantsMutex_;
+    mutable std::map<std::string, std::shared_ptr<const FontFace>> variants_;
+    static constexpr size_t MaxVariants = 64;
     std::string path_;
     uint32_t index_ = 0;
     std::shared_ptr<const std::vector<uint8_t>> bytes_;

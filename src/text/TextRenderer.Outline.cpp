@@ -89,10 +89,12 @@ TextRunOutline TextRenderer::OutlineRun(std::string_view text, std::string_view 
 
 std::vector<TextClusterOutline> TextRenderer::OutlineClusters(std::string_view text, std::string_view fontName,
                                                               TextFontStyle fontStyle, float size,
-                                                              std::string_view features) const {
+                                                              std::string_view features,
+                                                              const std::string& variations) const {
     std::vector<TextClusterOutline> out;
     if (text.empty()) return out;
-    const TextFont font = ResolveFont(fontName, static_cast<int32_t>(fontStyle), size);
+    TextFont font = ResolveFont(fontName, static_cast<int32_t>(fontStyle), size);
+    if (!variations.empty() && font.Face) font.Face = font.Face->WithVariations(variations);
     const std::u16string units = ToUtf16(text);
     CheckTextLength(units.size());
     const std::vector<RawLayoutCluster> clusters =

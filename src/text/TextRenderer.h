@@ -213,10 +213,11 @@ public:
                               float tracking) const;
     // The grapheme clusters of a single shaped line in visual order, each
     // with its own outline, so that callers can place them one by one;
-    // features as ShapingStyle takes them.
+    // features as ShapingStyle takes them, variations as
+    // FontFace::WithVariations does.
     std::vector<TextClusterOutline> OutlineClusters(std::string_view text, std::string_view fontName,
-                                                    TextFontStyle fontStyle, float size,
-                                                    std::string_view features = {}) const;
+                                                    TextFontStyle fontStyle, float size, std::string_view features = {},
+                                                    const std::string& variations = {}) const;
     // The font's underline, strikeout, ascender, descender, x-height and
     // script offsets at the size; a font that gives none (or zero) has an underline
     // and strikeout of a fourteenth of the size at a tenth below and three

@@ -18,7 +18,8 @@ TEST(SvgFilterFunctionsTest, ListsOfValidFunctionsParseAndInvalidOnesLeaveNoFilt
         {"blur(-5)", 0},
         {"blur(50%)", 0},
         {"blur(4 2)", 0},
-        {"blur(2em)", 0},
+        {"blur(2em)", 1},
+        {"blur(2vw)", 0},
         {"grayscale() opacity(50%)", 2},
         {"grayscale(-1)", 0},
         {"hue-rotate(0)", 1},
@@ -55,6 +56,12 @@ TEST(SvgFilterFunctionsTest, FunctionsBecomeThePrimitivesTheyStandFor) {
     EXPECT_EQ(s.Kind, SvgFilterPrimitiveKind::DropShadow);
     EXPECT_EQ(std::make_tuple(s.Dx, s.Dy, *s.StdDeviationX), std::make_tuple(4.0f, 5.0f, 0.0f));
     EXPECT_EQ(*s.FloodColor, "rgb(0,0,255)");
+    // em and ex lengths count from the element's font size.
+    const auto relative = SvgFilterFunctions::TryParse("drop-shadow(blue 0.5em 1ex 0.25em) blur(2ex)", Blue, 40);
+    ASSERT_TRUE(relative);
+    const auto& r = (*relative->Primitives)[0];
+    EXPECT_EQ(std::make_tuple(r.Dx, r.Dy, *r.StdDeviationX), std::make_tuple(20.0f, 20.0f, 10.0f));
+    EXPECT_FLOAT_EQ(*(*relative->Primitives)[1].StdDeviationX, 40);
 
     const auto hue = SvgFilterFunctions::TryParse("hue-rotate(0.25turn)", Blue);
     ASSERT_TRUE(hue);

@@ -1032,6 +1032,12 @@ TEST(SvgRenderFidelityTest, PrimitiveLengthsMayBeFractionsOfTheBox) {
         EXPECT_TRUE(Near(At(flood, 11, 10), Blue)) << x << " gave " << Show(At(flood, 11, 10));
         EXPECT_TRUE(Near(At(flood, 15, 10), Clear)) << x << " gave " << Show(At(flood, 15, 10));
     }
+    // A side the subregion leaves out is the box's, not the region's: the
+    // flood starts at the rect's left edge.
+    const auto sided = Draw(filter + "<feFlood flood-color='blue' width='0.5'/></filter>" + rect);
+    EXPECT_TRUE(Near(At(sided, 2, 10), Clear)) << Show(At(sided, 2, 10));
+    EXPECT_TRUE(Near(At(sided, 6, 10), Blue)) << Show(At(sided, 6, 10));
+    EXPECT_TRUE(Near(At(sided, 11, 10), Clear)) << Show(At(sided, 11, 10));
     // A point light keeps its position in user units: at (1, 1, 1) it
     // grazes the far corner of the flat rect, where a light placed by the
     // box's fractions would stand high above it.
@@ -1041,6 +1047,45 @@ TEST(SvgRenderFidelityTest, PrimitiveLengthsMayBeFractionsOfTheBox) {
         "z='1'/></feDiffuseLighting></filter><rect width='20' height='20' filter='url(#f)'/>");
     EXPECT_LT(At(lit, 18, 18)[0], 20) << Show(At(lit, 18, 18));
     EXPECT_GT(At(lit, 1, 1)[0], 100) << Show(At(lit, 1, 1));
+}
+
+TEST(SvgRenderFidelityTest, FiltersOnTurnedElementsWorkAlongTheLayersAxes) {
+    // rotate(90) carries the 4 × 12 rect at (2, -14) onto x 2..14, y 2..6.
+    const std::string wide = "<filter id='f' filterUnits='userSpaceOnUse' x='-20' y='-20' width='40' height='40'>";
+    const std::string turned =
+        "<rect x='2' y='-14' width='4' height='12' fill='green' transform='rotate(90)' "
+        "filter='url(#f)'/>";
+    // An offset moves along the layer's axes, scaled as the matrix scales
+    // them: dx moves right, where the turned user axis points down.
+    const auto shifted = Draw(wide + "<feOffset dx='4'/></filter>" + turned);
+    EXPECT_TRUE(Near(At(shifted, 16, 4), Green)) << Show(At(shifted, 16, 4));
+    EXPECT_TRUE(Near(At(shifted, 4, 4), Clear)) << Show(At(shifted, 4, 4));
+    EXPECT_TRUE(Near(At(shifted, 8, 8), Clear)) << Show(At(shifted, 8, 8));
+    // Bounding-box units are fractions of the box in user units: the
+    // region's upper half of the turned rect is its right half on screen.
+    const auto half = Draw(
+        "<filter id='f' x='0' y='0' width='1' height='0.5'><feOffset/></filter>"
+        "<rect x='2' y='-14' width='4' height='12' fill='green' transform='rotate(90)' filter='url(#f)'/>");
+    for (const uint32_t y : {3u, 5u}) {
+        EXPECT_TRUE(Near(At(half, 4, y), Clear)) << y << " gave " << Show(At(half, 4, y));
+        EXPECT_TRUE(Near(At(half, 11, y), Green)) << y << " gave " << Show(At(half, 11, y));
+    }
+    // What lies beyond the canvas is drawn for the filter: an offset brings
+    // a rect from left of the view box into it.
+    const auto brought =
+        Draw(wide + "<feOffset dx='12'/></filter><rect x='-10' width='8' height='20' fill='green' filter='url(#f)'/>");
+    EXPECT_TRUE(Near(At(brought, 5, 10), Green)) << Show(At(brought, 5, 10));
+    EXPECT_TRUE(Near(At(brought, 12, 10), Clear)) << Show(At(brought, 12, 10));
+    // Noise lies along the layer's axes too: turning the element leaves it
+    // where it was.
+    const std::string noise =
+        "<filter id='f' filterUnits='userSpaceOnUse' x='-40' y='-40' width='80' height='80'>"
+        "<feTurbulence baseFrequency='0.2'/></filter>";
+    const auto plain = Draw(noise + "<rect width='20' height='20' filter='url(#f)'/>");
+    const auto quarter = Draw(noise + "<rect y='-20' width='20' height='20' transform='rotate(90)' filter='url(#f)'/>");
+    for (const auto& [x, y] : {std::pair{3u, 5u}, {10u, 10u}, {16u, 4u}, {6u, 17u}})
+        EXPECT_TRUE(Near(At(quarter, x, y), At(plain, x, y)))
+            << x << ", " << y << ": " << Show(At(quarter, x, y)) << " against " << Show(At(plain, x, y));
 }
 
 TEST(SvgRenderFidelityTest, FiltersOnEmptyGroupsDrawWhenTheirRegionNeedsNoBox) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "svg/SvgSceneParser.h"
 #include "svg/SvgSceneWriter.h"
 
@@ -374,6 +376,47 @@ TEST(SvgSceneParserTest, TextDecorationIsAListSeparatedByBlanks) {
         const auto& runs = *static_cast<const SvgTextSceneNode&>(Child(r)).Runs;
         ASSERT_EQ(runs.size(), 1u);
         EXPECT_EQ(runs[0].Decorations.empty() ? 0 : runs[0].Decorations[0].Lines, c.lines);
+    }
+}
+
+TEST(SvgSceneParserTest, FontVariationSettingsInheritAndSurviveWriting) {
+    // A list of quoted axis tags and numbers, inherited; normal clears it,
+    // and an invalid value (a bare tag, a tag not of four letters, no
+    // number) leaves what the parent gave.
+    const auto r =
+        P("<g style=\"font-variation-settings: 'wght' 100, 'wdth' 62.5\"><text>a"
+          "<tspan font-variation-settings='normal'>b</tspan><tspan style='font-variation-settings: wght 200'>c</tspan>"
+          "<tspan style=\"font-variation-settings: 'wgh' 200\">d</tspan>"
+          "<tspan style=\"font-variation-settings: 'wght'\">e</tspan>"
+          "<tspan style='font-variation-settings: \"GRAD\" -200'>f</tspan></text></g>");
+    const auto check = [](const SvgSceneParseResult& parsed) {
+        const auto& runs = *static_cast<const SvgTextSceneNode&>(*(*Child(parsed).Children)[0]).Runs;
+        // Each letter's axes, whichever run holds it.
+        std::map<char, std::string> axes;
+        for (const auto& run : runs)
+            for (const char letter : *run.Text) axes[letter] = run.Variations;
+        const std::string parent = "wght=100,wdth=62.5";
+        const std::map<char, std::string> expected{{'a', parent}, {'b', ""},     {'c', parent},
+                                                   {'d', parent}, {'e', parent}, {'f', "GRAD=-200"}};
+        EXPECT_EQ(axes, expected);
+    };
+    check(r);
+    check(SvgSceneParser::Parse(SvgSceneWriter::Write(*r.Scene, false)));
+    // font-stretch sets the width axis where the settings leave it alone.
+    const struct {
+        const char* attributes;
+        const char* axes;
+    } stretches[] = {
+        {"font-stretch='condensed'", "wdth=75"},
+        {"font-stretch='150%' style=\"font-variation-settings: 'wght' 300\"", "wdth=150,wght=300"},
+        {"font-stretch='condensed' style=\"font-variation-settings: 'wdth' 30\"", "wdth=30"},
+        {"font-stretch='normal'", ""},
+        {"font-stretch='narrow'", ""},
+    };
+    for (const auto& c : stretches) {
+        const auto parsed = P(std::string("<text ") + c.attributes + ">a</text>");
+        const auto& text = static_cast<const SvgTextSceneNode&>(Child(parsed));
+        EXPECT_EQ(text.Variations, c.axes) << c.attributes;
     }
 }
 

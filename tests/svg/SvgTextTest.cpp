@@ -226,6 +226,34 @@ TEST(SvgTextLayoutTest, SmallCapitalsComeFromTheFont) {
     EXPECT_GT(small[0].MinY, 100 - 71.4f + 1);
 }
 
+TEST(SvgTextLayoutTest, VariationAxesShapeAndOutlineTheGlyphs) {
+    const auto font = test::FixtureFont("RobotoFlex.subset.ttf");
+    if (!font) GTEST_SKIP() << "the SVG suite's fonts are not beside the checkout";
+    text::TextRenderer renderer(text::TextRenderer::FontSet::None);
+    renderer.LoadFont("Roboto Flex", test::ReadFontBytes(*font));
+    SvgSceneTextRunCommand run;
+    run.Text = "Thin";
+    run.FontFamily = "Roboto Flex";
+    run.FontSize = 100;
+    const auto width = [&](const std::string& variations) {
+        run.Variations = variations;
+        const auto boxes = Boxes(SvgTextLayout::Lay(renderer, 0, 100, std::vector{run}));
+        return boxes.empty() ? 0.0f : boxes[0].Width();
+    };
+    // Narrow and thin letters are narrower than the defaults, wide and
+    // heavy ones wider; an axis the font lacks changes nothing.
+    const float normal = width("");
+    EXPECT_GT(normal, 0);
+    EXPECT_LT(width("wdth=25"), normal - 10);
+    EXPECT_GT(width("wght=1000"), normal + 5);
+    EXPECT_FLOAT_EQ(width("ZZZZ=5"), normal);
+    // The same settings give the same face.
+    const auto face = renderer.ResolveFont("Roboto Flex", 0, 100).Face;
+    ASSERT_TRUE(face);
+    EXPECT_EQ(face->WithVariations("wght=100"), face->WithVariations("wght=100"));
+    EXPECT_EQ(face->WithVariations("wght=100")->Variations(), "wght=100");
+}
+
 TEST(SvgTextLayoutTest, IdeographsStandUprightInAColumn) {
     const auto font = test::FixtureFont("MPLUS1p-Regular.ttf");
     if (!font) GTEST_SKIP() << "the SVG suite's fonts are not beside the checkout";
