@@ -33,6 +33,7 @@
 #include "shell/mvvm/ManualUiDispatcher.h"
 #include "shell/settings/MemorySettingsStore.h"
 #include "shell/settings/SettingsStoreHost.h"
+#include "shell/tools/ToolSettingsViewModel.h"
 
 namespace zamo {
 namespace {
@@ -118,7 +119,7 @@ void BM_ScrollCardList(benchmark::State& state) {
     vm.Brushes().SetLibraryStorage(std::make_unique<BrushLibraryStorage>(folder / "brush_library.json"));
     vm.Brushes().LoadBrushLibrary();
     vm.BrushFeature().SetBrushStackedLayout(stacked);
-    BrushesPanel panel(vm, vm.BrushFeature());
+    BrushesPanel panel(vm, vm.BrushFeature(), vm.ToolSettingsFeature());
     panel.resize(260, 700);
     panel.show();
     const auto& cache = vm.Brushes().PreviewCache();
