@@ -127,17 +127,13 @@ bool IsAncestorOf(uint64_t groupId, const Layer& layer, const LayerIndex& index)
 }
 
 std::optional<InteriorBlendSpan> GroupSpan(const LayerIndex& index, int32_t groupIndex) {
-    const LayerList& layers = index.Layers();
-    const Layer& group = *layers[static_cast<size_t>(groupIndex)];
-    int64_t count = 1;
-    int32_t lowest = groupIndex;
-    int32_t highest = groupIndex;
-    for (size_t j = 0; j < layers.size(); ++j) {
-        if (static_cast<int32_t>(j) == groupIndex || !IsAncestorOf(group.Id, *layers[j], index)) continue;
-        ++count;
-        lowest = std::min(lowest, static_cast<int32_t>(j));
-        highest = std::max(highest, static_cast<int32_t>(j));
-    }
+    const Layer& group = *index.Layers()[static_cast<size_t>(groupIndex)];
+    const LayerIndex::Subtree& subtree = index.SubtreeAt(index.LastIndexOf(group.Id));
+    // The group itself is among them only when its own chain comes back to
+    // its id; it is counted once, as the group.
+    const int64_t count = 1 + subtree.Count - (index.InOwnSubtree(groupIndex) ? 1 : 0);
+    const int32_t lowest = subtree.Count > 0 ? std::min(groupIndex, subtree.Lowest) : groupIndex;
+    const int32_t highest = std::max(groupIndex, subtree.Highest);
     if (highest - lowest + 1 != count) return std::nullopt;
     return InteriorBlendSpan{lowest, highest, groupIndex};
 }

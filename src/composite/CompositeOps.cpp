@@ -151,10 +151,30 @@ bool CompositeCall::ClipBaseDraws(int32_t index) const {
     return layer.Visible && !IsAnyAncestorHidden(layer, Index, &HiddenGroups) && !IsExcluded(layer);
 }
 
-LayerIndex::LayerIndex(const LayerList& layers) : layers_(layers) {
+LayerIndex::LayerIndex(const LayerList& layers)
+    : layers_(layers), subtrees_(layers.size()), inOwnSubtree_(layers.size()) {
     for (size_t i = 0; i < layers.size(); ++i) {
         first_.emplace(layers[i]->Id, static_cast<int32_t>(i));
         last_[layers[i]->Id] = static_cast<int32_t>(i);
+    }
+    // Each layer joins the subtree of every id on its chain, which ends at an
+    // id without a layer or where an id repeats. Distinct ids have distinct
+    // last indices, so a repeat shows as an index this layer already met.
+    std::vector<int32_t> metBy(layers.size(), -1);
+    for (size_t j = 0; j < layers.size(); ++j) {
+        const int32_t member = static_cast<int32_t>(j);
+        const int32_t own = LastIndexOf(layers[j]->Id);
+        for (std::optional<uint64_t> id = layers[j]->ParentId; id;) {
+            const int32_t k = LastIndexOf(*id);
+            if (k < 0 || metBy[static_cast<size_t>(k)] == member) break;
+            metBy[static_cast<size_t>(k)] = member;
+            if (k == own) inOwnSubtree_[j] = true;
+            Subtree& subtree = subtrees_[static_cast<size_t>(k)];
+            // Members arrive in list order.
+            if (subtree.Count++ == 0) subtree.Lowest = member;
+            subtree.Highest = member;
+            id = layers[static_cast<size_t>(k)]->ParentId;
+        }
     }
 }
 
@@ -331,7 +351,7 @@ float GetEffectiveLayerOpacity(const Layer& layer, const LayerIndex& index, bool
 }
 
 bool IsAnyAncestorHidden(const Layer& layer, const LayerIndex& index, const LayerIdSet* hiddenGroups) {
-    if (!hiddenGroups || !layer.ParentId) return false;
+    if (!hiddenGroups || hiddenGroups->empty() || !layer.ParentId) return false;
     bool hidden = false;
     ForEachAncestorId(
         layer, [&](uint64_t id) { return index.FindFirst(id); },

@@ -68,10 +68,26 @@ public:
     // The index of the last layer of the list with the id, or -1.
     int32_t LastIndexOf(uint64_t id) const;
 
+    // The layers whose ParentId chain, read through LastIndexOf, reaches an
+    // id: how many, and the lowest and highest list index (-1 for none).
+    struct Subtree {
+        int32_t Count = 0;
+        int32_t Lowest = -1;
+        int32_t Highest = -1;
+    };
+    // The subtree of the id of the layer at lastIndex, the id's last index.
+    const Subtree& SubtreeAt(int32_t lastIndex) const { return subtrees_[static_cast<size_t>(lastIndex)]; }
+    // Whether the chain of the layer at index comes back to its own id.
+    bool InOwnSubtree(int32_t index) const { return inOwnSubtree_[static_cast<size_t>(index)]; }
+
 private:
     const LayerList& layers_;
     std::unordered_map<uint64_t, int32_t> first_;
     std::unordered_map<uint64_t, int32_t> last_;
+    // By the id's last index, built once so that finding a group's subtree
+    // costs no walk over the list: nested groups look every one up.
+    std::vector<Subtree> subtrees_;
+    std::vector<bool> inOwnSubtree_;
 };
 
 // The whole document over the whole canvas into a new zeroed image of

@@ -272,6 +272,40 @@ TEST(CompositeGroups, StepsAreFoundInOrderAndSpansAroundTheCurrentOneAreSkipped)
     EXPECT_FALSE(CompositeOps::IsAncestorOf(11, *layers[2], index));
 }
 
+TEST(CompositeGroups, GroupSpansFollowTheParentChainsAsTheyAreRead) {
+    struct Case {
+        const char* name;
+        LayerList layers;
+        int32_t group;
+        std::optional<InteriorBlendSpan> span;
+    };
+    const auto nested = [] {
+        return LayerList{Inside(Solid(1, 1, 1, Red), 11), Inside(Group(11), 10), Solid(2, 1, 1, Red), Group(10)};
+    };
+    const LayerList cycle{Inside(Solid(1, 1, 1, Red), 10), Inside(Group(11), 10), Inside(Group(10), 11)};
+    const LayerList twins{Inside(Solid(1, 1, 1, Red), 10), Group(10), Inside(Solid(2, 1, 1, Red), 10), Group(10)};
+    LayerList nestedAround = nested();
+    nestedAround[2]->ParentId = 10;
+    const Case cases[] = {
+        {"inner group", nestedAround, 1, InteriorBlendSpan{0, 1, 1}},
+        {"outer group", nestedAround, 3, InteriorBlendSpan{0, 3, 3}},
+        {"a layer between outside", nested(), 3, std::nullopt},
+        {"empty group", {Solid(1, 1, 1, Red), Group(10)}, 1, InteriorBlendSpan{1, 1, 1}},
+        // Group 10 lies in 11, which lies in 10: the walk stops where an id
+        // repeats, and the group counts once though its chain reaches it.
+        {"groups in each other", cycle, 2, InteriorBlendSpan{0, 2, 2}},
+        {"inner group of the loop", cycle, 1, InteriorBlendSpan{0, 2, 1}},
+        // Ids are looked up where the last duplicate wins; both twins share
+        // the layers that name their id.
+        {"lower twin", twins, 1, InteriorBlendSpan{0, 2, 1}},
+        {"upper twin", twins, 3, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const CompositeOps::LayerIndex index(c.layers);
+        EXPECT_EQ(CompositeOps::GroupSpan(index, c.group), c.span) << c.name;
+    }
+}
+
 TEST(CompositeGroups, TemporaryBuffersStartClearOverTheRegion) {
     // Leave a pooled buffer full of red behind.
     Composite({Inside(Solid(1, 64, 64, Red), 10), Isolated(10, BlendMode::Normal)}, 64, 64);

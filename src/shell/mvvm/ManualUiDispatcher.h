@@ -33,8 +33,10 @@ public:
     // order of its due time, and running posted work after every tick.
     void AdvanceBy(std::chrono::milliseconds duration);
     // Runs posted work as it arrives (also from other threads) until `done`
-    // holds or `timeout` of real time has passed; returns done().
-    bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // holds or `timeout` of real time has passed; returns done(). The timeout
+    // only guards against a hang: background work such as a key derivation
+    // takes many seconds under the sanitizers on a busy machine.
+    bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::minutes(2));
 
     std::chrono::milliseconds Now() const { return now_; }
 

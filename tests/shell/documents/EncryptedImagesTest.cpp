@@ -69,7 +69,7 @@ TEST_F(EncryptedImagesTest, EncryptingWritesTheFlattenedPixelsAndKeepsTheDocumen
     const std::string path = PathOf("secret.zamo-enc");
     host_.Passwords = {std::string(" pass word ")};
     host_.SavePaths = {path};
-    Run(vm_->FilesFeature().EncryptImage());
+    ASSERT_NO_FATAL_FAILURE(Run(vm_->FilesFeature().EncryptImage()));
     EXPECT_EQ(vm_->StatusMessage(), "Encrypted and saved to secret.zamo-enc");
     EXPECT_EQ(host_.SaveRequests.back().SuggestedFileName, "untitled.zamo-enc");
     EXPECT_EQ(host_.PasswordModes.back(), PasswordDialogMode::Encrypt);
@@ -83,12 +83,12 @@ TEST_F(EncryptedImagesTest, EncryptingWritesTheFlattenedPixelsAndKeepsTheDocumen
     // A cancelled prompt or picker writes nothing and says nothing.
     statuses_seen_.clear();
     host_.Passwords = {std::nullopt};
-    Run(vm_->FilesFeature().EncryptImage());
+    ASSERT_NO_FATAL_FAILURE(Run(vm_->FilesFeature().EncryptImage()));
     host_.Passwords = {std::string("x")};
-    Run(vm_->FilesFeature().EncryptImage());
+    ASSERT_NO_FATAL_FAILURE(Run(vm_->FilesFeature().EncryptImage()));
     EXPECT_TRUE(statuses_seen_.empty());
     host_.DialogHost = false;
-    Run(vm_->FilesFeature().EncryptImage());
+    ASSERT_NO_FATAL_FAILURE(Run(vm_->FilesFeature().EncryptImage()));
     EXPECT_EQ(vm_->StatusMessage(), "Encryption needs a dialog host in this environment.");
 }
 
@@ -99,7 +99,7 @@ TEST_F(EncryptedImagesTest, AWrongPasswordIsReportedAndAskedAgainUntilItFits) {
     const size_t tabs = vm_->OpenDocuments().size();
 
     host_.Passwords = {std::string("wrong"), std::nullopt};
-    Run(vm_->FilesFeature().OpenDocumentAsync(path));
+    ASSERT_NO_FATAL_FAILURE(Run(vm_->FilesFeature().OpenDocumentAsync(path)));
     EXPECT_EQ(host_.PasswordModes.size(), 2u);
     EXPECT_EQ(vm_->StatusMessage(), "Decryption failed: Failed to decrypt image: invalid password or corrupted data.");
     EXPECT_EQ(host_.Messages, std::vector<std::string>{
@@ -110,7 +110,7 @@ TEST_F(EncryptedImagesTest, AWrongPasswordIsReportedAndAskedAgainUntilItFits) {
 
     host_.Passwords = {std::string("wrong"), std::string("right")};
     const Task<bool> opened = vm_->FilesFeature().OpenDocumentAsync(path);
-    Run(opened);
+    ASSERT_NO_FATAL_FAILURE(Run(opened));
     EXPECT_TRUE(opened.Result());
     EXPECT_EQ(vm_->StatusMessage(), "Decrypted photo.zamo-enc");
     const auto tab = vm_->FindDocumentForEngine(vm_->ActiveEngine().get());
@@ -138,9 +138,9 @@ TEST_F(EncryptedImagesTest, AWrongPasswordIsReportedAndAskedAgainUntilItFits) {
 
 TEST_F(EncryptedImagesTest, WithoutADialogHostEncryptedFilesAreRefused) {
     host_.DialogHost = false;
-    Run(vm_->FilesFeature().OpenDocumentAsync(PathOf("a.durv-enc")));
+    ASSERT_NO_FATAL_FAILURE(Run(vm_->FilesFeature().OpenDocumentAsync(PathOf("a.durv-enc"))));
     EXPECT_EQ(vm_->StatusMessage(), "Encrypted files need a dialog host in this environment");
-    Run(vm_->FilesFeature().DecryptImage());
+    ASSERT_NO_FATAL_FAILURE(Run(vm_->FilesFeature().DecryptImage()));
     EXPECT_EQ(vm_->StatusMessage(), "Decryption needs a dialog host in this environment.");
     ASSERT_TRUE(vm_->DroppedFileOpener);
     vm_->DroppedFileOpener(PathOf("b.zamo-enc"));
