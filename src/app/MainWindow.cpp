@@ -143,6 +143,9 @@ MainWindow::MainWindow(MainViewModel& viewModel, QWidget* parent)
 
 MainWindow::~MainWindow() {
     qApp->removeEventFilter(this);
+    // The focus moves while the widgets go, after this object's own part is
+    // gone: the view model must not hear it from here.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     viewModel_.CloseMainWindow = nullptr;
     palette_.Changed.Unsubscribe(paletteChanged_);
 }

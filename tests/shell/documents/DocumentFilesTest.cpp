@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <functional>
 
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -140,16 +141,19 @@ TEST_F(DocumentFilesTest, ThePickerListsTheCurrentTypeFirstAndTheNativeTypeOnlyW
 }
 
 TEST_F(DocumentFilesTest, TheSmartSelectionWordingFollowsWhetherTheNeuralModelCanRun) {
-    using Label = std::string (MainViewModel::*)() const;
-    const Label labels[] = {&MainViewModel::SmartSelectToolTitle, &MainViewModel::SmartSelectToolDescription,
-                            &MainViewModel::SmartSelectUsageNote, &MainViewModel::AiSelectionToolTip,
-                            &MainViewModel::VisionSelectToolTitle};
+    // Read through functions rather than member pointers: these members are
+    // virtual now, and GCC's bounds check misreads a pointer to one.
+    const MainViewModel& vm = *vm_;
+    const std::function<std::string()> labels[] = {
+        [&] { return vm.SmartSelectToolTitle(); }, [&] { return vm.SmartSelectToolDescription(); },
+        [&] { return vm.SmartSelectUsageNote(); }, [&] { return vm.AiSelectionToolTip(); },
+        [&] { return vm.VisionSelectToolTitle(); }};
     std::vector<std::string> desktop;
-    for (Label label : labels) desktop.push_back(((*vm_).*label)());
+    for (const auto& label : labels) desktop.push_back(label());
     EXPECT_EQ(desktop[0], "Smart Object Select (AI)");
     EXPECT_TRUE(vm_->CanExitApplication());
     vm_->Capabilities.LocalNeuralModels = false;
-    for (size_t i = 0; i < std::size(labels); ++i) EXPECT_NE(((*vm_).*labels[i])(), desktop[i]) << i;
+    for (size_t i = 0; i < std::size(labels); ++i) EXPECT_NE(labels[i](), desktop[i]) << i;
     EXPECT_EQ(vm_->VisionSelectToolTitle(), "Vision Select (local)");
     EXPECT_FALSE(EditorCapabilities::Browser().ApplicationExit);
     EXPECT_TRUE(EditorCapabilities::Browser().NativeDocumentSave);
