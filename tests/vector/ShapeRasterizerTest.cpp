@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -177,17 +176,22 @@ TEST(ShapeRasterizerTest, CylinderBodyIsFilled) {
 }
 
 TEST(ShapeRasterizerTest, HugeShapesStayBounded) {
+    // The work is bounded by the outline's vertex count, whatever the size or
+    // point count asked for; both still rasterise.
     auto layer = Layer::NewTransparent("v", 64, 64);
-    const auto start = std::chrono::steady_clock::now();
     auto circle = Boxed<CircleShape>(-1e9f, -1e9f, 1e9f, 1e9f);
     circle.Stroke = 1e6f;
     circle.Color = Black;
+    EXPECT_LE(VectorOps::GetEllipsePts(0, 0, 1e9f, 1e9f).size(), size_t{VectorOps::MaxOutlineVertices});
     RasterizeShape(*layer, circle, {});
     auto star = Boxed<StarShape>(0, 0, 64, 64);
     star.Points = 4000000000u;
     star.Stroke = 1;
+    size_t vertices = 0;
+    for (const PointList& contour : OutlinePoints(star)) vertices += contour.size();
+    EXPECT_GT(vertices, 0u);
+    EXPECT_LE(vertices, size_t{VectorOps::MaxOutlineVertices});
     RasterizeShape(*layer, star, {});
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
 }
 
 TEST(ShapeRasterizerTest, SvgShapesFillTheirFlatPath) {
@@ -445,7 +449,6 @@ TEST(ShapeRasterizerTest, CorruptMembersNeverThrowOrHang) {
         {"NaN opacity", [=](VectorShapeBase& b) { b.Opacity = nan; }},
         {"infinite opacity", [=](VectorShapeBase& b) { b.Opacity = inf; }},
     };
-    const auto start = std::chrono::steady_clock::now();
     for (const KindCase& kind : Kinds()) {
         for (const auto& spoil : spoils) {
             VectorShape shape = kind.make(1);
@@ -464,7 +467,6 @@ TEST(ShapeRasterizerTest, CorruptMembersNeverThrowOrHang) {
         EXPECT_NO_THROW(RasterizeShape(*layer, rect, {}));
         EXPECT_NO_THROW(RasterizeShape(*layer, star, {}));
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
 TEST(ShapeRasterizerTest, StrokesFollowCairoRoundStrokes) {

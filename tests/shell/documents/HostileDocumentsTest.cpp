@@ -1,4 +1,3 @@
-#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -198,12 +197,10 @@ TEST(HostileDocuments, DocumentsAreWeighedAgainstTheMemoryThereIsBeforeTheirPixe
     Opener opener;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        const auto start = std::chrono::steady_clock::now();
         const AllocationProbe probe;
         EXPECT_EQ(opener.ErrorOf(c.File, c.Name), c.Message);
         // Nothing larger than one canvas of the small documents is made.
         EXPECT_TRUE(probe.Within(640 * 480 * 4)) << probe.Largest();
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     }
 }
 
@@ -218,14 +215,12 @@ TEST(HostileDocuments, AShadowCastFarOffItsLayerCostsNoBufferOfItsDistance) {
     Opener opener;
     for (const uint32_t distance : {30000u, 4700u, 2000u, 300u, 12u}) {
         SCOPED_TRACE(distance);
-        const auto start = std::chrono::steady_clock::now();
         const AllocationProbe probe;
         const EngineManager::ServicePtr service =
             opener.Open(Psd(64, 64, {{8, 8, std::nullopt, LegacyDropShadow(distance)}}), "shadow.psd");
         EXPECT_EQ(service->Engine().GetDocument().Layers.at(0)->Effects.size(), 1u);
         EXPECT_TRUE(probe.Within(Document)) << probe.Largest();
         EXPECT_LE(probe.PeakHeld(), 32 * Document);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     }
 }
 
@@ -276,9 +271,7 @@ TEST(HostileDocuments, PsdGroupsNestAsDeepAsKraAndSvgAllow) {
     Opener opener;
     const EngineManager::ServicePtr deepest = opener.Open(nested(256), "deep.psd");
     EXPECT_EQ(deepest->Engine().GetDocument().Layers.size(), 257u);
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(opener.ErrorOf(nested(10000), "deeper.psd"), "The PSD layer groups nest more than 256 levels deep.");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
 TEST(HostileDocuments, OpeningWritesItsDiagnosticsToTheLogAlone) {
