@@ -1,5 +1,7 @@
 #include "composite/GpuLeaseCompositor.h"
 
+#include "composite/GpuBlendSkSl.h"
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -66,8 +68,10 @@ bool GpuLeaseCompositor::EnsureInitialized(ITextureBackend& context) {
     if (&context == context_ && ready_) return true;
     ReleaseContextResources();
     context_ = &context;
-    for (BlendMode mode : SupportedModes) {
-        if (!context.CompileBlender(mode)) {
+    // Every supported mode compiles its program, or the context is not used.
+    for (BlendMode mode : GpuBlendSkSl::SupportedModes()) {
+        const std::optional<std::string> program = GpuBlendSkSl::Source(mode);
+        if (!program || !context.CompileBlender(mode, *program)) {
             ReleaseContextResources();
             return false;
         }

@@ -33,9 +33,6 @@ class GpuLeaseCompositor {
 public:
     static constexpr int64_t DefaultByteBudget = 268435456;
     static constexpr int64_t MinimumByteBudget = 1048576;
-    static constexpr BlendMode SupportedModes[] = {BlendMode::Normal,     BlendMode::Multiply, BlendMode::Screen,
-                                                   BlendMode::Overlay,    BlendMode::Darken,   BlendMode::Lighten,
-                                                   BlendMode::LinearDodge};
 
     // (document id, layer id, tile x, tile y, CPU-fallback tile)
     using TextureKey = std::tuple<Guid, uint64_t, uint32_t, uint32_t, bool>;

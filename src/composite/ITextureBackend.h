@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string_view>
 
 #include "document/BlendMode.h"
 
@@ -32,8 +33,9 @@ public:
     virtual ~ITextureBackend() = default;
 
     virtual bool IsAbandoned() const = 0;
-    // Compiles the blend shader of one mode; false when compiling fails.
-    virtual bool CompileBlender(BlendMode mode) = 0;
+    // Compiles one mode's blender program (GpuBlendSkSl); false when
+    // compiling fails.
+    virtual bool CompileBlender(BlendMode mode, std::string_view program) = 0;
     // A 1 x 1 budgeted render target made, cleared and flushed.
     virtual bool ProbeSurface() = 0;
     // A texture of straight-alpha RGBA rows of width x 4 bytes; none on failure.

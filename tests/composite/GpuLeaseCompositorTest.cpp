@@ -4,10 +4,13 @@
 
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "composite/GpuBlendSkSl.h"
 #include "composite/GpuPreviewRenderer.h"
 #include "composite/PreviewRendererHost.h"
 
@@ -38,7 +41,12 @@ public:
     std::function<void()> duringDraw;
 
     bool IsAbandoned() const override { return abandoned; }
-    bool CompileBlender(BlendMode) override { return true; }
+    std::vector<std::pair<BlendMode, std::string>> compiled;
+    std::optional<BlendMode> refusedMode;
+    bool CompileBlender(BlendMode mode, std::string_view program) override {
+        compiled.emplace_back(mode, program);
+        return mode != refusedMode;
+    }
     bool ProbeSurface() override { return true; }
     std::unique_ptr<IBackendTexture> Upload(std::span<const uint8_t>, uint32_t, uint32_t) override {
         ++uploads;
@@ -194,6 +202,21 @@ TEST_F(GpuLeaseCompositorTest, EvictionKeepsEveryVisibleTextureEvenOverBudget) {
     const Guid id = Snapshot({}).DocumentId;
     EXPECT_TRUE(compositor.HasCachedTexture({id, 1, 5, 0, false}));
     EXPECT_FALSE(compositor.HasCachedTexture({id, 1, 0, 0, false}));
+}
+
+TEST_F(GpuLeaseCompositorTest, InitialisingCompilesEverySupportedModesProgramOrFails) {
+    ASSERT_TRUE(compositor.EnsureInitialized(backend));
+    const std::vector<BlendMode> modes = GpuBlendSkSl::SupportedModes();
+    ASSERT_EQ(backend.compiled.size(), modes.size());
+    for (size_t i = 0; i < modes.size(); ++i) {
+        EXPECT_EQ(backend.compiled[i].first, modes[i]);
+        EXPECT_EQ(backend.compiled[i].second, GpuBlendSkSl::Source(modes[i]));
+    }
+    // One blender that does not compile leaves the context unused.
+    FakeBackend failing;
+    failing.refusedMode = BlendMode::Overlay;
+    EXPECT_FALSE(compositor.EnsureInitialized(failing));
+    EXPECT_FALSE(compositor.IsReady());
 }
 
 TEST_F(GpuLeaseCompositorTest, ContextChangesLossAndDisposalReleaseOnce) {
