@@ -1,4 +1,4 @@
-// The median filter: a sorting network for the 3 x 3 window and, for every
+// The median filter: shared column sorts for the 3 x 3 window and, for every
 // larger one, the constant-time histogram median. Each column of a tile keeps
 // a histogram of its window's rows (256 fine bins in 16 coarse groups); the
 // kernel's coarse histogram slides along the row by adding the entering
@@ -22,24 +22,79 @@ namespace zamo {
 
 namespace {
 
-inline void Sort2(uint8_t& a, uint8_t& b) {
-    const uint8_t lo = std::min(a, b), hi = std::max(a, b);
-    a = lo;
-    b = hi;
+// Thirty-two bytes as one vector; the baseline build splits each operation
+// in two.
+using Bytes32 = uint8_t __attribute__((vector_size(32)));
+
+template <typename T>
+ZAMO_SIMD_INLINE T Min(T x, T y) {
+    return x < y ? x : y;
+}
+template <typename T>
+ZAMO_SIMD_INLINE T Max(T x, T y) {
+    return x < y ? y : x;
+}
+template <typename T>
+ZAMO_SIMD_INLINE T Median3(T x, T y, T z) {
+    return Max(Min(x, y), Min(Max(x, y), z));
 }
 
-// The median of nine by a fixed exchange network (no branches, so the loop
-// over a row's bytes vectorises).
-inline uint8_t MedianOf9(uint8_t p0, uint8_t p1, uint8_t p2, uint8_t p3, uint8_t p4, uint8_t p5, uint8_t p6, uint8_t p7,
-                         uint8_t p8) {
-    Sort2(p1, p2), Sort2(p4, p5), Sort2(p7, p8);
-    Sort2(p0, p1), Sort2(p3, p4), Sort2(p6, p7);
-    Sort2(p1, p2), Sort2(p4, p5), Sort2(p7, p8);
-    Sort2(p0, p3), Sort2(p5, p8), Sort2(p4, p7);
-    Sort2(p3, p6), Sort2(p1, p4), Sort2(p2, p5);
-    Sort2(p4, p7), Sort2(p4, p2), Sort2(p6, p4);
-    Sort2(p4, p2);
-    return p4;
+template <typename T>
+ZAMO_SIMD_INLINE T Load(const uint8_t* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+template <typename T>
+ZAMO_SIMD_INLINE void Store(uint8_t* p, T v) {
+    std::memcpy(p, &v, sizeof v);
+}
+
+// The three columns values above, at and below k sorted into lo, mid, hi.
+template <typename T>
+ZAMO_SIMD_INLINE void SortColumn(const uint8_t* a, const uint8_t* b, const uint8_t* c, uint8_t* lo, uint8_t* mid,
+                                 uint8_t* hi, int64_t k) {
+    const T x = Load<T>(a + k), y = Load<T>(b + k), z = Load<T>(c + k);
+    const T l1 = Min(x, y), h1 = Max(x, y), h2 = Max(l1, z);
+    Store(lo + k, Min(l1, z));
+    Store(mid + k, Min(h1, h2));
+    Store(hi + k, Max(h1, h2));
+}
+
+// The median of the nine values about k from the sorted columns k - 4, k and
+// k + 4 (the stored arrays start four bytes before the span).
+template <typename T>
+ZAMO_SIMD_INLINE void CombineColumns(const uint8_t* lo, const uint8_t* mid, const uint8_t* hi, uint8_t* o, int64_t k) {
+    const T low = Max(Max(Load<T>(lo + k), Load<T>(lo + k + 4)), Load<T>(lo + k + 8));
+    const T high = Min(Min(Load<T>(hi + k), Load<T>(hi + k + 4)), Load<T>(hi + k + 8));
+    Store(o + k, Median3(low, Median3(Load<T>(mid + k), Load<T>(mid + k + 4), Load<T>(mid + k + 8)), high));
+}
+
+// The full 3 x 3 windows of one row's bytes j0..j1 (channels interleaved, a
+// pixel's neighbours 4 bytes away): each column of three is sorted once and
+// serves the three windows it lies in; the median of nine is then the middle
+// of the largest low, the middle of the middles and the smallest high.
+ZAMO_SIMD_INLINE void Median3Span(const uint8_t* a, const uint8_t* b, const uint8_t* c, int64_t j0, int64_t j1,
+                                  uint8_t* lo, uint8_t* mid, uint8_t* hi, uint8_t* o) {
+    constexpr int64_t V = sizeof(Bytes32);
+    const int64_t n = j1 - j0 + 8;
+    a += j0 - 4, b += j0 - 4, c += j0 - 4;
+    int64_t k = 0;
+    for (; k + V <= n; k += V) SortColumn<Bytes32>(a, b, c, lo, mid, hi, k);
+    for (; k < n; ++k) SortColumn<uint8_t>(a, b, c, lo, mid, hi, k);
+    o += j0;
+    k = 0;
+    for (; k + V <= j1 - j0; k += V) CombineColumns<Bytes32>(lo, mid, hi, o, k);
+    for (; k < j1 - j0; ++k) CombineColumns<uint8_t>(lo, mid, hi, o, k);
+}
+
+void Median3SpanBaseline(const uint8_t* a, const uint8_t* b, const uint8_t* c, int64_t j0, int64_t j1, uint8_t* lo,
+                         uint8_t* mid, uint8_t* hi, uint8_t* o) {
+    Median3Span(a, b, c, j0, j1, lo, mid, hi, o);
+}
+ZAMO_TARGET_AVX2 void Median3SpanAvx2(const uint8_t* a, const uint8_t* b, const uint8_t* c, int64_t j0, int64_t j1,
+                                      uint8_t* lo, uint8_t* mid, uint8_t* hi, uint8_t* o) {
+    Median3Span(a, b, c, j0, j1, lo, mid, hi, o);
 }
 
 // The median of the window of (x, y), cut at the source's edges: the value
@@ -68,12 +123,14 @@ void Median3Row(ConstRgbaView src, PixelRect region, RgbaView dst, int32_t y) {
     }
     for (int32_t x = region.X0; x < inner0; ++x) cut(x);
     const size_t stride = src.Stride;
-    const uint8_t* __restrict b = src.Pixels.data() + stride * y;
-    const uint8_t* __restrict a = b - stride;
-    const uint8_t* __restrict c = b + stride;
-    uint8_t* __restrict o = out - 4 * static_cast<int64_t>(region.X0);
-    for (int64_t j = 4 * int64_t{inner0}; j < 4 * int64_t{inner1}; ++j)
-        o[j] = MedianOf9(a[j - 4], a[j], a[j + 4], b[j - 4], b[j], b[j + 4], c[j - 4], c[j], c[j + 4]);
+    const uint8_t* b = src.Pixels.data() + stride * y;
+    const int64_t j0 = 4 * int64_t{inner0}, j1 = 4 * int64_t{inner1};
+    thread_local std::vector<uint8_t> sorted;
+    const auto columns = static_cast<size_t>(j1 - j0 + 8);
+    if (sorted.size() < 3 * columns) sorted.resize(3 * columns);
+    uint8_t* o = out - 4 * static_cast<int64_t>(region.X0);
+    (ActiveSimdLevel() == SimdLevel::Avx2 ? Median3SpanAvx2 : Median3SpanBaseline)(
+        b - stride, b, b + stride, j0, j1, sorted.data(), sorted.data() + columns, sorted.data() + 2 * columns, o);
     for (int32_t x = inner1; x < region.X1; ++x) cut(x);
 }
 

@@ -2,6 +2,7 @@
 
 #include "FilterTestSupport.h"
 #include "core/Errors.h"
+#include "core/Simd.h"
 #include "filter/ColorModeOps.h"
 #include "filter/FilterOps.h"
 
@@ -75,12 +76,16 @@ TEST(ColorModeOps, GammaBlursWorkOnPremultipliedValues) {
 }
 
 TEST(ColorModeOps, MedianMatchesItsDefinitionAndOpenCvInside) {
-    for (int r : {1, 2, 3, 4, 9}) {
-        auto layer = NoiseLayer(23, 17, static_cast<uint32_t>(r));
-        const auto src = layer->Pixels;
-        ColorModeOps::MedianFilter(*layer, static_cast<uint32_t>(r));
-        EXPECT_EQ(layer->Pixels, test::NaiveMedian(src, 23, 17, r)) << "radius " << r;
-    }
+    for (const SimdLevel level : {SimdLevel::Baseline, DetectedSimdLevel()})
+        for (int r : {1, 2, 3, 4, 9}) {
+            const ScopedSimdLevel pin(level);
+            // Wide enough for whole vectors and a tail in the 3 x 3 kernel.
+            auto layer = NoiseLayer(43, 17, static_cast<uint32_t>(r));
+            const auto src = layer->Pixels;
+            ColorModeOps::MedianFilter(*layer, static_cast<uint32_t>(r));
+            EXPECT_EQ(layer->Pixels, test::NaiveMedian(src, 43, 17, r))
+                << "radius " << r << " level " << static_cast<int>(level);
+        }
     // OpenCV repeats the border where the window here is cut; away from the
     // border the two agree exactly.
     auto layer = NoiseLayer(40, 30);
