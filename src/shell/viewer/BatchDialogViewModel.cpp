@@ -111,7 +111,8 @@ Task<> BatchDialogViewModel::Notice(std::string title, std::string message) {
 
 Task<> BatchDialogViewModel::ShowFileListAsync() {
     auto self = shared_from_this();
-    co_await Notice("Selected Files", FileListText());
+    std::string title = "Selected Files", list = FileListText();
+    co_await Notice(std::move(title), std::move(list));
 }
 
 BatchProgress BatchDialogViewModel::PostedProgress(void (BatchDialogViewModel::*report)(int32_t, int32_t,
@@ -142,43 +143,54 @@ void BatchDialogViewModel::Cancel() {
 Task<> BatchDialogViewModel::StartBatchEditAsync(BatchEditInputs inputs) {
     auto self = shared_from_this();
     if (IsBusy()) co_return;
-    if (files_.empty()) {
-        co_await Notice("Notice", "No files selected to process.");
-        co_return;
-    }
+    // Texts are named before an await: GCC 12 destroys temporaries of an
+    // awaited call twice.
+    std::string title = "Notice", message;
+    if (files_.empty()) message = "No files selected to process.";
     const std::string output = Trim(OutputDirectory());
-    if (output.empty()) {
-        co_await Notice("Notice", "Please select an output directory.");
+    if (message.empty() && output.empty()) message = "Please select an output directory.";
+    if (!message.empty()) {
+        co_await Notice(std::move(title), std::move(message));
         co_return;
     }
+    title.clear();
     ViewerBatchOps::BatchTransformConfig config = ToConfig(inputs);
     // The password lives in the config only, for the job.
     std::fill(inputs.EncryptionPassword.begin(), inputs.EncryptionPassword.end(), '\0');
     SetIsBusy(true);
     SetEditProgress(0.0);
     stop_ = std::stop_source();
+    // The job reads these through pointers: GCC 12 destroys non-trivial
+    // captures of a lambda built inside a co_await twice.
+    const std::vector<fs::path> paths(files_.begin(), files_.end());
+    const BatchProgress progress = PostedProgress(&BatchDialogViewModel::ReportEdit);
+    const std::stop_token stop = stop_.get_token();
+    const auto* job = &paths;
+    const auto* settings = &config;
+    const auto* folder = &output;
+    const auto* report = &progress;
+    const auto* token = &stop;
     std::string failure;
     try {
-        std::vector<fs::path> paths(files_.begin(), files_.end());
-        BatchProgress progress = PostedProgress(&BatchDialogViewModel::ReportEdit);
-        std::stop_token stop = stop_.get_token();
-        ViewerBatchOps::BatchOperationResult result = co_await RunInBackground(
-            ui_, [paths = std::move(paths), config = std::move(config), output, progress, stop]() mutable {
-                return ViewerBatchOps::BatchTransform(paths, config, output, progress, stop);
-            });
+        auto running = RunInBackground(ui_, [job, settings, folder, report, token] {
+            return ViewerBatchOps::BatchTransform(*job, *settings, *folder, *report, *token);
+        });
+        const ViewerBatchOps::BatchOperationResult result = co_await running;
         co_await Yielded(ui_);  // the last progress report lands first
         const int32_t done = result.Succeeded + result.Failed;
         if (stop.stop_requested() && done < result.Total) {
             SetEditStatusText(fmt::format("Cancelled after {} of {} files.", done, result.Total));
         } else if (result.Failed == 0) {
             SetEditStatusText(fmt::format("Success: All {} files processed.", result.Succeeded));
-            co_await Notice("Batch Complete", fmt::format("Successfully processed {} images.", result.Succeeded));
+            title = "Batch Complete";
+            message = fmt::format("Successfully processed {} images.", result.Succeeded);
         } else {
             SetEditStatusText(fmt::format("Finished with {} error(s).", result.Failed));
-            co_await Notice(
-                "Batch Finished With Errors",
-                fmt::format("{} succeeded, {} failed:\n\n", result.Succeeded, result.Failed) + FirstFailures(result));
+            title = "Batch Finished With Errors";
+            message =
+                fmt::format("{} succeeded, {} failed:\n\n", result.Succeeded, result.Failed) + FirstFailures(result);
         }
+        if (!title.empty()) co_await Notice(std::move(title), std::move(message));
         BatchCompleted.Emit();
     } catch (const std::exception& e) {
         failure = e.what();
@@ -186,7 +198,8 @@ Task<> BatchDialogViewModel::StartBatchEditAsync(BatchEditInputs inputs) {
     if (!failure.empty()) {
         SetEditStatusText("Failed: " + failure);
         try {
-            co_await Notice("Error", failure);
+            std::string error = "Error";
+            co_await Notice(std::move(error), std::move(failure));
         } catch (const std::exception&) {}
     }
     SetIsCancelling(false);
@@ -197,38 +210,44 @@ Task<> BatchDialogViewModel::StartBatchRenameAsync(RenameInputs inputs, bool bac
     auto self = shared_from_this();
     if (IsBusy()) co_return;
     if (files_.empty()) {
-        co_await Notice("Notice", "No files selected to rename.");
+        std::string title = "Notice", message = "No files selected to rename.";
+        co_await Notice(std::move(title), std::move(message));
         co_return;
     }
     const ViewerBatchOps::RenamePattern pattern = ToPattern(inputs);
     SetIsBusy(true);
     SetRenameProgress(0.0);
     stop_ = std::stop_source();
-    std::string failure;
+    const std::vector<fs::path> paths(files_.begin(), files_.end());
+    const BatchProgress progress = PostedProgress(&BatchDialogViewModel::ReportRename);
+    const std::stop_token stop = stop_.get_token();
+    const auto* job = &paths;
+    const auto* rule = &pattern;
+    const auto* report = &progress;
+    const auto* token = &stop;
+    std::string title, message, failure;
     bool close = false;
     try {
-        std::vector<fs::path> paths(files_.begin(), files_.end());
-        BatchProgress progress = PostedProgress(&BatchDialogViewModel::ReportRename);
-        std::stop_token stop = stop_.get_token();
-        ViewerBatchOps::BatchOperationResult result =
-            co_await RunInBackground(ui_, [paths = std::move(paths), pattern, backup, progress, stop] {
-                return ViewerBatchOps::BatchRename(paths, pattern, backup, progress, stop);
-            });
+        auto running = RunInBackground(ui_, [job, rule, backup, report, token] {
+            return ViewerBatchOps::BatchRename(*job, *rule, backup, *report, *token);
+        });
+        const ViewerBatchOps::BatchOperationResult result = co_await running;
         co_await Yielded(ui_);
         const int32_t done = result.Succeeded + result.Failed;
         if (stop.stop_requested() && done < result.Total) {
             SetRenameStatusText(fmt::format("Cancelled after {} of {} files.", done, result.Total));
         } else if (result.Failed == 0) {
-            const std::string text = fmt::format("Successfully renamed {} files.", result.Succeeded);
-            SetRenameStatusText(text);
-            co_await Notice("Rename Complete", text);
+            message = fmt::format("Successfully renamed {} files.", result.Succeeded);
+            SetRenameStatusText(message);
+            title = "Rename Complete";
             close = true;
         } else {
             SetRenameStatusText(fmt::format("Renamed {} files, {} failed.", result.Succeeded, result.Failed));
-            co_await Notice(
-                "Rename Errors",
-                fmt::format("{} renamed, {} failed:\n\n", result.Succeeded, result.Failed) + FirstFailures(result));
+            title = "Rename Errors";
+            message =
+                fmt::format("{} renamed, {} failed:\n\n", result.Succeeded, result.Failed) + FirstFailures(result);
         }
+        if (!title.empty()) co_await Notice(std::move(title), std::move(message));
         BatchCompleted.Emit();
     } catch (const std::exception& e) {
         failure = e.what();
@@ -236,7 +255,8 @@ Task<> BatchDialogViewModel::StartBatchRenameAsync(RenameInputs inputs, bool bac
     if (!failure.empty()) {
         SetRenameStatusText("Failed: " + failure);
         try {
-            co_await Notice("Error", failure);
+            std::string error = "Error";
+            co_await Notice(std::move(error), std::move(failure));
         } catch (const std::exception&) {}
     }
     SetIsCancelling(false);

@@ -116,6 +116,14 @@ void ViewerViewModel::StartJob(std::vector<std::string> files) {
     std::erase_if(workers_, [](const std::jthread& w) { return !w.joinable(); });
     workers_.emplace_back([this, inbox, files = std::move(files)] {
         const std::stop_token stop = inbox->stop.get_token();
+        // Called with the inbox locked: one drain at a time is queued.
+        auto postDrain = [this, &inbox] {
+            if (inbox->drainPosted) return;
+            inbox->drainPosted = true;
+            ui_.Post([this, weak = std::weak_ptr<Inbox>(inbox)] {
+                if (auto held = weak.lock()) Drain(held);
+            });
+        };
         for (const std::string& file : files) {
             if (stop.stop_requested()) break;
             // A file gone since the listing is skipped; the rest still come.
@@ -123,15 +131,11 @@ void ViewerViewModel::StartJob(std::vector<std::string> files) {
             if (!item) continue;
             std::lock_guard lock(inbox->mutex);
             inbox->items.push_back(std::move(*item));
-            if (!inbox->drainPosted) {
-                inbox->drainPosted = true;
-                ui_.Post([this, weak = std::weak_ptr<Inbox>(inbox)] {
-                    if (auto held = weak.lock()) Drain(held);
-                });
-            }
+            postDrain();
         }
         std::lock_guard lock(inbox->mutex);
         inbox->workerDone = true;
+        postDrain();  // the UI thread hears that the listing is complete
     });
 }
 
@@ -332,7 +336,10 @@ Task<bool> ViewerViewModel::ConfirmLeaveEditedImageAsync() {
         DropHeldPixels();
         co_return true;
     }
-    const SaveChoice choice = co_await hooks_.ConfirmSave(HasCurrent() ? Current().FileName : "Viewer image");
+    // Named: GCC 12 frees a conditional's temporary inside an awaited call twice.
+    std::string name = "Viewer image";
+    if (HasCurrent()) name = Current().FileName;
+    const SaveChoice choice = co_await hooks_.ConfirmSave(std::move(name));
     if (alive.expired()) co_return false;
     switch (choice) {
         case SaveChoice::Save: co_return co_await SaveCurrentAsync(false);
@@ -509,13 +516,16 @@ Task<bool> ViewerViewModel::SaveCurrentAsync(bool showConfirmation) {
     }
     if (!error.empty()) {
         SetStatusText("Save error: " + error);
-        co_await Notice("Error", error);
+        std::string title = "Error";
+        co_await Notice(std::move(title), std::move(error));
         co_return false;
     }
     SetHasUnsavedEdits(false);
     SetStatusText(fmt::format("Saved {} (backup: {})", fs::path(target).filename().string(), backupName));
     if (showConfirmation) {
-        co_await Notice("Saved", "Changes saved. Original file backed up to '_backup/" + backupName + "'.");
+        std::string title = "Saved";
+        std::string message = "Changes saved. Original file backed up to '_backup/" + backupName + "'.";
+        co_await Notice(std::move(title), std::move(message));
         if (alive.expired()) co_return true;
     }
     co_return true;
