@@ -1114,6 +1114,15 @@ TEST_F(DocumentFilesUiTest, FileDialogScreenshots) {
     browsing.LoadFolder(std::string(ZAMO_SOURCE_DIR) + "/tests/data/app");
     ASSERT_TRUE(SpinUntil([&] { return !browsing.IsListing(); }));
     save(viewer, QStringLiteral("image-viewer"));
+    browsing.SelectFileByPath(std::string(ZAMO_SOURCE_DIR) + "/tests/data/app/rose-blemish.png");
+    browsing.SetMode(ViewerDisplayMode::ImageView);
+    save(viewer, QStringLiteral("image-viewer-image"));
+    browsing.SetMode(ViewerDisplayMode::Browser);
+    viewer->findChild<QPushButton*>("BatchButton")->click();
+    QWidget* batchDialog = WaitForWindow("ViewerBatchDialog");
+    ASSERT_NE(batchDialog, nullptr);
+    save(batchDialog, QStringLiteral("viewer-batch"));
+    batchDialog->close();
     viewer->close();
 }
 

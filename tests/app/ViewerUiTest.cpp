@@ -125,6 +125,7 @@ TEST_F(ViewerUiTest, FullScreenComesAndGoesWithF11) {
     folder.Image("a.tga", 5, 5);
     auto* window = new ViewerWindow(QString::fromStdString(folder.Path().string()));
     window->show();
+    window->setWindowState(Qt::WindowMaximized);
     ViewerView* view = window->view();
     ASSERT_TRUE(SpinUntil([&] { return !view->Model().IsListing(); }));
     QTest::keyClick(view, Qt::Key_F11);
@@ -137,6 +138,7 @@ TEST_F(ViewerUiTest, FullScreenComesAndGoesWithF11) {
     QTest::keyClick(view, Qt::Key_F11);
     EXPECT_TRUE(Child(window, "BrowserViewGrid")->isVisible());
     EXPECT_FALSE(window->windowState() & Qt::WindowFullScreen);
+    EXPECT_TRUE(window->windowState() & Qt::WindowMaximized);
 }
 
 TEST_F(ViewerUiTest, ClosingWithUnsavedEditsAsksOnceAndKeysInThePathBoxStayThere) {
@@ -154,6 +156,17 @@ TEST_F(ViewerUiTest, ClosingWithUnsavedEditsAsksOnceAndKeysInThePathBoxStayThere
     EXPECT_TRUE(box->text().endsWith("v "));
     EXPECT_EQ(CountShown("ViewerSavePrompt"), 0);
 
+    // V asks first; Cancel keeps the viewer and its edits.
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_V);
+    ASSERT_TRUE(SpinUntil([] { return CountShown("ViewerSavePrompt") == 1; }));
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->objectName() == "ViewerSavePrompt")
+            w->findChild<ConfirmSaveView*>()->Answer(SaveChoice::Cancel);
+    ASSERT_TRUE(SpinUntil([] { return CountShown("ViewerSavePrompt") == 0; }));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(view->Model().HasUnsavedEdits());
+
     QPointer<ViewerWindow> alive(window);
     window->close();
     window->close();
@@ -168,6 +181,18 @@ TEST_F(ViewerUiTest, ClosingWithUnsavedEditsAsksOnceAndKeysInThePathBoxStayThere
     prompt->Answer(SaveChoice::Discard);
     EXPECT_TRUE(SpinUntil([&] { return alive.isNull(); }));
     EXPECT_FALSE(fs::exists(folder.Path() / "_backup"));
+}
+
+TEST_F(ViewerUiTest, ClosingWhileThumbnailsLoadLeavesNothingBehind) {
+    for (int i = 0; i < 300; ++i) folder.Image("p" + std::to_string(i) + ".png", 64, 64);
+    QPointer<ViewerWindow> window = new ViewerWindow(QString::fromStdString(folder.Path().string()));
+    window->show();
+    ASSERT_TRUE(SpinUntil([&] { return window->view()->ThumbnailList()->count() > 0; }));
+    window->close();
+    ASSERT_TRUE(SpinUntil([&] { return window.isNull(); }));
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 200) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
 TEST_F(ViewerUiTest, ABatchConvertShowsProgressAndStopsWhenCancelled) {

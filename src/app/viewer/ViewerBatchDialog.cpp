@@ -101,8 +101,9 @@ ViewerBatchDialog::ViewerBatchDialog(std::vector<std::string> files, std::string
     tabs_->addTab(BuildEditTab(), QString());
     tabs_->addTab(BuildRenameTab(), QString());
     Binding::FollowLanguage(tabs_, [this] {
-        tabs_->setTabText(0, panel::Tr("Ui.BatchEditConvert"));
-        tabs_->setTabText(1, panel::Tr("Ui.BatchRename"));
+        // A tab reads "&" as the mark of its shortcut letter; the tables' "&" is the word.
+        tabs_->setTabText(0, panel::Tr("Ui.BatchEditConvert").replace(QLatin1Char('&'), QStringLiteral("&&")));
+        tabs_->setTabText(1, panel::Tr("Ui.BatchRename").replace(QLatin1Char('&'), QStringLiteral("&&")));
     });
     root->addWidget(tabs_);
 

@@ -46,6 +46,13 @@ QImage ToImage(const std::shared_ptr<const RgbaImage>& image) {
         [](void* held) { delete static_cast<std::shared_ptr<const RgbaImage>*>(held); }, keep);
 }
 
+// The picture scaled to fill `room` with its aspect kept, as a uniform
+// stretch shows it; small pictures grow too.
+QPixmap FittedPixmap(const QImage& image, QSize room) {
+    if (image.isNull()) return {};
+    return QPixmap::fromImage(image.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
 QPushButton* Button(QWidget* parent, const char* objectName, const char* key, const char* tooltipKey = nullptr) {
     auto* button = new QPushButton(parent);
     if (objectName) button->setObjectName(QString::fromLatin1(objectName));
@@ -488,7 +495,7 @@ void ViewerView::BindModel() {
         const ViewerItem& item = model_->Items()[index];
         auto* row = new QListWidgetItem(Binding::ToQt(item.FileName + "\n" + item.InfoSummary));
         row->setToolTip(Binding::ToQt(item.FilePath));
-        if (item.Thumbnail) row->setIcon(QIcon(QPixmap::fromImage(ToImage(item.Thumbnail))));
+        if (item.Thumbnail) row->setIcon(QIcon(FittedPixmap(ToImage(item.Thumbnail), thumbnails_->iconSize())));
         row->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
         thumbnails_->addItem(row);
     })));
@@ -507,8 +514,7 @@ void ViewerView::BindModel() {
     unsubscribe(fullscreenImage_, model.FullscreenImageChanged.Unsubscriber(
                                       model.FullscreenImageChanged.Subscribe([this] { ShowFullscreenImage(); })));
     unsubscribe(inspector_, model.InspectorChanged.Unsubscriber(model.InspectorChanged.Subscribe([this] {
-        const QImage image = ToImage(model_->InspectorThumbnail());
-        inspector_->setPixmap(image.isNull() ? QPixmap() : QPixmap::fromImage(image));
+        inspector_->setPixmap(FittedPixmap(ToImage(model_->InspectorThumbnail()), QSize(268, 192)));
     })));
     unsubscribe(this, model.FullscreenRequested.Unsubscriber(model.FullscreenRequested.Subscribe(
                           [this](bool enter) { emit fullscreenRequested(enter); })));
@@ -525,12 +531,8 @@ void ViewerView::ShowImage() {
 
 void ViewerView::ShowFullscreenImage() {
     const QImage image = ToImage(model_->FullscreenPixels());
-    if (image.isNull()) {
-        fullscreenImage_->setPixmap({});
-        return;
-    }
-    const QSize room = fullscreenImage_->size().isEmpty() ? image.size() : fullscreenImage_->size();
-    fullscreenImage_->setPixmap(QPixmap::fromImage(image.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    fullscreenImage_->setPixmap(
+        FittedPixmap(image, fullscreenImage_->size().isEmpty() ? image.size() : fullscreenImage_->size()));
 }
 
 void ViewerView::ApplyZoom() {
