@@ -93,10 +93,10 @@ std::string GenerateNewName(const fs::path& path, const RenamePattern& pattern, 
 }
 
 BatchOperationResult BatchRename(const std::vector<fs::path>& paths, const RenamePattern& pattern, bool backup,
-                                 const BatchProgress& progress) {
+                                 const BatchProgress& progress, std::stop_token stop) {
     BatchOperationResult result;
     result.Total = static_cast<int32_t>(paths.size());
-    for (size_t i = 0; i < paths.size(); ++i) {
+    for (size_t i = 0; i < paths.size() && !stop.stop_requested(); ++i) {
         const fs::path& path = paths[i];
         const std::string name = path.filename().string();
         try {
@@ -230,14 +230,14 @@ void WriteOutputAtomically(const fs::path& path, std::span<const uint8_t> bytes,
 }
 
 BatchOperationResult BatchTransform(const std::vector<fs::path>& paths, const BatchTransformConfig& config,
-                                    const fs::path& outputFolder, const BatchProgress& progress) {
+                                    const fs::path& outputFolder, const BatchProgress& progress, std::stop_token stop) {
     fs::create_directories(outputFolder);
     BatchOperationResult result;
     result.Total = static_cast<int32_t>(paths.size());
     // Outputs this batch wrote: a second input mapping to the same name is
     // refused even when overwriting is allowed, so no file's result is lost.
     std::set<std::string> written;
-    for (size_t i = 0; i < paths.size(); ++i) {
+    for (size_t i = 0; i < paths.size() && !stop.stop_requested(); ++i) {
         const fs::path& path = paths[i];
         const std::string name = path.filename().string();
         try {

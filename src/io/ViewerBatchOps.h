@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <utility>
 #include <vector>
@@ -68,11 +69,14 @@ struct BatchOperationResult {
 // The new file name (no folder) for the file at `index` of the list.
 std::string GenerateNewName(const std::filesystem::path& path, const RenamePattern& pattern, int32_t index);
 
+// Both jobs look at `stop` before each file and end there when it was
+// requested: the files done so far are complete, the others untouched.
 BatchOperationResult BatchRename(const std::vector<std::filesystem::path>& paths, const RenamePattern& pattern,
-                                 bool backup, const BatchProgress& progress = {});
+                                 bool backup, const BatchProgress& progress = {}, std::stop_token stop = {});
 
 BatchOperationResult BatchTransform(const std::vector<std::filesystem::path>& paths, const BatchTransformConfig& config,
-                                    const std::filesystem::path& outputFolder, const BatchProgress& progress = {});
+                                    const std::filesystem::path& outputFolder, const BatchProgress& progress = {},
+                                    std::stop_token stop = {});
 
 // The output extension, with its dot, of an output format code.
 std::string ResolveExtension(int32_t outputFormat, std::string_view inputExtension);

@@ -1110,8 +1110,19 @@ TEST_F(DocumentFilesUiTest, FileDialogScreenshots) {
     RunCommand(vm().FilesFeature().OpenViewerCommand());
     QWidget* viewer = WaitForWindow("ViewerWindow");
     ASSERT_NE(viewer, nullptr);
-    ViewOf<ViewerView>(viewer)->showFolder(QString::fromStdString(std::string(ZAMO_SOURCE_DIR) + "/tests/data/app"));
+    ViewerViewModel& browsing = ViewOf<ViewerView>(viewer)->Model();
+    browsing.LoadFolder(std::string(ZAMO_SOURCE_DIR) + "/tests/data/app");
+    ASSERT_TRUE(SpinUntil([&] { return !browsing.IsListing(); }));
     save(viewer, QStringLiteral("image-viewer"));
+    browsing.SelectFileByPath(std::string(ZAMO_SOURCE_DIR) + "/tests/data/app/rose-blemish.png");
+    browsing.SetMode(ViewerDisplayMode::ImageView);
+    save(viewer, QStringLiteral("image-viewer-image"));
+    browsing.SetMode(ViewerDisplayMode::Browser);
+    viewer->findChild<QPushButton*>("BatchButton")->click();
+    QWidget* batchDialog = WaitForWindow("ViewerBatchDialog");
+    ASSERT_NE(batchDialog, nullptr);
+    save(batchDialog, QStringLiteral("viewer-batch"));
+    batchDialog->close();
     viewer->close();
 }
 
@@ -1127,17 +1138,24 @@ TEST_F(DocumentFilesUiTest, TheViewerShowsTheSavedFileOpensItInTheEditorAndClose
     EXPECT_EQ(window->windowTitle(), "Zamo Image Viewer");
     auto* view = ViewOf<ViewerView>(window);
     ASSERT_NE(view, nullptr);
-    ASSERT_EQ(view->fileList()->count(), 2);
-    EXPECT_EQ(view->currentPath().toStdString(), path);
-    EXPECT_FALSE(view->preview()->pixmap().isNull());
-    EXPECT_EQ(window->findChild<QLabel*>("ViewerInfo")->text(), "viewed.png \u00B7 40 \u00D7 30 px");
+    // The saved file is shown in the image view once its thumbnail arrives.
+    ASSERT_TRUE(SpinUntil([&] { return !view->Model().IsListing(); }));
+    ASSERT_EQ(view->ThumbnailList()->count(), 2);
+    EXPECT_EQ(view->Model().DisplayMode(), ViewerDisplayMode::ImageView);
+    EXPECT_EQ(view->Model().LoadedImagePath(), path);
+    EXPECT_FALSE(window->findChild<QLabel*>("MainViewportImage")->pixmap().isNull());
+    EXPECT_EQ(window->findChild<QLabel*>("StatusBarText")->text(), "Viewing: viewed.png (40×30)");
 
-    view->fileList()->setCurrentRow(0);  // another.png
+    view->ThumbnailList()->setCurrentRow(0);  // another.png
     const size_t tabs = vm().OpenDocuments().size();
     window->findChild<QPushButton*>("OpenInEditorButton")->click();
     ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Opened another.png"; })) << vm().StatusMessage();
     EXPECT_EQ(vm().OpenDocuments().size(), tabs + 1);
-
+    // Opening in the editor closes the viewer; the command then opens it
+    // again, and a second run closes it.
+    EXPECT_TRUE(SpinUntil([] { return OpenWindow("ViewerWindow") == nullptr; }));
+    RunCommand(vm().FilesFeature().OpenViewerCommand());
+    ASSERT_NE(WaitForWindow("ViewerWindow"), nullptr);
     RunCommand(vm().FilesFeature().OpenViewerCommand());
     EXPECT_TRUE(SpinUntil([] { return OpenWindow("ViewerWindow") == nullptr; }));
 }

@@ -206,6 +206,32 @@ TEST_F(BatchFiles, BackupNamesAndSubfolderRule) {
     }
 }
 
+TEST_F(BatchFiles, StoppedJobsEndBeforeTheNextFile) {
+    std::vector<fs::path> inputs;
+    for (int i = 0; i < 5; ++i) inputs.push_back(Put("in/p" + std::to_string(i) + ".png", Png(uint8_t(10 + i))));
+    std::stop_source stop;
+    auto stopAfterTwo = [&](int32_t done, int32_t, const std::string&) {
+        if (done == 2) stop.request_stop();
+    };
+    BatchTransformConfig c;
+    c.OutputFormat = 1;
+    auto r = BatchTransform(inputs, c, dir_ / "out", stopAfterTwo, stop.get_token());
+    EXPECT_EQ(r.Total, 5);
+    EXPECT_EQ(r.Succeeded, 2);
+    EXPECT_TRUE(fs::exists(dir_ / "out" / "p1.png"));
+    EXPECT_FALSE(fs::exists(dir_ / "out" / "p2.png"));
+
+    std::stop_source renameStop;
+    RenamePattern pattern;
+    pattern.Prefix = "r_";
+    auto renamed = BatchRename(
+        inputs, pattern, false, [&](int32_t, int32_t, const std::string&) { renameStop.request_stop(); },
+        renameStop.get_token());
+    EXPECT_EQ(renamed.Succeeded, 1);
+    EXPECT_TRUE(fs::exists(dir_ / "in" / "r_p0.png"));
+    EXPECT_TRUE(fs::exists(inputs[1]));
+}
+
 TEST_F(BatchFiles, TransformNeverLosesAFile) {
     fs::path a = Put("in/a.png", Png(10));
     fs::path ajpg = Put("in/a.jpg", ImageCodecs::EncodeByExtension(std::vector<uint8_t>(8, 200), 2, 1, "jpg", nullptr));

@@ -1,51 +1,94 @@
 #pragma once
 
+#include <memory>
+#include <string>
+
 #include <QString>
 #include <QWidget>
 
+#include "app/EditorDialogView.h"
+#include "app/QtUiDispatcher.h"
+#include "shell/viewer/ViewerViewModel.h"
+
+class QComboBox;
+class QFrame;
 class QLabel;
+class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QScrollArea;
 
 namespace zamo {
 
-// The image viewer: the pictures of one folder in a list beside a preview
-// of the chosen one, and "Open in Editor" for it. Started at a file, it
-// lists the file's folder with the file chosen; at a folder, that folder.
-class ViewerView final : public QWidget {
+// The image viewer: a folder's thumbnails with the details of the chosen
+// image, that image zoomed with its quick edits, or alone in full screen.
+// Started at a file, it lists the file's folder and shows the file; at a
+// folder, that folder; otherwise the user's pictures.
+class ViewerView final : public EditorDialogView {
     Q_OBJECT
 public:
-    // Pictures larger than this (by their header) are listed, not previewed.
-    static constexpr qint64 MaxPreviewPixels = qint64{1} << 27;
-
     explicit ViewerView(const QString& initialPath = {}, QWidget* parent = nullptr);
+    ~ViewerView() override;
 
-    QString folder() const { return folder_; }
-    // The chosen picture's path, empty when none is chosen.
-    QString currentPath() const;
-    QListWidget* fileList() const { return files_; }
-    QLabel* preview() const { return preview_; }
-    void showFolder(const QString& folder, const QString& select = {});
+    ViewerViewModel& Model() { return *model_; }
+    QListWidget* ThumbnailList() const { return thumbnails_; }
+    // Stops the thumbnail job and lets go of the pictures.
+    void Cleanup();
 
 signals:
     void openImageInEditorRequested(const QString& path);
+    void fullscreenRequested(bool enter);
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
-    void showCurrent();
+    QWidget* BuildToolbar();
+    QWidget* BuildBrowser();
+    QWidget* BuildImageView();
+    QWidget* BuildFullscreen();
+    QWidget* BuildStatusBar();
+    void BindModel();
+    void ShowImage();
+    void ShowFullscreenImage();
+    void ApplyZoom();
+    // Runs the viewer's command for the key; false for other keys and for
+    // keys typed into a text box.
+    bool HandleViewerKey(QKeyEvent* event);
+    void ChooseFolder();
+    void OpenBatch();
+    // Runs a view-model call; a failure becomes the status line.
+    void Run(const std::function<void()>& action);
 
-    QString folder_;
-    QLabel* folderText_ = nullptr;
-    QListWidget* files_ = nullptr;
-    QLabel* preview_ = nullptr;
-    QLabel* info_ = nullptr;
-    QPushButton* openInEditor_ = nullptr;
+    QtUiDispatcher ui_;
+    std::unique_ptr<ViewerViewModel> model_;
+    QFrame* toolbar_ = nullptr;
+    QWidget* quickTools_ = nullptr;
+    QPushButton* browserMode_ = nullptr;
+    QPushButton* imageViewMode_ = nullptr;
+    QLabel* counter_ = nullptr;
+    QComboBox* theme_ = nullptr;
+    QWidget* browser_ = nullptr;
+    QLineEdit* folderPath_ = nullptr;
+    QListWidget* thumbnails_ = nullptr;
+    QLabel* inspector_ = nullptr;
+    QWidget* imageView_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    QLabel* viewport_ = nullptr;
+    QWidget* fullscreen_ = nullptr;
+    QLabel* fullscreenImage_ = nullptr;
+    QLabel* fullscreenTitle_ = nullptr;
+    QFrame* statusBar_ = nullptr;
+    QLabel* status_ = nullptr;
+    bool restoringSelection_ = false;
 };
 
-// The viewer in a window of its own, "Zamo Image Viewer"; it deletes itself
-// when closed, after saying so.
+// The viewer in a window of its own, "Zamo Image Viewer". It turns the
+// view's full-screen requests into its own state, closes when the view asks,
+// and asks about unsaved edits once before any other close. It deletes
+// itself when closed, after saying so.
 class ViewerWindow final : public QWidget {
     Q_OBJECT
 public:
@@ -60,7 +103,12 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    Task<> AskThenClose();
+
     ViewerView* view_ = nullptr;
+    Qt::WindowStates stateBeforeFullscreen_ = Qt::WindowNoState;
+    bool allowClose_ = false;
+    bool promptOpen_ = false;
 };
 
 }  // namespace zamo

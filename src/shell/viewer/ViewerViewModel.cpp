@@ -1,0 +1,551 @@
+#include "shell/viewer/ViewerViewModel.h"
+
+#include <algorithm>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+
+#include <fmt/format.h>
+
+#include "core/Files.h"
+#include "core/NumberText.h"
+#include "core/Unicode.h"
+#include "io/ImageCodecs.h"
+#include "io/ImageSaveOptions.h"
+#include "io/RgbaImageOps.h"
+#include "io/ViewerBatchOps.h"
+#include "shell/viewer/ViewerFolder.h"
+
+namespace zamo {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Items handed to the UI thread per turn of its queue, so that a folder of
+// thousands of small files never holds the interface for long.
+constexpr size_t ItemsPerTurn = 24;
+
+std::string Trim(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+std::string LastComponent(const std::string& folder) {
+    fs::path path(folder);
+    if (!path.has_filename()) path = path.parent_path();
+    return path.filename().string();
+}
+
+}  // namespace
+
+// The hand-over between one thumbnail job and the UI thread.
+struct ViewerViewModel::Inbox {
+    std::stop_source stop;
+    std::mutex mutex;
+    std::deque<ViewerItem> items;
+    bool drainPosted = false;
+    bool workerDone = false;
+};
+
+ViewerViewModel::ViewerViewModel(IUiDispatcher& ui, ViewerHooks hooks) : ui_(ui), hooks_(std::move(hooks)) {}
+
+ViewerViewModel::~ViewerViewModel() {
+    StopJob();
+    workers_.clear();  // joins
+}
+
+bool ViewerViewModel::IsListing() const {
+    if (!inbox_) return false;
+    std::lock_guard lock(inbox_->mutex);
+    return !inbox_->workerDone || !inbox_->items.empty();
+}
+
+void ViewerViewModel::Open(const std::string& initialPath, const std::string& fallbackFolder) {
+    std::error_code error;
+    const fs::path path(initialPath);
+    if (!initialPath.empty() && fs::is_regular_file(path, error) && path.has_parent_path()) {
+        const fs::path full = fs::absolute(path, error);
+        pendingInitialPath_ = full.string();
+        LoadFolder(full.parent_path().string());
+    } else if (!initialPath.empty() && fs::is_directory(path, error)) {
+        LoadFolder(initialPath);
+    } else {
+        LoadFolder(fallbackFolder);
+    }
+}
+
+void ViewerViewModel::LoadFolder(const std::string& folder) {
+    std::error_code error;
+    if (folder.empty() || !fs::is_directory(folder, error)) {
+        SetStatusText("This host cannot browse a folder by path; use Open Folder… where a picker is available.");
+        return;
+    }
+    StopJob();
+    SetCurrentDirectory(folder);
+    inspector_.reset();
+    InspectorChanged.Emit();
+    items_.clear();
+    SetCurrentIndex(-1);
+    ItemsReset.Emit();
+    try {
+        std::vector<std::string> files;
+        for (const fs::path& file : ViewerFolder::ListSupportedImages(folder)) files.push_back(file.string());
+        SetStatusText(fmt::format("Found {} images in {}.", files.size(), LastComponent(folder)));
+        StartJob(std::move(files));
+    } catch (const std::exception& e) {
+        SetStatusText(std::string("Cannot list folder: ") + e.what());
+    }
+    UpdateCounter();
+}
+
+void ViewerViewModel::Refresh() {
+    if (!CurrentDirectory().empty()) LoadFolder(CurrentDirectory());
+}
+
+void ViewerViewModel::LoadTypedFolder(const std::string& text) {
+    const std::string folder = Trim(text);
+    std::error_code error;
+    if (!folder.empty() && fs::is_directory(folder, error)) LoadFolder(folder);
+}
+
+void ViewerViewModel::StartJob(std::vector<std::string> files) {
+    auto inbox = std::make_shared<Inbox>();
+    inbox_ = inbox;
+    std::erase_if(workers_, [](const std::jthread& w) { return !w.joinable(); });
+    workers_.emplace_back([this, inbox, files = std::move(files)] {
+        const std::stop_token stop = inbox->stop.get_token();
+        // Called with the inbox locked: one drain at a time is queued.
+        auto postDrain = [this, &inbox] {
+            if (inbox->drainPosted) return;
+            inbox->drainPosted = true;
+            ui_.Post([this, weak = std::weak_ptr<Inbox>(inbox)] {
+                if (auto held = weak.lock()) Drain(held);
+            });
+        };
+        for (const std::string& file : files) {
+            if (stop.stop_requested()) break;
+            // A file gone since the listing is skipped; the rest still come.
+            std::optional<ViewerItem> item = ViewerFolder::MakeItem(file);
+            if (!item) continue;
+            std::lock_guard lock(inbox->mutex);
+            inbox->items.push_back(std::move(*item));
+            postDrain();
+        }
+        std::lock_guard lock(inbox->mutex);
+        inbox->workerDone = true;
+        postDrain();  // the UI thread hears that the listing is complete
+    });
+}
+
+void ViewerViewModel::StopJob() {
+    if (!inbox_) return;
+    inbox_->stop.request_stop();
+    inbox_.reset();
+}
+
+void ViewerViewModel::Drain(const std::shared_ptr<Inbox>& inbox) {
+    // A posted drain holds only a weak handle: once this object is gone its
+    // inboxes are too (the workers are joined first), so nothing lands late.
+    std::vector<ViewerItem> batch;
+    bool more = false;
+    {
+        std::lock_guard lock(inbox->mutex);
+        while (!inbox->items.empty() && batch.size() < ItemsPerTurn) {
+            batch.push_back(std::move(inbox->items.front()));
+            inbox->items.pop_front();
+        }
+        more = !inbox->items.empty();
+        inbox->drainPosted = more;
+    }
+    if (inbox != inbox_ || inbox->stop.stop_requested()) return;
+    for (ViewerItem& item : batch) Arrive(std::move(item));
+    if (more)
+        ui_.Post([this, weak = std::weak_ptr<Inbox>(inbox)] {
+            if (auto held = weak.lock()) Drain(held);
+        });
+}
+
+void ViewerViewModel::Arrive(ViewerItem item) {
+    items_.push_back(std::move(item));
+    const size_t index = items_.size() - 1;
+    ItemAdded.Emit(index);
+    if (!pendingInitialPath_.empty() && pendingInitialPath_ == items_[index].FilePath) {
+        SetCurrentIndex(static_cast<int32_t>(index));
+        ListSelectionRequested.Emit(CurrentIndex());
+        UpdateDetails(items_[index]);
+        pendingInitialPath_.clear();
+        SetMode(ViewerDisplayMode::ImageView);
+    } else if (CurrentIndex() == -1 && items_.size() == 1) {
+        SetCurrentIndex(0);
+        UpdateDetails(items_[0]);
+    }
+    UpdateCounter();
+}
+
+bool ViewerViewModel::HasCurrent() const {
+    return CurrentIndex() >= 0 && static_cast<size_t>(CurrentIndex()) < items_.size();
+}
+
+void ViewerViewModel::UpdateDetails(const ViewerItem& item) {
+    SetDetailFileName(item.FileName);
+    SetDetailDimensions(item.Width != 0 ? fmt::format("{} × {} px", item.Width, item.Height) : "Unknown");
+    SetDetailFileSize(ViewerFolder::FormatFileSize(item.FileSizeBytes));
+    SetDetailFormat(ToUpperInvariant(fs::path(item.FilePath).extension().string()));
+    SetDetailDate(ViewerFolder::FormatModifiedTime(item.FilePath));
+    if (item.Thumbnail) {
+        inspector_ = item.Thumbnail;
+        InspectorChanged.Emit();
+    }
+}
+
+void ViewerViewModel::UpdateCounter() {
+    SetCounterText(fmt::format("{} / {}", HasCurrent() ? CurrentIndex() + 1 : 0, items_.size()));
+}
+
+void ViewerViewModel::SelectFileByPath(const std::string& path) {
+    for (size_t i = 0; i < items_.size(); ++i) {
+        if (!EqualsIgnoreCase(items_[i].FilePath, path)) continue;
+        SetCurrentIndex(static_cast<int32_t>(i));
+        ListSelectionRequested.Emit(CurrentIndex());
+        UpdateDetails(items_[i]);
+        UpdateCounter();
+        return;
+    }
+}
+
+// ---- Modes ----
+
+void ViewerViewModel::SetMode(ViewerDisplayMode mode) {
+    const ViewerDisplayMode previous = DisplayMode();
+    if (mode == ViewerDisplayMode::Fullscreen && previous != ViewerDisplayMode::Fullscreen)
+        modeBeforeFullscreen_ = previous;
+    SetDisplayMode(mode);
+    if (mode == ViewerDisplayMode::Fullscreen) {
+        LoadCurrentToFullscreen();
+        FullscreenRequested.Emit(true);
+    } else if (previous == ViewerDisplayMode::Fullscreen) {
+        FullscreenRequested.Emit(false);
+    }
+    if (mode == ViewerDisplayMode::ImageView) EnsureCurrentImageLoaded();
+    UpdateCounter();
+}
+
+void ViewerViewModel::ToggleFullscreen() {
+    SetMode(DisplayMode() == ViewerDisplayMode::Fullscreen ? modeBeforeFullscreen_ : ViewerDisplayMode::Fullscreen);
+}
+
+void ViewerViewModel::ExitFullscreen() { SetMode(modeBeforeFullscreen_); }
+
+void ViewerViewModel::EnsureCurrentImageLoaded() {
+    if (!HasCurrent()) return;
+    if (pixels_ && loadedPath_ == Current().FilePath) {
+        ImageChanged.Emit();
+        return;
+    }
+    LoadCurrentToImageView();
+}
+
+void ViewerViewModel::LoadCurrentToImageView() {
+    if (!HasCurrent()) return;
+    const ViewerItem& item = Current();
+    try {
+        RgbaImage image = ImageCodecs::LoadRgbaFromPath(item.FilePath);
+        pixels_ = std::make_shared<const RgbaImage>(std::move(image));
+        loadedPath_ = item.FilePath;
+        SetHasUnsavedEdits(false);
+        SetZoom(1.0);
+        ImageChanged.Emit();
+        SetStatusText(fmt::format("Viewing: {} ({}×{})", item.FileName, pixels_->Width, pixels_->Height));
+    } catch (const std::exception& e) {
+        DropHeldPixels();
+        SetStatusText(fmt::format("Failed to load {}: {}", item.FileName, e.what()));
+    }
+}
+
+void ViewerViewModel::LoadCurrentToFullscreen() {
+    if (!HasCurrent()) return;
+    const ViewerItem& item = Current();
+    SetFullscreenTitle(fmt::format("{} ({}×{})", item.FileName, item.Width, item.Height));
+    if (pixels_ && loadedPath_ == item.FilePath) {
+        fullscreen_ = pixels_;
+    } else {
+        // Through the system's own codecs, so every listed format shows.
+        try {
+            fullscreen_ = std::make_shared<const RgbaImage>(ImageCodecs::LoadRgbaFromPath(item.FilePath));
+        } catch (const std::exception&) {
+            fullscreen_.reset();
+        }
+    }
+    FullscreenImageChanged.Emit();
+}
+
+void ViewerViewModel::DropHeldPixels() {
+    pixels_.reset();
+    loadedPath_.clear();
+    ImageChanged.Emit();
+}
+
+// ---- Navigation and questions ----
+
+Task<bool> ViewerViewModel::NavigateRelativeAsync(int offset) {
+    std::weak_ptr<bool> alive = alive_;
+    if (items_.empty()) co_return false;
+    const bool mayLeave = co_await ConfirmLeaveEditedImageAsync();
+    if (alive.expired() || !mayLeave || items_.empty()) co_return false;
+    const int32_t count = static_cast<int32_t>(items_.size());
+    int32_t i = CurrentIndex() + offset;
+    if (i < 0) i = count - 1;
+    if (i >= count) i = 0;
+    SetCurrentIndex(i);
+    ListSelectionRequested.Emit(i);
+    UpdateDetails(items_[static_cast<size_t>(i)]);
+    if (DisplayMode() == ViewerDisplayMode::ImageView) LoadCurrentToImageView();
+    if (DisplayMode() == ViewerDisplayMode::Fullscreen) LoadCurrentToFullscreen();
+    UpdateCounter();
+    co_return true;
+}
+
+Task<> ViewerViewModel::SelectThumbnailAsync(int32_t index) {
+    std::weak_ptr<bool> alive = alive_;
+    if (index < 0 || static_cast<size_t>(index) >= items_.size()) co_return;
+    if (index == CurrentIndex()) {
+        UpdateDetails(items_[static_cast<size_t>(index)]);
+        UpdateCounter();
+        co_return;
+    }
+    const int32_t previous = CurrentIndex();
+    const bool mayLeave = co_await ConfirmLeaveEditedImageAsync();
+    if (alive.expired()) co_return;
+    if (!mayLeave || static_cast<size_t>(index) >= items_.size()) {
+        ListSelectionRequested.Emit(previous);
+        co_return;
+    }
+    SetCurrentIndex(index);
+    UpdateDetails(items_[static_cast<size_t>(index)]);
+    UpdateCounter();
+}
+
+Task<bool> ViewerViewModel::ConfirmLeaveEditedImageAsync() {
+    std::weak_ptr<bool> alive = alive_;
+    if (!HasUnsavedEdits()) co_return true;
+    if (!hooks_.ConfirmSave) {
+        SetStatusText("Unsaved viewer edits were discarded (this host cannot prompt or save).");
+        SetHasUnsavedEdits(false);
+        DropHeldPixels();
+        co_return true;
+    }
+    // Named: GCC 12 frees a conditional's temporary inside an awaited call twice.
+    std::string name = "Viewer image";
+    if (HasCurrent()) name = Current().FileName;
+    const SaveChoice choice = co_await hooks_.ConfirmSave(std::move(name));
+    if (alive.expired()) co_return false;
+    switch (choice) {
+        case SaveChoice::Save: co_return co_await SaveCurrentAsync(false);
+        case SaveChoice::Discard:
+            // The edits go with the flag: returning to the image shows the file.
+            SetHasUnsavedEdits(false);
+            DropHeldPixels();
+            co_return true;
+        default: co_return false;
+    }
+}
+
+Task<> ViewerViewModel::OpenInEditorAsync() {
+    std::weak_ptr<bool> alive = alive_;
+    if (!HasCurrent()) co_return;
+    const std::string path = Current().FilePath;
+    const bool mayLeave = co_await ConfirmLeaveEditedImageAsync();
+    if (alive.expired() || !mayLeave) co_return;
+    OpenImageInEditorRequested.Emit(path);
+    CloseRequested.Emit();
+}
+
+Task<> ViewerViewModel::RequestCloseAsync() {
+    std::weak_ptr<bool> alive = alive_;
+    const bool mayLeave = co_await ConfirmLeaveEditedImageAsync();
+    if (!alive.expired() && mayLeave) CloseRequested.Emit();
+}
+
+Task<bool> ViewerViewModel::ConfirmCloseAsync() { co_return co_await ConfirmLeaveEditedImageAsync(); }
+
+bool ViewerViewModel::HandleKey(ViewerKey key) {
+    const ViewerDisplayMode mode = DisplayMode();
+    switch (key) {
+        case ViewerKey::V: RequestCloseAsync(); return true;
+        case ViewerKey::Escape:
+            if (mode == ViewerDisplayMode::Fullscreen) {
+                ExitFullscreen();
+            } else if (mode == ViewerDisplayMode::ImageView) {
+                SetMode(ViewerDisplayMode::Browser);
+            } else {
+                RequestCloseAsync();
+            }
+            return true;
+        case ViewerKey::F11: ToggleFullscreen(); return true;
+        case ViewerKey::Previous: NavigateRelativeAsync(-1); return true;
+        case ViewerKey::Next: NavigateRelativeAsync(+1); return true;
+        case ViewerKey::Enter:
+            if (mode == ViewerDisplayMode::Browser) {
+                SetMode(ViewerDisplayMode::ImageView);
+            } else {
+                OpenInEditorAsync();
+            }
+            return true;
+    }
+    return false;
+}
+
+std::vector<std::string> ViewerViewModel::BatchFiles(const std::vector<int32_t>& selectedRows) const {
+    std::vector<std::string> files;
+    for (int32_t row : selectedRows)
+        if (row >= 0 && static_cast<size_t>(row) < items_.size())
+            files.push_back(items_[static_cast<size_t>(row)].FilePath);
+    if (selectedRows.empty())
+        for (const ViewerItem& item : items_) files.push_back(item.FilePath);
+    return files;
+}
+
+// ---- Zoom ----
+
+void ViewerViewModel::SetZoomLevel(double zoom) {
+    SetZoom(std::clamp(zoom, MinZoom, MaxZoom));
+    SetIsZoomFit(false);
+    SetStatusText("Zoom: " + FormatFixed(Zoom() * 100.0, 0) + "%");
+}
+
+void ViewerViewModel::ZoomIn() { SetZoomLevel(Zoom() * 1.25); }
+void ViewerViewModel::ZoomOut() { SetZoomLevel(Zoom() / 1.25); }
+void ViewerViewModel::Zoom100() { SetZoomLevel(1.0); }
+void ViewerViewModel::ZoomFit() { SetIsZoomFit(true); }
+
+bool ViewerViewModel::Wheel(int verticalDelta) {
+    if (verticalDelta == 0) return false;
+    SetZoomLevel(verticalDelta > 0 ? Zoom() * 1.15 : Zoom() / 1.15);
+    return true;
+}
+
+// ---- Quick edits and saving ----
+
+void ViewerViewModel::ApplyQuickEdit(QuickEdit edit) {
+    if (!pixels_) return;
+    if (edit == QuickEdit::RotateCw) return ApplyRotate(90);
+    if (edit == QuickEdit::RotateCcw) return ApplyRotate(270);
+    const RgbaImage& held = *pixels_;
+    RgbaImage next;
+    std::string status;
+    auto adjusted = [&](void (*adjust)(std::span<uint8_t>)) {
+        RgbaImage copy(held.Rgba, held.Width, held.Height);
+        adjust(copy.Rgba);
+        return copy;
+    };
+    switch (edit) {
+        case QuickEdit::FlipHorizontal:
+            next = RgbaImageOps::FlipHorizontal(held.Rgba, held.Width, held.Height);
+            status = "Flipped Horizontally (Unsaved)";
+            break;
+        case QuickEdit::FlipVertical:
+            next = RgbaImageOps::FlipVertical(held.Rgba, held.Width, held.Height);
+            status = "Flipped Vertically (Unsaved)";
+            break;
+        case QuickEdit::AutoContrast:
+            next = adjusted(ViewerBatchOps::ApplyAutoContrast);
+            status = "Auto Contrast applied (Unsaved)";
+            break;
+        case QuickEdit::AutoTone:
+            next = adjusted(ViewerBatchOps::ApplyAutoTone);
+            status = "Auto Tone applied (Unsaved)";
+            break;
+        case QuickEdit::AutoColor:
+            next = adjusted(ViewerBatchOps::ApplyAutoColorCorrection);
+            status = "Auto Color applied (Unsaved)";
+            break;
+        default:
+            next = adjusted(ViewerBatchOps::ApplyGrayscale);
+            status = "Converted to Grayscale (Unsaved)";
+            break;
+    }
+    pixels_ = std::make_shared<const RgbaImage>(std::move(next));
+    SetHasUnsavedEdits(true);
+    ImageChanged.Emit();
+    SetStatusText(status);
+}
+
+void ViewerViewModel::ApplyRotate(int degrees) {
+    if (!pixels_) return;
+    const RgbaImage& held = *pixels_;
+    RgbaImage next = degrees == 90    ? RgbaImageOps::Rotate90Cw(held.Rgba, held.Width, held.Height)
+                     : degrees == 180 ? RgbaImageOps::Rotate180(held.Rgba, held.Width, held.Height)
+                                      : RgbaImageOps::Rotate90Ccw(held.Rgba, held.Width, held.Height);
+    pixels_ = std::make_shared<const RgbaImage>(std::move(next));
+    SetHasUnsavedEdits(true);
+    ImageChanged.Emit();
+    SetStatusText(fmt::format("Rotated {}° (Unsaved)", degrees));
+}
+
+std::string ViewerViewModel::CreateVersionedBackup(const std::string& sourcePath) {
+    return ViewerBatchOps::BackupFile(sourcePath, "_backup").string();
+}
+
+Task<bool> ViewerViewModel::SaveCurrentAsync(bool showConfirmation) {
+    std::weak_ptr<bool> alive = alive_;
+    if (!pixels_ || !HasCurrent() || loadedPath_ != Current().FilePath) co_return false;
+    if (!hooks_.ConfirmSave) {
+        SetStatusText("Saving quick edits needs a desktop file system, which this host cannot provide.");
+        co_return false;
+    }
+    const std::string target = Current().FilePath;
+    std::string error;
+    std::string backupName;
+    try {
+        // Encoded before the backup, so a format that cannot be written
+        // leaves no stray copy behind.
+        const std::string ext = ToLowerInvariant(fs::path(target).extension().string().substr(1));
+        ImageSaveOptions options;
+        options.JpegQuality = 95;
+        options.WebpQuality = 95;
+        const std::vector<uint8_t> bytes =
+            ImageCodecs::EncodeByExtension(pixels_->Rgba, pixels_->Width, pixels_->Height, ext, &options);
+        backupName = fs::path(CreateVersionedBackup(target)).filename().string();
+        // A temporary file beside the image, renamed over it: the image keeps
+        // its permissions, and a failed write leaves it whole.
+        AtomicWriteFile(target, bytes);
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    if (!error.empty()) {
+        SetStatusText("Save error: " + error);
+        std::string title = "Error";
+        co_await Notice(std::move(title), std::move(error));
+        co_return false;
+    }
+    SetHasUnsavedEdits(false);
+    SetStatusText(fmt::format("Saved {} (backup: {})", fs::path(target).filename().string(), backupName));
+    if (showConfirmation) {
+        std::string title = "Saved";
+        std::string message = "Changes saved. Original file backed up to '_backup/" + backupName + "'.";
+        co_await Notice(std::move(title), std::move(message));
+        if (alive.expired()) co_return true;
+    }
+    co_return true;
+}
+
+Task<> ViewerViewModel::Notice(std::string title, std::string message) {
+    if (hooks_.ShowNotice) {
+        co_await hooks_.ShowNotice(std::move(title), std::move(message));
+    } else {
+        SetStatusText(title.empty() ? message : title + ": " + message);
+    }
+}
+
+void ViewerViewModel::Cleanup() {
+    StopJob();
+    inspector_.reset();
+    fullscreen_.reset();
+    for (ViewerItem& item : items_) item.Thumbnail.reset();
+    InspectorChanged.Emit();
+    FullscreenImageChanged.Emit();
+}
+
+}  // namespace zamo

@@ -1,0 +1,177 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/Event.h"
+#include "shell/documents/FileCommandHost.h"
+#include "shell/mvvm/IUiDispatcher.h"
+#include "shell/mvvm/ObservableObject.h"
+#include "shell/mvvm/Task.h"
+#include "shell/viewer/ViewerItem.h"
+
+namespace zamo {
+
+// What the viewer asks of the window it lives in. A host without windows
+// leaves both empty: edits are then dropped when the user leaves an image,
+// saving is refused and notices go to the status line.
+struct ViewerHooks {
+    // Save, discard or stay, for the image of that name.
+    std::function<Task<SaveChoice>(std::string imageName)> ConfirmSave;
+    std::function<Task<>(std::string title, std::string message)> ShowNotice;
+};
+
+// The keys the viewer answers, as the view maps them (Backspace, Page Up and
+// Left are Previous; Space, Page Down and Right are Next).
+enum class ViewerKey { V, Escape, F11, Previous, Next, Enter };
+
+enum class QuickEdit {
+    RotateCw,
+    RotateCcw,
+    FlipHorizontal,
+    FlipVertical,
+    AutoContrast,
+    AutoTone,
+    AutoColor,
+    Grayscale
+};
+
+#define ZAMO_VIEWER_PROPERTIES(P)                                                   \
+    P(std::string, StatusText, "", NoHook, NoAction)                                \
+    P(ViewerDisplayMode, DisplayMode, ViewerDisplayMode::Browser, NoHook, NoAction) \
+    P(int32_t, CurrentIndex, -1, NoHook, NoAction)                                  \
+    P(double, Zoom, 1.0, NoHook, NoAction)                                          \
+    P(bool, IsZoomFit, false, NoHook, NoAction)                                     \
+    P(bool, HasUnsavedEdits, false, NoHook, NoAction)                               \
+    P(std::string, CurrentDirectory, "", NoHook, NoAction)                          \
+    P(std::string, CounterText, "0 / 0", NoHook, NoAction)                          \
+    P(std::string, DetailFileName, "-", NoHook, NoAction)                           \
+    P(std::string, DetailDimensions, "-", NoHook, NoAction)                         \
+    P(std::string, DetailFileSize, "-", NoHook, NoAction)                           \
+    P(std::string, DetailFormat, "-", NoHook, NoAction)                             \
+    P(std::string, DetailDate, "-", NoHook, NoAction)                               \
+    P(std::string, FullscreenTitle, "", NoHook, NoAction)
+
+// The image viewer without pixels on screen: the listed folder (thumbnails
+// decoded on a worker and handed over in order), the current image with its
+// zoom and quick edits, saving in place after a versioned backup, and the
+// questions asked before edits would be lost. Used on the UI thread only.
+class ViewerViewModel : public ObservableObject {
+public:
+    ViewerViewModel(IUiDispatcher& ui, ViewerHooks hooks);
+    ~ViewerViewModel() override;
+
+    ZAMO_OBSERVABLE_PROPERTIES(ZAMO_VIEWER_PROPERTIES)
+
+public:
+    static constexpr double MinZoom = 0.1;
+    static constexpr double MaxZoom = 16.0;
+
+    const std::vector<ViewerItem>& Items() const { return items_; }
+    // The full pixels of the image view, edits included; null when none.
+    const std::shared_ptr<const RgbaImage>& CurrentPixels() const { return pixels_; }
+    const std::string& LoadedImagePath() const { return loadedPath_; }
+    // What full screen shows; null when the file could not be shown.
+    const std::shared_ptr<const RgbaImage>& FullscreenPixels() const { return fullscreen_; }
+    // The details pane's picture: the last current item's thumbnail.
+    const std::shared_ptr<const RgbaImage>& InspectorThumbnail() const { return inspector_; }
+    ViewerDisplayMode ModeBeforeFullscreen() const { return modeBeforeFullscreen_; }
+    // The thumbnail job has files left to hand over.
+    bool IsListing() const;
+
+    // A file: its folder is listed and the file shown once its item arrives.
+    // A folder: listed. Anything else lists `fallbackFolder`.
+    void Open(const std::string& initialPath, const std::string& fallbackFolder);
+    void LoadFolder(const std::string& folder);
+    void Refresh();
+    // Enter in the path box: loads the trimmed text when it names a folder.
+    void LoadTypedFolder(const std::string& text);
+    void SelectFileByPath(const std::string& path);
+
+    void SetMode(ViewerDisplayMode mode);
+    void ToggleFullscreen();
+    void ExitFullscreen();
+
+    Task<bool> NavigateRelativeAsync(int offset);
+    // The list's selection moved to `index` by the user.
+    Task<> SelectThumbnailAsync(int32_t index);
+    Task<> OpenInEditorAsync();
+    Task<> RequestCloseAsync();
+    // For a host that is closing: may it go on?
+    Task<bool> ConfirmCloseAsync();
+    Task<bool> ConfirmLeaveEditedImageAsync();
+
+    void SetZoomLevel(double zoom);
+    void ZoomIn();
+    void ZoomOut();
+    void Zoom100();
+    void ZoomFit();
+    // One step per wheel event, in by 1.15 for a positive delta; returns
+    // whether the event was used.
+    bool Wheel(int verticalDelta);
+
+    void ApplyQuickEdit(QuickEdit edit);
+    void ApplyRotate(int degrees);
+    Task<bool> SaveCurrentAsync(bool showConfirmation);
+    // Copies the file into "_backup" beside it under a name that never
+    // replaces an earlier copy; returns the copy's path.
+    static std::string CreateVersionedBackup(const std::string& sourcePath);
+
+    // Starts what the key does; false for a key the viewer leaves alone.
+    bool HandleKey(ViewerKey key);
+    // The batch's files: the selected rows, or every item when none is.
+    std::vector<std::string> BatchFiles(const std::vector<int32_t>& selectedRows) const;
+
+    // Stops the thumbnail job and lets go of every picture.
+    void Cleanup();
+
+    Event<size_t> ItemAdded;
+    Event<> ItemsReset;
+    // The view puts its list selection there (-1 clears) without reporting back.
+    Event<int32_t> ListSelectionRequested;
+    Event<> ImageChanged;
+    Event<> FullscreenImageChanged;
+    Event<> InspectorChanged;
+    Event<bool> FullscreenRequested;
+    Event<std::string> OpenImageInEditorRequested;
+    Event<> CloseRequested;
+
+private:
+    struct Inbox;
+
+    void StartJob(std::vector<std::string> files);
+    void StopJob();
+    void Drain(const std::shared_ptr<Inbox>& inbox);
+    void Arrive(ViewerItem item);
+    bool HasCurrent() const;
+    const ViewerItem& Current() const { return items_[static_cast<size_t>(CurrentIndex())]; }
+    void UpdateDetails(const ViewerItem& item);
+    void UpdateCounter();
+    void EnsureCurrentImageLoaded();
+    void LoadCurrentToImageView();
+    void LoadCurrentToFullscreen();
+    void DropHeldPixels();
+    Task<> Notice(std::string title, std::string message);
+
+    IUiDispatcher& ui_;
+    ViewerHooks hooks_;
+    std::vector<ViewerItem> items_;
+    ViewerDisplayMode modeBeforeFullscreen_ = ViewerDisplayMode::ImageView;
+    std::string pendingInitialPath_;
+    std::string loadedPath_;
+    std::shared_ptr<const RgbaImage> pixels_;
+    std::shared_ptr<const RgbaImage> fullscreen_;
+    std::shared_ptr<const RgbaImage> inspector_;
+    std::shared_ptr<Inbox> inbox_;
+    // Every job started, the finished ones included: joined on destruction,
+    // so no worker outlives the dispatcher it posts to.
+    std::vector<std::jthread> workers_;
+    // Flows that resume after this object is gone see it expired.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace zamo

@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "ViewerTestFolder.h"
+#include "shell/mvvm/ManualUiDispatcher.h"
+#include "shell/mvvm/TaskSource.h"
+#include "shell/viewer/BatchDialogViewModel.h"
+
+namespace zamo {
+namespace {
+
+namespace fs = std::filesystem;
+
+class BatchDialog : public ::testing::Test {
+protected:
+    std::shared_ptr<BatchDialogViewModel> Make(std::vector<std::string> files, std::string workingDirectory = {}) {
+        auto vm = std::make_shared<BatchDialogViewModel>(ui, std::move(files), std::move(workingDirectory),
+                                                         [this](std::string title, std::string message) -> Task<> {
+                                                             notices.push_back(title + "|" + message);
+                                                             if (holdNotices) co_await open.GetTask();
+                                                         });
+        vm->BatchCompleted.Subscribe([this] { ++completed; });
+        return vm;
+    }
+    std::vector<std::string> Images(int count, const std::string& stem = "IMG_") {
+        std::vector<std::string> files;
+        for (int i = 0; i < count; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "%s%04d.png", stem.c_str(), i + 1);
+            files.push_back(folder.Image(name, 4, 4, uint8_t(i)));
+        }
+        return files;
+    }
+
+    ManualUiDispatcher ui;
+    ViewerTestFolder folder;
+    std::vector<std::string> notices;
+    bool holdNotices = false;
+    TaskSource<bool> open;
+    int completed = 0;
+};
+
+TEST(BatchDialogInputs, ClearedBoxesAndFractionsReachTheConfig) {
+    BatchEditInputs cleared;
+    cleared.ResizeWidth = cleared.ResizeHeight = cleared.Gamma = cleared.JpegQuality = std::nullopt;
+    cleared.Brightness = cleared.Contrast = cleared.Saturation = cleared.Temperature = std::nullopt;
+    auto c = BatchDialogViewModel::ToConfig(cleared);
+    EXPECT_EQ(c.ResizeWidth, 1920u);
+    EXPECT_EQ(c.ResizeHeight, 1080u);
+    EXPECT_EQ(c.Gamma, 1.0);
+    EXPECT_EQ(c.JpegQuality, 92);
+    EXPECT_EQ(c.Brightness, 0);
+    EXPECT_EQ(c.Temperature, 0);
+
+    BatchEditInputs typed;
+    typed.Brightness = 12.9;
+    typed.Contrast = -2.7;
+    typed.Gamma = 2.5;
+    typed.ResizeWidth = 640.6;
+    typed.RotateFlip = 5;
+    typed.CropMode = 4;
+    typed.OutputFormat = 11;
+    typed.EnableResize = false;
+    typed.BackupOriginals = false;
+    c = BatchDialogViewModel::ToConfig(typed);
+    EXPECT_EQ(c.Brightness, 12);
+    EXPECT_EQ(c.Contrast, -2);
+    EXPECT_EQ(c.Gamma, 2.5);
+    EXPECT_EQ(c.ResizeWidth, 640u);
+    EXPECT_EQ(c.RotateFlip, 5);
+    EXPECT_EQ(c.CropMode, 4);
+    EXPECT_EQ(c.OutputFormat, 11);
+    EXPECT_FALSE(c.BackupOriginals);
+
+    RenameInputs rename;
+    rename.NumberingStart = rename.NumberingDigits = std::nullopt;
+    const auto p = BatchDialogViewModel::ToPattern(rename);
+    EXPECT_EQ(p.NumberingStart, 1);
+    EXPECT_EQ(p.NumberingDigits, 3);
+    EXPECT_TRUE(p.Numbering);
+}
+
+TEST_F(BatchDialog, RefusesToStartWithoutFilesOrFolder) {
+    auto none = Make({}, "");
+    none->StartBatchEditAsync({});
+    none->StartBatchRenameAsync({}, true);
+    auto spaces = Make({folder.File("a.png")});
+    spaces->SetOutputDirectory("   ");
+    spaces->StartBatchEditAsync({});
+    EXPECT_EQ(notices,
+              (std::vector<std::string>{"Notice|No files selected to process.", "Notice|No files selected to rename.",
+                                        "Notice|Please select an output directory."}));
+    EXPECT_FALSE(spaces->IsBusy());
+    EXPECT_EQ(completed, 0);
+    EXPECT_EQ(spaces->OutputDirectory(), "   ");
+    EXPECT_EQ(Make({folder.File("a.png")})->OutputDirectory(), folder.Path().string());
+}
+
+TEST_F(BatchDialog, FileListShowsFifteenNames) {
+    std::vector<std::string> files;
+    for (int i = 0; i < 16; ++i) files.push_back("/x/f" + std::to_string(i) + ".png");
+    auto vm = Make(files, "/x");
+    EXPECT_EQ(vm->FilesCountText(), "16 files selected for batch processing.");
+    vm->ShowFileListAsync();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].substr(0, notices[0].find('\n')), "Selected Files|f0.png");
+    EXPECT_EQ(notices[0].substr(notices[0].rfind('\n') - 7), "f14.png\n... and 1 more");
+    EXPECT_EQ(Make({"/x/a.png"}, "/x")->FilesCountText(), "1 files selected for batch processing.");
+}
+
+TEST_F(BatchDialog, PreviewShowsTheNamesTheRenameUses) {
+    auto pattern = [](const char* prefix, const char* find, const char* replace, bool numbering, int32_t caseMode) {
+        RenameInputs r;
+        r.Prefix = prefix, r.Find = find, r.Replace = replace, r.Numbering = numbering, r.CaseMode = caseMode;
+        return r;
+    };
+    const struct {
+        const char* file;
+        RenameInputs inputs;
+        int index;
+        const char* expected;
+    } cases[] = {
+        {"/p/a.png", RenameInputs{}, 2, "a_003.png"},
+        {"/p/IMG_1234.JPG", pattern("trip_", "img_", "", true, 1), 0, "trip_1234_001.JPG"},
+        {"/p/IMG_IMG.png", pattern("", "img", "pic", false, 0), 0, "pic_pic.png"},
+        {"/p/MY holiday.png", pattern("", "", "", false, 3), 0, "My Holiday.png"},
+        {"/p/photo.jpg", pattern("", "jpg", "x", false, 0), 0, "photo.jpg"},
+        {"/p/b.png", pattern("a/", "", "", true, 0), 0, "a/b_001.png"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> files(size_t(c.index) + 1, c.file);
+        auto rows = Make(files, "/p")->Preview(c.inputs);
+        EXPECT_EQ(rows[size_t(c.index)].NewName, c.expected) << c.file;
+        EXPECT_EQ(rows[0].OldName, fs::path(c.file).filename().string());
+    }
+    RenameInputs fromZero;
+    fromZero.NumberingStart = 0;
+    fromZero.NumberingDigits = 1;
+    auto rows = Make(std::vector<std::string>(11, "/p/n.png"), "/p")->Preview(fromZero);
+    EXPECT_EQ(rows[0].NewName, "n_0.png");
+    EXPECT_EQ(rows[10].NewName, "n_10.png");
+}
+
+TEST_F(BatchDialog, DefaultRunTouchesNothingAndReportsEverySuccess) {
+    auto files = Images(3);
+    const auto before = folder.Read("IMG_0001.png");
+    auto vm = Make(files);
+    vm->StartBatchEditAsync({});
+    ASSERT_TRUE(ui.RunUntil([&] { return !vm->IsBusy(); }));
+    EXPECT_EQ(vm->EditStatusText(), "Success: All 3 files processed.");
+    EXPECT_EQ(notices, (std::vector<std::string>{"Batch Complete|Successfully processed 3 images."}));
+    EXPECT_EQ(folder.Read("IMG_0001.png"), before);
+    EXPECT_FALSE(fs::exists(folder.Path() / "_backup"));
+    EXPECT_EQ(completed, 1);
+}
+
+TEST_F(BatchDialog, FailuresAreCountedAndFiveAreShownAfterTheRun) {
+    auto files = Images(13);
+    for (int i = 0; i < 7; ++i) files.push_back(folder.Bytes("bad" + std::to_string(i) + ".png", {1, 2, 3}));
+    auto vm = Make(files);
+    std::vector<std::string> progress;
+    vm->PropertyChanged.Subscribe([&](std::string_view name) {
+        if (name == "EditStatusText") progress.push_back(vm->EditStatusText());
+    });
+    BatchEditInputs png;
+    png.OutputFormat = 1;
+    png.Grayscale = true;
+    vm->SetOutputDirectory(" " + (folder.Path() / "out").string() + " ");
+    holdNotices = true;
+    vm->StartBatchEditAsync(png);
+    EXPECT_TRUE(vm->IsBusy());
+    ASSERT_TRUE(ui.RunUntil([&] { return !notices.empty(); }));
+    EXPECT_EQ(progress[2], "Processing (3/20): IMG_0003.png...");
+    EXPECT_EQ(vm->EditStatusText(), "Finished with 7 error(s).");
+    EXPECT_EQ(vm->EditProgress(), 100.0);
+    const std::string& notice = notices[0];
+    EXPECT_EQ(notice.rfind("Batch Finished With Errors|13 succeeded, 7 failed:\n\nbad0.png: ", 0), 0u) << notice;
+    EXPECT_EQ(std::count(notice.begin(), notice.end(), '\n'), 6);
+    EXPECT_EQ(completed, 0);
+    EXPECT_TRUE(vm->IsBusy());
+    open.SetResult(true);
+    EXPECT_EQ(completed, 1);
+    EXPECT_FALSE(vm->IsBusy());
+    EXPECT_TRUE(fs::exists(folder.Path() / "out" / "IMG_0013.png"));
+}
+
+TEST_F(BatchDialog, CancelledConversionLeavesOnlyWholeFiles) {
+    auto files = Images(50);
+    auto vm = Make(files);
+    BatchEditInputs jpeg;
+    jpeg.OutputFormat = 2;
+    vm->SetOutputDirectory((folder.Path() / "out").string());
+    vm->PropertyChanged.Subscribe([&](std::string_view name) {
+        if (name == "EditProgress" && vm->EditProgress() >= 10.0) vm->Cancel();
+    });
+    vm->StartBatchEditAsync(jpeg);
+    ASSERT_TRUE(ui.RunUntil([&] { return !vm->IsBusy(); }));
+    size_t written = 0;
+    for (const auto& file : files) {
+        const fs::path out = folder.Path() / "out" / (fs::path(file).stem().string() + ".jpg");
+        if (!fs::exists(out)) continue;
+        ++written;
+        EXPECT_EQ(ImageCodecs::LoadRgbaFromPath(out).Width, 4);
+    }
+    EXPECT_GE(written, 5u);
+    EXPECT_LT(written, 50u);
+    EXPECT_EQ(vm->EditStatusText(), "Cancelled after " + std::to_string(written) + " of 50 files.");
+    EXPECT_TRUE(notices.empty());
+    EXPECT_EQ(completed, 1);
+    EXPECT_FALSE(vm->IsCancelling());
+    for (const auto& entry : fs::directory_iterator(folder.Path() / "out"))
+        EXPECT_EQ(entry.path().extension(), ".jpg") << entry.path();
+}
+
+TEST_F(BatchDialog, RenameRunsReportAndCloseOnlyOnFullSuccess) {
+    auto files = Images(2, "a");
+    auto vm = Make(files);
+    int closes = 0;
+    vm->RequestClose.Subscribe([&] { ++closes; });
+    RenameInputs slash;
+    slash.Prefix = "a/";
+    vm->StartBatchRenameAsync(slash, true);
+    ASSERT_TRUE(ui.RunUntil([&] { return !vm->IsBusy(); }));
+    EXPECT_EQ(vm->RenameStatusText(), "Renamed 0 files, 2 failed.");
+    EXPECT_EQ(notices.back(),
+              "Rename Errors|0 renamed, 2 failed:\n\na0001.png: Rename patterns must produce a filename without "
+              "directory separators.\na0002.png: Rename patterns must produce a filename without directory "
+              "separators.");
+    EXPECT_EQ(closes, 0);
+
+    RenameInputs same;
+    same.Numbering = false;
+    same.Find = "a000";
+    same.Replace = "x";
+    same.Suffix = "_1";  // a0001 -> x1_1, a0002 -> x2_1
+    vm->StartBatchRenameAsync(same, true);
+    ASSERT_TRUE(ui.RunUntil([&] { return !vm->IsBusy(); }));
+    EXPECT_EQ(vm->RenameStatusText(), "Successfully renamed 2 files.");
+    EXPECT_EQ(notices.back(), "Rename Complete|Successfully renamed 2 files.");
+    EXPECT_TRUE(fs::exists(folder.Path() / "x1_1.png"));
+    EXPECT_TRUE(fs::exists(folder.Path() / "_backup" / "a0001.png"));
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(completed, 2);
+}
+
+}  // namespace
+}  // namespace zamo

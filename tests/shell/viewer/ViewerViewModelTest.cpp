@@ -1,0 +1,332 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "ViewerTestFolder.h"
+#include "shell/mvvm/ManualUiDispatcher.h"
+#include "shell/mvvm/TaskSource.h"
+#include "shell/viewer/ViewerFolder.h"
+#include "shell/viewer/ViewerViewModel.h"
+
+namespace zamo {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Viewer : public ::testing::Test {
+protected:
+    // A viewer in a window that answers the save prompt with `answer` and
+    // records every question and notice.
+    std::unique_ptr<ViewerViewModel> Make(bool withWindow = true) {
+        ViewerHooks hooks;
+        if (withWindow) {
+            hooks.ConfirmSave = [this](std::string name) -> Task<SaveChoice> {
+                asked.push_back(name);
+                co_return answer;
+            };
+            hooks.ShowNotice = [this](std::string title, std::string message) -> Task<> {
+                notices.push_back(title + "|" + message);
+                co_return;
+            };
+        }
+        return std::make_unique<ViewerViewModel>(ui, std::move(hooks));
+    }
+    void Listed(ViewerViewModel& vm) {
+        ASSERT_TRUE(ui.RunUntil([&] { return !vm.IsListing(); }));
+        ui.RunPending();
+    }
+    static std::vector<std::string> Names(const ViewerViewModel& vm) {
+        std::vector<std::string> names;
+        for (const ViewerItem& item : vm.Items()) names.push_back(item.FileName);
+        return names;
+    }
+
+    ManualUiDispatcher ui;
+    ViewerTestFolder folder;
+    SaveChoice answer = SaveChoice::Cancel;
+    std::vector<std::string> asked;
+    std::vector<std::string> notices;
+};
+
+TEST_F(Viewer, ListsSupportedFilesInOrdinalOrderAndKeepsUndecodableOnes) {
+    folder.Image("a.png", 2, 2);
+    folder.Image("B.png", 2, 2);
+    folder.Image("img10.png", 2, 2);
+    folder.Image("img2.png", 2, 2);
+    folder.Image("PHOTO.JPG", 3, 2);
+    folder.Bytes("broken.png", {1, 2, 3, 4, 5});
+    folder.Bytes("a.psd", {1});
+    folder.Bytes("b.hdr", {1});
+    fs::create_directories(folder.Path() / "sub.png");
+    auto vm = Make();
+    vm->LoadFolder(folder.Path().string());
+    EXPECT_EQ(vm->StatusText(), "Found 6 images in " + folder.Path().filename().string() + ".");
+    Listed(*vm);
+    EXPECT_EQ(Names(*vm),
+              (std::vector<std::string>{"B.png", "PHOTO.JPG", "a.png", "broken.png", "img10.png", "img2.png"}));
+    EXPECT_EQ(vm->CurrentIndex(), 0);
+    EXPECT_EQ(vm->CounterText(), "1 / 6");
+    EXPECT_EQ(vm->DetailDimensions(), "2 × 2 px");
+    EXPECT_EQ(vm->DetailFormat(), ".PNG");
+
+    const ViewerItem& broken = vm->Items()[3];
+    EXPECT_EQ(broken.Width, 0u);
+    EXPECT_EQ(broken.InfoSummary, "5 B");
+    EXPECT_FALSE(broken.Thumbnail);
+    EXPECT_EQ(vm->Items()[1].InfoSummary, "3×2 • " + ViewerFolder::FormatFileSize(vm->Items()[1].FileSizeBytes));
+    vm->SelectFileByPath(folder.File("BROKEN.PNG"));
+    EXPECT_EQ(vm->CurrentIndex(), 3);
+    EXPECT_EQ(vm->DetailDimensions(), "Unknown");
+}
+
+TEST_F(Viewer, EmptyAndMissingFolders) {
+    auto vm = Make();
+    folder.Image("one.png", 1, 1);
+    vm->LoadFolder(folder.Path().string());
+    Listed(*vm);
+    fs::create_directories(folder.Path() / "empty");
+    vm->LoadFolder((folder.Path() / "empty").string());
+    Listed(*vm);
+    EXPECT_EQ(vm->StatusText(), "Found 0 images in empty.");
+    EXPECT_TRUE(vm->Items().empty());
+    EXPECT_EQ(vm->CurrentIndex(), -1);
+    EXPECT_EQ(vm->CounterText(), "0 / 0");
+
+    vm->LoadFolder((folder.Path() / "missing").string());
+    EXPECT_EQ(vm->StatusText(),
+              "This host cannot browse a folder by path; use Open Folder… where a picker is available.");
+    EXPECT_EQ(vm->CurrentDirectory(), (folder.Path() / "empty").string());
+}
+
+TEST(ViewerFolder, SizesAndThumbnails) {
+    const struct {
+        int64_t bytes;
+        const char* text;
+    } sizes[] = {{0, "0 B"}, {1023, "1023 B"}, {1024, "1.0 KB"}, {12595, "12.3 KB"}, {4781506, "4.56 MB"}};
+    for (const auto& c : sizes) EXPECT_EQ(ViewerFolder::FormatFileSize(c.bytes), c.text) << c.bytes;
+
+    const struct {
+        int32_t w, h, tw, th;
+    } thumbs[] = {
+        {4000, 1000, 160, 40}, {100, 50, 100, 50}, {1000, 1, 160, 1}, {1, 1000, 1, 160}, {161, 161, 160, 160}};
+    for (const auto& c : thumbs)
+        EXPECT_EQ(ViewerFolder::ThumbnailSize(c.w, c.h), std::make_pair(c.tw, c.th)) << c.w << "x" << c.h;
+
+    ViewerTestFolder folder;
+    const auto item = ViewerFolder::MakeItem(folder.Image("wide.png", 400, 100));
+    ASSERT_TRUE(item && item->Thumbnail);
+    EXPECT_EQ(item->Thumbnail->Width, 160);
+    EXPECT_EQ(item->Thumbnail->Height, 40);
+    EXPECT_FALSE(ViewerFolder::MakeItem(folder.File("gone.png")));
+}
+
+TEST_F(Viewer, OpeningOnAFileShowsItWhenItsItemArrives) {
+    for (int i = 0; i < 5; ++i) folder.Image("p" + std::to_string(i) + ".png", 4, 3, uint8_t(i));
+    auto vm = Make();
+    std::vector<bool> fullscreen;
+    vm->Open(folder.File("p3.png"), "/");
+    Listed(*vm);
+    EXPECT_EQ(vm->CurrentIndex(), 3);
+    EXPECT_EQ(vm->DisplayMode(), ViewerDisplayMode::ImageView);
+    ASSERT_TRUE(vm->CurrentPixels());
+    EXPECT_EQ(vm->CurrentPixels()->Rgba[2], 3);
+    EXPECT_EQ(vm->StatusText(), "Viewing: p3.png (4×3)");
+    EXPECT_EQ(vm->CounterText(), "4 / 5");
+}
+
+TEST_F(Viewer, NavigationWrapsAndKeysFollowTheMode) {
+    for (int i = 0; i < 3; ++i) folder.Image("p" + std::to_string(i) + ".png", 2, 2, uint8_t(i));
+    auto vm = Make();
+    std::vector<bool> fullscreen;
+    vm->FullscreenRequested.Subscribe([&](bool enter) { fullscreen.push_back(enter); });
+    int closes = 0;
+    vm->CloseRequested.Subscribe([&] { ++closes; });
+    vm->LoadFolder(folder.Path().string());
+    Listed(*vm);
+    EXPECT_TRUE(vm->HandleKey(ViewerKey::Previous));
+    EXPECT_EQ(vm->CurrentIndex(), 2);
+    vm->HandleKey(ViewerKey::Next);
+    EXPECT_EQ(vm->CurrentIndex(), 0);
+
+    vm->HandleKey(ViewerKey::F11);
+    EXPECT_EQ(vm->DisplayMode(), ViewerDisplayMode::Fullscreen);
+    EXPECT_EQ(vm->FullscreenTitle(), "p0.png (2×2)");
+    ASSERT_TRUE(vm->FullscreenPixels());
+    vm->HandleKey(ViewerKey::F11);
+    EXPECT_EQ(vm->DisplayMode(), ViewerDisplayMode::Browser);
+    EXPECT_EQ(fullscreen, (std::vector<bool>{true, false}));
+
+    vm->HandleKey(ViewerKey::Enter);
+    EXPECT_EQ(vm->DisplayMode(), ViewerDisplayMode::ImageView);
+    vm->HandleKey(ViewerKey::Escape);
+    EXPECT_EQ(vm->DisplayMode(), ViewerDisplayMode::Browser);
+    EXPECT_EQ(closes, 0);
+    vm->HandleKey(ViewerKey::Escape);
+    EXPECT_EQ(closes, 1);
+}
+
+TEST_F(Viewer, ZoomClampsAndFitKeepsTheStatus) {
+    auto vm = Make();
+    vm->SetZoomLevel(15.0);
+    vm->ZoomIn();
+    EXPECT_EQ(vm->Zoom(), 16.0);
+    vm->SetZoomLevel(0.11);
+    vm->ZoomOut();
+    EXPECT_EQ(vm->Zoom(), 0.1);
+    vm->Zoom100();
+    vm->ZoomIn();
+    EXPECT_EQ(vm->StatusText(), "Zoom: 125%");
+    vm->ZoomFit();
+    EXPECT_TRUE(vm->IsZoomFit());
+    EXPECT_EQ(vm->StatusText(), "Zoom: 125%");
+    EXPECT_FALSE(vm->Wheel(0));
+    EXPECT_TRUE(vm->Wheel(-120));
+    EXPECT_DOUBLE_EQ(vm->Zoom(), 1.25 / 1.15);
+    EXPECT_FALSE(vm->IsZoomFit());
+}
+
+TEST_F(Viewer, QuickEditsChangeOnlyTheHeldPixels) {
+    const std::string path = folder.Image("photo.png", 3, 2);
+    const std::vector<uint8_t> before = folder.Read("photo.png");
+    auto vm = Make();
+    vm->Open(path, "/");
+    Listed(*vm);
+    const std::vector<uint8_t> loaded = vm->CurrentPixels()->Rgba;
+    for (int i = 0; i < 4; ++i) vm->ApplyQuickEdit(QuickEdit::RotateCw);
+    EXPECT_EQ(vm->CurrentPixels()->Rgba, loaded);
+    EXPECT_TRUE(vm->HasUnsavedEdits());
+    vm->ApplyQuickEdit(QuickEdit::RotateCcw);
+    EXPECT_EQ(vm->CurrentPixels()->Width, 2);
+    EXPECT_EQ(vm->StatusText(), "Rotated 270° (Unsaved)");
+    vm->ApplyQuickEdit(QuickEdit::Grayscale);
+    const uint8_t* p = vm->CurrentPixels()->Rgba.data() + 4;
+    EXPECT_TRUE(p[0] == p[1] && p[1] == p[2]);
+    EXPECT_EQ(vm->StatusText(), "Converted to Grayscale (Unsaved)");
+    EXPECT_EQ(folder.Read("photo.png"), before);
+}
+
+TEST_F(Viewer, SavesKeepEveryEarlierVersionInTheBackupFolder) {
+    const std::string path = folder.Image("photo.jpg", 8, 8);
+    auto vm = Make();
+    vm->Open(path, "/");
+    Listed(*vm);
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+    std::vector<std::vector<uint8_t>> versions;
+    for (int i = 0; i < 4; ++i) {
+        versions.push_back(folder.Read("photo.jpg"));
+        vm->ApplyQuickEdit(QuickEdit::FlipHorizontal);
+        Task<bool> saved = vm->SaveCurrentAsync(i == 0);
+        ASSERT_TRUE(saved.IsCompleted());
+        EXPECT_TRUE(saved.Result());
+        EXPECT_FALSE(vm->HasUnsavedEdits());
+        if (i == 2) fs::remove(folder.Path() / "_backup" / "photo_001.jpg");
+    }
+    EXPECT_EQ(folder.Read("_backup/photo.jpg"), versions[0]);
+    EXPECT_EQ(folder.Read("_backup/photo_002.jpg"), versions[2]);
+    EXPECT_EQ(folder.Read("_backup/photo_001.jpg"), versions[3]);
+    EXPECT_FALSE(fs::exists(folder.Path() / "_backup" / "photo_003.jpg"));
+    EXPECT_EQ(vm->StatusText(), "Saved photo.jpg (backup: photo_001.jpg)");
+    EXPECT_EQ(notices,
+              (std::vector<std::string>{"Saved|Changes saved. Original file backed up to '_backup/photo.jpg'."}));
+    // The rewritten image keeps its owner-only permissions.
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(Viewer, AFailedSaveKeepsTheEditsAndLeavesNoTemporaryFile) {
+    const std::string path = folder.Image("photo.png", 2, 2);
+    folder.Bytes("_backup", {0});  // a file where the backup folder belongs
+    auto vm = Make();
+    vm->Open(path, "/");
+    Listed(*vm);
+    const std::vector<uint8_t> before = folder.Read("photo.png");
+    vm->ApplyQuickEdit(QuickEdit::FlipVertical);
+    Task<bool> saved = vm->SaveCurrentAsync(true);
+    ASSERT_TRUE(saved.IsCompleted());
+    EXPECT_FALSE(saved.Result());
+    EXPECT_TRUE(vm->HasUnsavedEdits());
+    EXPECT_EQ(vm->StatusText().rfind("Save error: ", 0), 0u) << vm->StatusText();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].rfind("Error|", 0), 0u);
+    EXPECT_EQ(folder.Read("photo.png"), before);
+    size_t entries = 0;
+    for (const auto& entry : fs::directory_iterator(folder.Path())) entries += entry.is_regular_file();
+    EXPECT_EQ(entries, 2u);  // the image and the blocking file
+}
+
+TEST_F(Viewer, LeavingAnEditedImageAsksFirst) {
+    for (int i = 0; i < 3; ++i) folder.Image("p" + std::to_string(i) + ".png", 2, 2, uint8_t(i));
+    auto vm = Make();
+    std::vector<int32_t> restored;
+    vm->ListSelectionRequested.Subscribe([&](int32_t row) { restored.push_back(row); });
+    vm->Open(folder.File("p1.png"), "/");
+    Listed(*vm);
+    restored.clear();
+    vm->ApplyQuickEdit(QuickEdit::Grayscale);
+
+    answer = SaveChoice::Cancel;
+    vm->HandleKey(ViewerKey::Next);
+    vm->SelectThumbnailAsync(0);
+    EXPECT_EQ(vm->CurrentIndex(), 1);
+    EXPECT_TRUE(vm->HasUnsavedEdits());
+    EXPECT_EQ(restored, (std::vector<int32_t>{1}));
+    EXPECT_EQ(asked, (std::vector<std::string>{"p1.png", "p1.png"}));
+
+    // Discarded edits are gone: back on the image, the view shows the file.
+    answer = SaveChoice::Discard;
+    vm->SelectThumbnailAsync(0);
+    EXPECT_EQ(vm->CurrentIndex(), 0);
+    vm->SelectThumbnailAsync(1);
+    vm->SetMode(ViewerDisplayMode::ImageView);
+    EXPECT_FALSE(vm->HasUnsavedEdits());
+    ASSERT_TRUE(vm->CurrentPixels());
+    EXPECT_NE(vm->CurrentPixels()->Rgba[4], vm->CurrentPixels()->Rgba[5]);
+
+    // Saving from the prompt writes without a notice.
+    vm->ApplyQuickEdit(QuickEdit::Grayscale);
+    answer = SaveChoice::Save;
+    int closes = 0;
+    vm->CloseRequested.Subscribe([&] { ++closes; });
+    vm->HandleKey(ViewerKey::V);
+    EXPECT_EQ(closes, 1);
+    EXPECT_TRUE(notices.empty());
+    EXPECT_TRUE(fs::exists(folder.Path() / "_backup" / "p1.png"));
+}
+
+TEST_F(Viewer, AHostWithoutWindowsDropsEditsAndCannotSave) {
+    const std::string path = folder.Image("p.png", 2, 2);
+    auto vm = Make(false);
+    vm->Open(path, "/");
+    Listed(*vm);
+    vm->ApplyQuickEdit(QuickEdit::FlipHorizontal);
+    Task<bool> saved = vm->SaveCurrentAsync(true);
+    EXPECT_FALSE(saved.Result());
+    EXPECT_EQ(vm->StatusText(), "Saving quick edits needs a desktop file system, which this host cannot provide.");
+    Task<bool> leave = vm->ConfirmLeaveEditedImageAsync();
+    EXPECT_TRUE(leave.Result());
+    EXPECT_FALSE(vm->HasUnsavedEdits());
+    EXPECT_EQ(vm->StatusText(), "Unsaved viewer edits were discarded (this host cannot prompt or save).");
+}
+
+TEST_F(Viewer, NothingArrivesAfterTheViewerIsGone) {
+    for (int i = 0; i < 200; ++i) folder.Image("p" + std::to_string(i) + ".png", 64, 64);
+    auto vm = Make();
+    vm->LoadFolder(folder.Path().string());
+    ASSERT_TRUE(ui.RunUntil([&] { return !vm->Items().empty(); }));
+    vm->LoadFolder(folder.Path().string());  // the first job's late items are dropped
+    vm->Cleanup();
+    EXPECT_TRUE(vm->Items().empty());
+    vm.reset();
+    ui.RunPending();
+}
+
+TEST_F(Viewer, BatchFilesAreTheSelectionOrEverything) {
+    for (int i = 0; i < 3; ++i) folder.Image("p" + std::to_string(i) + ".png", 1, 1);
+    auto vm = Make();
+    vm->LoadFolder(folder.Path().string());
+    Listed(*vm);
+    EXPECT_EQ(vm->BatchFiles({2, 0}), (std::vector<std::string>{folder.File("p2.png"), folder.File("p0.png")}));
+    EXPECT_EQ(vm->BatchFiles({}).size(), 3u);
+}
+
+}  // namespace
+}  // namespace zamo
