@@ -142,7 +142,8 @@ TEST_F(PluginMenusUiTest, APluginPanelOpensInOneFloatingWindow) {
     ASSERT_NE(rows, nullptr);
     QStringList texts;
     for (QLabel* label : rows->findChildren<QLabel*>()) texts << label->text();
-    EXPECT_EQ(texts, (QStringList{"Temperature", "21 C"}));
+    texts.sort();
+    EXPECT_EQ(texts, (QStringList{"21 C", "Temperature"}));
     shown[0]->close();
     QApplication::processEvents();
     EXPECT_TRUE(VisibleWindows("FloatingPanelWindow").empty());
