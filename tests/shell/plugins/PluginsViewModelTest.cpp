@@ -5,8 +5,8 @@
 
 #include "core/Errors.h"
 #include "filter/PluginRegistry.h"
-#include "shell/filters/FiltersViewModel.h"
 #include "shell/dock/FloatingPanelHost.h"
+#include "shell/filters/FiltersViewModel.h"
 #include "shell/plugins/PluginActionRegistry.h"
 #include "shell/plugins/PluginMenuHost.h"
 #include "shell/plugins/PluginPanelHost.h"
