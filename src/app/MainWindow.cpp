@@ -22,6 +22,7 @@
 #include "app/ViewModelKeyTarget.h"
 #include "app/WorkspaceChrome.h"
 #include "app/WorkspaceHost.h"
+#include "app/dock/PluginPanelWindow.h"
 #include "app/widgets/SplashScreenOverlay.h"
 #include "core/Errors.h"
 #include "shell/documents/DropPaths.h"
@@ -30,6 +31,7 @@
 #include "shell/mvvm/ICommand.h"
 #include "shell/platform/SystemEnvironment.h"
 #include "shell/platform/Trace.h"
+#include "shell/plugins/PluginsViewModel.h"
 #include "shell/settings/WindowPlacementService.h"
 #include "shell/startup/WindowLifecycle.h"
 #include "shell/tools/ToolsViewModel.h"
@@ -138,6 +140,10 @@ MainWindow::MainWindow(MainViewModel& viewModel, QWidget* parent)
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         viewModel_.ToolsFeature().IsTextInputFocused = now && now->window() == this && QtKeyChord::IsTextInput(now);
     });
+    viewModel_.PluginsFeature().OpenPanelWindow = [this](const std::string& title,
+                                                         const std::vector<PluginPanelRow>& rows) {
+        return OpenPluginPanelWindow(title, rows, this);
+    };
     LayoutShot::ScheduleIfRequested(this, "main-window", SystemEnvironment::Instance());
 }
 
@@ -147,6 +153,7 @@ MainWindow::~MainWindow() {
     // gone: the view model must not hear it from here.
     disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     viewModel_.CloseMainWindow = nullptr;
+    viewModel_.PluginsFeature().OpenPanelWindow = nullptr;
     palette_.Changed.Unsubscribe(paletteChanged_);
 }
 

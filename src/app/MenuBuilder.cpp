@@ -1,5 +1,7 @@
 #include "app/MenuBuilder.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QIcon>
 #include <QKeySequence>
@@ -11,6 +13,7 @@
 #include "shell/filters/RecentFilterItem.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/menus/CustomShortcuts.h"
+#include "shell/plugins/PluginMenuHost.h"
 
 namespace zamo::MenuBuilder {
 
@@ -160,6 +163,24 @@ void FillRecentFilters(QMenu* menu, IBindingSource& viewModel) {
     }
 }
 
+// The entries plugins put in a list, each running the list's command with
+// its id.
+void FillPluginItems(QMenu* menu, std::string_view list, const std::string& command, IBindingSource& viewModel) {
+    menu->clear();
+    for (const PluginMenuItem& item : PluginMenuHost::Items(list)) {
+        QAction* action = menu->addAction(Binding::ToQt(item.Label).replace('&', QStringLiteral("&&")));
+        action->setObjectName(QStringLiteral("PluginItem"));
+        action->setProperty(CommandProperty, Binding::ToQt(command));
+        action->setProperty("zamoParameter", Binding::ToQt(item.Id));
+        Binding::BindCommand(action, viewModel, command, CommandParameter(item.Id));
+    }
+}
+
+bool IsPluginList(std::string_view name) {
+    const auto lists = PluginMenuHost::Lists();
+    return std::find(lists.begin(), lists.end(), name) != lists.end();
+}
+
 QAction* AddEntry(QMenu* menu, const MenuEntry& entry, IBindingSource& viewModel) {
     QAction* action = nullptr;
     switch (entry.Kind) {
@@ -176,6 +197,14 @@ QAction* AddEntry(QMenu* menu, const MenuEntry& entry, IBindingSource& viewModel
                 submenu->setObjectName(QStringLiteral("RecentFiltersMenu"));
                 Binding::Follow(submenu, viewModel, "RecentFilters",
                                 [submenu, &viewModel] { FillRecentFilters(submenu, viewModel); });
+            }
+            if (entry.Kind == MenuEntryKind::PluginItems && IsPluginList(entry.ItemsSource)) {
+                const std::string list = entry.ItemsSource;
+                const std::string command = entry.Command;
+                submenu->setObjectName(Binding::ToQt(list) + QStringLiteral("Menu"));
+                Binding::Follow(submenu, viewModel, list, [submenu, list, command, &viewModel] {
+                    FillPluginItems(submenu, list, command, viewModel);
+                });
             }
             if (entry.Kind == MenuEntryKind::RecentFiles) {
                 submenu->setObjectName(QStringLiteral("RecentFilesMenu"));

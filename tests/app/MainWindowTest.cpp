@@ -40,6 +40,8 @@
 #include "app/widgets/SplashScreenOverlay.h"
 #include "app/widgets/ValueSlider.h"
 #include "core/Errors.h"
+#include "filter/ExamplePlugins.h"
+#include "filter/PluginRegistry.h"
 #include "shell/canvas/ViewViewModel.h"
 #include "shell/color/ColorsViewModel.h"
 #include "shell/dock/DockViewModel.h"
@@ -53,6 +55,7 @@
 #include "shell/mvvm/ManualUiDispatcher.h"
 #include "shell/panels/LayersViewModel.h"
 #include "shell/platform/Trace.h"
+#include "shell/plugins/PluginsViewModel.h"
 #include "shell/settings/MemorySettingsStore.h"
 #include "shell/settings/SettingsStoreHost.h"
 #include "shell/theme/ThemePreset.h"
@@ -102,12 +105,22 @@ void CollectActions(QMenu* menu, QList<QAction*>& into) {
 
 TEST_F(MainWindowTest, MenuBarShowsTheMenusWithGesturesButRegistersNoKey) {
     QMenuBar* bar = window->Chrome()->Title()->Menu();
-    QStringList titles;
-    for (QAction* action : bar->actions())
-        if (action->isVisible()) titles << action->text();
-    // Plugins stays hidden while no plugin contributes anything.
-    EXPECT_EQ(titles, (QStringList{"File", "Edit", "Tools", "Image", "Layer", "Select", "Filter", "View", "Window",
-                                   "AI", "More"}));
+    const auto titles = [bar] {
+        QStringList shown;
+        for (QAction* action : bar->actions())
+            if (action->isVisible()) shown << action->text();
+        return shown;
+    };
+    // Plugins stays hidden while no plugin contributes anything, and shows
+    // once the example filter plugins are registered.
+    PluginRegistry::ResetForTesting();
+    viewModel->PluginsFeature().RefreshPluginFilters();
+    EXPECT_EQ(titles(), (QStringList{"File", "Edit", "Tools", "Image", "Layer", "Select", "Filter", "View", "Window",
+                                     "AI", "More"}));
+    RegisterExamplePlugins();
+    viewModel->PluginsFeature().RefreshPluginFilters();
+    EXPECT_EQ(titles(), (QStringList{"File", "Edit", "Tools", "Image", "Layer", "Select", "Filter", "View", "Window",
+                                     "AI", "PLUGINS", "More"}));
     QList<QAction*> all;
     for (QAction* top : bar->actions()) CollectActions(top->menu(), all);
     ASSERT_FALSE(all.isEmpty());

@@ -100,10 +100,12 @@ Task<> FiltersViewModel::ApplyFilterAsync(std::string filterId) {
             preview.Render();
             co_await dialogs->ShowFilterParameters(dialog);
         }
+        // The layer gets its own bytes back before anything else, also when
+        // the window went while the dialog was open: the document must
+        // never keep preview pixels.
         preview.Stop();
-        if (!*alive) co_return;
         preview.Restore();
-        if (!dialog->WasApplied()) co_return;
+        if (!*alive || !dialog->WasApplied()) co_return;
         parameters = dialog->Parameters();
     }
     IUiDispatcher* const ui = Context().Ui();

@@ -68,8 +68,6 @@
     D(C, Scripting, Async, OpenScriptPanelCommand, OpenScriptPanel, nullptr)                                      \
     D(C, ApplicationDialogs, Async, OpenPreferencesCommand, OpenPreferences, nullptr)                             \
     D(C, ApplicationDialogs, Async, OpenAboutDialogCommand, OpenAboutDialog, nullptr)                             \
-    D(C, Plugins, Text, InvokePluginActionCommand, InvokePluginAction, nullptr)                                   \
-    D(C, Plugins, Text, TogglePluginPanelCommand, TogglePluginPanel, nullptr)                                     \
     D(C, Ai, Plain, OpenAiChatPanelCommand, OpenAiChatPanel, nullptr)                                             \
     D(C, Ai, Async, VisionAnalyticsCommand, VisionAnalytics, nullptr)                                             \
     D(C, Ai, Async, ConnectComfyServerCommand, ConnectComfyServer, nullptr)                                       \

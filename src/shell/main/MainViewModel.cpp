@@ -22,6 +22,7 @@
 #include "shell/panels/LayersViewModel.h"
 #include "shell/panels/PathsViewModel.h"
 #include "shell/panels/SlicesViewModel.h"
+#include "shell/plugins/PluginsViewModel.h"
 #include "shell/selection/SelectionViewModel.h"
 #include "shell/settings/SettingsStoreHost.h"
 #include "shell/svg/SvgEditViewModel.h"
@@ -159,6 +160,9 @@ void MainViewModel::CreateFeatures() {
     tools.ShapeStrokeSizeChanged = [this](double size) { OnShapeStyleChanged(size); };
     toolsFeature_ = std::make_unique<ToolsViewModel>(*this, std::move(tools));
     AdoptFeature(*toolsFeature_);
+    pluginsFeature_ =
+        std::make_unique<PluginsViewModel>(*this, PluginsHooks{[this] { ToolsFeature().RefreshPluginTools(); }});
+    AdoptFeature(*pluginsFeature_);
     ToolSettingsHooks toolSettings;
     toolSettings.CustomShape = [this](int32_t index) -> std::optional<vector::CustomShapeTemplate> {
         const auto& templates = CustomShapesFeature().CustomShapes().Templates();

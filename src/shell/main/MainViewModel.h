@@ -101,6 +101,7 @@ class FeatureViewModel;
 class AiSettingsViewModel;
 class FilesViewModel;
 class FiltersViewModel;
+class PluginsViewModel;
 class HistogramViewModel;
 class HistoryViewModel;
 class ImageViewModel;
@@ -344,6 +345,7 @@ public:
 
     // ---- The Filter menu: applying filters and the recent filters ----
     FiltersViewModel& FiltersFeature() const { return *filtersFeature_; }
+    PluginsViewModel& PluginsFeature() const { return *pluginsFeature_; }
 
     // ---- The view: zoom, rotation, view aids, the status bar's readouts and
     // the look of the interface ----
@@ -414,6 +416,7 @@ private:
     std::unique_ptr<ColorsViewModel> colorsFeature_;
     std::unique_ptr<HistoryViewModel> historyFeature_;
     std::unique_ptr<FiltersViewModel> filtersFeature_;
+    std::unique_ptr<PluginsViewModel> pluginsFeature_;
     std::unique_ptr<ViewViewModel> viewFeature_;
     std::unique_ptr<SelectionViewModel> selectionFeature_;
     std::unique_ptr<ImageViewModel> imageFeature_;

@@ -22,7 +22,6 @@ enum class CommandFeature {
     Ai,
     Scripting,
     ApplicationDialogs,
-    Plugins,
     ShortcutEditor,
 };
 

@@ -687,7 +687,8 @@ std::vector<MenuEntry> AiMenu(MenuHost host) {
 std::vector<MenuEntry> PluginsMenu(MenuHost) {
     std::vector<MenuEntry> menu = PluginItems("Plugins", Condition::HasPluginsMenuPluginItems);
     menu[1].VisibleWhen = Condition::HasPluginFilters;
-    MenuEntry filters = Generated("Ui.Filters_2", "PluginFilters", "InvokePluginActionCommand");
+    // Plugin filters run as every filter does.
+    MenuEntry filters = Generated("Ui.Filters_2", "PluginFilters", "ApplyFilterCommand");
     filters.VisibleWhen = Condition::HasPluginFilters;
     menu.push_back(filters);
     return menu;

@@ -59,6 +59,15 @@ std::vector<PluginMenuItem> Items(std::string_view list) {
     return found == Table().end() ? std::vector<PluginMenuItem>{} : found->second;
 }
 
+bool Replace(std::string_view list, std::vector<PluginMenuItem> items) {
+    if (!IsList(list)) return false;
+    std::lock_guard guard(Lock());
+    std::vector<PluginMenuItem>& held = Table()[std::string(list)];
+    if (held == items) return false;
+    held = std::move(items);
+    return true;
+}
+
 void ResetForTesting() {
     std::lock_guard guard(Lock());
     Table().clear();

@@ -30,6 +30,10 @@ bool Add(std::string_view list, PluginMenuItem item);
 // False when the list holds no entry with that id.
 bool Remove(std::string_view list, const std::string& id);
 std::vector<PluginMenuItem> Items(std::string_view list);
+// Makes the list hold exactly these entries (for the lists that mirror
+// another table); false, changing nothing, for an unknown list or when it
+// held them already.
+bool Replace(std::string_view list, std::vector<PluginMenuItem> items);
 // Empties every list. For tests only.
 void ResetForTesting();
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 #include "core/JsonWriter.h"
 #include "filter/FilterOps.h"
@@ -283,6 +284,29 @@ TEST_F(MainViewModelFiltersTest, AParameterDialogAppliesItsValuesOnceAndCancelCh
     EXPECT_EQ(L().Pixels.Bytes(), before);
 }
 
+// The window going while a parameter dialog is open: when the dialog then
+// closes, even with OK, the layer has its own bytes back and nothing runs.
+TEST_F(MainViewModelFiltersTest, ADialogThatOutlivesTheWindowLeavesNoPreviewPixels) {
+    ScriptedApplicationDialogs dialogs;
+    dialogs.FilterClosing = std::make_shared<TaskSource<bool>>();
+    vm_->SetApplicationDialogHost(&dialogs);
+    for (int32_t y = 0; y < 64; ++y)
+        for (int32_t x = 48; x < 96; ++x) L().SetPixel(x, y, Rgba{250, 250, 250, 255});
+    const std::vector<uint8_t> before = L().Pixels.Bytes();
+    const int32_t entries = Hist().EntryCount();
+    Task<> run =
+        vm_->FiltersFeature().ApplyFilterCommand().ExecuteAsync(CommandParameter(std::string("gaussian_blur")));
+    ASSERT_NE(dialogs.FilterParameters, nullptr);
+    ASSERT_NE(L().Pixels.Bytes(), before) << "the preview shows";
+    vm_->Detach();
+    dialogs.FilterParameters->SetValue(0, 9);
+    dialogs.FilterParameters->ApplyCommand().Execute({});
+    dialogs.FilterClosing->SetResult(true);
+    ASSERT_TRUE(ui_.RunUntil([&] { return run.IsCompleted(); }));
+    EXPECT_EQ(L().Pixels.Bytes(), before);
+    EXPECT_EQ(Hist().EntryCount(), entries);
+}
+
 TEST_F(MainViewModelFiltersTest, DialogValuesStayInTheirRowsRange) {
     FilterParametersDialogViewModel model(*FilterRows::Find("shear"));
     ASSERT_EQ(model.Count(), 2u);
@@ -330,6 +354,30 @@ TEST(MainViewModelFilterLabels, NamesComeFromTheCatalogueIgnoringCase) {
     EXPECT_FALSE(FiltersViewModel::IsBorderFilterId("vignette"));
     EXPECT_EQ(FilterCommandName("melt"), "OpenDistortFilterDialogCommand");
     EXPECT_EQ(FilterCommandName("sepia"), "ApplyFilterCommand");
+}
+
+// The border and frame family is exactly the simple and decorative borders.
+TEST(MainViewModelFilterLabels, TheBorderFamilyIsItsThirtyFilters) {
+    const std::set<std::string> borders{"border",           "frame",
+                                        "round_corners",    "shadow_border",
+                                        "bevel_border",     "erode_border",
+                                        "fade_border",      "stitch_border",
+                                        "dashed_border",    "checker_border",
+                                        "art_deco_border",  "celtic_border",
+                                        "filmstrip_border", "floral_border",
+                                        "gold_frame",       "greek_key_border",
+                                        "halftone_border",  "irregular_border",
+                                        "lace_border",      "marble_border",
+                                        "metallic_border",  "nature_motif_border",
+                                        "neon_border",      "ornate_corner_frame",
+                                        "pearl_border",     "pinstripe_border",
+                                        "polka_dot_border", "vignette_border",
+                                        "wave_border",      "wood_frame"};
+    ASSERT_EQ(borders.size(), 30u);
+    std::set<std::string> found;
+    for (const FilterRow& row : FilterRows::All())
+        if (FiltersViewModel::IsBorderFilterId(row.Id)) found.emplace(row.Id);
+    EXPECT_EQ(found, borders);
 }
 
 }  // namespace

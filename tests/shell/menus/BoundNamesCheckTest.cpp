@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "filter/ExamplePlugins.h"
+#include "filter/PluginRegistry.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/menus/BoundNames.h"
 #include "shell/menus/MenuModel.h"
@@ -45,6 +47,8 @@ TEST(BoundNamesCheckTest, EveryConditionIsAFlagOfTheViewModel) {
 // which whoever changes the table raises.
 TEST(BoundNamesCheckTest, PluginListsDriveTheirConditions) {
     PluginMenuHost::ResetForTesting();
+    // The view model lists the registered filter plugins: none here.
+    PluginRegistry::ResetForTesting();
     MainViewModel vm;
     auto flag = [&](std::string_view name) { return std::get<bool>(*vm.ReadComputedProperty(name)); };
     EXPECT_FALSE(flag("HasFileMenuPluginItems"));
@@ -68,6 +72,7 @@ TEST(BoundNamesCheckTest, PluginListsDriveTheirConditions) {
     EXPECT_FALSE(PluginMenuHost::Remove("FileMenuPluginItems", "acme.export"));
     EXPECT_FALSE(flag("HasFileMenuPluginItems"));
     PluginMenuHost::ResetForTesting();
+    RegisterExamplePlugins();
 }
 
 // The names without a window: the menus of both hosts, the keys and the

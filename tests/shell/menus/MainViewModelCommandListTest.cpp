@@ -131,7 +131,6 @@ TEST_F(MainViewModelCommandListTest, FeatureCommandsSayTheirFeatureIsNotAvailabl
          {},
          CommandFeature::ApplicationDialogs,
          "The application dialogs are not available yet"},
-        {"InvokePluginActionCommand", "acme.sharpen", CommandFeature::Plugins, "Plugin actions are not available yet"},
         {"OpenKeyboardShortcutsCommand",
          {},
          CommandFeature::ShortcutEditor,
@@ -155,7 +154,7 @@ TEST_F(MainViewModelCommandListTest, FeatureCommandsSayTheirFeatureIsNotAvailabl
     }
     ASSERT_EQ(feature->Ran.size(), std::size(cases));
     for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(feature->Ran[i], cases[i].Command);
-    EXPECT_EQ(feature->Parameters, (std::vector<std::string>{"Union", "soft", "levels", "acme.sharpen"}));
+    EXPECT_EQ(feature->Parameters, (std::vector<std::string>{"Union", "soft", "levels"}));
     // What the subsystem throws is reported, not passed on to the caller.
     feature->Failure = "The scene is locked";
     vm->FindCommand("GroupSvgSelectionCommand")->Execute({});

@@ -5,6 +5,7 @@
 
 #include "shell/brush/PerformanceCalibrationDialogViewModel.h"
 #include "shell/filters/FilterParametersDialogViewModel.h"
+#include "shell/mvvm/TaskSource.h"
 #include "shell/panels/RemoveArtboardDialogViewModel.h"
 #include "shell/selection/SelectionModifierDialogViewModel.h"
 #include "shell/startup/ApplicationDialogHost.h"
@@ -31,10 +32,12 @@ public:
     // without OK).
     std::shared_ptr<FilterParametersDialogViewModel> FilterParameters;
     std::function<void(FilterParametersDialogViewModel&)> FilterAnswer;
+    // When set, a filter dialog stays open until the test sets its result.
+    std::shared_ptr<TaskSource<bool>> FilterClosing;
     Task<> ShowFilterParameters(std::shared_ptr<FilterParametersDialogViewModel> model) override {
         FilterParameters = std::move(model);
         if (FilterAnswer) FilterAnswer(*FilterParameters);
-        co_return;
+        if (const std::shared_ptr<TaskSource<bool>> closing = FilterClosing) co_await closing->GetTask();
     }
     // The last Remove Artboard dialog shown, answered by RemoveArtboardAnswer.
     std::shared_ptr<RemoveArtboardDialogViewModel> RemoveArtboard;

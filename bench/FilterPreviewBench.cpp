@@ -1,0 +1,95 @@
+// The live preview of a Gaussian blur at radius about 20 on a 4000 x 3000
+// layer while its slider moves.
+//
+// BM_PreviewFrame: the radius changes (19, 20, 21 in turn) and the preview
+// brings the layer to it: putting the saved pixels back, the blur, and the
+// recomposite the canvas shows. Reports the frame time (median, p95), the
+// frames per second that gives, and the latency from a change to the pixels
+// on the canvas, which adds the slider dialogs' debounce to the frame
+// (p95).
+//
+// BM_SliderRun: a run of 30 changes 16 ms apart (a dragged slider at 60 Hz)
+// renders once, after the run stops: the preview drops the frames it could
+// not keep up with instead of queueing them. Reports the renders per run.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "BenchLayeredDocument.h"
+#include "BenchPercentile.h"
+#include "core/Json.h"
+#include "shell/filters/FilterLivePreview.h"
+#include "shell/mvvm/ManualUiDispatcher.h"
+
+namespace zamo {
+namespace {
+
+constexpr uint32_t kWidth = 4000;
+constexpr uint32_t kHeight = 3000;
+
+struct Preview {
+    explicit Preview(ManualUiDispatcher& ui)
+        : service(BenchLayeredDocument(ui, kWidth, kHeight, 2, 700)),
+          preview(
+              service, &ui, FilterLivePreview::SliderDebounce, "gaussian_blur",
+              [this] { return ParseJson("{\"radius\":" + std::to_string(radius) + "}"); }, [] { return true; }) {
+        service->RefreshComposite();
+    }
+    std::shared_ptr<EngineService> service;
+    int radius = 20;
+    FilterLivePreview preview;
+};
+
+void BM_PreviewFrame(benchmark::State& state) {
+    ManualUiDispatcher ui;
+    Preview p(ui);
+    p.preview.Render();
+    std::vector<double> frames;
+    int step = 0;
+    for (auto _ : state) {
+        p.radius = 19 + step++ % 3;
+        const auto start = std::chrono::steady_clock::now();
+        p.preview.SchedulePreview();
+        p.preview.FlushPendingPreview();
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(elapsed.count());
+        frames.push_back(elapsed.count() * 1000.0);
+    }
+    const double median = Percentile(frames, 0.5);
+    const double p95 = Percentile(frames, 0.95);
+    state.counters["frame_median_ms"] = median;
+    state.counters["frame_p95_ms"] = p95;
+    state.counters["frames_per_second"] = 1000.0 / median;
+    state.counters["latency_p95_ms"] =
+        p95 + static_cast<double>(std::chrono::milliseconds(FilterLivePreview::SliderDebounce).count());
+    state.counters["renders"] = p.preview.RenderApplyCount();
+    p.preview.Restore();
+}
+BENCHMARK(BM_PreviewFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+
+void BM_SliderRun(benchmark::State& state) {
+    ManualUiDispatcher ui;
+    Preview p(ui);
+    p.preview.Render();
+    double renders = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        const int before = p.preview.RenderApplyCount();
+        for (int i = 0; i < 30; ++i) {
+            p.radius = 10 + (runs + i) % 21;
+            p.preview.SchedulePreview();
+            ui.AdvanceBy(std::chrono::milliseconds(16));
+        }
+        ui.AdvanceBy(FilterLivePreview::SliderDebounce);
+        renders += p.preview.RenderApplyCount() - before;
+        ++runs;
+    }
+    state.counters["renders_per_run"] = renders / runs;
+    p.preview.Restore();
+}
+BENCHMARK(BM_SliderRun)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+}  // namespace zamo

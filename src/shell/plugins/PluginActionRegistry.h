@@ -1,0 +1,25 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace zamo {
+
+// The process-wide table of the actions plugins register under a command
+// id (what their menu entries run), guarded by one lock. An action runs
+// outside the lock, so it may register or remove actions itself.
+namespace PluginActionRegistry {
+
+// Refuses a blank id, an empty action and an id that is taken.
+bool Register(const std::string& id, std::function<void()> action);
+bool Unregister(const std::string& id);
+// Runs the action; throws ArgumentError "Plugin action id is empty." for a
+// blank id and "Unknown plugin action: " + id for an id without one. The
+// action's own errors pass to the caller.
+void Invoke(const std::string& id);
+// Empties the table. For tests only.
+void ResetForTesting();
+
+}  // namespace PluginActionRegistry
+
+}  // namespace zamo

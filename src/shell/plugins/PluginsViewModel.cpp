@@ -1,0 +1,162 @@
+#include "shell/plugins/PluginsViewModel.h"
+
+#include <algorithm>
+#include <array>
+#include <deque>
+#include <exception>
+#include <mutex>
+
+#include "core/Unicode.h"
+#include "filter/PluginRegistry.h"
+#include "shell/dock/FloatingPanelHost.h"
+#include "shell/mvvm/BindingRegistry.h"
+#include "shell/mvvm/IUiDispatcher.h"
+#include "shell/plugins/PluginActionRegistry.h"
+#include "shell/plugins/PluginPanelHost.h"
+
+namespace zamo {
+
+namespace {
+
+// The top-level menus and the plugin list each shows.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 10> kMenus{{
+    {"File", "FileMenuPluginItems"},
+    {"Edit", "EditMenuPluginItems"},
+    {"Tools", "ToolsMenuPluginItems"},
+    {"Image", "ImageMenuPluginItems"},
+    {"Layer", "LayerMenuPluginItems"},
+    {"Select", "SelectMenuPluginItems"},
+    {"Filter", "PluginMenuItems"},
+    {"View", "ViewMenuPluginItems"},
+    {"Window", "WindowMenuPluginItems"},
+    {"Plugins", "PluginsMenuPluginItems"},
+}};
+
+std::mutex& DiagnosticsLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+std::deque<std::string>& Diagnostics() {
+    static std::deque<std::string> notes;
+    return notes;
+}
+
+const std::string kPanelKeyPrefix = "plugin:";
+
+}  // namespace
+
+#define ZAMO_COMMAND_OWNER PluginsViewModel
+ZAMO_DEFINE_COMMANDS(ZAMO_PLUGINS_COMMANDS)
+#undef ZAMO_COMMAND_OWNER
+
+PluginsViewModel::PluginsViewModel(EditorContext& context, PluginsHooks hooks)
+    : FeatureViewModel(context), hooks_(std::move(hooks)) {
+    RefreshPluginFilters();
+    RefreshPluginPanels();
+}
+
+PluginsViewModel::~PluginsViewModel() = default;
+
+void PluginsViewModel::Register(BindingRegistry& registry) { registry.AddCommands(*this); }
+
+void PluginsViewModel::InvokePluginAction(const std::string& commandId) {
+    try {
+        PluginActionRegistry::Invoke(commandId);
+    } catch (const std::exception& error) {
+        SetStatusMessage(error.what());
+    }
+}
+
+void PluginsViewModel::TogglePluginPanel(const std::string& panelId) {
+    if (Trim(panelId).empty() || !PluginPanelHost::IsPanelPlugin(panelId)) return;
+    const std::string key = kPanelKeyPrefix + panelId;
+    if (const auto shown = panelWindows_.find(key);
+        shown != panelWindows_.end() && shown->second && shown->second->IsVisible()) {
+        shown->second->Activate();
+        return;
+    }
+    std::string title = panelId;
+    for (const PluginPanelEntry& panel : PluginPanelHost::Panels())
+        if (panel.Id == panelId && !panel.Title.empty()) title = panel.Title;
+    if (!OpenPanelWindow) {
+        SetStatusMessage(title + " needs a window in this environment");
+        return;
+    }
+    std::shared_ptr<IFloatingPanelWindow> window = OpenPanelWindow(title, PluginPanelHost::Rows(panelId));
+    if (!window) return;
+    // Docking back and closing both end the window's entry; a newer window
+    // under the same key stays.
+    const std::weak_ptr<IFloatingPanelWindow> weak = window;
+    window->DockBackRequested.Subscribe([this, key, weak] {
+        const auto found = panelWindows_.find(key);
+        if (found != panelWindows_.end() && found->second == weak.lock()) panelWindows_.erase(found);
+    });
+    panelWindows_[key] = std::move(window);
+    SetStatusMessage("Plugin panel: " + title);
+}
+
+std::vector<PluginMenuItem> PluginsViewModel::FilterMenuItemsFor(std::string_view menuName) {
+    const auto menu = std::find_if(kMenus.begin(), kMenus.end(),
+                                   [&](const auto& entry) { return EqualsIgnoreCase(entry.first, menuName); });
+    if (IsNullOrWhiteSpace(menuName) || menu == kMenus.end()) {
+        ReportUnknownPluginMenu(menuName);
+        // Entries always go into a known menu's list: none name this one.
+        return {};
+    }
+    return PluginMenuHost::Items(menu->second);
+}
+
+void PluginsViewModel::ReportUnknownPluginMenu(std::string_view menuName) {
+    std::string note = "Unknown plugin menu: '" + std::string(menuName) + "'";
+    std::lock_guard guard(DiagnosticsLock());
+    Diagnostics().push_back(std::move(note));
+    if (Diagnostics().size() > MaxPluginMenuDiagnostics) Diagnostics().pop_front();
+}
+
+std::vector<std::string> PluginsViewModel::PluginMenuDiagnostics() {
+    std::lock_guard guard(DiagnosticsLock());
+    return {Diagnostics().begin(), Diagnostics().end()};
+}
+
+void PluginsViewModel::ClearPluginMenuDiagnosticsForTesting() {
+    std::lock_guard guard(DiagnosticsLock());
+    Diagnostics().clear();
+}
+
+void PluginsViewModel::RefreshPluginFilters() {
+    std::vector<PluginMenuItem> items;
+    for (auto& [id, label] : PluginRegistry::PluginFilterIds()) items.push_back({id, label});
+    if (PluginMenuHost::Replace("PluginFilters", std::move(items))) OnPropertyChanged("PluginFilters");
+}
+
+void PluginsViewModel::RefreshPluginMenus() {
+    for (const auto& [menu, list] : kMenus) OnPropertyChanged(list);
+    RefreshPluginPanels();
+}
+
+void PluginsViewModel::RefreshPluginPanels() {
+    std::vector<PluginMenuItem> items;
+    for (PluginPanelEntry& panel : PluginPanelHost::Panels())
+        items.push_back({panel.Id, panel.Title.empty() ? panel.Id : std::move(panel.Title)});
+    if (PluginMenuHost::Replace("PluginPanels", std::move(items))) OnPropertyChanged("PluginPanels");
+}
+
+void PluginsViewModel::RefreshAllPluginUi() {
+    if (hooks_.RefreshPluginTools) hooks_.RefreshPluginTools();
+    RefreshPluginMenus();
+    RefreshPluginFilters();
+}
+
+void PluginsViewModel::OnPluginsReloaded() {
+    IUiDispatcher* const ui = Context().Ui();
+    auto refresh = [this, alive = Context().Alive()] {
+        if (!*alive) return;
+        RefreshAllPluginUi();
+        SetStatusMessage("Plugins reloaded");
+    };
+    if (!ui) return refresh();
+    ui->Post(std::move(refresh));
+}
+
+}  // namespace zamo
