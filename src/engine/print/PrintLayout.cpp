@@ -79,9 +79,9 @@ const PrintPaper& PrintPaper::FromName(std::string_view name) {
 PrintPaper PrintPaper::Custom(double width, double height) {
     const auto check = [](double edge, const char* parameter) {
         if (!(std::isfinite(edge) && edge > MinimumPaperEdge))
-            throw ArgumentError("paper is too small (" + Real(edge) + " pt; both edges must exceed " +
-                                    Real(MinimumPaperEdge) + " pt)",
-                                parameter);
+            throw ArgumentError(
+                "paper is too small (" + Real(edge) + " pt; both edges must exceed " + Real(MinimumPaperEdge) + " pt)",
+                parameter);
     };
     check(width, "width");
     check(height, "height");
@@ -121,8 +121,8 @@ void PrintSettings::ValidatePosition(const char* parameter, double inches) {
 void PrintSettings::ValidatePrintable(const PrintRect& area) const {
     const PrintPaper sheet = ResolvedPaper();
     const double t = PrintableTolerance;
-    const bool finite = std::isfinite(area.X) && std::isfinite(area.Y) && std::isfinite(area.Width) &&
-                        std::isfinite(area.Height);
+    const bool finite =
+        std::isfinite(area.X) && std::isfinite(area.Y) && std::isfinite(area.Width) && std::isfinite(area.Height);
     if (!finite || area.X < -t || area.Y < -t || area.X + area.Width > sheet.Width + t ||
         area.Y + area.Height > sheet.Height + t)
         throw ArgumentError("the printable area doesn't fit the paper and orientation", "PrintableArea");
@@ -209,8 +209,8 @@ PrintLayout Compute(const PrintLayoutRequest& request) {
     const int32_t rh = RoundRenderedEdge("height", docH * scale);
     const int64_t pixels = static_cast<int64_t>(rw) * rh;
     if (pixels > PixelBudget)
-        Fail("the rendered image has " + std::to_string(pixels) + " pixels, above the " +
-             std::to_string(PixelBudget) + " pixel limit.");
+        Fail("the rendered image has " + std::to_string(pixels) + " pixels, above the " + std::to_string(PixelBudget) +
+             " pixel limit.");
     const double pw = rw * 72.0 / ppi, ph = rh * 72.0 / ppi;
     if (!(std::isfinite(pw) && pw > 0 && std::isfinite(ph) && ph > 0))
         Fail("the rendered size is not a finite positive value.");

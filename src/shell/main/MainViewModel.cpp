@@ -22,6 +22,7 @@
 #include "shell/panels/LayersViewModel.h"
 #include "shell/panels/PathsViewModel.h"
 #include "shell/panels/SlicesViewModel.h"
+#include "shell/print/PrintViewModel.h"
 #include "shell/selection/SelectionViewModel.h"
 #include "shell/settings/SettingsStoreHost.h"
 #include "shell/svg/SvgEditViewModel.h"
@@ -118,6 +119,8 @@ void MainViewModel::CreateFeatures() {
         ImageLayerHooks{[this] { return LayersFeature().SelectedLayer(); }, [this] { LayersFeature().RefreshLayers(); },
                         [this] { LayersFeature().SetSelectedLayerVisible(!LayersFeature().SelectedLayerVisible()); }});
     AdoptFeature(*imageFeature_);
+    printFeature_ = std::make_unique<PrintViewModel>(*this);
+    AdoptFeature(*printFeature_);
     placedGraphicsFeature_ = std::make_unique<PlacedGraphicsViewModel>(
         *this, PlacedGraphicsHooks{[this] { return LayersFeature().SelectedLayer(); },
                                    [this] { LayersFeature().RefreshLayers(); },

@@ -52,8 +52,8 @@ TEST(ContactSheetTest, PagesSizesAndGridFromTheRequest) {
     const Case cases[] = {
         {"31 images", {}, 31, 2400, 3000, 5, 6, 2},
         {"30 images", {}, 30, 2400, 3000, 5, 6, 1},
-        {"a4 cm", with([](auto& r) { r.WidthUnits = 21, r.HeightUnits = 29.7, r.Units = "cm", r.Resolution = 150; }),
-         1, 1240, 1754, 5, 6, 1},
+        {"a4 cm", with([](auto& r) { r.WidthUnits = 21, r.HeightUnits = 29.7, r.Units = "cm", r.Resolution = 150; }), 1,
+         1240, 1754, 5, 6, 1},
         {"px", with([](auto& r) { r.WidthUnits = 800, r.Units = "px", r.Resolution = 72; }), 1, 800, 16, 5, 6, 1},
         {"pixels", with([](auto& r) { r.WidthUnits = 800, r.HeightUnits = 900, r.Units = "pixels"; }), 1, 800, 900, 5,
          6, 1},
@@ -62,8 +62,8 @@ TEST(ContactSheetTest, PagesSizesAndGridFromTheRequest) {
         {"huge page", with([](auto& r) { r.WidthUnits = 200; }), 1, 30000, 3000, 5, 6, 1},
         {"resolution 0", with([](auto& r) { r.Resolution = 0; }), 1, 2400, 3000, 5, 6, 1},
         {"resolution NaN", with([](auto& r) { r.Resolution = std::nan(""); }), 1, 2400, 3000, 5, 6, 1},
-        {"resolution 20000", with([](auto& r) { r.WidthUnits = 1, r.HeightUnits = 1, r.Resolution = 20000; }), 1,
-         10000, 10000, 5, 6, 1},
+        {"resolution 20000", with([](auto& r) { r.WidthUnits = 1, r.HeightUnits = 1, r.Resolution = 20000; }), 1, 10000,
+         10000, 5, 6, 1},
         {"resolution 0.5", with([](auto& r) { r.WidthUnits = 100, r.Resolution = 0.5; }), 1, 100, 16, 5, 6, 1},
         {"columns 0", with([](auto& r) { r.Columns = 0; }), 1, 2400, 3000, 5, 6, 1},
         {"columns 250", with([](auto& r) { r.Columns = 250, r.WidthUnits = 100; }), 1, 30000, 3000, 100, 6, 1},
@@ -98,7 +98,9 @@ TEST(ContactSheetTest, GuttersExplicitAutomaticAndTooWide) {
     exact.Units = "px";
     exact.WidthUnits = 600;
     exact.HorizontalSpacingUnits = 100;  // six gutters of 100 use up 600 px
-    EXPECT_EQ(FailureOf(1, exact), "Contact sheet: the gutters leave no cell area (0 \xC3\x97 2 px for 5\xC3\x97" "6 slots).");
+    EXPECT_EQ(FailureOf(1, exact),
+              "Contact sheet: the gutters leave no cell area (0 \xC3\x97 2 px for 5\xC3\x97"
+              "6 slots).");
     exact.HorizontalSpacingUnits = std::numeric_limits<double>::infinity();
     EXPECT_EQ(FailureOf(1, exact), "Contact sheet: the spacing must be finite.");
 
@@ -107,7 +109,8 @@ TEST(ContactSheetTest, GuttersExplicitAutomaticAndTooWide) {
     narrow.WidthUnits = 8;
     narrow.Columns = 20;
     EXPECT_EQ(FailureOf(1, narrow),
-              "Contact sheet: the gutters leave no cell area (-26 \xC3\x97 2 px for 20\xC3\x97" "6 slots).");
+              "Contact sheet: the gutters leave no cell area (-26 \xC3\x97 2 px for 20\xC3\x97"
+              "6 slots).");
     EXPECT_EQ(FailureOf(0, {}), "Contact sheet: no images to place.");
 }
 
@@ -123,7 +126,9 @@ TEST(ContactSheetTest, ThumbnailsAndTheirSlots) {
     try {
         layout.FitThumbnail(false, 0, 10);
     } catch (const ZamoException& error) {
-        EXPECT_STREQ(error.what(), "Contact sheet: a thumbnail source of 0\xC3\x97" "10 px is not a finite positive size.");
+        EXPECT_STREQ(error.what(),
+                     "Contact sheet: a thumbnail source of 0\xC3\x97"
+                     "10 px is not a finite positive size.");
     }
     // Slot 7 is row 1, column 2; slot 30 starts the second page.
     const ContactSheetSlot seventh = layout.Place(7, 2400, 1600);

@@ -77,8 +77,8 @@ TEST(PrintLayoutTest, WorkedLayoutsAtThreeHundredPpi) {
 }
 
 TEST(PrintLayoutTest, SmallImagesKeepTheirSizeAndExactProportionsFillWithoutClipping) {
-    const PrintLayout small = PrintLayoutCalculator::Compute(
-        Request(1000, 1000, Settings("letter", PrintOrientation::Portrait), PrintFitMode::Fit, 1, PrintUnits::Centimeter));
+    const PrintLayout small = PrintLayoutCalculator::Compute(Request(
+        1000, 1000, Settings("letter", PrintOrientation::Portrait), PrintFitMode::Fit, 1, PrintUnits::Centimeter));
     EXPECT_EQ(small.Scale, 1);
     EXPECT_DOUBLE_EQ(small.PlacementX, (612 - 240) / 2.0);
     EXPECT_DOUBLE_EQ(small.PlacementY, (792 - 240) / 2.0);
@@ -152,9 +152,9 @@ TEST(PrintLayoutTest, SettingsCheckOnlyWhatTheirFlagsLeaveOpen) {
     EXPECT_NO_THROW(make([](auto& o) { o.ScalePercent = 0; }));
     EXPECT_EQ(MessageOf<ArgumentError>([&] { make([](auto& o) { o.ScaleToFit = false, o.ScalePercent = 0; }); }),
               "Print scale must be a finite percentage above 0 (was 0). (Parameter 'scalePercent')");
-    EXPECT_EQ(MessageOf<ArgumentError>(
-                  [&] { make([](auto& o) { o.ScaleToFit = false, o.ScalePercent = std::nan(""); }); }),
-              "Print scale must be a finite percentage above 0 (was NaN). (Parameter 'scalePercent')");
+    EXPECT_EQ(
+        MessageOf<ArgumentError>([&] { make([](auto& o) { o.ScaleToFit = false, o.ScalePercent = std::nan(""); }); }),
+        "Print scale must be a finite percentage above 0 (was NaN). (Parameter 'scalePercent')");
     EXPECT_NO_THROW(make([](auto& o) { o.TopInches = 20000; }));
     EXPECT_EQ(MessageOf<ArgumentError>([&] { make([](auto& o) { o.CenterImage = false, o.TopInches = 20000; }); }),
               "print positions must be within -10000 to 10000 inches (Parameter 'topInches')");
@@ -167,9 +167,13 @@ TEST(PrintLayoutTest, SettingsCheckOnlyWhatTheirFlagsLeaveOpen) {
     EXPECT_EQ(MessageOf<ArgumentError>([&] { make([&](auto& o) { o.PrintableArea = narrow, o.CropMarks = true; }); }),
               "the printable area is too small for crop and registration marks (Parameter 'PrintableArea')");
     EXPECT_NO_THROW(make([&](auto& o) { o.PrintableArea = narrow, o.CropMarks = true, o.ScaleToFit = false; }));
-    EXPECT_EQ(MessageOf<ArgumentError>([&] { make([](auto& o) { o.PrintableArea = PrintRect{0, 0, 700, 10}; }); }),
+    EXPECT_EQ(MessageOf<ArgumentError>([&] { make([](auto& o) {
+                                                 o.PrintableArea = PrintRect{0, 0, 700, 10};
+                                             }); }),
               "the printable area doesn't fit the paper and orientation (Parameter 'PrintableArea')");
-    EXPECT_EQ(MessageOf<ArgumentError>([&] { make([](auto& o) { o.PrintableArea = PrintRect{-2, 0, 2, 10}; }); }),
+    EXPECT_EQ(MessageOf<ArgumentError>([&] { make([](auto& o) {
+                                                 o.PrintableArea = PrintRect{-2, 0, 2, 10};
+                                             }); }),
               "the printable area is empty (Parameter 'PrintableArea')");
 }
 
