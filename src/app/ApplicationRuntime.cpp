@@ -24,6 +24,7 @@
 #include "app/dialogs/PerformanceCalibrationDialog.h"
 #include "app/files/StarterSamplePainter.h"
 #include "app/panels/BrushNameDialog.h"
+#include "app/print/QtPrintHost.h"
 #include "core/NumberText.h"
 #include "core/Unicode.h"
 #include "shell/brush/BrushCardsViewModel.h"
@@ -38,6 +39,7 @@
 #include "shell/platform/FullscreenDiagnostics.h"
 #include "shell/platform/SystemEnvironment.h"
 #include "shell/platform/Trace.h"
+#include "shell/print/PrintViewModel.h"
 #include "shell/settings/AppPreferencesStorage.h"
 #include "shell/svg/SvgEditModeCommands.h"
 #include "shell/theme/ThemePreset.h"
@@ -172,6 +174,7 @@ public:
         new QtExternalEditorHost(viewModel.PlacedGraphicsFeature(), *runtime_.window_, runtime_.window_);
         new QtBrushDialogHost(viewModel.Brushes(), viewModel, *runtime_.window_, runtime_.window_);
         new QtApplicationDialogs(viewModel, *runtime_.window_, runtime_.window_);
+        new QtPrintHost(viewModel.PrintFeature(), *runtime_.window_, runtime_.window_);
         // The desktop's clipboard holds no state of its own here: one serves every window.
         static QtClipboardHost clipboard;
         viewModel.ClipboardFeature().SetClipboardHost(&clipboard);

@@ -14,6 +14,12 @@ class ICommand;
 
 namespace zamo::dialog {
 
+// Gives the widget its object name (the automation id tests find it by).
+template <typename W>
+W* Named(W* widget, const char* name) {
+    widget->setObjectName(QString::fromUtf8(name));
+    return widget;
+}
 // A label that shows its text as it is: titles and messages may carry file
 // or layer names, never markup.
 QLabel* PlainLabel(QWidget* parent, const QString& text = {});

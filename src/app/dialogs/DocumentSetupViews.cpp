@@ -22,15 +22,10 @@
 
 namespace zamo {
 
+using dialog::Named;
 using panel::Tr;
 
 namespace {
-
-template <typename W>
-W* Named(W* widget, const char* name) {
-    widget->setObjectName(QString::fromUtf8(name));
-    return widget;
-}
 
 // Cancel and the confirming button, right-aligned, 8 apart.
 QHBoxLayout* ButtonRow(QWidget* parent, QPushButton*& confirm, const char* confirmName, const char* confirmKey,

@@ -27,6 +27,7 @@
 #include "shell/platform/BuildInfo.h"
 #include "shell/platform/SystemEnvironment.h"
 #include "shell/plugins/PluginsViewModel.h"
+#include "shell/print/PrintViewModel.h"
 #include "shell/selection/SelectionViewModel.h"
 #include "shell/settings/AiSettingsStorage.h"
 #include "shell/settings/AppPreferencesStorage.h"

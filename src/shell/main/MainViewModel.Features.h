@@ -40,7 +40,6 @@
     D(C, ColorDialogs, Async, OpenColorHexEntryCommand, OpenColorHexEntry, nullptr)                               \
     D(C, ColorDialogs, Async, PromptNewSwatchSetCommand, PromptNewSwatchSet, nullptr)                             \
     D(C, ColorDialogs, Async, PromptRenameSwatchSetCommand, PromptRenameSwatchSet, nullptr)                       \
-    D(C, Printing, Async, OpenPrintDialogCommand, OpenPrintDialog, nullptr)                                       \
     D(C, ImageDialogs, Plain, OpenSaveSelectionCommand, OpenSaveSelection, nullptr)                               \
     D(C, ImageDialogs, Plain, OpenLoadSelectionCommand, OpenLoadSelection, nullptr)                               \
     D(C, FilterDialogs, Plain, OpenColorRangeCommand, OpenColorRange, nullptr)                                    \

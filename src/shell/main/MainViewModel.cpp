@@ -23,6 +23,7 @@
 #include "shell/panels/PathsViewModel.h"
 #include "shell/panels/SlicesViewModel.h"
 #include "shell/plugins/PluginsViewModel.h"
+#include "shell/print/PrintViewModel.h"
 #include "shell/selection/SelectionViewModel.h"
 #include "shell/settings/SettingsStoreHost.h"
 #include "shell/svg/SvgEditViewModel.h"
@@ -119,6 +120,8 @@ void MainViewModel::CreateFeatures() {
         ImageLayerHooks{[this] { return LayersFeature().SelectedLayer(); }, [this] { LayersFeature().RefreshLayers(); },
                         [this] { LayersFeature().SetSelectedLayerVisible(!LayersFeature().SelectedLayerVisible()); }});
     AdoptFeature(*imageFeature_);
+    printFeature_ = std::make_unique<PrintViewModel>(*this);
+    AdoptFeature(*printFeature_);
     placedGraphicsFeature_ = std::make_unique<PlacedGraphicsViewModel>(
         *this, PlacedGraphicsHooks{[this] { return LayersFeature().SelectedLayer(); },
                                    [this] { LayersFeature().RefreshLayers(); },

@@ -106,6 +106,7 @@ class HistogramViewModel;
 class HistoryViewModel;
 class ImageViewModel;
 class PlacedGraphicsViewModel;
+class PrintViewModel;
 class LayersViewModel;
 class PathsViewModel;
 class RecentFilesViewModel;
@@ -362,6 +363,8 @@ public:
 
     // ---- The Image menu's transforms and the selected layer's toggles ----
     ImageViewModel& ImageFeature() const { return *imageFeature_; }
+    // ---- File > Print… and the contact sheet ----
+    PrintViewModel& PrintFeature() const { return *printFeature_; }
     // The Edit menu's fill, clear, stroke, Transform Again, Step and Repeat,
     // Transform Selection and Fade.
     EditCommandsViewModel& EditFeature() const { return *editFeature_; }
@@ -420,6 +423,7 @@ private:
     std::unique_ptr<ViewViewModel> viewFeature_;
     std::unique_ptr<SelectionViewModel> selectionFeature_;
     std::unique_ptr<ImageViewModel> imageFeature_;
+    std::unique_ptr<PrintViewModel> printFeature_;
     std::unique_ptr<PlacedGraphicsViewModel> placedGraphicsFeature_;
     std::unique_ptr<LayersViewModel> layersFeature_;
     std::unique_ptr<BrushDynamicsViewModel> brushDynamicsFeature_;

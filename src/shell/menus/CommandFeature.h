@@ -16,7 +16,6 @@ enum class CommandFeature {
     TextEditing,
     LayerStyles,
     ColorDialogs,
-    Printing,
     ImageDialogs,
     FilterDialogs,
     Ai,

@@ -141,8 +141,11 @@ std::vector<MenuEntry> FileMenu(MenuHost host) {
                                 Item("Ui.SaveACopy", "SaveCopyExecuteCommand", "Ctrl+Alt+S"),
                                 Item("Ui.QuickExportAsPNG", "QuickExportPngCommand", "Ctrl+Alt+Shift+S"),
                             });
-    // The editor view has no print entry; the main window prints.
-    if (!editor) menu.push_back(Item("Ui.PrintOpen", "OpenPrintDialogCommand").Id("FilePrint"));
+    // The editor view has no print entries; the main window prints.
+    if (!editor) {
+        menu.push_back(Item("Ui.PrintOpen", "OpenPrintDialogCommand").Id("FilePrint"));
+        menu.push_back(Item("Ui.ContactSheetOpen", "OpenContactSheetDialogCommand").Id("FileContactSheet"));
+    }
     MenuEntry assets = Item("Ui.GenerateAssets", "GenerateAssetsCommand").Id("FileGenerateAssets");
     MenuEntry linked = Item("Ui.PlaceLinked", "PlaceLinkedSmartObjectCommand").Enabled(Condition::HasOpenDocument);
     MenuEntry exit = Item("Ui.Exit", "ExitCommand");

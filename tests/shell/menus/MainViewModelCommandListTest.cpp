@@ -52,7 +52,7 @@ TEST_F(MainViewModelCommandListTest, ListedCommandsHaveTheirKindsAndAnswerWithou
         predicates += c.Predicate;
         parameterised += !c.Parameter.empty();
     }
-    EXPECT_EQ(names.size(), 293u);
+    EXPECT_EQ(names.size(), 294u);
     EXPECT_EQ(predicates, 17u);
     EXPECT_EQ(parameterised, 58u);
 
@@ -121,7 +121,6 @@ TEST_F(MainViewModelCommandListTest, FeatureCommandsSayTheirFeatureIsNotAvailabl
         {"ImportSvgCommand", {}, CommandFeature::SvgEditing, "SVG editing is not available yet"},
         {"AcceptTextEditCommand", {}, CommandFeature::TextEditing, "Text editing is not available yet"},
         {"ApplyLayerStylePresetCommand", "soft", CommandFeature::LayerStyles, "Layer styles are not available yet"},
-        {"OpenPrintDialogCommand", {}, CommandFeature::Printing, "Printing is not available yet"},
         {"DuplicateDocumentCommand", {}, CommandFeature::ImageDialogs, "The image dialogs are not available yet"},
         {"OpenAdjustmentsDialogCommand", "levels", CommandFeature::FilterDialogs,
          "The filter dialogs are not available yet"},

@@ -99,6 +99,7 @@ TEST(MenuModelTest, FileMenuOfTheMainWindow) {
                                                        "Ui.SaveACopy",
                                                        "Ui.QuickExportAsPNG",
                                                        "Ui.PrintOpen",
+                                                       "Ui.ContactSheetOpen",
                                                        "Ui.GenerateAssets",
                                                        "Ui.SaveBackupSettings",
                                                        "Ui.Preferences",
@@ -119,6 +120,7 @@ TEST(MenuModelTest, FileMenuOfTheMainWindow) {
     EXPECT_EQ(Find(file, "Ui.RecentFiles").EnabledWhen, Condition::HasRecentFiles);
     EXPECT_EQ(Find(file, "Ui.SaveACopy").Gesture, "Ctrl+Alt+S");
     EXPECT_EQ(Find(file, "Ui.PrintOpen").AutomationId, "FilePrint");
+    EXPECT_EQ(Find(file, "Ui.ContactSheetOpen").AutomationId, "FileContactSheet");
     EXPECT_EQ(Find(file, "Ui.PlaceEmbedded").EnabledWhen, Condition::HasOpenDocument);
     // The main window grants every capability: nothing is marked.
     for (const MenuEntry& e : file) EXPECT_EQ(e.Capability, HostCapability::None) << e.HeaderKey;
@@ -128,7 +130,8 @@ TEST(MenuModelTest, EditorViewFileMenuDropsPrintAndMarksCapabilities) {
     auto file = MainMenus::FileMenu(MenuHost::EditorView);
     auto headers = Headers(file);
     EXPECT_EQ(std::count(headers.begin(), headers.end(), "Ui.PrintOpen"), 0);
-    EXPECT_EQ(headers.size(), MainMenus::FileMenu(MenuHost::MainWindow).size() - 1);
+    EXPECT_EQ(std::count(headers.begin(), headers.end(), "Ui.ContactSheetOpen"), 0);
+    EXPECT_EQ(headers.size(), MainMenus::FileMenu(MenuHost::MainWindow).size() - 2);
     EXPECT_EQ(Find(file, "Ui.GenerateAssets").Capability, HostCapability::FolderOutput);
     EXPECT_EQ(Find(file, "Ui.PlaceLinked").Capability, HostCapability::LinkedResource);
     EXPECT_EQ(Find(file, "Ui.Exit").Capability, HostCapability::AppExit);

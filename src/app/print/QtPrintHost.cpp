@@ -1,0 +1,121 @@
+#include "app/print/QtPrintHost.h"
+
+#include <cmath>
+
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPointer>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include "app/ViewModelBinding.h"
+#include "app/dialogs/CommonPrompts.h"
+#include "app/panels/PanelControls.h"
+#include "app/print/PrintDialogs.h"
+#include "core/Errors.h"
+#include "shell/print/PrintJob.h"
+#include "shell/print/PrintViewModel.h"
+
+namespace zamo {
+
+namespace {
+
+QRectF ToDevice(const PrintRect& r, double scale) {
+    return QRectF(r.X * scale, r.Y * scale, r.Width * scale, r.Height * scale);
+}
+
+void DrawPage(QPainter& painter, const PrintJobPage& page, double devicePerPoint) {
+    for (const PrintJobImage& item : page.Images) {
+        const RgbaImage& image = *item.Image;
+        // A view of the job's pixels: the job outlives the drawing.
+        const QImage view(image.Rgba.data(), image.Width, image.Height, static_cast<qsizetype>(image.Width) * 4,
+                          QImage::Format_RGBA8888);
+        painter.drawImage(ToDevice(item.Target, devicePerPoint), view,
+                          QRectF(item.Source.X, item.Source.Y, item.Source.Width, item.Source.Height));
+    }
+    painter.setPen(Qt::black);
+    for (const PrintJobText& text : page.Texts) {
+        QFont font = painter.font();
+        font.setPixelSize(std::max(1, static_cast<int>(std::lround(text.FontSizePt * devicePerPoint))));
+        painter.setFont(font);
+        const QRectF box = ToDevice(text.Box, devicePerPoint);
+        const QString elided =
+            QFontMetricsF(font, painter.device()).elidedText(Binding::ToQt(text.Text), Qt::ElideMiddle, box.width());
+        painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, elided);
+    }
+}
+
+// Shows the view over `model` at its preferred size until it closes; true
+// when it was confirmed.
+template <typename View, typename Model>
+Task<bool> AskThrough(IEditorDialogHost& dialogs, std::shared_ptr<Model> model, const char* titleKey) {
+    QPointer<View> view = new View(std::move(model));
+    co_await ShowEditorDialog(dialogs, view, panel::Tr(titleKey), View::PreferredWidth, View::PreferredHeight);
+    const bool confirmed = view && view->Confirmed();
+    if (view) view->deleteLater();
+    co_return confirmed;
+}
+
+}  // namespace
+
+QtPrintHost::QtPrintHost(PrintViewModel& feature, IEditorDialogHost& dialogs, QObject* parent)
+    : QObject(parent), feature_(feature), dialogs_(dialogs) {
+    feature_.SetPrintHost(this);
+}
+
+QtPrintHost::~QtPrintHost() {
+    if (feature_.PrintHost() == this) feature_.SetPrintHost(nullptr);
+}
+
+std::vector<std::string> QtPrintHost::PrinterNames() const {
+    std::vector<std::string> names;
+    for (const QString& name : QPrinterInfo::availablePrinterNames()) names.push_back(name.toStdString());
+    return names;
+}
+
+Task<bool> QtPrintHost::AskPrint(std::shared_ptr<PrintDialogViewModel> model) {
+    co_return co_await AskThrough<PrintDialogView>(dialogs_, std::move(model), "Ui.PrintTitle");
+}
+
+Task<bool> QtPrintHost::AskContactSheet(std::shared_ptr<ContactSheetDialogViewModel> model) {
+    co_return co_await AskThrough<ContactSheetDialogView>(dialogs_, std::move(model), "Ui.ContactSheetTitle");
+}
+
+void QtPrintHost::Print(const PrintJob& job) {
+    QPrinter printer(QPrinter::HighResolution);
+    const PrintDestination& to = job.Destination;
+    if (to.IsPdf()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(Binding::ToQt(to.PdfPath));
+    } else {
+        printer.setPrinterName(Binding::ToQt(to.Printer));
+        if (!printer.isValid()) throw IoError("The printer '" + to.Printer + "' is not available.");
+    }
+    printer.setDocName(Binding::ToQt(job.Title));
+    printer.setResolution(static_cast<int>(std::lround(job.Resolution)));
+    printer.setFullPage(true);
+    const QPageSize size(QSizeF(job.Paper.Width, job.Paper.Height), QPageSize::Point, QString(), QPageSize::ExactMatch);
+    const QPageLayout::Orientation orientation =
+        job.Orientation == PrintOrientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+    if (!printer.setPageLayout(QPageLayout(size, orientation, QMarginsF(), QPageLayout::Point)))
+        throw IoError("The printer refused the page size.");
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw IoError("Printing could not start (" + (to.IsPdf() ? to.PdfPath : to.Printer) + ").");
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const double devicePerPoint = printer.resolution() / 72.0;
+    for (size_t i = 0; i < job.Pages.size(); ++i) {
+        if (i > 0 && !printer.newPage()) {
+            painter.end();
+            throw IoError("The printer did not take page " + std::to_string(i + 1) + ".");
+        }
+        DrawPage(painter, job.Pages[i], devicePerPoint);
+    }
+    if (!painter.end()) throw IoError("Printing did not finish.");
+}
+
+}  // namespace zamo

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/Event.h"
+#include "engine/print/PrintLayout.h"
+#include "shell/print/PrintDestination.h"
+
+namespace zamo {
+
+// The print dialog's state: choices as indices into fixed lists, the custom
+// paper, margin, scale and caption. Every real change rebuilds the settings
+// and the layout, so the summary or the error line is always current.
+class PrintDialogViewModel {
+public:
+    static constexpr int32_t DefaultDocumentWidthPx = 3000;
+    static constexpr int32_t DefaultDocumentHeightPx = 2000;
+    static constexpr double LayoutResolution = 300.0;
+    static constexpr int32_t PaperCount = 3;
+    static constexpr int32_t OrientationCount = 2;
+    static constexpr int32_t FitModeCount = 3;
+    static constexpr int32_t UnitCount = 3;
+
+    // Sizes below 1 become 1.
+    PrintDialogViewModel(int32_t documentWidthPx = DefaultDocumentWidthPx,
+                         int32_t documentHeightPx = DefaultDocumentHeightPx);
+
+    // The name of each property whose value changed.
+    Event<std::string_view> PropertyChanged;
+
+    int32_t SelectedPaperIndex() const { return paper_; }
+    void SetSelectedPaperIndex(int32_t value);
+    bool IsCustomPaper() const { return paper_ == 2; }
+    int32_t SelectedOrientationIndex() const { return orientation_; }
+    void SetSelectedOrientationIndex(int32_t value);
+    int32_t SelectedFitModeIndex() const { return fitMode_; }
+    void SetSelectedFitModeIndex(int32_t value);
+    int32_t SelectedUnitIndex() const { return unit_; }
+    void SetSelectedUnitIndex(int32_t value);
+    double CustomWidthPoints() const { return customWidth_; }
+    void SetCustomWidthPoints(double value);
+    double CustomHeightPoints() const { return customHeight_; }
+    void SetCustomHeightPoints(double value);
+    double Margin() const { return margin_; }
+    void SetMargin(double value);
+    double ScalePercent() const { return scale_; }
+    void SetScalePercent(double value);
+    const std::string& Caption() const { return caption_; }
+    void SetCaption(std::string value);
+
+    const std::string& StatusMessage() const { return status_; }
+    bool HasError() const { return hasError_; }
+    const std::string& LayoutSummary() const { return summary_; }
+
+    // The printer or PDF file the job goes to.
+    PrintDestinationChoice Destination;
+
+    int32_t DocumentWidthPx() const { return documentWidth_; }
+    int32_t DocumentHeightPx() const { return documentHeight_; }
+
+    // The checked settings, or none with the failure in StatusMessage.
+    std::optional<std::shared_ptr<const PrintSettings>> TryBuildSettings();
+    // The request TryBuildSettings laid out, for the settings it built.
+    PrintLayoutRequest BuildRequest(std::shared_ptr<const PrintSettings> settings) const;
+    std::string BuildSummary(const PrintPaper& paper, PrintOrientation orientation, PrintFitMode fitMode,
+                             const PrintLayout& layout) const;
+
+private:
+    template <typename T>
+    void Set(T& field, T value, std::string_view name);
+    void Refresh() { TryBuildSettings(); }
+    bool Fail(std::string message);
+    void SetOutput(std::string status, bool hasError, std::string summary);
+
+    int32_t documentWidth_;
+    int32_t documentHeight_;
+    int32_t paper_ = 0;
+    int32_t orientation_ = 0;
+    int32_t fitMode_ = 0;
+    int32_t unit_ = 0;
+    double customWidth_ = 612;
+    double customHeight_ = 792;
+    double margin_ = 0;
+    double scale_ = 100;
+    std::string caption_;
+    std::string status_;
+    bool hasError_ = false;
+    std::string summary_;
+};
+
+}  // namespace zamo

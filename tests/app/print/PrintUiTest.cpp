@@ -1,0 +1,283 @@
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTest>
+
+#include "app/RuntimeCanvasTestSupport.h"
+#include "core/Files.h"
+#include "engine/Engine.h"
+#include "engine/print/ContactSheet.h"
+#include "io/ImageCodecs.h"
+#include "shell/main/MainViewModel.h"
+#include "shell/print/PrintViewModel.h"
+
+namespace zamo {
+namespace {
+
+namespace fs = std::filesystem;
+
+QWidget* ShownWindow(const char* objectName) {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->isVisible() && (widget->objectName() == QLatin1String(objectName) ||
+                                    widget->findChild<QWidget*>(QLatin1String(objectName))))
+            return widget;
+    return nullptr;
+}
+
+QWidget* WaitForView(const char* objectName) {
+    QWidget* found = nullptr;
+    SpinUntil([&] { return (found = ShownWindow(objectName)) != nullptr; });
+    return found ? (found->objectName() == QLatin1String(objectName)
+                        ? found
+                        : found->findChild<QWidget*>(QLatin1String(objectName)))
+                 : nullptr;
+}
+
+// Answers the save or open picker with these files (several are quoted).
+void AnswerPicker(const char* objectName, const std::vector<std::string>& paths) {
+    auto* dialog = qobject_cast<QFileDialog*>(WaitForView(objectName));
+    ASSERT_NE(dialog, nullptr) << objectName;
+    dialog->setDirectory(QString::fromStdString(fs::path(paths[0]).parent_path().string()));
+    QString typed;
+    for (const std::string& path : paths)
+        typed += paths.size() == 1 ? QString::fromStdString(path)
+                                   : "\"" + QString::fromStdString(fs::path(path).filename().string()) + "\" ";
+    if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit")) name->setText(typed.trimmed());
+    QMetaObject::invokeMethod(dialog, "accept");
+}
+
+// What pdfinfo says about the file: page count and the first page's size.
+struct PdfFacts {
+    int Pages = 0;
+    double Width = 0, Height = 0;
+};
+
+PdfFacts ReadPdf(const fs::path& pdf) {
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {QString::fromStdString(pdf.string())});
+    info.waitForFinished(30000);
+    const std::string text = info.readAllStandardOutput().toStdString();
+    PdfFacts facts;
+    std::smatch match;
+    if (std::regex_search(text, match, std::regex(R"(Pages:\s+(\d+))"))) facts.Pages = std::stoi(match[1]);
+    if (std::regex_search(text, match, std::regex(R"(Page size:\s+([\d.]+) x ([\d.]+) pts)"))) {
+        facts.Width = std::stod(match[1]);
+        facts.Height = std::stod(match[2]);
+    }
+    return facts;
+}
+
+// Page `page` (from 1) rasterised by poppler at `dpi`.
+RgbaImage Rasterise(const fs::path& pdf, int page, int dpi) {
+    const fs::path stem = pdf.parent_path() / ("page" + std::to_string(page));
+    QProcess raster;
+    raster.start(QStringLiteral("pdftoppm"),
+                 {"-png", "-r", QString::number(dpi), "-f", QString::number(page), "-l", QString::number(page),
+                  "-singlefile", QString::fromStdString(pdf.string()), QString::fromStdString(stem.string())});
+    raster.waitForFinished(60000);
+    return ImageCodecs::LoadRgbaFromPath(stem.string() + ".png");
+}
+
+std::array<int, 3> PixelAt(const RgbaImage& image, double x, double y) {
+    const size_t i = (static_cast<size_t>(y) * image.Width + static_cast<size_t>(x)) * 4;
+    return {image.Rgba[i], image.Rgba[i + 1], image.Rgba[i + 2]};
+}
+
+bool Near(std::array<int, 3> a, std::array<int, 3> b, int tolerance = 12) {
+    for (int c = 0; c < 3; ++c)
+        if (std::abs(a[c] - b[c]) > tolerance) return false;
+    return true;
+}
+
+class PrintUiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (test::AppTestHome().empty()) GTEST_SKIP() << "no test home";
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty()) GTEST_SKIP() << "no poppler-utils";
+        runtime_ = test::StartShownRuntime();
+        folder_ = test::AppTestHome() / ("print-" + std::to_string(counter_++));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+    }
+    void TearDown() override {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (runtime_ && widget != runtime_->Window() && widget->isVisible()) widget->close();
+        runtime_.reset();
+    }
+    void Trigger(const char* key) {
+        QAction* action = test::FindMenuAction(runtime_->Window(), key);
+        ASSERT_NE(action, nullptr) << key;
+        action->trigger();
+    }
+    template <typename W>
+    W* Child(QWidget* view, const char* name) {
+        return view ? view->findChild<W*>(QLatin1String(name)) : nullptr;
+    }
+    bool WaitForFile(const fs::path& path) {
+        return SpinUntil([&] { return fs::exists(path) && !runtime_->ViewModel().StatusMessage().empty(); });
+    }
+
+    std::unique_ptr<ApplicationRuntime> runtime_;
+    fs::path folder_;
+    static inline int counter_ = 0;
+};
+
+TEST_F(PrintUiTest, FilePrintPlacesTheDocumentOnAPdfPageAsTheLayoutSays) {
+    auto tab = test::OpenEmptyTab(*runtime_, 600, 300);
+    Engine& engine = MutableEngine(tab->Engine());
+    Layer& layer = *engine.MutableDocument().Layers.back();
+    for (size_t i = 0; i < layer.Pixels.size(); i += 4) {
+        layer.Pixels[i] = 220;
+        layer.Pixels[i + 1] = 30;
+        layer.Pixels[i + 2] = 40;
+        layer.Pixels[i + 3] = 255;
+    }
+    layer.MarkContentChanged();
+    tab->Engine()->RefreshComposite();
+
+    Trigger("Ui.PrintOpen");
+    QWidget* view = WaitForView("PrintDialogView");
+    ASSERT_NE(view, nullptr);
+    auto* summary = Child<QLabel>(view, "PrintSummaryText");
+    EXPECT_EQ(summary->text().toStdString(),
+              "Letter Portrait \xC2\xB7 Fit \xC2\xB7 100% \xC2\xB7 600\xC3\x97"
+              "300 px \xC2\xB7 margin 0 in");
+    auto* margin = Child<QLineEdit>(view, "PrintMargin");
+    // Text that is no number leaves the margin as it was.
+    QTest::keyClicks(margin, "x");
+    EXPECT_EQ(summary->text().toStdString().substr(0, 16), "Letter Portrait ");
+    margin->clear();
+    QTest::keyClicks(margin, "5");
+    auto* error = Child<QLabel>(view, "PrintDialogError");
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_TRUE(summary->text().isEmpty());
+    Child<QPushButton>(view, "PrintDialogPrintButton")->click();
+    EXPECT_TRUE(ShownWindow("PrintDialogView")) << "an invalid margin keeps the dialog open";
+    margin->clear();
+    QTest::keyClicks(margin, "1");
+    QTest::keyClicks(Child<QLineEdit>(view, "PrintCaption"), "Proof sheet");
+    EXPECT_FALSE(error->isVisible());
+    Child<QPushButton>(view, "PrintDialogPrintButton")->click();
+
+    const fs::path pdf = folder_ / "document.pdf";
+    AnswerPicker("SaveFileDialog", {pdf.string()});
+    ASSERT_TRUE(WaitForFile(pdf));
+    EXPECT_EQ(runtime_->ViewModel().StatusMessage(), "Untitled printed to " + pdf.string());
+    ASSERT_TRUE(runtime_->ViewModel().PrintFeature().LastPrintSettings());
+
+    const PdfFacts facts = ReadPdf(pdf);
+    EXPECT_EQ(facts.Pages, 1);
+    EXPECT_NEAR(facts.Width, 612, 0.5);
+    EXPECT_NEAR(facts.Height, 792, 0.5);
+    // At 72 dpi a pixel is a point: 600 × 300 px at 300 ppi is 144 × 72 pt,
+    // centred at (270, 360).
+    const RgbaImage page = Rasterise(pdf, 1, 72);
+    ASSERT_EQ(page.Width, 612);
+    const std::array<int, 3> red{220, 30, 40}, white{255, 255, 255};
+    EXPECT_TRUE(Near(PixelAt(page, 234 + 2, 360 + 2), red));
+    EXPECT_TRUE(Near(PixelAt(page, 234 + 142, 360 + 70), red));
+    EXPECT_TRUE(Near(PixelAt(page, 234 - 2, 396), white));
+    EXPECT_TRUE(Near(PixelAt(page, 234 + 146, 396), white));
+    EXPECT_TRUE(Near(PixelAt(page, 306, 360 - 2), white));
+    // The caption sits under the image.
+    int dark = 0;
+    for (int y = 436; y < 451; ++y)
+        for (int x = 250; x < 362; ++x) dark += PixelAt(page, x, y)[0] < 128;
+    EXPECT_GT(dark, 20);
+}
+
+TEST_F(PrintUiTest, ContactSheetOfTwelveImagesHasTheGridCaptionsAndPages) {
+    // Escape cancels; nothing is asked or printed.
+    Trigger("Ui.ContactSheetOpen");
+    QWidget* first = WaitForView("ContactSheetDialogView");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(Child<QLabel>(first, "ContactSheetPreviewText")->text().toStdString(),
+              "12 images \xC2\xB7 5 \xC3\x97 6 \xC2\xB7 1 page(s) \xC2\xB7 cell 439.7 \xC3\x97 460.8 px");
+    QTest::keyClick(Child<QLineEdit>(first, "ContactSheetColumns"), Qt::Key_Return);
+    EXPECT_TRUE(ShownWindow("ContactSheetDialogView")) << "Enter confirms nothing";
+    QTest::keyClick(Child<QLineEdit>(first, "ContactSheetColumns"), Qt::Key_Escape);
+    ASSERT_TRUE(SpinUntil([] { return !ShownWindow("ContactSheetDialogView"); }));
+
+    std::vector<std::string> paths;
+    std::vector<std::array<int, 3>> colours;
+    for (int i = 0; i < 12; ++i) {
+        const std::array<int, 3> colour{40 + 18 * i, 200 - 15 * i, (i % 3) * 100};
+        std::vector<uint8_t> rgba;
+        for (int p = 0; p < 240 * 160; ++p)
+            rgba.insert(rgba.end(), {uint8_t(colour[0]), uint8_t(colour[1]), uint8_t(colour[2]), 255});
+        char name[16];
+        std::snprintf(name, sizeof name, "img%02d.png", i);
+        paths.push_back((folder_ / name).string());
+        AtomicWriteFile(paths.back(), ImageCodecs::EncodePng(rgba, 240, 160));
+        colours.push_back(colour);
+    }
+
+    Trigger("Ui.ContactSheetOpen");
+    QWidget* view = WaitForView("ContactSheetDialogView");
+    ASSERT_NE(view, nullptr);
+    for (const auto& [name, text] : {std::pair{"ContactSheetColumns", "4"}, std::pair{"ContactSheetRows", "2"}}) {
+        auto* box = Child<QLineEdit>(view, name);
+        box->clear();
+        QTest::keyClicks(box, text);
+    }
+    Child<QPushButton>(view, "ContactSheetOkButton")->click();
+    AnswerPicker("OpenFileDialog", paths);
+    const fs::path pdf = folder_ / "sheet.pdf";
+    AnswerPicker("SaveFileDialog", {pdf.string()});
+    ASSERT_TRUE(WaitForFile(pdf));
+    EXPECT_EQ(
+        runtime_->ViewModel().StatusMessage(),
+        "Contact sheet: 4 \xC3\x97 2 grid, 8 \xC3\x97 10 inches, 12 images on 2 page(s) printed to " + pdf.string());
+
+    const PdfFacts facts = ReadPdf(pdf);
+    EXPECT_EQ(facts.Pages, 2);
+    EXPECT_NEAR(facts.Width, 576, 0.5);
+    EXPECT_NEAR(facts.Height, 720, 0.5);
+
+    ContactSheetRequest request;
+    request.Columns = 4;
+    request.Rows = 2;
+    const ContactSheetLayout layout = ContactSheet::CreateLayout(12, request);
+    constexpr int Dpi = 30;  // a tenth of the sheet's 300 ppi
+    const double k = Dpi / 300.0;
+    const RgbaImage pages[] = {Rasterise(pdf, 1, Dpi), Rasterise(pdf, 2, Dpi)};
+    ASSERT_EQ(pages[0].Width, 240);
+    ASSERT_EQ(pages[0].Height, 300);
+    const std::array<int, 3> white{255, 255, 255};
+    for (int slot = 0; slot < 16; ++slot) {
+        SCOPED_TRACE("slot " + std::to_string(slot));
+        const RgbaImage& page = pages[slot / 8];
+        const int index = slot % 8;
+        const double cellX =
+            layout.HorizontalSpacingPx() + (index % 4) * (layout.CellWidth() + layout.HorizontalSpacingPx());
+        const double cellY =
+            layout.VerticalSpacingPx() + (index / 4) * (layout.CellHeight() + layout.VerticalSpacingPx());
+        const auto centre =
+            PixelAt(page, (cellX + layout.CellWidth() / 2) * k, (cellY + layout.ThumbnailAreaHeight() / 2) * k);
+        // The gutter left of every cell stays white.
+        EXPECT_TRUE(Near(PixelAt(page, (cellX - layout.HorizontalSpacingPx() / 2) * k, (cellY + 50) * k), white));
+        int dark = 0;
+        for (double y = cellY + layout.ThumbnailAreaHeight(); y < cellY + layout.CellHeight(); y += 1 / k)
+            for (double x = cellX; x < cellX + layout.CellWidth(); x += 1 / k)
+                dark += PixelAt(page, x * k, y * k)[0] < 160;
+        if (slot < 12) {
+            EXPECT_TRUE(Near(centre, colours[slot])) << centre[0] << "," << centre[1] << "," << centre[2];
+            EXPECT_GT(dark, 3) << "a caption under the thumbnail";
+        } else {
+            EXPECT_TRUE(Near(centre, white));
+            EXPECT_EQ(dark, 0);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zamo
