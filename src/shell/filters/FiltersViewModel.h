@@ -11,11 +11,14 @@
 
 #include "shell/filters/RecentFilterItem.h"
 #include "shell/main/FeatureViewModel.h"
+#include "shell/scripting/ScriptPanelViewModel.h"
 
 namespace zamo {
 
 // The Filter menu's commands.
-#define ZAMO_FILTERS_COMMANDS(C) C(AsyncRelayCommand<std::string>, ApplyFilterCommand, ApplyFilterAsync, nullptr)
+#define ZAMO_FILTERS_COMMANDS(C)                                                     \
+    C(AsyncRelayCommand<std::string>, ApplyFilterCommand, ApplyFilterAsync, nullptr) \
+    C(AsyncRelayCommand<>, OpenScriptPanelCommand, OpenScriptPanelAsync, nullptr)
 
 // What applying a filter asks of the editor around it.
 struct FiltersHooks {
@@ -24,6 +27,8 @@ struct FiltersHooks {
     std::function<void()> EndBusy;
     // The history panel's rows after the filter's entry.
     std::function<void()> RefreshHistory;
+    // The chat model the script editor's writer asks; none leaves it out.
+    ScriptAssistantHooks ScriptAssistant;
 };
 
 // The Filter menu: applying a filter to the active layer and the recent
@@ -43,6 +48,9 @@ public:
     // status line. A blank id does nothing; an id with a parameter dialog
     // applies what the dialog gives.
     Task<> ApplyFilterAsync(std::string filterId);
+    // The script editor on the active document (or none), as a modal
+    // dialog; each opening starts from the example script.
+    Task<> OpenScriptPanelAsync();
     // Puts the id first in the recent filters (at most three, no id twice).
     void RecordRecentFilter(const std::string& filterId);
     void RefreshRecentFilters();

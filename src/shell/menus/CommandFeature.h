@@ -20,7 +20,6 @@ enum class CommandFeature {
     ImageDialogs,
     FilterDialogs,
     Ai,
-    Scripting,
     ApplicationDialogs,
     Plugins,
     ShortcutEditor,
