@@ -75,8 +75,7 @@ Task<> FiltersViewModel::OpenScriptPanelAsync() {
         co_return;
     }
     const std::shared_ptr<const bool> alive = Context().Alive();
-    auto model =
-        std::make_shared<ScriptPanelViewModel>(Context().ActiveDocument(), Context().Ui(), hooks_.ScriptAssistant);
+    auto model = std::make_shared<ScriptPanelViewModel>(Context().ActiveDocument(), Context().Ui(), scriptAssistant_);
     model->Ran = [this, alive] {
         if (*alive && hooks_.RefreshHistory) hooks_.RefreshHistory();
     };

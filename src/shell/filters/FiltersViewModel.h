@@ -27,8 +27,6 @@ struct FiltersHooks {
     std::function<void()> EndBusy;
     // The history panel's rows after the filter's entry.
     std::function<void()> RefreshHistory;
-    // The chat model the script editor's writer asks; none leaves it out.
-    ScriptAssistantHooks ScriptAssistant;
 };
 
 // The Filter menu: applying a filter to the active layer and the recent
@@ -51,6 +49,8 @@ public:
     // The script editor on the active document (or none), as a modal
     // dialog; each opening starts from the example script.
     Task<> OpenScriptPanelAsync();
+    // The chat model the script editor's writer asks; none leaves it out.
+    void SetScriptAssistant(ScriptAssistantHooks hooks) { scriptAssistant_ = std::move(hooks); }
     // Puts the id first in the recent filters (at most three, no id twice).
     void RecordRecentFilter(const std::string& filterId);
     void RefreshRecentFilters();
@@ -77,6 +77,7 @@ private:
     // host.
     void ShowAlert(const std::string& title, const std::string& message);
     FiltersHooks hooks_;
+    ScriptAssistantHooks scriptAssistant_;
     // The commands the recent filters' items run, found by name.
     const BindingRegistry* registry_ = nullptr;
     std::vector<std::string> recentFilterIds_;

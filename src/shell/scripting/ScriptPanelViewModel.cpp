@@ -29,8 +29,9 @@ void CheckEndpoint(const ScriptAssistantHooks& hooks, bool listing, const Script
 // The work on a worker thread, or here without a queue to come back through.
 template <typename Work>
 Task<std::invoke_result_t<Work&>> OffUiThread(IUiDispatcher* ui, Work work) {
-    if (ui) co_return co_await RunInBackground(*ui, std::move(work));
-    co_return work();
+    if (!ui) co_return work();
+    auto background = RunInBackground(*ui, std::move(work));
+    co_return co_await background;
 }
 
 // The message without the key, should a server have echoed it.
@@ -198,8 +199,9 @@ Task<> ScriptPanelViewModel::GenerateScriptAsync() {
         const ScriptChatFunction chat = hooks_.Chat(endpoint);
         const std::vector<ScriptChatMessage> messages = AiScriptGenerator::BuildMessages(Prompt(), scenario);
         const std::stop_token stop = requests_.get_token();
-        const std::optional<std::string> reply =
-            co_await OffUiThread(ui_, [chat, messages, stop] { return chat(messages, stop); });
+        // Named, not a temporary of the await: the worker holds its own copies.
+        auto send = [chat, messages, stop] { return chat(messages, stop); };
+        const std::optional<std::string> reply = co_await OffUiThread(ui_, std::move(send));
         if (*alive) script = AiScriptGenerator::ReadReply(reply);
     } catch (const std::exception& e) {
         failure = WithoutKey(e.what(), endpoint.ApiKey);
@@ -224,7 +226,8 @@ Task<> ScriptPanelViewModel::FetchModelsAsync(bool userRequest) {
         CheckEndpoint(hooks_, true, endpoint);
         const auto list = hooks_.ListModels;
         const std::stop_token stop = requests_.get_token();
-        names = co_await OffUiThread(ui_, [list, endpoint, stop] { return list(endpoint, stop); });
+        auto fetch = [list, endpoint, stop] { return list(endpoint, stop); };
+        names = co_await OffUiThread(ui_, std::move(fetch));
     } catch (const std::exception& e) {
         failure = WithoutKey(e.what(), endpoint.ApiKey);
     }
