@@ -15,6 +15,7 @@
 #include "app/ViewModelBinding.h"
 #include "app/dialogs/FilterParametersDialog.h"
 #include "app/dialogs/RemoveArtboardDialog.h"
+#include "app/dialogs/ScriptView.h"
 #include "app/dialogs/SelectionModifierDialog.h"
 #include "app/panels/PanelControls.h"
 #include "app/panels/PressureCurveDialog.h"
@@ -23,6 +24,7 @@
 #include "shell/i18n/I18nService.h"
 #include "shell/mvvm/TaskSource.h"
 #include "shell/panels/RemoveArtboardDialogViewModel.h"
+#include "shell/scripting/ScriptPanelViewModel.h"
 #include "shell/selection/SelectionModifierDialogViewModel.h"
 #include "shell/startup/ApplicationDialogHostSlot.h"
 
@@ -272,12 +274,19 @@ Task<> QtApplicationDialogs::ShowRemoveArtboard(std::shared_ptr<RemoveArtboardDi
                              QStringLiteral("RemoveArtboardDialog"));
 }
 
+Task<> QtApplicationDialogs::ShowScriptPanel(std::shared_ptr<ScriptPanelViewModel> model) {
+    auto* view = new ScriptView(model);
+    co_await ShowUntilClosed(view, model->RequestClose,
+                             Binding::ToQt(I18nService::Instance().Translate(model->Title())), 640, 720,
+                             QStringLiteral("ScriptPanelDialog"), true);
+}
+
 // A modal dialog around the view (which keeps its model alive); the model's
 // close request closes it.
 Task<> QtApplicationDialogs::ShowUntilClosed(QWidget* view, Event<>& requestClose, QString title, int width, int height,
-                                             QString name) {
+                                             QString name, bool canResize) {
     TaskSource<bool> closed;
-    auto* dialog = new EditorDialog(view, std::move(title), width, height, false, true, this);
+    auto* dialog = new EditorDialog(view, std::move(title), width, height, canResize, true, this);
     dialog->setObjectName(name);
     auto subscription = std::make_shared<ScopedSubscription>(requestClose, [dialog] { dialog->Close(); });
     connect(dialog, &EditorDialog::Closed, this, [closed, view, dialog, subscription]() mutable {

@@ -52,9 +52,12 @@ public:
     Task<> ShowFilterParameters(std::shared_ptr<FilterParametersDialogViewModel> model) override;
     // "Remove Artboard", 380 x 470, fixed, modal.
     Task<> ShowRemoveArtboard(std::shared_ptr<RemoveArtboardDialogViewModel> model) override;
+    // The script editor, 640 x 720, resizable, modal.
+    Task<> ShowScriptPanel(std::shared_ptr<ScriptPanelViewModel> model) override;
 
 private:
-    Task<> ShowUntilClosed(QWidget* view, Event<>& requestClose, QString title, int width, int height, QString name);
+    Task<> ShowUntilClosed(QWidget* view, Event<>& requestClose, QString title, int width, int height, QString name,
+                           bool canResize = false);
 
     IApplicationDialogHostSlot& slot_;
     IEditorDialogHost& host_;

@@ -67,6 +67,22 @@ bool FiltersViewModel::HasParameterFilterDialog(std::string_view filterId) {
     return row && row->Dialog != FilterDialog::None;
 }
 
+Task<> FiltersViewModel::OpenScriptPanelAsync() {
+    IApplicationDialogHost* const dialogs = Context().DialogHost();
+    if (!dialogs) {
+        SetStatusMessage(Context().Translations().GetString("Code.Status.0NeedsADialogHostInThisEnvironment",
+                                                            std::vector<std::string>{"ZAMO-Script"}));
+        co_return;
+    }
+    const std::shared_ptr<const bool> alive = Context().Alive();
+    auto model = std::make_shared<ScriptPanelViewModel>(Context().ActiveDocument(), Context().Ui(), scriptAssistant_);
+    model->Ran = [this, alive] {
+        if (*alive && hooks_.RefreshHistory) hooks_.RefreshHistory();
+    };
+    co_await dialogs->ShowScriptPanel(model);
+    model->Close();
+}
+
 Task<> FiltersViewModel::ApplyFilterAsync(std::string filterId) {
     if (IsNullOrWhiteSpace(filterId)) co_return;
     if (!CheckCanEditActiveRasterLayer(false)) co_return;

@@ -11,11 +11,14 @@
 
 #include "shell/filters/RecentFilterItem.h"
 #include "shell/main/FeatureViewModel.h"
+#include "shell/scripting/ScriptPanelViewModel.h"
 
 namespace zamo {
 
 // The Filter menu's commands.
-#define ZAMO_FILTERS_COMMANDS(C) C(AsyncRelayCommand<std::string>, ApplyFilterCommand, ApplyFilterAsync, nullptr)
+#define ZAMO_FILTERS_COMMANDS(C)                                                     \
+    C(AsyncRelayCommand<std::string>, ApplyFilterCommand, ApplyFilterAsync, nullptr) \
+    C(AsyncRelayCommand<>, OpenScriptPanelCommand, OpenScriptPanelAsync, nullptr)
 
 // What applying a filter asks of the editor around it.
 struct FiltersHooks {
@@ -43,6 +46,11 @@ public:
     // status line. A blank id does nothing; an id with a parameter dialog
     // applies what the dialog gives.
     Task<> ApplyFilterAsync(std::string filterId);
+    // The script editor on the active document (or none), as a modal
+    // dialog; each opening starts from the example script.
+    Task<> OpenScriptPanelAsync();
+    // The chat model the script editor's writer asks; none leaves it out.
+    void SetScriptAssistant(ScriptAssistantHooks hooks) { scriptAssistant_ = std::move(hooks); }
     // Puts the id first in the recent filters (at most three, no id twice).
     void RecordRecentFilter(const std::string& filterId);
     void RefreshRecentFilters();
@@ -69,6 +77,7 @@ private:
     // host.
     void ShowAlert(const std::string& title, const std::string& message);
     FiltersHooks hooks_;
+    ScriptAssistantHooks scriptAssistant_;
     // The commands the recent filters' items run, found by name.
     const BindingRegistry* registry_ = nullptr;
     std::vector<std::string> recentFilterIds_;

@@ -64,7 +64,6 @@
     D(C, ImageDialogs, Async, OpenNotesDialogCommand, OpenNotesDialog, nullptr)                                   \
     D(C, FilterDialogs, Async, OpenWaveletDialogCommand, OpenWaveletDialog, nullptr)                              \
     D(C, Ai, Plain, OpenAiSmartPatchCommand, OpenAiSmartPatch, nullptr)                                           \
-    D(C, Scripting, Async, OpenScriptPanelCommand, OpenScriptPanel, nullptr)                                      \
     D(C, ApplicationDialogs, Async, OpenPreferencesCommand, OpenPreferences, nullptr)                             \
     D(C, ApplicationDialogs, Async, OpenAboutDialogCommand, OpenAboutDialog, nullptr)                             \
     D(C, Ai, Plain, OpenAiChatPanelCommand, OpenAiChatPanel, nullptr)                                             \

@@ -19,7 +19,6 @@ enum class CommandFeature {
     ImageDialogs,
     FilterDialogs,
     Ai,
-    Scripting,
     ApplicationDialogs,
     ShortcutEditor,
 };

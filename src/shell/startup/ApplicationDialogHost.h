@@ -11,6 +11,7 @@ namespace zamo {
 class FilterParametersDialogViewModel;
 class PerformanceCalibrationDialogViewModel;
 class RemoveArtboardDialogViewModel;
+class ScriptPanelViewModel;
 class SelectionModifierDialogViewModel;
 
 // The application's own dialogs that the desktop shows over the main window;
@@ -32,6 +33,9 @@ public:
     virtual Task<> ShowFilterParameters(std::shared_ptr<FilterParametersDialogViewModel> model) = 0;
     // "Remove Artboard" (modal, 380 x 470); the model removes by itself.
     virtual Task<> ShowRemoveArtboard(std::shared_ptr<RemoveArtboardDialogViewModel> model) = 0;
+    // The script editor "Zamo Script v3 — Organic DSL" (modal, 640 x 720,
+    // resizable); the model runs and generates by itself.
+    virtual Task<> ShowScriptPanel(std::shared_ptr<ScriptPanelViewModel> model) = 0;
 };
 
 }  // namespace zamo

@@ -125,7 +125,6 @@ TEST_F(MainViewModelCommandListTest, FeatureCommandsSayTheirFeatureIsNotAvailabl
         {"OpenAdjustmentsDialogCommand", "levels", CommandFeature::FilterDialogs,
          "The filter dialogs are not available yet"},
         {"ConnectComfyServerCommand", {}, CommandFeature::Ai, "The AI tools are not available yet"},
-        {"OpenScriptPanelCommand", {}, CommandFeature::Scripting, "Scripting is not available yet"},
         {"OpenAboutDialogCommand",
          {},
          CommandFeature::ApplicationDialogs,

@@ -7,6 +7,7 @@
 #include "shell/filters/FilterParametersDialogViewModel.h"
 #include "shell/mvvm/TaskSource.h"
 #include "shell/panels/RemoveArtboardDialogViewModel.h"
+#include "shell/scripting/ScriptPanelViewModel.h"
 #include "shell/selection/SelectionModifierDialogViewModel.h"
 #include "shell/startup/ApplicationDialogHost.h"
 
@@ -45,6 +46,14 @@ public:
     Task<> ShowRemoveArtboard(std::shared_ptr<RemoveArtboardDialogViewModel> model) override {
         RemoveArtboard = std::move(model);
         if (RemoveArtboardAnswer) RemoveArtboardAnswer(*RemoveArtboard);
+        co_return;
+    }
+    // The last script editor shown, answered by ScriptPanelAnswer.
+    std::shared_ptr<ScriptPanelViewModel> ScriptPanel;
+    std::function<void(ScriptPanelViewModel&)> ScriptPanelAnswer;
+    Task<> ShowScriptPanel(std::shared_ptr<ScriptPanelViewModel> model) override {
+        ScriptPanel = std::move(model);
+        if (ScriptPanelAnswer) ScriptPanelAnswer(*ScriptPanel);
         co_return;
     }
     std::shared_ptr<SelectionModifierDialogViewModel> Modifier;
