@@ -1,0 +1,39 @@
+#include "ai/ChatSession.h"
+
+#include <algorithm>
+
+namespace zamo {
+
+AiMessage AiMessage::User(std::string text) { return {.Role = "user", .Content = std::move(text)}; }
+AiMessage AiMessage::Assistant(std::string text) { return {.Role = "assistant", .Content = std::move(text)}; }
+AiMessage AiMessage::System(std::string text) { return {.Role = "system", .Content = std::move(text)}; }
+AiMessage AiMessage::Tool(std::string toolCallId, std::string content) {
+    return {.Role = "tool", .Content = std::move(content), .ToolCallId = std::move(toolCallId)};
+}
+
+ChatSession::ChatSession(std::string systemPrompt) { Messages.push_back(AiMessage::System(std::move(systemPrompt))); }
+
+void ChatSession::PushUser(std::string text) {
+    Messages.push_back(AiMessage::User(std::move(text)));
+    Trim();
+}
+
+void ChatSession::Clear() {
+    const auto it = std::find_if(Messages.begin(), Messages.end(), [](const AiMessage& m) { return m.Role == "system"; });
+    if (it == Messages.end()) {
+        Messages.clear();
+        return;
+    }
+    AiMessage system = *it;
+    Messages.clear();
+    Messages.push_back(std::move(system));
+}
+
+void ChatSession::Trim() {
+    if (Messages.size() <= MaxMessages) return;
+    auto cut = Messages.end() - static_cast<ptrdiff_t>(MaxMessages - 1);
+    while (cut != Messages.end() && cut->Role == "tool") ++cut;
+    Messages.erase(Messages.begin() + 1, cut);
+}
+
+}  // namespace zamo
