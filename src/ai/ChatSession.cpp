@@ -4,11 +4,22 @@
 
 namespace zamo {
 
-AiMessage AiMessage::User(std::string text) { return {.Role = "user", .Content = std::move(text)}; }
-AiMessage AiMessage::Assistant(std::string text) { return {.Role = "assistant", .Content = std::move(text)}; }
-AiMessage AiMessage::System(std::string text) { return {.Role = "system", .Content = std::move(text)}; }
+namespace {
+AiMessage Make(std::string role, std::string content) {
+    AiMessage m;
+    m.Role = std::move(role);
+    m.Content = std::move(content);
+    return m;
+}
+}  // namespace
+
+AiMessage AiMessage::User(std::string text) { return Make("user", std::move(text)); }
+AiMessage AiMessage::Assistant(std::string text) { return Make("assistant", std::move(text)); }
+AiMessage AiMessage::System(std::string text) { return Make("system", std::move(text)); }
 AiMessage AiMessage::Tool(std::string toolCallId, std::string content) {
-    return {.Role = "tool", .Content = std::move(content), .ToolCallId = std::move(toolCallId)};
+    AiMessage m = Make("tool", std::move(content));
+    m.ToolCallId = std::move(toolCallId);
+    return m;
 }
 
 ChatSession::ChatSession(std::string systemPrompt) { Messages.push_back(AiMessage::System(std::move(systemPrompt))); }

@@ -68,9 +68,8 @@ std::string ComfyManager::OllamaInterrogate(std::span<const uint8_t> png, std::s
     JsonWriter w;
     w.StartObject().Key("model").String(model).Key("prompt").String(prompt).Key("stream").Bool(false);
     w.Key("images").StartArray().PlainString(Base64Encode(png)).EndArray().EndObject();
-    HttpRequest request{.Method = "POST", .Url = OllamaBase() + "/api/generate"};
-    request.Headers.emplace_back("Content-Type", "application/json; charset=utf-8");
-    request.Body = w.Take();
+    HttpRequest request = HttpRequest::Post(OllamaBase() + "/api/generate", "application/json; charset=utf-8",
+        w.Take());
     request.Timeout = std::chrono::seconds(timeoutSeconds);
     HttpResponse response;
     try {
@@ -139,7 +138,7 @@ std::string ComfyManager::CleanOllamaResponse(std::string_view input) {
 
 std::vector<std::string> ComfyManager::OllamaListModels(std::stop_token cancel) const {
     try {
-        HttpRequest request{.Url = OllamaBase() + "/api/tags"};
+        HttpRequest request = HttpRequest::Get(OllamaBase() + "/api/tags");
         request.Timeout = std::chrono::seconds(5);
         const HttpResponse r = options_.Http->Send(request, OllamaLimit(), cancel);
         const JsonValue root = ParseJson(HttpText::DecodeUtf8Lossy(r.Body));

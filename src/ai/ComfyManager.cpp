@@ -81,7 +81,7 @@ std::string ComfyManager::ValidateBaseUrl(std::string_view url) {
 ComfyConnectionStatus ComfyManager::CheckStatus(std::string_view baseUrl, std::stop_token cancel) {
     const std::string base = ValidateBaseUrl(baseUrl);
     try {
-        const HttpResponse r = options_.Http->Send({.Url = base + "/system_stats"}, ComfyLimit(), cancel);
+        const HttpResponse r = options_.Http->Send(HttpRequest::Get(base + "/system_stats"), ComfyLimit(), cancel);
         if (r.IsSuccess()) {
             auto expected = status_.load();
             while (expected != ComfyConnectionStatus::Processing &&
@@ -100,7 +100,7 @@ ComfyConnectionStatus ComfyManager::CheckStatus(std::string_view baseUrl, std::s
 
 ComfyAssets ComfyManager::FetchAssets(std::string_view baseUrl, std::stop_token cancel) const {
     const std::string base = ValidateBaseUrl(baseUrl);
-    const HttpResponse r = options_.Http->Send({.Url = base + "/object_info"}, ComfyLimit(), cancel);
+    const HttpResponse r = options_.Http->Send(HttpRequest::Get(base + "/object_info"), ComfyLimit(), cancel);
     const JsonDocument doc = ParseOrFail(r, "Unexpected API response: ");
     const JsonValue& root = doc.Root();
     if (!root.IsObject()) throw AiOperationError("Unexpected API response");
@@ -142,9 +142,7 @@ std::string ComfyManager::UploadImage(std::string_view baseUrl, std::string_view
     form.AddFile("image", name, "image/png", png, true);
     form.AddText("overwrite", "true", "text/plain");
     auto [contentType, body] = form.Finish();
-    HttpRequest request{.Method = "POST", .Url = base + "/upload/image"};
-    request.Headers.emplace_back("Content-Type", contentType);
-    request.Body = std::move(body);
+    HttpRequest request = HttpRequest::Post(base + "/upload/image", contentType, std::move(body));
     const HttpResponse r = options_.Http->Send(request, ComfyLimit(), cancel);
     if (!r.IsSuccess()) throw AiOperationError("Upload failed: " + HttpText::StatusName(r.Status));
     return std::string(name);
@@ -153,9 +151,8 @@ std::string ComfyManager::UploadImage(std::string_view baseUrl, std::string_view
 std::string ComfyManager::SubmitPrompt(std::string_view baseUrl, std::string_view workflowJson,
                                        std::stop_token cancel) const {
     const std::string base = ValidateBaseUrl(baseUrl);
-    HttpRequest request{.Method = "POST", .Url = base + "/prompt"};
-    request.Headers.emplace_back("Content-Type", "application/json; charset=utf-8");
-    request.Body = std::string(workflowJson);
+    HttpRequest request = HttpRequest::Post(base + "/prompt", "application/json; charset=utf-8",
+        std::string(workflowJson));
     const HttpResponse r = options_.Http->Send(request, ComfyLimit(), cancel);
     const JsonDocument doc = ParseOrFail(r, "Failed to parse response JSON: ");
     if (!r.IsSuccess())
@@ -194,7 +191,7 @@ std::pair<std::string, std::string> ComfyManager::PollHistory(std::string_view b
         }
         HttpResponse r;
         try {
-            r = options_.Http->Send({.Url = url}, ComfyLimit(), cancel);
+            r = options_.Http->Send(HttpRequest::Get(url), ComfyLimit(), cancel);
         } catch (const OperationCanceledError&) {
             if (cancel.stop_requested() || attempt == timeoutSeconds - 1) throw;
             continue;
@@ -240,7 +237,7 @@ std::vector<uint8_t> ComfyManager::FetchView(std::string_view baseUrl, std::stri
     const std::string url = base + "/view?filename=" + HttpText::PercentEncode(filename) +
                             "&subfolder=" + HttpText::PercentEncode(subfolder) + "&type=output";
     try {
-        const HttpResponse r = options_.Http->Send({.Url = url}, ComfyLimit(), cancel);
+        const HttpResponse r = options_.Http->Send(HttpRequest::Get(url), ComfyLimit(), cancel);
         return {r.Body.begin(), r.Body.end()};
     } catch (const AiOperationError&) {
         throw;

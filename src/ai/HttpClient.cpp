@@ -98,6 +98,21 @@ struct SlistDeleter {
 
 }  // namespace
 
+HttpRequest HttpRequest::Get(std::string url) {
+    HttpRequest r;
+    r.Url = std::move(url);
+    return r;
+}
+
+HttpRequest HttpRequest::Post(std::string url, std::string contentType, std::string body) {
+    HttpRequest r;
+    r.Method = "POST";
+    r.Url = std::move(url);
+    r.Headers.emplace_back("Content-Type", std::move(contentType));
+    r.Body = std::move(body);
+    return r;
+}
+
 HttpResponse HttpClient::Send(const HttpRequest& request, const BodyLimit& limit, std::stop_token cancel) const {
     GlobalInit();
     if (cancel.stop_requested()) throw OperationCanceledError();

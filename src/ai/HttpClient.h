@@ -23,6 +23,9 @@ struct HttpRequest {
     bool TimeoutUntilHeaders = false;
     // A shorter limit of this request's own (the client's still applies).
     std::optional<std::chrono::milliseconds> Timeout;
+
+    static HttpRequest Get(std::string url);
+    static HttpRequest Post(std::string url, std::string contentType, std::string body);
 };
 
 // The reply body's hard cap: passing MaxBytes fails with Message (a body of

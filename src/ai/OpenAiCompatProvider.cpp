@@ -157,10 +157,9 @@ AiResponse OpenAiCompatProvider::ParseOpenAiResponse(const JsonDocument& reply) 
 
 AiResponse OpenAiCompatProvider::Complete(const std::vector<AiMessage>& messages,
                                           const std::vector<JsonDocument>& tools, std::stop_token cancel) {
-    HttpRequest request{.Method = "POST", .Url = baseUrl_ + "/v1/chat/completions"};
-    request.Headers.emplace_back("Content-Type", "application/json; charset=utf-8");
+    HttpRequest request = HttpRequest::Post(baseUrl_ + "/v1/chat/completions", "application/json; charset=utf-8",
+                                            BuildRequestBody(model_, messages, tools, false));
     AddBearer(request, apiKey_);
-    request.Body = BuildRequestBody(model_, messages, tools, false);
     request.TimeoutUntilHeaders = true;
     const HttpResponse response = http_->Send(request, ChatLimit(), cancel);
     if (!response.IsSuccess())
@@ -173,7 +172,7 @@ std::vector<std::string> OpenAiCompatProvider::FetchOllamaModels(std::string_vie
                                                                  std::stop_token cancel) {
     const std::string base = ValidateBaseUrl(baseUrl);
     const HttpClient fallback;
-    const HttpResponse response = (http ? *http : fallback).Send({.Url = base + "/api/tags"}, ChatLimit(), cancel);
+    const HttpResponse response = (http ? *http : fallback).Send(HttpRequest::Get(base + "/api/tags"), ChatLimit(), cancel);
     if (!response.IsSuccess())
         throw HttpRequestError("The server answered " + std::to_string(response.Status) + ".", response.Status);
     const JsonDocument doc = ParseReply(response);
@@ -188,7 +187,7 @@ std::vector<std::string> OpenAiCompatProvider::FetchOpenAiModels(std::string_vie
                                                                  const HttpClient* http, std::stop_token cancel) {
     const std::string base = ValidateBaseUrl(baseUrl);
     RequireSafeKeyTransport(base, apiKey);
-    HttpRequest request{.Url = base + "/v1/models"};
+    HttpRequest request = HttpRequest::Get(base + "/v1/models");
     AddBearer(request, apiKey);
     const HttpClient fallback;
     const HttpResponse response = (http ? *http : fallback).Send(request, ChatLimit(), cancel);

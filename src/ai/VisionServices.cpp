@@ -39,9 +39,8 @@ std::vector<uint8_t> DecodeImage(const std::string& base64) {
 }
 
 HttpRequest JsonPost(std::string url, std::string body) {
-    HttpRequest request{.Method = "POST", .Url = std::move(url)};
-    request.Headers.emplace_back("Content-Type", "application/json; charset=utf-8");
-    request.Body = std::move(body);
+    HttpRequest request = HttpRequest::Post(std::move(url), "application/json; charset=utf-8",
+        std::move(body));
     return request;
 }
 
@@ -95,10 +94,8 @@ std::vector<uint8_t> OpenAiVisionService::EditImage(std::string_view baseUrl, st
     if (model && !model->empty() && !EqualsIgnoreCase(*model, "default")) form.AddText("model", *model, kText);
     auto [contentType, body] = form.Finish();
 
-    HttpRequest request{.Method = "POST", .Url = url};
+    HttpRequest request = HttpRequest::Post(url, contentType, std::move(body));
     request.Headers.emplace_back("Authorization", "Bearer " + std::string(apiKey));
-    request.Headers.emplace_back("Content-Type", contentType);
-    request.Body = std::move(body);
     request.TimeoutUntilHeaders = true;
     const HttpResponse response = http_->Send(request, ImageLimit(), cancel);
     if (!response.IsSuccess())
@@ -113,7 +110,7 @@ std::vector<uint8_t> OpenAiVisionService::EditImage(std::string_view baseUrl, st
         return DecodeImage(b64->GetString());
     if (const JsonValue* link = Member(first, "url");
         link && link->IsString() && !link->GetString().empty() && IsSafeDownload(link->GetString())) {
-        HttpRequest download{.Url = link->GetString()};
+        HttpRequest download = HttpRequest::Get(link->GetString());
         download.TimeoutUntilHeaders = true;
         const HttpResponse image = http_->Send(download, ImageLimit(), cancel);
         if (!image.IsSuccess())
@@ -128,7 +125,7 @@ std::vector<std::string> OpenAiVisionService::ListModels(std::string_view baseUr
     const std::string root(IsNullOrWhiteSpace(baseUrl) ? DefaultBaseUrl : HttpText::TrimTrailingSlashes(baseUrl));
     if (!HttpText::IsHttpUri(root)) throw ArgumentError("Base URL must use http or https.", "baseUrl");
     RequireSafeKeyTransport(root, apiKey);
-    HttpRequest request{.Url = root + "/models"};
+    HttpRequest request = HttpRequest::Get(root + "/models");
     if (!IsNullOrWhiteSpace(apiKey)) request.Headers.emplace_back("Authorization", "Bearer " + std::string(apiKey));
     request.TimeoutUntilHeaders = true;
     const HttpResponse response = http_->Send(request, ImageLimit(), cancel);
@@ -199,7 +196,7 @@ std::optional<std::vector<uint8_t>> GeminiVisionService::GenerateVisionEdit(std:
 std::vector<std::string> GeminiVisionService::ListModels(std::string_view apiKey, std::stop_token cancel) const {
     RequireNotBlank(apiKey, "Gemini API key must not be empty.", "apiKey");
     RequireSafeKeyTransport(apiRoot_, apiKey);
-    HttpRequest request{.Url = apiRoot_ + "/v1beta/models"};
+    HttpRequest request = HttpRequest::Get(apiRoot_ + "/v1beta/models");
     request.Headers.emplace_back("x-goog-api-key", std::string(apiKey));
     const HttpResponse response = http_->Send(request, JsonLimit(), cancel);
     if (!response.IsSuccess())
