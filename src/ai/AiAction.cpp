@@ -15,12 +15,8 @@ auto Fields(const RenameLayer& a) { return std::tie(a.NameOrIndex, a.NewName); }
 auto Fields(const SetLayerOpacity& a) { return std::tie(a.NameOrIndex, a.Opacity); }
 auto Fields(const SetLayerBlendMode& a) { return std::tie(a.NameOrIndex, a.BlendMode); }
 auto Fields(const ToggleLayerVisibility& a) { return std::tie(a.NameOrIndex); }
-auto Fields(const AddVectorPath& a) {
-    return std::tie(a.Points, a.Closed, a.FillColor, a.StrokeColor, a.StrokeWidth);
-}
-auto Fields(const AddEllipse& a) {
-    return std::tie(a.Cx, a.Cy, a.Rx, a.Ry, a.FillColor, a.StrokeColor, a.StrokeWidth);
-}
+auto Fields(const AddVectorPath& a) { return std::tie(a.Points, a.Closed, a.FillColor, a.StrokeColor, a.StrokeWidth); }
+auto Fields(const AddEllipse& a) { return std::tie(a.Cx, a.Cy, a.Rx, a.Ry, a.FillColor, a.StrokeColor, a.StrokeWidth); }
 auto Fields(const AddRect& a) {
     return std::tie(a.X1, a.Y1, a.X2, a.Y2, a.FillColor, a.StrokeColor, a.StrokeWidth, a.Radius);
 }

@@ -97,13 +97,19 @@ using Parser = std::function<AiActionRecord(const Args&)>;
 const std::unordered_map<std::string_view, Parser>& Parsers() {
     static const std::unordered_map<std::string_view, Parser> table = {
         {"create_layer",
-         [](const Args& a) { return CreateLayer{a.Str("name", "AI Layer"), a.Str("layer_type", "vector")}; }},
+         [](const Args& a) {
+             return CreateLayer{a.Str("name", "AI Layer"), a.Str("layer_type", "vector")};
+         }},
         {"delete_layer", [](const Args& a) { return DeleteLayer{a.Str("name_or_index", "0")}; }},
         {"select_layer", [](const Args& a) { return SelectLayer{a.Str("name_or_index", "0")}; }},
         {"rename_layer",
-         [](const Args& a) { return RenameLayer{a.Str("name_or_index", "0"), a.Str("new_name", "Layer")}; }},
+         [](const Args& a) {
+             return RenameLayer{a.Str("name_or_index", "0"), a.Str("new_name", "Layer")};
+         }},
         {"set_layer_opacity",
-         [](const Args& a) { return SetLayerOpacity{a.Str("name_or_index", "0"), a.Num("opacity", 1)}; }},
+         [](const Args& a) {
+             return SetLayerOpacity{a.Str("name_or_index", "0"), a.Num("opacity", 1)};
+         }},
         {"set_layer_blend_mode",
          [](const Args& a) {
              return SetLayerBlendMode{a.Str("name_or_index", "0"), a.Str("blend_mode", "Normal")};

@@ -16,25 +16,17 @@ struct Property {
     std::vector<std::string_view> Enum = {};
 };
 
-const std::vector<std::string_view> kBrushStyles = {"default", "pencil", "airbrush", "marker",      "watercolor",
+const std::vector<std::string_view> kBrushStyles = {"default", "pencil",   "airbrush",    "marker", "watercolor",
                                                     "oil",     "charcoal", "calligraphy", "ink",    "sketch",
-                                                    "crayon",  "glow",   "bristle"};
+                                                    "crayon",  "glow",     "bristle"};
 
 void WriteProperty(JsonWriter& w, const Property& p) {
     w.Key(p.Name).StartObject();
     switch (p.Type) {
-        case Kind::String:
-            w.Key("type").String("string");
-            break;
-        case Kind::Number:
-            w.Key("type").String("number");
-            break;
-        case Kind::Integer:
-            w.Key("type").String("integer");
-            break;
-        case Kind::Boolean:
-            w.Key("type").String("boolean");
-            break;
+        case Kind::String: w.Key("type").String("string"); break;
+        case Kind::Number: w.Key("type").String("number"); break;
+        case Kind::Integer: w.Key("type").String("integer"); break;
+        case Kind::Boolean: w.Key("type").String("boolean"); break;
         case Kind::PairArray:
             w.Key("type").String("array");
             w.Key("items").StartObject();
@@ -158,7 +150,12 @@ std::vector<Tool> Schema() {
         {"set_foreground_color", "Change the active foreground color.", {str("hex")}, R{"hex"}},
         {"draw_template",
          "Draw a pre-built parametric shape template.",
-         {str("template"), num("cx"), num("cy"), num("scale"), str("stroke_color"), num("stroke_width"),
+         {str("template"),
+          num("cx"),
+          num("cy"),
+          num("scale"),
+          str("stroke_color"),
+          num("stroke_width"),
           {"params", Kind::StringMap}},
          R{"template", "cx", "cy", "scale"}},
         {"finish", "Call this when all drawing steps are done.", {str("summary")}, R{"summary"}},
@@ -200,11 +197,10 @@ std::string SystemPrompt(uint32_t width, uint32_t height, std::string_view trail
     s += "BRUSH CONFIGURATION: call set_brush BEFORE every paint_stroke.\n";
     s += "\n";
     s += "BRUSH SIZE GUIDE for this canvas:\n";
-    s += "  fill/sky wash: " + Size(m, 0.22) + "px  large: " + Size(m, 0.1) + "px  medium: " + Size(m, 0.055) +
-         "px\n";
+    s += "  fill/sky wash: " + Size(m, 0.22) + "px  large: " + Size(m, 0.1) + "px  medium: " + Size(m, 0.055) + "px\n";
     s += "  fine detail: " + Size(m, 0.022) + "px  lines: " + Size(m, 0.007, 2) + "px\n";
-    s += "  small object: ~" + Size(m, 0.15) + "px  medium: ~" + Size(m, 0.35) + "px  large: ~" + Size(m, 0.55) +
-         "px\n";
+    s +=
+        "  small object: ~" + Size(m, 0.15) + "px  medium: ~" + Size(m, 0.35) + "px  large: ~" + Size(m, 0.55) + "px\n";
     s += "\n";
     s += "SPACING RULE: spacing > 0.15 creates a dotted look. For filled areas use spacing <= 0.10.\n";
     s += "\n";

@@ -16,7 +16,8 @@ namespace {
 class HistoryFold {
 public:
     explicit HistoryFold(Engine& engine)
-        : engine_(engine), before_(Document::CloneLayers(engine.GetDocument().Layers)),
+        : engine_(engine),
+          before_(Document::CloneLayers(engine.GetDocument().Layers)),
           newestBefore_(NewestNode(engine.GetDocument())),
           changeCounter_(engine.GetDocument().ChangeCounter) {}
 

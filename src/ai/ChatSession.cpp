@@ -30,7 +30,8 @@ void ChatSession::PushUser(std::string text) {
 }
 
 void ChatSession::Clear() {
-    const auto it = std::find_if(Messages.begin(), Messages.end(), [](const AiMessage& m) { return m.Role == "system"; });
+    const auto it =
+        std::find_if(Messages.begin(), Messages.end(), [](const AiMessage& m) { return m.Role == "system"; });
     if (it == Messages.end()) {
         Messages.clear();
         return;

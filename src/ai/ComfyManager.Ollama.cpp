@@ -16,11 +16,12 @@ constexpr std::string_view kDefaultModel = "llava-phi3";
 constexpr std::string_view kSubjectQuestion =
     "Identify the single main object being shown in this tight crop. Reply with ONLY 1-3 words identifying the "
     "object. Examples: 'silver car', 'brown bear', 'red bicycle'. No sentences.";
-constexpr std::array<std::string_view, 9> kVisionModels = {"llava-phi3", "llava-llama3", "llava",
-                                                          "bakllava",   "moondream",    "minicpm-v",
-                                                          "internvl",   "qwen2.5vl",    "qwenvl"};
+constexpr std::array<std::string_view, 9> kVisionModels = {
+    "llava-phi3", "llava-llama3", "llava", "bakllava", "moondream", "minicpm-v", "internvl", "qwen2.5vl", "qwenvl"};
 
-BodyLimit OllamaLimit() { return {ComfyManager::MaxBodyBytes, "ComfyUI response exceeded maximum allowed size.", false}; }
+BodyLimit OllamaLimit() {
+    return {ComfyManager::MaxBodyBytes, "ComfyUI response exceeded maximum allowed size.", false};
+}
 
 std::vector<std::string> SplitLines(std::string_view text) {
     std::vector<std::string> lines;
@@ -49,8 +50,7 @@ void ComfyManager::ConfigureOllama(std::optional<std::string_view> url, std::opt
     std::lock_guard lock(ollamaMutex_);
     ollamaUrl_ = url && !IsNullOrWhiteSpace(*url) ? std::optional<std::string>(HttpText::TrimTrailingSlashes(*url))
                                                   : std::nullopt;
-    ollamaModel_ =
-        model && !IsNullOrWhiteSpace(*model) ? std::optional<std::string>(Trim(*model)) : std::nullopt;
+    ollamaModel_ = model && !IsNullOrWhiteSpace(*model) ? std::optional<std::string>(Trim(*model)) : std::nullopt;
 }
 
 std::string ComfyManager::OllamaBase() const {
@@ -68,8 +68,8 @@ std::string ComfyManager::OllamaInterrogate(std::span<const uint8_t> png, std::s
     JsonWriter w;
     w.StartObject().Key("model").String(model).Key("prompt").String(prompt).Key("stream").Bool(false);
     w.Key("images").StartArray().PlainString(Base64Encode(png)).EndArray().EndObject();
-    HttpRequest request = HttpRequest::Post(OllamaBase() + "/api/generate", "application/json; charset=utf-8",
-        w.Take());
+    HttpRequest request =
+        HttpRequest::Post(OllamaBase() + "/api/generate", "application/json; charset=utf-8", w.Take());
     request.Timeout = std::chrono::seconds(timeoutSeconds);
     HttpResponse response;
     try {

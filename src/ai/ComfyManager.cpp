@@ -23,14 +23,10 @@ const JsonValue* Member(const JsonValue* obj, std::string_view key) {
 // The text of a value as the messages quote it.
 std::string ValueText(const JsonDocument& doc, const JsonValue& v) {
     switch (v.Kind()) {
-        case JsonKind::String:
-            return v.GetString();
-        case JsonKind::Bool:
-            return v.GetBool() ? "True" : "False";
-        case JsonKind::Null:
-            return {};
-        default:
-            return std::string(doc.RawText(v));
+        case JsonKind::String: return v.GetString();
+        case JsonKind::Bool: return v.GetBool() ? "True" : "False";
+        case JsonKind::Null: return {};
+        default: return std::string(doc.RawText(v));
     }
 }
 
@@ -85,16 +81,13 @@ ComfyConnectionStatus ComfyManager::CheckStatus(std::string_view baseUrl, std::s
         if (r.IsSuccess()) {
             auto expected = status_.load();
             while (expected != ComfyConnectionStatus::Processing &&
-                   !status_.compare_exchange_weak(expected, ComfyConnectionStatus::Ready)) {
-            }
+                   !status_.compare_exchange_weak(expected, ComfyConnectionStatus::Ready)) {}
             return status_.load();
         }
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
     auto expected = status_.load();
     while (expected != ComfyConnectionStatus::Starting &&
-           !status_.compare_exchange_weak(expected, ComfyConnectionStatus::Disconnected)) {
-    }
+           !status_.compare_exchange_weak(expected, ComfyConnectionStatus::Disconnected)) {}
     return status_.load();
 }
 
@@ -151,8 +144,8 @@ std::string ComfyManager::UploadImage(std::string_view baseUrl, std::string_view
 std::string ComfyManager::SubmitPrompt(std::string_view baseUrl, std::string_view workflowJson,
                                        std::stop_token cancel) const {
     const std::string base = ValidateBaseUrl(baseUrl);
-    HttpRequest request = HttpRequest::Post(base + "/prompt", "application/json; charset=utf-8",
-        std::string(workflowJson));
+    HttpRequest request =
+        HttpRequest::Post(base + "/prompt", "application/json; charset=utf-8", std::string(workflowJson));
     const HttpResponse r = options_.Http->Send(request, ComfyLimit(), cancel);
     const JsonDocument doc = ParseOrFail(r, "Failed to parse response JSON: ");
     if (!r.IsSuccess())
@@ -211,9 +204,9 @@ std::pair<std::string, std::string> ComfyManager::PollHistory(std::string_view b
             const JsonValue* completed = status->FindLast("completed");
             if (completed && completed->IsBool() && !completed->GetBool()) {
                 const JsonValue* messages = status->FindLast("messages");
-                throw AiOperationError("ComfyUI Execution Error: " +
-                                       (messages ? HttpText::QuoteBody(ValueText(*doc, *messages))
-                                                 : std::string("Execution failed")));
+                throw AiOperationError(
+                    "ComfyUI Execution Error: " +
+                    (messages ? HttpText::QuoteBody(ValueText(*doc, *messages)) : std::string("Execution failed")));
             }
         }
         const JsonValue* images = Member(Member(Member(entry, "outputs"), outputNodeId), "images");

@@ -181,8 +181,8 @@ MultipartForm::MultipartForm() {
 void MultipartForm::AddFile(std::string_view name, std::string_view fileName, std::string_view contentType,
                             std::span<const uint8_t> bytes, bool extendedName) {
     body_ += "--" + boundary_ + "\r\n";
-    body_ += "Content-Disposition: form-data; name=\"" + std::string(name) + "\"; filename=\"" +
-             std::string(fileName) + "\"";
+    body_ += "Content-Disposition: form-data; name=\"" + std::string(name) + "\"; filename=\"" + std::string(fileName) +
+             "\"";
     if (extendedName) body_ += "; filename*=utf-8''" + HttpText::PercentEncode(fileName);
     body_ += "\r\nContent-Type: " + std::string(contentType) + "\r\n\r\n";
     body_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());

@@ -12,8 +12,8 @@ std::optional<Uri> ParseAbsoluteUri(std::string_view text) {
     if (sep == std::string_view::npos || sep == 0) return std::nullopt;
     Uri uri;
     for (char c : text.substr(0, sep)) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                        c == '+' || c == '-' || c == '.';
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
+                        c == '-' || c == '.';
         if (!ok) return std::nullopt;
         uri.Scheme += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     }

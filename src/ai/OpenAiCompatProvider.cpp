@@ -89,7 +89,9 @@ void RequireSafeKeyTransport(std::string_view url, std::string_view apiKey) {
 
 OpenAiCompatProvider::OpenAiCompatProvider(std::string baseUrl, std::string apiKey, std::string model,
                                            std::shared_ptr<const HttpClient> http)
-    : baseUrl_(ValidateBaseUrl(baseUrl)), apiKey_(std::move(apiKey)), model_(std::move(model)),
+    : baseUrl_(ValidateBaseUrl(baseUrl)),
+      apiKey_(std::move(apiKey)),
+      model_(std::move(model)),
       http_(http ? std::move(http) : std::make_shared<const HttpClient>()) {
     RequireSafeKeyTransport(baseUrl_, apiKey_);
 }
@@ -127,7 +129,8 @@ AiResponse OpenAiCompatProvider::ParseOpenAiResponse(const JsonDocument& reply) 
             const JsonValue* message = choice.FindLast("message");
             if (!message) continue;
             RequireObject(*message, "message");
-            if (const JsonValue* c = message->FindLast("content"); c && c->IsString()) response.Content = c->GetString();
+            if (const JsonValue* c = message->FindLast("content"); c && c->IsString())
+                response.Content = c->GetString();
             if (const JsonValue* r = message->FindLast("reasoning_content"); r && r->IsString())
                 response.Reasoning = r->GetString();
             else if (const JsonValue* r2 = message->FindLast("reasoning"); r2 && r2->IsString())
@@ -150,8 +153,8 @@ AiResponse OpenAiCompatProvider::ParseOpenAiResponse(const JsonDocument& reply) 
         }
     }
     if (const JsonValue* usage = Member(root, "usage"); usage && usage->IsObject())
-        response.Usage = AiUsage{Count(*usage, "prompt_tokens"), Count(*usage, "completion_tokens"),
-                                 Count(*usage, "total_tokens")};
+        response.Usage =
+            AiUsage{Count(*usage, "prompt_tokens"), Count(*usage, "completion_tokens"), Count(*usage, "total_tokens")};
     return response;
 }
 
@@ -163,8 +166,7 @@ AiResponse OpenAiCompatProvider::Complete(const std::vector<AiMessage>& messages
     request.TimeoutUntilHeaders = true;
     const HttpResponse response = http_->Send(request, ChatLimit(), cancel);
     if (!response.IsSuccess())
-        throw HttpRequestError("The chat endpoint answered " + std::to_string(response.Status) + ".",
-                               response.Status);
+        throw HttpRequestError("The chat endpoint answered " + std::to_string(response.Status) + ".", response.Status);
     return ParseOpenAiResponse(ParseReply(response));
 }
 
@@ -172,7 +174,8 @@ std::vector<std::string> OpenAiCompatProvider::FetchOllamaModels(std::string_vie
                                                                  std::stop_token cancel) {
     const std::string base = ValidateBaseUrl(baseUrl);
     const HttpClient fallback;
-    const HttpResponse response = (http ? *http : fallback).Send(HttpRequest::Get(base + "/api/tags"), ChatLimit(), cancel);
+    const HttpResponse response =
+        (http ? *http : fallback).Send(HttpRequest::Get(base + "/api/tags"), ChatLimit(), cancel);
     if (!response.IsSuccess())
         throw HttpRequestError("The server answered " + std::to_string(response.Status) + ".", response.Status);
     const JsonDocument doc = ParseReply(response);

@@ -1,8 +1,8 @@
 #include "ai/TemplatesDb.h"
 
-#include <cmath>
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -65,8 +65,8 @@ ShapeTemplateDef ParseTemplate(const JsonValue& obj) {
         for (const JsonMember& m : params->Members()) {
             if (!m.Value.IsObject()) throw Unreadable{};
             ParamDef def{GetString(m.Value, "default"), GetString(m.Value, "desc")};
-            auto it = std::find_if(t.Parameters.begin(), t.Parameters.end(),
-                                   [&](const auto& p) { return p.first == m.Key; });
+            auto it =
+                std::find_if(t.Parameters.begin(), t.Parameters.end(), [&](const auto& p) { return p.first == m.Key; });
             if (it != t.Parameters.end())
                 it->second = def;
             else

@@ -12,7 +12,9 @@
 namespace zamo {
 namespace {
 
-std::string LimitMessage(uint64_t max) { return "Provider response exceeds the " + std::to_string(max) + "-byte limit."; }
+std::string LimitMessage(uint64_t max) {
+    return "Provider response exceeds the " + std::to_string(max) + "-byte limit.";
+}
 
 BodyLimit ImageLimit() { return {ProviderReplyLimit, LimitMessage(ProviderReplyLimit), true}; }
 BodyLimit JsonLimit() { return {16u << 20, LimitMessage(16u << 20), true}; }
@@ -39,8 +41,7 @@ std::vector<uint8_t> DecodeImage(const std::string& base64) {
 }
 
 HttpRequest JsonPost(std::string url, std::string body) {
-    HttpRequest request = HttpRequest::Post(std::move(url), "application/json; charset=utf-8",
-        std::move(body));
+    HttpRequest request = HttpRequest::Post(std::move(url), "application/json; charset=utf-8", std::move(body));
     return request;
 }
 
@@ -60,8 +61,7 @@ std::string ProviderErrorText(std::string_view body) {
         const JsonValue root = ParseJson(text);
         const JsonValue* message = Member(Member(&root, "error"), "message");
         if (message && message->IsString()) text = message->GetString();
-    } catch (const JsonError&) {
-    }
+    } catch (const JsonError&) {}
     return HttpText::QuoteBody(text);
 }
 
@@ -104,7 +104,8 @@ std::vector<uint8_t> OpenAiVisionService::EditImage(std::string_view baseUrl, st
 
     const JsonDocument doc = ParseBody(response);
     const JsonValue* data = Member(&doc.Root(), "data");
-    if (!data || (data->IsArray() && data->Items().empty())) throw AiOperationError("OpenAI API returned no image data.");
+    if (!data || (data->IsArray() && data->Items().empty()))
+        throw AiOperationError("OpenAI API returned no image data.");
     const JsonValue* first = data->IsArray() ? &data->Items()[0] : nullptr;
     if (const JsonValue* b64 = Member(first, "b64_json"); b64 && b64->IsString() && !b64->GetString().empty())
         return DecodeImage(b64->GetString());
@@ -141,12 +142,9 @@ std::vector<std::string> OpenAiVisionService::ListModels(std::string_view baseUr
     return ids;
 }
 
-std::optional<std::vector<uint8_t>> GeminiVisionService::GenerateVisionEdit(std::string_view apiKey,
-                                                                            std::span<const uint8_t> imagePngBytes,
-                                                                            std::span<const uint8_t> maskPngBytes,
-                                                                            std::string_view prompt,
-                                                                            std::string_view model,
-                                                                            std::stop_token cancel) const {
+std::optional<std::vector<uint8_t>> GeminiVisionService::GenerateVisionEdit(
+    std::string_view apiKey, std::span<const uint8_t> imagePngBytes, std::span<const uint8_t> maskPngBytes,
+    std::string_view prompt, std::string_view model, std::stop_token cancel) const {
     RequireNotBlank(apiKey, "Gemini API key must not be empty.", "apiKey");
     RequireBytes(imagePngBytes, "Image payload must not be empty.", "imagePngBytes");
     RequireBytes(maskPngBytes, "Mask payload must not be empty.", "maskPngBytes");
@@ -229,8 +227,7 @@ std::string OllamaVisionService::QueryVision(std::string_view baseUrl, std::stri
     w.Key("images").StartArray().PlainString(Base64Encode(imagePngBytes)).EndArray();
     w.Key("stream").Bool(false).EndObject();
     const HttpResponse response = http_->Send(
-        JsonPost(std::string(HttpText::TrimTrailingSlashes(baseUrl)) + "/api/generate", w.Take()), JsonLimit(),
-        cancel);
+        JsonPost(std::string(HttpText::TrimTrailingSlashes(baseUrl)) + "/api/generate", w.Take()), JsonLimit(), cancel);
     if (!response.IsSuccess())
         throw AiOperationError("Ollama API error (" + HttpText::StatusName(response.Status) +
                                "): " + HttpText::QuoteBody(JsonBody(response)));

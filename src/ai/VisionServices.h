@@ -46,7 +46,8 @@ class GeminiVisionService {
 public:
     static constexpr std::string_view DefaultApiRoot = "https://generativelanguage.googleapis.com";
 
-    explicit GeminiVisionService(std::shared_ptr<const HttpClient> http, std::string apiRoot = std::string(DefaultApiRoot))
+    explicit GeminiVisionService(std::shared_ptr<const HttpClient> http,
+                                 std::string apiRoot = std::string(DefaultApiRoot))
         : http_(std::move(http)), apiRoot_(std::move(apiRoot)) {}
 
     // The image bytes, or none when the reply holds no image.

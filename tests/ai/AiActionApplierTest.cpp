@@ -181,8 +181,7 @@ TEST_F(AiActionApplierTest, AnswersWithoutTheEngine) {
     EXPECT_EQ(Apply(Finish{"All done"}), "All done");
     EXPECT_EQ(Apply(Unknown{"explode"}), "Unsupported command: explode");
     EXPECT_EQ(Apply(Unknown{std::nullopt}), "Unsupported command: ");
-    EXPECT_EQ(Apply(SelectTool{"brush"}),
-              "Tool selection 'brush' is a UI concern and was not applied to the engine.");
+    EXPECT_EQ(Apply(SelectTool{"brush"}), "Tool selection 'brush' is a UI concern and was not applied to the engine.");
     const AiActionRecord finish = Finish{};
     EXPECT_THROW(A::Apply(nullptr, &finish), ArgumentNullError);
     EXPECT_THROW(A::Apply(&engine_, nullptr), ArgumentNullError);
@@ -239,9 +238,8 @@ TEST(AiColourTest, HexAndNameTables) {
         const char* Text;
         Rgba Colour;
     };
-    const Case cases[] = {{"#ff8000", {255, 128, 0, 255}}, {"ff800040", {255, 128, 0, 64}},
-                          {"#fff", {255, 0, 0, 255}},      {"red", {0, 0, 0, 255}},
-                          {"##00ff00", {0, 255, 0, 255}},  {"none", {0, 0, 0, 255}},
+    const Case cases[] = {{"#ff8000", {255, 128, 0, 255}}, {"ff800040", {255, 128, 0, 64}},  {"#fff", {255, 0, 0, 255}},
+                          {"red", {0, 0, 0, 255}},         {"##00ff00", {0, 255, 0, 255}},   {"none", {0, 0, 0, 255}},
                           {"#FF 08 0", {255, 0, 8, 255}},  {"#00ff00ff99", {0, 255, 0, 255}}};
     for (const Case& c : cases) EXPECT_EQ(A::HexToRgba(c.Text), c.Colour) << c.Text;
 

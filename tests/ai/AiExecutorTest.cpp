@@ -85,7 +85,7 @@ TEST(AiExecutorTest, PointsAndParametersAreReadAsWritten) {
     EXPECT_EQ((*path.Points)[1], (std::array<float, 2>{0.5f, 0.6f}));
 
     const auto t = Exec<DrawTemplate>("draw_template",
-                                     R"({"params":{"rows":3,"label":"A","on":true,"w":1.50,"l":[1, 2],"rows":4}})");
+                                      R"({"params":{"rows":3,"label":"A","on":true,"w":1.50,"l":[1, 2],"rows":4}})");
     EXPECT_EQ(*t.Params, (std::map<std::string, std::string>{
                              {"rows", "4"}, {"label", "A"}, {"on", "true"}, {"w", "1.50"}, {"l", "[1, 2]"}}));
     EXPECT_TRUE(Exec<DrawTemplate>("draw_template", R"({"params":"x"})").Params->empty());

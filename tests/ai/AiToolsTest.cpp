@@ -15,12 +15,27 @@ TEST(AiToolsTest, SchemaOffersTheToolsInOrderWithTheirExactText) {
     const auto tools = AiTools::CanvasTools();
     std::vector<std::string> names;
     for (const auto& t : tools) names.push_back(ToolName(t));
-    EXPECT_EQ(names, (std::vector<std::string>{"create_layer", "delete_layer", "select_layer", "rename_layer",
-                                               "set_layer_opacity", "set_layer_blend_mode", "toggle_layer_visibility",
-                                               "add_ellipse", "add_rect", "add_vector_path", "fill_raster_rect",
-                                               "delete_shape", "set_shape_color", "move_shape", "scale_shape",
-                                               "paint_stroke", "set_brush", "set_foreground_color", "draw_template",
-                                               "finish", "search_templates_db"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"create_layer",
+                                               "delete_layer",
+                                               "select_layer",
+                                               "rename_layer",
+                                               "set_layer_opacity",
+                                               "set_layer_blend_mode",
+                                               "toggle_layer_visibility",
+                                               "add_ellipse",
+                                               "add_rect",
+                                               "add_vector_path",
+                                               "fill_raster_rect",
+                                               "delete_shape",
+                                               "set_shape_color",
+                                               "move_shape",
+                                               "scale_shape",
+                                               "paint_stroke",
+                                               "set_brush",
+                                               "set_foreground_color",
+                                               "draw_template",
+                                               "finish",
+                                               "search_templates_db"}));
     // Key order, "enum" right after "type", the pair-array and map forms,
     // and no "required" for set_brush.
     EXPECT_EQ(tools[0].Source(),
@@ -28,8 +43,9 @@ TEST(AiToolsTest, SchemaOffersTheToolsInOrderWithTheirExactText) {
               R"(this first before drawing. Use \u0027vector\u0027 for shapes/illustrations, \u0027raster\u0027 for )"
               R"(pixel painting.","parameters":{"type":"object","properties":{"name":{"type":"string"},"layer_type":)"
               R"({"type":"string","enum":["raster","vector"]}},"required":["name","layer_type"]}}})");
-    EXPECT_EQ(tools[9].RawText(*tools[9].Root().Find("function")->Find("parameters")->Find("properties")->Find("points")),
-              R"({"type":"array","items":{"type":"array","items":{"type":"number"},"minItems":2,"maxItems":2}})");
+    EXPECT_EQ(
+        tools[9].RawText(*tools[9].Root().Find("function")->Find("parameters")->Find("properties")->Find("points")),
+        R"({"type":"array","items":{"type":"array","items":{"type":"number"},"minItems":2,"maxItems":2}})");
     const auto& setBrush = *tools[16].Root().Find("function")->Find("parameters");
     EXPECT_EQ(setBrush.Find("required"), nullptr);
     EXPECT_EQ(setBrush.Find("properties")->Find("style")->Find("enum")->Items().size(), 13u);

@@ -44,10 +44,10 @@ TEST_F(AssistantTurnTest, TwoToolCallsEditTheDocumentAsOneHistoryEntry) {
     std::atomic<int> n{0};
     FakeHttpServer server([&](const RecordedRequest&) {
         if (n++ == 0)
-            return FakeReply::Json(ToolReply(
-                FnCall("call_1", "create_layer", R"("{\"name\":\"Band\",\"layer_type\":\"raster\"}")") + "," +
-                FnCall("call_2", "fill_raster_rect",
-                       R"("{\"x1\":0,\"y1\":0.5,\"x2\":1,\"y2\":1,\"color\":\"#ff0000\"}")")));
+            return FakeReply::Json(
+                ToolReply(FnCall("call_1", "create_layer", R"("{\"name\":\"Band\",\"layer_type\":\"raster\"}")") + "," +
+                          FnCall("call_2", "fill_raster_rect",
+                                 R"("{\"x1\":0,\"y1\":0.5,\"x2\":1,\"y2\":1,\"color\":\"#ff0000\"}")")));
         return FakeReply::Json(kTextReply);
     });
     const int32_t before = HistoryEntries();
@@ -100,10 +100,10 @@ TEST_F(AssistantTurnTest, CallsThatBreakTheSchemaAreRefusedUnapplied) {
     std::atomic<int> n{0};
     FakeHttpServer server([&](const RecordedRequest&) {
         if (n++ == 0)
-            return FakeReply::Json(ToolReply(
-                FnCall("a", "set_layer_opacity", R"("{\"name_or_index\":\"0\",\"opacity\":\"0.5\"}")") + "," +
-                FnCall("b", "create_layer", R"("{\"name\":\"X\",\"layer_type\":\"pixels\"}")") + "," +
-                FnCall("c", "delete_layer", R"("{}")") + "," + FnCall("d", "explode", R"("{}")")));
+            return FakeReply::Json(
+                ToolReply(FnCall("a", "set_layer_opacity", R"("{\"name_or_index\":\"0\",\"opacity\":\"0.5\"}")") + "," +
+                          FnCall("b", "create_layer", R"("{\"name\":\"X\",\"layer_type\":\"pixels\"}")") + "," +
+                          FnCall("c", "delete_layer", R"("{}")") + "," + FnCall("d", "explode", R"("{}")")));
         return FakeReply::Json(kTextReply);
     });
     const int32_t before = HistoryEntries();

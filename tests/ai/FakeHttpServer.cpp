@@ -58,6 +58,31 @@ bool RecordedRequest::HasHeader(std::string_view name) const {
     return false;
 }
 
+std::vector<FormPart> ParseMultipart(const RecordedRequest& req) {
+    const std::string type = req.Header("Content-Type");
+    const size_t at = type.find("boundary=");
+    if (at == std::string::npos) return {};
+    const std::string boundary = "--" + type.substr(at + 9);
+    std::vector<FormPart> parts;
+    size_t pos = req.Body.find(boundary);
+    while (pos != std::string::npos) {
+        pos += boundary.size();
+        if (req.Body.compare(pos, 2, "--") == 0) break;
+        const size_t headEnd = req.Body.find("\r\n\r\n", pos);
+        const size_t next = req.Body.find(boundary, headEnd);
+        if (headEnd == std::string::npos || next == std::string::npos) break;
+        const std::string head = req.Body.substr(pos + 2, headEnd - pos - 2);
+        FormPart p;
+        p.Disposition = head.substr(0, head.find("\r\n"));
+        if (const size_t ct = head.find("Content-Type: "); ct != std::string::npos)
+            p.ContentType = head.substr(ct + 14);
+        p.Value = req.Body.substr(headEnd + 4, next - headEnd - 6);
+        parts.push_back(std::move(p));
+        pos = next;
+    }
+    return parts;
+}
+
 FakeHttpServer::FakeHttpServer(Handler handler) : handler_(std::move(handler)) {
     listenFd_ = Listen(port_);
     acceptThread_ = std::thread([this] { AcceptLoop(); });
@@ -182,8 +207,7 @@ void FakeHttpServer::Serve(int fd) {
             SendAll(fd, "0\r\n\r\n");
             break;
         }
-        case FakeReply::Mode::NeverAnswer:
-            break;
+        case FakeReply::Mode::NeverAnswer: break;
     }
     ::shutdown(fd, SHUT_WR);
 }

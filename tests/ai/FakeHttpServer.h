@@ -25,6 +25,14 @@ struct RecordedRequest {
     std::string Path() const { return Target.substr(0, Target.find('?')); }
 };
 
+// One part of a multipart/form-data body.
+struct FormPart {
+    std::string Disposition;  // the whole Content-Disposition line
+    std::string ContentType;
+    std::string Value;
+};
+std::vector<FormPart> ParseMultipart(const RecordedRequest& request);
+
 struct FakeReply {
     enum class Mode {
         Fixed,          // Content-Length and the body

@@ -42,14 +42,15 @@ TEST(OpenAiCompatProviderTest, RequestBodyKeepsTheMemberOrder) {
     AiMessage withImage = AiMessage::User("look");
     withImage.ImagePngBase64 = "AAAA";
     const std::vector<AiMessage> messages = {AiMessage::System("s"), withImage, assistant, AiMessage::Tool("c1", "ok")};
-    EXPECT_EQ(OpenAiCompatProvider::BuildRequestBody("m", messages, {}, false),
-              R"({"model":"m","messages":[{"role":"system","content":"s"},)"
-              R"({"role":"user","content":[{"type":"text","text":"look"},)"
-              R"({"type":"image_url","image_url":{"url":"data:image/png;base64,AAAA"}}]},)"
-              R"({"role":"assistant","content":"","tool_calls":[)"
-              R"({"id":"c1","type":"function","function":{"name":"finish","arguments":"{\u0022summary\u0022:\u0022x\u0022}"}},)"
-              R"({"id":"c2","type":"function","function":{"name":"x","arguments":"{}"}}]},)"
-              R"({"role":"tool","tool_call_id":"c1","content":"ok"}],"stream":false})");
+    EXPECT_EQ(
+        OpenAiCompatProvider::BuildRequestBody("m", messages, {}, false),
+        R"({"model":"m","messages":[{"role":"system","content":"s"},)"
+        R"({"role":"user","content":[{"type":"text","text":"look"},)"
+        R"({"type":"image_url","image_url":{"url":"data:image/png;base64,AAAA"}}]},)"
+        R"({"role":"assistant","content":"","tool_calls":[)"
+        R"({"id":"c1","type":"function","function":{"name":"finish","arguments":"{\u0022summary\u0022:\u0022x\u0022}"}},)"
+        R"({"id":"c2","type":"function","function":{"name":"x","arguments":"{}"}}]},)"
+        R"({"role":"tool","tool_call_id":"c1","content":"ok"}],"stream":false})");
     std::vector<JsonDocument> tools;
     tools.push_back(JsonDocument::Parse(R"({"type":"function", "function":{"name":"t"}})"));
     EXPECT_EQ(OpenAiCompatProvider::BuildRequestBody("m", {}, tools, false),
@@ -127,8 +128,8 @@ TEST(OpenAiCompatProviderTest, CapsTheReplyAtSixteenMebibytes) {
     };
     for (const auto kind : {FakeReply::Mode::Fixed, FakeReply::Mode::Chunked}) {
         FakeHttpServer server([&](const RecordedRequest& req) {
-            FakeReply r = FakeReply::Json(padded(req.Body.find("exact") != std::string::npos ? (16u << 20)
-                                                                                               : (16u << 20) + 1));
+            FakeReply r =
+                FakeReply::Json(padded(req.Body.find("exact") != std::string::npos ? (16u << 20) : (16u << 20) + 1));
             r.Kind = kind;
             return r;
         });
@@ -151,9 +152,9 @@ TEST(OpenAiCompatProviderTest, TransportFailuresHaveTheirKinds) {
         ADD_FAILURE();
     } catch (const HttpRequestError& e) {
         EXPECT_FALSE(e.StatusCode());
-        EXPECT_EQ(AiFailure::Describe(std::current_exception(), closed),
-                  "the endpoint could not be reached (" + AiFailure::HostText(closed) +
-                      ") \u2014 is the server running?");
+        EXPECT_EQ(
+            AiFailure::Describe(std::current_exception(), closed),
+            "the endpoint could not be reached (" + AiFailure::HostText(closed) + ") \u2014 is the server running?");
     }
 
     FakeHttpServer statuses([](const RecordedRequest& req) {

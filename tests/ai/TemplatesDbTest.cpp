@@ -74,9 +74,9 @@ TEST_F(TemplatesDbTest, ExpressionsFollowTheGrammar) {
         const char* Text;
         float Value;
     };
-    const Case cases[] = {{"w/2+h*3", 17}, {"w-h-1", 5}, {"(w+h)*2", 28}, {"w h", 0},   {"-w", 0},
-                          {"0-w", -10},    {"-3", -3},   {"(w/2", 5},    {"w/2)", 5},  {"2*-3", 0},
-                          {"", 0},         {" 1e1 ", 10}, {"x+1", 0},    {"w / 0", INFINITY}};
+    const Case cases[] = {{"w/2+h*3", 17}, {"w-h-1", 5},  {"(w+h)*2", 28}, {"w h", 0},         {"-w", 0},
+                          {"0-w", -10},    {"-3", -3},    {"(w/2", 5},     {"w/2)", 5},        {"2*-3", 0},
+                          {"", 0},         {" 1e1 ", 10}, {"x+1", 0},      {"w / 0", INFINITY}};
     for (const Case& c : cases) EXPECT_EQ(TemplatesDb::Eval(c.Text, n), c.Value) << c.Text;
 }
 

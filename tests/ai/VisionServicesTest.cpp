@@ -30,30 +30,7 @@ std::string ErrorOf(const std::function<void()>& fn) {
     return "(no error)";
 }
 
-// The parts of a multipart body: (disposition line, content type, value).
-struct Part {
-    std::string Disposition, ContentType, Value;
-};
-std::vector<Part> Parts(const RecordedRequest& req) {
-    const std::string type = req.Header("Content-Type");
-    const std::string boundary = "--" + type.substr(type.find("boundary=") + 9);
-    std::vector<Part> parts;
-    size_t pos = req.Body.find(boundary);
-    while (pos != std::string::npos) {
-        pos += boundary.size();
-        if (req.Body.compare(pos, 2, "--") == 0) break;
-        const size_t headEnd = req.Body.find("\r\n\r\n", pos);
-        const std::string head = req.Body.substr(pos + 2, headEnd - pos - 2);
-        const size_t next = req.Body.find(boundary, headEnd);
-        Part p;
-        p.Disposition = head.substr(0, head.find("\r\n"));
-        p.ContentType = head.substr(head.find("Content-Type: ") + 14);
-        p.Value = req.Body.substr(headEnd + 4, next - headEnd - 6);
-        parts.push_back(p);
-        pos = next;
-    }
-    return parts;
-}
+std::vector<test::FormPart> Parts(const RecordedRequest& req) { return test::ParseMultipart(req); }
 
 TEST(OpenAiVisionServiceTest, SendsTheFormAndDecodesTheImage) {
     FakeHttpServer server([](const RecordedRequest& req) {
