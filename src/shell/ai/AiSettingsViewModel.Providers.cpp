@@ -55,20 +55,25 @@ Task<> AiSettingsViewModel::ConnectComfyServer() {
     IUiDispatcher& ui = *Context().Ui();
     const auto alive = alive_;
     if (!comfy_) comfy_ = std::make_shared<ComfyManager>();
-    const auto comfy = comfy_;
+    // Only pointers to the flow's own locals go into the worker lambdas:
+    // GCC 12 destroys non-trivial captures of a lambda built inside a
+    // co_await twice.
+    const std::shared_ptr<ComfyManager> keep = comfy_;
+    ComfyManager* comfy = keep.get();
     const std::string url = ComfyUrl();
+    const std::string* where = &url;
     SetIsComfyConnecting(true);
     SetComfyStatusText("Connecting...");
     std::exception_ptr failure;
     try {
         const ComfyConnectionStatus status =
-            co_await RunInBackground(ui, [comfy, url] { return comfy->CheckStatus(url); });
+            co_await RunInBackground(ui, [comfy, where] { return comfy->CheckStatus(*where); });
         if (!*alive) co_return;
         if (status != ComfyConnectionStatus::Ready) {
             SetComfyStatusText("Server offline or unreachable");
             SetIsComfyConnected(false);
         } else {
-            ComfyAssets assets = co_await RunInBackground(ui, [comfy, url] { return comfy->FetchAssets(url); });
+            ComfyAssets assets = co_await RunInBackground(ui, [comfy, where] { return comfy->FetchAssets(*where); });
             if (!*alive) co_return;
             comfyModels_ = std::move(assets.Models);
             OnPropertyChanged("ComfyModels");
@@ -110,11 +115,13 @@ Task<> AiSettingsViewModel::FetchGeminiModels() {
     SetIsListingGeminiModels(true);
     ServerErrorChanged.Emit(std::nullopt);
     SetStatusMessage("Listing Gemini models...");
-    const GeminiVisionService service(http_, endpoints_.GeminiApiRoot);
+    const GeminiVisionService gemini(http_, endpoints_.GeminiApiRoot);
     const std::string key = GeminiApiKey();
+    const GeminiVisionService* service = &gemini;
+    const std::string* keyText = &key;
     std::optional<std::string> failure;
     try {
-        auto models = co_await RunInBackground(ui, [service, key] { return service.ListModels(key); });
+        auto models = co_await RunInBackground(ui, [service, keyText] { return service->ListModels(*keyText); });
         if (!*alive) co_return;
         if (!models.empty()) {
             const size_t count = models.size();
@@ -139,11 +146,14 @@ Task<> AiSettingsViewModel::FetchOpenAiModels() {
     SetIsListingOpenAiModels(true);
     ServerErrorChanged.Emit(std::nullopt);
     SetStatusMessage("Listing OpenAI models...");
-    const OpenAiVisionService service(http_);
+    const OpenAiVisionService openAi(http_);
     const std::string url = OpenAiBaseUrl(), key = OpenAiApiKey();
+    const OpenAiVisionService* service = &openAi;
+    const std::string *urlText = &url, *keyText = &key;
     std::exception_ptr failure;
     try {
-        auto models = co_await RunInBackground(ui, [service, url, key] { return service.ListModels(url, key); });
+        auto models = co_await RunInBackground(
+            ui, [service, urlText, keyText] { return service->ListModels(*urlText, *keyText); });
         if (!*alive) co_return;
         if (!models.empty()) {
             const size_t count = models.size();
@@ -186,11 +196,13 @@ Task<> AiSettingsViewModel::TestAiProviderConnection() {
                 break;
             case InpaintMethod::AiOllama: {
                 if (!http_) http_ = std::make_shared<HttpClient>();
-                const auto http = http_;
+                const std::shared_ptr<const HttpClient> keep = http_;
+                const HttpClient* http = keep.get();
                 const std::string url = OllamaUrl(), model = OllamaVisionModel();
-                const auto models = co_await RunInBackground(ui, [http, url] {
+                const std::string* urlText = &url;
+                const auto models = co_await RunInBackground(ui, [http, urlText] {
                     try {
-                        return OpenAiCompatProvider::FetchOllamaModels(url, http.get(), {});
+                        return OpenAiCompatProvider::FetchOllamaModels(*urlText, http, {});
                     } catch (const std::exception&) {
                         return std::vector<std::string>();
                     }
@@ -227,15 +239,17 @@ Task<> AiSettingsViewModel::VisionAnalytics() {
     if (!comfy_) comfy_ = std::make_shared<ComfyManager>();
     // The configured Ollama server, not a fixed local one.
     comfy_->ConfigureOllama(OllamaUrl(), OllamaVisionModel());
-    const auto comfy = comfy_;
+    const std::shared_ptr<ComfyManager> keep = comfy_;
+    ComfyManager* comfy = keep.get();
     const std::string comfyUrl = endpoints_.LocalComfyUrl;
+    const std::string* where = &comfyUrl;
     struct Overview {
         ComfyConnectionStatus Status;
         size_t Models;
         std::optional<std::string> Vision;
     };
-    const Overview overview = co_await RunInBackground(ui, [comfy, comfyUrl] {
-        const ComfyConnectionStatus status = comfy->CheckStatus(comfyUrl);
+    const Overview overview = co_await RunInBackground(ui, [comfy, where] {
+        const ComfyConnectionStatus status = comfy->CheckStatus(*where);
         return Overview{status, comfy->OllamaListModels().size(), comfy->DetectVisionModel()};
     });
     if (!*alive) co_return;

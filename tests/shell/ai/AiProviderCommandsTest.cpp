@@ -113,6 +113,7 @@ TEST_F(AiProviderCommandsTest, TheProviderTestFollowsTheFillMethod) {
         if (req.Path() == "/api/tags") return FakeReply::Json(R"({"models":[{"name":"LLaVA"},{"name":"qwen"}]})");
         return FakeReply::Json("{}", 404);
     });
+    const std::string closed = ClosedUrl();
     struct Case {
         int32_t Method;
         std::string Url, Model, OpenAiKey;
@@ -123,8 +124,7 @@ TEST_F(AiProviderCommandsTest, TheProviderTestFollowsTheFillMethod) {
         {8, ollama.Url(), "llava", "", "Connected. 'llava' is available. AI tools are enabled.", true},
         {8, ollama.Url(), "bakllava", "", "Connected, but 'bakllava' is not installed. Run 'ollama pull bakllava'.",
          false},
-        {8, ClosedUrl(), "llava", "", "No response from " + ClosedUrl() + ". Start the server with 'ollama serve'.",
-         false},
+        {8, closed, "llava", "", "No response from " + closed + ". Start the server with 'ollama serve'.", false},
         {6, "", "", "", "No OpenAI API key set.", false},
         {6, "", "", "k", "OpenAI key is set for https://api.openai.com/v1. AI tools are enabled.", false},
         {0, "", "", "", "This method runs locally and needs no provider.", false},
