@@ -17,6 +17,7 @@
 #include "app/ViewModelBinding.h"
 #include "app/dock/DockHost.h"
 #include "engine/Engine.h"
+#include "shell/ai/AiSettingsViewModel.h"
 #include "shell/documents/DocumentViewModel.h"
 #include "shell/main/EditorContext.h"
 #include "shell/main/MainViewModel.h"
@@ -76,6 +77,9 @@ protected:
     void SetUp() override {
         if (test::AppTestHome().empty()) GTEST_SKIP() << "no test home";
         runtime = test::StartShownRuntime();
+        // The AI settings' commands run for real: keep their one cloud
+        // endpoint on this machine.
+        vm().AiSettings().SetOpenAiBaseUrl("http://127.0.0.1:9/v1");
         document = WriteWalkDocument(test::AppTestHome());
         // Dialogs the commands open are answered with Cancel, also those
         // that run an event loop of their own.

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <random>
 
+#include "ai/ComfyManager.h"
+#include "ai/HttpClient.h"
 #include "shell/ai/AiSettingsViewModel.h"
 #include "shell/mvvm/BindingRegistry.h"
 #include "shell/settings/AiSettingsStorage.h"
@@ -20,7 +22,7 @@ ZAMO_DEFINE_COMMANDS(ZAMO_AI_SETTINGS_COMMANDS)
 
 AiSettingsViewModel::AiSettingsViewModel(EditorContext& context) : FeatureViewModel(context) { RestoreAiSettings(); }
 
-AiSettingsViewModel::~AiSettingsViewModel() = default;
+AiSettingsViewModel::~AiSettingsViewModel() { *alive_ = false; }
 
 void AiSettingsViewModel::Register(BindingRegistry& registry) {
     RegisterProperties(registry);

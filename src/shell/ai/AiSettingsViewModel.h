@@ -14,6 +14,7 @@
 #include "core/Event.h"
 #include "shell/ai/AiPixelService.h"
 #include "shell/main/FeatureViewModel.h"
+#include "shell/mvvm/AsyncRelayCommand.h"
 #include "shell/settings/SettingsValues.h"
 
 namespace zamo {
@@ -55,9 +56,25 @@ inline constexpr std::array<std::string_view, 9> InpaintMethodNames{
     P(std::string, GenerativePrompt, std::string(), NoHook, NoAction)                                              \
     P(std::string, NegativePrompt, std::string(), NoHook, NoAction)
 
-#define ZAMO_AI_SETTINGS_COMMANDS(C)                                    \
-    C(RelayCommand<>, ForgetGeminiKeyCommand, ForgetGeminiKey, nullptr) \
-    C(RelayCommand<>, ForgetOpenAiKeyCommand, ForgetOpenAiKey, nullptr)
+#define ZAMO_AI_SETTINGS_COMMANDS(C)                                                           \
+    C(RelayCommand<>, ForgetGeminiKeyCommand, ForgetGeminiKey, nullptr)                        \
+    C(RelayCommand<>, ForgetOpenAiKeyCommand, ForgetOpenAiKey, nullptr)                        \
+    C(AsyncRelayCommand<>, ConnectComfyServerCommand, ConnectComfyServer, nullptr)             \
+    C(AsyncRelayCommand<>, FetchGeminiModelsCommand, FetchGeminiModels, nullptr)               \
+    C(AsyncRelayCommand<>, FetchOpenAiModelsCommand, FetchOpenAiModels, nullptr)               \
+    C(AsyncRelayCommand<>, TestAiProviderConnectionCommand, TestAiProviderConnection, nullptr) \
+    C(AsyncRelayCommand<>, VisionAnalyticsCommand, VisionAnalytics, nullptr)
+
+class ComfyManager;
+class HttpClient;
+
+// The fixed service addresses, replaceable so that tests reach their own
+// servers.
+struct AiServiceEndpoints {
+    std::string GeminiApiRoot = "https://generativelanguage.googleapis.com";
+    // The ComfyUI server the vision overview asks, whatever ComfyUrl says.
+    std::string LocalComfyUrl = "http://127.0.0.1:8188";
+};
 
 class AiSettingsViewModel final : public FeatureViewModel {
 public:
@@ -90,6 +107,25 @@ public:
     // Raised first when the fill method changes (the root clears the last
     // server error then).
     Event<> FillMethodChanged;
+    // The server error banner's text, or none to clear it.
+    Event<std::optional<std::string>> ServerErrorChanged;
+
+    // ---- Provider commands (blocking requests run off the UI thread) ----
+    // Probes ComfyUrl and lists its models.
+    Task<> ConnectComfyServer();
+    Task<> FetchGeminiModels();
+    Task<> FetchOpenAiModels();
+    // Checks the provider of the selected fill method; AiProviderStatusText
+    // tells the outcome.
+    Task<> TestAiProviderConnection();
+    // The local ComfyUI state and the installed Ollama vision models.
+    Task<> VisionAnalytics();
+    const std::vector<std::string>& ComfyModels() const { return comfyModels_; }
+    const std::vector<std::string>& GeminiModels() const { return geminiModels_; }
+    const std::vector<std::string>& OpenAiModels() const { return openAiModels_; }
+    void SetServiceEndpoints(AiServiceEndpoints endpoints) { endpoints_ = std::move(endpoints); }
+    // The endpoint of the selected fill method, for failure texts.
+    std::string CurrentAiEndpoint() const;
 
 private:
     // Every stored value that is not empty goes straight into its field, so
@@ -103,7 +139,19 @@ private:
         SaveAiSettings();
         RefreshAiProviderReadiness();
     }
+    // Puts `models` in `list` (announced as `name`) and keeps `selected`
+    // when it is among them, else picks the first.
+    void RefillModels(std::vector<std::string>& list, std::string_view name, std::vector<std::string> models,
+                      std::string& selected, std::string_view selectedName);
     std::vector<std::string> comfyModels_;
+    std::vector<std::string> comfyClips_;
+    std::vector<std::string> geminiModels_;
+    std::vector<std::string> openAiModels_;
+    AiServiceEndpoints endpoints_;
+    std::shared_ptr<HttpClient> http_;
+    std::shared_ptr<ComfyManager> comfy_;
+    // Flows check it after each wait: the feature may be gone by then.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::unique_ptr<AiPixelService> aiPixel_;
     bool comfyOffersInpaint_ = false;
 };

@@ -67,13 +67,8 @@
     D(C, ApplicationDialogs, Async, OpenPreferencesCommand, OpenPreferences, nullptr)                             \
     D(C, ApplicationDialogs, Async, OpenAboutDialogCommand, OpenAboutDialog, nullptr)                             \
     D(C, Ai, Plain, OpenAiChatPanelCommand, OpenAiChatPanel, nullptr)                                             \
-    D(C, Ai, Async, VisionAnalyticsCommand, VisionAnalytics, nullptr)                                             \
-    D(C, Ai, Async, ConnectComfyServerCommand, ConnectComfyServer, nullptr)                                       \
     D(C, Ai, Async, ExecuteGenerativeFillCommand, ExecuteGenerativeFill, nullptr)                                 \
     D(C, Ai, Async, AnalyzeSelectionWithOllamaCommand, AnalyzeSelectionWithOllama, nullptr)                       \
-    D(C, Ai, Async, FetchGeminiModelsCommand, FetchGeminiModels, nullptr)                                         \
-    D(C, Ai, Async, FetchOpenAiModelsCommand, FetchOpenAiModels, nullptr)                                         \
-    D(C, Ai, Async, TestAiProviderConnectionCommand, TestAiProviderConnection, nullptr)                           \
     D(C, SvgEditing, Plain, EnterSvgEditCommand, EnterSvgEdit, nullptr)                                           \
     D(C, SvgEditing, Plain, AcceptSvgEditCommand, AcceptSvgEdit, nullptr)                                         \
     D(C, SvgEditing, Plain, CancelSvgEditCommand, CancelSvgEdit, nullptr)                                         \

@@ -69,6 +69,9 @@ void MainViewModel::CreateFeatures() {
     // A new fill method starts without the last server's error.
     featureNotices_.emplace_back(aiSettingsFeature_->FillMethodChanged,
                                  [this] { SetLastServerErrorMessage(std::nullopt); });
+    featureNotices_.emplace_back(aiSettingsFeature_->ServerErrorChanged, [this](std::optional<std::string> text) {
+        SetLastServerErrorMessage(std::move(text));
+    });
     AdoptFeature(*aiSettingsFeature_);
     colorsFeature_ = std::make_unique<ColorsViewModel>(*this);
     AdoptFeature(*colorsFeature_);

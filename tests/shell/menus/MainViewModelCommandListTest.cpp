@@ -124,7 +124,7 @@ TEST_F(MainViewModelCommandListTest, FeatureCommandsSayTheirFeatureIsNotAvailabl
         {"DuplicateDocumentCommand", {}, CommandFeature::ImageDialogs, "The image dialogs are not available yet"},
         {"OpenAdjustmentsDialogCommand", "levels", CommandFeature::FilterDialogs,
          "The filter dialogs are not available yet"},
-        {"ConnectComfyServerCommand", {}, CommandFeature::Ai, "The AI tools are not available yet"},
+        {"OpenAiChatPanelCommand", {}, CommandFeature::Ai, "The AI tools are not available yet"},
         {"OpenAboutDialogCommand",
          {},
          CommandFeature::ApplicationDialogs,

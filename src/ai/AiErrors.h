@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "core/Errors.h"
+
+namespace zamo {
+
+// A transport failure of an HTTP request: no connection, name lookup, TLS,
+// or a failure status (StatusCode set). Never carries a URL's query or any
+// header, so no key can travel in its text.
+class HttpRequestError : public Exception {
+public:
+    explicit HttpRequestError(std::string message, std::optional<int> statusCode = std::nullopt)
+        : Exception(std::move(message)), statusCode_(statusCode) {}
+    const std::optional<int>& StatusCode() const noexcept { return statusCode_; }
+
+private:
+    std::optional<int> statusCode_;
+};
+
+// A provider or server answered something the operation cannot use; the
+// message is the operation's own text.
+class AiOperationError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+}  // namespace zamo

@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "ai/AiErrors.h"
+#include "ai/AiTools.h"
+#include "ai/AssistantTurn.h"
+#include "ai/FakeHttpServer.h"
+#include "ai/OpenAiCompatProvider.h"
+#include "engine/Engine.h"
+
+namespace zamo {
+namespace {
+
+using test::FakeHttpServer;
+using test::FakeReply;
+using test::RecordedRequest;
+
+std::string ToolReply(const std::string& calls) {
+    return R"({"choices":[{"message":{"content":null,"tool_calls":[)" + calls + "]}}]}";
+}
+std::string FnCall(const std::string& id, const std::string& name, const std::string& argsJsonString) {
+    return R"({"id":")" + id + R"(","type":"function","function":{"name":")" + name + R"(","arguments":)" +
+           argsJsonString + "}}";
+}
+const std::string kTextReply = R"({"choices":[{"message":{"content":"Done: a red band."}}]})";
+
+class AssistantTurnTest : public ::testing::Test {
+protected:
+    AssistantTurnTest() : engine_("doc", 200, 100, false), session_(AiTools::SystemPrompt(200, 100, "")) {}
+
+    OpenAiCompatProvider Provider(const FakeHttpServer& server) {
+        return OpenAiCompatProvider(server.Url(), "", "model", std::make_shared<const HttpClient>());
+    }
+    int32_t HistoryEntries() const { return engine_.GetDocument().History.Current() + 1; }
+    const Layer* Top() const { return engine_.GetDocument().Layers.back().get(); }
+
+    Engine engine_;
+    ChatSession session_;
+    TemplatesDb templates_{{}};
+};
+
+TEST_F(AssistantTurnTest, TwoToolCallsEditTheDocumentAsOneHistoryEntry) {
+    std::atomic<int> n{0};
+    FakeHttpServer server([&](const RecordedRequest&) {
+        if (n++ == 0)
+            return FakeReply::Json(
+                ToolReply(FnCall("call_1", "create_layer", R"("{\"name\":\"Band\",\"layer_type\":\"raster\"}")") + "," +
+                          FnCall("call_2", "fill_raster_rect",
+                                 R"("{\"x1\":0,\"y1\":0.5,\"x2\":1,\"y2\":1,\"color\":\"#ff0000\"}")")));
+        return FakeReply::Json(kTextReply);
+    });
+    const int32_t before = HistoryEntries();
+    auto provider = Provider(server);
+    AssistantTurn turn(provider, session_, engine_, templates_);
+    std::vector<std::string> applied;
+    turn.ActionApplied = [&](const std::string& text) { applied.push_back(text); };
+    const AssistantTurnResult result = turn.Run("Paint a red band");
+
+    EXPECT_EQ(result.Requests, 2);
+    EXPECT_EQ(result.FinalText, "Done: a red band.");
+    ASSERT_EQ(applied.size(), 2u);
+    EXPECT_TRUE(applied[0].starts_with("Created raster layer 'Band' (ID: "));
+    EXPECT_EQ(applied[1], "Filled raster rectangle from (0, 0.5) to (1, 1).");
+
+    // On the document: a new layer, red in its lower half only.
+    ASSERT_EQ(engine_.GetAllLayerIds().size(), 2u);
+    const Layer* band = Top();
+    EXPECT_EQ(band->Name, "Band");
+    const auto px = [&](int x, int y) { return band->Pixels[(static_cast<size_t>(y) * band->Width + x) * 4]; };
+    const auto alpha = [&](int x, int y) { return band->Pixels[(static_cast<size_t>(y) * band->Width + x) * 4 + 3]; };
+    EXPECT_EQ(px(10, 80), 255);
+    EXPECT_EQ(alpha(10, 80), 255);
+    EXPECT_EQ(alpha(10, 20), 0);
+
+    // The second request carried the calls and one result per call.
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    const JsonValue second = ParseJson(requests[1].Body);
+    const auto& msgs = second.Find("messages")->Items();
+    ASSERT_EQ(msgs.size(), 5u);
+    EXPECT_EQ(msgs[2].Find("role")->GetString(), "assistant");
+    EXPECT_EQ(msgs[2].Find("tool_calls")->Items().size(), 2u);
+    EXPECT_EQ(msgs[3].Find("tool_call_id")->GetString(), "call_1");
+    EXPECT_EQ(msgs[4].Find("tool_call_id")->GetString(), "call_2");
+    EXPECT_EQ(msgs[4].Find("content")->GetString(), applied[1]);
+    EXPECT_EQ(second.Find("tools")->Items().size(), 21u);
+    EXPECT_EQ(session_.Messages.back().Content, "Done: a red band.");
+
+    // One undo takes the whole turn back.
+    EXPECT_EQ(HistoryEntries(), before + 1);
+    engine_.Undo();
+    EXPECT_EQ(engine_.GetAllLayerIds().size(), 1u);
+    engine_.Redo();
+    ASSERT_EQ(engine_.GetAllLayerIds().size(), 2u);
+    EXPECT_EQ(Top()->Pixels[(static_cast<size_t>(80) * Top()->Width + 10) * 4], 255);
+}
+
+TEST_F(AssistantTurnTest, CallsThatBreakTheSchemaAreRefusedUnapplied) {
+    std::atomic<int> n{0};
+    FakeHttpServer server([&](const RecordedRequest&) {
+        if (n++ == 0)
+            return FakeReply::Json(
+                ToolReply(FnCall("a", "set_layer_opacity", R"("{\"name_or_index\":\"0\",\"opacity\":\"0.5\"}")") + "," +
+                          FnCall("b", "create_layer", R"("{\"name\":\"X\",\"layer_type\":\"pixels\"}")") + "," +
+                          FnCall("c", "delete_layer", R"("{}")") + "," + FnCall("d", "explode", R"("{}")")));
+        return FakeReply::Json(kTextReply);
+    });
+    const int32_t before = HistoryEntries();
+    auto provider = Provider(server);
+    const auto result = AssistantTurn(provider, session_, engine_, templates_).Run("go");
+    ASSERT_EQ(result.ToolResults.size(), 4u);
+    EXPECT_EQ(result.ToolResults[0],
+              "Invalid call of set_layer_opacity: 'opacity' must be a number. Nothing was applied.");
+    EXPECT_EQ(result.ToolResults[1],
+              "Invalid call of create_layer: 'layer_type' is not one of the allowed values. Nothing was applied.");
+    EXPECT_EQ(result.ToolResults[2], "Invalid call of delete_layer: 'name_or_index' is required. Nothing was applied.");
+    EXPECT_EQ(result.ToolResults[3], "Unsupported command: explode");
+    EXPECT_EQ(engine_.GetAllLayerIds().size(), 1u);
+    EXPECT_EQ(HistoryEntries(), before);
+}
+
+TEST_F(AssistantTurnTest, TheRequestCapAndErrorsEndTheTurn) {
+    FakeHttpServer looping([&](const RecordedRequest&) {
+        return FakeReply::Json(ToolReply(FnCall("f", "finish", R"("{\"summary\":\"s\"}")")));
+    });
+    auto provider = Provider(looping);
+    const auto capped = AssistantTurn(provider, session_, engine_, templates_).Run("loop");
+    EXPECT_EQ(capped.Requests, AssistantTurn::MaxRequests);
+    EXPECT_TRUE(capped.HitRequestCap);
+    EXPECT_EQ(looping.Requests().size(), 8u);
+
+    std::atomic<int> n{0};
+    FakeHttpServer failing([&](const RecordedRequest&) {
+        if (n++ == 0)
+            return FakeReply::Json(
+                ToolReply(FnCall("a", "create_layer", R"("{\"name\":\"Kept\",\"layer_type\":\"vector\"}")")));
+        return FakeReply::Json("{}", 500);
+    });
+    const int32_t before = HistoryEntries();
+    auto second = Provider(failing);
+    EXPECT_THROW(AssistantTurn(second, session_, engine_, templates_).Run("fail"), HttpRequestError);
+    // What was applied before the failure stays, as one entry.
+    EXPECT_EQ(Top()->Name, "Kept");
+    EXPECT_EQ(HistoryEntries(), before + 1);
+}
+
+}  // namespace
+}  // namespace zamo

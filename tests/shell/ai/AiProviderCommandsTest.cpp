@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include "ai/FakeHttpServer.h"
+#include "shell/ai/AiSettingsViewModel.h"
+#include "shell/mvvm/AsyncRelayCommand.h"
+#include "shell/tools/MainViewModelToolsTestSupport.h"
+
+namespace zamo::test {
+namespace {
+
+// The AI settings' provider commands, run by name as the menus and the
+// settings panel run them, against servers of the test's own.
+class AiProviderCommandsTest : public ToolsViewModelTest {
+protected:
+    void SetUp() override { vm_ = MakeViewModel(); }
+    AiSettingsViewModel& Ai() { return vm_->AiSettings(); }
+
+    void Run(std::string_view name) {
+        ICommand* command = vm_->FindCommand(name);
+        ASSERT_NE(command, nullptr) << name;
+        auto* async = dynamic_cast<IAsyncRelayCommand*>(command);
+        ASSERT_NE(async, nullptr) << name;
+        ASSERT_TRUE(command->CanExecute({}));
+        command->Execute({});
+        ASSERT_TRUE(ui_.RunUntil([&] { return !async->IsRunning(); }));
+    }
+    static std::string ClosedUrl() { return "http://127.0.0.1:" + std::to_string(FakeHttpServer::ClosedPort()); }
+
+    std::unique_ptr<MainViewModel> vm_;
+};
+
+TEST_F(AiProviderCommandsTest, ConnectingToComfyUiListsItsModels) {
+    FakeHttpServer comfy([](const RecordedRequest& req) {
+        if (req.Path() == "/system_stats") return FakeReply::Json("{}");
+        return FakeReply::Json(
+            R"({"CheckpointLoaderSimple":{"input":{"required":{"ckpt_name":[["sd15.safetensors","xl.safetensors"]]}}},)"
+            R"("UNETLoader":{"input":{"required":{"unet_name":[["flux1.gguf"]]}}}})");
+    });
+    Ai().SetComfyUrl(comfy.Url());
+    Run("ConnectComfyServerCommand");
+    EXPECT_EQ(Ai().ComfyStatusText(), "Connected (3 models)");
+    EXPECT_TRUE(Ai().IsComfyConnected());
+    EXPECT_FALSE(Ai().IsComfyConnecting());
+    EXPECT_EQ(Ai().ComfyModels(), (std::vector<std::string>{"sd15.safetensors", "xl.safetensors", "FLUX:flux1.gguf"}));
+    EXPECT_EQ(Ai().SelectedComfyModel(), "sd15.safetensors");
+
+    Ai().SetComfyUrl(ClosedUrl());
+    Run("ConnectComfyServerCommand");
+    EXPECT_EQ(Ai().ComfyStatusText(), "Server offline or unreachable");
+    EXPECT_FALSE(Ai().IsComfyConnected());
+
+    Ai().SetComfyUrl("ftp://example.com");
+    Run("ConnectComfyServerCommand");
+    EXPECT_EQ(Ai().ComfyStatusText(), "Invalid URL (must start with http:// or https://)");
+
+    FakeHttpServer empty([](const RecordedRequest& req) {
+        return FakeReply::Json(req.Path() == "/system_stats" ? "{}" : R"({"KSampler":{}})");
+    });
+    Ai().SetComfyUrl(empty.Url());
+    Run("ConnectComfyServerCommand");
+    EXPECT_EQ(Ai().ComfyStatusText(), "Error: the request failed: Could not find model list in ComfyUI API");
+    EXPECT_FALSE(Ai().IsComfyConnected());
+}
+
+TEST_F(AiProviderCommandsTest, ModelListsOfTheCloudProviders) {
+    FakeHttpServer server([](const RecordedRequest& req) {
+        if (req.Header("Authorization") == "Bearer bad" || req.Header("x-goog-api-key") == "bad")
+            return FakeReply::Json(R"({"error":{"message":"invalid key"}})", 401);
+        if (req.Path() == "/v1/models") return FakeReply::Json(R"({"data":[{"id":"gpt-image-1"},{"id":"dall-e-2"}]})");
+        return FakeReply::Json(R"({"models":[{"name":"models/gemini-2.0-flash"},{"name":"models/gemini-pro"}]})");
+    });
+    AiServiceEndpoints endpoints;
+    endpoints.GeminiApiRoot = server.Url();
+    Ai().SetServiceEndpoints(endpoints);
+
+    Ai().SetOpenAiBaseUrl(server.Url() + "/v1");
+    Ai().SetOpenAiApiKey("k");
+    Ai().SetOpenAiModel("custom");
+    Run("FetchOpenAiModelsCommand");
+    EXPECT_EQ(Ai().OpenAiModels(), (std::vector<std::string>{"gpt-image-1", "dall-e-2"}));
+    EXPECT_EQ(Ai().OpenAiModel(), "gpt-image-1");
+    EXPECT_EQ(vm_->StatusMessage(), "OpenAI: 2 model ba\u015far\u0131yla listelendi.");
+    EXPECT_FALSE(Ai().IsListingOpenAiModels());
+
+    Ai().SetOpenAiApiKey("bad");
+    Run("FetchOpenAiModelsCommand");
+    const std::string described = "the request failed: OpenAI Hatas\u0131 (Unauthorized): invalid key";
+    EXPECT_EQ(vm_->LastServerErrorMessage(), described);
+    EXPECT_EQ(vm_->StatusMessage(), "OpenAI Hatas\u0131: " + described);
+
+    Ai().SetGeminiApiKey("  ");
+    Run("FetchGeminiModelsCommand");
+    EXPECT_EQ(vm_->StatusMessage(), "L\u00fctfen \u00f6nce Gemini API anahtar\u0131n\u0131z\u0131 girin.");
+    EXPECT_EQ(vm_->LastServerErrorMessage(), vm_->StatusMessage());
+
+    Ai().SetGeminiApiKey("g");
+    Ai().SetGeminiModel("gemini-pro");
+    Run("FetchGeminiModelsCommand");
+    EXPECT_EQ(Ai().GeminiModels(), (std::vector<std::string>{"gemini-2.0-flash", "gemini-pro"}));
+    EXPECT_EQ(Ai().GeminiModel(), "gemini-pro");
+    EXPECT_EQ(vm_->StatusMessage(), "Gemini: 2 model ba\u015far\u0131yla listelendi.");
+    EXPECT_EQ(vm_->LastServerErrorMessage(), std::nullopt);
+    // The key went in its header, never in the address.
+    for (const auto& req : server.Requests()) EXPECT_EQ(req.Target.find("key="), std::string::npos);
+
+    Ai().SetGeminiApiKey("bad");
+    Run("FetchGeminiModelsCommand");
+    EXPECT_EQ(vm_->StatusMessage(), "Gemini Hatas\u0131: Gemini Hatas\u0131 (Unauthorized): invalid key");
+}
+
+TEST_F(AiProviderCommandsTest, TheProviderTestFollowsTheFillMethod) {
+    FakeHttpServer ollama([](const RecordedRequest& req) {
+        if (req.Path() == "/api/tags") return FakeReply::Json(R"({"models":[{"name":"LLaVA"},{"name":"qwen"}]})");
+        return FakeReply::Json("{}", 404);
+    });
+    const std::string closed = ClosedUrl();
+    struct Case {
+        int32_t Method;
+        std::string Url, Model, OpenAiKey;
+        std::string Status;
+        bool Reachable;
+    };
+    const Case cases[] = {
+        {8, ollama.Url(), "llava", "", "Connected. 'llava' is available. AI tools are enabled.", true},
+        {8, ollama.Url(), "bakllava", "", "Connected, but 'bakllava' is not installed. Run 'ollama pull bakllava'.",
+         false},
+        {8, closed, "llava", "", "No response from " + closed + ". Start the server with 'ollama serve'.", false},
+        {6, "", "", "", "No OpenAI API key set.", false},
+        {6, "", "", "k", "OpenAI key is set for https://api.openai.com/v1. AI tools are enabled.", false},
+        {0, "", "", "", "This method runs locally and needs no provider.", false},
+    };
+    for (const Case& c : cases) {
+        Ai().SetSelectedInpaintMethodIndex(c.Method);
+        if (!c.Url.empty()) Ai().SetOllamaUrl(c.Url);
+        if (!c.Model.empty()) Ai().SetOllamaVisionModel(c.Model);
+        Ai().SetOpenAiApiKey(c.OpenAiKey);
+        Run("TestAiProviderConnectionCommand");
+        EXPECT_EQ(Ai().AiProviderStatusText(), c.Status);
+        if (c.Method == 8) EXPECT_EQ(Ai().OllamaReachable(), c.Reachable) << c.Model;
+    }
+}
+
+TEST_F(AiProviderCommandsTest, VisionAnalyticsSummarisesTheLocalServers) {
+    FakeHttpServer servers([](const RecordedRequest& req) {
+        if (req.Path() == "/system_stats") return FakeReply::Json("{}");
+        if (req.Path() == "/api/tags")
+            return FakeReply::Json(R"({"models":[{"name":"moondream:1.8b"},{"name":"llama3"},{"name":"llava:7b"}]})");
+        return FakeReply::Json("{}", 404);
+    });
+    AiServiceEndpoints endpoints;
+    endpoints.LocalComfyUrl = servers.Url();
+    Ai().SetServiceEndpoints(endpoints);
+    Ai().SetOllamaUrl(servers.Url());
+    Run("VisionAnalyticsCommand");
+    EXPECT_EQ(vm_->StatusMessage(), "Vision \u2014 ComfyUI: Ready, Ollama: 3 models, vision: llava:7b");
+
+    endpoints.LocalComfyUrl = ClosedUrl();
+    Ai().SetServiceEndpoints(endpoints);
+    Ai().SetOllamaUrl(ClosedUrl());
+    Run("VisionAnalyticsCommand");
+    EXPECT_EQ(vm_->StatusMessage(), "Vision \u2014 ComfyUI: Disconnected, Ollama: 0 models, no vision model");
+}
+
+}  // namespace
+}  // namespace zamo::test
