@@ -52,6 +52,8 @@ public:
     Task<> ShowFilterParameters(std::shared_ptr<FilterParametersDialogViewModel> model) override;
     // "Remove Artboard", 380 x 470, fixed, modal.
     Task<> ShowRemoveArtboard(std::shared_ptr<RemoveArtboardDialogViewModel> model) override;
+    // "Layer Style", 640 x 440, resizable, modal, around the layer style panel.
+    Task<> ShowLayerStyle(LayerStyleViewModel& model) override;
 
 private:
     Task<> ShowUntilClosed(QWidget* view, Event<>& requestClose, QString title, int width, int height, QString name);

@@ -10,6 +10,7 @@ namespace zamo {
 
 class FilterParametersDialogViewModel;
 class PerformanceCalibrationDialogViewModel;
+class LayerStyleViewModel;
 class RemoveArtboardDialogViewModel;
 class SelectionModifierDialogViewModel;
 
@@ -32,6 +33,9 @@ public:
     virtual Task<> ShowFilterParameters(std::shared_ptr<FilterParametersDialogViewModel> model) = 0;
     // "Remove Artboard" (modal, 380 x 470); the model removes by itself.
     virtual Task<> ShowRemoveArtboard(std::shared_ptr<RemoveArtboardDialogViewModel> model) = 0;
+    // "Layer Style" (modal, 640 x 440, resizable) over the editor's draft;
+    // completes once it closes, after telling the editor (OnModalClosed).
+    virtual Task<> ShowLayerStyle(LayerStyleViewModel& model) = 0;
 };
 
 }  // namespace zamo
