@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -357,13 +358,17 @@ QWidget* LayerStylePanel::buildRow(const std::string& kind, const StyleRow& row,
                 hex->setObjectName(ControlName(sectionName, color) + ".Hex");
                 hex->setFixedWidth(64);
                 hex->setPlaceholderText(QStringLiteral("#RRGGBB"));
-                // Every keystroke applies what parses; the rest waits.
-                connect(hex, &QLineEdit::textEdited, this, [this, color](const QString& text) {
+                // Every keystroke applies what parses; the rest waits, and the
+                // box keeps what is being typed.
+                auto typing = std::make_shared<bool>(false);
+                connect(hex, &QLineEdit::textEdited, this, [this, color, typing](const QString& text) {
+                    *typing = true;
                     guarded([&] { style_.SetSelectedEffectColorHex(color, text.toStdString()); });
+                    *typing = false;
                 });
-                pulls_.add([this, swatch, hex, color] {
+                pulls_.add([this, swatch, hex, color, typing] {
                     swatch->refresh();
-                    if (!hex->hasFocus()) hex->setText(Binding::ToQt(style_.SelectedEffectColorHex(color)));
+                    if (!*typing) hex->setText(Binding::ToQt(style_.SelectedEffectColorHex(color)));
                 });
                 h->addWidget(swatch);
                 h->addWidget(hex);

@@ -19,6 +19,7 @@
 #include "app/widgets/ValueSlider.h"
 #include "engine/Engine.h"
 #include "shell/engine/EngineServiceTestAccess.h"
+#include "shell/i18n/I18nService.h"
 #include "shell/layerstyle/LayerEffectsMatch.h"
 #include "shell/layerstyle/LayerStyleSections.h"
 #include "shell/layerstyle/LayerStyleViewModel.h"
@@ -52,6 +53,11 @@ protected:
         layers_->show();
     }
     void TearDown() override {
+        // A dialog still open ends as a user would end it.
+        if (LayerStylePanel* panel = OpenPanel()) panel->window()->close();
+        QCoreApplication::processEvents();
+        // The closed dialog's panel goes before the editor it shows.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         layers_.reset();
         dialogs_.reset();
         QCoreApplication::processEvents();
@@ -182,7 +188,8 @@ TEST_F(LayerStyleDialogTest, OkRecordsOneStepAndCancelPutsBackTheExactStyles) {
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(Find<QWidget>(panel, QStringLiteral("LayerStyleEmptyState"))->isVisible());
     Find<QPushButton>(panel, QStringLiteral("Preset.glass"))->click();
-    EXPECT_EQ(Find<QLabel>(panel, QStringLiteral("LayerStyleEffectHeader"))->text(), QStringLiteral("Bevel & Emboss"));
+    EXPECT_EQ(Find<QLabel>(panel, QStringLiteral("LayerStyleEffectHeader"))->text(),
+              QString::fromStdString(I18nService::Instance().GetString("Ui.LayerEffectKinds.BevelEmboss")));
     const int entries = engine_->HistoryLen();
     Find<QPushButton>(panel, QStringLiteral("LayerStyleOk"))->click();
     EXPECT_EQ(OpenPanel(), nullptr) << "OK closes the dialog";
