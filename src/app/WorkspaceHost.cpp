@@ -17,6 +17,7 @@
 #include "app/panels/BrushesPanel.h"
 #include "app/panels/HistogramPanel.h"
 #include "app/panels/HistoryPanel.h"
+#include "app/panels/LayerStylePanel.h"
 #include "app/panels/LayersPanel.h"
 #include "app/panels/NavigatorPanel.h"
 #include "app/panels/NavigatorView.h"
@@ -31,6 +32,7 @@
 #include "shell/dock/DockViewModel.h"
 #include "shell/documents/DocumentTab.h"
 #include "shell/documents/RecentFilesViewModel.h"
+#include "shell/layerstyle/LayerStyleViewModel.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/mvvm/ICommand.h"
 
@@ -89,6 +91,7 @@ QWidget* CreateDockPanel(MainViewModel& viewModel, const PanelTool& panel) {
     if (panel.Id == "Navigator") return CreateNavigatorPanel(viewModel);
     if (panel.Id == "Histogram") return new HistogramPanel(viewModel.HistogramFeature(), viewModel);
     if (panel.Id == "SvgObjects") return new SvgObjectsPanel(viewModel);
+    if (panel.Id == "LayerStyle") return CreateLayerStylePanel(viewModel.LayerStyleFeature(), viewModel);
     return nullptr;
 }
 

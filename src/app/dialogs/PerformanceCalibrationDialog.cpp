@@ -17,11 +17,14 @@
 #include "app/dialogs/RemoveArtboardDialog.h"
 #include "app/dialogs/ScriptView.h"
 #include "app/dialogs/SelectionModifierDialog.h"
+#include "app/panels/LayerStylePanel.h"
 #include "app/panels/PanelControls.h"
 #include "app/panels/PressureCurveDialog.h"
+#include "core/Errors.h"
 #include "shell/brush/PerformanceCalibrationDialogViewModel.h"
 #include "shell/filters/FilterParametersDialogViewModel.h"
 #include "shell/i18n/I18nService.h"
+#include "shell/layerstyle/LayerStyleViewModel.h"
 #include "shell/mvvm/TaskSource.h"
 #include "shell/panels/RemoveArtboardDialogViewModel.h"
 #include "shell/scripting/ScriptPanelViewModel.h"
@@ -279,6 +282,27 @@ Task<> QtApplicationDialogs::ShowScriptPanel(std::shared_ptr<ScriptPanelViewMode
     co_await ShowUntilClosed(view, model->RequestClose,
                              Binding::ToQt(I18nService::Instance().Translate(model->Title())), 640, 720,
                              QStringLiteral("ScriptPanelDialog"), true);
+}
+
+Task<> QtApplicationDialogs::ShowLayerStyle(LayerStyleViewModel& model) {
+    auto* names = dynamic_cast<IBindingSource*>(&slot_);
+    if (!names) throw InvalidOperationError("The layer style dialog needs the editor's names");
+    auto* view = new LayerStylePanel(model, *names);
+    TaskSource<bool> closed;
+    auto* dialog = new EditorDialog(view, Binding::Localised("Ui.LayerStyle"), 640, 440, true, true, this);
+    dialog->setObjectName(QStringLiteral("LayerStyleDialog"));
+    auto subscription = std::make_shared<ScopedSubscription>(model.ModalCloseRequested, [dialog] { dialog->Close(); });
+    // Closed by OK or Cancel the edit is over; closed otherwise (Escape, the
+    // title bar) the editor cancels it once.
+    connect(dialog, &EditorDialog::Closed, this, [closed, view, dialog, subscription, &model, names]() mutable {
+        subscription->Reset();
+        Binding::Guarded(*names, [&] { model.OnModalClosed(); });
+        view->deleteLater();
+        dialog->deleteLater();
+        closed.SetResult(true);
+    });
+    host_.ShowDialogAsync(dialog);
+    co_await closed.GetTask();
 }
 
 // A modal dialog around the view (which keeps its model alive); the model's

@@ -54,6 +54,8 @@ public:
     Task<> ShowRemoveArtboard(std::shared_ptr<RemoveArtboardDialogViewModel> model) override;
     // The script editor, 640 x 720, resizable, modal.
     Task<> ShowScriptPanel(std::shared_ptr<ScriptPanelViewModel> model) override;
+    // "Layer Style", 640 x 440, resizable, modal, around the layer style panel.
+    Task<> ShowLayerStyle(LayerStyleViewModel& model) override;
 
 private:
     Task<> ShowUntilClosed(QWidget* view, Event<>& requestClose, QString title, int width, int height, QString name,

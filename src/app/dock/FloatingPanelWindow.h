@@ -40,6 +40,9 @@ public:
     explicit FloatingPanelAdapter(FloatingPanelWindow* window) : window_(window) {}
     bool IsVisible() const override { return window_ && window_->isVisible(); }
     void Activate() override;
+    void Close() override {
+        if (window_) window_->close();
+    }
     FloatingPanelWindow* window() const { return window_; }
 
 private:

@@ -26,6 +26,7 @@
 #include "app/widgets/ThemeLookup.h"
 #include "app/widgets/ValueSlider.h"
 #include "document/BlendModes.h"
+#include "shell/layerstyle/LayerStyleViewModel.h"
 #include "shell/mvvm/IBindingSource.h"
 #include "shell/mvvm/ICommand.h"
 #include "shell/panels/LayerStyleEffectRowViewModel.h"
@@ -487,6 +488,9 @@ LayersPanel::LayersPanel(LayersViewModel& layers, IBindingSource& names, QWidget
     commands->addWidget(CommandButton("Ui.NewGroup", "\u25A6", "NewGroupButton", this, [&vm] { vm.NewGroup(); }));
     commands->addWidget(
         CommandButton("Ui.AddLayerMask", "\u25D0", "AddLayerMaskButton", this, [&vm] { vm.AddLayerMask(); }));
+    commands->addWidget(CommandButton("Ui.LayerStyle", "fx", "LayerStyleButton", this, [this] {
+        Binding::Guarded(names_, [this] { RunNamed(names_, "OpenLayerStyleModalCommand"); });
+    }));
     commands->addWidget(
         CommandButton("Ui.DuplicateLayer", "\u25EB", "DuplicateLayerButton", this, [&vm] { vm.DuplicateLayer(); }));
     commands->addWidget(
@@ -724,6 +728,26 @@ QMenu* LayersPanel::contextMenuFor(const std::shared_ptr<LayerItemViewModel>& ro
     });
     addSourceItem("Ui.EditContents", "EditContents",
                   [](LayersViewModel&, IBindingSource& names) { RunNamed(names, "EditPlacedGraphicContentsCommand"); });
+    menu->addSeparator();
+    add("Ui.BlendingOptions_2", "BlendingOptions",
+        [](LayersViewModel&, IBindingSource& names) { RunNamed(names, "OpenLayerStyleModalCommand"); });
+    // One entry per effect kind opens the editor on that kind.
+    QMenu* effects = menu->addMenu(Tr("Ui.LayerEffects"));
+    effects->setObjectName(QStringLiteral("LayerEffectKindsMenu"));
+    for (const std::string& kind : LayerStyleViewModel::LayerEffectKinds()) {
+        QAction* action = effects->addAction(Tr(("Ui.LayerEffectKinds." + kind).c_str()));
+        action->setObjectName("LayerEffectKind." + Text(kind));
+        connect(
+            action, &QAction::triggered, this,
+            [this, select, kind] {
+                if (!select()) return;
+                Binding::Guarded(names_, [&] {
+                    if (ICommand* open = names_.FindCommand("OpenLayerStyleEffectCommand"))
+                        open->Execute(CommandParameter(kind));
+                });
+            },
+            Qt::QueuedConnection);
+    }
     menu->addSeparator();
     add("Ui.MoveLayerUp", "MoveLayerUp", [](LayersViewModel& vm, IBindingSource&) { vm.MoveLayerUp(); });
     add("Ui.MoveLayerDown", "MoveLayerDown", [](LayersViewModel& vm, IBindingSource&) { vm.MoveLayerDown(); });

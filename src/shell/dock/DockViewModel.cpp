@@ -384,6 +384,10 @@ void DockViewModel::FloatLayerStyle() {
     SetStatusMessage("Layer Style FX window opened");
 }
 
+void DockViewModel::CloseLayerStyleFloatingWindow() {
+    if (auto window = GetFloatingWindow("LayerStyle"); window && window->IsVisible()) window->Close();
+}
+
 void DockViewModel::ReopenFloatingPanels() {
     for (const auto& property : ZoneProperties) {
         const std::string panel(property.Panel);

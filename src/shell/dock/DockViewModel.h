@@ -195,6 +195,8 @@ public:
     void CycleActiveSlot(const std::string& slot);
     void ActivatePanel(std::string_view panelName);
     void FloatLayerStyle();
+    // Closes the layer style's floating window when it is shown.
+    void CloseLayerStyleFloatingWindow();
     // Opens the windows of panels that were floating when the layout was saved.
     void ReopenFloatingPanels();
     // The panel toggles of the menus and keys.

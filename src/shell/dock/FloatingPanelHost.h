@@ -16,6 +16,7 @@ public:
     virtual bool IsVisible() const = 0;
     // Brings the window to the front.
     virtual void Activate() = 0;
+    virtual void Close() = 0;
     Event<> DockBackRequested;
 };
 

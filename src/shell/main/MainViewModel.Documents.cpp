@@ -18,6 +18,7 @@
 #include "shell/engine/EngineManager.h"
 #include "shell/filters/FiltersViewModel.h"
 #include "shell/image/ImageViewModel.h"
+#include "shell/layerstyle/LayerStyleViewModel.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/panels/HistogramViewModel.h"
 #include "shell/panels/HistoryViewModel.h"
@@ -71,6 +72,7 @@ void MainViewModel::Detach() {
     colorSaveTimer_.reset();
     if (filesFeature_) filesFeature_->Detach();
     if (placedGraphicsFeature_) placedGraphicsFeature_->Detach();
+    if (layerStyleFeature_) layerStyleFeature_->Detach();
     *alive_ = false;
     activeChanged_.Reset();
     documentsChanged_.Reset();

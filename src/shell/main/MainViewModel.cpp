@@ -15,6 +15,7 @@
 #include "shell/edit/EditCommandsViewModel.h"
 #include "shell/filters/FiltersViewModel.h"
 #include "shell/image/ImageViewModel.h"
+#include "shell/layerstyle/LayerStyleViewModel.h"
 #include "shell/main/FeatureViewModel.h"
 #include "shell/menus/ViewBindings.h"
 #include "shell/panels/HistogramViewModel.h"
@@ -294,6 +295,23 @@ void MainViewModel::CreateFeatures() {
                    .RefreshLayers = [this] { LayersFeature().RefreshLayers(); },
                });
     AdoptFeature(*editFeature_);
+    layerStyleFeature_ = std::make_unique<LayerStyleViewModel>(
+        *this, LayerStyleHooks{
+                   .SelectedLayerId =
+                       [this] {
+                           const LayerItemViewModel* layer = LayersFeature().SelectedLayer();
+                           return layer ? layer->Id() : uint64_t{0};
+                       },
+                   .FloatLayerStyle = [this] { DockFeature().FloatLayerStyle(); },
+                   .CloseFloatingLayerStyle = [this] { DockFeature().CloseLayerStyleFloatingWindow(); },
+                   .RefreshLayers = [this] { LayersFeature().RefreshLayers(); },
+                   .HistoryChanged = [this] { HistoryFeature().NotifyHistoryStateChanged(); },
+               });
+    AdoptFeature(*layerStyleFeature_);
+    // The draft follows the selected layer and the active document.
+    featureNotices_.emplace_back(PropertyChanged, [this](std::string_view name) {
+        if (name == "SelectedLayerIndex" || name == "ActiveEngine") LayerStyleFeature().LoadLayerStyleDraft();
+    });
 }
 
 void MainViewModel::ShapeToolStyleChanged() {

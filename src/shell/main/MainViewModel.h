@@ -108,6 +108,7 @@ class ImageViewModel;
 class PlacedGraphicsViewModel;
 class PrintViewModel;
 class LayersViewModel;
+class LayerStyleViewModel;
 class PathsViewModel;
 class RecentFilesViewModel;
 class ViewViewModel;
@@ -378,6 +379,7 @@ public:
     // ---- The layers panel: rows, selection, the selected layer's
     // properties, stack commands and ordering ----
     LayersViewModel& LayersFeature() const { return *layersFeature_; }
+    LayerStyleViewModel& LayerStyleFeature() const { return *layerStyleFeature_; }
     // The SVG edit mode and its panel state.
     SvgEditViewModel& SvgEditFeature() const { return *svgEditFeature_; }
 
@@ -426,6 +428,7 @@ private:
     std::unique_ptr<PrintViewModel> printFeature_;
     std::unique_ptr<PlacedGraphicsViewModel> placedGraphicsFeature_;
     std::unique_ptr<LayersViewModel> layersFeature_;
+    std::unique_ptr<LayerStyleViewModel> layerStyleFeature_;
     std::unique_ptr<BrushDynamicsViewModel> brushDynamicsFeature_;
     std::unique_ptr<ToolsViewModel> toolsFeature_;
     std::unique_ptr<ToolSettingsViewModel> toolSettingsFeature_;

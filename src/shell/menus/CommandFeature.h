@@ -14,7 +14,6 @@ namespace zamo {
 enum class CommandFeature {
     SvgEditing,
     TextEditing,
-    LayerStyles,
     ColorDialogs,
     ImageDialogs,
     FilterDialogs,

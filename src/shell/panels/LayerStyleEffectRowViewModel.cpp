@@ -31,6 +31,10 @@ LayerStyleEffectRowViewModel::LayerStyleEffectRowViewModel(EngineService* engine
                                                            std::string label)
     : engine_(engine), layerId_(layerId), kind_(std::move(kind)), label_(std::move(label)) {}
 
+LayerStyleEffectRowViewModel::LayerStyleEffectRowViewModel(ILayerStyleRowOwner& owner, std::string kind,
+                                                           std::string label, std::vector<std::string> children)
+    : owner_(&owner), children_(std::move(children)), kind_(std::move(kind)), label_(std::move(label)) {}
+
 namespace {
 // The first effect of the kind in the list, or none.
 template <typename Stack>
@@ -46,14 +50,42 @@ const LayerEffect* LayerStyleEffectRowViewModel::FirstEffect() const {
     return first == layer->Effects.end() ? nullptr : first->get();
 }
 
-bool LayerStyleEffectRowViewModel::HasEffect() const { return FirstEffect() != nullptr; }
+bool LayerStyleEffectRowViewModel::HasEffect() const {
+    return owner_ ? owner_->HasLayerEffect(kind_) : FirstEffect() != nullptr;
+}
 
 bool LayerStyleEffectRowViewModel::IsEnabled() const {
+    if (owner_) return owner_->IsLayerEffectEnabled(kind_);
     const LayerEffect* effect = FirstEffect();
     return effect && effect->Enabled();
 }
 
+std::string LayerStyleEffectRowViewModel::AddRemoveGlyph() const { return HasEffect() ? "\u2212" : "+"; }
+
+void LayerStyleEffectRowViewModel::AddOrRemove() {
+    if (owner_) owner_->ToggleLayerEffectRow(kind_);
+}
+
+bool LayerStyleEffectRowViewModel::IsChildEnabled(std::string_view child) const {
+    return owner_ && owner_->IsBevelChildEnabled(child);
+}
+
+void LayerStyleEffectRowViewModel::SetChildEnabled(std::string_view child, bool enabled) {
+    if (owner_) owner_->SetBevelChildEnabled(child, enabled);
+}
+
+void LayerStyleEffectRowViewModel::Refresh() {
+    OnPropertyChanged("HasEffect");
+    OnPropertyChanged("IsEnabled");
+    OnPropertyChanged("AddRemoveGlyph");
+    if (!children_.empty()) OnPropertyChanged("Children");
+}
+
 void LayerStyleEffectRowViewModel::SetIsEnabled(bool value) {
+    if (owner_) {
+        owner_->SetLayerEffectRowEnabled(kind_, value);
+        return;
+    }
     if (!engine_) return;
     auto effects = engine_->Engine().GetLayerEffects(layerId_);
     const auto first = FirstOfKind(effects, kind_);

@@ -21,26 +21,17 @@
 namespace zamo {
 
 class EngineService;
-// The layer style editor's effect rows; the property that holds the selected
-// one exists before that editor does.
-class LayerStyleEffectRowViewModel;
 class RemoveArtboardDialogViewModel;
 
 // The layers panel's filter by layer kind.
 enum class LayerKindFilter { All = 0, Pixel = 1, Adjustment = 2, Type = 3, Shape = 4, Group = 5, Mask = 6 };
 
-// The layers panel's selection, kind filter and search, and the layer style
-// editor's choices, one row each:
+// The layers panel's selection, kind filter and search, one row each:
 //     P(Type, Name, Default, Hook, AfterChanged)
 #define ZAMO_LAYERS_PROPERTIES(P)                                                                                 \
     P(int32_t, SelectedLayerIndex, -1, OnSelectedLayerIndexChanged, NoAction)                                     \
     P(LayerKindFilter, SelectedLayerKindFilter, LayerKindFilter::All, OnSelectedLayerKindFilterChanged, NoAction) \
-    P(std::string, LayerSearchText, std::string(), OnLayerSearchTextChanged, NoAction)                            \
-    P(std::shared_ptr<LayerStyleEffectRowViewModel>, SelectedLayerStyleEffectRow, nullptr, NoHook, NoAction)      \
-    P(std::string, SelectedGlowSource, std::string("Edge"), NoHook, NoAction)                                     \
-    P(std::shared_ptr<LayerEffect>, SelectedLayerStyleEffect, nullptr, NoHook, NoAction)                          \
-    P(std::string, NewLayerEffectKind, std::string("DropShadow"), NoHook, NoAction)                               \
-    P(std::string, LayerStyleStatus, std::string("Select a renderable layer, then open Layer Style."), NoHook, NoAction)
+    P(std::string, LayerSearchText, std::string(), OnLayerSearchTextChanged, NoAction)
 
 // The layer stack commands (the Layer menu, the panel's buttons and row menu).
 #define ZAMO_LAYERS_COMMANDS(C)                                                                    \

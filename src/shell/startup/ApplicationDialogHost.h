@@ -10,6 +10,7 @@ namespace zamo {
 
 class FilterParametersDialogViewModel;
 class PerformanceCalibrationDialogViewModel;
+class LayerStyleViewModel;
 class RemoveArtboardDialogViewModel;
 class ScriptPanelViewModel;
 class SelectionModifierDialogViewModel;
@@ -36,6 +37,9 @@ public:
     // The script editor "Zamo Script v3 — Organic DSL" (modal, 640 x 720,
     // resizable); the model runs and generates by itself.
     virtual Task<> ShowScriptPanel(std::shared_ptr<ScriptPanelViewModel> model) = 0;
+    // "Layer Style" (modal, 640 x 440, resizable) over the editor's draft;
+    // completes once it closes, after telling the editor (OnModalClosed).
+    virtual Task<> ShowLayerStyle(LayerStyleViewModel& model) = 0;
 };
 
 }  // namespace zamo

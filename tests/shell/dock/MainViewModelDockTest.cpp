@@ -12,6 +12,7 @@ class FakeWindow final : public IFloatingPanelWindow {
 public:
     bool IsVisible() const override { return visible; }
     void Activate() override { ++activations; }
+    void Close() override { visible = false; }
     bool visible = true;
     int activations = 0;
 };

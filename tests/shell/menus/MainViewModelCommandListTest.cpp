@@ -120,7 +120,6 @@ TEST_F(MainViewModelCommandListTest, FeatureCommandsSayTheirFeatureIsNotAvailabl
          "SVG editing is not available yet"},
         {"ImportSvgCommand", {}, CommandFeature::SvgEditing, "SVG editing is not available yet"},
         {"AcceptTextEditCommand", {}, CommandFeature::TextEditing, "Text editing is not available yet"},
-        {"ApplyLayerStylePresetCommand", "soft", CommandFeature::LayerStyles, "Layer styles are not available yet"},
         {"DuplicateDocumentCommand", {}, CommandFeature::ImageDialogs, "The image dialogs are not available yet"},
         {"OpenAdjustmentsDialogCommand", "levels", CommandFeature::FilterDialogs,
          "The filter dialogs are not available yet"},
@@ -152,7 +151,7 @@ TEST_F(MainViewModelCommandListTest, FeatureCommandsSayTheirFeatureIsNotAvailabl
     }
     ASSERT_EQ(feature->Ran.size(), std::size(cases));
     for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(feature->Ran[i], cases[i].Command);
-    EXPECT_EQ(feature->Parameters, (std::vector<std::string>{"Union", "soft", "levels"}));
+    EXPECT_EQ(feature->Parameters, (std::vector<std::string>{"Union", "levels"}));
     // What the subsystem throws is reported, not passed on to the caller.
     feature->Failure = "The scene is locked";
     vm->FindCommand("GroupSvgSelectionCommand")->Execute({});

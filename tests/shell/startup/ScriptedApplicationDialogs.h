@@ -56,6 +56,15 @@ public:
         if (ScriptPanelAnswer) ScriptPanelAnswer(*ScriptPanel);
         co_return;
     }
+    // The layer style editor last shown, answered by LayerStyleAnswer; the
+    // dialog stays open (LayerStyleOpen) until the editor asks it to close.
+    LayerStyleViewModel* LayerStyle = nullptr;
+    std::function<void(LayerStyleViewModel&)> LayerStyleAnswer;
+    Task<> ShowLayerStyle(LayerStyleViewModel& model) override {
+        LayerStyle = &model;
+        if (LayerStyleAnswer) LayerStyleAnswer(model);
+        co_return;
+    }
     std::shared_ptr<SelectionModifierDialogViewModel> Modifier;
     Task<> ShowSelectionModifier(std::shared_ptr<SelectionModifierDialogViewModel> model) override {
         Modifier = std::move(model);

@@ -1,0 +1,684 @@
+#include "shell/layerstyle/LayerStyleViewModel.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "document/ContourCurve.h"
+#include "document/GradientDef.h"
+#include "engine/Engine.h"
+#include "shell/color/ColorText.h"
+#include "shell/engine/EngineService.h"
+#include "shell/layerstyle/LayerStylePresets.h"
+#include "shell/layerstyle/LayerStyleSections.h"
+#include "shell/mvvm/BindingRegistry.h"
+#include "shell/startup/ApplicationDialogHost.h"
+
+namespace zamo {
+
+#define ZAMO_COMMAND_OWNER LayerStyleViewModel
+ZAMO_DEFINE_COMMANDS(ZAMO_LAYER_STYLE_COMMANDS)
+#undef ZAMO_COMMAND_OWNER
+
+namespace {
+
+constexpr std::string_view SelectLayerText = "Select an editable renderable layer to edit its style.";
+
+// The flag names of the sections, with the kind each one shows.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 11> SectionFlags{{
+    {"IsSelectedExtrudeEffect", "Extrude3D"},
+    {"IsSelectedBevelEffect", "BevelEmboss"},
+    {"IsSelectedDropShadowEffect", "DropShadow"},
+    {"IsSelectedInnerShadowEffect", "InnerShadow"},
+    {"IsSelectedOuterGlowEffect", "OuterGlow"},
+    {"IsSelectedInnerGlowEffect", "InnerGlow"},
+    {"IsSelectedSatinEffect", "Satin"},
+    {"IsSelectedColorOverlayEffect", "ColorOverlay"},
+    {"IsSelectedGradientOverlayEffect", "GradientOverlay"},
+    {"IsSelectedPatternOverlayEffect", "PatternOverlay"},
+    {"IsSelectedStrokeEffect", "Stroke"},
+}};
+
+constexpr std::array<std::string_view, 8> BlendIfNames{"BlendIfThisLayerBlackStart",  "BlendIfThisLayerBlackEnd",
+                                                       "BlendIfThisLayerWhiteStart",  "BlendIfThisLayerWhiteEnd",
+                                                       "BlendIfUnderlyingBlackStart", "BlendIfUnderlyingBlackEnd",
+                                                       "BlendIfUnderlyingWhiteStart", "BlendIfUnderlyingWhiteEnd"};
+
+uint8_t& RangeByte(BlendIfRange& range, LayerStyleViewModel::BlendIfHandle handle, bool end) {
+    if (handle == LayerStyleViewModel::BlendIfHandle::Black) return end ? range.BlackEnd : range.BlackStart;
+    return end ? range.WhiteEnd : range.WhiteStart;
+}
+
+// A change of how a layer blends or is lit: effects reach past the layer,
+// so the whole canvas is composited again, and the tile mirror learns of it.
+void MarkLayerRenderingChanged(Engine& engine, Layer& layer) {
+    Document& document = engine.MutableDocument();
+    layer.EffectCache.Invalidate();
+    document.Dirty = true;
+    document.Modified = true;
+    ++document.ChangeCounter;
+    document.DirtyRect.reset();
+    document.EffectDirtyRect.reset();
+    engine.BumpLayerPropertyGeneration(layer.Id);
+}
+
+// The colour a hex text or preset command gives, from the parser's ARGB.
+Rgba FromArgb(uint32_t argb) {
+    return Rgba{static_cast<uint8_t>(argb >> 16), static_cast<uint8_t>(argb >> 8), static_cast<uint8_t>(argb),
+                static_cast<uint8_t>(argb >> 24)};
+}
+
+}  // namespace
+
+LayerStyleViewModel::LayerStyleViewModel(EditorContext& context, LayerStyleHooks hooks)
+    : FeatureViewModel(context), hooks_(std::move(hooks)) {
+    SyncLayerStyleEffectRows();
+}
+
+LayerStyleViewModel::~LayerStyleViewModel() = default;
+
+void LayerStyleViewModel::Register(BindingRegistry& registry) {
+    RegisterProperties(registry);
+    registry.AddCommands(*this);
+    const std::vector<std::string> selected{"SelectedLayerStyleEffect"};
+    registry.AddComputed(
+        "HasSelectedLayerStyleEffect", [this] { return BindingValue(HasSelectedLayerStyleEffect()); }, selected);
+    registry.AddComputed(
+        "IsLayerStyleEmpty", [this] { return BindingValue(!HasSelectedLayerStyleEffect()); }, selected);
+    registry.AddComputed(
+        "SelectedLayerStyleEffectLabel", [this] { return BindingValue(SelectedLayerStyleEffectLabel()); }, selected);
+    for (const auto& [flag, kind] : SectionFlags)
+        registry.AddComputed(
+            flag, [this, kind] { return BindingValue(SelectedSectionKind() == kind); }, selected);
+    registry.AddComputed(
+        "IsSelectedStandardEffect",
+        [this] {
+            const std::string kind = SelectedSectionKind();
+            const auto& kinds = LayerEffectKinds();
+            return BindingValue(!kind.empty() && std::find(kinds.begin(), kinds.end(), kind) == kinds.end());
+        },
+        selected);
+    registry.AddComputed("CanEditLayerBlendIf", [this] { return BindingValue(CanEditLayerBlendIf()); },
+                         {"SelectedLayerIndex", "ActiveEngine"});
+    registry.AddComputed(
+        "LayerStyleGlobalLightAngle", [this] { return BindingValue(LayerStyleGlobalLightAngle()); }, {},
+        [this](const BindingValue& v) {
+            if (const double* d = std::get_if<double>(&v)) SetLayerStyleGlobalLightAngle(*d);
+        });
+    for (size_t i = 0; i < BlendIfNames.size(); ++i) {
+        const auto pair = i < 4 ? BlendIfPair::ThisLayer : BlendIfPair::Underlying;
+        const auto handle = (i % 4) < 2 ? BlendIfHandle::Black : BlendIfHandle::White;
+        const bool end = i % 2 == 1;
+        registry.AddComputed(
+            BlendIfNames[i], [this, pair, handle, end] { return BindingValue(ReadBlendIf(pair, handle, end)); }, {},
+            [this, pair, handle, end](const BindingValue& v) {
+                if (const double* d = std::get_if<double>(&v)) WriteBlendIf(pair, handle, end, *d);
+            });
+    }
+    for (const auto& [name, field] : {std::pair<std::string_view, std::string_view>{"LayerStyleColorHex", "Color"},
+                                      {"LayerStyleHighlightColorHex", "HighlightColor"},
+                                      {"LayerStyleShadowColorHex", "ShadowColor"}})
+        registry.AddComputed(
+            name, [this, field] { return BindingValue(SelectedEffectColorHex(field)); }, selected,
+            [this, field](const BindingValue& v) {
+                if (const auto* text = std::get_if<std::string>(&v)) SetSelectedEffectColorHex(field, *text);
+            });
+}
+
+void LayerStyleViewModel::Detach() { observedEffect_.Reset(); }
+
+const std::vector<std::string>& LayerStyleViewModel::LayerEffectKinds() {
+    static const std::vector<std::string> kinds{"BevelEmboss", "Stroke",       "InnerShadow",     "InnerGlow",
+                                                "Satin",       "ColorOverlay", "GradientOverlay", "PatternOverlay",
+                                                "OuterGlow",   "DropShadow",   "Extrude3D"};
+    return kinds;
+}
+
+LayerStyleViewModel::EffectPtr LayerStyleViewModel::CreateDefaultLayerEffect(std::string_view kind) {
+    auto effect = std::make_shared<LayerEffect>();
+    effect->SetKind(std::string(kind));
+    effect->SetEnabled(true);
+    effect->SetBlendMode(BlendMode::Normal);
+    effect->SetOpacity(1);
+    effect->SetColor(Rgba{0, 0, 0, 255});
+    effect->SetAngle(120);
+    effect->SetDistance(8);
+    effect->SetSize(8);
+    effect->SetDepth(8);
+    if (kind == "BevelEmboss") {
+        effect->SetStyle(BevelStyle::InnerBevel);
+        effect->SetTechnique(Technique::Smooth);
+        effect->SetDirection(Direction::Up);
+        effect->SetDepth(100);
+        effect->SetSize(5);
+        effect->SetSoften(0);
+        effect->SetAngle(120);
+        effect->SetAltitude(30);
+        effect->SetHighlightBlend(BlendMode::Screen);
+        effect->SetHighlightColor(Rgba{255, 255, 255, 255});
+        effect->SetHighlightOpacity(0.75f);
+        effect->SetShadowBlend(BlendMode::Multiply);
+        effect->SetShadowColor(Rgba{0, 0, 0, 255});
+        effect->SetShadowOpacity(0.75f);
+    }
+    return effect;
+}
+
+// ---- The draft ----
+
+std::shared_ptr<EngineService> LayerStyleViewModel::ActiveEngine() const { return Context().ActiveDocument(); }
+
+void LayerStyleViewModel::LoadLayerStyleDraft() {
+    const auto engine = ActiveEngine();
+    const uint64_t layerId = SelectedLayerId();
+    if (engine && layerId != 0) {
+        // A preview left on another layer or document would otherwise stay
+        // on the canvas and be committed later by whoever commits previews.
+        const auto previous = draftEngine_.lock();
+        if (previous && (previous != engine || draftLayerId_ != layerId) &&
+            previous->Engine().HasPendingLayerEffectsPreview())
+            previous->CancelLayerEffectsPreview(draftLayerId_);
+        const bool sameTarget = previous == engine && draftLayerId_ == layerId;
+        draftEngine_ = engine;
+        draftLayerId_ = layerId;
+        if (!sameTarget) RememberBaseline();
+        draft_ = engine->Engine().GetLayerEffects(layerId);
+        SelectEffect(draft_.empty() ? nullptr : draft_.front());
+        SetLayerStyleStatus(draft_.empty() ? "No layer styles on the selected layer. Use Add to create one."
+                                           : "Live preview: " + std::to_string(draft_.size()) +
+                                                 " effect(s). Apply commits one undo step.");
+    } else {
+        draft_.clear();
+        SelectEffect(nullptr);
+        // Before any edit began the opening hint stays.
+        if (draftLayerId_ != 0 || !draftEngine_.expired())
+            SetLayerStyleStatus("Select a renderable layer to edit its style.");
+    }
+    DraftChanged();
+    SyncLayerStyleEffectRows();
+    OnPropertyChanged("IsLayerStyleEmpty");
+    NotifyLayerBlendIfChanged();
+}
+
+void LayerStyleViewModel::PreviewLayerStyleEffects() {
+    const auto engine = draftEngine_.lock();
+    if (!engine || draftLayerId_ == 0 || engine != ActiveEngine()) return;
+    engine->PreviewLayerEffects(draftLayerId_, draft_);
+}
+
+std::string LayerStyleViewModel::SelectedLayerStyleEffectLabel() const {
+    const auto& effect = SelectedLayerStyleEffect();
+    return effect ? LayerEffectLabelFor(effect->Kind()) : std::string();
+}
+
+std::string LayerStyleViewModel::SelectedSectionKind() const {
+    const auto& effect = SelectedLayerStyleEffect();
+    return effect ? effect->Kind() : std::string();
+}
+
+bool LayerStyleViewModel::CanEditLayerBlendIf() const { return HasEditableTarget(); }
+
+LayerStyleViewModel::EffectPtr LayerStyleViewModel::FirstOfKind(std::string_view kind) const {
+    const auto found =
+        std::find_if(draft_.begin(), draft_.end(), [&](const EffectPtr& e) { return e && e->Kind() == kind; });
+    return found == draft_.end() ? nullptr : *found;
+}
+
+void LayerStyleViewModel::SelectEffect(EffectPtr effect) { SetSelectedLayerStyleEffect(std::move(effect)); }
+
+void LayerStyleViewModel::AppendAndSelect(EffectPtr effect) {
+    draft_.push_back(effect);
+    DraftChanged();
+    SelectEffect(std::move(effect));
+}
+
+void LayerStyleViewModel::SyncLayerStyleEffectRows() {
+    if (rows_.empty())
+        for (const std::string& kind : LayerEffectKinds())
+            rows_.push_back(std::make_shared<LayerStyleEffectRowViewModel>(
+                *this, kind, LayerEffectLabelFor(kind),
+                kind == "BevelEmboss" ? std::vector<std::string>{"Contour", "Texture"} : std::vector<std::string>{}));
+    for (const auto& row : rows_) row->Refresh();
+    SyncLayerStyleEffectRowSelection();
+}
+
+void LayerStyleViewModel::SyncLayerStyleEffectRowSelection() {
+    std::shared_ptr<LayerStyleEffectRowViewModel> row;
+    if (const auto& effect = SelectedLayerStyleEffect()) {
+        const auto found =
+            std::find_if(rows_.begin(), rows_.end(), [&](const auto& r) { return r->Kind() == effect->Kind(); });
+        if (found != rows_.end()) row = *found;
+    }
+    if (row && row == SelectedLayerStyleEffectRow()) return;
+    suppressRowSelection_ = true;
+    SetSelectedLayerStyleEffectRow(row);
+    suppressRowSelection_ = false;
+}
+
+void LayerStyleViewModel::SyncAndPreview() {
+    SyncLayerStyleEffectRows();
+    PreviewLayerStyleEffects();
+}
+
+void LayerStyleViewModel::OnSelectedLayerStyleEffectRowChanged(
+    const std::shared_ptr<LayerStyleEffectRowViewModel>& row) {
+    if (suppressRowSelection_ || !row) return;
+    if (EffectPtr effect = FirstOfKind(row->Kind())) SelectEffect(std::move(effect));
+}
+
+void LayerStyleViewModel::OnSelectedLayerStyleEffectChanged(const EffectPtr& effect) {
+    observedEffect_.Reset();
+    if (effect)
+        observedEffect_ =
+            ScopedSubscription(effect->PropertyChanged,
+                               [this](const LayerEffect&, std::string_view name) { OnEffectPropertyChanged(name); });
+    if (effect) SetSelectedGlowSource(effect->Source() == 1 ? "Center" : "Edge");
+    for (const auto& [flag, kind] : SectionFlags) OnPropertyChanged(flag);
+    for (std::string_view name :
+         {"HasSelectedLayerStyleEffect", "IsLayerStyleEmpty", "SelectedLayerStyleEffectLabel",
+          "IsSelectedStandardEffect", "LayerStyleColorHex", "LayerStyleHighlightColorHex", "LayerStyleShadowColorHex"})
+        OnPropertyChanged(name);
+}
+
+void LayerStyleViewModel::OnSelectedGlowSourceChanged(const std::string& source) {
+    // The glow's source is the effect's own field, which the renderer reads.
+    if (const auto& effect = SelectedLayerStyleEffect()) effect->SetSource(source == "Center" ? 1 : 0);
+}
+
+void LayerStyleViewModel::OnEffectPropertyChanged(std::string_view name) {
+    PreviewLayerStyleEffects();
+    if (name == "Color") OnPropertyChanged("LayerStyleColorHex");
+    if (name == "HighlightColor") OnPropertyChanged("LayerStyleHighlightColorHex");
+    if (name == "ShadowColor") OnPropertyChanged("LayerStyleShadowColorHex");
+    if (name == "Source") SetSelectedGlowSource(SelectedLayerStyleEffect()->Source() == 1 ? "Center" : "Edge");
+    if (name == "Contour" || name == "UseTexture" || name == "Enabled")
+        for (const auto& row : rows_) row->Refresh();
+    SelectedEffectFieldChanged(name);
+}
+
+// ---- Row edits ----
+
+bool LayerStyleViewModel::HasLayerEffect(std::string_view kind) const { return FirstOfKind(kind) != nullptr; }
+
+bool LayerStyleViewModel::IsLayerEffectEnabled(std::string_view kind) const {
+    const EffectPtr effect = FirstOfKind(kind);
+    return effect && effect->Enabled();
+}
+
+void LayerStyleViewModel::SetLayerEffectRowEnabled(std::string_view kind, bool enabled) {
+    EffectPtr effect = FirstOfKind(kind);
+    if (!effect) {
+        if (!enabled) return;
+        effect = CreateDefaultLayerEffect(kind);
+        AppendAndSelect(effect);
+    }
+    effect->SetEnabled(enabled);
+    SyncAndPreview();
+}
+
+void LayerStyleViewModel::ToggleLayerEffectRow(std::string_view kind) {
+    if (const EffectPtr effect = FirstOfKind(kind)) {
+        draft_.erase(std::find(draft_.begin(), draft_.end(), effect));
+        DraftChanged();
+        SelectEffect(draft_.empty() ? nullptr : draft_.front());
+    } else {
+        AppendAndSelect(CreateDefaultLayerEffect(kind));
+    }
+    SyncAndPreview();
+}
+
+bool LayerStyleViewModel::IsBevelChildEnabled(std::string_view childKind) const {
+    const EffectPtr bevel = FirstOfKind("BevelEmboss");
+    if (!bevel) return false;
+    if (childKind == "Contour") return bevel->Contour() != nullptr;
+    if (childKind == "Texture") return bevel->UseTexture();
+    return false;
+}
+
+void LayerStyleViewModel::SetBevelChildEnabled(std::string_view childKind, bool enabled) {
+    if (childKind != "Contour" && childKind != "Texture") return;
+    EffectPtr bevel = FirstOfKind("BevelEmboss");
+    if (!bevel) {
+        if (!enabled) return;
+        bevel = CreateDefaultLayerEffect("BevelEmboss");
+        AppendAndSelect(bevel);
+    }
+    if (childKind == "Contour")
+        bevel->SetContour(
+            enabled ? std::make_shared<const ContourCurve>(ContourCurve{"Linear", {PointF{0, 0}, PointF{1, 1}}})
+                    : nullptr);
+    else
+        bevel->SetUseTexture(enabled);
+    SyncAndPreview();
+}
+
+void LayerStyleViewModel::AddLayerEffect() {
+    AppendAndSelect(CreateDefaultLayerEffect(NewLayerEffectKind()));
+    SyncAndPreview();
+}
+
+void LayerStyleViewModel::RemoveLayerEffect() {
+    const EffectPtr selected = SelectedLayerStyleEffect();
+    if (!selected) return;
+    std::erase(draft_, selected);
+    DraftChanged();
+    SelectEffect(draft_.empty() ? nullptr : draft_.front());
+    SyncAndPreview();
+}
+
+// ---- Values of the selected effect ----
+
+double LayerStyleViewModel::SelectedEffectField(std::string_view field) const {
+    const auto& effect = SelectedLayerStyleEffect();
+    return effect ? ReadEffectField(*effect, field) : 0;
+}
+
+void LayerStyleViewModel::SetSelectedEffectField(std::string_view field, double value) {
+    const auto& effect = SelectedLayerStyleEffect();
+    if (!effect) return;
+    // A gradient change stores a new gradient object, announced as such.
+    WriteEffectField(*effect, field, value);
+}
+
+Rgba LayerStyleViewModel::SelectedEffectColor(std::string_view field) const {
+    const Rgba fallback = field == "HighlightColor" ? Rgba{255, 255, 255, 255} : Rgba{0, 0, 0, 255};
+    const auto& effect = SelectedLayerStyleEffect();
+    if (!effect) return fallback;
+    if (field == "HighlightColor") return effect->HighlightColor();
+    if (field == "ShadowColor") return effect->ShadowColor();
+    return effect->Color();
+}
+
+void LayerStyleViewModel::SetSelectedEffectColor(std::string_view field, Rgba color) {
+    const auto& effect = SelectedLayerStyleEffect();
+    if (!effect) return;
+    if (field == "HighlightColor") {
+        effect->SetHighlightColor(color);
+    } else if (field == "ShadowColor") {
+        effect->SetShadowColor(color);
+    } else {
+        effect->SetColor(color);
+        // An overlay without a gradient draws a flat one of its colour; a
+        // gradient it holds (an imported one, say) keeps its stops.
+        if (effect->Kind() == "GradientOverlay" && !effect->Gradient()) {
+            auto flat = std::make_shared<GradientDef>(GradientDef::BlackToWhite());
+            for (GradientColorStop& stop : flat->ColorStops) stop.Color = color;
+            effect->SetGradient(std::move(flat));
+        }
+    }
+}
+
+std::string LayerStyleViewModel::SelectedEffectColorHex(std::string_view field) const {
+    const Rgba c = SelectedEffectColor(field);
+    return FormatRgbHex(0xFF000000u | (uint32_t{c[0]} << 16) | (uint32_t{c[1]} << 8) | c[2]);
+}
+
+bool LayerStyleViewModel::SetSelectedEffectColorHex(std::string_view field, std::string_view text) {
+    if (!SelectedLayerStyleEffect()) return false;
+    const std::optional<uint32_t> argb = ParseColorText(text);
+    if (!argb) return false;
+    SetSelectedEffectColor(field, FromArgb(*argb));
+    return true;
+}
+
+void LayerStyleViewModel::SetLayerStylePresetColor(const std::string& hexColor) {
+    SetSelectedEffectColorHex("Color", hexColor);
+}
+
+void LayerStyleViewModel::SetLayerStyleHighlightPresetColor(const std::string& hexColor) {
+    SetSelectedEffectColorHex("HighlightColor", hexColor);
+}
+
+void LayerStyleViewModel::SetLayerStyleShadowPresetColor(const std::string& hexColor) {
+    SetSelectedEffectColorHex("ShadowColor", hexColor);
+}
+
+// ---- Global light and blend-if ----
+
+double LayerStyleViewModel::LayerStyleGlobalLightAngle() const {
+    const auto engine = ActiveEngine();
+    return engine ? engine->Engine().GetDocument().GlobalLightAngle() : 120.0;
+}
+
+void LayerStyleViewModel::SetLayerStyleGlobalLightAngle(double degrees) {
+    const auto engine = ActiveEngine();
+    if (!engine || std::isnan(degrees)) return;
+    engine->Apply([&](Engine& e) {
+        Document& document = e.MutableDocument();
+        document.SetGlobalLightAngle(static_cast<float>(degrees));
+        for (const auto& layer : document.Layers) MarkLayerRenderingChanged(e, *layer);
+    });
+    OnPropertyChanged("LayerStyleGlobalLightAngle");
+}
+
+double LayerStyleViewModel::ReadBlendIf(BlendIfPair pair, BlendIfHandle handle, bool end) const {
+    const auto engine = ActiveEngine();
+    const Layer* layer = engine ? engine->Engine().GetDocument().GetLayerById(SelectedLayerId()) : nullptr;
+    if (!layer || !layer->BlendIf) return handle == BlendIfHandle::Black ? 0 : 255;
+    BlendIfRanges ranges = *layer->BlendIf;
+    return RangeByte(pair == BlendIfPair::ThisLayer ? ranges.ThisLayer : ranges.Underlying, handle, end);
+}
+
+void LayerStyleViewModel::WriteBlendIf(BlendIfPair pair, BlendIfHandle handle, bool end, double value) {
+    // Half to even; NaN reads as 0; the four values are stored unsorted.
+    const double rounded = std::isnan(value) ? 0 : std::clamp(std::nearbyint(value), 0.0, 255.0);
+    ApplyBlendIfEdit(
+        [&](BlendIfRanges& ranges) {
+            RangeByte(pair == BlendIfPair::ThisLayer ? ranges.ThisLayer : ranges.Underlying, handle, end) =
+                static_cast<uint8_t>(rounded);
+        },
+        false);
+}
+
+void LayerStyleViewModel::ResetLayerBlendIf(const std::string& group) {
+    if (group != "ThisLayer" && group != "Underlying") return;
+    ApplyBlendIfEdit(
+        [&](BlendIfRanges& ranges) {
+            (group == "ThisLayer" ? ranges.ThisLayer : ranges.Underlying) = BlendIfRange::FullRange();
+        },
+        true);
+}
+
+void LayerStyleViewModel::ApplyBlendIfEdit(const std::function<void(BlendIfRanges&)>& edit, bool dropWhenPassive) {
+    const auto engine = ActiveEngine();
+    const uint64_t layerId = SelectedLayerId();
+    if (!engine || layerId == 0 || !engine->Engine().GetDocument().GetLayerById(layerId)) return;
+    engine->Apply([&](Engine& e) {
+        Document& document = e.MutableDocument();
+        Layer& layer = *document.GetLayerByIdMut(layerId);
+        BlendIfRanges ranges = layer.BlendIf.value_or(BlendIfRanges{});
+        edit(ranges);
+        if (dropWhenPassive && ranges.IsPassive())
+            layer.BlendIf.reset();
+        else
+            layer.BlendIf = ranges;
+        MarkLayerRenderingChanged(e, layer);
+    });
+    NotifyLayerBlendIfChanged();
+}
+
+void LayerStyleViewModel::NotifyLayerBlendIfChanged() {
+    for (std::string_view name : BlendIfNames) OnPropertyChanged(name);
+    OnPropertyChanged("CanEditLayerBlendIf");
+}
+
+void LayerStyleViewModel::RememberBaseline() {
+    const auto engine = draftEngine_.lock();
+    const Layer* layer = engine ? engine->Engine().GetDocument().GetLayerById(draftLayerId_) : nullptr;
+    baseline_ = Baseline{draftEngine_, draftLayerId_, layer ? layer->BlendIf : std::nullopt,
+                         engine ? engine->Engine().GetDocument().GlobalLightAngle() : 120.0f};
+}
+
+void LayerStyleViewModel::RestoreBaseline() {
+    const auto engine = baseline_.Engine.lock();
+    if (!engine) return;
+    const Layer* layer = engine->Engine().GetDocument().GetLayerById(baseline_.LayerId);
+    const Document& current = engine->Engine().GetDocument();
+    const bool blendIfChanged = layer && layer->BlendIf != baseline_.BlendIf;
+    const bool lightChanged = current.GlobalLightAngle() != baseline_.GlobalLight;
+    if (!blendIfChanged && !lightChanged) return;
+    engine->Apply([&](Engine& e) {
+        Document& document = e.MutableDocument();
+        if (blendIfChanged) {
+            Layer& target = *document.GetLayerByIdMut(baseline_.LayerId);
+            target.BlendIf = baseline_.BlendIf;
+            MarkLayerRenderingChanged(e, target);
+        }
+        if (lightChanged) {
+            document.SetGlobalLightAngle(baseline_.GlobalLight);
+            for (const auto& l : document.Layers) MarkLayerRenderingChanged(e, *l);
+        }
+    });
+    OnPropertyChanged("LayerStyleGlobalLightAngle");
+}
+
+// ---- Commands ----
+
+void LayerStyleViewModel::OpenLayerStyleDialog() {
+    if (!HasEditableTarget()) {
+        draftEngine_ = ActiveEngine();
+        draftLayerId_ = 0;
+        SetLayerStyleStatus(std::string(SelectLayerText));
+        return;
+    }
+    LoadLayerStyleDraft();
+    if (hooks_.FloatLayerStyle) hooks_.FloatLayerStyle();
+}
+
+void LayerStyleViewModel::OpenLayerStyleModal() {
+    if (!HasEditableTarget()) {
+        SetLayerStyleStatus(std::string(SelectLayerText));
+        return;
+    }
+    LoadLayerStyleDraft();
+    IApplicationDialogHost* dialogs = Context().DialogHost();
+    if (!dialogs) {
+        SetLayerStyleStatus("Layer style needs a dialog host in this environment");
+        SetStatusMessage("Layer style needs a dialog host in this environment");
+        return;
+    }
+    if (modalOpen_) return;
+    modalOpen_ = true;
+    modalResolved_ = false;
+    // Nobody awaits the dialog: it ends through OnModalClosed.
+    [](LayerStyleViewModel& self, IApplicationDialogHost& host, std::shared_ptr<const bool> alive) -> Task<> {
+        std::exception_ptr failure;
+        try {
+            co_await host.ShowLayerStyle(self);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure && *alive) {
+            self.modalOpen_ = false;
+            self.ReportCommandFailure(failure);
+        }
+    }(*this, *dialogs, Context().Alive());
+}
+
+void LayerStyleViewModel::OpenLayerStyleEffect(const std::string& kind) {
+    const auto& kinds = LayerEffectKinds();
+    if (kind.empty() || std::find(kinds.begin(), kinds.end(), kind) == kinds.end() || !HasEditableTarget()) return;
+    LoadLayerStyleDraft();
+    if (EffectPtr effect = FirstOfKind(kind)) {
+        SelectEffect(std::move(effect));
+    } else {
+        AppendAndSelect(CreateDefaultLayerEffect(kind));
+        PreviewLayerStyleEffects();
+    }
+    SyncLayerStyleEffectRows();
+    if (hooks_.FloatLayerStyle) hooks_.FloatLayerStyle();
+}
+
+void LayerStyleViewModel::ApplyLayerStylePreset(const std::string& presetId) {
+    const LayerStylePreset* preset = FindLayerStylePreset(presetId);
+    if (!preset) return;
+    if (!HasEditableTarget()) {
+        SetLayerStyleStatus("Select a renderable layer to apply a style preset.");
+        return;
+    }
+    draft_.clear();
+    const auto& kinds = LayerEffectKinds();
+    for (const LayerStylePresetEffect& spec : preset->Effects) {
+        if (std::find(kinds.begin(), kinds.end(), spec.Kind) == kinds.end()) continue;
+        EffectPtr effect = CreateDefaultLayerEffect(spec.Kind);
+        spec.ApplyTo(*effect);
+        draft_.push_back(std::move(effect));
+    }
+    DraftChanged();
+    SelectEffect(draft_.empty() ? nullptr : draft_.front());
+    SetLayerStyleStatus("Preset \"" + preset->Label + "\" loaded: " + std::to_string(draft_.size()) +
+                        " effect(s). Apply commits one undo step.");
+    SyncAndPreview();
+}
+
+void LayerStyleViewModel::SetLayerExtrudePreset(const std::string& preset) {
+    const auto& effect = SelectedLayerStyleEffect();
+    if (!effect || effect->Kind() != "Extrude3D" || preset.empty()) return;
+    struct Values {
+        std::string_view Name;
+        float Depth, Angle, Distance, Size;
+    };
+    static constexpr std::array<Values, 3> presets{{
+        {"Front", 8, 45, 0, 8},
+        {"Soft", 14, 45, 0, 14},
+        {"Long", 32, 135, 0, 32},
+    }};
+    const auto* found = std::find_if(presets.begin(), presets.end(), [&](const Values& v) { return v.Name == preset; });
+    if (found != presets.end()) {
+        effect->SetDepth(found->Depth);
+        effect->SetAngle(found->Angle);
+        effect->SetDistance(found->Distance);
+        effect->SetSize(found->Size);
+    }
+    PreviewLayerStyleEffects();
+}
+
+void LayerStyleViewModel::ApplyLayerStyleEdit() {
+    const auto engine = ActiveEngine();
+    const uint64_t layerId = SelectedLayerId();
+    if (!engine || layerId == 0) return;
+    if (engine->Engine().IsLayerLocked(layerId)) {
+        SetLayerStyleStatus("Layer is locked; style not applied.");
+        return;
+    }
+    engine->CommitLayerEffects(layerId, draft_);
+    draftEngine_ = engine;
+    draftLayerId_ = layerId;
+    RememberBaseline();
+    SetLayerStyleStatus("Layer style applied.");
+    if (hooks_.RefreshLayers) hooks_.RefreshLayers();
+    if (hooks_.HistoryChanged) hooks_.HistoryChanged();
+}
+
+void LayerStyleViewModel::ConfirmLayerStyleEdit() {
+    ApplyLayerStyleEdit();
+    CloseEditorWindows();
+}
+
+void LayerStyleViewModel::CancelLayerStyleEdit() {
+    const auto engine = ActiveEngine();
+    const uint64_t layerId = SelectedLayerId();
+    if (!engine || layerId == 0) return;
+    engine->CancelLayerEffectsPreview(layerId);
+    RestoreBaseline();
+    LoadLayerStyleDraft();
+    SetLayerStyleStatus("Layer style changes cancelled.");
+    CloseEditorWindows();
+}
+
+void LayerStyleViewModel::CloseEditorWindows() {
+    if (hooks_.CloseFloatingLayerStyle) hooks_.CloseFloatingLayerStyle();
+    if (!modalOpen_) return;
+    modalResolved_ = true;
+    ModalCloseRequested();
+}
+
+void LayerStyleViewModel::OnModalClosed() {
+    if (!modalOpen_) return;
+    const bool resolved = modalResolved_;
+    modalOpen_ = false;
+    modalResolved_ = false;
+    if (!resolved) CancelLayerStyleEdit();
+}
+
+}  // namespace zamo

@@ -1,0 +1,199 @@
+#pragma once
+
+// The layer style editor: an editable copy (the draft) of the selected
+// layer's effects, shown live on the canvas through the engine's effect
+// preview; Apply commits the draft as one history step, Cancel puts back
+// exactly what the layer held before the edit.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/Event.h"
+#include "document/BlendIfRanges.h"
+#include "document/LayerEffect.h"
+#include "document/Rgba.h"
+#include "shell/main/FeatureViewModel.h"
+#include "shell/panels/LayerStyleEffectRowViewModel.h"
+
+namespace zamo {
+
+class EngineService;
+
+// What the editor asks of the features around it.
+struct LayerStyleHooks {
+    // The active layer of the layers panel; 0 for none.
+    std::function<uint64_t()> SelectedLayerId;
+    // Shows the editor in its floating window (or brings it forward), and
+    // closes that window when it is open.
+    std::function<void()> FloatLayerStyle;
+    std::function<void()> CloseFloatingLayerStyle;
+    // The layers panel's rows and the history panel after a commit.
+    std::function<void()> RefreshLayers;
+    std::function<void()> HistoryChanged;
+};
+
+#define ZAMO_LAYER_STYLE_PROPERTIES(P)                                                                              \
+    P(std::shared_ptr<LayerStyleEffectRowViewModel>, SelectedLayerStyleEffectRow, nullptr,                          \
+      OnSelectedLayerStyleEffectRowChanged, NoAction)                                                               \
+    P(std::string, SelectedGlowSource, std::string("Edge"), OnSelectedGlowSourceChanged, NoAction)                  \
+    P(std::shared_ptr<LayerEffect>, SelectedLayerStyleEffect, nullptr, OnSelectedLayerStyleEffectChanged, NoAction) \
+    P(std::string, NewLayerEffectKind, std::string("DropShadow"), NoHook, NoAction)                                 \
+    P(std::string, LayerStyleStatus, std::string("Select a renderable layer, then open Layer Style."), NoHook, NoAction)
+
+#define ZAMO_LAYER_STYLE_COMMANDS(C)                                                                                   \
+    C(RelayCommand<std::string>, ResetLayerBlendIfCommand, ResetLayerBlendIf, nullptr)                                 \
+    C(RelayCommand<>, OpenLayerStyleDialogCommand, OpenLayerStyleDialog, nullptr)                                      \
+    C(RelayCommand<>, OpenLayerStyleModalCommand, OpenLayerStyleModal, nullptr)                                        \
+    C(RelayCommand<std::string>, OpenLayerStyleEffectCommand, OpenLayerStyleEffect, nullptr)                           \
+    C(RelayCommand<std::string>, ApplyLayerStylePresetCommand, ApplyLayerStylePreset, nullptr)                         \
+    C(RelayCommand<std::string>, SetLayerExtrudePresetCommand, SetLayerExtrudePreset, nullptr)                         \
+    C(RelayCommand<std::string>, SetLayerStylePresetColorCommand, SetLayerStylePresetColor, nullptr)                   \
+    C(RelayCommand<std::string>, SetLayerStyleHighlightPresetColorCommand, SetLayerStyleHighlightPresetColor, nullptr) \
+    C(RelayCommand<std::string>, SetLayerStyleShadowPresetColorCommand, SetLayerStyleShadowPresetColor, nullptr)       \
+    C(RelayCommand<>, ApplyLayerStyleEditCommand, ApplyLayerStyleEdit, nullptr)                                        \
+    C(RelayCommand<>, ConfirmLayerStyleEditCommand, ConfirmLayerStyleEdit, nullptr)                                    \
+    C(RelayCommand<>, CancelLayerStyleEditCommand, CancelLayerStyleEdit, nullptr)
+
+class LayerStyleViewModel final : public FeatureViewModel, public ILayerStyleRowOwner {
+public:
+    using EffectPtr = std::shared_ptr<LayerEffect>;
+    enum class BlendIfPair { ThisLayer = 0, Underlying = 1 };
+    enum class BlendIfHandle { Black = 0, White = 1 };
+
+    LayerStyleViewModel(EditorContext& context, LayerStyleHooks hooks);
+    ~LayerStyleViewModel() override;
+
+    ZAMO_REGISTERED_PROPERTIES(ZAMO_LAYER_STYLE_PROPERTIES)
+    ZAMO_COMMAND_PROPERTIES(ZAMO_LAYER_STYLE_COMMANDS, LayerStyleViewModel)
+
+public:
+    void Register(BindingRegistry& registry) override;
+    void Detach() override;
+
+    // The eleven kinds in the editor's order.
+    static const std::vector<std::string>& LayerEffectKinds();
+    // A new effect of the kind with the editor's starting values.
+    static EffectPtr CreateDefaultLayerEffect(std::string_view kind);
+
+    // ---- The draft ----
+    const std::vector<EffectPtr>& LayerStyleEffects() const { return draft_; }
+    const std::vector<std::shared_ptr<LayerStyleEffectRowViewModel>>& LayerStyleEffectRows() const { return rows_; }
+    // Reloads the draft from the selected layer. Moving to another layer or
+    // document first drops the preview left on the one before.
+    void LoadLayerStyleDraft();
+    // Shows the draft on the canvas.
+    void PreviewLayerStyleEffects();
+    // Raised after the draft's list changed (effects added, removed or replaced).
+    Event<> DraftChanged;
+    // Raised after any value of the selected effect changed.
+    Event<std::string_view> SelectedEffectFieldChanged;
+
+    // ---- What the editor shows ----
+    bool HasSelectedLayerStyleEffect() const { return SelectedLayerStyleEffect() != nullptr; }
+    std::string SelectedLayerStyleEffectLabel() const;
+    // The kind whose section shows: the selected effect's kind, "" without
+    // one (a kind outside the eleven shows the standard section).
+    std::string SelectedSectionKind() const;
+    bool CanEditLayerBlendIf() const;
+
+    // ---- Row edits ----
+    bool HasLayerEffect(std::string_view kind) const override;
+    bool IsLayerEffectEnabled(std::string_view kind) const override;
+    void SetLayerEffectRowEnabled(std::string_view kind, bool enabled) override;
+    void ToggleLayerEffectRow(std::string_view kind) override;
+    bool IsBevelChildEnabled(std::string_view childKind) const override;
+    void SetBevelChildEnabled(std::string_view childKind, bool enabled) override;
+    void AddLayerEffect();
+    void RemoveLayerEffect();
+
+    // ---- Values of the selected effect ----
+    // A field of the selected effect (LayerStyleSections names them); 0 and
+    // no change without a selection.
+    double SelectedEffectField(std::string_view field) const;
+    void SetSelectedEffectField(std::string_view field, double value);
+    // "Color", "HighlightColor" or "ShadowColor" of the selected effect;
+    // opaque black (white for the highlight) without one.
+    Rgba SelectedEffectColor(std::string_view field) const;
+    void SetSelectedEffectColor(std::string_view field, Rgba color);
+    // "#RRGGBB" of that colour; a hex entry the colour parser refuses
+    // changes nothing and answers false.
+    std::string SelectedEffectColorHex(std::string_view field) const;
+    bool SetSelectedEffectColorHex(std::string_view field, std::string_view text);
+
+    // ---- Global light and blend-if ----
+    double LayerStyleGlobalLightAngle() const;
+    void SetLayerStyleGlobalLightAngle(double degrees);
+    double ReadBlendIf(BlendIfPair pair, BlendIfHandle handle, bool end) const;
+    void WriteBlendIf(BlendIfPair pair, BlendIfHandle handle, bool end, double value);
+
+    // ---- Commands ----
+    void OpenLayerStyleDialog();
+    void OpenLayerStyleModal();
+    void OpenLayerStyleEffect(const std::string& kind);
+    void ApplyLayerStylePreset(const std::string& presetId);
+    void SetLayerExtrudePreset(const std::string& preset);
+    void SetLayerStylePresetColor(const std::string& hexColor);
+    void SetLayerStyleHighlightPresetColor(const std::string& hexColor);
+    void SetLayerStyleShadowPresetColor(const std::string& hexColor);
+    // Define New: commits the draft as one "Layer Effects" step; stays open.
+    void ApplyLayerStyleEdit();
+    // OK: Define New, then the editor's windows close.
+    void ConfirmLayerStyleEdit();
+    // Puts back the effects, blend-if ranges and global light from before
+    // the edit, then the editor's windows close.
+    void CancelLayerStyleEdit();
+    void ResetLayerBlendIf(const std::string& group);
+
+    // ---- The modal view ----
+    // Raised when OK or Cancel ends the edit: the modal view closes.
+    Event<> ModalCloseRequested;
+    // The modal view closed; closed by other means than OK or Cancel (the
+    // Escape key, its title bar), it cancels the edit once.
+    void OnModalClosed();
+    bool IsModalOpen() const { return modalOpen_; }
+
+private:
+    struct Baseline {
+        std::weak_ptr<EngineService> Engine;
+        uint64_t LayerId = 0;
+        std::optional<BlendIfRanges> BlendIf;
+        float GlobalLight = 120;
+    };
+
+    std::shared_ptr<EngineService> ActiveEngine() const;
+    uint64_t SelectedLayerId() const { return hooks_.SelectedLayerId ? hooks_.SelectedLayerId() : 0; }
+    bool HasEditableTarget() const { return SelectedLayerId() != 0 && ActiveEngine() != nullptr; }
+    EffectPtr FirstOfKind(std::string_view kind) const;
+    void SelectEffect(EffectPtr effect);
+    void AppendAndSelect(EffectPtr effect);
+    void SyncLayerStyleEffectRows();
+    void SyncLayerStyleEffectRowSelection();
+    void SyncAndPreview();
+    void OnSelectedLayerStyleEffectRowChanged(const std::shared_ptr<LayerStyleEffectRowViewModel>& row);
+    void OnSelectedLayerStyleEffectChanged(const EffectPtr& effect);
+    void OnSelectedGlowSourceChanged(const std::string& source);
+    void OnEffectPropertyChanged(std::string_view name);
+    void RememberBaseline();
+    void RestoreBaseline();
+    void ApplyBlendIfEdit(const std::function<void(BlendIfRanges&)>& edit, bool dropWhenPassive);
+    void NotifyLayerBlendIfChanged();
+    void CloseEditorWindows();
+
+    LayerStyleHooks hooks_;
+    std::vector<EffectPtr> draft_;
+    std::vector<std::shared_ptr<LayerStyleEffectRowViewModel>> rows_;
+    ScopedSubscription observedEffect_;
+    std::weak_ptr<EngineService> draftEngine_;
+    uint64_t draftLayerId_ = 0;
+    Baseline baseline_;
+    bool suppressRowSelection_ = false;
+    bool modalOpen_ = false;
+    bool modalResolved_ = false;
+};
+
+}  // namespace zamo
