@@ -25,6 +25,7 @@
 #include "shell/panels/SlicesViewModel.h"
 #include "shell/plugins/PluginsViewModel.h"
 #include "shell/print/PrintViewModel.h"
+#include "shell/scripting/ScriptChatModels.h"
 #include "shell/selection/SelectionViewModel.h"
 #include "shell/settings/SettingsStoreHost.h"
 #include "shell/svg/SvgEditViewModel.h"
@@ -90,6 +91,7 @@ void MainViewModel::CreateFeatures() {
     filtersFeature_ = std::make_unique<FiltersViewModel>(
         *this, FiltersHooks{[this](const std::string& label) { BeginAiBusy(label, false); }, [this] { EndAiBusy(); },
                             [this] { HistoryFeature().RefreshHistory(); }});
+    filtersFeature_->SetScriptAssistant(ScriptChatModels());
     AdoptFeature(*filtersFeature_);
     layersFeature_ = std::make_unique<LayersViewModel>(
         *this, LayersHooks{[this] { HistoryFeature().NotifyHistoryStateChanged(); },
