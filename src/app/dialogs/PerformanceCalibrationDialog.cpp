@@ -13,16 +13,25 @@
 #include "app/EditorDialog.h"
 #include "app/EditorHosts.h"
 #include "app/ViewModelBinding.h"
+#include "app/dialogs/CalculationDialogs.h"
 #include "app/dialogs/FilterParametersDialog.h"
+#include "app/dialogs/NamedSelectionDialog.h"
 #include "app/dialogs/RemoveArtboardDialog.h"
 #include "app/dialogs/SelectionModifierDialog.h"
+#include "app/dialogs/TrimDialog.h"
+#include "app/dialogs/VariablesDialog.h"
 #include "app/panels/PanelControls.h"
 #include "app/panels/PressureCurveDialog.h"
 #include "shell/brush/PerformanceCalibrationDialogViewModel.h"
 #include "shell/filters/FilterParametersDialogViewModel.h"
 #include "shell/i18n/I18nService.h"
+#include "shell/image/ApplyImageDialogViewModel.h"
+#include "shell/image/ChannelOperationsViewModel.h"
+#include "shell/image/TrimDialogViewModel.h"
+#include "shell/image/VariablesDialogViewModel.h"
 #include "shell/mvvm/TaskSource.h"
 #include "shell/panels/RemoveArtboardDialogViewModel.h"
+#include "shell/selection/NamedSelectionDialogViewModel.h"
 #include "shell/selection/SelectionModifierDialogViewModel.h"
 #include "shell/startup/ApplicationDialogHostSlot.h"
 
@@ -254,6 +263,39 @@ Task<> QtApplicationDialogs::ShowSelectionModifier(std::shared_ptr<SelectionModi
     co_await ShowUntilClosed(view, model->RequestClose,
                              Binding::ToQt(I18nService::Instance().Translate(model->Title())), 300, 210,
                              QStringLiteral("SelectionModifierDialog"));
+    // Closed by the window rather than a button: the selection goes back.
+    model->Closed();
+}
+
+Task<> QtApplicationDialogs::ShowNamedSelection(std::shared_ptr<NamedSelectionDialogViewModel> model) {
+    auto* view = new NamedSelectionView(model);
+    co_await ShowUntilClosed(view, model->RequestClose,
+                             Binding::ToQt(I18nService::Instance().Translate(model->Title())), 360, 430,
+                             QStringLiteral("NamedSelectionDialog"));
+}
+
+Task<> QtApplicationDialogs::ShowTrim(std::shared_ptr<TrimDialogViewModel> model) {
+    auto* view = new TrimOptionsView(model);
+    co_await ShowUntilClosed(view, model->RequestClose, Binding::Localised("Ui.Trim_2"), 360, 340,
+                             QStringLiteral("TrimDialog"));
+}
+
+Task<> QtApplicationDialogs::ShowVariables(std::shared_ptr<VariablesDialogViewModel> model) {
+    auto* view = new VariablesView(model);
+    co_await ShowUntilClosed(view, model->RequestClose, Binding::Localised("Ui.VariablesTitle"), 420, 440,
+                             QStringLiteral("VariablesDialog"), true);
+}
+
+Task<> QtApplicationDialogs::ShowCalculations(std::shared_ptr<ChannelOperationsViewModel> model) {
+    auto* view = new ChannelOperationsView(model);
+    co_await ShowUntilClosed(view, model->RequestClose, Binding::Localised("Ui.CalculationsTitle"), 460, 520,
+                             QStringLiteral("CalculationsDialog"));
+}
+
+Task<> QtApplicationDialogs::ShowApplyImage(std::shared_ptr<ApplyImageDialogViewModel> model) {
+    auto* view = new ApplyImageView(model);
+    co_await ShowUntilClosed(view, model->RequestClose, Binding::Localised("Ui.ApplyImageTitle"), 360, 440,
+                             QStringLiteral("ApplyImageDialog"));
 }
 
 Task<> QtApplicationDialogs::ShowFilterParameters(std::shared_ptr<FilterParametersDialogViewModel> model) {
@@ -275,9 +317,9 @@ Task<> QtApplicationDialogs::ShowRemoveArtboard(std::shared_ptr<RemoveArtboardDi
 // A modal dialog around the view (which keeps its model alive); the model's
 // close request closes it.
 Task<> QtApplicationDialogs::ShowUntilClosed(QWidget* view, Event<>& requestClose, QString title, int width, int height,
-                                             QString name) {
+                                             QString name, bool canResize) {
     TaskSource<bool> closed;
-    auto* dialog = new EditorDialog(view, std::move(title), width, height, false, true, this);
+    auto* dialog = new EditorDialog(view, std::move(title), width, height, canResize, true, this);
     dialog->setObjectName(name);
     auto subscription = std::make_shared<ScopedSubscription>(requestClose, [dialog] { dialog->Close(); });
     connect(dialog, &EditorDialog::Closed, this, [closed, view, dialog, subscription]() mutable {

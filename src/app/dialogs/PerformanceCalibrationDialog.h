@@ -52,9 +52,19 @@ public:
     Task<> ShowFilterParameters(std::shared_ptr<FilterParametersDialogViewModel> model) override;
     // "Remove Artboard", 380 x 470, fixed, modal.
     Task<> ShowRemoveArtboard(std::shared_ptr<RemoveArtboardDialogViewModel> model) override;
+    // Save and Load Selection, 360 x 430, fixed, modal, titled by the model.
+    Task<> ShowNamedSelection(std::shared_ptr<NamedSelectionDialogViewModel> model) override;
+    // "Trim", 360 x 340, fixed, modal.
+    Task<> ShowTrim(std::shared_ptr<TrimDialogViewModel> model) override;
+    // "Variables", 420 x 440, resizable, modal.
+    Task<> ShowVariables(std::shared_ptr<VariablesDialogViewModel> model) override;
+    // "Calculations", 460 x 520, and "Apply Image", 360 x 440; fixed, modal.
+    Task<> ShowCalculations(std::shared_ptr<ChannelOperationsViewModel> model) override;
+    Task<> ShowApplyImage(std::shared_ptr<ApplyImageDialogViewModel> model) override;
 
 private:
-    Task<> ShowUntilClosed(QWidget* view, Event<>& requestClose, QString title, int width, int height, QString name);
+    Task<> ShowUntilClosed(QWidget* view, Event<>& requestClose, QString title, int width, int height, QString name,
+                           bool canResize = false);
 
     IApplicationDialogHostSlot& slot_;
     IEditorDialogHost& host_;

@@ -41,8 +41,6 @@
     D(C, ColorDialogs, Async, PromptNewSwatchSetCommand, PromptNewSwatchSet, nullptr)                             \
     D(C, ColorDialogs, Async, PromptRenameSwatchSetCommand, PromptRenameSwatchSet, nullptr)                       \
     D(C, Printing, Async, OpenPrintDialogCommand, OpenPrintDialog, nullptr)                                       \
-    D(C, ImageDialogs, Plain, OpenSaveSelectionCommand, OpenSaveSelection, nullptr)                               \
-    D(C, ImageDialogs, Plain, OpenLoadSelectionCommand, OpenLoadSelection, nullptr)                               \
     D(C, FilterDialogs, Plain, OpenColorRangeCommand, OpenColorRange, nullptr)                                    \
     D(C, FilterDialogs, Text, OpenBorderFilterDialogCommand, OpenBorderFilterDialog, nullptr)                     \
     D(C, FilterDialogs, Text, OpenDistortFilterDialogCommand, OpenDistortFilterDialog, nullptr)                   \
@@ -50,15 +48,8 @@
     D(C, FilterDialogs, AsyncText, OpenAdjustmentsDialogCommand, OpenAdjustmentsDialog, nullptr)                  \
     D(C, FilterDialogs, Async, OpenMatchColorDialogCommand, OpenMatchColorDialog, nullptr)                        \
     D(C, FilterDialogs, Async, OpenColorLookupDialogCommand, OpenColorLookupDialog, nullptr)                      \
-    D(C, FilterDialogs, Text, ApplySimpleImageFilterCommand, ApplySimpleImageFilter, nullptr)                     \
-    D(C, ImageDialogs, Text, ApplyImageModeCommand, ApplyImageMode, nullptr)                                      \
-    D(C, ImageDialogs, Plain, DuplicateDocumentCommand, DuplicateDocument, nullptr)                               \
     D(C, SvgEditing, Plain, OpenSvgDocumentPropertiesDialogCommand, OpenSvgDocumentPropertiesDialog, nullptr)     \
-    D(C, ImageDialogs, Plain, OpenTrimDialogCommand, OpenTrimDialog, nullptr)                                     \
     D(C, FilterDialogs, Plain, FrequencySeparationCommand, FrequencySeparation, nullptr)                          \
-    D(C, FilterDialogs, Async, OpenApplyImageDialogCommand, OpenApplyImageDialog, nullptr)                        \
-    D(C, FilterDialogs, Async, OpenCalculationsDialogCommand, OpenCalculationsDialog, nullptr)                    \
-    D(C, FilterDialogs, Async, OpenVariablesDialogCommand, OpenVariablesDialog, nullptr)                          \
     D(C, FilterDialogs, Async, OpenVectorizeDialogCommand, OpenVectorizeDialog, nullptr)                          \
     D(C, FilterDialogs, Async, OpenCurvesDialogCommand, OpenCurvesDialog, nullptr)                                \
     D(C, FilterDialogs, Async, OpenHdrToningDialogCommand, OpenHdrToningDialog, nullptr)                          \

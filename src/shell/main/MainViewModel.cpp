@@ -116,7 +116,12 @@ void MainViewModel::CreateFeatures() {
     imageFeature_ = std::make_unique<ImageViewModel>(
         *this,
         ImageLayerHooks{[this] { return LayersFeature().SelectedLayer(); }, [this] { LayersFeature().RefreshLayers(); },
-                        [this] { LayersFeature().SetSelectedLayerVisible(!LayersFeature().SelectedLayerVisible()); }});
+                        [this] { LayersFeature().SetSelectedLayerVisible(!LayersFeature().SelectedLayerVisible()); },
+                        [this] { return FiltersFeature().CheckCanEditActiveRasterLayer(false); },
+                        [this] {
+                            HistoryFeature().RefreshHistory();
+                            HistoryFeature().NotifyHistoryStateChanged();
+                        }});
     AdoptFeature(*imageFeature_);
     placedGraphicsFeature_ = std::make_unique<PlacedGraphicsViewModel>(
         *this, PlacedGraphicsHooks{[this] { return LayersFeature().SelectedLayer(); },

@@ -122,7 +122,7 @@ TEST_F(MainViewModelCommandListTest, FeatureCommandsSayTheirFeatureIsNotAvailabl
         {"AcceptTextEditCommand", {}, CommandFeature::TextEditing, "Text editing is not available yet"},
         {"ApplyLayerStylePresetCommand", "soft", CommandFeature::LayerStyles, "Layer styles are not available yet"},
         {"OpenPrintDialogCommand", {}, CommandFeature::Printing, "Printing is not available yet"},
-        {"DuplicateDocumentCommand", {}, CommandFeature::ImageDialogs, "The image dialogs are not available yet"},
+        {"OpenNotesDialogCommand", {}, CommandFeature::ImageDialogs, "The image dialogs are not available yet"},
         {"OpenAdjustmentsDialogCommand", "levels", CommandFeature::FilterDialogs,
          "The filter dialogs are not available yet"},
         {"ConnectComfyServerCommand", {}, CommandFeature::Ai, "The AI tools are not available yet"},
