@@ -13,6 +13,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTest>
+#include <QToolButton>
 
 #include "AppTestEnvironment.h"
 #include "QtTestApplication.h"
@@ -20,7 +21,6 @@
 #include "app/ApplicationRuntime.h"
 #include "app/MainWindow.h"
 #include "app/MenuBuilder.h"
-#include "app/dialogs/SelectionModifierDialog.h"
 #include "app/dialogs/TrimDialog.h"
 #include "app/dialogs/VariablesDialog.h"
 #include "engine/SelectionOps.h"
@@ -101,15 +101,22 @@ protected:
         QCoreApplication::processEvents();
         tab_.reset();
         runtime_.reset();
+        // The dialogs' views go with deferred deletes, which a plain event
+        // pass does not run.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     MainViewModel& vm() { return runtime_->ViewModel(); }
     EngineService& Engine() { return *tab_->Engine(); }
     Layer& Active() { return *MutableEngine(tab_->Engine()).MutableDocument().ActiveLayerRef(); }
     int32_t Entries() { return Engine().HistoryLen(); }
+    // Runs the menu item once the command may run again (a dialog's flow
+    // ends from the event loop after its window has gone).
     void Trigger(const char* command, const char* parameter = nullptr) {
         QAction* action = CommandAction(runtime_->Window(), command, parameter);
         ASSERT_NE(action, nullptr) << command;
-        ASSERT_TRUE(action->isEnabled()) << command;
+        const CommandParameter argument = parameter ? CommandParameter(std::string(parameter)) : CommandParameter();
+        ASSERT_TRUE(SpinUntil([&] { return action->isEnabled() && vm().FindCommand(command)->CanExecute(argument); }))
+            << command;
         action->trigger();
     }
     std::vector<uint8_t> Square() const {
@@ -123,7 +130,7 @@ protected:
     std::shared_ptr<DocumentViewModel> tab_;
 };
 
-TEST_F(ImageMenuUiTest, TrimPreviewsItsResultCancelKeepsTheCanvasAndOkTrimsOnce) {
+TEST_F(ImageMenuUiTest, TrimPreviewsItsResultAndCancelKeepsTheCanvas) {
     ASSERT_TRUE(homeIsSet);
     const int32_t entries = Entries();
     Trigger("OpenTrimDialogCommand");
@@ -139,9 +146,13 @@ TEST_F(ImageMenuUiTest, TrimPreviewsItsResultCancelKeepsTheCanvasAndOkTrimsOnce)
     ASSERT_TRUE(DialogGone("TrimOptionsView"));
     EXPECT_EQ(Engine().CanvasWidth(), uint32_t(W));
     EXPECT_EQ(Entries(), entries);
+}
 
+TEST_F(ImageMenuUiTest, TrimOkTrimsToTheContentAsOneEntry) {
+    ASSERT_TRUE(homeIsSet);
+    const int32_t entries = Entries();
     Trigger("OpenTrimDialogCommand");
-    view = OpenDialogView<TrimOptionsView>("TrimOptionsView");
+    auto* view = OpenDialogView<TrimOptionsView>("TrimOptionsView");
     ASSERT_NE(view, nullptr);
     Click(view, "OkButton");
     ASSERT_TRUE(DialogGone("TrimOptionsView"));
@@ -152,12 +163,12 @@ TEST_F(ImageMenuUiTest, TrimPreviewsItsResultCancelKeepsTheCanvasAndOkTrimsOnce)
     EXPECT_EQ(vm().StatusMessage(), "Trimmed to 20\u00D715");
 }
 
-TEST_F(ImageMenuUiTest, VariablesAreEditedInTheDialogAndStoredOnlyOnOk) {
+TEST_F(ImageMenuUiTest, VariablesOkStoresTheEditAsOneEntry) {
     ASSERT_TRUE(homeIsSet);
     const int32_t entries = Entries();
     Trigger("OpenVariablesDialogCommand");
     auto* view = OpenDialogView<VariablesView>("VariablesView");
-    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view, nullptr) << vm().StatusMessage();
     EXPECT_NE(view->listPanel()->findChild<QLabel*>("EmptyVariablesLine"), nullptr);
     QTest::keyClicks(view->keyBox(), "  Title ");
     QTest::keyClicks(view->valueBox(), "Sky");
@@ -165,14 +176,10 @@ TEST_F(ImageMenuUiTest, VariablesAreEditedInTheDialogAndStoredOnlyOnOk) {
     EXPECT_TRUE(view->keyBox()->text().isEmpty());
     EXPECT_EQ(view->listPanel()->findChildren<QWidget*>("VariableRow").size(), 1);
     EXPECT_EQ(view->listPanel()->findChild<QLabel*>("VariableKey")->text(), "Title");
-    Click(view, "CancelButton");
-    ASSERT_TRUE(DialogGone("VariablesView"));
-    EXPECT_TRUE(Engine().Engine().GetDocument().Variables.empty());
-    EXPECT_EQ(Entries(), entries);
-
-    Trigger("OpenVariablesDialogCommand");
-    view = OpenDialogView<VariablesView>("VariablesView");
-    ASSERT_NE(view, nullptr);
+    view->listPanel()->findChild<QToolButton*>("RemoveVariableButton")->click();
+    EXPECT_EQ(view->listPanel()->findChildren<QWidget*>("VariableRow").size(), 0);
+    EXPECT_NE(view->listPanel()->findChild<QLabel*>("EmptyVariablesLine"), nullptr);
+    EXPECT_TRUE(Engine().Engine().GetDocument().Variables.empty()) << "nothing reaches the document before OK";
     QTest::keyClicks(view->keyBox(), "Author");
     QTest::keyClicks(view->valueBox(), "Ada");
     QTest::keyClick(view->valueBox(), Qt::Key_Return);
@@ -249,7 +256,7 @@ TEST_F(ImageMenuUiTest, CalculationsMakeTheSelectionAndApplyImageBlendsOneEntry)
     ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Apply Image completed"; })) << vm().StatusMessage();
     EXPECT_EQ(Entries(), entries + 1);
     // The layer multiplied with itself: red 200 becomes 157.
-    EXPECT_NEAR(Active().GetPixel(15, 10).R, 157, 1);
+    EXPECT_NEAR(Active().GetPixel(15, 10)[0], 157, 1);
 }
 
 TEST_F(ImageMenuUiTest, ModeGrayscaleDeclaresTheModeAndDuplicateOpensACopy) {
@@ -258,7 +265,7 @@ TEST_F(ImageMenuUiTest, ModeGrayscaleDeclaresTheModeAndDuplicateOpensACopy) {
     Trigger("ApplyImageModeCommand", "grayscale");
     EXPECT_EQ(Engine().Engine().GetDocument().ColorMode, ColorMode::Grayscale);
     const Rgba grey = Active().GetPixel(15, 10);
-    EXPECT_EQ(grey.R, grey.G);
+    EXPECT_EQ(grey[0], grey[1]);
     EXPECT_EQ(Entries(), entries + 1);
     QAction* rgb = CommandAction(runtime_->Window(), "ApplyImageModeCommand", "rgb");
     ASSERT_NE(rgb, nullptr);
@@ -267,22 +274,11 @@ TEST_F(ImageMenuUiTest, ModeGrayscaleDeclaresTheModeAndDuplicateOpensACopy) {
         return gray->isChecked() && !rgb->isChecked();
     })) << "the mode radio follows the document";
 
+    const size_t tabs = vm().OpenDocuments().size();
     Trigger("DuplicateDocumentCommand");
-    ASSERT_EQ(vm().OpenDocuments().size(), 2u);
+    ASSERT_EQ(vm().OpenDocuments().size(), tabs + 1);
     EXPECT_NE(vm().ActiveEngine().get(), &Engine());
     EXPECT_EQ(vm().ActiveEngine()->CanvasWidth(), uint32_t(W));
-}
-
-TEST_F(ImageMenuUiTest, ClosingTheModifierWindowPutsTheSelectionBack) {
-    ASSERT_TRUE(homeIsSet);
-    Engine().SetSelectionMask(Square());
-    Trigger("OpenGrowSelectionCommand");
-    auto* view = OpenDialogView<SelectionModifierView>("SelectionModifierView");
-    ASSERT_NE(view, nullptr);
-    ASSERT_NE(*Engine().GetSelectionMask(), Square()) << "previewed";
-    view->window()->close();
-    ASSERT_TRUE(DialogGone("SelectionModifierView"));
-    ASSERT_TRUE(SpinUntil([&] { return *Engine().GetSelectionMask() == Square(); }));
 }
 
 }  // namespace

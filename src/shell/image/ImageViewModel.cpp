@@ -269,12 +269,11 @@ void ImageViewModel::RefreshAfterImageOperation() {
 
 // ---- Trim ----
 
-std::optional<PixelRect> ImageViewModel::ComputeTrimBounds(const EngineService& service, const TrimOptions& options) {
+std::optional<PixelRect> ImageViewModel::ComputeTrimBounds(EngineService& service, const TrimOptions& options) {
     if (!options.UseTopLeftPixelColour)
         return DocumentTransforms::ContentBounds(service.Engine().GetDocument(), options.AlphaThreshold);
-    const auto composite = service.CompositeBytes();
-    if (!composite) return std::nullopt;
-    return TopLeftColourBounds(*composite, service.CanvasWidth(), service.CanvasHeight());
+    // The document's own composite, without the canvas backdrop or a pending preview.
+    return TopLeftColourBounds(service.CompositePixels(), service.CanvasWidth(), service.CanvasHeight());
 }
 
 namespace {
@@ -292,7 +291,7 @@ bool CoversCanvas(const PixelRect& bounds, const EngineService& service) {
 
 }  // namespace
 
-std::string ImageViewModel::DescribeTrimPreview(const EngineService& service, const TrimOptions& options) {
+std::string ImageViewModel::DescribeTrimPreview(EngineService& service, const TrimOptions& options) {
     const std::optional<PixelRect> bounds = ComputeTrimBounds(service, options);
     if (!bounds) return NothingToKeepText(options);
     if (CoversCanvas(*bounds, service)) return "Already tight \u2014 nothing to trim";

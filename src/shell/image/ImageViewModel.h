@@ -108,9 +108,9 @@ public:
 
     // What a trim with the options keeps: pixels above the alpha threshold,
     // or those of the composite whose colour differs from the top-left one.
-    static std::optional<PixelRect> ComputeTrimBounds(const EngineService& service, const TrimOptions& options);
+    static std::optional<PixelRect> ComputeTrimBounds(EngineService& service, const TrimOptions& options);
     // The trim dialog's sentence for the options.
-    static std::string DescribeTrimPreview(const EngineService& service, const TrimOptions& options);
+    static std::string DescribeTrimPreview(EngineService& service, const TrimOptions& options);
     void Trim(EngineService& service, const TrimOptions& options);
 
 private:

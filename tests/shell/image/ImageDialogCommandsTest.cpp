@@ -166,25 +166,32 @@ TEST_F(ImageDialogCommandsTest, ModesConvertThenDeclareAndRgbOnlyDeclares) {
 
     // A locked layer keeps its pixels and the declared mode.
     engine->SetLayerLocked(engine->ActiveLayerId(), true);
+    const int32_t locked = engine->HistoryLen();
     Image().ApplyImageModeCommand().Execute(std::string("cmyk"));
     EXPECT_EQ(document.ColorMode, ColorMode::Rgb);
-    EXPECT_EQ(engine->HistoryLen(), entries + 1);
+    EXPECT_EQ(engine->HistoryLen(), locked);
+    EXPECT_EQ(vm_->StatusMessage(), "Cannot apply filter: Active layer is locked.");
 }
 
 TEST_F(ImageDialogCommandsTest, OneClickAdjustmentsRecordOneEntryEach) {
-    auto engine = DocumentWithBlock(4, 4, 0, 0, 4, 4, {10, 20, 30, 255});
-    const int32_t entries = engine->HistoryLen();
-    Image().ApplySimpleImageFilterCommand().Execute(std::string("invert"));
-    EXPECT_EQ(engine->Engine().GetDocument().Layers.front()->Pixels[0], 245);
-    EXPECT_EQ(engine->HistoryLen(), entries + 1);
-    EXPECT_EQ(vm_->StatusMessage(), "Applied: invert");
-    for (const char* id : {"auto_tone", "auto_contrast", "auto_color"}) {
+    // A dull ramp, so that each automatic adjustment has range to stretch.
+    auto engine = OpenDocument(*vm_, 8, 2);
+    Document& document = MutableEngine(engine).MutableDocument();
+    Layer& layer = *document.Layers.front();
+    for (int x = 0; x < 8; ++x)
+        for (int y = 0; y < 2; ++y) layer.SetPixel(x, y, Rgba{uint8_t(100 + 4 * x), uint8_t(90 + 2 * x), 120, 255});
+    document.MarkLayerPixelsChanged(layer);
+    for (const char* id : {"invert", "auto_tone", "auto_contrast", "auto_color"}) {
+        const std::vector<uint8_t> before = layer.Pixels.Bytes();
+        const int32_t entries = engine->HistoryLen();
         Image().ApplySimpleImageFilterCommand().Execute(std::string(id));
         EXPECT_EQ(vm_->StatusMessage(), std::string("Applied: ") + id);
+        EXPECT_NE(layer.Pixels.Bytes(), before) << id;
+        EXPECT_EQ(engine->HistoryLen(), entries + 1) << id;
     }
-    EXPECT_EQ(engine->HistoryLen(), entries + 4);
+    const int32_t entries = engine->HistoryLen();
     Image().ApplySimpleImageFilterCommand().Execute(std::string());
-    EXPECT_EQ(engine->HistoryLen(), entries + 4);
+    EXPECT_EQ(engine->HistoryLen(), entries);
 }
 
 TEST_F(ImageDialogCommandsTest, DuplicateOpensAnUntitledCopyInANewTab) {

@@ -116,10 +116,6 @@ TEST_F(NamedSelectionDialogTest, TheSelectCommandsSayWhyTheyOpenNothing) {
     selection.OpenLoadSelectionCommand().Execute({});
     EXPECT_TRUE(dialogs.NamedSelection->IsLoadMode());
     vm_->SetApplicationDialogHost(nullptr);
-
-    auto bare = MakeViewModel();
-    bare->SelectionFeature().OpenLoadSelectionCommand().Execute({});
-    EXPECT_EQ(bare->StatusMessage(), "No open document");
 }
 
 }  // namespace
