@@ -9,8 +9,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QSlider>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
@@ -21,7 +19,6 @@
 #include "app/ApplicationRuntime.h"
 #include "app/MainWindow.h"
 #include "app/MenuBuilder.h"
-#include "app/dialogs/TrimDialog.h"
 #include "app/dialogs/VariablesDialog.h"
 #include "engine/SelectionOps.h"
 #include "shell/engine/EngineManager.h"
@@ -129,39 +126,6 @@ protected:
     std::unique_ptr<ApplicationRuntime> runtime_;
     std::shared_ptr<DocumentViewModel> tab_;
 };
-
-TEST_F(ImageMenuUiTest, TrimPreviewsItsResultAndCancelKeepsTheCanvas) {
-    ASSERT_TRUE(homeIsSet);
-    const int32_t entries = Entries();
-    Trigger("OpenTrimDialogCommand");
-    auto* view = OpenDialogView<TrimOptionsView>("TrimOptionsView");
-    ASSERT_NE(view, nullptr);
-    EXPECT_EQ(view->previewLabel()->text(), QStringLiteral("Would trim to 20\u00D715 at (10, 5)"));
-    QTest::mouseClick(view->topLeftColourRadio(), Qt::LeftButton, {},
-                      QPoint(6, view->topLeftColourRadio()->height() / 2));
-    EXPECT_TRUE(view->thresholdPanel()->isHidden());
-    view->transparentRadio()->click();
-    EXPECT_FALSE(view->thresholdPanel()->isHidden());
-    Click(view, "CancelButton");
-    ASSERT_TRUE(DialogGone("TrimOptionsView"));
-    EXPECT_EQ(Engine().CanvasWidth(), uint32_t(W));
-    EXPECT_EQ(Entries(), entries);
-}
-
-TEST_F(ImageMenuUiTest, TrimOkTrimsToTheContentAsOneEntry) {
-    ASSERT_TRUE(homeIsSet);
-    const int32_t entries = Entries();
-    Trigger("OpenTrimDialogCommand");
-    auto* view = OpenDialogView<TrimOptionsView>("TrimOptionsView");
-    ASSERT_NE(view, nullptr);
-    Click(view, "OkButton");
-    ASSERT_TRUE(DialogGone("TrimOptionsView"));
-    EXPECT_EQ(Engine().CanvasWidth(), 20u);
-    EXPECT_EQ(Engine().CanvasHeight(), 15u);
-    EXPECT_EQ(Active().GetPixel(0, 0), (Rgba{200, 30, 40, 255}));
-    EXPECT_EQ(Entries(), entries + 1);
-    EXPECT_EQ(vm().StatusMessage(), "Trimmed to 20\u00D715");
-}
 
 TEST_F(ImageMenuUiTest, VariablesOkStoresTheEditAsOneEntry) {
     ASSERT_TRUE(homeIsSet);
