@@ -13,10 +13,14 @@
 #include "app/EditorDialog.h"
 #include "app/EditorHosts.h"
 #include "app/ViewModelBinding.h"
+#include "app/dialogs/CalculationDialogs.h"
 #include "app/dialogs/FilterParametersDialog.h"
+#include "app/dialogs/NamedSelectionDialog.h"
 #include "app/dialogs/RemoveArtboardDialog.h"
 #include "app/dialogs/ScriptView.h"
 #include "app/dialogs/SelectionModifierDialog.h"
+#include "app/dialogs/TrimDialog.h"
+#include "app/dialogs/VariablesDialog.h"
 #include "app/panels/LayerStylePanel.h"
 #include "app/panels/PanelControls.h"
 #include "app/panels/PressureCurveDialog.h"
@@ -24,10 +28,15 @@
 #include "shell/brush/PerformanceCalibrationDialogViewModel.h"
 #include "shell/filters/FilterParametersDialogViewModel.h"
 #include "shell/i18n/I18nService.h"
+#include "shell/image/ApplyImageDialogViewModel.h"
+#include "shell/image/ChannelOperationsViewModel.h"
+#include "shell/image/TrimDialogViewModel.h"
+#include "shell/image/VariablesDialogViewModel.h"
 #include "shell/layerstyle/LayerStyleViewModel.h"
 #include "shell/mvvm/TaskSource.h"
 #include "shell/panels/RemoveArtboardDialogViewModel.h"
 #include "shell/scripting/ScriptPanelViewModel.h"
+#include "shell/selection/NamedSelectionDialogViewModel.h"
 #include "shell/selection/SelectionModifierDialogViewModel.h"
 #include "shell/startup/ApplicationDialogHostSlot.h"
 
@@ -259,6 +268,39 @@ Task<> QtApplicationDialogs::ShowSelectionModifier(std::shared_ptr<SelectionModi
     co_await ShowUntilClosed(view, model->RequestClose,
                              Binding::ToQt(I18nService::Instance().Translate(model->Title())), 300, 210,
                              QStringLiteral("SelectionModifierDialog"));
+    // Closed by the window rather than a button: the selection goes back.
+    model->Closed();
+}
+
+Task<> QtApplicationDialogs::ShowNamedSelection(std::shared_ptr<NamedSelectionDialogViewModel> model) {
+    auto* view = new NamedSelectionView(model);
+    co_await ShowUntilClosed(view, model->RequestClose,
+                             Binding::ToQt(I18nService::Instance().Translate(model->Title())), 360, 430,
+                             QStringLiteral("NamedSelectionDialog"));
+}
+
+Task<> QtApplicationDialogs::ShowTrim(std::shared_ptr<TrimDialogViewModel> model) {
+    auto* view = new TrimOptionsView(model);
+    co_await ShowUntilClosed(view, model->RequestClose, Binding::Localised("Ui.Trim_2"), 360, 340,
+                             QStringLiteral("TrimDialog"));
+}
+
+Task<> QtApplicationDialogs::ShowVariables(std::shared_ptr<VariablesDialogViewModel> model) {
+    auto* view = new VariablesView(model);
+    co_await ShowUntilClosed(view, model->RequestClose, Binding::Localised("Ui.VariablesTitle"), 420, 440,
+                             QStringLiteral("VariablesDialog"), true);
+}
+
+Task<> QtApplicationDialogs::ShowCalculations(std::shared_ptr<ChannelOperationsViewModel> model) {
+    auto* view = new ChannelOperationsView(model);
+    co_await ShowUntilClosed(view, model->RequestClose, Binding::Localised("Ui.CalculationsTitle"), 460, 520,
+                             QStringLiteral("CalculationsDialog"));
+}
+
+Task<> QtApplicationDialogs::ShowApplyImage(std::shared_ptr<ApplyImageDialogViewModel> model) {
+    auto* view = new ApplyImageView(model);
+    co_await ShowUntilClosed(view, model->RequestClose, Binding::Localised("Ui.ApplyImageTitle"), 360, 440,
+                             QStringLiteral("ApplyImageDialog"));
 }
 
 Task<> QtApplicationDialogs::ShowFilterParameters(std::shared_ptr<FilterParametersDialogViewModel> model) {

@@ -56,6 +56,15 @@ public:
     Task<> ShowScriptPanel(std::shared_ptr<ScriptPanelViewModel> model) override;
     // "Layer Style", 640 x 440, resizable, modal, around the layer style panel.
     Task<> ShowLayerStyle(LayerStyleViewModel& model) override;
+    // Save and Load Selection, 360 x 430, fixed, modal, titled by the model.
+    Task<> ShowNamedSelection(std::shared_ptr<NamedSelectionDialogViewModel> model) override;
+    // "Trim", 360 x 340, fixed, modal.
+    Task<> ShowTrim(std::shared_ptr<TrimDialogViewModel> model) override;
+    // "Variables", 420 x 440, resizable, modal.
+    Task<> ShowVariables(std::shared_ptr<VariablesDialogViewModel> model) override;
+    // "Calculations", 460 x 520, and "Apply Image", 360 x 440; fixed, modal.
+    Task<> ShowCalculations(std::shared_ptr<ChannelOperationsViewModel> model) override;
+    Task<> ShowApplyImage(std::shared_ptr<ApplyImageDialogViewModel> model) override;
 
 private:
     Task<> ShowUntilClosed(QWidget* view, Event<>& requestClose, QString title, int width, int height, QString name,

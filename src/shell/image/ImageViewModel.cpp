@@ -1,11 +1,21 @@
 #include "shell/image/ImageViewModel.h"
 
+#include <exception>
+
+#include "document/DocumentTransforms.h"
+#include "engine/DocumentVariables.h"
 #include "engine/Engine.h"
 #include "engine/SelectionOps.h"
+#include "shell/documents/DocumentViewModel.h"
 #include "shell/engine/EngineService.h"
 #include "shell/i18n/I18nService.h"
+#include "shell/image/ApplyImageDialogViewModel.h"
+#include "shell/image/ChannelOperationsViewModel.h"
+#include "shell/image/TrimBounds.h"
+#include "shell/image/VariablesDialogViewModel.h"
 #include "shell/mvvm/BindingRegistry.h"
 #include "shell/panels/LayerItemViewModel.h"
+#include "shell/startup/ApplicationDialogHost.h"
 
 namespace zamo {
 
@@ -24,6 +34,19 @@ std::string ColorLabelKey(LayerColorLabel label) {
         case LayerColorLabel::None: break;
     }
     return {};
+}
+
+std::string ResultTargetName(CalculationResultTarget target) {
+    switch (target) {
+        case CalculationResultTarget::Selection: return "Selection";
+        case CalculationResultTarget::ActiveLayer: return "ActiveLayer";
+        case CalculationResultTarget::NewChannel: return "NewChannel";
+    }
+    return std::to_string(static_cast<int32_t>(target));
+}
+
+std::string SizeText(int64_t width, int64_t height) {
+    return std::to_string(width) + "\u00D7" + std::to_string(height);
 }
 
 }  // namespace
@@ -139,6 +162,306 @@ void ImageViewModel::SetLayerColorLabel(LayerColorLabel label) {
     }
     const std::string name[] = {Context().Translations().GetString(key)};
     SetStatusMessage(Context().Translations().GetString("Code.Status.ColorLabel0", name));
+}
+
+// ---- Filters and modes ----
+
+bool ImageViewModel::ApplyImageFilter(const std::string& filterId) {
+    if (!layers_.CanEditActiveRasterLayer()) return false;
+    const auto engine = Context().ActiveDocument();
+    if (!engine) return false;
+    try {
+        engine->Apply([&](Engine& e) { e.ApplyFilter(filterId, nullptr); });
+    } catch (const std::exception& error) {
+        SetStatusMessage(error.what());
+        return false;
+    }
+    layers_.RefreshHistory();
+    SetStatusMessage("Applied: " + filterId);
+    return true;
+}
+
+void ImageViewModel::ApplyImageMode(const std::string& modeId) {
+    if (modeId.empty()) return;
+    const auto engine = Context().ActiveDocument();
+    if (!engine) {
+        SetStatusMessage("No open document");
+        return;
+    }
+    if (modeId == "rgb") {
+        if (engine->Engine().GetDocument().ColorMode == ColorMode::Rgb) {
+            SetStatusMessage("Document is already RGB (straight RGBA)");
+            return;
+        }
+        engine->ApplySilently([](Engine& e) { e.SetColorMode(ColorMode::Rgb); });
+        engine->NotifyDocumentChanged();
+        RaiseImageModeChanged();
+        SetStatusMessage("Declared mode is RGB (pixels remain straight RGBA)");
+        return;
+    }
+    // Each mode's conversion filter runs with its defaults before the mode
+    // is declared; a refused or failed conversion leaves the mode as it was.
+    struct ModeRow {
+        const char* Id;
+        ColorMode Mode;
+        const char* Label;
+    };
+    static constexpr ModeRow modes[] = {{"grayscale", ColorMode::Grayscale, "Grayscale"},
+                                        {"cmyk", ColorMode::Cmyk, "CMYK"},
+                                        {"indexed", ColorMode::Indexed, "Indexed Color"},
+                                        {"bitmap", ColorMode::Bitmap, "Bitmap"}};
+    for (const ModeRow& row : modes) {
+        if (modeId != row.Id) continue;
+        if (ApplyImageFilter(modeId))
+            RecordColorMode(row.Mode, row.Label);
+        else
+            RaiseImageModeChanged();
+        return;
+    }
+    ApplyImageFilter(modeId);
+}
+
+void ImageViewModel::RecordColorMode(ColorMode mode, const std::string& label) {
+    const auto engine = Context().ActiveDocument();
+    if (!engine) return;
+    engine->ApplySilently([mode](Engine& e) { e.SetColorMode(mode); });
+    engine->NotifyDocumentChanged();
+    RaiseImageModeChanged();
+    SetStatusMessage("Applied: " + label);
+}
+
+void ImageViewModel::RaiseImageModeChanged() {
+    for (const char* name : {"ActiveImageModeText", "ActiveImageBitDepthText", "ActiveImageModeChipText",
+                             "IsImageModeRgb", "IsImageModeGrayscale", "IsImageModeIndexed", "IsImageModeBitmap",
+                             "IsImageModeCmyk", "ActiveImageModeBadgeText", "Title"})
+        OnPropertyChanged(name);
+}
+
+// ---- Documents ----
+
+void ImageViewModel::DuplicateDocument() {
+    const auto engine = Context().ActiveDocument();
+    IUiDispatcher* const ui = Context().Ui();
+    if (!engine || !ui) {
+        SetStatusMessage("No open document");
+        return;
+    }
+    try {
+        auto copy = std::make_shared<EngineService>(
+            *ui, engine->ApplySilently([](Engine& e) { return e.DuplicateDocument(); }));
+        copy->RefreshComposite();
+        Context().AdoptDocument(copy, std::make_shared<DocumentViewModel>(copy, std::nullopt));
+        layers_.RefreshLayers();
+        layers_.RefreshHistory();
+        OnPropertyChanged("CanvasDimensionsText");
+        SetStatusMessage("Document duplicated");
+    } catch (const std::exception& error) {
+        SetStatusMessage(error.what());
+    }
+}
+
+void ImageViewModel::RefreshAfterImageOperation() {
+    layers_.RefreshLayers();
+    layers_.RefreshHistory();
+    OnPropertyChanged("CanvasDimensionsText");
+    OnPropertyChanged("Title");
+}
+
+// ---- Trim ----
+
+std::optional<PixelRect> ImageViewModel::ComputeTrimBounds(EngineService& service, const TrimOptions& options) {
+    if (!options.UseTopLeftPixelColour)
+        return DocumentTransforms::ContentBounds(service.Engine().GetDocument(), options.AlphaThreshold);
+    // The document's own composite, without the canvas backdrop or a pending preview.
+    return TopLeftColourBounds(service.CompositePixels(), service.CanvasWidth(), service.CanvasHeight());
+}
+
+namespace {
+
+// The two sentences for a trim that finds nothing to keep.
+std::string NothingToKeepText(const TrimOptions& options) {
+    return options.UseTopLeftPixelColour ? "Nothing to trim \u2014 the whole canvas matches the top-left pixel"
+                                         : "No content to trim";
+}
+
+bool CoversCanvas(const PixelRect& bounds, const EngineService& service) {
+    return bounds.X0 == 0 && bounds.Y0 == 0 && bounds.Width() == service.CanvasWidth() &&
+           bounds.Height() == service.CanvasHeight();
+}
+
+}  // namespace
+
+std::string ImageViewModel::DescribeTrimPreview(EngineService& service, const TrimOptions& options) {
+    const std::optional<PixelRect> bounds = ComputeTrimBounds(service, options);
+    if (!bounds) return NothingToKeepText(options);
+    if (CoversCanvas(*bounds, service)) return "Already tight \u2014 nothing to trim";
+    return "Would trim to " + SizeText(bounds->Width(), bounds->Height()) + " at (" + std::to_string(bounds->X0) +
+           ", " + std::to_string(bounds->Y0) + ")";
+}
+
+void ImageViewModel::Trim(EngineService& service, const TrimOptions& options) {
+    const std::optional<PixelRect> bounds = ComputeTrimBounds(service, options);
+    if (!bounds) {
+        SetStatusMessage(NothingToKeepText(options));
+        return;
+    }
+    if (CoversCanvas(*bounds, service)) {
+        SetStatusMessage("Nothing to trim");
+        return;
+    }
+    service.ApplyCrop(static_cast<float>(bounds->X0), static_cast<float>(bounds->Y0),
+                      static_cast<float>(bounds->Width()), static_cast<float>(bounds->Height()));
+    RefreshAfterImageOperation();
+    SetStatusMessage("Trimmed to " + SizeText(bounds->Width(), bounds->Height()));
+}
+
+void ImageViewModel::OpenTrimDialog() {
+    const auto engine = Context().ActiveDocument();
+    if (!engine) {
+        SetStatusMessage("No open document");
+        return;
+    }
+    if (!Context().DialogHost()) {
+        SetStatusMessage("Trim needs a dialog host in this environment");
+        return;
+    }
+    // The task owns itself until the dialog closes.
+    ShowTrimDialog(engine, std::make_shared<TrimDialogViewModel>());
+}
+
+Task<> ImageViewModel::ShowTrimDialog(std::shared_ptr<EngineService> service,
+                                      std::shared_ptr<TrimDialogViewModel> model) {
+    IApplicationDialogHost* const dialogs = Context().DialogHost();
+    const std::shared_ptr<const bool> alive = Context().Alive();
+    std::exception_ptr failure;
+    {
+        const ScopedSubscription preview(model->PreviewRequested, [service, model](const TrimOptions& options) {
+            model->SetPreviewText(DescribeTrimPreview(*service, options));
+        });
+        const ScopedSubscription confirmed(model->Confirmed, [this, service, alive](const TrimOptions& options) {
+            if (*alive) Trim(*service, options);
+        });
+        try {
+            co_await dialogs->ShowTrim(model);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    // Nobody awaits this task: a dialog that could not be shown is reported.
+    if (failure && *alive) ReportCommandFailure(failure);
+}
+
+// ---- Apply Image and Calculations ----
+
+std::optional<std::vector<CalculationLayerItem>> ImageViewModel::RasterLayersFor(const EngineService& service,
+                                                                                 std::string_view what) {
+    std::vector<CalculationLayerItem> items;
+    for (const auto& layer : service.Engine().GetDocument().Layers)
+        if (layer->Type == LayerType::Raster) items.push_back({layer->Id, layer->Name});
+    if (items.empty()) {
+        SetStatusMessage("No raster layers available for " + std::string(what));
+        return std::nullopt;
+    }
+    return items;
+}
+
+Task<> ImageViewModel::OpenApplyImageDialog() {
+    const auto service = Context().ActiveDocument();
+    if (!service) {
+        SetStatusMessage("No open document");
+        co_return;
+    }
+    IApplicationDialogHost* const dialogs = Context().DialogHost();
+    if (!dialogs) {
+        SetStatusMessage("Apply Image needs a dialog host in this environment");
+        co_return;
+    }
+    auto layers = RasterLayersFor(*service, "Apply Image");
+    if (!layers) co_return;
+    const auto alive = Context().Alive();
+    const bool hasSelection = service->GetSelectionMask() != nullptr;
+    auto model =
+        std::make_shared<ApplyImageDialogViewModel>(std::move(*layers), service->ActiveLayerId(), hasSelection);
+    co_await dialogs->ShowApplyImage(model);
+    if (!*alive || !model->Confirmed) co_return;
+    bool changed = false;
+    try {
+        changed = service->TryApply([&](Engine& e) {
+            return e.ApplyImage(model->SourceLayerId(), model->Channel(), model->SelectedBlendMode(), model->Opacity(),
+                                model->Invert(), model->UseSelection() && hasSelection);
+        });
+    } catch (const std::exception& error) {
+        SetStatusMessage("Apply Image failed: " + std::string(error.what()));
+        co_return;
+    }
+    RefreshAfterImageOperation();
+    SetStatusMessage(changed ? "Apply Image completed" : "Apply Image produced no changes");
+}
+
+Task<> ImageViewModel::OpenCalculationsDialog() {
+    const auto service = Context().ActiveDocument();
+    if (!service) {
+        SetStatusMessage("No open document");
+        co_return;
+    }
+    IApplicationDialogHost* const dialogs = Context().DialogHost();
+    if (!dialogs) {
+        SetStatusMessage("Calculations needs a dialog host in this environment");
+        co_return;
+    }
+    auto layers = RasterLayersFor(*service, "Calculations");
+    if (!layers) co_return;
+    const auto alive = Context().Alive();
+    auto model = std::make_shared<ChannelOperationsViewModel>(std::move(*layers), service->ActiveLayerId());
+    co_await dialogs->ShowCalculations(model);
+    if (!*alive || !model->Confirmed) co_return;
+    const ChannelOperationsViewModel& m = *model;
+    bool changed = false;
+    try {
+        changed = service->TryApply([&](Engine& e) {
+            return e.CalculateChannels(m.Source1LayerId(), m.Source1Channel(), m.Source1Invert(), m.Source2LayerId(),
+                                       m.Source2Channel(), m.Opacity(), m.Scale(), m.Source2Invert(),
+                                       m.SelectedBlendMode(), m.Offset(), m.ResultTarget());
+        });
+    } catch (const std::exception& error) {
+        SetStatusMessage("Calculations failed: " + std::string(error.what()));
+        co_return;
+    }
+    RefreshAfterImageOperation();
+    SetStatusMessage(changed ? "Calculations applied to " + ResultTargetName(m.ResultTarget())
+                             : "Calculations produced no changes");
+}
+
+// ---- Variables ----
+
+Task<> ImageViewModel::OpenVariablesDialog() {
+    const auto service = Context().ActiveDocument();
+    if (!service) {
+        SetStatusMessage("No open document");
+        co_return;
+    }
+    IApplicationDialogHost* const dialogs = Context().DialogHost();
+    if (!dialogs) {
+        SetStatusMessage("Variables needs a dialog host in this environment");
+        co_return;
+    }
+    const auto alive = Context().Alive();
+    auto model = std::make_shared<VariablesDialogViewModel>(service->Engine().GetDocument().Variables);
+    std::optional<DocumentVariables> confirmed;
+    {
+        const ScopedSubscription answer(model->Confirmed,
+                                        [&confirmed](const DocumentVariables& variables) { confirmed = variables; });
+        co_await dialogs->ShowVariables(model);
+    }
+    if (!*alive || !confirmed) co_return;
+    const size_t count = confirmed->size();
+    // OK without an edit leaves the document as it was: no entry, no change mark.
+    if (service->ApplySilently([&](Engine& e) { return SetDocumentVariables(e, std::move(*confirmed)); })) {
+        service->NotifyDocumentChanged();
+        layers_.RefreshHistory();
+        OnPropertyChanged("Title");
+    }
+    SetStatusMessage("Variables updated (" + std::to_string(count) + " defined)");
 }
 
 }  // namespace zamo

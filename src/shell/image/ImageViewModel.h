@@ -1,20 +1,29 @@
 #pragma once
 
-// The Image menu's rotations, flips and crop, and the selected layer's
-// toggles that the menus, the layers panel's context menu and the canvas's
-// context menu share. Each says what it did in the status line; without a
-// document (or a selected layer, for the layer toggles) they do nothing.
+// The Image menu's commands (rotations, flips, crops and trim, modes, the
+// one-click adjustments, duplicate, Apply Image, Calculations, Variables)
+// and the selected layer's toggles that the menus, the layers panel's
+// context menu and the canvas's context menu share. Each says what it did in
+// the status line; the layer toggles do nothing without a selected layer.
 
 #include <functional>
+#include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
+#include "document/ColorMode.h"
 #include "document/Layer.h"
+#include "document/PixelRect.h"
+#include "shell/image/TrimDialogViewModel.h"
 #include "shell/main/FeatureViewModel.h"
 
 namespace zamo {
 
 class Engine;
+class EngineService;
 class LayerItemViewModel;
+struct CalculationLayerItem;
 
 #define ZAMO_IMAGE_COMMANDS(C)                                                                                  \
     C(RelayCommand<>, RotateClockwiseCommand, RotateClockwise, nullptr)                                         \
@@ -28,7 +37,14 @@ class LayerItemViewModel;
     C(RelayCommand<>, ToggleSelectedLayerLockTransparencyCommand, ToggleSelectedLayerLockTransparency, nullptr) \
     C(RelayCommand<>, ToggleSelectedLayerClippingMaskCommand, ToggleSelectedLayerClippingMask, nullptr)         \
     C(RelayCommand<>, ToggleSelectedLayerEffectsCommand, ToggleSelectedLayerEffects, nullptr)                   \
-    C(RelayCommand<LayerColorLabel>, SetLayerColorLabelCommand, SetLayerColorLabel, nullptr)
+    C(RelayCommand<LayerColorLabel>, SetLayerColorLabelCommand, SetLayerColorLabel, nullptr)                    \
+    C(RelayCommand<std::string>, ApplySimpleImageFilterCommand, ApplySimpleImageFilter, nullptr)                \
+    C(RelayCommand<std::string>, ApplyImageModeCommand, ApplyImageMode, nullptr)                                \
+    C(RelayCommand<>, DuplicateDocumentCommand, DuplicateDocument, nullptr)                                     \
+    C(RelayCommand<>, OpenTrimDialogCommand, OpenTrimDialog, nullptr)                                           \
+    C(AsyncRelayCommand<>, OpenApplyImageDialogCommand, OpenApplyImageDialog, nullptr)                          \
+    C(AsyncRelayCommand<>, OpenCalculationsDialogCommand, OpenCalculationsDialog, nullptr)                      \
+    C(AsyncRelayCommand<>, OpenVariablesDialogCommand, OpenVariablesDialog, nullptr)
 
 // What the selected layer's toggles ask of the layer rows around them.
 struct ImageLayerHooks {
@@ -38,6 +54,11 @@ struct ImageLayerHooks {
     std::function<void()> RefreshLayers;
     // Shows or hides the selected layer as its row's eye does.
     std::function<void()> ToggleSelectedLayerVisible;
+    // Whether the active layer may be filtered; says why not (status and
+    // notice) when it may not.
+    std::function<bool()> CanEditActiveRasterLayer;
+    // The history panel's rows and undo state after an engine edit.
+    std::function<void()> RefreshHistory;
 };
 
 // The whole image's rotations, flips and crop, and the selected layer's
@@ -68,7 +89,42 @@ public:
     void ToggleSelectedLayerEffects();
     void SetLayerColorLabel(LayerColorLabel label);
 
+    // One filter without parameters on the active layer, one history entry;
+    // a blank id does nothing. False (the status says why) when it did not run.
+    void ApplySimpleImageFilter(const std::string& filterId) {
+        if (!filterId.empty()) ApplyImageFilter(filterId);
+    }
+    bool ApplyImageFilter(const std::string& filterId);
+    // Image > Mode: "rgb" declares RGB (pixels stay straight RGBA); the other
+    // modes run their conversion filter and then declare the mode; any other
+    // id is run as a filter.
+    void ApplyImageMode(const std::string& modeId);
+    // A copy of the active document in a new tab without a file.
+    void DuplicateDocument();
+    void OpenTrimDialog();
+    Task<> OpenApplyImageDialog();
+    Task<> OpenCalculationsDialog();
+    Task<> OpenVariablesDialog();
+
+    // What a trim with the options keeps: pixels above the alpha threshold,
+    // or those of the composite whose colour differs from the top-left one.
+    static std::optional<PixelRect> ComputeTrimBounds(EngineService& service, const TrimOptions& options);
+    // The trim dialog's sentence for the options.
+    static std::string DescribeTrimPreview(EngineService& service, const TrimOptions& options);
+    void Trim(EngineService& service, const TrimOptions& options);
+
 private:
+    void RecordColorMode(ColorMode mode, const std::string& label);
+    void RaiseImageModeChanged();
+    // The layer rows, the history and the canvas readouts after an edit that
+    // may change the canvas size or the layers.
+    void RefreshAfterImageOperation();
+    // The raster layers as (id, name), bottom first; "No raster layers
+    // available for <what>" in the status when there are none.
+    std::optional<std::vector<CalculationLayerItem>> RasterLayersFor(const EngineService& service,
+                                                                     std::string_view what);
+    Task<> ShowTrimDialog(std::shared_ptr<EngineService> service, std::shared_ptr<TrimDialogViewModel> model);
+
     void TransformWholeDocument(const std::function<void(Engine&)>& transform, std::string_view status);
     ImageLayerHooks layers_;
 };

@@ -28,8 +28,6 @@
     D(C, ColorDialogs, Async, OpenColorHexEntryCommand, OpenColorHexEntry, nullptr)                           \
     D(C, ColorDialogs, Async, PromptNewSwatchSetCommand, PromptNewSwatchSet, nullptr)                         \
     D(C, ColorDialogs, Async, PromptRenameSwatchSetCommand, PromptRenameSwatchSet, nullptr)                   \
-    D(C, ImageDialogs, Plain, OpenSaveSelectionCommand, OpenSaveSelection, nullptr)                           \
-    D(C, ImageDialogs, Plain, OpenLoadSelectionCommand, OpenLoadSelection, nullptr)                           \
     D(C, FilterDialogs, Plain, OpenColorRangeCommand, OpenColorRange, nullptr)                                \
     D(C, FilterDialogs, Text, OpenBorderFilterDialogCommand, OpenBorderFilterDialog, nullptr)                 \
     D(C, FilterDialogs, Text, OpenDistortFilterDialogCommand, OpenDistortFilterDialog, nullptr)               \
@@ -37,15 +35,8 @@
     D(C, FilterDialogs, AsyncText, OpenAdjustmentsDialogCommand, OpenAdjustmentsDialog, nullptr)              \
     D(C, FilterDialogs, Async, OpenMatchColorDialogCommand, OpenMatchColorDialog, nullptr)                    \
     D(C, FilterDialogs, Async, OpenColorLookupDialogCommand, OpenColorLookupDialog, nullptr)                  \
-    D(C, FilterDialogs, Text, ApplySimpleImageFilterCommand, ApplySimpleImageFilter, nullptr)                 \
-    D(C, ImageDialogs, Text, ApplyImageModeCommand, ApplyImageMode, nullptr)                                  \
-    D(C, ImageDialogs, Plain, DuplicateDocumentCommand, DuplicateDocument, nullptr)                           \
     D(C, SvgEditing, Plain, OpenSvgDocumentPropertiesDialogCommand, OpenSvgDocumentPropertiesDialog, nullptr) \
-    D(C, ImageDialogs, Plain, OpenTrimDialogCommand, OpenTrimDialog, nullptr)                                 \
     D(C, FilterDialogs, Plain, FrequencySeparationCommand, FrequencySeparation, nullptr)                      \
-    D(C, FilterDialogs, Async, OpenApplyImageDialogCommand, OpenApplyImageDialog, nullptr)                    \
-    D(C, FilterDialogs, Async, OpenCalculationsDialogCommand, OpenCalculationsDialog, nullptr)                \
-    D(C, FilterDialogs, Async, OpenVariablesDialogCommand, OpenVariablesDialog, nullptr)                      \
     D(C, FilterDialogs, Async, OpenVectorizeDialogCommand, OpenVectorizeDialog, nullptr)                      \
     D(C, FilterDialogs, Async, OpenCurvesDialogCommand, OpenCurvesDialog, nullptr)                            \
     D(C, FilterDialogs, Async, OpenHdrToningDialogCommand, OpenHdrToningDialog, nullptr)                      \

@@ -124,7 +124,12 @@ void MainViewModel::CreateFeatures() {
     imageFeature_ = std::make_unique<ImageViewModel>(
         *this,
         ImageLayerHooks{[this] { return LayersFeature().SelectedLayer(); }, [this] { LayersFeature().RefreshLayers(); },
-                        [this] { LayersFeature().SetSelectedLayerVisible(!LayersFeature().SelectedLayerVisible()); }});
+                        [this] { LayersFeature().SetSelectedLayerVisible(!LayersFeature().SelectedLayerVisible()); },
+                        [this] { return FiltersFeature().CheckCanEditActiveRasterLayer(false); },
+                        [this] {
+                            HistoryFeature().RefreshHistory();
+                            HistoryFeature().NotifyHistoryStateChanged();
+                        }});
     AdoptFeature(*imageFeature_);
     printFeature_ = std::make_unique<PrintViewModel>(*this);
     AdoptFeature(*printFeature_);

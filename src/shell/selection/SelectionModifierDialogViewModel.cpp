@@ -70,6 +70,7 @@ void SelectionModifierDialogViewModel::Apply() {
     if (!IsPreviewEnabled() && Amount() > 0 && HasOriginal()) {
         ApplyToOriginal();
     }
+    answered_ = true;
     RequestClose.Emit();
 }
 
@@ -77,7 +78,14 @@ void SelectionModifierDialogViewModel::Cancel() {
     if (HasOriginal()) {
         RestoreOriginal();
     }
+    answered_ = true;
     RequestClose.Emit();
+}
+
+void SelectionModifierDialogViewModel::Closed() {
+    if (answered_) return;
+    answered_ = true;
+    if (HasOriginal()) RestoreOriginal();
 }
 
 }  // namespace zamo

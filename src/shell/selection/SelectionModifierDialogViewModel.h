@@ -37,6 +37,9 @@ public:
 
     void Apply();
     void Cancel();
+    // The dialog went without Apply or Cancel (its window was closed): the
+    // selection goes back as Cancel puts it.
+    void Closed();
 
     RelayCommand<>& ApplyCommand() { return apply_; }
     RelayCommand<>& CancelCommand() { return cancel_; }
@@ -56,6 +59,7 @@ private:
     std::shared_ptr<EngineService> engine_;
     SelectionModifierType type_;
     std::vector<uint8_t> originalMask_;
+    bool answered_ = false;
     RelayCommand<> apply_;
     RelayCommand<> cancel_;
 };

@@ -120,4 +120,38 @@ Task<> SelectionViewModel::ShowSelectionModifierDialog(std::shared_ptr<Selection
     if (failure && *alive) ReportCommandFailure(failure);
 }
 
+void SelectionViewModel::OpenNamedSelection(NamedSelectionDialogMode mode) {
+    const auto engine = Context().ActiveDocument();
+    if (!engine) {
+        SetStatusMessage("No open document");
+        return;
+    }
+    if (mode == NamedSelectionDialogMode::Save && !engine->GetSelectionMask()) {
+        SetStatusMessage("No active selection to save");
+        return;
+    }
+    if (mode == NamedSelectionDialogMode::Load && engine->NamedSelectionNames().empty()) {
+        SetStatusMessage("No saved selections");
+        return;
+    }
+    auto model = std::make_shared<NamedSelectionDialogViewModel>(engine, mode);
+    if (!Context().DialogHost()) {
+        SetStatusMessage(model->Title() + " needs a dialog host in this environment");
+        return;
+    }
+    ShowNamedSelectionDialog(std::move(model));
+}
+
+Task<> SelectionViewModel::ShowNamedSelectionDialog(std::shared_ptr<NamedSelectionDialogViewModel> model) {
+    IApplicationDialogHost* const dialogs = Context().DialogHost();
+    const std::shared_ptr<const bool> alive = Context().Alive();
+    std::exception_ptr failure;
+    try {
+        co_await dialogs->ShowNamedSelection(model);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure && *alive) ReportCommandFailure(failure);
+}
+
 }  // namespace zamo

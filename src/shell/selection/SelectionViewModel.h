@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "shell/main/FeatureViewModel.h"
+#include "shell/selection/NamedSelectionDialogViewModel.h"
 #include "shell/selection/SelectionModifierDialogViewModel.h"
 #include "shell/tools/ToolKind.h"
 
@@ -27,7 +28,9 @@ namespace zamo {
     C(RelayCommand<>, OpenShrinkSelectionCommand, OpenShrinkSelection, nullptr)   \
     C(RelayCommand<>, OpenFeatherSelectionCommand, OpenFeatherSelection, nullptr) \
     C(RelayCommand<>, OpenBorderSelectionCommand, OpenBorderSelection, nullptr)   \
-    C(RelayCommand<>, OpenSmoothSelectionCommand, OpenSmoothSelection, nullptr)
+    C(RelayCommand<>, OpenSmoothSelectionCommand, OpenSmoothSelection, nullptr)   \
+    C(RelayCommand<>, OpenSaveSelectionCommand, OpenSaveSelection, nullptr)       \
+    C(RelayCommand<>, OpenLoadSelectionCommand, OpenLoadSelection, nullptr)
 
 // The tools the quick mask switches: it paints with the brush and gives the
 // tool back when it ends.
@@ -38,7 +41,7 @@ struct SelectionToolHooks {
 };
 
 // The Select menu: select all, deselect and reselect, invert, the quick
-// mask and the Modify dialogs over the active document's selection.
+// mask, the Modify dialogs and the named selections of the active document.
 class SelectionViewModel final : public FeatureViewModel {
 public:
     SelectionViewModel(EditorContext& context, SelectionToolHooks hooks);
@@ -66,6 +69,10 @@ public:
     void OpenBorderSelection() { OpenSelectionModifier(SelectionModifierType::Border); }
     void OpenSmoothSelection() { OpenSelectionModifier(SelectionModifierType::Smooth); }
     void OpenSelectionModifier(SelectionModifierType type);
+    // Stores the selection under a name, or makes a stored one the
+    // selection, for as long as the document is open.
+    void OpenSaveSelection() { OpenNamedSelection(NamedSelectionDialogMode::Save); }
+    void OpenLoadSelection() { OpenNamedSelection(NamedSelectionDialogMode::Load); }
     // The property takes the active document's state (a switch of document,
     // an undo or a tool may start or end the quick mask).
     void SyncQuickMaskEnabled();
@@ -78,6 +85,8 @@ private:
     // Gives back the tool the quick mask replaced by the brush, if any.
     void RestoreQuickMaskTool();
     Task<> ShowSelectionModifierDialog(std::shared_ptr<SelectionModifierDialogViewModel> model);
+    void OpenNamedSelection(NamedSelectionDialogMode mode);
+    Task<> ShowNamedSelectionDialog(std::shared_ptr<NamedSelectionDialogViewModel> model);
 
     SelectionToolHooks hooks_;
     std::optional<ToolKind> quickMaskPreviousTool_;

@@ -8,12 +8,17 @@
 
 namespace zamo {
 
+class ApplyImageDialogViewModel;
+class ChannelOperationsViewModel;
 class FilterParametersDialogViewModel;
+class NamedSelectionDialogViewModel;
 class PerformanceCalibrationDialogViewModel;
 class LayerStyleViewModel;
 class RemoveArtboardDialogViewModel;
 class ScriptPanelViewModel;
 class SelectionModifierDialogViewModel;
+class TrimDialogViewModel;
+class VariablesDialogViewModel;
 
 // The application's own dialogs that the desktop shows over the main window;
 // tests answer them with scripted ones.
@@ -29,6 +34,9 @@ public:
     // Select > Modify's amount dialog (modal, 300 x 210, titled by the model);
     // the model previews, applies and restores by itself.
     virtual Task<> ShowSelectionModifier(std::shared_ptr<SelectionModifierDialogViewModel> model) = 0;
+    // Save Selection and Load Selection (modal, 360 x 430, titled by the
+    // model); the model saves or loads by itself.
+    virtual Task<> ShowNamedSelection(std::shared_ptr<NamedSelectionDialogViewModel> model) = 0;
     // A filter's parameter dialog (modal), built from the model's row; the
     // model applies the filter by itself. Completes once it closes.
     virtual Task<> ShowFilterParameters(std::shared_ptr<FilterParametersDialogViewModel> model) = 0;
@@ -40,6 +48,16 @@ public:
     // "Layer Style" (modal, 640 x 440, resizable) over the editor's draft;
     // completes once it closes, after telling the editor (OnModalClosed).
     virtual Task<> ShowLayerStyle(LayerStyleViewModel& model) = 0;
+    // Image > Trim (modal, 360 x 340); the opener answers the model's
+    // preview requests and trims on its confirmation.
+    virtual Task<> ShowTrim(std::shared_ptr<TrimDialogViewModel> model) = 0;
+    // Image > Variables (modal, resizable, 420 x 440); the opener stores what
+    // the model confirms.
+    virtual Task<> ShowVariables(std::shared_ptr<VariablesDialogViewModel> model) = 0;
+    // "Calculations" (modal, 460 x 520) and "Apply Image" (modal, 360 x 440);
+    // each completes once closed, the model's Confirmed flag telling OK.
+    virtual Task<> ShowCalculations(std::shared_ptr<ChannelOperationsViewModel> model) = 0;
+    virtual Task<> ShowApplyImage(std::shared_ptr<ApplyImageDialogViewModel> model) = 0;
 };
 
 }  // namespace zamo

@@ -120,7 +120,7 @@ TEST_F(MainViewModelCommandListTest, FeatureCommandsSayTheirFeatureIsNotAvailabl
          "SVG editing is not available yet"},
         {"ImportSvgCommand", {}, CommandFeature::SvgEditing, "SVG editing is not available yet"},
         {"AcceptTextEditCommand", {}, CommandFeature::TextEditing, "Text editing is not available yet"},
-        {"DuplicateDocumentCommand", {}, CommandFeature::ImageDialogs, "The image dialogs are not available yet"},
+        {"OpenNotesDialogCommand", {}, CommandFeature::ImageDialogs, "The image dialogs are not available yet"},
         {"OpenAdjustmentsDialogCommand", "levels", CommandFeature::FilterDialogs,
          "The filter dialogs are not available yet"},
         {"OpenAiChatPanelCommand", {}, CommandFeature::Ai, "The AI tools are not available yet"},

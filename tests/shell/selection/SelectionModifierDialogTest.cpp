@@ -100,6 +100,19 @@ TEST_F(SelectionModifierDialogTest, FeatherSoftensTheEdgeWhereSmoothOnlyRoundsIt
     EXPECT_EQ(Selection(), expected);
 }
 
+TEST_F(SelectionModifierDialogTest, ClosingTheWindowPutsTheSelectionBackButNotAfterAnAnswer) {
+    engine_->SetSelectionMask(square_);
+    SelectionModifierDialogViewModel closed(engine_, SelectionModifierType::Grow);
+    ASSERT_NE(Selection(), square_) << "previewed";
+    closed.Closed();
+    EXPECT_EQ(Selection(), square_);
+    SelectionModifierDialogViewModel applied(engine_, SelectionModifierType::Grow);
+    const std::vector<uint8_t> grown = Selection();
+    applied.Apply();
+    applied.Closed();
+    EXPECT_EQ(Selection(), grown);
+}
+
 TEST_F(SelectionModifierDialogTest, TheModifyCommandsOpenTheDialogOrSayWhyNot) {
     engine_->SetSelectionMask(square_);
     vm_->SelectionFeature().OpenGrowSelectionCommand().Execute({});

@@ -5,9 +5,14 @@
 
 #include "shell/brush/PerformanceCalibrationDialogViewModel.h"
 #include "shell/filters/FilterParametersDialogViewModel.h"
+#include "shell/image/ApplyImageDialogViewModel.h"
+#include "shell/image/ChannelOperationsViewModel.h"
+#include "shell/image/TrimDialogViewModel.h"
+#include "shell/image/VariablesDialogViewModel.h"
 #include "shell/mvvm/TaskSource.h"
 #include "shell/panels/RemoveArtboardDialogViewModel.h"
 #include "shell/scripting/ScriptPanelViewModel.h"
+#include "shell/selection/NamedSelectionDialogViewModel.h"
 #include "shell/selection/SelectionModifierDialogViewModel.h"
 #include "shell/startup/ApplicationDialogHost.h"
 
@@ -68,6 +73,44 @@ public:
     std::shared_ptr<SelectionModifierDialogViewModel> Modifier;
     Task<> ShowSelectionModifier(std::shared_ptr<SelectionModifierDialogViewModel> model) override {
         Modifier = std::move(model);
+        co_return;
+    }
+    // The last dialog of each kind shown, answered by its Answer while it is
+    // "open" (none: closed without OK).
+    std::shared_ptr<NamedSelectionDialogViewModel> NamedSelection;
+    std::function<void(NamedSelectionDialogViewModel&)> NamedSelectionAnswer;
+    Task<> ShowNamedSelection(std::shared_ptr<NamedSelectionDialogViewModel> model) override {
+        NamedSelection = std::move(model);
+        if (NamedSelectionAnswer) NamedSelectionAnswer(*NamedSelection);
+        co_return;
+    }
+    std::shared_ptr<TrimDialogViewModel> Trim;
+    std::function<void(TrimDialogViewModel&)> TrimAnswer;
+    Task<> ShowTrim(std::shared_ptr<TrimDialogViewModel> model) override {
+        Trim = std::move(model);
+        Trim->Shown();
+        if (TrimAnswer) TrimAnswer(*Trim);
+        co_return;
+    }
+    std::shared_ptr<VariablesDialogViewModel> Variables;
+    std::function<void(VariablesDialogViewModel&)> VariablesAnswer;
+    Task<> ShowVariables(std::shared_ptr<VariablesDialogViewModel> model) override {
+        Variables = std::move(model);
+        if (VariablesAnswer) VariablesAnswer(*Variables);
+        co_return;
+    }
+    std::shared_ptr<ChannelOperationsViewModel> Calculations;
+    std::function<void(ChannelOperationsViewModel&)> CalculationsAnswer;
+    Task<> ShowCalculations(std::shared_ptr<ChannelOperationsViewModel> model) override {
+        Calculations = std::move(model);
+        if (CalculationsAnswer) CalculationsAnswer(*Calculations);
+        co_return;
+    }
+    std::shared_ptr<ApplyImageDialogViewModel> ApplyImage;
+    std::function<void(ApplyImageDialogViewModel&)> ApplyImageAnswer;
+    Task<> ShowApplyImage(std::shared_ptr<ApplyImageDialogViewModel> model) override {
+        ApplyImage = std::move(model);
+        if (ApplyImageAnswer) ApplyImageAnswer(*ApplyImage);
         co_return;
     }
 };

@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "shell/selection/NamedSelectionDialogViewModel.h"
+#include "shell/selection/SelectionViewModel.h"
+#include "shell/startup/ScriptedApplicationDialogs.h"
+#include "shell/tools/MainViewModelToolsTestSupport.h"
+
+namespace zamo {
+namespace {
+
+constexpr uint32_t W = 8, H = 6;
+
+class NamedSelectionDialogTest : public test::ToolsViewModelTest {
+protected:
+    void SetUp() override {
+        vm_ = MakeViewModel();
+        engine_ = OpenDocument(*vm_, W, H);
+        square_.assign(W * H, 0);
+        for (uint32_t y = 1; y < 4; ++y)
+            for (uint32_t x = 2; x < 5; ++x) square_[y * W + x] = 255;
+    }
+    void Store(std::initializer_list<const char*> names) {
+        engine_->SetSelectionMask(square_);
+        for (const char* name : names) ASSERT_TRUE(engine_->SaveSelectionAs(name)) << name;
+    }
+    std::unique_ptr<MainViewModel> vm_;
+    std::shared_ptr<EngineService> engine_;
+    std::vector<uint8_t> square_;
+};
+
+TEST_F(NamedSelectionDialogTest, SuggestsTheFirstFreeNumberedName) {
+    EXPECT_EQ(NamedSelectionDialogViewModel::SuggestName(*engine_), "Selection 1");
+    Store({"Selection 1", "Selection 3", "selection 2"});
+    EXPECT_EQ(NamedSelectionDialogViewModel::SuggestName(*engine_), "Selection 2") << "ordinal, case-sensitive";
+    for (int n = 1; n <= 999; ++n) ASSERT_TRUE(engine_->SaveSelectionAs("Selection " + std::to_string(n)));
+    EXPECT_EQ(NamedSelectionDialogViewModel::SuggestName(*engine_), "Selection");
+    const NamedSelectionDialogViewModel save(engine_, NamedSelectionDialogMode::Save);
+    EXPECT_EQ(save.Name(), "Selection");
+    EXPECT_TRUE(save.Slots().empty());
+    EXPECT_EQ(save.Title(), "Save Selection");
+}
+
+TEST_F(NamedSelectionDialogTest, SaveRefusesInlineAndStoresTrimmedNames) {
+    engine_->SetSelectionMask(square_);
+    NamedSelectionDialogViewModel model(engine_, NamedSelectionDialogMode::Save);
+    int closes = 0;
+    model.RequestClose.Subscribe([&] { ++closes; });
+    std::vector<std::string> notices;
+    model.PropertyChanged.Subscribe([&](std::string_view name) { notices.emplace_back(name); });
+    model.SetName("   ");
+    model.Apply();
+    EXPECT_EQ(model.ValidationMessage(), "Enter a name for the selection.");
+    EXPECT_TRUE(model.HasValidationMessage());
+    EXPECT_EQ(notices, (std::vector<std::string>{"Name", "HasValidationMessage", "ValidationMessage"}));
+    EXPECT_TRUE(engine_->NamedSelectionNames().empty());
+    EXPECT_EQ(closes, 0) << "the dialog stays open";
+    model.SetName("  Sky  ");
+    model.ApplyCommand().Execute({});
+    EXPECT_EQ(engine_->NamedSelectionNames(), (std::vector<std::string>{"Sky"}));
+    EXPECT_EQ(closes, 1);
+
+    // Saving under a stored name replaces it.
+    std::vector<uint8_t> other(W * H, 0);
+    other[0] = 255;
+    engine_->SetSelectionMask(other);
+    NamedSelectionDialogViewModel again(engine_, NamedSelectionDialogMode::Save);
+    again.SetName("Sky");
+    again.Apply();
+    engine_->SetSelectionMask(square_);
+    ASSERT_TRUE(engine_->LoadSelection("Sky"));
+    EXPECT_EQ(*engine_->GetSelectionMask(), other);
+}
+
+TEST_F(NamedSelectionDialogTest, LoadListsNamesInOrdinalOrderAndRefusesAVanishedOne) {
+    Store({"a", "B"});
+    std::vector<uint8_t> empty(W * H, 0);
+    engine_->SetSelectionMask(empty);
+    NamedSelectionDialogViewModel model(engine_, NamedSelectionDialogMode::Load);
+    EXPECT_EQ(model.Slots(), (std::vector<std::string>{"B", "a"}));
+    EXPECT_EQ(model.SelectedSlot(), "B");
+    EXPECT_TRUE(model.IsLoadMode());
+    EXPECT_EQ(model.Title(), "Load Selection");
+    model.SetSelectedSlot(std::nullopt);
+    model.Apply();
+    EXPECT_EQ(model.ValidationMessage(), "Select a saved selection to load.");
+    model.SetSelectedSlot("gone");
+    model.Apply();
+    EXPECT_EQ(model.ValidationMessage(), "That saved selection no longer exists.");
+    bool closed = false;
+    model.RequestClose.Subscribe([&] { closed = true; });
+    model.SetSelectedSlot("a");
+    model.Apply();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(*engine_->GetSelectionMask(), square_);
+}
+
+TEST_F(NamedSelectionDialogTest, TheSelectCommandsSayWhyTheyOpenNothing) {
+    SelectionViewModel& selection = vm_->SelectionFeature();
+    selection.OpenSaveSelectionCommand().Execute({});
+    EXPECT_EQ(vm_->StatusMessage(), "No active selection to save");
+    selection.OpenLoadSelectionCommand().Execute({});
+    EXPECT_EQ(vm_->StatusMessage(), "No saved selections");
+    engine_->SetSelectionMask(square_);
+    selection.OpenSaveSelectionCommand().Execute({});
+    EXPECT_EQ(vm_->StatusMessage(), "Save Selection needs a dialog host in this environment");
+
+    test::ScriptedApplicationDialogs dialogs;
+    vm_->SetApplicationDialogHost(&dialogs);
+    dialogs.NamedSelectionAnswer = [](NamedSelectionDialogViewModel& model) { model.Apply(); };
+    selection.OpenSaveSelectionCommand().Execute({});
+    ASSERT_NE(dialogs.NamedSelection, nullptr);
+    EXPECT_EQ(engine_->NamedSelectionNames(), (std::vector<std::string>{"Selection 1"}));
+    selection.OpenLoadSelectionCommand().Execute({});
+    EXPECT_TRUE(dialogs.NamedSelection->IsLoadMode());
+    vm_->SetApplicationDialogHost(nullptr);
+}
+
+}  // namespace
+}  // namespace zamo
