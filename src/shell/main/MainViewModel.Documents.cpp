@@ -26,6 +26,7 @@
 #include "shell/panels/SlicesViewModel.h"
 #include "shell/platform/BuildInfo.h"
 #include "shell/platform/SystemEnvironment.h"
+#include "shell/preferences/ApplicationDialogsViewModel.h"
 #include "shell/selection/SelectionViewModel.h"
 #include "shell/settings/AiSettingsStorage.h"
 #include "shell/settings/AppPreferencesStorage.h"

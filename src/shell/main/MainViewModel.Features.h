@@ -66,8 +66,6 @@
     D(C, FilterDialogs, Async, OpenWaveletDialogCommand, OpenWaveletDialog, nullptr)                              \
     D(C, Ai, Plain, OpenAiSmartPatchCommand, OpenAiSmartPatch, nullptr)                                           \
     D(C, Scripting, Async, OpenScriptPanelCommand, OpenScriptPanel, nullptr)                                      \
-    D(C, ApplicationDialogs, Async, OpenPreferencesCommand, OpenPreferences, nullptr)                             \
-    D(C, ApplicationDialogs, Async, OpenAboutDialogCommand, OpenAboutDialog, nullptr)                             \
     D(C, Plugins, Text, InvokePluginActionCommand, InvokePluginAction, nullptr)                                   \
     D(C, Plugins, Text, TogglePluginPanelCommand, TogglePluginPanel, nullptr)                                     \
     D(C, Ai, Plain, OpenAiChatPanelCommand, OpenAiChatPanel, nullptr)                                             \
@@ -130,8 +128,7 @@
     D(C, SvgEditing, Plain, OffsetSvgPathCommand, OffsetSvgPath, nullptr)                                         \
     D(C, SvgEditing, Plain, SimplifySvgPathWithToleranceCommand, SimplifySvgPathWithTolerance, nullptr)           \
     D(C, SvgEditing, Plain, FitCurvesSvgPathCommand, FitCurvesSvgPath, nullptr)                                   \
-    D(C, SvgEditing, Plain, StrokeToPathSvgCommand, StrokeToPathSvg, nullptr)                                     \
-    D(C, ShortcutEditor, Plain, OpenKeyboardShortcutsCommand, OpenKeyboardShortcuts, nullptr)
+    D(C, SvgEditing, Plain, StrokeToPathSvgCommand, StrokeToPathSvg, nullptr)
 
 #define ZAMO_FEATURE_COMMAND_TYPE_Plain RelayCommand<>
 #define ZAMO_FEATURE_COMMAND_TYPE_Text RelayCommand<std::string>

@@ -21,9 +21,7 @@ enum class CommandFeature {
     FilterDialogs,
     Ai,
     Scripting,
-    ApplicationDialogs,
     Plugins,
-    ShortcutEditor,
 };
 
 // The status text of a command whose feature is not installed.

@@ -127,15 +127,12 @@ TEST_F(MainViewModelCommandListTest, FeatureCommandsSayTheirFeatureIsNotAvailabl
          "The filter dialogs are not available yet"},
         {"ConnectComfyServerCommand", {}, CommandFeature::Ai, "The AI tools are not available yet"},
         {"OpenScriptPanelCommand", {}, CommandFeature::Scripting, "Scripting is not available yet"},
-        {"OpenAboutDialogCommand",
-         {},
-         CommandFeature::ApplicationDialogs,
-         "The application dialogs are not available yet"},
+        {"OpenWaveletDialogCommand", {}, CommandFeature::FilterDialogs, "The filter dialogs are not available yet"},
         {"InvokePluginActionCommand", "acme.sharpen", CommandFeature::Plugins, "Plugin actions are not available yet"},
-        {"OpenKeyboardShortcutsCommand",
+        {"OpenCalculationsDialogCommand",
          {},
-         CommandFeature::ShortcutEditor,
-         "Keyboard Shortcuts needs a dialog host in this environment"},
+         CommandFeature::FilterDialogs,
+         "The filter dialogs are not available yet"},
     };
     for (const auto& c : cases) {
         ICommand* command = vm->FindCommand(c.Command);
