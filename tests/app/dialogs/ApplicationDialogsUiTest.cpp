@@ -11,11 +11,11 @@
 #include <QSlider>
 #include <QTest>
 
-#include "AppTestEnvironment.h"
-#include "QtTestApplication.h"
-#include "RuntimeCanvasTestSupport.h"
+#include "app/AppTestEnvironment.h"
 #include "app/ApplicationRuntime.h"
 #include "app/MainWindow.h"
+#include "app/QtTestApplication.h"
+#include "app/RuntimeCanvasTestSupport.h"
 #include "app/dialogs/AboutDialogView.h"
 #include "app/dialogs/KeyboardShortcutsView.h"
 #include "app/dialogs/PreferencesView.h"
@@ -53,7 +53,10 @@ std::optional<std::string> StoredPreferences() {
 // the window at once and in the settings files.
 class ApplicationDialogsUiTest : public ::testing::Test {
 protected:
+    // Without the start-up splash, which holds back every key while it shows.
     void SetUp() override {
+        hadNoSplash_ = qEnvironmentVariableIsSet("ZAMO_NO_SPLASH");
+        qputenv("ZAMO_NO_SPLASH", "1");
         QtTestApplication::Ensure();
         runtime_ = std::make_unique<ApplicationRuntime>([](int) {});
         runtime_->Start({});
@@ -67,6 +70,7 @@ protected:
         QCoreApplication::processEvents();
         tab_.reset();
         runtime_.reset();
+        if (!hadNoSplash_) qunsetenv("ZAMO_NO_SPLASH");
     }
     MainViewModel& vm() { return runtime_->ViewModel(); }
     void Open(const char* key) {
@@ -79,6 +83,7 @@ protected:
 
     std::unique_ptr<ApplicationRuntime> runtime_;
     std::shared_ptr<DocumentViewModel> tab_;
+    bool hadNoSplash_ = false;
 };
 
 TEST_F(ApplicationDialogsUiTest, PreferencesChangedInTheDialogAreInForceAtOnceAndStored) {
@@ -203,22 +208,27 @@ TEST_F(ApplicationDialogsUiTest, AShortcutBoundInTheDialogRunsItsCommandInTheWin
             row = list->itemWidget(list->item(i));
     QTest::mouseClick(row->findChild<QPushButton*>(QStringLiteral("ChangeButton")), Qt::LeftButton);
     focus = QApplication::focusWidget() ? QApplication::focusWidget() : view;
-    QTest::keyClick(focus, Qt::Key_F7);
-    EXPECT_EQ(view->statusText()->text(), QStringLiteral("Bound to F7."));
+    QTest::keyClick(focus, Qt::Key_F9);
+    EXPECT_EQ(view->statusText()->text(), QStringLiteral("Bound to F9."));
     const std::string key = "NewLayerCommand" + std::string(1, '\0');
-    EXPECT_EQ(vm().GetEffectiveShortcut(key), "F7");
+    EXPECT_EQ(vm().GetEffectiveShortcut(key), "F9");
     const auto stored = AppPreferencesStorage::Load().CustomShortcuts;
     ASSERT_TRUE(stored && stored->Find(key));
-    EXPECT_EQ(**stored->Find(key), "F7");
+    EXPECT_EQ(**stored->Find(key), "F9");
 
-    // Escape while browsing closes; F7 in the window now adds a layer.
+    // Escape while browsing closes; F9 on the canvas now adds a layer.
     focus = QApplication::focusWidget() ? QApplication::focusWidget() : view;
     QTest::keyClick(focus, Qt::Key_Escape);
     EXPECT_EQ(OpenView<KeyboardShortcutsView>(), nullptr);
-    const size_t layers = tab_->Engine()->Engine().GetDocument().Layers.size();
-    QTest::keyClick(runtime_->Window(), Qt::Key_F7);
+    const std::shared_ptr<EngineService> active = vm().ActiveEngine();
+    ASSERT_NE(active, nullptr);
+    const size_t layers = active->Engine().GetDocument().Layers.size();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (QWidget* typing = QApplication::focusWidget()) typing->clearFocus();
+    QTest::keyClick(runtime_->Window(), Qt::Key_F9);
     QCoreApplication::processEvents();
-    EXPECT_EQ(tab_->Engine()->Engine().GetDocument().Layers.size(), layers + 1);
+    EXPECT_EQ(active->Engine().GetDocument().Layers.size(), layers + 1);
+    EXPECT_EQ(vm().StatusMessage(), "Layer added");
     vm().ResetAllCustomShortcuts();
 }
 
