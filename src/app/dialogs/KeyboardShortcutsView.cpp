@@ -58,7 +58,10 @@ QWidget* RowWidget(const ShortcutRow& row, KeyboardShortcutsViewModel& model, QW
 
 // The child widgets stop following the model when they go, so they go while
 // the model (which this view may hold last) is still there.
-KeyboardShortcutsView::~KeyboardShortcutsView() { qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly)); }
+KeyboardShortcutsView::~KeyboardShortcutsView() {
+    qApp->removeEventFilter(this);
+    qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+}
 
 KeyboardShortcutsView::KeyboardShortcutsView(std::shared_ptr<KeyboardShortcutsViewModel> viewModel, QWidget* parent)
     : EditorDialogView(parent), viewModel_(std::move(viewModel)) {

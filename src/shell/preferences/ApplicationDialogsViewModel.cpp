@@ -73,7 +73,9 @@ Task<> ApplicationDialogsViewModel::OpenAboutDialog() {
         SetStatusMessage("About dialog requires an active dialog host in this environment");
         co_return;
     }
-    co_await dialogs->ShowAbout(std::make_shared<AboutDialogViewModel>());
+    // Named, not a temporary of the co_await expression, which GCC 12 destroys twice.
+    const auto model = std::make_shared<AboutDialogViewModel>();
+    co_await dialogs->ShowAbout(model);
 }
 
 void ApplicationDialogsViewModel::OpenKeyboardShortcuts() {

@@ -60,6 +60,8 @@ protected:
         QtTestApplication::Ensure();
         runtime_ = std::make_unique<ApplicationRuntime>([](int) {});
         runtime_->Start({});
+        // The texts checked are the English ones, whatever an earlier test left.
+        vm().SetCurrentLanguage("en");
         tab_ = std::make_shared<DocumentViewModel>(runtime_->Engines().OpenEmpty(40, 30), std::nullopt);
         vm().AddOpenDocument(tab_);
         vm().OnActiveDocumentChanged();
