@@ -70,6 +70,7 @@ std::string NameOf(int key, bool keypad, bool& shifted) {
         case Qt::Key_Tab: return "Tab";
         case Qt::Key_Backtab: shifted = true; return "Tab";
         case Qt::Key_Delete: return "Delete";
+        case Qt::Key_Backspace: return "Backspace";
         case Qt::Key_Return: return "Return";
         case Qt::Key_Enter: return "Enter";
         case Qt::Key_Space: return "Space";

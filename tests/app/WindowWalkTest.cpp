@@ -32,9 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::vector<std::string> StillUnavailable{
-    "Layer styles are not available yet",
     "SVG editing is not available yet",
-    "The application dialogs are not available yet",
     "The filter dialogs are not available yet",
     "The image dialogs are not available yet",
 };

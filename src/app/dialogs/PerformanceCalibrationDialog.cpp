@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -13,9 +14,13 @@
 #include "app/EditorDialog.h"
 #include "app/EditorHosts.h"
 #include "app/ViewModelBinding.h"
+#include "app/dialogs/AboutDialogView.h"
 #include "app/dialogs/CalculationDialogs.h"
 #include "app/dialogs/FilterParametersDialog.h"
+#include "app/dialogs/KeyboardShortcutsView.h"
 #include "app/dialogs/NamedSelectionDialog.h"
+#include "app/dialogs/PathNumberView.h"
+#include "app/dialogs/PreferencesView.h"
 #include "app/dialogs/RemoveArtboardDialog.h"
 #include "app/dialogs/ScriptView.h"
 #include "app/dialogs/SelectionModifierDialog.h"
@@ -26,6 +31,7 @@
 #include "app/panels/PressureCurveDialog.h"
 #include "core/Errors.h"
 #include "shell/brush/PerformanceCalibrationDialogViewModel.h"
+#include "shell/dock/ZamoDockFactory.h"
 #include "shell/filters/FilterParametersDialogViewModel.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/image/ApplyImageDialogViewModel.h"
@@ -35,6 +41,10 @@
 #include "shell/layerstyle/LayerStyleViewModel.h"
 #include "shell/mvvm/TaskSource.h"
 #include "shell/panels/RemoveArtboardDialogViewModel.h"
+#include "shell/preferences/AboutDialogViewModel.h"
+#include "shell/preferences/KeyboardShortcutsViewModel.h"
+#include "shell/preferences/PathNumberDialogViewModel.h"
+#include "shell/preferences/PreferencesViewModel.h"
 #include "shell/scripting/ScriptPanelViewModel.h"
 #include "shell/selection/NamedSelectionDialogViewModel.h"
 #include "shell/selection/SelectionModifierDialogViewModel.h"
@@ -345,24 +355,68 @@ Task<> QtApplicationDialogs::ShowLayerStyle(LayerStyleViewModel& model) {
     });
     host_.ShowDialogAsync(dialog);
     co_await closed.GetTask();
-}
+    Task<> QtApplicationDialogs::ShowPreferences(std::shared_ptr<PreferencesViewModel> model) {
+        auto* view = new PreferencesView(model);
+        // The title is the dialog's fixed name; the view's own texts follow the language.
+        co_await ShowUntilClosed(view, model->RequestClose, QStringLiteral("Preferences"), 720, 580,
+                                 QStringLiteral("PreferencesDialog"), true);
+    }
 
-// A modal dialog around the view (which keeps its model alive); the model's
-// close request closes it.
-Task<> QtApplicationDialogs::ShowUntilClosed(QWidget* view, Event<>& requestClose, QString title, int width, int height,
-                                             QString name, bool canResize) {
-    TaskSource<bool> closed;
-    auto* dialog = new EditorDialog(view, std::move(title), width, height, canResize, true, this);
-    dialog->setObjectName(name);
-    auto subscription = std::make_shared<ScopedSubscription>(requestClose, [dialog] { dialog->Close(); });
-    connect(dialog, &EditorDialog::Closed, this, [closed, view, dialog, subscription]() mutable {
-        subscription->Reset();
-        view->deleteLater();
-        dialog->deleteLater();
-        closed.SetResult(true);
-    });
-    host_.ShowDialogAsync(dialog);
-    co_await closed.GetTask();
-}
+    Task<> QtApplicationDialogs::ShowAbout(std::shared_ptr<AboutDialogViewModel> model) {
+        auto* view = new AboutDialogView(model);
+        co_await ShowUntilClosed(view, model->RequestClose, Binding::ToQt(model->Title()), 500, 480,
+                                 QStringLiteral("AboutDialog"));
+    }
+
+    Task<> QtApplicationDialogs::ShowKeyboardShortcuts(std::shared_ptr<KeyboardShortcutsViewModel> model) {
+        auto* view = new KeyboardShortcutsView(model);
+        co_await ShowUntilClosed(view, model->RequestClose, Binding::ToQt(model->Title()), 640, 560,
+                                 QStringLiteral("KeyboardShortcutsDialog"), true);
+    }
+
+    Task<> QtApplicationDialogs::ShowPathNumber(std::shared_ptr<PathNumberDialogViewModel> model) {
+        auto* view = new PathNumberView(model);
+        co_await ShowUntilClosed(view, model->RequestClose,
+                                 Binding::ToQt(I18nService::Instance().Translate(model->Title())), 360, 220,
+                                 QStringLiteral("PathNumberDialog"));
+    }
+
+    QWidget* QtApplicationDialogs::OwnerWindow() const { return qobject_cast<QWidget*>(parent()); }
+
+    WindowSizeFacts QtApplicationDialogs::MainWindowSize() const {
+        const QWidget* window = OwnerWindow();
+        if (!window) return {};
+        WindowFitFacts facts{double(window->width()), double(window->height())};
+        if (const QScreen* screen = window->screen()) {
+            facts.HasScreen = true;
+            facts.WorkingAreaWidth = screen->availableGeometry().width();
+            facts.WorkingAreaHeight = screen->availableGeometry().height();
+            facts.Scaling = screen->devicePixelRatio();
+        }
+        return {facts.ClientWidth, facts.ClientHeight, ZamoDockFactory::WindowFitsWorkingArea(facts)};
+    }
+
+    double QtApplicationDialogs::RenderScaling() const {
+        const QWidget* window = OwnerWindow();
+        return window ? window->devicePixelRatioF() : 1.0;
+    }
+
+    // A modal dialog around the view (which keeps its model alive); the model's
+    // close request closes it.
+    Task<> QtApplicationDialogs::ShowUntilClosed(QWidget * view, Event<> & requestClose, QString title, int width,
+                                                 int height, QString name, bool canResize) {
+        TaskSource<bool> closed;
+        auto* dialog = new EditorDialog(view, std::move(title), width, height, canResize, true, this);
+        dialog->setObjectName(name);
+        auto subscription = std::make_shared<ScopedSubscription>(requestClose, [dialog] { dialog->Close(); });
+        connect(dialog, &EditorDialog::Closed, this, [closed, view, dialog, subscription]() mutable {
+            subscription->Reset();
+            view->deleteLater();
+            dialog->deleteLater();
+            closed.SetResult(true);
+        });
+        host_.ShowDialogAsync(dialog);
+        co_await closed.GetTask();
+    }
 
 }  // namespace zamo

@@ -65,10 +65,23 @@ public:
     // "Calculations", 460 x 520, and "Apply Image", 360 x 440; fixed, modal.
     Task<> ShowCalculations(std::shared_ptr<ChannelOperationsViewModel> model) override;
     Task<> ShowApplyImage(std::shared_ptr<ApplyImageDialogViewModel> model) override;
+    // "Preferences", 720 x 580, resizable, modal.
+    Task<> ShowPreferences(std::shared_ptr<PreferencesViewModel> model) override;
+    // "About Zamo", 500 x 480, fixed, modal.
+    Task<> ShowAbout(std::shared_ptr<AboutDialogViewModel> model) override;
+    // "Keyboard Shortcuts", 640 x 560, resizable, modal.
+    Task<> ShowKeyboardShortcuts(std::shared_ptr<KeyboardShortcutsViewModel> model) override;
+    // The number of a path operation, 360 x 220, fixed, modal.
+    Task<> ShowPathNumber(std::shared_ptr<PathNumberDialogViewModel> model) override;
+    // The window these dialogs sit over (the parent given); without one an
+    // empty size that fits, at scaling 1.
+    WindowSizeFacts MainWindowSize() const override;
+    double RenderScaling() const override;
 
 private:
     Task<> ShowUntilClosed(QWidget* view, Event<>& requestClose, QString title, int width, int height, QString name,
                            bool canResize = false);
+    QWidget* OwnerWindow() const;
 
     IApplicationDialogHostSlot& slot_;
     IEditorDialogHost& host_;

@@ -6,25 +6,53 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/panels/PanelControls.h"
 #include "shell/i18n/I18nService.h"
 
 namespace zamo {
+namespace {
+
+// The header's title, cut with an ellipsis to the width it is given; the
+// window title keeps it whole.
+class ElidedTitle final : public QLabel {
+public:
+    ElidedTitle(QString text, QWidget* parent) : QLabel(parent), full_(std::move(text)) {
+        setTextFormat(Qt::PlainText);
+        setMinimumWidth(1);
+        setToolTip(full_);
+        setText(full_);
+    }
+    const QString& fullText() const { return full_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        setText(fontMetrics().elidedText(full_, Qt::ElideRight, width()));
+    }
+
+private:
+    QString full_;
+};
+
+}  // namespace
 
 FloatingPanelWindow::FloatingPanelWindow(const QString& title, QWidget* content, QWidget* owner)
     : QWidget(owner, Qt::Tool), content_(content) {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("FloatingPanelWindow"));
+    resize(260, 400);
     const auto& i18n = I18nService::Instance();
     setWindowTitle(title + QString::fromStdString(i18n.GetString("Ui.FloatingWindowTitleSuffix")));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     auto* header = new QHBoxLayout;
-    auto* caption = new QLabel(QStringLiteral("\U0001F4CC ") + title, this);
-    caption->setTextFormat(Qt::PlainText);
+    auto* caption = new ElidedTitle(QStringLiteral("\U0001F4CC ") + title, this);
+    caption->setObjectName(QStringLiteral("HeaderTitleText"));
+    caption->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* dockBack = new QToolButton(this);
     dockBack->setObjectName(QStringLiteral("DockBackButton"));
-    dockBack->setText(QString::fromStdString(i18n.GetString("Ui.DockBack")));
-    dockBack->setToolTip(QString::fromStdString(i18n.GetString("Ui.DockBackTooltip")));
+    panel::FollowKey(dockBack, "Ui.DockBack");
+    panel::FollowKey(dockBack, "Ui.DockBackTooltip", panel::KeyedText::ToolTip);
     header->addWidget(caption, 1);
     header->addWidget(dockBack);
     layout->addLayout(header);
@@ -36,7 +64,9 @@ FloatingPanelWindow::FloatingPanelWindow(const QString& title, QWidget* content,
     connect(dockBack, &QToolButton::clicked, this, &QWidget::close);
 }
 
-FloatingPanelWindow::~FloatingPanelWindow() = default;
+// A panel nobody took back is kept out of the window's deletion: the dock
+// still knows it.
+FloatingPanelWindow::~FloatingPanelWindow() { releaseContent(nullptr); }
 
 void FloatingPanelWindow::releaseContent(QWidget* parent) {
     if (!content_) return;

@@ -28,6 +28,7 @@
 #include "shell/platform/BuildInfo.h"
 #include "shell/platform/SystemEnvironment.h"
 #include "shell/plugins/PluginsViewModel.h"
+#include "shell/preferences/ApplicationDialogsViewModel.h"
 #include "shell/print/PrintViewModel.h"
 #include "shell/selection/SelectionViewModel.h"
 #include "shell/settings/AiSettingsStorage.h"

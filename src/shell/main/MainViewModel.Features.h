@@ -43,8 +43,6 @@
     D(C, ImageDialogs, Async, OpenNotesDialogCommand, OpenNotesDialog, nullptr)                               \
     D(C, FilterDialogs, Async, OpenWaveletDialogCommand, OpenWaveletDialog, nullptr)                          \
     D(C, Ai, Plain, OpenAiSmartPatchCommand, OpenAiSmartPatch, nullptr)                                       \
-    D(C, ApplicationDialogs, Async, OpenPreferencesCommand, OpenPreferences, nullptr)                         \
-    D(C, ApplicationDialogs, Async, OpenAboutDialogCommand, OpenAboutDialog, nullptr)                         \
     D(C, Ai, Plain, OpenAiChatPanelCommand, OpenAiChatPanel, nullptr)                                         \
     D(C, Ai, Async, ExecuteGenerativeFillCommand, ExecuteGenerativeFill, nullptr)                             \
     D(C, Ai, Async, AnalyzeSelectionWithOllamaCommand, AnalyzeSelectionWithOllama, nullptr)                   \
@@ -100,8 +98,7 @@
     D(C, SvgEditing, Plain, OffsetSvgPathCommand, OffsetSvgPath, nullptr)                                     \
     D(C, SvgEditing, Plain, SimplifySvgPathWithToleranceCommand, SimplifySvgPathWithTolerance, nullptr)       \
     D(C, SvgEditing, Plain, FitCurvesSvgPathCommand, FitCurvesSvgPath, nullptr)                               \
-    D(C, SvgEditing, Plain, StrokeToPathSvgCommand, StrokeToPathSvg, nullptr)                                 \
-    D(C, ShortcutEditor, Plain, OpenKeyboardShortcutsCommand, OpenKeyboardShortcuts, nullptr)
+    D(C, SvgEditing, Plain, StrokeToPathSvgCommand, StrokeToPathSvg, nullptr)
 
 #define ZAMO_FEATURE_COMMAND_TYPE_Plain RelayCommand<>
 #define ZAMO_FEATURE_COMMAND_TYPE_Text RelayCommand<std::string>

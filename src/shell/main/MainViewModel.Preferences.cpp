@@ -2,10 +2,12 @@
 
 #include "core/Unicode.h"
 #include "shell/brush/BrushViewModel.h"
+#include "shell/canvas/HoldKeyTools.h"
 #include "shell/canvas/ViewViewModel.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/mvvm/IUiDispatcher.h"
 #include "shell/settings/AppPreferencesStorage.h"
+#include "shell/tools/ToolSettingsViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
@@ -49,6 +51,40 @@ bool MainViewModel::SaveAppPreferences() {
     }
     if (saved) reportedPreferenceSaveFailure_ = false;
     return saved;
+}
+
+// Only what the dialog edits is taken from its record: the record was read
+// from the file when the dialog opened, and the colours and other state may
+// have moved on since.
+// The theme is not among them: the dialog applies it through the theme
+// command, which keeps the chosen key.
+void MainViewModel::ApplyPreferenceRecord(const AppPreferencesData& record) {
+    preferences_.TemporaryTools = record.TemporaryTools;
+    suppressPreferenceSave_ = true;
+    try {
+        ViewViewModel& view = ViewFeature();
+        view.SetUiFontFamilyKey(record.UiFontFamily.value_or("System Default"));
+        view.SetUiFontSize(record.UiFontSize);
+        view.SetPanelFontSize(record.PanelFontSize);
+        const int32_t backdrop = record.CanvasBackdropKind;
+        view.SetCanvasBackdrop(backdrop >= 0 && backdrop <= int32_t(CanvasBackdrop::Grey)
+                                   ? static_cast<CanvasBackdrop>(backdrop)
+                                   : CanvasBackdrop::Checker);
+        view.SetScrollInvert(record.ScrollInvert);
+        view.SetShowLayerNames(record.ShowLayerNames);
+        view.SetPressureSensitivity(record.PressureSensitivity);
+        view.SetDebugOverlay(record.DebugOverlay);
+        SetAutoSaveMinutes(record.AutoSaveMinutes);
+        ToolSettingsFeature().SetSelectionAntiAlias(record.SelectionAntiAlias);
+        BrushFeature().SetSpeedDynamics(record.SpeedDynamics);
+        BrushFeature().SetStabilizer(record.Stabilizer);
+    } catch (...) {
+        suppressPreferenceSave_ = false;
+        throw;
+    }
+    suppressPreferenceSave_ = false;
+    HoldKeyTools::ApplyPreferences(record.TemporaryTools ? &*record.TemporaryTools : nullptr);
+    SaveAppPreferences();
 }
 
 void MainViewModel::SaveColorPreferencesSoon() {

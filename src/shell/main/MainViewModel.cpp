@@ -23,11 +23,15 @@
 #include "shell/panels/LayersViewModel.h"
 #include "shell/panels/PathsViewModel.h"
 #include "shell/panels/SlicesViewModel.h"
+#include "shell/platform/SystemEnvironment.h"
 #include "shell/plugins/PluginsViewModel.h"
+#include "shell/preferences/ApplicationDialogsViewModel.h"
 #include "shell/print/PrintViewModel.h"
 #include "shell/scripting/ScriptChatModels.h"
 #include "shell/selection/SelectionViewModel.h"
+#include "shell/settings/LayoutSettingsStorage.h"
 #include "shell/settings/SettingsStoreHost.h"
+#include "shell/settings/WindowPlacementService.h"
 #include "shell/svg/SvgEditViewModel.h"
 #include "shell/tools/CustomShapesViewModel.h"
 #include "shell/tools/ShapeInspectorViewModel.h"
@@ -319,6 +323,46 @@ void MainViewModel::CreateFeatures() {
     featureNotices_.emplace_back(PropertyChanged, [this](std::string_view name) {
         if (name == "SelectedLayerIndex" || name == "ActiveEngine") LayerStyleFeature().LoadLayerStyleDraft();
     });
+    ApplicationDialogsHooks dialogs;
+    dialogs.PanelWidth = [this] {
+        const ZamoDockFactory* factory = DockFeature().DockFactory();
+        return factory ? factory->PanelWidth() : PreferencesViewModel::DefaultPanelWidth;
+    };
+    dialogs.SetPanelWidth = [this](double width) {
+        ZamoDockFactory* factory = DockFeature().DockFactory();
+        return factory ? factory->SetPanelWidth(width) : PreferencesViewModel::DefaultPanelWidth;
+    };
+    dialogs.ResetLayout = [this] {
+        if (!LayoutSettingsStorage::ResetToDefaults()) return false;
+        ZamoDockFactory* factory = DockFeature().DockFactory();
+        return !factory || factory->ReloadPanelWidth();
+    };
+    dialogs.ApplyPreferenceRecord = [this](const AppPreferencesData& record) { ApplyPreferenceRecord(record); };
+    dialogs.ApplyTheme = [this](const ThemePreset& preset) { ViewFeature().SetTheme(preset.Key); };
+    // Through the AI feature's own setters, which save the settings: the
+    // feature writes the whole file, so a change it did not hear would be
+    // written back over by its next save.
+    dialogs.ApplyAiSettings = [this](const SettingsData& record) {
+        AiSettingsViewModel& ai = AiSettings();
+        ai.SetOpenAiBaseUrl(record.OpenAiBaseUrl.value_or(""));
+        ai.SetOllamaUrl(record.OllamaUrl.value_or(""));
+        ai.SetOllamaVisionModel(record.OllamaModel.value_or(""));
+        ai.SetComfyUrl(record.ComfyUrl.value_or(""));
+        ai.SetOpenAiApiKey(record.OpenAiApiKey.value_or(""));
+        ai.SetGeminiApiKey(record.GeminiApiKey.value_or(""));
+    };
+    dialogs.CanvasZoom = [this] { return std::pair{ViewFeature().CanvasZoom(), ViewFeature().CanvasZoomMode()}; };
+    dialogs.IsWaylandSession = [] { return WindowPlacementService::IsWaylandSession(SystemEnvironment()); };
+    dialogs.Shortcuts.Entries = [this] { return GetShortcutEntries(); };
+    dialogs.Shortcuts.EffectiveShortcut = [this](std::string_view key) { return GetEffectiveShortcut(key); };
+    dialogs.Shortcuts.IsCustomized = [this](std::string_view key) { return IsShortcutCustomized(key); };
+    dialogs.Shortcuts.SetCustomShortcut = [this](std::string_view key, std::string_view gesture) {
+        return SetCustomShortcut(key, gesture);
+    };
+    dialogs.Shortcuts.ResetCustomShortcut = [this](std::string_view key) { return ResetCustomShortcut(key); };
+    dialogs.Shortcuts.ResetAllCustomShortcuts = [this] { ResetAllCustomShortcuts(); };
+    applicationDialogsFeature_ = std::make_unique<ApplicationDialogsViewModel>(*this, std::move(dialogs));
+    AdoptFeature(*applicationDialogsFeature_);
 }
 
 void MainViewModel::ShapeToolStyleChanged() {

@@ -99,6 +99,7 @@ class ClipboardViewModel;
 class ColorsViewModel;
 class FeatureViewModel;
 class AiSettingsViewModel;
+class ApplicationDialogsViewModel;
 class FilesViewModel;
 class FiltersViewModel;
 class PluginsViewModel;
@@ -369,6 +370,8 @@ public:
     // The Edit menu's fill, clear, stroke, Transform Again, Step and Repeat,
     // Transform Selection and Fade.
     EditCommandsViewModel& EditFeature() const { return *editFeature_; }
+    // Edit > Preferences, Help > About and the keyboard shortcut editor.
+    ApplicationDialogsViewModel& ApplicationDialogsFeature() const { return *applicationDialogsFeature_; }
 
     // ---- Placed graphics (smart objects) and their external edits ----
     PlacedGraphicsViewModel& PlacedGraphicsFeature() const { return *placedGraphicsFeature_; }
@@ -442,6 +445,7 @@ private:
     std::unique_ptr<HistogramViewModel> histogramFeature_;
     std::unique_ptr<CustomShapesViewModel> customShapesFeature_;
     std::unique_ptr<EditCommandsViewModel> editFeature_;
+    std::unique_ptr<ApplicationDialogsViewModel> applicationDialogsFeature_;
 
 protected:
     // A failure that escaped an asynchronous command becomes the status message.
@@ -510,6 +514,8 @@ public:
 
 private:
     void FlushColorPreferenceSave();
+    // A record from the preferences dialog takes effect, then is saved once.
+    void ApplyPreferenceRecord(const AppPreferencesData& record);
     std::unique_ptr<IUiTimer> colorSaveTimer_;
 
     // The shape tools' settings the shape inspector writes to its shape.

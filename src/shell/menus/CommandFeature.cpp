@@ -10,8 +10,6 @@ std::string_view FeatureUnavailableText(CommandFeature feature) {
         case CommandFeature::ImageDialogs: return "The image dialogs are not available yet";
         case CommandFeature::FilterDialogs: return "The filter dialogs are not available yet";
         case CommandFeature::Ai: return "The AI tools are not available yet";
-        case CommandFeature::ApplicationDialogs: return "The application dialogs are not available yet";
-        case CommandFeature::ShortcutEditor: return "Keyboard Shortcuts needs a dialog host in this environment";
     }
     return {};
 }

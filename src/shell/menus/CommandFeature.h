@@ -18,8 +18,6 @@ enum class CommandFeature {
     ImageDialogs,
     FilterDialogs,
     Ai,
-    ApplicationDialogs,
-    ShortcutEditor,
 };
 
 // The status text of a command whose feature is not installed.

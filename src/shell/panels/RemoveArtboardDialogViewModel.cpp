@@ -62,11 +62,19 @@ void RemoveArtboardDialogViewModel::Apply() {
     }
     const Guid removed = removable_[static_cast<size_t>(chosen)].Id;
     const Guid to = targets_[static_cast<size_t>(target)].Id;
-    // Strokes made before the removal come before it in the history.
-    const bool done = engine_->TryApply([&](Engine& e) {
-        e.CommitPendingStrokeHistory();
-        return e.MutableDocument().RemoveArtboard(removed, to);
-    });
+    // Strokes made before the removal come before it in the history. A
+    // document whose artboards contradict each other is refused here, with
+    // its reason, rather than ending the program.
+    bool done = false;
+    try {
+        done = engine_->TryApply([&](Engine& e) {
+            e.CommitPendingStrokeHistory();
+            return e.MutableDocument().RemoveArtboard(removed, to);
+        });
+    } catch (const std::exception& error) {
+        SetValidationMessage(std::string("The artboard could not be removed: ") + error.what());
+        return;
+    }
     if (!done) {
         SetValidationMessage("The artboard could not be removed.");
         return;

@@ -14,11 +14,16 @@ class FilterParametersDialogViewModel;
 class NamedSelectionDialogViewModel;
 class PerformanceCalibrationDialogViewModel;
 class LayerStyleViewModel;
+class AboutDialogViewModel;
+class KeyboardShortcutsViewModel;
+class PathNumberDialogViewModel;
+class PreferencesViewModel;
 class RemoveArtboardDialogViewModel;
 class ScriptPanelViewModel;
 class SelectionModifierDialogViewModel;
 class TrimDialogViewModel;
 class VariablesDialogViewModel;
+struct WindowSizeFacts;
 
 // The application's own dialogs that the desktop shows over the main window;
 // tests answer them with scripted ones.
@@ -58,6 +63,20 @@ public:
     // each completes once closed, the model's Confirmed flag telling OK.
     virtual Task<> ShowCalculations(std::shared_ptr<ChannelOperationsViewModel> model) = 0;
     virtual Task<> ShowApplyImage(std::shared_ptr<ApplyImageDialogViewModel> model) = 0;
+    // "Preferences" (modal, 720 x 580, resizable); the model applies and
+    // saves every change itself. Completes once it closes.
+    virtual Task<> ShowPreferences(std::shared_ptr<PreferencesViewModel> model) = 0;
+    // "About Zamo" (modal, 500 x 480).
+    virtual Task<> ShowAbout(std::shared_ptr<AboutDialogViewModel> model) = 0;
+    // "Keyboard Shortcuts" (modal, 640 x 560, resizable).
+    virtual Task<> ShowKeyboardShortcuts(std::shared_ptr<KeyboardShortcutsViewModel> model) = 0;
+    // The number of a path offset, simplification or curve fit (modal,
+    // 360 x 220, titled by the model); the model hands the number on itself.
+    virtual Task<> ShowPathNumber(std::shared_ptr<PathNumberDialogViewModel> model) = 0;
+    // The main window's size in logical pixels, whether it fits its
+    // screen's work area, and its render scaling.
+    virtual WindowSizeFacts MainWindowSize() const = 0;
+    virtual double RenderScaling() const = 0;
 };
 
 }  // namespace zamo

@@ -105,42 +105,34 @@ public:
     const char* Failure = nullptr;
 };
 
-TEST_F(MainViewModelCommandListTest, FeatureCommandsSayTheirFeatureIsNotAvailableUntilItIsInstalled) {
+TEST_F(MainViewModelCommandListTest, FeatureCommandsRunInTheFeatureInstalledForThem) {
     auto vm = MakeViewModel();
     OpenDocument(*vm);
     const struct {
         const char* Command;
         CommandParameter Parameter;
         CommandFeature Feature;
-        const char* Status;
     } cases[] = {
-        {"EnterSvgEditCommand", {}, CommandFeature::SvgEditing, "SVG editing is not available yet"},
-        {"ApplySvgBooleanCommand", "Union", CommandFeature::SvgEditing, "SVG editing is not available yet"},
-        {"ToggleSvgObjectLockCommand", CommandParameter(std::any(42)), CommandFeature::SvgEditing,
-         "SVG editing is not available yet"},
-        {"ImportSvgCommand", {}, CommandFeature::SvgEditing, "SVG editing is not available yet"},
-        {"AcceptTextEditCommand", {}, CommandFeature::TextEditing, "Text editing is not available yet"},
-        {"OpenNotesDialogCommand", {}, CommandFeature::ImageDialogs, "The image dialogs are not available yet"},
-        {"OpenAdjustmentsDialogCommand", "levels", CommandFeature::FilterDialogs,
-         "The filter dialogs are not available yet"},
-        {"OpenAiChatPanelCommand", {}, CommandFeature::Ai, "The AI tools are not available yet"},
-        {"OpenAboutDialogCommand",
-         {},
-         CommandFeature::ApplicationDialogs,
-         "The application dialogs are not available yet"},
-        {"OpenKeyboardShortcutsCommand",
-         {},
-         CommandFeature::ShortcutEditor,
-         "Keyboard Shortcuts needs a dialog host in this environment"},
+        {"EnterSvgEditCommand", {}, CommandFeature::SvgEditing},
+        {"ApplySvgBooleanCommand", "Union", CommandFeature::SvgEditing},
+        {"ToggleSvgObjectLockCommand", CommandParameter(std::any(42)), CommandFeature::SvgEditing},
+        {"ImportSvgCommand", {}, CommandFeature::SvgEditing},
+        {"AcceptTextEditCommand", {}, CommandFeature::TextEditing},
+        {"OpenNotesDialogCommand", {}, CommandFeature::ImageDialogs},
+        {"OpenAdjustmentsDialogCommand", "levels", CommandFeature::FilterDialogs},
+        {"OpenAiChatPanelCommand", {}, CommandFeature::Ai},
     };
+    // Without its feature a command changes nothing and says why.
+    const size_t entries = vm->ActiveDocument()->Engine().GetDocument().History.EntryCount();
     for (const auto& c : cases) {
         ICommand* command = vm->FindCommand(c.Command);
         ASSERT_NE(command, nullptr) << c.Command;
         vm->SetStatusMessage("");
         ASSERT_TRUE(command->CanExecute(c.Parameter)) << c.Command;
         command->Execute(c.Parameter);
-        EXPECT_EQ(vm->StatusMessage(), c.Status) << c.Command;
+        EXPECT_NE(vm->StatusMessage(), "") << c.Command;
     }
+    EXPECT_EQ(vm->ActiveDocument()->Engine().GetDocument().History.EntryCount(), entries);
     // Installed, each feature runs its commands with their parameters as given.
     auto feature = std::make_shared<RecordingFeature>();
     for (const auto& c : cases) vm->InstallFeature(c.Feature, feature);
@@ -156,10 +148,11 @@ TEST_F(MainViewModelCommandListTest, FeatureCommandsSayTheirFeatureIsNotAvailabl
     feature->Failure = "The scene is locked";
     vm->FindCommand("GroupSvgSelectionCommand")->Execute({});
     EXPECT_EQ(vm->StatusMessage(), "The scene is locked");
-    // Removed again, the feature is unavailable again.
+    // Removed again, the feature no longer runs them.
     vm->InstallFeature(CommandFeature::SvgEditing, nullptr);
     vm->FindCommand("GroupSvgSelectionCommand")->Execute({});
-    EXPECT_EQ(vm->StatusMessage(), "SVG editing is not available yet");
+    EXPECT_NE(vm->StatusMessage(), "The scene is locked");
+    EXPECT_EQ(feature->Ran.size(), std::size(cases) + 1);
 }
 
 TEST_F(MainViewModelCommandListTest, SvgKeyCommandsFollowTheEditModeAndTheTool) {

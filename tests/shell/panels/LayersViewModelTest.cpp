@@ -611,6 +611,21 @@ TEST_F(LayersViewModelTest, RemoveArtboardDialogOffersWhereTheLayersGoAndRemoves
     vm.HistoryFeature().Undo();
     EXPECT_EQ(document.Artboards.size(), 3u);
     EXPECT_EQ(document.GetLayerById(Id(*s, "Paint"))->ArtboardId, c);
+
+    // A layer tied to an artboard the document does not have: the removal
+    // is refused with the reason, nothing changes and the dialog stays.
+    layers.OpenRemoveArtboard();
+    RemoveArtboardDialogViewModel& again = *dialogs.RemoveArtboard;
+    ScopedSubscription closingAgain(again.RequestClose, [&] { ++closes; });
+    const Guid stray = Guid::NewGuid();
+    MutableEngine(s).MutableDocument().GetLayerByIdMut(Id(*s, "Paint"))->ArtboardId = stray;
+    const int before = Entries(*s);
+    again.Apply();
+    EXPECT_EQ(again.ValidationMessage(), "The artboard could not be removed: Layer " + std::to_string(Id(*s, "Paint")) +
+                                             " references missing artboard " + stray.ToString() + ".");
+    EXPECT_EQ(document.Artboards.size(), 3u);
+    EXPECT_EQ(Entries(*s), before);
+    EXPECT_EQ(closes, 1);
     vm.SetApplicationDialogHost(nullptr);
 }
 

@@ -11,6 +11,10 @@
 #include "shell/image/VariablesDialogViewModel.h"
 #include "shell/mvvm/TaskSource.h"
 #include "shell/panels/RemoveArtboardDialogViewModel.h"
+#include "shell/preferences/AboutDialogViewModel.h"
+#include "shell/preferences/KeyboardShortcutsViewModel.h"
+#include "shell/preferences/PathNumberDialogViewModel.h"
+#include "shell/preferences/PreferencesViewModel.h"
 #include "shell/scripting/ScriptPanelViewModel.h"
 #include "shell/selection/NamedSelectionDialogViewModel.h"
 #include "shell/selection/SelectionModifierDialogViewModel.h"
@@ -70,6 +74,36 @@ public:
         if (LayerStyleAnswer) LayerStyleAnswer(model);
         co_return;
     }
+    // The last preferences, About and shortcut dialogs shown; each answer
+    // runs while the dialog is "open".
+    std::shared_ptr<PreferencesViewModel> Preferences;
+    std::function<void(PreferencesViewModel&)> PreferencesAnswer;
+    Task<> ShowPreferences(std::shared_ptr<PreferencesViewModel> model) override {
+        Preferences = std::move(model);
+        if (PreferencesAnswer) PreferencesAnswer(*Preferences);
+        co_return;
+    }
+    std::shared_ptr<AboutDialogViewModel> About;
+    Task<> ShowAbout(std::shared_ptr<AboutDialogViewModel> model) override {
+        About = std::move(model);
+        co_return;
+    }
+    std::shared_ptr<KeyboardShortcutsViewModel> Shortcuts;
+    std::function<void(KeyboardShortcutsViewModel&)> ShortcutsAnswer;
+    Task<> ShowKeyboardShortcuts(std::shared_ptr<KeyboardShortcutsViewModel> model) override {
+        Shortcuts = std::move(model);
+        if (ShortcutsAnswer) ShortcutsAnswer(*Shortcuts);
+        co_return;
+    }
+    std::shared_ptr<PathNumberDialogViewModel> PathNumber;
+    Task<> ShowPathNumber(std::shared_ptr<PathNumberDialogViewModel> model) override {
+        PathNumber = std::move(model);
+        co_return;
+    }
+    WindowSizeFacts WindowSize{1280, 800, true};
+    double Scaling = 1;
+    WindowSizeFacts MainWindowSize() const override { return WindowSize; }
+    double RenderScaling() const override { return Scaling; }
     std::shared_ptr<SelectionModifierDialogViewModel> Modifier;
     Task<> ShowSelectionModifier(std::shared_ptr<SelectionModifierDialogViewModel> model) override {
         Modifier = std::move(model);

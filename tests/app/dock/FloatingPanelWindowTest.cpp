@@ -1,0 +1,45 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPointer>
+#include <QTest>
+#include <QToolButton>
+
+#include "app/QtTestApplication.h"
+#include "app/dock/FloatingPanelWindow.h"
+
+namespace zamo {
+namespace {
+
+// One panel popped out: the header cuts a long title, the window title keeps
+// it, Dock Back asks once, and the panel outlives the window.
+TEST(FloatingPanelWindowTest, DockBackAsksOnceAndThePanelOutlivesTheWindow) {
+    QtTestApplication::Ensure();
+    QWidget owner;
+    QPointer<QWidget> panel = new QWidget;
+    const QString title = QStringLiteral("A panel whose title is far too long for a narrow floating header");
+    auto* window = new FloatingPanelWindow(title, panel, &owner);
+    int requests = 0;
+    QObject::connect(window, &FloatingPanelWindow::dockBackRequested, [&] { ++requests; });
+    window->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->size(), QSize(260, 400));
+    EXPECT_EQ(window->windowTitle(), title + QStringLiteral(" \u2014 Floating ZAMO"));
+    auto* header = window->findChild<QLabel*>(QStringLiteral("HeaderTitleText"));
+    ASSERT_NE(header, nullptr);
+    EXPECT_TRUE(header->text().endsWith(QChar(0x2026))) << header->text().toStdString();
+    EXPECT_TRUE(header->text().startsWith(QStringLiteral("\U0001F4CC A panel")));
+    EXPECT_EQ(panel->window(), window);
+
+    // Nobody takes the panel back here: deleting the window must not delete it.
+    QTest::mouseClick(window->findChild<QToolButton*>(QStringLiteral("DockBackButton")), Qt::LeftButton);
+    EXPECT_EQ(requests, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(panel.isNull());
+    EXPECT_EQ(panel->parent(), nullptr);
+    EXPECT_EQ(requests, 1) << "closing after Dock Back asks nothing more";
+    delete panel;
+}
+
+}  // namespace
+}  // namespace zamo
