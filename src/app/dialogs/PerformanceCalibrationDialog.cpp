@@ -355,68 +355,70 @@ Task<> QtApplicationDialogs::ShowLayerStyle(LayerStyleViewModel& model) {
     });
     host_.ShowDialogAsync(dialog);
     co_await closed.GetTask();
-    Task<> QtApplicationDialogs::ShowPreferences(std::shared_ptr<PreferencesViewModel> model) {
-        auto* view = new PreferencesView(model);
-        // The title is the dialog's fixed name; the view's own texts follow the language.
-        co_await ShowUntilClosed(view, model->RequestClose, QStringLiteral("Preferences"), 720, 580,
-                                 QStringLiteral("PreferencesDialog"), true);
-    }
+}
 
-    Task<> QtApplicationDialogs::ShowAbout(std::shared_ptr<AboutDialogViewModel> model) {
-        auto* view = new AboutDialogView(model);
-        co_await ShowUntilClosed(view, model->RequestClose, Binding::ToQt(model->Title()), 500, 480,
-                                 QStringLiteral("AboutDialog"));
-    }
+Task<> QtApplicationDialogs::ShowPreferences(std::shared_ptr<PreferencesViewModel> model) {
+    auto* view = new PreferencesView(model);
+    // The title is the dialog's fixed name; the view's own texts follow the language.
+    co_await ShowUntilClosed(view, model->RequestClose, QStringLiteral("Preferences"), 720, 580,
+                             QStringLiteral("PreferencesDialog"), true);
+}
 
-    Task<> QtApplicationDialogs::ShowKeyboardShortcuts(std::shared_ptr<KeyboardShortcutsViewModel> model) {
-        auto* view = new KeyboardShortcutsView(model);
-        co_await ShowUntilClosed(view, model->RequestClose, Binding::ToQt(model->Title()), 640, 560,
-                                 QStringLiteral("KeyboardShortcutsDialog"), true);
-    }
+Task<> QtApplicationDialogs::ShowAbout(std::shared_ptr<AboutDialogViewModel> model) {
+    auto* view = new AboutDialogView(model);
+    co_await ShowUntilClosed(view, model->RequestClose, Binding::ToQt(model->Title()), 500, 480,
+                             QStringLiteral("AboutDialog"));
+}
 
-    Task<> QtApplicationDialogs::ShowPathNumber(std::shared_ptr<PathNumberDialogViewModel> model) {
-        auto* view = new PathNumberView(model);
-        co_await ShowUntilClosed(view, model->RequestClose,
-                                 Binding::ToQt(I18nService::Instance().Translate(model->Title())), 360, 220,
-                                 QStringLiteral("PathNumberDialog"));
-    }
+Task<> QtApplicationDialogs::ShowKeyboardShortcuts(std::shared_ptr<KeyboardShortcutsViewModel> model) {
+    auto* view = new KeyboardShortcutsView(model);
+    co_await ShowUntilClosed(view, model->RequestClose, Binding::ToQt(model->Title()), 640, 560,
+                             QStringLiteral("KeyboardShortcutsDialog"), true);
+}
 
-    QWidget* QtApplicationDialogs::OwnerWindow() const { return qobject_cast<QWidget*>(parent()); }
+Task<> QtApplicationDialogs::ShowPathNumber(std::shared_ptr<PathNumberDialogViewModel> model) {
+    auto* view = new PathNumberView(model);
+    co_await ShowUntilClosed(view, model->RequestClose,
+                             Binding::ToQt(I18nService::Instance().Translate(model->Title())), 360, 220,
+                             QStringLiteral("PathNumberDialog"));
+}
 
-    WindowSizeFacts QtApplicationDialogs::MainWindowSize() const {
-        const QWidget* window = OwnerWindow();
-        if (!window) return {};
-        WindowFitFacts facts{double(window->width()), double(window->height())};
-        if (const QScreen* screen = window->screen()) {
-            facts.HasScreen = true;
-            facts.WorkingAreaWidth = screen->availableGeometry().width();
-            facts.WorkingAreaHeight = screen->availableGeometry().height();
-            facts.Scaling = screen->devicePixelRatio();
-        }
-        return {facts.ClientWidth, facts.ClientHeight, ZamoDockFactory::WindowFitsWorkingArea(facts)};
-    }
+QWidget* QtApplicationDialogs::OwnerWindow() const { return qobject_cast<QWidget*>(parent()); }
 
-    double QtApplicationDialogs::RenderScaling() const {
-        const QWidget* window = OwnerWindow();
-        return window ? window->devicePixelRatioF() : 1.0;
+WindowSizeFacts QtApplicationDialogs::MainWindowSize() const {
+    const QWidget* window = OwnerWindow();
+    if (!window) return {};
+    WindowFitFacts facts{double(window->width()), double(window->height())};
+    if (const QScreen* screen = window->screen()) {
+        facts.HasScreen = true;
+        facts.WorkingAreaWidth = screen->availableGeometry().width();
+        facts.WorkingAreaHeight = screen->availableGeometry().height();
+        facts.Scaling = screen->devicePixelRatio();
     }
+    return {facts.ClientWidth, facts.ClientHeight, ZamoDockFactory::WindowFitsWorkingArea(facts)};
+}
 
-    // A modal dialog around the view (which keeps its model alive); the model's
-    // close request closes it.
-    Task<> QtApplicationDialogs::ShowUntilClosed(QWidget * view, Event<> & requestClose, QString title, int width,
-                                                 int height, QString name, bool canResize) {
-        TaskSource<bool> closed;
-        auto* dialog = new EditorDialog(view, std::move(title), width, height, canResize, true, this);
-        dialog->setObjectName(name);
-        auto subscription = std::make_shared<ScopedSubscription>(requestClose, [dialog] { dialog->Close(); });
-        connect(dialog, &EditorDialog::Closed, this, [closed, view, dialog, subscription]() mutable {
-            subscription->Reset();
-            view->deleteLater();
-            dialog->deleteLater();
-            closed.SetResult(true);
-        });
-        host_.ShowDialogAsync(dialog);
-        co_await closed.GetTask();
-    }
+double QtApplicationDialogs::RenderScaling() const {
+    const QWidget* window = OwnerWindow();
+    return window ? window->devicePixelRatioF() : 1.0;
+}
+
+// A modal dialog around the view (which keeps its model alive); the model's
+// close request closes it.
+Task<> QtApplicationDialogs::ShowUntilClosed(QWidget* view, Event<>& requestClose, QString title, int width, int height,
+                                             QString name, bool canResize) {
+    TaskSource<bool> closed;
+    auto* dialog = new EditorDialog(view, std::move(title), width, height, canResize, true, this);
+    dialog->setObjectName(name);
+    auto subscription = std::make_shared<ScopedSubscription>(requestClose, [dialog] { dialog->Close(); });
+    connect(dialog, &EditorDialog::Closed, this, [closed, view, dialog, subscription]() mutable {
+        subscription->Reset();
+        view->deleteLater();
+        dialog->deleteLater();
+        closed.SetResult(true);
+    });
+    host_.ShowDialogAsync(dialog);
+    co_await closed.GetTask();
+}
 
 }  // namespace zamo

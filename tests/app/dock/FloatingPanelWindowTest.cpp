@@ -7,6 +7,7 @@
 
 #include "app/QtTestApplication.h"
 #include "app/dock/FloatingPanelWindow.h"
+#include "shell/i18n/I18nService.h"
 
 namespace zamo {
 namespace {
@@ -15,6 +16,7 @@ namespace {
 // it, Dock Back asks once, and the panel outlives the window.
 TEST(FloatingPanelWindowTest, DockBackAsksOnceAndThePanelOutlivesTheWindow) {
     QtTestApplication::Ensure();
+    I18nService::Instance().Initialize("en");
     QWidget owner;
     QPointer<QWidget> panel = new QWidget;
     const QString title = QStringLiteral("A panel whose title is far too long for a narrow floating header");
@@ -24,7 +26,8 @@ TEST(FloatingPanelWindowTest, DockBackAsksOnceAndThePanelOutlivesTheWindow) {
     window->show();
     QCoreApplication::processEvents();
     EXPECT_EQ(window->size(), QSize(260, 400));
-    EXPECT_EQ(window->windowTitle(), title + QStringLiteral(" \u2014 Floating ZAMO"));
+    EXPECT_EQ(window->windowTitle(), title + QStringLiteral(" \u2014 Floating ZAMO"))
+        << window->windowTitle().toStdString();
     auto* header = window->findChild<QLabel*>(QStringLiteral("HeaderTitleText"));
     ASSERT_NE(header, nullptr);
     EXPECT_TRUE(header->text().endsWith(QChar(0x2026))) << header->text().toStdString();

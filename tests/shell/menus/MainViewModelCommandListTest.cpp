@@ -123,7 +123,7 @@ TEST_F(MainViewModelCommandListTest, FeatureCommandsRunInTheFeatureInstalledForT
         {"OpenAiChatPanelCommand", {}, CommandFeature::Ai},
     };
     // Without its feature a command changes nothing and says why.
-    const size_t entries = vm->ActiveDocument()->Engine().GetDocument().History.EntryCount();
+    const size_t entries = vm->ActiveEngine()->Engine().GetDocument().History.EntryCount();
     for (const auto& c : cases) {
         ICommand* command = vm->FindCommand(c.Command);
         ASSERT_NE(command, nullptr) << c.Command;
@@ -132,7 +132,7 @@ TEST_F(MainViewModelCommandListTest, FeatureCommandsRunInTheFeatureInstalledForT
         command->Execute(c.Parameter);
         EXPECT_NE(vm->StatusMessage(), "") << c.Command;
     }
-    EXPECT_EQ(vm->ActiveDocument()->Engine().GetDocument().History.EntryCount(), entries);
+    EXPECT_EQ(vm->ActiveEngine()->Engine().GetDocument().History.EntryCount(), entries);
     // Installed, each feature runs its commands with their parameters as given.
     auto feature = std::make_shared<RecordingFeature>();
     for (const auto& c : cases) vm->InstallFeature(c.Feature, feature);

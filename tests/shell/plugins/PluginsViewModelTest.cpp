@@ -87,6 +87,7 @@ class FakePanelWindow final : public IFloatingPanelWindow {
 public:
     bool IsVisible() const override { return Visible; }
     void Activate() override { ++Activations; }
+    void Close() override { Visible = false; }
     bool Visible = true;
     int Activations = 0;
 };

@@ -23,24 +23,25 @@ TEST(ScriptChatModelsTest, TheWriterAsksTheChatEndpointWithItsMessagesAndNoTools
     });
     const ScriptAssistantHooks hooks = ScriptChatModels();
     const ScriptChatFunction chat = hooks.Chat({server.Url(), "local-key", "qwen"});
-    const std::optional<std::string> reply =
-        chat({{"system", "You write scripts."}, {"user", "a sky"}}, std::stop_token{});
+    const std::vector<ScriptChatMessage> messages{ScriptChatMessage{"system", "You write scripts."},
+                                                  ScriptChatMessage{"user", "a sky"}};
+    const std::optional<std::string> reply = chat(messages, std::stop_token{});
     EXPECT_EQ(reply, "layer Sky");
     ASSERT_EQ(server.Requests().size(), 1u);
-    const RecordedRequest& sent = server.Requests()[0];
+    const RecordedRequest sent = server.Requests()[0];
     EXPECT_EQ(sent.Header("Authorization"), "Bearer local-key");
     const JsonValue body = ParseJson(sent.Body);
     EXPECT_EQ(body.Find("model")->GetString(), "qwen");
-    const std::vector<JsonValue>& messages = body.Find("messages")->Items();
-    ASSERT_EQ(messages.size(), 2u);
-    EXPECT_EQ(messages[0].Find("role")->GetString(), "system");
-    EXPECT_EQ(messages[1].Find("content")->GetString(), "a sky");
+    const std::vector<JsonValue>& sentMessages = body.Find("messages")->Items();
+    ASSERT_EQ(sentMessages.size(), 2u);
+    EXPECT_EQ(sentMessages[0].Find("role")->GetString(), "system");
+    EXPECT_EQ(sentMessages[1].Find("content")->GetString(), "a sky");
     EXPECT_EQ(body.Find("tools"), nullptr);
 }
 
 TEST(ScriptChatModelsTest, ModelsComeFromOllamaOrTheOpenAiListByTheBaseUrl) {
     FakeHttpServer server([](const RecordedRequest& req) {
-        if (req.Path() == "/ollama/api/tags") return FakeReply::Json(R"({"models":[{"name":"llava"}]})");
+        if (req.Path() == "/Ollama/api/tags") return FakeReply::Json(R"({"models":[{"name":"llava"}]})");
         if (req.Path() == "/v1/models") return FakeReply::Json(R"({"data":[{"id":"gpt-small"}]})");
         return FakeReply::Json("{}", 404);
     });
