@@ -1,7 +1,6 @@
 #include "ai/AiActionApplier.h"
 
 #include <cmath>
-#include <unordered_map>
 
 #include "core/Errors.h"
 #include "core/NumberText.h"
@@ -253,26 +252,6 @@ private:
     Canvas c_;
 };
 
-uint8_t ParseHexByte(std::string_view text, size_t position) {
-    if (position + 2 > text.size()) return 0;
-    std::string_view pair = Trim(text.substr(position, 2));
-    if (pair.empty()) return 0;
-    unsigned value = 0;
-    for (char ch : pair) {
-        int d;
-        if (ch >= '0' && ch <= '9')
-            d = ch - '0';
-        else if (ch >= 'a' && ch <= 'f')
-            d = ch - 'a' + 10;
-        else if (ch >= 'A' && ch <= 'F')
-            d = ch - 'A' + 10;
-        else
-            return 0;
-        value = value * 16 + static_cast<unsigned>(d);
-    }
-    return static_cast<uint8_t>(value);
-}
-
 }  // namespace
 
 std::optional<uint64_t> FindLayerId(const Engine& engine, std::string_view nameOrIndex) {
@@ -284,93 +263,6 @@ std::optional<uint64_t> FindLayerId(const Engine& engine, std::string_view nameO
     for (const LayerInfo& info : engine.LayerInfos())
         if (info.Name == nameOrIndex) return info.Id;
     return std::nullopt;
-}
-
-std::array<uint8_t, 4> HexToRgba(std::string_view text) {
-    while (text.starts_with('#')) text.remove_prefix(1);
-    const uint8_t a = text.size() >= 8 ? ParseHexByte(text, 6) : 255;
-    return {ParseHexByte(text, 0), ParseHexByte(text, 2), ParseHexByte(text, 4), a};
-}
-
-BlendMode ParseBlendMode(std::string_view name) {
-    static const std::unordered_map<std::string_view, BlendMode> table = {
-        {"dissolve", BlendMode::Dissolve},
-        {"darken", BlendMode::Darken},
-        {"multiply", BlendMode::Multiply},
-        {"colorburn", BlendMode::ColorBurn},
-        {"color_burn", BlendMode::ColorBurn},
-        {"linearburn", BlendMode::LinearBurn},
-        {"linear_burn", BlendMode::LinearBurn},
-        {"darker", BlendMode::DarkerColor},
-        {"darkercolor", BlendMode::DarkerColor},
-        {"lighten", BlendMode::Lighten},
-        {"screen", BlendMode::Screen},
-        {"colordodge", BlendMode::ColorDodge},
-        {"color_dodge", BlendMode::ColorDodge},
-        {"lineardodge", BlendMode::LinearDodge},
-        {"linear_dodge", BlendMode::LinearDodge},
-        {"lighter", BlendMode::LighterColor},
-        {"lightercolor", BlendMode::LighterColor},
-        {"overlay", BlendMode::Overlay},
-        {"softlight", BlendMode::SoftLight},
-        {"soft_light", BlendMode::SoftLight},
-        {"hardlight", BlendMode::HardLight},
-        {"hard_light", BlendMode::HardLight},
-        {"vividlight", BlendMode::VividLight},
-        {"vivid_light", BlendMode::VividLight},
-        {"linearlight", BlendMode::LinearLight},
-        {"linear_light", BlendMode::LinearLight},
-        {"pinlight", BlendMode::PinLight},
-        {"pin_light", BlendMode::PinLight},
-        {"hardmix", BlendMode::HardMix},
-        {"hard_mix", BlendMode::HardMix},
-        {"difference", BlendMode::Difference},
-        {"exclusion", BlendMode::Exclusion},
-        {"subtract", BlendMode::Subtract},
-        {"divide", BlendMode::Divide},
-        {"hue", BlendMode::Hue},
-        {"saturation", BlendMode::Saturation},
-        {"color", BlendMode::Color},
-        {"luminosity", BlendMode::Luminosity},
-    };
-    const auto it = table.find(ToLowerInvariant(name));
-    return it == table.end() ? BlendMode::Normal : it->second;
-}
-
-BrushStyle ParseBrushStyle(std::string_view name) {
-    static const std::unordered_map<std::string_view, BrushStyle> table = {
-        {"square", BrushStyle::Square},
-        {"hardround", BrushStyle::HardRound},
-        {"softround", BrushStyle::SoftRound},
-        {"soft_round", BrushStyle::SoftRound},
-        {"spray", BrushStyle::Spray},
-        {"pencil", BrushStyle::Pencil},
-        {"calligraphy", BrushStyle::Calligraphy},
-        {"oil", BrushStyle::Oil},
-        {"charcoal", BrushStyle::Charcoal},
-        {"leaf", BrushStyle::Leaf},
-        {"rock", BrushStyle::Rock},
-        {"meadow", BrushStyle::Meadow},
-        {"watercolor", BrushStyle::Watercolor},
-        {"marker", BrushStyle::Marker},
-        {"sketch", BrushStyle::Sketch},
-        {"hatch", BrushStyle::Hatch},
-        {"glow", BrushStyle::Glow},
-        {"airbrush", BrushStyle::Airbrush},
-        {"crayon", BrushStyle::Crayon},
-        {"wetpaint", BrushStyle::WetPaint},
-        {"wet_paint", BrushStyle::WetPaint},
-        {"pen", BrushStyle::InkPen},
-        {"inkpen", BrushStyle::InkPen},
-        {"clouds", BrushStyle::Clouds},
-        {"dirt", BrushStyle::Dirt},
-        {"tree", BrushStyle::Tree},
-        {"bristle", BrushStyle::Bristle},
-        {"mixer", BrushStyle::Mixer},
-        {"blender", BrushStyle::Blender},
-    };
-    const auto it = table.find(ToLowerInvariant(name));
-    return it == table.end() ? BrushStyle::Round : it->second;
 }
 
 std::string FormatNumber(float value) {

@@ -10,6 +10,7 @@
 #include "ai/TemplatesDb.h"
 #include "brush/BrushStyle.h"
 #include "document/BlendMode.h"
+#include "engine/ActionNames.h"
 
 namespace zamo {
 
@@ -27,9 +28,9 @@ std::string Apply(Engine* engine, const AiActionRecord* action, const TemplatesD
 // A decimal 32-bit index into the stack (0 = bottom), or else an exact name
 // (the lowest layer of that name).
 std::optional<uint64_t> FindLayerId(const Engine& engine, std::string_view nameOrIndex);
-std::array<uint8_t, 4> HexToRgba(std::string_view text);
-BlendMode ParseBlendMode(std::string_view name);
-BrushStyle ParseBrushStyle(std::string_view name);
+using ActionNames::HexToRgba;
+using ActionNames::ParseBlendMode;
+using ActionNames::ParseBrushStyle;
 // "0.##": at most two decimals, trailing zeros dropped, ties away from zero.
 std::string FormatNumber(float value);
 

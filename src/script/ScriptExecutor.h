@@ -10,6 +10,7 @@
 #include "brush/BrushStyle.h"
 #include "core/Errors.h"
 #include "document/BlendMode.h"
+#include "engine/ActionNames.h"
 #include "script/ScriptAction.h"
 
 namespace zamo {
@@ -40,11 +41,10 @@ void ExecuteActions(Engine& engine, std::span<const ScriptAction> actions, std::
 // A layer name, an index into the stack (bottom first), or empty for the
 // active layer.
 std::optional<uint64_t> FindLayerId(const Engine& engine, std::string_view nameOrIndex);
-BlendMode ParseBlendMode(std::string_view name);
-BrushStyle ParseBrushStyle(std::string_view name);
-std::array<uint8_t, 4> HexToRgba(std::string_view hex);
-// Two characters at the offset as a hexadecimal byte; 0 when short or not hex.
-uint8_t ParseHexByte(std::string_view text, size_t offset);
+using ActionNames::HexToRgba;
+using ActionNames::ParseBlendMode;
+using ActionNames::ParseBrushStyle;
+using ActionNames::ParseHexByte;
 
 }  // namespace ScriptExecutor
 
