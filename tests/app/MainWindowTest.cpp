@@ -395,14 +395,15 @@ TEST_F(MainWindowTest, CommandSearchIndexesTheLiveMenus) {
     EXPECT_EQ(first.Path, "File");
     EXPECT_EQ(first.Gesture, "Ctrl+Alt+S");
     EXPECT_TRUE(window->SearchPopup()->isVisible());
-    // The SVG editing commands without a menu item are found too; until SVG
-    // editing is installed, running one says so.
+    // The SVG editing commands without a menu item are found too, and Enter
+    // runs the first result.
     box->clear();
     QTest::keyClicks(box, "combine union");
     ASSERT_FALSE(window->Palette().Results().empty());
     EXPECT_EQ(window->Palette().Results().front().Path, "SVG Mode Bar > Path > Combine");
+    viewModel->SetStatusMessage("");
     QTest::keyClick(box, Qt::Key_Return);
-    EXPECT_EQ(viewModel->StatusMessage(), "SVG editing is not available yet");
+    EXPECT_NE(viewModel->StatusMessage(), "");
     QTest::keyClicks(box, "save a c");
     // Escape clears the text and closes the palette; focus stays in the box.
     QTest::keyClick(box, Qt::Key_Escape);

@@ -142,26 +142,16 @@ void WalkBar(const QMenuBar* bar, const std::function<void(QAction*)>& visit) {
 
 QString Header(const QAction* action) { return action->text().section('\t', 0, 0); }
 
-TEST_F(MenuBuilderTest, EveryEntryRunsOrSaysItsFeatureIsNotAvailableYet) {
+TEST_F(MenuBuilderTest, EveryEntryReachesACommandOfTheViewModel) {
     for (MenuHost host : {MenuHost::MainWindow, MenuHost::EditorView}) {
         std::unique_ptr<QMenuBar> bar(MenuBuilder::BuildMenuBar(*viewModel, host, nullptr));
-        int missing = 0;
+        std::vector<std::string> missing;
         WalkBar(bar.get(), [&](QAction* action) {
             const std::string command = action->property(MenuBuilder::CommandProperty).toString().toStdString();
             if (command.empty() || action->menu() || viewModel->FindCommand(command)) return;
-            // An entry whose feature is still to come is disabled only by its
-            // own flag (no document yet), and otherwise says what is missing.
-            if (!action->isEnabled()) return;
-            ++missing;
-            viewModel->SetStatusMessage("");
-            EXPECT_NO_THROW(action->trigger()) << command;
-            QString expected = Header(action).remove('&');
-            if (expected.endsWith(QChar(0x2026))) expected.chop(1);
-            EXPECT_EQ(QString::fromStdString(viewModel->StatusMessage()), expected + " is not available yet")
-                << command;
+            missing.push_back(Header(action).toStdString() + " -> " + command);
         });
-        // Every entry of both menu bars now reaches a command of the view model.
-        EXPECT_EQ(missing, 0);
+        EXPECT_EQ(missing, std::vector<std::string>{});
     }
 }
 

@@ -425,14 +425,19 @@ TEST_F(SvgEditModeTest, ThePathToolsFollowWhetherAnOpenSessionEditsAFlatPath) {
     EXPECT_FALSE(flag("SvgCanUseFlatPathTools"));
 }
 
-TEST_F(SvgEditModeTest, CommandsNotBuiltYetSaySo) {
+TEST_F(SvgEditModeTest, CommandsRunInsideTheSessionLeaveTheDocumentAndTheModeAlone) {
     OpenSuiteFile();
+    const std::vector<uint8_t> opened = Doc().Layers.at(0)->Pixels;
+    const size_t entries = Doc().History.EntryCount();
     Command("EnterSvgEditCommand");
     for (const char* name : {"FlattenSvgSceneCommand", "OpenSvgTransformDialogCommand"}) {
         vm_->SetStatusMessage("");
         Command(name);
-        EXPECT_EQ(vm_->StatusMessage(), "SVG editing is not available yet") << name;
+        EXPECT_NE(vm_->StatusMessage(), "") << name;
+        EXPECT_TRUE(vm_->SvgEditFeature().IsSvgEditMode()) << name;
     }
+    EXPECT_EQ(Doc().Layers.at(0)->Pixels, opened);
+    EXPECT_EQ(Doc().History.EntryCount(), entries);
 }
 
 TEST_F(SvgEditModeTest, TheModeKeysNudgeAndClimbTheEscapeLadderButLeaveTextBoxesAlone) {
