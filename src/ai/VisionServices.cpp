@@ -53,6 +53,14 @@ bool IsSafeDownload(std::string_view url) {
     return uri->Scheme == "https" || (uri->Scheme == "http" && HttpText::IsLoopbackHost(uri->Host));
 }
 
+// A provider's failure status as its error: "<provider> Hatası (<status>): "
+// and the provider's own message.
+void RequireSuccess(const HttpResponse& response, std::string_view provider) {
+    if (response.IsSuccess()) return;
+    throw AiOperationError(std::string(provider) + " Hatas\u0131 (" + HttpText::StatusName(response.Status) +
+                           "): " + ProviderErrorText(response.Body));
+}
+
 }  // namespace
 
 std::string ProviderErrorText(std::string_view body) {
@@ -98,9 +106,7 @@ std::vector<uint8_t> OpenAiVisionService::EditImage(std::string_view baseUrl, st
     request.Headers.emplace_back("Authorization", "Bearer " + std::string(apiKey));
     request.TimeoutUntilHeaders = true;
     const HttpResponse response = http_->Send(request, ImageLimit(), cancel);
-    if (!response.IsSuccess())
-        throw AiOperationError("OpenAI Hatas\u0131 (" + HttpText::StatusName(response.Status) +
-                               "): " + ProviderErrorText(response.Body));
+    RequireSuccess(response, "OpenAI");
 
     const JsonDocument doc = ParseBody(response);
     const JsonValue* data = Member(&doc.Root(), "data");
@@ -130,9 +136,7 @@ std::vector<std::string> OpenAiVisionService::ListModels(std::string_view baseUr
     if (!IsNullOrWhiteSpace(apiKey)) request.Headers.emplace_back("Authorization", "Bearer " + std::string(apiKey));
     request.TimeoutUntilHeaders = true;
     const HttpResponse response = http_->Send(request, ImageLimit(), cancel);
-    if (!response.IsSuccess())
-        throw AiOperationError("OpenAI Hatas\u0131 (" + HttpText::StatusName(response.Status) +
-                               "): " + ProviderErrorText(response.Body));
+    RequireSuccess(response, "OpenAI");
     const JsonDocument doc = ParseBody(response);
     std::vector<std::string> ids;
     if (const JsonValue* data = Member(&doc.Root(), "data"); data && data->IsArray())
@@ -174,9 +178,7 @@ std::optional<std::vector<uint8_t>> GeminiVisionService::GenerateVisionEdit(
         JsonPost(apiRoot_ + "/v1beta/models/" + HttpText::PercentEncode(model) + ":generateContent", w.Take());
     request.Headers.emplace_back("x-goog-api-key", std::string(apiKey));
     const HttpResponse response = http_->Send(request, ImageLimit(), cancel);
-    if (!response.IsSuccess())
-        throw AiOperationError("Gemini Hatas\u0131 (" + HttpText::StatusName(response.Status) +
-                               "): " + ProviderErrorText(response.Body));
+    RequireSuccess(response, "Gemini");
     const JsonDocument doc = ParseBody(response);
     const JsonValue* candidates = Member(&doc.Root(), "candidates");
     if (!candidates || !candidates->IsArray() || candidates->Items().empty()) return std::nullopt;
@@ -197,9 +199,7 @@ std::vector<std::string> GeminiVisionService::ListModels(std::string_view apiKey
     HttpRequest request = HttpRequest::Get(apiRoot_ + "/v1beta/models");
     request.Headers.emplace_back("x-goog-api-key", std::string(apiKey));
     const HttpResponse response = http_->Send(request, JsonLimit(), cancel);
-    if (!response.IsSuccess())
-        throw AiOperationError("Gemini Hatas\u0131 (" + HttpText::StatusName(response.Status) +
-                               "): " + ProviderErrorText(response.Body));
+    RequireSuccess(response, "Gemini");
     const JsonDocument doc = ParseBody(response);
     std::vector<std::string> names;
     if (const JsonValue* models = Member(&doc.Root(), "models"); models && models->IsArray())

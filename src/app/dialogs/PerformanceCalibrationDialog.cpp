@@ -339,22 +339,11 @@ Task<> QtApplicationDialogs::ShowScriptPanel(std::shared_ptr<ScriptPanelViewMode
 Task<> QtApplicationDialogs::ShowLayerStyle(LayerStyleViewModel& model) {
     auto* names = dynamic_cast<IBindingSource*>(&slot_);
     if (!names) throw InvalidOperationError("The layer style dialog needs the editor's names");
-    auto* view = new LayerStylePanel(model, *names);
-    TaskSource<bool> closed;
-    auto* dialog = new EditorDialog(view, Binding::Localised("Ui.LayerStyle"), 640, 440, true, true, this);
-    dialog->setObjectName(QStringLiteral("LayerStyleDialog"));
-    auto subscription = std::make_shared<ScopedSubscription>(model.ModalCloseRequested, [dialog] { dialog->Close(); });
     // Closed by OK or Cancel the edit is over; closed otherwise (Escape, the
     // title bar) the editor cancels it once.
-    connect(dialog, &EditorDialog::Closed, this, [closed, view, dialog, subscription, &model, names]() mutable {
-        subscription->Reset();
-        Binding::Guarded(*names, [&] { model.OnModalClosed(); });
-        view->deleteLater();
-        dialog->deleteLater();
-        closed.SetResult(true);
-    });
-    host_.ShowDialogAsync(dialog);
-    co_await closed.GetTask();
+    co_await ShowUntilClosed(new LayerStylePanel(model, *names), model.ModalCloseRequested,
+                             Binding::Localised("Ui.LayerStyle"), 640, 440, QStringLiteral("LayerStyleDialog"), true,
+                             [names, &model] { Binding::Guarded(*names, [&] { model.OnModalClosed(); }); });
 }
 
 Task<> QtApplicationDialogs::ShowPreferences(std::shared_ptr<PreferencesViewModel> model) {
@@ -406,17 +395,19 @@ double QtApplicationDialogs::RenderScaling() const {
 // A modal dialog around the view (which keeps its model alive); the model's
 // close request closes it.
 Task<> QtApplicationDialogs::ShowUntilClosed(QWidget* view, Event<>& requestClose, QString title, int width, int height,
-                                             QString name, bool canResize) {
+                                             QString name, bool canResize, std::function<void()> closing) {
     TaskSource<bool> closed;
     auto* dialog = new EditorDialog(view, std::move(title), width, height, canResize, true, this);
     dialog->setObjectName(name);
     auto subscription = std::make_shared<ScopedSubscription>(requestClose, [dialog] { dialog->Close(); });
-    connect(dialog, &EditorDialog::Closed, this, [closed, view, dialog, subscription]() mutable {
-        subscription->Reset();
-        view->deleteLater();
-        dialog->deleteLater();
-        closed.SetResult(true);
-    });
+    connect(dialog, &EditorDialog::Closed, this,
+            [closed, view, dialog, subscription, closing = std::move(closing)]() mutable {
+                subscription->Reset();
+                if (closing) closing();
+                view->deleteLater();
+                dialog->deleteLater();
+                closed.SetResult(true);
+            });
     host_.ShowDialogAsync(dialog);
     co_await closed.GetTask();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <memory>
 
 #include <QObject>
@@ -79,8 +81,10 @@ public:
     double RenderScaling() const override;
 
 private:
+    // A modal editor dialog around the view until it closes; the model's
+    // close request closes it, and closing (when given) runs as it closes.
     Task<> ShowUntilClosed(QWidget* view, Event<>& requestClose, QString title, int width, int height, QString name,
-                           bool canResize = false);
+                           bool canResize = false, std::function<void()> closing = {});
     QWidget* OwnerWindow() const;
 
     IApplicationDialogHostSlot& slot_;
