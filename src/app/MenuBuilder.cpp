@@ -73,24 +73,6 @@ void BindVisibility(QAction* action, const MenuEntry& entry, IBindingSource& vie
                     [action, flag, &viewModel] { action->setVisible(Binding::ReadFlag(viewModel, flag, false)); });
 }
 
-// An entry whose feature is not built yet says so when chosen rather than
-// doing nothing.
-void ReportNotAvailable(QAction* action, const std::string& command, const std::string& enabledWhen,
-                        IBindingSource& viewModel) {
-    viewModel.Bindings().Ask(command);
-    if (!enabledWhen.empty()) {
-        Binding::Follow(action, viewModel, enabledWhen, [action, enabledWhen, &viewModel] {
-            action->setEnabled(Binding::ReadFlag(viewModel, enabledWhen, false));
-        });
-    }
-    QObject::connect(action, &QAction::triggered, action, [action, &viewModel] {
-        QString header = action->text().section('\t', 0, 0).remove('&');
-        if (header.endsWith(QChar(0x2026))) header.chop(1);
-        const std::string message = I18n::T("Ui.FeatureNotAvailableYet", header.trimmed().toStdString());
-        Binding::Guarded(viewModel, [&] { viewModel.SetPropertyByName<std::string>("StatusMessage", message); });
-    });
-}
-
 QAction* PresetItem(QMenu* menu, const std::string& name, const std::string& command, IBindingSource& viewModel) {
     QAction* item = menu->addAction(Binding::MenuText(name));
     Binding::BindCommand(item, viewModel, command, CommandParameter(name));
@@ -267,7 +249,10 @@ QAction* AddEntry(QMenu* menu, const MenuEntry& entry, IBindingSource& viewModel
                 // A line of text such as the build label.
                 action->setEnabled(false);
             } else if (!viewModel.FindCommand(entry.Command)) {
-                ReportNotAvailable(action, entry.Command, std::string(Conditions::Name(entry.EnabledWhen)), viewModel);
+                // A name the view model does not know: asked for, so the
+                // bound-names check reports it, and never enabled.
+                viewModel.Bindings().Ask(entry.Command);
+                action->setEnabled(false);
             } else {
                 Binding::BindCommand(action, viewModel, entry.Command, parameter,
                                      std::string(Conditions::Name(entry.EnabledWhen)));
