@@ -53,9 +53,11 @@ template <typename View = QWidget>
 View* OpenDialogView(const char* objectName) {
     View* found = nullptr;
     SpinUntil([&] {
+        // The dialog's window may carry its body's name too: only the body
+        // is of the view's type.
         for (QWidget* widget : QApplication::allWidgets())
             if (widget->objectName() == QLatin1String(objectName) && widget->isVisible())
-                found = qobject_cast<View*>(widget);
+                if (auto* view = qobject_cast<View*>(widget)) found = view;
         return found != nullptr;
     });
     return found;
