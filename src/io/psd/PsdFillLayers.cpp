@@ -10,6 +10,7 @@
 #include "core/ByteOrder.h"
 #include "core/Errors.h"
 #include "fx/EffectGenerators.h"
+#include "fx/FxHelpers.h"
 #include "io/psd/PsdAdjustments.h"
 #include "io/psd/PsdEffectFields.h"
 #include "io/psd/PsdReader.h"
@@ -231,9 +232,46 @@ std::vector<uint8_t> BuildPolygonCoverage(const std::vector<Subpath>& scaled, bo
     return coverage;
 }
 
+void FeatherPlane(std::vector<uint8_t>& plane, int64_t width, int64_t height, double feather) {
+    if (!(feather > 0) || !std::isfinite(feather) || width <= 0 || height <= 0 ||
+        plane.size() != static_cast<size_t>(width) * static_cast<size_t>(height) || width > INT32_MAX ||
+        height > INT32_MAX)
+        return;
+    // The format's feather is the blur's standard deviation, in pixels.
+    const auto blurred =
+        FxHelpers::GaussianBoxBlurF32(FxHelpers::ToFloats(plane), static_cast<int32_t>(width),
+                                      static_cast<int32_t>(height), 3, static_cast<float>(std::min(feather, 1000.0)));
+    for (size_t i = 0; i < plane.size(); ++i)
+        plane[i] = static_cast<uint8_t>(std::clamp(std::lround(blurred[i]), 0L, 255L));
+}
+
+namespace {
+
+// What a vector mask lets through: its coverage feathered, then lifted by
+// its density.
+void FinishVectorCoverage(const Layer& layer, std::vector<uint8_t>& coverage, int64_t width, int64_t height) {
+    FeatherPlane(coverage, width, height, layer.VectorMaskFeather.value_or(0));
+    if (layer.VectorMaskDensity.value_or(255) != 255)
+        for (uint8_t& c : coverage) c = Layer::ApplyMaskDensity(c, layer.VectorMaskDensity);
+}
+
+bool SoftensVectorMask(const Layer& layer) {
+    return layer.VectorMaskDensity.value_or(255) != 255 || layer.VectorMaskFeather.value_or(0) > 0;
+}
+
+bool CanvasFits(int32_t canvasWidth, int32_t canvasHeight) {
+    return canvasWidth > 0 && canvasHeight > 0 &&
+           uint64_t(canvasWidth) * uint64_t(canvasHeight) * 4 <= Layer::MaxPixelBytes;
+}
+
+}  // namespace
+
 void RasterizeFillLayer(Layer& layer, const VectorMask* mask, const FillPaint& paint, int32_t canvasWidth,
                         int32_t canvasHeight, int32_t left, int32_t top) {
-    if (mask && !mask->Paths.empty() && !mask->FillAll && !mask->Inverted) {
+    // A mask that lets part of the fill through outside its shape, or blurs
+    // its edge, shows the fill beyond the shape's bounds: that fill covers
+    // the canvas.
+    if (mask && !mask->Paths.empty() && !mask->FillAll && !mask->Inverted && !SoftensVectorMask(layer)) {
         const auto [scaled, b] = ScaleVectorMaskToCanvas(mask->Paths, canvasWidth, canvasHeight);
         if (scaled.empty()) return;
         const int64_t x0 = static_cast<int64_t>(std::floor(b.MinX)) - 1;
@@ -259,9 +297,7 @@ void RasterizeFillLayer(Layer& layer, const VectorMask* mask, const FillPaint& p
         return;
     }
     // A canvas too large for one layer buffer is not filled.
-    if (canvasWidth <= 0 || canvasHeight <= 0 ||
-        uint64_t(canvasWidth) * uint64_t(canvasHeight) * 4 > Layer::MaxPixelBytes)
-        return;
+    if (!CanvasFits(canvasWidth, canvasHeight)) return;
     // Without a mask the fill covers the canvas; a mask that starts full or is
     // inverted covers it too, less its shapes.
     std::vector<uint8_t> coverage;
@@ -270,6 +306,7 @@ void RasterizeFillLayer(Layer& layer, const VectorMask* mask, const FillPaint& p
         if (!scaled.empty())
             coverage = BuildPolygonCoverage(scaled, mask->Inverted, 0, 0, canvasWidth, canvasHeight, mask->Operations,
                                             mask->FillAll);
+        if (!coverage.empty()) FinishVectorCoverage(layer, coverage, canvasWidth, canvasHeight);
     }
     std::vector<uint8_t> pixels(static_cast<size_t>(canvasWidth) * static_cast<size_t>(canvasHeight) * 4);
     paint(0, 0, canvasWidth, canvasHeight, pixels);
@@ -288,6 +325,59 @@ void RasterizeShapeLayer(Layer& layer, const VectorMask* mask, std::array<uint8_
             pixels[i] = rgb[0], pixels[i + 1] = rgb[1], pixels[i + 2] = rgb[2], pixels[i + 3] = 255;
     };
     RasterizeFillLayer(layer, mask, solid, canvasWidth, canvasHeight, left, top);
+}
+
+bool SpreadStoredShapeLayer(Layer& layer, std::array<uint8_t, 3> rgb, int32_t canvasWidth, int32_t canvasHeight) {
+    if (!SoftensVectorMask(layer) || !CanvasFits(canvasWidth, canvasHeight) || layer.Width > INT32_MAX ||
+        layer.Height > INT32_MAX ||
+        layer.Pixels.size() != static_cast<size_t>(layer.Width) * static_cast<size_t>(layer.Height) * 4)
+        return false;
+    // The stored alpha is the shape's coverage, placed on the canvas.
+    const auto cw = static_cast<size_t>(canvasWidth), ch = static_cast<size_t>(canvasHeight);
+    std::vector<uint8_t> coverage(cw * ch, 0);
+    const int64_t ox = Layer::WholePixels(layer.OffsetX), oy = Layer::WholePixels(layer.OffsetY);
+    const uint8_t* stored = layer.Pixels.data();
+    for (int64_t y = std::max<int64_t>(0, oy); y < std::min<int64_t>(canvasHeight, oy + layer.Height); ++y)
+        for (int64_t x = std::max<int64_t>(0, ox); x < std::min<int64_t>(canvasWidth, ox + layer.Width); ++x)
+            coverage[static_cast<size_t>(y) * cw + static_cast<size_t>(x)] =
+                stored[4 * (static_cast<size_t>(y - oy) * layer.Width + static_cast<size_t>(x - ox)) + 3];
+    FinishVectorCoverage(layer, coverage, canvasWidth, canvasHeight);
+    std::vector<uint8_t> pixels(cw * ch * 4);
+    for (size_t i = 0; i < coverage.size(); ++i) {
+        uint8_t* p = pixels.data() + 4 * i;
+        p[0] = rgb[0], p[1] = rgb[1], p[2] = rgb[2], p[3] = coverage[i];
+    }
+    SetPixels(layer, uint32_t(canvasWidth), uint32_t(canvasHeight), std::move(pixels));
+    layer.OffsetX = layer.OffsetY = 0.0f;
+    return true;
+}
+
+void FeatherUserMask(Layer& layer) {
+    const double feather = layer.UserMaskFeather.value_or(0);
+    if (!(feather > 0) || !std::isfinite(feather) || !layer.Mask || !layer.MaskBounds) return;
+    const LayerMaskBounds b = *layer.MaskBounds;
+    const int64_t width = int64_t{b.Right} - b.Left, height = int64_t{b.Bottom} - b.Top;
+    if (width <= 0 || height <= 0 || layer.Mask->size() != static_cast<size_t>(width) * static_cast<size_t>(height))
+        return;
+    // The blur reaches three deviations beyond the rectangle, where the mask
+    // holds its default colour.
+    const int64_t margin = static_cast<int64_t>(std::ceil(3 * std::min(feather, 1000.0)));
+    const int64_t w = width + 2 * margin, h = height + 2 * margin;
+    if (static_cast<uint64_t>(w) * static_cast<uint64_t>(h) > Layer::MaxPixelBytes / 4 ||
+        int64_t{b.Left} - margin < INT32_MIN || int64_t{b.Right} + margin > INT32_MAX ||
+        int64_t{b.Top} - margin < INT32_MIN || int64_t{b.Bottom} + margin > INT32_MAX)
+        return;
+    std::vector<uint8_t> plane(static_cast<size_t>(w) * static_cast<size_t>(h), layer.MaskDefaultColor);
+    for (int64_t y = 0; y < height; ++y)
+        std::memcpy(plane.data() + static_cast<size_t>((y + margin) * w + margin),
+                    layer.Mask->data() + static_cast<size_t>(y * width), static_cast<size_t>(width));
+    FeatherPlane(plane, w, h, feather);
+    layer.Mask = std::move(plane);
+    layer.MaskBounds = LayerMaskBounds{static_cast<int32_t>(b.Top - margin), static_cast<int32_t>(b.Left - margin),
+                                       static_cast<int32_t>(b.Bottom + margin), static_cast<int32_t>(b.Right + margin)};
+    // The mask now holds its feather; keeping the value would blur it twice.
+    layer.UserMaskFeather.reset();
+    layer.MarkContentChanged();
 }
 
 void RasterizeGradientFillLayer(Layer& layer, const VectorMask* mask, const GradientFill& fill, int32_t canvasWidth,
@@ -341,8 +431,10 @@ bool ApplyVectorMaskAlpha(Layer& layer, const VectorMask& mask, int32_t canvasWi
                                                static_cast<int32_t>(layer.OffsetY), static_cast<int32_t>(layer.Width),
                                                static_cast<int32_t>(layer.Height), mask.Operations, mask.FillAll);
     // A vector mask's density lets through what it hides, in part.
-    for (size_t i = 0; i < coverage.size(); ++i)
-        if (const uint8_t c = Layer::ApplyMaskDensity(coverage[i], layer.VectorMaskDensity); c != 255)
+    auto softened = coverage;
+    FinishVectorCoverage(layer, softened, layer.Width, layer.Height);
+    for (size_t i = 0; i < softened.size(); ++i)
+        if (const uint8_t c = softened[i]; c != 255)
             layer.Pixels[4 * i + 3] = static_cast<uint8_t>(layer.Pixels[4 * i + 3] * c / 255);
     layer.MarkContentChanged();
     return true;

@@ -113,6 +113,16 @@ void RasterizeGradientFillLayer(Layer& layer, const VectorMask* mask, const Grad
 void RasterizePatternFillLayer(Layer& layer, const VectorMask* mask, const PatternFill& fill,
                                const EmbeddedPattern& pattern, int32_t canvasWidth, int32_t canvasHeight, int32_t left,
                                int32_t top);
+// A shape layer's stored pixels hold its colour inside the path, at full
+// density and unfeathered; a vector mask with a density below full or a
+// feather shows the colour over the canvas, as much as the mask lets through.
+// False, and the layer untouched, when the mask does neither.
+bool SpreadStoredShapeLayer(Layer& layer, std::array<uint8_t, 3> rgb, int32_t canvasWidth, int32_t canvasHeight);
+// Blurs the user mask by its feather, over its rectangle grown by the blur's
+// reach, and clears the feather it now holds.
+void FeatherUserMask(Layer& layer);
+// Blurs an 8-bit plane by a feather (the Gaussian's deviation, in pixels).
+void FeatherPlane(std::vector<uint8_t>& plane, int64_t width, int64_t height, double feather);
 // Multiplies the layer's alpha by the vector mask's coverage; false when nothing applied.
 bool ApplyVectorMaskAlpha(Layer& layer, const VectorMask& mask, int32_t canvasWidth, int32_t canvasHeight);
 

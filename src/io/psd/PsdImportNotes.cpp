@@ -28,6 +28,7 @@ constexpr std::array Table{
     Entry{"psd.vectorstroke.dropped:", "The vector stroke could not be kept ({0}).", "Vector stroke", C},
     Entry{"psd.vectormask.approximated:", "The vector mask was approximated by a pixel mask ({0}).", "Vector mask", C},
     Entry{"psd.mask.feather-unapplied:", "The mask's feather was not applied ({0}).", "Mask feather", C},
+    Entry{"psd.mask.feather-baked:", "The mask's feather was blurred into the mask ({0}).", "Mask feather", E},
     Entry{"psd.knockout.dropped:", "The knockout setting was dropped ({0}).", "Knockout", C},
     Entry{"psd.clipping.interior-dropped:", "The interior blending of the clipped layers was dropped ({0}).",
           "Blend interior", C},

@@ -672,9 +672,10 @@ bool GradientSpansUserMask(const Layer& layer, const PsdFillLayers::VectorMask& 
 
 // Beside a vector mask, the stored user mask renders the vector mask and the
 // real user mask together at full density (mask flag 3), while the pixels
-// carry the vector mask, its density included, already. The mask keeps its
-// rectangle and takes the real user mask's values, or lets everything
-// through when there is none or it is disabled.
+// carry the vector mask, its density included, already. The mask becomes the
+// real user mask, over its own rectangle (which can reach where the rendered
+// one does not), or lets everything through when there is none or it is
+// disabled.
 void TakeRealUserMask(Layer& layer, const PsdRealUserMask* real) {
     std::vector<uint8_t>& mask = *layer.Mask;
     const LayerMaskBounds& b = *layer.MaskBounds;
@@ -684,6 +685,16 @@ void TakeRealUserMask(Layer& layer, const PsdRealUserMask* real) {
         return;
     }
     const int64_t width = int64_t{b.Right} - b.Left, realWidth = int64_t{real->Right} - real->Left;
+    if (const int64_t realHeight = int64_t{real->Bottom} - real->Top;
+        realWidth > 0 && realHeight > 0 &&
+        real->Pixels.size() == static_cast<uint64_t>(realWidth) * static_cast<uint64_t>(realHeight)) {
+        mask = real->Pixels;
+        layer.MaskBounds = LayerMaskBounds{real->Top, real->Left, real->Bottom, real->Right};
+        layer.MaskDefaultColor = real->DefaultColor;
+        return;
+    }
+    // A real mask whose samples do not fill its rectangle is read inside the
+    // rendered one.
     for (size_t i = 0; width > 0 && i < mask.size(); ++i) {
         const int64_t x = b.Left + static_cast<int64_t>(i) % width, y = b.Top + static_cast<int64_t>(i) / width;
         const int64_t rx = x - real->Left, ry = y - real->Top;
@@ -949,6 +960,7 @@ LayerList AssembleLayers(std::vector<ParsedLayerData> parsed, std::vector<std::s
             layer->ClippingMask = r.Clipping;
             layer->FillOpacity = r.FillOpacity;
             ApplyMask(*layer, p);
+            PsdFillLayers::FeatherUserMask(*layer);
         } else {
             layer = Layer::WithPixels(r.Name, p.Width, p.Height, std::move(p.Pixels), LayerType::Raster);
             layer->OffsetX = static_cast<float>(r.Left);
@@ -982,6 +994,8 @@ LayerList AssembleLayers(std::vector<ParsedLayerData> parsed, std::vector<std::s
             else if (pattern)
                 PsdFillLayers::RasterizePatternFillLayer(*layer, &r.VectorMask, *r.PatternFill, *pattern, canvasWidth,
                                                          canvasHeight, r.Left, r.Top);
+            else if (payload > 0 && r.SolidColor && !r.VectorMask.Disabled && !r.VectorMask.Paths.empty())
+                PsdFillLayers::SpreadStoredShapeLayer(*layer, *r.SolidColor, canvasWidth, canvasHeight);
             // A fill or shape layer's stored pixels already hold the mask's
             // antialiased coverage; applying it again would thin the rim.
             if (payload > 0 && !IsFillLayer(r) && !r.VectorMask.Disabled && !r.VectorMask.Paths.empty() &&
@@ -990,6 +1004,7 @@ LayerList AssembleLayers(std::vector<ParsedLayerData> parsed, std::vector<std::s
             if (layer->MaskFromRenderedData && !r.VectorMask.Disabled && !r.VectorMask.Paths.empty() && layer->Mask &&
                 layer->MaskBounds)
                 TakeRealUserMask(*layer, p.RealUserMask ? &*p.RealUserMask : nullptr);
+            PsdFillLayers::FeatherUserMask(*layer);
             if (r.PlacedInfo) PlacePlacedGraphic(*layer, r, payload, sources, shapeNotes);
             // Type keeps the pixels it was stored with; the text is there to edit.
             if (r.Text) {
@@ -1030,7 +1045,12 @@ LayerList AssembleLayers(std::vector<ParsedLayerData> parsed, std::vector<std::s
         if (group && r.Knockout.value_or(0) != 0) notes.push_back("psd.knockout.dropped:");
         if (group && r.BlendInterior.value_or(0) != 0) notes.push_back("psd.clipping.interior-dropped:");
         if (r.DroppedMetadataKeys) notes.push_back("psd.metadata.dropped:" + *r.DroppedMetadataKeys);
-        if (r.Mask && (r.Mask->UserMaskFeather.value_or(0) != 0 || r.Mask->VectorMaskFeather.value_or(0) != 0))
+        // A user mask's feather is blurred into the mask; a group's vector
+        // mask is not drawn, nor its feather.
+        if (r.Mask && r.Mask->UserMaskFeather.value_or(0) != 0)
+            notes.push_back((layer->UserMaskFeather ? "psd.mask.feather-unapplied:" : "psd.mask.feather-baked:") +
+                            r.Name);
+        else if (group && r.Mask && r.Mask->VectorMaskFeather.value_or(0) != 0)
             notes.push_back("psd.mask.feather-unapplied:" + r.Name);
         if (r.ReferencePoint && !r.Effects.empty() &&
             (std::abs((*r.ReferencePoint)[0]) > 0.5 || std::abs((*r.ReferencePoint)[1]) > 0.5))

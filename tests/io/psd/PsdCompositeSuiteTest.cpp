@@ -124,7 +124,7 @@ TEST(PsdCompositeSuiteTest, CompositesMatchTheMergedImages) {
         table << line;
     }
     std::printf("%s%d of %d files within tolerance\n", table.str().c_str(), within, compared);
-    EXPECT_GE(within, 156);
+    EXPECT_GE(within, 159);
 }
 
 // One file per cause of a mismatch that was mended, each within tolerance.
@@ -156,6 +156,8 @@ TEST(PsdCompositeSuiteTest, MendedCausesMatchTheirMergedImages) {
         {"passthrough_opacity.psd", "a pass-through group's opacity lays its in-place result over the backdrop"},
         {"passthrough_vector_mask.psd", "a group's vector mask density; exposure decodes light with a 2.2 power"},
         {"passthrough_clipping_mask_adjustment.psd", "an adjustment in a pass-through clip base reaches its content"},
+        {"layer_mask_data.psd", "a shape's vector mask density reaches past its pixels; a user mask's feather"},
+        {"mask-density-layervectormask.psd", "a real user mask reaches past the rendered mask's rectangle"},
     };
     for (const auto& c : cases) {
         const std::optional<Row> row = CompareFixture(*root / c.Name, scratch, *root);

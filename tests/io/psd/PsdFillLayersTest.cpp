@@ -249,6 +249,88 @@ TEST(PsdFillLayersTest, InitialFillRevealsAllOnlyWithoutSubpaths) {
     EXPECT_TRUE(PsdFillLayers::ParseVectorMask(VectorMaskBlock(false, {}, true)).FillAll);
 }
 
+// ---- Mask density and feather ----
+
+// The alpha plane of a layer's RGBA pixels.
+std::vector<int> Alphas(const Layer& layer) {
+    std::vector<int> a;
+    for (size_t i = 3; i < layer.Pixels.size(); i += 4) a.push_back(layer.Pixels[i]);
+    return a;
+}
+
+TEST(PsdFillLayersTest, ASoftenedVectorMaskShowsAStoredShapeOverTheCanvas) {
+    // A 4 x 4 shape layer at (2, 2) on an 8 x 8 canvas whose path covers its
+    // middle 2 x 2 pixels.
+    auto stored = [] {
+        std::vector<uint8_t> px(4 * 4 * 4, 0);
+        for (int y = 1; y < 3; ++y)
+            for (int x = 1; x < 3; ++x) px[4 * (y * 4 + x) + 3] = 255;
+        auto layer = Layer::WithPixels("shape", 4, 4, std::move(px), LayerType::Raster);
+        layer->OffsetX = layer->OffsetY = 2;
+        return layer;
+    };
+    const std::array<uint8_t, 3> rgb{10, 20, 30};
+
+    auto plain = stored();
+    EXPECT_FALSE(PsdFillLayers::SpreadStoredShapeLayer(*plain, rgb, 8, 8)) << "a full, sharp mask keeps the pixels";
+    EXPECT_EQ(plain->Width, 4u);
+
+    // Density 204 lets a fifth of the colour through everywhere off the path.
+    auto dense = stored();
+    dense->VectorMaskDensity = 204;
+    ASSERT_TRUE(PsdFillLayers::SpreadStoredShapeLayer(*dense, rgb, 8, 8));
+    ASSERT_EQ(dense->Width, 8u);
+    ASSERT_EQ(dense->Height, 8u);
+    EXPECT_EQ(dense->OffsetX, 0);
+    const auto a = Alphas(*dense);
+    EXPECT_EQ(a[0], 51) << "a canvas corner, outside the stored pixels";
+    EXPECT_EQ(a[2 * 8 + 2], 51) << "inside the stored pixels, off the path";
+    EXPECT_EQ(a[3 * 8 + 3], 255) << "on the path";
+    EXPECT_EQ(dense->Pixels[0], 10);
+    EXPECT_EQ(dense->Pixels[2], 30);
+
+    // A feather blurs the edge symmetrically and keeps the shape's weight.
+    auto feathered = stored();
+    feathered->VectorMaskFeather = 1.0;
+    ASSERT_TRUE(PsdFillLayers::SpreadStoredShapeLayer(*feathered, rgb, 8, 8));
+    const auto f = Alphas(*feathered);
+    int sum = 0;
+    for (int v : f) sum += v;
+    EXPECT_NEAR(sum, 4 * 255, 4 * 255 * 0.03);
+    EXPECT_LT(f[3 * 8 + 3], 255);
+    EXPECT_GT(f[2 * 8 + 3], 0) << "the blur reaches past the path";
+    EXPECT_EQ(f[3 * 8 + 3], f[4 * 8 + 4]);
+    EXPECT_EQ(f[2 * 8 + 3], f[5 * 8 + 4]);
+}
+
+TEST(PsdFillLayersTest, AUserMaskFeatherIsBlurredIntoTheMaskOnce) {
+    auto layer = Layer::WithPixels("masked", 8, 8, std::vector<uint8_t>(8 * 8 * 4, 255), LayerType::Raster);
+    layer->Mask = std::vector<uint8_t>(4 * 4, 255);
+    layer->MaskBounds = LayerMaskBounds{2, 2, 6, 6};
+    layer->MaskDefaultColor = 0;
+    layer->UserMaskFeather = 1.0;
+    PsdFillLayers::FeatherUserMask(*layer);
+    EXPECT_FALSE(layer->UserMaskFeather) << "the mask holds its feather now";
+    ASSERT_TRUE(layer->MaskBounds);
+    EXPECT_EQ(layer->MaskBounds->Left, -1);
+    EXPECT_EQ(layer->MaskBounds->Top, -1);
+    EXPECT_EQ(layer->MaskBounds->Right, 9);
+    EXPECT_EQ(layer->MaskBounds->Bottom, 9);
+    const std::vector<uint8_t>& m = *layer->Mask;
+    ASSERT_EQ(m.size(), 100u);
+    int sum = 0;
+    for (uint8_t v : m) sum += v;
+    EXPECT_NEAR(sum, 16 * 255, 16 * 255 * 0.03);
+    EXPECT_EQ(m[0], 0) << "three deviations out, the default colour";
+    EXPECT_GT(m[5 * 10 + 5], 200);
+    EXPECT_LT(m[3 * 10 + 3], 255);
+    EXPECT_GT(m[2 * 10 + 5], 0);
+    // A second call finds no feather and changes nothing.
+    const auto before = m;
+    PsdFillLayers::FeatherUserMask(*layer);
+    EXPECT_EQ(*layer->Mask, before);
+}
+
 TEST(PsdFillLayersTest, EmbeddedPatternRecords) {
     struct Case {
         const char* What;
