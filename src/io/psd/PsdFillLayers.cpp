@@ -97,9 +97,10 @@ VectorMask ParseVectorMask(std::span<const uint8_t> data) {
         mask.Paths.push_back(Flatten(subpaths[i], open[i]));
         mask.Operations.push_back(operations[i]);
     }
-    // The initial fill reveals everything only in a mask without subpaths;
-    // the first subpath starts from an empty mask.
-    mask.FillAll = mask.FillAll && mask.Paths.empty();
+    // The initial fill reveals everything in a mask without subpaths, and is
+    // what a first subpath that subtracts, intersects or excludes works on; a
+    // first subpath that combines starts from an empty mask.
+    mask.FillAll = mask.FillAll && (mask.Paths.empty() || mask.Operations.front() != 1);
     return mask;
 }
 

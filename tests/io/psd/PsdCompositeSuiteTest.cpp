@@ -124,7 +124,7 @@ TEST(PsdCompositeSuiteTest, CompositesMatchTheMergedImages) {
         table << line;
     }
     std::printf("%s%d of %d files within tolerance\n", table.str().c_str(), within, compared);
-    EXPECT_GE(within, 159);
+    EXPECT_GE(within, 160);
 }
 
 // One file per cause of a mismatch that was mended, each within tolerance.
@@ -158,6 +158,7 @@ TEST(PsdCompositeSuiteTest, MendedCausesMatchTheirMergedImages) {
         {"passthrough_clipping_mask_adjustment.psd", "an adjustment in a pass-through clip base reaches its content"},
         {"layer_mask_data.psd", "a shape's vector mask density reaches past its pixels; a user mask's feather"},
         {"mask-density-layervectormask.psd", "a real user mask reaches past the rendered mask's rectangle"},
+        {"vector-mask2.psd", "a vector mask whose first subpath intersects the initial full fill"},
     };
     for (const auto& c : cases) {
         const std::optional<Row> row = CompareFixture(*root / c.Name, scratch, *root);

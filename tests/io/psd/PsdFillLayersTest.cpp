@@ -190,7 +190,7 @@ Bytes Collection(const std::vector<Bytes>& records) {
 // A "vmsk" block of one subpath through the given knots (x, y as fractions
 // of the canvas: preceding control, anchor, leaving control).
 Bytes VectorMaskBlock(bool open, const std::vector<std::array<std::array<double, 2>, 3>>& knots,
-                      bool startsFull = false) {
+                      bool startsFull = false, uint16_t operation = 1) {
     Bytes b;
     auto u16 = [&](uint16_t v) { b.push_back(uint8_t(v >> 8)), b.push_back(uint8_t(v)); };
     auto u32 = [&](uint32_t v) { u16(uint16_t(v >> 16)), u16(uint16_t(v)); };
@@ -201,7 +201,7 @@ Bytes VectorMaskBlock(bool open, const std::vector<std::array<std::array<double,
     u32(3), u32(0);
     record(6, 0, 0);                   // path fill rule
     record(8, startsFull ? 1 : 0, 0);  // the initial fill
-    if (!knots.empty()) record(open ? 3 : 0, static_cast<uint16_t>(knots.size()), 1);
+    if (!knots.empty()) record(open ? 3 : 0, static_cast<uint16_t>(knots.size()), operation);
     for (const auto& knot : knots) {
         u16(open ? 4 : 1);
         for (const auto& point : knot)
@@ -237,7 +237,7 @@ TEST(PsdFillLayersTest, OpenSubpathsFillAsClosedByAStraightEdge) {
 }
 
 // The initial fill reveals everything only while the mask has no subpath.
-TEST(PsdFillLayersTest, InitialFillRevealsAllOnlyWithoutSubpaths) {
+TEST(PsdFillLayersTest, InitialFillRevealsAllWithoutSubpathsOrUnderAFirstCut) {
     const std::vector<std::array<std::array<double, 2>, 3>> triangle{{{{0.1, 0.1}, {0.1, 0.1}, {0.1, 0.1}}},
                                                                      {{{0.9, 0.1}, {0.9, 0.1}, {0.9, 0.1}}},
                                                                      {{{0.1, 0.9}, {0.1, 0.9}, {0.1, 0.9}}}};
@@ -247,6 +247,18 @@ TEST(PsdFillLayersTest, InitialFillRevealsAllOnlyWithoutSubpaths) {
     PsdFillLayers::RasterizeShapeLayer(*layer, &shaped, {10, 20, 30}, 20, 20, 0, 0);
     EXPECT_LT(layer->Width, 20u);
     EXPECT_TRUE(PsdFillLayers::ParseVectorMask(VectorMaskBlock(false, {}, true)).FillAll);
+    // A first subpath that subtracts (2) or intersects (3) cuts the full
+    // mask: the canvas less the triangle, or the triangle alone.
+    for (const uint16_t operation : {uint16_t{2}, uint16_t{3}}) {
+        const auto cut = PsdFillLayers::ParseVectorMask(VectorMaskBlock(false, triangle, true, operation));
+        EXPECT_TRUE(cut.FillAll) << operation;
+        auto filled = Layer::WithPixels("Shape", 0, 0, {}, LayerType::Raster);
+        PsdFillLayers::RasterizeShapeLayer(*filled, &cut, {10, 20, 30}, 20, 20, 0, 0);
+        ASSERT_EQ(filled->Width, 20u) << operation;
+        auto alpha = [&](int x, int y) { return int{filled->Pixels[(size_t(y) * 20 + size_t(x)) * 4 + 3]}; };
+        EXPECT_EQ(alpha(18, 18), operation == 2 ? 255 : 0) << "off the triangle, op " << operation;
+        EXPECT_EQ(alpha(4, 4), operation == 2 ? 0 : 255) << "inside the triangle, op " << operation;
+    }
 }
 
 // ---- Mask density and feather ----
