@@ -53,8 +53,7 @@ void Fade(Buffer& rgba, float fillOpacity) {
 
 float Clamped01(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
 
-// A Normal overlay mixes its colour into the layer and gives the pixel the
-// overlay's alpha (the layer's unfaded alpha).
+// A Normal overlay mixes its colour into the layer inside the layer's shape.
 template <typename Mix>
 void NormalOverlay(Buffer& layer, const Buffer& overlay, size_t n, Mix&& mix) {
     for (size_t i = 0; i < n; ++i) {
@@ -65,6 +64,26 @@ void NormalOverlay(Buffer& layer, const Buffer& overlay, size_t n, Mix&& mix) {
 
 void MixRgb(uint8_t* px, const uint8_t* colour, float k) {
     for (int c = 0; c < 3; ++c) px[c] = RoundToByte(px[c] * (1.0f - k) + colour[c] * k);
+}
+
+// A Normal overlay of weight k inside the layer's shape (its unfaded alpha,
+// cover) over the content its fill opacity faded: the overlay shows by k,
+// the content by what is left of it. At full fill this mixes the colours and
+// keeps the shape's alpha.
+void MixInside(uint8_t* px, const uint8_t* colour, float k, uint8_t cover, bool faded) {
+    if (!faded) {
+        MixRgb(px, colour, k);
+        px[3] = cover;
+        return;
+    }
+    const float c = cover / 255.0f, a = px[3] / 255.0f;
+    const float over = c * k, under = a * (1.0f - k), out = over + under;
+    if (!(out > 0.0f)) {
+        px[3] = 0;
+        return;
+    }
+    for (int i = 0; i < 3; ++i) px[i] = RoundToByte((colour[i] * over + px[i] * under) / out);
+    px[3] = RoundToByte(out * 255.0f);
 }
 
 EffectGenerators::GlowParams GlowParamsOf(const LayerEffect& e, bool inner) {
@@ -162,6 +181,7 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
     Buffer layer(pixels.begin(), pixels.begin() + static_cast<std::ptrdiff_t>(n * 4));
     Fade(layer, fillOpacity);
     if (effectsIn.empty()) return layer;
+    const bool faded = fillOpacity < 1.0f;
     const EffectList effects = WithinLimits(effectsIn);
     const Buffer alpha = FxHelpers::ExtractAlpha(pixels, n);
 
@@ -172,10 +192,8 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
             FxHelpers::CompositeInsideEffect(layer, o, e->BlendMode(), n, e->Opacity());
         } else {
             const float k = Clamped01(e->Opacity());
-            NormalOverlay(layer, o, n, [&](size_t, uint8_t* px, const uint8_t* op) {
-                MixRgb(px, op, k);
-                px[3] = op[3];
-            });
+            NormalOverlay(layer, o, n,
+                          [&](size_t, uint8_t* px, const uint8_t* op) { MixInside(px, op, k, op[3], faded); });
         }
     }
     if (const LayerEffect* e = FirstEnabled(effects, "GradientOverlay"); e && e->Gradient()) {
@@ -187,8 +205,7 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
         } else {
             const float k = Clamped01(e->Opacity());
             NormalOverlay(layer, g, n, [&](size_t i, uint8_t* px, const uint8_t* gp) {
-                MixRgb(px, gp, k * gp[3] / 255.0f);
-                px[3] = alpha[i];
+                MixInside(px, gp, k * gp[3] / 255.0f, alpha[i], faded);
             });
         }
     }
@@ -199,8 +216,7 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
         } else {
             const float k = Clamped01(e->Opacity());
             NormalOverlay(layer, c, n, [&](size_t, uint8_t* px, const uint8_t* cp) {
-                MixRgb(px, e->Color().data(), k);
-                px[3] = cp[3];
+                MixInside(px, e->Color().data(), k, cp[3], faded);
             });
         }
     }

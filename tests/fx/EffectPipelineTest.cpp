@@ -91,6 +91,32 @@ TEST(EffectPipelineTest, WithoutEffectsOnlyTheFillOpacityApplies) {
     EXPECT_EQ(Core(Square(), List({Effect("stroke"), Effect("Drop Shadow")})), Square());
 }
 
+// A Normal colour overlay at 80 % over a layer whose fill opacity hides part
+// of it: the overlay shows by its own opacity, the content by what is left.
+TEST(EffectPipelineTest, ANormalOverlayShowsByItsOpacityOverAFadedFill) {
+    auto overlay = Effect("ColorOverlay", [](LayerEffect& e) {
+        e.SetColor(Rgba{0, 0, 255, 255});
+        e.SetOpacity(0.8f);
+    });
+    const size_t inside = 4 * (15 + W * 15), outside = 4 * (2 + W * 2);
+    const struct {
+        float Fill;
+        int Alpha, Red, Blue;
+    } cases[] = {
+        {1.0f, 255, 51, 204},  // the colours mix; the shape keeps its alpha
+        {0.0f, 204, 0, 255},   // only the overlay, at its opacity
+        {0.5f, 230, 28, 227},  // 0.8 + 0.5 x 0.2 of the shape shows
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Fill);
+        const auto out = Core(Square(), List({overlay}), c.Fill);
+        EXPECT_EQ(out[inside + 3], c.Alpha);
+        EXPECT_NEAR(out[inside], c.Red, 1);
+        EXPECT_NEAR(out[inside + 2], c.Blue, 1);
+        EXPECT_EQ(out[outside + 3], 0);
+    }
+}
+
 TEST(EffectPipelineTest, OnlyTheFirstEnabledEffectOfAKindDraws) {
     auto down = [](float distance) {
         return Effect("DropShadow", [distance](LayerEffect& e) {
