@@ -1,5 +1,8 @@
 #include "app/QtUiDispatcher.h"
 
+#include <deque>
+#include <mutex>
+
 #include <QCoreApplication>
 #include <QThread>
 #include <QTimer>
@@ -8,6 +11,39 @@
 #include "shell/platform/Trace.h"
 
 namespace zamo {
+
+// Posted work waits here, behind a mutex of our own, and each queued call
+// runs the oldest item. The work then reaches the user-interface thread
+// through a lock the thread sanitizer sees, not only through Qt's event
+// queue, whose locking it cannot.
+class UiInbox final : public QObject {
+    Q_OBJECT
+
+public:
+    UiInbox(QObject* parent, std::shared_ptr<QtUiDispatcher::FailureHandler> failureHandler)
+        : QObject(parent), failureHandler_(std::move(failureHandler)) {}
+
+    void Push(std::function<void()> work) {
+        std::lock_guard lock(mutex_);
+        pending_.push_back(std::move(work));
+    }
+
+    Q_INVOKABLE void RunOne() {
+        std::function<void()> work;
+        {
+            std::lock_guard lock(mutex_);
+            if (pending_.empty()) return;
+            work = std::move(pending_.front());
+            pending_.pop_front();
+        }
+        QtUiDispatcher::Guard(work, *failureHandler_);
+    }
+
+private:
+    std::mutex mutex_;
+    std::deque<std::function<void()>> pending_;
+    const std::shared_ptr<QtUiDispatcher::FailureHandler> failureHandler_;
+};
 
 class QtUiDispatcher::Timer final : public IUiTimer {
 public:
@@ -46,14 +82,15 @@ private:
 QtUiDispatcher::QtUiDispatcher(QObject* context)
     : context_(context ? context : QCoreApplication::instance()), failureHandler_(std::make_shared<FailureHandler>()) {
     if (!context_) throw InvalidOperationError("QtUiDispatcher needs a QCoreApplication or a context object.");
+    // The inbox lives and dies with the context, on its thread.
+    inbox_ = new UiInbox(context_.data(), failureHandler_);
 }
 
 void QtUiDispatcher::Post(std::function<void()> work) {
-    QObject* context = context_.data();
-    if (!context) return;
-    auto handler = failureHandler_;
-    QMetaObject::invokeMethod(
-        context, [work = std::move(work), handler] { Guard(work, *handler); }, Qt::QueuedConnection);
+    UiInbox* inbox = inbox_.data();
+    if (!context_ || !inbox) return;
+    inbox->Push(std::move(work));
+    QMetaObject::invokeMethod(inbox, "RunOne", Qt::QueuedConnection);
 }
 
 bool QtUiDispatcher::IsUiThread() const {
@@ -85,3 +122,5 @@ void QtUiDispatcher::Guard(const std::function<void()>& work, const FailureHandl
 }
 
 }  // namespace zamo
+
+#include "QtUiDispatcher.moc"

@@ -11,6 +11,8 @@
 
 namespace zamo {
 
+class UiInbox;
+
 // The shell's user-interface queue over the Qt event loop: posted work runs
 // as a queued call on the thread of the context object (the application by
 // default), and timers are QTimers on that thread.
@@ -42,6 +44,7 @@ private:
 
     QPointer<QObject> context_;
     std::shared_ptr<FailureHandler> failureHandler_;
+    QPointer<UiInbox> inbox_;
 };
 
 }  // namespace zamo
