@@ -10,6 +10,7 @@
 #include "ai/VisionServices.h"
 #include "core/Base64.h"
 #include "core/Errors.h"
+#include "core/Json.h"
 #include "engine/Engine.h"
 #include "io/ImageCodecs.h"
 #include "io/png/Crc32.h"
@@ -265,6 +266,52 @@ TEST_F(AiPixelServiceTest, CancellingDuringASlowServerLeavesTheLayer) {
     ASSERT_TRUE(ui_.RunUntil([&] { return run.IsCompleted(); }));
     EXPECT_THROW(run.Result(), OperationCanceledError);
     EXPECT_EQ(L().Pixels.Bytes(), before);
+}
+
+TEST_F(AiPixelServiceTest, SelectionAnalysisAsksAboutTheObjectAndItsSurroundings) {
+    std::mutex lock;
+    std::vector<std::string> prompts;
+    std::vector<RgbaImage> images;
+    FakeHttpServer ollama([&](const RecordedRequest& req) {
+        const JsonDocument doc = JsonDocument::Parse(req.Body);
+        const std::string prompt = doc.Root().Find("prompt")->GetString();
+        const auto png = Base64Decode(doc.Root().Find("images")->Items()[0].GetString());
+        const std::lock_guard guard(lock);
+        prompts.push_back(prompt);
+        images.push_back(ImageCodecs::LoadRgba(*png, "png"));
+        return FakeReply::Json(prompt.find("texture") != std::string::npos ? R"({"response":"grey granite"})"
+                                                                           : R"({"response":"red ball"})");
+    });
+    // A layer moved left past the canvas: the analysis reads the canvas
+    // frame, never the layer's pixels past their end.
+    L().OffsetX = -8;
+    std::vector<uint8_t> selection(W * H, 0);
+    for (uint32_t y = 20; y < 24; ++y)
+        for (uint32_t x = 30; x < 36; ++x) selection[y * W + x] = 255;
+    engine_->SetSelectionMask(selection);
+    auto run = service_->AnalyzeSelectionAsync(engine_, ollama.Url(), "llava", {});
+    ASSERT_TRUE(ui_.RunUntil([&] { return run.IsCompleted(); }));
+    EXPECT_EQ(run.Result(), (std::pair<std::string, std::string>{"grey granite", "red ball"}));
+    ASSERT_EQ(images.size(), 2u);
+    // The box grown by 16 on every side: 38 x 36; in the holed image the
+    // object is painted out, opaque, and the rest is the object image's.
+    for (const RgbaImage& image : images) {
+        EXPECT_EQ(image.Width, 38);
+        EXPECT_EQ(image.Height, 36);
+    }
+    const bool subjectFirst = prompts[0].find("texture") == std::string::npos;
+    const RgbaImage& object = images[subjectFirst ? 0 : 1];
+    const RgbaImage& holed = images[subjectFirst ? 1 : 0];
+    EXPECT_EQ(holed.Rgba[(size_t{18} * 38 + 16) * 4 + 3], 255);
+    EXPECT_TRUE(std::equal(holed.Rgba.begin(), holed.Rgba.begin() + 4 * 38, object.Rgba.begin()));
+
+    // A selection no value of which is above 128 asks nothing.
+    std::fill(selection.begin(), selection.end(), 128);
+    engine_->SetSelectionMask(selection);
+    auto faint = service_->AnalyzeSelectionAsync(engine_, ollama.Url(), "llava", {});
+    ASSERT_TRUE(ui_.RunUntil([&] { return faint.IsCompleted(); }));
+    EXPECT_EQ(faint.Result(), (std::pair<std::string, std::string>{}));
+    EXPECT_EQ(ollama.Requests().size(), 2u);
 }
 
 TEST(AiPixelRegionTest, RegionSizeAndResampling) {
