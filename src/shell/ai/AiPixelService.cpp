@@ -92,10 +92,10 @@ std::string UploadName(std::string_view prefix) {
 std::vector<uint8_t> DecodeReply(std::span<const uint8_t> bytes, uint32_t w, uint32_t h, uint32_t dstW, uint32_t dstH) {
     const auto container = ImageContainer::Recognise(bytes);
     if (!container || container->Width == 0 || container->Height == 0)
-        throw KeyedFailure{"Code.Status.TheServerRepliedWithoutAnImage", {}};
+        throw KeyedFailure{"Code.Status.TheServerSReplyIsNotAnImage", {}};
     const uint64_t pixels = uint64_t{container->Width} * container->Height;
     if (pixels > std::max<uint64_t>(uint64_t{4} * w * h, uint64_t{4096} * 4096))
-        throw KeyedFailure{"Code.Status.TheServersImageIsTooLarge0x1",
+        throw KeyedFailure{"Code.Status.TheServerSImageIsTooLarge01",
                            {std::to_string(container->Width), std::to_string(container->Height)}};
     RgbaImage image = ImageCodecs::LoadRgba(bytes, "");
     return AiPixelService::ResampleRgba(std::move(image.Rgba), uint32_t(image.Width), uint32_t(image.Height), dstW,
@@ -173,7 +173,7 @@ std::vector<uint8_t> RunGemini(const RemoteJob& job) {
     const std::optional<std::vector<uint8_t>> bytes = job.Clients->Gemini->GenerateVisionEdit(
         request.GeminiApiKey, image, Png(mask, w, h), request.Prompt, request.GeminiModel, *job.Token);
     if (!bytes || bytes->empty())
-        throw KeyedFailure{"Code.Status.TheModel0ReturnedNoImagePixels", {request.GeminiModel}};
+        throw KeyedFailure{"Code.Status.The0ModelReturnedNoImagePixelsNoteForImageGenera", {request.GeminiModel}};
     return DecodeReply(*bytes, w, h, w, h);
 }
 
@@ -221,7 +221,7 @@ MethodTexts TextsOf(InpaintMethod method) {
                     {}};
         case InpaintMethod::AiLaMa:
             return {"Code.Status.InpaintAppliedWithTheLocalLaMaModel",
-                    "Code.Status.AIInpaintCancelledTheTargetLayerChangedDuring",
+                    "Code.Status.AIInpaintCancelledTheTargetLayerChangedDuringThe",
                     {},
                     {}};
         case InpaintMethod::AiComfy:
