@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "vision/InpaintOps.h"
+#include "vision/LamaInpaintOps.h"
 
 namespace zamo::InpaintOps {
 
@@ -8,10 +9,12 @@ void RunInpaint(Layer& layer, std::span<const uint8_t> hole, InpaintMethod metho
     switch (method) {
         case InpaintMethod::Telea: TeleaInpaint(layer, hole, radius); return;
         case InpaintMethod::Criminisi: CriminisiInpaintWithRadius(layer, hole, radius); return;
-        default:
-            // LaMa has no runtime here, so it takes the fallback every other
-            // method takes.
-            PatchMatchOps::PatchMatchInpaint(layer, hole, std::max<int32_t>(2, radius), 5);
+        case InpaintMethod::AiLaMa:
+            // Without the model or the runtime the network's reason stays in
+            // LastError and PatchMatch fills instead.
+            if (LamaInpaintOps::TryInpaint(layer, hole)) return;
+            [[fallthrough]];
+        default: PatchMatchOps::PatchMatchInpaint(layer, hole, std::max<int32_t>(2, radius), 5);
     }
 }
 

@@ -93,9 +93,10 @@ void DrawSpotRemoval(Layer& layer, ByteMask selection, std::span<const DabPoint>
 void DrawRedeyeRemoval(Layer& layer, ByteMask selection, std::span<const DabPoint> points, float size, float strength,
                        float tolerance);
 
-// Fills the holes by the local method: Telea, Criminisi, and PatchMatch (patch
-// radius max(2, radius), 5 iterations) for every other method. The network
-// methods have no local form here and fill by PatchMatch too.
+// Fills the holes by the local method: Telea, Criminisi, the LaMa network,
+// and PatchMatch (patch radius max(2, radius), 5 iterations) for every other
+// method and when LaMa cannot run. The remote methods have no local form
+// here and fill by PatchMatch too.
 void RunInpaint(Layer& layer, std::span<const uint8_t> hole, InpaintMethod method, int32_t radius);
 
 // The largest width x height the mask builders accept: the pixel count of the

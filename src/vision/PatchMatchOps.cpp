@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/Numerics.h"
+#include "core/Parallel.h"
 #include "vision/InpaintInternal.h"
 #include "vision/InpaintOps.h"
 
@@ -78,36 +79,41 @@ struct Box {
     int64_t Width() const { return X1 - X0 + 1; }
 };
 
-void ReconstructHole(Synthesis& s, const std::vector<NnfEntry>& field, const Box& region, const Box& bounds,
-                     std::vector<float> (&votes)[5]) {
-    for (auto& plane : votes) std::fill(plane.begin(), plane.end(), 0.0f);
-    const int64_t bw = bounds.Width();
-    for (int64_t y = region.Y0; y <= region.Y1; ++y)
-        for (int64_t x = region.X0; x <= region.X1; ++x) {
-            if (!s.IsHole(x, y)) continue;
-            const NnfEntry& e = field[static_cast<size_t>((y - region.Y0) * region.Width() + (x - region.X0))];
-            const float w = 1.0f / (e.Cost + 1.0f);
-            for (int64_t dy = -s.R; dy <= s.R; ++dy) {
-                if (y + dy < 0 || y + dy >= s.H || e.Y + dy < 0 || e.Y + dy >= s.H) continue;
-                for (int64_t dx = -s.R; dx <= s.R; ++dx) {
-                    if (x + dx < 0 || x + dx >= s.W || !s.IsHole(x + dx, y + dy) || e.X + dx < 0 || e.X + dx >= s.W)
-                        continue;
-                    const uint8_t* from = &s.Work[4 * s.At(e.X + dx, e.Y + dy)];
-                    const auto at = static_cast<size_t>((y + dy - bounds.Y0) * bw + (x + dx - bounds.X0));
-                    for (size_t k = 0; k < 4; ++k) votes[k][at] += w * static_cast<float>(from[k]);
-                    votes[4][at] += w;
+// Every hole pixel of the region takes the weighted mean of the votes of the
+// matched patches that cover it. Each pixel gathers its votes from the
+// patch centres around it in row-major order, the order in which a scatter
+// over the centres would add them, so rows can be summed in parallel with
+// the same floats; all votes are read before any pixel is written.
+void ReconstructHole(Synthesis& s, const std::vector<NnfEntry>& field, const Box& region,
+                     std::vector<uint8_t>& rebuilt) {
+    const int64_t rw = region.Width();
+    ParallelFor(region.Y0, region.Y1 + 1, [&](int64_t yBegin, int64_t yEnd) {
+        for (int64_t y = yBegin; y < yEnd; ++y)
+            for (int64_t x = region.X0; x <= region.X1; ++x) {
+                if (!s.IsHole(x, y)) continue;
+                float sum[4] = {0, 0, 0, 0}, weight = 0;
+                for (int64_t cy = std::max(region.Y0, y - s.R); cy <= std::min(region.Y1, y + s.R); ++cy)
+                    for (int64_t cx = std::max(region.X0, x - s.R); cx <= std::min(region.X1, x + s.R); ++cx) {
+                        if (!s.IsHole(cx, cy)) continue;
+                        const NnfEntry& e = field[static_cast<size_t>((cy - region.Y0) * rw + (cx - region.X0))];
+                        const int64_t fx = e.X + (x - cx), fy = e.Y + (y - cy);
+                        if (fy < 0 || fy >= s.H || fx < 0 || fx >= s.W) continue;
+                        const float w = 1.0f / (e.Cost + 1.0f);
+                        const uint8_t* from = &s.Work[4 * s.At(fx, fy)];
+                        for (size_t k = 0; k < 4; ++k) sum[k] += w * static_cast<float>(from[k]);
+                        weight += w;
+                    }
+                uint8_t* to = &rebuilt[4 * s.At(x, y)];
+                if (!(weight > 0)) {
+                    std::copy_n(&s.Work[4 * s.At(x, y)], 4, to);
+                    continue;
                 }
+                for (size_t k = 0; k < 4; ++k) to[k] = RoundToByte(sum[k] / weight);
             }
-        }
+    });
     for (int64_t y = region.Y0; y <= region.Y1; ++y)
-        for (int64_t x = region.X0; x <= region.X1; ++x) {
-            if (!s.IsHole(x, y)) continue;
-            const auto at = static_cast<size_t>((y - bounds.Y0) * bw + (x - bounds.X0));
-            const float weight = votes[4][at];
-            if (!(weight > 0)) continue;
-            uint8_t* to = &s.Work[4 * s.At(x, y)];
-            for (size_t k = 0; k < 4; ++k) to[k] = RoundToByte(votes[k][at] / weight);
-        }
+        for (int64_t x = region.X0; x <= region.X1; ++x)
+            if (s.IsHole(x, y)) std::copy_n(&rebuilt[4 * s.At(x, y)], 4, &s.Work[4 * s.At(x, y)]);
 }
 
 }  // namespace
@@ -152,19 +158,37 @@ void PatchMatchInpaint(Layer& layer, std::span<const uint8_t> hole, int32_t patc
     const auto entry = [&](int64_t x, int64_t y) -> NnfEntry& {
         return field[static_cast<size_t>((y - region.Y0) * rw + (x - region.X0))];
     };
+    // The starting matches: the draws in row-major order, then their costs
+    // by rows in parallel.
+    constexpr int tries = 5;
+    std::vector<uint32_t> starts;
     for (int64_t y = region.Y0; y <= region.Y1; ++y)
-        for (int64_t x = region.X0; x <= region.X1; ++x) {
-            if (!s.IsHole(x, y)) continue;
-            NnfEntry best{0, 0, Unreached};
-            for (int attempt = 0; attempt < 5; ++attempt) {
-                const auto& [cx, cy] = candidates[static_cast<size_t>(draws.Below(int64_t(candidates.size())))];
-                if (const float cost = s.Cost(x, y, cx, cy); cost < best.Cost)
-                    best = {static_cast<int32_t>(cx), static_cast<int32_t>(cy), cost};
+        for (int64_t x = region.X0; x <= region.X1; ++x)
+            if (s.IsHole(x, y))
+                for (int attempt = 0; attempt < tries; ++attempt)
+                    starts.push_back(static_cast<uint32_t>(draws.Below(int64_t(candidates.size()))));
+    std::vector<size_t> rowStart(static_cast<size_t>(region.Y1 - region.Y0 + 2), 0);
+    for (int64_t y = region.Y0; y <= region.Y1; ++y) {
+        size_t holes = 0;
+        for (int64_t x = region.X0; x <= region.X1; ++x) holes += s.IsHole(x, y) ? 1 : 0;
+        rowStart[size_t(y - region.Y0 + 1)] = rowStart[size_t(y - region.Y0)] + holes * tries;
+    }
+    ParallelFor(region.Y0, region.Y1 + 1, [&](int64_t yBegin, int64_t yEnd) {
+        for (int64_t y = yBegin; y < yEnd; ++y) {
+            size_t next = rowStart[size_t(y - region.Y0)];
+            for (int64_t x = region.X0; x <= region.X1; ++x) {
+                if (!s.IsHole(x, y)) continue;
+                NnfEntry best{0, 0, Unreached};
+                for (int attempt = 0; attempt < tries; ++attempt) {
+                    const auto& [cx, cy] = candidates[starts[next++]];
+                    if (const float cost = s.Cost(x, y, cx, cy); cost < best.Cost)
+                        best = {static_cast<int32_t>(cx), static_cast<int32_t>(cy), cost};
+                }
+                entry(x, y) = best;
             }
-            entry(x, y) = best;
         }
-    std::vector<float> votes[5];
-    for (auto& plane : votes) plane.resize(static_cast<size_t>(bounds.Width() * (bounds.Y1 - bounds.Y0 + 1)));
+    });
+    std::vector<uint8_t> rebuilt(work.size());
     const float reach0 = static_cast<float>(std::max(w, h)) * 0.5f;
     const int32_t passes = std::max<int32_t>(2, iterations);
     for (int32_t pass = 0; pass < passes; ++pass) {
@@ -202,7 +226,7 @@ void PatchMatchInpaint(Layer& layer, std::span<const uint8_t> hole, int32_t patc
                 entry(x, y) = e;
             }
         }
-        ReconstructHole(s, field, region, bounds, votes);
+        ReconstructHole(s, field, region, rebuilt);
     }
     InpaintDetail::ReplacePixels(layer, std::move(work));
 }

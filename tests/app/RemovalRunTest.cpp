@@ -18,6 +18,7 @@
 #include "shell/brush/BrushViewModel.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
+#include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
@@ -135,6 +136,48 @@ TEST_F(RemovalRunTest, ABrushedBlemishIsFilledInsideTheAreaAsOneUndoableEntry) {
         EXPECT_EQ(L().Pixels.Bytes(), before);
         EXPECT_EQ(history.Current(), current);
     }
+}
+
+TEST_F(RemovalRunTest, RedEyeToolDarkensOnlyTheRedPupilAsOneUndoableEntry) {
+    ASSERT_NE(canvas, nullptr);
+    // A red pupil of radius 3 at (15, 15), one olive pixel inside it that is
+    // not red enough, on the rose.
+    Layer& layer = *MutableEngine(service).MutableDocument().Layers[0];
+    for (int32_t y = 12; y <= 18; ++y)
+        for (int32_t x = 12; x <= 18; ++x) layer.SetPixel(x, y, {200, 40, 40, 255});
+    layer.SetPixel(16, 15, {110, 100, 20, 255});
+    viewModel->ToolsFeature().SetCurrentTool(ToolKind::RedEyeRemoval);
+    viewModel->ToolsFeature().SetRedEyeSize(20);
+    viewModel->ToolsFeature().SetRedEyeOpacity(100);
+    viewModel->ToolsFeature().SetRedEyeTolerance(30);
+    QCoreApplication::processEvents();
+    const std::vector<uint8_t> before = L().Pixels.Bytes();
+    const auto& history = service->Engine().GetDocument().History;
+    const int32_t current = history.Current();
+
+    Brush(15, 15, 15);
+    QCoreApplication::processEvents();
+    ui.RunUntil([] { return true; });
+
+    // At the dab centre the full effect: (200, 40, 40) becomes (36, 40, 40);
+    // further out it fades, and what is not red stays.
+    EXPECT_EQ(L().GetPixel(15, 15), (Rgba{36, 40, 40, 255}));
+    const Rgba rim = L().GetPixel(12, 15);
+    EXPECT_LT(rim[0], 200);
+    EXPECT_GT(rim[0], 36);
+    EXPECT_EQ(L().GetPixel(16, 15), (Rgba{110, 100, 20, 255}));
+    for (uint32_t y = 0; y < L().Height; ++y)
+        for (uint32_t x = 0; x < L().Width; ++x)
+            if (std::hypot(double(x) - 15, double(y) - 15) > 10.5) {
+                const size_t i = (size_t(y) * L().Width + x) * 4;
+                ASSERT_TRUE(std::equal(before.begin() + int64_t(i), before.begin() + int64_t(i) + 4,
+                                       std::as_const(L().Pixels).data() + i))
+                    << "changed beyond the dab at " << x << "," << y;
+            }
+    ASSERT_EQ(history.Current(), current + 1);
+    EXPECT_EQ(history.EntryDescription(current + 1), "Red-eye Removal");
+    viewModel->HistoryFeature().Undo();
+    EXPECT_EQ(L().Pixels.Bytes(), before);
 }
 
 }  // namespace

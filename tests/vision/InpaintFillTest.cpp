@@ -4,6 +4,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/photo.hpp>
 
+#include "core/Parallel.h"
 #include "vision/InpaintOps.h"
 #include "vision/VisionTestSupport.h"
 
@@ -88,10 +89,14 @@ TEST(InpaintFillTest, FillsReproduceByteForByte) {
         auto a = Painted(48, 40, [](uint32_t x, uint32_t y) {
             return Rgba4{uint8_t(x * 5 + y), uint8_t((x * y) % 251), uint8_t(y * 6), 255};
         });
-        auto b = Layer::CloneLayer(*a);
+        auto b = Layer::CloneLayer(*a), serial = Layer::CloneLayer(*a);
         m.Fill(*a, hole);
         m.Fill(*b, hole);
         EXPECT_TRUE(std::as_const(a->Pixels) == std::as_const(b->Pixels)) << m.Name;
+        // Spread over every core or run on one, the fill is the same.
+        const ScopedForceSerial oneCore;
+        m.Fill(*serial, hole);
+        EXPECT_TRUE(std::as_const(a->Pixels) == std::as_const(serial->Pixels)) << m.Name;
     }
 }
 

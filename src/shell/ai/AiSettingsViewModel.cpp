@@ -3,6 +3,7 @@
 
 #include "ai/ComfyManager.h"
 #include "ai/HttpClient.h"
+#include "ai/VisionServices.h"
 #include "shell/ai/AiSettingsViewModel.h"
 #include "shell/mvvm/BindingRegistry.h"
 #include "shell/settings/AiSettingsStorage.h"
@@ -124,7 +125,16 @@ AiPixelRequest AiSettingsViewModel::CreateAiPixelRequest() const {
 }
 
 AiPixelService& AiSettingsViewModel::AiPixel() {
-    if (!aiPixel_) aiPixel_ = std::make_unique<AiPixelService>(*Context().Ui(), Context().Translations());
+    if (!aiPixel_) {
+        // The fills share the settings' ComfyUI client (its status and
+        // assets) and reach Gemini where the endpoints say.
+        if (!comfy_) comfy_ = std::make_shared<ComfyManager>();
+        if (!http_) http_ = std::make_shared<HttpClient>();
+        AiPixelClients clients;
+        clients.Comfy = comfy_;
+        clients.Gemini = std::make_shared<GeminiVisionService>(http_, endpoints_.GeminiApiRoot);
+        aiPixel_ = std::make_unique<AiPixelService>(*Context().Ui(), Context().Translations(), std::move(clients));
+    }
     return *aiPixel_;
 }
 

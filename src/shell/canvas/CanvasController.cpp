@@ -4,6 +4,7 @@
 #include "shell/canvas/CanvasZoomPresets.h"
 #include "shell/canvas/ICanvasWorkspace.h"
 #include "shell/canvas/StrokeRealtimePolicy.h"
+#include "shell/canvas/VisionSegmentationProvider.h"
 #include "shell/engine/EngineService.h"
 #include "shell/mvvm/ICommand.h"
 
@@ -33,7 +34,8 @@ bool IsModifierKey(CanvasKey key) {
 
 }  // namespace
 
-CanvasController::CanvasController(IUiDispatcher& ui, const ICanvasClock& clock) : ui_(ui), clock_(clock) {
+CanvasController::CanvasController(IUiDispatcher& ui, const ICanvasClock& clock)
+    : ui_(ui), clock_(clock), segmentation_(std::make_shared<VisionSegmentationProvider>()) {
     strokeTimer_ = ui_.CreateTimer([this] { OnStrokeFrame(); }, false);
     strokeTimer_->Start(StrokeFrameInterval);
     antsTimer_ = ui_.CreateTimer([this] { StepMarchingAnts(); }, false);
