@@ -287,13 +287,14 @@ void Watch(std::stop_token stop, std::vector<std::string> folders, int stopFd) {
     for (const std::string& folder : folders)
         inotify_add_watch(fd, folder.c_str(),
                           IN_CREATE | IN_CLOSE_WRITE | IN_MODIFY | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_ATTRIB);
-    std::optional<std::chrono::steady_clock::time_point> due;
+    bool armed = false;
+    std::chrono::steady_clock::time_point due{};
     while (!stop.stop_requested()) {
         int timeout = -1;
-        if (due)
+        if (armed)
             timeout = int(std::max<int64_t>(
-                0, std::chrono::duration_cast<std::chrono::milliseconds>(*due - std::chrono::steady_clock::now())
-                       .count()));
+                0,
+                std::chrono::duration_cast<std::chrono::milliseconds>(due - std::chrono::steady_clock::now()).count()));
         pollfd fds[2] = {{fd, POLLIN, 0}, {stopFd, POLLIN, 0}};
         const int ready = poll(fds, 2, timeout);
         if (fds[1].revents & POLLIN) break;
@@ -303,15 +304,17 @@ void Watch(std::stop_token stop, std::vector<std::string> folders, int stopFd) {
             while ((got = read(fd, buffer, sizeof buffer)) > 0) {
                 for (char* at = buffer; at < buffer + got;) {
                     const auto* event = reinterpret_cast<const inotify_event*>(at);
-                    if (event->len && fs::path(event->name).extension() == kModuleExtension)
+                    if (event->len && fs::path(event->name).extension() == kModuleExtension) {
+                        armed = true;
                         due = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+                    }
                     at += sizeof(inotify_event) + event->len;
                 }
             }
             continue;
         }
-        if (due && std::chrono::steady_clock::now() >= *due) {
-            due.reset();
+        if (armed && std::chrono::steady_clock::now() >= due) {
+            armed = false;
             std::function<void(std::function<void()>)> post;
             {
                 std::lock_guard guard(Manager().PostLock);

@@ -53,6 +53,14 @@ bool LogHasLineStartingWith(const std::string& start) {
     return false;
 }
 
+// The filter plugins loaded at run time (the built-in ones left out).
+Strings LoadedFilterIds() {
+    Strings ids;
+    for (const auto& plugin : PluginRegistry::FilterPlugins())
+        if (plugin->Id() != "sepia" && plugin->Id() != "duotone") ids.push_back(plugin->Id());
+    return ids;
+}
+
 bool Mapped(const std::string& fragment) {
     std::ifstream maps("/proc/self/maps");
     std::string line;
@@ -225,7 +233,7 @@ TEST_F(PluginManagerTest, SafeModeLoadsNothing) {
     const PluginLoadReport report = PluginManager::LoadFromDirectory(folder_.Text());
     unsetenv("ZAMO_NO_PLUGINS");
     EXPECT_TRUE(report.LoadedFiles.empty());
-    EXPECT_TRUE(PluginRegistry::FilterPlugins().empty());
+    EXPECT_TRUE(LoadedFilterIds().empty());
 }
 
 TEST_F(PluginManagerTest, HostilePluginsAreRegisteredByTheirFirstContractAndRefusedDuplicates) {
@@ -263,9 +271,7 @@ TEST_F(PluginManagerTest, APluginThatCrashesOrLiesLeavesTheDocumentAsItWas) {
     EXPECT_EQ(engine.GetDocument().History.EntryCount(), undo);
 
     // The crashed filter is gone; the others stay.
-    Strings ids;
-    for (const auto& plugin : PluginRegistry::FilterPlugins()) ids.push_back(plugin->Id());
-    EXPECT_EQ(ids, (Strings{"hostile.short", "hostile.throws"}));
+    EXPECT_EQ(LoadedFilterIds(), (Strings{"hostile.short", "hostile.throws"}));
     EXPECT_TRUE(LogHasLineStartingWith("[plugin] filter 'hostile.crash' crashed \u2014 disabled ("));
 
     const auto pixels = std::make_shared<const std::vector<uint8_t>>(800, 9);
