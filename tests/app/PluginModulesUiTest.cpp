@@ -73,7 +73,7 @@ protected:
 };
 
 TEST_F(PluginModulesUiTest, ThePluginsToolStampsTheDocumentWhereTheCanvasIsPressed) {
-    ASSERT_EQ(report_.Tools, (std::vector<std::string>{"test.stamp", "hostile.tool", "hostile.both"}));
+    ASSERT_EQ(report_.Tools, (std::vector<std::string>{"hostile.tool", "hostile.both", "test.stamp"}));
     auto* entry = runtime->Window()->findChild<QToolButton*>("plugin:test.stamp");
     ASSERT_NE(entry, nullptr) << "the toolbox lists the plugin's tool";
     entry->click();
