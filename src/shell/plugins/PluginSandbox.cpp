@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstring>
+#include <thread>
 
 #include "shell/plugins/PluginCall.h"
 
@@ -15,6 +17,7 @@ namespace zamo {
 namespace {
 
 constexpr size_t kErrorCapacity = 4096;
+constexpr std::chrono::seconds kHelperTimeLimit{300};
 
 struct SharedHeader {
     int32_t Done;
@@ -87,9 +90,22 @@ SandboxResult RunInHelperProcess(uint64_t capacity, const std::function<ZamoStat
     const pid_t pid = fork();
     if (pid < 0) throw PluginCrashed("the plugin's helper process could not start");
     if (pid == 0) RunChild(shared, capacity, call);
+    // A helper that hangs (a lock it inherited mid-use, an endless loop) is
+    // ended after a while rather than holding the editor forever.
     int wstatus = 0;
-    while (waitpid(pid, &wstatus, 0) < 0) {
-        if (errno != EINTR) throw PluginCrashed("the plugin's helper process was lost");
+    const auto deadline = std::chrono::steady_clock::now() + kHelperTimeLimit;
+    auto pause = std::chrono::microseconds(200);
+    while (true) {
+        const pid_t done = waitpid(pid, &wstatus, WNOHANG);
+        if (done == pid) break;
+        if (done < 0 && errno != EINTR) throw PluginCrashed("the plugin's helper process was lost");
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &wstatus, 0);
+            throw PluginCrashed("it did not answer within " + std::to_string(kHelperTimeLimit.count()) + " seconds");
+        }
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::microseconds(20000));
     }
     const SharedHeader& header = shared.Header();
     if (!WIFEXITED(wstatus) || WEXITSTATUS(wstatus) != 0 || header.Done != 1)

@@ -12,6 +12,7 @@
 #include "core/JsonWriter.h"
 #include "engine/Engine.h"
 #include "filter/PluginRegistry.h"
+#include "io/IoPluginRegistry.h"
 #include "shell/plugins/AiPluginRegistry.h"
 #include "shell/plugins/PluginActionRegistry.h"
 #include "shell/plugins/PluginEvents.h"
@@ -310,6 +311,24 @@ TEST_F(PluginManagerTest, AToolDrawsThroughTheDocumentAndASubscriberHearsItsEven
     EXPECT_TRUE(PluginManager::UnloadAll());
     EXPECT_EQ(PluginEvents::SubscriberCount("layer_added"), 0u);
     engine.AddLayer("Layer 3");
+}
+
+TEST_F(PluginManagerTest, AFormatPluginWritesAndReadsItsExtensionAndItsSizesAreChecked) {
+    folder_.Add("main", "tpx");
+    const PluginLoadReport report = PluginManager::LoadFromDirectory(folder_.Text());
+    EXPECT_EQ(report.IoFormats, (Strings{"test.tpx"}));
+    const std::filesystem::path file = folder_.Path() / "picture.tpx";
+    const std::vector<uint8_t> pixels{1, 2, 3, 4, 5, 6, 7, 8};
+    ASSERT_TRUE(IoPluginRegistry::TryExport(pixels, 2, 1, file, ""));
+    const std::optional<RgbaImage> image = IoPluginRegistry::TryImport(file);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->Width, 2);
+    EXPECT_EQ(image->Height, 1);
+    EXPECT_EQ(image->Rgba, pixels);
+
+    // A header that claims more than the file holds is refused.
+    std::ofstream(file, std::ios::binary | std::ios::trunc).write("\x00\x01\x00\x00\x00\x01\x00\x00\x01", 9);
+    EXPECT_EQ(Failure([&] { IoPluginRegistry::TryImport(file); }), "the file is cut short or too large");
 }
 
 TEST_F(PluginManagerTest, AModuleInUseStaysMappedUntilItsLastCallerLetsGo) {
