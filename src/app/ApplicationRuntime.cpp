@@ -39,6 +39,8 @@
 #include "shell/platform/FullscreenDiagnostics.h"
 #include "shell/platform/SystemEnvironment.h"
 #include "shell/platform/Trace.h"
+#include "shell/plugins/PluginManager.h"
+#include "shell/plugins/PluginStartup.h"
 #include "shell/print/PrintViewModel.h"
 #include "shell/settings/AppPreferencesStorage.h"
 #include "shell/svg/SvgEditModeCommands.h"
@@ -185,6 +187,13 @@ public:
         qApp->installEventFilter(&runtime_);
     }
     void LogRendererDiagnostics() override { Trace::Write(RendererDescription(runtime_.window_)); }
+    void LoadPlugins() override {
+        const std::filesystem::path program =
+            std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / "plugins";
+        const std::optional<std::filesystem::path> config = AppPaths::Process().GetConfigDirectory();
+        PluginStartup::Load(program, config ? std::optional(*config / "plugins") : std::nullopt, runtime_.dispatcher_,
+                            [](const std::string& line) { FullscreenDiagnostics::Write(line); });
+    }
 
     const std::string& AppId() const { return appId_; }
 
@@ -207,6 +216,9 @@ ApplicationRuntime::ApplicationRuntime(ExitHandler exit)
 
 ApplicationRuntime::~ApplicationRuntime() {
     if (qApp) qApp->removeEventFilter(this);
+    // No reload may be posted to the dispatcher once it is gone.
+    PluginManager::DisableHotReload();
+    PluginManager::SetReloadDispatcher(nullptr);
     delete window_.data();
 }
 

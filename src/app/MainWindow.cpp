@@ -31,6 +31,8 @@
 #include "shell/mvvm/ICommand.h"
 #include "shell/platform/SystemEnvironment.h"
 #include "shell/platform/Trace.h"
+#include "shell/plugins/PluginActionRegistry.h"
+#include "shell/plugins/PluginShortcutTable.h"
 #include "shell/plugins/PluginsViewModel.h"
 #include "shell/settings/WindowPlacementService.h"
 #include "shell/startup/WindowLifecycle.h"
@@ -123,6 +125,8 @@ MainWindow::MainWindow(MainViewModel& viewModel, QWidget* parent)
     splash_->setGeometry(rect());
     splash_->raise();
     keyTarget_->CustomShortcuts = [this](const KeyChord& chord) { return viewModel_.TryDispatchCustomShortcut(chord); };
+    keyTarget_->PluginShortcuts = [](std::string_view gesture) { return PluginShortcutTable::Resolve(gesture); };
+    keyTarget_->PluginActions = [](std::string_view id) { PluginActionRegistry::Invoke(std::string(id)); };
     // Ctrl+Shift+F12 captures how the document shown here is presented.
     keyTarget_->PresentationCapture = [this](const KeyChord&) {
         PresentationDiagnostics::CaptureShownCanvas(*this, viewModel_);

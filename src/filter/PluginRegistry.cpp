@@ -64,6 +64,13 @@ void ClearDynamic() {
     std::erase_if(state.table, [&](const auto& entry) { return !state.compileTime.contains(entry.first); });
 }
 
+bool UnregisterDynamic(const std::string& id) {
+    State& state = Registry();
+    std::lock_guard guard(state.lock);
+    if (state.compileTime.contains(id)) return false;
+    return std::erase_if(state.table, [&](const auto& entry) { return entry.first == id; }) > 0;
+}
+
 std::vector<std::shared_ptr<IFilterPlugin>> FilterPlugins() {
     State& state = Registry();
     std::lock_guard guard(state.lock);

@@ -21,6 +21,8 @@ namespace PluginRegistry {
 bool RegisterFilter(std::shared_ptr<IFilterPlugin> plugin);
 bool RegisterDynamicFilter(std::shared_ptr<IFilterPlugin> plugin);
 void ClearDynamic();
+// Removes one plugin registered at run time (a plugin that crashed).
+bool UnregisterDynamic(const std::string& id);
 void MarkCompileTime(const std::string& id);
 
 std::vector<std::shared_ptr<IFilterPlugin>> FilterPlugins();

@@ -41,9 +41,9 @@ public:
 class PluginMenusUiTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        PluginMenuHost::ResetForTesting();
-        PluginActionRegistry::ResetForTesting();
-        PluginPanelHost::ResetForTesting();
+        PluginMenuHost::Clear();
+        PluginActionRegistry::Clear();
+        PluginPanelHost::Clear();
         QtTestApplication::Ensure();
         runtime_ = std::make_unique<ApplicationRuntime>([](int) {});
         runtime_->Start({});
@@ -61,9 +61,9 @@ protected:
         QApplication::processEvents();
         tab_.reset();
         runtime_.reset();
-        PluginMenuHost::ResetForTesting();
-        PluginActionRegistry::ResetForTesting();
-        PluginPanelHost::ResetForTesting();
+        PluginMenuHost::Clear();
+        PluginActionRegistry::Clear();
+        PluginPanelHost::Clear();
     }
     MainViewModel& vm() { return runtime_->ViewModel(); }
     Layer& Active() { return *MutableEngine(tab_->Engine()).MutableDocument().ActiveLayerRef(); }

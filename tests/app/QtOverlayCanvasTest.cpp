@@ -99,7 +99,7 @@ TEST(QtOverlayCanvasTest, AFailingOverlayIsDisabledAndReportedWhileTheCanvasKeep
     MainViewModel viewModel;
     ManualUiDispatcher ui;
     auto engine = std::make_shared<EngineService>(ui, 64, 64);
-    PluginOverlayHost::ResetForTesting();
+    PluginOverlayHost::Clear();
     PluginOverlayHost::Register(std::make_shared<Broken>());
     std::unique_ptr<DocumentCanvas> canvas(CreateDocumentCanvas(viewModel, engine, ui));
     canvas->resize(200, 200);
@@ -108,7 +108,7 @@ TEST(QtOverlayCanvasTest, AFailingOverlayIsDisabledAndReportedWhileTheCanvasKeep
     EXPECT_EQ(viewModel.StatusMessage(),
               "Overlay plugin broken was disabled: An overlay colour needs at least three bytes.");
     EXPECT_FALSE(canvas->grab().isNull());
-    PluginOverlayHost::ResetForTesting();
+    PluginOverlayHost::Clear();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "shell/canvas/ICanvasWorkspace.h"
 #include "shell/canvas/StrokeRealtimePolicy.h"
 #include "shell/engine/EngineService.h"
+#include "shell/plugins/PluginToolDispatch.h"
 
 // Pointer gestures of the canvas (panning, hold zoom, the painting tools,
 // fill and gradient) and the stroke queue: samples are stabilised, damped by
@@ -19,6 +20,26 @@ namespace {
 constexpr std::chrono::milliseconds StrokeFrameInterval{16};
 
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// With a plugin tool active, the pointer event goes to it ("down", "move",
+// "up") and nothing else happens; its failure ends the tool and shows why.
+bool TryDispatchPluginTool(std::string_view phase, const PointerInput& e, const CanvasCamera& camera,
+                           EngineService* engine, ICanvasWorkspace* workspace) {
+    const std::optional<std::string> tool = workspace ? workspace->ActivePluginTool() : std::nullopt;
+    if (!tool || !engine) return false;
+    const PointF at = camera.ToCanvasUnclamped(e.Position.X, e.Position.Y);
+    // A move is a drag while the press that began on the canvas is held.
+    const bool pressed = phase == "down" || (phase == "move" && HasButton(e.Buttons, PointerButtons::Left));
+    try {
+        engine->TryApply([&](Engine& document) {
+            return PluginToolHost::Dispatch(*tool, phase, &document, static_cast<float>(at.X), static_cast<float>(at.Y),
+                                            e.Pressure, HasAny(e.Modifiers, KeyModifiers::Shift), pressed);
+        });
+    } catch (const std::exception& failure) {
+        workspace->PluginToolFailed(failure.what());
+    }
+    return true;
+}
 
 // Tools whose moves never become stroke samples: shapes, vector selection
 // and the removal tools collect their own points.
@@ -69,6 +90,10 @@ bool CanvasController::OnPointerPressed(const PointerInput& e) {
         return true;
     }
     if (e.ChangedButton != PointerButtons::Left) return false;
+    if (TryDispatchPluginTool("down", e, camera_, engine_, workspace_)) {
+        Repaint();
+        return true;
+    }
 
     HoldZoom holdZoom = HoldKeyTools::ResolveSpacePanZoom(spacePanArmed_, e.Modifiers);
     if (holdZoom != HoldZoom::None) {
@@ -246,6 +271,10 @@ bool CanvasController::OnPointerMoved(const PointerInput& e) {
                                                 static_cast<int32_t>(std::floor(point->Y)));
         else
             workspace_->ClearCursorCoordinates();
+    }
+    if (TryDispatchPluginTool("move", e, camera_, engine_, workspace_)) {
+        Repaint();
+        return true;
     }
 
     if (isPanning_) {
@@ -446,6 +475,10 @@ bool CanvasController::OnPointerReleased(const PointerInput& e) {
     }
     currentPointerPos_ = e.Position;
     currentModifiers_ = e.Modifiers;
+    if (e.ChangedButton == PointerButtons::Left && TryDispatchPluginTool("up", e, camera_, engine_, workspace_)) {
+        Repaint();
+        return true;
+    }
     bool leftDown = HasButton(e.Buttons, PointerButtons::Left);
     if (isPanning_ && !HasButton(e.Buttons, PointerButtons::Middle)) {
         isPanning_ = false;

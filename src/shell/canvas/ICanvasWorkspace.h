@@ -136,6 +136,10 @@ public:
         (void)tolerance;
         (void)additive;
     }
+    // The plugin tool the canvas hands its pointer events to, if any.
+    virtual std::optional<std::string> ActivePluginTool() const { return std::nullopt; }
+    // The plugin tool failed: the brush tool takes over and the message shows.
+    virtual void PluginToolFailed(const std::string& message) { (void)message; }
     // Shows the text of a locale key, with its {N} arguments, in the status line.
     virtual void ShowStatus(std::string_view key, std::vector<std::string> arguments = {}) {
         (void)key;

@@ -18,6 +18,17 @@ namespace zamo {
 
 ToolKind MainViewModelCanvasWorkspace::CurrentTool() const { return viewModel_.ToolsFeature().CurrentTool(); }
 
+std::optional<std::string> MainViewModelCanvasWorkspace::ActivePluginTool() const {
+    return viewModel_.ToolsFeature().ActivePluginToolId();
+}
+
+void MainViewModelCanvasWorkspace::PluginToolFailed(const std::string& message) {
+    ToolsViewModel& tools = viewModel_.ToolsFeature();
+    tools.SetActivePluginToolId(std::nullopt);
+    tools.SetCurrentTool(ToolKind::Brush);
+    viewModel_.SetStatusMessage("Plugin tool failed: " + message);
+}
+
 void MainViewModelCanvasWorkspace::SetCurrentTool(ToolKind tool) { viewModel_.ToolsFeature().SetCurrentTool(tool); }
 
 void MainViewModelCanvasWorkspace::BeginSpringLoadedTool(ToolKind tool) {

@@ -17,6 +17,8 @@ public:
         : viewModel_(viewModel), engine_(engine) {}
 
     ToolKind CurrentTool() const override;
+    std::optional<std::string> ActivePluginTool() const override;
+    void PluginToolFailed(const std::string& message) override;
     void SetCurrentTool(ToolKind tool) override;
     void BeginSpringLoadedTool(ToolKind tool) override;
     void EndSpringLoadedTool() override;

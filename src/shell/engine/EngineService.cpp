@@ -8,6 +8,7 @@
 #include "core/Numerics.h"
 #include "io/DocumentMemory.h"
 #include "shell/mvvm/UiInvoke.h"
+#include "shell/plugins/PluginEvents.h"
 
 namespace zamo {
 
@@ -74,6 +75,8 @@ EngineService::EngineService(IUiDispatcher& ui, std::unique_ptr<zamo::Engine> en
 EngineService::~EngineService() = default;
 
 void EngineService::Construct() {
+    // Plugins hear of every document's edits.
+    engine_->SetPluginEvents(PluginEvents::Bus());
     displayTextLayerIds_ = EmptyIds();
     displayVectorLayerIds_ = EmptyIds();
     excludedLayerIds_ = EmptyIds();

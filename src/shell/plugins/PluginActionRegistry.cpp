@@ -36,18 +36,25 @@ bool Unregister(const std::string& id) {
 }
 
 void Invoke(const std::string& id) {
-    if (Trim(id).empty()) throw ArgumentError("Plugin action id is empty.");
+    if (Trim(id).empty()) throw ZamoException("Plugin action id is empty.");
     std::shared_ptr<const std::function<void()>> action;
     {
         std::lock_guard guard(Lock());
         const auto found = Table().find(id);
-        if (found == Table().end()) throw ArgumentError("Unknown plugin action: " + id);
+        if (found == Table().end()) throw ZamoException("Unknown plugin action: " + id);
         action = found->second;
     }
-    (*action)();
+    try {
+        (*action)();
+    } catch (const ZamoException&) {
+        throw;
+    } catch (...) {
+        throw ZamoException("Plugin action '" + id + "' failed: " + DescribeException(std::current_exception()),
+                            std::current_exception());
+    }
 }
 
-void ResetForTesting() {
+void Clear() {
     std::lock_guard guard(Lock());
     Table().clear();
 }

@@ -13,12 +13,12 @@ namespace PluginActionRegistry {
 // Refuses a blank id, an empty action and an id that is taken.
 bool Register(const std::string& id, std::function<void()> action);
 bool Unregister(const std::string& id);
-// Runs the action; throws ArgumentError "Plugin action id is empty." for a
-// blank id and "Unknown plugin action: " + id for an id without one. The
-// action's own errors pass to the caller.
+// Runs the action; throws ZamoException "Plugin action id is empty." for a
+// blank id and "Unknown plugin action: " + id for an id without one. A
+// ZamoException from the action passes unchanged; another failure becomes
+// "Plugin action '<id>' failed: <message>".
 void Invoke(const std::string& id);
-// Empties the table. For tests only.
-void ResetForTesting();
+void Clear();
 
 }  // namespace PluginActionRegistry
 

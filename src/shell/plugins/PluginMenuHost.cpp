@@ -27,11 +27,41 @@ std::map<std::string, std::vector<PluginMenuItem>, std::less<>>& Table() {
     return table;
 }
 
+// The top-level menus and the plugin list each shows.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 10> kMenus{{
+    {"File", "FileMenuPluginItems"},
+    {"Edit", "EditMenuPluginItems"},
+    {"Tools", "ToolsMenuPluginItems"},
+    {"Image", "ImageMenuPluginItems"},
+    {"Layer", "LayerMenuPluginItems"},
+    {"Select", "SelectMenuPluginItems"},
+    {"Filter", "PluginMenuItems"},
+    {"View", "ViewMenuPluginItems"},
+    {"Window", "WindowMenuPluginItems"},
+    {"Plugins", "PluginsMenuPluginItems"},
+}};
+
+struct Contributed {
+    std::vector<std::shared_ptr<IMenuContributorPlugin>> Contributors;
+    std::vector<PluginMenuContribution> Entries;
+};
+
+Contributed& Contributions() {
+    static Contributed contributed;
+    return contributed;
+}
+
 bool IsList(std::string_view list) { return std::find(kLists.begin(), kLists.end(), list) != kLists.end(); }
 
 }  // namespace
 
 std::span<const std::string_view> Lists() { return kLists; }
+
+std::optional<std::string_view> ListForMenu(std::string_view menuName) {
+    for (const auto& [menu, list] : kMenus)
+        if (EqualsIgnoreCase(menu, menuName)) return list;
+    return std::nullopt;
+}
 
 bool Add(std::string_view list, PluginMenuItem item) {
     if (!IsList(list) || Trim(item.Id).empty()) return false;
@@ -68,9 +98,37 @@ bool Replace(std::string_view list, std::vector<PluginMenuItem> items) {
     return true;
 }
 
-void ResetForTesting() {
+bool Register(std::shared_ptr<IMenuContributorPlugin> contributor) {
+    if (!contributor) return false;
+    {
+        std::lock_guard guard(Lock());
+        auto& held = Contributions().Contributors;
+        if (std::find(held.begin(), held.end(), contributor) != held.end()) return false;
+        held.push_back(contributor);
+    }
+    std::vector<PluginMenuContribution> items;
+    try {
+        items = contributor->GetMenuItems();
+    } catch (...) {
+        return true;
+    }
+    for (const PluginMenuContribution& item : items)
+        if (const auto list = ListForMenu(item.Menu)) Add(*list, {item.CommandId, item.Label});
+    std::lock_guard guard(Lock());
+    auto& entries = Contributions().Entries;
+    entries.insert(entries.end(), items.begin(), items.end());
+    return true;
+}
+
+std::vector<PluginMenuContribution> Entries() {
+    std::lock_guard guard(Lock());
+    return Contributions().Entries;
+}
+
+void Clear() {
     std::lock_guard guard(Lock());
     Table().clear();
+    Contributions() = {};
 }
 
 }  // namespace zamo::PluginMenuHost

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,6 +15,24 @@ struct PluginMenuItem {
     std::string Id;
     std::string Label;
     bool operator==(const PluginMenuItem&) const = default;
+};
+
+// An entry a menu contributor offers: the menu it goes in ("File" ...
+// "Plugins"), the plugin action it runs, its text and its shortcut text
+// (may be empty).
+struct PluginMenuContribution {
+    std::string Menu;
+    std::string CommandId;
+    std::string Label;
+    std::string Shortcut;
+    friend bool operator==(const PluginMenuContribution&, const PluginMenuContribution&) = default;
+};
+
+// A plugin that adds entries to the menus; asked once, when registered.
+class IMenuContributorPlugin {
+public:
+    virtual ~IMenuContributorPlugin() = default;
+    virtual std::vector<PluginMenuContribution> GetMenuItems() = 0;
 };
 
 // The process-wide table of the entries plugins add to the menus, by the
@@ -34,8 +54,18 @@ std::vector<PluginMenuItem> Items(std::string_view list);
 // another table); false, changing nothing, for an unknown list or when it
 // held them already.
 bool Replace(std::string_view list, std::vector<PluginMenuItem> items);
-// Empties every list. For tests only.
-void ResetForTesting();
+// The list of a top-level menu's plugin entries ("File" ... "Plugins",
+// compared ignoring case); none for another name.
+std::optional<std::string_view> ListForMenu(std::string_view menuName);
+// Adds the contributor's entries to their menus' lists (an entry for an
+// unknown menu is kept among the entries but listed nowhere); a failing
+// contributor stays registered without entries. False for none and for one
+// registered already.
+bool Register(std::shared_ptr<IMenuContributorPlugin> contributor);
+// Every contributed entry, contributors in registration order.
+std::vector<PluginMenuContribution> Entries();
+// Empties every list and forgets the contributors.
+void Clear();
 
 }  // namespace PluginMenuHost
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <mutex>
 
+#include "core/Unicode.h"
+
 namespace zamo {
 
 namespace {
@@ -29,9 +31,11 @@ namespace PluginOverlayHost {
 
 bool Register(std::shared_ptr<IOverlayPlugin> plugin) {
     if (!plugin) return false;
+    const std::string id = plugin->Id();
+    if (IsNullOrWhiteSpace(id)) return false;
     std::lock_guard lock(Gate());
     for (const Entry& e : Entries())
-        if (e.Plugin == plugin) return false;
+        if (e.Plugin == plugin || e.Plugin->Id() == id) return false;
     Entries().push_back({std::move(plugin), 0});
     return true;
 }
@@ -80,7 +84,7 @@ std::vector<OverlayFailure> DrawAll(OverlayContext& context) {
     return failures;
 }
 
-void ResetForTesting() {
+void Clear() {
     std::lock_guard lock(Gate());
     Entries().clear();
 }

@@ -59,6 +59,7 @@ namespace PluginOverlayHost {
 
 inline constexpr int FailuresBeforeDisabling = 3;
 
+// Refuses none, a blank id and an id that is taken.
 bool Register(std::shared_ptr<IOverlayPlugin> plugin);
 bool Unregister(const std::string& id);
 std::vector<std::shared_ptr<IOverlayPlugin>> Overlays();
@@ -66,7 +67,7 @@ std::vector<std::shared_ptr<IOverlayPlugin>> Overlays();
 // draw clears its count) and the third failure in a row unregisters it; no
 // failure reaches the caller, each is returned for reporting.
 std::vector<OverlayFailure> DrawAll(OverlayContext& context);
-void ResetForTesting();
+void Clear();
 
 }  // namespace PluginOverlayHost
 

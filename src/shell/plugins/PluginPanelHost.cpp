@@ -68,10 +68,15 @@ bool IsPanelPlugin(const std::string& id) { return Find(id) != nullptr; }
 
 std::vector<PluginPanelRow> Rows(const std::string& id) {
     const std::shared_ptr<IPanelPlugin> panel = Find(id);
-    return panel ? panel->Rows() : std::vector<PluginPanelRow>{};
+    if (!panel) return {};
+    try {
+        return panel->Rows();
+    } catch (...) {
+        return {};
+    }
 }
 
-void ResetForTesting() {
+void Clear() {
     std::lock_guard guard(Lock());
     Table().clear();
 }

@@ -34,10 +34,10 @@ bool Register(std::shared_ptr<IPanelPlugin> panel);
 bool Unregister(const std::string& id);
 std::vector<PluginPanelEntry> Panels();
 bool IsPanelPlugin(const std::string& id);
-// The panel's current rows; none for an id without a panel.
+// The panel's current rows; none for an id without a panel or when the
+// panel fails to give them.
 std::vector<PluginPanelRow> Rows(const std::string& id);
-// Empties the table. For tests only.
-void ResetForTesting();
+void Clear();
 
 }  // namespace PluginPanelHost
 

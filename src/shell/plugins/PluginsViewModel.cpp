@@ -12,25 +12,12 @@
 #include "shell/mvvm/BindingRegistry.h"
 #include "shell/mvvm/IUiDispatcher.h"
 #include "shell/plugins/PluginActionRegistry.h"
+#include "shell/plugins/PluginEvents.h"
 #include "shell/plugins/PluginPanelHost.h"
 
 namespace zamo {
 
 namespace {
-
-// The top-level menus and the plugin list each shows.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 10> kMenus{{
-    {"File", "FileMenuPluginItems"},
-    {"Edit", "EditMenuPluginItems"},
-    {"Tools", "ToolsMenuPluginItems"},
-    {"Image", "ImageMenuPluginItems"},
-    {"Layer", "LayerMenuPluginItems"},
-    {"Select", "SelectMenuPluginItems"},
-    {"Filter", "PluginMenuItems"},
-    {"View", "ViewMenuPluginItems"},
-    {"Window", "WindowMenuPluginItems"},
-    {"Plugins", "PluginsMenuPluginItems"},
-}};
 
 std::mutex& DiagnosticsLock() {
     static std::mutex lock;
@@ -54,9 +41,15 @@ PluginsViewModel::PluginsViewModel(EditorContext& context, PluginsHooks hooks)
     : FeatureViewModel(context), hooks_(std::move(hooks)) {
     RefreshPluginFilters();
     RefreshPluginPanels();
+    subscriptions_.push_back(
+        PluginEvents::Subscribe("plugins_reloaded", [this](const JsonValue&) { OnPluginsReloaded(); }));
+    for (const char* event : {"plugins_loaded", "plugin_disabled"})
+        subscriptions_.push_back(PluginEvents::Subscribe(event, [this](const JsonValue&) { RefreshOnUi(false); }));
 }
 
-PluginsViewModel::~PluginsViewModel() = default;
+PluginsViewModel::~PluginsViewModel() {
+    for (const auto& subscription : subscriptions_) subscription->Dispose();
+}
 
 void PluginsViewModel::Register(BindingRegistry& registry) { registry.AddCommands(*this); }
 
@@ -97,14 +90,13 @@ void PluginsViewModel::TogglePluginPanel(const std::string& panelId) {
 }
 
 std::vector<PluginMenuItem> PluginsViewModel::FilterMenuItemsFor(std::string_view menuName) {
-    const auto menu = std::find_if(kMenus.begin(), kMenus.end(),
-                                   [&](const auto& entry) { return EqualsIgnoreCase(entry.first, menuName); });
-    if (IsNullOrWhiteSpace(menuName) || menu == kMenus.end()) {
+    const std::optional<std::string_view> list = PluginMenuHost::ListForMenu(menuName);
+    if (IsNullOrWhiteSpace(menuName) || !list) {
         ReportUnknownPluginMenu(menuName);
         // Entries always go into a known menu's list: none name this one.
         return {};
     }
-    return PluginMenuHost::Items(menu->second);
+    return PluginMenuHost::Items(*list);
 }
 
 void PluginsViewModel::ReportUnknownPluginMenu(std::string_view menuName) {
@@ -131,7 +123,10 @@ void PluginsViewModel::RefreshPluginFilters() {
 }
 
 void PluginsViewModel::RefreshPluginMenus() {
-    for (const auto& [menu, list] : kMenus) OnPropertyChanged(list);
+    for (const PluginMenuContribution& entry : PluginMenuHost::Entries())
+        if (!PluginMenuHost::ListForMenu(entry.Menu)) ReportUnknownPluginMenu(entry.Menu);
+    for (std::string_view list : PluginMenuHost::Lists())
+        if (list != "PluginFilters" && list != "PluginPanels") OnPropertyChanged(list);
     RefreshPluginPanels();
 }
 
@@ -146,15 +141,32 @@ void PluginsViewModel::RefreshAllPluginUi() {
     if (hooks_.RefreshPluginTools) hooks_.RefreshPluginTools();
     RefreshPluginMenus();
     RefreshPluginFilters();
+    std::vector<std::string> shown;
+    for (const auto& [key, window] : panelWindows_)
+        if (window && window->IsVisible()) shown.push_back(key.substr(kPanelKeyPrefix.size()));
+    for (const std::string& id : shown) {
+        if (const auto window = panelWindows_.find(kPanelKeyPrefix + id); window != panelWindows_.end()) {
+            const std::shared_ptr<IFloatingPanelWindow> held = window->second;
+            held->Close();
+            panelWindows_.erase(kPanelKeyPrefix + id);
+        }
+        TogglePluginPanel(id);
+    }
 }
 
-void PluginsViewModel::OnPluginsReloaded() {
-    IUiDispatcher* const ui = Context().Ui();
+void PluginsViewModel::OnPluginsReloaded() { RefreshOnUi(true); }
+
+void PluginsViewModel::RefreshOnUi(bool announce) {
+    if (announce) announcePending_ = true;
+    // The events of one reload come in a row; one refresh after them serves.
+    if (refreshPending_.exchange(true)) return;
     auto refresh = [this, alive = Context().Alive()] {
         if (!*alive) return;
+        refreshPending_ = false;
         RefreshAllPluginUi();
-        SetStatusMessage("Plugins reloaded");
+        if (announcePending_.exchange(false)) SetStatusMessage("Plugins reloaded");
     };
+    IUiDispatcher* const ui = Context().Ui();
     if (!ui) return refresh();
     ui->Post(std::move(refresh));
 }

@@ -4,6 +4,7 @@
 // menu entries run, their panels in floating windows, the filters they
 // contribute (listed in the Plugins menu) and the refresh after a reload.
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -18,6 +19,7 @@
 namespace zamo {
 
 class IFloatingPanelWindow;
+class PluginEventHandle;
 
 #define ZAMO_PLUGINS_COMMANDS(C)                                                         \
     C(RelayCommand<std::string>, InvokePluginActionCommand, InvokePluginAction, nullptr) \
@@ -68,7 +70,9 @@ public:
     // The plugin menu entries and panel lists changed: announces them.
     void RefreshPluginMenus();
     void RefreshPluginPanels();
-    // Tools, menus (with panels) and filters.
+    // Tools, menus (with panels) and filters; a shown plugin panel's window
+    // is opened again with the rows of the panel now registered under its
+    // id (closed when there is none).
     void RefreshAllPluginUi();
     // The plugin host reloaded its plugins; may be called on any thread:
     // the lists change, and the status says so, on the user-interface
@@ -76,9 +80,17 @@ public:
     void OnPluginsReloaded();
 
 private:
+    // Refreshes the plugin lists on the user-interface thread, once for a
+    // run of events; announce: says "Plugins reloaded".
+    void RefreshOnUi(bool announce);
+
     PluginsHooks hooks_;
+    std::atomic<bool> refreshPending_ = false;
+    std::atomic<bool> announcePending_ = false;
     // The shown plugin panel windows by "plugin:" + panel id.
     std::map<std::string, std::shared_ptr<IFloatingPanelWindow>> panelWindows_;
+    // The plugin host's load, unload and disable events.
+    std::vector<std::shared_ptr<PluginEventHandle>> subscriptions_;
 };
 
 }  // namespace zamo

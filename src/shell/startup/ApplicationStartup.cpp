@@ -38,6 +38,7 @@ StartupResult Run(IStartupServices& services, std::span<const std::string> argum
     // The example filter plugins, sepia then duotone, as compile-time plugins
     // before any plugin folder is read (registering twice adds nothing).
     RegisterExamplePlugins();
+    Optional(services, "plugins", [&] { services.LoadPlugins(); });
     StartupResult result;
     result.Engines = services.CreateDocumentManager();
     std::vector<std::string> existing, missing;

@@ -30,6 +30,8 @@ public:
     virtual void SetMainWindowAppId(std::string_view appId) = 0;
     virtual void WatchOpenedWindows(std::string_view appId) = 0;
     virtual void LogRendererDiagnostics() = 0;
+    // Loads the plugin folders (after the built-in filter plugins).
+    virtual void LoadPlugins() {}
 };
 
 // What start-up built; it lives until the process ends.

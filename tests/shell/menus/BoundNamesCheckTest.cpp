@@ -46,7 +46,7 @@ TEST(BoundNamesCheckTest, EveryConditionIsAFlagOfTheViewModel) {
 // A plugin list's condition reads the table and follows the list's notice,
 // which whoever changes the table raises.
 TEST(BoundNamesCheckTest, PluginListsDriveTheirConditions) {
-    PluginMenuHost::ResetForTesting();
+    PluginMenuHost::Clear();
     // The view model lists the registered filter plugins: none here.
     PluginRegistry::ResetForTesting();
     MainViewModel vm;
@@ -71,7 +71,7 @@ TEST(BoundNamesCheckTest, PluginListsDriveTheirConditions) {
     EXPECT_TRUE(PluginMenuHost::Remove("FileMenuPluginItems", "acme.export"));
     EXPECT_FALSE(PluginMenuHost::Remove("FileMenuPluginItems", "acme.export"));
     EXPECT_FALSE(flag("HasFileMenuPluginItems"));
-    PluginMenuHost::ResetForTesting();
+    PluginMenuHost::Clear();
     RegisterExamplePlugins();
 }
 

@@ -32,7 +32,7 @@ private:
 };
 
 TEST(PluginOverlayHostTest, ThreeFailuresInARowDisableAnOverlayAndASuccessResetsTheCount) {
-    PluginOverlayHost::ResetForTesting();
+    PluginOverlayHost::Clear();
     auto flaky = std::make_shared<Overlay>("flaky");
     auto steady = std::make_shared<Overlay>("steady");
     ASSERT_TRUE(PluginOverlayHost::Register(flaky));
@@ -58,7 +58,7 @@ TEST(PluginOverlayHostTest, ThreeFailuresInARowDisableAnOverlayAndASuccessResets
     EXPECT_EQ(steady->draws, 6);
     EXPECT_TRUE(PluginOverlayHost::Unregister("steady"));
     EXPECT_FALSE(PluginOverlayHost::Unregister("steady"));
-    PluginOverlayHost::ResetForTesting();
+    PluginOverlayHost::Clear();
 }
 
 TEST(PluginOverlayHostTest, CanvasChecksRefuseShortColoursAndWildCoordinates) {

@@ -22,9 +22,9 @@ protected:
     void SetUp() override { Reset(); }
     void TearDown() override { Reset(); }
     static void Reset() {
-        PluginActionRegistry::ResetForTesting();
-        PluginPanelHost::ResetForTesting();
-        PluginMenuHost::ResetForTesting();
+        PluginActionRegistry::Clear();
+        PluginPanelHost::Clear();
+        PluginMenuHost::Clear();
         PluginsViewModel::ClearPluginMenuDiagnosticsForTesting();
     }
     void Run(MainViewModel& vm, const std::string& command, const std::string& parameter) {
@@ -47,7 +47,7 @@ TEST_F(PluginsViewModelTest, PluginActionsRunByIdAndReportTheirErrors) {
         {"acme.count", ""},
         {"acme.missing", "Unknown plugin action: acme.missing"},
         {"  ", "Plugin action id is empty."},
-        {"acme.broken", "Acme has no canvas"},
+        {"acme.broken", "Plugin action 'acme.broken' failed: Acme has no canvas"},
     };
     for (const auto& c : cases) {
         vm->SetStatusMessage("");

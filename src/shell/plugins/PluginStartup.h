@@ -1,0 +1,23 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace zamo {
+
+class IUiDispatcher;
+
+namespace PluginStartup {
+
+// The plugin part of start-up: the program folder's plugins, then the
+// user's (when the folder exists), both watched for changed modules; a
+// reload runs on the user-interface thread. Failing event handlers and the
+// plugin log go to log; the last load's counts are logged as one line.
+void Load(const std::filesystem::path& programFolder, const std::optional<std::filesystem::path>& userFolder,
+          IUiDispatcher& ui, const std::function<void(const std::string&)>& log);
+
+}  // namespace PluginStartup
+
+}  // namespace zamo
