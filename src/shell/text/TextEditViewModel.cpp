@@ -1,0 +1,37 @@
+#include "shell/text/TextEditViewModel.h"
+
+#include "shell/mvvm/BindingRegistry.h"
+#include "shell/tools/TextEditSession.h"
+
+namespace zamo {
+
+#define ZAMO_COMMAND_OWNER TextEditViewModel
+ZAMO_DEFINE_COMMANDS(ZAMO_TEXT_EDIT_COMMANDS)
+#undef ZAMO_COMMAND_OWNER
+
+TextEditViewModel::TextEditViewModel(EditorContext& context, TextEditHooks hooks)
+    : FeatureViewModel(context), hooks_(std::move(hooks)) {}
+
+TextEditViewModel::~TextEditViewModel() = default;
+
+void TextEditViewModel::Register(BindingRegistry& registry) { registry.AddCommands(*this); }
+
+void TextEditViewModel::EndEdit(Event<>& request, const char* status) {
+    const std::shared_ptr<TextEditSession> before = hooks_.Session();
+    if (!before) return;
+    request();
+    if (hooks_.Session() != before) SetStatusMessage(status);
+}
+
+void TextEditViewModel::AcceptTextEdit() { EndEdit(AcceptRequested, "Text accepted"); }
+
+void TextEditViewModel::CancelTextEdit() { EndEdit(CancelRequested, "Text edit cancelled"); }
+
+void TextEditViewModel::ApplyTextStyleToSelection() {
+    const std::shared_ptr<TextEditSession> session = hooks_.Session();
+    if (!session || !session->ApplyCurrentStyleToSelection()) return;
+    DraftRequested();
+    RequestTextEditorFocus();
+}
+
+}  // namespace zamo
