@@ -2,6 +2,7 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPolygonF>
 #include <QTextBlock>
 #include <QTimer>
@@ -113,8 +114,13 @@ void TextEditorOverlay::FollowSession() {
         return;
     }
     // Clicks on the canvas, the layout's caret moves and the normalised
-    // text come back into the box.
+    // text come back into the box; style changes go to the layer.
     sessionChanged_ = ScopedSubscription(current->PropertyChanged, [this](std::string_view name) {
+        // A style the text options set shows at once.
+        if (name == "Color" || name == "FontStyle") {
+            QtUiDispatcher::Guard([this] { canvas_.PushTextDraft(); }, nullptr);
+            return;
+        }
         if (name != "Text" && name != "SelectionAnchor" && name != "CaretIndex") return;
         SynchronizeFromSession();
         UpdatePlacement();
@@ -223,6 +229,13 @@ bool TextEditorOverlay::HandleEditKey(QKeyEvent* e) {
             return true;
         default: return false;
     }
+}
+
+void TextEditorOverlay::insertFromMimeData(const QMimeData* source) {
+    // The box would make a CR and the LF after it two paragraph breaks.
+    QString text = source->text();
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    insertPlainText(text);
 }
 
 void TextEditorOverlay::keyPressEvent(QKeyEvent* e) {

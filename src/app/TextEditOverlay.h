@@ -42,6 +42,8 @@ public:
 protected:
     bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    // Pasted text arrives as plain text with each line break once.
+    void insertFromMimeData(const QMimeData* source) override;
 
 private:
     void SynchronizeFromSession();

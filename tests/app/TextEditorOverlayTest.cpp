@@ -3,10 +3,13 @@
 // commit, surrogate pairs and right-to-left text reach the session and the
 // layer; the box's keys accept and cancel; the window's shortcuts never see
 // what is typed there.
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 
+#include <algorithm>
 #include <span>
 #include <string>
 #include <vector>
@@ -158,7 +161,8 @@ TEST_F(TextEditorOverlayTest, LineBreaksRightToLeftTextAndCanvasClicksStayInStep
     // Plain Enter breaks the line; a pasted CR LF becomes one line feed.
     QTest::keyClicks(box, "ab");
     Key(Qt::Key_Return);
-    box->insertPlainText(QStringLiteral("c\r\nd"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("c\r\nd"));
+    box->paste();
     Settle();
     EXPECT_EQ(Session()->Text(), "ab\nc\nd");
     EXPECT_EQ(box->toPlainText(), QStringLiteral("ab\nc\nd"));
@@ -185,6 +189,31 @@ TEST_F(TextEditorOverlayTest, LineBreaksRightToLeftTextAndCanvasClicksStayInStep
     const int history = engine().HistoryLen();
     Key(Qt::Key_Return, Qt::MetaModifier);
     EXPECT_EQ(Session(), nullptr);
+    EXPECT_EQ(engine().HistoryLen(), history + 1);
+}
+
+TEST_F(TextEditorOverlayTest, RestylingAnExistingTextIsOneEditAndAnUnchangedOneRecordsNothing) {
+    BeginAt(10, 30);
+    QTest::keyClicks(box, "Hello");
+    Key(Qt::Key_Return, Qt::ControlModifier);
+    const int history = engine().HistoryLen();
+
+    // Clicked again, the text opens for editing; all of it gets a colour.
+    BeginAt(12, 32);
+    ASSERT_NE(Session(), nullptr);
+    EXPECT_EQ(Session()->Text(), "Hello");
+    const uint64_t id = Session()->LayerId();
+    Key(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(Session()->SelectionLength(), 5);
+    Session()->SetColor({0, 0, 200, 255});
+    vm().FindCommand("ApplyTextStyleToSelectionCommand")->Execute({});
+    Key(Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(engine().HistoryLen(), history + 1);
+    EXPECT_EQ(std::get<TextData>(LayerOf(id)->Data).StyleRuns.size(), 1u);
+
+    BeginAt(12, 32);
+    ASSERT_NE(Session(), nullptr);
+    Key(Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(engine().HistoryLen(), history + 1);
 }
 

@@ -30,6 +30,7 @@ void CanvasController::BeginTextEdit(float x, float y) {
     if (!engine_) return;
     const zamo::Engine& engine = engine_->Engine();
     textEditActiveLayerBefore_ = engine.GetDocument().ActiveLayerIndex;
+    textEditModifiedBefore_ = engine.GetDocument().Modified;
     const uint64_t hit = engine_->HitTestTextLayer(x, y);
     if (hit != 0) {
         const std::optional<TextData> data = engine.GetTextLayerData(hit);
@@ -121,10 +122,8 @@ bool CanvasController::CommitTextEdit() {
                 }
                 const std::optional<TextData> now = engine.GetTextLayerData(id);
                 const TextData& was = std::get<TextData>(textEditBefore_->Data);
-                if (after && now &&
-                    (now->Text != was.Text || now->X != was.X || now->Y != was.Y || now->Size != was.Size ||
-                     now->Angle != was.Angle))
-                    doc.PushTextSnapshot(id, *textEditBefore_, *after, "Edit Text");
+                // A style or a run changed counts as much as the text.
+                if (after && now && *now != was) doc.PushTextSnapshot(id, *textEditBefore_, *after, "Edit Text");
             });
         }
     }
@@ -143,6 +142,7 @@ void CanvasController::RestoreTextEditDocument() {
         Document& doc = engine.MutableDocument();
         if (textEditActiveLayerBefore_ < static_cast<int32_t>(doc.Layers.size()))
             doc.ActiveLayerIndex = textEditActiveLayerBefore_;
+        doc.Modified = textEditModifiedBefore_;
     });
 }
 

@@ -823,6 +823,8 @@ private:
     std::shared_ptr<TextEditSession> ownTextEdit_;
     std::shared_ptr<const Layer> textEditBefore_;
     int32_t textEditActiveLayerBefore_ = 0;
+    // A cancelled edit leaves the document as modified as it was.
+    bool textEditModifiedBefore_ = false;
     std::optional<TextTransformSession> textTransform_;
     bool textSelectionDragging_ = false;
     int32_t textSelectionAnchor_ = 0;

@@ -1,5 +1,6 @@
 #include "shell/text/TextEditViewModel.h"
 
+#include "shell/i18n/I18nService.h"
 #include "shell/mvvm/BindingRegistry.h"
 #include "shell/tools/TextEditSession.h"
 
@@ -16,16 +17,16 @@ TextEditViewModel::~TextEditViewModel() = default;
 
 void TextEditViewModel::Register(BindingRegistry& registry) { registry.AddCommands(*this); }
 
-void TextEditViewModel::EndEdit(Event<>& request, const char* status) {
+void TextEditViewModel::EndEdit(Event<>& request, const char* statusKey) {
     const std::shared_ptr<TextEditSession> before = hooks_.Session();
     if (!before) return;
     request();
-    if (hooks_.Session() != before) SetStatusMessage(status);
+    if (hooks_.Session() != before) SetStatusMessage(Context().Translations().GetString(statusKey));
 }
 
-void TextEditViewModel::AcceptTextEdit() { EndEdit(AcceptRequested, "Text accepted"); }
+void TextEditViewModel::AcceptTextEdit() { EndEdit(AcceptRequested, "Code.TextEdit.TextAccepted"); }
 
-void TextEditViewModel::CancelTextEdit() { EndEdit(CancelRequested, "Text edit cancelled"); }
+void TextEditViewModel::CancelTextEdit() { EndEdit(CancelRequested, "Code.TextEdit.TextEditCancelled"); }
 
 void TextEditViewModel::ApplyTextStyleToSelection() {
     const std::shared_ptr<TextEditSession> session = hooks_.Session();

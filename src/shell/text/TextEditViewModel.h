@@ -51,8 +51,8 @@ public:
     Event<> TextEditorFocusRequested;
 
 private:
-    // Asks the canvas to end the edit; the status when it did.
-    void EndEdit(Event<>& request, const char* status);
+    // Asks the canvas to end the edit; the status (a locale key) when it did.
+    void EndEdit(Event<>& request, const char* statusKey);
     TextEditHooks hooks_;
 };
 
