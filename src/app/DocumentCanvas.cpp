@@ -7,6 +7,7 @@
 #include <QPainterPath>
 
 #include "app/QtOverlayCanvas.h"
+#include "app/TextEditOverlay.h"
 #include "app/ViewModelBinding.h"
 #include "shell/brush/BrushDynamicsViewModel.h"
 #include "shell/brush/BrushViewModel.h"
@@ -19,6 +20,7 @@
 #include "shell/panels/LayersViewModel.h"
 #include "shell/panels/PathsViewModel.h"
 #include "shell/panels/SlicesViewModel.h"
+#include "shell/text/TextEditViewModel.h"
 #include "shell/tools/ShapeInspectorViewModel.h"
 #include "shell/tools/ToolSettingsViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
@@ -46,6 +48,7 @@ DocumentCanvas::DocumentCanvas(IBindingSource& viewModel, EditorContext& editor,
     setObjectName(QStringLiteral("DocumentCanvas"));
     Controller().SetWorkspace(workspace_.get());
     SetEngine(engine_.get());
+    textEditor_ = new TextEditorOverlay(Controller(), features_.TextEdit, this);
     FollowViewModel();
 }
 
@@ -109,6 +112,13 @@ void DocumentCanvas::FollowViewModel() {
     for (const char* name : {"SelectedPathContours", "SlicesForOverlay", "SelectedSliceIndex", "SliceOverlayEnabled",
                              "PathRows", "SliceRows", "GridEnabled", "GridSpacing", "ActiveTextEdit"})
         Binding::Follow(this, viewModel_, name, [this] { update(); });
+    Binding::Follow(this, viewModel_, "ActiveTextEdit", [this] { textEditor_->FollowSession(); });
+    // Only the canvas whose session it is ends or redraws it.
+    textAccept_ = ScopedSubscription(features_.TextEdit.AcceptRequested, [this] { Controller().CommitTextEdit(); });
+    textCancel_ = ScopedSubscription(features_.TextEdit.CancelRequested, [this] { Controller().CancelTextEdit(); });
+    textDraft_ = ScopedSubscription(features_.TextEdit.DraftRequested, [this] {
+        if (Controller().ActiveTextEdit()) Controller().PushTextDraft();
+    });
     // Only the active document's canvas answers the panel's buttons.
     auto mine = [this] { return editor_.ActiveDocument().get() == engine_.get(); };
     // A row of the shape list selects its shape here too.
@@ -171,6 +181,9 @@ void DocumentCanvas::PaintGrid(QPainter& p, double scale, double panX, double pa
 
 void DocumentCanvas::PaintDocumentOverlays(QPainter& p, double scale, double panX, double panY) {
     if (!(scale > 0)) return;
+    // The input box follows the caret as the view zooms and pans.
+    if (Controller().ActiveTextEdit())
+        QMetaObject::invokeMethod(textEditor_, &TextEditorOverlay::UpdatePlacement, Qt::QueuedConnection);
     p.save();
     if (features_.View.GridEnabled()) PaintGrid(p, scale, panX, panY);
     const CanvasCamera& camera = Controller().Camera();

@@ -18,6 +18,8 @@ class LayersViewModel;
 class PathsViewModel;
 class ShapeInspectorViewModel;
 class SlicesViewModel;
+class TextEditViewModel;
+class TextEditorOverlay;
 class ToolSettingsViewModel;
 class ToolsViewModel;
 class ViewViewModel;
@@ -34,6 +36,7 @@ struct DocumentCanvasFeatures {
     SlicesViewModel& Slices;
     ShapeInspectorViewModel& ShapeInspector;
     LayersViewModel& Layers;
+    TextEditViewModel& TextEdit;
 };
 
 // The canvas of one document tab: it draws the tab's document, keeps its
@@ -64,6 +67,10 @@ private:
     std::unique_ptr<ICanvasWorkspace> workspace_;
     // The tool settings' confirm and cancel of the transform session.
     ScopedSubscription transformConfirm_, transformCancel_, cropConfirm_, cropCancel_, activeDocument_, textEditEnd_;
+    // The text commands reach the canvas that holds the edit.
+    ScopedSubscription textAccept_, textCancel_, textDraft_;
+    // The invisible box typing goes through while a text is edited.
+    TextEditorOverlay* textEditor_ = nullptr;
 };
 
 }  // namespace zamo

@@ -23,6 +23,7 @@
 #include "app/WorkspaceChrome.h"
 #include "app/WorkspaceHost.h"
 #include "app/dock/PluginPanelWindow.h"
+#include "app/panels/LayerCompsPanel.h"
 #include "app/widgets/SplashScreenOverlay.h"
 #include "core/Errors.h"
 #include "shell/documents/DropPaths.h"
@@ -95,6 +96,7 @@ MainWindow::MainWindow(MainViewModel& viewModel, QWidget* parent)
     setMinimumSize(960, 600);
     chrome_ = new WorkspaceChrome(viewModel, viewModel.DockFeature(), MenuHost::MainWindow, this);
     InstallWorkspaceViews(*chrome_, viewModel);
+    InstallLayerCompsWindow(this, viewModel);
     setWindowIcon(QIcon(QStringLiteral(":/Assets/zamo-icon.svg")));
     chrome_->SetWindowHost(this);
     setCentralWidget(chrome_);

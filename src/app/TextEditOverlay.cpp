@@ -1,10 +1,19 @@
 #include "app/TextEditOverlay.h"
 
+#include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QPolygonF>
+#include <QTextBlock>
+#include <QTimer>
 
 #include <algorithm>
 
+#include "app/QtUiDispatcher.h"
 #include "shell/canvas/CanvasController.h"
+#include "shell/i18n/I18nService.h"
+#include "shell/text/TextEditViewModel.h"
+#include "shell/tools/TextEditSession.h"
 
 namespace zamo {
 
@@ -59,6 +68,182 @@ void PaintTextFrameAndCaret(QPainter& p, const CanvasController& canvas, double 
         p.drawLine(ToQt(caret->first), ToQt(caret->second));
     }
     p.restore();
+}
+
+TextEditorOverlay::TextEditorOverlay(CanvasController& canvas, TextEditViewModel& commands, QWidget* parent)
+    : QPlainTextEdit(parent), canvas_(canvas), commands_(commands) {
+    setObjectName(QStringLiteral("EditorTextBox"));
+    setAccessibleName(QStringLiteral("Active canvas text editor"));
+    // Pointer input falls through to the canvas, which draws everything.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* invisible = new QGraphicsOpacityEffect(this);
+    invisible->setOpacity(0);
+    setGraphicsEffect(invisible);
+    setFrameShape(QFrame::NoFrame);
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setTabChangesFocus(false);
+    QFont font = this->font();
+    font.setPixelSize(16);
+    setFont(font);
+    setMinimumSize(180, 24);
+    hide();
+    connect(this, &QPlainTextEdit::textChanged, this,
+            [this] { QtUiDispatcher::Guard([this] { OnEditorTextChanged(); }, nullptr); });
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this,
+            [this] { QtUiDispatcher::Guard([this] { OnEditorSelectionChanged(); }, nullptr); });
+    connect(this, &QPlainTextEdit::selectionChanged, this,
+            [this] { QtUiDispatcher::Guard([this] { OnEditorSelectionChanged(); }, nullptr); });
+    focusRequest_ = ScopedSubscription(commands_.TextEditorFocusRequested, [this] { PostFocus(); });
+}
+
+TextEditorOverlay::~TextEditorOverlay() = default;
+
+void TextEditorOverlay::FollowSession() {
+    TextEditSession* current = canvas_.ActiveTextEdit();
+    if (current == session_) return;
+    sessionChanged_.Reset();
+    session_ = current;
+    focusRequested_ = false;
+    lastPlacement_.reset();
+    SynchronizeFromSession();
+    if (!current) {
+        if (hasFocus()) parentWidget()->setFocus(Qt::OtherFocusReason);
+        hide();
+        return;
+    }
+    // Clicks on the canvas, the layout's caret moves and the normalised
+    // text come back into the box; style changes go to the layer.
+    sessionChanged_ = ScopedSubscription(current->PropertyChanged, [this](std::string_view name) {
+        // A style the text options set shows at once.
+        if (name == "Color" || name == "FontStyle") {
+            QtUiDispatcher::Guard([this] { canvas_.PushTextDraft(); }, nullptr);
+            return;
+        }
+        if (name != "Text" && name != "SelectionAnchor" && name != "CaretIndex") return;
+        SynchronizeFromSession();
+        UpdatePlacement();
+    });
+    show();
+    raise();
+    UpdatePlacement();
+}
+
+void TextEditorOverlay::SynchronizeFromSession() {
+    if (synchronizing_) return;
+    synchronizing_ = true;
+    const TextEditSession* session = canvas_.ActiveTextEdit();
+    const QString text = session ? QString::fromStdString(session->Text()) : QString();
+    if (toPlainText() != text) setPlainText(text);
+    const int length = static_cast<int>(toPlainText().size());
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(std::clamp(session ? session->SelectionAnchor : 0, 0, length));
+    cursor.setPosition(std::clamp(session ? session->CaretIndex : 0, 0, length), QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+    synchronizing_ = false;
+}
+
+void TextEditorOverlay::OnEditorTextChanged() {
+    if (synchronizing_ || !canvas_.ActiveTextEdit()) return;
+    const QTextCursor cursor = textCursor();
+    const QString text = toPlainText();
+    synchronizing_ = true;
+    QtUiDispatcher::Guard(
+        [&] {
+            canvas_.ApplyEditorText(
+                std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size())),
+                cursor.anchor(), cursor.position());
+        },
+        nullptr);
+    synchronizing_ = false;
+    // The box gets the normalised text once it has finished its own work.
+    QTimer::singleShot(0, this, [this] {
+        SynchronizeFromSession();
+        UpdatePlacement();
+    });
+}
+
+void TextEditorOverlay::OnEditorSelectionChanged() {
+    if (synchronizing_ || !canvas_.ActiveTextEdit()) return;
+    const QTextCursor cursor = textCursor();
+    synchronizing_ = true;
+    QtUiDispatcher::Guard([&] { canvas_.SelectText(cursor.anchor(), cursor.position()); }, nullptr);
+    synchronizing_ = false;
+}
+
+void TextEditorOverlay::UpdatePlacement() {
+    const std::optional<RectF> rect = canvas_.ActiveTextEdit() ? canvas_.TextInputHostRect() : std::nullopt;
+    if (!rect) return;
+    if (rect != lastPlacement_) {
+        lastPlacement_ = rect;
+        setGeometry(static_cast<int>(rect->X), static_cast<int>(rect->Y), std::max(180, static_cast<int>(rect->Width)),
+                    std::max(24, static_cast<int>(rect->Height)));
+    }
+    if (!focusRequested_) {
+        focusRequested_ = true;
+        PostFocus();
+    }
+}
+
+void TextEditorOverlay::PostFocus() {
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible()) return;
+        SynchronizeFromSession();
+        setFocus(Qt::OtherFocusReason);
+    });
+}
+
+bool TextEditorOverlay::event(QEvent* e) {
+    // The keys that end the edit or move by the layout are the box's, not a
+    // window shortcut's (the box takes the typing keys itself).
+    if (e->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(e);
+        switch (key->key()) {
+            case Qt::Key_Escape:
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+            case Qt::Key_Home:
+            case Qt::Key_End: e->accept(); return true;
+            default: break;
+        }
+    }
+    return QPlainTextEdit::event(e);
+}
+
+bool TextEditorOverlay::HandleEditKey(QKeyEvent* e) {
+    const bool shift = e->modifiers() & Qt::ShiftModifier;
+    const bool command = e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
+    switch (e->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down: return canvas_.MoveTextCaretVertically(e->key() == Qt::Key_Up ? -1 : 1, shift);
+        case Qt::Key_Home:
+        case Qt::Key_End: return !command && canvas_.MoveTextCaretToLineEdge(e->key() == Qt::Key_End, shift);
+        case Qt::Key_Escape: commands_.CancelTextEditCommand().Execute({}); return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (!command) return false;
+            commands_.AcceptTextEditCommand().Execute({});
+            return true;
+        default: return false;
+    }
+}
+
+void TextEditorOverlay::insertFromMimeData(const QMimeData* source) {
+    // The box would make a CR and the LF after it two paragraph breaks.
+    QString text = source->text();
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    insertPlainText(text);
+}
+
+void TextEditorOverlay::keyPressEvent(QKeyEvent* e) {
+    bool handled = false;
+    QtUiDispatcher::Guard([&] { handled = HandleEditKey(e); }, nullptr);
+    if (!handled) QPlainTextEdit::keyPressEvent(e);
+    // Nothing typed here goes on to the canvas's own keys.
+    e->accept();
 }
 
 }  // namespace zamo

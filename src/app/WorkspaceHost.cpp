@@ -262,7 +262,8 @@ DocumentCanvas* CreateDocumentCanvas(MainViewModel& viewModel, std::shared_ptr<E
                                           .Paths = viewModel.PathsFeature(),
                                           .Slices = viewModel.SlicesFeature(),
                                           .ShapeInspector = viewModel.ShapeInspectorFeature(),
-                                          .Layers = viewModel.LayersFeature()};
+                                          .Layers = viewModel.LayersFeature(),
+                                          .TextEdit = viewModel.TextEditFeature()};
     auto workspace = std::make_unique<MainViewModelCanvasWorkspace>(viewModel, engine.get());
     return new DocumentCanvas(viewModel, viewModel, features, std::move(workspace), std::move(engine), ui, parent);
 }

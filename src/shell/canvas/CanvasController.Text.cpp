@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <span>
 
 #include "engine/Engine.h"
 #include "shell/canvas/CanvasController.h"
@@ -29,6 +30,7 @@ void CanvasController::BeginTextEdit(float x, float y) {
     if (!engine_) return;
     const zamo::Engine& engine = engine_->Engine();
     textEditActiveLayerBefore_ = engine.GetDocument().ActiveLayerIndex;
+    textEditModifiedBefore_ = engine.GetDocument().Modified;
     const uint64_t hit = engine_->HitTestTextLayer(x, y);
     if (hit != 0) {
         const std::optional<TextData> data = engine.GetTextLayerData(hit);
@@ -120,10 +122,8 @@ bool CanvasController::CommitTextEdit() {
                 }
                 const std::optional<TextData> now = engine.GetTextLayerData(id);
                 const TextData& was = std::get<TextData>(textEditBefore_->Data);
-                if (after && now &&
-                    (now->Text != was.Text || now->X != was.X || now->Y != was.Y || now->Size != was.Size ||
-                     now->Angle != was.Angle))
-                    doc.PushTextSnapshot(id, *textEditBefore_, *after, "Edit Text");
+                // A style or a run changed counts as much as the text.
+                if (after && now && *now != was) doc.PushTextSnapshot(id, *textEditBefore_, *after, "Edit Text");
             });
         }
     }
@@ -142,6 +142,7 @@ void CanvasController::RestoreTextEditDocument() {
         Document& doc = engine.MutableDocument();
         if (textEditActiveLayerBefore_ < static_cast<int32_t>(doc.Layers.size()))
             doc.ActiveLayerIndex = textEditActiveLayerBefore_;
+        doc.Modified = textEditModifiedBefore_;
     });
 }
 
@@ -195,8 +196,13 @@ bool CanvasController::TextEditKey(const KeyInput& e) {
         case CanvasKey::Delete: changed = edit.DeleteForward(); break;
         case CanvasKey::Left: edit.MoveCaret(-1, shift); break;
         case CanvasKey::Right: edit.MoveCaret(1, shift); break;
-        case CanvasKey::Home: edit.MoveCaretTo(0, shift); break;
-        case CanvasKey::End: edit.MoveCaretTo(static_cast<int32_t>(Utf16Length(edit.Text())), shift); break;
+        case CanvasKey::Home:
+            if (!MoveTextCaretToLineEdge(false, shift)) edit.MoveCaretTo(0, shift);
+            break;
+        case CanvasKey::End:
+            if (!MoveTextCaretToLineEdge(true, shift))
+                edit.MoveCaretTo(static_cast<int32_t>(Utf16Length(edit.Text())), shift);
+            break;
         default:
             // Control shortcuts (undo, the view keys) stay the window's.
             if (control || e.Text.empty()) return false;
@@ -207,6 +213,85 @@ bool CanvasController::TextEditKey(const KeyInput& e) {
     if (changed) PushActiveTextToLayer();
     ResetTextCaretBlink();
     return true;
+}
+
+// ---- The input box ----
+
+bool CanvasController::ApplyEditorText(std::u16string_view text, int32_t anchor, int32_t caret) {
+    const std::shared_ptr<TextEditSession> held = TextEdit();
+    if (!held) return false;
+    const std::string before = held->Text();
+    if (!held->ApplyEditorTextChange(text, anchor, caret)) return false;
+    if (held->Text() != before) PushActiveTextToLayer();
+    ResetTextCaretBlink();
+    return true;
+}
+
+void CanvasController::SelectText(int32_t anchor, int32_t caret) {
+    const std::shared_ptr<TextEditSession> held = TextEdit();
+    if (!held) return;
+    held->MoveCaretTo(anchor, false);
+    held->MoveCaretTo(caret, true);
+    ResetTextCaretBlink();
+}
+
+bool CanvasController::MoveTextCaretVertically(int32_t direction, bool extend) {
+    const std::shared_ptr<TextEditSession> held = TextEdit();
+    if (!held || !engine_ || held->LayerId() == 0) return false;
+    const std::optional<text::VisualCaretMove> move =
+        engine_->MoveTextCaretVisual(held->LayerId(), held->CaretIndex, direction, held->PreferredCaretAxis());
+    if (!move) return false;
+    held->MoveCaretTo(move->Index, extend);
+    held->SetPreferredCaretAxis(move->Axis);
+    ResetTextCaretBlink();
+    return true;
+}
+
+bool CanvasController::MoveTextCaretToLineEdge(bool end, bool extend) {
+    const std::shared_ptr<TextEditSession> held = TextEdit();
+    if (!held || !engine_ || held->LayerId() == 0) return false;
+    const std::optional<text::VisualLineRange> line =
+        engine_->GetTextVisualLineRange(held->LayerId(), held->CaretIndex);
+    if (!line) return false;
+    held->MoveCaretTo(end ? line->End : line->Start, extend);
+    ResetTextCaretBlink();
+    return true;
+}
+
+void CanvasController::PushTextDraft() {
+    PushActiveTextToLayer();
+    Repaint();
+}
+
+std::optional<RectF> CanvasController::TextInputHostRect() const {
+    const std::shared_ptr<TextEditSession> edit = TextEdit();
+    if (!edit || !engine_) return std::nullopt;
+    auto bounding = [](std::span<const PointD> points, float minWidth, float minHeight) {
+        double x0 = points[0].X, y0 = points[0].Y, x1 = x0, y1 = y0;
+        for (const PointD& p : points) {
+            x0 = std::min(x0, p.X);
+            y0 = std::min(y0, p.Y);
+            x1 = std::max(x1, p.X);
+            y1 = std::max(y1, p.Y);
+        }
+        return RectF{static_cast<float>(x0), static_cast<float>(y0), std::max(minWidth, static_cast<float>(x1 - x0)),
+                     std::max(minHeight, static_cast<float>(y1 - y0))};
+    };
+    if (edit->LayerId() != 0)
+        if (const std::optional<TextCaretLine> line = engine_->GetTextCaretLine(edit->LayerId(), edit->CaretIndex)) {
+            const std::optional<PointD> a = camera_.ToScreen(line->X0, line->Y0),
+                                        b = camera_.ToScreen(line->X1, line->Y1);
+            if (a && b) {
+                const std::array<PointD, 2> ends{*a, *b};
+                return bounding(ends, 1, 20);
+            }
+        }
+    if (const std::optional<TextFrameGeometry> frame = TryGetTextFrame()) return bounding(frame->Corners, 120, 28);
+    // A new text has no layer before its first character: the box waits at
+    // the clicked point.
+    if (const std::optional<PointD> at = camera_.ToScreen(edit->X(), edit->Y()))
+        return RectF{static_cast<float>(at->X), static_cast<float>(at->Y), 1, 20};
+    return std::nullopt;
 }
 
 // ---- The frame ----

@@ -525,6 +525,21 @@ public:
     void BeginTextEdit(float x, float y);
     bool CommitTextEdit();
     bool CancelTextEdit();
+    // The text input box's side of the edit: its whole text and selection
+    // (positions in that text), and its selection alone. Each change of the
+    // text goes to the layer at once.
+    bool ApplyEditorText(std::u16string_view text, int32_t anchor, int32_t caret);
+    void SelectText(int32_t anchor, int32_t caret);
+    // The caret one laid-out line up (-1) or down (+1), keeping its column
+    // over a run of moves, and to the start or end of its laid-out line;
+    // false when the layout gives no answer.
+    bool MoveTextCaretVertically(int32_t direction, bool extend);
+    bool MoveTextCaretToLineEdge(bool end, bool extend);
+    // Draws the session's text, style and runs into the layer again.
+    void PushTextDraft();
+    // Where the input box sits (control coordinates): the caret's line, at
+    // least 1 x 20, else the text's layout box, at least 120 x 28.
+    std::optional<RectF> TextInputHostRect() const;
     bool IsTextTransformDragging() const { return textTransform_.has_value(); }
     bool IsTextSelectionDragging() const { return textSelectionDragging_; }
     std::optional<TextFrameGeometry> TryGetTextFrame() const;
@@ -808,6 +823,8 @@ private:
     std::shared_ptr<TextEditSession> ownTextEdit_;
     std::shared_ptr<const Layer> textEditBefore_;
     int32_t textEditActiveLayerBefore_ = 0;
+    // A cancelled edit leaves the document as modified as it was.
+    bool textEditModifiedBefore_ = false;
     std::optional<TextTransformSession> textTransform_;
     bool textSelectionDragging_ = false;
     int32_t textSelectionAnchor_ = 0;

@@ -10,6 +10,7 @@
 #include "shell/panels/HistoryViewModel.h"
 #include "shell/selection/SelectionViewModel.h"
 #include "shell/svg/SvgEditViewModel.h"
+#include "shell/text/TextEditViewModel.h"
 #include "shell/tools/ShapeInspectorViewModel.h"
 #include "shell/tools/ToolSettingsViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
@@ -189,6 +190,6 @@ bool MainViewModelCanvasWorkspace::UpdateActiveTextTransform(uint64_t layerId, f
     return ActiveTextEdit() && viewModel_.UpdateActiveTextTransform(layerId, x, y, size, angle);
 }
 
-void MainViewModelCanvasWorkspace::RequestTextEditorFocus() { viewModel_.RequestTextEditorFocus(); }
+void MainViewModelCanvasWorkspace::RequestTextEditorFocus() { viewModel_.TextEditFeature().RequestTextEditorFocus(); }
 
 }  // namespace zamo

@@ -21,9 +21,6 @@
 #define ZAMO_MAIN_VIEW_MODEL_FEATURE_ROWS(D, C)                                                               \
     D(C, SvgEditing, Plain, PasteSvgStyleCommand, PasteSvgStyle, nullptr)                                     \
     D(C, SvgEditing, Plain, PasteSvgSizeCommand, PasteSvgSize, nullptr)                                       \
-    D(C, TextEditing, Plain, ApplyTextStyleToSelectionCommand, ApplyTextStyleToSelection, nullptr)            \
-    D(C, TextEditing, Plain, AcceptTextEditCommand, AcceptTextEdit, nullptr)                                  \
-    D(C, TextEditing, Plain, CancelTextEditCommand, CancelTextEdit, nullptr)                                  \
     D(C, ColorDialogs, Async, OpenColorPaletteCommand, OpenColorPalette, nullptr)                             \
     D(C, ColorDialogs, Async, OpenColorHexEntryCommand, OpenColorHexEntry, nullptr)                           \
     D(C, ColorDialogs, Async, PromptNewSwatchSetCommand, PromptNewSwatchSet, nullptr)                         \

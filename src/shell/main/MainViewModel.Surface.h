@@ -58,9 +58,6 @@ public:                                                                         
     /* The canvas handles' new position, font size and angle (degrees) for                       \
        the text being edited; false when it edits another layer or none. */                      \
     bool UpdateActiveTextTransform(uint64_t layerId, float x, float y, float size, float angle); \
-    /* Asks the text input box to take the keyboard. */                                          \
-    Event<> TextEditorFocusRequested;                                                            \
-    void RequestTextEditorFocus() { TextEditorFocusRequested(); }                                \
                                                                                                  \
 private:                                                                                         \
     void RegisterSurface();                                                                      \

@@ -20,6 +20,7 @@
 #include "shell/menus/ViewBindings.h"
 #include "shell/panels/HistogramViewModel.h"
 #include "shell/panels/HistoryViewModel.h"
+#include "shell/panels/LayerCompsViewModel.h"
 #include "shell/panels/LayersViewModel.h"
 #include "shell/panels/PathsViewModel.h"
 #include "shell/panels/SlicesViewModel.h"
@@ -33,6 +34,7 @@
 #include "shell/settings/SettingsStoreHost.h"
 #include "shell/settings/WindowPlacementService.h"
 #include "shell/svg/SvgEditViewModel.h"
+#include "shell/text/TextEditViewModel.h"
 #include "shell/tools/CustomShapesViewModel.h"
 #include "shell/tools/ShapeInspectorViewModel.h"
 #include "shell/tools/ToolSettingsViewModel.h"
@@ -143,6 +145,15 @@ void MainViewModel::CreateFeatures() {
                                    [this] { HistoryFeature().NotifyHistoryStateChanged(); },
                                    [this] { ShapeInspectorFeature().VectorShapeSelectionChanged(-1); }});
     AdoptFeature(*placedGraphicsFeature_);
+    textEditFeature_ = std::make_unique<TextEditViewModel>(*this, TextEditHooks{[this] { return ActiveTextEdit(); }});
+    AdoptFeature(*textEditFeature_);
+    // The comps panel follows its own object's notices; the root serves its
+    // Window menu command and hands it each new active document.
+    layerComps_ = std::make_unique<LayerCompsViewModel>(*this);
+    layerComps_->Register(bindings_);
+    featureNotices_.emplace_back(PropertyChanged, [this](std::string_view name) {
+        if (name == "ActiveEngine") layerComps_->SetActiveEngine(ActiveEngine());
+    });
     brushDynamicsFeature_ = std::make_unique<BrushDynamicsViewModel>(
         *this, BrushDynamicsHooks{[this] { return BrushFeature().BrushCardExtras(); },
                                   [this](std::shared_ptr<const BrushCardParameters> card) {

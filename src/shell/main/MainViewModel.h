@@ -107,6 +107,8 @@ class HistogramViewModel;
 class HistoryViewModel;
 class ImageViewModel;
 class PlacedGraphicsViewModel;
+class TextEditViewModel;
+class LayerCompsViewModel;
 class PrintViewModel;
 class LayersViewModel;
 class LayerStyleViewModel;
@@ -375,6 +377,8 @@ public:
 
     // ---- Placed graphics (smart objects) and their external edits ----
     PlacedGraphicsViewModel& PlacedGraphicsFeature() const { return *placedGraphicsFeature_; }
+    TextEditViewModel& TextEditFeature() const { return *textEditFeature_; }
+    LayerCompsViewModel& LayerComps() const { return *layerComps_; }
     // ---- Brush dynamics: the selected card's sections, their dialog's
     // session, and the pen pressure curve ----
     BrushDynamicsViewModel& BrushDynamicsFeature() const { return *brushDynamicsFeature_; }
@@ -430,6 +434,8 @@ private:
     std::unique_ptr<ImageViewModel> imageFeature_;
     std::unique_ptr<PrintViewModel> printFeature_;
     std::unique_ptr<PlacedGraphicsViewModel> placedGraphicsFeature_;
+    std::unique_ptr<TextEditViewModel> textEditFeature_;
+    std::unique_ptr<LayerCompsViewModel> layerComps_;
     std::unique_ptr<LayersViewModel> layersFeature_;
     std::unique_ptr<LayerStyleViewModel> layerStyleFeature_;
     std::unique_ptr<BrushDynamicsViewModel> brushDynamicsFeature_;

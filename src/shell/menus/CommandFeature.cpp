@@ -5,7 +5,6 @@ namespace zamo {
 std::string_view FeatureUnavailableText(CommandFeature feature) {
     switch (feature) {
         case CommandFeature::SvgEditing: return "SVG editing is not available yet";
-        case CommandFeature::TextEditing: return "Text editing is not available yet";
         case CommandFeature::ColorDialogs: return "The colour dialogs are not available yet";
         case CommandFeature::ImageDialogs: return "The image dialogs are not available yet";
         case CommandFeature::FilterDialogs: return "The filter dialogs are not available yet";

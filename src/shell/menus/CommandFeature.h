@@ -13,7 +13,6 @@ namespace zamo {
 // available yet.
 enum class CommandFeature {
     SvgEditing,
-    TextEditing,
     ColorDialogs,
     ImageDialogs,
     FilterDialogs,

@@ -634,6 +634,7 @@ std::vector<MenuEntry> WindowMenu(MenuHost) {
                         panel("Ui.Paths", "TogglePathsCommand"),
                         panel("Ui.Slices", "ToggleSlicesCommand"),
                         panel("Ui.Resources", "ToggleResourcesCommand"),
+                        panel("Ui.LayerComps.Title", "ToggleLayerCompsCommand"),
                         LiteralItem("Notes\xE2\x80\xA6", "OpenNotesDialogCommand").Id("WindowMenuNotes"),
                     }),
             Separator(),

@@ -29,10 +29,101 @@ int32_t WordClass(const std::u16string& text, int32_t index) {
     return 2;
 }
 
+int32_t ClampUnits(const std::u16string& units, int32_t position) {
+    const auto length = static_cast<int32_t>(units.size());
+    position = std::clamp(position, 0, length);
+    if (position == length) return position;
+    const std::vector<int32_t> bounds = Boundaries(units);
+    // The last boundary at or before the position starts its element.
+    auto it = std::upper_bound(bounds.begin(), bounds.end(), position);
+    return it == bounds.begin() ? 0 : *(it - 1);
+}
+
+// Runs are equal when all but their range is.
+template <typename Run>
+bool SameStyle(Run a, const Run& b) {
+    a.Start = b.Start;
+    a.Length = b.Length;
+    return a == b;
+}
+
+template <typename Run>
+Run Covering(const Run& run, int32_t start, int32_t length) {
+    Run copy = run;
+    copy.Start = start;
+    copy.Length = length;
+    return copy;
+}
+
+template <typename Run>
+std::vector<Run> ClampRuns(const std::vector<Run>& runs, int32_t textLength) {
+    std::vector<Run> out;
+    for (const Run& run : runs) {
+        const int32_t s = std::clamp(run.Start, 0, textLength);
+        const int32_t e = std::clamp(run.Start + std::max(run.Length, 0), s, textLength);
+        if (s < e) out.push_back(Covering(run, s, e - s));
+    }
+    return out;
+}
+
+// Ordered by start; touching equal neighbours become one run.
+template <typename Run>
+std::vector<Run> MergeRuns(std::vector<Run> runs) {
+    std::erase_if(runs, [](const Run& r) { return r.Length <= 0; });
+    std::stable_sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.Start < b.Start; });
+    std::vector<Run> out;
+    for (const Run& run : runs) {
+        if (!out.empty() && out.back().Start + out.back().Length == run.Start && SameStyle(out.back(), run))
+            out.back().Length += run.Length;
+        else
+            out.push_back(run);
+    }
+    return out;
+}
+
+template <typename Run>
+std::vector<Run> TransformRuns(const std::vector<Run>& runs, TextEditSession::ChangedRange change, int32_t textLength) {
+    const Run* inherit = nullptr;
+    for (const Run& run : runs)
+        if (run.Length > 0 && run.Start <= change.Start && change.Start <= run.Start + run.Length &&
+            (!inherit || run.Start > inherit->Start))
+            inherit = &run;
+    std::vector<Run> out;
+    for (const Run& run : runs) {
+        const int32_t rs = std::max(run.Start, 0);
+        const int32_t re = std::max(rs, run.Start + std::max(run.Length, 0));
+        const int32_t head = std::min(change.Start, re);
+        if (rs < head) out.push_back(Covering(run, rs, head - rs));
+        const int32_t tail = std::max(change.Start + change.Removed, rs);
+        if (tail < re) out.push_back(Covering(run, tail + change.Inserted - change.Removed, re - tail));
+    }
+    if (change.Inserted > 0 && inherit) out.push_back(Covering(*inherit, change.Start, change.Inserted));
+    return MergeRuns(ClampRuns(out, textLength));
+}
+
 }  // namespace
 
 TextEditSession::TextEditSession(uint64_t layerId, const TextData& base)
-    : layerId_(layerId), base_(base), text_(base.Text), x_(base.X), y_(base.Y), size_(base.Size), angle_(base.Angle) {
+    : layerId_(layerId), base_(base), x_(base.X), y_(base.Y), size_(base.Size), angle_(base.Angle) {
+    // A text read from a file may break lines with CR LF or CR: the runs
+    // move with the normalised text.
+    const NormalizedText normal = NormalizeLineBreaks(ToUtf16(base.Text));
+    const auto length = static_cast<int32_t>(normal.Text.size());
+    auto remap = [&](auto runs) {
+        for (auto& run : runs) {
+            const int32_t last = static_cast<int32_t>(normal.Map.size()) - 1;
+            const int32_t s = normal.Map[static_cast<size_t>(std::clamp(run.Start, 0, last))];
+            const int32_t e = normal.Map[static_cast<size_t>(std::clamp(run.Start + std::max(run.Length, 0), 0, last))];
+            run.Start = s;
+            run.Length = e - s;
+        }
+        std::erase_if(runs, [&](const auto& r) { return r.Length <= 0 || r.Start >= length; });
+        return MergeRuns(std::move(runs));
+    };
+    base_.StyleRuns = remap(base.StyleRuns);
+    base_.ParagraphRuns = remap(base.ParagraphRuns);
+    text_ = FromUtf16(normal.Text);
+    base_.Text = text_;
     CaretIndex = SelectionAnchor = Length();
 }
 
@@ -41,7 +132,8 @@ void TextEditSession::SetLayerId(uint64_t id) { Set(layerId_, id, "LayerId"); }
 bool TextEditSession::ApplyTransform(TextEditSession* edit, uint64_t layerId, float x, float y, float size,
                                      float angle) {
     if (!edit || edit->LayerId() != layerId) return false;
-    edit->SetPlacement(x, y, size, angle);
+    // A handle dragged past the ends leaves the size at 1 or 512.
+    edit->SetPlacement(x, y, size >= 1 ? std::min(size, 512.0f) : 1.0f, angle);
     return true;
 }
 
@@ -76,14 +168,7 @@ void TextEditSession::SetSelection(int32_t anchor, int32_t caret) {
 }
 
 int32_t TextEditSession::ClampToTextElementBoundary(std::string_view text, int32_t position) {
-    const std::u16string units = ToUtf16(text);
-    const auto length = static_cast<int32_t>(units.size());
-    position = std::clamp(position, 0, length);
-    if (position == length) return position;
-    const std::vector<int32_t> bounds = Boundaries(units);
-    // The last boundary at or before the position starts its element.
-    auto it = std::upper_bound(bounds.begin(), bounds.end(), position);
-    return it == bounds.begin() ? 0 : *(it - 1);
+    return ClampUnits(ToUtf16(text), position);
 }
 
 int32_t TextEditSession::PreviousBoundary(int32_t index) const {
@@ -123,14 +208,137 @@ void TextEditSession::SelectVisualLine(int32_t start, int32_t length) {
 }
 
 void TextEditSession::ReplaceRange(int32_t start, int32_t length, std::string_view utf8) {
-    const size_t from = Utf16ToUtf8Index(text_, static_cast<size_t>(start));
-    const size_t to = Utf16ToUtf8Index(text_, static_cast<size_t>(start + length));
-    std::string next = text_.substr(0, from);
-    next.append(utf8);
-    next.append(text_.substr(to));
-    const int32_t caret = start + static_cast<int32_t>(Utf16Length(utf8));
-    Set(text_, next, "Text");
-    SetSelection(caret, caret);
+    const std::u16string units = ToUtf16(text_), inserted = ToUtf16(utf8);
+    std::u16string next = units.substr(0, static_cast<size_t>(start));
+    next += inserted;
+    next += units.substr(static_cast<size_t>(start + length));
+    const int32_t caret = start + static_cast<int32_t>(inserted.size());
+    ApplyEditorTextChange(next, caret, caret);
+}
+
+TextEditSession::NormalizedText TextEditSession::NormalizeLineBreaks(std::u16string_view text) {
+    NormalizedText out;
+    out.Text.reserve(text.size());
+    out.Map.assign(text.size() + 1, 0);
+    for (size_t i = 0; i < text.size(); ++i) {
+        out.Map[i] = static_cast<int32_t>(out.Text.size());
+        if (text[i] == u'\r') {
+            out.Text.push_back(u'\n');
+            if (i + 1 < text.size() && text[i + 1] == u'\n') {
+                ++i;
+                out.Map[i] = static_cast<int32_t>(out.Text.size());
+            }
+        } else {
+            out.Text.push_back(text[i]);
+        }
+    }
+    out.Map[text.size()] = static_cast<int32_t>(out.Text.size());
+    return out;
+}
+
+TextEditSession::ChangedRange TextEditSession::FindChangedRange(std::u16string_view before, std::u16string_view after) {
+    const auto oldLength = static_cast<int32_t>(before.size()), newLength = static_cast<int32_t>(after.size());
+    int32_t p = 0;
+    while (p < oldLength && p < newLength && before[static_cast<size_t>(p)] == after[static_cast<size_t>(p)]) ++p;
+    int32_t s = 0;
+    while (s < oldLength - p && s < newLength - p &&
+           before[static_cast<size_t>(oldLength - 1 - s)] == after[static_cast<size_t>(newLength - 1 - s)])
+        ++s;
+    return {p, oldLength - p - s, newLength - p - s};
+}
+
+std::vector<TextStyleRun> TextEditSession::TransformStyleRuns(const std::vector<TextStyleRun>& runs,
+                                                              ChangedRange change, int32_t textLength) {
+    return TransformRuns(runs, change, textLength);
+}
+
+std::vector<TextParagraphRun> TextEditSession::TransformParagraphRuns(const std::vector<TextParagraphRun>& runs,
+                                                                      ChangedRange change, int32_t textLength) {
+    return TransformRuns(runs, change, textLength);
+}
+
+bool TextEditSession::ApplyEditorTextChange(std::u16string_view text, int32_t anchor, int32_t caret) {
+    const NormalizedText normal = NormalizeLineBreaks(text);
+    const int32_t last = static_cast<int32_t>(normal.Map.size()) - 1;
+    const int32_t newAnchor = ClampUnits(normal.Text, normal.Map[static_cast<size_t>(std::clamp(anchor, 0, last))]);
+    const int32_t newCaret = ClampUnits(normal.Text, normal.Map[static_cast<size_t>(std::clamp(caret, 0, last))]);
+    const std::u16string current = ToUtf16(text_);
+    const bool textChanged = normal.Text != current;
+    if (!textChanged && newAnchor == SelectionAnchor && newCaret == CaretIndex) return false;
+    if (textChanged) {
+        const ChangedRange change = FindChangedRange(current, normal.Text);
+        const auto length = static_cast<int32_t>(normal.Text.size());
+        base_.StyleRuns = TransformRuns(base_.StyleRuns, change, length);
+        base_.ParagraphRuns = TransformRuns(base_.ParagraphRuns, change, length);
+        text_ = FromUtf16(normal.Text);
+        base_.Text = text_;
+    }
+    const int32_t oldAnchor = SelectionAnchor, oldCaret = CaretIndex;
+    const bool hadAxis = preferredCaretAxis_.has_value();
+    SelectionAnchor = newAnchor;
+    CaretIndex = newCaret;
+    preferredCaretAxis_.reset();
+    if (textChanged) OnPropertyChanged("Text");
+    PublishSelectionChanges(oldAnchor, oldCaret);
+    if (hadAxis) OnPropertyChanged("PreferredCaretAxis");
+    return true;
+}
+
+void TextEditSession::SetColor(Rgba color) { Set(base_.Color, color, "Color"); }
+
+bool TextEditSession::IsBold() const {
+    return base_.FontStyle == TextFontStyle::Bold || base_.FontStyle == TextFontStyle::BoldItalic;
+}
+
+bool TextEditSession::IsItalic() const {
+    return base_.FontStyle == TextFontStyle::Italic || base_.FontStyle == TextFontStyle::BoldItalic;
+}
+
+namespace {
+
+TextFontStyle ComposeStyle(bool bold, bool italic) {
+    if (bold) return italic ? TextFontStyle::BoldItalic : TextFontStyle::Bold;
+    return italic ? TextFontStyle::Italic : TextFontStyle::Regular;
+}
+
+}  // namespace
+
+void TextEditSession::SetFontStyle(TextFontStyle style, std::string_view otherFlag) {
+    if (style == base_.FontStyle) return;
+    base_.FontStyle = style;
+    OnPropertyChanged("FontStyle");
+    OnPropertyChanged(otherFlag);
+}
+
+void TextEditSession::SetIsBold(bool bold) { SetFontStyle(ComposeStyle(bold, IsItalic()), "IsItalic"); }
+
+void TextEditSession::SetIsItalic(bool italic) { SetFontStyle(ComposeStyle(IsBold(), italic), "IsBold"); }
+
+bool TextEditSession::ApplyCurrentStyleToSelection() {
+    const int32_t start = SelectionStart(), length = SelectionLength(), textLength = Length();
+    if (length <= 0 || start >= textLength) return false;
+    const int32_t effective = std::min(length, textLength - start), end = start + effective;
+    std::vector<TextStyleRun> kept;
+    for (const TextStyleRun& run : base_.StyleRuns) {
+        const int32_t rs = std::clamp(run.Start, 0, textLength);
+        const int32_t re = std::clamp(run.Start + std::max(run.Length, 0), rs, textLength);
+        if (rs < start) kept.push_back(Covering(run, rs, std::min(start, re) - rs));
+        if (end < re) kept.push_back(Covering(run, std::max(end, rs), re - std::max(end, rs)));
+    }
+    TextStyleRun run;
+    run.Start = start;
+    run.Length = effective;
+    run.Font = base_.Font;
+    run.Style = base_.FontStyle;
+    run.Size = size_;
+    run.Color = base_.Color;
+    run.Tracking = base_.Tracking;
+    run.BaselineShift = base_.BaselineShift;
+    run.StrokeColor = base_.StrokeColor;
+    run.StrokeWidth = base_.StrokeWidth;
+    kept.push_back(run);
+    base_.StyleRuns = MergeRuns(std::move(kept));
+    return true;
 }
 
 void TextEditSession::InsertText(std::string_view utf8) {

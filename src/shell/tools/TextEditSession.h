@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "document/TextData.h"
 #include "shell/mvvm/ObservableObject.h"
@@ -17,7 +18,10 @@ namespace zamo {
 //
 // Property names announced: "Text", "X", "Y", "Size", "Angle",
 // "SelectionAnchor", "CaretIndex", "SelectionStart", "SelectionLength",
-// "PreferredCaretAxis", "LayerId".
+// "PreferredCaretAxis", "LayerId", "Color", "FontStyle", "IsBold", "IsItalic".
+//
+// The text never holds a carriage return (every line break is one line
+// feed), and its style and paragraph runs follow each edit.
 class TextEditSession : public ObservableObject {
 public:
     // base gives the font, colour and layout the text keeps; its Text,
@@ -58,6 +62,11 @@ public:
     // element (grapheme) holding it.
     static int32_t ClampToTextElementBoundary(std::string_view text, int32_t position);
 
+    // The text as an input box holds it (any line breaks) with the box's
+    // selection, given in the box's text: stores the normalised text, the
+    // mapped selection on element starts and the runs moved by the edit.
+    // False when neither text nor selection changed.
+    bool ApplyEditorTextChange(std::u16string_view text, int32_t anchor, int32_t caret);
     // Typing: replaces the selection with the text and puts the caret after it.
     void InsertText(std::string_view utf8);
     // Removes the selection, else the text element before (Backspace) or
@@ -67,6 +76,40 @@ public:
     // One text element left (-1) or right (+1); with extend the anchor stays.
     void MoveCaret(int32_t direction, bool extend);
     void MoveCaretTo(int32_t index, bool extend);
+
+    // The base character style the text options edit; a run written over
+    // the selection takes it.
+    Rgba Color() const { return base_.Color; }
+    void SetColor(Rgba color);
+    TextFontStyle FontStyle() const { return base_.FontStyle; }
+    bool IsBold() const;
+    bool IsItalic() const;
+    void SetIsBold(bool bold);
+    void SetIsItalic(bool italic);
+    // Writes the base style over the selected text as one style run (runs
+    // inside the selection go, those around it are cut back); false for an
+    // empty selection or one starting at the end of the text.
+    bool ApplyCurrentStyleToSelection();
+
+    // The text with every CR LF and lone CR made one LF, and for each input
+    // position (0..length) the position it lands on.
+    struct NormalizedText {
+        std::u16string Text;
+        std::vector<int32_t> Map;
+    };
+    static NormalizedText NormalizeLineBreaks(std::u16string_view text);
+    // The code units an edit changed: the equal head and tail left out.
+    struct ChangedRange {
+        int32_t Start = 0, Removed = 0, Inserted = 0;
+    };
+    static ChangedRange FindChangedRange(std::u16string_view before, std::u16string_view after);
+    // Runs after an edit: cut around the removed range, shifted past it, and
+    // the inserted text given the style of the run it continues (the latest
+    // one starting at or before the edit that reaches it), then merged.
+    static std::vector<TextStyleRun> TransformStyleRuns(const std::vector<TextStyleRun>& runs, ChangedRange change,
+                                                        int32_t textLength);
+    static std::vector<TextParagraphRun> TransformParagraphRuns(const std::vector<TextParagraphRun>& runs,
+                                                                ChangedRange change, int32_t textLength);
 
     // The layer's data with the session's text and placement.
     TextData ToTextData() const;
@@ -81,6 +124,7 @@ private:
     int32_t NextBoundary(int32_t index) const;
     void ReplaceRange(int32_t start, int32_t length, std::string_view utf8);
     void SetSelection(int32_t anchor, int32_t caret);
+    void SetFontStyle(TextFontStyle style, std::string_view otherFlag);
     template <typename T>
     void Set(T& field, const T& value, std::string_view name) {
         SetProperty(

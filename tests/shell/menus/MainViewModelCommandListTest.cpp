@@ -52,7 +52,7 @@ TEST_F(MainViewModelCommandListTest, ListedCommandsHaveTheirKindsAndAnswerWithou
         predicates += c.Predicate;
         parameterised += !c.Parameter.empty();
     }
-    EXPECT_EQ(names.size(), 294u);
+    EXPECT_EQ(names.size(), 295u);
     EXPECT_EQ(predicates, 17u);
     EXPECT_EQ(parameterised, 58u);
 
@@ -117,7 +117,6 @@ TEST_F(MainViewModelCommandListTest, FeatureCommandsRunInTheFeatureInstalledForT
         {"ApplySvgBooleanCommand", "Union", CommandFeature::SvgEditing},
         {"ToggleSvgObjectLockCommand", CommandParameter(std::any(42)), CommandFeature::SvgEditing},
         {"ImportSvgCommand", {}, CommandFeature::SvgEditing},
-        {"AcceptTextEditCommand", {}, CommandFeature::TextEditing},
         {"OpenNotesDialogCommand", {}, CommandFeature::ImageDialogs},
         {"OpenAdjustmentsDialogCommand", "levels", CommandFeature::FilterDialogs},
         {"OpenAiChatPanelCommand", {}, CommandFeature::Ai},

@@ -1,0 +1,286 @@
+#include "shell/panels/LayerCompsViewModel.h"
+
+#include <algorithm>
+
+#include "core/Errors.h"
+#include "core/Unicode.h"
+#include "document/Document.h"
+#include "document/LayerCompCollection.h"
+#include "engine/Engine.h"
+#include "io/psd/PsdLayerComps.h"
+#include "shell/engine/EngineService.h"
+#include "shell/mvvm/BindingRegistry.h"
+
+namespace zamo {
+
+namespace {
+
+// What a comp sets on a layer, to put it back on undo.
+struct LayerCompState {
+    uint64_t Id = 0;
+    bool Visible = true;
+    float Opacity = 1;
+    float OffsetX = 0, OffsetY = 0;
+};
+
+std::shared_ptr<const std::vector<LayerCompState>> StatesOf(const Document& document) {
+    auto states = std::make_shared<std::vector<LayerCompState>>();
+    for (const auto& layer : document.Layers)
+        states->push_back({layer->Id, layer->Visible, layer->Opacity, layer->OffsetX, layer->OffsetY});
+    return states;
+}
+
+Document::LayerAction Restore(std::shared_ptr<const std::vector<LayerCompState>> states) {
+    return [states = std::move(states)](LayerList& layers) {
+        for (const LayerCompState& s : *states) {
+            Layer* layer = Document::FindLayerIn(layers, s.Id);
+            if (!layer) continue;
+            layer->Visible = s.Visible;
+            layer->Opacity = s.Opacity;
+            if (layer->OffsetX != s.OffsetX || layer->OffsetY != s.OffsetY) {
+                layer->OffsetX = s.OffsetX;
+                layer->OffsetY = s.OffsetY;
+                layer->MarkContentChanged();
+            }
+        }
+    };
+}
+
+}  // namespace
+
+LayerCompsViewModel::LayerCompsViewModel(EditorContext& context)
+    : FeatureViewModel(context),
+      state_(std::make_shared<DocumentCompState>()),
+      apply_([this] { ApplySelectedComp(); }, [this] { return CanApplyComp(); }),
+      newComp_([this] { CaptureNewComp(); }, [this] { return CanCreateComp(); }),
+      delete_([this] { DeleteSelectedComp(); }, [this] { return CanDeleteComp(); }),
+      saveComment_([this] { SaveSelectedComment(); }, [this] { return CanSaveComment(); }),
+      toggle_([this] { ShowRequested(); }) {}
+
+LayerCompsViewModel::~LayerCompsViewModel() = default;
+
+void LayerCompsViewModel::Register(BindingRegistry& registry) {
+    registry.AddCommand("ToggleLayerCompsCommand", [this]() -> ICommand& { return toggle_; });
+}
+
+bool LayerCompsViewModel::SelectionInList() const {
+    return selectedIndex_ >= 0 && static_cast<size_t>(selectedIndex_) < state_->Comps.size();
+}
+
+void LayerCompsViewModel::SetSelectedIndex(int32_t index) {
+    if (index == selectedIndex_) return;
+    selectedIndex_ = index;
+    OnPropertyChanged("SelectedIndex");
+    SyncSelectedComment();
+    NotifyCommandStates();
+}
+
+void LayerCompsViewModel::SetSelectedComment(std::string comment) {
+    if (comment == selectedComment_) return;
+    selectedComment_ = std::move(comment);
+    OnPropertyChanged("SelectedComment");
+}
+
+void LayerCompsViewModel::SetNewCompName(std::string name) {
+    if (name == newCompName_) return;
+    newCompName_ = std::move(name);
+    OnPropertyChanged("NewCompName");
+}
+
+void LayerCompsViewModel::SetStatusText(std::string text) {
+    if (text == statusText_) return;
+    statusText_ = std::move(text);
+    OnPropertyChanged("StatusText");
+}
+
+void LayerCompsViewModel::SetActiveEngine(std::shared_ptr<EngineService> engine) {
+    // The same document announced again is no switch.
+    if (engine && engine == engine_ && document_ == &engine->Engine().GetDocument()) return;
+    std::erase_if(documentStates_, [](const auto& entry) { return entry.first.expired(); });
+    engine_ = std::move(engine);
+    selectedIndex_ = -1;
+    if (!engine_) {
+        document_ = nullptr;
+        state_ = std::make_shared<DocumentCompState>();
+        RebuildComps();
+        SetStatusText(NoDocumentStatus);
+        return;
+    }
+    auto found =
+        std::ranges::find_if(documentStates_, [&](const auto& entry) { return entry.first.lock() == engine_; });
+    if (found == documentStates_.end()) {
+        documentStates_.emplace_back(engine_, std::make_shared<DocumentCompState>());
+        found = documentStates_.end() - 1;
+    }
+    state_ = found->second;
+    const Document& document = engine_->Engine().GetDocument();
+    document_ = &document;
+    if (state_->Owner != &document) {
+        // First seen, or the service holds another document object now.
+        state_->Owner = &document;
+        state_->Comps.clear();
+        LoadCompsOfImport(document);
+        if (!state_->Comps.empty()) return;
+    }
+    RebuildComps();
+    SetStatusText(state_->Comps.empty() ? std::string(EmptyStatus)
+                                        : "Loaded " + std::to_string(state_->Comps.size()) + " layer comp(s).");
+}
+
+void LayerCompsViewModel::LoadCompsOfImport(const Document& document) {
+    for (const auto& layer : document.Layers) {
+        if (!layer->PsdRoundTrip || !layer->PsdRoundTrip->ImageResources) continue;
+        try {
+            const psd::PsdLayerCompList comps =
+                psd::PsdLayerCompList::ReadFromDocument(*layer->PsdRoundTrip->ImageResources, document.Layers);
+            if (!comps.Comps.empty()) LoadImportedComps(comps.ToLayerCompCaptures(), comps.LossSummary());
+        } catch (const ZamoException& e) {
+            SetStatusText(std::string("The layer comps of this file could not be read: ") + e.what());
+        }
+        return;
+    }
+}
+
+void LayerCompsViewModel::LoadImportedComps(const std::vector<LayerCompCapture>& captures,
+                                            const std::string& lossSummary) {
+    if (!engine_) {
+        SetStatusText(NoDocumentStatus);
+        return;
+    }
+    state_->Comps.clear();
+    size_t skipped = 0;
+    for (const LayerCompCapture& capture : captures) {
+        // A file's comps are checked as typed ones are: nothing half-loaded.
+        if (state_->Comps.size() >= LayerCompCollection::MaxComps || IsNullOrWhiteSpace(capture.Name) ||
+            Utf16Length(capture.Name) > LayerCompCollection::MaxNameUtf16 ||
+            Utf16Length(capture.Comment) > LayerComp::MaxCommentUtf16) {
+            ++skipped;
+            continue;
+        }
+        state_->Comps.push_back(std::make_shared<const LayerComp>(
+            capture.Name, std::make_shared<const LayerCompVisibility>(capture.Visibility), nullptr,
+            capture.Positions.empty() ? nullptr : std::make_shared<const LayerCompPositions>(capture.Positions),
+            capture.Comment));
+    }
+    selectedIndex_ = -1;
+    RebuildComps();
+    std::string status = state_->Comps.empty()
+                             ? std::string(EmptyStatus)
+                             : "Loaded " + std::to_string(state_->Comps.size()) + " layer comp(s) from PSD.";
+    if (skipped > 0) status += " Skipped " + std::to_string(skipped) + " invalid or surplus comp(s).";
+    if (!IsNullOrWhiteSpace(lossSummary)) status += " " + std::string(Trim(lossSummary));
+    SetStatusText(std::move(status));
+}
+
+bool LayerCompsViewModel::EnsureCurrentDocument() {
+    if (!engine_) {
+        SetStatusText(NoDocumentStatus);
+        return false;
+    }
+    if (document_ == &engine_->Engine().GetDocument()) return true;
+    SetActiveEngine(engine_);
+    return document_ != nullptr;
+}
+
+void LayerCompsViewModel::RebuildComps() {
+    names_.clear();
+    for (const auto& comp : state_->Comps) names_.push_back(comp->Name());
+    OnPropertyChanged("Comps");
+    if (selectedIndex_ >= static_cast<int32_t>(names_.size())) {
+        selectedIndex_ = static_cast<int32_t>(names_.size()) - 1;
+        OnPropertyChanged("SelectedIndex");
+    }
+    OnPropertyChanged("IsEmpty");
+    SyncSelectedComment();
+    NotifyCommandStates();
+}
+
+void LayerCompsViewModel::SyncSelectedComment() {
+    SetSelectedComment(SelectionInList() ? state_->Comps[static_cast<size_t>(selectedIndex_)]->Comment()
+                                         : std::string());
+}
+
+void LayerCompsViewModel::NotifyCommandStates() {
+    for (const char* name : {"CanCreateComp", "CanApplyComp", "CanDeleteComp", "CanSaveComment"})
+        OnPropertyChanged(name);
+    for (RelayCommand<>* command : {&apply_, &newComp_, &delete_, &saveComment_}) command->NotifyCanExecuteChanged();
+}
+
+void LayerCompsViewModel::CaptureNewComp() {
+    if (!EnsureCurrentDocument()) return;
+    const std::string name = newCompName_;
+    if (IsNullOrWhiteSpace(name)) return SetStatusText("Enter a comp name.");
+    if (Utf16Length(name) > LayerCompCollection::MaxNameUtf16)
+        return SetStatusText("A comp name must be at most " + std::to_string(LayerCompCollection::MaxNameUtf16) +
+                             " characters.");
+    if (state_->Comps.size() >= LayerCompCollection::MaxComps)
+        return SetStatusText("Layer comps support at most " + std::to_string(LayerCompCollection::MaxComps) +
+                             " comps per document.");
+    try {
+        LayerCompCollection capture;
+        state_->Comps.push_back(capture.Capture(name, engine_->Engine().GetDocument(), true, true, true));
+    } catch (const std::exception& e) {
+        return SetStatusText("Could not capture '" + name + "': " + e.what());
+    }
+    RebuildComps();
+    SetSelectedIndex(static_cast<int32_t>(state_->Comps.size()) - 1);
+    SetNewCompName({});
+    SetStatusText("Captured '" + name + "'.");
+}
+
+void LayerCompsViewModel::ApplySelectedComp() {
+    if (!EnsureCurrentDocument()) return;
+    if (!SelectionInList()) return SetStatusText("Select a layer comp to apply.");
+    const std::shared_ptr<const LayerComp> comp = state_->Comps[static_cast<size_t>(selectedIndex_)];
+    try {
+        LayerCompApplyReport report;
+        // One history entry puts every layer the comp set back as it was.
+        engine_->TryApply([&](zamo::Engine& engine) {
+            Document& document = engine.MutableDocument();
+            auto before = StatesOf(document);
+            report = LayerCompCollection::Apply(*comp, document);
+            if (report.Applied() == 0) return false;
+            document.Modified = true;
+            document.PushAction(Restore(std::move(before)), Restore(StatesOf(document)),
+                                "Apply Layer Comp: " + comp->Name(), 0);
+            return true;
+        });
+        SetStatusText("Applied '" + comp->Name() + "': visibility " + std::to_string(report.AppliedVisibility) +
+                      ", opacity " + std::to_string(report.AppliedOpacity) + ", positions " +
+                      std::to_string(report.AppliedPositions) + ", skipped unknown layers " +
+                      std::to_string(report.SkippedUnknownLayers) + ".");
+    } catch (const std::exception& e) {
+        SetStatusText("Could not apply '" + comp->Name() + "': " + e.what());
+    }
+}
+
+void LayerCompsViewModel::DeleteSelectedComp() {
+    if (!EnsureCurrentDocument()) return;
+    if (!SelectionInList()) return SetStatusText("Select a layer comp to delete.");
+    const auto index = static_cast<size_t>(selectedIndex_);
+    const std::string name = state_->Comps[index]->Name();
+    state_->Comps.erase(state_->Comps.begin() + static_cast<ptrdiff_t>(index));
+    const auto left = static_cast<int32_t>(state_->Comps.size());
+    SetSelectedIndex(left == 0 ? -1 : std::min(static_cast<int32_t>(index), left - 1));
+    RebuildComps();
+    SetStatusText("Deleted '" + name + "'.");
+}
+
+void LayerCompsViewModel::SaveSelectedComment() {
+    if (!EnsureCurrentDocument()) return;
+    if (!SelectionInList()) return SetStatusText("Select a layer comp to edit its comment.");
+    const auto index = static_cast<size_t>(selectedIndex_);
+    const LayerComp& old = *state_->Comps[index];
+    if (Utf16Length(selectedComment_) > LayerComp::MaxCommentUtf16)
+        return SetStatusText("A comment must be at most " + std::to_string(LayerComp::MaxCommentUtf16) +
+                             " characters.");
+    try {
+        state_->Comps[index] = std::make_shared<const LayerComp>(old.Name(), old.Visibility(), old.Opacity(),
+                                                                 old.Positions(), selectedComment_);
+    } catch (const std::exception& e) {
+        return SetStatusText("Could not save the comment for '" + old.Name() + "': " + e.what());
+    }
+    SetStatusText("Saved the comment for '" + state_->Comps[index]->Name() + "'.");
+}
+
+}  // namespace zamo

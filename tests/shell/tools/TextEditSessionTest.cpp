@@ -1,0 +1,164 @@
+// The text edit's session: the box's text and selection coming in, line
+// breaks made single, the style runs following each edit, and the style the
+// text options write over the selection.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "shell/tools/TextEditSession.h"
+
+namespace zamo {
+namespace {
+
+TextData WithText(std::string text, std::vector<TextStyleRun> runs = {}) {
+    TextData data;
+    data.Text = std::move(text);
+    data.StyleRuns = std::move(runs);
+    return data;
+}
+
+TextStyleRun StyleRun(int32_t start, int32_t length, std::string font) {
+    TextStyleRun run;
+    run.Start = start;
+    run.Length = length;
+    run.Font = std::move(font);
+    return run;
+}
+
+std::vector<std::string> Notices(TextEditSession& session, const std::function<void()>& change) {
+    std::vector<std::string> names;
+    ScopedSubscription follow(session.PropertyChanged, [&](std::string_view name) { names.emplace_back(name); });
+    change();
+    return names;
+}
+
+TEST(TextEditSessionTest, EditorTextChangesAnnounceOnceInOrderAndOnlyWhenSomethingChanged) {
+    TextEditSession session(1, WithText("a"));
+    session.SetPreferredCaretAxis(12.5f);
+    bool changed = false;
+    EXPECT_EQ(
+        Notices(session, [&] { changed = session.ApplyEditorTextChange(u"ab", 2, 2); }),
+        (std::vector<std::string>{"Text", "SelectionAnchor", "CaretIndex", "SelectionStart", "PreferredCaretAxis"}));
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(Notices(session, [&] { changed = session.ApplyEditorTextChange(u"ab", 2, 2); }),
+              std::vector<std::string>{});
+    EXPECT_FALSE(changed);
+    // A selection alone is a change too.
+    EXPECT_EQ(Notices(session, [&] { changed = session.ApplyEditorTextChange(u"ab", 0, 2); }),
+              (std::vector<std::string>{"SelectionAnchor", "SelectionStart", "SelectionLength"}));
+}
+
+TEST(TextEditSessionTest, LineBreaksBecomeOneLineFeedAndPositionsMapOntoTheStoredText) {
+    const struct {
+        std::u16string Box;
+        int32_t Caret;
+        std::string Text;
+        int32_t Stored;
+    } cases[] = {
+        {u"x\r\ny", 4, "x\ny", 3},
+        {u"x\r\ny", 2, "x\ny", 2},  // between CR and LF: after the line feed
+        {u"x\ry\r", 4, "x\ny\n", 4},
+        {u"ab", 99, "ab", 2},  // out of range is clamped, never a failure
+        {u"a\U0001F600b", 2,
+         "a\xF0\x9F\x98\x80"
+         "b",
+         1},                                // never inside a surrogate pair
+        {u"e\u0301x", 1, "e\xCC\x81x", 0},  // nor between a letter and its accent
+    };
+    for (const auto& c : cases) {
+        TextEditSession session(1, WithText(""));
+        session.ApplyEditorTextChange(c.Box, c.Caret, c.Caret);
+        EXPECT_EQ(session.Text(), c.Text);
+        EXPECT_EQ(session.CaretIndex, c.Stored) << c.Text;
+        EXPECT_EQ(session.SelectionAnchor, c.Stored) << c.Text;
+    }
+    // A text read with CR LF is stored normalised, its runs moved with it.
+    TextEditSession read(1, WithText("ab\r\ncd", {StyleRun(4, 2, "B")}));
+    EXPECT_EQ(read.Text(), "ab\ncd");
+    ASSERT_EQ(read.ToTextData().StyleRuns.size(), 1u);
+    EXPECT_EQ(read.ToTextData().StyleRuns[0].Start, 3);
+}
+
+TEST(TextEditSessionTest, StyleRunsFollowTypingDeletingAndReplacing) {
+    struct Span {
+        int32_t Start, Length;
+        std::string Font;
+        bool operator==(const Span&) const = default;
+    };
+    const struct {
+        const char* Name;
+        int32_t Anchor, Caret;
+        const char* Typed;
+        std::vector<Span> Runs;
+    } cases[] = {
+        {"typing where B begins takes B", 5, 5, "x", {{0, 5, "A"}, {5, 6, "B"}}},
+        {"typing at the start takes A", 0, 0, "x", {{0, 6, "A"}, {6, 5, "B"}}},
+        {"typing at the end takes B", 10, 10, "x", {{0, 5, "A"}, {5, 6, "B"}}},
+        {"deleting across both", 2, 7, "", {{0, 2, "A"}, {2, 3, "B"}}},
+        {"replacing across both", 2, 7, "x", {{0, 3, "A"}, {3, 3, "B"}}},
+    };
+    for (const auto& c : cases) {
+        TextEditSession session(1, WithText("0123456789", {StyleRun(0, 5, "A"), StyleRun(5, 5, "B")}));
+        session.MoveCaretTo(c.Anchor, false);
+        session.MoveCaretTo(c.Caret, true);
+        if (*c.Typed)
+            session.InsertText(c.Typed);
+        else
+            session.DeleteBackward();
+        std::vector<Span> runs;
+        for (const TextStyleRun& r : session.ToTextData().StyleRuns) runs.push_back({r.Start, r.Length, r.Font});
+        EXPECT_EQ(runs, c.Runs) << c.Name;
+    }
+    // Without runs typed text makes none.
+    TextEditSession plain(1, WithText("abc"));
+    plain.InsertText("d");
+    EXPECT_TRUE(plain.ToTextData().StyleRuns.empty());
+}
+
+TEST(TextEditSessionTest, TheCurrentStyleGoesOverTheSelectionOnly) {
+    TextEditSession session(1, WithText("0123456789", {StyleRun(0, 10, "A")}));
+    session.SetColor({9, 8, 7, 255});
+    session.MoveCaretTo(10, false);
+    EXPECT_FALSE(session.ApplyCurrentStyleToSelection()) << "nothing selected";
+    session.MoveCaretTo(3, false);
+    session.MoveCaretTo(6, true);
+    session.SetIsBold(true);
+    ASSERT_TRUE(session.ApplyCurrentStyleToSelection());
+    const std::vector<TextStyleRun> runs = session.ToTextData().StyleRuns;
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_EQ(std::tie(runs[0].Start, runs[0].Length, runs[0].Font), std::tuple(0, 3, std::string("A")));
+    EXPECT_EQ(std::tie(runs[1].Start, runs[1].Length), std::tuple(3, 3));
+    EXPECT_EQ(runs[1].Style, TextFontStyle::Bold);
+    EXPECT_EQ(runs[1].Color, (Rgba{9, 8, 7, 255}));
+    EXPECT_EQ(std::tie(runs[2].Start, runs[2].Length, runs[2].Font), std::tuple(6, 4, std::string("A")));
+    // Applying the same style again over the same range changes nothing.
+    ASSERT_TRUE(session.ApplyCurrentStyleToSelection());
+    EXPECT_EQ(session.ToTextData().StyleRuns, runs);
+}
+
+TEST(TextEditSessionTest, BoldAndItalicComposeTheFontStyle) {
+    TextData italic = WithText("a");
+    italic.FontStyle = TextFontStyle::Italic;
+    TextEditSession session(1, italic);
+    EXPECT_EQ(Notices(session, [&] { session.SetIsBold(true); }), (std::vector<std::string>{"FontStyle", "IsItalic"}));
+    EXPECT_EQ(session.FontStyle(), TextFontStyle::BoldItalic);
+    EXPECT_EQ(Notices(session, [&] { session.SetIsBold(true); }), std::vector<std::string>{});
+    EXPECT_EQ(Notices(session, [&] { session.SetIsItalic(false); }), (std::vector<std::string>{"FontStyle", "IsBold"}));
+    EXPECT_EQ(session.FontStyle(), TextFontStyle::Bold);
+}
+
+TEST(TextEditSessionTest, TheFramesHandlesMoveOnlyTheirOwnLayerWithinTheSizeRange) {
+    TextEditSession session(7, WithText("a"));
+    EXPECT_FALSE(TextEditSession::ApplyTransform(&session, 8, 1, 2, 30, 0));
+    EXPECT_FALSE(TextEditSession::ApplyTransform(nullptr, 7, 1, 2, 30, 0));
+    for (const auto [asked, kept] : {std::pair{0.5f, 1.0f}, {600.0f, 512.0f}, {40.0f, 40.0f}}) {
+        ASSERT_TRUE(TextEditSession::ApplyTransform(&session, 7, 1, 2, asked, 15));
+        EXPECT_EQ(session.Size(), kept);
+    }
+    EXPECT_EQ(session.X(), 1);
+    EXPECT_EQ(session.Angle(), 15);
+}
+
+}  // namespace
+}  // namespace zamo
