@@ -145,10 +145,10 @@ void PropertiesPanel::buildShapeList(QWidget* section) {
     row->setContentsMargins(0, 2, 0, 2);
     row->setSpacing(3);
     const std::tuple<const char*, const char*, const char*> moves[] = {
-        {"ToFront", "Ui.BringToFrontMoveToTop", "order_to_front.svg"},
-        {"Forward", "Ui.BringForwardMoveOneStepUp", "order_forward.svg"},
-        {"Backward", "Ui.SendBackwardMoveOneStepDown", "order_backward.svg"},
-        {"ToBack", "Ui.SendToBackMoveToBottom", "order_to_back.svg"},
+        {"ToFront", "Ui.BringToFrontMoveToTop", "/Assets/Icons/order_to_front.svg"},
+        {"Forward", "Ui.BringForwardMoveOneStepUp", "/Assets/Icons/order_forward.svg"},
+        {"Backward", "Ui.SendBackwardMoveOneStepDown", "/Assets/Icons/order_backward.svg"},
+        {"ToBack", "Ui.SendToBackMoveToBottom", "/Assets/Icons/order_to_back.svg"},
     };
     for (const auto& [move, tooltip, icon] : moves) {
         auto* button = new QPushButton(order);
@@ -156,7 +156,7 @@ void PropertiesPanel::buildShapeList(QWidget* section) {
         button->setFixedSize(26, 22);
         FollowKey(button, tooltip, KeyedText::ToolTip);
         auto* picture = new SvgIcon(button);
-        picture->setSource(QStringLiteral(":/Assets/Icons/") + QLatin1String(icon));
+        picture->setSource(QLatin1String(icon));
         picture->setFixedSize(14, 14);
         auto* centre = new QHBoxLayout(button);
         centre->setContentsMargins(0, 0, 0, 0);

@@ -110,7 +110,8 @@ QWidget* ToolSettingsPanel::addKeyRow(QWidget* box, const char* name, const char
     const QString placeholder = QString::fromLatin1(placeholderKey);
     pulls_.add([field, key = std::move(key), placeholder] {
         const std::string held = key();
-        if (held.empty() || field->text().toStdString() != held) field->clear();
+        // Text being typed stays until the typing ends.
+        if (!field->isModified() && (held.empty() || field->text().toStdString() != held)) field->clear();
         field->setPlaceholderText(
             panel::Tr(held.empty() ? placeholder.toLatin1().constData() : "Ui.AnAPIKeyIsStoredTypeANewOneToReplaceIt"));
     });
@@ -187,7 +188,7 @@ void ToolSettingsPanel::setIconContent(QPushButton* button, const char* icon, QL
     layout->setContentsMargins(4, 0, 4, 0);
     layout->setSpacing(4);
     auto* picture = new SvgIcon(button);
-    picture->setSource(QStringLiteral(":/Assets/Icons/") + QLatin1String(icon));
+    picture->setSource(QLatin1String(icon));
     picture->setFixedSize(10, 10);
     text->setParent(button);
     text->setTextFormat(Qt::PlainText);
@@ -204,7 +205,7 @@ QPushButton* ToolSettingsPanel::addAnalyzeButton(QWidget* parent, const char* na
     auto* text = new QLabel;
     SetPixelSize(text, 9);
     FollowKey(text, "Ui.OtomatikAnalizEtVLM");
-    setIconContent(analyze, "search.svg", text);
+    setIconContent(analyze, "/Assets/Icons/search.svg", text);
     return analyze;
 }
 
@@ -421,7 +422,7 @@ void ToolSettingsPanel::buildServerErrorBox(QWidget* block) {
     auto* header = new QHBoxLayout;
     header->setSpacing(4);
     auto* warning = new SvgIcon(box);
-    warning->setSource(QStringLiteral(":/Assets/Icons/warning.svg"));
+    warning->setSource(QStringLiteral("/Assets/Icons/warning.svg"));
     warning->setFixedSize(10, 10);
     warning->setForeground(QColor(0xFF, 0x66, 0x66));
     auto* caption = new QLabel(QStringLiteral("Server / Model Error:"), box);
@@ -438,7 +439,7 @@ void ToolSettingsPanel::buildServerErrorBox(QWidget* block) {
     dismiss->setStyleSheet(QStringLiteral("background: transparent; border: none; padding: 0px 4px; color: #FF8888;"));
     FollowKey(dismiss, "Ui.HataBildiriminiKapat", KeyedText::ToolTip);
     auto* close = new SvgIcon(dismiss);
-    close->setSource(QStringLiteral(":/Assets/Icons/close_x.svg"));
+    close->setSource(QStringLiteral("/Assets/Icons/close_x.svg"));
     close->setFixedSize(8, 8);
     close->setForeground(QColor(0xFF, 0x88, 0x88));
     auto* closeLayout = new QHBoxLayout(dismiss);
@@ -461,10 +462,13 @@ void ToolSettingsPanel::buildServerErrorBox(QWidget* block) {
     titles_.push_back(message);
     layout->addWidget(message);
     block->layout()->addWidget(box);
+    vm.Bindings().Ask("LastServerErrorMessage");
     pulls_.add([box, message, &vm] {
-        const std::string text = Binding::ReadText(vm, "LastServerErrorMessage");
-        message->setText(Q(text));
-        box->setVisible(!text.empty());
+        // Shown exactly while there is a message; none and "" hide it alike.
+        const NullableString* text = vm.FindProperty<NullableString>("LastServerErrorMessage");
+        const std::string shown = text ? text->value_or(std::string()) : std::string();
+        message->setText(Q(shown));
+        box->setVisible(!shown.empty());
     });
 }
 
@@ -535,7 +539,7 @@ void ToolSettingsPanel::buildSmartSelect() {
     FollowKey(fill, "Ui.AppliesFillToTheSelectedAreaWithTheChosenMethodL", KeyedText::ToolTip);
     auto* fillText = new QLabel(QStringLiteral("Doldur / Uygula (Inpaint)"));
     SetPixelSize(fillText, 10, true);
-    setIconContent(fill, "sparkle.svg", fillText);
+    setIconContent(fill, "/Assets/Icons/sparkle.svg", fillText);
     accentButtons_.push_back(fill);
     addCommandButton(box, "SmartSelectDeselectButton", "Ui.Deselect", "DeselectCommand", false);
 }

@@ -116,11 +116,15 @@ void AiSettingsViewModel::OnComfyUrlChanged(const std::string&) {
 }
 
 void AiSettingsViewModel::ForgetGeminiKey() {
+    // Rewritten also when the key was already empty, so that no copy an
+    // older file or store still holds survives.
+    if (GeminiApiKey().empty()) SaveAiSettings();
     SetGeminiApiKey(std::string());
     SetStatusMessage("Gemini API key forgotten and cleared.");
 }
 
 void AiSettingsViewModel::ForgetOpenAiKey() {
+    if (OpenAiApiKey().empty()) SaveAiSettings();
     SetOpenAiApiKey(std::string());
     SetStatusMessage("OpenAI API key forgotten and cleared.");
 }

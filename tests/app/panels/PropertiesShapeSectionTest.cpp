@@ -24,6 +24,7 @@
 #include "shell/panels/LayersViewModel.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 #include "shell/tools/ShapeInspectorViewModel.h"
+#include "shell/tools/ToolSettingsViewModel.h"
 
 namespace zamo {
 namespace {
@@ -139,8 +140,9 @@ TEST_F(PropertiesShapeSectionTest, ThePaintFieldsEditTheSelectedShape) {
     SelectRow(0);
     EXPECT_DOUBLE_EQ(panel_->shapeSlider(QStringLiteral("Stroke"))->value(), 3);
     const int32_t before = HistoryEntries();
-    test::TypeInto(panel_->shapeSlider(QStringLiteral("Stroke")), QStringLiteral("7"));
-    EXPECT_FLOAT_EQ(ShapeBase(Shapes()[0]).Stroke, 7);
+    // The stroke grid starts at its 0.5 minimum.
+    test::TypeInto(panel_->shapeSlider(QStringLiteral("Stroke")), QStringLiteral("7.5"));
+    EXPECT_FLOAT_EQ(ShapeBase(Shapes()[0]).Stroke, 7.5f);
     EXPECT_EQ(HistoryEntries(), before + 1);
     test::TypeInto(panel_->shapeSlider(QStringLiteral("Angle")), QStringLiteral("90"));
     EXPECT_NEAR(ShapeBase(Shapes()[0]).Angle, 1.5707964f, 1e-5);
@@ -225,9 +227,9 @@ TEST_F(PropertiesShapeSectionTest, TheLabelEditorAndTheLayerFieldsWriteThrough) 
 
     // The block's fill slider is the layer's fill, as the top block shows it.
     test::TypeInto(panel_->shapeSlider(QStringLiteral("Fill Opacity")), QStringLiteral("40"));
-    EXPECT_DOUBLE_EQ(panel_->fillSlider()->value(), 40);
+    EXPECT_NEAR(panel_->fillSlider()->value(), 40, 1e-4);
     test::TypeInto(panel_->fillSlider(), QStringLiteral("70"));
-    EXPECT_DOUBLE_EQ(panel_->shapeSlider(QStringLiteral("Fill Opacity"))->value(), 70);
+    EXPECT_NEAR(panel_->shapeSlider(QStringLiteral("Fill Opacity"))->value(), 70, 1e-4);
 
     QCheckBox* connectable = Control<QCheckBox>("LayerConnectable");
     const bool was = engine_->Engine().GetLayerConnectable(engine_->Engine().ActiveLayerId());

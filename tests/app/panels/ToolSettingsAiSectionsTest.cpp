@@ -8,6 +8,9 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <map>
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include "app/QtTestApplication.h"

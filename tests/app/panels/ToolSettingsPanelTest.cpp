@@ -15,6 +15,7 @@
 #include "app/panels/ToolSettingsPanel.h"
 #include "app/widgets/ValueSlider.h"
 #include "engine/Engine.h"
+#include "shell/ai/AiSettingsViewModel.h"
 #include "shell/brush/BrushViewModel.h"
 #include "shell/canvas/CanvasController.h"
 #include "shell/canvas/MainViewModelCanvasWorkspace.h"
@@ -253,7 +254,7 @@ TEST_F(ToolSettingsPanelTest, SymmetryBoxSwitchesMirroringForAnyToolWhileItIsOn)
 
 TEST_F(ToolSettingsPanelTest, EditsInOneInstanceShowInAnother) {
     ToolSettingsPanel floating(*vm_, vm_->ToolsFeature(), vm_->ToolSettingsFeature(), vm_->BrushFeature(),
-                               vm_->CustomShapesFeature());
+                               vm_->CustomShapesFeature(), vm_->AiSettings());
     floating.show();
     vm_->ToolsFeature().SetCurrentTool(ToolKind::Spray);
     EXPECT_EQ(floating.visibleSections(), panel_->visibleSections());
