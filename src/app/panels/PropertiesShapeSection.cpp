@@ -328,9 +328,7 @@ void PropertiesPanel::buildShapeLabel(QWidget* section) {
     pulls_.add([position, &shapes] {
         position->setCurrentIndex(position->findData(static_cast<int>(shapes.ShapeLabelPosition())));
     });
-    QLabel* positionLabel = addShapeText(nullptr, nullptr);
-    positionLabel->setText(QStringLiteral("Position"));
-    panel::LabelledRow(editor, positionLabel, position);
+    panel::LabelledRow(editor, addShapeText(nullptr, "Ui.Position"), position);
     auto* colour = new ColorSwatchButton(
         [&shapes] { return shapes.ShapeLabelColor(); },
         [this, &shapes](uint32_t argb) { Guarded(names_, [&] { shapes.SetShapeLabelColor(argb); }); }, editor);

@@ -486,11 +486,11 @@ void ToolSettingsPanel::buildSmartSelect() {
     secondary_.pop_back();
     accentTitles_.push_back(usage);
     // The note depends on what the host can run, which never changes while
-    // the panel lives.
+    // the panel lives, and on the language.
     QLabel* note = addText(box, nullptr, true);
     note->setObjectName(QStringLiteral("SmartSelectUsageNote"));
     SetPixelSize(note, 9);
-    note->setText(Q(Binding::ReadText(vm, "SmartSelectUsageNote")));
+    Binding::FollowLanguage(note, [note, &vm] { note->setText(Q(Binding::ReadText(vm, "SmartSelectUsageNote"))); });
     QLabel* method = addText(box, "Ui.FillMethodInpaintMethod", false);
     SetPixelSize(method, 9, true);
     method->setContentsMargins(0, 4, 0, 0);
