@@ -86,8 +86,11 @@ QWidget* CreateDockPanel(MainViewModel& viewModel, const PanelTool& panel) {
     if (panel.Id == "Color") return CreateColorPanel(viewModel.ColorsFeature(), viewModel);
     if (panel.Id == "ToolSettings")
         return CreateToolSettingsPanel(viewModel, viewModel.ToolsFeature(), viewModel.ToolSettingsFeature(),
-                                       viewModel.BrushFeature(), viewModel.CustomShapesFeature(), nullptr);
-    if (panel.Id == "Properties") return CreatePropertiesPanel(viewModel.LayersFeature(), viewModel, nullptr);
+                                       viewModel.BrushFeature(), viewModel.CustomShapesFeature(),
+                                       viewModel.AiSettings(), nullptr);
+    if (panel.Id == "Properties")
+        return CreatePropertiesPanel(viewModel.LayersFeature(), viewModel.ShapeInspectorFeature(),
+                                     viewModel.ToolsFeature(), viewModel.ToolSettingsFeature(), viewModel, nullptr);
     if (panel.Id == "Navigator") return CreateNavigatorPanel(viewModel);
     if (panel.Id == "Histogram") return new HistogramPanel(viewModel.HistogramFeature(), viewModel);
     if (panel.Id == "SvgObjects") return new SvgObjectsPanel(viewModel);

@@ -13,6 +13,8 @@
 
 #include "app/ViewModelBinding.h"
 
+class QComboBox;
+class QFrame;
 class QLabel;
 class QString;
 class QWidget;
@@ -59,6 +61,13 @@ void SetTextColor(QLabel* label, std::string_view token, const char* fallback);
 // A linear whole-number slider row named and captioned `label`, added to
 // the parent's layout.
 ValueSlider* AddSlider(QWidget* parent, const QString& label, double minimum, double maximum, const QString& unit);
+
+// A label column and an editor column, the label vertically centred, added
+// to the section's layout.
+QWidget* LabelledRow(QWidget* section, QLabel* label, QWidget* editor);
+QComboBox* MakeCombo(QWidget* parent, const char* name, int height);
+// A framed box whose content stacks, added to the section's layout.
+QFrame* GroupBox(QWidget* section, const char* name);
 
 }  // namespace panel
 }  // namespace zamo

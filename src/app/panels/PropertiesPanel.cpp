@@ -22,8 +22,9 @@ using panel::SetPixelSize;
 using panel::SetTextColor;
 using panel::Tr;
 
-PropertiesPanel::PropertiesPanel(LayersViewModel& layers, IBindingSource& names, QWidget* parent)
-    : QWidget(parent), viewModel_(layers), names_(names) {
+PropertiesPanel::PropertiesPanel(LayersViewModel& layers, ShapeInspectorViewModel& shapes, ToolsViewModel& tools,
+                                 ToolSettingsViewModel& settings, IBindingSource& names, QWidget* parent)
+    : QWidget(parent), viewModel_(layers), names_(names), shapes_(shapes), tools_(tools), settings_(settings) {
     setObjectName(QStringLiteral("PropertiesPanel"));
     LayersViewModel& vm = viewModel_;
     auto* outer = new QVBoxLayout(this);
@@ -100,6 +101,7 @@ PropertiesPanel::PropertiesPanel(LayersViewModel& layers, IBindingSource& names,
     pulls_.add([this, &vm] {
         blendMode_->setCurrentIndex(blendMode_->findData(static_cast<int>(vm.SelectedLayerBlendMode())));
     });
+    buildShapeSection(layout);
     layout->addStretch(1);
 
     relabel();
@@ -133,10 +135,13 @@ void PropertiesPanel::restyle() {
     SetTextColor(nameCaption_, "TextSecondaryBrush", "#A0A0A0");
     SetTextColor(name_, "TextPrimaryBrush", "#E6E6E6");
     SetTextColor(size_, "TextMutedBrush", "#808080");
+    for (QLabel* label : shapeTitles_) SetTextColor(label, "TextPrimaryBrush", "#E6E6E6");
+    for (QLabel* label : shapeSecondary_) SetTextColor(label, "TextSecondaryBrush", "#A0A0A0");
 }
 
-QWidget* CreatePropertiesPanel(LayersViewModel& layers, IBindingSource& names, QWidget* parent) {
-    return new PropertiesPanel(layers, names, parent);
+QWidget* CreatePropertiesPanel(LayersViewModel& layers, ShapeInspectorViewModel& shapes, ToolsViewModel& tools,
+                               ToolSettingsViewModel& settings, IBindingSource& names, QWidget* parent) {
+    return new PropertiesPanel(layers, shapes, tools, settings, names, parent);
 }
 
 }  // namespace zamo

@@ -12,22 +12,29 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QListWidget;
 class QScrollArea;
+class QVBoxLayout;
 
 namespace zamo {
 
 class IBindingSource;
+class ShapeInspectorViewModel;
+class ToolSettingsViewModel;
+class ToolsViewModel;
 class ValueSlider;
 
 // The docked panel with the properties of what the user works on. Its top
 // block shows the selected layer: name and size, opacity, fill, visibility
 // and blend mode, each control editing the selected layer through the layers
-// feature.
+// feature. While the active layer holds vector shapes, the shape block lists
+// them and edits the selected one through the shape inspector.
 class PropertiesPanel : public QWidget {
     Q_OBJECT
 public:
     // `names` announces the changes the panel follows and shows failures.
-    PropertiesPanel(LayersViewModel& layers, IBindingSource& names, QWidget* parent = nullptr);
+    PropertiesPanel(LayersViewModel& layers, ShapeInspectorViewModel& shapes, ToolsViewModel& tools,
+                    ToolSettingsViewModel& settings, IBindingSource& names, QWidget* parent = nullptr);
 
     QScrollArea* propertiesScroll() const { return scroll_; }
     QLabel* layerName() const { return name_; }
@@ -36,9 +43,23 @@ public:
     ValueSlider* fillSlider() const { return fill_; }
     QCheckBox* visibleBox() const { return visible_; }
     QComboBox* blendModeBox() const { return blendMode_; }
+    QListWidget* shapeList() const { return shapeList_; }
+    // A slider row of the shape block by its label ("Stroke").
+    ValueSlider* shapeSlider(const QString& label) const;
 
 private:
     ValueSlider* addSlider(const QString& label, std::function<double()> get, std::function<void(double)> set);
+    void buildShapeSection(QVBoxLayout* layout);
+    void buildShapeList(QWidget* section);
+    void buildShapeFields(QWidget* section);
+    void buildShapeLabel(QWidget* section);
+    void buildConnector(QWidget* section);
+    // A slider row of the shape block writing through `set`.
+    ValueSlider* addShapeSlider(QWidget* parent, const QString& label, double minimum, double maximum,
+                                const QString& unit, const char* format, std::function<double()> get,
+                                std::function<void(double)> set);
+    // A secondary text following a language key.
+    QLabel* addShapeText(QWidget* parent, const char* key, double size = 10);
     void relabel();
     void restyle();
 
@@ -54,12 +75,20 @@ private:
     ValueSlider* fill_ = nullptr;
     QCheckBox* visible_ = nullptr;
     QComboBox* blendMode_ = nullptr;
+    ShapeInspectorViewModel& shapes_;
+    ToolsViewModel& tools_;
+    ToolSettingsViewModel& settings_;
+    QWidget* shapeSection_ = nullptr;
+    QListWidget* shapeList_ = nullptr;
+    std::vector<QLabel*> shapeTitles_;
+    std::vector<QLabel*> shapeSecondary_;
     panel::PullList pulls_;
     ScopedSubscription changed_;
     ScopedSubscription language_;
 };
 
 // The one-line hook the dock's panel provider calls for the "Properties" id.
-QWidget* CreatePropertiesPanel(LayersViewModel& layers, IBindingSource& names, QWidget* parent);
+QWidget* CreatePropertiesPanel(LayersViewModel& layers, ShapeInspectorViewModel& shapes, ToolsViewModel& tools,
+                               ToolSettingsViewModel& settings, IBindingSource& names, QWidget* parent);
 
 }  // namespace zamo

@@ -27,8 +27,15 @@ using panel::SetTextColor;
 using panel::Tr;
 
 ToolSettingsPanel::ToolSettingsPanel(IBindingSource& viewModel, ToolsViewModel& tools, ToolSettingsViewModel& settings,
-                                     BrushViewModel& brush, CustomShapesViewModel& shapes, QWidget* parent)
-    : QWidget(parent), viewModel_(viewModel), tools_(tools), settings_(settings), brush_(brush), shapes_(shapes) {
+                                     BrushViewModel& brush, CustomShapesViewModel& shapes, AiSettingsViewModel& ai,
+                                     QWidget* parent)
+    : QWidget(parent),
+      viewModel_(viewModel),
+      tools_(tools),
+      settings_(settings),
+      brush_(brush),
+      shapes_(shapes),
+      ai_(ai) {
     setObjectName(QStringLiteral("ToolSettingsPanel"));
     IBindingSource& vm = viewModel_;
     auto* outer = new QVBoxLayout(this);
@@ -77,8 +84,11 @@ ToolSettingsPanel::ToolSettingsPanel(IBindingSource& viewModel, ToolsViewModel& 
     buildRecolor();
     buildGradient();
     buildRedEye();
+    buildSpotRemoval();
+    buildAiProviders();
     buildShapeOptions();
     buildSelection();
+    buildSmartSelect();
 
     reset_ = new QPushButton(normal);
     reset_->setObjectName(QStringLiteral("ResetToolSettingsButton"));
@@ -289,11 +299,24 @@ void ToolSettingsPanel::restyle() {
     reset_->setStyleSheet(QStringLiteral("QPushButton#ResetToolSettingsButton { background: %1; color: #FFFFFF; "
                                          "padding: 3px 4px; }")
                               .arg(accent.name(QColor::HexRgb)));
+    for (QPushButton* button : accentButtons_)
+        button->setStyleSheet(QStringLiteral("QPushButton#%1 { background: %2; color: #FFFFFF; padding: 0px 6px; } "
+                                             "QPushButton#%1 QLabel { color: #FFFFFF; }")
+                                  .arg(button->objectName(), accent.name(QColor::HexRgb)));
+    // The boxes' outline colour is one no theme defines, so they draw none.
+    const auto fill = [](QFrame* box, const char* token, const char* fallback) {
+        const QColor colour = ThemeLookup::Instance().color(token, QColor(QLatin1String(fallback)));
+        box->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 4px; }")
+                               .arg(box->objectName(), colour.name(QColor::HexArgb)));
+    };
+    for (QFrame* box : lowBoxes_) fill(box, "border_low", "#3A3A3A");
+    for (QFrame* box : recessedBoxes_) fill(box, "bg_recessed", "#1E1E1E");
 }
 
 QWidget* CreateToolSettingsPanel(IBindingSource& viewModel, ToolsViewModel& tools, ToolSettingsViewModel& settings,
-                                 BrushViewModel& brush, CustomShapesViewModel& shapes, QWidget* parent) {
-    return new ToolSettingsPanel(viewModel, tools, settings, brush, shapes, parent);
+                                 BrushViewModel& brush, CustomShapesViewModel& shapes, AiSettingsViewModel& ai,
+                                 QWidget* parent) {
+    return new ToolSettingsPanel(viewModel, tools, settings, brush, shapes, ai, parent);
 }
 
 }  // namespace zamo

@@ -13,13 +13,16 @@
 class QAbstractButton;
 class QCheckBox;
 class QComboBox;
+class QFrame;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QVBoxLayout;
 
 namespace zamo {
 
+class AiSettingsViewModel;
 class BrushSettingsSection;
 class BrushViewModel;
 class CustomShapesViewModel;
@@ -37,7 +40,8 @@ class ToolSettingsPanel : public QWidget {
     Q_OBJECT
 public:
     ToolSettingsPanel(IBindingSource& viewModel, ToolsViewModel& tools, ToolSettingsViewModel& settings,
-                      BrushViewModel& brush, CustomShapesViewModel& shapes, QWidget* parent = nullptr);
+                      BrushViewModel& brush, CustomShapesViewModel& shapes, AiSettingsViewModel& ai,
+                      QWidget* parent = nullptr);
 
     // The section with this object name ("EyedropperSection"), or null.
     QWidget* section(const QString& name) const;
@@ -68,6 +72,29 @@ private:
                                              std::initializer_list<const char*> sizes,
                                              std::function<void(const std::string&)> set);
     QPushButton* makeButton(QWidget* parent, const char* name, const char* key, std::function<void()> run);
+    // ---- The AI sections' rows ----
+    // A small secondary label above a field: localised by `key`, else `literal`.
+    QLabel* addFieldLabel(QWidget* parent, const char* key, const QString& literal = {});
+    // A one-line text field writing every typed change through.
+    QLineEdit* addField(QWidget* parent, const char* name, const char* placeholderKey, const QString& placeholder,
+                        std::function<std::string()> get, std::function<void(const std::string&)> set);
+    // A masked API key field and its Forget button.
+    QWidget* addKeyRow(QWidget* box, const char* name, const char* placeholderKey, std::function<std::string()> key,
+                       std::function<void(const std::string&)> set, const char* forgetCommand);
+    QComboBox* addModelCombo(QWidget* box, const char* name, bool editable,
+                             std::function<std::vector<std::string>()> items, std::function<std::string()> selected,
+                             std::function<void(const std::string&)> set);
+    // "Model:" and the List Models button, enabled while `enabled` holds.
+    void addModelRow(QWidget* box, const char* name, const char* command, std::function<bool()> enabled);
+    QComboBox* addMethodCombo(QWidget* parent, const char* name, int height, double fontSize);
+    // A button running `command`; with `idleOnly` also disabled while any AI
+    // operation runs.
+    QPushButton* addCommandButton(QWidget* parent, const char* name, const char* key, const char* command,
+                                  bool idleOnly);
+    void setIconContent(QPushButton* button, const char* icon, QLabel* text);
+    QPushButton* addAnalyzeButton(QWidget* parent, const char* name);
+    QPushButton* addApplyButton(QWidget* parent, const char* name);
+    QFrame* addProviderBox(QWidget* block, const char* name, const char* titleKey, std::function<bool()> visible);
     void buildEyedropper();
     void buildSpray();
     void buildVectorShape();
@@ -79,6 +106,10 @@ private:
     void buildRedEye();
     void buildShapeOptions();
     void buildSelection();
+    void buildSpotRemoval();
+    void buildAiProviders();
+    void buildServerErrorBox(QWidget* block);
+    void buildSmartSelect();
     void buildQuickMask();
     void buildSvgStatus(QWidget* root);
     void restyle();
@@ -88,7 +119,12 @@ private:
     ToolSettingsViewModel& settings_;
     BrushViewModel& brush_;
     CustomShapesViewModel& shapes_;
+    AiSettingsViewModel& ai_;
     QVBoxLayout* normal_ = nullptr;
+    std::vector<QPushButton*> accentButtons_;
+    std::vector<QFrame*> lowBoxes_;       // on the low-contrast border colour
+    std::vector<QFrame*> recessedBoxes_;  // on the recessed background
+    std::vector<ScopedSubscription> commandWatches_;
     std::vector<QLabel*> accentTitles_;
     std::vector<QWidget*> sections_;
     panel::PullList pulls_;
@@ -102,6 +138,7 @@ private:
 
 // The one-line hook the dock's panel provider calls for the "ToolSettings" id.
 QWidget* CreateToolSettingsPanel(IBindingSource& viewModel, ToolsViewModel& tools, ToolSettingsViewModel& settings,
-                                 BrushViewModel& brush, CustomShapesViewModel& shapes, QWidget* parent);
+                                 BrushViewModel& brush, CustomShapesViewModel& shapes, AiSettingsViewModel& ai,
+                                 QWidget* parent);
 
 }  // namespace zamo

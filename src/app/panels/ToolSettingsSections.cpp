@@ -33,43 +33,9 @@ using panel::Guarded;
 using panel::KeyedText;
 using panel::SetPixelSize;
 
-namespace {
-
-// A label column and an editor column, the label vertically centred.
-QWidget* LabelledRow(QWidget* section, QLabel* label, QWidget* editor) {
-    auto* row = new QWidget(section);
-    auto* grid = new QGridLayout(row);
-    grid->setContentsMargins(0, 2, 0, 0);
-    grid->setHorizontalSpacing(6);
-    label->setParent(row);
-    editor->setParent(row);
-    grid->addWidget(label, 0, 0, Qt::AlignVCenter);
-    grid->addWidget(editor, 0, 1);
-    grid->setColumnStretch(1, 1);
-    section->layout()->addWidget(row);
-    return row;
-}
-
-QComboBox* MakeCombo(QWidget* parent, const char* name, int height) {
-    auto* combo = new QComboBox(parent);
-    combo->setObjectName(QString::fromLatin1(name));
-    combo->setFixedHeight(height);
-    SetPixelSize(combo, 10);
-    return combo;
-}
-
-// A framed box on the low-contrast border colour; its content stacks.
-QFrame* GroupBox(QWidget* section, const char* name) {
-    auto* box = new QFrame(section);
-    box->setObjectName(QString::fromLatin1(name));
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(6, 6, 6, 6);
-    layout->setSpacing(4);
-    section->layout()->addWidget(box);
-    return box;
-}
-
-}  // namespace
+using panel::GroupBox;
+using panel::LabelledRow;
+using panel::MakeCombo;
 
 void ToolSettingsPanel::buildVectorShape() {
     ToolSettingsViewModel& vm = settings_;

@@ -65,27 +65,34 @@ Task<> AiSettingsViewModel::ConnectComfyServer() {
     SetIsComfyConnecting(true);
     SetComfyStatusText("Connecting...");
     std::exception_ptr failure;
+    // A reply for an address the user has since changed says nothing about
+    // the new one, which already reads "Disconnected": it is dropped.
+    bool stale = false;
     try {
         const ComfyConnectionStatus status =
             co_await RunInBackground(ui, [comfy, where] { return comfy->CheckStatus(*where); });
         if (!*alive) co_return;
-        if (status != ComfyConnectionStatus::Ready) {
+        stale = ComfyUrl() != url;
+        if (!stale && status != ComfyConnectionStatus::Ready) {
             SetComfyStatusText("Server offline or unreachable");
             SetIsComfyConnected(false);
-        } else {
+        } else if (!stale) {
             ComfyAssets assets = co_await RunInBackground(ui, [comfy, where] { return comfy->FetchAssets(*where); });
             if (!*alive) co_return;
-            comfyModels_ = std::move(assets.Models);
-            OnPropertyChanged("ComfyModels");
-            comfyClips_ = std::move(assets.Clips);
-            comfyOffersInpaint_ = assets.HasInpaintNodes;
-            const auto& selected = SelectedComfyModel();
-            if (!comfyModels_.empty() &&
-                (!selected || selected->empty() ||
-                 std::find(comfyModels_.begin(), comfyModels_.end(), *selected) == comfyModels_.end()))
-                SetSelectedComfyModel(comfyModels_.front());
-            SetIsComfyConnected(true);
-            SetComfyStatusText("Connected (" + std::to_string(comfyModels_.size()) + " models)");
+            stale = ComfyUrl() != url;
+            if (!stale) {
+                comfyModels_ = std::move(assets.Models);
+                OnPropertyChanged("ComfyModels");
+                comfyClips_ = std::move(assets.Clips);
+                comfyOffersInpaint_ = assets.HasInpaintNodes;
+                const auto& selected = SelectedComfyModel();
+                if (!comfyModels_.empty() &&
+                    (!selected || selected->empty() ||
+                     std::find(comfyModels_.begin(), comfyModels_.end(), *selected) == comfyModels_.end()))
+                    SetSelectedComfyModel(comfyModels_.front());
+                SetIsComfyConnected(true);
+                SetComfyStatusText("Connected (" + std::to_string(comfyModels_.size()) + " models)");
+            }
         }
     } catch (const ArgumentError&) {
         if (!*alive) co_return;
@@ -95,7 +102,7 @@ Task<> AiSettingsViewModel::ConnectComfyServer() {
         failure = std::current_exception();
     }
     if (!*alive) co_return;
-    if (failure) {
+    if (failure && ComfyUrl() == url) {
         SetComfyStatusText("Error: " + Describe(failure, url));
         SetIsComfyConnected(false);
     }
@@ -129,7 +136,7 @@ Task<> AiSettingsViewModel::FetchGeminiModels() {
             SetStatusMessage("Gemini: " + std::to_string(count) + " model ba\u015far\u0131yla listelendi.");
         }
     } catch (const std::exception& e) {
-        failure = e.what();
+        failure = RedactKeys(e.what());
     }
     if (!*alive) co_return;
     if (failure) {
@@ -165,7 +172,7 @@ Task<> AiSettingsViewModel::FetchOpenAiModels() {
     }
     if (!*alive) co_return;
     if (failure) {
-        const std::string text = Describe(failure, url);
+        const std::string text = RedactKeys(Describe(failure, url));
         ServerErrorChanged.Emit(text);
         SetStatusMessage("OpenAI Hatas\u0131: " + text);
     }

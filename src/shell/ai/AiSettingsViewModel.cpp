@@ -26,8 +26,35 @@ AiSettingsViewModel::AiSettingsViewModel(EditorContext& context) : FeatureViewMo
 AiSettingsViewModel::~AiSettingsViewModel() { *alive_ = false; }
 
 void AiSettingsViewModel::Register(BindingRegistry& registry) {
+    using V = BindingValue;
     RegisterProperties(registry);
     registry.AddCommands(*this);
+    const std::pair<const char*, bool (AiSettingsViewModel::*)() const> flags[] = {
+        {"IsLaMaSelected", &AiSettingsViewModel::IsLaMaSelected},
+        {"IsComfyInpaintSelected", &AiSettingsViewModel::IsComfyInpaintSelected},
+        {"IsOpenAiSelected", &AiSettingsViewModel::IsOpenAiSelected},
+        {"IsGeminiSelected", &AiSettingsViewModel::IsGeminiSelected},
+        {"IsOllamaSelected", &AiSettingsViewModel::IsOllamaSelected},
+        {"IsAlgorithmicInpaintSelected", &AiSettingsViewModel::IsAlgorithmicInpaintSelected},
+    };
+    for (const auto& [name, flag] : flags)
+        registry.AddComputed(name, [this, flag = flag] { return V((this->*flag)()); });
+    registry.AddComputed("InpaintMethodNames", [] {
+        return V(std::vector<std::string>(InpaintMethodNames.begin(), InpaintMethodNames.end()));
+    });
+    registry.AddComputed("ComfyModels", [this] { return V(ComfyModels()); });
+    registry.AddComputed("OpenAiModels", [this] { return V(OpenAiModels()); });
+    registry.AddComputed("GeminiModels", [this] { return V(GeminiModels()); });
+}
+
+std::string AiSettingsViewModel::RedactKeys(std::string text) const {
+    for (const std::string* key : {&OpenAiApiKey(), &GeminiApiKey()}) {
+        // A key of a few characters would blank ordinary words.
+        if (key->size() < 8) continue;
+        for (size_t at = text.find(*key); at != std::string::npos; at = text.find(*key, at + 3))
+            text.replace(at, key->size(), "***");
+    }
+    return text;
 }
 
 void AiSettingsViewModel::RestoreAiSettings() {
@@ -40,7 +67,10 @@ void AiSettingsViewModel::RestoreAiSettings() {
     };
     for (const auto& [value, field] : texts)
         if (const std::string* text = Stored(value)) field = *text;
-    SelectedInpaintMethodIndex_ = stored.SelectedInpaintMethodIndex;
+    // A hand-edited or damaged file may hold any number; an unknown method
+    // falls back to the default rather than to whatever the index maps to.
+    const int32_t method = stored.SelectedInpaintMethodIndex;
+    SelectedInpaintMethodIndex_ = method >= 0 && method < int32_t(InpaintMethodNames.size()) ? method : 4;
     if (const std::string* model = Stored(stored.ComfyModel)) SelectedComfyModel_ = *model;
 }
 
@@ -87,11 +117,15 @@ void AiSettingsViewModel::OnComfyUrlChanged(const std::string&) {
 }
 
 void AiSettingsViewModel::ForgetGeminiKey() {
+    // Rewritten also when the key was already empty, so that no copy an
+    // older file or store still holds survives.
+    if (GeminiApiKey().empty()) SaveAiSettings();
     SetGeminiApiKey(std::string());
     SetStatusMessage("Gemini API key forgotten and cleared.");
 }
 
 void AiSettingsViewModel::ForgetOpenAiKey() {
+    if (OpenAiApiKey().empty()) SaveAiSettings();
     SetOpenAiApiKey(std::string());
     SetStatusMessage("OpenAI API key forgotten and cleared.");
 }

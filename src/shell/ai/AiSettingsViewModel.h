@@ -100,6 +100,19 @@ public:
     InpaintMethod SelectedInpaintMethod() const;
     // LaMa, ComfyUI, OpenAI, Gemini and Ollama: the methods from index 4 on.
     bool IsAiInpaintMethod() const { return SelectedInpaintMethodIndex() >= 4; }
+    // Which provider box the fill method shows; LaMa counts as both a
+    // provider and one of the local methods.
+    bool IsLaMaSelected() const { return SelectedInpaintMethod() == InpaintMethod::AiLaMa; }
+    bool IsComfyInpaintSelected() const { return SelectedInpaintMethod() == InpaintMethod::AiComfy; }
+    bool IsOpenAiSelected() const { return SelectedInpaintMethod() == InpaintMethod::AiOpenAi; }
+    bool IsGeminiSelected() const { return SelectedInpaintMethod() == InpaintMethod::AiGemini; }
+    bool IsOllamaSelected() const { return SelectedInpaintMethod() == InpaintMethod::AiOllama; }
+    bool IsAlgorithmicInpaintSelected() const {
+        return static_cast<int32_t>(SelectedInpaintMethod()) <= static_cast<int32_t>(InpaintMethod::AiLaMa);
+    }
+    // `text` with every stored API key blanked out, for failure texts that
+    // may quote a request.
+    std::string RedactKeys(std::string text) const;
     // A fill request from the current AI settings, with a random seed.
     AiPixelRequest CreateAiPixelRequest() const;
     // The fill service every AI fill of the application goes through.

@@ -57,7 +57,6 @@
     D(C, SvgEditing, Object, ToggleSvgObjectVisibilityCommand, ToggleSvgObjectVisibility, nullptr)            \
     D(C, SvgEditing, Object, ToggleSvgObjectLockCommand, ToggleSvgObjectLock, nullptr)                        \
     D(C, SvgEditing, Object, RenameSvgObjectCommand, RenameSvgObject, nullptr)                                \
-    D(C, SvgEditing, Text, ReorderVectorShapeZOrderCommand, ReorderVectorShapeZOrder, nullptr)                \
     D(C, SvgEditing, Plain, GroupSvgSelectionCommand, GroupSvgSelection, nullptr)                             \
     D(C, SvgEditing, Plain, UngroupSvgSelectionCommand, UngroupSvgSelection, nullptr)                         \
     D(C, SvgEditing, Plain, FlattenSvgSceneCommand, FlattenSvgScene, nullptr)                                 \

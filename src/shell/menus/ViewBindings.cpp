@@ -31,6 +31,7 @@ void RegisterViewBindings(MainViewModel& viewModel) {
     // the key dispatch.
     names.AddComputed("Title", [vm] { return BindingValue(vm->Title()); });
     names.AddComputed("IsStartSurfaceVisible", [vm] { return BindingValue(vm->OpenDocuments().empty()); });
+    names.AddComputed("SmartSelectUsageNote", [vm] { return BindingValue(vm->SmartSelectUsageNote()); });
 }
 
 }  // namespace zamo

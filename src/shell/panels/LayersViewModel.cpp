@@ -303,7 +303,6 @@ void LayersViewModel::OnSelectedLayerIndexChanged(int32_t index) {
         SelectedLayerIndex_ = -1;
     }
     const auto engine = Context().ActiveDocument();
-    hooks_.ClearShapeSelection();
     selectionAnchor_ = index;
     selectedLayerIds_.clear();
     for (size_t i = 0; i < layers_.size(); ++i) layers_[i]->SetIsActive(static_cast<int32_t>(i) == index);
@@ -314,6 +313,8 @@ void LayersViewModel::OnSelectedLayerIndexChanged(int32_t index) {
         selectedLayerIds_.push_back(id);
         if (engine && engine->ActiveLayerId() != id) engine->ApplySilently([id](Engine& e) { e.SetActiveLayer(id); });
     }
+    // After the switch, so the shape rows are the new layer's.
+    hooks_.ClearShapeSelection();
     OnPropertyChanged("SelectedLayerIds");
     RaiseSelectedLayerProperties();
     RaiseLinkCommandStates();

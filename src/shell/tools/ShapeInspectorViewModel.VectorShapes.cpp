@@ -1,5 +1,7 @@
 #include "shell/tools/ShapeInspectorViewModel.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -22,7 +24,84 @@ const std::vector<VectorShape>* VectorShapesOf(const Layer* layer) {
     return data ? &data->Shapes : nullptr;
 }
 
+// The kind labels of the shape types, by variant index; an SVG shape, a
+// free path, a flowchart node and a connector are labelled otherwise.
+constexpr std::array<std::string_view, 15> KindLabels{"Line",    "Rect",    "Circle",   "Arrow", "Star",
+                                                      "Polygon", "Rhombus", "Cylinder", "Heart", "Bubble",
+                                                      "Gear",    "Cross",   "Crescent", "Bolt",  "4-way Arrow"};
+static_assert(std::is_same_v<std::variant_alternative_t<14, VectorShape>, Arrow4Shape>);
+
+// The kind label an SVG shape's kind string stands for, else the string.
+std::string SvgKindLabel(const std::string& kind) {
+    static const std::pair<std::string_view, std::string_view> kinds[] = {
+        {"crescent", "Crescent"}, {"cylinder", "Cylinder"}, {"rhombus", "Rhombus"}, {"arrow4", "4-way Arrow"},
+        {"bubble", "Bubble"},     {"arrow", "Arrow"},       {"cross", "Cross"},     {"heart", "Heart"},
+        {"bolt", "Bolt"},         {"gear", "Gear"},         {"star", "Star"}};
+    for (const auto& [svg, label] : kinds)
+        if (kind == svg) return std::string(label);
+    return kind;
+}
+
+std::string KindLabel(const VectorShape& shape) {
+    if (shape.index() < KindLabels.size()) return std::string(KindLabels[shape.index()]);
+    if (const auto* svg = std::get_if<SvgShape>(&shape)) return SvgKindLabel(svg->Kind);
+    if (const auto* path = std::get_if<FreePathShape>(&shape))
+        return "Path (" + std::to_string(path->Pts.size()) + " pts)";
+    return std::holds_alternative<ConnectorShape>(shape) ? "ConnectorShape" : "FlowchartNodeShape";
+}
+
 }  // namespace
+
+std::string VectorShapeRowLabel(const VectorShape& shape, size_t row) {
+    const std::string& name = ShapeBase(shape).Name;
+    return name.empty() ? KindLabel(shape) + " #" + std::to_string(row + 1) : name;
+}
+
+std::vector<VectorShapeListItem> ShapeInspectorViewModel::ActiveLayerRows() const {
+    std::vector<VectorShapeListItem> rows;
+    const auto engine = Context().ActiveDocument();
+    const std::vector<VectorShape>* shapes =
+        engine ? VectorShapesOf(engine->Engine().GetDocument().ActiveLayerRef()) : nullptr;
+    if (!shapes) return rows;
+    const int32_t selected = SelectedVectorShape() ? inspectedShapeIndex_ : -1;
+    for (size_t i = 0; i < shapes->size(); ++i)
+        rows.push_back({static_cast<int32_t>(i), VectorShapeRowLabel((*shapes)[i], i), int32_t(i) == selected});
+    return rows;
+}
+
+void ShapeInspectorViewModel::ReorderVectorShapeZOrder(const std::string& move) {
+    static const std::pair<std::string_view, int> moves[] = {
+        {"forward", 0}, {"backward", 1}, {"tofront", 2}, {"toback", 3}};
+    const auto named = std::find_if(std::begin(moves), std::end(moves),
+                                    [&](const auto& m) { return EqualsIgnoreCase(m.first, move); });
+    const auto engine = Context().ActiveDocument();
+    if (named == std::end(moves) || !engine || !SelectedVectorShape()) return;
+    const auto* shapes = VectorShapesOf(engine->Engine().GetDocument().GetLayerById(inspectedShapeLayerId_));
+    const int32_t count = static_cast<int32_t>(shapes->size());
+    if (count < 2) {
+        SetStatusMessage("Draw order needs at least two shapes on the layer");
+        return;
+    }
+    const int32_t from = inspectedShapeIndex_;
+    const int32_t targets[] = {from + 1, from - 1, count - 1, 0};
+    const int32_t to = std::clamp(targets[named->second], 0, count - 1);
+    if (to == from) {
+        SetStatusMessage("Shape is already at that end of the draw order");
+        return;
+    }
+    if (InspectedLayerLocked()) {
+        SetStatusMessage("The active layer is locked");
+        return;
+    }
+    const uint64_t layer = inspectedShapeLayerId_;
+    engine->Apply([&](Engine& e) { e.ReorderVectorShape(layer, from, to); });
+    // The selection follows the moved shape, keeping its edit's baseline.
+    inspectedShapeIndex_ = to;
+    shapeBaselineIndex_ = shapeBaseline_ ? to : shapeBaselineIndex_;
+    LoadShapeInspector();
+    hooks_.RefreshLayers();
+    SetStatusMessage("Shape moved " + std::string(named->first));
+}
 
 void ShapeInspectorViewModel::SelectLastVectorShape(const EngineService& engine) {
     const std::vector<VectorShape>* shapes = VectorShapesOf(engine.Engine().GetDocument().ActiveLayerRef());

@@ -58,6 +58,25 @@ void ShapeInspectorViewModel::Register(BindingRegistry& registry) {
     // has shapes.
     registry.AddComputed("IsVectorShapePropertiesVisible", [this] { return BindingValue(!VectorShapes().empty()); },
                          {"VectorShapes"});
+    // The selected shape's kind decides which editors show; a new selection
+    // announces the name and the row.
+    const std::vector<std::string> selection{"SelectedVectorShapeName", "SelectedVectorShapeRowIndex"};
+    registry.AddComputed(
+        "IsCoordinateEntryEnabled", [this] { return BindingValue(IsCoordinateEntryEnabled()); }, selection);
+    registry.AddComputed(
+        "IsShapeLabelEditorVisible", [this] { return BindingValue(IsShapeLabelEditorVisible()); }, selection);
+    registry.AddComputed(
+        "IsConnectorSelected", [this] { return BindingValue(IsConnectorSelected()); }, selection);
+}
+
+bool ShapeInspectorViewModel::IsCoordinateEntryEnabled() const {
+    const VectorShape* shape = SelectedVectorShape();
+    return shape && !std::holds_alternative<FreePathShape>(*shape);
+}
+
+bool ShapeInspectorViewModel::IsConnectorSelected() const {
+    const VectorShape* shape = SelectedVectorShape();
+    return shape && std::holds_alternative<ConnectorShape>(*shape);
 }
 
 const VectorShape* ShapeInspectorViewModel::SelectedVectorShape() const {
@@ -104,7 +123,6 @@ void ShapeInspectorViewModel::CaptureShapeBaseline() {
 }
 
 void ShapeInspectorViewModel::ClearVectorShapeSelection() {
-    if (inspectedShapeIndex_ < 0 && VectorShapes().empty()) return;
     inspectedShapeIndex_ = -1;
     LoadShapeInspector();
     shapeBaseline_.reset();
@@ -115,21 +133,15 @@ void ShapeInspectorViewModel::LoadShapeInspector() {
     FlagScope coordinateSync(suppressCoordinateSync_);
     const VectorShape* shape = SelectedVectorShape();
     inspectedShapeSeen_.reset();
-    // The rows list the active layer's shapes while one of them is selected.
-    std::vector<VectorShapeListItem> rows;
-    if (shape) {
-        const Layer* layer = Context().ActiveDocument()->Engine().GetDocument().GetLayerById(inspectedShapeLayerId_);
-        const auto& shapes = std::get<VectorData>(layer->Data).Shapes;
-        for (size_t i = 0; i < shapes.size(); ++i) {
-            const std::string& name = ShapeBase(shapes[i]).Name;
-            rows.push_back({static_cast<int32_t>(i), name.empty() ? "Shape " + std::to_string(i + 1) : name});
-        }
-    }
-    SetVectorShapes(std::move(rows));
+    // Replaced only when a row differs, so the list keeps its state.
+    SetVectorShapes(ActiveLayerRows());
     SetSelectedVectorShapeRowIndex(shape ? inspectedShapeIndex_ : -1);
     SetIsPolygonShapeSelected(shape && std::holds_alternative<PolygonShape>(*shape));
     SetIsStarShapeSelected(shape && std::holds_alternative<StarShape>(*shape));
     if (!shape) {
+        // Letting a shape go puts the fields back to their defaults, so the
+        // next shape drawn does not take the last one's paint.
+        if (!SelectedVectorShapeName().empty()) ResetShapeFields();
         SetSelectedVectorShapeName(std::string());
         return;
     }
@@ -155,6 +167,17 @@ void ShapeInspectorViewModel::LoadShapeInspector() {
         SetConnectorTargetMarkerIndex(static_cast<int32_t>(connector->TargetMarker));
     }
     SetLayerConnectable(Context().ActiveDocument()->Engine().GetLayerConnectable(inspectedShapeLayerId_));
+}
+
+void ShapeInspectorViewModel::ResetShapeFields() {
+    hooks_.ShowStrokeSize(10.5);
+    hooks_.ShowFill(true, 0x00FFFFFFu, 50.0);
+    SetShapeStrokeColor(0xFF000000u);
+    SetShapeAngle(0.0);
+    SetSelectedShapeX1(0.0);
+    SetSelectedShapeY1(0.0);
+    SetSelectedShapeX2(0.0);
+    SetSelectedShapeY2(0.0);
 }
 
 bool ShapeInspectorViewModel::ApplyShapeEdit(int32_t sides, int32_t points) {
@@ -301,7 +324,8 @@ void ShapeInspectorViewModel::SyncShapeColorsFromMainPalette() {
 }
 
 void ShapeInspectorViewModel::FollowInspectedShape() {
-    if (inspectedShapeIndex_ < 0) return;
+    // Shapes added to or removed from the active layer change its rows.
+    if (inspectedShapeIndex_ < 0) return SetVectorShapes(ActiveLayerRows());
     const VectorShape* shape = SelectedVectorShape();
     if (!shape) return ClearVectorShapeSelection();
     // A shape added or removed beside it changes the rows.

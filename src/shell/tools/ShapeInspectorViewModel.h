@@ -26,9 +26,14 @@ class EngineService;
 struct VectorShapeListItem {
     int32_t ShapeIndex = -1;
     std::string Name;
+    bool IsSelected = false;
 
     bool operator==(const VectorShapeListItem&) const = default;
 };
+
+// A shape's row label: its own name, else its kind and " #" with the
+// one-based row number ("Rect #1", "Path (24 pts) #2").
+std::string VectorShapeRowLabel(const VectorShape& shape, size_t row);
 
 // The shape tools' settings the inspector shows and writes, which live with
 // the tool settings. Colours are 0xAARRGGBB, hardness in percent.
@@ -70,7 +75,8 @@ struct ShapeToolStyle {
     C(RelayCommand<>, AcceptVectorShapeChangesCommand, AcceptVectorShapeChanges, nullptr)              \
     C(RelayCommand<>, CancelVectorShapeChangesCommand, CancelVectorShapeChanges, nullptr)              \
     C(RelayCommand<>, DetachConnectorSourceCommand, DetachConnectorSource, nullptr)                    \
-    C(RelayCommand<>, DetachConnectorTargetCommand, DetachConnectorTarget, nullptr)
+    C(RelayCommand<>, DetachConnectorTargetCommand, DetachConnectorTarget, nullptr)                    \
+    C(RelayCommand<std::string>, ReorderVectorShapeZOrderCommand, ReorderVectorShapeZOrder, nullptr)
 
 // What the inspector uses of the tool settings, the layers, the SVG edit
 // mode and the custom shapes, which live elsewhere; the root fills it in.
@@ -140,6 +146,15 @@ public:
     // it is attached to; one undo step.
     void DetachConnectorSource() { DetachConnector(false); }
     void DetachConnectorTarget() { DetachConnector(true); }
+    // Moves the selected shape "Forward", "Backward", "ToFront" or "ToBack"
+    // (any case) in the layer's draw order, one history entry; it stays
+    // selected. Anything else, or no selected shape, does nothing.
+    void ReorderVectorShapeZOrder(const std::string& move);
+    // Whether the selected shape's box can be typed (any shape but a free
+    // path), whether it carries a label editor, and whether it is a connector.
+    bool IsCoordinateEntryEnabled() const;
+    bool IsShapeLabelEditorVisible() const { return SelectedVectorShape() != nullptr; }
+    bool IsConnectorSelected() const;
     // The foreground colour changed: it becomes the selected shape's
     // outline and the background colour its fill.
     void SyncShapeColorsFromMainPalette();
@@ -147,6 +162,11 @@ public:
 private:
     bool InspectedLayerLocked() const;
     void LoadShapeInspector();
+    // Stroke 10.5, hardness 50, fill on in transparent white, black outline,
+    // no angle and an empty box.
+    void ResetShapeFields();
+    // The rows of the active layer's shapes, the selected one marked.
+    std::vector<VectorShapeListItem> ActiveLayerRows() const;
     void CaptureShapeBaseline();
     // Applies the inspector's style, label and box to the selected shape
     // with these sides and points; false when no shape is selected or the

@@ -48,8 +48,13 @@ bool QuickSizeIsShapeWidth(ToolKind tool) {
 // Which quick options each tool shows: the toolbar's groups follow these.
 bool IsPolygonKind(ToolKind t) { return t == ToolKind::Polygon || t == ToolKind::VectorPolygon; }
 bool IsStarKind(ToolKind t) { return t == ToolKind::Star || t == ToolKind::VectorStar; }
+bool IsAiFamily(ToolKind t) {
+    return static_cast<int32_t>(t) >= static_cast<int32_t>(ToolKind::SpotRemoval) &&
+           static_cast<int32_t>(t) <= static_cast<int32_t>(ToolKind::VisionSelect);
+}
+bool IsSmartSelectKind(ToolKind t) { return t == ToolKind::SmartSelect || t == ToolKind::VisionSelect; }
 
-const std::array<std::pair<const char*, bool (*)(ToolKind)>, 13> kToolOptionFlags{{
+const std::array<std::pair<const char*, bool (*)(ToolKind)>, 16> kToolOptionFlags{{
     {"IsSprayTool", [](ToolKind t) { return t == ToolKind::Spray; }},
     {"IsCloneTool", [](ToolKind t) { return t == ToolKind::CloneStamp; }},
     {"IsRecolorTool", [](ToolKind t) { return t == ToolKind::Recolor; }},
@@ -63,6 +68,9 @@ const std::array<std::pair<const char*, bool (*)(ToolKind)>, 13> kToolOptionFlag
     {"IsGradientTool", [](ToolKind t) { return t == ToolKind::Gradient; }},
     {"IsTransformTool", [](ToolKind t) { return t == ToolKind::Transform; }},
     {"IsEyedropperTool", [](ToolKind t) { return t == ToolKind::Eyedropper; }},
+    {"IsSpotRemovalTool", [](ToolKind t) { return t == ToolKind::SpotRemoval; }},
+    {"IsAiProviderSettingsVisible", IsAiFamily},
+    {"IsSmartSelectTool", IsSmartSelectKind},
 }};
 
 }  // namespace
@@ -157,6 +165,10 @@ void ToolsViewModel::OnCurrentToolChanged(ToolKind value) {
         OnPropertyChanged(name);
     SetStatusMessage(ToolKinds::Label(value));
 }
+
+bool ToolsViewModel::IsAiProviderSettingsVisible() const { return IsAiFamily(CurrentTool()); }
+
+bool ToolsViewModel::IsSmartSelectTool() const { return IsSmartSelectKind(CurrentTool()); }
 
 void ToolsViewModel::FinishPendingToolWork(ToolKind next) {
     const auto engine = Context().ActiveDocument();

@@ -208,6 +208,10 @@ public:
     bool IsEyedropperTool() const { return CurrentTool() == ToolKind::Eyedropper; }
     bool IsCloneTool() const { return CurrentTool() == ToolKind::CloneStamp; }
     bool IsRecolorTool() const { return CurrentTool() == ToolKind::Recolor; }
+    bool IsSpotRemovalTool() const { return CurrentTool() == ToolKind::SpotRemoval; }
+    // The AI family (SpotRemoval to VisionSelect) shares one provider setup.
+    bool IsAiProviderSettingsVisible() const;
+    bool IsSmartSelectTool() const;
     ToolSettingsKind CurrentToolSettingsKind() const;
     bool IsBrushSettingsVisible() const { return CurrentToolSettingsKind() == ToolSettingsKind::Brush; }
 

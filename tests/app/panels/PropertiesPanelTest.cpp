@@ -25,7 +25,9 @@ protected:
         QtTestApplication::Ensure();
         I18nService::Instance().Initialize("en");
         vm_ = MakeViewModel();
-        panel_.reset(static_cast<PropertiesPanel*>(CreatePropertiesPanel(vm_->LayersFeature(), *vm_, nullptr)));
+        panel_.reset(static_cast<PropertiesPanel*>(
+            CreatePropertiesPanel(vm_->LayersFeature(), vm_->ShapeInspectorFeature(), vm_->ToolsFeature(),
+                                  vm_->ToolSettingsFeature(), *vm_, nullptr)));
         panel_->resize(260, 400);
         panel_->show();
     }

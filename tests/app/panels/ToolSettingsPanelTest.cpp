@@ -15,6 +15,7 @@
 #include "app/panels/ToolSettingsPanel.h"
 #include "app/widgets/ValueSlider.h"
 #include "engine/Engine.h"
+#include "shell/ai/AiSettingsViewModel.h"
 #include "shell/brush/BrushViewModel.h"
 #include "shell/canvas/CanvasController.h"
 #include "shell/canvas/MainViewModelCanvasWorkspace.h"
@@ -85,7 +86,7 @@ protected:
         workspace_ = std::make_unique<MainViewModelCanvasWorkspace>(*vm_, engine_.get());
         panel_.reset(static_cast<ToolSettingsPanel*>(
             CreateToolSettingsPanel(*vm_, vm_->ToolsFeature(), vm_->ToolSettingsFeature(), vm_->BrushFeature(),
-                                    vm_->CustomShapesFeature(), nullptr)));
+                                    vm_->CustomShapesFeature(), vm_->AiSettings(), nullptr)));
         panel_->resize(260, 900);
         panel_->show();
     }
@@ -142,7 +143,8 @@ TEST_F(ToolSettingsPanelTest, EachToolShowsItsOwnSectionsInPanelOrder) {
                   redEye = QStringLiteral("RedEyeSection"), polygon = QStringLiteral("PolygonSection"),
                   star = QStringLiteral("StarSection"), custom = QStringLiteral("CustomShapeSection"),
                   classic = QStringLiteral("ClassicSelectionSection"), wand = QStringLiteral("MagicWandSection"),
-                  fill = QStringLiteral("FloodFillSection");
+                  fill = QStringLiteral("FloodFillSection"), spot = QStringLiteral("SpotRemovalSection"),
+                  ai = QStringLiteral("AiProviderSection"), smart = QStringLiteral("SmartSelectSection");
     const Case cases[] = {
         {ToolKind::Brush, false, {brush, symmetry}},
         {ToolKind::Eraser, false, {brush, symmetry}},
@@ -176,7 +178,12 @@ TEST_F(ToolSettingsPanelTest, EachToolShowsItsOwnSectionsInPanelOrder) {
         {ToolKind::Move, true, {symmetry}},
         {ToolKind::Crop, false, {}},
         {ToolKind::PuppetWarp, false, {}},
-        {ToolKind::SmartPatch, false, {}},
+        {ToolKind::SpotRemoval, false, {spot, ai}},
+        {ToolKind::SmartPatch, false, {ai}},
+        {ToolKind::AiObjectRemoval, false, {ai}},
+        {ToolKind::SmartSelect, false, {ai, smart}},
+        {ToolKind::VisionSelect, false, {ai, smart}},
+        {ToolKind::MagicWand, true, {symmetry, classic, wand}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(ToolKinds::Label(c.tool));
@@ -247,7 +254,7 @@ TEST_F(ToolSettingsPanelTest, SymmetryBoxSwitchesMirroringForAnyToolWhileItIsOn)
 
 TEST_F(ToolSettingsPanelTest, EditsInOneInstanceShowInAnother) {
     ToolSettingsPanel floating(*vm_, vm_->ToolsFeature(), vm_->ToolSettingsFeature(), vm_->BrushFeature(),
-                               vm_->CustomShapesFeature());
+                               vm_->CustomShapesFeature(), vm_->AiSettings());
     floating.show();
     vm_->ToolsFeature().SetCurrentTool(ToolKind::Spray);
     EXPECT_EQ(floating.visibleSections(), panel_->visibleSections());

@@ -3,6 +3,7 @@
 #include "ai/FakeHttpServer.h"
 #include "shell/ai/AiSettingsViewModel.h"
 #include "shell/mvvm/AsyncRelayCommand.h"
+#include "shell/settings/AiSettingsStorage.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 
 namespace zamo::test {
@@ -101,11 +102,67 @@ TEST_F(AiProviderCommandsTest, ModelListsOfTheCloudProviders) {
     EXPECT_EQ(vm_->StatusMessage(), "Gemini: 2 model ba\u015far\u0131yla listelendi.");
     EXPECT_EQ(vm_->LastServerErrorMessage(), std::nullopt);
     // The key went in its header, never in the address.
-    for (const auto& req : server.Requests()) EXPECT_EQ(req.Target.find("key="), std::string::npos);
+    for (const auto& req : server.Requests()) {
+        EXPECT_EQ(req.Target.find("key="), std::string::npos);
+    }
 
     Ai().SetGeminiApiKey("bad");
     Run("FetchGeminiModelsCommand");
     EXPECT_EQ(vm_->StatusMessage(), "Gemini Hatas\u0131: Gemini Hatas\u0131 (Unauthorized): invalid key");
+}
+
+// The stored fill method comes back at start, an unknown one as the default.
+TEST_F(AiProviderCommandsTest, TheStoredFillMethodIsRestoredWithinTheList) {
+    const std::pair<int32_t, int32_t> cases[] = {{7, 7}, {0, 0}, {42, 4}, {-3, 4}};
+    for (const auto& [stored, restored] : cases) {
+        SettingsData data = AiSettingsStorage::Load();
+        data.SelectedInpaintMethodIndex = stored;
+        ASSERT_TRUE(AiSettingsStorage::Save(data));
+        EXPECT_EQ(MakeViewModel()->AiSettings().SelectedInpaintMethodIndex(), restored) << stored;
+    }
+}
+
+// A server that quotes the key back in its error: the key never reaches the
+// error box or the status line.
+TEST_F(AiProviderCommandsTest, AFailureQuotingTheKeyIsShownWithTheKeyBlanked) {
+    const std::string key = "sk-proj-Secret0123456789";
+    FakeHttpServer server([key](const RecordedRequest&) {
+        return FakeReply::Json(R"({"error":{"message":"Incorrect API key provided: )" + key + R"("}})", 401);
+    });
+    AiServiceEndpoints endpoints;
+    endpoints.GeminiApiRoot = server.Url();
+    Ai().SetServiceEndpoints(endpoints);
+    Ai().SetOpenAiBaseUrl(server.Url() + "/v1");
+    Ai().SetOpenAiApiKey(key);
+    Ai().SetGeminiApiKey(key);
+    for (const char* listing : {"FetchOpenAiModelsCommand", "FetchGeminiModelsCommand"}) {
+        Run(listing);
+        ASSERT_TRUE(vm_->LastServerErrorMessage().has_value()) << listing;
+        EXPECT_NE(vm_->LastServerErrorMessage()->find("Incorrect API key provided: ***"), std::string::npos)
+            << *vm_->LastServerErrorMessage();
+        EXPECT_EQ(vm_->LastServerErrorMessage()->find(key), std::string::npos) << listing;
+        EXPECT_EQ(vm_->StatusMessage().find(key), std::string::npos) << listing;
+    }
+}
+
+// The user changed the address while a connection attempt ran: its answer is
+// about the old server and must not mark the new one connected.
+TEST_F(AiProviderCommandsTest, AComfyReplyForAnAddressChangedMeanwhileIsDropped) {
+    FakeHttpServer comfy([](const RecordedRequest& req) {
+        if (req.Path() == "/system_stats") return FakeReply::Json("{}");
+        return FakeReply::Json(R"({"CheckpointLoaderSimple":{"input":{"required":{"ckpt_name":[["old.ckpt"]]}}}})");
+    });
+    Ai().SetComfyUrl(comfy.Url());
+    ICommand* connect = vm_->FindCommand("ConnectComfyServerCommand");
+    auto* async = dynamic_cast<IAsyncRelayCommand*>(connect);
+    ASSERT_NE(async, nullptr);
+    connect->Execute({});
+    Ai().SetComfyUrl(ClosedUrl());
+    ASSERT_TRUE(ui_.RunUntil([&] { return !async->IsRunning(); }));
+    EXPECT_EQ(Ai().ComfyStatusText(), "Disconnected - reconnect after URL change");
+    EXPECT_FALSE(Ai().IsComfyConnected());
+    EXPECT_FALSE(Ai().IsComfyConnecting());
+    EXPECT_TRUE(Ai().ComfyModels().empty());
 }
 
 TEST_F(AiProviderCommandsTest, TheProviderTestFollowsTheFillMethod) {

@@ -69,7 +69,8 @@ TEST_F(MainViewModelShapeInspectorTest, SelectingAShapeLoadsItsValuesWithoutChan
     EXPECT_DOUBLE_EQ(vm_->ShapeInspectorFeature().SelectedShapeX2(), 40);
     EXPECT_DOUBLE_EQ(vm_->ShapeInspectorFeature().SelectedShapeY2(), 30);
     ASSERT_EQ(vm_->ShapeInspectorFeature().VectorShapes().size(), 4u);
-    EXPECT_EQ(vm_->ShapeInspectorFeature().VectorShapes()[1].Name, "Shape 2");
+    EXPECT_EQ(vm_->ShapeInspectorFeature().VectorShapes()[1].Name, "Star #2");
+    EXPECT_TRUE(vm_->ShapeInspectorFeature().VectorShapes()[0].IsSelected);
     EXPECT_EQ(vm_->ShapeInspectorFeature().SelectedVectorShapeRowIndex(), 0);
 
     // Loading wrote nothing back: no edit, no history entry.
@@ -82,10 +83,14 @@ TEST_F(MainViewModelShapeInspectorTest, SelectingAShapeLoadsItsValuesWithoutChan
     EXPECT_EQ(vm_->ShapeInspectorFeature().ConnectorTargetMarkerIndex(), 3);
     EXPECT_EQ(HistoryEntries(), before);
 
-    // Nothing selected clears the rows.
+    // Nothing selected keeps the layer's rows, none of them selected.
     vm_->ShapeInspectorFeature().VectorShapeSelectionChangedCommand().Execute(int32_t{-1});
     EXPECT_EQ(vm_->ShapeInspectorFeature().SelectedVectorShapeIndex(), -1);
-    EXPECT_TRUE(vm_->ShapeInspectorFeature().VectorShapes().empty());
+    ASSERT_EQ(vm_->ShapeInspectorFeature().VectorShapes().size(), 4u);
+    for (const VectorShapeListItem& row : vm_->ShapeInspectorFeature().VectorShapes()) {
+        EXPECT_FALSE(row.IsSelected);
+    }
+    EXPECT_EQ(vm_->ShapeInspectorFeature().SelectedVectorShapeRowIndex(), -1);
     EXPECT_EQ(vm_->ShapeInspectorFeature().SelectedVectorShapeName(), "");
 }
 
@@ -194,6 +199,67 @@ TEST_F(MainViewModelShapeInspectorTest, TheShapeRowsSelectAndALayerChangeForgets
     EXPECT_EQ(vm_->ShapeInspectorFeature().SelectedVectorShapeIndex(), -1);
     EXPECT_FALSE(vm_->ShapeInspectorFeature().IsStarShapeSelected());
     EXPECT_TRUE(vm_->ShapeInspectorFeature().VectorShapes().empty());
+}
+
+TEST_F(MainViewModelShapeInspectorTest, RowsAreLabelledByNameOrKindAndRowNumber) {
+    std::vector<VectorShape> shapes{RectShape{}, CircleShape{}, Arrow4Shape{}};
+    SvgShape arrow;
+    arrow.Kind = "arrow4";
+    SvgShape odd;
+    odd.Kind = "blob";
+    FreePathShape path;
+    path.Pts.resize(24);
+    RectShape named;
+    named.Name = "Door";
+    for (const VectorShape& shape : {VectorShape(arrow), VectorShape(odd), VectorShape(path), VectorShape(named)})
+        shapes.push_back(shape);
+    shapes.push_back(ConnectorShape{});
+    const char* expected[] = {"Rect #1", "Circle #2",        "4-way Arrow #3", "4-way Arrow #4",
+                              "blob #5", "Path (24 pts) #6", "Door",           "ConnectorShape #8"};
+    for (size_t i = 0; i < shapes.size(); ++i) {
+        EXPECT_EQ(VectorShapeRowLabel(shapes[i], i), expected[i]) << i;
+    }
+    // The rows follow the active layer without a selection.
+    EXPECT_EQ(vm_->ShapeInspectorFeature().VectorShapes().size(), 4u);
+    engine_->AddVectorShape(RectShape{});
+    EXPECT_EQ(vm_->ShapeInspectorFeature().VectorShapes().size(), 5u);
+    EXPECT_EQ(vm_->ShapeInspectorFeature().VectorShapes()[4].Name, "Rect #5");
+}
+
+TEST_F(MainViewModelShapeInspectorTest, TheDrawOrderMovesTheSelectedShapeAndKeepsItSelected) {
+    ShapeInspectorViewModel& inspector = vm_->ShapeInspectorFeature();
+    const auto move = [&](const char* how) { vm_->FindCommand("ReorderVectorShapeZOrderCommand")->Execute(how); };
+    // No selection: nothing happens, nothing is said.
+    vm_->SetStatusMessage("");
+    move("ToFront");
+    EXPECT_EQ(vm_->StatusMessage(), "");
+
+    inspector.VectorShapeSelectionChangedCommand().Execute(int32_t{0});
+    const int32_t before = HistoryEntries();
+    for (const char* odd : {"7", "Sideways", ""}) move(odd);
+    EXPECT_EQ(HistoryEntries(), before);
+    move("Backward");
+    EXPECT_EQ(vm_->StatusMessage(), "Shape is already at that end of the draw order");
+    move("tofront");
+    EXPECT_EQ(vm_->StatusMessage(), "Shape moved tofront");
+    EXPECT_EQ(HistoryEntries(), before + 1);
+    EXPECT_EQ(Base(3).Name, "Hex");
+    EXPECT_EQ(inspector.SelectedVectorShapeIndex(), 3);
+    EXPECT_EQ(inspector.SelectedVectorShapeRowIndex(), 3);
+    EXPECT_EQ(inspector.SelectedVectorShapeName(), "Hex");
+    EXPECT_TRUE(inspector.VectorShapes()[3].IsSelected);
+    move("Forward");
+    EXPECT_EQ(vm_->StatusMessage(), "Shape is already at that end of the draw order");
+    move("Backward");
+    EXPECT_EQ(vm_->StatusMessage(), "Shape moved backward");
+    EXPECT_EQ(Base(2).Name, "Hex");
+
+    // A layer with one shape cannot reorder.
+    engine_->AddVectorLayer("Single");
+    engine_->AddVectorShape(RectShape{});
+    inspector.SelectLastVectorShape(*engine_);
+    move("ToBack");
+    EXPECT_EQ(vm_->StatusMessage(), "Draw order needs at least two shapes on the layer");
 }
 
 // The quick options' accept and cancel pair reads by name whether the
