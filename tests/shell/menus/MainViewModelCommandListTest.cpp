@@ -118,7 +118,6 @@ TEST_F(MainViewModelCommandListTest, FeatureCommandsRunInTheFeatureInstalledForT
         {"ToggleSvgObjectLockCommand", CommandParameter(std::any(42)), CommandFeature::SvgEditing},
         {"ImportSvgCommand", {}, CommandFeature::SvgEditing},
         {"AcceptTextEditCommand", {}, CommandFeature::TextEditing},
-        {"OpenNotesDialogCommand", {}, CommandFeature::ImageDialogs},
         {"OpenAdjustmentsDialogCommand", "levels", CommandFeature::FilterDialogs},
         {"OpenAiChatPanelCommand", {}, CommandFeature::Ai},
     };
