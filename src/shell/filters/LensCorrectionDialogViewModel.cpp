@@ -100,7 +100,7 @@ void LensCorrectionDialogViewModel::OnFocalLength35mmChanged(double) {
 void LensCorrectionDialogViewModel::Apply() {
     SetHasError(false);
     SetIsUnavailable(false);
-    SetStatusMessage("");
+    SetStatusMessage({});
     const auto fail = [this](const std::string& message) {
         SetHasError(true);
         SetStatusMessage(message);

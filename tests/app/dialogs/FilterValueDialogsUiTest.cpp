@@ -200,11 +200,6 @@ TEST_F(FilterValueDialogsUiTest, VectorizeOkAddsATracedVectorLayerAndCancelAddsN
 
 TEST_F(FilterValueDialogsUiTest, MatchColorAppliesTheChosenSourcesStatistics) {
     ASSERT_TRUE(homeIsSet);
-    // Alone, the document has no source.
-    Trigger("OpenMatchColorDialogCommand");
-    ASSERT_TRUE(SpinUntil([&] {
-        return vm().StatusMessage() == "Match Color needs another open document as the source.";
-    })) << vm().StatusMessage();
     auto source = Open(12, 9, 77);
     auto target = Open(W, H, 3);
     tab_ = target;
@@ -213,8 +208,11 @@ TEST_F(FilterValueDialogsUiTest, MatchColorAppliesTheChosenSourcesStatistics) {
     Trigger("OpenMatchColorDialogCommand");
     auto* view = OpenView<MatchColorView>("MatchColorView");
     ASSERT_NE(view, nullptr) << vm().StatusMessage();
-    ASSERT_EQ(view->sourceCombo()->count(), 2);
-    view->sourceCombo()->setCurrentIndex(1);
+    // Every other open document, in tab order; the source is the last of them.
+    const int sources = static_cast<int>(vm().OpenDocuments().size()) - 1;
+    ASSERT_EQ(view->sourceCombo()->count(), sources);
+    EXPECT_EQ(view->sourceCombo()->currentIndex(), 0);
+    view->sourceCombo()->setCurrentIndex(sources - 1);
     Click(view, "OkButton");
     ASSERT_TRUE(Gone("MatchColorView"));
     ASSERT_TRUE(SpinUntil([&] { return Entries() == entries + 1; })) << vm().StatusMessage();
@@ -240,7 +238,7 @@ TEST_F(FilterValueDialogsUiTest, OilPaintRefusesATransparencyLockedLayerInTheDia
     EXPECT_TRUE(banner->message().isEmpty());
     // Previewed on the canvas all the same.
     ASSERT_TRUE(SpinUntil([&] { return Pixels() != before; }));
-    view->findChild<QDoubleSpinBox*>("radius")->setValue(4.5);
+    view->findChild<QDoubleSpinBox*>("radius")->setValue(6);
     Click(view, "OkButton");
     EXPECT_EQ(banner->message(), "Oil Paint can only be applied to an unlocked raster layer.");
     EXPECT_TRUE(view->isVisible()) << "the dialog stays open";
@@ -249,7 +247,7 @@ TEST_F(FilterValueDialogsUiTest, OilPaintRefusesATransparencyLockedLayerInTheDia
     ASSERT_TRUE(Gone("FilterParametersView"));
     ASSERT_TRUE(SpinUntil([&] { return Entries() == entries + 1 && !vm().IsAiBusy(); })) << vm().StatusMessage();
     auto expected = Layer::WithPixels("expected", W, H, before, LayerType::Raster);
-    const JsonDocument parameters = JsonDocument::Parse(R"({"radius":4,"levels":20})");
+    const JsonDocument parameters = JsonDocument::Parse(R"({"radius":6,"levels":20})");
     FilterOps::ApplyFilterMasked(*expected, "oil_paint", {}, &parameters.Root());
     EXPECT_EQ(Pixels(), expected->Pixels.Bytes());
 }

@@ -6,7 +6,9 @@
 
 #include "core/Json.h"
 #include "filter/ColorTransferOps.h"
+#include "filter/FilterRows.h"
 #include "filter/WaveletOps.h"
+#include "shell/filters/FilterParametersDialogViewModel.h"
 #include "shell/filters/FilterValueDialogs.h"
 #include "shell/filters/FiltersViewModel.h"
 #include "shell/startup/ScriptedApplicationDialogs.h"
@@ -115,6 +117,29 @@ TEST(FilterValueDialogsTest, MatchColorConfirmsOnlyAChosenSourceAndWritesTheStat
 
     EXPECT_EQ(MatchColorDialogViewModel::ParametersJson({50.25, 10, -3.5, 0.1, 12, 1e-7}),
               R"({"l_mean":50.25,"l_std":10,"a_mean":-3.5,"a_std":0.1,"b_mean":12,"b_std":1E-07})");
+}
+
+TEST(FilterValueDialogsTest, OilPaintRoundsItsWholeNumbersHalfToEvenAndRefusesWhatItCannotTake) {
+    FilterParametersDialogViewModel model(*FilterRows::Find("oil_paint"));
+    const struct { double Given, Kept; } cases[] = {{4.5, 4}, {5.5, 6}, {4.51, 5}, {0, 1}, {99, 30}};
+    for (const auto& c : cases) {
+        model.SetValue(0, c.Given);
+        EXPECT_EQ(model.Value(0), c.Kept) << c.Given;
+    }
+    int closes = 0;
+    const ScopedSubscription closed(model.RequestClose, [&] { ++closes; });
+    bool allowed = false;
+    model.CanApply = [&] { return allowed; };
+    model.Apply();
+    EXPECT_TRUE(model.IsBlocked());
+    EXPECT_FALSE(model.WasApplied());
+    EXPECT_EQ(closes, 0) << "a refused Apply keeps the dialog open";
+    allowed = true;
+    model.Apply();
+    EXPECT_FALSE(model.IsBlocked());
+    EXPECT_TRUE(model.WasApplied());
+    model.Apply();
+    EXPECT_EQ(closes, 1) << "a second Apply does nothing";
 }
 
 // ---- The openers through the editor ----

@@ -54,6 +54,8 @@ TEST_F(LensCorrectionDialogViewModelTest, StartsOnTheGenericProfileAndFollowsThe
 }
 
 TEST_F(LensCorrectionDialogViewModelTest, ValidationReportsTheFirstFailingRule) {
+    // The editor loads the language the status line is read in.
+    const auto vm = MakeViewModel();
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     const struct {

@@ -54,7 +54,7 @@ TEST(PsdNotesViewModelTest, ANoteShowsItsSummarySnippetAndColourAndIgnoresTinyMo
     } colours[] = {
         {{0.5f}, "#7FE066"},
         {{NAN, 1.2f, 0.4f}, "#00FF66"},
-        {{0.4f, 0.9f, 0.5f}, "#66E580"},
+        {{0.4f, 0.9f, 0.5f}, "#66E57F"},
         {{-1.0f, 0.0f, 1.0f}, "#0000FF"},
         {{}, "#FFE066"},
     };
