@@ -38,7 +38,7 @@ QLabel* FieldLabel(QWidget* parent, const char* key) {
 }
 
 QPushButton* CommandButton(QWidget* parent, const char* name, const char* key, ICommand& command) {
-    QPushButton* button = dialog::KeyedButton(parent, name, key, 0);
+    QPushButton* button = dialog::KeyedButton(parent, name, key, 90);
     button->setAutoDefault(false);
     QObject::connect(button, &QPushButton::clicked, button, [&command] { command.Execute({}); });
     const auto sync = [button, &command] { button->setEnabled(command.CanExecute({})); };
