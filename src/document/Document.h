@@ -17,6 +17,7 @@
 #include "document/ColorMode.h"
 #include "document/DocumentFormatKind.h"
 #include "document/DocumentGuides.h"
+#include "document/DocumentNotes.h"
 #include "document/DocumentPaths.h"
 #include "document/DocumentSlices.h"
 #include "document/FadeOperation.h"
@@ -83,6 +84,9 @@ public:
     std::vector<std::vector<uint8_t>> Palette;
     // Name to value, in insertion order; names are unique.
     std::vector<std::pair<std::string, std::string>> Variables;
+    // The annotation notes, replaced as a whole (never changed in place), so
+    // a duplicate shares them; none when the document has none.
+    std::shared_ptr<const PsdNotes> Notes;
     // Import-only records: only an import sets them and nothing changes them
     // in place, so a duplicate shares them. The PSD document-level
     // round-trip list goes back into the next PSD export; the ICC profile is

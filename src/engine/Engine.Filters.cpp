@@ -4,6 +4,7 @@
 
 #include "composite/BlendOps.h"
 #include "core/Errors.h"
+#include "core/JsonWriter.h"
 #include "core/Numerics.h"
 #include "core/Unicode.h"
 #include "engine/Engine.h"
@@ -97,7 +98,7 @@ bool Engine::CommitFilter(FilterJob& job) {
     const int32_t index = document_->LayerIndexById(layer->Id);
     if (index < 0) return false;
     if (job.Changed) {
-        const std::string label = "Filter: " + job.Id;
+        const std::string label = job.Label.empty() ? "Filter: " + job.Id : job.Label;
         if (job.Bounds == LayerPixelOps::WholeLayerRect(*layer)) {
             std::vector<uint8_t> before = std::move(layer->Pixels);
             layer->Pixels = std::move(job.Copy->Pixels);
@@ -132,6 +133,20 @@ bool Engine::ApplyFilterPreview(const std::string& id, const JsonValue* paramete
         ++document_->ChangeCounter;
     }
     return changed;
+}
+
+bool Engine::ApplyWaveletDenoise(int32_t levels, float strength) {
+    // The filter road gives the selection and the recorded bounds; its keys
+    // keep the values inside the denoiser's ranges.
+    const JsonValue parameters = JsonValue::Object(
+        {{"scales", JsonValue::Number(std::to_string(levels))},
+         {"strength", JsonValue::Number(JsonWriter().Float(std::isfinite(strength) ? strength : 0.0f).Take())}});
+    FilterJob job =
+        PrepareFilter("wavelet_denoise", std::shared_ptr<const JsonValue>(std::shared_ptr<void>(), &parameters));
+    job.Label = "Wavelet Denoise";
+    RunFilter(job);
+    CommitFilter(job);
+    return job.Changed;
 }
 
 bool Engine::RestorePreviewPixels(uint64_t layerId, const PixelBuffer& pixels, uint32_t width, uint32_t height,

@@ -46,6 +46,7 @@ void InstallNativeDocument(Document& doc, NativeDocumentResult stored) {
     doc.Slices = std::move(stored.Slices);
     doc.Palette = std::move(stored.Palette);
     doc.Variables = std::move(stored.Variables).value_or(decltype(doc.Variables){});
+    doc.Notes = std::move(stored.Notes);
     if (stored.Artboards && !stored.Artboards->empty()) {
         doc.Artboards = std::move(*stored.Artboards);
     } else {

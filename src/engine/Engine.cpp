@@ -64,6 +64,7 @@ std::unique_ptr<Engine> Engine::DuplicateDocument() {
     target.PsdDocumentRoundTrip = source.PsdDocumentRoundTrip;
     target.ImportedIccProfile = source.ImportedIccProfile;
     target.Variables = source.Variables;
+    target.Notes = source.Notes;
     target.Artboards = source.Artboards;
     copy->ResetTileLayersFromDocument();
     copy->ResetGenerations();

@@ -875,6 +875,8 @@ public:
         std::shared_ptr<Layer> Copy;
         std::optional<std::vector<uint8_t>> Mask;
         bool Changed = false;
+        // The history entry's name; empty: "Filter: " + Id.
+        std::string Label;
     };
     FilterJob PrepareFilter(const std::string& id, std::shared_ptr<const JsonValue> parameters);
     static void RunFilter(FilterJob& job);
@@ -882,6 +884,11 @@ public:
     // The same without history, for a dialog's live preview; true when
     // pixels changed.
     bool ApplyFilterPreview(const std::string& id, const JsonValue* parameters);
+    // Filter > Wavelet: denoises the active layer inside the selection with
+    // the Haar wavelet denoiser (levels 1..5, strength 0..1, kept inside
+    // those), recording "Wavelet Denoise" when pixels changed; true then.
+    // Fails as ApplyFilter does.
+    bool ApplyWaveletDenoise(int32_t levels, float strength);
     // Puts a preview's saved pixels and size back into the layer, without
     // history, and makes activeIndex (clamped to the stack, 0 without
     // layers) the active layer again; only the layer's area is marked

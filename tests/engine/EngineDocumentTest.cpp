@@ -93,6 +93,7 @@ TEST(EngineDocumentTest, DuplicateDocumentCopiesLayersAndRecords) {
     doc.Layers.push_back(top);
     doc.SetActiveLayer(1);
     doc.Variables.emplace_back("title", "Sky");
+    doc.Notes = std::make_shared<const PsdNotes>(std::vector<PsdNote>{PsdNote{1, 2, "Ann", "Sky", "", nullptr, true}});
     doc.Guides = DocumentGuides{};
     doc.Artboards.push_back(Artboard::CreateDefault("Second", 4, 4));
     doc.PushDrawSnapshotFull(0, std::vector<uint8_t>(16 * 8 * 4), "Fill");
@@ -107,6 +108,7 @@ TEST(EngineDocumentTest, DuplicateDocumentCopiesLayersAndRecords) {
     EXPECT_EQ(copy->ActiveLayerId(), top->Id);
     EXPECT_NE(d.Layers[1].get(), top.get());
     EXPECT_EQ(d.Variables, doc.Variables);
+    EXPECT_EQ(d.Notes, doc.Notes);
     EXPECT_TRUE(d.Guides.has_value());
     ASSERT_EQ(d.Artboards.size(), 2u);
     EXPECT_EQ(d.Artboards[1].Name, "Second");

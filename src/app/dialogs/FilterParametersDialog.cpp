@@ -15,6 +15,7 @@
 #include "app/ViewModelBinding.h"
 #include "app/dialogs/DialogControls.h"
 #include "app/panels/PanelControls.h"
+#include "app/widgets/ToolBalloon.h"
 #include "core/Errors.h"
 #include "shell/filters/FilterParametersDialogViewModel.h"
 
@@ -59,6 +60,7 @@ int FilterParametersView::HeightFor(const FilterRow& row) { return 130 + 44 * st
 // the model (which this view may hold last) is still there.
 FilterParametersView::~FilterParametersView() {
     follow_.Reset();
+    blocked_.Reset();
     qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
 }
 
@@ -121,6 +123,16 @@ FilterParametersView::FilterParametersView(std::shared_ptr<FilterParametersDialo
     panel::FollowKey(preview, "Ui.Preview");
     preview->setChecked(viewModel_->IsPreviewEnabled());
     connect(preview, &QCheckBox::toggled, this, [this](bool on) { viewModel_->SetPreviewEnabled(on); });
+    // Shown while the layer cannot take the filter.
+    auto* banner = new FilterBlockedBanner(this);
+    banner->setObjectName(QStringLiteral("ErrorBanner"));
+    const auto showBlocked = [this, banner] {
+        banner->setMessage(
+            viewModel_->IsBlocked() ? FilterBlockedBanner::LockedLayerSentence(TitleOf(viewModel_->Row())) : QString());
+    };
+    showBlocked();
+    blocked_ = ScopedSubscription(viewModel_->BlockedChanged, showBlocked);
+    root->addWidget(banner);
     QHBoxLayout* buttons =
         dialog::CancelAcceptRow(viewModel_->CancelCommand(), viewModel_->ApplyCommand(), "OkButton", "Ui.OK");
     buttons->insertWidget(0, preview);

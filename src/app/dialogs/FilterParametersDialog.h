@@ -43,6 +43,7 @@ private:
     std::vector<QWidget*> editors_;
     std::vector<QSlider*> sliders_;
     ScopedSubscription follow_;
+    ScopedSubscription blocked_;
 };
 
 }  // namespace zamo

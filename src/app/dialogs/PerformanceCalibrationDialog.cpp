@@ -17,10 +17,12 @@
 #include "app/dialogs/AboutDialogView.h"
 #include "app/dialogs/CalculationDialogs.h"
 #include "app/dialogs/FilterParametersDialog.h"
+#include "app/dialogs/FilterValueDialogViews.h"
 #include "app/dialogs/KeyboardShortcutsView.h"
 #include "app/dialogs/NamedSelectionDialog.h"
 #include "app/dialogs/PathNumberView.h"
 #include "app/dialogs/PreferencesView.h"
+#include "app/dialogs/PsdNotesDialog.h"
 #include "app/dialogs/RemoveArtboardDialog.h"
 #include "app/dialogs/ScriptView.h"
 #include "app/dialogs/SelectionModifierDialog.h"
@@ -33,9 +35,12 @@
 #include "shell/brush/PerformanceCalibrationDialogViewModel.h"
 #include "shell/dock/ZamoDockFactory.h"
 #include "shell/filters/FilterParametersDialogViewModel.h"
+#include "shell/filters/FilterValueDialogs.h"
+#include "shell/filters/LensCorrectionDialogViewModel.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/image/ApplyImageDialogViewModel.h"
 #include "shell/image/ChannelOperationsViewModel.h"
+#include "shell/image/PsdNotesViewModel.h"
 #include "shell/image/TrimDialogViewModel.h"
 #include "shell/image/VariablesDialogViewModel.h"
 #include "shell/layerstyle/LayerStyleViewModel.h"
@@ -370,6 +375,36 @@ Task<> QtApplicationDialogs::ShowPathNumber(std::shared_ptr<PathNumberDialogView
     co_await ShowUntilClosed(view, model->RequestClose,
                              Binding::ToQt(I18nService::Instance().Translate(model->Title())), 360, 220,
                              QStringLiteral("PathNumberDialog"));
+}
+
+Task<> QtApplicationDialogs::ShowMatchColor(std::shared_ptr<MatchColorDialogViewModel> model) {
+    auto* view = new MatchColorView(model);
+    co_await ShowUntilClosed(view, model->RequestClose, Binding::Localised("Ui.MatchColor_2"), 380, 280,
+                             QStringLiteral("MatchColorDialog"));
+}
+
+Task<> QtApplicationDialogs::ShowWavelet(std::shared_ptr<WaveletDialogViewModel> model) {
+    auto* view = new WaveletView(model);
+    co_await ShowUntilClosed(view, model->RequestClose, Binding::Localised("Ui.WaveletDenoise"), 340, 280,
+                             QStringLiteral("WaveletDialog"));
+}
+
+Task<> QtApplicationDialogs::ShowVectorize(std::shared_ptr<VectorizeDialogViewModel> model) {
+    auto* view = new VectorizeView(model);
+    co_await ShowUntilClosed(view, model->RequestClose, Binding::Localised("Ui.VectorizeBitmap_2"), 340, 280,
+                             QStringLiteral("VectorizeDialog"));
+}
+
+Task<> QtApplicationDialogs::ShowLensCorrection(std::shared_ptr<LensCorrectionDialogViewModel> model) {
+    auto* view = new LensCorrectionView(model);
+    co_await ShowUntilClosed(view, model->RequestClose, Binding::Localised("Ui.LensCorrectionTitle"), 460, 420,
+                             QStringLiteral("LensCorrectionDialog"));
+}
+
+Task<> QtApplicationDialogs::ShowNotes(std::shared_ptr<PsdNotesViewModel> model) {
+    auto* view = new PsdNotesDialog(model);
+    co_await ShowUntilClosed(view, model->RequestClose, Binding::Localised("Ui.NotesTitle"), 540, 480,
+                             QStringLiteral("NotesDialog"));
 }
 
 QWidget* QtApplicationDialogs::OwnerWindow() const { return qobject_cast<QWidget*>(parent()); }

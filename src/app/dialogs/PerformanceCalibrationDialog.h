@@ -75,6 +75,13 @@ public:
     Task<> ShowKeyboardShortcuts(std::shared_ptr<KeyboardShortcutsViewModel> model) override;
     // The number of a path operation, 360 x 220, fixed, modal.
     Task<> ShowPathNumber(std::shared_ptr<PathNumberDialogViewModel> model) override;
+    // "Match Color", 380 x 280; "Wavelet" and "Vectorize Bitmap", 340 x 280;
+    // "Lens Correction", 460 x 420; "Notes", 540 x 480; fixed, modal.
+    Task<> ShowMatchColor(std::shared_ptr<MatchColorDialogViewModel> model) override;
+    Task<> ShowWavelet(std::shared_ptr<WaveletDialogViewModel> model) override;
+    Task<> ShowVectorize(std::shared_ptr<VectorizeDialogViewModel> model) override;
+    Task<> ShowLensCorrection(std::shared_ptr<LensCorrectionDialogViewModel> model) override;
+    Task<> ShowNotes(std::shared_ptr<PsdNotesViewModel> model) override;
     // The window these dialogs sit over (the parent given); without one an
     // empty size that fits, at scaling 1.
     WindowSizeFacts MainWindowSize() const override;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -10,6 +11,7 @@
 #include "document/BitsPerChannel.h"
 #include "document/ColorMode.h"
 #include "document/DocumentGuides.h"
+#include "document/DocumentNotes.h"
 #include "document/DocumentPaths.h"
 #include "document/DocumentSlices.h"
 #include "document/Layer.h"
@@ -35,6 +37,8 @@ struct NativeDocumentResult {
     // Name to value, in order; absent when the document has none.
     std::optional<std::vector<std::pair<std::string, std::string>>> Variables;
     std::optional<std::vector<Artboard>> Artboards;
+    // The annotation notes; none when the document has none.
+    std::shared_ptr<const PsdNotes> Notes;
     std::optional<DocumentGuides> Guides;
     std::optional<DocumentPaths> Paths;
     std::optional<DocumentSlices> Slices;

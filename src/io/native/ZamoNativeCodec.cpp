@@ -146,6 +146,23 @@ void WriteDocumentRecord(JsonWriter& w, const NativeDocumentResult& doc, const s
         for (const auto& [name, value] : *doc.Variables) w.Key(name).String(value);
         w.EndObject();
     }
+    if (doc.Notes && !doc.Notes->Notes.empty()) {
+        w.Key("notes").StartArray();
+        for (const PsdNote& note : doc.Notes->Notes) {
+            w.StartObject();
+            w.Key("x").Double(note.X).Key("y").Double(note.Y);
+            w.Key("author").String(note.Author).Key("text").String(note.Text);
+            w.Key("modified").String(note.Modified);
+            if (note.Color) {
+                w.Key("color").StartArray();
+                for (float channel : *note.Color) w.Float(channel);
+                w.EndArray();
+            }
+            w.Key("open").Bool(note.Open);
+            w.EndObject();
+        }
+        w.EndArray();
+    }
     if (doc.Artboards && !doc.Artboards->empty()) {
         w.Key("artboards").StartArray();
         for (const Artboard& a : *doc.Artboards) {
@@ -243,6 +260,35 @@ std::optional<std::vector<std::pair<std::string, std::string>>> ReadVariables(co
     return variables;
 }
 
+std::shared_ptr<const PsdNotes> ReadNotes(const JsonValue& record, const JsonPath& path) {
+    const JsonValue* v = Given(record, "notes");
+    if (v == nullptr) return nullptr;
+    auto notes = std::make_shared<PsdNotes>();
+    ForEachItem(*v, path.Member("notes"), [&](const JsonValue& item, const JsonPath& p) {
+        if (item.IsNull()) return;
+        if (!item.IsObject()) p.Fail(item, "Expected an object for a note");
+        PsdNote note;
+        if (const JsonValue* x = Given(item, "x")) note.X = ReadDouble(*x, p.Member("x"));
+        if (const JsonValue* y = Given(item, "y")) note.Y = ReadDouble(*y, p.Member("y"));
+        if (const JsonValue* a = Given(item, "author")) note.Author = *ReadString(*a, p.Member("author"));
+        if (const JsonValue* t = Given(item, "text")) note.Text = *ReadString(*t, p.Member("text"));
+        if (const JsonValue* m = Given(item, "modified")) note.Modified = *ReadString(*m, p.Member("modified"));
+        if (const JsonValue* c = Given(item, "color")) {
+            std::array<float, 3> rgb{1.0f, 0.88f, 0.4f};
+            size_t i = 0;
+            ForEachItem(*c, p.Member("color"), [&](const JsonValue& channel, const JsonPath& cp) {
+                if (i < rgb.size()) rgb[i] = ReadFloat(channel, cp);
+                ++i;
+            });
+            note.Color = std::make_shared<const std::array<float, 3>>(rgb);
+        }
+        if (const JsonValue* open = Given(item, "open")) note.Open = ReadBool(*open, p.Member("open"));
+        notes->Notes.push_back(std::move(note));
+    });
+    if (notes->Notes.empty()) return nullptr;
+    return notes;
+}
+
 std::optional<std::vector<Artboard>> ReadArtboards(const JsonValue& record, const JsonPath& path) {
     const JsonValue* v = Given(record, "artboards");
     if (v == nullptr) return std::nullopt;
@@ -317,6 +363,7 @@ NativeDocumentResult FromDocument(const Document& document, std::optional<std::v
     result.Palette = document.Palette;
     if (!document.Variables.empty()) result.Variables = document.Variables;
     if (!document.Artboards.empty()) result.Artboards = document.Artboards;
+    result.Notes = document.Notes;
     result.Guides = document.Guides;
     result.Paths = document.Paths;
     result.Slices = document.Slices;
@@ -513,6 +560,7 @@ NativeDocumentResult LoadNativeDocument(std::span<const uint8_t> file, const Nat
     doc.Palette = ReadPalette(root, path);
     doc.Variables = ReadVariables(root, path);
     doc.Artboards = ReadArtboards(root, path);
+    doc.Notes = ReadNotes(root, path);
     if (const JsonValue* guides = root.FindLast("guides")) doc.Guides = ReadGuides(*guides, path.Member("guides"));
     if (const JsonValue* icc = root.FindLast("icc_profile"))
         doc.IccProfile = ReadBase64(*icc, path.Member("icc_profile"));

@@ -9,37 +9,17 @@
 #include <vector>
 
 #include "core/Numerics.h"
+#include "document/DocumentNotes.h"
 
 // Value records the annotation-notes and HDR-toning dialogs build and read.
-// The PSD reader and writer do not read or write them. Floats compare equal
-// when both are NaN; lists, byte arrays and colours compare by identity (the
-// same shared object, or both none), as the dialogs hand them on unchanged.
+// Floats compare equal when both are NaN; lists, byte arrays and colours
+// compare by identity (the same shared object, or both none), as the dialogs
+// hand them on unchanged.
 namespace zamo::psd {
 
-// A sticky note at a canvas position.
-struct PsdNote {
-    double X = 0, Y = 0;
-    std::string Author, Text;
-    // "yyyy-MM-dd HH:mm:ss", UTC.
-    std::string Modified;
-    // Red, green and blue fractions 0..1.
-    std::shared_ptr<const std::array<float, 3>> Color;
-    bool Open = false;
-
-    friend bool operator==(const PsdNote& a, const PsdNote& b) {
-        return NanEquals(a.X, b.X) && NanEquals(a.Y, b.Y) && a.Author == b.Author && a.Text == b.Text &&
-               a.Modified == b.Modified && a.Color == b.Color && a.Open == b.Open;
-    }
-};
-
-// The notes of a document and a value the editor carries through unchanged.
-struct PsdNotes {
-    std::vector<PsdNote> Notes;
-    std::optional<std::vector<uint8_t>> Extra;
-
-    PsdNotes() = default;
-    explicit PsdNotes(std::vector<PsdNote> notes) : Notes(std::move(notes)) {}
-};
+// The notes records live with the document that keeps them.
+using ::zamo::PsdNote;
+using ::zamo::PsdNotes;
 
 namespace PsdHdrToning {
 

@@ -5,9 +5,27 @@
 #include <string>
 
 #include "shell/filters/FiltersViewModel.h"
+#include "shell/filters/LensCorrectionDialogViewModel.h"
 #include "shell/main/MainViewModel.h"
+#include "shell/startup/ApplicationDialogHost.h"
+#include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
+
+namespace {
+
+// The lens correction dialog on the document; it validates on its own.
+Task<> ShowLensCorrection(EditorContext& editor, std::shared_ptr<EngineService> engine) {
+    IApplicationDialogHost* const dialogs = editor.DialogHost();
+    if (!dialogs) {
+        editor.SetStatus("Lens correction needs a dialog host in this environment.");
+        co_return;
+    }
+    co_await dialogs->ShowLensCorrection(
+        std::make_shared<LensCorrectionDialogViewModel>(std::move(engine), editor.Translations()));
+}
+
+}  // namespace
 
 bool FilterDialogCommands::CanExecute(std::string_view) const { return true; }
 
@@ -25,6 +43,10 @@ Task<> FilterDialogCommands::Execute(std::string_view command, CommandParameter 
 void FilterDialogCommands::Install(MainViewModel& viewModel) {
     viewModel.InstallFeature(CommandFeature::FilterDialogs,
                              std::make_shared<FilterDialogCommands>(viewModel.FiltersFeature(), viewModel));
+    EditorContext& editor = viewModel;
+    viewModel.ToolsFeature().LensCorrectionDialog = [&editor](std::shared_ptr<EngineService> engine) {
+        return ShowLensCorrection(editor, std::move(engine));
+    };
 }
 
 }  // namespace zamo

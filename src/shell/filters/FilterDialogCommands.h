@@ -20,7 +20,8 @@ public:
     bool CanExecute(std::string_view rule) const override;
     Task<> Execute(std::string_view command, CommandParameter parameter) override;
 
-    // Installs the commands into the view model whose filters they act on.
+    // Installs the commands into the view model whose filters they act on,
+    // and the lens correction dialog into its tool opener.
     static void Install(MainViewModel& viewModel);
 
 private:

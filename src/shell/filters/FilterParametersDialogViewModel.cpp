@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/Numerics.h"
+
 namespace zamo {
 
 FilterParametersDialogViewModel::FilterParametersDialogViewModel(const FilterRow& row)
@@ -14,7 +16,7 @@ void FilterParametersDialogViewModel::SetValue(size_t index, double value) {
     const FilterParam& param = row_.Params.at(index);
     if (std::isnan(value)) return;
     value = std::clamp(value, param.Min, param.Max);
-    if (param.Type != FilterParamType::Float) value = std::round(value);
+    if (param.Type != FilterParamType::Float) value = RoundHalfEven(value);
     if (values_[index] == value) return;
     values_[index] = value;
     ValueChanged.Emit(index);
@@ -28,7 +30,17 @@ void FilterParametersDialogViewModel::SetPreviewEnabled(bool on) {
     PreviewEnabledChanged.Emit();
 }
 
+void FilterParametersDialogViewModel::SetBlocked(bool blocked) {
+    if (blocked_ == blocked) return;
+    blocked_ = blocked;
+    BlockedChanged.Emit();
+}
+
 void FilterParametersDialogViewModel::Apply() {
+    if (applied_) return;
+    const bool allowed = !CanApply || CanApply();
+    SetBlocked(!allowed);
+    if (!allowed) return;
     applied_ = true;
     RequestClose.Emit();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "core/Event.h"
@@ -23,7 +24,8 @@ public:
 
     size_t Count() const { return values_.size(); }
     double Value(size_t index) const { return values_.at(index); }
-    // Clamps to the parameter's range, rounds the integer types, and makes a
+    // Clamps to the parameter's range, rounds the integer types (halves to
+    // even, so 4.5 gives 4 and 5.5 gives 6), and makes a
     // switch 0 or 1; a value that is not a number keeps the old one. Raises
     // ValueChanged when the value changed.
     void SetValue(size_t index, double value);
@@ -36,6 +38,14 @@ public:
     bool IsPreviewEnabled() const { return previewEnabled_; }
     void SetPreviewEnabled(bool on);
     Event<> PreviewEnabledChanged;
+
+    // Asked by Apply: false keeps the dialog open and shows the lock notice.
+    std::function<bool()> CanApply;
+    // The target cannot take the filter (a refused Apply, or a paint-locked
+    // layer the preview cannot show on).
+    bool IsBlocked() const { return blocked_; }
+    void SetBlocked(bool blocked);
+    Event<> BlockedChanged;
 
     void Apply();
     void Cancel();
@@ -52,6 +62,7 @@ private:
     std::vector<double> values_;
     bool applied_ = false;
     bool previewEnabled_ = true;
+    bool blocked_ = false;
     RelayCommand<> applyCommand_;
     RelayCommand<> cancelCommand_;
 };

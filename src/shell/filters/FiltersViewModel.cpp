@@ -22,6 +22,15 @@ namespace {
 
 constexpr size_t RecentFilterCapacity = 3;
 
+// Oil paint and unsharp mask change alpha at edges, so they take only an
+// unlocked raster layer; the preview still shows on a transparency lock.
+bool TakesPaintFilter(const EngineService& service) {
+    const Engine& engine = service.Engine();
+    const Layer* layer = engine.GetDocument().ActiveLayerRef();
+    return layer && layer->Type == LayerType::Raster && std::holds_alternative<RasterData>(layer->Data) &&
+           !engine.IsLayerPaintLocked(layer->Id) && !engine.IsLayerTransparencyLocked(layer->Id);
+}
+
 }  // namespace
 
 #define ZAMO_COMMAND_OWNER FiltersViewModel
@@ -104,6 +113,8 @@ Task<> FiltersViewModel::ApplyFilterAsync(std::string filterId) {
             co_return;
         }
         const auto dialog = std::make_shared<FilterParametersDialogViewModel>(row);
+        if (row.Dialog == FilterDialog::OilPaint || row.Dialog == FilterDialog::UnsharpMask)
+            dialog->CanApply = [service] { return TakesPaintFilter(*service); };
         // The canvas follows the dialog's values until it closes; the layer
         // then gets its own bytes back, and an applied filter runs on them
         // below with one history entry.
@@ -114,6 +125,7 @@ Task<> FiltersViewModel::ApplyFilterAsync(std::string filterId) {
             const ScopedSubscription values(dialog->ValueChanged, [&preview](size_t) { preview.SchedulePreview(); });
             const ScopedSubscription toggled(dialog->PreviewEnabledChanged, [&preview] { preview.RenderNow(); });
             preview.Render();
+            if (preview.IsBlockedByPaintLock()) dialog->SetBlocked(true);
             co_await dialogs->ShowFilterParameters(dialog);
         }
         // The layer gets its own bytes back before anything else, also when

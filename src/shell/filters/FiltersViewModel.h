@@ -16,9 +16,12 @@
 namespace zamo {
 
 // The Filter menu's commands.
-#define ZAMO_FILTERS_COMMANDS(C)                                                     \
-    C(AsyncRelayCommand<std::string>, ApplyFilterCommand, ApplyFilterAsync, nullptr) \
-    C(AsyncRelayCommand<>, OpenScriptPanelCommand, OpenScriptPanelAsync, nullptr)
+#define ZAMO_FILTERS_COMMANDS(C)                                                            \
+    C(AsyncRelayCommand<std::string>, ApplyFilterCommand, ApplyFilterAsync, nullptr)        \
+    C(AsyncRelayCommand<>, OpenScriptPanelCommand, OpenScriptPanelAsync, nullptr)           \
+    C(AsyncRelayCommand<>, OpenMatchColorDialogCommand, OpenMatchColorDialogAsync, nullptr) \
+    C(AsyncRelayCommand<>, OpenWaveletDialogCommand, OpenWaveletDialogAsync, nullptr)       \
+    C(AsyncRelayCommand<>, OpenVectorizeDialogCommand, OpenVectorizeDialogAsync, nullptr)
 
 // What applying a filter asks of the editor around it.
 struct FiltersHooks {
@@ -27,6 +30,8 @@ struct FiltersHooks {
     std::function<void()> EndBusy;
     // The history panel's rows after the filter's entry.
     std::function<void()> RefreshHistory;
+    // The layers panel's rows after a layer was added.
+    std::function<void()> RefreshLayers;
 };
 
 // The Filter menu: applying a filter to the active layer and the recent
@@ -49,6 +54,15 @@ public:
     // The script editor on the active document (or none), as a modal
     // dialog; each opening starts from the example script.
     Task<> OpenScriptPanelAsync();
+    // Image > Adjustments > Match Color: the colour statistics of another
+    // open document, picked in a dialog, matched on the active layer.
+    Task<> OpenMatchColorDialogAsync();
+    // Filter > Wavelet: denoises the active layer with the dialog's scales
+    // and strength, one history entry.
+    Task<> OpenWaveletDialogAsync();
+    // Filter > Vectorize Bitmap: traces the active layer into a new vector
+    // layer with the dialog's threshold and tolerance.
+    Task<> OpenVectorizeDialogAsync();
     // The chat model the script editor's writer asks; none leaves it out.
     void SetScriptAssistant(ScriptAssistantHooks hooks) { scriptAssistant_ = std::move(hooks); }
     // Puts the id first in the recent filters (at most three, no id twice).

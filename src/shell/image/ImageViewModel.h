@@ -44,7 +44,8 @@ struct CalculationLayerItem;
     C(RelayCommand<>, OpenTrimDialogCommand, OpenTrimDialog, nullptr)                                           \
     C(AsyncRelayCommand<>, OpenApplyImageDialogCommand, OpenApplyImageDialog, nullptr)                          \
     C(AsyncRelayCommand<>, OpenCalculationsDialogCommand, OpenCalculationsDialog, nullptr)                      \
-    C(AsyncRelayCommand<>, OpenVariablesDialogCommand, OpenVariablesDialog, nullptr)
+    C(AsyncRelayCommand<>, OpenVariablesDialogCommand, OpenVariablesDialog, nullptr)                            \
+    C(AsyncRelayCommand<>, OpenNotesDialogCommand, OpenNotesDialog, nullptr)
 
 // What the selected layer's toggles ask of the layer rows around them.
 struct ImageLayerHooks {
@@ -105,6 +106,9 @@ public:
     Task<> OpenApplyImageDialog();
     Task<> OpenCalculationsDialog();
     Task<> OpenVariablesDialog();
+    // Window > Notes: the active document's annotation notes, edited in a
+    // dialog and stored back as one history entry on OK.
+    Task<> OpenNotesDialog();
 
     // What a trim with the options keeps: pixels above the alpha threshold,
     // or those of the composite whose colour differs from the top-left one.

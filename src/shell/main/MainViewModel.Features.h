@@ -30,15 +30,11 @@
     D(C, FilterDialogs, Text, OpenDistortFilterDialogCommand, OpenDistortFilterDialog, nullptr)               \
     D(C, Ai, Plain, OpenAiPixelPanelCommand, OpenAiPixelPanel, nullptr)                                       \
     D(C, FilterDialogs, AsyncText, OpenAdjustmentsDialogCommand, OpenAdjustmentsDialog, nullptr)              \
-    D(C, FilterDialogs, Async, OpenMatchColorDialogCommand, OpenMatchColorDialog, nullptr)                    \
     D(C, FilterDialogs, Async, OpenColorLookupDialogCommand, OpenColorLookupDialog, nullptr)                  \
     D(C, SvgEditing, Plain, OpenSvgDocumentPropertiesDialogCommand, OpenSvgDocumentPropertiesDialog, nullptr) \
     D(C, FilterDialogs, Plain, FrequencySeparationCommand, FrequencySeparation, nullptr)                      \
-    D(C, FilterDialogs, Async, OpenVectorizeDialogCommand, OpenVectorizeDialog, nullptr)                      \
     D(C, FilterDialogs, Async, OpenCurvesDialogCommand, OpenCurvesDialog, nullptr)                            \
     D(C, FilterDialogs, Async, OpenHdrToningDialogCommand, OpenHdrToningDialog, nullptr)                      \
-    D(C, ImageDialogs, Async, OpenNotesDialogCommand, OpenNotesDialog, nullptr)                               \
-    D(C, FilterDialogs, Async, OpenWaveletDialogCommand, OpenWaveletDialog, nullptr)                          \
     D(C, Ai, Plain, OpenAiSmartPatchCommand, OpenAiSmartPatch, nullptr)                                       \
     D(C, Ai, Plain, OpenAiChatPanelCommand, OpenAiChatPanel, nullptr)                                         \
     D(C, Ai, Async, ExecuteGenerativeFillCommand, ExecuteGenerativeFill, nullptr)                             \

@@ -16,13 +16,18 @@ class PerformanceCalibrationDialogViewModel;
 class LayerStyleViewModel;
 class AboutDialogViewModel;
 class KeyboardShortcutsViewModel;
+class LensCorrectionDialogViewModel;
+class MatchColorDialogViewModel;
 class PathNumberDialogViewModel;
 class PreferencesViewModel;
+class PsdNotesViewModel;
 class RemoveArtboardDialogViewModel;
 class ScriptPanelViewModel;
 class SelectionModifierDialogViewModel;
 class TrimDialogViewModel;
 class VariablesDialogViewModel;
+class VectorizeDialogViewModel;
+class WaveletDialogViewModel;
 struct WindowSizeFacts;
 
 // The application's own dialogs that the desktop shows over the main window;
@@ -73,6 +78,16 @@ public:
     // The number of a path offset, simplification or curve fit (modal,
     // 360 x 220, titled by the model); the model hands the number on itself.
     virtual Task<> ShowPathNumber(std::shared_ptr<PathNumberDialogViewModel> model) = 0;
+    // "Match Color" (modal, 380 x 280), "Wavelet" (modal, 340 x 280) and
+    // "Vectorize Bitmap" (modal, 340 x 280); the opener acts on the model's
+    // confirmation. Each completes once it closes.
+    virtual Task<> ShowMatchColor(std::shared_ptr<MatchColorDialogViewModel> model) = 0;
+    virtual Task<> ShowWavelet(std::shared_ptr<WaveletDialogViewModel> model) = 0;
+    virtual Task<> ShowVectorize(std::shared_ptr<VectorizeDialogViewModel> model) = 0;
+    // "Lens Correction" (modal, 460 x 420); the model works on its own.
+    virtual Task<> ShowLensCorrection(std::shared_ptr<LensCorrectionDialogViewModel> model) = 0;
+    // "Notes" (modal, 540 x 480); the opener stores what the model confirms.
+    virtual Task<> ShowNotes(std::shared_ptr<PsdNotesViewModel> model) = 0;
     // The main window's size in logical pixels, whether it fits its
     // screen's work area, and its render scaling.
     virtual WindowSizeFacts MainWindowSize() const = 0;

@@ -93,6 +93,12 @@ std::unique_ptr<Document> RichDocument() {
     doc->BitsPerChannel = BitsPerChannel::Sixteen;
     doc->Palette = {{1, 2, 3}, {250, 251, 252}};
     doc->Variables = {{"title", "Hello \"world\""}, {"n", "3"}};
+    auto notes = std::make_shared<PsdNotes>();
+    notes->Notes.push_back(PsdNote{12.5, 3, "Ann", "Fix \"this\"\nand that", "2026-12-29 08:00:00",
+                                   std::make_shared<const std::array<float, 3>>(std::array<float, 3>{0.4f, 0.7f, 1.0f}),
+                                   true});
+    notes->Notes.push_back(PsdNote{0, 65535, "", "", "", nullptr, false});
+    doc->Notes = notes;
     doc->Artboards.push_back(Artboard::CreateDefault("Second", 20, 10));
     doc->Artboards.back().X = -5;
     doc->Guides = DocumentGuides{1, 576, 576, {{10.5, GuideDirection::Vertical}, {20, GuideDirection::Horizontal}}};
@@ -232,6 +238,7 @@ TEST(ZamoNativeCodec, EmptyDocumentIsWrittenExactlyAsStored) {
     EXPECT_EQ(read.CanvasHeight, 600u);
     EXPECT_FALSE(read.ActiveLayerId);
     EXPECT_FALSE(read.Variables);
+    EXPECT_FALSE(read.Notes);
     EXPECT_FALSE(read.Artboards);
 }
 
@@ -252,6 +259,8 @@ TEST(ZamoNativeCodec, EveryStoredFieldReadsBackEqual) {
     EXPECT_EQ(read.ActiveLayerId, doc->Layers[3]->Id);
     EXPECT_EQ(read.Palette, doc->Palette);
     EXPECT_EQ(read.Variables, doc->Variables);
+    ASSERT_TRUE(read.Notes);
+    EXPECT_TRUE(SameNoteContent(*read.Notes, *doc->Notes));
     EXPECT_EQ(read.Guides, doc->Guides);
     EXPECT_EQ(read.Paths, doc->Paths);
     EXPECT_EQ(read.Slices, doc->Slices);

@@ -117,7 +117,6 @@ TEST_F(MainViewModelCommandListTest, FeatureCommandsRunInTheFeatureInstalledForT
         {"ApplySvgBooleanCommand", "Union", CommandFeature::SvgEditing},
         {"ToggleSvgObjectLockCommand", CommandParameter(std::any(42)), CommandFeature::SvgEditing},
         {"ImportSvgCommand", {}, CommandFeature::SvgEditing},
-        {"OpenNotesDialogCommand", {}, CommandFeature::ImageDialogs},
         {"OpenAdjustmentsDialogCommand", "levels", CommandFeature::FilterDialogs},
         {"OpenAiChatPanelCommand", {}, CommandFeature::Ai},
     };

@@ -5,8 +5,11 @@
 
 #include "shell/brush/PerformanceCalibrationDialogViewModel.h"
 #include "shell/filters/FilterParametersDialogViewModel.h"
+#include "shell/filters/FilterValueDialogs.h"
+#include "shell/filters/LensCorrectionDialogViewModel.h"
 #include "shell/image/ApplyImageDialogViewModel.h"
 #include "shell/image/ChannelOperationsViewModel.h"
+#include "shell/image/PsdNotesViewModel.h"
 #include "shell/image/TrimDialogViewModel.h"
 #include "shell/image/VariablesDialogViewModel.h"
 #include "shell/mvvm/TaskSource.h"
@@ -145,6 +148,41 @@ public:
     Task<> ShowApplyImage(std::shared_ptr<ApplyImageDialogViewModel> model) override {
         ApplyImage = std::move(model);
         if (ApplyImageAnswer) ApplyImageAnswer(*ApplyImage);
+        co_return;
+    }
+    std::shared_ptr<MatchColorDialogViewModel> MatchColor;
+    std::function<void(MatchColorDialogViewModel&)> MatchColorAnswer;
+    Task<> ShowMatchColor(std::shared_ptr<MatchColorDialogViewModel> model) override {
+        MatchColor = std::move(model);
+        if (MatchColorAnswer) MatchColorAnswer(*MatchColor);
+        co_return;
+    }
+    std::shared_ptr<WaveletDialogViewModel> Wavelet;
+    std::function<void(WaveletDialogViewModel&)> WaveletAnswer;
+    Task<> ShowWavelet(std::shared_ptr<WaveletDialogViewModel> model) override {
+        Wavelet = std::move(model);
+        if (WaveletAnswer) WaveletAnswer(*Wavelet);
+        co_return;
+    }
+    std::shared_ptr<VectorizeDialogViewModel> Vectorize;
+    std::function<void(VectorizeDialogViewModel&)> VectorizeAnswer;
+    Task<> ShowVectorize(std::shared_ptr<VectorizeDialogViewModel> model) override {
+        Vectorize = std::move(model);
+        if (VectorizeAnswer) VectorizeAnswer(*Vectorize);
+        co_return;
+    }
+    std::shared_ptr<LensCorrectionDialogViewModel> LensCorrection;
+    std::function<void(LensCorrectionDialogViewModel&)> LensCorrectionAnswer;
+    Task<> ShowLensCorrection(std::shared_ptr<LensCorrectionDialogViewModel> model) override {
+        LensCorrection = std::move(model);
+        if (LensCorrectionAnswer) LensCorrectionAnswer(*LensCorrection);
+        co_return;
+    }
+    std::shared_ptr<PsdNotesViewModel> Notes;
+    std::function<void(PsdNotesViewModel&)> NotesAnswer;
+    Task<> ShowNotes(std::shared_ptr<PsdNotesViewModel> model) override {
+        Notes = std::move(model);
+        if (NotesAnswer) NotesAnswer(*Notes);
         co_return;
     }
 };

@@ -1,0 +1,382 @@
+#include <cstdlib>
+#include <functional>
+
+#include <gtest/gtest.h>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+
+#include "app/AppTestEnvironment.h"
+#include "app/ApplicationRuntime.h"
+#include "app/MainWindow.h"
+#include "app/MenuBuilder.h"
+#include "app/QtTestApplication.h"
+#include "app/RuntimeCanvasTestSupport.h"
+#include "app/dialogs/FilterParametersDialog.h"
+#include "app/dialogs/FilterValueDialogViews.h"
+#include "app/dialogs/PsdNotesDialog.h"
+#include "app/widgets/ToolBalloon.h"
+#include "engine/DocumentNotes.h"
+#include "engine/Engine.h"
+#include "filter/ColorTransferOps.h"
+#include "filter/FilterOps.h"
+#include "filter/WaveletOps.h"
+#include "shell/engine/EngineManager.h"
+#include "shell/engine/EngineService.h"
+#include "shell/engine/EngineServiceTestAccess.h"
+#include "shell/filters/FilterValueDialogs.h"
+
+namespace zamo {
+namespace {
+
+const bool homeIsSet = !test::AppTestHome().empty();
+
+constexpr int W = 33, H = 21;
+
+QAction* CommandAction(QWidget* window, const char* command, const char* parameter = nullptr) {
+    std::function<QAction*(const QList<QAction*>&)> search = [&](const QList<QAction*>& actions) -> QAction* {
+        for (QAction* action : actions) {
+            if (QMenu* menu = action->menu()) {
+                if (QAction* found = search(menu->actions())) return found;
+                continue;
+            }
+            if (action->property(MenuBuilder::CommandProperty).toString() != QLatin1String(command)) continue;
+            if (!parameter || action->property("zamoParameter").toString() == QLatin1String(parameter)) return action;
+        }
+        return nullptr;
+    };
+    auto* bar = window->findChild<QMenuBar*>();
+    return bar ? search(bar->actions()) : nullptr;
+}
+
+template <typename View>
+View* OpenView(const char* objectName) {
+    View* found = nullptr;
+    SpinUntil([&] {
+        for (QWidget* widget : QApplication::allWidgets())
+            if (widget->objectName() == QLatin1String(objectName) && widget->isVisible())
+                if (auto* view = qobject_cast<View*>(widget)) found = view;
+        return found != nullptr;
+    });
+    return found;
+}
+
+bool Gone(const char* objectName) {
+    return SpinUntil([&] {
+        for (QWidget* widget : QApplication::allWidgets())
+            if (widget->objectName() == QLatin1String(objectName) && widget->isVisible()) return false;
+        return true;
+    });
+}
+
+template <typename Button = QPushButton>
+void Click(QWidget* view, const char* name) {
+    auto* found = view->findChild<Button*>(QLatin1String(name));
+    ASSERT_NE(found, nullptr) << name;
+    QTest::mouseClick(found, Qt::LeftButton);
+}
+
+QString Text(QWidget* view, const char* label) {
+    auto* found = view->findChild<QLabel*>(QLatin1String(label));
+    return found ? found->text() : QStringLiteral("<missing>");
+}
+
+// The real window over a noisy opaque document; the dialogs' results are
+// read back from the engine's document.
+class FilterValueDialogsUiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QtTestApplication::Ensure();
+        runtime_ = std::make_unique<ApplicationRuntime>([](int) {});
+        runtime_->Start({});
+        tab_ = Open(W, H, 5);
+    }
+    void TearDown() override {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget != runtime_->Window() && widget->isVisible()) widget->close();
+        QCoreApplication::processEvents();
+        tab_.reset();
+        runtime_.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    std::shared_ptr<DocumentViewModel> Open(int w, int h, int seed) {
+        auto tab = std::make_shared<DocumentViewModel>(runtime_->Engines().OpenEmpty(w, h), std::nullopt);
+        vm().AddOpenDocument(tab);
+        vm().OnActiveDocumentChanged();
+        Layer& layer = *MutableEngine(tab->Engine()).MutableDocument().ActiveLayerRef();
+        for (size_t i = 0; i < layer.Pixels.size(); ++i)
+            layer.Pixels.data()[i] =
+                (i % 4 == 3) ? 255 : static_cast<uint8_t>((i * 29 + seed * 17 + (i / 5) * 7) % 241);
+        layer.MarkContentChanged();
+        tab->Engine()->RefreshComposite();
+        return tab;
+    }
+    MainViewModel& vm() { return runtime_->ViewModel(); }
+    EngineService& Engine() { return *tab_->Engine(); }
+    std::vector<uint8_t> Pixels() { return Engine().Engine().GetDocument().ActiveLayerRef()->Pixels.Bytes(); }
+    int32_t Entries() { return Engine().HistoryLen(); }
+    void Trigger(const char* command, const char* parameter = nullptr) {
+        QAction* action = CommandAction(runtime_->Window(), command, parameter);
+        ASSERT_NE(action, nullptr) << command;
+        const CommandParameter argument = parameter ? CommandParameter(std::string(parameter)) : CommandParameter();
+        ASSERT_TRUE(SpinUntil([&] { return action->isEnabled() && vm().FindCommand(command)->CanExecute(argument); }))
+            << command;
+        action->trigger();
+    }
+
+    std::unique_ptr<ApplicationRuntime> runtime_;
+    std::shared_ptr<DocumentViewModel> tab_;
+};
+
+TEST_F(FilterValueDialogsUiTest, WaveletCancelLeavesTheLayerAndOkDenoisesItOnce) {
+    ASSERT_TRUE(homeIsSet);
+    const std::vector<uint8_t> before = Pixels();
+    const int32_t entries = Entries();
+    Trigger("OpenWaveletDialogCommand");
+    auto* view = OpenView<WaveletView>("WaveletView");
+    ASSERT_NE(view, nullptr) << vm().StatusMessage();
+    EXPECT_EQ(Text(view, "ScalesLabel"), "2");
+    EXPECT_EQ(Text(view, "StrengthLabel"), "50%");
+    Click(view, "CancelButton");
+    ASSERT_TRUE(Gone("WaveletView"));
+    EXPECT_EQ(Pixels(), before);
+    EXPECT_EQ(Entries(), entries);
+
+    Trigger("OpenWaveletDialogCommand");
+    view = OpenView<WaveletView>("WaveletView");
+    ASSERT_NE(view, nullptr);
+    auto* scales = view->findChild<QSlider*>("ScalesSlider");
+    ASSERT_NE(scales, nullptr);
+    scales->setValue(scales->maximum());
+    EXPECT_EQ(Text(view, "ScalesLabel"), "5");
+    view->findChild<QSlider*>("StrengthSlider")->setValue(900);
+    EXPECT_EQ(Text(view, "StrengthLabel"), "90%");
+    Click(view, "OkButton");
+    ASSERT_TRUE(Gone("WaveletView"));
+    ASSERT_TRUE(SpinUntil([&] { return Entries() == entries + 1; }));
+    std::vector<uint8_t> expected = before;
+    WaveletOps::DenoiseRgba(expected, W, H, 5, 0.9f);
+    EXPECT_EQ(Pixels(), expected);
+    EXPECT_EQ(Engine().HistoryDescription(entries), "Wavelet Denoise");
+    EXPECT_EQ(vm().StatusMessage(), "Wavelet denoise applied");
+}
+
+TEST_F(FilterValueDialogsUiTest, VectorizeOkAddsATracedVectorLayerAndCancelAddsNothing) {
+    ASSERT_TRUE(homeIsSet);
+    const size_t layers = Engine().Engine().GetDocument().Layers.size();
+    const int32_t entries = Entries();
+    Trigger("OpenVectorizeDialogCommand");
+    auto* view = OpenView<VectorizeView>("VectorizeView");
+    ASSERT_NE(view, nullptr) << vm().StatusMessage();
+    EXPECT_EQ(Text(view, "ThresholdLabel"), "128");
+    EXPECT_EQ(Text(view, "ToleranceLabel"), "1.0");
+    Click(view, "CancelButton");
+    ASSERT_TRUE(Gone("VectorizeView"));
+    EXPECT_EQ(Engine().Engine().GetDocument().Layers.size(), layers);
+
+    Trigger("OpenVectorizeDialogCommand");
+    view = OpenView<VectorizeView>("VectorizeView");
+    ASSERT_NE(view, nullptr);
+    view->findChild<QSlider*>("ThresholdSlider")->setValue(800);
+    EXPECT_EQ(Text(view, "ThresholdLabel"), "204");
+    Click(view, "OkButton");
+    ASSERT_TRUE(Gone("VectorizeView"));
+    ASSERT_TRUE(SpinUntil([&] { return Entries() == entries + 1; })) << vm().StatusMessage();
+    EXPECT_EQ(Engine().Engine().GetDocument().Layers.size(), layers + 1);
+    EXPECT_EQ(Engine().HistoryDescription(entries), "Vectorize Bitmap");
+    EXPECT_EQ(Engine().Engine().GetDocument().ActiveLayerRef()->Type, LayerType::Vector);
+}
+
+TEST_F(FilterValueDialogsUiTest, MatchColorAppliesTheChosenSourcesStatistics) {
+    ASSERT_TRUE(homeIsSet);
+    auto source = Open(12, 9, 77);
+    auto target = Open(W, H, 3);
+    tab_ = target;
+    const std::vector<uint8_t> before = Pixels();
+    const int32_t entries = Entries();
+    Trigger("OpenMatchColorDialogCommand");
+    auto* view = OpenView<MatchColorView>("MatchColorView");
+    ASSERT_NE(view, nullptr) << vm().StatusMessage();
+    // Every other open document, in tab order; the source is the last of them.
+    const int sources = static_cast<int>(vm().OpenDocuments().size()) - 1;
+    ASSERT_EQ(view->sourceCombo()->count(), sources);
+    EXPECT_EQ(view->sourceCombo()->currentIndex(), 0);
+    view->sourceCombo()->setCurrentIndex(sources - 1);
+    Click(view, "OkButton");
+    ASSERT_TRUE(Gone("MatchColorView"));
+    ASSERT_TRUE(SpinUntil([&] { return Entries() == entries + 1; })) << vm().StatusMessage();
+    const JsonDocument parameters = JsonDocument::Parse(MatchColorDialogViewModel::ParametersJson(
+        ColorTransferOps::ComputeLabStats(*source->Engine()->CompositeBytes())));
+    auto expected = Layer::WithPixels("expected", W, H, before, LayerType::Raster);
+    ColorTransferOps::ApplyMatchColor(*expected, {}, &parameters.Root());
+    EXPECT_EQ(Pixels(), expected->Pixels.Bytes());
+    EXPECT_EQ(Engine().HistoryDescription(entries), "Filter: match_color");
+}
+
+TEST_F(FilterValueDialogsUiTest, OilPaintRefusesATransparencyLockedLayerInTheDialogAndAppliesOnceUnlocked) {
+    ASSERT_TRUE(homeIsSet);
+    Layer& layer = *MutableEngine(tab_->Engine()).MutableDocument().ActiveLayerRef();
+    layer.LockFlags = LayerLockFlags::Transparency;
+    const std::vector<uint8_t> before = Pixels();
+    const int32_t entries = Entries();
+    Trigger("ApplyFilterCommand", "oil_paint");
+    auto* view = OpenView<FilterParametersView>("FilterParametersView");
+    ASSERT_NE(view, nullptr) << vm().StatusMessage();
+    auto* banner = view->findChild<FilterBlockedBanner*>("ErrorBanner");
+    ASSERT_NE(banner, nullptr);
+    EXPECT_TRUE(banner->message().isEmpty());
+    // Previewed on the canvas all the same.
+    ASSERT_TRUE(SpinUntil([&] { return Pixels() != before; }));
+    view->findChild<QDoubleSpinBox*>("radius")->setValue(6);
+    Click(view, "OkButton");
+    EXPECT_EQ(banner->message(), "Oil Paint can only be applied to an unlocked raster layer.");
+    EXPECT_TRUE(view->isVisible()) << "the dialog stays open";
+    layer.LockFlags = LayerLockFlags::None;
+    Click(view, "OkButton");
+    ASSERT_TRUE(Gone("FilterParametersView"));
+    ASSERT_TRUE(SpinUntil([&] { return Entries() == entries + 1 && !vm().IsAiBusy(); })) << vm().StatusMessage();
+    auto expected = Layer::WithPixels("expected", W, H, before, LayerType::Raster);
+    const JsonDocument parameters = JsonDocument::Parse(R"({"radius":6,"levels":20})");
+    FilterOps::ApplyFilterMasked(*expected, "oil_paint", {}, &parameters.Root());
+    EXPECT_EQ(Pixels(), expected->Pixels.Bytes());
+}
+
+TEST_F(FilterValueDialogsUiTest, LensCorrectionFromTheToolboxValidatesAndLeavesTheDocumentAlone) {
+    ASSERT_TRUE(homeIsSet);
+    const std::vector<uint8_t> before = Pixels();
+    const int32_t entries = Entries();
+    auto* tool = runtime_->Window()->findChild<QAbstractButton*>("LensCorrection");
+    ASSERT_NE(tool, nullptr);
+    tool->click();
+    auto* view = OpenView<LensCorrectionView>("LensCorrectionView");
+    ASSERT_NE(view, nullptr) << vm().StatusMessage();
+    auto* status = view->findChild<QLabel*>("LensCorrectionStatus");
+    EXPECT_TRUE(status->isHidden());
+    EXPECT_TRUE(view->findChild<QLineEdit*>("LensK1")->isReadOnly());
+    view->findChild<QComboBox*>("LensProfile")->setCurrentIndex(1);
+    EXPECT_FALSE(view->findChild<QLineEdit*>("LensK1")->isReadOnly());
+    EXPECT_TRUE(Text(view, "LensProfileSummary").startsWith("Manual lens"));
+    auto* k1 = view->findChild<QLineEdit*>("LensK1");
+    k1->selectAll();
+    QTest::keyClicks(k1, "2.5");
+    EXPECT_TRUE(Text(view, "LensProfileSummary").startsWith("Invalid profile"));
+    Click(view, "LensCorrectionApplyButton");
+    EXPECT_FALSE(status->isHidden());
+    EXPECT_EQ(status->text(), "K1 must be finite and at most 2 in magnitude.");
+    k1->selectAll();
+    QTest::keyClicks(k1, "0.1");
+    Click(view, "LensCorrectionApplyButton");
+    EXPECT_TRUE(status->text().startsWith("Lens correction settings are valid")) << status->text().toStdString();
+    EXPECT_EQ(Pixels(), before);
+    EXPECT_EQ(Entries(), entries);
+    Click(view, "LensCorrectionCancelButton");
+    ASSERT_TRUE(Gone("LensCorrectionView"));
+}
+
+TEST_F(FilterValueDialogsUiTest, NotesAreAddedEditedAndDeletedOnTheDocument) {
+    ASSERT_TRUE(homeIsSet);
+    const int32_t entries = Entries();
+    Trigger("OpenNotesDialogCommand");
+    auto* view = OpenView<PsdNotesDialog>("PsdNotesDialog");
+    ASSERT_NE(view, nullptr) << vm().StatusMessage();
+    EXPECT_EQ(Text(view, "PsdNotesSummaryText"), "No annotations in document");
+    EXPECT_FALSE(view->findChild<QPushButton*>("DeleteNoteButton")->isEnabled());
+    EXPECT_FALSE(view->findChild<QPushButton*>("ClearAllNotesButton")->isEnabled());
+    EXPECT_FALSE(view->findChild<QWidget*>("NotesPlaceholder")->isHidden());
+    Click(view, "AddNoteButton");
+    EXPECT_EQ(Text(view, "PsdNotesSummaryText"), "1 annotation note");
+    ASSERT_EQ(view->notesList()->count(), 1);
+    EXPECT_EQ(view->notesList()->item(0)->text(), "User (100, 100)\n(Empty note)");
+    EXPECT_TRUE(view->findChild<QPushButton*>("DeleteNoteButton")->isEnabled());
+    QTest::keyClicks(view->findChild<QPlainTextEdit*>("NoteBodyTextBox"), "Fix the sky");
+    EXPECT_EQ(view->notesList()->item(0)->text(), "User (100, 100)\nFix the sky");
+    auto* author = view->findChild<QLineEdit*>("NoteAuthorTextBox");
+    author->selectAll();
+    QTest::keyClicks(author, "Ann");
+    view->findChild<QDoubleSpinBox*>("NotePositionXInput")->setValue(12);
+    Click(view, "NoteColorGreen");
+    Click(view, "NotesOkButton");
+    ASSERT_TRUE(Gone("PsdNotesDialog"));
+    ASSERT_TRUE(SpinUntil([&] { return Entries() == entries + 1; })) << vm().StatusMessage();
+    EXPECT_EQ(vm().StatusMessage(), "Updated annotations (1 note)");
+    const auto& stored = Engine().Engine().GetDocument().Notes;
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(stored->Notes.size(), 1u);
+    EXPECT_EQ(stored->Notes[0].Author, "Ann");
+    EXPECT_EQ(stored->Notes[0].Text, "Fix the sky");
+    EXPECT_EQ(stored->Notes[0].X, 12);
+    EXPECT_EQ(*stored->Notes[0].Color, (std::array<float, 3>{0.4f, 0.9f, 0.5f}));
+
+    // Opened again on the stored note; edits then Cancel change nothing.
+    Trigger("OpenNotesDialogCommand");
+    view = OpenView<PsdNotesDialog>("PsdNotesDialog");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->findChild<QLineEdit*>("NoteAuthorTextBox")->text(), "Ann");
+    Click(view, "DeleteNoteButton");
+    Click(view, "NotesCancelButton");
+    ASSERT_TRUE(Gone("PsdNotesDialog"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Entries(), entries + 1);
+    ASSERT_TRUE(Engine().Engine().GetDocument().Notes);
+
+    // Deleted with OK: one more entry, and undo brings it back.
+    Trigger("OpenNotesDialogCommand");
+    view = OpenView<PsdNotesDialog>("PsdNotesDialog");
+    ASSERT_NE(view, nullptr);
+    Click(view, "DeleteNoteButton");
+    EXPECT_FALSE(view->findChild<QPushButton*>("ClearAllNotesButton")->isEnabled());
+    Click(view, "NotesOkButton");
+    ASSERT_TRUE(SpinUntil([&] { return Entries() == entries + 2; })) << vm().StatusMessage();
+    EXPECT_FALSE(Engine().Engine().GetDocument().Notes);
+    EXPECT_EQ(vm().StatusMessage(), "Updated annotations (0 notes)");
+    Engine().Undo();
+    EXPECT_TRUE(Engine().Engine().GetDocument().Notes);
+}
+
+// Pictures of the dialogs, written when ZAMO_SCREENSHOT_DIR is set
+// (scripts/screenshots).
+TEST_F(FilterValueDialogsUiTest, FilterValueDialogScreenshots) {
+    ASSERT_TRUE(homeIsSet);
+    const char* folder = std::getenv("ZAMO_SCREENSHOT_DIR");
+    Open(12, 9, 77);
+    tab_ = Open(W, H, 5);
+    PsdNotes notes({PsdNote{40, 12, "Ann", "Brighten the sky a little\nand warm the shadows", "2026-12-29 08:00:00",
+                            std::make_shared<const std::array<float, 3>>(std::array<float, 3>{0.4f, 0.7f, 1.0f}), true},
+                    PsdNote{5, 18, "Bo", "", "2026-12-29 08:01:00", nullptr, false}});
+    ASSERT_TRUE(tab_->Engine()->ApplySilently([&](zamo::Engine& e) { return SetDocumentNotes(e, notes); }));
+    const auto shoot = [&](const std::function<void()>& open, const char* viewName, const char* cancel,
+                           const char* file) {
+        open();
+        QWidget* view = OpenView<EditorDialogView>(viewName);
+        ASSERT_NE(view, nullptr) << viewName << " " << vm().StatusMessage();
+        QCoreApplication::processEvents();
+        const QImage shot = view->window()->grab().toImage();
+        EXPECT_GT(shot.width(), 300) << file;
+        if (folder) {
+            EXPECT_TRUE(shot.save(QString::fromLocal8Bit(folder) + "/" + file + ".png"));
+        }
+        Click(view, cancel);
+        ASSERT_TRUE(Gone(viewName)) << viewName;
+    };
+    shoot([&] { Trigger("OpenMatchColorDialogCommand"); }, "MatchColorView", "CancelButton", "match-color");
+    shoot([&] { Trigger("OpenWaveletDialogCommand"); }, "WaveletView", "CancelButton", "wavelet");
+    shoot([&] { Trigger("OpenVectorizeDialogCommand"); }, "VectorizeView", "CancelButton", "vectorize");
+    shoot([&] { runtime_->Window()->findChild<QAbstractButton*>("LensCorrection")->click(); }, "LensCorrectionView",
+          "LensCorrectionCancelButton", "lens-correction");
+    shoot([&] { Trigger("OpenNotesDialogCommand"); }, "PsdNotesDialog", "NotesCancelButton", "notes");
+    shoot([&] { Trigger("ApplyFilterCommand", "oil_paint"); }, "FilterParametersView", "CancelButton", "oil-paint");
+}
+
+}  // namespace
+}  // namespace zamo
