@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "core/Event.h"
@@ -37,6 +39,16 @@ public:
     void SetPreviewEnabled(bool on);
     Event<> PreviewEnabledChanged;
 
+    // The refusal shown instead of applying (a locked layer); empty while
+    // the dialog may apply.
+    const std::string& ApplyError() const { return applyError_; }
+    void SetApplyError(std::string message);
+    Event<> ApplyErrorChanged;
+    // Asked at each Apply: a non-empty answer is shown in ApplyError and
+    // the dialog stays open.
+    void SetApplyCheck(std::function<std::string()> check) { applyCheck_ = std::move(check); }
+
+    // Once only: a second OK (a double click) does nothing.
     void Apply();
     void Cancel();
     RelayCommand<>& ApplyCommand() { return applyCommand_; }
@@ -52,6 +64,8 @@ private:
     std::vector<double> values_;
     bool applied_ = false;
     bool previewEnabled_ = true;
+    std::string applyError_;
+    std::function<std::string()> applyCheck_;
     RelayCommand<> applyCommand_;
     RelayCommand<> cancelCommand_;
 };
