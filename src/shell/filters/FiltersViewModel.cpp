@@ -216,7 +216,8 @@ Task<> FiltersViewModel::OpenCurvesDialogAsync() {
     if (!CheckCanEditActiveRasterLayer(false)) co_return;
     IApplicationDialogHost* const dialogs = Context().DialogHost();
     if (!dialogs) {
-        SetStatusMessage("Curves needs a dialog host in this environment");
+        SetStatusMessage(Context().Translations().GetString("Code.Status.0NeedsADialogHostInThisEnvironment",
+                                                            std::vector<std::string>{"Curves"}));
         co_return;
     }
     const std::shared_ptr<EngineService> service = Context().ActiveDocument();
