@@ -153,6 +153,9 @@ CurvesDialogView::CurvesDialogView(std::shared_ptr<CurvesDialogModel> model, QWi
 }
 
 CurvesDialogView::~CurvesDialogView() {
+    // The children's last focus changes must not reach the model as it goes.
+    for (QWidget* child : findChildren<QWidget*>()) child->removeEventFilter(this);
+    removeEventFilter(this);
     valueChanged_.Reset();
     clippingChanged_.Reset();
 }
