@@ -15,6 +15,7 @@
 #include "app/color/HudColorPickerOverlay.h"
 #include "app/dock/DockHost.h"
 #include "app/panels/BrushesPanel.h"
+#include "app/panels/FiltersPanel.h"
 #include "app/panels/HistogramPanel.h"
 #include "app/panels/HistoryPanel.h"
 #include "app/panels/LayerStylePanel.h"
@@ -92,6 +93,7 @@ QWidget* CreateDockPanel(MainViewModel& viewModel, const PanelTool& panel) {
         return CreatePropertiesPanel(viewModel.LayersFeature(), viewModel.ShapeInspectorFeature(),
                                      viewModel.ToolsFeature(), viewModel.ToolSettingsFeature(), viewModel, nullptr);
     if (panel.Id == "Navigator") return CreateNavigatorPanel(viewModel);
+    if (panel.Id == "Filters") return new FiltersPanel(viewModel);
     if (panel.Id == "Histogram") return new HistogramPanel(viewModel.HistogramFeature(), viewModel);
     if (panel.Id == "SvgObjects") return new SvgObjectsPanel(viewModel);
     if (panel.Id == "LayerStyle") return CreateLayerStylePanel(viewModel.LayerStyleFeature(), viewModel);

@@ -36,6 +36,7 @@
 #include "app/panels/PathsPanel.h"
 #include "app/panels/StartSurface.h"
 #include "app/viewer/ViewerView.h"
+#include "app/widgets/DoubleSlider.h"
 #include "app/widgets/HistogramControls.h"
 #include "core/Files.h"
 #include "document/VectorShape.h"
@@ -890,10 +891,10 @@ TEST_F(DocumentFilesUiTest, FadePreviewsTheLastFilterAndOnlyOkKeepsTheBlend) {
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(window->windowTitle(), "Fade invert");
         EXPECT_EQ(window->findChild<QLabel*>("DialogHeading")->text(), "Fade invert");
-        window->findChild<QSlider*>("OpacitySlider")->setValue(50);
-        EXPECT_EQ(window->findChild<QLabel*>("OpacityValueText")->text(), "50%");
+        window->findChild<DoubleSlider*>("FadeOpacitySlider")->setDoubleValue(50);
+        EXPECT_EQ(window->findChild<QLabel*>("FadeOpacityValue")->text(), "50%");
         EXPECT_NEAR(pixel()[0], (200 + 55) / 2, 1);
-        auto* preview = window->findChild<QCheckBox*>("PreviewCheck");
+        auto* preview = window->findChild<QCheckBox*>("FadePreviewCheck");
         preview->setChecked(false);
         EXPECT_EQ(pixel(), inverted);
         preview->setChecked(true);
@@ -901,7 +902,7 @@ TEST_F(DocumentFilesUiTest, FadePreviewsTheLastFilterAndOnlyOkKeepsTheBlend) {
         if (closeBox)
             window->close();
         else
-            window->findChild<QPushButton*>("CancelButton")->click();
+            window->findChild<QPushButton*>("FadeCancelButton")->click();
         ASSERT_TRUE(SpinUntil([] { return OpenWindow("FadeView") == nullptr; }));
         EXPECT_TRUE(SpinUntil([&] { return pixel() == inverted; }));
         EXPECT_EQ(service.HistoryLen(), history);
@@ -912,13 +913,15 @@ TEST_F(DocumentFilesUiTest, FadePreviewsTheLastFilterAndOnlyOkKeepsTheBlend) {
     RunCommand(vm().EditFeature().OpenFadeDialogCommand());
     QWidget* window = WaitForWindow("FadeView");
     ASSERT_NE(window, nullptr);
-    window->findChild<QSlider*>("OpacitySlider")->setValue(50);
-    auto* mode = window->findChild<QComboBox*>("BlendModeCombo");
-    ASSERT_EQ(mode->count(), 28);
+    window->findChild<DoubleSlider*>("FadeOpacitySlider")->setDoubleValue(50);
+    auto* mode = window->findChild<QComboBox*>("FadeBlendMode");
+    // Every blend mode but Pass Through, which is for groups only.
+    ASSERT_EQ(mode->count(), 27);
+    EXPECT_EQ(mode->findData(static_cast<int>(BlendMode::PassThrough)), -1);
     mode->setCurrentIndex(mode->findData(static_cast<int>(BlendMode::Multiply)));
     const std::array<int, 4> previewed = pixel();
     EXPECT_NE(previewed, inverted);
-    window->findChild<QPushButton*>("OkButton")->click();
+    window->findChild<QPushButton*>("FadeOkButton")->click();
     ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Applied fade."; })) << vm().StatusMessage();
     EXPECT_EQ(pixel(), previewed);
     ASSERT_EQ(service.HistoryLen(), history + 1);
@@ -1104,7 +1107,7 @@ TEST_F(DocumentFilesUiTest, FileDialogScreenshots) {
     QWidget* fade = WaitForWindow("FadeView");
     ASSERT_NE(fade, nullptr);
     save(fade, QStringLiteral("fade"));
-    fade->findChild<QPushButton*>("CancelButton")->click();
+    fade->findChild<QPushButton*>("FadeCancelButton")->click();
     ASSERT_TRUE(SpinUntil([] { return OpenWindow("FadeView") == nullptr; }));
 
     RunCommand(vm().FilesFeature().OpenViewerCommand());

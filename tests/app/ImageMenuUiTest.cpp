@@ -14,6 +14,7 @@
 #include <QToolButton>
 
 #include "AppTestEnvironment.h"
+#include "MenuDialogTestSupport.h"
 #include "QtTestApplication.h"
 #include "RuntimeCanvasTestSupport.h"
 #include "app/ApplicationRuntime.h"
@@ -31,51 +32,6 @@ namespace {
 const bool homeIsSet = !test::AppTestHome().empty();
 
 constexpr int W = 40, H = 30;
-
-// The menu bar's item that runs the command (with the parameter, when given).
-QAction* CommandAction(QWidget* window, const char* command, const char* parameter = nullptr) {
-    std::function<QAction*(const QList<QAction*>&)> search = [&](const QList<QAction*>& actions) -> QAction* {
-        for (QAction* action : actions) {
-            if (QMenu* menu = action->menu()) {
-                if (QAction* found = search(menu->actions())) return found;
-                continue;
-            }
-            if (action->property(MenuBuilder::CommandProperty).toString() != QLatin1String(command)) continue;
-            if (!parameter || action->property("zamoParameter").toString() == QLatin1String(parameter)) return action;
-        }
-        return nullptr;
-    };
-    auto* bar = window->findChild<QMenuBar*>();
-    return bar ? search(bar->actions()) : nullptr;
-}
-
-template <typename View = QWidget>
-View* OpenDialogView(const char* objectName) {
-    View* found = nullptr;
-    SpinUntil([&] {
-        // The dialog's window may carry its body's name too: only the body
-        // is of the view's type.
-        for (QWidget* widget : QApplication::allWidgets())
-            if (widget->objectName() == QLatin1String(objectName) && widget->isVisible())
-                if (auto* view = qobject_cast<View*>(widget)) found = view;
-        return found != nullptr;
-    });
-    return found;
-}
-
-bool DialogGone(const char* objectName) {
-    return SpinUntil([&] {
-        for (QWidget* widget : QApplication::allWidgets())
-            if (widget->objectName() == QLatin1String(objectName) && widget->isVisible()) return false;
-        return true;
-    });
-}
-
-void Click(QWidget* view, const char* button) {
-    auto* found = view->findChild<QPushButton*>(QLatin1String(button));
-    ASSERT_NE(found, nullptr) << button;
-    QTest::mouseClick(found, Qt::LeftButton);
-}
 
 // The real window over one document: a transparent canvas with an opaque
 // red block at (10, 5)–(30, 20), ends exclusive, on the only layer.
@@ -193,10 +149,10 @@ TEST_F(ImageMenuUiTest, CalculationsMakeTheSelectionAndApplyImageBlendsOneEntry)
     Trigger("OpenCalculationsDialogCommand");
     QWidget* view = OpenDialogView("ChannelOperationsView");
     ASSERT_NE(view, nullptr);
-    auto* blend = view->findChild<QComboBox*>("BlendModeBox");
+    auto* blend = view->findChild<QComboBox*>("BlendModeCombo");
     ASSERT_NE(blend, nullptr);
     EXPECT_EQ(blend->currentText(), "Multiply");
-    Click(view, "OkButton");
+    Click(view, "CalculationsOkButton");
     ASSERT_TRUE(DialogGone("ChannelOperationsView"));
     ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Calculations applied to Selection"; }))
         << vm().StatusMessage();
@@ -217,6 +173,10 @@ TEST_F(ImageMenuUiTest, CalculationsMakeTheSelectionAndApplyImageBlendsOneEntry)
     Trigger("OpenApplyImageDialogCommand");
     view = OpenDialogView("ApplyImageView");
     ASSERT_NE(view, nullptr);
+    blend = view->findChild<QComboBox*>("BlendModeBox");
+    ASSERT_NE(blend, nullptr);
+    EXPECT_EQ(blend->currentText(), "Normal");
+    blend->setCurrentIndex(blend->findText("Multiply"));
     Click(view, "OkButton");
     ASSERT_TRUE(DialogGone("ApplyImageView"));
     ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Apply Image completed"; })) << vm().StatusMessage();

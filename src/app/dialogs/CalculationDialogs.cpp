@@ -1,18 +1,23 @@
 #include "app/dialogs/CalculationDialogs.h"
 
+#include <cmath>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QSignalBlocker>
+#include <QSlider>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "app/ViewModelBinding.h"
 #include "app/dialogs/DialogControls.h"
 #include "app/panels/PanelControls.h"
+#include "app/widgets/DoubleSlider.h"
 #include "core/Errors.h"
 #include "shell/i18n/BlendModeNames.h"
 #include "shell/i18n/I18nService.h"
@@ -123,19 +128,28 @@ QString Keyed(const std::string& key) { return Binding::ToQt(I18nService::Instan
 
 QString BlendName(const BlendMode& mode) { return Binding::ToQt(BlendModeText(mode)); }
 
-// The opacity in whole percent, 0 to 100.
-template <typename Model>
-QSpinBox* OpacityBox(QWidget* parent, Model& model) {
-    auto* box = new QSpinBox(parent);
-    box->setObjectName(QStringLiteral("OpacityBox"));
-    box->setRange(0, 100);
-    box->setSuffix(QStringLiteral(" %"));
-    Binding::Follow(box, model, "OpacityPercent", [box, &model] {
-        const QSignalBlocker quiet(box);
-        box->setValue(model.OpacityPercent());
-    });
-    QObject::connect(box, &QSpinBox::valueChanged, box, [&model](int value) { model.SetOpacityPercent(value); });
-    return box;
+// A slider over the opacity percentage with its readout after it: whole
+// percent for Calculations; Apply Image's moves continuously and shows the
+// percentage cut to a whole number.
+QHBoxLayout* OpacityRow(QSlider* slider, QLabel* readout) {
+    auto* row = new QHBoxLayout;
+    slider->setObjectName(QStringLiteral("OpacitySlider"));
+    readout->setObjectName(QStringLiteral("OpacityValue"));
+    readout->setMinimumWidth(40);
+    readout->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    row->addWidget(slider, 1);
+    row->addWidget(readout);
+    return row;
+}
+
+QLabel* Heading(QWidget* parent, const char* name, const char* key, int pixelSize, QFont::Weight weight) {
+    QLabel* heading = dialog::Named(dialog::PlainLabel(parent), name);
+    panel::FollowKey(heading, key);
+    QFont font = heading->font();
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    heading->setFont(font);
+    return heading;
 }
 
 // One source of Calculations: layer, channel and invert.
@@ -154,16 +168,16 @@ QGroupBox* SourceGroup(QWidget* parent, ChannelOperationsViewModel& model, int n
     const std::string layer = prefix + "LayerId", channel = prefix + "Channel", invert = prefix + "Invert";
     form->addRow(Caption(group, "Ui.CalcLayer"),
                  LayerBox<M>(
-                     group, model, (prefix + "LayerBox").c_str(), layer.c_str(),
+                     group, model, (prefix + "LayerCombo").c_str(), layer.c_str(),
                      [](const M& m) { return (m.*GetLayer)(); }, [](M& m, uint64_t id) { (m.*SetLayer)(id); }));
     form->addRow(
         Caption(group, "Ui.CalcChannel"),
         ChoiceBox<CalculationChannel, M>(
-            group, model, (prefix + "ChannelBox").c_str(), channel.c_str(), M::ChannelOptions(),
+            group, model, (prefix + "ChannelCombo").c_str(), channel.c_str(), M::ChannelOptions(),
             [](const CalculationChannel& c) { return Keyed(ChannelKey(c)); },
             [](const M& m) { return (m.*GetChannel)(); }, [](M& m, CalculationChannel c) { (m.*SetChannel)(c); }));
     form->addRow(FlagBox<M>(
-        group, model, (prefix + "InvertBox").c_str(), "Ui.Invert", invert.c_str(),
+        group, model, (prefix + "InvertCheck").c_str(), "Ui.Invert", invert.c_str(),
         [](const M& m) { return (m.*GetInvert)(); }, [](M& m, bool on) { (m.*SetInvert)(on); }));
     return group;
 }
@@ -181,8 +195,12 @@ ChannelOperationsView::ChannelOperationsView(std::shared_ptr<ChannelOperationsVi
     setObjectName(QStringLiteral("ChannelOperationsView"));
     M& model = *viewModel_;
     auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(16, 16, 16, 16);
+    root->setContentsMargins(18, 18, 18, 18);
     root->setSpacing(10);
+    root->addWidget(Heading(this, "CalculationsDialogHeading", "Ui.CalculationsTitle", 15, QFont::Bold));
+    QLabel* hint = Heading(this, "CalculationsHint", "Ui.CalculationsHint", 11, QFont::Normal);
+    hint->setWordWrap(true);
+    root->addWidget(hint);
     root->addWidget(SourceGroup<&M::Source1LayerId, &M::SetSource1LayerId, &M::Source1Channel, &M::SetSource1Channel,
                                 &M::Source1Invert, &M::SetSource1Invert>(this, model, 1));
     root->addWidget(SourceGroup<&M::Source2LayerId, &M::SetSource2LayerId, &M::Source2Channel, &M::SetSource2Channel,
@@ -192,13 +210,23 @@ ChannelOperationsView::ChannelOperationsView(std::shared_ptr<ChannelOperationsVi
     form->addRow(
         Caption(this, "Ui.CalcBlending"),
         ChoiceBox<BlendMode, M>(
-            this, model, "BlendModeBox", "SelectedBlendMode", M::BlendModeOptions(), BlendName,
+            this, model, "BlendModeCombo", "SelectedBlendMode", M::BlendModeOptions(), BlendName,
             [](const M& m) { return m.SelectedBlendMode(); }, [](M& m, BlendMode b) { m.SetSelectedBlendMode(b); }));
-    form->addRow(Caption(this, "Ui.CalcOpacity"), OpacityBox(this, model));
+    // Whole percent: the slider is the percentage the model keeps.
+    auto* opacity = new QSlider(Qt::Horizontal, this);
+    opacity->setRange(0, 100);
+    QLabel* opacityText = dialog::PlainLabel(this);
+    Binding::Follow(opacity, model, "OpacityPercent", [opacity, opacityText, &model] {
+        const QSignalBlocker quiet(opacity);
+        opacity->setValue(model.OpacityPercent());
+        opacityText->setText(QString::number(model.OpacityPercent()) + QLatin1Char('%'));
+    });
+    connect(opacity, &QSlider::valueChanged, this, [this](int value) { viewModel_->SetOpacityPercent(value); });
+    form->addRow(Caption(this, "Ui.CalcOpacity"), OpacityRow(opacity, opacityText));
     auto* scale = new QDoubleSpinBox(this);
-    scale->setObjectName(QStringLiteral("ScaleBox"));
-    scale->setRange(0.001, 100.0);
-    scale->setDecimals(3);
+    scale->setObjectName(QStringLiteral("ScaleInput"));
+    scale->setRange(1.0, 2.0);
+    scale->setDecimals(1);
     scale->setSingleStep(0.1);
     Binding::Follow(scale, model, "Scale", [this, scale] {
         const QSignalBlocker quiet(scale);
@@ -208,7 +236,7 @@ ChannelOperationsView::ChannelOperationsView(std::shared_ptr<ChannelOperationsVi
             [this](double value) { viewModel_->SetScale(static_cast<float>(value)); });
     form->addRow(Caption(this, "Ui.CalcScale"), scale);
     auto* offset = new QSpinBox(this);
-    offset->setObjectName(QStringLiteral("OffsetBox"));
+    offset->setObjectName(QStringLiteral("OffsetInput"));
     offset->setRange(-255, 255);
     Binding::Follow(offset, model, "Offset", [this, offset] {
         const QSignalBlocker quiet(offset);
@@ -218,13 +246,16 @@ ChannelOperationsView::ChannelOperationsView(std::shared_ptr<ChannelOperationsVi
     form->addRow(Caption(this, "Ui.CalcOffset"), offset);
     form->addRow(Caption(this, "Ui.CalcResult"),
                  ChoiceBox<CalculationResultTarget, M>(
-                     this, model, "ResultBox", "ResultTarget", M::ResultTargetOptions(),
+                     this, model, "ResultTargetCombo", "ResultTarget", M::ResultTargetOptions(),
                      [](const CalculationResultTarget& t) { return Keyed(TargetKey(t)); },
                      [](const M& m) { return m.ResultTarget(); },
                      [](M& m, CalculationResultTarget t) { m.SetResultTarget(t); }));
     root->addLayout(form);
     root->addStretch(1);
-    root->addLayout(dialog::CancelAcceptRow(viewModel_->CancelCommand(), viewModel_->OkCommand(), "OkButton", "Ui.OK"));
+    QHBoxLayout* buttons =
+        dialog::CancelAcceptRow(viewModel_->CancelCommand(), viewModel_->OkCommand(), "CalculationsOkButton", "Ui.OK");
+    buttons->itemAt(1)->widget()->setObjectName(QStringLiteral("CalculationsCancelButton"));
+    root->addLayout(buttons);
 }
 
 ApplyImageView::~ApplyImageView() { qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly)); }
@@ -238,6 +269,7 @@ ApplyImageView::ApplyImageView(std::shared_ptr<ApplyImageDialogViewModel> viewMo
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(16, 16, 16, 16);
     root->setSpacing(10);
+    root->addWidget(Heading(this, "ApplyImageHeading", "Ui.ApplyImageTitle", 14, QFont::DemiBold));
     auto* form = new QFormLayout;
     form->addRow(Caption(this, "Ui.CalcLayer"),
                  LayerBox<M>(
@@ -253,7 +285,16 @@ ApplyImageView::ApplyImageView(std::shared_ptr<ApplyImageDialogViewModel> viewMo
         ChoiceBox<BlendMode, M>(
             this, model, "BlendModeBox", "SelectedBlendMode", M::BlendModeOptions(), BlendName,
             [](const M& m) { return m.SelectedBlendMode(); }, [](M& m, BlendMode b) { m.SetSelectedBlendMode(b); }));
-    form->addRow(Caption(this, "Ui.CalcOpacity"), OpacityBox(this, model));
+    // Continuous; the readout cuts the percentage to a whole number.
+    auto* opacity = new DoubleSlider(0, 100, 0.1, this);
+    QLabel* opacityText = dialog::PlainLabel(this);
+    Binding::Follow(opacity, model, "OpacityPercent", [opacity, opacityText, &model] {
+        opacity->setDoubleValue(model.OpacityPercent());
+        opacityText->setText(QString::number(static_cast<int>(std::trunc(model.OpacityPercent()))) + QLatin1Char('%'));
+    });
+    connect(opacity, &DoubleSlider::doubleValueChanged, this,
+            [this](double value) { viewModel_->SetOpacityPercent(value); });
+    form->addRow(Caption(this, "Ui.CalcOpacity"), OpacityRow(opacity, opacityText));
     form->addRow(FlagBox<M>(
         this, model, "InvertBox", "Ui.Invert", "Invert", [](const M& m) { return m.Invert(); },
         [](M& m, bool on) { m.SetInvert(on); }));

@@ -16,6 +16,7 @@
 #include "app/dialogs/DialogControls.h"
 #include "app/panels/PanelControls.h"
 #include "app/widgets/BlendModeItems.h"
+#include "app/widgets/DoubleSlider.h"
 #include "engine/Engine.h"
 #include "shell/engine/EngineService.h"
 
@@ -25,9 +26,11 @@ using panel::Tr;
 
 namespace {
 
-std::vector<BlendMode> EveryBlendMode() {
+// Every pixel blend mode; Pass Through is for groups only, and the fade's
+// blend refuses it.
+std::vector<BlendMode> FadeBlendModes() {
     std::vector<BlendMode> modes;
-    for (int i = 0; i <= static_cast<int>(BlendMode::PassThrough); ++i) modes.push_back(static_cast<BlendMode>(i));
+    for (int i = 0; i < static_cast<int>(BlendMode::PassThrough); ++i) modes.push_back(static_cast<BlendMode>(i));
     return modes;
 }
 
@@ -58,27 +61,27 @@ FadeView::FadeView(std::shared_ptr<EngineService> engine, QWidget* parent)
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(12);
     grid->addWidget(new QLabel(Tr("Ui.Opacity"), this), 0, 0);
-    opacity_ = new QSlider(Qt::Horizontal, this);
-    opacity_->setObjectName(QStringLiteral("OpacitySlider"));
-    opacity_->setRange(0, 100);
-    opacity_->setValue(100);
+    // Continuous, in tenths; the readout rounds half to even.
+    opacity_ = new DoubleSlider(0, 100, 0.1, this);
+    opacity_->setObjectName(QStringLiteral("FadeOpacitySlider"));
+    opacity_->setDoubleValue(100);
     grid->addWidget(opacity_, 0, 1);
     opacityText_ = new QLabel(QStringLiteral("100%"), this);
-    opacityText_->setObjectName(QStringLiteral("OpacityValueText"));
+    opacityText_->setObjectName(QStringLiteral("FadeOpacityValue"));
     opacityText_->setFixedWidth(46);
     opacityText_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     grid->addWidget(opacityText_, 0, 2);
     grid->addWidget(new QLabel(Tr("Ui.Mode_2"), this), 1, 0);
     mode_ = new QComboBox(this);
-    mode_->setObjectName(QStringLiteral("BlendModeCombo"));
-    FillBlendModes(mode_, EveryBlendMode());
+    mode_->setObjectName(QStringLiteral("FadeBlendMode"));
+    FillBlendModes(mode_, FadeBlendModes());
     mode_->setCurrentIndex(0);
     grid->addWidget(mode_, 1, 1, 1, 2);
     grid->setColumnStretch(1, 1);
     column->addLayout(grid);
 
     preview_ = new QCheckBox(Tr("Ui.Preview"), this);
-    preview_->setObjectName(QStringLiteral("PreviewCheck"));
+    preview_->setObjectName(QStringLiteral("FadePreviewCheck"));
     preview_->setChecked(true);
     column->addWidget(preview_);
     column->addStretch(1);
@@ -86,8 +89,9 @@ FadeView::FadeView(std::shared_ptr<EngineService> engine, QWidget* parent)
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
     row->addStretch(1);
-    QPushButton* cancel = dialog::KeyedButton(this, "CancelButton", "Ui.Cancel", 85);
-    QPushButton* ok = dialog::KeyedButton(this, "OkButton", "Ui.OK", 85);
+    QPushButton* cancel = dialog::KeyedButton(this, "FadeCancelButton", "Ui.Cancel", 85);
+    QPushButton* ok = dialog::KeyedButton(this, "FadeOkButton", "Ui.OK", 85);
+    ok->setProperty("class", "accent");
     ok->setDefault(true);
     row->addWidget(cancel);
     row->addWidget(ok);
@@ -95,8 +99,8 @@ FadeView::FadeView(std::shared_ptr<EngineService> engine, QWidget* parent)
 
     // No preview at first: at 100 % Normal the layer already shows the
     // edit's full result.
-    connect(opacity_, &QSlider::valueChanged, this, [this](int value) {
-        opacityText_->setText(QString::number(value) + QLatin1Char('%'));
+    connect(opacity_, &DoubleSlider::doubleValueChanged, this, [this](double value) {
+        opacityText_->setText(QString::number(std::nearbyint(value)) + QLatin1Char('%'));
         UpdatePreview();
     });
     connect(mode_, &QComboBox::currentIndexChanged, this, [this] { UpdatePreview(); });
@@ -107,7 +111,7 @@ FadeView::FadeView(std::shared_ptr<EngineService> engine, QWidget* parent)
 
 BlendMode FadeView::SelectedMode() const { return static_cast<BlendMode>(mode_->currentData().toInt()); }
 
-float FadeView::Opacity() const { return static_cast<float>(opacity_->value()) / 100.0f; }
+float FadeView::Opacity() const { return static_cast<float>(opacity_->doubleValue() / 100.0); }
 
 void FadeView::UpdatePreview() {
     if (!engine_) return;

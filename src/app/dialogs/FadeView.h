@@ -10,10 +10,10 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
-class QSlider;
 
 namespace zamo {
 
+class DoubleSlider;
 class EngineService;
 
 // Blends the result of the document's last fadeable edit back over the
@@ -49,7 +49,7 @@ private:
 
     std::shared_ptr<EngineService> engine_;
     QString title_;
-    QSlider* opacity_ = nullptr;
+    DoubleSlider* opacity_ = nullptr;
     QLabel* opacityText_ = nullptr;
     QComboBox* mode_ = nullptr;
     QCheckBox* preview_ = nullptr;

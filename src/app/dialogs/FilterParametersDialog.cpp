@@ -126,12 +126,9 @@ FilterParametersView::FilterParametersView(std::shared_ptr<FilterParametersDialo
     // Shown while the layer cannot take the filter.
     auto* banner = new FilterBlockedBanner(this);
     banner->setObjectName(QStringLiteral("ErrorBanner"));
-    const auto showBlocked = [this, banner] {
-        banner->setMessage(
-            viewModel_->IsBlocked() ? FilterBlockedBanner::LockedLayerSentence(TitleOf(viewModel_->Row())) : QString());
-    };
+    const auto showBlocked = [this, banner] { banner->setMessage(Binding::ToQt(viewModel_->ApplyError())); };
     showBlocked();
-    blocked_ = ScopedSubscription(viewModel_->BlockedChanged, showBlocked);
+    blocked_ = ScopedSubscription(viewModel_->ApplyErrorChanged, showBlocked);
     root->addWidget(banner);
     QHBoxLayout* buttons =
         dialog::CancelAcceptRow(viewModel_->CancelCommand(), viewModel_->ApplyCommand(), "OkButton", "Ui.OK");

@@ -15,9 +15,12 @@
 #include "app/EditorHosts.h"
 #include "app/ViewModelBinding.h"
 #include "app/dialogs/AboutDialogView.h"
+#include "app/dialogs/AdjustmentsDialogView.h"
 #include "app/dialogs/CalculationDialogs.h"
+#include "app/dialogs/CurvesDialogView.h"
 #include "app/dialogs/FilterParametersDialog.h"
 #include "app/dialogs/FilterValueDialogViews.h"
+#include "app/dialogs/GaussianBlurView.h"
 #include "app/dialogs/KeyboardShortcutsView.h"
 #include "app/dialogs/NamedSelectionDialog.h"
 #include "app/dialogs/PathNumberView.h"
@@ -34,6 +37,8 @@
 #include "core/Errors.h"
 #include "shell/brush/PerformanceCalibrationDialogViewModel.h"
 #include "shell/dock/ZamoDockFactory.h"
+#include "shell/filters/AdjustmentsDialogModel.h"
+#include "shell/filters/CurvesDialogModel.h"
 #include "shell/filters/FilterParametersDialogViewModel.h"
 #include "shell/filters/FilterValueDialogs.h"
 #include "shell/filters/LensCorrectionDialogViewModel.h"
@@ -319,12 +324,34 @@ Task<> QtApplicationDialogs::ShowApplyImage(std::shared_ptr<ApplyImageDialogView
 }
 
 Task<> QtApplicationDialogs::ShowFilterParameters(std::shared_ptr<FilterParametersDialogViewModel> model) {
-    // Every kind of row.Dialog shows the parameter view for now; a filter's
-    // own dialog, once built, is picked here by that kind.
+    // A filter with a dialog of its own shows it; the others show the
+    // parameter view made from their row.
     const FilterRow& row = model->Row();
+    if (row.Dialog == FilterDialog::GaussianBlur) {
+        co_await ShowUntilClosed(new GaussianBlurView(model), model->RequestClose,
+                                 Binding::Localised("Ui.GaussianBlur"), 396, 250, QStringLiteral("GaussianBlurDialog"));
+        co_return;
+    }
     auto* view = new FilterParametersView(model);
     co_await ShowUntilClosed(view, model->RequestClose, FilterParametersView::TitleOf(row), 400,
                              FilterParametersView::HeightFor(row), QStringLiteral("FilterParametersDialog"));
+}
+
+Task<> QtApplicationDialogs::ShowAdjustments(std::shared_ptr<AdjustmentsDialogModel> model) {
+    const AdjustmentSchema& schema = model->Schema();
+    const int height = static_cast<int>(AdjustmentsDialogModel::PreferredHeight(schema, model->HasEngine()));
+    // Closed by the window rather than a button: the layer goes back.
+    co_await ShowUntilClosed(new AdjustmentsDialogView(model), model->RequestClose,
+                             Binding::ToQt(I18nService::Instance().Translate(schema.Title)),
+                             AdjustmentsDialogModel::PreferredWidth, height, QStringLiteral("AdjustmentsDialog"), false,
+                             [model] { model->CloseForHost(); });
+}
+
+Task<> QtApplicationDialogs::ShowCurves(std::shared_ptr<CurvesDialogModel> model) {
+    co_await ShowUntilClosed(new CurvesDialogView(model), model->RequestClose,
+                             Binding::ToQt(I18nService::Instance().Translate(model->Title())),
+                             CurvesDialogModel::PreferredWidth, CurvesDialogModel::PreferredHeight,
+                             QStringLiteral("CurvesDialog"));
 }
 
 Task<> QtApplicationDialogs::ShowRemoveArtboard(std::shared_ptr<RemoveArtboardDialogViewModel> model) {

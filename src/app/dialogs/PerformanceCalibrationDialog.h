@@ -52,6 +52,8 @@ public:
     // A filter's parameter dialog, 400 wide and as tall as its rows need,
     // fixed, modal, titled by the filter.
     Task<> ShowFilterParameters(std::shared_ptr<FilterParametersDialogViewModel> model) override;
+    Task<> ShowAdjustments(std::shared_ptr<AdjustmentsDialogModel> model) override;
+    Task<> ShowCurves(std::shared_ptr<CurvesDialogModel> model) override;
     // "Remove Artboard", 380 x 470, fixed, modal.
     Task<> ShowRemoveArtboard(std::shared_ptr<RemoveArtboardDialogViewModel> model) override;
     // The script editor, 640 x 720, resizable, modal.

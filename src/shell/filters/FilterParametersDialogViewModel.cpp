@@ -30,17 +30,22 @@ void FilterParametersDialogViewModel::SetPreviewEnabled(bool on) {
     PreviewEnabledChanged.Emit();
 }
 
-void FilterParametersDialogViewModel::SetBlocked(bool blocked) {
-    if (blocked_ == blocked) return;
-    blocked_ = blocked;
-    BlockedChanged.Emit();
+void FilterParametersDialogViewModel::SetApplyError(std::string message) {
+    if (applyError_ == message) return;
+    applyError_ = std::move(message);
+    ApplyErrorChanged.Emit();
 }
 
 void FilterParametersDialogViewModel::Apply() {
     if (applied_) return;
-    const bool allowed = !CanApply || CanApply();
-    SetBlocked(!allowed);
-    if (!allowed) return;
+    SetApplyError({});
+    if (applyCheck_) {
+        std::string refusal = applyCheck_();
+        if (!refusal.empty()) {
+            SetApplyError(std::move(refusal));
+            return;
+        }
+    }
     applied_ = true;
     RequestClose.Emit();
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "core/Event.h"
@@ -39,14 +40,16 @@ public:
     void SetPreviewEnabled(bool on);
     Event<> PreviewEnabledChanged;
 
-    // Asked by Apply: false keeps the dialog open and shows the lock notice.
-    std::function<bool()> CanApply;
-    // The target cannot take the filter (a refused Apply, or a paint-locked
-    // layer the preview cannot show on).
-    bool IsBlocked() const { return blocked_; }
-    void SetBlocked(bool blocked);
-    Event<> BlockedChanged;
+    // The refusal shown instead of applying (a locked layer); empty while
+    // the dialog may apply.
+    const std::string& ApplyError() const { return applyError_; }
+    void SetApplyError(std::string message);
+    Event<> ApplyErrorChanged;
+    // Asked at each Apply: a non-empty answer is shown in ApplyError and
+    // the dialog stays open.
+    void SetApplyCheck(std::function<std::string()> check) { applyCheck_ = std::move(check); }
 
+    // Once only: a second OK (a double click) does nothing.
     void Apply();
     void Cancel();
     RelayCommand<>& ApplyCommand() { return applyCommand_; }
@@ -62,7 +65,8 @@ private:
     std::vector<double> values_;
     bool applied_ = false;
     bool previewEnabled_ = true;
-    bool blocked_ = false;
+    std::string applyError_;
+    std::function<std::string()> applyCheck_;
     RelayCommand<> applyCommand_;
     RelayCommand<> cancelCommand_;
 };

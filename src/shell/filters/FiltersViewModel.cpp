@@ -1,12 +1,18 @@
 #include <algorithm>
 #include <exception>
 
+#include "core/Errors.h"
+#include "core/NumberText.h"
 #include "core/Unicode.h"
 #include "engine/Engine.h"
+#include "engine/FilterParameterParser.h"
 #include "filter/FilterOps.h"
 #include "filter/FilterRows.h"
+#include "io/inspection/CompositeInspection.h"
 #include "shell/documents/FileCommandHost.h"
 #include "shell/engine/EngineService.h"
+#include "shell/filters/AdjustmentsDialogModel.h"
+#include "shell/filters/CurvesDialogModel.h"
 #include "shell/filters/FilterLivePreview.h"
 #include "shell/filters/FilterParametersDialogViewModel.h"
 #include "shell/filters/FilterRowCommands.h"
@@ -22,8 +28,9 @@ namespace {
 
 constexpr size_t RecentFilterCapacity = 3;
 
-// Oil paint and unsharp mask change alpha at edges, so they take only an
-// unlocked raster layer; the preview still shows on a transparency lock.
+// A dialog's filter takes only an unlocked raster layer (oil paint and
+// unsharp mask, for one, change alpha at edges); the preview still shows on
+// a transparency lock.
 bool TakesPaintFilter(const EngineService& service) {
     const Engine& engine = service.Engine();
     const Layer* layer = engine.GetDocument().ActiveLayerRef();
@@ -113,8 +120,11 @@ Task<> FiltersViewModel::ApplyFilterAsync(std::string filterId) {
             co_return;
         }
         const auto dialog = std::make_shared<FilterParametersDialogViewModel>(row);
-        if (row.Dialog == FilterDialog::OilPaint || row.Dialog == FilterDialog::UnsharpMask)
-            dialog->CanApply = [service] { return TakesPaintFilter(*service); };
+        // A layer whose pixels or transparency are locked is refused in the
+        // dialog, which stays open.
+        const std::string refusal = std::string(row.Name) + " can only be applied to an unlocked raster layer.";
+        dialog->SetApplyCheck(
+            [service, refusal]() -> std::string { return TakesPaintFilter(*service) ? std::string() : refusal; });
         // The canvas follows the dialog's values until it closes; the layer
         // then gets its own bytes back, and an applied filter runs on them
         // below with one history entry.
@@ -125,7 +135,7 @@ Task<> FiltersViewModel::ApplyFilterAsync(std::string filterId) {
             const ScopedSubscription values(dialog->ValueChanged, [&preview](size_t) { preview.SchedulePreview(); });
             const ScopedSubscription toggled(dialog->PreviewEnabledChanged, [&preview] { preview.RenderNow(); });
             preview.Render();
-            if (preview.IsBlockedByPaintLock()) dialog->SetBlocked(true);
+            if (preview.IsBlockedByPaintLock()) dialog->SetApplyError(refusal);
             co_await dialogs->ShowFilterParameters(dialog);
         }
         // The layer gets its own bytes back before anything else, also when
@@ -170,6 +180,131 @@ Task<> FiltersViewModel::ApplyFilterAsync(std::string filterId) {
         RecordRecentFilter(filterId);
     }
     hooks_.EndBusy();
+    hooks_.RefreshHistory();
+}
+
+Task<> FiltersViewModel::OpenAdjustmentsDialogAsync(std::string schemaKey) {
+    // The curves adjustment has points, not sliders: its own dialog.
+    if (schemaKey == AdjustmentSchemas::Curves().FilterId()) {
+        co_await OpenCurvesDialogAsync();
+        co_return;
+    }
+    const std::optional<AdjustmentSchema> schema =
+        IsNullOrWhiteSpace(schemaKey) ? std::nullopt : AdjustmentSchemas::Find(schemaKey);
+    if (!schema) {
+        SetStatusMessage("Unknown adjustment: " + schemaKey);
+        co_return;
+    }
+    if (!CheckCanEditActiveRasterLayer(false)) co_return;
+    IApplicationDialogHost* const dialogs = Context().DialogHost();
+    if (!dialogs) {
+        SetStatusMessage(Context().Translations().GetString("Code.Status.0NeedsADialogHostInThisEnvironment",
+                                                            std::vector<std::string>{schema->Title}));
+        co_return;
+    }
+    const std::shared_ptr<const bool> alive = Context().Alive();
+    auto model = std::make_shared<AdjustmentsDialogModel>(*schema, Context().ActiveDocument());
+    bool confirmed = false;
+    {
+        const ScopedSubscription answer(model->Confirmed,
+                                        [&confirmed](const std::vector<double>&) { confirmed = true; });
+        co_await dialogs->ShowAdjustments(model);
+    }
+    // However the dialog went, the layer never keeps preview pixels.
+    model->CloseForHost();
+    if (!*alive || !confirmed) co_return;
+    SetStatusMessage("Applied: " + schema->Title);
+    hooks_.RefreshHistory();
+}
+
+Task<> FiltersViewModel::OpenCurvesDialogAsync() {
+    if (!CheckCanEditActiveRasterLayer(false)) co_return;
+    IApplicationDialogHost* const dialogs = Context().DialogHost();
+    if (!dialogs) {
+        SetStatusMessage(Context().Translations().GetString("Code.Status.0NeedsADialogHostInThisEnvironment",
+                                                            std::vector<std::string>{"Curves"}));
+        co_return;
+    }
+    const std::shared_ptr<EngineService> service = Context().ActiveDocument();
+    const std::shared_ptr<const bool> alive = Context().Alive();
+    // The histogram of the composite as it is now; the dialog does not
+    // follow later changes.
+    std::shared_ptr<const RgbaStatistics> histogram;
+    if (const std::vector<uint8_t> composite = service->CompositePixels(); !composite.empty())
+        histogram = std::make_shared<const RgbaStatistics>(
+            CompositeInspection::InspectRgba(composite, static_cast<int32_t>(service->CanvasWidth()),
+                                             static_cast<int32_t>(service->CanvasHeight()), true));
+    auto model = std::make_shared<CurvesDialogModel>(AdjustmentSchemas::Curves(), std::move(histogram));
+    std::optional<std::vector<CurvePoint>> points;
+    {
+        const ScopedSubscription answer(model->Confirmed,
+                                        [&points](const std::vector<CurvePoint>& chosen) { points = chosen; });
+        co_await dialogs->ShowCurves(model);
+    }
+    if (!*alive || !points || !CheckCanEditActiveRasterLayer(false)) co_return;
+    const std::string filterId = AdjustmentSchemas::Curves().FilterId();
+    try {
+        const std::optional<JsonValue> parameters = FilterParameterParser::ParseOrNull(CurvesSchema::ToJson(*points));
+        service->Apply([&](Engine& e) { e.ApplyFilter(filterId, parameters ? &*parameters : nullptr); });
+    } catch (const std::exception& error) {
+        SetStatusMessage(
+            Context().Translations().GetString("Code.Status.FilterFailed0", std::vector<std::string>{error.what()}));
+        co_return;
+    }
+    SetStatusMessage("Applied: " + filterId);
+    hooks_.RefreshHistory();
+}
+
+std::vector<uint8_t> FiltersViewModel::BuildHighFrequency(std::span<const uint8_t> original,
+                                                          std::span<const uint8_t> low) {
+    if (original.size() != low.size()) return {original.begin(), original.end()};
+    std::vector<uint8_t> high(original.size(), 0);
+    for (size_t i = 0; i + 3 < original.size(); i += 4) {
+        for (size_t c = 0; c < 3; ++c)
+            high[i + c] = static_cast<uint8_t>(std::clamp(int(original[i + c]) - int(low[i + c]) + 128, 0, 255));
+        high[i + 3] = original[i + 3];
+    }
+    return high;
+}
+
+void FiltersViewModel::FrequencySeparation() {
+    if (!CheckCanEditActiveRasterLayer(false)) return;
+    const std::shared_ptr<EngineService> service = Context().ActiveDocument();
+    const Layer* source = service->Engine().GetDocument().ActiveLayerRef();
+    if (!source || source->Width == 0 || source->Height == 0) {
+        SetStatusMessage("Frequency Separation needs an active raster layer");
+        return;
+    }
+    const std::vector<uint8_t> original(source->Pixels.begin(), source->Pixels.end());
+    const std::string name = source->Name;
+    const uint64_t sourceId = source->Id;
+    const std::string radius = FormatDisplay(FrequencySeparationRadius);
+    try {
+        service->Apply([&](Engine& e) {
+            // Each copy is its own history entry, so undo takes the whole
+            // split away again.
+            const uint64_t lowId = e.DuplicateLayerUndoable(sourceId);
+            if (lowId == 0) throw InvalidOperationError("The layer could not be copied");
+            Document& document = e.MutableDocument();
+            document.GetLayerByIdMut(lowId)->Name = name + " — Low Frequency";
+            const std::optional<JsonValue> parameters =
+                FilterParameterParser::ParseOrNull("{\"radius\":" + radius + "}");
+            e.ApplyFilter("gaussian_blur", parameters ? &*parameters : nullptr);
+            const Layer& lowLayer = *document.GetLayerById(lowId);
+            const std::vector<uint8_t> low(lowLayer.Pixels.begin(), lowLayer.Pixels.end());
+            const uint64_t highId = e.DuplicateLayerUndoable(lowId);
+            if (highId == 0) throw InvalidOperationError("The layer could not be copied");
+            document.GetLayerByIdMut(highId)->Name = name + " — High Frequency";
+            e.SetLayerPixels(highId, BuildHighFrequency(original, low));
+            e.SetLayerBlendMode(highId, BlendMode::LinearLight);
+            document.Modified = true;
+        });
+    } catch (const std::exception& error) {
+        SetStatusMessage(error.what());
+        hooks_.RefreshHistory();
+        return;
+    }
+    SetStatusMessage("Frequency Separation created (" + radius + " px)");
     hooks_.RefreshHistory();
 }
 

@@ -4,7 +4,9 @@
 // active layer, applied off the user-interface thread while the window shows
 // it busy, and remembered in the short list of recent filters.
 
+#include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,12 +18,15 @@
 namespace zamo {
 
 // The Filter menu's commands.
-#define ZAMO_FILTERS_COMMANDS(C)                                                            \
-    C(AsyncRelayCommand<std::string>, ApplyFilterCommand, ApplyFilterAsync, nullptr)        \
-    C(AsyncRelayCommand<>, OpenScriptPanelCommand, OpenScriptPanelAsync, nullptr)           \
+#define ZAMO_FILTERS_COMMANDS(C) \
+    C(AsyncRelayCommand<std::string>, ApplyFilterCommand, ApplyFilterAsync, nullptr) \
+    C(AsyncRelayCommand<>, OpenScriptPanelCommand, OpenScriptPanelAsync, nullptr) \
     C(AsyncRelayCommand<>, OpenMatchColorDialogCommand, OpenMatchColorDialogAsync, nullptr) \
-    C(AsyncRelayCommand<>, OpenWaveletDialogCommand, OpenWaveletDialogAsync, nullptr)       \
-    C(AsyncRelayCommand<>, OpenVectorizeDialogCommand, OpenVectorizeDialogAsync, nullptr)
+    C(AsyncRelayCommand<>, OpenWaveletDialogCommand, OpenWaveletDialogAsync, nullptr) \
+    C(AsyncRelayCommand<>, OpenVectorizeDialogCommand, OpenVectorizeDialogAsync, nullptr) \
+    C(AsyncRelayCommand<std::string>, OpenAdjustmentsDialogCommand, OpenAdjustmentsDialogAsync, nullptr) \
+    C(AsyncRelayCommand<>, OpenCurvesDialogCommand, OpenCurvesDialogAsync, nullptr) \
+    C(RelayCommand<>, FrequencySeparationCommand, FrequencySeparation, nullptr)
 
 // What applying a filter asks of the editor around it.
 struct FiltersHooks {
@@ -51,6 +56,21 @@ public:
     // status line. A blank id does nothing; an id with a parameter dialog
     // applies what the dialog gives.
     Task<> ApplyFilterAsync(std::string filterId);
+    // The slider dialog of the adjustment with that filter id, previewing
+    // on the active layer and applying with one history entry; "curves"
+    // opens the Curves dialog.
+    Task<> OpenAdjustmentsDialogAsync(std::string schemaKey);
+    // The Curves dialog over the composite's histogram; its points are
+    // applied as the curves filter with one history entry.
+    Task<> OpenCurvesDialogAsync();
+    // Splits the active layer into a blurred low-frequency copy and a
+    // linear-light high-frequency copy above it (each copy one history
+    // entry, the blur another).
+    void FrequencySeparation();
+    static constexpr float FrequencySeparationRadius = 4.0f;
+    // The detail of original over its blurred copy, around mid-grey, with
+    // the original's alpha; a copy of original when the lengths differ.
+    static std::vector<uint8_t> BuildHighFrequency(std::span<const uint8_t> original, std::span<const uint8_t> low);
     // The script editor on the active document (or none), as a modal
     // dialog; each opening starts from the example script.
     Task<> OpenScriptPanelAsync();

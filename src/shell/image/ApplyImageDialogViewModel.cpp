@@ -1,17 +1,14 @@
 #include "shell/image/ApplyImageDialogViewModel.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace zamo {
 
 ApplyImageDialogViewModel::ApplyImageDialogViewModel(std::vector<CalculationLayerItem> layers, uint64_t activeLayerId,
                                                      bool hasSelection)
     : layers_(std::move(layers)), hasSelection_(hasSelection) {
-    // Blending the active layer into itself is seldom meant: another layer
-    // comes first when there is one.
-    const auto other =
-        std::find_if(layers_.begin(), layers_.end(), [&](const auto& item) { return item.Id != activeLayerId; });
-    SetSourceLayerId(other != layers_.end() ? other->Id : PreselectedLayerId(layers_, activeLayerId));
+    SetSourceLayerId(PreselectedLayerId(layers_, activeLayerId));
     SetUseSelection(hasSelection);
 }
 
@@ -22,8 +19,19 @@ const std::vector<ApplyImageChannel>& ApplyImageDialogViewModel::ChannelOptions(
     return options;
 }
 
+const std::vector<BlendMode>& ApplyImageDialogViewModel::BlendModeOptions() {
+    using B = BlendMode;
+    static const std::vector<BlendMode> options = {
+        B::Normal,     B::Multiply,  B::Screen,    B::Overlay,    B::Darken,     B::Lighten,
+        B::ColorDodge, B::ColorBurn, B::HardLight, B::SoftLight,  B::Difference, B::Exclusion,
+        B::Subtract,   B::Divide,    B::Hue,       B::Saturation, B::Color,      B::Luminosity};
+    return options;
+}
+
 float ApplyImageDialogViewModel::Opacity() const {
-    return static_cast<float>(std::clamp(OpacityPercent(), 0, 100)) / 100.0f;
+    // Not a number counts as none.
+    const double percent = std::isnan(OpacityPercent()) ? 0.0 : std::clamp(OpacityPercent(), 0.0, 100.0);
+    return static_cast<float>(percent / 100.0);
 }
 
 }  // namespace zamo

@@ -16,14 +16,15 @@ using ApplyImageChannelValue = ApplyImageChannel;
 #define ZAMO_APPLY_IMAGE_DIALOG_PROPERTIES(P)                                    \
     P(uint64_t, SourceLayerId, 0, NoHook, NoAction)                              \
     P(ApplyImageChannelValue, Channel, ApplyImageChannel::Rgb, NoHook, NoAction) \
-    P(BlendMode, SelectedBlendMode, BlendMode::Multiply, NoHook, NoAction)       \
-    P(int32_t, OpacityPercent, 100, NoHook, NoAction)                            \
+    P(BlendMode, SelectedBlendMode, BlendMode::Normal, NoHook, NoAction)         \
+    P(double, OpacityPercent, 100.0, NoHook, NoAction)                           \
     P(bool, Invert, false, NoHook, NoAction)                                     \
     P(bool, UseSelection, false, NoHook, NoAction)
 
 // Image > Apply Image's choices: a channel of a raster layer of the same
 // size blended into the active layer, optionally inverted and limited to
-// the selection (offered only when the document has one).
+// the selection (offered, and on, only when the document has one). The
+// source starts on the active layer when it is offered.
 class ApplyImageDialogViewModel : public ObservableObject {
 public:
     ApplyImageDialogViewModel(std::vector<CalculationLayerItem> layers, uint64_t activeLayerId, bool hasSelection);
@@ -33,7 +34,10 @@ public:
 public:
     const std::vector<CalculationLayerItem>& AvailableLayers() const { return layers_; }
     static const std::vector<ApplyImageChannel>& ChannelOptions();
-    static const std::vector<BlendMode>& BlendModeOptions() { return ChannelOperationsViewModel::BlendModeOptions(); }
+    // Normal, Multiply, Screen, Overlay, Darken, Lighten, Color Dodge, Color
+    // Burn, Hard Light, Soft Light, Difference, Exclusion, Subtract, Divide,
+    // Hue, Saturation, Color, Luminosity.
+    static const std::vector<BlendMode>& BlendModeOptions();
     bool CanUseSelection() const { return hasSelection_; }
     // OpacityPercent clamped to 0..100, as the engine's 0..1.
     float Opacity() const;

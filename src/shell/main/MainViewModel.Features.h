@@ -29,11 +29,8 @@
     D(C, FilterDialogs, Text, OpenBorderFilterDialogCommand, OpenBorderFilterDialog, nullptr)                 \
     D(C, FilterDialogs, Text, OpenDistortFilterDialogCommand, OpenDistortFilterDialog, nullptr)               \
     D(C, Ai, Plain, OpenAiPixelPanelCommand, OpenAiPixelPanel, nullptr)                                       \
-    D(C, FilterDialogs, AsyncText, OpenAdjustmentsDialogCommand, OpenAdjustmentsDialog, nullptr)              \
     D(C, FilterDialogs, Async, OpenColorLookupDialogCommand, OpenColorLookupDialog, nullptr)                  \
     D(C, SvgEditing, Plain, OpenSvgDocumentPropertiesDialogCommand, OpenSvgDocumentPropertiesDialog, nullptr) \
-    D(C, FilterDialogs, Plain, FrequencySeparationCommand, FrequencySeparation, nullptr)                      \
-    D(C, FilterDialogs, Async, OpenCurvesDialogCommand, OpenCurvesDialog, nullptr)                            \
     D(C, FilterDialogs, Async, OpenHdrToningDialogCommand, OpenHdrToningDialog, nullptr)                      \
     D(C, Ai, Plain, OpenAiSmartPatchCommand, OpenAiSmartPatch, nullptr)                                       \
     D(C, Ai, Plain, OpenAiChatPanelCommand, OpenAiChatPanel, nullptr)                                         \

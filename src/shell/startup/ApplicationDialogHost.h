@@ -8,8 +8,10 @@
 
 namespace zamo {
 
+class AdjustmentsDialogModel;
 class ApplyImageDialogViewModel;
 class ChannelOperationsViewModel;
+class CurvesDialogModel;
 class FilterParametersDialogViewModel;
 class NamedSelectionDialogViewModel;
 class PerformanceCalibrationDialogViewModel;
@@ -50,6 +52,12 @@ public:
     // A filter's parameter dialog (modal), built from the model's row; the
     // model applies the filter by itself. Completes once it closes.
     virtual Task<> ShowFilterParameters(std::shared_ptr<FilterParametersDialogViewModel> model) = 0;
+    // An adjustment's slider dialog (modal, 400 wide, titled by its schema)
+    // and the Curves dialog (modal, 380 x 596); the adjustment model
+    // previews and applies by itself, the opener applies the confirmed
+    // curve. Each completes once it closes.
+    virtual Task<> ShowAdjustments(std::shared_ptr<AdjustmentsDialogModel> model) = 0;
+    virtual Task<> ShowCurves(std::shared_ptr<CurvesDialogModel> model) = 0;
     // "Remove Artboard" (modal, 380 x 470); the model removes by itself.
     virtual Task<> ShowRemoveArtboard(std::shared_ptr<RemoveArtboardDialogViewModel> model) = 0;
     // The script editor "Zamo Script v3 — Organic DSL" (modal, 640 x 720,

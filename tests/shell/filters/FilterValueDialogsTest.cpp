@@ -129,14 +129,14 @@ TEST(FilterValueDialogsTest, OilPaintRoundsItsWholeNumbersHalfToEvenAndRefusesWh
     int closes = 0;
     const ScopedSubscription closed(model.RequestClose, [&] { ++closes; });
     bool allowed = false;
-    model.CanApply = [&] { return allowed; };
+    model.SetApplyCheck([&] { return allowed ? std::string() : std::string("locked"); });
     model.Apply();
-    EXPECT_TRUE(model.IsBlocked());
+    EXPECT_EQ(model.ApplyError(), "locked");
     EXPECT_FALSE(model.WasApplied());
     EXPECT_EQ(closes, 0) << "a refused Apply keeps the dialog open";
     allowed = true;
     model.Apply();
-    EXPECT_FALSE(model.IsBlocked());
+    EXPECT_EQ(model.ApplyError(), "");
     EXPECT_TRUE(model.WasApplied());
     model.Apply();
     EXPECT_EQ(closes, 1) << "a second Apply does nothing";

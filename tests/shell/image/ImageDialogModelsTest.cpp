@@ -69,10 +69,18 @@ TEST(ChannelOperationsViewModelTest, SettersClampAndNotifyOnlyOnChange) {
     EXPECT_EQ(notices.Take(), (std::vector<std::string>{"ResultTarget"}));
 }
 
-TEST(ApplyImageDialogViewModelTest, StartsOnAnotherLayerAndOffersTheSelectionOnlyWhenThereIsOne) {
-    const ApplyImageDialogViewModel withSelection({{4, "Background"}, {9, "Sky"}}, 4, true);
+TEST(ApplyImageDialogViewModelTest, StartsOnTheActiveLayerAndOffersTheSelectionOnlyWhenThereIsOne) {
+    const ApplyImageDialogViewModel withSelection({{4, "Background"}, {9, "Sky"}, {12, "Sea"}}, 9, true);
     EXPECT_EQ(withSelection.SourceLayerId(), 9u);
     EXPECT_TRUE(withSelection.UseSelection());
+    EXPECT_EQ(withSelection.Channel(), ApplyImageChannel::Rgb);
+    EXPECT_EQ(withSelection.SelectedBlendMode(), BlendMode::Normal);
+    EXPECT_EQ(withSelection.Opacity(), 1.0f);
+    EXPECT_FALSE(withSelection.Invert());
+    // A group active (not offered): the first raster layer.
+    EXPECT_EQ(ApplyImageDialogViewModel({{4, "Background"}, {9, "Sky"}}, 30, false).SourceLayerId(), 4u);
+    EXPECT_EQ(ApplyImageDialogViewModel::BlendModeOptions().size(), 18u);
+    EXPECT_EQ(ApplyImageDialogViewModel::BlendModeOptions().back(), BlendMode::Luminosity);
     const ApplyImageDialogViewModel alone({{4, "Background"}}, 4, false);
     EXPECT_EQ(alone.SourceLayerId(), 4u);
     EXPECT_FALSE(alone.UseSelection());
@@ -80,6 +88,8 @@ TEST(ApplyImageDialogViewModelTest, StartsOnAnotherLayerAndOffersTheSelectionOnl
     ApplyImageDialogViewModel model({{4, "Background"}}, 4, false);
     model.SetOpacityPercent(140);
     EXPECT_EQ(model.Opacity(), 1.0f) << "the engine refuses an opacity above 1";
+    model.SetOpacityPercent(37.9);
+    EXPECT_FLOAT_EQ(model.Opacity(), 0.379f);
     bool closed = false;
     model.RequestClose.Subscribe([&] { closed = true; });
     model.Cancel();

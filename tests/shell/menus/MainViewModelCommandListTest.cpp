@@ -117,7 +117,6 @@ TEST_F(MainViewModelCommandListTest, FeatureCommandsRunInTheFeatureInstalledForT
         {"ApplySvgBooleanCommand", "Union", CommandFeature::SvgEditing},
         {"ToggleSvgObjectLockCommand", CommandParameter(std::any(42)), CommandFeature::SvgEditing},
         {"ImportSvgCommand", {}, CommandFeature::SvgEditing},
-        {"OpenAdjustmentsDialogCommand", "levels", CommandFeature::FilterDialogs},
         {"OpenAiChatPanelCommand", {}, CommandFeature::Ai},
     };
     // Without its feature a command changes nothing and says why.
@@ -141,7 +140,7 @@ TEST_F(MainViewModelCommandListTest, FeatureCommandsRunInTheFeatureInstalledForT
     }
     ASSERT_EQ(feature->Ran.size(), std::size(cases));
     for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(feature->Ran[i], cases[i].Command);
-    EXPECT_EQ(feature->Parameters, (std::vector<std::string>{"Union", "levels"}));
+    EXPECT_EQ(feature->Parameters, (std::vector<std::string>{"Union"}));
     // What the subsystem throws is reported, not passed on to the caller.
     feature->Failure = "The scene is locked";
     vm->FindCommand("GroupSvgSelectionCommand")->Execute({});

@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "shell/brush/PerformanceCalibrationDialogViewModel.h"
+#include "shell/filters/AdjustmentsDialogModel.h"
+#include "shell/filters/CurvesDialogModel.h"
 #include "shell/filters/FilterParametersDialogViewModel.h"
 #include "shell/filters/FilterValueDialogs.h"
 #include "shell/filters/LensCorrectionDialogViewModel.h"
@@ -51,6 +53,23 @@ public:
         FilterParameters = std::move(model);
         if (FilterAnswer) FilterAnswer(*FilterParameters);
         if (const std::shared_ptr<TaskSource<bool>> closing = FilterClosing) co_await closing->GetTask();
+    }
+    // The last adjustment and Curves dialogs shown, each answered while it
+    // is "open" (none: closed without a button).
+    std::shared_ptr<AdjustmentsDialogModel> Adjustments;
+    std::function<void(AdjustmentsDialogModel&)> AdjustmentsAnswer;
+    Task<> ShowAdjustments(std::shared_ptr<AdjustmentsDialogModel> model) override {
+        Adjustments = std::move(model);
+        if (AdjustmentsAnswer) AdjustmentsAnswer(*Adjustments);
+        Adjustments->CloseForHost();
+        co_return;
+    }
+    std::shared_ptr<CurvesDialogModel> Curves;
+    std::function<void(CurvesDialogModel&)> CurvesAnswer;
+    Task<> ShowCurves(std::shared_ptr<CurvesDialogModel> model) override {
+        Curves = std::move(model);
+        if (CurvesAnswer) CurvesAnswer(*Curves);
+        co_return;
     }
     // The last Remove Artboard dialog shown, answered by RemoveArtboardAnswer.
     std::shared_ptr<RemoveArtboardDialogViewModel> RemoveArtboard;

@@ -1,0 +1,102 @@
+#include "app/dialogs/GaussianBlurView.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/ViewModelBinding.h"
+#include "app/dialogs/DialogControls.h"
+#include "app/panels/PanelControls.h"
+#include "app/widgets/DoubleSlider.h"
+#include "app/widgets/ToolBalloon.h"
+#include "core/Errors.h"
+#include "core/NumberText.h"
+#include "shell/filters/FilterParametersDialogViewModel.h"
+
+namespace zamo {
+
+QString GaussianBlurView::RadiusText(double radius) { return Binding::ToQt(FormatFixed(radius, 1)); }
+
+GaussianBlurView::GaussianBlurView(std::shared_ptr<FilterParametersDialogViewModel> model, QWidget* parent)
+    : EditorDialogView(parent), model_(std::move(model)) {
+    if (!model_) throw ArgumentNullError("model");
+    setObjectName(QStringLiteral("GaussianBlurView"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(18, 18, 18, 18);
+    column->setSpacing(10);
+
+    auto* heading = new QLabel(this);
+    heading->setObjectName(QStringLiteral("GaussianBlurHeading"));
+    panel::FollowKey(heading, "Ui.GaussianBlur");
+    QFont bold = heading->font();
+    bold.setPixelSize(14);
+    bold.setWeight(QFont::DemiBold);
+    heading->setFont(bold);
+    column->addWidget(heading);
+
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(12);
+    auto* caption = new QLabel(this);
+    panel::FollowKey(caption, "Ui.RadiusPx");
+    radius_ = dialog::Named(new DoubleSlider(MinimumRadius, MaximumRadius, 0.01, this), "RadiusSlider");
+    radius_->setDoubleValue(model_->Value(0));
+    radiusText_ = dialog::Named(dialog::PlainLabel(this, RadiusText(model_->Value(0))), "RadiusValueText");
+    radiusText_->setFixedWidth(46);
+    radiusText_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    grid->addWidget(caption, 0, 0, Qt::AlignVCenter);
+    grid->addWidget(radius_, 0, 1, Qt::AlignVCenter);
+    grid->addWidget(radiusText_, 0, 2, Qt::AlignVCenter);
+    grid->setColumnStretch(1, 1);
+    column->addLayout(grid);
+
+    auto* preview = dialog::Named(new QCheckBox(this), "PreviewCheck");
+    panel::FollowKey(preview, "Ui.LivePreviewOnCanvas");
+    preview->setChecked(model_->IsPreviewEnabled());
+    QFont strong = preview->font();
+    strong.setWeight(QFont::DemiBold);
+    preview->setFont(strong);
+    column->addWidget(preview);
+
+    banner_ = dialog::Named(new FilterBlockedBanner(this), "ErrorBanner");
+    banner_->setMessage(Binding::ToQt(model_->ApplyError()));
+    column->addWidget(banner_);
+    column->addStretch(1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(0, 8, 0, 0);
+    buttons->setSpacing(10);
+    buttons->addStretch(1);
+    QPushButton* cancel = dialog::KeyedButton(this, "CancelButton", "Ui.Cancel", 85);
+    QPushButton* apply = dialog::KeyedButton(this, "ApplyButton", "Ui.Apply", 85);
+    apply->setProperty("class", "accent");
+    apply->setDefault(true);
+    buttons->addWidget(cancel);
+    buttons->addWidget(apply);
+    column->addLayout(buttons);
+
+    connect(radius_, &DoubleSlider::doubleValueChanged, this, [this](double value) { model_->SetValue(0, value); });
+    valueChanged_ = ScopedSubscription(model_->ValueChanged, [this](size_t) {
+        radius_->setDoubleValue(model_->Value(0));
+        radiusText_->setText(RadiusText(model_->Value(0)));
+    });
+    errorChanged_ = ScopedSubscription(model_->ApplyErrorChanged,
+                                       [this] { banner_->setMessage(Binding::ToQt(model_->ApplyError())); });
+    connect(preview, &QCheckBox::toggled, this, [this](bool on) { model_->SetPreviewEnabled(on); });
+    connect(apply, &QPushButton::clicked, this, [this] { model_->Apply(); });
+    connect(cancel, &QPushButton::clicked, this, [this] { model_->Cancel(); });
+}
+
+GaussianBlurView::~GaussianBlurView() {
+    valueChanged_.Reset();
+    errorChanged_.Reset();
+}
+
+bool GaussianBlurView::CancelOnEscape() {
+    model_->Cancel();
+    return true;
+}
+
+}  // namespace zamo

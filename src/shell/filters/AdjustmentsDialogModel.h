@@ -1,0 +1,87 @@
+#pragma once
+
+// The one dialog of every slider adjustment (levels, hue and saturation,
+// threshold ...): a slider per parameter of the adjustment's schema, the
+// adjustment previewed live on the layer that was active at opening, and
+// Apply running it once with history.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Event.h"
+#include "shell/filters/AdjustmentSchemas.h"
+
+namespace zamo {
+
+class EngineService;
+class FilterLivePreview;
+
+class AdjustmentsDialogModel {
+public:
+    static constexpr int PreferredWidth = 400;
+
+    // Without an engine the dialog only collects values: no preview, and
+    // Apply only raises Confirmed.
+    AdjustmentsDialogModel(AdjustmentSchema schema, std::shared_ptr<EngineService> engine);
+    ~AdjustmentsDialogModel();
+    AdjustmentsDialogModel(const AdjustmentsDialogModel&) = delete;
+    AdjustmentsDialogModel& operator=(const AdjustmentsDialogModel&) = delete;
+
+    // 120, 72 per slider, and 44 for the preview row when there is an engine.
+    static double PreferredHeight(const AdjustmentSchema& schema, bool hasEngine);
+    // Step 0: the value rounded half to even as a whole number; otherwise
+    // min(step, 3) decimals.
+    static std::string FormatValue(double value, int32_t step);
+    // A fiftieth of the parameter's range.
+    static double TickFrequency(const AdjustmentParam& param);
+
+    const AdjustmentSchema& Schema() const { return schema_; }
+    bool HasEngine() const { return engine_ != nullptr; }
+
+    size_t Count() const { return values_.size(); }
+    double Value(size_t index) const { return values_.at(index); }
+    // Kept inside the parameter's range; previews the new values.
+    void SetValue(size_t index, double value);
+    std::string ValueText(size_t index) const;
+    const std::vector<double>& Values() const { return values_; }
+
+    bool IsPreviewEnabled() const { return previewEnabled_; }
+    void SetPreviewEnabled(bool on);
+
+    // Restores the layer and applies the adjustment once with history; a
+    // failure is shown in ApplyError, its history cut back and the layer
+    // restored, and the dialog stays open. Raises Confirmed with the values,
+    // then RequestClose.
+    void Apply();
+    // Puts the layer back and asks to close.
+    void Cancel();
+    // Every other way of closing: unless applied, the layer goes back. Runs
+    // once.
+    void CloseForHost();
+    bool IsApplied() const { return applied_; }
+    const std::string& ApplyError() const { return applyError_; }
+
+    Event<const std::vector<double>&> Confirmed;
+    Event<> RequestClose;
+    // ApplyError changed.
+    Event<> ErrorChanged;
+
+private:
+    void UpdatePreview();
+    std::string ParametersText() const;
+
+    AdjustmentSchema schema_;
+    std::shared_ptr<EngineService> engine_;
+    std::vector<double> values_;
+    // The copy of the target layer, taken at opening and restored by id.
+    std::unique_ptr<FilterLivePreview> preview_;
+    bool previewEnabled_ = true;
+    bool applied_ = false;
+    bool closed_ = false;
+    std::string applyError_;
+};
+
+}  // namespace zamo

@@ -1,0 +1,97 @@
+#include "shell/filters/CurvesDialogModel.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/NumberText.h"
+#include "core/Numerics.h"
+#include "shell/i18n/I18nService.h"
+
+namespace zamo {
+
+namespace {
+
+constexpr CurvePoint DefaultPoints[4] = {{0, 0}, {64, 64}, {192, 192}, {255, 255}};
+
+double Round(double value) { return std::nearbyint(value); }
+
+}  // namespace
+
+CurvesDialogModel::CurvesDialogModel(const CurvesSchema& schema, std::shared_ptr<const RgbaStatistics> histogram)
+    : title_(schema.Title()) {
+    const std::vector<CurvePoint>& points = schema.Points();
+    auto point = [&points](size_t i) { return i < points.size() ? points[i] : DefaultPoints[i]; };
+    first_ = point(0);
+    last_ = point(3);
+    // Shown as given; the ordering rule acts once a slider moves.
+    values_ = {std::clamp(point(1).X, 0.0, 255.0), std::clamp(point(1).Y, 0.0, 255.0),
+               std::clamp(point(2).X, 0.0, 255.0), std::clamp(point(2).Y, 0.0, 255.0)};
+    auto series = std::make_shared<std::vector<HistogramPlotSeries>>();
+    const size_t channels = histogram ? histogram->Channels.size() : 0;
+    if (channels >= 3) {
+        const uint32_t colors[] = {HistogramPlotColors::Red, HistogramPlotColors::Green, HistogramPlotColors::Blue};
+        for (size_t i = 0; i < 3; ++i) series->push_back({histogram, &histogram->Channels[i].Histogram, colors[i]});
+        // The alpha channel is never plotted.
+        if (channels > 4)
+            series->push_back({histogram, &histogram->Channels[4].Histogram, HistogramPlotColors::Luminance});
+    }
+    series_ = std::move(series);
+    if (channels >= 5) {
+        const ChannelStatistics& luminance = histogram->Channels[4];
+        clipCounts_ = std::array<int32_t, 2>{luminance.ClipLow, luminance.ClipHigh};
+    }
+}
+
+std::string CurvesDialogModel::ClipStatsText() const {
+    if (!clipCounts_) return {};
+    return I18nService::Instance().GetString(
+        "Ui.CurvesClipStats",
+        std::vector<std::string>{FormatGrouped((*clipCounts_)[0]), FormatGrouped((*clipCounts_)[1])});
+}
+
+std::string CurvesDialogModel::ValueText(double value) { return std::to_string(SaturateToInt32(Round(value))); }
+
+void CurvesDialogModel::Store(Slider slider, double value) {
+    if (values_[slider] == value) return;
+    values_[slider] = value;
+    ValueChanged.Emit(slider);
+}
+
+void CurvesDialogModel::SetValue(Slider slider, double value) {
+    if (std::isnan(value)) return;
+    Store(slider, std::clamp(value, 0.0, 255.0));
+    // The inputs stay at least one level apart; each push may pull back the
+    // other once more, and the chain ends once they are.
+    for (bool moved = true; moved;) {
+        moved = false;
+        if (slider == Input1 && values_[Input1] > values_[Input2] - 1) {
+            Store(Input2, std::min(254.0, values_[Input1] + 1));
+            slider = Input2;
+            moved = values_[Input2] < values_[Input1] + 1;
+        } else if (slider == Input2 && values_[Input2] < values_[Input1] + 1) {
+            Store(Input1, std::max(1.0, values_[Input2] - 1));
+            slider = Input1;
+            moved = values_[Input1] > values_[Input2] - 1;
+        }
+    }
+}
+
+std::vector<CurvePoint> CurvesDialogModel::CollectPoints() const {
+    return {first_,
+            {Round(values_[Input1]), Round(values_[Output1])},
+            {Round(values_[Input2]), Round(values_[Output2])},
+            last_};
+}
+
+void CurvesDialogModel::SetShowClipping(bool on) {
+    if (showClipping_ == on) return;
+    showClipping_ = on;
+    ShowClippingChanged.Emit();
+}
+
+void CurvesDialogModel::Confirm() {
+    Confirmed.Emit(CollectPoints());
+    RequestClose.Emit();
+}
+
+}  // namespace zamo
