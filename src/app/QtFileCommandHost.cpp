@@ -25,6 +25,7 @@
 #include "app/dialogs/CommonPrompts.h"
 #include "app/dialogs/DocumentSetupViews.h"
 #include "app/dialogs/FadeView.h"
+#include "app/dialogs/SvgDocumentPropertiesView.h"
 #include "app/files/BatchEncryptionDialogView.h"
 #include "app/files/FilePrompts.h"
 #include "app/files/ImageInformationView.h"
@@ -308,6 +309,22 @@ Task<bool> QtFileCommandHost::ConfirmSvgLosses(std::vector<std::string> lines) {
     QPointer<SvgExportLossView> view = new SvgExportLossView(lines);
     co_await ShowEditorDialog(*dialogs_, view, QStringLiteral("Save SVG anyway?"), 560, 460);
     co_return Answered(view, &SvgExportLossView::Accepted, false);
+}
+
+Task<bool> QtFileCommandHost::ConfirmDiscardSvgEdit() {
+    QPointer<ConfirmRemoveView> view =
+        new ConfirmRemoveView(Qt(I18nService::Instance().GetString("Ui.DiscardTheUnsavedSVGEdits")));
+    co_await ShowEditorDialog(*dialogs_, view, QStringLiteral("Discard SVG edits?"), ConfirmRemoveView::PreferredWidth,
+                              ConfirmRemoveView::PreferredHeight);
+    co_return Answered(view, &ConfirmRemoveView::Confirmed, false);
+}
+
+Task<std::optional<SvgDocumentPropertiesApply>> QtFileCommandHost::AskSvgDocumentProperties(
+    std::shared_ptr<SvgDocumentPropertiesDialogModel> model) {
+    QPointer<SvgDocumentPropertiesView> view = new SvgDocumentPropertiesView(std::move(model));
+    co_await ShowEditorDialog(*dialogs_, view, QStringLiteral("Document Properties"),
+                              SvgDocumentPropertiesView::PreferredWidth, SvgDocumentPropertiesView::PreferredHeight);
+    co_return Answered(view, &SvgDocumentPropertiesView::Result, std::optional<SvgDocumentPropertiesApply>());
 }
 
 Task<bool> QtFileCommandHost::ShowImportNotice(std::shared_ptr<ImportDegradationDialogViewModel> model) {

@@ -51,6 +51,9 @@ public:
     Task<bool> ShowMessage(std::string title, std::string text) override;
     Task<std::optional<std::string>> AskPassword(PasswordDialogMode mode) override;
     Task<bool> ConfirmSvgLosses(std::vector<std::string> lines) override;
+    Task<bool> ConfirmDiscardSvgEdit() override;
+    Task<std::optional<SvgDocumentPropertiesApply>> AskSvgDocumentProperties(
+        std::shared_ptr<SvgDocumentPropertiesDialogModel> model) override;
     Task<bool> ShowImportNotice(std::shared_ptr<ImportDegradationDialogViewModel> model) override;
     Task<bool> ConfirmRemove(std::string message) override;
     Task<bool> ConfirmReadLinkedFiles(std::string documentName, std::vector<std::string> paths) override;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "core/Errors.h"
@@ -38,14 +39,19 @@ std::string DocumentNameOf(std::string_view fileName) {
 
 // The session's shape where it was opened, with its layer and that layer's
 // index, when the layer can still take the session's result.
-SvgShape* SessionTarget(Document& document, const SvgEditSession& session, Layer*& layer, int32_t& index) {
+// The session's shape, found by its id so that a shape list reordered under
+// the session still gets the edit on the right shape; `at` is its index.
+SvgShape* SessionTarget(Document& document, const SvgEditSession& session, Layer*& layer, int32_t& index, size_t& at) {
     layer = document.GetLayerByIdMut(session.LayerId());
     auto* data = layer ? std::get_if<VectorData>(&layer->Data) : nullptr;
     if (!data || layer->Locked) return nullptr;
-    const int32_t at = session.ShapeIndex();
-    if (at < 0 || static_cast<size_t>(at) >= data->Shapes.size()) return nullptr;
+    const Guid& id = session.Shape().ShapeId;
+    const auto found = std::find_if(data->Shapes.begin(), data->Shapes.end(),
+                                    [&id](const VectorShape& shape) { return ShapeBase(shape).ShapeId == id; });
+    if (found == data->Shapes.end()) return nullptr;
+    at = static_cast<size_t>(found - data->Shapes.begin());
     index = document.LayerIndexById(session.LayerId());
-    return std::get_if<SvgShape>(&data->Shapes[static_cast<size_t>(at)]);
+    return std::get_if<SvgShape>(&*found);
 }
 
 // What the session writes over the shape now in the layer.
@@ -184,10 +190,9 @@ VectorShape Engine::WriteFlatMarkup(const VectorShape& shape, std::string markup
     SvgShape copy = *svgShape;
     copy.Svg = std::move(markup);
     SvgShape styled = std::get<SvgShape>(session.Style().ApplyTo(copy));
-    if (session.FlattenedToPath()) {
-        styled.Scene.reset();
-        styled.SceneIdentity.reset();
-    } else if (session.Shape().Scene) {
+    // A flattened scene keeps its one path as scene markup (see
+    // BuildRefreshedScene), so the layer draws it as the gate did.
+    if (session.Shape().Scene) {
         if (std::optional<std::string> scene = session.BuildRefreshedScene()) {
             styled.SceneIdentity = svg::SvgSceneSupport::CaptureIdentityFromMarkup(*scene);
             styled.Scene = std::move(scene);
@@ -243,17 +248,21 @@ std::shared_ptr<SvgEditSession> Engine::OpenSvgEditSession(uint64_t layerId, int
 }
 
 bool Engine::PreviewSvgEditSession(SvgEditSession& session) {
-    if (session.IsClosed() || (session.CurrentMarkup() == session.PreviewedMarkup() && !session.StyleChanged()))
+    // A style brought back to what the layer shows needs no preview; one
+    // brought back to the baseline after a preview does.
+    if (session.IsClosed() ||
+        (session.CurrentMarkup() == session.PreviewedMarkup() && session.Style().PaintsLike(session.PreviewedStyle())))
         return false;
     Layer* layer = nullptr;
     int32_t index = -1;
-    const SvgShape* current = SessionTarget(*document_, session, layer, index);
+    size_t at = 0;
+    const SvgShape* current = SessionTarget(*document_, session, layer, index, at);
     if (!current) return false;
     std::vector<VectorShape>& shapes = std::get<VectorData>(layer->Data).Shapes;
-    const auto at = static_cast<size_t>(session.ShapeIndex());
     const std::vector<VectorShape> before{shapes[at]};
     shapes[at] = BuildSessionShape(*current, session);
     session.previewedMarkup_ = session.CurrentMarkup();
+    session.previewedStyle_ = session.Style();
     RerasterizeVector(*layer, ComputeShapeListDirtyRect(before, {shapes[at]}, layer->Width, layer->Height), false);
     return true;
 }
@@ -262,7 +271,8 @@ SvgSessionEndStatus Engine::EndSvgEditSession(SvgEditSession& session, bool canc
     if (session.IsClosed()) return SvgSessionEndStatus::Refused;
     Layer* layer = nullptr;
     int32_t index = -1;
-    const SvgShape* current = SessionTarget(*document_, session, layer, index);
+    size_t at = 0;
+    const SvgShape* current = SessionTarget(*document_, session, layer, index, at);
     if (!current || index < 0) return SvgSessionEndStatus::Refused;
     std::vector<VectorShape>& shapes = std::get<VectorData>(layer->Data).Shapes;
     if (cancel) {
@@ -272,11 +282,17 @@ SvgSessionEndStatus Engine::EndSvgEditSession(SvgEditSession& session, bool canc
         return SvgSessionEndStatus::Applied;
     }
     if (!session.IsDirty() && !session.StyleChanged()) {
+        // A style changed, previewed and changed back leaves the layer
+        // showing the preview: the opening shapes go back, so nothing
+        // changes without a history step.
+        if (!session.PreviewedStyle().PaintsLike(session.BaselineStyle())) {
+            shapes = session.CloneBaseline();
+            RerasterizeVector(*layer, vector::VectorRegion{0, 0, layer->Width, layer->Height}, false);
+        }
         session.isClosed_ = true;
         return SvgSessionEndStatus::NoChanges;
     }
     std::vector<VectorShape> before = session.CloneBaseline();
-    const auto at = static_cast<size_t>(session.ShapeIndex());
     shapes[at] = BuildSessionShape(*current, session);
     const std::optional<vector::VectorRegion> dirty =
         ComputeShapeListDirtyRect(before, shapes, layer->Width, layer->Height);

@@ -6,6 +6,7 @@
 #include "core/Errors.h"
 #include "core/Unicode.h"
 #include "document/VectorShapeExtensions.h"
+#include "engine/SvgEditSessionDetail.h"
 #include "svg/SvgFlatDocument.h"
 #include "svg/SvgSceneOps.h"
 #include "svg/SvgSceneSupport.h"
@@ -20,14 +21,6 @@ svg::ColorPtr ColorOrNone(bool present, const Rgba& color) {
 }
 
 bool SameColor(const svg::ColorPtr& a, const svg::ColorPtr& b) { return (!a && !b) || (a && b && *a == *b); }
-
-// A stroke width below 0 or not finite is no stroke; an opacity that is not
-// finite is opaque.
-SvgShapeStyle Normalized(SvgShapeStyle style) {
-    style.Stroke = std::isfinite(style.Stroke) ? std::max(style.Stroke, 0.0f) : 0.0f;
-    style.Opacity = std::isfinite(style.Opacity) ? std::clamp(style.Opacity, 0.0f, 1.0f) : 1.0f;
-    return style;
-}
 
 }  // namespace
 
@@ -44,6 +37,7 @@ SvgEditSession::SvgEditSession(uint64_t layerId, int32_t layerWidth, int32_t lay
       baselineShapes_(std::move(baselineShapes)),
       baselineStyle_(SvgShapeStyle::FromShape(shape_)),
       style_(baselineStyle_),
+      previewedStyle_(baselineStyle_),
       document_(document ? std::move(document) : svg::SvgPathDocument::Empty()),
       scene_(std::move(scene)),
       diagnostics_(std::move(diagnostics)) {
@@ -111,8 +105,20 @@ svg::SvgStyle SvgEditSession::ToSvgStyle(const SvgShapeStyle& style) {
     return out;
 }
 
+std::string detail::FlattenedSceneMarkup(const std::shared_ptr<const svg::SvgPathDocument>& path,
+                                         const SvgShapeStyle& style, float strokeScale) {
+    const float scale = std::isfinite(strokeScale) && strokeScale > 0 ? strokeScale : 1.0f;
+    return svg::SvgSceneMigration::BuildSceneMarkup(path, ColorOrNone(style.Fill, style.FillColor),
+                                                    ColorOrNone(style.Stroke > 0, style.Color), style.Stroke / scale,
+                                                    style.Opacity);
+}
+
 std::optional<std::string> SvgEditSession::BuildRefreshedScene() const {
-    if (flattenedToPath_) return std::nullopt;
+    if (flattenedToPath_) {
+        svg::SvgSceneDocument box;
+        box.ViewBox = document_->ViewBox;
+        return detail::FlattenedSceneMarkup(document_, style_, PlacementStrokeScale(box));
+    }
     if (scene_) return svg::SvgSceneWriter::WriteCore(*scene_);
     if (!shape_.Scene) return std::nullopt;
     return svg::SvgSceneMigration::BuildSceneMarkup(document_, ColorOrNone(style_.Fill, style_.FillColor),
@@ -149,10 +155,8 @@ bool SvgEditSession::ReplaceDocument(const std::shared_ptr<const svg::SvgPathDoc
 
 bool SvgEditSession::ReplaceScene(const svg::SvgScenePtr& scene, std::optional<std::string> label) {
     if (!scene) throw ArgumentNullError("scene");
-    if (isClosed_ || !scene_) return false;
-    // Scenes are equivalent when they write the same markup.
+    if (isClosed_ || !scene_ || DocumentsAreEquivalent(*scene_, *scene)) return false;
     std::string markup = svg::SvgSceneWriter::WriteCore(*scene);
-    if (markup == currentMarkup_) return false;
     scene_ = scene;
     Accept(std::move(markup), std::move(label), "Edit object");
     return true;
@@ -160,7 +164,7 @@ bool SvgEditSession::ReplaceScene(const svg::SvgScenePtr& scene, std::optional<s
 
 bool SvgEditSession::ReplaceScenePath(const Guid& nodeId, const std::shared_ptr<const svg::SvgPathDocument>& path,
                                       std::optional<std::string> label) {
-    if (!path) throw ArgumentNullError("path");
+    if (!path) throw ArgumentNullError("document");
     if (isClosed_ || !scene_) return false;
     const svg::SvgNodePtr node = scene_->FindNode(nodeId);
     const auto* pathNode = dynamic_cast<const svg::SvgPathSceneNode*>(node.get());
@@ -171,15 +175,8 @@ bool SvgEditSession::ReplaceScenePath(const Guid& nodeId, const std::shared_ptr<
                         label ? std::move(label) : std::optional<std::string>("Edit path nodes"));
 }
 
-bool SvgEditSession::SetSelectedObjects(const std::vector<Guid>& nodeIds) {
-    if (isClosed_ || nodeIds == selectedObjects_) return false;
-    selectedObjects_ = nodeIds;
-    ++revision_;
-    return true;
-}
-
 bool SvgEditSession::ReplaceStyle(const SvgShapeStyle& given) {
-    const SvgShapeStyle style = Normalized(given);
+    const SvgShapeStyle style = given.Normalized();
     if (isClosed_ || style.PaintsLike(style_)) return false;
     style_ = style;
     styleChanged_ = !style_.PaintsLike(baselineStyle_);

@@ -6,12 +6,18 @@
 #include <string>
 #include <vector>
 
+#include <functional>
 #include "core/Guid.h"
 #include "document/VectorShape.h"
 #include "engine/SvgObjectPaint.h"
 #include "engine/SvgShapeStyle.h"
+
 #include "svg/SvgCapability.h"
+#include "svg/SvgFilters.h"
+#include "svg/SvgGradientOps.h"
+#include "svg/SvgMarkerPaint.h"
 #include "svg/SvgPath.h"
+#include "svg/SvgPatternPaint.h"
 #include "svg/SvgScene.h"
 
 namespace zamo {
@@ -82,9 +88,71 @@ public:
     // The path of one path node of the scene replaced.
     bool ReplaceScenePath(const Guid& nodeId, const std::shared_ptr<const svg::SvgPathDocument>& path,
                           std::optional<std::string> label = std::nullopt);
-    // Neither dirties the session nor names its step.
+    // Neither dirties the session nor names its step. The selection keeps
+    // the ids of scene nodes only, each once, without descendants of other
+    // selected nodes.
     bool SetSelectedObjects(const std::vector<Guid>& nodeIds);
     bool ReplaceStyle(const SvgShapeStyle& style);
+    // The style the layer shows now (the last preview wrote it).
+    const SvgShapeStyle& PreviewedStyle() const { return previewedStyle_; }
+
+    // ---- Scene edits over the selection ----
+    // The open scene, or why a scene edit cannot start (the shared empty
+    // scene then).
+    bool TryBeginSceneEdit(svg::SvgScenePtr& scene, std::string& reason) const;
+    // Runs the edit on the scene and takes its result under the label; the
+    // ids it gives back become the selection.
+    using SelectionEdit = std::function<svg::SvgSceneEditResult(const svg::SvgScenePtr&, std::vector<Guid>&)>;
+    bool TryApplySceneSelectionEdit(const SelectionEdit& edit, std::string_view label, std::string& reason);
+    bool TryDuplicateSelection(std::string& reason);
+    bool TryCloneSelection(std::string& reason);
+    bool TryMakeUniqueSelection(std::string& reason);
+    // Same view box and size, equivalent trees, paint and clip resources
+    // (in any order).
+    static bool DocumentsAreEquivalent(const svg::SvgSceneDocument& a, const svg::SvgSceneDocument& b);
+    static bool ScenesAreEquivalent(const svg::SvgSceneNode& a, const svg::SvgSceneNode& b);
+
+    // ---- Flatten to path ----
+    // Replaces the scene by one flat path in one style, only when that
+    // renders the same pixels (within one unit per byte) where the layer
+    // shows the shape; the reason completes "Cannot flatten: ".
+    bool TryFlattenToPath(std::string& reason, std::optional<std::string> label = std::nullopt);
+    // Scene user units to layer pixels, for stroke widths.
+    float PlacementStrokeScale(const svg::SvgSceneDocument& scene) const;
+    bool FlattenPreservesPixels(const svg::SvgScenePtr& scene, const std::shared_ptr<const svg::SvgPathDocument>& path,
+                                const SvgShapeStyle& style, std::string& reason) const;
+
+    // ---- Paint servers and filters on the selection ----
+    bool TryApplyGradient(svg::SvgPaintRole role, const svg::SvgGradientPaint& gradient, std::string& reason);
+    bool TryApplyPattern(svg::SvgPaintRole role, const svg::SvgPatternPaint& pattern, std::string& reason);
+    bool TryMakePatternFromSelection(std::string& patternId, std::string& reason);
+    bool TrySetPatternTile(svg::SvgPaintRole role, std::optional<float> width, std::optional<float> height,
+                           std::optional<float> x, std::optional<float> y, std::string& reason);
+    bool TryApplyMarker(svg::SvgMarkerSlot slot, const svg::SvgMarkerPaint& marker, std::string& reason);
+    bool TrySetMarkerShape(svg::SvgMarkerSlot slot, std::optional<float> width, std::optional<float> height,
+                           std::optional<float> refX, std::optional<float> refY,
+                           std::optional<svg::SvgMarkerOrient> orient, std::optional<float> angleDegrees,
+                           std::optional<bool> scaleWithStroke, std::string& reason);
+    // The filter of the first selected object; `editable` when the filter
+    // panel can edit its parameters (one primitive it models exactly).
+    bool TryGetFilter(std::optional<svg::SvgFilterDefinition>& definition, bool& editable, std::string& reason) const;
+    bool TryApplyFilter(const svg::SvgFilterDefinition& definition, std::string& reason);
+    bool TrySetFilterParameters(const svg::SvgFilterDefinition& definition, std::string& reason);
+    bool TryRemoveFilter(std::string& reason);
+
+    static svg::SvgSceneEditResult ApplyFilterToScene(const svg::SvgScenePtr& scene, const std::vector<Guid>& nodeIds,
+                                                      const svg::SvgFilterDefinition& definition);
+    static svg::SvgSceneEditResult RemoveFilterFromScene(const svg::SvgScenePtr& scene,
+                                                         const std::vector<Guid>& nodeIds);
+    static svg::SvgPaintResource BuildFilterResource(const std::string& id, const svg::SvgFilterDefinition& definition,
+                                                     const svg::SvgPaintResource* existing);
+    static bool IsModelledFilterAttribute(std::string_view name);
+    static bool IsParameterEditablePrimitive(const svg::SvgFilterPrimitive& primitive);
+    static bool TryReadFilterReference(const svg::SvgSceneNode& node, std::string& reference);
+    static bool IsFilterReferencedOutside(const svg::SvgSceneDocument& scene, const std::string& id,
+                                          const std::vector<Guid>& nodeIds);
+    static bool IsFilterReferencedAnywhere(const svg::SvgSceneDocument& scene, const std::string& id);
+    static std::string FreshFilterId(const svg::SvgSceneDocument& scene);
 
     // The solid fill and outline of one scene object; false with an English
     // reason (and a default paint) for a flat session, a missing node, a
@@ -102,13 +170,17 @@ private:
     friend class Engine;
 
     void ReportStyleConflictIfAny();
+    // One paint-server or filter family's frame over the selection.
+    bool TryApplySelectionOperation(
+        const std::function<svg::SvgSceneEditResult(const svg::SvgScenePtr&, const std::vector<Guid>&)>& operation,
+        std::string_view label, std::string_view refusal, std::string& reason);
     void Accept(std::string markup, std::optional<std::string> label, std::string_view defaultLabel);
 
     uint64_t layerId_;
     int32_t layerWidth_, layerHeight_, shapeIndex_;
     SvgShape shape_;
     std::vector<VectorShape> baselineShapes_;
-    SvgShapeStyle baselineStyle_, style_;
+    SvgShapeStyle baselineStyle_, style_, previewedStyle_;
     std::shared_ptr<const svg::SvgPathDocument> document_;
     svg::SvgScenePtr scene_;
     svg::SvgCapabilityReport capability_;

@@ -5,6 +5,7 @@
 // and end the mode; Copy as SVG puts the document's markup on the clipboard.
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
@@ -221,9 +222,20 @@ TEST_F(SvgEditModeWindowTest, TheKeysTheEditorButtonAndThePanelsButtonsStartAndE
     Key(Qt::Key_Escape);
     EXPECT_EQ(vm().StatusMessage(), "Selection cleared");
     EXPECT_TRUE(InMode());
+    // The moved square is an unsaved edit: the second Escape asks first.
     Key(Qt::Key_Escape);
+    QWidget* question = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->isVisible() && top->findChild<QPushButton*>("YesButton")) question = top;
+            return question != nullptr;
+        },
+        20000));
+    EXPECT_TRUE(InMode());
+    question->findChild<QPushButton*>("YesButton")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !InMode(); }, 20000));
     EXPECT_EQ(vm().StatusMessage(), "SVG edit cancelled");
-    EXPECT_FALSE(InMode());
     EXPECT_EQ(Pixels(), opened);
 
     // The SVG Editor button starts it; Discard ends it untouched.

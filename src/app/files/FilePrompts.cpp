@@ -310,7 +310,7 @@ void FlatSaveWarningView::Answer(WarningChoice choice) {
 // ---- SVG losses ----
 
 SvgExportLossView::SvgExportLossView(const std::vector<std::string>& lines, QWidget* parent)
-    : EditorDialogView(parent) {
+    : EditorDialogView(parent), lines_(lines) {
     setObjectName(QStringLiteral("SvgExportLossView"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
@@ -318,31 +318,52 @@ SvgExportLossView::SvgExportLossView(const std::vector<std::string>& lines, QWid
     auto* heading = PlainLabel(this);
     heading->setObjectName(QStringLiteral("TitleText"));
     heading->setWordWrap(true);
-    FollowKey(heading, "Ui.ThisSVGFileCannotCarryTheFollowing");
-    SetPixelSize(heading, 14, true);
+    FollowKey(heading, "Ui.TheseConstructsWillNotSurviveTheSVGFile");
+    SetPixelSize(heading, 13, true);
+    SetTextColor(heading, "TextPrimaryBrush", "#E6E6E6");
     column->addWidget(heading);
-    auto* list = new QScrollArea(this);
+    // The frame scrolls a long list instead of growing past 340 pixels.
+    auto* frame = new QFrame(this);
+    frame->setObjectName(QStringLiteral("LossFrame"));
+    frame->setFrameShape(QFrame::StyledPanel);
+    frame->setMaximumHeight(340);
+    auto* framed = new QVBoxLayout(frame);
+    framed->setContentsMargins(10, 10, 10, 10);
+    auto* list = new QScrollArea(frame);
     list->setWidgetResizable(true);
     list->setFrameShape(QFrame::NoFrame);
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     auto* inner = new QWidget(list);
+    inner->setObjectName(QStringLiteral("LossList"));
     auto* rows = new QVBoxLayout(inner);
-    rows->setContentsMargins(12, 0, 0, 0);
-    for (const std::string& line : lines) {
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    for (const std::string& line : lines_) {
         auto* label = PlainLabel(inner, QString::fromStdString(line));
         label->setObjectName(QStringLiteral("LossLine"));
         label->setWordWrap(true);
-        SetTextColor(label, "TextSecondaryBrush", "#A0A0A0");
+        label->setContentsMargins(0, 2, 0, 2);
+        SetPixelSize(label, 12);
         rows->addWidget(label);
     }
     rows->addStretch(1);
     list->setWidget(inner);
-    column->addWidget(list, 1);
+    framed->addWidget(list);
+    column->addWidget(frame, 1);
+    auto* note = PlainLabel(this);
+    note->setObjectName(QStringLiteral("NoteText"));
+    note->setWordWrap(true);
+    FollowKey(note, "Ui.SavingKeepsEverythingElseCancelWritesNothing");
+    SetPixelSize(note, 11);
+    SetTextColor(note, "TextSecondaryBrush", "#A0A0A0");
+    column->addWidget(note);
     auto* row = new QHBoxLayout;
+    row->setSpacing(8);
     row->addStretch(1);
-    QPushButton* save = Button(this, "SaveAnywayButton", "Ui.SaveAnyway", 110);
-    QPushButton* cancel = Button(this, "CancelButton", "Ui.Cancel", 90);
-    row->addWidget(save);
+    QPushButton* cancel = Button(this, "CancelButton", "Ui.Cancel", 96);
+    QPushButton* save = Button(this, "SaveAnywayButton", "Ui.SaveAnyway", 120);
     row->addWidget(cancel);
+    row->addWidget(save);
     column->addLayout(row);
     connect(save, &QPushButton::clicked, this, [this] {
         accepted_ = true;

@@ -96,10 +96,12 @@ private:
 class SvgExportLossView final : public EditorDialogView {
     Q_OBJECT
 public:
-    explicit SvgExportLossView(const std::vector<std::string>& lines, QWidget* parent = nullptr);
+    explicit SvgExportLossView(const std::vector<std::string>& lines = {}, QWidget* parent = nullptr);
     bool Accepted() const { return accepted_; }
+    const std::vector<std::string>& LossLines() const { return lines_; }
 
 private:
+    std::vector<std::string> lines_;
     bool accepted_ = false;
 };
 

@@ -13,6 +13,7 @@
 #include "shell/documents/SaveBackupSettingsDialogViewModel.h"
 #include "shell/documents/SizeDialogModel.h"
 #include "shell/mvvm/Task.h"
+#include "shell/svg/SvgDocumentPropertiesDialogModel.h"
 
 namespace zamo {
 
@@ -115,6 +116,12 @@ public:
     virtual Task<std::optional<std::string>> AskPassword(PasswordDialogMode mode) = 0;
     // "Save SVG anyway?" over the loss lines; true to save.
     virtual Task<bool> ConfirmSvgLosses(std::vector<std::string> lines) = 0;
+    // Whether the unsaved edits of the open SVG edit may be discarded.
+    virtual Task<bool> ConfirmDiscardSvgEdit() = 0;
+    // The SVG document properties dialog; true when applied (the model then
+    // holds the record).
+    virtual Task<std::optional<SvgDocumentPropertiesApply>> AskSvgDocumentProperties(
+        std::shared_ptr<SvgDocumentPropertiesDialogModel> model) = 0;
     // The import-degradation notice over `model`; ends when it has closed,
     // with the model's SuppressForFile as the user left it.
     virtual Task<bool> ShowImportNotice(std::shared_ptr<ImportDegradationDialogViewModel> model) = 0;

@@ -325,6 +325,7 @@ Task<bool> FilesViewModel::OpenDocumentAsync(std::string path) {
                                            std::vector<std::string>{FileName(path), std::to_string(*rowsDecoded),
                                                                     std::to_string(opened.Service->CanvasHeight())})
                                      : "Opened " + FileName(path));
+        if (!rowsDecoded && hooks_.PublishOpenedSvg) hooks_.PublishOpenedSvg(*opened.Service, path);
         openedService = opened.Service;
     } catch (const std::exception& error) {
         failure = error.what();
@@ -524,8 +525,14 @@ std::string FilesViewModel::BuildSvgExportLossDetail(const std::vector<std::stri
 bool FilesViewModel::ConfirmSvgExport(const std::string& detail) {
     SvgExportLossDetail = detail;
     if (SvgExportLossConfirmation) return SvgExportLossConfirmation(detail);
-    SetStatusMessage("SVG export will drop content: " + detail);
-    return true;
+    return RefuseUnconfirmedSvgLosses(detail);
+}
+
+// Where nobody can be asked, content is not dropped without consent: the
+// save stops and says what it would have lost.
+bool FilesViewModel::RefuseUnconfirmedSvgLosses(const std::string& detail) {
+    SetStatusMessage("SVG export would drop content and nobody can confirm it: " + detail);
+    return false;
 }
 
 Task<bool> FilesViewModel::ConfirmSvgExportLossesInteractiveAsync(std::vector<std::string> lines) {
@@ -533,10 +540,7 @@ Task<bool> FilesViewModel::ConfirmSvgExportLossesInteractiveAsync(std::vector<st
     const std::string detail = BuildSvgExportLossDetail(lines);
     SvgExportLossDetail = detail;
     if (SvgExportLossConfirmation) co_return SvgExportLossConfirmation(detail);
-    if (!HasDialogHost()) {
-        SetStatusMessage("SVG export will drop content: " + detail);
-        co_return true;
-    }
+    if (!HasDialogHost()) co_return RefuseUnconfirmedSvgLosses(detail);
     const std::shared_ptr<const bool> alive = Context().Alive();
     const size_t count = lines.size();
     const bool accepted = co_await Host()->ConfirmSvgLosses(std::move(lines));

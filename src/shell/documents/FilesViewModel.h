@@ -65,6 +65,8 @@ struct FilesHooks {
     std::function<bool(DocumentViewModel* tab)> CommitSvgSession;
     // Drops what was not saved of the tab's SVG edit.
     std::function<void(DocumentViewModel& tab)> DiscardSvgEdit;
+    // After an SVG file opened: what of its scene the editor keeps.
+    std::function<void(const EngineService& service, const std::string& path)> PublishOpenedSvg;
     // A dropped brush set joins the brush library.
     std::function<void(const std::string& path)> ImportBrushSet;
     // After a save: the window title and the tab labels follow.
@@ -138,11 +140,13 @@ public:
     std::vector<std::string> CollectSvgExportLosses(EngineService& service, const std::string& path);
     // The first eight lines, then "… and N more".
     static std::string BuildSvgExportLossDetail(const std::vector<std::string>& lines);
-    // Never asks: the callback decides when set, else the status says what
-    // is dropped and the export goes on.
+    // Never asks: the callback decides when set, else the export stops and
+    // the status says what it would drop.
     bool ConfirmSvgExport(const std::string& detail);
     // Asks through "Save SVG anyway?" when there are losses; true to go on.
     Task<bool> ConfirmSvgExportLossesInteractiveAsync(std::vector<std::string> lines);
+    // False, with the losses in the status line.
+    bool RefuseUnconfirmedSvgLosses(const std::string& detail);
     std::string SvgExportLossDetail;
     std::function<bool(const std::string&)> SvgExportLossConfirmation;
 

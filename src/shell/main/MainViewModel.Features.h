@@ -5,8 +5,7 @@
 // subsystem, the command's kind (its parameter and whether it runs as an
 // asynchronous flow), the command, its method and its can-execute rule.
 //     D(C, Feature, Kind, Name, Method, Predicate)
-// Kinds: Plain (no parameter), Text, Object, Int, Async, AsyncText and
-// AsyncCancellable (a flow with a stop token).
+// Kinds: Plain (no parameter), Text, Object, Int, Async and AsyncText.
 
 #include <any>
 #include <array>
@@ -18,75 +17,67 @@
 
 #include "shell/menus/CommandFeature.h"
 
-#define ZAMO_MAIN_VIEW_MODEL_FEATURE_ROWS(D, C)                                                               \
-    D(C, SvgEditing, Plain, PasteSvgStyleCommand, PasteSvgStyle, nullptr)                                     \
-    D(C, SvgEditing, Plain, PasteSvgSizeCommand, PasteSvgSize, nullptr)                                       \
-    D(C, ColorDialogs, Async, OpenColorPaletteCommand, OpenColorPalette, nullptr)                             \
-    D(C, ColorDialogs, Async, OpenColorHexEntryCommand, OpenColorHexEntry, nullptr)                           \
-    D(C, ColorDialogs, Async, PromptNewSwatchSetCommand, PromptNewSwatchSet, nullptr)                         \
-    D(C, ColorDialogs, Async, PromptRenameSwatchSetCommand, PromptRenameSwatchSet, nullptr)                   \
-    D(C, FilterDialogs, Plain, OpenColorRangeCommand, OpenColorRange, nullptr)                                \
-    D(C, FilterDialogs, Text, OpenBorderFilterDialogCommand, OpenBorderFilterDialog, nullptr)                 \
-    D(C, FilterDialogs, Text, OpenDistortFilterDialogCommand, OpenDistortFilterDialog, nullptr)               \
-    D(C, Ai, Plain, OpenAiPixelPanelCommand, OpenAiPixelPanel, nullptr)                                       \
-    D(C, FilterDialogs, Async, OpenColorLookupDialogCommand, OpenColorLookupDialog, nullptr)                  \
-    D(C, SvgEditing, Plain, OpenSvgDocumentPropertiesDialogCommand, OpenSvgDocumentPropertiesDialog, nullptr) \
-    D(C, FilterDialogs, Async, OpenHdrToningDialogCommand, OpenHdrToningDialog, nullptr)                      \
-    D(C, Ai, Plain, OpenAiSmartPatchCommand, OpenAiSmartPatch, nullptr)                                       \
-    D(C, Ai, Plain, OpenAiChatPanelCommand, OpenAiChatPanel, nullptr)                                         \
-    D(C, Ai, Async, ExecuteGenerativeFillCommand, ExecuteGenerativeFill, nullptr)                             \
-    D(C, Ai, Async, AnalyzeSelectionWithOllamaCommand, AnalyzeSelectionWithOllama, nullptr)                   \
-    D(C, SvgEditing, Plain, EnterSvgEditCommand, EnterSvgEdit, nullptr)                                       \
-    D(C, SvgEditing, Plain, AcceptSvgEditCommand, AcceptSvgEdit, nullptr)                                     \
-    D(C, SvgEditing, Plain, CancelSvgEditCommand, CancelSvgEdit, nullptr)                                     \
-    D(C, SvgEditing, AsyncCancellable, ImportSvgCommand, ImportSvg, nullptr)                                  \
-    D(C, SvgEditing, Plain, RefreshSvgInspectorCommand, RefreshSvgInspector, nullptr)                         \
-    D(C, SvgEditing, Plain, LocateSvgSourceNodeCommand, LocateSvgSourceNode, nullptr)                         \
-    D(C, SvgEditing, Plain, ApplySvgSourceCommand, ApplySvgSource, nullptr)                                   \
-    D(C, SvgEditing, Plain, ResetSvgSourceCommand, ResetSvgSource, nullptr)                                   \
-    D(C, SvgEditing, Object, ToggleSvgNodeExpansionCommand, ToggleSvgNodeExpansion, nullptr)                  \
-    D(C, SvgEditing, Object, ToggleSvgObjectRowSelectionCommand, ToggleSvgObjectRowSelection, nullptr)        \
-    D(C, SvgEditing, Object, SelectSvgObjectRowCommand, SelectSvgObjectRow, nullptr)                          \
-    D(C, SvgEditing, Object, ToggleSvgObjectVisibilityCommand, ToggleSvgObjectVisibility, nullptr)            \
-    D(C, SvgEditing, Object, ToggleSvgObjectLockCommand, ToggleSvgObjectLock, nullptr)                        \
-    D(C, SvgEditing, Object, RenameSvgObjectCommand, RenameSvgObject, nullptr)                                \
-    D(C, SvgEditing, Plain, GroupSvgSelectionCommand, GroupSvgSelection, nullptr)                             \
-    D(C, SvgEditing, Plain, UngroupSvgSelectionCommand, UngroupSvgSelection, nullptr)                         \
-    D(C, SvgEditing, Plain, FlattenSvgSceneCommand, FlattenSvgScene, nullptr)                                 \
-    D(C, SvgEditing, Plain, ConvertSvgTextToPathCommand, ConvertSvgTextToPath, nullptr)                       \
-    D(C, SvgEditing, Plain, MakeSvgPatternFromSelectionCommand, MakeSvgPatternFromSelection, nullptr)         \
-    D(C, SvgEditing, Plain, AssignSvgSelectedPatternCommand, AssignSvgSelectedPattern, nullptr)               \
-    D(C, SvgEditing, Plain, AssignSvgSelectedMarkerCommand, AssignSvgSelectedMarker, nullptr)                 \
-    D(C, SvgEditing, Plain, AssignSvgFilterCommand, AssignSvgFilter, nullptr)                                 \
-    D(C, SvgEditing, Plain, RemoveSvgFilterCommand, RemoveSvgFilter, nullptr)                                 \
-    D(C, SvgEditing, Plain, OpenSvgFilterSurfaceCommand, OpenSvgFilterSurface, nullptr)                       \
-    D(C, SvgEditing, Plain, OpenSvgTransformDialogCommand, OpenSvgTransformDialog, nullptr)                   \
-    D(C, SvgEditing, Plain, RenameSelectedSvgResourceCommand, RenameSelectedSvgResource, nullptr)             \
-    D(C, SvgEditing, Plain, DeleteSelectedSvgResourceCommand, DeleteSelectedSvgResource, nullptr)             \
-    D(C, SvgEditing, Plain, FindSelectedSvgResourceUsersCommand, FindSelectedSvgResourceUsers, nullptr)       \
-    D(C, SvgEditing, Plain, CreateSvgGradientCommand, CreateSvgGradient, nullptr)                             \
-    D(C, SvgEditing, Plain, AddSvgGradientStopCommand, AddSvgGradientStop, nullptr)                           \
-    D(C, SvgEditing, Text, NudgeSvgKeyCommand, NudgeSvgKey, &MainViewModel::CanSvgNudge)                      \
-    D(C, SvgEditing, Plain, SvgGroupKeyCommand, SvgGroupKey, &MainViewModel::CanSvgModeKey)                   \
-    D(C, SvgEditing, Plain, SvgUngroupKeyCommand, SvgUngroupKey, &MainViewModel::CanSvgModeKey)               \
-    D(C, SvgEditing, Text, SvgZOrderKeyCommand, SvgZOrderKey, &MainViewModel::CanSvgModeKey)                  \
-    D(C, SvgEditing, Plain, SvgEscapeLadderCommand, SvgEscapeLadder, &MainViewModel::CanSvgModeKey)           \
-    D(C, SvgEditing, Text, MoveSvgSubPathZOrderCommand, MoveSvgSubPathZOrder, nullptr)                        \
-    D(C, SvgEditing, Text, FlipSvgSubPathCommand, FlipSvgSubPath, nullptr)                                    \
-    D(C, SvgEditing, Plain, ReverseSvgSubPathOrderCommand, ReverseSvgSubPathOrder, nullptr)                   \
-    D(C, SvgEditing, Text, ApplySvgBooleanCommand, ApplySvgBoolean, nullptr)                                  \
-    D(C, SvgEditing, Text, AlignSvgSubPathsCommand, AlignSvgSubPaths, nullptr)                                \
-    D(C, SvgEditing, Text, DistributeSvgSubPathsCommand, DistributeSvgSubPaths, nullptr)                      \
-    D(C, SvgEditing, Plain, SimplifySvgPathCommand, SimplifySvgPath, nullptr)                                 \
-    D(C, SvgEditing, Plain, ScissorsSvgPathAtNodeCommand, ScissorsSvgPathAtNode, nullptr)                     \
-    D(C, SvgEditing, Plain, JoinSvgSubPathsCommand, JoinSvgSubPaths, nullptr)                                 \
-    D(C, SvgEditing, Plain, OpenSvgSubPathCommand, OpenSvgSubPath, nullptr)                                   \
-    D(C, SvgEditing, Plain, CloseSvgSubPathCommand, CloseSvgSubPath, nullptr)                                 \
-    D(C, SvgEditing, Plain, ReverseSvgSubPathDirectionCommand, ReverseSvgSubPathDirection, nullptr)           \
-    D(C, SvgEditing, Text, ConvertSvgSegmentCommand, ConvertSvgSegment, nullptr)                              \
-    D(C, SvgEditing, Plain, OffsetSvgPathCommand, OffsetSvgPath, nullptr)                                     \
-    D(C, SvgEditing, Plain, SimplifySvgPathWithToleranceCommand, SimplifySvgPathWithTolerance, nullptr)       \
-    D(C, SvgEditing, Plain, FitCurvesSvgPathCommand, FitCurvesSvgPath, nullptr)                               \
+#define ZAMO_MAIN_VIEW_MODEL_FEATURE_ROWS(D, C)                                                         \
+    D(C, ColorDialogs, Async, OpenColorPaletteCommand, OpenColorPalette, nullptr)                       \
+    D(C, ColorDialogs, Async, OpenColorHexEntryCommand, OpenColorHexEntry, nullptr)                     \
+    D(C, ColorDialogs, Async, PromptNewSwatchSetCommand, PromptNewSwatchSet, nullptr)                   \
+    D(C, ColorDialogs, Async, PromptRenameSwatchSetCommand, PromptRenameSwatchSet, nullptr)             \
+    D(C, FilterDialogs, Plain, OpenColorRangeCommand, OpenColorRange, nullptr)                          \
+    D(C, FilterDialogs, Text, OpenBorderFilterDialogCommand, OpenBorderFilterDialog, nullptr)           \
+    D(C, FilterDialogs, Text, OpenDistortFilterDialogCommand, OpenDistortFilterDialog, nullptr)         \
+    D(C, Ai, Plain, OpenAiPixelPanelCommand, OpenAiPixelPanel, nullptr)                                 \
+    D(C, FilterDialogs, Async, OpenColorLookupDialogCommand, OpenColorLookupDialog, nullptr)            \
+    D(C, FilterDialogs, Async, OpenHdrToningDialogCommand, OpenHdrToningDialog, nullptr)                \
+    D(C, Ai, Plain, OpenAiSmartPatchCommand, OpenAiSmartPatch, nullptr)                                 \
+    D(C, Ai, Plain, OpenAiChatPanelCommand, OpenAiChatPanel, nullptr)                                   \
+    D(C, Ai, Async, ExecuteGenerativeFillCommand, ExecuteGenerativeFill, nullptr)                       \
+    D(C, Ai, Async, AnalyzeSelectionWithOllamaCommand, AnalyzeSelectionWithOllama, nullptr)             \
+    D(C, SvgEditing, Plain, RefreshSvgInspectorCommand, RefreshSvgInspector, nullptr)                   \
+    D(C, SvgEditing, Plain, LocateSvgSourceNodeCommand, LocateSvgSourceNode, nullptr)                   \
+    D(C, SvgEditing, Plain, ApplySvgSourceCommand, ApplySvgSource, nullptr)                             \
+    D(C, SvgEditing, Plain, ResetSvgSourceCommand, ResetSvgSource, nullptr)                             \
+    D(C, SvgEditing, Object, ToggleSvgNodeExpansionCommand, ToggleSvgNodeExpansion, nullptr)            \
+    D(C, SvgEditing, Object, ToggleSvgObjectRowSelectionCommand, ToggleSvgObjectRowSelection, nullptr)  \
+    D(C, SvgEditing, Object, SelectSvgObjectRowCommand, SelectSvgObjectRow, nullptr)                    \
+    D(C, SvgEditing, Object, ToggleSvgObjectVisibilityCommand, ToggleSvgObjectVisibility, nullptr)      \
+    D(C, SvgEditing, Object, ToggleSvgObjectLockCommand, ToggleSvgObjectLock, nullptr)                  \
+    D(C, SvgEditing, Object, RenameSvgObjectCommand, RenameSvgObject, nullptr)                          \
+    D(C, SvgEditing, Plain, GroupSvgSelectionCommand, GroupSvgSelection, nullptr)                       \
+    D(C, SvgEditing, Plain, UngroupSvgSelectionCommand, UngroupSvgSelection, nullptr)                   \
+    D(C, SvgEditing, Plain, ConvertSvgTextToPathCommand, ConvertSvgTextToPath, nullptr)                 \
+    D(C, SvgEditing, Plain, MakeSvgPatternFromSelectionCommand, MakeSvgPatternFromSelection, nullptr)   \
+    D(C, SvgEditing, Plain, AssignSvgSelectedPatternCommand, AssignSvgSelectedPattern, nullptr)         \
+    D(C, SvgEditing, Plain, AssignSvgSelectedMarkerCommand, AssignSvgSelectedMarker, nullptr)           \
+    D(C, SvgEditing, Plain, AssignSvgFilterCommand, AssignSvgFilter, nullptr)                           \
+    D(C, SvgEditing, Plain, RemoveSvgFilterCommand, RemoveSvgFilter, nullptr)                           \
+    D(C, SvgEditing, Plain, OpenSvgFilterSurfaceCommand, OpenSvgFilterSurface, nullptr)                 \
+    D(C, SvgEditing, Plain, OpenSvgTransformDialogCommand, OpenSvgTransformDialog, nullptr)             \
+    D(C, SvgEditing, Plain, RenameSelectedSvgResourceCommand, RenameSelectedSvgResource, nullptr)       \
+    D(C, SvgEditing, Plain, DeleteSelectedSvgResourceCommand, DeleteSelectedSvgResource, nullptr)       \
+    D(C, SvgEditing, Plain, FindSelectedSvgResourceUsersCommand, FindSelectedSvgResourceUsers, nullptr) \
+    D(C, SvgEditing, Plain, CreateSvgGradientCommand, CreateSvgGradient, nullptr)                       \
+    D(C, SvgEditing, Plain, AddSvgGradientStopCommand, AddSvgGradientStop, nullptr)                     \
+    D(C, SvgEditing, Text, NudgeSvgKeyCommand, NudgeSvgKey, &MainViewModel::CanSvgNudge)                \
+    D(C, SvgEditing, Plain, SvgGroupKeyCommand, SvgGroupKey, &MainViewModel::CanSvgModeKey)             \
+    D(C, SvgEditing, Plain, SvgUngroupKeyCommand, SvgUngroupKey, &MainViewModel::CanSvgModeKey)         \
+    D(C, SvgEditing, Text, SvgZOrderKeyCommand, SvgZOrderKey, &MainViewModel::CanSvgModeKey)            \
+    D(C, SvgEditing, Plain, SvgEscapeLadderCommand, SvgEscapeLadder, &MainViewModel::CanSvgModeKey)     \
+    D(C, SvgEditing, Text, MoveSvgSubPathZOrderCommand, MoveSvgSubPathZOrder, nullptr)                  \
+    D(C, SvgEditing, Text, FlipSvgSubPathCommand, FlipSvgSubPath, nullptr)                              \
+    D(C, SvgEditing, Plain, ReverseSvgSubPathOrderCommand, ReverseSvgSubPathOrder, nullptr)             \
+    D(C, SvgEditing, Text, ApplySvgBooleanCommand, ApplySvgBoolean, nullptr)                            \
+    D(C, SvgEditing, Text, AlignSvgSubPathsCommand, AlignSvgSubPaths, nullptr)                          \
+    D(C, SvgEditing, Text, DistributeSvgSubPathsCommand, DistributeSvgSubPaths, nullptr)                \
+    D(C, SvgEditing, Plain, SimplifySvgPathCommand, SimplifySvgPath, nullptr)                           \
+    D(C, SvgEditing, Plain, ScissorsSvgPathAtNodeCommand, ScissorsSvgPathAtNode, nullptr)               \
+    D(C, SvgEditing, Plain, JoinSvgSubPathsCommand, JoinSvgSubPaths, nullptr)                           \
+    D(C, SvgEditing, Plain, OpenSvgSubPathCommand, OpenSvgSubPath, nullptr)                             \
+    D(C, SvgEditing, Plain, CloseSvgSubPathCommand, CloseSvgSubPath, nullptr)                           \
+    D(C, SvgEditing, Plain, ReverseSvgSubPathDirectionCommand, ReverseSvgSubPathDirection, nullptr)     \
+    D(C, SvgEditing, Text, ConvertSvgSegmentCommand, ConvertSvgSegment, nullptr)                        \
+    D(C, SvgEditing, Plain, OffsetSvgPathCommand, OffsetSvgPath, nullptr)                               \
+    D(C, SvgEditing, Plain, SimplifySvgPathWithToleranceCommand, SimplifySvgPathWithTolerance, nullptr) \
+    D(C, SvgEditing, Plain, FitCurvesSvgPathCommand, FitCurvesSvgPath, nullptr)                         \
     D(C, SvgEditing, Plain, StrokeToPathSvgCommand, StrokeToPathSvg, nullptr)
 
 #define ZAMO_FEATURE_COMMAND_TYPE_Plain RelayCommand<>
@@ -95,7 +86,6 @@
 #define ZAMO_FEATURE_COMMAND_TYPE_Int RelayCommand<int32_t>
 #define ZAMO_FEATURE_COMMAND_TYPE_Async AsyncRelayCommand<>
 #define ZAMO_FEATURE_COMMAND_TYPE_AsyncText AsyncRelayCommand<std::string>
-#define ZAMO_FEATURE_COMMAND_TYPE_AsyncCancellable AsyncRelayCommand<>
 
 #define ZAMO_FEATURE_ROW_AS_COMMAND(C, Feature, Kind, Name, Method, Predicate) \
     C(ZAMO_FEATURE_COMMAND_TYPE_##Kind, Name, Method, Predicate)
@@ -127,10 +117,6 @@ using PixelBytes = std::array<uint8_t, 4>;
     Task<> M() { return RunFeatureCommand(CommandFeature::F, #N, {}); }
 #define ZAMO_FEATURE_METHOD_AsyncText(F, N, M) \
     Task<> M(std::string parameter) { return RunFeatureCommand(CommandFeature::F, #N, std::move(parameter)); }
-#define ZAMO_FEATURE_METHOD_AsyncCancellable(F, N, M)                                        \
-    Task<> M(std::stop_token token) {                                                        \
-        return RunFeatureCommand(CommandFeature::F, #N, CommandParameter(std::move(token))); \
-    }
 
 #define ZAMO_FEATURE_ROW_AS_METHOD(C, Feature, Kind, Name, Method, Predicate) \
     ZAMO_FEATURE_METHOD_##Kind(Feature, Name, Method)

@@ -223,6 +223,10 @@ void MainViewModel::CreateFeatures() {
                    .CommitSvgSession =
                        [this](DocumentViewModel* tab) { return SvgEditFeature().CommitSvgSessionBeforeSave(tab); },
                    .DiscardSvgEdit = [](DocumentViewModel& tab) { SvgEditViewModel::DiscardPendingSvgEdit(tab); },
+                   .PublishOpenedSvg =
+                       [this](const EngineService& service, const std::string& path) {
+                           SvgEditFeature().PublishOpenedSvgHonesty(service, path);
+                       },
                    .ImportBrushSet = [this](const std::string& path) { Brushes().ImportBrushSetAsync(path); },
                    .SavedTitleChanged = [this] { OnSavedTitleChanged(); },
                    .RememberRecentFile = [this](const std::string& path) { RecentFilesFeature().Remember(path); },
@@ -256,6 +260,16 @@ void MainViewModel::CreateFeatures() {
     svgEdit.Clipboard = []() -> ClipboardBuffer& { return ClipboardViewModel::Clipboard(); };
     svgEdit.IsTextInputFocused = [this] { return ToolsFeature().IsTextInputFocused; };
     svgEdit.DockFactory = [this] { return dockFeature_ ? DockFeature().DockFactory() : nullptr; };
+    svgEdit.CanvasView = [this] {
+        const ViewViewModel& view = ViewFeature();
+        return SvgCanvasViewSettings{view.CanvasBackdrop(), view.GridSpacing(), view.GridEnabled()};
+    };
+    svgEdit.SetCanvasView = [this](const SvgCanvasViewSettings& settings) {
+        ViewViewModel& view = ViewFeature();
+        view.SetCanvasBackdrop(settings.Backdrop);
+        view.SetGridSpacing(settings.GridSpacing);
+        view.SetGridEnabled(settings.GridVisible);
+    };
     svgEditFeature_ = std::make_unique<SvgEditViewModel>(*this, std::move(svgEdit));
     AdoptFeature(*svgEditFeature_);
     ShapeInspectorHooks shapes;

@@ -16,12 +16,6 @@ struct Row {
 };
 
 constexpr Row Rows[] = {
-    {"EnterSvgEditCommand", [](SvgEditViewModel& svg, const std::string&) { svg.EnterSvgEditMode(-1); }},
-    {"AcceptSvgEditCommand", [](SvgEditViewModel& svg, const std::string&) { svg.ExitSvgEditMode(); }},
-    {"CancelSvgEditCommand", [](SvgEditViewModel& svg, const std::string&) { svg.CancelSvgEditMode(); }},
-    {"PasteSvgStyleCommand", [](SvgEditViewModel& svg, const std::string&) { svg.PasteSvgStyleOntoSelection(); }},
-    {"PasteSvgSizeCommand", [](SvgEditViewModel& svg, const std::string&) { svg.PasteSvgSizeOntoSelection(); }},
-    {"SvgEscapeLadderCommand", [](SvgEditViewModel& svg, const std::string&) { svg.SvgEscapeLadder(); }},
     {"NudgeSvgKeyCommand", [](SvgEditViewModel& svg, const std::string& gesture) { svg.NudgeSvgKey(gesture); }},
     {"SvgZOrderKeyCommand", [](SvgEditViewModel& svg, const std::string& move) { svg.SvgZOrderKey(move); }},
     {"MoveSvgSubPathZOrderCommand",
@@ -42,6 +36,11 @@ bool SvgEditModeCommands::CanExecute(std::string_view rule) const {
 }
 
 Task<> SvgEditModeCommands::Execute(std::string_view command, CommandParameter parameter) {
+    // The last Escape may ask before it discards the edit.
+    if (command == "SvgEscapeLadderCommand") {
+        co_await viewModel_.SvgEditFeature().SvgEscapeLadder();
+        co_return;
+    }
     const auto* text = std::any_cast<std::string>(&parameter.Value());
     for (const Row& row : Rows)
         if (row.Command == command) {

@@ -6,10 +6,9 @@ namespace zamo {
 
 class MainViewModel;
 
-// The SVG edit mode's side of the view model's SVG editing commands: enter,
-// accept and cancel the mode, its keys (nudge, group and ungroup, draw
-// order, the Escape ladder), grouping and the sub-path draw order, and
-// pasting a copied shape's style or size onto the selected scene objects.
+// The SVG edit mode's side of the view model's SVG editing commands: its
+// keys (nudge, group and ungroup, draw order, the Escape ladder), grouping
+// and the sub-path draw order.
 // Every other SVG editing command still reports that it is not available
 // yet.
 class SvgEditModeCommands final : public IFeatureCommands {

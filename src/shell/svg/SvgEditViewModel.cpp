@@ -12,6 +12,7 @@
 #include "shell/dock/ZamoDockFactory.h"
 #include "shell/documents/ClipboardBuffer.h"
 #include "shell/documents/DocumentViewModel.h"
+#include "shell/documents/FileCommandHost.h"
 #include "shell/engine/EngineService.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/mvvm/BindingRegistry.h"
@@ -68,6 +69,10 @@ const SharedStringList& EmptyStringList() {
     return empty;
 }
 
+#define ZAMO_COMMAND_OWNER SvgEditViewModel
+ZAMO_DEFINE_COMMANDS(ZAMO_SVG_EDIT_COMMANDS)
+#undef ZAMO_COMMAND_OWNER
+
 SvgEditViewModel::SvgEditViewModel(EditorContext& context, SvgEditHooks hooks)
     : FeatureViewModel(context), hooks_(std::move(hooks)) {}
 
@@ -76,6 +81,7 @@ SvgEditViewModel::~SvgEditViewModel() = default;
 void SvgEditViewModel::Register(BindingRegistry& registry) {
     using V = BindingValue;
     RegisterProperties(registry);
+    registry.AddCommands(*this);
     registry.AddComputed("IsSvgEditMode", [this] { return V(IsSvgEditMode()); });
     registry.AddComputed("IsNormalEditMode", [this] { return V(IsNormalEditMode()); });
     // The status bar shows the mode in the interface's language.
@@ -89,6 +95,8 @@ void SvgEditViewModel::Register(BindingRegistry& registry) {
     // Announced with the mode and the status line, which every session
     // change and path operation refreshes.
     registry.AddComputed("SvgCanEditPathNodes", [this] { return V(EditsFlatPath(ActiveSvgSession().get())); },
+                         {"IsSvgEditMode", "SvgModeStatusText"});
+    registry.AddComputed("CanFlattenSvgScene", [this] { return V(CanFlattenSvgScene()); },
                          {"IsSvgEditMode", "SvgModeStatusText"});
     registry.AddComputed("SvgCanUseFlatPathTools",
                          [this] {
@@ -270,6 +278,27 @@ bool SvgEditViewModel::CancelSvgEditMode() {
     }
     RaiseModeChanged();
     return true;
+}
+
+Task<bool> SvgEditViewModel::CancelSvgEditModeConfirmed() {
+    const auto tab = ActiveTab();
+    if (tab && tab->HasPendingSvgEdit()) {
+        IFileCommandHost* host = Context().FileHost();
+        if (!host) {
+            SetStatusMessage("Unsaved SVG edits are discarded only when confirmed; the edit stays open");
+            co_return false;
+        }
+        const std::shared_ptr<const bool> alive = Context().Alive();
+        const bool discard = co_await host->ConfirmDiscardSvgEdit();
+        if (!*alive) co_return false;
+        // The answer was about the tab that asked; another one may be active
+        // now.
+        if (!discard || ActiveTab() != tab) {
+            SetStatusMessage("SVG edit kept");
+            co_return false;
+        }
+    }
+    co_return CancelSvgEditMode();
 }
 
 bool SvgEditViewModel::CommitSvgSessionBeforeSave(DocumentViewModel* tab) {
@@ -575,11 +604,11 @@ bool SvgEditViewModel::TranslateSelection(float dx, float dy) {
     return any && ApplyInspectorEdit(*session, working);
 }
 
-void SvgEditViewModel::SvgEscapeLadder() {
+Task<> SvgEditViewModel::SvgEscapeLadder() {
     const auto session = ActiveSvgSession();
     if (!session || session->SelectedObjects().empty()) {
-        CancelSvgEditMode();
-        return;
+        co_await CancelSvgEditModeConfirmed();
+        co_return;
     }
     session->SetSelectedObjects({});
     PreviewActiveSvgSession(*session);
@@ -651,6 +680,65 @@ void SvgEditViewModel::MoveSvgSubPathZOrder(const std::string& text) {
     PreviewActiveSvgSession(*session);
     RaiseModeChanged();
     SetStatusMessage("Subpath moved " + std::string(ZOrderMoveName(*move)));
+}
+
+void SvgEditViewModel::ReorderVectorShapeZOrder(const std::string& text) {
+    const auto service = Context().ActiveDocument();
+    const int32_t index = hooks_.InspectedShapeIndex();
+    const std::optional<svg::SvgZOrderMove> move = ParseZOrderMove(text);
+    if (!service || index < 0 || !move) return;
+    // The open edit writes its shape back where it found it.
+    if (TryRefuseGeometryChangeDuringSvgSession(service.get(), "reorder shapes")) return;
+    const std::vector<VectorShape>* shapes = service->Engine().ActiveVectorShapes();
+    const auto count = shapes ? static_cast<int32_t>(shapes->size()) : 0;
+    if (count < 2 || index >= count) {
+        SetStatusMessage("Draw order needs at least two shapes on the layer");
+        return;
+    }
+    int32_t target = index;
+    switch (*move) {
+        case svg::SvgZOrderMove::Forward: target = index + 1; break;
+        case svg::SvgZOrderMove::Backward: target = index - 1; break;
+        case svg::SvgZOrderMove::ToFront: target = count - 1; break;
+        case svg::SvgZOrderMove::ToBack: target = 0; break;
+    }
+    target = std::clamp(target, 0, count - 1);
+    if (target == index) {
+        SetStatusMessage("Shape is already at that end of the draw order");
+        return;
+    }
+    const uint64_t layer = service->Engine().ActiveLayerId();
+    if (service->Engine().IsLayerLocked(layer)) {
+        SetStatusMessage("Layer is locked");
+        return;
+    }
+    service->Apply([&](Engine& e) { e.ReorderVectorShape(layer, index, target); });
+    hooks_.HistoryChanged();
+    hooks_.ShapeSelected(target);
+    hooks_.RefreshLayers();
+    SetStatusMessage("Shape moved " + std::string(ZOrderMoveName(*move)));
+}
+
+bool SvgEditViewModel::CanFlattenSvgScene() const {
+    const auto session = ActiveSvgSession();
+    return session && !session->IsClosed() && session->Scene();
+}
+
+void SvgEditViewModel::FlattenSvgScene() {
+    const auto session = ActiveSvgSession();
+    if (!session || session->IsClosed()) {
+        SetStatusMessage("No SVG object is being edited");
+        return;
+    }
+    std::string reason;
+    if (!session->TryFlattenToPath(reason)) {
+        SetStatusMessage("Cannot flatten: " + reason);
+        return;
+    }
+    PreviewActiveSvgSession(*session);
+    SetSvgSelectedSubPathIndex(0);
+    RaiseModeChanged();
+    SetStatusMessage("Object flattened to a path" + std::string(Separator) + "all path tools are available");
 }
 
 void SvgEditViewModel::GroupSvgSelection() {

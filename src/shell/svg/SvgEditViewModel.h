@@ -17,12 +17,16 @@
 #include <utility>
 #include <vector>
 
+#include <stop_token>
+
 #include "core/Event.h"
 #include "core/Guid.h"
 #include "document/Rgba.h"
 #include "document/VectorShape.h"
 #include "engine/SvgEditSession.h"
+#include "shell/canvas/CanvasBackdrop.h"
 #include "shell/main/FeatureViewModel.h"
+#include "shell/mvvm/Task.h"
 #include "shell/tools/EditorMode.h"
 #include "shell/tools/ToolKind.h"
 #include "svg/SvgGeometryTypes.h"
@@ -125,9 +129,27 @@ inline constexpr std::string_view SvgObjectPaintUnavailableText =
     P(bool, SvgSourceEditing, false, NoHook, NoAction)                                  \
     P(std::string, SvgSourceSearch, std::string(), NoHook, NoAction)                    \
     P(std::string, SvgArrangeReferenceMode, std::string("Page"), NoHook, NoAction)      \
-    P(bool, SvgArrangeNodeLevel, false, NoHook, NoAction)
+    P(bool, SvgArrangeNodeLevel, false, NoHook, NoAction)                               \
+    P(std::string, SvgImportCapabilitySummary, std::string(), NoHook, NoAction)
+
+#define ZAMO_SVG_EDIT_COMMANDS(C)                                                                    \
+    C(RelayCommand<>, EnterSvgEditCommand, EnterSvgEdit, nullptr)                                    \
+    C(RelayCommand<>, AcceptSvgEditCommand, AcceptSvgEdit, nullptr)                                  \
+    C(AsyncRelayCommand<>, CancelSvgEditCommand, CancelSvgEdit, nullptr)                             \
+    C(AsyncRelayCommand<>, ImportSvgCommand, ImportSvg, nullptr)                                     \
+    C(RelayCommand<>, PasteSvgStyleCommand, PasteSvgStyle, nullptr)                                  \
+    C(RelayCommand<>, PasteSvgSizeCommand, PasteSvgSize, nullptr)                                    \
+    C(RelayCommand<>, FlattenSvgSceneCommand, FlattenSvgScene, nullptr)                              \
+    C(RelayCommand<std::string>, ReorderVectorShapeZOrderCommand, ReorderVectorShapeZOrder, nullptr) \
+    C(AsyncRelayCommand<>, OpenSvgDocumentPropertiesDialogCommand, OpenSvgDocumentPropertiesDialog, nullptr)
 
 namespace zamo {
+
+struct SvgCanvasViewSettings {
+    CanvasBackdrop Backdrop = CanvasBackdrop::Checker;
+    double GridSpacing = 8;
+    bool GridVisible = false;
+};
 
 // What the SVG edit mode uses of the tabs, the shape inspector, the tools,
 // the layers, the history and the clipboard, which live elsewhere; the root
@@ -152,6 +174,9 @@ struct SvgEditHooks {
     // The workspace's docks, whose SVG panels come forward with the mode;
     // none without a workspace.
     std::function<ZamoDockFactory*()> DockFactory;
+    // The canvas backdrop and grid the document properties show and set.
+    std::function<SvgCanvasViewSettings()> CanvasView;
+    std::function<void(const SvgCanvasViewSettings&)> SetCanvasView;
 };
 
 class SvgEditViewModel final : public FeatureViewModel {
@@ -160,6 +185,7 @@ public:
     ~SvgEditViewModel() override;
 
     ZAMO_REGISTERED_PROPERTIES(ZAMO_SVG_EDIT_PROPERTIES)
+    ZAMO_COMMAND_PROPERTIES(ZAMO_SVG_EDIT_COMMANDS, SvgEditViewModel)
 
 public:
     void Register(BindingRegistry& registry) override;
@@ -174,6 +200,17 @@ public:
     // "3 path(s) · 12 node(s) · curves" with the features, losses and skipped
     // constructs of the open session; empty without one.
     std::string SvgModeStatusText() const;
+    // The commands' bodies: the mode on the selected or first SVG shape,
+    // accept, the confirmed discard, and pasting onto the selected objects.
+    void EnterSvgEdit() { EnterSvgEditMode(-1); }
+    void AcceptSvgEdit() { ExitSvgEditMode(); }
+    Task<> CancelSvgEdit();
+    void PasteSvgStyle() { PasteSvgStyleOntoSelection(); }
+    void PasteSvgSize() { PasteSvgSizeOntoSelection(); }
+    // The document properties dialog (canvas size about an anchor,
+    // backdrop, grid), refused while the document has an open edit.
+    Task<> OpenSvgDocumentPropertiesDialog();
+
     // Opens a session on the shape at the index of the active layer, or
     // (-1, no selected shape) on the first SVG shape that opens in any
     // unlocked vector layer, else on a new layer "SVG Path".
@@ -188,6 +225,9 @@ public:
     bool CommitSvgSessionBeforeSave(DocumentViewModel* tab);
     // Puts the shapes taken at entry back.
     bool CancelSvgEditMode();
+    // The user's discard (the Discard button, the last Escape): unsaved
+    // edits are given up only when the user says so.
+    Task<bool> CancelSvgEditModeConfirmed();
     // A closed tab's session: cancelled and forgotten; the mode is left.
     static void DiscardPendingSvgEdit(DocumentViewModel& tab);
     // True (with the status "Commit or discard the SVG edit before you " and
@@ -227,13 +267,30 @@ public:
     bool TranslateSelection(float dx, float dy);
     // A first Escape clears the object selection, the next one discards the
     // session.
-    void SvgEscapeLadder();
+    Task<> SvgEscapeLadder();
     // "Forward" or "Backward": the selected sub-path of a flat path moves
     // in the draw order (the backmost when none is selected).
     void SvgZOrderKey(const std::string& move);
     // "Forward", "Backward", "ToFront" or "ToBack" (any letter case, or the
     // number): the selected sub-path, else the last, in the draw order.
     void MoveSvgSubPathZOrder(const std::string& move);
+    // "Forward", "Backward", "ToFront" or "ToBack": the selected shape of the
+    // active vector layer in the layer's draw order.
+    void ReorderVectorShapeZOrder(const std::string& move);
+    // The scene of the open session as one flat path, when it draws alike.
+    bool CanFlattenSvgScene() const;
+    void FlattenSvgScene();
+
+    // ---- SVG files brought in ----
+    // Import SVG as Vector Shape: a picked .svg or .svgz file becomes one
+    // SVG shape of the active document, opened in the mode.
+    Task<> ImportSvg(std::stop_token stop);
+    // After an .svg or .svgz file opened as a document: how much of its
+    // scene the editor keeps, as the status.
+    void PublishOpenedSvgHonesty(const EngineService& service, const std::string& path);
+    static std::string BuildSvgImportHonesty(const SvgShape& shape, bool structural, const std::string& name);
+    static std::string AppendSvgCapabilityClause(std::string headline, const SvgShape& shape, bool structural);
+
     // Wraps two or more selected objects in a new group, which is selected.
     void GroupSvgSelection();
     // Dissolves the one selected group; its children are selected.

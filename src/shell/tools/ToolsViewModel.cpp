@@ -54,7 +54,7 @@ bool IsAiFamily(ToolKind t) {
 }
 bool IsSmartSelectKind(ToolKind t) { return t == ToolKind::SmartSelect || t == ToolKind::VisionSelect; }
 
-const std::array<std::pair<const char*, bool (*)(ToolKind)>, 16> kToolOptionFlags{{
+const std::array<std::pair<const char*, bool (*)(ToolKind)>, 17> kToolOptionFlags{{
     {"IsSprayTool", [](ToolKind t) { return t == ToolKind::Spray; }},
     {"IsCloneTool", [](ToolKind t) { return t == ToolKind::CloneStamp; }},
     {"IsRecolorTool", [](ToolKind t) { return t == ToolKind::Recolor; }},
@@ -68,6 +68,7 @@ const std::array<std::pair<const char*, bool (*)(ToolKind)>, 16> kToolOptionFlag
     {"IsGradientTool", [](ToolKind t) { return t == ToolKind::Gradient; }},
     {"IsTransformTool", [](ToolKind t) { return t == ToolKind::Transform; }},
     {"IsEyedropperTool", [](ToolKind t) { return t == ToolKind::Eyedropper; }},
+    {"IsSymmetryTool", [](ToolKind t) { return t == ToolKind::Symmetry; }},
     {"IsSpotRemovalTool", [](ToolKind t) { return t == ToolKind::SpotRemoval; }},
     {"IsAiProviderSettingsVisible", IsAiFamily},
     {"IsSmartSelectTool", IsSmartSelectKind},
@@ -95,6 +96,8 @@ void ToolsViewModel::Register(BindingRegistry& registry) {
     for (const auto& [name, holds] : kToolOptionFlags)
         registry.AddComputed(name, [this, holds = holds] { return V(holds(CurrentTool())); }, {"CurrentTool"});
     registry.AddComputed("IsBrushSettingsVisible", [this] { return V(IsBrushSettingsVisible()); });
+    // The properties panel's old tool settings block is never shown.
+    registry.AddComputed("ShowLegacyPropertiesToolSettings", [] { return V(false); });
     registry.AddComputed(
         "SelectedEyedropperSampleSizeOption", [this] { return V(SelectedEyedropperSampleSizeOption()); }, {},
         [this](const V& option) { SetSelectedEyedropperSampleSizeOption(std::get<std::string>(option)); });

@@ -100,6 +100,24 @@ public:
         SvgLossLines.push_back(std::move(lines));
         return Answer(SvgAnswers, false);
     }
+    // Each discard question is answered from the front (no when empty).
+    std::deque<bool> DiscardAnswers;
+    int32_t DiscardQuestions = 0;
+    Task<bool> ConfirmDiscardSvgEdit() override {
+        ++DiscardQuestions;
+        return Answer(DiscardAnswers, false);
+    }
+    // The properties dialog shown; the test edits the model here and Apply
+    // runs unless PropertiesCancelled.
+    std::shared_ptr<SvgDocumentPropertiesDialogModel> PropertiesModel;
+    std::function<void(SvgDocumentPropertiesDialogModel&)> EditProperties;
+    bool PropertiesCancelled = false;
+    Task<std::optional<SvgDocumentPropertiesApply>> AskSvgDocumentProperties(
+        std::shared_ptr<SvgDocumentPropertiesDialogModel> model) override {
+        PropertiesModel = model;
+        if (EditProperties) EditProperties(*model);
+        co_return PropertiesCancelled ? std::nullopt : model->Apply();
+    }
     // The notices shown; each is answered with SuppressNotices.
     std::vector<std::shared_ptr<ImportDegradationDialogViewModel>> ImportNotices;
     bool SuppressNotices = false;

@@ -49,8 +49,9 @@ TEST_F(SvgExportLossTest, TheUserTheCallbackOrTheStatusDecides) {
     vm_->FilesFeature().SvgExportLossConfirmation = nullptr;
 
     host_.DialogHost = false;
-    EXPECT_TRUE(Confirm({"e"}));
-    EXPECT_EQ(vm_->StatusMessage(), "SVG export will drop content: e");
+    // Nobody to ask: the content is not dropped without consent.
+    EXPECT_FALSE(Confirm({"e"}));
+    EXPECT_EQ(vm_->StatusMessage(), "SVG export would drop content and nobody can confirm it: e");
     EXPECT_EQ(host_.SvgLossLines.size(), 2u);
 }
 

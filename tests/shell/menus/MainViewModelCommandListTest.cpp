@@ -39,8 +39,11 @@ constexpr ListedCommand Listed[] = {
 const std::map<std::string_view, std::string_view> Pending{};
 
 // Commands that exist with another kind than listed: the size dialogs run
-// synchronously until their dialogs complete a task.
-const std::set<std::string_view> KindDeviations{"OpenCanvasSizeDialogCommand", "OpenImageSizeDialogCommand"};
+// synchronously until their dialogs complete a task; the SVG edit's discard
+// waits for the user's answer about unsaved edits, and the document
+// properties for their dialog.
+const std::set<std::string_view> KindDeviations{"OpenCanvasSizeDialogCommand", "OpenImageSizeDialogCommand",
+                                                "CancelSvgEditCommand", "OpenSvgDocumentPropertiesDialogCommand"};
 
 class MainViewModelCommandListTest : public test::ToolsViewModelTest {};
 
@@ -113,10 +116,9 @@ TEST_F(MainViewModelCommandListTest, FeatureCommandsRunInTheFeatureInstalledForT
         CommandParameter Parameter;
         CommandFeature Feature;
     } cases[] = {
-        {"EnterSvgEditCommand", {}, CommandFeature::SvgEditing},
+        {"RefreshSvgInspectorCommand", {}, CommandFeature::SvgEditing},
         {"ApplySvgBooleanCommand", "Union", CommandFeature::SvgEditing},
         {"ToggleSvgObjectLockCommand", CommandParameter(std::any(42)), CommandFeature::SvgEditing},
-        {"ImportSvgCommand", {}, CommandFeature::SvgEditing},
         {"OpenAiChatPanelCommand", {}, CommandFeature::Ai},
     };
     // Without its feature a command changes nothing and says why.

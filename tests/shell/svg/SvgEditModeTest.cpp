@@ -158,7 +158,9 @@ TEST_F(SvgEditModeTest, EnteringOpensTheFilesSceneAndAcceptAndCancelEndItWithThe
     const std::vector<VectorShape> committed = std::get<VectorData>(Doc().Layers[0]->Data).Shapes;
     EnterWithSquareSelected();
     ASSERT_TRUE(vm_->SvgEditFeature().ScaleSelection(std::nullopt, 40.0f));
+    host_.DiscardAnswers = {true};
     Command("CancelSvgEditCommand");
+    EXPECT_EQ(host_.DiscardQuestions, 1) << "unsaved edits go only when the user says so";
     EXPECT_EQ(vm_->StatusMessage(), "SVG edit cancelled");
     EXPECT_FALSE(vm_->SvgEditFeature().IsSvgEditMode());
     EXPECT_EQ(Doc().History.EntryCount(), 1);
@@ -412,6 +414,7 @@ TEST_F(SvgEditModeTest, ThePathToolsFollowWhetherAnOpenSessionEditsAFlatPath) {
     ASSERT_TRUE(Session().ReplaceDocument(svg::SvgDocumentParser::Parse(
         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 100"><path d="M10 10 L90 10 L50 90 Z"/></svg>)")));
     EXPECT_TRUE(flag("SvgCanUseFlatPathTools"));
+    host_.DiscardAnswers = {true};
     Command("CancelSvgEditCommand");
     EXPECT_FALSE(flag("SvgCanEditPathNodes"));
     EXPECT_FALSE(flag("SvgCanUseFlatPathTools"));
@@ -475,7 +478,9 @@ TEST_F(SvgEditModeTest, TheModeKeysNudgeAndClimbTheEscapeLadderButLeaveTextBoxes
     EXPECT_EQ(vm_->StatusMessage(), "Selection cleared");
     EXPECT_TRUE(vm_->SvgEditFeature().IsSvgEditMode());
     EXPECT_TRUE(Session().SelectedObjects().empty());
+    host_.DiscardAnswers = {true};
     escape->Execute({});
+    EXPECT_EQ(host_.DiscardQuestions, 1);
     EXPECT_EQ(vm_->StatusMessage(), "SVG edit cancelled");
     EXPECT_FALSE(vm_->SvgEditFeature().IsSvgEditMode());
     EXPECT_EQ(Doc().Layers.at(0)->Pixels, opened);
@@ -579,6 +584,7 @@ TEST_F(SvgEditModeTest, TheDrawOrderKeysMoveSubpathsOfAFlatPathAndLeaveTheShapes
 
     // A scene, or a path of one subpath, would reorder the layer's shapes,
     // which the session addresses by position.
+    host_.DiscardAnswers = {true};
     Command("CancelSvgEditCommand");
     OpenSuiteFile();
     Command("EnterSvgEditCommand");

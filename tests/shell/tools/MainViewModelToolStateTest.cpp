@@ -374,3 +374,40 @@ TEST_F(MainViewModelSymmetryTest, TheEyedropperAveragesAnOddSquareUpTo31) {
 
 }  // namespace
 }  // namespace zamo
+
+namespace zamo {
+namespace {
+
+using ToolOptionPredicatesTest = test::ToolsViewModelTest;
+
+// Every view shows the same option groups for a tool: the predicates by name.
+TEST_F(ToolOptionPredicatesTest, EachToolShowsItsOwnOptionGroups) {
+    auto vm = MakeViewModel();
+    const auto flag = [&](const char* name) { return std::get<bool>(*vm->Bindings().Read(name)); };
+    struct Case {
+        ToolKind Tool;
+        std::vector<const char*> On, Off;
+    };
+    const Case cases[] = {
+        {ToolKind::Spray, {"IsSprayTool", "IsBrushSettingsVisible"}, {"AreStyleBrushControlsVisible"}},
+        {ToolKind::EllipseSelect, {"IsClassicSelectTool"}, {"IsVectorDrawingTool", "IsSmartSelectTool"}},
+        {ToolKind::SmartSelect, {"IsSmartSelectTool"}, {"IsClassicSelectTool"}},
+        {ToolKind::VisionSelect, {"IsSmartSelectTool"}, {"IsClassicSelectTool"}},
+        {ToolKind::VectorStar, {"IsStarTool", "IsVectorDrawingTool"}, {"IsPolygonTool"}},
+        {ToolKind::Symmetry, {"IsSymmetryTool"}, {"IsTransformTool"}},
+        {ToolKind::SpotRemoval, {"IsSpotRemovalTool"}, {"IsRedEyeTool", "ShowLegacyPropertiesToolSettings"}},
+    };
+    for (const Case& c : cases) {
+        vm->ToolsFeature().SetCurrentTool(c.Tool);
+        for (const char* name : c.On) EXPECT_TRUE(flag(name)) << ToolKinds::Label(c.Tool) << " " << name;
+        for (const char* name : c.Off) EXPECT_FALSE(flag(name)) << ToolKinds::Label(c.Tool) << " " << name;
+    }
+    vm->BrushFeature().SetBrushStyle(BrushStyle::Bristle);
+    EXPECT_TRUE(vm->BrushFeature().IsSmudgeVisible() && vm->BrushFeature().IsAngleVisible());
+    vm->BrushFeature().SetBrushStyle(BrushStyle::Smudge);
+    EXPECT_TRUE(vm->BrushFeature().IsSmudgeVisible());
+    EXPECT_FALSE(vm->BrushFeature().IsAngleVisible() || vm->BrushFeature().IsRoundnessVisible());
+}
+
+}  // namespace
+}  // namespace zamo
