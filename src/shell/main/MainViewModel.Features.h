@@ -28,18 +28,13 @@
     D(C, ColorDialogs, Async, OpenColorHexEntryCommand, OpenColorHexEntry, nullptr)                           \
     D(C, ColorDialogs, Async, PromptNewSwatchSetCommand, PromptNewSwatchSet, nullptr)                         \
     D(C, ColorDialogs, Async, PromptRenameSwatchSetCommand, PromptRenameSwatchSet, nullptr)                   \
-    D(C, FilterDialogs, Plain, OpenColorRangeCommand, OpenColorRange, nullptr)                                \
-    D(C, FilterDialogs, Text, OpenBorderFilterDialogCommand, OpenBorderFilterDialog, nullptr)                 \
-    D(C, FilterDialogs, Text, OpenDistortFilterDialogCommand, OpenDistortFilterDialog, nullptr)               \
     D(C, Ai, Plain, OpenAiPixelPanelCommand, OpenAiPixelPanel, nullptr)                                       \
     D(C, FilterDialogs, AsyncText, OpenAdjustmentsDialogCommand, OpenAdjustmentsDialog, nullptr)              \
     D(C, FilterDialogs, Async, OpenMatchColorDialogCommand, OpenMatchColorDialog, nullptr)                    \
-    D(C, FilterDialogs, Async, OpenColorLookupDialogCommand, OpenColorLookupDialog, nullptr)                  \
     D(C, SvgEditing, Plain, OpenSvgDocumentPropertiesDialogCommand, OpenSvgDocumentPropertiesDialog, nullptr) \
     D(C, FilterDialogs, Plain, FrequencySeparationCommand, FrequencySeparation, nullptr)                      \
     D(C, FilterDialogs, Async, OpenVectorizeDialogCommand, OpenVectorizeDialog, nullptr)                      \
     D(C, FilterDialogs, Async, OpenCurvesDialogCommand, OpenCurvesDialog, nullptr)                            \
-    D(C, FilterDialogs, Async, OpenHdrToningDialogCommand, OpenHdrToningDialog, nullptr)                      \
     D(C, ImageDialogs, Async, OpenNotesDialogCommand, OpenNotesDialog, nullptr)                               \
     D(C, FilterDialogs, Async, OpenWaveletDialogCommand, OpenWaveletDialog, nullptr)                          \
     D(C, Ai, Plain, OpenAiSmartPatchCommand, OpenAiSmartPatch, nullptr)                                       \

@@ -94,7 +94,10 @@ void MainViewModel::CreateFeatures() {
     AdoptFeature(*historyFeature_);
     filtersFeature_ = std::make_unique<FiltersViewModel>(
         *this, FiltersHooks{[this](const std::string& label) { BeginAiBusy(label, false); }, [this] { EndAiBusy(); },
-                            [this] { HistoryFeature().RefreshHistory(); }});
+                            [this] { HistoryFeature().RefreshHistory(); },
+                            [this] {
+                                return std::pair{ColorsFeature().BrushColor(), ColorsFeature().SecondaryColor()};
+                            }});
     filtersFeature_->SetScriptAssistant(ScriptChatModels());
     AdoptFeature(*filtersFeature_);
     layersFeature_ = std::make_unique<LayersViewModel>(

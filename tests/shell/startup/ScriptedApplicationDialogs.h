@@ -4,7 +4,12 @@
 #include <memory>
 
 #include "shell/brush/PerformanceCalibrationDialogViewModel.h"
+#include "shell/filters/BorderFilterDialogViewModel.h"
+#include "shell/filters/ColorLookupDialogModel.h"
+#include "shell/filters/ColorRangeDialogViewModel.h"
+#include "shell/filters/DistortFilterDialogViewModel.h"
 #include "shell/filters/FilterParametersDialogViewModel.h"
+#include "shell/filters/HdrToningDialogViewModel.h"
 #include "shell/image/ApplyImageDialogViewModel.h"
 #include "shell/image/ChannelOperationsViewModel.h"
 #include "shell/image/TrimDialogViewModel.h"
@@ -48,6 +53,42 @@ public:
         FilterParameters = std::move(model);
         if (FilterAnswer) FilterAnswer(*FilterParameters);
         if (const std::shared_ptr<TaskSource<bool>> closing = FilterClosing) co_await closing->GetTask();
+    }
+    // The last border, distort, colour range, colour lookup and HDR toning
+    // dialogs shown, each answered by its Answer while it is "open".
+    std::shared_ptr<BorderFilterDialogViewModel> Border;
+    std::function<void(BorderFilterDialogViewModel&)> BorderAnswer;
+    Task<> ShowBorderFilter(std::shared_ptr<BorderFilterDialogViewModel> model) override {
+        Border = std::move(model);
+        if (BorderAnswer) BorderAnswer(*Border);
+        co_return;
+    }
+    std::shared_ptr<DistortFilterDialogViewModel> Distort;
+    std::function<void(DistortFilterDialogViewModel&)> DistortAnswer;
+    Task<> ShowDistortFilter(std::shared_ptr<DistortFilterDialogViewModel> model) override {
+        Distort = std::move(model);
+        if (DistortAnswer) DistortAnswer(*Distort);
+        co_return;
+    }
+    std::shared_ptr<ColorRangeDialogViewModel> ColorRange;
+    std::function<void(ColorRangeDialogViewModel&)> ColorRangeAnswer;
+    Task<> ShowColorRange(std::shared_ptr<ColorRangeDialogViewModel> model) override {
+        ColorRange = std::move(model);
+        if (ColorRangeAnswer) ColorRangeAnswer(*ColorRange);
+        co_return;
+    }
+    std::shared_ptr<ColorLookupDialogModel> ColorLookup;
+    std::function<Task<>(ColorLookupDialogModel&)> ColorLookupAnswer;
+    Task<> ShowColorLookup(std::shared_ptr<ColorLookupDialogModel> model) override {
+        ColorLookup = std::move(model);
+        if (ColorLookupAnswer) co_await ColorLookupAnswer(*ColorLookup);
+    }
+    std::shared_ptr<HdrToningDialogViewModel> HdrToning;
+    std::function<void(HdrToningDialogViewModel&)> HdrToningAnswer;
+    Task<> ShowHdrToning(std::shared_ptr<HdrToningDialogViewModel> model) override {
+        HdrToning = std::move(model);
+        if (HdrToningAnswer) HdrToningAnswer(*HdrToning);
+        co_return;
     }
     // The last Remove Artboard dialog shown, answered by RemoveArtboardAnswer.
     std::shared_ptr<RemoveArtboardDialogViewModel> RemoveArtboard;
