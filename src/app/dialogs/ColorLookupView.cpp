@@ -1,5 +1,8 @@
 #include "app/dialogs/ColorLookupView.h"
 
+#include <string>
+#include <vector>
+
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGridLayout>

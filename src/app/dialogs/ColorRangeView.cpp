@@ -1,5 +1,7 @@
 #include "app/dialogs/ColorRangeView.h"
 
+#include <functional>
+
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>

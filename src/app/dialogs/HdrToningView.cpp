@@ -1,6 +1,8 @@
 #include "app/dialogs/HdrToningView.h"
 
 #include <cmath>
+#include <span>
+#include <string_view>
 
 #include <QComboBox>
 #include <QFrame>

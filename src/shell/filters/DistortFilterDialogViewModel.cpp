@@ -30,7 +30,8 @@ DistortFilterDialogViewModel::DistortFilterDialogViewModel(std::shared_ptr<Engin
     // No debounce: each change renders at once.
     preview_ = std::make_unique<FilterLivePreview>(
         engine_, nullptr, std::chrono::milliseconds{0}, filterId_, [this] { return BuildParams(); },
-        [this] { return IsPreviewEnabled(); });
+        // A layer the filter may not change shows its own pixels.
+        [this] { return IsPreviewEnabled() && !IsBlockedTargetLayer(); });
     preview_->Render();
     if (IsBlockedTargetLayer()) SetApplyError(std::string(LockedTargetError));
 }

@@ -190,7 +190,8 @@ void FiltersViewModel::OpenBorderFilterDialog(const std::string& filterId) {
     if (!dialogs) return;
     const auto [primary, secondary] = hooks_.Colors ? hooks_.Colors() : std::pair{0xFF000000u, 0xFFFFFFFFu};
     auto model = std::make_shared<BorderFilterDialogViewModel>(service, filterId, primary, secondary);
-    RecordRecentFilter(IsNullOrWhiteSpace(filterId) ? std::string("border") : filterId);
+    // The type the dialog opened with, so that the recent entry opens it again.
+    RecordRecentFilter(std::string(model->SelectedType().Id));
     [](FiltersViewModel& self, IApplicationDialogHost& host, std::shared_ptr<BorderFilterDialogViewModel> dialog,
        std::shared_ptr<const bool> alive) -> Task<> {
         co_await host.ShowBorderFilter(dialog);

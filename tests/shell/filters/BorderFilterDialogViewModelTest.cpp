@@ -111,8 +111,8 @@ TEST_F(BorderFilterDialogViewModelTest, CancelRestoresEverythingAndApplyIsOneUnd
                   "Two-Color Frame (\xC4\xB0ki Renkli \xC3\x87"
                   "er\xC3\xA7"
                   "eve) Layer");
-        EXPECT_EQ(Doc().Layers[1]->GetPixel(28, 22).A, 0) << "the preview's new layer is transparent inside";
-        EXPECT_EQ(Doc().Layers[0]->GetPixel(0, 0).A, 0) << "the grown canvas is empty on the old layer";
+        EXPECT_EQ(Doc().Layers[1]->GetPixel(28, 22)[3], 0) << "the preview's new layer is transparent inside";
+        EXPECT_EQ(Doc().Layers[0]->GetPixel(0, 0)[3], 0) << "the grown canvas is empty on the old layer";
         model.SetSize(4);
         model.SetIsPreviewEnabled(false);
         EXPECT_EQ(Doc().Width, 40);
@@ -148,7 +148,7 @@ TEST_F(BorderFilterDialogViewModelTest, CancelRestoresEverythingAndApplyIsOneUnd
 }
 
 TEST_F(BorderFilterDialogViewModelTest, ALockedLayerTakesTheBorderOnANewLayerOrNotAtAll) {
-    Mutable().SetLayerLocked(Target().Id, true);
+    Target().Locked = true;
     BorderFilterDialogViewModel model(service_, "border");
     EXPECT_TRUE(model.CreateOnNewLayer());
     EXPECT_EQ(model.ApplyError(), std::nullopt);

@@ -89,9 +89,11 @@ TEST_F(DistortFilterDialogViewModelTest, EveryCloseButApplyGivesTheLayerItsBytes
 }
 
 TEST_F(DistortFilterDialogViewModelTest, ALockedLayerIsRefusedFromTheStart) {
-    for (const LayerLockFlags lock : {LayerLockFlags::All, LayerLockFlags::Transparency}) {
+    for (const bool whole : {true, false}) {
         SetUp();
-        Mutable().SetLayerLockFlags(Target().Id, lock);
+        // The whole-layer lock, or the lock of the layer's transparency.
+        Target().Locked = whole;
+        if (!whole) Target().LockFlags = LayerLockFlags::Transparency;
         DistortFilterDialogViewModel model(service_, "melt", 5);
         EXPECT_EQ(model.ApplyError(), DistortFilterDialogViewModel::LockedTargetError);
         model.SetAmount(50);

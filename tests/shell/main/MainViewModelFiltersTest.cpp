@@ -9,6 +9,7 @@
 #include "filter/FilterOps.h"
 #include "filter/FilterRows.h"
 #include "filter/Lut3D.h"
+#include "shell/color/ColorsViewModel.h"
 #include "shell/documents/ScriptedFileHost.h"
 #include "shell/filters/FilterLivePreview.h"
 #include "shell/filters/FilterParametersDialogViewModel.h"
@@ -357,7 +358,7 @@ TEST_F(MainViewModelFiltersTest, BorderAndDistortFiltersOpenTheirDialogFromTheir
     EXPECT_EQ(filters.RecentFilters().at(0).Command, &filters.OpenDistortFilterDialogCommand());
 
     // A locked layer: the distort dialog does not open, the border one draws on a new layer.
-    MutableEngine(service_).SetLayerLocked(L().Id, true);
+    MutableEngine(service_).MutableDocument().ActiveLayerRef()->Locked = true;
     dialogs.Distort.reset();
     filters.OpenDistortFilterDialogCommand().Execute(CommandParameter(std::string("melt")));
     EXPECT_FALSE(dialogs.Distort);
