@@ -263,7 +263,7 @@ Task<> FiltersViewModel::OpenHdrToningDialogAsync() {
     const std::string& preset = hdrSettings_->Record.PresetName;
     // Nothing in the document changes: the status says what happened.
     SetStatusMessage(
-        Context().Translations().GetString("Code.Status.HdrToningSettingsKept0",
+        Context().Translations().GetString("Code.Status.HDRToningSettingsKept0TheImageIsNotChanged",
                                            std::vector<std::string>{preset.empty() ? std::string("Default") : preset}));
 }
 
