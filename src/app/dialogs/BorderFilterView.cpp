@@ -301,7 +301,9 @@ BorderFilterView::BorderFilterView(std::shared_ptr<BorderFilterDialogViewModel> 
 Task<> QtApplicationDialogs::ShowBorderFilter(std::shared_ptr<BorderFilterDialogViewModel> model) {
     auto* view = new BorderFilterView(model);
     co_await ShowUntilClosed(view, model->RequestClose, Binding::Localised("Ui.BorderFilterOptions"), 500, 680,
-                             QStringLiteral("BorderFilterDialog"), true, [model] { model->CloseForHost(); });
+                             QStringLiteral("BorderFilterDialog"), true);
+    // Closed by the window rather than a button: the model restores.
+    model->CloseForHost();
 }
 
 }  // namespace zamo

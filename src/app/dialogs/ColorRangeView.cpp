@@ -1,6 +1,7 @@
 #include "app/dialogs/ColorRangeView.h"
 
 #include <functional>
+#include <memory>
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -61,13 +62,25 @@ ColorRangeView::ColorRangeView(std::shared_ptr<ColorRangeDialogViewModel> viewMo
     hex->setObjectName(QStringLiteral("ColorRangeHex"));
     hex->setPlaceholderText(QStringLiteral("#RRGGBB"));
     hex->setFixedWidth(120);
-    Binding::Follow(hex, model, "Hex", [this, hex] {
+    // While the user types, the field keeps what was typed (a short form
+    // would otherwise be rewritten under the cursor); it shows the model's
+    // form once editing ends.
+    auto typing = std::make_shared<bool>(false);
+    const auto showHex = [this, hex] {
         const QString text = Binding::ToQt(viewModel_->Hex());
         if (hex->text() == text) return;
         const QSignalBlocker quiet(hex);
         hex->setText(text);
+    };
+    Binding::Follow(hex, model, "Hex", [typing, showHex] {
+        if (!*typing) showHex();
     });
-    connect(hex, &QLineEdit::textEdited, this, [this](const QString& text) { viewModel_->SetHex(text.toStdString()); });
+    connect(hex, &QLineEdit::textEdited, this, [this, typing](const QString& text) {
+        *typing = true;
+        viewModel_->SetHex(text.toStdString());
+        *typing = false;
+    });
+    connect(hex, &QLineEdit::editingFinished, this, showHex);
     grid->addWidget(hexLabel, 0, 0, Qt::AlignVCenter);
     grid->addWidget(hex, 0, 1, Qt::AlignLeft);
     auto* rgbLabel = new QLabel(this);
@@ -113,7 +126,9 @@ ColorRangeView::ColorRangeView(std::shared_ptr<ColorRangeDialogViewModel> viewMo
 Task<> QtApplicationDialogs::ShowColorRange(std::shared_ptr<ColorRangeDialogViewModel> model) {
     auto* view = new ColorRangeView(model);
     co_await ShowUntilClosed(view, model->RequestClose, Binding::Localised("Ui.ColorRange"), 380, 360,
-                             QStringLiteral("ColorRangeDialog"), false, [model] { model->CloseForHost(); });
+                             QStringLiteral("ColorRangeDialog"));
+    // Closed by the window rather than a button: the model restores.
+    model->CloseForHost();
 }
 
 }  // namespace zamo

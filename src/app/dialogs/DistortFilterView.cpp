@@ -92,7 +92,9 @@ Task<> QtApplicationDialogs::ShowDistortFilter(std::shared_ptr<DistortFilterDial
     auto* view = new DistortFilterView(model);
     co_await ShowUntilClosed(view, model->RequestClose,
                              Binding::ToQt(I18nService::Instance().Translate(model->Title())), 416, 300,
-                             QStringLiteral("DistortFilterDialog"), false, [model] { model->CloseForHost(); });
+                             QStringLiteral("DistortFilterDialog"));
+    // Closed by the window rather than a button: the model restores.
+    model->CloseForHost();
 }
 
 }  // namespace zamo

@@ -381,7 +381,9 @@ void BorderFilterDialogViewModel::RunBorder() {
     const int32_t growth = CanvasGrowth();
     const std::string id(SelectedType().Id);
     const JsonValue parameters = ParseJson(BuildParamsJson());
-    engine_->ApplySilently([&](Engine& e) {
+    // Through the service's edit, so that every view hears of the new canvas
+    // and layer list.
+    engine_->Apply([&](Engine& e) {
         if (growth != 0) e.ResizeCanvasAnchored(originalWidth_ + 2 * growth, originalHeight_ + 2 * growth, 0, 0, true);
         if (CreateOnNewLayer()) e.AddLayer(std::string(SelectedType().DisplayName) + " Layer");
         e.ApplyFilter(id, &parameters);
@@ -390,7 +392,10 @@ void BorderFilterDialogViewModel::RunBorder() {
 }
 
 void BorderFilterDialogViewModel::RestoreOriginalState() {
-    engine_->ApplySilently([&](Engine& e) {
+    if (engine_->Engine().GetDocument().History.EntryCount() <= baseHistory_ &&
+        engine_->Engine().GetDocument().History.Current() + 1 <= baseHistory_)
+        return;
+    engine_->Apply([&](Engine& e) {
         // Newest first, down to the entries the document had at opening.
         for (int32_t current = e.GetDocument().History.Current(); current + 1 > baseHistory_;) {
             e.Undo();

@@ -18,15 +18,16 @@
 #include <QSpinBox>
 #include <QTest>
 
-#include "AppTestEnvironment.h"
-#include "QtTestApplication.h"
-#include "RuntimeCanvasTestSupport.h"
+#include "app/AppTestEnvironment.h"
 #include "app/ApplicationRuntime.h"
 #include "app/EditorDialogView.h"
 #include "app/MainWindow.h"
+#include "app/QtTestApplication.h"
+#include "app/RuntimeCanvasTestSupport.h"
 #include "app/dialogs/BorderFilterView.h"
 #include "app/dialogs/DistortFilterView.h"
 #include "filter/FilterOps.h"
+#include "shell/canvas/ViewViewModel.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
 #include "shell/engine/EngineServiceTestAccess.h"
@@ -94,7 +95,7 @@ protected:
     MainViewModel& vm() { return runtime_->ViewModel(); }
     Layer& Active() { return *MutableEngine(tab_->Engine()).MutableDocument().ActiveLayerRef(); }
     const Document& Doc() { return tab_->Engine()->Engine().GetDocument(); }
-    const auto& Hist() { return Doc().History; }
+    const HistoryManager<LayerList>& Hist() { return Doc().History; }
     QWidget* Open(const char* key, const char* view) {
         QAction* action = FindMenuAction(runtime_->Window(), key);
         EXPECT_NE(action, nullptr) << key;
@@ -308,10 +309,11 @@ TEST_F(FilterFamilyDialogsUiTest, DialogScreenshots) {
             QApplication::processEvents();
             const QImage image = window->grab().toImage();
             EXPECT_GT(image.width(), 300) << shot.Name;
-            if (folder)
+            if (folder) {
                 EXPECT_TRUE(image.save(QStringLiteral("%1/%2-%3.png")
                                            .arg(QString::fromLocal8Bit(folder), QString::fromLatin1(shot.Name),
                                                 QString::fromLatin1(theme))));
+            }
             window->close();
             ASSERT_TRUE(Closed(shot.View)) << shot.Name;
         }
