@@ -12,6 +12,7 @@ bool FilterDialogCommands::CanExecute(std::string_view) const { return true; }
 
 Task<> FilterDialogCommands::Execute(std::string_view, CommandParameter) {
     editor_.SetStatus(std::string(FeatureUnavailableText(CommandFeature::FilterDialogs)));
+    co_return;
 }
 
 void FilterDialogCommands::Install(MainViewModel& viewModel) {
