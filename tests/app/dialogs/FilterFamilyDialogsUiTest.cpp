@@ -33,6 +33,7 @@
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/filters/BorderFilterDialogViewModel.h"
 #include "shell/filters/DistortFilterDialogViewModel.h"
+#include "shell/i18n/I18nService.h"
 
 namespace zamo {
 namespace {
@@ -71,6 +72,8 @@ class FilterFamilyDialogsUiTest : public ::testing::Test {
 protected:
     void SetUp() override {
         QtTestApplication::Ensure();
+        // The texts are checked in English, whatever an earlier test chose.
+        I18nService::Instance().SetLanguage("en");
         runtime_ = std::make_unique<ApplicationRuntime>([](int) {});
         runtime_->Start({});
         tab_ = std::make_shared<DocumentViewModel>(runtime_->Engines().OpenEmpty(40, 30), std::nullopt);
