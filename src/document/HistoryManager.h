@@ -235,6 +235,28 @@ public:
         PruneGraph();
     }
 
+    // Folds the entries from count on into one, described by description:
+    // one user action that took several steps undoes and redoes whole (its
+    // parts undone newest first). Only when at least two entries follow count
+    // and the newest one is current.
+    void MergeFrom(int32_t count, std::string description) {
+        count = std::max(count, 0);
+        if (EntryCount() - count < 2 || current_ != EntryCount() - 1) return;
+        std::vector<std::shared_ptr<const Action>> parts(entries_.begin() + count, entries_.end());
+        int64_t size = 0;
+        for (size_t k = static_cast<size_t>(count); k < sizes_.size(); ++k) size += sizes_[k];
+        TruncateTo(count);
+        Action merged;
+        merged.Undo = [parts](T& state) {
+            for (auto part = parts.rbegin(); part != parts.rend(); ++part) (*part)->Undo(state);
+        };
+        merged.Redo = [parts](T& state) {
+            for (const auto& part : parts) part->Redo(state);
+        };
+        merged.Description = [text = std::move(description)] { return std::optional<std::string>(text); };
+        Push(std::move(merged), size);
+    }
+
     // Forgets everything; the id counters keep counting.
     void Clear() {
         entries_.clear();

@@ -3,17 +3,21 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSlider>
+#include <QTest>
 
 #include "AppTestEnvironment.h"
 #include "QtTestApplication.h"
 #include "RuntimeCanvasTestSupport.h"
 #include "app/ApplicationRuntime.h"
+#include "app/EditorDialogView.h"
 #include "app/MainWindow.h"
 #include "app/MenuBuilder.h"
 #include "filter/FilterOps.h"
@@ -182,15 +186,26 @@ TEST_F(FilterMenuUiTest, ABorderFromTheBorderSubmenuAppliesItsBandSize) {
     QAction* solid = FindMenuAction(runtime_->Window(), "Ui.SolidBorder_2");
     ASSERT_NE(solid, nullptr);
     solid->trigger();
-    ASSERT_TRUE(SpinUntil([&] { return VisibleWindow("FilterParametersView") != nullptr; }));
-    QWidget* view = VisibleWindow("FilterParametersView");
-    auto* size = view->findChild<QDoubleSpinBox*>("size");
+    // The border dialog, on the solid border, in a band size and colour of the user's.
+    const auto borderView = [] {
+        for (QWidget* widget : QApplication::allWidgets())
+            if (widget->objectName() == QLatin1String("BorderFilterView") && widget->isVisible() &&
+                qobject_cast<EditorDialogView*>(widget))
+                return widget;
+        return static_cast<QWidget*>(nullptr);
+    };
+    ASSERT_TRUE(SpinUntil([&] { return borderView() != nullptr; }));
+    QWidget* view = borderView();
+    EXPECT_EQ(view->findChild<QComboBox*>("BorderTypeCombo")->currentIndex(), 0);
+    auto* size = view->findChild<QDoubleSpinBox*>("ThicknessBox");
     ASSERT_NE(size, nullptr);
-    EXPECT_EQ(size->value(), 10.0);
+    EXPECT_EQ(size->value(), 15.0);
     size->setValue(3);
-    view->findChild<QPushButton*>("OkButton")->click();
-    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Applied filter: Solid Border" && !vm().IsAiBusy(); }))
-        << vm().StatusMessage();
+    auto* hex = view->findChild<QLineEdit*>("PrimaryHex");
+    hex->clear();
+    QTest::keyClicks(hex, QStringLiteral("#FF000000"));
+    view->findChild<QPushButton*>("ApplyButton")->click();
+    ASSERT_TRUE(SpinUntil([&] { return borderView() == nullptr; }));
     ASSERT_EQ(Hist().EntryCount(), entries + 1);
     // A black band three pixels wide.
     EXPECT_EQ(Active().GetPixel(2, 15), (Rgba{0, 0, 0, 255}));

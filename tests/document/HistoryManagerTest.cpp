@@ -207,6 +207,29 @@ TEST(HistoryManagerTest, TruncateAndClear) {
     EXPECT_EQ(history.NextSnapshotId(), 1);
 }
 
+TEST(HistoryManagerTest, MergeFromFoldsTheNewestEntriesIntoOneStep) {
+    History history(128, 536870912);
+    Applied state;
+    Do(history, state, "A", 10);
+    Do(history, state, "B", 20);
+    Do(history, state, "C", 30);
+    Do(history, state, "D", 40);
+    history.MergeFrom(1, "BCD");
+    EXPECT_EQ(Descriptions(history), (std::vector<std::string>{"A", "BCD"}));
+    EXPECT_EQ(history.TotalBytes(), 100);
+    // The parts undo newest first and redo oldest first (Entry checks the order).
+    history.Undo(state);
+    EXPECT_EQ(state, (Applied{"A"}));
+    history.Redo(state);
+    EXPECT_EQ(state, (Applied{"A", "B", "C", "D"}));
+
+    // One entry after count, or an undone newest entry: nothing to fold.
+    history.MergeFrom(1, "again");
+    history.Undo(state);
+    history.MergeFrom(0, "undone");
+    EXPECT_EQ(Descriptions(history), (std::vector<std::string>{"A", "BCD"}));
+}
+
 TEST(HistoryManagerTest, SnapshotKeepsItsNodeAfterTruncation) {
     History history(128, 536870912);
     Applied state;

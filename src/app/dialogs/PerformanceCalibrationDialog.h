@@ -54,6 +54,14 @@ public:
     Task<> ShowFilterParameters(std::shared_ptr<FilterParametersDialogViewModel> model) override;
     Task<> ShowAdjustments(std::shared_ptr<AdjustmentsDialogModel> model) override;
     Task<> ShowCurves(std::shared_ptr<CurvesDialogModel> model) override;
+    // The border and frame dialog, 500 x 680, resizable; melt and shear,
+    // 416 x 300, titled by the model; Color Range, 380 x 360; Color Lookup,
+    // 440 x 360; HDR Toning, 460 x 520; all modal.
+    Task<> ShowBorderFilter(std::shared_ptr<BorderFilterDialogViewModel> model) override;
+    Task<> ShowDistortFilter(std::shared_ptr<DistortFilterDialogViewModel> model) override;
+    Task<> ShowColorRange(std::shared_ptr<ColorRangeDialogViewModel> model) override;
+    Task<> ShowColorLookup(std::shared_ptr<ColorLookupDialogModel> model) override;
+    Task<> ShowHdrToning(std::shared_ptr<HdrToningDialogViewModel> model) override;
     // "Remove Artboard", 380 x 470, fixed, modal.
     Task<> ShowRemoveArtboard(std::shared_ptr<RemoveArtboardDialogViewModel> model) override;
     // The script editor, 640 x 720, resizable, modal.

@@ -1,6 +1,5 @@
 #include "shell/filters/FilterDialogCommands.h"
 
-#include <any>
 #include <memory>
 #include <string>
 
@@ -29,15 +28,9 @@ Task<> ShowLensCorrection(EditorContext& editor, std::shared_ptr<EngineService> 
 
 bool FilterDialogCommands::CanExecute(std::string_view) const { return true; }
 
-Task<> FilterDialogCommands::Execute(std::string_view command, CommandParameter parameter) {
-    if (command == "OpenBorderFilterDialogCommand" || command == "OpenDistortFilterDialogCommand") {
-        // Named: GCC 12 frees a conditional's temporary inside an awaited call twice.
-        std::string filterId;
-        if (const auto* id = std::any_cast<std::string>(&parameter.Value())) filterId = *id;
-        co_await filters_.ApplyFilterAsync(std::move(filterId));
-        co_return;
-    }
+Task<> FilterDialogCommands::Execute(std::string_view, CommandParameter) {
     editor_.SetStatus(std::string(FeatureUnavailableText(CommandFeature::FilterDialogs)));
+    co_return;
 }
 
 void FilterDialogCommands::Install(MainViewModel& viewModel) {

@@ -8,11 +8,8 @@ class EditorContext;
 class FiltersViewModel;
 class MainViewModel;
 
-// The filter dialogs' side of the view model's filter dialog commands: the
-// border and distort openers take their filter id through the filter road,
-// which opens the filter's parameter dialog (until the families' own
-// dialogs are built). Every other filter dialog command still reports that
-// it is not available yet.
+// The filter dialogs' side of the view model's filter dialog commands whose
+// dialogs are not built yet: each reports that it is not available yet.
 class FilterDialogCommands final : public IFeatureCommands {
 public:
     FilterDialogCommands(FiltersViewModel& filters, EditorContext& editor) : filters_(filters), editor_(editor) {}

@@ -6,11 +6,16 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "core/Json.h"
+#include "io/psd/PsdDialogRecords.h"
 #include "shell/filters/RecentFilterItem.h"
 #include "shell/main/FeatureViewModel.h"
 #include "shell/scripting/ScriptPanelViewModel.h"
@@ -18,15 +23,20 @@
 namespace zamo {
 
 // The Filter menu's commands.
-#define ZAMO_FILTERS_COMMANDS(C) \
-    C(AsyncRelayCommand<std::string>, ApplyFilterCommand, ApplyFilterAsync, nullptr) \
-    C(AsyncRelayCommand<>, OpenScriptPanelCommand, OpenScriptPanelAsync, nullptr) \
-    C(AsyncRelayCommand<>, OpenMatchColorDialogCommand, OpenMatchColorDialogAsync, nullptr) \
-    C(AsyncRelayCommand<>, OpenWaveletDialogCommand, OpenWaveletDialogAsync, nullptr) \
-    C(AsyncRelayCommand<>, OpenVectorizeDialogCommand, OpenVectorizeDialogAsync, nullptr) \
+#define ZAMO_FILTERS_COMMANDS(C)                                                                         \
+    C(AsyncRelayCommand<std::string>, ApplyFilterCommand, ApplyFilterAsync, nullptr)                     \
+    C(AsyncRelayCommand<>, OpenScriptPanelCommand, OpenScriptPanelAsync, nullptr)                        \
+    C(AsyncRelayCommand<>, OpenMatchColorDialogCommand, OpenMatchColorDialogAsync, nullptr)              \
+    C(AsyncRelayCommand<>, OpenWaveletDialogCommand, OpenWaveletDialogAsync, nullptr)                    \
+    C(AsyncRelayCommand<>, OpenVectorizeDialogCommand, OpenVectorizeDialogAsync, nullptr)                \
     C(AsyncRelayCommand<std::string>, OpenAdjustmentsDialogCommand, OpenAdjustmentsDialogAsync, nullptr) \
-    C(AsyncRelayCommand<>, OpenCurvesDialogCommand, OpenCurvesDialogAsync, nullptr) \
-    C(RelayCommand<>, FrequencySeparationCommand, FrequencySeparation, nullptr)
+    C(AsyncRelayCommand<>, OpenCurvesDialogCommand, OpenCurvesDialogAsync, nullptr)                      \
+    C(RelayCommand<>, FrequencySeparationCommand, FrequencySeparation, nullptr)                          \
+    C(RelayCommand<std::string>, OpenBorderFilterDialogCommand, OpenBorderFilterDialog, nullptr)         \
+    C(RelayCommand<std::string>, OpenDistortFilterDialogCommand, OpenDistortFilterDialog, nullptr)       \
+    C(RelayCommand<>, OpenColorRangeCommand, OpenColorRange, nullptr)                                    \
+    C(AsyncRelayCommand<>, OpenColorLookupDialogCommand, OpenColorLookupDialogAsync, nullptr)            \
+    C(AsyncRelayCommand<>, OpenHdrToningDialogCommand, OpenHdrToningDialogAsync, nullptr)
 
 // What applying a filter asks of the editor around it.
 struct FiltersHooks {
@@ -37,6 +47,8 @@ struct FiltersHooks {
     std::function<void()> RefreshHistory;
     // The layers panel's rows after a layer was added.
     std::function<void()> RefreshLayers;
+    // The foreground and background colours (0xAARRGGBB).
+    std::function<std::pair<uint32_t, uint32_t>()> Colors;
 };
 
 // The Filter menu: applying a filter to the active layer and the recent
@@ -71,6 +83,19 @@ public:
     // The detail of original over its blurred copy, around mid-grey, with
     // the original's alpha; a copy of original when the lengths differ.
     static std::vector<uint8_t> BuildHighFrequency(std::span<const uint8_t> original, std::span<const uint8_t> low);
+    // The border and frame dialog for the id (any letter case; another id
+    // opens the solid border) over the active layer, in the current colours.
+    void OpenBorderFilterDialog(const std::string& filterId);
+    // Melt, or shear for "shear".
+    void OpenDistortFilterDialog(const std::string& filterId);
+    // Select > Color Range, from the foreground colour.
+    void OpenColorRange();
+    // Image > Adjustments > Color Lookup: the confirmed table runs as the
+    // "color_lookup" filter, one history entry.
+    Task<> OpenColorLookupDialogAsync();
+    // Image > Adjustments > HDR Toning: collects tone-mapping settings, which
+    // the next opening starts from; the image itself is not changed.
+    Task<> OpenHdrToningDialogAsync();
     // The script editor on the active document (or none), as a modal
     // dialog; each opening starts from the example script.
     Task<> OpenScriptPanelAsync();
@@ -107,6 +132,13 @@ public:
     bool CheckCanEditActiveRasterLayer(bool allowLockedIfNewLayer);
 
 private:
+    // The filter with the given parameters through the engine's worker road:
+    // busy state, status line, history and, when remember, recent filters.
+    Task<> RunFilterAsync(std::shared_ptr<EngineService> service, std::string filterId,
+                          std::optional<JsonValue> parameters, bool remember = true);
+    // The dialog host, or none after saying in the status line that the
+    // named dialog needs one.
+    IApplicationDialogHost* DialogHostFor(const std::string& name);
     // A notice the user acknowledges, not awaited; nothing without a dialog
     // host.
     void ShowAlert(const std::string& title, const std::string& message);
@@ -116,6 +148,8 @@ private:
     const BindingRegistry* registry_ = nullptr;
     std::vector<std::string> recentFilterIds_;
     std::vector<RecentFilterItem> recentFilters_;
+    // The HDR toning settings last confirmed.
+    std::shared_ptr<const psd::PsdHdrToning::Data> hdrSettings_;
 };
 
 }  // namespace zamo

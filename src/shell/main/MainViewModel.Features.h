@@ -22,12 +22,7 @@
     D(C, ColorDialogs, Async, OpenColorHexEntryCommand, OpenColorHexEntry, nullptr)                     \
     D(C, ColorDialogs, Async, PromptNewSwatchSetCommand, PromptNewSwatchSet, nullptr)                   \
     D(C, ColorDialogs, Async, PromptRenameSwatchSetCommand, PromptRenameSwatchSet, nullptr)             \
-    D(C, FilterDialogs, Plain, OpenColorRangeCommand, OpenColorRange, nullptr)                          \
-    D(C, FilterDialogs, Text, OpenBorderFilterDialogCommand, OpenBorderFilterDialog, nullptr)           \
-    D(C, FilterDialogs, Text, OpenDistortFilterDialogCommand, OpenDistortFilterDialog, nullptr)         \
     D(C, Ai, Plain, OpenAiPixelPanelCommand, OpenAiPixelPanel, nullptr)                                 \
-    D(C, FilterDialogs, Async, OpenColorLookupDialogCommand, OpenColorLookupDialog, nullptr)            \
-    D(C, FilterDialogs, Async, OpenHdrToningDialogCommand, OpenHdrToningDialog, nullptr)                \
     D(C, Ai, Plain, OpenAiSmartPatchCommand, OpenAiSmartPatch, nullptr)                                 \
     D(C, Ai, Plain, OpenAiChatPanelCommand, OpenAiChatPanel, nullptr)                                   \
     D(C, Ai, Async, ExecuteGenerativeFillCommand, ExecuteGenerativeFill, nullptr)                       \

@@ -95,9 +95,11 @@ void MainViewModel::CreateFeatures() {
                                  refuseDuringSvgSession});
     AdoptFeature(*historyFeature_);
     filtersFeature_ = std::make_unique<FiltersViewModel>(
-        *this,
-        FiltersHooks{[this](const std::string& label) { BeginAiBusy(label, false); }, [this] { EndAiBusy(); },
-                     [this] { HistoryFeature().RefreshHistory(); }, [this] { LayersFeature().RefreshLayers(); }});
+        *this, FiltersHooks{[this](const std::string& label) { BeginAiBusy(label, false); }, [this] { EndAiBusy(); },
+                            [this] { HistoryFeature().RefreshHistory(); }, [this] { LayersFeature().RefreshLayers(); },
+                            [this] {
+                                return std::pair{ColorsFeature().BrushColor(), ColorsFeature().SecondaryColor()};
+                            }});
     filtersFeature_->SetScriptAssistant(ScriptChatModels());
     AdoptFeature(*filtersFeature_);
     layersFeature_ = std::make_unique<LayersViewModel>(

@@ -10,6 +10,11 @@ namespace zamo {
 
 class AdjustmentsDialogModel;
 class ApplyImageDialogViewModel;
+class BorderFilterDialogViewModel;
+class ColorLookupDialogModel;
+class ColorRangeDialogViewModel;
+class DistortFilterDialogViewModel;
+class HdrToningDialogViewModel;
 class ChannelOperationsViewModel;
 class CurvesDialogModel;
 class FilterParametersDialogViewModel;
@@ -58,6 +63,17 @@ public:
     // curve. Each completes once it closes.
     virtual Task<> ShowAdjustments(std::shared_ptr<AdjustmentsDialogModel> model) = 0;
     virtual Task<> ShowCurves(std::shared_ptr<CurvesDialogModel> model) = 0;
+    // The border and frame filters (modal, 500 x 680, resizable), melt and
+    // shear (modal, 416 x 300, titled by the model), Color Range (modal,
+    // 380 x 360): each model previews, applies and restores by itself, and
+    // hears of a close that none of its buttons asked for (CloseForHost).
+    virtual Task<> ShowBorderFilter(std::shared_ptr<BorderFilterDialogViewModel> model) = 0;
+    virtual Task<> ShowDistortFilter(std::shared_ptr<DistortFilterDialogViewModel> model) = 0;
+    virtual Task<> ShowColorRange(std::shared_ptr<ColorRangeDialogViewModel> model) = 0;
+    // Color Lookup (modal, 440 x 360) and HDR Toning (modal, 460 x 520):
+    // they collect settings that the opener uses once they close.
+    virtual Task<> ShowColorLookup(std::shared_ptr<ColorLookupDialogModel> model) = 0;
+    virtual Task<> ShowHdrToning(std::shared_ptr<HdrToningDialogViewModel> model) = 0;
     // "Remove Artboard" (modal, 380 x 470); the model removes by itself.
     virtual Task<> ShowRemoveArtboard(std::shared_ptr<RemoveArtboardDialogViewModel> model) = 0;
     // The script editor "Zamo Script v3 — Organic DSL" (modal, 640 x 720,

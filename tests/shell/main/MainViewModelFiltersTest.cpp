@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "core/JsonWriter.h"
 #include "filter/FilterOps.h"
 #include "filter/FilterRows.h"
+#include "filter/Lut3D.h"
+#include "shell/color/ColorsViewModel.h"
 #include "shell/documents/ScriptedFileHost.h"
-#include "shell/filters/FilterDialogCommands.h"
 #include "shell/filters/FilterLivePreview.h"
 #include "shell/filters/FilterParametersDialogViewModel.h"
 #include "shell/filters/FilterRowCommands.h"
@@ -173,8 +176,9 @@ TEST_F(MainViewModelFiltersTest, RecentFiltersKeepTheLastThreeWithTheirCommands)
     // Each id goes back to the command that opens it.
     vm_->FiltersFeature().RecordRecentFilter("shear");
     vm_->FiltersFeature().RecordRecentFilter("wood_frame");
-    EXPECT_EQ(vm_->FiltersFeature().RecentFilters()[0].Command, &vm_->OpenBorderFilterDialogCommand());
-    EXPECT_EQ(vm_->FiltersFeature().RecentFilters()[1].Command, &vm_->OpenDistortFilterDialogCommand());
+    EXPECT_EQ(vm_->FiltersFeature().RecentFilters()[0].Command, &vm_->FiltersFeature().OpenBorderFilterDialogCommand());
+    EXPECT_EQ(vm_->FiltersFeature().RecentFilters()[1].Command,
+              &vm_->FiltersFeature().OpenDistortFilterDialogCommand());
 
     // A successful run puts its filter first, once.
     Apply("grayscale");
@@ -325,24 +329,98 @@ TEST_F(MainViewModelFiltersTest, DialogValuesStayInTheirRowsRange) {
     EXPECT_EQ(ToJsonText(model.Parameters()), R"({"amount":13,"horizontal":false})");
 }
 
-// The border and distort openers and the recent list reach the same dialog.
+// The border and distort commands open their own dialogs over the active
+// layer, in the current colours, and remember the id as a recent filter.
 TEST_F(MainViewModelFiltersTest, BorderAndDistortFiltersOpenTheirDialogFromTheirCommands) {
     ScriptedApplicationDialogs dialogs;
     vm_->SetApplicationDialogHost(&dialogs);
-    FilterDialogCommands::Install(*vm_);
-    dialogs.FilterAnswer = [](FilterParametersDialogViewModel& dialog) { dialog.ApplyCommand().Execute({}); };
-    for (const auto& [id, name] : {std::pair{"wood_frame", "Wood Grain Timber Frame"}, std::pair{"shear", "Shear"}}) {
-        SCOPED_TRACE(id);
-        const int32_t entries = Hist().EntryCount();
-        ICommand& command = std::string_view(id) == "shear"
-                                ? static_cast<ICommand&>(vm_->OpenDistortFilterDialogCommand())
-                                : static_cast<ICommand&>(vm_->OpenBorderFilterDialogCommand());
-        command.Execute(CommandParameter(std::string(id)));
-        ASSERT_TRUE(ui_.RunUntil([&] { return Hist().EntryCount() == entries + 1 && !vm_->IsAiBusy(); }));
-        EXPECT_EQ(dialogs.FilterParameters->Row().Id, id);
-        EXPECT_EQ(vm_->StatusMessage(), "Applied filter: " + std::string(name)) << "the menu's name, not the id";
-        EXPECT_EQ(vm_->FiltersFeature().RecentFilters().at(0).Command, &command);
-    }
+    vm_->ColorsFeature().SetBrushColor(0xFF102030u);
+    const std::vector<uint8_t> before = L().Pixels.Bytes();
+    const int32_t entries = Hist().EntryCount();
+    dialogs.BorderAnswer = [](BorderFilterDialogViewModel& dialog) { dialog.ApplyCommand().Execute({}); };
+    FiltersViewModel& filters = vm_->FiltersFeature();
+    filters.OpenBorderFilterDialogCommand().Execute(CommandParameter(std::string("Wood_Frame")));
+    ASSERT_TRUE(dialogs.Border);
+    EXPECT_EQ(dialogs.Border->SelectedType().Id, "wood_frame");
+    EXPECT_EQ(dialogs.Border->PrimaryColor(), 0xFF102030u);
+    EXPECT_EQ(Hist().EntryCount(), entries + 1);
+    EXPECT_NE(L().Pixels.Bytes(), before);
+    EXPECT_EQ(filters.RecentFilters().at(0).Command, &filters.OpenBorderFilterDialogCommand());
+
+    // Closed without Apply: the layer keeps what it had.
+    const std::vector<uint8_t> bordered = L().Pixels.Bytes();
+    dialogs.DistortAnswer = [](DistortFilterDialogViewModel& dialog) { dialog.SetAmount(20); };
+    filters.OpenDistortFilterDialogCommand().Execute(CommandParameter(std::string("shear")));
+    ASSERT_TRUE(dialogs.Distort);
+    EXPECT_EQ(dialogs.Distort->FilterId(), "shear");
+    EXPECT_EQ(L().Pixels.Bytes(), bordered);
+    EXPECT_EQ(Hist().EntryCount(), entries + 1);
+    EXPECT_EQ(filters.RecentFilters().at(0).Command, &filters.OpenDistortFilterDialogCommand());
+
+    // A locked layer: the distort dialog does not open, the border one draws on a new layer.
+    MutableEngine(service_).MutableDocument().ActiveLayerRef()->Locked = true;
+    dialogs.Distort.reset();
+    filters.OpenDistortFilterDialogCommand().Execute(CommandParameter(std::string("melt")));
+    EXPECT_FALSE(dialogs.Distort);
+    filters.OpenBorderFilterDialogCommand().Execute(CommandParameter(std::string("border")));
+    EXPECT_EQ(vm_->StatusMessage(), "Active layer is locked; border will be created on a new layer.");
+    EXPECT_EQ(service_->Engine().GetDocument().Layers.size(), 2u);
+    vm_->SetApplicationDialogHost(nullptr);
+}
+
+// Color Range starts from the foreground colour and leaves its selection on
+// OK; Color Lookup runs the confirmed table as one filter entry; HDR Toning
+// keeps its settings for the next opening and says that the image is as it
+// was.
+TEST_F(MainViewModelFiltersTest, ColorRangeLookupAndHdrToningCommandsOpenTheirDialogs) {
+    ScriptedApplicationDialogs dialogs;
+    vm_->SetApplicationDialogHost(&dialogs);
+    FiltersViewModel& filters = vm_->FiltersFeature();
+    vm_->ColorsFeature().SetBrushColor(0xFF5A7896u);
+    dialogs.ColorRangeAnswer = [](ColorRangeDialogViewModel& dialog) { dialog.ApplyCommand().Execute({}); };
+    filters.OpenColorRangeCommand().Execute({});
+    ASSERT_TRUE(dialogs.ColorRange);
+    EXPECT_EQ(dialogs.ColorRange->Hex(), "#5A7896");
+    ASSERT_NE(service_->GetSelectionMask(), nullptr);
+    EXPECT_EQ((*service_->GetSelectionMask())[0], 255) << "the flat layer is within the range";
+
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "zamo-filters-test-swap.cube";
+    std::ofstream(file) << "LUT_3D_SIZE 2\n0 0 0\n0 0 1\n0 1 0\n0 1 1\n1 0 0\n1 0 1\n1 1 0\n1 1 1\n";
+    MutableEngine(service_).ClearSelection();
+    const std::vector<uint8_t> before = L().Pixels.Bytes();
+    const int32_t entries = Hist().EntryCount();
+    dialogs.ColorLookupAnswer = [&file](ColorLookupDialogModel& dialog) -> Task<> {
+        dialog.SetPath(file.string());
+        dialog.SetInterpolationIndex(1);
+        co_await dialog.ConfirmAsync();
+    };
+    Task<> lookup = filters.OpenColorLookupDialogCommand().ExecuteAsync({});
+    ASSERT_TRUE(ui_.RunUntil([&] { return lookup.IsCompleted(); }));
+    std::filesystem::remove(file);
+    EXPECT_EQ(Hist().EntryCount(), entries + 1);
+    const std::optional<Lut3D> table =
+        Lut3D::TryParseCube("LUT_3D_SIZE 2\n0 0 0\n0 0 1\n0 1 0\n0 1 1\n1 0 0\n1 0 1\n1 1 0\n1 1 1\n");
+    ASSERT_TRUE(table);
+    auto expected = Layer::WithPixels("expected", 96, 64, before, LayerType::Raster);
+    const JsonValue parameters = ParseJson(ColorLookupOps::BuildParametersJson(*table, "tetrahedral", 1.0));
+    FilterOps::ApplyFilterMasked(*expected, "color_lookup", {}, &parameters);
+    EXPECT_EQ(L().Pixels.Bytes(), expected->Pixels.Bytes());
+    EXPECT_EQ(L().GetPixel(0, 0), (Rgba{150, 120, 90, 255})) << "red and blue swapped";
+
+    dialogs.HdrToningAnswer = [](HdrToningDialogViewModel& dialog) {
+        dialog.SetSelectedPreset("High Contrast");
+        dialog.Confirm();
+    };
+    Task<> hdr = filters.OpenHdrToningDialogCommand().ExecuteAsync({});
+    ASSERT_TRUE(ui_.RunUntil([&] { return hdr.IsCompleted(); }));
+    EXPECT_EQ(vm_->StatusMessage(), "HDR toning settings kept (High Contrast); the image is not changed.");
+    EXPECT_EQ(Hist().EntryCount(), entries + 1);
+    dialogs.HdrToningAnswer = [](HdrToningDialogViewModel& dialog) {
+        EXPECT_EQ(dialog.SelectedPreset(), "High Contrast") << "the next opening starts from the kept settings";
+        dialog.Cancel();
+    };
+    hdr = filters.OpenHdrToningDialogCommand().ExecuteAsync({});
+    ASSERT_TRUE(ui_.RunUntil([&] { return hdr.IsCompleted(); }));
     vm_->SetApplicationDialogHost(nullptr);
 }
 
