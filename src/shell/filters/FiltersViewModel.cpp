@@ -318,157 +318,157 @@ void FiltersViewModel::FrequencySeparation() {
     }
     SetStatusMessage("Frequency Separation created (" + radius + " px)");
     hooks_.RefreshHistory();
-    IApplicationDialogHost* FiltersViewModel::DialogHostFor(const std::string& name) {
-        IApplicationDialogHost* const dialogs = Context().DialogHost();
-        if (!dialogs)
-            SetStatusMessage(Context().Translations().GetString("Code.Status.0NeedsADialogHostInThisEnvironment",
-                                                                std::vector<std::string>{name}));
-        return dialogs;
-    }
+}
 
-    void FiltersViewModel::OpenBorderFilterDialog(const std::string& filterId) {
-        const std::shared_ptr<EngineService> service = Context().ActiveDocument();
-        if (!service) return;
-        const Layer* layer = service->Engine().GetDocument().ActiveLayerRef();
-        if (layer && layer->Locked) SetStatusMessage("Active layer is locked; border will be created on a new layer.");
-        IApplicationDialogHost* const dialogs = DialogHostFor("Border filter");
-        if (!dialogs) return;
-        const auto [primary, secondary] = hooks_.Colors ? hooks_.Colors() : std::pair{0xFF000000u, 0xFFFFFFFFu};
-        auto model = std::make_shared<BorderFilterDialogViewModel>(service, filterId, primary, secondary);
-        // The type the dialog opened with, so that the recent entry opens it again.
-        RecordRecentFilter(std::string(model->SelectedType().Id));
-        [](FiltersViewModel& self, IApplicationDialogHost& host, std::shared_ptr<BorderFilterDialogViewModel> dialog,
-           std::shared_ptr<const bool> alive) -> Task<> {
-            co_await host.ShowBorderFilter(dialog);
-            dialog->CloseForHost();
-            if (*alive && dialog->IsApplied()) self.hooks_.RefreshHistory();
-        }(*this, *dialogs, std::move(model), Context().Alive());
-    }
+IApplicationDialogHost* FiltersViewModel::DialogHostFor(const std::string& name) {
+    IApplicationDialogHost* const dialogs = Context().DialogHost();
+    if (!dialogs)
+        SetStatusMessage(Context().Translations().GetString("Code.Status.0NeedsADialogHostInThisEnvironment",
+                                                            std::vector<std::string>{name}));
+    return dialogs;
+}
 
-    void FiltersViewModel::OpenDistortFilterDialog(const std::string& filterId) {
-        if (!CheckCanEditActiveRasterLayer(false)) return;
-        IApplicationDialogHost* const dialogs = DialogHostFor("Distort filter");
-        if (!dialogs) return;
-        auto model = std::make_shared<DistortFilterDialogViewModel>(Context().ActiveDocument(), filterId);
-        RecordRecentFilter(model->FilterId());
-        [](FiltersViewModel& self, IApplicationDialogHost& host, std::shared_ptr<DistortFilterDialogViewModel> dialog,
-           std::shared_ptr<const bool> alive) -> Task<> {
-            co_await host.ShowDistortFilter(dialog);
-            dialog->CloseForHost();
-            if (*alive && dialog->IsApplied()) self.hooks_.RefreshHistory();
-        }(*this, *dialogs, std::move(model), Context().Alive());
-    }
+void FiltersViewModel::OpenBorderFilterDialog(const std::string& filterId) {
+    const std::shared_ptr<EngineService> service = Context().ActiveDocument();
+    if (!service) return;
+    const Layer* layer = service->Engine().GetDocument().ActiveLayerRef();
+    if (layer && layer->Locked) SetStatusMessage("Active layer is locked; border will be created on a new layer.");
+    IApplicationDialogHost* const dialogs = DialogHostFor("Border filter");
+    if (!dialogs) return;
+    const auto [primary, secondary] = hooks_.Colors ? hooks_.Colors() : std::pair{0xFF000000u, 0xFFFFFFFFu};
+    auto model = std::make_shared<BorderFilterDialogViewModel>(service, filterId, primary, secondary);
+    // The type the dialog opened with, so that the recent entry opens it again.
+    RecordRecentFilter(std::string(model->SelectedType().Id));
+    [](FiltersViewModel& self, IApplicationDialogHost& host, std::shared_ptr<BorderFilterDialogViewModel> dialog,
+       std::shared_ptr<const bool> alive) -> Task<> {
+        co_await host.ShowBorderFilter(dialog);
+        dialog->CloseForHost();
+        if (*alive && dialog->IsApplied()) self.hooks_.RefreshHistory();
+    }(*this, *dialogs, std::move(model), Context().Alive());
+}
 
-    void FiltersViewModel::OpenColorRange() {
-        const std::shared_ptr<EngineService> service = Context().ActiveDocument();
-        if (!service) {
-            SetStatusMessage("No open document");
-            return;
-        }
-        IApplicationDialogHost* const dialogs = DialogHostFor("Color Range");
-        if (!dialogs) return;
-        const uint32_t colour = hooks_.Colors ? hooks_.Colors().first : 0xFF000000u;
-        auto model = std::make_shared<ColorRangeDialogViewModel>(service, static_cast<uint8_t>(colour >> 16),
-                                                                 static_cast<uint8_t>(colour >> 8),
-                                                                 static_cast<uint8_t>(colour));
-        [](IApplicationDialogHost& host, std::shared_ptr<ColorRangeDialogViewModel> dialog) -> Task<> {
-            co_await host.ShowColorRange(dialog);
-            dialog->CloseForHost();
-        }(*dialogs, std::move(model));
-    }
+void FiltersViewModel::OpenDistortFilterDialog(const std::string& filterId) {
+    if (!CheckCanEditActiveRasterLayer(false)) return;
+    IApplicationDialogHost* const dialogs = DialogHostFor("Distort filter");
+    if (!dialogs) return;
+    auto model = std::make_shared<DistortFilterDialogViewModel>(Context().ActiveDocument(), filterId);
+    RecordRecentFilter(model->FilterId());
+    [](FiltersViewModel& self, IApplicationDialogHost& host, std::shared_ptr<DistortFilterDialogViewModel> dialog,
+       std::shared_ptr<const bool> alive) -> Task<> {
+        co_await host.ShowDistortFilter(dialog);
+        dialog->CloseForHost();
+        if (*alive && dialog->IsApplied()) self.hooks_.RefreshHistory();
+    }(*this, *dialogs, std::move(model), Context().Alive());
+}
 
-    Task<> FiltersViewModel::OpenColorLookupDialogAsync() {
-        IApplicationDialogHost* const dialogs = DialogHostFor("Color Lookup");
-        if (!dialogs || !CheckCanEditActiveRasterLayer(false)) co_return;
-        const std::shared_ptr<EngineService> service = Context().ActiveDocument();
-        const std::shared_ptr<const bool> alive = Context().Alive();
-        auto model = std::make_shared<ColorLookupDialogModel>(Context().Ui());
-        std::optional<JsonValue> parameters;
-        model->Confirmed = [&parameters](const Lut3D& table, bool tetrahedral) {
-            parameters =
-                ParseJson(ColorLookupOps::BuildParametersJson(table, tetrahedral ? "tetrahedral" : "trilinear", 1.0));
-        };
-        co_await dialogs->ShowColorLookup(model);
-        // A read still running when the dialog went is dropped.
-        model->Close();
-        model->Confirmed = nullptr;
-        if (!*alive || !parameters) co_return;
-        // Not a recent filter: its table comes from a file, not from the menu.
-        co_await RunFilterAsync(service, "color_lookup", std::move(parameters), false);
+void FiltersViewModel::OpenColorRange() {
+    const std::shared_ptr<EngineService> service = Context().ActiveDocument();
+    if (!service) {
+        SetStatusMessage("No open document");
+        return;
     }
+    IApplicationDialogHost* const dialogs = DialogHostFor("Color Range");
+    if (!dialogs) return;
+    const uint32_t colour = hooks_.Colors ? hooks_.Colors().first : 0xFF000000u;
+    auto model = std::make_shared<ColorRangeDialogViewModel>(
+        service, static_cast<uint8_t>(colour >> 16), static_cast<uint8_t>(colour >> 8), static_cast<uint8_t>(colour));
+    [](IApplicationDialogHost& host, std::shared_ptr<ColorRangeDialogViewModel> dialog) -> Task<> {
+        co_await host.ShowColorRange(dialog);
+        dialog->CloseForHost();
+    }(*dialogs, std::move(model));
+}
 
-    Task<> FiltersViewModel::OpenHdrToningDialogAsync() {
-        IApplicationDialogHost* const dialogs = DialogHostFor("HDR Toning");
-        if (!dialogs) co_return;
-        const std::shared_ptr<const bool> alive = Context().Alive();
-        auto model = std::make_shared<HdrToningDialogViewModel>();
-        if (hdrSettings_) model->LoadFromData(hdrSettings_.get());
-        co_await dialogs->ShowHdrToning(model);
-        if (!*alive || !model->Result()) co_return;
-        hdrSettings_ = std::make_shared<const psd::PsdHdrToning::Data>(*model->Result());
-        const std::string& preset = hdrSettings_->Record.PresetName;
-        // Nothing in the document changes: the status says what happened.
-        SetStatusMessage(Context().Translations().GetString(
-            "Code.Status.HDRToningSettingsKept0TheImageIsNotChanged",
-            std::vector<std::string>{preset.empty() ? std::string("Default") : preset}));
-    }
+Task<> FiltersViewModel::OpenColorLookupDialogAsync() {
+    IApplicationDialogHost* const dialogs = DialogHostFor("Color Lookup");
+    if (!dialogs || !CheckCanEditActiveRasterLayer(false)) co_return;
+    const std::shared_ptr<EngineService> service = Context().ActiveDocument();
+    const std::shared_ptr<const bool> alive = Context().Alive();
+    auto model = std::make_shared<ColorLookupDialogModel>(Context().Ui());
+    std::optional<JsonValue> parameters;
+    model->Confirmed = [&parameters](const Lut3D& table, bool tetrahedral) {
+        parameters =
+            ParseJson(ColorLookupOps::BuildParametersJson(table, tetrahedral ? "tetrahedral" : "trilinear", 1.0));
+    };
+    co_await dialogs->ShowColorLookup(model);
+    // A read still running when the dialog went is dropped.
+    model->Close();
+    model->Confirmed = nullptr;
+    if (!*alive || !parameters) co_return;
+    // Not a recent filter: its table comes from a file, not from the menu.
+    co_await RunFilterAsync(service, "color_lookup", std::move(parameters), false);
+}
 
-    bool FiltersViewModel::CheckCanEditActiveRasterLayer(bool allowLockedIfNewLayer) {
-        const auto service = Context().ActiveDocument();
-        if (!service) {
-            SetStatusMessage("No open document");
-            return false;
-        }
-        const Layer* layer = service->Engine().GetDocument().ActiveLayerRef();
-        if (!layer) {
-            SetStatusMessage("No active layer");
-            return false;
-        }
-        if (allowLockedIfNewLayer) return true;
-        // The whole-layer lock only: the single lock flags are the tools' business.
-        if (layer->Locked) {
-            SetStatusMessage("Cannot apply filter: Active layer is locked.");
-            ShowAlert(
-                "Layer Locked",
-                "The active layer is locked and cannot be modified.\nPlease unlock the layer before applying filters.");
-            return false;
-        }
-        if (layer->Type != LayerType::Raster) {
-            SetStatusMessage("Cannot apply filter: Active layer is not an editable raster layer.");
-            ShowAlert("Invalid Layer Type",
-                      "Filters can only be applied to raster pixel layers.\nPlease rasterize or select a raster layer "
-                      "first.");
-            return false;
-        }
-        return true;
-    }
+Task<> FiltersViewModel::OpenHdrToningDialogAsync() {
+    IApplicationDialogHost* const dialogs = DialogHostFor("HDR Toning");
+    if (!dialogs) co_return;
+    const std::shared_ptr<const bool> alive = Context().Alive();
+    auto model = std::make_shared<HdrToningDialogViewModel>();
+    if (hdrSettings_) model->LoadFromData(hdrSettings_.get());
+    co_await dialogs->ShowHdrToning(model);
+    if (!*alive || !model->Result()) co_return;
+    hdrSettings_ = std::make_shared<const psd::PsdHdrToning::Data>(*model->Result());
+    const std::string& preset = hdrSettings_->Record.PresetName;
+    // Nothing in the document changes: the status says what happened.
+    SetStatusMessage(
+        Context().Translations().GetString("Code.Status.HDRToningSettingsKept0TheImageIsNotChanged",
+                                           std::vector<std::string>{preset.empty() ? std::string("Default") : preset}));
+}
 
-    void FiltersViewModel::ShowAlert(const std::string& title, const std::string& message) {
-        IFileCommandHost* const host = Context().FileHost();
-        if (!host || !host->HasDialogHost()) return;
-        host->ShowMessage(title, message);
+bool FiltersViewModel::CheckCanEditActiveRasterLayer(bool allowLockedIfNewLayer) {
+    const auto service = Context().ActiveDocument();
+    if (!service) {
+        SetStatusMessage("No open document");
+        return false;
     }
+    const Layer* layer = service->Engine().GetDocument().ActiveLayerRef();
+    if (!layer) {
+        SetStatusMessage("No active layer");
+        return false;
+    }
+    if (allowLockedIfNewLayer) return true;
+    // The whole-layer lock only: the single lock flags are the tools' business.
+    if (layer->Locked) {
+        SetStatusMessage("Cannot apply filter: Active layer is locked.");
+        ShowAlert(
+            "Layer Locked",
+            "The active layer is locked and cannot be modified.\nPlease unlock the layer before applying filters.");
+        return false;
+    }
+    if (layer->Type != LayerType::Raster) {
+        SetStatusMessage("Cannot apply filter: Active layer is not an editable raster layer.");
+        ShowAlert("Invalid Layer Type",
+                  "Filters can only be applied to raster pixel layers.\nPlease rasterize or select a raster layer "
+                  "first.");
+        return false;
+    }
+    return true;
+}
 
-    void FiltersViewModel::RecordRecentFilter(const std::string& filterId) {
-        if (IsNullOrWhiteSpace(filterId)) return;
-        if (auto it = std::find(recentFilterIds_.begin(), recentFilterIds_.end(), filterId);
-            it != recentFilterIds_.end())
-            recentFilterIds_.erase(it);
-        recentFilterIds_.insert(recentFilterIds_.begin(), filterId);
-        if (recentFilterIds_.size() > RecentFilterCapacity) recentFilterIds_.pop_back();
-        RefreshRecentFilters();
-    }
+void FiltersViewModel::ShowAlert(const std::string& title, const std::string& message) {
+    IFileCommandHost* const host = Context().FileHost();
+    if (!host || !host->HasDialogHost()) return;
+    host->ShowMessage(title, message);
+}
 
-    void FiltersViewModel::RefreshRecentFilters() {
-        recentFilters_.clear();
-        for (const std::string& id : recentFilterIds_) {
-            // Each goes back to the command that its menu item runs.
-            const std::string name(FilterCommandName(id));
-            recentFilters_.push_back(
-                {id, FilterLabelFor(id), registry_ ? registry_->FindCommand(name) : nullptr, name, id});
-        }
-        OnPropertyChanged("RecentFilters");
-        OnPropertyChanged("HasRecentFilters");
+void FiltersViewModel::RecordRecentFilter(const std::string& filterId) {
+    if (IsNullOrWhiteSpace(filterId)) return;
+    if (auto it = std::find(recentFilterIds_.begin(), recentFilterIds_.end(), filterId); it != recentFilterIds_.end())
+        recentFilterIds_.erase(it);
+    recentFilterIds_.insert(recentFilterIds_.begin(), filterId);
+    if (recentFilterIds_.size() > RecentFilterCapacity) recentFilterIds_.pop_back();
+    RefreshRecentFilters();
+}
+
+void FiltersViewModel::RefreshRecentFilters() {
+    recentFilters_.clear();
+    for (const std::string& id : recentFilterIds_) {
+        // Each goes back to the command that its menu item runs.
+        const std::string name(FilterCommandName(id));
+        recentFilters_.push_back(
+            {id, FilterLabelFor(id), registry_ ? registry_->FindCommand(name) : nullptr, name, id});
     }
+    OnPropertyChanged("RecentFilters");
+    OnPropertyChanged("HasRecentFilters");
+}
 
 }  // namespace zamo
