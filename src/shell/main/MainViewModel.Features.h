@@ -31,7 +31,6 @@
     D(C, FilterDialogs, Plain, OpenColorRangeCommand, OpenColorRange, nullptr)                                \
     D(C, FilterDialogs, Text, OpenBorderFilterDialogCommand, OpenBorderFilterDialog, nullptr)                 \
     D(C, FilterDialogs, Text, OpenDistortFilterDialogCommand, OpenDistortFilterDialog, nullptr)               \
-    D(C, Ai, Plain, OpenAiPixelPanelCommand, OpenAiPixelPanel, nullptr)                                       \
     D(C, FilterDialogs, AsyncText, OpenAdjustmentsDialogCommand, OpenAdjustmentsDialog, nullptr)              \
     D(C, FilterDialogs, Async, OpenMatchColorDialogCommand, OpenMatchColorDialog, nullptr)                    \
     D(C, FilterDialogs, Async, OpenColorLookupDialogCommand, OpenColorLookupDialog, nullptr)                  \
@@ -42,10 +41,6 @@
     D(C, FilterDialogs, Async, OpenHdrToningDialogCommand, OpenHdrToningDialog, nullptr)                      \
     D(C, ImageDialogs, Async, OpenNotesDialogCommand, OpenNotesDialog, nullptr)                               \
     D(C, FilterDialogs, Async, OpenWaveletDialogCommand, OpenWaveletDialog, nullptr)                          \
-    D(C, Ai, Plain, OpenAiSmartPatchCommand, OpenAiSmartPatch, nullptr)                                       \
-    D(C, Ai, Plain, OpenAiChatPanelCommand, OpenAiChatPanel, nullptr)                                         \
-    D(C, Ai, Async, ExecuteGenerativeFillCommand, ExecuteGenerativeFill, nullptr)                             \
-    D(C, Ai, Async, AnalyzeSelectionWithOllamaCommand, AnalyzeSelectionWithOllama, nullptr)                   \
     D(C, SvgEditing, Plain, EnterSvgEditCommand, EnterSvgEdit, nullptr)                                       \
     D(C, SvgEditing, Plain, AcceptSvgEditCommand, AcceptSvgEdit, nullptr)                                     \
     D(C, SvgEditing, Plain, CancelSvgEditCommand, CancelSvgEdit, nullptr)                                     \

@@ -120,7 +120,6 @@ TEST_F(MainViewModelCommandListTest, FeatureCommandsRunInTheFeatureInstalledForT
         {"AcceptTextEditCommand", {}, CommandFeature::TextEditing},
         {"OpenNotesDialogCommand", {}, CommandFeature::ImageDialogs},
         {"OpenAdjustmentsDialogCommand", "levels", CommandFeature::FilterDialogs},
-        {"OpenAiChatPanelCommand", {}, CommandFeature::Ai},
     };
     // Without its feature a command changes nothing and says why.
     const size_t entries = vm->ActiveEngine()->Engine().GetDocument().History.EntryCount();
