@@ -33,7 +33,7 @@ AiChatPanelViewModel& AiAssistantViewModel::Chat() {
     return *chat_;
 }
 
-Task<> AiAssistantViewModel::OpenAiPixelPanel() {
+Task<> AiAssistantViewModel::ShowPixelPanel() {
     IApplicationDialogHost* dialogs = Context().DialogHost();
     if (!dialogs) co_return;
     auto model = std::make_shared<AiPixelPanelViewModel>(hooks_.Settings().AiPixel(), Context().ActiveDocument(),

@@ -21,8 +21,8 @@ class AiChatPanelViewModel;
 class AiSettingsViewModel;
 
 #define ZAMO_AI_ASSISTANT_COMMANDS(C)                                                    \
-    C(AsyncRelayCommand<>, OpenAiPixelPanelCommand, OpenAiPixelPanel, nullptr)           \
-    C(AsyncRelayCommand<>, OpenAiSmartPatchCommand, OpenAiSmartPatch, nullptr)           \
+    C(RelayCommand<>, OpenAiPixelPanelCommand, OpenAiPixelPanel, nullptr)                \
+    C(RelayCommand<>, OpenAiSmartPatchCommand, OpenAiSmartPatch, nullptr)                \
     C(RelayCommand<>, OpenAiChatPanelCommand, OpenAiChatPanel, nullptr)                  \
     C(AsyncRelayCommand<>, ExecuteGenerativeFillCommand, ExecuteGenerativeFill, nullptr) \
     C(AsyncRelayCommand<>, AnalyzeSelectionWithOllamaCommand, AnalyzeSelectionWithOllama, nullptr)
@@ -51,9 +51,9 @@ public:
     // The one chat of the application, made on first use.
     AiChatPanelViewModel& Chat();
     // Shows the pixel operations dialog for the active document.
-    Task<> OpenAiPixelPanel();
+    void OpenAiPixelPanel() { ShowPixelPanel(); }
     // The retouch menu's entry to the same dialog.
-    Task<> OpenAiSmartPatch() { return OpenAiPixelPanel(); }
+    void OpenAiSmartPatch() { ShowPixelPanel(); }
     void OpenAiChatPanel();
     // Fills the selection of the active layer by the chosen fill method, as
     // one history entry; a cancelled run changes nothing.
@@ -64,6 +64,7 @@ public:
     std::string FillMethodHint() const;
 
 private:
+    Task<> ShowPixelPanel();
     void ReportGenerativeFillBlocked(const std::string& message);
 
     AiAssistantHooks hooks_;
