@@ -189,8 +189,7 @@ AiChatPanel::AiChatPanel(AiChatPanelViewModel& viewModel, QWidget* parent) : QWi
     status->setObjectName(QStringLiteral("AiChatStatus"));
     status->setWordWrap(true);
     panel::SetPixelSize(status, 10);
-    Binding::Follow(status, model, "StatusText",
-                    [status, &model] { status->setText(Binding::ToQt(model.StatusText())); });
+    aipanel::FollowStatus(status, model, [&model] { return model.StatusText(); });
     chat->addWidget(status);
     outer->addWidget(chatTab_, 1);
 

@@ -5,11 +5,13 @@
 // and follow it when the model changes it.
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "app/ViewModelBinding.h"
 #include "app/panels/PanelControls.h"
 #include "core/Event.h"
+#include "shell/i18n/I18nService.h"
 #include "shell/mvvm/ICommand.h"
 #include "shell/mvvm/ObservableObject.h"
 
@@ -72,6 +75,13 @@ void BindPlain(QPlainTextEdit* box, Model& model, const char* property, TextGett
 // A multi-line box's placeholder from a key, following the language.
 inline void FollowPlaceholder(QPlainTextEdit* box, const char* key) {
     Binding::FollowLanguage(box, [box, key] { box->setPlaceholderText(Binding::Localised(key)); });
+}
+
+// A status line showing the model's StatusText in the current language.
+inline void FollowStatus(QLabel* label, ObservableObject& model, std::function<std::string()> text) {
+    const auto show = [label, text] { label->setText(Binding::ToQt(I18nService::Instance().Translate(text()))); };
+    Binding::Follow(label, model, "StatusText", show);
+    Binding::FollowLanguage(label, show);
 }
 
 // Refills a combo box with names, showing `current` (added when missing).

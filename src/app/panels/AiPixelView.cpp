@@ -90,8 +90,7 @@ AiPixelView::AiPixelView(std::shared_ptr<AiPixelPanelViewModel> viewModel, QWidg
     status->setObjectName(QStringLiteral("AiPixelStatus"));
     status->setWordWrap(true);
     panel::SetPixelSize(status, 10);
-    Binding::Follow(status, model, "StatusText",
-                    [status, &model] { status->setText(Binding::ToQt(model.StatusText())); });
+    aipanel::FollowStatus(status, model, [&model] { return model.StatusText(); });
     stack->addWidget(status);
     stack->addWidget(Rule(body));
 
