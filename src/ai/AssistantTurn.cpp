@@ -10,41 +10,6 @@
 namespace zamo {
 namespace {
 
-// Folds every history entry the turn pushed into one. Node ids only grow,
-// so the turn's entries are the newest ones of the linear history whose
-// ids are above the newest id from before the turn.
-class HistoryFold {
-public:
-    explicit HistoryFold(Engine& engine)
-        : engine_(engine),
-          before_(Document::CloneLayers(engine.GetDocument().Layers)),
-          newestBefore_(NewestNode(engine.GetDocument())),
-          changeCounter_(engine.GetDocument().ChangeCounter) {}
-
-    void Commit(const std::string& description) {
-        Document& doc = engine_.MutableDocument();
-        const auto& ids = doc.History.EntryNodeIds();
-        int32_t keep = doc.History.Current() + 1;
-        while (keep > 0 && ids[static_cast<size_t>(keep - 1)] > newestBefore_) --keep;
-        const bool pushed = keep != doc.History.Current() + 1;
-        if (!pushed && doc.ChangeCounter == changeCounter_) return;
-        engine_.TruncateHistoryTo(keep);
-        const uint64_t active = engine_.ActiveLayerId();
-        doc.CommitStructureSnapshot(before_, active != 0, active, description);
-    }
-
-private:
-    static int32_t NewestNode(const Document& doc) {
-        const auto ids = doc.History.NodeIds();
-        return ids.empty() ? -1 : *std::max_element(ids.begin(), ids.end());
-    }
-
-    Engine& engine_;
-    LayerList before_;
-    int32_t newestBefore_;
-    uint64_t changeCounter_;
-};
-
 const JsonValue* FindTool(const std::vector<JsonDocument>& tools, std::string_view name) {
     for (const JsonDocument& tool : tools) {
         const JsonValue* fn = tool.Root().FindLast("function");
@@ -101,6 +66,32 @@ std::string CheckValue(const JsonValue& schema, const JsonValue& value, const st
 
 }  // namespace
 
+AssistantHistoryFold::AssistantHistoryFold(Engine& engine)
+    : engine_(engine),
+      before_(Document::CloneLayers(engine.GetDocument().Layers)),
+      newestBefore_(NewestNode(engine.GetDocument())),
+      changeCounter_(engine.GetDocument().ChangeCounter) {}
+
+AssistantHistoryFold::~AssistantHistoryFold() = default;
+
+bool AssistantHistoryFold::Commit(const std::string& description) {
+    Document& doc = engine_.MutableDocument();
+    const auto& ids = doc.History.EntryNodeIds();
+    int32_t keep = doc.History.Current() + 1;
+    while (keep > 0 && ids[static_cast<size_t>(keep - 1)] > newestBefore_) --keep;
+    const bool pushed = keep != doc.History.Current() + 1;
+    if (!pushed && doc.ChangeCounter == changeCounter_) return false;
+    engine_.TruncateHistoryTo(keep);
+    const uint64_t active = engine_.ActiveLayerId();
+    doc.CommitStructureSnapshot(before_, active != 0, active, description);
+    return true;
+}
+
+int32_t AssistantHistoryFold::NewestNode(const Document& doc) {
+    const auto ids = doc.History.NodeIds();
+    return ids.empty() ? -1 : *std::max_element(ids.begin(), ids.end());
+}
+
 std::string ValidateToolCall(const ToolCall& call, const std::vector<JsonDocument>& tools) {
     const JsonValue* fn = FindTool(tools, call.Name);
     // Names the schema does not offer are answered by the applier itself.
@@ -121,7 +112,7 @@ AssistantTurnResult AssistantTurn::Run(std::string userText, std::stop_token can
     const std::vector<JsonDocument> tools = AiTools::CanvasTools();
     session_.PushUser(std::move(userText));
     AssistantTurnResult result;
-    HistoryFold fold(engine_);
+    AssistantHistoryFold fold(engine_);
     try {
         for (; result.Requests < MaxRequests;) {
             AiResponse reply = provider_.Complete(session_.Messages, tools, cancel);

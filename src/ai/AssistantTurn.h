@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <stop_token>
 #include <string>
@@ -8,10 +9,34 @@
 #include "ai/AiMessage.h"
 #include "ai/ChatSession.h"
 #include "ai/TemplatesDb.h"
+#include "document/Layer.h"
 
 namespace zamo {
 
+class Document;
 class Engine;
+
+// Folds every history entry pushed after its construction into one. Node ids
+// only grow, so those entries are the newest ones of the linear history whose
+// ids are above the newest id from before.
+class AssistantHistoryFold {
+public:
+    explicit AssistantHistoryFold(Engine& engine);
+    ~AssistantHistoryFold();
+    AssistantHistoryFold(const AssistantHistoryFold&) = delete;
+    AssistantHistoryFold& operator=(const AssistantHistoryFold&) = delete;
+
+    // Whether an entry was made (nothing changed: none).
+    bool Commit(const std::string& description);
+
+private:
+    static int32_t NewestNode(const Document& doc);
+
+    Engine& engine_;
+    LayerList before_;
+    int32_t newestBefore_;
+    uint64_t changeCounter_;
+};
 
 struct AssistantTurnResult {
     // The last reply's text (empty when it had none).

@@ -14,6 +14,7 @@
 #include "app/color/ColorPanel.h"
 #include "app/color/HudColorPickerOverlay.h"
 #include "app/dock/DockHost.h"
+#include "app/panels/AiChatPanel.h"
 #include "app/panels/BrushesPanel.h"
 #include "app/panels/FiltersPanel.h"
 #include "app/panels/HistogramPanel.h"
@@ -28,6 +29,7 @@
 #include "app/panels/SvgObjectsPanel.h"
 #include "app/panels/ToolSettingsPanel.h"
 #include "app/toolbox/ToolboxPanel.h"
+#include "shell/ai/AiAssistantViewModel.h"
 #include "shell/canvas/MainViewModelCanvasWorkspace.h"
 #include "shell/canvas/ViewViewModel.h"
 #include "shell/dock/DockViewModel.h"
@@ -96,6 +98,7 @@ QWidget* CreateDockPanel(MainViewModel& viewModel, const PanelTool& panel) {
     if (panel.Id == "Filters") return new FiltersPanel(viewModel);
     if (panel.Id == "Histogram") return new HistogramPanel(viewModel.HistogramFeature(), viewModel);
     if (panel.Id == "SvgObjects") return new SvgObjectsPanel(viewModel);
+    if (panel.Id == "AiChat") return new AiChatPanel(viewModel.AiAssistantFeature().Chat());
     if (panel.Id == "LayerStyle") return CreateLayerStylePanel(viewModel.LayerStyleFeature(), viewModel);
     return nullptr;
 }

@@ -31,10 +31,12 @@
 #include "app/dialogs/SelectionModifierDialog.h"
 #include "app/dialogs/TrimDialog.h"
 #include "app/dialogs/VariablesDialog.h"
+#include "app/panels/AiPixelView.h"
 #include "app/panels/LayerStylePanel.h"
 #include "app/panels/PanelControls.h"
 #include "app/panels/PressureCurveDialog.h"
 #include "core/Errors.h"
+#include "shell/ai/AiPixelPanelViewModel.h"
 #include "shell/brush/PerformanceCalibrationDialogViewModel.h"
 #include "shell/dock/ZamoDockFactory.h"
 #include "shell/filters/AdjustmentsDialogModel.h"
@@ -366,6 +368,12 @@ Task<> QtApplicationDialogs::ShowScriptPanel(std::shared_ptr<ScriptPanelViewMode
     co_await ShowUntilClosed(view, model->RequestClose,
                              Binding::ToQt(I18nService::Instance().Translate(model->Title())), 640, 720,
                              QStringLiteral("ScriptPanelDialog"), true);
+}
+
+Task<> QtApplicationDialogs::ShowAiPixelPanel(std::shared_ptr<AiPixelPanelViewModel> model) {
+    auto* view = new AiPixelView(model);
+    co_await ShowUntilClosed(view, model->RequestClose, Binding::Localised("Ui.AIPixelOperations"), 480, 660,
+                             QStringLiteral("AiPixelPanelDialog"));
 }
 
 Task<> QtApplicationDialogs::ShowLayerStyle(LayerStyleViewModel& model) {

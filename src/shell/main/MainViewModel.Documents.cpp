@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "core/NumberText.h"
+#include "shell/ai/AiAssistantViewModel.h"
 #include "shell/ai/AiSettingsViewModel.h"
 #include "shell/brush/BrushCardsViewModel.h"
 #include "shell/brush/BrushDynamicsViewModel.h"

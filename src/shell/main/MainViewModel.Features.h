@@ -22,11 +22,6 @@
     D(C, ColorDialogs, Async, OpenColorHexEntryCommand, OpenColorHexEntry, nullptr)                     \
     D(C, ColorDialogs, Async, PromptNewSwatchSetCommand, PromptNewSwatchSet, nullptr)                   \
     D(C, ColorDialogs, Async, PromptRenameSwatchSetCommand, PromptRenameSwatchSet, nullptr)             \
-    D(C, Ai, Plain, OpenAiPixelPanelCommand, OpenAiPixelPanel, nullptr)                                 \
-    D(C, Ai, Plain, OpenAiSmartPatchCommand, OpenAiSmartPatch, nullptr)                                 \
-    D(C, Ai, Plain, OpenAiChatPanelCommand, OpenAiChatPanel, nullptr)                                   \
-    D(C, Ai, Async, ExecuteGenerativeFillCommand, ExecuteGenerativeFill, nullptr)                       \
-    D(C, Ai, Async, AnalyzeSelectionWithOllamaCommand, AnalyzeSelectionWithOllama, nullptr)             \
     D(C, SvgEditing, Plain, RefreshSvgInspectorCommand, RefreshSvgInspector, nullptr)                   \
     D(C, SvgEditing, Plain, LocateSvgSourceNodeCommand, LocateSvgSourceNode, nullptr)                   \
     D(C, SvgEditing, Plain, ApplySvgSourceCommand, ApplySvgSource, nullptr)                             \

@@ -1,6 +1,7 @@
 #include "shell/main/MainViewModel.h"
 
 #include "core/Errors.h"
+#include "shell/ai/AiAssistantViewModel.h"
 #include "shell/ai/AiSettingsViewModel.h"
 #include "shell/brush/BrushCardsViewModel.h"
 #include "shell/brush/BrushDynamicsViewModel.h"
@@ -81,6 +82,20 @@ void MainViewModel::CreateFeatures() {
         SetLastServerErrorMessage(std::move(text));
     });
     AdoptFeature(*aiSettingsFeature_);
+    AiAssistantHooks assistant;
+    assistant.Settings = [this]() -> AiSettingsViewModel& { return AiSettings(); };
+    assistant.IsBusy = [this] { return IsAiBusy(); };
+    assistant.BeginBusy = [this](const std::string& label, bool cancellable) {
+        return BeginAiBusy(label, cancellable);
+    };
+    assistant.EndBusy = [this] { EndAiBusy(); };
+    assistant.SetServerError = [this](std::optional<std::string> text) { SetLastServerErrorMessage(std::move(text)); };
+    assistant.ShowChatPanel = [this] {
+        if (!DockFeature().IsPanelVisible("AiChat")) DockFeature().TogglePanel("AiChat");
+        DockFeature().ActivatePanel("AiChat");
+    };
+    aiAssistantFeature_ = std::make_unique<AiAssistantViewModel>(*this, std::move(assistant));
+    AdoptFeature(*aiAssistantFeature_);
     colorsFeature_ = std::make_unique<ColorsViewModel>(*this);
     AdoptFeature(*colorsFeature_);
     // The brush takes the foreground colour at the moments the feature names.

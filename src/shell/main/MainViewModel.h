@@ -98,6 +98,7 @@ class EditCommandsViewModel;
 class ClipboardViewModel;
 class ColorsViewModel;
 class FeatureViewModel;
+class AiAssistantViewModel;
 class AiSettingsViewModel;
 class ApplicationDialogsViewModel;
 class FilesViewModel;
@@ -334,6 +335,8 @@ public:
     RecentFilesViewModel& RecentFilesFeature() const { return *recentFilesFeature_; }
     // The fill method and the AI providers' settings.
     AiSettingsViewModel& AiSettings() const { return *aiSettingsFeature_; }
+    // The AI commands, the chat and the pixel operations dialog.
+    AiAssistantViewModel& AiAssistantFeature() const { return *aiAssistantFeature_; }
     // The removal run over the brushed canvas points of SpotRemoval,
     // SmartPatch or AiObjectRemoval: a cancellable busy operation that
     // reports its outcome in the status line. A selection the canvas set
@@ -425,6 +428,7 @@ private:
     std::vector<ScopedSubscription> featureNotices_;
     std::unique_ptr<RecentFilesViewModel> recentFilesFeature_;
     std::unique_ptr<AiSettingsViewModel> aiSettingsFeature_;
+    std::unique_ptr<AiAssistantViewModel> aiAssistantFeature_;
     std::unique_ptr<ColorsViewModel> colorsFeature_;
     std::unique_ptr<HistoryViewModel> historyFeature_;
     std::unique_ptr<FiltersViewModel> filtersFeature_;

@@ -8,7 +8,6 @@ std::string_view FeatureUnavailableText(CommandFeature feature) {
         case CommandFeature::ColorDialogs: return "The colour dialogs are not available yet";
         case CommandFeature::ImageDialogs: return "The image dialogs are not available yet";
         case CommandFeature::FilterDialogs: return "The filter dialogs are not available yet";
-        case CommandFeature::Ai: return "The AI tools are not available yet";
     }
     return {};
 }

@@ -16,7 +16,6 @@ enum class CommandFeature {
     ColorDialogs,
     ImageDialogs,
     FilterDialogs,
-    Ai,
 };
 
 // The status text of a command whose feature is not installed.

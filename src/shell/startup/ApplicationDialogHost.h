@@ -30,6 +30,7 @@ class PreferencesViewModel;
 class PsdNotesViewModel;
 class RemoveArtboardDialogViewModel;
 class ScriptPanelViewModel;
+class AiPixelPanelViewModel;
 class SelectionModifierDialogViewModel;
 class TrimDialogViewModel;
 class VariablesDialogViewModel;
@@ -79,6 +80,8 @@ public:
     // The script editor "Zamo Script v3 — Organic DSL" (modal, 640 x 720,
     // resizable); the model runs and generates by itself.
     virtual Task<> ShowScriptPanel(std::shared_ptr<ScriptPanelViewModel> model) = 0;
+    // The AI pixel operations dialog, modal, until it closes.
+    virtual Task<> ShowAiPixelPanel(std::shared_ptr<AiPixelPanelViewModel> model) = 0;
     // "Layer Style" (modal, 640 x 440, resizable) over the editor's draft;
     // completes once it closes, after telling the editor (OnModalClosed).
     virtual Task<> ShowLayerStyle(LayerStyleViewModel& model) = 0;

@@ -119,7 +119,6 @@ TEST_F(MainViewModelCommandListTest, FeatureCommandsRunInTheFeatureInstalledForT
         {"RefreshSvgInspectorCommand", {}, CommandFeature::SvgEditing},
         {"ApplySvgBooleanCommand", "Union", CommandFeature::SvgEditing},
         {"ToggleSvgObjectLockCommand", CommandParameter(std::any(42)), CommandFeature::SvgEditing},
-        {"OpenAiChatPanelCommand", {}, CommandFeature::Ai},
     };
     // Without its feature a command changes nothing and says why.
     const size_t entries = vm->ActiveEngine()->Engine().GetDocument().History.EntryCount();

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include "shell/ai/AiPixelPanelViewModel.h"
 #include "shell/brush/PerformanceCalibrationDialogViewModel.h"
 #include "shell/filters/AdjustmentsDialogModel.h"
 #include "shell/filters/BorderFilterDialogViewModel.h"
@@ -126,6 +127,14 @@ public:
     Task<> ShowScriptPanel(std::shared_ptr<ScriptPanelViewModel> model) override {
         ScriptPanel = std::move(model);
         if (ScriptPanelAnswer) ScriptPanelAnswer(*ScriptPanel);
+        co_return;
+    }
+    // The last AI pixel operations dialog shown, answered by AiPixelPanelAnswer.
+    std::shared_ptr<AiPixelPanelViewModel> AiPixelPanel;
+    std::function<void(AiPixelPanelViewModel&)> AiPixelPanelAnswer;
+    Task<> ShowAiPixelPanel(std::shared_ptr<AiPixelPanelViewModel> model) override {
+        AiPixelPanel = std::move(model);
+        if (AiPixelPanelAnswer) AiPixelPanelAnswer(*AiPixelPanel);
         co_return;
     }
     // The layer style editor last shown, answered by LayerStyleAnswer; the

@@ -1,0 +1,143 @@
+#include "shell/ai/AiAssistantViewModel.h"
+
+#include <algorithm>
+
+#include "core/Errors.h"
+#include "core/Unicode.h"
+#include "engine/Engine.h"
+#include "shell/ai/AiChatPanelViewModel.h"
+#include "shell/ai/AiPixelPanelViewModel.h"
+#include "shell/ai/AiSettingsViewModel.h"
+#include "shell/engine/EngineService.h"
+#include "shell/mvvm/BindingRegistry.h"
+#include "shell/startup/ApplicationDialogHost.h"
+
+namespace zamo {
+
+#define ZAMO_COMMAND_OWNER AiAssistantViewModel
+ZAMO_DEFINE_COMMANDS(ZAMO_AI_ASSISTANT_COMMANDS)
+#undef ZAMO_COMMAND_OWNER
+
+AiAssistantViewModel::AiAssistantViewModel(EditorContext& context, AiAssistantHooks hooks)
+    : FeatureViewModel(context), hooks_(std::move(hooks)) {}
+
+AiAssistantViewModel::~AiAssistantViewModel() { *alive_ = false; }
+
+void AiAssistantViewModel::Register(BindingRegistry& registry) { registry.AddCommands(*this); }
+
+AiChatPanelViewModel& AiAssistantViewModel::Chat() {
+    if (!chat_) {
+        chat_ = std::make_unique<AiChatPanelViewModel>([this] { return Context().ActiveDocument(); }, Context().Ui());
+        chat_->RequestOpenAiPixelPanel = [this] { OpenAiPixelPanel(); };
+    }
+    return *chat_;
+}
+
+Task<> AiAssistantViewModel::ShowPixelPanel() {
+    IApplicationDialogHost* dialogs = Context().DialogHost();
+    if (!dialogs) co_return;
+    auto model = std::make_shared<AiPixelPanelViewModel>(hooks_.Settings().AiPixel(), Context().ActiveDocument(),
+                                                         Context().Ui());
+    co_await dialogs->ShowAiPixelPanel(std::move(model));
+}
+
+void AiAssistantViewModel::OpenAiChatPanel() {
+    Chat();
+    if (hooks_.ShowChatPanel) hooks_.ShowChatPanel();
+}
+
+std::string AiAssistantViewModel::FillMethodHint() const {
+    const int32_t last = static_cast<int32_t>(InpaintMethodNames.size()) - 1;
+    const int32_t index = std::clamp(hooks_.Settings().SelectedInpaintMethodIndex(), 0, last);
+    return "Fill method in use: " + std::string(InpaintMethodNames[static_cast<size_t>(index)]) +
+           ". Change it with the 'Smart Object Select (AI)' tool: Fill Method (Inpaint Method).";
+}
+
+void AiAssistantViewModel::ReportGenerativeFillBlocked(const std::string& message) {
+    SetStatusMessage(message);
+    hooks_.SetServerError(message);
+}
+
+Task<> AiAssistantViewModel::ExecuteGenerativeFill() {
+    if (hooks_.IsBusy()) co_return;
+    const std::shared_ptr<EngineService> engine = Context().ActiveDocument();
+    if (!engine) {
+        ReportGenerativeFillBlocked("Open an image before running Generative Fill.");
+        co_return;
+    }
+    const std::vector<uint8_t>* mask = engine->GetSelectionMask();
+    if (!mask || std::none_of(mask->begin(), mask->end(), [](uint8_t v) { return v != 0; })) {
+        ReportGenerativeFillBlocked(
+            "Generative Fill needs an active selection. Mark the object with the Smart Object Select (AI), the "
+            "Brush or a selection tool first, then run it again.\n\n" +
+            FillMethodHint());
+        co_return;
+    }
+    AiSettingsViewModel& settings = hooks_.Settings();
+    AiPixelRequest request = settings.CreateAiPixelRequest();
+    const std::string label = "Generative Fill\xE2\x80\xA6";
+    const std::stop_token token = hooks_.BeginBusy(label, true);
+    hooks_.SetServerError(std::nullopt);
+    SetStatusMessage("Applying operation...");
+    const auto alive = alive_;
+    std::optional<AiPixelResult> result;
+    std::optional<std::string> failure;
+    bool cancelled = false;
+    try {
+        result = co_await settings.AiPixel().RunInpaintAsync(engine, std::move(request), std::nullopt, 0.0f, token);
+    } catch (const OperationCanceledError&) {
+        cancelled = true;
+    } catch (const std::exception& error) {
+        failure = error.what();
+    }
+    if (!*alive) co_return;
+    if (result) {
+        SetStatusMessage(result->Message);
+        if (result->Applied) {
+            engine->ApplySilently([](Engine& e) { e.ClearSelection(); });
+            engine->NotifyDocumentChanged();
+        } else {
+            hooks_.SetServerError(result->Error.value_or(result->Message));
+        }
+    } else if (cancelled) {
+        SetStatusMessage(label + " cancelled");
+        hooks_.SetServerError(std::nullopt);
+    } else {
+        hooks_.SetServerError(*failure);
+        SetStatusMessage("Hata: " + *failure);
+    }
+    hooks_.EndBusy();
+}
+
+Task<> AiAssistantViewModel::AnalyzeSelectionWithOllama() {
+    const std::shared_ptr<EngineService> engine = Context().ActiveDocument();
+    if (!engine) co_return;
+    const std::vector<uint8_t>* mask = engine->GetSelectionMask();
+    if (!mask || mask->empty()) {
+        SetStatusMessage("Please select an object area first for VLM analysis.");
+        co_return;
+    }
+    // One busy operation at a time: a second one would take the first's
+    // cancellation away and end its busy state early.
+    if (hooks_.IsBusy()) co_return;
+    AiSettingsViewModel& settings = hooks_.Settings();
+    const std::string label = "VLM Analysis\xE2\x80\xA6";
+    const std::stop_token token = hooks_.BeginBusy(label, true);
+    SetStatusMessage("\xF0\x9F\x94\x8D Analyzing object and background texture with Ollama VLM...");
+    const auto alive = alive_;
+    try {
+        const auto [texture, subject] = co_await settings.AiPixel().AnalyzeSelectionAsync(
+            engine, settings.OllamaUrl(), settings.OllamaVisionModel(), token);
+        if (!*alive) co_return;
+        if (!IsNullOrWhiteSpace(texture)) settings.SetGenerativePrompt(texture);
+        if (!IsNullOrWhiteSpace(subject)) settings.SetNegativePrompt(subject);
+        SetStatusMessage("VLM Analizi: Nesne='" + subject + "', Zemin='" + texture + "'");
+    } catch (const OperationCanceledError&) {
+        if (*alive) SetStatusMessage(label + " cancelled");
+    } catch (const std::exception& error) {
+        if (*alive) SetStatusMessage(std::string("VLM Analiz Hatas\xC4\xB1: ") + error.what());
+    }
+    if (*alive) hooks_.EndBusy();
+}
+
+}  // namespace zamo

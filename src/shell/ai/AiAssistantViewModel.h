@@ -1,0 +1,75 @@
+#pragma once
+
+// The AI commands of the menus, keys and command search: the chat panel, the
+// pixel operations dialog, generative fill on the selection and the
+// selection analysis by an Ollama vision model. Long runs go through the
+// editor's cancellable busy state.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <string>
+
+#include "shell/main/FeatureViewModel.h"
+#include "shell/mvvm/AsyncRelayCommand.h"
+#include "shell/mvvm/RelayCommand.h"
+
+namespace zamo {
+
+class AiChatPanelViewModel;
+class AiSettingsViewModel;
+
+#define ZAMO_AI_ASSISTANT_COMMANDS(C)                                                    \
+    C(RelayCommand<>, OpenAiPixelPanelCommand, OpenAiPixelPanel, nullptr)                \
+    C(RelayCommand<>, OpenAiSmartPatchCommand, OpenAiSmartPatch, nullptr)                \
+    C(RelayCommand<>, OpenAiChatPanelCommand, OpenAiChatPanel, nullptr)                  \
+    C(AsyncRelayCommand<>, ExecuteGenerativeFillCommand, ExecuteGenerativeFill, nullptr) \
+    C(AsyncRelayCommand<>, AnalyzeSelectionWithOllamaCommand, AnalyzeSelectionWithOllama, nullptr)
+
+// What the assistant reaches of the rest of the editor.
+struct AiAssistantHooks {
+    std::function<AiSettingsViewModel&()> Settings;
+    std::function<bool()> IsBusy;
+    std::function<std::stop_token(const std::string& label, bool cancellable)> BeginBusy;
+    std::function<void()> EndBusy;
+    std::function<void(std::optional<std::string>)> SetServerError;
+    // Shows the dock's chat panel and brings it to the front.
+    std::function<void()> ShowChatPanel;
+};
+
+class AiAssistantViewModel final : public FeatureViewModel {
+public:
+    AiAssistantViewModel(EditorContext& context, AiAssistantHooks hooks);
+    ~AiAssistantViewModel() override;
+
+    ZAMO_COMMAND_PROPERTIES(ZAMO_AI_ASSISTANT_COMMANDS, AiAssistantViewModel)
+
+public:
+    void Register(BindingRegistry& registry) override;
+
+    // The one chat of the application, made on first use.
+    AiChatPanelViewModel& Chat();
+    // Shows the pixel operations dialog for the active document.
+    void OpenAiPixelPanel() { ShowPixelPanel(); }
+    // The retouch menu's entry to the same dialog.
+    void OpenAiSmartPatch() { ShowPixelPanel(); }
+    void OpenAiChatPanel();
+    // Fills the selection of the active layer by the chosen fill method, as
+    // one history entry; a cancelled run changes nothing.
+    Task<> ExecuteGenerativeFill();
+    // Fills the fill prompts from what a vision model sees in the selection.
+    Task<> AnalyzeSelectionWithOllama();
+    // "Fill method in use: " and the method's name, with where to change it.
+    std::string FillMethodHint() const;
+
+private:
+    Task<> ShowPixelPanel();
+    void ReportGenerativeFillBlocked(const std::string& message);
+
+    AiAssistantHooks hooks_;
+    std::unique_ptr<AiChatPanelViewModel> chat_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace zamo

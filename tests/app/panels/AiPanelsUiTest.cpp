@@ -1,0 +1,390 @@
+// The assistant's chat panel and the AI pixel operations dialog on the real
+// window, against chat and ComfyUI stand-ins on 127.0.0.1: what a turn or a
+// fill does to the document, and that a cancelled request leaves it as it was.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QToolButton>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <regex>
+
+#include "ai/FakeHttpServer.h"
+#include "app/AppTestEnvironment.h"
+#include "app/ApplicationRuntime.h"
+#include "app/MainWindow.h"
+#include "app/QtTestApplication.h"
+#include "app/RuntimeCanvasTestSupport.h"
+#include "app/panels/AiChatPanel.h"
+#include "app/panels/AiPixelView.h"
+#include "core/Json.h"
+#include "engine/Engine.h"
+#include "io/ImageCodecs.h"
+#include "shell/ai/AiAssistantViewModel.h"
+#include "shell/ai/AiChatPanelViewModel.h"
+#include "shell/ai/AiPixelPanelViewModel.h"
+#include "shell/ai/AiSettingsViewModel.h"
+#include "shell/engine/EngineService.h"
+#include "shell/main/MainViewModel.h"
+
+namespace zamo {
+namespace {
+
+using test::FakeHttpServer;
+using test::FakeReply;
+using test::RecordedRequest;
+
+const bool homeIsSet = !test::AppTestHome().empty();
+
+std::string ToolReply(const std::string& id, const std::string& layerName) {
+    return R"({"choices":[{"message":{"content":"Working.","tool_calls":[{"id":")" + id +
+           R"(","type":"function","function":{"name":"create_layer","arguments":"{\"name\":\")" + layerName +
+           R"(\",\"layer_type\":\"raster\"}"}}]}}]})";
+}
+const std::string TextReply = R"({"choices":[{"message":{"content":"Made a layer."}}]})";
+
+// Waits on the running window until done() holds (the replies come from
+// worker threads through the event loop).
+bool WaitFor(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(20)) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+std::string PngOf(int w, int h, Rgba c) {
+    std::vector<uint8_t> px(size_t(w) * size_t(h) * 4);
+    for (size_t i = 0; i < px.size(); i += 4) std::copy(c.begin(), c.end(), px.begin() + int64_t(i));
+    const auto png = ImageCodecs::EncodePng(px, w, h);
+    return {png.begin(), png.end()};
+}
+
+constexpr Rgba Fill{0, 200, 0, 255};
+
+class AiPanelsUiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        hadNoSplash_ = qEnvironmentVariableIsSet("ZAMO_NO_SPLASH");
+        qputenv("ZAMO_NO_SPLASH", "1");
+        QtTestApplication::Ensure();
+        runtime_ = std::make_unique<ApplicationRuntime>([](int) {});
+        runtime_->Start({});
+        vm().SetCurrentLanguage("en");
+        service_ = runtime_->Engines().OpenEmpty(48, 32, false);
+        tab_ = std::make_shared<DocumentViewModel>(service_, std::nullopt);
+        vm().AddOpenDocument(tab_);
+        vm().OnActiveDocumentChanged();
+    }
+    void TearDown() override {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget != runtime_->Window() && widget->isVisible()) widget->close();
+        QCoreApplication::processEvents();
+        tab_.reset();
+        service_.reset();
+        runtime_.reset();
+        if (!hadNoSplash_) qunsetenv("ZAMO_NO_SPLASH");
+    }
+    MainViewModel& vm() { return runtime_->ViewModel(); }
+    const Document& Doc() const { return service_->Engine().GetDocument(); }
+    void Trigger(const char* key) {
+        QAction* action = test::FindMenuAction(runtime_->Window(), key);
+        ASSERT_NE(action, nullptr) << key;
+        action->trigger();
+        QCoreApplication::processEvents();
+    }
+    template <typename T>
+    T* Find(QWidget* in, const char* name) {
+        auto* found = in->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    // The chat panel of the window, opened through Help > AI Assistant.
+    AiChatPanel* OpenChat() {
+        Trigger("Ui.AIAssistant");
+        AiChatPanel* panel = nullptr;
+        WaitFor([&] {
+            panel = runtime_->Window()->findChild<AiChatPanel*>();
+            return panel && panel->isVisible();
+        });
+        return panel;
+    }
+    // Types the message and presses Send.
+    void Send(AiChatPanel* panel, const FakeHttpServer& server, const char* text) {
+        auto* url = Find<QLineEdit>(panel, "AiChatBaseUrl");
+        url->clear();
+        QTest::keyClicks(url, QString::fromStdString(server.Url()));
+        QTest::keyClicks(Find<QPlainTextEdit>(panel, "AiChatInput"), QString::fromLatin1(text));
+        auto* send = Find<QPushButton>(panel, "AiChatSend");
+        ASSERT_TRUE(send->isEnabled());
+        QTest::mouseClick(send, Qt::LeftButton);
+    }
+    AiPixelView* OpenPixelPanel() {
+        Trigger("Ui.AIInpaint");
+        AiPixelView* view = nullptr;
+        WaitFor([&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* found = top->findChild<AiPixelView*>(); found && top->isVisible()) view = found;
+            return view != nullptr;
+        });
+        return view;
+    }
+    void SelectRect(uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1) {
+        std::vector<uint8_t> mask(size_t{service_->CanvasWidth()} * service_->CanvasHeight(), 0);
+        for (uint32_t y = y0; y < y1; ++y)
+            for (uint32_t x = x0; x < x1; ++x) mask[size_t{y} * service_->CanvasWidth() + x] = 255;
+        service_->SetSelectionMask(mask);
+    }
+
+    std::unique_ptr<ApplicationRuntime> runtime_;
+    std::shared_ptr<EngineService> service_;
+    std::shared_ptr<DocumentViewModel> tab_;
+    bool hadNoSplash_ = false;
+};
+
+TEST_F(AiPanelsUiTest, AChatTurnThatCallsToolsEditsTheDocumentAsOneHistoryEntry) {
+    std::atomic<int> requests = 0;
+    FakeHttpServer server([&](const RecordedRequest&) {
+        const int n = requests++;
+        return FakeReply::Json(n < 2 ? ToolReply("c" + std::to_string(n), "Band " + std::to_string(n)) : TextReply);
+    });
+    AiChatPanel* panel = OpenChat();
+    ASSERT_NE(panel, nullptr);
+    AiChatPanelViewModel& chat = vm().AiAssistantFeature().Chat();
+    const size_t layersBefore = Doc().Layers.size();
+    const int32_t entriesBefore = Doc().History.Current();
+    Send(panel, server, "two bands please");
+    ASSERT_TRUE(WaitFor([&] { return !chat.IsBusy(); }));
+
+    EXPECT_EQ(chat.StatusText(), "Ready");
+    EXPECT_EQ(requests.load(), 3);
+    ASSERT_EQ(Doc().Layers.size(), layersBefore + 2);
+    EXPECT_TRUE(
+        std::any_of(Doc().Layers.begin(), Doc().Layers.end(), [](const auto& l) { return l->Name == "Band 1"; }));
+    EXPECT_EQ(Doc().History.Current(), entriesBefore + 1);
+    EXPECT_EQ(Doc().History.EntryDescription(entriesBefore + 1), "AI Assistant");
+    // The transcript: the user's line, one line per tool call, the answer;
+    // the text beside the tool calls stays out of it.
+    std::vector<std::string> roles;
+    for (const ChatMessageItem& item : chat.Messages()) roles.push_back(item.Role);
+    EXPECT_EQ(roles, (std::vector<std::string>{"user", "tool", "tool", "assistant"}));
+    EXPECT_EQ(chat.Messages().back().Content, "Made a layer.");
+    const QList<QLabel*> lines = panel->findChildren<QLabel*>(QStringLiteral("AiChatLineContent"));
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines.back()->text(), QStringLiteral("Made a layer."));
+    // The input box was emptied by the send, and the key box never shows the key.
+    EXPECT_TRUE(Find<QPlainTextEdit>(panel, "AiChatInput")->toPlainText().isEmpty());
+    EXPECT_EQ(Find<QLineEdit>(panel, "AiChatApiKey")->echoMode(), QLineEdit::Password);
+
+    // One undo takes the whole turn back.
+    vm().FindCommand("UndoCommand")->Execute({});
+    EXPECT_EQ(Doc().Layers.size(), layersBefore);
+}
+
+TEST_F(AiPanelsUiTest, AChatTurnStopsAfterEightRequestsAndCancelTakesItsEditsBack) {
+    AiChatPanel* panel = OpenChat();
+    ASSERT_NE(panel, nullptr);
+    AiChatPanelViewModel& chat = vm().AiAssistantFeature().Chat();
+    {
+        // A model that never stops calling tools gets eight requests.
+        std::atomic<int> requests = 0;
+        FakeHttpServer server([&](const RecordedRequest&) {
+            return FakeReply::Json(ToolReply("c" + std::to_string(requests++), "Loop"));
+        });
+        Send(panel, server, "loop");
+        ASSERT_TRUE(WaitFor([&] { return !chat.IsBusy(); }));
+        EXPECT_EQ(requests.load(), 8);
+        EXPECT_EQ(chat.StatusText(), "Ready");
+        EXPECT_EQ(chat.Messages().back().Role, "tool");
+    }
+    const size_t layers = Doc().Layers.size();
+    const int32_t current = Doc().History.Current();
+    {
+        // The first reply adds a layer; the second never comes and is cancelled.
+        std::atomic<int> requests = 0;
+        FakeHttpServer server([&](const RecordedRequest&) {
+            if (requests++ == 0) return FakeReply::Json(ToolReply("c0", "Half"));
+            FakeReply silent;
+            silent.Kind = FakeReply::Mode::NeverAnswer;
+            return silent;
+        });
+        Send(panel, server, "then hang");
+        ASSERT_TRUE(WaitFor([&] { return requests.load() == 2; }));
+        EXPECT_EQ(Doc().Layers.size(), layers + 1);
+        auto* cancel = Find<QPushButton>(panel, "AiChatCancel");
+        ASSERT_TRUE(cancel->isEnabled());
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return !chat.IsBusy(); }));
+        EXPECT_EQ(chat.StatusText(), "Cancelled.");
+        EXPECT_EQ(Doc().Layers.size(), layers);
+        EXPECT_EQ(Doc().History.Current(), current);
+    }
+    {
+        // An endpoint that fails ends the turn with the reason in the status
+        // and a warning line; an unusable URL fails at once.
+        FakeHttpServer failing([](const RecordedRequest&) { return FakeReply::Json("{}", 500); });
+        Send(panel, failing, "fail");
+        ASSERT_TRUE(WaitFor([&] { return !chat.IsBusy(); }));
+        EXPECT_TRUE(chat.StatusText().starts_with("Error: ")) << chat.StatusText();
+        EXPECT_TRUE(chat.Messages().back().Content.starts_with("\xE2\x9A\xA0 "));
+        chat.SetSelectedProvider(std::string(AiChatPanelViewModel::CompatibleProvider));
+        chat.SetBaseUrl("");
+        chat.SetInput("no endpoint");
+        chat.SendCommand().Execute({});
+        ASSERT_TRUE(WaitFor([&] { return !chat.IsBusy(); }));
+        EXPECT_TRUE(chat.StatusText().starts_with("Error: ")) << chat.StatusText();
+        EXPECT_TRUE(Find<QPushButton>(panel, "AiChatSend")->isEnabled() == chat.CanSend());
+    }
+    EXPECT_EQ(Doc().Layers.size(), layers);
+}
+
+TEST_F(AiPanelsUiTest, TheChatPanelKeepsTypedTextAcrossTabsAndEnterOnlyAddsALine) {
+    AiChatPanel* panel = OpenChat();
+    ASSERT_NE(panel, nullptr);
+    auto* input = Find<QPlainTextEdit>(panel, "AiChatInput");
+    QTest::keyClicks(input, QStringLiteral("first"));
+    QTest::keyClick(input, Qt::Key_Return);
+    QTest::keyClicks(input, QStringLiteral("second"));
+    EXPECT_EQ(vm().AiAssistantFeature().Chat().Input(), "first\nsecond");
+    EXPECT_TRUE(vm().AiAssistantFeature().Chat().Messages().empty());
+    QTest::mouseClick(Find<QPushButton>(panel, "AiChatComfyTabButton"), Qt::LeftButton);
+    EXPECT_FALSE(Find<QWidget>(panel, "ChatTab")->isVisible());
+    EXPECT_TRUE(Find<QWidget>(panel, "ComfyTab")->isVisible());
+    QTest::mouseClick(Find<QPushButton>(panel, "AiChatChatTabButton"), Qt::LeftButton);
+    EXPECT_EQ(input->toPlainText(), QStringLiteral("first\nsecond"));
+}
+
+// A ComfyUI stand-in with three models and the inpaint nodes, which paints
+// the whole returned region green; `hold` keeps every job unfinished.
+class FakeComfy {
+public:
+    explicit FakeComfy(bool hold = false)
+        : hold_(hold), server_([this](const RecordedRequest& req) { return Handle(req); }) {}
+    std::string Url() const { return server_.Url(); }
+    std::vector<RecordedRequest> Requests() const { return server_.Requests(); }
+    std::atomic<int> Polls = 0;
+
+private:
+    FakeReply Handle(const RecordedRequest& req) {
+        if (req.Path() == "/system_stats") return FakeReply::Json("{}");
+        if (req.Path() == "/object_info")
+            return FakeReply::Json(
+                R"({"CheckpointLoaderSimple":{"input":{"required":{"ckpt_name":[["sd15.safetensors","xl.safetensors","inpaint.safetensors"]]}}},)"
+                R"("INPAINT_ExpandMask":{},"INPAINT_MaskedBlur":{},"INPAINT_FillMasked":{}})");
+        if (req.Path() == "/upload/image") return FakeReply::Json(R"({"name":"x"})");
+        if (req.Path() == "/prompt") return FakeReply::Json(R"({"prompt_id":"p1"})");
+        if (req.Path() == "/history/p1") {
+            ++Polls;
+            if (hold_) return FakeReply::Json("{}");
+            return FakeReply::Json(R"({"p1":{"outputs":{"11":{"images":[{"filename":"o.png","subfolder":""}]}}}})");
+        }
+        FakeReply image;
+        image.ContentType = "image/png";
+        image.Body = PngOf(8, 8, Fill);
+        return image;
+    }
+
+    bool hold_;
+    FakeHttpServer server_;
+};
+
+TEST_F(AiPanelsUiTest, GenerativeFillThroughThePixelPanelChangesTheLayerAsOneEntry) {
+    FakeComfy comfy;
+    AiPixelView* view = OpenPixelPanel();
+    ASSERT_NE(view, nullptr);
+    AiPixelPanelViewModel& model = view->ViewModel();
+    auto* url = Find<QLineEdit>(view, "AiPixelComfyUrl");
+    url->selectAll();
+    QTest::keyClicks(url, QStringLiteral("ftp://nowhere"));
+    QTest::mouseClick(Find<QPushButton>(view, "AiPixelConnect"), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return !model.IsBusy(); }));
+    EXPECT_EQ(Find<QLabel>(view, "AiPixelStatus")->text(),
+              QStringLiteral("Invalid URL \u2014 must start with http:// or https://"));
+    url->selectAll();
+    QTest::keyClicks(url, QString::fromStdString(comfy.Url()));
+    QTest::mouseClick(Find<QPushButton>(view, "AiPixelConnect"), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return !model.IsBusy(); }));
+    EXPECT_EQ(model.StatusText(), "Connected \u2014 3 models, inpaint nodes: yes");
+    EXPECT_EQ(Find<QComboBox>(view, "AiPixelModel")->currentText(), QStringLiteral("sd15.safetensors"));
+
+    SelectRect(8, 8, 16, 16);
+    const Layer& layer = *Doc().Layers[0];
+    const int32_t current = Doc().History.Current();
+    ASSERT_NE(layer.GetPixel(10, 10), Fill);
+    QTest::mouseClick(Find<QPushButton>(view, "AiPixelGenerativeFill"), Qt::LeftButton);
+    EXPECT_FALSE(Find<QPushButton>(view, "AiPixelGenerativeFill")->isEnabled());
+    ASSERT_TRUE(WaitFor([&] { return !model.IsBusy(); }));
+    EXPECT_EQ(model.StatusText(), "AI Inpaint: applied successfully with ComfyUI.");
+    EXPECT_EQ(Doc().Layers[0]->GetPixel(10, 10), Fill);
+    EXPECT_NE(Doc().Layers[0]->GetPixel(40, 28), Fill);
+    EXPECT_EQ(Doc().History.Current(), current + 1);
+
+    // Without a prompt the region is painted anew (denoise 1); with one the
+    // slider counts (60 -> 0.6).
+    const auto denoiseSent = [&] {
+        std::string body;
+        for (const RecordedRequest& r : comfy.Requests())
+            if (r.Path() == "/prompt") body = r.Body;
+        std::smatch found;
+        return std::regex_search(body, found, std::regex("\"denoise\":([-0-9.eE+]+)")) ? std::stod(found[1]) : -1.0;
+    };
+    EXPECT_NEAR(denoiseSent(), 1.0, 1e-6);
+    QTest::keyClicks(Find<QPlainTextEdit>(view, "AiPixelPrompt"), QStringLiteral("grass"));
+    Find<QSpinBox>(view, "AiPixelDenoise")->setValue(60);
+    QTest::mouseClick(Find<QPushButton>(view, "AiPixelGenerativeFill"), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return !model.IsBusy(); }));
+    EXPECT_NEAR(denoiseSent(), 0.6, 1e-6);
+}
+
+TEST_F(AiPanelsUiTest, CancellingAPixelPanelFillLeavesTheLayerUnchanged) {
+    FakeComfy comfy(true);
+    AiPixelView* view = OpenPixelPanel();
+    ASSERT_NE(view, nullptr);
+    AiPixelPanelViewModel& model = view->ViewModel();
+    model.SetComfyUrl(comfy.Url());
+    QTest::mouseClick(Find<QPushButton>(view, "AiPixelConnect"), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return !model.IsBusy(); }));
+    SelectRect(8, 8, 16, 16);
+    const std::vector<uint8_t> before = Doc().Layers[0]->Pixels.Bytes();
+    const int32_t current = Doc().History.Current();
+    QTest::mouseClick(Find<QPushButton>(view, "AiPixelGenerativeFill"), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return comfy.Polls.load() > 0; }));
+    auto* cancel = Find<QPushButton>(view, "AiPixelCancel");
+    ASSERT_TRUE(cancel->isEnabled());
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return !model.IsBusy(); }));
+    EXPECT_EQ(model.StatusText(), "Cancelled \u2014 the layer is unchanged.");
+    EXPECT_EQ(Doc().Layers[0]->Pixels.Bytes(), before);
+    EXPECT_EQ(Doc().History.Current(), current);
+}
+
+TEST_F(AiPanelsUiTest, GenerativeFillFromTheMenuNeedsASelectionAndDropsItOnceApplied) {
+    vm().AiSettings().SetSelectedInpaintMethodIndex(1);  // Telea, local
+    service_->ApplySilently([](Engine& e) { e.ClearSelection(); });
+    Trigger("Ui.GenerativeFill_2");
+    EXPECT_TRUE(vm().StatusMessage().starts_with("Generative Fill needs an active selection.")) << vm().StatusMessage();
+    EXPECT_NE(vm().LastServerErrorMessage().value_or("").find("Fill method in use: Telea (Fast Marching)."),
+              std::string::npos);
+
+    service_->ApplySilently([](Engine& e) { e.MutableDocument().Layers[0]->SetPixel(12, 12, {255, 0, 0, 255}); });
+    SelectRect(10, 10, 14, 14);
+    const int32_t current = Doc().History.Current();
+    Trigger("Ui.GenerativeFill_2");
+    ASSERT_TRUE(WaitFor([&] { return !vm().IsAiBusy(); }));
+    EXPECT_NE(Doc().Layers[0]->GetPixel(12, 12), (Rgba{255, 0, 0, 255})) << vm().StatusMessage();
+    EXPECT_EQ(Doc().History.Current(), current + 1);
+    EXPECT_EQ(service_->GetSelectionMask(), nullptr);
+}
+
+}  // namespace
+}  // namespace zamo
