@@ -342,11 +342,14 @@ Task<> QtApplicationDialogs::ShowFilterParameters(std::shared_ptr<FilterParamete
 Task<> QtApplicationDialogs::ShowAdjustments(std::shared_ptr<AdjustmentsDialogModel> model) {
     const AdjustmentSchema& schema = model->Schema();
     const int height = static_cast<int>(AdjustmentsDialogModel::PreferredHeight(schema, model->HasEngine()));
-    // Closed by the window rather than a button: the layer goes back.
+    // Closed by the window rather than a button: the layer goes back. The
+    // closing step is a named local: GCC 12 can destroy a capturing lambda
+    // made inside a co_await's arguments twice.
+    std::function<void()> closing = [model] { model->CloseForHost(); };
     co_await ShowUntilClosed(new AdjustmentsDialogView(model), model->RequestClose,
                              Binding::ToQt(I18nService::Instance().Translate(schema.Title)),
                              AdjustmentsDialogModel::PreferredWidth, height, QStringLiteral("AdjustmentsDialog"), false,
-                             [model] { model->CloseForHost(); });
+                             std::move(closing));
 }
 
 Task<> QtApplicationDialogs::ShowCurves(std::shared_ptr<CurvesDialogModel> model) {
@@ -381,9 +384,10 @@ Task<> QtApplicationDialogs::ShowLayerStyle(LayerStyleViewModel& model) {
     if (!names) throw InvalidOperationError("The layer style dialog needs the editor's names");
     // Closed by OK or Cancel the edit is over; closed otherwise (Escape, the
     // title bar) the editor cancels it once.
+    std::function<void()> closing = [names, &model] { Binding::Guarded(*names, [&] { model.OnModalClosed(); }); };
     co_await ShowUntilClosed(new LayerStylePanel(model, *names), model.ModalCloseRequested,
                              Binding::Localised("Ui.LayerStyle"), 640, 440, QStringLiteral("LayerStyleDialog"), true,
-                             [names, &model] { Binding::Guarded(*names, [&] { model.OnModalClosed(); }); });
+                             std::move(closing));
 }
 
 Task<> QtApplicationDialogs::ShowPreferences(std::shared_ptr<PreferencesViewModel> model) {

@@ -682,43 +682,6 @@ void SvgEditViewModel::MoveSvgSubPathZOrder(const std::string& text) {
     SetStatusMessage("Subpath moved " + std::string(ZOrderMoveName(*move)));
 }
 
-void SvgEditViewModel::ReorderVectorShapeZOrder(const std::string& text) {
-    const auto service = Context().ActiveDocument();
-    const int32_t index = hooks_.InspectedShapeIndex();
-    const std::optional<svg::SvgZOrderMove> move = ParseZOrderMove(text);
-    if (!service || index < 0 || !move) return;
-    // The open edit writes its shape back where it found it.
-    if (TryRefuseGeometryChangeDuringSvgSession(service.get(), "reorder shapes")) return;
-    const std::vector<VectorShape>* shapes = service->Engine().ActiveVectorShapes();
-    const auto count = shapes ? static_cast<int32_t>(shapes->size()) : 0;
-    if (count < 2 || index >= count) {
-        SetStatusMessage("Draw order needs at least two shapes on the layer");
-        return;
-    }
-    int32_t target = index;
-    switch (*move) {
-        case svg::SvgZOrderMove::Forward: target = index + 1; break;
-        case svg::SvgZOrderMove::Backward: target = index - 1; break;
-        case svg::SvgZOrderMove::ToFront: target = count - 1; break;
-        case svg::SvgZOrderMove::ToBack: target = 0; break;
-    }
-    target = std::clamp(target, 0, count - 1);
-    if (target == index) {
-        SetStatusMessage("Shape is already at that end of the draw order");
-        return;
-    }
-    const uint64_t layer = service->Engine().ActiveLayerId();
-    if (service->Engine().IsLayerLocked(layer)) {
-        SetStatusMessage("Layer is locked");
-        return;
-    }
-    service->Apply([&](Engine& e) { e.ReorderVectorShape(layer, index, target); });
-    hooks_.HistoryChanged();
-    hooks_.ShapeSelected(target);
-    hooks_.RefreshLayers();
-    SetStatusMessage("Shape moved " + std::string(ZOrderMoveName(*move)));
-}
-
 bool SvgEditViewModel::CanFlattenSvgScene() const {
     const auto session = ActiveSvgSession();
     return session && !session->IsClosed() && session->Scene();

@@ -132,15 +132,14 @@ inline constexpr std::string_view SvgObjectPaintUnavailableText =
     P(bool, SvgArrangeNodeLevel, false, NoHook, NoAction)                               \
     P(std::string, SvgImportCapabilitySummary, std::string(), NoHook, NoAction)
 
-#define ZAMO_SVG_EDIT_COMMANDS(C)                                                                    \
-    C(RelayCommand<>, EnterSvgEditCommand, EnterSvgEdit, nullptr)                                    \
-    C(RelayCommand<>, AcceptSvgEditCommand, AcceptSvgEdit, nullptr)                                  \
-    C(AsyncRelayCommand<>, CancelSvgEditCommand, CancelSvgEdit, nullptr)                             \
-    C(AsyncRelayCommand<>, ImportSvgCommand, ImportSvg, nullptr)                                     \
-    C(RelayCommand<>, PasteSvgStyleCommand, PasteSvgStyle, nullptr)                                  \
-    C(RelayCommand<>, PasteSvgSizeCommand, PasteSvgSize, nullptr)                                    \
-    C(RelayCommand<>, FlattenSvgSceneCommand, FlattenSvgScene, nullptr)                              \
-    C(RelayCommand<std::string>, ReorderVectorShapeZOrderCommand, ReorderVectorShapeZOrder, nullptr) \
+#define ZAMO_SVG_EDIT_COMMANDS(C)                                        \
+    C(RelayCommand<>, EnterSvgEditCommand, EnterSvgEdit, nullptr)        \
+    C(RelayCommand<>, AcceptSvgEditCommand, AcceptSvgEdit, nullptr)      \
+    C(AsyncRelayCommand<>, CancelSvgEditCommand, CancelSvgEdit, nullptr) \
+    C(AsyncRelayCommand<>, ImportSvgCommand, ImportSvg, nullptr)         \
+    C(RelayCommand<>, PasteSvgStyleCommand, PasteSvgStyle, nullptr)      \
+    C(RelayCommand<>, PasteSvgSizeCommand, PasteSvgSize, nullptr)        \
+    C(RelayCommand<>, FlattenSvgSceneCommand, FlattenSvgScene, nullptr)  \
     C(AsyncRelayCommand<>, OpenSvgDocumentPropertiesDialogCommand, OpenSvgDocumentPropertiesDialog, nullptr)
 
 namespace zamo {
@@ -274,9 +273,6 @@ public:
     // "Forward", "Backward", "ToFront" or "ToBack" (any letter case, or the
     // number): the selected sub-path, else the last, in the draw order.
     void MoveSvgSubPathZOrder(const std::string& move);
-    // "Forward", "Backward", "ToFront" or "ToBack": the selected shape of the
-    // active vector layer in the layer's draw order.
-    void ReorderVectorShapeZOrder(const std::string& move);
     // The scene of the open session as one flat path, when it draws alike.
     bool CanFlattenSvgScene() const;
     void FlattenSvgScene();

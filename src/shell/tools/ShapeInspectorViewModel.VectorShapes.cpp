@@ -72,10 +72,14 @@ std::vector<VectorShapeListItem> ShapeInspectorViewModel::ActiveLayerRows() cons
 void ShapeInspectorViewModel::ReorderVectorShapeZOrder(const std::string& move) {
     static const std::pair<std::string_view, int> moves[] = {
         {"forward", 0}, {"backward", 1}, {"tofront", 2}, {"toback", 3}};
-    const auto named = std::find_if(std::begin(moves), std::end(moves),
-                                    [&](const auto& m) { return EqualsIgnoreCase(m.first, move); });
+    // A move by name, or by its place in the list (0 forward .. 3 to back).
+    const auto named = std::find_if(std::begin(moves), std::end(moves), [&](const auto& m) {
+        return EqualsIgnoreCase(m.first, move) || (move.size() == 1 && move[0] - '0' == m.second);
+    });
     const auto engine = Context().ActiveDocument();
     if (named == std::end(moves) || !engine || !SelectedVectorShape()) return;
+    // The open edit writes its shape back where it found it.
+    if (hooks_.RefuseDuringSvgSession(engine.get(), "reorder shapes")) return;
     const auto* shapes = VectorShapesOf(engine->Engine().GetDocument().GetLayerById(inspectedShapeLayerId_));
     const int32_t count = static_cast<int32_t>(shapes->size());
     if (count < 2) {
@@ -90,7 +94,7 @@ void ShapeInspectorViewModel::ReorderVectorShapeZOrder(const std::string& move) 
         return;
     }
     if (InspectedLayerLocked()) {
-        SetStatusMessage("The active layer is locked");
+        SetStatusMessage("Layer is locked");
         return;
     }
     const uint64_t layer = inspectedShapeLayerId_;

@@ -21,6 +21,7 @@
 #include "app/ApplicationRuntime.h"
 #include "app/MainWindow.h"
 #include "app/MenuBuilder.h"
+#include "app/MenuDialogTestSupport.h"
 #include "app/QtTestApplication.h"
 #include "app/RuntimeCanvasTestSupport.h"
 #include "app/dialogs/FilterParametersDialog.h"
@@ -43,42 +44,6 @@ namespace {
 const bool homeIsSet = !test::AppTestHome().empty();
 
 constexpr int W = 33, H = 21;
-
-QAction* CommandAction(QWidget* window, const char* command, const char* parameter = nullptr) {
-    std::function<QAction*(const QList<QAction*>&)> search = [&](const QList<QAction*>& actions) -> QAction* {
-        for (QAction* action : actions) {
-            if (QMenu* menu = action->menu()) {
-                if (QAction* found = search(menu->actions())) return found;
-                continue;
-            }
-            if (action->property(MenuBuilder::CommandProperty).toString() != QLatin1String(command)) continue;
-            if (!parameter || action->property("zamoParameter").toString() == QLatin1String(parameter)) return action;
-        }
-        return nullptr;
-    };
-    auto* bar = window->findChild<QMenuBar*>();
-    return bar ? search(bar->actions()) : nullptr;
-}
-
-template <typename View>
-View* OpenView(const char* objectName) {
-    View* found = nullptr;
-    SpinUntil([&] {
-        for (QWidget* widget : QApplication::allWidgets())
-            if (widget->objectName() == QLatin1String(objectName) && widget->isVisible())
-                if (auto* view = qobject_cast<View*>(widget)) found = view;
-        return found != nullptr;
-    });
-    return found;
-}
-
-bool Gone(const char* objectName) {
-    return SpinUntil([&] {
-        for (QWidget* widget : QApplication::allWidgets())
-            if (widget->objectName() == QLatin1String(objectName) && widget->isVisible()) return false;
-        return true;
-    });
-}
 
 template <typename Button = QPushButton>
 void Click(QWidget* view, const char* name) {
@@ -144,17 +109,17 @@ TEST_F(FilterValueDialogsUiTest, WaveletCancelLeavesTheLayerAndOkDenoisesItOnce)
     const std::vector<uint8_t> before = Pixels();
     const int32_t entries = Entries();
     Trigger("OpenWaveletDialogCommand");
-    auto* view = OpenView<WaveletView>("WaveletView");
+    auto* view = OpenDialogView<WaveletView>("WaveletView");
     ASSERT_NE(view, nullptr) << vm().StatusMessage();
     EXPECT_EQ(Text(view, "ScalesLabel"), "2");
     EXPECT_EQ(Text(view, "StrengthLabel"), "50%");
     Click(view, "CancelButton");
-    ASSERT_TRUE(Gone("WaveletView"));
+    ASSERT_TRUE(DialogGone("WaveletView"));
     EXPECT_EQ(Pixels(), before);
     EXPECT_EQ(Entries(), entries);
 
     Trigger("OpenWaveletDialogCommand");
-    view = OpenView<WaveletView>("WaveletView");
+    view = OpenDialogView<WaveletView>("WaveletView");
     ASSERT_NE(view, nullptr);
     auto* scales = view->findChild<QSlider*>("ScalesSlider");
     ASSERT_NE(scales, nullptr);
@@ -163,7 +128,7 @@ TEST_F(FilterValueDialogsUiTest, WaveletCancelLeavesTheLayerAndOkDenoisesItOnce)
     view->findChild<QSlider*>("StrengthSlider")->setValue(900);
     EXPECT_EQ(Text(view, "StrengthLabel"), "90%");
     Click(view, "OkButton");
-    ASSERT_TRUE(Gone("WaveletView"));
+    ASSERT_TRUE(DialogGone("WaveletView"));
     ASSERT_TRUE(SpinUntil([&] { return Entries() == entries + 1; }));
     std::vector<uint8_t> expected = before;
     WaveletOps::DenoiseRgba(expected, W, H, 5, 0.9f);
@@ -177,21 +142,21 @@ TEST_F(FilterValueDialogsUiTest, VectorizeOkAddsATracedVectorLayerAndCancelAddsN
     const size_t layers = Engine().Engine().GetDocument().Layers.size();
     const int32_t entries = Entries();
     Trigger("OpenVectorizeDialogCommand");
-    auto* view = OpenView<VectorizeView>("VectorizeView");
+    auto* view = OpenDialogView<VectorizeView>("VectorizeView");
     ASSERT_NE(view, nullptr) << vm().StatusMessage();
     EXPECT_EQ(Text(view, "ThresholdLabel"), "128");
     EXPECT_EQ(Text(view, "ToleranceLabel"), "1.0");
     Click(view, "CancelButton");
-    ASSERT_TRUE(Gone("VectorizeView"));
+    ASSERT_TRUE(DialogGone("VectorizeView"));
     EXPECT_EQ(Engine().Engine().GetDocument().Layers.size(), layers);
 
     Trigger("OpenVectorizeDialogCommand");
-    view = OpenView<VectorizeView>("VectorizeView");
+    view = OpenDialogView<VectorizeView>("VectorizeView");
     ASSERT_NE(view, nullptr);
     view->findChild<QSlider*>("ThresholdSlider")->setValue(800);
     EXPECT_EQ(Text(view, "ThresholdLabel"), "204");
     Click(view, "OkButton");
-    ASSERT_TRUE(Gone("VectorizeView"));
+    ASSERT_TRUE(DialogGone("VectorizeView"));
     ASSERT_TRUE(SpinUntil([&] { return Entries() == entries + 1; })) << vm().StatusMessage();
     EXPECT_EQ(Engine().Engine().GetDocument().Layers.size(), layers + 1);
     EXPECT_EQ(Engine().HistoryDescription(entries), "Vectorize Bitmap");
@@ -206,7 +171,7 @@ TEST_F(FilterValueDialogsUiTest, MatchColorAppliesTheChosenSourcesStatistics) {
     const std::vector<uint8_t> before = Pixels();
     const int32_t entries = Entries();
     Trigger("OpenMatchColorDialogCommand");
-    auto* view = OpenView<MatchColorView>("MatchColorView");
+    auto* view = OpenDialogView<MatchColorView>("MatchColorView");
     ASSERT_NE(view, nullptr) << vm().StatusMessage();
     // Every other open document, in tab order; the source is the last of them.
     const int sources = static_cast<int>(vm().OpenDocuments().size()) - 1;
@@ -214,7 +179,7 @@ TEST_F(FilterValueDialogsUiTest, MatchColorAppliesTheChosenSourcesStatistics) {
     EXPECT_EQ(view->sourceCombo()->currentIndex(), 0);
     view->sourceCombo()->setCurrentIndex(sources - 1);
     Click(view, "OkButton");
-    ASSERT_TRUE(Gone("MatchColorView"));
+    ASSERT_TRUE(DialogGone("MatchColorView"));
     ASSERT_TRUE(SpinUntil([&] { return Entries() == entries + 1; })) << vm().StatusMessage();
     const JsonDocument parameters = JsonDocument::Parse(MatchColorDialogViewModel::ParametersJson(
         ColorTransferOps::ComputeLabStats(*source->Engine()->CompositeBytes())));
@@ -231,7 +196,7 @@ TEST_F(FilterValueDialogsUiTest, OilPaintRefusesATransparencyLockedLayerInTheDia
     const std::vector<uint8_t> before = Pixels();
     const int32_t entries = Entries();
     Trigger("ApplyFilterCommand", "oil_paint");
-    auto* view = OpenView<FilterParametersView>("FilterParametersView");
+    auto* view = OpenDialogView<FilterParametersView>("FilterParametersView");
     ASSERT_NE(view, nullptr) << vm().StatusMessage();
     auto* banner = view->findChild<FilterBlockedBanner*>("ErrorBanner");
     ASSERT_NE(banner, nullptr);
@@ -244,7 +209,7 @@ TEST_F(FilterValueDialogsUiTest, OilPaintRefusesATransparencyLockedLayerInTheDia
     EXPECT_TRUE(view->isVisible()) << "the dialog stays open";
     layer.LockFlags = LayerLockFlags::None;
     Click(view, "OkButton");
-    ASSERT_TRUE(Gone("FilterParametersView"));
+    ASSERT_TRUE(DialogGone("FilterParametersView"));
     ASSERT_TRUE(SpinUntil([&] { return Entries() == entries + 1 && !vm().IsAiBusy(); })) << vm().StatusMessage();
     auto expected = Layer::WithPixels("expected", W, H, before, LayerType::Raster);
     const JsonDocument parameters = JsonDocument::Parse(R"({"radius":6,"levels":20})");
@@ -259,7 +224,7 @@ TEST_F(FilterValueDialogsUiTest, LensCorrectionFromTheToolboxValidatesAndLeavesT
     auto* tool = runtime_->Window()->findChild<QAbstractButton*>("LensCorrection");
     ASSERT_NE(tool, nullptr);
     tool->click();
-    auto* view = OpenView<LensCorrectionView>("LensCorrectionView");
+    auto* view = OpenDialogView<LensCorrectionView>("LensCorrectionView");
     ASSERT_NE(view, nullptr) << vm().StatusMessage();
     auto* status = view->findChild<QLabel*>("LensCorrectionStatus");
     EXPECT_TRUE(status->isHidden());
@@ -281,14 +246,14 @@ TEST_F(FilterValueDialogsUiTest, LensCorrectionFromTheToolboxValidatesAndLeavesT
     EXPECT_EQ(Pixels(), before);
     EXPECT_EQ(Entries(), entries);
     Click(view, "LensCorrectionCancelButton");
-    ASSERT_TRUE(Gone("LensCorrectionView"));
+    ASSERT_TRUE(DialogGone("LensCorrectionView"));
 }
 
 TEST_F(FilterValueDialogsUiTest, NotesAreAddedEditedAndDeletedOnTheDocument) {
     ASSERT_TRUE(homeIsSet);
     const int32_t entries = Entries();
     Trigger("OpenNotesDialogCommand");
-    auto* view = OpenView<PsdNotesDialog>("PsdNotesDialog");
+    auto* view = OpenDialogView<PsdNotesDialog>("PsdNotesDialog");
     ASSERT_NE(view, nullptr) << vm().StatusMessage();
     EXPECT_EQ(Text(view, "PsdNotesSummaryText"), "No annotations in document");
     EXPECT_FALSE(view->findChild<QPushButton*>("DeleteNoteButton")->isEnabled());
@@ -307,7 +272,7 @@ TEST_F(FilterValueDialogsUiTest, NotesAreAddedEditedAndDeletedOnTheDocument) {
     view->findChild<QDoubleSpinBox*>("NotePositionXInput")->setValue(12);
     Click(view, "NoteColorGreen");
     Click(view, "NotesOkButton");
-    ASSERT_TRUE(Gone("PsdNotesDialog"));
+    ASSERT_TRUE(DialogGone("PsdNotesDialog"));
     ASSERT_TRUE(SpinUntil([&] { return Entries() == entries + 1; })) << vm().StatusMessage();
     EXPECT_EQ(vm().StatusMessage(), "Updated annotations (1 note)");
     const auto& stored = Engine().Engine().GetDocument().Notes;
@@ -320,19 +285,19 @@ TEST_F(FilterValueDialogsUiTest, NotesAreAddedEditedAndDeletedOnTheDocument) {
 
     // Opened again on the stored note; edits then Cancel change nothing.
     Trigger("OpenNotesDialogCommand");
-    view = OpenView<PsdNotesDialog>("PsdNotesDialog");
+    view = OpenDialogView<PsdNotesDialog>("PsdNotesDialog");
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->findChild<QLineEdit*>("NoteAuthorTextBox")->text(), "Ann");
     Click(view, "DeleteNoteButton");
     Click(view, "NotesCancelButton");
-    ASSERT_TRUE(Gone("PsdNotesDialog"));
+    ASSERT_TRUE(DialogGone("PsdNotesDialog"));
     QCoreApplication::processEvents();
     EXPECT_EQ(Entries(), entries + 1);
     ASSERT_TRUE(Engine().Engine().GetDocument().Notes);
 
     // Deleted with OK: one more entry, and undo brings it back.
     Trigger("OpenNotesDialogCommand");
-    view = OpenView<PsdNotesDialog>("PsdNotesDialog");
+    view = OpenDialogView<PsdNotesDialog>("PsdNotesDialog");
     ASSERT_NE(view, nullptr);
     Click(view, "DeleteNoteButton");
     EXPECT_FALSE(view->findChild<QPushButton*>("ClearAllNotesButton")->isEnabled());
@@ -358,7 +323,7 @@ TEST_F(FilterValueDialogsUiTest, FilterValueDialogScreenshots) {
     const auto shoot = [&](const std::function<void()>& open, const char* viewName, const char* cancel,
                            const char* file) {
         open();
-        QWidget* view = OpenView<EditorDialogView>(viewName);
+        QWidget* view = OpenDialogView<EditorDialogView>(viewName);
         ASSERT_NE(view, nullptr) << viewName << " " << vm().StatusMessage();
         QCoreApplication::processEvents();
         const QImage shot = view->window()->grab().toImage();
@@ -367,7 +332,7 @@ TEST_F(FilterValueDialogsUiTest, FilterValueDialogScreenshots) {
             EXPECT_TRUE(shot.save(QString::fromLocal8Bit(folder) + "/" + file + ".png"));
         }
         Click(view, cancel);
-        ASSERT_TRUE(Gone(viewName)) << viewName;
+        ASSERT_TRUE(DialogGone(viewName)) << viewName;
     };
     shoot([&] { Trigger("OpenMatchColorDialogCommand"); }, "MatchColorView", "CancelButton", "match-color");
     shoot([&] { Trigger("OpenWaveletDialogCommand"); }, "WaveletView", "CancelButton", "wavelet");

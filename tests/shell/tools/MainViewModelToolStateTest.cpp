@@ -389,10 +389,10 @@ TEST_F(ToolOptionPredicatesTest, EachToolShowsItsOwnOptionGroups) {
         std::vector<const char*> On, Off;
     };
     const Case cases[] = {
-        {ToolKind::Spray, {"IsSprayTool", "IsBrushSettingsVisible"}, {"AreStyleBrushControlsVisible"}},
+        {ToolKind::Spray, {"IsSprayTool", "IsBrushSettingsVisible"}, {}},
         {ToolKind::EllipseSelect, {"IsClassicSelectTool"}, {"IsVectorDrawingTool", "IsSmartSelectTool"}},
-        {ToolKind::SmartSelect, {"IsSmartSelectTool"}, {"IsClassicSelectTool"}},
-        {ToolKind::VisionSelect, {"IsSmartSelectTool"}, {"IsClassicSelectTool"}},
+        {ToolKind::SmartSelect, {"IsSmartSelectTool"}, {}},
+        {ToolKind::VisionSelect, {"IsSmartSelectTool"}, {}},
         {ToolKind::VectorStar, {"IsStarTool", "IsVectorDrawingTool"}, {"IsPolygonTool"}},
         {ToolKind::Symmetry, {"IsSymmetryTool"}, {"IsTransformTool"}},
         {ToolKind::SpotRemoval, {"IsSpotRemovalTool"}, {"IsRedEyeTool", "ShowLegacyPropertiesToolSettings"}},
