@@ -1004,7 +1004,16 @@ LayerList AssembleLayers(std::vector<ParsedLayerData> parsed, std::vector<std::s
             if (layer->MaskFromRenderedData && !r.VectorMask.Disabled && !r.VectorMask.Paths.empty() && layer->Mask &&
                 layer->MaskBounds)
                 TakeRealUserMask(*layer, p.RealUserMask ? &*p.RealUserMask : nullptr);
-            PsdFillLayers::FeatherUserMask(*layer);
+            if (layer->UserMaskFeather.value_or(0) > 0) {
+                PsdFillLayers::FeatherUserMask(*layer);
+                // The blurred mask is the user mask now: written back as the
+                // rendered one beside the real one, a second read would put
+                // the unblurred real mask over it.
+                if (!layer->UserMaskFeather && layer->MaskFromRenderedData) {
+                    layer->MaskFromRenderedData = false;
+                    p.RealUserMask.reset();
+                }
+            }
             if (r.PlacedInfo) PlacePlacedGraphic(*layer, r, payload, sources, shapeNotes);
             // Type keeps the pixels it was stored with; the text is there to edit.
             if (r.Text) {
