@@ -33,8 +33,6 @@ namespace fs = std::filesystem;
 
 const std::vector<std::string> StillUnavailable{
     "SVG editing is not available yet",
-    "The filter dialogs are not available yet",
-    "The image dialogs are not available yet",
 };
 
 // Entries that end the session the walk runs in.

@@ -3,7 +3,6 @@
 #include <memory>
 #include <string>
 
-#include "shell/filters/FiltersViewModel.h"
 #include "shell/filters/LensCorrectionDialogViewModel.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/startup/ApplicationDialogHost.h"
@@ -26,16 +25,7 @@ Task<> ShowLensCorrection(EditorContext& editor, std::shared_ptr<EngineService> 
 
 }  // namespace
 
-bool FilterDialogCommands::CanExecute(std::string_view) const { return true; }
-
-Task<> FilterDialogCommands::Execute(std::string_view, CommandParameter) {
-    editor_.SetStatus(std::string(FeatureUnavailableText(CommandFeature::FilterDialogs)));
-    co_return;
-}
-
 void FilterDialogCommands::Install(MainViewModel& viewModel) {
-    viewModel.InstallFeature(CommandFeature::FilterDialogs,
-                             std::make_shared<FilterDialogCommands>(viewModel.FiltersFeature(), viewModel));
     EditorContext& editor = viewModel;
     viewModel.ToolsFeature().LensCorrectionDialog = [&editor](std::shared_ptr<EngineService> engine) {
         return ShowLensCorrection(editor, std::move(engine));

@@ -6,8 +6,6 @@ std::string_view FeatureUnavailableText(CommandFeature feature) {
     switch (feature) {
         case CommandFeature::SvgEditing: return "SVG editing is not available yet";
         case CommandFeature::ColorDialogs: return "The colour dialogs are not available yet";
-        case CommandFeature::ImageDialogs: return "The image dialogs are not available yet";
-        case CommandFeature::FilterDialogs: return "The filter dialogs are not available yet";
     }
     return {};
 }

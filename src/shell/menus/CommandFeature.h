@@ -14,8 +14,6 @@ namespace zamo {
 enum class CommandFeature {
     SvgEditing,
     ColorDialogs,
-    ImageDialogs,
-    FilterDialogs,
 };
 
 // The status text of a command whose feature is not installed.
