@@ -4,6 +4,8 @@
 #include <cassert>
 #include <utility>
 
+#include "shell/mvvm/UiAwait.h"
+
 namespace zamo {
 
 struct ManualUiDispatcher::TimerState {
@@ -40,7 +42,12 @@ private:
 
 ManualUiDispatcher::ManualUiDispatcher() : uiThread_(std::this_thread::get_id()) {}
 
-ManualUiDispatcher::~ManualUiDispatcher() { assert(timers_.empty() && "timers must not outlive their dispatcher"); }
+ManualUiDispatcher::~ManualUiDispatcher() {
+    assert(timers_.empty() && "timers must not outlive their dispatcher");
+    // A worker still running (a model list fetched as an editor opened, say)
+    // posts its answer here when it ends: it must find the queue alive.
+    detail::WaitForWorkers(std::chrono::seconds(30));
+}
 
 void ManualUiDispatcher::Post(std::function<void()> work) {
     {

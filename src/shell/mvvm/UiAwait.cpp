@@ -1,5 +1,8 @@
 #include "shell/mvvm/UiAwait.h"
 
+#include <condition_variable>
+#include <mutex>
+
 #include <oneapi/tbb/task_arena.h>
 
 #include "core/Errors.h"
@@ -49,7 +52,42 @@ void DelayAwaiter::await_resume() const {
 
 namespace detail {
 
-void RunOnWorker(std::function<void()> work) { oneapi::tbb::this_task_arena::enqueue(std::move(work)); }
+namespace {
+// Work handed to the pool and not yet finished, its post back included.
+struct Outstanding {
+    std::mutex mutex;
+    std::condition_variable idle;
+    size_t count = 0;
+};
+Outstanding& Workers() {
+    static Outstanding workers;
+    return workers;
+}
+}  // namespace
+
+void RunOnWorker(std::function<void()> work) {
+    Outstanding& workers = Workers();
+    {
+        std::lock_guard lock(workers.mutex);
+        ++workers.count;
+    }
+    oneapi::tbb::this_task_arena::enqueue([work = std::move(work), &workers] {
+        struct Done {
+            Outstanding& workers;
+            ~Done() {
+                std::lock_guard lock(workers.mutex);
+                if (--workers.count == 0) workers.idle.notify_all();
+            }
+        } done{workers};
+        work();
+    });
+}
+
+bool WaitForWorkers(std::chrono::milliseconds timeout) {
+    Outstanding& workers = Workers();
+    std::unique_lock lock(workers.mutex);
+    return workers.idle.wait_for(lock, timeout, [&] { return workers.count == 0; });
+}
 
 }  // namespace detail
 }  // namespace zamo

@@ -66,6 +66,9 @@ inline YieldAwaiter Yielded(IUiDispatcher& ui) { return YieldAwaiter(ui); }
 namespace detail {
 // Runs work on the shared worker pool.
 void RunOnWorker(std::function<void()> work);
+// Waits until every piece of work handed to RunOnWorker has finished, its
+// post back to the dispatcher included; false when `timeout` passed first.
+bool WaitForWorkers(std::chrono::milliseconds timeout);
 }  // namespace detail
 
 // co_await RunInBackground(ui, fn): runs fn on a worker thread and resumes
