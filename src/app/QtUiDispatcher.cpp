@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "core/Errors.h"
+#include "shell/mvvm/UiAwait.h"
 #include "shell/platform/Trace.h"
 
 namespace zamo {
@@ -85,6 +86,8 @@ QtUiDispatcher::QtUiDispatcher(QObject* context)
     // The inbox lives and dies with the context, on its thread.
     inbox_ = new UiInbox(context_.data(), failureHandler_);
 }
+
+QtUiDispatcher::~QtUiDispatcher() { detail::WaitForWorkers(std::chrono::seconds(5)); }
 
 void QtUiDispatcher::Post(std::function<void()> work) {
     UiInbox* inbox = inbox_.data();

@@ -26,6 +26,9 @@ public:
 
     // `context` defaults to the QCoreApplication, which must exist.
     explicit QtUiDispatcher(QObject* context = nullptr);
+    // Waits a little for work still on the worker pool, which posts here
+    // when it ends (a request cancelled as its window closed, say).
+    ~QtUiDispatcher() override;
 
     void Post(std::function<void()> work) override;
     bool IsUiThread() const override;

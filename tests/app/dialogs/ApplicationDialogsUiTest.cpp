@@ -196,8 +196,10 @@ TEST_F(ApplicationDialogsUiTest, AShortcutBoundInTheDialogRunsItsCommandInTheWin
     ASSERT_NE(row, nullptr);
     QTest::mouseClick(row->findChild<QPushButton*>(QStringLiteral("ChangeButton")), Qt::LeftButton);
     ASSERT_TRUE(view->ViewModel()->IsCapturing());
-    // A bare modifier waits; the window's Ctrl+S is captured, not run.
-    QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : view;
+    // A bare modifier waits; the window's Ctrl+S is captured, not run. Keys go
+    // to the dialog's own focus: on a busy machine the window may still hold
+    // the application's.
+    QWidget* focus = view->focusWidget() ? view->focusWidget() : view;
     QTest::keyClick(focus, Qt::Key_Shift);
     EXPECT_TRUE(view->ViewModel()->IsCapturing());
     QTest::keyClick(focus, Qt::Key_Escape);
@@ -209,7 +211,7 @@ TEST_F(ApplicationDialogsUiTest, AShortcutBoundInTheDialogRunsItsCommandInTheWin
         if (list->item(i)->data(Qt::UserRole).toString().startsWith(QStringLiteral("NewLayerCommand")))
             row = list->itemWidget(list->item(i));
     QTest::mouseClick(row->findChild<QPushButton*>(QStringLiteral("ChangeButton")), Qt::LeftButton);
-    focus = QApplication::focusWidget() ? QApplication::focusWidget() : view;
+    focus = view->focusWidget() ? view->focusWidget() : view;
     QTest::keyClick(focus, Qt::Key_F9);
     EXPECT_EQ(view->statusText()->text(), QStringLiteral("Bound to F9."));
     const std::string key = "NewLayerCommand" + std::string(1, '\0');
@@ -219,7 +221,7 @@ TEST_F(ApplicationDialogsUiTest, AShortcutBoundInTheDialogRunsItsCommandInTheWin
     EXPECT_EQ(**stored->Find(key), "F9");
 
     // Escape while browsing closes; F9 on the canvas now adds a layer.
-    focus = QApplication::focusWidget() ? QApplication::focusWidget() : view;
+    focus = view->focusWidget() ? view->focusWidget() : view;
     QTest::keyClick(focus, Qt::Key_Escape);
     EXPECT_EQ(OpenView<KeyboardShortcutsView>(), nullptr);
     const std::shared_ptr<EngineService> active = vm().ActiveEngine();
