@@ -104,6 +104,8 @@ protected:
 double Moved(const StyleRow& row, double current) {
     switch (row.Kind) {
         case StyleRowKind::Check: return current == 0 ? 1 : 0;
+        case StyleRowKind::Contour:
+        case StyleRowKind::Pattern: return current;
         case StyleRowKind::Choice: {
             const double last = LayerStyleChoiceNames(row.Field).size() - 1.0;
             return current == last ? 0 : last;
@@ -140,6 +142,8 @@ TEST_F(LayerStyleDialogTest, EachKindsSectionEditsTheCanvasAsTheRendererDrawsIt)
             const QString name = k + "." + QString::fromUtf8(row.Field.data(), row.Field.size());
             SCOPED_TRACE(name.toStdString());
             if (!row.VisibleWhen.empty() && style.SelectedEffectField(row.VisibleWhen) == 0) continue;
+            // Pictures edit nothing.
+            if (row.Kind == StyleRowKind::Contour || row.Kind == StyleRowKind::Pattern) continue;
             const double value = Moved(row, style.SelectedEffectField(row.Field));
             switch (row.Kind) {
                 case StyleRowKind::Check: Find<QCheckBox>(panel, name)->click(); break;
@@ -151,6 +155,8 @@ TEST_F(LayerStyleDialogTest, EachKindsSectionEditsTheCanvasAsTheRendererDrawsIt)
                 case StyleRowKind::Slider:
                     emit Find<ValueSlider>(panel, name)->valueChanged(value * (row.Fraction ? 100 : 1));
                     break;
+                case StyleRowKind::Contour:
+                case StyleRowKind::Pattern: break;
             }
             if (LayerStyleChoiceNames(row.Field).size() != 1) {
                 EXPECT_DOUBLE_EQ(style.SelectedEffectField(row.Field), value);
