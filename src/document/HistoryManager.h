@@ -246,15 +246,38 @@ public:
         int64_t size = 0;
         for (size_t k = static_cast<size_t>(count); k < sizes_.size(); ++k) size += sizes_[k];
         TruncateTo(count);
-        Action merged;
-        merged.Undo = [parts](T& state) {
-            for (auto part = parts.rbegin(); part != parts.rend(); ++part) (*part)->Undo(state);
-        };
-        merged.Redo = [parts](T& state) {
-            for (const auto& part : parts) part->Redo(state);
-        };
-        merged.Description = [text = std::move(description)] { return std::optional<std::string>(text); };
-        Push(std::move(merged), size);
+        Push(Combined(std::move(parts), std::move(description)), size);
+    }
+
+    // Takes the entries of `aside` (a history that steps were recorded into
+    // while this one was kept out of the way) as one entry described by
+    // `description`, or as itself when it is one; `aside` is emptied. Only
+    // when every entry of `aside` is applied.
+    void PushRecordedAside(HistoryManager& aside, std::string description) {
+        if (aside.EntryCount() == 0 || aside.current_ != aside.EntryCount() - 1) return;
+        std::vector<std::shared_ptr<const Action>> parts = aside.entries_;
+        int64_t size = 0;
+        for (const int64_t part : aside.sizes_) size += part;
+        aside.Clear();
+        Push(parts.size() == 1 ? Action(*parts.front()) : Combined(std::move(parts), std::move(description)), size);
+    }
+
+    // Exchanges the whole contents with `other`.
+    void Swap(HistoryManager& other) noexcept {
+        using std::swap;
+        swap(entries_, other.entries_);
+        swap(sizes_, other.sizes_);
+        swap(nodeIds_, other.nodeIds_);
+        swap(current_, other.current_);
+        swap(maxEntries_, other.maxEntries_);
+        swap(byteBudget_, other.byteBudget_);
+        swap(totalBytes_, other.totalBytes_);
+        swap(graphBytes_, other.graphBytes_);
+        swap(nodes_, other.nodes_);
+        swap(nextNodeId_, other.nextNodeId_);
+        swap(nextSnapshotId_, other.nextSnapshotId_);
+        swap(snapshots_, other.snapshots_);
+        swap(rootBranched_, other.rootBranched_);
     }
 
     // Forgets everything; the id counters keep counting.
@@ -359,6 +382,19 @@ private:
         if (it == nodes_.end()) return;
         graphBytes_ -= it->second.Info.Size;
         nodes_.erase(it);
+    }
+
+    // One action of several: undone newest first, redone oldest first.
+    static Action Combined(std::vector<std::shared_ptr<const Action>> parts, std::string description) {
+        Action merged;
+        merged.Undo = [parts](T& state) {
+            for (auto part = parts.rbegin(); part != parts.rend(); ++part) (*part)->Undo(state);
+        };
+        merged.Redo = [parts](T& state) {
+            for (const auto& part : parts) part->Redo(state);
+        };
+        merged.Description = [text = std::move(description)] { return std::optional<std::string>(text); };
+        return merged;
     }
 
     void EvictOldest() {

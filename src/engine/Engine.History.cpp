@@ -15,6 +15,9 @@ bool Engine::CommitPendingStrokeHistory() { return strokeCache_.CommitPendingHis
 void Engine::ClearStrokeHistory() { strokeCache_.Clear(); }
 
 void Engine::StepHistory(bool redo) {
+    // An effects preview is no step: it goes before the history moves, or
+    // its remembered list would later be put back over the step's result.
+    DiscardAllPendingLayerEffectsPreviews();
     Document& document = RecordingDocument();
     const auto shapes = VectorShapeHashes();
     redo ? document.Redo() : document.Undo();
@@ -42,6 +45,7 @@ void Engine::TruncateHistoryTo(int32_t count) {
 bool Engine::RestoreHistorySnapshot(int32_t snapshotId) {
     // A queued stroke is committed first, so that moving through the history
     // cannot leave its pixels behind without an entry.
+    DiscardAllPendingLayerEffectsPreviews();
     Document& document = RecordingDocument();
     const auto shapes = VectorShapeHashes();
     if (!document.RestoreHistorySnapshot(snapshotId)) return false;
@@ -54,6 +58,7 @@ bool Engine::RestoreHistorySnapshot(int32_t snapshotId) {
 }
 
 void Engine::JumpToHistory(int32_t targetIndex) {
+    DiscardAllPendingLayerEffectsPreviews();
     Document& document = RecordingDocument();
     const auto shapes = VectorShapeHashes();
     document.JumpToHistory(targetIndex);

@@ -19,6 +19,7 @@
 #include "app/panels/FiltersPanel.h"
 #include "app/widgets/DoubleSlider.h"
 #include "app/widgets/ToolBalloon.h"
+#include "document/Adjustment.h"
 #include "shell/canvas/ViewViewModel.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
@@ -243,6 +244,56 @@ TEST_F(FilterDialogsUiTest, FrequencySeparationFromTheMenuMakesTheTwoLayers) {
     ASSERT_EQ(document.Layers.size(), 3u);
     EXPECT_EQ(document.Layers[1]->Pixels.Bytes(), Filtered("gaussian_blur", R"({"radius":4})"));
     EXPECT_EQ(document.Layers[2]->BlendMode, BlendMode::LinearLight);
+}
+
+// On a curves adjustment layer the dialog edits the layer itself: it opens
+// on the layer's points (read from its table when a file brought none),
+// and OK stores the points with the table the curves filter makes of them,
+// as one entry.
+TEST_F(FilterDialogsUiTest, CurvesOnACurvesAdjustmentLayerKeepTheirPointsWithTheLayer) {
+    ASSERT_TRUE(homeIsSet);
+    std::vector<uint8_t> lifted(256);
+    for (size_t v = 0; v < lifted.size(); ++v) lifted[v] = static_cast<uint8_t>(std::min<size_t>(255, v + 20));
+    uint64_t id = 0;
+    Engine().Apply([&](zamo::Engine& e) {
+        id = e.AddLayer("Curves 1");
+        Layer& layer = *e.MutableDocument().GetLayerByIdMut(id);
+        Adjustment curves;
+        curves.LutR = curves.LutG = curves.LutB = lifted;
+        layer.Adjustment = curves;
+        e.MutableDocument().MarkStructuralChange();
+    });
+    entries_ = Engine().HistoryLen();
+    const auto shown = [&](const char* name) {
+        auto* view = OpenDialogView<CurvesDialogView>("CurvesDialogView");
+        return view ? view->findChild<QLabel*>(name)->text() : QString();
+    };
+    Trigger("OpenCurvesDialogCommand");
+    EXPECT_EQ(shown("Point1OutputSliderValue"), "84") << "the table at 64";
+    EXPECT_EQ(shown("Point2OutputSliderValue"), "212");
+    auto* view = OpenDialogView<CurvesDialogView>("CurvesDialogView");
+    ASSERT_NE(view, nullptr);
+    view->findChild<DoubleSlider*>("Point1OutputSlider")->setDoubleValue(120);
+    Click(view, "OkButton");
+    ASSERT_TRUE(DialogGone("CurvesDialogView"));
+    ASSERT_TRUE(SpinUntil([&] { return vm().StatusMessage() == "Applied: Curves"; })) << vm().StatusMessage();
+    EXPECT_EQ(Engine().HistoryLen(), entries_ + 1);
+    const Layer& layer = *Engine().Engine().GetDocument().GetLayerById(id);
+    EXPECT_EQ(layer.CurvePoints,
+              (std::vector<std::pair<uint16_t, uint16_t>>{{0, 20}, {64, 120}, {192, 212}, {255, 255}}));
+    // The table renders what the curves filter gives for the same points.
+    const std::string points = R"({"points":[[0,20],[64,120],[192,212],[255,255]]})";
+    EXPECT_EQ(*Engine().CompositeBytes(), Filtered("curves", points));
+
+    Trigger("OpenCurvesDialogCommand");
+    EXPECT_EQ(shown("Point1OutputSliderValue"), "120") << "the stored points show again";
+    EXPECT_EQ(shown("Point2OutputSliderValue"), "212");
+    Click(OpenDialogView<CurvesDialogView>("CurvesDialogView"), "CancelButton");
+    ASSERT_TRUE(DialogGone("CurvesDialogView"));
+    EXPECT_EQ(Engine().HistoryLen(), entries_ + 1);
+    Engine().Undo();
+    EXPECT_TRUE(Engine().Engine().GetDocument().GetLayerById(id)->CurvePoints.empty());
+    EXPECT_EQ(Engine().Engine().GetDocument().GetLayerById(id)->Adjustment->LutR, lifted);
 }
 
 // Pictures of the filters panel and the filter dialogs in the light and

@@ -14,12 +14,14 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/ViewModelBinding.h"
-#include "app/panels/ColorSwatchButton.h"
+#include "app/panels/LayerStylePanelParts.h"
 #include "app/widgets/AngleDial.h"
+#include "app/widgets/ThemeLookup.h"
 #include "app/widgets/ValueSlider.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/layerstyle/LayerStylePresets.h"
@@ -44,16 +46,45 @@ uint32_t ToArgb(const Rgba& c) {
     return (uint32_t{c[3]} << 24) | (uint32_t{c[0]} << 16) | (uint32_t{c[1]} << 8) | c[2];
 }
 
-Rgba FromArgb(uint32_t argb) {
-    return Rgba{static_cast<uint8_t>(argb >> 16), static_cast<uint8_t>(argb >> 8), static_cast<uint8_t>(argb),
-                static_cast<uint8_t>(argb >> 24)};
-}
-
 QLabel* Caption(const char* key, QWidget* parent, double size = 10, bool semiBold = false) {
     auto* label = new QLabel(parent);
     FollowKey(label, key);
     panel::SetPixelSize(label, size, semiBold);
     return label;
+}
+
+// The editor's own check box look; the panel's style sheet draws it.
+QCheckBox* StyleCheck(QWidget* parent) {
+    auto* check = new QCheckBox(parent);
+    check->setProperty("styleClass", QStringLiteral("styleCheck"));
+    panel::SetPixelSize(check, 10);
+    check->setMinimumHeight(14);
+    return check;
+}
+
+// The panel's look from the theme's colours: the check boxes, the effect
+// rows (a hovered row reads as hovered, selected or not) and the labels.
+QString PanelStyleSheet() {
+    const ThemeLookup& theme = ThemeLookup::Instance();
+    auto c = [&](std::string_view key, const char* fallback) {
+        return theme.color(key, QColor(QLatin1String(fallback))).name(QColor::HexArgb);
+    };
+    return QStringLiteral(
+               "#LayerStylePanel { background: %1; }\n"
+               "QCheckBox[styleClass=\"styleCheck\"] { spacing: 4px; padding: 0; }\n"
+               "QCheckBox[styleClass=\"styleCheck\"]::indicator { width: 12px; height: 12px; background: %2;"
+               " border: 1px solid %3; border-radius: 1px; }\n"
+               "QCheckBox[styleClass=\"styleCheck\"]::indicator:hover { border-color: %4; }\n"
+               "QCheckBox[styleClass=\"styleCheck\"]::indicator:checked { background: #2E7DD1; border-color: #2E7DD1;"
+               " image: url(:/Assets/Icons/style-check.svg); }\n"
+               "QWidget[effectRow=\"true\"] { background: %1; border-bottom: 1px solid %5; }\n"
+               "QWidget[effectRow=\"true\"][selected=\"true\"] { background: %6; }\n"
+               "QWidget[effectRow=\"true\"]:hover { background: %7; }\n"
+               "QLabel[rowLabel=\"true\"] { color: %4; }\n"
+               "#LayerStylePanel QComboBox { min-height: 20px; max-height: 20px; padding: 0 4px; font-size: 10px; }\n")
+        .arg(c("style_surface", "#252a33"), c("style_field", "#1b1f26"), c("style_field_border", "#3a404b"),
+             c("style_text_secondary", "#9aa3b2"), c("style_divider", "#333945"), c("style_surface_alt", "#2c323d"),
+             c("bg_hover", "#343b48"));
 }
 
 QFrame* Divider(QWidget* parent) {
@@ -115,11 +146,18 @@ LayerStylePanel::LayerStylePanel(LayerStyleViewModel& style, IBindingSource& nam
     work->addWidget(commit);
     root->addLayout(work, 1);
 
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(PanelStyleSheet());
+    connect(&ThemeLookup::Instance(), &ThemeLookup::themeChanged, this, [this] { setStyleSheet(PanelStyleSheet()); });
     subscriptions_.emplace_back(style_.PropertyChanged, [this](std::string_view name) {
         if (name == "SelectedLayerStyleEffect" || name == "LayerStyleStatus" || name.starts_with("BlendIf") ||
             name == "CanEditLayerBlendIf" || name == "LayerStyleGlobalLightAngle" ||
-            name == "SelectedLayerStyleEffectRow")
+            name == "SelectedLayerStyleEffectRow" || name == "NewLayerEffectKind")
             syncFromModel();
+        else if (name == "LayerStylePreview")
+            preview_->setPicture(style_.LayerStylePreview());
+        else if (name == "LayerStyleTexturePreview")
+            pulls_.pullAll();
     });
     Binding::FollowLanguage(this, [this] { syncFromModel(); });
     subscriptions_.emplace_back(style_.SelectedEffectFieldChanged, [this](std::string_view) { syncFromModel(); });
@@ -143,10 +181,13 @@ QWidget* LayerStylePanel::buildEffectList() {
     for (const auto& row : style_.LayerStyleEffectRows()) {
         auto* line = new QWidget(frame);
         line->setObjectName("EffectRow." + Name(row->Kind()));
+        line->setProperty("effectRow", true);
+        line->setAttribute(Qt::WA_StyledBackground);
+        line->setAttribute(Qt::WA_Hover);
         line->setFixedHeight(20);
         auto* h = new QHBoxLayout(line);
         h->setContentsMargins(3, 0, 3, 0);
-        auto* check = new QCheckBox(line);
+        auto* check = StyleCheck(line);
         check->setObjectName("EffectCheck." + Name(row->Kind()));
         FollowKey(check, "Ui.EnableOrDisableThisEffect", KeyedText::ToolTip);
         // The label selects the row; the draft's effect of its kind shows.
@@ -171,12 +212,15 @@ QWidget* LayerStylePanel::buildEffectList() {
             const QSignalBlocker block(check);
             check->setChecked(row->IsEnabled());
             toggle->setText(Binding::ToQt(row->AddRemoveGlyph()));
-            line->setStyleSheet(style_.SelectedLayerStyleEffectRow() == row
-                                    ? QStringLiteral("#%1 { background: palette(highlight); }").arg(line->objectName())
-                                    : QString());
+            const bool selected = style_.SelectedLayerStyleEffectRow() == row;
+            if (line->property("selected").toBool() != selected) {
+                line->setProperty("selected", selected);
+                line->style()->unpolish(line);
+                line->style()->polish(line);
+            }
         });
         for (const std::string& child : row->Children()) {
-            auto* sub = new QCheckBox(frame);
+            auto* sub = StyleCheck(frame);
             FollowKey(sub, "Ui." + child);
             sub->setObjectName("BevelChild." + Name(child));
             sub->setContentsMargins(18, 0, 0, 0);
@@ -193,6 +237,45 @@ QWidget* LayerStylePanel::buildEffectList() {
     }
     // Rows that do not fit are cut off: the list does not scroll.
     layout->addStretch(1);
+    // A further effect of any kind (a second stroke, say), and removing the
+    // selected one.
+    auto* adding = new QHBoxLayout;
+    adding->setSpacing(2);
+    auto* kinds = new QComboBox(frame);
+    kinds->setObjectName(QStringLiteral("NewLayerEffectKind"));
+    FollowKey(kinds, "Ui.KindOfTheEffectToAdd", KeyedText::ToolTip);
+    for (const std::string& kind : LayerStyleViewModel::LayerEffectKinds()) kinds->addItem(QString(), Name(kind));
+    Binding::FollowLanguage(kinds, [kinds] {
+        for (int i = 0; i < kinds->count(); ++i)
+            kinds->setItemText(i, Tr(("Ui.LayerEffectKinds." + kinds->itemData(i).toString().toStdString()).c_str()));
+    });
+    connect(kinds, &QComboBox::currentIndexChanged, this, [this, kinds](int) {
+        guarded([&] { style_.SetNewLayerEffectKind(kinds->currentData().toString().toStdString()); });
+    });
+    pulls_.add([this, kinds] {
+        const QSignalBlocker block(kinds);
+        kinds->setCurrentIndex(kinds->findData(Binding::ToQt(style_.NewLayerEffectKind())));
+    });
+    const struct {
+        const char* Name;
+        const char* Glyph;
+        const char* Tooltip;
+        void (LayerStyleViewModel::*Run)();
+    } actions[] = {
+        {"AddLayerEffect", "+", "Ui.AddAnEffectOfTheChosenKind", &LayerStyleViewModel::AddLayerEffect},
+        {"RemoveLayerEffect", "\u2212", "Ui.RemoveTheSelectedEffect", &LayerStyleViewModel::RemoveLayerEffect}};
+    adding->addWidget(kinds, 1);
+    for (const auto& action : actions) {
+        auto* button = new QToolButton(frame);
+        button->setObjectName(QString::fromLatin1(action.Name));
+        button->setText(QString::fromUtf8(action.Glyph));
+        button->setFixedSize(20, 20);
+        FollowKey(button, action.Tooltip, KeyedText::ToolTip);
+        const auto run = action.Run;
+        connect(button, &QToolButton::clicked, this, [this, run] { guarded([&] { (style_.*run)(); }); });
+        adding->addWidget(button);
+    }
+    layout->addLayout(adding);
     return frame;
 }
 
@@ -261,6 +344,7 @@ QWidget* LayerStylePanel::buildRow(const std::string& kind, const StyleRow& row,
     h->setSpacing(4);
     auto labelled = [&] {
         auto* label = new QLabel(line);
+        label->setProperty("rowLabel", true);
         FollowKey(label, labelKey);
         label->setFixedWidth(58);
         panel::SetPixelSize(label, 10);
@@ -315,7 +399,7 @@ QWidget* LayerStylePanel::buildRow(const std::string& kind, const StyleRow& row,
             break;
         }
         case StyleRowKind::Check: {
-            auto* check = new QCheckBox(line);
+            auto* check = StyleCheck(line);
             FollowKey(check, labelKey);
             connect(check, &QCheckBox::toggled, this,
                     [this, field](bool on) { guarded([&] { style_.SetSelectedEffectField(field, on ? 1 : 0); }); });
@@ -327,11 +411,53 @@ QWidget* LayerStylePanel::buildRow(const std::string& kind, const StyleRow& row,
             h->addWidget(check, 1);
             break;
         }
+        case StyleRowKind::Contour: {
+            labelled();
+            auto* thumb = new ContourThumb(
+                [this] {
+                    const auto& effect = style_.SelectedLayerStyleEffect();
+                    return effect ? effect->Contour().get() : nullptr;
+                },
+                line);
+            FollowKey(thumb, "Ui.ContourPreset", KeyedText::ToolTip);
+            pulls_.add([thumb] { thumb->update(); });
+            control = thumb;
+            h->addWidget(thumb);
+            h->addStretch(1);
+            break;
+        }
+        case StyleRowKind::Pattern: {
+            labelled();
+            line->setFixedHeight(40);
+            auto* frame = new StylePictureFrame(40, line);
+            auto* texts = new QVBoxLayout;
+            texts->setSpacing(1);
+            texts->addStretch(1);
+            texts->addWidget(Caption("Ui.Pattern", line, 9));
+            auto* name = new QLabel(line);
+            name->setObjectName(ControlName(sectionName, field) + ".Name");
+            panel::SetPixelSize(name, 10, true);
+            texts->addWidget(name);
+            texts->addStretch(1);
+            pulls_.add([this, frame, name, field] {
+                frame->setPicture(style_.LayerStyleTexturePreview());
+                const auto& effect = style_.SelectedLayerStyleEffect();
+                const std::string text = !effect                  ? std::string()
+                                         : field == "PatternName" ? effect->PatternName()
+                                                                  : effect->TexturePatternName();
+                name->setText(name->fontMetrics().elidedText(Binding::ToQt(text), Qt::ElideRight, 120));
+                name->setToolTip(Binding::ToQt(text));
+            });
+            control = frame;
+            h->addWidget(frame);
+            h->addLayout(texts, 1);
+            break;
+        }
         case StyleRowKind::BlendMode: {
             labelled();
             auto* box = new QComboBox(line);
             const auto modes = LayerEffectBlendModes();
-            for (const NamedBlendMode& mode : modes) box->addItem(QString());
+            for (size_t i = 0; i < modes.size(); ++i) box->addItem(QString());
             Binding::FollowLanguage(box, [box, modes] {
                 for (size_t i = 0; i < modes.size(); ++i)
                     box->setItemText(static_cast<int>(i), Tr(("Ui.BlendModes." + std::string(modes[i].Name)).c_str()));
@@ -346,32 +472,32 @@ QWidget* LayerStylePanel::buildRow(const std::string& kind, const StyleRow& row,
             h->addWidget(box, 1);
             if (!row.ColorField.empty()) {
                 const std::string color(row.ColorField);
-                auto* swatch =
-                    new ColorSwatchButton([this, color] { return ToArgb(style_.SelectedEffectColor(color)); },
-                                          [this, color](uint32_t argb) {
-                                              guarded([&] { style_.SetSelectedEffectColor(color, FromArgb(argb)); });
-                                          },
-                                          line);
-                swatch->setObjectName(ControlName(sectionName, color));
-                swatch->setFixedWidth(26);
-                auto* hex = new QLineEdit(line);
-                hex->setObjectName(ControlName(sectionName, color) + ".Hex");
-                hex->setFixedWidth(64);
-                hex->setPlaceholderText(QStringLiteral("#RRGGBB"));
-                // Every keystroke applies what parses; the rest waits, and the
-                // box keeps what is being typed.
-                auto typing = std::make_shared<bool>(false);
-                connect(hex, &QLineEdit::textEdited, this, [this, color, typing](const QString& text) {
-                    *typing = true;
-                    guarded([&] { style_.SetSelectedEffectColorHex(color, text.toStdString()); });
-                    *typing = false;
-                });
-                pulls_.add([this, swatch, hex, color, typing] {
-                    swatch->refresh();
-                    if (!*typing) hex->setText(Binding::ToQt(style_.SelectedEffectColorHex(color)));
-                });
+                const QString name = ControlName(sectionName, color);
+                const std::string key(LayerStyleColorKey(kind, color));
+                StylePaletteFlyout::Binding binding{
+                    .Hex = [this, color] { return Binding::ToQt(style_.SelectedEffectColorHex(color)); },
+                    .Apply =
+                        [this, color](const QString& text) {
+                            bool applied = false;
+                            guarded([&] { applied = style_.SetSelectedEffectColorHex(color, text.toStdString()); });
+                            return applied;
+                        },
+                };
+                auto* flyout = new StylePaletteFlyout(name, key, LayerStylePalette(color), std::move(binding), this);
+                auto* swatch = new StyleSwatchButton(
+                    [this, color] { return QColor::fromRgba(ToArgb(style_.SelectedEffectColor(color))); }, flyout,
+                    line);
+                swatch->setObjectName(name);
+                FollowKey(swatch, key, KeyedText::ToolTip);
+                pulls_.add([swatch] { swatch->refresh(); });
                 h->addWidget(swatch);
-                h->addWidget(hex);
+            } else if (kind == "PatternOverlay") {
+                // Where the other kinds show their colour: the pattern row
+                // below shows this effect's picture.
+                auto* placeholder = new StylePictureFrame(22, line);
+                placeholder->setFixedWidth(26);
+                FollowKey(placeholder, "Ui.PatternPreview", KeyedText::ToolTip);
+                h->addWidget(placeholder);
             }
             if (kind == "Extrude3D")
                 for (const char* preset : {"Front", "Soft", "Long"}) {
@@ -484,6 +610,10 @@ QWidget* LayerStylePanel::buildCommitBar() {
         connect(button, &QPushButton::clicked, this, [this, run] { guarded([&] { (style_.*run)(); }); });
         layout->addWidget(button);
     }
+    preview_ = new StylePictureFrame(60, bar);
+    preview_->setObjectName(QStringLiteral("LayerStylePreviewImage"));
+    layout->addSpacing(8);
+    layout->addWidget(preview_, 0, Qt::AlignRight | Qt::AlignTop);
     layout->addStretch(1);
     return bar;
 }
@@ -502,6 +632,7 @@ void LayerStylePanel::syncFromModel() {
     for (const auto& [sectionKind, section] : sections_)
         section->setVisible(hasEffect && (known ? sectionKind == kind : sectionKind.empty()));
     blendIf_->setVisible(style_.CanEditLayerBlendIf());
+    preview_->setPicture(style_.LayerStylePreview());
     pulls_.pullAll();
 }
 

@@ -15,6 +15,7 @@ namespace zamo {
 
 class IBindingSource;
 class LayerStyleViewModel;
+class StylePictureFrame;
 struct StyleRow;
 
 // The layer style editor: the preset strip, the global light, the effect
@@ -48,6 +49,7 @@ private:
     QLabel* header_ = nullptr;
     QLabel* status_ = nullptr;
     QWidget* blendIf_ = nullptr;
+    StylePictureFrame* preview_ = nullptr;
     std::vector<ScopedSubscription> subscriptions_;
 };
 

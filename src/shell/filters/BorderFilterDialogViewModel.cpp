@@ -225,13 +225,20 @@ BorderFilterDialogViewModel::BorderFilterDialogViewModel(std::shared_ptr<EngineS
     const Document& document = e.GetDocument();
     originalWidth_ = document.Width;
     originalHeight_ = document.Height;
-    baseHistory_ = document.History.Current() + 1;
+    // A queued stroke belongs to the document's history, not to the preview's.
+    engine_->ApplySilently([](Engine& e) { e.CommitPendingStrokeHistory(); });
     if (const Layer* layer = document.ActiveLayerRef(); layer && HasAnyLock(e, *layer)) CreateOnNewLayer_ = true;
     UpdatePreview();
     RefreshProactiveLockBanner();
 }
 
-BorderFilterDialogViewModel::~BorderFilterDialogViewModel() = default;
+BorderFilterDialogViewModel::~BorderFilterDialogViewModel() {
+    // A preview left by a host that never closed the dialog has no entry to
+    // undo it by: it goes with the dialog.
+    try {
+        if (!applied_) RestoreOriginalState();
+    } catch (...) {}
+}
 
 std::span<const BorderTypeItem> BorderFilterDialogViewModel::BorderTypes() { return TypeItems(); }
 
@@ -384,26 +391,35 @@ void BorderFilterDialogViewModel::RunBorder() {
     // Through the service's edit, so that every view hears of the new canvas
     // and layer list.
     engine_->Apply([&](Engine& e) {
-        if (growth != 0) e.ResizeCanvasAnchored(originalWidth_ + 2 * growth, originalHeight_ + 2 * growth, 0, 0, true);
-        if (CreateOnNewLayer()) e.AddLayer(std::string(SelectedType().DisplayName) + " Layer");
-        e.ApplyFilter(id, &parameters);
-        e.MutableDocument().History.MergeFrom(baseHistory_, "Filter: " + id);
+        RecordAside(e, [&] {
+            if (growth != 0)
+                e.ResizeCanvasAnchored(originalWidth_ + 2 * growth, originalHeight_ + 2 * growth, 0, 0, true);
+            if (CreateOnNewLayer()) e.AddLayer(std::string(SelectedType().DisplayName) + " Layer");
+            e.ApplyFilter(id, &parameters);
+        });
     });
 }
 
+void BorderFilterDialogViewModel::RecordAside(Engine& e, const std::function<void()>& steps) {
+    HistoryManager<LayerList>& history = e.MutableDocument().History;
+    history.Swap(aside_);
+    try {
+        steps();
+    } catch (...) {
+        history.Swap(aside_);
+        throw;
+    }
+    history.Swap(aside_);
+}
+
 void BorderFilterDialogViewModel::RestoreOriginalState() {
-    if (engine_->Engine().GetDocument().History.EntryCount() <= baseHistory_ &&
-        engine_->Engine().GetDocument().History.Current() + 1 <= baseHistory_)
-        return;
+    if (aside_.EntryCount() == 0) return;
     engine_->Apply([&](Engine& e) {
-        // Newest first, down to the entries the document had at opening.
-        for (int32_t current = e.GetDocument().History.Current(); current + 1 > baseHistory_;) {
-            e.Undo();
-            const int32_t now = e.GetDocument().History.Current();
-            if (now == current) break;
-            current = now;
-        }
-        if (e.GetDocument().History.EntryCount() > baseHistory_) e.TruncateHistoryTo(baseHistory_);
+        RecordAside(e, [&] {
+            // Newest first, back to the document as it was at opening.
+            while (e.GetDocument().History.CanUndo()) e.Undo();
+            e.MutableDocument().History.Clear();
+        });
     });
 }
 
@@ -442,6 +458,8 @@ void BorderFilterDialogViewModel::Apply() {
     try {
         RestoreOriginalState();
         RunBorder();
+        const std::string description = "Filter: " + std::string(SelectedType().Id);
+        engine_->Apply([&](Engine& e) { e.MutableDocument().History.PushRecordedAside(aside_, description); });
     } catch (const std::exception& error) {
         RestoreOriginalState();
         engine_->RefreshComposite();

@@ -18,6 +18,20 @@
 
 namespace zamo {
 
+class Engine;
+struct Layer;
+
+// A curves adjustment layer is edited by the dialog in place. Its points are
+// stored with it beside the lookup tables it renders from; a layer read from
+// a file without points shows its tables at the four inputs of the default
+// points.
+bool IsCurvesAdjustmentLayer(const Layer& layer);
+std::vector<CurvePoint> CurvesAdjustmentPoints(const Layer& layer);
+// The points and the tables the curves filter makes of them become the
+// layer's, as one "Curves" history entry; false for a layer that is gone,
+// locked or no curves adjustment.
+bool CommitCurvesAdjustment(Engine& engine, uint64_t layerId, const std::vector<CurvePoint>& points);
+
 class CurvesDialogModel {
 public:
     static constexpr int PreferredWidth = 380;

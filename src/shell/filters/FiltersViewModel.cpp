@@ -230,7 +230,11 @@ Task<> FiltersViewModel::OpenAdjustmentsDialogAsync(std::string schemaKey) {
 }
 
 Task<> FiltersViewModel::OpenCurvesDialogAsync() {
-    if (!CheckCanEditActiveRasterLayer(false)) co_return;
+    // On a curves adjustment layer the dialog edits the layer's own curve.
+    const std::shared_ptr<EngineService> target = Context().ActiveDocument();
+    const Layer* active = target ? target->Engine().GetDocument().ActiveLayerRef() : nullptr;
+    const uint64_t adjustmentId = active && IsCurvesAdjustmentLayer(*active) ? active->Id : 0;
+    if (adjustmentId == 0 && !CheckCanEditActiveRasterLayer(false)) co_return;
     IApplicationDialogHost* const dialogs = Context().DialogHost();
     if (!dialogs) {
         SetStatusMessage(Context().Translations().GetString("Code.Status.0NeedsADialogHostInThisEnvironment",
@@ -246,15 +250,28 @@ Task<> FiltersViewModel::OpenCurvesDialogAsync() {
         histogram = std::make_shared<const RgbaStatistics>(
             CompositeInspection::InspectRgba(composite, static_cast<int32_t>(service->CanvasWidth()),
                                              static_cast<int32_t>(service->CanvasHeight()), true));
-    auto model = std::make_shared<CurvesDialogModel>(AdjustmentSchemas::Curves(), std::move(histogram));
+    const CurvesSchema& curves = AdjustmentSchemas::Curves();
+    auto model = std::make_shared<CurvesDialogModel>(
+        adjustmentId != 0 ? CurvesSchema(curves.FilterId(), curves.Title(), CurvesAdjustmentPoints(*active)) : curves,
+        std::move(histogram));
     std::optional<std::vector<CurvePoint>> points;
     {
         const ScopedSubscription answer(model->Confirmed,
                                         [&points](const std::vector<CurvePoint>& chosen) { points = chosen; });
         co_await dialogs->ShowCurves(model);
     }
-    if (!*alive || !points || !CheckCanEditActiveRasterLayer(false)) co_return;
-    const std::string filterId = AdjustmentSchemas::Curves().FilterId();
+    if (!*alive || !points) co_return;
+    if (adjustmentId != 0) {
+        if (!service->Apply([&](Engine& e) { return CommitCurvesAdjustment(e, adjustmentId, *points); })) {
+            SetStatusMessage("The curves adjustment layer is locked or gone");
+            co_return;
+        }
+        SetStatusMessage("Applied: " + curves.Title());
+        hooks_.RefreshHistory();
+        co_return;
+    }
+    if (!CheckCanEditActiveRasterLayer(false)) co_return;
+    const std::string filterId = curves.FilterId();
     try {
         const std::optional<JsonValue> parameters = FilterParameterParser::ParseOrNull(CurvesSchema::ToJson(*points));
         service->Apply([&](Engine& e) { e.ApplyFilter(filterId, parameters ? &*parameters : nullptr); });

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <type_traits>
+#include <utility>
 
 #include "document/GradientDef.h"
 #include "document/LayerEffect.h"
@@ -35,6 +36,10 @@ constexpr StyleRow Angle() { return {K::Angle, "Ui.Angle", "Angle", 0, 360, 1, "
 constexpr StyleRow Choice(std::string_view key, std::string_view field) {
     return {K::Choice, key, field, 0, 0, 1, "", 0, false, "", ""};
 }
+constexpr StyleRow Contour() { return {K::Contour, "Ui.Contour", "Contour", 0, 0, 1, "", 0, false, "", ""}; }
+constexpr StyleRow Pattern(std::string_view nameField, std::string_view visibleWhen = "") {
+    return {K::Pattern, "Ui.Pattern", nameField, 0, 0, 1, "", 0, false, "", visibleWhen};
+}
 constexpr StyleRow Check(std::string_view key, std::string_view field, std::string_view visibleWhen = "") {
     return {K::Check, key, field, 0, 1, 1, "", 0, false, "", visibleWhen};
 }
@@ -48,6 +53,7 @@ constexpr std::array DropShadow{Blend("Color"),
                                 Pixels("Ui.Distance", "Distance"),
                                 Percent("Ui.Spread", "Spread"),
                                 Pixels("Ui.Size", "Size"),
+                                Contour(),
                                 Percent("Ui.Noise", "Noise"),
                                 Check("Ui.KnockOutDropShadow", "KnockOut")};
 constexpr std::array InnerShadow{Blend("Color"),
@@ -57,6 +63,7 @@ constexpr std::array InnerShadow{Blend("Color"),
                                  Pixels("Ui.Distance", "Distance"),
                                  Percent("Ui.Choke", "Choke"),
                                  Pixels("Ui.Size", "Size"),
+                                 Contour(),
                                  Check("Ui.Invert", "Invert"),
                                  Percent("Ui.Noise", "Noise")};
 constexpr std::array OuterGlow{Blend("Color"),
@@ -65,6 +72,7 @@ constexpr std::array OuterGlow{Blend("Color"),
                                Choice("Ui.Technique", "GlowTechnique"),
                                Percent("Ui.Spread", "Spread"),
                                Pixels("Ui.Size", "Size"),
+                               Contour(),
                                Check("Ui.AntiAliased", "AntiAlias"),
                                Percent("Ui.Range", "Range")};
 constexpr std::array InnerGlow{Blend("Color"),
@@ -74,6 +82,7 @@ constexpr std::array InnerGlow{Blend("Color"),
                                Choice("Ui.Source", "Source"),
                                Percent("Ui.Choke", "Choke"),
                                Pixels("Ui.Size", "Size"),
+                               Contour(),
                                Check("Ui.AntiAliased", "AntiAlias"),
                                Percent("Ui.Range", "Range")};
 constexpr std::array Satin{Blend("Color"),
@@ -81,6 +90,7 @@ constexpr std::array Satin{Blend("Color"),
                            Angle(),
                            Pixels("Ui.Distance", "Distance"),
                            Pixels("Ui.Size", "Size"),
+                           Contour(),
                            Check("Ui.Invert", "Invert"),
                            Check("Ui.AntiAliased", "AntiAlias")};
 constexpr std::array ColorOverlay{Blend("Color"), Opacity()};
@@ -92,7 +102,7 @@ constexpr std::array GradientOverlay{Blend("Color"),
                                      Check("Ui.AlignWithLayer", "AlignWithLayer"),
                                      Check("Ui.Dither", "Dither"),
                                      Check("Ui.Reverse", "Invert")};
-constexpr std::array PatternOverlay{Blend(""), Opacity(), Percent("Ui.Scale", "Scale", 0, 1000),
+constexpr std::array PatternOverlay{Blend(""), Opacity(), Pattern("PatternName"), Percent("Ui.Scale", "Scale", 0, 1000),
                                     Check("Ui.AlignWithLayer", "AlignWithLayer")};
 constexpr std::array Stroke{Pixels("Ui.Size", "Size"), Choice("Ui.Position", "Position"), Blend("Color"), Opacity(),
                             Choice("Ui.FillType", "FillType")};
@@ -107,6 +117,7 @@ constexpr std::array Bevel{
     Check("Ui.UseGlobalLight", "UseGlobalLight"),
     StyleRow{K::Slider, "Ui.Altitude", "Altitude", 0, 90, 1, " deg", 0, false, "", ""},
     Check("Ui.Texture", "UseTexture"),
+    Pattern("TexturePatternName", "UseTexture"),
     Percent("Ui.TextureDepth", "TextureDepth", 0, 1000, "UseTexture"),
     Percent("Ui.TextureScale", "TextureScale", 1, 1000, "UseTexture"),
     Check("Ui.Invert", "TextureInvert", "UseTexture"),
@@ -205,6 +216,34 @@ std::span<const std::string_view> LayerStyleChoiceNames(std::string_view field) 
 }
 
 std::span<const NamedBlendMode> LayerEffectBlendModes() { return BlendModes; }
+
+std::span<const std::string_view> LayerStylePalette(std::string_view colorField) {
+    static constexpr std::array<std::string_view, 8> color{"#000000", "#FFFFFF", "#E84B4B", "#E0AD38",
+                                                           "#4EA56B", "#4C91D8", "#8A61D4", "#E85AA8"};
+    static constexpr std::array<std::string_view, 8> highlight{"#FFFFFF", "#F2D5A0", "#FFE08A", "#BFD9FF",
+                                                               "#FFC7D9", "#D5FFD7", "#DADADA", "#909090"};
+    static constexpr std::array<std::string_view, 8> shadow{"#000000", "#2D3542", "#482D63", "#6B2E2E",
+                                                            "#344D2E", "#244D6D", "#555555", "#A0A0A0"};
+    if (colorField == "HighlightColor") return highlight;
+    if (colorField == "ShadowColor") return shadow;
+    return color;
+}
+
+std::string_view LayerStyleColorKey(std::string_view kind, std::string_view colorField) {
+    if (colorField == "HighlightColor") return "Ui.HighlightColor";
+    if (colorField == "ShadowColor") return "Ui.ShadowColor";
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 6> keys{{
+        {"DropShadow", "Ui.DropShadowColor"},
+        {"InnerShadow", "Ui.InnerShadowColor"},
+        {"OuterGlow", "Ui.GlowColor"},
+        {"InnerGlow", "Ui.GlowColor"},
+        {"Satin", "Ui.SatinColor"},
+        {"Stroke", "Ui.StrokeColor"},
+    }};
+    for (const auto& [k, key] : keys)
+        if (k == kind) return key;
+    return "Ui.OverlayColor";
+}
 
 double ReadEffectField(const LayerEffect& effect, std::string_view field) {
     if (field == "GradientStyle") {

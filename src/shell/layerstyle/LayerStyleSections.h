@@ -27,6 +27,11 @@ enum class StyleRowKind {
     Choice,
     // A check box.
     Check,
+    // A picture of the effect's contour curve; it edits nothing.
+    Contour,
+    // The effect's pattern picture beside its name (Field names the name:
+    // "PatternName" or "TexturePatternName"); it edits nothing.
+    Pattern,
 };
 
 struct StyleRow {
@@ -56,6 +61,12 @@ std::span<const StyleRow> LayerStyleSectionRows(std::string_view kind);
 
 // The names a choice row offers for its field, in value order.
 std::span<const std::string_view> LayerStyleChoiceNames(std::string_view field);
+
+// The eight colours of a swatch's palette for "Color", "HighlightColor" or
+// "ShadowColor", as "#RRGGBB".
+std::span<const std::string_view> LayerStylePalette(std::string_view colorField);
+// The text key of a swatch's tooltip and its flyout's title.
+std::string_view LayerStyleColorKey(std::string_view kind, std::string_view colorField);
 
 // The blend modes a style effect offers, by name and value.
 struct NamedBlendMode {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "core/Numerics.h"
 #include "document/ContourCurve.h"
 #include "document/GradientDef.h"
 #include "engine/Engine.h"
@@ -194,16 +195,97 @@ void LayerStyleViewModel::LoadLayerStyleDraft() {
         if (draftLayerId_ != 0 || !draftEngine_.expired())
             SetLayerStyleStatus("Select a renderable layer to edit its style.");
     }
+    historyMark_ = HistoryMark();
     DraftChanged();
     SyncLayerStyleEffectRows();
     OnPropertyChanged("IsLayerStyleEmpty");
     NotifyLayerBlendIfChanged();
+    UpdateLayerStylePreview();
 }
 
 void LayerStyleViewModel::PreviewLayerStyleEffects() {
     const auto engine = draftEngine_.lock();
     if (!engine || draftLayerId_ == 0 || engine != ActiveEngine()) return;
     engine->PreviewLayerEffects(draftLayerId_, draft_);
+    UpdateLayerStylePreview();
+}
+
+std::optional<RgbaImage> LayerStyleViewModel::BuildStyledPreview(const EngineService& engine, uint64_t layerId,
+                                                                 uint32_t maxDimension) {
+    const Layer* layer = engine.Engine().GetDocument().GetLayerById(layerId);
+    const int64_t canvasWidth = engine.CanvasWidth();
+    const int64_t canvasHeight = engine.CanvasHeight();
+    if (!layer || canvasWidth == 0 || canvasHeight == 0 || maxDimension == 0) return std::nullopt;
+    const auto composite = engine.DocumentCompositeBytes();
+    if (!composite || static_cast<uint64_t>(composite->size()) < static_cast<uint64_t>(canvasWidth * canvasHeight * 4))
+        return std::nullopt;
+    const int64_t left = SaturateToInt32(std::trunc(layer->OffsetX));
+    const int64_t top = SaturateToInt32(std::trunc(layer->OffsetY));
+    const int64_t x0 = std::max<int64_t>(left, 0);
+    const int64_t y0 = std::max<int64_t>(top, 0);
+    const int64_t x1 = std::min<int64_t>(left + layer->Width, canvasWidth);
+    const int64_t y1 = std::min<int64_t>(top + layer->Height, canvasHeight);
+    if (x1 <= x0 || y1 <= y0) return std::nullopt;
+    const int64_t cropWidth = x1 - x0;
+    const int64_t cropHeight = y1 - y0;
+    const int64_t step = std::max<int64_t>(1, (std::max(cropWidth, cropHeight) + maxDimension - 1) / maxDimension);
+    const int64_t width = std::max<int64_t>(1, cropWidth / step);
+    const int64_t height = std::max<int64_t>(1, cropHeight / step);
+    std::vector<uint8_t> pixels(static_cast<size_t>(width * height * 4));
+    for (int64_t y = 0; y < height; ++y)
+        for (int64_t x = 0; x < width; ++x) {
+            const size_t from = static_cast<size_t>(((y0 + y * step) * canvasWidth + x0 + x * step) * 4);
+            std::copy_n(composite->begin() + static_cast<std::ptrdiff_t>(from), 4,
+                        pixels.begin() + static_cast<std::ptrdiff_t>((y * width + x) * 4));
+        }
+    return RgbaImage(std::move(pixels), static_cast<int32_t>(width), static_cast<int32_t>(height));
+}
+
+void LayerStyleViewModel::UpdateLayerStylePreview() {
+    const auto engine = draftEngine_.lock();
+    stylePreview_ = engine && draftLayerId_ != 0 ? BuildStyledPreview(*engine, draftLayerId_, 64) : std::nullopt;
+    OnPropertyChanged("LayerStylePreview");
+}
+
+void LayerStyleViewModel::UpdateLayerStyleTexturePreview() {
+    texturePreview_.reset();
+    const auto& effect = SelectedLayerStyleEffect();
+    // A pattern overlay shows its own colour pattern; the other kinds the
+    // grey texture their bevel reads.
+    const bool pattern = effect && effect->Kind() == "PatternOverlay";
+    const PixelSourcePtr source = !effect ? nullptr : pattern ? effect->PatternSource() : effect->TextureSource();
+    if (source && source->IsUsable()) {
+        const uint64_t count = uint64_t{source->Width} * source->Height;
+        if (!pattern) {
+            std::vector<uint8_t> pixels(static_cast<size_t>(count * 4));
+            for (uint64_t i = 0; i < count; ++i) {
+                std::fill_n(pixels.begin() + static_cast<std::ptrdiff_t>(i * 4), 3, source->Samples[i]);
+                pixels[i * 4 + 3] = 255;
+            }
+            texturePreview_.emplace(std::move(pixels), static_cast<int32_t>(source->Width),
+                                    static_cast<int32_t>(source->Height));
+        } else if (source->Samples.size() >= count * 4) {
+            texturePreview_.emplace(
+                std::vector<uint8_t>(source->Samples.begin(),
+                                     source->Samples.begin() + static_cast<std::ptrdiff_t>(count * 4)),
+                static_cast<int32_t>(source->Width), static_cast<int32_t>(source->Height));
+        }
+    }
+    OnPropertyChanged("LayerStyleTexturePreview");
+}
+
+std::pair<int32_t, int32_t> LayerStyleViewModel::HistoryMark() const {
+    const auto engine = draftEngine_.lock();
+    return engine ? std::pair{engine->HistoryCurrent(), engine->HistoryLen()} : std::pair{-1, -1};
+}
+
+void LayerStyleViewModel::OnHistoryChanged() {
+    const auto engine = draftEngine_.lock();
+    // A pending preview means the draft is being edited, not stepped over.
+    if (committing_ || !engine || draftLayerId_ == 0 || engine != ActiveEngine() ||
+        engine->Engine().HasPendingLayerEffectsPreview())
+        return;
+    if (HistoryMark() != historyMark_) LoadLayerStyleDraft();
 }
 
 std::string LayerStyleViewModel::SelectedLayerStyleEffectLabel() const {
@@ -278,6 +360,8 @@ void LayerStyleViewModel::OnSelectedLayerStyleEffectChanged(const EffectPtr& eff
          {"HasSelectedLayerStyleEffect", "IsLayerStyleEmpty", "SelectedLayerStyleEffectLabel",
           "IsSelectedStandardEffect", "LayerStyleColorHex", "LayerStyleHighlightColorHex", "LayerStyleShadowColorHex"})
         OnPropertyChanged(name);
+    UpdateLayerStyleTexturePreview();
+    UpdateLayerStylePreview();
 }
 
 void LayerStyleViewModel::OnSelectedGlowSourceChanged(const std::string& source) {
@@ -291,6 +375,7 @@ void LayerStyleViewModel::OnEffectPropertyChanged(std::string_view name) {
     if (name == "HighlightColor") OnPropertyChanged("LayerStyleHighlightColorHex");
     if (name == "ShadowColor") OnPropertyChanged("LayerStyleShadowColorHex");
     if (name == "Source") SetSelectedGlowSource(SelectedLayerStyleEffect()->Source() == 1 ? "Center" : "Edge");
+    if (name == "TextureSource" || name == "PatternSource") UpdateLayerStyleTexturePreview();
     if (name == "Contour" || name == "UseTexture" || name == "Enabled")
         for (const auto& row : rows_) row->Refresh();
     SelectedEffectFieldChanged(name);
@@ -353,6 +438,8 @@ void LayerStyleViewModel::SetBevelChildEnabled(std::string_view childKind, bool 
 }
 
 void LayerStyleViewModel::AddLayerEffect() {
+    // An effect for no layer would show in an editor that cannot apply it.
+    if (!HasEditableTarget()) return;
     AppendAndSelect(CreateDefaultLayerEffect(NewLayerEffectKind()));
     SyncAndPreview();
 }
@@ -449,6 +536,7 @@ void LayerStyleViewModel::SetLayerStyleGlobalLightAngle(double degrees) {
         for (const auto& layer : document.Layers) MarkLayerRenderingChanged(e, *layer);
     });
     OnPropertyChanged("LayerStyleGlobalLightAngle");
+    UpdateLayerStylePreview();
 }
 
 double LayerStyleViewModel::ReadBlendIf(BlendIfPair pair, BlendIfHandle handle, bool end) const {
@@ -495,6 +583,7 @@ void LayerStyleViewModel::ApplyBlendIfEdit(const std::function<void(BlendIfRange
         MarkLayerRenderingChanged(e, layer);
     });
     NotifyLayerBlendIfChanged();
+    UpdateLayerStylePreview();
 }
 
 void LayerStyleViewModel::NotifyLayerBlendIfChanged() {
@@ -641,10 +730,15 @@ void LayerStyleViewModel::ApplyLayerStyleEdit() {
         SetLayerStyleStatus("Layer is locked; style not applied.");
         return;
     }
+    // The commit's own history step is no reason to read the draft again.
+    committing_ = true;
     engine->CommitLayerEffects(layerId, draft_);
+    committing_ = false;
     draftEngine_ = engine;
     draftLayerId_ = layerId;
     RememberBaseline();
+    historyMark_ = HistoryMark();
+    UpdateLayerStylePreview();
     SetLayerStyleStatus("Layer style applied.");
     if (hooks_.RefreshLayers) hooks_.RefreshLayers();
     if (hooks_.HistoryChanged) hooks_.HistoryChanged();

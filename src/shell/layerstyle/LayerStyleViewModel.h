@@ -17,6 +17,7 @@
 #include "document/BlendIfRanges.h"
 #include "document/LayerEffect.h"
 #include "document/Rgba.h"
+#include "io/RgbaImage.h"
 #include "shell/main/FeatureViewModel.h"
 #include "shell/panels/LayerStyleEffectRowViewModel.h"
 
@@ -50,6 +51,8 @@ struct LayerStyleHooks {
     C(RelayCommand<>, OpenLayerStyleDialogCommand, OpenLayerStyleDialog, nullptr)                                      \
     C(RelayCommand<>, OpenLayerStyleModalCommand, OpenLayerStyleModal, nullptr)                                        \
     C(RelayCommand<std::string>, OpenLayerStyleEffectCommand, OpenLayerStyleEffect, nullptr)                           \
+    C(RelayCommand<>, AddLayerEffectCommand, AddLayerEffect, nullptr)                                                  \
+    C(RelayCommand<>, RemoveLayerEffectCommand, RemoveLayerEffect, nullptr)                                            \
     C(RelayCommand<std::string>, ApplyLayerStylePresetCommand, ApplyLayerStylePreset, nullptr)                         \
     C(RelayCommand<std::string>, SetLayerExtrudePresetCommand, SetLayerExtrudePreset, nullptr)                         \
     C(RelayCommand<std::string>, SetLayerStylePresetColorCommand, SetLayerStylePresetColor, nullptr)                   \
@@ -94,6 +97,18 @@ public:
     Event<std::string_view> SelectedEffectFieldChanged;
 
     // ---- What the editor shows ----
+    // The edited layer as the canvas shows it, at most 64 pixels on its
+    // longer side; none without a layer on the canvas. Rebuilt after every
+    // preview, so it never lags behind the canvas.
+    const std::optional<RgbaImage>& LayerStylePreview() const { return stylePreview_; }
+    // The selected effect's picture: a pattern overlay's colour pattern, or
+    // the grey texture of a bevel; none without a usable one.
+    const std::optional<RgbaImage>& LayerStyleTexturePreview() const { return texturePreview_; }
+    // The layer's rectangle of the document's composite, clipped to the
+    // canvas, sampled every m-th pixel with m = max(1, ceil(longer side /
+    // maxDimension)).
+    static std::optional<RgbaImage> BuildStyledPreview(const EngineService& engine, uint64_t layerId,
+                                                       uint32_t maxDimension);
     bool HasSelectedLayerStyleEffect() const { return SelectedLayerStyleEffect() != nullptr; }
     std::string SelectedLayerStyleEffectLabel() const;
     // The kind whose section shows: the selected effect's kind, "" without
@@ -142,6 +157,9 @@ public:
     void SetLayerStyleShadowPresetColor(const std::string& hexColor);
     // Define New: commits the draft as one "Layer Effects" step; stays open.
     void ApplyLayerStyleEdit();
+    // After an undo, redo or history jump: the draft is read again from the
+    // layer, since the step put back other effects than the draft holds.
+    void OnHistoryChanged();
     // OK: Define New, then the editor's windows close.
     void ConfirmLayerStyleEdit();
     // Puts back the effects, blend-if ranges and global light from before
@@ -183,6 +201,10 @@ private:
     void ApplyBlendIfEdit(const std::function<void(BlendIfRanges&)>& edit, bool dropWhenPassive);
     void NotifyLayerBlendIfChanged();
     void CloseEditorWindows();
+    void UpdateLayerStylePreview();
+    void UpdateLayerStyleTexturePreview();
+    // Where the history stood when the draft was last read or committed.
+    std::pair<int32_t, int32_t> HistoryMark() const;
 
     LayerStyleHooks hooks_;
     std::vector<EffectPtr> draft_;
@@ -191,7 +213,11 @@ private:
     std::weak_ptr<EngineService> draftEngine_;
     uint64_t draftLayerId_ = 0;
     Baseline baseline_;
+    std::optional<RgbaImage> stylePreview_;
+    std::optional<RgbaImage> texturePreview_;
+    std::pair<int32_t, int32_t> historyMark_{-1, -1};
     bool suppressRowSelection_ = false;
+    bool committing_ = false;
     bool modalOpen_ = false;
     bool modalResolved_ = false;
 };

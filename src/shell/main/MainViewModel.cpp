@@ -365,6 +365,7 @@ void MainViewModel::CreateFeatures() {
     // The draft follows the selected layer and the active document.
     featureNotices_.emplace_back(PropertyChanged, [this](std::string_view name) {
         if (name == "SelectedLayerIndex" || name == "ActiveEngine") LayerStyleFeature().LoadLayerStyleDraft();
+        if (name == "CanUndo") LayerStyleFeature().OnHistoryChanged();
     });
     ApplicationDialogsHooks dialogs;
     dialogs.PanelWidth = [this] {

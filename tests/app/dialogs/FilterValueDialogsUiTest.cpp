@@ -33,6 +33,7 @@
 #include "filter/ColorTransferOps.h"
 #include "filter/FilterOps.h"
 #include "filter/WaveletOps.h"
+#include "shell/canvas/ViewViewModel.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
 #include "shell/engine/EngineServiceTestAccess.h"
@@ -309,8 +310,8 @@ TEST_F(FilterValueDialogsUiTest, NotesAreAddedEditedAndDeletedOnTheDocument) {
     EXPECT_TRUE(Engine().Engine().GetDocument().Notes);
 }
 
-// Pictures of the dialogs, written when ZAMO_SCREENSHOT_DIR is set
-// (scripts/screenshots).
+// Pictures of the dialogs in the light and dark themes, written when
+// ZAMO_SCREENSHOT_DIR is set (scripts/screenshots).
 TEST_F(FilterValueDialogsUiTest, FilterValueDialogScreenshots) {
     ASSERT_TRUE(homeIsSet);
     const char* folder = std::getenv("ZAMO_SCREENSHOT_DIR");
@@ -320,8 +321,9 @@ TEST_F(FilterValueDialogsUiTest, FilterValueDialogScreenshots) {
                             std::make_shared<const std::array<float, 3>>(std::array<float, 3>{0.4f, 0.7f, 1.0f}), true},
                     PsdNote{5, 18, "Bo", "", "2026-12-29 08:01:00", nullptr, false}});
     ASSERT_TRUE(tab_->Engine()->ApplySilently([&](zamo::Engine& e) { return SetDocumentNotes(e, notes); }));
+    std::string theme;
     const auto shoot = [&](const std::function<void()>& open, const char* viewName, const char* cancel,
-                           const char* file) {
+                           const std::string& file) {
         open();
         QWidget* view = OpenDialogView<EditorDialogView>(viewName);
         ASSERT_NE(view, nullptr) << viewName << " " << vm().StatusMessage();
@@ -329,18 +331,24 @@ TEST_F(FilterValueDialogsUiTest, FilterValueDialogScreenshots) {
         const QImage shot = view->window()->grab().toImage();
         EXPECT_GT(shot.width(), 300) << file;
         if (folder) {
-            EXPECT_TRUE(shot.save(QString::fromLocal8Bit(folder) + "/" + file + ".png"));
+            EXPECT_TRUE(
+                shot.save(QString::fromLocal8Bit(folder) + "/" + QString::fromStdString(file + "-" + theme) + ".png"));
         }
         Click(view, cancel);
         ASSERT_TRUE(DialogGone(viewName)) << viewName;
     };
-    shoot([&] { Trigger("OpenMatchColorDialogCommand"); }, "MatchColorView", "CancelButton", "match-color");
-    shoot([&] { Trigger("OpenWaveletDialogCommand"); }, "WaveletView", "CancelButton", "wavelet");
-    shoot([&] { Trigger("OpenVectorizeDialogCommand"); }, "VectorizeView", "CancelButton", "vectorize");
-    shoot([&] { runtime_->Window()->findChild<QAbstractButton*>("LensCorrection")->click(); }, "LensCorrectionView",
-          "LensCorrectionCancelButton", "lens-correction");
-    shoot([&] { Trigger("OpenNotesDialogCommand"); }, "PsdNotesDialog", "NotesCancelButton", "notes");
-    shoot([&] { Trigger("ApplyFilterCommand", "oil_paint"); }, "FilterParametersView", "CancelButton", "oil-paint");
+    for (const char* name : {"studio_light", "studio_dark"}) {
+        theme = name;
+        vm().ViewFeature().SetTheme(theme);
+        QCoreApplication::processEvents();
+        shoot([&] { Trigger("OpenMatchColorDialogCommand"); }, "MatchColorView", "CancelButton", "match-color");
+        shoot([&] { Trigger("OpenWaveletDialogCommand"); }, "WaveletView", "CancelButton", "wavelet");
+        shoot([&] { Trigger("OpenVectorizeDialogCommand"); }, "VectorizeView", "CancelButton", "vectorize");
+        shoot([&] { runtime_->Window()->findChild<QAbstractButton*>("LensCorrection")->click(); }, "LensCorrectionView",
+              "LensCorrectionCancelButton", "lens-correction");
+        shoot([&] { Trigger("OpenNotesDialogCommand"); }, "PsdNotesDialog", "NotesCancelButton", "notes");
+        shoot([&] { Trigger("ApplyFilterCommand", "oil_paint"); }, "FilterParametersView", "CancelButton", "oil-paint");
+    }
 }
 
 }  // namespace

@@ -147,6 +147,60 @@ TEST_F(BorderFilterDialogViewModelTest, CancelRestoresEverythingAndApplyIsOneUnd
     EXPECT_EQ(Doc().Layers.size(), 2u);
 }
 
+// The preview is no step: with the history full it evicts nothing, and a
+// redo tail the document had at opening stays; Apply is one new entry.
+TEST_F(BorderFilterDialogViewModelTest, ThePreviewLeavesTheHistoryAloneAtTheCapAndWithARedoTail) {
+    const auto& history = Doc().History;
+    for (int i = 0; history.EntryCount() < history.MaxEntries(); ++i) Mutable().ApplyFilter("invert", nullptr);
+    const auto ids = history.EntryNodeIds();
+    const auto full = AllPixels();
+    {
+        BorderFilterDialogViewModel model(service_, "frame");
+        model.SetSelectedPosition(BorderPosition::Outside);
+        model.SetCreateOnNewLayer(true);
+        model.SetSize(6);
+        EXPECT_NE(Doc().Width, 40) << "the preview shows";
+        EXPECT_EQ(history.EntryNodeIds(), ids);
+        model.Cancel();
+    }
+    EXPECT_EQ(history.EntryNodeIds(), ids);
+    EXPECT_EQ(AllPixels(), full);
+    {
+        BorderFilterDialogViewModel model(service_, "frame");
+        model.SetSelectedPosition(BorderPosition::Outside);
+        model.SetCreateOnNewLayer(true);
+        model.Apply();
+    }
+    ASSERT_EQ(history.EntryCount(), history.MaxEntries());
+    EXPECT_EQ(history.EntryNodeIds().front(), ids[1]) << "exactly the oldest entry went";
+    EXPECT_EQ(history.EntryDescription(history.Current()), "Filter: frame");
+    Mutable().Undo();
+    EXPECT_EQ(Doc().Width, 40);
+    EXPECT_EQ(AllPixels(), full);
+
+    // A redo tail: the preview does not cut it, before or after Cancel.
+    Mutable().Undo();
+    Mutable().Undo();
+    const int32_t current = history.Current();
+    const auto tail = history.EntryNodeIds();
+    const auto undone = AllPixels();
+    {
+        BorderFilterDialogViewModel model(service_, "border");
+        EXPECT_NE(AllPixels(), undone) << "the preview shows";
+        EXPECT_TRUE(history.CanRedo());
+        EXPECT_EQ(history.EntryNodeIds(), tail);
+        model.CloseForHost();
+    }
+    EXPECT_EQ(history.Current(), current);
+    EXPECT_EQ(AllPixels(), undone);
+    EXPECT_EQ(history.EntryNodeIds(), tail);
+    Mutable().Redo();
+    Mutable().Redo();
+    EXPECT_EQ(AllPixels(), full);
+    Mutable().Redo();
+    EXPECT_NE(Doc().Width, 40) << "the applied border is redone last";
+}
+
 TEST_F(BorderFilterDialogViewModelTest, ALockedLayerTakesTheBorderOnANewLayerOrNotAtAll) {
     Target().Locked = true;
     BorderFilterDialogViewModel model(service_, "border");

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "document/EffectPixelSource.h"
 #include "document/LayerEffect.h"
 #include "engine/Engine.h"
 #include "shell/engine/EngineManager.h"
@@ -13,6 +14,8 @@
 #include "shell/layerstyle/LayerStyleViewModel.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
+#include "shell/panels/HistoryViewModel.h"
+#include "shell/panels/LayerStyleEffectRowViewModel.h"
 #include "shell/panels/LayersViewModel.h"
 #include "shell/platform/EmbeddedAssetSource.h"
 #include "shell/settings/SettingsTestSupport.h"
@@ -174,6 +177,138 @@ TEST_F(LayerStyleViewModelTest, ApplyRecordsOneStepAndCancelRestoresTheExactEffe
     service->Undo();
     service->Undo();
     EXPECT_TRUE(service->Engine().GetLayerEffects(Selected()).empty());
+}
+
+// Undo and redo while the editor is open: a preview is no step, so it goes
+// before the history moves, and the draft is read again from the layer.
+TEST_F(LayerStyleViewModelTest, UndoAndRedoWhileEditingReloadTheDraftAndDropThePreview) {
+    style.ApplyLayerStylePreset("neon");
+    style.ApplyLayerStyleEdit();
+    const auto committed = OnLayer();
+    const auto committedPixels = Shown();
+    style.SetSelectedEffectField("Size", 3);
+    ASSERT_TRUE(service->Engine().HasPendingLayerEffectsPreview());
+
+    vm.HistoryFeature().Undo();
+    EXPECT_FALSE(service->Engine().HasPendingLayerEffectsPreview());
+    EXPECT_TRUE(OnLayer().empty());
+    EXPECT_TRUE(style.LayerStyleEffects().empty());
+    EXPECT_FALSE(style.HasSelectedLayerStyleEffect());
+    // Cancel now keeps what the undo gave, not the list from before it.
+    style.CancelLayerStyleEdit();
+    EXPECT_TRUE(OnLayer().empty());
+
+    vm.HistoryFeature().Redo();
+    EXPECT_TRUE(SameEffects(OnLayer(), committed));
+    EXPECT_TRUE(SameEffects(style.LayerStyleEffects(), committed));
+    EXPECT_EQ(style.SelectedSectionKind(), "OuterGlow");
+    EXPECT_EQ(Shown(), committedPixels);
+
+    // A switch of the layers panel's effect row is a step of its own too.
+    LayerStyleEffectRowViewModel glowRow(service.get(), Selected(), "OuterGlow", "Outer Glow");
+    glowRow.SetIsEnabled(false);
+    ASSERT_TRUE(style.HasSelectedLayerStyleEffect());
+    EXPECT_FALSE(style.SelectedLayerStyleEffect()->Enabled());
+    EXPECT_TRUE(SameEffects(style.LayerStyleEffects(), OnLayer()));
+}
+
+// The commit bar's picture is the layer's part of the canvas, sampled down
+// to 64 pixels on its longer side.
+TEST(LayerStylePreviewTest, TheStyledPreviewSamplesTheLayersPartOfTheCanvas) {
+    ManualUiDispatcher ui;
+    const struct {
+        uint32_t CanvasWidth, CanvasHeight;
+        float OffsetX;
+        int32_t Width, Height, FirstColumn, Step;
+    } cases[] = {
+        {640, 320, 0, 64, 32, 0, 10},    {1000, 250, 0, 62, 15, 0, 16},
+        {100, 50, 50.7f, 50, 50, 50, 1},  // offsets truncate
+        {100, 50, -60.5f, 40, 50, 0, 1},  // only the inside part
+        {100, 50, 100, 0, 0, 0, 1},       // wholly outside: none
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.CanvasWidth) + " at " + std::to_string(c.OffsetX));
+        EngineService service(ui, c.CanvasWidth, c.CanvasHeight);
+        Document& doc = MutableEngine(service).MutableDocument();
+        Layer& layer = *doc.Layers.front();
+        for (uint32_t y = 0; y < c.CanvasHeight; ++y)
+            for (uint32_t x = 0; x < c.CanvasWidth; ++x)
+                layer.SetPixel(
+                    static_cast<int>(x), static_cast<int>(y),
+                    Rgba{static_cast<uint8_t>(x), static_cast<uint8_t>(y), static_cast<uint8_t>(x ^ y), 255});
+        layer.OffsetX = c.OffsetX;
+        doc.MarkStructuralChange();
+        service.RefreshComposite();
+        const auto preview = LayerStyleViewModel::BuildStyledPreview(service, layer.Id, 64);
+        if (c.Width == 0) {
+            EXPECT_FALSE(preview);
+            continue;
+        }
+        ASSERT_TRUE(preview);
+        EXPECT_EQ(preview->Width, c.Width);
+        EXPECT_EQ(preview->Height, c.Height);
+        const auto composite = service.DocumentCompositeBytes();
+        for (int32_t y : {0, c.Height - 1})
+            for (int32_t x : {0, c.Width - 1}) {
+                const size_t from =
+                    ((static_cast<size_t>(y * c.Step) * c.CanvasWidth) + c.FirstColumn + x * c.Step) * 4;
+                EXPECT_TRUE(std::equal(composite->begin() + static_cast<std::ptrdiff_t>(from),
+                                       composite->begin() + static_cast<std::ptrdiff_t>(from + 4),
+                                       preview->Rgba.begin() + (y * c.Width + x) * 4))
+                    << x << "," << y;
+            }
+    }
+}
+
+TEST_F(LayerStyleViewModelTest, TheStyledPreviewFollowsEveryEditAndThePicturesShowTheSelectedEffect) {
+    // Each preview rebuilds the picture: it never shows an older state.
+    const auto sampled = [&] { return LayerStyleViewModel::BuildStyledPreview(*service, Selected(), 64)->Rgba; };
+    style.LayerStyleEffectRows()[9]->SetIsEnabled(true);
+    ASSERT_TRUE(style.LayerStylePreview());
+    EXPECT_EQ(style.LayerStylePreview()->Rgba, sampled());
+    const auto before = style.LayerStylePreview()->Rgba;
+    style.SetSelectedEffectField("Distance", 3);
+    EXPECT_NE(style.LayerStylePreview()->Rgba, before);
+    EXPECT_EQ(style.LayerStylePreview()->Rgba, sampled());
+
+    // A bevel's grey texture reads as opaque grey; a pattern overlay shows
+    // its own colours; a source too short for its size shows nothing.
+    const struct {
+        const char* Kind;
+        std::vector<uint8_t> Samples;
+        uint32_t Width;
+        std::vector<uint8_t> Shown;
+    } cases[] = {
+        {"BevelEmboss", {10, 200}, 2, {10, 10, 10, 255, 200, 200, 200, 255}},
+        {"BevelEmboss", {10}, 2, {}},
+        {"PatternOverlay", {1, 2, 3, 4, 5, 6, 7, 8}, 2, {1, 2, 3, 4, 5, 6, 7, 8}},
+        {"PatternOverlay", {1, 2, 3, 4}, 2, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Kind) + " " + std::to_string(c.Samples.size()));
+        style.OpenLayerStyleEffect(c.Kind);
+        ASSERT_EQ(style.SelectedSectionKind(), c.Kind);
+        auto source = std::make_shared<EffectPixelSource>(EffectPixelSource{c.Samples, c.Width, 1});
+        // The bevel reads its texture; the overlay its pattern, not the other.
+        auto& effect = *style.SelectedLayerStyleEffect();
+        if (std::string_view(c.Kind) == "BevelEmboss") {
+            effect.SetPatternSource(
+                std::make_shared<EffectPixelSource>(EffectPixelSource{{9, 9, 9, 9, 9, 9, 9, 9}, 2, 1}));
+            effect.SetTextureSource(source);
+        } else {
+            effect.SetTextureSource(std::make_shared<EffectPixelSource>(EffectPixelSource{{9, 9}, 2, 1}));
+            effect.SetPatternSource(source);
+        }
+        if (c.Shown.empty()) {
+            EXPECT_FALSE(style.LayerStyleTexturePreview());
+            continue;
+        }
+        ASSERT_TRUE(style.LayerStyleTexturePreview());
+        EXPECT_EQ(style.LayerStyleTexturePreview()->Rgba, c.Shown);
+        EXPECT_EQ(style.LayerStyleTexturePreview()->Width, 2);
+        style.OpenLayerStyleEffect("DropShadow");
+        EXPECT_FALSE(style.LayerStyleTexturePreview()) << "the drop shadow has none";
+    }
 }
 
 TEST_F(LayerStyleViewModelTest, ALockedLayerSaysSoInsteadOfApplying) {
