@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
@@ -24,6 +25,8 @@
 #include "app/MainWindow.h"
 #include "app/QtTestApplication.h"
 #include "app/RuntimeCanvasTestSupport.h"
+#include "app/ViewModelBinding.h"
+#include "app/dialogs/CommonPrompts.h"
 #include "app/panels/AiChatPanel.h"
 #include "app/panels/AiPixelView.h"
 #include "core/Json.h"
@@ -35,6 +38,7 @@
 #include "shell/ai/AiSettingsViewModel.h"
 #include "shell/engine/EngineService.h"
 #include "shell/main/MainViewModel.h"
+#include "shell/plugins/AiPluginRegistry.h"
 
 namespace zamo {
 namespace {
@@ -384,6 +388,167 @@ TEST_F(AiPanelsUiTest, GenerativeFillFromTheMenuNeedsASelectionAndDropsItOnceApp
     EXPECT_NE(Doc().Layers[0]->GetPixel(12, 12), (Rgba{255, 0, 0, 255})) << vm().StatusMessage();
     EXPECT_EQ(Doc().History.Current(), current + 1);
     EXPECT_EQ(service_->GetSelectionMask(), nullptr);
+}
+
+// A plugin of the tests: what it returns is given by its function, which
+// sees the request it was handed.
+class TestAiPlugin final : public IAiPlugin {
+public:
+    using Answer = std::function<std::optional<std::vector<uint8_t>>(const AiPluginRequest&)>;
+    TestAiPlugin(std::string id, std::string label, Answer answer)
+        : id_(std::move(id)), label_(std::move(label)), answer_(std::move(answer)) {}
+    std::string Id() const override { return id_; }
+    std::string Label() const override { return label_; }
+    std::optional<std::vector<uint8_t>> Run(const AiPluginRequest& request) override { return answer_(request); }
+
+private:
+    std::string id_, label_;
+    Answer answer_;
+};
+
+class AiPixelPluginsUiTest : public AiPanelsUiTest {
+protected:
+    void TearDown() override {
+        AiPluginRegistry::Clear();
+        AiPanelsUiTest::TearDown();
+    }
+    static void Register(std::string id, std::string label, TestAiPlugin::Answer answer) {
+        ASSERT_TRUE(
+            AiPluginRegistry::Register(std::make_shared<TestAiPlugin>(id, std::move(label), std::move(answer))));
+    }
+    QPushButton* PluginButton(AiPixelView* view, const std::string& id) {
+        return view->findChild<QPushButton*>(QStringLiteral("AiPixelPlugin:") + QString::fromStdString(id));
+    }
+};
+
+TEST_F(AiPixelPluginsUiTest, WithoutPluginsThePluginGroupIsHidden) {
+    AiPixelView* view = OpenPixelPanel();
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(Find<QWidget>(view, "AiPixelPluginGroup")->isVisible());
+}
+
+TEST_F(AiPixelPluginsUiTest, APluginButtonReplacesTheActiveLayerAsOneUndoableEntry) {
+    std::string promptSeen;
+    Register("test.invert", "Invert colours", [&](const AiPluginRequest& request) {
+        promptSeen = request.Prompt;
+        std::vector<uint8_t> out(*request.Rgba);
+        for (size_t i = 0; i < out.size(); i += 4)
+            for (size_t c = 0; c < 3; ++c) out[i + c] = uint8_t(255 - out[i + c]);
+        return std::optional(out);
+    });
+    Register("test.second", "Second", [](const AiPluginRequest&) { return std::nullopt; });
+    service_->ApplySilently([](Engine& e) { e.MutableDocument().Layers[0]->SetPixel(3, 4, {10, 20, 30, 255}); });
+    AiPixelView* view = OpenPixelPanel();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(Find<QWidget>(view, "AiPixelPluginGroup")->isVisible());
+    // One button per plugin, in registration order, labelled by the plugin.
+    const QList<QPushButton*> buttons =
+        Find<QWidget>(view, "AiPixelPluginGroup")->findChildren<QPushButton*>(QRegularExpression("^AiPixelPlugin:"));
+    ASSERT_EQ(buttons.size(), 2);
+    EXPECT_EQ(buttons[0]->text(), QStringLiteral("Invert colours"));
+    EXPECT_EQ(buttons[1]->text(), QStringLiteral("Second"));
+
+    QTest::keyClicks(Find<QPlainTextEdit>(view, "AiPixelPrompt"), QStringLiteral("negative"));
+    const int32_t current = Doc().History.Current();
+    QTest::mouseClick(PluginButton(view, "test.invert"), Qt::LeftButton);
+    EXPECT_EQ(view->ViewModel().StatusText(), "AI plugin 'test.invert' applied");
+    EXPECT_EQ(promptSeen, "negative");
+    EXPECT_EQ(Doc().Layers[0]->GetPixel(3, 4), (Rgba{245, 235, 225, 255}));
+    EXPECT_EQ(Doc().History.Current(), current + 1);
+    EXPECT_EQ(Doc().History.EntryDescription(current + 1), "Invert colours");
+    vm().FindCommand("UndoCommand")->Execute({});
+    EXPECT_EQ(Doc().Layers[0]->GetPixel(3, 4), (Rgba{10, 20, 30, 255}));
+}
+
+TEST_F(AiPixelPluginsUiTest, AFailingPluginReportsAndChangesNothing) {
+    // A plugin that scribbles on the buffer it was given before failing
+    // must not reach the document that way either.
+    const auto scribble = [](const AiPluginRequest& request) {
+        auto* bytes = const_cast<std::vector<uint8_t>*>(request.Rgba.get());
+        std::fill(bytes->begin(), bytes->end(), uint8_t{7});
+    };
+    Register("test.short", "Short", [=](const AiPluginRequest& request) {
+        scribble(request);
+        return std::optional(std::vector<uint8_t>(3, 0));
+    });
+    Register("test.throws", "Throws", [=](const AiPluginRequest& request) -> std::optional<std::vector<uint8_t>> {
+        scribble(request);
+        throw std::runtime_error("model missing");
+    });
+    Register("test.nothing", "Nothing", [](const AiPluginRequest&) { return std::nullopt; });
+    AiPixelView* view = OpenPixelPanel();
+    ASSERT_NE(view, nullptr);
+    const struct {
+        const char* Id;
+        const char* Status;
+    } cases[] = {
+        {"test.short", "AI plugin 'test.short' returned 3 bytes; expected 6144."},
+        {"test.throws", "AI plugin 'test.throws' failed: model missing"},
+        {"test.nothing", "AI plugin 'test.nothing' made no changes"},
+    };
+    const std::vector<uint8_t> before = Doc().Layers[0]->Pixels.Bytes();
+    const int32_t current = Doc().History.Current();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Id);
+        QPushButton* button = PluginButton(view, c.Id);
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(Find<QLabel>(view, "AiPixelStatus")->text(), QString::fromLatin1(c.Status));
+        EXPECT_EQ(Doc().Layers[0]->Pixels.Bytes(), before);
+        EXPECT_EQ(Doc().History.Current(), current);
+    }
+    // An id no plugin has, and a layer that cannot take pixels.
+    view->ViewModel().RunAiPluginCommand().Execute(std::string("test.absent"));
+    EXPECT_EQ(view->ViewModel().StatusText(), "AI plugin 'test.absent' made no changes");
+    service_->AddVectorLayer("Shapes");
+    QTest::mouseClick(PluginButton(view, "test.short"), Qt::LeftButton);
+    EXPECT_EQ(view->ViewModel().StatusText(), "No editable layer");
+}
+
+// The notice of a blocked fill: centred on the window, its texts from the
+// active language's table.
+TEST_F(AiPanelsUiTest, ABlockedGenerativeFillShowsANoticeInTheActiveLanguage) {
+    vm().AiSettings().SetSelectedInpaintMethodIndex(1);
+    service_->ApplySilently([](Engine& e) { e.ClearSelection(); });
+    const auto notice = [&]() -> MessageDialogView* {
+        MessageDialogView* found = nullptr;
+        WaitFor([&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* view = top->findChild<MessageDialogView*>(); view && top->isVisible()) found = view;
+            return found != nullptr;
+        });
+        return found;
+    };
+    const struct {
+        const char* Language;
+        QString Title, Opening, Hint;
+    } cases[] = {
+        {"en", QStringLiteral("Generative Fill"), QStringLiteral("Generative Fill needs an active selection. Mark"),
+         QStringLiteral("\n\nFill method in use: Telea (Fast Marching). Change it with the 'Smart Object Select (AI)' "
+                        "tool: Fill Method (Inpaint Method).")},
+        {"de", QStringLiteral("Generatives F\u00fcllen"),
+         QStringLiteral("Generatives F\u00fcllen braucht eine aktive Auswahl."),
+         QStringLiteral("\n\nVerwendete F\u00fcllmethode: Telea (Fast Marching).")},
+        {"tr", QStringLiteral("\u00dcretken Dolgu"), QStringLiteral("\u00dcretken Dolgu etkin bir se\u00e7im"),
+         QStringLiteral("\n\nKullan\u0131lan dolgu y\u00f6ntemi: Telea (Fast Marching).")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Language);
+        vm().SetCurrentLanguage(c.Language);
+        Trigger("Ui.GenerativeFill_2");
+        MessageDialogView* view = notice();
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->NoticeTitle(), c.Title);
+        EXPECT_TRUE(view->NoticeMessage().startsWith(c.Opening)) << view->NoticeMessage().toStdString();
+        EXPECT_TRUE(view->NoticeMessage().contains(c.Hint)) << view->NoticeMessage().toStdString();
+        EXPECT_EQ(view->window()->size(), QSize(460, 240));
+        const QPoint centre = runtime_->Window()->geometry().center();
+        EXPECT_LE((view->window()->geometry().center() - centre).manhattanLength(), 2);
+        EXPECT_EQ(Binding::ToQt(vm().LastServerErrorMessage().value_or("")), view->NoticeMessage());
+        view->window()->close();
+        QCoreApplication::processEvents();
+    }
+    vm().SetCurrentLanguage("en");
 }
 
 }  // namespace
