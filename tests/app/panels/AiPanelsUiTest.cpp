@@ -858,5 +858,39 @@ TEST_F(AiPanelsUiTest, TheChatRefreshSaysWhenNoModelsCameBack) {
     }
 }
 
+// Generative Fill from the menu against a ComfyUI server that never
+// finishes: a second start while it runs does nothing, Cancel pressed twice
+// cancels once, and the layer stays as it was.
+TEST_F(AiPanelsUiTest, CancellingAMenuGenerativeFillTwiceCancelsOnceAndChangesNothing) {
+    FakeComfy comfy(true);
+    vm().AiSettings().SetSelectedInpaintMethodIndex(5);
+    vm().AiSettings().SetComfyUrl(comfy.Url());
+    vm().AiSettings().ConnectComfyServerCommand().Execute({});
+    ASSERT_TRUE(WaitFor([&] { return vm().AiSettings().IsComfyConnected(); }));
+    SelectRect(8, 8, 16, 16);
+    const std::vector<uint8_t> before = Doc().Layers[0]->Pixels.Bytes();
+    const int32_t current = Doc().History.Current();
+    Trigger("Ui.GenerativeFill_2");
+    ASSERT_TRUE(WaitFor([&] { return comfy.Polls.load() > 0; }));
+    EXPECT_TRUE(vm().IsAiBusy());
+    vm().SetStatusMessage("still running");
+    Trigger("Ui.GenerativeFill_2");
+    EXPECT_EQ(vm().StatusMessage(), "still running");
+
+    auto* cancel = Find<QPushButton>(runtime_->Window(), "BusyOperationCancelButton");
+    ASSERT_TRUE(cancel->isVisible());
+    ASSERT_TRUE(cancel->isEnabled());
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    EXPECT_EQ(vm().StatusMessage(), "Generative Fill\u2026 cancelling\u2026");
+    EXPECT_FALSE(cancel->isEnabled());
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return !vm().IsAiBusy(); }));
+    EXPECT_EQ(vm().StatusMessage(), "Generative Fill\u2026 cancelled");
+    EXPECT_EQ(vm().LastServerErrorMessage(), std::nullopt);
+    EXPECT_EQ(Doc().Layers[0]->Pixels.Bytes(), before);
+    EXPECT_EQ(Doc().History.Current(), current);
+    EXPECT_NE(service_->GetSelectionMask(), nullptr);
+}
+
 }  // namespace
 }  // namespace zamo
