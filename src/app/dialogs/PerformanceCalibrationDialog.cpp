@@ -17,6 +17,7 @@
 #include "app/dialogs/AboutDialogView.h"
 #include "app/dialogs/AdjustmentsDialogView.h"
 #include "app/dialogs/CalculationDialogs.h"
+#include "app/dialogs/CommonPrompts.h"
 #include "app/dialogs/CurvesDialogView.h"
 #include "app/dialogs/FilterParametersDialog.h"
 #include "app/dialogs/FilterValueDialogViews.h"
@@ -377,6 +378,10 @@ Task<> QtApplicationDialogs::ShowAiPixelPanel(std::shared_ptr<AiPixelPanelViewMo
     auto* view = new AiPixelView(model);
     co_await ShowUntilClosed(view, model->RequestClose, Binding::Localised("Ui.AIPixelOperations"), 480, 660,
                              QStringLiteral("AiPixelPanelDialog"));
+}
+
+Task<> QtApplicationDialogs::ShowCenteredNotice(std::string title, std::string message) {
+    co_await ShowMessageAsync(host_, Binding::ToQt(title), Binding::ToQt(message), 460, 240);
 }
 
 Task<> QtApplicationDialogs::ShowLayerStyle(LayerStyleViewModel& model) {

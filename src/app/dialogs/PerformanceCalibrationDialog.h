@@ -67,6 +67,7 @@ public:
     // The script editor, 640 x 720, resizable, modal.
     Task<> ShowScriptPanel(std::shared_ptr<ScriptPanelViewModel> model) override;
     Task<> ShowAiPixelPanel(std::shared_ptr<AiPixelPanelViewModel> model) override;
+    Task<> ShowCenteredNotice(std::string title, std::string message) override;
     // "Layer Style", 640 x 440, resizable, modal, around the layer style panel.
     Task<> ShowLayerStyle(LayerStyleViewModel& model) override;
     // Save and Load Selection, 360 x 430, fixed, modal, titled by the model.

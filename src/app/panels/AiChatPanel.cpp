@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "app/panels/AiPanelBinding.h"
+#include "app/widgets/SvgIcon.h"
 #include "shell/ai/AiChatPanelViewModel.h"
 
 namespace zamo {
@@ -121,7 +122,14 @@ AiChatPanel::AiChatPanel(AiChatPanelViewModel& viewModel, QWidget* parent) : QWi
     auto* refresh = new QToolButton(chatTab_);
     refresh->setObjectName(QStringLiteral("AiChatRefreshModels"));
     refresh->setFixedSize(26, 24);
-    refresh->setText(QStringLiteral("\u21BB"));
+    auto* refreshIcon = new SvgIcon(refresh);
+    refreshIcon->setSource(QStringLiteral("/Assets/Icons/color-reset.svg"));
+    refreshIcon->setFixedSize(12, 12);
+    refreshIcon->setForeground(refresh->palette().color(QPalette::PlaceholderText));
+    refreshIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* refreshLayout = new QHBoxLayout(refresh);
+    refreshLayout->setContentsMargins(0, 0, 0, 0);
+    refreshLayout->addWidget(refreshIcon, 0, Qt::AlignCenter);
     panel::FollowKey(refresh, "Ui.ReFetchModelsFromServer", panel::KeyedText::ToolTip);
     Binding::Follow(refresh, model, "IsFetchingModels",
                     [refresh, &model] { refresh->setEnabled(!model.IsFetchingModels()); });

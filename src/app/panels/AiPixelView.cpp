@@ -11,6 +11,7 @@
 #include "app/panels/AiPanelBinding.h"
 #include "core/Errors.h"
 #include "shell/ai/AiPixelPanelViewModel.h"
+#include "shell/plugins/AiPluginRegistry.h"
 
 namespace zamo {
 
@@ -51,6 +52,44 @@ QComboBox* NameBox(QWidget* parent, const char* name, AiPixelPanelViewModel& mod
         (model.*set)(text.isEmpty() ? NullableString() : NullableString(text.toStdString()));
     });
     return box;
+}
+
+// One button per registered AI plugin, shown only while there is one; the
+// buttons are rebuilt whenever the model refreshes its list.
+QWidget* PluginGroup(QWidget* parent, AiPixelPanelViewModel& model) {
+    auto* group = new QWidget(parent);
+    group->setObjectName(QStringLiteral("AiPixelPluginGroup"));
+    auto* layout = new QVBoxLayout(group);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(Rule(group));
+    layout->addWidget(KeyedLabel(group, "Ui.PluginOperations", 10, true));
+    auto* buttons = new QWidget(group);
+    auto* list = new QVBoxLayout(buttons);
+    list->setContentsMargins(0, 0, 0, 0);
+    list->setSpacing(0);
+    layout->addWidget(buttons);
+    const auto rebuild = [group, buttons, list, &model] {
+        qDeleteAll(buttons->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly));
+        for (const auto& plugin : model.AiPlugins()) {
+            const std::string id = plugin->Id();
+            auto* button = new QPushButton(Binding::ToQt(plugin->Label()), buttons);
+            button->setObjectName(QStringLiteral("AiPixelPlugin:") + Binding::ToQt(id));
+            button->setFixedHeight(24);
+            button->setAutoDefault(false);
+            button->setFlat(true);
+            button->setStyleSheet(QStringLiteral("text-align: left; margin: 2px;"));
+            panel::SetPixelSize(button, 11);
+            QObject::connect(button, &QPushButton::clicked, button, [&model, id] {
+                ICommand& run = model.RunAiPluginCommand();
+                if (run.CanExecute(id)) run.Execute(id);
+            });
+            list->addWidget(button);
+        }
+        group->setVisible(model.HasAiPlugins());
+    };
+    Binding::Follow(group, model, "AiPlugins", rebuild);
+    return group;
 }
 
 }  // namespace
@@ -145,6 +184,7 @@ AiPixelView::AiPixelView(std::shared_ptr<AiPixelPanelViewModel> viewModel, QWidg
         aipanel::CommandButton(body, "AiPixelObjectRemoval", "Ui.ObjectRemoval", model.ObjectRemovalCommand()), 0, 1);
     stack->addLayout(actions);
     stack->addWidget(KeyedLabel(body, "Ui.ComfyUIOfflineObjectRemovalStillWorksViaTheBuilt", 9));
+    stack->addWidget(PluginGroup(body, model));
     stack->addStretch(1);
 
     auto* bottom = new QHBoxLayout;

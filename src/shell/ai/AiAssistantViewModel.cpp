@@ -9,6 +9,7 @@
 #include "shell/ai/AiPixelPanelViewModel.h"
 #include "shell/ai/AiSettingsViewModel.h"
 #include "shell/engine/EngineService.h"
+#include "shell/i18n/I18nService.h"
 #include "shell/mvvm/BindingRegistry.h"
 #include "shell/startup/ApplicationDialogHost.h"
 
@@ -38,6 +39,7 @@ Task<> AiAssistantViewModel::ShowPixelPanel() {
     if (!dialogs) co_return;
     auto model = std::make_shared<AiPixelPanelViewModel>(hooks_.Settings().AiPixel(), Context().ActiveDocument(),
                                                          Context().Ui());
+    model->RefreshAiPlugins();
     co_await dialogs->ShowAiPixelPanel(std::move(model));
 }
 
@@ -49,28 +51,40 @@ void AiAssistantViewModel::OpenAiChatPanel() {
 std::string AiAssistantViewModel::FillMethodHint() const {
     const int32_t last = static_cast<int32_t>(InpaintMethodNames.size()) - 1;
     const int32_t index = std::clamp(hooks_.Settings().SelectedInpaintMethodIndex(), 0, last);
-    return "Fill method in use: " + std::string(InpaintMethodNames[static_cast<size_t>(index)]) +
-           ". Change it with the 'Smart Object Select (AI)' tool: Fill Method (Inpaint Method).";
+    return I18n::T("Ui.FillMethodInUse0", std::string(InpaintMethodNames[static_cast<size_t>(index)]));
+}
+
+void AiAssistantViewModel::ShowCenteredNotice(const std::string& message) {
+    IApplicationDialogHost* dialogs = Context().DialogHost();
+    if (!dialogs) return;
+    // Started, not awaited: the fill's flow goes on while the notice shows.
+    [](IApplicationDialogHost* host, std::string title, std::string text) -> Task<> {
+        try {
+            co_await host->ShowCenteredNotice(std::move(title), std::move(text));
+        } catch (const std::exception&) {
+            // A notice that cannot be shown leaves the status line and the
+            // error banner, which already say the same.
+        }
+    }(dialogs, I18n::T("Ui.GenerativeFill"), message);
 }
 
 void AiAssistantViewModel::ReportGenerativeFillBlocked(const std::string& message) {
     SetStatusMessage(message);
     hooks_.SetServerError(message);
+    ShowCenteredNotice(message);
 }
 
 Task<> AiAssistantViewModel::ExecuteGenerativeFill() {
     if (hooks_.IsBusy()) co_return;
     const std::shared_ptr<EngineService> engine = Context().ActiveDocument();
     if (!engine) {
-        ReportGenerativeFillBlocked("Open an image before running Generative Fill.");
+        ReportGenerativeFillBlocked(I18n::T("Ui.OpenAnImageBeforeRunningGenerativeFill"));
         co_return;
     }
     const std::vector<uint8_t>* mask = engine->GetSelectionMask();
     if (!mask || std::none_of(mask->begin(), mask->end(), [](uint8_t v) { return v != 0; })) {
-        ReportGenerativeFillBlocked(
-            "Generative Fill needs an active selection. Mark the object with the Smart Object Select (AI), the "
-            "Brush or a selection tool first, then run it again.\n\n" +
-            FillMethodHint());
+        ReportGenerativeFillBlocked(I18n::T("Ui.GenerativeFillNeedsAnActiveSelectionMarkTheObject") + "\n\n" +
+                                    FillMethodHint());
         co_return;
     }
     AiSettingsViewModel& settings = hooks_.Settings();
@@ -97,7 +111,9 @@ Task<> AiAssistantViewModel::ExecuteGenerativeFill() {
             engine->ApplySilently([](Engine& e) { e.ClearSelection(); });
             engine->NotifyDocumentChanged();
         } else {
-            hooks_.SetServerError(result->Error.value_or(result->Message));
+            const std::string reason = result->Error.value_or(result->Message);
+            hooks_.SetServerError(reason);
+            ShowCenteredNotice(reason + "\n\n" + FillMethodHint());
         }
     } else if (cancelled) {
         SetStatusMessage(label + " cancelled");
@@ -105,6 +121,7 @@ Task<> AiAssistantViewModel::ExecuteGenerativeFill() {
     } else {
         hooks_.SetServerError(*failure);
         SetStatusMessage("Hata: " + *failure);
+        ShowCenteredNotice(*failure);
     }
     hooks_.EndBusy();
 }

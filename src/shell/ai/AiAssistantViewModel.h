@@ -65,7 +65,10 @@ public:
 
 private:
     Task<> ShowPixelPanel();
+    // The status line, the error banner and a notice titled "Generative Fill".
     void ReportGenerativeFillBlocked(const std::string& message);
+    // The notice alone, when the editor has a dialog host.
+    void ShowCenteredNotice(const std::string& message);
 
     AiAssistantHooks hooks_;
     std::unique_ptr<AiChatPanelViewModel> chat_;

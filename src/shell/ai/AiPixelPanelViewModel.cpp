@@ -6,8 +6,11 @@
 #include "ai/ComfyManager.h"
 #include "core/Errors.h"
 #include "core/Unicode.h"
+#include "engine/Engine.h"
 #include "shell/ai/AiPixelService.h"
+#include "shell/engine/EngineService.h"
 #include "shell/mvvm/UiAwait.h"
+#include "shell/plugins/AiPluginRegistry.h"
 
 namespace zamo {
 namespace {
@@ -41,7 +44,8 @@ AiPixelPanelViewModel::AiPixelPanelViewModel(AiPixelService& ai, std::shared_ptr
       close_([this] {
           Cancel();
           RequestClose();
-      }) {}
+      }),
+      runPlugin_([this](const std::string& id) { RunAiPlugin(id); }) {}
 
 AiPixelPanelViewModel::~AiPixelPanelViewModel() {
     *alive_ = false;
@@ -156,6 +160,50 @@ Task<> AiPixelPanelViewModel::RunInpaintAsync(std::optional<PixelPoints> lassoPo
     runStop_.reset();
     SetStatusText(status);
     SetIsBusy(false);
+}
+
+void AiPixelPanelViewModel::RefreshAiPlugins() {
+    plugins_ = AiPluginRegistry::Plugins();
+    OnPropertyChanged("AiPlugins");
+    OnPropertyChanged("HasAiPlugins");
+}
+
+void AiPixelPanelViewModel::RunAiPlugin(const std::string& pluginId) {
+    if (!engine_ || IsNullOrWhiteSpace(pluginId)) {
+        SetStatusText("No open document");
+        return;
+    }
+    const Layer* layer = engine_->Engine().GetDocument().ActiveLayerRef();
+    // Only a raster layer the user may paint on takes a plugin's pixels.
+    if (!layer || !Engine::CanEditRasterLayer(layer) || layer->Pixels.empty()) {
+        SetStatusText("No editable layer");
+        return;
+    }
+    const uint64_t layerId = layer->Id;
+    // The plugin works on a copy of its own: whatever it does to it, the
+    // document only changes through the one recorded step below.
+    const std::vector<uint8_t> start = layer->Pixels.Bytes();
+    AiPluginRequest request{Prompt(), std::make_shared<std::vector<uint8_t>>(start), layer->Width, layer->Height,
+                            std::nullopt};
+    std::string label = pluginId;
+    for (const auto& plugin : plugins_)
+        if (plugin->Id() == pluginId && !IsNullOrWhiteSpace(plugin->Label())) label = plugin->Label();
+    try {
+        const std::optional<std::vector<uint8_t>> result = AiPluginRegistry::TryRun(pluginId, request);
+        if (!result) {
+            SetStatusText("AI plugin '" + pluginId + "' made no changes");
+            return;
+        }
+        const std::vector<uint8_t> everywhere(result->size() / 4, 255);
+        const bool applied = engine_->TryApply(
+            [&](Engine& e) { return e.TryApplyMaskedInpaintResult(layerId, *result, everywhere, start, &label); });
+        SetStatusText(applied ? "AI plugin '" + pluginId + "' applied"
+                              : "AI plugin '" + pluginId + "' made no changes: the layer changed meanwhile");
+    } catch (const ZamoException& error) {
+        SetStatusText(error.what());
+    } catch (const std::exception& error) {
+        SetStatusText(std::string("AI plugin failed: ") + error.what());
+    }
 }
 
 void AiPixelPanelViewModel::Cancel() {

@@ -23,6 +23,7 @@ namespace zamo {
 
 class AiPixelService;
 class EngineService;
+class IAiPlugin;
 class IUiDispatcher;
 
 #define ZAMO_AI_PIXEL_PANEL_PROPERTIES(P)                                      \
@@ -65,11 +66,21 @@ public:
     // The lasso of the next Object Removal of any panel (document pixels).
     static void SetRemovalPoints(std::optional<PixelPoints> points);
 
+    // The registered AI plugins, in registration order, as of the last
+    // refresh.
+    const std::vector<std::shared_ptr<IAiPlugin>>& AiPlugins() const { return plugins_; }
+    bool HasAiPlugins() const { return !plugins_.empty(); }
+    void RefreshAiPlugins();
+    // Runs one plugin on a copy of the active raster layer and applies its
+    // image as one history entry; a failing plugin changes nothing.
+    void RunAiPlugin(const std::string& pluginId);
+
     AsyncRelayCommand<>& ConnectCommand() { return connect_; }
     AsyncRelayCommand<>& InpaintCommand() { return inpaint_; }
     AsyncRelayCommand<>& ObjectRemovalCommand() { return removal_; }
     RelayCommand<>& CancelCommand() { return cancel_; }
     RelayCommand<>& CloseCommand() { return close_; }
+    RelayCommand<std::string>& RunAiPluginCommand() { return runPlugin_; }
 
     Event<> RequestClose;
 
@@ -81,6 +92,7 @@ private:
     IUiDispatcher* ui_;
     std::vector<std::string> models_;
     std::vector<std::string> clips_;
+    std::vector<std::shared_ptr<IAiPlugin>> plugins_;
     bool hasInpaintNodes_ = false;
     std::optional<std::stop_source> runStop_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
@@ -89,6 +101,7 @@ private:
     AsyncRelayCommand<> removal_;
     RelayCommand<> cancel_;
     RelayCommand<> close_;
+    RelayCommand<std::string> runPlugin_;
 };
 
 }  // namespace zamo

@@ -521,7 +521,7 @@ Task<std::pair<std::string, std::string>> AiPixelService::AnalyzeSelectionAsync(
     const ComfyManager* const comfy = clients_.Comfy.get();
     const std::stop_token* const stop = &token;
     // Each question's failure, cancellation included, leaves its answer empty.
-    co_return co_await RunInBackground(ui_, [borrowed, comfy, stop] {
+    Answer found = co_await RunInBackground(ui_, [borrowed, comfy, stop] {
         Answer answer;
         try {
             answer.second = comfy->OllamaInterrogateSubject(borrowed->Object, *stop);
@@ -536,6 +536,9 @@ Task<std::pair<std::string, std::string>> AiPixelService::AnalyzeSelectionAsync(
         } catch (...) {}
         return answer;
     });
+    // A cancelled analysis says so rather than answering two empty texts.
+    if (token.stop_requested()) throw OperationCanceledError();
+    co_return found;
 }
 
 }  // namespace zamo

@@ -240,6 +240,12 @@ Task<> AiSettingsViewModel::TestAiProviderConnection() {
     RefreshAiProviderReadiness();
 }
 
+Task<std::string> AiSettingsViewModel::TestAiProviderConnectionReport() {
+    const auto alive = alive_;
+    co_await TestAiProviderConnection();
+    co_return *alive ? AiProviderStatusText() : std::string();
+}
+
 Task<> AiSettingsViewModel::VisionAnalytics() {
     IUiDispatcher& ui = *Context().Ui();
     const auto alive = alive_;

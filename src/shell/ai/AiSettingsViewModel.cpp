@@ -4,6 +4,7 @@
 #include "ai/ComfyManager.h"
 #include "ai/HttpClient.h"
 #include "ai/VisionServices.h"
+#include "core/Unicode.h"
 #include "shell/ai/AiSettingsViewModel.h"
 #include "shell/mvvm/BindingRegistry.h"
 #include "shell/settings/AiSettingsStorage.h"
@@ -74,7 +75,7 @@ void AiSettingsViewModel::RestoreAiSettings() {
     if (const std::string* model = Stored(stored.ComfyModel)) SelectedComfyModel_ = *model;
 }
 
-void AiSettingsViewModel::SaveAiSettings() {
+bool AiSettingsViewModel::SaveAiSettings() {
     SettingsData data = AiSettingsStorage::Load();
     data.GeminiApiKey = GeminiApiKey();
     data.OpenAiApiKey = OpenAiApiKey();
@@ -86,7 +87,20 @@ void AiSettingsViewModel::SaveAiSettings() {
     data.OpenAiModel = OpenAiModel();
     data.OllamaModel = OllamaVisionModel();
     data.ComfyModel = SelectedComfyModel().value_or(std::string());
-    if (!AiSettingsStorage::Save(data)) SetStatusMessage("AI settings could not be saved");
+    if (AiSettingsStorage::Save(data)) return true;
+    SetStatusMessage("AI settings could not be saved");
+    return false;
+}
+
+bool AiSettingsViewModel::IsAiProviderReady() const {
+    switch (SelectedInpaintMethod()) {
+        case InpaintMethod::AiComfy: return IsComfyConnected() && !comfyModels_.empty();
+        case InpaintMethod::AiOpenAi:
+            return !IsNullOrWhiteSpace(OpenAiApiKey()) && !IsNullOrWhiteSpace(OpenAiBaseUrl());
+        case InpaintMethod::AiGemini: return !IsNullOrWhiteSpace(GeminiApiKey());
+        case InpaintMethod::AiOllama: return OllamaReachable() && !IsNullOrWhiteSpace(OllamaVisionModel());
+        default: return true;
+    }
 }
 
 void AiSettingsViewModel::RefreshAiProviderReadiness() {
@@ -116,18 +130,23 @@ void AiSettingsViewModel::OnComfyUrlChanged(const std::string&) {
     SaveAiSettings();
 }
 
+void AiSettingsViewModel::ForgetKey(void (AiSettingsViewModel::*set)(const std::string&), const char* forgotten,
+                                    const char* notSaved) {
+    (this->*set)(std::string());
+    // Saved again also when the key was already empty, so that no copy an
+    // older file or store still holds survives; a failed save is said, not
+    // covered by the success text.
+    SetStatusMessage(SaveAiSettings() ? forgotten : notSaved);
+}
+
 void AiSettingsViewModel::ForgetGeminiKey() {
-    // Rewritten also when the key was already empty, so that no copy an
-    // older file or store still holds survives.
-    if (GeminiApiKey().empty()) SaveAiSettings();
-    SetGeminiApiKey(std::string());
-    SetStatusMessage("Gemini API key forgotten and cleared.");
+    ForgetKey(&AiSettingsViewModel::SetGeminiApiKey, "Gemini API anahtar\u0131 unutuldu ve temizlendi.",
+              "Gemini API anahtar\u0131 bellekte temizlendi ancak ayar dosyas\u0131 g\u00fcncellenemedi.");
 }
 
 void AiSettingsViewModel::ForgetOpenAiKey() {
-    if (OpenAiApiKey().empty()) SaveAiSettings();
-    SetOpenAiApiKey(std::string());
-    SetStatusMessage("OpenAI API key forgotten and cleared.");
+    ForgetKey(&AiSettingsViewModel::SetOpenAiApiKey, "OpenAI API anahtar\u0131 unutuldu ve temizlendi.",
+              "OpenAI API anahtar\u0131 bellekte temizlendi ancak ayar dosyas\u0131 g\u00fcncellenemedi.");
 }
 
 InpaintMethod AiSettingsViewModel::SelectedInpaintMethod() const {

@@ -89,10 +89,16 @@ public:
     void Register(BindingRegistry& registry) override;
 
     // Writes the provider settings to the AI settings file, keeping the chat
-    // model and chat endpoint as they are stored.
-    void SaveAiSettings();
+    // model and chat endpoint as they are stored; false when it could not.
+    bool SaveAiSettings();
+    // Whether the selected fill method can run: ComfyUI connected with a
+    // model, an OpenAI key and endpoint, a Gemini key, Ollama reachable with
+    // a vision model named; the local methods always.
+    bool IsAiProviderReady() const;
     // Announces IsAiProviderReady, then AreAiRetouchToolsAvailable, again.
     void RefreshAiProviderReadiness();
+    // Empty the key in memory and in the store, and say whether the settings
+    // could be written.
     void ForgetGeminiKey();
     void ForgetOpenAiKey();
     // The fill method of SelectedInpaintMethodIndex: 1 Telea, 2 to 8 the
@@ -131,6 +137,9 @@ public:
     // Checks the provider of the selected fill method; AiProviderStatusText
     // tells the outcome.
     Task<> TestAiProviderConnection();
+    // The same test for callers that show its final text elsewhere (the
+    // preferences dialog).
+    Task<std::string> TestAiProviderConnectionReport();
     // The local ComfyUI state and the installed Ollama vision models.
     Task<> VisionAnalytics();
     const std::vector<std::string>& ComfyModels() const { return comfyModels_; }
@@ -147,6 +156,8 @@ private:
     void OnSelectedInpaintMethodIndexChanged(int32_t value);
     void OnComfyUrlChanged(const std::string&);
     void SaveAiSettingsOnChange(const auto&) { SaveAiSettings(); }
+    // Empties one provider's key through its setter and reports the save.
+    void ForgetKey(void (AiSettingsViewModel::*set)(const std::string&), const char* forgotten, const char* notSaved);
     void RefreshAiProviderReadinessOnChange(const auto&) { RefreshAiProviderReadiness(); }
     void SaveAiSettingsAndReadinessOnChange(const auto&) {
         SaveAiSettings();

@@ -207,6 +207,14 @@ void MainViewModel::CreateFeatures() {
     tools.ShapeStrokeSizeChanged = [this](double size) { OnShapeStyleChanged(size); };
     toolsFeature_ = std::make_unique<ToolsViewModel>(*this, std::move(tools));
     AdoptFeature(*toolsFeature_);
+    // The AI retouch tools follow the readiness of the chosen fill provider.
+    const auto syncAiReadiness = [this] {
+        toolsFeature_->SetIsAiProviderReady(aiSettingsFeature_->IsAiProviderReady());
+    };
+    syncAiReadiness();
+    featureNotices_.emplace_back(aiSettingsFeature_->PropertyChanged, [syncAiReadiness](std::string_view name) {
+        if (name == "IsAiProviderReady") syncAiReadiness();
+    });
     pluginsFeature_ =
         std::make_unique<PluginsViewModel>(*this, PluginsHooks{[this] { ToolsFeature().RefreshPluginTools(); }});
     AdoptFeature(*pluginsFeature_);
@@ -395,6 +403,7 @@ void MainViewModel::CreateFeatures() {
         ai.SetOpenAiApiKey(record.OpenAiApiKey.value_or(""));
         ai.SetGeminiApiKey(record.GeminiApiKey.value_or(""));
     };
+    dialogs.TestAiConnection = [this] { return AiSettings().TestAiProviderConnectionReport(); };
     dialogs.CanvasZoom = [this] { return std::pair{ViewFeature().CanvasZoom(), ViewFeature().CanvasZoomMode()}; };
     dialogs.IsWaylandSession = [] { return WindowPlacementService::IsWaylandSession(SystemEnvironment()); };
     dialogs.Shortcuts.Entries = [this] { return GetShortcutEntries(); };

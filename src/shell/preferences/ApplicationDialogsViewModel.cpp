@@ -38,6 +38,7 @@ std::shared_ptr<PreferencesViewModel> ApplicationDialogsViewModel::CreatePrefere
     in.ApplyTheme = hooks_.ApplyTheme;
     in.AiSettings = std::make_shared<SettingsData>(AiSettingsStorage::Load());
     in.ApplyAiSettings = hooks_.ApplyAiSettings;
+    in.TestAiConnection = hooks_.TestAiConnection;
     in.PerformanceSummary = [this] { return BuildPerformanceSummary(); };
     in.IsWaylandSession = hooks_.IsWaylandSession && hooks_.IsWaylandSession();
     return std::make_shared<PreferencesViewModel>(std::move(in));

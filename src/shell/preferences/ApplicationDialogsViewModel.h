@@ -26,6 +26,8 @@ struct ApplicationDialogsHooks {
     std::function<void(const ThemePreset&)> ApplyTheme;
     // The AI settings from the dialog take effect and are saved.
     std::function<void(const SettingsData&)> ApplyAiSettings;
+    // The AI provider test of the selected fill method; yields its final text.
+    std::function<Task<std::string>()> TestAiConnection;
     // The canvas's zoom and how it frames the document.
     std::function<std::pair<double, CanvasCameraMode>()> CanvasZoom;
     std::function<bool()> IsWaylandSession;

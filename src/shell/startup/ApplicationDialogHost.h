@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "brush/PressureCurve.h"
 #include "shell/mvvm/Task.h"
@@ -82,6 +83,9 @@ public:
     virtual Task<> ShowScriptPanel(std::shared_ptr<ScriptPanelViewModel> model) = 0;
     // The AI pixel operations dialog, modal, until it closes.
     virtual Task<> ShowAiPixelPanel(std::shared_ptr<AiPixelPanelViewModel> model) = 0;
+    // A notice centred on the window (460 x 240) with one OK button, until
+    // it closes; the texts are shown as given.
+    virtual Task<> ShowCenteredNotice(std::string title, std::string message) = 0;
     // "Layer Style" (modal, 640 x 440, resizable) over the editor's draft;
     // completes once it closes, after telling the editor (OnModalClosed).
     virtual Task<> ShowLayerStyle(LayerStyleViewModel& model) = 0;

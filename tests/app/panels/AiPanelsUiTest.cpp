@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
@@ -16,6 +17,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <regex>
 
 #include "ai/FakeHttpServer.h"
@@ -24,8 +27,12 @@
 #include "app/MainWindow.h"
 #include "app/QtTestApplication.h"
 #include "app/RuntimeCanvasTestSupport.h"
+#include "app/ViewModelBinding.h"
+#include "app/dialogs/CommonPrompts.h"
+#include "app/dialogs/PreferencesView.h"
 #include "app/panels/AiChatPanel.h"
 #include "app/panels/AiPixelView.h"
+#include "app/panels/ToolSettingsPanel.h"
 #include "core/Json.h"
 #include "engine/Engine.h"
 #include "io/ImageCodecs.h"
@@ -33,8 +40,11 @@
 #include "shell/ai/AiChatPanelViewModel.h"
 #include "shell/ai/AiPixelPanelViewModel.h"
 #include "shell/ai/AiSettingsViewModel.h"
+#include "shell/dock/DockViewModel.h"
 #include "shell/engine/EngineService.h"
 #include "shell/main/MainViewModel.h"
+#include "shell/plugins/AiPluginRegistry.h"
+#include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
 namespace {
@@ -384,6 +394,502 @@ TEST_F(AiPanelsUiTest, GenerativeFillFromTheMenuNeedsASelectionAndDropsItOnceApp
     EXPECT_NE(Doc().Layers[0]->GetPixel(12, 12), (Rgba{255, 0, 0, 255})) << vm().StatusMessage();
     EXPECT_EQ(Doc().History.Current(), current + 1);
     EXPECT_EQ(service_->GetSelectionMask(), nullptr);
+}
+
+// A plugin of the tests: what it returns is given by its function, which
+// sees the request it was handed.
+class TestAiPlugin final : public IAiPlugin {
+public:
+    using Answer = std::function<std::optional<std::vector<uint8_t>>(const AiPluginRequest&)>;
+    TestAiPlugin(std::string id, std::string label, Answer answer)
+        : id_(std::move(id)), label_(std::move(label)), answer_(std::move(answer)) {}
+    std::string Id() const override { return id_; }
+    std::string Label() const override { return label_; }
+    std::optional<std::vector<uint8_t>> Run(const AiPluginRequest& request) override { return answer_(request); }
+
+private:
+    std::string id_, label_;
+    Answer answer_;
+};
+
+class AiPixelPluginsUiTest : public AiPanelsUiTest {
+protected:
+    void TearDown() override {
+        AiPluginRegistry::Clear();
+        AiPanelsUiTest::TearDown();
+    }
+    static void Register(std::string id, std::string label, TestAiPlugin::Answer answer) {
+        ASSERT_TRUE(
+            AiPluginRegistry::Register(std::make_shared<TestAiPlugin>(id, std::move(label), std::move(answer))));
+    }
+    QPushButton* PluginButton(AiPixelView* view, const std::string& id) {
+        return view->findChild<QPushButton*>(QStringLiteral("AiPixelPlugin:") + QString::fromStdString(id));
+    }
+};
+
+TEST_F(AiPixelPluginsUiTest, WithoutPluginsThePluginGroupIsHidden) {
+    AiPixelView* view = OpenPixelPanel();
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(Find<QWidget>(view, "AiPixelPluginGroup")->isVisible());
+}
+
+TEST_F(AiPixelPluginsUiTest, APluginButtonReplacesTheActiveLayerAsOneUndoableEntry) {
+    std::string promptSeen;
+    Register("test.invert", "Invert colours", [&](const AiPluginRequest& request) {
+        promptSeen = request.Prompt;
+        std::vector<uint8_t> out(*request.Rgba);
+        for (size_t i = 0; i < out.size(); i += 4)
+            for (size_t c = 0; c < 3; ++c) out[i + c] = uint8_t(255 - out[i + c]);
+        return std::optional(out);
+    });
+    Register("test.second", "Second", [](const AiPluginRequest&) { return std::nullopt; });
+    service_->ApplySilently([](Engine& e) { e.MutableDocument().Layers[0]->SetPixel(3, 4, {10, 20, 30, 255}); });
+    AiPixelView* view = OpenPixelPanel();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(Find<QWidget>(view, "AiPixelPluginGroup")->isVisible());
+    // One button per plugin, in registration order, labelled by the plugin.
+    const QList<QPushButton*> buttons =
+        Find<QWidget>(view, "AiPixelPluginGroup")->findChildren<QPushButton*>(QRegularExpression("^AiPixelPlugin:"));
+    ASSERT_EQ(buttons.size(), 2);
+    EXPECT_EQ(buttons[0]->text(), QStringLiteral("Invert colours"));
+    EXPECT_EQ(buttons[1]->text(), QStringLiteral("Second"));
+
+    QTest::keyClicks(Find<QPlainTextEdit>(view, "AiPixelPrompt"), QStringLiteral("negative"));
+    const int32_t current = Doc().History.Current();
+    QTest::mouseClick(PluginButton(view, "test.invert"), Qt::LeftButton);
+    EXPECT_EQ(view->ViewModel().StatusText(), "AI plugin 'test.invert' applied");
+    EXPECT_EQ(promptSeen, "negative");
+    EXPECT_EQ(Doc().Layers[0]->GetPixel(3, 4), (Rgba{245, 235, 225, 255}));
+    EXPECT_EQ(Doc().History.Current(), current + 1);
+    EXPECT_EQ(Doc().History.EntryDescription(current + 1), "Invert colours");
+    vm().FindCommand("UndoCommand")->Execute({});
+    EXPECT_EQ(Doc().Layers[0]->GetPixel(3, 4), (Rgba{10, 20, 30, 255}));
+}
+
+TEST_F(AiPixelPluginsUiTest, AFailingPluginReportsAndChangesNothing) {
+    // A plugin that scribbles on the buffer it was given before failing
+    // must not reach the document that way either.
+    const auto scribble = [](const AiPluginRequest& request) {
+        auto* bytes = const_cast<std::vector<uint8_t>*>(request.Rgba.get());
+        std::fill(bytes->begin(), bytes->end(), uint8_t{7});
+    };
+    Register("test.short", "Short", [=](const AiPluginRequest& request) {
+        scribble(request);
+        return std::optional(std::vector<uint8_t>(3, 0));
+    });
+    Register("test.throws", "Throws", [=](const AiPluginRequest& request) -> std::optional<std::vector<uint8_t>> {
+        scribble(request);
+        throw std::runtime_error("model missing");
+    });
+    Register("test.nothing", "Nothing", [](const AiPluginRequest&) { return std::nullopt; });
+    AiPixelView* view = OpenPixelPanel();
+    ASSERT_NE(view, nullptr);
+    const struct {
+        const char* Id;
+        const char* Status;
+    } cases[] = {
+        {"test.short", "AI plugin 'test.short' returned 3 bytes; expected 6144."},
+        {"test.throws", "AI plugin 'test.throws' failed: model missing"},
+        {"test.nothing", "AI plugin 'test.nothing' made no changes"},
+    };
+    const std::vector<uint8_t> before = Doc().Layers[0]->Pixels.Bytes();
+    const int32_t current = Doc().History.Current();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Id);
+        QPushButton* button = PluginButton(view, c.Id);
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(Find<QLabel>(view, "AiPixelStatus")->text(), QString::fromLatin1(c.Status));
+        EXPECT_EQ(Doc().Layers[0]->Pixels.Bytes(), before);
+        EXPECT_EQ(Doc().History.Current(), current);
+    }
+    // An id no plugin has, and a layer that cannot take pixels.
+    view->ViewModel().RunAiPluginCommand().Execute(std::string("test.absent"));
+    EXPECT_EQ(view->ViewModel().StatusText(), "AI plugin 'test.absent' made no changes");
+    service_->AddVectorLayer("Shapes");
+    QTest::mouseClick(PluginButton(view, "test.short"), Qt::LeftButton);
+    EXPECT_EQ(view->ViewModel().StatusText(), "No editable layer");
+}
+
+// The notice of a blocked fill: centred on the window, its texts from the
+// active language's table.
+TEST_F(AiPanelsUiTest, ABlockedGenerativeFillShowsANoticeInTheActiveLanguage) {
+    vm().AiSettings().SetSelectedInpaintMethodIndex(1);
+    service_->ApplySilently([](Engine& e) { e.ClearSelection(); });
+    const auto notice = [&]() -> MessageDialogView* {
+        MessageDialogView* found = nullptr;
+        WaitFor([&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* view = top->findChild<MessageDialogView*>(); view && top->isVisible()) found = view;
+            return found != nullptr;
+        });
+        return found;
+    };
+    const struct {
+        const char* Language;
+        QString Title, Opening, Hint;
+    } cases[] = {
+        {"en", QStringLiteral("Generative Fill"), QStringLiteral("Generative Fill needs an active selection. Mark"),
+         QStringLiteral("\n\nFill method in use: Telea (Fast Marching). Change it with the 'Smart Object Select (AI)' "
+                        "tool: Fill Method (Inpaint Method).")},
+        {"de", QStringLiteral("Generatives F\u00fcllen"),
+         QStringLiteral("Generatives F\u00fcllen braucht eine aktive Auswahl."),
+         QStringLiteral("\n\nVerwendete F\u00fcllmethode: Telea (Fast Marching).")},
+        {"tr", QStringLiteral("\u00dcretken Dolgu"), QStringLiteral("\u00dcretken Dolgu etkin bir se\u00e7im"),
+         QStringLiteral("\n\nKullan\u0131lan dolgu y\u00f6ntemi: Telea (Fast Marching).")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Language);
+        vm().SetCurrentLanguage(c.Language);
+        Trigger("Ui.GenerativeFill_2");
+        MessageDialogView* view = notice();
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->NoticeTitle(), c.Title);
+        EXPECT_TRUE(view->NoticeMessage().startsWith(c.Opening)) << view->NoticeMessage().toStdString();
+        EXPECT_TRUE(view->NoticeMessage().contains(c.Hint)) << view->NoticeMessage().toStdString();
+        EXPECT_EQ(view->window()->size(), QSize(460, 240));
+        const QPoint centre = runtime_->Window()->geometry().center();
+        EXPECT_LE((view->window()->geometry().center() - centre).manhattanLength(), 2);
+        EXPECT_EQ(Binding::ToQt(vm().LastServerErrorMessage().value_or("")), view->NoticeMessage());
+        view->window()->close();
+        QCoreApplication::processEvents();
+    }
+    vm().SetCurrentLanguage("en");
+}
+
+// The tool settings' AI provider boxes, driven as a user does: the fill
+// method picked, the fields typed, the buttons pressed.
+class AiProviderBoxesUiTest : public AiPanelsUiTest {
+protected:
+    void SetUp() override {
+        AiPanelsUiTest::SetUp();
+        vm().ToolsFeature().SelectTool("SpotRemoval");
+        if (!vm().DockFeature().IsPanelVisible("ToolSettings")) vm().DockFeature().TogglePanel("ToolSettings");
+        vm().DockFeature().ActivatePanel("ToolSettings");
+        QCoreApplication::processEvents();
+        panel_ = runtime_->Window()->findChild<ToolSettingsPanel*>();
+        ASSERT_NE(panel_, nullptr);
+        ASSERT_TRUE(WaitFor([&] { return panel_->isVisible(); }));
+    }
+    // Picks the fill method in the spot removal section's combo box.
+    void PickMethod(int index) {
+        auto* combo = Find<QComboBox>(panel_, "SpotRemovalInpaintMethod");
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+        QCoreApplication::processEvents();
+    }
+    void Type(const char* field, const std::string& text) {
+        auto* box = Find<QLineEdit>(panel_, field);
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClicks(box, QString::fromStdString(text));
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+    void Press(const char* button) {
+        auto* found = Find<QPushButton>(panel_, button);
+        ASSERT_TRUE(found->isEnabled()) << button;
+        found->click();
+    }
+    QStringList Items(const char* combo) {
+        QStringList items;
+        auto* box = Find<QComboBox>(panel_, combo);
+        for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
+        return items;
+    }
+    AiSettingsViewModel& ai() { return vm().AiSettings(); }
+    // Whether any file the application wrote holds `text`.
+    static bool AnyFileHolds(const std::string& text) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(test::AppTestHome())) {
+            if (!entry.is_regular_file()) continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (bytes.find(text) != std::string::npos) return true;
+        }
+        return false;
+    }
+
+    ToolSettingsPanel* panel_ = nullptr;
+};
+
+TEST_F(AiProviderBoxesUiTest, ConnectingToComfyUiFillsTheModelListOrSaysWhyNot) {
+    FakeComfy comfy;
+    PickMethod(5);
+    ASSERT_TRUE(Find<QWidget>(panel_, "ComfyProviderBox")->isVisible());
+    const std::string closed = "http://127.0.0.1:" + std::to_string(FakeHttpServer::ClosedPort());
+    const struct {
+        std::string Url;
+        const char* Status;
+        bool Connected;
+    } cases[] = {
+        {"ftp://nowhere", "Invalid URL (must start with http:// or https://)", false},
+        {closed, "Server offline or unreachable", false},
+        {comfy.Url(), "Connected (3 models)", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Url);
+        Type("ComfyUrl", c.Url);
+        EXPECT_EQ(ai().ComfyUrl(), c.Url);
+        Press("ComfyConnectButton");
+        ASSERT_TRUE(WaitFor([&] { return !ai().IsComfyConnecting(); }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Find<QLabel>(panel_, "ComfyStatusText")->text(), QString::fromLatin1(c.Status));
+        EXPECT_EQ(ai().IsComfyConnected(), c.Connected);
+    }
+    EXPECT_EQ(Items("ComfyModel"), (QStringList{"sd15.safetensors", "xl.safetensors", "inpaint.safetensors"}));
+    EXPECT_EQ(Find<QComboBox>(panel_, "ComfyModel")->currentText(), QStringLiteral("sd15.safetensors"));
+    EXPECT_TRUE(vm().ToolsFeature().AreAiRetouchToolsAvailable());
+}
+
+TEST_F(AiProviderBoxesUiTest, OpenAiModelsAreListedWithTheKeyInAHeaderOnly) {
+    const std::string key = "sk-test-4242";
+    bool fail = false;
+    FakeHttpServer server([&](const RecordedRequest& req) {
+        if (fail) return FakeReply::Json(R"({"error":{"message":"boom )" + key + R"("}})", 500);
+        if (req.Path() != "/v1/models") return FakeReply::Json("{}", 404);
+        return FakeReply::Json(R"({"data":[{"id":"dall-e-2"},{"id":"gpt-image-1"},{"id":"gpt-image-2"}]})");
+    });
+    PickMethod(6);
+    ASSERT_TRUE(Find<QWidget>(panel_, "OpenAiProviderBox")->isVisible());
+    Type("OpenAiBaseUrl", server.Url() + "/v1");
+    Type("OpenAiApiKey", key);
+    EXPECT_EQ(ai().OpenAiApiKey(), key);
+    // The key field never shows the key again.
+    EXPECT_EQ(Find<QLineEdit>(panel_, "OpenAiApiKey")->echoMode(), QLineEdit::Password);
+    Press("FetchOpenAiModelsButton");
+    ASSERT_TRUE(WaitFor([&] { return !ai().IsListingOpenAiModels(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(vm().StatusMessage(), "OpenAI: 3 model ba\u015far\u0131yla listelendi.");
+    EXPECT_EQ(Items("OpenAiModel"), (QStringList{"dall-e-2", "gpt-image-1", "gpt-image-2"}));
+    EXPECT_EQ(Find<QComboBox>(panel_, "OpenAiModel")->currentText(), QStringLiteral("gpt-image-1"));
+    ASSERT_FALSE(server.Requests().empty());
+    EXPECT_EQ(server.Requests().back().Header("Authorization"), "Bearer " + key);
+    EXPECT_EQ(server.Requests().back().Target.find(key), std::string::npos);
+
+    // A failing server: the reason shows in the status line and the error
+    // box, without the key even where the server quoted it back.
+    fail = true;
+    Press("FetchOpenAiModelsButton");
+    ASSERT_TRUE(WaitFor([&] { return !ai().IsListingOpenAiModels(); }));
+    EXPECT_TRUE(vm().StatusMessage().starts_with("OpenAI Hatas\u0131: ")) << vm().StatusMessage();
+    ASSERT_TRUE(vm().LastServerErrorMessage().has_value());
+    EXPECT_EQ(vm().StatusMessage().find(key), std::string::npos);
+    EXPECT_EQ(vm().LastServerErrorMessage()->find(key), std::string::npos);
+    EXPECT_EQ(Items("OpenAiModel"), (QStringList{"dall-e-2", "gpt-image-1", "gpt-image-2"}));
+    EXPECT_FALSE(AnyFileHolds(key));
+    Press("OpenAiApiKeyForget");
+    EXPECT_EQ(ai().OpenAiApiKey(), "");
+}
+
+TEST_F(AiProviderBoxesUiTest, GeminiModelsNeedAKeyAndAreListedWithoutTheModelsPrefix) {
+    const std::string key = "AIza-test-77";
+    FakeHttpServer server([](const RecordedRequest& req) {
+        if (req.Path() != "/v1beta/models") return FakeReply::Json("{}", 404);
+        return FakeReply::Json(R"({"models":[{"name":"models/gemini-2.5-flash-image"},{"name":"models/gemini-x"}]})");
+    });
+    ai().SetServiceEndpoints({server.Url(), std::string(AiPixelPanelViewModel::DefaultComfyUrl)});
+    PickMethod(7);
+    ASSERT_TRUE(Find<QWidget>(panel_, "GeminiProviderBox")->isVisible());
+    Press("FetchGeminiModelsButton");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(vm().StatusMessage(), "L\u00fctfen \u00f6nce Gemini API anahtar\u0131n\u0131z\u0131 girin.");
+    EXPECT_TRUE(server.Requests().empty());
+
+    Type("GeminiApiKey", key);
+    Press("FetchGeminiModelsButton");
+    ASSERT_TRUE(WaitFor([&] { return !ai().IsListingGeminiModels(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(vm().StatusMessage(), "Gemini: 2 model ba\u015far\u0131yla listelendi.");
+    EXPECT_EQ(Items("GeminiModel"), (QStringList{"gemini-2.5-flash-image", "gemini-x"}));
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_EQ(server.Requests()[0].Header("x-goog-api-key"), key);
+    EXPECT_EQ(server.Requests()[0].Target.find(key), std::string::npos);
+    EXPECT_FALSE(AnyFileHolds(key));
+
+    // Forgetting the key empties it in memory and in the store.
+    Press("GeminiApiKeyForget");
+    EXPECT_EQ(ai().GeminiApiKey(), "");
+    EXPECT_EQ(vm().StatusMessage(), "Gemini API anahtar\u0131 unutuldu ve temizlendi.");
+}
+
+// An Ollama stand-in with llava installed, which describes the object as
+// "A Red Car." and the surroundings as "grey granite, dry soil"; `hold`
+// keeps every question unanswered.
+class FakeOllama {
+public:
+    explicit FakeOllama(bool hold = false)
+        : hold_(hold), server_([this](const RecordedRequest& req) { return Handle(req); }) {}
+    std::string Url() const { return server_.Url(); }
+    std::atomic<int> Questions = 0;
+
+private:
+    FakeReply Handle(const RecordedRequest& req) {
+        if (req.Path() == "/api/tags") return FakeReply::Json(R"({"models":[{"name":"moondream"},{"name":"llava"}]})");
+        if (req.Path() != "/api/generate") return FakeReply::Json("{}", 404);
+        ++Questions;
+        if (hold_) {
+            FakeReply silent;
+            silent.Kind = FakeReply::Mode::NeverAnswer;
+            return silent;
+        }
+        const bool texture = req.Body.find("texture") != std::string::npos;
+        return FakeReply::Json(texture ? R"({"response":"grey granite, dry soil"})" : R"({"response":"A Red Car."})");
+    }
+
+    bool hold_;
+    FakeHttpServer server_;
+};
+
+TEST_F(AiProviderBoxesUiTest, TheOllamaAnalysisFillsThePromptsAndACancelChangesNothing) {
+    PickMethod(8);
+    ASSERT_TRUE(Find<QWidget>(panel_, "OllamaProviderBox")->isVisible());
+    {
+        FakeOllama ollama;
+        Type("OllamaUrl", ollama.Url());
+        SelectRect(8, 8, 20, 20);
+        Press("OllamaAnalyzeButton");
+        ASSERT_TRUE(WaitFor([&] { return !vm().IsAiBusy(); }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(vm().StatusMessage(), "VLM Analizi: Nesne='a red car', Zemin='grey granite, dry soil'");
+        EXPECT_EQ(Find<QLineEdit>(panel_, "OllamaPrompt")->text(), QStringLiteral("grey granite, dry soil"));
+        EXPECT_EQ(Find<QLineEdit>(panel_, "OllamaNegativePrompt")->text(), QStringLiteral("a red car"));
+    }
+    {
+        FakeOllama ollama(true);
+        Type("OllamaUrl", ollama.Url());
+        Press("OllamaAnalyzeButton");
+        ASSERT_TRUE(WaitFor([&] { return ollama.Questions.load() > 0; }));
+        EXPECT_FALSE(Find<QPushButton>(panel_, "OllamaAnalyzeButton")->isEnabled());
+        auto* cancel = Find<QPushButton>(runtime_->Window(), "BusyOperationCancelButton");
+        ASSERT_TRUE(cancel->isEnabled());
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return !vm().IsAiBusy(); }));
+        EXPECT_EQ(vm().StatusMessage(), "VLM Analysis\u2026 cancelled");
+        EXPECT_EQ(ai().GenerativePrompt(), "grey granite, dry soil");
+        EXPECT_EQ(ai().NegativePrompt(), "a red car");
+    }
+    // Without a selection nothing is asked.
+    service_->ApplySilently([](Engine& e) { e.ClearSelection(); });
+    Press("OllamaAnalyzeButton");
+    EXPECT_EQ(vm().StatusMessage(), "Please select an object area first for VLM analysis.");
+}
+
+TEST_F(AiProviderBoxesUiTest, VisionAnalyticsFromTheMenuReportsComfyAndOllama) {
+    FakeComfy comfy;
+    FakeOllama ollama;
+    ai().SetServiceEndpoints({"https://gemini.invalid", comfy.Url()});
+    ai().SetOllamaUrl(ollama.Url());
+    Trigger("Ui.VisionAnalytics");
+    ASSERT_TRUE(WaitFor([&] { return vm().StatusMessage().starts_with("Vision \u2014"); }));
+    EXPECT_EQ(vm().StatusMessage(), "Vision \u2014 ComfyUI: Ready, Ollama: 2 models, vision: llava");
+
+    const std::string closed = "http://127.0.0.1:" + std::to_string(FakeHttpServer::ClosedPort());
+    ai().SetServiceEndpoints({"https://gemini.invalid", closed});
+    ai().SetOllamaUrl(closed);
+    vm().SetStatusMessage("");
+    Trigger("Ui.VisionAnalytics");
+    ASSERT_TRUE(WaitFor([&] { return vm().StatusMessage().starts_with("Vision \u2014"); }));
+    EXPECT_EQ(vm().StatusMessage(), "Vision \u2014 ComfyUI: Disconnected, Ollama: 0 models, no vision model");
+}
+
+// The provider test of the preferences dialog tests the fill method the
+// tool settings picked.
+TEST_F(AiProviderBoxesUiTest, ThePreferencesConnectionTestChecksTheSelectedProvider) {
+    FakeOllama ollama;
+    PickMethod(8);
+    Type("OllamaUrl", ollama.Url());
+    const struct {
+        int Method;
+        std::string Model;
+        std::string Status;
+        bool Ready;
+    } cases[] = {
+        {8, "LLaVA", "Connected. 'LLaVA' is available. AI tools are enabled.", true},
+        {8, "bakllava", "Connected, but 'bakllava' is not installed. Run 'ollama pull bakllava'.", false},
+        {7, "", "No Gemini API key set.", false},
+        {1, "", "This method runs locally and needs no provider.", true},
+    };
+    Trigger("Ui.Preferences");
+    PreferencesView* prefs = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* found = top->findChild<PreferencesView*>(); found && top->isVisible()) prefs = found;
+        return prefs != nullptr;
+    }));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Status);
+        ai().SetSelectedInpaintMethodIndex(c.Method);
+        if (!c.Model.empty()) ai().SetOllamaVisionModel(c.Model);
+        Find<QPushButton>(prefs, "TestAiConnectionButton")->click();
+        auto* status = Find<QLabel>(prefs, "AiProviderStatusText");
+        ASSERT_TRUE(WaitFor([&] { return status->text() == QString::fromStdString(c.Status); }))
+            << status->text().toStdString();
+        EXPECT_EQ(vm().ToolsFeature().AreAiRetouchToolsAvailable(), c.Ready);
+    }
+}
+
+// The chat panel's refresh button against an Ollama server with no models
+// and against one that fails.
+TEST_F(AiPanelsUiTest, TheChatRefreshSaysWhenNoModelsCameBack) {
+    AiChatPanel* panel = OpenChat();
+    ASSERT_NE(panel, nullptr);
+    AiChatPanelViewModel& chat = vm().AiAssistantFeature().Chat();
+    FakeHttpServer empty([](const RecordedRequest&) { return FakeReply::Json(R"({"models":[]})"); });
+    FakeHttpServer failing([](const RecordedRequest&) { return FakeReply::Json("{}", 500); });
+    const struct {
+        const FakeHttpServer* Server;
+        const char* Opening;
+    } cases[] = {
+        {&empty, "No models found on the server."},
+        {&failing, "Model list could not be fetched: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Opening);
+        auto* url = Find<QLineEdit>(panel, "AiChatBaseUrl");
+        url->clear();
+        QTest::keyClicks(url, QString::fromStdString(c.Server->Url()));
+        auto* refresh = Find<QToolButton>(panel, "AiChatRefreshModels");
+        ASSERT_TRUE(refresh->isEnabled());
+        QTest::mouseClick(refresh, Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return !chat.IsFetchingModels(); }));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(Find<QLabel>(panel, "AiChatStatus")->text().startsWith(QString::fromUtf8(c.Opening)))
+            << Find<QLabel>(panel, "AiChatStatus")->text().toStdString();
+        EXPECT_TRUE(refresh->isEnabled());
+    }
+}
+
+// Generative Fill from the menu against a ComfyUI server that never
+// finishes: a second start while it runs does nothing, Cancel pressed twice
+// cancels once, and the layer stays as it was.
+TEST_F(AiPanelsUiTest, CancellingAMenuGenerativeFillTwiceCancelsOnceAndChangesNothing) {
+    FakeComfy comfy(true);
+    vm().AiSettings().SetSelectedInpaintMethodIndex(5);
+    vm().AiSettings().SetComfyUrl(comfy.Url());
+    vm().AiSettings().ConnectComfyServerCommand().Execute({});
+    ASSERT_TRUE(WaitFor([&] { return vm().AiSettings().IsComfyConnected(); }));
+    SelectRect(8, 8, 16, 16);
+    const std::vector<uint8_t> before = Doc().Layers[0]->Pixels.Bytes();
+    const int32_t current = Doc().History.Current();
+    Trigger("Ui.GenerativeFill_2");
+    ASSERT_TRUE(WaitFor([&] { return comfy.Polls.load() > 0; }));
+    EXPECT_TRUE(vm().IsAiBusy());
+    vm().SetStatusMessage("still running");
+    Trigger("Ui.GenerativeFill_2");
+    EXPECT_EQ(vm().StatusMessage(), "still running");
+
+    auto* cancel = Find<QPushButton>(runtime_->Window(), "BusyOperationCancelButton");
+    ASSERT_TRUE(cancel->isVisible());
+    ASSERT_TRUE(cancel->isEnabled());
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    EXPECT_EQ(vm().StatusMessage(), "Generative Fill\u2026 cancelling\u2026");
+    EXPECT_FALSE(cancel->isEnabled());
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return !vm().IsAiBusy(); }));
+    EXPECT_EQ(vm().StatusMessage(), "Generative Fill\u2026 cancelled");
+    EXPECT_EQ(vm().LastServerErrorMessage(), std::nullopt);
+    EXPECT_EQ(Doc().Layers[0]->Pixels.Bytes(), before);
+    EXPECT_EQ(Doc().History.Current(), current);
+    EXPECT_NE(service_->GetSelectionMask(), nullptr);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "app/toolbox/ToolboxPanel.h"
 #include "app/toolbox/ToolboxSections.h"
 #include "app/widgets/SvgIcon.h"
+#include "shell/ai/AiSettingsViewModel.h"
 #include "shell/canvas/ViewViewModel.h"
 #include "shell/dock/DockViewModel.h"
 #include "shell/mvvm/TaskSource.h"
@@ -286,6 +287,9 @@ TEST_F(ToolboxToolSectionsTest, AiRetouchNeedsAProviderAndAiToolsTakeTheirOwnCol
     auto* selection = panel_->findChild<QToolButton*>(QStringLiteral("AiSelectionToolButton"));
     auto* retouch = panel_->findChild<QToolButton*>(QStringLiteral("AiRetouchToolButton"));
     ASSERT_TRUE(selection && retouch);
+    // A cloud fill method without its key: no provider is ready.
+    vm_->AiSettings().SetGeminiApiKey("");
+    vm_->AiSettings().SetSelectedInpaintMethodIndex(7);
     EXPECT_EQ(retouch->accessibleName(), QStringLiteral("AiRetouchToolButton"));
     EXPECT_TRUE(selection->isEnabled());
     EXPECT_FALSE(retouch->isEnabled());
@@ -294,7 +298,7 @@ TEST_F(ToolboxToolSectionsTest, AiRetouchNeedsAProviderAndAiToolsTakeTheirOwnCol
     EXPECT_NE(selection->toolTip().indexOf(Binding::ToQt(vm_->SmartSelectToolDescription())), -1);
     QTest::mouseClick(retouch, Qt::LeftButton);
     EXPECT_FALSE(FlyoutOf(retouch)->isVisible());
-    vm_->ToolsFeature().SetIsAiProviderReady(true);
+    vm_->AiSettings().SetGeminiApiKey("key-1");
     EXPECT_TRUE(retouch->isEnabled());
     QTest::mouseClick(retouch, Qt::LeftButton);
     EXPECT_TRUE(FlyoutOf(retouch)->isVisible());
@@ -324,6 +328,7 @@ TEST_F(ToolboxToolSectionsTest, AiRetouchNeedsAProviderAndAiToolsTakeTheirOwnCol
     EXPECT_EQ(IconOf(patch)->tintColor(), white);
     EXPECT_EQ(patch->styleSheet().indexOf(QLatin1String("palette(highlight)")), -1);
     EXPECT_TRUE(retouch->property("active").toBool());
+    vm_->AiSettings().SetGeminiApiKey("");
 }
 
 TEST_F(ToolboxToolSectionsTest, LongFlyoutsScrollAndSpotRemovalTakesTheAiPink) {

@@ -2,6 +2,9 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "shell/ai/AiPixelPanelViewModel.h"
 #include "shell/brush/PerformanceCalibrationDialogViewModel.h"
@@ -135,6 +138,12 @@ public:
     Task<> ShowAiPixelPanel(std::shared_ptr<AiPixelPanelViewModel> model) override {
         AiPixelPanel = std::move(model);
         if (AiPixelPanelAnswer) AiPixelPanelAnswer(*AiPixelPanel);
+        co_return;
+    }
+    // The notices shown, as (title, message).
+    std::vector<std::pair<std::string, std::string>> Notices;
+    Task<> ShowCenteredNotice(std::string title, std::string message) override {
+        Notices.emplace_back(std::move(title), std::move(message));
         co_return;
     }
     // The layer style editor last shown, answered by LayerStyleAnswer; the

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "shell/ai/AiSettingsViewModel.h"
 #include "shell/canvas/ViewViewModel.h"
 #include "shell/color/ColorText.h"
 #include "shell/color/ColorsViewModel.h"
@@ -95,12 +96,21 @@ TEST_F(MainViewModelToolboxTest, StatusTextsReadInTheInterfaceLanguage) {
 TEST_F(MainViewModelToolboxTest, AiRetouchToolsFollowTheProviderAndSelectionToolsAreAlwaysThere) {
     auto vm = MakeViewModel();
     EXPECT_TRUE(vm->ToolsFeature().AreSelectionToolsAvailable());
+    // A local fill method needs no provider; a cloud one needs its key.
+    vm->AiSettings().SetSelectedInpaintMethodIndex(1);
+    EXPECT_TRUE(vm->ToolsFeature().AreAiRetouchToolsAvailable());
+    vm->AiSettings().SetGeminiApiKey("");
+    vm->AiSettings().SetSelectedInpaintMethodIndex(7);
     EXPECT_FALSE(vm->ToolsFeature().AreAiRetouchToolsAvailable());
+    EXPECT_EQ(vm->ReadComputedProperty("AreAiRetouchToolsAvailable"), MainViewModel::ComputedValue(false));
     changed_.clear();
-    vm->ToolsFeature().SetIsAiProviderReady(true);
+    vm->AiSettings().SetGeminiApiKey("key-1");
     EXPECT_TRUE(vm->ToolsFeature().AreAiRetouchToolsAvailable());
     EXPECT_EQ(vm->ReadComputedProperty("AreAiRetouchToolsAvailable"), MainViewModel::ComputedValue(true));
-    EXPECT_EQ(changed_, (std::vector<std::string>{"AreAiRetouchToolsAvailable", "IsAiProviderReady"}));
+    for (const char* name : {"IsAiProviderReady", "AreAiRetouchToolsAvailable"})
+        EXPECT_NE(std::find(changed_.begin(), changed_.end(), name), changed_.end()) << name;
+    vm->AiSettings().ForgetGeminiKeyCommand().Execute({});
+    EXPECT_FALSE(vm->ToolsFeature().AreAiRetouchToolsAvailable());
 }
 
 TEST_F(MainViewModelToolboxTest, LensCorrectionLightsItsToolOnlyWhileTheDialogIsOpen) {
