@@ -48,23 +48,26 @@ std::vector<uint8_t> Shrink(ConstRgbaView source, PixelRect read, int32_t step, 
     ParallelFor(
         0, height,
         [&](int64_t first, int64_t last) {
-            std::vector<uint32_t> sums(static_cast<size_t>(width) * 4);
+            // The rows of a square summed byte by byte first (a loop the
+            // compiler vectorises), then each square's columns.
+            const auto bytes = static_cast<size_t>(read.X1 - read.X0) * 4;
+            std::vector<uint32_t> columns(bytes);
             for (auto y = static_cast<int32_t>(first); y < last; ++y) {
                 const int32_t y0 = read.Y0 + y * step, y1 = std::min(y0 + step, read.Y1);
-                std::fill(sums.begin(), sums.end(), 0u);
+                std::fill(columns.begin(), columns.end(), 0u);
                 for (int32_t sy = y0; sy < y1; ++sy) {
                     const uint8_t* p = source.Row(sy, read.X0, read.X1).data();
-                    const uint8_t* const end = p + static_cast<size_t>(read.X1 - read.X0) * 4;
-                    for (uint32_t* sum = sums.data(); p < end; sum += 4)
-                        for (int32_t i = 0; i < step && p < end; ++i, p += 4)
-                            for (int c = 0; c < 4; ++c) sum[c] += p[c];
+                    uint32_t* column = columns.data();
+                    for (size_t b = 0; b < bytes; ++b) column[b] += p[b];
                 }
                 uint8_t* o = out.data() + static_cast<size_t>(y) * width * 4;
                 for (int32_t x = 0; x < width; ++x) {
-                    const int32_t x0 = read.X0 + x * step, x1 = std::min(x0 + step, read.X1);
+                    const int32_t x0 = x * step, x1 = std::min(x0 + step, read.X1 - read.X0);
                     const auto count = static_cast<uint32_t>((x1 - x0) * (y1 - y0));
-                    for (int c = 0; c < 4; ++c)
-                        o[x * 4 + c] = static_cast<uint8_t>((sums[x * 4 + c] + count / 2) / count);
+                    uint32_t sum[4] = {0, 0, 0, 0};
+                    for (int32_t i = x0; i < x1; ++i)
+                        for (int c = 0; c < 4; ++c) sum[c] += columns[static_cast<size_t>(i) * 4 + c];
+                    for (int c = 0; c < 4; ++c) o[x * 4 + c] = static_cast<uint8_t>((sum[c] + count / 2) / count);
                 }
             }
         },
