@@ -1,18 +1,21 @@
 // The live preview of a Gaussian blur at radius about 20 on a 4000 x 3000
 // layer while its slider moves.
 //
-// BM_PreviewFrame: the radius changes (19, 20, 21 in turn) and the preview
-// brings the layer to it: putting the saved pixels back, the blur, and the
-// recomposite the canvas shows. Reports the frame time (median, p95), the
-// frames per second that gives, and the latency from a change to the pixels
-// on the canvas, which adds the slider dialogs' debounce to the frame
-// (p95).
+// BM_PreviewFrame/<view>: the radius changes (19, 20, 21 in turn) and the
+// preview brings the canvas to it: the filter on a worker, the frame written
+// into the layer and the recomposite the canvas shows. The view is 0: none
+// known (the whole layer at full size), 1: the layer fitted into a 1600 x
+// 1000 canvas, 2: that canvas at 100 % over the layer's middle. Reports the
+// frame time (median, p95), the frames per second that gives, and the
+// latency from a change to the pixels on the canvas, which adds the slider
+// dialogs' debounce to the frame (p95).
 //
 // BM_SliderRun: a run of 30 changes 16 ms apart (a dragged slider at 60 Hz)
 // renders once, after the run stops: the preview drops the frames it could
 // not keep up with instead of queueing them. Reports the renders per run.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -29,13 +32,28 @@ namespace {
 constexpr uint32_t kWidth = 4000;
 constexpr uint32_t kHeight = 3000;
 
+constexpr double kCanvasWidth = 1600;
+constexpr double kCanvasHeight = 1000;
+
 struct Preview {
-    explicit Preview(ManualUiDispatcher& ui)
+    Preview(ManualUiDispatcher& ui, int64_t view)
         : service(BenchLayeredDocument(ui, kWidth, kHeight, 2, 700)),
           preview(
               service, &ui, FilterLivePreview::SliderDebounce, "gaussian_blur",
               [this] { return ParseJson("{\"radius\":" + std::to_string(radius) + "}"); }, [] { return true; }) {
+        if (view == 1) {
+            const double fit = std::min(kCanvasWidth / kWidth, kCanvasHeight / kHeight);
+            service->SetShownView({0, 0, kWidth, kHeight, fit});
+        } else if (view == 2) {
+            service->SetShownView(
+                {(kWidth - kCanvasWidth) / 2, (kHeight - kCanvasHeight) / 2, kCanvasWidth, kCanvasHeight, 1.0});
+        }
         service->RefreshComposite();
+    }
+    // Renders the pending change and waits for its frame to land.
+    void Land(ManualUiDispatcher& ui) {
+        preview.FlushPendingPreview();
+        ui.RunUntil([this] { return !preview.IsRendering(); });
     }
     std::shared_ptr<EngineService> service;
     int radius = 20;
@@ -44,15 +62,16 @@ struct Preview {
 
 void BM_PreviewFrame(benchmark::State& state) {
     ManualUiDispatcher ui;
-    Preview p(ui);
-    p.preview.Render();
+    Preview p(ui, state.range(0));
+    p.preview.SchedulePreview();
+    p.Land(ui);
     std::vector<double> frames;
     int step = 0;
     for (auto _ : state) {
         p.radius = 19 + step++ % 3;
         const auto start = std::chrono::steady_clock::now();
         p.preview.SchedulePreview();
-        p.preview.FlushPendingPreview();
+        p.Land(ui);
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
         state.SetIterationTime(elapsed.count());
         frames.push_back(elapsed.count() * 1000.0);
@@ -67,12 +86,13 @@ void BM_PreviewFrame(benchmark::State& state) {
     state.counters["renders"] = p.preview.RenderApplyCount();
     p.preview.Restore();
 }
-BENCHMARK(BM_PreviewFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_PreviewFrame)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
 
 void BM_SliderRun(benchmark::State& state) {
     ManualUiDispatcher ui;
-    Preview p(ui);
-    p.preview.Render();
+    Preview p(ui, 1);
+    p.preview.SchedulePreview();
+    p.Land(ui);
     double renders = 0;
     int runs = 0;
     for (auto _ : state) {
@@ -83,6 +103,7 @@ void BM_SliderRun(benchmark::State& state) {
             ui.AdvanceBy(std::chrono::milliseconds(16));
         }
         ui.AdvanceBy(FilterLivePreview::SliderDebounce);
+        ui.RunUntil([&] { return !p.preview.IsRendering(); });
         renders += p.preview.RenderApplyCount() - before;
         ++runs;
     }

@@ -245,6 +245,10 @@ void CanvasView::paintEvent(QPaintEvent*) {
     CanvasFrame frame = camera.PrepareFrame(devicePixelRatioF(), true);
     const Document& doc = engine->Engine().GetDocument();
     double s = frame.Scale;
+    if (frame.DrawDocument) {
+        const CanvasRect& shown = camera.LastVisibleSourceRect();
+        engine->SetShownView({shown.X, shown.Y, shown.Width, shown.Height, s * devicePixelRatioF()});
+    }
 
     auto drawArtboards = [&] {
         if (!c.ViewVisible() || doc.Artboards.size() < 2 || !(s > 0) || !std::isfinite(s)) return;

@@ -1,6 +1,7 @@
 // Filters on the active layer, Apply Image, Calculations and Fade.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "composite/BlendOps.h"
 #include "core/Errors.h"
@@ -161,6 +162,25 @@ bool Engine::RestorePreviewPixels(uint64_t layerId, const PixelBuffer& pixels, u
     const auto count = static_cast<int32_t>(document_->Layers.size());
     document_->ActiveLayerIndex = count == 0 ? 0 : std::clamp(activeIndex, 0, count - 1);
     MarkPaintedRegion(*layer, LayerPixelOps::WholeLayerRect(*layer));
+    document_->Dirty = true;
+    ++document_->ChangeCounter;
+    return true;
+}
+
+bool Engine::WritePreviewRegion(uint64_t layerId, const PixelRect& rect, std::span<const uint8_t> rows) {
+    Layer* layer = document_->GetLayerByIdMut(layerId);
+    if (!layer || rect.IsEmpty() || rect.X0 < 0 || rect.Y0 < 0) return false;
+    const auto width = static_cast<int64_t>(layer->Width);
+    if (rect.X1 > width || rect.Y1 > static_cast<int64_t>(layer->Height)) return false;
+    if (layer->Pixels.size() != static_cast<size_t>(width) * layer->Height * 4) return false;
+    const auto rowBytes = static_cast<size_t>(rect.X1 - rect.X0) * 4;
+    if (rows.size() != rowBytes * static_cast<size_t>(rect.Y1 - rect.Y0)) return false;
+    uint8_t* out = layer->Pixels.data();
+    for (int32_t y = rect.Y0; y < rect.Y1; ++y)
+        std::memcpy(out + (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(rect.X0)) * 4,
+                    rows.data() + static_cast<size_t>(y - rect.Y0) * rowBytes, rowBytes);
+    layer->Dirty = true;
+    MarkPaintedRegion(*layer, rect);
     document_->Dirty = true;
     ++document_->ChangeCounter;
     return true;

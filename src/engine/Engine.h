@@ -895,6 +895,11 @@ public:
     // changed. False when no layer has the id.
     bool RestorePreviewPixels(uint64_t layerId, const PixelBuffer& pixels, uint32_t width, uint32_t height,
                               int32_t activeIndex);
+    // Writes a preview's tight RGBA rows over `rect` of the layer (its own
+    // pixels), without history, and marks that part changed. False when no
+    // layer has the id, the rectangle leaves the layer or the rows do not
+    // fill it.
+    bool WritePreviewRegion(uint64_t layerId, const PixelRect& rect, std::span<const uint8_t> rows);
     // Blends a channel of another layer of the same size into the active
     // layer ("Apply Image"); true when a pixel changed.
     bool ApplyImage(uint64_t sourceLayerId, ApplyImageChannel channel, BlendMode mode, float opacity, bool invert,

@@ -72,9 +72,10 @@ FilterRow Typed(FilterRow row) {
 // bounds only (reading as far around them as reach says); the whole-layer
 // form stays the row's Run.
 FilterRow WithRegion(FilterRow row, std::function<void(ConstRgbaView, PixelRect, RgbaView, const FilterArgs&)> region,
-                     std::function<int64_t(const FilterArgs&)> reach) {
+                     std::function<int64_t(const FilterArgs&)> reach, std::string_view reachKey) {
     row.Region = std::move(region);
     row.Reach = std::move(reach);
+    row.ReachKey = reachKey;
     return row;
 }
 
@@ -224,7 +225,7 @@ std::vector<FilterRow> BuildRows() {
         [](ConstRgbaView source, PixelRect region, RgbaView out, const FilterArgs& args) {
             RegionFilters::GaussianBlur(source, region, out, args.Float("radius"));
         },
-        [](const FilterArgs& args) { return RegionFilters::GaussianReach(args.Float("radius")); }));
+        [](const FilterArgs& args) { return RegionFilters::GaussianReach(args.Float("radius")); }, "radius"));
     rows.push_back(Typed(
         {"motion_blur",
          "Motion Blur",
@@ -256,7 +257,7 @@ std::vector<FilterRow> BuildRows() {
         [](ConstRgbaView source, PixelRect region, RgbaView out, const FilterArgs& args) {
             RegionFilters::Median(source, region, out, ColorModeOps::GetUInt("radius", 1, args.Object()));
         },
-        [](const FilterArgs& args) { return int64_t{ColorModeOps::GetUInt("radius", 1, args.Object())}; }));
+        [](const FilterArgs& args) { return int64_t{ColorModeOps::GetUInt("radius", 1, args.Object())}; }, "radius"));
     rows.push_back(
         Typed({"mosaic",
                "Mosaic",
@@ -358,7 +359,7 @@ std::vector<FilterRow> BuildRows() {
         [](ConstRgbaView source, PixelRect region, RgbaView out, const FilterArgs& args) {
             RegionFilters::UnsharpMask(source, region, out, args.Float("radius"), args.Float("amount"));
         },
-        [](const FilterArgs& args) { return RegionFilters::GaussianReach(args.Float("radius")); }));
+        [](const FilterArgs& args) { return RegionFilters::GaussianReach(args.Float("radius")); }, "radius"));
     rows.push_back(Border("border", "Border", At(Group::Border, Simple, 0, "Ui.SolidBorder_2"), BorderOps::ApplyBorder,
                           {BandSize(10)}));
     rows.push_back(Border("erode_border", "Erode Border", At(Group::Border, Eroded, 0, "Ui.ErodeBorder_2"),

@@ -90,6 +90,9 @@ struct FilterRow {
     // How far the region form reads beyond a pixel it writes, in pixels (at
     // least its true reach: a copy of the region grown by it filters alike).
     std::function<int64_t(const FilterArgs&)> Reach = {};
+    // The key of the parameter object that is a length in pixels and sets
+    // the reach: a preview rendered at a reduced size divides it alike.
+    std::string_view ReachKey = {};
     // The row's parameters are the keys the dispatcher reads; otherwise they
     // describe, for the dialog, keys that the operation reads itself from
     // the whole parameter object.

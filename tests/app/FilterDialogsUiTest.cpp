@@ -132,7 +132,8 @@ TEST_F(FilterDialogsUiTest, GaussianBlurPreviewsAndAppliesOnceAndCancelLeavesNoT
     auto* view = OpenDialogView<GaussianBlurView>("GaussianBlurView");
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->findChild<QLabel*>("RadiusValueText")->text(), "2.0");
-    EXPECT_EQ(Pixels(), Filtered("gaussian_blur", R"({"radius":2})")) << "previewed at opening";
+    EXPECT_TRUE(SpinUntil([&] { return Pixels() == Filtered("gaussian_blur", R"({"radius":2})"); }))
+        << "previewed at opening";
     ASSERT_TRUE(SpinUntil([&] { return Entry(panel, "RecentFilter_gaussian_blur") != nullptr; }))
         << "recent once its dialog opens";
     auto* radius = view->findChild<DoubleSlider*>("RadiusSlider");

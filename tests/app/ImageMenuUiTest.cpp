@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
@@ -20,6 +21,7 @@
 #include "app/ApplicationRuntime.h"
 #include "app/MainWindow.h"
 #include "app/MenuBuilder.h"
+#include "app/dialogs/TrimDialog.h"
 #include "app/dialogs/VariablesDialog.h"
 #include "engine/SelectionOps.h"
 #include "shell/engine/EngineManager.h"
@@ -84,6 +86,60 @@ protected:
     std::unique_ptr<ApplicationRuntime> runtime_;
     std::shared_ptr<DocumentViewModel> tab_;
 };
+
+TEST_F(ImageMenuUiTest, TrimPreviewsItsResultAndCancelKeepsTheCanvas) {
+    ASSERT_TRUE(homeIsSet);
+    const int32_t entries = Entries();
+    Trigger("OpenTrimDialogCommand");
+    auto* view = OpenDialogView<TrimOptionsView>("TrimOptionsView");
+    ASSERT_NE(view, nullptr) << vm().StatusMessage();
+    EXPECT_EQ(view->previewLabel()->text(), QStringLiteral("Would trim to 20\u00D715 at (10, 5)"));
+    view->topLeftColourRadio()->click();
+    EXPECT_TRUE(view->thresholdPanel()->isHidden());
+    view->transparentRadio()->click();
+    EXPECT_FALSE(view->thresholdPanel()->isHidden());
+    Click(view, "CancelButton");
+    ASSERT_TRUE(DialogGone("TrimOptionsView"));
+    EXPECT_EQ(Engine().CanvasWidth(), uint32_t(W));
+    EXPECT_EQ(Entries(), entries);
+}
+
+TEST_F(ImageMenuUiTest, TrimOkTrimsToTheContentByTheChosenOptionAsOneEntry) {
+    ASSERT_TRUE(homeIsSet);
+    const int32_t entries = Entries();
+    Trigger("OpenTrimDialogCommand");
+    auto* view = OpenDialogView<TrimOptionsView>("TrimOptionsView");
+    ASSERT_NE(view, nullptr) << vm().StatusMessage();
+    view->topLeftColourRadio()->click();
+    Click(view, "OkButton");
+    ASSERT_TRUE(DialogGone("TrimOptionsView"));
+    EXPECT_EQ(Engine().CanvasWidth(), 20u);
+    EXPECT_EQ(Engine().CanvasHeight(), 15u);
+    EXPECT_EQ(Active().GetPixel(0, 0), (Rgba{200, 30, 40, 255}));
+    EXPECT_EQ(Entries(), entries + 1);
+    EXPECT_EQ(vm().StatusMessage(), "Trimmed to 20\u00D715");
+}
+
+TEST_F(ImageMenuUiTest, VariablesCancelLeavesTheDocumentAsItWas) {
+    ASSERT_TRUE(homeIsSet);
+    const int32_t entries = Entries();
+    const std::string status = vm().StatusMessage();
+    const auto changes = Engine().Engine().GetDocument().ChangeCounter;
+    Trigger("OpenVariablesDialogCommand");
+    auto* view = OpenDialogView<VariablesView>("VariablesView");
+    ASSERT_NE(view, nullptr) << vm().StatusMessage();
+    QTest::keyClicks(view->keyBox(), "Title");
+    QTest::keyClicks(view->valueBox(), "Sky");
+    Click(view, "SetButton");
+    ASSERT_EQ(view->listPanel()->findChildren<QWidget*>("VariableRow").size(), 1);
+    Click(view, "CancelButton");
+    ASSERT_TRUE(DialogGone("VariablesView"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Engine().Engine().GetDocument().Variables.empty());
+    EXPECT_EQ(Entries(), entries);
+    EXPECT_EQ(Engine().Engine().GetDocument().ChangeCounter, changes);
+    EXPECT_EQ(vm().StatusMessage(), status);
+}
 
 TEST_F(ImageMenuUiTest, VariablesOkStoresTheEditAsOneEntry) {
     ASSERT_TRUE(homeIsSet);

@@ -18,8 +18,11 @@
 #include <QTest>
 
 #include "AppTestEnvironment.h"
+#include "MenuDialogTestSupport.h"
 #include "QtTestApplication.h"
 #include "app/ApplicationRuntime.h"
+#include "app/dialogs/SvgDocumentPropertiesView.h"
+#include "app/files/FilePrompts.h"
 #include "shell/documents/FilesViewModel.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
@@ -31,18 +34,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-QWidget* OpenWindow(const char* objectName) {
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (widget->isVisible() &&
-            (widget->objectName() == QLatin1String(objectName) || widget->findChild<QWidget*>(objectName)))
-            return widget;
-    return nullptr;
-}
-
+// The window of the shown dialog whose body (or the window itself) is a
+// View of that name. The name alone races the show: the main window owns
+// every dialog window it opens, each named after its body, so a lookup
+// through a window's children can take the main window before the dialog.
+template <typename View>
 QWidget* WaitForWindow(const char* objectName) {
-    QWidget* found = nullptr;
-    static_cast<void>(QTest::qWaitFor([&] { return (found = OpenWindow(objectName)) != nullptr; }, 20000));
-    return found;
+    View* view = OpenDialogView<View>(objectName);
+    return view ? view->window() : nullptr;
 }
 
 template <typename T>
@@ -83,10 +82,7 @@ protected:
     std::unique_ptr<ApplicationRuntime> runtime_;
 };
 
-// Flaky in a full run: the file picker or the dialog is not always found in time
-// (the window lookup races the queued show); disabled until the lookup waits on
-// the dialog host.
-TEST_F(SvgModeDialogsUiTest, DISABLED_AnImportedFileBecomesOneShapeInTheModeAndReportsWhatItKeeps) {
+TEST_F(SvgModeDialogsUiTest, AnImportedFileBecomesOneShapeInTheModeAndReportsWhatItKeeps) {
     NewDocument(400, 200);
     const std::string path = Write("badge.svg",
                                    "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 100 100\">"
@@ -94,7 +90,7 @@ TEST_F(SvgModeDialogsUiTest, DISABLED_AnImportedFileBecomesOneShapeInTheModeAndR
                                    "<circle cx=\"70\" cy=\"70\" r=\"20\" fill=\"#0000aa\"/></g></svg>");
     const size_t layers = vm().ActiveEngine()->Engine().GetDocument().Layers.size();
     vm().FindCommand("ImportSvgCommand")->Execute({});
-    auto* picker = qobject_cast<QFileDialog*>(WaitForWindow("OpenFileDialog"));
+    auto* picker = qobject_cast<QFileDialog*>(WaitForWindow<QFileDialog>("OpenFileDialog"));
     ASSERT_NE(picker, nullptr);
     EXPECT_TRUE(picker->nameFilters().join(' ').contains("*.svgz"));
     picker->setDirectory(QString::fromStdString(folder_.string()));
@@ -111,12 +107,11 @@ TEST_F(SvgModeDialogsUiTest, DISABLED_AnImportedFileBecomesOneShapeInTheModeAndR
     EXPECT_EQ(vm().SvgEditFeature().SvgImportCapabilitySummary(), vm().StatusMessage());
 }
 
-// Flaky in a full run, as the import test above.
-TEST_F(SvgModeDialogsUiTest, DISABLED_DocumentPropertiesShowMillimetresAndApplyTheTypedSize) {
+TEST_F(SvgModeDialogsUiTest, DocumentPropertiesShowMillimetresAndApplyTheTypedSize) {
     auto tab = NewDocument(800, 600);
     MutableEngine(*tab->Engine()).MutableDocument().ResolutionPpi = 96;
     vm().FindCommand("OpenSvgDocumentPropertiesDialogCommand")->Execute({});
-    QWidget* window = WaitForWindow("SvgDocumentPropertiesView");
+    QWidget* window = WaitForWindow<SvgDocumentPropertiesView>("SvgDocumentPropertiesView");
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), "Document Properties");
     auto* unit = Child<QComboBox>(window, "UnitBox");
@@ -151,7 +146,7 @@ TEST_F(SvgModeDialogsUiTest, TheLossConfirmationListsEveryLineInAFrameAndCancelS
     std::vector<std::string> lines;
     for (int i = 1; i <= 40; ++i) lines.push_back("Loss " + std::to_string(i));
     Task<bool> asked = vm().FilesFeature().ConfirmSvgExportLossesInteractiveAsync(lines);
-    QWidget* window = WaitForWindow("SvgExportLossView");
+    QWidget* window = WaitForWindow<SvgExportLossView>("SvgExportLossView");
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->findChildren<QLabel*>("LossLine").size(), 40);
     auto* frame = Child<QFrame>(window, "LossFrame");
@@ -164,7 +159,7 @@ TEST_F(SvgModeDialogsUiTest, TheLossConfirmationListsEveryLineInAFrameAndCancelS
     EXPECT_EQ(vm().StatusMessage(), "SVG export cancelled");
 
     Task<bool> again = vm().FilesFeature().ConfirmSvgExportLossesInteractiveAsync({"Loss A", "Loss B"});
-    window = WaitForWindow("SvgExportLossView");
+    window = WaitForWindow<SvgExportLossView>("SvgExportLossView");
     ASSERT_NE(window, nullptr);
     Child<QPushButton>(window, "SaveAnywayButton")->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return again.IsCompleted(); }, 20000));

@@ -17,6 +17,7 @@
 #include "document/FreeTransformParams.h"
 #include "engine/Engine.h"
 #include "shell/engine/PresentationRecords.h"
+#include "shell/filters/FilterPreviewFrame.h"
 #include "shell/mvvm/IUiDispatcher.h"
 #include "shell/selection/NamedSelectionStore.h"
 
@@ -435,6 +436,11 @@ public:
     // shows them.
     bool RestorePreviewPixels(uint64_t layerId, const PixelBuffer& pixels, uint32_t width, uint32_t height,
                               int32_t activeIndex);
+    // The part of the document the canvas showed at its last paint (document
+    // pixels) and the device pixels per document pixel there; none before a
+    // paint. A live preview renders that part alone, at that size.
+    void SetShownView(const PreviewView& view) { shownView_ = view; }
+    const std::optional<PreviewView>& LastShownView() const { return shownView_; }
 
     // ---- Text layers ----
     // The layout queries fill the engine's layout caches, so they are not
@@ -579,6 +585,7 @@ private:
     mutable DocumentComposite documentComposite_;
     std::optional<std::vector<uint8_t>> lastSelectionMask_;
     NamedSelectionStore namedSelections_;
+    std::optional<PreviewView> shownView_;
     // What the compose callback of the frame under way reports.
     struct BoundedDelta {
         int64_t Delta = 0;

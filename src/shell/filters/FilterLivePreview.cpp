@@ -1,11 +1,38 @@
 #include "shell/filters/FilterLivePreview.h"
 
+#include <cstring>
+
 #include "core/Errors.h"
 #include "core/JsonWriter.h"
 #include "shell/engine/EngineService.h"
 #include "shell/mvvm/IUiDispatcher.h"
+#include "shell/mvvm/UiAwait.h"
 
 namespace zamo {
+namespace {
+
+std::string AreaKey(const PreviewArea& area) {
+    const PixelRect& r = area.Region;
+    return "@" + std::to_string(r.X0) + "," + std::to_string(r.Y0) + "," + std::to_string(r.X1) + "," +
+           std::to_string(r.Y1) + "/" + std::to_string(area.Step);
+}
+
+bool Contains(const PixelRect& outer, const PixelRect& inner) {
+    return inner.IsEmpty() || outer.Intersect(inner) == inner;
+}
+
+// Tight rows of `rect` of a width-pixel-wide RGBA buffer.
+PixelBuffer RowsOf(const PixelBuffer& pixels, uint32_t width, const PixelRect& rect) {
+    const auto rowBytes = static_cast<size_t>(rect.Width()) * 4;
+    PixelBuffer rows(rowBytes * static_cast<size_t>(rect.Height()));
+    uint8_t* out = rows.data();
+    for (int32_t y = rect.Y0; y < rect.Y1; ++y)
+        std::memcpy(out + static_cast<size_t>(y - rect.Y0) * rowBytes,
+                    pixels.data() + (static_cast<size_t>(y) * width + static_cast<size_t>(rect.X0)) * 4, rowBytes);
+    return rows;
+}
+
+}  // namespace
 
 FilterLivePreview::FilterLivePreview(std::shared_ptr<EngineService> engine, IUiDispatcher* ui,
                                      std::chrono::milliseconds debounce, std::string filterId,
@@ -27,12 +54,20 @@ FilterLivePreview::FilterLivePreview(std::shared_ptr<EngineService> engine, IUiD
     originalPixels_ = layer->Pixels;
     originalWidth_ = layer->Width;
     originalHeight_ = layer->Height;
-    if (ui && debounce_.count() > 0)
+    baseline_ = Layer::CloneLayer(*layer);
+    mask_ = std::make_shared<const std::vector<uint8_t>>(engine_->ApplySilently([&](Engine& e) {
+        const auto mask = e.LayerLocalSelectionMask(*layer);
+        return mask ? std::vector<uint8_t>(mask->begin(), mask->end()) : std::vector<uint8_t>();
+    }));
+    channel_ = std::make_shared<Channel>(Channel{this});
+    if (ui && debounce_.count() > 0) {
+        ui_ = ui;
         timer_ = ui->CreateTimer(
             [this] {
                 if (pending_) Render();
             },
             true);
+    }
 }
 
 FilterLivePreview::~FilterLivePreview() { Dispose(); }
@@ -49,32 +84,109 @@ void FilterLivePreview::Render() {
     const bool blocked = IsBlockedByPaintLock();
     const bool active = previewEnabled_() && !blocked && !originalPixels_.empty();
     std::optional<JsonValue> parameters;
+    PreviewArea area;
     std::string key = blocked ? "blocked" : "off";
     if (active) {
         parameters = buildParams_();
-        key = "on:" + JsonWriter().Value(*parameters).Take();
+        area = PreviewAreaFor(filterId_, *baseline_, engine_->LastShownView());
+        key = "on:" + JsonWriter().Value(*parameters).Take() + AreaKey(area);
     }
+    const bool underWay = inFlight_ && inFlightGeneration_ == generation_;
+    if (underWay && key == requestedKey_) return;
+    // Whatever is under way now shows settings that are no longer asked for.
+    ++generation_;
     if (key == renderedKey_) {
+        rerun_ = false;
         engine_->RefreshComposite();
+        return;
+    }
+    if (active && inFlight_) {
+        // One frame at a time: the latest settings render when it lands.
+        rerun_ = true;
         return;
     }
     updating_ = true;
     try {
-        // Not shown yet: the filter's result (or the saved pixels) is
-        // composited once below.
-        PutBack(false);
-        if (active) {
-            engine_->ApplyFilterPreview(filterId_, &*parameters);
-            layerHoldsBaseline_ = false;
+        if (!active) {
+            PutBack(false);
+            engine_->RefreshComposite();
+            renderedKey_ = std::move(key);
+        } else if (ui_) {
+            StartFrame(std::move(key), *parameters, area);
+        } else {
             ++renderApplyCount_;
+            Show(RenderPreviewFrame(*baseline_, *mask_, filterId_, *parameters, area));
+            renderedKey_ = std::move(key);
         }
-        engine_->RefreshComposite();
-        renderedKey_ = std::move(key);
     } catch (...) {
         updating_ = false;
         throw;
     }
     updating_ = false;
+}
+
+void FilterLivePreview::StartFrame(std::string key, const JsonValue& parameters, PreviewArea area) {
+    inFlight_ = true;
+    rerun_ = false;
+    inFlightGeneration_ = generation_;
+    requestedKey_ = key;
+    ++renderApplyCount_;
+    // The worker reads only the saved layer and copies; the frame comes back
+    // through the dispatcher and finds the preview only while it lives.
+    detail::RunOnWorker([ui = ui_, channel = std::weak_ptr<Channel>(channel_), generation = generation_,
+                         key = std::move(key), baseline = baseline_, mask = mask_, id = filterId_, parameters,
+                         area]() mutable {
+        std::optional<FilterPreviewFrame> frame;
+        try {
+            frame = RenderPreviewFrame(*baseline, *mask, id, parameters, area);
+        } catch (const std::exception&) {
+            // No frame: the layer shows its own pixels, and Apply, which
+            // runs the same filter, reports the failure.
+        }
+        ui->Post([channel, generation, key = std::move(key), frame = std::move(frame)]() mutable {
+            if (const std::shared_ptr<Channel> live = channel.lock())
+                live->Owner->Land(generation, std::move(key), std::move(frame));
+        });
+    });
+}
+
+void FilterLivePreview::Land(uint64_t generation, std::string key, std::optional<FilterPreviewFrame> frame) {
+    inFlight_ = false;
+    if (generation != generation_) {
+        if (rerun_) {
+            rerun_ = false;
+            Render();
+        }
+        return;
+    }
+    if (!frame) {
+        PutBack(true);
+    } else {
+        Show(*frame);
+    }
+    renderedKey_ = std::move(key);
+}
+
+void FilterLivePreview::Show(const FilterPreviewFrame& frame) {
+    const PixelRect whole = PixelRect::Clamped(0, 0, originalWidth_, originalHeight_, originalWidth_, originalHeight_);
+    engine_->ApplySilently([&](Engine& engine) {
+        if (frame.Region == whole)
+            return engine.RestorePreviewPixels(targetId_, frame.Pixels, originalWidth_, originalHeight_,
+                                               originalActiveIndex_);
+        // What the last frame wrote outside this one gets its own pixels back.
+        if (shownRegion_ && !Contains(frame.Region, *shownRegion_)) {
+            if (*shownRegion_ == whole)
+                engine.RestorePreviewPixels(targetId_, originalPixels_, originalWidth_, originalHeight_,
+                                            originalActiveIndex_);
+            else
+                engine.WritePreviewRegion(targetId_, *shownRegion_,
+                                          RowsOf(originalPixels_, originalWidth_, *shownRegion_));
+        }
+        return frame.Region.IsEmpty() || engine.WritePreviewRegion(targetId_, frame.Region, frame.Pixels);
+    });
+    layerHoldsBaseline_ = false;
+    shownRegion_ = frame.Region;
+    engine_->RefreshComposite();
 }
 
 void FilterLivePreview::RenderNow() {
@@ -101,6 +213,7 @@ void FilterLivePreview::FlushPendingPreview() {
 
 void FilterLivePreview::Stop() {
     pending_ = false;
+    rerun_ = false;
     if (timer_) timer_->Stop();
 }
 
@@ -113,6 +226,9 @@ void FilterLivePreview::Restore() { PutBack(true); }
 
 void FilterLivePreview::PutBack(bool show) {
     if (!engine_ || targetId_ == 0 || originalPixels_.empty()) return;
+    // A frame under way would bring the filter back.
+    ++generation_;
+    rerun_ = false;
     // The layer still holds the saved pixels when nothing rendered since the
     // last restore; the size and the active layer are put back anyway.
     if (!layerHoldsBaseline_) ++restoreCopyCount_;
@@ -125,6 +241,7 @@ void FilterLivePreview::PutBack(bool show) {
                                                originalActiveIndex_);
         });
     layerHoldsBaseline_ = true;
+    shownRegion_.reset();
     renderedKey_.reset();
 }
 
@@ -132,7 +249,9 @@ void FilterLivePreview::Dispose() {
     if (disposed_) return;
     disposed_ = true;
     pending_ = false;
+    rerun_ = false;
     timer_.reset();
+    channel_.reset();
 }
 
 }  // namespace zamo

@@ -13,20 +13,28 @@
 
 #include "core/Json.h"
 #include "document/PixelBuffer.h"
+#include "shell/filters/FilterPreviewFrame.h"
 
 namespace zamo {
 
 class EngineService;
 class IUiDispatcher;
 class IUiTimer;
+class Layer;
 
 // One per open dialog and document. It keeps the layer's pixels as they were
 // when it was made (a shared reference: the first filter write copies), and
-// every render first puts them back, then runs the filter through the
-// engine's history-free preview. A render whose settings equal the shown
-// ones only recomposites; with a debounce, a burst of changes renders once,
-// that long after the last one, so a slow filter drops frames instead of
-// queueing them.
+// every render filters those, never the document: the part of the layer the
+// canvas shows (at the size it shows it, see PreviewAreaFor) or the whole
+// layer, and writes the result into the layer without history. A render
+// whose settings equal the shown ones only recomposites; with a debounce, a
+// burst of changes renders once, that long after the last one.
+//
+// With a dispatcher and a debounce the filter runs on a worker and its frame
+// lands on the user-interface thread; at most one frame is under way, a
+// change meanwhile makes it stale (dropped when it lands, then the latest
+// settings render), and a restore drops it too. Without either, each render
+// is done before it returns.
 //
 // The owner's closing rule: Stop; when not applied, Restore (which shows the
 // saved pixels); then Dispose. Committing: Restore, apply the filter with
@@ -71,16 +79,39 @@ public:
     // Times the saved pixels were put back, and times the filter ran.
     int RestoreCopyCount() const { return restoreCopyCount_; }
     int RenderApplyCount() const { return renderApplyCount_; }
+    // A frame is being computed on a worker.
+    bool IsRendering() const { return inFlight_; }
 
 private:
+    struct Channel {
+        FilterLivePreview* Owner;
+    };
     // Restore, shown at once or left for the caller's recomposite.
     void PutBack(bool show);
+    void StartFrame(std::string key, const JsonValue& parameters, PreviewArea area);
+    void Land(uint64_t generation, std::string key, std::optional<FilterPreviewFrame> frame);
+    void Show(const FilterPreviewFrame& frame);
 
     std::shared_ptr<EngineService> engine_;
     std::string filterId_;
     std::function<JsonValue()> buildParams_;
     std::function<bool()> previewEnabled_;
     std::unique_ptr<IUiTimer> timer_;
+    IUiDispatcher* ui_ = nullptr;
+    // The layer as saved and the selection in its pixels (empty: none), both
+    // read by the workers.
+    std::shared_ptr<const Layer> baseline_;
+    std::shared_ptr<const std::vector<uint8_t>> mask_;
+    // Frames that land after the preview went find no owner.
+    std::shared_ptr<Channel> channel_;
+    uint64_t generation_ = 0;
+    bool inFlight_ = false;
+    uint64_t inFlightGeneration_ = 0;
+    // A render asked for while a frame was under way.
+    bool rerun_ = false;
+    std::string requestedKey_;
+    // The part of the layer that holds filtered pixels; none: the saved ones.
+    std::optional<PixelRect> shownRegion_;
     std::chrono::milliseconds debounce_{0};
     uint64_t targetId_ = 0;
     int32_t originalActiveIndex_ = 0;

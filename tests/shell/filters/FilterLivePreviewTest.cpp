@@ -90,6 +90,7 @@ TEST_F(FilterLivePreviewTest, ABurstOfChangesRendersOnceADebounceAfterTheLast) {
     EXPECT_EQ(Target().Pixels.Bytes(), saved_);
     ui_.AdvanceBy(40ms);
     EXPECT_EQ(preview->RenderApplyCount(), 1);
+    ASSERT_TRUE(ui_.RunUntil([&] { return !preview->IsRendering(); }));
     EXPECT_EQ(Target().Pixels.Bytes(), Blurred(5));
 
     // A pending render dies with Stop; Dispose (twice) leaves no timer behind.
@@ -123,6 +124,104 @@ TEST_F(FilterLivePreviewTest, APaintLockedLayerShowsItsPixelsAndTheActiveLayerCo
     ASSERT_NE(MutableEngine(*service_).GetDocument().ActiveLayerRef()->Id, id);
     preview->Restore();
     EXPECT_EQ(MutableEngine(*service_).GetDocument().ActiveLayerRef()->Id, id);
+}
+
+// With a debounce the filter runs on a worker: one frame under way at a
+// time, later settings make it stale, and a restore drops it.
+TEST_F(FilterLivePreviewTest, FramesUnderWayGiveWayToTheLatestSettingsAndToARestore) {
+    auto preview = Make(FilterLivePreview::SliderDebounce);
+    radius_ = 2;
+    preview->RenderNow();
+    EXPECT_TRUE(preview->IsRendering());
+    EXPECT_EQ(Target().Pixels.Bytes(), saved_) << "the layer waits for the frame";
+    for (int radius : {4, 5}) {
+        radius_ = radius;
+        preview->RenderNow();
+    }
+    ASSERT_TRUE(ui_.RunUntil([&] { return !preview->IsRendering(); }));
+    EXPECT_EQ(Target().Pixels.Bytes(), Blurred(5));
+    EXPECT_EQ(preview->RenderApplyCount(), 2) << "the stale frame is dropped, the middle one never starts";
+
+    radius_ = 7;
+    preview->RenderNow();
+    ASSERT_TRUE(preview->IsRendering());
+    preview->Stop();
+    preview->Restore();
+    ASSERT_TRUE(ui_.RunUntil([&] { return !preview->IsRendering(); }));
+    ui_.RunPending();
+    EXPECT_EQ(Target().Pixels.Bytes(), saved_) << "a frame landing after the restore shows nothing";
+    EXPECT_EQ(service_->HistoryLen(), entries_);
+}
+
+// The part of the layer the canvas shows renders alone: at 100 % exactly the
+// whole filter's pixels there (within the selection), at a zoom below 100 %
+// one computed pixel per screen pixel, close to the whole filter; the rest
+// of the layer keeps its own pixels, and Apply still filters all of it.
+TEST_F(FilterLivePreviewTest, TheShownPartRendersAloneAndEqualsTheWholeFilterThere) {
+    Layer& layer = Target();
+    for (int32_t y = 0; y < 24; ++y)
+        for (int32_t x = 0; x < 32; ++x)
+            layer.SetPixel(x, y,
+                           Rgba{static_cast<uint8_t>(x * 7 + (y % 3) * 40), static_cast<uint8_t>(y * 10),
+                                static_cast<uint8_t>((x * y * 13) % 256), static_cast<uint8_t>(255 - x * 3)});
+    layer.MarkContentChanged();
+    saved_ = layer.Pixels.Bytes();
+    std::vector<uint8_t> selection(32 * 24, 255);
+    for (int32_t x = 0; x < 32; ++x) selection[10 * 32 + x] = 0;
+    service_->SetSelectionMask(selection);
+    const auto whole = [&](int radius) {
+        auto copy = Layer::WithPixels("copy", 32, 24, saved_, LayerType::Raster);
+        const JsonValue parameters = ParseJson("{\"radius\":" + std::to_string(radius) + "}");
+        FilterOps::ApplyFilterMasked(*copy, "gaussian_blur", selection, &parameters);
+        return copy->Pixels.Bytes();
+    };
+    const auto pixel = [](const std::vector<uint8_t>& bytes, int32_t x, int32_t y) {
+        return std::vector<uint8_t>(bytes.begin() + (y * 32 + x) * 4, bytes.begin() + (y * 32 + x) * 4 + 4);
+    };
+
+    // The view shows (5.5, 4.2)-(19.5, 14.2): layer pixels 5..19 x 4..14.
+    service_->SetShownView({5.5, 4.2, 14, 10, 1.0});
+    auto preview = Make(FilterLivePreview::SliderDebounce);
+    preview->Render();
+    ASSERT_TRUE(ui_.RunUntil([&] { return !preview->IsRendering(); }));
+    const std::vector<uint8_t> shown = Target().Pixels.Bytes(), blurred = whole(3);
+    ASSERT_NE(blurred, saved_);
+    for (int32_t y = 0; y < 24; ++y)
+        for (int32_t x = 0; x < 32; ++x) {
+            const bool inside = x >= 5 && x < 20 && y >= 4 && y < 15;
+            EXPECT_EQ(pixel(shown, x, y), pixel(inside ? blurred : saved_, x, y)) << x << "," << y;
+        }
+    EXPECT_EQ(*service_->CompositeBytes(), MutableEngine(*service_).GetCompositePixels());
+
+    // Zoomed out to 50 %, the whole layer shows: the blur of half the radius
+    // on the layer halved, each result filling its 2 x 2 square.
+    service_->SetShownView({0, 0, 32, 24, 0.5});
+    radius_ = 6;
+    preview->Render();
+    ASSERT_TRUE(ui_.RunUntil([&] { return !preview->IsRendering(); }));
+    const std::vector<uint8_t> small = Target().Pixels.Bytes(), reference = whole(6);
+    int64_t error = 0;
+    for (size_t i = 0; i < small.size(); ++i) error += std::abs(int{small[i]} - int{reference[i]});
+    EXPECT_LT(static_cast<double>(error) / small.size(), 6.0);
+    for (int32_t x = 0; x < 32; ++x) EXPECT_EQ(pixel(small, x, 10), pixel(saved_, x, 10)) << "outside the selection";
+    for (int32_t y = 0; y < 24; y += 2)
+        for (int32_t x = 0; x < 32; x += 2)
+            if (y != 10 && y + 1 != 10) EXPECT_EQ(pixel(small, x, y), pixel(small, x + 1, y + 1)) << x << "," << y;
+
+    // Back to the first view: what the zoomed-out frame wrote goes.
+    service_->SetShownView({5.5, 4.2, 14, 10, 1.0});
+    radius_ = 3;
+    preview->Render();
+    ASSERT_TRUE(ui_.RunUntil([&] { return !preview->IsRendering(); }));
+    EXPECT_EQ(Target().Pixels.Bytes(), shown);
+
+    preview->Stop();
+    preview->Restore();
+    EXPECT_EQ(Target().Pixels.Bytes(), saved_);
+    const JsonValue parameters = ParseJson("{\"radius\":3}");
+    service_->Apply([&](Engine& e) { e.ApplyFilter("gaussian_blur", &parameters); });
+    EXPECT_EQ(Target().Pixels.Bytes(), blurred);
+    EXPECT_EQ(service_->HistoryLen(), entries_ + 1);
 }
 
 TEST(FilterLivePreviewArguments, MissingPartsAreNamedAndNoDocumentMeansNoTarget) {

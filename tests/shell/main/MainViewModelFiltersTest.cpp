@@ -204,17 +204,22 @@ TEST_F(MainViewModelFiltersTest, AParameterDialogPreviewsItsValuesOnTheLayerUnti
         FilterOps::ApplyGaussianBlur(*expected, radius);
         return expected->Pixels.Bytes();
     };
+    // The frames are made on a worker and land through the dispatcher.
+    const auto shows = [&](const std::vector<uint8_t>& pixels) {
+        return ui_.RunUntil([&] { return L().Pixels.Bytes() == pixels; });
+    };
     dialogs.FilterAnswer = [&](FilterParametersDialogViewModel& dialog) {
-        EXPECT_EQ(L().Pixels.Bytes(), blurred(2)) << "the defaults show as the dialog opens";
+        EXPECT_TRUE(shows(blurred(2))) << "the defaults show as the dialog opens";
         dialog.SetValue(0, 5);
         dialog.SetValue(0, 6);
+        ui_.RunPending();
         EXPECT_EQ(L().Pixels.Bytes(), blurred(2)) << "a slider's run renders after it stops";
         ui_.AdvanceBy(FilterLivePreview::SliderDebounce);
-        EXPECT_EQ(L().Pixels.Bytes(), blurred(6));
+        EXPECT_TRUE(shows(blurred(6)));
         dialog.SetPreviewEnabled(false);
         EXPECT_EQ(L().Pixels.Bytes(), before);
         dialog.SetPreviewEnabled(true);
-        EXPECT_EQ(L().Pixels.Bytes(), blurred(6));
+        EXPECT_TRUE(shows(blurred(6)));
         EXPECT_EQ(Hist().EntryCount(), entries);
         dialog.CancelCommand().Execute({});
     };
@@ -301,7 +306,7 @@ TEST_F(MainViewModelFiltersTest, ADialogThatOutlivesTheWindowLeavesNoPreviewPixe
     Task<> run =
         vm_->FiltersFeature().ApplyFilterCommand().ExecuteAsync(CommandParameter(std::string("gaussian_blur")));
     ASSERT_NE(dialogs.FilterParameters, nullptr);
-    ASSERT_NE(L().Pixels.Bytes(), before) << "the preview shows";
+    ASSERT_TRUE(ui_.RunUntil([&] { return L().Pixels.Bytes() != before; })) << "the preview shows";
     vm_->Detach();
     dialogs.FilterParameters->SetValue(0, 9);
     dialogs.FilterParameters->ApplyCommand().Execute({});

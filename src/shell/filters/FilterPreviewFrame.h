@@ -1,0 +1,63 @@
+#pragma once
+
+// One frame of a filter's live preview, computed from a layer's saved pixels
+// alone (never from the document), so a worker thread can make it while the
+// user-interface thread goes on.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/Json.h"
+#include "document/PixelBuffer.h"
+#include "document/PixelRect.h"
+
+namespace zamo {
+
+class Layer;
+
+// What the canvas shows of the document: a rectangle in document pixels and
+// the device pixels per document pixel.
+struct PreviewView {
+    double X = 0;
+    double Y = 0;
+    double Width = 0;
+    double Height = 0;
+    double Scale = 1;
+};
+
+// The part of a layer a preview renders (layer pixels) and the side of the
+// square of layer pixels that one computed pixel stands for: 1 renders every
+// pixel, as Apply does.
+struct PreviewArea {
+    PixelRect Region;
+    int32_t Step = 1;
+    friend bool operator==(const PreviewArea&, const PreviewArea&) = default;
+};
+
+// The whole layer at full size, unless the filter has a region form and a
+// view is given: then the part of the layer the view shows, one computed
+// pixel per device pixel when the view shrinks the layer (and the filter's
+// reach is a length it can shrink alike). Empty when the view misses the
+// layer.
+PreviewArea PreviewAreaFor(const std::string& filterId, const Layer& layer, const std::optional<PreviewView>& view);
+
+struct FilterPreviewFrame {
+    PixelRect Region;
+    // Tight RGBA rows of Region.
+    PixelBuffer Pixels;
+};
+
+// The filtered pixels of the area: over the whole layer exactly what the
+// filter gives within the mask (one byte per layer pixel, empty: all; zero
+// keeps the pixel); over a region at step 1 the same pixels there, the
+// filter reading the saved pixels around it as far as it reaches; at a
+// larger step the filter runs on the region shrunk by the step (its length
+// parameter with it) and each computed pixel fills its square. Fails as the
+// filter does.
+FilterPreviewFrame RenderPreviewFrame(const Layer& baseline, const std::vector<uint8_t>& mask,
+                                      const std::string& filterId, const JsonValue& parameters, PreviewArea area);
+
+}  // namespace zamo
