@@ -10,6 +10,7 @@
 
 #include "app/ChromeWidgets.h"
 #include "app/ViewModelBinding.h"
+#include "app/panels/SvgPathListsSection.h"
 #include "shell/mvvm/IBindingSource.h"
 #include "shell/mvvm/ICommand.h"
 
@@ -193,6 +194,15 @@ StatusBarView::StatusBarView(IBindingSource& viewModel, QWidget* parent) : QFram
     Chrome::BindTip(pathButton, "Ui.SubpathsAndDrawOrder");
     Chrome::BindVisible(pathButton, viewModel, "SvgCanUseFlatPathTools");
     svgRow->addWidget(pathButton);
+    // The path tools open above the button and stay open while the user
+    // works in them; a click outside closes them.
+    auto* pathPopup = new SvgPathListsSection(viewModel, pathButton);
+    pathPopup->setWindowFlags(Qt::Popup);
+    connect(pathButton, &QPushButton::clicked, pathPopup, [pathButton, pathPopup] {
+        pathPopup->adjustSize();
+        pathPopup->move(pathButton->mapToGlobal(QPoint(0, -pathPopup->height())));
+        pathPopup->show();
+    });
     auto* svgStatus = new QLabel(svgGroup);
     Chrome::BindText(svgStatus, viewModel, "SvgModeStatusText");
     svgRow->addWidget(svgStatus);

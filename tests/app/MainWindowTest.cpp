@@ -396,14 +396,15 @@ TEST_F(MainWindowTest, CommandSearchIndexesTheLiveMenus) {
     EXPECT_EQ(first.Gesture, "Ctrl+Alt+S");
     EXPECT_TRUE(window->SearchPopup()->isVisible());
     // The SVG editing commands without a menu item are found too, and Enter
-    // runs the first result.
+    // runs the first result: without an SVG edit session a path command
+    // leaves everything as it was, silently.
     box->clear();
     QTest::keyClicks(box, "combine union");
     ASSERT_FALSE(window->Palette().Results().empty());
     EXPECT_EQ(window->Palette().Results().front().Path, "SVG Mode Bar > Path > Combine");
     viewModel->SetStatusMessage("");
     QTest::keyClick(box, Qt::Key_Return);
-    EXPECT_NE(viewModel->StatusMessage(), "");
+    EXPECT_EQ(viewModel->StatusMessage(), "");
     QTest::keyClicks(box, "save a c");
     // Escape clears the text and closes the palette; focus stays in the box.
     QTest::keyClick(box, Qt::Key_Escape);

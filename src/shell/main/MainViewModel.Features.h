@@ -51,24 +51,7 @@
     D(C, SvgEditing, Plain, SvgGroupKeyCommand, SvgGroupKey, &MainViewModel::CanSvgModeKey)             \
     D(C, SvgEditing, Plain, SvgUngroupKeyCommand, SvgUngroupKey, &MainViewModel::CanSvgModeKey)         \
     D(C, SvgEditing, Text, SvgZOrderKeyCommand, SvgZOrderKey, &MainViewModel::CanSvgModeKey)            \
-    D(C, SvgEditing, Plain, SvgEscapeLadderCommand, SvgEscapeLadder, &MainViewModel::CanSvgModeKey)     \
-    D(C, SvgEditing, Text, MoveSvgSubPathZOrderCommand, MoveSvgSubPathZOrder, nullptr)                  \
-    D(C, SvgEditing, Text, FlipSvgSubPathCommand, FlipSvgSubPath, nullptr)                              \
-    D(C, SvgEditing, Plain, ReverseSvgSubPathOrderCommand, ReverseSvgSubPathOrder, nullptr)             \
-    D(C, SvgEditing, Text, ApplySvgBooleanCommand, ApplySvgBoolean, nullptr)                            \
-    D(C, SvgEditing, Text, AlignSvgSubPathsCommand, AlignSvgSubPaths, nullptr)                          \
-    D(C, SvgEditing, Text, DistributeSvgSubPathsCommand, DistributeSvgSubPaths, nullptr)                \
-    D(C, SvgEditing, Plain, SimplifySvgPathCommand, SimplifySvgPath, nullptr)                           \
-    D(C, SvgEditing, Plain, ScissorsSvgPathAtNodeCommand, ScissorsSvgPathAtNode, nullptr)               \
-    D(C, SvgEditing, Plain, JoinSvgSubPathsCommand, JoinSvgSubPaths, nullptr)                           \
-    D(C, SvgEditing, Plain, OpenSvgSubPathCommand, OpenSvgSubPath, nullptr)                             \
-    D(C, SvgEditing, Plain, CloseSvgSubPathCommand, CloseSvgSubPath, nullptr)                           \
-    D(C, SvgEditing, Plain, ReverseSvgSubPathDirectionCommand, ReverseSvgSubPathDirection, nullptr)     \
-    D(C, SvgEditing, Text, ConvertSvgSegmentCommand, ConvertSvgSegment, nullptr)                        \
-    D(C, SvgEditing, Plain, OffsetSvgPathCommand, OffsetSvgPath, nullptr)                               \
-    D(C, SvgEditing, Plain, SimplifySvgPathWithToleranceCommand, SimplifySvgPathWithTolerance, nullptr) \
-    D(C, SvgEditing, Plain, FitCurvesSvgPathCommand, FitCurvesSvgPath, nullptr)                         \
-    D(C, SvgEditing, Plain, StrokeToPathSvgCommand, StrokeToPathSvg, nullptr)
+    D(C, SvgEditing, Plain, SvgEscapeLadderCommand, SvgEscapeLadder, &MainViewModel::CanSvgModeKey)
 
 #define ZAMO_FEATURE_COMMAND_TYPE_Plain RelayCommand<>
 #define ZAMO_FEATURE_COMMAND_TYPE_Text RelayCommand<std::string>

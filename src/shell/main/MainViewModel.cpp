@@ -35,6 +35,7 @@
 #include "shell/settings/SettingsStoreHost.h"
 #include "shell/settings/WindowPlacementService.h"
 #include "shell/svg/SvgEditViewModel.h"
+#include "shell/svg/SvgPathCommandsViewModel.h"
 #include "shell/text/TextEditViewModel.h"
 #include "shell/tools/CustomShapesViewModel.h"
 #include "shell/tools/ShapeInspectorViewModel.h"
@@ -297,6 +298,7 @@ void MainViewModel::CreateFeatures() {
     };
     svgEditFeature_ = std::make_unique<SvgEditViewModel>(*this, std::move(svgEdit));
     AdoptFeature(*svgEditFeature_);
+    AdoptFeature(svgEditFeature_->PathCommands());
     ShapeInspectorHooks shapes;
     shapes.ToolStyle = [this] {
         const ToolSettingsViewModel& settings = ToolSettingsFeature();

@@ -18,8 +18,6 @@ struct Row {
 constexpr Row Rows[] = {
     {"NudgeSvgKeyCommand", [](SvgEditViewModel& svg, const std::string& gesture) { svg.NudgeSvgKey(gesture); }},
     {"SvgZOrderKeyCommand", [](SvgEditViewModel& svg, const std::string& move) { svg.SvgZOrderKey(move); }},
-    {"MoveSvgSubPathZOrderCommand",
-     [](SvgEditViewModel& svg, const std::string& move) { svg.MoveSvgSubPathZOrder(move); }},
     {"SvgGroupKeyCommand", [](SvgEditViewModel& svg, const std::string&) { svg.GroupSvgSelection(); }},
     {"GroupSvgSelectionCommand", [](SvgEditViewModel& svg, const std::string&) { svg.GroupSvgSelection(); }},
     {"SvgUngroupKeyCommand", [](SvgEditViewModel& svg, const std::string&) { svg.UngroupSvgSelection(); }},

@@ -7,8 +7,8 @@ namespace zamo {
 class MainViewModel;
 
 // The SVG edit mode's side of the view model's SVG editing commands: its
-// keys (nudge, group and ungroup, draw order, the Escape ladder), grouping
-// and the sub-path draw order.
+// keys (nudge, group and ungroup, draw order, the Escape ladder) and
+// grouping; the path commands are their own feature's.
 // Every other SVG editing command still reports that it is not available
 // yet.
 class SvgEditModeCommands final : public IFeatureCommands {

@@ -16,6 +16,7 @@
 #include "shell/engine/EngineService.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/mvvm/BindingRegistry.h"
+#include "shell/svg/SvgPathCommandsViewModel.h"
 #include "svg/PathOrderOps.h"
 #include "svg/SvgSceneGeometry.h"
 #include "svg/SvgSceneHitTest.h"
@@ -74,7 +75,9 @@ ZAMO_DEFINE_COMMANDS(ZAMO_SVG_EDIT_COMMANDS)
 #undef ZAMO_COMMAND_OWNER
 
 SvgEditViewModel::SvgEditViewModel(EditorContext& context, SvgEditHooks hooks)
-    : FeatureViewModel(context), hooks_(std::move(hooks)) {}
+    : FeatureViewModel(context),
+      hooks_(std::move(hooks)),
+      pathCommands_(std::make_unique<SvgPathCommandsViewModel>(context, *this)) {}
 
 SvgEditViewModel::~SvgEditViewModel() = default;
 
@@ -676,7 +679,10 @@ void SvgEditViewModel::MoveSvgSubPathZOrder(const std::string& text) {
         SetStatusMessage("Subpath is already at that end of the draw order");
         return;
     }
-    session->ReplaceDocument(moved, "Move subpath in draw order");
+    if (!session->ReplaceDocument(moved, "Move subpath in draw order")) {
+        SetStatusMessage("Nothing changed");
+        return;
+    }
     PreviewActiveSvgSession(*session);
     RaiseModeChanged();
     SetStatusMessage("Subpath moved " + std::string(ZOrderMoveName(*move)));

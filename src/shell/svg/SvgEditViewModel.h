@@ -36,6 +36,7 @@ namespace zamo {
 class ClipboardBuffer;
 class DocumentViewModel;
 class EngineService;
+class SvgPathCommandsViewModel;
 class ZamoDockFactory;
 
 // A list the panels show; replaced, never changed in place, so each
@@ -292,6 +293,10 @@ public:
     // Dissolves the one selected group; its children are selected.
     void UngroupSvgSelection();
 
+    // The flat path's sub-path and node commands with their lists.
+    SvgPathCommandsViewModel& PathCommands() const { return *pathCommands_; }
+    bool PreviewActiveSvgSession(SvgEditSession& session);
+
 private:
     std::shared_ptr<SvgEditSession> FindFirstEditableSvgSession(EngineService& service,
                                                                 std::vector<std::string>& diagnostics);
@@ -300,7 +305,6 @@ private:
     // Ends the tab's session (commit or cancel), forgets it unless refused and
     // refreshes its document; `dropped` tells a session whose target was gone.
     SvgSessionEndStatus EndSvgSession(DocumentViewModel& tab, bool cancel, bool& dropped);
-    bool PreviewActiveSvgSession(SvgEditSession& session);
     std::shared_ptr<DocumentViewModel> ActiveTab() const;
     // Brings the SVG panels forward while the mode is on, and the panels
     // shown before it back when it ends.
@@ -315,6 +319,7 @@ private:
     float lastFlatStrokeWidth_ = 1;
     ScopedSubscription svgModeLanguage_;
     std::string svgObjectPaintExplanation_ = std::string(SvgObjectPaintUnavailableText);
+    std::unique_ptr<SvgPathCommandsViewModel> pathCommands_;
 };
 
 }  // namespace zamo

@@ -41,9 +41,11 @@ const std::map<std::string_view, std::string_view> Pending{};
 // Commands that exist with another kind than listed: the size dialogs run
 // synchronously until their dialogs complete a task; the SVG edit's discard
 // waits for the user's answer about unsaved edits, and the document
-// properties for their dialog.
+// properties and the path number commands for their dialogs.
 const std::set<std::string_view> KindDeviations{"OpenCanvasSizeDialogCommand", "OpenImageSizeDialogCommand",
-                                                "CancelSvgEditCommand", "OpenSvgDocumentPropertiesDialogCommand"};
+                                                "CancelSvgEditCommand",        "OpenSvgDocumentPropertiesDialogCommand",
+                                                "OffsetSvgPathCommand",        "SimplifySvgPathWithToleranceCommand",
+                                                "FitCurvesSvgPathCommand"};
 
 class MainViewModelCommandListTest : public test::ToolsViewModelTest {};
 
@@ -117,7 +119,7 @@ TEST_F(MainViewModelCommandListTest, FeatureCommandsRunInTheFeatureInstalledForT
         CommandFeature Feature;
     } cases[] = {
         {"RefreshSvgInspectorCommand", {}, CommandFeature::SvgEditing},
-        {"ApplySvgBooleanCommand", "Union", CommandFeature::SvgEditing},
+        {"RenameSvgObjectCommand", CommandParameter(std::any(std::string("Union"))), CommandFeature::SvgEditing},
         {"ToggleSvgObjectLockCommand", CommandParameter(std::any(42)), CommandFeature::SvgEditing},
     };
     // Without its feature a command changes nothing and says why.
