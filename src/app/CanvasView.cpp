@@ -24,6 +24,7 @@
 #include "app/QtUiDispatcher.h"
 #include "app/RemovalOverlay.h"
 #include "app/ShapeAngleLabelOverlay.h"
+#include "app/SvgEditOverlay.h"
 #include "app/TextEditOverlay.h"
 #include "app/TransformOverlay.h"
 #include "app/VectorSelectOverlay.h"
@@ -95,6 +96,11 @@ CanvasKey ToCanvasKey(const QKeyEvent& e) {
         case Qt::Key_Right: return CanvasKey::Right;
         case Qt::Key_Home: return CanvasKey::Home;
         case Qt::Key_End: return CanvasKey::End;
+        case Qt::Key_Up: return CanvasKey::Up;
+        case Qt::Key_Down: return CanvasKey::Down;
+        // Qt turns Shift+Tab into Backtab; the modifiers keep the Shift.
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab: return CanvasKey::Tab;
         // Qt does not tell left from right: both count as the left key.
         case Qt::Key_Shift: return CanvasKey::LeftShift;
         case Qt::Key_Control: return CanvasKey::LeftCtrl;
@@ -330,6 +336,7 @@ void CanvasView::paintEvent(QPaintEvent*) {
         PaintTransformOverlay(p, c);
         PaintPuppetWarpOverlay(p, c);
         PaintVectorSelectOverlay(p, c);
+        PaintSvgEditOverlay(p, c);
         PaintCloneOverlay(p, c);
         PaintShapeDragPreview(p, c);
         PaintGradientDragPreview(p, c);
@@ -416,9 +423,23 @@ bool CanvasView::event(QEvent* e) {
                                 k == CanvasKey::Enter || k == CanvasKey::Escape;
         const bool typing = controller_->ActiveTextEdit() && !(key->modifiers() & Qt::ControlModifier) &&
                             (editingKey || !input.Text.empty());
-        if (typing ||
+        // SVG edit mode's node keys (arrows, Delete, Tab) act on the canvas.
+        bool svgKey = false;
+        QtUiDispatcher::Guard([&] { svgKey = controller_->WouldHandleSvgKey(input); }, nullptr);
+        if (typing || svgKey ||
             (key->modifiers() == Qt::NoModifier && (k == CanvasKey::Space || HoldKeyTools::ToolKeyToTool(k)))) {
             e->accept();
+            return true;
+        }
+    }
+    // Tab cycles the SVG nodes instead of moving the focus.
+    if (e->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(e);
+        bool svgKey = false;
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+            QtUiDispatcher::Guard([&] { svgKey = controller_->WouldHandleSvgKey(ToKeyInput(*key)); }, nullptr);
+        if (svgKey) {
+            keyPressEvent(key);
             return true;
         }
     }

@@ -229,6 +229,8 @@ public:
     Task<bool> CancelSvgEditModeConfirmed();
     // A closed tab's session: cancelled and forgotten; the mode is left.
     static void DiscardPendingSvgEdit(DocumentViewModel& tab);
+    // Shows the session on its layer without history; true when it changed.
+    bool PreviewActiveSvgSession(SvgEditSession& session);
     // True (with the status "Commit or discard the SVG edit before you " and
     // the action) while the document has an open session.
     bool TryRefuseGeometryChangeDuringSvgSession(const EngineService* service, std::string_view action);
@@ -300,7 +302,6 @@ private:
     // Ends the tab's session (commit or cancel), forgets it unless refused and
     // refreshes its document; `dropped` tells a session whose target was gone.
     SvgSessionEndStatus EndSvgSession(DocumentViewModel& tab, bool cancel, bool& dropped);
-    bool PreviewActiveSvgSession(SvgEditSession& session);
     std::shared_ptr<DocumentViewModel> ActiveTab() const;
     // Brings the SVG panels forward while the mode is on, and the panels
     // shown before it back when it ends.
