@@ -424,9 +424,7 @@ bool CanvasView::event(QEvent* e) {
         const bool typing = controller_->ActiveTextEdit() && !(key->modifiers() & Qt::ControlModifier) &&
                             (editingKey || !input.Text.empty());
         // SVG edit mode's node keys (arrows, Delete, Tab) act on the canvas.
-        bool svgKey = false;
-        QtUiDispatcher::Guard([&] { svgKey = controller_->WouldHandleSvgKey(input); }, nullptr);
-        if (typing || svgKey ||
+        if (typing || ClaimsSvgKey(*key) ||
             (key->modifiers() == Qt::NoModifier && (k == CanvasKey::Space || HoldKeyTools::ToolKeyToTool(k)))) {
             e->accept();
             return true;
@@ -435,10 +433,7 @@ bool CanvasView::event(QEvent* e) {
     // Tab cycles the SVG nodes instead of moving the focus.
     if (e->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(e);
-        bool svgKey = false;
-        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
-            QtUiDispatcher::Guard([&] { svgKey = controller_->WouldHandleSvgKey(ToKeyInput(*key)); }, nullptr);
-        if (svgKey) {
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && ClaimsSvgKey(*key)) {
             keyPressEvent(key);
             return true;
         }
@@ -449,6 +444,12 @@ bool CanvasView::event(QEvent* e) {
         return true;
     }
     return QWidget::event(e);
+}
+
+bool CanvasView::ClaimsSvgKey(const QKeyEvent& e) {
+    bool claimed = false;
+    QtUiDispatcher::Guard([&] { claimed = controller_->WouldHandleSvgKey(ToKeyInput(e)); }, nullptr);
+    return claimed;
 }
 
 void CanvasView::HandleTouch(QTouchEvent* e) {
