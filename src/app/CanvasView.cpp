@@ -24,6 +24,7 @@
 #include "app/QtUiDispatcher.h"
 #include "app/RemovalOverlay.h"
 #include "app/ShapeAngleLabelOverlay.h"
+#include "app/SvgEditOverlay.h"
 #include "app/TextEditOverlay.h"
 #include "app/TransformOverlay.h"
 #include "app/VectorSelectOverlay.h"
@@ -95,6 +96,11 @@ CanvasKey ToCanvasKey(const QKeyEvent& e) {
         case Qt::Key_Right: return CanvasKey::Right;
         case Qt::Key_Home: return CanvasKey::Home;
         case Qt::Key_End: return CanvasKey::End;
+        case Qt::Key_Up: return CanvasKey::Up;
+        case Qt::Key_Down: return CanvasKey::Down;
+        // Qt turns Shift+Tab into Backtab; the modifiers keep the Shift.
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab: return CanvasKey::Tab;
         // Qt does not tell left from right: both count as the left key.
         case Qt::Key_Shift: return CanvasKey::LeftShift;
         case Qt::Key_Control: return CanvasKey::LeftCtrl;
@@ -334,6 +340,7 @@ void CanvasView::paintEvent(QPaintEvent*) {
         PaintTransformOverlay(p, c);
         PaintPuppetWarpOverlay(p, c);
         PaintVectorSelectOverlay(p, c);
+        PaintSvgEditOverlay(p, c);
         PaintCloneOverlay(p, c);
         PaintShapeDragPreview(p, c);
         PaintGradientDragPreview(p, c);
@@ -420,9 +427,18 @@ bool CanvasView::event(QEvent* e) {
                                 k == CanvasKey::Enter || k == CanvasKey::Escape;
         const bool typing = controller_->ActiveTextEdit() && !(key->modifiers() & Qt::ControlModifier) &&
                             (editingKey || !input.Text.empty());
-        if (typing ||
+        // SVG edit mode's node keys (arrows, Delete, Tab) act on the canvas.
+        if (typing || ClaimsSvgKey(*key) ||
             (key->modifiers() == Qt::NoModifier && (k == CanvasKey::Space || HoldKeyTools::ToolKeyToTool(k)))) {
             e->accept();
+            return true;
+        }
+    }
+    // Tab cycles the SVG nodes instead of moving the focus.
+    if (e->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(e);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && ClaimsSvgKey(*key)) {
+            keyPressEvent(key);
             return true;
         }
     }
@@ -432,6 +448,12 @@ bool CanvasView::event(QEvent* e) {
         return true;
     }
     return QWidget::event(e);
+}
+
+bool CanvasView::ClaimsSvgKey(const QKeyEvent& e) {
+    bool claimed = false;
+    QtUiDispatcher::Guard([&] { claimed = controller_->WouldHandleSvgKey(ToKeyInput(e)); }, nullptr);
+    return claimed;
 }
 
 void CanvasView::HandleTouch(QTouchEvent* e) {

@@ -38,6 +38,10 @@ public:
 
     QColor WorkspaceBackground{0xEC, 0xEC, 0xEC};
 
+    // The key belongs to the canvas's SVG edit controller now (node keys in
+    // SVG edit mode), ahead of the window's bindings.
+    bool ClaimsSvgKey(const QKeyEvent& e);
+
 signals:
     // A paint found the scale or the pan changed: rulers and overlays follow.
     void ViewportChanged();

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "app/CanvasView.h"
 #include "app/CommandSearchPopup.h"
 #include "app/EditorDialog.h"
 #include "app/LayoutShot.h"
@@ -383,6 +384,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget->window() != this) return QMainWindow::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
+    // The canvas's SVG node keys (arrows, Delete, Tab on a selected node)
+    // come before the window's bindings for the same keys.
+    if (auto* canvas = qobject_cast<CanvasView*>(widget); canvas && canvas->ClaimsSvgKey(*key))
+        return QMainWindow::eventFilter(watched, event);
     // The window's bindings and Ctrl+K come before the focused control, so a
     // text box cannot take Ctrl+K for itself.
     if (HandleWindowKeyBinding(key)) return true;

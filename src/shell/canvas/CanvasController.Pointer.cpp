@@ -8,6 +8,7 @@
 #include "shell/canvas/StrokeRealtimePolicy.h"
 #include "shell/engine/EngineService.h"
 #include "shell/plugins/PluginToolDispatch.h"
+#include "shell/svg/SvgEditController.h"
 
 // Pointer gestures of the canvas (panning, hold zoom, the painting tools,
 // fill and gradient) and the stroke queue: samples are stabilised, damped by
@@ -118,14 +119,11 @@ bool CanvasController::OnPointerPressed(const PointerInput& e) {
         return true;
     }
 
-    // In SVG edit mode a click picks the scene object under the pointer,
-    // within a fixed distance on screen.
+    // In SVG edit mode the press, its moves and its release edit the session.
     if (engine_ && workspace_ && workspace_->IsSvgEditMode()) {
         const PointF at = camera_.ToCanvasUnclamped(e.Position.X, e.Position.Y);
-        // Screen pixels per document pixel, the fit to the window included.
-        const double scale = camera_.LogicalScale() > 0 ? camera_.LogicalScale() : 1.0;
-        workspace_->SvgCanvasClicked(at.X, at.Y, static_cast<float>(SvgPickDistancePx / scale),
-                                     HasAny(e.Modifiers, KeyModifiers::Shift));
+        if (SvgEditController* svg = Svg()) svg->HandlePress(at.X, at.Y, e.Modifiers);
+        svgPointerDown_ = true;
         isDrawing_ = false;
         Repaint();
         return true;
@@ -288,6 +286,12 @@ bool CanvasController::OnPointerMoved(const PointerInput& e) {
                                    camera_.PanVelocityY() * 0.6 + d.Y / dt * 0.4);
         lastPanSampleTime_ = now;
         lastPanPoint_ = e.Position;
+        Repaint();
+        return true;
+    }
+    if (svgPointerDown_ && svgController_) {
+        const PointF at = camera_.ToCanvasUnclamped(e.Position.X, e.Position.Y);
+        svgController_->HandleMove(at.X, at.Y, e.Modifiers);
         Repaint();
         return true;
     }
@@ -485,6 +489,12 @@ bool CanvasController::OnPointerReleased(const PointerInput& e) {
         spacePanning_ = false;
         camera_.BeginFlickPanIfEligible();
         UpdateCursorForToolCompatibility();
+        Repaint();
+        return true;
+    }
+    if (svgPointerDown_ && !leftDown) {
+        svgPointerDown_ = false;
+        if (svgController_) svgController_->HandleRelease();
         Repaint();
         return true;
     }

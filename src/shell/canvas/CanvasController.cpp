@@ -1,5 +1,7 @@
 #include "shell/canvas/CanvasController.h"
 
+#include "shell/svg/SvgEditController.h"
+
 #include "shell/canvas/CanvasOverlayGeometry.h"
 #include "shell/canvas/CanvasZoomPresets.h"
 #include "shell/canvas/ICanvasWorkspace.h"
@@ -413,6 +415,10 @@ bool CanvasController::RunWorkspaceCommand(std::string_view name) {
 
 bool CanvasController::SvgEditModeKey(const KeyInput& e) {
     if (!workspace_ || !workspace_->IsSvgEditMode()) return false;
+    if (SvgEditController* svg = Svg(); svg && svg->HandleKey(e.Key, e.Modifiers)) {
+        Repaint();
+        return true;
+    }
     if (e.Key == CanvasKey::Enter) return RunWorkspaceCommand("AcceptSvgEditCommand");
     if (e.Key == CanvasKey::Escape) return RunWorkspaceCommand("SvgEscapeLadderCommand");
     if (e.Modifiers != KeyModifiers::None) return false;
@@ -425,6 +431,36 @@ bool CanvasController::SvgEditModeKey(const KeyInput& e) {
     SetTool(*tool);
     workspace_->SetCurrentTool(*tool);
     return true;
+}
+
+void CanvasController::SetWorkspace(ICanvasWorkspace* workspace) {
+    workspace_ = workspace;
+    svgController_.reset();
+    svgPointerDown_ = false;
+}
+
+SvgEditController* CanvasController::Svg() {
+    if (!svgController_ && workspace_) {
+        SvgEditView view;
+        // Screen pixels per document pixel, the fit to the window included.
+        view.EffectiveZoom = [this] { return camera_.LogicalScale() > 0 ? camera_.LogicalScale() : 1.0; };
+        view.ToScreen = [this](float x, float y) { return camera_.ToScreen(x, y); };
+        view.Invalidate = [this] { Repaint(); };
+        svgController_ = std::make_unique<SvgEditController>(workspace_->SvgEditHostForCanvas(), std::move(view));
+    }
+    return svgController_.get();
+}
+
+std::vector<SvgOverlayItem> CanvasController::SvgOverlay() {
+    if (!workspace_ || !workspace_->IsSvgEditMode()) return {};
+    SvgEditController* svg = Svg();
+    return svg ? svg->BuildOverlay() : std::vector<SvgOverlayItem>{};
+}
+
+bool CanvasController::WouldHandleSvgKey(const KeyInput& e) {
+    if (!workspace_ || !workspace_->IsSvgEditMode()) return false;
+    SvgEditController* svg = Svg();
+    return svg && svg->WouldHandleKey(e.Key, e.Modifiers);
 }
 
 bool CanvasController::OnKeyUp(const KeyInput& e) {

@@ -40,6 +40,8 @@ namespace zamo {
 
 class EngineService;
 class ICanvasWorkspace;
+class SvgEditController;
+struct SvgOverlayItem;
 class Layer;
 
 // What the selection gesture in progress shows, in control units (unrotated
@@ -166,7 +168,7 @@ public:
     // fitted. The engine is borrowed: unbind it before it is destroyed.
     void SetEngine(EngineService* engine);
     ICanvasWorkspace* Workspace() const { return workspace_; }
-    void SetWorkspace(ICanvasWorkspace* workspace) { workspace_ = workspace; }
+    void SetWorkspace(ICanvasWorkspace* workspace);
 
     // The widget is shown or hidden: timers run only while it shows.
     void SetViewVisible(bool visible);
@@ -204,6 +206,12 @@ public:
     bool OnPointerPressed(const PointerInput& e);
     bool OnPointerMoved(const PointerInput& e);
     bool OnPointerReleased(const PointerInput& e);
+    // SVG edit mode's controller, made at first use; none without a workspace.
+    SvgEditController* Svg();
+    // What the canvas draws over the document in SVG edit mode.
+    std::vector<SvgOverlayItem> SvgOverlay();
+    // The key is the SVG edit controller's now (it wins over window keys).
+    bool WouldHandleSvgKey(const KeyInput& e);
     void OnPointerEntered(const PointerInput& e);
     void OnPointerExited();
     // One wheel step: the sign of the vertical delta decides the direction.
@@ -390,9 +398,6 @@ public:
     };
     std::optional<PuppetWarpOverlayGeometry> PuppetWarpOverlay() const;
     static constexpr double PuppetWarpHandleHalfPx = 6;
-    // How far from a scene object's outline a click in SVG edit mode still
-    // picks it, in screen pixels.
-    static constexpr double SvgPickDistancePx = 9;
 
     // ---- Vector shape selection (CanvasController.VectorSelect.cpp) ----
 
@@ -702,6 +707,10 @@ private:
     EngineService* engine_ = nullptr;
     SubscriptionToken engineChanged_ = 0;
     ICanvasWorkspace* workspace_ = nullptr;
+    std::unique_ptr<SvgEditController> svgController_;
+    // A press in SVG edit mode went to the controller; its moves and release
+    // follow it there.
+    bool svgPointerDown_ = false;
     // Dropped with the controller, so a repaint posted from a worker after
     // the canvas is gone does nothing.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -99,6 +99,9 @@ enum class CanvasKey : int32_t {
     Right,
     Home,
     End,
+    Up,
+    Down,
+    Tab,
 };
 
 struct KeyInput {

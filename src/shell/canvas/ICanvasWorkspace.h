@@ -10,6 +10,7 @@
 #include "engine/CloneTool.h"
 #include "engine/RecolorTool.h"
 #include "shell/canvas/CanvasToolOptions.h"
+#include "shell/svg/SvgEditHost.h"
 #include "shell/tools/TextEditSession.h"
 #include "shell/tools/ToolKind.h"
 
@@ -128,14 +129,9 @@ public:
     // The active document is in SVG edit mode: the canvas hands its clicks to
     // the edit session instead of the current tool.
     virtual bool IsSvgEditMode() const { return false; }
-    // A click in SVG edit mode at a canvas point, with the pick distance in
-    // canvas pixels; `additive` (Shift) toggles the object in the selection.
-    virtual void SvgCanvasClicked(float x, float y, float tolerance, bool additive) {
-        (void)x;
-        (void)y;
-        (void)tolerance;
-        (void)additive;
-    }
+    // What the canvas's SVG edit controller reads and tells: the session,
+    // the tool, the status line, previews, snapping and the panels.
+    virtual SvgEditHost SvgEditHostForCanvas() { return {}; }
     // The plugin tool the canvas hands its pointer events to, if any.
     virtual std::optional<std::string> ActivePluginTool() const { return std::nullopt; }
     // The plugin tool failed: the brush tool takes over and the message shows.

@@ -9,6 +9,7 @@
 #include "shell/main/MainViewModel.h"
 #include "shell/panels/HistoryViewModel.h"
 #include "shell/selection/SelectionViewModel.h"
+#include "shell/svg/SvgEditCanvasHost.h"
 #include "shell/svg/SvgEditViewModel.h"
 #include "shell/text/TextEditViewModel.h"
 #include "shell/tools/ShapeInspectorViewModel.h"
@@ -78,8 +79,8 @@ bool MainViewModelCanvasWorkspace::IsSvgEditMode() const {
     return ServesActiveDocument() && viewModel_.SvgEditFeature().IsSvgEditMode();
 }
 
-void MainViewModelCanvasWorkspace::SvgCanvasClicked(float x, float y, float tolerance, bool additive) {
-    if (ServesActiveDocument()) viewModel_.SvgEditFeature().SelectSvgObjectAt(x, y, tolerance, additive);
+SvgEditHost MainViewModelCanvasWorkspace::SvgEditHostForCanvas() {
+    return MakeSvgEditHost(viewModel_, [this] { return ServesActiveDocument(); });
 }
 
 void MainViewModelCanvasWorkspace::ShowShapeProperties() { viewModel_.DockFeature().ActivatePanel("Properties"); }

@@ -57,7 +57,7 @@ public:
     void SetAiBusy(bool busy) override;
     ICommand* FindCommand(std::string_view name) override;
     bool IsSvgEditMode() const override;
-    void SvgCanvasClicked(float x, float y, float tolerance, bool additive) override;
+    SvgEditHost SvgEditHostForCanvas() override;
     // The view model's session while this canvas started it: another tab's
     // canvas neither sees nor ends it.
     std::shared_ptr<TextEditSession> ActiveTextEdit() const override;

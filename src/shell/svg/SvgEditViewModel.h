@@ -230,6 +230,8 @@ public:
     Task<bool> CancelSvgEditModeConfirmed();
     // A closed tab's session: cancelled and forgotten; the mode is left.
     static void DiscardPendingSvgEdit(DocumentViewModel& tab);
+    // Shows the session on its layer without history; true when it changed.
+    bool PreviewActiveSvgSession(SvgEditSession& session);
     // True (with the status "Commit or discard the SVG edit before you " and
     // the action) while the document has an open session.
     bool TryRefuseGeometryChangeDuringSvgSession(const EngineService* service, std::string_view action);
