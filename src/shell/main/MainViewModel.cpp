@@ -35,6 +35,9 @@
 #include "shell/settings/SettingsStoreHost.h"
 #include "shell/settings/WindowPlacementService.h"
 #include "shell/svg/SvgEditViewModel.h"
+#include "shell/svg/SvgObjectTreeViewModel.h"
+#include "shell/svg/SvgResourceListViewModel.h"
+#include "shell/svg/SvgSourceViewModel.h"
 #include "shell/text/TextEditViewModel.h"
 #include "shell/tools/CustomShapesViewModel.h"
 #include "shell/tools/ShapeInspectorViewModel.h"
@@ -289,6 +292,7 @@ void MainViewModel::CreateFeatures() {
     };
     svgEditFeature_ = std::make_unique<SvgEditViewModel>(*this, std::move(svgEdit));
     AdoptFeature(*svgEditFeature_);
+    CreateSvgPanelFeatures();
     ShapeInspectorHooks shapes;
     shapes.ToolStyle = [this] {
         const ToolSettingsViewModel& settings = ToolSettingsFeature();

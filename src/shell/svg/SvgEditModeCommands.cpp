@@ -21,9 +21,7 @@ constexpr Row Rows[] = {
     {"MoveSvgSubPathZOrderCommand",
      [](SvgEditViewModel& svg, const std::string& move) { svg.MoveSvgSubPathZOrder(move); }},
     {"SvgGroupKeyCommand", [](SvgEditViewModel& svg, const std::string&) { svg.GroupSvgSelection(); }},
-    {"GroupSvgSelectionCommand", [](SvgEditViewModel& svg, const std::string&) { svg.GroupSvgSelection(); }},
     {"SvgUngroupKeyCommand", [](SvgEditViewModel& svg, const std::string&) { svg.UngroupSvgSelection(); }},
-    {"UngroupSvgSelectionCommand", [](SvgEditViewModel& svg, const std::string&) { svg.UngroupSvgSelection(); }},
 };
 
 }  // namespace
