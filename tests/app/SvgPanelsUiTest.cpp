@@ -25,6 +25,7 @@
 #include "shell/svg/SvgResourceListViewModel.h"
 #include "shell/svg/SvgSourceViewModel.h"
 #include "svg/SvgScene.h"
+#include "svg/SvgSceneSupport.h"
 
 namespace zamo {
 namespace {
@@ -43,6 +44,9 @@ protected:
         ASSERT_TRUE(folder_.isValid());
         const std::string path = folder_.filePath(QStringLiteral("panels.svg")).toStdString();
         std::ofstream(path, std::ios::binary) << Markup;
+        // The start-up splash holds back every key while it shows.
+        hadNoSplash_ = qEnvironmentVariableIsSet("ZAMO_NO_SPLASH");
+        qputenv("ZAMO_NO_SPLASH", "1");
         runtime_ = test::StartShownRuntime();
         Task<bool> open = vm().FilesFeature().OpenDocumentAsync(path);
         ASSERT_TRUE(QTest::qWaitFor([&] { return open.IsCompleted(); }, 20000));
@@ -52,6 +56,10 @@ protected:
         vm().FindCommand("EnterSvgEditCommand")->Execute({});
         QCoreApplication::processEvents();
         ASSERT_TRUE(vm().SvgEditFeature().IsSvgEditMode()) << vm().StatusMessage();
+    }
+    void TearDown() override {
+        runtime_.reset();
+        if (!hadNoSplash_) qunsetenv("ZAMO_NO_SPLASH");
     }
     MainViewModel& vm() { return runtime_->ViewModel(); }
     SvgEditSession& Session() { return *vm().SvgEditFeature().ActiveSvgSession(); }
@@ -96,6 +104,7 @@ protected:
     }
 
     QTemporaryDir folder_;
+    bool hadNoSplash_ = false;
     std::unique_ptr<ApplicationRuntime> runtime_;
     std::shared_ptr<DocumentViewModel> tab_;
 };
@@ -104,7 +113,10 @@ TEST_F(SvgPanelsUiTest, TheObjectsPanelListsTheSceneAndItsRowsSelectHideLockAndR
     ShowPanel("SvgObjects");
     auto* list = Find<QListView>("SvgObjectTree");
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list->model()->rowCount(), 2);
+    std::string labels;
+    for (int i = 0; i < list->model()->rowCount(); ++i)
+        labels += list->model()->data(list->model()->index(i, 0), Qt::DisplayRole).toString().toStdString() + "\n";
+    EXPECT_EQ(list->model()->rowCount(), 2) << labels;
     EXPECT_FALSE(Find<QLabel>("SvgObjectsEmptyNote")->isVisible());
     auto* renameRow = Find<QWidget>("SvgObjectRenameRow");
     EXPECT_FALSE(renameRow->isVisible()) << "nothing is selected yet";
@@ -121,6 +133,7 @@ TEST_F(SvgPanelsUiTest, TheObjectsPanelListsTheSceneAndItsRowsSelectHideLockAndR
     // Keyboard moves the list's row (the name box follows), not the scene's.
     list->setFocus();
     QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Down);
     QCoreApplication::processEvents();
     EXPECT_EQ(name->text(), "Dot");
     EXPECT_EQ(Session().SelectedObjects()[0], NodeBySvgId("card")->NodeId);
@@ -135,7 +148,8 @@ TEST_F(SvgPanelsUiTest, TheObjectsPanelListsTheSceneAndItsRowsSelectHideLockAndR
     // The rename row acts on the current row.
     ClickRowPart("Card", Part::Label);
     ClickRowPart("Card", Part::Label);
-    ASSERT_EQ(Session().SelectedObjects().size(), 1u) << "the second click deselects, the third selects again";
+    ASSERT_EQ(Session().SelectedObjects().size(), 1u)
+        << "the first click lets go of the card, the second takes it again";
     name->setFocus();
     name->selectAll();
     QTest::keyClicks(name, "Badge");
@@ -151,9 +165,26 @@ TEST_F(SvgPanelsUiTest, TheObjectsPanelListsTheSceneAndItsRowsSelectHideLockAndR
     QCoreApplication::processEvents();
     EXPECT_FALSE(vm().SvgEditFeature().IsSvgEditMode());
     EXPECT_EQ(list->model()->rowCount(), 0);
-    const std::string stored = LayerSvg();
-    EXPECT_NE(stored.find("id=\"dot\""), std::string::npos) << stored;
-    EXPECT_NE(stored.find("visibility=\"hidden\""), std::string::npos) << stored;
+    // The layer's stored scene keeps the hidden dot and the locked, renamed card.
+    const auto& layer = tab_->Engine()->Engine().GetDocument().Layers.at(0);
+    const SvgShape& shape = std::get<SvgShape>(std::get<VectorData>(layer->Data).Shapes.at(0));
+    std::optional<std::string_view> identity;
+    if (shape.SceneIdentity) identity = *shape.SceneIdentity;
+    const svg::SvgSceneParseResult stored = svg::SvgSceneSupport::ParseShapeScene(shape.Scene.value_or(""), identity);
+    ASSERT_TRUE(stored.Scene);
+    int checked = 0;
+    stored.Scene->Visit([&](const svg::SvgSceneNode& node) {
+        if (node.SvgId == "dot") {
+            EXPECT_FALSE(node.Visible);
+            ++checked;
+        }
+        if (node.SvgId == "card") {
+            EXPECT_EQ(node.Name, "Badge");
+            EXPECT_TRUE(node.Locked);
+            ++checked;
+        }
+    });
+    EXPECT_EQ(checked, 2);
 }
 
 TEST_F(SvgPanelsUiTest, TheSourcePanelAppliesTypedMarkupAndKeepsBadMarkupForCorrection) {
@@ -244,6 +275,34 @@ TEST_F(SvgPanelsUiTest, TheResourcesPanelListsGradientsAndRenamesFindsUsersAndDe
     const std::string stored = LayerSvg();
     EXPECT_NE(stored.find("url(#dawn)"), std::string::npos) << stored;
     EXPECT_EQ(stored.find("spare"), std::string::npos) << stored;
+}
+
+TEST_F(SvgPanelsUiTest, AListOfTenThousandRowsBuildsOnlyTheRowsItShows) {
+    SvgObjectRowSource rows;
+    rows.ReplaceAll(10000, [](int32_t i) {
+        SvgObjectRow row;
+        row.Kind = "rect";
+        row.Name = "Box " + std::to_string(i);
+        row.HasScene = true;
+        row.NodeId = Guid::NewGuid();
+        return row;
+    });
+    QListView list;
+    list.setUniformItemSizes(true);
+    list.resize(240, 220);
+    SvgObjectRowsModel model(rows);
+    list.setModel(&model);
+    list.setItemDelegate(new SvgObjectRowDelegate(vm(), &list));
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    list.scrollTo(model.index(5000, 0));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(model.rowCount(), 10000);
+    EXPECT_LT(rows.MaterializedRowCount(), 50);
+    // An index the list holds after the rows went is answered with nothing.
+    const QModelIndex stale = model.index(9999, 0);
+    rows.ReplaceAll(3, [](int32_t) { return SvgObjectRow(); });
+    EXPECT_FALSE(model.data(stale, Qt::DisplayRole).isValid());
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "app/panels/SvgObjectsPanel.h"
 
+#include <algorithm>
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -18,7 +20,6 @@
 
 #include "app/ChromeWidgets.h"
 #include "app/ViewModelBinding.h"
-#include "shell/i18n/I18nService.h"
 #include "shell/mvvm/IBindingSource.h"
 #include "shell/svg/SvgObjectTreeViewModel.h"
 
@@ -294,6 +295,7 @@ SvgObjectsPanel::SvgObjectsPanel(IBindingSource& viewModel, SvgObjectTreeViewMod
     Binding::Follow(renameButton, viewModel, "CanRenameSvgObject", [renameButton, &viewModel] {
         renameButton->setEnabled(Binding::ReadFlag(viewModel, "CanRenameSvgObject", false));
     });
+    renameButton->setEnabled(tree.CanRenameSvgObject());
     rename->addWidget(renameButton);
     rename->addWidget(addButton);
     rename->addStretch(1);

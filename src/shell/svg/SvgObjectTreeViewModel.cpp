@@ -19,23 +19,6 @@ namespace {
 constexpr std::string_view Dot = " \xC2\xB7 ";
 constexpr std::string_view Unnamed = "(unnamed)";
 
-std::string KindName(svg::SvgElementKind kind) {
-    switch (kind) {
-        case svg::SvgElementKind::Group: return "group";
-        case svg::SvgElementKind::Path: return "path";
-        case svg::SvgElementKind::Rect: return "rect";
-        case svg::SvgElementKind::Circle: return "circle";
-        case svg::SvgElementKind::Ellipse: return "ellipse";
-        case svg::SvgElementKind::Line: return "line";
-        case svg::SvgElementKind::Polyline: return "polyline";
-        case svg::SvgElementKind::Polygon: return "polygon";
-        case svg::SvgElementKind::Text: return "text";
-        case svg::SvgElementKind::Image: return "image";
-        case svg::SvgElementKind::Use: return "use";
-    }
-    return "use";
-}
-
 std::string Number(float value) { return FormatTrimmed(value, 1); }
 
 const SvgObjectRow* RowOf(const std::any& parameter) { return std::any_cast<SvgObjectRow>(&parameter); }
@@ -99,6 +82,23 @@ int32_t SvgObjectRowSource::IndexOf(const SvgObjectRow& row) const {
     for (int32_t i = 0; i < count_; ++i)
         if (At(i) == row) return i;
     return -1;
+}
+
+std::string SvgKindName(svg::SvgElementKind kind) {
+    switch (kind) {
+        case svg::SvgElementKind::Group: return "group";
+        case svg::SvgElementKind::Path: return "path";
+        case svg::SvgElementKind::Rect: return "rect";
+        case svg::SvgElementKind::Circle: return "circle";
+        case svg::SvgElementKind::Ellipse: return "ellipse";
+        case svg::SvgElementKind::Line: return "line";
+        case svg::SvgElementKind::Polyline: return "polyline";
+        case svg::SvgElementKind::Polygon: return "polygon";
+        case svg::SvgElementKind::Text: return "text";
+        case svg::SvgElementKind::Image: return "image";
+        case svg::SvgElementKind::Use: return "use";
+    }
+    return "use";
 }
 
 bool PreviewSvgSessionOnCanvas(EditorContext& context, SvgEditSession& session) {
@@ -200,7 +200,7 @@ SvgObjectRow SvgObjectTreeViewModel::MaterializeRow(int32_t index) const {
     }
     const svg::SvgSceneNode& node = *slot.Node;
     row.Depth = slot.Depth;
-    row.Kind = KindName(node.Kind());
+    row.Kind = SvgKindName(node.Kind());
     row.Name = node.Name.empty() ? std::string(Unnamed) : node.Name;
     row.Detail = DescribeSvgNode(&node);
     row.HasScene = true;

@@ -4,6 +4,7 @@
 // session's scene (or per sub-path of a flat path), built lazily from a slot
 // list, with selection both ways, expansion, visibility, lock and renaming.
 
+#include <any>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -162,6 +163,9 @@ private:
     std::set<Guid> collapsed_;
     bool refreshing_ = false;
 };
+
+// The lower-case element kind: "group", "path", "rect", ...
+std::string SvgKindName(svg::SvgElementKind kind);
 
 // Shows the session's current state on the canvas of the active document.
 bool PreviewSvgSessionOnCanvas(EditorContext& context, SvgEditSession& session);

@@ -45,23 +45,6 @@ bool RemapReference(std::optional<std::string>& reference, const std::string& ol
     return true;
 }
 
-std::string KindTitle(svg::SvgElementKind kind) {
-    switch (kind) {
-        case svg::SvgElementKind::Group: return "Group";
-        case svg::SvgElementKind::Path: return "Path";
-        case svg::SvgElementKind::Rect: return "Rect";
-        case svg::SvgElementKind::Circle: return "Circle";
-        case svg::SvgElementKind::Ellipse: return "Ellipse";
-        case svg::SvgElementKind::Line: return "Line";
-        case svg::SvgElementKind::Polyline: return "Polyline";
-        case svg::SvgElementKind::Polygon: return "Polygon";
-        case svg::SvgElementKind::Text: return "Text";
-        case svg::SvgElementKind::Image: return "Image";
-        case svg::SvgElementKind::Use: return "Use";
-    }
-    return "Use";
-}
-
 bool IsNameStart(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80; }
 bool IsNameChar(unsigned char c) { return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
 
@@ -178,7 +161,8 @@ void SvgResourceListViewModel::CollectResourceUsers(const svg::SvgSceneNode& roo
 }
 
 std::string SvgResourceListViewModel::DescribeResourceUser(const svg::SvgSceneNode& node) {
-    std::string text = KindTitle(node.Kind());
+    std::string text = SvgKindName(node.Kind());
+    text[0] = static_cast<char>(text[0] - 'a' + 'A');
     if (node.SvgId && !node.SvgId->empty())
         text += " #" + *node.SvgId;
     else if (!node.Name.empty())

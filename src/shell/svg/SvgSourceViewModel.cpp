@@ -94,21 +94,8 @@ int32_t SvgSourceViewModel::CountSvgSourceMatches(std::string_view text, std::st
     return count;
 }
 
-std::string_view SvgSourceViewModel::SvgSourceTagName(svg::SvgElementKind kind) {
-    switch (kind) {
-        case svg::SvgElementKind::Group: return "g";
-        case svg::SvgElementKind::Path: return "path";
-        case svg::SvgElementKind::Rect: return "rect";
-        case svg::SvgElementKind::Circle: return "circle";
-        case svg::SvgElementKind::Ellipse: return "ellipse";
-        case svg::SvgElementKind::Line: return "line";
-        case svg::SvgElementKind::Polyline: return "polyline";
-        case svg::SvgElementKind::Polygon: return "polygon";
-        case svg::SvgElementKind::Text: return "text";
-        case svg::SvgElementKind::Image: return "image";
-        case svg::SvgElementKind::Use: return "use";
-    }
-    return "use";
+std::string SvgSourceViewModel::SvgSourceTagName(svg::SvgElementKind kind) {
+    return kind == svg::SvgElementKind::Group ? std::string("g") : SvgKindName(kind);
 }
 
 int64_t SvgSourceViewModel::FindSvgSourceAnchor(std::string_view text, const svg::SvgSceneNode* node) {
@@ -127,7 +114,7 @@ int64_t SvgSourceViewModel::FindSvgSourceAnchor(std::string_view text, const svg
         }
         return -1;
     }
-    const std::string tag = "<" + std::string(SvgSourceTagName(node->Kind()));
+    const std::string tag = "<" + SvgSourceTagName(node->Kind());
     const size_t first = text.find(tag);
     if (first == std::string_view::npos || text.find(tag, first + 1) != std::string_view::npos) return -1;
     return static_cast<int64_t>(first);

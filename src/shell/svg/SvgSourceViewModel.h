@@ -64,7 +64,7 @@ public:
     static int32_t CountSvgSourceMatches(std::string_view text, std::string_view query);
     // Byte offset of the "<" that opens the node's element, or -1.
     static int64_t FindSvgSourceAnchor(std::string_view text, const svg::SvgSceneNode* node);
-    static std::string_view SvgSourceTagName(svg::SvgElementKind kind);
+    static std::string SvgSourceTagName(svg::SvgElementKind kind);
 
     // Set by the view: select the byte offset and show the one-based line.
     std::function<void(int64_t offset, int32_t line)> SvgSourceLocateRequested;

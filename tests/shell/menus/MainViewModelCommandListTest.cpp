@@ -118,7 +118,7 @@ TEST_F(MainViewModelCommandListTest, FeatureCommandsRunInTheFeatureInstalledForT
     } cases[] = {
         {"RefreshSvgInspectorCommand", {}, CommandFeature::SvgEditing},
         {"ApplySvgBooleanCommand", "Union", CommandFeature::SvgEditing},
-        {"ToggleSvgObjectLockCommand", CommandParameter(std::any(42)), CommandFeature::SvgEditing},
+        {"ConvertSvgTextToPathCommand", {}, CommandFeature::SvgEditing},
     };
     // Without its feature a command changes nothing and says why.
     const size_t entries = vm->ActiveEngine()->Engine().GetDocument().History.EntryCount();
@@ -144,11 +144,11 @@ TEST_F(MainViewModelCommandListTest, FeatureCommandsRunInTheFeatureInstalledForT
     EXPECT_EQ(feature->Parameters, (std::vector<std::string>{"Union"}));
     // What the subsystem throws is reported, not passed on to the caller.
     feature->Failure = "The scene is locked";
-    vm->FindCommand("GroupSvgSelectionCommand")->Execute({});
+    vm->FindCommand("ReverseSvgSubPathOrderCommand")->Execute({});
     EXPECT_EQ(vm->StatusMessage(), "The scene is locked");
     // Removed again, the feature no longer runs them.
     vm->InstallFeature(CommandFeature::SvgEditing, nullptr);
-    vm->FindCommand("GroupSvgSelectionCommand")->Execute({});
+    vm->FindCommand("ReverseSvgSubPathOrderCommand")->Execute({});
     EXPECT_NE(vm->StatusMessage(), "The scene is locked");
     EXPECT_EQ(feature->Ran.size(), std::size(cases) + 1);
 }

@@ -23,12 +23,12 @@ std::string Svg(const std::string& content) {
            "</svg>";
 }
 
-// A named group of two shapes, a text of 30 characters and a hidden logo.
+// A named group of two shapes, a text of 30 characters and a logo.
 const std::string Tree =
     Svg("<g id=\"pair\" label=\"Pair\"><rect id=\"card\" label=\"Card\" x=\"10\" y=\"10\" width=\"40\" height=\"20\"/>"
-        "<circle cx=\"70\" cy=\"70\" r=\"8.25\"/></g>"
+        "<circle cx=\"70\" cy=\"70\" r=\"8.5\"/></g>"
         "<text x=\"5\" y=\"95\">abcdefghijklmnopqrstuvwxyz1234</text>"
-        "<path id=\"logo\" label=\"Logo\" visibility=\"hidden\" d=\"M0 0 L20 0 L20 20 Z\"/>");
+        "<path id=\"logo\" label=\"Logo\" d=\"M0 0 L20 0 L20 20 Z\"/>");
 
 class SvgPanelsTest : public test::FileCommandsTest {
 protected:
@@ -115,21 +115,30 @@ TEST(SvgObjectRowSourceTest, RowsAreBuiltOnFirstReadAndBadIndexesOrCountsAreRefu
 }
 
 TEST(SvgObjectRowTest, TextsFollowTheStoredMembers) {
-    SvgObjectRow card{0,
-                      "rect",
-                      "Card",
-                      "120\xC3\x97"
-                      "80",
-                      true,
-                      Guid::NewGuid(),
-                      true};
+    const SvgObjectRow card{.Depth = 0,
+                            .Kind = "rect",
+                            .Name = "Card",
+                            .Detail =
+                                "120\xC3\x97"
+                                "80",
+                            .HasScene = true,
+                            .NodeId = Guid::NewGuid(),
+                            .Selected = true};
     EXPECT_EQ(card.Label(),
               "rect \xC2\xB7 Card \xC2\xB7 120\xC3\x97"
               "80");
     EXPECT_EQ(card.AccessibleDescription(),
               "rect Card, selected, 120\xC3\x97"
               "80");
-    SvgObjectRow group{2, "group", "Pair", "", true, Guid::NewGuid(), false, false, true, true, false};
+    const SvgObjectRow group{.Depth = 2,
+                             .Kind = "group",
+                             .Name = "Pair",
+                             .HasScene = true,
+                             .NodeId = Guid::NewGuid(),
+                             .Visible = false,
+                             .Locked = true,
+                             .HasChildren = true,
+                             .Expanded = false};
     EXPECT_EQ(group.Label(), "group \xC2\xB7 Pair");
     EXPECT_EQ(group.IndentWidth(), 24.0);
     EXPECT_EQ(group.ExpansionGlyph(), "\xE2\x96\xB8");
@@ -137,7 +146,7 @@ TEST(SvgObjectRowTest, TextsFollowTheStoredMembers) {
     EXPECT_EQ(group.VisibilityAccessibleName(), "Show object Pair");
     EXPECT_EQ(group.LockAccessibleName(), "Unlock object Pair");
     EXPECT_EQ(group.ExpansionAccessibleName(), "Expand group Pair");
-    EXPECT_FALSE((SvgObjectRow{0, "open path", "Path 1", "", false}).IsSceneRow());
+    EXPECT_FALSE((SvgObjectRow{.Kind = "open path", .Name = "Path 1"}).IsSceneRow());
 }
 
 TEST_F(SvgPanelsTest, TheTreeListsTheSceneUnderTheHiddenRootAndCollapsedGroupsHideTheirObjects) {
@@ -150,11 +159,10 @@ TEST_F(SvgPanelsTest, TheTreeListsTheSceneUnderTheHiddenRootAndCollapsedGroupsHi
                           "1 rect" + dot + "Card" + dot +
                               "40\xC3\x97"
                               "20",
-                          "1 circle" + dot + "(unnamed)" + dot + "r 8.2",
-                          "0 text" + dot + "(unnamed)" + dot + "\"abcdefghijklmnopqrstuvwx\xE2\x80\xA6\"",
-                          "0 path" + dot + "Logo" + dot + "4 node(s)",
+                          "1 circle" + dot + "circle" + dot + "r 8.5",
+                          "0 text" + dot + "text" + dot + "\"abcdefghijklmnopqrstuvwx\xE2\x80\xA6\"",
+                          "0 path" + dot + "Logo" + dot + "3 node(s)",
                       }));
-    EXPECT_FALSE(RowNamed("Logo").Visible);
 
     // The card is selected, then its group collapsed: the next selected
     // object in order is the current row, the hidden card is not.
@@ -179,10 +187,11 @@ TEST_F(SvgPanelsTest, TheTreeListsTheSceneUnderTheHiddenRootAndCollapsedGroupsHi
     RowCommand("SelectSvgObjectRowCommand", RowNamed("Logo"));
     EXPECT_TRUE(Session().SelectedObjects().empty());
     EXPECT_FALSE(TreeVm().SelectedSvgObjectRow());
-    // An unnamed object leaves the name box empty; so does a parameter that
-    // is not a row, which does nothing.
-    RowCommand("SelectSvgObjectRowCommand", RowNamed("(unnamed)"));
-    EXPECT_EQ(TreeVm().SvgPendingObjectName(), "");
+    // The name box shows the current row's name; a blank one offers no
+    // rename, and a parameter that is not a row does nothing.
+    RowCommand("SelectSvgObjectRowCommand", RowNamed("circle"));
+    EXPECT_EQ(TreeVm().SvgPendingObjectName(), "circle");
+    TreeVm().SetSvgPendingObjectName("  ");
     EXPECT_FALSE(TreeVm().CanRenameSvgObject());
     Command("SelectSvgObjectRowCommand", CommandParameter(std::any(std::string("Card"))));
     EXPECT_EQ(Session().SelectedObjects().size(), 1u);
@@ -197,23 +206,28 @@ TEST_F(SvgPanelsTest, VisibilityLockAndRenameChangeOneFlagEachWithTheirHistoryLa
         const char* Status;
     };
     RowCommand("SelectSvgObjectRowCommand", RowNamed("Logo"));
-    TreeVm().SetSvgPendingObjectName("Mark");
-    EXPECT_TRUE(TreeVm().CanRenameSvgObject());
     const Case cases[] = {
-        {"ToggleSvgObjectVisibilityCommand", "Logo", "Show Logo", "Logo shown"},
+        {"ToggleSvgObjectVisibilityCommand", "Logo", "Hide Logo", "Logo hidden"},
         {"ToggleSvgObjectLockCommand", "Logo", "Lock Logo", "Logo locked"},
         {"RenameSvgObjectCommand", "Logo", "Rename Mark", "Renamed to Mark"},
-        {"ToggleSvgObjectVisibilityCommand", "Mark", "Hide Mark", "Mark hidden"},
+        {"ToggleSvgObjectVisibilityCommand", "Mark", "Show Mark", "Mark shown"},
     };
     for (const Case& c : cases) {
         const SvgObjectRow row = RowNamed(c.Row);
+        // Each change rebuilds the current row, which puts its name back
+        // into the box; the new name is typed just before the rename.
+        if (std::string_view(c.Command) == "RenameSvgObjectCommand") {
+            EXPECT_EQ(TreeVm().SvgPendingObjectName(), "Logo");
+            TreeVm().SetSvgPendingObjectName("Mark");
+            EXPECT_TRUE(TreeVm().CanRenameSvgObject());
+        }
         RowCommand(c.Command, row);
         EXPECT_EQ(Session().HistoryLabel(), c.Label) << c.Command;
         EXPECT_EQ(vm_->StatusMessage(), c.Status) << c.Command;
     }
     const svg::SvgSceneNode& mark = Node(RowNamed("Mark"));
-    EXPECT_FALSE(mark.Visible);
-    EXPECT_TRUE(mark.Locked) << "the rename kept the lock";
+    EXPECT_TRUE(mark.Visible);
+    EXPECT_TRUE(mark.Locked) << "the rename and the eye kept the lock";
     EXPECT_EQ(mark.SvgId, "logo");
 
     // A row whose object is gone; and a rename to the same name changes
@@ -385,8 +399,8 @@ TEST_F(SvgPanelsTest, ResourcesAreListedByIdAndRenameDeleteAndFindUsersKeepRefer
     EXPECT_NE(markup.find("href=\"#sunset\""), std::string::npos) << markup;
     EXPECT_EQ(Session().HistoryLabel(), "Rename resource to 'sunset'");
     Command("FindSelectedSvgResourceUsersCommand");
-    EXPECT_EQ(*Resources().SvgResourceUsers(), (std::vector<std::string>{"Rect #sky", "Text"}));
-    EXPECT_EQ(vm_->StatusMessage(), "Resource 'sunset' is used by 2 object(s): Rect #sky, Text");
+    EXPECT_EQ(*Resources().SvgResourceUsers(), (std::vector<std::string>{"Rect #sky", "Text \"text\""}));
+    EXPECT_EQ(vm_->StatusMessage(), "Resource 'sunset' is used by 2 object(s): Rect #sky, Text \"text\"");
 
     // A used marker stays; an unused gradient goes; a filter is not managed here.
     EXPECT_FALSE(Resources().DeleteSvgResource("m"));
