@@ -116,7 +116,10 @@ TEST_F(SvgPanelsUiTest, TheObjectsPanelListsTheSceneAndItsRowsSelectHideLockAndR
     std::string labels;
     for (int i = 0; i < list->model()->rowCount(); ++i)
         labels += list->model()->data(list->model()->index(i, 0), Qt::DisplayRole).toString().toStdString() + "\n";
-    EXPECT_EQ(list->model()->rowCount(), 2) << labels;
+    // The emptied defs group is an object of the scene too.
+    EXPECT_EQ(labels,
+              "group \xC2\xB7 defs\nrect \xC2\xB7 Card \xC2\xB7 40\xC3\x97"
+              "20\ncircle \xC2\xB7 Dot \xC2\xB7 r 10\n");
     EXPECT_FALSE(Find<QLabel>("SvgObjectsEmptyNote")->isVisible());
     auto* renameRow = Find<QWidget>("SvgObjectRenameRow");
     EXPECT_FALSE(renameRow->isVisible()) << "nothing is selected yet";
@@ -130,13 +133,19 @@ TEST_F(SvgPanelsUiTest, TheObjectsPanelListsTheSceneAndItsRowsSelectHideLockAndR
     auto* name = Find<QLineEdit>("SvgObjectNameField");
     EXPECT_EQ(name->text(), "Card");
 
-    // Keyboard moves the list's row (the name box follows), not the scene's.
+    // Keyboard moves the list's row (the name box follows), not the scene's,
+    // and does not nudge the selected card.
+    const auto* card = dynamic_cast<const svg::SvgRectSceneNode*>(NodeBySvgId("card"));
+    ASSERT_NE(card, nullptr);
+    const float cardX = card->X;
     list->setFocus();
-    QTest::keyClick(list, Qt::Key_Down);
+    list->setCurrentIndex(list->model()->index(1, 0));
     QTest::keyClick(list, Qt::Key_Down);
     QCoreApplication::processEvents();
     EXPECT_EQ(name->text(), "Dot");
     EXPECT_EQ(Session().SelectedObjects()[0], NodeBySvgId("card")->NodeId);
+    EXPECT_EQ(dynamic_cast<const svg::SvgRectSceneNode*>(NodeBySvgId("card"))->X, cardX);
+    EXPECT_TRUE(Session().Scene()->FindNode(NodeBySvgId("card")->NodeId)->Transform == svg::SvgMatrix::Identity());
 
     ClickRowPart("Dot", Part::Visibility);
     EXPECT_EQ(vm().StatusMessage(), "Dot hidden");
