@@ -55,7 +55,7 @@ TEST_F(MainViewModelCommandListTest, ListedCommandsHaveTheirKindsAndAnswerWithou
         predicates += c.Predicate;
         parameterised += !c.Parameter.empty();
     }
-    EXPECT_EQ(names.size(), 295u);
+    EXPECT_EQ(names.size(), 296u);
     EXPECT_EQ(predicates, 17u);
     EXPECT_EQ(parameterised, 58u);
 
