@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLineEdit>
@@ -390,7 +391,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         return QMainWindow::eventFilter(watched, event);
     // The window's bindings and Ctrl+K come before the focused control, so a
     // text box cannot take Ctrl+K for itself.
-    if (HandleWindowKeyBinding(key)) return true;
+    // A list moves its current row with the arrow keys; they nudge elsewhere.
+    const bool listNavigation = qobject_cast<QAbstractItemView*>(widget) && key->modifiers() == Qt::NoModifier &&
+                                (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down);
+    if (!listNavigation && HandleWindowKeyBinding(key)) return true;
     const KeyChord chord = QtKeyChord::FromEvent(*key);
     if (KeyDispatch::IsCommandSearchGesture(chord)) {
         FocusCommandSearchBox();

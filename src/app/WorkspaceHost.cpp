@@ -27,6 +27,8 @@
 #include "app/panels/PropertiesPanel.h"
 #include "app/panels/StartSurface.h"
 #include "app/panels/SvgObjectsPanel.h"
+#include "app/panels/SvgResourcesPanel.h"
+#include "app/panels/SvgSourcePanel.h"
 #include "app/panels/ToolSettingsPanel.h"
 #include "app/toolbox/ToolboxPanel.h"
 #include "shell/ai/AiAssistantViewModel.h"
@@ -38,6 +40,9 @@
 #include "shell/layerstyle/LayerStyleViewModel.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/mvvm/ICommand.h"
+#include "shell/svg/SvgObjectTreeViewModel.h"
+#include "shell/svg/SvgResourceListViewModel.h"
+#include "shell/svg/SvgSourceViewModel.h"
 
 namespace zamo {
 
@@ -97,7 +102,9 @@ QWidget* CreateDockPanel(MainViewModel& viewModel, const PanelTool& panel) {
     if (panel.Id == "Navigator") return CreateNavigatorPanel(viewModel);
     if (panel.Id == "Filters") return new FiltersPanel(viewModel);
     if (panel.Id == "Histogram") return new HistogramPanel(viewModel.HistogramFeature(), viewModel);
-    if (panel.Id == "SvgObjects") return new SvgObjectsPanel(viewModel);
+    if (panel.Id == "SvgObjects") return new SvgObjectsPanel(viewModel, viewModel.SvgObjectTreeFeature());
+    if (panel.Id == "SvgSource") return new SvgSourcePanel(viewModel, viewModel.SvgSourceFeature());
+    if (panel.Id == "Resources") return new SvgResourcesPanel(viewModel, viewModel.SvgResourceListFeature());
     if (panel.Id == "AiChat") return new AiChatPanel(viewModel.AiAssistantFeature().Chat());
     if (panel.Id == "LayerStyle") return CreateLayerStylePanel(viewModel.LayerStyleFeature(), viewModel);
     return nullptr;

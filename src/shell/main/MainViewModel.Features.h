@@ -23,17 +23,6 @@
     D(C, ColorDialogs, Async, PromptNewSwatchSetCommand, PromptNewSwatchSet, nullptr)                   \
     D(C, ColorDialogs, Async, PromptRenameSwatchSetCommand, PromptRenameSwatchSet, nullptr)             \
     D(C, SvgEditing, Plain, RefreshSvgInspectorCommand, RefreshSvgInspector, nullptr)                   \
-    D(C, SvgEditing, Plain, LocateSvgSourceNodeCommand, LocateSvgSourceNode, nullptr)                   \
-    D(C, SvgEditing, Plain, ApplySvgSourceCommand, ApplySvgSource, nullptr)                             \
-    D(C, SvgEditing, Plain, ResetSvgSourceCommand, ResetSvgSource, nullptr)                             \
-    D(C, SvgEditing, Object, ToggleSvgNodeExpansionCommand, ToggleSvgNodeExpansion, nullptr)            \
-    D(C, SvgEditing, Object, ToggleSvgObjectRowSelectionCommand, ToggleSvgObjectRowSelection, nullptr)  \
-    D(C, SvgEditing, Object, SelectSvgObjectRowCommand, SelectSvgObjectRow, nullptr)                    \
-    D(C, SvgEditing, Object, ToggleSvgObjectVisibilityCommand, ToggleSvgObjectVisibility, nullptr)      \
-    D(C, SvgEditing, Object, ToggleSvgObjectLockCommand, ToggleSvgObjectLock, nullptr)                  \
-    D(C, SvgEditing, Object, RenameSvgObjectCommand, RenameSvgObject, nullptr)                          \
-    D(C, SvgEditing, Plain, GroupSvgSelectionCommand, GroupSvgSelection, nullptr)                       \
-    D(C, SvgEditing, Plain, UngroupSvgSelectionCommand, UngroupSvgSelection, nullptr)                   \
     D(C, SvgEditing, Plain, ConvertSvgTextToPathCommand, ConvertSvgTextToPath, nullptr)                 \
     D(C, SvgEditing, Plain, MakeSvgPatternFromSelectionCommand, MakeSvgPatternFromSelection, nullptr)   \
     D(C, SvgEditing, Plain, AssignSvgSelectedPatternCommand, AssignSvgSelectedPattern, nullptr)         \
@@ -42,9 +31,6 @@
     D(C, SvgEditing, Plain, RemoveSvgFilterCommand, RemoveSvgFilter, nullptr)                           \
     D(C, SvgEditing, Plain, OpenSvgFilterSurfaceCommand, OpenSvgFilterSurface, nullptr)                 \
     D(C, SvgEditing, Plain, OpenSvgTransformDialogCommand, OpenSvgTransformDialog, nullptr)             \
-    D(C, SvgEditing, Plain, RenameSelectedSvgResourceCommand, RenameSelectedSvgResource, nullptr)       \
-    D(C, SvgEditing, Plain, DeleteSelectedSvgResourceCommand, DeleteSelectedSvgResource, nullptr)       \
-    D(C, SvgEditing, Plain, FindSelectedSvgResourceUsersCommand, FindSelectedSvgResourceUsers, nullptr) \
     D(C, SvgEditing, Plain, CreateSvgGradientCommand, CreateSvgGradient, nullptr)                       \
     D(C, SvgEditing, Plain, AddSvgGradientStopCommand, AddSvgGradientStop, nullptr)                     \
     D(C, SvgEditing, Text, NudgeSvgKeyCommand, NudgeSvgKey, &MainViewModel::CanSvgNudge)                \

@@ -36,6 +36,9 @@
 #include "shell/settings/WindowPlacementService.h"
 #include "shell/svg/SvgEditViewModel.h"
 #include "shell/svg/SvgPathCommandsViewModel.h"
+#include "shell/svg/SvgObjectTreeViewModel.h"
+#include "shell/svg/SvgResourceListViewModel.h"
+#include "shell/svg/SvgSourceViewModel.h"
 #include "shell/text/TextEditViewModel.h"
 #include "shell/tools/CustomShapesViewModel.h"
 #include "shell/tools/ShapeInspectorViewModel.h"
@@ -299,6 +302,7 @@ void MainViewModel::CreateFeatures() {
     svgEditFeature_ = std::make_unique<SvgEditViewModel>(*this, std::move(svgEdit));
     AdoptFeature(*svgEditFeature_);
     AdoptFeature(svgEditFeature_->PathCommands());
+    CreateSvgPanelFeatures();
     ShapeInspectorHooks shapes;
     shapes.ToolStyle = [this] {
         const ToolSettingsViewModel& settings = ToolSettingsFeature();

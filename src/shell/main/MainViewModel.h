@@ -119,6 +119,9 @@ class ViewViewModel;
 class SelectionViewModel;
 class SlicesViewModel;
 class SvgEditViewModel;
+class SvgObjectTreeViewModel;
+class SvgResourceListViewModel;
+class SvgSourceViewModel;
 class ShapeInspectorViewModel;
 class ToolSettingsViewModel;
 class ToolsViewModel;
@@ -392,6 +395,10 @@ public:
     LayerStyleViewModel& LayerStyleFeature() const { return *layerStyleFeature_; }
     // The SVG edit mode and its panel state.
     SvgEditViewModel& SvgEditFeature() const { return *svgEditFeature_; }
+    // The SVG Objects, Source and Resources panels of the mode.
+    SvgObjectTreeViewModel& SvgObjectTreeFeature() const { return *svgObjectTreeFeature_; }
+    SvgSourceViewModel& SvgSourceFeature() const { return *svgSourceFeature_; }
+    SvgResourceListViewModel& SvgResourceListFeature() const { return *svgResourceListFeature_; }
 
     // ---- The shape inspector and the commands on the selected vector shape ----
     ShapeInspectorViewModel& ShapeInspectorFeature() const { return *shapeInspectorFeature_; }
@@ -425,6 +432,9 @@ private:
     // the same names, and its names join the registry where it registers them.
     void AdoptFeature(FeatureViewModel& feature);
     void CreateFeatures();
+    // The SVG mode's Objects, Source and Resources panel models, joined to
+    // the session's changes.
+    void CreateSvgPanelFeatures();
     std::vector<ScopedSubscription> featureNotices_;
     std::unique_ptr<RecentFilesViewModel> recentFilesFeature_;
     std::unique_ptr<AiSettingsViewModel> aiSettingsFeature_;
@@ -448,6 +458,9 @@ private:
     std::unique_ptr<FilesViewModel> filesFeature_;
     std::unique_ptr<ClipboardViewModel> clipboardFeature_;
     std::unique_ptr<SvgEditViewModel> svgEditFeature_;
+    std::unique_ptr<SvgObjectTreeViewModel> svgObjectTreeFeature_;
+    std::unique_ptr<SvgSourceViewModel> svgSourceFeature_;
+    std::unique_ptr<SvgResourceListViewModel> svgResourceListFeature_;
     std::unique_ptr<ShapeInspectorViewModel> shapeInspectorFeature_;
     std::unique_ptr<DockViewModel> dockFeature_;
     std::unique_ptr<PathsViewModel> pathsFeature_;

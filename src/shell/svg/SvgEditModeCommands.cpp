@@ -19,9 +19,7 @@ constexpr Row Rows[] = {
     {"NudgeSvgKeyCommand", [](SvgEditViewModel& svg, const std::string& gesture) { svg.NudgeSvgKey(gesture); }},
     {"SvgZOrderKeyCommand", [](SvgEditViewModel& svg, const std::string& move) { svg.SvgZOrderKey(move); }},
     {"SvgGroupKeyCommand", [](SvgEditViewModel& svg, const std::string&) { svg.GroupSvgSelection(); }},
-    {"GroupSvgSelectionCommand", [](SvgEditViewModel& svg, const std::string&) { svg.GroupSvgSelection(); }},
     {"SvgUngroupKeyCommand", [](SvgEditViewModel& svg, const std::string&) { svg.UngroupSvgSelection(); }},
-    {"UngroupSvgSelectionCommand", [](SvgEditViewModel& svg, const std::string&) { svg.UngroupSvgSelection(); }},
 };
 
 }  // namespace

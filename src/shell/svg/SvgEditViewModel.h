@@ -105,8 +105,6 @@ inline constexpr std::string_view SvgObjectPaintUnavailableText =
     P(float, SvgFilterShadowBlur, 2.0f, NoHook, NoAction)                               \
     P(std::string, SvgFilterShadowColor, std::string("#000000"), NoHook, NoAction)      \
     P(float, SvgFilterShadowOpacity, 0.5f, NoHook, NoAction)                            \
-    P(SharedStringList, SvgResourceUsers, EmptyStringList(), NoHook, NoAction)          \
-    P(std::string, SvgResourceNewId, std::string(), NoHook, NoAction)                   \
     P(bool, SvgObjectFill, true, NoHook, NoAction)                                      \
     P(Rgba, SvgObjectFillColor, SvgOpaqueWhite, NoHook, NoAction)                       \
     P(bool, SvgObjectStroke, false, NoHook, NoAction)                                   \
@@ -125,22 +123,20 @@ inline constexpr std::string_view SvgObjectPaintUnavailableText =
     P(int32_t, SvgGradientTypeIndex, 0, NoHook, NoAction)                               \
     P(bool, SvgGradientAvailable, false, NoHook, NoAction)                              \
     P(bool, SvgGradientCanCreate, false, NoHook, NoAction)                              \
-    P(std::string, SvgSourceText, std::string(), NoHook, NoAction)                      \
-    P(std::string, SvgSourceDiagnostics, std::string(), NoHook, NoAction)               \
-    P(bool, SvgSourceEditing, false, NoHook, NoAction)                                  \
-    P(std::string, SvgSourceSearch, std::string(), NoHook, NoAction)                    \
     P(std::string, SvgArrangeReferenceMode, std::string("Page"), NoHook, NoAction)      \
     P(bool, SvgArrangeNodeLevel, false, NoHook, NoAction)                               \
     P(std::string, SvgImportCapabilitySummary, std::string(), NoHook, NoAction)
 
-#define ZAMO_SVG_EDIT_COMMANDS(C)                                        \
-    C(RelayCommand<>, EnterSvgEditCommand, EnterSvgEdit, nullptr)        \
-    C(RelayCommand<>, AcceptSvgEditCommand, AcceptSvgEdit, nullptr)      \
-    C(AsyncRelayCommand<>, CancelSvgEditCommand, CancelSvgEdit, nullptr) \
-    C(AsyncRelayCommand<>, ImportSvgCommand, ImportSvg, nullptr)         \
-    C(RelayCommand<>, PasteSvgStyleCommand, PasteSvgStyle, nullptr)      \
-    C(RelayCommand<>, PasteSvgSizeCommand, PasteSvgSize, nullptr)        \
-    C(RelayCommand<>, FlattenSvgSceneCommand, FlattenSvgScene, nullptr)  \
+#define ZAMO_SVG_EDIT_COMMANDS(C)                                               \
+    C(RelayCommand<>, EnterSvgEditCommand, EnterSvgEdit, nullptr)               \
+    C(RelayCommand<>, AcceptSvgEditCommand, AcceptSvgEdit, nullptr)             \
+    C(AsyncRelayCommand<>, CancelSvgEditCommand, CancelSvgEdit, nullptr)        \
+    C(AsyncRelayCommand<>, ImportSvgCommand, ImportSvg, nullptr)                \
+    C(RelayCommand<>, PasteSvgStyleCommand, PasteSvgStyle, nullptr)             \
+    C(RelayCommand<>, PasteSvgSizeCommand, PasteSvgSize, nullptr)               \
+    C(RelayCommand<>, FlattenSvgSceneCommand, FlattenSvgScene, nullptr)         \
+    C(RelayCommand<>, GroupSvgSelectionCommand, GroupSvgSelection, nullptr)     \
+    C(RelayCommand<>, UngroupSvgSelectionCommand, UngroupSvgSelection, nullptr) \
     C(AsyncRelayCommand<>, OpenSvgDocumentPropertiesDialogCommand, OpenSvgDocumentPropertiesDialog, nullptr)
 
 namespace zamo {

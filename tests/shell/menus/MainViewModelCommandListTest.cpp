@@ -57,7 +57,7 @@ TEST_F(MainViewModelCommandListTest, ListedCommandsHaveTheirKindsAndAnswerWithou
         predicates += c.Predicate;
         parameterised += !c.Parameter.empty();
     }
-    EXPECT_EQ(names.size(), 297u);
+    EXPECT_EQ(names.size(), 298u);
     EXPECT_EQ(predicates, 17u);
     EXPECT_EQ(parameterised, 58u);
 
@@ -119,8 +119,8 @@ TEST_F(MainViewModelCommandListTest, FeatureCommandsRunInTheFeatureInstalledForT
         CommandFeature Feature;
     } cases[] = {
         {"RefreshSvgInspectorCommand", {}, CommandFeature::SvgEditing},
-        {"RenameSvgObjectCommand", CommandParameter(std::any(std::string("Union"))), CommandFeature::SvgEditing},
-        {"ToggleSvgObjectLockCommand", CommandParameter(std::any(42)), CommandFeature::SvgEditing},
+        {"ApplySvgBooleanCommand", "Union", CommandFeature::SvgEditing},
+        {"ConvertSvgTextToPathCommand", {}, CommandFeature::SvgEditing},
     };
     // Without its feature a command changes nothing and says why.
     const size_t entries = vm->ActiveEngine()->Engine().GetDocument().History.EntryCount();
@@ -146,11 +146,11 @@ TEST_F(MainViewModelCommandListTest, FeatureCommandsRunInTheFeatureInstalledForT
     EXPECT_EQ(feature->Parameters, (std::vector<std::string>{"Union"}));
     // What the subsystem throws is reported, not passed on to the caller.
     feature->Failure = "The scene is locked";
-    vm->FindCommand("GroupSvgSelectionCommand")->Execute({});
+    vm->FindCommand("ReverseSvgSubPathOrderCommand")->Execute({});
     EXPECT_EQ(vm->StatusMessage(), "The scene is locked");
     // Removed again, the feature no longer runs them.
     vm->InstallFeature(CommandFeature::SvgEditing, nullptr);
-    vm->FindCommand("GroupSvgSelectionCommand")->Execute({});
+    vm->FindCommand("ReverseSvgSubPathOrderCommand")->Execute({});
     EXPECT_NE(vm->StatusMessage(), "The scene is locked");
     EXPECT_EQ(feature->Ran.size(), std::size(cases) + 1);
 }

@@ -1,0 +1,355 @@
+#include "shell/svg/SvgObjectTreeViewModel.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "core/NumberText.h"
+#include "core/Unicode.h"
+#include "engine/Engine.h"
+#include "engine/SvgEditSession.h"
+#include "shell/engine/EngineService.h"
+#include "shell/mvvm/BindingRegistry.h"
+#include "shell/svg/SvgEditViewModel.h"
+#include "svg/SvgSceneOps.h"
+
+namespace zamo {
+
+namespace {
+
+constexpr std::string_view Dot = " \xC2\xB7 ";
+constexpr std::string_view Unnamed = "(unnamed)";
+
+std::string Number(float value) { return FormatTrimmed(value, 1); }
+
+const SvgObjectRow* RowOf(const std::any& parameter) { return std::any_cast<SvgObjectRow>(&parameter); }
+
+}  // namespace
+
+std::string SvgObjectRow::Label() const {
+    std::string label = Kind + std::string(Dot) + Name;
+    if (!Detail.empty()) label += std::string(Dot) + Detail;
+    return label;
+}
+
+std::string SvgObjectRow::KindIcon() const {
+    if (Kind == "group") return "folder-closed";
+    if (Kind == "text") return "text";
+    if (Kind == "image") return "image";
+    return "vector_rect";
+}
+
+std::string SvgObjectRow::AccessibleDescription() const {
+    std::string text = Kind + " " + Name + (Selected ? ", selected" : ", not selected");
+    if (HasChildren) text += Expanded ? ", expanded" : ", collapsed";
+    if (!Visible) text += ", hidden";
+    if (Locked) text += ", locked";
+    if (!Detail.empty()) text += ", " + Detail;
+    return text;
+}
+
+const SvgObjectRow& SvgObjectRowSource::At(int32_t index) const {
+    const SvgObjectRow* row = TryAt(index);
+    if (!row) throw std::out_of_range("Row index is outside the projection.");
+    return *row;
+}
+
+const SvgObjectRow* SvgObjectRowSource::TryAt(int32_t index) const {
+    if (index < 0 || index >= count_) return nullptr;
+    auto& cached = cache_[static_cast<size_t>(index)];
+    if (!cached) cached = factory_(index);
+    return &*cached;
+}
+
+int32_t SvgObjectRowSource::MaterializedRowCount() const {
+    return static_cast<int32_t>(
+        std::count_if(cache_.begin(), cache_.end(), [](const auto& row) { return row.has_value(); }));
+}
+
+void SvgObjectRowSource::ReplaceAll(int32_t count, Factory factory) {
+    if (count < 0) throw std::out_of_range("Row count cannot be negative.");
+    if (!factory) throw std::invalid_argument("factory");
+    Publish(count, count == 0 ? Factory() : std::move(factory));
+}
+
+void SvgObjectRowSource::Publish(int32_t count, Factory factory) {
+    count_ = count;
+    factory_ = std::move(factory);
+    cache_.assign(static_cast<size_t>(count), std::nullopt);
+    Reset.Emit();
+}
+
+int32_t SvgObjectRowSource::IndexOf(const SvgObjectRow& row) const {
+    for (int32_t i = 0; i < count_; ++i)
+        if (At(i) == row) return i;
+    return -1;
+}
+
+std::string SvgKindName(svg::SvgElementKind kind) {
+    switch (kind) {
+        case svg::SvgElementKind::Group: return "group";
+        case svg::SvgElementKind::Path: return "path";
+        case svg::SvgElementKind::Rect: return "rect";
+        case svg::SvgElementKind::Circle: return "circle";
+        case svg::SvgElementKind::Ellipse: return "ellipse";
+        case svg::SvgElementKind::Line: return "line";
+        case svg::SvgElementKind::Polyline: return "polyline";
+        case svg::SvgElementKind::Polygon: return "polygon";
+        case svg::SvgElementKind::Text: return "text";
+        case svg::SvgElementKind::Image: return "image";
+        case svg::SvgElementKind::Use: return "use";
+    }
+    return "use";
+}
+
+bool PreviewSvgSessionOnCanvas(EditorContext& context, SvgEditSession& session) {
+    const auto service = context.ActiveDocument();
+    return service && service->TryApply([&session](Engine& e) { return e.PreviewSvgEditSession(session); });
+}
+
+SvgObjectTreeViewModel::SvgObjectTreeViewModel(EditorContext& context, SvgEditViewModel& svg, SvgObjectTreeHooks hooks)
+    : FeatureViewModel(context), svg_(svg), hooks_(std::move(hooks)) {}
+
+SvgObjectTreeViewModel::~SvgObjectTreeViewModel() = default;
+
+#define ZAMO_COMMAND_OWNER SvgObjectTreeViewModel
+ZAMO_DEFINE_COMMANDS(ZAMO_SVG_OBJECT_TREE_COMMANDS)
+#undef ZAMO_COMMAND_OWNER
+
+void SvgObjectTreeViewModel::Register(BindingRegistry& registry) {
+    using V = BindingValue;
+    RegisterProperties(registry);
+    registry.AddCommands(*this);
+    registry.AddView<SvgObjectRowSource>(
+        "SvgObjects", "SvgObjectRowSource", [this]() -> const auto& { return rows_; });
+    registry.AddComputed("IsRefreshingSvgObjects", [this] { return V(IsRefreshingSvgObjects()); });
+    registry.AddComputed("CanRenameSvgObject", [this] { return V(CanRenameSvgObject()); });
+    registry.AddComputed("SvgHasObjectSelection", [this] { return V(SvgHasObjectSelection()); });
+}
+
+bool SvgObjectTreeViewModel::CanRenameSvgObject() const {
+    const auto session = svg_.ActiveSvgSession();
+    const std::string& name = SvgPendingObjectName();
+    return session && session->SelectedObjects().size() == 1 &&
+           name.find_first_not_of(" \t\r\n\f\v") != std::string::npos;
+}
+
+bool SvgObjectTreeViewModel::SvgHasObjectSelection() const {
+    const auto session = svg_.ActiveSvgSession();
+    return session && session->Scene() && !session->SelectedObjects().empty();
+}
+
+void SvgObjectTreeViewModel::RefreshSvgObjects() {
+    const auto session = svg_.ActiveSvgSession();
+    {
+        refreshing_ = true;
+        struct Clear {
+            bool& flag;
+            ~Clear() { flag = false; }
+        } clear{refreshing_};
+        slots_.clear();
+        slotDocument_.reset();
+        if (session) {
+            if (const svg::SvgScenePtr& scene = session->Scene()) {
+                const std::set<Guid> selected(session->SelectedObjects().begin(), session->SelectedObjects().end());
+                AppendSceneRows(scene->Root, 0, selected);
+            } else {
+                slotDocument_ = session->Document();
+                const auto& subPaths = *slotDocument_->SubPaths;
+                for (size_t i = 0; i < subPaths.size(); ++i)
+                    slots_.push_back({nullptr, &subPaths[i], 0, static_cast<int32_t>(i), false, false});
+            }
+        }
+        rows_.ReplaceAll(static_cast<int32_t>(slots_.size()), [this](int32_t i) { return MaterializeRow(i); });
+    }
+    if (session) SyncSelectedSvgObjectRowFromSession();
+    for (std::string_view name : {"SvgObjects", "CanRenameSvgObject", "SvgHasObjectSelection"}) OnPropertyChanged(name);
+}
+
+void SvgObjectTreeViewModel::AppendSceneRows(const svg::SvgNodePtr& node, int32_t depth,
+                                             const std::set<Guid>& selected) {
+    // Iterative, so a deep scene is no limit; children go on in their order.
+    std::vector<std::pair<svg::SvgNodePtr, int32_t>> stack{{node, depth}};
+    while (!stack.empty()) {
+        auto [current, level] = stack.back();
+        stack.pop_back();
+        int32_t childLevel = level + 1;
+        bool walkChildren = true;
+        if (level == 0 && current == node && current->Kind() == svg::SvgElementKind::Group &&
+            current->Name == "Document") {
+            childLevel = 0;  // the document's own root group is not listed
+        } else {
+            const bool expanded = IsSvgNodeExpanded(current->NodeId);
+            slots_.push_back({current, nullptr, level, 0, selected.count(current->NodeId) > 0, expanded});
+            walkChildren = expanded;
+        }
+        if (!walkChildren) continue;
+        const auto& children = *current->Children;
+        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.emplace_back(*it, childLevel);
+    }
+}
+
+SvgObjectRow SvgObjectTreeViewModel::MaterializeRow(int32_t index) const {
+    const Slot& slot = slots_.at(static_cast<size_t>(index));
+    SvgObjectRow row;
+    if (!slot.Node) {
+        row.Kind = slot.SubPath->Closed ? "closed path" : "open path";
+        row.Name = "Path " + std::to_string(slot.FlatIndex + 1);
+        row.Detail = std::to_string(slot.SubPath->NodeCount()) + " node(s)" +
+                     (slot.SubPath->HasCurves() ? std::string(", curves") : std::string());
+        return row;
+    }
+    const svg::SvgSceneNode& node = *slot.Node;
+    row.Depth = slot.Depth;
+    row.Kind = SvgKindName(node.Kind());
+    row.Name = node.Name.empty() ? std::string(Unnamed) : node.Name;
+    row.Detail = DescribeSvgNode(&node);
+    row.HasScene = true;
+    row.NodeId = node.NodeId;
+    row.Selected = slot.Selected;
+    row.Visible = node.Visible;
+    row.Locked = node.Locked;
+    row.HasChildren = !node.Children->empty();
+    row.Expanded = slot.Expanded;
+    return row;
+}
+
+std::string SvgObjectTreeViewModel::DescribeSvgNode(const svg::SvgSceneNode* node) {
+    if (!node) return {};
+    if (const auto* path = dynamic_cast<const svg::SvgPathSceneNode*>(node))
+        return std::to_string(path->Path->NodeCount()) + " node(s)";
+    if (const auto* rect = dynamic_cast<const svg::SvgRectSceneNode*>(node))
+        return Number(rect->Width) + "\xC3\x97" + Number(rect->Height);
+    if (const auto* circle = dynamic_cast<const svg::SvgCircleSceneNode*>(node)) return "r " + Number(circle->Radius);
+    if (const auto* ellipse = dynamic_cast<const svg::SvgEllipseSceneNode*>(node))
+        return Number(ellipse->RadiusX) + "\xC3\x97" + Number(ellipse->RadiusY);
+    if (const auto* poly = dynamic_cast<const svg::SvgPolySceneNode*>(node))
+        return std::to_string(poly->Points->size()) + " point(s)";
+    if (const auto* text = dynamic_cast<const svg::SvgTextSceneNode*>(node))
+        return "\"" + ShortenSvgSummary(text->PlainText()) + "\"";
+    if (const auto* use = dynamic_cast<const svg::SvgUseSceneNode*>(node)) return "#" + use->ReferenceId;
+    return {};
+}
+
+std::string SvgObjectTreeViewModel::ShortenSvgSummary(const std::string& text) {
+    // Counted in code points, so a cut never splits a character.
+    size_t pos = 0;
+    for (int i = 0; i < 24 && pos < text.size(); ++i) DecodeUtf8(text, pos);
+    if (pos >= text.size()) return text;
+    return text.substr(0, pos) + "\xE2\x80\xA6";
+}
+
+void SvgObjectTreeViewModel::SyncSelectedSvgObjectRowFromSession() {
+    const auto session = svg_.ActiveSvgSession();
+    if (!session || session->SelectedObjects().empty()) {
+        SetSelectedSvgObjectRow(std::nullopt);
+        return;
+    }
+    for (const Guid& id : session->SelectedObjects())
+        for (size_t i = 0; i < slots_.size(); ++i)
+            if (slots_[i].Node && slots_[i].Node->NodeId == id) {
+                SetSelectedSvgObjectRow(rows_.At(static_cast<int32_t>(i)));
+                return;
+            }
+    SetSelectedSvgObjectRow(std::nullopt);
+}
+
+void SvgObjectTreeViewModel::OnSelectedSvgObjectRowChanged(const std::optional<SvgObjectRow>& row) {
+    SetSvgPendingObjectName(row && row->Name != Unnamed ? row->Name : std::string());
+    OnPropertyChanged("CanRenameSvgObject");
+}
+
+void SvgObjectTreeViewModel::SelectSvgObjectRow(const std::any& parameter) {
+    const SvgObjectRow* row = RowOf(parameter);
+    if (!row) return;
+    if (!row->IsSceneRow()) {
+        SelectFlatRow(*row);
+        return;
+    }
+    const auto session = svg_.ActiveSvgSession();
+    if (!session || !session->Scene()) return;
+    const std::vector<Guid>& current = session->SelectedObjects();
+    const bool deselect = current.size() == 1 && current.front() == row->NodeId;
+    const SvgObjectRow clicked = *row;  // the row source is replaced below
+    session->SetSelectedObjects(deselect ? std::vector<Guid>{} : std::vector<Guid>{clicked.NodeId});
+    if (hooks_.SessionEdited) hooks_.SessionEdited();
+    RefreshSvgObjects();
+    if (deselect)
+        SetStatusMessage("Selection cleared");
+    else
+        SetStatusMessage(clicked.Name +
+                         (clicked.Locked ? " selected \xC2\xB7 locked, so transforms are refused" : " selected"));
+}
+
+void SvgObjectTreeViewModel::SelectFlatRow(const SvgObjectRow& row) {
+    const auto session = svg_.ActiveSvgSession();
+    if (!session || session->IsClosed()) return;
+    const int32_t index = rows_.IndexOf(row);
+    if (index < 0 || static_cast<size_t>(index) >= session->SubPathCount()) return;
+    svg_.SetSvgSelectedSubPathIndex(index);
+    SetStatusMessage("Path " + std::to_string(index + 1) + " selected");
+}
+
+void SvgObjectTreeViewModel::ToggleSvgObjectRowSelection(const std::any& parameter) {
+    const SvgObjectRow* row = RowOf(parameter);
+    const auto session = svg_.ActiveSvgSession();
+    if (!row || !row->IsSceneRow() || !session || !session->Scene()) return;
+    std::vector<Guid> selection = session->SelectedObjects();
+    const auto found = std::find(selection.begin(), selection.end(), row->NodeId);
+    if (found != selection.end())
+        selection.erase(found);
+    else
+        selection.push_back(row->NodeId);
+    session->SetSelectedObjects(selection);
+    if (hooks_.SessionEdited) hooks_.SessionEdited();
+    RefreshSvgObjects();
+    SetStatusMessage(std::to_string(selection.size()) + " object(s) selected");
+}
+
+void SvgObjectTreeViewModel::ToggleSvgNodeExpansion(const std::any& parameter) {
+    const SvgObjectRow* row = RowOf(parameter);
+    if (!row || !row->HasChildren) return;
+    if (!collapsed_.erase(row->NodeId)) collapsed_.insert(row->NodeId);
+    RefreshSvgObjects();
+}
+
+void SvgObjectTreeViewModel::SetSvgObjectState(const std::any& parameter, std::optional<std::string> name,
+                                               bool toggleLock) {
+    const SvgObjectRow* row = RowOf(parameter);
+    const auto session = svg_.ActiveSvgSession();
+    if (!row || !row->IsSceneRow() || !session || !session->Scene()) return;
+    const svg::SvgScenePtr scene = session->Scene();
+    const svg::SvgNodePtr node = scene->FindNode(row->NodeId);
+    if (!node) {
+        SetStatusMessage("That object is no longer in the document");
+        return;
+    }
+    const bool rename = name.has_value();
+    const bool toggleVisible = !rename && !toggleLock;
+    auto copy = node->Clone();
+    if (toggleVisible) copy->Visible = !node->Visible;
+    if (toggleLock) copy->Locked = !node->Locked;
+    if (rename) copy->Name = *name;
+    const std::string& shown = copy->Name;
+    std::string label, status;
+    if (toggleLock) {
+        label = (copy->Locked ? "Lock " : "Unlock ") + shown;
+        status = shown + (copy->Locked ? " locked" : " unlocked");
+    } else if (rename) {
+        label = "Rename " + shown;
+        status = "Renamed to " + shown;
+    } else {
+        label = (copy->Visible ? "Show " : "Hide ") + shown;
+        status = shown + (copy->Visible ? " shown" : " hidden");
+    }
+    // A refused replacement (nothing changed) is said so, not reported as done.
+    if (!session->ReplaceScene(svg::SvgSceneOps::ReplaceNode(scene, node->NodeId, copy), label)) {
+        SetStatusMessage("Nothing changed");
+        return;
+    }
+    PreviewSvgSessionOnCanvas(Context(), *session);
+    if (hooks_.SessionEdited) hooks_.SessionEdited();
+    RefreshSvgObjects();
+    SetStatusMessage(status);
+}
+
+}  // namespace zamo
