@@ -293,7 +293,6 @@ public:
 
     // The flat path's sub-path and node commands with their lists.
     SvgPathCommandsViewModel& PathCommands() const { return *pathCommands_; }
-    bool PreviewActiveSvgSession(SvgEditSession& session);
 
 private:
     std::shared_ptr<SvgEditSession> FindFirstEditableSvgSession(EngineService& service,
