@@ -26,6 +26,7 @@
 #include "app/panels/PathsPanel.h"
 #include "app/panels/PropertiesPanel.h"
 #include "app/panels/StartSurface.h"
+#include "app/panels/SvgInspectorPanel.h"
 #include "app/panels/SvgObjectsPanel.h"
 #include "app/panels/ToolSettingsPanel.h"
 #include "app/toolbox/ToolboxPanel.h"
@@ -38,6 +39,7 @@
 #include "shell/layerstyle/LayerStyleViewModel.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/mvvm/ICommand.h"
+#include "shell/svg/SvgInspectorViewModel.h"
 
 namespace zamo {
 
@@ -98,6 +100,7 @@ QWidget* CreateDockPanel(MainViewModel& viewModel, const PanelTool& panel) {
     if (panel.Id == "Filters") return new FiltersPanel(viewModel);
     if (panel.Id == "Histogram") return new HistogramPanel(viewModel.HistogramFeature(), viewModel);
     if (panel.Id == "SvgObjects") return new SvgObjectsPanel(viewModel);
+    if (panel.Id == "SvgInspector") return new SvgInspectorPanel(viewModel, viewModel.SvgInspectorFeature());
     if (panel.Id == "AiChat") return new AiChatPanel(viewModel.AiAssistantFeature().Chat());
     if (panel.Id == "LayerStyle") return CreateLayerStylePanel(viewModel.LayerStyleFeature(), viewModel);
     return nullptr;

@@ -22,7 +22,6 @@
     D(C, ColorDialogs, Async, OpenColorHexEntryCommand, OpenColorHexEntry, nullptr)                     \
     D(C, ColorDialogs, Async, PromptNewSwatchSetCommand, PromptNewSwatchSet, nullptr)                   \
     D(C, ColorDialogs, Async, PromptRenameSwatchSetCommand, PromptRenameSwatchSet, nullptr)             \
-    D(C, SvgEditing, Plain, RefreshSvgInspectorCommand, RefreshSvgInspector, nullptr)                   \
     D(C, SvgEditing, Plain, LocateSvgSourceNodeCommand, LocateSvgSourceNode, nullptr)                   \
     D(C, SvgEditing, Plain, ApplySvgSourceCommand, ApplySvgSource, nullptr)                             \
     D(C, SvgEditing, Plain, ResetSvgSourceCommand, ResetSvgSource, nullptr)                             \
@@ -34,19 +33,11 @@
     D(C, SvgEditing, Object, RenameSvgObjectCommand, RenameSvgObject, nullptr)                          \
     D(C, SvgEditing, Plain, GroupSvgSelectionCommand, GroupSvgSelection, nullptr)                       \
     D(C, SvgEditing, Plain, UngroupSvgSelectionCommand, UngroupSvgSelection, nullptr)                   \
-    D(C, SvgEditing, Plain, ConvertSvgTextToPathCommand, ConvertSvgTextToPath, nullptr)                 \
-    D(C, SvgEditing, Plain, MakeSvgPatternFromSelectionCommand, MakeSvgPatternFromSelection, nullptr)   \
-    D(C, SvgEditing, Plain, AssignSvgSelectedPatternCommand, AssignSvgSelectedPattern, nullptr)         \
-    D(C, SvgEditing, Plain, AssignSvgSelectedMarkerCommand, AssignSvgSelectedMarker, nullptr)           \
-    D(C, SvgEditing, Plain, AssignSvgFilterCommand, AssignSvgFilter, nullptr)                           \
-    D(C, SvgEditing, Plain, RemoveSvgFilterCommand, RemoveSvgFilter, nullptr)                           \
     D(C, SvgEditing, Plain, OpenSvgFilterSurfaceCommand, OpenSvgFilterSurface, nullptr)                 \
     D(C, SvgEditing, Plain, OpenSvgTransformDialogCommand, OpenSvgTransformDialog, nullptr)             \
     D(C, SvgEditing, Plain, RenameSelectedSvgResourceCommand, RenameSelectedSvgResource, nullptr)       \
     D(C, SvgEditing, Plain, DeleteSelectedSvgResourceCommand, DeleteSelectedSvgResource, nullptr)       \
     D(C, SvgEditing, Plain, FindSelectedSvgResourceUsersCommand, FindSelectedSvgResourceUsers, nullptr) \
-    D(C, SvgEditing, Plain, CreateSvgGradientCommand, CreateSvgGradient, nullptr)                       \
-    D(C, SvgEditing, Plain, AddSvgGradientStopCommand, AddSvgGradientStop, nullptr)                     \
     D(C, SvgEditing, Text, NudgeSvgKeyCommand, NudgeSvgKey, &MainViewModel::CanSvgNudge)                \
     D(C, SvgEditing, Plain, SvgGroupKeyCommand, SvgGroupKey, &MainViewModel::CanSvgModeKey)             \
     D(C, SvgEditing, Plain, SvgUngroupKeyCommand, SvgUngroupKey, &MainViewModel::CanSvgModeKey)         \

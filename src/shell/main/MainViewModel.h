@@ -119,6 +119,7 @@ class ViewViewModel;
 class SelectionViewModel;
 class SlicesViewModel;
 class SvgEditViewModel;
+class SvgInspectorViewModel;
 class ShapeInspectorViewModel;
 class ToolSettingsViewModel;
 class ToolsViewModel;
@@ -392,6 +393,7 @@ public:
     LayerStyleViewModel& LayerStyleFeature() const { return *layerStyleFeature_; }
     // The SVG edit mode and its panel state.
     SvgEditViewModel& SvgEditFeature() const { return *svgEditFeature_; }
+    SvgInspectorViewModel& SvgInspectorFeature() const { return *svgInspectorFeature_; }
 
     // ---- The shape inspector and the commands on the selected vector shape ----
     ShapeInspectorViewModel& ShapeInspectorFeature() const { return *shapeInspectorFeature_; }
@@ -448,6 +450,7 @@ private:
     std::unique_ptr<FilesViewModel> filesFeature_;
     std::unique_ptr<ClipboardViewModel> clipboardFeature_;
     std::unique_ptr<SvgEditViewModel> svgEditFeature_;
+    std::unique_ptr<SvgInspectorViewModel> svgInspectorFeature_;
     std::unique_ptr<ShapeInspectorViewModel> shapeInspectorFeature_;
     std::unique_ptr<DockViewModel> dockFeature_;
     std::unique_ptr<PathsViewModel> pathsFeature_;

@@ -487,6 +487,12 @@ void SvgEditViewModel::ReloadSvgObjectPaint() {
     }
     OnPropertyChanged("CanEditSvgObjectPaint");
     OnPropertyChanged("SvgObjectPaintExplanation");
+    if (hooks_.InspectorReload) hooks_.InspectorReload();
+}
+
+void SvgEditViewModel::NotifySessionEdited() {
+    ReloadSvgObjectPaint();
+    OnPropertyChanged("SvgModeStatusText");
 }
 
 void SvgEditViewModel::PasteSvgStyleOntoSelection() {

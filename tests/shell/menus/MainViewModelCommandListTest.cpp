@@ -116,7 +116,7 @@ TEST_F(MainViewModelCommandListTest, FeatureCommandsRunInTheFeatureInstalledForT
         CommandParameter Parameter;
         CommandFeature Feature;
     } cases[] = {
-        {"RefreshSvgInspectorCommand", {}, CommandFeature::SvgEditing},
+        {"ResetSvgSourceCommand", {}, CommandFeature::SvgEditing},
         {"ApplySvgBooleanCommand", "Union", CommandFeature::SvgEditing},
         {"ToggleSvgObjectLockCommand", CommandParameter(std::any(42)), CommandFeature::SvgEditing},
     };
