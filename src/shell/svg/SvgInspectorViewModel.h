@@ -101,6 +101,14 @@ struct SvgInspectorHooks {
     std::function<void()> SessionEdited;
 };
 
+// What the transform dialog confirms: the selection's new box, a turn and a
+// skew about the pivot, and an optional matrix or transform list.
+struct SvgTransformDialogApply {
+    float X = 0, Y = 0, W = 0, H = 0;
+    float AngleDeg = 0, PivotX = 0, PivotY = 0, SkewXDeg = 0, SkewYDeg = 0;
+    std::string MatrixText;
+};
+
 // One stop of the gradient the inspector shows, in the gradient's order.
 struct SvgGradientStopRow {
     Rgba Color = SvgOpaqueBlack;
@@ -157,6 +165,12 @@ public:
     void SetSingleSelectedNodeReference(const std::string& value, bool assignClip);
     // One of the 16 blend tokens, any letter case.
     void SetSingleSelectedBlendMode(const std::string& value);
+
+    // ---- Numeric transform ----
+    // Applies the record to every selected object as one session edit.
+    void ApplySvgTransform(const SvgTransformDialogApply& apply);
+    // Six bare numbers, or a transform list that is not the identity.
+    static bool TryParseTransformText(std::string_view text, svg::SvgMatrix& matrix);
 
     // ---- Gradient ----
     const std::vector<SvgGradientStopRow>& SvgGradientStops() const { return gradientStops_; }

@@ -316,5 +316,67 @@ TEST_F(SvgInspectorTest, AGradientIsMadeFromTheSolidFillAndItsStopsEdited) {
     EXPECT_EQ(Node("box")->Style.Fill.Kind, svg::SvgPaintKind::RadialGradient);
 }
 
+TEST(SvgInspectorTransformTextTest, SixNumbersOrATransformListThatIsNotTheIdentity) {
+    const struct {
+        const char* Text;
+        bool Read;
+        svg::SvgMatrix Matrix;
+    } cases[] = {{"1 0 0 1 0 0", true, {1, 0, 0, 1, 0, 0}},
+                 {"2,0;0 2\t3 4", true, {2, 0, 0, 2, 3, 4}},
+                 {"matrix(1,0,0,1,5,5)", true, {1, 0, 0, 1, 5, 5}},
+                 {"matrix(1,0,0,1,0,0)", false, {0, 0, 0, 0, 0, 0}},
+                 {"translate(0)", false, {0, 0, 0, 0, 0, 0}},
+                 {"Rotate(45)", false, {0, 0, 0, 0, 0, 0}},
+                 {"rotate(90 10 20)", true, svg::SvgMatrix::Rotation(3.14159265f / 2, 10, 20)}};
+    for (const auto& c : cases) {
+        svg::SvgMatrix matrix;
+        EXPECT_EQ(SvgInspectorViewModel::TryParseTransformText(c.Text, matrix), c.Read) << c.Text;
+        for (const auto& [got, wanted] :
+             {std::pair{matrix.A, c.Matrix.A}, std::pair{matrix.B, c.Matrix.B}, std::pair{matrix.C, c.Matrix.C},
+              std::pair{matrix.D, c.Matrix.D}, std::pair{matrix.E, c.Matrix.E}, std::pair{matrix.F, c.Matrix.F}})
+            EXPECT_NEAR(got, wanted, 1e-4) << c.Text;
+    }
+}
+
+TEST_F(SvgInspectorTest, TheNumericTransformMovesResizesAndTurnsTheSelectionAsOneEdit) {
+    SvgInspectorViewModel& in = Inspector();
+    Session().SetSelectedObjects({});
+    in.ApplySvgTransform({});
+    EXPECT_EQ(vm_->StatusMessage(), "Select an object to transform");
+    Select({"box"});
+    SvgTransformDialogApply apply{.X = 40, .Y = 30, .W = 160, .H = 60, .PivotX = 60, .PivotY = 50};
+    in.ApplySvgTransform(apply);
+    EXPECT_EQ(vm_->StatusMessage(), "Transform applied");
+    svg::SvgBounds box = SvgEditViewModel::SvgSelectionBounds(Session());
+    EXPECT_NEAR(box.MinX, 40, 1e-3);
+    EXPECT_NEAR(box.MinY, 30, 1e-3);
+    EXPECT_NEAR(box.MaxX - box.MinX, 160, 1e-3);
+    EXPECT_EQ(Session().HistoryLabel(), "Edit object");
+    EXPECT_FLOAT_EQ(in.SvgObjectWidth(), box.MaxX - box.MinX);
+
+    // A quarter turn about the box's centre swaps its sides; a text the
+    // reader does not take changes nothing.
+    apply = {.X = box.MinX,
+             .Y = box.MinY,
+             .AngleDeg = 90,
+             .PivotX = (box.MinX + box.MaxX) / 2,
+             .PivotY = (box.MinY + box.MaxY) / 2};
+    in.ApplySvgTransform(apply);
+    box = SvgEditViewModel::SvgSelectionBounds(Session());
+    EXPECT_NEAR(box.MaxX - box.MinX, 60, 1e-2);
+    EXPECT_NEAR(box.MaxY - box.MinY, 160, 1e-2);
+    const svg::SvgScenePtr turned = Session().Scene();
+    apply.AngleDeg = 0;
+    apply.MatrixText = "translate(0)";
+    in.ApplySvgTransform(apply);
+    EXPECT_EQ(vm_->StatusMessage(), "Transform text not understood: translate(0)");
+    EXPECT_EQ(Session().Scene(), turned);
+    // Six numbers replace the transform outright.
+    apply.MatrixText = "1 0 0 1 0 0";
+    apply.X = box.MinX, apply.Y = box.MinY;
+    in.ApplySvgTransform(apply);
+    EXPECT_TRUE(Node("box")->Transform.IsIdentity()) << vm_->StatusMessage();
+}
+
 }  // namespace
 }  // namespace zamo
