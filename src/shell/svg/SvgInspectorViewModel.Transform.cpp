@@ -74,12 +74,23 @@ void SvgInspectorViewModel::ApplySvgTransform(const SvgTransformDialogApply& app
         }
     };
     const float dx = apply.X - b.MinX, dy = apply.Y - b.MinY;
+    // The pivot moves and scales with the box, so a turn after a move stays
+    // about the same point of the object.
+    const float pivotX = apply.X + (apply.PivotX + dx - apply.X) * sx;
+    const float pivotY = apply.Y + (apply.PivotY + dy - apply.Y) * sy;
+    // Setting a transform outright does not look at locks; a locked object stays.
+    auto setTransform = [&](const Guid& id, const svg::SvgMatrix& transform) {
+        if (svg::SvgSceneTransformOps::IsLocked(working, id))
+            step({working, false, std::string("Object is locked")});
+        else
+            step(svg::SvgSceneTransformOps::SetTransform(working, id, transform));
+    };
     for (const Guid& id : session->SelectedObjects()) {
-        if (hasMatrix) step(svg::SvgSceneTransformOps::SetTransform(working, id, matrix));
+        if (hasMatrix) setTransform(id, matrix);
         // A NaN offset counts as a move, which the model then refuses.
         if (!(dx == 0) || !(dy == 0)) step(svg::SvgSceneTransformOps::Translate(working, id, dx, dy));
         if (sx != 1 || sy != 1) step(svg::SvgSceneTransformOps::Scale(working, id, sx, sy, apply.X, apply.Y));
-        if (angle != 0) step(svg::SvgSceneTransformOps::Rotate(working, id, angle, apply.PivotX, apply.PivotY));
+        if (angle != 0) step(svg::SvgSceneTransformOps::Rotate(working, id, angle, pivotX, pivotY));
         if (apply.SkewXDeg != 0 || apply.SkewYDeg != 0) {
             const svg::SvgNodePtr node = working->FindNode(id);
             if (!node) continue;

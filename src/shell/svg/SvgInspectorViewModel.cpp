@@ -260,15 +260,25 @@ void SvgInspectorViewModel::SetSingleSelectedNodeReference(const std::string& va
     if (!session || !node) return;
     std::optional<std::string> id;
     if (!Trim(value).empty()) id = std::string(Trim(value));
+    const std::string what = assignClip ? "Clip path" : "Mask";
+    // Only a definition of the scene may be named: a typed id would
+    // otherwise dangle, or carry markup into the written file.
+    if (id) {
+        const svg::SvgClipResource* definition = session->Scene()->Clips->Find(*id);
+        if (!definition || definition->IsMask == assignClip) {
+            SetStatusMessage("No " + ToLowerInvariant(what) + " named '" + *id + "' in this document");
+            return;
+        }
+    }
     const std::shared_ptr<svg::SvgSceneNode> copy = node->Clone();
     (assignClip ? copy->ClipPathId : copy->MaskId) = id;
-    // An unchanged scene is refused; the status still says what holds.
-    if (session->ReplaceScene(svg::SvgSceneOps::ReplaceNode(session->Scene(), node->NodeId, copy),
-                              assignClip ? "Set clip path" : "Set mask")) {
-        Preview(*session);
-        NotifySvgSessionEdited();
+    if (!session->ReplaceScene(svg::SvgSceneOps::ReplaceNode(session->Scene(), node->NodeId, copy),
+                               assignClip ? "Set clip path" : "Set mask")) {
+        SetStatusMessage("Nothing changed");
+        return;
     }
-    const std::string what = assignClip ? "Clip path" : "Mask";
+    Preview(*session);
+    NotifySvgSessionEdited();
     SetStatusMessage(id ? what + " set to #" + *id : what + " cleared");
 }
 
@@ -285,11 +295,13 @@ void SvgInspectorViewModel::SetSingleSelectedBlendMode(const std::string& value)
     if (!node) return;
     const std::shared_ptr<svg::SvgSceneNode> copy = node->Clone();
     copy->BlendMode = *mode;
-    if (session->ReplaceScene(svg::SvgSceneOps::ReplaceNode(session->Scene(), node->NodeId, copy),
-                              "Set blend mode to " + token)) {
-        Preview(*session);
-        NotifySvgSessionEdited();
+    if (!session->ReplaceScene(svg::SvgSceneOps::ReplaceNode(session->Scene(), node->NodeId, copy),
+                               "Set blend mode to " + token)) {
+        SetStatusMessage("Nothing changed");
+        return;
     }
+    Preview(*session);
+    NotifySvgSessionEdited();
     SetStatusMessage("Blend mode " + token);
 }
 

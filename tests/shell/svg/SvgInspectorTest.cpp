@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "shell/documents/FileCommandsTestSupport.h"
+#include "shell/mvvm/BindingRegistry.h"
 #include "shell/documents/FilesViewModel.h"
 #include "shell/svg/SvgEditModeCommands.h"
 #include "shell/svg/SvgEditViewModel.h"
@@ -316,6 +317,33 @@ TEST_F(SvgInspectorTest, AGradientIsMadeFromTheSolidFillAndItsStopsEdited) {
     EXPECT_EQ(Node("box")->Style.Fill.Kind, svg::SvgPaintKind::RadialGradient);
 }
 
+TEST_F(SvgInspectorTest, CompositingNamesOnlyTheScenesDefinitionsAndAKnownBlendMode) {
+    Select({"box"});
+    const svg::SvgScenePtr opened = Session().Scene();
+    auto write = [&](const char* name, const std::string& value) {
+        ASSERT_TRUE(vm_->Bindings().Write(name, BindingValue(value))) << name;
+    };
+    // An id that names no clip path, or one that would break the markup.
+    for (const std::string& id : {std::string("nope"), std::string("a\" onload=\"x")}) {
+        write("SvgObjectClipPath", id);
+        EXPECT_EQ(vm_->StatusMessage(), "No clip path named '" + id + "' in this document");
+    }
+    write("SvgObjectMask", "m");
+    EXPECT_EQ(vm_->StatusMessage(), "No mask named 'm' in this document");
+    write("SvgObjectBlendMode", "Bogus");
+    EXPECT_EQ(vm_->StatusMessage(), "'Bogus' is not a supported blend mode");
+    EXPECT_EQ(Session().Scene(), opened);
+    // Blank text clears, and clearing what is not set changes nothing.
+    write("SvgObjectClipPath", "  ");
+    EXPECT_EQ(vm_->StatusMessage(), "Nothing changed");
+
+    write("SvgObjectBlendMode", " Multiply ");
+    EXPECT_EQ(vm_->StatusMessage(), "Blend mode multiply");
+    EXPECT_EQ(Node("box")->BlendMode, svg::SvgBlendMode::Multiply);
+    EXPECT_EQ(Session().HistoryLabel(), "Set blend mode to multiply");
+    EXPECT_EQ(vm_->ReadComputedProperty("SvgObjectBlendMode"), MainViewModel::ComputedValue(std::string("multiply")));
+}
+
 TEST(SvgInspectorTransformTextTest, SixNumbersOrATransformListThatIsNotTheIdentity) {
     const struct {
         const char* Text;
@@ -371,8 +399,17 @@ TEST_F(SvgInspectorTest, TheNumericTransformMovesResizesAndTurnsTheSelectionAsOn
     in.ApplySvgTransform(apply);
     EXPECT_EQ(vm_->StatusMessage(), "Transform text not understood: translate(0)");
     EXPECT_EQ(Session().Scene(), turned);
+    // A turn after a move stays about the moved centre.
+    apply = {.X = box.MinX + 100, .Y = box.MinY, .AngleDeg = 90, .PivotX = (box.MinX + box.MaxX) / 2,
+             .PivotY = (box.MinY + box.MaxY) / 2};
+    in.ApplySvgTransform(apply);
+    const svg::SvgBounds moved = SvgEditViewModel::SvgSelectionBounds(Session());
+    EXPECT_NEAR((moved.MinX + moved.MaxX) / 2, (box.MinX + box.MaxX) / 2 + 100, 1e-2);
+    EXPECT_NEAR((moved.MinY + moved.MaxY) / 2, (box.MinY + box.MaxY) / 2, 1e-2);
+    box = moved;
     // Six numbers replace the transform outright.
     apply.MatrixText = "1 0 0 1 0 0";
+    apply.AngleDeg = 0;
     apply.X = box.MinX, apply.Y = box.MinY;
     in.ApplySvgTransform(apply);
     EXPECT_TRUE(Node("box")->Transform.IsIdentity()) << vm_->StatusMessage();
