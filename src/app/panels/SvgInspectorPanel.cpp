@@ -223,7 +223,12 @@ private:
 // and remove buttons; rebuilt whenever the stops change.
 void BuildStopRows(QWidget* host, QVBoxLayout* rows, IBindingSource& vm, SvgInspectorViewModel& inspector) {
     while (QLayoutItem* item = rows->takeAt(0)) {
-        if (QWidget* widget = item->widget()) widget->deleteLater();
+        // A row's own field may be the sender of this rebuild: it goes later.
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
         delete item;
     }
     const std::vector<SvgGradientStopRow>& stops = inspector.SvgGradientStops();

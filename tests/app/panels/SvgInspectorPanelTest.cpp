@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "RuntimeCanvasTestSupport.h"
+#include "app/RuntimeCanvasTestSupport.h"
 #include "app/panels/SvgInspectorPanel.h"
 #include "shell/dock/DockViewModel.h"
 #include "shell/dock/ZamoDockFactory.h"
@@ -142,6 +142,8 @@ TEST_F(SvgInspectorPanelTest, FieldsWriteThroughToTheSessionAndTheAcceptedLayer)
     Choose(Field<QComboBox>("SvgPatternAssignRoleIndex"), QStringLiteral("Stroke"));
     Click("SvgAssignSvgSelectedPatternAssign");
     EXPECT_EQ(Vm().StatusMessage(), "Assigned pattern 'dots' to the stroke");
+    EXPECT_EQ(Node("box")->Style.Stroke.Kind, svg::SvgPaintKind::Pattern);
+    EXPECT_EQ(Node("box")->Style.Fill.Kind, svg::SvgPaintKind::LinearGradient);
 
     // The wire takes the marker at its end.
     Select("wire");
@@ -164,7 +166,10 @@ TEST_F(SvgInspectorPanelTest, FieldsWriteThroughToTheSessionAndTheAcceptedLayer)
     ASSERT_TRUE(storedBox);
     EXPECT_EQ(storedBox->BlendMode, svg::SvgBlendMode::Multiply);
     EXPECT_EQ(storedBox->Style.Fill.Kind, svg::SvgPaintKind::LinearGradient);
-    EXPECT_EQ(storedBox->Style.Stroke.Kind, svg::SvgPaintKind::Pattern);
+    // The outline names the pattern the session made for it.
+    const auto* outline = stored->Resources->Find(storedBox->Style.Stroke.ResourceId.value_or(""));
+    ASSERT_NE(outline, nullptr);
+    EXPECT_EQ(outline->ElementKind, "pattern");
     const svg::SvgNodePtr storedWire = NodeIn(stored, "wire");
     ASSERT_TRUE(storedWire);
     EXPECT_TRUE(storedWire->MarkerEndId.has_value());
