@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "shell/documents/FileCommandsTestSupport.h"
-#include "shell/mvvm/BindingRegistry.h"
 #include "shell/documents/FilesViewModel.h"
+#include "shell/mvvm/BindingRegistry.h"
 #include "shell/svg/SvgEditModeCommands.h"
 #include "shell/svg/SvgEditViewModel.h"
 #include "shell/svg/SvgInspectorViewModel.h"
@@ -400,7 +400,10 @@ TEST_F(SvgInspectorTest, TheNumericTransformMovesResizesAndTurnsTheSelectionAsOn
     EXPECT_EQ(vm_->StatusMessage(), "Transform text not understood: translate(0)");
     EXPECT_EQ(Session().Scene(), turned);
     // A turn after a move stays about the moved centre.
-    apply = {.X = box.MinX + 100, .Y = box.MinY, .AngleDeg = 90, .PivotX = (box.MinX + box.MaxX) / 2,
+    apply = {.X = box.MinX + 100,
+             .Y = box.MinY,
+             .AngleDeg = 90,
+             .PivotX = (box.MinX + box.MaxX) / 2,
              .PivotY = (box.MinY + box.MaxY) / 2};
     in.ApplySvgTransform(apply);
     const svg::SvgBounds moved = SvgEditViewModel::SvgSelectionBounds(Session());
