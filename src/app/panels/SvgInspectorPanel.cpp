@@ -346,8 +346,8 @@ SvgInspectorPanel::SvgInspectorPanel(IBindingSource& viewModel, SvgInspectorView
     rows.Button("MakeSvgPatternFromSelectionCommand", "Ui.MakePatternFromSelection", nullptr,
                 "SvgMakeSvgPatternFromSelection");
     for (const auto& [label, property] :
-         {std::pair{"W", "SvgPatternTileWidth"}, std::pair{"H", "SvgPatternTileHeight"},
-          std::pair{"X", "SvgPatternTileOriginX"}, std::pair{"Y", "SvgPatternTileOriginY"}}) {
+         {std::pair{"Ui.W", "SvgPatternTileWidth"}, std::pair{"H", "SvgPatternTileHeight"},
+          std::pair{"Ui.X", "SvgPatternTileOriginX"}, std::pair{"Ui.Y", "SvgPatternTileOriginY"}}) {
         rows.Number(label, property, -100000, 100000);
         rows.ShowRowWhile("HasAssignedPatternTile");
     }
@@ -357,8 +357,8 @@ SvgInspectorPanel::SvgInspectorPanel(IBindingSource& viewModel, SvgInspectorView
     rows.TextChoice("Ui.SVGMarker", "SvgSelectedMarkerId", "SvgMarkerOptions");
     rows.Button("AssignSvgSelectedMarkerCommand", "Ui.Assign", "Ui.MarkersDeclaredByThisDocument",
                 "SvgAssignSvgSelectedMarkerAssign");
-    for (const auto& [label, property] : {std::pair{"W", "SvgMarkerWidth"}, std::pair{"H", "SvgMarkerHeight"},
-                                          std::pair{"X", "SvgMarkerRefX"}, std::pair{"Y", "SvgMarkerRefY"}}) {
+    for (const auto& [label, property] : {std::pair{"Ui.W", "SvgMarkerWidth"}, std::pair{"H", "SvgMarkerHeight"},
+                                          std::pair{"Ui.X", "SvgMarkerRefX"}, std::pair{"Ui.Y", "SvgMarkerRefY"}}) {
         rows.Number(label, property, -100000, 100000);
         rows.ShowRowWhile("CanEditSvgMarkerShape");
     }
@@ -378,10 +378,10 @@ SvgInspectorPanel::SvgInspectorPanel(IBindingSource& viewModel, SvgInspectorView
                 "HasAssignedSvgFilter");
     rows.Number("Ui.Radius", "SvgFilterBlurRadius", 0, 64);
     rows.ShowRowWhile("IsSvgFilterBlurParametersVisible");
-    for (const auto& [label, property, low, high] :
-         {std::tuple{"X", "SvgFilterShadowDx", -200.0, 200.0}, std::tuple{"Y", "SvgFilterShadowDy", -200.0, 200.0},
-          std::tuple{"Ui.Blur", "SvgFilterShadowBlur", 0.0, 64.0},
-          std::tuple{"Ui.Opacity", "SvgFilterShadowOpacity", 0.0, 1.0}}) {
+    for (const auto& [label, property, low, high] : {std::tuple{"Ui.X", "SvgFilterShadowDx", -200.0, 200.0},
+                                                     std::tuple{"Ui.Y", "SvgFilterShadowDy", -200.0, 200.0},
+                                                     std::tuple{"Ui.Blur", "SvgFilterShadowBlur", 0.0, 64.0},
+                                                     std::tuple{"Ui.Opacity", "SvgFilterShadowOpacity", 0.0, 1.0}}) {
         rows.Number(label, property, low, high);
         rows.ShowRowWhile("IsSvgFilterShadowParametersVisible");
     }
