@@ -26,6 +26,7 @@
 #include "app/panels/PathsPanel.h"
 #include "app/panels/PropertiesPanel.h"
 #include "app/panels/StartSurface.h"
+#include "app/panels/SvgInspectorPanel.h"
 #include "app/panels/SvgObjectsPanel.h"
 #include "app/panels/SvgResourcesPanel.h"
 #include "app/panels/SvgSourcePanel.h"
@@ -43,6 +44,7 @@
 #include "shell/svg/SvgObjectTreeViewModel.h"
 #include "shell/svg/SvgResourceListViewModel.h"
 #include "shell/svg/SvgSourceViewModel.h"
+#include "shell/svg/SvgInspectorViewModel.h"
 
 namespace zamo {
 
@@ -105,6 +107,7 @@ QWidget* CreateDockPanel(MainViewModel& viewModel, const PanelTool& panel) {
     if (panel.Id == "SvgObjects") return new SvgObjectsPanel(viewModel, viewModel.SvgObjectTreeFeature());
     if (panel.Id == "SvgSource") return new SvgSourcePanel(viewModel, viewModel.SvgSourceFeature());
     if (panel.Id == "Resources") return new SvgResourcesPanel(viewModel, viewModel.SvgResourceListFeature());
+    if (panel.Id == "SvgInspector") return new SvgInspectorPanel(viewModel, viewModel.SvgInspectorFeature());
     if (panel.Id == "AiChat") return new AiChatPanel(viewModel.AiAssistantFeature().Chat());
     if (panel.Id == "LayerStyle") return CreateLayerStylePanel(viewModel.LayerStyleFeature(), viewModel);
     return nullptr;

@@ -41,6 +41,7 @@
 #include "shell/svg/SvgObjectTreeViewModel.h"
 #include "shell/svg/SvgResourceListViewModel.h"
 #include "shell/svg/SvgSourceViewModel.h"
+#include "shell/svg/SvgInspectorViewModel.h"
 #include "shell/text/TextEditViewModel.h"
 #include "shell/tools/CustomShapeLibraryStorage.h"
 #include "shell/tools/CustomShapesViewModel.h"

@@ -17,26 +17,17 @@
 
 #include "shell/menus/CommandFeature.h"
 
-#define ZAMO_MAIN_VIEW_MODEL_FEATURE_ROWS(D, C)                                                         \
-    D(C, ColorDialogs, Async, OpenColorPaletteCommand, OpenColorPalette, nullptr)                       \
-    D(C, ColorDialogs, Async, OpenColorHexEntryCommand, OpenColorHexEntry, nullptr)                     \
-    D(C, ColorDialogs, Async, PromptNewSwatchSetCommand, PromptNewSwatchSet, nullptr)                   \
-    D(C, ColorDialogs, Async, PromptRenameSwatchSetCommand, PromptRenameSwatchSet, nullptr)             \
-    D(C, SvgEditing, Plain, RefreshSvgInspectorCommand, RefreshSvgInspector, nullptr)                   \
-    D(C, SvgEditing, Plain, ConvertSvgTextToPathCommand, ConvertSvgTextToPath, nullptr)                 \
-    D(C, SvgEditing, Plain, MakeSvgPatternFromSelectionCommand, MakeSvgPatternFromSelection, nullptr)   \
-    D(C, SvgEditing, Plain, AssignSvgSelectedPatternCommand, AssignSvgSelectedPattern, nullptr)         \
-    D(C, SvgEditing, Plain, AssignSvgSelectedMarkerCommand, AssignSvgSelectedMarker, nullptr)           \
-    D(C, SvgEditing, Plain, AssignSvgFilterCommand, AssignSvgFilter, nullptr)                           \
-    D(C, SvgEditing, Plain, RemoveSvgFilterCommand, RemoveSvgFilter, nullptr)                           \
-    D(C, SvgEditing, Plain, OpenSvgFilterSurfaceCommand, OpenSvgFilterSurface, nullptr)                 \
-    D(C, SvgEditing, Plain, OpenSvgTransformDialogCommand, OpenSvgTransformDialog, nullptr)             \
-    D(C, SvgEditing, Plain, CreateSvgGradientCommand, CreateSvgGradient, nullptr)                       \
-    D(C, SvgEditing, Plain, AddSvgGradientStopCommand, AddSvgGradientStop, nullptr)                     \
-    D(C, SvgEditing, Text, NudgeSvgKeyCommand, NudgeSvgKey, &MainViewModel::CanSvgNudge)                \
-    D(C, SvgEditing, Plain, SvgGroupKeyCommand, SvgGroupKey, &MainViewModel::CanSvgModeKey)             \
-    D(C, SvgEditing, Plain, SvgUngroupKeyCommand, SvgUngroupKey, &MainViewModel::CanSvgModeKey)         \
-    D(C, SvgEditing, Text, SvgZOrderKeyCommand, SvgZOrderKey, &MainViewModel::CanSvgModeKey)            \
+#define ZAMO_MAIN_VIEW_MODEL_FEATURE_ROWS(D, C)                                                 \
+    D(C, ColorDialogs, Async, OpenColorPaletteCommand, OpenColorPalette, nullptr)               \
+    D(C, ColorDialogs, Async, OpenColorHexEntryCommand, OpenColorHexEntry, nullptr)             \
+    D(C, ColorDialogs, Async, PromptNewSwatchSetCommand, PromptNewSwatchSet, nullptr)           \
+    D(C, ColorDialogs, Async, PromptRenameSwatchSetCommand, PromptRenameSwatchSet, nullptr)     \
+    D(C, SvgEditing, Plain, OpenSvgFilterSurfaceCommand, OpenSvgFilterSurface, nullptr)         \
+    D(C, SvgEditing, Plain, OpenSvgTransformDialogCommand, OpenSvgTransformDialog, nullptr)     \
+    D(C, SvgEditing, Text, NudgeSvgKeyCommand, NudgeSvgKey, &MainViewModel::CanSvgNudge)        \
+    D(C, SvgEditing, Plain, SvgGroupKeyCommand, SvgGroupKey, &MainViewModel::CanSvgModeKey)     \
+    D(C, SvgEditing, Plain, SvgUngroupKeyCommand, SvgUngroupKey, &MainViewModel::CanSvgModeKey) \
+    D(C, SvgEditing, Text, SvgZOrderKeyCommand, SvgZOrderKey, &MainViewModel::CanSvgModeKey)    \
     D(C, SvgEditing, Plain, SvgEscapeLadderCommand, SvgEscapeLadder, &MainViewModel::CanSvgModeKey)
 
 #define ZAMO_FEATURE_COMMAND_TYPE_Plain RelayCommand<>

@@ -39,6 +39,7 @@
 #include "shell/svg/SvgObjectTreeViewModel.h"
 #include "shell/svg/SvgResourceListViewModel.h"
 #include "shell/svg/SvgSourceViewModel.h"
+#include "shell/svg/SvgInspectorViewModel.h"
 #include "shell/text/TextEditViewModel.h"
 #include "shell/tools/CustomShapesViewModel.h"
 #include "shell/tools/ShapeInspectorViewModel.h"
@@ -299,10 +300,22 @@ void MainViewModel::CreateFeatures() {
         view.SetGridSpacing(settings.GridSpacing);
         view.SetGridEnabled(settings.GridVisible);
     };
+    svgEdit.InspectorReload = [this] {
+        if (svgInspectorFeature_) SvgInspectorFeature().ReloadSvgInspector();
+    };
     svgEditFeature_ = std::make_unique<SvgEditViewModel>(*this, std::move(svgEdit));
     AdoptFeature(*svgEditFeature_);
     AdoptFeature(svgEditFeature_->PathCommands());
     CreateSvgPanelFeatures();
+    SvgInspectorHooks inspector;
+    inspector.ActiveSession = [this] { return SvgEditFeature().ActiveSvgSession(); };
+    inspector.TranslateSelection = [this](float dx, float dy) { return SvgEditFeature().TranslateSelection(dx, dy); };
+    inspector.ScaleSelection = [this](std::optional<float> width, std::optional<float> height) {
+        return SvgEditFeature().ScaleSelection(width, height);
+    };
+    inspector.SessionEdited = [this] { SvgEditFeature().NotifySessionEdited(); };
+    svgInspectorFeature_ = std::make_unique<SvgInspectorViewModel>(*this, std::move(inspector));
+    AdoptFeature(*svgInspectorFeature_);
     ShapeInspectorHooks shapes;
     shapes.ToolStyle = [this] {
         const ToolSettingsViewModel& settings = ToolSettingsFeature();

@@ -122,6 +122,7 @@ class SvgEditViewModel;
 class SvgObjectTreeViewModel;
 class SvgResourceListViewModel;
 class SvgSourceViewModel;
+class SvgInspectorViewModel;
 class ShapeInspectorViewModel;
 class ToolSettingsViewModel;
 class ToolsViewModel;
@@ -399,6 +400,7 @@ public:
     SvgObjectTreeViewModel& SvgObjectTreeFeature() const { return *svgObjectTreeFeature_; }
     SvgSourceViewModel& SvgSourceFeature() const { return *svgSourceFeature_; }
     SvgResourceListViewModel& SvgResourceListFeature() const { return *svgResourceListFeature_; }
+    SvgInspectorViewModel& SvgInspectorFeature() const { return *svgInspectorFeature_; }
 
     // ---- The shape inspector and the commands on the selected vector shape ----
     ShapeInspectorViewModel& ShapeInspectorFeature() const { return *shapeInspectorFeature_; }
@@ -461,6 +463,7 @@ private:
     std::unique_ptr<SvgObjectTreeViewModel> svgObjectTreeFeature_;
     std::unique_ptr<SvgSourceViewModel> svgSourceFeature_;
     std::unique_ptr<SvgResourceListViewModel> svgResourceListFeature_;
+    std::unique_ptr<SvgInspectorViewModel> svgInspectorFeature_;
     std::unique_ptr<ShapeInspectorViewModel> shapeInspectorFeature_;
     std::unique_ptr<DockViewModel> dockFeature_;
     std::unique_ptr<PathsViewModel> pathsFeature_;

@@ -490,6 +490,12 @@ void SvgEditViewModel::ReloadSvgObjectPaint() {
     }
     OnPropertyChanged("CanEditSvgObjectPaint");
     OnPropertyChanged("SvgObjectPaintExplanation");
+    if (hooks_.InspectorReload) hooks_.InspectorReload();
+}
+
+void SvgEditViewModel::NotifySessionEdited() {
+    ReloadSvgObjectPaint();
+    OnPropertyChanged("SvgModeStatusText");
 }
 
 void SvgEditViewModel::PasteSvgStyleOntoSelection() {

@@ -132,8 +132,10 @@ TEST_F(MainViewModelSurfaceTest, ListedPropertiesExistOnceWithTheirDefaults) {
 
 TEST_F(MainViewModelSurfaceTest, EveryChangeIsAnnouncedOnceAndAnEqualValueNotAtAll) {
     auto vm = MakeViewModel();
-    // A swatch set is selected by a name that exists: another name is put back.
-    const std::set<std::string_view> corrected{"SelectedSwatchSet"};
+    // A swatch set is selected by a name that exists: another name is put
+    // back; so is a text run index without a selected text, by the inspector
+    // reload the index change makes.
+    const std::set<std::string_view> corrected{"SelectedSwatchSet", "SvgSelectedTextRunIndex"};
     size_t walked = 0;
     const std::vector<const BoundName*> properties = test::TableProperties(vm->Bindings());
     for (const BoundName* p : properties) {

@@ -118,7 +118,7 @@ TEST_F(MainViewModelCommandListTest, FeatureCommandsRunInTheFeatureInstalledForT
         CommandParameter Parameter;
         CommandFeature Feature;
     } cases[] = {
-        {"RefreshSvgInspectorCommand", {}, CommandFeature::SvgEditing},
+        {"ResetSvgSourceCommand", {}, CommandFeature::SvgEditing},
         {"ApplySvgBooleanCommand", "Union", CommandFeature::SvgEditing},
         {"ConvertSvgTextToPathCommand", {}, CommandFeature::SvgEditing},
     };

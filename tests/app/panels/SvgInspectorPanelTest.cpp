@@ -1,0 +1,182 @@
+// The SVG Inspector panel in the running window: with an SVG layer in edit
+// mode and an object selected, each field writes through into the session's
+// scene and, after accept, into the layer's SVG; a reload writes nothing.
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "app/RuntimeCanvasTestSupport.h"
+#include "app/panels/SvgInspectorPanel.h"
+#include "shell/dock/DockViewModel.h"
+#include "shell/dock/ZamoDockFactory.h"
+#include "shell/documents/FilesViewModel.h"
+#include "shell/svg/SvgEditViewModel.h"
+#include "shell/svg/SvgInspectorViewModel.h"
+#include "svg/SvgScene.h"
+#include "svg/SvgSceneSupport.h"
+
+namespace zamo {
+namespace {
+
+class SvgInspectorPanelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (test::AppTestHome().empty()) GTEST_SKIP() << "no test home";
+        runtime_ = test::StartShownRuntime();
+        MainViewModel& vm = runtime_->ViewModel();
+        Task<bool> open =
+            vm.FilesFeature().OpenDocumentAsync(std::string(ZAMO_TEST_DATA_DIR) + "/shell/svg-inspector.svg");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return open.IsCompleted(); }, 20000));
+        ASSERT_TRUE(open.Result()) << vm.StatusMessage();
+        vm.FindCommand("EnterSvgEditCommand")->Execute({});
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(vm.SvgEditFeature().IsSvgEditMode()) << vm.StatusMessage();
+        vm.DockFeature().DockFactory()->ActivatePanel("SvgInspector");
+        QCoreApplication::processEvents();
+        panel_ = runtime_->Window()->findChild<SvgInspectorPanel*>();
+        ASSERT_NE(panel_, nullptr) << "the dock shows the inspector";
+    }
+    MainViewModel& Vm() { return runtime_->ViewModel(); }
+    SvgEditSession& Session() { return *Vm().SvgEditFeature().ActiveSvgSession(); }
+    svg::SvgNodePtr Node(const char* svgId) {
+        svg::SvgNodePtr found;
+        const svg::SvgScenePtr scene = Session().Scene();
+        scene->Visit([&](const svg::SvgSceneNode& node) {
+            if (node.SvgId == svgId) found = scene->FindNode(node.NodeId);
+        });
+        return found;
+    }
+    // Selects the object and presses the panel's Reload button.
+    void Select(const char* svgId) {
+        Session().SetSelectedObjects({Node(svgId)->NodeId});
+        auto* reload = panel_->findChild<QPushButton*>("SvgRefreshSvgInspectorReload");
+        ASSERT_NE(reload, nullptr);
+        reload->click();
+        QCoreApplication::processEvents();
+    }
+    template <typename T>
+    T* Field(const char* name) {
+        T* field = panel_->findChild<T*>(name);
+        EXPECT_NE(field, nullptr) << name;
+        return field;
+    }
+    void Click(const char* name) {
+        auto* button = Field<QPushButton>(name);
+        ASSERT_TRUE(button && button->isEnabled()) << name;
+        button->click();
+        QCoreApplication::processEvents();
+    }
+    void Type(QDoubleSpinBox* box, double value) {
+        box->setValue(value);
+        QCoreApplication::processEvents();
+    }
+    void Choose(QComboBox* combo, const QString& text) {
+        const int index = combo->findText(text);
+        ASSERT_GE(index, 0) << text.toStdString();
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+        QCoreApplication::processEvents();
+    }
+    // The layer's stored scene, as the document keeps it.
+    svg::SvgScenePtr StoredScene() {
+        const Document& document = Vm().ActiveEngine()->Engine().GetDocument();
+        const auto& shape = std::get<SvgShape>(std::get<VectorData>(document.Layers.at(0)->Data).Shapes.at(0));
+        std::optional<std::string_view> identity;
+        if (shape.SceneIdentity) identity = *shape.SceneIdentity;
+        return svg::SvgSceneSupport::ParseShapeScene(shape.Scene.value_or(""), identity).Scene;
+    }
+    static svg::SvgNodePtr NodeIn(const svg::SvgScenePtr& scene, const char* svgId) {
+        svg::SvgNodePtr found;
+        scene->Visit([&](const svg::SvgSceneNode& node) {
+            if (node.SvgId == svgId) found = scene->FindNode(node.NodeId);
+        });
+        return found;
+    }
+
+    std::unique_ptr<ApplicationRuntime> runtime_;
+    SvgInspectorPanel* panel_ = nullptr;
+};
+
+TEST_F(SvgInspectorPanelTest, FieldsWriteThroughToTheSessionAndTheAcceptedLayer) {
+    Select("box");
+    auto* x = Field<QDoubleSpinBox>("SvgObjectX");
+    auto* width = Field<QDoubleSpinBox>("SvgObjectWidth");
+    ASSERT_TRUE(x && width);
+    EXPECT_TRUE(x->isVisibleTo(panel_));
+    EXPECT_DOUBLE_EQ(x->value(), 20);
+    EXPECT_DOUBLE_EQ(width->value(), 80);
+    // A reload of the same selection writes nothing.
+    const int32_t revision = Session().Revision();
+    Select("box");
+    EXPECT_EQ(Session().Revision(), revision);
+
+    Type(x, 50);
+    Type(width, 40);
+    svg::SvgBounds box = SvgEditViewModel::SvgSelectionBounds(Session());
+    EXPECT_FLOAT_EQ(box.MinX, 50);
+    EXPECT_FLOAT_EQ(box.MaxX - box.MinX, 40);
+
+    // Blend mode, a drop shadow that changes the render, a gradient with a
+    // stop added, and the pattern on the outline.
+    Choose(Field<QComboBox>("SvgObjectBlendMode"), QStringLiteral("multiply"));
+    EXPECT_EQ(Node("box")->BlendMode, svg::SvgBlendMode::Multiply);
+    const std::vector<uint8_t> before = Vm().ActiveEngine()->Engine().GetDocument().Layers.at(0)->Pixels;
+    Choose(Field<QComboBox>("SvgFilterKindIndex"), QStringLiteral("Drop shadow"));
+    Click("SvgAssignSvgFilterAssign");
+    EXPECT_EQ(Vm().StatusMessage(), "Assigned drop shadow filter");
+    auto* dx = Field<QDoubleSpinBox>("SvgFilterShadowDx");
+    ASSERT_TRUE(dx && dx->isVisibleTo(panel_));
+    const std::vector<uint8_t> shadowed = Vm().ActiveEngine()->Engine().GetDocument().Layers.at(0)->Pixels;
+    EXPECT_NE(shadowed, before);
+    Type(dx, 12);
+    EXPECT_EQ(Vm().SvgInspectorFeature().SvgFilterSummary(), "Drop shadow, dx 12 dy 4, \xCF\x83 2, opacity 50%");
+    EXPECT_NE(Vm().ActiveEngine()->Engine().GetDocument().Layers.at(0)->Pixels, shadowed);
+
+    Click("SvgCreateSvgGradientApply");
+    EXPECT_EQ(Vm().StatusMessage(), "Gradient applied to the selection");
+    Click("SvgAddSvgGradientStopAddStop");
+    EXPECT_EQ(Vm().SvgInspectorFeature().SvgGradientStops().size(), 3u);
+    EXPECT_EQ(Field<QWidget>("SvgGradientStops")->findChildren<QDoubleSpinBox*>("SvgGradientStopOffset").size(), 3);
+
+    Choose(Field<QComboBox>("SvgPatternAssignRoleIndex"), QStringLiteral("Stroke"));
+    Click("SvgAssignSvgSelectedPatternAssign");
+    EXPECT_EQ(Vm().StatusMessage(), "Assigned pattern 'dots' to the stroke");
+    EXPECT_EQ(Node("box")->Style.Stroke.Kind, svg::SvgPaintKind::Pattern);
+    EXPECT_EQ(Node("box")->Style.Fill.Kind, svg::SvgPaintKind::LinearGradient);
+
+    // The wire takes the marker at its end.
+    Select("wire");
+    Choose(Field<QComboBox>("SvgMarkerSlotIndex"), QStringLiteral("End"));
+    Click("SvgAssignSvgSelectedMarkerAssign");
+    EXPECT_EQ(Vm().StatusMessage(), "Assigned marker 'arrow' to the end slot");
+    // The text's first run turns bold, then the text becomes outlines.
+    Select("label");
+    Choose(Field<QComboBox>("SvgSelectedTextRunWeight"), QStringLiteral("bold"));
+    EXPECT_EQ((*dynamic_cast<const svg::SvgTextSceneNode&>(*Node("label")).Runs)[0].FontWeight, "bold");
+    Click("SvgConvertSvgTextToPathConverttopaths");
+    EXPECT_EQ(Vm().StatusMessage().rfind("Text converted to paths", 0), 0u) << Vm().StatusMessage();
+
+    Vm().FindCommand("AcceptSvgEditCommand")->Execute({});
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(Vm().SvgEditFeature().IsSvgEditMode());
+    const svg::SvgScenePtr stored = StoredScene();
+    ASSERT_TRUE(stored);
+    const svg::SvgNodePtr storedBox = NodeIn(stored, "box");
+    ASSERT_TRUE(storedBox);
+    EXPECT_EQ(storedBox->BlendMode, svg::SvgBlendMode::Multiply);
+    EXPECT_EQ(storedBox->Style.Fill.Kind, svg::SvgPaintKind::LinearGradient);
+    // The outline names the pattern the session made for it.
+    const auto* outline = stored->Resources->Find(storedBox->Style.Stroke.ResourceId.value_or(""));
+    ASSERT_NE(outline, nullptr);
+    EXPECT_EQ(outline->ElementKind, "pattern");
+    const svg::SvgNodePtr storedWire = NodeIn(stored, "wire");
+    ASSERT_TRUE(storedWire);
+    EXPECT_TRUE(storedWire->MarkerEndId.has_value());
+    const svg::SvgNodePtr storedLabel = NodeIn(stored, "label");
+    ASSERT_TRUE(storedLabel);
+    EXPECT_NE(storedLabel->Kind(), svg::SvgElementKind::Text);
+}
+
+}  // namespace
+}  // namespace zamo
