@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTouchEvent>
 #include <QWidget>
 
@@ -38,6 +39,11 @@ public:
 
     QColor WorkspaceBackground{0xEC, 0xEC, 0xEC};
 
+    // The box that types a text edit: keys that reach the canvas while a
+    // text is edited go to it (and it takes the focus), never to the
+    // canvas's own keys, so each key types once.
+    void SetTextInput(QWidget* box) { textInput_ = box; }
+
 signals:
     // A paint found the scale or the pan changed: rulers and overlays follow.
     void ViewportChanged();
@@ -66,6 +72,7 @@ protected:
 
 private:
     void ApplyCursor();
+    bool ForwardToTextInput(QEvent* e);
     void HandleMouse(QMouseEvent* e, int clickCount);
     void HandleTouch(QTouchEvent* e);
     void PaintDisplayPreviews(QPainter& p, EngineService& engine, double scale, bool nearest);
@@ -78,6 +85,8 @@ private:
     // The last double click, which a quick third press makes a triple click.
     QElapsedTimer lastDoubleClick_;
     QPointF lastDoubleClickAt_;
+    QPointer<QWidget> textInput_;
+    bool forwarding_ = false;
 };
 
 }  // namespace zamo
