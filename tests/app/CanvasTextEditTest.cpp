@@ -29,7 +29,7 @@ public:
     CanvasToolOptions ToolOptions() const override {
         CanvasToolOptions options;
         options.TextSize = 20;
-        options.TextFont = "DejaVu Sans";
+        options.TextFont = "Inter";
         return options;
     }
     void RequestTextEditorFocus() override { ++focusRequests; }
