@@ -576,7 +576,26 @@ void CanvasView::wheelEvent(QWheelEvent* e) {
     e->accept();
 }
 
+// While a text is edited its keys belong to the input box: it types them,
+// composes dead keys and holds the input method's text.
+bool CanvasView::ForwardToTextInput(QEvent* e) {
+    // Escape during a drag of the frame's handles drops only the drag.
+    if (!textInput_ || !textInput_->isVisible() || !controller_->ActiveTextEdit() ||
+        controller_->IsTextTransformDragging())
+        return false;
+    // A key the box leaves (a release) comes back up to its parent, here.
+    if (!forwarding_) {
+        forwarding_ = true;
+        textInput_->setFocus(Qt::OtherFocusReason);
+        QCoreApplication::sendEvent(textInput_, e);
+        forwarding_ = false;
+    }
+    e->accept();
+    return true;
+}
+
 void CanvasView::keyPressEvent(QKeyEvent* e) {
+    if (ForwardToTextInput(e)) return;
     bool handled = false;
     QtUiDispatcher::Guard([&] { handled = controller_->OnKeyDown(ToKeyInput(*e)); }, nullptr);
     if (handled)
@@ -586,6 +605,7 @@ void CanvasView::keyPressEvent(QKeyEvent* e) {
 }
 
 void CanvasView::keyReleaseEvent(QKeyEvent* e) {
+    if (ForwardToTextInput(e)) return;
     bool handled = false;
     QtUiDispatcher::Guard([&] { handled = controller_->OnKeyUp(ToKeyInput(*e)); }, nullptr);
     if (handled)

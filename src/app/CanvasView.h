@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTouchEvent>
 #include <QWidget>
 
@@ -41,6 +42,10 @@ public:
     // The key belongs to the canvas's SVG edit controller now (node keys in
     // SVG edit mode), ahead of the window's bindings.
     bool ClaimsSvgKey(const QKeyEvent& e);
+    // The box that types a text edit: keys that reach the canvas while a
+    // text is edited go to it (and it takes the focus), never to the
+    // canvas's own keys, so each key types once.
+    void SetTextInput(QWidget* box) { textInput_ = box; }
 
 signals:
     // A paint found the scale or the pan changed: rulers and overlays follow.
@@ -70,6 +75,7 @@ protected:
 
 private:
     void ApplyCursor();
+    bool ForwardToTextInput(QEvent* e);
     void HandleMouse(QMouseEvent* e, int clickCount);
     void HandleTouch(QTouchEvent* e);
     void PaintDisplayPreviews(QPainter& p, EngineService& engine, double scale, bool nearest);
@@ -82,6 +88,8 @@ private:
     // The last double click, which a quick third press makes a triple click.
     QElapsedTimer lastDoubleClick_;
     QPointF lastDoubleClickAt_;
+    QPointer<QWidget> textInput_;
+    bool forwarding_ = false;
 };
 
 }  // namespace zamo

@@ -48,7 +48,8 @@ DocumentCanvas::DocumentCanvas(IBindingSource& viewModel, EditorContext& editor,
     setObjectName(QStringLiteral("DocumentCanvas"));
     Controller().SetWorkspace(workspace_.get());
     SetEngine(engine_.get());
-    textEditor_ = new TextEditorOverlay(Controller(), features_.TextEdit, this);
+    textEditor_ = new TextEditorOverlay(Controller(), TextEditorCommands::Of(features_.TextEdit), this);
+    SetTextInput(textEditor_);
     FollowViewModel();
 }
 
@@ -114,8 +115,13 @@ void DocumentCanvas::FollowViewModel() {
         Binding::Follow(this, viewModel_, name, [this] { update(); });
     Binding::Follow(this, viewModel_, "ActiveTextEdit", [this] { textEditor_->FollowSession(); });
     // Only the canvas whose session it is ends or redraws it.
-    textAccept_ = ScopedSubscription(features_.TextEdit.AcceptRequested, [this] { Controller().CommitTextEdit(); });
+    textAccept_ = ScopedSubscription(features_.TextEdit.AcceptRequested, [this](TextEditEnd& end) {
+        if (const std::optional<TextEditEnd> ended = Controller().CommitTextEdit()) end = *ended;
+    });
     textCancel_ = ScopedSubscription(features_.TextEdit.CancelRequested, [this] { Controller().CancelTextEdit(); });
+    textBeginLayer_ = ScopedSubscription(features_.TextEdit.BeginLayerRequested, [this](uint64_t id) {
+        if (editor_.ActiveDocument().get() == engine_.get()) Controller().BeginTextEditLayer(id);
+    });
     textDraft_ = ScopedSubscription(features_.TextEdit.DraftRequested, [this] {
         if (Controller().ActiveTextEdit()) Controller().PushTextDraft();
     });

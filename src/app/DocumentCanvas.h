@@ -68,7 +68,7 @@ private:
     // The tool settings' confirm and cancel of the transform session.
     ScopedSubscription transformConfirm_, transformCancel_, cropConfirm_, cropCancel_, activeDocument_, textEditEnd_;
     // The text commands reach the canvas that holds the edit.
-    ScopedSubscription textAccept_, textCancel_, textDraft_;
+    ScopedSubscription textAccept_, textCancel_, textDraft_, textBeginLayer_;
     // The invisible box typing goes through while a text is edited.
     TextEditorOverlay* textEditor_ = nullptr;
 };

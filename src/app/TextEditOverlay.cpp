@@ -70,8 +70,13 @@ void PaintTextFrameAndCaret(QPainter& p, const CanvasController& canvas, double 
     p.restore();
 }
 
-TextEditorOverlay::TextEditorOverlay(CanvasController& canvas, TextEditViewModel& commands, QWidget* parent)
-    : QPlainTextEdit(parent), canvas_(canvas), commands_(commands) {
+TextEditorCommands TextEditorCommands::Of(TextEditViewModel& commands) {
+    return {[&commands] { commands.AcceptTextEditCommand().Execute({}); },
+            [&commands] { commands.CancelTextEditCommand().Execute({}); }, &commands.TextEditorFocusRequested};
+}
+
+TextEditorOverlay::TextEditorOverlay(CanvasController& canvas, TextEditorCommands commands, QWidget* parent)
+    : QPlainTextEdit(parent), canvas_(canvas), commands_(std::move(commands)) {
     setObjectName(QStringLiteral("EditorTextBox"));
     setAccessibleName(QStringLiteral("Active canvas text editor"));
     // Pointer input falls through to the canvas, which draws everything.
@@ -79,6 +84,16 @@ TextEditorOverlay::TextEditorOverlay(CanvasController& canvas, TextEditViewModel
     auto* invisible = new QGraphicsOpacityEffect(this);
     invisible->setOpacity(0);
     setGraphicsEffect(invisible);
+    // Nothing of the box shows, also where a grab of the canvas leaves
+    // the effect out: no background, text or caret of its own.
+    QPalette clear = palette();
+    for (QPalette::ColorRole role :
+         {QPalette::Base, QPalette::Window, QPalette::Text, QPalette::Highlight, QPalette::HighlightedText})
+        clear.setColor(role, Qt::transparent);
+    setPalette(clear);
+    setAutoFillBackground(false);
+    viewport()->setAutoFillBackground(false);
+    setCursorWidth(0);
     setFrameShape(QFrame::NoFrame);
     setLineWrapMode(QPlainTextEdit::NoWrap);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -95,7 +110,8 @@ TextEditorOverlay::TextEditorOverlay(CanvasController& canvas, TextEditViewModel
             [this] { QtUiDispatcher::Guard([this] { OnEditorSelectionChanged(); }, nullptr); });
     connect(this, &QPlainTextEdit::selectionChanged, this,
             [this] { QtUiDispatcher::Guard([this] { OnEditorSelectionChanged(); }, nullptr); });
-    focusRequest_ = ScopedSubscription(commands_.TextEditorFocusRequested, [this] { PostFocus(); });
+    if (commands_.FocusRequested)
+        focusRequest_ = ScopedSubscription(*commands_.FocusRequested, [this] { PostFocus(); });
 }
 
 TextEditorOverlay::~TextEditorOverlay() = default;
@@ -221,11 +237,11 @@ bool TextEditorOverlay::HandleEditKey(QKeyEvent* e) {
         case Qt::Key_Down: return canvas_.MoveTextCaretVertically(e->key() == Qt::Key_Up ? -1 : 1, shift);
         case Qt::Key_Home:
         case Qt::Key_End: return !command && canvas_.MoveTextCaretToLineEdge(e->key() == Qt::Key_End, shift);
-        case Qt::Key_Escape: commands_.CancelTextEditCommand().Execute({}); return true;
+        case Qt::Key_Escape: commands_.Cancel(); return true;
         case Qt::Key_Return:
         case Qt::Key_Enter:
             if (!command) return false;
-            commands_.AcceptTextEditCommand().Execute({});
+            commands_.Accept();
             return true;
         default: return false;
     }

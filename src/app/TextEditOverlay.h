@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -14,6 +15,14 @@ namespace zamo {
 class CanvasController;
 class TextEditSession;
 class TextEditViewModel;
+
+// What the box's keys run and whose focus requests it answers: the window's
+// text edit commands, or a bare canvas's own commit and cancel.
+struct TextEditorCommands {
+    std::function<void()> Accept, Cancel;
+    Event<>* FocusRequested = nullptr;
+    static TextEditorCommands Of(TextEditViewModel& commands);
+};
 
 // The text being edited: its selection as translucent quads (drawn right
 // over the document), and later its dashed frame with the corner and
@@ -31,7 +40,7 @@ void PaintTextFrameAndCaret(QPainter& p, const CanvasController& canvas, double 
 class TextEditorOverlay final : public QPlainTextEdit {
     Q_OBJECT
 public:
-    TextEditorOverlay(CanvasController& canvas, TextEditViewModel& commands, QWidget* parent);
+    TextEditorOverlay(CanvasController& canvas, TextEditorCommands commands, QWidget* parent);
     ~TextEditorOverlay() override;
 
     // Shown with the canvas's session, hidden and emptied without one.
@@ -54,7 +63,7 @@ private:
     bool HandleEditKey(QKeyEvent* e);
 
     CanvasController& canvas_;
-    TextEditViewModel& commands_;
+    TextEditorCommands commands_;
     // Compared only: the session the box follows.
     const TextEditSession* session_ = nullptr;
     ScopedSubscription sessionChanged_, focusRequest_;

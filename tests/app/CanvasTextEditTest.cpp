@@ -14,6 +14,7 @@
 #include "CanvasTestSupport.h"
 #include "QtTestApplication.h"
 #include "app/CanvasView.h"
+#include "app/TextEditOverlay.h"
 #include "engine/Engine.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
@@ -28,10 +29,15 @@ public:
     CanvasToolOptions ToolOptions() const override {
         CanvasToolOptions options;
         options.TextSize = 20;
+        options.TextFont = "Inter";
         return options;
     }
     void RequestTextEditorFocus() override { ++focusRequests; }
+    void ActiveTextEditChanged() override {
+        if (box) box->FollowSession();
+    }
     int focusRequests = 0;
+    TextEditorOverlay* box = nullptr;
 };
 
 // Document (x, y) is control (x + 100, y + 100).
@@ -44,6 +50,11 @@ protected:
         view = ShowAtZoomOne(ui, clock, workspace, *service);
         view->Controller().StrokeColor = {0, 0, 0, 255};
         view->Controller().SetTool(ToolKind::Text);
+        // The keys the canvas gets during an edit type through this box.
+        workspace.box = new TextEditorOverlay(
+            Canvas(), {[this] { Canvas().CommitTextEdit(); }, [this] { Canvas().CancelTextEdit(); }, nullptr},
+            view.get());
+        view->SetTextInput(workspace.box);
     }
     ~CanvasTextEditTest() override {
         view->SetEngine(nullptr);

@@ -9,6 +9,7 @@
 #include "RuntimeCanvasTestSupport.h"
 #include "app/panels/LayersPanel.h"
 #include "shell/canvas/MainViewModelCanvasWorkspace.h"
+#include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/panels/HistoryViewModel.h"
 #include "shell/tools/TextEditSession.h"
 #include "shell/tools/ToolsViewModel.h"
@@ -23,6 +24,35 @@ protected:
         QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, p);
         QCoreApplication::processEvents();
     }
+    // A text layer typed with the text tool at the document point, accepted.
+    uint64_t MakeText(float x, float y, const char* text) {
+        vm().ToolsFeature().SetCurrentTool(ToolKind::Text);
+        QCoreApplication::processEvents();
+        Click(OnScreen(x, y));
+        EXPECT_NE(vm().ActiveTextEdit(), nullptr);
+        if (!vm().ActiveTextEdit()) return 0;
+        FocusCanvas();
+        QTest::keyClicks(canvas, text);
+        const uint64_t id = vm().ActiveTextEdit()->LayerId();
+        QTest::keyClick(canvas, Qt::Key_Return, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(vm().ActiveTextEdit(), nullptr);
+        return id;
+    }
+    // A press on the layer's row in the layers panel.
+    void ChooseRow(uint64_t id) {
+        auto* panel = runtime->Window()->findChild<LayersPanel*>();
+        ASSERT_NE(panel, nullptr);
+        for (const auto& widget : panel->rowWidgets())
+            if (widget && widget->row()->Id() == id) {
+                QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, QPoint(widget->width() / 2, 4));
+                QCoreApplication::processEvents();
+                return;
+            }
+        ADD_FAILURE() << "no row for layer " << id;
+    }
+    Layer& LayerOf(uint64_t id) { return *Document::FindLayerIn(MutableEngine(engine()).MutableDocument().Layers, id); }
+    const TextData& TextOf(uint64_t id) { return std::get<TextData>(LayerOf(id).Data); }
 };
 
 TEST_F(DocumentCanvasTextEditTest, TheCanvasSessionIsTheViewModelsActiveTextEdit) {
@@ -92,6 +122,8 @@ TEST_F(DocumentCanvasTextEditTest, TheLayersPanelCommitsTheTextEditBeforeHidingL
     auto* panel = runtime->Window()->findChild<LayersPanel*>();
     ASSERT_NE(panel, nullptr);
     vm().ToolsFeature().SetCurrentTool(ToolKind::Text);
+    // Small enough that a press beside a locked text does not land on it.
+    vm().ToolsFeature().SetTextToolSize(12);
     QCoreApplication::processEvents();
     using RowPart = QToolButton* (LayerRowWidget::*)() const;
     struct Case {
@@ -141,6 +173,123 @@ TEST_F(DocumentCanvasTextEditTest, TheLayersPanelCommitsTheTextEditBeforeHidingL
             EXPECT_EQ(std::get<TextData>(edited->Data).Text, "Kept");
         }
     }
+}
+
+// With the text tool, choosing a text layer's row or switching to the tool
+// while one is chosen opens it; a layer that cannot be edited says why.
+TEST_F(DocumentCanvasTextEditTest, ATextLayerRowOrTheTextToolOpensTheLayerAndRefusalsSayWhy) {
+    const uint64_t text = MakeText(10, 20, "Hello");
+    ASSERT_NE(text, 0u);
+    EXPECT_EQ(TextOf(text).Font, "Inter") << "the first installed of the preferred families";
+    const uint64_t background = engine().Layers().front().Id;
+    ASSERT_NE(background, text);
+    ChooseRow(background);
+    EXPECT_EQ(vm().ActiveTextEdit(), nullptr) << "no text layer, no edit";
+    const int history = engine().HistoryLen();
+
+    ChooseRow(text);
+    ASSERT_NE(vm().ActiveTextEdit(), nullptr);
+    EXPECT_EQ(vm().ActiveTextEdit()->LayerId(), text);
+    EXPECT_EQ(vm().StatusMessage(), "Editing text: type to replace or press Ctrl+A");
+    QTest::keyClick(canvas, Qt::Key_Return, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(engine().HistoryLen(), history) << "an unchanged text records nothing";
+
+    vm().ToolsFeature().SetCurrentTool(ToolKind::Brush);
+    vm().ToolsFeature().SetCurrentTool(ToolKind::Text);
+    QCoreApplication::processEvents();
+    ASSERT_NE(vm().ActiveTextEdit(), nullptr) << "the tool switch opens the chosen text layer";
+    EXPECT_EQ(vm().ActiveTextEdit()->LayerId(), text);
+    vm().FindCommand("CancelTextEditCommand")->Execute({});
+
+    struct Case {
+        const char* name;
+        bool locked, visible;
+        float opacity;
+    };
+    for (const Case& c :
+         {Case{"locked", true, true, 1}, Case{"hidden", false, false, 1}, Case{"transparent", false, true, 0}}) {
+        SCOPED_TRACE(c.name);
+        MutableEngine(engine()).LockLayer(text, c.locked);
+        LayerOf(text).Visible = c.visible;
+        LayerOf(text).Opacity = c.opacity;
+        ChooseRow(background);
+        ChooseRow(text);
+        EXPECT_EQ(vm().ActiveTextEdit(), nullptr);
+        EXPECT_EQ(vm().StatusMessage(), "Text layer is locked, hidden, transparent, or not editable");
+        MutableEngine(engine()).LockLayer(text, false);
+        LayerOf(text).Visible = true;
+        LayerOf(text).Opacity = 1;
+    }
+    // A click on a locked text starts no new text over it.
+    MutableEngine(engine()).LockLayer(text, true);
+    const size_t layers = engine().Layers().size();
+    Click(OnScreen(12, 22));
+    EXPECT_EQ(vm().ActiveTextEdit(), nullptr);
+    EXPECT_EQ(vm().StatusMessage(), "Text layer is locked, hidden, empty, or not editable");
+    EXPECT_EQ(engine().Layers().size(), layers);
+}
+
+// Accepting ends empty texts (a new one leaves nothing, an emptied one is an
+// undoable deletion), and undo or a tool switch accept the open edit first.
+TEST_F(DocumentCanvasTextEditTest, AcceptEndsEmptyTextsAndUndoOrAToolSwitchAcceptsFirst) {
+    const uint64_t text = MakeText(10, 20, "Hi");
+    ASSERT_NE(text, 0u);
+    const size_t layers = engine().Layers().size();
+    const int history = engine().HistoryLen();
+
+    Click(OnScreen(80, 60));
+    ASSERT_NE(vm().ActiveTextEdit(), nullptr);
+    EXPECT_EQ(vm().StatusMessage(), "Type text, then Accept");
+    vm().FindCommand("AcceptTextEditCommand")->Execute({});
+    EXPECT_EQ(vm().StatusMessage(), "Empty text discarded");
+    EXPECT_EQ(engine().Layers().size(), layers);
+    EXPECT_EQ(engine().HistoryLen(), history);
+
+    Click(OnScreen(12, 22));
+    ASSERT_NE(vm().ActiveTextEdit(), nullptr);
+    QTest::keyClick(canvas, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(canvas, Qt::Key_Backspace);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(vm().ActiveTextEdit()->Text(), "");
+    const std::string name = LayerOf(text).Name;
+    vm().FindCommand("AcceptTextEditCommand")->Execute({});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(vm().StatusMessage(), "Empty text layer deleted");
+    EXPECT_EQ(engine().Engine().GetDocument().GetLayerById(text), nullptr);
+    EXPECT_EQ(engine().HistoryLen(), history + 1);
+    EXPECT_EQ(engine().Engine().GetDocument().History.EntryDescription(history), "Delete Layer: " + name);
+    vm().HistoryFeature().Undo();
+    ASSERT_NE(engine().Engine().GetDocument().GetLayerById(text), nullptr);
+    EXPECT_EQ(TextOf(text).Text, "Hi") << "the text as it was before the edit";
+
+    // Undo while typing: the text is kept as its own entry, which the undo
+    // then takes back.
+    const int32_t step = engine().HistoryCurrent();
+    Click(OnScreen(80, 60));
+    FocusCanvas();
+    QTest::keyClicks(canvas, "new");
+    QCoreApplication::processEvents();
+    const uint64_t typed = vm().ActiveTextEdit()->LayerId();
+    vm().FindCommand("UndoCommand")->Execute({});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(vm().ActiveTextEdit(), nullptr);
+    EXPECT_EQ(engine().Engine().GetDocument().GetLayerById(typed), nullptr);
+    vm().FindCommand("RedoCommand")->Execute({});
+    ASSERT_NE(engine().Engine().GetDocument().GetLayerById(typed), nullptr);
+    EXPECT_EQ(TextOf(typed).Text, "new");
+    EXPECT_EQ(engine().HistoryCurrent(), step + 1);
+
+    // Another tool keeps the text the same way.
+    Click(OnScreen(60, 40));
+    QTest::keyClicks(canvas, "more");
+    QCoreApplication::processEvents();
+    const uint64_t more = vm().ActiveTextEdit()->LayerId();
+    vm().ToolsFeature().SetCurrentTool(ToolKind::Brush);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(vm().ActiveTextEdit(), nullptr);
+    EXPECT_EQ(engine().HistoryCurrent(), step + 2);
+    EXPECT_EQ(TextOf(more).Text, "more");
 }
 
 }  // namespace

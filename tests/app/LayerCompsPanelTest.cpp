@@ -9,6 +9,7 @@
 #include "RuntimeCanvasTestSupport.h"
 #include "app/panels/LayerCompsPanel.h"
 #include "io/psd/PsdFixtures.h"
+#include "shell/i18n/I18nService.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/panels/HistoryViewModel.h"
 
@@ -60,6 +61,16 @@ TEST(LayerCompsPanelTest, APsdFilesCompsAreListedAndAppliedFromTheWindowMenu) {
         shown.push_back(visibility());
     }
     EXPECT_NE(shown[0], shown[1]);
+    // The status line speaks the chosen language and follows a switch.
+    auto* status = panel->findChild<QLabel*>(QStringLiteral("LayerCompsStatus"));
+    EXPECT_TRUE(status->text().startsWith(QStringLiteral("Applied '"))) << status->text().toStdString();
+    I18nService::Instance().SetLanguage("fr");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(status->text().contains(QStringLiteral("appliqu\u00E9e : visibilit\u00E9")))
+        << status->text().toStdString();
+    I18nService::Instance().SetLanguage("en");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(status->text().startsWith(QStringLiteral("Applied '")));
     runtime->ViewModel().HistoryFeature().Undo();
     EXPECT_EQ(visibility(), shown[0]);
 }

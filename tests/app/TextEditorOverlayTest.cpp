@@ -139,6 +139,39 @@ TEST_F(TextEditorOverlayTest, TypedTextStyledAndAcceptedShowsTheRenderersPixelsA
     EXPECT_EQ(engine().Layers().size(), layers);
 }
 
+TEST_F(TextEditorOverlayTest, KeysPressedWithTheCanvasFocusedTypeOnceThroughTheBox) {
+    BeginAt(10, 30);
+    QTest::keyClicks(box, "ab");
+    Settle();
+    // A click elsewhere left the focus on the canvas: its keys, a tool
+    // letter and an edit key among them, still type once, in the box.
+    struct Case {
+        Qt::Key key;
+        const char* text;
+        const char* expected;
+    };
+    for (const Case& c :
+         {Case{Qt::Key_B, "b", "abb"}, Case{Qt::Key_Backspace, "", "ab"}, Case{Qt::Key_Space, " ", "ab "}}) {
+        SCOPED_TRACE(c.expected);
+        FocusCanvas();
+        QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier, QString::fromUtf8(c.text)),
+            release(QEvent::KeyRelease, c.key, Qt::NoModifier, QString::fromUtf8(c.text));
+        QApplication::sendEvent(canvas, &press);
+        QApplication::sendEvent(canvas, &release);
+        Settle();
+        EXPECT_EQ(Session()->Text(), c.expected);
+        EXPECT_EQ(box->toPlainText().toStdString(), c.expected);
+        EXPECT_TRUE(box->hasFocus()) << "the box takes the keyboard back";
+    }
+    EXPECT_EQ(vm().ToolsFeature().CurrentTool(), ToolKind::Text);
+    // Escape at the canvas ends the edit as the box's Escape does.
+    FocusCanvas();
+    QTest::keyClick(canvas, Qt::Key_Escape);
+    Settle();
+    EXPECT_EQ(Session(), nullptr);
+    EXPECT_EQ(vm().StatusMessage(), "Text edit cancelled");
+}
+
 TEST_F(TextEditorOverlayTest, EscapeCancelsLeavingDocumentAndHistoryAsBefore) {
     const int history = engine().HistoryLen();
     const size_t layers = engine().Layers().size();

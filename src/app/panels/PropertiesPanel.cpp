@@ -9,6 +9,7 @@
 
 #include "app/ViewModelBinding.h"
 #include "app/panels/PanelControls.h"
+#include "app/panels/TextEditBox.h"
 #include "app/widgets/BlendModeItems.h"
 #include "app/widgets/ThemeLookup.h"
 #include "app/widgets/ValueSlider.h"
@@ -23,7 +24,8 @@ using panel::SetTextColor;
 using panel::Tr;
 
 PropertiesPanel::PropertiesPanel(LayersViewModel& layers, ShapeInspectorViewModel& shapes, ToolsViewModel& tools,
-                                 ToolSettingsViewModel& settings, IBindingSource& names, QWidget* parent)
+                                 ToolSettingsViewModel& settings, IBindingSource& names, QWidget* parent,
+                                 TextEditViewModel* textEdit)
     : QWidget(parent), viewModel_(layers), names_(names), shapes_(shapes), tools_(tools), settings_(settings) {
     setObjectName(QStringLiteral("PropertiesPanel"));
     LayersViewModel& vm = viewModel_;
@@ -101,6 +103,10 @@ PropertiesPanel::PropertiesPanel(LayersViewModel& layers, ShapeInspectorViewMode
     pulls_.add([this, &vm] {
         blendMode_->setCurrentIndex(blendMode_->findData(static_cast<int>(vm.SelectedLayerBlendMode())));
     });
+    if (textEdit) {
+        textEditBox_ = new TextEditBox(*textEdit, settings_, names_, stack_);
+        layout->addWidget(textEditBox_);
+    }
     buildShapeSection(layout);
     layout->addStretch(1);
 
@@ -140,8 +146,9 @@ void PropertiesPanel::restyle() {
 }
 
 QWidget* CreatePropertiesPanel(LayersViewModel& layers, ShapeInspectorViewModel& shapes, ToolsViewModel& tools,
-                               ToolSettingsViewModel& settings, IBindingSource& names, QWidget* parent) {
-    return new PropertiesPanel(layers, shapes, tools, settings, names, parent);
+                               ToolSettingsViewModel& settings, IBindingSource& names, QWidget* parent,
+                               TextEditViewModel* textEdit) {
+    return new PropertiesPanel(layers, shapes, tools, settings, names, parent, textEdit);
 }
 
 }  // namespace zamo

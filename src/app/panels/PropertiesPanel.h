@@ -20,6 +20,8 @@ namespace zamo {
 
 class IBindingSource;
 class ShapeInspectorViewModel;
+class TextEditBox;
+class TextEditViewModel;
 class ToolSettingsViewModel;
 class ToolsViewModel;
 class ValueSlider;
@@ -33,8 +35,10 @@ class PropertiesPanel : public QWidget {
     Q_OBJECT
 public:
     // `names` announces the changes the panel follows and shows failures.
+    // With `textEdit`, the box of the text being typed follows the layer block.
     PropertiesPanel(LayersViewModel& layers, ShapeInspectorViewModel& shapes, ToolsViewModel& tools,
-                    ToolSettingsViewModel& settings, IBindingSource& names, QWidget* parent = nullptr);
+                    ToolSettingsViewModel& settings, IBindingSource& names, QWidget* parent = nullptr,
+                    TextEditViewModel* textEdit = nullptr);
 
     QScrollArea* propertiesScroll() const { return scroll_; }
     QLabel* layerName() const { return name_; }
@@ -46,6 +50,7 @@ public:
     QListWidget* shapeList() const { return shapeList_; }
     // A slider row of the shape block by its label ("Stroke").
     ValueSlider* shapeSlider(const QString& label) const;
+    TextEditBox* textEditBox() const { return textEditBox_; }
 
 private:
     ValueSlider* addSlider(const QString& label, std::function<double()> get, std::function<void(double)> set);
@@ -79,6 +84,7 @@ private:
     ToolsViewModel& tools_;
     ToolSettingsViewModel& settings_;
     QWidget* shapeSection_ = nullptr;
+    TextEditBox* textEditBox_ = nullptr;
     QListWidget* shapeList_ = nullptr;
     std::vector<QLabel*> shapeTitles_;
     std::vector<QLabel*> shapeSecondary_;
@@ -89,6 +95,7 @@ private:
 
 // The one-line hook the dock's panel provider calls for the "Properties" id.
 QWidget* CreatePropertiesPanel(LayersViewModel& layers, ShapeInspectorViewModel& shapes, ToolsViewModel& tools,
-                               ToolSettingsViewModel& settings, IBindingSource& names, QWidget* parent);
+                               ToolSettingsViewModel& settings, IBindingSource& names, QWidget* parent,
+                               TextEditViewModel* textEdit = nullptr);
 
 }  // namespace zamo

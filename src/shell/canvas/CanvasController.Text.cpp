@@ -3,10 +3,12 @@
 #include <numbers>
 #include <span>
 
+#include "core/Unicode.h"
 #include "engine/Engine.h"
 #include "shell/canvas/CanvasController.h"
 #include "shell/canvas/ICanvasWorkspace.h"
 #include "shell/engine/EngineService.h"
+#include "text/TextRenderer.h"
 
 // Text editing on the canvas: the text tool's click opens a session on the
 // text layer under the pointer (or a new text there); typing, the caret
@@ -26,31 +28,88 @@ PointD ToD(PointF p) { return {p.X, p.Y}; }
 
 // ---- The session ----
 
+void CanvasController::ShowTextStatus(std::string_view name) {
+    if (workspace_) workspace_->ShowStatus("Code.TextEdit." + std::string(name));
+}
+
 void CanvasController::BeginTextEdit(float x, float y) {
     if (!engine_) return;
+    if (const uint64_t hit = engine_->HitTestTextLayer(x, y)) {
+        OpenTextLayer(hit, PointF{x, y});
+        return;
+    }
+    // A text there that cannot be edited is not typed over with a new one.
+    if (engine_->FindTextLayerAtPoint(x, y)) {
+        ShowTextStatus("LockedHiddenEmpty");
+        return;
+    }
+    const CanvasToolOptions options = ToolOptions();
+    if (IsNullOrWhiteSpace(options.TextFont)) {
+        ShowTextStatus("NoUsableFont");
+        return;
+    }
+    RememberTextEditDocument();
+    TextData data;
+    data.X = x;
+    data.Y = y;
+    data.Size = options.TextSize;
+    data.Font = options.TextFont;
+    data.Color = StrokeColor;
+    textEditBefore_.reset();
+    SetTextEdit(std::make_shared<TextEditSession>(0, data));
+    StartTextEditSession("TypeThenAccept");
+}
+
+bool CanvasController::BeginTextEditLayer(uint64_t layerId) { return OpenTextLayer(layerId, std::nullopt); }
+
+bool CanvasController::OpenTextLayer(uint64_t layerId, std::optional<PointF> caretAt) {
+    if (!engine_ || layerId == 0) return false;
+    if (const std::shared_ptr<TextEditSession> open = TextEdit()) {
+        if (open->LayerId() == layerId) {
+            ShowTextStatus("EditingText");
+            return true;
+        }
+        CommitTextEdit();
+    }
     const zamo::Engine& engine = engine_->Engine();
-    textEditActiveLayerBefore_ = engine.GetDocument().ActiveLayerIndex;
-    textEditModifiedBefore_ = engine.GetDocument().Modified;
-    const uint64_t hit = engine_->HitTestTextLayer(x, y);
-    if (hit != 0) {
-        const std::optional<TextData> data = engine.GetTextLayerData(hit);
-        if (!data) return;
-        textEditBefore_ = engine.GetTextLayerSnapshot(hit);
-        SetTextEdit(std::make_shared<TextEditSession>(hit, *data));
-        const int32_t caret = engine_->HitTestTextCaret(hit, x, y).value_or(TextEdit()->CaretIndex);
+    const std::optional<TextData> data = engine.GetTextLayerData(layerId);
+    std::shared_ptr<Layer> snapshot = engine.GetTextLayerSnapshot(layerId);
+    const Layer* layer = engine.GetDocument().GetLayerById(layerId);
+    if (!data || !snapshot || !layer) {
+        ShowTextStatus("NotATextLayer");
+        return false;
+    }
+    if (!layer->Visible || !(layer->Opacity > 0) || engine_->IsLayerLocked(layerId) || !data->IsEditable) {
+        ShowTextStatus("LockedHiddenTransparent");
+        return false;
+    }
+    RememberTextEditDocument();
+    if (engine_->ActiveLayerId() != layerId) engine_->SetActiveLayer(layerId);
+    textEditBefore_ = std::move(snapshot);
+    SetTextEdit(std::make_shared<TextEditSession>(layerId, *data));
+    if (caretAt) {
+        const int32_t caret =
+            engine_->HitTestTextCaret(layerId, caretAt->X, caretAt->Y).value_or(TextEdit()->CaretIndex);
         TextEdit()->SelectionAnchor = TextEdit()->CaretIndex =
             TextEditSession::ClampToTextElementBoundary(data->Text, caret);
-    } else {
-        TextData data;
-        data.X = x;
-        data.Y = y;
-        data.Size = ToolOptions().TextSize;
-        data.Color = StrokeColor;
-        textEditBefore_.reset();
-        SetTextEdit(std::make_shared<TextEditSession>(0, data));
     }
+    StartTextEditSession("EditingExisting");
+    return true;
+}
+
+void CanvasController::RememberTextEditDocument() {
+    textEditActiveLayerBefore_ = engine_->Engine().GetDocument().ActiveLayerIndex;
+    textEditModifiedBefore_ = engine_->Engine().GetDocument().Modified;
+}
+
+void CanvasController::StartTextEditSession(std::string_view status) {
     ResetTextCaretBlink();
-    if (workspace_) workspace_->ActiveTextEditChanged();
+    if (workspace_) {
+        workspace_->ActiveTextEditChanged();
+        // The properties panel holds the text's options.
+        workspace_->ShowShapeProperties();
+    }
+    ShowTextStatus(status);
     Repaint();
 }
 
@@ -92,6 +151,9 @@ void CanvasController::PushActiveTextToLayer() {
     if (!written) return;
     if (const std::optional<TextData> laidOut = engine_->Engine().GetTextLayerData(edit.LayerId()))
         edit.SetBase(*laidOut);
+    const text::TextRenderer& renderer = engine_->Engine().GetTextRenderer();
+    edit.SetWarning(TextEditSession::MissingFontWarning(edit.ToTextData(), renderer.GetFonts(),
+                                                        renderer.ResolveFontFamily(edit.Font()).ResolvedName));
 }
 
 void CanvasController::EndTextEditSession() {
@@ -104,14 +166,24 @@ void CanvasController::EndTextEditSession() {
     Repaint();
 }
 
-bool CanvasController::CommitTextEdit() {
-    if (!TextEdit()) return false;
+std::optional<TextEditEnd> CanvasController::CommitTextEdit() {
+    if (!TextEdit()) return std::nullopt;
     const uint64_t id = TextEdit()->LayerId();
+    const bool empty = TextEdit()->Text().empty();
+    TextEditEnd end = TextEditEnd::Accepted;
     if (engine_ && id != 0) {
         const std::shared_ptr<Layer> after = engine_->Engine().GetTextLayerSnapshot(id);
-        // A new text left empty leaves no layer behind.
-        if (!textEditBefore_ && !(after && !TextEdit()->Text().empty())) {
+        if (!textEditBefore_ && !(after && !empty)) {
+            // A new text left empty leaves no layer behind.
             RestoreTextEditDocument();
+            end = TextEditEnd::Discarded;
+        } else if (textEditBefore_ && empty) {
+            // An existing text emptied goes as an ordinary deletion, whose undo
+            // brings the text back as it was before the edit.
+            RestoreTextEditDocument();
+            EndTextEditSession();
+            engine_->Apply([id](zamo::Engine& engine) { engine.DeleteLayer(id); });
+            return TextEditEnd::Deleted;
         } else {
             const bool created = !textEditBefore_;
             engine_->Apply([&](zamo::Engine& engine) {
@@ -126,9 +198,11 @@ bool CanvasController::CommitTextEdit() {
                 if (after && now && *now != was) doc.PushTextSnapshot(id, *textEditBefore_, *after, "Edit Text");
             });
         }
+    } else if (empty) {
+        end = TextEditEnd::Discarded;
     }
     EndTextEditSession();
-    return true;
+    return end;
 }
 
 void CanvasController::RestoreTextEditDocument() {
@@ -170,49 +244,15 @@ void CanvasController::ResetTextCaretBlink() {
 
 bool CanvasController::TextEditKey(const KeyInput& e) {
     if (!TextEdit()) return false;
-    const std::shared_ptr<TextEditSession> held = TextEdit();
-    TextEditSession& edit = *held;
-    const bool shift = HasAny(e.Modifiers, KeyModifiers::Shift);
-    const bool control = HasAny(e.Modifiers, KeyModifiers::Control);
-    bool changed = false;
-    switch (e.Key) {
-        case CanvasKey::Escape:
-            // Escape during a handle drag only drops the drag.
-            if (textTransform_) {
-                CancelTextTransformDrag();
-                return true;
-            }
-            CancelTextEdit();
-            return true;
-        case CanvasKey::Enter:
-            if (control) {
-                CommitTextEdit();
-                return true;
-            }
-            edit.InsertText("\n");
-            changed = true;
-            break;
-        case CanvasKey::Backspace: changed = edit.DeleteBackward(); break;
-        case CanvasKey::Delete: changed = edit.DeleteForward(); break;
-        case CanvasKey::Left: edit.MoveCaret(-1, shift); break;
-        case CanvasKey::Right: edit.MoveCaret(1, shift); break;
-        case CanvasKey::Home:
-            if (!MoveTextCaretToLineEdge(false, shift)) edit.MoveCaretTo(0, shift);
-            break;
-        case CanvasKey::End:
-            if (!MoveTextCaretToLineEdge(true, shift))
-                edit.MoveCaretTo(static_cast<int32_t>(Utf16Length(edit.Text())), shift);
-            break;
-        default:
-            // Control shortcuts (undo, the view keys) stay the window's.
-            if (control || e.Text.empty()) return false;
-            edit.InsertText(e.Text);
-            changed = true;
-            break;
+    // Escape during a handle drag only drops the drag.
+    if (e.Key == CanvasKey::Escape && textTransform_) {
+        CancelTextTransformDrag();
+        return true;
     }
-    if (changed) PushActiveTextToLayer();
-    ResetTextCaretBlink();
-    return true;
+    // The text input box types, composes and ends the edit; the canvas's own
+    // keys (tool letters, space) stay quiet meanwhile, while Control
+    // shortcuts (undo, the view keys) stay the window's.
+    return !HasAny(e.Modifiers, KeyModifiers::Control);
 }
 
 // ---- The input box ----

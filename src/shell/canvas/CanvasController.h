@@ -528,7 +528,12 @@ public:
     // same session), or the canvas's own without a workspace.
     TextEditSession* ActiveTextEdit() const { return TextEdit().get(); }
     void BeginTextEdit(float x, float y);
-    bool CommitTextEdit();
+    // Opens the text layer for editing (an open edit of another layer is
+    // committed first); false when it is no editable text layer, which the
+    // status line then says.
+    bool BeginTextEditLayer(uint64_t layerId);
+    // How the edit ended; none when no text was being edited.
+    std::optional<TextEditEnd> CommitTextEdit();
     bool CancelTextEdit();
     // The text input box's side of the edit: its whole text and selection
     // (positions in that text), and its selection alone. Each change of the
@@ -697,6 +702,12 @@ private:
     void PushActiveTextToLayer();
     void RestoreTextEditDocument();
     void EndTextEditSession();
+    bool OpenTextLayer(uint64_t layerId, std::optional<PointF> caretAt);
+    // What a cancel puts back: the active layer and the unsaved-changes mark.
+    void RememberTextEditDocument();
+    void StartTextEditSession(std::string_view status);
+    // A status of the text edit by its name in the locale tables.
+    void ShowTextStatus(std::string_view name);
     void ResetTextCaretBlink();
     // A pointer position in the overlay's frame (the unrotated view, flips
     // applied), where the frame is drawn.

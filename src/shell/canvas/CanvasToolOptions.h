@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "vector/CustomShapeLibrary.h"
 
@@ -36,8 +37,10 @@ struct CanvasToolOptions {
     std::optional<float> SpotRemovalSize;
     // The eyedropper's square of sampled pixels, 1 for a single pixel.
     uint32_t EyedropperSampleSize = 1;
-    // The font size a new text starts with.
+    // The font size and family a new text starts with; no family when none
+    // is installed.
     float TextSize = 48;
+    std::string TextFont;
 };
 
 }  // namespace zamo

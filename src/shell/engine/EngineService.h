@@ -447,6 +447,7 @@ public:
     // const; they change nothing a view shows.
 
     uint64_t HitTestTextLayer(float x, float y) { return engine_->HitTestTextLayer(x, y); }
+    std::optional<uint64_t> FindTextLayerAtPoint(float x, float y) { return engine_->FindTextLayerAtPoint(x, y); }
     std::optional<int32_t> HitTestTextCaret(uint64_t layerId, float x, float y) {
         return engine_->HitTestTextCaret(layerId, x, y);
     }

@@ -1,6 +1,7 @@
 #include "shell/main/MainViewModel.h"
 
 #include "core/Errors.h"
+#include "engine/Engine.h"
 #include "shell/ai/AiAssistantViewModel.h"
 #include "shell/ai/AiSettingsViewModel.h"
 #include "shell/brush/BrushCardsViewModel.h"
@@ -14,6 +15,7 @@
 #include "shell/documents/PlacedGraphicsViewModel.h"
 #include "shell/documents/RecentFilesViewModel.h"
 #include "shell/edit/EditCommandsViewModel.h"
+#include "shell/engine/EngineService.h"
 #include "shell/filters/FiltersViewModel.h"
 #include "shell/image/ImageViewModel.h"
 #include "shell/layerstyle/LayerStyleViewModel.h"
@@ -45,6 +47,7 @@
 #include "shell/tools/ShapeInspectorViewModel.h"
 #include "shell/tools/ToolSettingsViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
+#include "text/TextRenderer.h"
 
 namespace zamo {
 
@@ -112,7 +115,7 @@ void MainViewModel::CreateFeatures() {
     };
     historyFeature_ = std::make_unique<HistoryViewModel>(
         *this, HistoryLayerHooks{[this] { LayersFeature().ForgetSolo(); }, [this] { LayersFeature().RefreshLayers(); },
-                                 refuseDuringSvgSession});
+                                 refuseDuringSvgSession, [this] { TextEditFeature().AcceptTextEdit(); }});
     AdoptFeature(*historyFeature_);
     filtersFeature_ = std::make_unique<FiltersViewModel>(
         *this, FiltersHooks{[this](const std::string& label) { BeginAiBusy(label, false); }, [this] { EndAiBusy(); },
@@ -128,7 +131,8 @@ void MainViewModel::CreateFeatures() {
                                HistoryFeature().ForgetClosedDocuments(isOpen);
                            },
                            [this] { ShapeInspectorFeature().ClearVectorShapeSelection(); },
-                           [this] { RefreshIsArtboardDocument(); }, refuseDuringSvgSession});
+                           [this] { RefreshIsArtboardDocument(); }, refuseDuringSvgSession,
+                           [this](uint64_t id) { TextEditFeature().TextLayerChosen(id); }});
     AdoptFeature(*layersFeature_);
     viewFeature_ = std::make_unique<ViewViewModel>(*this);
     AdoptFeature(*viewFeature_);
@@ -168,7 +172,13 @@ void MainViewModel::CreateFeatures() {
                                    [this] { HistoryFeature().NotifyHistoryStateChanged(); },
                                    [this] { ShapeInspectorFeature().VectorShapeSelectionChanged(-1); }});
     AdoptFeature(*placedGraphicsFeature_);
-    textEditFeature_ = std::make_unique<TextEditViewModel>(*this, TextEditHooks{[this] { return ActiveTextEdit(); }});
+    textEditFeature_ = std::make_unique<TextEditViewModel>(
+        *this, TextEditHooks{[this] { return ActiveTextEdit(); },
+                             [this] { return ToolsFeature().CurrentTool() == ToolKind::Text; },
+                             [this]() -> uint64_t {
+                                 const LayerItemViewModel* row = LayersFeature().SelectedLayer();
+                                 return row ? row->Id() : 0;
+                             }});
     AdoptFeature(*textEditFeature_);
     // The comps panel follows its own object's notices; the root serves its
     // Window menu command and hands it each new active document.
@@ -236,6 +246,11 @@ void MainViewModel::CreateFeatures() {
         dock.SetLeft2TopActivePanel("ToolSettings");
     };
     toolSettingsFeature_ = std::make_unique<ToolSettingsViewModel>(*this, *toolsFeature_, std::move(toolSettings));
+    // The families the active document's text renderer can set text in.
+    toolSettingsFeature_->TextFontFamilies = [this] {
+        const std::shared_ptr<EngineService> engine = ActiveEngine();
+        return engine ? engine->Engine().GetTextRenderer().GetFonts() : std::vector<std::string>();
+    };
     AdoptFeature(*toolSettingsFeature_);
     filesFeature_ = std::make_unique<FilesViewModel>(
         *this, FilesHooks{
@@ -251,7 +266,11 @@ void MainViewModel::CreateFeatures() {
                            return SvgEditFeature().TryRefuseGeometryChangeDuringSvgSession(service, action);
                        },
                    .CommitSvgSession =
-                       [this](DocumentViewModel* tab) { return SvgEditFeature().CommitSvgSessionBeforeSave(tab); },
+                       [this](DocumentViewModel* tab) {
+                           // A text being typed is kept (one entry) before the file is written.
+                           TextEditFeature().AcceptTextEdit();
+                           return SvgEditFeature().CommitSvgSessionBeforeSave(tab);
+                       },
                    .DiscardSvgEdit = [](DocumentViewModel& tab) { SvgEditViewModel::DiscardPendingSvgEdit(tab); },
                    .PublishOpenedSvg =
                        [this](const EngineService& service, const std::string& path) {

@@ -205,8 +205,13 @@ bool HistoryViewModel::RefusedDuringSvgSession(std::string_view action) {
     return layers_.RefuseDuringSvgSession && layers_.RefuseDuringSvgSession(action);
 }
 
+void HistoryViewModel::AcceptTextEdit() {
+    if (layers_.AcceptTextEdit) layers_.AcceptTextEdit();
+}
+
 void HistoryViewModel::Undo() {
     if (RefusedDuringSvgSession("undo")) return;
+    AcceptTextEdit();
     if (const auto engine = Context().ActiveDocument()) engine->Undo();
     layers_.ForgetSolo();
     NotifyHistoryStateChanged();
@@ -214,6 +219,7 @@ void HistoryViewModel::Undo() {
 
 void HistoryViewModel::Redo() {
     if (RefusedDuringSvgSession("redo")) return;
+    AcceptTextEdit();
     if (const auto engine = Context().ActiveDocument()) engine->Redo();
     layers_.ForgetSolo();
     NotifyHistoryStateChanged();
@@ -222,6 +228,7 @@ void HistoryViewModel::Redo() {
 void HistoryViewModel::NewSnapshot() {
     const auto engine = Context().ActiveDocument();
     if (!engine) return;
+    AcceptTextEdit();
     engine->ApplySilently([this](Engine& e) {
         e.CommitPendingStrokeHistory();
         e.MutableDocument().History.CreateSnapshot(newSnapshotName_);
@@ -238,6 +245,7 @@ void HistoryViewModel::RestoreHistorySnapshot() {
         return;
     if (RefusedDuringSvgSession("restore a snapshot")) return;
     const HistorySnapshotRow row = historySnapshots_[static_cast<size_t>(selectedHistorySnapshotIndex_)];
+    AcceptTextEdit();
     // The step rows then show another branch: they are rebuilt; pictures
     // stay with their history nodes.
     if (!engine->TryApply([&row, this](Engine& e) {

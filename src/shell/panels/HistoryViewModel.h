@@ -32,6 +32,8 @@ struct HistoryLayerHooks {
     // True (and says why, naming the action) while an open SVG edit of the
     // active document forbids moving through its history.
     std::function<bool(std::string_view)> RefuseDuringSvgSession;
+    // Ends an open text edit as accepted (its own entry) before the history moves.
+    std::function<void()> AcceptTextEdit;
 };
 
 // The history of the active document: the panel's step rows with their
@@ -77,6 +79,7 @@ public:
 
 private:
     bool RefusedDuringSvgSession(std::string_view action);
+    void AcceptTextEdit();
     using HistoryThumbnails = std::map<int32_t, PresentationBitmapPtr>;
     HistoryLayerHooks layers_;
     std::vector<std::shared_ptr<HistoryStepRow>> historySteps_;

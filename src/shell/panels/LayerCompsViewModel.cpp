@@ -9,6 +9,7 @@
 #include "engine/Engine.h"
 #include "io/psd/PsdLayerComps.h"
 #include "shell/engine/EngineService.h"
+#include "shell/i18n/I18nService.h"
 #include "shell/mvvm/BindingRegistry.h"
 
 namespace zamo {
@@ -55,7 +56,11 @@ LayerCompsViewModel::LayerCompsViewModel(EditorContext& context)
       newComp_([this] { CaptureNewComp(); }, [this] { return CanCreateComp(); }),
       delete_([this] { DeleteSelectedComp(); }, [this] { return CanDeleteComp(); }),
       saveComment_([this] { SaveSelectedComment(); }, [this] { return CanSaveComment(); }),
-      toggle_([this] { ShowRequested(); }) {}
+      toggle_([this] { ShowRequested(); }) {
+    ShowStatus();
+    // The line follows a switch of the language.
+    languageChanged_ = ScopedSubscription(Context().Translations().LanguageChanged, [this] { ShowStatus(); });
+}
 
 LayerCompsViewModel::~LayerCompsViewModel() = default;
 
@@ -87,7 +92,19 @@ void LayerCompsViewModel::SetNewCompName(std::string name) {
     OnPropertyChanged("NewCompName");
 }
 
-void LayerCompsViewModel::SetStatusText(std::string text) {
+void LayerCompsViewModel::SetStatus(std::vector<StatusPart> parts) {
+    status_ = std::move(parts);
+    ShowStatus();
+}
+
+void LayerCompsViewModel::ShowStatus() {
+    std::string text;
+    for (const StatusPart& part : status_) {
+        if (!text.empty()) text += ' ';
+        // A part without a key is shown as it came (a file's own summary).
+        text += part.Key.empty() ? part.Arguments.front()
+                                 : Context().Translations().GetString("Code.LayerComps." + part.Key, part.Arguments);
+    }
     if (text == statusText_) return;
     statusText_ = std::move(text);
     OnPropertyChanged("StatusText");
@@ -103,7 +120,7 @@ void LayerCompsViewModel::SetActiveEngine(std::shared_ptr<EngineService> engine)
         document_ = nullptr;
         state_ = std::make_shared<DocumentCompState>();
         RebuildComps();
-        SetStatusText(NoDocumentStatus);
+        SetStatus({{"NoDocument"}});
         return;
     }
     auto found =
@@ -123,8 +140,10 @@ void LayerCompsViewModel::SetActiveEngine(std::shared_ptr<EngineService> engine)
         if (!state_->Comps.empty()) return;
     }
     RebuildComps();
-    SetStatusText(state_->Comps.empty() ? std::string(EmptyStatus)
-                                        : "Loaded " + std::to_string(state_->Comps.size()) + " layer comp(s).");
+    if (state_->Comps.empty())
+        SetStatus({{"Empty"}});
+    else
+        SetStatus({{"Loaded", {std::to_string(state_->Comps.size())}}});
 }
 
 void LayerCompsViewModel::LoadCompsOfImport(const Document& document) {
@@ -135,7 +154,7 @@ void LayerCompsViewModel::LoadCompsOfImport(const Document& document) {
                 psd::PsdLayerCompList::ReadFromDocument(*layer->PsdRoundTrip->ImageResources, document.Layers);
             if (!comps.Comps.empty()) LoadImportedComps(comps.ToLayerCompCaptures(), comps.LossSummary());
         } catch (const ZamoException& e) {
-            SetStatusText(std::string("The layer comps of this file could not be read: ") + e.what());
+            SetStatus({{"ReadFailed", {e.what()}}});
         }
         return;
     }
@@ -144,7 +163,7 @@ void LayerCompsViewModel::LoadCompsOfImport(const Document& document) {
 void LayerCompsViewModel::LoadImportedComps(const std::vector<LayerCompCapture>& captures,
                                             const std::string& lossSummary) {
     if (!engine_) {
-        SetStatusText(NoDocumentStatus);
+        SetStatus({{"NoDocument"}});
         return;
     }
     state_->Comps.clear();
@@ -164,17 +183,19 @@ void LayerCompsViewModel::LoadImportedComps(const std::vector<LayerCompCapture>&
     }
     selectedIndex_ = -1;
     RebuildComps();
-    std::string status = state_->Comps.empty()
-                             ? std::string(EmptyStatus)
-                             : "Loaded " + std::to_string(state_->Comps.size()) + " layer comp(s) from PSD.";
-    if (skipped > 0) status += " Skipped " + std::to_string(skipped) + " invalid or surplus comp(s).";
-    if (!IsNullOrWhiteSpace(lossSummary)) status += " " + std::string(Trim(lossSummary));
-    SetStatusText(std::move(status));
+    std::vector<StatusPart> status;
+    if (state_->Comps.empty())
+        status.push_back({"Empty"});
+    else
+        status.push_back({"LoadedFromPsd", {std::to_string(state_->Comps.size())}});
+    if (skipped > 0) status.push_back({"Skipped", {std::to_string(skipped)}});
+    if (!IsNullOrWhiteSpace(lossSummary)) status.push_back({{}, {std::string(Trim(lossSummary))}});
+    SetStatus(std::move(status));
 }
 
 bool LayerCompsViewModel::EnsureCurrentDocument() {
     if (!engine_) {
-        SetStatusText(NoDocumentStatus);
+        SetStatus({{"NoDocument"}});
         return false;
     }
     if (document_ == &engine_->Engine().GetDocument()) return true;
@@ -209,28 +230,26 @@ void LayerCompsViewModel::NotifyCommandStates() {
 void LayerCompsViewModel::CaptureNewComp() {
     if (!EnsureCurrentDocument()) return;
     const std::string name = newCompName_;
-    if (IsNullOrWhiteSpace(name)) return SetStatusText("Enter a comp name.");
+    if (IsNullOrWhiteSpace(name)) return SetStatus({{"EnterName"}});
     if (Utf16Length(name) > LayerCompCollection::MaxNameUtf16)
-        return SetStatusText("A comp name must be at most " + std::to_string(LayerCompCollection::MaxNameUtf16) +
-                             " characters.");
+        return SetStatus({{"NameTooLong", {std::to_string(LayerCompCollection::MaxNameUtf16)}}});
     if (state_->Comps.size() >= LayerCompCollection::MaxComps)
-        return SetStatusText("Layer comps support at most " + std::to_string(LayerCompCollection::MaxComps) +
-                             " comps per document.");
+        return SetStatus({{"LimitReached", {std::to_string(LayerCompCollection::MaxComps)}}});
     try {
         LayerCompCollection capture;
         state_->Comps.push_back(capture.Capture(name, engine_->Engine().GetDocument(), true, true, true));
     } catch (const std::exception& e) {
-        return SetStatusText("Could not capture '" + name + "': " + e.what());
+        return SetStatus({{"CaptureFailed", {name, e.what()}}});
     }
     RebuildComps();
     SetSelectedIndex(static_cast<int32_t>(state_->Comps.size()) - 1);
     SetNewCompName({});
-    SetStatusText("Captured '" + name + "'.");
+    SetStatus({{"Captured", {name}}});
 }
 
 void LayerCompsViewModel::ApplySelectedComp() {
     if (!EnsureCurrentDocument()) return;
-    if (!SelectionInList()) return SetStatusText("Select a layer comp to apply.");
+    if (!SelectionInList()) return SetStatus({{"SelectToApply"}});
     const std::shared_ptr<const LayerComp> comp = state_->Comps[static_cast<size_t>(selectedIndex_)];
     try {
         LayerCompApplyReport report;
@@ -245,42 +264,40 @@ void LayerCompsViewModel::ApplySelectedComp() {
                                 "Apply Layer Comp: " + comp->Name(), 0);
             return true;
         });
-        SetStatusText("Applied '" + comp->Name() + "': visibility " + std::to_string(report.AppliedVisibility) +
-                      ", opacity " + std::to_string(report.AppliedOpacity) + ", positions " +
-                      std::to_string(report.AppliedPositions) + ", skipped unknown layers " +
-                      std::to_string(report.SkippedUnknownLayers) + ".");
+        SetStatus({{"Applied",
+                    {comp->Name(), std::to_string(report.AppliedVisibility), std::to_string(report.AppliedOpacity),
+                     std::to_string(report.AppliedPositions), std::to_string(report.SkippedUnknownLayers)}}});
     } catch (const std::exception& e) {
-        SetStatusText("Could not apply '" + comp->Name() + "': " + e.what());
+        SetStatus({{"ApplyFailed", {comp->Name(), e.what()}}});
     }
 }
 
 void LayerCompsViewModel::DeleteSelectedComp() {
     if (!EnsureCurrentDocument()) return;
-    if (!SelectionInList()) return SetStatusText("Select a layer comp to delete.");
+    if (!SelectionInList()) return SetStatus({{"SelectToDelete"}});
     const auto index = static_cast<size_t>(selectedIndex_);
     const std::string name = state_->Comps[index]->Name();
     state_->Comps.erase(state_->Comps.begin() + static_cast<ptrdiff_t>(index));
     const auto left = static_cast<int32_t>(state_->Comps.size());
     SetSelectedIndex(left == 0 ? -1 : std::min(static_cast<int32_t>(index), left - 1));
     RebuildComps();
-    SetStatusText("Deleted '" + name + "'.");
+    SetStatus({{"Deleted", {name}}});
 }
 
 void LayerCompsViewModel::SaveSelectedComment() {
     if (!EnsureCurrentDocument()) return;
-    if (!SelectionInList()) return SetStatusText("Select a layer comp to edit its comment.");
+    if (!SelectionInList()) return SetStatus({{"SelectToComment"}});
     const auto index = static_cast<size_t>(selectedIndex_);
     const LayerComp& old = *state_->Comps[index];
     if (Utf16Length(selectedComment_) > LayerComp::MaxCommentUtf16)
-        return SetStatusText("A comment must be at most " + std::to_string(LayerComp::MaxCommentUtf16) +
-                             " characters.");
+        return SetStatus({{"CommentTooLong", {std::to_string(LayerComp::MaxCommentUtf16)}}});
     try {
         state_->Comps[index] = std::make_shared<const LayerComp>(old.Name(), old.Visibility(), old.Opacity(),
                                                                  old.Positions(), selectedComment_);
     } catch (const std::exception& e) {
-        return SetStatusText("Could not save the comment for '" + old.Name() + "': " + e.what());
+        return SetStatus({{"CommentSaveFailed", {old.Name(), e.what()}}});
     }
-    SetStatusText("Saved the comment for '" + state_->Comps[index]->Name() + "'.");
+    SetStatus({{"CommentSaved", {state_->Comps[index]->Name()}}});
 }
 
 }  // namespace zamo

@@ -24,9 +24,6 @@ class Document;
 
 class LayerCompsViewModel final : public FeatureViewModel {
 public:
-    static constexpr const char* NoDocumentStatus = "Open a document to capture a layer comp.";
-    static constexpr const char* EmptyStatus = "Capture the current layer state as a new comp.";
-
     explicit LayerCompsViewModel(EditorContext& context);
     ~LayerCompsViewModel() override;
 
@@ -78,7 +75,16 @@ private:
     void RebuildComps();
     void SyncSelectedComment();
     void NotifyCommandStates();
-    void SetStatusText(std::string text);
+    // The status line as parts (a key of the layer comps' status texts and
+    // its arguments), shown joined in the current language.
+    struct StatusPart {
+        StatusPart(std::string key, std::vector<std::string> arguments = {})
+            : Key(std::move(key)), Arguments(std::move(arguments)) {}
+        std::string Key;
+        std::vector<std::string> Arguments;
+    };
+    void SetStatus(std::vector<StatusPart> parts);
+    void ShowStatus();
     // The comps the document's PSD import kept (its image resources and
     // its layers' comp metadata), none for another document.
     void LoadCompsOfImport(const Document& document);
@@ -91,7 +97,9 @@ private:
     int32_t selectedIndex_ = -1;
     std::string selectedComment_;
     std::string newCompName_;
-    std::string statusText_ = NoDocumentStatus;
+    std::vector<StatusPart> status_{{"NoDocument"}};
+    std::string statusText_;
+    ScopedSubscription languageChanged_;
     RelayCommand<> apply_, newComp_, delete_, saveComment_, toggle_;
 };
 

@@ -318,6 +318,7 @@ void LayersViewModel::OnSelectedLayerIndexChanged(int32_t index) {
     OnPropertyChanged("SelectedLayerIds");
     RaiseSelectedLayerProperties();
     RaiseLinkCommandStates();
+    if (index >= 0 && hooks_.LayerRowChosen) hooks_.LayerRowChosen(layers_[static_cast<size_t>(index)]->Id());
 }
 
 void LayersViewModel::ToggleLayerInSelection(int32_t index) {

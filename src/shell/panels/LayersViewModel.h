@@ -70,6 +70,9 @@ struct LayersHooks {
     // True (and says why, naming the action) while an open SVG edit of the
     // active document forbids removing or replacing layers.
     std::function<bool(std::string_view)> RefuseDuringSvgSession;
+    // A row the user chose (not a rebuild of the rows): with the text tool,
+    // a text layer opens for editing.
+    std::function<void(uint64_t)> LayerRowChosen;
 };
 
 // The layers of the active document: the panel's rows (top of the stack

@@ -1,8 +1,11 @@
 #include "shell/text/TextEditViewModel.h"
 
+#include "engine/Engine.h"
+#include "shell/engine/EngineService.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/mvvm/BindingRegistry.h"
 #include "shell/tools/TextEditSession.h"
+#include "shell/tools/ToolSettingsViewModel.h"
 
 namespace zamo {
 
@@ -11,22 +14,57 @@ ZAMO_DEFINE_COMMANDS(ZAMO_TEXT_EDIT_COMMANDS)
 #undef ZAMO_COMMAND_OWNER
 
 TextEditViewModel::TextEditViewModel(EditorContext& context, TextEditHooks hooks)
-    : FeatureViewModel(context), hooks_(std::move(hooks)) {}
+    : FeatureViewModel(context), hooks_(std::move(hooks)) {
+    // Switching to the text tool with a text layer chosen opens it.
+    toolChanged_ = ScopedSubscription(Context().Changes(), [this](std::string_view name) {
+        if (name != "CurrentTool" || !hooks_.TextToolActive || !hooks_.TextToolActive()) return;
+        if (const uint64_t id = hooks_.SelectedLayerId ? hooks_.SelectedLayerId() : 0; IsTextLayer(id))
+            BeginTextEditLayer(id);
+    });
+}
 
 TextEditViewModel::~TextEditViewModel() = default;
 
 void TextEditViewModel::Register(BindingRegistry& registry) { registry.AddCommands(*this); }
 
-void TextEditViewModel::EndEdit(Event<>& request, const char* statusKey) {
+void TextEditViewModel::AcceptTextEdit() {
     const std::shared_ptr<TextEditSession> before = hooks_.Session();
     if (!before) return;
-    request();
-    if (hooks_.Session() != before) SetStatusMessage(Context().Translations().GetString(statusKey));
+    TextEditEnd end = TextEditEnd::Accepted;
+    AcceptRequested(end);
+    if (hooks_.Session() == before) return;
+    static constexpr const char* Statuses[] = {"Code.TextEdit.TextAccepted", "Code.TextEdit.EmptyDiscarded",
+                                               "Code.TextEdit.EmptyLayerDeleted"};
+    SetStatusMessage(Context().Translations().GetString(Statuses[static_cast<size_t>(end)]));
 }
 
-void TextEditViewModel::AcceptTextEdit() { EndEdit(AcceptRequested, "Code.TextEdit.TextAccepted"); }
+void TextEditViewModel::CancelTextEdit() {
+    const std::shared_ptr<TextEditSession> before = hooks_.Session();
+    if (!before) return;
+    CancelRequested();
+    if (hooks_.Session() != before)
+        SetStatusMessage(Context().Translations().GetString("Code.TextEdit.TextEditCancelled"));
+}
 
-void TextEditViewModel::CancelTextEdit() { EndEdit(CancelRequested, "Code.TextEdit.TextEditCancelled"); }
+std::vector<std::string> TextEditViewModel::TextFontOptions(std::vector<std::string> installed) const {
+    if (const std::shared_ptr<TextEditSession> session = hooks_.Session()) {
+        installed.push_back(session->Font());
+        for (const TextStyleRun& run : session->ToTextData().StyleRuns) installed.push_back(run.Font);
+    }
+    return ToolSettingsText::SortedFontFamilies(installed);
+}
+
+bool TextEditViewModel::IsTextLayer(uint64_t layerId) const {
+    const std::shared_ptr<EngineService> engine = Context().ActiveDocument();
+    return layerId != 0 && engine && engine->Engine().GetTextLayerData(layerId).has_value();
+}
+
+void TextEditViewModel::TextLayerChosen(uint64_t layerId) {
+    if (!hooks_.TextToolActive || !hooks_.TextToolActive() || !IsTextLayer(layerId)) return;
+    // The row of the text being edited is chosen as its layer comes and goes.
+    if (const std::shared_ptr<TextEditSession> open = hooks_.Session(); open && open->LayerId() == layerId) return;
+    BeginTextEditLayer(layerId);
+}
 
 void TextEditViewModel::ApplyTextStyleToSelection() {
     const std::shared_ptr<TextEditSession> session = hooks_.Session();

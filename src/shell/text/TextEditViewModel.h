@@ -7,13 +7,14 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/Event.h"
 #include "shell/main/FeatureViewModel.h"
+#include "shell/tools/TextEditSession.h"
 
 namespace zamo {
-
-class TextEditSession;
 
 #define ZAMO_TEXT_EDIT_COMMANDS(C)                                                          \
     C(RelayCommand<>, ApplyTextStyleToSelectionCommand, ApplyTextStyleToSelection, nullptr) \
@@ -23,6 +24,10 @@ class TextEditSession;
 struct TextEditHooks {
     // The open edit, or null.
     std::function<std::shared_ptr<TextEditSession>()> Session;
+    // Whether the text tool is the current one, and the layer row chosen
+    // (0 for none).
+    std::function<bool()> TextToolActive;
+    std::function<uint64_t()> SelectedLayerId;
 };
 
 class TextEditViewModel final : public FeatureViewModel {
@@ -36,24 +41,38 @@ public:
     void Register(BindingRegistry& registry) override;
 
     bool IsTextEditing() const { return hooks_.Session() != nullptr; }
+    std::shared_ptr<TextEditSession> Session() const { return hooks_.Session(); }
+    // The families the text box offers: the installed ones with the open
+    // edit's font and its runs' fonts (installed or not), without case
+    // duplicates, sorted ignoring case.
+    std::vector<std::string> TextFontOptions(std::vector<std::string> installed) const;
+    // Draws the open edit into its layer again after an option changed.
+    void RedrawTextEdit() { DraftRequested(); }
     // Nothing without an open edit.
     void AcceptTextEdit();
     void CancelTextEdit();
     void ApplyTextStyleToSelection();
     void RequestTextEditorFocus() { TextEditorFocusRequested(); }
+    // Opens a text layer for editing on the active document's canvas.
+    void BeginTextEditLayer(uint64_t layerId) { BeginLayerRequested(layerId); }
+    // A layer row the user chose: with the text tool, a text layer opens.
+    void TextLayerChosen(uint64_t layerId);
 
     // Heard by the canvas holding the edit: record it as one history entry,
     // put the layer back, draw the session into the layer again.
-    Event<> AcceptRequested;
+    // The canvas that ends the edit says how.
+    Event<TextEditEnd&> AcceptRequested;
     Event<> CancelRequested;
     Event<> DraftRequested;
     // The text input box takes the keyboard.
     Event<> TextEditorFocusRequested;
+    // Heard by the active document's canvas, which opens the layer.
+    Event<uint64_t> BeginLayerRequested;
 
 private:
-    // Asks the canvas to end the edit; the status (a locale key) when it did.
-    void EndEdit(Event<>& request, const char* statusKey);
+    bool IsTextLayer(uint64_t layerId) const;
     TextEditHooks hooks_;
+    ScopedSubscription toolChanged_;
 };
 
 }  // namespace zamo

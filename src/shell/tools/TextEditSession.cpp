@@ -4,6 +4,7 @@
 #include <unicode/utf16.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "core/Unicode.h"
@@ -12,6 +13,10 @@
 namespace zamo {
 
 namespace {
+
+// A size past the ends (a handle dragged too far, a typed value) is 1 or
+// 512; NaN gives 1.
+float ClampSize(float size) { return size >= 1 ? std::min(size, 512.0f) : 1.0f; }
 
 std::vector<int32_t> Boundaries(const std::u16string& text) {
     if (text.empty()) return {0};
@@ -104,7 +109,13 @@ std::vector<Run> TransformRuns(const std::vector<Run>& runs, TextEditSession::Ch
 }  // namespace
 
 TextEditSession::TextEditSession(uint64_t layerId, const TextData& base)
-    : layerId_(layerId), base_(base), x_(base.X), y_(base.Y), size_(base.Size), angle_(base.Angle) {
+    : layerId_(layerId),
+      base_(base),
+      x_(base.X),
+      y_(base.Y),
+      size_(base.Size),
+      angle_(base.Angle),
+      warning_(base.FontFallbackUsed ? "Fallback font: " + base.Font : std::string()) {
     // A text read from a file may break lines with CR LF or CR: the runs
     // move with the normalised text.
     const NormalizedText normal = NormalizeLineBreaks(ToUtf16(base.Text));
@@ -132,8 +143,7 @@ void TextEditSession::SetLayerId(uint64_t id) { Set(layerId_, id, "LayerId"); }
 bool TextEditSession::ApplyTransform(TextEditSession* edit, uint64_t layerId, float x, float y, float size,
                                      float angle) {
     if (!edit || edit->LayerId() != layerId) return false;
-    // A handle dragged past the ends leaves the size at 1 or 512.
-    edit->SetPlacement(x, y, size >= 1 ? std::min(size, 512.0f) : 1.0f, angle);
+    edit->SetPlacement(x, y, ClampSize(size), angle);
     return true;
 }
 
@@ -285,6 +295,25 @@ bool TextEditSession::ApplyEditorTextChange(std::u16string_view text, int32_t an
 }
 
 void TextEditSession::SetColor(Rgba color) { Set(base_.Color, color, "Color"); }
+
+void TextEditSession::SetSize(float size) { Set(size_, ClampSize(size), "Size"); }
+
+std::string TextEditSession::MissingFontWarning(const TextData& data, const std::vector<std::string>& installed,
+                                                std::string_view substitute) {
+    std::vector<std::string_view> missing;
+    auto note = [&](std::string_view font) {
+        if (IsNullOrWhiteSpace(font)) return;
+        auto same = [font](std::string_view other) { return EqualsIgnoreCase(other, font); };
+        if (std::ranges::any_of(installed, same) || std::ranges::any_of(missing, same)) return;
+        missing.push_back(font);
+    };
+    note(data.Font);
+    for (const TextStyleRun& run : data.StyleRuns) note(run.Font);
+    if (missing.empty()) return {};
+    std::string text = "Missing: ";
+    for (size_t i = 0; i < missing.size(); ++i) text += (i ? ", " : "") + std::string(missing[i]);
+    return text + ". Using: " + std::string(substitute) + ".";
+}
 
 bool TextEditSession::IsBold() const {
     return base_.FontStyle == TextFontStyle::Bold || base_.FontStyle == TextFontStyle::BoldItalic;

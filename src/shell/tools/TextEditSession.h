@@ -11,6 +11,26 @@
 
 namespace zamo {
 
+// How an accepted text edit ended: kept, a new text left empty and dropped,
+// or an existing text emptied and its layer deleted.
+enum class TextEditEnd { Accepted, Discarded, Deleted };
+
+// The layer-wide options the text box edits: type, name.
+// clang-format off
+#define ZAMO_TEXT_EDIT_OPTIONS(O) \
+    O(std::string, Font)          \
+    O(TextScript, Script)         \
+    O(TextLayoutKind, LayoutKind) \
+    O(TextAlignment, Alignment)   \
+    O(TextOrientation, Orientation) \
+    O(Rgba, StrokeColor)          \
+    O(float, StrokeWidth)         \
+    O(float, BoxWidth)            \
+    O(float, BoxHeight)           \
+    O(float, Leading)             \
+    O(float, Tracking)
+// clang-format on
+
 // The text being edited on the canvas: its layer, its text, the caret and
 // the selection (UTF-16 code unit positions in the text) and the placement
 // the frame's handles change. The session edits only its own copy; the
@@ -18,7 +38,8 @@ namespace zamo {
 //
 // Property names announced: "Text", "X", "Y", "Size", "Angle",
 // "SelectionAnchor", "CaretIndex", "SelectionStart", "SelectionLength",
-// "PreferredCaretAxis", "LayerId", "Color", "FontStyle", "IsBold", "IsItalic".
+// "PreferredCaretAxis", "LayerId", "Color", "FontStyle", "IsBold", "IsItalic",
+// "Warning" and each option of ZAMO_TEXT_EDIT_OPTIONS by its name.
 //
 // The text never holds a carriage return (every line break is one line
 // feed), and its style and paragraph runs follow each edit.
@@ -81,6 +102,23 @@ public:
     // the selection takes it.
     Rgba Color() const { return base_.Color; }
     void SetColor(Rgba color);
+#define ZAMO_TEXT_EDIT_OPTION_ACCESSORS(Type, Name) \
+    const Type& Name() const { return base_.Name; } \
+    void Set##Name(Type value) { Set(base_.Name, value, #Name); }
+    ZAMO_TEXT_EDIT_OPTIONS(ZAMO_TEXT_EDIT_OPTION_ACCESSORS)
+#undef ZAMO_TEXT_EDIT_OPTION_ACCESSORS
+    // The font size, kept within 1..512.
+    void SetSize(float size);
+    // What the user is told about the fonts: the substitute a read layer was
+    // drawn with, then after each redraw the missing families; "" for none.
+    const std::string& Warning() const { return warning_; }
+    void SetWarning(std::string warning) { Set(warning_, warning, "Warning"); }
+    // "Missing: A, B. Using: C." for the text's font and its runs' fonts that
+    // are not installed (ignoring case; blank and repeated names left out),
+    // C being the family drawn instead of the text's font; "" when none is
+    // missing.
+    static std::string MissingFontWarning(const TextData& data, const std::vector<std::string>& installed,
+                                          std::string_view substitute);
     TextFontStyle FontStyle() const { return base_.FontStyle; }
     bool IsBold() const;
     bool IsItalic() const;
@@ -136,6 +174,7 @@ private:
     std::string text_;
     float x_ = 0, y_ = 0, size_ = 0, angle_ = 0;
     std::optional<float> preferredCaretAxis_;
+    std::string warning_;
 };
 
 }  // namespace zamo

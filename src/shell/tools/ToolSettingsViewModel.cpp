@@ -399,6 +399,8 @@ CanvasToolOptions ToolSettingsViewModel::CurrentCanvasToolOptions() const {
     options.RecolorSize = tools_.RecolorSize();
     options.SpotRemovalSize = tools_.SpotRemovalSize();
     options.EyedropperSampleSize = tools_.EyedropperSampleSize();
+    options.TextSize = tools_.TextToolSize();
+    options.TextFont = TextToolFont();
     return options;
 }
 

@@ -60,6 +60,29 @@ TEST_F(LayerCompsViewModelTest, WithoutADocumentEveryCommandOnlyAsksForOne) {
     EXPECT_TRUE(comps.IsEmpty());
 }
 
+TEST_F(LayerCompsViewModelTest, TheStatusLineIsInTheCurrentLanguageAndFollowsASwitch) {
+    OpenTwoLayers();
+    Capture("Half");
+    struct Case {
+        const char* code;
+        const char* captured;
+    };
+    for (const Case& c : {Case{"de", "\u201EHalf\u201C erfasst."}, Case{"es", "Se captur\u00F3 \u00ABHalf\u00BB."},
+                          Case{"fr", "\u00AB Half \u00BB captur\u00E9e."}, Case{"it", "\u00ABHalf\u00BB acquisita."},
+                          Case{"tr", "'Half' yakaland\u0131."}, Case{"en", "Captured 'Half'."}}) {
+        SCOPED_TRACE(c.code);
+        i18n.SetLanguage(c.code);
+        EXPECT_EQ(comps.StatusText(), c.captured) << "the shown line is retranslated";
+    }
+    // Parts joined: a PSD's comps with one skipped, then its loss summary.
+    i18n.SetLanguage("de");
+    comps.LoadImportedComps({LayerCompCapture{.Name = "A"}, LayerCompCapture{.Name = " "}}, " kept as is ");
+    EXPECT_EQ(comps.StatusText(),
+              "1 Ebenenkomposition(en) aus PSD geladen. 1 ung\u00FCltige oder \u00FCberz\u00E4hlige "
+              "Komposition(en) \u00FCbersprungen. kept as is");
+    i18n.SetLanguage("en");
+}
+
 TEST_F(LayerCompsViewModelTest, ApplyingACompIsOneUndoableEntryAndMarksTheDocumentModified) {
     auto s = OpenTwoLayers();
     LayerAt(*s, 1).Opacity = 0.5f;

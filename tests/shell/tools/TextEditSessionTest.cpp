@@ -3,6 +3,7 @@
 // text options write over the selection.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,44 @@ TEST(TextEditSessionTest, TheFramesHandlesMoveOnlyTheirOwnLayerWithinTheSizeRang
     }
     EXPECT_EQ(session.X(), 1);
     EXPECT_EQ(session.Angle(), 15);
+}
+
+TEST(TextEditSessionTest, TheFontWarningNamesEachMissingFamilyOnceAndTheSubstitute) {
+    const std::vector<std::string> installed{"Inter", "DejaVu Sans"};
+    TextData data = WithText("abcdef");
+    auto run = [](int32_t start, std::string font) {
+        TextStyleRun r;
+        r.Start = start;
+        r.Length = 1;
+        r.Font = std::move(font);
+        return r;
+    };
+    struct Case {
+        const char* name;
+        std::string font;
+        std::vector<std::string> runFonts;
+        std::string expected;
+    };
+    for (const Case& c :
+         {Case{"all installed, any case", "inter", {"DEJAVU SANS"}, ""},
+          Case{"text and runs", "Foo", {"Bar", "foo", " ", "Inter"}, "Missing: Foo, Bar. Using: Inter."},
+          Case{"a run only", "Inter", {"Ghost"}, "Missing: Ghost. Using: Inter."}}) {
+        SCOPED_TRACE(c.name);
+        data.Font = c.font;
+        data.StyleRuns.clear();
+        for (size_t i = 0; i < c.runFonts.size(); ++i)
+            data.StyleRuns.push_back(run(static_cast<int32_t>(i), c.runFonts[i]));
+        EXPECT_EQ(TextEditSession::MissingFontWarning(data, installed, "Inter"), c.expected);
+    }
+    // A layer drawn with a substitute says so when its edit opens.
+    data.FontFallbackUsed = true;
+    data.Font = "Gone";
+    EXPECT_EQ(TextEditSession(1, data).Warning(), "Fallback font: Gone");
+    TextEditSession sized(1, WithText("a"));
+    for (const auto [asked, kept] : {std::pair{0.0f, 1.0f}, {900.0f, 512.0f}, {std::nanf(""), 1.0f}}) {
+        sized.SetSize(asked);
+        EXPECT_EQ(sized.Size(), kept);
+    }
 }
 
 }  // namespace
