@@ -57,7 +57,7 @@ TEST_F(MainViewModelCommandListTest, ListedCommandsHaveTheirKindsAndAnswerWithou
         predicates += c.Predicate;
         parameterised += !c.Parameter.empty();
     }
-    EXPECT_EQ(names.size(), 300u);
+    EXPECT_EQ(names.size(), 298u);
     EXPECT_EQ(predicates, 17u);
     EXPECT_EQ(parameterised, 58u);
 
@@ -116,42 +116,43 @@ TEST_F(MainViewModelCommandListTest, FeatureCommandsRunInTheFeatureInstalledForT
     const struct {
         const char* Command;
         CommandParameter Parameter;
-        CommandFeature Feature;
     } cases[] = {
-        {"ResetSvgSourceCommand", {}, CommandFeature::SvgEditing},
-        {"ApplySvgBooleanCommand", "Union", CommandFeature::SvgEditing},
-        {"ConvertSvgTextToPathCommand", {}, CommandFeature::SvgEditing},
+        {"SvgZOrderKeyCommand", "Raise"},
+        {"SvgGroupKeyCommand", {}},
+        {"SvgUngroupKeyCommand", {}},
     };
-    // Without its feature a command changes nothing and says why.
+    // Without its feature a command cannot run and changes nothing.
     const size_t entries = vm->ActiveEngine()->Engine().GetDocument().History.EntryCount();
     for (const auto& c : cases) {
         ICommand* command = vm->FindCommand(c.Command);
         ASSERT_NE(command, nullptr) << c.Command;
-        vm->SetStatusMessage("");
-        ASSERT_TRUE(command->CanExecute(c.Parameter)) << c.Command;
+        EXPECT_FALSE(command->CanExecute(c.Parameter)) << c.Command;
         command->Execute(c.Parameter);
-        EXPECT_NE(vm->StatusMessage(), "") << c.Command;
     }
     EXPECT_EQ(vm->ActiveEngine()->Engine().GetDocument().History.EntryCount(), entries);
-    // Installed, each feature runs its commands with their parameters as given.
+    // Installed, the feature answers the rule and runs each command with its
+    // parameter as given.
     auto feature = std::make_shared<RecordingFeature>();
-    for (const auto& c : cases) vm->InstallFeature(c.Feature, feature);
+    feature->Allowed = {"CanSvgModeKey"};
+    vm->InstallFeature(CommandFeature::SvgEditing, feature);
     for (const auto& c : cases) {
         vm->SetStatusMessage("");
-        vm->FindCommand(c.Command)->Execute(c.Parameter);
+        ICommand* command = vm->FindCommand(c.Command);
+        ASSERT_TRUE(command->CanExecute(c.Parameter)) << c.Command;
+        command->Execute(c.Parameter);
         EXPECT_EQ(vm->StatusMessage(), "") << c.Command;
     }
     ASSERT_EQ(feature->Ran.size(), std::size(cases));
     for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(feature->Ran[i], cases[i].Command);
-    EXPECT_EQ(feature->Parameters, (std::vector<std::string>{"Union"}));
+    EXPECT_EQ(feature->Parameters, (std::vector<std::string>{"Raise"}));
     // What the subsystem throws is reported, not passed on to the caller.
     feature->Failure = "The scene is locked";
-    vm->FindCommand("ReverseSvgSubPathOrderCommand")->Execute({});
+    vm->FindCommand("SvgGroupKeyCommand")->Execute({});
     EXPECT_EQ(vm->StatusMessage(), "The scene is locked");
     // Removed again, the feature no longer runs them.
     vm->InstallFeature(CommandFeature::SvgEditing, nullptr);
-    vm->FindCommand("ReverseSvgSubPathOrderCommand")->Execute({});
-    EXPECT_NE(vm->StatusMessage(), "The scene is locked");
+    EXPECT_FALSE(vm->FindCommand("SvgGroupKeyCommand")->CanExecute({}));
+    vm->FindCommand("SvgGroupKeyCommand")->Execute({});
     EXPECT_EQ(feature->Ran.size(), std::size(cases) + 1);
 }
 
