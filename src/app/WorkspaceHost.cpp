@@ -41,10 +41,10 @@
 #include "shell/layerstyle/LayerStyleViewModel.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/mvvm/ICommand.h"
+#include "shell/svg/SvgInspectorViewModel.h"
 #include "shell/svg/SvgObjectTreeViewModel.h"
 #include "shell/svg/SvgResourceListViewModel.h"
 #include "shell/svg/SvgSourceViewModel.h"
-#include "shell/svg/SvgInspectorViewModel.h"
 
 namespace zamo {
 
