@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "app/ViewModelBinding.h"
@@ -95,6 +96,20 @@ QFrame* GroupBox(QWidget* section, const char* name) {
     layout->setSpacing(4);
     section->layout()->addWidget(box);
     return box;
+}
+
+ScrollingColumn AddScrollingColumn(QWidget* panel) {
+    auto* outer = new QVBoxLayout(panel);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(panel);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scroll);
+    auto* content = new QWidget(scroll);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(6, 6, 6, 6);
+    column->setSpacing(6);
+    return {scroll, content, column};
 }
 
 }  // namespace zamo::panel

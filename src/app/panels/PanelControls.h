@@ -16,7 +16,9 @@
 class QComboBox;
 class QFrame;
 class QLabel;
+class QScrollArea;
 class QString;
+class QVBoxLayout;
 class QWidget;
 
 namespace zamo {
@@ -68,6 +70,16 @@ QWidget* LabelledRow(QWidget* section, QLabel* label, QWidget* editor);
 QComboBox* MakeCombo(QWidget* parent, const char* name, int height);
 // A framed box whose content stacks, added to the section's layout.
 QFrame* GroupBox(QWidget* section, const char* name);
+
+// A panel's content column inside a frameless scroll area that fills the
+// panel. The caller fills `Column`, then hands `Content` to `Scroll`
+// (setWidget) so the area measures it whole.
+struct ScrollingColumn {
+    QScrollArea* Scroll;
+    QWidget* Content;
+    QVBoxLayout* Column;
+};
+ScrollingColumn AddScrollingColumn(QWidget* panel);
 
 }  // namespace panel
 }  // namespace zamo

@@ -15,6 +15,7 @@
 
 #include "app/ChromeWidgets.h"
 #include "app/ViewModelBinding.h"
+#include "app/panels/PanelControls.h"
 #include "shell/mvvm/IBindingSource.h"
 #include "shell/svg/SvgInspectorViewModel.h"
 
@@ -296,16 +297,10 @@ void BuildStopRows(QWidget* host, QVBoxLayout* rows, IBindingSource& vm, SvgInsp
 SvgInspectorPanel::SvgInspectorPanel(IBindingSource& viewModel, SvgInspectorViewModel& inspector, QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("SvgInspectorPanel"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll);
-    auto* content = new QWidget(scroll);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(6, 6, 6, 6);
-    column->setSpacing(6);
+    const panel::ScrollingColumn frame = panel::AddScrollingColumn(this);
+    QScrollArea* scroll = frame.Scroll;
+    QWidget* content = frame.Content;
+    QVBoxLayout* column = frame.Column;
     Rows rows(viewModel, content, column);
 
     rows.Section("Ui.Transform", "SvgHasObjectSelection");

@@ -20,6 +20,7 @@
 
 #include "app/ChromeWidgets.h"
 #include "app/ViewModelBinding.h"
+#include "app/panels/PanelControls.h"
 #include "shell/mvvm/IBindingSource.h"
 #include "shell/svg/SvgObjectTreeViewModel.h"
 
@@ -219,16 +220,10 @@ bool SvgObjectRowDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
 SvgObjectsPanel::SvgObjectsPanel(IBindingSource& viewModel, SvgObjectTreeViewModel& tree, QWidget* parent)
     : QWidget(parent), tree_(tree) {
     setObjectName(QStringLiteral("SvgObjectsPanel"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll);
-    auto* content = new QWidget(scroll);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(6, 6, 6, 6);
-    column->setSpacing(6);
+    const panel::ScrollingColumn frame = panel::AddScrollingColumn(this);
+    QScrollArea* scroll = frame.Scroll;
+    QWidget* content = frame.Content;
+    QVBoxLayout* column = frame.Column;
     column->addWidget(Heading(content, "Ui.Path"));
     auto* status = new QLabel(content);
     status->setObjectName(QStringLiteral("SvgModeStatusText"));

@@ -13,6 +13,7 @@
 
 #include "app/ChromeWidgets.h"
 #include "app/ViewModelBinding.h"
+#include "app/panels/PanelControls.h"
 #include "core/Unicode.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/mvvm/IBindingSource.h"
@@ -115,16 +116,10 @@ void SvgMarkupHighlighter::highlightBlock(const QString& text) {
 SvgSourcePanel::SvgSourcePanel(IBindingSource& viewModel, SvgSourceViewModel& source, QWidget* parent)
     : QWidget(parent), source_(source) {
     setObjectName(QStringLiteral("SvgSourcePanel"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll);
-    auto* content = new QWidget(scroll);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(6, 6, 6, 6);
-    column->setSpacing(6);
+    const panel::ScrollingColumn frame = panel::AddScrollingColumn(this);
+    QScrollArea* scroll = frame.Scroll;
+    QWidget* content = frame.Content;
+    QVBoxLayout* column = frame.Column;
     QLabel* heading = Chrome::KeyLabel(content, "Ui.Source");
     QFont headingFont = heading->font();
     headingFont.setPixelSize(10);
