@@ -305,9 +305,9 @@ protected:
                "<rect id=\"card\" x=\"10.004\" y=\"10.003\" width=\"40.006\" height=\"20.003\" "
                "fill=\"#336699\"/><circle id=\"dot\" cx=\"70\" cy=\"70\" r=\"10\"/></svg>";
     }
-    // As a click on the rect selects it.
-    void SelectCard() {
-        ASSERT_TRUE(vm().SvgEditFeature().SelectSvgObjectAt(20, 20, 1, false));
+    // As a click on the rect (at that point) selects it.
+    void SelectCard(float x = 20, float y = 20) {
+        ASSERT_TRUE(vm().SvgEditFeature().SelectSvgObjectAt(x, y, 1, false));
         QCoreApplication::processEvents();
         ASSERT_EQ(Session().SelectedObjects(), std::vector<Guid>{NodeBySvgId("card")->NodeId});
     }
@@ -367,7 +367,7 @@ TEST_F(SvgSelectionDialogsUiTest, TypedValuesMoveResizeAndTurnTheObjectAsOneEdit
     vm().FindCommand("EnterSvgEditCommand")->Execute({});
     QCoreApplication::processEvents();
     ASSERT_TRUE(vm().SvgEditFeature().IsSvgEditMode());
-    SelectCard();
+    SelectCard((turned.MinX + turned.MaxX) / 2, (turned.MinY + turned.MaxY) / 2);
     const svg::SvgBounds stored = CardBounds();
     // The stored numbers are rounded.
     EXPECT_NEAR(stored.MinX, turned.MinX, 0.05);
