@@ -2,8 +2,11 @@
 // window: clicks on a row's label, eye and lock change the open edit's
 // scene, the rename row renames, the source editor applies typed markup and
 // refuses bad markup keeping it, and the resources panel renames and
-// deletes; accepting writes the result into the layer's SVG.
+// deletes; the Transform and SVG Filters dialogs edit the selected object;
+// accepting writes the result into the layer's SVG.
 #include <QApplication>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -14,13 +17,17 @@
 
 #include <fstream>
 
+#include "MenuDialogTestSupport.h"
 #include "RuntimeCanvasTestSupport.h"
+#include "app/dialogs/SvgFilterView.h"
+#include "app/dialogs/SvgTransformDialogView.h"
 #include "app/panels/SvgObjectsPanel.h"
 #include "app/panels/SvgSourcePanel.h"
 #include "shell/dock/DockViewModel.h"
 #include "shell/dock/ZamoDockFactory.h"
 #include "shell/documents/FilesViewModel.h"
 #include "shell/svg/SvgEditViewModel.h"
+#include "shell/svg/SvgInspectorViewModel.h"
 #include "shell/svg/SvgObjectTreeViewModel.h"
 #include "shell/svg/SvgResourceListViewModel.h"
 #include "shell/svg/SvgSourceViewModel.h"
@@ -43,7 +50,7 @@ protected:
         if (test::AppTestHome().empty()) GTEST_SKIP() << "no test home";
         ASSERT_TRUE(folder_.isValid());
         const std::string path = folder_.filePath(QStringLiteral("panels.svg")).toStdString();
-        std::ofstream(path, std::ios::binary) << Markup;
+        std::ofstream(path, std::ios::binary) << Scene();
         // The start-up splash holds back every key while it shows.
         hadNoSplash_ = qEnvironmentVariableIsSet("ZAMO_NO_SPLASH");
         qputenv("ZAMO_NO_SPLASH", "1");
@@ -61,6 +68,8 @@ protected:
         runtime_.reset();
         if (!hadNoSplash_) qunsetenv("ZAMO_NO_SPLASH");
     }
+    // The file the layer opens from.
+    virtual std::string Scene() const { return Markup; }
     MainViewModel& vm() { return runtime_->ViewModel(); }
     SvgEditSession& Session() { return *vm().SvgEditFeature().ActiveSvgSession(); }
     QWidget& Window() { return *runtime_->Window(); }
@@ -284,6 +293,154 @@ TEST_F(SvgPanelsUiTest, TheResourcesPanelListsGradientsAndRenamesFindsUsersAndDe
     const std::string stored = LayerSvg();
     EXPECT_NE(stored.find("url(#dawn)"), std::string::npos) << stored;
     EXPECT_EQ(stored.find("spare"), std::string::npos) << stored;
+}
+
+// The Transform and SVG Filters dialogs over the selected object, opened by
+// the commands the Edit menu runs; the rect's box is not a whole number, so
+// the transform dialog shows it rounded.
+class SvgSelectionDialogsUiTest : public SvgPanelsUiTest {
+protected:
+    std::string Scene() const override {
+        return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\" viewBox=\"0 0 100 100\">"
+               "<rect id=\"card\" x=\"10.004\" y=\"10.003\" width=\"40.006\" height=\"20.003\" "
+               "fill=\"#336699\"/><circle id=\"dot\" cx=\"70\" cy=\"70\" r=\"10\"/></svg>";
+    }
+    // As a click on the rect (at that point) selects it.
+    void SelectCard(float x = 20, float y = 20) {
+        ASSERT_TRUE(vm().SvgEditFeature().SelectSvgObjectAt(x, y, 1, false));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(Session().SelectedObjects(), std::vector<Guid>{NodeBySvgId("card")->NodeId});
+    }
+    SvgTransformDialogView* Open() {
+        vm().FindCommand("OpenSvgTransformDialogCommand")->Execute({});
+        return OpenDialogView<SvgTransformDialogView>("SvgTransformDialogView");
+    }
+    static QLineEdit* Box(SvgTransformDialogView* view, const char* name) {
+        auto* box = view->findChild<QLineEdit*>(QLatin1String(name));
+        EXPECT_NE(box, nullptr) << name;
+        return box;
+    }
+    static void Type(QLineEdit* box, const char* text) {
+        box->selectAll();
+        QTest::keyClicks(box, text);
+    }
+    svg::SvgBounds CardBounds() { return SvgEditViewModel::SvgSelectionBounds(Session()); }
+};
+
+TEST_F(SvgSelectionDialogsUiTest, TypedValuesMoveResizeAndTurnTheObjectAsOneEditThatAcceptKeeps) {
+    SelectCard();
+    SvgTransformDialogView* view = Open();
+    ASSERT_NE(view, nullptr) << vm().StatusMessage();
+    EXPECT_EQ(view->window()->windowTitle(), "Transform");
+    EXPECT_EQ(Box(view, "XBox")->text(), "10");
+    EXPECT_EQ(Box(view, "WBox")->text(), "40.01");
+    EXPECT_EQ(Box(view, "PivotXBox")->text(), "30.01");
+    // The aspect lock follows the width at once.
+    Type(Box(view, "WBox"), "80");
+    EXPECT_EQ(Box(view, "HBox")->text(), "40");
+    Type(Box(view, "XBox"), "30");
+    const int32_t revision = Session().Revision();
+    QTest::mouseClick(view->findChild<QPushButton*>("ApplyButton"), Qt::LeftButton);
+    EXPECT_TRUE(DialogGone("SvgTransformDialogView"));
+    EXPECT_EQ(vm().StatusMessage(), "Transform applied");
+    EXPECT_EQ(Session().Revision(), revision + 1);
+    const svg::SvgBounds moved = CardBounds();
+    EXPECT_NEAR(moved.MinX, 30, 1e-3);
+    EXPECT_NEAR(moved.MinY, 10.003, 1e-3) << "an untouched Y stays where it was";
+    EXPECT_NEAR(moved.MaxX - moved.MinX, 80, 1e-3);
+    EXPECT_NEAR(moved.MaxY - moved.MinY, 80 * 20.003 / 40.006, 1e-3);
+
+    // A turn of 90 degrees about the box's centre swaps its sides.
+    view = Open();
+    ASSERT_NE(view, nullptr);
+    Type(Box(view, "AngleBox"), "90");
+    QTest::mouseClick(view->findChild<QPushButton*>("ApplyButton"), Qt::LeftButton);
+    EXPECT_EQ(vm().StatusMessage(), "Transform applied");
+    const svg::SvgBounds turned = CardBounds();
+    EXPECT_NEAR(turned.MaxX - turned.MinX, moved.MaxY - moved.MinY, 1e-2);
+    EXPECT_NEAR((turned.MinX + turned.MaxX) / 2, (moved.MinX + moved.MaxX) / 2, 1e-2);
+
+    // Accepting writes the scene into the layer; opening it again shows the same box.
+    vm().FindCommand("AcceptSvgEditCommand")->Execute({});
+    QCoreApplication::processEvents();
+    EXPECT_NE(LayerSvg().find("card"), std::string::npos) << LayerSvg();
+    vm().FindCommand("EnterSvgEditCommand")->Execute({});
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(vm().SvgEditFeature().IsSvgEditMode());
+    SelectCard((turned.MinX + turned.MaxX) / 2, (turned.MinY + turned.MaxY) / 2);
+    const svg::SvgBounds stored = CardBounds();
+    // The stored numbers are rounded.
+    EXPECT_NEAR(stored.MinX, turned.MinX, 0.05);
+    EXPECT_NEAR(stored.MaxY, turned.MaxY, 0.05);
+}
+
+TEST_F(SvgSelectionDialogsUiTest, ApplyWithoutEditsAndCancelLeaveTheSceneAlone) {
+    SelectCard();
+    const svg::SvgScenePtr before = Session().Scene();
+    const int32_t revision = Session().Revision();
+    // The shown box is rounded; applying it unchanged must not move the object.
+    SvgTransformDialogView* view = Open();
+    ASSERT_NE(view, nullptr);
+    QTest::mouseClick(view->findChild<QPushButton*>("ApplyButton"), Qt::LeftButton);
+    EXPECT_EQ(vm().StatusMessage(), "Nothing to transform");
+    EXPECT_EQ(Session().Scene(), before);
+
+    view = Open();
+    ASSERT_NE(view, nullptr);
+    Type(Box(view, "XBox"), "60");
+    Type(Box(view, "MatrixBox"), "1 0 0 1 5 5");
+    QTest::mouseClick(view->findChild<QPushButton*>("CancelButton"), Qt::LeftButton);
+    EXPECT_TRUE(DialogGone("SvgTransformDialogView"));
+    EXPECT_EQ(Session().Scene(), before);
+    EXPECT_EQ(Session().Revision(), revision);
+
+    // An unreadable matrix is reported and changes nothing.
+    view = Open();
+    ASSERT_NE(view, nullptr);
+    Type(Box(view, "MatrixBox"), "Rotate(45)");
+    QTest::mouseClick(view->findChild<QPushButton*>("ApplyButton"), Qt::LeftButton);
+    EXPECT_EQ(vm().StatusMessage(), "Transform text not understood: Rotate(45)");
+    EXPECT_EQ(Session().Scene(), before);
+}
+
+TEST_F(SvgSelectionDialogsUiTest, TheFiltersWindowAssignsAndTunesABlurThatAcceptWrites) {
+    vm().FindCommand("OpenSvgFilterSurfaceCommand")->Execute({});
+    SvgFilterView* view = OpenDialogView<SvgFilterView>("SvgFilterView");
+    ASSERT_NE(view, nullptr) << vm().StatusMessage();
+    EXPECT_EQ(view->window()->windowTitle(), "SVG Filters");
+    EXPECT_EQ(vm().StatusMessage(), "SVG filter surface opened");
+    auto* hint = view->findChild<QLabel*>("SvgFilterEmptyHint");
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(hint->isVisible()) << "nothing is selected yet";
+    auto* assign = view->findChild<QPushButton*>("SvgAssignSvgFilterAssign");
+    ASSERT_NE(assign, nullptr);
+    EXPECT_FALSE(assign->isVisible());
+
+    // The window follows the selection made while it is open.
+    SelectCard();
+    EXPECT_FALSE(hint->isVisible());
+    ASSERT_TRUE(assign->isVisible());
+    auto* kind = view->findChild<QComboBox*>("SvgFilterKindIndex");
+    ASSERT_NE(kind, nullptr);
+    kind->setCurrentIndex(0);
+    QTest::mouseClick(assign, Qt::LeftButton);
+    EXPECT_EQ(vm().StatusMessage(), "Assigned blur filter");
+    auto* radius = view->findChild<QDoubleSpinBox*>("SvgFilterBlurRadius");
+    ASSERT_TRUE(radius && radius->isVisible());
+    radius->setValue(7);
+    EXPECT_EQ(vm().SvgInspectorFeature().SvgFilterSummary(), "Gaussian blur, \xCF\x83 7");
+
+    QTest::mouseClick(view->findChild<QPushButton*>("CloseButton"), Qt::LeftButton);
+    EXPECT_TRUE(DialogGone("SvgFilterView"));
+    vm().FindCommand("AcceptSvgEditCommand")->Execute({});
+    QCoreApplication::processEvents();
+    const std::string stored = LayerSvg();
+    EXPECT_NE(stored.find("feGaussianBlur"), std::string::npos) << stored;
+    EXPECT_NE(stored.find("stdDeviation=\"7\""), std::string::npos) << stored;
+    // Only the selected object refers to the filter.
+    const size_t use = stored.find("filter=\"url(#");
+    ASSERT_NE(use, std::string::npos) << stored;
+    EXPECT_EQ(stored.find("filter=\"url(#", use + 1), std::string::npos) << stored;
 }
 
 TEST_F(SvgPanelsUiTest, AListOfTenThousandRowsBuildsOnlyTheRowsItShows) {

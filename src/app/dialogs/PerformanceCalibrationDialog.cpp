@@ -30,6 +30,8 @@
 #include "app/dialogs/RemoveArtboardDialog.h"
 #include "app/dialogs/ScriptView.h"
 #include "app/dialogs/SelectionModifierDialog.h"
+#include "app/dialogs/SvgFilterView.h"
+#include "app/dialogs/SvgTransformDialogView.h"
 #include "app/dialogs/TrimDialog.h"
 #include "app/dialogs/VariablesDialog.h"
 #include "app/panels/AiPixelView.h"
@@ -419,6 +421,20 @@ Task<> QtApplicationDialogs::ShowPathNumber(std::shared_ptr<PathNumberDialogView
     co_await ShowUntilClosed(view, model->RequestClose,
                              Binding::ToQt(I18nService::Instance().Translate(model->Title())), 360, 220,
                              QStringLiteral("PathNumberDialog"));
+}
+
+Task<> QtApplicationDialogs::ShowSvgTransform(std::shared_ptr<SvgTransformDialogViewModel> model) {
+    auto* view = new SvgTransformDialogView(model);
+    co_await ShowUntilClosed(view, model->RequestClose, Binding::Localised("Ui.Transform"), 400, 470,
+                             QStringLiteral("SvgTransformDialog"));
+}
+
+Task<> QtApplicationDialogs::ShowSvgFilters() {
+    auto* names = dynamic_cast<IBindingSource*>(&slot_);
+    if (!names) throw InvalidOperationError("The SVG filters window needs the editor's names");
+    auto* view = new SvgFilterView(*names);
+    co_await ShowUntilClosed(view, view->RequestClose, Binding::Localised("Ui.SVGFiltersWindow"), 300, 420,
+                             QStringLiteral("SvgFiltersDialog"), true);
 }
 
 Task<> QtApplicationDialogs::ShowMatchColor(std::shared_ptr<MatchColorDialogViewModel> model) {

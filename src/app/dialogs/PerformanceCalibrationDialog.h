@@ -87,6 +87,10 @@ public:
     Task<> ShowKeyboardShortcuts(std::shared_ptr<KeyboardShortcutsViewModel> model) override;
     // The number of a path operation, 360 x 220, fixed, modal.
     Task<> ShowPathNumber(std::shared_ptr<PathNumberDialogViewModel> model) override;
+    // "Transform" of the SVG selection, 400 x 470, fixed, modal.
+    Task<> ShowSvgTransform(std::shared_ptr<SvgTransformDialogViewModel> model) override;
+    // "SVG Filters", 300 x 420, resizable, modal.
+    Task<> ShowSvgFilters() override;
     // "Match Color", 380 x 280; "Wavelet" and "Vectorize Bitmap", 340 x 280;
     // "Lens Correction", 460 x 420; "Notes", 540 x 480; fixed, modal.
     Task<> ShowMatchColor(std::shared_ptr<MatchColorDialogViewModel> model) override;

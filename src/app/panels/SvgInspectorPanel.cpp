@@ -292,6 +292,31 @@ void BuildStopRows(QWidget* host, QVBoxLayout* rows, IBindingSource& vm, SvgInsp
     }
 }
 
+// The filter of the one selected object: its summary, the kind to assign,
+// Remove, and the parameters of the assigned kind.
+void AddFilterRows(Rows& rows) {
+    rows.Section("Ui.SVGFilter", "IsSvgFilterSectionVisible");
+    rows.Readout("SvgFilterSummary");
+    rows.Choice("Ui.Kind", "SvgFilterKindIndex", "SvgFilterKindOptions");
+    rows.Button("AssignSvgFilterCommand", "Ui.Assign", "Ui.FilterKindTheAssignActionCreates",
+                "SvgAssignSvgFilterAssign", "CanAssignSvgFilter");
+    rows.Button("RemoveSvgFilterCommand", "Ui.RemoveFilter", nullptr, "SvgRemoveSvgFilterRemove",
+                "HasAssignedSvgFilter");
+    rows.Number("Ui.Radius", "SvgFilterBlurRadius", 0, 64);
+    rows.ShowRowWhile("IsSvgFilterBlurParametersVisible");
+    for (const auto& [label, property, low, high] : {std::tuple{"Ui.X", "SvgFilterShadowDx", -200.0, 200.0},
+                                                     std::tuple{"Ui.Y", "SvgFilterShadowDy", -200.0, 200.0},
+                                                     std::tuple{"Ui.Blur", "SvgFilterShadowBlur", 0.0, 64.0},
+                                                     std::tuple{"Ui.Opacity", "SvgFilterShadowOpacity", 0.0, 1.0}}) {
+        rows.Number(label, property, low, high);
+        rows.ShowRowWhile("IsSvgFilterShadowParametersVisible");
+    }
+    rows.Text("Ui.Colour", "SvgFilterShadowColor");
+    rows.ShowRowWhile("IsSvgFilterShadowParametersVisible");
+    rows.Choice("Ui.Preset", "SvgColorMatrixPresetIndex", "SvgColorMatrixPresetOptions");
+    rows.ShowRowWhile("IsSvgFilterMatrixParametersVisible");
+}
+
 }  // namespace
 
 SvgInspectorPanel::SvgInspectorPanel(IBindingSource& viewModel, SvgInspectorViewModel& inspector, QWidget* parent)
@@ -364,26 +389,7 @@ SvgInspectorPanel::SvgInspectorPanel(IBindingSource& viewModel, SvgInspectorView
     rows.Check("Ui.ScaleWithStrokeMarkerUnitsStrokeWidth", "SvgMarkerScaleWithStroke");
     rows.ShowRowWhile("CanEditSvgMarkerShape");
 
-    rows.Section("Ui.SVGFilter", "IsSvgFilterSectionVisible");
-    rows.Readout("SvgFilterSummary");
-    rows.Choice("Ui.Kind", "SvgFilterKindIndex", "SvgFilterKindOptions");
-    rows.Button("AssignSvgFilterCommand", "Ui.Assign", "Ui.FilterKindTheAssignActionCreates",
-                "SvgAssignSvgFilterAssign", "CanAssignSvgFilter");
-    rows.Button("RemoveSvgFilterCommand", "Ui.RemoveFilter", nullptr, "SvgRemoveSvgFilterRemove",
-                "HasAssignedSvgFilter");
-    rows.Number("Ui.Radius", "SvgFilterBlurRadius", 0, 64);
-    rows.ShowRowWhile("IsSvgFilterBlurParametersVisible");
-    for (const auto& [label, property, low, high] : {std::tuple{"Ui.X", "SvgFilterShadowDx", -200.0, 200.0},
-                                                     std::tuple{"Ui.Y", "SvgFilterShadowDy", -200.0, 200.0},
-                                                     std::tuple{"Ui.Blur", "SvgFilterShadowBlur", 0.0, 64.0},
-                                                     std::tuple{"Ui.Opacity", "SvgFilterShadowOpacity", 0.0, 1.0}}) {
-        rows.Number(label, property, low, high);
-        rows.ShowRowWhile("IsSvgFilterShadowParametersVisible");
-    }
-    rows.Text("Ui.Colour", "SvgFilterShadowColor");
-    rows.ShowRowWhile("IsSvgFilterShadowParametersVisible");
-    rows.Choice("Ui.Preset", "SvgColorMatrixPresetIndex", "SvgColorMatrixPresetOptions");
-    rows.ShowRowWhile("IsSvgFilterMatrixParametersVisible");
+    AddFilterRows(rows);
 
     rows.Section("Ui.Gradient", "SvgGradientSectionActive");
     rows.Choice("Ui.Slot", "SvgGradientSlotIndex", "SvgPatternRoleOptions");
@@ -408,6 +414,38 @@ SvgInspectorPanel::SvgInspectorPanel(IBindingSource& viewModel, SvgInspectorView
                 "CanFlattenSvgScene");
     column->addStretch(1);
     scroll->setWidget(content);
+}
+
+QWidget* CreateSvgFilterPanel(IBindingSource& viewModel, QWidget* parent) {
+    auto* scroll = new QScrollArea(parent);
+    scroll->setObjectName(QStringLiteral("SvgFilterPanel"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget(scroll);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(6, 6, 6, 6);
+    column->setSpacing(6);
+    Rows rows(viewModel, content, column);
+    // Without one selected scene object only the hint shows.
+    auto* empty = new QWidget(content);
+    auto* emptyColumn = new QVBoxLayout(empty);
+    emptyColumn->setContentsMargins(0, 0, 0, 0);
+    emptyColumn->setSpacing(4);
+    QLabel* header = Chrome::KeyLabel(empty, "Ui.SVGFilter");
+    QFont font = header->font();
+    font.setWeight(QFont::DemiBold);
+    header->setFont(font);
+    emptyColumn->addWidget(header);
+    QLabel* hint = Chrome::KeyLabel(empty, "Ui.SelectAnObjectInSVGEditModeToAssignABlurDropShad");
+    hint->setObjectName(QStringLiteral("SvgFilterEmptyHint"));
+    hint->setWordWrap(true);
+    emptyColumn->addWidget(hint);
+    Chrome::BindVisible(empty, viewModel, "IsSvgFilterSectionVisible", true);
+    column->addWidget(empty);
+    AddFilterRows(rows);
+    column->addStretch(1);
+    scroll->setWidget(content);
+    return scroll;
 }
 
 }  // namespace zamo

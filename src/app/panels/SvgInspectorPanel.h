@@ -17,4 +17,8 @@ public:
     SvgInspectorPanel(IBindingSource& viewModel, SvgInspectorViewModel& inspector, QWidget* parent = nullptr);
 };
 
+// The filter section alone, with a hint in its place while no single scene
+// object is selected: the body of the SVG Filters window.
+QWidget* CreateSvgFilterPanel(IBindingSource& viewModel, QWidget* parent);
+
 }  // namespace zamo

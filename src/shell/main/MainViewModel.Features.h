@@ -22,8 +22,6 @@
     D(C, ColorDialogs, Async, OpenColorHexEntryCommand, OpenColorHexEntry, nullptr)             \
     D(C, ColorDialogs, Async, PromptNewSwatchSetCommand, PromptNewSwatchSet, nullptr)           \
     D(C, ColorDialogs, Async, PromptRenameSwatchSetCommand, PromptRenameSwatchSet, nullptr)     \
-    D(C, SvgEditing, Plain, OpenSvgFilterSurfaceCommand, OpenSvgFilterSurface, nullptr)         \
-    D(C, SvgEditing, Plain, OpenSvgTransformDialogCommand, OpenSvgTransformDialog, nullptr)     \
     D(C, SvgEditing, Text, NudgeSvgKeyCommand, NudgeSvgKey, &MainViewModel::CanSvgNudge)        \
     D(C, SvgEditing, Plain, SvgGroupKeyCommand, SvgGroupKey, &MainViewModel::CanSvgModeKey)     \
     D(C, SvgEditing, Plain, SvgUngroupKeyCommand, SvgUngroupKey, &MainViewModel::CanSvgModeKey) \

@@ -27,6 +27,7 @@ class KeyboardShortcutsViewModel;
 class LensCorrectionDialogViewModel;
 class MatchColorDialogViewModel;
 class PathNumberDialogViewModel;
+class SvgTransformDialogViewModel;
 class PreferencesViewModel;
 class PsdNotesViewModel;
 class RemoveArtboardDialogViewModel;
@@ -109,6 +110,12 @@ public:
     // The number of a path offset, simplification or curve fit (modal,
     // 360 x 220, titled by the model); the model hands the number on itself.
     virtual Task<> ShowPathNumber(std::shared_ptr<PathNumberDialogViewModel> model) = 0;
+    // "Transform" of the SVG selection (modal, 400 x 470); the model hands
+    // its result on itself.
+    virtual Task<> ShowSvgTransform(std::shared_ptr<SvgTransformDialogViewModel> model) = 0;
+    // "SVG Filters" (modal, 300 x 420, resizable) over the editor's filter
+    // section, which edits the session itself.
+    virtual Task<> ShowSvgFilters() = 0;
     // "Match Color" (modal, 380 x 280), "Wavelet" (modal, 340 x 280) and
     // "Vectorize Bitmap" (modal, 340 x 280); the opener acts on the model's
     // confirmation. Each completes once it closes.

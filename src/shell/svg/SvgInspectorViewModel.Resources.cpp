@@ -7,6 +7,7 @@
 #include "core/NumberText.h"
 #include "core/Unicode.h"
 #include "engine/SvgEditSession.h"
+#include "shell/startup/ApplicationDialogHost.h"
 #include "shell/svg/SvgInspectorViewModel.h"
 #include "svg/SvgPatternPaint.h"
 
@@ -467,6 +468,16 @@ void SvgInspectorViewModel::RaiseSvgFilterDerivedGates() {
     for (std::string_view name : {"IsSvgFilterBlurParametersVisible", "IsSvgFilterShadowParametersVisible",
                                   "IsSvgFilterMatrixParametersVisible", "CanAssignSvgFilter"})
         OnPropertyChanged(name);
+}
+
+Task<> SvgInspectorViewModel::OpenSvgFilterSurface() {
+    IApplicationDialogHost* const dialogs = Context().DialogHost();
+    if (!dialogs) {
+        SetStatusMessage("SVG filter surface needs a dialog host in this environment");
+        co_return;
+    }
+    SetStatusMessage("SVG filter surface opened");
+    co_await dialogs->ShowSvgFilters();
 }
 
 void SvgInspectorViewModel::AssignSvgFilter() {

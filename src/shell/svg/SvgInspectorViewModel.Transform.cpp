@@ -4,7 +4,9 @@
 #include "core/NumberText.h"
 #include "core/Unicode.h"
 #include "engine/SvgEditSession.h"
+#include "shell/startup/ApplicationDialogHost.h"
 #include "shell/svg/SvgInspectorViewModel.h"
+#include "shell/svg/SvgTransformDialogViewModel.h"
 #include "svg/SvgSceneTransformOps.h"
 #include "svg/SvgValueParsers.h"
 
@@ -43,6 +45,25 @@ bool SvgInspectorViewModel::TryParseTransformText(std::string_view text, svg::Sv
     if (!notes.empty() || parsed == svg::SvgMatrix::Identity()) return false;
     matrix = parsed;
     return true;
+}
+
+Task<> SvgInspectorViewModel::OpenSvgTransformDialog() {
+    const auto session = OpenSceneSession();
+    if (!session || session->SelectedObjects().empty()) {
+        SetStatusMessage("Select an object to transform");
+        co_return;
+    }
+    IApplicationDialogHost* const dialogs = Context().DialogHost();
+    if (!dialogs) {
+        SetStatusMessage("Transform needs a dialog host in this environment");
+        co_return;
+    }
+    auto model = std::make_shared<SvgTransformDialogViewModel>(SvgEditViewModel::SvgSelectionBounds(*session));
+    // Nothing happens once the editor is gone.
+    model->Confirmed = [this, alive = Context().Alive()](const SvgTransformDialogApply& apply) {
+        if (*alive) ApplySvgTransform(apply);
+    };
+    co_await dialogs->ShowSvgTransform(model);
 }
 
 void SvgInspectorViewModel::ApplySvgTransform(const SvgTransformDialogApply& apply) {

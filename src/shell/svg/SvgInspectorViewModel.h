@@ -15,6 +15,7 @@
 
 #include "document/Rgba.h"
 #include "shell/main/FeatureViewModel.h"
+#include "shell/mvvm/Task.h"
 #include "shell/svg/SvgEditViewModel.h"
 #include "svg/SvgFilters.h"
 #include "svg/SvgGradientPaint.h"
@@ -84,7 +85,9 @@
     C(RelayCommand<>, AssignSvgFilterCommand, AssignSvgFilter, nullptr)                         \
     C(RelayCommand<>, RemoveSvgFilterCommand, RemoveSvgFilter, nullptr)                         \
     C(RelayCommand<>, CreateSvgGradientCommand, CreateSvgGradient, nullptr)                     \
-    C(RelayCommand<>, AddSvgGradientStopCommand, AddSvgGradientStop, nullptr)
+    C(RelayCommand<>, AddSvgGradientStopCommand, AddSvgGradientStop, nullptr)                   \
+    C(AsyncRelayCommand<>, OpenSvgTransformDialogCommand, OpenSvgTransformDialog, nullptr)      \
+    C(AsyncRelayCommand<>, OpenSvgFilterSurfaceCommand, OpenSvgFilterSurface, nullptr)
 
 namespace zamo {
 
@@ -144,6 +147,8 @@ public:
     void AssignSvgSelectedMarker();
 
     // ---- Filter ----
+    // Shows the SVG Filters window over the filter section.
+    Task<> OpenSvgFilterSurface();
     void AssignSvgFilter();
     void RemoveSvgFilter();
     // "#abc" and " #AABBCC " give "#aabbcc"; anything else gives none.
@@ -167,6 +172,9 @@ public:
     void SetSingleSelectedBlendMode(const std::string& value);
 
     // ---- Numeric transform ----
+    // Shows the transform dialog over the selection's box; its Apply runs
+    // ApplySvgTransform on the session active then.
+    Task<> OpenSvgTransformDialog();
     // Applies the record to every selected object as one session edit.
     void ApplySvgTransform(const SvgTransformDialogApply& apply);
     // Six bare numbers, or a transform list that is not the identity.

@@ -41,11 +41,13 @@ const std::map<std::string_view, std::string_view> Pending{};
 // Commands that exist with another kind than listed: the size dialogs run
 // synchronously until their dialogs complete a task; the SVG edit's discard
 // waits for the user's answer about unsaved edits, and the document
-// properties and the path number commands for their dialogs.
+// properties, the path number, transform and SVG filters commands for their
+// dialogs.
 const std::set<std::string_view> KindDeviations{"OpenCanvasSizeDialogCommand", "OpenImageSizeDialogCommand",
                                                 "CancelSvgEditCommand",        "OpenSvgDocumentPropertiesDialogCommand",
                                                 "OffsetSvgPathCommand",        "SimplifySvgPathWithToleranceCommand",
-                                                "FitCurvesSvgPathCommand"};
+                                                "FitCurvesSvgPathCommand",     "OpenSvgTransformDialogCommand",
+                                                "OpenSvgFilterSurfaceCommand"};
 
 class MainViewModelCommandListTest : public test::ToolsViewModelTest {};
 

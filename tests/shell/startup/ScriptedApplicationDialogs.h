@@ -33,6 +33,7 @@
 #include "shell/selection/NamedSelectionDialogViewModel.h"
 #include "shell/selection/SelectionModifierDialogViewModel.h"
 #include "shell/startup/ApplicationDialogHost.h"
+#include "shell/svg/SvgTransformDialogViewModel.h"
 
 namespace zamo::test {
 
@@ -179,6 +180,16 @@ public:
     std::shared_ptr<PathNumberDialogViewModel> PathNumber;
     Task<> ShowPathNumber(std::shared_ptr<PathNumberDialogViewModel> model) override {
         PathNumber = std::move(model);
+        co_return;
+    }
+    std::shared_ptr<SvgTransformDialogViewModel> SvgTransform;
+    Task<> ShowSvgTransform(std::shared_ptr<SvgTransformDialogViewModel> model) override {
+        SvgTransform = std::move(model);
+        co_return;
+    }
+    int SvgFiltersShown = 0;
+    Task<> ShowSvgFilters() override {
+        ++SvgFiltersShown;
         co_return;
     }
     WindowSizeFacts WindowSize{1280, 800, true};

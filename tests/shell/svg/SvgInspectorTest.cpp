@@ -10,6 +10,7 @@
 #include "shell/svg/SvgEditModeCommands.h"
 #include "shell/svg/SvgEditViewModel.h"
 #include "shell/svg/SvgInspectorViewModel.h"
+#include "shell/svg/SvgTransformDialogViewModel.h"
 #include "svg/SvgPatternPaint.h"
 #include "svg/SvgScene.h"
 
@@ -416,6 +417,73 @@ TEST_F(SvgInspectorTest, TheNumericTransformMovesResizesAndTurnsTheSelectionAsOn
     apply.X = box.MinX, apply.Y = box.MinY;
     in.ApplySvgTransform(apply);
     EXPECT_TRUE(Node("box")->Transform.IsIdentity()) << vm_->StatusMessage();
+}
+
+TEST(SvgTransformDialogTest, UntouchedBoxesSendWhatTheyShowedAndTheLockKeepsTheRatio) {
+    using Dialog = SvgTransformDialogViewModel;
+    // A box of 200.004 x 100.002 at (10.004, 20.003) shows rounded.
+    const svg::SvgBounds box{10.004f, 20.003f, 210.008f, 120.005f};
+    const struct {
+        const char* Name;
+        bool Locked;
+        std::vector<std::pair<Dialog::Field, const char*>> Typed;
+        float X, W, H, PivotX;
+    } cases[] = {
+        {"untouched: the unrounded box", true, {}, 10.004f, 200.004f, 100.002f, 110.006f},
+        {"width typed, height follows", true, {{Dialog::W, "50"}}, 10.004f, 50, 50 / 2.0000f, 110.006f},
+        {"height typed, width follows", true, {{Dialog::H, "30"}}, 10.004f, 60, 30, 110.006f},
+        {"the last size typed drives the other",
+         true,
+         {{Dialog::W, "40"}, {Dialog::H, "90"}},
+         10.004f,
+         180,
+         90,
+         110.006f},
+        {"unlocked sizes go as typed", false, {{Dialog::W, "40"}, {Dialog::H, "90"}}, 10.004f, 40, 90, 110.006f},
+        {"not a size: the shown one", true, {{Dialog::W, "-5"}}, 10.004f, 200.004f, 100.002f, 110.006f},
+        {"group separator and symbols fall back",
+         false,
+         {{Dialog::X, "12,5"}, {Dialog::W, "NaN"}, {Dialog::PivotX, "Infinity"}},
+         0,
+         200.004f,
+         100.002f,
+         0},
+        {"exponent and blanks read", false, {{Dialog::X, " 1e2 "}, {Dialog::PivotX, ""}}, 100, 200.004f, 100.002f, 0},
+    };
+    for (const auto& c : cases) {
+        Dialog dialog(box);
+        EXPECT_EQ(dialog.Text(Dialog::X), "10") << c.Name;
+        EXPECT_EQ(dialog.Text(Dialog::W), "200") << c.Name;
+        dialog.SetAspectLocked(c.Locked);
+        for (const auto& [field, text] : c.Typed) dialog.SetText(field, text);
+        const SvgTransformDialogApply result = dialog.Result();
+        EXPECT_NEAR(result.X, c.X, 1e-3) << c.Name;
+        EXPECT_NEAR(result.W, c.W, 1e-3) << c.Name;
+        EXPECT_NEAR(result.H, c.H, 1e-3) << c.Name;
+        EXPECT_NEAR(result.PivotX, c.PivotX, 1e-3) << c.Name;
+    }
+    // The lock writes the partner box once, without echoing back, and not below 0.01.
+    Dialog dialog(svg::SvgBounds{0, 0, 1, 1});
+    std::vector<Dialog::Field> written;
+    dialog.TextChanged.Subscribe([&](Dialog::Field field) { written.push_back(field); });
+    dialog.SetText(Dialog::W, "0.001");
+    EXPECT_EQ(dialog.Text(Dialog::H), "0.01");
+    dialog.SetText(Dialog::W, "0");
+    EXPECT_EQ(dialog.Text(Dialog::H), "0.01") << "a size that is not positive leaves the partner alone";
+    EXPECT_EQ(written, std::vector<Dialog::Field>{Dialog::H});
+    // Apply hands on the trimmed matrix text once and closes; Cancel only closes.
+    int closed = 0, confirmed = 0;
+    dialog.RequestClose.Subscribe([&] { ++closed; });
+    dialog.SetMatrixText("  ");
+    dialog.Apply();
+    dialog.Confirmed = [&](const SvgTransformDialogApply& apply) {
+        ++confirmed;
+        EXPECT_EQ(apply.MatrixText, "");
+    };
+    dialog.Apply();
+    dialog.Cancel();
+    EXPECT_EQ(confirmed, 1);
+    EXPECT_EQ(closed, 3);
 }
 
 }  // namespace
