@@ -2,7 +2,7 @@
 // walked with a document of raster, text, vector and SVG layers open. An
 // entry fails when it is disabled while its command can run, when the name
 // it is bound to resolves to nothing, and when it answers that its feature
-// is not available yet for a feature other than those still being built.
+// is not available yet.
 #include <QAbstractButton>
 #include <QDialog>
 #include <QMenu>
@@ -30,10 +30,6 @@ namespace zamo {
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::vector<std::string> StillUnavailable{
-    "SVG editing is not available yet",
-};
 
 // Entries that end the session the walk runs in.
 const std::set<std::string> NotTriggered{"ExitCommand"};
@@ -147,24 +143,18 @@ protected:
         return {vm().StatusMessage(), opened || changed};
     }
 
-    static bool IsAllowedAnswer(const std::string& status) {
-        return std::find(StillUnavailable.begin(), StillUnavailable.end(), status) != StillUnavailable.end();
-    }
-
     void Judge(const std::string& where, const Outcome& outcome) {
-        if (outcome.Status.find("not available yet") != std::string::npos && !IsAllowedAnswer(outcome.Status))
+        if (outcome.Status.find("not available yet") != std::string::npos)
             findings.push_back(where + ": answered \"" + outcome.Status + "\"");
     }
 
     // A disabled target is wrong when its command, run as command search or
-    // a key runs it, does its work; a stub of a feature still being built
-    // is not judged by it.
+    // a key runs it, does its work.
     void CheckDisabled(ICommand& command, const CommandParameter& parameter, const std::string& name,
                        const std::string& where) {
         if (!command.CanExecute(parameter)) return;
         const Outcome outcome = Answer([&] { command.Execute(parameter); });
-        if (outcome.Worked && !IsAllowedAnswer(outcome.Status))
-            findings.push_back(where + ": disabled while " + name + " runs");
+        if (outcome.Worked) findings.push_back(where + ": disabled while " + name + " runs");
         OpenFresh();
     }
 

@@ -85,8 +85,8 @@ public:                                                                         
     ZAMO_MAIN_VIEW_MODEL_FEATURE_ROWS(ZAMO_FEATURE_ROW_AS_METHOD, _)                                        \
                                                                                                             \
 private:                                                                                                    \
-    /* Runs the command in the installed subsystem, or reports that the */                                  \
-    /* feature is not available yet; a failure becomes the status message. */                               \
+    /* Runs the command in the installed subsystem, or reports that none */                                 \
+    /* is installed (no editor window); a failure becomes the status message. */                            \
     Task<> RunFeatureCommand(CommandFeature feature, std::string_view command, CommandParameter parameter); \
     bool FeatureAllows(CommandFeature feature, std::string_view rule) const;                                \
     std::map<CommandFeature, std::shared_ptr<IFeatureCommands>> features_;

@@ -4,8 +4,8 @@ namespace zamo {
 
 std::string_view FeatureUnavailableText(CommandFeature feature) {
     switch (feature) {
-        case CommandFeature::SvgEditing: return "SVG editing is not available yet";
-        case CommandFeature::ColorDialogs: return "The colour dialogs are not available yet";
+        case CommandFeature::SvgEditing: return "SVG editing needs the editor window";
+        case CommandFeature::ColorDialogs: return "The colour dialogs need the editor window";
     }
     return {};
 }

@@ -8,9 +8,9 @@
 namespace zamo {
 
 // The subsystems that run some of the main view model's commands. Each is
-// installed into the view model once it exists; until then its commands keep
-// their can-execute rules and say in the status line that the feature is not
-// available yet.
+// installed into the view model by the editor window; without one (a headless
+// run) its commands keep their can-execute rules and say in the status line
+// that they need the window.
 enum class CommandFeature {
     SvgEditing,
     ColorDialogs,
