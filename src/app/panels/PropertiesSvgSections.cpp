@@ -69,9 +69,7 @@ uint32_t ToArgb(const Rgba& c) {
     return (uint32_t(c[3]) << 24) | (uint32_t(c[0]) << 16) | (uint32_t(c[1]) << 8) | uint32_t(c[2]);
 }
 
-Rgba FromArgb(uint32_t argb) {
-    return {uint8_t(argb >> 16), uint8_t(argb >> 8), uint8_t(argb), uint8_t(argb >> 24)};
-}
+Rgba FromArgb(uint32_t argb) { return {uint8_t(argb >> 16), uint8_t(argb >> 8), uint8_t(argb), uint8_t(argb >> 24)}; }
 
 QWidget* Stack(QWidget* parent, const char* name, int spacing) {
     auto* stack = new QWidget(parent);
@@ -191,9 +189,9 @@ void PropertiesPanel::buildSvgTextRuns(QVBoxLayout* layout) {
     QFrame* box = addSvgBox(layout, "SvgTextSection", "Ui.SVGText", [&in] { return in.IsSvgTextSelected(); });
     IBindingSource& names = names_;
     const auto anchors = [&names] { return Texts(Binding::ReadList(names, "SvgTextAnchorOptions")); };
-    QComboBox* anchor = addSvgChoice(
-        "SvgTextAnchor", anchors, IndexOf(anchors, [&in] { return in.SvgSelectedTextAnchor(); }),
-        WriteItem(anchors, [&in](const std::string& v) { in.SetSvgSelectedTextAnchor(v); }));
+    QComboBox* anchor =
+        addSvgChoice("SvgTextAnchor", anchors, IndexOf(anchors, [&in] { return in.SvgSelectedTextAnchor(); }),
+                     WriteItem(anchors, [&in](const std::string& v) { in.SetSvgSelectedTextAnchor(v); }));
     anchor->setAccessibleName(QStringLiteral("Text anchor"));
     FollowKey(anchor, "Ui.HorizontalAnchoringOfTheWholeTextElement", KeyedText::ToolTip);
     addSvgRow(box, "Ui.Anchor", "Ui.TextAnchorWhereTheLineIsPlacedRelativeToItsPosit", anchor);
@@ -207,9 +205,9 @@ void PropertiesPanel::buildSvgTextRuns(QVBoxLayout* layout) {
 
     ToolSettingsViewModel& settings = settings_;
     const auto fonts = [&settings] { return Texts(settings.TextFontOptions()); };
-    QComboBox* font = addSvgChoice(
-        "SvgTextRunFont", fonts, IndexOf(fonts, [&in] { return in.SvgSelectedTextRunFont(); }),
-        WriteItem(fonts, [&in](const std::string& v) { in.SetSvgSelectedTextRunFont(v); }));
+    QComboBox* font =
+        addSvgChoice("SvgTextRunFont", fonts, IndexOf(fonts, [&in] { return in.SvgSelectedTextRunFont(); }),
+                     WriteItem(fonts, [&in](const std::string& v) { in.SetSvgSelectedTextRunFont(v); }));
     font->setAccessibleName(QStringLiteral("Run font family"));
     FollowKey(font, "Ui.FontFamilyOnTheRunTheElementSValueIsInheritedUnt", KeyedText::ToolTip);
     addSvgRow(box, "Ui.Font_2", "Ui.FontFamilyOfTheShownRun", font);
@@ -222,9 +220,9 @@ void PropertiesPanel::buildSvgTextRuns(QVBoxLayout* layout) {
     addSvgRow(box, "Ui.Size", "Ui.FontSizeOfTheShownRun", size);
 
     const auto weights = [&names] { return Texts(Binding::ReadList(names, "SvgTextWeightOptions")); };
-    QComboBox* weight = addSvgChoice(
-        "SvgTextRunWeight", weights, IndexOf(weights, [&in] { return in.SvgSelectedTextRunWeight(); }),
-        WriteItem(weights, [&in](const std::string& v) { in.SetSvgSelectedTextRunWeight(v); }));
+    QComboBox* weight =
+        addSvgChoice("SvgTextRunWeight", weights, IndexOf(weights, [&in] { return in.SvgSelectedTextRunWeight(); }),
+                     WriteItem(weights, [&in](const std::string& v) { in.SetSvgSelectedTextRunWeight(v); }));
     weight->setAccessibleName(QStringLiteral("Run font weight"));
     FollowKey(weight, "Ui.FontWeightOnTheRun", KeyedText::ToolTip);
     addSvgRow(box, "Ui.Weight", "Ui.FontWeightOfTheShownRun", weight);
@@ -250,22 +248,23 @@ void PropertiesPanel::buildSvgPattern(QVBoxLayout* layout) {
         ->setContentsMargins(0, 0, 0, 2);
 
     const auto patterns = [&in] { return Texts(in.SvgPatternOptions()); };
-    QComboBox* pattern = addSvgChoice(
-        "SvgPatternList", patterns, IndexOf(patterns, [&in] { return in.SvgSelectedPatternId(); }),
-        WriteItem(patterns, [&in](const std::string& v) { in.SetSvgSelectedPatternId(v); }));
+    QComboBox* pattern =
+        addSvgChoice("SvgPatternList", patterns, IndexOf(patterns, [&in] { return in.SvgSelectedPatternId(); }),
+                     WriteItem(patterns, [&in](const std::string& v) { in.SetSvgSelectedPatternId(v); }));
     pattern->setAccessibleName(QStringLiteral("Document pattern"));
     FollowKey(pattern, "Ui.PatternsDeclaredByThisDocument", KeyedText::ToolTip);
     QWidget* patternRow = Columns(box);
     patternRow->layout()->setContentsMargins(0, 0, 0, 2);
     pattern->setParent(patternRow);
     patternRow->layout()->addWidget(pattern);
-    QPushButton* assign = Button(patternRow, "SvgPatternAssign", "Ui.Assign", names_, "AssignSvgSelectedPatternCommand");
+    QPushButton* assign =
+        Button(patternRow, "SvgPatternAssign", "Ui.Assign", names_, "AssignSvgSelectedPatternCommand");
     static_cast<QHBoxLayout*>(patternRow->layout())->setStretch(0, 1);
     patternRow->layout()->addItem(new QSpacerItem(4, 0, QSizePolicy::Fixed, QSizePolicy::Minimum));
     patternRow->layout()->addWidget(assign);
 
-    QPushButton* make = Button(box, "SvgPatternMake", "Ui.MakePatternFromSelection", names_,
-                               "MakeSvgPatternFromSelectionCommand");
+    QPushButton* make =
+        Button(box, "SvgPatternMake", "Ui.MakePatternFromSelection", names_, "MakeSvgPatternFromSelectionCommand");
     box->layout()->addWidget(make);
     box->layout()->setAlignment(make, Qt::AlignLeft);
 
@@ -295,8 +294,8 @@ void PropertiesPanel::buildSvgPattern(QVBoxLayout* layout) {
         const bool size = field.Minimum > 0;
         if (!size && !origin) origin = Columns(tile);
         ValueSlider* slider = addShapeSlider(
-            size ? tile : origin, QString::fromLatin1(field.Label), field.Minimum, field.Maximum,
-            QStringLiteral(" u"), "0.##", [&in, read = field.Read] { return (in.*read)(); },
+            size ? tile : origin, QString::fromLatin1(field.Label), field.Minimum, field.Maximum, QStringLiteral(" u"),
+            "0.##", [&in, read = field.Read] { return (in.*read)(); },
             [&in, write = field.Write](double v) { (in.*write)(static_cast<float>(v)); });
         slider->setObjectName(QString::fromLatin1(field.Name));
         // Sizes are positive: a logarithmic scale from the smallest tile.
@@ -325,9 +324,9 @@ void PropertiesPanel::buildSvgMarker(QVBoxLayout* layout) {
         ->setContentsMargins(0, 0, 0, 2);
 
     const auto markers = [&in] { return Texts(in.SvgMarkerOptions()); };
-    QComboBox* marker = addSvgChoice(
-        "SvgMarkerList", markers, IndexOf(markers, [&in] { return in.SvgSelectedMarkerId(); }),
-        WriteItem(markers, [&in](const std::string& v) { in.SetSvgSelectedMarkerId(v); }));
+    QComboBox* marker =
+        addSvgChoice("SvgMarkerList", markers, IndexOf(markers, [&in] { return in.SvgSelectedMarkerId(); }),
+                     WriteItem(markers, [&in](const std::string& v) { in.SetSvgSelectedMarkerId(v); }));
     marker->setAccessibleName(QStringLiteral("Document marker"));
     FollowKey(marker, "Ui.MarkersDeclaredByThisDocument", KeyedText::ToolTip);
     QWidget* markerRow = Columns(box);
@@ -422,8 +421,8 @@ void PropertiesPanel::buildObjectPaint(QWidget* section) {
     });
 
     addSvgCheck(
-        editors, "SvgObjectFill", "Ui.Fill", "Ui.PaintTheInteriorOfThisObject", [&edit] { return edit.SvgObjectFill(); },
-        [&edit](bool on) { edit.SetSvgObjectFill(on); });
+        editors, "SvgObjectFill", "Ui.Fill", "Ui.PaintTheInteriorOfThisObject",
+        [&edit] { return edit.SvgObjectFill(); }, [&edit](bool on) { edit.SetSvgObjectFill(on); });
     const auto colourRow = [this, editors](const char* name, const char* labelKey, const char* tipKey,
                                            std::function<Rgba()> get, std::function<void(const Rgba&)> set) {
         auto* swatch = new ColorSwatchButton(
@@ -596,7 +595,9 @@ void PropertiesPanel::pullGradientStops() {
             column->addWidget(line);
             auto* swatch = new ColorSwatchButton(
                 [&in, i] { return i < in.SvgGradientStops().size() ? ToArgb(in.SvgGradientStops()[i].Color) : 0u; },
-                [this, &in, i](uint32_t argb) { Guarded(names_, [&] { in.SetSvgGradientStopColor(i, FromArgb(argb)); }); },
+                [this, &in, i](uint32_t argb) {
+                    Guarded(names_, [&] { in.SetSvgGradientStopColor(i, FromArgb(argb)); });
+                },
                 line);
             swatch->setObjectName(QStringLiteral("SvgGradientStopColor"));
             swatch->setFixedHeight(22);
