@@ -142,6 +142,8 @@ void PropertiesPanel::relabel() {
     visible_->setText(Tr("Ui.Visible"));
     opacity_->setLabel(Tr("Ui.Opacity"));
     fill_->setLabel(Tr("Ui.Fill"));
+    // Localised list captions and texts the view model gives in English.
+    pulls_.pullAll();
 }
 
 void PropertiesPanel::restyle() {

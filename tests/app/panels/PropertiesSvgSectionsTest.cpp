@@ -18,6 +18,7 @@
 #include "shell/dock/DockViewModel.h"
 #include "shell/dock/ZamoDockFactory.h"
 #include "shell/documents/FilesViewModel.h"
+#include "shell/i18n/I18nService.h"
 #include "shell/svg/SvgEditViewModel.h"
 #include "shell/svg/SvgInspectorViewModel.h"
 #include "svg/SvgScene.h"
@@ -243,6 +244,17 @@ TEST_F(PropertiesSvgSectionsTest, TheObjectPaintSectionWritesThePaintMembersAndE
     EXPECT_EQ(Field<QLabel>("SvgObjectPaintExplanation")->text(),
               QStringLiteral("Select a single SVG object to edit its fill and outline."));
     EXPECT_FALSE(Field<QWidget>("SvgObjectPaintEditors")->isEnabled());
+
+    // Both explanations and the list captions follow the language.
+    I18nService::Instance().SetLanguage("de");
+    EXPECT_EQ(Field<QLabel>("SvgObjectPaintExplanation")->text(),
+              QStringLiteral("Wählen Sie ein einzelnes SVG-Objekt, um seine Füllung und Kontur zu bearbeiten."));
+    EXPECT_EQ(Field<QLabel>("ShapePaintExplanation")->text(),
+              QStringLiteral("Dieses Objekt wird aus seinem SVG-Baum gezeichnet; bearbeiten Sie seine Farbe im "
+                             "Abschnitt Objektfarbe."));
+    EXPECT_EQ(Field<QComboBox>("SvgObjectLineJoinIndex")->itemText(0), QStringLiteral("Gehrung"));
+    I18nService::Instance().SetLanguage("en");
+    EXPECT_EQ(Field<QComboBox>("SvgObjectLineJoinIndex")->itemText(0), QStringLiteral("Miter"));
 
     Select({"box"});
     EXPECT_FALSE(Shown("SvgObjectPaintExplanation"));
