@@ -375,7 +375,7 @@ void ToolSettingsPanel::buildAiProviders() {
     addFieldLabel(ollama, "Ui.VisionModel");
     addField(
         ollama, "OllamaVisionModel", "Ui.LlavaOrQwen2Vl", {}, [&ai] { return ai.OllamaVisionModel(); },
-        [&ai](const std::string& v) { ai.SetOllamaVisionModel(v); });
+        [&ai](const std::string& v) { ai.SetOllamaVisionModel(v); }, FieldWrite::OnCommit);
     addAnalyzeButton(ollama, "OllamaAnalyzeButton");
     addFieldLabel(ollama, nullptr, fillPrompt);
     addField(ollama, "OllamaPrompt", "Ui.DescribeWhatToGenerateEmptyRemove", {}, prompt, setPrompt);

@@ -262,10 +262,10 @@ TEST_F(ToolSettingsAiSectionsTest, TheProviderFieldsWriteTheSharedSettings) {
     EXPECT_EQ(Control<QLineEdit>("ComfyNegativePrompt")->text(), QStringLiteral("car"));
 }
 
-// A server address is written and saved once its editing is done (Enter or
-// the focus leaving), never a half-typed address per keystroke; text being
-// typed survives the panel's refreshes.
-TEST_F(ToolSettingsAiSectionsTest, AServerAddressIsSavedWhenItsEditingIsDone) {
+// A server address or model name is written and saved once its editing is
+// done (Enter or the focus leaving), never half-typed per keystroke; text
+// being typed survives the panel's refreshes.
+TEST_F(ToolSettingsAiSectionsTest, AServerSettingIsSavedWhenItsEditingIsDone) {
     struct Case {
         int Method;
         const char* Field;
@@ -275,6 +275,7 @@ TEST_F(ToolSettingsAiSectionsTest, AServerAddressIsSavedWhenItsEditingIsDone) {
         {5, "ComfyUrl", [](AiSettingsViewModel& ai) { return ai.ComfyUrl(); }},
         {6, "OpenAiBaseUrl", [](AiSettingsViewModel& ai) { return ai.OpenAiBaseUrl(); }},
         {8, "OllamaUrl", [](AiSettingsViewModel& ai) { return ai.OllamaUrl(); }},
+        {8, "OllamaVisionModel", [](AiSettingsViewModel& ai) { return ai.OllamaVisionModel(); }},
     };
     vm_->ToolsFeature().SetCurrentTool(ToolKind::SpotRemoval);
     for (const Case& c : cases) {
