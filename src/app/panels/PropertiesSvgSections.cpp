@@ -561,7 +561,9 @@ void PropertiesPanel::buildSvgGradient(QWidget* section) {
         stops->setEnabled(in.SvgGradientSectionActive());
     });
     gradientStops_ = Stack(stops, "SvgGradientStops", 0);
-    pulls_.add([this] { pullGradientStops(); });
+    // Only once the stops are announced: a reload clears them on its way
+    // and would take the rows (and a slider being dragged) down with it.
+    Binding::Follow(gradientStops_, names_, "SvgGradientStops", [this] { pullGradientStops(); });
     QPushButton* add = Button(stops, "AddSvgGradientStop", "Ui.AddStop", names_, "AddSvgGradientStopCommand");
     add->setStyleSheet(QStringLiteral("padding: 3px 8px;"));
     FollowKey(add, "Ui.AppendAStopToTheRamp", KeyedText::ToolTip);

@@ -309,7 +309,23 @@ TEST_F(PropertiesSvgSectionsTest, TheGradientSectionEditsItsStopsInPlace) {
     EXPECT_TRUE(rows()[0]->findChild<QPushButton*>("SvgGradientStopMoveDown")->isEnabled());
     EXPECT_FALSE(rows()[1]->findChild<QPushButton*>("SvgGradientStopMoveDown")->isEnabled());
 
-    // Editing a row keeps its controls: a slider being dragged stays alive.
+    // Editing a row keeps its controls: a slider being dragged stays alive
+    // through every tick and the stop ends where the drag let go.
+    QPointer<ValueSlider> offset = rows()[0]->findChild<ValueSlider*>("SvgGradientStopOffset");
+    ASSERT_TRUE(offset);
+    const int track = offset->width() - ValueSlider::StepperWidth, middle = offset->height() / 2;
+    QTest::mousePress(offset, Qt::LeftButton, {}, QPoint(0, middle));
+    for (int tick = 1; tick <= 50; ++tick) {
+        ASSERT_TRUE(offset) << tick;
+        QTest::mouseMove(offset, QPoint(tick * track / 125, middle));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    ASSERT_TRUE(offset);
+    QTest::mouseRelease(offset, Qt::LeftButton, {}, QPoint(50 * track / 125, middle));
+    ASSERT_TRUE(offset);
+    EXPECT_TRUE(rows()[0]->isAncestorOf(offset));
+    EXPECT_GT(offset->value(), 20);
+    EXPECT_NEAR(Vm().SvgInspectorFeature().SvgGradientStops().at(0).OffsetPercent, offset->value(), 0.5);
     QPointer<ValueSlider> opacity = rows()[1]->findChild<ValueSlider*>("SvgGradientStopOpacity");
     for (int value = 90; value >= 50; value -= 10) {
         ASSERT_TRUE(opacity);
