@@ -83,7 +83,7 @@ private:
     // Updates the stop rows in place; makes them anew when the count changed.
     void pullGradientStops();
     QFrame* addSvgBox(QVBoxLayout* layout, const char* name, const char* titleKey, std::function<bool()> visible);
-    // A 60-pixel label column with its tooltip, and the editor.
+    // A label column of at least 60 pixels with its tooltip, and the editor.
     QWidget* addSvgRow(QWidget* parent, const char* labelKey, const char* tipKey, QWidget* editor);
     // A list whose items are `items` and whose chosen entry is `index`;
     // choosing one writes its index through `set`.

@@ -127,7 +127,9 @@ QWidget* PropertiesPanel::addSvgRow(QWidget* parent, const char* labelKey, const
     grid->setSpacing(0);
     QLabel* label = addShapeText(nullptr, labelKey);
     label->setParent(row);
-    label->setFixedWidth(60);
+    // At least the 60-pixel column; a longer caption (in some languages)
+    // widens its own row rather than being cut.
+    grid->setColumnMinimumWidth(0, 60);
     if (tipKey) FollowKey(label, tipKey, KeyedText::ToolTip);
     editor->setParent(row);
     grid->addWidget(label, 0, 0, Qt::AlignVCenter);

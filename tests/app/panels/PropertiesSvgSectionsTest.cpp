@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 
 #include "app/RuntimeCanvasTestSupport.h"
 #include "app/panels/PanelTestSupport.h"
@@ -196,6 +197,7 @@ TEST_F(PropertiesSvgSectionsTest, TheMarkerSectionAssignsAndEditsTheSlotsMarker)
     EXPECT_TRUE(Shown("SvgMarkerHint"));
     Choose("SvgMarkerSlot", QStringLiteral("End"));
     Click("SvgMarkerAssign");
+    test::SaveScreenshot(panel_->propertiesScroll()->widget(), QStringLiteral("properties-svg-marker"));
     EXPECT_EQ(Vm().StatusMessage(), "Assigned marker 'arrow' to the end slot");
     EXPECT_TRUE(Node("wire")->MarkerEndId.has_value());
     ASSERT_TRUE(Shown("SvgMarkerFields"));
@@ -297,6 +299,7 @@ TEST_F(PropertiesSvgSectionsTest, TheGradientSectionEditsItsStopsInPlace) {
     EXPECT_EQ(Vm().StatusMessage(), "Gradient applied to the selection");
     EXPECT_EQ(Node("box")->Style.Fill.Kind, svg::SvgPaintKind::LinearGradient);
     ASSERT_TRUE(Shown("SvgGradientStopList"));
+    test::SaveScreenshot(panel_->propertiesScroll()->widget(), QStringLiteral("properties-svg-gradient"));
     EXPECT_FALSE(Shown("CreateSvgGradient"));
     EXPECT_TRUE(Field<QComboBox>("SvgGradientTypeIndex")->isEnabled());
 
