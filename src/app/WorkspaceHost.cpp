@@ -101,7 +101,8 @@ QWidget* CreateDockPanel(MainViewModel& viewModel, const PanelTool& panel) {
     if (panel.Id == "Properties")
         return CreatePropertiesPanel(viewModel.LayersFeature(), viewModel.ShapeInspectorFeature(),
                                      viewModel.ToolsFeature(), viewModel.ToolSettingsFeature(), viewModel, nullptr,
-                                     &viewModel.TextEditFeature());
+                                     &viewModel.TextEditFeature(),
+                                     {&viewModel.SvgEditFeature(), &viewModel.SvgInspectorFeature()});
     if (panel.Id == "Navigator") return CreateNavigatorPanel(viewModel);
     if (panel.Id == "Filters") return new FiltersPanel(viewModel);
     if (panel.Id == "Histogram") return new HistogramPanel(viewModel.HistogramFeature(), viewModel);

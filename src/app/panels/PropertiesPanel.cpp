@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
@@ -25,8 +26,14 @@ using panel::Tr;
 
 PropertiesPanel::PropertiesPanel(LayersViewModel& layers, ShapeInspectorViewModel& shapes, ToolsViewModel& tools,
                                  ToolSettingsViewModel& settings, IBindingSource& names, QWidget* parent,
-                                 TextEditViewModel* textEdit)
-    : QWidget(parent), viewModel_(layers), names_(names), shapes_(shapes), tools_(tools), settings_(settings) {
+                                 TextEditViewModel* textEdit, PropertiesSvgFeatures svg)
+    : QWidget(parent),
+      viewModel_(layers),
+      names_(names),
+      shapes_(shapes),
+      tools_(tools),
+      settings_(settings),
+      svg_(svg) {
     setObjectName(QStringLiteral("PropertiesPanel"));
     LayersViewModel& vm = viewModel_;
     auto* outer = new QVBoxLayout(this);
@@ -107,6 +114,7 @@ PropertiesPanel::PropertiesPanel(LayersViewModel& layers, ShapeInspectorViewMode
         textEditBox_ = new TextEditBox(*textEdit, settings_, names_, stack_);
         layout->addWidget(textEditBox_);
     }
+    buildSvgSections(layout);
     buildShapeSection(layout);
     layout->addStretch(1);
 
@@ -134,6 +142,8 @@ void PropertiesPanel::relabel() {
     visible_->setText(Tr("Ui.Visible"));
     opacity_->setLabel(Tr("Ui.Opacity"));
     fill_->setLabel(Tr("Ui.Fill"));
+    // Localised list captions and texts the view model gives in English.
+    pulls_.pullAll();
 }
 
 void PropertiesPanel::restyle() {
@@ -143,12 +153,17 @@ void PropertiesPanel::restyle() {
     SetTextColor(size_, "TextMutedBrush", "#808080");
     for (QLabel* label : shapeTitles_) SetTextColor(label, "TextPrimaryBrush", "#E6E6E6");
     for (QLabel* label : shapeSecondary_) SetTextColor(label, "TextSecondaryBrush", "#A0A0A0");
+    const QColor background = ThemeLookup::Instance().color("bg_panel", QColor(QStringLiteral("#252526")));
+    const QColor border = ThemeLookup::Instance().color("PanelBorderBrush", QColor(QStringLiteral("#3C3C3C")));
+    for (QFrame* box : svgBoxes_)
+        box->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; }")
+                               .arg(box->objectName(), background.name(QColor::HexArgb), border.name(QColor::HexArgb)));
 }
 
 QWidget* CreatePropertiesPanel(LayersViewModel& layers, ShapeInspectorViewModel& shapes, ToolsViewModel& tools,
                                ToolSettingsViewModel& settings, IBindingSource& names, QWidget* parent,
-                               TextEditViewModel* textEdit) {
-    return new PropertiesPanel(layers, shapes, tools, settings, names, parent, textEdit);
+                               TextEditViewModel* textEdit, PropertiesSvgFeatures svg) {
+    return new PropertiesPanel(layers, shapes, tools, settings, names, parent, textEdit, svg);
 }
 
 }  // namespace zamo

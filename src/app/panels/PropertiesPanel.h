@@ -11,6 +11,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QFrame;
 class QLabel;
 class QListWidget;
 class QScrollArea;
@@ -20,17 +21,29 @@ namespace zamo {
 
 class IBindingSource;
 class ShapeInspectorViewModel;
+class SvgEditViewModel;
+class SvgInspectorViewModel;
 class TextEditBox;
 class TextEditViewModel;
 class ToolSettingsViewModel;
 class ToolsViewModel;
 class ValueSlider;
 
+// The SVG edit mode's features whose sections the panel shows; without
+// them the panel has no SVG sections.
+struct PropertiesSvgFeatures {
+    SvgEditViewModel* Edit = nullptr;
+    SvgInspectorViewModel* Inspector = nullptr;
+};
+
 // The docked panel with the properties of what the user works on. Its top
 // block shows the selected layer: name and size, opacity, fill, visibility
 // and blend mode, each control editing the selected layer through the layers
 // feature. While the active layer holds vector shapes, the shape block lists
-// them and edits the selected one through the shape inspector.
+// them and edits the selected one through the shape inspector. In SVG edit
+// mode the editors of the selected scene object (text runs, pattern, marker,
+// object paint and gradient) edit it through the SVG inspector and the edit
+// mode, the same members the SVG Inspector panel edits.
 class PropertiesPanel : public QWidget {
     Q_OBJECT
 public:
@@ -38,7 +51,7 @@ public:
     // With `textEdit`, the box of the text being typed follows the layer block.
     PropertiesPanel(LayersViewModel& layers, ShapeInspectorViewModel& shapes, ToolsViewModel& tools,
                     ToolSettingsViewModel& settings, IBindingSource& names, QWidget* parent = nullptr,
-                    TextEditViewModel* textEdit = nullptr);
+                    TextEditViewModel* textEdit = nullptr, PropertiesSvgFeatures svg = {});
 
     QScrollArea* propertiesScroll() const { return scroll_; }
     QLabel* layerName() const { return name_; }
@@ -59,6 +72,25 @@ private:
     void buildShapeFields(QWidget* section);
     void buildShapeLabel(QWidget* section);
     void buildConnector(QWidget* section);
+    // The SVG edit mode's group boxes of the main stack and the object
+    // paint section of the shape block (PropertiesSvgSections.cpp).
+    void buildSvgSections(QVBoxLayout* layout);
+    void buildSvgTextRuns(QVBoxLayout* layout);
+    void buildSvgPattern(QVBoxLayout* layout);
+    void buildSvgMarker(QVBoxLayout* layout);
+    void buildObjectPaint(QWidget* section);
+    void buildSvgGradient(QWidget* section);
+    // Updates the stop rows in place; makes them anew when the count changed.
+    void pullGradientStops();
+    QFrame* addSvgBox(QVBoxLayout* layout, const char* name, const char* titleKey, std::function<bool()> visible);
+    // A label column of at least 60 pixels with its tooltip, and the editor.
+    QWidget* addSvgRow(QWidget* parent, const char* labelKey, const char* tipKey, QWidget* editor);
+    // A list whose items are `items` and whose chosen entry is `index`;
+    // choosing one writes its index through `set`.
+    QComboBox* addSvgChoice(const char* name, std::function<QStringList()> items, std::function<int()> index,
+                            std::function<void(int)> set);
+    QCheckBox* addSvgCheck(QWidget* parent, const char* name, const char* key, const char* tipKey,
+                           std::function<bool()> get, std::function<void(bool)> set);
     // A slider row of the shape block writing through `set`.
     ValueSlider* addShapeSlider(QWidget* parent, const QString& label, double minimum, double maximum,
                                 const QString& unit, const char* format, std::function<double()> get,
@@ -83,6 +115,9 @@ private:
     ShapeInspectorViewModel& shapes_;
     ToolsViewModel& tools_;
     ToolSettingsViewModel& settings_;
+    PropertiesSvgFeatures svg_;
+    std::vector<QFrame*> svgBoxes_;
+    QWidget* gradientStops_ = nullptr;
     QWidget* shapeSection_ = nullptr;
     TextEditBox* textEditBox_ = nullptr;
     QListWidget* shapeList_ = nullptr;
@@ -96,6 +131,6 @@ private:
 // The one-line hook the dock's panel provider calls for the "Properties" id.
 QWidget* CreatePropertiesPanel(LayersViewModel& layers, ShapeInspectorViewModel& shapes, ToolsViewModel& tools,
                                ToolSettingsViewModel& settings, IBindingSource& names, QWidget* parent,
-                               TextEditViewModel* textEdit = nullptr);
+                               TextEditViewModel* textEdit = nullptr, PropertiesSvgFeatures svg = {});
 
 }  // namespace zamo

@@ -24,6 +24,9 @@
 #include "app/panels/PropertiesPanel.h"
 #include "app/widgets/SvgIcon.h"
 #include "app/widgets/ValueSlider.h"
+#include "engine/SvgEditSession.h"
+#include "shell/i18n/I18nService.h"
+#include "shell/svg/SvgEditViewModel.h"
 #include "shell/tools/ShapeInspectorViewModel.h"
 #include "shell/tools/ToolSettingsViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
@@ -86,6 +89,7 @@ void PropertiesPanel::buildShapeSection(QVBoxLayout* layout) {
     shapeTitles_.push_back(title);
     buildShapeList(shapeSection_);
     buildShapeFields(shapeSection_);
+    if (svg_.Edit && svg_.Inspector) buildObjectPaint(shapeSection_);
     ValueSlider* fill = addShapeSlider(
         shapeSection_, QStringLiteral("Fill Opacity"), 0, 100, QStringLiteral("%"), "0",
         [this] { return viewModel_.SelectedLayerFillPercent(); },
@@ -110,9 +114,14 @@ void PropertiesPanel::buildShapeList(QWidget* section) {
     QLabel* explanation = addShapeText(section, nullptr);
     explanation->setObjectName(QStringLiteral("ShapePaintExplanation"));
     explanation->setWordWrap(true);
-    explanation->setText(
-        QStringLiteral("This object renders from its SVG tree; edit its paint in the Object Paint section."));
-    pulls_.add([this, explanation] { explanation->setVisible(Binding::ReadFlag(names_, "IsSvgEditMode", false)); });
+    pulls_.add([this, explanation] {
+        explanation->setVisible(Binding::ReadFlag(names_, "IsSvgEditMode", false));
+        const std::shared_ptr<SvgEditSession> session = svg_.Edit ? svg_.Edit->ActiveSvgSession() : nullptr;
+        const char* text = !session || session->Scene()
+                               ? "This object renders from its SVG tree; edit its paint in the Object Paint section."
+                               : "Edit this object's paint in the Object Paint section.";
+        explanation->setText(QString::fromStdString(I18n::Text(text)));
+    });
 
     shapeList_ = new QListWidget(section);
     shapeList_->setObjectName(QStringLiteral("VectorShapeList"));

@@ -60,7 +60,7 @@ QLabel* ToolSettingsPanel::addFieldLabel(QWidget* parent, const char* key, const
 
 QLineEdit* ToolSettingsPanel::addField(QWidget* parent, const char* name, const char* placeholderKey,
                                        const QString& placeholder, std::function<std::string()> get,
-                                       std::function<void(const std::string&)> set) {
+                                       std::function<void(const std::string&)> set, FieldWrite write) {
     auto* field = new QLineEdit(parent);
     field->setObjectName(QString::fromLatin1(name));
     field->setFixedHeight(24);
@@ -70,14 +70,22 @@ QLineEdit* ToolSettingsPanel::addField(QWidget* parent, const char* name, const 
         FollowKey(field, placeholderKey, KeyedText::Placeholder);
     else
         field->setPlaceholderText(placeholder);
-    // Each typed change is written through at once; a change from the view
-    // model replaces the text only when it differs, so the caret stays.
-    connect(field, &QLineEdit::textEdited, this, [this, set = std::move(set)](const QString& text) {
-        Guarded(viewModel_, [&] { set(text.toStdString()); });
-    });
-    pulls_.add([field, get = std::move(get)] {
+    // A change from the view model replaces the text only when it differs,
+    // so the caret stays, and never text still being typed for a commit.
+    if (write == FieldWrite::OnCommit) {
+        connect(field, &QLineEdit::editingFinished, this, [this, field, set = std::move(set)] {
+            if (!field->isModified()) return;
+            field->setModified(false);
+            Guarded(viewModel_, [&] { set(field->text().toStdString()); });
+        });
+    } else {
+        connect(field, &QLineEdit::textEdited, this, [this, set = std::move(set)](const QString& text) {
+            Guarded(viewModel_, [&] { set(text.toStdString()); });
+        });
+    }
+    pulls_.add([field, get = std::move(get), typing = write == FieldWrite::OnCommit] {
         const QString text = Q(get());
-        if (field->text() != text) field->setText(text);
+        if (field->text() != text && !(typing && field->isModified())) field->setText(text);
     });
     if (parent->layout()) parent->layout()->addWidget(field);
     return field;
@@ -284,7 +292,7 @@ void ToolSettingsPanel::buildAiProviders() {
     auto* urlRow = new QWidget(comfy);
     QLineEdit* url = addField(
         urlRow, "ComfyUrl", nullptr, QStringLiteral("http://127.0.0.1:8188"), [&ai] { return ai.ComfyUrl(); },
-        [&ai](const std::string& v) { ai.SetComfyUrl(v); });
+        [&ai](const std::string& v) { ai.SetComfyUrl(v); }, FieldWrite::OnCommit);
     QPushButton* connectButton =
         addCommandButton(urlRow, "ComfyConnectButton", "Ui.Connect", "ConnectComfyServerCommand", false);
     connectButton->setFixedHeight(24);
@@ -327,7 +335,8 @@ void ToolSettingsPanel::buildAiProviders() {
     addFieldLabel(openAi, "Ui.EndpointURL");
     addField(
         openAi, "OpenAiBaseUrl", nullptr, QStringLiteral("https://api.openai.com/v1"),
-        [&ai] { return ai.OpenAiBaseUrl(); }, [&ai](const std::string& v) { ai.SetOpenAiBaseUrl(v); });
+        [&ai] { return ai.OpenAiBaseUrl(); }, [&ai](const std::string& v) { ai.SetOpenAiBaseUrl(v); },
+        FieldWrite::OnCommit);
     addModelRow(openAi, "FetchOpenAiModelsButton", "FetchOpenAiModelsCommand",
                 [&ai] { return !ai.IsListingOpenAiModels(); });
     addModelCombo(
@@ -362,11 +371,11 @@ void ToolSettingsPanel::buildAiProviders() {
     addFieldLabel(ollama, "Ui.ServerURL");
     addField(
         ollama, "OllamaUrl", nullptr, QStringLiteral("http://localhost:11434"), [&ai] { return ai.OllamaUrl(); },
-        [&ai](const std::string& v) { ai.SetOllamaUrl(v); });
+        [&ai](const std::string& v) { ai.SetOllamaUrl(v); }, FieldWrite::OnCommit);
     addFieldLabel(ollama, "Ui.VisionModel");
     addField(
         ollama, "OllamaVisionModel", "Ui.LlavaOrQwen2Vl", {}, [&ai] { return ai.OllamaVisionModel(); },
-        [&ai](const std::string& v) { ai.SetOllamaVisionModel(v); });
+        [&ai](const std::string& v) { ai.SetOllamaVisionModel(v); }, FieldWrite::OnCommit);
     addAnalyzeButton(ollama, "OllamaAnalyzeButton");
     addFieldLabel(ollama, nullptr, fillPrompt);
     addField(ollama, "OllamaPrompt", "Ui.DescribeWhatToGenerateEmptyRemove", {}, prompt, setPrompt);

@@ -75,9 +75,13 @@ private:
     // ---- The AI sections' rows ----
     // A small secondary label above a field: localised by `key`, else `literal`.
     QLabel* addFieldLabel(QWidget* parent, const char* key, const QString& literal = {});
-    // A one-line text field writing every typed change through.
+    // When a field writes what is typed: every change, or once the editing
+    // is done (Enter or the focus leaving).
+    enum class FieldWrite { EveryChange, OnCommit };
+    // A one-line text field writing typed text through.
     QLineEdit* addField(QWidget* parent, const char* name, const char* placeholderKey, const QString& placeholder,
-                        std::function<std::string()> get, std::function<void(const std::string&)> set);
+                        std::function<std::string()> get, std::function<void(const std::string&)> set,
+                        FieldWrite write = FieldWrite::EveryChange);
     // A masked API key field and its Forget button.
     QWidget* addKeyRow(QWidget* box, const char* name, const char* placeholderKey, std::function<std::string()> key,
                        std::function<void(const std::string&)> set, const char* forgetCommand);

@@ -32,6 +32,7 @@
 #include "app/dialogs/PreferencesView.h"
 #include "app/panels/AiChatPanel.h"
 #include "app/panels/AiPixelView.h"
+#include "app/panels/PanelTestSupport.h"
 #include "app/panels/ToolSettingsPanel.h"
 #include "core/Json.h"
 #include "engine/Engine.h"
@@ -610,6 +611,40 @@ protected:
 
     ToolSettingsPanel* panel_ = nullptr;
 };
+
+// The spot removal rows and the smart selection section in the running
+// window: the rows set the tool, the method is the one shared choice, the
+// section's fill inpaints the selection as one history entry and its
+// Deselect drops the selection.
+TEST_F(AiProviderBoxesUiTest, TheSpotRemovalAndSmartSelectionSectionsDriveTheDocument) {
+    test::TypeInto(panel_->slider(QStringLiteral("SpotRemovalSection"), QStringLiteral("Size")), QStringLiteral("35"));
+    EXPECT_FLOAT_EQ(vm().ToolsFeature().SpotRemovalSize(), 35);
+
+    vm().ToolsFeature().SelectTool("SmartSelect");
+    QCoreApplication::processEvents();
+    auto* method = Find<QComboBox>(panel_, "SmartSelectInpaintMethod");
+    ASSERT_TRUE(method->isVisibleTo(panel_));
+    method->setCurrentIndex(1);
+    emit method->activated(1);
+    EXPECT_EQ(ai().SelectedInpaintMethod(), InpaintMethod::Telea);
+    EXPECT_FALSE(Find<QLineEdit>(panel_, "SmartSelectPrompt")->isVisibleTo(panel_)) << "a local method takes no prompt";
+
+    constexpr Rgba red{255, 0, 0, 255};
+    service_->ApplySilently([&](Engine& e) { e.MutableDocument().Layers[0]->SetPixel(12, 12, red); });
+    SelectRect(10, 10, 14, 14);
+    const int32_t current = Doc().History.Current();
+    Press("SmartSelectFillButton");
+    ASSERT_TRUE(WaitFor([&] { return !vm().IsAiBusy(); }));
+    EXPECT_NE(Doc().Layers[0]->GetPixel(12, 12), red) << vm().StatusMessage();
+    EXPECT_EQ(Doc().History.Current(), current + 1);
+
+    SelectRect(2, 2, 6, 6);
+    ASSERT_NE(service_->GetSelectionMask(), nullptr);
+    Press("SmartSelectDeselectButton");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(service_->GetSelectionMask(), nullptr);
+    EXPECT_EQ(vm().StatusMessage(), "Deselected");
+}
 
 TEST_F(AiProviderBoxesUiTest, ConnectingToComfyUiFillsTheModelListOrSaysWhyNot) {
     FakeComfy comfy;

@@ -245,7 +245,7 @@ TEST_F(ToolSettingsAiSectionsTest, TheServerErrorBoxShowsAMessageAsPlainTextUnti
 }
 
 // The fields write the shared settings: the prompts are the same members in
-// every box, an address is saved on every change.
+// every box, an address is saved when its editing is done.
 TEST_F(ToolSettingsAiSectionsTest, TheProviderFieldsWriteTheSharedSettings) {
     vm_->ToolsFeature().SetCurrentTool(ToolKind::SmartSelect);
     Choose("SmartSelectInpaintMethod", 8);
@@ -260,6 +260,54 @@ TEST_F(ToolSettingsAiSectionsTest, TheProviderFieldsWriteTheSharedSettings) {
     test::SaveScreenshot(panel_.get(), QStringLiteral("tool-settings-smart-select-ollama"));
     Choose("SmartSelectInpaintMethod", 5);
     EXPECT_EQ(Control<QLineEdit>("ComfyNegativePrompt")->text(), QStringLiteral("car"));
+}
+
+// A server address or model name is written and saved once its editing is
+// done (Enter or the focus leaving), never half-typed per keystroke; text
+// being typed survives the panel's refreshes.
+TEST_F(ToolSettingsAiSectionsTest, AServerSettingIsSavedWhenItsEditingIsDone) {
+    struct Case {
+        int Method;
+        const char* Field;
+        std::string (*Read)(AiSettingsViewModel&);
+    };
+    const Case cases[] = {
+        {5, "ComfyUrl", [](AiSettingsViewModel& ai) { return ai.ComfyUrl(); }},
+        {6, "OpenAiBaseUrl", [](AiSettingsViewModel& ai) { return ai.OpenAiBaseUrl(); }},
+        {8, "OllamaUrl", [](AiSettingsViewModel& ai) { return ai.OllamaUrl(); }},
+        {8, "OllamaVisionModel", [](AiSettingsViewModel& ai) { return ai.OllamaVisionModel(); }},
+    };
+    vm_->ToolsFeature().SetCurrentTool(ToolKind::SpotRemoval);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Field);
+        Choose("SpotRemovalInpaintMethod", c.Method);
+        QLineEdit* field = Control<QLineEdit>(c.Field);
+        ASSERT_NE(field, nullptr);
+        ASSERT_TRUE(field->isVisibleTo(panel_.get()));
+        const std::string before = c.Read(Ai());
+        const int writes = settings_->aiWrites;
+        field->setFocus();
+        QTest::keyClicks(field, QStringLiteral(":9"));
+        EXPECT_EQ(c.Read(Ai()), before);
+        EXPECT_EQ(settings_->aiWrites, writes);
+        vm_->SetStatusMessage("something else changed");
+        EXPECT_EQ(field->text().toStdString(), before + ":9");
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_EQ(c.Read(Ai()), before + ":9");
+        EXPECT_EQ(settings_->aiWrites, writes + 1);
+        EXPECT_NE(StoredAiSettings().find(before + ":9"), std::string::npos);
+        // Enter again with nothing new typed saves nothing.
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_EQ(settings_->aiWrites, writes + 1);
+        // The focus leaving commits too.
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClick(field, Qt::Key_Backspace);
+        EXPECT_EQ(c.Read(Ai()), before + ":9");
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(field, &out);
+        EXPECT_EQ(c.Read(Ai()), before);
+        EXPECT_EQ(settings_->aiWrites, writes + 2);
+    }
 }
 
 // While any AI operation runs the two AI buttons of each box are disabled;
