@@ -3,9 +3,11 @@
 //
 // BM_PreviewFrame/<view>: the radius changes (19, 20, 21 in turn) and the
 // preview brings the canvas to it: the filter on a worker, the frame written
-// into the layer and the recomposite the canvas shows. The view is 0: none
-// known (the whole layer at full size), 1: the layer fitted into a 1600 x
-// 1000 canvas, 2: that canvas at 100 % over the layer's middle. Reports the
+// into the layer and the recomposite the canvas shows. The view is 0: the
+// window's path, a canvas camera of 1600 x 1000 that has just opened the
+// document (fitted) and reports what it shows as the canvas does when it
+// paints, 1: the layer fitted exactly into such a canvas, 2: that canvas at
+// 100 % over the layer's middle. Reports the
 // frame time (median, p95), the frames per second that gives, and the
 // latency from a change to the pixels on the canvas, which adds the slider
 // dialogs' debounce to the frame (p95).
@@ -23,6 +25,7 @@
 #include "BenchLayeredDocument.h"
 #include "BenchPercentile.h"
 #include "core/Json.h"
+#include "shell/canvas/CanvasCamera.h"
 #include "shell/filters/FilterLivePreview.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
 
@@ -41,7 +44,14 @@ struct Preview {
           preview(
               service, &ui, FilterLivePreview::SliderDebounce, "gaussian_blur",
               [this] { return ParseJson("{\"radius\":" + std::to_string(radius) + "}"); }, [] { return true; }) {
-        if (view == 1) {
+        if (view == 0) {
+            CanvasCamera camera;
+            camera.SetDocument(CanvasDocumentSize{kWidth, kHeight}, std::nullopt);
+            camera.SetViewport(kCanvasWidth, kCanvasHeight);
+            const CanvasFrame frame = camera.PrepareFrame(1.0, true);
+            const CanvasRect& shown = camera.LastVisibleSourceRect();
+            service->SetShownView({shown.X, shown.Y, shown.Width, shown.Height, frame.Scale});
+        } else if (view == 1) {
             const double fit = std::min(kCanvasWidth / kWidth, kCanvasHeight / kHeight);
             service->SetShownView({0, 0, kWidth, kHeight, fit});
         } else if (view == 2) {

@@ -1,11 +1,13 @@
 #include "shell/engine/EngineService.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <limits>
 
 #include "core/Errors.h"
 #include "core/Numerics.h"
+#include "core/Parallel.h"
 #include "io/DocumentMemory.h"
 #include "shell/mvvm/UiInvoke.h"
 #include "shell/plugins/PluginEvents.h"
@@ -280,10 +282,16 @@ void EngineService::UpdateBitmap(uint32_t y0, uint32_t x0, uint32_t y1, uint32_t
     if (composite.data() != bitmap_->Pixels.data()) {
         const size_t stride = bitmap_->Stride();
         const size_t rowBytes = static_cast<size_t>(x1 - x0) * 4;
-        for (uint32_t y = y0; y < y1; ++y) {
-            const size_t offset = y * stride + static_cast<size_t>(x0) * 4;
-            std::memcpy(bitmap_->Pixels.data() + offset, composite.data() + offset, rowBytes);
-        }
+        uint8_t* bitmap = bitmap_->Pixels.data();
+        ParallelFor(
+            y0, y1,
+            [&](int64_t first, int64_t last) {
+                for (int64_t y = first; y < last; ++y) {
+                    const size_t offset = static_cast<size_t>(y) * stride + static_cast<size_t>(x0) * 4;
+                    std::memcpy(bitmap + offset, composite.data() + offset, rowBytes);
+                }
+            },
+            std::max<int64_t>(1, (int64_t{1} << 20) / static_cast<int64_t>(rowBytes)));
     }
     LastPresentationUploadRegion = PreviewDirtyRegion{x0, y0, x1, y1};
 }
@@ -395,13 +403,30 @@ int64_t EngineService::CountTransparentPixels(std::span<const uint8_t> composite
     const uint32_t y0 = std::min(region.Y0, height);
     const uint32_t y1 = std::min(region.Y1, height);
     if (x0 >= x1 || y0 >= y1) return 0;
-    int64_t count = 0;
     const size_t stride = static_cast<size_t>(width) * 4;
-    for (uint32_t y = y0; y < y1; ++y) {
-        const uint8_t* alpha = composite.data() + y * stride + static_cast<size_t>(x0) * 4 + 3;
-        for (uint32_t x = x0; x < x1; ++x, alpha += 4) count += *alpha != 255;
-    }
-    return count;
+    // Rows in bands of about a quarter of a million pixels, counted apart.
+    const int64_t grain = std::max<int64_t>(1, (int64_t{1} << 18) / (x1 - x0));
+    std::atomic<int64_t> count{0};
+    ParallelFor(
+        y0, y1,
+        [&](int64_t first, int64_t last) {
+            int64_t band = 0;
+            for (int64_t y = first; y < last; ++y) {
+                // Whole pixels as words (alpha the high byte), a loop the
+                // compiler vectorises.
+                const uint8_t* row = composite.data() + static_cast<size_t>(y) * stride + size_t{x0} * 4;
+                uint32_t rowCount = 0;
+                for (uint32_t i = 0; i < x1 - x0; ++i) {
+                    uint32_t pixel;
+                    std::memcpy(&pixel, row + size_t{i} * 4, 4);
+                    rowCount += (pixel >> 24) != 255u;
+                }
+                band += rowCount;
+            }
+            count.fetch_add(band, std::memory_order_relaxed);
+        },
+        grain);
+    return count.load();
 }
 
 bool EngineService::ScanTransparencyExact(std::span<const uint8_t> composite, uint32_t width, uint32_t height) {

@@ -1,6 +1,7 @@
 #include "shell/filters/FilterLivePreview.h"
 
 #include <cstring>
+#include <utility>
 
 #include "core/Errors.h"
 #include "core/JsonWriter.h"
@@ -115,7 +116,7 @@ void FilterLivePreview::Render() {
             StartFrame(std::move(key), *parameters, area);
         } else {
             ++renderApplyCount_;
-            Show(RenderPreviewFrame(*baseline_, *mask_, filterId_, *parameters, area));
+            Show(RenderPreviewFrame(*baseline_, *mask_, filterId_, *parameters, area, shrunk_, std::move(spare_)));
             renderedKey_ = std::move(key);
         }
     } catch (...) {
@@ -134,11 +135,11 @@ void FilterLivePreview::StartFrame(std::string key, const JsonValue& parameters,
     // The worker reads only the saved layer and copies; the frame comes back
     // through the dispatcher and finds the preview only while it lives.
     detail::RunOnWorker([ui = ui_, channel = std::weak_ptr<Channel>(channel_), generation = generation_,
-                         key = std::move(key), baseline = baseline_, mask = mask_, id = filterId_, parameters,
-                         area]() mutable {
+                         key = std::move(key), baseline = baseline_, mask = mask_, id = filterId_, parameters, area,
+                         shrunk = shrunk_, spare = std::move(spare_)]() mutable {
         std::optional<FilterPreviewFrame> frame;
         try {
-            frame = RenderPreviewFrame(*baseline, *mask, id, parameters, area);
+            frame = RenderPreviewFrame(*baseline, *mask, id, parameters, area, std::move(shrunk), std::move(spare));
         } catch (const std::exception&) {
             // No frame: the layer shows its own pixels, and Apply, which
             // runs the same filter, reports the failure.
@@ -153,6 +154,7 @@ void FilterLivePreview::StartFrame(std::string key, const JsonValue& parameters,
 void FilterLivePreview::Land(uint64_t generation, std::string key, std::optional<FilterPreviewFrame> frame) {
     inFlight_ = false;
     if (generation != generation_) {
+        if (frame) Keep(*frame);
         if (rerun_) {
             rerun_ = false;
             Render();
@@ -162,17 +164,26 @@ void FilterLivePreview::Land(uint64_t generation, std::string key, std::optional
     if (!frame) {
         PutBack(true);
     } else {
-        Show(*frame);
+        Show(std::move(*frame));
     }
     renderedKey_ = std::move(key);
 }
 
-void FilterLivePreview::Show(const FilterPreviewFrame& frame) {
+void FilterLivePreview::Show(FilterPreviewFrame frame) {
     const PixelRect whole = PixelRect::Clamped(0, 0, originalWidth_, originalHeight_, originalWidth_, originalHeight_);
     engine_->ApplySilently([&](Engine& engine) {
-        if (frame.Region == whole)
-            return engine.RestorePreviewPixels(targetId_, frame.Pixels, originalWidth_, originalHeight_,
-                                               originalActiveIndex_);
+        if (frame.Region == whole) {
+            // The frame becomes the layer's buffer; the one it replaces, when
+            // it is an earlier frame's, takes the next frame.
+            const Layer* layer = engine.GetDocument().GetLayerById(targetId_);
+            PixelBuffer replaced = layer ? layer->Pixels : PixelBuffer();
+            const bool shown = engine.RestorePreviewPixels(targetId_, frame.Pixels, originalWidth_, originalHeight_,
+                                                           originalActiveIndex_);
+            frame.Pixels = std::as_const(replaced).data() == std::as_const(originalPixels_).data()
+                               ? PixelBuffer()
+                               : std::move(replaced);
+            return shown;
+        }
         // What the last frame wrote outside this one gets its own pixels back.
         if (shownRegion_ && !Contains(frame.Region, *shownRegion_)) {
             if (*shownRegion_ == whole)
@@ -186,7 +197,13 @@ void FilterLivePreview::Show(const FilterPreviewFrame& frame) {
     });
     layerHoldsBaseline_ = false;
     shownRegion_ = frame.Region;
+    Keep(frame);
     engine_->RefreshComposite();
+}
+
+void FilterLivePreview::Keep(FilterPreviewFrame& frame) {
+    if (frame.Shrunk) shrunk_ = std::move(frame.Shrunk);
+    if (!frame.Pixels.empty()) spare_ = std::move(frame.Pixels);
 }
 
 void FilterLivePreview::RenderNow() {
@@ -252,6 +269,8 @@ void FilterLivePreview::Dispose() {
     rerun_ = false;
     timer_.reset();
     channel_.reset();
+    shrunk_.reset();
+    spare_ = PixelBuffer();
 }
 
 }  // namespace zamo

@@ -90,7 +90,10 @@ private:
     void PutBack(bool show);
     void StartFrame(std::string key, const JsonValue& parameters, PreviewArea area);
     void Land(uint64_t generation, std::string key, std::optional<FilterPreviewFrame> frame);
-    void Show(const FilterPreviewFrame& frame);
+    void Show(FilterPreviewFrame frame);
+    // Keeps what a frame leaves for the next ones: its shrink of the saved
+    // pixels and, once written into the layer, its buffer.
+    void Keep(FilterPreviewFrame& frame);
 
     std::shared_ptr<EngineService> engine_;
     std::string filterId_;
@@ -102,6 +105,10 @@ private:
     // read by the workers.
     std::shared_ptr<const Layer> baseline_;
     std::shared_ptr<const std::vector<uint8_t>> mask_;
+    // The last shrink of the saved pixels and a buffer of an earlier frame,
+    // handed to the next frame.
+    std::shared_ptr<const ShrunkPixels> shrunk_;
+    PixelBuffer spare_;
     // Frames that land after the preview went find no owner.
     std::shared_ptr<Channel> channel_;
     uint64_t generation_ = 0;

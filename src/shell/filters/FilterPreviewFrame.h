@@ -44,20 +44,36 @@ struct PreviewArea {
 // layer.
 PreviewArea PreviewAreaFor(const std::string& filterId, const Layer& layer, const std::optional<PreviewView>& view);
 
+// The saved pixels shrunk by a step: the mean of each step x step square of
+// the layer's grid (squares cut at the layer's far edges) within Squares, a
+// rectangle in squares. Frames at that step share it while it covers what
+// they read.
+struct ShrunkPixels {
+    int32_t Step = 1;
+    PixelRect Squares;
+    std::vector<uint8_t> Pixels;
+};
+
 struct FilterPreviewFrame {
     PixelRect Region;
     // Tight RGBA rows of Region.
     PixelBuffer Pixels;
+    // The shrink a frame at a larger step read, for the next frames to reuse.
+    std::shared_ptr<const ShrunkPixels> Shrunk;
 };
 
 // The filtered pixels of the area: over the whole layer exactly what the
 // filter gives within the mask (one byte per layer pixel, empty: all; zero
 // keeps the pixel); over a region at step 1 the same pixels there, the
 // filter reading the saved pixels around it as far as it reaches; at a
-// larger step the filter runs on the region shrunk by the step (its length
-// parameter with it) and each computed pixel fills its square. Fails as the
-// filter does.
+// larger step the filter runs on the saved pixels shrunk by the step (its
+// length parameter with it; `shrunk` is reused when it covers what the
+// filter reads) and each computed pixel fills its square of the layer's
+// step grid. A region frame is written into `spare` when that holds its
+// size (a buffer of an earlier frame, so no new memory is touched). Fails
+// as the filter does.
 FilterPreviewFrame RenderPreviewFrame(const Layer& baseline, const std::vector<uint8_t>& mask,
-                                      const std::string& filterId, const JsonValue& parameters, PreviewArea area);
+                                      const std::string& filterId, const JsonValue& parameters, PreviewArea area,
+                                      std::shared_ptr<const ShrunkPixels> shrunk = nullptr, PixelBuffer spare = {});
 
 }  // namespace zamo

@@ -245,6 +245,16 @@ TEST(EngineServicePresentationTest, DirtyBoundsUnionAndTransparencyCounts) {
     EXPECT_EQ(EngineService::CountTransparentPixels(rgba, 3, 2, {2, 1, 1, 2}), 0);   // empty range
     EXPECT_EQ(EngineService::CountTransparentPixels(rgba, 3, 3, {0, 0, 3, 3}), 0);   // buffer too short
     EXPECT_TRUE(EngineService::ScanTransparencyExact(rgba, 3, 2));
+
+    // A canvas counted in bands of rows: every seventh pixel along a row and
+    // the whole row 300 see-through; inside the region (3..1021 x 5..598)
+    // that is 145 pixels in each of its 592 other rows, and 1018 in row 300.
+    constexpr uint32_t kW = 1024, kH = 600;
+    std::vector<uint8_t> canvas(static_cast<size_t>(kW) * kH * 4, 255);
+    for (uint32_t y = 0; y < kH; ++y)
+        for (uint32_t x = 0; x < kW; ++x)
+            if (x % 7 == 0 || y == 300) canvas[(static_cast<size_t>(y) * kW + x) * 4 + 3] = 200;
+    EXPECT_EQ(EngineService::CountTransparentPixels(canvas, kW, kH, {3, 5, 1021, 598}), 592 * 145 + 1018);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "core/Errors.h"
 #include "core/Json.h"
@@ -9,6 +11,7 @@
 #include "shell/engine/EngineService.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/filters/FilterLivePreview.h"
+#include "shell/filters/FilterPreviewFrame.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
 
 namespace zamo {
@@ -222,6 +225,105 @@ TEST_F(FilterLivePreviewTest, TheShownPartRendersAloneAndEqualsTheWholeFilterThe
     service_->Apply([&](Engine& e) { e.ApplyFilter("gaussian_blur", &parameters); });
     EXPECT_EQ(Target().Pixels.Bytes(), blurred);
     EXPECT_EQ(service_->HistoryLen(), entries_ + 1);
+}
+
+// Frames that fill the whole layer (the layer fitted into the canvas) take
+// turns with the layer's buffer: each shows exactly its own settings, a
+// frame of a part of the layer between them leaves nothing behind, and a
+// restore brings back the saved bytes.
+TEST_F(FilterLivePreviewTest, WholeLayerFramesInTurnShowTheirSettingsAndRestoreExactly) {
+    const std::shared_ptr<Layer> saved = Layer::WithPixels("saved", 32, 24, saved_, LayerType::Raster);
+    const auto expected = [&](int radius, const PreviewView& view) {
+        const PreviewArea area = PreviewAreaFor("gaussian_blur", *saved, view);
+        const JsonValue parameters = ParseJson("{\"radius\":" + std::to_string(radius) + "}");
+        const FilterPreviewFrame frame = RenderPreviewFrame(*saved, {}, "gaussian_blur", parameters, area);
+        std::vector<uint8_t> bytes = saved_;
+        for (int32_t y = frame.Region.Y0; y < frame.Region.Y1; ++y)
+            std::copy_n(frame.Pixels.begin() + (y - frame.Region.Y0) * frame.Region.Width() * 4,
+                        frame.Region.Width() * 4, bytes.begin() + (y * 32 + frame.Region.X0) * 4);
+        return bytes;
+    };
+    const PreviewView fitted{0, 0, 32, 24, 0.5}, part{4, 4, 12, 10, 1.0};
+    auto preview = Make(FilterLivePreview::SliderDebounce);
+    struct Step {
+        int Radius;
+        PreviewView View;
+    };
+    for (const Step& step : {Step{2, fitted}, Step{4, fitted}, Step{6, fitted}, Step{3, part}, Step{5, fitted}}) {
+        service_->SetShownView(step.View);
+        radius_ = step.Radius;
+        preview->Render();
+        ASSERT_TRUE(ui_.RunUntil([&] { return !preview->IsRendering(); }));
+        EXPECT_EQ(Target().Pixels.Bytes(), expected(step.Radius, step.View)) << "radius " << step.Radius;
+        EXPECT_EQ(*service_->CompositeBytes(), MutableEngine(*service_).GetCompositePixels());
+    }
+    EXPECT_EQ(saved->Pixels.Bytes(), saved_);
+    preview->Stop();
+    preview->Restore();
+    EXPECT_EQ(Target().Pixels.Bytes(), saved_);
+    EXPECT_EQ(*service_->CompositeBytes(), MutableEngine(*service_).GetCompositePixels());
+    EXPECT_EQ(service_->HistoryLen(), entries_);
+}
+
+// A frame below 100 % reads the saved pixels shrunk by its step; the next
+// frames reuse that shrink while it covers what they read and make a new
+// one where it does not, and either way give the same pixels as a frame
+// that shrinks afresh. A spare buffer of the frame's size takes the pixels.
+TEST(FilterPreviewFrame, FramesAtALargerStepReuseTheShrinkAndEqualAFreshOne) {
+    // Odd sides, so the squares of the far column and row are cut.
+    constexpr int32_t kW = 97, kH = 63;
+    std::vector<uint8_t> pixels(static_cast<size_t>(kW) * kH * 4);
+    for (int32_t y = 0; y < kH; ++y)
+        for (int32_t x = 0; x < kW; ++x) {
+            uint8_t* p = pixels.data() + (static_cast<size_t>(y) * kW + x) * 4;
+            p[0] = static_cast<uint8_t>(x * 5 + y * 3);
+            p[1] = static_cast<uint8_t>((x / 7) % 2 ? 230 : 20);
+            p[2] = static_cast<uint8_t>((x * y) % 251);
+            p[3] = static_cast<uint8_t>(128 + (y % 5) * 30);
+        }
+    const std::shared_ptr<Layer> layer = Layer::WithPixels("layer", kW, kH, pixels, LayerType::Raster);
+    std::vector<uint8_t> mask(static_cast<size_t>(kW) * kH, 255);
+    for (int32_t x = 0; x < kW; ++x) mask[static_cast<size_t>(40) * kW + x] = 0;
+    const auto parameters = [](int radius) { return ParseJson("{\"radius\":" + std::to_string(radius) + "}"); };
+    const auto fresh = [&](int radius, PreviewArea area) {
+        return RenderPreviewFrame(*layer, mask, "gaussian_blur", parameters(radius), area).Pixels.Bytes();
+    };
+
+    const PreviewArea corner{{0, 0, 18, 15}, 3}, far{{60, 36, 97, 63}, 3}, all{{0, 0, kW, kH}, 3};
+    const FilterPreviewFrame first = RenderPreviewFrame(*layer, mask, "gaussian_blur", parameters(4), corner);
+    ASSERT_TRUE(first.Shrunk);
+    EXPECT_EQ(first.Shrunk->Step, 3);
+    const FilterPreviewFrame nearby =
+        RenderPreviewFrame(*layer, mask, "gaussian_blur", parameters(5), PreviewArea{{3, 2, 20, 16}, 3}, first.Shrunk);
+    EXPECT_EQ(nearby.Shrunk, first.Shrunk) << "the shrink covers it";
+    EXPECT_EQ(nearby.Pixels.Bytes(), fresh(5, PreviewArea{{3, 2, 20, 16}, 3}));
+    const FilterPreviewFrame away = RenderPreviewFrame(*layer, mask, "gaussian_blur", parameters(6), far, first.Shrunk);
+    EXPECT_NE(away.Shrunk, first.Shrunk) << "the far corner is not in the first shrink";
+    EXPECT_EQ(away.Pixels.Bytes(), fresh(6, far));
+    const FilterPreviewFrame other =
+        RenderPreviewFrame(*layer, mask, "gaussian_blur", parameters(6), PreviewArea{{0, 0, kW, kH}, 2}, away.Shrunk);
+    EXPECT_EQ(other.Shrunk->Step, 2) << "a shrink at another step is not used";
+    EXPECT_EQ(other.Pixels.Bytes(), fresh(6, PreviewArea{{0, 0, kW, kH}, 2}));
+
+    // The whole layer at step 3: close to the whole filter, the unselected
+    // row its own, and written into the spare.
+    PixelBuffer spare(static_cast<size_t>(kW) * kH * 4);
+    const uint8_t* spareBytes = std::as_const(spare).data();
+    const FilterPreviewFrame whole =
+        RenderPreviewFrame(*layer, mask, "gaussian_blur", parameters(6), all, away.Shrunk, std::move(spare));
+    EXPECT_EQ(std::as_const(whole.Pixels).data(), spareBytes);
+    EXPECT_EQ(whole.Pixels.Bytes(), fresh(6, all));
+    const FilterPreviewFrame sized =
+        RenderPreviewFrame(*layer, mask, "gaussian_blur", parameters(6), corner, nullptr, PixelBuffer(16));
+    EXPECT_EQ(sized.Pixels.Bytes(), fresh(6, corner)) << "a spare of another size is left";
+    auto reference = Layer::WithPixels("reference", kW, kH, pixels, LayerType::Raster);
+    const JsonValue six = parameters(6);
+    FilterOps::ApplyFilterMasked(*reference, "gaussian_blur", mask, &six);
+    const std::vector<uint8_t> shown = whole.Pixels.Bytes(), exact = reference->Pixels.Bytes();
+    int64_t error = 0;
+    for (size_t i = 0; i < shown.size(); ++i) error += std::abs(int{shown[i]} - int{exact[i]});
+    EXPECT_LT(static_cast<double>(error) / static_cast<double>(shown.size()), 8.0);
+    EXPECT_TRUE(std::equal(shown.begin() + 40 * kW * 4, shown.begin() + 41 * kW * 4, pixels.begin() + 40 * kW * 4));
 }
 
 TEST(FilterLivePreviewArguments, MissingPartsAreNamedAndNoDocumentMeansNoTarget) {
