@@ -192,7 +192,8 @@ std::string_view ReferenceFault(std::string_view text, bool documentType) {
             const bool hex = digits.starts_with('x');
             if (hex) digits.remove_prefix(1);
             uint32_t value = 0;
-            const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, hex ? 16 : 10);
+            const auto [end, error] =
+                std::from_chars(digits.data(), digits.data() + digits.size(), value, hex ? 16 : 10);
             if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() || !IsXmlChar(value))
                 return "a character reference to no XML character";
         } else if (!IsXmlName(name)) {

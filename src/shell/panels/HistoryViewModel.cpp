@@ -163,6 +163,13 @@ void HistoryViewModel::SetSelectedHistoryIndex(int32_t index) {
     if (isNavigatingHistory_ || index < 0 || !engine) return;
     if (index >= engine->HistoryLen() || index == engine->HistoryCurrent()) return;
     if (RefusedDuringSvgSession("move through the history")) return;
+    // An open text edit becomes a step of its own first, which may end the
+    // redo branch the chosen row was on.
+    AcceptTextEdit();
+    if (index >= engine->HistoryLen() || index == engine->HistoryCurrent()) {
+        NotifyHistoryStateChanged();
+        return;
+    }
     isNavigatingHistory_ = true;
     struct Reset {
         bool& flag;

@@ -74,17 +74,17 @@ inline constexpr std::string_view SvgObjectPaintUnavailableText =
     P(bool, SvgArrangeNodeLevel, false, NoHook, NoAction)                          \
     P(std::string, SvgImportCapabilitySummary, std::string(), NoHook, NoAction)
 
-#define ZAMO_SVG_EDIT_COMMANDS(C)                                               \
-    C(RelayCommand<>, EnterSvgEditCommand, EnterSvgEdit, nullptr)               \
-    C(RelayCommand<>, AcceptSvgEditCommand, AcceptSvgEdit, nullptr)             \
-    C(AsyncRelayCommand<>, CancelSvgEditCommand, CancelSvgEdit, nullptr)        \
-    C(AsyncRelayCommand<>, ImportSvgCommand, ImportSvg, nullptr)                \
+#define ZAMO_SVG_EDIT_COMMANDS(C)                                                                 \
+    C(RelayCommand<>, EnterSvgEditCommand, EnterSvgEdit, nullptr)                                 \
+    C(RelayCommand<>, AcceptSvgEditCommand, AcceptSvgEdit, nullptr)                               \
+    C(AsyncRelayCommand<>, CancelSvgEditCommand, CancelSvgEdit, nullptr)                          \
+    C(AsyncRelayCommand<>, ImportSvgCommand, ImportSvg, nullptr)                                  \
     C(RelayCommand<>, ImportSvgCancelCommand, ImportSvgCancel, &SvgEditViewModel::IsImportingSvg) \
-    C(RelayCommand<>, PasteSvgStyleCommand, PasteSvgStyle, nullptr)             \
-    C(RelayCommand<>, PasteSvgSizeCommand, PasteSvgSize, nullptr)               \
-    C(RelayCommand<>, FlattenSvgSceneCommand, FlattenSvgScene, nullptr)         \
-    C(RelayCommand<>, GroupSvgSelectionCommand, GroupSvgSelection, nullptr)     \
-    C(RelayCommand<>, UngroupSvgSelectionCommand, UngroupSvgSelection, nullptr) \
+    C(RelayCommand<>, PasteSvgStyleCommand, PasteSvgStyle, nullptr)                               \
+    C(RelayCommand<>, PasteSvgSizeCommand, PasteSvgSize, nullptr)                                 \
+    C(RelayCommand<>, FlattenSvgSceneCommand, FlattenSvgScene, nullptr)                           \
+    C(RelayCommand<>, GroupSvgSelectionCommand, GroupSvgSelection, nullptr)                       \
+    C(RelayCommand<>, UngroupSvgSelectionCommand, UngroupSvgSelection, nullptr)                   \
     C(AsyncRelayCommand<>, OpenSvgDocumentPropertiesDialogCommand, OpenSvgDocumentPropertiesDialog, nullptr)
 
 namespace zamo {
