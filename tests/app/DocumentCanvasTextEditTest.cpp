@@ -72,6 +72,16 @@ protected:
         QCoreApplication::processEvents();
         return vm().ActiveTextEdit()->LayerId();
     }
+    // A click on the step's row in the history panel.
+    static void ChooseHistoryRow(HistoryPanel& history, int row) {
+        QListWidgetItem* item = history.steps()->item(row);
+        ASSERT_NE(item, nullptr) << row;
+        QTest::mouseClick(history.steps()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          history.steps()->visualItemRect(item).center());
+        // The panel hands the choice on after the click.
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
     bool HasLayer(uint64_t id) { return engine().Engine().GetDocument().GetLayerById(id) != nullptr; }
     Layer& LayerOf(uint64_t id) { return *Document::FindLayerIn(MutableEngine(engine()).MutableDocument().Layers, id); }
     const TextData& TextOf(uint64_t id) { return std::get<TextData>(LayerOf(id).Data); }
@@ -320,15 +330,6 @@ TEST_F(DocumentCanvasTextEditTest, AcceptEndsEmptyTextsAndUndoOrAToolSwitchAccep
 TEST_F(DocumentCanvasTextEditTest, ChoosingAHistoryRowWhileTypingKeepsTheTextFirst) {
     HistoryPanel history(vm().HistoryFeature());
     history.show();
-    auto chooseRow = [&history](int row) {
-        QListWidgetItem* item = history.steps()->item(row);
-        ASSERT_NE(item, nullptr) << row;
-        QTest::mouseClick(history.steps()->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          history.steps()->visualItemRect(item).center());
-        // The panel hands the choice on after the click.
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-    };
     vm().ToolsFeature().SetTextToolSize(12);
     const uint64_t hi = MakeText(10, 20, "Hi");
     const uint64_t two = MakeText(10, 50, "Two");
@@ -338,7 +339,7 @@ TEST_F(DocumentCanvasTextEditTest, ChoosingAHistoryRowWhileTypingKeepsTheTextFir
 
     const uint64_t typed = TypeOpenText(60, 40, "new");
     ASSERT_NE(typed, 0u);
-    chooseRow(hiRow);
+    ChooseHistoryRow(history, hiRow);
     EXPECT_EQ(vm().ActiveTextEdit(), nullptr);
     EXPECT_EQ(canvas->Controller().ActiveTextEdit(), nullptr);
     EXPECT_EQ(engine().HistoryLen(), rows + 1) << "the typed text is a step of its own";
@@ -358,13 +359,38 @@ TEST_F(DocumentCanvasTextEditTest, ChoosingAHistoryRowWhileTypingKeepsTheTextFir
     // The kept text ends the redo steps: the row chosen was one of them.
     const uint64_t last = TypeOpenText(60, 40, "last");
     ASSERT_NE(last, 0u);
-    chooseRow(rows);
+    ChooseHistoryRow(history, rows);
     EXPECT_EQ(vm().ActiveTextEdit(), nullptr);
     EXPECT_EQ(engine().HistoryLen(), hiRow + 2);
     EXPECT_EQ(engine().HistoryCurrent(), hiRow + 1);
     ASSERT_TRUE(HasLayer(last));
     EXPECT_EQ(TextOf(last).Text, "last");
     EXPECT_EQ(history.steps()->count(), engine().HistoryLen());
+}
+
+// At the history's cap the kept text pushes the oldest step out and every
+// row moves up: the step chosen is still the one reached.
+TEST_F(DocumentCanvasTextEditTest, AtTheHistoryCapTheChosenStepIsStillTheOneReached) {
+    HistoryPanel history(vm().HistoryFeature());
+    history.show();
+    HistoryManager<LayerList> small(3, Document::HistoryByteBudget);
+    MutableEngine(engine()).MutableDocument().History.Swap(small);
+    vm().ToolsFeature().SetTextToolSize(12);
+    const uint64_t a = MakeText(10, 10, "A"), b = MakeText(10, 30, "B"), c = MakeText(10, 50, "C");
+    ASSERT_NE(c, 0u);
+    ASSERT_EQ(engine().HistoryLen(), 3);
+
+    const uint64_t typed = TypeOpenText(60, 40, "D");
+    ASSERT_NE(typed, 0u);
+    ChooseHistoryRow(history, 1);  // the step that added B
+    EXPECT_EQ(vm().ActiveTextEdit(), nullptr);
+    EXPECT_EQ(engine().HistoryLen(), 3);
+    EXPECT_EQ(engine().HistoryCurrent(), 0) << "B's step, now the first row";
+    EXPECT_TRUE(HasLayer(a));
+    EXPECT_TRUE(HasLayer(b));
+    EXPECT_FALSE(HasLayer(c));
+    EXPECT_FALSE(HasLayer(typed));
+    EXPECT_EQ(history.steps()->count(), 3);
 }
 
 // Save and Save As with a text being typed write the text into the file.
