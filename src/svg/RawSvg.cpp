@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <charconv>
 #include <optional>
-#include <unordered_set>
 
 #include "core/Unicode.h"
 #include "svg/SvgMarkupText.h"
@@ -166,14 +165,43 @@ bool IsXmlChar(uint32_t c) {
 }
 
 // Well-formed UTF-8 of characters XML allows (no C0 controls but the
-// three line and tab characters, no U+FFFE or U+FFFF).
+// three line and tab characters, no surrogates, no U+FFFE or U+FFFF). One
+// pass over the bytes: markup is mostly ASCII, checked a byte at a time.
 bool HasOnlyXmlCharacters(std::string_view s) {
-    if (!IsValidUtf8(s)) return false;
-    for (size_t i = 0; i < s.size(); ++i) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (c < 0x20 && !IsXmlSpace(static_cast<char>(c))) return false;
-        if (c == 0xEF && i + 2 < s.size() && s[i + 1] == '\xBF' && (s[i + 2] == '\xBE' || s[i + 2] == '\xBF'))
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const size_t n = s.size();
+    size_t i = 0;
+    while (i < n) {
+        const unsigned char c = p[i];
+        if (c >= 0x20 && c < 0x80) {
+            ++i;
+            continue;
+        }
+        if (c < 0x20) {
+            if (c != '\t' && c != '\n' && c != '\r') return false;
+            ++i;
+            continue;
+        }
+        size_t length;
+        char32_t cp;
+        if (c >= 0xC2 && c <= 0xDF) {
+            length = 2, cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3, cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4, cp = c & 0x07;
+        } else {
             return false;
+        }
+        if (n - i < length) return false;
+        for (size_t k = 1; k < length; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (p[i + k] & 0x3F);
+        }
+        // Overlong forms, surrogates and values past U+10FFFF.
+        if ((length == 3 && cp < 0x800) || (length == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || !IsXmlChar(cp))
+            return false;
+        i += length;
     }
     return true;
 }
@@ -209,11 +237,12 @@ std::string_view ReferenceFault(std::string_view text, bool documentType) {
 // Why a start tag's text (between '<' and '>', a closing '/' taken off) is
 // not well-formed, empty when it is an element name followed by attributes
 // name="value" or name='value', separated by white space, each name once.
-std::string_view StartTagFault(std::string_view t, bool documentType) {
+// `names` is scratch space the caller keeps, so a tag costs no allocation.
+std::string_view StartTagFault(std::string_view t, bool documentType, std::vector<std::string_view>& names) {
     size_t i = 0;
     while (i < t.size() && !IsXmlSpace(t[i])) ++i;
     if (!IsXmlName(t.substr(0, i))) return "an element name that is no XML name";
-    std::unordered_set<std::string_view> names;
+    names.clear();
     auto skipSpace = [&t](size_t at) {
         while (at < t.size() && IsXmlSpace(t[at])) ++at;
         return at;
@@ -221,13 +250,13 @@ std::string_view StartTagFault(std::string_view t, bool documentType) {
     while (true) {
         const size_t before = i;
         i = skipSpace(i);
-        if (i == t.size()) return {};
+        if (i == t.size()) break;
         if (i == before) return "attributes not separated by white space";
         size_t nameEnd = i;
         while (nameEnd < t.size() && !IsXmlSpace(t[nameEnd]) && t[nameEnd] != '=') ++nameEnd;
         const std::string_view name = t.substr(i, nameEnd - i);
         if (!IsXmlName(name)) return "an attribute name that is no XML name";
-        if (!names.insert(name).second) return "an attribute written twice";
+        names.push_back(name);
         i = skipSpace(nameEnd);
         if (i == t.size() || t[i] != '=') return "an attribute without a value";
         i = skipSpace(i + 1);
@@ -239,6 +268,11 @@ std::string_view StartTagFault(std::string_view t, bool documentType) {
         if (const std::string_view fault = ReferenceFault(value, documentType); !fault.empty()) return fault;
         i = close + 1;
     }
+    // Sorted once rather than compared pairwise: a crafted tag may hold
+    // very many attributes.
+    std::sort(names.begin(), names.end());
+    if (std::adjacent_find(names.begin(), names.end()) != names.end()) return "an attribute written twice";
+    return {};
 }
 
 class Scanner {
@@ -328,12 +362,15 @@ private:
     }
 
     void Text(std::string_view piece, bool decode) {
-        if (open_.empty()) {
-            if (!IsXmlBlank(piece)) Fail("text outside the root element");
-        } else if (piece.find("]]>") != std::string_view::npos) {
-            Fail("\"]]>\" in text");
-        } else if (const std::string_view fault = ReferenceFault(piece, documentType_); !fault.empty()) {
-            Fail(fault);
+        // After the first fault the verdict stands; the tree goes on.
+        if (report_.WellFormed) {
+            if (open_.empty()) {
+                if (!IsXmlBlank(piece)) Fail("text outside the root element");
+            } else if (piece.find("]]>") != std::string_view::npos) {
+                Fail("\"]]>\" in text");
+            } else if (const std::string_view fault = ReferenceFault(piece, documentType_); !fault.empty()) {
+                Fail(fault);
+            }
         }
         AppendText(piece, decode);
     }
@@ -372,7 +409,10 @@ private:
             tag.remove_suffix(1);
         }
         if (rootClosed_) Fail("content after the root element");
-        if (const std::string_view fault = StartTagFault(tag, documentType_); !fault.empty()) Fail(fault);
+        if (report_.WellFormed) {
+            if (const std::string_view fault = StartTagFault(tag, documentType_, attributeNames_); !fault.empty())
+                Fail(fault);
+        }
         seenRoot_ = true;
         if (selfClosing)
             rootClosed_ = rootClosed_ || open_.empty();
@@ -480,6 +520,7 @@ private:
     // however deep, and where the root stands.
     bool documentType_;
     std::vector<std::string_view> open_;
+    std::vector<std::string_view> attributeNames_;
     bool seenRoot_ = false;
     bool rootClosed_ = false;
 };

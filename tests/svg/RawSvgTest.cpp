@@ -135,6 +135,11 @@ TEST(RawSvgScannerTest, ReportsWhetherTheMarkupIsWellFormedXml) {
         {"<svg><!ELEMENT x ANY></svg>", "a markup declaration outside a document type"},
         {"<svg>\x01</svg>", "a character XML does not allow, or bytes that are no UTF-8"},
         {"<svg>\xC3</svg>", "a character XML does not allow, or bytes that are no UTF-8"},
+        {"<svg>\xC0\xAF</svg>", "a character XML does not allow, or bytes that are no UTF-8"},
+        {"<svg>\xED\xA0\x80</svg>", "a character XML does not allow, or bytes that are no UTF-8"},
+        {"<svg>\xEF\xBF\xBE</svg>", "a character XML does not allow, or bytes that are no UTF-8"},
+        {"<svg>\xF4\x90\x80\x80</svg>", "a character XML does not allow, or bytes that are no UTF-8"},
+        {"<svg t='\xC3\xA9'>\xF0\x9F\x98\x80\xE2\x82\xAC\t\r\n</svg>", ""},
     };
     for (const auto& c : cases) {
         RawSvgScanReport report;
