@@ -148,57 +148,255 @@ std::string DecodeEntities(std::string_view text) {
 
 namespace {
 
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+
+bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+bool IsXmlBlank(std::string_view s) { return std::all_of(s.begin(), s.end(), IsXmlSpace); }
+
+std::string_view TrimXmlSpaceEnd(std::string_view s) {
+    while (!s.empty() && IsXmlSpace(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+bool IsXmlChar(uint32_t c) {
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// Well-formed UTF-8 of characters XML allows (no C0 controls but the
+// three line and tab characters, no surrogates, no U+FFFE or U+FFFF). One
+// pass over the bytes: markup is mostly ASCII, checked a byte at a time.
+bool HasOnlyXmlCharacters(std::string_view s) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const size_t n = s.size();
+    size_t i = 0;
+    while (i < n) {
+        const unsigned char c = p[i];
+        if (c >= 0x20 && c < 0x80) {
+            ++i;
+            continue;
+        }
+        if (c < 0x20) {
+            if (c != '\t' && c != '\n' && c != '\r') return false;
+            ++i;
+            continue;
+        }
+        size_t length;
+        char32_t cp;
+        if (c >= 0xC2 && c <= 0xDF) {
+            length = 2, cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3, cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4, cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (n - i < length) return false;
+        for (size_t k = 1; k < length; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (p[i + k] & 0x3F);
+        }
+        // Overlong forms, surrogates and values past U+10FFFF.
+        if ((length == 3 && cp < 0x800) || (length == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || !IsXmlChar(cp))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+// Why the references of a text or an attribute value are not well-formed,
+// empty when every '&' begins a complete one: a character reference to a
+// character XML allows, one of the five predefined names, or any other name
+// when a document type may declare it.
+std::string_view ReferenceFault(std::string_view text, bool documentType) {
+    for (size_t i = text.find('&'); i != std::string_view::npos; i = text.find('&', i + 1)) {
+        const size_t semi = text.find(';', i + 1);
+        if (semi == std::string_view::npos) return "an '&' that begins no reference";
+        const std::string_view name = text.substr(i + 1, semi - i - 1);
+        if (name.starts_with('#')) {
+            std::string_view digits = name.substr(1);
+            const bool hex = digits.starts_with('x');
+            if (hex) digits.remove_prefix(1);
+            uint32_t value = 0;
+            const auto [end, error] =
+                std::from_chars(digits.data(), digits.data() + digits.size(), value, hex ? 16 : 10);
+            if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() || !IsXmlChar(value))
+                return "a character reference to no XML character";
+        } else if (!IsXmlName(name)) {
+            return "an '&' that begins no reference";
+        } else if (!documentType && name != "amp" && name != "lt" && name != "gt" && name != "quot" && name != "apos") {
+            return "a reference to an undeclared entity";
+        }
+        i = semi;
+    }
+    return {};
+}
+
+// Why a start tag's text (between '<' and '>', a closing '/' taken off) is
+// not well-formed, empty when it is an element name followed by attributes
+// name="value" or name='value', separated by white space, each name once.
+// `names` is scratch space the caller keeps, so a tag costs no allocation.
+std::string_view StartTagFault(std::string_view t, bool documentType, std::vector<std::string_view>& names) {
+    size_t i = 0;
+    while (i < t.size() && !IsXmlSpace(t[i])) ++i;
+    if (!IsXmlName(t.substr(0, i))) return "an element name that is no XML name";
+    names.clear();
+    auto skipSpace = [&t](size_t at) {
+        while (at < t.size() && IsXmlSpace(t[at])) ++at;
+        return at;
+    };
+    while (true) {
+        const size_t before = i;
+        i = skipSpace(i);
+        if (i == t.size()) break;
+        if (i == before) return "attributes not separated by white space";
+        size_t nameEnd = i;
+        while (nameEnd < t.size() && !IsXmlSpace(t[nameEnd]) && t[nameEnd] != '=') ++nameEnd;
+        const std::string_view name = t.substr(i, nameEnd - i);
+        if (!IsXmlName(name)) return "an attribute name that is no XML name";
+        names.push_back(name);
+        i = skipSpace(nameEnd);
+        if (i == t.size() || t[i] != '=') return "an attribute without a value";
+        i = skipSpace(i + 1);
+        if (i == t.size() || (t[i] != '"' && t[i] != '\'')) return "an attribute value without quotes";
+        const size_t close = t.find(t[i], i + 1);
+        if (close == std::string_view::npos) return "an attribute value without its closing quote";
+        const std::string_view value = t.substr(i + 1, close - i - 1);
+        if (value.find('<') != std::string_view::npos) return "a '<' in an attribute value";
+        if (const std::string_view fault = ReferenceFault(value, documentType); !fault.empty()) return fault;
+        i = close + 1;
+    }
+    // Sorted once rather than compared pairwise: a crafted tag may hold
+    // very many attributes.
+    std::sort(names.begin(), names.end());
+    if (std::adjacent_find(names.begin(), names.end()) != names.end()) return "an attribute written twice";
+    return {};
+}
+
 class Scanner {
 public:
-    Scanner(std::string_view markup, RawSvgScanReport& report, const RawSvgLimits& limits)
-        : s_(markup), report_(report), limits_(limits) {}
+    // `documentType`: the markup had a document type that was taken out.
+    Scanner(std::string_view markup, RawSvgScanReport& report, const RawSvgLimits& limits, bool documentType)
+        : s_(markup), report_(report), limits_(limits), documentType_(documentType) {}
 
     std::shared_ptr<RawSvgElement> Run() {
-        size_t pos = 0;
+        if (!HasOnlyXmlCharacters(s_)) Fail("a character XML does not allow, or bytes that are no UTF-8");
+        const size_t start = s_.starts_with(ByteOrderMark) ? ByteOrderMark.size() : 0;
+        size_t pos = start;
         while (pos < s_.size()) {
             const size_t lt = s_.find('<', pos);
             if (lt == std::string_view::npos) {
-                AppendText(s_.substr(pos), true);
+                Text(s_.substr(pos), true);
                 break;
             }
-            if (lt > pos) AppendText(s_.substr(pos, lt - pos), true);
+            if (lt > pos) Text(s_.substr(pos, lt - pos), true);
             const std::string_view rest = s_.substr(lt);
             if (rest.size() >= 4 && rest.starts_with("<!--")) {
                 const size_t end = s_.find("-->", lt + 4);
-                if (end == std::string_view::npos) break;
+                if (end == std::string_view::npos) {
+                    Fail("a comment that is never closed");
+                    break;
+                }
+                const std::string_view body = s_.substr(lt + 4, end - lt - 4);
+                if (body.find("--") != std::string_view::npos || body.ends_with('-')) Fail("\"--\" inside a comment");
                 pos = end + 3;
                 continue;
             }
             if (rest.size() >= 9 && rest.starts_with("<![CDATA[")) {
                 const size_t end = s_.find("]]>", lt + 9);
-                if (end == std::string_view::npos) break;
+                if (end == std::string_view::npos) {
+                    Fail("character data that is never closed");
+                    break;
+                }
+                if (open_.empty()) Fail("character data outside the root element");
                 AppendText(s_.substr(lt + 9, end - lt - 9), false);
                 pos = end + 3;
                 continue;
             }
             if (rest.size() >= 2 && rest.starts_with("<?")) {
                 const size_t end = s_.find("?>", lt + 2);
-                if (end == std::string_view::npos) break;
+                if (end == std::string_view::npos) {
+                    Fail("a processing instruction that is never closed");
+                    break;
+                }
+                Instruction(s_.substr(lt + 2, end - lt - 2), lt == start);
                 pos = end + 2;
                 continue;
             }
             if (rest.starts_with("<!")) {
                 const size_t end = s_.find('>', lt + 2);
-                if (end == std::string_view::npos) break;
+                if (end == std::string_view::npos) {
+                    Fail("a declaration that is never closed");
+                    break;
+                }
+                if (!rest.starts_with("<!DOCTYPE"))
+                    Fail("a markup declaration outside a document type");
+                else if (documentType_ || seenRoot_)
+                    Fail("a document type that does not come once before the root element");
+                documentType_ = true;
                 pos = end + 1;
                 continue;
             }
             const size_t gt = FindTagEnd(s_, lt);
-            if (gt == std::string_view::npos) break;
+            if (gt == std::string_view::npos) {
+                Fail("a tag that is never closed");
+                break;
+            }
             HandleTag(s_.substr(lt + 1, gt - lt - 1));
             pos = gt + 1;
         }
+        if (!seenRoot_)
+            Fail("no root element");
+        else if (!open_.empty())
+            Fail("an element that is never closed");
         return root_;
     }
 
 private:
+    void Fail(std::string_view reason) {
+        if (!report_.WellFormed) return;
+        report_.WellFormed = false;
+        report_.MalformedReason = std::string(reason);
+    }
+
+    void Text(std::string_view piece, bool decode) {
+        // After the first fault the verdict stands; the tree goes on.
+        if (report_.WellFormed) {
+            if (open_.empty()) {
+                if (!IsXmlBlank(piece)) Fail("text outside the root element");
+            } else if (piece.find("]]>") != std::string_view::npos) {
+                Fail("\"]]>\" in text");
+            } else if (const std::string_view fault = ReferenceFault(piece, documentType_); !fault.empty()) {
+                Fail(fault);
+            }
+        }
+        AppendText(piece, decode);
+    }
+
+    // A processing instruction's text after "<?"; the XML declaration may
+    // only open the markup.
+    void Instruction(std::string_view body, bool atStart) {
+        size_t n = 0;
+        while (n < body.size() && !IsXmlSpace(body[n])) ++n;
+        const std::string_view target = body.substr(0, n);
+        if (!IsXmlName(target))
+            Fail("a processing instruction without a name");
+        else if (ToLowerInvariant(target) == "xml" && !atStart)
+            Fail("an XML declaration that does not open the markup");
+    }
+
     void HandleTag(std::string_view tag) {
         if (!tag.empty() && tag[0] == '/') {
+            const std::string_view name = TrimXmlSpaceEnd(tag.substr(1));
+            if (open_.empty()) {
+                Fail("an end tag without its start tag");
+            } else {
+                if (name != open_.back()) Fail("an end tag that does not match its start tag");
+                open_.pop_back();
+                rootClosed_ = open_.empty();
+            }
             if (skipped_ > 0)
                 --skipped_;
             else if (!stack_.empty())
@@ -210,6 +408,16 @@ private:
             selfClosing = true;
             tag.remove_suffix(1);
         }
+        if (rootClosed_) Fail("content after the root element");
+        if (report_.WellFormed) {
+            if (const std::string_view fault = StartTagFault(tag, documentType_, attributeNames_); !fault.empty())
+                Fail(fault);
+        }
+        seenRoot_ = true;
+        if (selfClosing)
+            rootClosed_ = rootClosed_ || open_.empty();
+        else
+            open_.push_back(tag.substr(0, std::find_if(tag.begin(), tag.end(), IsXmlSpace) - tag.begin()));
         auto element = ParseTag(tag);
         if (!element) return;
         if (skipped_ > 0 || stack_.size() >= limits_.MaxDepth) {
@@ -308,6 +516,13 @@ private:
     std::vector<std::shared_ptr<RawSvgElement>> stack_;
     std::shared_ptr<RawSvgElement> root_;
     size_t skipped_ = 0;
+    // The well-formedness check's own view: every open element's name,
+    // however deep, and where the root stands.
+    bool documentType_;
+    std::vector<std::string_view> open_;
+    std::vector<std::string_view> attributeNames_;
+    bool seenRoot_ = false;
+    bool rootClosed_ = false;
 };
 
 // The end of a markup declaration inside a document type's subset: the
@@ -491,13 +706,17 @@ std::optional<std::string> ToUtf8(std::string_view markup) {
 
 std::shared_ptr<RawSvgElement> Scan(std::string_view markup, RawSvgScanReport* report, const RawSvgLimits& limits) {
     RawSvgScanReport local;
-    if (SvgIsBlank(markup)) return nullptr;
+    RawSvgScanReport& out = report ? *report : local;
+    if (SvgIsBlank(markup)) {
+        out.WellFormed = false;
+        out.MalformedReason = "no root element";
+        return nullptr;
+    }
     // The declaration still names the old encoding: the text is read once.
     const auto decoded = ToUtf8(markup);
     if (decoded) markup = *decoded;
-    if (const auto expanded = ExpandInternalEntities(markup))
-        return Scanner(*expanded, report ? *report : local, limits).Run();
-    return Scanner(markup, report ? *report : local, limits).Run();
+    if (const auto expanded = ExpandInternalEntities(markup)) return Scanner(*expanded, out, limits, true).Run();
+    return Scanner(markup, out, limits, false).Run();
 }
 
 }  // namespace RawSvgScanner

@@ -49,6 +49,13 @@ struct RawSvgScanReport {
     bool DepthExceeded = false;
     bool AttributeTooLong = false;
     bool TextTooLong = false;
+    // Whether the markup is well-formed XML: one root element, tags that
+    // nest and match, attributes written name="value" once each, complete
+    // comments, character data and references, nothing but white space,
+    // comments and processing instructions outside the root. The tree is
+    // built either way; the first fault found is named in MalformedReason.
+    bool WellFormed = true;
+    std::string MalformedReason;
 };
 
 namespace RawSvgScanner {

@@ -1,14 +1,22 @@
 // The text edit a document's real canvas starts is the main view model's
 // ActiveTextEdit: one session that other views can follow and end.
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include <QLabel>
+#include <QListWidget>
 #include <QToolButton>
 
+#include "FileDialogTestSupport.h"
 #include "RuntimeCanvasTestSupport.h"
+#include "app/panels/HistoryPanel.h"
 #include "app/panels/LayersPanel.h"
+#include "io/native/ZamoNativeCodec.h"
 #include "shell/canvas/MainViewModelCanvasWorkspace.h"
+#include "shell/dock/DockViewModel.h"
+#include "shell/documents/FilesViewModel.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/panels/HistoryViewModel.h"
 #include "shell/tools/TextEditSession.h"
@@ -51,6 +59,30 @@ protected:
             }
         ADD_FAILURE() << "no row for layer " << id;
     }
+    // Starts a new text at the document point and types into it, leaving
+    // the edit open; its layer.
+    uint64_t TypeOpenText(float x, float y, const char* text) {
+        vm().ToolsFeature().SetCurrentTool(ToolKind::Text);
+        QCoreApplication::processEvents();
+        Click(OnScreen(x, y));
+        EXPECT_NE(vm().ActiveTextEdit(), nullptr);
+        if (!vm().ActiveTextEdit()) return 0;
+        FocusCanvas();
+        QTest::keyClicks(canvas, text);
+        QCoreApplication::processEvents();
+        return vm().ActiveTextEdit()->LayerId();
+    }
+    // A click on the step's row in the history panel.
+    static void ChooseHistoryRow(HistoryPanel& history, int row) {
+        QListWidgetItem* item = history.steps()->item(row);
+        ASSERT_NE(item, nullptr) << row;
+        QTest::mouseClick(history.steps()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          history.steps()->visualItemRect(item).center());
+        // The panel hands the choice on after the click.
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    bool HasLayer(uint64_t id) { return engine().Engine().GetDocument().GetLayerById(id) != nullptr; }
     Layer& LayerOf(uint64_t id) { return *Document::FindLayerIn(MutableEngine(engine()).MutableDocument().Layers, id); }
     const TextData& TextOf(uint64_t id) { return std::get<TextData>(LayerOf(id).Data); }
 };
@@ -290,6 +322,160 @@ TEST_F(DocumentCanvasTextEditTest, AcceptEndsEmptyTextsAndUndoOrAToolSwitchAccep
     EXPECT_EQ(vm().ActiveTextEdit(), nullptr);
     EXPECT_EQ(engine().HistoryCurrent(), step + 2);
     EXPECT_EQ(TextOf(more).Text, "more");
+}
+
+// A history row chosen while a text is typed: the text is kept as a step of
+// its own first, then the history moves; a row that step has ended (a redo
+// step) is not jumped to.
+TEST_F(DocumentCanvasTextEditTest, ChoosingAHistoryRowWhileTypingKeepsTheTextFirst) {
+    HistoryPanel history(vm().HistoryFeature());
+    history.show();
+    vm().ToolsFeature().SetTextToolSize(12);
+    const uint64_t hi = MakeText(10, 20, "Hi");
+    const uint64_t two = MakeText(10, 50, "Two");
+    ASSERT_NE(two, 0u);
+    const int rows = engine().HistoryLen();
+    const int hiRow = rows - 2;
+
+    const uint64_t typed = TypeOpenText(60, 40, "new");
+    ASSERT_NE(typed, 0u);
+    ChooseHistoryRow(history, hiRow);
+    EXPECT_EQ(vm().ActiveTextEdit(), nullptr);
+    EXPECT_EQ(canvas->Controller().ActiveTextEdit(), nullptr);
+    EXPECT_EQ(engine().HistoryLen(), rows + 1) << "the typed text is a step of its own";
+    EXPECT_EQ(engine().HistoryCurrent(), hiRow);
+    EXPECT_TRUE(HasLayer(hi));
+    EXPECT_FALSE(HasLayer(two));
+    EXPECT_FALSE(HasLayer(typed));
+    vm().HistoryFeature().Redo();
+    vm().HistoryFeature().Redo();
+    ASSERT_TRUE(HasLayer(typed));
+    EXPECT_EQ(TextOf(typed).Text, "new");
+    history.steps()->setCurrentRow(hiRow);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(engine().HistoryCurrent(), hiRow);
+
+    // The kept text ends the redo steps: the row chosen was one of them.
+    const uint64_t last = TypeOpenText(60, 40, "last");
+    ASSERT_NE(last, 0u);
+    ChooseHistoryRow(history, rows);
+    EXPECT_EQ(vm().ActiveTextEdit(), nullptr);
+    EXPECT_EQ(engine().HistoryLen(), hiRow + 2);
+    EXPECT_EQ(engine().HistoryCurrent(), hiRow + 1);
+    ASSERT_TRUE(HasLayer(last));
+    EXPECT_EQ(TextOf(last).Text, "last");
+    EXPECT_EQ(history.steps()->count(), engine().HistoryLen());
+}
+
+// At the history's cap the kept text pushes the oldest step out and every
+// row moves up: the step chosen is still the one reached.
+TEST_F(DocumentCanvasTextEditTest, AtTheHistoryCapTheChosenStepIsStillTheOneReached) {
+    HistoryPanel history(vm().HistoryFeature());
+    history.show();
+    HistoryManager<LayerList> small(3, Document::HistoryByteBudget);
+    MutableEngine(engine()).MutableDocument().History.Swap(small);
+    vm().ToolsFeature().SetTextToolSize(12);
+    const uint64_t a = MakeText(10, 10, "A"), b = MakeText(10, 30, "B"), c = MakeText(10, 50, "C");
+    ASSERT_NE(c, 0u);
+    ASSERT_EQ(engine().HistoryLen(), 3);
+
+    const uint64_t typed = TypeOpenText(60, 40, "D");
+    ASSERT_NE(typed, 0u);
+    ChooseHistoryRow(history, 1);  // the step that added B
+    EXPECT_EQ(vm().ActiveTextEdit(), nullptr);
+    EXPECT_EQ(engine().HistoryLen(), 3);
+    EXPECT_EQ(engine().HistoryCurrent(), 0) << "B's step, now the first row";
+    EXPECT_TRUE(HasLayer(a));
+    EXPECT_TRUE(HasLayer(b));
+    EXPECT_FALSE(HasLayer(c));
+    EXPECT_FALSE(HasLayer(typed));
+    EXPECT_EQ(history.steps()->count(), 3);
+}
+
+// Save and Save As with a text being typed write the text into the file.
+TEST_F(DocumentCanvasTextEditTest, SaveAndSaveAsKeepTheTextBeingTypedInTheFile) {
+    namespace fs = std::filesystem;
+    const fs::path folder = test::AppTestHome() / "typed-text-saves";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    auto textsIn = [](const fs::path& file) {
+        std::vector<std::string> texts;
+        for (const auto& layer : ZamoNativeCodec::LoadNativeDocument(file).Layers)
+            if (const auto* text = std::get_if<TextData>(&layer->Data)) texts.push_back(text->Text);
+        return texts;
+    };
+    vm().ToolsFeature().SetTextToolSize(12);
+
+    const fs::path saved = folder / "typed.zamo";
+    tab->SetFilePath(saved.string());
+    ASSERT_NE(TypeOpenText(10, 20, "Saved"), 0u);
+    vm().FilesFeature().SaveDocumentCommand().Execute({});
+    ASSERT_TRUE(SpinUntil([&] { return fs::exists(saved) && !tab->IsDirty(); })) << vm().StatusMessage();
+    EXPECT_EQ(vm().ActiveTextEdit(), nullptr);
+    EXPECT_EQ(textsIn(saved), (std::vector<std::string>{"Saved"}));
+
+    const fs::path savedAs = folder / "typed-as.zamo";
+    ASSERT_NE(TypeOpenText(10, 50, "As"), 0u);
+    vm().FilesFeature().SaveAsExecuteCommand().Execute({});
+    test::AnswerFileDialog("SaveFileDialog", savedAs.string());
+    ASSERT_TRUE(SpinUntil([&] { return fs::exists(savedAs) && !tab->IsDirty(); })) << vm().StatusMessage();
+    EXPECT_EQ(vm().ActiveTextEdit(), nullptr);
+    EXPECT_EQ(tab->FilePath(), savedAs.string());
+    EXPECT_EQ(textsIn(savedAs), (std::vector<std::string>{"Saved", "As"}));
+    EXPECT_EQ(textsIn(saved), (std::vector<std::string>{"Saved"}));
+}
+
+// A double-click on a row beside its name: a text layer opens for typing
+// with the Text tool, any other layer opens its layer style; on the name it
+// renames (LayersPanelTest).
+TEST_F(DocumentCanvasTextEditTest, ADoubleClickBesideARowsNameTypesIntoATextOrStylesTheLayer) {
+    auto* panel = runtime->Window()->findChild<LayersPanel*>();
+    ASSERT_NE(panel, nullptr);
+    auto doubleClickBesideName = [panel](uint64_t id) {
+        for (const auto& widget : panel->rowWidgets())
+            if (widget && widget->row()->Id() == id) {
+                QLabel* thumbnail = widget->thumbnail();
+                const QPoint at = thumbnail->mapTo(widget.data(), thumbnail->rect().center());
+                ASSERT_FALSE(widget->nameLabel()->geometry().contains(at));
+                QTest::mouseDClick(widget, Qt::LeftButton, Qt::NoModifier, at);
+                QCoreApplication::processEvents();
+                QCoreApplication::processEvents();
+                return;
+            }
+        ADD_FAILURE() << "no row for layer " << id;
+    };
+    vm().ToolsFeature().SetTextToolSize(12);
+    const uint64_t text = MakeText(10, 20, "Hi");
+    ASSERT_NE(text, 0u);
+    vm().ToolsFeature().SetCurrentTool(ToolKind::Brush);
+    QCoreApplication::processEvents();
+    const int history = engine().HistoryLen();
+
+    doubleClickBesideName(text);
+    EXPECT_EQ(vm().ToolsFeature().CurrentTool(), ToolKind::Text);
+    ASSERT_NE(vm().ActiveTextEdit(), nullptr);
+    EXPECT_EQ(vm().ActiveTextEdit()->LayerId(), text);
+    FocusCanvas();
+    QTest::keyClick(canvas, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(canvas, "Yo");
+    QTest::keyClick(canvas, Qt::Key_Return, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(vm().ActiveTextEdit(), nullptr);
+    EXPECT_EQ(TextOf(text).Text, "Yo");
+    EXPECT_EQ(engine().HistoryLen(), history + 1);
+
+    vm().ToolsFeature().SetCurrentTool(ToolKind::Brush);
+    QCoreApplication::processEvents();
+    const uint64_t background = engine().Layers().front().Id;
+    doubleClickBesideName(background);
+    EXPECT_EQ(engine().ActiveLayerId(), background);
+    const auto styleWindow = vm().DockFeature().GetFloatingWindow("LayerStyle");
+    ASSERT_NE(styleWindow, nullptr);
+    EXPECT_TRUE(styleWindow->IsVisible());
+    EXPECT_EQ(vm().ActiveTextEdit(), nullptr);
+    EXPECT_EQ(engine().HistoryLen(), history + 1) << "opening the style changes nothing yet";
+    vm().DockFeature().CloseLayerStyleFloatingWindow();
 }
 
 }  // namespace

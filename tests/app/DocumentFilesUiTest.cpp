@@ -25,6 +25,7 @@
 #include <QTest>
 
 #include "AppTestEnvironment.h"
+#include "FileDialogTestSupport.h"
 #include "QtTestApplication.h"
 #include "app/ApplicationRuntime.h"
 #include "app/QtExternalEditorHost.h"
@@ -67,32 +68,9 @@ namespace fs = std::filesystem;
 
 const bool homeIsSet = !test::AppTestHome().empty();
 
-template <typename T = QWidget>
-T* OpenWindow(const char* objectName) {
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (widget->objectName() == QLatin1String(objectName) && widget->isVisible()) return qobject_cast<T*>(widget);
-    return nullptr;
-}
-
-template <typename T = QWidget>
-T* WaitForWindow(const char* objectName, int milliseconds = 20000) {
-    T* found = nullptr;
-    SpinUntil([&] { return (found = OpenWindow<T>(objectName)) != nullptr; }, milliseconds);
-    return found;
-}
-
-void AnswerFileDialog(const char* objectName, const std::string& path) {
-    auto* dialog = WaitForWindow<QFileDialog>(objectName);
-    ASSERT_NE(dialog, nullptr) << objectName;
-    // The folder first: a dialog still settling on its own folder would
-    // otherwise take the name in that folder.
-    dialog->setDirectory(QString::fromStdString(fs::path(path).parent_path().string()));
-    dialog->selectFile(QString::fromStdString(path));
-    // What a person types goes into the name field, whatever the dialog
-    // made of the selection.
-    if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit")) name->setText(QString::fromStdString(path));
-    QMetaObject::invokeMethod(dialog, "accept");
-}
+using test::AnswerFileDialog;
+using test::OpenWindow;
+using test::WaitForWindow;
 
 // Clicks a button of the prompt whose window carries the view's name.
 void ClickButton(const char* viewName, const char* buttonName) {

@@ -21,6 +21,9 @@
 #include "MenuDialogTestSupport.h"
 #include "QtTestApplication.h"
 #include "app/ApplicationRuntime.h"
+#include "app/MainWindow.h"
+#include "app/TitleBar.h"
+#include "app/WorkspaceChrome.h"
 #include "app/dialogs/SvgDocumentPropertiesView.h"
 #include "app/files/FilePrompts.h"
 #include "shell/documents/FilesViewModel.h"
@@ -105,6 +108,51 @@ TEST_F(SvgModeDialogsUiTest, AnImportedFileBecomesOneShapeInTheModeAndReportsWha
     EXPECT_EQ(vm().StatusMessage().rfind("Imported SVG as grouped scene: badge \xC2\xB7 ", 0), 0u)
         << vm().StatusMessage();
     EXPECT_EQ(vm().SvgEditFeature().SvgImportCapabilitySummary(), vm().StatusMessage());
+}
+
+// Markup that is no XML and holds nothing to convert is refused with the
+// reason; an import cancelled from the command search while its picker is
+// open reads nothing, whatever is picked after.
+TEST_F(SvgModeDialogsUiTest, AMalformedFileIsRefusedAndACancelledImportAddsNothing) {
+    runtime_->Window()->show();
+    NewDocument(400, 200);
+    const Document& doc = vm().ActiveEngine()->Engine().GetDocument();
+    const size_t layers = doc.Layers.size();
+    auto pick = [this](const std::string& path) {
+        auto* picker = qobject_cast<QFileDialog*>(WaitForWindow<QFileDialog>("OpenFileDialog"));
+        ASSERT_NE(picker, nullptr);
+        picker->setDirectory(QString::fromStdString(folder_.string()));
+        picker->selectFile(QString::fromStdString(path));
+        if (auto* name = picker->findChild<QLineEdit*>("fileNameEdit")) name->setText(QString::fromStdString(path));
+        QMetaObject::invokeMethod(picker, "accept");
+    };
+    const std::string broken = Write("broken.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><g><title>t</g></svg>");
+    vm().FindCommand("ImportSvgCommand")->Execute({});
+    pick(broken);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return vm().StatusMessage() == "SVG contains no convertible path elements (malformed XML)"; }, 20000))
+        << vm().StatusMessage();
+    EXPECT_EQ(doc.Layers.size(), layers);
+
+    const std::string square = Write("square.svg",
+                                     "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 10 10\">"
+                                     "<rect width=\"5\" height=\"5\"/></svg>");
+    ICommand& cancel = *vm().FindCommand("ImportSvgCancelCommand");
+    EXPECT_FALSE(cancel.CanExecute({}));
+    vm().FindCommand("ImportSvgCommand")->Execute({});
+    ASSERT_NE(WaitForWindow<QFileDialog>("OpenFileDialog"), nullptr);
+    EXPECT_TRUE(cancel.CanExecute({}));
+    QLineEdit* search = runtime_->Window()->Chrome()->Title()->SearchBox();
+    QTest::keyClicks(search, "cancel svg import");
+    ASSERT_FALSE(runtime_->Window()->Palette().Results().empty());
+    EXPECT_EQ(runtime_->Window()->Palette().Results().front().Command, "ImportSvgCancelCommand");
+    QTest::keyClick(search, Qt::Key_Return);
+    pick(square);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return vm().StatusMessage() == "SVG import cancelled"; }, 20000))
+        << vm().StatusMessage();
+    EXPECT_EQ(doc.Layers.size(), layers);
+    EXPECT_FALSE(vm().SvgEditFeature().IsSvgEditMode());
+    EXPECT_FALSE(cancel.CanExecute({}));
 }
 
 TEST_F(SvgModeDialogsUiTest, DocumentPropertiesShowMillimetresAndApplyTheTypedSize) {

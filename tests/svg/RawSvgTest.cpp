@@ -97,6 +97,64 @@ TEST(RawSvgScannerTest, ToleratesBrokenMarkup) {
     EXPECT_EQ(two.Text, " 2");
 }
 
+TEST(RawSvgScannerTest, ReportsWhetherTheMarkupIsWellFormedXml) {
+    const struct {
+        const char* markup;
+        const char* fault;  // "" for well-formed markup
+    } cases[] = {
+        {"<svg/>", ""},
+        {"\xEF\xBB\xBF<?xml version='1.0' encoding='UTF-8'?>\n<!-- c --><svg a='1' b = \"&amp;&#x41;&#65;\"/>\n", ""},
+        {"<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" \"x.dtd\"><svg>&nbsp;</svg>", ""},
+        {"<!DOCTYPE svg [<!ENTITY r '<rect/>'>]><svg>&r;</svg>", ""},
+        {"<svg><g><![CDATA[ <not a tag> & ]]></g><?pi data?></svg><!-- after --> ", ""},
+        {"<svg:svg xmlns:svg='u'><svg:g></svg:g ></svg:svg>", ""},
+        {"", "no root element"},
+        {"no tags", "text outside the root element"},
+        {"<svg><g><rect></g></svg>", "an end tag that does not match its start tag"},
+        {"<svg><g>", "an element that is never closed"},
+        {"<svg/></svg>", "an end tag without its start tag"},
+        {"<svg/><g/>", "content after the root element"},
+        {"<svg/>junk", "text outside the root element"},
+        {"text before <svg/>", "text outside the root element"},
+        {"<svg a=1/>", "an attribute value without quotes"},
+        {"<svg a/>", "an attribute without a value"},
+        {"<svg a='1'b='2'/>", "attributes not separated by white space"},
+        {"<svg a='1' a='2'/>", "an attribute written twice"},
+        {"<svg a='<'/>", "a '<' in an attribute value"},
+        {"<svg a=\"x/>", "a tag that is never closed"},
+        {"<svg><text>1 < 2</text></svg>", "an element name that is no XML name"},
+        {"<svg>&nbsp;</svg>", "a reference to an undeclared entity"},
+        {"<svg>AT&T</svg>", "an '&' that begins no reference"},
+        {"<svg>&#0;</svg>", "a character reference to no XML character"},
+        {"<svg>]]></svg>", "\"]]>\" in text"},
+        {"<svg><!-- a -- b --></svg>", "\"--\" inside a comment"},
+        {"<svg><!-- never closed", "a comment that is never closed"},
+        {"<![CDATA[x]]><svg/>", "character data outside the root element"},
+        {" <?xml version='1.0'?><svg/>", "an XML declaration that does not open the markup"},
+        {"<svg/><!DOCTYPE svg>", "a document type that does not come once before the root element"},
+        {"<svg><!ELEMENT x ANY></svg>", "a markup declaration outside a document type"},
+        {"<svg>\x01</svg>", "a character XML does not allow, or bytes that are no UTF-8"},
+        {"<svg>\xC3</svg>", "a character XML does not allow, or bytes that are no UTF-8"},
+        {"<svg>\xC0\xAF</svg>", "a character XML does not allow, or bytes that are no UTF-8"},
+        {"<svg>\xED\xA0\x80</svg>", "a character XML does not allow, or bytes that are no UTF-8"},
+        {"<svg>\xEF\xBF\xBE</svg>", "a character XML does not allow, or bytes that are no UTF-8"},
+        {"<svg>\xF4\x90\x80\x80</svg>", "a character XML does not allow, or bytes that are no UTF-8"},
+        {"<svg t='\xC3\xA9'>\xF0\x9F\x98\x80\xE2\x82\xAC\t\r\n</svg>", ""},
+    };
+    for (const auto& c : cases) {
+        RawSvgScanReport report;
+        RawSvgScanner::Scan(c.markup, &report);
+        EXPECT_EQ(report.WellFormed, *c.fault == '\0') << c.markup;
+        EXPECT_EQ(report.MalformedReason, c.fault) << c.markup;
+    }
+    // The tree is still built from what the scanner could read.
+    RawSvgScanReport report;
+    const auto root = RawSvgScanner::Scan("<svg><g><path d='M0 0L1 1'></g></svg>", &report);
+    EXPECT_FALSE(report.WellFormed);
+    ASSERT_TRUE(root);
+    EXPECT_EQ(Names(*root), "svg(g(path))");
+}
+
 TEST(RawSvgScannerTest, AttributesEntitiesAndText) {
     const auto root = RawSvgScanner::Scan("<svg a=1 b='x y' c d = \"q&quot;\" e='<&amp;>' xlink:href='#h'></svg>");
     ASSERT_TRUE(root);

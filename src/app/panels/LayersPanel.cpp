@@ -343,7 +343,11 @@ void LayerRowWidget::mouseMoveEvent(QMouseEvent* event) { panel_.rowMoved(*event
 void LayerRowWidget::mouseReleaseEvent(QMouseEvent* event) { panel_.rowReleased(*event); }
 
 void LayerRowWidget::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (name_->geometry().contains(event->position().toPoint())) beginRename();
+    if (event->button() != Qt::LeftButton || event->modifiers() != Qt::NoModifier) return;
+    if (name_->geometry().contains(event->position().toPoint()))
+        beginRename();
+    else
+        panel_.rowDoubleClicked(*this);
 }
 
 void LayerRowWidget::contextMenuEvent(QContextMenuEvent* event) {
@@ -592,6 +596,26 @@ void LayersPanel::rowPressed(LayerRowWidget& row, QMouseEvent& event) {
     viewModel_.SelectLayerRow(index);
     pendingDrag_ = &row;
     pressPoint_ = container_->mapFromGlobal(event.globalPosition().toPoint());
+}
+
+void LayersPanel::rowDoubleClicked(LayerRowWidget& row) {
+    const int index = indexOf(&row);
+    if (index < 0) return;
+    // What opens acts on the chosen row, which the press before normally chose.
+    if (viewModel_.SelectedLayerIndex() != index) viewModel_.SelectLayerRow(index);
+    // Deferred: what opens may rebuild the rows, one of which sent this event.
+    const std::shared_ptr<LayerItemViewModel> item = row.row();
+    QTimer::singleShot(0, this, [this, item] {
+        if (!item->HasEngineReference()) return;
+        Binding::Guarded(names_, [&] {
+            if (item->Kind() != LayerType::Text) {
+                RunNamed(names_, "OpenLayerStyleDialogCommand");
+            } else if (ICommand* select = names_.FindCommand("SelectToolCommand")) {
+                // Choosing a text layer with the Text tool opens it for typing.
+                select->Execute(CommandParameter(std::string("Text")));
+            }
+        });
+    });
 }
 
 void LayersPanel::rowMoved(QMouseEvent& event) {

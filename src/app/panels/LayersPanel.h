@@ -104,7 +104,8 @@ private:
 // The Layers dock panel: the search and kind filter, the selected layer's
 // opacity, fill and blend mode, the rows of the active document (click,
 // Ctrl and Shift to select, Alt+eye to solo, drag to reorder or onto a group
-// to move into it, double-click the name to rename) and the stack commands.
+// to move into it, double-click the name to rename, beside it to type into a
+// text layer or style any other) and the stack commands.
 class LayersPanel : public QWidget {
     Q_OBJECT
 public:
@@ -130,6 +131,9 @@ public:
     void rowPressed(LayerRowWidget& row, QMouseEvent& event);
     void rowMoved(QMouseEvent& event);
     void rowReleased(QMouseEvent& event);
+    // A double-click beside the row's name: a text layer opens for typing
+    // with the Text tool, any other layer opens its layer style.
+    void rowDoubleClicked(LayerRowWidget& row);
     // The gap (0 = above the first row) nearest the point, in the rows'
     // container coordinates, among the rows that are shown.
     int rawBoundaryAt(int y) const;

@@ -149,6 +149,7 @@ const std::vector<CommandSearchEntry>& ExtraEntries() {
             {"Distribute H", align, "DistributeSvgSubPathsCommand", "Horizontal"},
             {"Distribute V", align, "DistributeSvgSubPathsCommand", "Vertical"},
             {"Simplify", "SVG Mode Bar > Path", "SimplifySvgPathCommand", ""},
+            {"Cancel SVG Import", "File", "ImportSvgCancelCommand", ""},
         };
         std::vector<CommandSearchEntry> list;
         for (const auto& r : rows)

@@ -11,6 +11,7 @@
 #include "shell/engine/EngineService.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/svg/SvgEditViewModel.h"
+#include "svg/RawSvg.h"
 #include "svg/SvgCapability.h"
 #include "svg/SvgSceneSupport.h"
 #include "svg/SvgShapeFactory.h"
@@ -88,6 +89,10 @@ Task<> SvgEditViewModel::ImportSvg(std::stop_token stop) {
     const std::shared_ptr<const bool> alive = Context().Alive();
     const std::vector<std::string> picked = co_await host->PickOpenFiles(std::move(request));
     if (!*alive || picked.empty() || !Context().TabOf(service.get())) co_return;
+    if (stop.stop_requested()) {
+        SetStatusMessage("SVG import cancelled");
+        co_return;
+    }
     const std::string& path = picked.front();
     std::string markup;
     try {
@@ -111,7 +116,11 @@ Task<> SvgEditViewModel::ImportSvg(std::stop_token stop) {
     }
     const vector::Outline outline = vector::SvgPathBridge::ToPoints(markup, 0, 0, 0, 100, 100);
     if (std::all_of(outline.begin(), outline.end(), [](const auto& points) { return points.empty(); })) {
-        SetStatusMessage("SVG contains no convertible path elements");
+        // Broken markup is the likelier cause, and the one the user can mend.
+        svg::RawSvgScanReport report;
+        svg::RawSvgScanner::Scan(markup, &report);
+        SetStatusMessage(report.WellFormed ? "SVG contains no convertible path elements"
+                                           : "SVG contains no convertible path elements (malformed XML)");
         co_return;
     }
     const auto width = static_cast<float>(service->CanvasWidth()), height = static_cast<float>(service->CanvasHeight());
@@ -132,6 +141,10 @@ Task<> SvgEditViewModel::ImportSvg(std::stop_token stop) {
         // Entering reports the mode; the import's report is the news.
         SetStatusMessage(text);
     }
+}
+
+void SvgEditViewModel::ImportSvgCancel() {
+    if (IsImportingSvg()) ImportSvgCommand_->Cancel();
 }
 
 Task<> SvgEditViewModel::OpenSvgDocumentPropertiesDialog() {

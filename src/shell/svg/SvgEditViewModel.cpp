@@ -77,7 +77,11 @@ ZAMO_DEFINE_COMMANDS(ZAMO_SVG_EDIT_COMMANDS)
 SvgEditViewModel::SvgEditViewModel(EditorContext& context, SvgEditHooks hooks)
     : FeatureViewModel(context),
       hooks_(std::move(hooks)),
-      pathCommands_(std::make_unique<SvgPathCommandsViewModel>(context, *this)) {}
+      pathCommands_(std::make_unique<SvgPathCommandsViewModel>(context, *this)) {
+    // The import's start and end are its cancel command's too.
+    importRunning_ = ScopedSubscription(ImportSvgCommand().CanExecuteChanged,
+                                        [this] { ImportSvgCancelCommand().NotifyCanExecuteChanged(); });
+}
 
 SvgEditViewModel::~SvgEditViewModel() = default;
 

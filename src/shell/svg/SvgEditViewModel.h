@@ -74,16 +74,17 @@ inline constexpr std::string_view SvgObjectPaintUnavailableText =
     P(bool, SvgArrangeNodeLevel, false, NoHook, NoAction)                          \
     P(std::string, SvgImportCapabilitySummary, std::string(), NoHook, NoAction)
 
-#define ZAMO_SVG_EDIT_COMMANDS(C)                                               \
-    C(RelayCommand<>, EnterSvgEditCommand, EnterSvgEdit, nullptr)               \
-    C(RelayCommand<>, AcceptSvgEditCommand, AcceptSvgEdit, nullptr)             \
-    C(AsyncRelayCommand<>, CancelSvgEditCommand, CancelSvgEdit, nullptr)        \
-    C(AsyncRelayCommand<>, ImportSvgCommand, ImportSvg, nullptr)                \
-    C(RelayCommand<>, PasteSvgStyleCommand, PasteSvgStyle, nullptr)             \
-    C(RelayCommand<>, PasteSvgSizeCommand, PasteSvgSize, nullptr)               \
-    C(RelayCommand<>, FlattenSvgSceneCommand, FlattenSvgScene, nullptr)         \
-    C(RelayCommand<>, GroupSvgSelectionCommand, GroupSvgSelection, nullptr)     \
-    C(RelayCommand<>, UngroupSvgSelectionCommand, UngroupSvgSelection, nullptr) \
+#define ZAMO_SVG_EDIT_COMMANDS(C)                                                                 \
+    C(RelayCommand<>, EnterSvgEditCommand, EnterSvgEdit, nullptr)                                 \
+    C(RelayCommand<>, AcceptSvgEditCommand, AcceptSvgEdit, nullptr)                               \
+    C(AsyncRelayCommand<>, CancelSvgEditCommand, CancelSvgEdit, nullptr)                          \
+    C(AsyncRelayCommand<>, ImportSvgCommand, ImportSvg, nullptr)                                  \
+    C(RelayCommand<>, ImportSvgCancelCommand, ImportSvgCancel, &SvgEditViewModel::IsImportingSvg) \
+    C(RelayCommand<>, PasteSvgStyleCommand, PasteSvgStyle, nullptr)                               \
+    C(RelayCommand<>, PasteSvgSizeCommand, PasteSvgSize, nullptr)                                 \
+    C(RelayCommand<>, FlattenSvgSceneCommand, FlattenSvgScene, nullptr)                           \
+    C(RelayCommand<>, GroupSvgSelectionCommand, GroupSvgSelection, nullptr)                       \
+    C(RelayCommand<>, UngroupSvgSelectionCommand, UngroupSvgSelection, nullptr)                   \
     C(AsyncRelayCommand<>, OpenSvgDocumentPropertiesDialogCommand, OpenSvgDocumentPropertiesDialog, nullptr)
 
 namespace zamo {
@@ -231,6 +232,10 @@ public:
     // Import SVG as Vector Shape: a picked .svg or .svgz file becomes one
     // SVG shape of the active document, opened in the mode.
     Task<> ImportSvg(std::stop_token stop);
+    // An import is waiting for its picker or reading its file; cancelling
+    // it ends it with "SVG import cancelled" and adds nothing.
+    bool IsImportingSvg() const { return ImportSvgCommand_ && ImportSvgCommand_->IsRunning(); }
+    void ImportSvgCancel();
     // After an .svg or .svgz file opened as a document: how much of its
     // scene the editor keeps, as the status.
     void PublishOpenedSvgHonesty(const EngineService& service, const std::string& path);
@@ -266,6 +271,7 @@ private:
     bool svgObjectPaintFlatTarget_ = false;
     float lastFlatStrokeWidth_ = 1;
     ScopedSubscription svgModeLanguage_;
+    ScopedSubscription importRunning_;
     std::string svgObjectPaintExplanation_ = std::string(SvgObjectPaintUnavailableText);
     std::unique_ptr<SvgPathCommandsViewModel> pathCommands_;
 };

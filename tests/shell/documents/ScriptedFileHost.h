@@ -41,8 +41,11 @@ public:
         return Answer(SavePaths, std::optional<std::string>());
     }
     std::vector<OpenPickerRequest> OpenRequests;
+    // When set, the open picker answers only when the test completes it.
+    TaskSource<std::vector<std::string>>* PendingOpenPaths = nullptr;
     Task<std::vector<std::string>> PickOpenFiles(OpenPickerRequest request) override {
         OpenRequests.push_back(std::move(request));
+        if (PendingOpenPaths) return PendingOpenPaths->GetTask();
         return Answer(OpenPaths, std::vector<std::string>());
     }
     std::deque<std::optional<std::string>> Folders;

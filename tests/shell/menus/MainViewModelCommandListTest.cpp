@@ -59,8 +59,8 @@ TEST_F(MainViewModelCommandListTest, ListedCommandsHaveTheirKindsAndAnswerWithou
         predicates += c.Predicate;
         parameterised += !c.Parameter.empty();
     }
-    EXPECT_EQ(names.size(), 298u);
-    EXPECT_EQ(predicates, 17u);
+    EXPECT_EQ(names.size(), 299u);
+    EXPECT_EQ(predicates, 18u);
     EXPECT_EQ(parameterised, 58u);
 
     auto vm = MakeViewModel();
@@ -184,7 +184,7 @@ TEST_F(MainViewModelCommandListTest, SvgKeyCommandsFollowTheEditModeAndTheTool) 
 
 TEST_F(MainViewModelCommandListTest, ExtraSearchEntriesJoinTheMenusAndRunRealCommands) {
     const auto& extras = CommandSearchIndex::ExtraEntries();
-    ASSERT_EQ(extras.size(), 28u);
+    ASSERT_EQ(extras.size(), 29u);
     auto vm = MakeViewModel();
     for (const auto& e : extras) EXPECT_NE(vm->FindCommand(e.Command), nullptr) << e.Title;
     // A menu entry of the same title and path comes first and keeps its command.

@@ -216,6 +216,52 @@ TEST_F(SvgModeFilesTest, AnImportedFileIsOneShapeOpenedInTheModeWithItsReport) {
     EXPECT_EQ(Doc().History.EntryCount(), steps + 1);
 }
 
+TEST_F(SvgModeFilesTest, ACancelledOrMalformedImportAddsNothingAndSaysWhy) {
+    OpenEmptyTab(400, 300);
+    const size_t layers = Doc().Layers.size();
+    const int32_t steps = Doc().History.EntryCount();
+    ICommand& cancel = *vm_->FindCommand("ImportSvgCancelCommand");
+    EXPECT_FALSE(cancel.CanExecute({}));
+    int cancelChanges = 0;
+    ScopedSubscription counted(cancel.CanExecuteChanged, [&] { ++cancelChanges; });
+
+    // Cancelled while the picker is open: the file picked after it is not read.
+    TaskSource<std::vector<std::string>> picker;
+    host_.PendingOpenPaths = &picker;
+    Command("ImportSvgCommand");
+    EXPECT_TRUE(cancel.CanExecute({}));
+    EXPECT_EQ(cancelChanges, 1);
+    Command("ImportSvgCancelCommand");
+    picker.SetResult({Write("late.svg", TwoRedSquares)});
+    ui_.RunPending();
+    EXPECT_EQ(vm_->StatusMessage(), "SVG import cancelled");
+    EXPECT_FALSE(cancel.CanExecute({}));
+    EXPECT_EQ(cancelChanges, 2);
+    host_.PendingOpenPaths = nullptr;
+
+    // Nothing convertible: broken markup is named as the cause, well-formed
+    // markup without geometry is not.
+    const struct {
+        const char* markup;
+        const char* status;
+    } cases[] = {
+        {"<svg xmlns='http://www.w3.org/2000/svg'><g><desc></g></svg>", "(malformed XML)"},
+        {"<svg xmlns='http://www.w3.org/2000/svg'><desc/></svg><svg/>", "(malformed XML)"},
+        {"<svg xmlns='http://www.w3.org/2000/svg'><desc>AT&T</desc></svg>", "(malformed XML)"},
+        {"<svg xmlns='http://www.w3.org/2000/svg'><desc>none</desc></svg>", ""},
+    };
+    for (const auto& c : cases) {
+        host_.OpenPaths = {{Write("case.svg", c.markup)}};
+        Command("ImportSvgCommand");
+        const std::string expected = *c.status ? std::string("SVG contains no convertible path elements ") + c.status
+                                               : std::string("SVG contains no convertible path elements");
+        EXPECT_EQ(vm_->StatusMessage(), expected) << c.markup;
+    }
+    EXPECT_EQ(Doc().Layers.size(), layers);
+    EXPECT_EQ(Doc().History.EntryCount(), steps);
+    EXPECT_FALSE(Mode().IsSvgEditMode());
+}
+
 TEST_F(SvgModeFilesTest, TheCapabilityClauseCountsFeaturesOrNamesTheLosses) {
     SvgShape flat;
     EXPECT_EQ(SvgEditViewModel::BuildSvgImportHonesty(flat, false, "plain"), "Imported SVG: plain");
