@@ -197,7 +197,8 @@ void MainWindow::RebuildCommandSearchIndex() {
     std::vector<CommandSearchEntry> entries =
         CommandSearchIndex::Build(CommandSearchPopup::ReadMenuTree(chrome_->Title()->Menu()));
     viewModel_.SetShortcutDispatchIndex(entries);
-    palette_.SetIndex(CommandSearchIndex::Merge(std::move(entries), CommandSearchIndex::ExtraEntries()));
+    palette_.SetIndex(
+        CommandSearchIndex::Merge(std::move(entries), CommandSearchIndex::ExtraEntries(I18nService::Instance())));
     ++commandSearchIndexBuildCount_;
 }
 

@@ -49,7 +49,7 @@ std::shared_ptr<IFloatingPanelWindow> OpenFloatingPanelWindow(DockHost& host, Do
                                                               const std::string& panelId, const std::string& title,
                                                               const FloatingPanelOptions& options) {
     QWidget* content = host.panelWidget(panelId);
-    auto* window = new FloatingPanelWindow(QString::fromStdString(title), content, owner);
+    auto* window = new FloatingPanelWindow(QString::fromStdString(title), content, owner, &host);
     if (options.Width > 0 && options.Height > 0) window->resize(options.Width, options.Height);
     if (options.MinWidth > 0 || options.MinHeight > 0) window->setMinimumSize(options.MinWidth, options.MinHeight);
     auto adapter = std::make_shared<FloatingPanelAdapter>(window);

@@ -36,8 +36,8 @@ private:
 
 }  // namespace
 
-FloatingPanelWindow::FloatingPanelWindow(const QString& title, QWidget* content, QWidget* owner)
-    : QWidget(owner, Qt::Tool), content_(content) {
+FloatingPanelWindow::FloatingPanelWindow(const QString& title, QWidget* content, QWidget* owner, QWidget* home)
+    : QWidget(owner, Qt::Tool), content_(content), home_(home) {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("FloatingPanelWindow"));
     resize(260, 400);
@@ -64,9 +64,11 @@ FloatingPanelWindow::FloatingPanelWindow(const QString& title, QWidget* content,
     connect(dockBack, &QToolButton::clicked, this, &QWidget::close);
 }
 
-// A panel nobody took back is kept out of the window's deletion: the dock
-// still knows it.
-FloatingPanelWindow::~FloatingPanelWindow() { releaseContent(nullptr); }
+// A panel nobody took back goes home, where the dock still knows it; with no
+// home left it is deleted with the window, never left without a parent.
+FloatingPanelWindow::~FloatingPanelWindow() {
+    if (home_) releaseContent(home_);
+}
 
 void FloatingPanelWindow::releaseContent(QWidget* parent) {
     if (!content_) return;

@@ -13,11 +13,14 @@ namespace zamo {
 // A tool window that shows one panel's widget apart from the dock: a
 // header with the title and a dock-back button above the panel. Closing it
 // by any means asks to dock the panel back; the widget is handed back to
-// its previous parent first.
+// its previous parent first. `home` is the widget that keeps the panel while
+// it is docked: a window destroyed without docking back (its owner went
+// first) hands the panel back there, or, with no home left, deletes it with
+// itself.
 class FloatingPanelWindow final : public QWidget {
     Q_OBJECT
 public:
-    FloatingPanelWindow(const QString& title, QWidget* content, QWidget* owner);
+    FloatingPanelWindow(const QString& title, QWidget* content, QWidget* owner, QWidget* home = nullptr);
     ~FloatingPanelWindow() override;
 
     // Gives the panel's widget back to `parent` (hidden), once.
@@ -31,6 +34,7 @@ protected:
 
 private:
     QPointer<QWidget> content_;
+    QPointer<QWidget> home_;
     bool dockBackSent_ = false;
 };
 

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "core/Unicode.h"
+#include "shell/i18n/I18nService.h"
 
 namespace zamo {
 
@@ -158,6 +159,24 @@ const std::vector<CommandSearchEntry>& ExtraEntries() {
         return list;
     }();
     return extras;
+}
+
+std::vector<CommandSearchEntry> ExtraEntries(const I18nService& i18n) {
+    static constexpr std::string_view Separator = " > ";
+    std::vector<CommandSearchEntry> list = ExtraEntries();
+    for (CommandSearchEntry& entry : list) {
+        entry.Title = i18n.Translate(entry.Title);
+        std::string path;
+        for (size_t start = 0; start <= entry.Path.size();) {
+            size_t end = entry.Path.find(Separator, start);
+            if (end == std::string::npos) end = entry.Path.size();
+            if (!path.empty()) path += Separator;
+            path += i18n.Translate(std::string_view(entry.Path).substr(start, end - start));
+            start = end + Separator.size();
+        }
+        entry.Path = std::move(path);
+    }
+    return list;
 }
 
 std::vector<CommandSearchEntry> Rank(const std::vector<CommandSearchEntry>& entries, std::string_view query,

@@ -10,6 +10,8 @@
 
 namespace zamo {
 
+class I18nService;
+
 // One row of the command search: where a command sits in the menus.
 struct CommandSearchEntry {
     std::string Title;
@@ -54,6 +56,10 @@ std::vector<CommandSearchEntry> Merge(std::vector<CommandSearchEntry> primary,
 // The SVG editing commands that have no menu item, searched with the menus
 // (their availability is their commands' own).
 const std::vector<CommandSearchEntry>& ExtraEntries();
+// The same entries as the current language of `i18n` shows them: titles and
+// each step of their paths translated (a text without a translation stays
+// as written).
+std::vector<CommandSearchEntry> ExtraEntries(const I18nService& i18n);
 
 // At most `limit` entries (at least 1) for the query: blank gives the first
 // entries; otherwise every space-separated part must occur in the entry's

@@ -216,5 +216,32 @@ TEST(CommandSearchTest, EveryLanguagesLabelsAreFoundInCapitals) {
     }
 }
 
+TEST(CommandSearchTest, TheSvgEntriesWithoutAMenuItemShowTheCurrentLanguage) {
+    test::FakeEnvironment env;
+    I18nService i18n(env, EmbeddedAssetSource::Instance());
+    i18n.Initialize("de");
+    const auto english = CommandSearchIndex::ExtraEntries();
+    const auto german = CommandSearchIndex::ExtraEntries(i18n);
+    ASSERT_EQ(german.size(), english.size());
+    const auto flip = std::find_if(german.begin(), german.end(), [](const CommandSearchEntry& e) {
+        return e.Command == "FlipSvgSubPathCommand" && e.Parameter == "Horizontal";
+    });
+    ASSERT_NE(flip, german.end());
+    EXPECT_EQ(flip->Title, i18n.GetString("Ui.FlipHorizontal"));
+    EXPECT_EQ(flip->Path, i18n.GetString("Code.CommandSearch.SvgModeBar") + " > " + i18n.Translate("Path") + " > " +
+                              i18n.Translate("Mirror"));
+    EXPECT_EQ(flip->Path, "SVG-Modusleiste > Pfad > Spiegeln");
+    // Found by what the language shows; commands and parameters are untouched.
+    const auto found = CommandSearchIndex::Rank(german, "horizontal spiegeln", 5);
+    ASSERT_FALSE(found.empty());
+    EXPECT_EQ(found.front().Command, "FlipSvgSubPathCommand");
+    for (size_t i = 0; i < german.size(); ++i) {
+        EXPECT_EQ(german[i].Command, english[i].Command);
+        EXPECT_EQ(german[i].Parameter, english[i].Parameter);
+    }
+    i18n.Initialize("en");
+    EXPECT_EQ(CommandSearchIndex::ExtraEntries(i18n), english);
+}
+
 }  // namespace
 }  // namespace zamo
