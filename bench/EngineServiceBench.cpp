@@ -7,6 +7,12 @@
 // presentation (median and 95th percentile), the bytes uploaded, and apart
 // from those the median time of the engine's edit itself.
 //
+// BM_RasterShapeEdit: the rectangle tool in its raster create mode, a
+// 10 x 10 rectangle painted into an opaque 8000 x 6000 layer: the median
+// time of the edit (with its history entry) and of the refresh after it,
+// beside the time one copy of the layer takes in the same run (x_layer_copy)
+// and the 5 ms goal (x_goal).
+//
 // BM_FullRefresh: a full recomposite and upload of the same document, set
 // against the memory-bandwidth floor of the bytes it must touch (every
 // layer read once, the frame written, read for the upload and the
@@ -70,6 +76,40 @@ void BM_BoundedRefresh(benchmark::State& state) {
     state.counters["edit_median_ms"] = Percentile(edits, 0.5);
 }
 BENCHMARK(BM_BoundedRefresh)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+
+double CopyMillisecondsPerFrame();
+
+void BM_RasterShapeEdit(benchmark::State& state) {
+    ManualUiDispatcher ui;
+    auto service = BenchLayeredDocument(ui, kWidth, kHeight, 1, 0);
+    service->RefreshComposite();
+    std::vector<double> edits, refreshes;
+    int step = 0;
+    for (auto _ : state) {
+        RectShape rect;
+        rect.Name = "Rectangle";
+        rect.X1 = static_cast<float>(3000 + (step * 37) % 2000);
+        rect.Y1 = static_cast<float>(2000 + (step * 53) % 1500);
+        rect.X2 = rect.X1 + 10;
+        rect.Y2 = rect.Y1 + 10;
+        rect.Stroke = 1;
+        rect.Color = {static_cast<uint8_t>(step++ * 11), 30, 90, 255};
+        const auto start = std::chrono::steady_clock::now();
+        service->DrawSymmetricVectorShape(rect);
+        const auto edited = std::chrono::steady_clock::now();
+        service->RefreshComposite();
+        const auto refreshed = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(edited - start).count());
+        edits.push_back(std::chrono::duration<double, std::milli>(edited - start).count());
+        refreshes.push_back(std::chrono::duration<double, std::milli>(refreshed - edited).count());
+    }
+    const double edit = Percentile(edits, 0.5);
+    state.counters["edit_median_ms"] = edit;
+    state.counters["refresh_median_ms"] = Percentile(refreshes, 0.5);
+    state.counters["x_layer_copy"] = edit / CopyMillisecondsPerFrame();
+    state.counters["x_goal"] = edit / 5.0;
+}
+BENCHMARK(BM_RasterShapeEdit)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
 
 // The time memcpy takes over one frame: its read and write bandwidth.
 double CopyMillisecondsPerFrame() {

@@ -6,7 +6,11 @@
 //   toolkit_ms      Program.Main to the start-up sequence (QApplication, tables)
 //   startup_ms      the start-up sequence to the first painted frame
 // and peak_rss_kb is the process's peak resident memory at that frame.
-// Run with --benchmark_repetitions=10 for the median of ten runs.
+// Each iteration also starts a bare Qt window (BareQtWindow.cpp) the same
+// way and times it to its first paint: median_ms and bare_window_ms are the
+// medians of both, x_bare_window their ratio and x_goal the ratio to the
+// 300 ms goal.
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -14,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -21,6 +26,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchPercentile.h"
 #include "shell/platform/DateTimeOffset.h"
 
 extern char** environ;
@@ -29,6 +35,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::system_clock;
+using zamo::Percentile;
 
 std::string ReadAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -57,8 +64,41 @@ long PeakResidentKilobytes(pid_t pid) {
 
 double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
+// Spawn to the bare window's first paint (its line on standard output), in
+// milliseconds; a negative value when it could not be started or did not
+// paint within 30 s.
+double BareWindowMilliseconds(char** envp) {
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0) return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    char program[] = BARE_WINDOW_EXECUTABLE;
+    char* argv[] = {program, nullptr};
+    const auto spawned = Clock::now();
+    pid_t pid = 0;
+    const bool started = posix_spawn(&pid, program, &actions, nullptr, argv, envp) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeEnds[1]);
+    double elapsed = -1;
+    if (started) {
+        std::string line;
+        char c = 0;
+        while (::read(pipeEnds[0], &c, 1) == 1 && c != '\n') line += c;
+        if (line == "first frame painted") elapsed = Milliseconds(Clock::now() - spawned);
+        ::kill(pid, SIGTERM);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+    }
+    ::close(pipeEnds[0]);
+    return elapsed;
+}
+
 void BM_StartupToFirstFrame(benchmark::State& state) {
     const fs::path home = fs::temp_directory_path() / ("zamo-startup-bench-" + std::to_string(::getpid()));
+    std::vector<double> zamo, bare, toMain, toolkit, toFrame;
+    long peakKb = 0;
     for (auto _ : state) {
         fs::remove_all(home);
         fs::create_directories(home / "config");
@@ -103,14 +143,32 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
             break;
         }
         state.SetIterationTime(std::chrono::duration<double>(*frame - spawned).count());
-        state.counters["to_main_ms"] = Milliseconds(*main - spawned);
-        state.counters["toolkit_ms"] = Milliseconds(*startup - *main);
-        state.counters["startup_ms"] = Milliseconds(*frame - *startup);
-        state.counters["peak_rss_kb"] = static_cast<double>(peak);
+        zamo.push_back(Milliseconds(*frame - spawned));
+        toMain.push_back(Milliseconds(*main - spawned));
+        toolkit.push_back(Milliseconds(*startup - *main));
+        toFrame.push_back(Milliseconds(*frame - *startup));
+        peakKb = std::max(peakKb, peak);
+
+        const double bareMs = BareWindowMilliseconds(envp.data());
+        if (bareMs < 0) {
+            state.SkipWithError("the bare Qt window did not paint");
+            break;
+        }
+        bare.push_back(bareMs);
     }
     fs::remove_all(home);
+    if (zamo.empty() || bare.empty()) return;
+    const double median = Percentile(zamo, 0.5);
+    state.counters["median_ms"] = median;
+    state.counters["to_main_ms"] = Percentile(toMain, 0.5);
+    state.counters["toolkit_ms"] = Percentile(toolkit, 0.5);
+    state.counters["startup_ms"] = Percentile(toFrame, 0.5);
+    state.counters["peak_rss_kb"] = static_cast<double>(peakKb);
+    state.counters["bare_window_ms"] = Percentile(bare, 0.5);
+    state.counters["x_bare_window"] = median / Percentile(bare, 0.5);
+    state.counters["x_goal"] = median / 300.0;
 }
 
-BENCHMARK(BM_StartupToFirstFrame)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupToFirstFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace

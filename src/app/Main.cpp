@@ -8,6 +8,7 @@
 #include "app/PlatformSetup.h"
 #include "app/TestDriver.h"
 #include "app/ZamoApplication.h"
+#include "app/dock/DockHost.h"
 #include "composite/EffectRenderers.h"
 #include "engine/SvgExchange.h"
 #include "fx/LayerEffectRenderer.h"
@@ -73,6 +74,9 @@ int main(int argc, char** argv) {
     EffectRenderers::Install(LayerEffectRenderer::Shared());
     // .svg and .svgz saves write the document's vector layers.
     SvgExchange::Install();
+    // The first frame shows the panels on the front tabs; the others are
+    // built right after it.
+    DockHost::SetDeferHiddenPanels(true);
     ApplicationRuntime runtime;
     runtime.InstallTerminationSignals();
     runtime.Start(arguments);

@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include "app/ViewModelBinding.h"
+#include "app/dock/DockHost.h"
 #include "shell/platform/IEnvironment.h"
 
 namespace zamo::TestDriver {
@@ -131,6 +132,10 @@ private:
         const QStringList words = line.split(' ', Qt::SkipEmptyParts);
         if (words.isEmpty()) return QStringLiteral("error empty request");
         const QString& verb = words[0];
+        // A request sees the whole window, also the panels that start-up
+        // builds after the first frame.
+        for (QWidget* top : QApplication::topLevelWidgets())
+            for (DockHost* host : top->findChildren<DockHost*>()) host->realizeDeferredPanels();
         if (verb == QLatin1String("wait")) {
             QTest::qWait(words.value(1).toInt());
             return QStringLiteral("ok");

@@ -56,6 +56,44 @@ void CopyRectRows(std::span<uint8_t> target, std::span<const uint8_t> saved, con
     }
 }
 
+// The smallest rectangle holding every pixel that differs between two
+// buffers of rows of width pixels (empty when none does).
+PixelRect ChangedBounds(const Bytes& before, const Bytes& after, uint32_t width) {
+    const size_t rowBytes = size_t{width} * 4;
+    if (rowBytes == 0) return {};
+    const size_t rows = before.size() / rowBytes;
+    auto rowDiffers = [&](size_t y) {
+        return std::memcmp(before.data() + y * rowBytes, after.data() + y * rowBytes, rowBytes) != 0;
+    };
+    size_t top = 0;
+    while (top < rows && !rowDiffers(top)) ++top;
+    if (top == rows) return {};
+    size_t bottom = rows;
+    while (!rowDiffers(bottom - 1)) --bottom;
+    size_t left = width, right = 0;
+    for (size_t y = top; y < bottom; ++y) {
+        const uint8_t* a = before.data() + y * rowBytes;
+        const uint8_t* b = after.data() + y * rowBytes;
+        size_t x = 0;
+        while (x < left && std::memcmp(a + x * 4, b + x * 4, 4) == 0) ++x;
+        left = std::min(left, x);
+        size_t end = width;
+        while (end > std::max(right, left) && std::memcmp(a + (end - 1) * 4, b + (end - 1) * 4, 4) == 0) --end;
+        right = std::max(right, end);
+    }
+    return {static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(right),
+            static_cast<int32_t>(bottom)};
+}
+
+Bytes CopyRows(const Bytes& pixels, uint32_t width, const PixelRect& rect) {
+    const size_t rowBytes = static_cast<size_t>(rect.Width()) * 4;
+    Bytes rows(rowBytes * static_cast<size_t>(rect.Height()));
+    for (int64_t y = rect.Y0; y < rect.Y1; ++y)
+        std::memcpy(rows.data() + static_cast<size_t>(y - rect.Y0) * rowBytes,
+                    pixels.data() + (static_cast<size_t>(y) * width + static_cast<size_t>(rect.X0)) * 4, rowBytes);
+    return rows;
+}
+
 }  // namespace
 
 void Document::PushAction(LayerAction undo, LayerAction redo, std::string description, int64_t bytes) {
@@ -171,6 +209,20 @@ void Document::PushDrawSnapshotFull(int32_t layerIndex, Bytes before, std::strin
 void Document::PushDrawSnapshotFull(int32_t layerIndex, Bytes before, Bytes after, std::string description) {
     const Layer* layer = LayerAt(Layers, layerIndex);
     if (!layer) return;
+    // With the layer's size unchanged, the entry keeps only the rectangle
+    // that the edit changed.
+    const uint64_t pixelCount = static_cast<uint64_t>(layer->Width) * layer->Height;
+    if (before.size() == after.size() && before.size() == pixelCount * 4) {
+        const PixelRect changed = ChangedBounds(before, after, layer->Width);
+        if (changed.IsEmpty()) return;
+        if (changed != PixelRect{0, 0, static_cast<int32_t>(layer->Width), static_cast<int32_t>(layer->Height)}) {
+            Bytes savedRows = CopyRows(before, layer->Width, changed);
+            Bytes resultRows = CopyRows(after, layer->Width, changed);
+            PushDrawSnapshotSubRect(layerIndex, std::move(savedRows), std::move(resultRows), changed,
+                                    std::move(description));
+            return;
+        }
+    }
     if (before == after) return;
     const uint64_t layerId = layer->Id;
     auto saved = std::make_shared<const Bytes>(std::move(before));

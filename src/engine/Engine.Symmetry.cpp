@@ -39,22 +39,34 @@ void Engine::DrawSymmetricVectorShape(const VectorShape& shape) {
     StoreCanvas(mirrorTool_, *document_);
     const std::string& name = ShapeBase(shape).Name;
     Layer* layer = EditableActiveLayer();
-    if (!layer) {
+    const bool added = !layer;
+    if (added) {
         AddLayer("Symmetric " + name);
         layer = EditableActiveLayer();
         if (!layer) return;
     }
     const int32_t index = document_->ActiveLayerIndex;
-    std::vector<uint8_t> before = layer->Pixels;
+    const std::vector<VectorShape> copies =
+        vectorRasterizer_ ? mirrorTool_.TransformShape(shape) : std::vector<VectorShape>();
+    // Only what the copies can paint is kept for the history entry, so a
+    // small shape on a large layer costs its own size.
+    const std::optional<std::array<float, 4>> box = ShapeListPaintedBox(copies);
+    const PixelRect whole = LayerPixelOps::WholeLayerRect(*layer);
+    const PixelRect region =
+        box ? LayerPixelOps::LayerRectOfCanvasBox(*layer, (*box)[0], (*box)[1], (*box)[2] + 1, (*box)[3] + 1)
+            : PixelRect{};
+    std::vector<uint8_t> before = LayerPixelOps::ExtractSubRect(layer->Pixels, layer->Width, region);
     const DrawOps::SelectionMask mask = LayerLocalSelectionMask(*layer);
-    if (vectorRasterizer_) {
-        for (const VectorShape& copy : mirrorTool_.TransformShape(shape))
-            vectorRasterizer_->RasterizeShape(*layer, copy, mask);
-    }
-    MarkPaintedRegion(*layer, LayerPixelOps::WholeLayerRect(*layer));
+    for (const VectorShape& copy : copies) vectorRasterizer_->RasterizeShape(*layer, copy, mask);
+    std::vector<uint8_t> after = LayerPixelOps::ExtractSubRect(layer->Pixels, layer->Width, region);
+    MarkPaintedRegion(*layer, region);
     MarkDocumentChanged();
-    RecordingDocument().PushDrawSnapshotFull(index, std::move(before), "Mirror Shape (" + name + ")");
-    ResetTileLayersFromDocument();
+    const std::string label = "Mirror Shape (" + name + ")";
+    if (region == whole)
+        RecordingDocument().PushDrawSnapshotFull(index, std::move(before), std::move(after), label);
+    else if (!region.IsEmpty())
+        RecordingDocument().PushDrawSnapshotSubRect(index, std::move(before), std::move(after), region, label);
+    if (added) ResetTileLayersFromDocument();
 }
 
 }  // namespace zamo

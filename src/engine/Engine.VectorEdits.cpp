@@ -98,25 +98,37 @@ void FollowMovedShapes(std::vector<VectorShape>& shapes) {
 }  // namespace
 
 // Connector routes and labels count as painted.
+std::optional<std::array<float, 4>> Engine::ShapeListPaintedBox(const std::vector<VectorShape>& list) {
+    constexpr float Unbounded = std::numeric_limits<float>::infinity();
+    float left = Unbounded, top = Unbounded, right = -Unbounded, bottom = -Unbounded;
+    for (const VectorShape& shape : list) {
+        const std::optional<ShapeBox> box = vector::VectorOps::LayerPaintedBounds(shape, list);
+        if (!box) return std::array<float, 4>{-Unbounded, -Unbounded, Unbounded, Unbounded};
+        const float pad = std::max(1.0f, std::fabs(ShapeBase(shape).Stroke)) + 8.0f;
+        left = std::min(left, box->X1 - pad);
+        top = std::min(top, box->Y1 - pad);
+        right = std::max(right, box->X2 + pad);
+        bottom = std::max(bottom, box->Y2 + pad);
+    }
+    if (!(left <= right)) return std::nullopt;
+    return std::array<float, 4>{left, top, right, bottom};
+}
+
 std::optional<VectorRegion> Engine::ComputeShapeListDirtyRect(const std::vector<VectorShape>& before,
                                                               const std::vector<VectorShape>& after, uint32_t width,
                                                               uint32_t height) {
-    float left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
-    for (const auto* list : {&before, &after}) {
-        for (const VectorShape& shape : *list) {
-            const std::optional<ShapeBox> box = vector::VectorOps::LayerPaintedBounds(shape, *list);
-            if (!box) return VectorRegion{0, 0, width, height};
-            const float pad = std::max(1.0f, std::fabs(ShapeBase(shape).Stroke)) + 8.0f;
-            left = std::min(left, box->X1 - pad);
-            top = std::min(top, box->Y1 - pad);
-            right = std::max(right, box->X2 + pad);
-            bottom = std::max(bottom, box->Y2 + pad);
-        }
-    }
-    if (!(left <= right)) return std::nullopt;
-    return VectorRegion{SaturateToUnsigned(std::floor(left)), SaturateToUnsigned(std::floor(top)),
-                        std::min(SaturateToUnsigned(std::ceil(static_cast<double>(right)) + 1), width),
-                        std::min(SaturateToUnsigned(std::ceil(static_cast<double>(bottom)) + 1), height)};
+    const std::optional<std::array<float, 4>> a = ShapeListPaintedBox(before), b = ShapeListPaintedBox(after);
+    if (!a && !b) return std::nullopt;
+    const std::array<float, 4> box = !a ? *b
+                                     : !b
+                                         ? *a
+                                         : std::array<float, 4>{std::min((*a)[0], (*b)[0]), std::min((*a)[1], (*b)[1]),
+                                                                std::max((*a)[2], (*b)[2]), std::max((*a)[3], (*b)[3])};
+    if (!std::isfinite(box[0]) || !std::isfinite(box[1]) || !std::isfinite(box[2]) || !std::isfinite(box[3]))
+        return VectorRegion{0, 0, width, height};
+    return VectorRegion{SaturateToUnsigned(std::floor(box[0])), SaturateToUnsigned(std::floor(box[1])),
+                        std::min(SaturateToUnsigned(std::ceil(static_cast<double>(box[2])) + 1), width),
+                        std::min(SaturateToUnsigned(std::ceil(static_cast<double>(box[3])) + 1), height)};
 }
 
 Layer* Engine::EditableVectorLayer(uint64_t layerId, int32_t& index) {

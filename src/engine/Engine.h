@@ -1292,6 +1292,10 @@ private:
     template <typename Edit>
     std::optional<vector::VectorRegion> SnapshotVectorEdit(uint64_t layerId, const std::string& label, Edit&& edit,
                                                            bool deferRaster = false);
+    // The canvas box (left, top, right, bottom) that the shapes of the list
+    // can paint, grown by their stroke and the anti-aliasing margin: none for
+    // no shapes, an infinite box when one cannot be measured.
+    static std::optional<std::array<float, 4>> ShapeListPaintedBox(const std::vector<VectorShape>& list);
     // The padded bounds of what every shape of both lists paints on a layer
     // of the size; the whole layer when one cannot be measured, none for no
     // shapes.

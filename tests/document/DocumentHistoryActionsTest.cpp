@@ -204,6 +204,33 @@ TEST(DocumentHistoryActionsTest, FullSnapshotUndoAndRedo) {
     EXPECT_EQ(f.L().Pixels[0], 0);
 }
 
+// A whole-layer snapshot keeps only the rectangle the edit changed; a
+// buffer that is not the layer's size stays whole.
+TEST(DocumentHistoryActionsTest, FullSnapshotKeepsTheChangedRectangle) {
+    Fixture f;
+    const std::vector<uint8_t> before = Ramp(48, 1);
+    f.L().Pixels = before;
+    std::vector<uint8_t> after = before;
+    after[(1 * 4 + 1) * 4] = 0;      // pixel (1, 1)
+    after[(2 * 4 + 2) * 4 + 3] = 0;  // pixel (2, 2)
+    f.Doc.PushDrawSnapshotFull(0, before, after, "Brush");
+    EXPECT_EQ(f.Doc.History.TotalBytes(), 16 + 16 + 256);
+    ASSERT_TRUE(f.Doc.LastFadeOperation.has_value());
+    EXPECT_EQ(f.Doc.LastFadeOperation->Rect, (PixelRect{1, 1, 3, 3}));
+    f.Doc.ClearDirty();
+    f.Doc.Undo();
+    EXPECT_EQ(f.L().Pixels, before);
+    EXPECT_EQ(f.Doc.LayerDirtyRects.at(f.L().Id), (PixelRect{1, 1, 3, 3}));
+    f.Doc.Redo();
+    EXPECT_EQ(f.L().Pixels, after);
+
+    Fixture g;
+    g.Doc.PushDrawSnapshotFull(0, Ramp(24), Ramp(24, 1), "Other size");
+    EXPECT_EQ(g.Doc.History.TotalBytes(), 24 + 24 + 256);
+    g.Doc.Undo();
+    EXPECT_EQ(g.L().Pixels, Ramp(24));
+}
+
 TEST(DocumentHistoryActionsTest, FullSnapshotWithItsOwnAfterBytes) {
     Fixture f;
     const std::vector<uint8_t> before = f.L().Pixels;

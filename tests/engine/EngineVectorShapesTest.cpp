@@ -37,6 +37,120 @@ TEST(EngineVectorShapesTest, EveryEngineDrawsShapes) {
     EXPECT_EQ(layer.GetPixel(50, 20)[3], 0);
 }
 
+// Deterministic, non-uniform pixels, so that a wrong byte anywhere shows.
+void FillNoise(Layer& layer, uint32_t seed) {
+    for (size_t i = 0; i < layer.Pixels.size(); ++i)
+        layer.Pixels[i] = static_cast<uint8_t>((i * 2654435761u + seed) >> 13);
+    layer.MarkContentChanged();
+}
+
+// A painted shape is recorded by the region it can paint, yet undo and redo
+// give back every byte of the layer, for the kinds whose ink reaches past
+// their box (soft edges, thick outlines, arrow heads, mirror copies).
+TEST(EngineVectorShapesTest, PaintedShapesUndoToExactBytesAndKeepTheirRegionOnly) {
+    struct Case {
+        const char* Name;
+        std::function<VectorShape()> Make;
+        bool Mirror;
+    };
+    const std::vector<Case> cases{
+        {"filled rectangle", [] { return VectorShape(Boxed<RectShape>(40, 30, 50, 40)); }, false},
+        {"soft circle",
+         [] {
+             auto circle = Boxed<CircleShape>(100, 80, 160, 120);
+             circle.Hardness = 0;
+             circle.Stroke = 14;
+             return VectorShape(circle);
+         },
+         false},
+        {"thick arrow",
+         [] {
+             auto arrow = Boxed<ArrowShape>(20, 150, 180, 170);
+             arrow.Thick = true;
+             arrow.Stroke = 9;
+             return VectorShape(arrow);
+         },
+         false},
+        {"rotated star, mirrored",
+         [] {
+             auto star = Boxed<StarShape>(30, 200, 90, 260);
+             star.Angle = 0.7f;
+             star.InnerRadius = 0.4f;
+             return VectorShape(star);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        Engine engine("Untitled", 400, 300, true);
+        if (c.Mirror) {
+            engine.SetMirrorEnabled(true);
+            engine.SetMirrorCenter(200, 150);
+        }
+        Document& document = EngineTestAccess::Doc(engine);
+        Layer& layer = *document.Layers[0];
+        FillNoise(layer, 7);
+        const Bytes original = layer.Pixels;
+        engine.DrawSymmetricVectorShape(c.Make());
+        const Bytes painted = layer.Pixels;
+        ASSERT_NE(painted, original) << c.Name;
+        ASSERT_EQ(document.History.EntryCount(), 1) << c.Name;
+        EXPECT_LT(document.History.HeldBytes(), static_cast<int64_t>(original.size())) << c.Name;
+        engine.Undo();
+        EXPECT_EQ(layer.Pixels, original) << c.Name;
+        engine.Redo();
+        EXPECT_EQ(layer.Pixels, painted) << c.Name;
+    }
+}
+
+// Region entries find their layer by id: after a reorder the history does
+// not know of and a deletion, undone and redone, leave every layer byte-exact, and the saved
+// file holds whole layers.
+TEST(EngineVectorShapesTest, RegionEntriesSurviveReorderAndDeletion) {
+    ScratchFolder folder;
+    Engine engine("Untitled", 300, 200, true);
+    Document& document = EngineTestAccess::Doc(engine);
+    const uint64_t bottom = document.Layers[0]->Id;
+    FillNoise(*document.Layers[0], 1);
+    const uint64_t top = engine.AddLayer("Top");
+    FillNoise(*document.GetLayerByIdMut(top), 2);
+    engine.ResetTileLayersFromDocument();
+    auto pixelsOf = [&](uint64_t id) {
+        const Layer* layer = document.GetLayerByIdMut(id);
+        return layer ? Bytes(layer->Pixels.begin(), layer->Pixels.end()) : Bytes();
+    };
+    const Bytes bottomOriginal = pixelsOf(bottom), topOriginal = pixelsOf(top);
+
+    engine.SetActiveLayer(top);
+    engine.DrawSymmetricVectorShape(Boxed<RectShape>(20, 20, 60, 50));
+    engine.SetActiveLayer(bottom);
+    engine.DrawSymmetricVectorShape(Boxed<CircleShape>(150, 100, 200, 160));
+    const Bytes bottomPainted = pixelsOf(bottom), topPainted = pixelsOf(top);
+    ASSERT_NE(bottomPainted, bottomOriginal);
+    ASSERT_NE(topPainted, topOriginal);
+    ASSERT_TRUE(engine.MoveLayer(top, 0));
+    engine.DeleteLayer(bottom);
+    ASSERT_EQ(document.Layers.size(), 1u);
+
+    // Adding the layer, the two shapes and the deletion (the move is not a
+    // history step).
+    ASSERT_EQ(document.History.EntryCount(), 4);
+    for (int i = 0; i < 3; ++i) engine.Undo();
+    EXPECT_EQ(pixelsOf(bottom), bottomOriginal);
+    EXPECT_EQ(pixelsOf(top), topOriginal);
+    for (int i = 0; i < 2; ++i) engine.Redo();
+    EXPECT_EQ(pixelsOf(bottom), bottomPainted);
+    EXPECT_EQ(pixelsOf(top), topPainted);
+
+    engine.SaveNative(folder / "regions.zamo");
+    Engine reopened("Other", 10, 10, true);
+    reopened.LoadNative(folder / "regions.zamo");
+    const Document& saved = EngineTestAccess::Doc(reopened);
+    ASSERT_EQ(saved.Layers.size(), 2u);
+    for (const auto& layer : saved.Layers)
+        EXPECT_EQ(Bytes(layer->Pixels.begin(), layer->Pixels.end()), layer->Name == "Top" ? topPainted : bottomPainted)
+            << layer->Name;
+}
+
 TEST(EngineVectorShapesTest, VectorLayerReopensWithTheSameShapesAndPixels) {
     ScratchFolder folder;
     Engine engine("Untitled", 120, 90, true);

@@ -8,6 +8,7 @@
 #include <QRubberBand>
 #include <QSplitterHandle>
 #include <QTabBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/QtKeyChord.h"
@@ -76,7 +77,11 @@ public:
 
 QString Text(const std::string& s) { return QString::fromStdString(s); }
 
+bool deferHiddenPanels = false;
+
 }  // namespace
+
+void DockHost::SetDeferHiddenPanels(bool defer) { deferHiddenPanels = defer; }
 
 DockHost::DockHost(ZamoDockFactory& factory, PanelWidgetProvider panels, DocumentWidgetProvider documents,
                    QWidget* parent)
@@ -205,6 +210,9 @@ void DockHost::detach() {
     for (auto& [id, widget] : panelWidgets_)
         if (widget) widget->deleteLater();
     panelWidgets_.clear();
+    for (auto& [id, page] : deferredPages_)
+        if (page) page->deleteLater();
+    deferredPages_.clear();
     for (auto& [doc, widget] : documentWidgets_)
         if (widget) widget->deleteLater();
     documentWidgets_.clear();
@@ -261,7 +269,63 @@ QWidget* DockHost::panelWidget(const std::string& panelId) {
     }
     widget->setObjectName(Text(panelId) + QStringLiteral("Panel"));
     slot = widget;
+    replaceDeferredPage(panelId, widget);
     return widget;
+}
+
+QWidget* DockHost::pageFor(const std::string& panelId, bool shown) {
+    auto built = panelWidgets_.find(panelId);
+    if (shown || !deferHiddenPanels || (built != panelWidgets_.end() && built->second)) return panelWidget(panelId);
+    QPointer<QWidget>& page = deferredPages_[panelId];
+    if (!page) page = new QWidget(this);
+    return page;
+}
+
+void DockHost::replaceDeferredPage(const std::string& panelId, QWidget* panel) {
+    auto it = deferredPages_.find(panelId);
+    if (it == deferredPages_.end()) return;
+    const QPointer<QWidget> page = it->second;
+    deferredPages_.erase(it);
+    if (!page) return;
+    for (auto& [pane, tabs] : panes_) {
+        const int index = tabs->indexOf(page);
+        if (index < 0) continue;
+        const QSignalBlocker blocker(tabs);
+        const bool wasSyncing = syncing_;
+        syncing_ = true;
+        const int current = tabs->currentIndex();
+        const QString text = tabs->tabText(index);
+        const QVariant data = tabs->tabBar()->tabData(index);
+        tabs->removeTab(index);
+        tabs->insertTab(index, panel, text);
+        tabs->tabBar()->setTabData(index, data);
+        tabs->setCurrentIndex(current);
+        syncing_ = wasSyncing;
+    }
+    page->deleteLater();
+}
+
+void DockHost::realizeNextDeferred() {
+    realizeQueued_ = false;
+    if (detached_) return;
+    std::erase_if(deferredPages_, [](const auto& entry) { return !entry.second; });
+    if (deferredPages_.empty()) return;
+    panelWidget(deferredPages_.begin()->first);
+    if (!deferredPages_.empty()) {
+        realizeQueued_ = true;
+        QTimer::singleShot(0, this, [this] { realizeNextDeferred(); });
+    }
+}
+
+void DockHost::realizeDeferredPanels() {
+    while (!detached_ && !deferredPages_.empty()) panelWidget(deferredPages_.begin()->first);
+}
+
+void DockHost::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    if (deferredPages_.empty() || realizeQueued_ || detached_) return;
+    realizeQueued_ = true;
+    QTimer::singleShot(0, this, [this] { realizeNextDeferred(); });
 }
 
 void DockHost::syncPane(ToolDock* pane) {
@@ -284,14 +348,18 @@ void DockHost::syncPane(ToolDock* pane) {
             }
         }
         for (const auto& item : wanted) {
-            const int index = tabs->addTab(panelWidget(item->Id), Text(item->Title()));
+            const int index = tabs->addTab(pageFor(item->Id, item == pane->ActiveDockable()), Text(item->Title()));
             tabs->tabBar()->setTabData(index, Text(item->Id));
         }
     }
     int current = -1;
     for (int i = 0; i < static_cast<int>(wanted.size()); ++i)
         if (wanted[i] == pane->ActiveDockable()) current = i;
-    if (current >= 0) tabs->setCurrentIndex(current);
+    if (current >= 0) {
+        tabs->setCurrentIndex(current);
+        // A tab shown for the first time gets its panel.
+        panelWidget(wanted[static_cast<size_t>(current)]->Id);
+    }
     syncing_ = false;
 }
 

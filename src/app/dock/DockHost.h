@@ -51,6 +51,15 @@ public:
     QTabWidget* documentsWidget() const { return documents_; }
     // The panel's widget (created on first use), wherever it is shown.
     QWidget* panelWidget(const std::string& panelId);
+
+    // While on, a panel on a tab that is not shown is built when its tab is
+    // first shown, when panelWidget asks for it, or after the host has first
+    // painted (one panel per turn of the event loop), so that the first frame
+    // does not wait for panels nobody sees yet. The application turns it on
+    // before its window is built.
+    static void SetDeferHiddenPanels(bool defer);
+    // Builds every panel that still waits.
+    void realizeDeferredPanels();
     // The zone a tab dropped at this point of the host goes to: the pane
     // under it, the edge strip of a collapsed column, or "" over the
     // documents; "Floating" outside the host.
@@ -66,6 +75,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -74,6 +84,11 @@ private:
     QTabWidget* makePane(ToolDock* pane);
     void follow(Dockable& dockable, std::function<void(std::string_view)> onChange);
     void syncPane(ToolDock* pane);
+    // The page a tab of the panel shows: the panel, or an empty stand-in
+    // while it waits.
+    QWidget* pageFor(const std::string& panelId, bool shown);
+    void replaceDeferredPage(const std::string& panelId, QWidget* panel);
+    void realizeNextDeferred();
     void syncDocuments();
     void syncColumn(ProportionalDock* column, QSplitter* splitter, ToolDock* top, ToolDock* bottom);
     void applyMainSizes();
@@ -93,6 +108,9 @@ private:
     QTabWidget* documents_ = nullptr;
     std::map<const ToolDock*, QTabWidget*> panes_;
     std::map<std::string, QPointer<QWidget>> panelWidgets_;
+    // Stand-in pages of panels not built yet.
+    std::map<std::string, QPointer<QWidget>> deferredPages_;
+    bool realizeQueued_ = false;
     std::map<const Dockable*, QPointer<QWidget>> documentWidgets_;
     // Each document tab's label follows its title (the unsaved marker comes and goes).
     std::map<const Dockable*, ScopedSubscription> documentTitles_;

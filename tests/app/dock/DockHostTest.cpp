@@ -1,6 +1,9 @@
 #include "app/dock/DockHost.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
+#include <QLabel>
 #include <QSplitterHandle>
 #include <QTabBar>
 #include <QTest>
@@ -178,6 +181,68 @@ TEST_F(DockHostTest, TabDragReportsZonesAndCancels) {
     QTest::mouseRelease(bar, Qt::LeftButton, {}, start + QPoint(40, 0));
     EXPECT_EQ(finished, QStringList{"Color::cancel"});
     EXPECT_EQ(factory.BuildPanelZoneMap().Find("Color")->value(), "RightTop");
+}
+
+// With deferral on, only the front tab of each pane is built with the host;
+// a hidden one is built when its tab is shown, when its widget is asked for,
+// or after the host has painted, each once and in its own tab.
+TEST_F(DockHostTest, HiddenTabsAreBuiltWhenShownAskedForOrAfterThePaint) {
+    DockHost::SetDeferHiddenPanels(true);
+    struct Reset {
+        ~Reset() { DockHost::SetDeferHiddenPanels(false); }
+    } reset;
+    ZamoDockFactory factory;
+    factory.CreateLayout();
+    std::vector<std::string> built;
+    DockHost host(factory, [&built](const PanelTool& panel) {
+        built.push_back(panel.Id);
+        return new QLabel(QString::fromStdString(panel.Id));
+    });
+    QTabWidget* rightTop = host.paneWidget(factory.RightTopPane().get());
+    const QStringList ids = TabIds(rightTop);
+    const int navigator = ids.indexOf("Navigator"), propertiesTab = ids.indexOf("Properties");
+    ASSERT_EQ(ids.first(), "Color");
+    ASSERT_GT(navigator, 0);
+    ASSERT_GT(propertiesTab, 0);
+    auto has = [&built](const char* id) { return std::find(built.begin(), built.end(), id) != built.end(); };
+    EXPECT_TRUE(has("Color"));
+    EXPECT_TRUE(has("Layers"));
+    EXPECT_FALSE(has("Navigator"));
+    EXPECT_FALSE(has("Properties"));
+    auto labelAt = [rightTop](int index) { return qobject_cast<QLabel*>(rightTop->widget(index)); };
+    EXPECT_EQ(labelAt(navigator), nullptr);
+
+    const QString navigatorTitle = rightTop->tabText(navigator);
+    rightTop->setCurrentIndex(navigator);
+    ASSERT_NE(labelAt(navigator), nullptr);
+    EXPECT_EQ(labelAt(navigator)->text(), "Navigator");
+    EXPECT_EQ(labelAt(navigator)->objectName(), "NavigatorPanel");
+    EXPECT_EQ(rightTop->currentIndex(), navigator);
+    EXPECT_EQ(rightTop->tabText(navigator), navigatorTitle);
+    EXPECT_EQ(TabIds(rightTop), ids);
+    EXPECT_EQ(factory.RightTopPane()->ActiveDockable()->Id, "Navigator");
+
+    QWidget* properties = host.panelWidget("Properties");
+    EXPECT_EQ(rightTop->widget(propertiesTab), properties);
+    EXPECT_EQ(rightTop->currentIndex(), navigator);
+
+    host.resize(1000, 700);
+    host.show();
+    const size_t panels = factory.Panels().size();
+    for (int turn = 0; turn < 500 && built.size() < panels; ++turn) QCoreApplication::processEvents();
+    std::vector<std::string> sorted = built;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+    for (const ToolDock* pane : {factory.LeftTopPane().get(), factory.LeftBottomPane().get(),
+                                 factory.RightTopPane().get(), factory.RightBottomPane().get()}) {
+        QTabWidget* widget = host.paneWidget(pane);
+        for (int i = 0; i < widget->count(); ++i) {
+            const auto* label = qobject_cast<QLabel*>(widget->widget(i));
+            ASSERT_NE(label, nullptr) << widget->tabBar()->tabData(i).toString().toStdString();
+            EXPECT_EQ(label->text(), widget->tabBar()->tabData(i).toString());
+        }
+    }
+    host.detach();
 }
 
 }  // namespace
