@@ -59,8 +59,8 @@ Record ReadRecord(std::span<const uint8_t> record) {
     std::array<uint16_t, 4> components{};
     for (uint16_t& c : components) c = r.ReadU16();
     if (space == RgbSpace)
-        note.Color = std::make_shared<const std::array<float, 3>>(std::array<float, 3>{
-            components[0] / 65535.0f, components[1] / 65535.0f, components[2] / 65535.0f});
+        note.Color = std::make_shared<const std::array<float, 3>>(
+            std::array<float, 3>{components[0] / 65535.0f, components[1] / 65535.0f, components[2] / 65535.0f});
     note.Author = r.ReadPascalString(2);
     r.ReadPascalString(2);
     note.Modified = r.ReadPascalString(2);

@@ -132,7 +132,8 @@ TEST(PsdAnnotationsTest, ABlockThatDoesNotReadToItsEndStaysAsItWas) {
     std::vector<uint8_t> lengthTooLong = whole;
     lengthTooLong[11] = 0xF0;
     const std::vector<uint8_t> cut(whole.begin(), whole.end() - 3);
-    for (const std::vector<uint8_t>* damaged : std::vector<const std::vector<uint8_t>*>{&countTooHigh, &lengthTooLong, &cut}) {
+    for (const std::vector<uint8_t>* damaged :
+         std::vector<const std::vector<uint8_t>*>{&countTooHigh, &lengthTooLong, &cut}) {
         EXPECT_FALSE(PsdAnnotations::Read(*damaged));
         const PsdImportResult imported = PsdImporter::ImportPsdDocumentFromBytes(Document({{"Anno", *damaged}}));
         EXPECT_FALSE(imported.Notes);
