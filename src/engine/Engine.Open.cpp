@@ -27,6 +27,7 @@ void InstallImageLayer(Document& doc, std::shared_ptr<Layer> layer) {
     doc.Guides.reset();
     doc.Paths.reset();
     doc.Slices.reset();
+    doc.Notes.reset();
     doc.Layers = {std::move(layer)};
     doc.SetActiveLayer(0);
 }
@@ -205,6 +206,7 @@ void Engine::InstallPsd(PsdImportResult psd) {
         doc.ResolutionPpi = static_cast<float>(perCm ? perUnit * 2.54 : perUnit);
     }
     doc.PsdDocumentRoundTrip = std::move(psd.DocumentRoundTrip);
+    doc.Notes = std::move(psd.Notes);
     doc.ImportedIccProfile = std::move(psd.IccProfileBytes);
     doc.Layers = std::move(psd.Layers);
     CompactCanvasSizedTextLayers();
@@ -224,6 +226,7 @@ void Engine::InstallKra(KraImportResult kra) {
     doc.Guides.reset();
     doc.Paths.reset();
     doc.Slices.reset();
+    doc.Notes.reset();
     doc.Layers = std::move(kra.Layers);
     doc.SetActiveLayer(0);
     FinishDocumentReplacement(kra.ImportNotes, std::move(kra.Selection));

@@ -10,6 +10,7 @@
 #include "io/FileFormats.h"
 #include "io/IoFacade.h"
 #include "io/native/ZamoNativeCodec.h"
+#include "io/psd/PsdAnnotations.h"
 
 namespace zamo {
 namespace {
@@ -72,8 +73,16 @@ std::string ContainerDocumentName(std::string_view fileName) {
 // fonts up by their PostScript names.
 std::vector<uint8_t> PsdBytes(const FormatServices& formats, const Document& doc, std::span<const uint8_t> composite,
                               bool forcePsb, const text::TextRenderer& textRenderer) {
-    std::span<const PsdRawTaggedBlock> roundTrip;
+    // The notes are written as they are now, in place of the annotations
+    // block the file came with.
+    std::vector<PsdRawTaggedBlock> roundTrip;
     if (doc.PsdDocumentRoundTrip) roundTrip = *doc.PsdDocumentRoundTrip;
+    if (doc.Notes) {
+        std::erase_if(roundTrip, [](const PsdRawTaggedBlock& b) { return b.Key == psd::PsdAnnotations::BlockKey; });
+        std::vector<uint8_t> annotations = psd::PsdAnnotations::Write(*doc.Notes);
+        if (!annotations.empty())
+            roundTrip.push_back({std::string(psd::PsdAnnotations::BlockKey), std::move(annotations)});
+    }
     return formats.Psd()->ExportPsdBytes(
         doc.Layers, doc.Width, doc.Height, composite, doc.ColorMode, doc.BitsPerChannel, roundTrip, forcePsb,
         doc.ResolutionPpi, [&textRenderer](const TextData& text) { return textRenderer.PostScriptName(text); });

@@ -6,6 +6,7 @@
 #include "engine/EngineTestSupport.h"
 #include "io/ImageCodecs.h"
 #include "io/native/ZamoNativeCodec.h"
+#include "io/psd/PsdAnnotations.h"
 #include "text/TextTestFonts.h"
 
 namespace zamo {
@@ -234,6 +235,34 @@ TEST(EngineSaveTest, PsdExportsWriteBackTheImportedDocumentRoundTrip) {
     exchange.Psd->DocumentRoundTrip.clear();
     f.E->EncodeDocumentAsBytes("psd", "kept.psd", SvgExportProfile::Editable, nullptr);
     EXPECT_EQ(exchange.Psd->DocumentRoundTrip, blocks);
+}
+
+TEST(EngineSaveTest, PsdExportsWriteTheDocumentNotesInPlaceOfTheFilesAnnotations) {
+    ScratchFolder folder;
+    InstalledExchange exchange;
+    Layered f;
+    Document& doc = EngineTestAccess::Doc(*f.E);
+    const PsdRawTaggedBlock patterns{"Patt", {1, 2, 3}};
+    const PsdRawTaggedBlock unread{"Anno", {0, 2, 0, 1, 9}};
+    doc.PsdDocumentRoundTrip =
+        std::make_shared<const PsdDocumentRoundTripList>(std::vector<PsdRawTaggedBlock>{patterns, unread});
+    // Without notes of its own the document writes back what it could not read.
+    f.E->ExportPsd(folder / "kept.psd");
+    EXPECT_EQ(exchange.Psd->DocumentRoundTrip, (std::vector<PsdRawTaggedBlock>{patterns, unread}));
+
+    PsdNote note;
+    note.Author = "Ann";
+    note.Text = "Sky";
+    doc.Notes = std::make_shared<const PsdNotes>(std::vector<PsdNote>{note});
+    f.E->ExportPsd(folder / "notes.psd");
+    const PsdRawTaggedBlock written{"Anno", psd::PsdAnnotations::Write(*doc.Notes)};
+    EXPECT_EQ(exchange.Psd->DocumentRoundTrip, (std::vector<PsdRawTaggedBlock>{patterns, written}));
+    EXPECT_EQ(psd::PsdAnnotations::Read(written.Data)->Notes.at(0).Text, "Sky");
+
+    // Every note removed: no annotations block at all.
+    doc.Notes = std::make_shared<const PsdNotes>();
+    f.E->ExportPsd(folder / "cleared.psd");
+    EXPECT_EQ(exchange.Psd->DocumentRoundTrip, (std::vector<PsdRawTaggedBlock>{patterns}));
 }
 
 TEST(EngineSaveTest, EncodingInAFormatWithoutCodecChangesNothing) {

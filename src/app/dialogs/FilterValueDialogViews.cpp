@@ -20,6 +20,8 @@
 #include "core/NumberText.h"
 #include "shell/filters/FilterValueDialogs.h"
 #include "shell/filters/LensCorrectionDialogViewModel.h"
+#include "shell/i18n/CultureNumbers.h"
+#include "shell/i18n/I18nService.h"
 
 namespace zamo {
 
@@ -180,7 +182,8 @@ VectorizeView::VectorizeView(std::shared_ptr<VectorizeDialogViewModel> viewModel
     AddValueRow(
         this, root, m, "ToleranceValue", "Ui.SimplificationTolerancePx", "ToleranceSlider", "ToleranceLabel",
         {VectorizeDialogViewModel::MinTolerance, VectorizeDialogViewModel::MaxTolerance}, 6,
-        [&m] { return m.ToleranceValue(); }, [&m](double v) { m.SetTolerance(v); }, [&m] { return m.ToleranceText(); });
+        [&m] { return m.ToleranceValue(); }, [&m](double v) { m.SetTolerance(v); },
+        [&m] { return m.ToleranceText(I18nService::Instance().CurrentLanguage()); });
     root->addStretch(1);
     root->addLayout(OkCancelRow(m.OkCommand(), m.CancelCommand()));
 }
@@ -199,13 +202,17 @@ QLineEdit* NumberBox(QWidget* view, LensCorrectionDialogViewModel& model, const 
     box->setFixedHeight(26);
     Binding::Follow(box, model, property, [box, &model, read] {
         const double value = (model.*read)();
-        const std::optional<double> shown = ParseFloatInvariant(box->text().toStdString());
+        const std::string& language = I18nService::Instance().CurrentLanguage();
+        const std::optional<double> shown = CultureNumbers::Parse(language, box->text().toStdString());
         if (shown && (*shown == value || (std::isnan(*shown) && std::isnan(value)))) return;
         const QSignalBlocker quiet(box);
-        box->setText(Binding::ToQt(FormatDisplay(value)));
+        box->setText(Binding::ToQt(CultureNumbers::FormatDisplay(language, value)));
     });
+    // The language's separator or a point: what the box shows reads back.
     QObject::connect(box, &QLineEdit::textChanged, box, [&model, write](const QString& text) {
-        if (const std::optional<double> value = ParseFloatInvariant(text.toStdString())) (model.*write)(*value);
+        if (const std::optional<double> value =
+                CultureNumbers::Parse(I18nService::Instance().CurrentLanguage(), text.toStdString()))
+            (model.*write)(*value);
     });
     return box;
 }
@@ -301,8 +308,9 @@ LensCorrectionView::LensCorrectionView(std::shared_ptr<LensCorrectionDialogViewM
     summary->setStyleSheet(QStringLiteral(
         "QLabel { color: #1F2937; font-size: 11px; border-radius: 4px; padding: 8px 10px; "
         "background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #F7FAFF, stop:0.55 #DCE7F6, stop:1 #C7D8EF); }"));
-    Binding::Follow(summary, m, "ProfileSummary",
-                    [summary, &m] { summary->setText(Binding::ToQt(m.ProfileSummary())); });
+    Binding::Follow(summary, m, "ProfileSummary", [summary, &m] {
+        summary->setText(Binding::ToQt(m.ProfileSummary(I18nService::Instance().CurrentLanguage())));
+    });
     root->addSpacing(4);
     root->addWidget(summary);
     auto* note = dialog::PlainLabel(this);

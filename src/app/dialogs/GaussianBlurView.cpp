@@ -15,10 +15,14 @@
 #include "core/Errors.h"
 #include "core/NumberText.h"
 #include "shell/filters/FilterParametersDialogViewModel.h"
+#include "shell/i18n/CultureNumbers.h"
+#include "shell/i18n/I18nService.h"
 
 namespace zamo {
 
-QString GaussianBlurView::RadiusText(double radius) { return Binding::ToQt(FormatFixed(radius, 1)); }
+QString GaussianBlurView::RadiusText(double radius) {
+    return Binding::ToQt(CultureNumbers::FormatFixed(I18nService::Instance().CurrentLanguage(), radius, 1));
+}
 
 GaussianBlurView::GaussianBlurView(std::shared_ptr<FilterParametersDialogViewModel> model, QWidget* parent)
     : EditorDialogView(parent), model_(std::move(model)) {

@@ -27,7 +27,7 @@ public:
     explicit GaussianBlurView(std::shared_ptr<FilterParametersDialogViewModel> model, QWidget* parent = nullptr);
     ~GaussianBlurView() override;
 
-    // One decimal, a point as separator: "2.0", "12.3".
+    // One decimal with the interface language's separator: "2.0", "12,3".
     static QString RadiusText(double radius);
 
 protected:

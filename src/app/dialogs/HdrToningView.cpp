@@ -21,6 +21,7 @@
 #include "core/Errors.h"
 #include "core/NumberText.h"
 #include "shell/filters/HdrToningDialogViewModel.h"
+#include "shell/i18n/CultureNumbers.h"
 #include "shell/i18n/I18nService.h"
 
 namespace zamo {
@@ -165,7 +166,8 @@ HdrToningView::HdrToningView(std::shared_ptr<HdrToningDialogViewModel> viewModel
         column->addWidget(slider);
         Binding::Follow(slider, model, group.Property, [this, slider, value, &group] {
             const double v = (viewModel_.get()->*group.Get)();
-            value->setText(Binding::ToQt(FormatFixed(v, group.Decimals)));
+            value->setText(Binding::ToQt(
+                CultureNumbers::FormatFixed(I18nService::Instance().CurrentLanguage(), v, group.Decimals)));
             const QSignalBlocker quiet(slider);
             slider->setValue(static_cast<int>(std::lround(v * Scale)));
         });

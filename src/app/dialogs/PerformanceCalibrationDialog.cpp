@@ -20,6 +20,7 @@
 #include "app/dialogs/CommonPrompts.h"
 #include "app/dialogs/CurvesDialogView.h"
 #include "app/dialogs/FilterParametersDialog.h"
+#include "app/dialogs/FilterSliderPairView.h"
 #include "app/dialogs/FilterValueDialogViews.h"
 #include "app/dialogs/GaussianBlurView.h"
 #include "app/dialogs/KeyboardShortcutsView.h"
@@ -335,6 +336,15 @@ Task<> QtApplicationDialogs::ShowFilterParameters(std::shared_ptr<FilterParamete
     if (row.Dialog == FilterDialog::GaussianBlur) {
         co_await ShowUntilClosed(new GaussianBlurView(model), model->RequestClose,
                                  Binding::Localised("Ui.GaussianBlur"), 396, 250, QStringLiteral("GaussianBlurDialog"));
+        co_return;
+    }
+    if (row.Dialog == FilterDialog::OilPaint || row.Dialog == FilterDialog::UnsharpMask) {
+        const bool oil = row.Dialog == FilterDialog::OilPaint;
+        EditorDialogView* view = oil ? static_cast<EditorDialogView*>(new OilPaintView(model))
+                                     : static_cast<EditorDialogView*>(new UnsharpMaskView(model));
+        const FilterSliderPairView::Spec& layout = oil ? OilPaintView::Layout : UnsharpMaskView::Layout;
+        co_await ShowUntilClosed(view, model->RequestClose, Binding::Localised(layout.TitleKey), 416, 270,
+                                 QLatin1String(oil ? "OilPaintDialog" : "UnsharpMaskDialog"));
         co_return;
     }
     auto* view = new FilterParametersView(model);

@@ -8,6 +8,7 @@
 #include "document/BitsPerChannel.h"
 #include "document/ColorMode.h"
 #include "document/DocumentGuides.h"
+#include "document/DocumentNotes.h"
 #include "document/DocumentPaths.h"
 #include "document/DocumentResolution.h"
 #include "document/DocumentSlices.h"
@@ -32,6 +33,9 @@ struct PsdImportResult {
     std::optional<DocumentPaths> Paths;
     std::optional<DocumentSlices> Slices;
     std::optional<DocumentResolution> Resolution;
+    // The text notes of the annotations block, which then leaves the
+    // round-trip list: an export writes the notes as they are then.
+    std::shared_ptr<const PsdNotes> Notes;
     // The layer-comps resource's header, when it decoded.
     std::optional<PsdLayerComps> LayerComps;
     // The comps themselves with each layer's state in them (none when they

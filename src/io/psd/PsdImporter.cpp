@@ -22,6 +22,7 @@
 #include "document/PsdContentSignature.h"
 #include "io/DocumentMemory.h"
 #include "io/psd/PsdAdjustments.h"
+#include "io/psd/PsdAnnotations.h"
 #include "io/psd/PsdEffectReader.h"
 #include "io/psd/PsdFillLayers.h"
 #include "io/psd/PsdFlatten.h"
@@ -1380,6 +1381,11 @@ PsdImportResult ImportLayers(std::span<const uint8_t> bytes, const PsdLinkedFile
         // The own link groups are written anew from the layers.
         if (&b == layerBlock || b.Key == PsdLinkGroups::BlockKey) continue;
         const std::span<const uint8_t> data = SubSpan(bytes, b.DataOffset, b.DataLength);
+        if (b.Key == PsdAnnotations::BlockKey && !result.Notes)
+            if (std::optional<PsdNotes> notes = PsdAnnotations::Read(data)) {
+                result.Notes = std::make_shared<const PsdNotes>(std::move(*notes));
+                continue;
+            }
         roundTrip->push_back({b.Key, std::vector<uint8_t>(data.begin(), data.end())});
     }
     if (!roundTrip->empty()) result.DocumentRoundTrip = roundTrip;

@@ -6,6 +6,7 @@
 #include "core/JsonWriter.h"
 #include "core/NumberText.h"
 #include "core/Numerics.h"
+#include "shell/i18n/CultureNumbers.h"
 
 namespace zamo {
 
@@ -89,7 +90,9 @@ uint8_t VectorizeDialogViewModel::Threshold() const {
 
 std::string VectorizeDialogViewModel::ThresholdText() const { return std::to_string(Threshold()); }
 
-std::string VectorizeDialogViewModel::ToleranceText() const { return FormatFixed(ToleranceValue(), 1); }
+std::string VectorizeDialogViewModel::ToleranceText(std::string_view language) const {
+    return CultureNumbers::FormatFixed(language, ToleranceValue(), 1);
+}
 
 bool VectorizeDialogViewModel::Confirm() {
     Confirmed.Emit(Threshold(), Tolerance());

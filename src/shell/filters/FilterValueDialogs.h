@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/Event.h"
@@ -110,9 +111,9 @@ public:
     // (not the one-decimal readout).
     uint8_t Threshold() const;
     float Tolerance() const { return static_cast<float>(ToleranceValue()); }
-    // "128" and "1.0".
+    // "128" and "1.0" ("1,0" in a language that writes a decimal comma).
     std::string ThresholdText() const;
-    std::string ToleranceText() const;
+    std::string ToleranceText(std::string_view language = "en") const;
     Event<uint8_t, float> Confirmed;
 
 private:

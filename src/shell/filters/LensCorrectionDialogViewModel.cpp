@@ -6,6 +6,7 @@
 #include "core/NumberText.h"
 #include "engine/Engine.h"
 #include "shell/engine/EngineService.h"
+#include "shell/i18n/CultureNumbers.h"
 #include "shell/i18n/I18nService.h"
 
 namespace zamo {
@@ -66,11 +67,11 @@ std::optional<LensProfile> LensCorrectionDialogViewModel::TryBuildProfile(std::s
     }
 }
 
-std::string LensCorrectionDialogViewModel::ProfileSummary() const {
+std::string LensCorrectionDialogViewModel::ProfileSummary(std::string_view language) const {
     std::string error;
     const std::optional<LensProfile> profile = TryBuildProfile(error);
-    return (profile ? profile->Name() : std::string("Invalid profile")) + " \u00B7 scale " + FormatTrimmed(Scale(), 2) +
-           "\u00D7";
+    return (profile ? profile->Name() : std::string("Invalid profile")) + " \u00B7 scale " +
+           CultureNumbers::FormatTrimmed(language, Scale(), 2) + "\u00D7";
 }
 
 void LensCorrectionDialogViewModel::SyncGenericProfile() {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "filter/LensProfile.h"
 #include "shell/mvvm/ObservableObject.h"
@@ -45,7 +46,8 @@ public:
 public:
     bool IsGenericProfile() const { return SelectedProfileIndex() == 0; }
     // The profile's name (or "Invalid profile"), " · scale ", the scale and "×".
-    std::string ProfileSummary() const;
+    // The scale in the language's culture ("2,35" in German).
+    std::string ProfileSummary(std::string_view language = "en") const;
 
     // The first failing rule's message in `error`.
     bool TryValidate(std::string& error) const;

@@ -1,5 +1,7 @@
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <limits>
 
 #include <gtest/gtest.h>
 #include <QAbstractButton>
@@ -25,19 +27,26 @@
 #include "app/QtTestApplication.h"
 #include "app/RuntimeCanvasTestSupport.h"
 #include "app/dialogs/FilterParametersDialog.h"
+#include "app/dialogs/FilterSliderPairView.h"
 #include "app/dialogs/FilterValueDialogViews.h"
 #include "app/dialogs/PsdNotesDialog.h"
+#include "app/widgets/DoubleSlider.h"
 #include "app/widgets/ToolBalloon.h"
+#include "core/Files.h"
 #include "engine/DocumentNotes.h"
 #include "engine/Engine.h"
 #include "filter/ColorTransferOps.h"
 #include "filter/FilterOps.h"
 #include "filter/WaveletOps.h"
+#include "io/psd/PsdAnnotations.h"
+#include "io/psd/PsdExporter.h"
+#include "io/psd/PsdImporter.h"
 #include "shell/canvas/ViewViewModel.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/filters/FilterValueDialogs.h"
+#include "shell/i18n/I18nService.h"
 
 namespace zamo {
 namespace {
@@ -197,25 +206,79 @@ TEST_F(FilterValueDialogsUiTest, OilPaintRefusesATransparencyLockedLayerInTheDia
     const std::vector<uint8_t> before = Pixels();
     const int32_t entries = Entries();
     Trigger("ApplyFilterCommand", "oil_paint");
-    auto* view = OpenDialogView<FilterParametersView>("FilterParametersView");
+    auto* view = OpenDialogView<OilPaintView>("OilPaintView");
     ASSERT_NE(view, nullptr) << vm().StatusMessage();
+    EXPECT_EQ(Text(view, "RadiusValueText"), "4");
+    EXPECT_EQ(Text(view, "LevelsValueText"), "20");
     auto* banner = view->findChild<FilterBlockedBanner*>("ErrorBanner");
     ASSERT_NE(banner, nullptr);
     EXPECT_TRUE(banner->message().isEmpty());
     // Previewed on the canvas all the same.
     ASSERT_TRUE(SpinUntil([&] { return Pixels() != before; }));
-    view->findChild<QDoubleSpinBox*>("radius")->setValue(6);
-    Click(view, "OkButton");
+    auto* radius = view->findChild<DoubleSlider*>("RadiusSlider");
+    ASSERT_NE(radius, nullptr);
+    // Whole numbers, halves to the even neighbour; the handle stays put.
+    for (const auto& [at, shown] : {std::pair{4.5, "4"}, std::pair{6.4, "6"}, std::pair{5.5, "6"}}) {
+        radius->setDoubleValue(at);
+        EXPECT_EQ(Text(view, "RadiusValueText"), QLatin1String(shown)) << at;
+        EXPECT_EQ(radius->doubleValue(), at);
+    }
+    Click(view, "ApplyButton");
     EXPECT_EQ(banner->message(), "Oil Paint can only be applied to an unlocked raster layer.");
     EXPECT_TRUE(view->isVisible()) << "the dialog stays open";
     layer.LockFlags = LayerLockFlags::None;
-    Click(view, "OkButton");
-    ASSERT_TRUE(DialogGone("FilterParametersView"));
+    Click(view, "ApplyButton");
+    ASSERT_TRUE(DialogGone("OilPaintView"));
     ASSERT_TRUE(SpinUntil([&] { return Entries() == entries + 1 && !vm().IsAiBusy(); })) << vm().StatusMessage();
     auto expected = Layer::WithPixels("expected", W, H, before, LayerType::Raster);
     const JsonDocument parameters = JsonDocument::Parse(R"({"radius":6,"levels":20})");
     FilterOps::ApplyFilterMasked(*expected, "oil_paint", {}, &parameters.Root());
     EXPECT_EQ(Pixels(), expected->Pixels.Bytes());
+}
+
+TEST_F(FilterValueDialogsUiTest, UnsharpMaskPreviewsCancelsOnCloseAndAppliesWhatItShows) {
+    ASSERT_TRUE(homeIsSet);
+    const std::vector<uint8_t> before = Pixels();
+    const int32_t entries = Entries();
+    Trigger("ApplyFilterCommand", "unsharp_mask");
+    auto* view = OpenDialogView<UnsharpMaskView>("UnsharpMaskView");
+    ASSERT_NE(view, nullptr) << vm().StatusMessage();
+    EXPECT_EQ(Text(view, "RadiusValueText"), "1.5");
+    EXPECT_EQ(Text(view, "AmountValueText"), "1.0");
+    ASSERT_TRUE(SpinUntil([&] { return Pixels() != before; })) << "the defaults preview at once";
+    // The readouts follow the interface language's decimal separator.
+    I18nService::Instance().SetLanguage("de");
+    EXPECT_EQ(Text(view, "RadiusValueText"), "1,5");
+    view->findChild<DoubleSlider*>("RadiusSlider")->setDoubleValue(1.2345);
+    EXPECT_EQ(Text(view, "RadiusValueText"), "1,2");
+    I18nService::Instance().SetLanguage("en");
+    EXPECT_EQ(Text(view, "RadiusValueText"), "1.2");
+    // The switch shows the layer's own pixels at once, and the filter again.
+    auto* preview = view->findChild<QCheckBox*>("PreviewCheck");
+    preview->setChecked(false);
+    EXPECT_EQ(Pixels(), before);
+    preview->setChecked(true);
+    EXPECT_TRUE(SpinUntil([&] { return Pixels() != before; })) << "the current values render again";
+    // Closing the window is a Cancel: the layer gets its pixels back.
+    view->window()->close();
+    ASSERT_TRUE(DialogGone("UnsharpMaskView"));
+    ASSERT_TRUE(SpinUntil([&] { return Pixels() == before; }));
+    EXPECT_EQ(Entries(), entries);
+
+    Trigger("ApplyFilterCommand", "unsharp_mask");
+    view = OpenDialogView<UnsharpMaskView>("UnsharpMaskView");
+    ASSERT_NE(view, nullptr);
+    view->findChild<DoubleSlider*>("RadiusSlider")->setDoubleValue(1.2345);
+    view->findChild<DoubleSlider*>("AmountSlider")->setDoubleValue(2.5);
+    EXPECT_EQ(Text(view, "AmountValueText"), "2.5");
+    Click(view, "ApplyButton");
+    ASSERT_TRUE(DialogGone("UnsharpMaskView"));
+    ASSERT_TRUE(SpinUntil([&] { return Entries() == entries + 1 && !vm().IsAiBusy(); })) << vm().StatusMessage();
+    auto expected = Layer::WithPixels("expected", W, H, before, LayerType::Raster);
+    const JsonDocument parameters = JsonDocument::Parse(R"({"radius":1.2345,"amount":2.5})");
+    FilterOps::ApplyFilterMasked(*expected, "unsharp_mask", {}, &parameters.Root());
+    EXPECT_EQ(Pixels(), expected->Pixels.Bytes());
+    EXPECT_EQ(Engine().HistoryDescription(entries), "Filter: unsharp_mask");
 }
 
 TEST_F(FilterValueDialogsUiTest, LensCorrectionFromTheToolboxValidatesAndLeavesTheDocumentAlone) {
@@ -248,6 +311,47 @@ TEST_F(FilterValueDialogsUiTest, LensCorrectionFromTheToolboxValidatesAndLeavesT
     EXPECT_EQ(Entries(), entries);
     Click(view, "LensCorrectionCancelButton");
     ASSERT_TRUE(DialogGone("LensCorrectionView"));
+}
+
+TEST_F(FilterValueDialogsUiTest, TheNotesOfAPsdFileShowInTheDialogAndItsEditsGoBackIntoTheFile) {
+    ASSERT_TRUE(homeIsSet);
+    const std::filesystem::path folder = std::filesystem::path(test::AppTestHome()) / "psd-notes";
+    std::filesystem::create_directories(folder);
+    PsdNote note{12, 31, "Ann", "Sky", "2026-12-29 08:00:00", nullptr, true};
+    std::vector<uint8_t> pixels(size_t{W} * H * 4, 180);
+    const LayerList layers{Layer::WithPixels("Paper", W, H, pixels, LayerType::Raster)};
+    const std::vector<PsdRawTaggedBlock> global{{"Anno", psd::PsdAnnotations::Write(PsdNotes({note}))}};
+    AtomicWriteFile(folder / "notes.psd", psd::PsdExporter::ExportPsdBytes(layers, W, H, pixels, ColorMode::Rgb,
+                                                                           BitsPerChannel::Eight, global, false));
+    tab_ = std::make_shared<DocumentViewModel>(runtime_->Engines().OpenFromFile(folder / "notes.psd"), std::nullopt);
+    vm().AddOpenDocument(tab_);
+    vm().OnActiveDocumentChanged();
+
+    Trigger("OpenNotesDialogCommand");
+    auto* view = OpenDialogView<PsdNotesDialog>("PsdNotesDialog");
+    ASSERT_NE(view, nullptr) << vm().StatusMessage();
+    EXPECT_EQ(Text(view, "PsdNotesSummaryText"), "1 annotation note");
+    ASSERT_EQ(view->notesList()->count(), 1);
+    EXPECT_EQ(view->notesList()->item(0)->text(), "Ann (12, 31)\nSky");
+    auto* body = view->findChild<QPlainTextEdit*>("NoteBodyTextBox");
+    body->selectAll();
+    QTest::keyClicks(body, "Warmer sky");
+    Click(view, "AddNoteButton");
+    Click(view, "NotesOkButton");
+    ASSERT_TRUE(DialogGone("PsdNotesDialog"));
+    EXPECT_EQ(vm().StatusMessage(), "Updated annotations (2 notes)");
+
+    MutableEngine(tab_->Engine()).ExportPsd(folder / "edited.psd");
+    const PsdImportResult reopened = psd::PsdImporter::ImportPsdDocumentFromBytes(
+        ReadFileBytes(folder / "edited.psd", std::numeric_limits<uint64_t>::max()));
+    ASSERT_TRUE(reopened.Notes);
+    ASSERT_EQ(reopened.Notes->Notes.size(), 2u);
+    EXPECT_EQ(reopened.Notes->Notes[0].Author, "Ann");
+    EXPECT_EQ(reopened.Notes->Notes[0].Text, "Warmer sky");
+    EXPECT_EQ(reopened.Notes->Notes[0].X, 12);
+    EXPECT_EQ(reopened.Notes->Notes[1].Author, "User");
+    EXPECT_EQ(reopened.Notes->Notes[1].Y, 100);
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(FilterValueDialogsUiTest, NotesAreAddedEditedAndDeletedOnTheDocument) {
@@ -347,7 +451,9 @@ TEST_F(FilterValueDialogsUiTest, FilterValueDialogScreenshots) {
         shoot([&] { runtime_->Window()->findChild<QAbstractButton*>("LensCorrection")->click(); }, "LensCorrectionView",
               "LensCorrectionCancelButton", "lens-correction");
         shoot([&] { Trigger("OpenNotesDialogCommand"); }, "PsdNotesDialog", "NotesCancelButton", "notes");
-        shoot([&] { Trigger("ApplyFilterCommand", "oil_paint"); }, "FilterParametersView", "CancelButton", "oil-paint");
+        shoot([&] { Trigger("ApplyFilterCommand", "oil_paint"); }, "OilPaintView", "CancelButton", "oil-paint");
+        shoot([&] { Trigger("ApplyFilterCommand", "unsharp_mask"); }, "UnsharpMaskView", "CancelButton",
+              "unsharp-mask");
     }
 }
 
