@@ -124,6 +124,46 @@ void SvgObjectTreeViewModel::Register(BindingRegistry& registry) {
     registry.AddComputed("IsRefreshingSvgObjects", [this] { return V(IsRefreshingSvgObjects()); });
     registry.AddComputed("CanRenameSvgObject", [this] { return V(CanRenameSvgObject()); });
     registry.AddComputed("SvgHasObjectSelection", [this] { return V(SvgHasObjectSelection()); });
+    registry.AddComputed("CanDuplicateSvgSelection", [this] { return V(CanDuplicateSvgSelection()); });
+    registry.AddComputed("CanCloneSvgSelection", [this] { return V(CanCloneSvgSelection()); });
+    registry.AddComputed("CanMakeUniqueSvgSelection", [this] { return V(CanMakeUniqueSvgSelection()); });
+}
+
+bool SvgObjectTreeViewModel::CanDuplicateSvgSelection() const {
+    const auto session = svg_.ActiveSvgSession();
+    return session && !session->IsClosed() && session->Scene() && !session->SelectedObjects().empty();
+}
+
+void SvgObjectTreeViewModel::DuplicateSvgSelection() {
+    RunStructureCommand(&SvgEditSession::TryDuplicateSelection, "Object duplicated");
+}
+
+void SvgObjectTreeViewModel::CloneSvgSelection() {
+    RunStructureCommand(&SvgEditSession::TryCloneSelection,
+                        "Object cloned \xC2\xB7 edits to the definition follow every instance");
+}
+
+void SvgObjectTreeViewModel::MakeUniqueSvgSelection() {
+    RunStructureCommand(&SvgEditSession::TryMakeUniqueSelection,
+                        "Instance detached \xC2\xB7 it no longer follows the definition");
+}
+
+void SvgObjectTreeViewModel::RunStructureCommand(bool (SvgEditSession::*operation)(std::string&),
+                                                 const std::string& message) {
+    const auto session = svg_.ActiveSvgSession();
+    if (!session) {
+        SetStatusMessage("No SVG session is open");
+        return;
+    }
+    std::string reason;
+    if (!((*session).*operation)(reason)) {
+        SetStatusMessage(reason);
+        return;
+    }
+    PreviewSvgSessionOnCanvas(Context(), *session);
+    if (hooks_.SessionEdited) hooks_.SessionEdited();
+    RefreshSvgObjects();
+    SetStatusMessage(message);
 }
 
 bool SvgObjectTreeViewModel::CanRenameSvgObject() const {
@@ -162,7 +202,9 @@ void SvgObjectTreeViewModel::RefreshSvgObjects() {
         rows_.ReplaceAll(static_cast<int32_t>(slots_.size()), [this](int32_t i) { return MaterializeRow(i); });
     }
     if (session) SyncSelectedSvgObjectRowFromSession();
-    for (std::string_view name : {"SvgObjects", "CanRenameSvgObject", "SvgHasObjectSelection"}) OnPropertyChanged(name);
+    for (std::string_view name : {"SvgObjects", "CanRenameSvgObject", "SvgHasObjectSelection",
+                                  "CanDuplicateSvgSelection", "CanCloneSvgSelection", "CanMakeUniqueSvgSelection"})
+        OnPropertyChanged(name);
 }
 
 void SvgObjectTreeViewModel::AppendSceneRows(const svg::SvgNodePtr& node, int32_t depth,

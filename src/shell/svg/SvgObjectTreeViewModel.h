@@ -101,7 +101,10 @@ struct SvgObjectTreeHooks {
     C(RelayCommand<std::any>, ToggleSvgNodeExpansionCommand, ToggleSvgNodeExpansion, nullptr)           \
     C(RelayCommand<std::any>, ToggleSvgObjectVisibilityCommand, ToggleSvgObjectVisibility, nullptr)     \
     C(RelayCommand<std::any>, ToggleSvgObjectLockCommand, ToggleSvgObjectLock, nullptr)                 \
-    C(RelayCommand<std::any>, RenameSvgObjectCommand, RenameSvgObject, nullptr)
+    C(RelayCommand<std::any>, RenameSvgObjectCommand, RenameSvgObject, nullptr)                         \
+    C(RelayCommand<>, DuplicateSvgSelectionCommand, DuplicateSvgSelection, nullptr)                     \
+    C(RelayCommand<>, CloneSvgSelectionCommand, CloneSvgSelection, nullptr)                             \
+    C(RelayCommand<>, MakeUniqueSvgSelectionCommand, MakeUniqueSvgSelection, nullptr)
 
 class SvgObjectTreeViewModel final : public FeatureViewModel {
 public:
@@ -132,6 +135,18 @@ public:
     void ToggleSvgObjectLock(const std::any& parameter) { SetSvgObjectState(parameter, std::nullopt, true); }
     void RenameSvgObject(const std::any& parameter) { SetSvgObjectState(parameter, SvgPendingObjectName(), false); }
 
+    // The structure commands over the selected objects: a copy beside each,
+    // linked clones (a definition and instances that follow it), and a
+    // clone instance detached into its own copy. The session picks the new
+    // selection. The three gates are one test: an open scene session with
+    // a selection.
+    bool CanDuplicateSvgSelection() const;
+    bool CanCloneSvgSelection() const { return CanDuplicateSvgSelection(); }
+    bool CanMakeUniqueSvgSelection() const { return CanDuplicateSvgSelection(); }
+    void DuplicateSvgSelection();
+    void CloneSvgSelection();
+    void MakeUniqueSvgSelection();
+
     // The detail text of a row: a size, a count, a quoted text or a reference.
     static std::string DescribeSvgNode(const svg::SvgSceneNode* node);
     // At most 24 characters (code points), then "…".
@@ -153,6 +168,8 @@ private:
     void SetSvgObjectState(const std::any& parameter, std::optional<std::string> name, bool toggleLock);
     void OnSelectedSvgObjectRowChanged(const std::optional<SvgObjectRow>& row);
     void OnSvgPendingObjectNameChanged(const std::string&) { OnPropertyChanged("CanRenameSvgObject"); }
+    // The common body of duplicate, clone and make unique.
+    void RunStructureCommand(bool (SvgEditSession::*operation)(std::string&), const std::string& message);
 
     SvgEditViewModel& svg_;
     SvgObjectTreeHooks hooks_;
