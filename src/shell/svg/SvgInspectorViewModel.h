@@ -133,7 +133,14 @@ public:
 
     // Reads the selection into every section without writing back.
     void ReloadSvgInspector();
-    void RefreshSvgInspector() { ReloadSvgInspector(); }
+    // The Reload button: the object paint and every inspector section (the
+    // edit mode's refresh reloads both; without it the sections alone).
+    void RefreshSvgInspector() {
+        if (hooks_.SessionEdited)
+            hooks_.SessionEdited();
+        else
+            ReloadSvgInspector();
+    }
     // The one call every session edit makes afterwards.
     void NotifySvgSessionEdited();
 

@@ -1,13 +1,17 @@
 // The SVG Inspector panel in the running window: with an SVG layer in edit
 // mode and an object selected, each field writes through into the session's
 // scene and, after accept, into the layer's SVG; a reload writes nothing.
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include "app/RuntimeCanvasTestSupport.h"
+#include "app/panels/ColorSwatchButton.h"
 #include "app/panels/SvgInspectorPanel.h"
+#include "app/widgets/ValueSlider.h"
 #include "shell/dock/DockViewModel.h"
 #include "shell/dock/ZamoDockFactory.h"
 #include "shell/documents/FilesViewModel.h"
@@ -125,12 +129,16 @@ TEST_F(SvgInspectorPanelTest, FieldsWriteThroughToTheSessionAndTheAcceptedLayer)
     Choose(Field<QComboBox>("SvgFilterKindIndex"), QStringLiteral("Drop shadow"));
     Click("SvgAssignSvgFilterAssign");
     EXPECT_EQ(Vm().StatusMessage(), "Assigned drop shadow filter");
-    auto* dx = Field<QDoubleSpinBox>("SvgFilterShadowDx");
+    auto* dx = Field<ValueSlider>("SvgFilterShadowDx");
     ASSERT_TRUE(dx && dx->isVisibleTo(panel_));
+    EXPECT_EQ(dx->minimum(), -200);
+    EXPECT_EQ(dx->maximum(), 200);
     const std::vector<uint8_t> shadowed = Vm().ActiveEngine()->Engine().GetDocument().Layers.at(0)->Pixels;
     EXPECT_NE(shadowed, before);
-    Type(dx, 12);
-    EXPECT_EQ(Vm().SvgInspectorFeature().SvgFilterSummary(), "Drop shadow, dx 12 dy 4, \xCF\x83 2, opacity 50%");
+    // The slider's upper stepper raises the offset by one step.
+    QTest::mouseClick(dx, Qt::LeftButton, {}, QPoint(dx->width() - 3, 2));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Vm().SvgInspectorFeature().SvgFilterSummary(), "Drop shadow, dx 5 dy 4, \xCF\x83 2, opacity 50%");
     EXPECT_NE(Vm().ActiveEngine()->Engine().GetDocument().Layers.at(0)->Pixels, shadowed);
 
     Click("SvgCreateSvgGradientApply");
@@ -176,6 +184,60 @@ TEST_F(SvgInspectorPanelTest, FieldsWriteThroughToTheSessionAndTheAcceptedLayer)
     const svg::SvgNodePtr storedLabel = NodeIn(stored, "label");
     ASSERT_TRUE(storedLabel);
     EXPECT_NE(storedLabel->Kind(), svg::SvgElementKind::Text);
+}
+
+// The Object Paint rows: each change writes the selected object's outline or
+// fill at once, and an object the rows cannot paint hides them with a reason.
+TEST_F(SvgInspectorPanelTest, TheObjectPaintRowsWriteTheSelectedObjectsPaint) {
+    Select("wire");
+    auto* width = Field<QDoubleSpinBox>("SvgObjectStrokeWidth");
+    ASSERT_TRUE(width && width->isVisibleTo(panel_));
+    EXPECT_DOUBLE_EQ(width->value(), 2);
+    Type(width, 5);
+    EXPECT_EQ(Node("wire")->Style.StrokeWidth, 5);
+    EXPECT_EQ(Session().HistoryLabel(), "Set object paint");
+    EXPECT_EQ(Vm().StatusMessage(), "Object paint updated");
+
+    auto* dashes = Field<QLineEdit>("SvgObjectDashArrayText");
+    auto* preset = Field<QComboBox>("SvgObjectDashPresetIndex");
+    ASSERT_TRUE(dashes && preset);
+    Choose(preset, QStringLiteral("Dashed"));
+    EXPECT_EQ(dashes->text(), QStringLiteral("6 4"));
+    EXPECT_EQ(*Node("wire")->Style.DashArray, (std::vector<float>{6, 4}));
+    dashes->setText(QStringLiteral("3, 1"));
+    emit dashes->editingFinished();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(*Node("wire")->Style.DashArray, (std::vector<float>{3, 1}));
+    EXPECT_EQ(preset->currentText(), QStringLiteral("Custom"));
+    Choose(Field<QComboBox>("SvgObjectLineCapIndex"), QStringLiteral("Round"));
+    EXPECT_EQ(Node("wire")->Style.LineCap, svg::SvgLineCap::Round);
+
+    // The fill colour through its swatch's dialog.
+    Select("box");
+    auto* swatch = Field<ColorSwatchButton>("SvgObjectFillColor");
+    ASSERT_TRUE(swatch && swatch->isVisibleTo(panel_));
+    swatch->click();
+    ASSERT_NE(swatch->dialog(), nullptr);
+    swatch->dialog()->setCurrentColor(QColor(0, 128, 0));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(Node("box")->Style.Fill.Color);
+    EXPECT_EQ(*Node("box")->Style.Fill.Color, (Rgba{0, 128, 0, 255}));
+    swatch->dialog()->accept();
+    QCoreApplication::processEvents();
+
+    // A text is painted by its runs: the rows step aside with the reason.
+    Select("label");
+    EXPECT_FALSE(width->isVisibleTo(panel_));
+    auto* why = Field<QLabel>("SvgObjectPaintExplanation");
+    ASSERT_NE(why, nullptr);
+    EXPECT_EQ(why->text(), QStringLiteral("Text objects cannot be painted independently."));
+
+    Vm().FindCommand("AcceptSvgEditCommand")->Execute({});
+    QCoreApplication::processEvents();
+    const svg::SvgNodePtr storedWire = NodeIn(StoredScene(), "wire");
+    ASSERT_TRUE(storedWire);
+    EXPECT_EQ(storedWire->Style.StrokeWidth, 5);
+    EXPECT_EQ(storedWire->Style.LineCap, svg::SvgLineCap::Round);
 }
 
 }  // namespace
