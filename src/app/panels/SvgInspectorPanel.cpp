@@ -12,6 +12,7 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QValidator>
 
 #include "app/ChromeWidgets.h"
 #include "app/ViewModelBinding.h"
@@ -21,10 +22,46 @@
 #include "shell/i18n/I18nService.h"
 #include "shell/mvvm/IBindingSource.h"
 #include "shell/svg/SvgInspectorViewModel.h"
+#include "shell/svg/SvgObjectTreeViewModel.h"
 
 namespace zamo {
 
 namespace {
+
+// A number box that shows its value as "0.##" with the current language's
+// decimal mark, and reads back what it shows or the same with a point.
+class CultureSpinBox final : public QDoubleSpinBox {
+public:
+    using QDoubleSpinBox::QDoubleSpinBox;
+
+    QString textFromValue(double value) const override {
+        return QString::fromStdString(FormatSvgCultureNumber(value, decimals()));
+    }
+    double valueFromText(const QString& text) const override {
+        return ParseSvgCultureNumber(Bare(text)).value_or(value());
+    }
+    QValidator::State validate(QString& text, int&) const override {
+        std::string bare = Bare(text);
+        if (bare.empty() || bare == "-" || bare == "+") return QValidator::Intermediate;
+        // A decimal mark just typed waits for its digits.
+        const bool pending = bare.back() == '.' || bare.back() == ',';
+        if (pending) bare.pop_back();
+        const std::optional<double> parsed = ParseSvgCultureNumber(bare);
+        if (!parsed) return QValidator::Invalid;
+        if (pending) return QValidator::Intermediate;
+        return *parsed >= minimum() && *parsed <= maximum() ? QValidator::Acceptable : QValidator::Intermediate;
+    }
+    // After a change of language: the shown text in the new decimal mark.
+    void refreshText() { lineEdit()->setText(prefix() + textFromValue(value()) + suffix()); }
+
+private:
+    std::string Bare(const QString& text) const {
+        QString bare = text;
+        if (!prefix().isEmpty() && bare.startsWith(prefix())) bare.remove(0, prefix().size());
+        if (!suffix().isEmpty() && bare.endsWith(suffix())) bare.chop(suffix().size());
+        return bare.trimmed().toStdString();
+    }
+};
 
 // The builders of the panel's rows: each binds one widget to one name.
 class Rows {
@@ -62,11 +99,12 @@ public:
 
     QDoubleSpinBox* Number(const char* labelKey, const std::string& property, double minimum, double maximum,
                            int decimals = 2) {
-        auto* box = new QDoubleSpinBox(section_);
+        auto* box = new CultureSpinBox(section_);
         box->setObjectName(QString::fromStdString(property));
         box->setRange(minimum, maximum);
         box->setDecimals(decimals);
         box->setKeyboardTracking(false);
+        Binding::FollowLanguage(box, [box] { box->refreshText(); });
         IBindingSource& vm = vm_;
         Binding::Follow(box, vm, property, [box, property, &vm] {
             const QSignalBlocker block(box);

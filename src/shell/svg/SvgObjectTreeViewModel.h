@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/Event.h"
@@ -180,6 +181,15 @@ private:
     std::set<Guid> collapsed_;
     bool refreshing_ = false;
 };
+
+// Numbers as the SVG panels show them: up to `maxDecimals` places with
+// trailing zeros dropped, and the decimal mark of the current language (a
+// comma for German, Spanish, French, Italian and Turkish).
+std::string FormatSvgCultureNumber(double value, int maxDecimals);
+char SvgCultureDecimalMark();
+// Reads a number as the panels show it, or with a point: one decimal mark
+// of either kind, no group separators ("1.234,5" and "1,234.5" are refused).
+std::optional<double> ParseSvgCultureNumber(std::string_view text);
 
 // The lower-case element kind: "group", "path", "rect", ...
 std::string SvgKindName(svg::SvgElementKind kind);

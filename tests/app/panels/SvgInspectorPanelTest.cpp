@@ -7,14 +7,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QValidator>
 
 #include "app/RuntimeCanvasTestSupport.h"
 #include "app/panels/ColorSwatchButton.h"
+#include "app/panels/PanelTestSupport.h"
 #include "app/panels/SvgInspectorPanel.h"
 #include "app/widgets/ValueSlider.h"
 #include "shell/dock/DockViewModel.h"
 #include "shell/dock/ZamoDockFactory.h"
 #include "shell/documents/FilesViewModel.h"
+#include "shell/i18n/I18nService.h"
 #include "shell/svg/SvgEditViewModel.h"
 #include "shell/svg/SvgInspectorViewModel.h"
 #include "svg/SvgScene.h"
@@ -27,6 +30,9 @@ class SvgInspectorPanelTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (test::AppTestHome().empty()) GTEST_SKIP() << "no test home";
+        // Keys typed into the fields reach them only without the splash.
+        hadNoSplash_ = qEnvironmentVariableIsSet("ZAMO_NO_SPLASH");
+        qputenv("ZAMO_NO_SPLASH", "1");
         runtime_ = test::StartShownRuntime();
         MainViewModel& vm = runtime_->ViewModel();
         Task<bool> open =
@@ -98,6 +104,11 @@ protected:
         return found;
     }
 
+    void TearDown() override {
+        runtime_.reset();
+        if (!hadNoSplash_) qunsetenv("ZAMO_NO_SPLASH");
+    }
+    bool hadNoSplash_ = false;
     std::unique_ptr<ApplicationRuntime> runtime_;
     SvgInspectorPanel* panel_ = nullptr;
 };
@@ -135,10 +146,9 @@ TEST_F(SvgInspectorPanelTest, FieldsWriteThroughToTheSessionAndTheAcceptedLayer)
     EXPECT_EQ(dx->maximum(), 200);
     const std::vector<uint8_t> shadowed = Vm().ActiveEngine()->Engine().GetDocument().Layers.at(0)->Pixels;
     EXPECT_NE(shadowed, before);
-    // The slider's upper stepper raises the offset by one step.
-    QTest::mouseClick(dx, Qt::LeftButton, {}, QPoint(dx->width() - 3, 2));
+    test::TypeInto(dx, QStringLiteral("12"));
     QCoreApplication::processEvents();
-    EXPECT_EQ(Vm().SvgInspectorFeature().SvgFilterSummary(), "Drop shadow, dx 5 dy 4, \xCF\x83 2, opacity 50%");
+    EXPECT_EQ(Vm().SvgInspectorFeature().SvgFilterSummary(), "Drop shadow, dx 12 dy 4, \xCF\x83 2, opacity 50%");
     EXPECT_NE(Vm().ActiveEngine()->Engine().GetDocument().Layers.at(0)->Pixels, shadowed);
 
     Click("SvgCreateSvgGradientApply");
@@ -238,6 +248,38 @@ TEST_F(SvgInspectorPanelTest, TheObjectPaintRowsWriteTheSelectedObjectsPaint) {
     ASSERT_TRUE(storedWire);
     EXPECT_EQ(storedWire->Style.StrokeWidth, 5);
     EXPECT_EQ(storedWire->Style.LineCap, svg::SvgLineCap::Round);
+}
+
+// The number boxes follow the language's decimal mark and read back both
+// that and a point; typing a group separator is refused.
+TEST_F(SvgInspectorPanelTest, NumberBoxesShowAndReadTheLanguagesDecimalMark) {
+    // The language of this run only: the saved preference stays as it was.
+    I18nService& i18n = I18nService::Instance();
+    const std::string was = i18n.CurrentLanguage();
+    i18n.SetLanguage("de");
+    QCoreApplication::processEvents();
+    Select("box");
+    auto* x = Field<QDoubleSpinBox>("SvgObjectX");
+    ASSERT_NE(x, nullptr);
+    auto typeInto = [&](const QString& text) {
+        x->setFocus();
+        x->selectAll();
+        QTest::keyClicks(x, text);
+        QTest::keyClick(x, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    };
+    typeInto(QStringLiteral("30,5"));
+    EXPECT_FLOAT_EQ(SvgEditViewModel::SvgSelectionBounds(Session()).MinX, 30.5f);
+    EXPECT_EQ(x->text(), QStringLiteral("30,5"));
+    typeInto(QStringLiteral("31.25"));
+    EXPECT_FLOAT_EQ(SvgEditViewModel::SvgSelectionBounds(Session()).MinX, 31.25f);
+    EXPECT_EQ(x->text(), QStringLiteral("31,25"));
+    QString grouped = QStringLiteral("1.234,5");
+    int at = 0;
+    EXPECT_EQ(x->validate(grouped, at), QValidator::Invalid);
+    i18n.SetLanguage(was);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(x->text(), QStringLiteral("31.25"));
 }
 
 }  // namespace

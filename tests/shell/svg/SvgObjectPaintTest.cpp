@@ -7,6 +7,7 @@
 
 #include "shell/documents/FileCommandsTestSupport.h"
 #include "shell/documents/FilesViewModel.h"
+#include "shell/i18n/I18nService.h"
 #include "shell/mvvm/BindingRegistry.h"
 #include "shell/svg/SvgEditModeCommands.h"
 #include "shell/svg/SvgEditViewModel.h"
@@ -77,6 +78,39 @@ TEST(SvgDashArrayTest, TextGivesPositiveLengthsUpToTheFirstPieceThatIsNoNumber) 
     const std::vector<float> kept = SvgEditViewModel::ParseSvgDashArray(forty);
     ASSERT_EQ(kept.size(), 32u);
     EXPECT_EQ(kept.back(), 32);
+}
+
+TEST(SvgCultureNumberTest, PanelsShowTheLanguagesDecimalMarkAndReadBothMarksBack) {
+    I18nService& i18n = I18nService::Instance();
+    const std::string was = i18n.CurrentLanguage();
+    svg::SvgRectSceneNode rect;
+    rect.Width = 12.5f;
+    rect.Height = 20;
+    i18n.SetLanguage("de");
+    EXPECT_EQ(FormatSvgCultureNumber(12.5, 2), "12,5");
+    EXPECT_EQ(FormatSvgCultureNumber(3, 2), "3");
+    EXPECT_EQ(FormatSvgCultureNumber(0.125, 2), "0,13");
+    EXPECT_EQ(SvgObjectTreeViewModel::DescribeSvgNode(&rect),
+              "12,5\xC3\x97"
+              "20");
+    const struct {
+        const char* text;
+        std::optional<double> value;
+    } reads[] = {{"12,5", 12.5},
+                 {"12.5", 12.5},
+                 {" -3 ", -3.0},
+                 {"1e2", 100.0},
+                 {"1.234,5", std::nullopt},
+                 {"1,234.5", std::nullopt},
+                 {"", std::nullopt},
+                 {"x", std::nullopt}};
+    for (const auto& r : reads) EXPECT_EQ(ParseSvgCultureNumber(r.text), r.value) << r.text;
+    i18n.SetLanguage("en");
+    EXPECT_EQ(FormatSvgCultureNumber(12.5, 2), "12.5");
+    EXPECT_EQ(SvgObjectTreeViewModel::DescribeSvgNode(&rect),
+              "12.5\xC3\x97"
+              "20");
+    i18n.SetLanguage(was);
 }
 
 TEST_F(SvgObjectPaintTest, EachPaintFieldWritesOneEditAndAReloadWritesNothing) {
