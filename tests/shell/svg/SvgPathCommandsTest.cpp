@@ -317,5 +317,39 @@ TEST_F(SvgPathCommandsTest, StrokeToPathTurnsAPlainStrokedPathIntoItsFilledOutli
     }
 }
 
+// On a flat path the object paint fields write the session's one style; an
+// outline switched off keeps its last width for when it comes back.
+TEST_F(SvgPathCommandsTest, TheObjectPaintFieldsWriteAFlatPathsStyle) {
+    EnterWith("M20 20 L80 20 L80 80 Z");
+    SvgShapeStyle plain = Session().Style();
+    ASSERT_GT(plain.Stroke, 0);
+    const float had = plain.Stroke;
+    plain.Fill = true;
+    plain.Stroke = 0;
+    Session().ReplaceStyle(plain);
+    Svg().ReloadSvgObjectPaint();
+    ASSERT_TRUE(Svg().CanEditSvgObjectPaint());
+    EXPECT_FALSE(Svg().SvgObjectStroke());
+    EXPECT_EQ(Svg().SvgObjectStrokeWidth(), had) << "the last positive width seen";
+
+    vm_->SetStatusMessage("");
+    Svg().SetSvgObjectStroke(true);
+    EXPECT_EQ(Session().Style().Stroke, had);
+    EXPECT_EQ(vm_->StatusMessage(), "Object paint updated");
+    Svg().SetSvgObjectStrokeWidth(4);
+    EXPECT_EQ(Session().Style().Stroke, 4);
+    Svg().SetSvgObjectStroke(false);
+    EXPECT_EQ(Session().Style().Stroke, 0);
+    Svg().ReloadSvgObjectPaint();
+    EXPECT_FALSE(Svg().SvgObjectStroke());
+    EXPECT_EQ(Svg().SvgObjectStrokeWidth(), 4);
+    Svg().SetSvgObjectFillColor(Rgba{10, 20, 30, 255});
+    EXPECT_EQ(Session().Style().FillColor, (Rgba{10, 20, 30, 255}));
+    // Dashes and opacities belong to scene objects: the flat style has none.
+    const SvgShapeStyle before = Session().Style();
+    Svg().SetSvgObjectDashArrayText("4 2");
+    EXPECT_EQ(Session().Style(), before);
+}
+
 }  // namespace
 }  // namespace zamo
