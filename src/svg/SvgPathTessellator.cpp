@@ -16,13 +16,17 @@ struct Mapping {
 // NaN propagates into the corner, as the rectangle's own NaN would.
 float SmallerOf(float a, float b) { return std::isnan(a) || std::isnan(b) ? NAN : (a < b ? a : b); }
 
+// Steps per curve: as many as the path operations flatten with (hit tests,
+// stroke to path), so an outline they make draws like the curve it came from.
+constexpr int CurveSteps = 16;
+
 // Appends the segment p -> q; false when it is straight.
 bool AppendCurve(Polyline& line, const Mapping& m, const SvgPathNode& p, const SvgPathNode& q) {
     const SvgPoint p0 = line.back();
     if (q.SegmentKind == SvgSegmentKind::Cubic && p.OutControl && q.InControl) {
         const SvgPoint c1 = m.Project(*p.OutControl), c2 = m.Project(*q.InControl), p3 = m.Project(q.Point);
-        for (int i = 1; i <= 8; ++i) {
-            const float t = static_cast<float>(i) * 0.125f, u = 1 - t;
+        for (int i = 1; i <= CurveSteps; ++i) {
+            const float t = static_cast<float>(i) / CurveSteps, u = 1 - t;
             const float a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
             line.push_back({a * p0.X + b * c1.X + c * c2.X + d * p3.X, a * p0.Y + b * c1.Y + c * c2.Y + d * p3.Y});
         }
@@ -30,8 +34,8 @@ bool AppendCurve(Polyline& line, const Mapping& m, const SvgPathNode& p, const S
     }
     if (q.SegmentKind == SvgSegmentKind::Quadratic && p.OutControl) {
         const SvgPoint c = m.Project(*p.OutControl), p2 = m.Project(q.Point);
-        for (int i = 1; i <= 8; ++i) {
-            const float t = static_cast<float>(i) * 0.125f, u = 1 - t;
+        for (int i = 1; i <= CurveSteps; ++i) {
+            const float t = static_cast<float>(i) / CurveSteps, u = 1 - t;
             const float a = u * u, b = 2 * u * t, d = t * t;
             line.push_back({a * p0.X + b * c.X + d * p2.X, a * p0.Y + b * c.Y + d * p2.Y});
         }
@@ -52,7 +56,8 @@ Polyline TessellateSubPath(const SvgSubPath& s, bool isLast, bool closing, const
         const SvgPoint first = line.front();
         if (!(s.Closed && nodes.size() >= 2 && AppendCurve(line, m, nodes.back(), nodes[0]))) line.push_back(first);
     }
-    if (line.size() <= 2) line.clear();
+    // A single point draws nothing; two make a line that strokes.
+    if (line.size() < 2) line.clear();
     return line;
 }
 

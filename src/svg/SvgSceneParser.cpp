@@ -39,6 +39,58 @@ bool IsUndrawnSvgElement(std::string_view n) {
            n == "altGlyph" || n == "altGlyphDef" || n == "tref";
 }
 
+// A url() paint reads as a linear gradient until the resources are known;
+// then its kind follows the element it names (a pattern, a radial gradient).
+bool ResolvePaintKind(SvgPaint& paint, const SvgResourceMap& resources) {
+    if (!paint.IsResourceBacked() || !paint.ResourceId) return false;
+    const SvgPaintResource* resource = resources.Find(*paint.ResourceId);
+    if (!resource) return false;
+    SvgPaintKind kind = paint.Kind;
+    if (resource->ElementKind == "pattern")
+        kind = SvgPaintKind::Pattern;
+    else if (resource->ElementKind == "radialGradient")
+        kind = SvgPaintKind::RadialGradient;
+    else if (resource->ElementKind == "linearGradient")
+        kind = SvgPaintKind::LinearGradient;
+    if (kind == paint.Kind) return false;
+    paint.Kind = kind;
+    return true;
+}
+
+bool ResolvePaintKinds(SvgSceneStyle& style, const SvgResourceMap& resources) {
+    const bool fill = ResolvePaintKind(style.Fill, resources);
+    const bool stroke = ResolvePaintKind(style.Stroke, resources);
+    return fill || stroke;
+}
+
+// The node, or a copy whose paints (its own, its text runs', its
+// descendants') name their resources by the right kind.
+SvgNodePtr WithResolvedPaintKinds(const SvgNodePtr& node, const SvgResourceMap& resources) {
+    SvgSceneStyle style = node->Style;
+    bool changed = ResolvePaintKinds(style, resources);
+    std::vector<SvgNodePtr> children;
+    children.reserve(node->Children->size());
+    for (const SvgNodePtr& child : *node->Children) {
+        children.push_back(WithResolvedPaintKinds(child, resources));
+        changed = changed || children.back() != child;
+    }
+    std::optional<std::vector<SvgTextRun>> runs;
+    if (const auto* text = dynamic_cast<const SvgTextSceneNode*>(node.get())) {
+        runs = *text->Runs;
+        bool anyRun = false;
+        for (SvgTextRun& run : *runs)
+            if (run.Style && ResolvePaintKinds(*run.Style, resources)) anyRun = true;
+        if (!anyRun) runs.reset();
+        changed = changed || anyRun;
+    }
+    if (!changed) return node;
+    const std::shared_ptr<SvgSceneNode> copy = node->Clone();
+    copy->Style = style;
+    if (!node->Children->empty()) copy->Children = MakeList(std::move(children));
+    if (runs) static_cast<SvgTextSceneNode&>(*copy).Runs = MakeList(std::move(*runs));
+    return copy;
+}
+
 bool IsLeafName(std::string_view n) {
     return n == "path" || n == "rect" || n == "circle" || n == "ellipse" || n == "line" || n == "polyline" ||
            n == "polygon" || n == "image" || n == "use" || n == "text";
@@ -233,6 +285,7 @@ public:
 
         auto group = std::make_shared<SvgGroupSceneNode>();
         group->Name = "Document";
+        for (SvgNodePtr& child : children) child = WithResolvedPaintKinds(child, *resources_);
         group->Children = MakeList(std::move(children));
         auto scene = std::make_shared<SvgSceneDocument>();
         scene->Width = vp.Width;

@@ -134,22 +134,30 @@ void DrawConnector(Layer& layer, const ConnectorShape& s, const Paints& paints, 
     marker(s.SourceMarker, route[0], route[1]);
 }
 
-// Each dash of every contour outlined and filled on its own, as the markup's
-// dash pattern scaled from its view box onto the box. The clip mask does not
-// apply.
-void StrokeFlatPathDashed(Layer& layer, const SvgPathBridge::FlatPath& path, SvgPathBridge::StrokeOutliner outliner,
-                          const Rgba& color, float width, float dashScale) {
-    std::vector<float> dashes = path.Dashes->DashArray;
+// The outline of every contour, as the markup's cap, join and dash pattern
+// (scaled from its view box onto the box) make it, filled as one non-zero
+// area: the geometry stroke to path produces, so both draw the same. The
+// clip mask does not apply.
+void StrokeFlatPathOutlined(Layer& layer, const SvgPathBridge::FlatPath& path, SvgPathBridge::StrokeOutliner outliner,
+                            const Rgba& color, float width, float dashScale) {
+    std::vector<float> dashes;
+    int32_t cap = 0, join = 0;
+    if (path.Dashes) {
+        dashes = path.Dashes->DashArray;
+        cap = path.Dashes->LineCap;
+        join = path.Dashes->LineJoin;
+    }
     for (float& d : dashes) d *= dashScale;
+    std::vector<PointList> area;
     for (const PointList& contour : path.Contours) {
         if (contour.size() < 2) continue;
         const PointF first = contour.front(), last = contour.back();
         const bool closed =
             contour.size() > 2 && std::fabs(first.X - last.X) <= 0.01f && std::fabs(first.Y - last.Y) <= 0.01f;
-        for (const PointList& polygon :
-             outliner(contour, closed, path.Dashes->LineCap, path.Dashes->LineJoin, dashes, width, 4.0f, 0.0f))
-            if (polygon.size() > 2) FillPolygon(layer, polygon, color);
+        for (PointList& polygon : outliner(contour, closed, cap, join, dashes, width, 4.0f, 0.0f))
+            if (polygon.size() > 2) area.push_back(std::move(polygon));
     }
+    if (!area.empty()) FillContours(layer, area, color, false);
 }
 
 void DrawSvgFlatPath(Layer& layer, const SvgShape& s, const Paints& paints, Stroker& stroker) {
@@ -157,10 +165,11 @@ void DrawSvgFlatPath(Layer& layer, const SvgShape& s, const Paints& paints, Stro
     RotateSvgPoints(path.Contours, s.X1, s.Y1, s.X2, s.Y2, s.Angle);
     if (paints.Filled && !path.Contours.empty()) FillContours(layer, path.Contours, paints.Fill, path.EvenOdd);
     if (!(s.Stroke > 0.0f)) return;
-    const SvgPathBridge::StrokeOutliner outliner = SvgPathBridge::InstalledStrokeOutliner();
-    if (path.Dashes && !path.Dashes->DashArray.empty() && outliner != nullptr) {
+    // The SVG stroke outliner, when one is installed, draws what the markup
+    // means: open paths stay open, with their caps and joins.
+    if (const SvgPathBridge::StrokeOutliner outliner = SvgPathBridge::InstalledStrokeOutliner()) {
         const float scale = path.ViewBoxWidth > 0.0f ? std::fabs(s.X2 - s.X1) / path.ViewBoxWidth : 1.0f;
-        StrokeFlatPathDashed(layer, path, outliner, paints.Stroke, s.Stroke, scale);
+        StrokeFlatPathOutlined(layer, path, outliner, paints.Stroke, s.Stroke, scale);
         return;
     }
     for (const PointList& contour : path.Contours) stroker.Closed(contour);

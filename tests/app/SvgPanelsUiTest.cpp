@@ -23,6 +23,8 @@
 #include "app/dialogs/SvgTransformDialogView.h"
 #include "app/panels/SvgObjectsPanel.h"
 #include "app/panels/SvgSourcePanel.h"
+#include "app/widgets/ValueSlider.h"
+#include "panels/PanelTestSupport.h"
 #include "shell/dock/DockViewModel.h"
 #include "shell/dock/ZamoDockFactory.h"
 #include "shell/documents/FilesViewModel.h"
@@ -425,9 +427,13 @@ TEST_F(SvgSelectionDialogsUiTest, TheFiltersWindowAssignsAndTunesABlurThatAccept
     kind->setCurrentIndex(0);
     QTest::mouseClick(assign, Qt::LeftButton);
     EXPECT_EQ(vm().StatusMessage(), "Assigned blur filter");
-    auto* radius = view->findChild<QDoubleSpinBox*>("SvgFilterBlurRadius");
+    // The parameters are the app's value sliders over their ranges.
+    auto* radius = view->findChild<ValueSlider*>("SvgFilterBlurRadius");
     ASSERT_TRUE(radius && radius->isVisible());
-    radius->setValue(7);
+    EXPECT_EQ(radius->minimum(), 0);
+    EXPECT_EQ(radius->maximum(), 64);
+    test::TypeInto(radius, QStringLiteral("7"));
+    QCoreApplication::processEvents();
     EXPECT_EQ(vm().SvgInspectorFeature().SvgFilterSummary(), "Gaussian blur, \xCF\x83 7");
 
     QTest::mouseClick(view->findChild<QPushButton*>("CloseButton"), Qt::LeftButton);
@@ -469,6 +475,81 @@ TEST_F(SvgPanelsUiTest, AListOfTenThousandRowsBuildsOnlyTheRowsItShows) {
     const QModelIndex stale = model.index(9999, 0);
     rows.ReplaceAll(3, [](int32_t) { return SvgObjectRow(); });
     EXPECT_FALSE(model.data(stale, Qt::DisplayRole).isValid());
+}
+
+// The row under the rename box copies the selection: a duplicate beside it,
+// linked clones, and a clone made unique again.
+TEST_F(SvgPanelsUiTest, TheObjectsPanelDuplicatesClonesAndDetachesTheSelection) {
+    ShowPanel("SvgObjects");
+    auto* duplicate = Find<QPushButton>("SvgDuplicateSvgSelectionDuplicate");
+    auto* clone = Find<QPushButton>("SvgCloneSvgSelectionClone");
+    auto* unique = Find<QPushButton>("SvgMakeUniqueSvgSelectionMakeunique");
+    ASSERT_TRUE(duplicate && clone && unique);
+    EXPECT_FALSE(duplicate->isVisible()) << "nothing is selected";
+    ClickRowPart("Card", SvgObjectRowDelegate::Part::Label);
+    ASSERT_TRUE(duplicate->isVisible() && duplicate->isEnabled());
+    const int32_t rows = vm().SvgObjectTreeFeature().SvgObjects().Count();
+    QTest::mouseClick(duplicate, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(vm().StatusMessage(), "Object duplicated");
+    EXPECT_EQ(vm().SvgObjectTreeFeature().SvgObjects().Count(), rows + 1);
+    EXPECT_EQ(Session().HistoryLabel(), "Duplicate selection");
+
+    QTest::mouseClick(clone, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(vm().StatusMessage(), "Object cloned \xC2\xB7 edits to the definition follow every instance");
+    size_t uses = 0;
+    Session().Scene()->Visit([&](const svg::SvgSceneNode& node) { uses += node.Kind() == svg::SvgElementKind::Use; });
+    EXPECT_EQ(uses, 2u);
+    QTest::mouseClick(unique, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(vm().StatusMessage(), "Instance detached \xC2\xB7 it no longer follows the definition");
+    uses = 0;
+    Session().Scene()->Visit([&](const svg::SvgSceneNode& node) { uses += node.Kind() == svg::SvgElementKind::Use; });
+    EXPECT_EQ(uses, 1u);
+}
+
+// A polygon and a star: the inspector's shape rows rebuild them.
+class SvgShapeRowsUiTest : public SvgPanelsUiTest {
+protected:
+    std::string Scene() const override {
+        return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\" viewBox=\"0 0 100 100\">"
+               "<polygon id=\"hex\" points=\"50,10 75,25 75,55 50,70 25,55 25,25\"/>"
+               "<polygon id=\"star\" points=\"50,50 53,58 62,58 55,63 57,72 50,67 43,72 45,63 38,58 47,58\"/>"
+               "</svg>";
+    }
+    void SelectOnly(const char* id) {
+        Session().SetSelectedObjects({NodeBySvgId(id)->NodeId});
+        vm().FindCommand("RefreshSvgInspectorCommand")->Execute({});
+        QCoreApplication::processEvents();
+    }
+    size_t Points(const char* id) {
+        return dynamic_cast<const svg::SvgPolySceneNode&>(*NodeBySvgId(id)).Points->size();
+    }
+};
+
+TEST_F(SvgShapeRowsUiTest, PointCountAndStarRatioRowsRebuildTheSelectedPolygon) {
+    ShowPanel("SvgInspector");
+    SelectOnly("hex");
+    auto* count = Find<QDoubleSpinBox>("SvgObjectPointCount");
+    auto* ratio = Find<QDoubleSpinBox>("SvgObjectStarInnerRatio");
+    ASSERT_TRUE(count && ratio);
+    EXPECT_TRUE(count->isVisible());
+    EXPECT_FALSE(ratio->isVisible()) << "a plain polygon has no star ratio";
+    EXPECT_EQ(count->value(), 6);
+    count->setValue(8);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Points("hex"), 8u);
+    EXPECT_EQ(Session().HistoryLabel(), "Set point count");
+
+    SelectOnly("star");
+    ASSERT_TRUE(ratio->isVisible());
+    EXPECT_EQ(count->value(), 10);
+    ratio->setValue(0.2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Session().HistoryLabel(), "Set star inner ratio");
+    EXPECT_EQ(Points("star"), 10u);
+    EXPECT_NEAR(vm().SvgInspectorFeature().SvgObjectStarInnerRatio(), 0.2, 0.03);
 }
 
 }  // namespace

@@ -154,16 +154,18 @@ TEST(SvgPathTessellatorTest, SamplesCurvesAndClosesAsAsked) {
     const auto circle = SvgDocumentParser::Parse("<svg viewBox='-10 -10 20 20'><circle r='10'/></svg>");
     const auto lines = SvgPathTessellator::Tessellate(*circle, true, 0, 0, 20, 20);
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].size(), 33u);
+    EXPECT_EQ(lines[0].size(), 65u);  // 16 steps for each of the four arcs, and the start
     EXPECT_EQ(lines[0].front(), lines[0].back());
 
     SvgPathDocument doc;
     doc.ViewBox = {0, 0, 100, 100};
     doc.SubPaths = MakeList(Read("M 50 50 L 100 50 L 100 100 Z M 0 0 L 10 10").subPaths);
     const auto closed = SvgPathTessellator::Tessellate(doc, true, 60, 70, 10, 20);
-    ASSERT_EQ(closed.size(), 1u);  // the open two-point line is dropped
+    // The open two-point line is kept, left open: it strokes.
+    ASSERT_EQ(closed.size(), 2u);
     EXPECT_EQ(closed[0].size(), 4u);
     EXPECT_EQ(closed[0][0], (SvgPoint{35, 45}));
+    EXPECT_EQ(closed[1].size(), 2u);
     const auto unclosed = SvgPathTessellator::Tessellate(doc, false, 10, 20, 60, 70);
     ASSERT_EQ(unclosed.size(), 2u);
     EXPECT_EQ(unclosed[0].size(), 3u);  // not the last subpath: left open

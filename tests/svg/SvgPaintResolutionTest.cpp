@@ -1,3 +1,5 @@
+#include <map>
+
 #include <gtest/gtest.h>
 
 #include "core/Errors.h"
@@ -253,6 +255,38 @@ TEST(SvgPatternResolverTest, MarkerOrientationSizeAndUnits) {
     EXPECT_EQ(all.at("reverse").Orient, SvgMarkerOrient::AutoStartReverse);
     EXPECT_EQ(all.at("reverse").ViewBoxTransform, (SvgMatrix{0.5f, 0, 0, 0.5f, 0, 0}));
     EXPECT_FALSE(all.count("empty"));
+}
+
+// A url() paint takes the kind of the element it names, in a shape's style,
+// a group's and a text run's alike; a missing resource keeps the reading.
+TEST(SvgPaintResolutionTest, AReferencedPaintTakesTheKindOfItsResource) {
+    const SvgScenePtr scene = Scene(
+        "<defs><pattern id='weave' width='4' height='4' patternUnits='userSpaceOnUse'><rect width='2' height='2'/>"
+        "</pattern><radialGradient id='glow'><stop offset='0' stop-color='red'/></radialGradient>"
+        "<linearGradient id='ramp'><stop offset='0' stop-color='blue'/></linearGradient></defs>"
+        "<rect id='a' width='10' height='10' fill='url(#glow)' stroke='url(#weave)'/>"
+        "<g id='g' fill='url(#ramp)'><rect id='b' width='5' height='5' stroke='url(#nowhere) red'/></g>"
+        "<text id='t' x='0' y='20'>x<tspan stroke='url(#weave)'>y</tspan></text>");
+    ASSERT_TRUE(scene);
+    std::map<std::string, const SvgSceneNode*> byId;
+    scene->Visit([&](const SvgSceneNode& node) {
+        if (node.SvgId) byId[*node.SvgId] = &node;
+    });
+    ASSERT_EQ(byId.size(), 4u);
+    EXPECT_EQ(byId["a"]->Style.Fill.Kind, SvgPaintKind::RadialGradient);
+    EXPECT_EQ(byId["a"]->Style.Stroke.Kind, SvgPaintKind::Pattern);
+    EXPECT_EQ(byId["a"]->Style.Stroke.ResourceId, "weave");
+    EXPECT_EQ(byId["g"]->Style.Fill.Kind, SvgPaintKind::LinearGradient);
+    EXPECT_EQ(byId["b"]->Style.Fill.Kind, SvgPaintKind::LinearGradient);
+    EXPECT_EQ(byId["b"]->Style.Stroke.Kind, SvgPaintKind::LinearGradient) << "nothing to follow";
+    const auto& text = dynamic_cast<const SvgTextSceneNode&>(*byId["t"]);
+    bool patterned = false;
+    for (const SvgTextRun& run : *text.Runs)
+        if (run.Style && run.Style->Stroke.ResourceId == "weave") {
+            EXPECT_EQ(run.Style->Stroke.Kind, SvgPaintKind::Pattern);
+            patterned = true;
+        }
+    EXPECT_TRUE(patterned);
 }
 
 }  // namespace

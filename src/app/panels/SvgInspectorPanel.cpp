@@ -12,16 +12,56 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QValidator>
 
 #include "app/ChromeWidgets.h"
 #include "app/ViewModelBinding.h"
+#include "app/panels/ColorSwatchButton.h"
 #include "app/panels/PanelControls.h"
+#include "app/widgets/ValueSlider.h"
+#include "shell/i18n/I18nService.h"
 #include "shell/mvvm/IBindingSource.h"
 #include "shell/svg/SvgInspectorViewModel.h"
+#include "shell/svg/SvgObjectTreeViewModel.h"
 
 namespace zamo {
 
 namespace {
+
+// A number box that shows its value as "0.##" with the current language's
+// decimal mark, and reads back what it shows or the same with a point.
+class CultureSpinBox final : public QDoubleSpinBox {
+public:
+    using QDoubleSpinBox::QDoubleSpinBox;
+
+    QString textFromValue(double value) const override {
+        return QString::fromStdString(FormatSvgCultureNumber(value, decimals()));
+    }
+    double valueFromText(const QString& text) const override {
+        return ParseSvgCultureNumber(Bare(text)).value_or(value());
+    }
+    QValidator::State validate(QString& text, int&) const override {
+        std::string bare = Bare(text);
+        if (bare.empty() || bare == "-" || bare == "+") return QValidator::Intermediate;
+        // A decimal mark just typed waits for its digits.
+        const bool pending = bare.back() == '.' || bare.back() == ',';
+        if (pending) bare.pop_back();
+        const std::optional<double> parsed = ParseSvgCultureNumber(bare);
+        if (!parsed) return QValidator::Invalid;
+        if (pending) return QValidator::Intermediate;
+        return *parsed >= minimum() && *parsed <= maximum() ? QValidator::Acceptable : QValidator::Intermediate;
+    }
+    // After a change of language: the shown text in the new decimal mark.
+    void refreshText() { lineEdit()->setText(prefix() + textFromValue(value()) + suffix()); }
+
+private:
+    std::string Bare(const QString& text) const {
+        QString bare = text;
+        if (!prefix().isEmpty() && bare.startsWith(prefix())) bare.remove(0, prefix().size());
+        if (!suffix().isEmpty() && bare.endsWith(suffix())) bare.chop(suffix().size());
+        return bare.trimmed().toStdString();
+    }
+};
 
 // The builders of the panel's rows: each binds one widget to one name.
 class Rows {
@@ -59,11 +99,12 @@ public:
 
     QDoubleSpinBox* Number(const char* labelKey, const std::string& property, double minimum, double maximum,
                            int decimals = 2) {
-        auto* box = new QDoubleSpinBox(section_);
+        auto* box = new CultureSpinBox(section_);
         box->setObjectName(QString::fromStdString(property));
         box->setRange(minimum, maximum);
         box->setDecimals(decimals);
         box->setKeyboardTracking(false);
+        Binding::FollowLanguage(box, [box] { box->refreshText(); });
         IBindingSource& vm = vm_;
         Binding::Follow(box, vm, property, [box, property, &vm] {
             const QSignalBlocker block(box);
@@ -96,6 +137,34 @@ public:
         return edit;
     }
 
+    // The app's value slider for a number property: the label drawn inside
+    // it (a language key, or none), the value in "0.##" and a unit.
+    ValueSlider* Slider(const char* labelKey, const char* insideKey, const std::string& property, double minimum,
+                        double maximum, const QString& unit, double step = 1) {
+        auto* slider = new ValueSlider(section_);
+        slider->setObjectName(QString::fromStdString(property));
+        slider->setRange(minimum, maximum);
+        slider->setStep(step);
+        slider->setLogarithmic(false);
+        slider->setFormat(QStringLiteral("0.##"));
+        slider->setUnit(unit);
+        if (insideKey)
+            Binding::FollowLanguage(slider, [slider, insideKey] { slider->setLabel(Binding::Localised(insideKey)); });
+        IBindingSource& vm = vm_;
+        Binding::Follow(slider, vm, property, [slider, property, &vm] {
+            const QSignalBlocker block(slider);
+            slider->setValue(Binding::ReadNumber(vm, property).value_or(0));
+        });
+        QObject::connect(slider, &ValueSlider::valueChanged, slider, [property, &vm](double value) {
+            Binding::Guarded(vm, [&] { Binding::WriteNumber(vm, property, value); });
+        });
+        if (labelKey)
+            form_->addRow(Label(labelKey), slider);
+        else
+            form_->addRow(slider);
+        return slider;
+    }
+
     // A list whose chosen entry is an index property.
     QComboBox* Choice(const char* labelKey, const std::string& property, const std::string& options) {
         QComboBox* combo = MakeCombo(property);
@@ -112,6 +181,56 @@ public:
         });
         form_->addRow(Label(labelKey), combo);
         return combo;
+    }
+
+    // A list of fixed entries, each a language key, whose chosen entry is
+    // an index property.
+    QComboBox* KeyChoice(const char* labelKey, const std::string& property, std::vector<const char*> keys) {
+        QComboBox* combo = MakeCombo(property);
+        IBindingSource& vm = vm_;
+        auto fill = [combo, property, keys, &vm] {
+            const QSignalBlocker block(combo);
+            QStringList texts;
+            for (const char* key : keys) texts << Binding::Localised(key);
+            QStringList current;
+            for (int i = 0; i < combo->count(); ++i) current << combo->itemText(i);
+            if (current != texts) {
+                combo->clear();
+                combo->addItems(texts);
+            }
+            combo->setCurrentIndex(static_cast<int>(Binding::ReadNumber(vm, property).value_or(-1)));
+        };
+        Binding::FollowLanguage(combo, fill);
+        Binding::Follow(combo, vm, property, fill);
+        QObject::connect(combo, &QComboBox::activated, combo, [property, &vm](int index) {
+            Binding::Guarded(vm, [&] { Binding::WriteNumber(vm, property, index); });
+        });
+        form_->addRow(Label(labelKey), combo);
+        return combo;
+    }
+
+    // A colour swatch for an RGBA property: its dialog writes every colour
+    // picked at once.
+    ColorSwatchButton* Colour(const char* labelKey, const std::string& property, const char* tipKey) {
+        IBindingSource& vm = vm_;
+        auto read = [property, &vm]() -> uint32_t {
+            const Rgba* c = vm.FindProperty<Rgba>(property);
+            const Rgba color = c ? *c : Rgba{0, 0, 0, 255};
+            return (uint32_t{color[3]} << 24) | (uint32_t{color[0]} << 16) | (uint32_t{color[1]} << 8) | color[2];
+        };
+        auto write = [property, &vm](uint32_t argb) {
+            Binding::Guarded(vm, [&] {
+                vm.SetPropertyByName<Rgba>(property,
+                                           Rgba{static_cast<uint8_t>(argb >> 16), static_cast<uint8_t>(argb >> 8),
+                                                static_cast<uint8_t>(argb), static_cast<uint8_t>(argb >> 24)});
+            });
+        };
+        auto* swatch = new ColorSwatchButton(read, write, section_);
+        swatch->setObjectName(QString::fromStdString(property));
+        if (tipKey) Chrome::BindTip(swatch, tipKey);
+        Binding::Follow(swatch, vm, property, [swatch] { swatch->refresh(); });
+        form_->addRow(Label(labelKey), swatch);
+        return swatch;
     }
 
     // A list whose chosen entry is a text property.
@@ -165,6 +284,24 @@ public:
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
         Chrome::BindText(label, vm_, property);
+        form_->addRow(label);
+        return label;
+    }
+
+    // A readout of an English message, shown in the current language.
+    QLabel* Message(const std::string& property) {
+        auto* label = new QLabel(section_);
+        label->setObjectName(QString::fromStdString(property));
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        IBindingSource& vm = vm_;
+        auto show = [label, property, &vm] {
+            const std::string text = Binding::ReadText(vm, property);
+            label->setText(QString::fromStdString(text.empty() ? text : I18n::Text(text)));
+            label->setVisible(!text.empty());
+        };
+        Binding::Follow(label, vm, property, show);
+        Binding::FollowLanguage(label, show);
         form_->addRow(label);
         return label;
     }
@@ -302,19 +439,72 @@ void AddFilterRows(Rows& rows) {
                 "SvgAssignSvgFilterAssign", "CanAssignSvgFilter");
     rows.Button("RemoveSvgFilterCommand", "Ui.RemoveFilter", nullptr, "SvgRemoveSvgFilterRemove",
                 "HasAssignedSvgFilter");
-    rows.Number("Ui.Radius", "SvgFilterBlurRadius", 0, 64);
+    const QString units = QStringLiteral(" u");
+    rows.Slider("Ui.Radius", nullptr, "SvgFilterBlurRadius", 0, 64, units);
     rows.ShowRowWhile("IsSvgFilterBlurParametersVisible");
-    for (const auto& [label, property, low, high] : {std::tuple{"Ui.X", "SvgFilterShadowDx", -200.0, 200.0},
-                                                     std::tuple{"Ui.Y", "SvgFilterShadowDy", -200.0, 200.0},
-                                                     std::tuple{"Ui.Blur", "SvgFilterShadowBlur", 0.0, 64.0},
-                                                     std::tuple{"Ui.Opacity", "SvgFilterShadowOpacity", 0.0, 1.0}}) {
-        rows.Number(label, property, low, high);
+    for (const auto& [inside, property, low, high, unit, step] :
+         {std::tuple{"Ui.OffsetX", "SvgFilterShadowDx", -200.0, 200.0, units, 1.0},
+          std::tuple{"Ui.OffsetY", "SvgFilterShadowDy", -200.0, 200.0, units, 1.0},
+          std::tuple{"Ui.Blur", "SvgFilterShadowBlur", 0.0, 64.0, units, 1.0},
+          std::tuple{"Ui.Opacity", "SvgFilterShadowOpacity", 0.0, 1.0, QString(), 0.01}}) {
+        rows.Slider(nullptr, inside, property, low, high, unit, step);
         rows.ShowRowWhile("IsSvgFilterShadowParametersVisible");
     }
     rows.Text("Ui.Colour", "SvgFilterShadowColor");
     rows.ShowRowWhile("IsSvgFilterShadowParametersVisible");
     rows.Choice("Ui.Preset", "SvgColorMatrixPresetIndex", "SvgColorMatrixPresetOptions");
     rows.ShowRowWhile("IsSvgFilterMatrixParametersVisible");
+}
+
+// The corner radii of one rectangle, the point count of one polygon and the
+// inner ratio of one star.
+void AddShapeRows(Rows& rows) {
+    rows.Section("Ui.Shape", "SvgHasShapeGeometry");
+    rows.Number("Ui.CornerRadiusX", "SvgObjectRadiusX", 0, 100000);
+    rows.ShowRowWhile("IsSvgRectSelected");
+    rows.Number("Ui.CornerRadiusY", "SvgObjectRadiusY", 0, 100000);
+    rows.ShowRowWhile("IsSvgRectSelected");
+    rows.Number("Ui.Points", "SvgObjectPointCount", 3, 64, 0);
+    rows.ShowRowWhile("IsSvgPolygonSelected");
+    rows.Number("Ui.StarInnerRatio", "SvgObjectStarInnerRatio", 0.05, 1);
+    rows.ShowRowWhile("IsSvgStarSelected");
+}
+
+// The fill and outline of the one selected object, or of a flat path: each
+// field writes at once.
+void AddObjectPaintRows(Rows& rows) {
+    rows.Section("Ui.ObjectPaint");
+    rows.Message("SvgObjectPaintExplanation");
+    const std::string editable = "CanEditSvgObjectPaint";
+    rows.Check("Ui.Fill", "SvgObjectFill");
+    rows.ShowRowWhile(editable);
+    rows.Colour("Ui.Colour", "SvgObjectFillColor", "Ui.InteriorColourAsASolidColour");
+    rows.ShowRowWhile(editable);
+    rows.Number("Ui.Opacity", "SvgObjectFillOpacityPercent", 0, 100)->setSuffix(QStringLiteral(" %"));
+    rows.ShowRowWhile(editable);
+    rows.Check("Ui.Stroke", "SvgObjectStroke");
+    rows.ShowRowWhile(editable);
+    rows.Colour("Ui.Colour", "SvgObjectStrokeColor", "Ui.OutlineColourAsASolidColour");
+    rows.ShowRowWhile(editable);
+    rows.Number("Ui.Width_2", "SvgObjectStrokeWidth", 0, 200);
+    rows.ShowRowWhile(editable);
+    rows.Number("Ui.Opacity", "SvgObjectStrokeOpacityPercent", 0, 100)->setSuffix(QStringLiteral(" %"));
+    rows.ShowRowWhile(editable);
+    rows.KeyChoice("Ui.Dash", "SvgObjectDashPresetIndex",
+                   {"Ui.Solid", "Ui.Dashed", "Ui.Dotted", "Ui.LongDash", "Ui.Custom"});
+    rows.ShowRowWhile(editable);
+    rows.Text("Ui.DashPattern", "SvgObjectDashArrayText", "Ui.DashPatternInUnitsEG64");
+    rows.ShowRowWhile(editable);
+    rows.Number("Ui.DashOffset", "SvgObjectDashOffset", -100000, 100000);
+    rows.ShowRowWhile(editable);
+    rows.KeyChoice("Ui.Cap", "SvgObjectLineCapIndex", {"Ui.Butt", "Ui.Round", "Ui.Square"});
+    rows.ShowRowWhile(editable);
+    rows.KeyChoice("Ui.Join", "SvgObjectLineJoinIndex", {"Ui.Miter", "Ui.Round", "Ui.Bevel"});
+    rows.ShowRowWhile(editable);
+    rows.Number("Ui.MiterLimit", "SvgObjectMiterLimit", 1, 32);
+    rows.ShowRowWhile(editable);
+    rows.Check("Ui.EvenOddFillRule", "SvgObjectEvenOddFill");
+    rows.ShowRowWhile(editable);
 }
 
 }  // namespace
@@ -335,6 +525,9 @@ SvgInspectorPanel::SvgInspectorPanel(IBindingSource& viewModel, SvgInspectorView
     rows.Number("H", "SvgObjectHeight", 0.01, 100000);
     rows.Button("RefreshSvgInspectorCommand", "Ui.Reload", "Ui.ReloadTheFieldsFromTheCurrentSelection",
                 "SvgRefreshSvgInspectorReload");
+
+    AddShapeRows(rows);
+    AddObjectPaintRows(rows);
 
     rows.Section("Ui.Compositing", "CanEditSvgObjectCompositing");
     rows.Text("Ui.Clip", "SvgObjectClipPath", "Ui.ClipPathId");

@@ -297,6 +297,28 @@ SvgObjectsPanel::SvgObjectsPanel(IBindingSource& viewModel, SvgObjectTreeViewMod
     Chrome::BindVisible(renameRow, viewModel, "SvgHasObjectSelection");
     column->addWidget(renameRow);
 
+    // Copies of the selection: plain duplicates, linked clones, and a clone
+    // instance turned back into its own copy.
+    auto* structureRow = new QWidget(content);
+    structureRow->setObjectName(QStringLiteral("SvgObjectStructureRow"));
+    auto* structure = new QHBoxLayout(structureRow);
+    structure->setContentsMargins(0, 0, 0, 0);
+    structure->setSpacing(4);
+    for (const auto& [command, textKey, tipKey, objectName, gate] :
+         {std::tuple{"DuplicateSvgSelectionCommand", "Ui.Duplicate", "Ui.PutACopyOfEachSelectedObjectBesideIt",
+                     "SvgDuplicateSvgSelectionDuplicate", "CanDuplicateSvgSelection"},
+          std::tuple{"CloneSvgSelectionCommand", "Ui.Clone", "Ui.TurnTheSelectionIntoLinkedClonesEditsToTheDefinit",
+                     "SvgCloneSvgSelectionClone", "CanCloneSvgSelection"},
+          std::tuple{"MakeUniqueSvgSelectionCommand", "Ui.MakeUnique", "Ui.DetachTheSelectedCloneIntoAnIndependentCopy",
+                     "SvgMakeUniqueSvgSelectionMakeunique", "CanMakeUniqueSvgSelection"}}) {
+        auto* button = CommandButton(structureRow, viewModel, nullptr, textKey, tipKey, objectName);
+        Binding::BindCommand(button, viewModel, command, {}, gate);
+        structure->addWidget(button);
+    }
+    structure->addStretch(1);
+    Chrome::BindVisible(structureRow, viewModel, "SvgHasObjectSelection");
+    column->addWidget(structureRow);
+
     auto* empty = Chrome::KeyLabel(content, "Ui.NoEditablePathInThisDocument");
     empty->setObjectName(QStringLiteral("SvgObjectsEmptyNote"));
     empty->setWordWrap(true);

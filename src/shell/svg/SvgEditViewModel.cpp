@@ -439,6 +439,12 @@ bool SvgEditViewModel::PreviewActiveSvgSession(SvgEditSession& session) {
 }
 
 void SvgEditViewModel::ReloadSvgObjectPaint() {
+    // Loading the fields runs their hooks; none of them writes back.
+    suppressSvgObjectPaintSync_ = true;
+    struct Resume {
+        bool& flag;
+        ~Resume() { flag = false; }
+    } resume{suppressSvgObjectPaintSync_};
     const auto session = ActiveSvgSession();
     svgObjectPaintTarget_.reset();
     svgObjectPaintFlatTarget_ = false;
@@ -487,11 +493,11 @@ void SvgEditViewModel::ReloadSvgObjectPaint() {
             SetSvgObjectLineJoinIndex(std::clamp(static_cast<int32_t>(paint.LineJoin), 0, 2));
             SetSvgObjectMiterLimit(std::clamp<double>(paint.MiterLimit, 1, 32));
             SetSvgObjectEvenOddFill(paint.FillRule == svg::SvgFillRule::EvenOdd);
-            static constexpr std::string_view presets[] = {"", "6 4", "1 2", "12 6"};
-            const auto preset = std::find(std::begin(presets), std::end(presets), dashes);
-            SetSvgObjectDashPresetIndex(static_cast<int32_t>(preset - std::begin(presets)));
+            const auto preset = std::find(std::begin(SvgDashPresetPatterns), std::end(SvgDashPresetPatterns), dashes);
+            SetSvgObjectDashPresetIndex(static_cast<int32_t>(preset - std::begin(SvgDashPresetPatterns)));
         }
     }
+    suppressSvgObjectPaintSync_ = false;
     OnPropertyChanged("CanEditSvgObjectPaint");
     OnPropertyChanged("SvgObjectPaintExplanation");
     if (hooks_.InspectorReload) hooks_.InspectorReload();

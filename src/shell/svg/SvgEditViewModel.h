@@ -53,25 +53,25 @@ inline constexpr std::string_view SvgObjectPaintUnavailableText =
 
 }  // namespace zamo
 
-#define ZAMO_SVG_EDIT_PROPERTIES(P)                                                \
-    P(int32_t, SvgSelectedSubPathIndex, -1, NoHook, NoAction)                      \
-    P(int32_t, SvgSelectedNodeIndex, -1, NoHook, NoAction)                         \
-    P(bool, SvgObjectFill, true, NoHook, NoAction)                                 \
-    P(Rgba, SvgObjectFillColor, SvgOpaqueWhite, NoHook, NoAction)                  \
-    P(bool, SvgObjectStroke, false, NoHook, NoAction)                              \
-    P(Rgba, SvgObjectStrokeColor, SvgOpaqueBlack, NoHook, NoAction)                \
-    P(double, SvgObjectStrokeWidth, 1.0, NoHook, NoAction)                         \
-    P(double, SvgObjectFillOpacityPercent, 100.0, NoHook, NoAction)                \
-    P(double, SvgObjectStrokeOpacityPercent, 100.0, NoHook, NoAction)              \
-    P(std::string, SvgObjectDashArrayText, std::string(), NoHook, NoAction)        \
-    P(int32_t, SvgObjectDashPresetIndex, 0, NoHook, NoAction)                      \
-    P(double, SvgObjectDashOffset, 0.0, NoHook, NoAction)                          \
-    P(int32_t, SvgObjectLineCapIndex, 0, NoHook, NoAction)                         \
-    P(int32_t, SvgObjectLineJoinIndex, 0, NoHook, NoAction)                        \
-    P(double, SvgObjectMiterLimit, 4.0, NoHook, NoAction)                          \
-    P(bool, SvgObjectEvenOddFill, false, NoHook, NoAction)                         \
-    P(std::string, SvgArrangeReferenceMode, std::string("Page"), NoHook, NoAction) \
-    P(bool, SvgArrangeNodeLevel, false, NoHook, NoAction)                          \
+#define ZAMO_SVG_EDIT_PROPERTIES(P)                                                           \
+    P(int32_t, SvgSelectedSubPathIndex, -1, NoHook, NoAction)                                 \
+    P(int32_t, SvgSelectedNodeIndex, -1, NoHook, NoAction)                                    \
+    P(bool, SvgObjectFill, true, OnSvgObjectPaintField, NoAction)                             \
+    P(Rgba, SvgObjectFillColor, SvgOpaqueWhite, OnSvgObjectPaintField, NoAction)              \
+    P(bool, SvgObjectStroke, false, OnSvgObjectPaintField, NoAction)                          \
+    P(Rgba, SvgObjectStrokeColor, SvgOpaqueBlack, OnSvgObjectPaintField, NoAction)            \
+    P(double, SvgObjectStrokeWidth, 1.0, OnSvgObjectPaintField, NoAction)                     \
+    P(double, SvgObjectFillOpacityPercent, 100.0, OnSvgObjectPaintField, NoAction)            \
+    P(double, SvgObjectStrokeOpacityPercent, 100.0, OnSvgObjectPaintField, NoAction)          \
+    P(std::string, SvgObjectDashArrayText, std::string(), OnSvgObjectDashArrayText, NoAction) \
+    P(int32_t, SvgObjectDashPresetIndex, 0, OnSvgObjectDashPresetIndex, NoAction)             \
+    P(double, SvgObjectDashOffset, 0.0, OnSvgObjectPaintField, NoAction)                      \
+    P(int32_t, SvgObjectLineCapIndex, 0, OnSvgObjectPaintField, NoAction)                     \
+    P(int32_t, SvgObjectLineJoinIndex, 0, OnSvgObjectPaintField, NoAction)                    \
+    P(double, SvgObjectMiterLimit, 4.0, OnSvgObjectPaintField, NoAction)                      \
+    P(bool, SvgObjectEvenOddFill, false, OnSvgObjectPaintField, NoAction)                     \
+    P(std::string, SvgArrangeReferenceMode, std::string("Page"), NoHook, NoAction)            \
+    P(bool, SvgArrangeNodeLevel, false, NoHook, NoAction)                                     \
     P(std::string, SvgImportCapabilitySummary, std::string(), NoHook, NoAction)
 
 #define ZAMO_SVG_EDIT_COMMANDS(C)                                                                 \
@@ -198,6 +198,18 @@ public:
     // Loads the object paint fields from the one selected scene object, or
     // from a flat session's style.
     void ReloadSvgObjectPaint();
+    // Writes the paint fields to the object they show (or to a flat
+    // session's style): one session edit; nothing while they are reloaded.
+    void ApplySvgObjectPaint();
+    void ApplySvgObjectPaintToFlatSession(SvgEditSession& session);
+    // Dash and gap lengths separated by blanks, commas, semicolons or tabs;
+    // the first piece that is no number ends the list, values that are not
+    // positive are skipped, at most 32 are kept.
+    static std::vector<float> ParseSvgDashArray(std::string_view text);
+    // The dash texts of the presets Solid, Dashed, Dotted and Long dash; any
+    // other text shows as the last preset, Custom.
+    static constexpr std::string_view SvgDashPresetPatterns[] = {"", "6 4", "1 2", "12 6"};
+    static constexpr int32_t SvgDashCustomPreset = 4;
     // After an edit made elsewhere (the inspector): the paint and the status line.
     void NotifySessionEdited();
     bool CanEditSvgObjectPaint() const { return svgObjectPaintTarget_.has_value() || svgObjectPaintFlatTarget_; }
@@ -263,6 +275,12 @@ private:
     // shown before it back when it ends.
     void UpdateSvgPanelActivation();
     void FinishSceneEdit(SvgEditSession& session, std::string status);
+    template <typename T>
+    void OnSvgObjectPaintField(const T&) {
+        ApplySvgObjectPaint();
+    }
+    void OnSvgObjectDashArrayText(const std::string&);
+    void OnSvgObjectDashPresetIndex(int32_t index);
 
     SvgEditHooks hooks_;
     // Each side pane's panel when the mode began; none while it is off.
@@ -270,6 +288,10 @@ private:
     std::optional<Guid> svgObjectPaintTarget_;
     bool svgObjectPaintFlatTarget_ = false;
     float lastFlatStrokeWidth_ = 1;
+    // Set while the paint fields are reloaded, and while a dash preset
+    // writes the dash text: their hooks then write nothing.
+    bool suppressSvgObjectPaintSync_ = false;
+    bool suppressSvgDashSync_ = false;
     ScopedSubscription svgModeLanguage_;
     ScopedSubscription importRunning_;
     std::string svgObjectPaintExplanation_ = std::string(SvgObjectPaintUnavailableText);

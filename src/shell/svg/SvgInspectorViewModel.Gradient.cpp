@@ -78,15 +78,7 @@ void SvgInspectorViewModel::CreateSvgGradient() {
     gradient.Stops = svg::MakeList(
         std::vector<svg::SvgGradientStop>{{0, std::make_shared<const Rgba>(base)},
                                           {1, std::make_shared<const Rgba>(Rgba{base[0], base[1], base[2], 0})}});
-    std::string reason;
-    if (!session->TryApplyGradient(role, gradient, reason)) {
-        SetStatusMessage(reason);
-        return;
-    }
-    Preview(*session);
-    NotifySvgSessionEdited();
-    ReloadSvgGradient();
-    SetStatusMessage("Gradient applied to the selection");
+    if (ApplySvgGradientToSelection(*session, role, gradient)) SetStatusMessage("Gradient applied to the selection");
 }
 
 void SvgInspectorViewModel::AddSvgGradientStop() {
@@ -155,14 +147,20 @@ void SvgInspectorViewModel::ApplySvgGradientFromRows() {
     std::stable_sort(stops.begin(), stops.end(), [](const auto& a, const auto& b) { return a.Offset < b.Offset; });
     gradient.IsRadial = SvgGradientTypeIndex() == 1;
     gradient.Stops = svg::MakeList(std::move(stops));
+    ApplySvgGradientToSelection(*session, role, gradient);
+}
+
+bool SvgInspectorViewModel::ApplySvgGradientToSelection(SvgEditSession& session, svg::SvgPaintRole role,
+                                                        const svg::SvgGradientPaint& gradient) {
     std::string reason;
-    if (!session->TryApplyGradient(role, gradient, reason)) {
+    if (!session.TryApplyGradient(role, gradient, reason)) {
         SetStatusMessage(reason);
-        return;
+        return false;
     }
-    Preview(*session);
+    Preview(session);
     NotifySvgSessionEdited();
     ReloadSvgGradient();
+    return true;
 }
 
 }  // namespace zamo

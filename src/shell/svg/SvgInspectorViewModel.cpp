@@ -123,6 +123,21 @@ void SvgInspectorViewModel::Register(BindingRegistry& registry) {
     registry.AddComputed("SvgSelectedTextRunCount",
                          [this] { return V(static_cast<double>(SvgSelectedTextRunOptions()->size())); });
     registry.AddComputed("CanConvertSvgTextToPath", [this] { return V(CanConvertSvgTextToPath()); });
+    registry.AddComputed("IsSvgRectSelected", [this] {
+        return V(dynamic_cast<const svg::SvgRectSceneNode*>(SingleSelectedNode().get()) != nullptr);
+    });
+    registry.AddComputed("IsSvgPolygonSelected", [this] {
+        return V(dynamic_cast<const svg::SvgPolySceneNode*>(SingleSelectedNode().get()) != nullptr);
+    });
+    registry.AddComputed("IsSvgStarSelected", [this] {
+        const auto* poly = dynamic_cast<const svg::SvgPolySceneNode*>(SingleSelectedNode().get());
+        return V(poly && IsStarElement(*poly));
+    });
+    registry.AddComputed("SvgHasShapeGeometry", [this] {
+        const svg::SvgNodePtr only = SingleSelectedNode();
+        return V(dynamic_cast<const svg::SvgRectSceneNode*>(only.get()) ||
+                 dynamic_cast<const svg::SvgPolySceneNode*>(only.get()));
+    });
     registry.AddComputed("CanEditSvgMarkerShape", [this] { return V(HasAssignedMarker()); });
     registry.AddComputed("IsSvgMarkerAngleVisible",
                          [this] { return V(HasAssignedMarker() && SvgMarkerOrientationIndex() == 2); });
@@ -247,7 +262,8 @@ void SvgInspectorViewModel::ReloadSvgInspector() {
         ReloadSvgFilterInspector(only);
     }
     for (std::string_view name :
-         {"CanEditSvgObjectCompositing", "SvgObjectClipPath", "SvgObjectMask", "SvgObjectBlendMode"})
+         {"CanEditSvgObjectCompositing", "SvgObjectClipPath", "SvgObjectMask", "SvgObjectBlendMode",
+          "SvgHasShapeGeometry", "IsSvgRectSelected", "IsSvgPolygonSelected", "IsSvgStarSelected"})
         OnPropertyChanged(name);
     ReloadSvgGradient();
 }
@@ -327,6 +343,55 @@ void SvgInspectorViewModel::OnSvgObjectWidth(float value) {
 
 void SvgInspectorViewModel::OnSvgObjectHeight(float value) {
     if (!suppressSync_ && hooks_.ScaleSelection) hooks_.ScaleSelection(std::nullopt, value);
+}
+
+void SvgInspectorViewModel::OnSvgObjectPointCount(int32_t value) {
+    const int32_t count = std::clamp(value, 3, 64);
+    ApplySelectedPolygonPoints(
+        [count](const svg::SvgPolySceneNode& poly, float x, float y, float w, float h) {
+            if (IsStarElement(poly))
+                return svg::SvgSceneOps::BuildStarPoints(std::max(count / 2, 3), x, y, w, h,
+                                                         CurrentStarInnerRatio(poly));
+            return svg::SvgSceneOps::BuildRegularPolygon(count, x, y, w, h);
+        },
+        false, "Set point count");
+}
+
+void SvgInspectorViewModel::OnSvgObjectStarInnerRatio(float value) {
+    // A ratio that is not a number passes unchanged, as the generator takes it.
+    const float ratio = std::isnan(value) ? value : std::clamp(value, 0.05f, 1.0f);
+    ApplySelectedPolygonPoints(
+        [ratio](const svg::SvgPolySceneNode& poly, float x, float y, float w, float h) {
+            const int32_t arms = std::max(static_cast<int32_t>(poly.Points->size() / 2), 3);
+            return svg::SvgSceneOps::BuildStarPoints(arms, x, y, w, h, ratio);
+        },
+        true, "Set star inner ratio");
+}
+
+void SvgInspectorViewModel::ApplySelectedPolygonPoints(
+    const std::function<std::vector<svg::SvgPoint>(const svg::SvgPolySceneNode&, float, float, float, float)>& build,
+    bool starsOnly, const std::string& label) {
+    if (suppressSync_) return;
+    const auto session = OpenSceneSession();
+    const svg::SvgNodePtr only = SingleSelectedNode();
+    const auto* poly = dynamic_cast<const svg::SvgPolySceneNode*>(only.get());
+    if (!session || !poly || poly->Points->empty() || (starsOnly && !IsStarElement(*poly))) return;
+    float minX = std::numeric_limits<float>::max(), minY = minX, maxX = std::numeric_limits<float>::lowest(),
+          maxY = maxX;
+    for (const svg::SvgPoint& p : *poly->Points) {
+        minX = std::min(minX, p.X), minY = std::min(minY, p.Y);
+        maxX = std::max(maxX, p.X), maxY = std::max(maxY, p.Y);
+    }
+    const float w = maxX - minX, h = maxY - minY;
+    if (!(w > 0) || !(h > 0)) return;
+    auto copy = std::make_shared<svg::SvgPolySceneNode>(*poly);
+    copy->Points = svg::MakeList(build(*poly, minX, minY, w, h));
+    if (*copy->Points == *poly->Points) {
+        // The field shows what the shape has, not what was typed.
+        ReloadSvgInspector();
+        return;
+    }
+    ApplySceneElementEdit(*session, svg::SvgSceneOps::ReplaceNode(session->Scene(), poly->NodeId, copy), label);
 }
 
 void SvgInspectorViewModel::OnSvgObjectRadiusX(float value) { ApplySelectedRectRadius(value, std::nullopt); }

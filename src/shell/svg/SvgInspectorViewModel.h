@@ -28,8 +28,8 @@
     P(float, SvgObjectHeight, 0.0f, OnSvgObjectHeight, NoAction)                                          \
     P(float, SvgObjectRadiusX, 0.0f, OnSvgObjectRadiusX, NoAction)                                        \
     P(float, SvgObjectRadiusY, 0.0f, OnSvgObjectRadiusY, NoAction)                                        \
-    P(int32_t, SvgObjectPointCount, 0, NoHook, NoAction)                                                  \
-    P(float, SvgObjectStarInnerRatio, 1.0f, NoHook, NoAction)                                             \
+    P(int32_t, SvgObjectPointCount, 0, OnSvgObjectPointCount, NoAction)                                   \
+    P(float, SvgObjectStarInnerRatio, 1.0f, OnSvgObjectStarInnerRatio, NoAction)                          \
     P(bool, IsSvgTextSelected, false, NoHook, NoAction)                                                   \
     P(std::string, SvgSelectedTextAnchor, std::string("start"), OnSvgSelectedTextAnchor, NoAction)        \
     P(int32_t, SvgSelectedTextRunIndex, 0, OnSvgSelectedTextRunIndex, NoAction)                           \
@@ -133,7 +133,14 @@ public:
 
     // Reads the selection into every section without writing back.
     void ReloadSvgInspector();
-    void RefreshSvgInspector() { ReloadSvgInspector(); }
+    // The Reload button: the object paint and every inspector section (the
+    // edit mode's refresh reloads both; without it the sections alone).
+    void RefreshSvgInspector() {
+        if (hooks_.SessionEdited)
+            hooks_.SessionEdited();
+        else
+            ReloadSvgInspector();
+    }
     // The one call every session edit makes afterwards.
     void NotifySvgSessionEdited();
 
@@ -208,6 +215,13 @@ private:
     void OnSvgObjectRadiusX(float value);
     void OnSvgObjectRadiusY(float value);
     void ApplySelectedRectRadius(std::optional<float> radiusX, std::optional<float> radiusY);
+    // A regular figure of that many points (3..64) in the polygon's box; a
+    // star keeps its ratio and takes an even count.
+    void OnSvgObjectPointCount(int32_t value);
+    void OnSvgObjectStarInnerRatio(float value);
+    void ApplySelectedPolygonPoints(const std::function<std::vector<svg::SvgPoint>(const svg::SvgPolySceneNode&, float,
+                                                                                   float, float, float)>& build,
+                                    bool starsOnly, const std::string& label);
 
     void ReloadSvgTextInspector(const svg::SvgNodePtr& only);
     void OnSvgSelectedTextAnchor(const std::string& token);
@@ -269,6 +283,10 @@ private:
                                  svg::SvgGradientPaint& gradient) const;
     void ReloadSvgGradient();
     void ApplySvgGradientFromRows();
+    // Sets the gradient on the slot, shows it and reloads the section; a
+    // refusal becomes the status. True when the session took it.
+    bool ApplySvgGradientToSelection(SvgEditSession& session, svg::SvgPaintRole role,
+                                     const svg::SvgGradientPaint& gradient);
     void OnSvgGradientSlotIndex(int32_t);
     void OnSvgGradientTypeIndex(int32_t);
 

@@ -1,6 +1,7 @@
 #include "shell/svg/SvgObjectTreeViewModel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "core/NumberText.h"
@@ -8,6 +9,7 @@
 #include "engine/Engine.h"
 #include "engine/SvgEditSession.h"
 #include "shell/engine/EngineService.h"
+#include "shell/i18n/I18nService.h"
 #include "shell/mvvm/BindingRegistry.h"
 #include "shell/svg/SvgEditViewModel.h"
 #include "svg/SvgSceneOps.h"
@@ -19,11 +21,34 @@ namespace {
 constexpr std::string_view Dot = " \xC2\xB7 ";
 constexpr std::string_view Unnamed = "(unnamed)";
 
-std::string Number(float value) { return FormatTrimmed(value, 1); }
+std::string Number(float value) { return FormatSvgCultureNumber(value, 1); }
 
 const SvgObjectRow* RowOf(const std::any& parameter) { return std::any_cast<SvgObjectRow>(&parameter); }
 
 }  // namespace
+
+char SvgCultureDecimalMark() {
+    const std::string& language = I18nService::Instance().CurrentLanguage();
+    for (std::string_view comma : {"de", "es", "fr", "it", "tr"})
+        if (language.rfind(comma, 0) == 0) return ',';
+    return '.';
+}
+
+std::string FormatSvgCultureNumber(double value, int maxDecimals) {
+    std::string text = FormatTrimmed(value, maxDecimals);
+    if (const char mark = SvgCultureDecimalMark(); mark != '.') std::replace(text.begin(), text.end(), '.', mark);
+    return text;
+}
+
+std::optional<double> ParseSvgCultureNumber(std::string_view text) {
+    std::string plain(text);
+    const auto marks = std::count_if(plain.begin(), plain.end(), [](char c) { return c == '.' || c == ','; });
+    if (marks > 1) return std::nullopt;
+    std::replace(plain.begin(), plain.end(), ',', '.');
+    const std::optional<double> value = ParseFloatInvariant(plain);
+    if (!value || !std::isfinite(*value)) return std::nullopt;
+    return value;
+}
 
 std::string SvgObjectRow::Label() const {
     std::string label = Kind + std::string(Dot) + Name;
@@ -124,6 +149,46 @@ void SvgObjectTreeViewModel::Register(BindingRegistry& registry) {
     registry.AddComputed("IsRefreshingSvgObjects", [this] { return V(IsRefreshingSvgObjects()); });
     registry.AddComputed("CanRenameSvgObject", [this] { return V(CanRenameSvgObject()); });
     registry.AddComputed("SvgHasObjectSelection", [this] { return V(SvgHasObjectSelection()); });
+    registry.AddComputed("CanDuplicateSvgSelection", [this] { return V(CanDuplicateSvgSelection()); });
+    registry.AddComputed("CanCloneSvgSelection", [this] { return V(CanCloneSvgSelection()); });
+    registry.AddComputed("CanMakeUniqueSvgSelection", [this] { return V(CanMakeUniqueSvgSelection()); });
+}
+
+bool SvgObjectTreeViewModel::CanDuplicateSvgSelection() const {
+    const auto session = svg_.ActiveSvgSession();
+    return session && !session->IsClosed() && session->Scene() && !session->SelectedObjects().empty();
+}
+
+void SvgObjectTreeViewModel::DuplicateSvgSelection() {
+    RunStructureCommand(&SvgEditSession::TryDuplicateSelection, "Object duplicated");
+}
+
+void SvgObjectTreeViewModel::CloneSvgSelection() {
+    RunStructureCommand(&SvgEditSession::TryCloneSelection,
+                        "Object cloned \xC2\xB7 edits to the definition follow every instance");
+}
+
+void SvgObjectTreeViewModel::MakeUniqueSvgSelection() {
+    RunStructureCommand(&SvgEditSession::TryMakeUniqueSelection,
+                        "Instance detached \xC2\xB7 it no longer follows the definition");
+}
+
+void SvgObjectTreeViewModel::RunStructureCommand(bool (SvgEditSession::*operation)(std::string&),
+                                                 const std::string& message) {
+    const auto session = svg_.ActiveSvgSession();
+    if (!session) {
+        SetStatusMessage("No SVG session is open");
+        return;
+    }
+    std::string reason;
+    if (!((*session).*operation)(reason)) {
+        SetStatusMessage(reason);
+        return;
+    }
+    PreviewSvgSessionOnCanvas(Context(), *session);
+    if (hooks_.SessionEdited) hooks_.SessionEdited();
+    RefreshSvgObjects();
+    SetStatusMessage(message);
 }
 
 bool SvgObjectTreeViewModel::CanRenameSvgObject() const {
@@ -162,7 +227,9 @@ void SvgObjectTreeViewModel::RefreshSvgObjects() {
         rows_.ReplaceAll(static_cast<int32_t>(slots_.size()), [this](int32_t i) { return MaterializeRow(i); });
     }
     if (session) SyncSelectedSvgObjectRowFromSession();
-    for (std::string_view name : {"SvgObjects", "CanRenameSvgObject", "SvgHasObjectSelection"}) OnPropertyChanged(name);
+    for (std::string_view name : {"SvgObjects", "CanRenameSvgObject", "SvgHasObjectSelection",
+                                  "CanDuplicateSvgSelection", "CanCloneSvgSelection", "CanMakeUniqueSvgSelection"})
+        OnPropertyChanged(name);
 }
 
 void SvgObjectTreeViewModel::AppendSceneRows(const svg::SvgNodePtr& node, int32_t depth,

@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/Event.h"
@@ -101,7 +102,10 @@ struct SvgObjectTreeHooks {
     C(RelayCommand<std::any>, ToggleSvgNodeExpansionCommand, ToggleSvgNodeExpansion, nullptr)           \
     C(RelayCommand<std::any>, ToggleSvgObjectVisibilityCommand, ToggleSvgObjectVisibility, nullptr)     \
     C(RelayCommand<std::any>, ToggleSvgObjectLockCommand, ToggleSvgObjectLock, nullptr)                 \
-    C(RelayCommand<std::any>, RenameSvgObjectCommand, RenameSvgObject, nullptr)
+    C(RelayCommand<std::any>, RenameSvgObjectCommand, RenameSvgObject, nullptr)                         \
+    C(RelayCommand<>, DuplicateSvgSelectionCommand, DuplicateSvgSelection, nullptr)                     \
+    C(RelayCommand<>, CloneSvgSelectionCommand, CloneSvgSelection, nullptr)                             \
+    C(RelayCommand<>, MakeUniqueSvgSelectionCommand, MakeUniqueSvgSelection, nullptr)
 
 class SvgObjectTreeViewModel final : public FeatureViewModel {
 public:
@@ -132,6 +136,18 @@ public:
     void ToggleSvgObjectLock(const std::any& parameter) { SetSvgObjectState(parameter, std::nullopt, true); }
     void RenameSvgObject(const std::any& parameter) { SetSvgObjectState(parameter, SvgPendingObjectName(), false); }
 
+    // The structure commands over the selected objects: a copy beside each,
+    // linked clones (a definition and instances that follow it), and a
+    // clone instance detached into its own copy. The session picks the new
+    // selection. The three gates are one test: an open scene session with
+    // a selection.
+    bool CanDuplicateSvgSelection() const;
+    bool CanCloneSvgSelection() const { return CanDuplicateSvgSelection(); }
+    bool CanMakeUniqueSvgSelection() const { return CanDuplicateSvgSelection(); }
+    void DuplicateSvgSelection();
+    void CloneSvgSelection();
+    void MakeUniqueSvgSelection();
+
     // The detail text of a row: a size, a count, a quoted text or a reference.
     static std::string DescribeSvgNode(const svg::SvgSceneNode* node);
     // At most 24 characters (code points), then "…".
@@ -153,6 +169,8 @@ private:
     void SetSvgObjectState(const std::any& parameter, std::optional<std::string> name, bool toggleLock);
     void OnSelectedSvgObjectRowChanged(const std::optional<SvgObjectRow>& row);
     void OnSvgPendingObjectNameChanged(const std::string&) { OnPropertyChanged("CanRenameSvgObject"); }
+    // The common body of duplicate, clone and make unique.
+    void RunStructureCommand(bool (SvgEditSession::*operation)(std::string&), const std::string& message);
 
     SvgEditViewModel& svg_;
     SvgObjectTreeHooks hooks_;
@@ -163,6 +181,15 @@ private:
     std::set<Guid> collapsed_;
     bool refreshing_ = false;
 };
+
+// Numbers as the SVG panels show them: up to `maxDecimals` places with
+// trailing zeros dropped, and the decimal mark of the current language (a
+// comma for German, Spanish, French, Italian and Turkish).
+std::string FormatSvgCultureNumber(double value, int maxDecimals);
+char SvgCultureDecimalMark();
+// Reads a number as the panels show it, or with a point: one decimal mark
+// of either kind, no group separators ("1.234,5" and "1,234.5" are refused).
+std::optional<double> ParseSvgCultureNumber(std::string_view text);
 
 // The lower-case element kind: "group", "path", "rect", ...
 std::string SvgKindName(svg::SvgElementKind kind);

@@ -27,16 +27,88 @@ std::string_view Trim(std::string_view text) {
 
 bool IsBlank(std::string_view text) { return Trim(text).empty(); }
 
-// The outside references (image files, external use targets) of a scene.
+// A reference that stays inside the markup: a fragment of this document or
+// embedded data. Anything else (a file, an address, an escaped form the
+// check cannot read) points outside.
+bool IsInsideReference(std::string_view value) {
+    const std::string_view v = Trim(value);
+    if (v.empty() || v.front() == '#') return true;
+    constexpr std::string_view data = "data:";
+    if (v.size() < data.size()) return false;
+    for (size_t i = 0; i < data.size(); ++i)
+        if (Lower(v[i]) != data[i]) return false;
+    return true;
+}
+
+// The outside references of one attribute value: the value itself for an
+// href, and every url(...) target anywhere in it.
+void CollectValueReferences(std::string_view name, std::string_view value, std::set<std::string>& references) {
+    if ((name == "href" || name.ends_with(":href")) && !IsInsideReference(value)) references.emplace(Trim(value));
+    for (size_t at = value.find("url("); at != std::string_view::npos; at = value.find("url(", at + 4)) {
+        const size_t close = value.find(')', at);
+        std::string_view target =
+            value.substr(at + 4, close == std::string_view::npos ? std::string_view::npos : close - at - 4);
+        target = Trim(target);
+        if (!target.empty() && (target.front() == '\'' || target.front() == '"')) target.remove_prefix(1);
+        if (!target.empty() && (target.back() == '\'' || target.back() == '"')) target.remove_suffix(1);
+        if (!IsInsideReference(target)) references.emplace(Trim(target));
+    }
+}
+
+// Every attribute of markup kept as text (the content of a gradient, a
+// pattern, a filter's primitives): href and url() values alike.
+void CollectMarkupReferences(std::string_view markup, std::set<std::string>& references) {
+    size_t i = 0;
+    while ((i = markup.find('=', i)) != std::string_view::npos) {
+        size_t nameEnd = i;
+        while (nameEnd > 0 && (markup[nameEnd - 1] == ' ' || markup[nameEnd - 1] == '\t' ||
+                               markup[nameEnd - 1] == '\n' || markup[nameEnd - 1] == '\r'))
+            --nameEnd;
+        size_t nameStart = nameEnd;
+        while (nameStart > 0 && markup[nameStart - 1] != ' ' && markup[nameStart - 1] != '\t' &&
+               markup[nameStart - 1] != '\n' && markup[nameStart - 1] != '\r' && markup[nameStart - 1] != '<' &&
+               markup[nameStart - 1] != '"' && markup[nameStart - 1] != '\'')
+            --nameStart;
+        size_t open = i + 1;
+        while (open < markup.size() &&
+               (markup[open] == ' ' || markup[open] == '\t' || markup[open] == '\n' || markup[open] == '\r'))
+            ++open;
+        if (open >= markup.size() || (markup[open] != '"' && markup[open] != '\'')) {
+            ++i;
+            continue;
+        }
+        const size_t close = markup.find(markup[open], open + 1);
+        if (close == std::string_view::npos) break;
+        CollectValueReferences(markup.substr(nameStart, nameEnd - nameStart), markup.substr(open + 1, close - open - 1),
+                               references);
+        i = close + 1;
+    }
+}
+
+void CollectNodeReferences(const svg::SvgSceneNode& node, std::set<std::string>& references) {
+    if (const auto* image = dynamic_cast<const svg::SvgImageSceneNode*>(&node)) {
+        if (!IsInsideReference(image->Href)) references.insert(image->Href);
+    } else if (const auto* use = dynamic_cast<const svg::SvgUseSceneNode*>(&node)) {
+        if (use->ExternalHref && !use->ExternalHref->empty()) references.insert(*use->ExternalHref);
+    }
+    if (node.ExtraAttributes)
+        for (const auto& [name, value] : *node.ExtraAttributes) CollectValueReferences(name, value, references);
+}
+
+// The outside references of a scene: image files, external use targets, and
+// any href or url() in the definitions (a filter's feImage, a pattern's or
+// gradient's link) or in attributes the scene keeps as they were written.
 std::set<std::string> OutsideReferences(const svg::SvgSceneDocument& scene) {
     std::set<std::string> references;
-    scene.Visit([&](const svg::SvgSceneNode& node) {
-        if (const auto* image = dynamic_cast<const svg::SvgImageSceneNode*>(&node)) {
-            if (image->Href.rfind("data:", 0) != 0 && !image->Href.empty()) references.insert(image->Href);
-        } else if (const auto* use = dynamic_cast<const svg::SvgUseSceneNode*>(&node)) {
-            if (use->ExternalHref && !use->ExternalHref->empty()) references.insert(*use->ExternalHref);
-        }
-    });
+    scene.Visit([&](const svg::SvgSceneNode& node) { CollectNodeReferences(node, references); });
+    for (const auto& [id, resource] : *scene.Resources) {
+        for (const auto& [name, value] : *resource.Attributes) CollectValueReferences(name, value, references);
+        for (const std::string& markup : *resource.ChildMarkup) CollectMarkupReferences(markup, references);
+    }
+    for (const auto& [id, clip] : *scene.Clips)
+        for (const svg::SvgNodePtr& shape : *clip.Shapes)
+            svg::SvgSceneDocument::Visit(
+                *shape, [&](const svg::SvgSceneNode& node) { CollectNodeReferences(node, references); });
     return references;
 }
 

@@ -1,16 +1,23 @@
 // The SVG Inspector panel in the running window: with an SVG layer in edit
 // mode and an object selected, each field writes through into the session's
 // scene and, after accept, into the layer's SVG; a reload writes nothing.
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QValidator>
 
 #include "app/RuntimeCanvasTestSupport.h"
+#include "app/panels/ColorSwatchButton.h"
+#include "app/panels/PanelTestSupport.h"
 #include "app/panels/SvgInspectorPanel.h"
+#include "app/widgets/ValueSlider.h"
 #include "shell/dock/DockViewModel.h"
 #include "shell/dock/ZamoDockFactory.h"
 #include "shell/documents/FilesViewModel.h"
+#include "shell/i18n/I18nService.h"
 #include "shell/svg/SvgEditViewModel.h"
 #include "shell/svg/SvgInspectorViewModel.h"
 #include "svg/SvgScene.h"
@@ -23,6 +30,9 @@ class SvgInspectorPanelTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (test::AppTestHome().empty()) GTEST_SKIP() << "no test home";
+        // Keys typed into the fields reach them only without the splash.
+        hadNoSplash_ = qEnvironmentVariableIsSet("ZAMO_NO_SPLASH");
+        qputenv("ZAMO_NO_SPLASH", "1");
         runtime_ = test::StartShownRuntime();
         MainViewModel& vm = runtime_->ViewModel();
         Task<bool> open =
@@ -94,6 +104,11 @@ protected:
         return found;
     }
 
+    void TearDown() override {
+        runtime_.reset();
+        if (!hadNoSplash_) qunsetenv("ZAMO_NO_SPLASH");
+    }
+    bool hadNoSplash_ = false;
     std::unique_ptr<ApplicationRuntime> runtime_;
     SvgInspectorPanel* panel_ = nullptr;
 };
@@ -125,11 +140,14 @@ TEST_F(SvgInspectorPanelTest, FieldsWriteThroughToTheSessionAndTheAcceptedLayer)
     Choose(Field<QComboBox>("SvgFilterKindIndex"), QStringLiteral("Drop shadow"));
     Click("SvgAssignSvgFilterAssign");
     EXPECT_EQ(Vm().StatusMessage(), "Assigned drop shadow filter");
-    auto* dx = Field<QDoubleSpinBox>("SvgFilterShadowDx");
+    auto* dx = Field<ValueSlider>("SvgFilterShadowDx");
     ASSERT_TRUE(dx && dx->isVisibleTo(panel_));
+    EXPECT_EQ(dx->minimum(), -200);
+    EXPECT_EQ(dx->maximum(), 200);
     const std::vector<uint8_t> shadowed = Vm().ActiveEngine()->Engine().GetDocument().Layers.at(0)->Pixels;
     EXPECT_NE(shadowed, before);
-    Type(dx, 12);
+    test::TypeInto(dx, QStringLiteral("12"));
+    QCoreApplication::processEvents();
     EXPECT_EQ(Vm().SvgInspectorFeature().SvgFilterSummary(), "Drop shadow, dx 12 dy 4, \xCF\x83 2, opacity 50%");
     EXPECT_NE(Vm().ActiveEngine()->Engine().GetDocument().Layers.at(0)->Pixels, shadowed);
 
@@ -176,6 +194,92 @@ TEST_F(SvgInspectorPanelTest, FieldsWriteThroughToTheSessionAndTheAcceptedLayer)
     const svg::SvgNodePtr storedLabel = NodeIn(stored, "label");
     ASSERT_TRUE(storedLabel);
     EXPECT_NE(storedLabel->Kind(), svg::SvgElementKind::Text);
+}
+
+// The Object Paint rows: each change writes the selected object's outline or
+// fill at once, and an object the rows cannot paint hides them with a reason.
+TEST_F(SvgInspectorPanelTest, TheObjectPaintRowsWriteTheSelectedObjectsPaint) {
+    Select("wire");
+    auto* width = Field<QDoubleSpinBox>("SvgObjectStrokeWidth");
+    ASSERT_TRUE(width && width->isVisibleTo(panel_));
+    EXPECT_DOUBLE_EQ(width->value(), 2);
+    Type(width, 5);
+    EXPECT_EQ(Node("wire")->Style.StrokeWidth, 5);
+    EXPECT_EQ(Session().HistoryLabel(), "Set object paint");
+    EXPECT_EQ(Vm().StatusMessage(), "Object paint updated");
+
+    auto* dashes = Field<QLineEdit>("SvgObjectDashArrayText");
+    auto* preset = Field<QComboBox>("SvgObjectDashPresetIndex");
+    ASSERT_TRUE(dashes && preset);
+    Choose(preset, QStringLiteral("Dashed"));
+    EXPECT_EQ(dashes->text(), QStringLiteral("6 4"));
+    EXPECT_EQ(*Node("wire")->Style.DashArray, (std::vector<float>{6, 4}));
+    dashes->setText(QStringLiteral("3, 1"));
+    emit dashes->editingFinished();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(*Node("wire")->Style.DashArray, (std::vector<float>{3, 1}));
+    EXPECT_EQ(preset->currentText(), QStringLiteral("Custom"));
+    Choose(Field<QComboBox>("SvgObjectLineCapIndex"), QStringLiteral("Round"));
+    EXPECT_EQ(Node("wire")->Style.LineCap, svg::SvgLineCap::Round);
+
+    // The fill colour through its swatch's dialog.
+    Select("box");
+    auto* swatch = Field<ColorSwatchButton>("SvgObjectFillColor");
+    ASSERT_TRUE(swatch && swatch->isVisibleTo(panel_));
+    swatch->click();
+    ASSERT_NE(swatch->dialog(), nullptr);
+    swatch->dialog()->setCurrentColor(QColor(0, 128, 0));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(Node("box")->Style.Fill.Color);
+    EXPECT_EQ(*Node("box")->Style.Fill.Color, (Rgba{0, 128, 0, 255}));
+    swatch->dialog()->accept();
+    QCoreApplication::processEvents();
+
+    // A text is painted by its runs: the rows step aside with the reason.
+    Select("label");
+    EXPECT_FALSE(width->isVisibleTo(panel_));
+    auto* why = Field<QLabel>("SvgObjectPaintExplanation");
+    ASSERT_NE(why, nullptr);
+    EXPECT_EQ(why->text(), QStringLiteral("Text objects cannot be painted independently."));
+
+    Vm().FindCommand("AcceptSvgEditCommand")->Execute({});
+    QCoreApplication::processEvents();
+    const svg::SvgNodePtr storedWire = NodeIn(StoredScene(), "wire");
+    ASSERT_TRUE(storedWire);
+    EXPECT_EQ(storedWire->Style.StrokeWidth, 5);
+    EXPECT_EQ(storedWire->Style.LineCap, svg::SvgLineCap::Round);
+}
+
+// The number boxes follow the language's decimal mark and read back both
+// that and a point; typing a group separator is refused.
+TEST_F(SvgInspectorPanelTest, NumberBoxesShowAndReadTheLanguagesDecimalMark) {
+    // The language of this run only: the saved preference stays as it was.
+    I18nService& i18n = I18nService::Instance();
+    const std::string was = i18n.CurrentLanguage();
+    i18n.SetLanguage("de");
+    QCoreApplication::processEvents();
+    Select("box");
+    auto* x = Field<QDoubleSpinBox>("SvgObjectX");
+    ASSERT_NE(x, nullptr);
+    auto typeInto = [&](const QString& text) {
+        x->setFocus();
+        x->selectAll();
+        QTest::keyClicks(x, text);
+        QTest::keyClick(x, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    };
+    typeInto(QStringLiteral("30,5"));
+    EXPECT_FLOAT_EQ(SvgEditViewModel::SvgSelectionBounds(Session()).MinX, 30.5f);
+    EXPECT_EQ(x->text(), QStringLiteral("30,5"));
+    typeInto(QStringLiteral("31.25"));
+    EXPECT_FLOAT_EQ(SvgEditViewModel::SvgSelectionBounds(Session()).MinX, 31.25f);
+    EXPECT_EQ(x->text(), QStringLiteral("31,25"));
+    QString grouped = QStringLiteral("1.234,5");
+    int at = 0;
+    EXPECT_EQ(x->validate(grouped, at), QValidator::Invalid);
+    i18n.SetLanguage(was);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(x->text(), QStringLiteral("31.25"));
 }
 
 }  // namespace

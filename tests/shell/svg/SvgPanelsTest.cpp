@@ -306,6 +306,18 @@ TEST_F(SvgPanelsTest, TheSourceShowsTheMarkupAndApplyRefusesBadTextKeepingItOrTa
          "Source contains no drawable geometry; the object was left unchanged"},
         {Svg("<image href=\"secret.png\" width=\"10\" height=\"10\"/><rect width=\"5\" height=\"5\"/>"),
          "Source refers to 'secret.png' outside the object; only embedded data: images can be added here"},
+        // Definitions the object did not have may not reach out either: a
+        // filter's image, a pattern's link, a url() in a kept attribute.
+        {Svg("<defs><filter id=\"x\"><feImage href=\"file:///etc/passwd\"/></filter></defs>"
+             "<rect width=\"5\" height=\"5\" filter=\"url(#x)\"/>"),
+         "Source refers to 'file:///etc/passwd' outside the object; only embedded data: images can be added here"},
+        {Svg("<defs><pattern id=\"p\" xlink:href=\"other.svg#q\" width=\"4\" height=\"4\"/></defs>"
+             "<rect width=\"5\" height=\"5\" fill=\"url(#p)\"/>"),
+         "Source refers to 'other.svg#q' outside the object; only embedded data: images can be added here"},
+        {Svg("<defs><mask id=\"k\"><image href=\'http://example.org/a.png\' width=\"5\" height=\"5\"/></mask></defs>"
+             "<rect width=\"5\" height=\"5\" mask=\"url(#k)\"/>"),
+         "Source refers to 'http://example.org/a.png' outside the object; only embedded data: images can be added "
+         "here"},
         {text, "Source is unchanged"},
         {std::string(SvgSourceMaxBytes + 1, ' ') + "<svg/>",
          "Source is larger than 12 MiB; the object was left unchanged"},
@@ -337,6 +349,14 @@ TEST_F(SvgPanelsTest, TheSourceShowsTheMarkupAndApplyRefusesBadTextKeepingItOrTa
     EXPECT_EQ(RowNamed("Card").Detail,
               "60\xC3\x97"
               "20");
+
+    // An embedded image inside a definition is taken.
+    std::string embedded = wider;
+    embedded.insert(embedded.rfind("</svg>"),
+                    "<defs><filter id=\"pic\"><feImage href=\"data:image/png;base64,iVBORw0KGgo=\"/></filter></defs>");
+    Source().SetSvgSourceText(embedded);
+    Command("ApplySvgSourceCommand");
+    EXPECT_EQ(Source().SvgSourceDiagnostics().rfind("Applied", 0), 0u) << Source().SvgSourceDiagnostics();
 
     // Reset puts the session's markup back.
     Source().SetSvgSourceText("garbage");

@@ -279,5 +279,77 @@ TEST_F(SvgPathCommandsTest, StrokeToPathNeedsAStrokeAloneAndDrawingThatHolds) {
     EXPECT_EQ(reason, "its stroke cannot be reproduced exactly as filled geometry");
 }
 
+// A plain stroked path (open or closed, as drawn in the shapes of an SVG
+// suite) becomes its outline filled in the stroke colour, drawing the same.
+TEST_F(SvgPathCommandsTest, StrokeToPathTurnsAPlainStrokedPathIntoItsFilledOutline) {
+    // A line, a closed triangle, an open zigzag with sharp joins, a curve
+    // and a circle of four cubic arcs.
+    for (const char* d :
+         {"M20 50 L80 50", "M20 20 L80 20 L80 80 Z", "M10 10 L40 60 L70 10 L90 60", "M10 80 Q50 10 90 80",
+          "M50 20 C66.6 20 80 33.4 80 50 C80 66.6 66.6 80 50 80 C33.4 80 20 66.6 20 50 "
+          "C20 33.4 33.4 20 50 20 Z"}) {
+        SCOPED_TRACE(d);
+        EnterWith(d);
+        SvgShapeStyle stroked = Session().Style();
+        stroked.Fill = false;
+        stroked.Stroke = 6;
+        stroked.Color = {200, 0, 0, 255};
+        ASSERT_TRUE(Session().ReplaceStyle(stroked) || Session().Style().PaintsLike(stroked));
+        const svg::SvgBounds before = svg::SvgGeometry::GetBounds(SubPaths());
+        const size_t nodes = SubPaths().front().NodeCount();
+        Select(0, -1);
+        Do("StrokeToPathSvgCommand");
+        EXPECT_EQ(vm_->StatusMessage(), "Stroke converted to a filled path");
+        EXPECT_EQ(Session().HistoryLabel(), "Stroke to path");
+        EXPECT_TRUE(Session().Style().Fill);
+        EXPECT_EQ(Session().Style().FillColor, (Rgba{200, 0, 0, 255}));
+        EXPECT_EQ(Session().Style().Stroke, 0);
+        // The path is now the outline: more nodes, reaching beyond the
+        // centre line (here 12 units wide at the half scale of the layer).
+        const svg::SvgBounds after = svg::SvgGeometry::GetBounds(SubPaths());
+        EXPECT_GT(SubPaths().front().NodeCount(), nodes);
+        if (std::string_view(d) == "M20 50 L80 50") {
+            EXPECT_FLOAT_EQ(after.MinY, 44);
+            EXPECT_FLOAT_EQ(after.MaxY, 56);
+            EXPECT_FLOAT_EQ(after.MinX, before.MinX);
+        }
+        Svg().AcceptSvgEdit();
+    }
+}
+
+// On a flat path the object paint fields write the session's one style; an
+// outline switched off keeps its last width for when it comes back.
+TEST_F(SvgPathCommandsTest, TheObjectPaintFieldsWriteAFlatPathsStyle) {
+    EnterWith("M20 20 L80 20 L80 80 Z");
+    SvgShapeStyle plain = Session().Style();
+    ASSERT_GT(plain.Stroke, 0);
+    const float had = plain.Stroke;
+    plain.Fill = true;
+    plain.Stroke = 0;
+    Session().ReplaceStyle(plain);
+    Svg().ReloadSvgObjectPaint();
+    ASSERT_TRUE(Svg().CanEditSvgObjectPaint());
+    EXPECT_FALSE(Svg().SvgObjectStroke());
+    EXPECT_EQ(Svg().SvgObjectStrokeWidth(), had) << "the last positive width seen";
+
+    vm_->SetStatusMessage("");
+    Svg().SetSvgObjectStroke(true);
+    EXPECT_EQ(Session().Style().Stroke, had);
+    EXPECT_EQ(vm_->StatusMessage(), "Object paint updated");
+    Svg().SetSvgObjectStrokeWidth(4);
+    EXPECT_EQ(Session().Style().Stroke, 4);
+    Svg().SetSvgObjectStroke(false);
+    EXPECT_EQ(Session().Style().Stroke, 0);
+    Svg().ReloadSvgObjectPaint();
+    EXPECT_FALSE(Svg().SvgObjectStroke());
+    EXPECT_EQ(Svg().SvgObjectStrokeWidth(), 4);
+    Svg().SetSvgObjectFillColor(Rgba{10, 20, 30, 255});
+    EXPECT_EQ(Session().Style().FillColor, (Rgba{10, 20, 30, 255}));
+    // Dashes and opacities belong to scene objects: the flat style has none.
+    const SvgShapeStyle before = Session().Style();
+    Svg().SetSvgObjectDashArrayText("4 2");
+    EXPECT_EQ(Session().Style(), before);
+}
+
 }  // namespace
 }  // namespace zamo
