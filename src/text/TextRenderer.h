@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -79,6 +80,30 @@ struct TextClusterOutline {
     float Advance = 0;
     bool RightToLeft = false;
     GlyphOutline Outline;
+
+    // A glyph the font draws in colour, in one of its forms: layers of
+    // outlines (COLR), a picture (sbix, CBDT) or an SVG document. Its plain
+    // figures in Outline are [FigureStart, FigureEnd), for painters that
+    // draw the colour form instead.
+    struct ColorGlyph {
+        size_t FigureStart = 0, FigureEnd = 0;
+        struct Layer {
+            GlyphOutline Outline;
+            // None: the text's own colour.
+            std::optional<std::array<uint8_t, 4>> Color;
+        };
+        std::vector<Layer> Layers;
+        // The PNG bytes and the box they fill, in pixels from the
+        // cluster's pen (y down).
+        std::shared_ptr<const std::vector<uint8_t>> Png;
+        float Left = 0, Top = 0, Width = 0, Height = 0;
+        // The document holding the glyph "glyph<Glyph>", drawn at Scale
+        // pixels per font unit with the font's origin at (OriginX, 0).
+        std::shared_ptr<const std::string> Svg;
+        uint32_t Glyph = 0;
+        float OriginX = 0, OriginY = 0, Scale = 1;
+    };
+    std::vector<ColorGlyph> ColorGlyphs;
 };
 
 // Where a font draws its decoration lines, in pixels at one size: offsets

@@ -66,6 +66,7 @@ inline void LoadSuiteFonts(const std::filesystem::path& fonts) {
         {"NotoSansDevanagari-Regular.ttf", {"Noto Sans Devanagari"}},
         {"NotoSansMalayalam-Regular.ttf", {"Noto Sans Malayalam"}},
         {"TwitterColorEmoji.subset.ttf", {"Twitter Color Emoji"}},
+        {"NotoColorEmojiCBDT.subset.ttf", {"Noto Color Emoji"}},
     };
     // Faces of other styles join their family.
     static const std::pair<const char*, std::vector<TextFontStyle>> styles[] = {
