@@ -165,6 +165,11 @@ public:
     // takes it for every style, an existing one keeps its other styles.
     // FormatError as LoadFont.
     bool LoadFontStyle(std::string_view name, TextFontStyle style, std::vector<uint8_t> bytes);
+    // The first face of a font file, as LoadFont (or LoadFontStyle with a
+    // style) but read only when text first uses it, mapped rather than
+    // copied: a process that draws little pays for what it draws. A file
+    // that turns out to hold no font draws nothing.
+    bool LoadFontFile(std::string_view name, const std::string& path, std::optional<TextFontStyle> style = {});
     // The family names, sorted ignoring case.
     std::vector<std::string> GetFonts() const;
     // ArgumentError "Font '<name>' is not loaded." ("requestedName") when the
@@ -255,6 +260,11 @@ public:
 
 private:
     bool LoadFont(std::string_view name, std::shared_ptr<const FontFace> face);
+    bool LoadFontStyle(std::string_view name, TextFontStyle style, std::shared_ptr<const FontFace> face);
+    // The family of the name (ignoring case), loaded or installed, with its
+    // own spelling; loaded ones stand before installed ones of their name.
+    const std::pair<const std::string, FontFamily>* Lookup(const std::string& name) const;
+    bool HasFamilies() const;
     struct IgnoreCaseLess {
         bool operator()(const std::string& a, const std::string& b) const { return CompareIgnoreCase(a, b) < 0; }
     };
@@ -281,7 +291,10 @@ private:
         std::map<const TextStyleRun*, TextGlyphStyle> styles_;
     };
 
+    // The fonts loaded into this renderer; the installed ones are looked up
+    // past them, when the renderer was made with them.
     std::map<std::string, FontFamily, IgnoreCaseLess> families_;
+    bool installed_ = false;
 };
 
 }  // namespace zamo::text
