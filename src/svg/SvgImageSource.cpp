@@ -177,6 +177,11 @@ std::optional<std::string> RefusalReason(std::string_view href) {
     return std::nullopt;
 }
 
+std::optional<std::vector<uint8_t>> InflateIfCompressed(std::span<const uint8_t> bytes) {
+    if (!IsGzip(bytes)) return std::vector<uint8_t>(bytes.begin(), bytes.end());
+    return Gunzip(bytes);
+}
+
 std::optional<DataUri> DecodeDataUri(std::string_view href) {
     const std::string_view h = Trim(href);
     if (Classify(h) != HrefKind::Data) return std::nullopt;

@@ -60,6 +60,10 @@ struct DataUri {
 // text); nothing when it is malformed or larger than MaxImageBytes.
 std::optional<DataUri> DecodeDataUri(std::string_view href);
 
+// Bytes inflated when they are a gzip stream (an SVG font's documents may
+// be), else as they are; nothing when the stream does not inflate.
+std::optional<std::vector<uint8_t>> InflateIfCompressed(std::span<const uint8_t> bytes);
+
 // What a reference holds once fetched: raster pixels or SVG markup (a
 // gzip-compressed SVG already inflated).
 struct FetchedImage {

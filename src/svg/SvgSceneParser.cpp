@@ -245,6 +245,7 @@ public:
         std::map<std::string, SvgFilterDefinition> filters;
         for (const auto& [id, res] : *resources_)
             if (res.ElementKind == "filter") filters.emplace(id, SvgFilterParser::Parse(res, d_));
+        std::set<const SvgFilterDefinition*> usedFilters;
         WalkRaw(root, [&](const RawSvgElement& e) {
             const std::string* f = e.Attribute("filter");
             if (!f || f->empty()) return;
@@ -254,14 +255,37 @@ public:
             };
             const auto items = SvgFilterReference::SplitList(*f);
             if (!items || items->size() < 2) {
-                if (!SvgFilterReference::Resolve(*f, filters)) note(*f);
+                if (const SvgFilterDefinition* used = SvgFilterReference::Resolve(*f, filters))
+                    usedFilters.insert(used);
+                else
+                    note(*f);
                 return;
             }
             std::string id;
             for (const std::string_view item : *items)
-                if (SvgFilterReference::TryParseId(item, id) && !filters.count(id)) note(item);
+                if (SvgFilterReference::TryParseId(item, id)) {
+                    if (const auto found = filters.find(id); found != filters.end())
+                        usedFilters.insert(&found->second);
+                    else
+                        note(item);
+                }
         });
+        // An image a used filter would draw but may not read.
+        for (const SvgFilterDefinition* used : usedFilters)
+            for (const auto& p : *used->Primitives)
+                if (p.Kind == SvgFilterPrimitiveKind::Image && p.Href && !p.Href->empty() && (*p.Href)[0] != '#')
+                    if (const auto refused = SvgImageSource::RefusalReason(*p.Href))
+                        d_.push_back({"feImage", "Image '" + *p.Href + "' is not drawn: " + *refused});
         ReportScripts(root);
+        // Images that are never read, wherever they stand: in the content,
+        // a mask, a marker or a pattern alike.
+        WalkRaw(root, [&](const RawSvgElement& e) {
+            if (e.Name != "image") return;
+            const std::string* href = Href(e);
+            if (!href || href->empty()) return;
+            if (const auto refused = SvgImageSource::RefusalReason(*href))
+                d_.push_back({"image", "Image '" + *href + "' is not drawn: " + *refused});
+        });
         WalkRaw(root, [&](const RawSvgElement& e) {
             if (e.Name != "use") return;
             const std::string* href = Href(e);
@@ -933,8 +957,6 @@ private:
             i->WidthAuto = !w;
             i->HeightAuto = !h;
             i->Href = *href;
-            if (const auto refused = SvgImageSource::RefusalReason(*href))
-                d_.push_back({"image", "Image '" + *href + "' is not drawn: " + *refused});
             return i;
         }
         if (n == "text") {

@@ -195,6 +195,16 @@ void ApplyMaskStencil(std::span<uint8_t> buffer, int32_t width, int32_t height, 
     const Detail::Canvas canvas(mask.Get(), x0, y0);
     const size_t pixels = static_cast<size_t>(width) * height;
     for (const auto& shape : *command.Shapes) {
+        if (shape.Drawn && !shape.Drawn->empty()) {
+            // An image: drawn apart, weighed by its opacity, laid over.
+            ScratchLayer own(static_cast<uint32_t>(width), static_cast<uint32_t>(height), "svg-mask-image");
+            const Detail::Canvas into(own.Get(), x0, y0);
+            for (const auto& node : *shape.Drawn) Detail::RasterizeNode(into, *node, 1);
+            if (shape.Mask) ApplyMaskStencil(own.Get().Pixels, width, height, *shape.Mask, x0, y0);
+            Detail::CompositeInto(canvas, own.Get().Pixels, static_cast<uint32_t>(width), static_cast<uint32_t>(height),
+                                  x0, y0, SvgBlendMode::Normal, shape.Color ? (*shape.Color)[3] / 255.0f : 1.0f);
+            continue;
+        }
         const auto contours = Detail::ToTuples(shape.Contours);
         if (contours.empty() || !shape.Color) continue;
         const auto paint = [&](const Detail::Canvas& into) {

@@ -1,6 +1,11 @@
 #include <cmath>
+#include <map>
+#include <tuple>
 
+#include "svg/SvgImageSource.h"
+#include "svg/SvgSceneParser.h"
 #include "svg/SvgSceneRasterizerDetail.h"
+#include "svg/SvgSceneRenderer.h"
 #include "svg/SvgTextLayout.h"
 
 namespace zamo::svg::SvgSceneRasterizer::Detail {
@@ -54,6 +59,116 @@ int32_t PaintDecorations(const Canvas& layer, const SvgSceneTextRunCommand& run,
     return drawn;
 }
 
+// A glyph document's scene that draws the one glyph: the document itself
+// when its root is the glyph, else the document as definitions under a use
+// of the glyph. Kept per document and glyph, as text repeats glyphs.
+SvgScenePtr GlyphScene(const std::shared_ptr<const std::string>& stored, uint32_t glyph) {
+    struct Key {
+        const std::string* Document;
+        uint32_t Glyph;
+        bool operator<(const Key& o) const { return std::tie(Document, Glyph) < std::tie(o.Document, o.Glyph); }
+    };
+    thread_local std::map<Key, std::pair<std::shared_ptr<const std::string>, SvgScenePtr>> kept;
+    const Key key{stored.get(), glyph};
+    if (const auto found = kept.find(key); found != kept.end()) return found->second.second;
+    if (kept.size() >= 256) kept.clear();
+    SvgScenePtr scene;
+    const auto bytes =
+        SvgImageSource::InflateIfCompressed({reinterpret_cast<const uint8_t*>(stored->data()), stored->size()});
+    if (bytes) {
+        std::string markup(bytes->begin(), bytes->end());
+        const std::string id = "glyph" + std::to_string(glyph);
+        const size_t root = markup.find("<svg");
+        const size_t open = root == std::string::npos ? root : markup.find('>', root);
+        const size_t close = markup.rfind("</svg>");
+        if (open != std::string::npos && close != std::string::npos && close > open) {
+            const std::string_view start(markup.data() + root, open - root);
+            const bool whole = start.find("id=\"" + id + "\"") != std::string_view::npos ||
+                               start.find("id='" + id + "'") != std::string_view::npos;
+            if (!whole)
+                markup = markup.substr(0, open + 1) + "<defs>" + markup.substr(open + 1, close - open - 1) +
+                         "</defs><use href='#" + id + "'/>" + markup.substr(close);
+            // The document's size is no viewport: the glyph is in font units
+            // from the origin whatever it says.
+            scene = SvgSceneParser::Parse(markup, SvgMarkupOrigin::Foreign).Scene;
+        }
+    }
+    kept.emplace(key, std::make_pair(stored, scene));
+    return scene;
+}
+
+// Glyph documents that draw text in a colour font are not followed further.
+thread_local int glyphDocumentDepth = 0;
+
+// A run's colour glyphs over its plain ones: layers in their colours (the
+// text's own where a layer names none), pictures and glyph documents, all
+// weighed by the run's fill opacity.
+int32_t PaintColorGlyphs(const Canvas& layer, const SvgSceneTextRunCommand& run, const SvgTextLayout::PlacedRun& placed,
+                         const SvgMatrix& t) {
+    int32_t drawn = 0;
+    const float alpha = MathClamp(run.Alpha, 0.0f, 1.0f);
+    Rgba own{0, 0, 0, 0};
+    const bool hasOwn = TryResolveColor(run.Paint, run.Alpha, own);
+    for (const auto& color : placed.Colors) {
+        const SvgMatrix m = t * color.Transform;
+        const auto& g = color.Glyph;
+        for (const auto& l : g.Layers) {
+            Rgba paint = own;
+            if (l.Color) {
+                paint = *l.Color;
+                paint[3] = RoundToByte(static_cast<float>(paint[3]) * alpha);
+            } else if (!hasOwn) {
+                continue;
+            }
+            vector::Outline figures;
+            for (const auto& figure : l.Outline) {
+                if (figure.size() < 3) continue;
+                vector::PointList points;
+                for (const auto& p : figure) {
+                    const SvgPoint q = m.Apply({p.X, p.Y});
+                    points.push_back({q.X, q.Y});
+                }
+                figures.push_back(std::move(points));
+            }
+            if (!figures.empty()) {
+                FillContours(layer, figures, paint, false);
+                drawn = 1;
+            }
+        }
+        if (g.Png && g.Width > 0 && g.Height > 0) {
+            const auto loader = SvgImageSource::Loader();
+            auto raster = loader ? loader->DecodeRaster(*g.Png) : std::nullopt;
+            if (!raster || raster->Width <= 0 || raster->Height <= 0) continue;
+            const SvgMatrix toLayer = m * SvgMatrix{g.Width / static_cast<float>(raster->Width),   0,      0,
+                                                    g.Height / static_cast<float>(raster->Height), g.Left, g.Top};
+            SvgMatrix layerToImage;
+            if (!SvgSceneRenderer::TryInvert(toLayer, layerToImage)) continue;
+            const auto iw = static_cast<float>(raster->Width), ih = static_cast<float>(raster->Height);
+            SvgSceneFillCommand fill;
+            fill.Contour = MakeList(std::vector<SvgPoint>{toLayer.Apply({0, 0}), toLayer.Apply({iw, 0}),
+                                                          toLayer.Apply({iw, ih}), toLayer.Apply({0, ih})});
+            fill.Contours = MakeList(std::vector<SvgPointList>{fill.Contour});
+            fill.Transform = toLayer;
+            fill.Alpha = alpha;
+            fill.Image = SvgImagePaint{std::make_shared<const SvgRasterImage>(std::move(*raster)), layerToImage, true};
+            SvgSceneDrawItem item;
+            item.Fill = std::move(fill);
+            drawn |= RasterizeItem(layer, item) != 0 ? 1 : 0;
+        }
+        if (g.Svg && glyphDocumentDepth < 2) {
+            const SvgScenePtr scene = GlyphScene(g.Svg, g.Glyph);
+            if (!scene) continue;
+            ++glyphDocumentDepth;
+            const auto plan =
+                SvgSceneRenderer::BuildPlan(scene.get(), m * SvgMatrix{g.Scale, 0, 0, g.Scale, g.OriginX, g.OriginY});
+            const SvgSceneGroupRenderNode group(plan->Nodes, alpha, SvgBlendMode::Normal, std::nullopt, std::nullopt);
+            drawn |= RasterizeNode(layer, group, 1) != 0 ? 1 : 0;
+            --glyphDocumentDepth;
+        }
+    }
+    return drawn;
+}
+
 }  // namespace
 
 // Text is drawn as its glyph outlines, filled and stroked the way shapes
@@ -61,7 +176,7 @@ int32_t PaintDecorations(const Canvas& layer, const SvgSceneTextRunCommand& run,
 // the whole text's bounding box.
 int32_t PaintText(const Canvas& layer, const SvgSceneTextCommand& text) {
     if (text.Runs->empty()) return 0;
-    const auto placed = SvgTextLayout::Lay(SvgTextLayout::SharedRenderer(), text.X, text.Y, *text.Runs);
+    const auto placed = SvgTextLayout::Lay(SvgTextLayout::SharedRenderer(), text.X, text.Y, *text.Runs, nullptr, true);
     if (placed.empty()) return 0;
     const SvgMatrix& t = text.Transform;
     std::vector<vector::Outline> outlines;
@@ -107,6 +222,7 @@ int32_t PaintText(const Canvas& layer, const SvgSceneTextCommand& text) {
                              ? PaintGradient(layer, *run.StrokeGradient, stroke, false, run.StrokeAlpha, t, all)
                              : PaintPattern(layer, *run.StrokePattern, stroke, false, run.StrokeAlpha, t, all);
         }
+        if (!placed[i].Colors.empty()) drawn |= PaintColorGlyphs(layer, run, placed[i], t);
         drawn += PaintDecorations(layer, run, placed[i], t, true);
         count += drawn != 0 ? 1 : 0;
     }

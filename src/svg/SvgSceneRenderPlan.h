@@ -223,6 +223,9 @@ struct SvgSceneMaskShape {
     SvgMatrix Transform = SvgMatrix::Identity();
     // The mask of the shape itself, weighing what it adds to its mask.
     std::shared_ptr<const SvgSceneMaskCommand> Mask;
+    // What an image in the mask draws, in layer pixels, in place of
+    // Contours (which then stay empty).
+    SvgRenderNodeList Drawn;
     friend bool operator==(const SvgSceneMaskShape& a, const SvgSceneMaskShape& b);
 };
 
@@ -237,7 +240,7 @@ struct SvgSceneMaskCommand {
 
 inline bool operator==(const SvgSceneMaskShape& a, const SvgSceneMaskShape& b) {
     return a.Contours == b.Contours && a.Color == b.Color && a.Gradient == b.Gradient && a.Transform == b.Transform &&
-           a.Mask == b.Mask;
+           a.Mask == b.Mask && a.Drawn == b.Drawn;
 }
 
 struct SvgSceneFilterCommand {

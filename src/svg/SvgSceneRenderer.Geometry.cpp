@@ -1,4 +1,5 @@
 #include <cmath>
+#include <functional>
 
 #include "core/Numerics.h"
 #include "svg/RawSvg.h"
@@ -475,6 +476,35 @@ std::optional<SvgSceneMaskCommand> PlanBuilder::ResolveMask(const std::optional<
     for (size_t i = 0; i < mask->Shapes->size(); ++i) {
         const auto& shape = (*mask->Shapes)[i];
         if (!shape->Visible || shape->AuthoredHidden) continue;
+        if (shape->Kind() == SvgElementKind::Image) {
+            // An image adds its own pixels, weighed by the shape's opacity.
+            const SvgMatrix m = w * shape->Transform;
+            auto drawn = WalkImage(static_cast<const SvgImageSceneNode&>(*shape), m);
+            if (drawn->empty()) continue;
+            const float alpha = MathClamp(shape->Opacity, 0.0f, 1.0f);
+            SvgSceneMaskShape entry;
+            entry.Color = std::make_shared<const Rgba>(Rgba{255, 255, 255, RoundToByte(255 * alpha)});
+            entry.Transform = m;
+            // Contours hold the box the image covers, which bounds the mask.
+            SvgBoundsBuilder reach;
+            const std::function<void(const SvgRenderNodeList&)> include = [&](const SvgRenderNodeList& nodes) {
+                for (const auto& node : *nodes)
+                    if (const auto* leaf = dynamic_cast<const SvgSceneLeafRenderNode*>(node.get()))
+                        IncludeGeometry(leaf->Item, reach);
+                    else if (const auto* group = dynamic_cast<const SvgSceneGroupRenderNode*>(node.get()))
+                        include(group->Children);
+            };
+            include(drawn);
+            if (!reach.Found) continue;
+            entry.Contours =
+                MakeList(std::vector<SvgPointList>{ToList(std::vector<SvgPoint>{{reach.MinX, reach.MinY},
+                                                                                {reach.MaxX, reach.MinY},
+                                                                                {reach.MaxX, reach.MaxY},
+                                                                                {reach.MinX, reach.MaxY}})});
+            entry.Drawn = std::move(drawn);
+            shapes.push_back(std::move(entry));
+            continue;
+        }
         const SvgPaint fill = shape->Style.Fill.Kind == SvgPaintKind::CurrentColor
                                   ? ResolvePaint(shape->Style.Fill, *shape)
                                   : shape->Style.Fill;

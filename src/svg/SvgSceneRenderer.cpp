@@ -11,6 +11,7 @@
 #include "svg/SvgPatternPaint.h"
 #include "svg/SvgSceneGeometry.h"
 #include "svg/SvgSceneRendererDetail.h"
+#include "svg/SvgTextLayout.h"
 #include "svg/SvgTextOnPath.h"
 #include "svg/SvgValueParsers.h"
 
@@ -324,6 +325,35 @@ void PlanBuilder::EmitText(const SvgTextSceneNode& node, ItemList& items, float 
     if (runs.empty()) return;
     SvgSceneDrawItem item;
     item.Text = SvgSceneTextCommand{node.X, node.Y, MakeList(std::move(runs)), node.TextAnchor, world};
+    if (node.ExtraAttributes && node.ExtraAttributes->Find("filter")) {
+        // A filter's bounding box is the text's: across, its glyphs; down,
+        // the lines its fonts set, from ascent to descent.
+        Detail::FilterBounds bounds;
+        const auto& renderer = SvgTextLayout::SharedRenderer();
+        SvgBoundsBuilder user;
+        for (const auto& placed : SvgTextLayout::Lay(renderer, node.X, node.Y, *item.Text->Runs)) {
+            SvgBoundsBuilder ink;
+            for (const auto& c : placed.Contours)
+                for (const SvgPoint p : c) ink.Include(p);
+            if (!ink.Found) continue;
+            const auto& run = (*item.Text->Runs)[placed.RunIndex];
+            const float size = std::clamp(run.FontSize, 1.0f, 4096.0f);
+            const auto metrics =
+                renderer.DecorationMetrics(SvgTextLayout::ResolveFamily(renderer, run.FontFamily),
+                                           SvgTextLayout::ResolveFontStyle(run.FontWeight, run.FontStyle), size);
+            const float k = run.FontSize / size;
+            const float baseline = run.Y.value_or(node.Y);
+            user.Include({ink.MinX, std::min(ink.MinY, baseline - metrics.Ascent * k)});
+            user.Include({ink.MaxX, std::max(ink.MaxY, baseline + metrics.Descent * k)});
+        }
+        if (user.Found) {
+            bounds.User = user;
+            for (const SvgPoint corner : {SvgPoint{user.MinX, user.MinY}, SvgPoint{user.MaxX, user.MinY},
+                                          SvgPoint{user.MaxX, user.MaxY}, SvgPoint{user.MinX, user.MaxY}})
+                bounds.Layer.Include(world.Apply(corner));
+        }
+        if (auto filter = ResolveFilterCommand(node, bounds, world)) item.Filter = std::move(filter);
+    }
     items.push_back(std::move(item));
 }
 

@@ -80,6 +80,14 @@ std::vector<text::TextClusterOutline> ClustersAt(const text::TextRenderer& rende
         for (auto& c : clusters) {
             for (auto& figure : c.Outline)
                 for (auto& p : figure) p = {p.X * k, p.Y * k};
+            for (auto& color : c.ColorGlyphs) {
+                for (auto& layer : color.Layers)
+                    for (auto& figure : layer.Outline)
+                        for (auto& p : figure) p = {p.X * k, p.Y * k};
+                for (float* v : {&color.Left, &color.Top, &color.Width, &color.Height, &color.OriginX, &color.OriginY,
+                                 &color.Scale})
+                    *v *= k;
+            }
             c.X *= k;
             c.Advance *= k;
         }
@@ -95,6 +103,21 @@ void AddFigures(const text::GlyphOutline& outline, const SvgMatrix& m, std::vect
         for (const auto& p : figure) c.push_back(m.Apply({p.X, p.Y}));
         out.push_back(std::move(c));
     }
+}
+
+// The cluster's figures under the matrix into the run, its colour glyphs
+// apart.
+void AddCluster(const text::TextClusterOutline& cluster, const SvgMatrix& m, PlacedRun& run, bool colorGlyphs) {
+    if (!colorGlyphs || cluster.ColorGlyphs.empty()) return AddFigures(cluster.Outline, m, run.Contours);
+    text::GlyphOutline plain;
+    size_t at = 0;
+    for (const auto& color : cluster.ColorGlyphs) {
+        for (; at < color.FigureStart && at < cluster.Outline.size(); ++at) plain.push_back(cluster.Outline[at]);
+        at = std::max(at, color.FigureEnd);
+        run.Colors.push_back({color, m});
+    }
+    for (; at < cluster.Outline.size(); ++at) plain.push_back(cluster.Outline[at]);
+    AddFigures(plain, m, run.Contours);
 }
 
 struct RunFont {
@@ -156,10 +179,11 @@ bool IsUpright(const std::u16string& units, int32_t at) {
 class Layouter {
 public:
     Layouter(const text::TextRenderer& renderer, float x, float y, std::span<const SvgSceneTextRunCommand> runs,
-             std::vector<std::string>* errors)
+             std::vector<std::string>* errors, bool colorGlyphs)
         : renderer_(renderer),
           runs_(runs),
           errors_(errors),
+          colorGlyphs_(colorGlyphs),
           pen_{Cut(x), Cut(y)},
           vertical_(!runs.empty() && runs.front().Vertical) {}
 
@@ -262,7 +286,7 @@ private:
                 }
                 const SvgMatrix m =
                     SvgMatrix::Rotation(r.Rotate ? Radians(Cut(*r.Rotate)) : 0.0f, pen_.X, pen_.Y) * place;
-                AddFigures(cluster.Outline, m, placed_[*slots[owner]].Contours);
+                AddCluster(cluster, m, placed_[*slots[owner]], colorGlyphs_);
                 const bool last = ++laid[owner] == counts[owner] && counts[owner] > 1;
                 const float step = (advance + Cut(r.LetterSpacing)) * stretch[owner] + (last ? 0.0f : extra[owner]);
                 trailing_ = Cut(r.LetterSpacing) * stretch[owner];
@@ -366,12 +390,15 @@ private:
                 for (auto& p : c) move(p);
             for (auto& d : placed_[i].Decorations)
                 for (auto& p : d.Quad) move(p);
+            for (auto& color : placed_[i].Colors)
+                color.Transform = SvgMatrix{1, 0, 0, 1, vertical_ ? 0 : shift, vertical_ ? shift : 0} * color.Transform;
         }
     }
 
     const text::TextRenderer& renderer_;
     std::span<const SvgSceneTextRunCommand> runs_;
     std::vector<std::string>* errors_;
+    bool colorGlyphs_ = false;
     std::vector<PlacedRun> placed_;
     SvgPoint pen_;
     // The text is set in columns.
@@ -428,8 +455,9 @@ std::vector<std::string> FontWarnings() {
 }
 
 std::vector<PlacedRun> Lay(const text::TextRenderer& renderer, float x, float y,
-                           std::span<const SvgSceneTextRunCommand> runs, std::vector<std::string>* errors) {
-    return Layouter(renderer, x, y, runs, errors).Run();
+                           std::span<const SvgSceneTextRunCommand> runs, std::vector<std::string>* errors,
+                           bool colorGlyphs) {
+    return Layouter(renderer, x, y, runs, errors, colorGlyphs).Run();
 }
 
 }  // namespace zamo::svg::SvgTextLayout

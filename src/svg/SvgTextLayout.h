@@ -10,9 +10,7 @@
 #include "svg/SvgGeometryTypes.h"
 #include "svg/SvgSceneRenderPlan.h"
 
-namespace zamo::text {
-class TextRenderer;
-}
+#include "text/TextRenderer.h"
 
 // SVG text laid out as glyph outlines in the text's user space: runs follow
 // one another on the pen, an absolutely placed run starts a chunk that its
@@ -52,18 +50,29 @@ struct PlacedDecoration {
     std::vector<SvgPoint> Quad;
 };
 
+// A glyph its font draws in colour, with the matrix from the coordinates
+// of its cluster to the text's user space.
+struct PlacedColorGlyph {
+    text::TextClusterOutline::ColorGlyph Glyph;
+    SvgMatrix Transform = SvgMatrix::Identity();
+};
+
 struct PlacedRun {
     size_t RunIndex = 0;
     // Closed figures, each with at least 3 points.
     std::vector<std::vector<SvgPoint>> Contours;
     std::vector<PlacedDecoration> Decorations;
+    std::vector<PlacedColorGlyph> Colors;
 };
 
 // The runs' glyphs from the pen at (x, y); runs that draw nothing are left
 // out. Renderer errors about missing fonts, bad arguments or text too long
 // to lay out end only the runs they happen in; their messages go to errors
 // when given.
+// With colorGlyphs, glyphs the font draws in colour are given apart in
+// Colors, for a painter; without, their plain outlines join the rest.
 std::vector<PlacedRun> Lay(const text::TextRenderer& renderer, float x, float y,
-                           std::span<const SvgSceneTextRunCommand> runs, std::vector<std::string>* errors = nullptr);
+                           std::span<const SvgSceneTextRunCommand> runs, std::vector<std::string>* errors = nullptr,
+                           bool colorGlyphs = false);
 
 }  // namespace zamo::svg::SvgTextLayout

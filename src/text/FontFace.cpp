@@ -95,6 +95,8 @@ void FontFace::Open() const {
         ascender_ = ascender;
         hb_font_make_immutable(font_);
         colorLayers_ = hb_ot_color_has_layers(face_);
+        colorPng_ = hb_ot_color_has_png(face_);
+        colorSvg_ = hb_ot_color_has_svg(face_);
         if (colorLayers_) {
             unsigned count = hb_ot_color_palette_get_colors(face_, 0, 0, nullptr, nullptr);
             std::vector<hb_color_t> colors(count);
@@ -148,6 +150,48 @@ std::vector<FontFace::ColorLayer> FontFace::ColorLayers(uint32_t glyph) const {
         layers.push_back(out);
     }
     return layers;
+}
+
+bool FontFace::HasColorGlyphs() const {
+    Open();
+    return colorLayers_ || colorPng_ || colorSvg_;
+}
+
+std::optional<FontFace::ColorPicture> FontFace::ColorPng(uint32_t glyph) const {
+    Open();
+    if (!colorPng_) return std::nullopt;
+    hb_blob_t* blob = hb_ot_color_glyph_reference_png(font_, glyph);
+    unsigned length = 0;
+    const char* data = hb_blob_get_data(blob, &length);
+    std::optional<ColorPicture> picture;
+    hb_glyph_extents_t extents{};
+    if (length > 0 && hb_font_get_glyph_extents(font_, glyph, &extents) && extents.width != 0 && extents.height != 0) {
+        picture =
+            ColorPicture{{reinterpret_cast<const uint8_t*>(data), reinterpret_cast<const uint8_t*>(data) + length},
+                         static_cast<float>(extents.x_bearing),
+                         static_cast<float>(extents.y_bearing),
+                         static_cast<float>(extents.width),
+                         static_cast<float>(-extents.height)};
+    }
+    hb_blob_destroy(blob);
+    return picture;
+}
+
+std::shared_ptr<const std::string> FontFace::ColorSvg(uint32_t glyph) const {
+    Open();
+    if (!colorSvg_) return nullptr;
+    hb_blob_t* blob = hb_ot_color_glyph_reference_svg(face_, glyph);
+    unsigned length = 0;
+    const char* data = hb_blob_get_data(blob, &length);
+    std::shared_ptr<const std::string> document;
+    if (length > 0) {
+        const std::lock_guard lock(svgMutex_);
+        auto& kept = svgDocuments_[data];
+        if (!kept) kept = std::make_shared<const std::string>(data, length);
+        document = kept;
+    }
+    hb_blob_destroy(blob);
+    return document;
 }
 
 size_t GlyphMaskKeyHash::operator()(const GlyphMaskKey& k) const noexcept {

@@ -77,6 +77,20 @@ public:
     // The colour layers of the glyph (COLR); empty for a plain glyph.
     std::vector<ColorLayer> ColorLayers(uint32_t glyph) const;
 
+    // A colour glyph the font holds as a picture (sbix or CBDT): the PNG
+    // bytes and the box they fill, in font units from the pen with y up.
+    struct ColorPicture {
+        std::vector<uint8_t> Png;
+        float Left = 0, Top = 0, Width = 0, Height = 0;
+    };
+    std::optional<ColorPicture> ColorPng(uint32_t glyph) const;
+    // The SVG document that holds the glyph (the font's SVG table), as the
+    // font stores it (it may be gzip-compressed); the glyph is the element
+    // with the id "glyph<id>", in font units with the pen at the origin.
+    std::shared_ptr<const std::string> ColorSvg(uint32_t glyph) const;
+    // Whether the font holds colour glyphs in any of these forms.
+    bool HasColorGlyphs() const;
+
     // The glyph's mask for the key, rendered by render() on first use and
     // kept with the face (text repeats few glyphs many times); render may
     // give null, which is not kept. Thread-safe; when the masks kept would
@@ -109,6 +123,11 @@ private:
     mutable int32_t ascender_ = 0;
     mutable std::vector<std::array<uint8_t, 4>> palette_;
     mutable bool colorLayers_ = false;
+    mutable bool colorPng_ = false, colorSvg_ = false;
+    // The SVG documents read so far, by their blob's data (several glyphs
+    // share one).
+    mutable std::mutex svgMutex_;
+    mutable std::map<const char*, std::shared_ptr<const std::string>> svgDocuments_;
 
     mutable std::mutex masksMutex_;
     mutable std::unordered_map<GlyphMaskKey, std::shared_ptr<const GlyphMask>, GlyphMaskKeyHash> masks_;

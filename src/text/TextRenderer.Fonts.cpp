@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "core/Errors.h"
@@ -9,10 +10,25 @@ namespace zamo::text {
 
 namespace {
 
-// The process's installed families, opened lazily and shared by every
-// renderer (one is made per open document).
-const std::vector<std::pair<std::string, FontFamily>>& InstalledFamilies() {
-    static const std::vector<std::pair<std::string, FontFamily>> families = BuildFamilies(InstalledFaces());
+struct NameLess {
+    bool operator()(const std::string& a, const std::string& b) const { return CompareIgnoreCase(a, b) < 0; }
+};
+using FamilyMap = std::map<std::string, FontFamily, NameLess>;
+
+// The process's installed families, listed through fontconfig when a
+// renderer first looks past its loaded fonts (a process that finds every
+// family among those never pays for the listing), and shared by every
+// renderer (one is made per open document). Of names equal but for case,
+// the last listed stands.
+const FamilyMap& InstalledFamilies() {
+    static const FamilyMap families = [] {
+        FamilyMap map;
+        for (auto& [name, family] : BuildFamilies(InstalledFaces())) {
+            map.erase(name);
+            map.emplace(std::move(name), std::move(family));
+        }
+        return map;
+    }();
     return families;
 }
 
@@ -20,13 +36,17 @@ int StyleSlot(int32_t style) { return style >= 1 && style <= 3 ? style : 0; }
 
 }  // namespace
 
-TextRenderer::TextRenderer(FontSet fonts) {
-    if (fonts == FontSet::Installed)
-        for (const auto& [name, family] : InstalledFamilies()) {
-            families_.erase(name);
-            families_.emplace(name, family);
-        }
+TextRenderer::TextRenderer(FontSet fonts) : installed_(fonts == FontSet::Installed) {}
+
+const std::pair<const std::string, FontFamily>* TextRenderer::Lookup(const std::string& name) const {
+    if (const auto it = families_.find(name); it != families_.end()) return &*it;
+    if (!installed_) return nullptr;
+    const auto& installed = InstalledFamilies();
+    const auto it = installed.find(name);
+    return it == installed.end() ? nullptr : &*it;
 }
+
+bool TextRenderer::HasFamilies() const { return !families_.empty() || (installed_ && !InstalledFamilies().empty()); }
 
 bool TextRenderer::LoadFont(std::string_view name, std::vector<uint8_t> bytes) {
     return LoadFont(name, std::make_shared<const FontFace>(std::move(bytes)));
@@ -41,33 +61,53 @@ bool TextRenderer::LoadFont(std::string_view name, std::shared_ptr<const FontFac
     return true;
 }
 
-bool TextRenderer::LoadFontStyle(std::string_view name, TextFontStyle style, std::vector<uint8_t> bytes) {
-    auto face = std::make_shared<const FontFace>(std::move(bytes));
-    const auto it = families_.find(std::string(name));
-    if (it == families_.end()) return LoadFont(name, face);
+bool TextRenderer::LoadFontStyle(std::string_view name, TextFontStyle style, std::shared_ptr<const FontFace> face) {
+    auto it = families_.find(std::string(name));
+    if (it == families_.end()) {
+        // An installed family keeps its other styles too.
+        const auto* installed = installed_ ? Lookup(std::string(name)) : nullptr;
+        if (!installed) return LoadFont(name, std::move(face));
+        it = families_.emplace(installed->first, installed->second).first;
+    }
     it->second.Styles[StyleSlot(static_cast<int32_t>(style))] = std::move(face);
     return true;
+}
+
+bool TextRenderer::LoadFontStyle(std::string_view name, TextFontStyle style, std::vector<uint8_t> bytes) {
+    return LoadFontStyle(name, style, std::make_shared<const FontFace>(std::move(bytes)));
+}
+
+bool TextRenderer::LoadFontFile(std::string_view name, const std::string& path, std::optional<TextFontStyle> style) {
+    auto face = std::make_shared<const FontFace>(path, 0);
+    if (!style) return LoadFont(name, std::move(face));
+    return LoadFontStyle(name, *style, std::move(face));
 }
 
 std::vector<std::string> TextRenderer::GetFonts() const {
     std::vector<std::string> names;
     names.reserve(families_.size());
     for (const auto& [name, family] : families_) names.push_back(name);
+    if (installed_) {
+        for (const auto& [name, family] : InstalledFamilies())
+            if (!families_.count(name)) names.push_back(name);
+        std::sort(names.begin(), names.end(), NameLess{});
+    }
     return names;
 }
 
 const FontFamily* TextRenderer::FindFamily(std::string_view name) const {
-    auto it = families_.find(std::string(name));
-    return it == families_.end() ? nullptr : &it->second;
+    const auto* found = Lookup(std::string(name));
+    return found ? &found->second : nullptr;
 }
 
 TextFontResolution TextRenderer::ResolveFontFamily(std::optional<std::string_view> requestedName) const {
     const std::string requested(requestedName.value_or(""));
-    if (auto it = families_.find(requested); it != families_.end()) return {requested, it->first, false};
+    if (const auto* found = Lookup(requested)) return {requested, found->first, false};
     for (std::string_view fallback : FallbackFamilies)
-        if (auto it = families_.find(std::string(fallback)); it != families_.end()) return {requested, it->first, true};
-    if (families_.empty()) throw ArgumentError("Font '" + requested + "' is not loaded.", "requestedName");
-    return {requested, families_.begin()->first, true};
+        if (const auto* found = Lookup(std::string(fallback))) return {requested, found->first, true};
+    if (!HasFamilies()) throw ArgumentError("Font '" + requested + "' is not loaded.", "requestedName");
+    const std::vector<std::string> names = GetFonts();
+    return {requested, names.front(), true};
 }
 
 TextRenderer::NamedFamily TextRenderer::LayerFamily(const TextData& data) const {
@@ -85,7 +125,7 @@ TextFont TextRenderer::ResolveFont(std::string_view name, int32_t style, float s
 
 std::string TextRenderer::PostScriptName(const TextData& data) const {
     // Without any font the text is drawn in none: the layer's own name stands.
-    if (families_.empty()) return data.Font;
+    if (!HasFamilies()) return data.Font;
     const NamedFamily family = LayerFamily(data);
     const std::shared_ptr<const FontFace>& face =
         family.Family->Styles[StyleSlot(static_cast<int32_t>(data.FontStyle))];
@@ -101,7 +141,7 @@ TextGlyphStyle TextRenderer::ResolveGlyph(const TextData& data, int32_t index, c
     const TextStyleRun* run = data.FindStyleRun(index);
     NamedFamily family = layerFamily;
     const std::string& familyName = run && !run->Font.empty() ? run->Font : data.Font;
-    if (auto it = families_.find(familyName); it != families_.end()) family = {it->first, &it->second};
+    if (const auto* found = Lookup(familyName)) family = {found->first, &found->second};
     const TextFontStyle style = run ? run->Style : data.FontStyle;
     const float size = AtLeastOne(run && run->Size > 0 ? run->Size : data.Size);
 

@@ -87,6 +87,42 @@ TextRunOutline TextRenderer::OutlineRun(std::string_view text, std::string_view 
     return run;
 }
 
+namespace {
+
+// The colour form of a glyph with the pen at (penX, baselineY): its COLR
+// layers first, else its SVG document, else its picture.
+std::optional<TextClusterOutline::ColorGlyph> ColorGlyphOf(const FontFace& face, uint32_t glyph, float size, float penX,
+                                                           float baselineY) {
+    TextClusterOutline::ColorGlyph color;
+    for (const FontFace::ColorLayer& layer : face.ColorLayers(glyph)) {
+        TextClusterOutline::ColorGlyph::Layer out{{}, layer.Color};
+        GlyphOutlineCollector collector(out.Outline);
+        DrawGlyph(face, layer.Glyph, size, penX, baselineY, collector);
+        color.Layers.push_back(std::move(out));
+    }
+    if (!color.Layers.empty()) return color;
+    const float scale = size / static_cast<float>(face.UnitsPerEm());
+    if (auto svg = face.ColorSvg(glyph)) {
+        color.Svg = std::move(svg);
+        color.Glyph = glyph;
+        color.OriginX = penX;
+        color.OriginY = baselineY;
+        color.Scale = scale;
+        return color;
+    }
+    if (auto picture = face.ColorPng(glyph)) {
+        color.Png = std::make_shared<const std::vector<uint8_t>>(std::move(picture->Png));
+        color.Left = penX + picture->Left * scale;
+        color.Top = baselineY - picture->Top * scale;
+        color.Width = picture->Width * scale;
+        color.Height = picture->Height * scale;
+        return color;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::vector<TextClusterOutline> TextRenderer::OutlineClusters(std::string_view text, std::string_view fontName,
                                                               TextFontStyle fontStyle, float size,
                                                               std::string_view features,
@@ -115,8 +151,16 @@ std::vector<TextClusterOutline> TextRenderer::OutlineClusters(std::string_view t
         cluster.RightToLeft = c.RightToLeft();
         GlyphOutlineCollector collector(cluster.Outline);
         float x = 0;
+        const bool colored = c.Face->HasColorGlyphs();
         for (const ShapedGlyph& g : c.Glyphs) {
+            const size_t start = cluster.Outline.size();
             DrawGlyph(*c.Face, g.Id, c.Size, x + g.XOffset, -g.YOffset, collector);
+            if (colored)
+                if (auto color = ColorGlyphOf(*c.Face, g.Id, c.Size, x + g.XOffset, -g.YOffset)) {
+                    color->FigureStart = start;
+                    color->FigureEnd = cluster.Outline.size();
+                    cluster.ColorGlyphs.push_back(std::move(*color));
+                }
             x += g.XAdvance;
         }
         pen += c.Advance;

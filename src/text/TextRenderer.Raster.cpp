@@ -200,7 +200,7 @@ void ApplyRaster(Layer& layer, TextRasterResult raster, const TextRenderer& rend
 
 void TextRenderer::NoteMissingFont(Layer& layer) const {
     const auto* data = std::get_if<TextData>(&layer.Data);
-    if (!data || data->Text.empty() || IsNullOrWhiteSpace(data->Font) || families_.empty()) return;
+    if (!data || data->Text.empty() || IsNullOrWhiteSpace(data->Font) || !HasFamilies()) return;
     const TextFontResolution resolution = ResolveFontFamily(data->Font);
     if (!resolution.FallbackUsed) return;
     const std::string note =

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -79,6 +80,30 @@ struct TextClusterOutline {
     float Advance = 0;
     bool RightToLeft = false;
     GlyphOutline Outline;
+
+    // A glyph the font draws in colour, in one of its forms: layers of
+    // outlines (COLR), a picture (sbix, CBDT) or an SVG document. Its plain
+    // figures in Outline are [FigureStart, FigureEnd), for painters that
+    // draw the colour form instead.
+    struct ColorGlyph {
+        size_t FigureStart = 0, FigureEnd = 0;
+        struct Layer {
+            GlyphOutline Outline;
+            // None: the text's own colour.
+            std::optional<std::array<uint8_t, 4>> Color;
+        };
+        std::vector<Layer> Layers;
+        // The PNG bytes and the box they fill, in pixels from the
+        // cluster's pen (y down).
+        std::shared_ptr<const std::vector<uint8_t>> Png;
+        float Left = 0, Top = 0, Width = 0, Height = 0;
+        // The document holding the glyph "glyph<Glyph>", drawn at Scale
+        // pixels per font unit with the font's origin at (OriginX, 0).
+        std::shared_ptr<const std::string> Svg;
+        uint32_t Glyph = 0;
+        float OriginX = 0, OriginY = 0, Scale = 1;
+    };
+    std::vector<ColorGlyph> ColorGlyphs;
 };
 
 // Where a font draws its decoration lines, in pixels at one size: offsets
@@ -140,6 +165,11 @@ public:
     // takes it for every style, an existing one keeps its other styles.
     // FormatError as LoadFont.
     bool LoadFontStyle(std::string_view name, TextFontStyle style, std::vector<uint8_t> bytes);
+    // The first face of a font file, as LoadFont (or LoadFontStyle with a
+    // style) but read only when text first uses it, mapped rather than
+    // copied: a process that draws little pays for what it draws. A file
+    // that turns out to hold no font draws nothing.
+    bool LoadFontFile(std::string_view name, const std::string& path, std::optional<TextFontStyle> style = {});
     // The family names, sorted ignoring case.
     std::vector<std::string> GetFonts() const;
     // ArgumentError "Font '<name>' is not loaded." ("requestedName") when the
@@ -230,6 +260,11 @@ public:
 
 private:
     bool LoadFont(std::string_view name, std::shared_ptr<const FontFace> face);
+    bool LoadFontStyle(std::string_view name, TextFontStyle style, std::shared_ptr<const FontFace> face);
+    // The family of the name (ignoring case), loaded or installed, with its
+    // own spelling; loaded ones stand before installed ones of their name.
+    const std::pair<const std::string, FontFamily>* Lookup(const std::string& name) const;
+    bool HasFamilies() const;
     struct IgnoreCaseLess {
         bool operator()(const std::string& a, const std::string& b) const { return CompareIgnoreCase(a, b) < 0; }
     };
@@ -256,7 +291,10 @@ private:
         std::map<const TextStyleRun*, TextGlyphStyle> styles_;
     };
 
+    // The fonts loaded into this renderer; the installed ones are looked up
+    // past them, when the renderer was made with them.
     std::map<std::string, FontFamily, IgnoreCaseLess> families_;
+    bool installed_ = false;
 };
 
 }  // namespace zamo::text

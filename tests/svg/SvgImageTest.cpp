@@ -11,6 +11,7 @@
 #include "core/Base64.h"
 #include "engine/SvgImageLoader.h"
 #include "io/ImageCodecs.h"
+#include "svg/SvgCapability.h"
 #include "svg/SvgImageSource.h"
 
 namespace zamo::test {
@@ -179,6 +180,63 @@ TEST_F(SvgImageRenderTest, AnFeImageThatLeadsBackToItsFilterDrawsTheElementUnfil
     EXPECT_EQ(At(image, 2, 2)[3], 0);  // the red source is replaced by the image
     // The image is the lime rectangle moved by the region's corner (-4, -4).
     EXPECT_EQ(At(image, 20, 20), (Pixel{0, 255, 0, 255}));
+}
+
+TEST_F(SvgImageRenderTest, AnImageInAMaskLetsThroughByItsLuminanceAndOpacity) {
+    // The left half of the image is red (luminance 0.2126), the right blue;
+    // the mask covers the left half of the canvas only.
+    const auto image =
+        RenderSvg(Document("<mask id='m'><image image-rendering='pixelated' preserveAspectRatio='none' "
+                           "width='20' height='40' href='" +
+                           DataPng() + "'/><image x='20' y='20' width='4' height='4' opacity='0' href='" + DataPng() +
+                           "'/></mask><rect width='40' height='40' fill='white' mask='url(#m)'/>"),
+                  40, 40);
+    EXPECT_NEAR(At(image, 4, 20)[3], 54, 1);   // red: 0.2126 of white
+    EXPECT_NEAR(At(image, 17, 20)[3], 18, 1);  // blue: 0.0722
+    EXPECT_EQ(At(image, 30, 20)[3], 0);        // beside the image
+    EXPECT_EQ(At(image, 21, 21)[3], 0);        // a transparent image adds nothing
+}
+
+TEST(SvgImageNotesTest, AnImageThatIsNeverReadIsNotedWhereverItStands) {
+    const std::string outside = "../../outside.png";
+    const std::string note =
+        "Image '" + outside + "' is not drawn: it leads above the document's folder and is not read";
+    const struct {
+        const char* where;
+        std::string body;
+        std::string element;
+    } cases[] = {
+        {"content", "<image width='4' height='4' href='" + outside + "'/>", "image"},
+        {"marker",
+         "<marker id='m'><image width='4' height='4' href='" + outside +
+             "'/></marker><path d='M5 5 L20 20' stroke='black' marker-start='url(#m)'/>",
+         "image"},
+        {"pattern",
+         "<pattern id='p' width='4' height='4'><image width='4' height='4' href='" + outside +
+             "'/></pattern><rect width='10' height='10' fill='url(#p)'/>",
+         "image"},
+        {"mask",
+         "<mask id='k'><image width='4' height='4' href='" + outside +
+             "'/></mask><rect width='10' height='10' mask='url(#k)'/>",
+         "image"},
+        {"filter",
+         "<filter id='f'><feImage href='" + outside + "'/></filter><rect width='10' height='10' filter='url(#f)'/>",
+         "feImage"},
+    };
+    for (const auto& c : cases) {
+        const auto parsed = svg::SvgSceneParser::Parse(Document(c.body), svg::SvgMarkupOrigin::Foreign);
+        const auto report = svg::SvgCapability::Describe(parsed.Scene, parsed.Diagnostics);
+        std::vector<std::string> notes;
+        for (const auto& loss : *report.Losses) notes.push_back(loss.ElementName + ": " + loss.Reason);
+        EXPECT_EQ(notes, std::vector<std::string>{c.element + ": " + note}) << c.where;
+    }
+    // An element feImage names, and a filter no element uses, read nothing.
+    for (const char* body : {"<filter id='f'><feImage href='#r'/></filter><rect id='r' width='4' height='4' "
+                             "filter='url(#f)'/>",
+                             "<filter id='f'><feImage href='../../outside.png'/></filter>"}) {
+        const auto parsed = svg::SvgSceneParser::Parse(Document(body), svg::SvgMarkupOrigin::Foreign);
+        EXPECT_TRUE(svg::SvgCapability::Describe(parsed.Scene, parsed.Diagnostics).IsFullySupported) << body;
+    }
 }
 
 // Relative references resolve in the document's folder and never leave it.

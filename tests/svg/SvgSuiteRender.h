@@ -66,6 +66,7 @@ inline void LoadSuiteFonts(const std::filesystem::path& fonts) {
         {"NotoSansDevanagari-Regular.ttf", {"Noto Sans Devanagari"}},
         {"NotoSansMalayalam-Regular.ttf", {"Noto Sans Malayalam"}},
         {"TwitterColorEmoji.subset.ttf", {"Twitter Color Emoji"}},
+        {"NotoColorEmojiCBDT.subset.ttf", {"Noto Color Emoji"}},
     };
     // Faces of other styles join their family.
     static const std::pair<const char*, std::vector<TextFontStyle>> styles[] = {
@@ -73,22 +74,20 @@ inline void LoadSuiteFonts(const std::filesystem::path& fonts) {
         {"NotoSans-Italic.ttf", {TextFontStyle::Italic}},
     };
     auto& renderer = svg::SvgTextLayout::SharedRenderer();
-    // Read whole: a process drawing one file pays for these reads.
-    const auto read = [&](const char* file) {
+    // Opened when text first uses them: a process drawing one file pays
+    // for the fonts it draws with only.
+    const auto present = [&](const char* file) {
         std::error_code error;
-        return std::filesystem::is_regular_file(fonts / file, error) ? ReadFileBytes(fonts / file, uint64_t{64} << 20)
-                                                                     : std::vector<uint8_t>();
+        return std::filesystem::is_regular_file(fonts / file, error);
     };
     for (const auto& [file, names] : table) {
-        const std::vector<uint8_t> bytes = read(file);
-        if (bytes.empty()) continue;
-        for (const char* name : names) renderer.LoadFont(name, bytes);
+        if (!present(file)) continue;
+        for (const char* name : names) renderer.LoadFontFile(name, (fonts / file).string());
     }
     for (const auto& [file, slots] : styles) {
-        const std::vector<uint8_t> bytes = read(file);
-        if (bytes.empty()) continue;
+        if (!present(file)) continue;
         for (const char* name : {"Noto Sans", "sans-serif"})
-            for (const TextFontStyle style : slots) renderer.LoadFontStyle(name, style, bytes);
+            for (const TextFontStyle style : slots) renderer.LoadFontFile(name, (fonts / file).string(), style);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "core/Errors.h"
+#include "engine/SvgImageLoader.h"
 #include "svg/SvgSceneParser.h"
 #include "svg/SvgSceneRasterizer.h"
 #include "svg/SvgSceneRenderer.h"
@@ -466,6 +467,57 @@ TEST_F(SvgTextSceneTest, RunsAreFilledAndStrokedLikeShapes) {
     // Invisible text counts nothing.
     Draw("<text x='5' y='20' font-family='Zamo Blocks' fill-opacity='0'>A</text>", &count);
     EXPECT_EQ(count, 0);
+}
+
+TEST_F(SvgTextSceneTest, ColourGlyphsDrawInTheirFontsColoursInPlaceOfTheirOutlines) {
+    // See data/text/make-zamo-blocks.py for the glyphs.
+    for (const char* font : {"ZamoColor.ttf", "ZamoPictures.ttf"})
+        SvgTextLayout::SharedRenderer().LoadFont(
+            std::string(font) == "ZamoColor.ttf" ? "Zamo Color" : "Zamo Pictures",
+            test::ReadFontBytes(std::filesystem::path(ZAMO_TEST_DATA_DIR) / "text" / font));
+    SvgImageLoader::Install();
+    const auto text = [](const char* family, const char* glyph, const char* paint) {
+        return std::string("<text x='5' y='20' font-size='20' font-family='") + family + "' " + paint + ">" + glyph +
+               "</text>";
+    };
+    const struct {
+        std::string body;
+        int x, y;
+        Rgba expected;
+    } cases[] = {
+        // Layers: a red box in the palette's colour under one in the text's.
+        {text("Zamo Color", "C", "fill='#00ff00'"), 6, 18, {255, 0, 0, 255}},
+        {text("Zamo Color", "C", "fill='#00ff00'"), 10, 12, {0, 255, 0, 255}},
+        // A picture, half red and half blue, weighed by the fill opacity and
+        // with no trace of the plain outline's fill under it.
+        {text("Zamo Pictures", "P", "fill='#00ff00' fill-opacity='0.5'"), 7, 12, {255, 0, 0, 128}},
+        {text("Zamo Pictures", "P", "fill='#00ff00' fill-opacity='0.5'"), 13, 12, {0, 0, 255, 128}},
+        // SVG documents: a glyph inside the document, and one that is the
+        // whole document; where the plain outline lies beyond it, nothing.
+        {text("Zamo Pictures", "S", "fill='red' fill-opacity='0.5'"), 10, 12, {0, 255, 0, 128}},
+        {text("Zamo Pictures", "T", "fill='red'"), 10, 17, {0, 0, 255, 255}},
+        {text("Zamo Pictures", "T", "fill='red'"), 10, 8, {0, 0, 0, 0}},
+        // Turned with the text: the picture's red half lies on the right.
+        {"<g transform='rotate(180 15 13)'>" + text("Zamo Pictures", "P", "") + "</g>", 22, 14, {255, 0, 0, 255}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        const auto layer = Draw(c.body);
+        const Rgba got = At(*layer, c.x, c.y);
+        for (int k = 0; k < 4; ++k) EXPECT_NEAR(got[k], c.expected[k], 2) << k;
+    }
+}
+
+TEST_F(SvgTextSceneTest, AFilterOnTextTakesItsBoxFromTheGlyphsAndTheLine) {
+    // "A" at 20 px: its glyph spans x 5..15; its line, ascent 16 and descent
+    // 4 about the baseline at 20, spans y 4..24.
+    const auto layer = Draw(
+        "<filter id='f' x='0' y='0' width='1' height='1'><feFlood flood-color='#00ff00'/></filter>"
+        "<text x='5' y='20' font-family='Zamo Blocks' font-size='20' filter='url(#f)'>A</text>");
+    for (const auto [x, y] : {std::pair{6, 5}, std::pair{14, 23}, std::pair{10, 12}})
+        EXPECT_EQ(At(*layer, x, y), (Rgba{0, 255, 0, 255})) << x << "," << y;
+    for (const auto [x, y] : {std::pair{3, 12}, std::pair{17, 12}, std::pair{10, 2}, std::pair{10, 26}})
+        EXPECT_EQ(At(*layer, x, y)[3], 0) << x << "," << y;
 }
 
 TEST_F(SvgTextSceneTest, DecorationsArePaintedByTheElementThatDeclaresThem) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/Errors.h"
 #include "text/TextTestFonts.h"
 
@@ -150,6 +152,38 @@ TEST(FontRegistryTest, InstalledFamiliesAreListedOnce) {
     EXPECT_TRUE(std::is_sorted(fonts.begin(), fonts.end(),
                                [](const std::string& a, const std::string& b) { return CompareIgnoreCase(a, b) < 0; }));
     EXPECT_FALSE(renderer.ResolveFontFamily("DejaVu Sans").FallbackUsed);
+}
+
+TEST(FontRegistryTest, LoadedFontsStandBeforeInstalledOnesOfTheirName) {
+    TextRenderer renderer;
+    ASSERT_FALSE(renderer.ResolveFontFamily("DejaVu Sans").FallbackUsed);
+    // A file loaded under an installed family's name (any case) replaces it,
+    // is read when first used and is listed once.
+    renderer.LoadFontFile("dejavu sans", BlocksFontPath().string());
+    const TextFont font = renderer.ResolveFont("DejaVu Sans", 0, 20);
+    EXPECT_EQ(font.FamilyName, "dejavu sans");
+    ASSERT_TRUE(font.Face);
+    EXPECT_EQ(font.Face->Path(), BlocksFontPath().string());
+    const auto clusters = renderer.OutlineClusters("A", "DejaVu Sans", TextFontStyle::Regular, 20, "", "");
+    ASSERT_EQ(clusters.size(), 1u);
+    EXPECT_EQ(clusters[0].Advance, 10);
+    const auto fonts = renderer.GetFonts();
+    EXPECT_EQ(std::count_if(fonts.begin(), fonts.end(),
+                            [](const std::string& f) { return CompareIgnoreCase(f, "DejaVu Sans") == 0; }),
+              1);
+    // A style added to an installed family keeps the family's other faces.
+    TextRenderer styled;
+    const auto regular = styled.ResolveFont("DejaVu Sans Mono", 0, 20).Face;
+    styled.LoadFontFile("DejaVu Sans Mono", BlocksFontPath().string(), TextFontStyle::Bold);
+    EXPECT_EQ(styled.ResolveFont("DejaVu Sans Mono", 0, 20).Face, regular);
+    EXPECT_EQ(styled.ResolveFont("DejaVu Sans Mono", static_cast<int32_t>(TextFontStyle::Bold), 20).Face->Path(),
+              BlocksFontPath().string());
+    // A file that holds no font draws nothing, and says nothing is wrong.
+    TextRenderer broken(TextRenderer::FontSet::None);
+    broken.LoadFontFile("Broken",
+                        (std::filesystem::path(ZAMO_TEST_DATA_DIR) / "text" / "make-zamo-blocks.py").string());
+    const auto none = broken.OutlineClusters("A", "Broken", TextFontStyle::Regular, 20, "", "");
+    EXPECT_TRUE(std::all_of(none.begin(), none.end(), [](const auto& c) { return c.Outline.empty(); }));
 }
 
 }  // namespace
