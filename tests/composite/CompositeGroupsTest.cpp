@@ -306,6 +306,41 @@ TEST(CompositeGroups, GroupSpansFollowTheParentChainsAsTheyAreRead) {
     }
 }
 
+// A knockout layer composites onto what lay beneath its group instead of
+// onto the group's layers below it: in place, the backdrop under the group;
+// in a group that composites by itself, transparency. Where it does not
+// reach, the layers below it show; its fill opacity takes no part in the
+// knockout, so a layer with no fill reveals the backdrop.
+TEST(CompositeGroups, KnockoutLayersRevealTheirGroupsBackdrop) {
+    const Rgba backdrop{128, 128, 128, 255};
+    const Rgba top{0, 200, 255, 255};
+    const Rgba below = Blend(backdrop, Red, BlendMode::Normal);
+    const struct Case {
+        const char* Name;
+        BlendMode GroupMode;
+        bool Knockout;
+        float Fill;
+        Rgba Expected;
+    } cases[] = {
+        {"in place", BlendMode::PassThrough, true, 1, Blend(backdrop, top, BlendMode::Multiply)},
+        {"by itself", BlendMode::Normal, true, 1,
+         Blend(backdrop, Blend(Clear, top, BlendMode::Multiply), BlendMode::Normal)},
+        {"no fill", BlendMode::PassThrough, true, 0, backdrop},
+        {"no knockout", BlendMode::PassThrough, false, 1, Blend(below, top, BlendMode::Multiply)},
+    };
+    for (const Case& c : cases) {
+        auto knocking = WithMode(Inside(Solid(3, 1, 1, top), 10), BlendMode::Multiply);
+        knocking->Knockout = c.Knockout;
+        knocking->FillOpacity = c.Fill;
+        auto group = Group(10);
+        group->BlendMode = c.GroupMode;
+        const std::vector<uint8_t> image =
+            Composite({Solid(1, 2, 1, backdrop), Inside(Solid(2, 2, 1, Red), 10), knocking, group}, 2, 1);
+        EXPECT_EQ(PixelAt(image, 2, 0, 0), c.Expected) << c.Name;
+        EXPECT_EQ(PixelAt(image, 2, 1, 0), below) << c.Name;
+    }
+}
+
 TEST(CompositeGroups, TemporaryBuffersStartClearOverTheRegion) {
     // Leave a pooled buffer full of red behind.
     Composite({Inside(Solid(1, 64, 64, Red), 10), Isolated(10, BlendMode::Normal)}, 64, 64);
