@@ -317,8 +317,10 @@ void WalkLayers(CompositeCall& call, const RangeCall& range) {
 
         bool drawn = true;
         if (layer.Adjustment) {
+            // A clipped adjustment recolours only where its clip base is, as
+            // PSD merged images show.
             call.Plan.Add(AdjustStep{&layer, std::make_shared<const PreparedAdjustment>(*layer.Adjustment), opacity,
-                                     layer.BlendMode, range.Target, ClipBaseContentSurface(call, layer)});
+                                     layer.BlendMode, range.Target, ClipBaseContentSurface(call, layer), clipSource});
         } else {
             const LayerEffects effects = ClassifyLayerEffects(call, layer);
             switch (effects.Path) {

@@ -214,10 +214,28 @@ void CompositePlan::RunBandStep(const PlanStep& step, int32_t y0, int32_t y1) co
         layer.BlendIf = adjust->AdjustmentLayer->BlendIf ? &*adjust->AdjustmentLayer->BlendIf : nullptr;
         const bool masked = CompositeRows::HasActiveMask(*adjust->AdjustmentLayer);
         const PlanSurface* within = adjust->Within >= 0 ? &surfaces_[static_cast<size_t>(adjust->Within)] : nullptr;
-        if (masked || within) {
-            layer.Mask = [&, masked, within](int32_t x, int32_t y) -> uint8_t {
+        const Layer* base = adjust->Clip.Base;
+        const PlanSurface* baseSurface =
+            base && adjust->Clip.Surface >= 0 ? &surfaces_[static_cast<size_t>(adjust->Clip.Surface)] : nullptr;
+        if (masked || within || base) {
+            layer.Mask = [&, masked, within, base, baseSurface](int32_t x, int32_t y) -> uint8_t {
                 const int32_t cx = x + target.OriginX, cy = y + target.OriginY;
-                const uint8_t mask = masked ? CompositeOps::GetMaskValueInline(*adjust->AdjustmentLayer, cx, cy) : 255;
+                uint8_t mask = masked ? CompositeOps::GetMaskValueInline(*adjust->AdjustmentLayer, cx, cy) : 255;
+                if (base) {
+                    // The share of the pixel's coverage that the base makes
+                    // up: all of it where nothing but the base lies there.
+                    uint8_t alpha = 0;
+                    if (baseSurface)
+                        CompositeRows::ClipSurfaceAlphaRow(*base, *baseSurface, cx, cy, 1, &alpha);
+                    else
+                        CompositeRows::ClipBaseAlphaRow(*base, cx, cy, 1, &alpha);
+                    const uint8_t covered = target.At(cx, cy)[3];
+                    if (covered > alpha)
+                        alpha = static_cast<uint8_t>((alpha * 255 + covered / 2) / covered);
+                    else if (alpha > 0)
+                        alpha = 255;
+                    mask = CompositeRows::ClipAlpha(mask, alpha);
+                }
                 return within ? CompositeRows::ClipAlpha(mask, within->At(cx, cy)[3]) : mask;
             };
         }

@@ -117,6 +117,8 @@ struct AdjustStep {
     int32_t Target = 0;
     // A surface whose alpha limits where the adjustment reaches, or -1.
     int32_t Within = -1;
+    // A clipped adjustment reaches only where its clip base is.
+    ClipSource Clip = {};
 };
 
 // Zeroes a surface over the region: a temporary one, or the output when the

@@ -124,7 +124,7 @@ TEST(PsdCompositeSuiteTest, CompositesMatchTheMergedImages) {
         table << line;
     }
     std::printf("%s%d of %d files within tolerance\n", table.str().c_str(), within, compared);
-    EXPECT_GE(within, 162);
+    EXPECT_GE(within, 163);
 }
 
 // One file per cause of a mismatch that was mended, each within tolerance.
@@ -161,6 +161,8 @@ TEST(PsdCompositeSuiteTest, MendedCausesMatchTheirMergedImages) {
         {"vector-mask2.psd", "a vector mask whose first subpath intersects the initial full fill"},
         {"transparency/knockout-isolated-groups.psd", "a knockout layer reveals what lay beneath its group"},
         {"blend-and-clipping.psd", "a clip base's overlays lie over its clipped layers"},
+        {"clipping-mask2.psd", "a clipped adjustment recolours only where its base is"},
+        {"clip-adjustment.psd", "a clipped adjustment recolours all of a pixel only its base covers"},
     };
     for (const auto& c : cases) {
         const std::optional<Row> row = CompareFixture(*root / c.Name, scratch, *root);
