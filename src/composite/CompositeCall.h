@@ -30,6 +30,9 @@ struct Nesting {
     std::optional<InteriorBlendSpan> CurrentSpan;
     // Clipped layers are drawn unclipped; no group steps are looked for.
     bool InsideClippedChain = false;
+    // The surface that holds what lay beneath the current span's group before
+    // its content was drawn, when a layer of it knocks out, or -1.
+    int32_t KnockoutBackdrop = -1;
 };
 
 // The layer's mask value at canvas pixel (x, y): 255 without an enabled
@@ -51,7 +54,8 @@ ClipSource ResolveClipSource(CompositeCall& call, int32_t baseIndex);
 // The contiguous, visible groups that composite by themselves whose subtrees
 // lie in the range, by First, longest first: BlendInteriorAsGroup, a mode
 // other than pass-through (as the preview renderer isolates them), a
-// pass-through group with lowered fill or with a mask, and a clipped group.
+// pass-through group with lowered fill or with a mask, a clipped group, and
+// a group with a knockout layer of its own.
 InteriorSpanMap BuildInteriorBlendSpans(const LayerIndex& index, int32_t rangeStart, int32_t rangeEnd,
                                         const LayerIdSet& hiddenGroups);
 
@@ -162,7 +166,12 @@ struct LayerEffects {
 
 LayerEffects ClassifyLayerEffects(const CompositeCall& call, const Layer& layer);
 
-// The defer-bevel-texture flag of an unclipped clip base.
+// True when an enabled bevel or overlay is among the layer's own Effects:
+// over a clip base these lie on its clipped layers, drawn after them.
+bool HasDeferrableEffects(const Layer& layer);
+
+// The defer-bevel-texture flag of an unclipped clip base (its overlays are
+// deferred with its bevel).
 bool DefersBevelTexture(const Layer& layer, int32_t index, const RangeCall& range);
 
 // The effect image of an Expanded layer: the valid cached one, else freshly

@@ -31,6 +31,27 @@ bool IsMaskedInPlace(const Layer& group) {
            (CompositeRows::HasActiveMask(group) || group.Opacity < 1.0f);
 }
 
+// A group with a layer of its own that knocks out needs its backdrop kept.
+bool HoldsKnockout(const LayerIndex& index, int32_t groupIndex) {
+    const std::optional<InteriorBlendSpan> span = GroupSpan(index, groupIndex);
+    if (!span) return false;
+    const LayerList& layers = index.Layers();
+    const uint64_t id = layers[static_cast<size_t>(groupIndex)]->Id;
+    for (int32_t i = span->First; i <= span->Last; ++i) {
+        const Layer& layer = *layers[static_cast<size_t>(i)];
+        if (layer.Knockout && layer.Type != LayerType::Group && layer.ParentId == id) return true;
+    }
+    return false;
+}
+
+// A surface that holds a copy of the target as it is now.
+int32_t CopyOfSurface(CompositePlan& plan, int32_t target, const PixelRect& region) {
+    const int32_t copy = plan.AcquireTemporary();
+    plan.Add(MakeBlendStep(SurfaceRows{target}, PixelBlend::Make(BlendMode::Normal, 1.0f, nullptr, nullptr, nullptr),
+                           region, copy));
+    return copy;
+}
+
 bool IsSuppressedByIsolation(const InteriorBlendSpan& span, const std::optional<InteriorBlendSpan>& current) {
     return current && span.First <= current->First && current->Last <= span.Last;
 }
@@ -65,11 +86,26 @@ int32_t PerformGroupBlendStep(CompositeCall& call, const RangeCall& range, int32
             }
             clip = ResolveClipSource(call, call.ClipBases[static_cast<size_t>(span->GroupIndex)].Index);
         }
+        // The backdrop a knockout layer of the group reveals: what lay
+        // beneath the group in place, nothing when it composites by itself.
+        const bool knocks = HoldsKnockout(call.Index, span->GroupIndex);
+        if (knocks && group.BlendMode == BlendMode::PassThrough && !IsMaskedInPlace(group) &&
+            !IsFilledPassThrough(group) && !group.BlendInteriorAsGroup && !group.ClippingMask) {
+            plan.ReleaseTemporary(buffer);
+            const int32_t backdrop = CopyOfSurface(plan, range.Target, region);
+            ComposeRange(call, span->First, span->Last + 1,
+                         Nesting{range.Nest.Isolated, range.Nest.IsolationGroupId, span, false, backdrop},
+                         range.Target);
+            plan.ReleaseTemporary(backdrop);
+            return span->Last;
+        }
         if (IsMaskedInPlace(group)) {
             plan.Add(MakeBlendStep(SurfaceRows{range.Target},
                                    PixelBlend::Make(BlendMode::Normal, 1.0f, nullptr, nullptr, nullptr), region,
                                    buffer));
-            ComposeRange(call, span->First, span->Last + 1, Nesting{true, group.Id, span, false}, buffer);
+            const int32_t backdrop = knocks ? CopyOfSurface(plan, buffer, region) : -1;
+            ComposeRange(call, span->First, span->Last + 1, Nesting{true, group.Id, span, false, backdrop}, buffer);
+            if (backdrop >= 0) plan.ReleaseTemporary(backdrop);
             const float opacity =
                 GetEffectiveLayerOpacity(group, call.Index, range.Nest.Isolated, range.Nest.IsolationGroupId);
             plan.Add(MakeBlendStep(SurfaceRows{buffer},
@@ -78,7 +114,9 @@ int32_t PerformGroupBlendStep(CompositeCall& call, const RangeCall& range, int32
             plan.ReleaseTemporary(buffer);
             return span->Last;
         }
-        ComposeRange(call, span->First, span->Last + 1, Nesting{true, group.Id, span, false}, buffer);
+        const int32_t backdrop = knocks ? plan.AcquireTemporary() : -1;
+        ComposeRange(call, span->First, span->Last + 1, Nesting{true, group.Id, span, false, backdrop}, buffer);
+        if (backdrop >= 0) plan.ReleaseTemporary(backdrop);
         // The group's content composites source-over onto what lies below,
         // so it shows over transparency too; its effects take no part, its
         // fill opacity only in a pass-through group, its mask only when it
@@ -161,7 +199,7 @@ InteriorSpanMap BuildInteriorBlendSpans(const LayerIndex& index, int32_t rangeSt
         const Layer& group = *layers[static_cast<size_t>(i)];
         if (group.Type != LayerType::Group ||
             !(group.BlendInteriorAsGroup || group.BlendMode != BlendMode::PassThrough || IsFilledPassThrough(group) ||
-              IsMaskedInPlace(group) || group.ClippingMask) ||
+              IsMaskedInPlace(group) || group.ClippingMask || HoldsKnockout(index, i)) ||
             !group.Visible || IsAnyAncestorHidden(group, index, &hiddenGroups)) {
             continue;
         }

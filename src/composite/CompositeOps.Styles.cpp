@@ -525,8 +525,16 @@ LayerEffects ClassifyLayerEffects(const CompositeCall& call, const Layer& layer)
     return result;
 }
 
+bool HasDeferrableEffects(const Layer& layer) {
+    return std::any_of(layer.Effects.begin(), layer.Effects.end(), [](const auto& effect) {
+        if (!effect || !effect->Enabled()) return false;
+        const std::string& kind = effect->Kind();
+        return kind == "BevelEmboss" || kind == "ColorOverlay" || kind == "GradientOverlay" || kind == "PatternOverlay";
+    });
+}
+
 bool DefersBevelTexture(const Layer& layer, int32_t index, const RangeCall& range) {
-    return !layer.ClippingMask && range.LastClipped.contains(index) && HasEnabledBevelTexture(layer);
+    return !layer.ClippingMask && range.LastClipped.contains(index) && HasDeferrableEffects(layer);
 }
 
 std::shared_ptr<const LayerEffectCache> EffectImage(const CompositeCall& call, Layer& layer,

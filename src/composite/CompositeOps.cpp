@@ -71,8 +71,11 @@ struct LayerDraw {
     const Layer& Source;
     float Opacity;
     ClipSource Clip;
+    // Only the layer's shape: its alpha at its opacity, mask and clip.
+    bool ShapeOnly = false;
 
     PixelBlend Pixels() const {
+        if (ShapeOnly) return PixelBlend::Make(BlendMode::Normal, Opacity, nullptr, &Source, Clip);
         return PixelBlend::Make(Source.BlendMode, Opacity, Source.BlendIf ? &*Source.BlendIf : nullptr, &Source, Clip);
     }
 };
@@ -98,7 +101,7 @@ int32_t ClipBaseContentSurface(CompositeCall& call, const Layer& layer) {
 }
 
 // False when nothing was drawn.
-bool AddPlainLayer(CompositeCall& call, const RangeCall& range, int32_t index, const LayerDraw& draw) {
+bool AddPlainLayer(CompositeCall& call, int32_t target, int32_t index, const LayerDraw& draw) {
     const Layer& layer = draw.Source;
     const CompositeRows::Origin origin = CompositeRows::LayerOrigin(layer);
     PixelRect rect;
@@ -107,13 +110,11 @@ bool AddPlainLayer(CompositeCall& call, const RangeCall& range, int32_t index, c
         static_cast<size_t>(index) < call.TileMirrors.size() ? call.TileMirrors[static_cast<size_t>(index)] : nullptr;
     if (mirror && layer.Type != LayerType::Text) {
         if (mirror->Tiles.empty() || !meets) return false;
-        call.Plan.Add(
-            MakeBlendStep(TileRows{mirror, origin.X, origin.Y, layer.Width}, draw.Pixels(), rect, range.Target));
+        call.Plan.Add(MakeBlendStep(TileRows{mirror, origin.X, origin.Y, layer.Width}, draw.Pixels(), rect, target));
         return true;
     }
     if (!meets) return false;
-    call.Plan.Add(
-        MakeBlendStep(DenseRows{layer.Pixels, origin.X, origin.Y, layer.Width}, draw.Pixels(), rect, range.Target));
+    call.Plan.Add(MakeBlendStep(DenseRows{layer.Pixels, origin.X, origin.Y, layer.Width}, draw.Pixels(), rect, target));
     return true;
 }
 
@@ -140,6 +141,23 @@ bool AddEffectImage(CompositeCall& call, const RangeCall& range, int32_t index, 
     call.Plan.Add(
         MakeBlendStep(DenseRows{image->Pixels, x, y, image->ExpandedWidth}, draw.Pixels(), rect, range.Target, image));
     return true;
+}
+
+// A knockout layer of the group being composited first cuts what the
+// group's layers below it drew back to the group's backdrop, over its shape
+// (fill opacity takes no part: a layer with no fill reveals the backdrop).
+void AddKnockout(CompositeCall& call, const RangeCall& range, int32_t index, const LayerDraw& draw) {
+    const Layer& layer = draw.Source;
+    if (!layer.Knockout || layer.Adjustment || range.Nest.KnockoutBackdrop < 0 || !range.Nest.CurrentSpan ||
+        layer.ParentId != call.Layers[static_cast<size_t>(range.Nest.CurrentSpan->GroupIndex)]->Id) {
+        return;
+    }
+    const int32_t shape = call.Plan.AcquireTemporary();
+    LayerDraw outline = draw;
+    outline.ShapeOnly = true;
+    if (AddPlainLayer(call, shape, index, outline))
+        call.Plan.Add(RevealStep{shape, range.Nest.KnockoutBackdrop, range.Target});
+    call.Plan.ReleaseTemporary(shape);
 }
 
 }  // namespace
@@ -295,11 +313,14 @@ void WalkLayers(CompositeCall& call, const RangeCall& range) {
             clip ? ResolveClipSource(call, call.ClipBases[static_cast<size_t>(i)].Index) : ClipSource{};
         const Layer* base = clipSource.Base;
         const LayerDraw draw{layer, opacity, clipSource};
+        AddKnockout(call, range, i, draw);
 
         bool drawn = true;
         if (layer.Adjustment) {
+            // A clipped adjustment recolours only where its clip base is, as
+            // PSD merged images show.
             call.Plan.Add(AdjustStep{&layer, std::make_shared<const PreparedAdjustment>(*layer.Adjustment), opacity,
-                                     layer.BlendMode, range.Target, ClipBaseContentSurface(call, layer)});
+                                     layer.BlendMode, range.Target, ClipBaseContentSurface(call, layer), clipSource});
         } else {
             const LayerEffects effects = ClassifyLayerEffects(call, layer);
             switch (effects.Path) {
@@ -307,7 +328,7 @@ void WalkLayers(CompositeCall& call, const RangeCall& range) {
                     call.Plan.Add(DeferredTextureStep{&layer, opacity, range.Target});
                     continue;
                 case EffectPath::Expanded: drawn = AddEffectImage(call, range, i, effects, draw); break;
-                case EffectPath::Plain: drawn = AddPlainLayer(call, range, i, draw); break;
+                case EffectPath::Plain: drawn = AddPlainLayer(call, range.Target, i, draw); break;
             }
         }
         // A clip base's bevel lies over its whole clipping chain: it follows

@@ -214,16 +214,44 @@ void CompositePlan::RunBandStep(const PlanStep& step, int32_t y0, int32_t y1) co
         layer.BlendIf = adjust->AdjustmentLayer->BlendIf ? &*adjust->AdjustmentLayer->BlendIf : nullptr;
         const bool masked = CompositeRows::HasActiveMask(*adjust->AdjustmentLayer);
         const PlanSurface* within = adjust->Within >= 0 ? &surfaces_[static_cast<size_t>(adjust->Within)] : nullptr;
-        if (masked || within) {
-            layer.Mask = [&, masked, within](int32_t x, int32_t y) -> uint8_t {
+        const Layer* base = adjust->Clip.Base;
+        const PlanSurface* baseSurface =
+            base && adjust->Clip.Surface >= 0 ? &surfaces_[static_cast<size_t>(adjust->Clip.Surface)] : nullptr;
+        if (masked || within || base) {
+            layer.Mask = [&, masked, within, base, baseSurface](int32_t x, int32_t y) -> uint8_t {
                 const int32_t cx = x + target.OriginX, cy = y + target.OriginY;
-                const uint8_t mask = masked ? CompositeOps::GetMaskValueInline(*adjust->AdjustmentLayer, cx, cy) : 255;
+                uint8_t mask = masked ? CompositeOps::GetMaskValueInline(*adjust->AdjustmentLayer, cx, cy) : 255;
+                if (base) {
+                    // The share of the pixel's coverage that the base makes
+                    // up: all of it where nothing but the base lies there.
+                    uint8_t alpha = 0;
+                    if (baseSurface)
+                        CompositeRows::ClipSurfaceAlphaRow(*base, *baseSurface, cx, cy, 1, &alpha);
+                    else
+                        CompositeRows::ClipBaseAlphaRow(*base, cx, cy, 1, &alpha);
+                    const uint8_t covered = target.At(cx, cy)[3];
+                    if (covered > alpha)
+                        alpha = static_cast<uint8_t>((alpha * 255 + covered / 2) / covered);
+                    else if (alpha > 0)
+                        alpha = 255;
+                    mask = CompositeRows::ClipAlpha(mask, alpha);
+                }
                 return within ? CompositeRows::ClipAlpha(mask, within->At(cx, cy)[3]) : mask;
             };
         }
         AdjustmentLayerOps::ApplyToRegion(target.Bytes(), target.Width, target.Height, x0_ - target.OriginX,
                                           y0 - target.OriginY, x1_ - target.OriginX, y1 - target.OriginY,
                                           *adjust->Adjustment, layer, false);
+    } else if (const auto* reveal = std::get_if<RevealStep>(&step)) {
+        const PlanSurface& target = surfaces_[static_cast<size_t>(reveal->Target)];
+        const PlanSurface& shape = surfaces_[static_cast<size_t>(reveal->Shape)];
+        const PlanSurface& backdrop = surfaces_[static_cast<size_t>(reveal->Backdrop)];
+        for (int32_t y = y0; y < y1; ++y) {
+            uint8_t* t = target.At(x0_, y);
+            const uint8_t* s = shape.At(x0_, y);
+            const uint8_t* b = backdrop.At(x0_, y);
+            for (int32_t x = x0_; x < x1_; ++x, t += 4, s += 4, b += 4) CompositeRows::RevealPixel(t, b, s[3]);
+        }
     } else if (const auto* clear = std::get_if<ClearStep>(&step)) {
         const PlanSurface& target = surfaces_[static_cast<size_t>(clear->Surface)];
         const auto rowBytes = static_cast<size_t>(x1_ - x0_) * 4;
@@ -238,7 +266,7 @@ void CompositePlan::RunBandStep(const PlanStep& step, int32_t y0, int32_t y1) co
 
 void CompositePlan::RunDeferred(const DeferredTextureStep& step) const {
     const Layer& layer = *step.Base;
-    if (!layer.Visible || !CompositeOps::HasEnabledBevelTexture(layer) || layer.Width == 0 || layer.Height == 0) {
+    if (!layer.Visible || !CompositeOps::HasDeferrableEffects(layer) || layer.Width == 0 || layer.Height == 0) {
         return;
     }
     const auto width = static_cast<int32_t>(layer.Width);
@@ -302,6 +330,26 @@ void CompositePlan::RunDeferred(const DeferredTextureStep& step) const {
 }
 
 namespace CompositeRows {
+
+void RevealPixel(uint8_t* target, const uint8_t* backdrop, uint8_t shape) {
+    if (shape == 0) return;
+    if (shape == 255) {
+        std::memcpy(target, backdrop, 4);
+        return;
+    }
+    const float w = ByteToUnit(shape);
+    const float from = target[3], to = backdrop[3];
+    const float alpha = from + (to - from) * w;
+    if (alpha <= 0.0f) {
+        std::memset(target, 0, 4);
+        return;
+    }
+    for (int c = 0; c < 3; ++c) {
+        const float value = (target[c] * from * (1.0f - w) + backdrop[c] * to * w) / alpha;
+        target[c] = static_cast<uint8_t>(std::clamp(value + 0.5f, 0.0f, 255.0f));
+    }
+    target[3] = static_cast<uint8_t>(std::clamp(alpha + 0.5f, 0.0f, 255.0f));
+}
 
 Origin LayerOrigin(const Layer& layer) {
     Origin origin{Layer::WholePixels(layer.OffsetX), Layer::WholePixels(layer.OffsetY)};

@@ -117,6 +117,8 @@ struct AdjustStep {
     int32_t Target = 0;
     // A surface whose alpha limits where the adjustment reaches, or -1.
     int32_t Within = -1;
+    // A clipped adjustment reaches only where its clip base is.
+    ClipSource Clip = {};
 };
 
 // Zeroes a surface over the region: a temporary one, or the output when the
@@ -133,7 +135,16 @@ struct DeferredTextureStep {
     int32_t Target = 0;
 };
 
-using PlanStep = std::variant<BlendStep, AdjustStep, ClearStep, DeferredTextureStep>;
+// A knockout: the target turns towards the backdrop surface by the shape
+// surface's alpha (premultiplied), so what was drawn there is cut back to
+// what lay beneath it before.
+struct RevealStep {
+    int32_t Shape = 0;
+    int32_t Backdrop = 0;
+    int32_t Target = 0;
+};
+
+using PlanStep = std::variant<BlendStep, AdjustStep, ClearStep, DeferredTextureStep, RevealStep>;
 
 class CompositePlan {
 public:
@@ -194,6 +205,10 @@ void MaskRow(const Layer& layer, int32_t x, int32_t y, int32_t count, uint8_t* o
 // 0.5) in single precision, which is exactly (alpha x base + 127) / 255 in
 // integers (the quotient never lies within float error of a half).
 uint8_t ClipAlpha(uint8_t alpha, uint8_t baseAlpha);
+
+// The pixel target turned towards backdrop by weight shape / 255, in
+// premultiplied form: 0 leaves it, 255 makes it the backdrop.
+void RevealPixel(uint8_t* target, const uint8_t* backdrop, uint8_t shape);
 
 // The clip base's alpha at canvas pixels x .. x + count - 1 of row y, 0
 // outside it, cut by its mask value as ClipAlpha cuts.

@@ -135,6 +135,9 @@ public:
     bool Collapsed = false;
     bool BlendClippedAsGroup = false;
     bool BlendInteriorAsGroup = false;
+    // Inside a group, the layer knocks out what the group's layers below it
+    // drew: it composites onto the group's backdrop instead.
+    bool Knockout = false;
     // A hidden end-of-group marker kept from a PSD import.
     bool IsSectionDivider = false;
     LayerColorLabel ColorLabel = LayerColorLabel::None;

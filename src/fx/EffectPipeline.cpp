@@ -185,7 +185,9 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
     const EffectList effects = WithinLimits(effectsIn);
     const Buffer alpha = FxHelpers::ExtractAlpha(pixels, n);
 
-    if (const LayerEffect* e = FirstEnabled(effects, "PatternOverlay")) {
+    // Overlays of a clip base whose clipped layers are drawn are deferred
+    // with its bevel: they lie over the clipped layers.
+    if (const LayerEffect* e = deferBevelTextures ? nullptr : FirstEnabled(effects, "PatternOverlay")) {
         const Buffer o = GeneratePatternOverlay(alpha, width, height, e->PatternSource().get(), e->Scale(), e->Angle(),
                                                 e->OffsetHorizontal(), e->OffsetVertical());
         if (e->BlendMode() != BlendMode::Normal) {
@@ -196,7 +198,8 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
                           [&](size_t, uint8_t* px, const uint8_t* op) { MixInside(px, op, k, op[3], faded); });
         }
     }
-    if (const LayerEffect* e = FirstEnabled(effects, "GradientOverlay"); e && e->Gradient()) {
+    if (const LayerEffect* e = deferBevelTextures ? nullptr : FirstEnabled(effects, "GradientOverlay");
+        e && e->Gradient()) {
         const Buffer g =
             EffectGenerators::GenerateGradientOverlay(alpha, width, height, *e->Gradient(), e->Invert(), e->Angle(),
                                                       e->Scale(), e->OffsetHorizontal(), e->OffsetVertical());
@@ -209,7 +212,7 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
             });
         }
     }
-    if (const LayerEffect* e = FirstEnabled(effects, "ColorOverlay")) {
+    if (const LayerEffect* e = deferBevelTextures ? nullptr : FirstEnabled(effects, "ColorOverlay")) {
         const Buffer c = EffectGenerators::GenerateColorOverlay(alpha, width, height, e->Color());
         if (e->BlendMode() != BlendMode::Normal) {
             FxHelpers::CompositeInsideEffect(layer, c, e->BlendMode(), n, e->Opacity());
@@ -412,6 +415,25 @@ void ApplyDeferredBevelTextures(std::span<uint8_t> surface, std::span<const uint
     const Buffer a = FxHelpers::ExtractAlpha(basePixels, n);
     const float k = Clamped01(opacity);
     const std::span<uint8_t> target = surface.first(n * 4);
+    // The overlays first, in the order the layer's own rendering draws them,
+    // each over the base's shape.
+    auto overlay = [&](Buffer o, const LayerEffect& e, bool ownAlpha) {
+        for (size_t i = 0; i < n; ++i)
+            o[4 * i + 3] = ownAlpha ? static_cast<uint8_t>((o[4 * i + 3] * a[i] + 127) / 255) : a[i];
+        FxHelpers::CompositeEffect(target, o, e.BlendMode(), n, k * Clamped01(e.Opacity()));
+    };
+    if (const LayerEffect* e = FirstEnabled(effects, "PatternOverlay")) {
+        overlay(GeneratePatternOverlay(a, width, height, e->PatternSource().get(), e->Scale(), e->Angle(),
+                                       e->OffsetHorizontal(), e->OffsetVertical()),
+                *e, false);
+    }
+    if (const LayerEffect* e = FirstEnabled(effects, "GradientOverlay"); e && e->Gradient()) {
+        overlay(EffectGenerators::GenerateGradientOverlay(a, width, height, *e->Gradient(), e->Invert(), e->Angle(),
+                                                          e->Scale(), e->OffsetHorizontal(), e->OffsetVertical()),
+                *e, true);
+    }
+    if (const LayerEffect* e = FirstEnabled(effects, "ColorOverlay"))
+        overlay(EffectGenerators::GenerateColorOverlay(a, width, height, e->Color()), *e, false);
     for (const auto& effect : effects) {
         if (!effect->Enabled() || effect->Kind() != "BevelEmboss") continue;
         const auto [highlight, shadow] = Bevel(effects, *effect, a, width, height, false);

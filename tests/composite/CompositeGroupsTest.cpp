@@ -159,6 +159,46 @@ TEST(CompositeGroups, AdjustmentsInAPassThroughClipBaseReachOnlyItsContent) {
     EXPECT_EQ(PixelAt(image, 2, 1, 0), backdrop);
 }
 
+// A clipped adjustment recolours only where its clip base is: the share of
+// each pixel its base covers (half of it over an opaque backdrop where the
+// base is half transparent), cut by the base's mask, and for a group base
+// the group's content, as PSD merged images show.
+TEST(CompositeGroups, ClippedAdjustmentsRecolourOnlyTheirBase) {
+    std::vector<uint8_t> invert(256);
+    for (int v = 0; v < 256; ++v) invert[size_t(v)] = static_cast<uint8_t>(255 - v);
+    const Rgba backdrop{200, 100, 50, 255};
+    const Rgba inverted{55, 155, 205, 255};
+    auto invertLayer = Clipped(Solid(3, 0, 0, Clear));
+    invertLayer->Adjustment =
+        Adjustment{.Kind = AdjustmentKind::Curves, .LutR = invert, .LutG = invert, .LutB = invert};
+    // The base: transparent over the left pixel, half over the middle one,
+    // opaque over the right one.
+    auto base = Solid(2, 3, 1, Clear);
+    base->Pixels = {0, 0, 0, 0, 0, 0, 0, 128, 0, 0, 0, 255};
+    base->BlendMode = BlendMode::Lighten;  // leaves the backdrop as it is
+    std::vector<uint8_t> image = Composite({Solid(1, 3, 1, backdrop), base, invertLayer}, 3, 1);
+    EXPECT_EQ(PixelAt(image, 3, 0, 0), backdrop);
+    const Rgba half = PixelAt(image, 3, 1, 0);
+    EXPECT_NEAR(half[0], 128, 1);
+    EXPECT_EQ(PixelAt(image, 3, 2, 0), inverted);
+    // Where nothing but the base lies, the whole pixel is recoloured, also
+    // where the base is half transparent.
+    image = Composite({Solid(1, 1, 1, {200, 100, 50, 128}), invertLayer}, 1, 1);
+    EXPECT_EQ(PixelAt(image, 1, 0, 0), (Rgba{55, 155, 205, 128}));
+    // The base's mask cuts it too.
+    SetMask(*base, {0, 0, 3, 1}, {255, 255, 0});
+    image = Composite({Solid(1, 3, 1, backdrop), base, invertLayer}, 3, 1);
+    EXPECT_EQ(PixelAt(image, 3, 2, 0), backdrop);
+    // A group base: where its content is (red over the left pixel alone).
+    auto group = Group(10);
+    group->BlendMode = BlendMode::Normal;
+    image = Composite(
+        {Solid(1, 2, 1, backdrop), Inside(WithMode(Solid(4, 1, 1, Red), BlendMode::Lighten), 10), group, invertLayer},
+        2, 1);
+    EXPECT_EQ(PixelAt(image, 2, 0, 0), (Rgba{0, 255, 255, 255}));
+    EXPECT_EQ(PixelAt(image, 2, 1, 0), backdrop);
+}
+
 // A group that does not pass through composites by itself and its mask then
 // cuts the merged content.
 TEST(CompositeGroups, IsolatedGroupOfItsOwnModeIsCutByItsMask) {
@@ -303,6 +343,41 @@ TEST(CompositeGroups, GroupSpansFollowTheParentChainsAsTheyAreRead) {
     for (const Case& c : cases) {
         const CompositeOps::LayerIndex index(c.layers);
         EXPECT_EQ(CompositeOps::GroupSpan(index, c.group), c.span) << c.name;
+    }
+}
+
+// A knockout layer composites onto what lay beneath its group instead of
+// onto the group's layers below it: in place, the backdrop under the group;
+// in a group that composites by itself, transparency. Where it does not
+// reach, the layers below it show; its fill opacity takes no part in the
+// knockout, so a layer with no fill reveals the backdrop.
+TEST(CompositeGroups, KnockoutLayersRevealTheirGroupsBackdrop) {
+    const Rgba backdrop{128, 128, 128, 255};
+    const Rgba top{0, 200, 255, 255};
+    const Rgba below = Blend(backdrop, Red, BlendMode::Normal);
+    const struct Case {
+        const char* Name;
+        BlendMode GroupMode;
+        bool Knockout;
+        float Fill;
+        Rgba Expected;
+    } cases[] = {
+        {"in place", BlendMode::PassThrough, true, 1, Blend(backdrop, top, BlendMode::Multiply)},
+        {"by itself", BlendMode::Normal, true, 1,
+         Blend(backdrop, Blend(Clear, top, BlendMode::Multiply), BlendMode::Normal)},
+        {"no fill", BlendMode::PassThrough, true, 0, backdrop},
+        {"no knockout", BlendMode::PassThrough, false, 1, Blend(below, top, BlendMode::Multiply)},
+    };
+    for (const Case& c : cases) {
+        auto knocking = WithMode(Inside(Solid(3, 1, 1, top), 10), BlendMode::Multiply);
+        knocking->Knockout = c.Knockout;
+        knocking->FillOpacity = c.Fill;
+        auto group = Group(10);
+        group->BlendMode = c.GroupMode;
+        const std::vector<uint8_t> image =
+            Composite({Solid(1, 2, 1, backdrop), Inside(Solid(2, 2, 1, Red), 10), knocking, group}, 2, 1);
+        EXPECT_EQ(PixelAt(image, 2, 0, 0), c.Expected) << c.Name;
+        EXPECT_EQ(PixelAt(image, 2, 1, 0), below) << c.Name;
     }
 }
 

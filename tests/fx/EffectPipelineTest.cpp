@@ -565,6 +565,49 @@ TEST(EffectPipelineTest, DeferredBevelsDrawOntoTheCompositedRegion) {
     EXPECT_EQ(region[4 * (15 + W * 2)], 50) << "nothing outside the base's shape";
 }
 
+// A clip base's overlays lie over its clipped layers, as merged PSD images
+// show; without a clipped layer drawn they stay on the base. Each overlay
+// kind at half opacity over a blue square clipped to a red base: inside
+// both the overlay mixes with blue, where only the base is with red.
+TEST(EffectPipelineTest, AClipBasesOverlaysLieOverItsClippedLayers) {
+    const CompositeServices services{std::make_shared<LayerEffectRenderer>()};
+    auto gradient = std::make_shared<GradientDef>();
+    gradient->ColorStops = {{0, {0, 255, 0, 255}}, {4096, {0, 255, 0, 255}}};
+    const auto pattern = std::make_shared<const EffectPixelSource>(EffectPixelSource{{0, 255, 0, 255}, 1, 1});
+    const std::shared_ptr<LayerEffect> overlays[] = {
+        Effect("ColorOverlay",
+               [](LayerEffect& e) {
+                   e.SetColor({0, 255, 0, 255});
+               }),
+        Effect("GradientOverlay", [&](LayerEffect& e) { e.SetGradient(gradient); }),
+        Effect("PatternOverlay", [&](LayerEffect& e) { e.SetPatternSource(pattern); }),
+    };
+    const Rgba blue{0, 0, 255, 255};
+    for (const auto& overlay : overlays) {
+        SCOPED_TRACE(overlay->Kind());
+        overlay->SetOpacity(0.5f);
+        auto base = Layer::WithPixels("base", W, H, Square(), LayerType::Raster);
+        base->Id = 1;
+        base->Effects = {overlay};
+        auto clipped =
+            Layer::WithPixels("clipped", 5, 5, RgbaOf(std::vector<uint8_t>(25, 255), blue), LayerType::Raster);
+        clipped->Id = 2, clipped->ClippingMask = true, clipped->OffsetX = 10, clipped->OffsetY = 10;
+        const auto image = CompositeOps::CompositeTiled({base, clipped}, {}, W, H, nullptr, services);
+        const auto near = [&](int x, int y, Rgba expected) {
+            const uint8_t* p = image.data() + 4 * static_cast<size_t>(x + W * y);
+            for (int c = 0; c < 4; ++c)
+                if (std::abs(p[c] - expected[static_cast<size_t>(c)]) > 1) return false;
+            return true;
+        };
+        EXPECT_TRUE(near(12, 12, {0, 128, 128, 255})) << "over the clipped layer";
+        EXPECT_TRUE(near(17, 17, {128, 128, 0, 255})) << "over the base alone";
+        EXPECT_TRUE(near(2, 2, {0, 0, 0, 0})) << "outside the base";
+        clipped->Visible = false;
+        EXPECT_EQ(CompositeOps::CompositeTiled({base, clipped}, {}, W, H, nullptr, services)[4 * (12 + W * 12) + 2], 0)
+            << "no clipped layer drawn";
+    }
+}
+
 // Reference pictures of ours for the effects whose maths the tests do not
 // restate: a full style on a soft-edged disc.
 TEST(EffectPipelineTest, ReferencePictureOfAStyle) {

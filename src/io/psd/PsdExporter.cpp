@@ -566,7 +566,11 @@ std::vector<uint8_t> ExtraData(const Layer& layer, RecordKind kind, const Rect& 
     WriteTaggedBlock(
         x, version, "infx",
         U32Bytes(GroupBlendValue(p ? p->BlendInteriorElements : std::nullopt, layer.BlendInteriorAsGroup)));
-    WriteTaggedBlock(x, version, "knko", U32Bytes(p && p->Knockout ? static_cast<uint32_t>(*p->Knockout) : 0));
+    // A group's knockout is not applied, only kept; a layer's follows its flag.
+    const std::optional<int32_t> knockout = p ? p->Knockout : std::nullopt;
+    WriteTaggedBlock(x, version, "knko",
+                     U32Bytes(layer.Type == LayerType::Group ? static_cast<uint32_t>(knockout.value_or(0))
+                                                             : GroupBlendValue(knockout, layer.Knockout)));
     WriteTaggedBlock(x, version, "lspf", U32Bytes(LockBits(layer)));
     std::vector<uint8_t> label(8, 0);
     label[1] = static_cast<uint8_t>(layer.ColorLabel);

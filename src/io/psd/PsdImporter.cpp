@@ -969,6 +969,7 @@ LayerList AssembleLayers(std::vector<ParsedLayerData> parsed, std::vector<std::s
             layer->BlendMode = r.BlendMode;
             layer->ClippingMask = r.Clipping;
             layer->FillOpacity = r.FillOpacity;
+            layer->Knockout = r.Knockout.value_or(0) != 0;
             // Duplicate ids (merged or hand-edited files) get fresh ones.
             layer->Id = r.LayerId && used.insert(*r.LayerId).second ? *r.LayerId : freshId();
             ApplyMask(*layer, p);

@@ -124,7 +124,7 @@ TEST(PsdCompositeSuiteTest, CompositesMatchTheMergedImages) {
         table << line;
     }
     std::printf("%s%d of %d files within tolerance\n", table.str().c_str(), within, compared);
-    EXPECT_GE(within, 160);
+    EXPECT_GE(within, 163);
 }
 
 // One file per cause of a mismatch that was mended, each within tolerance.
@@ -159,6 +159,10 @@ TEST(PsdCompositeSuiteTest, MendedCausesMatchTheirMergedImages) {
         {"layer_mask_data.psd", "a shape's vector mask density reaches past its pixels; a user mask's feather"},
         {"mask-density-layervectormask.psd", "a real user mask reaches past the rendered mask's rectangle"},
         {"vector-mask2.psd", "a vector mask whose first subpath intersects the initial full fill"},
+        {"transparency/knockout-isolated-groups.psd", "a knockout layer reveals what lay beneath its group"},
+        {"blend-and-clipping.psd", "a clip base's overlays lie over its clipped layers"},
+        {"clipping-mask2.psd", "a clipped adjustment recolours only where its base is"},
+        {"clip-adjustment.psd", "a clipped adjustment recolours all of a pixel only its base covers"},
     };
     for (const auto& c : cases) {
         const std::optional<Row> row = CompareFixture(*root / c.Name, scratch, *root);

@@ -841,9 +841,9 @@ namespace zamo::psd {
 namespace {
 
 // What an export writes of the program's own data and of the locks comes
-// back on import: the lock flags from "lspf", the height map, wetness map
-// and paint parameters from the program's own block, also on a layer that
-// is not canvas-sized.
+// back on import: the lock flags from "lspf", the knockout from "knko", the
+// height map, wetness map and paint parameters from the program's own block,
+// also on a layer that is not canvas-sized.
 TEST(PsdExporterTest, LocksAndPaintDataComeBackOnImport) {
     LayerList layers = {Solid("Back", 16, 12, {90, 90, 90, 255})};
     const struct {
@@ -865,12 +865,14 @@ TEST(PsdExporterTest, LocksAndPaintDataComeBackOnImport) {
     wet->WetnessUpdatedUnixMs = 1234567890123;
     wet->DryingHalfLifeSecs = 12.5f, wet->ImpastoDepth = 0.25f, wet->ImpastoAngle = 30, wet->ImpastoAltitude = 60;
     layers.push_back(wet);
+    layers[2]->Knockout = true;
     const PsdImportResult back = PsdImporter::ImportPsdDocumentFromBytes(Export(layers, 16, 12));
     ASSERT_EQ(back.Layers.size(), layers.size());
     for (size_t i = 0; i < std::size(locks); ++i) {
         const Layer& l = *back.Layers[i + 1];
         EXPECT_EQ(l.EffectiveLockFlags(), layers[i + 1]->EffectiveLockFlags()) << l.Name;
         EXPECT_EQ(l.Locked, locks[i].Locked) << l.Name;
+        EXPECT_EQ(l.Knockout, i == 1) << l.Name;
     }
     const Layer& w = *back.Layers.back();
     EXPECT_EQ(w.Heightmap, wet->Heightmap);

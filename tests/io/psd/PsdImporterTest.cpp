@@ -304,8 +304,8 @@ TEST(PsdImporterTest, RecordsThatLoseSomethingCarryNotes) {
         ASSERT_EQ(layers.size(), 1u) << c.What;
         EXPECT_EQ(layers[0]->ImportNotes.value_or(std::vector<std::string>{}), c.Notes) << c.What;
     }
-    // A group's knockout and interior blending are dropped; a layer's are
-    // kept for export without a note.
+    // A group's knockout and interior blending are dropped; a layer's
+    // knockout is applied and kept for export without a note.
     std::vector<ParsedLayerData> parsed(3);
     parsed[0].Record.IsSectionEnd = true;
     parsed[1].Record.Name = "inside";
@@ -318,6 +318,8 @@ TEST(PsdImporterTest, RecordsThatLoseSomethingCarryNotes) {
     const LayerList layers = PsdImporter::AssembleLayers(std::move(parsed), documentNotes, 10, 10);
     ASSERT_EQ(layers.size(), 2u);
     EXPECT_FALSE(layers[0]->ImportNotes);
+    EXPECT_TRUE(layers[0]->Knockout);
+    EXPECT_FALSE(layers[1]->Knockout);
     EXPECT_EQ(layers[1]->ImportNotes.value_or(std::vector<std::string>{}),
               (std::vector<std::string>{"psd.knockout.dropped:", "psd.clipping.interior-dropped:"}));
 }
