@@ -314,6 +314,7 @@ void WriteLayerRecord(JsonWriter& w, const Layer& layer, const LayerBlobPlaces& 
     }
     WriteFlagIfSet(w, "blend_clipped_as_group", layer.BlendClippedAsGroup);
     WriteFlagIfSet(w, "blend_interior_as_group", layer.BlendInteriorAsGroup);
+    WriteFlagIfSet(w, "knockout", layer.Knockout);
     if (layer.HasGlobalLightAngle) w.Key("global_light_angle").Float(layer.GlobalLightAngle);
     if (layer.PlacedGraphicPlacement) {
         w.Key("placed_graphic_placement");
@@ -494,6 +495,7 @@ LayerRecord ReadLayerRecord(const JsonValue& v, const JsonPath& path, const ISvg
     if (const JsonValue* ranges = Find(v, "blend_if")) layer.BlendIf = ReadBlendIf(*ranges, member("blend_if"));
     layer.BlendClippedAsGroup = readFlag("blend_clipped_as_group");
     layer.BlendInteriorAsGroup = readFlag("blend_interior_as_group");
+    layer.Knockout = readFlag("knockout");
     if (const JsonValue* angle = Given(v, "global_light_angle")) {
         layer.GlobalLightAngle = ReadFloat(*angle, member("global_light_angle"));
         layer.HasGlobalLightAngle = true;

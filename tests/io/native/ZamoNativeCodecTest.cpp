@@ -152,6 +152,7 @@ std::unique_ptr<Document> RichDocument() {
     ranges.UnderlyingChannels[2] = {1, 2, 3, 4};
     raster->BlendIf = ranges;
     raster->BlendClippedAsGroup = true;
+    raster->Knockout = true;
     raster->HasGlobalLightAngle = true;
     raster->GlobalLightAngle = 90;
     raster->Heightmap = Ramp(64 * 48, 2);
