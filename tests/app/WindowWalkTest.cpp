@@ -215,7 +215,7 @@ QString Header(const QAction* action) { return action->text().section('\t', 0, 0
 // The actions of a menu with the model entries they were built from; a
 // generated submenu lists items of its own, which have no entry.
 void CollectMenu(QMenu* menu, const std::vector<MenuEntry>* entries, const std::string& path,
-                 std::vector<std::tuple<QAction*, const MenuEntry*, std::string>>& out) {
+                 std::vector<std::tuple<QPointer<QAction>, const MenuEntry*, std::string>>& out) {
     const QList<QAction*> actions = menu->actions();
     for (qsizetype i = 0; i < actions.size(); ++i) {
         QAction* action = actions[i];
@@ -235,7 +235,7 @@ void CollectMenu(QMenu* menu, const std::vector<MenuEntry>* entries, const std::
 }
 
 TEST_F(WindowWalkTest, EveryMenuEntryIsEnabledWhenItCanRunAndRunsItsFeature) {
-    std::vector<std::tuple<QAction*, const MenuEntry*, std::string>> entries;
+    std::vector<std::tuple<QPointer<QAction>, const MenuEntry*, std::string>> entries;
     const std::vector<MenuEntry> model = MainMenus::Build(MenuHost::MainWindow);
     auto* bar = runtime->Window()->findChild<QMenuBar*>(QStringLiteral("TitleMenu"));
     ASSERT_NE(bar, nullptr);
@@ -247,6 +247,9 @@ TEST_F(WindowWalkTest, EveryMenuEntryIsEnabledWhenItCanRunAndRunsItsFeature) {
 
     std::set<std::string> restyled;
     for (const auto& [action, entry, where] : entries) {
+        // A generated submenu rebuilds its items when what it lists changes
+        // (recent files, plugins...): an item gone on the way is skipped.
+        if (!action) continue;
         if (entry && entry->Kind == MenuEntryKind::Check && !vm().FindProperty<bool>(entry->CheckedWhen))
             findings.push_back(where + ": checks " + entry->CheckedWhen + ", which resolves to nothing");
         if (entry && !entry->Command.empty() && !vm().FindCommand(entry->Command))
