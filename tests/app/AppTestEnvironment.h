@@ -30,4 +30,19 @@ inline const std::filesystem::path& AppTestHome() {
     return home.path;
 }
 
+// Starts the windows made while it lives without the splash, which takes the
+// keys typed into the window while it shows; the setting is put back after.
+class NoSplash {
+public:
+    NoSplash() : had_(std::getenv("ZAMO_NO_SPLASH") != nullptr) { ::setenv("ZAMO_NO_SPLASH", "1", 1); }
+    ~NoSplash() {
+        if (!had_) ::unsetenv("ZAMO_NO_SPLASH");
+    }
+    NoSplash(const NoSplash&) = delete;
+    NoSplash& operator=(const NoSplash&) = delete;
+
+private:
+    bool had_;
+};
+
 }  // namespace zamo::test

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include <algorithm>
+#include <optional>
 
 #include <gtest/gtest.h>
 #include <QApplication>
@@ -59,6 +60,8 @@ protected:
         QtTestApplication::Ensure();
         folder_ = test::AppTestHome() / ("svg-dialogs-" + std::to_string(counter_++));
         fs::create_directories(folder_);
+        // The search box is typed into.
+        noSplash_.emplace();
         runtime_ = std::make_unique<ApplicationRuntime>([](int) {});
         runtime_->Start({});
     }
@@ -66,6 +69,7 @@ protected:
         for (QWidget* widget : QApplication::topLevelWidgets())
             if (runtime_ && widget != runtime_->Window() && widget->isVisible()) widget->close();
         runtime_.reset();
+        noSplash_.reset();
     }
     MainViewModel& vm() { return runtime_->ViewModel(); }
     std::shared_ptr<DocumentViewModel> NewDocument(uint32_t width, uint32_t height) {
@@ -81,6 +85,7 @@ protected:
     }
 
     static inline int counter_ = 0;
+    std::optional<test::NoSplash> noSplash_;
     fs::path folder_;
     std::unique_ptr<ApplicationRuntime> runtime_;
 };

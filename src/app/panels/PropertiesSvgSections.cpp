@@ -232,8 +232,7 @@ void PropertiesPanel::buildSvgTextRuns(QVBoxLayout* layout) {
     QLabel* hint = addShapeText(box, nullptr, 9.5);
     hint->setObjectName(QStringLiteral("SvgTextRunHint"));
     hint->setWordWrap(true);
-    hint->setText(
-        QStringLiteral("Run edits join the session's undo entry and round-trip through the tspan attributes on save."));
+    FollowKey(hint, "Ui.SvgTextRunEditsHint");
 }
 
 void PropertiesPanel::buildSvgPattern(QVBoxLayout* layout) {

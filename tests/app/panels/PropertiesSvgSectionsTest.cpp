@@ -250,7 +250,7 @@ TEST_F(PropertiesSvgSectionsTest, TheObjectPaintSectionWritesThePaintMembersAndE
     // Both explanations and the list captions follow the language.
     I18nService::Instance().SetLanguage("de");
     EXPECT_EQ(Field<QLabel>("SvgObjectPaintExplanation")->text(),
-              QStringLiteral("Wählen Sie ein einzelnes SVG-Objekt, um seine Füllung und Kontur zu bearbeiten."));
+              QStringLiteral("Wählen Sie ein einzelnes SVG-Objekt aus, um Füllung und Kontur zu bearbeiten."));
     EXPECT_EQ(Field<QLabel>("ShapePaintExplanation")->text(),
               QStringLiteral("Dieses Objekt wird aus seinem SVG-Baum gezeichnet; bearbeiten Sie seine Farbe im "
                              "Abschnitt Objektfarbe."));
