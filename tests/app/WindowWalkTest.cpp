@@ -82,6 +82,9 @@ protected:
     }
     void TearDown() override {
         closer.stop();
+        // The walk chose every language of the View menu; the tests after it
+        // in this process start in English, as they would on their own.
+        if (runtime) vm().SetCurrentLanguage("en");
         runtime.reset();
     }
 
