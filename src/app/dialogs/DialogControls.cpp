@@ -1,11 +1,16 @@
 #include "app/dialogs/DialogControls.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
+#include "app/ViewModelBinding.h"
 #include "app/panels/PanelControls.h"
+#include "app/widgets/ToolBalloon.h"
+#include "shell/filters/FilterParametersDialogViewModel.h"
 #include "shell/mvvm/ICommand.h"
 
 namespace zamo::dialog {
@@ -60,6 +65,40 @@ void WipeBox(QLineEdit* box) {
     QString text = box->text();
     text.fill(QChar(0));
     box->clear();
+}
+
+FilterBlockedBanner* AddFilterDialogFoot(QWidget* owner, QVBoxLayout* column,
+                                         const std::shared_ptr<FilterParametersDialogViewModel>& model,
+                                         bool applyIsDefault) {
+    auto* preview = Named(new QCheckBox(owner), "PreviewCheck");
+    panel::FollowKey(preview, "Ui.LivePreviewOnCanvas");
+    preview->setChecked(model->IsPreviewEnabled());
+    QFont strong = preview->font();
+    strong.setWeight(QFont::DemiBold);
+    preview->setFont(strong);
+    column->addWidget(preview);
+
+    auto* banner = Named(new FilterBlockedBanner(owner), "ErrorBanner");
+    banner->setMessage(Binding::ToQt(model->ApplyError()));
+    column->addWidget(banner);
+    column->addStretch(1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(0, 8, 0, 0);
+    buttons->setSpacing(10);
+    buttons->addStretch(1);
+    QPushButton* cancel = KeyedButton(owner, "CancelButton", "Ui.Cancel", 85);
+    QPushButton* apply = KeyedButton(owner, "ApplyButton", "Ui.Apply", 85);
+    apply->setProperty("class", "accent");
+    apply->setDefault(applyIsDefault);
+    buttons->addWidget(cancel);
+    buttons->addWidget(apply);
+    column->addLayout(buttons);
+
+    QObject::connect(preview, &QCheckBox::toggled, owner, [model](bool on) { model->SetPreviewEnabled(on); });
+    QObject::connect(apply, &QPushButton::clicked, owner, [model] { model->Apply(); });
+    QObject::connect(cancel, &QPushButton::clicked, owner, [model] { model->Cancel(); });
+    return banner;
 }
 
 }  // namespace zamo::dialog

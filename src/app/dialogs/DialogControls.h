@@ -1,16 +1,21 @@
 #pragma once
 
+#include <memory>
+
 #include <QString>
 
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 class QWidget;
 
 namespace zamo {
+class FilterBlockedBanner;
+class FilterParametersDialogViewModel;
 class ICommand;
-}
+}  // namespace zamo
 
 namespace zamo::dialog {
 
@@ -32,5 +37,12 @@ QLabel* ErrorLine(QWidget* parent, int pixelSize);
 QHBoxLayout* CancelAcceptRow(ICommand& cancel, ICommand& accept, const char* acceptObjectName, const char* acceptKey);
 // Overwrites a password box's text and empties it; nothing without a box.
 void WipeBox(QLineEdit* box);
+
+// The foot of a filter's parameter dialog under `column`: the live preview
+// switch, the banner that says why Apply was refused (followed by the
+// dialog), then Cancel and Apply, each wired to the model. Returns the banner.
+FilterBlockedBanner* AddFilterDialogFoot(QWidget* owner, QVBoxLayout* column,
+                                         const std::shared_ptr<FilterParametersDialogViewModel>& model,
+                                         bool applyIsDefault);
 
 }  // namespace zamo::dialog

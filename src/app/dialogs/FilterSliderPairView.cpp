@@ -95,29 +95,7 @@ FilterSliderPairView::FilterSliderPairView(const Spec& spec, std::shared_ptr<Fil
     column->addLayout(grid);
     UpdateReadouts();
 
-    auto* preview = dialog::Named(new QCheckBox(this), "PreviewCheck");
-    panel::FollowKey(preview, "Ui.LivePreviewOnCanvas");
-    preview->setChecked(model_->IsPreviewEnabled());
-    QFont strong = preview->font();
-    strong.setWeight(QFont::DemiBold);
-    preview->setFont(strong);
-    column->addWidget(preview);
-
-    banner_ = dialog::Named(new FilterBlockedBanner(this), "ErrorBanner");
-    banner_->setMessage(Binding::ToQt(model_->ApplyError()));
-    column->addWidget(banner_);
-    column->addStretch(1);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(0, 8, 0, 0);
-    buttons->setSpacing(10);
-    buttons->addStretch(1);
-    QPushButton* cancel = dialog::KeyedButton(this, "CancelButton", "Ui.Cancel", 85);
-    QPushButton* apply = dialog::KeyedButton(this, "ApplyButton", "Ui.Apply", 85);
-    apply->setProperty("class", "accent");
-    buttons->addWidget(cancel);
-    buttons->addWidget(apply);
-    column->addLayout(buttons);
+    banner_ = dialog::AddFilterDialogFoot(this, column, model_, false);
 
     valueChanged_ = ScopedSubscription(model_->ValueChanged, [this](size_t index) {
         if (index < sliders_.size() && !fromSlider_) sliders_[index]->setDoubleValue(model_->Value(index));
@@ -126,9 +104,6 @@ FilterSliderPairView::FilterSliderPairView(const Spec& spec, std::shared_ptr<Fil
     errorChanged_ = ScopedSubscription(model_->ApplyErrorChanged,
                                        [this] { banner_->setMessage(Binding::ToQt(model_->ApplyError())); });
     languageChanged_ = ScopedSubscription(I18nService::Instance().LanguageChanged, [this] { UpdateReadouts(); });
-    connect(preview, &QCheckBox::toggled, this, [this](bool on) { model_->SetPreviewEnabled(on); });
-    connect(apply, &QPushButton::clicked, this, [this] { model_->Apply(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { model_->Cancel(); });
 }
 
 FilterSliderPairView::~FilterSliderPairView() {

@@ -56,30 +56,7 @@ GaussianBlurView::GaussianBlurView(std::shared_ptr<FilterParametersDialogViewMod
     grid->setColumnStretch(1, 1);
     column->addLayout(grid);
 
-    auto* preview = dialog::Named(new QCheckBox(this), "PreviewCheck");
-    panel::FollowKey(preview, "Ui.LivePreviewOnCanvas");
-    preview->setChecked(model_->IsPreviewEnabled());
-    QFont strong = preview->font();
-    strong.setWeight(QFont::DemiBold);
-    preview->setFont(strong);
-    column->addWidget(preview);
-
-    banner_ = dialog::Named(new FilterBlockedBanner(this), "ErrorBanner");
-    banner_->setMessage(Binding::ToQt(model_->ApplyError()));
-    column->addWidget(banner_);
-    column->addStretch(1);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(0, 8, 0, 0);
-    buttons->setSpacing(10);
-    buttons->addStretch(1);
-    QPushButton* cancel = dialog::KeyedButton(this, "CancelButton", "Ui.Cancel", 85);
-    QPushButton* apply = dialog::KeyedButton(this, "ApplyButton", "Ui.Apply", 85);
-    apply->setProperty("class", "accent");
-    apply->setDefault(true);
-    buttons->addWidget(cancel);
-    buttons->addWidget(apply);
-    column->addLayout(buttons);
+    banner_ = dialog::AddFilterDialogFoot(this, column, model_, true);
 
     connect(radius_, &DoubleSlider::doubleValueChanged, this, [this](double value) { model_->SetValue(0, value); });
     valueChanged_ = ScopedSubscription(model_->ValueChanged, [this](size_t) {
@@ -88,9 +65,6 @@ GaussianBlurView::GaussianBlurView(std::shared_ptr<FilterParametersDialogViewMod
     });
     errorChanged_ = ScopedSubscription(model_->ApplyErrorChanged,
                                        [this] { banner_->setMessage(Binding::ToQt(model_->ApplyError())); });
-    connect(preview, &QCheckBox::toggled, this, [this](bool on) { model_->SetPreviewEnabled(on); });
-    connect(apply, &QPushButton::clicked, this, [this] { model_->Apply(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { model_->Cancel(); });
 }
 
 GaussianBlurView::~GaussianBlurView() {

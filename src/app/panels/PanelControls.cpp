@@ -98,6 +98,16 @@ QFrame* GroupBox(QWidget* section, const char* name) {
     return box;
 }
 
+QWidget* AddStack(QWidget* parent, const char* name, int spacing) {
+    auto* stack = new QWidget(parent);
+    stack->setObjectName(QString::fromLatin1(name));
+    auto* layout = new QVBoxLayout(stack);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    if (parent && parent->layout()) parent->layout()->addWidget(stack);
+    return stack;
+}
+
 ScrollingColumn AddScrollingColumn(QWidget* panel) {
     auto* outer = new QVBoxLayout(panel);
     outer->setContentsMargins(0, 0, 0, 0);

@@ -81,5 +81,9 @@ struct ScrollingColumn {
 };
 ScrollingColumn AddScrollingColumn(QWidget* panel);
 
+// A named widget stacking its children top to bottom with no margins and
+// `spacing` between them, added to the layout of `parent` when it has one.
+QWidget* AddStack(QWidget* parent, const char* name, int spacing);
+
 }  // namespace panel
 }  // namespace zamo

@@ -37,20 +37,6 @@ using panel::FollowKey;
 using panel::KeyedText;
 using panel::SetPixelSize;
 
-namespace {
-
-QWidget* Stack(QWidget* parent, const char* name, int spacing) {
-    auto* stack = new QWidget(parent);
-    stack->setObjectName(QString::fromLatin1(name));
-    auto* layout = new QVBoxLayout(stack);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    if (parent && parent->layout()) parent->layout()->addWidget(stack);
-    return stack;
-}
-
-}  // namespace
-
 QLabel* PropertiesPanel::addShapeText(QWidget* parent, const char* key, double size) {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
@@ -79,7 +65,7 @@ ValueSlider* PropertiesPanel::shapeSlider(const QString& label) const {
 
 void PropertiesPanel::buildShapeSection(QVBoxLayout* layout) {
     ShapeInspectorViewModel& shapes = shapes_;
-    shapeSection_ = Stack(nullptr, "VectorShapeSection", 4);
+    shapeSection_ = panel::AddStack(nullptr, "VectorShapeSection", 4);
     layout->addWidget(shapeSection_);
     pulls_.add([this, &shapes] { shapeSection_->setVisible(!shapes.VectorShapes().empty()); });
     QLabel* title = addShapeText(shapeSection_, "Ui.ShapeProperties");
@@ -187,7 +173,7 @@ void PropertiesPanel::buildShapeFields(QWidget* section) {
     ToolsViewModel& tools = tools_;
     ToolSettingsViewModel& settings = settings_;
 
-    auto* coordinates = Stack(section, "ShapeCoordinates", 2);
+    auto* coordinates = panel::AddStack(section, "ShapeCoordinates", 2);
     coordinates->setContentsMargins(0, 2, 0, 2);
     auto* header = new QToolButton(coordinates);
     header->setObjectName(QStringLiteral("ShapeCoordinatesHeader"));
@@ -250,18 +236,18 @@ void PropertiesPanel::buildShapeFields(QWidget* section) {
     addShapeSlider(
         section, QStringLiteral("Angle"), 0, 360, QStringLiteral(" \u00B0"), "0",
         [&shapes] { return shapes.ShapeAngle(); }, [&shapes](double v) { shapes.SetShapeAngle(v); });
-    QWidget* sides = Stack(section, "ShapeSidesStack", 0);
+    QWidget* sides = panel::AddStack(section, "ShapeSidesStack", 0);
     addShapeSlider(
         sides, QStringLiteral("Sides"), 3, 64, QString(), "0", [&shapes] { return shapes.SelectedShapeSides(); },
         [&shapes](double v) { shapes.SetSelectedShapeSides(static_cast<int32_t>(std::lround(v))); });
     pulls_.add([sides, &shapes] { sides->setVisible(shapes.IsPolygonShapeSelected()); });
-    QWidget* points = Stack(section, "ShapePointsStack", 0);
+    QWidget* points = panel::AddStack(section, "ShapePointsStack", 0);
     addShapeSlider(
         points, QStringLiteral("Points"), 3, 32, QString(), "0", [&shapes] { return shapes.SelectedShapeStarPoints(); },
         [&shapes](double v) { shapes.SetSelectedShapeStarPoints(static_cast<int32_t>(std::lround(v))); });
     pulls_.add([points, &shapes] { points->setVisible(shapes.IsStarShapeSelected()); });
 
-    QWidget* paint = Stack(section, "ShapePaintGroup", 3);
+    QWidget* paint = panel::AddStack(section, "ShapePaintGroup", 3);
     pulls_.add([this, paint] { paint->setVisible(!Binding::ReadFlag(names_, "IsSvgEditMode", false)); });
     addShapeSlider(
         paint, QStringLiteral("Stroke"), 0.5, 200, QStringLiteral(" px"), "0.0",
@@ -300,7 +286,7 @@ void PropertiesPanel::buildShapeFields(QWidget* section) {
 
 void PropertiesPanel::buildShapeLabel(QWidget* section) {
     ShapeInspectorViewModel& shapes = shapes_;
-    QWidget* editor = Stack(section, "ShapeLabelEditor", 4);
+    QWidget* editor = panel::AddStack(section, "ShapeLabelEditor", 4);
     editor->setContentsMargins(0, 4, 0, 0);
     pulls_.add([editor, &shapes] { editor->setVisible(shapes.IsShapeLabelEditorVisible()); });
     QLabel* title = addShapeText(editor, "Ui.Label");
@@ -350,7 +336,7 @@ void PropertiesPanel::buildShapeLabel(QWidget* section) {
 
 void PropertiesPanel::buildConnector(QWidget* section) {
     ShapeInspectorViewModel& shapes = shapes_;
-    QWidget* connector = Stack(section, "ConnectorSection", 4);
+    QWidget* connector = panel::AddStack(section, "ConnectorSection", 4);
     connector->setContentsMargins(0, 4, 0, 0);
     pulls_.add([connector, &shapes] { connector->setVisible(shapes.IsConnectorSelected()); });
     QLabel* title = addShapeText(connector, "Ui.Connector");

@@ -71,16 +71,6 @@ uint32_t ToArgb(const Rgba& c) {
 
 Rgba FromArgb(uint32_t argb) { return {uint8_t(argb >> 16), uint8_t(argb >> 8), uint8_t(argb), uint8_t(argb >> 24)}; }
 
-QWidget* Stack(QWidget* parent, const char* name, int spacing) {
-    auto* stack = new QWidget(parent);
-    stack->setObjectName(QString::fromLatin1(name));
-    auto* layout = new QVBoxLayout(stack);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    parent->layout()->addWidget(stack);
-    return stack;
-}
-
 // A row of equal columns; sliders added to it share the width.
 QWidget* Columns(QWidget* parent) {
     auto* row = new QWidget(parent);
@@ -269,7 +259,7 @@ void PropertiesPanel::buildSvgPattern(QVBoxLayout* layout) {
     box->layout()->addWidget(make);
     box->layout()->setAlignment(make, Qt::AlignLeft);
 
-    QWidget* tile = Stack(box, "SvgPatternTileFields", 2);
+    QWidget* tile = panel::AddStack(box, "SvgPatternTileFields", 2);
     pulls_.add([tile, &in] { tile->setVisible(in.HasAssignedPatternTile()); });
     using Get = const float& (SvgInspectorViewModel::*)() const;
     using Set = void (SvgInspectorViewModel::*)(const float&);
@@ -339,7 +329,7 @@ void PropertiesPanel::buildSvgMarker(QVBoxLayout* layout) {
     markerRow->layout()->addWidget(
         Button(markerRow, "SvgMarkerAssign", "Ui.Assign", names_, "AssignSvgSelectedMarkerCommand"));
 
-    QWidget* fields = Stack(box, "SvgMarkerFields", 2);
+    QWidget* fields = panel::AddStack(box, "SvgMarkerFields", 2);
     pulls_.add([fields, &in] { fields->setVisible(in.HasAssignedMarker()); });
     using Get = const float& (SvgInspectorViewModel::*)() const;
     using Set = void (SvgInspectorViewModel::*)(const float&);
@@ -400,7 +390,7 @@ void PropertiesPanel::buildSvgMarker(QVBoxLayout* layout) {
 
 void PropertiesPanel::buildObjectPaint(QWidget* section) {
     SvgEditViewModel& edit = *svg_.Edit;
-    QWidget* paint = Stack(section, "SvgObjectPaintSection", 3);
+    QWidget* paint = panel::AddStack(section, "SvgObjectPaintSection", 3);
     pulls_.add([paint, &edit] { paint->setVisible(edit.IsSvgEditMode()); });
     QLabel* title = addShapeText(paint, "Ui.ObjectPaint");
     SetPixelSize(title, 10, true);
@@ -413,7 +403,7 @@ void PropertiesPanel::buildObjectPaint(QWidget* section) {
     QLabel* why = addShapeText(paint, nullptr);
     why->setObjectName(QStringLiteral("SvgObjectPaintExplanation"));
     why->setWordWrap(true);
-    QWidget* editors = Stack(paint, "SvgObjectPaintEditors", 3);
+    QWidget* editors = panel::AddStack(paint, "SvgObjectPaintEditors", 3);
     pulls_.add([why, editors, &edit] {
         const bool editable = edit.CanEditSvgObjectPaint();
         why->setVisible(!editable);
@@ -529,7 +519,7 @@ void PropertiesPanel::buildObjectPaint(QWidget* section) {
 void PropertiesPanel::buildSvgGradient(QWidget* section) {
     SvgEditViewModel& edit = *svg_.Edit;
     SvgInspectorViewModel& in = *svg_.Inspector;
-    QWidget* gradient = Stack(section, "SvgGradientSection", 3);
+    QWidget* gradient = panel::AddStack(section, "SvgGradientSection", 3);
     gradient->setContentsMargins(0, 6, 0, 0);
     pulls_.add([gradient, &edit] { gradient->setVisible(edit.IsSvgEditMode()); });
     QLabel* title = addShapeText(gradient, "Ui.Gradient");
@@ -556,12 +546,12 @@ void PropertiesPanel::buildSvgGradient(QWidget* section) {
     gradient->layout()->setAlignment(create, Qt::AlignLeft);
     pulls_.add([create, &in] { create->setVisible(in.SvgGradientCanCreate()); });
 
-    QWidget* stops = Stack(gradient, "SvgGradientStopList", 2);
+    QWidget* stops = panel::AddStack(gradient, "SvgGradientStopList", 2);
     pulls_.add([stops, &in] {
         stops->setVisible(in.SvgGradientAvailable());
         stops->setEnabled(in.SvgGradientSectionActive());
     });
-    gradientStops_ = Stack(stops, "SvgGradientStops", 0);
+    gradientStops_ = panel::AddStack(stops, "SvgGradientStops", 0);
     // Only once the stops are announced: a reload clears them on its way
     // and would take the rows (and a slider being dragged) down with it.
     Binding::Follow(gradientStops_, names_, "SvgGradientStops", [this] { pullGradientStops(); });
