@@ -9,6 +9,7 @@
 #include "engine/Engine.h"
 #include "engine/SvgEditSession.h"
 #include "shell/engine/EngineService.h"
+#include "shell/i18n/CultureNumbers.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/mvvm/BindingRegistry.h"
 #include "shell/svg/SvgEditViewModel.h"
@@ -27,25 +28,16 @@ const SvgObjectRow* RowOf(const std::any& parameter) { return std::any_cast<SvgO
 
 }  // namespace
 
-char SvgCultureDecimalMark() {
-    const std::string& language = I18nService::Instance().CurrentLanguage();
-    for (std::string_view comma : {"de", "es", "fr", "it", "tr"})
-        if (language.rfind(comma, 0) == 0) return ',';
-    return '.';
-}
+// The panels' numbers are the dialogs' culture numbers in the current
+// interface language.
+char SvgCultureDecimalMark() { return CultureNumbers::DecimalSeparator(I18nService::Instance().CurrentLanguage()); }
 
 std::string FormatSvgCultureNumber(double value, int maxDecimals) {
-    std::string text = FormatTrimmed(value, maxDecimals);
-    if (const char mark = SvgCultureDecimalMark(); mark != '.') std::replace(text.begin(), text.end(), '.', mark);
-    return text;
+    return CultureNumbers::FormatTrimmed(I18nService::Instance().CurrentLanguage(), value, maxDecimals);
 }
 
 std::optional<double> ParseSvgCultureNumber(std::string_view text) {
-    std::string plain(text);
-    const auto marks = std::count_if(plain.begin(), plain.end(), [](char c) { return c == '.' || c == ','; });
-    if (marks > 1) return std::nullopt;
-    std::replace(plain.begin(), plain.end(), ',', '.');
-    const std::optional<double> value = ParseFloatInvariant(plain);
+    const std::optional<double> value = CultureNumbers::Parse(I18nService::Instance().CurrentLanguage(), text);
     if (!value || !std::isfinite(*value)) return std::nullopt;
     return value;
 }
@@ -132,7 +124,11 @@ bool PreviewSvgSessionOnCanvas(EditorContext& context, SvgEditSession& session) 
 }
 
 SvgObjectTreeViewModel::SvgObjectTreeViewModel(EditorContext& context, SvgEditViewModel& svg, SvgObjectTreeHooks hooks)
-    : FeatureViewModel(context), svg_(svg), hooks_(std::move(hooks)) {}
+    : FeatureViewModel(context), svg_(svg), hooks_(std::move(hooks)) {
+    languageChanged_ = ScopedSubscription(I18nService::Instance().LanguageChanged, [this] {
+        if (svg_.ActiveSvgSession()) RefreshSvgObjects();
+    });
+}
 
 SvgObjectTreeViewModel::~SvgObjectTreeViewModel() = default;
 

@@ -180,6 +180,8 @@ private:
     std::shared_ptr<const svg::SvgPathDocument> slotDocument_;
     std::set<Guid> collapsed_;
     bool refreshing_ = false;
+    // Row texts carry numbers in the interface language's format.
+    ScopedSubscription languageChanged_;
 };
 
 // Numbers as the SVG panels show them: up to `maxDecimals` places with

@@ -8,6 +8,7 @@
 
 #include "shell/documents/FileCommandsTestSupport.h"
 #include "shell/documents/FilesViewModel.h"
+#include "shell/i18n/I18nService.h"
 #include "shell/svg/SvgEditModeCommands.h"
 #include "shell/svg/SvgEditViewModel.h"
 #include "shell/svg/SvgObjectTreeViewModel.h"
@@ -179,6 +180,11 @@ TEST_F(SvgPanelsTest, TheTreeListsTheSceneUnderTheHiddenRootAndCollapsedGroupsHi
     EXPECT_LE(TreeVm().SvgObjects().MaterializedRowCount(), 3);
     RowCommand("ToggleSvgNodeExpansionCommand", RowNamed("Pair"));
     EXPECT_EQ(Rows().size(), 5u);
+    // The rows' numbers follow the interface language as it changes.
+    I18nService::Instance().SetLanguage("de");
+    EXPECT_EQ(RowNamed("circle").Detail, "r 8,5");
+    I18nService::Instance().SetLanguage("en");
+    EXPECT_EQ(RowNamed("circle").Detail, "r 8.5");
 
     // "Add to selection" on a selected row takes it out; a click on the
     // only selected row clears the selection.
