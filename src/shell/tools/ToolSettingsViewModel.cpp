@@ -123,6 +123,7 @@ void ToolSettingsViewModel::Register(BindingRegistry& registry) {
     RegisterProperties(registry);
     registry.AddCommands(*this);
     registry.AddComputed("CanFreeTransform", [this] { return V(CanFreeTransform()); });
+    registry.AddComputed("IsClassicSelectTool", [this] { return V(IsClassicSelectTool()); });
     registry.AddComputed(
         "IsTransformWholeLayerScope", [this] { return V(IsTransformWholeLayerScope()); }, {},
         [this](const V& whole) { SetIsTransformWholeLayerScope(std::get<bool>(whole)); });

@@ -383,7 +383,14 @@ using ToolOptionPredicatesTest = test::ToolsViewModelTest;
 // Every view shows the same option groups for a tool: the predicates by name.
 TEST_F(ToolOptionPredicatesTest, EachToolShowsItsOwnOptionGroups) {
     auto vm = MakeViewModel();
-    const auto flag = [&](const char* name) { return std::get<bool>(*vm->Bindings().Read(name)); };
+    const auto flag = [&](const char* name) {
+        const std::optional<BindingValue> value = vm->Bindings().Read(name);
+        if (!value || !std::holds_alternative<bool>(*value)) {
+            ADD_FAILURE() << name << " is not a bound flag";
+            return false;
+        }
+        return std::get<bool>(*value);
+    };
     struct Case {
         ToolKind Tool;
         std::vector<const char*> On, Off;
