@@ -1,8 +1,8 @@
 // Every menu entry, quick option and panel button of the running window,
 // walked with a document of raster, text, vector and SVG layers open. An
 // entry fails when it is disabled while its command can run, when the name
-// it is bound to resolves to nothing, and when it answers that its feature
-// is not available yet.
+// it is bound to resolves to nothing, and when it answers that the feature
+// it runs in is not installed in the window.
 #include <QAbstractButton>
 #include <QDialog>
 #include <QMenu>
@@ -22,6 +22,7 @@
 #include "shell/main/EditorContext.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/menus/BoundNames.h"
+#include "shell/menus/CommandFeature.h"
 #include "shell/menus/MenuModel.h"
 #include "shell/tools/ToolKind.h"
 #include "shell/tools/ToolsViewModel.h"
@@ -147,8 +148,9 @@ protected:
     }
 
     void Judge(const std::string& where, const Outcome& outcome) {
-        if (outcome.Status.find("not available yet") != std::string::npos)
-            findings.push_back(where + ": answered \"" + outcome.Status + "\"");
+        for (const CommandFeature feature : {CommandFeature::SvgEditing, CommandFeature::ColorDialogs})
+            if (outcome.Status == FeatureUnavailableText(feature))
+                findings.push_back(where + ": answered \"" + outcome.Status + "\"");
     }
 
     // A disabled target is wrong when its command, run as command search or
