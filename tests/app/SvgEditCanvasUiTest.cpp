@@ -10,7 +10,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
+#include "AppTestEnvironment.h"
 #include "RuntimeCanvasTestSupport.h"
 #include "engine/SvgEditSession.h"
 #include "engine/SvgExchange.h"
@@ -32,13 +34,12 @@ protected:
     void SetUp() override {
         if (test::AppTestHome().empty()) GTEST_SKIP() << "no test home";
         // The start-up splash holds back every key while it shows.
-        hadNoSplash_ = qEnvironmentVariableIsSet("ZAMO_NO_SPLASH");
-        qputenv("ZAMO_NO_SPLASH", "1");
+        noSplash_.emplace();
         runtime_ = test::StartShownRuntime();
     }
     void TearDown() override {
         runtime_.reset();
-        if (!hadNoSplash_) qunsetenv("ZAMO_NO_SPLASH");
+        noSplash_.reset();
     }
     MainViewModel& vm() { return runtime_->ViewModel(); }
     SvgEditController& Controller() { return *canvas_->Controller().Svg(); }
@@ -72,7 +73,7 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    bool hadNoSplash_ = false;
+    std::optional<test::NoSplash> noSplash_;
     std::unique_ptr<ApplicationRuntime> runtime_;
     DocumentCanvas* canvas_ = nullptr;
 };

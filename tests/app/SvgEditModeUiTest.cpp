@@ -3,6 +3,8 @@
 // a vector shape's style pasted onto it; accepting makes one undoable step.
 // The window's keys, the SVG Editor button and the SVG Objects panel start
 // and end the mode; Copy as SVG puts the document's markup on the clipboard.
+#include <optional>
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -13,6 +15,7 @@
 
 #include <cmath>
 
+#include "AppTestEnvironment.h"
 #include "RuntimeCanvasTestSupport.h"
 #include "app/MenuBuilder.h"
 #include "engine/SvgExchange.h"
@@ -144,8 +147,7 @@ protected:
         if (test::AppTestHome().empty()) GTEST_SKIP() << "no test home";
         fixtures_ = test::SvgFixtureDir();
         if (!fixtures_) GTEST_SKIP() << "the SVG suite is not beside the checkout";
-        hadNoSplash_ = qEnvironmentVariableIsSet("ZAMO_NO_SPLASH");
-        qputenv("ZAMO_NO_SPLASH", "1");
+        noSplash_.emplace();
         runtime_ = test::StartShownRuntime();
         Task<bool> open = vm().FilesFeature().OpenDocumentAsync(
             (*fixtures_ / "structure" / "g" / "deeply-nested-groups.svg").string());
@@ -160,7 +162,7 @@ protected:
     }
     void TearDown() override {
         runtime_.reset();
-        if (!hadNoSplash_) qunsetenv("ZAMO_NO_SPLASH");
+        noSplash_.reset();
     }
     MainViewModel& vm() { return runtime_->ViewModel(); }
     EngineService& engine() { return *tab_->Engine(); }
@@ -185,7 +187,7 @@ protected:
     }
 
     std::optional<std::filesystem::path> fixtures_;
-    bool hadNoSplash_ = false;
+    std::optional<test::NoSplash> noSplash_;
     std::unique_ptr<ApplicationRuntime> runtime_;
     std::shared_ptr<DocumentViewModel> tab_;
     DocumentCanvas* canvas_ = nullptr;

@@ -40,10 +40,7 @@ AdjustmentsDialogView::AdjustmentsDialogView(std::shared_ptr<AdjustmentsDialogMo
     column->setSpacing(0);
 
     QLabel* title = dialog::Named(dialog::PlainLabel(this), "AdjustmentTitle");
-    QFont bold = title->font();
-    bold.setPixelSize(14);
-    bold.setWeight(QFont::DemiBold);
-    title->setFont(bold);
+    dialog::SetHeadingFont(title);
     title->setContentsMargins(0, 0, 0, 12);
     FollowEnglish(title, m.Schema().Title);
     column->addWidget(title);

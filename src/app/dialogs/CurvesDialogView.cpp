@@ -64,10 +64,7 @@ CurvesDialogView::CurvesDialogView(std::shared_ptr<CurvesDialogModel> model, QWi
     column->setSpacing(8);
 
     QLabel* title = dialog::Named(dialog::PlainLabel(this, Binding::ToQt(m.Title())), "CurvesTitle");
-    QFont bold = title->font();
-    bold.setPixelSize(14);
-    bold.setWeight(QFont::DemiBold);
-    title->setFont(bold);
+    dialog::SetHeadingFont(title);
     title->setContentsMargins(0, 0, 0, 6);
     Binding::FollowLanguage(
         title, [title, &m] { title->setText(Binding::ToQt(I18nService::Instance().Translate(m.Title()))); });

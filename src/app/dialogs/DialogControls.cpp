@@ -67,6 +67,13 @@ void WipeBox(QLineEdit* box) {
     box->clear();
 }
 
+void SetHeadingFont(QLabel* heading) {
+    QFont bold = heading->font();
+    bold.setPixelSize(14);
+    bold.setWeight(QFont::DemiBold);
+    heading->setFont(bold);
+}
+
 FilterBlockedBanner* AddFilterDialogFoot(QWidget* owner, QVBoxLayout* column,
                                          const std::shared_ptr<FilterParametersDialogViewModel>& model,
                                          bool applyIsDefault) {

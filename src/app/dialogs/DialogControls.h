@@ -30,6 +30,8 @@ W* Named(W* widget, const char* name) {
 QLabel* PlainLabel(QWidget* parent, const QString& text = {});
 // A button labelled from a "Ui." key that follows language switches.
 QPushButton* KeyedButton(QWidget* parent, const char* objectName, const char* key, int minimumWidth);
+// A dialog's heading: 14 pixels, semibold.
+void SetHeadingFont(QLabel* heading);
 // The hidden, wrapping red line a prompt shows its refusals in.
 QLabel* ErrorLine(QWidget* parent, int pixelSize);
 // The row at a dialog's foot: Cancel, then the accepting button (the

@@ -45,10 +45,7 @@ FadeView::FadeView(std::shared_ptr<EngineService> engine, QWidget* parent)
 
     auto* heading = dialog::PlainLabel(this, title_);
     heading->setObjectName(QStringLiteral("DialogHeading"));
-    QFont bold = heading->font();
-    bold.setPixelSize(14);
-    bold.setWeight(QFont::DemiBold);
-    heading->setFont(bold);
+    dialog::SetHeadingFont(heading);
     column->addWidget(heading);
     if (engine_) {
         const auto& fade = engine_->Engine().GetDocument().LastFadeOperation;

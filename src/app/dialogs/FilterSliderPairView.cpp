@@ -61,10 +61,7 @@ FilterSliderPairView::FilterSliderPairView(const Spec& spec, std::shared_ptr<Fil
     auto* heading = new QLabel(this);
     heading->setObjectName(QStringLiteral("FilterDialogHeading"));
     panel::FollowKey(heading, spec_.TitleKey);
-    QFont bold = heading->font();
-    bold.setPixelSize(14);
-    bold.setWeight(QFont::DemiBold);
-    heading->setFont(bold);
+    dialog::SetHeadingFont(heading);
     column->addWidget(heading);
 
     auto* grid = new QGridLayout;

@@ -35,10 +35,7 @@ GaussianBlurView::GaussianBlurView(std::shared_ptr<FilterParametersDialogViewMod
     auto* heading = new QLabel(this);
     heading->setObjectName(QStringLiteral("GaussianBlurHeading"));
     panel::FollowKey(heading, "Ui.GaussianBlur");
-    QFont bold = heading->font();
-    bold.setPixelSize(14);
-    bold.setWeight(QFont::DemiBold);
-    heading->setFont(bold);
+    dialog::SetHeadingFont(heading);
     column->addWidget(heading);
 
     auto* grid = new QGridLayout;

@@ -2,6 +2,8 @@
 // layer in edit mode and one object selected, each field writes through to
 // the edit session's scene (or to the edit mode's paint members) and shows
 // what the scene holds afterwards.
+#include <optional>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,6 +13,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 
+#include "app/AppTestEnvironment.h"
 #include "app/RuntimeCanvasTestSupport.h"
 #include "app/panels/PanelTestSupport.h"
 #include "app/panels/PropertiesPanel.h"
@@ -32,8 +35,7 @@ protected:
     void SetUp() override {
         if (test::AppTestHome().empty()) GTEST_SKIP() << "no test home";
         // Typed keys go to the panel's fields, not to a splash screen.
-        hadNoSplash_ = qEnvironmentVariableIsSet("ZAMO_NO_SPLASH");
-        qputenv("ZAMO_NO_SPLASH", "1");
+        noSplash_.emplace();
         runtime_ = test::StartShownRuntime();
         runtime_->Window()->activateWindow();
         QApplication::setActiveWindow(runtime_->Window());
@@ -52,7 +54,7 @@ protected:
     }
     void TearDown() override {
         runtime_.reset();
-        if (!hadNoSplash_) qunsetenv("ZAMO_NO_SPLASH");
+        noSplash_.reset();
     }
     MainViewModel& Vm() { return runtime_->ViewModel(); }
     SvgEditSession& Session() { return *Vm().SvgEditFeature().ActiveSvgSession(); }
@@ -114,7 +116,7 @@ protected:
 
     std::unique_ptr<ApplicationRuntime> runtime_;
     PropertiesPanel* panel_ = nullptr;
-    bool hadNoSplash_ = false;
+    std::optional<test::NoSplash> noSplash_;
 };
 
 TEST_F(PropertiesSvgSectionsTest, TheTextRunSectionEditsTheShownRunOnly) {

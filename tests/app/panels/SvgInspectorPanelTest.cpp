@@ -1,6 +1,8 @@
 // The SVG Inspector panel in the running window: with an SVG layer in edit
 // mode and an object selected, each field writes through into the session's
 // scene and, after accept, into the layer's SVG; a reload writes nothing.
+#include <optional>
+
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -9,6 +11,7 @@
 #include <QPushButton>
 #include <QValidator>
 
+#include "app/AppTestEnvironment.h"
 #include "app/RuntimeCanvasTestSupport.h"
 #include "app/panels/ColorSwatchButton.h"
 #include "app/panels/PanelTestSupport.h"
@@ -31,8 +34,7 @@ protected:
     void SetUp() override {
         if (test::AppTestHome().empty()) GTEST_SKIP() << "no test home";
         // Keys typed into the fields reach them only without the splash.
-        hadNoSplash_ = qEnvironmentVariableIsSet("ZAMO_NO_SPLASH");
-        qputenv("ZAMO_NO_SPLASH", "1");
+        noSplash_.emplace();
         runtime_ = test::StartShownRuntime();
         MainViewModel& vm = runtime_->ViewModel();
         Task<bool> open =
@@ -106,9 +108,9 @@ protected:
 
     void TearDown() override {
         runtime_.reset();
-        if (!hadNoSplash_) qunsetenv("ZAMO_NO_SPLASH");
+        noSplash_.reset();
     }
-    bool hadNoSplash_ = false;
+    std::optional<test::NoSplash> noSplash_;
     std::unique_ptr<ApplicationRuntime> runtime_;
     SvgInspectorPanel* panel_ = nullptr;
 };
