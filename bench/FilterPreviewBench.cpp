@@ -7,7 +7,9 @@
 // window's path, a canvas camera of 1600 x 1000 that has just opened the
 // document (fitted) and reports what it shows as the canvas does when it
 // paints, 1: the layer fitted exactly into such a canvas, 2: that canvas at
-// 100 % over the layer's middle. Reports the
+// 100 % over the layer's middle, 3: the window's path on a screen of two
+// device pixels per point (a device scale of 2 / 3, so the screen's pixel is
+// 1.5 layer pixels). Reports the
 // frame time (median, p95), the frames per second that gives, and the
 // latency from a change to the pixels on the canvas, which adds the slider
 // dialogs' debounce to the frame (p95).
@@ -44,13 +46,14 @@ struct Preview {
           preview(
               service, &ui, FilterLivePreview::SliderDebounce, "gaussian_blur",
               [this] { return ParseJson("{\"radius\":" + std::to_string(radius) + "}"); }, [] { return true; }) {
-        if (view == 0) {
+        if (view == 0 || view == 3) {
+            const double deviceRatio = view == 3 ? 2.0 : 1.0;
             CanvasCamera camera;
             camera.SetDocument(CanvasDocumentSize{kWidth, kHeight}, std::nullopt);
             camera.SetViewport(kCanvasWidth, kCanvasHeight);
-            const CanvasFrame frame = camera.PrepareFrame(1.0, true);
+            const CanvasFrame frame = camera.PrepareFrame(deviceRatio, true);
             const CanvasRect& shown = camera.LastVisibleSourceRect();
-            service->SetShownView({shown.X, shown.Y, shown.Width, shown.Height, frame.Scale});
+            service->SetShownView({shown.X, shown.Y, shown.Width, shown.Height, frame.Scale * deviceRatio});
         } else if (view == 1) {
             const double fit = std::min(kCanvasWidth / kWidth, kCanvasHeight / kHeight);
             service->SetShownView({0, 0, kWidth, kHeight, fit});
@@ -96,7 +99,14 @@ void BM_PreviewFrame(benchmark::State& state) {
     state.counters["renders"] = p.preview.RenderApplyCount();
     p.preview.Restore();
 }
-BENCHMARK(BM_PreviewFrame)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_PreviewFrame)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(40);
 
 void BM_SliderRun(benchmark::State& state) {
     ManualUiDispatcher ui;

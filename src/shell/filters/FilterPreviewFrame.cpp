@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "core/JsonWriter.h"
 #include "core/Parallel.h"
@@ -25,7 +26,7 @@ bool HoldsItsSize(const Layer& layer) {
 
 // The parameters with the length that sets the reach divided by the step
 // (whole numbers stay whole, and a reach stays a reach).
-JsonValue ShrunkParameters(const FilterRow& row, const JsonValue& parameters, int32_t step) {
+JsonValue ShrunkParameters(const FilterRow& row, const JsonValue& parameters, double step) {
     if (!parameters.IsObject()) return parameters;
     const FilterParam* declared = FilterRows::FindParam(row, row.ReachKey);
     const bool whole = !declared || declared->Type != FilterParamType::Float;
@@ -46,17 +47,63 @@ bool Contains(const PixelRect& outer, const PixelRect& inner) {
     return inner.IsEmpty() || outer.Intersect(inner) == inner;
 }
 
-int32_t CeilDiv(int64_t value, int32_t step) { return static_cast<int32_t>((value + step - 1) / step); }
+// One side of the step grid: square i runs from Edge(i) to Edge(i + 1), the
+// whole numbers below the multiples of the step (a whole step gives squares
+// of that side), cut at the layer's side.
+class StepAxis {
+public:
+    StepAxis(double step, int32_t side) : step_(step), side_(side) {
+        count_ = static_cast<int32_t>(std::ceil(side / step));
+        while (count_ > 0 && Raw(count_ - 1) >= side) --count_;
+        while (Raw(count_) < side) ++count_;
+    }
+    int32_t Count() const { return count_; }
+    int32_t Edge(int64_t i) const { return static_cast<int32_t>(std::min<int64_t>(Raw(i), side_)); }
+    // The square that holds layer coordinate x (0 <= x < side).
+    int32_t SquareOf(int32_t x) const {
+        auto q = static_cast<int32_t>(std::floor(x / step_));
+        while (Raw(q + 1) <= x) ++q;
+        while (q > 0 && Raw(q) > x) --q;
+        return q;
+    }
+    // The squares that touch layer coordinates [x0, x1), within the grid.
+    std::pair<int32_t, int32_t> SquaresOf(int32_t x0, int32_t x1) const {
+        x0 = std::clamp(x0, 0, side_);
+        x1 = std::clamp(x1, 0, side_);
+        if (x0 >= x1) return {0, 0};
+        return {SquareOf(x0), SquareOf(x1 - 1) + 1};
+    }
+
+private:
+    int64_t Raw(int64_t i) const { return static_cast<int64_t>(std::floor(static_cast<double>(i) * step_)); }
+    double step_;
+    int32_t side_;
+    int32_t count_ = 0;
+};
+
+struct StepGrid {
+    StepGrid(double step, const PixelRect& whole) : X(step, whole.X1), Y(step, whole.Y1) {}
+    // The squares that touch a rectangle of layer pixels.
+    PixelRect SquaresOf(const PixelRect& rect) const {
+        const auto [x0, x1] = X.SquaresOf(rect.X0, rect.X1);
+        const auto [y0, y1] = Y.SquaresOf(rect.Y0, rect.Y1);
+        if (x0 >= x1 || y0 >= y1) return {};
+        return {x0, y0, x1, y1};
+    }
+    StepAxis X, Y;
+};
 
 // The mean of each square of the layer's step grid within `squares`.
-std::shared_ptr<const ShrunkPixels> Shrink(ConstRgbaView source, PixelRect squares, int32_t step) {
+std::shared_ptr<const ShrunkPixels> Shrink(ConstRgbaView source, PixelRect squares, const StepGrid& grid, double step) {
     auto shrunk = std::make_shared<ShrunkPixels>();
     shrunk->Step = step;
     shrunk->Squares = squares;
     const auto width = static_cast<int32_t>(squares.Width()), height = static_cast<int32_t>(squares.Height());
     shrunk->Pixels.resize(static_cast<size_t>(width) * height * 4);
-    const int32_t x0 = squares.X0 * step;
-    const auto x1 = static_cast<int32_t>(std::min<int64_t>(int64_t{squares.X1} * step, source.Width));
+    if (width == 0 || height == 0) return shrunk;
+    const int32_t x0 = grid.X.Edge(squares.X0), x1 = grid.X.Edge(squares.X1);
+    std::vector<int32_t> edges(static_cast<size_t>(width) + 1);
+    for (int32_t x = 0; x <= width; ++x) edges[x] = grid.X.Edge(squares.X0 + x) - x0;
     uint8_t* pixels = shrunk->Pixels.data();
     ParallelFor(
         0, height,
@@ -66,7 +113,7 @@ std::shared_ptr<const ShrunkPixels> Shrink(ConstRgbaView source, PixelRect squar
             const auto bytes = static_cast<size_t>(x1 - x0) * 4;
             std::vector<uint32_t> columns(bytes);
             for (auto y = static_cast<int32_t>(first); y < last; ++y) {
-                const int32_t y0 = (squares.Y0 + y) * step, y1 = std::min(y0 + step, source.Height);
+                const int32_t y0 = grid.Y.Edge(squares.Y0 + y), y1 = grid.Y.Edge(squares.Y0 + y + 1);
                 std::fill(columns.begin(), columns.end(), 0u);
                 for (int32_t sy = y0; sy < y1; ++sy) {
                     const uint8_t* p = source.Row(sy, x0, x1).data();
@@ -75,7 +122,7 @@ std::shared_ptr<const ShrunkPixels> Shrink(ConstRgbaView source, PixelRect squar
                 }
                 uint8_t* o = pixels + static_cast<size_t>(y) * width * 4;
                 for (int32_t x = 0; x < width; ++x) {
-                    const int32_t c0 = x * step, c1 = std::min(c0 + step, x1 - x0);
+                    const int32_t c0 = edges[x], c1 = edges[x + 1];
                     const auto count = static_cast<uint32_t>((c1 - c0) * (y1 - y0));
                     uint32_t sum[4] = {0, 0, 0, 0};
                     for (int32_t i = c0; i < c1; ++i)
@@ -119,9 +166,13 @@ PreviewArea PreviewAreaFor(const std::string& filterId, const Layer& layer, cons
                            edge(std::ceil(view->X + view->Width - layer.OffsetX)),
                            edge(std::ceil(view->Y + view->Height - layer.OffsetY)), layer.Width, layer.Height);
     if (region.IsEmpty()) return {};
-    int32_t step = 1;
-    if (!row->ReachKey.empty() && view->Scale > 0 && view->Scale < 1)
-        step = static_cast<int32_t>(std::clamp(std::floor(1.0 / view->Scale), 1.0, 64.0));
+    double step = 1;
+    if (!row->ReachKey.empty() && view->Scale > 0 && view->Scale < 1) {
+        // The screen's pixel in layer pixels; a scale such as 1 / 3 that
+        // misses a whole step by rounding alone takes the whole one.
+        step = std::clamp(1.0 / view->Scale, 1.0, 64.0);
+        if (std::abs(step - std::round(step)) < 1e-6) step = std::round(step);
+    }
     return {region, step};
 }
 
@@ -143,7 +194,7 @@ FilterPreviewFrame RenderPreviewFrame(const Layer& baseline, const std::vector<u
     const ConstRgbaView source = SavedPixels(baseline);
     const RgbaView out{std::span<uint8_t>(frame.Pixels.data(), frame.Pixels.size()), region.X1 - region.X0,
                        region.Y1 - region.Y0, static_cast<size_t>(region.X1 - region.X0) * 4};
-    const int32_t step = std::max(area.Step, 1);
+    const double step = std::isfinite(area.Step) ? std::clamp(area.Step, 1.0, 64.0) : 1.0;
     if (step == 1) {
         row->Region(source, region, out, ParseFilterArgs(*row, &parameters));
         KeepUnselected(source, mask, region, out);
@@ -151,23 +202,19 @@ FilterPreviewFrame RenderPreviewFrame(const Layer& baseline, const std::vector<u
     }
     // The squares the filter reads; a shrink that holds them is reused, else
     // one half as large again on each side is made, for the next frames.
-    const int32_t gridWidth = CeilDiv(whole.X1, step), gridHeight = CeilDiv(whole.Y1, step);
+    const StepGrid grid(step, whole);
+    const int32_t gridWidth = grid.X.Count(), gridHeight = grid.Y.Count();
     const PixelRect read = FilterOps::FilterReadRect(filterId, &parameters, region, whole.X1, whole.Y1);
-    const PixelRect readSquares =
-        PixelRect::Clamped(read.X0 / step, read.Y0 / step, CeilDiv(read.X1, step), CeilDiv(read.Y1, step), gridWidth,
-                           gridHeight)
-            .Union(PixelRect::Clamped(region.X0 / step, region.Y0 / step, CeilDiv(region.X1, step),
-                                      CeilDiv(region.Y1, step), gridWidth, gridHeight));
+    const PixelRect squares = grid.SquaresOf(region);
+    const PixelRect readSquares = grid.SquaresOf(read).Union(squares);
     if (!shrunk || shrunk->Step != step || !Contains(shrunk->Squares, readSquares)) {
         const int64_t grow = std::max(readSquares.Width(), readSquares.Height()) / 2;
         shrunk = Shrink(source,
                         PixelRect::Clamped(readSquares.X0 - grow, readSquares.Y0 - grow, readSquares.X1 + grow,
                                            readSquares.Y1 + grow, gridWidth, gridHeight),
-                        step);
+                        grid, step);
     }
     const PixelRect& held = shrunk->Squares;
-    const PixelRect squares = PixelRect::Clamped(region.X0 / step, region.Y0 / step, CeilDiv(region.X1, step),
-                                                 CeilDiv(region.Y1, step), gridWidth, gridHeight);
     const PixelRect local{squares.X0 - held.X0, squares.Y0 - held.Y0, squares.X1 - held.X0, squares.Y1 - held.Y0};
     const auto rw = static_cast<int32_t>(local.Width()), rh = static_cast<int32_t>(local.Height());
     const auto hw = static_cast<int32_t>(held.Width()), hh = static_cast<int32_t>(held.Height());
@@ -181,7 +228,7 @@ FilterPreviewFrame RenderPreviewFrame(const Layer& baseline, const std::vector<u
     const auto rowBytes = static_cast<size_t>(out.Width) * 4;
     std::vector<int32_t> column(static_cast<size_t>(out.Width));
     for (int32_t x = region.X0; x < region.X1; ++x)
-        column[x - region.X0] = std::clamp(x / step - squares.X0, 0, rw - 1) * 4;
+        column[x - region.X0] = std::clamp(grid.X.SquareOf(x) - squares.X0, 0, rw - 1) * 4;
     const bool masked = mask.size() == static_cast<size_t>(source.Width) * source.Height;
     ParallelFor(
         region.Y0, region.Y1,
@@ -189,7 +236,7 @@ FilterPreviewFrame RenderPreviewFrame(const Layer& baseline, const std::vector<u
             int32_t spread = -1;
             const uint8_t* spreadRow = nullptr;
             for (auto y = static_cast<int32_t>(first); y < last; ++y) {
-                const int32_t sy = std::clamp(y / step - squares.Y0, 0, rh - 1);
+                const int32_t sy = std::clamp(grid.Y.SquareOf(y) - squares.Y0, 0, rh - 1);
                 uint8_t* o = out.Row(y - region.Y0, 0, out.Width).data();
                 if (sy == spread) {
                     std::memcpy(o, spreadRow, rowBytes);

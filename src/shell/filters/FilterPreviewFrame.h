@@ -30,26 +30,28 @@ struct PreviewView {
 
 // The part of a layer a preview renders (layer pixels) and the side of the
 // square of layer pixels that one computed pixel stands for: 1 renders every
-// pixel, as Apply does.
+// pixel, as Apply does; a larger step need not be whole (the screen's pixel
+// at a zoom of 67 % is 1.5 layer pixels), and then the squares of the step
+// grid have the whole sides between the multiples of the step (1, 2, 1, 2...).
 struct PreviewArea {
     PixelRect Region;
-    int32_t Step = 1;
+    double Step = 1;
     friend bool operator==(const PreviewArea&, const PreviewArea&) = default;
 };
 
 // The whole layer at full size, unless the filter has a region form and a
 // view is given: then the part of the layer the view shows, one computed
-// pixel per device pixel when the view shrinks the layer (and the filter's
-// reach is a length it can shrink alike). Empty when the view misses the
-// layer.
+// pixel per device pixel at any zoom below 100 % (and when the filter's
+// reach is a length it can shrink alike), so the filter runs on what the
+// screen can show and no more. Empty when the view misses the layer.
 PreviewArea PreviewAreaFor(const std::string& filterId, const Layer& layer, const std::optional<PreviewView>& view);
 
-// The saved pixels shrunk by a step: the mean of each step x step square of
-// the layer's grid (squares cut at the layer's far edges) within Squares, a
+// The saved pixels shrunk by a step: the mean of each square of the layer's
+// step grid (squares cut at the layer's far edges) within Squares, a
 // rectangle in squares. Frames at that step share it while it covers what
 // they read.
 struct ShrunkPixels {
-    int32_t Step = 1;
+    double Step = 1;
     PixelRect Squares;
     std::vector<uint8_t> Pixels;
 };

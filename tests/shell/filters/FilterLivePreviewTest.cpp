@@ -7,6 +7,7 @@
 
 #include "core/Errors.h"
 #include "core/Json.h"
+#include "document/RasterGridOps.h"
 #include "filter/FilterOps.h"
 #include "shell/engine/EngineService.h"
 #include "shell/engine/EngineServiceTestAccess.h"
@@ -324,6 +325,126 @@ TEST(FilterPreviewFrame, FramesAtALargerStepReuseTheShrinkAndEqualAFreshOne) {
     for (size_t i = 0; i < shown.size(); ++i) error += std::abs(int{shown[i]} - int{exact[i]});
     EXPECT_LT(static_cast<double>(error) / static_cast<double>(shown.size()), 8.0);
     EXPECT_TRUE(std::equal(shown.begin() + 40 * kW * 4, shown.begin() + 41 * kW * 4, pixels.begin() + 40 * kW * 4));
+}
+
+// Below 100 % a frame filters one pixel per screen pixel, whole or not: the
+// step is the screen's pixel in layer pixels, its squares have the whole
+// sides between its multiples, and what the screen shows of the frame is
+// close to what it would show of the whole filter.
+TEST(FilterPreviewFrame, AStepThatIsNotWholeFiltersTheScreensGridCloseToTheWholeFilter) {
+    constexpr int32_t kW = 97, kH = 63;
+    std::vector<uint8_t> pixels(static_cast<size_t>(kW) * kH * 4);
+    for (int32_t y = 0; y < kH; ++y)
+        for (int32_t x = 0; x < kW; ++x) {
+            uint8_t* p = pixels.data() + (static_cast<size_t>(y) * kW + x) * 4;
+            p[0] = static_cast<uint8_t>(x < 48 ? 30 : 220);
+            p[1] = static_cast<uint8_t>((x / 9 + y / 9) % 2 ? 200 : 40);
+            p[2] = static_cast<uint8_t>(x * 2 + y);
+            p[3] = 255;
+        }
+    const std::shared_ptr<Layer> layer = Layer::WithPixels("layer", kW, kH, pixels, LayerType::Raster);
+
+    struct Zoom {
+        double Scale;
+        double Step;
+    };
+    for (const Zoom& zoom : {Zoom{2.0 / 3.0, 1.5}, Zoom{1.0 / 3.0, 3.0}, Zoom{0.4, 2.5}, Zoom{0.9, 1.0 / 0.9},
+                             Zoom{1.0, 1.0}, Zoom{1.5, 1.0}, Zoom{0.001, 64.0}}) {
+        const PreviewArea area = PreviewAreaFor("gaussian_blur", *layer, PreviewView{0, 0, kW, kH, zoom.Scale});
+        EXPECT_EQ(area.Region, (PixelRect{0, 0, kW, kH}));
+        EXPECT_DOUBLE_EQ(area.Step, zoom.Step) << "scale " << zoom.Scale;
+    }
+
+    const JsonValue six = ParseJson("{\"radius\":6}");
+    const PreviewArea all{{0, 0, kW, kH}, 1.5};
+    const FilterPreviewFrame frame = RenderPreviewFrame(*layer, {}, "gaussian_blur", six, all);
+    ASSERT_EQ(frame.Region, all.Region);
+    ASSERT_TRUE(frame.Shrunk);
+    EXPECT_EQ(frame.Shrunk->Squares, (PixelRect{0, 0, 65, 42})) << "97 / 1.5 and 63 / 1.5 squares, rounded up";
+    const std::vector<uint8_t> shown = frame.Pixels.Bytes();
+    const auto at = [&](int32_t x, int32_t y) {
+        return std::vector<uint8_t>(shown.begin() + (y * kW + x) * 4, shown.begin() + (y * kW + x) * 4 + 4);
+    };
+    // Columns and rows 0 | 1 2 | 3 | 4 5 ...: the squares alternate sides 1 and 2.
+    for (int32_t y = 0; y < kH; ++y)
+        for (int32_t x = 1; x + 1 < kW; x += 3) EXPECT_EQ(at(x, y), at(x + 1, y)) << x << "," << y;
+    for (int32_t x = 0; x < kW; ++x)
+        for (int32_t y = 1; y + 1 < kH; y += 3) EXPECT_EQ(at(x, y), at(x, y + 1)) << x << "," << y;
+    EXPECT_NE(at(47, 30), at(48, 30)) << "neighbouring squares differ across the edge";
+
+    // The screen's view of the frame against its view of the whole filter:
+    // the same picture within a few levels, where the whole filter at the next
+    // radius is further off.
+    const auto screen = [&](const std::vector<uint8_t>& bytes) {
+        std::vector<uint8_t> out(65 * 42 * 4);
+        RasterGridOps::Resample({bytes, kW, kH}, {out, 65, 42}, 4, true);
+        return out;
+    };
+    const auto whole = [&](int radius) {
+        auto copy = Layer::WithPixels("copy", kW, kH, pixels, LayerType::Raster);
+        const JsonValue parameters = ParseJson("{\"radius\":" + std::to_string(radius) + "}");
+        FilterOps::ApplyFilterMasked(*copy, "gaussian_blur", {}, &parameters);
+        return screen(copy->Pixels.Bytes());
+    };
+    const auto meanError = [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+        int64_t error = 0;
+        for (size_t i = 0; i < a.size(); ++i) error += std::abs(int{a[i]} - int{b[i]});
+        return static_cast<double>(error) / static_cast<double>(a.size());
+    };
+    const std::vector<uint8_t> onScreen = screen(shown), reference = whole(6);
+    EXPECT_LT(meanError(onScreen, reference), 0.6);
+    EXPECT_GT(meanError(whole(5), reference), 1.0) << "the bound tells the next radius apart";
+    int worst = 0;
+    for (size_t i = 0; i < onScreen.size(); ++i)
+        worst = std::max(worst, std::abs(int{onScreen[i]} - int{reference[i]}));
+    EXPECT_LE(worst, 6);
+
+    // A part of the layer on that grid reuses the shrink and equals a fresh frame.
+    const PreviewArea part{{31, 20, 70, 50}, 1.5};
+    const FilterPreviewFrame reused = RenderPreviewFrame(*layer, {}, "gaussian_blur", six, part, frame.Shrunk);
+    EXPECT_EQ(reused.Shrunk, frame.Shrunk);
+    EXPECT_EQ(reused.Pixels.Bytes(), RenderPreviewFrame(*layer, {}, "gaussian_blur", six, part).Pixels.Bytes());
+    const std::vector<uint8_t> partBytes = reused.Pixels.Bytes();
+    for (int32_t y = part.Region.Y0; y < part.Region.Y1; ++y)
+        for (int32_t x = part.Region.X0; x < part.Region.X1; ++x) {
+            const auto i =
+                static_cast<ptrdiff_t>(((y - part.Region.Y0) * part.Region.Width() + (x - part.Region.X0)) * 4);
+            ASSERT_EQ(std::vector<uint8_t>(partBytes.begin() + i, partBytes.begin() + i + 4), at(x, y))
+                << "the part shows what the whole frame shows there, " << x << "," << y;
+        }
+}
+
+// A screen of two device pixels per point with the layer fitted: the preview
+// filters the screen's grid, the canvas shows the frame, and closing without
+// applying gives back the saved bytes; Apply filters every pixel.
+TEST_F(FilterLivePreviewTest, AFittedLayerOnADenseScreenPreviewsItsGridAndRestoresExactly) {
+    const std::shared_ptr<Layer> saved = Layer::WithPixels("saved", 32, 24, saved_, LayerType::Raster);
+    const PreviewView dense{0, 0, 32, 24, 2.0 / 3.0};
+    service_->SetShownView(dense);
+    auto preview = Make(FilterLivePreview::SliderDebounce);
+    for (int radius : {2, 4}) {
+        radius_ = radius;
+        preview->RenderNow();
+    }
+    ASSERT_TRUE(ui_.RunUntil([&] { return !preview->IsRendering(); }));
+    const PreviewArea area = PreviewAreaFor("gaussian_blur", *saved, dense);
+    ASSERT_DOUBLE_EQ(area.Step, 1.5);
+    const FilterPreviewFrame expected =
+        RenderPreviewFrame(*saved, {}, "gaussian_blur", ParseJson("{\"radius\":4}"), area);
+    EXPECT_EQ(Target().Pixels.Bytes(), expected.Pixels.Bytes());
+    EXPECT_NE(Target().Pixels.Bytes(), Blurred(4)) << "not every pixel was filtered";
+    EXPECT_EQ(preview->RenderApplyCount(), 2) << "the frame under way went stale and the latest settings followed";
+    EXPECT_EQ(*service_->CompositeBytes(), MutableEngine(*service_).GetCompositePixels());
+
+    preview->Stop();
+    preview->Restore();
+    EXPECT_EQ(Target().Pixels.Bytes(), saved_);
+    EXPECT_EQ(*service_->CompositeBytes(), MutableEngine(*service_).GetCompositePixels());
+    EXPECT_EQ(service_->HistoryLen(), entries_);
+    const JsonValue parameters = ParseJson("{\"radius\":4}");
+    service_->Apply([&](Engine& e) { e.ApplyFilter("gaussian_blur", &parameters); });
+    EXPECT_EQ(Target().Pixels.Bytes(), Blurred(4));
+    EXPECT_EQ(service_->HistoryLen(), entries_ + 1);
 }
 
 TEST(FilterLivePreviewArguments, MissingPartsAreNamedAndNoDocumentMeansNoTarget) {
