@@ -4,9 +4,10 @@
 // Every iteration times Zamo and then OpenCV, so both see the same load; the
 // counters give both medians and their ratio (below 1: Zamo is faster).
 // BM_SelectionFilter runs the masked filter (Gaussian, median, box blur,
-// invert) with a 64 x 64 selection on a 4000 x 3000 layer, alone (/0) and as the filter menu applies it through
-// the engine with its history entry (/1, `history_kb` per entry), beside
-// OpenCV filtering only that selection's bounds grown by the filter's reach.
+// invert) with a 64 x 64 selection on a 4000 x 3000 layer, alone (/0) and as
+// the filter menu applies it through the engine with its history entry (/1,
+// `history_kb` per entry), beside OpenCV filtering only that selection's
+// bounds grown by the filter's reach.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
