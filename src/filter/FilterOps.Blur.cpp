@@ -246,6 +246,15 @@ void Narrow(const T* from, uint8_t* to, int32_t count) {
     for (; j < count; ++j) to[j] = static_cast<uint8_t>(static_cast<int32_t>(from[j]));
 }
 
+// Asks for the cache lines of a row segment that a band reads a few rows
+// later: consecutive rows of a band lie a whole image row apart, too far for
+// the processor to foresee.
+constexpr int32_t PrefetchRows = 6;
+void Prefetch(const uint8_t* p, size_t bytes) {
+    for (size_t at = 0; at < bytes; at += 64) _mm_prefetch(reinterpret_cast<const char*>(p + at), _MM_HINT_T0);
+    if (bytes > 0) _mm_prefetch(reinterpret_cast<const char*>(p + bytes - 1), _MM_HINT_T0);
+}
+
 // One thread's buffers, reused from tile to tile.
 template <typename T>
 struct TileScratch {
@@ -327,6 +336,9 @@ void RunGaussian(const TileJob& job) {
             const int32_t inside0 = std::clamp(tile.X0 - k, 0, lastX), inside1 = std::clamp(tile.X1 + k, 0, src.Width);
             auto fill = [&](int32_t sy, typename Form::Value* in) {
                 const uint8_t* row = src.Pixels.data() + static_cast<size_t>(sy) * src.Stride;
+                if (sy + PrefetchRows < src.Height)
+                    Prefetch(row + PrefetchRows * src.Stride + 4 * static_cast<size_t>(inside0),
+                             4 * static_cast<size_t>(inside1 - inside0));
                 int32_t p = 0;
                 for (; tile.X0 - k + p < 0; ++p)
                     for (int c = 0; c < 4; ++c) in[4 * p + c] = row[c];
@@ -430,8 +442,7 @@ template <typename Form>
 bool BlurInPlace(RgbaView view, const GaussianKernel& kernel, std::optional<float> sharpen) {
     const int32_t k = kernel.K, w = view.Width, h = view.Height;
     const auto threads = static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
-    const int32_t bandWidth =
-        BandWidth<Form>(kernel, w, std::max(8, RoundUp((w + 2 * threads - 1) / (2 * threads), 8)));
+    const int32_t bandWidth = BandWidth<Form>(kernel, w, std::max(8, RoundUp((w + threads - 1) / threads, 8)));
     if (2 * k > bandWidth) return false;
     const int32_t bands = (w + bandWidth - 1) / bandWidth;
     // Per row and band: the k pixels left of the band, then the k right of
@@ -464,6 +475,8 @@ bool BlurInPlace(RgbaView view, const GaussianKernel& kernel, std::optional<floa
             auto fill = [&](int32_t sy, typename Form::Value* in) {
                 const uint8_t* halo = halos.get() + (static_cast<size_t>(sy) * bands + band) * haloRow;
                 const uint8_t* own = view.Row(sy, tile.X0, tile.X1).data();
+                if (sy + PrefetchRows < h)
+                    Prefetch(view.Row(sy + PrefetchRows, tile.X0, tile.X1).data(), static_cast<size_t>(values));
                 Widen(halo, in, 4 * k);
                 Widen(own, in + 4 * k, values);
                 Widen(halo + 4 * k, in + 4 * k + values, 4 * k);
