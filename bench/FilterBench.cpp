@@ -3,10 +3,11 @@
 // mask, median at radius 1, 3 and 5, each on all cores (/0) and on one (/1).
 // Every iteration times Zamo and then OpenCV, so both see the same load; the
 // counters give both medians and their ratio (below 1: Zamo is faster).
-// BM_SelectionFilter runs the masked filter with a 64 x 64 selection on a
-// 4000 x 3000 layer, alone (/0) and as the filter menu applies it through
-// the engine with its history entry (/1, `history_kb` per entry), beside
-// OpenCV filtering only that selection's bounds grown by the filter's reach.
+// BM_SelectionFilter runs the masked filter (Gaussian, median, box blur,
+// invert) with a 64 x 64 selection on a 4000 x 3000 layer, alone (/0) and as
+// the filter menu applies it through the engine with its history entry (/1,
+// `history_kb` per entry), beside OpenCV filtering only that selection's
+// bounds grown by the filter's reach.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -103,20 +104,30 @@ void BM_Median(benchmark::State& state) {
 }
 
 // A 64 x 64 selection in the middle of a 4000 x 3000 layer (argument 1:
-// 0 Gaussian sigma 5, 1 median radius 5; argument 2: 0 the masked filter on
-// the layer, 1 the engine's ApplyFilter with its copy and history) against
-// OpenCV on the selection's bounds grown by the filter's reach.
+// 0 Gaussian sigma 5, 1 median radius 5, 2 box blur radius 5, 3 invert;
+// argument 2: 0 the masked filter on the layer, 1 the engine's ApplyFilter
+// with its copy and history) against OpenCV on the selection's bounds grown
+// by the filter's reach.
 void BM_SelectionFilter(benchmark::State& state) {
     constexpr int W = 4000, H = 3000, Sel = 64, X0 = (W - Sel) / 2, Y0 = (H - Sel) / 2;
-    const bool median = state.range(1) == 1;
+    struct Family {
+        const char* Id;
+        const char* Label;
+        int Reach;
+    };
+    const Family families[] = {{"gaussian_blur", "gaussian 5", static_cast<int>(std::ceil(3.0f * 5.0f))},
+                               {"median_filter", "median 5", 5},
+                               {"box_blur", "box 5", 5},
+                               {"invert", "invert", 0}};
+    const Family& family = families[state.range(1)];
     const bool throughEngine = state.range(2) == 1;
-    const int reach = median ? 5 : static_cast<int>(std::ceil(3.0f * 5.0f));
+    const int reach = family.Reach;
     static const std::vector<uint8_t> source = Noise(W, H);
     std::vector<uint8_t> mask(static_cast<size_t>(W) * H, 0);
     for (int y = Y0; y < Y0 + Sel; ++y)
         for (int x = X0; x < X0 + Sel; ++x) mask[static_cast<size_t>(y) * W + x] = 255;
     const zamo::JsonValue params = zamo::ParseJson(R"({"radius": 5})");
-    const std::string id = median ? "median_filter" : "gaussian_blur";
+    const std::string id = family.Id;
     zamo::ScopedForceSerial force(state.range(0) == 1);
     auto layer = zamo::Layer::WithPixels("bench", W, H, source, zamo::LayerType::Raster);
     zamo::Engine engine("bench", W, H, false);
@@ -139,10 +150,12 @@ void BM_SelectionFilter(benchmark::State& state) {
                     zamo::FilterOps::ApplyFilterMasked(*layer, id, mask, &params);
             },
             [&] {
-                if (median)
-                    cv::medianBlur(src(grown), dst, 11);
-                else
-                    cv::GaussianBlur(src(grown), dst, cv::Size(31, 31), 5, 5, cv::BORDER_REPLICATE);
+                switch (state.range(1)) {
+                    case 0: cv::GaussianBlur(src(grown), dst, cv::Size(31, 31), 5, 5, cv::BORDER_REPLICATE); break;
+                    case 1: cv::medianBlur(src(grown), dst, 11); break;
+                    case 2: cv::blur(src(grown), dst, cv::Size(11, 11), cv::Point(-1, -1), cv::BORDER_REPLICATE); break;
+                    default: cv::bitwise_not(src(grown), dst); break;
+                }
             });
         benchmark::DoNotOptimize(layer->Pixels.data());
     }
@@ -152,13 +165,13 @@ void BM_SelectionFilter(benchmark::State& state) {
         state.counters["history_kb"] =
             static_cast<double>(history.TotalBytes()) / std::max(history.EntryCount(), 1) / 1024.0;
     }
-    state.SetLabel(std::string(median ? "median 5" : "gaussian 5") + (throughEngine ? ", engine" : ""));
+    state.SetLabel(std::string(family.Label) + (throughEngine ? ", engine" : ""));
 }
 
 #define ZAMO_FILTER_BENCH(fn) BENCHMARK(fn)->Unit(benchmark::kMillisecond)->UseManualTime()
 ZAMO_FILTER_BENCH(BM_Gaussian)->ArgsProduct({{0, 1}, {5, 20}})->Iterations(3);
 ZAMO_FILTER_BENCH(BM_UnsharpMask)->Args({0, 0})->Args({1, 0})->Iterations(3);
 ZAMO_FILTER_BENCH(BM_Median)->ArgsProduct({{0, 1}, {1, 3, 5}})->Iterations(3);
-ZAMO_FILTER_BENCH(BM_SelectionFilter)->ArgsProduct({{0, 1}, {0, 1}, {0, 1}})->Iterations(5);
+ZAMO_FILTER_BENCH(BM_SelectionFilter)->ArgsProduct({{0, 1}, {0, 1, 2, 3}, {0, 1}})->Iterations(5);
 
 }  // namespace

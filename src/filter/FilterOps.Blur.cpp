@@ -3,13 +3,27 @@
 // The blur runs in tiles of columns by rows, each on one thread: the
 // horizontal pass of each source row of the tile (plus the kernel's reach)
 // goes into a ring of rows held in the cache, and the vertical pass reads the
-// ring. Every value is summed tap by tap in the kernel's order as floats and
-// rounded to a byte between the passes, so the result is the two-pass
-// definition to the byte, on every SIMD level and for every tiling.
+// ring. Each pass rounds to a byte, so the vertical pass reads the bytes of
+// the horizontal one.
+//
+// Kernels whose weights round to multiples of 2^-15 with a total error of at
+// most an eighth of a level (sigma up to about 7) run in fixed point: the
+// weights are those integers (the centre takes what makes them sum to 2^15),
+// every sum is exact in 32 bits and rounds half up, so folding the two taps
+// at the same distance from the centre into one product changes nothing.
+// Wider kernels sum their float weights tap by tap in the kernel's order. On
+// either path the result is the same to the byte on every SIMD level and for
+// every tiling, and each pass is within one level of the real-valued
+// weighted sum of its input.
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "core/Numerics.h"
@@ -29,16 +43,65 @@ using SimdLanes::Load;
 using SimdLanes::RoundClamped;
 using SimdLanes::Store;
 // Floats per register block: four vectors of eight, enough independent sums
-// to hide the adder's latency.
+// to hide the adder's latency. Rows are padded to a multiple of it, which is
+// also a multiple of the fixed-point kernels' sixteen values.
 constexpr int32_t Block = 32;
+constexpr int32_t WeightBits = 15;
 
 int32_t RoundUp(int32_t v, int32_t step) { return (v + step - 1) / step * step; }
 
+struct GaussianKernel {
+    std::vector<float> Taps;
+    int32_t K = 1;
+    // The fixed-point form, when it is exact enough: per pair p of folded
+    // distances (2p, 2p + 1 from the left end, the centre k counted as the
+    // fold of itself with itself at half its weight) the two 16-bit weights
+    // packed low, high. Empty for the float form.
+    std::vector<int32_t> Pairs;
+};
+
+GaussianKernel MakeKernel(float radius) {
+    // NaN counts as the smallest sigma; huge radii are bounded so the kernel
+    // cannot exhaust memory.
+    const float sigma = std::isnan(radius) || radius < 0.1f ? 0.1f : std::min(radius, FilterOps::MaxGaussianSigma);
+    GaussianKernel kernel;
+    const int32_t k = kernel.K = std::max(1, static_cast<int32_t>(std::ceil(3.0f * sigma)));
+    kernel.Taps.resize(static_cast<size_t>(2 * k + 1));
+    float total = 0.0f;
+    for (int32_t i = 0; i <= 2 * k; ++i) {
+        const float t = static_cast<float>(i - k) / sigma;
+        kernel.Taps[i] = std::exp(-0.5f * t * t);
+        total += kernel.Taps[i];
+    }
+    for (float& weight : kernel.Taps) weight /= total;
+
+    // The taps are symmetric: q[i] serves taps i and 2k - i. The centre is
+    // even (2^15 less twice the others), or 2^15 - 2 for the tiniest sigmas,
+    // so that half of it is a 16-bit weight of the folded centre.
+    constexpr int32_t one = 1 << WeightBits;
+    std::vector<int32_t> q(static_cast<size_t>(k) + 1);
+    int64_t sides = 0;
+    for (int32_t i = 0; i < k; ++i) sides += 2 * (q[i] = static_cast<int32_t>(std::lround(kernel.Taps[i] * one)));
+    q[k] = std::min<int32_t>(one - 2, static_cast<int32_t>(one - sides));
+    double error = 0;
+    for (int32_t i = 0; i <= 2 * k; ++i)
+        error += std::abs(static_cast<double>(q[std::min(i, 2 * k - i)]) / one - kernel.Taps[i]);
+    if (q[k] < 0 || 255.0 * error > 0.125) return kernel;
+    q[k] /= 2;
+    q.push_back(0);  // the partner of the last distance when there is none
+    for (int32_t i = 0; i <= k; i += 2)
+        kernel.Pairs.push_back(
+            static_cast<int32_t>(static_cast<uint32_t>(q[i]) | static_cast<uint32_t>(q[i + 1]) << 16));
+    return kernel;
+}
+
 // out[j] = round(sum over i of rows[i][j] x taps[i]), summed in the order
-// i = 0, 1, ..., for j below `floats` (a multiple of Block).
-ZAMO_SIMD_INLINE void WeightedRows(const float* const* rows, const float* taps, int32_t count, int32_t floats,
-                                   float* out) {
-    for (int32_t j = 0; j < floats; j += Block) {
+// i = 0, 1, ..., for j below `values` (a multiple of Block).
+ZAMO_SIMD_INLINE void FloatRowsImpl(const float* const* rows, const GaussianKernel& kernel, int32_t values,
+                                    float* out) {
+    const float* taps = kernel.Taps.data();
+    const auto count = static_cast<int32_t>(kernel.Taps.size());
+    for (int32_t j = 0; j < values; j += Block) {
         F8 a0 = {}, a1 = {}, a2 = {}, a3 = {};
         for (int32_t i = 0; i < count; ++i) {
             const float* p = rows[i] + j;
@@ -55,33 +118,193 @@ ZAMO_SIMD_INLINE void WeightedRows(const float* const* rows, const float* taps, 
     }
 }
 
-struct GaussianKernel {
-    std::vector<float> Taps;
-    int32_t K = 1;
+void FloatRowsBaseline(const float* const* rows, const GaussianKernel& kernel, int32_t values, float* out) {
+    FloatRowsImpl(rows, kernel, values, out);
+}
+ZAMO_TARGET_AVX2 void FloatRowsAvx2(const float* const* rows, const GaussianKernel& kernel, int32_t values,
+                                    float* out) {
+    FloatRowsImpl(rows, kernel, values, out);
+}
+
+// The fixed-point rows: the rows of taps i and 2k - i are added as 16-bit
+// values (at most 510), two such folds are interleaved and multiplied by
+// their pair of weights into 32-bit sums (pmaddwd), and the sums round to
+// (sum + 2^14) >> 15, at most 255 since the weights total 2^15. Unpacking and
+// packing both work within 128-bit lanes, so the values come back in order.
+// `fold` holds the pointers of the folds, four per pair: the two rows of
+// distance 2p, then the two of 2p + 1.
+// Two registers' worth of values per step share each pair's pointers and
+// weights. `values` is a multiple of Block.
+void FixedRowsBaseline(const uint16_t* const* fold, const GaussianKernel& kernel, int32_t values, uint16_t* out) {
+    const auto pairs = static_cast<int32_t>(kernel.Pairs.size());
+    const __m128i half = _mm_set1_epi32(1 << (WeightBits - 1));
+    auto load = [](const uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    for (int32_t j = 0; j < values; j += 16) {
+        __m128i lo0 = _mm_setzero_si128(), hi0 = lo0, lo1 = lo0, hi1 = lo0;
+        for (int32_t p = 0; p < pairs; ++p) {
+            const uint16_t* const* f = fold + 4 * p;
+            const __m128i w = _mm_set1_epi32(kernel.Pairs[p]);
+            const __m128i a0 = _mm_add_epi16(load(f[0] + j), load(f[1] + j));
+            const __m128i b0 = _mm_add_epi16(load(f[2] + j), load(f[3] + j));
+            const __m128i a1 = _mm_add_epi16(load(f[0] + j + 8), load(f[1] + j + 8));
+            const __m128i b1 = _mm_add_epi16(load(f[2] + j + 8), load(f[3] + j + 8));
+            lo0 = _mm_add_epi32(lo0, _mm_madd_epi16(_mm_unpacklo_epi16(a0, b0), w));
+            hi0 = _mm_add_epi32(hi0, _mm_madd_epi16(_mm_unpackhi_epi16(a0, b0), w));
+            lo1 = _mm_add_epi32(lo1, _mm_madd_epi16(_mm_unpacklo_epi16(a1, b1), w));
+            hi1 = _mm_add_epi32(hi1, _mm_madd_epi16(_mm_unpackhi_epi16(a1, b1), w));
+        }
+        auto round = [&](__m128i v) { return _mm_srai_epi32(_mm_add_epi32(v, half), WeightBits); };
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), _mm_packs_epi32(round(lo0), round(hi0)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j + 8), _mm_packs_epi32(round(lo1), round(hi1)));
+    }
+}
+
+ZAMO_TARGET_AVX2 ZAMO_SIMD_INLINE __m256i Load256(const uint16_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+ZAMO_TARGET_AVX2 ZAMO_SIMD_INLINE __m256i Rounded256(__m256i sum) {
+    return _mm256_srai_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32(1 << (WeightBits - 1))), WeightBits);
+}
+
+ZAMO_TARGET_AVX2 void FixedRowsAvx2(const uint16_t* const* fold, const GaussianKernel& kernel, int32_t values,
+                                    uint16_t* out) {
+    const auto pairs = static_cast<int32_t>(kernel.Pairs.size());
+    for (int32_t j = 0; j < values; j += 32) {
+        __m256i lo0 = _mm256_setzero_si256(), hi0 = lo0, lo1 = lo0, hi1 = lo0;
+        for (int32_t p = 0; p < pairs; ++p) {
+            const uint16_t* const* f = fold + 4 * p;
+            const __m256i w = _mm256_set1_epi32(kernel.Pairs[p]);
+            const __m256i a0 = _mm256_add_epi16(Load256(f[0] + j), Load256(f[1] + j));
+            const __m256i b0 = _mm256_add_epi16(Load256(f[2] + j), Load256(f[3] + j));
+            const __m256i a1 = _mm256_add_epi16(Load256(f[0] + j + 16), Load256(f[1] + j + 16));
+            const __m256i b1 = _mm256_add_epi16(Load256(f[2] + j + 16), Load256(f[3] + j + 16));
+            lo0 = _mm256_add_epi32(lo0, _mm256_madd_epi16(_mm256_unpacklo_epi16(a0, b0), w));
+            hi0 = _mm256_add_epi32(hi0, _mm256_madd_epi16(_mm256_unpackhi_epi16(a0, b0), w));
+            lo1 = _mm256_add_epi32(lo1, _mm256_madd_epi16(_mm256_unpacklo_epi16(a1, b1), w));
+            hi1 = _mm256_add_epi32(hi1, _mm256_madd_epi16(_mm256_unpackhi_epi16(a1, b1), w));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), _mm256_packs_epi32(Rounded256(lo0), Rounded256(hi0)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j + 16),
+                            _mm256_packs_epi32(Rounded256(lo1), Rounded256(hi1)));
+    }
+}
+
+// The weighting of one row set by either form: float values with the
+// taps' rows, or 16-bit values with the folds' rows.
+struct FloatForm {
+    using Value = float;
+    static void Rows(const float* const* rows, const GaussianKernel& kernel, int32_t values, float* out,
+                     std::vector<const float*>&) {
+        (ActiveSimdLevel() == SimdLevel::Avx2 ? FloatRowsAvx2 : FloatRowsBaseline)(rows, kernel, values, out);
+    }
 };
 
-GaussianKernel MakeKernel(float radius) {
-    // NaN counts as the smallest sigma; huge radii are bounded so the kernel
-    // cannot exhaust memory.
-    const float sigma = std::isnan(radius) || radius < 0.1f ? 0.1f : std::min(radius, FilterOps::MaxGaussianSigma);
-    GaussianKernel kernel;
-    kernel.K = std::max(1, static_cast<int32_t>(std::ceil(3.0f * sigma)));
-    kernel.Taps.resize(static_cast<size_t>(2 * kernel.K + 1));
-    float total = 0.0f;
-    for (int32_t i = 0; i <= 2 * kernel.K; ++i) {
-        const float t = static_cast<float>(i - kernel.K) / sigma;
-        kernel.Taps[i] = std::exp(-0.5f * t * t);
-        total += kernel.Taps[i];
+struct FixedForm {
+    using Value = uint16_t;
+    static void Rows(const uint16_t* const* rows, const GaussianKernel& kernel, int32_t values, uint16_t* out,
+                     std::vector<const uint16_t*>& fold) {
+        const int32_t k = kernel.K;
+        fold.resize(4 * kernel.Pairs.size());
+        for (size_t d = 0; d < 2 * kernel.Pairs.size(); ++d) {
+            // A distance beyond the centre has weight 0: any row will do.
+            const int32_t i = std::min(static_cast<int32_t>(d), k);
+            fold[2 * d] = rows[i];
+            fold[2 * d + 1] = rows[2 * k - i];
+        }
+        (ActiveSimdLevel() == SimdLevel::Avx2 ? FixedRowsAvx2 : FixedRowsBaseline)(fold.data(), kernel, values, out);
     }
-    for (float& weight : kernel.Taps) weight /= total;
-    return kernel;
+};
+
+// Bytes to the values of either form and back, sixteen at a time for the
+// fixed-point one (the compiler leaves such loops scalar at this level).
+template <typename T>
+void Widen(const uint8_t* from, T* to, int32_t count) {
+    int32_t j = 0;
+    if constexpr (std::is_same_v<T, uint16_t>) {
+        const __m128i zero = _mm_setzero_si128();
+        for (; j + 16 <= count; j += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + j));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + j), _mm_unpacklo_epi8(v, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + j + 8), _mm_unpackhi_epi8(v, zero));
+        }
+    }
+    for (; j < count; ++j) to[j] = from[j];
+}
+
+// The values are whole numbers from 0 to 255.
+template <typename T>
+void Narrow(const T* from, uint8_t* to, int32_t count) {
+    int32_t j = 0;
+    if constexpr (std::is_same_v<T, uint16_t>) {
+        for (; j + 16 <= count; j += 16) {
+            const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + j));
+            const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + j + 8));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + j), _mm_packus_epi16(lo, hi));
+        }
+    }
+    for (; j < count; ++j) to[j] = static_cast<uint8_t>(static_cast<int32_t>(from[j]));
+}
+
+// Asks for the cache lines of a row segment that a band reads a few rows
+// later: consecutive rows of a band lie a whole image row apart, too far for
+// the processor to foresee.
+constexpr int32_t PrefetchRows = 6;
+void Prefetch(const uint8_t* p, size_t bytes) {
+    for (size_t at = 0; at < bytes; at += 64) _mm_prefetch(reinterpret_cast<const char*>(p + at), _MM_HINT_T0);
+    if (bytes > 0) _mm_prefetch(reinterpret_cast<const char*>(p + bytes - 1), _MM_HINT_T0);
 }
 
 // One thread's buffers, reused from tile to tile.
+template <typename T>
 struct TileScratch {
-    std::vector<float> In, Ring, Out;
-    std::vector<const float*> Rows;
+    std::vector<T> In, Ring, Out;
+    std::vector<const T*> Rows, Fold;
+    std::vector<uint8_t> Bytes;
 };
+
+// The blur of the columns x0..x1 of rows y0..y1 on one thread: the
+// horizontal pass of each row it reads goes into a ring of 2k + 1 rows, the
+// vertical pass reads the ring. fill(sy, in) puts the pixels of source row sy
+// from x0 - k to x1 + k (edge pixels repeated) into `in`, which the pass
+// reads before the next fill; emit(y, bytes) takes the blurred bytes of row
+// y, after every row it needs has been filled.
+template <typename Form, typename Fill, typename Emit>
+void GaussianTile(const GaussianKernel& kernel, int32_t height, PixelRect tile, TileScratch<typename Form::Value>& s,
+                  const Fill& fill, const Emit& emit) {
+    const int32_t k = kernel.K, taps = 2 * k + 1, ringRows = taps;
+    const int32_t values = 4 * static_cast<int32_t>(tile.Width());
+    const int32_t padded = RoundUp(values, Block);
+    s.In.resize(static_cast<size_t>(padded) + 8 * static_cast<size_t>(k));
+    s.Ring.resize(static_cast<size_t>(ringRows) * padded);
+    s.Out.resize(static_cast<size_t>(padded));
+    s.Bytes.resize(static_cast<size_t>(values));
+    s.Rows.resize(static_cast<size_t>(taps));
+
+    const int32_t lastY = height - 1;
+    int32_t next = std::max(0, tile.Y0 - k);
+    for (int32_t y = tile.Y0; y < tile.Y1; ++y) {
+        for (; next <= std::min(lastY, y + k); ++next) {
+            fill(next, s.In.data());
+            for (int32_t i = 0; i < taps; ++i) s.Rows[i] = s.In.data() + 4 * i;
+            Form::Rows(s.Rows.data(), kernel, padded, s.Ring.data() + static_cast<size_t>(next % ringRows) * padded,
+                       s.Fold);
+        }
+        for (int32_t i = 0; i < taps; ++i)
+            s.Rows[i] = s.Ring.data() + static_cast<size_t>(std::clamp(y + i - k, 0, lastY) % ringRows) * padded;
+        Form::Rows(s.Rows.data(), kernel, padded, s.Out.data(), s.Fold);
+        Narrow(s.Out.data(), s.Bytes.data(), values);
+        emit(y, s.Bytes.data());
+    }
+}
+
+// Column bands narrow enough that the ring of 2k + 1 rows stays in the
+// per-core cache, and no wider than `limit`.
+template <typename Form>
+int32_t BandWidth(const GaussianKernel& kernel, int32_t width, int32_t limit) {
+    const int32_t ringBytes = 4 * static_cast<int32_t>(sizeof(typename Form::Value)) * (2 * kernel.K + 1);
+    return std::min({RoundUp(width, 8), limit, std::clamp(160 * 1024 / ringBytes / 8 * 8, 8, 1024)});
+}
 
 struct TileJob {
     ConstRgbaView Source;
@@ -90,81 +313,45 @@ struct TileJob {
     const GaussianKernel* Kernel;
 };
 
-ZAMO_SIMD_INLINE void GaussianTileImpl(const TileJob& job, PixelRect tile, TileScratch& s) {
-    const ConstRgbaView& src = job.Source;
-    const int32_t k = job.Kernel->K, taps = 2 * k + 1, ringRows = taps;
-    const float* weights = job.Kernel->Taps.data();
-    const int32_t nx = static_cast<int32_t>(tile.Width()), floats = 4 * nx;
-    const int32_t padded = RoundUp(floats, Block);
-    s.In.resize(static_cast<size_t>(padded) + 8 * static_cast<size_t>(k));
-    s.Ring.resize(static_cast<size_t>(ringRows) * padded);
-    s.Out.resize(static_cast<size_t>(padded));
-    s.Rows.resize(static_cast<size_t>(taps));
-
-    // The horizontal pass of source row sy into its ring slot: the row's
-    // pixels from x0 - k to x1 + k (edge pixels repeated) as floats, then the
-    // taps as offsets into them.
-    const int32_t lastX = src.Width - 1;
-    const int32_t inside0 = std::clamp(tile.X0 - k, 0, lastX), inside1 = std::clamp(tile.X1 + k, 0, src.Width);
-    auto horizontal = [&](int32_t sy) __attribute__((always_inline)) {
-        const uint8_t* row = src.Pixels.data() + static_cast<size_t>(sy) * src.Stride;
-        float* in = s.In.data();
-        int32_t t = 0;
-        for (; tile.X0 - k + t < 0; ++t)
-            for (int c = 0; c < 4; ++c) in[4 * t + c] = row[c];
-        const uint8_t* from = row + 4 * static_cast<size_t>(inside0);
-        float* to = in + 4 * t;
-        const int32_t middle = 4 * (inside1 - inside0);
-        for (int32_t j = 0; j < middle; ++j) to[j] = from[j];
-        t += inside1 - inside0;
-        for (; t < nx + 2 * k; ++t)
-            for (int c = 0; c < 4; ++c) in[4 * t + c] = row[4 * lastX + c];
-        for (int32_t i = 0; i < taps; ++i) s.Rows[i] = in + 4 * i;
-        WeightedRows(s.Rows.data(), weights, taps, padded, s.Ring.data() + static_cast<size_t>(sy % ringRows) * padded);
-    };
-
-    const int32_t lastY = src.Height - 1;
-    int32_t next = std::max(0, tile.Y0 - k);
-    for (int32_t y = tile.Y0; y < tile.Y1; ++y) {
-        for (; next <= std::min(lastY, y + k); ++next) horizontal(next);
-        for (int32_t i = 0; i < taps; ++i)
-            s.Rows[i] = s.Ring.data() + static_cast<size_t>(std::clamp(y + i - k, 0, lastY) % ringRows) * padded;
-        WeightedRows(s.Rows.data(), weights, taps, padded, s.Out.data());
-        uint8_t* out = job.Destination.Row(y - job.Region.Y0, tile.X0 - job.Region.X0, tile.X1 - job.Region.X0).data();
-        for (int32_t j = 0; j < floats; ++j) out[j] = static_cast<uint8_t>(static_cast<int32_t>(s.Out[j]));
-    }
-}
-
-void GaussianTileBaseline(const TileJob& job, PixelRect tile, TileScratch& s) { GaussianTileImpl(job, tile, s); }
-ZAMO_TARGET_AVX2 void GaussianTileAvx2(const TileJob& job, PixelRect tile, TileScratch& s) {
-    GaussianTileImpl(job, tile, s);
-}
-
+template <typename Form>
 void RunGaussian(const TileJob& job) {
     const PixelRect& region = job.Region;
     if (region.IsEmpty()) return;
+    const ConstRgbaView& src = job.Source;
     const int32_t k = job.Kernel->K, w = static_cast<int32_t>(region.Width()),
                   h = static_cast<int32_t>(region.Height());
-    // Tiles narrow enough that the ring of 2k + 1 float rows stays in the
-    // per-core cache.
-    const int32_t ringBytes = 16 * (2 * k + 1);
-    const int32_t tileWidth = std::min(RoundUp(w, 8), std::clamp(160 * 1024 / ringBytes / 8 * 8, 8, 1024));
+    const int32_t tileWidth = BandWidth<Form>(*job.Kernel, w, 1024);
     const int32_t bands = (w + tileWidth - 1) / tileWidth;
     // Rows are split only when there are too few bands to share out: each
     // split repeats the horizontal pass of 2k rows.
     const int32_t stripes = StripesForBands(bands, h, std::max(64, 2 * k));
-    const bool avx2 = ActiveSimdLevel() == SimdLevel::Avx2;
     ParallelFor(0, static_cast<int64_t>(bands) * stripes, [&](int64_t begin, int64_t end) {
-        TileScratch scratch;
+        TileScratch<typename Form::Value> scratch;
         for (int64_t t = begin; t < end; ++t) {
             const int32_t band = static_cast<int32_t>(t % bands), stripe = static_cast<int32_t>(t / bands);
             const PixelRect tile{region.X0 + band * tileWidth, region.Y0 + stripe * h / stripes,
                                  std::min(region.X1, region.X0 + (band + 1) * tileWidth),
                                  region.Y0 + (stripe + 1) * h / stripes};
-            if (avx2)
-                GaussianTileAvx2(job, tile, scratch);
-            else
-                GaussianTileBaseline(job, tile, scratch);
+            const int32_t nx = static_cast<int32_t>(tile.Width()), lastX = src.Width - 1;
+            const int32_t inside0 = std::clamp(tile.X0 - k, 0, lastX), inside1 = std::clamp(tile.X1 + k, 0, src.Width);
+            auto fill = [&](int32_t sy, typename Form::Value* in) {
+                const uint8_t* row = src.Pixels.data() + static_cast<size_t>(sy) * src.Stride;
+                if (sy + PrefetchRows < src.Height)
+                    Prefetch(row + PrefetchRows * src.Stride + 4 * static_cast<size_t>(inside0),
+                             4 * static_cast<size_t>(inside1 - inside0));
+                int32_t p = 0;
+                for (; tile.X0 - k + p < 0; ++p)
+                    for (int c = 0; c < 4; ++c) in[4 * p + c] = row[c];
+                Widen(row + 4 * static_cast<size_t>(inside0), in + 4 * p, 4 * (inside1 - inside0));
+                p += inside1 - inside0;
+                for (; p < nx + 2 * k; ++p)
+                    for (int c = 0; c < 4; ++c) in[4 * p + c] = row[4 * lastX + c];
+            };
+            auto emit = [&](int32_t y, const uint8_t* bytes) {
+                const auto out = job.Destination.Row(y - region.Y0, tile.X0 - region.X0, tile.X1 - region.X0);
+                std::memcpy(out.data(), bytes, out.size());
+            };
+            GaussianTile<Form>(*job.Kernel, src.Height, tile, scratch, fill, emit);
         }
     });
 }
@@ -184,51 +371,146 @@ ZAMO_SIMD_INLINE V Sharpened(V original, V blurred, float amount) {
     return top < v ? top : v;
 }
 
-// One row of bytes that hold the blur become the sharpened bytes; alpha
-// (every fourth byte) is the original's. Blocks of 32 bytes: the byte and
-// float conversions are plain loops the compiler vectorises with packs.
-ZAMO_SIMD_INLINE void SharpenRowImpl(const uint8_t* original, uint8_t* px, int64_t bytes, float amount) {
+// NaN sharpens nothing; beyond 1e6 every non-zero difference saturates as
+// it would at infinity.
+float SharpenAmount(float amount) { return std::isnan(amount) ? 0.0f : std::clamp(amount, -1e6f, 1e6f); }
+
+ConstRgbaView Reading(RgbaView view) { return {view.Pixels, view.Width, view.Height, view.Stride}; }
+
+// One row of the sharpened bytes from the original and its blur; alpha
+// (every fourth byte) is the original's. `out` may be either input. Blocks of
+// 32 bytes: the byte and float conversions are plain loops the compiler
+// vectorises with packs.
+ZAMO_SIMD_INLINE void SharpenRowImpl(const uint8_t* original, const uint8_t* blurred, uint8_t* out, int64_t bytes,
+                                     float amount) {
     using I8 = int32_t __attribute__((vector_size(32)));
     const I8 alpha = {0, 0, 0, -1, 0, 0, 0, -1};
     int64_t j = 0;
     for (; j + Block <= bytes; j += Block) {
         alignas(32) float o[Block], b[Block];
         for (int32_t i = 0; i < Block; ++i) o[i] = original[j + i];
-        for (int32_t i = 0; i < Block; ++i) b[i] = px[j + i];
+        for (int32_t i = 0; i < Block; ++i) b[i] = blurred[j + i];
         for (int32_t i = 0; i < Block; i += 8) {
             const F8 of = Load(o + i);
             Store(b + i, alpha ? of : Sharpened(of, Load(b + i), amount));
         }
-        for (int32_t i = 0; i < Block; ++i) px[j + i] = static_cast<uint8_t>(static_cast<int32_t>(b[i]));
+        for (int32_t i = 0; i < Block; ++i) out[j + i] = static_cast<uint8_t>(static_cast<int32_t>(b[i]));
     }
     for (; j < bytes; ++j) {
-        const float v = Sharpened<float>(original[j], px[j], amount);
-        px[j] = j % 4 == 3 ? original[j] : static_cast<uint8_t>(static_cast<int32_t>(v));
+        const float v = Sharpened<float>(original[j], blurred[j], amount);
+        out[j] = j % 4 == 3 ? original[j] : static_cast<uint8_t>(static_cast<int32_t>(v));
     }
 }
 
-void SharpenRowBaseline(const uint8_t* original, uint8_t* px, int64_t bytes, float amount) {
-    SharpenRowImpl(original, px, bytes, amount);
+void SharpenRowBaseline(const uint8_t* original, const uint8_t* blurred, uint8_t* out, int64_t bytes, float amount) {
+    SharpenRowImpl(original, blurred, out, bytes, amount);
 }
-ZAMO_TARGET_AVX2 void SharpenRowAvx2(const uint8_t* original, uint8_t* px, int64_t bytes, float amount) {
-    SharpenRowImpl(original, px, bytes, amount);
+ZAMO_TARGET_AVX2 void SharpenRowAvx2(const uint8_t* original, const uint8_t* blurred, uint8_t* out, int64_t bytes,
+                                     float amount) {
+    SharpenRowImpl(original, blurred, out, bytes, amount);
 }
 
-// The rows of a region-sized destination that holds the blur become the
-// sharpened pixels.
-void SharpenRows(ConstRgbaView source, PixelRect region, RgbaView destination, float amount) {
-    // NaN sharpens nothing; beyond 1e6 every non-zero difference saturates
-    // as it would at infinity.
-    amount = std::isnan(amount) ? 0.0f : std::clamp(amount, -1e6f, 1e6f);
+// The sharpened pixels of the region of `original` from its blur (a view of
+// the region's size) into `out` (the same size, or the original itself when
+// the region is its whole), which may be either input.
+void SharpenRows(ConstRgbaView original, PixelRect region, ConstRgbaView blurred, RgbaView out, float amount) {
+    amount = SharpenAmount(amount);
     const auto row = ActiveSimdLevel() == SimdLevel::Avx2 ? SharpenRowAvx2 : SharpenRowBaseline;
     ParallelFor(
         0, region.Height(),
         [&](int64_t begin, int64_t end) {
-            for (int64_t y = begin; y < end; ++y)
-                row(source.Row(static_cast<int32_t>(region.Y0 + y), region.X0, region.X1).data(),
-                    destination.Row(static_cast<int32_t>(y), 0, destination.Width).data(), 4 * region.Width(), amount);
+            for (int64_t y = begin; y < end; ++y) {
+                const auto at = static_cast<int32_t>(y);
+                row(original.Row(static_cast<int32_t>(region.Y0 + y), region.X0, region.X1).data(),
+                    blurred.Row(at, 0, blurred.Width).data(), out.Row(at, 0, out.Width).data(), 4 * region.Width(),
+                    amount);
+            }
         },
         16);
+}
+
+// A whole view blurred in place, and sharpened against its original bytes
+// when `sharpen` is set, in column bands with no image-sized scratch. Each
+// band reads the k pixels beyond either side of it from a copy taken before
+// any band writes (its neighbours overwrite them), its own pixels from the
+// view: a row is written only after the last row the band reads below it,
+// so what a band reads of its own is still the original. The values are
+// those of the tiles.
+// Returns false, leaving the view alone, where the copies beside the bands
+// would be wider than the bands themselves.
+template <typename Form>
+bool BlurInPlace(RgbaView view, const GaussianKernel& kernel, std::optional<float> sharpen) {
+    const int32_t k = kernel.K, w = view.Width, h = view.Height;
+    const auto threads = static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
+    const int32_t bandWidth = BandWidth<Form>(kernel, w, std::max(8, RoundUp((w + threads - 1) / threads, 8)));
+    if (2 * k > bandWidth) return false;
+    const int32_t bands = (w + bandWidth - 1) / bandWidth;
+    // Per row and band: the k pixels left of the band, then the k right of
+    // it, with the view's edge pixels repeated.
+    const size_t haloRow = 8 * static_cast<size_t>(k);
+    const std::unique_ptr<uint8_t[]> halos(new uint8_t[static_cast<size_t>(h) * bands * haloRow]);
+    ParallelFor(
+        0, h,
+        [&](int64_t begin, int64_t end) {
+            for (auto y = static_cast<int32_t>(begin); y < end; ++y) {
+                const uint8_t* row = view.Row(y, 0, w).data();
+                for (int32_t band = 0; band < bands; ++band) {
+                    uint8_t* halo = halos.get() + (static_cast<size_t>(y) * bands + band) * haloRow;
+                    const int32_t x0 = band * bandWidth, x1 = std::min(w, x0 + bandWidth);
+                    for (int32_t p = 0; p < k; ++p) {
+                        std::memcpy(halo + 4 * p, row + 4 * std::max(0, x0 - k + p), 4);
+                        std::memcpy(halo + 4 * (k + p), row + 4 * std::min(w - 1, x1 + p), 4);
+                    }
+                }
+            }
+        },
+        64);
+    const float amount = sharpen.value_or(0.0f);
+    const auto sharpenRow = ActiveSimdLevel() == SimdLevel::Avx2 ? SharpenRowAvx2 : SharpenRowBaseline;
+    ParallelFor(0, bands, [&](int64_t begin, int64_t end) {
+        TileScratch<typename Form::Value> scratch;
+        for (auto band = static_cast<int32_t>(begin); band < end; ++band) {
+            const PixelRect tile{band * bandWidth, 0, std::min(w, (band + 1) * bandWidth), h};
+            const int32_t values = 4 * static_cast<int32_t>(tile.Width());
+            auto fill = [&](int32_t sy, typename Form::Value* in) {
+                const uint8_t* halo = halos.get() + (static_cast<size_t>(sy) * bands + band) * haloRow;
+                const uint8_t* own = view.Row(sy, tile.X0, tile.X1).data();
+                if (sy + PrefetchRows < h)
+                    Prefetch(view.Row(sy + PrefetchRows, tile.X0, tile.X1).data(), static_cast<size_t>(values));
+                Widen(halo, in, 4 * k);
+                Widen(own, in + 4 * k, values);
+                Widen(halo + 4 * k, in + 4 * k + values, 4 * k);
+            };
+            auto emit = [&](int32_t y, const uint8_t* bytes) {
+                uint8_t* out = view.Row(y, tile.X0, tile.X1).data();
+                if (sharpen)
+                    sharpenRow(out, bytes, out, values, amount);
+                else
+                    std::memcpy(out, bytes, static_cast<size_t>(values));
+            };
+            GaussianTile<Form>(kernel, h, tile, scratch, fill, emit);
+        }
+    });
+    return true;
+}
+
+// The whole layer blurred (and sharpened) in place where the bands allow,
+// else through a scratch copy by the region form.
+void BlurLayer(Layer& layer, float radius, std::optional<float> sharpen) {
+    const std::optional<RgbaView> view =
+        RgbaView::Tight(layer.Pixels, static_cast<int32_t>(layer.Width), static_cast<int32_t>(layer.Height));
+    if (!view || view->Bounds().IsEmpty()) return;
+    const GaussianKernel kernel = MakeKernel(radius);
+    const std::optional<float> amount = sharpen ? std::optional(SharpenAmount(*sharpen)) : std::nullopt;
+    if (kernel.Pairs.empty() ? BlurInPlace<FloatForm>(*view, kernel, amount)
+                             : BlurInPlace<FixedForm>(*view, kernel, amount))
+        return;
+    RegionFilters::FilterWholeLayer(layer, [&](ConstRgbaView source, PixelRect region, RgbaView out) {
+        if (sharpen)
+            RegionFilters::UnsharpMask(source, region, out, radius, *sharpen);
+        else
+            RegionFilters::GaussianBlur(source, region, out, radius);
+    });
 }
 
 }  // namespace
@@ -239,29 +521,24 @@ int32_t GaussianReach(float radius) { return MakeKernel(radius).K; }
 
 void GaussianBlur(ConstRgbaView source, PixelRect region, RgbaView destination, float radius) {
     const GaussianKernel kernel = MakeKernel(radius);
-    RunGaussian({source, region, destination, &kernel});
+    if (kernel.Pairs.empty())
+        RunGaussian<FloatForm>({source, region, destination, &kernel});
+    else
+        RunGaussian<FixedForm>({source, region, destination, &kernel});
 }
 
 void UnsharpMask(ConstRgbaView source, PixelRect region, RgbaView destination, float radius, float amount) {
     GaussianBlur(source, region, destination, radius);
-    SharpenRows(source, region, destination, amount);
+    SharpenRows(source, region, Reading(destination), destination, amount);
 }
 
 }  // namespace RegionFilters
 
 namespace FilterOps {
 
-void ApplyGaussianBlur(Layer& layer, float radius) {
-    RegionFilters::FilterWholeLayer(layer, [radius](ConstRgbaView source, PixelRect region, RgbaView out) {
-        RegionFilters::GaussianBlur(source, region, out, radius);
-    });
-}
+void ApplyGaussianBlur(Layer& layer, float radius) { BlurLayer(layer, radius, std::nullopt); }
 
-void ApplyUnsharpMask(Layer& layer, float radius, float amount) {
-    RegionFilters::FilterWholeLayer(layer, [radius, amount](ConstRgbaView source, PixelRect region, RgbaView out) {
-        RegionFilters::UnsharpMask(source, region, out, radius, amount);
-    });
-}
+void ApplyUnsharpMask(Layer& layer, float radius, float amount) { BlurLayer(layer, radius, amount); }
 
 }  // namespace FilterOps
 

@@ -79,6 +79,22 @@ FilterRow WithRegion(FilterRow row, std::function<void(ConstRgbaView, PixelRect,
     return row;
 }
 
+// A filter of the whole layer whose pixels each depend only on the pixels
+// within the reach of it: its region form runs it on a copy of the region
+// grown by the reach (RegionFilters::ThroughLayer). Reach 0 for pointwise ones.
+FilterRow Local(FilterRow row, std::function<int64_t(const FilterArgs&)> reach, std::string_view reachKey = {}) {
+    auto region = [run = row.Run, reach](ConstRgbaView source, PixelRect rect, RgbaView out, const FilterArgs& args) {
+        RegionFilters::ThroughLayer(source, rect, out, reach(args), [&](Layer& layer) { run(layer, args); });
+    };
+    return WithRegion(std::move(row), std::move(region), std::move(reach), reachKey);
+}
+FilterRow Pointwise(FilterRow row) {
+    return Local(std::move(row), [](const FilterArgs&) { return int64_t{0}; });
+}
+FilterRow Reach1(FilterRow row) {
+    return Local(std::move(row), [](const FilterArgs&) { return int64_t{1}; });
+}
+
 // A simple or decorative border: its own dialog, its band size.
 FilterRow Border(std::string_view id, std::string_view name, FilterMenuPlace menu, void (*op)(Layer&, const JsonValue*),
                  std::vector<FilterParam> params) {
@@ -109,7 +125,7 @@ std::vector<FilterRow> BuildRows() {
                     {},
                     FilterDialog::None,
                     Whole(ColorAdjustGraphite::ApplyBrightnessContrastPs)});
-    rows.push_back(Typed(
+    rows.push_back(Pointwise(Typed(
         {"hue_saturation",
          "Hue / Saturation / Lightness",
          At(Group::ColorAdjust, 0, 1, "Ui.HueSaturation"),
@@ -118,19 +134,19 @@ std::vector<FilterRow> BuildRows() {
          FilterDialog::Parameters,
          [](Layer& layer, const FilterArgs& args) {
              FilterOps::ApplyHueSaturation(layer, args.Float("hue"), args.Float("saturation"), args.Float("lightness"));
-         }}));
-    rows.push_back({"invert",
-                    "Invert",
-                    At(Group::ColorAdjust, 0, 2, "Ui.InvertColors"),
-                    {},
-                    FilterDialog::None,
-                    Plain(FilterOps::ApplyInvert)});
-    rows.push_back({"grayscale",
-                    "Grayscale",
-                    At(Group::ColorAdjust, 0, 3, "Ui.Grayscale"),
-                    {},
-                    FilterDialog::None,
-                    Plain(FilterOps::ApplyGrayscale)});
+         }})));
+    rows.push_back(Pointwise({"invert",
+                              "Invert",
+                              At(Group::ColorAdjust, 0, 2, "Ui.InvertColors"),
+                              {},
+                              FilterDialog::None,
+                              Plain(FilterOps::ApplyInvert)}));
+    rows.push_back(Pointwise({"grayscale",
+                              "Grayscale",
+                              At(Group::ColorAdjust, 0, 3, "Ui.Grayscale"),
+                              {},
+                              FilterDialog::None,
+                              Plain(FilterOps::ApplyGrayscale)}));
     rows.push_back({"auto_tone", "Auto Tone", {}, {}, FilterDialog::None, Unmasked(AutoAdjustOps::ApplyAutoTone)});
     rows.push_back(
         {"auto_contrast", "Auto Contrast", {}, {}, FilterDialog::None, Unmasked(AutoAdjustOps::ApplyAutoContrast)});
@@ -146,34 +162,34 @@ std::vector<FilterRow> BuildRows() {
                     }});
     rows.push_back({"levels", "Levels", {}, {}, FilterDialog::None, Whole(ColorAdjustGraphite::ApplyLevels)});
     rows.push_back({"curves", "Curves", {}, {}, FilterDialog::None, Whole(ColorAdjustGraphite::ApplyCurves)});
-    rows.push_back(
-        Typed({"vibrance",
-               "Vibrance",
-               {},
-               {Float("vibrance", 0, -1, 1, "FilterParam.Vibrance")},
-               FilterDialog::None,
-               [](Layer& layer, const FilterArgs& args) { FilterOps::ApplyVibrance(layer, args.Float("vibrance")); }}));
-    rows.push_back(
-        Typed({"exposure",
-               "Exposure",
-               {},
-               {Float("exposure", 0, -5, 5, "FilterParam.Exposure")},
-               FilterDialog::None,
-               [](Layer& layer, const FilterArgs& args) { FilterOps::ApplyExposure(layer, args.Float("exposure")); }}));
-    rows.push_back(
+    rows.push_back(Pointwise(Typed(
+        {"vibrance",
+         "Vibrance",
+         {},
+         {Float("vibrance", 0, -1, 1, "FilterParam.Vibrance")},
+         FilterDialog::None,
+         [](Layer& layer, const FilterArgs& args) { FilterOps::ApplyVibrance(layer, args.Float("vibrance")); }})));
+    rows.push_back(Pointwise(Typed(
+        {"exposure",
+         "Exposure",
+         {},
+         {Float("exposure", 0, -5, 5, "FilterParam.Exposure")},
+         FilterDialog::None,
+         [](Layer& layer, const FilterArgs& args) { FilterOps::ApplyExposure(layer, args.Float("exposure")); }})));
+    rows.push_back(Pointwise(
         Typed({"posterize",
                "Posterize",
                {},
                {Int("levels", 4, 2, 255, "FilterParam.Levels")},
                FilterDialog::None,
-               [](Layer& layer, const FilterArgs& args) { FilterOps::ApplyPosterize(layer, args.Int("levels")); }}));
-    rows.push_back(Typed(
+               [](Layer& layer, const FilterArgs& args) { FilterOps::ApplyPosterize(layer, args.Int("levels")); }})));
+    rows.push_back(Pointwise(Typed(
         {"threshold",
          "Threshold",
          {},
          {Byte("threshold", 128, "FilterParam.Threshold")},
          FilterDialog::None,
-         [](Layer& layer, const FilterArgs& args) { FilterOps::ApplyThreshold(layer, args.Byte("threshold")); }}));
+         [](Layer& layer, const FilterArgs& args) { FilterOps::ApplyThreshold(layer, args.Byte("threshold")); }})));
     rows.push_back(
         {"channel_mixer", "Channel Mixer", {}, {}, FilterDialog::None, Whole(ColorAdjustGraphite::ApplyChannelMixer)});
     rows.push_back({"black_and_white",
@@ -204,16 +220,19 @@ std::vector<FilterRow> BuildRows() {
     rows.push_back({"color_lookup", "Color Lookup", {}, {}, FilterDialog::None, nullptr});
     rows.push_back({"match_color", "Match Color", {}, {}, FilterDialog::None, nullptr});
     // The box blur's radius is read leniently (FilterOps::ReadBoxBlurRadius).
-    rows.push_back({"box_blur",
-                    "Box Blur",
-                    At(Group::Blur, 0, 1, "Ui.BoxBlur_2"),
-                    {Int("radius", 3, 0, 100, "FilterParam.Radius")},
-                    FilterDialog::None,
-                    [](Layer& layer, const FilterArgs& args) {
-                        const JsonValue* object = args.Object();
-                        FilterOps::ApplyBoxBlur(
-                            layer, static_cast<uint32_t>(FilterOps::ReadBoxBlurRadius(object != nullptr, object)));
-                    }});
+    auto boxRadius = [](const FilterArgs& args) {
+        return FilterOps::ReadBoxBlurRadius(args.Object() != nullptr, args.Object());
+    };
+    rows.push_back(Local(
+        {"box_blur",
+         "Box Blur",
+         At(Group::Blur, 0, 1, "Ui.BoxBlur_2"),
+         {Int("radius", 3, 0, 100, "FilterParam.Radius")},
+         FilterDialog::None,
+         [boxRadius](Layer& layer, const FilterArgs& args) {
+             FilterOps::ApplyBoxBlur(layer, static_cast<uint32_t>(boxRadius(args)));
+         }},
+        [boxRadius](const FilterArgs& args) { return int64_t{boxRadius(args)}; }, "radius"));
     rows.push_back(WithRegion(
         Typed(
             {"gaussian_blur",
@@ -299,19 +318,19 @@ std::vector<FilterRow> BuildRows() {
                {Float("angle", 45, -720, 720, "FilterParam.Angle")},
                FilterDialog::None,
                [](Layer& layer, const FilterArgs& args) { FilterOps::ApplyTwirl(layer, args.Float("angle")); }}));
-    rows.push_back({"sharpen",
-                    "Sharpen",
-                    At(Group::Sharpen, 0, 0, "Ui.Sharpen"),
-                    {},
-                    FilterDialog::None,
-                    Plain(FilterOps::ApplySharpen)});
-    rows.push_back({"emboss", "Emboss", {}, {}, FilterDialog::None, Plain(FilterOps::ApplyEmboss)});
-    rows.push_back({"find_edges",
-                    "Find Edges",
-                    At(Group::Sharpen, 0, 2, "Ui.FindEdges"),
-                    {},
-                    FilterDialog::None,
-                    Plain(FilterOps::ApplyFindEdges)});
+    rows.push_back(Reach1({"sharpen",
+                           "Sharpen",
+                           At(Group::Sharpen, 0, 0, "Ui.Sharpen"),
+                           {},
+                           FilterDialog::None,
+                           Plain(FilterOps::ApplySharpen)}));
+    rows.push_back(Reach1({"emboss", "Emboss", {}, {}, FilterDialog::None, Plain(FilterOps::ApplyEmboss)}));
+    rows.push_back(Reach1({"find_edges",
+                           "Find Edges",
+                           At(Group::Sharpen, 0, 2, "Ui.FindEdges"),
+                           {},
+                           FilterDialog::None,
+                           Plain(FilterOps::ApplyFindEdges)}));
     rows.push_back(Typed({"add_noise",
                           "Add Noise",
                           {},

@@ -46,6 +46,31 @@ void FilterWholeLayer(Layer& layer, const Filter& filter) {
         64);
 }
 
+void ThroughLayer(ConstRgbaView source, PixelRect region, RgbaView destination, int64_t reach,
+                  const std::function<void(Layer&)>& run) {
+    if (region.IsEmpty()) return;
+    const int64_t r = std::clamp<int64_t>(reach, 0, INT32_MAX);
+    const PixelRect grown =
+        PixelRect::Clamped(region.X0 - r, region.Y0 - r, region.X1 + r, region.Y1 + r, source.Width, source.Height);
+    const auto w = static_cast<int32_t>(grown.Width()), h = static_cast<int32_t>(grown.Height());
+    std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4);
+    for (int32_t y = 0; y < h; ++y) {
+        const auto row = source.Row(grown.Y0 + y, grown.X0, grown.X1);
+        std::memcpy(pixels.data() + static_cast<size_t>(y) * w * 4, row.data(), row.size());
+    }
+    const std::shared_ptr<Layer> copy = Layer::WithPixels("region", static_cast<uint32_t>(w), static_cast<uint32_t>(h),
+                                                          std::move(pixels), LayerType::Raster);
+    run(*copy);
+    // The filters keep the layer's size; a buffer that no longer holds it
+    // leaves the destination as it was.
+    const std::optional<ConstRgbaView> done = LayerView(*copy);
+    if (!done) return;
+    for (int32_t y = region.Y0; y < region.Y1; ++y) {
+        const auto row = done->Row(y - grown.Y0, region.X0 - grown.X0, region.X1 - grown.X0);
+        std::memcpy(destination.Row(y - region.Y0, 0, destination.Width).data(), row.data(), row.size());
+    }
+}
+
 PixelRect MaskBounds(std::span<const uint8_t> mask, int32_t width, int32_t height) {
     PixelRect bounds{width, height, 0, 0};
     std::mutex merge;

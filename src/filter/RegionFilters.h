@@ -37,6 +37,13 @@ PixelRect MaskBounds(std::span<const uint8_t> mask, int32_t width, int32_t heigh
 // layer pixel.
 bool FilterMasked(Layer& layer, std::span<const uint8_t> mask, const Filter& filter);
 
+// The region form of a whole-layer filter whose every pixel depends only on
+// the pixels within `reach` of it (edges clamped or cut at the layer's edges):
+// runs `run` on a layer holding the region grown by the reach and keeps the
+// region's part, so it costs the grown region rather than the whole layer.
+void ThroughLayer(ConstRgbaView source, PixelRect region, RgbaView destination, int64_t reach,
+                  const std::function<void(Layer&)>& run);
+
 // How far the Gaussian of this radius reads beyond a pixel: its kernel
 // half-width ceil(3 sigma), with the radius read as ApplyGaussianBlur reads it.
 int32_t GaussianReach(float radius);

@@ -124,12 +124,15 @@ TEST(CoreFilterOps, BoxBlurMatchesItsDefinitionAtEveryRadius) {
     }
 }
 
+// Within one level of the float taps summed in order (the blur as it was
+// before fixed point) and of their real-valued sum; within two of OpenCV.
 TEST(CoreFilterOps, GaussianBlurMatchesItsKernelAndOpenCv) {
     for (float sigma : {0.6f, 2.0f, 5.5f}) {
         auto layer = NoiseLayer(41, 33);
         const auto source = layer->Pixels;
         FilterOps::ApplyGaussianBlur(*layer, sigma);
         EXPECT_LE(test::MaxDifference(layer->Pixels, test::NaiveGaussian(source, 41, 33, sigma)), 1) << sigma;
+        EXPECT_LE(test::MaxDifference(layer->Pixels, test::ExactGaussian(source, 41, 33, sigma)), 1) << sigma;
 
         // OpenCV blurs in one pass without the byte step between passes, so
         // the two differ by the rounding of the first pass at most.
@@ -176,7 +179,7 @@ TEST(CoreFilterOps, UnsharpMaskAddsTheRoundedDetailAndKeepsAlpha) {
     auto layer = NoiseLayer(29, 21);
     const auto source = layer->Pixels;
     FilterOps::ApplyUnsharpMask(*layer, 1.5f, 0.8f);
-    const auto blurred = test::NaiveGaussian(source, 29, 21, 1.5f);
+    const auto blurred = test::FixedPointGaussian(source, 29, 21, 1.5f);
     for (size_t i = 0; i < source.size(); ++i) {
         if (i % 4 == 3) {
             ASSERT_EQ(layer->Pixels[i], source[i]);

@@ -79,30 +79,86 @@ inline int MaxDifference(const std::vector<uint8_t>& a, const std::vector<uint8_
     return worst;
 }
 
-// The gaussian by its definition: normalised taps, clamped edges, bytes
-// between the two passes.
-inline std::vector<uint8_t> NaiveGaussian(const std::vector<uint8_t>& src, int w, int h, float sigma) {
+// The gaussian's normalised float taps for sigma, 2k + 1 of them.
+inline std::vector<float> GaussianTaps(float sigma) {
     const int k = std::max(1, static_cast<int>(std::ceil(3.0f * sigma)));
     std::vector<float> taps(2 * k + 1);
     float total = 0;
     for (int i = 0; i <= 2 * k; ++i) total += taps[i] = std::exp(-0.5f * ((i - k) / sigma) * ((i - k) / sigma));
     for (float& t : taps) t /= total;
+    return taps;
+}
+
+// Two one-dimensional passes, clamped edges, bytes between the passes; `pass`
+// weights the 2k + 1 values of one output in tap order into its byte.
+template <typename Weigh>
+std::vector<uint8_t> TwoPasses(const std::vector<uint8_t>& src, int w, int h, int k, const Weigh& weigh) {
     auto pass = [&](const std::vector<uint8_t>& in, bool horizontal) {
         std::vector<uint8_t> out(in.size());
+        std::vector<int> values(2 * k + 1);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
                 for (int c = 0; c < 4; ++c) {
-                    float acc = 0;
                     for (int i = 0; i <= 2 * k; ++i) {
                         const int sx = horizontal ? std::clamp(x + i - k, 0, w - 1) : x;
                         const int sy = horizontal ? y : std::clamp(y + i - k, 0, h - 1);
-                        acc += in[4 * (sy * w + sx) + c] * taps[i];
+                        values[i] = in[4 * (sy * w + sx) + c];
                     }
-                    out[4 * (y * w + x) + c] = static_cast<uint8_t>(std::clamp(std::nearbyint(acc), 0.0f, 255.0f));
+                    out[4 * (y * w + x) + c] = weigh(values);
                 }
         return out;
     };
     return pass(pass(src, true), false);
+}
+
+// The gaussian with its float taps summed in tap order and rounded.
+inline std::vector<uint8_t> NaiveGaussian(const std::vector<uint8_t>& src, int w, int h, float sigma) {
+    const std::vector<float> taps = GaussianTaps(sigma);
+    return TwoPasses(src, w, h, static_cast<int>(taps.size()) / 2, [&](const std::vector<int>& values) {
+        float acc = 0;
+        for (size_t i = 0; i < taps.size(); ++i) acc += values[i] * taps[i];
+        return static_cast<uint8_t>(std::clamp(std::nearbyint(acc), 0.0f, 255.0f));
+    });
+}
+
+// The gaussian in fixed point, as kernels run whose weights are exact enough
+// in it: every tap but the centre is its float weight rounded to a multiple
+// of 2^-15, the centre the rest of 1 (at most 1 - 2^-14), and the exact
+// integer sum rounds half up.
+inline std::vector<uint8_t> FixedPointGaussian(const std::vector<uint8_t>& src, int w, int h, float sigma) {
+    const std::vector<float> taps = GaussianTaps(sigma);
+    const int k = static_cast<int>(taps.size()) / 2;
+    std::vector<int64_t> q(taps.size());
+    int64_t sides = 0;
+    for (int i = 0; i < k; ++i) sides += 2 * (q[i] = q[2 * k - i] = std::lround(taps[i] * 32768.0f));
+    q[k] = std::min<int64_t>(32766, 32768 - sides);
+    return TwoPasses(src, w, h, k, [&](const std::vector<int>& values) {
+        int64_t sum = 0;
+        for (size_t i = 0; i < q.size(); ++i) sum += values[i] * q[i];
+        return static_cast<uint8_t>((sum + 16384) >> 15);
+    });
+}
+
+// The real-valued weighted sum of the float taps, rounded, per pass.
+inline std::vector<uint8_t> ExactGaussian(const std::vector<uint8_t>& src, int w, int h, float sigma) {
+    const std::vector<float> taps = GaussianTaps(sigma);
+    return TwoPasses(src, w, h, static_cast<int>(taps.size()) / 2, [&](const std::vector<int>& values) {
+        double acc = 0;
+        for (size_t i = 0; i < taps.size(); ++i) acc += values[i] * static_cast<double>(taps[i]);
+        return static_cast<uint8_t>(std::clamp(std::nearbyint(acc), 0.0, 255.0));
+    });
+}
+
+// The unsharp rule on the original and its blur: each colour byte plus its
+// detail times the amount, the detail rounded, the sum clamped; alpha stays.
+inline std::vector<uint8_t> NaiveUnsharp(const std::vector<uint8_t>& src, const std::vector<uint8_t>& blurred,
+                                         float amount) {
+    std::vector<uint8_t> out(src.size());
+    for (size_t i = 0; i < src.size(); ++i) {
+        const float detail = std::nearbyint((static_cast<float>(src[i]) - blurred[i]) * amount);
+        out[i] = i % 4 == 3 ? src[i] : static_cast<uint8_t>(std::clamp(src[i] + detail, 0.0f, 255.0f));
+    }
+    return out;
 }
 
 // The median by its definition: the smallest value whose cumulative count

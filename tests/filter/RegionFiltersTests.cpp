@@ -8,6 +8,7 @@
 #include "core/Simd.h"
 #include "filter/ColorModeOps.h"
 #include "filter/FilterOps.h"
+#include "filter/FilterRows.h"
 #include "filter/RegionFilters.h"
 
 namespace zamo {
@@ -17,7 +18,10 @@ using test::NoiseLayer;
 
 // Images wide and tall enough for several tiles and row stripes, on all
 // cores and on one, at every SIMD level the machine has: always the
-// definition's bytes.
+// definition's bytes. The blurs run on the layer in place where it is wide
+// enough for bands of their reach, and through the region form otherwise
+// (and always in the "region" cases); sigma 8 and 12 have too many taps for
+// fixed point and sum their float weights.
 TEST(RegionFilters, TilesThreadsAndSimdLevelsGiveTheDefinition) {
     struct Case {
         const char* Name;
@@ -25,11 +29,37 @@ TEST(RegionFilters, TilesThreadsAndSimdLevelsGiveTheDefinition) {
         std::function<void(Layer&)> Run;
         std::function<std::vector<uint8_t>(const std::vector<uint8_t>&, int, int)> Expected;
     };
+    auto regionForm = [](float sigma) {
+        return [sigma](Layer& l) {
+            RegionFilters::FilterWholeLayer(l, [sigma](ConstRgbaView source, PixelRect region, RgbaView out) {
+                RegionFilters::GaussianBlur(source, region, out, sigma);
+            });
+        };
+    };
+    auto fixed = [](float sigma) {
+        return [sigma](const auto& src, int w, int h) { return test::FixedPointGaussian(src, w, h, sigma); };
+    };
+    auto floats = [](float sigma) {
+        return [sigma](const auto& src, int w, int h) { return test::NaiveGaussian(src, w, h, sigma); };
+    };
+    auto unsharp = [](const auto& src, int w, int h) {
+        return test::NaiveUnsharp(src, test::FixedPointGaussian(src, w, h, 1.5f), 1.7f);
+    };
     const Case cases[] = {
-        {"gaussian 5", 700, 150, [](Layer& l) { FilterOps::ApplyGaussianBlur(l, 5); },
-         [](const auto& src, int w, int h) { return test::NaiveGaussian(src, w, h, 5); }},
-        {"gaussian 0.6", 333, 97, [](Layer& l) { FilterOps::ApplyGaussianBlur(l, 0.6f); },
-         [](const auto& src, int w, int h) { return test::NaiveGaussian(src, w, h, 0.6f); }},
+        {"gaussian 5", 700, 150, [](Layer& l) { FilterOps::ApplyGaussianBlur(l, 5); }, fixed(5)},
+        {"gaussian 5 wide", 1500, 40, [](Layer& l) { FilterOps::ApplyGaussianBlur(l, 5); }, fixed(5)},
+        {"gaussian 5 region", 700, 150, regionForm(5), fixed(5)},
+        {"gaussian 0.6", 333, 97, [](Layer& l) { FilterOps::ApplyGaussianBlur(l, 0.6f); }, fixed(0.6f)},
+        {"gaussian 8", 1500, 40, [](Layer& l) { FilterOps::ApplyGaussianBlur(l, 8); }, floats(8)},
+        {"gaussian 12 region", 300, 130, regionForm(12), floats(12)},
+        {"unsharp 1.5", 1500, 40, [](Layer& l) { FilterOps::ApplyUnsharpMask(l, 1.5f, 1.7f); }, unsharp},
+        {"unsharp 1.5 region", 300, 130,
+         [](Layer& l) {
+             RegionFilters::FilterWholeLayer(l, [](ConstRgbaView source, PixelRect region, RgbaView out) {
+                 RegionFilters::UnsharpMask(source, region, out, 1.5f, 1.7f);
+             });
+         },
+         unsharp},
         {"median 2", 301, 130, [](Layer& l) { ColorModeOps::MedianFilter(l, 2); },
          [](const auto& src, int w, int h) { return test::NaiveMedian(src, w, h, 2); }},
         {"median 5", 300, 131, [](Layer& l) { ColorModeOps::MedianFilter(l, 5); },
@@ -70,6 +100,10 @@ TEST(RegionFilters, MaskedFiltersMatchTheWholeLayerOnTheSelection) {
         {"unsharp_mask", R"({"radius": 2, "amount": 1.5})"},
         {"median_filter", R"({"radius": 1})"},
         {"median_filter", R"({"radius": 4})"},
+        {"box_blur", R"({"radius": 5})"},
+        {"sharpen", "{}"},
+        {"hue_saturation", R"({"hue": 40, "saturation": 1.4})"},
+        {"threshold", R"({"threshold": 100})"},
     };
     for (const auto& [id, text] : filters) {
         const JsonValue params = test::Params(text);
@@ -97,6 +131,45 @@ TEST(RegionFilters, MaskedFiltersMatchTheWholeLayerOnTheSelection) {
     const JsonValue wrong = test::Params(R"({"radius": "3"})");
     EXPECT_THROW(FilterOps::ApplyFilterMasked(*layer, "gaussian_blur", none, &wrong), InvalidOperationError);
     EXPECT_EQ(layer->Pixels, before);
+}
+
+// Every row's region form, with the row's defaults, gives the whole-layer
+// result inside its region, at the layer's corners and inside it, and reads
+// no farther than the row's reach says: the layer's pixels beyond the region
+// grown by the reach are scrambled and the result must not change.
+TEST(RegionFilters, EveryRegionFormIsTheWholeLayerResultOnItsRegion) {
+    constexpr int W = 90, H = 70;
+    const PixelRect regions[] = {{0, 0, 13, 9}, {30, 20, 47, 41}, {80, 61, 90, 70}};
+    int rows = 0;
+    for (const FilterRow& row : FilterRows::All()) {
+        if (!row.Region) continue;
+        ++rows;
+        const JsonValue params = FilterRows::Defaults(row);
+        const FilterArgs args = ParseFilterArgs(row, &params);
+        auto whole = NoiseLayer(W, H, 13);
+        const auto source = whole->Pixels;
+        row.Run(*whole, args);
+        for (const PixelRect& region : regions) {
+            const int64_t reach = row.Reach(args);
+            const PixelRect read =
+                PixelRect::Clamped(region.X0 - reach, region.Y0 - reach, region.X1 + reach, region.Y1 + reach, W, H);
+            std::vector<uint8_t> far = source;
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x)
+                    if (x < read.X0 || x >= read.X1 || y < read.Y0 || y >= read.Y1)
+                        for (int c = 0; c < 4; ++c) far[4 * (y * W + x) + c] = static_cast<uint8_t>(x * 31 + y * 7 + c);
+            const int rw = region.X1 - region.X0, rh = region.Y1 - region.Y0;
+            std::vector<uint8_t> out(static_cast<size_t>(rw) * rh * 4);
+            row.Region(*ConstRgbaView::Tight(far, W, H), region, *RgbaView::Tight(out, rw, rh), args);
+            for (int y = 0; y < rh; ++y)
+                for (int x = 0; x < rw; ++x)
+                    for (int c = 0; c < 4; ++c)
+                        ASSERT_EQ(out[4 * (y * rw + x) + c],
+                                  whole->Pixels[4 * ((region.Y0 + y) * W + region.X0 + x) + c])
+                            << row.Id << " at " << region.X0 + x << ", " << region.Y0 + y;
+        }
+    }
+    EXPECT_GE(rows, 14);
 }
 
 TEST(RegionFilters, MaskBoundsCoverTheNonZeroBytes) {
