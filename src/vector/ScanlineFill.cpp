@@ -1,6 +1,7 @@
 #include "vector/ScanlineFill.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -185,6 +186,24 @@ void BlendPixelPublic(Layer& layer, int32_t x, int32_t y, const Rgba& color) {
     if (row > last) return;
     detail::CheckPixels(layer);
     BlendPixelAt(layer.Pixels, static_cast<size_t>(y) * layer.Width + static_cast<size_t>(x), color);
+}
+
+void BlendRunPublic(Layer& layer, int32_t x0, int32_t x1, int32_t y, const Rgba& color) {
+    if (y < 0 || static_cast<uint32_t>(y) >= layer.Height) return;
+    x0 = std::max(x0, 0);
+    x1 = static_cast<int32_t>(std::min<int64_t>(x1, layer.Width));
+    if (x0 >= x1) return;
+    int32_t row = y, last = y;
+    detail::LimitRows(layer, row, last);
+    if (row > last) return;
+    detail::CheckPixels(layer);
+    const size_t start = static_cast<size_t>(y) * layer.Width;
+    if (color[3] == 255) {
+        uint8_t* out = layer.Pixels.data() + (start + static_cast<size_t>(x0)) * 4;
+        for (int32_t x = x0; x < x1; ++x, out += 4) std::memcpy(out, color.data(), 4);
+        return;
+    }
+    for (int32_t x = x0; x < x1; ++x) BlendPixelAt(layer.Pixels, start + static_cast<size_t>(x), color);
 }
 
 void DrawFilledCircleSmooth(Layer& layer, const Rgba& color, std::span<const uint8_t> clip, float cx, float cy,

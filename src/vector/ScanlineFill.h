@@ -28,6 +28,9 @@ void FillPolygon(Layer& layer, std::span<const PointF> points, const Rgba& color
 
 // Composites the colour over one pixel; nothing outside the layer.
 void BlendPixelPublic(Layer& layer, int32_t x, int32_t y, const Rgba& color);
+// Composites the colour over the pixels x0..x1 - 1 of row y, each as
+// BlendPixelPublic would; nothing outside the layer.
+void BlendRunPublic(Layer& layer, int32_t x0, int32_t x1, int32_t y, const Rgba& color);
 
 // A soft-edged disc: full alpha up to hardness x radius (hardness clamped to
 // 0..0.99), then a linear ramp at least two pixels long, nothing at or beyond

@@ -17,6 +17,7 @@ using test::AlphaAt;
 using test::Alphas;
 
 using VectorOps::BlendPixelPublic;
+using VectorOps::BlendRunPublic;
 using VectorOps::DrawFilledCircleSmooth;
 using VectorOps::DrawLine;
 using VectorOps::FillContours;
@@ -168,6 +169,26 @@ TEST(ScanlineFillTest, BlendPixelComposites) {
     auto clear = Transparent(1, 1);
     BlendPixelPublic(*clear, 0, 0, Rgba{9, 9, 9, 0});
     EXPECT_EQ(clear->Pixels, (std::vector<uint8_t>{0, 0, 0, 0}));
+}
+
+// A run is the pixels blended one by one, clipped to the layer, whatever
+// the backdrop and the colour's opacity.
+TEST(ScanlineFillTest, BlendRunMatchesItsPixelsBlendedOneByOne) {
+    const struct {
+        int32_t x0, x1, y;
+        Rgba color;
+    } cases[] = {
+        {1, 4, 1, Red}, {-3, 2, 0, HalfRed}, {3, 9, 2, Rgba{0, 90, 200, 77}}, {2, 2, 1, Red}, {0, 5, 3, Red},
+        {0, 5, -1, HalfRed}, {4, 1, 0, Red},
+    };
+    for (const auto& c : cases) {
+        auto run = Transparent(5, 3), single = Transparent(5, 3);
+        // A backdrop that varies along the row.
+        for (size_t i = 0; i < run->Pixels.size(); ++i) run->Pixels[i] = single->Pixels[i] = static_cast<uint8_t>(i * 37);
+        BlendRunPublic(*run, c.x0, c.x1, c.y, c.color);
+        for (int32_t x = c.x0; x < c.x1; ++x) BlendPixelPublic(*single, x, c.y, c.color);
+        EXPECT_EQ(run->Pixels, single->Pixels) << c.x0 << ".." << c.x1 << " row " << c.y;
+    }
 }
 
 TEST(ScanlineFillTest, SoftDiscFollowsItsHardness) {
