@@ -557,11 +557,12 @@ int32_t PaintGradient(const Canvas& layer, const SvgGradientPaint& gradient, con
     // A bounding box without area (a straight line) gives a bounding-box
     // gradient nothing to span: SVG draws nothing then.
     if (gradient.Units == SvgGradientUnits::ObjectBoundingBox && !(bounds.Width() > 0 && bounds.Height() > 0)) return 0;
+    const SvgGradientSampler sampler(gradient, bounds);
     return PaintThroughCoverage(
                layer, contours, evenOdd, alpha,
                [&](int32_t x, int32_t y) {
                    const SvgPoint p = inverse.Apply({static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f});
-                   return gradient.Sample(p.X, p.Y, bounds);
+                   return sampler.At(p.X, p.Y);
                })
                ? 1
                : 0;

@@ -206,6 +206,22 @@ void BlendRunPublic(Layer& layer, int32_t x0, int32_t x1, int32_t y, const Rgba&
     for (int32_t x = x0; x < x1; ++x) BlendPixelAt(layer.Pixels, start + static_cast<size_t>(x), color);
 }
 
+void BlendRowPublic(Layer& layer, int32_t x0, int32_t y, std::span<const uint8_t> rgba) {
+    if (y < 0 || static_cast<uint32_t>(y) >= layer.Height) return;
+    const int64_t first = std::max<int64_t>(x0, 0);
+    const int64_t end = std::min<int64_t>(int64_t{x0} + static_cast<int64_t>(rgba.size() / 4), layer.Width);
+    if (first >= end) return;
+    int32_t row = y, last = y;
+    detail::LimitRows(layer, row, last);
+    if (row > last) return;
+    detail::CheckPixels(layer);
+    const size_t start = (static_cast<size_t>(y) * layer.Width + static_cast<size_t>(first)) * 4;
+    const auto bytes = static_cast<size_t>(end - first) * 4;
+    BlendOps::BlendRowSkippingTransparent(std::span(layer.Pixels).subspan(start, bytes),
+                                          rgba.subspan(static_cast<size_t>(first - x0) * 4, bytes), BlendMode::Normal,
+                                          nullptr, 1.0f);
+}
+
 void DrawFilledCircleSmooth(Layer& layer, const Rgba& color, std::span<const uint8_t> clip, float cx, float cy,
                             float radius, float hardness) {
     detail::CheckPixels(layer);
