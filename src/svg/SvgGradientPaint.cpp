@@ -74,7 +74,7 @@ Rgba SvgGradientPaint::Sample(float x, float y, const SvgBounds& bounds) const {
     return SvgGradientSampler(*this, bounds).At(x, y);
 }
 
-SvgGradientSampler::SvgGradientSampler(const SvgGradientPaint& paint, const SvgBounds& bounds)
+SvgGradientSampler::SvgGradientSampler(const SvgGradientPaint& paint, const SvgBounds& bounds, uint64_t pixels)
     : paint_(paint), bounds_(bounds) {
     stops_.reserve(paint.Stops->size());
     for (const auto& stop : *paint.Stops) {
@@ -82,6 +82,11 @@ SvgGradientSampler::SvgGradientSampler(const SvgGradientPaint& paint, const SvgB
         stops_.push_back({stop.Offset, c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, c[3] / 255.0f, c});
     }
     if (stops_.size() < 2) return;
+    if (pixels >= TabulateFrom) {
+        table_.resize(TableSize);
+        for (size_t i = 0; i < TableSize; ++i)
+            table_[i] = Interpolate(static_cast<float>(i) / static_cast<float>(TableSize - 1));
+    }
     if (!paint.Transform.IsIdentity()) {
         transformed_ = true;
         boxWidth_ = bounds.Width();
@@ -177,7 +182,9 @@ Rgba SvgGradientSampler::At(float x, float y) const {
         x = p.X;
         y = p.Y;
     }
-    return Interpolate(paint_.ApplySpread(Parameter(x, y)));
+    const float t = paint_.ApplySpread(Parameter(x, y));
+    if (!table_.empty()) return table_[static_cast<size_t>(t * static_cast<float>(TableSize - 1) + 0.5f)];
+    return Interpolate(t);
 }
 
 bool operator==(const SvgGradientPaint& a, const SvgGradientPaint& b) {

@@ -52,10 +52,15 @@ std::string ToString(const SvgGradientPaint& paint);
 // One gradient's colours over geometry with the given bounds: what depends
 // on the paint and the bounds alone is worked out once, so that sampling
 // every pixel of a shape costs only the per-point terms. At gives what the
-// paint's Sample gives.
+// paint's Sample gives; for a shape of many pixels (pixels at least
+// TabulateFrom) a point takes the colour of the nearest of TableSize
+// evenly spaced steps along the gradient.
 class SvgGradientSampler {
 public:
-    SvgGradientSampler(const SvgGradientPaint& paint, const SvgBounds& bounds);
+    static constexpr size_t TableSize = 1024;
+    static constexpr uint64_t TabulateFrom = TableSize * 4;
+
+    SvgGradientSampler(const SvgGradientPaint& paint, const SvgBounds& bounds, uint64_t pixels = 0);
     Rgba At(float x, float y) const;
 
 private:
@@ -70,6 +75,7 @@ private:
     const SvgGradientPaint& paint_;
     SvgBounds bounds_;
     std::vector<Stop> stops_;
+    std::vector<Rgba> table_;
     bool transformed_ = false, boxUnits_ = false;
     float boxWidth_ = 0, boxHeight_ = 0;
     SvgMatrix inverse_ = SvgMatrix::Identity();
