@@ -214,8 +214,7 @@ void BM_SvgSuitePerFileAgainstLibrsvg(benchmark::State& state) {
         try {
             benchmark::DoNotOptimize(
                 zamo::test::RenderSvg(f.Markup, f.Width, f.Height, f.Path.parent_path()).Pixels.data());
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) {}
     };
     std::vector<double> ratios, gradientRatios;
     for (auto _ : state) {

@@ -166,7 +166,8 @@ Rgba SvgGradientSampler::Interpolate(float t) const {
     const float w = span <= 1e-9f ? 0.0f : (t - p.Offset) / span;
     // Colour and opacity are mixed apart, as SVG viewers do: a transparent
     // white stop fades towards the other stop through greys, not black.
-    return {RoundToByte((p.Red + (n.Red - p.Red) * w) * 255.0f), RoundToByte((p.Green + (n.Green - p.Green) * w) * 255.0f),
+    return {RoundToByte((p.Red + (n.Red - p.Red) * w) * 255.0f),
+            RoundToByte((p.Green + (n.Green - p.Green) * w) * 255.0f),
             RoundToByte((p.Blue + (n.Blue - p.Blue) * w) * 255.0f),
             RoundToByte(255.0f * (p.Alpha + (n.Alpha - p.Alpha) * w))};
 }

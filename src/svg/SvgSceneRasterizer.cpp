@@ -558,10 +558,9 @@ int32_t PaintGradient(const Canvas& layer, const SvgGradientPaint& gradient, con
     // gradient nothing to span: SVG draws nothing then.
     if (gradient.Units == SvgGradientUnits::ObjectBoundingBox && !(bounds.Width() > 0 && bounds.Height() > 0)) return 0;
     const PixelBox box = BoxOf(contours, layer);
-    const SvgGradientSampler sampler(gradient, bounds,
-                                     box.Empty() ? 0
-                                                 : static_cast<uint64_t>(box.X1 - box.X0) *
-                                                       static_cast<uint64_t>(box.Y1 - box.Y0));
+    const SvgGradientSampler sampler(
+        gradient, bounds,
+        box.Empty() ? 0 : static_cast<uint64_t>(box.X1 - box.X0) * static_cast<uint64_t>(box.Y1 - box.Y0));
     return PaintThroughCoverage(
                layer, contours, evenOdd, alpha,
                [&](int32_t x, int32_t y) {

@@ -118,9 +118,10 @@ bool PaintThroughCoverage(const Canvas& layer, const vector::Outline& contours, 
             last = col;
         }
         if (first > last) continue;
-        vector::VectorOps::BlendRowPublic(layer.Target, box.X0 + static_cast<int32_t>(first) - layer.X0, y - layer.Y0,
-                                          std::span<const uint8_t>(paint).subspan(static_cast<size_t>(first) * 4,
-                                                                                  static_cast<size_t>(last - first + 1) * 4));
+        vector::VectorOps::BlendRowPublic(
+            layer.Target, box.X0 + static_cast<int32_t>(first) - layer.X0, y - layer.Y0,
+            std::span<const uint8_t>(paint).subspan(static_cast<size_t>(first) * 4,
+                                                    static_cast<size_t>(last - first + 1) * 4));
     }
     return true;
 }

@@ -1,8 +1,8 @@
 #include "vector/ScanlineFill.h"
 
 #include <algorithm>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <utility>
 #include <vector>

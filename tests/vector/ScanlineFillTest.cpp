@@ -179,7 +179,7 @@ TEST(ScanlineFillTest, BlendRunAndRowMatchTheirPixelsBlendedOneByOne) {
         int32_t x0, x1, y;
         Rgba color;
     } cases[] = {
-        {1, 4, 1, Red}, {-3, 2, 0, HalfRed}, {3, 9, 2, Rgba{0, 90, 200, 77}}, {2, 2, 1, Red}, {0, 5, 3, Red},
+        {1, 4, 1, Red},      {-3, 2, 0, HalfRed}, {3, 9, 2, Rgba{0, 90, 200, 77}}, {2, 2, 1, Red}, {0, 5, 3, Red},
         {0, 5, -1, HalfRed}, {4, 1, 0, Red},
     };
     const auto backdrop = [] {
