@@ -4,7 +4,7 @@
 
 namespace zamo {
 
-// The SVG renderer's image loader: raster bytes through the web image decoders,
+// The SVG renderer's image loader: raster bytes through the image codecs,
 // files read only when their real path (links followed) stays inside the
 // document's folder.
 class SvgImageLoader final : public svg::ISvgImageLoader {

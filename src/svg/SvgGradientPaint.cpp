@@ -7,6 +7,7 @@
 
 #include "core/Errors.h"
 #include "core/Numerics.h"
+#include "svg/SvgGradientSampler.h"
 #include "svg/SvgNumbers.h"
 #include "svg/SvgValueParsers.h"
 

@@ -7,6 +7,7 @@
 #include "core/Errors.h"
 #include "core/Numerics.h"
 #include "svg/PathStrokeOutliner.h"
+#include "svg/SvgGradientSampler.h"
 #include "svg/SvgSceneRasterizerDetail.h"
 #include "svg/SvgSceneRenderer.h"
 #include "vector/ScanlineFill.h"
