@@ -9,6 +9,12 @@
 // rsvg-convert, each started by the same shell, ours_process_ms_per_file,
 // rsvg_process_ms_per_file and ratio_per_process; ours_startup_ms and
 // rsvg_startup_ms are a process drawing an empty document.
+// Per file (every file, in process): each file drawn by us and by librsvg in
+// turn, the faster of five draws each; median_file_ratio is the median of
+// the per-file ratios, gradient_file_ratio the same over the files that
+// paint with a gradient (gradient_files of them) and gradient_worst_ratio
+// their largest. Every file's times and ratio go to
+// zamo-bench-svg-per-file.tsv in the temporary folder.
 // Below 1 a ratio means Zamo is faster.
 
 #include <benchmark/benchmark.h>
@@ -103,6 +109,30 @@ double Median(std::vector<double> v) {
     return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
+std::string RsvgConvert(const SuiteFile& f) {
+    return "rsvg-convert -w " + std::to_string(f.Width) + " -h " + std::to_string(f.Height) + " -f png " +
+           Quoted(f.Path);
+}
+
+// The files librsvg draws without aborting the process, as rsvg-convert
+// showed (a Rust panic in a few).
+std::vector<bool> DrawableByLibrsvg(const std::vector<SuiteFile>& files) {
+    const fs::path temp = fs::temp_directory_path();
+    const fs::path failed = temp / "zamo-bench-svg-rsvg-failed.txt";
+    {
+        std::ofstream out(temp / "zamo-bench-svg-probe.sh");
+        for (size_t i = 0; i < files.size(); ++i)
+            out << RsvgConvert(files[i]) << " >/dev/null 2>&1 || echo " << i << "\n";
+    }
+    benchmark::DoNotOptimize(
+        std::system(("sh " + Quoted(temp / "zamo-bench-svg-probe.sh") + " > " + Quoted(failed)).c_str()));
+    std::vector<bool> drawable(files.size(), true);
+    std::ifstream in(failed);
+    for (size_t i; in >> i;)
+        if (i < drawable.size()) drawable[i] = false;
+    return drawable;
+}
+
 void BM_SvgSuiteAgainstRsvg(benchmark::State& state) {
     const auto& files = Suite();
     if (files.empty()) {
@@ -126,25 +156,8 @@ void BM_SvgSuiteAgainstRsvg(benchmark::State& state) {
         return std::string(ZAMO_SVG_RENDER_ONE) + " " + Quoted(f.Path) + " " + std::to_string(f.Width) + " " +
                std::to_string(f.Height) + " /dev/null";
     };
-    const auto theirs = [](const SuiteFile& f) {
-        return "rsvg-convert -w " + std::to_string(f.Width) + " -h " + std::to_string(f.Height) + " -f png " +
-               Quoted(f.Path);
-    };
-    // librsvg aborts the process on a few files (a Rust panic): those that
-    // rsvg-convert cannot draw are left out of the in-process peer's set.
-    const fs::path failed = temp / "zamo-bench-svg-rsvg-failed.txt";
-    {
-        std::ofstream out(temp / "zamo-bench-svg-probe.sh");
-        for (size_t i = 0; i < files.size(); ++i) out << theirs(files[i]) << " >/dev/null 2>&1 || echo " << i << "\n";
-    }
-    benchmark::DoNotOptimize(
-        std::system(("sh " + Quoted(temp / "zamo-bench-svg-probe.sh") + " > " + Quoted(failed)).c_str()));
-    std::vector<bool> drawable(files.size(), true);
-    {
-        std::ifstream in(failed);
-        for (size_t i; in >> i;)
-            if (i < drawable.size()) drawable[i] = false;
-    }
+    const auto theirs = RsvgConvert;
+    const std::vector<bool> drawable = DrawableByLibrsvg(files);
     const std::string oursPerProcess = Script(temp / "zamo-bench-svg-ours.sh", sample, ours);
     const std::string rsvgPerProcess = Script(temp / "zamo-bench-svg-rsvg.sh", sample, theirs);
     const std::vector<const SuiteFile*> tenEmpty(10, &emptyFile);
@@ -184,6 +197,56 @@ void BM_SvgSuiteAgainstRsvg(benchmark::State& state) {
     state.counters["rsvg_startup_ms"] = Median(rsvgEmpty) * 100;
 }
 
+void BM_SvgSuitePerFileAgainstLibrsvg(benchmark::State& state) {
+    const auto& files = Suite();
+    if (files.empty()) {
+        state.SkipWithError("the SVG suite is not beside the checkout");
+        return;
+    }
+    if (std::system("command -v rsvg-convert >/dev/null 2>&1") != 0) {
+        state.SkipWithError("rsvg-convert (librsvg2-bin) is not installed");
+        return;
+    }
+    if (const auto dir = zamo::test::SvgFixtureDir()) zamo::test::LoadSuiteFonts(*dir / "fonts");
+    zamo::SvgImageLoader::Install();
+    const std::vector<bool> drawable = DrawableByLibrsvg(files);
+    const auto ours = [](const SuiteFile& f) {
+        try {
+            benchmark::DoNotOptimize(
+                zamo::test::RenderSvg(f.Markup, f.Width, f.Height, f.Path.parent_path()).Pixels.data());
+        } catch (const std::exception&) {}
+    };
+    std::vector<double> ratios, gradientRatios;
+    for (auto _ : state) {
+        ratios.clear();
+        gradientRatios.clear();
+        std::ofstream table(fs::temp_directory_path() / "zamo-bench-svg-per-file.tsv");
+        double total = 0;
+        for (size_t i = 0; i < files.size(); ++i) {
+            if (!drawable[i]) continue;
+            const SuiteFile& f = files[i];
+            double oursBest = 1e9, theirsBest = 1e9;
+            for (int k = 0; k < 5; ++k) {
+                oursBest = std::min(oursBest, Seconds([&] { ours(f); }));
+                theirsBest = std::min(theirsBest, Seconds([&] { RenderWithLibrsvg(f); }));
+            }
+            total += oursBest;
+            const double ratio = oursBest / std::max(theirsBest, 1e-9);
+            ratios.push_back(ratio);
+            table << f.Path.string() << '\t' << oursBest * 1000 << '\t' << theirsBest * 1000 << '\t' << ratio << '\n';
+            if (f.Markup.find("Gradient") != std::string::npos) gradientRatios.push_back(ratio);
+        }
+        state.SetIterationTime(total);
+    }
+    state.counters["files"] = static_cast<double>(ratios.size());
+    state.counters["median_file_ratio"] = Median(ratios);
+    state.counters["gradient_files"] = static_cast<double>(gradientRatios.size());
+    state.counters["gradient_file_ratio"] = Median(gradientRatios);
+    state.counters["gradient_worst_ratio"] =
+        gradientRatios.empty() ? 0.0 : *std::max_element(gradientRatios.begin(), gradientRatios.end());
+}
+
 BENCHMARK(BM_SvgSuiteAgainstRsvg)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_SvgSuitePerFileAgainstLibrsvg)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 }  // namespace

@@ -3,15 +3,18 @@
 #include <algorithm>
 
 #include "core/Files.h"
-#include "io/ImageCodecs.h"
+#include "io/library/LibraryRasterCodec.h"
 
 namespace zamo {
 
 void SvgImageLoader::Install() { svg::SvgImageSource::SetLoader(std::make_shared<const SvgImageLoader>()); }
 
 std::optional<svg::SvgRasterImage> SvgImageLoader::DecodeRaster(std::span<const uint8_t> bytes) const {
+    // The formats an SVG image takes (PNG, JPEG, GIF, WebP; BMP besides),
+    // chosen by the data's signature: the editor's other codecs stay out of
+    // a program that draws SVG alone.
     try {
-        RgbaImage image = ImageCodecs::LoadRgba(bytes, "");
+        RgbaImage image = LibraryRasterCodec::Decode(bytes);
         return svg::SvgRasterImage{image.Width, image.Height, std::move(image.Rgba)};
     } catch (const std::exception&) {
         // An image that does not decode is drawn as nothing, with a note.

@@ -7,6 +7,7 @@
 
 #include "core/Errors.h"
 #include "core/Numerics.h"
+#include "svg/SvgGradientSampler.h"
 #include "svg/SvgNumbers.h"
 #include "svg/SvgValueParsers.h"
 
@@ -30,46 +31,6 @@ SvgPoint LinearStart(const SvgGradientPaint& g, const SvgBounds& b, SvgPoint& en
     const float w = b.MaxX - b.MinX > 0 ? b.MaxX - b.MinX : 0, h = b.MaxY - b.MinY > 0 ? b.MaxY - b.MinY : 0;
     end = {b.MinX + g.X2 * w, b.MinY + g.Y2 * h};
     return {b.MinX + g.X1 * w, b.MinY + g.Y1 * h};
-}
-
-float LinearParameter(const SvgGradientPaint& g, float x, float y, const SvgBounds& b) {
-    SvgPoint p2;
-    const SvgPoint p1 = LinearStart(g, b, p2);
-    const float dx = p2.X - p1.X, dy = p2.Y - p1.Y, l = dx * dx + dy * dy;
-    if (l <= 1e-9f) return 1;
-    return ((x - p1.X) * dx + (y - p1.Y) * dy) / l;
-}
-
-float RadialParameter(const SvgGradientPaint& g, float x, float y, const SvgBounds& b) {
-    float cx = g.Cx, cy = g.Cy, r = g.R, fx = g.Fx, fy = g.Fy, fr = g.Fr;
-    if (g.Units != SvgGradientUnits::UserSpaceOnUse) {
-        const float w = b.MaxX - b.MinX > 0 ? b.MaxX - b.MinX : 0, h = b.MaxY - b.MinY > 0 ? b.MaxY - b.MinY : 0;
-        cx = b.MinX + g.Cx * w;
-        cy = b.MinY + g.Cy * h;
-        fx = b.MinX + g.Fx * w;
-        fy = b.MinY + g.Fy * h;
-        r = g.R * std::sqrt(w * w + h * h) / 1.4142135f;
-        fr = g.Fr * std::sqrt(w * w + h * h) / 1.4142135f;
-    }
-    if (r <= 1e-6f) return 1;
-    // A focal point outside the end circle is moved onto it (just inside,
-    // so that the cone stays defined).
-    const float ox = fx - cx, oy = fy - cy, reach = std::sqrt(ox * ox + oy * oy);
-    if (reach > r * 0.999f) {
-        fx = cx + ox * r * 0.999f / reach;
-        fy = cy + oy * r * 0.999f / reach;
-    }
-    // t where the circle between the focal circle (t = 0) and the end
-    // circle (t = 1) passes through the point: |u - t d| = fr + t (r - fr).
-    const double dx = cx - fx, dy = cy - fy, dr = r - fr, ux = x - fx, uy = y - fy;
-    const double a = dx * dx + dy * dy - dr * dr, bh = ux * dx + uy * dy + fr * dr, c = ux * ux + uy * uy - fr * fr;
-    if (std::fabs(a) < 1e-9) return bh == 0 ? 1.0f : static_cast<float>(c / (2 * bh));
-    const double disc = bh * bh - a * c;
-    if (disc < 0) return 1;
-    // The larger root, unless its circle's radius would be negative.
-    const double t1 = (bh + std::sqrt(disc)) / a, t2 = (bh - std::sqrt(disc)) / a;
-    const double high = std::max(t1, t2), low = std::min(t1, t2);
-    return static_cast<float>(fr + high * dr >= 0 ? high : low);
 }
 
 std::string FmtFloat(float v) { return SvgNumbers::Format(v); }
@@ -111,23 +72,121 @@ Rgba SvgGradientPaint::Interpolate(float t) const {
 }
 
 Rgba SvgGradientPaint::Sample(float x, float y, const SvgBounds& bounds) const {
-    if (Stops->empty()) return {0, 0, 0, 0};
-    if (Stops->size() == 1) return *Stops->front().Color;
-    if (!Transform.IsIdentity()) {
-        const float w = bounds.Width(), h = bounds.Height();
-        SvgPoint p{x, y};
+    return SvgGradientSampler(*this, bounds).At(x, y);
+}
+
+SvgGradientSampler::SvgGradientSampler(const SvgGradientPaint& paint, const SvgBounds& bounds, uint64_t pixels)
+    : paint_(paint), bounds_(bounds) {
+    stops_.reserve(paint.Stops->size());
+    for (const auto& stop : *paint.Stops) {
+        const Rgba& c = *stop.Color;
+        stops_.push_back({stop.Offset, c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, c[3] / 255.0f, c});
+    }
+    if (stops_.size() < 2) return;
+    if (pixels >= TabulateFrom) {
+        table_.resize(TableSize);
+        for (size_t i = 0; i < TableSize; ++i)
+            table_[i] = Interpolate(static_cast<float>(i) / static_cast<float>(TableSize - 1));
+    }
+    if (!paint.Transform.IsIdentity()) {
+        transformed_ = true;
+        boxWidth_ = bounds.Width();
+        boxHeight_ = bounds.Height();
         // A bounding-box gradient's transform acts in the box's units: from
         // its corner, in fractions of its sides (rotate(30) turns about the
         // corner of the box, not about the user-space origin).
-        const bool boxUnits = Units == SvgGradientUnits::ObjectBoundingBox && w > 0 && h > 0;
-        if (boxUnits) p = {(p.X - bounds.MinX) / w, (p.Y - bounds.MinY) / h};
-        p = Transform.Invert().Apply(p);
-        if (boxUnits) p = {bounds.MinX + p.X * w, bounds.MinY + p.Y * h};
+        boxUnits_ = paint.Units == SvgGradientUnits::ObjectBoundingBox && boxWidth_ > 0 && boxHeight_ > 0;
+        inverse_ = paint.Transform.Invert();
+    }
+    if (!paint.IsRadial) {
+        SvgPoint p2;
+        const SvgPoint p1 = LinearStart(paint, bounds, p2);
+        x1_ = p1.X;
+        y1_ = p1.Y;
+        dx_ = p2.X - p1.X;
+        dy_ = p2.Y - p1.Y;
+        length2_ = dx_ * dx_ + dy_ * dy_;
+        return;
+    }
+    float cx = paint.Cx, cy = paint.Cy, r = paint.R, fx = paint.Fx, fy = paint.Fy, fr = paint.Fr;
+    if (paint.Units != SvgGradientUnits::UserSpaceOnUse) {
+        const float w = bounds.MaxX - bounds.MinX > 0 ? bounds.MaxX - bounds.MinX : 0,
+                    h = bounds.MaxY - bounds.MinY > 0 ? bounds.MaxY - bounds.MinY : 0;
+        cx = bounds.MinX + paint.Cx * w;
+        cy = bounds.MinY + paint.Cy * h;
+        fx = bounds.MinX + paint.Fx * w;
+        fy = bounds.MinY + paint.Fy * h;
+        r = paint.R * std::sqrt(w * w + h * h) / 1.4142135f;
+        fr = paint.Fr * std::sqrt(w * w + h * h) / 1.4142135f;
+    }
+    r_ = r;
+    if (r <= 1e-6f) return;
+    // A focal point outside the end circle is moved onto it (just inside,
+    // so that the cone stays defined).
+    const float ox = fx - cx, oy = fy - cy, reach = std::sqrt(ox * ox + oy * oy);
+    if (reach > r * 0.999f) {
+        fx = cx + ox * r * 0.999f / reach;
+        fy = cy + oy * r * 0.999f / reach;
+    }
+    fx_ = fx;
+    fy_ = fy;
+    fr_ = fr;
+    cdx_ = cx - fx;
+    cdy_ = cy - fy;
+    dr_ = r - fr;
+    a_ = cdx_ * cdx_ + cdy_ * cdy_ - dr_ * dr_;
+}
+
+float SvgGradientSampler::Parameter(float x, float y) const {
+    if (!paint_.IsRadial) {
+        if (length2_ <= 1e-9f) return 1;
+        return ((x - x1_) * dx_ + (y - y1_) * dy_) / length2_;
+    }
+    if (r_ <= 1e-6f) return 1;
+    // t where the circle between the focal circle (t = 0) and the end
+    // circle (t = 1) passes through the point: |u - t d| = fr + t (r - fr).
+    const double ux = x - fx_, uy = y - fy_;
+    const double bh = ux * cdx_ + uy * cdy_ + fr_ * dr_, c = ux * ux + uy * uy - fr_ * fr_;
+    if (std::fabs(a_) < 1e-9) return bh == 0 ? 1.0f : static_cast<float>(c / (2 * bh));
+    const double disc = bh * bh - a_ * c;
+    if (disc < 0) return 1;
+    // The larger root, unless its circle's radius would be negative.
+    const double t1 = (bh + std::sqrt(disc)) / a_, t2 = (bh - std::sqrt(disc)) / a_;
+    const double high = std::max(t1, t2), low = std::min(t1, t2);
+    return static_cast<float>(fr_ + high * dr_ >= 0 ? high : low);
+}
+
+Rgba SvgGradientSampler::Interpolate(float t) const {
+    size_t i = 0;
+    while (i < stops_.size() && t > stops_[i].Offset) ++i;
+    if (i == 0) return stops_.front().Color;
+    if (i == stops_.size()) return stops_.back().Color;
+    const Stop& p = stops_[i - 1];
+    const Stop& n = stops_[i];
+    const float span = n.Offset - p.Offset;
+    const float w = span <= 1e-9f ? 0.0f : (t - p.Offset) / span;
+    // Colour and opacity are mixed apart, as SVG viewers do: a transparent
+    // white stop fades towards the other stop through greys, not black.
+    return {RoundToByte((p.Red + (n.Red - p.Red) * w) * 255.0f),
+            RoundToByte((p.Green + (n.Green - p.Green) * w) * 255.0f),
+            RoundToByte((p.Blue + (n.Blue - p.Blue) * w) * 255.0f),
+            RoundToByte(255.0f * (p.Alpha + (n.Alpha - p.Alpha) * w))};
+}
+
+Rgba SvgGradientSampler::At(float x, float y) const {
+    if (stops_.empty()) return {0, 0, 0, 0};
+    if (stops_.size() == 1) return stops_.front().Color;
+    if (transformed_) {
+        SvgPoint p{x, y};
+        if (boxUnits_) p = {(p.X - bounds_.MinX) / boxWidth_, (p.Y - bounds_.MinY) / boxHeight_};
+        p = inverse_.Apply(p);
+        if (boxUnits_) p = {bounds_.MinX + p.X * boxWidth_, bounds_.MinY + p.Y * boxHeight_};
         x = p.X;
         y = p.Y;
     }
-    const float t = IsRadial ? RadialParameter(*this, x, y, bounds) : LinearParameter(*this, x, y, bounds);
-    return Interpolate(ApplySpread(t));
+    const float t = paint_.ApplySpread(Parameter(x, y));
+    if (!table_.empty()) return table_[static_cast<size_t>(t * static_cast<float>(TableSize - 1) + 0.5f)];
+    return Interpolate(t);
 }
 
 bool operator==(const SvgGradientPaint& a, const SvgGradientPaint& b) {

@@ -604,9 +604,17 @@ struct Chain {
                         for (int32_t k = 0; k < ox; ++k)
                             total += sample(x - tx + k, y - ty + j, c) *
                                      p.KernelMatrix[static_cast<size_t>((oy - 1 - j) * ox + (ox - 1 - k))];
-                    // The bias adds to every channel of the premultiplied
-                    // result, alpha too: a bias lights transparent pixels.
-                    out[c] = total / divisor + p.Bias;
+                    out[c] = total / divisor;
+                }
+                if (p.PreserveAlpha) {
+                    // Straight colours: the bias adds to each as it is.
+                    for (size_t c = 0; c < 3; ++c) out[c] += p.Bias;
+                } else {
+                    // The bias adds to alpha, and to the premultiplied
+                    // colours weighed by that alpha (before it is cut to
+                    // 0..1): a bias lights transparent pixels in grey.
+                    out[3] += p.Bias;
+                    for (size_t c = 0; c < 3; ++c) out[c] += p.Bias * out[3];
                 }
                 const float a = std::clamp(out[3], 0.0f, 1.0f);
                 current[i + 3] = ClampToByte(a * 255 + 0.5f);

@@ -7,6 +7,7 @@
 #include "core/Errors.h"
 #include "core/Numerics.h"
 #include "svg/PathStrokeOutliner.h"
+#include "svg/SvgGradientSampler.h"
 #include "svg/SvgSceneRasterizerDetail.h"
 #include "svg/SvgSceneRenderer.h"
 #include "vector/ScanlineFill.h"
@@ -120,13 +121,20 @@ void FillContours(const Canvas& canvas, const vector::Outline& contours, const R
     std::vector<float> coverage(static_cast<size_t>(w) + 1), steps(static_cast<size_t>(w) + 2);
     std::vector<std::pair<float, int>> crossings;
     std::vector<size_t> active;
+    // The columns whose coverage or step a span touched in this row: between
+    // them the running coverage holds, so the pixels take one alpha.
+    std::vector<int32_t> marks;
+    // The spans of the first sub-row, replayed for the others while every
+    // active edge is vertical and spans the whole row.
+    std::vector<std::pair<float, float>> spans;
     size_t next = 0;
     constexpr float share = 1.0f / SubRows;
-    const auto addSpan = [&](float xa, float xb) {
+    const auto addSpan = [&](float xa, float xb, bool mark = true) {
         xa = std::clamp(xa, 0.0f, static_cast<float>(w));
         xb = std::clamp(xb, 0.0f, static_cast<float>(w));
         if (!(xb > xa)) return;
         const auto ia = static_cast<int32_t>(xa), ib = static_cast<int32_t>(xb);
+        if (mark) marks.push_back(ia);
         if (ia == ib) {
             coverage[static_cast<size_t>(ia)] += (xb - xa) * share;
             return;
@@ -134,20 +142,38 @@ void FillContours(const Canvas& canvas, const vector::Outline& contours, const R
         coverage[static_cast<size_t>(ia)] += (static_cast<float>(ia + 1) - xa) * share;
         steps[static_cast<size_t>(ia + 1)] += share;
         steps[static_cast<size_t>(ib)] -= share;
+        if (mark) {
+            marks.push_back(ia + 1);
+            marks.push_back(ib);
+        }
         if (ib < w) coverage[static_cast<size_t>(ib)] += (xb - static_cast<float>(ib)) * share;
+    };
+    const auto alphaOf = [&](float c) -> uint8_t {
+        if (!(c > 0.0005f)) return 0;
+        return c >= 0.9995f ? color[3] : static_cast<uint8_t>(std::lround(c * static_cast<float>(color[3])));
     };
     for (int32_t y = row0; y < row1; ++y) {
         std::fill(coverage.begin() + col0, coverage.begin() + col1 + 1, 0.0f);
         std::fill(steps.begin() + col0, steps.begin() + col1 + 2, 0.0f);
-        const float rowBottom = static_cast<float>(y + 1);
+        marks.clear();
+        const float rowTop = static_cast<float>(y), rowBottom = static_cast<float>(y + 1);
         while (next < edges.size() && edges[next].Y0 < rowBottom) active.push_back(next++);
-        active.erase(std::remove_if(active.begin(), active.end(),
-                                    [&](size_t e) { return edges[e].Y1 <= static_cast<float>(y); }),
+        active.erase(std::remove_if(active.begin(), active.end(), [&](size_t e) { return edges[e].Y1 <= rowTop; }),
                      active.end());
+        // Vertical edges across the whole row cross every sub-row at their x.
+        const bool uniform = std::all_of(active.begin(), active.end(), [&](size_t e) {
+            return edges[e].X0 == edges[e].X1 && std::isfinite(edges[e].X0) && edges[e].Y0 <= rowTop &&
+                   edges[e].Y1 >= rowBottom;
+        });
         bool any = false;
         for (int sub = 0; sub < SubRows; ++sub) {
-            const float t = static_cast<float>(y) + (static_cast<float>(sub) + 0.5f) * share;
+            if (uniform && sub > 0) {
+                for (const auto& [xa, xb] : spans) addSpan(xa, xb, false);
+                continue;
+            }
+            const float t = rowTop + (static_cast<float>(sub) + 0.5f) * share;
             crossings.clear();
+            spans.clear();
             for (const size_t index : active) {
                 const Edge& e = edges[index];
                 if (!(e.Y0 <= t && t < e.Y1)) continue;
@@ -162,20 +188,31 @@ void FillContours(const Canvas& canvas, const vector::Outline& contours, const R
                 const bool inside = evenOdd ? (winding & 1) != 0 : winding != 0;
                 if (inside) {
                     addSpan(crossings[k].first, crossings[k + 1].first);
+                    if (uniform) spans.emplace_back(crossings[k].first, crossings[k + 1].first);
                     any = true;
                 }
             }
         }
         if (!any) continue;
+        std::sort(marks.begin(), marks.end());
+        marks.erase(std::unique(marks.begin(), marks.end()), marks.end());
         float run = 0;
         Rgba partial = color;
-        for (int32_t x = col0; x < col1; ++x) {
-            run += steps[static_cast<size_t>(x)];
-            const float c = std::min(1.0f, run + coverage[static_cast<size_t>(x)]);
-            if (!(c > 0.0005f)) continue;
-            partial[3] = c >= 0.9995f ? color[3] : static_cast<uint8_t>(std::lround(c * static_cast<float>(color[3])));
-            if (partial[3] == 0) continue;
-            vector::VectorOps::BlendPixelPublic(canvas.Target, x, y, partial);
+        size_t m = static_cast<size_t>(std::lower_bound(marks.begin(), marks.end(), col0) - marks.begin());
+        for (int32_t x = col0; x < col1;) {
+            if (m < marks.size() && marks[m] == x) {
+                run += steps[static_cast<size_t>(x)];
+                partial[3] = alphaOf(std::min(1.0f, run + coverage[static_cast<size_t>(x)]));
+                if (partial[3] != 0) vector::VectorOps::BlendPixelPublic(canvas.Target, x, y, partial);
+                ++m;
+                ++x;
+                continue;
+            }
+            // Up to the next mark nothing changes the running coverage.
+            const int32_t end = m < marks.size() ? std::min(marks[m], col1) : col1;
+            partial[3] = alphaOf(std::min(1.0f, run));
+            if (partial[3] != 0) vector::VectorOps::BlendRunPublic(canvas.Target, x, end, y, partial);
+            x = end;
         }
     }
 }
@@ -521,11 +558,15 @@ int32_t PaintGradient(const Canvas& layer, const SvgGradientPaint& gradient, con
     // A bounding box without area (a straight line) gives a bounding-box
     // gradient nothing to span: SVG draws nothing then.
     if (gradient.Units == SvgGradientUnits::ObjectBoundingBox && !(bounds.Width() > 0 && bounds.Height() > 0)) return 0;
+    const PixelBox box = BoxOf(contours, layer);
+    const SvgGradientSampler sampler(
+        gradient, bounds,
+        box.Empty() ? 0 : static_cast<uint64_t>(box.X1 - box.X0) * static_cast<uint64_t>(box.Y1 - box.Y0));
     return PaintThroughCoverage(
                layer, contours, evenOdd, alpha,
                [&](int32_t x, int32_t y) {
                    const SvgPoint p = inverse.Apply({static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f});
-                   return gradient.Sample(p.X, p.Y, bounds);
+                   return sampler.At(p.X, p.Y);
                })
                ? 1
                : 0;

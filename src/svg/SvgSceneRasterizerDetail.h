@@ -1,11 +1,13 @@
 #pragma once
 
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "core/Numerics.h"
 #include "svg/SvgSceneRasterizer.h"
+#include "vector/ScanlineFill.h"
 #include "vector/VectorTypes.h"
 
 // Machinery shared by the rasteriser's files.
@@ -98,15 +100,29 @@ bool PaintThroughCoverage(const Canvas& layer, const vector::Outline& contours, 
     PaintCoverage(coverage, shifted, evenOdd);
     const float a = alpha > 1 ? 1.0f : (alpha > 0 ? alpha : 0.0f);
     const auto& cov = coverage.Get().Pixels;
-    for (uint32_t row = 0; row < bh; ++row)
+    // A row of paint at a time, blended in one pass.
+    std::vector<uint8_t> paint(static_cast<size_t>(bw) * 4);
+    for (uint32_t row = 0; row < bh; ++row) {
+        const int32_t y = box.Y0 + static_cast<int32_t>(row);
+        uint32_t first = bw, last = 0;
         for (uint32_t col = 0; col < bw; ++col) {
+            uint8_t* out = paint.data() + static_cast<size_t>(col) * 4;
             const uint8_t c = cov[(static_cast<size_t>(row) * bw + col) * 4 + 3];
+            out[3] = 0;
             if (c == 0) continue;
-            const int32_t x = box.X0 + static_cast<int32_t>(col), y = box.Y0 + static_cast<int32_t>(row);
-            Rgba color = sample(x, y);
+            Rgba color = sample(box.X0 + static_cast<int32_t>(col), y);
             color[3] = RoundToByte(static_cast<float>(color[3]) * a * (static_cast<float>(c) / 255.0f));
-            if (color[3] != 0) BlendPixel(layer, x, y, color);
+            if (color[3] == 0) continue;
+            std::memcpy(out, color.data(), 4);
+            first = std::min(first, col);
+            last = col;
         }
+        if (first > last) continue;
+        vector::VectorOps::BlendRowPublic(
+            layer.Target, box.X0 + static_cast<int32_t>(first) - layer.X0, y - layer.Y0,
+            std::span<const uint8_t>(paint).subspan(static_cast<size_t>(first) * 4,
+                                                    static_cast<size_t>(last - first + 1) * 4));
+    }
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -185,6 +186,40 @@ void BlendPixelPublic(Layer& layer, int32_t x, int32_t y, const Rgba& color) {
     if (row > last) return;
     detail::CheckPixels(layer);
     BlendPixelAt(layer.Pixels, static_cast<size_t>(y) * layer.Width + static_cast<size_t>(x), color);
+}
+
+void BlendRunPublic(Layer& layer, int32_t x0, int32_t x1, int32_t y, const Rgba& color) {
+    if (y < 0 || static_cast<uint32_t>(y) >= layer.Height) return;
+    x0 = std::max(x0, 0);
+    x1 = static_cast<int32_t>(std::min<int64_t>(x1, layer.Width));
+    if (x0 >= x1) return;
+    int32_t row = y, last = y;
+    detail::LimitRows(layer, row, last);
+    if (row > last) return;
+    detail::CheckPixels(layer);
+    const size_t start = static_cast<size_t>(y) * layer.Width;
+    if (color[3] == 255) {
+        uint8_t* out = layer.Pixels.data() + (start + static_cast<size_t>(x0)) * 4;
+        for (int32_t x = x0; x < x1; ++x, out += 4) std::memcpy(out, color.data(), 4);
+        return;
+    }
+    for (int32_t x = x0; x < x1; ++x) BlendPixelAt(layer.Pixels, start + static_cast<size_t>(x), color);
+}
+
+void BlendRowPublic(Layer& layer, int32_t x0, int32_t y, std::span<const uint8_t> rgba) {
+    if (y < 0 || static_cast<uint32_t>(y) >= layer.Height) return;
+    const int64_t first = std::max<int64_t>(x0, 0);
+    const int64_t end = std::min<int64_t>(int64_t{x0} + static_cast<int64_t>(rgba.size() / 4), layer.Width);
+    if (first >= end) return;
+    int32_t row = y, last = y;
+    detail::LimitRows(layer, row, last);
+    if (row > last) return;
+    detail::CheckPixels(layer);
+    const size_t start = (static_cast<size_t>(y) * layer.Width + static_cast<size_t>(first)) * 4;
+    const auto bytes = static_cast<size_t>(end - first) * 4;
+    BlendOps::BlendRowSkippingTransparent(std::span(layer.Pixels).subspan(start, bytes),
+                                          rgba.subspan(static_cast<size_t>(first - x0) * 4, bytes), BlendMode::Normal,
+                                          nullptr, 1.0f);
 }
 
 void DrawFilledCircleSmooth(Layer& layer, const Rgba& color, std::span<const uint8_t> clip, float cx, float cy,

@@ -28,6 +28,13 @@ void FillPolygon(Layer& layer, std::span<const PointF> points, const Rgba& color
 
 // Composites the colour over one pixel; nothing outside the layer.
 void BlendPixelPublic(Layer& layer, int32_t x, int32_t y, const Rgba& color);
+// Composites the colour over the pixels x0..x1 - 1 of row y, each as
+// BlendPixelPublic would; nothing outside the layer.
+void BlendRunPublic(Layer& layer, int32_t x0, int32_t x1, int32_t y, const Rgba& color);
+// Composites a row of straight RGBA pixels (four bytes each) over row y from
+// column x0 on, each as BlendPixelPublic would, transparent ones skipped;
+// nothing outside the layer.
+void BlendRowPublic(Layer& layer, int32_t x0, int32_t y, std::span<const uint8_t> rgba);
 
 // A soft-edged disc: full alpha up to hardness x radius (hardness clamped to
 // 0..0.99), then a linear ramp at least two pixels long, nothing at or beyond

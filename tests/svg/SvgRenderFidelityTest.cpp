@@ -844,12 +844,13 @@ TEST(SvgRenderFidelityTest, ConvolutionsWeighNeighboursOrFailWhole) {
     EXPECT_EQ(At(right, 7, 10), Blue);
     const auto average = draw("order='3 1' kernelMatrix='1 1 1'");
     EXPECT_TRUE(Near(At(average, 7, 10), {0, 0, 255, 85})) << Show(At(average, 7, 10));
-    // Bias lifts every premultiplied channel, alpha too, so it lights the
-    // transparent pixels beside the square; preserveAlpha keeps the alpha
-    // and works on straight colour.
+    // Bias lifts alpha, and the premultiplied colours by the bias times that
+    // alpha (before it is cut to 1): the square's black channels rise to
+    // 0.5 x 1.5, and the transparent pixels beside it turn half-clear grey;
+    // preserveAlpha keeps the alpha and works on straight colour.
     const auto biased = draw("kernelMatrix='0 0 0 0 1 0 0 0 0' bias='0.5'");
-    EXPECT_TRUE(Near(At(biased, 10, 10), {128, 128, 255, 255})) << Show(At(biased, 10, 10));
-    EXPECT_TRUE(Near(At(biased, 2, 10), {255, 255, 255, 128})) << Show(At(biased, 2, 10));
+    EXPECT_TRUE(Near(At(biased, 10, 10), {191, 191, 255, 255})) << Show(At(biased, 10, 10));
+    EXPECT_TRUE(Near(At(biased, 2, 10), {128, 128, 128, 128})) << Show(At(biased, 2, 10));
     // Weights that cancel out divide by one: the even inside goes clear
     // and only the edges show.
     const auto cancelled = draw("kernelMatrix='0.1 0.1 0.1 0.1 0.1 0.1 0.1 0.1 -0.8'");

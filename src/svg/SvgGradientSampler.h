@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "svg/SvgGradientPaint.h"
+
+namespace zamo::svg {
+
+// One gradient's colours over geometry with the given bounds: what depends
+// on the paint and the bounds alone is worked out once, so that sampling
+// every pixel of a shape costs only the per-point terms. At gives what the
+// paint's Sample gives; for a shape of many pixels (pixels at least
+// TabulateFrom) a point takes the colour of the nearest of TableSize
+// evenly spaced steps along the gradient.
+class SvgGradientSampler {
+public:
+    static constexpr size_t TableSize = 1024;
+    static constexpr uint64_t TabulateFrom = TableSize * 4;
+
+    SvgGradientSampler(const SvgGradientPaint& paint, const SvgBounds& bounds, uint64_t pixels = 0);
+    Rgba At(float x, float y) const;
+
+private:
+    struct Stop {
+        float Offset;
+        float Red, Green, Blue, Alpha;  // 0..1
+        Rgba Color;
+    };
+    Rgba Interpolate(float t) const;
+    float Parameter(float x, float y) const;
+
+    const SvgGradientPaint& paint_;
+    SvgBounds bounds_;
+    std::vector<Stop> stops_;
+    std::vector<Rgba> table_;
+    bool transformed_ = false, boxUnits_ = false;
+    float boxWidth_ = 0, boxHeight_ = 0;
+    SvgMatrix inverse_ = SvgMatrix::Identity();
+    // Linear: from p1 along (dx, dy), length squared l.
+    float x1_ = 0, y1_ = 0, dx_ = 0, dy_ = 0, length2_ = 0;
+    // Radial: focal point and radius, end-circle radius, and the terms of
+    // the circle equation that do not depend on the point.
+    float fx_ = 0, fy_ = 0, fr_ = 0, r_ = 0;
+    double cdx_ = 0, cdy_ = 0, dr_ = 0, a_ = 0;
+};
+
+}  // namespace zamo::svg
