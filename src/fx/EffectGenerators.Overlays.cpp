@@ -84,19 +84,33 @@ std::vector<uint8_t> GenerateColorOverlay(std::span<const uint8_t> alpha, int32_
 
 std::vector<uint8_t> GenerateGradientOverlay(std::span<const uint8_t> alpha, int32_t width, int32_t height,
                                              const GradientDef& source, bool reverse, float angle, float scale,
-                                             float offsetX, float offsetY) {
+                                             float offsetX, float offsetY, bool wholePixelEnds) {
     const size_t n = CheckedMask(alpha, width, height);
     const GradientPtr gradient = GradientStopOrder::SortedForSampling(GradientPtr(GradientPtr(), &source));
     const float a = FxMath::Radians(Finite(angle));
-    const float co = std::cos(a), si = std::sin(a);
+    float co = std::cos(a), si = std::sin(a);
     const float k = scale > 0.0f ? scale / 100.0f : 1.0f;
     const float w = static_cast<float>(width), h = static_cast<float>(height);
-    const float cx = Finite(offsetX) / 100.0f * w + w / 2.0f;
-    const float cy = Finite(offsetY) / 100.0f * h + h / 2.0f;
+    float cx = Finite(offsetX) / 100.0f * w + w / 2.0f;
+    float cy = Finite(offsetY) / 100.0f * h + h / 2.0f;
     constexpr float largest = std::numeric_limits<float>::max();
     const float ex = std::abs(co) > 1e-6f ? (w / 2.0f) / std::abs(co) : largest;
     const float ey = std::abs(si) > 1e-6f ? (h / 2.0f) / std::abs(si) : largest;
-    const float span = 2.0f * std::max(1e-4f, k * std::min(ex, ey));
+    float span = 2.0f * std::max(1e-4f, k * std::min(ex, ey));
+    if (wholePixelEnds) {
+        // A linear gradient runs between its two ends, the others from the
+        // centre to the end; each point is floored to a whole pixel.
+        const bool linear = gradient->GradientType < 1 || gradient->GradientType > 4;
+        const float half = span / 2.0f;
+        const float sx = std::floor(linear ? cx - co * half : cx), sy = std::floor(linear ? cy + si * half : cy);
+        const float endX = std::floor(cx + co * half), endY = std::floor(cy - si * half);
+        const float length = std::hypot(endX - sx, endY - sy);
+        if (length > 0.0f) {
+            co = (endX - sx) / length, si = (sy - endY) / length;
+            span = linear ? length : 2.0f * length;
+            cx = linear ? (sx + endX) / 2.0f : sx, cy = linear ? (sy + endY) / 2.0f : sy;
+        }
+    }
     std::vector<uint8_t> out(n * 4);
     for (int32_t y = 0; y < height; ++y) {
         for (int32_t x = 0; x < width; ++x) {

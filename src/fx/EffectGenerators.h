@@ -46,10 +46,12 @@ std::vector<uint8_t> GenerateSatin(std::span<const uint8_t> alpha, int32_t width
 std::vector<uint8_t> GenerateColorOverlay(std::span<const uint8_t> alpha, int32_t width, int32_t height,
                                           const Rgba& color);
 // The gradient laid over the surface in its own GradientType geometry;
-// offsets in percent of the surface's width and height.
+// offsets in percent of the surface's width and height. With wholePixelEnds
+// the gradient's end points are floored to whole pixels first, as PSD fill
+// layers are drawn: on a small surface that turns the direction visibly.
 std::vector<uint8_t> GenerateGradientOverlay(std::span<const uint8_t> alpha, int32_t width, int32_t height,
                                              const GradientDef& gradient, bool reverse, float angle, float scale,
-                                             float offsetX, float offsetY);
+                                             float offsetX, float offsetY, bool wholePixelEnds = false);
 
 // ---- Stroke and extrusion ----
 

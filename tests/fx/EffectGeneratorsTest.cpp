@@ -233,6 +233,36 @@ TEST(GradientOverlayTest, LinearGeometryAndTheFillCase) {
     EXPECT_GT(vertical[4 * 20 * 9], 200);
 }
 
+// With whole-pixel ends the axis runs between floored points: on a 4 x 4
+// surface a reflected gradient at 30 degrees ends at (4, 0), so it runs at
+// 45 degrees, constant along the diagonals, and reaches its end colour two
+// pixels across them; a linear one at 30 degrees over 32 x 32 runs from
+// (0, 25) to (32, 6). Without the flag the angle is kept as given.
+TEST(GradientOverlayTest, WholePixelEndsTurnTheAxisOntoFlooredPoints) {
+    GradientDef g = RedToBlue();
+    g.TransparencyStops = {{0, 255}, {4096, 255}};
+    const std::vector<uint8_t> small(4 * 4, 255);
+    g.GradientType = 3;
+    const auto reflected = EffectGenerators::GenerateGradientOverlay(small, 4, 4, g, false, 30, 100, 0, 0, true);
+    const auto kept = EffectGenerators::GenerateGradientOverlay(small, 4, 4, g, false, 30, 100, 0, 0);
+    auto red = [](const std::vector<uint8_t>& raster, int x, int y) { return raster[4 * size_t(x + 4 * y)]; };
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) {
+            const float v = std::min(1.0f, std::abs(static_cast<float>(x - 2) - static_cast<float>(y - 2)) / 4.0f);
+            EXPECT_EQ(red(reflected, x, y), EffectGenerators::SampleGradient(g, v)[0]) << x << "," << y;
+        }
+    EXPECT_NE(red(kept, 0, 0), red(kept, 1, 1));
+    g.GradientType = 0;
+    const std::vector<uint8_t> large(32 * 32, 255);
+    const auto linear = EffectGenerators::GenerateGradientOverlay(large, 32, 32, g, false, 30, 100, 0, 0, true);
+    for (const auto [x, y] : {std::pair{0, 25}, {32 - 1, 6}, {16, 16}, {5, 9}}) {
+        const float along = (32.0f * (static_cast<float>(x) - 16.0f) - 19.0f * (static_cast<float>(y) - 15.5f)) /
+                            (32.0f * 32.0f + 19.0f * 19.0f);
+        EXPECT_EQ(linear[4 * size_t(x + 32 * y)], EffectGenerators::SampleGradient(g, along + 0.5f)[0])
+            << x << "," << y;
+    }
+}
+
 TEST(SatinGeneratorTest, DifferenceOfMovedCopies) {
     const auto mask = RectMask(W, H, 0, 0, W, H);
     // Whole pixels, size 0: empty except within the distance of the border.

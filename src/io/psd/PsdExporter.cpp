@@ -576,9 +576,21 @@ std::vector<uint8_t> ExtraData(const Layer& layer, RecordKind kind, const Rect& 
     label[1] = static_cast<uint8_t>(layer.ColorLabel);
     WriteTaggedBlock(x, version, "lclr", label);
     {
+        // A pattern overlay's tiles start at the reference point; its phase
+        // is kept as the point's place on the layer, so the point is written
+        // from it and the layer's origin.
+        double refX = pristine && p && p->ReferencePoint ? p->ReferencePoint->X : 0.0;
+        double refY = pristine && p && p->ReferencePoint ? p->ReferencePoint->Y : 0.0;
+        const auto pattern = std::find_if(layer.Effects.begin(), layer.Effects.end(),
+                                          [](const auto& e) { return e && e->Kind() == "PatternOverlay"; });
+        if (pattern != layer.Effects.end() && std::isfinite((*pattern)->OffsetHorizontal()) &&
+            std::isfinite((*pattern)->OffsetVertical())) {
+            refX = static_cast<double>(Layer::WholePixels(layer.OffsetX)) + (*pattern)->OffsetHorizontal();
+            refY = static_cast<double>(Layer::WholePixels(layer.OffsetY)) + (*pattern)->OffsetVertical();
+        }
         PsdWriter fxrp;
-        fxrp.WriteF64(pristine && p && p->ReferencePoint ? p->ReferencePoint->X : 0.0);
-        fxrp.WriteF64(pristine && p && p->ReferencePoint ? p->ReferencePoint->Y : 0.0);
+        fxrp.WriteF64(refX);
+        fxrp.WriteF64(refY);
         WriteTaggedBlock(x, version, "fxrp", fxrp.Bytes());
     }
     WriteTaggedBlock(x, version, "lyvr", U32Bytes(p && p->LayerVersion ? static_cast<uint32_t>(*p->LayerVersion) : 1u));

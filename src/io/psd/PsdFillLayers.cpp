@@ -389,7 +389,7 @@ void RasterizeGradientFillLayer(Layer& layer, const VectorMask* mask, const Grad
         const std::vector<uint8_t> full(static_cast<size_t>(w * h), 255);
         pixels = EffectGenerators::GenerateGradientOverlay(
             full, static_cast<int32_t>(w), static_cast<int32_t>(h), fill.Gradient, fill.Reverse, fill.Gradient.Angle,
-            fill.Gradient.Scale, fill.OffsetHorizontal, fill.OffsetVertical);
+            fill.Gradient.Scale, fill.OffsetHorizontal, fill.OffsetVertical, true);
     };
     RasterizeFillLayer(layer, mask, gradient, canvasWidth, canvasHeight, left, top);
 }

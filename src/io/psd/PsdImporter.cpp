@@ -1063,12 +1063,26 @@ LayerList AssembleLayers(std::vector<ParsedLayerData> parsed, std::vector<std::s
                             r.Name);
         else if (group && r.Mask && r.Mask->VectorMaskFeather.value_or(0) != 0)
             notes.push_back("psd.mask.feather-unapplied:" + r.Name);
-        if (r.ReferencePoint && !r.Effects.empty() &&
+        // Pattern overlays take the reference point (below); other effects
+        // drawn from it do not.
+        const bool anchorsUnapplied = std::any_of(r.Effects.begin(), r.Effects.end(),
+                                                  [](const auto& e) { return !e || e->Kind() != "PatternOverlay"; });
+        if (r.ReferencePoint && anchorsUnapplied &&
             (std::abs((*r.ReferencePoint)[0]) > 0.5 || std::abs((*r.ReferencePoint)[1]) > 0.5))
             notes.push_back("psd.effect.reference-point:" + TwoDecimals((*r.ReferencePoint)[0]) + "," +
                             TwoDecimals((*r.ReferencePoint)[1]));
         notes.insert(notes.end(), r.EffectNotes.begin(), r.EffectNotes.end());
         layer->Effects = r.Effects;
+        // A pattern overlay's tiles start at the effects' reference point,
+        // which moves with the layer; the overlay is drawn from the layer's
+        // origin, so the point's place on the layer joins the phase.
+        if (r.ReferencePoint && !group)
+            for (const std::shared_ptr<LayerEffect>& e : layer->Effects)
+                if (e && e->Kind() == "PatternOverlay" && std::isfinite((*r.ReferencePoint)[0]) &&
+                    std::isfinite((*r.ReferencePoint)[1])) {
+                    e->SetOffsetHorizontal(e->OffsetHorizontal() + static_cast<float>((*r.ReferencePoint)[0] - r.Left));
+                    e->SetOffsetVertical(e->OffsetVertical() + static_cast<float>((*r.ReferencePoint)[1] - r.Top));
+                }
         if (!group) {
             ApplySidecar(*layer, r);
             ApplyProtection(*layer, r);

@@ -18,6 +18,7 @@
 #include "core/Parallel.h"
 #include "io/ExchangeFormats.h"
 #include "io/IoTestSupport.h"
+#include "io/psd/PsdExporter.h"
 #include "io/psd/PsdFixtures.h"
 #include "io/psd/PsdOracle.h"
 #include "io/psd/PsdReader.h"
@@ -303,6 +304,41 @@ TEST(PsdImporterTest, RecordsThatLoseSomethingCarryNotes) {
         const LayerList layers = PsdImporter::AssembleLayers(std::move(parsed), documentNotes, 10, 10);
         ASSERT_EQ(layers.size(), 1u) << c.What;
         EXPECT_EQ(layers[0]->ImportNotes.value_or(std::vector<std::string>{}), c.Notes) << c.What;
+    }
+    // A pattern overlay's tiles start at the reference point, which joins
+    // its phase as a place on the layer; that needs no note.
+    {
+        ParsedLayerData p;
+        p.Record.Name = "L";
+        p.Record.Left = 3, p.Record.Top = 4, p.Record.Right = 5, p.Record.Bottom = 6;
+        p.Width = 2, p.Height = 2;
+        p.Pixels.assign(2 * 2 * 4, 255);
+        p.Record.ReferencePoint = std::array{10.0, 6.0};
+        const auto pattern = std::make_shared<LayerEffect>();
+        pattern->SetKind("PatternOverlay");
+        pattern->SetOffsetHorizontal(1);
+        p.Record.Effects = {pattern};
+        std::vector<ParsedLayerData> parsed;
+        parsed.push_back(std::move(p));
+        std::vector<std::string> documentNotes;
+        const LayerList layers = PsdImporter::AssembleLayers(std::move(parsed), documentNotes, 10, 10);
+        ASSERT_EQ(layers.size(), 1u);
+        ASSERT_EQ(layers[0]->Effects.size(), 1u);
+        EXPECT_EQ(layers[0]->Effects[0]->OffsetHorizontal(), 8.0f);
+        EXPECT_EQ(layers[0]->Effects[0]->OffsetVertical(), 2.0f);
+        EXPECT_FALSE(layers[0]->ImportNotes);
+        // An export writes the point back from the phase, so the tiles stay
+        // where they were, and move with the layer once it moved.
+        const std::vector<uint8_t> composite(10 * 10 * 4, 255);
+        for (const float moved : {0.0f, 3.0f}) {
+            layers[0]->OffsetX += moved;
+            const PsdImportResult back = PsdImporter::ImportPsdDocumentFromBytes(PsdExporter::ExportPsdBytes(
+                layers, 10, 10, composite, ColorMode::Rgb, BitsPerChannel::Eight, {}, false));
+            ASSERT_EQ(back.Layers.size(), 1u);
+            ASSERT_EQ(back.Layers[0]->Effects.size(), 1u);
+            EXPECT_EQ(back.Layers[0]->Effects[0]->OffsetHorizontal(), 8.0f) << moved;
+            EXPECT_EQ(back.Layers[0]->Effects[0]->OffsetVertical(), 2.0f) << moved;
+        }
     }
     // A group's knockout and interior blending are dropped; a layer's
     // knockout is applied and kept for export without a note.
