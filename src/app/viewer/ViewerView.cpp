@@ -134,6 +134,11 @@ ViewerView::ViewerView(const QString& initialPath, QWidget* parent) : EditorDial
 }
 
 ViewerView::~ViewerView() {
+    // The watched widgets are destroyed with their parents below; the filter would otherwise see the scroll
+    // area's viewport while the scroll area is half destroyed.
+    for (QObject* watched : {static_cast<QObject*>(thumbnails_), static_cast<QObject*>(fullscreenImage_),
+                             scroll_ ? static_cast<QObject*>(scroll_->viewport()) : nullptr})
+        if (watched) watched->removeEventFilter(this);
     // The widgets stop following the model before it goes.
     qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
 }
