@@ -39,6 +39,10 @@ struct RawLayoutCluster {
     std::vector<ShapedGlyph> Glyphs;
     // How many graphemes the shaped cluster covers (on its first grapheme).
     int32_t GroupSize = 1;
+    // The grapheme begins a shaped cluster that HarfBuzz does not mark unsafe
+    // to break at: the text may be cut before it and shaped in two parts with
+    // the same glyphs.
+    bool SafeToBreak = false;
 
     bool RightToLeft() const { return (BidiLevel & 1) != 0; }
 };
@@ -68,6 +72,22 @@ std::vector<RawLayoutCluster> ShapeParagraph(std::u16string_view text, int32_t s
 std::vector<RawLayoutCluster> ShapeGraphemes(std::u16string_view text, int32_t start, int32_t end,
                                              const std::vector<int32_t>& graphemeStarts,
                                              const std::vector<ShapingStyle>& styles);
+
+// The same for the graphemes of text[start, end) shaped as part of the
+// paragraph text[contextStart, contextEnd) (its context and bidi levels);
+// script, when not common, is the script the first run starts in (that of
+// the paragraph's run the range lies in).
+std::vector<RawLayoutCluster> ShapeGraphemesInContext(std::u16string_view text, int32_t contextStart,
+                                                      int32_t contextEnd, int32_t start, int32_t end,
+                                                      const std::vector<int32_t>& graphemeStarts,
+                                                      const std::vector<ShapingStyle>& styles, uint32_t script = 0);
+
+// The script (HarfBuzz's tag) of a grapheme: that of its first code point
+// with a real script; 0 (common) when none has.
+uint32_t GraphemeScriptTag(std::u16string_view text, int32_t from, int32_t to);
+
+// Whether the text holds a character that needs the bidi pass.
+bool HasRightToLeft(std::u16string_view text);
 
 // The grapheme boundaries of text[start, end), as source indices, start
 // first and end last.
