@@ -69,6 +69,14 @@ void BM_ParagraphLayoutAndRaster(benchmark::State& state) {
 }
 BENCHMARK(BM_ParagraphLayoutAndRaster)->Unit(benchmark::kMillisecond);
 
+// The layout alone, of texts it has not laid out just before.
+void BM_ParagraphLayout(benchmark::State& state) {
+    const std::vector<TextData> texts = Paragraphs(5000);
+    size_t next = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(Renderer().Layout(texts[next++ % texts.size()]));
+}
+BENCHMARK(BM_ParagraphLayout)->Unit(benchmark::kMillisecond);
+
 void BM_HeadlineLayoutAndRaster(benchmark::State& state) {
     TextData data = Headline();
     // The layout path (per-cluster drawing) and the single-line path.

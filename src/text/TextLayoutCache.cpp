@@ -37,15 +37,27 @@ std::shared_ptr<const CachedLayout> TextLayoutCache::Closest(const TextData& sty
     return best;
 }
 
-void TextLayoutCache::Keep(std::shared_ptr<const CachedLayout> layout) {
+void TextLayoutCache::Keep(std::shared_ptr<const CachedLayout> layout, const CachedLayout* edited) {
+    // Layouts that leave are freed outside the lock.
+    std::vector<std::shared_ptr<const CachedLayout>> dropped;
     std::lock_guard lock(mutex_);
     // The newest first; a layout of the same settings and text replaces the
     // one kept.
-    std::erase_if(layouts_, [&](const auto& kept) {
-        return kept->Face == layout->Face && kept->Text == layout->Text && kept->Style == layout->Style;
-    });
+    for (auto it = layouts_.begin(); it != layouts_.end();) {
+        const CachedLayout& kept = **it;
+        if (&kept == edited ||
+            (kept.Face == layout->Face && kept.Text == layout->Text && kept.Style == layout->Style)) {
+            dropped.push_back(std::move(*it));
+            it = layouts_.erase(it);
+        } else {
+            ++it;
+        }
+    }
     layouts_.insert(layouts_.begin(), std::move(layout));
-    if (layouts_.size() > MaxLayouts) layouts_.resize(MaxLayouts);
+    while (layouts_.size() > MaxLayouts) {
+        dropped.push_back(std::move(layouts_.back()));
+        layouts_.pop_back();
+    }
 }
 
 }  // namespace zamo::text

@@ -66,7 +66,9 @@ public:
     // longest start and end with this one; null when none.
     std::shared_ptr<const CachedLayout> Closest(const TextData& style, const FontFace* face,
                                                 std::u16string_view text) const;
-    void Keep(std::shared_ptr<const CachedLayout> layout);
+    // Keeps the layout in place of `edited`, the kept layout it was made
+    // from by an edit (an edited text keeps one layout, its latest).
+    void Keep(std::shared_ptr<const CachedLayout> layout, const CachedLayout* edited = nullptr);
 
     static constexpr size_t MaxLayouts = 4;
 

@@ -177,18 +177,17 @@ void AppendClusters(ParagraphShape& shape, const std::vector<RawLayoutCluster>& 
 
 // Appends graphemes [from, to) of a kept shape, their indices moved by shift.
 void AppendKept(ParagraphShape& shape, const ParagraphShape& kept, size_t from, size_t to, int32_t shift) {
-    for (size_t g = from; g < to; ++g) {
-        shape.Bounds.push_back(kept.Bounds[g] + shift);
-        shape.GlyphBegin.push_back(static_cast<uint32_t>(shape.Glyphs.size()));
-        shape.Glyphs.insert(shape.Glyphs.end(), kept.Glyphs.begin() + kept.GlyphBegin[g],
-                            kept.Glyphs.begin() + kept.GlyphBegin[g + 1]);
-    }
-    shape.Advance.insert(shape.Advance.end(), kept.Advance.begin() + static_cast<std::ptrdiff_t>(from),
-                         kept.Advance.begin() + static_cast<std::ptrdiff_t>(to));
-    shape.GroupSize.insert(shape.GroupSize.end(), kept.GroupSize.begin() + static_cast<std::ptrdiff_t>(from),
-                           kept.GroupSize.begin() + static_cast<std::ptrdiff_t>(to));
-    shape.SafeToBreak.insert(shape.SafeToBreak.end(), kept.SafeToBreak.begin() + static_cast<std::ptrdiff_t>(from),
-                             kept.SafeToBreak.begin() + static_cast<std::ptrdiff_t>(to));
+    if (from >= to) return;
+    const auto first = static_cast<std::ptrdiff_t>(from), last = static_cast<std::ptrdiff_t>(to);
+    for (size_t g = from; g < to; ++g) shape.Bounds.push_back(kept.Bounds[g] + shift);
+    const uint32_t glyphShift = static_cast<uint32_t>(shape.Glyphs.size()) - kept.GlyphBegin[from];
+    for (size_t g = from; g < to; ++g) shape.GlyphBegin.push_back(kept.GlyphBegin[g] + glyphShift);
+    shape.Glyphs.insert(shape.Glyphs.end(), kept.Glyphs.begin() + kept.GlyphBegin[from],
+                        kept.Glyphs.begin() + kept.GlyphBegin[to]);
+    shape.Advance.insert(shape.Advance.end(), kept.Advance.begin() + first, kept.Advance.begin() + last);
+    shape.GroupSize.insert(shape.GroupSize.end(), kept.GroupSize.begin() + first, kept.GroupSize.begin() + last);
+    shape.SafeToBreak.insert(shape.SafeToBreak.end(), kept.SafeToBreak.begin() + first,
+                             kept.SafeToBreak.begin() + last);
 }
 
 void CloseShape(ParagraphShape& shape, int32_t length) {
@@ -226,13 +225,18 @@ std::shared_ptr<ParagraphShape> ShapeWhole(const TextData& data, std::u16string_
     if (start < end) {
         const std::vector<int32_t> bounds = GraphemeBoundaries(text, start, end);
         const std::vector<ShapingStyle> styles(bounds.size() - 1, style);
-        AppendClusters(*shape, ShapeGraphemes(text, start, end, bounds, styles), start);
+        const std::vector<RawLayoutCluster> clusters = ShapeGraphemes(text, start, end, bounds, styles);
+        AppendClusters(*shape, clusters, start);
+        for (const RawLayoutCluster& c : clusters) {
+            if (!c.Script) continue;
+            ++shape->ScriptGraphemes;
+            if (!shape->Script)
+                shape->Script = c.Script;
+            else if (c.Script != shape->Script)
+                shape->MixedScripts = true;
+        }
     }
     CloseShape(*shape, end - start);
-    const ScriptCount scripts = CountScripts(text, start, shape->Bounds, 0, shape->Count(), 0);
-    shape->Script = scripts.First;
-    shape->ScriptGraphemes = scripts.Real;
-    shape->MixedScripts = scripts.Mixed;
     if (IsBoxText(data)) shape->Breaks = LineBreakOpportunities(text, start, end);
     return shape;
 }
@@ -361,8 +365,9 @@ void MakeClusters(RawLayoutLine& line, const ShapingStyle& style, float tracking
 }
 
 // Shapes and wraps text in one style, taking from the kept layout what the
-// edit between them left as it was; records the shapes in `keep`.
-void LayOutKeptText(const TextData& data, std::u16string_view text, const ShapingStyle& style, float tracking,
+// edit between them left as it was; records the shapes in `keep`. Whether
+// the text is an edit of the kept one: more than half of it stayed.
+bool LayOutKeptText(const TextData& data, std::u16string_view text, const ShapingStyle& style, float tracking,
                     const CachedLayout* previous, CachedLayout& keep, std::vector<RawLayoutLine>& raw) {
     const auto length = static_cast<int32_t>(text.size());
     // The edit: the new text [editStart, editEnd) stands where the kept one
@@ -448,6 +453,7 @@ void LayOutKeptText(const TextData& data, std::u16string_view text, const Shapin
             [&](size_t k) { return paragraph.Start + shape.Bounds[k]; }, shape.Breaks, paragraph.Start);
         for (const LineSpan& span : spans) raw.push_back(lineOf(span.Begin, span.End, span.Advance));
     }
+    return previous && 2 * (editStart + (length - editEnd)) > length;
 }
 
 }  // namespace
@@ -465,7 +471,10 @@ TextLayoutResult TextRenderer::Layout(const TextData& data) const {
         return ShapingStyle{style.Font.Face, style.Size};
     };
     std::shared_ptr<CachedLayout> keep;
+    // The kept layout this one takes from (its lines are held while this
+    // one is placed), and the one it replaces when this text is an edit of it.
     std::shared_ptr<const CachedLayout> previous;
+    const CachedLayout* edited = nullptr;
     ShapingStyle keptStyle;
     float keptTracking = 0;
     if (KeepsLayout(data, text)) {
@@ -477,7 +486,7 @@ TextLayoutResult TextRenderer::Layout(const TextData& data) const {
         keep->Face = keptStyle.Face;
         keep->Text = text;
         previous = layouts_->Closest(keep->Style, keptStyle.Face.get(), text);
-        LayOutKeptText(data, text, keptStyle, keptTracking, previous.get(), *keep, raw);
+        if (LayOutKeptText(data, text, keptStyle, keptTracking, previous.get(), *keep, raw)) edited = previous.get();
     } else {
         for (const auto& [start, end] : HardParagraphs(text)) {
             std::vector<RawLayoutCluster> clusters = ShapeParagraph(text, start, end, styleAt);
@@ -656,7 +665,7 @@ TextLayoutResult TextRenderer::Layout(const TextData& data) const {
     TextLayoutResult result{width, height, overflow, std::move(lines)};
     if (keep) {
         keep->Layout = result;
-        layouts_->Keep(std::move(keep));
+        layouts_->Keep(std::move(keep), edited);
     }
     return result;
 }

@@ -213,6 +213,7 @@ std::vector<RawLayoutCluster> ShapeGraphemesInContext(std::u16string_view text, 
         cluster.Size = styles[g].Size;
         cluster.Features = styles[g].Features;
         scripts[g] = GraphemeScript(text, bounds[g], bounds[g + 1]);
+        cluster.Script = scripts[g] == HB_SCRIPT_COMMON ? 0 : static_cast<uint32_t>(scripts[g]);
     }
     // Runs of one face, size and level; a grapheme of a real script other
     // than the run's starts a new run, common ones join the run they are in.

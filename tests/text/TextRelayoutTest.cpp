@@ -25,7 +25,7 @@ TextRenderer DejaVuRenderer() {
 }
 
 std::string Words(int count) {
-    static const char* words[] = {"layers", "brush", "the",  "canvas", "of",      "painted", "AVAT",  "and",
+    static const char* words[] = {"layers", "brush", "the",  "canvas", "of",      "painted", "AVAT",   "and",
                                   "colour", "with",  "soft", "edges",  "glazing", "over",    "shadow", "Tyre."};
     std::string text;
     for (int i = 0; i < count; ++i) {
@@ -155,15 +155,20 @@ TEST(TextRelayoutTest, TypingAndLayoutSettingsKeepTheFreshLayout) {
     const Setting settings[] = {
         {"box text", [](TextData&) {}},
         {"centred box text", [](TextData& d) { d.Alignment = TextAlignment::Center; }},
-        {"right-aligned point text", [](TextData& d) {
+        {"right-aligned point text",
+         [](TextData& d) {
              d.LayoutKind = TextLayoutKind::Point;
              d.Alignment = TextAlignment::Right;
          }},
-        {"leading and a box height", [](TextData& d) {
+        {"leading and a box height",
+         [](TextData& d) {
              d.Leading = 3;
              d.BoxHeight = 120;
          }},
-        {"mixed fonts", [](TextData& d) { d.StyleRuns.push_back({10, 30, "", TextFontStyle::Bold, 20}); }},
+        {"mixed fonts",
+         [](TextData& d) {
+             d.StyleRuns.push_back({10, 30, "", TextFontStyle::Bold, 20});
+         }},
     };
     for (const Setting& setting : settings) {
         SCOPED_TRACE(setting.name);
