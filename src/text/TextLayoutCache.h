@@ -77,7 +77,8 @@ private:
     mutable std::vector<std::shared_ptr<const CachedLayout>> layouts_;
 };
 
-// Owns a cache; a copy of its owner starts with an empty one.
+// Owns a cache; a copy of its owner, or one it was moved into, starts with
+// an empty one (and the one moved from keeps its own).
 class TextLayoutCacheSlot {
 public:
     TextLayoutCacheSlot() : cache_(std::make_unique<TextLayoutCache>()) {}
@@ -86,8 +87,6 @@ public:
         cache_ = std::make_unique<TextLayoutCache>();
         return *this;
     }
-    TextLayoutCacheSlot(TextLayoutCacheSlot&&) noexcept = default;
-    TextLayoutCacheSlot& operator=(TextLayoutCacheSlot&&) noexcept = default;
     TextLayoutCache& operator*() const { return *cache_; }
     TextLayoutCache* operator->() const { return cache_.get(); }
 
