@@ -4,12 +4,15 @@
 // under a 16 ms frame). DejaVu Sans, the installed fallback family.
 // BM_ParagraphBesidePango lays out and rasterises paragraphs of 200 and
 // 5,000 words and, in the same run, Pango does the same with cairo: the same
-// family at the same pixel size, wrapped at words to the same box width,
-// drawn antialiased into an image of the layout's size.
+// family at the same pixel size, unhinted, wrapped at words to the same box
+// width, drawn antialiased into an image of the layout's size. The renderer
+// keeps its recent layouts for the edits that follow, so the benchmarks of a
+// whole layout go through more texts of different words than it keeps.
 #include <benchmark/benchmark.h>
 #include <pango/pangocairo.h>
 
 #include <string>
+#include <vector>
 
 #include "PeerBench.h"
 #include "text/TextRenderer.h"
@@ -24,7 +27,8 @@ const TextRenderer& Renderer() {
     return renderer;
 }
 
-TextData Paragraph(int wordCount = 5000) {
+// variant picks another order of the words.
+TextData Paragraph(int wordCount = 5000, int variant = 0) {
     static const char* words[] = {"layers", "brush", "the",  "canvas", "of",      "painted", "light",  "and",
                                   "colour", "with",  "soft", "edges",  "glazing", "over",    "shadow", "text"};
     TextData data;
@@ -35,7 +39,7 @@ TextData Paragraph(int wordCount = 5000) {
     data.BoxWidth = 800;
     for (int i = 0; i < wordCount; ++i) {
         if (i) data.Text += ' ';
-        data.Text += words[(i * 7 + i / 16) % 16];
+        data.Text += words[(i * (7 + 2 * variant) + i / 16 + variant * 5) % 16];
     }
     return data;
 }
@@ -49,11 +53,29 @@ TextData Headline() {
     return data;
 }
 
+// More texts than the renderer keeps layouts of.
+constexpr int Variants = 2 * static_cast<int>(zamo::text::TextLayoutCache::MaxLayouts);
+
+std::vector<TextData> Paragraphs(int wordCount) {
+    std::vector<TextData> texts;
+    for (int v = 0; v < Variants; ++v) texts.push_back(Paragraph(wordCount, v));
+    return texts;
+}
+
 void BM_ParagraphLayoutAndRaster(benchmark::State& state) {
-    const TextData data = Paragraph();
-    for (auto _ : state) benchmark::DoNotOptimize(Renderer().RasterizeTextData(data, true));
+    const std::vector<TextData> texts = Paragraphs(5000);
+    size_t next = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(Renderer().RasterizeTextData(texts[next++ % texts.size()], true));
 }
 BENCHMARK(BM_ParagraphLayoutAndRaster)->Unit(benchmark::kMillisecond);
+
+// The layout alone, of texts it has not laid out just before.
+void BM_ParagraphLayout(benchmark::State& state) {
+    const std::vector<TextData> texts = Paragraphs(5000);
+    size_t next = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(Renderer().Layout(texts[next++ % texts.size()]));
+}
+BENCHMARK(BM_ParagraphLayout)->Unit(benchmark::kMillisecond);
 
 void BM_HeadlineLayoutAndRaster(benchmark::State& state) {
     TextData data = Headline();
@@ -75,9 +97,15 @@ BENCHMARK(BM_ParagraphRelayoutAfterTyping)->Unit(benchmark::kMillisecond);
 
 // One layout of the text from scratch and its raster, as Pango and cairo
 // make them (the font map, like our renderer, keeps its fonts between runs).
-// Returns the raster's height.
+// Returns the number of lines.
 int PangoParagraph(PangoFontMap* fonts, const TextData& data) {
     PangoContext* context = pango_font_map_create_context(fonts);
+    // Unhinted outlines and advances, as our renderer draws them.
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    pango_cairo_context_set_font_options(context, options);
+    cairo_font_options_destroy(options);
     PangoLayout* layout = pango_layout_new(context);
     PangoFontDescription* font = pango_font_description_from_string(data.Font.c_str());
     pango_font_description_set_absolute_size(font, data.Size * PANGO_SCALE);
@@ -87,6 +115,7 @@ int PangoParagraph(PangoFontMap* fonts, const TextData& data) {
     pango_layout_set_text(layout, data.Text.c_str(), static_cast<int>(data.Text.size()));
     int width = 0, height = 0;
     pango_layout_get_pixel_size(layout, &width, &height);
+    const int lines = pango_layout_get_line_count(layout);
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     cairo_t* cr = cairo_create(surface);
     cairo_set_source_rgba(cr, data.Color[0] / 255.0, data.Color[1] / 255.0, data.Color[2] / 255.0, 1.0);
@@ -98,23 +127,26 @@ int PangoParagraph(PangoFontMap* fonts, const TextData& data) {
     pango_font_description_free(font);
     g_object_unref(layout);
     g_object_unref(context);
-    return height;
+    return lines;
 }
 
 void BM_ParagraphBesidePango(benchmark::State& state) {
-    const TextData data = Paragraph(static_cast<int>(state.range(0)));
+    const std::vector<TextData> texts = Paragraphs(static_cast<int>(state.range(0)));
     PangoFontMap* fonts = pango_cairo_font_map_new();
     zamo::PeerTimings timings;
+    size_t next = 0;
     int ours = 0, theirs = 0;
     for (auto _ : state) {
+        const TextData& data = texts[next++ % texts.size()];
         timings.Iterate(
-            state, [&] { ours = Renderer().RasterizeTextData(data, true).Height; },
+            state, [&] { benchmark::DoNotOptimize(Renderer().RasterizeTextData(data, true)); },
             [&] { theirs = PangoParagraph(fonts, data); });
+        ours = static_cast<int>(Renderer().Layout(data).Lines->size());
     }
     timings.Report(state, "pango");
-    // The two rasters' heights: the same lines laid out.
-    state.counters["zamo_h"] = ours;
-    state.counters["pango_h"] = theirs;
+    // Both wrap the same text into the same number of lines.
+    state.counters["zamo_lines"] = ours;
+    state.counters["pango_lines"] = theirs;
     g_object_unref(fonts);
 }
 BENCHMARK(BM_ParagraphBesidePango)->Arg(200)->Arg(5000)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -16,6 +16,7 @@
 #include "document/Point2.h"
 #include "document/TextData.h"
 #include "text/FontFace.h"
+#include "text/TextLayoutCache.h"
 #include "text/TextLayoutRecords.h"
 #include "text/TextRasterOps.h"
 
@@ -295,6 +296,9 @@ private:
     // past them, when the renderer was made with them.
     std::map<std::string, FontFamily, IgnoreCaseLess> families_;
     bool installed_ = false;
+    // Recent layouts, so that an edited text lays out again only around the
+    // edit.
+    TextLayoutCacheSlot layouts_;
 };
 
 }  // namespace zamo::text

@@ -48,15 +48,18 @@ hb_script_t GraphemeScript(std::u16string_view text, int32_t from, int32_t to) {
     return HB_SCRIPT_COMMON;
 }
 
+bool AnyRightToLeft(std::u16string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char16_t u) {
+        return (u >= 0x0590 && u < 0x0900) || (u >= 0xFB1D && u < 0xFE00) || (u >= 0xFE70 && u < 0xFF00) ||
+               (u >= 0xD802 && u <= 0xD803) || u == 0x200F || u == 0x202B || u == 0x202E || u == 0x2067;
+    });
+}
+
 std::vector<uint8_t> BidiLevels(std::u16string_view text, int32_t start, int32_t end) {
     const int32_t length = end - start;
     std::vector<uint8_t> levels(static_cast<size_t>(length), 0);
     // Text without a right-to-left character needs no bidi pass.
-    const bool anyRtl = std::any_of(text.begin() + start, text.begin() + end, [](char16_t u) {
-        return (u >= 0x0590 && u < 0x0900) || (u >= 0xFB1D && u < 0xFE00) || (u >= 0xFE70 && u < 0xFF00) ||
-               (u >= 0xD802 && u <= 0xD803) || u == 0x200F || u == 0x202B || u == 0x202E || u == 0x2067;
-    });
-    if (!anyRtl) return levels;
+    if (!AnyRightToLeft(text.substr(static_cast<size_t>(start), static_cast<size_t>(length)))) return levels;
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<UBiDi, void (*)(UBiDi*)> bidi(ubidi_openSized(length, 0, &status), ubidi_close);
     ubidi_setPara(bidi.get(), AsUChar(text) + start, length, UBIDI_DEFAULT_LTR, nullptr, &status);
@@ -120,9 +123,11 @@ void ShapeRun(std::u16string_view text, int32_t paraStart, int32_t paraEnd, cons
     begins[0] = 1;
     for (unsigned i = 0; i < count; ++i) begins[graphemeOf(infos[i].cluster) - run.First] = 1;
 
+    std::vector<uint8_t> unsafe(run.Last - run.First, 0);
     for (unsigned i = 0; i < count; ++i) {
         size_t g = graphemeOf(infos[i].cluster);
         while (!begins[g - run.First]) --g;
+        if (hb_glyph_info_get_glyph_flags(&infos[i]) & HB_GLYPH_FLAG_UNSAFE_TO_BREAK) unsafe[g - run.First] = 1;
         clusters[g].Glyphs.push_back({infos[i].codepoint, static_cast<float>(positions[i].x_advance) * scale,
                                       static_cast<float>(positions[i].x_offset) * scale,
                                       static_cast<float>(positions[i].y_offset) * scale});
@@ -134,6 +139,7 @@ void ShapeRun(std::u16string_view text, int32_t paraStart, int32_t paraEnd, cons
         for (const ShapedGlyph& glyph : clusters[g].Glyphs) advance += glyph.XAdvance;
         const auto size = static_cast<int32_t>(next - g);
         clusters[g].GroupSize = size;
+        clusters[g].SafeToBreak = !unsafe[g - run.First];
         const float share = std::max(0.0f, advance / static_cast<float>(size));
         for (size_t k = g; k < next; ++k) clusters[k].Advance = share;
         g = next;
@@ -176,26 +182,42 @@ std::vector<int32_t> VisualOrder(const std::vector<uint8_t>& levels) {
     return order;
 }
 
+bool HasRightToLeft(std::u16string_view text) { return AnyRightToLeft(text); }
+
+uint32_t GraphemeScriptTag(std::u16string_view text, int32_t from, int32_t to) {
+    const hb_script_t script = GraphemeScript(text, from, to);
+    return script == HB_SCRIPT_COMMON ? 0 : static_cast<uint32_t>(script);
+}
+
 std::vector<RawLayoutCluster> ShapeGraphemes(std::u16string_view text, int32_t start, int32_t end,
                                              const std::vector<int32_t>& bounds,
                                              const std::vector<ShapingStyle>& styles) {
+    return ShapeGraphemesInContext(text, start, end, start, end, bounds, styles);
+}
+
+std::vector<RawLayoutCluster> ShapeGraphemesInContext(std::u16string_view text, int32_t contextStart,
+                                                      int32_t contextEnd, int32_t start, int32_t end,
+                                                      const std::vector<int32_t>& bounds,
+                                                      const std::vector<ShapingStyle>& styles, uint32_t script) {
     const size_t count = bounds.size() - 1;
-    const std::vector<uint8_t> levels = BidiLevels(text, start, end);
+    if (count == 0 || start >= end) return {};
+    const std::vector<uint8_t> levels = BidiLevels(text, contextStart, contextEnd);
     std::vector<RawLayoutCluster> clusters(count);
     std::vector<hb_script_t> scripts(count);
     for (size_t g = 0; g < count; ++g) {
         RawLayoutCluster& cluster = clusters[g];
         cluster.SourceStart = bounds[g];
         cluster.SourceEnd = bounds[g + 1];
-        cluster.BidiLevel = levels[static_cast<size_t>(bounds[g] - start)];
+        cluster.BidiLevel = levels[static_cast<size_t>(bounds[g] - contextStart)];
         cluster.Face = styles[g].Face;
         cluster.Size = styles[g].Size;
         cluster.Features = styles[g].Features;
         scripts[g] = GraphemeScript(text, bounds[g], bounds[g + 1]);
+        cluster.Script = scripts[g] == HB_SCRIPT_COMMON ? 0 : static_cast<uint32_t>(scripts[g]);
     }
     // Runs of one face, size and level; a grapheme of a real script other
     // than the run's starts a new run, common ones join the run they are in.
-    Run run{0, 0, scripts[0]};
+    Run run{0, 0, scripts[0] == HB_SCRIPT_COMMON && script ? static_cast<hb_script_t>(script) : scripts[0]};
     for (size_t g = 0; g <= count; ++g) {
         bool split = g == count;
         if (!split && g > run.First) {
@@ -206,7 +228,7 @@ std::vector<RawLayoutCluster> ShapeGraphemes(std::u16string_view text, int32_t s
         }
         if (split) {
             run.Last = g;
-            if (run.Last > run.First) ShapeRun(text, start, end, bounds, run, clusters);
+            if (run.Last > run.First) ShapeRun(text, contextStart, contextEnd, bounds, run, clusters);
             if (g < count) run = Run{g, g, scripts[g]};
         } else if (g < count && run.Script == HB_SCRIPT_COMMON) {
             run.Script = scripts[g];

@@ -23,6 +23,40 @@ struct ShapedGlyph {
     float YOffset = 0;
 };
 
+// The glyphs of one shaped cluster, in order. Most clusters have one glyph,
+// which is held in place: a paragraph's clusters then cost no allocation
+// each.
+class ClusterGlyphs {
+public:
+    void push_back(const ShapedGlyph& glyph) {
+        if (size_ == 0) {
+            one_ = glyph;
+        } else {
+            if (size_ == 1) more_.push_back(one_);
+            more_.push_back(glyph);
+        }
+        ++size_;
+    }
+    template <typename It>
+    void assign(It first, It last) {
+        clear();
+        for (; first != last; ++first) push_back(*first);
+    }
+    void clear() {
+        size_ = 0;
+        more_.clear();
+    }
+    bool empty() const { return size_ == 0; }
+    size_t size() const { return size_; }
+    const ShapedGlyph* begin() const { return size_ <= 1 ? &one_ : more_.data(); }
+    const ShapedGlyph* end() const { return begin() + size_; }
+
+private:
+    ShapedGlyph one_{};
+    size_t size_ = 0;
+    std::vector<ShapedGlyph> more_;
+};
+
 // One grapheme cluster of a paragraph, measured.
 struct RawLayoutCluster {
     int32_t SourceStart = 0;
@@ -36,9 +70,15 @@ struct RawLayoutCluster {
     std::string Features;
     // The glyphs of the shaped cluster this grapheme begins, in visual
     // order; empty on the other graphemes of that shaped cluster.
-    std::vector<ShapedGlyph> Glyphs;
+    ClusterGlyphs Glyphs;
+    // The script of the grapheme (HarfBuzz's tag; 0 for common).
+    uint32_t Script = 0;
     // How many graphemes the shaped cluster covers (on its first grapheme).
     int32_t GroupSize = 1;
+    // The grapheme begins a shaped cluster that HarfBuzz does not mark unsafe
+    // to break at: the text may be cut before it and shaped in two parts with
+    // the same glyphs.
+    bool SafeToBreak = false;
 
     bool RightToLeft() const { return (BidiLevel & 1) != 0; }
 };
@@ -68,6 +108,22 @@ std::vector<RawLayoutCluster> ShapeParagraph(std::u16string_view text, int32_t s
 std::vector<RawLayoutCluster> ShapeGraphemes(std::u16string_view text, int32_t start, int32_t end,
                                              const std::vector<int32_t>& graphemeStarts,
                                              const std::vector<ShapingStyle>& styles);
+
+// The same for the graphemes of text[start, end) shaped as part of the
+// paragraph text[contextStart, contextEnd) (its context and bidi levels);
+// script, when not common, is the script the first run starts in (that of
+// the paragraph's run the range lies in).
+std::vector<RawLayoutCluster> ShapeGraphemesInContext(std::u16string_view text, int32_t contextStart,
+                                                      int32_t contextEnd, int32_t start, int32_t end,
+                                                      const std::vector<int32_t>& graphemeStarts,
+                                                      const std::vector<ShapingStyle>& styles, uint32_t script = 0);
+
+// The script (HarfBuzz's tag) of a grapheme: that of its first code point
+// with a real script; 0 (common) when none has.
+uint32_t GraphemeScriptTag(std::u16string_view text, int32_t from, int32_t to);
+
+// Whether the text holds a character that needs the bidi pass.
+bool HasRightToLeft(std::u16string_view text);
 
 // The grapheme boundaries of text[start, end), as source indices, start
 // first and end last.
