@@ -1279,8 +1279,9 @@ private:
     };
     // The end of every transform: the layer's pixels and placement changed.
     void MarkLayerGeometryChanged(Layer& layer);
-    // Records a raster layer's geometry entry unless a preview is open.
-    void RecordTransform(int32_t index, LayerGeometryState before, const Layer& layer, std::string description);
+    // Records a raster layer's geometry entry unless a preview is open: the
+    // layer as it is now is the after state.
+    void RecordTransform(int32_t index, LayerGeometryState before, std::string description);
     // Records a vector layer's shape entry unless a preview is open.
     void RecordShapes(int32_t index, std::vector<VectorShape> before, const Layer& layer, std::string description);
     // Redraws a vector layer from its shapes (when a renderer is installed).
