@@ -1199,12 +1199,16 @@ private:
     const IWallClock& WallClock() const;
     std::string StrokeLabel(BrushStyle style) const;
 
+    // What one run of the stroke pipeline reports: the number of dabs drawn
+    // and the layer pixels they painted, where the path knows them.
+    struct StrokeRun {
+        std::optional<uint32_t> DabsDrawn;
+        std::optional<PixelRect> PaintedBounds;
+    };
     // Runs the stroke pipeline in the layer's heightmap and wetness map
     // (keeping a map the stroke creates) with the engine's wet paint, besides
-    // whatever the caller's state carries. Returns the number of dabs drawn
-    // where the path counts them.
-    std::optional<uint32_t> RunStrokePipeline(Layer& layer, const StrokeOps::StrokeSettings& settings,
-                                              StrokeOps::StrokeState state);
+    // whatever the caller's state carries.
+    StrokeRun RunStrokePipeline(Layer& layer, const StrokeOps::StrokeSettings& settings, StrokeOps::StrokeState state);
 
     // Live strokes.
     void DrawStrokeSegment(const Point3& from, const Point3& to, float elapsedSeconds, size_t branch, bool firstDab);
