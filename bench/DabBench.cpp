@@ -3,8 +3,9 @@
 // paint, the capped one always blends over the half-transparent base. And one
 // long stroke of capped dabs (the target: a 2000 px stroke at size 100 and
 // spacing 0.25 well inside a 16 ms frame). The plain dab also reports the
-// memory floor of its pixels (read and written once at the copy bandwidth of
-// one thread, measured in the same run) and its ratio to it.
+// memory floor of its pixels (read and written once by one thread, in the
+// cache where the dab finds them, measured in the same run) and its ratio to
+// it.
 
 #include <benchmark/benchmark.h>
 
@@ -46,28 +47,38 @@ double Dabs(benchmark::State& state, Draw draw) {
     return elapsed.count() / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
 }
 
-// Bytes per second of one thread copying a buffer far larger than the
-// caches (each byte read once and written once), the median of five copies.
-double CopyBandwidth() {
-    static const double bandwidth = [] {
-        constexpr size_t bytes = size_t{256} << 20;
-        std::vector<uint8_t> from(bytes, 1), to(bytes, 2);
-        std::vector<double> runs;
-        for (int i = 0; i < 5; ++i) {
-            const auto start = std::chrono::steady_clock::now();
-            std::memcpy(to.data(), from.data(), bytes);
+// The memory floor of a dab: the seconds to read and write once, by one
+// thread, the bytes of its square of pixels, (size + 1) rows of size + 1
+// pixels, within canvases laid out as the dab's. The dab's pixels stay in the
+// cache from one dab to the next, so the floor copies between two canvases
+// that stay there too, repeated as often as the dab is; the median of five
+// batches.
+double InCacheFloor(int32_t size) {
+    const int32_t side = size + 16;
+    const auto stride = static_cast<size_t>(side) * 4;
+    const auto rowBytes = static_cast<size_t>(size + 1) * 4;
+    const size_t corner = static_cast<size_t>(side - size - 1) / 2 * (stride + 4);
+    std::vector<uint8_t> from(stride * static_cast<size_t>(side), 1), to(stride * static_cast<size_t>(side), 2);
+    const int64_t copies = std::max<int64_t>(64, (int64_t{1} << 24) / static_cast<int64_t>(rowBytes * (size + 1)));
+    std::vector<double> batches;
+    for (int batch = 0; batch < 5; ++batch) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int64_t k = 0; k < copies; ++k) {
+            for (int32_t row = 0; row <= size; ++row) {
+                const size_t at = corner + static_cast<size_t>(row) * stride;
+                std::memcpy(to.data() + at, from.data() + at, rowBytes);
+            }
             benchmark::ClobberMemory();
-            runs.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         }
-        return static_cast<double>(bytes) / Percentile(runs, 0.5);
-    }();
-    return bandwidth;
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        batches.push_back(elapsed.count() / static_cast<double>(copies));
+    }
+    benchmark::DoNotOptimize(to.data());
+    return Percentile(batches, 0.5);
 }
 
 void Plain(benchmark::State& state) {
-    // Every pixel of the dab's square read and written once.
-    const auto size = static_cast<double>(state.range(0));
-    const double floor = (size + 1) * (size + 1) * 8 / CopyBandwidth();
+    const double floor = InCacheFloor(static_cast<int32_t>(state.range(0)));
     const double perDab = Dabs(state, [](BenchCanvas& canvas, float c, float size) {
         DabOps::DrawDab(canvas.Target(), Colour, false, c, c, size, Hardness, Opacity);
     });

@@ -94,6 +94,7 @@ public:
 
     void Run() {
         s_.DabsDrawn = 0;
+        s_.PaintedBounds.reset();
         const std::span<const Point3> points = c_.Points;
         if (points.size() == 1) {
             PointDab(points[0]);
@@ -103,6 +104,7 @@ public:
         }
         if (timed_) EmitTimedDabs();
         if (c_.BuildUp && c_.ElapsedSeconds > 0.0f) EmitBuildUpDabs();
+        if (!bounded_) s_.PaintedBounds.reset();
     }
 
 private:
@@ -237,6 +239,7 @@ private:
     void Draw(float x, float y, float size, float pressure, float opacity, float angle, float roundness,
               const DabColour& colour, float colourAmount) {
         ++*s_.DabsDrawn;
+        Bound(x, y, size);
         StyleDab dab;
         dab.Target = c_.Target;
         dab.Colour = colour.Colour;
@@ -263,6 +266,35 @@ private:
         dab.Flags = flags_;
         dab.Sections = sections_;
         DrawBrushStyleDab(dab);
+    }
+
+    // Grows the painted bounds by a dab of the round family, whose diameter
+    // is at most its size (the pressure is at most 1): its kernels touch the
+    // columns floor(x - r - 0.5) to ceil(x + r + 0.5), here with a pixel to
+    // spare. Any other style may reach further and leaves the bounds unknown.
+    void Bound(float x, float y, float size) {
+        if (!bounded_) return;
+        if (!IsRoundFamily(c_.Style) || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(size)) {
+            bounded_ = false;
+            return;
+        }
+        const float r = std::max(0.5f, size * 0.5f) + 1.5f;
+        const PixelRect dab =
+            PixelRect::Clamped(static_cast<int64_t>(std::floor(x - r)), static_cast<int64_t>(std::floor(y - r)),
+                               static_cast<int64_t>(std::ceil(x + r)) + 1, static_cast<int64_t>(std::ceil(y + r)) + 1,
+                               c_.Target.Width, c_.Target.Height);
+        if (dab.IsEmpty()) return;
+        s_.PaintedBounds = s_.PaintedBounds ? s_.PaintedBounds->Union(dab) : dab;
+    }
+
+    static bool IsRoundFamily(BrushStyle style) {
+        switch (style) {
+            case BrushStyle::Round:
+            case BrushStyle::HardRound:
+            case BrushStyle::SoftRound:
+            case BrushStyle::Default: return true;
+            default: return false;
+        }
     }
 
     // Spacing off: a dab every 8 ms of pointer time, at most two per pixel of
@@ -312,6 +344,7 @@ private:
     std::shared_ptr<const TipSections> prepared_;
     const ITipSections* sections_ = nullptr;
     bool timed_ = false;
+    bool bounded_ = true;
     float heading_ = 0.0f;
     float firstHeading_ = 0.0f;
     bool hasHeading_ = false;

@@ -10,6 +10,7 @@
 #include "brush/DabOps.h"
 #include "brush/TipSections.h"
 #include "brush/WetPaintState.h"
+#include "document/PixelRect.h"
 #include "document/Point2.h"
 #include "document/Point3.h"
 #include "document/Rgba.h"
@@ -119,6 +120,12 @@ struct StrokeState {
     // whose segment fell between two dabs has nothing to recomposite. The
     // other paths leave it empty (they may paint without a dab).
     std::optional<uint32_t> DabsDrawn;
+    // Set by the dab path when every dab it drew was of the round family,
+    // whose pixels lie within the dab's diameter: target pixels (exclusive
+    // ends, clipped to the target) holding every pixel the call painted, so a
+    // live stroke recomposites that and not the tip's whole dirty radius.
+    // Empty for the other paths and styles, and when no dab was drawn.
+    std::optional<PixelRect> PaintedBounds;
 };
 
 // The highest build-up rate, dabs per second.

@@ -253,6 +253,11 @@ public:
                               std::string description);
     void PushLayerGeometrySnapshot(int32_t layerIndex, LayerGeometryState before, LayerGeometryState after,
                                    std::string description);
+    // The layer's current geometry, pixels and maps are the after state: the
+    // entry holds only the other state and trades it with the layer's on every
+    // undo and redo, so a large layer is neither copied at the push nor at a
+    // history move.
+    void PushLayerGeometrySnapshot(int32_t layerIndex, LayerGeometryState before, std::string description);
     void PushVectorSnapshot(int32_t layerIndex, std::vector<VectorShape> beforeShapes,
                             std::vector<VectorShape> afterShapes, std::string description);
     void PushTextSnapshot(uint64_t layerId, const Layer& before, const Layer& after, std::string description);
@@ -279,6 +284,8 @@ public:
                                   bool isHeightmap);
     static void ApplyParams(Layer& layer, const PhysicalParamsSnapshot& params);
     static void ApplyGeometryState(Layer& layer, const LayerGeometryState& state);
+    // Exchanges the layer's geometry, pixels and maps with the state's.
+    static void SwapGeometryState(Layer& layer, LayerGeometryState& state);
     // Replaces the first layer with the id by a fresh copy of saved.
     static void RestoreLayerSnapshot(LayerList& layers, uint64_t layerId, const Layer& saved);
     // The layer of the list with the id, or null: what history entries act

@@ -258,6 +258,25 @@ void Document::PushLayerGeometrySnapshot(int32_t layerIndex, LayerGeometryState 
                [apply, states](LayerList& layers) { apply(states->second, layers); }, std::move(description), bytes);
 }
 
+void Document::PushLayerGeometrySnapshot(int32_t layerIndex, LayerGeometryState before, std::string description) {
+    const Layer* recorded = LayerAt(Layers, layerIndex);
+    if (!recorded) return;
+    const uint64_t layerId = recorded->Id;
+    const auto mapBytes = [](const std::optional<Bytes>& map) { return map ? static_cast<int64_t>(map->size()) : 0; };
+    const int64_t bytes = EstimateGeometryStateBytes(before) + 256 + static_cast<int64_t>(recorded->Pixels.size()) +
+                          mapBytes(recorded->WetnessMap) + mapBytes(recorded->Heightmap);
+    // Undo and redo alternate, so the held state is always the one the layer
+    // does not show.
+    auto held = std::make_shared<LayerGeometryState>(std::move(before));
+    auto trade = [this, layerId, layerIndex, held](LayerList& layers) {
+        Layer* layer = RecordedLayer(layers, layerId, layerIndex);
+        if (!layer) return;
+        SwapGeometryState(*layer, *held);
+        MergeLayerDirtyRect(*layer, 0, 0, layer->Width, layer->Height);
+    };
+    PushAction(trade, trade, std::move(description), bytes);
+}
+
 void Document::PushVectorSnapshot(int32_t layerIndex, std::vector<VectorShape> beforeShapes,
                                   std::vector<VectorShape> afterShapes, std::string description) {
     const Layer* recorded = LayerAt(Layers, layerIndex);
@@ -367,6 +386,22 @@ void Document::ApplyGeometryState(Layer& layer, const LayerGeometryState& state)
     layer.Pixels = state.Pixels;
     layer.WetnessMap = state.WetnessMap;
     layer.Heightmap = state.Heightmap;
+    layer.MarkContentChanged();
+    layer.EffectCache.Invalidate();
+}
+
+void Document::SwapGeometryState(Layer& layer, LayerGeometryState& state) {
+    LayerGeometrySnapshot& g = state.Geometry;
+    std::swap(layer.Width, g.Width);
+    std::swap(layer.Height, g.Height);
+    std::swap(layer.OffsetX, g.OffsetX);
+    std::swap(layer.OffsetY, g.OffsetY);
+    // The layer's bytes move out unless a snapshot shares them.
+    std::vector<uint8_t> shown = std::move(layer.Pixels);
+    layer.Pixels = std::move(state.Pixels);
+    state.Pixels = std::move(shown);
+    layer.WetnessMap.swap(state.WetnessMap);
+    layer.Heightmap.swap(state.Heightmap);
     layer.MarkContentChanged();
     layer.EffectCache.Invalidate();
 }

@@ -53,8 +53,8 @@ EffectSupportDescriptor Engine::GetActiveLayerEffectSupport(const Layer& layer) 
     return {true, 0, 0, 0, 0, true};
 }
 
-std::optional<uint32_t> Engine::RunStrokePipeline(Layer& layer, const StrokeOps::StrokeSettings& settings,
-                                                  StrokeOps::StrokeState state) {
+Engine::StrokeRun Engine::RunStrokePipeline(Layer& layer, const StrokeOps::StrokeSettings& settings,
+                                            StrokeOps::StrokeState state) {
     if (layer.Heightmap) state.Heightmap = *layer.Heightmap;
     std::vector<uint8_t> created;
     state.WetnessMap = layer.WetnessMap ? &*layer.WetnessMap : &created;
@@ -63,7 +63,7 @@ std::optional<uint32_t> Engine::RunStrokePipeline(Layer& layer, const StrokeOps:
     if (!created.empty()) layer.WetnessMap = std::move(created);
     if (settings.Tip && StrokeTraits::IsWetStroke(*settings.Tip))
         layer.WetnessUpdatedUnixMs = WallClock().UnixMilliseconds();
-    return state.DabsDrawn;
+    return {state.DabsDrawn, state.PaintedBounds};
 }
 
 void Engine::BeginStroke(float x, float y, float pressure) {
@@ -193,12 +193,15 @@ void Engine::DrawStrokeSegment(const Point3& from, const Point3& to, float elaps
     state.Remainders = &stroke_.BuildUp[branch];
     // A segment shorter than the spacing often falls between two dabs: it
     // painted nothing, so nothing is recomposited, marked or mirrored.
-    if (RunStrokePipeline(*layer, c, state) == 0u) return;
+    const StrokeRun run = RunStrokePipeline(*layer, c, state);
+    if (run.DabsDrawn == 0u) return;
 
+    // The tip's dirty radius bounds what any style paints; round dabs report
+    // their own, much closer bounds, and nothing beyond them changed.
     const float d = StrokeTraits::BrushDirtyRadius(tip);
-    const PixelRect rect =
-        LayerPixelOps::LayerRectOfCanvasBox(*layer, std::min(from.X, to.X) - d, std::min(from.Y, to.Y) - d,
-                                            std::max(from.X, to.X) + d, std::max(from.Y, to.Y) + d);
+    PixelRect rect = LayerPixelOps::LayerRectOfCanvasBox(*layer, std::min(from.X, to.X) - d, std::min(from.Y, to.Y) - d,
+                                                         std::max(from.X, to.X) + d, std::max(from.Y, to.Y) + d);
+    if (run.PaintedBounds) rect = rect.Intersect(*run.PaintedBounds);
     if (toScratch && !rect.IsEmpty())
         CompositeStrokeScratchRegion(*layer, baseline, Eraser, tip.BlendMode, tip.Opacity, rect);
     if (HasFlag(layer->EffectiveLockFlags(), LayerLockFlags::Transparency) && !rect.IsEmpty())

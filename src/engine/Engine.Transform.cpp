@@ -76,10 +76,9 @@ void Engine::MarkLayerGeometryChanged(Layer& layer) {
     MarkDocumentChanged();
 }
 
-void Engine::RecordTransform(int32_t index, LayerGeometryState before, const Layer& layer, std::string description) {
+void Engine::RecordTransform(int32_t index, LayerGeometryState before, std::string description) {
     if (transformPreview_.Active) return;
-    RecordingDocument().PushLayerGeometrySnapshot(
-        index, std::move(before), LayerPixelOps::CaptureLayerGeometryState(layer), std::move(description));
+    RecordingDocument().PushLayerGeometrySnapshot(index, std::move(before), std::move(description));
 }
 
 void Engine::RecordShapes(int32_t index, std::vector<VectorShape> before, const Layer& layer, std::string description) {
@@ -176,7 +175,7 @@ Engine::TransformOutcome Engine::FinishResample(Layer& layer, LayerGeometryState
         // not follow a resample and stay with the before state only.
     }
     MarkLayerGeometryChanged(layer);
-    RecordTransform(document_->LayerIndexById(layer.Id), std::move(before), layer, std::move(description));
+    RecordTransform(document_->LayerIndexById(layer.Id), std::move(before), std::move(description));
     return TransformOutcome::Applied;
 }
 
@@ -362,7 +361,7 @@ Engine::TransformOutcome Engine::TransformLayerDisplacement(uint64_t layerId, st
         8);
     if (std::as_const(layer->Pixels) == before.Pixels) return TransformOutcome::Unchanged;
     MarkLayerGeometryChanged(*layer);
-    RecordTransform(document_->LayerIndexById(layerId), std::move(before), *layer, std::move(description));
+    RecordTransform(document_->LayerIndexById(layerId), std::move(before), std::move(description));
     return TransformOutcome::Applied;
 }
 
@@ -395,7 +394,7 @@ bool Engine::FlipLayer(uint64_t layerId, std::string description, bool horizonta
     if (layer->Heightmap) MirrorCells(*layer->Heightmap, layer->Width, layer->Height, 1, horizontal);
     if (layer->WetnessMap) MirrorCells(*layer->WetnessMap, layer->Width, layer->Height, 1, horizontal);
     MarkLayerGeometryChanged(*layer);
-    RecordTransform(document_->LayerIndexById(layerId), std::move(before), *layer, std::move(description));
+    RecordTransform(document_->LayerIndexById(layerId), std::move(before), std::move(description));
     return true;
 }
 

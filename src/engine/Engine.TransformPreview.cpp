@@ -29,7 +29,7 @@ void Engine::TranslateLayer(uint64_t layerId, std::string description, float dx,
     layer->OffsetX += dx;
     layer->OffsetY += dy;
     MarkLayerGeometryChanged(*layer);
-    RecordTransform(index, std::move(before), *layer, std::move(description));
+    RecordTransform(index, std::move(before), std::move(description));
 }
 
 void Engine::ApplyLinkedMove(LayerList& layers, const std::vector<LinkedMoveEntry>& record, bool useBefore) {

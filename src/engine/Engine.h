@@ -1199,12 +1199,16 @@ private:
     const IWallClock& WallClock() const;
     std::string StrokeLabel(BrushStyle style) const;
 
+    // What one run of the stroke pipeline reports: the number of dabs drawn
+    // and the layer pixels they painted, where the path knows them.
+    struct StrokeRun {
+        std::optional<uint32_t> DabsDrawn;
+        std::optional<PixelRect> PaintedBounds;
+    };
     // Runs the stroke pipeline in the layer's heightmap and wetness map
     // (keeping a map the stroke creates) with the engine's wet paint, besides
-    // whatever the caller's state carries. Returns the number of dabs drawn
-    // where the path counts them.
-    std::optional<uint32_t> RunStrokePipeline(Layer& layer, const StrokeOps::StrokeSettings& settings,
-                                              StrokeOps::StrokeState state);
+    // whatever the caller's state carries.
+    StrokeRun RunStrokePipeline(Layer& layer, const StrokeOps::StrokeSettings& settings, StrokeOps::StrokeState state);
 
     // Live strokes.
     void DrawStrokeSegment(const Point3& from, const Point3& to, float elapsedSeconds, size_t branch, bool firstDab);
@@ -1279,8 +1283,9 @@ private:
     };
     // The end of every transform: the layer's pixels and placement changed.
     void MarkLayerGeometryChanged(Layer& layer);
-    // Records a raster layer's geometry entry unless a preview is open.
-    void RecordTransform(int32_t index, LayerGeometryState before, const Layer& layer, std::string description);
+    // Records a raster layer's geometry entry unless a preview is open: the
+    // layer as it is now is the after state.
+    void RecordTransform(int32_t index, LayerGeometryState before, std::string description);
     // Records a vector layer's shape entry unless a preview is open.
     void RecordShapes(int32_t index, std::vector<VectorShape> before, const Layer& layer, std::string description);
     // Redraws a vector layer from its shapes (when a renderer is installed).

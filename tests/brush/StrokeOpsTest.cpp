@@ -121,6 +121,54 @@ TEST(StrokeOps, ALiveStrokeOfShortSegmentsIsSpacedLikeOneLongSegment) {
     EXPECT_EQ(live.pixels, whole.pixels);
 }
 
+// Every pixel a round-family stroke changes lies inside the bounds it
+// reports, whatever moves its dabs off the path (jitter, scatter, time
+// dynamics, a dab half off the target, an elliptical tip); other styles, which
+// may reach further, report none.
+TEST(StrokeOps, RoundDabsReportBoundsHoldingEveryPaintedPixel) {
+    struct Case {
+        const char* Name;
+        BrushStyle Style;
+        float Jitter, Scatter, Roundness, TimeSizeEnd;
+        std::vector<Point3> Points;
+        bool Bounded;
+    };
+    const std::vector<Case> cases{
+        {"round", BrushStyle::Round, 0, 0, 1, 1, {{30, 30, 1}, {70, 40, 0.6f}}, true},
+        {"hard, jittered", BrushStyle::HardRound, 1.5f, 0, 1, 1, {{30, 30, 1}, {70, 40, 1}}, true},
+        {"soft, scattered", BrushStyle::SoftRound, 0, 2, 1, 1, {{30, 30, 1}, {70, 40, 1}}, true},
+        {"elliptical, growing", BrushStyle::Default, 0, 0, 0.4f, 1.8f, {{30, 30, 1}, {70, 40, 1}}, true},
+        {"off the left edge", BrushStyle::Round, 0, 0, 1, 1, {{2, 30, 1}, {2, 50, 1}}, true},
+        {"tree", BrushStyle::Tree, 0, 0, 1, 1, {{30, 30, 1}, {70, 40, 1}}, false},
+    };
+    for (const Case& c : cases) {
+        BrushTip tip = SoftTip(16.0f);
+        tip.Style = c.Style;
+        tip.Jitter = c.Jitter;
+        tip.Scatter = c.Scatter;
+        tip.Roundness = c.Roundness;
+        tip.Angle = 0.7f;
+        if (c.TimeSizeEnd != 1) {
+            tip.TimeEnabled = true;
+            tip.TimeSizeEnd = c.TimeSizeEnd;
+        }
+        Canvas canvas(100, 80);
+        const Canvas before = canvas;
+        StrokeOps::StrokeState state;
+        Seeded(11, [&] { StrokeOps::DrawSpecializedStroke(Context(canvas, tip, c.Points), state); });
+        ASSERT_EQ(state.PaintedBounds.has_value(), c.Bounded) << c.Name;
+        ASSERT_NE(canvas.pixels, before.pixels) << c.Name;
+        if (!c.Bounded) continue;
+        const PixelRect bounds = *state.PaintedBounds;
+        EXPECT_LT(bounds.Width() * bounds.Height(), int64_t{100} * 80) << c.Name;
+        for (int32_t y = 0; y < canvas.height; ++y)
+            for (int32_t x = 0; x < canvas.width; ++x)
+                if (canvas.Pixel(x, y) != before.Pixel(x, y))
+                    ASSERT_TRUE(x >= bounds.X0 && x < bounds.X1 && y >= bounds.Y0 && y < bounds.Y1)
+                        << c.Name << ": " << x << "," << y;
+    }
+}
+
 TEST(StrokeOps, TimedDabsComeEveryEightMilliseconds) {
     BrushTip tip = SoftTip(4);
     tip.SpacingEnabled = false;

@@ -296,6 +296,52 @@ TEST(DocumentHistoryActionsTest, GeometrySnapshotRestoresSizeAndMaps) {
     EXPECT_EQ(f.Doc.LayerDirtyRects.at(f.L().Id), (PixelRect{0, 0, 4, 3}));
 }
 
+// The entry that takes the layer as it is for the after state trades its one
+// held state with the layer's: every undo and redo gives the exact state, the
+// bytes move rather than copy, and a snapshot sharing the layer's bytes keeps
+// them.
+TEST(DocumentHistoryActionsTest, GeometryTradeRestoresBothStatesWithoutCopying) {
+    Fixture f;
+    const std::vector<uint8_t> original = f.L().Pixels;
+    LayerGeometryState before{{4, 3, 0, 0}, original, std::nullopt, std::nullopt};
+    f.L().Width = 2;
+    f.L().Height = 1;
+    f.L().OffsetX = 5.5f;
+    f.L().OffsetY = -1;
+    f.L().Pixels = Ramp(8, 1);
+    f.L().WetnessMap = std::vector<uint8_t>{1, 2};
+    f.L().Heightmap = std::vector<uint8_t>{3, 4};
+    const uint8_t* transformed = std::as_const(f.L().Pixels).data();
+    f.Doc.PushLayerGeometrySnapshot(0, std::move(before), "Transform Layer");
+    EXPECT_EQ(f.Doc.History.TotalBytes(), (256 + 48) + (256 + 8 + 2 + 2));
+    f.Doc.Undo();
+    f.Doc.Redo();
+    EXPECT_EQ(std::as_const(f.L().Pixels).data(), transformed) << "the bytes moved, not copied";
+
+    const PixelBuffer shared = f.L().Pixels;
+    for (int round = 0; round < 2; ++round) {
+        f.GiveCache();
+        f.Doc.Undo();
+        EXPECT_EQ(f.L().Width, 4u);
+        EXPECT_EQ(f.L().Height, 3u);
+        EXPECT_EQ(f.L().OffsetX, 0.0f);
+        EXPECT_EQ(f.L().Pixels, original);
+        EXPECT_FALSE(f.L().WetnessMap.has_value());
+        EXPECT_FALSE(f.L().Heightmap.has_value());
+        EXPECT_TRUE(f.L().EffectCache.Dirty());
+        EXPECT_EQ(f.Doc.LayerDirtyRects.at(f.L().Id), (PixelRect{0, 0, 4, 3}));
+        EXPECT_EQ(shared, Ramp(8, 1)) << "a snapshot of the transformed bytes stays as it was";
+
+        f.Doc.Redo();
+        EXPECT_EQ(f.L().Width, 2u);
+        EXPECT_EQ(f.L().OffsetX, 5.5f);
+        EXPECT_EQ(f.L().OffsetY, -1.0f);
+        EXPECT_EQ(f.L().Pixels, Ramp(8, 1));
+        EXPECT_EQ(f.L().WetnessMap, (std::vector<uint8_t>{1, 2}));
+        EXPECT_EQ(f.L().Heightmap, (std::vector<uint8_t>{3, 4}));
+    }
+}
+
 TEST(DocumentHistoryActionsTest, VectorSnapshotKeepsConnectableAndMarksTheLayer) {
     Fixture f;
     auto vector = Layer::NewVector("v", 4, 3);

@@ -592,6 +592,41 @@ TEST(EngineStrokesTest, TheBaselineIsThePressTimePixels) {
     EXPECT_FALSE(f.E.TryGetLiveBaseline(id).has_value());
 }
 
+// A round tip's live dabs mark the neighbourhood of their pixels, however
+// large the tip's dirty radius (size 30: ink radius 15, dirty radius 53), also
+// through the stroke buffer (opacity below 1); a style that may reach further
+// (spray) keeps the whole radius.
+TEST(EngineStrokesTest, RoundDabsMarkOnlyTheirNeighbourhood) {
+    struct Case {
+        BrushStyle Style;
+        float Opacity;
+        bool Near;
+    };
+    for (const Case& c :
+         {Case{BrushStyle::Round, 1, true}, Case{BrushStyle::Round, 0.5f, true}, Case{BrushStyle::Spray, 1, false}}) {
+        Fixture f;
+        f.SetTip([&](BrushTip& tip) {
+            tip.Style = c.Style;
+            tip.Size = 30;
+            tip.Opacity = c.Opacity;
+        });
+        f.Doc().ClearDirty();
+        f.E.BeginStroke(100, 50, 1);
+        f.E.StrokeTo(130, 50, 1, 0.001f);
+        ASSERT_TRUE(f.Doc().DirtyRect) << static_cast<int>(c.Style);
+        const PixelRect dirty = *f.Doc().DirtyRect;
+        const PixelRect reach = c.Near ? PixelRect{100 - 18, 50 - 18, 130 + 19, 50 + 19} : PixelRect{47, 0, 183, 100};
+        EXPECT_EQ(dirty.Union(reach), reach) << static_cast<int>(c.Style) << " at " << c.Opacity;
+        if (c.Near) {
+            EXPECT_LE(dirty.X0, 100 - 15);
+            EXPECT_GE(dirty.X1, 130 + 15);
+        } else {
+            EXPECT_EQ(dirty, reach);
+        }
+        f.E.EndStroke();
+    }
+}
+
 TEST(EngineStrokesTest, EffectsOfTheLayerAreRedrawnWhileItIsPainted) {
     Fixture f;
     EXPECT_FALSE(f.E.GetActiveLayerEffectSupport(f.L()).NeedsEffects);
