@@ -4,7 +4,9 @@
 // per process (--benchmark_filter) to read it per case. BM_SaveFile saves to
 // a file as the editor does. BM_SaveBesidePigz saves ten photographic
 // 2048 x 2048 layers to a file and, in the same run, times pigz -1 (every
-// core) compressing the same raw bytes from a file to /dev/null.
+// core) compressing the same raw bytes from a file to /dev/null; its
+// x_peak_pixels is the process's peak resident size over the layers' raw
+// bytes (the document itself counts once).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -154,6 +156,7 @@ void BM_SaveBesidePigz(benchmark::State& state) {
             });
     }
     timings.Report(state, "pigz");
+    state.counters["x_peak_pixels"] = PeakRssMb() * 1024.0 * 1024.0 / (double{side} * side * 4 * LayerCount);
 }
 
 void BM_Load(benchmark::State& state) {

@@ -1,7 +1,9 @@
 // Start-up of the real zamo executable under the offscreen platform, from
 // the moment the process is spawned to the first frame the main window
-// paints, with an empty configuration folder each run. The phases come from
-// the time stamps of the diagnostics log:
+// paints, with an empty configuration folder each run.
+//
+// BM_StartupToFirstFrame starts with an empty document. The phases come
+// from the time stamps of the diagnostics log:
 //   to_main_ms      spawn to Program.Main (loading and linking)
 //   toolkit_ms      Program.Main to the start-up sequence (QApplication, tables)
 //   startup_ms      the start-up sequence to the first painted frame
@@ -10,9 +12,23 @@
 // way and times it to its first paint: median_ms and bare_window_ms are the
 // medians of both, x_bare_window their ratio and x_goal the ratio to the
 // 300 ms goal.
+//
+// BM_OpenPngToFirstFrame starts it with a photographic 6000 x 4000 PNG on
+// the command line (opened before the window shows, so the first frame
+// shows it) and, in the same iteration, a process that decodes the same
+// file with libvips (VipsDecode.cpp) to its exit: median_ms and vips_ms are
+// the medians of both, x_vips_decode their ratio, peak_mb the editor's peak
+// resident memory at its first frame and x_pixels that peak over the
+// image's RGBA bytes (vips_peak_mb the decoder's).
+//
+// ZAMO_BENCH_PROGRAM, when set, names another zamo executable to start in
+// place of this build's (to set two builds side by side).
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -21,12 +37,14 @@
 #include <vector>
 
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
 #include "BenchPercentile.h"
+#include "io/ImageCodecs.h"
 #include "shell/platform/DateTimeOffset.h"
 
 extern char** environ;
@@ -95,68 +113,101 @@ double BareWindowMilliseconds(char** envp) {
     return elapsed;
 }
 
-void BM_StartupToFirstFrame(benchmark::State& state) {
-    const fs::path home = fs::temp_directory_path() / ("zamo-startup-bench-" + std::to_string(::getpid()));
-    std::vector<double> zamo, bare, toMain, toolkit, toFrame;
-    long peakKb = 0;
-    for (auto _ : state) {
-        fs::remove_all(home);
-        fs::create_directories(home / "config");
-        fs::create_directories(home / "state");
-        const std::string config = "XDG_CONFIG_HOME=" + (home / "config").string();
-        const std::string stateHome = "XDG_STATE_HOME=" + (home / "state").string();
-        std::vector<std::string> variables{config, stateHome, "QT_QPA_PLATFORM=offscreen"};
+// A fresh, empty configuration and state folder and the environment that
+// points the editor at them.
+struct Sandbox {
+    fs::path Home;
+    std::vector<std::string> Variables;
+    std::vector<char*> Envp;
+
+    Sandbox() : Home(fs::temp_directory_path() / ("zamo-startup-bench-" + std::to_string(::getpid()))) {}
+    ~Sandbox() { fs::remove_all(Home); }
+
+    void Reset() {
+        fs::remove_all(Home);
+        fs::create_directories(Home / "config");
+        fs::create_directories(Home / "state");
+        Variables = {"XDG_CONFIG_HOME=" + (Home / "config").string(), "XDG_STATE_HOME=" + (Home / "state").string(),
+                     "QT_QPA_PLATFORM=offscreen"};
         for (char** e = environ; *e; ++e) {
             const std::string_view v(*e);
             if (!v.starts_with("XDG_CONFIG_HOME=") && !v.starts_with("XDG_STATE_HOME=") &&
                 !v.starts_with("QT_QPA_PLATFORM="))
-                variables.emplace_back(v);
+                Variables.emplace_back(v);
         }
-        std::vector<char*> envp;
-        for (auto& v : variables) envp.push_back(v.data());
-        envp.push_back(nullptr);
-        char program[] = ZAMO_EXECUTABLE;
-        char* argv[] = {program, nullptr};
-        const fs::path logPath = home / "state" / "Zamo" / "durv-fullscreen-debug.log";
+        Envp.clear();
+        for (auto& v : Variables) Envp.push_back(v.data());
+        Envp.push_back(nullptr);
+    }
+    fs::path Log() const { return Home / "state" / "Zamo" / "durv-fullscreen-debug.log"; }
+};
 
-        const auto spawned = Clock::now();
-        pid_t pid = 0;
-        if (posix_spawn(&pid, program, nullptr, nullptr, argv, envp.data()) != 0) {
-            state.SkipWithError("zamo could not be started");
+struct ZamoRun {
+    double FrameMs = 0;
+    double ToMainMs = 0;
+    double ToolkitMs = 0;
+    double StartupMs = 0;
+    long PeakKb = 0;
+};
+
+// Starts zamo with the arguments and waits for its first painted frame;
+// the error text when it did not get there.
+std::optional<std::string> RunZamo(Sandbox& sandbox, std::vector<std::string> arguments, ZamoRun& run) {
+    sandbox.Reset();
+    const char* other = std::getenv("ZAMO_BENCH_PROGRAM");
+    std::string program = other != nullptr && *other != '\0' ? other : ZAMO_EXECUTABLE;
+    std::vector<char*> argv{program.data()};
+    for (auto& a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const auto spawned = Clock::now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), sandbox.Envp.data()) != 0)
+        return "zamo could not be started";
+    std::string log;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while ((log = ReadAll(sandbox.Log())).find("[startup] first frame painted") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    run.PeakKb = PeakResidentKilobytes(pid);
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+
+    const auto main = EntryTime(log, "Program.Main entered.");
+    const auto startup = EntryTime(log, "App.OnFrameworkInitializationCompleted entered.");
+    const auto frame = EntryTime(log, "[startup] first frame painted");
+    if (!main || !startup || !frame) return "the diagnostics log has no first frame";
+    run.FrameMs = Milliseconds(*frame - spawned);
+    run.ToMainMs = Milliseconds(*main - spawned);
+    run.ToolkitMs = Milliseconds(*startup - *main);
+    run.StartupMs = Milliseconds(*frame - *startup);
+    return std::nullopt;
+}
+
+void BM_StartupToFirstFrame(benchmark::State& state) {
+    Sandbox sandbox;
+    std::vector<double> zamo, bare, toMain, toolkit, toFrame;
+    long peakKb = 0;
+    for (auto _ : state) {
+        ZamoRun run;
+        if (auto error = RunZamo(sandbox, {}, run)) {
+            state.SkipWithError(error->c_str());
             break;
         }
-        std::string log;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while ((log = ReadAll(logPath)).find("[startup] first frame painted") == std::string::npos &&
-               std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        const long peak = PeakResidentKilobytes(pid);
-        ::kill(pid, SIGTERM);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
+        state.SetIterationTime(run.FrameMs / 1000.0);
+        zamo.push_back(run.FrameMs);
+        toMain.push_back(run.ToMainMs);
+        toolkit.push_back(run.ToolkitMs);
+        toFrame.push_back(run.StartupMs);
+        peakKb = std::max(peakKb, run.PeakKb);
 
-        const auto main = EntryTime(log, "Program.Main entered.");
-        const auto startup = EntryTime(log, "App.OnFrameworkInitializationCompleted entered.");
-        const auto frame = EntryTime(log, "[startup] first frame painted");
-        if (!main || !startup || !frame) {
-            state.SkipWithError("the diagnostics log has no first frame");
-            break;
-        }
-        state.SetIterationTime(std::chrono::duration<double>(*frame - spawned).count());
-        zamo.push_back(Milliseconds(*frame - spawned));
-        toMain.push_back(Milliseconds(*main - spawned));
-        toolkit.push_back(Milliseconds(*startup - *main));
-        toFrame.push_back(Milliseconds(*frame - *startup));
-        peakKb = std::max(peakKb, peak);
-
-        const double bareMs = BareWindowMilliseconds(envp.data());
+        const double bareMs = BareWindowMilliseconds(sandbox.Envp.data());
         if (bareMs < 0) {
             state.SkipWithError("the bare Qt window did not paint");
             break;
         }
         bare.push_back(bareMs);
     }
-    fs::remove_all(home);
     if (zamo.empty() || bare.empty()) return;
     const double median = Percentile(zamo, 0.5);
     state.counters["median_ms"] = median;
@@ -169,6 +220,84 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
     state.counters["x_goal"] = median / 300.0;
 }
 
+constexpr int32_t PngWidth = 6000;
+constexpr int32_t PngHeight = 4000;
+
+// Smooth shading with sensor-like noise, as a photograph compresses.
+fs::path WritePhotographicPng(const fs::path& path) {
+    std::vector<uint8_t> pixels(size_t{PngWidth} * PngHeight * 4);
+    uint32_t noise = 0x9E3779B9u;
+    for (int32_t y = 0; y < PngHeight; ++y)
+        for (int32_t x = 0; x < PngWidth; ++x) {
+            noise ^= noise << 13;
+            noise ^= noise >> 17;
+            noise ^= noise << 5;
+            uint8_t* p = pixels.data() + (size_t(y) * PngWidth + x) * 4;
+            const double shade = 0.5 + 0.5 * std::sin(x * 0.003) * std::cos(y * 0.002);
+            for (int c = 0; c < 3; ++c)
+                p[c] = static_cast<uint8_t>(std::clamp(
+                    static_cast<int>(shade * (170 + 30 * c)) + static_cast<int>((noise >> (8 * c)) & 7), 0, 255));
+            p[3] = 255;
+        }
+    const std::vector<uint8_t> png = zamo::ImageCodecs::EncodePng(pixels, PngWidth, PngHeight);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    return path;
+}
+
+// Spawn to exit of the libvips decode of the file, in milliseconds, with
+// its peak resident memory; a negative time when it failed.
+double VipsDecodeMilliseconds(const fs::path& file, char** envp, long& peakKb) {
+    char program[] = VIPS_DECODE_EXECUTABLE;
+    std::string name = file.string();
+    char* argv[] = {program, name.data(), nullptr};
+    const auto spawned = Clock::now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, program, nullptr, nullptr, argv, envp) != 0) return -1;
+    int status = 0;
+    rusage usage{};
+    if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    peakKb = usage.ru_maxrss;
+    return Milliseconds(Clock::now() - spawned);
+}
+
+void BM_OpenPngToFirstFrame(benchmark::State& state) {
+    Sandbox sandbox;
+    const fs::path png = fs::temp_directory_path() / ("zamo-open-bench-" + std::to_string(::getpid()) + ".png");
+    WritePhotographicPng(png);
+    std::vector<double> zamo, vips;
+    long peakKb = 0, vipsPeakKb = 0;
+    for (auto _ : state) {
+        ZamoRun run;
+        if (auto error = RunZamo(sandbox, {png.string()}, run)) {
+            state.SkipWithError(error->c_str());
+            break;
+        }
+        state.SetIterationTime(run.FrameMs / 1000.0);
+        zamo.push_back(run.FrameMs);
+        peakKb = std::max(peakKb, run.PeakKb);
+        long decodePeak = 0;
+        const double vipsMs = VipsDecodeMilliseconds(png, sandbox.Envp.data(), decodePeak);
+        if (vipsMs < 0) {
+            state.SkipWithError("the libvips decode failed");
+            break;
+        }
+        vips.push_back(vipsMs);
+        vipsPeakKb = std::max(vipsPeakKb, decodePeak);
+    }
+    fs::remove(png);
+    if (zamo.empty() || vips.empty()) return;
+    const double median = Percentile(zamo, 0.5);
+    constexpr double pixelBytes = double{PngWidth} * PngHeight * 4;
+    state.counters["median_ms"] = median;
+    state.counters["vips_ms"] = Percentile(vips, 0.5);
+    state.counters["x_vips_decode"] = median / Percentile(vips, 0.5);
+    state.counters["peak_mb"] = static_cast<double>(peakKb) / 1024.0;
+    state.counters["vips_peak_mb"] = static_cast<double>(vipsPeakKb) / 1024.0;
+    state.counters["x_pixels"] = static_cast<double>(peakKb) * 1024.0 / pixelBytes;
+}
+
 BENCHMARK(BM_StartupToFirstFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenPngToFirstFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -5,10 +5,12 @@
 
 #include "app/ApplicationRuntime.h"
 #include "app/LibSecretStore.h"
+#include "app/MainWindow.h"
 #include "app/PlatformSetup.h"
 #include "app/TestDriver.h"
 #include "app/ZamoApplication.h"
 #include "app/dock/DockHost.h"
+#include "app/toolbox/ToolboxPanel.h"
 #include "composite/EffectRenderers.h"
 #include "engine/SvgExchange.h"
 #include "fx/LayerEffectRenderer.h"
@@ -75,8 +77,11 @@ int main(int argc, char** argv) {
     // .svg and .svgz saves write the document's vector layers.
     SvgExchange::Install();
     // The first frame shows the panels on the front tabs; the others are
-    // built right after it.
+    // built right after it, the command search index too, and each tool
+    // flyout when it first opens.
     DockHost::SetDeferHiddenPanels(true);
+    MainWindow::SetDeferSearchIndex(true);
+    ToolboxPanel::SetDeferFlyouts(true);
     ApplicationRuntime runtime;
     runtime.InstallTerminationSignals();
     runtime.Start(arguments);

@@ -193,6 +193,12 @@ void MainWindow::ApplyDefaultPlacement() {
     move(area.x() + (area.width() - width) / 2, area.y() + (area.height() - height) / 2);
 }
 
+namespace {
+bool deferSearchIndex = false;
+}  // namespace
+
+void MainWindow::SetDeferSearchIndex(bool defer) { deferSearchIndex = defer; }
+
 void MainWindow::RebuildCommandSearchIndex() {
     std::vector<CommandSearchEntry> entries =
         CommandSearchIndex::Build(CommandSearchPopup::ReadMenuTree(chrome_->Title()->Menu()));
@@ -212,8 +218,22 @@ void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (loaded_) return;
     loaded_ = true;
-    RebuildCommandSearchIndex();
+    // Reading the whole menu tree is a good part of the start-up; the first
+    // frame shows none of it. Opening the search builds the index in any case.
+    if (deferSearchIndex)
+        indexAfterFirstFrame_ = true;
+    else
+        RebuildCommandSearchIndex();
     OnMainWindowLoaded();
+}
+
+void MainWindow::paintEvent(QPaintEvent* event) {
+    QMainWindow::paintEvent(event);
+    if (!indexAfterFirstFrame_) return;
+    indexAfterFirstFrame_ = false;
+    QTimer::singleShot(0, this, [this] {
+        if (commandSearchIndexBuildCount_ == 0) RebuildCommandSearchIndex();
+    });
 }
 
 void MainWindow::OnMainWindowLoaded() {

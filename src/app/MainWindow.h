@@ -37,6 +37,9 @@ public:
     // palette's index; counted for tests.
     void RebuildCommandSearchIndex();
     int CommandSearchIndexBuildCount() const { return commandSearchIndexBuildCount_; }
+    // Whether the first showing builds the index after the first frame is
+    // painted rather than before it (the editor's own start-up does).
+    static void SetDeferSearchIndex(bool defer);
     CommandPalette& Palette() { return palette_; }
     CommandSearchPopup* SearchPopup() const { return searchPopup_; }
 
@@ -76,6 +79,7 @@ signals:
 
 protected:
     bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -111,6 +115,7 @@ private:
     int commandSearchIndexBuildCount_ = 0;
     SplashScreenOverlay* splash_ = nullptr;
     bool loaded_ = false;
+    bool indexAfterFirstFrame_ = false;
     bool splashRunning_ = false;
     bool calibrationPending_ = false;
     bool waitingForCalibration_ = false;

@@ -14,6 +14,7 @@
 
 #include "app/ViewModelBinding.h"
 #include "app/dock/DockHost.h"
+#include "app/toolbox/ToolboxPanel.h"
 #include "shell/platform/IEnvironment.h"
 
 namespace zamo::TestDriver {
@@ -133,9 +134,11 @@ private:
         if (words.isEmpty()) return QStringLiteral("error empty request");
         const QString& verb = words[0];
         // A request sees the whole window, also the panels that start-up
-        // builds after the first frame.
-        for (QWidget* top : QApplication::topLevelWidgets())
+        // builds after the first frame and the flyouts built when opened.
+        for (QWidget* top : QApplication::topLevelWidgets()) {
             for (DockHost* host : top->findChildren<DockHost*>()) host->realizeDeferredPanels();
+            for (ToolboxPanel* toolbox : top->findChildren<ToolboxPanel*>()) toolbox->realizeFlyouts();
+        }
         if (verb == QLatin1String("wait")) {
             QTest::qWait(words.value(1).toInt());
             return QStringLiteral("ok");

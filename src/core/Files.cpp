@@ -31,6 +31,7 @@ namespace {
 class FdSink final : public OutputSink {
 public:
     FdSink(int fd, const std::filesystem::path& path) : fd_(fd), path_(path) {}
+    int Descriptor() const { return fd_; }
     using OutputSink::Write;
     void Write(std::span<const uint8_t> bytes) override {
         const uint8_t* p = bytes.data();
@@ -360,7 +361,26 @@ void SpillFile::Append(std::span<const uint8_t> bytes) {
     size_ += bytes.size();
 }
 
+bool SpillFile::CopyInKernel(OutputSink& target) const {
+    auto* file = dynamic_cast<FdSink*>(&target);
+    if (!file) return false;
+    loff_t at = 0;
+    while (static_cast<uint64_t>(at) < size_) {
+        const ssize_t n = ::copy_file_range(fd_, &at, file->Descriptor(), nullptr, static_cast<size_t>(size_ - at), 0);
+        if (n < 0 && errno == EINTR) continue;
+        // Where the kernel cannot copy between these files, nothing has been
+        // written yet and the bytes go through memory instead.
+        if (n < 0 && at == 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP))
+            return false;
+        if (n < 0) ThrowSystemError("Could not copy a temporary file in", folder_, errno);
+        if (n == 0) throw IoError("A temporary file in '" + folder_.string() + "' ended early.");
+    }
+    return true;
+}
+
 void SpillFile::CopyTo(OutputSink& target) const {
+    // A file target takes the bytes from file to file inside the kernel.
+    if (CopyInKernel(target)) return;
     constexpr size_t PieceBytes = size_t{4} << 20;
     std::vector<uint8_t> piece(static_cast<size_t>(std::min<uint64_t>(size_, PieceBytes)));
     for (uint64_t at = 0; at < size_;) {

@@ -104,6 +104,7 @@ public:
 
 private:
     SpillFile(int fd, std::filesystem::path folder) : fd_(fd), folder_(std::move(folder)) {}
+    bool CopyInKernel(OutputSink& target) const;
     int fd_ = -1;
     std::filesystem::path folder_;
     uint64_t size_ = 0;

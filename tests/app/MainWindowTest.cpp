@@ -378,6 +378,29 @@ TEST_F(MainWindowTest, StatusBarShowsTheBusyOperationAndItsCancel) {
 namespace zamo {
 namespace {
 
+TEST_F(MainWindowTest, TheEditorsStartUpBuildsTheSearchIndexRightAfterTheFirstFrame) {
+    window.reset();
+    viewModel = std::make_unique<MainViewModel>();
+    MainWindow::SetDeferSearchIndex(true);
+    window = std::make_unique<MainWindow>(*viewModel);
+    window->show();
+    MainWindow::SetDeferSearchIndex(false);
+    // Shown, not painted yet: the menus are not read before the first frame.
+    EXPECT_EQ(window->CommandSearchIndexBuildCount(), 0);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    for (int turn = 0; turn < 50 && window->CommandSearchIndexBuildCount() == 0; ++turn) QTest::qWait(1);
+    EXPECT_EQ(window->CommandSearchIndexBuildCount(), 1);
+    // More frames build nothing more; the search finds the live menus.
+    window->update();
+    QTest::qWait(5);
+    EXPECT_EQ(window->CommandSearchIndexBuildCount(), 1);
+    QLineEdit* box = window->Chrome()->Title()->SearchBox();
+    QTest::keyClick(window->Chrome()->Dock(), Qt::Key_K, Qt::ControlModifier);
+    QTest::keyClicks(box, "save a c");
+    ASSERT_FALSE(window->Palette().Results().empty());
+    EXPECT_EQ(window->Palette().Results().front().Title, "Save a Copy");
+}
+
 TEST_F(MainWindowTest, CommandSearchIndexesTheLiveMenus) {
     QLineEdit* box = window->Chrome()->Title()->SearchBox();
     // Opening the window built the index once.

@@ -28,6 +28,8 @@ namespace {
 
 constexpr int ToolButtonSize = 28;
 
+bool deferFlyouts = false;
+
 QString Text(const char* text) { return QString::fromUtf8(text); }
 
 // The highlight of a tool, family or sub-tool button; sub-tool rows leave
@@ -78,6 +80,8 @@ SvgIcon* AddIcon(QWidget* button, const QString& source, int size, QPoint at) {
 }
 
 }  // namespace
+
+void ToolboxPanel::SetDeferFlyouts(bool defer) { deferFlyouts = defer; }
 
 bool ToolboxPanel::MatchesTool(std::string_view activeList, ToolKind current) {
     const std::string name = ToolKinds::MemberName(current);
@@ -240,6 +244,33 @@ QToolButton* ToolboxPanel::makeGridButton(QWidget* grid, const toolbox::GridEntr
     marker->setStyleSheet(QStringLiteral("font-size: 7px; color: palette(mid);"));
     marker->adjustSize();
     marker->move(ToolButtonSize - marker->width() - 1, ToolButtonSize - marker->height() - 1);
+    if (deferFlyouts) {
+        unbuiltFlyouts_.emplace_back(tool, &button);
+    } else {
+        buildFlyout(tool, button);
+    }
+    const toolbox::GridEntry* family = &button;
+    QObject::connect(tool, &QToolButton::clicked, this, [this, tool, family] { flyoutOf(tool, *family)->toggle(); });
+    return tool;
+}
+
+ToolFlyout* ToolboxPanel::flyoutOf(QToolButton* tool, const toolbox::GridEntry& button) {
+    if (auto* built = tool->findChild<ToolFlyout*>(QString(), Qt::FindDirectChildrenOnly)) return built;
+    std::erase_if(unbuiltFlyouts_, [tool](const auto& entry) { return entry.first == tool; });
+    ToolFlyout* flyout = buildFlyout(tool, button);
+    // The new rows show the current tool like the rest.
+    refreshHighlights();
+    return flyout;
+}
+
+void ToolboxPanel::realizeFlyouts() {
+    while (!unbuiltFlyouts_.empty()) {
+        const auto [tool, entry] = unbuiltFlyouts_.back();
+        flyoutOf(tool, *entry);
+    }
+}
+
+ToolFlyout* ToolboxPanel::buildFlyout(QToolButton* tool, const toolbox::GridEntry& button) {
     auto* flyout = new ToolFlyout(tool);
     auto* outer = new QVBoxLayout(flyout);
     outer->setContentsMargins(2, 2, 2, 2);
@@ -278,8 +309,7 @@ QToolButton* ToolboxPanel::makeGridButton(QWidget* grid, const toolbox::GridEntr
     else
         refit();
     flyout->setRefit(refit);
-    QObject::connect(tool, &QToolButton::clicked, flyout, &ToolFlyout::toggle);
-    return tool;
+    return flyout;
 }
 
 void ToolboxPanel::buildSections(QWidget* stack) {
@@ -470,14 +500,16 @@ void ToolboxPanel::refreshHighlights() {
     const ToolKind current = tools_.CurrentTool();
     for (const Highlight& h : highlights_) {
         const bool active = MatchesTool(h.ActiveList, current);
-        h.Button->setProperty("active", active);
+        if (h.Button->property("active") != QVariant(active)) h.Button->setProperty("active", active);
         QString text;
         if (h.AiIcon != nullptr) {
             const QColor colour = QColor::fromRgba(ValueConverters::AiToolForeground(current, h.ActiveList).ToArgb());
             h.AiIcon->setForeground(colour);
             if (h.SubTool) text = colour.name();
         }
-        h.Button->setStyleSheet(ActiveStyle(active && h.ActiveBackground, h.SubTool, text));
+        // Setting a style sheet polishes the button again, even an equal one.
+        const QString style = ActiveStyle(active && h.ActiveBackground, h.SubTool, text);
+        if (h.Button->styleSheet() != style) h.Button->setStyleSheet(style);
     }
 }
 

@@ -55,6 +55,13 @@ public:
     QToolButton* pluginToolsButton() const { return pluginButton_; }
     ToolboxColorArea* colorArea() const { return colors_; }
 
+    // Whether a family's flyout is built when it is first opened rather than
+    // with the toolbox (the editor's own start-up does: the first frame shows
+    // no flyout).
+    static void SetDeferFlyouts(bool defer);
+    // Builds every flyout not built yet.
+    void realizeFlyouts();
+
     // Whether a button's active-state list names the current tool (ignoring
     // case; items are separated by commas).
     static bool MatchesTool(std::string_view activeList, ToolKind current);
@@ -80,6 +87,10 @@ private:
     void buildPluginTools(QWidget* stack, QBoxLayout* column);
     void refillPluginFlyout();
     QToolButton* makeGridButton(QWidget* grid, const toolbox::GridEntry& entry);
+    // The flyout of a family button with its rows.
+    ToolFlyout* buildFlyout(QToolButton* tool, const toolbox::GridEntry& entry);
+    // The family button's flyout, built now if it was not yet.
+    ToolFlyout* flyoutOf(QToolButton* tool, const toolbox::GridEntry& entry);
     QToolButton* makeFlyoutRow(ToolFlyout* flyout, QWidget* rows, const toolbox::FlyoutEntry& entry);
     // A flyout row with its name and icon, closing the flyout when clicked.
     QToolButton* makeSubButton(ToolFlyout* flyout, QWidget* rows, const QString& name, const QString& icon,
@@ -106,6 +117,8 @@ private:
     QToolButton* pluginButton_ = nullptr;
     ToolFlyout* pluginFlyout_ = nullptr;
     std::vector<Highlight> highlights_;
+    // Family buttons whose flyouts wait for their first opening.
+    std::vector<std::pair<QToolButton*, const toolbox::GridEntry*>> unbuiltFlyouts_;
 };
 
 }  // namespace zamo

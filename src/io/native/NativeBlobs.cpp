@@ -146,6 +146,13 @@ std::vector<CompressedBlob> CompressAll(std::span<const std::span<const uint8_t>
     return blobs;
 }
 
+uint64_t MaxCompressedSize(uint64_t inputSize) {
+    const uint64_t chunks = std::max<uint64_t>(1, (inputSize + ChunkBytes - 1) / ChunkBytes);
+    // zlib's bound for each chunk, and room for the flush marker that ends it.
+    const uint64_t perChunk = compressBound(static_cast<uLong>(std::min<uint64_t>(inputSize, ChunkBytes))) + 16;
+    return chunks * perChunk + sizeof StreamHeader + 4;
+}
+
 uint64_t MaxInflatedSize(uint64_t streamLength) {
     if (streamLength > std::numeric_limits<uint64_t>::max() / MaxDeflateRatio)
         return std::numeric_limits<uint64_t>::max();

@@ -30,6 +30,10 @@ std::vector<CompressedBlob> CompressAll(std::span<const std::span<const uint8_t>
 void CompressInOrder(std::span<const std::span<const uint8_t>> inputs, size_t inFlight,
                      const std::function<void(size_t, std::vector<uint8_t>)>& take);
 
+// The most bytes the stream of an input of the given size can take, header,
+// chunk markers and check value included.
+uint64_t MaxCompressedSize(uint64_t inputSize);
+
 // The most bytes a zlib stream of the given length can inflate to (deflate
 // codes at most 258 bytes in two bits), so a size declared elsewhere can be
 // checked against the stream before anything is allocated.

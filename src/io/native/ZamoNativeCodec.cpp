@@ -477,7 +477,7 @@ EncodedDocument Encode(const NativeDocumentResult& doc, const NativeCodecOptions
     return encoded;
 }
 
-// Chunks in flight when a save streams its blobs through a spill file:
+// Chunks in flight when a save streams its blobs into a file or a buffer:
 // enough to keep every core busy, few enough that the compressed bytes held
 // stay small beside the layers.
 constexpr size_t StreamChunksInFlight = 48;
@@ -490,11 +490,36 @@ void SaveNativeDocumentToStream(const NativeDocumentResult& document, OutputSink
 }
 
 std::vector<uint8_t> EncodeNativeDocument(const NativeDocumentResult& document, const NativeCodecOptions& options) {
-    const EncodedDocument encoded = Encode(document, options);
-    MemorySink sink;
-    sink.Bytes().reserve(static_cast<size_t>(encoded.Size()));
-    encoded.WriteTo(sink);
-    return sink.Take();
+    BlobInputs blobs;
+    CollectBlobs(document, blobs);
+    // The blobs are compressed straight into the data section of the file,
+    // a few chunks at a time, rather than held apart and copied after. The
+    // metadata written with each blob's largest size is at least as long as
+    // the real one, so the reserved room takes the whole file and the data
+    // moves only once, when the header and metadata go in front of it.
+    std::vector<uint64_t> sizes;
+    uint64_t dataBound = 0;
+    for (const auto& span : blobs.Spans) {
+        sizes.push_back(NativeBlobs::MaxCompressedSize(span.size()));
+        dataBound += sizes.back();
+    }
+    EncodedDocument bound;
+    DescribeBlobs(document, options, blobs.Inputs, sizes, bound);
+    std::vector<uint8_t> file;
+    file.reserve(static_cast<size_t>(bound.Header.size() + bound.Metadata.size() + dataBound +
+                                     (bound.Preview ? bound.Preview->Bytes.size() : 0)));
+    std::fill(sizes.begin(), sizes.end(), 0);
+    NativeBlobs::CompressInOrder(blobs.Spans, StreamChunksInFlight, [&](size_t blob, std::vector<uint8_t> part) {
+        sizes[blob] += part.size();
+        file.insert(file.end(), part.begin(), part.end());
+    });
+    EncodedDocument encoded;
+    DescribeBlobs(document, options, blobs.Inputs, sizes, encoded);
+    std::vector<uint8_t> front(encoded.Header.begin(), encoded.Header.end());
+    front.insert(front.end(), encoded.Metadata.begin(), encoded.Metadata.end());
+    file.insert(file.begin(), front.begin(), front.end());
+    if (encoded.Preview) file.insert(file.end(), encoded.Preview->Bytes.begin(), encoded.Preview->Bytes.end());
+    return file;
 }
 
 void SaveNativeDocument(const NativeDocumentResult& document, const std::filesystem::path& path,

@@ -230,6 +230,53 @@ TEST_F(ToolboxPanelTest, InstallsIntoTheWorkspaceAndDrivesTheSameViewModel) {
         << "every toolbox follows the one view model";
 }
 
+// The editor's own start-up builds a family's flyout only when it is first
+// opened; the rows then work and light as if built with the toolbox.
+TEST_F(ToolboxPanelTest, AFlyoutBuiltOnItsFirstOpeningSelectsAndLightsItsTools) {
+    ToolboxPanel::SetDeferFlyouts(true);
+    auto deferred =
+        std::make_unique<ToolboxPanel>(vm_->ToolsFeature(), vm_->DockFeature(), vm_->CustomShapesFeature(), *vm_, *vm_);
+    ToolboxPanel::SetDeferFlyouts(false);
+    deferred->resize(62, 900);
+    deferred->show();
+    QToolButton* select = deferred->gridButtons("IsSelectSectionExpanded")[0];
+    QToolButton* paint = deferred->gridButtons("IsPaintSectionExpanded")[1];
+    EXPECT_EQ(select->findChild<ToolFlyout*>(), nullptr);
+    EXPECT_EQ(paint->findChild<ToolFlyout*>(), nullptr);
+
+    // The current tool was chosen before the flyout existed: its row lights
+    // as soon as it is built.
+    vm_->ToolsFeature().SetCurrentTool(ToolKind::Lasso);
+    select->click();
+    auto* flyout = select->findChild<ToolFlyout*>();
+    ASSERT_NE(flyout, nullptr);
+    EXPECT_TRUE(flyout->isVisible());
+    auto* lasso = flyout->findChild<QToolButton*>(QStringLiteral("1:Lasso"));
+    ASSERT_NE(lasso, nullptr);
+    EXPECT_TRUE(lasso->property("active").toBool());
+    select->click();
+    EXPECT_FALSE(flyout->isVisible());
+    select->click();
+    EXPECT_EQ(select->findChildren<ToolFlyout*>().size(), 1u) << "opened again, not built again";
+    auto* ellipse = flyout->findChild<QToolButton*>(QStringLiteral("1:EllipseSelect"));
+    ASSERT_NE(ellipse, nullptr);
+    ellipse->click();
+    EXPECT_FALSE(flyout->isVisible());
+    EXPECT_EQ(vm_->ToolsFeature().CurrentTool(), ToolKind::EllipseSelect);
+    EXPECT_TRUE(ellipse->property("active").toBool());
+    EXPECT_FALSE(lasso->property("active").toBool());
+
+    // Building the rest gives every family its flyout, once.
+    deferred->realizeFlyouts();
+    for (const toolbox::SectionEntry& section : toolbox::Sections()) {
+        const std::vector<QToolButton*> buttons = deferred->gridButtons(section.Flag);
+        for (size_t i = 0; i < buttons.size(); ++i)
+            EXPECT_EQ(buttons[i]->findChildren<ToolFlyout*>(QString(), Qt::FindDirectChildrenOnly).size(),
+                      section.Buttons[i].Flyout.empty() ? 0u : 1u)
+                << section.Flag << " " << i;
+    }
+}
+
 // In the styled window every row of every flyout shows its whole label beside its icon.
 TEST(ToolboxFlyoutLabelsTest, EveryRowShowsItsWholeLabelInTheStyledWindow) {
     QtTestApplication::Ensure();

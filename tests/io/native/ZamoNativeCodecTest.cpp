@@ -725,19 +725,26 @@ TEST(ZamoNativeCodec, MutatedFilesLoadOrFailCleanly) {
 
 // Compressed a few chunks at a time, the streams come out whole, in order and
 // the same as compressed all at once: empty, shorter than one chunk, exactly
-// one and several with a short last one.
+// one and several with a short last one, and noise, which deflate cannot
+// shrink. No stream is longer than the size reserved for it.
 TEST(ZamoNativeCodec, BlobsCompressedInWindowsAreTheSameStreams) {
     constexpr size_t MiB = size_t{1} << 20;
-    std::vector<std::vector<uint8_t>> inputs{
-        {}, std::vector<uint8_t>(10, 7), std::vector<uint8_t>(MiB), std::vector<uint8_t>(3 * MiB + MiB / 2)};
+    std::vector<std::vector<uint8_t>> inputs{{},
+                                             std::vector<uint8_t>(10, 7),
+                                             std::vector<uint8_t>(MiB),
+                                             std::vector<uint8_t>(3 * MiB + MiB / 2),
+                                             std::vector<uint8_t>(2 * MiB + 5)};
     uint32_t state = 12345;
-    for (auto& input : inputs)
-        for (size_t i = 0; i < input.size(); ++i) {
+    for (size_t k = 0; k < inputs.size(); ++k)
+        for (size_t i = 0; i < inputs[k].size(); ++i) {
             state = state * 1664525u + 1013904223u;
-            input[i] = static_cast<uint8_t>(i % 4096 < 2048 ? i / 64 : state >> 24);
+            const bool noise = k == inputs.size() - 1 || i % 4096 >= 2048;
+            inputs[k][i] = static_cast<uint8_t>(noise ? state >> 24 : i / 64);
         }
     const std::vector<std::span<const uint8_t>> spans(inputs.begin(), inputs.end());
     const std::vector<NativeBlobs::CompressedBlob> whole = NativeBlobs::CompressAll(spans);
+    for (size_t i = 0; i < inputs.size(); ++i)
+        EXPECT_LE(whole[i].Size(), NativeBlobs::MaxCompressedSize(inputs[i].size())) << i;
     for (const size_t window : {size_t{1}, size_t{2}, size_t{5}}) {
         std::vector<std::vector<uint8_t>> streams(inputs.size());
         size_t lastInput = 0;
