@@ -7,6 +7,7 @@
 #include "composite/EffectRenderers.h"
 #include "composite/RgbaSize.h"
 #include "core/Errors.h"
+#include "core/LargeBuffer.h"
 #include "core/Numerics.h"
 #include "core/Parallel.h"
 #include "document/BlendModes.h"
@@ -101,10 +102,11 @@ std::shared_ptr<const LayerEffectCache> ValidCache(const Layer& layer, const Exp
 // Tiles of the expanded image for effects that reach a bounded distance:
 // each tile is drawn from the layer within that distance of it, so a tile
 // depends on nothing else, tiles draw on all cores, and an edit redraws the
-// tiles it reaches with the very bytes a whole render gives them. Small
-// tiles: the generators' working buffers of a tile and its surround stay in
-// the caches, which outweighs drawing the surround of more tiles.
-constexpr int32_t EffectTile = 96;
+// tiles it reaches with the very bytes a whole render gives them. Each tile
+// is drawn with a surround of the reach, which small tiles would draw many
+// times over; at 256 a shadow's surround costs about as much as the tile,
+// and an edit of a tile's size still redraws only a few.
+constexpr int32_t EffectTile = 256;
 
 struct EffectTiles {
     const IEffectRenderer& Renderer;
@@ -139,8 +141,9 @@ struct EffectTiles {
                                   Size.Padding.Left + static_cast<int32_t>(Source.Width),
                                   Size.Padding.Top + static_cast<int32_t>(Source.Height)};
         const PixelRect inside = layerRect.Intersect(crop);
-        if (inside.IsEmpty()) {
-            // No layer pixel within reach: the effects draw nothing here.
+        if (inside.IsEmpty() || !Covers(inside)) {
+            // No layer pixel within reach, or none but clear ones: the
+            // effects, which follow the layer's alpha, draw nothing here.
             Put({}, crop, tile, image.Pixels);
             for (BehindStyleSurface& surface : image.BehindSurfaces) Put({}, crop, tile, surface.Pixels);
             return;
@@ -156,11 +159,24 @@ struct EffectTiles {
         }
         const EffectPadding padding{inside.X0 - crop.X0, inside.Y0 - crop.Y0, crop.X1 - inside.X1, crop.Y1 - inside.Y1};
         std::vector<BehindStyleSurface> behind;
-        const std::vector<uint8_t> drawn = Renderer.ApplyLayerEffectsExpanded(
-            pixels, w, h, Effects, padding, Source.FillOpacity, std::nullopt, Defer, &behind);
+        const PixelRect wanted{tile.X0 - crop.X0, tile.Y0 - crop.Y0, tile.X1 - crop.X0, tile.Y1 - crop.Y0};
+        const std::vector<uint8_t> drawn = Renderer.ApplyLayerEffectsExpandedWithin(
+            pixels, w, h, Effects, padding, Source.FillOpacity, Defer, &behind, wanted);
         Put(drawn, crop, tile, image.Pixels);
         for (size_t i = 0; i < image.BehindSurfaces.size() && i < behind.size(); ++i)
             Put(behind[i].Pixels, crop, tile, image.BehindSurfaces[i].Pixels);
+    }
+
+    // Whether a layer pixel of the area (expanded pixels) is not clear.
+    bool Covers(const PixelRect& area) const {
+        for (int32_t y = area.Y0; y < area.Y1; ++y) {
+            const uint8_t* px = Source.Pixels.data() + (static_cast<size_t>(y - Size.Padding.Top) * Source.Width +
+                                                        static_cast<size_t>(area.X0 - Size.Padding.Left)) *
+                                                           4;
+            for (int64_t x = area.X0; x < area.X1; ++x, px += 4)
+                if (px[3] != 0) return true;
+        }
+        return false;
     }
 
     // The tile's part of a crop's picture (none: clear) into an image buffer.
@@ -225,9 +241,10 @@ LayerEffectCache RenderExpanded(const IEffectRenderer& renderer, const Layer& la
     if (const std::optional<int32_t> reach = interior ? std::nullopt : TiledReach(renderer, layer, effects, size)) {
         const EffectTiles tiles{renderer, layer, effects, size, defer, *reach};
         const size_t bytes = CheckedRgbaBytes(size.Width, size.Height);
-        image.Pixels.resize(bytes);
+        // Every tile writes all its pixels; large buffers come faulted in.
+        image.Pixels = NewLargeBuffer(bytes);
         image.BehindSurfaces = tiles.BehindKinds();
-        for (BehindStyleSurface& surface : image.BehindSurfaces) surface.Pixels.resize(bytes);
+        for (BehindStyleSurface& surface : image.BehindSurfaces) surface.Pixels = NewLargeBuffer(bytes);
         tiles.DrawMeeting({0, 0, size.Width, size.Height}, image);
         return image;
     }

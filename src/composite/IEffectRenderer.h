@@ -78,6 +78,18 @@ public:
                                                            std::optional<std::span<const uint8_t>> interior,
                                                            bool deferBevelTexture,
                                                            std::vector<BehindStyleSurface>* behindSurfaces) const = 0;
+    // The same where only the pixels within wanted (of the expanded image)
+    // are kept, as a tile's are: outside it the result and the behind
+    // surfaces may lack effects, which spares the work of drawing them.
+    virtual std::vector<uint8_t> ApplyLayerEffectsExpandedWithin(std::span<const uint8_t> pixels, int32_t width,
+                                                                 int32_t height, const EffectList& effects,
+                                                                 EffectPadding padding, float fillOpacity,
+                                                                 bool deferBevelTexture,
+                                                                 std::vector<BehindStyleSurface>* behindSurfaces,
+                                                                 const PixelRect& /*wanted*/) const {
+        return ApplyLayerEffectsExpanded(pixels, width, height, effects, padding, fillOpacity, std::nullopt,
+                                         deferBevelTexture, behindSurfaces);
+    }
 
     // Draws the highlight, shadow and texture of every enabled bevel onto
     // region (width x height x 4, changed in place), computed from the alpha

@@ -1,11 +1,14 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <optional>
 #include <utility>
 
+#include "core/Parallel.h"
 #include "document/GradientStopOrder.h"
 #include "document/PixelRect.h"
+#include "fx/BoxCascade.h"
 #include "fx/Edt.h"
 #include "fx/EffectGenerators.h"
 #include "fx/EmbossRelief.h"
@@ -86,46 +89,52 @@ std::vector<float> HardPart(std::span<const float> distances, float g) {
 }  // namespace
 
 std::vector<uint8_t> GenerateShadow(std::span<const uint8_t> alpha, int32_t width, int32_t height, const Rgba& color,
-                                    float angle, float distance, float spread, float size) {
+                                    float angle, float distance, float spread, float size,
+                                    std::optional<PixelRect> within) {
     const size_t n = CheckedMask(alpha, width, height);
     const Offset offset = ShadowOffset(angle, distance);
     const int32_t r = ShadowRadius(size);
     std::vector<uint8_t> out(n * 4);
     const std::optional<PixelRect> content = NonZeroBounds(alpha, width, height);
     if (!content) return out;
-    // The shadow is worked out on the moved content alone, not on the frame
-    // it is drawn into: a far shadow costs its layer, not its distance.
-    // Blurred, the content reaches 5r; beyond that one more r keeps the box
-    // passes' shortened edge windows off every pixel drawn, so the shadow is
-    // the same whatever frame it lands in. Content farther than that off the
-    // frame cannot reach it.
-    const int64_t margin = int64_t{6} * r;
-    const int64_t x0 = std::max(content->X0 + offset.X - margin, -margin);
-    const int64_t y0 = std::max(content->Y0 + offset.Y - margin, -margin);
-    const int64_t x1 = std::min(content->X1 + offset.X + margin, width + margin);
-    const int64_t y1 = std::min(content->Y1 + offset.Y + margin, height + margin);
-    if (x0 >= x1 || y0 >= y1) return out;
-    const int32_t ww = static_cast<int32_t>(x1 - x0), wh = static_cast<int32_t>(y1 - y0);
-    std::vector<uint8_t> mask(FxMath::PixelCount(ww, wh));
-    FxMath::ForRows(wh, ww, [&](int32_t y) {
-        const int64_t sy = y0 + y - offset.Y;
-        if (sy < content->Y0 || sy >= content->Y1) return;
-        const int64_t sx0 = std::max<int64_t>(content->X0, x0 - offset.X);
-        const int64_t sx1 = std::min<int64_t>(content->X1, x1 - offset.X);
-        for (int64_t sx = sx0; sx < sx1; ++sx)
-            mask[static_cast<size_t>(sx + offset.X - x0) + static_cast<size_t>(ww) * static_cast<size_t>(y)] =
-                alpha[static_cast<size_t>(sx) + static_cast<size_t>(width) * static_cast<size_t>(sy)];
-    });
-    if (r > 0) mask = FxHelpers::TruncatedBytes(FiveBoxPasses(FxHelpers::ToFloats(mask), ww, wh, r));
-    FxHelpers::ApplySpread(mask, Finite(spread));
-    const PixelRect drawn = PixelRect::Clamped(x0, y0, x1, y1, width, height);
-    FxMath::ForRows(static_cast<int32_t>(drawn.Height()), static_cast<int32_t>(drawn.Width()), [&](int32_t row) {
-        const int32_t y = drawn.Y0 + row;
-        for (int32_t x = drawn.X0; x < drawn.X1; ++x) {
-            const uint8_t a = mask[static_cast<size_t>(x - x0) + static_cast<size_t>(ww) * static_cast<size_t>(y - y0)];
-            if (a == 0) continue;
-            uint8_t* px = out.data() + 4 * (static_cast<size_t>(x) + static_cast<size_t>(width) * y);
-            px[0] = color[0], px[1] = color[1], px[2] = color[2], px[3] = a;
+    // The moved content blurred reaches 5r; the frame's pixels within that
+    // of it are drawn, each from the mask within 5r of it alone, so the
+    // shadow is the same whatever frame it lands in and a far shadow costs
+    // its layer, not its distance.
+    constexpr int32_t Passes = 5;
+    const int64_t reach = int64_t{Passes} * r;
+    PixelRect drawn = PixelRect::Clamped(content->X0 + offset.X - reach, content->Y0 + offset.Y - reach,
+                                         content->X1 + offset.X + reach, content->Y1 + offset.Y + reach, width, height);
+    if (within) drawn = drawn.Intersect(*within);
+    if (drawn.IsEmpty()) return out;
+    // The spread's gain as a table of the 256 levels.
+    std::array<uint8_t, 256> gain;
+    for (int32_t v = 0; v < 256; ++v) gain[static_cast<size_t>(v)] = static_cast<uint8_t>(v);
+    FxHelpers::ApplySpread(gain, Finite(spread));
+    const BoxCascade::MovedMask moved{alpha.data(), width, *content, offset.X, offset.Y};
+    // Blocks large enough that their surround of 5r costs little more than
+    // themselves, drawn on all cores.
+    constexpr int32_t Block = 512;
+    const auto dw = static_cast<int32_t>(drawn.Width()), dh = static_cast<int32_t>(drawn.Height());
+    const int32_t columns = (dw + Block - 1) / Block;
+    const int64_t blocks = int64_t{columns} * ((dh + Block - 1) / Block);
+    ParallelFor(0, blocks, [&](int64_t first, int64_t last) {
+        std::vector<uint8_t> levels;
+        for (int64_t b = first; b < last; ++b) {
+            const int32_t bx = drawn.X0 + static_cast<int32_t>(b % columns) * Block;
+            const int32_t by = drawn.Y0 + static_cast<int32_t>(b / columns) * Block;
+            const int32_t bw = std::min(Block, drawn.X1 - bx), bh = std::min(Block, drawn.Y1 - by);
+            levels.resize(static_cast<size_t>(bw) * static_cast<size_t>(bh));
+            BoxCascade::BlurBlock(moved, r, Passes, bx, by, bw, bh, levels.data(), static_cast<size_t>(bw));
+            for (int32_t y = 0; y < bh; ++y) {
+                const uint8_t* row = levels.data() + static_cast<size_t>(y) * static_cast<size_t>(bw);
+                uint8_t* px = out.data() + 4 * (static_cast<size_t>(bx) + static_cast<size_t>(width) * (by + y));
+                for (int32_t x = 0; x < bw; ++x, px += 4) {
+                    const uint8_t a = gain[row[x]];
+                    if (a == 0) continue;
+                    px[0] = color[0], px[1] = color[1], px[2] = color[2], px[3] = a;
+                }
+            }
         }
     });
     return out;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "document/EffectPixelSource.h"
 #include "document/GradientDef.h"
 #include "document/LayerEffectEnums.h"
+#include "document/PixelRect.h"
 #include "document/Rgba.h"
 
 // The effect generators: each turns a layer's alpha mask (width x height
@@ -19,8 +21,10 @@ namespace zamo::EffectGenerators {
 
 // ---- Shadows and glows ----
 
+// Only the frame's pixels within `within` when given; the rest stay clear.
 std::vector<uint8_t> GenerateShadow(std::span<const uint8_t> alpha, int32_t width, int32_t height, const Rgba& color,
-                                    float angle, float distance, float spread, float size);
+                                    float angle, float distance, float spread, float size,
+                                    std::optional<PixelRect> within = std::nullopt);
 std::vector<uint8_t> GenerateInnerShadow(std::span<const uint8_t> alpha, int32_t width, int32_t height,
                                          const Rgba& color, float angle, float distance, float choke, float size);
 

@@ -176,7 +176,8 @@ EmbossRelief::BevelParams BevelParamsOf(const LayerEffect& bevel) {
 
 std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int32_t width, int32_t height,
                                            const EffectList& effectsIn, bool deferBevelTextures, bool skipEmbossRelief,
-                                           float fillOpacity, std::vector<BehindStyleSurface>* behindSurfaces) {
+                                           float fillOpacity, std::vector<BehindStyleSurface>* behindSurfaces,
+                                           std::optional<PixelRect> wanted) {
     const size_t n = CheckedLayer(pixels, width, height);
     Buffer layer(pixels.begin(), pixels.begin() + static_cast<std::ptrdiff_t>(n * 4));
     Fade(layer, fillOpacity);
@@ -283,7 +284,7 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
     };
     if (const LayerEffect* e = FirstEnabled(effects, "DropShadow")) {
         behindEffect(EffectGenerators::GenerateShadow(alpha, width, height, e->Color(), e->Angle(), e->Distance(),
-                                                      e->Spread(), e->Size()),
+                                                      e->Spread(), e->Size(), wanted),
                      *e);
     }
     if (const LayerEffect* e = FirstEnabled(effects, "OuterGlow")) {
@@ -335,8 +336,8 @@ std::vector<uint8_t> ApplyInternalLayerEffects(std::span<const uint8_t> pixels, 
 std::vector<uint8_t> ApplyLayerEffectsExpanded(std::span<const uint8_t> pixels, int32_t width, int32_t height,
                                                const EffectList& effectsIn, EffectPadding padding, float fillOpacity,
                                                std::optional<std::span<const uint8_t>> internalSurface,
-                                               bool deferBevelTextures,
-                                               std::vector<BehindStyleSurface>* behindSurfaces) {
+                                               bool deferBevelTextures, std::vector<BehindStyleSurface>* behindSurfaces,
+                                               std::optional<PixelRect> wanted) {
     const EffectList effects = WithinLimits(effectsIn);
     const size_t layerPixels = CheckedLayer(pixels, width, height);
     Buffer computed;
@@ -362,7 +363,7 @@ std::vector<uint8_t> ApplyLayerEffectsExpanded(std::span<const uint8_t> pixels, 
     });
     const EffectList centre = Filtered(
         effects, [](const LayerEffect& e) { return e.Kind() == "Stroke" && e.Position() == StrokePosition::Center; });
-    Buffer result = ApplyLayerEffectsCore(padded, pw, ph, outer, false, false, 0.0f, behindSurfaces);
+    Buffer result = ApplyLayerEffectsCore(padded, pw, ph, outer, false, false, 0.0f, behindSurfaces, wanted);
 
     auto isInsideStroke = [](const LayerEffect& e) {
         return e.Enabled() && e.Kind() == "Stroke" && e.Position() != StrokePosition::Outside;
@@ -471,15 +472,12 @@ void CompositeOriginalSurface(std::span<uint8_t> destination, int32_t destinatio
         (height > 0 && rows * static_cast<uint64_t>(std::max(0, destinationWidth)) * 4 > destination.size())) {
         throw ArgumentOutOfRangeError("destination");
     }
+    const size_t row = static_cast<size_t>(width) * 4;
     for (int32_t y = 0; y < height; ++y) {
-        for (int32_t x = 0; x < width; ++x) {
-            const size_t s = 4 * (static_cast<size_t>(x) + static_cast<size_t>(width) * y);
-            if (source[s + 3] == 0) continue;
-            const size_t d = 4 * (static_cast<size_t>(offsetX + x) +
-                                  static_cast<size_t>(destinationWidth) * static_cast<size_t>(offsetY + y));
-            const std::span<uint8_t> out = destination.subspan(d, 4);
-            BlendOps::BlendPixelsInto(out, source.subspan(s, 4), BlendMode::Normal, nullptr, 1.0f, out);
-        }
+        const size_t d = 4 * (static_cast<size_t>(offsetX) +
+                              static_cast<size_t>(destinationWidth) * static_cast<size_t>(offsetY + y));
+        BlendOps::BlendRowSkippingTransparent(destination.subspan(d, row), source.subspan(row * y, row),
+                                              BlendMode::Normal, nullptr, 1.0f);
     }
 }
 

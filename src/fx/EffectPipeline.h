@@ -27,20 +27,25 @@ namespace zamo::EffectPipeline {
 // ---- Passes ----
 
 // Every effect on the layer's own size; the behind list, when given,
-// receives the drop shadow and the outer glow instead of the result.
+// receives the drop shadow and the outer glow instead of the result. With a
+// wanted rectangle only the pixels within it are drawn whole: outside it a
+// drop shadow is left out.
 std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int32_t width, int32_t height,
                                            const EffectList& effects, bool deferBevelTextures, bool skipEmbossRelief,
-                                           float fillOpacity, std::vector<BehindStyleSurface>* behindSurfaces);
+                                           float fillOpacity, std::vector<BehindStyleSurface>* behindSurfaces,
+                                           std::optional<PixelRect> wanted = std::nullopt);
 // The effects that stay inside the layer, on its own size.
 std::vector<uint8_t> ApplyInternalLayerEffects(std::span<const uint8_t> pixels, int32_t width, int32_t height,
                                                const EffectList& effects, bool deferBevelTextures, float fillOpacity);
 // The layer with all its effects on a surface padded by padding; the
 // interior is the internal pass (computed when absent) placed at (Left, Top).
+// With a wanted rectangle (padded pixels) only the pixels within it are
+// drawn whole: outside it a drop shadow is left out.
 std::vector<uint8_t> ApplyLayerEffectsExpanded(std::span<const uint8_t> pixels, int32_t width, int32_t height,
                                                const EffectList& effects, EffectPadding padding, float fillOpacity,
                                                std::optional<std::span<const uint8_t>> internalSurface,
-                                               bool deferBevelTextures,
-                                               std::vector<BehindStyleSurface>* behindSurfaces);
+                                               bool deferBevelTextures, std::vector<BehindStyleSurface>* behindSurfaces,
+                                               std::optional<PixelRect> wanted = std::nullopt);
 // Draws every enabled bevel (and its texture) computed from the base's
 // alpha onto the surface, at opacity clamped to 0..1.
 void ApplyDeferredBevelTextures(std::span<uint8_t> surface, std::span<const uint8_t> basePixels, int32_t width,

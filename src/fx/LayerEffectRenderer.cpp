@@ -75,6 +75,23 @@ std::vector<uint8_t> LayerEffectRenderer::ApplyLayerEffectsExpanded(
     }
 }
 
+std::vector<uint8_t> LayerEffectRenderer::ApplyLayerEffectsExpandedWithin(
+    std::span<const uint8_t> pixels, int32_t width, int32_t height, const EffectList& effects, EffectPadding padding,
+    float fillOpacity, bool deferBevelTexture, std::vector<BehindStyleSurface>* behindSurfaces,
+    const PixelRect& wanted) const {
+    try {
+        std::vector<BehindStyleSurface> behind;
+        std::vector<uint8_t> image = EffectPipeline::ApplyLayerEffectsExpanded(
+            pixels, width, height, Measurable(effects), padding, fillOpacity, std::nullopt, deferBevelTexture,
+            behindSurfaces ? &behind : nullptr, wanted);
+        if (behindSurfaces) std::move(behind.begin(), behind.end(), std::back_inserter(*behindSurfaces));
+        return image;
+    } catch (const OverflowError&) {
+        return NoEffectRenderer().ApplyLayerEffectsExpanded(pixels, width, height, effects, padding, fillOpacity,
+                                                            std::nullopt, deferBevelTexture, behindSurfaces);
+    }
+}
+
 void LayerEffectRenderer::ApplyDeferredBevelTextures(std::span<uint8_t> region, std::span<const uint8_t> shape,
                                                      int32_t width, int32_t height, const EffectList& effects,
                                                      float opacity) const {

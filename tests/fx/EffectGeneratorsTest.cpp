@@ -89,6 +89,23 @@ TEST(ShadowGeneratorTest, AShadowIsTheSameWhateverFrameItIsDrawnInto) {
     }
 }
 
+TEST(ShadowGeneratorTest, APartOfTheFrameIsTheWholeShadowThereAndClearElsewhere) {
+    const auto mask = RectMask(W, H, 12, 10, 27, 24);
+    const auto whole = EffectGenerators::GenerateShadow(mask, W, H, {9, 8, 7, 255}, 120, 6, 20, 15);
+    for (const PixelRect within : {PixelRect{3, 4, 20, 17}, PixelRect{25, 0, W, 9}, PixelRect{-5, -5, 3, 2}}) {
+        const auto part = EffectGenerators::GenerateShadow(mask, W, H, {9, 8, 7, 255}, 120, 6, 20, 15, within);
+        int differing = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                const bool inside = x >= within.X0 && x < within.X1 && y >= within.Y0 && y < within.Y1;
+                const uint8_t clear[4] = {0, 0, 0, 0};
+                differing +=
+                    std::memcmp(part.data() + 4 * (x + W * y), inside ? whole.data() + 4 * (x + W * y) : clear, 4) != 0;
+            }
+        EXPECT_EQ(differing, 0) << within.X0 << ", " << within.Y0;
+    }
+}
+
 TEST(ShadowGeneratorTest, InnerShadowIsTheMovedOutsideInsideTheLayer) {
     std::vector<uint8_t> mask = RectMask(W, H, 5, 5, 30, 30);
     mask[0] = 128;

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <random>
 
 #include "composite/BlendOps.h"
 #include "core/Errors.h"
+#include "core/Simd.h"
+#include "fx/BoxCascade.h"
 #include "fx/Edt.h"
 #include "fx/FxHelpers.h"
 #include "fx/FxTestSupport.h"
@@ -26,6 +30,46 @@ TEST(FxKernelsTest, RepeatedBoxPassesEqualSeparatePasses) {
         std::vector<float> expected = field;
         for (int32_t p = 0; p < passes; ++p) expected = FxHelpers::BoxBlurF32(expected, 67, 41, 6);
         EXPECT_EQ(FxHelpers::RepeatedBoxBlurF32(field, 67, 41, 6, passes), expected) << passes;
+    }
+}
+
+// The shadows' fixed-point cascade against the float passes on a field with
+// room for the blur: within a level everywhere, whole where the mask is, the
+// same bytes in every block it is cut into and at every vector width.
+TEST(FxKernelsTest, BoxCascadeIsWithinALevelOfFloatPassesAndTheSameHoweverItIsCut) {
+    constexpr int32_t Mw = 61, Mh = 57;
+    std::mt19937 random(9);
+    std::vector<uint8_t> mask(static_cast<size_t>(Mw) * Mh);
+    for (uint8_t& v : mask) v = static_cast<uint8_t>(random() % 256);
+    // A solid block wider than the blur's reach keeps its full level.
+    for (int32_t y = 5; y < 52; ++y)
+        for (int32_t x = 8; x < 52; ++x) mask[static_cast<size_t>(x + Mw * y)] = 255;
+    for (const int32_t r : {1, 2, 4}) {
+        SCOPED_TRACE(r);
+        const int32_t margin = 6 * r, pw = Mw + 2 * margin, ph = Mh + 2 * margin;
+        std::vector<float> field(static_cast<size_t>(pw) * ph);
+        for (int32_t y = 0; y < Mh; ++y)
+            for (int32_t x = 0; x < Mw; ++x)
+                field[static_cast<size_t>(x + margin + pw * (y + margin))] = mask[static_cast<size_t>(x + Mw * y)];
+        const std::vector<uint8_t> reference =
+            FxHelpers::TruncatedBytes(FxHelpers::RepeatedBoxBlurF32(field, pw, ph, r, 5));
+        const BoxCascade::MovedMask moved{mask.data(), Mw, PixelRect{0, 0, Mw, Mh}, margin, margin};
+        std::vector<uint8_t> whole(reference.size());
+        BoxCascade::BlurBlock(moved, r, 5, 0, 0, pw, ph, whole.data(), static_cast<size_t>(pw));
+        int32_t worst = 0;
+        for (size_t i = 0; i < whole.size(); ++i) worst = std::max(worst, std::abs(whole[i] - reference[i]));
+        EXPECT_LE(worst, 1);
+        EXPECT_EQ(whole[static_cast<size_t>(margin + 30 + pw * (margin + 28))], 255);
+        EXPECT_EQ(whole[0], 0);
+
+        // Blocks of 7 x 5 (and the edge remainders), at the baseline width.
+        const ScopedSimdLevel baseline(SimdLevel::Baseline);
+        std::vector<uint8_t> cut(whole.size(), 77);
+        for (int32_t y = 0; y < ph; y += 5)
+            for (int32_t x = 0; x < pw; x += 7)
+                BoxCascade::BlurBlock(moved, r, 5, x, y, std::min(7, pw - x), std::min(5, ph - y),
+                                      cut.data() + x + static_cast<size_t>(pw) * y, static_cast<size_t>(pw));
+        EXPECT_EQ(cut, whole);
     }
 }
 
