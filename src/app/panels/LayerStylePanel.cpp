@@ -272,7 +272,8 @@ QWidget* LayerStylePanel::buildEffectList() {
         button->setFixedSize(20, 20);
         FollowKey(button, action.Tooltip, KeyedText::ToolTip);
         const auto run = action.Run;
-        connect(button, &QToolButton::clicked, this, [this, run] { guarded([&] { (style_.*run)(); }); });
+        connect(button, &QToolButton::clicked, this,
+                [this, &style = style_, run] { guarded([&] { (style.*run)(); }); });
         adding->addWidget(button);
     }
     layout->addLayout(adding);
@@ -607,7 +608,8 @@ QWidget* LayerStylePanel::buildCommitBar() {
         FollowKey(button, b.Key);
         FollowKey(button, b.Tooltip, KeyedText::ToolTip);
         const auto run = b.Run;
-        connect(button, &QPushButton::clicked, this, [this, run] { guarded([&] { (style_.*run)(); }); });
+        connect(button, &QPushButton::clicked, this,
+                [this, &style = style_, run] { guarded([&] { (style.*run)(); }); });
         layout->addWidget(button);
     }
     preview_ = new StylePictureFrame(60, bar);
