@@ -21,6 +21,7 @@ constexpr uint64_t CanvasBuffers = 3;
 // A layer's pixels and its tile mirror.
 constexpr uint64_t LayerCopies = 2;
 constexpr uint64_t NoOverride = std::numeric_limits<uint64_t>::max();
+constexpr uint64_t SmallDocumentBytes = 256 * Mib;
 
 std::atomic<uint64_t> budgetOverride{NoOverride};
 
@@ -48,6 +49,19 @@ std::optional<uint64_t> MemInfo(std::string_view key) {
     return std::nullopt;
 }
 
+}  // namespace
+
+uint64_t BudgetFromMachine(uint64_t total, uint64_t available) {
+    // The rest of the system keeps a sixteenth of the memory, at least 512 MiB.
+    const uint64_t margin = std::max(512 * Mib, total / 16);
+    // A busy machine still opens a small document: the kernel gives back its
+    // caches long before that size matters, so the budget never falls below it.
+    const uint64_t floor = std::min(SmallDocumentBytes, total > 0 ? total / 16 : SmallDocumentBytes);
+    return std::max(available > margin ? available - margin : 0, floor);
+}
+
+namespace {
+
 uint64_t MachineBudget() {
     const long pageSize = ::sysconf(_SC_PAGESIZE);
     const long pages = ::sysconf(_SC_PHYS_PAGES);
@@ -57,9 +71,7 @@ uint64_t MachineBudget() {
         const long free = ::sysconf(_SC_AVPHYS_PAGES);
         available = pageSize > 0 && free > 0 ? SaturatingMultiply(uint64_t(free), uint64_t(pageSize)) : 0;
     }
-    // The rest of the system keeps a sixteenth of the memory, at least 512 MiB.
-    const uint64_t margin = std::max(512 * Mib, total / 16);
-    return available > margin ? available - margin : 0;
+    return BudgetFromMachine(total, available);
 }
 
 // Whole MiB, or KiB below one MiB; a need rounds up, a budget down.

@@ -16,6 +16,10 @@ uint64_t EstimateBytes(uint64_t width, uint64_t height, uint64_t layerPixels);
 // less a margin kept for the rest of the system. An override, when set,
 // stands in for the machine's figure.
 uint64_t BudgetBytes();
+// The machine's budget from its physical memory and what is available now:
+// what is available less the margin, but never below 256 MiB (or a sixteenth
+// of a smaller machine), so a small document opens on a busy machine.
+uint64_t BudgetFromMachine(uint64_t total, uint64_t available);
 void SetBudgetOverride(std::optional<uint64_t> bytes);
 
 // Refuses a document whose canvas needs a buffer larger than one layer may

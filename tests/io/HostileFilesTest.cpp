@@ -104,6 +104,29 @@ TEST(HostileFiles, AnImageTooLargeForTheMemoryIsRefusedBeforeTheLibraryDecodesIt
     EXPECT_EQ(small.Rgba, rgba);
 }
 
+// The machine's budget: what is available less the system's margin, but a
+// busy machine (little available, as under a parallel build) still opens a
+// small document rather than refusing an 8 x 6 file for "0 KiB".
+TEST(HostileFiles, TheMachinesBudgetKeepsAMarginAndNeverRefusesASmallDocument) {
+    constexpr uint64_t mib = uint64_t{1} << 20, gib = mib << 10;
+    const struct {
+        uint64_t Total, Available, Budget;
+    } cases[] = {
+        {24 * gib, 10 * gib, 10 * gib - 24 * gib / 16},  // a sixteenth kept
+        {4 * gib, 2 * gib, 2 * gib - 512 * mib},         // at least 512 MiB kept
+        {24 * gib, 900 * mib, 256 * mib},                // busy: the small-document floor
+        {24 * gib, 0, 256 * mib},
+        {1 * gib, 0, 64 * mib},  // a small machine's floor is a sixteenth of it
+        {0, 0, 256 * mib},       // memory unknown
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Total / mib) + " MiB total, " + std::to_string(c.Available / mib) + " available");
+        EXPECT_EQ(DocumentMemory::BudgetFromMachine(c.Total, c.Available), c.Budget);
+    }
+    // A document far beyond the floor is still refused on a busy machine.
+    EXPECT_LT(DocumentMemory::BudgetFromMachine(24 * gib, 0), DocumentMemory::EstimateBytes(10000, 10000, 0));
+}
+
 // exiv2 lets std::overflow_error out for this RIFF size; it arrives as ours.
 TEST(HostileFiles, MetadataErrorsOfEveryKindArriveAsIoErrors) {
     const std::vector<uint8_t> riff = Hostile("metadata-riff-overflow.webp");
