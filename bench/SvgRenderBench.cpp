@@ -133,18 +133,25 @@ std::vector<bool> DrawableByLibrsvg(const std::vector<SuiteFile>& files) {
     return drawable;
 }
 
-void BM_SvgSuiteAgainstRsvg(benchmark::State& state) {
-    const auto& files = Suite();
-    if (files.empty()) {
+// The suite and rsvg-convert are there (else the case is skipped with why),
+// and the suite's fonts and the image loader are installed.
+bool ReadyForTheSuite(benchmark::State& state) {
+    if (Suite().empty()) {
         state.SkipWithError("the SVG suite is not beside the checkout");
-        return;
+        return false;
     }
     if (std::system("command -v rsvg-convert >/dev/null 2>&1") != 0) {
         state.SkipWithError("rsvg-convert (librsvg2-bin) is not installed");
-        return;
+        return false;
     }
     if (const auto dir = zamo::test::SvgFixtureDir()) zamo::test::LoadSuiteFonts(*dir / "fonts");
     zamo::SvgImageLoader::Install();
+    return true;
+}
+
+void BM_SvgSuiteAgainstRsvg(benchmark::State& state) {
+    if (!ReadyForTheSuite(state)) return;
+    const auto& files = Suite();
     const auto n = static_cast<int64_t>(files.size());
     std::vector<const SuiteFile*> sample;
     for (size_t i = 0; i < files.size(); i += 8) sample.push_back(&files[i]);
@@ -198,17 +205,8 @@ void BM_SvgSuiteAgainstRsvg(benchmark::State& state) {
 }
 
 void BM_SvgSuitePerFileAgainstLibrsvg(benchmark::State& state) {
+    if (!ReadyForTheSuite(state)) return;
     const auto& files = Suite();
-    if (files.empty()) {
-        state.SkipWithError("the SVG suite is not beside the checkout");
-        return;
-    }
-    if (std::system("command -v rsvg-convert >/dev/null 2>&1") != 0) {
-        state.SkipWithError("rsvg-convert (librsvg2-bin) is not installed");
-        return;
-    }
-    if (const auto dir = zamo::test::SvgFixtureDir()) zamo::test::LoadSuiteFonts(*dir / "fonts");
-    zamo::SvgImageLoader::Install();
     const std::vector<bool> drawable = DrawableByLibrsvg(files);
     const auto ours = [](const SuiteFile& f) {
         try {
