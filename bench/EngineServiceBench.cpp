@@ -16,7 +16,8 @@
 // BM_FullRefresh: a full recomposite and upload of the same document, set
 // against the memory-bandwidth floor of the bytes it must touch (every
 // layer read once, the frame written, read for the upload and the
-// transparency count, the bitmap written), measured with memcpy here.
+// transparency count, the bitmap written), measured with memcpy split over
+// all cores here.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -28,6 +29,7 @@
 
 #include "BenchLayeredDocument.h"
 #include "BenchPercentile.h"
+#include "core/Parallel.h"
 #include "shell/engine/EngineService.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
@@ -77,7 +79,7 @@ void BM_BoundedRefresh(benchmark::State& state) {
 }
 BENCHMARK(BM_BoundedRefresh)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 
-double CopyMillisecondsPerFrame();
+double CopyMillisecondsPerFrame(bool allCores = false);
 
 void BM_RasterShapeEdit(benchmark::State& state) {
     ManualUiDispatcher ui;
@@ -111,13 +113,25 @@ void BM_RasterShapeEdit(benchmark::State& state) {
 }
 BENCHMARK(BM_RasterShapeEdit)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
 
-// The time memcpy takes over one frame: its read and write bandwidth.
-double CopyMillisecondsPerFrame() {
+// The time memcpy takes over one frame: its read and write bandwidth, on one
+// core (what one copy of a layer costs) or split over all of them (the
+// machine's bandwidth, which a refresh on all cores can reach).
+double CopyMillisecondsPerFrame(bool allCores) {
     std::vector<uint8_t> from(kFrameBytes, 1), to(kFrameBytes, 0);
+    constexpr int64_t kSlice = int64_t{1} << 20;
+    const int64_t slices = (static_cast<int64_t>(kFrameBytes) + kSlice - 1) / kSlice;
     double best = 1e30;
     for (int i = 0; i < 5; ++i) {
         const auto start = std::chrono::steady_clock::now();
-        std::memcpy(to.data(), from.data(), kFrameBytes);
+        if (allCores) {
+            ParallelFor(0, slices, [&](int64_t first, int64_t last) {
+                const size_t begin = static_cast<size_t>(first * kSlice);
+                const size_t end = std::min(kFrameBytes, static_cast<size_t>(last * kSlice));
+                std::memcpy(to.data() + begin, from.data() + begin, end - begin);
+            });
+        } else {
+            std::memcpy(to.data(), from.data(), kFrameBytes);
+        }
         benchmark::DoNotOptimize(to.data());
         best =
             std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
@@ -129,7 +143,7 @@ void BM_FullRefresh(benchmark::State& state) {
     ManualUiDispatcher ui;
     auto service = TenLayers(ui);
     // A copy moves two frames of bytes (one read, one written).
-    const double floorPerFrameMs = CopyMillisecondsPerFrame() / 2;
+    const double floorPerFrameMs = CopyMillisecondsPerFrame(true) / 2;
     // Layers read, frame written, frame read twice, bitmap written.
     const double framesTouched = kLayers + 4;
     std::vector<double> times;
