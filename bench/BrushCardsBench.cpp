@@ -21,6 +21,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include "BenchApplication.h"
 #include "BenchPercentile.h"
 #include "app/panels/BrushesPanel.h"
 #include "shell/brush/BrushCardsViewModel.h"
@@ -42,14 +43,7 @@ namespace fs = std::filesystem;
 
 constexpr size_t CardCount = 200;
 
-QApplication& Application() {
-    static int argc = 1;
-    static char name[] = "zamo_bench_brush_cards";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
-}
+QApplication& Application() { return bench::Application("zamo_bench_brush_cards"); }
 
 // Requests the 200 previews and runs the dispatcher until all are back.
 void RequestAll(BrushPreviewCache& cache, ManualUiDispatcher& ui) {

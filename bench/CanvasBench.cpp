@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchApplication.h"
 #include "BenchPercentile.h"
 #include "app/CanvasView.h"
 #include "shell/canvas/StrokeRealtimePolicy.h"
@@ -29,14 +30,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int32_t kCanvas = 4096;
 constexpr int32_t kLayers = 10;
 
-QApplication& Application() {
-    static int argc = 1;
-    static char name[] = "zamo_bench_canvas";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
-}
+QApplication& Application() { return bench::Application("zamo_bench_canvas"); }
 
 std::unique_ptr<EngineService> TenLayers(IUiDispatcher& ui) {
     auto engine = std::make_unique<Engine>("bench", kCanvas, kCanvas, false);

@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 
+#include "BenchApplication.h"
 #include "app/ThemeStyler.h"
 #include "app/ZamoStyle.h"
 #include "shell/canvas/ViewViewModel.h"
@@ -27,14 +28,7 @@
 namespace zamo {
 namespace {
 
-QApplication& Application() {
-    static int argc = 1;
-    static char name[] = "zamo_bench_theme";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
-}
+QApplication& Application() { return bench::Application("zamo_bench_theme"); }
 
 void ThemeSwitch(benchmark::State& state, const char* first, const char* second) {
     Application();

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchApplication.h"
 #include "BenchPercentile.h"
 #include "app/CanvasView.h"
 #include "shell/engine/EngineService.h"
@@ -24,13 +25,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void EnsureApplication() {
-    static int argc = 1;
-    static char name[] = "zamo_bench_transform_preview";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-}
+void EnsureApplication() { bench::Application("zamo_bench_transform_preview"); }
 
 void SendMouse(CanvasView& view, QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons buttons) {
     QMouseEvent e(type, at, view.mapToGlobal(at), button, buttons, Qt::NoModifier);
