@@ -1,6 +1,8 @@
 // Selection masks at 8000 x 6000: feather of radius 50, grow of 20 and a
-// magic-wand region on a photo-like buffer. OpenCV's Gaussian blur and
-// dilation of the same mask run in the same iterations for the ratio.
+// magic-wand region on a photo-like buffer. OpenCV does the same in the same
+// iterations for the ratio: the feather as its exact distance transform with
+// the same ramp, the grow as a dilation by a cross repeated (the city-block
+// distance ours uses).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -28,8 +30,7 @@ const SelectionMask& Mask() {
 }
 
 // Ours on all cores (serial:0) or one (serial:1), each iteration beside
-// OpenCV on as many threads doing the same: a Gaussian blur of the radius
-// for the feather, a dilation by a cross repeated for the grow.
+// OpenCV on as many threads doing the same.
 void BM_Feather50(benchmark::State& state) {
     const bool serial = state.range(0) != 0;
     const ScopedForceSerial force(serial);
@@ -41,8 +42,16 @@ void BM_Feather50(benchmark::State& state) {
         timings.Iterate(
             state, [&] { SelectionOps::FeatherMask(m, W, H, 50.0f); },
             [&] {
+                // The same feather: the exact Euclidean distance to the
+                // selection, ramped by smoothstep within the radius.
                 cv::Mat src(H, W, CV_8UC1, const_cast<uint8_t*>(Mask().data()));
-                cv::GaussianBlur(src, dst, cv::Size(101, 101), 0);
+                cv::Mat outside, distance;
+                cv::compare(src, 0, outside, cv::CMP_EQ);
+                cv::distanceTransform(outside, distance, cv::DIST_L2, cv::DIST_MASK_PRECISE, CV_32F);
+                cv::Mat t = 1.0 - cv::min(distance * (1.0 / 50.0), 1.0);
+                cv::Mat ramp = t.mul(t).mul(3.0 - 2.0 * t) * 255.0;
+                ramp.convertTo(dst, CV_8U);
+                src.copyTo(dst, src);
             });
         benchmark::DoNotOptimize(m.data());
         benchmark::DoNotOptimize(dst.data);
