@@ -276,17 +276,20 @@ std::vector<fs::path> ModuleFiles(const fs::path& folder) {
     return files;
 }
 
-// The watcher: inotify on every watched folder, one reload 500 ms after
-// the last change of a module file.
-void Watch(std::stop_token stop, std::vector<std::string> folders, int stopFd) {
+// An inotify descriptor watching every folder, made before the watcher
+// starts so that no change after the start is missed, or -1.
+int WatchFolders(const std::vector<std::string>& folders) {
     const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (fd < 0) {
-        Log("[plugin] hot-reload start failed" + std::string(kDash) + std::strerror(errno));
-        return;
-    }
+    if (fd < 0) return -1;
     for (const std::string& folder : folders)
         inotify_add_watch(fd, folder.c_str(),
                           IN_CREATE | IN_CLOSE_WRITE | IN_MODIFY | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_ATTRIB);
+    return fd;
+}
+
+// The watcher: one reload 500 ms after the last change of a module file in
+// the folders fd watches; it closes fd when it stops.
+void Watch(std::stop_token stop, int fd, int stopFd) {
     bool armed = false;
     std::chrono::steady_clock::time_point due{};
     while (!stop.stop_requested()) {
@@ -493,9 +496,15 @@ void EnableHotReload(const std::string& directory) {
         if (std::find(state.Watched.begin(), state.Watched.end(), directory) == state.Watched.end())
             state.Watched.push_back(directory);
         StopWatcherLocked(state);
+        const int fd = WatchFolders(state.Watched);
+        if (fd < 0) throw std::runtime_error(std::strerror(errno));
         state.StopFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-        if (state.StopFd < 0) throw std::runtime_error(std::strerror(errno));
-        state.Watcher = std::jthread(Watch, state.Watched, state.StopFd);
+        if (state.StopFd < 0) {
+            const int failure = errno;
+            close(fd);
+            throw std::runtime_error(std::strerror(failure));
+        }
+        state.Watcher = std::jthread(Watch, fd, state.StopFd);
         Log("[plugin] hot-reload watching " + directory);
     } catch (const std::exception& e) {
         Log("[plugin] hot-reload start failed" + std::string(kDash) + e.what());
