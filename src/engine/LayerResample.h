@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "core/LargeBuffer.h"
 #include "core/Numerics.h"
 #include "core/Parallel.h"
 #include "core/Simd.h"
@@ -295,7 +296,7 @@ std::vector<uint8_t> ResampleWith(const Layer& layer, const OutputRect& rect,
                                   std::optional<std::span<const uint8_t>> scope, int32_t canvasWidth,
                                   int32_t canvasHeight, Map& map) {
     constexpr int32_t TileRows = 64, TileColumns = 256;
-    std::vector<uint8_t> out(static_cast<size_t>(rect.Width) * static_cast<size_t>(rect.Height) * 4, 0);
+    std::vector<uint8_t> out = NewLargeBuffer(static_cast<size_t>(rect.Width) * static_cast<size_t>(rect.Height) * 4);
     const ResampleJob job{{layer.Pixels.data(), static_cast<int32_t>(layer.Width), static_cast<int32_t>(layer.Height)},
                           rect,
                           scope,
