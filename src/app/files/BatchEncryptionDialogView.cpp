@@ -14,7 +14,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QThreadPool>
 #include <QVBoxLayout>
 
 #include "app/ViewModelBinding.h"
@@ -24,7 +23,7 @@
 #include "core/SecureWipe.h"
 #include "shell/documents/FileCommandHost.h"
 #include "shell/i18n/I18nService.h"
-#include "shell/mvvm/TaskSource.h"
+#include "shell/mvvm/UiAwait.h"
 
 namespace zamo {
 
@@ -66,7 +65,7 @@ struct BatchRun {
 }  // namespace
 
 BatchEncryptionDialogView::BatchEncryptionDialogView(IFileCommandHost* pickers, QWidget* parent)
-    : EditorDialogView(parent), pickers_(pickers) {
+    : EditorDialogView(parent), pickers_(pickers), ui_(this) {
     setObjectName(QStringLiteral("BatchEncryptionDialogView"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
@@ -271,34 +270,33 @@ Task<> BatchEncryptionDialogView::StartClick() {
         std::optional<ImageEncryption::BatchEncryptionResult> Result;
         std::string Error;
     };
-    TaskSource<Outcome> finished;
     const QPointer<BatchEncryptionDialogView> self(this);
     // Progress is posted back to the interface thread and not waited for.
-    BatchProgress progress = [self, encrypt](int32_t done, int32_t total, const std::string& name) {
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, encrypt, done, total, name] {
-                if (!self) return;
-                self->progress_->setValue(total > 0 ? static_cast<int>(done * 100.0 / total) : 0);
-                self->status_->setText(
-                    Format(encrypt ? "BatchEncryption.Encrypting" : "BatchEncryption.Decrypting", done, total, name));
-            },
-            Qt::QueuedConnection);
+    BatchProgress progress = [ui = &ui_, self, encrypt](int32_t done, int32_t total, const std::string& name) {
+        ui->Post([self, encrypt, done, total, name] {
+            if (!self) return;
+            self->progress_->setValue(total > 0 ? static_cast<int>(done * 100.0 / total) : 0);
+            self->status_->setText(
+                Format(encrypt ? "BatchEncryption.Encrypting" : "BatchEncryption.Decrypting", done, total, name));
+        });
     };
-    QThreadPool::globalInstance()->start([run, progress, finished]() mutable {
+    // The work borrows the run and the progress report from this frame, which
+    // waits for it: GCC 12 destroys non-trivial captures of a lambda built
+    // inside a co_await expression twice.
+    BatchRun* const job = run.get();
+    const BatchProgress* const report = &progress;
+    const Outcome outcome = co_await RunInBackground(ui_, [job, report] {
         Outcome outcome;
         try {
-            outcome.Result = run->Encrypt
-                                 ? ImageEncryption::BatchEncrypt(run->Files, run->Output, run->Password, progress)
-                                 : ImageEncryption::BatchDecrypt(run->Files, run->Output, run->Password, progress);
+            outcome.Result = job->Encrypt
+                                 ? ImageEncryption::BatchEncrypt(job->Files, job->Output, job->Password, *report)
+                                 : ImageEncryption::BatchDecrypt(job->Files, job->Output, job->Password, *report);
         } catch (const std::exception& error) {
             outcome.Error = error.what();
         }
-        SecureWipe(run->Password);
-        QMetaObject::invokeMethod(
-            qApp, [finished, outcome]() mutable { finished.SetResult(std::move(outcome)); }, Qt::QueuedConnection);
+        SecureWipe(job->Password);
+        return outcome;
     });
-    const Outcome outcome = co_await finished.GetTask();
     if (!self) co_return;
     QString title, message;
     if (!outcome.Result) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/EditorDialogView.h"
+#include "app/QtUiDispatcher.h"
 #include "shell/documents/BatchEncryptionList.h"
 #include "shell/mvvm/Task.h"
 
@@ -56,6 +57,8 @@ private:
     void WipePasswords();
 
     IFileCommandHost* pickers_;
+    // The run's progress and its end come back through it, on this view.
+    QtUiDispatcher ui_;
     BatchEncryptionList list_;
     bool running_ = false;
     QRadioButton* encrypt_ = nullptr;
