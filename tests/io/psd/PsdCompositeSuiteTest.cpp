@@ -63,22 +63,31 @@ struct Row {
 };
 
 // Files with no real merged image whose layers psd_tools' own composite
-// draws otherwise than the format defines them: each is compared with
-// psd_rules.py's rendering of its layer records instead, for the reason
-// given. Measured against that rendering, psd_tools' composite of masks/2.psd
-// is 0.20 levels off on average with 1.07 % of its pixels far (ours 0.02 and
-// none), and of mask_parameters.psd 23.4 levels with 64 % far (ours 0.02 and
-// none).
+// draws otherwise than the format defines them, with the reason. Those the
+// rendering of layer records in psd_rules.py covers are compared with it
+// instead: measured against it, psd_tools' composite of masks/2.psd is 0.20
+// levels off on average with 1.07 % of its pixels far (ours 0.02 and none),
+// and of mask_parameters.psd 23.4 levels with 64 % far (ours 0.02 and none).
 struct RulesReference {
     const char* Name;
     const char* Why;
+    bool Rendered;  // compared with psd_rules.py's rendering
 };
 constexpr RulesReference RulesReferences[] = {
     {"masks/2.psd",
-     "psd_tools' composite draws a shape's antialiased rim up to 17 levels away from its path's coverage"},
+     "psd_tools' composite draws a shape's antialiased rim up to 17 levels away from its path's coverage", true},
     {"mask_parameters.psd",
      "psd_tools' composite fades the whole layer by the user mask's density, which only lightens what a mask hides "
-     "(the real user mask is white), and drops the vector mask's density"},
+     "(the real user mask is white), and drops the vector mask's density",
+     true},
+    // Its gradient and pattern fills are not ones psd_rules.py draws; about
+    // one level of the mean is the grey fill alone.
+    {"adjustment-fillers.psd",
+     "psd_tools' composite truncates the fill colour 101.998 to 101, blends the gradient fill linearly between its "
+     "stops (gradient-fill.psd's merged image eases between them), starts the pattern fill's tiles at the layer's "
+     "bounds, not its reference point (patterns.psd's stored fills start there), and draws shape rims off their "
+     "paths' coverage",
+     false},
 };
 
 const RulesReference* RulesReferenceFor(const fs::path& path, const fs::path& root) {
@@ -87,12 +96,14 @@ const RulesReference* RulesReferenceFor(const fs::path& path, const fs::path& ro
     return nullptr;
 }
 
-// One fixture against psd_merged.py's reference (psd_rules.py's for the files
-// above); none when the script cannot read the file. With ZAMO_PSD_SUITE_OUT
-// set, our composite of a file that is off is kept there as raw RGBA.
+// One fixture against psd_merged.py's reference (psd_rules.py's for the
+// rendered ones above); none when the script cannot read the file. With
+// ZAMO_PSD_SUITE_OUT set, our composite of a file that is off is kept there as
+// raw RGBA.
 std::optional<Row> CompareFixture(const fs::path& path, const fs::path& scratch, const fs::path& root) {
     const fs::path reference = scratch / (std::to_string(std::hash<std::string>{}(path.string())) + ".rgba");
-    const char* script = RulesReferenceFor(path, root) ? "psd_rules.py" : "psd_merged.py";
+    const RulesReference* rules = RulesReferenceFor(path, root);
+    const char* script = rules && rules->Rendered ? "psd_rules.py" : "psd_merged.py";
     const std::optional<std::string> header = test::RunPsdToolsScript(script, path, reference);
     if (!header) return std::nullopt;
     int width = 0, height = 0;
@@ -221,6 +232,7 @@ TEST(PsdCompositeSuiteTest, MasksFollowTheFormatWherePsdToolsDrawsOtherwise) {
     const fs::path scratch = fs::temp_directory_path() / ("zamo-psd-rules-" + std::to_string(::getpid()));
     fs::create_directories(scratch);
     for (const RulesReference& r : RulesReferences) {
+        if (!r.Rendered) continue;
         const std::optional<Row> row = CompareFixture(*root / r.Name, scratch, *root);
         ASSERT_TRUE(row) << r.Name;
         EXPECT_EQ(row->Source, "rules") << r.Name;
