@@ -49,12 +49,25 @@ std::vector<uint8_t> GeneratePatternOverlay(std::span<const uint8_t> alpha, int3
                 px[0] = px[1] = px[2] = 128;
                 continue;
             }
-            const float u = static_cast<float>(x) + 0.5f - Finite(offsetX);
-            const float v = static_cast<float>(y) + 0.5f - Finite(offsetY);
-            const int64_t tx = Wrap(CheckedFloor((u * c - v * s) * f), pw);
-            const int64_t ty = Wrap(CheckedFloor((v * c + u * s) * f), ph);
-            const uint8_t* sample = pattern->Samples.data() + static_cast<size_t>(tx + pw * ty) * 4;
-            px[0] = sample[0], px[1] = sample[1], px[2] = sample[2];
+            // Tile texel (i, j) lies on the pixel the phase puts it on and
+            // a scaled tile is filtered between its texels, so at 100 % the
+            // tile is copied and at 200 % a one-texel line covers one
+            // pixel with a half-strength pixel either side.
+            const float u = static_cast<float>(x) - Finite(offsetX);
+            const float v = static_cast<float>(y) - Finite(offsetY);
+            const float sx = (u * c - v * s) * f, sy = (v * c + u * s) * f;
+            const int64_t fx0 = CheckedFloor(sx), fy0 = CheckedFloor(sy);
+            const float wx = sx - static_cast<float>(fx0), wy = sy - static_cast<float>(fy0);
+            const int64_t x0 = Wrap(fx0, pw), x1 = Wrap(fx0 + 1, pw);
+            const int64_t y0 = Wrap(fy0, ph), y1 = Wrap(fy0 + 1, ph);
+            auto texel = [&](int64_t tx, int64_t ty) {
+                return pattern->Samples.data() + static_cast<size_t>(tx + pw * ty) * 4;
+            };
+            const uint8_t *a = texel(x0, y0), *b = texel(x1, y0), *d = texel(x0, y1), *e = texel(x1, y1);
+            for (int k = 0; k < 3; ++k) {
+                const float top = a[k] + (b[k] - a[k]) * wx, bottom = d[k] + (e[k] - d[k]) * wx;
+                px[k] = static_cast<uint8_t>(std::clamp(std::lround(top + (bottom - top) * wy), 0L, 255L));
+            }
         }
     }
     return out;

@@ -307,12 +307,43 @@ TEST(PatternGeneratorTest, TilesThePatternOverTheShape) {
     EXPECT_EQ(tiled[4], 20);
     EXPECT_EQ(tiled[4 * 8], 30);
     EXPECT_EQ(tiled[4 * 2], 10);
+    // Scaled up, each texel lands on its pixel and the pixels between are
+    // filtered from the texels either side (wrapping at the tile's edge).
     const auto doubled = EffectPipeline::GeneratePatternOverlay(mask, 8, 8, &pattern, 200, 0, 0, 0);
-    EXPECT_EQ(doubled[4], 10);
+    EXPECT_EQ(doubled[0], 10);
+    EXPECT_EQ(doubled[4], 15);
     EXPECT_EQ(doubled[4 * 2], 20);
+    EXPECT_EQ(doubled[4 * 3], 15);
+    EXPECT_EQ(doubled[4 * 8], 20);
+    EXPECT_EQ(doubled[4 * 9], 25);
     EXPECT_EQ(EffectPipeline::GeneratePatternOverlay(mask, 8, 8, &pattern, 100, 0, 2, 0), tiled);
     pattern.Samples.resize(15);
     EXPECT_EQ(EffectPipeline::GeneratePatternOverlay(mask, 8, 8, &pattern, 100, 0, 0, 0), grey);
+}
+
+// A one-texel line at 200 % covers one whole pixel with a half-strength
+// pixel either side, at the phase's place, as the authoring application
+// draws it; copied at 100 %.
+TEST(PatternGeneratorTest, ScaledTilesAreFilteredFromThePhase) {
+    const auto mask = RectMask(8, 1, 0, 0, 8, 1);
+    EffectPixelSource line;
+    line.Width = 4, line.Height = 1;
+    line.Samples = {0, 0, 0, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+    const struct {
+        float Scale, OffsetX;
+        std::vector<uint8_t> Row;
+    } cases[] = {
+        {100, 0, {0, 255, 255, 255, 0, 255, 255, 255}},
+        {100, 2, {255, 255, 0, 255, 255, 255, 0, 255}},
+        {200, 2, {255, 128, 0, 128, 255, 255, 255, 255}},
+        {400, 0, {0, 64, 128, 191, 255, 255, 255, 255}},
+    };
+    for (const auto& c : cases) {
+        const auto out = EffectPipeline::GeneratePatternOverlay(mask, 8, 1, &line, c.Scale, 0, c.OffsetX, 0);
+        std::vector<uint8_t> row;
+        for (size_t x = 0; x < 8; ++x) row.push_back(out[4 * x]);
+        EXPECT_EQ(row, c.Row) << c.Scale << " % from " << c.OffsetX;
+    }
 }
 
 TEST(PatternGeneratorTest, TextureReliefIsSeededByItsName) {

@@ -993,10 +993,19 @@ LayerList AssembleLayers(std::vector<ParsedLayerData> parsed, std::vector<std::s
             else if (drawFill && r.GradientFill)
                 PsdFillLayers::RasterizeGradientFillLayer(*layer, &r.VectorMask, *r.GradientFill, canvasWidth,
                                                           canvasHeight, r.Left, r.Top);
-            else if (pattern)
-                PsdFillLayers::RasterizePatternFillLayer(*layer, &r.VectorMask, *r.PatternFill, *pattern, canvasWidth,
+            else if (pattern) {
+                // The tiles start at the effects' reference point, which
+                // moves with the layer (the stored pixels of pattern fills
+                // show them there), shifted by the fill's own phase.
+                PsdFillLayers::PatternFill fill = *r.PatternFill;
+                if (r.ReferencePoint && std::isfinite((*r.ReferencePoint)[0]) &&
+                    std::isfinite((*r.ReferencePoint)[1])) {
+                    fill.PhaseX += static_cast<float>((*r.ReferencePoint)[0]);
+                    fill.PhaseY += static_cast<float>((*r.ReferencePoint)[1]);
+                }
+                PsdFillLayers::RasterizePatternFillLayer(*layer, &r.VectorMask, fill, *pattern, canvasWidth,
                                                          canvasHeight, r.Left, r.Top);
-            else if (payload > 0 && r.SolidColor && !r.VectorMask.Disabled && !r.VectorMask.Paths.empty())
+            } else if (payload > 0 && r.SolidColor && !r.VectorMask.Disabled && !r.VectorMask.Paths.empty())
                 PsdFillLayers::SpreadStoredShapeLayer(*layer, *r.SolidColor, canvasWidth, canvasHeight);
             // A fill or shape layer's stored pixels already hold the mask's
             // antialiased coverage; applying it again would thin the rim.

@@ -62,12 +62,49 @@ struct Row {
     std::string Verdict;  // "ok", "off", "size" or the import's error
 };
 
-// One fixture against psd_merged.py's reference; none when the script cannot
-// read the file. With ZAMO_PSD_SUITE_OUT set, our composite of a file that is
-// off is kept there as raw RGBA.
+// Files with no real merged image whose layers psd_tools' own composite
+// draws otherwise than the format defines them, with the reason. Those the
+// rendering of layer records in psd_rules.py covers are compared with it
+// instead: measured against it, psd_tools' composite of masks/2.psd is 0.20
+// levels off on average with 1.07 % of its pixels far (ours 0.02 and none),
+// and of mask_parameters.psd 23.4 levels with 64 % far (ours 0.02 and none).
+struct RulesReference {
+    const char* Name;
+    const char* Why;
+    bool Rendered;  // compared with psd_rules.py's rendering
+};
+constexpr RulesReference RulesReferences[] = {
+    {"masks/2.psd",
+     "psd_tools' composite draws a shape's antialiased rim up to 17 levels away from its path's coverage", true},
+    {"mask_parameters.psd",
+     "psd_tools' composite fades the whole layer by the user mask's density, which only lightens what a mask hides "
+     "(the real user mask is white), and drops the vector mask's density",
+     true},
+    // Its gradient and pattern fills are not ones psd_rules.py draws; about
+    // one level of the mean is the grey fill alone.
+    {"adjustment-fillers.psd",
+     "psd_tools' composite truncates the fill colour 101.998 to 101, blends the gradient fill linearly between its "
+     "stops (gradient-fill.psd's merged image eases between them), starts the pattern fill's tiles at the layer's "
+     "bounds, not its reference point (patterns.psd's stored fills start there), and draws shape rims off their "
+     "paths' coverage",
+     false},
+};
+
+const RulesReference* RulesReferenceFor(const fs::path& path, const fs::path& root) {
+    for (const RulesReference& r : RulesReferences)
+        if (fs::relative(path, root) == fs::path(r.Name)) return &r;
+    return nullptr;
+}
+
+// One fixture against psd_merged.py's reference (psd_rules.py's for the
+// rendered ones above); none when the script cannot read the file. With
+// ZAMO_PSD_SUITE_OUT set, our composite of a file that is off is kept there as
+// raw RGBA.
 std::optional<Row> CompareFixture(const fs::path& path, const fs::path& scratch, const fs::path& root) {
     const fs::path reference = scratch / (std::to_string(std::hash<std::string>{}(path.string())) + ".rgba");
-    const std::optional<std::string> header = test::RunPsdToolsScript("psd_merged.py", path, reference);
+    const RulesReference* rules = RulesReferenceFor(path, root);
+    const char* script = rules && rules->Rendered ? "psd_rules.py" : "psd_merged.py";
+    const std::optional<std::string> header = test::RunPsdToolsScript(script, path, reference);
     if (!header) return std::nullopt;
     int width = 0, height = 0;
     Row row;
@@ -122,9 +159,10 @@ TEST(PsdCompositeSuiteTest, CompositesMatchTheMergedImages) {
         std::snprintf(line, sizeof line, "%-52s %-9s %7.2f %6.2f%%  %s\n", fs::relative(files[i], root).c_str(),
                       row.Source.c_str(), row.Diff.Mean, 100 * row.Diff.FarShare, row.Verdict.c_str());
         table << line;
+        if (const RulesReference* r = RulesReferenceFor(files[i], root)) table << "    (" << r->Why << ")\n";
     }
     std::printf("%s%d of %d files within tolerance\n", table.str().c_str(), within, compared);
-    EXPECT_GE(within, 166);
+    EXPECT_GE(within, 169);
 }
 
 // One file per cause of a mismatch that was mended, each within tolerance.
@@ -166,6 +204,7 @@ TEST(PsdCompositeSuiteTest, MendedCausesMatchTheirMergedImages) {
         {"colormodes/4x4_16bit_rgb.psd", "a fill layer's gradient runs between ends floored to whole pixels"},
         {"colormodes/4x4_32bit_rgb.psd", "the same at 32 bits, with no stored pixels to fall back on"},
         {"transparency/fill-opacity.psd", "a pattern overlay's tiles start at the effects' reference point"},
+        {"patterns.psd", "a pattern overlay scaled up is filtered between its texels"},
     };
     for (const auto& c : cases) {
         const std::optional<Row> row = CompareFixture(*root / c.Name, scratch, *root);
@@ -181,6 +220,25 @@ TEST(PsdCompositeSuiteTest, MendedCausesMatchTheirMergedImages) {
     ASSERT_TRUE(gradient);
     EXPECT_LE(gradient->Diff.Mean, 0.1);
     EXPECT_EQ(gradient->Verdict, "ok");
+    fs::remove_all(scratch);
+}
+
+// Where psd_tools' composite is not the reference, ours keeps close to the
+// rendering of the layer records, far closer than the suite's tolerance.
+TEST(PsdCompositeSuiteTest, MasksFollowTheFormatWherePsdToolsDrawsOtherwise) {
+    if (!PsdToolsAvailable()) GTEST_SKIP() << "psd_tools is not installed";
+    const std::optional<fs::path> root = test::PsdFixtureDir();
+    if (!root || !fs::exists(*root / "mask_parameters.psd")) GTEST_SKIP() << "the shared PSD fixtures are not present";
+    const fs::path scratch = fs::temp_directory_path() / ("zamo-psd-rules-" + std::to_string(::getpid()));
+    fs::create_directories(scratch);
+    for (const RulesReference& r : RulesReferences) {
+        if (!r.Rendered) continue;
+        const std::optional<Row> row = CompareFixture(*root / r.Name, scratch, *root);
+        ASSERT_TRUE(row) << r.Name;
+        EXPECT_EQ(row->Source, "rules") << r.Name;
+        EXPECT_LE(row->Diff.Mean, 0.1) << r.Name << " (" << r.Why << ")";
+        EXPECT_EQ(row->Diff.FarShare, 0) << r.Name << " (" << r.Why << ")";
+    }
     fs::remove_all(scratch);
 }
 

@@ -340,6 +340,40 @@ TEST(PsdImporterTest, RecordsThatLoseSomethingCarryNotes) {
             EXPECT_EQ(back.Layers[0]->Effects[0]->OffsetVertical(), 2.0f) << moved;
         }
     }
+    // A pattern fill without stored pixels tiles from the reference point
+    // too, plus its own phase.
+    {
+        PsdFillLayers::EmbeddedPattern tile;
+        tile.Id = "p", tile.Width = 2, tile.Height = 1;
+        tile.Rgba = {10, 0, 0, 255, 20, 0, 0, 255};
+        tile.Gray = {10, 20};
+        const std::vector<PsdFillLayers::EmbeddedPattern> patterns = {tile};
+        const struct {
+            std::optional<std::array<double, 2>> Point;
+            float Phase;
+            std::vector<uint8_t> Row;
+        } cases[] = {
+            {std::nullopt, 0, {10, 20, 10, 20}},
+            {std::array{3.0, 0.0}, 0, {20, 10, 20, 10}},
+            {std::array{3.0, 0.0}, 1, {10, 20, 10, 20}},
+        };
+        for (const auto& c : cases) {
+            ParsedLayerData p;
+            p.Record.Name = "fill";
+            p.Record.Right = 4, p.Record.Bottom = 1;
+            p.Record.PatternFill = PsdFillLayers::PatternFill{"p", "", 100, c.Phase, 0};
+            p.Record.ReferencePoint = c.Point;
+            std::vector<ParsedLayerData> parsed;
+            parsed.push_back(std::move(p));
+            std::vector<std::string> documentNotes;
+            const LayerList layers = PsdImporter::AssembleLayers(std::move(parsed), documentNotes, 4, 1, patterns);
+            ASSERT_EQ(layers.size(), 1u);
+            ASSERT_EQ(layers[0]->Pixels.size(), 16u);
+            std::vector<uint8_t> row;
+            for (size_t x = 0; x < 4; ++x) row.push_back(layers[0]->Pixels[4 * x]);
+            EXPECT_EQ(row, c.Row) << (c.Point ? (*c.Point)[0] : -1) << " + " << c.Phase;
+        }
+    }
     // A group's knockout and interior blending are dropped; a layer's
     // knockout is applied and kept for export without a note.
     std::vector<ParsedLayerData> parsed(3);
