@@ -382,14 +382,38 @@ void FeatherUserMask(Layer& layer) {
 }
 
 void RasterizeGradientFillLayer(Layer& layer, const VectorMask* mask, const GradientFill& fill, int32_t canvasWidth,
-                                int32_t canvasHeight, int32_t left, int32_t top) {
+                                int32_t canvasHeight, int32_t left, int32_t top, const DocumentChannels* document) {
     // The gradient spans what it fills: the shape's bounds, or the canvas
     // (Photoshop aligns a fill's gradient with its layer).
+    const bool own = document && document->ToRgb && fill.Stored.Model == document->Model &&
+                     fill.Stored.Channels.size() == fill.Gradient.ColorStops.size();
     const FillPaint gradient = [&](int64_t, int64_t, int64_t w, int64_t h, std::vector<uint8_t>& pixels) {
         const std::vector<uint8_t> full(static_cast<size_t>(w * h), 255);
-        pixels = EffectGenerators::GenerateGradientOverlay(
-            full, static_cast<int32_t>(w), static_cast<int32_t>(h), fill.Gradient, fill.Reverse, fill.Gradient.Angle,
-            fill.Gradient.Scale, fill.OffsetHorizontal, fill.OffsetVertical, true);
+        auto render = [&](const GradientDef& def) {
+            return EffectGenerators::GenerateGradientOverlay(
+                full, static_cast<int32_t>(w), static_cast<int32_t>(h), def, fill.Reverse, fill.Gradient.Angle,
+                fill.Gradient.Scale, fill.OffsetHorizontal, fill.OffsetVertical, true);
+        };
+        if (!own) {
+            pixels = render(fill.Gradient);
+            return;
+        }
+        // The stops mix in the document's channels: the first three in one
+        // pass, a fourth (black ink) in a second.
+        GradientDef first = fill.Gradient, fourth = fill.Gradient;
+        for (size_t i = 0; i < first.ColorStops.size(); ++i) {
+            const std::array<uint8_t, 4>& c = fill.Stored.Channels[i];
+            first.ColorStops[i].Color = Rgba{c[0], c[1], c[2], 255};
+            fourth.ColorStops[i].Color = Rgba{c[3], c[3], c[3], 255};
+        }
+        pixels = render(first);
+        const std::vector<uint8_t> black = document->Model == StopModel::Cmyk ? render(fourth) : std::vector<uint8_t>{};
+        std::vector<uint8_t> channels(pixels.size());
+        for (size_t i = 0; i < pixels.size(); i += 4) {
+            std::memcpy(channels.data() + i, pixels.data() + i, 3);
+            channels[i + 3] = black.empty() ? 0 : black[i];
+        }
+        document->ToRgb(channels, pixels);
     };
     RasterizeFillLayer(layer, mask, gradient, canvasWidth, canvasHeight, left, top);
 }
@@ -445,24 +469,41 @@ namespace {
 
 using DescriptorAccessors::InkCoverageToByte;
 
-std::optional<Rgba> ReadGradientStopColor(const DescriptorStructure& d) {
-    if (const auto rgb = ReadRgbFromDescriptor(d)) return Rgba{(*rgb)[0], (*rgb)[1], (*rgb)[2], 255};
+// A stop's colour in RGB, with its model and its channels as a document of
+// that model stores them.
+struct StopColour {
+    Rgba Rgb;
+    StopModel Model;
+    std::array<uint8_t, 4> Stored;
+};
+
+uint8_t StoredByte(float v) { return static_cast<uint8_t>(std::clamp(std::nearbyint(v), 0.0f, 255.0f)); }
+
+std::optional<StopColour> ReadGradientStopColor(const DescriptorStructure& d) {
+    if (const auto rgb = ReadRgbFromDescriptor(d)) {
+        const Rgba c{(*rgb)[0], (*rgb)[1], (*rgb)[2], 255};
+        return StopColour{c, StopModel::Rgb, {c[0], c[1], c[2], 0}};
+    }
     // Grey documents store grey stops as a percentage of black ink.
     if (const float grey = ReadFloatField(d.Find("Gry ")); !std::isnan(grey)) {
         const auto v = static_cast<uint8_t>(255 - InkCoverageToByte(grey));
-        return Rgba{v, v, v, 255};
+        return StopColour{Rgba{v, v, v, 255}, StopModel::Grey, {v, v, v, 0}};
     }
     // Lab documents store Lab stops.
     const float l = ReadFloatField(d.Find("Lmnc")), a = ReadFloatField(d.Find("A   ")),
                 bb = ReadFloatField(d.Find("B   "));
     if (!std::isnan(l) && !std::isnan(a) && !std::isnan(bb)) {
         const auto rgb = PsdAdjustments::LabToRgb(l, a, bb);
-        return Rgba{rgb[0], rgb[1], rgb[2], 255};
+        return StopColour{Rgba{rgb[0], rgb[1], rgb[2], 255},
+                          StopModel::Lab,
+                          {StoredByte(l * 2.55f), StoredByte(a + 128), StoredByte(bb + 128), 0}};
     }
     const float c = ReadFloatField(d.Find("Cyn ")), m = ReadFloatField(d.Find("Mgnt"));
     const float y = ReadFloatField(d.Find("Ylw ")), k = ReadFloatField(d.Find("Blck"));
     if (std::isnan(c) || std::isnan(m) || std::isnan(y) || std::isnan(k)) return std::nullopt;
-    return DescriptorAccessors::CmykToRgb(c, m, y, k);
+    auto none = [](float ink) { return static_cast<uint8_t>(255 - InkCoverageToByte(ink)); };
+    return StopColour{
+        DescriptorAccessors::CmykToRgb(c, m, y, k), StopModel::Cmyk, {none(c), none(m), none(y), none(k)}};
 }
 
 int32_t ReadGradientStopMidpoint(const DescriptorStructure& d) {
@@ -487,7 +528,7 @@ std::string TrimNuls(std::string text) {
 
 }  // namespace
 
-GradientDef ReadGradientFillStops(const DescriptorStructure& gradient) {
+GradientDef ReadGradientFillStops(const DescriptorStructure& gradient, StoredStops* stored) {
     GradientDef g;
     g.Midpoint = 50;
     g.Angle = 0;
@@ -498,11 +539,14 @@ GradientDef ReadGradientFillStops(const DescriptorStructure& gradient) {
             const auto* stop = item.As<FieldDescriptor>();
             if (!stop || !stop->Value) continue;
             const DescriptorStructure* colour = stop->Value->Child("Clr ");
-            const std::optional<Rgba> rgba = colour ? ReadGradientStopColor(*colour) : std::nullopt;
+            const std::optional<StopColour> read = colour ? ReadGradientStopColor(*colour) : std::nullopt;
             const float location = ReadFloatField(stop->Value->Find("Lctn"));
-            if (!rgba || std::isnan(location) || location < 0) continue;
-            g.ColorStops.push_back({Location(location), *rgba});
+            if (!read || std::isnan(location) || location < 0) continue;
+            g.ColorStops.push_back({Location(location), read->Rgb});
             g.ColorStopMidpoints.push_back(ReadGradientStopMidpoint(*stop->Value));
+            if (!stored) continue;
+            stored->Model = stored->Channels.empty() || stored->Model == read->Model ? read->Model : StopModel::Mixed;
+            stored->Channels.push_back(read->Stored);
         }
     if (const auto* transparency = gradient.Get<FieldList>("Trns"))
         for (const DescriptorField& item : transparency->Items) {
@@ -533,7 +577,7 @@ std::optional<GradientFill> TryParseGradientFill(std::span<const uint8_t> data) 
         const DescriptorStructure* gradient = d->Child("Grad");
         if (!gradient) return std::nullopt;
         GradientFill fill;
-        fill.Gradient = ReadGradientFillStops(*gradient);
+        fill.Gradient = ReadGradientFillStops(*gradient, &fill.Stored);
         if (fill.Gradient.ColorStops.size() < 2 || fill.Gradient.TransparencyStops.empty()) return std::nullopt;
         fill.Gradient.GradientType = static_cast<uint32_t>(style->second);
         // Photoshop leaves out the scale and the offset at their defaults.

@@ -52,6 +52,18 @@ std::pair<std::vector<Subpath>, Bounds> ScaleVectorMaskToCanvas(const std::vecto
 std::vector<uint8_t> BuildPolygonCoverage(const std::vector<Subpath>& scaled, bool inverted, int32_t x0, int32_t y0,
                                           int32_t width, int32_t height, std::span<const int16_t> operations = {},
                                           bool fillAll = false);
+
+// The colour model of a gradient's stops, where all of them share one.
+enum class StopModel : uint8_t { Mixed, Rgb, Grey, Lab, Cmyk };
+
+// A gradient's colour stops in the channels a document of their model stores:
+// Lab as L (0..255), a + 128 and b + 128; CMYK as C, M, Y, K with 255 for no
+// ink; RGB and grey as their RGB. One entry per colour stop, in their order.
+struct StoredStops {
+    StopModel Model = StopModel::Mixed;
+    std::vector<std::array<uint8_t, 4>> Channels;
+};
+
 // A "GdFl" block: the gradient with its angle and scale, its geometry
 // (GradientStyle) from the fill's "Type", and the offset from the canvas
 // centre in percent of the canvas.
@@ -59,12 +71,22 @@ struct GradientFill {
     GradientDef Gradient;
     float OffsetHorizontal = 0, OffsetVertical = 0;
     bool Reverse = false;
+    StoredStops Stored;
 };
+
+// A Lab or CMYK document's own channels, four bytes a pixel as it stores
+// them, turned into the RGB of the RGBA pixels (alpha is left as it is).
+struct DocumentChannels {
+    StopModel Model = StopModel::Mixed;
+    std::function<void(std::span<const uint8_t> channels, std::span<uint8_t> rgba)> ToRgb;
+};
+
 // None when the block is not version 16, names a geometry with no meaning
 // here, or holds fewer than two colour stops or no transparency stop.
 std::optional<GradientFill> TryParseGradientFill(std::span<const uint8_t> data);
-// The stops of a gradient descriptor: RGB or CMYK colours, locations, midpoints.
-GradientDef ReadGradientFillStops(const DescriptorStructure& gradient);
+// The stops of a gradient descriptor: RGB or CMYK colours, locations, midpoints;
+// with `stored`, also the stops in their own model's channels.
+GradientDef ReadGradientFillStops(const DescriptorStructure& gradient, StoredStops* stored = nullptr);
 
 // A "PtFl" block: which embedded pattern it tiles, at what scale (percent)
 // and from which phase (canvas pixels).
@@ -107,8 +129,12 @@ void RasterizeFillLayer(Layer& layer, const VectorMask* mask, const FillPaint& p
 void RasterizeShapeLayer(Layer& layer, const VectorMask* mask, std::array<uint8_t, 3> rgb, int32_t canvasWidth,
                          int32_t canvasHeight, int32_t left, int32_t top);
 // The gradient over the shape's bounds, or over the canvas without a shape.
+// Given the document's channels and stops of the same model, the gradient
+// mixes its stops in those channels and converts the result, as the
+// document's own pixels are.
 void RasterizeGradientFillLayer(Layer& layer, const VectorMask* mask, const GradientFill& fill, int32_t canvasWidth,
-                                int32_t canvasHeight, int32_t left, int32_t top);
+                                int32_t canvasHeight, int32_t left, int32_t top,
+                                const DocumentChannels* document = nullptr);
 // The pattern tiled over the canvas from the fill's phase.
 void RasterizePatternFillLayer(Layer& layer, const VectorMask* mask, const PatternFill& fill,
                                const EmbeddedPattern& pattern, int32_t canvasWidth, int32_t canvasHeight, int32_t left,

@@ -266,7 +266,33 @@ std::array<uint8_t, 3> ToRgb(uint8_t c0, uint8_t c1, uint8_t c2, uint8_t c3, Col
             return {c0, c0, c0};
         case ColorMode::Cmyk: return {InkToRgb(c0, c3), InkToRgb(c1, c3), InkToRgb(c2, c3)};
         case ColorMode::Lab: return LabToRgb(c0, c1, c2);
+        // A multichannel document has no colour of its own: it shows as its
+        // first channel in grey (as its own thumbnail does).
+        case ColorMode::Multichannel: return {c0, c0, c0};
         default: return {c0, c1, c2};
+    }
+}
+
+// Pixels of the document's own channels, four stored bytes each, into the
+// RGB of the RGBA pixels as the document's layers convert.
+void StoredChannelsToRgb(std::span<const uint8_t> stored, ColorMode mode, const Palette& palette,
+                         const IccColorTransform* cmyk, std::span<uint8_t> rgba) {
+    const size_t n = std::min(stored.size(), rgba.size()) / 4;
+    if (mode == ColorMode::Cmyk && cmyk) {
+        std::array<std::vector<uint8_t>, 4> planes;
+        for (size_t c = 0; c < 4; ++c) {
+            planes[c].resize(n);
+            for (size_t i = 0; i < n; ++i) planes[c][i] = stored[4 * i + c];
+        }
+        std::vector<uint8_t> pixels(n * 4);
+        ConvertCmyk(*cmyk, planes[0], planes[1], planes[2], planes[3], pixels);
+        for (size_t i = 0; i < n; ++i) std::memcpy(rgba.data() + 4 * i, pixels.data() + 4 * i, 3);
+        return;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const uint8_t* s = stored.data() + 4 * i;
+        const auto rgb = ToRgb(s[0], s[1], s[2], s[3], mode, palette);
+        std::memcpy(rgba.data() + 4 * i, rgb.data(), 3);
     }
 }
 
@@ -909,7 +935,8 @@ void PlacePlacedGraphic(Layer& layer, const LayerRecord& r, uint64_t payload,
 
 LayerList AssembleLayers(std::vector<ParsedLayerData> parsed, std::vector<std::string>&, int32_t canvasWidth,
                          int32_t canvasHeight, std::span<const PsdFillLayers::EmbeddedPattern> patterns,
-                         std::span<const PsdSmartObjectSource> sources) {
+                         std::span<const PsdSmartObjectSource> sources,
+                         const PsdFillLayers::DocumentChannels* document) {
     std::random_device seed;
     std::mt19937_64 random(seed());
     // Bottom first, a section end (type 3) opens a group that the next
@@ -989,10 +1016,10 @@ LayerList AssembleLayers(std::vector<ParsedLayerData> parsed, std::vector<std::s
                 PsdFillLayers::RasterizeGradientFillLayer(*layer, &r.VectorMask, *r.GradientFill,
                                                           layer->MaskBounds->Right - layer->MaskBounds->Left,
                                                           layer->MaskBounds->Bottom - layer->MaskBounds->Top,
-                                                          layer->MaskBounds->Left, layer->MaskBounds->Top);
+                                                          layer->MaskBounds->Left, layer->MaskBounds->Top, document);
             else if (drawFill && r.GradientFill)
                 PsdFillLayers::RasterizeGradientFillLayer(*layer, &r.VectorMask, *r.GradientFill, canvasWidth,
-                                                          canvasHeight, r.Left, r.Top);
+                                                          canvasHeight, r.Left, r.Top, document);
             else if (pattern) {
                 // The tiles start at the effects' reference point, which
                 // moves with the layer (the stored pixels of pattern fills
@@ -1475,8 +1502,18 @@ PsdImportResult ImportLayers(std::span<const uint8_t> bytes, const PsdLinkedFile
         if (b.Key == "lnk2" || b.Key == "lnk3" || b.Key == "lnkD" || b.Key == "lnkE")
             PsdPlacedGraphic::ReadLinkRecords(SubSpan(bytes, b.DataOffset, b.DataLength), links);
     result.SmartObjectSources = PsdSmartObjectSources::DecodeSmartObjectSources(links, access);
+    // Gradient fills of Lab and CMYK documents mix in the document's channels
+    // and convert as its pixels do.
+    PsdFillLayers::DocumentChannels channels;
+    if (h.Mode == ColorMode::Lab || h.Mode == ColorMode::Cmyk) {
+        channels.Model = h.Mode == ColorMode::Lab ? PsdFillLayers::StopModel::Lab : PsdFillLayers::StopModel::Cmyk;
+        channels.ToRgb = [mode = h.Mode, &palette, transform = cmyk.get()](std::span<const uint8_t> stored,
+                                                                           std::span<uint8_t> rgba) {
+            StoredChannelsToRgb(stored, mode, palette, transform, rgba);
+        };
+    }
     result.Layers = AssembleLayers(std::move(parsed), documentNotes, result.CanvasWidth, result.CanvasHeight, patterns,
-                                   result.SmartObjectSources);
+                                   result.SmartObjectSources, channels.ToRgb ? &channels : nullptr);
     std::vector<PsdLinkGroup> linkGroups;
     for (const GlobalBlock& b : blocks)
         if (b.Key == "lnk2" || b.Key == PsdLinkGroups::BlockKey)

@@ -119,10 +119,12 @@ ParsedLayerData ReadChannelData(PsdReader& reader, const PsdLengthReader& length
 // Program layers bottom first, every group directly after its members.
 // Fill layers without pixels are drawn, and vector masks applied, at the canvas size.
 // Pattern fills take their pattern from the document's embedded patterns.
+// Given a Lab or CMYK document's channels, gradient fills mix their stops in them.
 LayerList AssembleLayers(std::vector<ParsedLayerData> parsed, std::vector<std::string>& documentNotes,
                          int32_t canvasWidth = 0, int32_t canvasHeight = 0,
                          std::span<const PsdFillLayers::EmbeddedPattern> patterns = {},
-                         std::span<const PsdSmartObjectSource> sources = {});
+                         std::span<const PsdSmartObjectSource> sources = {},
+                         const PsdFillLayers::DocumentChannels* document = nullptr);
 
 // The most bytes a channel of the given compression and stored length can
 // decode to: what bounds every allocation made for it.

@@ -49,6 +49,24 @@ TEST(PsdAdjustmentsTest, SplineTablesFollowTheHermiteCurve) {
     EXPECT_EQ(CubicSplineLut(doubled), identity);
 }
 
+// Lab (D50) to sRGB as lcms converts it without a precalculated table:
+// out-of-gamut channels clip, white and grey stay neutral.
+TEST(PsdAdjustmentsTest, LabConvertsToSrgbAsLcmsDoes) {
+    const struct {
+        float L, A, B;
+        std::array<uint8_t, 3> Rgb;
+    } cases[] = {
+        {100, 0, 0, {255, 255, 255}},     {50.196f, 0, 0, {119, 119, 119}},    {34.118f, 72, -10, {170, 0, 99}},
+        {54.118f, 80, 69, {253, 7, 2}},   {78.039f, 34, 91, {255, 166, 0}},    {18.824f, 52, -86, {0, 1, 179}},
+        {23.529f, 20, -60, {0, 49, 149}}, {78.431f, -40, 30, {125, 213, 135}},
+    };
+    for (const auto& c : cases) {
+        const std::array<uint8_t, 3> rgb = LabToRgb(c.L, c.A, c.B);
+        for (size_t k = 0; k < 3; ++k)
+            EXPECT_NEAR(rgb[k], c.Rgb[k], 1) << "Lab " << c.L << " " << c.A << " " << c.B << ", channel " << k;
+    }
+}
+
 TEST(PsdAdjustmentsTest, BlocksReadTheirLayoutsAndRefuseWhatBreaksThem) {
     Bytes be;
     Be16(be, 4), Be16(be, 1), Be16(be, 2);

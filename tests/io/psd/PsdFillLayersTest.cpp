@@ -117,6 +117,66 @@ TEST(PsdFillLayersTest, LinearGradientFillCoversTheCanvas) {
     EXPECT_TRUE(std::equal(p.begin(), p.begin() + 64, p.begin() + 64));
 }
 
+// A Lab or CMYK document's gradient mixes its stops in the document's own
+// channels, which then convert as its pixels do; stops of another model, or
+// of several, mix in RGB.
+TEST(PsdFillLayersTest, GradientStopsMixInTheDocumentsChannels) {
+    using PsdFillLayers::StopModel;
+    auto lab = [](double l, double a, double b) {
+        return test::Obj({{"Lmnc", test::Doub(l)}, {"A   ", test::Doub(a)}, {"B   ", test::Doub(b)}}, "LbCl");
+    };
+    using Channels = std::array<uint8_t, 4>;
+    const struct {
+        const char* What;
+        std::vector<Desc> Stops;
+        StopModel Document;
+        std::optional<std::pair<Channels, Channels>> Stored;  // at both stops; none when mixed in RGB
+    } cases[] = {
+        {"Lab stops", {lab(100, 80, -60), lab(0, -80, 60)}, StopModel::Lab, {{{255, 208, 68, 0}, {0, 48, 188, 0}}}},
+        // Stored inks are 255 where there is none; black mixes too.
+        {"CMYK stops",
+         {Cmyk(100, 0, 0, 0), Cmyk(0, 0, 100, 100)},
+         StopModel::Cmyk,
+         {{{0, 255, 255, 255}, {255, 255, 0, 0}}}},
+        {"an RGB stop among Lab ones", {lab(100, 80, -60), test::Rgb(0, 0, 255)}, StopModel::Lab, std::nullopt},
+        {"CMYK stops in a Lab document", {Cmyk(100, 0, 0, 0), Cmyk(0, 0, 100, 100)}, StopModel::Lab, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto fill = PsdFillLayers::TryParseGradientFill(GradientBlock("Lnr ", c.Stops));
+        ASSERT_TRUE(fill) << c.What;
+        std::vector<uint8_t> seen;
+        PsdFillLayers::DocumentChannels document;
+        document.Model = c.Document;
+        // Shows the first, second and fourth channel, so black is seen too.
+        document.ToRgb = [&seen](std::span<const uint8_t> channels, std::span<uint8_t> rgba) {
+            seen.assign(channels.begin(), channels.end());
+            for (size_t i = 0; i + 3 < channels.size(); i += 4)
+                rgba[i] = channels[i], rgba[i + 1] = channels[i + 1], rgba[i + 2] = channels[i + 3];
+        };
+        auto layer = Layer::WithPixels("fill", 0, 0, {}, LayerType::Raster);
+        PsdFillLayers::RasterizeGradientFillLayer(*layer, nullptr, *fill, 16, 1, 0, 0, &document);
+        ASSERT_EQ(layer->Pixels.size(), 16u * 4) << c.What;
+        if (!c.Stored) {
+            EXPECT_TRUE(seen.empty()) << c.What;
+            // The first stop's own RGB.
+            const Rgba first = fill->Gradient.ColorStops[0].Color;
+            EXPECT_TRUE(std::equal(first.begin(), first.begin() + 3, layer->Pixels.begin())) << c.What;
+            continue;
+        }
+        ASSERT_EQ(seen.size(), 16u * 4) << c.What;
+        const auto& [left, right] = *c.Stored;
+        for (size_t k = 0; k < 4; ++k) {
+            // The ends hold the stops; halfway lies halfway between them.
+            EXPECT_EQ(seen[k], left[k]) << c.What << ", channel " << k;
+            EXPECT_NEAR(seen[4 * 15 + k], right[k], 16) << c.What << ", channel " << k;
+            EXPECT_NEAR(seen[4 * 8 + k], (left[k] + right[k]) / 2.0, 1) << c.What << ", channel " << k;
+        }
+        // The layer holds the document's conversion, its alpha the gradient's.
+        EXPECT_EQ(layer->Pixels[4 * 8 + 2], seen[4 * 8 + 3]) << c.What;
+        EXPECT_NEAR(layer->Pixels[4 * 8 + 3], 191, 10) << c.What;
+    }
+}
+
 // ---- Embedded patterns ----
 
 struct PatternRecord {

@@ -536,6 +536,20 @@ namespace {
 
 // Files without layer records open as their merged image; ImageMagick's
 // reading of that image ([0]) is the second opinion.
+// A multichannel document has no colour of its own: its merged image shows
+// its first channel in grey, as the document's own thumbnail does.
+TEST(PsdImporterTest, MultichannelMergedImageShowsItsFirstChannel) {
+    PsdBytes file;
+    file.Header(1, 3, 3, 1, 8, 7);
+    file.U32(0), file.U32(0), file.U32(0);
+    file.U16(0);
+    for (uint8_t v : {0, 128, 255, 200, 10, 90, 30, 240, 160}) file.U8(v);
+    const PsdImportResult result = PsdImporter::ImportPsdDocumentFromBytes(file.Bytes);
+    ASSERT_EQ(result.Layers.size(), 1u);
+    EXPECT_EQ(std::vector<uint8_t>(result.Layers[0]->Pixels.begin(), result.Layers[0]->Pixels.end()),
+              (std::vector<uint8_t>{0, 0, 0, 255, 128, 128, 128, 255, 255, 255, 255, 255}));
+}
+
 TEST(PsdImporterTest, MergedImageFallbackMatchesImageMagick) {
     const std::vector<fs::path> files = test::PsdFixtures();
     if (files.empty()) GTEST_SKIP() << "the shared PSD fixtures are not present";
@@ -552,9 +566,13 @@ TEST(PsdImporterTest, MergedImageFallbackMatchesImageMagick) {
         const fs::path srgb = "/usr/share/color/icc/ghostscript/srgb.icc";
         const bool profiled = result.ColorMode == ColorMode::Cmyk && result.IccProfileBytes;
         if (profiled && !fs::exists(srgb)) continue;
-        // An imported CMYK document converts through the profile's perceptual table.
-        const std::string conversion =
-            profiled ? "-intent Perceptual -profile '" + srgb.string() + "'" : std::string("-colorspace sRGB");
+        // An imported CMYK document converts through the profile's perceptual table;
+        // a multichannel one shows its first channel in grey, where ImageMagick
+        // would take its first three channels for RGB.
+        const std::string conversion = profiled ? "-intent Perceptual -profile '" + srgb.string() + "'"
+                                       : result.ColorMode == ColorMode::Multichannel
+                                           ? std::string("-channel R -separate +channel -colorspace sRGB")
+                                           : std::string("-colorspace sRGB");
         const std::string command = "convert 'PSD:" + path.string() + "[0]' " + conversion +
                                     " -depth 8 'rgba:" + output.string() + "' 2>/dev/null";
         if (std::system(command.c_str()) != 0) continue;
