@@ -358,6 +358,13 @@ TEST(EffectBuildersTest, CodesMapToTheSystemsChoices) {
     EXPECT_FLOAT_EQ(numbers->Opacity(), 0.37f);
     EXPECT_EQ(numbers->Angle(), 45);
     EXPECT_FALSE(numbers->Enabled());
+
+    // A PSD effect that follows the global light says so; a KRA style's flag belongs to Krita's own light.
+    for (const char* kind : {"DropShadow", "InnerShadow", "BevelEmboss"}) {
+        EXPECT_TRUE(Build(kind, {{"uglg", Bool(true)}})->UseGlobalLight()) << kind;
+        EXPECT_FALSE(Build(kind, {{"uglg", Bool(false)}})->UseGlobalLight()) << kind;
+        EXPECT_FALSE(Build(kind, {{"uglg", Bool(true)}}, EffectFamily::Kra)->UseGlobalLight()) << kind;
+    }
 }
 
 TEST(EffectBuildersTest, FillsAndColoursComeFromTheGradient) {
