@@ -310,6 +310,21 @@ TEST(SatinGeneratorTest, DifferenceOfMovedCopies) {
     EXPECT_EQ(inverted[2 + W * 20], 0);
 }
 
+// The satin blurs the shape first and differences the moved copies after:
+// in the middle of a bar thinner than the move both copies hold the same
+// blurred tail, so an inverted satin covers it fully there (a blur after
+// the difference would carry the copies' edges into it).
+TEST(SatinGeneratorTest, TheBlurredShapesCopiesAreDifferenced) {
+    const auto bar = RectMask(W, H, 14, 0, 25, H);
+    const auto inverted = AlphaOf(EffectGenerators::GenerateSatin(bar, W, H, Black, true, nullptr, 0, 10, 10, true));
+    for (const int y : {2, 20, 37}) EXPECT_GE(inverted[19 + W * y], 254) << y;
+    const auto satin = AlphaOf(EffectGenerators::GenerateSatin(bar, W, H, Black, false, nullptr, 0, 10, 10, true));
+    // At the bar's sides one copy's blurred edge lies on the pixel: about half.
+    EXPECT_NEAR(satin[14 + W * 20], 128, 16);
+    EXPECT_NEAR(satin[24 + W * 20], 128, 16);
+    EXPECT_EQ(satin[10 + W * 20], 0) << "only within the shape";
+}
+
 TEST(PatternGeneratorTest, TilesThePatternOverTheShape) {
     const auto mask = RectMask(8, 8, 0, 0, 8, 6, 200);
     const auto grey = EffectPipeline::GeneratePatternOverlay(mask, 8, 8, nullptr, 100, 0, 0, 0);
