@@ -43,17 +43,25 @@ std::vector<uint8_t> GenerateSatin(std::span<const uint8_t> alpha, int32_t width
         if (const int32_t r2 = static_cast<int32_t>(s / 3.5f + 0.5f); r2 > 0)
             m = FxHelpers::TruncatedBytes(ThreeBoxPasses(FxHelpers::ToFloats(m), width, height, r2));
     } else {
+        // The shape blurred as the glows and shadows blur (0.43 x size), on a
+        // surface padded beyond the blur's and the move's reach, then two
+        // copies moved apart by whole pixels and differenced: the merged
+        // images' satin, without a second blur of the difference.
         const int64_t dx = FxMath::RoundToInt(std::cos(a) * d), dy = FxMath::RoundToInt(-std::sin(a) * d);
-        auto at = [&](int64_t x, int64_t y) -> int32_t {
-            if (x < 0 || y < 0 || x >= width || y >= height) return 0;
-            return alpha[static_cast<size_t>(x) + static_cast<size_t>(width) * static_cast<size_t>(y)];
+        const float sigma = std::max(1.0f, 0.43f * s);
+        const int32_t margin = s > 0.0f ? static_cast<int32_t>(std::ceil(3.0f * sigma)) + 2 : 0;
+        const int32_t pw = width + 2 * margin, ph = height + 2 * margin;
+        std::vector<float> f = FxHelpers::ToFloats(PadMask(alpha, width, height, margin));
+        if (s > 0.0f) f = FxHelpers::GaussianBoxBlurF32(f, pw, ph, 3, sigma);
+        auto at = [&](int64_t x, int64_t y) -> float {
+            x += margin, y += margin;
+            if (x < 0 || y < 0 || x >= pw || y >= ph) return 0.0f;
+            return f[static_cast<size_t>(x) + static_cast<size_t>(pw) * static_cast<size_t>(y)];
         };
         for (int32_t y = 0; y < height; ++y)
             for (int32_t x = 0; x < width; ++x)
                 m[static_cast<size_t>(x) + static_cast<size_t>(width) * y] =
-                    static_cast<uint8_t>(std::abs(at(x - dx, y - dy) - at(x + dx, y + dy)));
-        if (const int32_t r = FxMath::RoundToInt(s / 2.5f); r > 0)
-            m = FxHelpers::TruncatedBytes(ThreeBoxPasses(FxHelpers::ToFloats(m), width, height, r));
+                    RoundToByte(std::abs(at(x - dx, y - dy) - at(x + dx, y + dy)));
     }
     if (contour && !contour->Points.empty()) {
         // Read mirrored and measured from the end, so a linear contour keeps

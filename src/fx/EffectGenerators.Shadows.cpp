@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -32,14 +31,23 @@ Offset ShadowOffset(float angle, float distance) {
     return {FxMath::RoundToInt(-std::cos(a) * d), FxMath::RoundToInt(std::sin(a) * d)};
 }
 
-// The box radius of a shadow of size pixels (0 for none).
-int32_t ShadowRadius(float size) {
-    const int32_t s = FxMath::RoundToInt(std::max(Finite(size), 0.0f));
-    return s > 0 ? std::max(1, FxMath::RoundToInt(static_cast<float>(s) / 5.0f)) : 0;
-}
+// The box passes that blur a shadow of size pixels (none for size 0): they
+// spread it as a Gaussian of 0.43 x size, as the glows blur and as the
+// authoring application's shadows fall off. Five passes of radius r have a
+// variance of 5 r (r + 1) / 3; a blur narrower than five passes of radius 1
+// takes fewer passes.
+struct ShadowBlur {
+    int32_t Radius = 0;
+    int32_t Passes = 5;
+};
 
-std::vector<float> FiveBoxPasses(std::vector<float> field, int32_t width, int32_t height, int32_t radius) {
-    return FxHelpers::RepeatedBoxBlurF32(std::move(field), width, height, radius, 5);
+ShadowBlur ShadowBlurOf(float size) {
+    const int32_t s = FxMath::RoundToInt(std::max(Finite(size), 0.0f));
+    if (s <= 0) return {0, 5};
+    const float variance = 0.43f * 0.43f * static_cast<float>(s) * static_cast<float>(s);
+    const int32_t r = std::max(1, FxMath::RoundToInt(std::sqrt(0.6f * variance + 0.25f) - 0.5f));
+    if (r > 1) return {r, 5};
+    return {1, std::clamp(FxMath::RoundToInt(1.5f * variance), 1, 5)};
 }
 
 // The glow values through the range and the contour, in place.
@@ -93,25 +101,44 @@ std::vector<uint8_t> GenerateShadow(std::span<const uint8_t> alpha, int32_t widt
                                     std::optional<PixelRect> within) {
     const size_t n = CheckedMask(alpha, width, height);
     const Offset offset = ShadowOffset(angle, distance);
-    const int32_t r = ShadowRadius(size);
     std::vector<uint8_t> out(n * 4);
     const std::optional<PixelRect> content = NonZeroBounds(alpha, width, height);
     if (!content) return out;
-    // The moved content blurred reaches 5r; the frame's pixels within that
-    // of it are drawn, each from the mask within 5r of it alone, so the
-    // shadow is the same whatever frame it lands in and a far shadow costs
-    // its layer, not its distance.
-    constexpr int32_t Passes = 5;
-    const int64_t reach = int64_t{Passes} * r;
-    PixelRect drawn = PixelRect::Clamped(content->X0 + offset.X - reach, content->Y0 + offset.Y - reach,
-                                         content->X1 + offset.X + reach, content->Y1 + offset.Y + reach, width, height);
+    // The spread grows the shape by its share of the size, hard edged, and
+    // the rest of the size blurs it, as the glows do.
+    const float s = std::max(Finite(size), 0.0f);
+    const float grow = std::clamp(Finite(spread), 0.0f, 100.0f) / 100.0f * s;
+    const ShadowBlur blur = ShadowBlurOf(s - grow);
+    const int32_t r = blur.Radius;
+    BoxCascade::MovedMask moved{alpha.data(), width, *content, offset.X, offset.Y};
+    std::vector<uint8_t> grown;
+    if (grow > 0.0f) {
+        // The content with room for the growth, on its own surface: the
+        // distances it is grown by never depend on the frame.
+        const int32_t m = static_cast<int32_t>(std::ceil(grow)) + 1;
+        const auto cw = static_cast<int32_t>(content->Width()), ch = static_cast<int32_t>(content->Height());
+        const int32_t gw = cw + 2 * m, gh = ch + 2 * m;
+        grown.assign(FxMath::PixelCount(gw, gh), 0);
+        for (int32_t y = 0; y < ch; ++y)
+            std::copy_n(alpha.data() + static_cast<size_t>(content->X0) +
+                            static_cast<size_t>(width) * static_cast<size_t>(content->Y0 + y),
+                        cw,
+                        grown.data() + static_cast<size_t>(m) + static_cast<size_t>(gw) * static_cast<size_t>(y + m));
+        const std::vector<float> hard = HardPart(Roots(Edt::EdtOutside(grown, gw, gh)), grow);
+        for (size_t i = 0; i < grown.size(); ++i)
+            grown[i] = std::max(grown[i], static_cast<uint8_t>(std::min(255.0f, hard[i])));
+        moved = {grown.data(), gw, PixelRect{0, 0, gw, gh}, offset.X + content->X0 - m, offset.Y + content->Y0 - m};
+    }
+    // The moved content blurred reaches passes x r; the frame's pixels
+    // within that of it are drawn, each from the mask within that reach of
+    // it alone, so the shadow is the same whatever frame it lands in and a
+    // far shadow costs its layer, not its distance.
+    const int64_t reach = int64_t{blur.Passes} * r;
+    const PixelRect& placed = moved.Content;
+    PixelRect drawn = PixelRect::Clamped(placed.X0 + moved.Dx - reach, placed.Y0 + moved.Dy - reach,
+                                         placed.X1 + moved.Dx + reach, placed.Y1 + moved.Dy + reach, width, height);
     if (within) drawn = drawn.Intersect(*within);
     if (drawn.IsEmpty()) return out;
-    // The spread's gain as a table of the 256 levels.
-    std::array<uint8_t, 256> gain;
-    for (int32_t v = 0; v < 256; ++v) gain[static_cast<size_t>(v)] = static_cast<uint8_t>(v);
-    FxHelpers::ApplySpread(gain, Finite(spread));
-    const BoxCascade::MovedMask moved{alpha.data(), width, *content, offset.X, offset.Y};
     // Blocks large enough that their surround of 5r costs little more than
     // themselves, drawn on all cores.
     constexpr int32_t Block = 512;
@@ -125,12 +152,12 @@ std::vector<uint8_t> GenerateShadow(std::span<const uint8_t> alpha, int32_t widt
             const int32_t by = drawn.Y0 + static_cast<int32_t>(b / columns) * Block;
             const int32_t bw = std::min(Block, drawn.X1 - bx), bh = std::min(Block, drawn.Y1 - by);
             levels.resize(static_cast<size_t>(bw) * static_cast<size_t>(bh));
-            BoxCascade::BlurBlock(moved, r, Passes, bx, by, bw, bh, levels.data(), static_cast<size_t>(bw));
+            BoxCascade::BlurBlock(moved, r, blur.Passes, bx, by, bw, bh, levels.data(), static_cast<size_t>(bw));
             for (int32_t y = 0; y < bh; ++y) {
                 const uint8_t* row = levels.data() + static_cast<size_t>(y) * static_cast<size_t>(bw);
                 uint8_t* px = out.data() + 4 * (static_cast<size_t>(bx) + static_cast<size_t>(width) * (by + y));
                 for (int32_t x = 0; x < bw; ++x, px += 4) {
-                    const uint8_t a = gain[row[x]];
+                    const uint8_t a = row[x];
                     if (a == 0) continue;
                     px[0] = color[0], px[1] = color[1], px[2] = color[2], px[3] = a;
                 }
@@ -140,17 +167,25 @@ std::vector<uint8_t> GenerateShadow(std::span<const uint8_t> alpha, int32_t widt
     return out;
 }
 
+int64_t ShadowSupport(float spread, float size) {
+    const float s = std::max(Finite(size), 0.0f);
+    const float grow = std::clamp(Finite(spread), 0.0f, 100.0f) / 100.0f * s;
+    const ShadowBlur blur = ShadowBlurOf(s - grow);
+    return (grow > 0.0f ? static_cast<int64_t>(std::ceil(grow)) + 1 : 0) + int64_t{blur.Passes} * blur.Radius;
+}
+
 std::vector<uint8_t> GenerateInnerShadow(std::span<const uint8_t> alpha, int32_t width, int32_t height,
                                          const Rgba& color, float angle, float distance, float choke, float size) {
     const size_t n = CheckedMask(alpha, width, height);
     const Offset offset = ShadowOffset(angle, distance);
-    const int32_t r = ShadowRadius(size);
+    const ShadowBlur blur = ShadowBlurOf(size);
+    const int32_t r = blur.Radius;
     // The layer's outside, moved, on a surface padded beyond the blur's
     // reach: the value at a padded position is 255 minus the alpha its
     // source reads (0 off the layer). A margin wider than the reach would
     // only add more of the same 255s, so a move of any length costs no more
     // memory than the layer.
-    const int32_t margin = 5 * r + 2;
+    const int32_t margin = blur.Passes * r + 2;
     const int32_t pw = width + 2 * margin, ph = height + 2 * margin;
     std::vector<float> q(FxMath::PixelCount(pw, ph));
     FxMath::ForRows(ph, pw, [&](int32_t y) {
@@ -163,7 +198,7 @@ std::vector<uint8_t> GenerateInnerShadow(std::span<const uint8_t> alpha, int32_t
                 (inside ? alpha[static_cast<size_t>(sx) + static_cast<size_t>(width) * static_cast<size_t>(sy)] : 0.0f);
         }
     });
-    if (r > 0) q = FiveBoxPasses(std::move(q), pw, ph, r);
+    if (r > 0) q = FxHelpers::RepeatedBoxBlurF32(std::move(q), pw, ph, r, blur.Passes);
     std::vector<uint8_t> mask = FxHelpers::TruncatedBytes(Crop(q, width, height, margin));
     FxHelpers::ApplySpread(mask, Finite(choke));
     for (size_t i = 0; i < n; ++i) mask[i] = static_cast<uint8_t>(mask[i] * alpha[i] / 255);

@@ -21,12 +21,17 @@ namespace zamo::EffectGenerators {
 
 // ---- Shadows and glows ----
 
-// Only the frame's pixels within `within` when given; the rest stay clear.
+// The drop shadow's spread grows the shape by spread% of the size, hard
+// edged, and the rest of the size blurs it as the glows blur. Only the
+// frame's pixels within `within` when given; the rest stay clear.
 std::vector<uint8_t> GenerateShadow(std::span<const uint8_t> alpha, int32_t width, int32_t height, const Rgba& color,
                                     float angle, float distance, float spread, float size,
                                     std::optional<PixelRect> within = std::nullopt);
 std::vector<uint8_t> GenerateInnerShadow(std::span<const uint8_t> alpha, int32_t width, int32_t height,
                                          const Rgba& color, float angle, float distance, float choke, float size);
+// How far beyond its moved shape a drop shadow of this spread (0 for an inner
+// shadow) and size can reach, in whole pixels.
+int64_t ShadowSupport(float spread, float size);
 
 struct GlowParams {
     bool Inner = false;

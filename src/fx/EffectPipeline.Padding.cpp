@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "core/Errors.h"
+#include "fx/EffectGenerators.h"
 #include "fx/EffectPipeline.h"
 #include "fx/FxHelpers.h"
 #include "fx/FxMath.h"
@@ -47,8 +48,7 @@ DropShadowGeometry MeasureDropShadow(const LayerEffect& e) {
     const float theta = FxMath::Radians(e.Angle());
     g.Dx = CheckedRoundToInt(-std::cos(theta) * e.Distance());
     g.Dy = CheckedRoundToInt(std::sin(theta) * e.Distance());
-    const int32_t m = e.Size() <= 0.0f ? 0 : std::max(1, CheckedRoundToInt(e.Size() / 5.0f));
-    g.Support = CheckedTimes(5, m);
+    g.Support = EffectGenerators::ShadowSupport(e.Kind() == "DropShadow" ? e.Spread() : 0.0f, e.Size());
     g.Padding.Left = CheckedNonNegativeSupport(g.Support - g.Dx);
     g.Padding.Top = CheckedNonNegativeSupport(g.Support - g.Dy);
     g.Padding.Right = CheckedNonNegativeSupport(g.Support + g.Dx);

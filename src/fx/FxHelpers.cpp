@@ -33,6 +33,33 @@ void RequirePixels(std::span<const uint8_t> dst, std::span<const uint8_t> effect
     FxMath::RequireLength(effect, bytes, "effect");
 }
 
+// Linear Dodge and Linear Burn of an effect surface: the sum is mixed by the
+// effect's alpha and opacity before it is clamped, so a faint highlight still
+// lifts a channel that the full sum would clip (the backdrop plus alpha times
+// the colour), as the authoring application's merged images show.
+void CompositeLinear(std::span<uint8_t> dst, std::span<const uint8_t> effect, bool dodge, size_t n, float opacity) {
+    FxMath::ForChunks(n, [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            const uint8_t* s = effect.data() + 4 * i;
+            uint8_t* d = dst.data() + 4 * i;
+            if (s[3] == 0) continue;
+            const float ab = d[3] / 255.0f, as = s[3] / 255.0f * opacity;
+            const float ao = (1.0f - as) * ab + as;
+            if (ao < 0.000001f) {
+                std::fill(d, d + 4, uint8_t{0});
+                continue;
+            }
+            for (int c = 0; c < 3; ++c) {
+                const float cb = d[c] / 255.0f, cs = s[c] / 255.0f;
+                const float sum = dodge ? cb + cs : cb + cs - 1.0f;
+                const float co = (ab * as * sum + (1.0f - ab) * as * cs + (1.0f - as) * ab * cb) / ao;
+                d[c] = RoundToByte(255.0f * std::clamp(co, 0.0f, 1.0f));
+            }
+            d[3] = RoundToByte(255.0f * ao);
+        }
+    });
+}
+
 }  // namespace
 
 std::vector<uint8_t> ExtractAlpha(std::span<const uint8_t> rgba, size_t n) {
@@ -46,6 +73,10 @@ std::vector<uint8_t> ExtractAlpha(std::span<const uint8_t> rgba, size_t n) {
 
 void CompositeEffect(std::span<uint8_t> dst, std::span<const uint8_t> effect, BlendMode mode, size_t n, float opacity) {
     RequirePixels(dst, effect, n);
+    if (mode == BlendMode::LinearDodge || mode == BlendMode::LinearBurn) {
+        CompositeLinear(dst, effect, mode == BlendMode::LinearDodge, n, std::clamp(opacity, 0.0f, 1.0f));
+        return;
+    }
     if (mode == BlendMode::Dissolve) {
         // One generator over the pixels in order keeps Dissolve repeatable.
         SeededBytes random;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -47,8 +48,23 @@ TEST(ShadowGeneratorTest, BlurRadiusAndSpread) {
     const auto blurred = AlphaOf(EffectGenerators::GenerateShadow(mask, W, H, Black, 0, 0, 0, 8));
     EXPECT_GT(blurred[10 + W * 20], 0);
     EXPECT_EQ(blurred[4 + W * 20], 0);
-    const auto spread = AlphaOf(EffectGenerators::GenerateShadow(mask, W, H, Black, 0, 0, 100, 8));
-    for (size_t i = 0; i < spread.size(); ++i) EXPECT_EQ(spread[i], blurred[i] ? 255 : 0);
+    // The spread grows the shape by its share of the size, hard edged, and
+    // the rest of the size blurs it: at 100 the shadow is the square grown by
+    // 8 pixels with a one-pixel ramp, rounded at the corners.
+    const auto full = AlphaOf(EffectGenerators::GenerateShadow(mask, W, H, Black, 0, 0, 100, 8));
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const float d = std::hypot(std::max({0, 15 - x, x - 24}), std::max({0, 15 - y, y - 24}));
+            const int expected = static_cast<int>(255.0f * std::clamp(8.5f - d, 0.0f, 1.0f));
+            EXPECT_NEAR(full[static_cast<size_t>(x + W * y)], expected, 1) << x << ", " << y;
+        }
+    // At 50 the half level lies on the pixel 4 out, where the unspread
+    // shadow of the same size has faded far below it.
+    const auto half = AlphaOf(EffectGenerators::GenerateShadow(mask, W, H, Black, 0, 0, 50, 8));
+    EXPECT_NEAR(half[11 + W * 20], 128, 12);
+    EXPECT_LT(half[10 + W * 20], 100);
+    EXPECT_LT(blurred[11 + W * 20], 64);
+    EXPECT_EQ(half[4 + W * 20], 0);
 }
 
 TEST(ShadowGeneratorTest, AShadowIsTheSameWhateverFrameItIsDrawnInto) {
@@ -292,6 +308,21 @@ TEST(SatinGeneratorTest, DifferenceOfMovedCopies) {
     const auto inverted = AlphaOf(EffectGenerators::GenerateSatin(mask, W, H, Black, true, nullptr, 0, 4, 0, true));
     EXPECT_EQ(inverted[20 + W * 20], 255);
     EXPECT_EQ(inverted[2 + W * 20], 0);
+}
+
+// The satin blurs the shape first and differences the moved copies after:
+// in the middle of a bar thinner than the move both copies hold the same
+// blurred tail, so an inverted satin covers it fully there (a blur after
+// the difference would carry the copies' edges into it).
+TEST(SatinGeneratorTest, TheBlurredShapesCopiesAreDifferenced) {
+    const auto bar = RectMask(W, H, 14, 0, 25, H);
+    const auto inverted = AlphaOf(EffectGenerators::GenerateSatin(bar, W, H, Black, true, nullptr, 0, 10, 10, true));
+    for (const int y : {2, 20, 37}) EXPECT_GE(inverted[19 + W * y], 254) << y;
+    const auto satin = AlphaOf(EffectGenerators::GenerateSatin(bar, W, H, Black, false, nullptr, 0, 10, 10, true));
+    // At the bar's sides one copy's blurred edge lies on the pixel: about half.
+    EXPECT_NEAR(satin[14 + W * 20], 128, 16);
+    EXPECT_NEAR(satin[24 + W * 20], 128, 16);
+    EXPECT_EQ(satin[10 + W * 20], 0) << "only within the shape";
 }
 
 TEST(PatternGeneratorTest, TilesThePatternOverTheShape) {

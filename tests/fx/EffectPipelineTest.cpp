@@ -203,7 +203,7 @@ TEST(EffectPipelineTest, PaddingOfEachKind) {
     const std::vector<Case> cases{
         {shadow(90, 10, 5), {5, 0, 5, 15}},
         {shadow(0, 0, 0), {0, 0, 0, 0}},
-        {shadow(0, 0, 1), {5, 5, 5, 5}},
+        {shadow(0, 0, 1), {1, 1, 1, 1}},
         {shadow(0, 100000, 0), {4096, 0, 0, 0}},
         {glow(1), {4, 4, 4, 4}},
         {glow(10), {8, 8, 8, 8}},
@@ -370,8 +370,9 @@ TEST(EffectPipelineTest, ADropShadowBeyondItsOwnMarginIsLeftOut) {
 }
 
 TEST(EffectPipelineTest, ADropShadowsMarginStopsAtTheCanvas) {
-    // Down 100 with a blur of 10 it reaches {10, 0, 10, 110}; the room is how
-    // far the canvas reaches past the layer. Other effects keep their margin.
+    // Down 100 with a blur of size 10 (five passes of radius 3) it reaches
+    // {15, 0, 15, 115}; the room is how far the canvas reaches past the
+    // layer. Other effects keep their margin.
     const auto shadow = Effect("DropShadow", [](LayerEffect& e) {
         e.SetAngle(90);
         e.SetDistance(100);
@@ -385,7 +386,7 @@ TEST(EffectPipelineTest, ADropShadowsMarginStopsAtTheCanvas) {
         EffectPadding Room, Shadow, WithStroke;
     };
     const Case cases[] = {
-        {{1000, 1000, 1000, 1000}, {10, 0, 10, 110}, {10, 4, 10, 110}},
+        {{1000, 1000, 1000, 1000}, {15, 0, 15, 115}, {15, 4, 15, 115}},
         {{0, 0, 0, 0}, {0, 0, 0, 0}, {4, 4, 4, 4}},
         {{2, 50, 7, 30}, {2, 0, 7, 30}, {4, 4, 7, 30}},
     };
@@ -396,7 +397,7 @@ TEST(EffectPipelineTest, ADropShadowsMarginStopsAtTheCanvas) {
         EXPECT_EQ(EffectPipeline::CalculateEffectPadding(List({shadow}), c.Room), c.Shadow);
         EXPECT_EQ(renderer.CalculateEffectPaddingWithin(List({shadow, stroke}), c.Room), c.WithStroke);
     }
-    EXPECT_EQ(renderer.CalculateEffectPadding(List({shadow})), (EffectPadding{10, 0, 10, 110}));
+    EXPECT_EQ(renderer.CalculateEffectPadding(List({shadow})), (EffectPadding{15, 0, 15, 115}));
 }
 
 TEST(EffectPipelineTest, AShadowOrExtrusionOffTheCanvasEdgeCompositesAsOnALargerCanvas) {

@@ -163,6 +163,34 @@ TEST(FxKernelsTest, ColorDodgeScalesTheSourceColourInsteadOfItsAlpha) {
     EXPECT_EQ(dst, expected);
 }
 
+// A faint Linear Dodge or Linear Burn moves a channel by its alpha times the
+// colour (or the colour's distance from white) even where the full sum clips:
+// the bevel highlight of a bright shape still whitens it, the shadow still
+// blacks out a channel the full sum would take below 0.
+TEST(FxKernelsTest, LinearDodgeAndBurnClampAfterTheirOpacity) {
+    const struct {
+        BlendMode Mode;
+        std::vector<uint8_t> Backdrop, Effect;
+        float Opacity;
+        std::vector<uint8_t> Expected;
+    } cases[] = {
+        {BlendMode::LinearDodge, {200, 100, 30, 255}, {100, 200, 60, 255}, 0.5f, {250, 200, 60, 255}},
+        {BlendMode::LinearDodge, {200, 100, 30, 255}, {100, 200, 60, 128}, 1.0f, {250, 200, 60, 255}},
+        {BlendMode::LinearDodge, {249, 237, 52, 255}, {251, 250, 137, 255}, 0.15f, {255, 255, 73, 255}},
+        {BlendMode::LinearBurn, {40, 200, 120, 255}, {100, 200, 255, 255}, 0.4f, {0, 178, 120, 255}},
+        {BlendMode::LinearBurn, {249, 237, 52, 255}, {244, 210, 21, 255}, 0.32f, {245, 223, 0, 255}},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> dst = c.Backdrop;
+        FxHelpers::CompositeEffect(dst, c.Effect, c.Mode, 1, c.Opacity);
+        EXPECT_EQ(dst, c.Expected) << static_cast<int>(c.Mode) << " at " << c.Opacity;
+    }
+    // Over a transparent backdrop the effect's own colour shows, at its alpha.
+    std::vector<uint8_t> clear{0, 0, 0, 0};
+    FxHelpers::CompositeEffect(clear, std::vector<uint8_t>{90, 180, 20, 255}, BlendMode::LinearDodge, 1, 0.5f);
+    EXPECT_EQ(clear, (std::vector<uint8_t>{90, 180, 20, 128}));
+}
+
 TEST(FxKernelsTest, DissolveIsTheSameOnEveryRun) {
     const std::vector<uint8_t> effect = fxtest::RgbaOf(std::vector<uint8_t>(64, 128), {255, 0, 0, 255});
     std::vector<uint8_t> a(64 * 4), b(64 * 4);

@@ -192,8 +192,10 @@ void Descriptor::AddContour(std::string_view key, const ContourPtr& contour) {
 
 int32_t StopLocation(uint32_t location) { return static_cast<int32_t>(std::min<uint32_t>(location, 4096)); }
 
+// The "Mdpn" of stop `index`: the midpoint of the span that ends there (a
+// descriptor keeps it on the span's closing stop), 50 for the first stop.
 int32_t Midpoint(const std::vector<int32_t>& midpoints, size_t index) {
-    return index < midpoints.size() ? std::clamp(midpoints[index], 0, 100) : 50;
+    return index > 0 && index - 1 < midpoints.size() ? std::clamp(midpoints[index - 1], 0, 100) : 50;
 }
 
 void Descriptor::AddGradient(std::string_view key, const GradientDef& source) {

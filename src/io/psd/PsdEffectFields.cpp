@@ -358,7 +358,23 @@ GradientDef ParseGradientFromEntries(const DescriptorStructure& d) {
             g.TransparencyStopMidpoints.push_back(ToI32(NumberAt(e, "Mdpn").value_or(50)));
         }
     }
+    g.ColorStopMidpoints = SpanMidpointsFromStops(std::move(g.ColorStopMidpoints));
+    g.TransparencyStopMidpoints = SpanMidpointsFromStops(std::move(g.TransparencyStopMidpoints));
     return g;
+}
+
+std::vector<int32_t> SpanMidpointsFromStops(std::vector<int32_t> onStops) {
+    if (onStops.empty()) return onStops;
+    std::rotate(onStops.begin(), onStops.begin() + 1, onStops.end());
+    onStops.back() = 50;
+    return onStops;
+}
+
+std::vector<int32_t> StopMidpointsFromSpans(const std::vector<int32_t>& spans, size_t stopCount) {
+    std::vector<int32_t> onStops(stopCount, 50);
+    for (size_t i = 1; i < stopCount; ++i)
+        if (i - 1 < spans.size()) onStops[i] = spans[i - 1];
+    return onStops;
 }
 
 BevelStyle BevelStyleFromValue(uint16_t value) {

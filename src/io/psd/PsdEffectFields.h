@@ -83,6 +83,12 @@ void PopulatePresetContour(ContourCurve& curve);
 // The gradient object under "Grad", "gradient" or "gradientFill"; without
 // one an empty gradient.
 GradientDef ParseGradientFromEntries(const DescriptorStructure& d);
+// A gradient descriptor keeps each span's midpoint ("Mdpn") on the stop that
+// ends the span, the first stop's unused; a GradientDef keeps it on the stop
+// that starts it. The stops' values in file order as spans' midpoints (the
+// last span-less entry 50), and back (the first stop's entry 50).
+std::vector<int32_t> SpanMidpointsFromStops(std::vector<int32_t> onStops);
+std::vector<int32_t> StopMidpointsFromSpans(const std::vector<int32_t>& spans, size_t stopCount);
 // 1..4 stay (outer bevel, emboss, pillow, stroke emboss); anything else is
 // an inner bevel.
 BevelStyle BevelStyleFromValue(uint16_t value);

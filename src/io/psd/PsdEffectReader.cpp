@@ -171,6 +171,8 @@ struct Reader {
     }
 
     void CommonFlags(LayerEffect& e) const {
+        // A PSD effect's angle follows the document's global light when it says so.
+        if (Family == EffectFamily::Psd) e.SetUseGlobalLight(Flag("uglg"));
         e.SetAntiAlias(Flag("AntA"));
         e.SetKnockOut(Flag("layerConceals"));
         e.SetDither(Flag("Dthr"));
@@ -254,6 +256,7 @@ void BuildBevelEmboss(const Reader& r, LayerEffect& e) {
     e.SetShadowColor(ParseColorFromKey(r.D, "sdwC").value_or(Rgba{0, 0, 0, 255}));
     e.SetShadowOpacity(r.Opacity("sdwO", 75));
     e.SetUseTexture(r.Flag("useTexture"));
+    if (r.Family == EffectFamily::Psd) e.SetUseGlobalLight(r.Flag("uglg"));
     if (r.Family == EffectFamily::Kra) {
         e.SetAntiAliasGloss(r.Flag("antialiasGloss"));
         e.SetUseShape(r.Flag("useShape"));

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/Numerics.h"
+#include "io/psd/PsdEffectFields.h"
 #include "io/psd/PsdWriter.h"
 
 namespace zamo::psd::PsdEffectsWriter {
@@ -129,22 +130,26 @@ void Gradient(Descriptor& d, std::string_view key, const GradientDef& g) {
     d.Enum("GrdF", "GrdF", "CstS");
     d.Doub("Intr", 4096);
     d.List("Clrs", static_cast<uint32_t>(g.ColorStops.size()));
+    const std::vector<int32_t> colourMidpoints =
+        DescriptorAccessors::StopMidpointsFromSpans(g.ColorStopMidpoints, g.ColorStops.size());
     for (size_t i = 0; i < g.ColorStops.size(); ++i) {
         d.Object("Clrt", 4);
         Color(d, "Clr ", g.ColorStops[i].Color);
         d.Enum("Type", "Clry", "UsrS");
         d.Long("Lctn", static_cast<int32_t>(g.ColorStops[i].Location));
-        d.Long("Mdpn", i < g.ColorStopMidpoints.size() ? g.ColorStopMidpoints[i] : 50);
+        d.Long("Mdpn", colourMidpoints[i]);
     }
     const size_t transparency = std::max<size_t>(g.TransparencyStops.size(), 1);
     d.List("Trns", static_cast<uint32_t>(transparency));
+    const std::vector<int32_t> transparencyMidpoints =
+        DescriptorAccessors::StopMidpointsFromSpans(g.TransparencyStopMidpoints, transparency);
     for (size_t i = 0; i < transparency; ++i) {
         const GradientTransparencyStop stop =
             g.TransparencyStops.empty() ? GradientTransparencyStop{0, 255} : g.TransparencyStops[i];
         d.Object("TrnS", 3);
         d.UntF("Opct", "#Prc", stop.Opacity * 100.0 / 255.0);
         d.Long("Lctn", static_cast<int32_t>(stop.Location));
-        d.Long("Mdpn", i < g.TransparencyStopMidpoints.size() ? g.TransparencyStopMidpoints[i] : 50);
+        d.Long("Mdpn", transparencyMidpoints[i]);
     }
 }
 

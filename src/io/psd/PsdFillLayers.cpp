@@ -559,6 +559,8 @@ GradientDef ReadGradientFillStops(const DescriptorStructure& gradient, StoredSto
             g.TransparencyStops.push_back({Location(location), alpha});
             g.TransparencyStopMidpoints.push_back(ReadGradientStopMidpoint(*stop->Value));
         }
+    g.ColorStopMidpoints = DescriptorAccessors::SpanMidpointsFromStops(std::move(g.ColorStopMidpoints));
+    g.TransparencyStopMidpoints = DescriptorAccessors::SpanMidpointsFromStops(std::move(g.TransparencyStopMidpoints));
     return g;
 }
 

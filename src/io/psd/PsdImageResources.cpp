@@ -530,7 +530,29 @@ std::pair<std::optional<PsdLayerComps>, bool> ReadLayerComps(std::span<const uin
     return {std::nullopt, false};
 }
 
+void ApplyGlobalLight(PsdImportResult& result, std::span<const uint8_t> resources) {
+    float angle = 120, altitude = 30;
+    for (const ResourceBlock& b : PsdExtraChannels::Blocks(resources)) {
+        uint32_t value = 0;
+        if ((b.Id != 1037 && b.Id != 1049) || !TryLoadU32BE(b.Data, 0, value)) continue;
+        (b.Id == 1037 ? angle : altitude) = static_cast<float>(static_cast<int32_t>(value));
+    }
+    bool followed = false;
+    for (const auto& layer : result.Layers)
+        for (const auto& effect : layer->Effects) {
+            if (!effect || !effect->UseGlobalLight()) continue;
+            followed = true;
+            effect->SetAngle(angle);
+            if (effect->Kind() == "BevelEmboss") effect->SetAltitude(altitude);
+        }
+    if (!followed || result.Layers.empty()) return;
+    Layer& carrier = *result.Layers.front();
+    carrier.GlobalLightAngle = angle;
+    carrier.HasGlobalLightAngle = true;
+}
+
 void Attach(PsdImportResult& result, std::span<const uint8_t> resources) {
+    ApplyGlobalLight(result, resources);
     if (auto resolution = PsdResolutionInfo::TryRead(resources)) result.Resolution = resolution;
     std::optional<DocumentGuides> guides = TryReadGuides(resources);
     auto [comps, compsFound] = ReadLayerComps(resources);

@@ -95,8 +95,13 @@ std::optional<DocumentGuides> TryReadGuides(std::span<const uint8_t> resources);
 // The layer-comps record and whether a non-empty 1065 block was there.
 std::pair<std::optional<PsdLayerComps>, bool> ReadLayerComps(std::span<const uint8_t> resources);
 std::optional<PsdLayerComps> DecodeLayerComps(std::span<const uint8_t> data);
-// Guides, comps record, paths, slices and resolution onto the result and its
-// layers, with their import notes.
+// The document's global light (angle 1037, altitude 1049; 120 and 30 where a
+// block is missing) taken into every effect of the layers that follows it:
+// the effect's own angle and, for a bevel, its altitude become the global
+// ones, and the first layer carries the angle as the document's global light.
+void ApplyGlobalLight(PsdImportResult& result, std::span<const uint8_t> resources);
+// Guides, comps record, paths, slices, resolution and the global light onto
+// the result and its layers, with their import notes.
 void Attach(PsdImportResult& result, std::span<const uint8_t> resources);
 }  // namespace PsdDocumentResources
 

@@ -265,18 +265,19 @@ TEST(KraLayerStylesTest, ValuesAreClampedAndChoicesBecomeTheirKeys) {
     // Stops: locations capped at 4096, midpoints at 0..100, transparency as
     // a percentage of the opacity byte; a gradient overlay without a
     // gradient draws black to white.
+    // (A midpoint belongs to the span from its stop to the next one.)
     auto wide = std::make_shared<GradientDef>();
-    wide->ColorStops = {{5000, {1, 2, 3, 255}}};
-    wide->ColorStopMidpoints = {150};
-    wide->TransparencyStops = {{9999, 51}};
-    wide->TransparencyStopMidpoints = {-4};
+    wide->ColorStops = {{0, {9, 9, 9, 255}}, {5000, {1, 2, 3, 255}}};
+    wide->ColorStopMidpoints = {150, 50};
+    wide->TransparencyStops = {{0, 255}, {9999, 51}};
+    wide->TransparencyStopMidpoints = {-4, 50};
     GradientOverlayStyle clamped;
     clamped.Gradient = wide;
     const GradientDef read = ParseGradientFromEntries(EffectObject(clamped));
-    EXPECT_EQ(read.ColorStops, (std::vector<GradientColorStop>{{4096, {1, 2, 3, 255}}}));
-    EXPECT_EQ(read.ColorStopMidpoints, std::vector<int32_t>{100});
-    EXPECT_EQ(read.TransparencyStops, (std::vector<GradientTransparencyStop>{{4096, 51}}));
-    EXPECT_EQ(read.TransparencyStopMidpoints, std::vector<int32_t>{0});
+    EXPECT_EQ(read.ColorStops, (std::vector<GradientColorStop>{{0, {9, 9, 9, 255}}, {4096, {1, 2, 3, 255}}}));
+    EXPECT_EQ(read.ColorStopMidpoints, (std::vector<int32_t>{100, 50}));
+    EXPECT_EQ(read.TransparencyStops, (std::vector<GradientTransparencyStop>{{0, 255}, {4096, 51}}));
+    EXPECT_EQ(read.TransparencyStopMidpoints, (std::vector<int32_t>{0, 50}));
     const psd::DescriptorStructure grad = *EffectObject(GradientOverlayStyle{}).Child("Grad");
     const auto* opacity = (*DescGetList(grad, "Trns"))[0].As<psd::FieldDescriptor>();
     EXPECT_EQ(DescGetUnitF32(*opacity->Value, "Opct"), 100.0f);

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "fx/EffectGenerators.h"
 #include "io/psd/EffectDescriptorBytes.h"
 
 namespace zamo::psd {
@@ -266,13 +267,28 @@ TEST(EffectDescriptorAccessorsTest, GradientStops) {
     ASSERT_EQ(g.ColorStops.size(), 2u);
     EXPECT_EQ(g.ColorStops[0].Color, (Rgba{0, 0, 255, 255}));
     EXPECT_EQ(g.ColorStops[1].Location, 4096u);
-    EXPECT_EQ(g.ColorStopMidpoints, (std::vector<int32_t>{50, 25}));
+    // The file keeps a span's midpoint on the stop that ends it; the model on the one that starts it.
+    EXPECT_EQ(g.ColorStopMidpoints, (std::vector<int32_t>{25, 50}));
     ASSERT_EQ(g.TransparencyStops.size(), 2u);
     // Over-range opacities are clamped, not wrapped.
     EXPECT_EQ(g.TransparencyStops[0].Opacity, 255);
     EXPECT_EQ(g.TransparencyStops[1].Opacity, 127);
     EXPECT_EQ(g.Scale, 100);
     EXPECT_TRUE(ParseGradientFromEntries(Parse(Body({}))).ColorStops.empty());
+}
+
+// A light, dark, light gradient whose dark stop's "Mdpn" 80 and last stop's
+// 20 pull both spans' midpoints towards the dark stop: the colour halfway
+// between light and dark lies at 0.4 and 0.6, and the gradient writes back
+// as it was read.
+TEST(EffectDescriptorAccessorsTest, AStopsMidpointBelongsToTheSpanItCloses) {
+    const Desc gradient = Obj({{"Clrs", List({ColorStop(0, Rgb(240, 80, 80), 50), ColorStop(2048, Rgb(200, 20, 20), 80),
+                                              ColorStop(4096, Rgb(240, 80, 80), 20)})}});
+    const GradientDef g = ParseGradientFromEntries(Parse(Body({{"Grad", gradient}})));
+    EXPECT_EQ(g.ColorStopMidpoints, (std::vector<int32_t>{80, 20, 50}));
+    for (const float t : {0.4f, 0.6f}) EXPECT_EQ(EffectGenerators::SampleGradient(g, t), (Rgba{220, 50, 50, 255})) << t;
+    EXPECT_EQ(StopMidpointsFromSpans(g.ColorStopMidpoints, 3), (std::vector<int32_t>{50, 80, 20}));
+    EXPECT_EQ(StopMidpointsFromSpans({}, 2), (std::vector<int32_t>{50, 50}));
 }
 
 TEST(EffectBuildersTest, EmptyObjectsGiveTheDefaultsOfTheirKind) {
@@ -358,6 +374,13 @@ TEST(EffectBuildersTest, CodesMapToTheSystemsChoices) {
     EXPECT_FLOAT_EQ(numbers->Opacity(), 0.37f);
     EXPECT_EQ(numbers->Angle(), 45);
     EXPECT_FALSE(numbers->Enabled());
+
+    // A PSD effect that follows the global light says so; a KRA style's flag belongs to Krita's own light.
+    for (const char* kind : {"DropShadow", "InnerShadow", "BevelEmboss"}) {
+        EXPECT_TRUE(Build(kind, {{"uglg", Bool(true)}})->UseGlobalLight()) << kind;
+        EXPECT_FALSE(Build(kind, {{"uglg", Bool(false)}})->UseGlobalLight()) << kind;
+        EXPECT_FALSE(Build(kind, {{"uglg", Bool(true)}}, EffectFamily::Kra)->UseGlobalLight()) << kind;
+    }
 }
 
 TEST(EffectBuildersTest, FillsAndColoursComeFromTheGradient) {

@@ -231,6 +231,49 @@ TEST(PsdImageResourcesTest, ResolutionGuidesAndTheWalkFollowTheirLayouts) {
     EXPECT_FALSE(PsdResolutionInfo::TryRead(before.b));
 }
 
+// Effects that follow the global light take the document's angle (and a
+// bevel its altitude); the others keep their own, and the document keeps the
+// angle so that changing it later moves the followers.
+TEST(PsdImageResourcesTest, EffectsThatFollowTheGlobalLightTakeTheDocumentsAngle) {
+    auto effect = [](const char* kind, bool global) {
+        auto e = std::make_shared<LayerEffect>();
+        e->SetKind(kind);
+        e->SetAngle(120);
+        e->SetAltitude(30);
+        e->SetUseGlobalLight(global);
+        return e;
+    };
+    const struct {
+        std::vector<uint8_t> Section;
+        float Angle, Altitude;
+    } cases[] = {
+        {Builder().Block(1037, Builder().I32(-170).b).Block(1049, Builder().I32(40).b).b, -170, 40},
+        {Builder().Block(1037, Bytes(2, 0)).b, 120, 30},  // too short to hold an angle
+    };
+    for (const auto& c : cases) {
+        PsdImportResult result;
+        result.Layers = {std::make_shared<Layer>(), std::make_shared<Layer>()};
+        result.Layers[1]->Effects = {effect("BevelEmboss", true), effect("DropShadow", true),
+                                     effect("InnerShadow", false)};
+        PsdDocumentResources::ApplyGlobalLight(result, c.Section);
+        const auto& effects = result.Layers[1]->Effects;
+        EXPECT_EQ(effects[0]->Angle(), c.Angle);
+        EXPECT_EQ(effects[0]->Altitude(), c.Altitude);
+        EXPECT_EQ(effects[1]->Angle(), c.Angle);
+        EXPECT_EQ(effects[1]->Altitude(), 30) << "only a bevel has an altitude to follow";
+        EXPECT_EQ(effects[2]->Angle(), 120);
+        EXPECT_TRUE(result.Layers[0]->HasGlobalLightAngle);
+        EXPECT_EQ(result.Layers[0]->GlobalLightAngle, c.Angle);
+    }
+    // With no follower the document's light is left unset.
+    PsdImportResult alone;
+    alone.Layers = {std::make_shared<Layer>()};
+    alone.Layers[0]->Effects = {effect("DropShadow", false)};
+    PsdDocumentResources::ApplyGlobalLight(alone, Builder().Block(1037, Builder().I32(45).b).b);
+    EXPECT_FALSE(alone.Layers[0]->HasGlobalLightAngle);
+    EXPECT_EQ(alone.Layers[0]->Effects[0]->Angle(), 120);
+}
+
 TEST(PsdImageResourcesTest, ExtraChannelNamesPreferUnicodeAndFallBack) {
     Builder unicode, pascal, kinds;
     unicode.Unicode(std::u16string(u"Alpha\0", 6)).Unicode(u"");
