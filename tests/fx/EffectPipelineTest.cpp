@@ -662,6 +662,25 @@ TEST(EffectPipelineTest, ReferencePictureOfAStyle) {
     EXPECT_EQ(fxtest::Fingerprint(out), 2795178285373580513ull);
 }
 
+TEST(EffectPipelineTest, AGradientOverlayCoversAnEdgePixelsColourAndKeepsItsAlpha) {
+    // A blue square whose left column is an antialiased edge of alpha 128,
+    // under an opaque red gradient: the edge takes the gradient's colour
+    // whole (the blue does not show through it) at the edge's own alpha.
+    auto pixels = RgbaOf(RectMask(W, H, 10, 10, 20, 20), Rgba{0, 0, 255, 255});
+    for (int y = 10; y < 20; ++y) pixels[4 * static_cast<size_t>(10 + W * y) + 3] = 128;
+    auto gradient = std::make_shared<GradientDef>();
+    gradient->ColorStops = {{0, Red}, {4096, Red}};
+    const auto overlay = List({Effect("GradientOverlay", [&](LayerEffect& e) { e.SetGradient(gradient); })});
+    const size_t edge = 4 * static_cast<size_t>(10 + W * 15);
+    const auto drawn = Core(pixels, overlay);
+    EXPECT_EQ((Rgba{drawn[edge], drawn[edge + 1], drawn[edge + 2], drawn[edge + 3]}), (Rgba{255, 0, 0, 128}));
+    // Deferred over a clip base's clipped layers, the edge is covered by the
+    // edge's alpha once.
+    std::vector<uint8_t> region(static_cast<size_t>(W) * H * 4);
+    EffectPipeline::ApplyDeferredBevelTextures(region, pixels, W, H, overlay, 1);
+    EXPECT_EQ((Rgba{region[edge], region[edge + 1], region[edge + 2], region[edge + 3]}), (Rgba{255, 0, 0, 128}));
+}
+
 TEST(EffectPipelineTest, AGradientStrokeDrawsItsGradientAcrossTheLayer) {
     auto gradient = std::make_shared<GradientDef>();
     gradient->ColorStops = {{0, {255, 0, 0, 255}}, {4096, {0, 0, 255, 255}}};
