@@ -248,7 +248,15 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
             e->BlendMode(), n, e->Opacity());
     }
     const LayerEffect* stroke = FirstEnabled(effects, "Stroke");
-    if (stroke && stroke->Position() != StrokePosition::Outside) {
+    if (stroke && stroke->Position() == StrokePosition::Inside && stroke->BlendMode() == BlendMode::Normal) {
+        // Inside the shape a Normal stroke replaces the layer's colour by its
+        // weight and keeps the shape's alpha, as an overlay does: laid over a
+        // soft edge it would thicken the edge.
+        NormalOverlay(layer, StrokeSurface(*stroke, alpha, width, height), n,
+                      [&](size_t i, uint8_t* px, const uint8_t* sp) {
+                          MixInside(px, sp, std::min(1.0f, sp[3] / static_cast<float>(alpha[i])), alpha[i], faded);
+                      });
+    } else if (stroke && stroke->Position() != StrokePosition::Outside) {
         FxHelpers::CompositeInsideEffect(layer, StrokeSurface(*stroke, alpha, width, height), stroke->BlendMode(), n,
                                          1.0f);
     }

@@ -662,7 +662,7 @@ TEST(EffectPipelineTest, ReferencePictureOfAStyle) {
     EXPECT_EQ(fxtest::Fingerprint(out), 2795178285373580513ull);
 }
 
-TEST(EffectPipelineTest, AGradientOverlayCoversAnEdgePixelsColourAndKeepsItsAlpha) {
+TEST(EffectPipelineTest, InsideEffectsCoverAnEdgePixelsColourAndKeepItsAlpha) {
     // A blue square whose left column is an antialiased edge of alpha 128,
     // under an opaque red gradient: the edge takes the gradient's colour
     // whole (the blue does not show through it) at the edge's own alpha.
@@ -679,6 +679,13 @@ TEST(EffectPipelineTest, AGradientOverlayCoversAnEdgePixelsColourAndKeepsItsAlph
     std::vector<uint8_t> region(static_cast<size_t>(W) * H * 4);
     EffectPipeline::ApplyDeferredBevelTextures(region, pixels, W, H, overlay, 1);
     EXPECT_EQ((Rgba{region[edge], region[edge + 1], region[edge + 2], region[edge + 3]}), (Rgba{255, 0, 0, 128}));
+    // So does a Normal inside stroke: laid over the edge it would thicken it.
+    const auto stroked = Core(pixels, List({Effect("Stroke", [](LayerEffect& e) {
+                                  e.SetPosition(StrokePosition::Inside);
+                                  e.SetSize(3);
+                                  e.SetColor(Red);
+                              })}));
+    EXPECT_EQ((Rgba{stroked[edge], stroked[edge + 1], stroked[edge + 2], stroked[edge + 3]}), (Rgba{255, 0, 0, 128}));
 }
 
 TEST(EffectPipelineTest, AGradientStrokeDrawsItsGradientAcrossTheLayer) {
