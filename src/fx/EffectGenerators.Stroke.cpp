@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "fx/Edt.h"
 #include "fx/EffectGenerators.h"
@@ -10,39 +11,94 @@ namespace zamo::EffectGenerators {
 
 using namespace GeneratorSupport;
 
+namespace {
+
+// For every pixel, the least of |p - q| - weight(q) / 255 over the pixels q of
+// nonzero weight: the distance to an edge that an antialiased pixel places
+// inside itself by its coverage (a pixel of weight 255 reaches one pixel
+// farther than one of weight 1). Nearest seeds are carried between neighbours
+// in two sweeps (vector propagation); a pixel no seed reaches keeps Unreached.
+std::vector<float> SoftEdgeDistance(std::span<const uint8_t> weight, int32_t width, int32_t height) {
+    const size_t n = static_cast<size_t>(width) * static_cast<size_t>(height);
+    constexpr int32_t None = -1;
+    std::vector<int32_t> seedX(n, None), seedY(n, None);
+    std::vector<float> d(n, Edt::Unreached);
+    for (size_t i = 0; i < n; ++i)
+        if (weight[i] != 0) {
+            seedX[i] = static_cast<int32_t>(i % static_cast<size_t>(width));
+            seedY[i] = static_cast<int32_t>(i / static_cast<size_t>(width));
+            d[i] = -weight[i] / 255.0f;
+        }
+    auto offer = [&](int32_t x, int32_t y, int32_t nx, int32_t ny) {
+        if (nx < 0 || ny < 0 || nx >= width || ny >= height) return;
+        const size_t from = static_cast<size_t>(nx) + static_cast<size_t>(width) * static_cast<size_t>(ny);
+        if (seedX[from] == None) return;
+        const size_t to = static_cast<size_t>(x) + static_cast<size_t>(width) * static_cast<size_t>(y);
+        const float dx = static_cast<float>(x - seedX[from]), dy = static_cast<float>(y - seedY[from]);
+        const size_t seed = static_cast<size_t>(seedX[from]) + static_cast<size_t>(width) * seedY[from];
+        const float candidate = std::sqrt(dx * dx + dy * dy) - weight[seed] / 255.0f;
+        if (candidate < d[to]) d[to] = candidate, seedX[to] = seedX[from], seedY[to] = seedY[from];
+    };
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            offer(x, y, x - 1, y), offer(x, y, x - 1, y - 1), offer(x, y, x, y - 1), offer(x, y, x + 1, y - 1);
+        }
+        for (int32_t x = width - 1; x >= 0; --x) offer(x, y, x + 1, y);
+    }
+    for (int32_t y = height - 1; y >= 0; --y) {
+        for (int32_t x = width - 1; x >= 0; --x) {
+            offer(x, y, x + 1, y), offer(x, y, x + 1, y + 1), offer(x, y, x, y + 1), offer(x, y, x - 1, y + 1);
+        }
+        for (int32_t x = 0; x < width; ++x) offer(x, y, x - 1, y);
+    }
+    return d;
+}
+
+std::vector<uint8_t> Complement(std::span<const uint8_t> alpha) {
+    std::vector<uint8_t> c(alpha.size());
+    for (size_t i = 0; i < alpha.size(); ++i) c[i] = static_cast<uint8_t>(255 - alpha[i]);
+    return c;
+}
+
+}  // namespace
+
 std::vector<float> ComputeStrokeCoverage(std::span<const uint8_t> alpha, int32_t width, int32_t height,
                                          StrokePosition position, float size) {
     const size_t n = CheckedMask(alpha, width, height);
     const float w = std::max(1.0f, Finite(size));
-    // The pixel next to the edge lies at distance 1: a stroke of size w
-    // covers w whole pixels and fades over the next, as merged images show.
-    const float reach = w + 1.0f;
+    // Distances run from the edge each antialiased pixel places inside itself,
+    // so a soft edge (a feathered or gradient-faded layer) is stroked where its
+    // faintest pixel ends: a stroke of size w covers w whole pixels beyond a
+    // hard edge and fades over the next, as merged images show.
     std::vector<float> coverage(n);
+    const std::span<const uint8_t> a = alpha.first(n);
     switch (position) {
         case StrokePosition::Inside: {
-            const std::vector<float> d = Roots(Edt::EdtInside(alpha, width, height));
+            const std::vector<float> d = SoftEdgeDistance(Complement(a), width, height);
             FxMath::ForChunks(n, [&](size_t begin, size_t end) {
                 for (size_t i = begin; i < end; ++i)
-                    if (alpha[i] > 0 && d[i] < reach) coverage[i] = alpha[i] * std::clamp(reach - d[i], 0.0f, 1.0f);
+                    if (a[i] > 0) coverage[i] = a[i] * std::clamp(w - d[i], 0.0f, 1.0f);
             });
             break;
         }
         case StrokePosition::Center: {
-            const std::vector<float> inside = Roots(Edt::EdtInside(alpha, width, height));
-            const std::vector<float> outside = Roots(Edt::EdtOutside(alpha, width, height));
+            const std::vector<float> inside = SoftEdgeDistance(Complement(a), width, height);
+            const std::vector<float> outside = SoftEdgeDistance(a, width, height);
             FxMath::ForChunks(n, [&](size_t begin, size_t end) {
                 for (size_t i = begin; i < end; ++i) {
-                    const float d = alpha[i] > 0 ? inside[i] : outside[i];
-                    coverage[i] = 255.0f * std::clamp(w / 2.0f + 1.0f - d, 0.0f, 1.0f);
+                    const float k = a[i] / 255.0f;
+                    coverage[i] = 255.0f * (k * std::clamp(w / 2.0f - inside[i], 0.0f, 1.0f) +
+                                            (1.0f - k) * std::clamp(w / 2.0f - outside[i], 0.0f, 1.0f));
                 }
             });
             break;
         }
         case StrokePosition::Outside: {
-            const std::vector<float> d = Roots(Edt::EdtOutside(BuildCoverageMask(alpha.first(n), 128), width, height));
+            // Under the opaque interior the layer hides the stroke; it is left out there.
+            const std::vector<float> d = SoftEdgeDistance(a, width, height);
             FxMath::ForChunks(n, [&](size_t begin, size_t end) {
                 for (size_t i = begin; i < end; ++i)
-                    if (d[i] != 0.0f && d[i] < reach) coverage[i] = 255.0f * std::clamp(reach - d[i], 0.0f, 1.0f);
+                    if (a[i] != 255) coverage[i] = 255.0f * std::clamp(w - d[i], 0.0f, 1.0f);
             });
             break;
         }
@@ -76,7 +132,36 @@ std::vector<uint8_t> GenerateGradientStroke(std::span<const uint8_t> alpha, int3
                                             float angle, float scale, float offsetX, float offsetY, float size,
                                             float opacity) {
     const std::vector<uint8_t> strength = StrokeStrength(alpha, width, height, position, size, opacity);
-    return GenerateGradientOverlay(strength, width, height, gradient, reverse, angle, scale, offsetX, offsetY);
+    // The gradient spans the stroke: the layer's content widened by the part
+    // of the stroke that lies outside it, not the surface the effects' margin
+    // adds around it. That frame is carried into the overlay's centre offsets
+    // and scale, which the overlay measures on the surface.
+    int32_t left = width, top = height, right = -1, bottom = -1;
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            if (alpha[static_cast<size_t>(x) + static_cast<size_t>(width) * static_cast<size_t>(y)] != 0)
+                left = std::min(left, x), right = std::max(right, x), top = std::min(top, y),
+                bottom = std::max(bottom, y);
+    if (right < 0)
+        return GenerateGradientOverlay(strength, width, height, gradient, reverse, angle, scale, offsetX, offsetY);
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    const float stroke = std::max(1.0f, Finite(size));
+    const float beyond = position == StrokePosition::Outside  ? stroke
+                         : position == StrokePosition::Center ? stroke / 2.0f
+                                                              : 0.0f;
+    const float fw = static_cast<float>(right + 1 - left) + 2.0f * beyond;
+    const float fh = static_cast<float>(bottom + 1 - top) + 2.0f * beyond;
+    const float a = FxMath::Radians(Finite(angle));
+    const float co = std::abs(std::cos(a)), si = std::abs(std::sin(a));
+    auto reach = [&](float sw, float sh) {
+        constexpr float largest = std::numeric_limits<float>::max();
+        return std::min(co > 1e-6f ? sw / 2.0f / co : largest, si > 1e-6f ? sh / 2.0f / si : largest);
+    };
+    const float k = scale > 0.0f ? scale : 100.0f;
+    const float cx = static_cast<float>(left + right + 1) / 2.0f + Finite(offsetX) / 100.0f * fw;
+    const float cy = static_cast<float>(top + bottom + 1) / 2.0f + Finite(offsetY) / 100.0f * fh;
+    return GenerateGradientOverlay(strength, width, height, gradient, reverse, angle, k * reach(fw, fh) / reach(w, h),
+                                   (cx - w / 2.0f) / w * 100.0f, (cy - h / 2.0f) / h * 100.0f);
 }
 
 std::vector<uint8_t> GeneratePatternStroke(std::span<const uint8_t> alpha, int32_t width, int32_t height,

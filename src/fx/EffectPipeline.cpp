@@ -201,10 +201,14 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
     }
     if (const LayerEffect* e = deferBevelTextures ? nullptr : FirstEnabled(effects, "GradientOverlay");
         e && e->Gradient()) {
-        const Buffer g =
-            EffectGenerators::GenerateGradientOverlay(alpha, width, height, *e->Gradient(), e->Invert(), e->Angle(),
-                                                      e->Scale(), e->OffsetHorizontal(), e->OffsetVertical());
-        if (e->BlendMode() != BlendMode::Normal) {
+        // A Normal overlay is weighed by the gradient's own transparency
+        // alone: the shape's edge coverage is the alpha MixInside keeps, and
+        // weighing by it too lets the content's colour show through the edge.
+        const bool normal = e->BlendMode() == BlendMode::Normal;
+        const Buffer g = EffectGenerators::GenerateGradientOverlay(
+            normal ? EffectGenerators::BuildCoverageMask(alpha, 1) : alpha, width, height, *e->Gradient(), e->Invert(),
+            e->Angle(), e->Scale(), e->OffsetHorizontal(), e->OffsetVertical());
+        if (!normal) {
             FxHelpers::CompositeInsideEffect(layer, g, e->BlendMode(), n, e->Opacity());
         } else {
             const float k = Clamped01(e->Opacity());
@@ -244,7 +248,15 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
             e->BlendMode(), n, e->Opacity());
     }
     const LayerEffect* stroke = FirstEnabled(effects, "Stroke");
-    if (stroke && stroke->Position() != StrokePosition::Outside) {
+    if (stroke && stroke->Position() == StrokePosition::Inside && stroke->BlendMode() == BlendMode::Normal) {
+        // Inside the shape a Normal stroke replaces the layer's colour by its
+        // weight and keeps the shape's alpha, as an overlay does: laid over a
+        // soft edge it would thicken the edge.
+        NormalOverlay(layer, StrokeSurface(*stroke, alpha, width, height), n,
+                      [&](size_t i, uint8_t* px, const uint8_t* sp) {
+                          MixInside(px, sp, std::min(1.0f, sp[3] / static_cast<float>(alpha[i])), alpha[i], faded);
+                      });
+    } else if (stroke && stroke->Position() != StrokePosition::Outside) {
         FxHelpers::CompositeInsideEffect(layer, StrokeSurface(*stroke, alpha, width, height), stroke->BlendMode(), n,
                                          1.0f);
     }
@@ -418,9 +430,10 @@ void ApplyDeferredBevelTextures(std::span<uint8_t> surface, std::span<const uint
     const std::span<uint8_t> target = surface.first(n * 4);
     // The overlays first, in the order the layer's own rendering draws them,
     // each over the base's shape.
+    // A gradient's alpha already holds the shape's under its transparency.
     auto overlay = [&](Buffer o, const LayerEffect& e, bool ownAlpha) {
         for (size_t i = 0; i < n; ++i)
-            o[4 * i + 3] = ownAlpha ? static_cast<uint8_t>((o[4 * i + 3] * a[i] + 127) / 255) : a[i];
+            if (!ownAlpha) o[4 * i + 3] = a[i];
         FxHelpers::CompositeEffect(target, o, e.BlendMode(), n, k * Clamped01(e.Opacity()));
     };
     if (const LayerEffect* e = FirstEnabled(effects, "PatternOverlay")) {

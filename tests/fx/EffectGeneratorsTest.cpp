@@ -215,6 +215,44 @@ TEST(StrokeGeneratorTest, WidthAndPositionAroundTheEdge) {
               (std::vector<uint8_t>{0, 255, 0}));
 }
 
+TEST(StrokeGeneratorTest, SoftEdgesAreStrokedFromWhereTheirCoverageEnds) {
+    // A ramp 0, 64, 191, 255: each soft pixel places the edge inside itself
+    // by its coverage, so an outside stroke reaches past the faintest pixel
+    // and an inside stroke covers every pixel that is not fully opaque.
+    const std::vector<uint8_t> ramp{0, 0, 0, 0, 0, 64, 191, 255, 255, 255, 255, 255};
+    const struct {
+        StrokePosition Position;
+        std::vector<uint8_t> Expected;
+    } cases[] = {
+        {StrokePosition::Outside, {0, 0, 0, 64, 255, 255, 255, 0, 0, 0, 0, 0}},
+        {StrokePosition::Inside, {0, 0, 0, 0, 0, 64, 191, 255, 64, 0, 0, 0}},
+        {StrokePosition::Center, {0, 0, 0, 0, 64, 255, 255, 64, 0, 0, 0, 0}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AlphaOf(EffectGenerators::GenerateStroke(ramp, 12, 1, c.Position, Black, 2, 1)), c.Expected)
+            << static_cast<int>(c.Position);
+
+    // In two dimensions the distance is the least over all soft pixels, as a
+    // search of every pair finds it.
+    constexpr int S = 24;
+    std::vector<uint8_t> disc(S * S);
+    for (int y = 0; y < S; ++y)
+        for (int x = 0; x < S; ++x) {
+            const float r = std::hypot(x - 11.3f, y - 12.6f);
+            disc[x + S * y] = static_cast<uint8_t>(std::clamp(255.0f * (6.0f - r) / 4.0f, 0.0f, 255.0f));
+        }
+    const auto outside = AlphaOf(EffectGenerators::GenerateStroke(disc, S, S, StrokePosition::Outside, Black, 3, 1));
+    for (int y = 0; y < S; ++y)
+        for (int x = 0; x < S; ++x) {
+            if (disc[x + S * y] == 255) continue;
+            float d = 1e9f;
+            for (int q = 0; q < S * S; ++q)
+                if (disc[q] != 0) d = std::min(d, std::hypot(float(x - q % S), float(y - q / S)) - disc[q] / 255.0f);
+            const int expected = static_cast<int>(std::lround(255.0f * std::clamp(3.0f - d, 0.0f, 1.0f)));
+            EXPECT_NEAR(outside[x + S * y], expected, 1) << x << "," << y;
+        }
+}
+
 TEST(ExtrudeGeneratorTest, CopiesMovedAlongTheAngleAndShadedByTheLight) {
     const auto mask = RectMask(10, 10, 4, 4, 6, 6);
     EXPECT_EQ(EffectGenerators::GenerateExtrude3D(mask, 10, 10, {200, 100, 50, 255}, 0, 0, 0, 0, 1),

@@ -663,6 +663,32 @@ TEST(EffectPipelineTest, ReferencePictureOfAStyle) {
     EXPECT_EQ(fxtest::Fingerprint(out), 2795178285373580513ull);
 }
 
+TEST(EffectPipelineTest, InsideEffectsCoverAnEdgePixelsColourAndKeepItsAlpha) {
+    // A blue square whose left column is an antialiased edge of alpha 128,
+    // under an opaque red gradient: the edge takes the gradient's colour
+    // whole (the blue does not show through it) at the edge's own alpha.
+    auto pixels = RgbaOf(RectMask(W, H, 10, 10, 20, 20), Rgba{0, 0, 255, 255});
+    for (int y = 10; y < 20; ++y) pixels[4 * static_cast<size_t>(10 + W * y) + 3] = 128;
+    auto gradient = std::make_shared<GradientDef>();
+    gradient->ColorStops = {{0, Red}, {4096, Red}};
+    const auto overlay = List({Effect("GradientOverlay", [&](LayerEffect& e) { e.SetGradient(gradient); })});
+    const size_t edge = 4 * static_cast<size_t>(10 + W * 15);
+    const auto drawn = Core(pixels, overlay);
+    EXPECT_EQ((Rgba{drawn[edge], drawn[edge + 1], drawn[edge + 2], drawn[edge + 3]}), (Rgba{255, 0, 0, 128}));
+    // Deferred over a clip base's clipped layers, the edge is covered by the
+    // edge's alpha once.
+    std::vector<uint8_t> region(static_cast<size_t>(W) * H * 4);
+    EffectPipeline::ApplyDeferredBevelTextures(region, pixels, W, H, overlay, 1);
+    EXPECT_EQ((Rgba{region[edge], region[edge + 1], region[edge + 2], region[edge + 3]}), (Rgba{255, 0, 0, 128}));
+    // So does a Normal inside stroke: laid over the edge it would thicken it.
+    const auto stroked = Core(pixels, List({Effect("Stroke", [](LayerEffect& e) {
+                                  e.SetPosition(StrokePosition::Inside);
+                                  e.SetSize(3);
+                                  e.SetColor(Red);
+                              })}));
+    EXPECT_EQ((Rgba{stroked[edge], stroked[edge + 1], stroked[edge + 2], stroked[edge + 3]}), (Rgba{255, 0, 0, 128}));
+}
+
 TEST(EffectPipelineTest, AGradientStrokeDrawsItsGradientAcrossTheLayer) {
     auto gradient = std::make_shared<GradientDef>();
     gradient->ColorStops = {{0, {255, 0, 0, 255}}, {4096, {0, 0, 255, 255}}};
@@ -679,17 +705,28 @@ TEST(EffectPipelineTest, AGradientStrokeDrawsItsGradientAcrossTheLayer) {
         const size_t i = 4 * static_cast<size_t>(x + W * y);
         return Rgba{image[i], image[i + 1], image[i + 2], image[i + 3]};
     };
-    // Inside the layer the stroke shows what a gradient overlay of the same
-    // geometry shows; outside it runs on along the same gradient.
-    const auto overlay =
-        Core(Square(), List({Effect("GradientOverlay", [&](LayerEffect& e) { e.SetGradient(gradient); })}));
+    // The stroke shows what a gradient overlay shows on a layer that is the
+    // stroke's own frame: the content for an inside stroke, the content
+    // widened by the stroke for an outside one, never the margin around it.
+    const auto overlayOn = [&](int side) {
+        const auto plain = RgbaOf(RectMask(side, side, 0, 0, side, side), Red);
+        return EffectPipeline::ApplyLayerEffectsCore(
+            plain, side, side, List({Effect("GradientOverlay", [&](LayerEffect& e) { e.SetGradient(gradient); })}),
+            false, false, 1, nullptr);
+    };
+    const auto atOn = [&](const std::vector<uint8_t>& image, int side, int x, int y) {
+        const size_t i = 4 * static_cast<size_t>(x + side * y);
+        return Rgba{image[i], image[i + 1], image[i + 2], image[i + 3]};
+    };
     const auto inside = Core(Square(), stroke(StrokePosition::Inside, StrokeFillType::Gradient));
-    for (int x : {10, 19}) EXPECT_EQ(at(inside, x, 15), at(overlay, x, 15)) << x;
+    const auto content = overlayOn(10);
+    for (int x : {10, 19}) EXPECT_EQ(at(inside, x, 15), atOn(content, 10, x - 10, 5)) << x;
     EXPECT_GT(at(inside, 10, 15)[0], at(inside, 10, 15)[2]) << "red towards the left";
     EXPECT_GT(at(inside, 19, 15)[2], at(inside, 19, 15)[0]) << "blue towards the right";
     const auto outside = Core(Square(), stroke(StrokePosition::Outside, StrokeFillType::Gradient));
-    EXPECT_GT(at(outside, 8, 15)[0], at(outside, 8, 15)[2]);
-    EXPECT_GT(at(outside, 21, 15)[2], at(outside, 21, 15)[0]);
+    const auto widened = overlayOn(16);
+    for (int x : {7, 9, 20, 22}) EXPECT_EQ(at(outside, x, 15), atOn(widened, 16, x - 7, 8)) << x;
+    EXPECT_EQ(at(outside, 7, 15), Red) << "the first stop where the stroke begins";
     EXPECT_EQ(at(outside, 15, 15), Red) << "the layer itself";
     // A colour fill keeps its colour, gradient or not.
     const auto coloured = Core(Square(), stroke(StrokePosition::Outside, StrokeFillType::Color));

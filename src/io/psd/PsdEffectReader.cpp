@@ -498,7 +498,7 @@ std::string Printable(std::string_view bytes) {
 Lfx2Result ReadLfx2(std::span<const uint8_t> data) {
     if (data.size() < 12) throw LayerEffectParseError("lfx2 too short");
     Lfx2Result best;
-    bool found = false;
+    bool found = false, hidden = false;
     for (uint32_t offset : {0u, 4u, 8u, 10u, 12u, 14u, 16u}) {
         if (offset >= data.size()) break;
         for (bool named : {false, true}) {
@@ -525,9 +525,15 @@ Lfx2Result ReadLfx2(std::span<const uint8_t> data) {
                 best.Effects = std::move(effects);
                 best.Damaged = d.Truncated;
                 best.Readable = found = true;
+                const bool* master = d.Get<bool>("masterFXSwitch");
+                hidden = master && !*master;
             }
         }
     }
+    // Effects hidden as a whole (the layer's one switch over all of them) are
+    // kept, each off, so that none is drawn.
+    if (hidden)
+        for (const std::shared_ptr<LayerEffect>& e : best.Effects) e->SetEnabled(false);
     return best;
 }
 

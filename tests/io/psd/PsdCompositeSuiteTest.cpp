@@ -162,7 +162,7 @@ TEST(PsdCompositeSuiteTest, CompositesMatchTheMergedImages) {
         if (const RulesReference* r = RulesReferenceFor(files[i], root)) table << "    (" << r->Why << ")\n";
     }
     std::printf("%s%d of %d files within tolerance\n", table.str().c_str(), within, compared);
-    EXPECT_GE(within, 170);
+    EXPECT_GE(within, 171);
 }
 
 // One file per cause of a mismatch that was mended, each within tolerance.
@@ -206,6 +206,7 @@ TEST(PsdCompositeSuiteTest, MendedCausesMatchTheirMergedImages) {
         {"transparency/fill-opacity.psd", "a pattern overlay's tiles start at the effects' reference point"},
         {"patterns.psd", "a pattern overlay scaled up is filtered between its texels"},
         {"colormodes/4x4_16bit_multichannel.psd", "a multichannel document shows its first channel in grey"},
+        {"effects/shape-fx.psd", "effects switched off as a whole by the layer's master switch"},
     };
     for (const auto& c : cases) {
         const std::optional<Row> row = CompareFixture(*root / c.Name, scratch, *root);

@@ -502,6 +502,20 @@ TEST(Lfx2ReaderTest, ReadsStandardBlocksAndReportsDamage) {
     EXPECT_EQ(damaged.Effects[1]->Kind(), "ColorOverlay");
 }
 
+TEST(Lfx2ReaderTest, TheMasterSwitchOffHidesEveryEffect) {
+    for (const bool master : {true, false}) {
+        const auto read = PsdEffectReader::ReadLfx2(
+            Lfx2Block({{"masterFXSwitch", Bool(master)},
+                       {"SoFi", Obj({{"enab", Bool(true)}, {"Clr ", Rgb(255, 255, 0)}}, "SoFi")},
+                       {"frameFXMulti", List({Obj({{"enab", Bool(true)}, {"Sz  ", UntF(4, "#Pxl")}}, "FrFX")})}}));
+        ASSERT_EQ(read.Effects.size(), 2u);
+        for (const auto& e : read.Effects) EXPECT_EQ(e->Enabled(), master) << e->Kind();
+        // The effects themselves are kept for saving back.
+        EXPECT_EQ(read.Effects[0]->Color(), (Rgba{255, 255, 0, 255}));
+        EXPECT_EQ(read.Effects[1]->Size(), 4);
+    }
+}
+
 TEST(Lfx2ReaderTest, TracesReadingsOnlyWhenAsked) {
     const std::vector<uint8_t> block = Lfx2Block({{"masterFXSwitch", Bool(true)}, {"DrSh\x1b", Obj({})}});
     struct Case {

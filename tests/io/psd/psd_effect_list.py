@@ -3,7 +3,8 @@
 descriptor blocks ("lfx2", "lmfx", "lfxs"), one effect a line, layers in
 record order (bottom first):
 layer|kind|enabled|blend|opacity|r,g,b|size|distance|angle
-Numbers are printed with two decimals, "-" where the kind has no such field;
+An effect is enabled when its own switch and the layer's master switch
+("masterFXSwitch") are both on. Numbers are printed with two decimals, "-" where the kind has no such field;
 a line "--" ends each layer.
 The PSD importer tests compare their own effect lists with this output
 (psd_effects.py is the export tests' shorter reading)."""
@@ -51,7 +52,7 @@ def color(item, key):
     return "%d,%d,%d" % tuple(channels)
 
 
-def effect_line(layer, kind, item):
+def effect_line(layer, kind, item, master):
     blend = item.get(BLEND_KEY.get(kind, b"Md  "))
     blend_text = blend.enum.decode("latin-1") if blend is not None else "-"
     opacity = number(item, OPACITY_KEY.get(kind, b"Opct"))
@@ -63,7 +64,7 @@ def effect_line(layer, kind, item):
             if size is not None:
                 break
     return "|".join([
-        layer, kind, "1" if enabled is None or bool(enabled) else "0", blend_text,
+        layer, kind, "1" if master and (enabled is None or bool(enabled)) else "0", blend_text,
         fmt(opacity),
         color(item, COLOR_KEY.get(kind, b"Clr ")) if kind in COLOR_KINDS else "-",
         fmt(size),
@@ -87,12 +88,13 @@ def main():
             if tag not in blocks:
                 continue
             data = blocks.get_data(tag)
+            master = bool(data.get(b"masterFXSwitch", True))
             for key in data:
                 value = data[key]
                 items = value if isinstance(value, List) else [value]
                 for item in items:
                     if isinstance(item, Descriptor) and item.classID in KINDS:
-                        print(effect_line(name, KINDS[item.classID], item))
+                        print(effect_line(name, KINDS[item.classID], item, master))
             print("--")
             break
 
