@@ -148,7 +148,8 @@ TEST(PsdInksTest, AnUnchangedCmykDocumentExportsTheInksAndProfileItWasReadWith) 
                 const Layer& a = *reopened.Result.Layers[i];
                 if (a.Width == 0 || a.Height == 0) continue;
                 ASSERT_TRUE(LayerInks(a)) << a.Name;
-                EXPECT_EQ((*LayerInks(a))[0].BytesPerSample, first.Result.BitsPerChannel == BitsPerChannel::Sixteen ? 2 : 1);
+                EXPECT_EQ((*LayerInks(a))[0].BytesPerSample,
+                          first.Result.BitsPerChannel == BitsPerChannel::Sixteen ? 2 : 1);
                 EXPECT_TRUE(SamePlanes(LayerInks(a), LayerInks(*third.Layers[i]))) << a.Name;
             }
             const fs::path exported = scratch.Write(psb ? "export.psb" : "export.psd", bytes);
@@ -169,8 +170,8 @@ TEST(PsdInksTest, AnUnchangedCmykDocumentExportsTheInksAndProfileItWasReadWith) 
             if (magick) {
                 auto inks = [&](const fs::path& file) {
                     const fs::path out = scratch.Dir() / "inks.cmyk";
-                    const std::string command = "convert '" + file.string() + "[0]' -depth 8 'cmyk:" + out.string() +
-                                                "' 2>/dev/null";
+                    const std::string command =
+                        "convert '" + file.string() + "[0]' -depth 8 'cmyk:" + out.string() + "' 2>/dev/null";
                     EXPECT_EQ(std::system(command.c_str()), 0) << command;
                     return ReadFileBytes(out, uint64_t{1} << 30);
                 };
