@@ -74,6 +74,12 @@ int64_t PsdRoundTripBytes(const PsdRoundTripPayload& psd, SharedTally& shared) {
     if (psd.Guides) shared.Add(psd.Guides.get(), Records(psd.Guides->Guides));
     if (psd.Paths) shared.Add(psd.Paths.get(), PathsBytes(*psd.Paths));
     if (psd.Slices) shared.Add(psd.Slices.get(), Records(psd.Slices->Slices));
+    for (const auto* inks : {psd.InkPlanes.get(), psd.MergedInkPlanes.get()})
+        if (inks) {
+            int64_t planes = 0;
+            for (const ExtraChannelPlane& plane : *inks) planes += Size(plane.Data);
+            shared.Add(inks, planes);
+        }
     return bytes;
 }
 

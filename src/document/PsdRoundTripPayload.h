@@ -111,6 +111,16 @@ struct PsdRoundTripPayload {
     std::optional<int32_t> LayerVersion;
     // Reused when the layer has no locks.
     std::optional<int32_t> ProtectionFlags;
+    // A CMYK layer's four ink planes as read (255 is no ink, samples at the
+    // file's depth) and the signature of the colour they were converted to:
+    // an export writes them back while the layer's colour is still that.
+    std::shared_ptr<const std::vector<ExtraChannelPlane>> InkPlanes;
+    std::optional<uint64_t> InkSignature;
+    // The merged image's ink planes (bottom layer), written back while the
+    // composite is the one the document showed when it was opened (whose
+    // signature the opener records).
+    std::shared_ptr<const std::vector<ExtraChannelPlane>> MergedInkPlanes;
+    std::optional<uint64_t> MergedCompositeSignature;
 };
 
 }  // namespace zamo

@@ -7,6 +7,7 @@
 #include "io/ImageEncryption.h"
 #include "io/IoFacade.h"
 #include "io/native/ZamoNativeCodec.h"
+#include "io/psd/PsdInks.h"
 #include "io/psd/PsdLinkedFiles.h"
 
 // Every open reads the whole file before it touches the document, then
@@ -214,6 +215,11 @@ void Engine::InstallPsd(PsdImportResult psd) {
     // The compositor renders every imported style afresh.
     for (const auto& layer : doc.Layers) layer->EffectCache.Invalidate();
     FinishDocumentReplacement(psd.ImportNotes);
+    // A CMYK file's own merged inks are written back while the document
+    // still composites as it does now.
+    if (psd::PsdInks::AwaitsOpeningComposite(doc.Layers))
+        psd::PsdInks::RecordOpeningComposite(doc.Layers, GetCompositePixels(), static_cast<uint32_t>(doc.Width),
+                                             static_cast<uint32_t>(doc.Height));
 }
 
 void Engine::InstallKra(KraImportResult kra) {

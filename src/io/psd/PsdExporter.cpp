@@ -19,6 +19,7 @@
 #include "io/psd/PsdEffectsWriter.h"
 #include "io/psd/PsdHeaderValues.h"
 #include "io/psd/PsdImageResources.h"
+#include "io/psd/PsdInks.h"
 #include "io/psd/PsdPlacedGraphics.h"
 #include "io/psd/PsdTypeReader.h"
 #include "io/psd/PsdTypeWriter.h"
@@ -73,11 +74,15 @@ std::vector<uint8_t> TransparencyPlane(std::span<const uint8_t> rgba, uint64_t c
     return plane;
 }
 
-std::vector<std::vector<uint8_t>> ColourPlanes(std::span<const uint8_t> rgba, uint64_t count, ColorMode mode) {
+// CMYK goes through the document's profile when there is one, else by the
+// direct conversion.
+std::vector<std::vector<uint8_t>> ColourPlanes(std::span<const uint8_t> rgba, uint64_t count, ColorMode mode,
+                                               const PsdInks::InkTransform* inks) {
     const int channels = PsdChannelCount(mode);
     std::vector<std::vector<uint8_t>> planes(static_cast<size_t>(channels),
                                              std::vector<uint8_t>(static_cast<size_t>(count)));
     const uint64_t whole = std::min<uint64_t>(count, rgba.size() / 4);
+    if (HeaderMode(mode) == 4 && inks) inks->ToStoredInks(rgba, whole, planes);
     ParallelFor(
         0, static_cast<int64_t>(whole),
         [&](int64_t from, int64_t to) {
@@ -86,6 +91,7 @@ std::vector<std::vector<uint8_t>> ColourPlanes(std::span<const uint8_t> rgba, ui
                 switch (HeaderMode(mode)) {
                     case 1: planes[0][i] = Gray(p[0], p[1], p[2]); break;
                     case 4: {
+                        if (inks) break;
                         // Stored inverted (255 is no ink), with the colour
                         // inks relative to the non-black part, so a reader's
                         // (255 - C)(255 - K) product gives the colour back.
@@ -353,6 +359,8 @@ struct Inputs {
     std::span<const PsdRawTaggedBlock> DocumentRoundTrip;
     double ResolutionPpi = 72;
     const PsdFontNameLookup& FontName;
+    // The document's CMYK profile's conversion, for a CMYK export.
+    std::shared_ptr<const PsdInks::InkTransform> Inks = nullptr;
 };
 
 // The document's extra channels when they still fit the canvas and depth.
@@ -461,6 +469,25 @@ std::vector<uint8_t> MarkMergedImageReal(std::vector<uint8_t> resources) {
     return resources;
 }
 
+// The resources hold an ICC profile of CMYK colour.
+bool CarriesCmykProfile(std::span<const uint8_t> resources) {
+    const std::optional<std::vector<uint8_t>> icc = PsdEmbeddedProfile::TryReadIccProfileBytes(resources);
+    return icc && PsdInks::IsCmykProfile(*icc);
+}
+
+// The kept profile's conversion into inks, for a CMYK export.
+std::shared_ptr<const PsdInks::InkTransform> DocumentInks(const LayerList& layers, ColorMode mode) {
+    if (mode != ColorMode::Cmyk) return nullptr;
+    for (const auto& layer : layers)
+        if (layer && layer->PsdRoundTrip && layer->PsdRoundTrip->ImageResources &&
+            !layer->PsdRoundTrip->ImageResources->empty()) {
+            const std::optional<std::vector<uint8_t>> icc =
+                PsdEmbeddedProfile::TryReadIccProfileBytes(*layer->PsdRoundTrip->ImageResources);
+            return icc ? PsdInks::InkTransform::TryCreate(*icc) : nullptr;
+        }
+    return nullptr;
+}
+
 std::vector<uint8_t> ImageResources(const Inputs& in, bool writesExtraChannels) {
     const PsdRoundTripPayload* source = nullptr;
     for (const auto& layer : in.Layers)
@@ -480,10 +507,10 @@ std::vector<uint8_t> ImageResources(const Inputs& in, bool writesExtraChannels) 
         hadExtraChannels =
             hadExtraChannels || (layer && layer->PsdRoundTrip && !layer->PsdRoundTrip->ExtraChannels.empty());
     if (!writesExtraChannels && hadExtraChannels) drop = {1006, 1045, 1053, 1077};
-    // CMYK samples are written by the direct conversion from RGB, not through
-    // an ink profile: a profile kept in the file would shift their colours
-    // for every reader that honours it (this importer among them).
-    if (in.Mode == ColorMode::Cmyk) drop.insert(1039);
+    // The profile stays with the CMYK inks converted through it. Inks written
+    // by the direct conversion, or colour of another mode, would be shifted
+    // by it for every reader that honours it (this importer among them).
+    if (in.Mode == ColorMode::Cmyk ? !in.Inks : CarriesCmykProfile(*source->ImageResources)) drop.insert(1039);
     if (pristine) {
         if (drop.empty()) return MarkMergedImageReal(*source->ImageResources);
         return MarkMergedImageReal(RewriteResources(*source->ImageResources, drop, nullptr, nullptr));
@@ -709,7 +736,7 @@ std::vector<uint8_t> Export(const Inputs& in, int version) {
                     const Layer& layer = *r.Plan.Source;
                     // A group's pixels (editor groups hold a transparent canvas) have no PSD form.
                     r.Channels = CreateLayerChannels(layer, in.Mode, in.Depth, IsRoundTripPayloadPristine(layer),
-                                                     rowWidth, r.Plan.Kind == RecordKind::Plain);
+                                                     rowWidth, r.Plan.Kind == RecordKind::Plain, in.Inks.get());
                 }
             } catch (const NeedsPsb&) {
                 needsPsb = true;
@@ -778,20 +805,30 @@ std::vector<uint8_t> Export(const Inputs& in, int version) {
     const uint64_t pixels = uint64_t{in.Width} * in.Height;
     std::vector<std::vector<uint8_t>> merged;
     {
+        // The file's own inks while the composite is the one it showed.
+        const std::vector<ExtraChannelPlane>* keptInks =
+            HeaderMode(in.Mode) == 4
+                ? PsdInks::KeptMergedInks(in.Layers, in.Composite, in.Width, in.Height, PsdBytesPerSample(in.Depth))
+                : nullptr;
         std::vector<std::vector<uint8_t>> planes;
-        if (mergedTransparency && MergedColourIsMatted(in.Mode)) {
+        if (keptInks) {
+            planes.resize(keptInks->size());
+        } else if (mergedTransparency && MergedColourIsMatted(in.Mode)) {
             std::vector<uint8_t> matted(in.Composite.begin(), in.Composite.end());
             MatteOnWhite(matted);
-            planes = ColourPlanes(matted, pixels, in.Mode);
+            planes = ColourPlanes(matted, pixels, in.Mode, in.Inks.get());
         } else {
-            planes = ColourPlanes(in.Composite, pixels, in.Mode);
+            planes = ColourPlanes(in.Composite, pixels, in.Mode, in.Inks.get());
         }
         merged.resize(planes.size() + extraCount);
         std::atomic<bool> tooLong{false};
         ParallelFor(0, static_cast<int64_t>(merged.size()), [&](int64_t from, int64_t to) {
             for (int64_t c = from; c < to; ++c) {
                 try {
-                    if (static_cast<size_t>(c) < planes.size()) {
+                    if (keptInks && static_cast<size_t>(c) < planes.size()) {
+                        const ExtraChannelPlane& plane = (*keptInks)[static_cast<size_t>(c)];
+                        merged[c] = Rle(plane.Data, uint64_t{in.Width} * plane.BytesPerSample, in.Height, rowWidth);
+                    } else if (static_cast<size_t>(c) < planes.size()) {
                         merged[c] = EncodePsdChannel(planes[c], in.Width, in.Height, in.Depth, rowWidth);
                     } else if (mergedTransparency && static_cast<size_t>(c) == planes.size()) {
                         // The transparency of the composite written now, not the one read.
@@ -922,14 +959,25 @@ std::vector<uint8_t> EncodePsdChannel(std::span<const uint8_t> plane, uint32_t w
 }
 
 std::vector<LayerChannel> CreateLayerChannels(const Layer& layer, ColorMode mode, BitsPerChannel depth,
-                                              bool includeRealUserMask, int rowLengthBytes, bool includePixels) {
+                                              bool includeRealUserMask, int rowLengthBytes, bool includePixels,
+                                              const PsdInks::InkTransform* inks) {
     const uint32_t w = includePixels ? layer.Width : 0, h = includePixels ? layer.Height : 0;
     const uint64_t count = uint64_t{w} * h;
     std::vector<LayerChannel> channels;
-    std::vector<std::vector<uint8_t>> planes = ColourPlanes(layer.Pixels, count, mode);
+    // A CMYK layer whose colour is still the one it was read with keeps its
+    // inks; only its transparency is written from the pixels.
+    const int bps = PsdBytesPerSample(depth);
+    const std::vector<ExtraChannelPlane>* keptInks =
+        includePixels && HeaderMode(mode) == 4 ? PsdInks::KeptLayerInks(layer, bps) : nullptr;
+    std::vector<std::vector<uint8_t>> planes;
+    if (!keptInks) planes = ColourPlanes(layer.Pixels, count, mode, inks);
     std::vector<uint8_t> alpha(static_cast<size_t>(count));
     for (uint64_t i = 0; i < count && 4 * i + 3 < layer.Pixels.size(); ++i) alpha[i] = layer.Pixels[4 * i + 3];
     channels.push_back({-1, EncodePsdChannel(alpha, w, h, depth, rowLengthBytes)});
+    if (keptInks)
+        for (size_t c = 0; c < keptInks->size(); ++c)
+            channels.push_back({static_cast<int16_t>(c),
+                                Rle((*keptInks)[c].Data, uint64_t{w} * static_cast<uint64_t>(bps), h, rowLengthBytes)});
     for (size_t c = 0; c < planes.size(); ++c)
         channels.push_back({static_cast<int16_t>(c), EncodePsdChannel(planes[c], w, h, depth, rowLengthBytes)});
     if (layer.Mask && !layer.Mask->empty() && layer.MaskBounds) {
@@ -1025,7 +1073,8 @@ std::vector<uint8_t> ExportPsdBytes(const LayerList& layers, int32_t width, int3
                     depth,
                     documentRoundTrip,
                     resolutionPpi,
-                    fontName};
+                    fontName,
+                    DocumentInks(layers, mode)};
     bool psb = forcePsb || in.Width > MaxPsdSide || in.Height > MaxPsdSide;
     for (const auto& layer : layers)
         if (layer && (layer->Width > MaxPsdSide || layer->Height > MaxPsdSide)) psb = true;

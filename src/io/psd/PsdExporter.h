@@ -12,6 +12,7 @@
 #include "document/Layer.h"
 #include "document/PsdRoundTripPayload.h"
 #include "io/psd/IPsdExchange.h"
+#include "io/psd/PsdInks.h"
 #include "io/psd/PsdReader.h"
 
 namespace zamo::psd {
@@ -55,9 +56,12 @@ std::vector<uint8_t> EncodePsdChannel(std::span<const uint8_t> plane, uint32_t w
                                       BitsPerChannel depth, int rowLengthBytes);
 // Colour channels (ids from 0), alpha (-1), user mask (-2) and, when asked,
 // the kept real user mask (-3) of a layer. Without pixels (a group's record)
-// the colour and alpha channels have no rows.
+// the colour and alpha channels have no rows. A CMYK layer writes the inks
+// it was read with while its colour is unchanged, else its colour converted
+// through `inks` (the document's profile) when given, else directly.
 std::vector<LayerChannel> CreateLayerChannels(const Layer& layer, ColorMode mode, BitsPerChannel depth,
-                                              bool includeRealUserMask, int rowLengthBytes, bool includePixels = true);
+                                              bool includeRealUserMask, int rowLengthBytes, bool includePixels = true,
+                                              const PsdInks::InkTransform* inks = nullptr);
 // The layer-mask data body of a layer record; rectangles are absolute and made
 // relative to the layer when flag bit 0 is set.
 std::vector<uint8_t> BuildMaskBody(const MaskInfo& info, int32_t layerLeft, int32_t layerTop);

@@ -1,12 +1,14 @@
 #include "io/psd/PsdImageResources.h"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 
 #include "composite/IccColorTransform.h"
 #include "composite/IccProfile.h"
 #include "core/ByteOrder.h"
 #include "core/Errors.h"
+#include "core/Parallel.h"
 #include "core/Unicode.h"
 #include "io/psd/PsdDescriptor.h"
 #include "io/psd/PsdImportResult.h"
@@ -123,12 +125,11 @@ std::vector<ExtraChannelInfo> BuildChannelInfo(std::span<const uint8_t> resource
     return info;
 }
 
-std::optional<std::vector<ExtraChannelPlane>> ReadMergedExtraPlanes(std::span<const uint8_t> merged, uint16_t version,
-                                                                    uint32_t width, uint32_t height, ColorMode mode,
-                                                                    BitsPerChannel depth, int fileChannels) {
-    const int colour = ColorChannelCount(mode);
-    const int extra = fileChannels - colour;
-    if (extra <= 0) return std::vector<ExtraChannelPlane>{};
+std::optional<std::vector<ExtraChannelPlane>> ReadMergedPlanes(std::span<const uint8_t> merged, uint16_t version,
+                                                               uint32_t width, uint32_t height, BitsPerChannel depth,
+                                                               int fileChannels, int first, int count) {
+    if (count <= 0) return std::vector<ExtraChannelPlane>{};
+    if (first < 0 || first + count > fileChannels) return std::nullopt;
     if (width == 0 || height == 0 || merged.size() < 2) return std::nullopt;
     const uint64_t bytesPerSample = static_cast<uint64_t>(BytesPerSample(depth));
     const uint64_t planeBytes = uint64_t{width} * height * bytesPerSample;
@@ -144,9 +145,9 @@ std::optional<std::vector<ExtraChannelPlane>> ReadMergedExtraPlanes(std::span<co
         return p;
     };
     if (compression == 0) {
-        if (planeBytes * static_cast<uint64_t>(colour) > Max) return std::nullopt;
-        uint64_t at = 2 + planeBytes * static_cast<uint64_t>(colour);
-        for (int e = 0; e < extra; ++e, at += planeBytes) {
+        if (planeBytes * static_cast<uint64_t>(first) > Max) return std::nullopt;
+        uint64_t at = 2 + planeBytes * static_cast<uint64_t>(first);
+        for (int e = 0; e < count; ++e, at += planeBytes) {
             if (!RangeFits(at, planeBytes, merged.size())) return std::nullopt;
             ExtraChannelPlane p = newPlane();
             p.Data.assign(merged.begin() + static_cast<ptrdiff_t>(at),
@@ -165,25 +166,44 @@ std::optional<std::vector<ExtraChannelPlane>> ReadMergedExtraPlanes(std::span<co
         const uint64_t v = countWidth == 4 ? LoadU32BE(p) : LoadU16BE(p);
         return static_cast<uint64_t>(PsdLengthReader::Narrow(v, "RLE row"));
     };
+    // Where each plane's rows start, so the planes decode on all cores.
+    std::vector<uint64_t> starts(static_cast<size_t>(count));
     uint64_t at = 2 + table;
-    for (uint64_t c = 0; c < static_cast<uint64_t>(colour); ++c)
+    for (uint64_t c = 0; c < static_cast<uint64_t>(first + count); ++c) {
+        if (c >= static_cast<uint64_t>(first)) starts[static_cast<size_t>(c) - static_cast<size_t>(first)] = at;
         for (uint64_t y = 0; y < height; ++y) at += rowCount(c, y);
-    const uint64_t rowBytes = uint64_t{width} * bytesPerSample;
-    for (int e = 0; e < extra; ++e) {
-        ExtraChannelPlane p = newPlane();
-        p.Data.assign(static_cast<size_t>(planeBytes), 0);
-        const uint64_t channel = static_cast<uint64_t>(colour + e);
-        for (uint64_t y = 0; y < height; ++y) {
-            const uint64_t length = rowCount(channel, y);
-            if (!RangeFits(at, length, merged.size())) return std::nullopt;
-            PsdReader::PackBitsDecompress(
-                merged.subspan(static_cast<size_t>(at), static_cast<size_t>(length)),
-                std::span<uint8_t>(p.Data).subspan(static_cast<size_t>(y * rowBytes), static_cast<size_t>(rowBytes)));
-            at += length;
-        }
-        planes.push_back(std::move(p));
     }
+    const uint64_t rowBytes = uint64_t{width} * bytesPerSample;
+    planes.assign(static_cast<size_t>(count), newPlane());
+    std::atomic<bool> truncated{false};
+    ParallelFor(0, count, [&](int64_t from, int64_t to) {
+        for (int64_t e = from; e < to; ++e) {
+            ExtraChannelPlane& p = planes[static_cast<size_t>(e)];
+            p.Data.assign(static_cast<size_t>(planeBytes), 0);
+            const uint64_t channel = static_cast<uint64_t>(first + e);
+            uint64_t row = starts[static_cast<size_t>(e)];
+            for (uint64_t y = 0; y < height; ++y) {
+                const uint64_t length = rowCount(channel, y);
+                if (!RangeFits(row, length, merged.size())) {
+                    truncated = true;
+                    return;
+                }
+                PsdReader::PackBitsDecompress(merged.subspan(static_cast<size_t>(row), static_cast<size_t>(length)),
+                                              std::span<uint8_t>(p.Data).subspan(static_cast<size_t>(y * rowBytes),
+                                                                                 static_cast<size_t>(rowBytes)));
+                row += length;
+            }
+        }
+    });
+    if (truncated) return std::nullopt;
     return planes;
+}
+
+std::optional<std::vector<ExtraChannelPlane>> ReadMergedExtraPlanes(std::span<const uint8_t> merged, uint16_t version,
+                                                                    uint32_t width, uint32_t height, ColorMode mode,
+                                                                    BitsPerChannel depth, int fileChannels) {
+    const int colour = ColorChannelCount(mode);
+    return ReadMergedPlanes(merged, version, width, height, depth, fileChannels, colour, fileChannels - colour);
 }
 
 void AttachExtraChannels(PsdImportResult& result, std::span<const uint8_t> resources, std::span<const uint8_t> merged,

@@ -47,6 +47,12 @@ int ColorChannelCount(ColorMode mode);
 int BytesPerSample(BitsPerChannel depth);
 // The names and kinds of `count` extra channels from resources 1006, 1045 and 1077.
 std::vector<ExtraChannelInfo> BuildChannelInfo(std::span<const uint8_t> resources, int count);
+// Planes `first` to `first + count - 1` of the merged image data (raw or
+// RLE), as stored; none when they cannot be read, an empty list for a count
+// of 0.
+std::optional<std::vector<ExtraChannelPlane>> ReadMergedPlanes(std::span<const uint8_t> merged, uint16_t version,
+                                                               uint32_t width, uint32_t height, BitsPerChannel depth,
+                                                               int fileChannels, int first, int count);
 // The extra channels' planes from the merged image data (none when they
 // cannot be read; an empty list when there are none).
 std::optional<std::vector<ExtraChannelPlane>> ReadMergedExtraPlanes(std::span<const uint8_t> merged, uint16_t version,

@@ -29,6 +29,7 @@
 #include "io/psd/PsdHeaderValues.h"
 #include "io/psd/PsdImageResources.h"
 #include "io/psd/PsdImportNotes.h"
+#include "io/psd/PsdInks.h"
 #include "io/psd/PsdTypeReader.h"
 
 namespace zamo::psd::PsdImporter {
@@ -515,6 +516,31 @@ LayerRecord ParseLayerRecord(PsdReader& reader, const PsdLengthReader& lengths) 
     return record;
 }
 
+namespace {
+
+// The planes a CMYK record stored, at its depth (an absent plane reads as
+// zero), with the signature of the colour converted from them.
+void KeepInkPlanes(ParsedLayerData& parsed, std::array<std::vector<uint8_t>, 4>& planes,
+                   std::array<std::vector<uint8_t>, 4>& stored, int bytesPerSample) {
+    const uint64_t n = uint64_t{parsed.Width} * parsed.Height;
+    auto inks = std::make_shared<std::vector<ExtraChannelPlane>>(4);
+    for (size_t c = 0; c < 4; ++c) {
+        ExtraChannelPlane& plane = (*inks)[c];
+        plane.Width = static_cast<int32_t>(parsed.Width);
+        plane.Height = static_cast<int32_t>(parsed.Height);
+        plane.BytesPerSample = bytesPerSample;
+        std::vector<uint8_t>& source = bytesPerSample == 1 ? planes[c] : stored[c];
+        if (source.size() == n * static_cast<uint64_t>(bytesPerSample))
+            plane.Data = std::move(source);
+        else
+            plane.Data.assign(static_cast<size_t>(n * static_cast<uint64_t>(bytesPerSample)), 0);
+    }
+    parsed.InkPlanes = std::move(inks);
+    parsed.InkSignature = PsdInks::ColourSignature(parsed.Width, parsed.Height, parsed.Pixels);
+}
+
+}  // namespace
+
 ParsedLayerData ReadChannelData(PsdReader& reader, const PsdLengthReader& lengths, const LayerRecord& record,
                                 BitsPerChannel, uint16_t storedDepth, ColorMode mode, const Palette& palette,
                                 const IccColorTransform* cmykTransform) {
@@ -558,6 +584,8 @@ ParsedLayerData ReadChannelData(PsdReader& reader, const PsdLengthReader& length
     // stops the layer as a serial read would.
     struct Decoded {
         std::vector<uint8_t> Samples;
+        // Deeper CMYK samples as stored, kept beside their 8-bit reduction.
+        std::vector<uint8_t> Stored;
         bool Present = false;
         std::optional<std::string> Error;
     };
@@ -587,6 +615,7 @@ ParsedLayerData ReadChannelData(PsdReader& reader, const PsdLengthReader& length
                     out.Samples.assign(static_cast<size_t>(n), c.Id == -1 ? 255 : 0);
                     ReducePlane(samples, storedDepth, static_cast<uint64_t>(width), static_cast<uint64_t>(height),
                                 out.Samples);
+                    if (mode == ColorMode::Cmyk && c.Id >= 0) out.Stored = std::move(samples);
                 }
                 out.Present = true;
             } else if ((c.Id == -2 || c.Id == -3) && record.Mask && compression <= 3) {
@@ -617,7 +646,7 @@ ParsedLayerData ReadChannelData(PsdReader& reader, const PsdLengthReader& length
         for (int64_t i = from; i < to; ++i) decodeOne(static_cast<size_t>(i));
     });
 
-    std::array<std::vector<uint8_t>, 4> planes;
+    std::array<std::vector<uint8_t>, 4> planes, stored;
     std::vector<uint8_t> alpha;
     for (size_t i = 0; i < channelCount && !parsed.Damage; ++i) {
         Decoded& d = decoded[i];
@@ -631,6 +660,7 @@ ParsedLayerData ReadChannelData(PsdReader& reader, const PsdLengthReader& length
             alpha = std::move(d.Samples);
         } else if (id >= 0 && id <= 3) {
             planes[static_cast<size_t>(id)] = std::move(d.Samples);
+            stored[static_cast<size_t>(id)] = std::move(d.Stored);
         } else if (id == -2) {
             parsed.MaskPixels = std::move(d.Samples);
         } else if (id == -3 && record.Mask->HasReal) {
@@ -677,6 +707,7 @@ ParsedLayerData ReadChannelData(PsdReader& reader, const PsdLengthReader& length
                     parsed.Pixels[4 * static_cast<size_t>(i) + 3] = hasAlpha ? alpha[static_cast<size_t>(i)] : 255;
             },
             1 << 16);
+        if (mode == ColorMode::Cmyk && bytesPerSample > 0) KeepInkPlanes(parsed, planes, stored, bytesPerSample);
     }
     return parsed;
 }
@@ -763,6 +794,8 @@ void KeepRoundTrip(Layer& layer, ParsedLayerData& p) {
     take(payload.BlendingRanges, r.BlendingRangesRaw);
     take(payload.NameSource, r.NameSourceRaw);
     take(payload.RealUserMask, p.RealUserMask);
+    take(payload.InkPlanes, p.InkPlanes);
+    take(payload.InkSignature, p.InkSignature);
     take(payload.BlendClippedElements, r.BlendClipped);
     take(payload.BlendInteriorElements, r.BlendInterior);
     take(payload.Knockout, r.Knockout);
@@ -1302,7 +1335,7 @@ namespace {
 // the image-resources section for the document-level readers.
 PsdImportResult ImportLayers(std::span<const uint8_t> bytes, const PsdLinkedFileAccess& access,
                              std::span<const uint8_t>& resourcesOut, uint64_t& mergedOffset, uint16_t& versionOut,
-                             uint16_t& channelsOut, bool& mergedTransparency) {
+                             uint16_t& channelsOut, bool& mergedTransparency, bool& mergedOnly) {
     if (!MatchesAt(bytes, 0, "8BPS")) throw ZamoException(SignatureMessage);
     PsdReader reader(bytes);
     reader.Skip(4);
@@ -1367,6 +1400,7 @@ PsdImportResult ImportLayers(std::span<const uint8_t> bytes, const PsdLinkedFile
         ReadLength(reader, lengths.SectionLengthWidth(), "layer and mask information section");
     if (sectionLength == 0) {
         mergedOffset = reader.Position();
+        mergedOnly = true;
         MergedImageFallback(reader, lengths, h, palette, firstExtraIsSpot, result, cmyk.get());
         return result;
     }
@@ -1443,6 +1477,7 @@ PsdImportResult ImportLayers(std::span<const uint8_t> bytes, const PsdLinkedFile
 
     if (stackOffset < 0) {
         reader.SetPosition(sectionEnd);
+        mergedOnly = true;
         MergedImageFallback(reader, lengths, h, palette, firstExtraIsSpot, result, cmyk.get());
         return result;
     }
@@ -1525,13 +1560,41 @@ PsdImportResult ImportLayers(std::span<const uint8_t> bytes, const PsdLinkedFile
 
 }  // namespace
 
+namespace {
+
+// The merged image's inks, kept with the bottom layer for an export to write
+// back while nothing changed; a file of its merged image alone has them as
+// its one layer's inks too.
+void KeepMergedInks(PsdImportResult& result, std::span<const uint8_t> merged, uint16_t version, uint16_t channels,
+                    bool mergedOnly) {
+    std::optional<std::vector<ExtraChannelPlane>> planes;
+    try {
+        planes = PsdExtraChannels::ReadMergedPlanes(merged, version, static_cast<uint32_t>(result.CanvasWidth),
+                                                    static_cast<uint32_t>(result.CanvasHeight), result.BitsPerChannel,
+                                                    channels, 0, 4);
+    } catch (const ArgumentOutOfRangeError&) {
+    } catch (const OverflowError&) {}
+    if (!planes || planes->size() != 4) return;
+    auto inks = std::make_shared<const std::vector<ExtraChannelPlane>>(std::move(*planes));
+    Layer& bottom = *result.Layers.front();
+    if (!bottom.PsdRoundTrip) bottom.PsdRoundTrip.emplace();
+    bottom.PsdRoundTrip->MergedInkPlanes = inks;
+    if (mergedOnly && result.Layers.size() == 1 && bottom.Width == static_cast<uint32_t>(result.CanvasWidth) &&
+        bottom.Height == static_cast<uint32_t>(result.CanvasHeight)) {
+        bottom.PsdRoundTrip->InkPlanes = inks;
+        bottom.PsdRoundTrip->InkSignature = PsdInks::ColourSignature(bottom.Width, bottom.Height, bottom.Pixels);
+    }
+}
+
+}  // namespace
+
 PsdImportResult ImportPsdDocumentFromBytes(std::span<const uint8_t> bytes, const PsdLinkedFileAccess& access) {
     std::span<const uint8_t> resources;
     uint64_t mergedOffset = bytes.size();
     uint16_t version = 1, channels = 0;
-    bool mergedTransparency = false;
+    bool mergedTransparency = false, mergedOnly = false;
     PsdImportResult result =
-        ImportLayers(bytes, access, resources, mergedOffset, version, channels, mergedTransparency);
+        ImportLayers(bytes, access, resources, mergedOffset, version, channels, mergedTransparency, mergedOnly);
     PsdDocumentResources::Attach(result, resources);
     PsdExtraChannels::AttachExtraChannels(result, resources, SubSpan(bytes, mergedOffset, bytes.size() - mergedOffset),
                                           version, static_cast<uint32_t>(result.CanvasWidth),
@@ -1540,6 +1603,9 @@ PsdImportResult ImportPsdDocumentFromBytes(std::span<const uint8_t> bytes, const
     if (mergedTransparency && !result.Layers.empty() && result.Layers.front()->PsdRoundTrip &&
         !result.Layers.front()->PsdRoundTrip->ExtraChannels.empty())
         result.Layers.front()->PsdRoundTrip->FirstExtraIsMergedTransparency = true;
+    if (result.ColorMode == ColorMode::Cmyk && !result.Layers.empty())
+        KeepMergedInks(result, SubSpan(bytes, mergedOffset, bytes.size() - mergedOffset), version, channels,
+                       mergedOnly);
     // The fingerprints an export compares with to tell an edited layer from
     // an unedited or only moved one.
     for (const auto& layer : result.Layers)

@@ -95,6 +95,10 @@ struct ParsedLayerData {
     uint32_t Width = 0, Height = 0;
     std::optional<std::vector<uint8_t>> MaskPixels;
     std::optional<PsdRealUserMask> RealUserMask;
+    // A CMYK record's ink planes as stored and the colour signature of the
+    // pixels converted from them.
+    std::shared_ptr<const std::vector<ExtraChannelPlane>> InkPlanes;
+    std::optional<uint64_t> InkSignature;
     // Why the channel data could not be decoded; the layer keeps no pixels.
     std::optional<std::string> Damage;
 };

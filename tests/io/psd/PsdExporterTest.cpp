@@ -622,21 +622,16 @@ TEST(PsdExporterTest, EveryFixtureExportsWithTheSameTree) {
         if (OurTree(second) != OurTree(first)) differences.push_back(name + ": our re-import differs");
         // A file of its merged image alone is written with that image as its
         // layer, and duotone as grayscale: their notes go.
-        // A CMYK file is written without its ink profile (its samples come from
-        // the direct conversion), so its re-import converts directly and says so.
-        const bool cmykProfile = first.ColorMode == ColorMode::Cmyk && first.IccProfileBytes;
-        auto documentNotes = [cmykProfile](std::vector<std::string> notes) {
+        auto documentNotes = [](std::vector<std::string> notes) {
             std::erase(notes, "psd.layers.merged-fallback:");
             std::erase(notes, "psd.color.assumed-rgb:Duotone");
-            if (cmykProfile) std::erase(notes, "psd.color.assumed-rgb:Cmyk");
             return notes;
         };
         // An export always writes a real merged image and says so in the
         // version information.
-        auto withoutProfile = [](const std::vector<uint8_t>& section) {
+        auto asWritten = [](const std::vector<uint8_t>& section) {
             std::vector<uint8_t> kept;
             for (const ResourceBlock& b : PsdExtraChannels::Blocks(section)) {
-                if (b.Id == 1039) continue;
                 const size_t at = kept.size();
                 kept.insert(kept.end(), section.begin() + b.Start, section.begin() + b.Next);
                 if (b.Id == 1057 && b.Data.size() >= 5)
@@ -658,11 +653,17 @@ TEST(PsdExporterTest, EveryFixtureExportsWithTheSameTree) {
             // second import draws it once more over the edges.
             const bool vectorMasked = a.PsdRoundTrip && a.PsdRoundTrip->VectorMask;
             // Lab holds 8-bit L, a and b: RGB comes back within a few levels.
+            // CMYK colour the file did not store as inks (a fill drawn from
+            // its settings) is mapped into the press gamut of the profile it
+            // is written through, so only stored inks must come back as they
+            // were (PsdInksTest checks the conversion).
+            const bool profiledInks = first.ColorMode == ColorMode::Cmyk && first.IccProfileBytes &&
+                                      !(a.PsdRoundTrip && a.PsdRoundTrip->InkPlanes);
             int worst = a.Pixels.size() == b.Pixels.size() ? 0 : 255;
             for (size_t k = 0; worst < 255 && k < a.Pixels.size(); ++k)
                 worst = std::max(worst, std::abs(a.Pixels[k] - b.Pixels[k]));
-            if (worst > (first.ColorMode == ColorMode::Lab ? 10 : 0) && !vectorMasked)
-                differences.push_back(name + " '" + a.Name + "': pixels differ");
+            if (worst > (first.ColorMode == ColorMode::Lab ? 10 : 0) && !vectorMasked && !profiledInks)
+                differences.push_back(name + " '" + a.Name + "': pixels differ by up to " + std::to_string(worst));
             if (a.PsdRoundTrip && b.PsdRoundTrip) {
                 if (a.PsdRoundTrip->UnknownBlocks != b.PsdRoundTrip->UnknownBlocks) {
                     std::string keys;
@@ -672,7 +673,7 @@ TEST(PsdExporterTest, EveryFixtureExportsWithTheSameTree) {
                     differences.push_back(name + " '" + a.Name + "': kept blocks differ " + keys);
                 }
                 if (a.PsdRoundTrip->ImageResources && b.PsdRoundTrip->ImageResources &&
-                    withoutProfile(*a.PsdRoundTrip->ImageResources) != withoutProfile(*b.PsdRoundTrip->ImageResources))
+                    asWritten(*a.PsdRoundTrip->ImageResources) != asWritten(*b.PsdRoundTrip->ImageResources))
                     differences.push_back(name + ": image resources differ");
             }
         }
