@@ -124,7 +124,7 @@ TEST(PsdCompositeSuiteTest, CompositesMatchTheMergedImages) {
         table << line;
     }
     std::printf("%s%d of %d files within tolerance\n", table.str().c_str(), within, compared);
-    EXPECT_GE(within, 166);
+    EXPECT_GE(within, 167);
 }
 
 // One file per cause of a mismatch that was mended, each within tolerance.
@@ -166,6 +166,7 @@ TEST(PsdCompositeSuiteTest, MendedCausesMatchTheirMergedImages) {
         {"colormodes/4x4_16bit_rgb.psd", "a fill layer's gradient runs between ends floored to whole pixels"},
         {"colormodes/4x4_32bit_rgb.psd", "the same at 32 bits, with no stored pixels to fall back on"},
         {"transparency/fill-opacity.psd", "a pattern overlay's tiles start at the effects' reference point"},
+        {"artboard-bgcolor.psd", "an artboard draws its background colour and cuts its content to its rectangle"},
     };
     for (const auto& c : cases) {
         const std::optional<Row> row = CompareFixture(*root / c.Name, scratch, *root);
