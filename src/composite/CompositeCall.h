@@ -54,8 +54,8 @@ ClipSource ResolveClipSource(CompositeCall& call, int32_t baseIndex);
 // The contiguous, visible groups that composite by themselves whose subtrees
 // lie in the range, by First, longest first: BlendInteriorAsGroup, a mode
 // other than pass-through (as the preview renderer isolates them), a
-// pass-through group with lowered fill or with a mask, a clipped group, and
-// a group with a knockout layer of its own.
+// pass-through group with lowered fill or with a mask, a clipped group, a
+// group with a knockout layer of its own, and an artboard.
 InteriorSpanMap BuildInteriorBlendSpans(const LayerIndex& index, int32_t rangeStart, int32_t rangeEnd,
                                         const LayerIdSet& hiddenGroups);
 

@@ -28,7 +28,7 @@ bool IsFilledPassThrough(const Layer& group) {
 // opacity, as PSD merged images show.
 bool IsMaskedInPlace(const Layer& group) {
     return group.BlendMode == BlendMode::PassThrough && !group.BlendInteriorAsGroup && !IsFilledPassThrough(group) &&
-           (CompositeRows::HasActiveMask(group) || group.Opacity < 1.0f);
+           !group.ArtboardFrame && (CompositeRows::HasActiveMask(group) || group.Opacity < 1.0f);
 }
 
 // A group with a layer of its own that knocks out needs its backdrop kept.
@@ -90,7 +90,7 @@ int32_t PerformGroupBlendStep(CompositeCall& call, const RangeCall& range, int32
         // beneath the group in place, nothing when it composites by itself.
         const bool knocks = HoldsKnockout(call.Index, span->GroupIndex);
         if (knocks && group.BlendMode == BlendMode::PassThrough && !IsMaskedInPlace(group) &&
-            !IsFilledPassThrough(group) && !group.BlendInteriorAsGroup && !group.ClippingMask) {
+            !IsFilledPassThrough(group) && !group.BlendInteriorAsGroup && !group.ClippingMask && !group.ArtboardFrame) {
             plan.ReleaseTemporary(buffer);
             const int32_t backdrop = CopyOfSurface(plan, range.Target, region);
             ComposeRange(call, span->First, span->Last + 1,
@@ -114,21 +114,36 @@ int32_t PerformGroupBlendStep(CompositeCall& call, const RangeCall& range, int32
             plan.ReleaseTemporary(buffer);
             return span->Last;
         }
+        // An artboard draws its background under its content and shows
+        // nothing outside its rectangle, as PSD merged images show.
+        PixelRect shown = region;
+        if (const std::optional<ArtboardFrame>& frame = group.ArtboardFrame) {
+            shown = {std::max(region.X0, frame->Left), std::max(region.Y0, frame->Top),
+                     std::min(region.X1, frame->Right), std::min(region.Y1, frame->Bottom)};
+            if (shown.X1 <= shown.X0 || shown.Y1 <= shown.Y0) {
+                plan.ReleaseTemporary(buffer);
+                return span->Last;
+            }
+            if (const Rgba color = frame->BackgroundRgba(); color[3] != 0)
+                plan.Add(FillStep{buffer, shown.X0, shown.Y0, shown.X1, shown.Y1, color});
+        }
         const int32_t backdrop = knocks ? plan.AcquireTemporary() : -1;
         ComposeRange(call, span->First, span->Last + 1, Nesting{true, group.Id, span, false, backdrop}, buffer);
         if (backdrop >= 0) plan.ReleaseTemporary(backdrop);
         // The group's content composites source-over onto what lies below,
         // so it shows over transparency too; its effects take no part, its
         // fill opacity only in a pass-through group, its mask only when it
-        // does not pass through.
+        // does not pass through or is an artboard.
         const BlendMode mode = group.BlendMode == BlendMode::PassThrough ? BlendMode::Normal : group.BlendMode;
         const float fill = IsFilledPassThrough(group) ? std::max(group.FillOpacity, 0.0f) : 1.0f;
         const float opacity =
             GetEffectiveLayerOpacity(group, call.Index, range.Nest.Isolated, range.Nest.IsolationGroupId) * fill;
-        plan.Add(MakeBlendStep(SurfaceRows{buffer},
-                               PixelBlend::Make(mode, opacity, group.BlendIf ? &*group.BlendIf : nullptr,
-                                                group.BlendMode == BlendMode::PassThrough ? nullptr : &group, clip),
-                               region, range.Target));
+        plan.Add(MakeBlendStep(
+            SurfaceRows{buffer},
+            PixelBlend::Make(mode, opacity, group.BlendIf ? &*group.BlendIf : nullptr,
+                             group.BlendMode == BlendMode::PassThrough && !group.ArtboardFrame ? nullptr : &group,
+                             clip),
+            shown, range.Target));
         last = span->Last;
     } else {
         const ClippedBlendChain& chain = chains.at(c);
@@ -199,7 +214,7 @@ InteriorSpanMap BuildInteriorBlendSpans(const LayerIndex& index, int32_t rangeSt
         const Layer& group = *layers[static_cast<size_t>(i)];
         if (group.Type != LayerType::Group ||
             !(group.BlendInteriorAsGroup || group.BlendMode != BlendMode::PassThrough || IsFilledPassThrough(group) ||
-              IsMaskedInPlace(group) || group.ClippingMask || HoldsKnockout(index, i)) ||
+              IsMaskedInPlace(group) || group.ClippingMask || group.ArtboardFrame || HoldsKnockout(index, i)) ||
             !group.Visible || IsAnyAncestorHidden(group, index, &hiddenGroups)) {
             continue;
         }

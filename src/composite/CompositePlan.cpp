@@ -261,6 +261,11 @@ void CompositePlan::RunBandStep(const PlanStep& step, int32_t y0, int32_t y1) co
             // The region of the caller's canvas: only its own columns.
             for (int32_t y = y0; y < y1; ++y) std::memset(target.At(x0_, y), 0, rowBytes);
         }
+    } else if (const auto* fill = std::get_if<FillStep>(&step)) {
+        const PlanSurface& target = surfaces_[static_cast<size_t>(fill->Surface)];
+        for (int32_t y = std::max(y0, fill->Y0); y < std::min(y1, fill->Y1); ++y)
+            for (uint8_t* px = target.At(fill->X0, y); px < target.At(fill->X1, y); px += 4)
+                std::memcpy(px, fill->Color.data(), 4);
     }
 }
 

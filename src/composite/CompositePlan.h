@@ -127,6 +127,17 @@ struct ClearStep {
     int32_t Surface = 0;
 };
 
+// Sets the pixels of a surface over the canvas rectangle X0, Y0 to X1, Y1
+// (exclusive), already clipped to the region, to one straight RGBA colour.
+struct FillStep {
+    int32_t Surface = 0;
+    int32_t X0 = 0;
+    int32_t Y0 = 0;
+    int32_t X1 = 0;
+    int32_t Y1 = 0;
+    Rgba Color = {};
+};
+
 // The deferred bevel texture of a clip base, drawn over the region of the
 // target at the base's effective opacity.
 struct DeferredTextureStep {
@@ -144,7 +155,7 @@ struct RevealStep {
     int32_t Target = 0;
 };
 
-using PlanStep = std::variant<BlendStep, AdjustStep, ClearStep, DeferredTextureStep, RevealStep>;
+using PlanStep = std::variant<BlendStep, AdjustStep, ClearStep, FillStep, DeferredTextureStep, RevealStep>;
 
 class CompositePlan {
 public:

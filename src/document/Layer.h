@@ -11,6 +11,7 @@
 
 #include "core/Guid.h"
 #include "document/Adjustment.h"
+#include "document/ArtboardFrame.h"
 #include "document/BlendIfRanges.h"
 #include "document/BlendMode.h"
 #include "document/LayerEffect.h"
@@ -181,6 +182,8 @@ public:
     // Links and artboards: an absent ArtboardId is the default artboard.
     std::optional<Guid> LinkGroupId;
     std::optional<Guid> ArtboardId;
+    // Set on a group that is an artboard of its own (as PSD files hold them).
+    std::optional<::zamo::ArtboardFrame> ArtboardFrame;
 
     // Paint physics. The maps hold one byte per layer pixel.
     float ImpastoDepth = 0;

@@ -390,5 +390,41 @@ TEST(CompositeGroups, TemporaryBuffersStartClearOverTheRegion) {
     EXPECT_EQ(output, std::vector<uint8_t>(output.size()));
 }
 
+// An artboard draws its background under its content, as the bottom of its
+// own composite, and shows nothing of either outside its rectangle; what
+// lies outside every artboard is drawn as it is.
+TEST(CompositeGroups, ArtboardsDrawTheirBackgroundAndCutTheirContent) {
+    const Rgba below{0, 0, 255, 255};
+    const Rgba halfRed{255, 0, 0, 128};
+    const struct {
+        ArtboardBackground Background;
+        Rgba Drawn;
+    } cases[] = {{ArtboardBackground::White, White},
+                 {ArtboardBackground::Black, {0, 0, 0, 255}},
+                 {ArtboardBackground::Transparent, Clear},
+                 {ArtboardBackground::Color, {18, 108, 200, 255}}};
+    for (const auto& c : cases) {
+        for (const BlendMode mode : {BlendMode::PassThrough, BlendMode::Normal}) {
+            auto board = Group(10);
+            board->BlendMode = mode;
+            board->ArtboardFrame = ArtboardFrame{1, 0, 4, 3, c.Background, {18, 108, 200}};
+            // The content reaches past the rectangle on both sides.
+            const LayerList layers{Solid(1, 6, 3, below), Inside(Solid(2, 6, 1, halfRed, 0, 1), 10), board};
+            const std::vector<uint8_t> image = Composite(layers, 6, 3);
+            const Rgba background = Blend(below, c.Drawn, BlendMode::Normal);
+            const Rgba covered = Blend(
+                below, Blend(Blend(Clear, c.Drawn, BlendMode::Normal), halfRed, BlendMode::Normal), BlendMode::Normal);
+            for (int32_t y = 0; y < 3; ++y)
+                for (int32_t x = 0; x < 6; ++x) {
+                    const bool inside = x >= 1 && x < 4;
+                    EXPECT_EQ(PixelAt(image, 6, x, y), !inside  ? below
+                                                       : y == 1 ? covered
+                                                                : background)
+                        << static_cast<int>(c.Background) << " " << static_cast<int>(mode) << " at " << x << "," << y;
+                }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zamo

@@ -51,6 +51,9 @@ ZAMO_JSON_RECORD(BlendIfRange, false, visit("black_start", r.BlackStart); visit(
 ZAMO_JSON_RECORD(BlendIfRanges, false, visit("this_layer", r.ThisLayer); visit("underlying", r.Underlying);
                  visit("this_layer_channels", r.ThisLayerChannels); visit("underlying_channels", r.UnderlyingChannels);)
 
+ZAMO_JSON_RECORD(ArtboardFrame, false, visit("left", r.Left); visit("top", r.Top); visit("right", r.Right);
+                 visit("bottom", r.Bottom); visit("background", r.Background); visit("color", r.Color);)
+
 void WritePaths(JsonWriter& w, const DocumentPaths& paths) { WriteRecord<Forms::Stored>(w, paths); }
 std::optional<DocumentPaths> ReadPaths(const JsonValue& v, const JsonPath& path) {
     return ReadRecordOrNull<Forms::Stored, DocumentPaths>(v, path);
@@ -71,6 +74,11 @@ std::optional<PlacedGraphicPlacement> ReadPlacement(const JsonValue& v, const Js
 void WriteBlendIf(JsonWriter& w, const BlendIfRanges& ranges) { WriteRecord<Forms::Stored>(w, ranges); }
 std::optional<BlendIfRanges> ReadBlendIf(const JsonValue& v, const JsonPath& path) {
     return ReadRecordOrNull<Forms::Stored, BlendIfRanges>(v, path);
+}
+
+void WriteArtboardFrame(JsonWriter& w, const ArtboardFrame& frame) { WriteRecord<Forms::Stored>(w, frame); }
+std::optional<ArtboardFrame> ReadArtboardFrame(const JsonValue& v, const JsonPath& path) {
+    return ReadRecordOrNull<Forms::Stored, ArtboardFrame>(v, path);
 }
 
 }  // namespace zamo::NativeJson

@@ -315,6 +315,10 @@ void WriteLayerRecord(JsonWriter& w, const Layer& layer, const LayerBlobPlaces& 
     WriteFlagIfSet(w, "blend_clipped_as_group", layer.BlendClippedAsGroup);
     WriteFlagIfSet(w, "blend_interior_as_group", layer.BlendInteriorAsGroup);
     WriteFlagIfSet(w, "knockout", layer.Knockout);
+    if (layer.ArtboardFrame) {
+        w.Key("artboard_frame");
+        WriteArtboardFrame(w, *layer.ArtboardFrame);
+    }
     if (layer.HasGlobalLightAngle) w.Key("global_light_angle").Float(layer.GlobalLightAngle);
     if (layer.PlacedGraphicPlacement) {
         w.Key("placed_graphic_placement");
@@ -496,6 +500,8 @@ LayerRecord ReadLayerRecord(const JsonValue& v, const JsonPath& path, const ISvg
     layer.BlendClippedAsGroup = readFlag("blend_clipped_as_group");
     layer.BlendInteriorAsGroup = readFlag("blend_interior_as_group");
     layer.Knockout = readFlag("knockout");
+    if (const JsonValue* frame = Find(v, "artboard_frame"))
+        layer.ArtboardFrame = ReadArtboardFrame(*frame, member("artboard_frame"));
     if (const JsonValue* angle = Given(v, "global_light_angle")) {
         layer.GlobalLightAngle = ReadFloat(*angle, member("global_light_angle"));
         layer.HasGlobalLightAngle = true;

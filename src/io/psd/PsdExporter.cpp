@@ -16,6 +16,7 @@
 #include "core/Parallel.h"
 #include "document/PsdContentSignature.h"
 #include "io/psd/PsdAdjustmentsWriter.h"
+#include "io/psd/PsdArtboards.h"
 #include "io/psd/PsdEffectsWriter.h"
 #include "io/psd/PsdHeaderValues.h"
 #include "io/psd/PsdImageResources.h"
@@ -43,8 +44,17 @@ bool IsHandledKey(std::string_view key) {
         "lsct", "curv", "grdm", "hue2", "brit", "levl", "phfl", "iOpa", "TySh", "lfx2", "lmfx",
         "lfxs", "lrFX", "luni", "lspf", "fxrp", "knko", "infx", "clbl", "PlLd", "SoLd", "SoLE",
         "brst", "lyid", "lclr", "lnsr", "lyvr", "ZAMO", "DURV", "vmsk", "SoCo", "blnc", "mixr",
-        "selc", "invr", "thrs", "post", "expA", "blwh", "vibA", "clrL", "nvrt", "glbl"};
+        "selc", "invr", "thrs", "post", "expA", "blwh", "vibA", "clrL", "nvrt", "glbl", "artb"};
     return Keys.count(key) != 0;
+}
+
+// An artboard's block: the one read, with all it holds beyond the model,
+// while it still says what the frame is; else one made from the frame.
+std::vector<uint8_t> ArtboardBlock(const ArtboardFrame& frame, const PsdRoundTripPayload* p) {
+    if (p)
+        for (const PsdRawTaggedBlock& b : p->UnknownBlocks)
+            if (b.Key == "artb" && PsdArtboards::ParseArtboardBlock(b.Data) == frame) return b.Data;
+    return PsdArtboards::BuildArtboardBlock(frame);
 }
 
 bool IsGroupLayer(const Layer& layer) { return layer.IsGroup || layer.Type == LayerType::Group; }
@@ -670,14 +680,25 @@ std::vector<uint8_t> ExtraData(const Layer& layer, RecordKind kind, const Rect& 
     if (!layer.Effects.empty() || (p && p->BlendingRestrictions && !p->BlendingRestrictions->empty()))
         WriteTaggedBlock(x, version, "brst",
                          p && p->BlendingRestrictions ? *p->BlendingRestrictions : std::vector<uint8_t>{});
-    // 21. What only an unedited layer may carry.
+    // 21. What only an unedited layer may carry. A group's artboard is
+    // written where its block was read, else after them.
+    const bool artboard = kind == RecordKind::Opener && layer.ArtboardFrame;
+    bool artboardWritten = false;
+    auto writeArtboard = [&] {
+        if (!artboard || artboardWritten) return;
+        WriteTaggedBlock(x, version, "artb", ArtboardBlock(*layer.ArtboardFrame, p));
+        artboardWritten = true;
+    };
     if (p && pristine) {
         // A kept type record stands until the layer holds text of its own.
-        for (const PsdRawTaggedBlock& b : p->UnknownBlocks)
+        for (const PsdRawTaggedBlock& b : p->UnknownBlocks) {
+            if (b.Key == "artb") writeArtboard();
             if (b.Key.size() == 4 && (!IsHandledKey(b.Key) || (b.Key == "TySh" && !writesText)))
                 WriteExactBlock(x, version, b.Key, b.Data);
+        }
         if (p->VectorMask && !p->VectorMask->empty()) WriteTaggedBlock(x, version, "vmsk", *p->VectorMask);
     }
+    writeArtboard();
     return x.Take();
 }
 

@@ -23,6 +23,7 @@
 #include "io/DocumentMemory.h"
 #include "io/psd/PsdAdjustments.h"
 #include "io/psd/PsdAnnotations.h"
+#include "io/psd/PsdArtboards.h"
 #include "io/psd/PsdEffectReader.h"
 #include "io/psd/PsdFillLayers.h"
 #include "io/psd/PsdFlatten.h"
@@ -421,6 +422,7 @@ void ReadTaggedBlocks(PsdReader& reader, const PsdLengthReader& lengths, uint64_
             if (key == "fxrp" && data.size() == 16)
                 record.ReferencePoint = std::array{std::bit_cast<double>(LoadU64BE(data.data())),
                                                    std::bit_cast<double>(LoadU64BE(data.data() + 8))};
+            if (key == "artb") record.Artboard = PsdArtboards::ParseArtboardBlock(data);
             if (key == "GdFl") record.GradientFill = PsdFillLayers::TryParseGradientFill(data);
             if (key == "PtFl") record.PatternFill = PsdFillLayers::TryParsePatternFill(data);
             if (key == "vstk" || key == "vscg" || key == "vsms") record.HasVectorStrokeBlocks = true;
@@ -1020,6 +1022,7 @@ LayerList AssembleLayers(std::vector<ParsedLayerData> parsed, std::vector<std::s
             layer->BlendMode = r.SectionBlendKey ? PsdKeyToBlendMode(*r.SectionBlendKey) : r.BlendMode;
             layer->ClippingMask = r.Clipping;
             layer->FillOpacity = r.FillOpacity;
+            layer->ArtboardFrame = r.Artboard;
             ApplyMask(*layer, p);
             PsdFillLayers::FeatherUserMask(*layer);
         } else {

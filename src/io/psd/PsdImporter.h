@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "document/Adjustment.h"
+#include "document/ArtboardFrame.h"
 #include "document/BitsPerChannel.h"
 #include "document/BlendMode.h"
 #include "document/ColorMode.h"
@@ -56,6 +57,8 @@ struct LayerRecord {
     std::optional<std::array<double, 2>> ReferencePoint;
     std::optional<uint32_t> Protection;
     std::optional<uint32_t> LayerId;
+    // A group that is an artboard ("artb").
+    std::optional<ArtboardFrame> Artboard;
     std::optional<int32_t> Knockout, BlendInterior, BlendClipped, LayerVersion;
     std::optional<std::vector<uint8_t>> BlendingRangesRaw;
     std::optional<std::vector<uint8_t>> VectorMaskRaw;

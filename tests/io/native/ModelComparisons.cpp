@@ -105,6 +105,7 @@ void ExpectSameLayer(const Layer& e, const Layer& a) {
     if (e.Adjustment) ExpectSameAdjustment(*e.Adjustment, *a.Adjustment);
     EXPECT_EQ(std::tie(e.AdjustmentRawKey, e.AdjustmentRawData, e.CurvePoints, e.LinkGroupId, e.ArtboardId),
               std::tie(a.AdjustmentRawKey, a.AdjustmentRawData, a.CurvePoints, a.LinkGroupId, a.ArtboardId));
+    EXPECT_EQ(e.ArtboardFrame, a.ArtboardFrame);
     EXPECT_EQ(std::tie(e.ImpastoDepth, e.ImpastoAngle, e.ImpastoAltitude, e.Heightmap, e.WetnessMap,
                        e.WetnessUpdatedUnixMs, e.DryingHalfLifeSecs),
               std::tie(a.ImpastoDepth, a.ImpastoAngle, a.ImpastoAltitude, a.Heightmap, a.WetnessMap,

@@ -129,6 +129,7 @@ std::unique_ptr<Document> RichDocument() {
     group->BlendMode = BlendMode::PassThrough;
     group->Collapsed = true;
     group->ColorLabel = LayerColorLabel::Violet;
+    group->ArtboardFrame = ArtboardFrame{-5, 2, 120, 90, ArtboardBackground::Color, {18, 108, 200}};
 
     auto raster = Layer::NewTransparent("Paint", 64, 48);
     raster->Id = doc->AllocateLayerId();

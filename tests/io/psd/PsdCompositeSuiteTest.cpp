@@ -162,7 +162,7 @@ TEST(PsdCompositeSuiteTest, CompositesMatchTheMergedImages) {
         if (const RulesReference* r = RulesReferenceFor(files[i], root)) table << "    (" << r->Why << ")\n";
     }
     std::printf("%s%d of %d files within tolerance\n", table.str().c_str(), within, compared);
-    EXPECT_GE(within, 171);
+    EXPECT_GE(within, 172);
 }
 
 // One file per cause of a mismatch that was mended, each within tolerance.
@@ -207,6 +207,7 @@ TEST(PsdCompositeSuiteTest, MendedCausesMatchTheirMergedImages) {
         {"patterns.psd", "a pattern overlay scaled up is filtered between its texels"},
         {"colormodes/4x4_16bit_multichannel.psd", "a multichannel document shows its first channel in grey"},
         {"effects/shape-fx.psd", "effects switched off as a whole by the layer's master switch"},
+        {"artboard-bgcolor.psd", "an artboard draws its background colour and cuts its content to its rectangle"},
     };
     for (const auto& c : cases) {
         const std::optional<Row> row = CompareFixture(*root / c.Name, scratch, *root);

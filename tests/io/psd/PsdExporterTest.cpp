@@ -974,5 +974,69 @@ TEST(PsdExporterTest, ExportsKeepKindsIdsAndLocksForPsdToolsAndImageMagick) {
     EXPECT_GE(transparent, 2);
 }
 
+// Our artboards in the form psd_artboards.py prints psd_tools' reading.
+std::vector<std::string> OurArtboards(const LayerList& layers) {
+    std::vector<std::string> lines;
+    // The file lists a group after its members, the walk psd_tools' order
+    // follows; our list keeps the same order.
+    for (const auto& layer : layers)
+        if (const std::optional<ArtboardFrame>& f = layer->ArtboardFrame)
+            lines.push_back(layer->Name + "|" + std::to_string(f->Left) + " " + std::to_string(f->Top) + " " +
+                            std::to_string(f->Right) + " " + std::to_string(f->Bottom) + "|" +
+                            std::to_string(static_cast<int32_t>(f->Background)) + "|" + std::to_string(f->Color[0]) +
+                            " " + std::to_string(f->Color[1]) + " " + std::to_string(f->Color[2]));
+    return lines;
+}
+
+// Artboards are read as psd_tools reads them and written back as artboards,
+// not as layers: the block as read while the frame is unchanged, a new one
+// after an edit, in PSD and PSB alike.
+TEST(PsdExporterTest, ArtboardsAreWrittenBackAsArtboards) {
+    const std::optional<fs::path> root = test::PsdFixtureDir();
+    if (!root || !fs::exists(*root / "artboard-bgcolor.psd")) GTEST_SKIP() << "the shared PSD fixtures are not present";
+    if (!PsdToolsAvailable()) GTEST_SKIP() << "psd_tools is not installed";
+    const Scratch scratch;
+    for (const char* name : {"artboard-bgcolor.psd", "advanced-blending.psd", "artboard.psd"}) {
+        const fs::path source = *root / name;
+        const PsdImportResult first = PsdImporter::ImportPsdDocumentFromBytes(ReadFileBytes(source, 1 << 26));
+        const std::optional<std::string> listed = test::RunPsdToolsScript("psd_artboards.py", source);
+        ASSERT_TRUE(listed) << name;
+        ASSERT_FALSE(Lines(*listed).empty()) << name;
+        EXPECT_EQ(OurArtboards(first.Layers), Lines(*listed)) << name;
+        for (bool edited : {false, true}) {
+            LayerList layers;
+            for (const auto& layer : first.Layers) layers.push_back(Layer::CloneLayer(*layer));
+            if (edited)
+                for (auto& layer : layers)
+                    if (layer->ArtboardFrame) {
+                        layer->ArtboardFrame->Left += 3;
+                        layer->ArtboardFrame->Bottom -= 5;
+                        layer->ArtboardFrame->Background = ArtboardBackground::Color;
+                        layer->ArtboardFrame->Color = {7, 140, 251};
+                    }
+            const std::vector<uint8_t> composite =
+                CompositeOps::CompositeTiled(layers, {}, first.CanvasWidth, first.CanvasHeight);
+            for (bool psb : {false, true}) {
+                const std::string label = std::string(name) + (edited ? " edited" : "") + (psb ? " as PSB" : " as PSD");
+                const std::vector<uint8_t> bytes = PsdExporter::ExportPsdBytes(
+                    layers, first.CanvasWidth, first.CanvasHeight, composite, first.ColorMode, first.BitsPerChannel,
+                    first.DocumentRoundTrip ? std::span<const PsdRawTaggedBlock>(*first.DocumentRoundTrip)
+                                            : std::span<const PsdRawTaggedBlock>{},
+                    psb);
+                const fs::path file = scratch.Write(psb ? "artboards.psb" : "artboards.psd", bytes);
+                const std::optional<std::string> theirs = test::RunPsdToolsScript("psd_artboards.py", file);
+                ASSERT_TRUE(theirs) << label;
+                EXPECT_EQ(Lines(*theirs), OurArtboards(layers)) << label;
+                const PsdImportResult again = PsdImporter::ImportPsdDocumentFromBytes(bytes);
+                ASSERT_EQ(again.Layers.size(), layers.size()) << label;
+                EXPECT_EQ(OurArtboards(again.Layers), OurArtboards(layers)) << label;
+                EXPECT_EQ(CompositeOps::CompositeTiled(again.Layers, {}, again.CanvasWidth, again.CanvasHeight),
+                          composite)
+                    << label;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zamo::psd
