@@ -68,6 +68,19 @@ struct ColorBalanceShifts {
 void ApplyColorBalanceInto(uint8_t r, uint8_t g, uint8_t b, const ColorBalanceShifts& shifts, bool preserveLuminosity,
                            std::span<uint8_t> output);
 
+// Black & white: each colour's grey is its smallest channel plus the rest
+// split into a primary (red, green or blue) and a secondary part (yellow,
+// cyan or magenta), each weighted by its fraction (1 is 100 %; reds, yellows,
+// greens, cyans, blues, magentas). The grey is then moved onto the tint
+// (channels 0..1) by its distance from the tint's own luminance, so a white
+// tint leaves it. output needs three bytes.
+struct BlackWhiteSettings {
+    std::array<float, 6> Weights{0.4f, 0.6f, 0.4f, 0.6f, 0.2f, 0.8f};
+    std::array<float, 3> Tint{1.0f, 1.0f, 1.0f};
+};
+void ApplyBlackAndWhiteInto(uint8_t r, uint8_t g, uint8_t b, const BlackWhiteSettings& settings,
+                            std::span<uint8_t> output);
+
 // The colour groups of selective colour, in the order of their ink rows.
 enum class SCGroup : int32_t {
     Reds = 0,

@@ -128,7 +128,7 @@ TEST(AdjustmentOps, CurvesAndGradientMap) {
     EXPECT_EQ(Apply(absentMap, {0, 200, 0}), (Rgb{118, 118, 118}));
 
     Adjustment unknown;
-    unknown.Kind = static_cast<AdjustmentKind>(9);
+    unknown.Kind = static_cast<AdjustmentKind>(99);
     PreparedAdjustment unchanged(unknown);
     EXPECT_EQ(Apply(unchanged, {1, 2, 3}), (Rgb{1, 2, 3}));
     EXPECT_FALSE(unchanged.Luts());
@@ -344,6 +344,37 @@ TEST(AdjustmentOps, VibranceBalanceMixerAndSelectiveColor) {
     for (const auto& c : cases) EXPECT_EQ(Apply(PreparedAdjustment(c.Settings), c.In), c.Out) << c.What;
 }
 
+// Black & white: a colour's grey is its smallest channel plus its primary
+// and secondary parts at their weights; the tint counts only when it is on.
+TEST(AdjustmentOps, BlackWhiteWeighsPrimaryAndSecondaryParts) {
+    Adjustment plain;
+    plain.Kind = AdjustmentKind::BlackWhite;
+    Adjustment strongReds = plain, tinted = plain, tintOff = plain;
+    strongReds.BlackWhiteWeights[0] = 1000;  // taken as 300 %
+    tinted.UseTint = true;
+    tintOff.TintColor = {0, 0, 255};
+    const struct {
+        const char* What;
+        const Adjustment& Settings;
+        Rgb In, Out;
+    } cases[] = {
+        {"red", plain, {255, 0, 0}, {102, 102, 102}},
+        {"yellow", plain, {255, 255, 0}, {153, 153, 153}},
+        {"green", plain, {0, 255, 0}, {102, 102, 102}},
+        {"cyan", plain, {0, 255, 255}, {153, 153, 153}},
+        {"blue", plain, {0, 0, 255}, {51, 51, 51}},
+        {"magenta", plain, {255, 0, 255}, {204, 204, 204}},
+        // 50 of grey, 50 of yellow, 100 of red: 50 + 30 + 40.
+        {"an orange", plain, {200, 100, 50}, {120, 120, 120}},
+        {"grey", plain, {128, 128, 128}, {128, 128, 128}},
+        {"a dark red at the largest weight", strongReds, {50, 0, 0}, {150, 150, 150}},
+        // The tint's own luminance (211.7) gives the tint itself.
+        {"grey at the tint's luminance", tinted, {212, 212, 212}, {225, 211, 179}},
+        {"a tint that is off", tintOff, {212, 212, 212}, {212, 212, 212}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Apply(PreparedAdjustment(c.Settings), c.In), c.Out) << c.What;
+}
+
 TEST(AdjustmentOps, ShortDestinationsAreRefused) {
     std::array<uint8_t, 2> two{};
     const auto tables = AdjustmentOps::BuildPhotoFilterLuts(std::vector<uint8_t>{1, 2, 3}, 50);
@@ -362,6 +393,7 @@ TEST(AdjustmentOps, ShortDestinationsAreRefused) {
     expectRefused([&] { AdjustmentOps::ApplyVibranceInto(1, 2, 3, 0.5f, two); });
     expectRefused([&] { AdjustmentOps::ApplyColorBalanceInto(1, 2, 3, {}, true, two); });
     expectRefused([&] { AdjustmentOps::ApplySelectiveColorInto(1, 2, 3, {}, false, two); });
+    expectRefused([&] { AdjustmentOps::ApplyBlackAndWhiteInto(1, 2, 3, {}, two); });
 }
 
 TEST(CubicSpline, SolvesAndInterpolates) {
