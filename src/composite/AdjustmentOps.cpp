@@ -89,7 +89,9 @@ void ApplyHueSaturationInto(uint8_t r, uint8_t g, uint8_t b, int32_t hue, int32_
     const int32_t k = hue % 360 + 360;
     h = std::fmod(h + static_cast<float>(k % 360), 360.0f);
     if (h < 0.0f) h += 360.0f;
-    s = MovePercent(s, saturation);
+    // Saturation scales the colour's own: a grey has none to gain, and stays
+    // grey (merged images show no tint on greys).
+    s = std::clamp(s * (1.0f + static_cast<float>(std::clamp(saturation, -100, 100)) / 100.0f), 0.0f, 1.0f);
     l = MovePercent(l, lightness);
     const auto rgb = HslToRgb(h, s, l);
     for (int i = 0; i < 3; ++i) output[i] = UnitToByte(rgb[i]);

@@ -143,10 +143,11 @@ TEST(AdjustmentOps, HueSaturation) {
         Rgb same = Apply(PreparedAdjustment(HueSaturation(0, 0, 0)), c);
         for (int i = 0; i < 3; ++i) EXPECT_NEAR(same[i], c[i], 1);
     }
-    // Full saturation: greys other than black and white take hue 0, shifted.
+    // Full saturation doubles a colour's saturation; greys have none and stay.
     PreparedAdjustment saturate(HueSaturation(0, 100, 0));
-    EXPECT_EQ(Apply(saturate, {128, 128, 128}), (Rgb{255, 1, 1}));
-    EXPECT_EQ(Apply(PreparedAdjustment(HueSaturation(120, 100, 0)), {128, 128, 128}), (Rgb{1, 255, 1}));
+    EXPECT_EQ(Apply(saturate, {150, 100, 100}), (Rgb{175, 75, 75}));
+    EXPECT_EQ(Apply(saturate, {128, 128, 128}), (Rgb{128, 128, 128}));
+    EXPECT_EQ(Apply(PreparedAdjustment(HueSaturation(120, 100, 0)), {128, 128, 128}), (Rgb{128, 128, 128}));
     EXPECT_EQ(Apply(saturate, {0, 0, 0}), (Rgb{0, 0, 0}));
     EXPECT_EQ(Apply(saturate, {255, 255, 255}), (Rgb{255, 255, 255}));
     // Lightness and desaturation run to their ends; out-of-range values clamp.
@@ -301,6 +302,8 @@ TEST(AdjustmentOps, VibranceBalanceMixerAndSelectiveColor) {
     }
     Adjustment vivid = kind(AdjustmentKind::Vibrance), dull = vivid, grey = vivid;
     vivid.Vibrance = 100, dull.Vibrance = -100, grey.VibranceSaturation = -100;
+    Adjustment saturated = kind(AdjustmentKind::Vibrance);
+    saturated.VibranceSaturation = 50;
     Adjustment darkYellow = kind(AdjustmentKind::ColorBalance), redShadows = darkYellow, kept = darkYellow;
     darkYellow.ShadowsBalance = {0, 0, -100};
     redShadows.ShadowsBalance = {100, 0, 0};
@@ -325,6 +328,7 @@ TEST(AdjustmentOps, VibranceBalanceMixerAndSelectiveColor) {
         {"vibrance of grey", vivid, {128, 128, 128}, {128, 128, 128}},
         {"negative vibrance", dull, {200, 100, 100}, {139, 100, 100}},
         {"saturation to grey", grey, {200, 100, 0}, {100, 100, 100}},
+        {"saturation of grey", saturated, {128, 128, 128}, {128, 128, 128}},
         // Shadows peak at a quarter of the lightness; black and white stay.
         {"yellow shadows of dark grey", darkYellow, {64, 64, 64}, {64, 64, 0}},
         {"red shadows of dark grey", redShadows, {64, 64, 64}, {191, 64, 64}},
