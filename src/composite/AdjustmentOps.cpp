@@ -89,7 +89,9 @@ void ApplyHueSaturationInto(uint8_t r, uint8_t g, uint8_t b, int32_t hue, int32_
     const int32_t k = hue % 360 + 360;
     h = std::fmod(h + static_cast<float>(k % 360), 360.0f);
     if (h < 0.0f) h += 360.0f;
-    s = MovePercent(s, saturation);
+    // Saturation scales the colour's own: a grey has none to gain, and stays
+    // grey (merged images show no tint on greys).
+    s = std::clamp(s * (1.0f + static_cast<float>(std::clamp(saturation, -100, 100)) / 100.0f), 0.0f, 1.0f);
     l = MovePercent(l, lightness);
     const auto rgb = HslToRgb(h, s, l);
     for (int i = 0; i < 3; ++i) output[i] = UnitToByte(rgb[i]);
@@ -172,6 +174,32 @@ void ApplyColorBalanceInto(uint8_t r, uint8_t g, uint8_t b, const ColorBalanceSh
         out = HslToRgb(hsl[0], hsl[1], lightness);
     }
     for (size_t i = 0; i < 3; ++i) output[i] = UnitToByte(out[i]);
+}
+
+void ApplyBlackAndWhiteInto(uint8_t r8, uint8_t g8, uint8_t b8, const BlackWhiteSettings& settings,
+                            std::span<uint8_t> output) {
+    RequireThreeBytes(output);
+    const auto& [reds, yellows, greens, cyans, blues, magentas] = settings.Weights;
+    const float r = r8 / 255.0f, g = g8 / 255.0f, b = b8 / 255.0f;
+    const float m = std::min({r, g, b});
+    const float r1 = r - m, g1 = g - m, b1 = b - m;
+    float gray;
+    if (r1 != 0 && g1 != 0) {
+        const float c = std::min(r1, g1);
+        gray = (r1 - c) * reds + c * yellows + (g1 - c) * greens;
+    } else if (r1 != 0) {
+        const float c = std::min(r1, b1);
+        gray = (r1 - c) * reds + c * magentas + (b1 - c) * blues;
+    } else {
+        const float c = std::min(g1, b1);
+        gray = (g1 - c) * greens + c * cyans + (b1 - c) * blues;
+    }
+    gray += m;
+    const auto& [tr, tg, tb] = settings.Tint;
+    const float d = gray - (tr * 0.3f + tg * 0.59f + tb * 0.11f);
+    output[0] = UnitToByte(std::clamp(tr + d, 0.0f, 1.0f));
+    output[1] = UnitToByte(std::clamp(tg + d, 0.0f, 1.0f));
+    output[2] = UnitToByte(std::clamp(tb + d, 0.0f, 1.0f));
 }
 
 SCGroup ClassifyPixel(float r, float g, float b) {

@@ -33,9 +33,9 @@ std::array<float, 3> HslToRgb(float h, float s, float l);
 // A value 0..1 moved by -100..100 percent (clamped) towards 0 or 1.
 float MovePercent(float value, int32_t percent);
 
-// Shifts the hue by hue degrees and moves saturation and lightness by
-// -100..100 percent towards 0 or 1. output needs three bytes (argument error
-// otherwise).
+// Shifts the hue by hue degrees, scales saturation by 1 + saturation / 100
+// (-100..100, up to full) and moves lightness by -100..100 percent towards 0
+// or 1. output needs three bytes (argument error otherwise).
 void ApplyHueSaturationInto(uint8_t r, uint8_t g, uint8_t b, int32_t hue, int32_t saturation, int32_t lightness,
                             std::span<uint8_t> output);
 
@@ -67,6 +67,19 @@ struct ColorBalanceShifts {
 };
 void ApplyColorBalanceInto(uint8_t r, uint8_t g, uint8_t b, const ColorBalanceShifts& shifts, bool preserveLuminosity,
                            std::span<uint8_t> output);
+
+// Black & white: each colour's grey is its smallest channel plus the rest
+// split into a primary (red, green or blue) and a secondary part (yellow,
+// cyan or magenta), each weighted by its fraction (1 is 100 %; reds, yellows,
+// greens, cyans, blues, magentas). The grey is then moved onto the tint
+// (channels 0..1) by its distance from the tint's own luminance, so a white
+// tint leaves it. output needs three bytes.
+struct BlackWhiteSettings {
+    std::array<float, 6> Weights{0.4f, 0.6f, 0.4f, 0.6f, 0.2f, 0.8f};
+    std::array<float, 3> Tint{1.0f, 1.0f, 1.0f};
+};
+void ApplyBlackAndWhiteInto(uint8_t r, uint8_t g, uint8_t b, const BlackWhiteSettings& settings,
+                            std::span<uint8_t> output);
 
 // The colour groups of selective colour, in the order of their ink rows.
 enum class SCGroup : int32_t {

@@ -55,6 +55,13 @@ PreparedAdjustment::PreparedAdjustment(Adjustment adjustment) : adjustment_(std:
             for (size_t i = 0; i < 4; ++i)
                 inks_[g][i] = fraction(std::clamp(adjustment_.SelectiveInks[g][i], -100, 100));
     }
+    if (adjustment_.Kind == AdjustmentKind::BlackWhite) {
+        for (size_t i = 0; i < 6; ++i)
+            blackWhite_.Weights[i] = fraction(std::clamp(adjustment_.BlackWhiteWeights[i], -200, 300));
+        // Without the tint the grey stays grey: a white tint.
+        if (adjustment_.UseTint)
+            for (size_t i = 0; i < 3; ++i) blackWhite_.Tint[i] = adjustment_.TintColor[i] / 255.0f;
+    }
     if (adjustment_.Kind == AdjustmentKind::BrightnessContrast) {
         brightnessContrast_ = adjustment_.UseLegacy
                                   ? LegacyBrightnessContrastLut(adjustment_.Brightness, adjustment_.Contrast)
@@ -130,6 +137,7 @@ void PreparedAdjustment::ApplyInto(uint8_t r, uint8_t g, uint8_t b, std::span<ui
         case AdjustmentKind::SelectiveColor:
             AdjustmentOps::ApplySelectiveColorInto(r, g, b, inks_, adjustment_.SelectiveAbsolute, output);
             return;
+        case AdjustmentKind::BlackWhite: AdjustmentOps::ApplyBlackAndWhiteInto(r, g, b, blackWhite_, output); return;
     }
     output[0] = r;
     output[1] = g;

@@ -58,6 +58,7 @@ private:
     // Channel mixer rows and selective colour inks as fractions.
     std::array<std::array<float, 4>, 3> mixer_{};
     AdjustmentOps::SelectiveInkTable inks_{};
+    AdjustmentOps::BlackWhiteSettings blackWhite_{};
 };
 
 }  // namespace zamo

@@ -17,6 +17,7 @@ enum class AdjustmentKind : int32_t {
     ColorBalance = 6,
     ChannelMixer = 7,
     SelectiveColor = 8,
+    BlackWhite = 9,
 };
 
 // One of the six colour ranges of a hue/saturation adjustment: hues (in
@@ -88,6 +89,12 @@ struct Adjustment {
     // blacks; absolute or relative to the ink already there.
     std::array<std::array<int32_t, 4>, 9> SelectiveInks{};
     bool SelectiveAbsolute = false;
+    // BlackWhite: the percent of reds, yellows, greens, cyans, blues and
+    // magentas that makes each colour's grey (-200..300); with UseTint the
+    // grey is tinted by TintColor (red, green, blue).
+    std::array<int32_t, 6> BlackWhiteWeights{40, 60, 40, 60, 20, 80};
+    bool UseTint = false;
+    std::array<uint8_t, 3> TintColor{225, 211, 179};
 };
 
 }  // namespace zamo

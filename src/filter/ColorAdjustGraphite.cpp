@@ -171,31 +171,13 @@ void ApplyChannelMixer(Layer& layer, const JsonValue* parameters) {
 
 void ApplyBlackAndWhite(Layer& layer, const JsonValue* parameters) {
     const auto pct = [&](const char* key, float fallback) { return GetFloat(key, fallback, parameters) / 100.0f; };
-    const float reds = pct("reds", 40), yellows = pct("yellows", 60), greens = pct("greens", 40),
-                cyans = pct("cyans", 60), blues = pct("blues", 20), magentas = pct("magentas", 80);
-    const float tr = GetFloat("tint_r", 255, parameters) / 255.0f, tg = GetFloat("tint_g", 255, parameters) / 255.0f,
-                tb = GetFloat("tint_b", 255, parameters) / 255.0f;
-    const float tintGray = tr * 0.3f + tg * 0.59f + tb * 0.11f;
+    const AdjustmentOps::BlackWhiteSettings settings{
+        {pct("reds", 40), pct("yellows", 60), pct("greens", 40), pct("cyans", 60), pct("blues", 20),
+         pct("magentas", 80)},
+        {GetFloat("tint_r", 255, parameters) / 255.0f, GetFloat("tint_g", 255, parameters) / 255.0f,
+         GetFloat("tint_b", 255, parameters) / 255.0f}};
     ForEachPixel(layer, [&](uint8_t* p) {
-        const float r = Unit(p[0]), g = Unit(p[1]), b = Unit(p[2]);
-        const float m = std::min({r, g, b});
-        const float r1 = r - m, g1 = g - m, b1 = b - m;
-        float gray;
-        if (r1 != 0 && g1 != 0) {
-            const float c = std::min(r1, g1);
-            gray = (r1 - c) * reds + c * yellows + (g1 - c) * greens;
-        } else if (r1 != 0) {
-            const float c = std::min(r1, b1);
-            gray = (r1 - c) * reds + c * magentas + (b1 - c) * blues;
-        } else {
-            const float c = std::min(g1, b1);
-            gray = (g1 - c) * greens + c * cyans + (b1 - c) * blues;
-        }
-        gray += m;
-        const float d = gray - tintGray;
-        p[0] = Byte(Clamp01(tr + d));
-        p[1] = Byte(Clamp01(tg + d));
-        p[2] = Byte(Clamp01(tb + d));
+        AdjustmentOps::ApplyBlackAndWhiteInto(p[0], p[1], p[2], settings, std::span<uint8_t>(p, 3));
     });
 }
 

@@ -128,7 +128,7 @@ TEST(AdjustmentOps, CurvesAndGradientMap) {
     EXPECT_EQ(Apply(absentMap, {0, 200, 0}), (Rgb{118, 118, 118}));
 
     Adjustment unknown;
-    unknown.Kind = static_cast<AdjustmentKind>(9);
+    unknown.Kind = static_cast<AdjustmentKind>(99);
     PreparedAdjustment unchanged(unknown);
     EXPECT_EQ(Apply(unchanged, {1, 2, 3}), (Rgb{1, 2, 3}));
     EXPECT_FALSE(unchanged.Luts());
@@ -143,10 +143,11 @@ TEST(AdjustmentOps, HueSaturation) {
         Rgb same = Apply(PreparedAdjustment(HueSaturation(0, 0, 0)), c);
         for (int i = 0; i < 3; ++i) EXPECT_NEAR(same[i], c[i], 1);
     }
-    // Full saturation: greys other than black and white take hue 0, shifted.
+    // Full saturation doubles a colour's saturation; greys have none and stay.
     PreparedAdjustment saturate(HueSaturation(0, 100, 0));
-    EXPECT_EQ(Apply(saturate, {128, 128, 128}), (Rgb{255, 1, 1}));
-    EXPECT_EQ(Apply(PreparedAdjustment(HueSaturation(120, 100, 0)), {128, 128, 128}), (Rgb{1, 255, 1}));
+    EXPECT_EQ(Apply(saturate, {150, 100, 100}), (Rgb{175, 75, 75}));
+    EXPECT_EQ(Apply(saturate, {128, 128, 128}), (Rgb{128, 128, 128}));
+    EXPECT_EQ(Apply(PreparedAdjustment(HueSaturation(120, 100, 0)), {128, 128, 128}), (Rgb{128, 128, 128}));
     EXPECT_EQ(Apply(saturate, {0, 0, 0}), (Rgb{0, 0, 0}));
     EXPECT_EQ(Apply(saturate, {255, 255, 255}), (Rgb{255, 255, 255}));
     // Lightness and desaturation run to their ends; out-of-range values clamp.
@@ -301,6 +302,8 @@ TEST(AdjustmentOps, VibranceBalanceMixerAndSelectiveColor) {
     }
     Adjustment vivid = kind(AdjustmentKind::Vibrance), dull = vivid, grey = vivid;
     vivid.Vibrance = 100, dull.Vibrance = -100, grey.VibranceSaturation = -100;
+    Adjustment saturated = kind(AdjustmentKind::Vibrance);
+    saturated.VibranceSaturation = 50;
     Adjustment darkYellow = kind(AdjustmentKind::ColorBalance), redShadows = darkYellow, kept = darkYellow;
     darkYellow.ShadowsBalance = {0, 0, -100};
     redShadows.ShadowsBalance = {100, 0, 0};
@@ -325,6 +328,7 @@ TEST(AdjustmentOps, VibranceBalanceMixerAndSelectiveColor) {
         {"vibrance of grey", vivid, {128, 128, 128}, {128, 128, 128}},
         {"negative vibrance", dull, {200, 100, 100}, {139, 100, 100}},
         {"saturation to grey", grey, {200, 100, 0}, {100, 100, 100}},
+        {"saturation of grey", saturated, {128, 128, 128}, {128, 128, 128}},
         // Shadows peak at a quarter of the lightness; black and white stay.
         {"yellow shadows of dark grey", darkYellow, {64, 64, 64}, {64, 64, 0}},
         {"red shadows of dark grey", redShadows, {64, 64, 64}, {191, 64, 64}},
@@ -340,6 +344,37 @@ TEST(AdjustmentOps, VibranceBalanceMixerAndSelectiveColor) {
         {"cyan on a red", reds, {200, 50, 50}, {193, 50, 50}},
         {"absolute cyan on a red", absolute, {200, 50, 50}, {168, 50, 50}},
         {"cyan on a blue", reds, {50, 50, 200}, {50, 50, 200}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Apply(PreparedAdjustment(c.Settings), c.In), c.Out) << c.What;
+}
+
+// Black & white: a colour's grey is its smallest channel plus its primary
+// and secondary parts at their weights; the tint counts only when it is on.
+TEST(AdjustmentOps, BlackWhiteWeighsPrimaryAndSecondaryParts) {
+    Adjustment plain;
+    plain.Kind = AdjustmentKind::BlackWhite;
+    Adjustment strongReds = plain, tinted = plain, tintOff = plain;
+    strongReds.BlackWhiteWeights[0] = 1000;  // taken as 300 %
+    tinted.UseTint = true;
+    tintOff.TintColor = {0, 0, 255};
+    const struct {
+        const char* What;
+        const Adjustment& Settings;
+        Rgb In, Out;
+    } cases[] = {
+        {"red", plain, {255, 0, 0}, {102, 102, 102}},
+        {"yellow", plain, {255, 255, 0}, {153, 153, 153}},
+        {"green", plain, {0, 255, 0}, {102, 102, 102}},
+        {"cyan", plain, {0, 255, 255}, {153, 153, 153}},
+        {"blue", plain, {0, 0, 255}, {51, 51, 51}},
+        {"magenta", plain, {255, 0, 255}, {204, 204, 204}},
+        // 50 of grey, 50 of yellow, 100 of red: 50 + 30 + 40.
+        {"an orange", plain, {200, 100, 50}, {120, 120, 120}},
+        {"grey", plain, {128, 128, 128}, {128, 128, 128}},
+        {"a dark red at the largest weight", strongReds, {50, 0, 0}, {150, 150, 150}},
+        // The tint's own luminance (211.7) gives the tint itself.
+        {"grey at the tint's luminance", tinted, {212, 212, 212}, {225, 211, 179}},
+        {"a tint that is off", tintOff, {212, 212, 212}, {212, 212, 212}},
     };
     for (const auto& c : cases) EXPECT_EQ(Apply(PreparedAdjustment(c.Settings), c.In), c.Out) << c.What;
 }
@@ -362,6 +397,7 @@ TEST(AdjustmentOps, ShortDestinationsAreRefused) {
     expectRefused([&] { AdjustmentOps::ApplyVibranceInto(1, 2, 3, 0.5f, two); });
     expectRefused([&] { AdjustmentOps::ApplyColorBalanceInto(1, 2, 3, {}, true, two); });
     expectRefused([&] { AdjustmentOps::ApplySelectiveColorInto(1, 2, 3, {}, false, two); });
+    expectRefused([&] { AdjustmentOps::ApplyBlackAndWhiteInto(1, 2, 3, {}, two); });
 }
 
 TEST(CubicSpline, SolvesAndInterpolates) {

@@ -368,6 +368,7 @@ KraAdjustmentConfig EncodeAdjustment(const Adjustment& a) {
         case AdjustmentKind::ChannelMixer:
         case AdjustmentKind::SelectiveColor:
             Fail("KRA adjustment layers cannot hold vibrance, colour balance, channel mixer or selective colour");
+        case AdjustmentKind::BlackWhite: Fail("KRA adjustment layers cannot hold black & white");
         default: {
             if (!std::isfinite(a.Brightness) || !std::isfinite(a.Contrast))
                 Fail("KRA Brightness/Contrast values must be finite");

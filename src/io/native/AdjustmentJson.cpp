@@ -13,7 +13,7 @@ struct Tag {
     AdjustmentKind kind;
 };
 
-constexpr std::array<Tag, 9> Tags = {{
+constexpr std::array<Tag, 10> Tags = {{
     {"Curves", AdjustmentKind::Curves},
     {"GradientMap", AdjustmentKind::GradientMap},
     {"HueSaturation", AdjustmentKind::HueSaturation},
@@ -23,6 +23,7 @@ constexpr std::array<Tag, 9> Tags = {{
     {"ColorBalance", AdjustmentKind::ColorBalance},
     {"ChannelMixer", AdjustmentKind::ChannelMixer},
     {"SelectiveColor", AdjustmentKind::SelectiveColor},
+    {"BlackWhite", AdjustmentKind::BlackWhite},
 }};
 
 std::string_view TagOf(AdjustmentKind kind) {
@@ -166,6 +167,13 @@ void WriteAdjustment(JsonWriter& w, const Adjustment& a) {
             WriteRows(w, "inks", a.SelectiveInks);
             w.Key("absolute").Bool(a.SelectiveAbsolute);
             break;
+        case AdjustmentKind::BlackWhite: {
+            WriteInts(w, "weights", a.BlackWhiteWeights);
+            w.Key("use_tint").Bool(a.UseTint);
+            const std::vector<uint8_t> tint(a.TintColor.begin(), a.TintColor.end());
+            WriteTable(w, "tint_color", tint);
+            break;
+        }
         default:
             w.Key("brightness");
             WriteCompactFloat(w, a.Brightness);
@@ -238,6 +246,16 @@ std::optional<Adjustment> ReadAdjustment(const JsonValue& v, const JsonPath& pat
                 case AdjustmentKind::SelectiveColor:
                     ReadRowsInto(m.Value, p, "inks", a.SelectiveInks);
                     a.SelectiveAbsolute = ReadOr<bool>(m.Value, p, "absolute", false, ReadBool);
+                    break;
+                case AdjustmentKind::BlackWhite:
+                    ReadIntsInto(m.Value, p, "weights", a.BlackWhiteWeights);
+                    a.UseTint = ReadOr<bool>(m.Value, p, "use_tint", false, ReadBool);
+                    if (const JsonValue* tint = m.Value.FindLast("tint_color")) {
+                        const JsonPath tp = p.Member("tint_color");
+                        const std::optional<std::vector<uint8_t>> read = ReadByteNumbers(*tint, tp);
+                        if (!read || read->size() != 3) tp.Fail(*tint, "Expected an array of 3 bytes");
+                        std::copy(read->begin(), read->end(), a.TintColor.begin());
+                    }
                     break;
                 default:
                     a.Brightness = ReadOr<float>(m.Value, p, "brightness", 0.0f, ReadFloat);

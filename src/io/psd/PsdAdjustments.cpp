@@ -550,6 +550,25 @@ std::optional<Adjustment> ParseSelectiveColorAdjustment(std::span<const uint8_t>
     return a;
 }
 
+std::optional<Adjustment> ParseBlackWhiteAdjustment(std::span<const uint8_t> data) {
+    if (data.size() < 4 || LoadU32BE(data.data()) != 16) return std::nullopt;
+    try {
+        SliceCursor cursor(data, 4);
+        const DescriptorStructure d = PsdDescriptorParser::ReadDescriptorStructure(cursor);
+        Adjustment a;
+        a.Kind = AdjustmentKind::BlackWhite;
+        static constexpr std::string_view Keys[] = {"Rd  ", "Yllw", "Grn ", "Cyn ", "Bl  ", "Mgnt"};
+        for (size_t i = 0; i < 6; ++i)
+            if (const int32_t* v = d.Get<int32_t>(Keys[i])) a.BlackWhiteWeights[i] = std::clamp(*v, -200, 300);
+        a.UseTint = DescriptorAccessors::DescGetBool(d, "useTint").value_or(false);
+        if (const auto tint = DescriptorAccessors::ParseColorFromKey(d, "tintColor"))
+            a.TintColor = {(*tint)[0], (*tint)[1], (*tint)[2]};
+        return a;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
 std::optional<CurvesResult> ParseAdjustmentBlock(std::string_view key, std::span<const uint8_t> data, bool grayscale) {
     auto plain = [](std::optional<Adjustment> a) {
         return a ? std::optional<CurvesResult>(CurvesResult{std::move(*a), {}}) : std::nullopt;
@@ -568,12 +587,13 @@ std::optional<CurvesResult> ParseAdjustmentBlock(std::string_view key, std::span
     if (key == "blnc") return plain(ParseColorBalanceAdjustment(data));
     if (key == "mixr") return plain(ParseChannelMixerAdjustment(data));
     if (key == "selc") return plain(ParseSelectiveColorAdjustment(data));
+    if (key == "blwh") return plain(ParseBlackWhiteAdjustment(data));
     return std::nullopt;
 }
 
 bool IsInterpretedAdjustmentKey(std::string_view key) {
-    static constexpr std::string_view Keys[] = {"curv", "levl", "grdm", "hue2", "brit", "phfl", "expA",
-                                                "nvrt", "post", "thrs", "vibA", "blnc", "mixr", "selc"};
+    static constexpr std::string_view Keys[] = {"curv", "levl", "grdm", "hue2", "brit", "phfl", "expA", "nvrt",
+                                                "post", "thrs", "vibA", "blnc", "mixr", "selc", "blwh"};
     return std::find(std::begin(Keys), std::end(Keys), key) != std::end(Keys);
 }
 

@@ -42,6 +42,9 @@ std::optional<Adjustment> ParseVibranceAdjustment(std::span<const uint8_t> data)
 std::optional<Adjustment> ParseColorBalanceAdjustment(std::span<const uint8_t> data);
 std::optional<Adjustment> ParseChannelMixerAdjustment(std::span<const uint8_t> data);
 std::optional<Adjustment> ParseSelectiveColorAdjustment(std::span<const uint8_t> data);
+// Black & white ("blwh"): a descriptor of the six colour weights, the tint
+// flag and the tint colour.
+std::optional<Adjustment> ParseBlackWhiteAdjustment(std::span<const uint8_t> data);
 
 // The reader of an adjustment block's key (the master curve's points only
 // for "curv"); none for keys that are not read or data that does not parse.

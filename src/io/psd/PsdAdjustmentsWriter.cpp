@@ -220,6 +220,53 @@ std::vector<uint8_t> EncodeSelectiveColor(const Adjustment& a) {
     return w.Take();
 }
 
+// The descriptor the authoring application writes: the six weights, the
+// tint flag and colour, and a custom preset.
+std::vector<uint8_t> EncodeBlackWhite(const Adjustment& a) {
+    PsdWriter w;
+    auto key = [&w](std::string_view k) {
+        w.WriteU32(k.size() == 4 ? 0 : static_cast<uint32_t>(k.size()));
+        w.WriteAscii(k);
+    };
+    auto emptyName = [&w] {
+        w.WriteU32(1);  // one NUL unit
+        w.WriteU16(0);
+    };
+    w.WriteU32(16);
+    emptyName();
+    w.WriteU32(0);
+    w.WriteAscii("null");
+    w.WriteU32(10);
+    static constexpr std::string_view Weights[] = {"Rd  ", "Yllw", "Grn ", "Cyn ", "Bl  ", "Mgnt"};
+    for (size_t i = 0; i < 6; ++i) {
+        key(Weights[i]);
+        w.WriteAscii("long");
+        w.WriteI32(std::clamp(a.BlackWhiteWeights[i], -200, 300));
+    }
+    key("useTint");
+    w.WriteAscii("bool");
+    w.WriteU8(a.UseTint ? 1 : 0);
+    key("tintColor");
+    w.WriteAscii("Objc");
+    emptyName();
+    w.WriteU32(0);
+    w.WriteAscii("RGBC");
+    w.WriteU32(3);
+    static constexpr std::string_view Channels[] = {"Rd  ", "Grn ", "Bl  "};
+    for (size_t i = 0; i < 3; ++i) {
+        key(Channels[i]);
+        w.WriteAscii("doub");
+        w.WriteF64(a.TintColor[i]);
+    }
+    key("bwPresetKind");
+    w.WriteAscii("long");
+    w.WriteI32(1);
+    key("blackAndWhitePresetFileName");
+    w.WriteAscii("TEXT");
+    emptyName();
+    return w.Take();
+}
+
 bool SameAdjustment(const Adjustment& a, const Adjustment& b) {
     if (a.Kind != b.Kind) return false;
     switch (a.Kind) {
@@ -240,6 +287,8 @@ bool SameAdjustment(const Adjustment& a, const Adjustment& b) {
             return a.MixerRows == b.MixerRows && a.Monochrome == b.Monochrome && a.MixerGrayRow == b.MixerGrayRow;
         case AdjustmentKind::SelectiveColor:
             return a.SelectiveInks == b.SelectiveInks && a.SelectiveAbsolute == b.SelectiveAbsolute;
+        case AdjustmentKind::BlackWhite:
+            return a.BlackWhiteWeights == b.BlackWhiteWeights && a.UseTint == b.UseTint && a.TintColor == b.TintColor;
         default: return a.Brightness == b.Brightness && a.Contrast == b.Contrast && a.UseLegacy == b.UseLegacy;
     }
 }
@@ -273,6 +322,7 @@ std::string AdjustmentKey(const Adjustment& adjustment) {
         case AdjustmentKind::ColorBalance: return "blnc";
         case AdjustmentKind::ChannelMixer: return "mixr";
         case AdjustmentKind::SelectiveColor: return "selc";
+        case AdjustmentKind::BlackWhite: return "blwh";
         default: return "brit";
     }
 }
@@ -316,6 +366,7 @@ std::vector<uint8_t> EncodeAdjustment(const Adjustment& a, std::span<const Curve
         case AdjustmentKind::ColorBalance: return EncodeColorBalance(a);
         case AdjustmentKind::ChannelMixer: return EncodeChannelMixer(a);
         case AdjustmentKind::SelectiveColor: return EncodeSelectiveColor(a);
+        case AdjustmentKind::BlackWhite: return EncodeBlackWhite(a);
         default: return EncodeBrightnessContrast(a);
     }
 }

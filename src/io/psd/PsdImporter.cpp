@@ -307,7 +307,7 @@ bool SectionRecord(const LayerRecord& r) { return r.IsSectionEnd; }
 
 // Adjustments kept as they are and reported, never applied.
 bool IsRawAdjustment(std::string_view key) {
-    static constexpr std::string_view Keys[] = {"invr", "blwh", "clrL", "glbl"};
+    static constexpr std::string_view Keys[] = {"invr", "clrL", "glbl"};
     return std::find(std::begin(Keys), std::end(Keys), key) != std::end(Keys);
 }
 

@@ -133,6 +133,10 @@ TEST(KraAdjustmentsTest, WhatCannotBeRepresentedIsRefused) {
         EXPECT_EQ(test::MessageOf([&] { KraAdjustments::EncodeAdjustment(a); }),
                   "KRA adjustment layers cannot hold vibrance, colour balance, channel mixer or selective colour");
     }
+    Adjustment blackWhite;
+    blackWhite.Kind = AdjustmentKind::BlackWhite;
+    EXPECT_EQ(test::MessageOf([&] { KraAdjustments::EncodeAdjustment(blackWhite); }),
+              "KRA adjustment layers cannot hold black & white");
     // A gradient of black to white maps every value to itself.
     const std::string gradient =
         "<gradient><stop offset=\"0\"><RGB r=\"0\" g=\"0\" b=\"0\"/></stop><stop offset=\"1\"><RGB r=\"1\" g=\"1\" "

@@ -74,7 +74,11 @@ TEST(AdjustmentJson, EveryKindReadsBack) {
     selective.Kind = AdjustmentKind::SelectiveColor;
     selective.SelectiveInks[0] = {-100, 20, 0, 5}, selective.SelectiveInks[8] = {0, 0, 0, 40};
     selective.SelectiveAbsolute = true;
-    for (const Adjustment& a : {curves, hue, filter, ranged, legacy, vibrance, balance, mixer, selective}) {
+    Adjustment blackWhite;
+    blackWhite.Kind = AdjustmentKind::BlackWhite;
+    blackWhite.BlackWhiteWeights = {-200, 300, 0, 10, 20, 30};
+    blackWhite.UseTint = true, blackWhite.TintColor = {10, 200, 30};
+    for (const Adjustment& a : {curves, hue, filter, ranged, legacy, vibrance, balance, mixer, selective, blackWhite}) {
         const std::string json = JsonOf([&](JsonWriter& w) { WriteAdjustment(w, a); });
         auto read = ReadAdj(json);
         ASSERT_TRUE(read) << json;
@@ -97,6 +101,8 @@ TEST(AdjustmentJson, EveryKindReadsBack) {
                   std::tie(a.MixerRows, a.Monochrome, a.MixerGrayRow));
         EXPECT_EQ(std::tie(read->SelectiveInks, read->SelectiveAbsolute),
                   std::tie(a.SelectiveInks, a.SelectiveAbsolute));
+        EXPECT_EQ(std::tie(read->BlackWhiteWeights, read->UseTint, read->TintColor),
+                  std::tie(a.BlackWhiteWeights, a.UseTint, a.TintColor));
     }
 }
 

@@ -481,5 +481,54 @@ TEST(PsdAdjustmentsTest, VibranceBalanceMixerAndSelectiveColorReadTheirBlocks) {
     for (const auto& r : refused) EXPECT_FALSE(ParseAdjustmentBlock(r.Key, r.Data)) << r.Key << ' ' << r.Data.size();
 }
 
+// Black & white as an authoring application wrote it (from
+// fill_adjustments.psd): the six weights, the tint flag and the tint colour.
+TEST(PsdAdjustmentsTest, BlackWhiteReadsItsDescriptor) {
+    const Bytes stored = FromHex(
+        "00000010000000010000000000006e756c6c0000000a00000000526420206c6f6e670000002800000000596c6c776c6f6e670000003c"
+        "0000000047726e206c6f6e67000000280000000043796e206c6f6e670000003c00000000426c20206c6f6e6700000014000000004d67"
+        "6e746c6f6e67000000500000000775736554696e74626f6f6c000000000974696e74436f6c6f724f626a6300000001000000000000"
+        "52474243000000030000000052642020646f7562406c2003c00000000000000047726e20646f7562406a60058000000000000000426c"
+        "2020646f756240666009800000000000000c62775072657365744b696e646c6f6e67000000010000001b626c61636b416e6457686974"
+        "6550726573657446696c654e616d65544558540000000100000000");
+    EXPECT_TRUE(IsInterpretedAdjustmentKey("blwh"));
+    const auto read = ParseAdjustmentBlock("blwh", stored);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->Value.Kind, AdjustmentKind::BlackWhite);
+    EXPECT_EQ(read->Value.BlackWhiteWeights, (std::array<int32_t, 6>{40, 60, 40, 60, 20, 80}));
+    EXPECT_FALSE(read->Value.UseTint);
+    EXPECT_EQ(read->Value.TintColor, (std::array<uint8_t, 3>{225, 211, 179}));
+
+    // The red weight is the first long (at byte 34); the tint flag the bool
+    // after "useTint"; weights beyond the slider's range are clamped.
+    Bytes edited = stored;
+    edited[34] = 0xFF, edited[35] = 0xFF, edited[36] = 0xFC, edited[37] = 0x18;  // -1000
+    const std::string_view text(reinterpret_cast<const char*>(stored.data()), stored.size());
+    edited[text.find("useTintbool") + 11] = 1;
+    const auto clamped = ParseAdjustmentBlock("blwh", edited);
+    ASSERT_TRUE(clamped);
+    EXPECT_EQ(clamped->Value.BlackWhiteWeights[0], -200);
+    EXPECT_TRUE(clamped->Value.UseTint);
+
+    Bytes badVersion = stored;
+    badVersion[3] = 15;
+    EXPECT_FALSE(ParseAdjustmentBlock("blwh", badVersion));
+    EXPECT_FALSE(ParseAdjustmentBlock("blwh", Bytes(stored.begin(), stored.begin() + 60)));
+
+    // In the file it comes from, the layer is a black & white adjustment
+    // (hidden there), no longer a block kept aside with a note.
+    const auto dir = test::PsdFixtureDir();
+    if (!dir || !std::filesystem::exists(*dir / "fill_adjustments.psd")) GTEST_SKIP() << "no PSD fixtures";
+    const PsdImportResult result = ExchangeFormats::Psd()->ImportPsdDocument(*dir / "fill_adjustments.psd");
+    const auto layer = std::find_if(result.Layers.begin(), result.Layers.end(),
+                                    [](const auto& l) { return l->Name == "Black & White 1"; });
+    ASSERT_NE(layer, result.Layers.end());
+    ASSERT_TRUE((*layer)->Adjustment);
+    EXPECT_EQ((*layer)->Adjustment->Kind, AdjustmentKind::BlackWhite);
+    EXPECT_EQ((*layer)->Adjustment->BlackWhiteWeights, read->Value.BlackWhiteWeights);
+    EXPECT_FALSE((*layer)->Visible);
+    EXPECT_FALSE((*layer)->ImportNotes);
+}
+
 }  // namespace
 }  // namespace zamo::psd

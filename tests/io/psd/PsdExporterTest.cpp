@@ -487,7 +487,12 @@ TEST(PsdExporterTest, AdjustmentBlocksReadBackToTheSameValues) {
     selective.Kind = AdjustmentKind::SelectiveColor;
     selective.SelectiveInks[0] = {-100, 20, 0, 5}, selective.SelectiveInks[8] = {0, 0, 0, 40};
     selective.SelectiveAbsolute = true;
-    for (const Adjustment& a : {curves, gradient, hue, brightness, filter, vibrance, balance, mixer, selective}) {
+    Adjustment blackWhite;
+    blackWhite.Kind = AdjustmentKind::BlackWhite;
+    blackWhite.BlackWhiteWeights = {-200, 300, 0, 10, 20, 30};
+    blackWhite.UseTint = true, blackWhite.TintColor = {10, 200, 30};
+    for (const Adjustment& a :
+         {curves, gradient, hue, brightness, filter, vibrance, balance, mixer, selective, blackWhite}) {
         const std::vector<uint8_t> data = PsdAdjustmentEncoder::EncodeAdjustment(a, {});
         const std::string key = PsdAdjustmentEncoder::AdjustmentKey(a);
         std::optional<Adjustment> back;
@@ -496,7 +501,7 @@ TEST(PsdExporterTest, AdjustmentBlocksReadBackToTheSameValues) {
         if (key == "hue2") back = PsdAdjustments::ParseHueSaturationAdjustment(data);
         if (key == "brit") back = PsdAdjustments::ParseBrightnessContrastAdjustment(data);
         if (key == "phfl") back = PsdAdjustments::ParsePhotoFilterAdjustment(data);
-        if (key == "vibA" || key == "blnc" || key == "mixr" || key == "selc")
+        if (key == "vibA" || key == "blnc" || key == "mixr" || key == "selc" || key == "blwh")
             if (auto read = PsdAdjustments::ParseAdjustmentBlock(key, data)) back = read->Value;
         ASSERT_TRUE(back) << key;
         EXPECT_EQ(back->Kind, a.Kind) << key;
@@ -521,6 +526,9 @@ TEST(PsdExporterTest, AdjustmentBlocksReadBackToTheSameValues) {
         EXPECT_EQ(std::tie(back->SelectiveInks, back->SelectiveAbsolute),
                   std::tie(a.SelectiveInks, a.SelectiveAbsolute))
             << key;
+        EXPECT_EQ(std::tie(back->BlackWhiteWeights, back->UseTint, back->TintColor),
+                  std::tie(a.BlackWhiteWeights, a.UseTint, a.TintColor))
+            << key;
     }
     hue.Hue = 40000;
     EXPECT_THROW(PsdAdjustmentEncoder::EncodeAdjustment(hue, {}), ZamoException);
@@ -543,6 +551,39 @@ TEST(PsdExporterTest, KeptAdjustmentBlocksGiveWayToEdits) {
     const std::optional<PsdRawTaggedBlock> edited = PsdAdjustmentEncoder::AdjustmentBlock(*layer);
     EXPECT_EQ(edited->Key, "brit");
     EXPECT_EQ(PsdAdjustments::ParseBrightnessContrastAdjustment(edited->Data)->Brightness, 30);
+}
+
+// A black & white layer made here, not read from a file, is written as the
+// authoring application's descriptor: psd_tools reads its kind and weights,
+// and our importer reads back the same settings and composite.
+TEST(PsdExporterTest, ANewBlackWhiteLayerIsReadByPsdTools) {
+    LayerList layers{Solid("Background", 4, 2, {255, 0, 0, 255})};
+    layers[0]->Id = 3;
+    auto blackWhite = Layer::WithPixels("Black & White", 0, 0, {}, LayerType::Raster);
+    blackWhite->Id = 4;
+    Adjustment settings;
+    settings.Kind = AdjustmentKind::BlackWhite;
+    settings.BlackWhiteWeights = {60, 60, 40, 60, 20, 80};
+    blackWhite->Adjustment = settings;
+    layers.push_back(blackWhite);
+    const std::vector<uint8_t> composite = CompositeOps::CompositeTiled(layers, {}, 4, 2);
+    EXPECT_EQ((std::array{composite[0], composite[1], composite[2]}), (std::array<uint8_t, 3>{153, 153, 153}));
+    const std::vector<uint8_t> bytes = Export(layers, 4, 2);
+    const PsdImportResult back = PsdImporter::ImportPsdDocumentFromBytes(bytes);
+    ASSERT_EQ(back.Layers.size(), 2u);
+    ASSERT_TRUE(back.Layers[1]->Adjustment);
+    EXPECT_EQ(back.Layers[1]->Adjustment->Kind, AdjustmentKind::BlackWhite);
+    EXPECT_EQ(back.Layers[1]->Adjustment->BlackWhiteWeights, settings.BlackWhiteWeights);
+    EXPECT_EQ(CompositeOps::CompositeTiled(back.Layers, {}, 4, 2), composite);
+
+    if (!PsdToolsAvailable()) GTEST_SKIP() << "psd_tools is not installed";
+    const Scratch scratch;
+    const fs::path file = scratch.Write("bw.psd", bytes);
+    EXPECT_EQ(
+        CommandOutput("/usr/bin/python3 -c \"from psd_tools import PSDImage; l = PSDImage.open('" + file.string() +
+                      "')[1]; d = l.tagged_blocks.get_data(b'blwh'); print(l.kind, d[b'Rd  '], d[b'Mgnt'], "
+                      "d[b'useTint'])\" 2>/dev/null"),
+        "blackandwhite 60 80 False\n");
 }
 
 std::shared_ptr<LayerEffect> Effect(const std::string& kind) {
