@@ -293,9 +293,21 @@ uint32_t LockBits(const Layer& layer) {
 
 // The kept "clbl"/"infx" value while it still says what the layer's flag
 // says, else the flag.
+// A one-byte flag followed by three bytes of padding, read as four bytes.
+constexpr uint32_t FlagOn = 0x01000000u;
+
 uint32_t GroupBlendValue(const std::optional<int32_t>& kept, bool flag) {
     if (kept && (*kept != 0) == flag) return static_cast<uint32_t>(*kept);
-    return flag ? 1u : 0u;
+    return flag ? FlagOn : 0u;
+}
+
+// "Blend clipped layers as group" and "blend interior effects as group" are
+// kept as read but never set on import (the editor does not apply the file's
+// values), so a cleared flag on a read layer is no edit: the file's value is
+// written back. A flag the user set is written as set.
+uint32_t KeptGroupBlendValue(const std::optional<int32_t>& kept, bool flag) {
+    if (kept && (!flag || *kept != 0)) return static_cast<uint32_t>(*kept);
+    return flag ? FlagOn : 0u;
 }
 
 // Truncated like the format's other readers expect (0.5 gives 127), with a
@@ -598,11 +610,12 @@ std::vector<uint8_t> ExtraData(const Layer& layer, RecordKind kind, const Rect& 
     luni.WriteUnicodeString(layer.Name);
     WriteExactBlock(x, version, "luni", luni.Bytes());
     // 5-10. Layer properties PSD has.
-    WriteTaggedBlock(x, version, "clbl",
-                     U32Bytes(GroupBlendValue(p ? p->BlendClippedElements : std::nullopt, layer.BlendClippedAsGroup)));
+    WriteTaggedBlock(
+        x, version, "clbl",
+        U32Bytes(KeptGroupBlendValue(p ? p->BlendClippedElements : std::nullopt, layer.BlendClippedAsGroup)));
     WriteTaggedBlock(
         x, version, "infx",
-        U32Bytes(GroupBlendValue(p ? p->BlendInteriorElements : std::nullopt, layer.BlendInteriorAsGroup)));
+        U32Bytes(KeptGroupBlendValue(p ? p->BlendInteriorElements : std::nullopt, layer.BlendInteriorAsGroup)));
     // A group's knockout is not applied, only kept; a layer's follows its flag.
     const std::optional<int32_t> knockout = p ? p->Knockout : std::nullopt;
     WriteTaggedBlock(x, version, "knko",

@@ -243,19 +243,23 @@ void ConvertCmyk(const IccColorTransform& transform, std::span<const uint8_t> c,
                  std::span<const uint8_t> y, std::span<const uint8_t> k, std::vector<uint8_t>& rgba) {
     const size_t n = rgba.size() / 4;
     constexpr size_t Run = 4096;
-    std::vector<uint8_t> ink(Run * 4), rgb(Run * 3);
-    for (size_t start = 0; start < n; start += Run) {
-        const size_t count = std::min(Run, n - start);
-        for (size_t i = 0; i < count; ++i) {
-            const size_t at = start + i;
-            ink[4 * i] = static_cast<uint8_t>(255 - c[at]);
-            ink[4 * i + 1] = static_cast<uint8_t>(255 - m[at]);
-            ink[4 * i + 2] = static_cast<uint8_t>(255 - y[at]);
-            ink[4 * i + 3] = static_cast<uint8_t>(255 - k[at]);
+    // Runs of pixels on all cores; the transform is read-only.
+    ParallelFor(0, static_cast<int64_t>((n + Run - 1) / Run), [&](int64_t first, int64_t last) {
+        std::vector<uint8_t> ink(Run * 4), rgb(Run * 3);
+        for (size_t start = static_cast<size_t>(first) * Run; start < std::min(n, static_cast<size_t>(last) * Run);
+             start += Run) {
+            const size_t count = std::min(Run, n - start);
+            for (size_t i = 0; i < count; ++i) {
+                const size_t at = start + i;
+                ink[4 * i] = static_cast<uint8_t>(255 - c[at]);
+                ink[4 * i + 1] = static_cast<uint8_t>(255 - m[at]);
+                ink[4 * i + 2] = static_cast<uint8_t>(255 - y[at]);
+                ink[4 * i + 3] = static_cast<uint8_t>(255 - k[at]);
+            }
+            transform.TransformPixels(std::span<const uint8_t>(ink).first(count * 4), std::span(rgb).first(count * 3));
+            for (size_t i = 0; i < count; ++i) std::memcpy(rgba.data() + 4 * (start + i), rgb.data() + 3 * i, 3);
         }
-        transform.TransformPixels(std::span<const uint8_t>(ink).first(count * 4), std::span(rgb).first(count * 3));
-        for (size_t i = 0; i < count; ++i) std::memcpy(rgba.data() + 4 * (start + i), rgb.data() + 3 * i, 3);
-    }
+    });
 }
 
 std::array<uint8_t, 3> ToRgb(uint8_t c0, uint8_t c1, uint8_t c2, uint8_t c3, ColorMode mode, const Palette& palette) {

@@ -927,6 +927,51 @@ TEST(PsdExporterTest, LocksAndPaintDataComeBackOnImport) {
     EXPECT_EQ(w.Pixels, wet->Pixels);
 }
 
+// A read layer's "blend clipped layers as group" and "blend interior effects
+// as group" go back as the file had them (the editor leaves its own flags
+// cleared on import; they were written as 0 on every read layer); a flag set
+// in the editor is written as set, in the byte other readers read.
+TEST(PsdExporterTest, GroupBlendingFlagsGoBackAsRead) {
+    const std::optional<fs::path> root = test::PsdFixtureDir();
+    if (!root || !fs::exists(*root / "advanced-blending.psd"))
+        GTEST_SKIP() << "the shared PSD fixtures are not present";
+    for (const char* name : {"advanced-blending.psd", "clipping-mask5.psd", "group.psd"}) {
+        PsdImportResult first = PsdImporter::ImportPsdDocumentFromBytes(ReadFileBytes(*root / name, 1 << 26));
+        int clippedOn = 0;
+        for (const auto& layer : first.Layers)
+            clippedOn += layer->PsdRoundTrip && layer->PsdRoundTrip->BlendClippedElements.value_or(0) != 0;
+        EXPECT_GT(clippedOn, 0) << name << " holds layers with the flag on";
+        Layer& edited = *first.Layers.back();
+        edited.BlendClippedAsGroup = true;
+        edited.BlendInteriorAsGroup = true;
+        const PsdImportResult again = PsdImporter::ImportPsdDocumentFromBytes(
+            Export(first.Layers, first.CanvasWidth, first.CanvasHeight, first.ColorMode, first.BitsPerChannel));
+        ASSERT_EQ(again.Layers.size(), first.Layers.size()) << name;
+        for (size_t i = 0; i + 1 < first.Layers.size(); ++i) {
+            const auto& before = first.Layers[i]->PsdRoundTrip;
+            const auto& after = again.Layers[i]->PsdRoundTrip;
+            ASSERT_TRUE(after) << name << ' ' << first.Layers[i]->Name;
+            EXPECT_EQ(after->BlendClippedElements, before ? before->BlendClippedElements : 0)
+                << name << ' ' << first.Layers[i]->Name;
+            EXPECT_EQ(after->BlendInteriorElements, before ? before->BlendInteriorElements : 0)
+                << name << ' ' << first.Layers[i]->Name;
+        }
+        ASSERT_TRUE(again.Layers.back()->PsdRoundTrip);
+        EXPECT_NE(again.Layers.back()->PsdRoundTrip->BlendClippedElements.value_or(0), 0) << name;
+        EXPECT_NE(again.Layers.back()->PsdRoundTrip->BlendInteriorElements.value_or(0), 0) << name;
+    }
+    // A flag is one byte and three of padding: set in the editor, the byte is
+    // 1 (other readers take only that byte; 00 00 00 01 read as off).
+    auto layer = Solid("Set", 4, 4, {200, 10, 10, 255});
+    layer->BlendClippedAsGroup = layer->BlendInteriorAsGroup = layer->Knockout = true;
+    const PsdImportResult back = PsdImporter::ImportPsdDocumentFromBytes(Export({layer}, 4, 4));
+    ASSERT_TRUE(back.Layers.at(0)->PsdRoundTrip);
+    const PsdRoundTripPayload& written = *back.Layers[0]->PsdRoundTrip;
+    EXPECT_EQ(written.BlendClippedElements, 0x01000000);
+    EXPECT_EQ(written.BlendInteriorElements, 0x01000000);
+    EXPECT_EQ(written.Knockout, 0x01000000);
+}
+
 }  // namespace
 }  // namespace zamo::psd
 
