@@ -291,11 +291,11 @@ uint32_t LockBits(const Layer& layer) {
                : 0u;
 }
 
-// The kept "clbl"/"infx" value while it still says what the layer's flag
-// says, else the flag.
 // A one-byte flag followed by three bytes of padding, read as four bytes.
 constexpr uint32_t FlagOn = 0x01000000u;
 
+// A layer's kept "knko" value while it still says what the layer's flag
+// says, else the flag.
 uint32_t GroupBlendValue(const std::optional<int32_t>& kept, bool flag) {
     if (kept && (*kept != 0) == flag) return static_cast<uint32_t>(*kept);
     return flag ? FlagOn : 0u;
@@ -497,27 +497,26 @@ bool CarriesCmykProfile(std::span<const uint8_t> resources) {
     return icc && PsdInks::IsCmykProfile(*icc);
 }
 
-// The kept profile's conversion into inks, for a CMYK export.
-std::shared_ptr<const PsdInks::InkTransform> DocumentInks(const LayerList& layers, ColorMode mode) {
-    if (mode != ColorMode::Cmyk) return nullptr;
+// The payload whose image resources the document was read with: the first
+// that holds any.
+const PsdRoundTripPayload* ResourceSource(const LayerList& layers) {
     for (const auto& layer : layers)
         if (layer && layer->PsdRoundTrip && layer->PsdRoundTrip->ImageResources &&
-            !layer->PsdRoundTrip->ImageResources->empty()) {
-            const std::optional<std::vector<uint8_t>> icc =
-                PsdEmbeddedProfile::TryReadIccProfileBytes(*layer->PsdRoundTrip->ImageResources);
-            return icc ? PsdInks::InkTransform::TryCreate(*icc) : nullptr;
-        }
+            !layer->PsdRoundTrip->ImageResources->empty())
+            return &*layer->PsdRoundTrip;
     return nullptr;
 }
 
+// The kept profile's conversion into inks, for a CMYK export.
+std::shared_ptr<const PsdInks::InkTransform> DocumentInks(const LayerList& layers, ColorMode mode) {
+    const PsdRoundTripPayload* source = mode == ColorMode::Cmyk ? ResourceSource(layers) : nullptr;
+    if (!source) return nullptr;
+    const std::optional<std::vector<uint8_t>> icc = PsdEmbeddedProfile::TryReadIccProfileBytes(*source->ImageResources);
+    return icc ? PsdInks::InkTransform::TryCreate(*icc) : nullptr;
+}
+
 std::vector<uint8_t> ImageResources(const Inputs& in, bool writesExtraChannels) {
-    const PsdRoundTripPayload* source = nullptr;
-    for (const auto& layer : in.Layers)
-        if (layer && layer->PsdRoundTrip && layer->PsdRoundTrip->ImageResources &&
-            !layer->PsdRoundTrip->ImageResources->empty()) {
-            source = &*layer->PsdRoundTrip;
-            break;
-        }
+    const PsdRoundTripPayload* source = ResourceSource(in.Layers);
     if (!source) return ResolutionSection(in.ResolutionPpi);
     const bool pristine = AreImportedResourcesPristine(in.Layers);
     std::set<uint16_t> drop;
