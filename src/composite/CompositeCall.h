@@ -133,7 +133,11 @@ struct RangeCall {
 };
 
 // Composites the range onto the target surface: group steps, then the walk.
-void ComposeRange(CompositeCall& call, int32_t start, int32_t end, const Nesting& nesting, int32_t target);
+// The topmost clipped layer of each clip base is looked for up to
+// clippedUpTo (the range's end when absent): the part of a range below a
+// group step keeps the step's clipped layers as its bases' topmost ones.
+void ComposeRange(CompositeCall& call, int32_t start, int32_t end, const Nesting& nesting, int32_t target,
+                  std::optional<int32_t> clippedUpTo = std::nullopt);
 
 // The walk of a range without group steps.
 void WalkLayers(CompositeCall& call, const RangeCall& range);
@@ -169,6 +173,13 @@ LayerEffects ClassifyLayerEffects(const CompositeCall& call, const Layer& layer)
 // True when an enabled bevel or overlay is among the layer's own Effects:
 // over a clip base these lie on its clipped layers, drawn after them.
 bool HasDeferrableEffects(const Layer& layer);
+
+// Whether a clip base's overlays and bevel lie over its clipped layers. They
+// do unless its interior effects blend with it as a group while its clipped
+// layers do not ("blend interior effects as group" on, "blend clipped layers
+// as group" off): the base is then drawn whole, effects and all, and its
+// clipped layers over it.
+bool EffectsCoverClippedLayers(const Layer& base);
 
 // The defer-bevel-texture flag of an unclipped clip base (its overlays are
 // deferred with its bevel).

@@ -157,7 +157,7 @@ int32_t PerformGroupBlendStep(CompositeCall& call, const RangeCall& range, int32
                 region, range.Target));
         }
         if (chain.BaseIndex >= range.Start && chain.BaseIndex < range.End &&
-            range.LastClipped.contains(chain.BaseIndex)) {
+            range.LastClipped.contains(chain.BaseIndex) && EffectsCoverClippedLayers(base)) {
             plan.Add(DeferredTextureStep{
                 &base, GetEffectiveLayerOpacity(base, call.Index, range.Nest.Isolated, range.Nest.IsolationGroupId),
                 range.Target});
@@ -297,7 +297,9 @@ bool ComposeGroupSteps(CompositeCall& call, const RangeCall& range) {
     DropConflictingGroupBlendSteps(spans, chains);
     const int32_t c = FindNextGroupBlendStep(range.Start, range.End, spans, chains, range.Nest.CurrentSpan);
     if (c < 0) return false;
-    if (c > range.Start) ComposeRange(call, range.Start, c, range.Nest, range.Target);
+    // A clip base just below a merged chain defers its bevel and overlays to
+    // the chain, which draws them once over it.
+    if (c > range.Start) ComposeRange(call, range.Start, c, range.Nest, range.Target, range.End);
     const int32_t last = PerformGroupBlendStep(call, range, c, spans, chains);
     if (last + 1 < range.End) ComposeRange(call, last + 1, range.End, range.Nest, range.Target);
     return true;

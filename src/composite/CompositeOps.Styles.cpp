@@ -55,6 +55,9 @@ bool SameLayerPixels(const PixelBuffer& a, const PixelBuffer& b) {
     return a == b;
 }
 
+// The layer's fill as its effects take it.
+LayerFill FillOf(const Layer& layer) { return {layer.FillOpacity, layer.BlendInteriorAsGroup}; }
+
 // The expanded canvas of a layer's effect image.
 struct ExpandedSize {
     EffectPadding Padding;
@@ -128,7 +131,7 @@ struct EffectTiles {
     std::vector<BehindStyleSurface> BehindKinds() const {
         std::vector<BehindStyleSurface> behind;
         const std::vector<uint8_t> clear(4, 0);
-        Renderer.ApplyLayerEffectsExpanded(clear, 1, 1, Effects, {}, Source.FillOpacity, std::nullopt, Defer, &behind);
+        Renderer.ApplyLayerEffectsExpanded(clear, 1, 1, Effects, {}, FillOf(Source), std::nullopt, Defer, &behind);
         for (BehindStyleSurface& surface : behind) surface.Pixels.clear();
         return behind;
     }
@@ -161,7 +164,7 @@ struct EffectTiles {
         std::vector<BehindStyleSurface> behind;
         const PixelRect wanted{tile.X0 - crop.X0, tile.Y0 - crop.Y0, tile.X1 - crop.X0, tile.Y1 - crop.Y0};
         const std::vector<uint8_t> drawn = Renderer.ApplyLayerEffectsExpandedWithin(
-            pixels, w, h, Effects, padding, Source.FillOpacity, Defer, &behind, wanted);
+            pixels, w, h, Effects, padding, FillOf(Source), Defer, &behind, wanted);
         Put(drawn, crop, tile, image.Pixels);
         for (size_t i = 0; i < image.BehindSurfaces.size() && i < behind.size(); ++i)
             Put(behind[i].Pixels, crop, tile, image.BehindSurfaces[i].Pixels);
@@ -250,7 +253,7 @@ LayerEffectCache RenderExpanded(const IEffectRenderer& renderer, const Layer& la
     }
     image.Pixels = renderer.ApplyLayerEffectsExpanded(layer.Pixels, static_cast<int32_t>(layer.Width),
                                                       static_cast<int32_t>(layer.Height), effects, size.Padding,
-                                                      layer.FillOpacity, interior, defer, &image.BehindSurfaces);
+                                                      FillOf(layer), interior, defer, &image.BehindSurfaces);
     return image;
 }
 
@@ -300,7 +303,8 @@ bool IsIdenticalLayerEffectWork(const Layer& layer, const EffectList& effects, b
                                 const LayerEffectWorkItem& item) {
     const Layer& owner = *item.Owner;
     if (layer.Width != owner.Width || layer.Height != owner.Height || !Near(layer.FillOpacity, owner.FillOpacity) ||
-        defer != item.Defer || size.Padding != item.Size.Padding || effects.size() != item.Effects.size()) {
+        layer.BlendInteriorAsGroup != owner.BlendInteriorAsGroup || defer != item.Defer ||
+        size.Padding != item.Size.Padding || effects.size() != item.Effects.size()) {
         return false;
     }
     for (size_t i = 0; i < effects.size(); ++i) {
@@ -550,8 +554,11 @@ bool HasDeferrableEffects(const Layer& layer) {
     });
 }
 
+bool EffectsCoverClippedLayers(const Layer& base) { return !base.BlendInteriorAsGroup || base.BlendClippedAsGroup; }
+
 bool DefersBevelTexture(const Layer& layer, int32_t index, const RangeCall& range) {
-    return !layer.ClippingMask && range.LastClipped.contains(index) && HasDeferrableEffects(layer);
+    return !layer.ClippingMask && range.LastClipped.contains(index) && HasDeferrableEffects(layer) &&
+           EffectsCoverClippedLayers(layer);
 }
 
 std::shared_ptr<const LayerEffectCache> EffectImage(const CompositeCall& call, Layer& layer,
@@ -574,7 +581,7 @@ std::shared_ptr<const LayerEffectCache> EffectImage(const CompositeCall& call, L
     CheckedRgbaBytes(layer.Width, layer.Height);
     std::vector<uint8_t> interior =
         effects.HasEffects
-            ? renderer.ApplyInternalLayerEffects(layer.Pixels, width, height, effects.Effects, defer, layer.FillOpacity)
+            ? renderer.ApplyInternalLayerEffects(layer.Pixels, width, height, effects.Effects, defer, FillOf(layer))
             : layer.Pixels.Bytes();
     renderer.ApplyLayerImpasto(interior, width, height, *layer.Heightmap, layer.ImpastoDepth, layer.ImpastoAngle,
                                layer.ImpastoAltitude);

@@ -291,8 +291,9 @@ void CompositeTiled(const LayerList& layers, TileMirrorList tileMirrors, int32_t
     CompositeTiledRegionInto(layers, tileMirrors, width, height, 0, 0, width, height, output, excludedIds, services);
 }
 
-void ComposeRange(CompositeCall& call, int32_t start, int32_t end, const Nesting& nesting, int32_t target) {
-    const RangeCall range{start, end, nesting, target, BuildLastClipped(call, start, end)};
+void ComposeRange(CompositeCall& call, int32_t start, int32_t end, const Nesting& nesting, int32_t target,
+                  std::optional<int32_t> clippedUpTo) {
+    const RangeCall range{start, end, nesting, target, BuildLastClipped(call, start, clippedUpTo.value_or(end))};
     PrecomputeLayerEffects(call, range);
     if (!nesting.InsideClippedChain && ComposeGroupSteps(call, range)) return;
     WalkLayers(call, range);
@@ -335,7 +336,7 @@ void WalkLayers(CompositeCall& call, const RangeCall& range) {
         // the topmost clipped layer that was drawn.
         if (!drawn || !clip) continue;
         auto last = range.LastClipped.find(call.ClipBases[static_cast<size_t>(i)].Index);
-        if (last != range.LastClipped.end() && last->second == i) {
+        if (last != range.LastClipped.end() && last->second == i && EffectsCoverClippedLayers(*base)) {
             call.Plan.Add(DeferredTextureStep{
                 base, GetEffectiveLayerOpacity(*base, call.Index, range.Nest.Isolated, range.Nest.IsolationGroupId),
                 range.Target});

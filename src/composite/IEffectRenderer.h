@@ -26,6 +26,19 @@ struct EffectPadding {
     friend bool operator==(const EffectPadding&, const EffectPadding&) = default;
 };
 
+// A layer's fill opacity as its effects take it. It fades the layer's
+// content; with InteriorAsGroup ("blend interior effects as group") it fades
+// the overlays, satin and inner glow drawn into the content with it, else
+// those show at their own strength over the faded content. A bare opacity
+// is a fill without the option.
+struct LayerFill {
+    float Opacity = 1.0f;
+    bool InteriorAsGroup = false;
+
+    LayerFill(float opacity, bool interiorAsGroup = false)  // NOLINT(google-explicit-constructor)
+        : Opacity(opacity), InteriorAsGroup(interiorAsGroup) {}
+};
+
 // The layer-effect renderer as the compositor uses it. Buffers are straight
 // RGBA8, rows top to bottom. Every operation may run on several threads at
 // once for different layers, so implementations keep no mutable state.
@@ -65,7 +78,7 @@ public:
     // opacity applied to its content and the effects that stay within it.
     virtual std::vector<uint8_t> ApplyInternalLayerEffects(std::span<const uint8_t> pixels, int32_t width,
                                                            int32_t height, const EffectList& effects,
-                                                           bool deferBevelTexture, float fillOpacity) const = 0;
+                                                           bool deferBevelTexture, LayerFill fill) const = 0;
 
     // The layer with all its effects on the canvas expanded by the padding,
     // its interior (the given one, or ApplyInternalLayerEffects when absent)
@@ -74,7 +87,7 @@ public:
     // drawn into the result.
     virtual std::vector<uint8_t> ApplyLayerEffectsExpanded(std::span<const uint8_t> pixels, int32_t width,
                                                            int32_t height, const EffectList& effects,
-                                                           EffectPadding padding, float fillOpacity,
+                                                           EffectPadding padding, LayerFill fill,
                                                            std::optional<std::span<const uint8_t>> interior,
                                                            bool deferBevelTexture,
                                                            std::vector<BehindStyleSurface>* behindSurfaces) const = 0;
@@ -83,12 +96,12 @@ public:
     // surfaces may lack effects, which spares the work of drawing them.
     virtual std::vector<uint8_t> ApplyLayerEffectsExpandedWithin(std::span<const uint8_t> pixels, int32_t width,
                                                                  int32_t height, const EffectList& effects,
-                                                                 EffectPadding padding, float fillOpacity,
+                                                                 EffectPadding padding, LayerFill fill,
                                                                  bool deferBevelTexture,
                                                                  std::vector<BehindStyleSurface>* behindSurfaces,
                                                                  const PixelRect& /*wanted*/) const {
-        return ApplyLayerEffectsExpanded(pixels, width, height, effects, padding, fillOpacity, std::nullopt,
-                                         deferBevelTexture, behindSurfaces);
+        return ApplyLayerEffectsExpanded(pixels, width, height, effects, padding, fill, std::nullopt, deferBevelTexture,
+                                         behindSurfaces);
     }
 
     // Draws the highlight, shadow and texture of every enabled bevel onto

@@ -28,13 +28,13 @@ EffectPadding NoEffectRenderer::CalculateEffectPadding(const EffectList&) const 
 
 std::vector<uint8_t> NoEffectRenderer::ApplyInternalLayerEffects(std::span<const uint8_t> pixels, int32_t width,
                                                                  int32_t height, const EffectList&, bool,
-                                                                 float fillOpacity) const {
-    return FadedCopy(pixels, width, height, fillOpacity);
+                                                                 LayerFill fill) const {
+    return FadedCopy(pixels, width, height, fill.Opacity);
 }
 
 std::vector<uint8_t> NoEffectRenderer::ApplyLayerEffectsExpanded(std::span<const uint8_t> pixels, int32_t width,
                                                                  int32_t height, const EffectList&,
-                                                                 EffectPadding padding, float fillOpacity,
+                                                                 EffectPadding padding, LayerFill fill,
                                                                  std::optional<std::span<const uint8_t>> interior, bool,
                                                                  std::vector<BehindStyleSurface>*) const {
     const int32_t expandedWidth = CheckedPaddedSide(padding.Left, width, padding.Right);
@@ -42,7 +42,7 @@ std::vector<uint8_t> NoEffectRenderer::ApplyLayerEffectsExpanded(std::span<const
     const size_t layerBytes = CheckedRgbaBytes(width, height);
     std::vector<uint8_t> faded;
     if (!interior) {
-        faded = FadedCopy(pixels, width, height, fillOpacity);
+        faded = FadedCopy(pixels, width, height, fill.Opacity);
         interior = faded;
     } else if (interior->size() != layerBytes) {
         throw ArgumentError("The internal surface must exactly match the original layer dimensions.",

@@ -13,10 +13,10 @@ public:
     EffectPadding CalculateEffectPadding(const EffectList& effects) const override;
     std::vector<uint8_t> ApplyInternalLayerEffects(std::span<const uint8_t> pixels, int32_t width, int32_t height,
                                                    const EffectList& effects, bool deferBevelTexture,
-                                                   float fillOpacity) const override;
+                                                   LayerFill fill) const override;
     // The interior placed at (Left, Top) on transparent black.
     std::vector<uint8_t> ApplyLayerEffectsExpanded(std::span<const uint8_t> pixels, int32_t width, int32_t height,
-                                                   const EffectList& effects, EffectPadding padding, float fillOpacity,
+                                                   const EffectList& effects, EffectPadding padding, LayerFill fill,
                                                    std::optional<std::span<const uint8_t>> interior,
                                                    bool deferBevelTexture,
                                                    std::vector<BehindStyleSurface>* behindSurfaces) const override;

@@ -176,13 +176,16 @@ EmbossRelief::BevelParams BevelParamsOf(const LayerEffect& bevel) {
 
 std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int32_t width, int32_t height,
                                            const EffectList& effectsIn, bool deferBevelTextures, bool skipEmbossRelief,
-                                           float fillOpacity, std::vector<BehindStyleSurface>* behindSurfaces,
+                                           LayerFill fill, std::vector<BehindStyleSurface>* behindSurfaces,
                                            std::optional<PixelRect> wanted) {
     const size_t n = CheckedLayer(pixels, width, height);
     Buffer layer(pixels.begin(), pixels.begin() + static_cast<std::ptrdiff_t>(n * 4));
-    Fade(layer, fillOpacity);
+    // Interior effects blended as a group are drawn into the content at full
+    // strength and faded with it; otherwise they lie over the faded content.
+    const bool faded = fill.Opacity < 1.0f;
+    const bool fadedUnderInterior = faded && !fill.InteriorAsGroup;
+    if (!fill.InteriorAsGroup || effectsIn.empty()) Fade(layer, fill.Opacity);
     if (effectsIn.empty()) return layer;
-    const bool faded = fillOpacity < 1.0f;
     const EffectList effects = WithinLimits(effectsIn);
     const Buffer alpha = FxHelpers::ExtractAlpha(pixels, n);
 
@@ -195,8 +198,9 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
             FxHelpers::CompositeInsideEffect(layer, o, e->BlendMode(), n, e->Opacity());
         } else {
             const float k = Clamped01(e->Opacity());
-            NormalOverlay(layer, o, n,
-                          [&](size_t, uint8_t* px, const uint8_t* op) { MixInside(px, op, k, op[3], faded); });
+            NormalOverlay(layer, o, n, [&](size_t, uint8_t* px, const uint8_t* op) {
+                MixInside(px, op, k, op[3], fadedUnderInterior);
+            });
         }
     }
     if (const LayerEffect* e = deferBevelTextures ? nullptr : FirstEnabled(effects, "GradientOverlay");
@@ -213,7 +217,7 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
         } else {
             const float k = Clamped01(e->Opacity());
             NormalOverlay(layer, g, n, [&](size_t i, uint8_t* px, const uint8_t* gp) {
-                MixInside(px, gp, k * gp[3] / 255.0f, alpha[i], faded);
+                MixInside(px, gp, k * gp[3] / 255.0f, alpha[i], fadedUnderInterior);
             });
         }
     }
@@ -224,7 +228,7 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
         } else {
             const float k = Clamped01(e->Opacity());
             NormalOverlay(layer, c, n, [&](size_t, uint8_t* px, const uint8_t* cp) {
-                MixInside(px, e->Color().data(), k, cp[3], faded);
+                MixInside(px, e->Color().data(), k, cp[3], fadedUnderInterior);
             });
         }
     }
@@ -240,6 +244,7 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
             layer, EffectGenerators::GenerateGlow(alpha, width, height, e->Color(), GlowParamsOf(*e, true)),
             e->BlendMode(), n, e->Opacity());
     }
+    if (fill.InteriorAsGroup) Fade(layer, fill.Opacity);
     if (const LayerEffect* e = FirstEnabled(effects, "InnerShadow")) {
         FxHelpers::CompositeEffectSourceScaled(
             layer,
@@ -301,7 +306,7 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
     }
     if (const LayerEffect* e = FirstEnabled(effects, "OuterGlow")) {
         Buffer glow = EffectGenerators::GenerateGlow(alpha, width, height, e->Color(), GlowParamsOf(*e, false));
-        if (fillOpacity < 1.0f) {
+        if (faded) {
             // The glow does not show through the faded layer.
             for (size_t i = 0; i < n; ++i)
                 glow[4 * i + 3] = RoundToByte((255 - alpha[i]) / 255.0f * static_cast<float>(glow[4 * i + 3]));
@@ -327,8 +332,7 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
 }
 
 std::vector<uint8_t> ApplyInternalLayerEffects(std::span<const uint8_t> pixels, int32_t width, int32_t height,
-                                               const EffectList& effectsIn, bool deferBevelTextures,
-                                               float fillOpacity) {
+                                               const EffectList& effectsIn, bool deferBevelTextures, LayerFill fill) {
     const EffectList effects = WithinLimits(effectsIn);
     const LayerEffect* bevel = FirstEnabled(effects, "BevelEmboss");
     const bool emboss = bevel && bevel->Style() == BevelStyle::Emboss;
@@ -341,12 +345,11 @@ std::vector<uint8_t> ApplyInternalLayerEffects(std::span<const uint8_t> pixels, 
         if (kind == "BevelEmboss") return e.Style() != BevelStyle::OuterBevel && !pillow && !strokeEmboss;
         return true;
     });
-    return ApplyLayerEffectsCore(pixels, width, height, inside, deferBevelTextures, emboss || pillow, fillOpacity,
-                                 nullptr);
+    return ApplyLayerEffectsCore(pixels, width, height, inside, deferBevelTextures, emboss || pillow, fill, nullptr);
 }
 
 std::vector<uint8_t> ApplyLayerEffectsExpanded(std::span<const uint8_t> pixels, int32_t width, int32_t height,
-                                               const EffectList& effectsIn, EffectPadding padding, float fillOpacity,
+                                               const EffectList& effectsIn, EffectPadding padding, LayerFill fill,
                                                std::optional<std::span<const uint8_t>> internalSurface,
                                                bool deferBevelTextures, std::vector<BehindStyleSurface>* behindSurfaces,
                                                std::optional<PixelRect> wanted) {
@@ -354,7 +357,7 @@ std::vector<uint8_t> ApplyLayerEffectsExpanded(std::span<const uint8_t> pixels, 
     const size_t layerPixels = CheckedLayer(pixels, width, height);
     Buffer computed;
     if (!internalSurface) {
-        computed = ApplyInternalLayerEffects(pixels, width, height, effects, deferBevelTextures, fillOpacity);
+        computed = ApplyInternalLayerEffects(pixels, width, height, effects, deferBevelTextures, fill);
         internalSurface = computed;
     } else if (internalSurface->size() != layerPixels * 4) {
         throw ArgumentError("The internal surface must exactly match the original layer dimensions.",

@@ -32,17 +32,17 @@ namespace zamo::EffectPipeline {
 // drop shadow is left out.
 std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int32_t width, int32_t height,
                                            const EffectList& effects, bool deferBevelTextures, bool skipEmbossRelief,
-                                           float fillOpacity, std::vector<BehindStyleSurface>* behindSurfaces,
+                                           LayerFill fill, std::vector<BehindStyleSurface>* behindSurfaces,
                                            std::optional<PixelRect> wanted = std::nullopt);
 // The effects that stay inside the layer, on its own size.
 std::vector<uint8_t> ApplyInternalLayerEffects(std::span<const uint8_t> pixels, int32_t width, int32_t height,
-                                               const EffectList& effects, bool deferBevelTextures, float fillOpacity);
+                                               const EffectList& effects, bool deferBevelTextures, LayerFill fill);
 // The layer with all its effects on a surface padded by padding; the
 // interior is the internal pass (computed when absent) placed at (Left, Top).
 // With a wanted rectangle (padded pixels) only the pixels within it are
 // drawn whole: outside it a drop shadow is left out.
 std::vector<uint8_t> ApplyLayerEffectsExpanded(std::span<const uint8_t> pixels, int32_t width, int32_t height,
-                                               const EffectList& effects, EffectPadding padding, float fillOpacity,
+                                               const EffectList& effects, EffectPadding padding, LayerFill fill,
                                                std::optional<std::span<const uint8_t>> internalSurface,
                                                bool deferBevelTextures, std::vector<BehindStyleSurface>* behindSurfaces,
                                                std::optional<PixelRect> wanted = std::nullopt);

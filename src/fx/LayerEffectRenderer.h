@@ -18,15 +18,15 @@ public:
     std::optional<int32_t> RegionReach(const EffectList& effects) const override;
     std::vector<uint8_t> ApplyInternalLayerEffects(std::span<const uint8_t> pixels, int32_t width, int32_t height,
                                                    const EffectList& effects, bool deferBevelTexture,
-                                                   float fillOpacity) const override;
+                                                   LayerFill fill) const override;
     std::vector<uint8_t> ApplyLayerEffectsExpanded(std::span<const uint8_t> pixels, int32_t width, int32_t height,
-                                                   const EffectList& effects, EffectPadding padding, float fillOpacity,
+                                                   const EffectList& effects, EffectPadding padding, LayerFill fill,
                                                    std::optional<std::span<const uint8_t>> interior,
                                                    bool deferBevelTexture,
                                                    std::vector<BehindStyleSurface>* behindSurfaces) const override;
     std::vector<uint8_t> ApplyLayerEffectsExpandedWithin(std::span<const uint8_t> pixels, int32_t width, int32_t height,
                                                          const EffectList& effects, EffectPadding padding,
-                                                         float fillOpacity, bool deferBevelTexture,
+                                                         LayerFill fill, bool deferBevelTexture,
                                                          std::vector<BehindStyleSurface>* behindSurfaces,
                                                          const PixelRect& wanted) const override;
     void ApplyDeferredBevelTextures(std::span<uint8_t> region, std::span<const uint8_t> shape, int32_t width,

@@ -111,7 +111,7 @@ public:
     }
 
     std::vector<uint8_t> ApplyInternalLayerEffects(std::span<const uint8_t> pixels, int32_t, int32_t,
-                                                   const EffectList& effects, bool, float fillOpacity) const override {
+                                                   const EffectList& effects, bool, LayerFill fill) const override {
         std::vector<uint8_t> out(pixels.begin(), pixels.end());
         for (const auto& e : effects) {
             if (e->Enabled() && e->Kind() == "ColorOverlay") {
@@ -120,14 +120,14 @@ public:
                 }
             }
         }
-        if (fillOpacity < 1) {
-            for (size_t i = 3; i < out.size(); i += 4) out[i] = RoundToByte(out[i] * fillOpacity);
+        if (fill.Opacity < 1) {
+            for (size_t i = 3; i < out.size(); i += 4) out[i] = RoundToByte(out[i] * fill.Opacity);
         }
         return out;
     }
 
     std::vector<uint8_t> ApplyLayerEffectsExpanded(std::span<const uint8_t> pixels, int32_t width, int32_t height,
-                                                   const EffectList& effects, EffectPadding pad, float fillOpacity,
+                                                   const EffectList& effects, EffectPadding pad, LayerFill fill,
                                                    std::optional<std::span<const uint8_t>> interior, bool defer,
                                                    std::vector<BehindStyleSurface>* behind) const override {
         ++ExpandedCalls;
@@ -137,9 +137,8 @@ public:
         }
         const int32_t ew = pad.Left + width + pad.Right;
         const int32_t eh = pad.Top + height + pad.Bottom;
-        std::vector<uint8_t> inner =
-            interior ? std::vector<uint8_t>(interior->begin(), interior->end())
-                     : ApplyInternalLayerEffects(pixels, width, height, effects, defer, fillOpacity);
+        std::vector<uint8_t> inner = interior ? std::vector<uint8_t>(interior->begin(), interior->end())
+                                              : ApplyInternalLayerEffects(pixels, width, height, effects, defer, fill);
         std::vector<uint8_t> result(static_cast<size_t>(ew) * eh * 4);
         for (const auto& e : effects) {
             if (!e->Enabled() || e->Kind() != "DropShadow") continue;

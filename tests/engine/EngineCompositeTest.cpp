@@ -25,19 +25,19 @@ public:
 
     EffectPadding CalculateEffectPadding(const EffectList&) const override { return {Pad, Pad, Pad, Pad}; }
     std::vector<uint8_t> ApplyInternalLayerEffects(std::span<const uint8_t> pixels, int32_t, int32_t, const EffectList&,
-                                                   bool, float) const override {
+                                                   bool, LayerFill) const override {
         std::vector<uint8_t> out(pixels.begin(), pixels.end());
         for (size_t i = 0; i + 3 < out.size(); i += 4)
             if (out[i + 3] != 0) out[i] = 0, out[i + 1] = 255, out[i + 2] = 0;
         return out;
     }
     std::vector<uint8_t> ApplyLayerEffectsExpanded(std::span<const uint8_t> pixels, int32_t width, int32_t height,
-                                                   const EffectList& effects, EffectPadding pad, float fillOpacity,
+                                                   const EffectList& effects, EffectPadding pad, LayerFill fill,
                                                    std::optional<std::span<const uint8_t>> interior, bool defer,
                                                    std::vector<BehindStyleSurface>*) const override {
-        const std::vector<uint8_t> inner =
-            interior ? std::vector<uint8_t>(interior->begin(), interior->end())
-                     : ApplyInternalLayerEffects(pixels, width, height, effects, defer, fillOpacity);
+        const std::vector<uint8_t> inner = interior
+                                               ? std::vector<uint8_t>(interior->begin(), interior->end())
+                                               : ApplyInternalLayerEffects(pixels, width, height, effects, defer, fill);
         const int32_t ew = pad.Left + width + pad.Right, eh = pad.Top + height + pad.Bottom;
         std::vector<uint8_t> out(static_cast<size_t>(ew) * eh * 4);
         for (int32_t y = 0; y < height; ++y)

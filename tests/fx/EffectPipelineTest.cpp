@@ -93,6 +93,8 @@ TEST(EffectPipelineTest, WithoutEffectsOnlyTheFillOpacityApplies) {
 
 // A Normal colour overlay at 80 % over a layer whose fill opacity hides part
 // of it: the overlay shows by its own opacity, the content by what is left.
+// With the interior effects blended as a group the overlay is mixed into the
+// content at full fill and faded with it.
 TEST(EffectPipelineTest, ANormalOverlayShowsByItsOpacityOverAFadedFill) {
     auto overlay = Effect("ColorOverlay", [](LayerEffect& e) {
         e.SetColor(Rgba{0, 0, 255, 255});
@@ -101,19 +103,62 @@ TEST(EffectPipelineTest, ANormalOverlayShowsByItsOpacityOverAFadedFill) {
     const size_t inside = 4 * (15 + W * 15), outside = 4 * (2 + W * 2);
     const struct {
         float Fill;
+        bool InteriorAsGroup;
         int Alpha, Red, Blue;
     } cases[] = {
-        {1.0f, 255, 51, 204},  // the colours mix; the shape keeps its alpha
-        {0.0f, 204, 0, 255},   // only the overlay, at its opacity
-        {0.5f, 230, 28, 227},  // 0.8 + 0.5 x 0.2 of the shape shows
+        {1.0f, false, 255, 51, 204},  // the colours mix; the shape keeps its alpha
+        {0.0f, false, 204, 0, 255},   // only the overlay, at its opacity
+        {0.5f, false, 230, 28, 227},  // 0.8 + 0.5 x 0.2 of the shape shows
+        {1.0f, true, 255, 51, 204},   // at full fill the option changes nothing
+        {0.5f, true, 128, 51, 204},   // the mix of full fill, half faded
+        {0.0f, true, 0, 0, 0},        // nothing shows
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.Fill);
-        const auto out = Core(Square(), List({overlay}), c.Fill);
+        SCOPED_TRACE(testing::Message() << c.Fill << (c.InteriorAsGroup ? " as a group" : ""));
+        const auto out = EffectPipeline::ApplyLayerEffectsCore(Square(), W, H, List({overlay}), false, false,
+                                                               LayerFill(c.Fill, c.InteriorAsGroup), nullptr);
         EXPECT_EQ(out[inside + 3], c.Alpha);
         EXPECT_NEAR(out[inside], c.Red, 1);
         EXPECT_NEAR(out[inside + 2], c.Blue, 1);
         EXPECT_EQ(out[outside + 3], 0);
+    }
+}
+
+// Blending the interior effects as a group fades the overlays, satin and
+// inner glow with the content; an inner shadow and a stroke are drawn as
+// without the option.
+TEST(EffectPipelineTest, OnlyInteriorEffectsFadeWithTheContentAsAGroup) {
+    const struct {
+        std::shared_ptr<LayerEffect> Effect;
+        bool Interior;
+    } cases[] = {
+        {Effect("ColorOverlay",
+                [](LayerEffect& e) {
+                    e.SetColor(Rgba{0, 0, 255, 255});
+                }),
+         true},
+        {Effect("Satin",
+                [](LayerEffect& e) {
+                    e.SetColor(Rgba{0, 0, 255, 255});
+                }),
+         true},
+        {Effect("InnerGlow",
+                [](LayerEffect& e) {
+                    e.SetColor(Rgba{0, 0, 255, 255});
+                    e.SetSize(4);
+                }),
+         true},
+        {Effect("InnerShadow", [](LayerEffect& e) { e.SetSize(3); }), false},
+        {Effect("Stroke", [](LayerEffect& e) { e.SetPosition(StrokePosition::Inside); }), false},
+        {Effect("Stroke", [](LayerEffect& e) { e.SetPosition(StrokePosition::Outside); }), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Effect->Kind());
+        const auto apart = Core(Square(), List({c.Effect}), 0.5f);
+        const auto grouped = EffectPipeline::ApplyLayerEffectsCore(Square(), W, H, List({c.Effect}), false, false,
+                                                                   LayerFill(0.5f, true), nullptr);
+        EXPECT_EQ(grouped != apart, c.Interior);
+        if (c.Interior) EXPECT_EQ(grouped[4 * (15 + W * 15) + 3], 128) << "faded with the content";
     }
 }
 
@@ -569,7 +614,9 @@ TEST(EffectPipelineTest, DeferredBevelsDrawOntoTheCompositedRegion) {
 // A clip base's overlays lie over its clipped layers, as merged PSD images
 // show; without a clipped layer drawn they stay on the base. Each overlay
 // kind at half opacity over a blue square clipped to a red base: inside
-// both the overlay mixes with blue, where only the base is with red.
+// both the overlay mixes with blue, where only the base is with red. A base
+// whose interior effects blend with it as a group while its clipped layers
+// do not is drawn whole under them, alone or as the base of a merged chain.
 TEST(EffectPipelineTest, AClipBasesOverlaysLieOverItsClippedLayers) {
     const CompositeServices services{std::make_shared<LayerEffectRenderer>()};
     auto gradient = std::make_shared<GradientDef>();
@@ -584,28 +631,54 @@ TEST(EffectPipelineTest, AClipBasesOverlaysLieOverItsClippedLayers) {
         Effect("PatternOverlay", [&](LayerEffect& e) { e.SetPatternSource(pattern); }),
     };
     const Rgba blue{0, 0, 255, 255};
+    const struct {
+        bool InteriorAsGroup, ClippedAsGroup, Chain;
+        Rgba OverClipped;
+    } options[] = {
+        {false, false, false, {0, 128, 128, 255}}, {false, true, false, {0, 128, 128, 255}},
+        {true, true, false, {0, 128, 128, 255}},   {true, false, false, blue},
+        {false, false, true, {0, 128, 128, 255}},  {true, false, true, blue},
+    };
     for (const auto& overlay : overlays) {
-        SCOPED_TRACE(overlay->Kind());
-        overlay->SetOpacity(0.5f);
-        auto base = Layer::WithPixels("base", W, H, Square(), LayerType::Raster);
-        base->Id = 1;
-        base->Effects = {overlay};
-        auto clipped =
-            Layer::WithPixels("clipped", 5, 5, RgbaOf(std::vector<uint8_t>(25, 255), blue), LayerType::Raster);
-        clipped->Id = 2, clipped->ClippingMask = true, clipped->OffsetX = 10, clipped->OffsetY = 10;
-        const auto image = CompositeOps::CompositeTiled({base, clipped}, {}, W, H, nullptr, services);
-        const auto near = [&](int x, int y, Rgba expected) {
-            const uint8_t* p = image.data() + 4 * static_cast<size_t>(x + W * y);
-            for (int c = 0; c < 4; ++c)
-                if (std::abs(p[c] - expected[static_cast<size_t>(c)]) > 1) return false;
-            return true;
-        };
-        EXPECT_TRUE(near(12, 12, {0, 128, 128, 255})) << "over the clipped layer";
-        EXPECT_TRUE(near(17, 17, {128, 128, 0, 255})) << "over the base alone";
-        EXPECT_TRUE(near(2, 2, {0, 0, 0, 0})) << "outside the base";
-        clipped->Visible = false;
-        EXPECT_EQ(CompositeOps::CompositeTiled({base, clipped}, {}, W, H, nullptr, services)[4 * (12 + W * 12) + 2], 0)
-            << "no clipped layer drawn";
+        for (const auto& o : options) {
+            SCOPED_TRACE(testing::Message() << overlay->Kind() << " interior " << o.InteriorAsGroup << " clipped "
+                                            << o.ClippedAsGroup << " chain " << o.Chain);
+            overlay->SetOpacity(0.5f);
+            auto base = Layer::WithPixels("base", W, H, Square(), LayerType::Raster);
+            base->Id = 1;
+            base->Effects = {overlay};
+            base->BlendInteriorAsGroup = o.InteriorAsGroup;
+            base->BlendClippedAsGroup = o.ClippedAsGroup;
+            auto clipped =
+                Layer::WithPixels("clipped", 5, 5, RgbaOf(std::vector<uint8_t>(25, 255), blue), LayerType::Raster);
+            clipped->Id = 2, clipped->ClippingMask = true, clipped->OffsetX = 10, clipped->OffsetY = 10;
+            LayerList layers{base, clipped};
+            if (o.Chain) {
+                // Two clipped layers in a group that merges its clipping chains.
+                auto second = Layer::WithPixels("second", 1, 1, RgbaOf({255}, blue), LayerType::Raster);
+                second->Id = 3, second->ClippingMask = true, second->OffsetX = 11, second->OffsetY = 11;
+                auto group = std::make_shared<Layer>();
+                group->Id = 4, group->Type = LayerType::Group, group->IsGroup = true;
+                group->BlendMode = BlendMode::PassThrough, group->BlendClippedAsGroup = true;
+                for (const auto& layer : {base, clipped, second}) layer->ParentId = 4;
+                layers = {base, clipped, second, group};
+            }
+            const auto image = CompositeOps::CompositeTiled(layers, {}, W, H, nullptr, services);
+            const auto near = [&](int x, int y, Rgba expected) {
+                const uint8_t* p = image.data() + 4 * static_cast<size_t>(x + W * y);
+                for (int c = 0; c < 4; ++c)
+                    if (std::abs(p[c] - expected[static_cast<size_t>(c)]) > 1) return false;
+                return true;
+            };
+            EXPECT_TRUE(near(12, 12, o.OverClipped)) << "over the clipped layer";
+            EXPECT_TRUE(near(17, 17, {128, 128, 0, 255}))
+                << "over the base alone " << int(image[4 * (17 + W * 17)]) << ',' << int(image[4 * (17 + W * 17) + 1])
+                << ',' << int(image[4 * (17 + W * 17) + 2]) << ',' << int(image[4 * (17 + W * 17) + 3]);
+            EXPECT_TRUE(near(2, 2, {0, 0, 0, 0})) << "outside the base";
+            clipped->Visible = false;
+            EXPECT_EQ(CompositeOps::CompositeTiled(layers, {}, W, H, nullptr, services)[4 * (12 + W * 12) + 2], 0)
+                << "no clipped layer drawn";
+        }
     }
 }
 

@@ -301,11 +301,13 @@ uint32_t GroupBlendValue(const std::optional<int32_t>& kept, bool flag) {
     return flag ? FlagOn : 0u;
 }
 
-// "Blend clipped layers as group" and "blend interior effects as group" are
-// kept as read but never set on import (the editor does not apply the file's
-// values), so a cleared flag on a read layer is no edit: the file's value is
-// written back. A flag the user set is written as set.
-uint32_t KeptGroupBlendValue(const std::optional<int32_t>& kept, bool flag) {
+// A group's "blend clipped layers as group" and "blend interior effects as
+// group" are kept as read but never set on import (the editor does not apply
+// a group's values), so a cleared flag on a read group is no edit: the file's
+// value is written back. A flag the user set is written as set. A layer's
+// follow its flags, which the import sets.
+uint32_t KeptGroupBlendValue(const Layer& layer, const std::optional<int32_t>& kept, bool flag) {
+    if (layer.Type != LayerType::Group) return GroupBlendValue(kept, flag);
     if (kept && (!flag || *kept != 0)) return static_cast<uint32_t>(*kept);
     return flag ? FlagOn : 0u;
 }
@@ -611,10 +613,10 @@ std::vector<uint8_t> ExtraData(const Layer& layer, RecordKind kind, const Rect& 
     // 5-10. Layer properties PSD has.
     WriteTaggedBlock(
         x, version, "clbl",
-        U32Bytes(KeptGroupBlendValue(p ? p->BlendClippedElements : std::nullopt, layer.BlendClippedAsGroup)));
+        U32Bytes(KeptGroupBlendValue(layer, p ? p->BlendClippedElements : std::nullopt, layer.BlendClippedAsGroup)));
     WriteTaggedBlock(
         x, version, "infx",
-        U32Bytes(KeptGroupBlendValue(p ? p->BlendInteriorElements : std::nullopt, layer.BlendInteriorAsGroup)));
+        U32Bytes(KeptGroupBlendValue(layer, p ? p->BlendInteriorElements : std::nullopt, layer.BlendInteriorAsGroup)));
     // A group's knockout is not applied, only kept; a layer's follows its flag.
     const std::optional<int32_t> knockout = p ? p->Knockout : std::nullopt;
     WriteTaggedBlock(x, version, "knko",

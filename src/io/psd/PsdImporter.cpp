@@ -833,6 +833,10 @@ void KeepRoundTrip(Layer& layer, ParsedLayerData& p) {
     if (any) layer.PsdRoundTrip = std::move(payload);
 }
 
+// A one-byte flag block read as four bytes: on when its first byte is, as
+// the format's writers and other readers take it.
+bool FlagByte(const std::optional<int32_t>& block) { return block && (static_cast<uint32_t>(*block) >> 24) != 0; }
+
 // What the record's colour and alpha channels store beyond their compression fields.
 uint64_t ChannelPayloadBytes(const LayerRecord& r) {
     if (r.Right <= r.Left || r.Bottom <= r.Top) return 0;
@@ -1037,6 +1041,10 @@ LayerList AssembleLayers(std::vector<ParsedLayerData> parsed, std::vector<std::s
             layer->ClippingMask = r.Clipping;
             layer->FillOpacity = r.FillOpacity;
             layer->Knockout = r.Knockout.value_or(0) != 0;
+            // The two blending options of a layer (a group's are not applied),
+            // each a flag in the block's first byte.
+            layer->BlendClippedAsGroup = FlagByte(r.BlendClipped);
+            layer->BlendInteriorAsGroup = FlagByte(r.BlendInterior);
             // Duplicate ids (merged or hand-edited files) get fresh ones.
             layer->Id = r.LayerId && used.insert(*r.LayerId).second ? *r.LayerId : freshId();
             ApplyMask(*layer, p);

@@ -80,6 +80,13 @@ constexpr RulesReference RulesReferences[] = {
      "psd_tools' composite fades the whole layer by the user mask's density, which only lightens what a mask hides "
      "(the real user mask is white), and drops the vector mask's density",
      true},
+    // Photoshop's own thumbnail of it shows the option
+    // (BlendingOptionsFollowTheThumbnail), and advanced-blending.psd's merged
+    // image does.
+    {"blend-and-clipping.psd",
+     "psd_tools' composite ignores the layers' blending options: a clip base whose interior effects blend as a "
+     "group while its clipped layers do not draws its colour overlay under its clipped layer",
+     false},
     // Its gradient and pattern fills are not ones psd_rules.py draws; about
     // one level of the mean is the grey fill alone.
     {"adjustment-fillers.psd",
@@ -198,7 +205,8 @@ TEST(PsdCompositeSuiteTest, MendedCausesMatchTheirMergedImages) {
         {"mask-density-layervectormask.psd", "a real user mask reaches past the rendered mask's rectangle"},
         {"vector-mask2.psd", "a vector mask whose first subpath intersects the initial full fill"},
         {"transparency/knockout-isolated-groups.psd", "a knockout layer reveals what lay beneath its group"},
-        {"blend-and-clipping.psd", "a clip base's overlays lie over its clipped layers"},
+        {"advanced-blending.psd",
+         "interior effects blended as a group fade with the fill and lie under clipped layers not blended so"},
         {"clipping-mask2.psd", "a clipped adjustment recolours only where its base is"},
         {"clip-adjustment.psd", "a clipped adjustment recolours all of a pixel only its base covers"},
         {"colormodes/4x4_16bit_rgb.psd", "a fill layer's gradient runs between ends floored to whole pixels"},
@@ -224,6 +232,62 @@ TEST(PsdCompositeSuiteTest, MendedCausesMatchTheirMergedImages) {
     EXPECT_LE(gradient->Diff.Mean, 0.1);
     EXPECT_EQ(gradient->Verdict, "ok");
     fs::remove_all(scratch);
+}
+
+// blend-and-clipping.psd has no real merged image but Photoshop's own
+// thumbnail: four clip bases with a blue overlay at half opacity and a red
+// clipped square, one for each pair of blending options. Only the base whose
+// interior effects blend as a group and whose clipped layers do not shows
+// its clipped square unmixed (psd_tools' composite shows all four purple).
+// The colour within each square, away from the text, is compared with the
+// thumbnail's over the same area (its JPEG keeps region means within about
+// 4 levels).
+TEST(PsdCompositeSuiteTest, BlendingOptionsFollowTheThumbnail) {
+    if (!PsdToolsAvailable()) GTEST_SKIP() << "psd_tools is not installed";
+    const std::optional<fs::path> root = test::PsdFixtureDir();
+    if (!root || !fs::exists(*root / "blend-and-clipping.psd"))
+        GTEST_SKIP() << "the shared PSD fixtures are not present";
+    const fs::path file = *root / "blend-and-clipping.psd";
+    const fs::path thumbnailFile = fs::temp_directory_path() / ("zamo-psd-thumb-" + std::to_string(::getpid()));
+    const std::optional<std::string> header = test::RunPsdToolsScript("psd_thumbnail.py", file, thumbnailFile);
+    ASSERT_TRUE(header);
+    int tw = 0, th = 0;
+    std::istringstream(*header) >> tw >> th;
+    const std::vector<uint8_t> thumbnail = ReadFileBytes(thumbnailFile, 1 << 24);
+    fs::remove(thumbnailFile);
+    ASSERT_EQ(thumbnail.size(), size_t(tw) * th * 3);
+    const ScopedEffects effects;
+    const PsdImportResult result = PsdImporter::ImportPsdDocumentFromBytes(ReadFileBytes(file, 1 << 26));
+    const int w = result.CanvasWidth, h = result.CanvasHeight;
+    const std::vector<uint8_t> ours = CompositeOps::CompositeTiled(result.Layers, {}, w, h);
+    const auto mean = [](const uint8_t* data, int stride, int channels, int x0, int y0, int x1, int y1, int c) {
+        double sum = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const uint8_t* px = data + (size_t(y) * stride + x) * channels;
+                sum += channels == 4 ? OverWhite(px[c], px[3]) : px[c];
+            }
+        return sum / ((x1 - x0) * (y1 - y0));
+    };
+    const struct {
+        const char* Options;
+        int Dx, Dy;
+        Rgba Shown;
+    } squares[] = {
+        {"clipped as group", 0, 0, {128, 0, 128, 255}},
+        {"both", 256, 0, {128, 0, 128, 255}},
+        {"neither", 0, 256, {128, 0, 128, 255}},
+        {"interior as group", 256, 256, {255, 0, 0, 255}},
+    };
+    for (const auto& q : squares) {
+        const int x0 = 150 + q.Dx, x1 = 195 + q.Dx, y0 = 148 + q.Dy, y1 = 172 + q.Dy;
+        const int tx0 = (x0 * tw + w - 1) / w, tx1 = x1 * tw / w, ty0 = (y0 * th + h - 1) / h, ty1 = y1 * th / h;
+        for (int c = 0; c < 3; ++c) {
+            const double our = mean(ours.data(), w, 4, x0, y0, x1, y1, c);
+            EXPECT_NEAR(our, q.Shown[size_t(c)], 1) << q.Options << " channel " << c;
+            EXPECT_NEAR(our, mean(thumbnail.data(), tw, 3, tx0, ty0, tx1, ty1, c), 8) << q.Options << " channel " << c;
+        }
+    }
 }
 
 // Where psd_tools' composite is not the reference, ours keeps close to the

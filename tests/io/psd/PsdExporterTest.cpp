@@ -928,9 +928,10 @@ TEST(PsdExporterTest, LocksAndPaintDataComeBackOnImport) {
 }
 
 // A read layer's "blend clipped layers as group" and "blend interior effects
-// as group" go back as the file had them (the editor leaves its own flags
-// cleared on import; they were written as 0 on every read layer); a flag set
-// in the editor is written as set, in the byte other readers read.
+// as group" go back as the file had them (they were written as 0 on every
+// read layer; a group's stay cleared in the editor); a flag set in the editor
+// is written as set, in the byte other readers read, and a layer's flag
+// cleared in the editor as cleared.
 TEST(PsdExporterTest, GroupBlendingFlagsGoBackAsRead) {
     const std::optional<fs::path> root = test::PsdFixtureDir();
     if (!root || !fs::exists(*root / "advanced-blending.psd"))
@@ -970,6 +971,12 @@ TEST(PsdExporterTest, GroupBlendingFlagsGoBackAsRead) {
     EXPECT_EQ(written.BlendClippedElements, 0x01000000);
     EXPECT_EQ(written.BlendInteriorElements, 0x01000000);
     EXPECT_EQ(written.Knockout, 0x01000000);
+    EXPECT_TRUE(back.Layers[0]->BlendClippedAsGroup && back.Layers[0]->BlendInteriorAsGroup);
+    back.Layers[0]->BlendInteriorAsGroup = false;
+    const PsdImportResult cleared = PsdImporter::ImportPsdDocumentFromBytes(Export(back.Layers, 4, 4));
+    ASSERT_TRUE(cleared.Layers.at(0)->PsdRoundTrip);
+    EXPECT_EQ(cleared.Layers[0]->PsdRoundTrip->BlendInteriorElements, 0);
+    EXPECT_EQ(cleared.Layers[0]->PsdRoundTrip->BlendClippedElements, 0x01000000);
 }
 
 }  // namespace

@@ -375,21 +375,29 @@ TEST(PsdImporterTest, RecordsThatLoseSomethingCarryNotes) {
         }
     }
     // A group's knockout and interior blending are dropped; a layer's
-    // knockout is applied and kept for export without a note.
+    // knockout is applied and kept for export without a note, and its two
+    // blending options are set from their flag bytes (the first of four).
     std::vector<ParsedLayerData> parsed(3);
     parsed[0].Record.IsSectionEnd = true;
     parsed[1].Record.Name = "inside";
     parsed[1].Record.Knockout = 1;
+    parsed[1].Record.BlendClipped = 0x01000000;
+    parsed[1].Record.BlendInterior = 0x00000001;
     parsed[2].Record.Name = "G";
     parsed[2].Record.IsGroupOpener = true;
     parsed[2].Record.Knockout = 1;
-    parsed[2].Record.BlendInterior = 1;
+    parsed[2].Record.BlendInterior = 0x01000000;
+    parsed[2].Record.BlendClipped = 0x01000000;
     std::vector<std::string> documentNotes;
     const LayerList layers = PsdImporter::AssembleLayers(std::move(parsed), documentNotes, 10, 10);
     ASSERT_EQ(layers.size(), 2u);
     EXPECT_FALSE(layers[0]->ImportNotes);
     EXPECT_TRUE(layers[0]->Knockout);
+    EXPECT_TRUE(layers[0]->BlendClippedAsGroup);
+    EXPECT_FALSE(layers[0]->BlendInteriorAsGroup);
     EXPECT_FALSE(layers[1]->Knockout);
+    EXPECT_FALSE(layers[1]->BlendClippedAsGroup);
+    EXPECT_FALSE(layers[1]->BlendInteriorAsGroup);
     EXPECT_EQ(layers[1]->ImportNotes.value_or(std::vector<std::string>{}),
               (std::vector<std::string>{"psd.knockout.dropped:", "psd.clipping.interior-dropped:"}));
 }
