@@ -158,7 +158,9 @@ TEST(EffectPipelineTest, OnlyInteriorEffectsFadeWithTheContentAsAGroup) {
         const auto grouped = EffectPipeline::ApplyLayerEffectsCore(Square(), W, H, List({c.Effect}), false, false,
                                                                    LayerFill(0.5f, true), nullptr);
         EXPECT_EQ(grouped != apart, c.Interior);
-        if (c.Interior) EXPECT_EQ(grouped[4 * (15 + W * 15) + 3], 128) << "faded with the content";
+        if (c.Interior) {
+            EXPECT_EQ(grouped[4 * (15 + W * 15) + 3], 128) << "faded with the content";
+        }
     }
 }
 
