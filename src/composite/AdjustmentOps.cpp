@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "composite/BlendOps.h"
 #include "composite/ColorOps.h"
 #include "core/Errors.h"
 #include "core/Numerics.h"
@@ -98,17 +99,20 @@ void ApplyHueSaturationInto(uint8_t r, uint8_t g, uint8_t b, int32_t hue, int32_
 }
 
 PhotoFilterTables BuildPhotoFilterLuts(std::span<const uint8_t> colour, int32_t density) {
-    auto channel = [&](size_t i) { return colour.size() > i ? colour[i] / 255.0f : 1.0f; };
-    const float fr = channel(0);
-    const float fg = channel(1);
-    const float fb = channel(2);
+    // A filter passes a share of each channel's light: the pixel's linear
+    // light times the filter's, weighted by the density (the warming filter
+    // over white keeps blue at 0.75 of its light, not of its encoded value).
+    auto transmission = [&](size_t i) { return colour.size() > i ? ColorOps::GammaDecode(colour[i] / 255.0f) : 1.0f; };
     const float delta = static_cast<float>(std::clamp(density, 0, 100)) / 100.0f;
+    const float kr = 1.0f - delta + delta * transmission(0);
+    const float kg = 1.0f - delta + delta * transmission(1);
+    const float kb = 1.0f - delta + delta * transmission(2);
     PhotoFilterTables tables;
     for (int i = 0; i < 256; ++i) {
-        const float v = static_cast<float>(i) * (1.0f / 255.0f);
-        tables.Red[i] = std::clamp(v * fr, 0.0f, 1.0f) * delta + (1.0f - delta) * v;
-        tables.Green[i] = std::clamp(v * fg, 0.0f, 1.0f) * delta + (1.0f - delta) * v;
-        tables.Blue[i] = std::clamp(v * fb, 0.0f, 1.0f) * delta + (1.0f - delta) * v;
+        const float light = ColorOps::GammaDecode(static_cast<float>(i) * (1.0f / 255.0f));
+        tables.Red[i] = std::clamp(ColorOps::GammaEncode(light * kr), 0.0f, 1.0f);
+        tables.Green[i] = std::clamp(ColorOps::GammaEncode(light * kg), 0.0f, 1.0f);
+        tables.Blue[i] = std::clamp(ColorOps::GammaEncode(light * kb), 0.0f, 1.0f);
     }
     return tables;
 }
@@ -117,19 +121,11 @@ void ApplyPhotoFilterInto(uint8_t r, uint8_t g, uint8_t b, const PhotoFilterTabl
                           std::span<uint8_t> output) {
     RequireThreeBytes(output);
     std::array<float, 3> c{tables.Red[r], tables.Green[g], tables.Blue[b]};
-    if (preserveLuminosity) {
-        const float y0 = 0.3f * r / 255.0f + 0.59f * g / 255.0f + 0.11f * b / 255.0f;
-        const float y1 = 0.3f * c[0] + 0.59f * c[1] + 0.11f * c[2];
-        if (y0 > y1) {
-            const float k = y1 < 1.0f ? (y0 - y1) / (1.0f - y1) : 0.0f;
-            for (float& v : c) v = v + (1.0f - v) * k;
-        } else if (y1 != 0.0f) {
-            const float scale = y0 / y1;
-            for (float& v : c) v *= scale;
-        } else {
-            c = {0.0f, 0.0f, 0.0f};
-        }
-    }
+    // The luminosity lost to the filter comes back as one shift of all
+    // channels, as the Luminosity mode would lay the original over it: a
+    // lift towards white would raise a yellow's empty blue channel, which
+    // merged images keep low.
+    if (preserveLuminosity) c = BlendOps::WithLuminosity(c, (0.3f * r + 0.59f * g + 0.11f * b) / 255.0f);
     for (int i = 0; i < 3; ++i) output[i] = UnitToByte(c[i]);
 }
 

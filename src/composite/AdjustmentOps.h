@@ -40,10 +40,13 @@ void ApplyHueSaturationInto(uint8_t r, uint8_t g, uint8_t b, int32_t hue, int32_
                             std::span<uint8_t> output);
 
 // The tables of a filter colour (R, G, B; a missing channel counts as 255) at
-// a density of 0..100 percent (clamped).
+// a density of 0..100 percent (clamped): each channel's linear light times
+// the filter's, weighted by the density.
 PhotoFilterTables BuildPhotoFilterLuts(std::span<const uint8_t> colour, int32_t density);
-// The filtered colour; with preserveLuminosity the input's luminance is
-// restored. output needs three bytes (argument error otherwise).
+// The filtered colour; with preserveLuminosity the input's luminance
+// (0.3 R + 0.59 G + 0.11 B) is restored by shifting all channels alike, then
+// pulled into range as the Luminosity mode does. output needs three bytes
+// (argument error otherwise).
 void ApplyPhotoFilterInto(uint8_t r, uint8_t g, uint8_t b, const PhotoFilterTables& tables, bool preserveLuminosity,
                           std::span<uint8_t> output);
 

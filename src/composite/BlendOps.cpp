@@ -504,6 +504,10 @@ uint32_t ModeIndex(BlendMode mode) {
 
 }  // namespace
 
+std::array<float, 3> WithLuminosity(const std::array<float, 3>& colour, float luminosity) {
+    return SetLum(colour, luminosity);
+}
+
 void BlendPixelsInto(std::span<const uint8_t> backdrop, std::span<const uint8_t> source, BlendMode mode,
                      IRandomByteSource* random, float opacity, std::span<uint8_t> output) {
     const PixelKernel kernel = Kernels[ModeIndex(mode)];

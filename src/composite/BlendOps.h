@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -34,5 +35,10 @@ void BlendBuffers(std::span<uint8_t> destination, std::span<const uint8_t> sourc
 // modes as BlendPixelsInto.
 void BlendRowSkippingTransparent(std::span<uint8_t> destination, std::span<const uint8_t> source, BlendMode mode,
                                  IRandomByteSource* random, float opacity, std::span<const float> weights = {});
+
+// The colour (channels 0..1) shifted as a whole to the luminosity
+// 0.3 R + 0.59 G + 0.11 B, then pulled towards that grey until every channel
+// lies in 0..1: the colour the Color and Luminosity modes give.
+std::array<float, 3> WithLuminosity(const std::array<float, 3>& colour, float luminosity);
 
 }  // namespace zamo::BlendOps

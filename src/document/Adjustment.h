@@ -67,7 +67,7 @@ struct Adjustment {
     std::optional<std::vector<uint8_t>> FilterColor;
     // PhotoFilter: percent 0..100, clamped where used.
     int32_t Density = 0;
-    // PhotoFilter, and ColorBalance: keep each pixel's HSL lightness.
+    // PhotoFilter: keep each pixel's luminance; ColorBalance: its HSL lightness.
     bool PreserveLuminosity = false;
     // Vibrance: -100..100 percent each; vibrance favours the duller colours,
     // saturation moves all alike.

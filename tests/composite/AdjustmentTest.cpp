@@ -259,8 +259,11 @@ TEST(AdjustmentOps, PhotoFilter) {
             EXPECT_EQ(Apply(PreparedAdjustment(PhotoFilter({255, 255, 255}, 100, preserve)), c), c) << preserve;
         }
     }
+    // The filter multiplies light, not encoded values: over white the
+    // warming filter at 25 % keeps 0.75 of blue's light, 225 (a product of
+    // encoded values would give 191).
     PreparedAdjustment warm(PhotoFilter({236, 138, 0}, 25, false));
-    EXPECT_EQ(Apply(warm, {255, 255, 255}), (Rgb{250, 226, 191}));
+    EXPECT_EQ(Apply(warm, {255, 255, 255}), (Rgb{250, 233, 225}));
     // Missing channels count as 255; density clamps to 0..100.
     PreparedAdjustment redOnly(PhotoFilter({0}, 250, false));
     EXPECT_EQ(Apply(redOnly, {200, 200, 200}), (Rgb{0, 200, 200}));
@@ -282,6 +285,14 @@ TEST(AdjustmentOps, PhotoFilter) {
     }
     EXPECT_FALSE(preserved.Luts());
     EXPECT_TRUE(warm.Luts());
+
+    // The lost luminosity comes back as one shift of all channels: a
+    // saturated yellow keeps its blue channel nearly empty, as merged images
+    // show it (a lift towards white gave 40), and white stays white.
+    PreparedAdjustment preservedWarm(PhotoFilter({236, 138, 0}, 25, true));
+    EXPECT_EQ(Apply(preservedWarm, {243, 175, 4}), (Rgb{249, 170, 14}));
+    EXPECT_EQ(Apply(preservedWarm, {128, 128, 128}), (Rgb{135, 126, 121}));
+    EXPECT_EQ(Apply(preservedWarm, {255, 255, 255}), (Rgb{255, 255, 255}));
 }
 
 // Vibrance, colour balance, channel mixer and selective colour: each leaves

@@ -231,6 +231,15 @@ TEST(PsdCompositeSuiteTest, MendedCausesMatchTheirMergedImages) {
     ASSERT_TRUE(gradient);
     EXPECT_LE(gradient->Diff.Mean, 0.1);
     EXPECT_EQ(gradient->Verdict, "ok");
+    // A warming photo filter that keeps luminosity, on top of a stack of
+    // adjustments: the filter multiplies light and gives the lost luminosity
+    // back as one shift of all channels (as a lift towards white it was 9.3
+    // levels off on average with 83 % of pixels far). The stack stays off
+    // the suite's tolerance.
+    const std::optional<Row> stack = CompareFixture(*root / "fill_adjustments.psd", scratch, *root);
+    ASSERT_TRUE(stack);
+    EXPECT_LE(stack->Diff.Mean, 7.3);
+    EXPECT_LE(stack->Diff.FarShare, 0.45);
     fs::remove_all(scratch);
 }
 
