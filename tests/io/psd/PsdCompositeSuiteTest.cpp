@@ -162,7 +162,7 @@ TEST(PsdCompositeSuiteTest, CompositesMatchTheMergedImages) {
         if (const RulesReference* r = RulesReferenceFor(files[i], root)) table << "    (" << r->Why << ")\n";
     }
     std::printf("%s%d of %d files within tolerance\n", table.str().c_str(), within, compared);
-    EXPECT_GE(within, 172);
+    EXPECT_GE(within, 175);
 }
 
 // One file per cause of a mismatch that was mended, each within tolerance.
@@ -208,6 +208,9 @@ TEST(PsdCompositeSuiteTest, MendedCausesMatchTheirMergedImages) {
         {"colormodes/4x4_16bit_multichannel.psd", "a multichannel document shows its first channel in grey"},
         {"effects/shape-fx.psd", "effects switched off as a whole by the layer's master switch"},
         {"artboard-bgcolor.psd", "an artboard draws its background colour and cuts its content to its rectangle"},
+        {"colormodes/4x4_16bit_grayscale.psd", "a smooth gradient bends at a stop towards the steeper of its spans"},
+        {"colormodes/4x4_32bit_grayscale.psd", "the same in linear light, at 32 bits"},
+        {"colormodes/4x4_16bit_cmyk.psd", "a smooth gradient stays within the two stops of each span"},
     };
     for (const auto& c : cases) {
         const std::optional<Row> row = CompareFixture(*root / c.Name, scratch, *root);
@@ -217,8 +220,8 @@ TEST(PsdCompositeSuiteTest, MendedCausesMatchTheirMergedImages) {
     }
     // A gradient fill without a shape spans its user mask's rectangle, not
     // the canvas (over the canvas it was 2.1 levels off on average), and
-    // eases between its stops less than a cosine (0.41 levels off with 4 %
-    // of pixels far under the cosine).
+    // eases between its two stops with half the span's slope at each end
+    // (0.41 levels off with 4 % of pixels far under a cosine ease).
     const std::optional<Row> gradient = CompareFixture(*root / "gradient-fill.psd", scratch, *root);
     ASSERT_TRUE(gradient);
     EXPECT_LE(gradient->Diff.Mean, 0.1);
