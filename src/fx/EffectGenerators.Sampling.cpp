@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -9,16 +10,11 @@
 namespace zamo::EffectGenerators {
 namespace {
 
-// The eased weight of the left stop of a segment [a, b] with midpoint
-// fraction mu, at position p: 1 at a, 0.5 at the midpoint, 0 at b. Between
-// them, the mean of the linear and the cosine ease: smooth gradients in PSD
-// merged images ease less than a cosine.
-float SegmentWeight(float p, float a, float b, float mu) {
-    const float w = b - a;
-    const float m = a + w * mu;
-    const float f = p < m ? 0.5f * (p - a) / (m - a) : 0.5f + 0.5f * (p - m) / (b - m);
-    if (std::abs(f - 0.5f) < 1e-6f) return 0.5f;
-    return 0.5f * (1.0f - f) + 0.5f * (0.5f + 0.5f * std::cos(FxMath::Pi * f));
+// Where p lies in a segment [a, b] with midpoint fraction mu, as a fraction
+// that is one half at the midpoint.
+float SegmentFraction(float p, float a, float b, float mu) {
+    const float m = a + (b - a) * mu;
+    return p < m ? 0.5f * (p - a) / (m - a) : 0.5f + 0.5f * (p - m) / (b - m);
 }
 
 float MidpointFraction(const std::vector<int32_t>& midpoints, size_t i) {
@@ -42,20 +38,49 @@ float Scale(const Stops& stops) {
     return static_cast<float>(largest);
 }
 
-// The value of sorted stops at position p: an end's value outside them, the
-// eased mix of a segment's two stops inside it. Locations are whole
-// numbers, so a segment is either empty or at least one unit wide.
-template <typename Stops, typename Value, typename Mix>
-auto SampleStops(const Stops& stops, const std::vector<int32_t>& midpoints, float p, Value&& value, Mix&& mix) {
-    if (stops.size() == 1 || !(p > static_cast<float>(stops.front().Location))) return value(stops.front());
-    if (p >= static_cast<float>(stops.back().Location)) return value(stops.back());
+// The values of sorted stops at position p, N channels each: an end's
+// values outside them, inside a smooth curve through the stops. Each span is
+// a cubic whose slope at a stop is the mean of the slopes of the spans on
+// either side of it, a flat span counting beyond each end and across a
+// zero-width span, and the curve never leaves the range of the span's two
+// stops: two stops ease in and out, and a stop between a rise and a steeper
+// one bends the curve towards the steeper side, as the authoring
+// application's smooth gradients run (grey, RGB and CMYK merged images of
+// three-stop fills). Locations are whole numbers, so a segment is either
+// empty or at least one unit wide.
+template <size_t N, typename Stops, typename Value>
+std::array<float, N> SampleStops(const Stops& stops, const std::vector<int32_t>& midpoints, float p, Value&& value) {
+    std::array<float, N> out{};
+    auto whole = [&](const auto& stop) {
+        for (size_t c = 0; c < N; ++c) out[c] = value(stop, c);
+        return out;
+    };
+    if (stops.size() == 1 || !(p > static_cast<float>(stops.front().Location))) return whole(stops.front());
+    if (p >= static_cast<float>(stops.back().Location)) return whole(stops.back());
     const std::optional<size_t> segment = FindSegment(stops, p);
-    if (!segment) return value(stops.back());
+    if (!segment) return whole(stops.back());
     const size_t i = *segment;
     const float a = static_cast<float>(stops[i].Location);
     const float b = static_cast<float>(stops[i + 1].Location);
-    if (b - a < 1e-4f) return value(stops[i]);
-    return mix(stops[i], stops[i + 1], SegmentWeight(p, a, b, MidpointFraction(midpoints, i)));
+    if (b - a < 1e-4f) return whole(stops[i]);
+    const float w = b - a;
+    // The slope of span j in channel c, per unit of location.
+    auto slope = [&](size_t j, size_t c) {
+        if (j + 1 >= stops.size()) return 0.0f;
+        const float span = static_cast<float>(stops[j + 1].Location) - static_cast<float>(stops[j].Location);
+        return span < 1e-4f ? 0.0f : (value(stops[j + 1], c) - value(stops[j], c)) / span;
+    };
+    const float f = SegmentFraction(p, a, b, MidpointFraction(midpoints, i));
+    const float f2 = f * f, f3 = f2 * f;
+    const float h00 = 2 * f3 - 3 * f2 + 1, h10 = f3 - 2 * f2 + f, h01 = 3 * f2 - 2 * f3, h11 = f3 - f2;
+    for (size_t c = 0; c < N; ++c) {
+        const float from = value(stops[i], c), to = value(stops[i + 1], c), here = slope(i, c);
+        const float left = 0.5f * ((i > 0 ? slope(i - 1, c) : 0.0f) + here);
+        const float right = 0.5f * (here + slope(i + 1, c));
+        const float v = h00 * from + h10 * w * left + h01 * to + h11 * w * right;
+        out[c] = std::clamp(v, std::min(from, to), std::max(from, to));
+    }
+    return out;
 }
 
 }  // namespace
@@ -66,26 +91,18 @@ Rgba SampleGradient(const GradientDef& gradient, float t) {
         const uint8_t g = RoundToByte(255.0f * t);
         return {g, g, g, 255};
     }
-    return SampleStops(
-        stops, gradient.ColorStopMidpoints, Scale(stops) * t, [](const auto& stop) { return stop.Color; },
-        [](const auto& left, const auto& right, float e) {
-            Rgba colour{};
-            for (size_t c = 0; c < 4; ++c)
-                colour[c] = RoundToByte(static_cast<float>(left.Color[c]) * e +
-                                        static_cast<float>(right.Color[c]) * (1.0f - e));
-            return colour;
-        });
+    const std::array<float, 4> v =
+        SampleStops<4>(stops, gradient.ColorStopMidpoints, Scale(stops) * t,
+                       [](const auto& stop, size_t c) { return static_cast<float>(stop.Color[c]); });
+    return {RoundToByte(v[0]), RoundToByte(v[1]), RoundToByte(v[2]), RoundToByte(v[3])};
 }
 
 uint8_t SampleGradientTransparency(const GradientDef& gradient, float t) {
     const auto& stops = gradient.TransparencyStops;
     if (stops.empty()) return 255;
-    return SampleStops(
-        stops, gradient.TransparencyStopMidpoints, Scale(stops) * std::clamp(t, 0.0f, 1.0f),
-        [](const auto& stop) { return stop.Opacity; },
-        [](const auto& left, const auto& right, float e) {
-            return RoundToByte(static_cast<float>(left.Opacity) * e + static_cast<float>(right.Opacity) * (1.0f - e));
-        });
+    return RoundToByte(SampleStops<1>(stops, gradient.TransparencyStopMidpoints,
+                                      Scale(stops) * std::clamp(t, 0.0f, 1.0f),
+                                      [](const auto& stop, size_t) { return static_cast<float>(stop.Opacity); })[0]);
 }
 
 float SampleBilinear(std::span<const float> map, int32_t width, int32_t height, float x, float y) {

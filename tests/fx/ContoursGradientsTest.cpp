@@ -50,18 +50,48 @@ GradientDef BlackToWhite(int32_t midpoint) {
     return g;
 }
 
+GradientDef ThreeGreys(uint8_t first, uint8_t middle, uint8_t last) {
+    GradientDef g;
+    g.ColorStops = {
+        {0, {first, first, first, 255}}, {2048, {middle, middle, middle, 255}}, {4096, {last, last, last, 255}}};
+    return g;
+}
+
+TEST(GradientSamplingTest, ThreeStopsBendTowardsTheSteeperSpanWithinEachSpan) {
+    // A grey document's stops 24, 95 and 241: its merged image shows 50.0 and
+    // 172.4 halfway along each span (linear mixing gives 59.5 and 168).
+    const GradientDef rising = ThreeGreys(24, 95, 241);
+    EXPECT_EQ(EffectGenerators::SampleGradient(rising, 0.25f)[0], 50);
+    EXPECT_EQ(EffectGenerators::SampleGradient(rising, 0.5f)[0], 95);
+    EXPECT_EQ(EffectGenerators::SampleGradient(rising, 0.75f)[0], 172);
+    // A stop between a slight rise and a steep fall: the curve would bulge
+    // past the middle stop; it stays between each span's two stops, as a
+    // CMYK document's magenta ink does.
+    const GradientDef peak = ThreeGreys(240, 245, 0);
+    for (const float t : {0.1f, 0.25f, 0.4f}) {
+        const uint8_t v = EffectGenerators::SampleGradient(peak, t)[0];
+        EXPECT_GE(v, 240) << t;
+        EXPECT_LE(v, 245) << t;
+    }
+    EXPECT_EQ(EffectGenerators::SampleGradient(peak, 0.25f)[0], 245);
+    // Opacities follow the same curve.
+    GradientDef fading = ThreeGreys(0, 0, 0);
+    fading.TransparencyStops = {{0, 24}, {2048, 95}, {4096, 241}};
+    EXPECT_EQ(EffectGenerators::SampleGradientTransparency(fading, 0.25f), 50);
+    EXPECT_EQ(EffectGenerators::SampleGradientTransparency(fading, 0.75f), 172);
+}
+
 TEST(GradientSamplingTest, EasedMidpointsAndScale) {
     EXPECT_EQ(EffectGenerators::SampleGradient(BlackToWhite(50), 0.5f), (Rgba{128, 128, 128, 255}));
     EXPECT_EQ(EffectGenerators::SampleGradient(BlackToWhite(25), 0.25f), (Rgba{128, 128, 128, 255}));
     EXPECT_EQ(EffectGenerators::SampleGradient(BlackToWhite(50), 0.0f), (Rgba{0, 0, 0, 255}));
-    // Between a stop and the midpoint the weight is the mean of the linear
-    // and the cosine ease, as PSD merged images of smooth gradients show:
-    // 255 x (1 - (0.75 + (0.5 + 0.5 cos(pi / 4))) / 2) = 50.55 at a quarter.
+    // Two stops ease in and out: the slope at each end is half the span's,
+    // 255 x (1.5 f^2 + 0.5 f - f^3) = 51.8 at a quarter.
     const struct {
         int32_t Midpoint;
         float T;
         uint8_t Value;
-    } eased[] = {{50, 0.1f, 16}, {50, 0.25f, 51}, {50, 0.75f, 204}, {25, 0.125f, 51}};
+    } eased[] = {{50, 0.1f, 16}, {50, 0.25f, 52}, {50, 0.75f, 203}, {25, 0.125f, 52}};
     for (const auto& c : eased)
         EXPECT_EQ(EffectGenerators::SampleGradient(BlackToWhite(c.Midpoint), c.T),
                   (Rgba{c.Value, c.Value, c.Value, 255}))

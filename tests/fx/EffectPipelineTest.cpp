@@ -735,7 +735,7 @@ TEST(EffectPipelineTest, ReferencePictureOfAStyle) {
     const EffectPadding padding = EffectPipeline::CalculateEffectPadding(effects);
     const auto out =
         EffectPipeline::ApplyLayerEffectsExpanded(pixels, W, H, effects, padding, 0.8f, std::nullopt, false, nullptr);
-    EXPECT_EQ(fxtest::Fingerprint(out), 2795178285373580513ull);
+    EXPECT_EQ(fxtest::Fingerprint(out), 5303066787976768966ull);
 }
 
 TEST(EffectPipelineTest, InsideEffectsCoverAnEdgePixelsColourAndKeepItsAlpha) {

@@ -94,8 +94,10 @@ uint8_t Float8(float v) {
 
 // Reduces one decoded plane of `width` x `height` samples to bytes. 32-bit
 // samples are scaled as stored, as other readers of the format show them.
+// A Lab document's a and b channels (`labChroma`) at 16 bits take 256 steps a
+// unit around 32768 (128 x 256), so they reduce by 256, not by 257.
 void ReducePlane(std::span<const uint8_t> stored, uint16_t storedDepth, uint64_t width, uint64_t height,
-                 std::span<uint8_t> out) {
+                 std::span<uint8_t> out, bool labChroma = false) {
     const uint64_t n = width * height;
     if (storedDepth == 1) {
         const uint64_t rowBytes = (width + 7) / 8;
@@ -109,8 +111,8 @@ void ReducePlane(std::span<const uint8_t> stored, uint16_t storedDepth, uint64_t
     }
     for (uint64_t i = 0; i < n; ++i) {
         if (storedDepth == 16) {
-            out[i] =
-                2 * i + 2 <= stored.size() ? static_cast<uint8_t>((LoadU16BE(stored.data() + 2 * i) + 128) / 257) : 0;
+            const uint32_t v = 2 * i + 2 <= stored.size() ? LoadU16BE(stored.data() + 2 * i) : 0;
+            out[i] = static_cast<uint8_t>(labChroma ? std::min<uint32_t>((v + 128) >> 8, 255) : (v + 128) / 257);
         } else if (storedDepth == 32) {
             const float v = 4 * i + 4 <= stored.size() ? std::bit_cast<float>(LoadU32BE(stored.data() + 4 * i)) : 0.f;
             out[i] = Float8(v);
@@ -620,7 +622,7 @@ ParsedLayerData ReadChannelData(PsdReader& reader, const PsdLengthReader& length
                 } else {
                     out.Samples.assign(static_cast<size_t>(n), c.Id == -1 ? 255 : 0);
                     ReducePlane(samples, storedDepth, static_cast<uint64_t>(width), static_cast<uint64_t>(height),
-                                out.Samples);
+                                out.Samples, mode == ColorMode::Lab && (c.Id == 1 || c.Id == 2));
                     if (mode == ColorMode::Cmyk && c.Id >= 0) out.Stored = std::move(samples);
                 }
                 out.Present = true;
@@ -1237,6 +1239,7 @@ void MergedImageFallback(PsdReader& reader, const PsdLengthReader& lengths, cons
                             " pixels is larger than the file's image data can hold.");
     const int bytesPerSample = h.Depth == 16 ? 2 : h.Depth == 32 ? 4 : h.Depth == 1 ? 0 : 1;
     std::vector<std::vector<uint8_t>> reduced;
+    auto labChroma = [&](uint64_t plane) { return h.Mode == ColorMode::Lab && (plane == 1 || plane == 2); };
     const int rowWidth = lengths.RowLengthWidth();
     if (compression == 1) {
         const uint64_t tableBytes = planes * h.Height * static_cast<uint64_t>(rowWidth);
@@ -1255,7 +1258,7 @@ void MergedImageFallback(PsdReader& reader, const PsdLengthReader& lengths, cons
                 offset += length;
             }
             std::vector<uint8_t> out(static_cast<size_t>(n));
-            ReducePlane(plane, h.Depth, h.Width, h.Height, out);
+            ReducePlane(plane, h.Depth, h.Width, h.Height, out, labChroma(c));
             reduced.push_back(std::move(out));
         }
     } else if (compression == 2 || compression == 3) {
@@ -1269,7 +1272,7 @@ void MergedImageFallback(PsdReader& reader, const PsdLengthReader& lengths, cons
                 std::memcpy(plane.data(), all.data() + from, std::min<uint64_t>(plane.size(), all.size() - from));
             if (compression == 3 && bytesPerSample > 0) UndoPrediction(plane, h.Width, h.Height, bytesPerSample);
             std::vector<uint8_t> out(static_cast<size_t>(n));
-            ReducePlane(plane, h.Depth, h.Width, h.Height, out);
+            ReducePlane(plane, h.Depth, h.Width, h.Height, out, labChroma(c));
             reduced.push_back(std::move(out));
         }
     } else {
@@ -1281,7 +1284,7 @@ void MergedImageFallback(PsdReader& reader, const PsdLengthReader& lengths, cons
             ReducePlane(
                 SubSpan(data, from,
                         std::min<uint64_t>(rowBytes * h.Height, data.size() - std::min<uint64_t>(from, data.size()))),
-                h.Depth, h.Width, h.Height, out);
+                h.Depth, h.Width, h.Height, out, labChroma(c));
             reduced.push_back(std::move(out));
         }
     }

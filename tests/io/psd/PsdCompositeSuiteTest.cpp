@@ -169,7 +169,7 @@ TEST(PsdCompositeSuiteTest, CompositesMatchTheMergedImages) {
         if (const RulesReference* r = RulesReferenceFor(files[i], root)) table << "    (" << r->Why << ")\n";
     }
     std::printf("%s%d of %d files within tolerance\n", table.str().c_str(), within, compared);
-    EXPECT_GE(within, 172);
+    EXPECT_GE(within, 177);
 }
 
 // One file per cause of a mismatch that was mended, each within tolerance.
@@ -216,6 +216,11 @@ TEST(PsdCompositeSuiteTest, MendedCausesMatchTheirMergedImages) {
         {"colormodes/4x4_16bit_multichannel.psd", "a multichannel document shows its first channel in grey"},
         {"effects/shape-fx.psd", "effects switched off as a whole by the layer's master switch"},
         {"artboard-bgcolor.psd", "an artboard draws its background colour and cuts its content to its rectangle"},
+        {"colormodes/4x4_16bit_grayscale.psd", "a smooth gradient bends at a stop towards the steeper of its spans"},
+        {"colormodes/4x4_32bit_grayscale.psd", "the same in linear light, at 32 bits"},
+        {"colormodes/4x4_16bit_cmyk.psd", "a smooth gradient stays within the two stops of each span"},
+        {"colormodes/4x4_8bit_lab.psd", "a Lab merged image converts as the layers do, without an 8-bit table"},
+        {"colormodes/4x4_16bit_lab.psd", "the same at 16 bits, read at the file's own depth"},
     };
     for (const auto& c : cases) {
         const std::optional<Row> row = CompareFixture(*root / c.Name, scratch, *root);
@@ -225,8 +230,8 @@ TEST(PsdCompositeSuiteTest, MendedCausesMatchTheirMergedImages) {
     }
     // A gradient fill without a shape spans its user mask's rectangle, not
     // the canvas (over the canvas it was 2.1 levels off on average), and
-    // eases between its stops less than a cosine (0.41 levels off with 4 %
-    // of pixels far under the cosine).
+    // eases between its two stops with half the span's slope at each end
+    // (0.41 levels off with 4 % of pixels far under a cosine ease).
     const std::optional<Row> gradient = CompareFixture(*root / "gradient-fill.psd", scratch, *root);
     ASSERT_TRUE(gradient);
     EXPECT_LE(gradient->Diff.Mean, 0.1);

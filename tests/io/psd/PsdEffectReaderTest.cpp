@@ -278,15 +278,21 @@ TEST(EffectDescriptorAccessorsTest, GradientStops) {
 }
 
 // A light, dark, light gradient whose dark stop's "Mdpn" 80 and last stop's
-// 20 pull both spans' midpoints towards the dark stop: the colour halfway
-// between light and dark lies at 0.4 and 0.6, and the gradient writes back
-// as it was read.
+// 20 pull both spans' midpoints towards the dark stop: the colour of each
+// span's midpoint lies at 0.4 and 0.6 (at 0.25 and 0.75 with the midpoints at
+// 50), and the gradient writes back as it was read.
 TEST(EffectDescriptorAccessorsTest, AStopsMidpointBelongsToTheSpanItCloses) {
-    const Desc gradient = Obj({{"Clrs", List({ColorStop(0, Rgb(240, 80, 80), 50), ColorStop(2048, Rgb(200, 20, 20), 80),
-                                              ColorStop(4096, Rgb(240, 80, 80), 20)})}});
-    const GradientDef g = ParseGradientFromEntries(Parse(Body({{"Grad", gradient}})));
+    auto read = [](double darkMidpoint, double lastMidpoint) {
+        const Desc gradient =
+            Obj({{"Clrs", List({ColorStop(0, Rgb(240, 80, 80), 50), ColorStop(2048, Rgb(200, 20, 20), darkMidpoint),
+                                ColorStop(4096, Rgb(240, 80, 80), lastMidpoint)})}});
+        return ParseGradientFromEntries(Parse(Body({{"Grad", gradient}})));
+    };
+    const GradientDef g = read(80, 20), even = read(50, 50);
     EXPECT_EQ(g.ColorStopMidpoints, (std::vector<int32_t>{80, 20, 50}));
-    for (const float t : {0.4f, 0.6f}) EXPECT_EQ(EffectGenerators::SampleGradient(g, t), (Rgba{220, 50, 50, 255})) << t;
+    EXPECT_EQ(EffectGenerators::SampleGradient(g, 0.4f), EffectGenerators::SampleGradient(even, 0.25f));
+    EXPECT_EQ(EffectGenerators::SampleGradient(g, 0.6f), EffectGenerators::SampleGradient(even, 0.75f));
+    EXPECT_NE(EffectGenerators::SampleGradient(g, 0.25f), EffectGenerators::SampleGradient(even, 0.25f));
     EXPECT_EQ(StopMidpointsFromSpans(g.ColorStopMidpoints, 3), (std::vector<int32_t>{50, 80, 20}));
     EXPECT_EQ(StopMidpointsFromSpans({}, 2), (std::vector<int32_t>{50, 50}));
 }

@@ -546,6 +546,34 @@ namespace {
 // reading of that image ([0]) is the second opinion.
 // A multichannel document has no colour of its own: its merged image shows
 // its first channel in grey, as the document's own thumbnail does.
+// Lab's a and b at 16 bits step 256 to a unit around 32768, L 257: the same
+// colours stored at either depth open as the same pixels.
+TEST(PsdImporterTest, SixteenBitLabOpensAsTheSameColoursAsEightBit) {
+    const std::vector<std::array<uint8_t, 3>> colours = {
+        {128, 228, 28}, {60, 0, 255}, {200, 128, 128}, {255, 30, 200}, {90, 255, 1}};
+    auto open = [&](uint16_t depth) {
+        PsdBytes file;
+        file.Header(1, 3, static_cast<uint32_t>(colours.size()), 1, depth, 9);
+        file.U32(0), file.U32(0), file.U32(0);
+        file.U16(0);
+        for (size_t c = 0; c < 3; ++c)
+            for (const auto& colour : colours) {
+                if (depth == 8)
+                    file.U8(colour[c]);
+                else
+                    file.U16(static_cast<uint16_t>(c == 0 ? colour[c] * 257 : colour[c] * 256));
+            }
+        const PsdImportResult result = PsdImporter::ImportPsdDocumentFromBytes(file.Bytes);
+        EXPECT_EQ(result.Layers.size(), 1u) << depth;
+        return result.Layers.empty()
+                   ? std::vector<uint8_t>{}
+                   : std::vector<uint8_t>(result.Layers[0]->Pixels.begin(), result.Layers[0]->Pixels.end());
+    };
+    const std::vector<uint8_t> eight = open(8);
+    ASSERT_EQ(eight.size(), colours.size() * 4);
+    EXPECT_EQ(open(16), eight);
+}
+
 TEST(PsdImporterTest, MultichannelMergedImageShowsItsFirstChannel) {
     PsdBytes file;
     file.Header(1, 3, 3, 1, 8, 7);
