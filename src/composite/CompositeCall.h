@@ -55,7 +55,8 @@ ClipSource ResolveClipSource(CompositeCall& call, int32_t baseIndex);
 // lie in the range, by First, longest first: BlendInteriorAsGroup, a mode
 // other than pass-through (as the preview renderer isolates them), a
 // pass-through group with lowered fill or with a mask, a clipped group, a
-// group with a knockout layer of its own, and an artboard.
+// group with a knockout layer of its own, and an artboard; and clip base
+// groups, whose backdrop their clipped layers read.
 InteriorSpanMap BuildInteriorBlendSpans(const LayerIndex& index, int32_t rangeStart, int32_t rangeEnd,
                                         const LayerIdSet& hiddenGroups);
 
@@ -88,6 +89,10 @@ struct CompositeCall {
     // Group clip bases by index, each with the surface its content was
     // composited into the first time a clipped layer needed it.
     std::map<int32_t, int32_t> GroupClipSurfaces = {};
+    // Group clip bases by index, each with the surface that holds what lay
+    // beneath it when its content was last drawn, for the layers clipped to
+    // it there.
+    std::map<int32_t, int32_t> GroupClipBackdrops = {};
     // Pass-through groups that are clip bases, by index: the adjustments
     // they hold reach only where their own content is, as PSD merged images
     // show. While one's clip surface is being composited it is listed in

@@ -44,6 +44,15 @@ bool HoldsKnockout(const LayerIndex& index, int32_t groupIndex) {
     return false;
 }
 
+// A group that layers above it clip to: the layer right above it is
+// clipped (the group itself is not).
+bool IsGroupClipBase(const LayerIndex& index, int32_t groupIndex) {
+    const LayerList& layers = index.Layers();
+    const auto above = static_cast<size_t>(groupIndex) + 1;
+    return !layers[static_cast<size_t>(groupIndex)]->ClippingMask && above < layers.size() &&
+           layers[above]->ClippingMask;
+}
+
 // A surface that holds a copy of the target as it is now.
 int32_t CopyOfSurface(CompositePlan& plan, int32_t target, const PixelRect& region) {
     const int32_t copy = plan.AcquireTemporary();
@@ -86,17 +95,28 @@ int32_t PerformGroupBlendStep(CompositeCall& call, const RangeCall& range, int32
             }
             clip = ResolveClipSource(call, call.ClipBases[static_cast<size_t>(span->GroupIndex)].Index);
         }
-        // The backdrop a knockout layer of the group reveals: what lay
-        // beneath the group in place, nothing when it composites by itself.
+        // Layers clipped to the group read what lay beneath it here; a copy
+        // kept for those drawn after it in this composite.
+        if (IsGroupClipBase(call.Index, span->GroupIndex)) {
+            const int32_t beneath = CopyOfSurface(plan, range.Target, region);
+            auto [it, added] = call.GroupClipBackdrops.try_emplace(span->GroupIndex, beneath);
+            if (!added) {
+                plan.ReleaseTemporary(it->second);
+                it->second = beneath;
+            }
+        }
+        // A pass-through group that composites in place: a clip base, or one
+        // whose knockout layer reveals what lay beneath the group (nothing
+        // when it composites by itself).
         const bool knocks = HoldsKnockout(call.Index, span->GroupIndex);
-        if (knocks && group.BlendMode == BlendMode::PassThrough && !IsMaskedInPlace(group) &&
-            !IsFilledPassThrough(group) && !group.BlendInteriorAsGroup && !group.ClippingMask && !group.ArtboardFrame) {
+        if (group.BlendMode == BlendMode::PassThrough && !IsMaskedInPlace(group) && !IsFilledPassThrough(group) &&
+            !group.BlendInteriorAsGroup && !group.ClippingMask && !group.ArtboardFrame) {
             plan.ReleaseTemporary(buffer);
-            const int32_t backdrop = CopyOfSurface(plan, range.Target, region);
+            const int32_t backdrop = knocks ? CopyOfSurface(plan, range.Target, region) : -1;
             ComposeRange(call, span->First, span->Last + 1,
                          Nesting{range.Nest.Isolated, range.Nest.IsolationGroupId, span, false, backdrop},
                          range.Target);
-            plan.ReleaseTemporary(backdrop);
+            if (backdrop >= 0) plan.ReleaseTemporary(backdrop);
             return span->Last;
         }
         if (IsMaskedInPlace(group)) {
@@ -194,7 +214,10 @@ std::optional<InteriorBlendSpan> GroupSpan(const LayerIndex& index, int32_t grou
 ClipSource ResolveClipSource(CompositeCall& call, int32_t baseIndex) {
     const Layer* base = call.Layers[static_cast<size_t>(baseIndex)].get();
     if (base->Type != LayerType::Group) return {base};
-    if (auto it = call.GroupClipSurfaces.find(baseIndex); it != call.GroupClipSurfaces.end()) return {base, it->second};
+    auto beneath = call.GroupClipBackdrops.find(baseIndex);
+    const int32_t backdrop = beneath == call.GroupClipBackdrops.end() ? -1 : beneath->second;
+    if (auto it = call.GroupClipSurfaces.find(baseIndex); it != call.GroupClipSurfaces.end())
+        return {base, it->second, backdrop};
     const std::optional<InteriorBlendSpan> span = GroupSpan(call.Index, baseIndex);
     if (!span) return {base};
     // Kept to the end of the call: every layer clipped to the group reads it.
@@ -203,7 +226,7 @@ ClipSource ResolveClipSource(CompositeCall& call, int32_t baseIndex) {
     ComposeRange(call, span->First, span->Last + 1, Nesting{true, base->Id, span, false}, surface);
     call.ResolvingClipBases.erase(baseIndex);
     call.GroupClipSurfaces.emplace(baseIndex, surface);
-    return {base, surface};
+    return {base, surface, backdrop};
 }
 
 InteriorSpanMap BuildInteriorBlendSpans(const LayerIndex& index, int32_t rangeStart, int32_t rangeEnd,
@@ -214,7 +237,8 @@ InteriorSpanMap BuildInteriorBlendSpans(const LayerIndex& index, int32_t rangeSt
         const Layer& group = *layers[static_cast<size_t>(i)];
         if (group.Type != LayerType::Group ||
             !(group.BlendInteriorAsGroup || group.BlendMode != BlendMode::PassThrough || IsFilledPassThrough(group) ||
-              IsMaskedInPlace(group) || group.ClippingMask || group.ArtboardFrame || HoldsKnockout(index, i)) ||
+              IsMaskedInPlace(group) || group.ClippingMask || group.ArtboardFrame || HoldsKnockout(index, i) ||
+              IsGroupClipBase(index, i)) ||
             !group.Visible || IsAnyAncestorHidden(group, index, &hiddenGroups)) {
             continue;
         }

@@ -42,12 +42,15 @@ struct PlanSurface {
 
 // What cuts a clipped source's alpha: the clip base's own pixels, or, when
 // Surface is set, the plan surface that holds a group base's content (cut by
-// the group's mask).
+// the group's mask). Backdrop, when set, is the surface that holds what lay
+// beneath the group base before its content was drawn.
 struct ClipSource {
     const Layer* Base = nullptr;
     int32_t Surface = -1;
+    int32_t Backdrop = -1;
 
-    ClipSource(const Layer* base = nullptr, int32_t surface = -1) : Base(base), Surface(surface) {}
+    ClipSource(const Layer* base = nullptr, int32_t surface = -1, int32_t backdrop = -1)
+        : Base(base), Surface(surface), Backdrop(backdrop) {}
 };
 
 // How the pixels of one layer, or of a buffer that stands for it, go onto a
@@ -65,6 +68,10 @@ struct PixelBlend {
     const Layer* ClipBase = nullptr;
     // A surface whose alpha stands for the clip base's pixels, or -1.
     int32_t ClipSurface = -1;
+    // With ClipSurface, the surface that holds what lay beneath the group
+    // base: the source then composites atop the base's share of each pixel
+    // (CompositeRows::BlendAtopShare), or -1.
+    int32_t ClipBackdrop = -1;
 
     static PixelBlend Make(BlendMode mode, float opacity, const BlendIfRanges* blendIf, const Layer* maskLayer,
                            ClipSource clip);
@@ -229,6 +236,15 @@ void ClipBaseAlphaRow(const Layer& base, int32_t x, int32_t y, int32_t count, ui
 // alpha, cut by the group's mask.
 void ClipSurfaceAlphaRow(const Layer& base, const PlanSurface& surface, int32_t x, int32_t y, int32_t count,
                          uint8_t* out);
+
+// A source clipped to a group base composites atop the base's share of the
+// target pixel, as PSD merged images show: the share is what the base's
+// content (of alpha base / 255) added over backdrop, the pixel beneath the
+// group. The source blends in mode at weight onto the share's colour, which
+// it replaces; what the backdrop still shows through and the pixel's alpha
+// stay as they were.
+void BlendAtopShare(uint8_t* target, const uint8_t* backdrop, uint8_t base, const uint8_t* source, BlendMode mode,
+                    float weight);
 
 }  // namespace CompositeRows
 

@@ -162,7 +162,7 @@ TEST(PsdCompositeSuiteTest, CompositesMatchTheMergedImages) {
         if (const RulesReference* r = RulesReferenceFor(files[i], root)) table << "    (" << r->Why << ")\n";
     }
     std::printf("%s%d of %d files within tolerance\n", table.str().c_str(), within, compared);
-    EXPECT_GE(within, 172);
+    EXPECT_GE(within, 173);
 }
 
 // One file per cause of a mismatch that was mended, each within tolerance.
@@ -208,6 +208,7 @@ TEST(PsdCompositeSuiteTest, MendedCausesMatchTheirMergedImages) {
         {"colormodes/4x4_16bit_multichannel.psd", "a multichannel document shows its first channel in grey"},
         {"effects/shape-fx.psd", "effects switched off as a whole by the layer's master switch"},
         {"artboard-bgcolor.psd", "an artboard draws its background colour and cuts its content to its rectangle"},
+        {"clipping-mask5.psd", "a layer clipped to a group composites atop the share its content added"},
     };
     for (const auto& c : cases) {
         const std::optional<Row> row = CompareFixture(*root / c.Name, scratch, *root);
