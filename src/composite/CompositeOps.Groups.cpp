@@ -44,12 +44,12 @@ bool HoldsKnockout(const LayerIndex& index, int32_t groupIndex) {
     return false;
 }
 
-// A group that layers above it clip to: the layer right above it is
-// clipped (the group itself is not).
-bool IsGroupClipBase(const LayerIndex& index, int32_t groupIndex) {
+// A layer that layers above it clip to: the layer right above it is
+// clipped (the base itself is not).
+bool IsClipBase(const LayerIndex& index, int32_t baseIndex) {
     const LayerList& layers = index.Layers();
-    const auto above = static_cast<size_t>(groupIndex) + 1;
-    return !layers[static_cast<size_t>(groupIndex)]->ClippingMask && above < layers.size() &&
+    const auto above = static_cast<size_t>(baseIndex) + 1;
+    return !layers[static_cast<size_t>(baseIndex)]->ClippingMask && above < layers.size() &&
            layers[above]->ClippingMask;
 }
 
@@ -95,16 +95,8 @@ int32_t PerformGroupBlendStep(CompositeCall& call, const RangeCall& range, int32
             }
             clip = ResolveClipSource(call, call.ClipBases[static_cast<size_t>(span->GroupIndex)].Index);
         }
-        // Layers clipped to the group read what lay beneath it here; a copy
-        // kept for those drawn after it in this composite.
-        if (IsGroupClipBase(call.Index, span->GroupIndex)) {
-            const int32_t beneath = CopyOfSurface(plan, range.Target, region);
-            auto [it, added] = call.GroupClipBackdrops.try_emplace(span->GroupIndex, beneath);
-            if (!added) {
-                plan.ReleaseTemporary(it->second);
-                it->second = beneath;
-            }
-        }
+        KeepClipBackdrop(call, span->GroupIndex, range.Target,
+                         GetEffectiveLayerOpacity(group, call.Index, range.Nest.Isolated, range.Nest.IsolationGroupId));
         // A pass-through group that composites in place: a clip base, or one
         // whose knockout layer reveals what lay beneath the group (nothing
         // when it composites by itself).
@@ -211,13 +203,35 @@ std::optional<InteriorBlendSpan> GroupSpan(const LayerIndex& index, int32_t grou
     return InteriorBlendSpan{lowest, highest, groupIndex};
 }
 
+void KeepClipBackdrop(CompositeCall& call, int32_t baseIndex, int32_t target, float opacity) {
+    if (!IsClipBase(call.Index, baseIndex)) return;
+    const Layer& base = *call.Layers[static_cast<size_t>(baseIndex)];
+    if (base.BlendIf && !base.BlendIf->IsPassive()) return;
+    if (base.Type == LayerType::Group) {
+        if ((base.BlendMode != BlendMode::PassThrough && base.BlendMode != BlendMode::Normal) ||
+            IsFilledPassThrough(base) || base.ArtboardFrame) {
+            return;
+        }
+    } else if (base.Adjustment || base.BlendMode != BlendMode::Normal ||
+               ClassifyLayerEffects(call, base).Path != EffectPath::Plain) {
+        return;
+    }
+    const int32_t beneath = CopyOfSurface(call.Plan, target, PixelRect{call.X0, call.Y0, call.X1, call.Y1});
+    auto [it, added] = call.ClipBackdrops.try_emplace(baseIndex, beneath, opacity);
+    if (!added) {
+        call.Plan.ReleaseTemporary(it->second.first);
+        it->second = {beneath, opacity};
+    }
+}
+
 ClipSource ResolveClipSource(CompositeCall& call, int32_t baseIndex) {
     const Layer* base = call.Layers[static_cast<size_t>(baseIndex)].get();
-    if (base->Type != LayerType::Group) return {base};
-    auto beneath = call.GroupClipBackdrops.find(baseIndex);
-    const int32_t backdrop = beneath == call.GroupClipBackdrops.end() ? -1 : beneath->second;
+    auto beneath = call.ClipBackdrops.find(baseIndex);
+    const int32_t backdrop = beneath == call.ClipBackdrops.end() ? -1 : beneath->second.first;
+    const float opacity = beneath == call.ClipBackdrops.end() ? 1.0f : beneath->second.second;
+    if (base->Type != LayerType::Group) return {base, -1, backdrop, opacity};
     if (auto it = call.GroupClipSurfaces.find(baseIndex); it != call.GroupClipSurfaces.end())
-        return {base, it->second, backdrop};
+        return {base, it->second, backdrop, opacity};
     const std::optional<InteriorBlendSpan> span = GroupSpan(call.Index, baseIndex);
     if (!span) return {base};
     // Kept to the end of the call: every layer clipped to the group reads it.
@@ -226,7 +240,7 @@ ClipSource ResolveClipSource(CompositeCall& call, int32_t baseIndex) {
     ComposeRange(call, span->First, span->Last + 1, Nesting{true, base->Id, span, false}, surface);
     call.ResolvingClipBases.erase(baseIndex);
     call.GroupClipSurfaces.emplace(baseIndex, surface);
-    return {base, surface, backdrop};
+    return {base, surface, backdrop, opacity};
 }
 
 InteriorSpanMap BuildInteriorBlendSpans(const LayerIndex& index, int32_t rangeStart, int32_t rangeEnd,
@@ -238,7 +252,7 @@ InteriorSpanMap BuildInteriorBlendSpans(const LayerIndex& index, int32_t rangeSt
         if (group.Type != LayerType::Group ||
             !(group.BlendInteriorAsGroup || group.BlendMode != BlendMode::PassThrough || IsFilledPassThrough(group) ||
               IsMaskedInPlace(group) || group.ClippingMask || group.ArtboardFrame || HoldsKnockout(index, i) ||
-              IsGroupClipBase(index, i)) ||
+              IsClipBase(index, i)) ||
             !group.Visible || IsAnyAncestorHidden(group, index, &hiddenGroups)) {
             continue;
         }

@@ -328,7 +328,10 @@ void WalkLayers(CompositeCall& call, const RangeCall& range) {
                     call.Plan.Add(DeferredTextureStep{&layer, opacity, range.Target});
                     continue;
                 case EffectPath::Expanded: drawn = AddEffectImage(call, range, i, effects, draw); break;
-                case EffectPath::Plain: drawn = AddPlainLayer(call, range.Target, i, draw); break;
+                case EffectPath::Plain:
+                    KeepClipBackdrop(call, i, range.Target, opacity);
+                    drawn = AddPlainLayer(call, range.Target, i, draw);
+                    break;
             }
         }
         // A clip base's bevel lies over its whole clipping chain: it follows

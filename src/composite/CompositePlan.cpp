@@ -38,8 +38,8 @@ RowScratch& Scratch(int32_t count) {
     return scratch;
 }
 
-// The surfaces a clipped step reads: the group base's content and what lay
-// beneath it; null for a layer base.
+// The surfaces a clipped step reads, or null: a group base's content, and
+// what lay beneath the base.
 struct ClipSurfaces {
     const PlanSurface* Content = nullptr;
     const PlanSurface* Backdrop = nullptr;
@@ -48,8 +48,8 @@ struct ClipSurfaces {
 // Blends count source pixels onto the target pixels of canvas row y from
 // column x on. Where a mask, a clip base or blend-if take part, the source
 // row is first copied with the clipped alphas (0 where the mask is 0, so the
-// pixel is skipped) and each pixel's weight. A source clipped to a group base
-// whose backdrop is held composites atop the base's share instead.
+// pixel is skipped) and each pixel's weight. A source whose clip base's
+// backdrop is held composites atop the base's share instead.
 void BlendSpan(const PixelBlend& b, ClipSurfaces clip, uint8_t* dst, const uint8_t* src, int32_t x, int32_t y,
                int32_t count) {
     if (count <= 0) return;
@@ -70,7 +70,7 @@ void BlendSpan(const PixelBlend& b, ClipSurfaces clip, uint8_t* dst, const uint8
     } else {
         std::fill_n(scratch.Weights.begin(), n, b.Opacity);
     }
-    const bool atop = b.ClipBase && clip.Content && clip.Backdrop;
+    const bool atop = b.ClipBase && clip.Backdrop;
     if (b.ClipBase) {
         if (clip.Content)
             CompositeRows::ClipSurfaceAlphaRow(*b.ClipBase, *clip.Content, x, y, count, scratch.Base.data());
@@ -91,8 +91,8 @@ void BlendSpan(const PixelBlend& b, ClipSurfaces clip, uint8_t* dst, const uint8
     if (atop) {
         const uint8_t* beneath = clip.Backdrop->At(x, y);
         for (size_t i = 0; i < n; ++i) {
-            CompositeRows::BlendAtopShare(dst + i * 4, beneath + i * 4, scratch.Base[i], pixels + i * 4, b.Mode,
-                                          scratch.Weights[i]);
+            CompositeRows::BlendAtopShare(dst + i * 4, beneath + i * 4, ByteToUnit(scratch.Base[i]) * b.ClipOpacity,
+                                          pixels + i * 4, b.Mode, scratch.Weights[i]);
         }
         return;
     }
@@ -149,7 +149,8 @@ PixelBlend PixelBlend::Make(BlendMode mode, float opacity, const BlendIfRanges* 
     blend.Mask = maskLayer && CompositeRows::HasActiveMask(*maskLayer) ? maskLayer : nullptr;
     blend.ClipBase = clip.Base;
     blend.ClipSurface = clip.Base ? clip.Surface : -1;
-    blend.ClipBackdrop = blend.ClipSurface >= 0 ? clip.Backdrop : -1;
+    blend.ClipBackdrop = clip.Base ? clip.Backdrop : -1;
+    blend.ClipOpacity = clip.Opacity;
     return blend;
 }
 
@@ -428,14 +429,14 @@ void MaskRow(const Layer& layer, int32_t x, int32_t y, int32_t count, uint8_t* o
     }
 }
 
-void BlendAtopShare(uint8_t* target, const uint8_t* backdrop, uint8_t base, const uint8_t* source, BlendMode mode,
+void BlendAtopShare(uint8_t* target, const uint8_t* backdrop, float base, const uint8_t* source, BlendMode mode,
                     float weight) {
-    if (base == 0 || source[3] == 0 || weight <= 0.0f || target[3] == 0) return;
+    if (base <= 0.0f || source[3] == 0 || weight <= 0.0f || target[3] == 0) return;
     const float covered = ByteToUnit(target[3]);
-    const float beneath = ByteToUnit(backdrop[3]) * (1.0f - ByteToUnit(base));
+    const float beneath = ByteToUnit(backdrop[3]) * (1.0f - base);
     // The share's alpha; rounding of the stored pixels can leave less than
     // the base's own.
-    const float share = std::min(ByteToUnit(base), covered - beneath);
+    const float share = std::min(base, covered - beneath);
     if (share <= 0.0f) return;
     std::array<uint8_t, 4> colour{0, 0, 0, 255};
     for (int c = 0; c < 3; ++c) {

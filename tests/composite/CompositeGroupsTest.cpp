@@ -326,15 +326,16 @@ TEST(CompositeGroups, MergedChainBlendsOnlyWithinItselfThenCoversTheBase) {
     upper->Opacity = 0.8f;
     const LayerList layers = MergingChain({Solid(2, 1, 1, first), upper}, base);
     const Rgba chain = Blend(Blend(Clear, first, BlendMode::Normal), second, BlendMode::Multiply, 0.8f);
-    const Rgba cut{chain[0], chain[1], chain[2],
-                   static_cast<uint8_t>(static_cast<float>(chain[3]) * 128.0f / 255.0f + 0.5f)};
-    EXPECT_EQ(Only(layers), Blend(Blend(Clear, base, BlendMode::Normal), cut, BlendMode::Normal));
+    // The merged chain lies over the base's colour where the base is, and the
+    // base's alpha stays.
+    const Rgba opaqueBase{base[0], base[1], base[2], 255};
+    const Rgba over = Blend(opaqueBase, chain, BlendMode::Normal);
+    EXPECT_EQ(Only(layers), (Rgba{over[0], over[1], over[2], base[3]}));
 
     // Without the group option the same layers are clipped one by one.
     layers.back()->BlendClippedAsGroup = false;
-    const Rgba below = Blend(Clear, base, BlendMode::Normal);
-    const Rgba one = Blend(below, {first[0], first[1], first[2], 64}, BlendMode::Normal);
-    EXPECT_EQ(Only(layers), Blend(one, {second[0], second[1], second[2], 128}, BlendMode::Multiply, 0.8f));
+    const Rgba each = Blend(Blend(opaqueBase, first, BlendMode::Normal), second, BlendMode::Multiply, 0.8f);
+    EXPECT_EQ(Only(layers), (Rgba{each[0], each[1], each[2], base[3]}));
 }
 
 TEST(CompositeGroups, ConflictingStepsAreDropped) {
