@@ -100,6 +100,8 @@ struct CompositeCall {
     // it when it was last drawn and the opacity it was drawn at, for the
     // layers clipped to it there.
     std::map<int32_t, std::pair<int32_t, float>> ClipBackdrops = {};
+    // Clip bases by index, each with the highest index clipped to it.
+    std::map<int32_t, int32_t> TopClipped = {};
     // Pass-through groups that are clip bases, by index: the adjustments
     // they hold reach only where their own content is, as PSD merged images
     // show. While one's clip surface is being composited it is listed in

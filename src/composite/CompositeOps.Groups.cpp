@@ -216,12 +216,19 @@ void KeepClipBackdrop(CompositeCall& call, int32_t baseIndex, int32_t target, fl
                ClassifyLayerEffects(call, base).Path != EffectPath::Plain) {
         return;
     }
-    const int32_t beneath = CopyOfSurface(call.Plan, target, PixelRect{call.X0, call.Y0, call.X1, call.Y1});
-    auto [it, added] = call.ClipBackdrops.try_emplace(baseIndex, beneath, opacity);
-    if (!added) {
-        call.Plan.ReleaseTemporary(it->second.first);
-        it->second = {beneath, opacity};
+    // The layers walk upwards: bases whose clipped layers all lie below this
+    // one are done with their copies (one drawn again asks for a new one).
+    for (auto it = call.ClipBackdrops.begin(); it != call.ClipBackdrops.end();) {
+        const auto top = call.TopClipped.find(it->first);
+        if (it->first == baseIndex || top == call.TopClipped.end() || top->second < baseIndex) {
+            call.Plan.ReleaseTemporary(it->second.first);
+            it = call.ClipBackdrops.erase(it);
+        } else {
+            ++it;
+        }
     }
+    const int32_t beneath = CopyOfSurface(call.Plan, target, PixelRect{call.X0, call.Y0, call.X1, call.Y1});
+    call.ClipBackdrops.emplace(baseIndex, std::pair{beneath, opacity});
 }
 
 ClipSource ResolveClipSource(CompositeCall& call, int32_t baseIndex) {

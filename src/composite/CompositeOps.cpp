@@ -259,6 +259,7 @@ void ComposeInto(const LayerList& layers, TileMirrorList tileMirrors, int32_t wi
         if (layers[i]->Type == LayerType::Group && !layers[i]->Visible) call.HiddenGroups.insert(layers[i]->Id);
         const ClipBase& base = call.ClipBases[i];
         if (layers[i]->ClippingMask && base.Found) {
+            call.TopClipped[base.Index] = static_cast<int32_t>(i);
             const Layer& group = *layers[static_cast<size_t>(base.Index)];
             if (group.Type == LayerType::Group && group.BlendMode == BlendMode::PassThrough)
                 call.ClipBaseGroups.insert(base.Index);

@@ -146,6 +146,18 @@ TEST(CompositeOps, ClippedLayersCompositeAtopTheirBasesShare) {
     // Over nothing the base's share is the whole pixel, at the base's alpha.
     EXPECT_EQ(PixelAt(Composite({Solid(2, 1, 1, {255, 0, 0, 128}), Clipped(Solid(3, 1, 1, Blue))}, 1, 1), 1, 0, 0),
               (Rgba{0, 0, 255, 128}));
+    // One base after another, each over its own pixel: each clipped layer
+    // reads what lay beneath its own base.
+    const Rgba halfRed{255, 0, 0, 128};
+    const std::vector<uint8_t> two =
+        Composite({Solid(1, 2, 1, White), Solid(2, 1, 1, halfRed), Clipped(Solid(3, 2, 1, Blue)),
+                   Solid(4, 1, 1, halfRed, 1), Clipped(Solid(5, 2, 1, {0, 255, 0, 255}))},
+                  2, 1);
+    const Rgba left = PixelAt(two, 2, 0, 0), right = PixelAt(two, 2, 1, 0);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_NEAR(left[i], (Rgba{127, 127, 255, 255})[i], 1) << "left channel " << i;
+        EXPECT_NEAR(right[i], (Rgba{127, 255, 127, 255})[i], 1) << "right channel " << i;
+    }
 }
 
 TEST(CompositeOps, ClipAlphaIsTheSinglePrecisionFormula) {
