@@ -46,6 +46,13 @@ std::optional<InteriorBlendSpan> GroupSpan(const LayerIndex& index, int32_t grou
 
 struct CompositeCall;
 
+// Before the clip base at baseIndex is drawn onto target at opacity: keeps a
+// copy of the target for the layers clipped to it, which composite atop its
+// share of each pixel, when the base is drawn so that its share is known (a
+// normal layer without effects or blend-if, a group that passes through or
+// is normal, without fill opacity or blend-if, not an artboard).
+void KeepClipBackdrop(CompositeCall& call, int32_t baseIndex, int32_t target, float opacity);
+
 // What cuts a layer clipped to the base at baseIndex. A group base clips by
 // the alpha of its content composited by itself, as the PSD merged images
 // show (a group has no pixels of its own).
@@ -55,7 +62,8 @@ ClipSource ResolveClipSource(CompositeCall& call, int32_t baseIndex);
 // lie in the range, by First, longest first: BlendInteriorAsGroup, a mode
 // other than pass-through (as the preview renderer isolates them), a
 // pass-through group with lowered fill or with a mask, a clipped group, a
-// group with a knockout layer of its own, and an artboard.
+// group with a knockout layer of its own, and an artboard; and clip base
+// groups, whose backdrop their clipped layers read.
 InteriorSpanMap BuildInteriorBlendSpans(const LayerIndex& index, int32_t rangeStart, int32_t rangeEnd,
                                         const LayerIdSet& hiddenGroups);
 
@@ -88,6 +96,12 @@ struct CompositeCall {
     // Group clip bases by index, each with the surface its content was
     // composited into the first time a clipped layer needed it.
     std::map<int32_t, int32_t> GroupClipSurfaces = {};
+    // Clip bases by index, each with the surface that holds what lay beneath
+    // it when it was last drawn and the opacity it was drawn at, for the
+    // layers clipped to it there.
+    std::map<int32_t, std::pair<int32_t, float>> ClipBackdrops = {};
+    // Clip bases by index, each with the highest index clipped to it.
+    std::map<int32_t, int32_t> TopClipped = {};
     // Pass-through groups that are clip bases, by index: the adjustments
     // they hold reach only where their own content is, as PSD merged images
     // show. While one's clip surface is being composited it is listed in

@@ -44,6 +44,15 @@ bool HoldsKnockout(const LayerIndex& index, int32_t groupIndex) {
     return false;
 }
 
+// A layer that layers above it clip to: the layer right above it is
+// clipped (the base itself is not).
+bool IsClipBase(const LayerIndex& index, int32_t baseIndex) {
+    const LayerList& layers = index.Layers();
+    const auto above = static_cast<size_t>(baseIndex) + 1;
+    return !layers[static_cast<size_t>(baseIndex)]->ClippingMask && above < layers.size() &&
+           layers[above]->ClippingMask;
+}
+
 // A surface that holds a copy of the target as it is now.
 int32_t CopyOfSurface(CompositePlan& plan, int32_t target, const PixelRect& region) {
     const int32_t copy = plan.AcquireTemporary();
@@ -86,17 +95,20 @@ int32_t PerformGroupBlendStep(CompositeCall& call, const RangeCall& range, int32
             }
             clip = ResolveClipSource(call, call.ClipBases[static_cast<size_t>(span->GroupIndex)].Index);
         }
-        // The backdrop a knockout layer of the group reveals: what lay
-        // beneath the group in place, nothing when it composites by itself.
+        KeepClipBackdrop(call, span->GroupIndex, range.Target,
+                         GetEffectiveLayerOpacity(group, call.Index, range.Nest.Isolated, range.Nest.IsolationGroupId));
+        // A pass-through group that composites in place: a clip base, or one
+        // whose knockout layer reveals what lay beneath the group (nothing
+        // when it composites by itself).
         const bool knocks = HoldsKnockout(call.Index, span->GroupIndex);
-        if (knocks && group.BlendMode == BlendMode::PassThrough && !IsMaskedInPlace(group) &&
-            !IsFilledPassThrough(group) && !group.BlendInteriorAsGroup && !group.ClippingMask && !group.ArtboardFrame) {
+        if (group.BlendMode == BlendMode::PassThrough && !IsMaskedInPlace(group) && !IsFilledPassThrough(group) &&
+            !group.BlendInteriorAsGroup && !group.ClippingMask && !group.ArtboardFrame) {
             plan.ReleaseTemporary(buffer);
-            const int32_t backdrop = CopyOfSurface(plan, range.Target, region);
+            const int32_t backdrop = knocks ? CopyOfSurface(plan, range.Target, region) : -1;
             ComposeRange(call, span->First, span->Last + 1,
                          Nesting{range.Nest.Isolated, range.Nest.IsolationGroupId, span, false, backdrop},
                          range.Target);
-            plan.ReleaseTemporary(backdrop);
+            if (backdrop >= 0) plan.ReleaseTemporary(backdrop);
             return span->Last;
         }
         if (IsMaskedInPlace(group)) {
@@ -191,10 +203,42 @@ std::optional<InteriorBlendSpan> GroupSpan(const LayerIndex& index, int32_t grou
     return InteriorBlendSpan{lowest, highest, groupIndex};
 }
 
+void KeepClipBackdrop(CompositeCall& call, int32_t baseIndex, int32_t target, float opacity) {
+    if (!IsClipBase(call.Index, baseIndex)) return;
+    const Layer& base = *call.Layers[static_cast<size_t>(baseIndex)];
+    if (base.BlendIf && !base.BlendIf->IsPassive()) return;
+    if (base.Type == LayerType::Group) {
+        if ((base.BlendMode != BlendMode::PassThrough && base.BlendMode != BlendMode::Normal) ||
+            IsFilledPassThrough(base) || base.ArtboardFrame) {
+            return;
+        }
+    } else if (base.Adjustment || base.BlendMode != BlendMode::Normal ||
+               ClassifyLayerEffects(call, base).Path != EffectPath::Plain) {
+        return;
+    }
+    // The layers walk upwards: bases whose clipped layers all lie below this
+    // one are done with their copies (one drawn again asks for a new one).
+    for (auto it = call.ClipBackdrops.begin(); it != call.ClipBackdrops.end();) {
+        const auto top = call.TopClipped.find(it->first);
+        if (it->first == baseIndex || top == call.TopClipped.end() || top->second < baseIndex) {
+            call.Plan.ReleaseTemporary(it->second.first);
+            it = call.ClipBackdrops.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    const int32_t beneath = CopyOfSurface(call.Plan, target, PixelRect{call.X0, call.Y0, call.X1, call.Y1});
+    call.ClipBackdrops.emplace(baseIndex, std::pair{beneath, opacity});
+}
+
 ClipSource ResolveClipSource(CompositeCall& call, int32_t baseIndex) {
     const Layer* base = call.Layers[static_cast<size_t>(baseIndex)].get();
-    if (base->Type != LayerType::Group) return {base};
-    if (auto it = call.GroupClipSurfaces.find(baseIndex); it != call.GroupClipSurfaces.end()) return {base, it->second};
+    auto beneath = call.ClipBackdrops.find(baseIndex);
+    const int32_t backdrop = beneath == call.ClipBackdrops.end() ? -1 : beneath->second.first;
+    const float opacity = beneath == call.ClipBackdrops.end() ? 1.0f : beneath->second.second;
+    if (base->Type != LayerType::Group) return {base, -1, backdrop, opacity};
+    if (auto it = call.GroupClipSurfaces.find(baseIndex); it != call.GroupClipSurfaces.end())
+        return {base, it->second, backdrop, opacity};
     const std::optional<InteriorBlendSpan> span = GroupSpan(call.Index, baseIndex);
     if (!span) return {base};
     // Kept to the end of the call: every layer clipped to the group reads it.
@@ -203,7 +247,7 @@ ClipSource ResolveClipSource(CompositeCall& call, int32_t baseIndex) {
     ComposeRange(call, span->First, span->Last + 1, Nesting{true, base->Id, span, false}, surface);
     call.ResolvingClipBases.erase(baseIndex);
     call.GroupClipSurfaces.emplace(baseIndex, surface);
-    return {base, surface};
+    return {base, surface, backdrop, opacity};
 }
 
 InteriorSpanMap BuildInteriorBlendSpans(const LayerIndex& index, int32_t rangeStart, int32_t rangeEnd,
@@ -214,7 +258,8 @@ InteriorSpanMap BuildInteriorBlendSpans(const LayerIndex& index, int32_t rangeSt
         const Layer& group = *layers[static_cast<size_t>(i)];
         if (group.Type != LayerType::Group ||
             !(group.BlendInteriorAsGroup || group.BlendMode != BlendMode::PassThrough || IsFilledPassThrough(group) ||
-              IsMaskedInPlace(group) || group.ClippingMask || group.ArtboardFrame || HoldsKnockout(index, i)) ||
+              IsMaskedInPlace(group) || group.ClippingMask || group.ArtboardFrame || HoldsKnockout(index, i) ||
+              IsClipBase(index, i)) ||
             !group.Visible || IsAnyAncestorHidden(group, index, &hiddenGroups)) {
             continue;
         }

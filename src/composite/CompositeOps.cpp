@@ -259,6 +259,7 @@ void ComposeInto(const LayerList& layers, TileMirrorList tileMirrors, int32_t wi
         if (layers[i]->Type == LayerType::Group && !layers[i]->Visible) call.HiddenGroups.insert(layers[i]->Id);
         const ClipBase& base = call.ClipBases[i];
         if (layers[i]->ClippingMask && base.Found) {
+            call.TopClipped[base.Index] = static_cast<int32_t>(i);
             const Layer& group = *layers[static_cast<size_t>(base.Index)];
             if (group.Type == LayerType::Group && group.BlendMode == BlendMode::PassThrough)
                 call.ClipBaseGroups.insert(base.Index);
@@ -329,7 +330,10 @@ void WalkLayers(CompositeCall& call, const RangeCall& range) {
                     call.Plan.Add(DeferredTextureStep{&layer, opacity, range.Target});
                     continue;
                 case EffectPath::Expanded: drawn = AddEffectImage(call, range, i, effects, draw); break;
-                case EffectPath::Plain: drawn = AddPlainLayer(call, range.Target, i, draw); break;
+                case EffectPath::Plain:
+                    KeepClipBackdrop(call, i, range.Target, opacity);
+                    drawn = AddPlainLayer(call, range.Target, i, draw);
+                    break;
             }
         }
         // A clip base's bevel lies over its whole clipping chain: it follows

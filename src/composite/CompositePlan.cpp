@@ -1,6 +1,7 @@
 #include "composite/CompositePlan.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "composite/AdjustmentLayerOps.h"
@@ -37,11 +38,19 @@ RowScratch& Scratch(int32_t count) {
     return scratch;
 }
 
+// The surfaces a clipped step reads, or null: a group base's content, and
+// what lay beneath the base.
+struct ClipSurfaces {
+    const PlanSurface* Content = nullptr;
+    const PlanSurface* Backdrop = nullptr;
+};
+
 // Blends count source pixels onto the target pixels of canvas row y from
 // column x on. Where a mask, a clip base or blend-if take part, the source
 // row is first copied with the clipped alphas (0 where the mask is 0, so the
-// pixel is skipped) and each pixel's weight.
-void BlendSpan(const PixelBlend& b, const PlanSurface* clip, uint8_t* dst, const uint8_t* src, int32_t x, int32_t y,
+// pixel is skipped) and each pixel's weight. A source whose clip base's
+// backdrop is held composites atop the base's share instead.
+void BlendSpan(const PixelBlend& b, ClipSurfaces clip, uint8_t* dst, const uint8_t* src, int32_t x, int32_t y,
                int32_t count) {
     if (count <= 0) return;
     const auto n = static_cast<size_t>(count);
@@ -61,12 +70,16 @@ void BlendSpan(const PixelBlend& b, const PlanSurface* clip, uint8_t* dst, const
     } else {
         std::fill_n(scratch.Weights.begin(), n, b.Opacity);
     }
+    const bool atop = b.ClipBase && clip.Backdrop;
     if (b.ClipBase) {
-        if (clip)
-            CompositeRows::ClipSurfaceAlphaRow(*b.ClipBase, *clip, x, y, count, scratch.Base.data());
+        if (clip.Content)
+            CompositeRows::ClipSurfaceAlphaRow(*b.ClipBase, *clip.Content, x, y, count, scratch.Base.data());
         else
             CompositeRows::ClipBaseAlphaRow(*b.ClipBase, x, y, count, scratch.Base.data());
-        for (size_t i = 0; i < n; ++i) pixels[i * 4 + 3] = CompositeRows::ClipAlpha(pixels[i * 4 + 3], scratch.Base[i]);
+        if (!atop) {
+            for (size_t i = 0; i < n; ++i)
+                pixels[i * 4 + 3] = CompositeRows::ClipAlpha(pixels[i * 4 + 3], scratch.Base[i]);
+        }
     }
     if (b.BlendIf) {
         for (size_t i = 0; i < n; ++i) {
@@ -74,6 +87,14 @@ void BlendSpan(const PixelBlend& b, const PlanSurface* clip, uint8_t* dst, const
             scratch.Weights[i] *= BlendIfOps::ComputeContribution(
                 *b.BlendIf, std::span<const uint8_t>(pixels + i * 4, 4), std::span<const uint8_t>(dst + i * 4, 4));
         }
+    }
+    if (atop) {
+        const uint8_t* beneath = clip.Backdrop->At(x, y);
+        for (size_t i = 0; i < n; ++i) {
+            CompositeRows::BlendAtopShare(dst + i * 4, beneath + i * 4, ByteToUnit(scratch.Base[i]) * b.ClipOpacity,
+                                          pixels + i * 4, b.Mode, scratch.Weights[i]);
+        }
+        return;
     }
     const bool uniform = !b.Mask && !b.BlendIf;
     BlendOps::BlendRowSkippingTransparent(
@@ -87,7 +108,7 @@ int64_t AvailableEnd(const DenseRows& source, int64_t localY, int64_t first, int
     return std::max(first, std::min(end, held));
 }
 
-void BlendDenseRow(const BlendStep& step, const DenseRows& source, const PlanSurface& target, const PlanSurface* clip,
+void BlendDenseRow(const BlendStep& step, const DenseRows& source, const PlanSurface& target, ClipSurfaces clip,
                    int32_t y) {
     const int64_t ly = y - source.OriginY;
     const int64_t first = step.X0 - source.OriginX;
@@ -97,7 +118,7 @@ void BlendDenseRow(const BlendStep& step, const DenseRows& source, const PlanSur
     BlendSpan(step.Blend, clip, target.At(step.X0, y), src, step.X0, y, static_cast<int32_t>(end - first));
 }
 
-void BlendTileRow(const BlendStep& step, const TileRows& source, const PlanSurface& target, const PlanSurface* clip,
+void BlendTileRow(const BlendStep& step, const TileRows& source, const PlanSurface& target, ClipSurfaces clip,
                   int32_t y) {
     constexpr int64_t Size = Tile::Size;
     const int64_t ly = y - source.OriginY;
@@ -128,6 +149,8 @@ PixelBlend PixelBlend::Make(BlendMode mode, float opacity, const BlendIfRanges* 
     blend.Mask = maskLayer && CompositeRows::HasActiveMask(*maskLayer) ? maskLayer : nullptr;
     blend.ClipBase = clip.Base;
     blend.ClipSurface = clip.Base ? clip.Surface : -1;
+    blend.ClipBackdrop = clip.Base ? clip.Backdrop : -1;
+    blend.ClipOpacity = clip.Opacity;
     return blend;
 }
 
@@ -190,8 +213,9 @@ void CompositePlan::RunBands(std::span<const PlanStep> steps) const {
 void CompositePlan::RunBandStep(const PlanStep& step, int32_t y0, int32_t y1) const {
     if (const auto* blend = std::get_if<BlendStep>(&step)) {
         const PlanSurface& target = surfaces_[static_cast<size_t>(blend->Target)];
-        const PlanSurface* clip =
-            blend->Blend.ClipSurface >= 0 ? &surfaces_[static_cast<size_t>(blend->Blend.ClipSurface)] : nullptr;
+        ClipSurfaces clip;
+        if (blend->Blend.ClipSurface >= 0) clip.Content = &surfaces_[static_cast<size_t>(blend->Blend.ClipSurface)];
+        if (blend->Blend.ClipBackdrop >= 0) clip.Backdrop = &surfaces_[static_cast<size_t>(blend->Blend.ClipBackdrop)];
         const int32_t first = std::max(y0, blend->Y0);
         const int32_t end = std::min(y1, blend->Y1);
         for (int32_t y = first; y < end; ++y) {
@@ -402,6 +426,28 @@ void MaskRow(const Layer& layer, int32_t x, int32_t y, int32_t count, uint8_t* o
     if (layer.Type == LayerType::Group && layer.MaskFromRenderedData && layer.VectorMaskDensity &&
         *layer.VectorMaskDensity != 255) {
         for (int32_t i = 0; i < count; ++i) out[i] = Layer::ApplyMaskDensity(out[i], layer.VectorMaskDensity);
+    }
+}
+
+void BlendAtopShare(uint8_t* target, const uint8_t* backdrop, float base, const uint8_t* source, BlendMode mode,
+                    float weight) {
+    if (base <= 0.0f || source[3] == 0 || weight <= 0.0f || target[3] == 0) return;
+    const float covered = ByteToUnit(target[3]);
+    const float beneath = ByteToUnit(backdrop[3]) * (1.0f - base);
+    // The share's alpha; rounding of the stored pixels can leave less than
+    // the base's own.
+    const float share = std::min(base, covered - beneath);
+    if (share <= 0.0f) return;
+    std::array<uint8_t, 4> colour{0, 0, 0, 255};
+    for (int c = 0; c < 3; ++c) {
+        const float value = (target[c] * covered - backdrop[c] * beneath) / share;
+        colour[static_cast<size_t>(c)] = static_cast<uint8_t>(std::clamp(value + 0.5f, 0.0f, 255.0f));
+    }
+    std::array<uint8_t, 4> blended{};
+    BlendOps::BlendPixelsInto(colour, std::span<const uint8_t>(source, 4), mode, nullptr, weight, blended);
+    for (size_t c = 0; c < 3; ++c) {
+        const float value = target[c] + share * (static_cast<float>(blended[c]) - colour[c]) / covered;
+        target[c] = static_cast<uint8_t>(std::clamp(value + 0.5f, 0.0f, 255.0f));
     }
 }
 

@@ -42,12 +42,16 @@ struct PlanSurface {
 
 // What cuts a clipped source's alpha: the clip base's own pixels, or, when
 // Surface is set, the plan surface that holds a group base's content (cut by
-// the group's mask).
+// the group's mask). Backdrop, when set, is the surface that holds what lay
+// beneath the base before it was drawn, at Opacity.
 struct ClipSource {
     const Layer* Base = nullptr;
     int32_t Surface = -1;
+    int32_t Backdrop = -1;
+    float Opacity = 1.0f;
 
-    ClipSource(const Layer* base = nullptr, int32_t surface = -1) : Base(base), Surface(surface) {}
+    ClipSource(const Layer* base = nullptr, int32_t surface = -1, int32_t backdrop = -1, float opacity = 1.0f)
+        : Base(base), Surface(surface), Backdrop(backdrop), Opacity(opacity) {}
 };
 
 // How the pixels of one layer, or of a buffer that stands for it, go onto a
@@ -65,6 +69,11 @@ struct PixelBlend {
     const Layer* ClipBase = nullptr;
     // A surface whose alpha stands for the clip base's pixels, or -1.
     int32_t ClipSurface = -1;
+    // The surface that holds what lay beneath the clip base before it was
+    // drawn at ClipOpacity: the source then composites atop the base's share
+    // of each pixel (CompositeRows::BlendAtopShare), or -1.
+    int32_t ClipBackdrop = -1;
+    float ClipOpacity = 1.0f;
 
     static PixelBlend Make(BlendMode mode, float opacity, const BlendIfRanges* blendIf, const Layer* maskLayer,
                            ClipSource clip);
@@ -229,6 +238,14 @@ void ClipBaseAlphaRow(const Layer& base, int32_t x, int32_t y, int32_t count, ui
 // alpha, cut by the group's mask.
 void ClipSurfaceAlphaRow(const Layer& base, const PlanSurface& surface, int32_t x, int32_t y, int32_t count,
                          uint8_t* out);
+
+// A clipped source composites atop its base's share of the target pixel, as
+// PSD merged images show: the share is what the base (covering base of the
+// pixel, 0..1) added over backdrop, the pixel beneath it. The source blends
+// in mode at weight onto the share's colour, which it replaces; what the
+// backdrop still shows through and the pixel's alpha stay as they were.
+void BlendAtopShare(uint8_t* target, const uint8_t* backdrop, float base, const uint8_t* source, BlendMode mode,
+                    float weight);
 
 }  // namespace CompositeRows
 

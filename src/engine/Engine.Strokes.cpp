@@ -88,10 +88,14 @@ void Engine::BeginStroke(float x, float y, float pressure) {
 
     // The layers below do not change while the stroke runs: their composite
     // is made once, so that refreshing the stroke costs the same however
-    // many layers lie below it.
+    // many layers lie below it. A clipped layer composites atop its base's
+    // share of each pixel, which needs what lay beneath the base: the whole
+    // stack is composited for it.
     const int32_t position = document_->ActiveLayerIndex;
     const int32_t w = document_->Width, h = document_->Height;
-    if (position >= 1 && int64_t{w} * h <= kBelowCompositeLimit) {
+    const bool clipped = position >= 0 && static_cast<size_t>(position) < document_->Layers.size() &&
+                         document_->Layers[static_cast<size_t>(position)]->ClippingMask;
+    if (position >= 1 && !clipped && int64_t{w} * h <= kBelowCompositeLimit) {
         SyncTileLayers();
         const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
         const std::span<uint8_t> below = stroke_.ClearedBelowPixels(bytes);

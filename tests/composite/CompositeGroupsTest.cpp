@@ -159,6 +159,63 @@ TEST(CompositeGroups, AdjustmentsInAPassThroughClipBaseReachOnlyItsContent) {
     EXPECT_EQ(PixelAt(image, 2, 1, 0), backdrop);
 }
 
+// A layer clipped to a group composites atop the share of each pixel the
+// group's content added: it replaces that share's colour, blending with it in
+// its own mode, while what the backdrop shows beside it and the pixel's alpha
+// stay, as PSD merged images show.
+TEST(CompositeGroups, LayersClippedToAGroupCompositeAtopItsShare) {
+    const Rgba backdrop{255, 255, 255, 128};
+    const Rgba green{0, 255, 0, 255};
+    // The group's content: half-transparent red, in place over the backdrop.
+    auto content = Inside(Solid(2, 1, 1, {255, 0, 0, 128}), 10);
+    auto clipped = Clipped(Solid(3, 1, 1, green));
+    const LayerList layers{Solid(1, 1, 1, backdrop), content, Group(10), clipped};
+    clipped->Visible = false;
+    const Rgba group = Only(layers);
+    clipped->Visible = true;
+    const float share = 128.0f / 255, beneath = 128.0f / 255 * (1 - share);
+    const float covered = group[3] / 255.0f;
+    auto channel = [&](float clippedShare) { return (255 * beneath + 255 * clippedShare * share) / covered; };
+    struct Case {
+        const char* Name;
+        BlendMode Mode;
+        float Opacity;
+        // The clipped colour's part of the share, by channel.
+        Rgba Expected;
+    };
+    const Case cases[] = {
+        // Green replaces the red share; the backdrop's white still shows.
+        {"normal", BlendMode::Normal, 1, {0, 255, 0, 0}},
+        // Half of the share turns green, half stays red.
+        {"half", BlendMode::Normal, 0.5f, {128, 128, 0, 0}},
+        // Multiplied with the share's red, not with what the backdrop adds.
+        {"multiply", BlendMode::Multiply, 1, {0, 0, 0, 0}},
+        {"screen", BlendMode::Screen, 1, {255, 255, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        clipped->BlendMode = c.Mode;
+        clipped->Opacity = c.Opacity;
+        const Rgba out = Only(layers);
+        EXPECT_EQ(out[3], group[3]) << c.Name;
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_NEAR(out[i], channel(c.Expected[i] / 255.0f), 1.0) << c.Name << " channel " << i;
+    }
+    // A second clipped layer composites atop the share the first one left.
+    clipped->BlendMode = BlendMode::Normal;
+    clipped->Opacity = 1;
+    auto second = Clipped(Solid(4, 1, 1, {0, 0, 255, 255}));
+    second->Opacity = 0.5f;
+    const Rgba chained = Only({Solid(1, 1, 1, backdrop), content, Group(10), clipped, second});
+    EXPECT_EQ(chained[3], group[3]);
+    EXPECT_NEAR(chained[0], channel(0), 1.0);
+    EXPECT_NEAR(chained[1], channel(0.5f), 1.0);
+    EXPECT_NEAR(chained[2], channel(0.5f), 1.0);
+    // Over nothing the share is the whole pixel; where the group has no
+    // content the clipped layer leaves the backdrop alone.
+    EXPECT_EQ(Only({content, Group(10), clipped}), (Rgba{0, 255, 0, 128}));
+    EXPECT_EQ(Only({Solid(1, 1, 1, backdrop), Inside(Solid(2, 1, 1, Clear), 10), Group(10), clipped}), backdrop);
+}
+
 // A clipped adjustment recolours only where its clip base is: the share of
 // each pixel its base covers (half of it over an opaque backdrop where the
 // base is half transparent), cut by the base's mask, and for a group base
@@ -269,15 +326,16 @@ TEST(CompositeGroups, MergedChainBlendsOnlyWithinItselfThenCoversTheBase) {
     upper->Opacity = 0.8f;
     const LayerList layers = MergingChain({Solid(2, 1, 1, first), upper}, base);
     const Rgba chain = Blend(Blend(Clear, first, BlendMode::Normal), second, BlendMode::Multiply, 0.8f);
-    const Rgba cut{chain[0], chain[1], chain[2],
-                   static_cast<uint8_t>(static_cast<float>(chain[3]) * 128.0f / 255.0f + 0.5f)};
-    EXPECT_EQ(Only(layers), Blend(Blend(Clear, base, BlendMode::Normal), cut, BlendMode::Normal));
+    // The merged chain lies over the base's colour where the base is, and the
+    // base's alpha stays.
+    const Rgba opaqueBase{base[0], base[1], base[2], 255};
+    const Rgba over = Blend(opaqueBase, chain, BlendMode::Normal);
+    EXPECT_EQ(Only(layers), (Rgba{over[0], over[1], over[2], base[3]}));
 
     // Without the group option the same layers are clipped one by one.
     layers.back()->BlendClippedAsGroup = false;
-    const Rgba below = Blend(Clear, base, BlendMode::Normal);
-    const Rgba one = Blend(below, {first[0], first[1], first[2], 64}, BlendMode::Normal);
-    EXPECT_EQ(Only(layers), Blend(one, {second[0], second[1], second[2], 128}, BlendMode::Multiply, 0.8f));
+    const Rgba each = Blend(Blend(opaqueBase, first, BlendMode::Normal), second, BlendMode::Multiply, 0.8f);
+    EXPECT_EQ(Only(layers), (Rgba{each[0], each[1], each[2], base[3]}));
 }
 
 TEST(CompositeGroups, ConflictingStepsAreDropped) {

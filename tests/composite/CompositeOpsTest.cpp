@@ -112,9 +112,52 @@ TEST(CompositeOps, MaskedOutPartOfTheBaseClipsItsClippedLayers) {
     const std::vector<uint8_t> image = Composite(layers, 3, 1);
     EXPECT_EQ(PixelAt(image, 3, 0, 0), Clear);
     EXPECT_EQ(PixelAt(image, 3, 1, 0), Blue);
-    // Half the base shows, and the clipped layer at the base's masked alpha.
-    const Rgba half = Blend(Clear, Red, BlendMode::Normal, 128 / 255.0f);
-    EXPECT_EQ(PixelAt(image, 3, 2, 0), Blend(half, {0, 0, 255, 128}, BlendMode::Normal, 1));
+    // Half the base shows, and the clipped layer takes its colour there.
+    EXPECT_EQ(PixelAt(image, 3, 2, 0), (Rgba{0, 0, 255, 128}));
+}
+
+// A clipped layer composites atop its base's share of each pixel, as PSD
+// merged images show: it replaces the colour the base added, blending with
+// that colour alone, fades with the base's opacity and never adds alpha.
+TEST(CompositeOps, ClippedLayersCompositeAtopTheirBasesShare) {
+    struct Case {
+        const char* Name;
+        Rgba Base;
+        float BaseOpacity;
+        BlendMode Mode;
+        Rgba Expected;
+    };
+    const Case cases[] = {
+        // Half of the pixel is the base's: blue replaces that half's red.
+        {"soft base", {255, 0, 0, 128}, 1, BlendMode::Normal, {127, 127, 255, 255}},
+        {"faded base", Red, 0.5f, BlendMode::Normal, {128, 128, 255, 255}},
+        // Multiplied with the base's red, not with the white beside it.
+        {"multiply", {255, 0, 0, 128}, 1, BlendMode::Multiply, {127, 127, 127, 255}},
+        {"opaque base", Red, 1, BlendMode::Normal, Blue},
+    };
+    for (const Case& c : cases) {
+        auto base = Solid(2, 1, 1, c.Base);
+        base->Opacity = c.BaseOpacity;
+        auto clipped = Clipped(Solid(3, 1, 1, Blue));
+        clipped->BlendMode = c.Mode;
+        const Rgba out = PixelAt(Composite({Solid(1, 1, 1, White), base, clipped}, 1, 1), 1, 0, 0);
+        for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(out[i], c.Expected[i], 1) << c.Name << " channel " << i;
+    }
+    // Over nothing the base's share is the whole pixel, at the base's alpha.
+    EXPECT_EQ(PixelAt(Composite({Solid(2, 1, 1, {255, 0, 0, 128}), Clipped(Solid(3, 1, 1, Blue))}, 1, 1), 1, 0, 0),
+              (Rgba{0, 0, 255, 128}));
+    // One base after another, each over its own pixel: each clipped layer
+    // reads what lay beneath its own base.
+    const Rgba halfRed{255, 0, 0, 128};
+    const std::vector<uint8_t> two =
+        Composite({Solid(1, 2, 1, White), Solid(2, 1, 1, halfRed), Clipped(Solid(3, 2, 1, Blue)),
+                   Solid(4, 1, 1, halfRed, 1), Clipped(Solid(5, 2, 1, {0, 255, 0, 255}))},
+                  2, 1);
+    const Rgba left = PixelAt(two, 2, 0, 0), right = PixelAt(two, 2, 1, 0);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_NEAR(left[i], (Rgba{127, 127, 255, 255})[i], 1) << "left channel " << i;
+        EXPECT_NEAR(right[i], (Rgba{127, 255, 127, 255})[i], 1) << "right channel " << i;
+    }
 }
 
 TEST(CompositeOps, ClipAlphaIsTheSinglePrecisionFormula) {

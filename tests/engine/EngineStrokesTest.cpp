@@ -270,6 +270,19 @@ TEST(EngineStrokesTest, TheLayersBelowAreCompositedOnceForSmallCanvases) {
     large.AddLayer("Top");
     large.BeginStroke(10, 10, 1);
     EXPECT_EQ(large.GetLiveStrokeSession().Below.LayerIndex, 0);
+
+    // A clipped layer reads what lies beneath its base: nothing is kept, and
+    // the region composite over a half-transparent base still matches.
+    EngineTestAccess::PaintPixel(f.E, 1, 50, 30, {0, 255, 0, 128});
+    f.E.AddLayer("Clipped");
+    f.E.SetLayerClippingMask(f.E.ActiveLayerId(), true);
+    f.E.BeginStroke(30, 30, 1);
+    EXPECT_EQ(f.E.GetLiveStrokeSession().Below.LayerIndex, 0);
+    f.E.StrokeTo(80, 30, 1, 0.01f);
+    f.E.CompositeRegionInto(fast, 0, 0, 200, 100);
+    f.E.CompositeInto(full, 0, 0, 200, 100);
+    EXPECT_EQ(fast, full);
+    f.E.EndStroke();
 }
 
 TEST(EngineStrokesTest, RegionCompositesDuringAStrokeMatchAFullCompositeAfterEveryBatch) {

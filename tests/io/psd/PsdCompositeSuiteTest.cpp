@@ -169,7 +169,7 @@ TEST(PsdCompositeSuiteTest, CompositesMatchTheMergedImages) {
         if (const RulesReference* r = RulesReferenceFor(files[i], root)) table << "    (" << r->Why << ")\n";
     }
     std::printf("%s%d of %d files within tolerance\n", table.str().c_str(), within, compared);
-    EXPECT_GE(within, 177);
+    EXPECT_GE(within, 178);
 }
 
 // One file per cause of a mismatch that was mended, each within tolerance.
@@ -221,6 +221,7 @@ TEST(PsdCompositeSuiteTest, MendedCausesMatchTheirMergedImages) {
         {"colormodes/4x4_16bit_cmyk.psd", "a smooth gradient stays within the two stops of each span"},
         {"colormodes/4x4_8bit_lab.psd", "a Lab merged image converts as the layers do, without an 8-bit table"},
         {"colormodes/4x4_16bit_lab.psd", "the same at 16 bits, read at the file's own depth"},
+        {"clipping-mask5.psd", "a layer clipped to a group composites atop the share its content added"},
     };
     for (const auto& c : cases) {
         const std::optional<Row> row = CompareFixture(*root / c.Name, scratch, *root);
