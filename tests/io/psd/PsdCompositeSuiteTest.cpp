@@ -223,6 +223,12 @@ TEST(PsdCompositeSuiteTest, MendedCausesMatchTheirMergedImages) {
     ASSERT_TRUE(gradient);
     EXPECT_LE(gradient->Diff.Mean, 0.1);
     EXPECT_EQ(gradient->Verdict, "ok");
+    // A layer that leaves the blue channel out of its blend keeps the blue
+    // of what lies below (with blue blended, 3.3 % of the file's pixels were
+    // far; the rest are text edges, glows and strokes).
+    const std::optional<Row> restricted = CompareFixture(*root / "layer_effects.psd", scratch, *root);
+    ASSERT_TRUE(restricted);
+    EXPECT_LE(restricted->Diff.FarShare, 0.018);
     fs::remove_all(scratch);
 }
 
