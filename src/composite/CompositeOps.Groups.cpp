@@ -121,8 +121,8 @@ int32_t PerformGroupBlendStep(CompositeCall& call, const RangeCall& range, int32
             const float opacity =
                 GetEffectiveLayerOpacity(group, call.Index, range.Nest.Isolated, range.Nest.IsolationGroupId);
             plan.Add(MakeBlendStep(SurfaceRows{buffer},
-                                   PixelBlend::Make(BlendMode::Normal, opacity, nullptr, &group, clip), region,
-                                   range.Target));
+                                   PixelBlend::Make(BlendMode::Normal, opacity, nullptr, &group, clip).Within(group),
+                                   region, range.Target));
             plan.ReleaseTemporary(buffer);
             return span->Last;
         }
@@ -153,8 +153,8 @@ int32_t PerformGroupBlendStep(CompositeCall& call, const RangeCall& range, int32
         plan.Add(MakeBlendStep(
             SurfaceRows{buffer},
             PixelBlend::Make(mode, opacity, group.BlendIf ? &*group.BlendIf : nullptr,
-                             group.BlendMode == BlendMode::PassThrough && !group.ArtboardFrame ? nullptr : &group,
-                             clip),
+                             group.BlendMode == BlendMode::PassThrough && !group.ArtboardFrame ? nullptr : &group, clip)
+                .Within(group),
             shown, range.Target));
         last = span->Last;
     } else {

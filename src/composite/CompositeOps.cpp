@@ -76,7 +76,8 @@ struct LayerDraw {
 
     PixelBlend Pixels() const {
         if (ShapeOnly) return PixelBlend::Make(BlendMode::Normal, Opacity, nullptr, &Source, Clip);
-        return PixelBlend::Make(Source.BlendMode, Opacity, Source.BlendIf ? &*Source.BlendIf : nullptr, &Source, Clip);
+        return PixelBlend::Make(Source.BlendMode, Opacity, Source.BlendIf ? &*Source.BlendIf : nullptr, &Source, Clip)
+            .Within(Source);
     }
 };
 
@@ -135,8 +136,9 @@ bool AddEffectImage(CompositeCall& call, const RangeCall& range, int32_t index, 
         // renderer, is what leaves them at full strength.
         call.Plan.Add(MakeBlendStep(
             DenseRows{surface.Pixels, x, y, image->ExpandedWidth},
-            PixelBlend::Make(surface.BlendMode, surface.Opacity * draw.Opacity, nullptr, &layer, draw.Clip), rect,
-            range.Target, image));
+            PixelBlend::Make(surface.BlendMode, surface.Opacity * draw.Opacity, nullptr, &layer, draw.Clip)
+                .Within(layer),
+            rect, range.Target, image));
     }
     call.Plan.Add(
         MakeBlendStep(DenseRows{image->Pixels, x, y, image->ExpandedWidth}, draw.Pixels(), rect, range.Target, image));

@@ -45,6 +45,14 @@ struct ClipSurfaces {
     const PlanSurface* Backdrop = nullptr;
 };
 
+// Puts the colour channels outside the set back to their values in before.
+void KeepChannels(uint8_t channels, uint8_t* pixels, const uint8_t* before, size_t count) {
+    for (int c = 0; c < 3; ++c) {
+        if (channels & (1 << c)) continue;
+        for (size_t i = 0; i < count; ++i) pixels[i * 4 + c] = before[i * 4 + c];
+    }
+}
+
 // Blends count source pixels onto the target pixels of canvas row y from
 // column x on. Where a mask, a clip base or blend-if take part, the source
 // row is first copied with the clipped alphas (0 where the mask is 0, so the
@@ -54,6 +62,17 @@ void BlendSpan(const PixelBlend& b, ClipSurfaces clip, uint8_t* dst, const uint8
                int32_t count) {
     if (count <= 0) return;
     const auto n = static_cast<size_t>(count);
+    if (b.Channels != Layer::AllBlendChannels) {
+        // The channels left out are put back from the target as it was.
+        thread_local std::vector<uint8_t> before;
+        if (before.size() < n * 4) before.resize(n * 4);
+        std::memcpy(before.data(), dst, n * 4);
+        PixelBlend all = b;
+        all.Channels = Layer::AllBlendChannels;
+        BlendSpan(all, clip, dst, src, x, y, count);
+        KeepChannels(b.Channels, dst, before.data(), n);
+        return;
+    }
     if (!b.Mask && !b.ClipBase && !b.BlendIf) {
         BlendOps::BlendRowSkippingTransparent({dst, n * 4}, {src, n * 4}, b.Mode, nullptr, b.Opacity);
         return;
@@ -263,9 +282,23 @@ void CompositePlan::RunBandStep(const PlanStep& step, int32_t y0, int32_t y1) co
                 return within ? CompositeRows::ClipAlpha(mask, within->At(cx, cy)[3]) : mask;
             };
         }
+        const uint8_t channels = adjust->AdjustmentLayer->BlendChannels;
+        thread_local std::vector<uint8_t> before;
+        const auto rowPixels = static_cast<size_t>(x1_ - x0_);
+        if (channels != Layer::AllBlendChannels) {
+            before.resize(rowPixels * 4 * static_cast<size_t>(y1 - y0));
+            for (int32_t y = y0; y < y1; ++y)
+                std::memcpy(before.data() + static_cast<size_t>(y - y0) * rowPixels * 4, target.At(x0_, y),
+                            rowPixels * 4);
+        }
         AdjustmentLayerOps::ApplyToRegion(target.Bytes(), target.Width, target.Height, x0_ - target.OriginX,
                                           y0 - target.OriginY, x1_ - target.OriginX, y1 - target.OriginY,
                                           *adjust->Adjustment, layer, false);
+        if (channels != Layer::AllBlendChannels) {
+            for (int32_t y = y0; y < y1; ++y)
+                KeepChannels(channels, target.At(x0_, y), before.data() + static_cast<size_t>(y - y0) * rowPixels * 4,
+                             rowPixels);
+        }
     } else if (const auto* reveal = std::get_if<RevealStep>(&step)) {
         const PlanSurface& target = surfaces_[static_cast<size_t>(reveal->Target)];
         const PlanSurface& shape = surfaces_[static_cast<size_t>(reveal->Shape)];

@@ -74,9 +74,18 @@ struct PixelBlend {
     // of each pixel (CompositeRows::BlendAtopShare), or -1.
     int32_t ClipBackdrop = -1;
     float ClipOpacity = 1.0f;
+    // The colour channels the blend may change (Layer::BlendChannels); the
+    // others keep the target's values.
+    uint8_t Channels = Layer::AllBlendChannels;
 
     static PixelBlend Make(BlendMode mode, float opacity, const BlendIfRanges* blendIf, const Layer* maskLayer,
                            ClipSource clip);
+    // The same blend onto the layer's blend channels only.
+    PixelBlend Within(const Layer& layer) const {
+        PixelBlend blend = *this;
+        blend.Channels = layer.BlendChannels;
+        return blend;
+    }
 };
 
 // A source of pixels in rows: a dense buffer of RowPixels per row whose

@@ -139,6 +139,11 @@ public:
     // Inside a group, the layer knocks out what the group's layers below it
     // drew: it composites onto the group's backdrop instead.
     bool Knockout = false;
+    // The colour channels the layer blends into: bit 0 red, 1 green, 2 blue.
+    // A channel left out keeps the backdrop's value wherever the layer (its
+    // effects and adjustment too) would have changed it.
+    uint8_t BlendChannels = AllBlendChannels;
+    static constexpr uint8_t AllBlendChannels = 7;
     // A hidden end-of-group marker kept from a PSD import.
     bool IsSectionDivider = false;
     LayerColorLabel ColorLabel = LayerColorLabel::None;

@@ -96,7 +96,9 @@ PreviewLayerDescriptor Engine::DescribeLayer(int32_t index) {
 
     Features f = Features::None;
     if (layer.Type != LayerType::Raster) f |= Features::NonRasterSource;
-    if (!SupportedGpuBlendModes::Contains(layer.BlendMode)) f |= Features::BlendMode;
+    // Blending into some channels only reads the backdrop, as a mode does.
+    if (!SupportedGpuBlendModes::Contains(layer.BlendMode) || layer.BlendChannels != Layer::AllBlendChannels)
+        f |= Features::BlendMode;
     if (layer.Mask) f |= Features::Mask;
     if (layer.ClippingMask) f |= Features::Clipping;
     if (d.GroupMode != PreviewGroupMode::None || layer.ParentId) f |= Features::Group;

@@ -265,11 +265,15 @@ std::vector<uint8_t> GenerateGlow(std::span<const uint8_t> alpha, int32_t width,
                 return map;
             };
             if (useGradient) {
-                const float wide = size - std::max(0.0f, 0.6f * size - g);
+                // The strength of a gradient glow holds out to nearly its
+                // size and then falls off quickly, as the merged images show
+                // (the gradient's far end carries the tail); the position in
+                // the gradient follows the softer glow.
+                const float wide = size - std::max(0.0f, 0.15f * size - g);
                 const std::vector<float>& d = outside();
                 o.resize(n);
                 for (size_t i = 0; i < n; ++i) o[i] = 255.0f * std::clamp(wide - (d[i] - 0.5f), 0.0f, 1.0f);
-                o = FxHelpers::GaussianBoxBlurF32(o, width, height, 3, std::max(1.0f, 0.275f * size));
+                o = FxHelpers::GaussianBoxBlurF32(o, width, height, 3, std::max(1.0f, 0.1f * size));
                 position = softer();
             } else {
                 o = softer();

@@ -287,6 +287,64 @@ TEST(CompositeOps, AdjustmentLayersRecolourTheWholeRegionBelow) {
     EXPECT_EQ(PixelAt(masked, 3, 1, 0), (Rgba{128, 128, 128, 255}));
 }
 
+TEST(CompositeOps, ChannelsALayerDoesNotBlendIntoKeepTheBackdrop) {
+    const Rgba below{10, 20, 30, 255};
+    const Rgba colour{200, 210, 220, 255};
+    std::vector<uint8_t> invertTable(256);
+    for (int i = 0; i < 256; ++i) invertTable[static_cast<size_t>(i)] = static_cast<uint8_t>(255 - i);
+    Adjustment invert;
+    invert.LutR = invert.LutG = invert.LutB = invertTable;
+    struct Case {
+        const char* Name;
+        std::function<LayerList(uint8_t)> Stack;
+        Rgba All;
+    };
+    const Case cases[] = {
+        {"plain layer",
+         [&](uint8_t channels) {
+             auto top = Solid(2, 1, 1, colour);
+             top->BlendChannels = channels;
+             return LayerList{Solid(1, 1, 1, below), top};
+         },
+         colour},
+        {"masked layer in a mode",
+         [&](uint8_t channels) {
+             auto top = Solid(2, 1, 1, colour);
+             top->BlendMode = BlendMode::Screen;
+             SetMask(*top, {0, 0, 1, 1}, {255});
+             top->BlendChannels = channels;
+             return LayerList{Solid(1, 1, 1, below), top};
+         },
+         Blend(below, colour, BlendMode::Screen)},
+        {"adjustment layer",
+         [&](uint8_t channels) {
+             auto adjustment = std::make_shared<Layer>();
+             adjustment->Id = 2;
+             adjustment->Adjustment = invert;
+             adjustment->BlendChannels = channels;
+             return LayerList{Solid(1, 1, 1, below), adjustment};
+         },
+         Rgba{245, 235, 225, 255}},
+        {"group composited by itself",
+         [&](uint8_t channels) {
+             auto group = Group(10);
+             group->BlendMode = BlendMode::Normal;
+             group->BlendChannels = channels;
+             return LayerList{Solid(1, 1, 1, below), Inside(Solid(2, 1, 1, colour), 10), group};
+         },
+         colour},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (uint8_t channels = 0; channels <= Layer::AllBlendChannels; ++channels) {
+            Rgba expected = c.All;
+            for (int k = 0; k < 3; ++k)
+                if (!(channels & (1 << k))) expected[static_cast<size_t>(k)] = below[static_cast<size_t>(k)];
+            EXPECT_EQ(PixelAt(Composite(c.Stack(channels), 1, 1), 1, 0, 0), expected) << int{channels};
+        }
+    }
+}
+
 TEST(CompositeOps, BlendIfAndModesReachEveryPixelPath) {
     auto top = Solid(2, 2, 1, {200, 200, 200, 255});
     top->BlendMode = BlendMode::Multiply;

@@ -196,6 +196,23 @@ TEST(GlowGeneratorTest, RangeAndGradient) {
     EXPECT_EQ(glow[4 * (20 + W * 20) + 2], 255);
 }
 
+// A softer outer glow in a gradient keeps its strength out to nearly its
+// size, where the gradient's far end lies, and ends there.
+TEST(GlowGeneratorTest, AGradientGlowHoldsItsStrengthToNearlyItsSize) {
+    constexpr int32_t w = 100, h = 40;
+    const auto mask = RectMask(w, h, 10, 0, 30, h);
+    GradientDef g;
+    g.ColorStops = {{0, {255, 255, 255, 255}}, {4096, {255, 255, 255, 255}}};
+    EffectGenerators::GlowParams p;
+    p.Size = 20;
+    p.Gradient = &g;
+    const auto glow = AlphaOf(EffectGenerators::GenerateGlow(mask, w, h, Black, p));
+    auto at = [&](int32_t distance) { return int{glow[static_cast<size_t>(30 + distance + w * 20)]}; };
+    EXPECT_GT(at(2), 240);
+    EXPECT_GT(at(14), 180);
+    EXPECT_EQ(at(24), 0);
+}
+
 TEST(StrokeGeneratorTest, WidthAndPositionAroundTheEdge) {
     const auto mask = RectMask(W, H, 10, 10, 30, 30);
     auto row = [&](StrokePosition position, float size, float opacity = 1) {

@@ -315,6 +315,7 @@ void WriteLayerRecord(JsonWriter& w, const Layer& layer, const LayerBlobPlaces& 
     WriteFlagIfSet(w, "blend_clipped_as_group", layer.BlendClippedAsGroup);
     WriteFlagIfSet(w, "blend_interior_as_group", layer.BlendInteriorAsGroup);
     WriteFlagIfSet(w, "knockout", layer.Knockout);
+    if (layer.BlendChannels != Layer::AllBlendChannels) w.Key("blend_channels").UInt(layer.BlendChannels);
     if (layer.ArtboardFrame) {
         w.Key("artboard_frame");
         WriteArtboardFrame(w, *layer.ArtboardFrame);
@@ -500,6 +501,11 @@ LayerRecord ReadLayerRecord(const JsonValue& v, const JsonPath& path, const ISvg
     layer.BlendClippedAsGroup = readFlag("blend_clipped_as_group");
     layer.BlendInteriorAsGroup = readFlag("blend_interior_as_group");
     layer.Knockout = readFlag("knockout");
+    if (const JsonValue* channels = Given(v, "blend_channels")) {
+        layer.BlendChannels = ReadInteger<uint8_t>(*channels, member("blend_channels"));
+        if (layer.BlendChannels > Layer::AllBlendChannels)
+            member("blend_channels").Fail(*channels, "The layer's blend channels must be a set of red, green and blue");
+    }
     if (const JsonValue* frame = Find(v, "artboard_frame"))
         layer.ArtboardFrame = ReadArtboardFrame(*frame, member("artboard_frame"));
     if (const JsonValue* angle = Given(v, "global_light_angle")) {

@@ -571,7 +571,7 @@ std::vector<LayerChannel> EmptyChannels(ColorMode mode) {
     return channels;
 }
 
-std::vector<uint8_t> ExtraData(const Layer& layer, RecordKind kind, const Rect& rect, int version,
+std::vector<uint8_t> ExtraData(const Layer& layer, RecordKind kind, const Rect& rect, int version, ColorMode mode,
                                const PsdFontNameLookup& fontName) {
     PsdWriter x;
     const PsdRoundTripPayload* p = layer.PsdRoundTrip ? &*layer.PsdRoundTrip : nullptr;
@@ -691,9 +691,13 @@ std::vector<uint8_t> ExtraData(const Layer& layer, RecordKind kind, const Rect& 
     const uint8_t fill = ToFillOpacityWireByte(layer.FillOpacity);
     if (fill != 255 || !layer.Effects.empty())
         WriteTaggedBlock(x, version, "iOpa", std::vector<uint8_t>{fill, 0, 0, 0});
-    if (!layer.Effects.empty() || (p && p->BlendingRestrictions && !p->BlendingRestrictions->empty()))
-        WriteTaggedBlock(x, version, "brst",
-                         p && p->BlendingRestrictions ? *p->BlendingRestrictions : std::vector<uint8_t>{});
+    // The block as read while it still says what the layer's blend channels
+    // do, else the layer's own.
+    const bool restrictionsHold = p && p->BlendingRestrictions &&
+                                  BlendChannelsFromRestrictions(*p->BlendingRestrictions, mode) == layer.BlendChannels;
+    const std::vector<uint8_t> restrictions =
+        restrictionsHold ? *p->BlendingRestrictions : RestrictionsFromBlendChannels(layer.BlendChannels, mode);
+    if (!layer.Effects.empty() || !restrictions.empty()) WriteTaggedBlock(x, version, "brst", restrictions);
     // 21. What only an unedited layer may carry. A group's artboard is
     // written where its block was read, else after them.
     const bool artboard = kind == RecordKind::Opener && layer.ArtboardFrame;
@@ -814,7 +818,7 @@ std::vector<uint8_t> Export(const Inputs& in, int version) {
         info.WriteU8(!divider && layer.ClippingMask ? 1 : 0);
         info.WriteU8(divider ? static_cast<uint8_t>(24 | (layer.Visible ? 0 : 2)) : ComputeLayerFlags(layer));
         info.WriteU8(0);
-        const std::vector<uint8_t> extraData = ExtraData(layer, r.Plan.Kind, r.Bounds, version, in.FontName);
+        const std::vector<uint8_t> extraData = ExtraData(layer, r.Plan.Kind, r.Bounds, version, in.Mode, in.FontName);
         info.WriteU32(static_cast<uint32_t>(extraData.size()));
         info.WriteBytes(extraData);
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "document/ColorMode.h"
 #include "document/Layer.h"
@@ -60,6 +61,37 @@ inline void UnmatteFromWhite(std::span<uint8_t> rgba) {
             rgba[i + c] = static_cast<uint8_t>(std::clamp(straight, 0, 255));
         }
     }
+}
+
+// The colour channels a layer blends into after its "brst" block, which
+// lists as 32-bit numbers the document channels the layer leaves out. Red,
+// green and blue are channels 0 to 2 of an RGB document; a grey document's
+// one channel stands for all three. The channels of other modes have no red,
+// green or blue of their own, so the layer blends into all three.
+inline uint8_t BlendChannelsFromRestrictions(std::span<const uint8_t> block, ColorMode mode) {
+    uint8_t channels = Layer::AllBlendChannels;
+    for (size_t i = 0; i + 4 <= block.size(); i += 4) {
+        const uint32_t channel = uint32_t{block[i]} << 24 | uint32_t{block[i + 1]} << 16 | uint32_t{block[i + 2]} << 8 |
+                                 uint32_t{block[i + 3]};
+        if (mode == ColorMode::Rgb && channel < 3) channels &= static_cast<uint8_t>(~(1u << channel));
+        if (mode == ColorMode::Grayscale && channel == 0) channels = 0;
+    }
+    return channels;
+}
+
+// The "brst" block that leaves out what a layer's blend channels do in a
+// document of the mode: empty when the mode cannot say it (a grey document
+// leaves out all three channels or none).
+inline std::vector<uint8_t> RestrictionsFromBlendChannels(uint8_t channels, ColorMode mode) {
+    std::vector<uint8_t> block;
+    auto add = [&block](uint8_t channel) { block.insert(block.end(), {0, 0, 0, channel}); };
+    if (mode == ColorMode::Rgb) {
+        for (uint8_t c = 0; c < 3; ++c)
+            if (!(channels & (1u << c))) add(c);
+    } else if (mode == ColorMode::Grayscale && (channels & Layer::AllBlendChannels) == 0) {
+        add(0);
+    }
+    return block;
 }
 
 }  // namespace zamo::psd

@@ -1033,6 +1033,7 @@ LayerList AssembleLayers(std::vector<ParsedLayerData> parsed, std::vector<std::s
             layer->ClippingMask = r.Clipping;
             layer->FillOpacity = r.FillOpacity;
             layer->ArtboardFrame = r.Artboard;
+            layer->BlendChannels = r.BlendChannels;
             ApplyMask(*layer, p);
             PsdFillLayers::FeatherUserMask(*layer);
         } else {
@@ -1047,6 +1048,7 @@ LayerList AssembleLayers(std::vector<ParsedLayerData> parsed, std::vector<std::s
             // each a flag in the block's first byte.
             layer->BlendClippedAsGroup = FlagByte(r.BlendClipped);
             layer->BlendInteriorAsGroup = FlagByte(r.BlendInterior);
+            layer->BlendChannels = r.BlendChannels;
             // Duplicate ids (merged or hand-edited files) get fresh ones.
             layer->Id = r.LayerId && used.insert(*r.LayerId).second ? *r.LayerId : freshId();
             ApplyMask(*layer, p);
@@ -1548,6 +1550,8 @@ PsdImportResult ImportLayers(std::span<const uint8_t> bytes, const PsdLinkedFile
         LayerRecord& r = p.Record;
         if (h.Mode == ColorMode::Grayscale && r.Adjustment && r.RawAdjustmentKey == "levl" && r.RawAdjustmentData)
             r.Adjustment = PsdAdjustments::ParseLevelsAdjustment(*r.RawAdjustmentData, true);
+        if (r.ChannelBlendingRestrictions)
+            r.BlendChannels = BlendChannelsFromRestrictions(*r.ChannelBlendingRestrictions, h.Mode);
     }
     // The placed-graphic sources of the global region's link blocks.
     std::vector<PsdLinkedSource> links;

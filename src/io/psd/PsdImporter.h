@@ -14,6 +14,7 @@
 #include "document/BitsPerChannel.h"
 #include "document/BlendMode.h"
 #include "document/ColorMode.h"
+#include "document/Layer.h"
 #include "document/LayerEffect.h"
 #include "document/PsdRoundTripPayload.h"
 #include "document/TextData.h"
@@ -63,6 +64,8 @@ struct LayerRecord {
     std::optional<std::vector<uint8_t>> BlendingRangesRaw;
     std::optional<std::vector<uint8_t>> VectorMaskRaw;
     std::optional<std::vector<uint8_t>> ChannelBlendingRestrictions;
+    // What the restrictions leave the layer blending into, in the document's mode.
+    uint8_t BlendChannels = Layer::AllBlendChannels;
     std::optional<std::vector<uint8_t>> NameSourceRaw;
     std::vector<PsdRawTaggedBlock> UnknownBlocks;
     // The adjustment the layer applies, and the block it came from kept raw.

@@ -84,11 +84,12 @@ void ExpectSameLayer(const Layer& e, const Layer& a) {
     EXPECT_EQ(e.Pixels, a.Pixels);
     EXPECT_TRUE(NanEquals(e.OffsetX, a.OffsetX) && NanEquals(e.OffsetY, a.OffsetY));
     EXPECT_TRUE(NanEquals(e.Opacity, a.Opacity) && NanEquals(e.FillOpacity, a.FillOpacity));
-    EXPECT_EQ(
-        std::tie(e.Visible, e.BlendMode, e.ClippingMask, e.ParentId, e.IsGroup, e.Collapsed, e.BlendClippedAsGroup,
-                 e.BlendInteriorAsGroup, e.Knockout, e.IsSectionDivider, e.ColorLabel, e.Locked, e.LockFlags),
-        std::tie(a.Visible, a.BlendMode, a.ClippingMask, a.ParentId, a.IsGroup, a.Collapsed, a.BlendClippedAsGroup,
-                 a.BlendInteriorAsGroup, a.Knockout, a.IsSectionDivider, a.ColorLabel, a.Locked, a.LockFlags));
+    EXPECT_EQ(std::tie(e.Visible, e.BlendMode, e.ClippingMask, e.ParentId, e.IsGroup, e.Collapsed,
+                       e.BlendClippedAsGroup, e.BlendInteriorAsGroup, e.Knockout, e.BlendChannels, e.IsSectionDivider,
+                       e.ColorLabel, e.Locked, e.LockFlags),
+              std::tie(a.Visible, a.BlendMode, a.ClippingMask, a.ParentId, a.IsGroup, a.Collapsed,
+                       a.BlendClippedAsGroup, a.BlendInteriorAsGroup, a.Knockout, a.BlendChannels, a.IsSectionDivider,
+                       a.ColorLabel, a.Locked, a.LockFlags));
     EXPECT_EQ(e.BlendIf, a.BlendIf);
     EXPECT_EQ(std::tie(e.Mask, e.MaskBounds, e.MaskDefaultColor, e.MaskDisabled, e.MaskPositionRelative,
                        e.MaskInvertOnBlend, e.MaskFromRenderedData, e.UserMaskDensity, e.UserMaskFeather,

@@ -154,6 +154,7 @@ std::unique_ptr<Document> RichDocument() {
     raster->BlendIf = ranges;
     raster->BlendClippedAsGroup = true;
     raster->Knockout = true;
+    raster->BlendChannels = 5;
     raster->HasGlobalLightAngle = true;
     raster->GlobalLightAngle = 90;
     raster->Heightmap = Ramp(64 * 48, 2);

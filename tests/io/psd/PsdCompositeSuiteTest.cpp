@@ -246,6 +246,18 @@ TEST(PsdCompositeSuiteTest, MendedCausesMatchTheirMergedImages) {
     ASSERT_TRUE(stack);
     EXPECT_LE(stack->Diff.Mean, 7.3);
     EXPECT_LE(stack->Diff.FarShare, 0.45);
+    // A layer that leaves the blue channel out of its blend keeps the blue
+    // of what lies below (with blue blended, 3.3 % of the file's pixels were
+    // far; the rest are text edges, glows and strokes).
+    const std::optional<Row> restricted = CompareFixture(*root / "layer_effects.psd", scratch, *root);
+    ASSERT_TRUE(restricted);
+    EXPECT_LE(restricted->Diff.FarShare, 0.018);
+    // A gradient glow keeps its strength out to nearly its size (with the
+    // strength falling off from a third of it, 4.1 % of the pixels were far;
+    // the rest lie along a gradient stroke under a bevel and a shadow's rim).
+    const std::optional<Row> glow = CompareFixture(*root / "layer_params.psd", scratch, *root);
+    ASSERT_TRUE(glow);
+    EXPECT_LE(glow->Diff.FarShare, 0.037);
     fs::remove_all(scratch);
 }
 

@@ -19,6 +19,7 @@
 #include "io/psd/PsdAdjustmentsWriter.h"
 #include "io/psd/PsdFixtures.h"
 #include "io/psd/PsdFlatten.h"
+#include "io/psd/PsdHeaderValues.h"
 #include "io/psd/PsdImageResources.h"
 #include "io/psd/PsdImporter.h"
 #include "io/psd/PsdOracle.h"
@@ -977,6 +978,57 @@ TEST(PsdExporterTest, GroupBlendingFlagsGoBackAsRead) {
     ASSERT_TRUE(cleared.Layers.at(0)->PsdRoundTrip);
     EXPECT_EQ(cleared.Layers[0]->PsdRoundTrip->BlendInteriorElements, 0);
     EXPECT_EQ(cleared.Layers[0]->PsdRoundTrip->BlendClippedElements, 0x01000000);
+}
+
+// A "brst" block lists the document channels a layer leaves out of its blend.
+TEST(PsdExporterTest, ChannelRestrictionsReadAsBlendChannelsAndGoBackAsRead) {
+    const std::vector<uint8_t> blueAndRed{0, 0, 0, 2, 0, 0, 0, 0};
+    const struct {
+        std::vector<uint8_t> Block;
+        ColorMode Mode;
+        uint8_t Channels;
+    } reads[] = {
+        {{}, ColorMode::Rgb, 7},
+        {blueAndRed, ColorMode::Rgb, 2},
+        {{0, 0, 0, 1, 0, 0}, ColorMode::Rgb, 5},  // a cut-off number is no channel
+        {{0, 0, 0, 3}, ColorMode::Rgb, 7},        // an alpha or spot channel
+        {{0, 0, 0, 0}, ColorMode::Grayscale, 0},
+        {{0, 0, 0, 3}, ColorMode::Cmyk, 7},
+        {{0, 0, 0, 1}, ColorMode::Lab, 7},
+    };
+    for (const auto& r : reads)
+        EXPECT_EQ(BlendChannelsFromRestrictions(r.Block, r.Mode), r.Channels) << int{r.Channels};
+    EXPECT_EQ(RestrictionsFromBlendChannels(2, ColorMode::Rgb), (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0, 2}));
+    EXPECT_EQ(RestrictionsFromBlendChannels(0, ColorMode::Grayscale), (std::vector<uint8_t>{0, 0, 0, 0}));
+    EXPECT_TRUE(RestrictionsFromBlendChannels(6, ColorMode::Grayscale).empty());
+
+    // Set in the editor, the layer's channels are written for the mode.
+    for (const auto& [mode, channels] :
+         {std::pair{ColorMode::Rgb, uint8_t{6}}, std::pair{ColorMode::Grayscale, uint8_t{0}}}) {
+        auto layer = Solid("Restricted", 4, 4, {200, 10, 10, 255});
+        layer->BlendChannels = channels;
+        const PsdImportResult back = PsdImporter::ImportPsdDocumentFromBytes(Export({layer}, 4, 4, mode));
+        EXPECT_EQ(back.Layers.at(0)->BlendChannels, channels) << int{channels};
+    }
+
+    // Read from a file, the block goes back as it was while it holds, and a
+    // CMYK document's restriction, which blends into all three, stays too.
+    auto read = Solid("Read", 4, 4, {200, 10, 10, 255});
+    read->PsdRoundTrip.emplace().BlendingRestrictions = blueAndRed;
+    read->BlendChannels = 2;
+    auto cmyk = Solid("Ink", 4, 4, {200, 10, 10, 255});
+    cmyk->PsdRoundTrip.emplace().BlendingRestrictions = std::vector<uint8_t>{0, 0, 0, 3};
+    for (const auto& [layer, mode] : {std::pair{read, ColorMode::Rgb}, std::pair{cmyk, ColorMode::Cmyk}}) {
+        const PsdImportResult back = PsdImporter::ImportPsdDocumentFromBytes(Export({layer}, 4, 4, mode));
+        ASSERT_TRUE(back.Layers.at(0)->PsdRoundTrip) << layer->Name;
+        EXPECT_EQ(back.Layers[0]->PsdRoundTrip->BlendingRestrictions, layer->PsdRoundTrip->BlendingRestrictions)
+            << layer->Name;
+        EXPECT_EQ(back.Layers[0]->BlendChannels, layer->BlendChannels) << layer->Name;
+    }
+    // Changed since, the layer's own channels are written.
+    read->BlendChannels = 3;
+    const PsdImportResult changed = PsdImporter::ImportPsdDocumentFromBytes(Export({read}, 4, 4));
+    EXPECT_EQ(changed.Layers.at(0)->BlendChannels, 3);
 }
 
 }  // namespace
