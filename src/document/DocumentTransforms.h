@@ -17,7 +17,9 @@
 // when asked to). They refuse bad arguments by returning false with nothing
 // changed: sizes of 0 or below, and any result whose layer buffers would
 // exceed Layer::MaxPixelBytes, checked before anything is allocated.
-// Artboards, guides, paths, slices and the other records are not touched.
+// A group holds no pixels; its mask and its artboard frame move, scale and
+// turn with the content as a layer's mask does. The document's artboard
+// list, guides, paths, slices and the other records are not touched.
 
 namespace zamo {
 
@@ -56,10 +58,10 @@ std::optional<CanvasShift> CropShift(const Document& doc, int32_t x, int32_t y, 
 // the document modified (previews that are reverted the same way).
 bool ResizeCanvasAnchored(Document& doc, int32_t width, int32_t height, CanvasAnchor anchor, bool recordHistory);
 
-// Grows the canvas to the union of the canvas and every raster layer's
-// rectangle on it (text, vector and group layers do not count), moving the
-// content right and down when a layer reaches past the left or top edge.
-// False when the canvas already holds every layer.
+// Grows the canvas to the union of the canvas, every raster layer's
+// rectangle on it (text, vector and group layers do not count) and every
+// artboard's frame, moving the content right and down when one reaches past
+// the left or top edge. False when the canvas already holds them all.
 bool RevealAll(Document& doc);
 
 // Resamples every layer with the canvas to width x height: pixels, offsets,
