@@ -609,7 +609,6 @@ bool ReplaceCanvas(Document& doc, int32_t width, int32_t height, const LayerChan
     if (width <= 0 || height <= 0 || !FitsPixelLimit(static_cast<uint64_t>(width), static_cast<uint64_t>(height)))
         return false;
     CanvasState before = CaptureHandingOverPixels(doc, [&](Layer& layer) -> std::optional<Bytes> {
-        if (layer.Type == LayerType::Group) return std::nullopt;
         std::optional<Bytes> old = change(layer);
         MarkReplaced(doc, layer);
         return old;

@@ -79,9 +79,10 @@ bool TransformDocument(Document& doc, DocumentTransform kind);
 // origin is negative or outside the canvas.
 bool Crop(Document& doc, int32_t x, int32_t y, int32_t width, int32_t height);
 
-// Gives every layer but the groups new content for a canvas of width x
-// height (change returns the pixel buffer it replaced, or none when the
-// layer kept its own), then sets the canvas size, all as one undo entry.
+// Gives every layer new content for a canvas of width x height (change
+// returns the pixel buffer it replaced, or none when the layer kept its own;
+// for a group, which holds no pixels, it moves the mask and artboard frame),
+// then sets the canvas size, all as one undo entry.
 // False, with nothing changed, for a size of 0 or below or one whose layers
 // would exceed Layer::MaxPixelBytes.
 using LayerChange = std::function<std::optional<std::vector<uint8_t>>(Layer&)>;

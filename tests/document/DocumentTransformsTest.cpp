@@ -523,6 +523,29 @@ TEST(DocumentTransformsTest, LayersOfAnySizeTurnWithTheCanvas) {
     }
 }
 
+// An artboard's frame that would leave the 32-bit range refuses the change
+// before anything moves, as a mask does; a crop clips it to the canvas.
+TEST(DocumentTransformsTest, AnArtboardFrameOutOfRangeRefusesTheChange) {
+    auto group = Layer::WithPixels("board", 0, 0, {}, LayerType::Group);
+    group->IsGroup = true;
+    group->ArtboardFrame = ArtboardFrame{INT32_MIN, 0, 2, 2};
+    auto ramp = Ramp(4, 3);
+    auto doc = WithLayers(4, 3, {ramp, group});
+    const Bytes pixels(ramp->Pixels.begin(), ramp->Pixels.end());
+    const int32_t entries = doc->History.EntryCount();
+    EXPECT_FALSE(TransformDocument(*doc, DocumentTransform::FlipHorizontal));
+    EXPECT_FALSE(ResizeImage(*doc, 8, 6, true));
+    EXPECT_EQ(doc->Width, 4);
+    EXPECT_EQ(doc->History.EntryCount(), entries);
+    EXPECT_EQ(Bytes(ramp->Pixels.begin(), ramp->Pixels.end()), pixels);
+    EXPECT_EQ(group->ArtboardFrame, (ArtboardFrame{INT32_MIN, 0, 2, 2}));
+
+    ASSERT_TRUE(Crop(*doc, 1, 0, 3, 3));
+    EXPECT_EQ(group->ArtboardFrame, (ArtboardFrame{0, 0, 1, 2}));
+    ASSERT_TRUE(TransformDocument(*doc, DocumentTransform::FlipHorizontal));
+    EXPECT_EQ(group->ArtboardFrame, (ArtboardFrame{2, 0, 3, 2}));
+}
+
 TEST(RasterGridOpsTest, BilinearPixelsOfFourChannelsEqualEachChannelResampledAlone) {
     // The four-channel rows take two pixels at a time; every channel must
     // come out as the one-channel kernel gives it, shrinking, growing and

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -101,6 +102,18 @@ TEST(EngineArtboardGeometryTest, EveryGeometryChangeCarriesTheArtboardWithItsCon
          [](int32_t x, int32_t y) { return Inside(W - 1 - x, y); }},
         {"flip vertical", [](Engine& e) { e.FlipDocumentVertical(); }, frame(1, 2, 6, 5),
          [](int32_t x, int32_t y) { return Inside(x, H - 1 - y); }},
+        // An upright quad straightens as the rectangle crops, one twice the
+        // canvas's size as the image resizes.
+        {"perspective crop, upright",
+         [](Engine& e) {
+             ASSERT_TRUE(e.PerspectiveCrop(std::array{PointD{2, 0}, PointD{7, 0}, PointD{7, 4}, PointD{2, 4}}, 5, 4));
+         },
+         frame(0, 1, 4, 4), [](int32_t x, int32_t y) { return Inside(x + 2, y); }},
+        {"perspective crop, scaled",
+         [](Engine& e) {
+             ASSERT_TRUE(e.PerspectiveCrop(std::array{PointD{0, 0}, PointD{8, 0}, PointD{8, 6}, PointD{0, 6}}, 16, 12));
+         },
+         frame(2, 2, 12, 8), [](int32_t x, int32_t y) { return Inside(x / 2, y / 2); }, true},
         // The red block and the green pixel bound the content: (2, 0)-(8, 3).
         {"trim",
          [](Engine& e) {
