@@ -688,6 +688,16 @@ std::optional<PixelRect> ContentBounds(const Document& doc, uint8_t alphaThresho
     int64_t maxY = -1;
     for (const auto& shared : doc.Layers) {
         const Layer& layer = *shared;
+        // An artboard's background covers its frame.
+        if (layer.ArtboardFrame && layer.ArtboardFrame->BackgroundRgba()[3] > alphaThreshold) {
+            const Box shown = ShiftedOnto(BoxOf(*layer.ArtboardFrame), doc.Width, doc.Height, 0, 0);
+            if (!shown.Empty()) {
+                minX = std::min(minX, shown.Left);
+                minY = std::min(minY, shown.Top);
+                maxX = std::max(maxX, shown.Right - 1);
+                maxY = std::max(maxY, shown.Bottom - 1);
+            }
+        }
         if (!IsRasterContent(layer) || layer.Width == 0) continue;
         const auto [ox, oy] = layer.CanvasOrigin();
         // The part of the layer on the canvas, in layer pixels, and only rows

@@ -254,6 +254,15 @@ TEST(DocumentTransformsTest, ContentBoundsOnTheCanvas) {
     vector->SetPixel(9, 9, {0, 0, 0, 255});
     auto mixed = WithLayers(10, 10, {layer, offset, text, vector});
     EXPECT_EQ(ContentBounds(*mixed, 0), (PixelRect{3, 1, 8, 5}));
+
+    // An artboard's background is content where it lies on the canvas; a
+    // transparent one is not.
+    auto board = Layer::WithPixels("b", 0, 0, {}, LayerType::Group);
+    board->ArtboardFrame = ArtboardFrame{-4, 6, 2, 20, ArtboardBackground::Transparent};
+    auto boards = WithLayers(10, 10, {layer, board});
+    EXPECT_EQ(ContentBounds(*boards, 0), (PixelRect{3, 4, 4, 5}));
+    board->ArtboardFrame->Background = ArtboardBackground::White;
+    EXPECT_EQ(ContentBounds(*boards, 0), (PixelRect{0, 4, 4, 10}));
 }
 
 TEST(DocumentTransformsTest, ImageSizeResamplesBilinearAndNearest) {

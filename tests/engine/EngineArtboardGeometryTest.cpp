@@ -114,14 +114,15 @@ TEST(EngineArtboardGeometryTest, EveryGeometryChangeCarriesTheArtboardWithItsCon
              ASSERT_TRUE(e.PerspectiveCrop(std::array{PointD{0, 0}, PointD{8, 0}, PointD{8, 6}, PointD{0, 6}}, 16, 12));
          },
          frame(2, 2, 12, 8), [](int32_t x, int32_t y) { return Inside(x / 2, y / 2); }, true},
-        // The red block and the green pixel bound the content: (2, 0)-(8, 3).
+        // The artboard's background and the green pixel bound the content:
+        // (1, 0)-(8, 4).
         {"trim",
          [](Engine& e) {
              const std::optional<PixelRect> bounds = DocumentTransforms::ContentBounds(e.GetDocument(), 0);
-             ASSERT_EQ(bounds, (PixelRect{2, 0, 8, 3}));
+             ASSERT_EQ(bounds, (PixelRect{1, 0, 8, 4}));
              e.Crop(bounds->X0, bounds->Y0, bounds->Width(), bounds->Height());
          },
-         frame(0, 1, 4, 3), [](int32_t x, int32_t y) { return Inside(x + 2, y); }},
+         frame(0, 1, 5, 4), [](int32_t x, int32_t y) { return Inside(x + 1, y); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
