@@ -95,6 +95,33 @@ void RemoveMask(Layer& layer) {
 
 bool IsEmpty(const LayerMaskBounds& b) { return b.Bottom <= b.Top || b.Right <= b.Left; }
 
+// A rectangle of the canvas (a mask's bounds, an artboard's frame) with
+// 64-bit edges, so that moving, scaling or turning it cannot overflow.
+struct Box {
+    int64_t Left = 0;
+    int64_t Top = 0;
+    int64_t Right = 0;
+    int64_t Bottom = 0;
+
+    bool Empty() const { return Right <= Left || Bottom <= Top; }
+    bool Fits32() const { return FitsInt32(Left) && FitsInt32(Top) && FitsInt32(Right) && FitsInt32(Bottom); }
+};
+
+Box BoxOf(const LayerMaskBounds& b) { return {b.Left, b.Top, b.Right, b.Bottom}; }
+Box BoxOf(const ArtboardFrame& f) { return {f.Left, f.Top, f.Right, f.Bottom}; }
+
+// Both for a box that fits 32 bits.
+LayerMaskBounds MaskBoundsOf(const Box& b) {
+    return {static_cast<int32_t>(b.Top), static_cast<int32_t>(b.Left), static_cast<int32_t>(b.Bottom),
+            static_cast<int32_t>(b.Right)};
+}
+void SetFrameEdges(ArtboardFrame& frame, const Box& b) {
+    frame.Left = static_cast<int32_t>(b.Left);
+    frame.Top = static_cast<int32_t>(b.Top);
+    frame.Right = static_cast<int32_t>(b.Right);
+    frame.Bottom = static_cast<int32_t>(b.Bottom);
+}
+
 // The mask bytes over its rectangle, or absent when the array is too short.
 std::optional<ConstGrid> MaskGrid(const Layer& layer) {
     const LayerMaskBounds& b = *layer.MaskBounds;
@@ -196,28 +223,42 @@ void Record(Document& doc, CanvasState before, std::string label) {
 
 // --- Rebasing onto a new canvas (canvas size, crop, reveal all). ---
 
+// A box moved by (dx, dy) and clipped to a width x height canvas; one that
+// leaves the canvas becomes empty at its edge.
+Box ShiftedOnto(const Box& b, int64_t width, int64_t height, int64_t dx, int64_t dy) {
+    const int64_t left = std::clamp<int64_t>(b.Left + dx, 0, width);
+    const int64_t top = std::clamp<int64_t>(b.Top + dy, 0, height);
+    return {left, top, std::clamp<int64_t>(b.Right + dx, left, width), std::clamp<int64_t>(b.Bottom + dy, top, height)};
+}
+
 // The mask moves with the content and is clipped to the new canvas.
 void RebaseMask(Layer& layer, uint32_t width, uint32_t height, int64_t dx, int64_t dy) {
     if (!layer.MaskBounds || IsEmpty(*layer.MaskBounds)) return;
     const LayerMaskBounds old = *layer.MaskBounds;
-    const int64_t top = std::clamp<int64_t>(int64_t{old.Top} + dy, 0, height);
-    const int64_t left = std::clamp<int64_t>(int64_t{old.Left} + dx, 0, width);
-    const int64_t bottom = std::clamp<int64_t>(int64_t{old.Bottom} + dy, top, height);
-    const int64_t right = std::clamp<int64_t>(int64_t{old.Right} + dx, left, width);
+    const Box moved = ShiftedOnto(BoxOf(old), width, height, dx, dy);
     const std::optional<ConstGrid> source = MaskGrid(layer);
-    if (top >= bottom || left >= right || !source) {
+    if (moved.Empty() || !source) {
         RemoveMask(layer);
         return;
     }
-    const LayerMaskBounds moved{static_cast<int32_t>(top), static_cast<int32_t>(left), static_cast<int32_t>(bottom),
-                                static_cast<int32_t>(right)};
-    if (dx == 0 && dy == 0 && moved == old) return;
-    const auto maskWidth = static_cast<uint32_t>(right - left);
-    const auto maskHeight = static_cast<uint32_t>(bottom - top);
+    const LayerMaskBounds bounds = MaskBoundsOf(moved);
+    if (dx == 0 && dy == 0 && bounds == old) return;
+    const auto maskWidth = static_cast<uint32_t>(moved.Right - moved.Left);
+    const auto maskHeight = static_cast<uint32_t>(moved.Bottom - moved.Top);
     Bytes mask(static_cast<size_t>(uint64_t{maskWidth} * maskHeight), layer.MaskDefaultColor);
-    RasterGridOps::CopyShifted(*source, {mask, maskWidth, maskHeight}, 1, old.Left + dx - left, old.Top + dy - top);
+    RasterGridOps::CopyShifted(*source, {mask, maskWidth, maskHeight}, 1, old.Left + dx - moved.Left,
+                               old.Top + dy - moved.Top);
     layer.Mask = std::move(mask);
-    layer.MaskBounds = moved;
+    layer.MaskBounds = bounds;
+}
+
+// A group holds no pixels of its own; its mask and its artboard's frame move
+// with its content and are clipped to the new canvas as the content is.
+void RebaseGroup(Layer& group, uint32_t width, uint32_t height, int64_t dx, int64_t dy) {
+    RebaseMask(group, width, height, dx, dy);
+    if (group.ArtboardFrame)
+        SetFrameEdges(*group.ArtboardFrame, ShiftedOnto(BoxOf(*group.ArtboardFrame), width, height, dx, dy));
+    group.MarkContentChanged();
 }
 
 // The layer redrawn onto a width x height canvas with its content shifted by
@@ -259,7 +300,10 @@ void RebaseAll(Document& doc, uint32_t width, uint32_t height, int64_t dx, int64
     const auto fy = static_cast<float>(dy);
     for (const auto& shared : doc.Layers) {
         Layer& layer = *shared;
-        if (layer.Type == LayerType::Group) continue;
+        if (layer.Type == LayerType::Group) {
+            RebaseGroup(layer, width, height, dx, dy);
+            continue;
+        }
         auto* text = layer.Type == LayerType::Text ? std::get_if<TextData>(&layer.Data) : nullptr;
         if (!text) {
             ChangeShapes(layer, [&](const VectorShape& shape) {
@@ -324,33 +368,47 @@ std::pair<int64_t, int64_t> ScaleSpan(int64_t start, int64_t length, int64_t new
     return {first, std::max<int64_t>(last - first, 1)};
 }
 
-// Where a layer's pixels and mask go in a resized image.
+// A non-empty box scaled with the image; it keeps at least one pixel.
+Box ScaledBox(const Box& b, int64_t newWidth, int64_t newHeight, int64_t oldWidth, int64_t oldHeight) {
+    const auto [left, width] = ScaleSpan(b.Left, b.Right - b.Left, newWidth, oldWidth);
+    const auto [top, height] = ScaleSpan(b.Top, b.Bottom - b.Top, newHeight, oldHeight);
+    return {left, top, left + width, top + height};
+}
+
+// Where a layer's pixels, mask and artboard frame go in a resized image.
 struct ResizePlan {
+    // False for a group and a layer of no pixels, which keep their pixels.
+    bool Resamples = false;
     int64_t X = 0;
     int64_t Y = 0;
     uint32_t Width = 0;
     uint32_t Height = 0;
     std::optional<LayerMaskBounds> Mask;
+    std::optional<Box> Frame;
 };
 
-// The layer's scaled geometry, or absent when a buffer of it would not fit.
+// The layer's scaled geometry, or absent when a buffer of it would not fit
+// or a rectangle would leave the 32-bit range.
 std::optional<ResizePlan> PlanResize(const Layer& layer, int64_t newWidth, int64_t newHeight, int64_t oldWidth,
                                      int64_t oldHeight) {
     ResizePlan plan;
-    const auto [x, y] = layer.CanvasOrigin();
-    const auto [px, width] = ScaleSpan(x, layer.Width, newWidth, oldWidth);
-    const auto [py, height] = ScaleSpan(y, layer.Height, newHeight, oldHeight);
-    if (!FitsPixelLimit(static_cast<uint64_t>(width), static_cast<uint64_t>(height))) return std::nullopt;
-    plan = {px, py, static_cast<uint32_t>(width), static_cast<uint32_t>(height), std::nullopt};
+    if (layer.Type != LayerType::Group && layer.Width != 0 && layer.Height != 0) {
+        const auto [x, y] = layer.CanvasOrigin();
+        const auto [px, width] = ScaleSpan(x, layer.Width, newWidth, oldWidth);
+        const auto [py, height] = ScaleSpan(y, layer.Height, newHeight, oldHeight);
+        if (!FitsPixelLimit(static_cast<uint64_t>(width), static_cast<uint64_t>(height))) return std::nullopt;
+        plan = {true, px, py, static_cast<uint32_t>(width), static_cast<uint32_t>(height), std::nullopt, std::nullopt};
+    }
     if (layer.MaskBounds && !IsEmpty(*layer.MaskBounds)) {
-        const LayerMaskBounds& b = *layer.MaskBounds;
-        const auto [left, maskWidth] = ScaleSpan(b.Left, int64_t{b.Right} - b.Left, newWidth, oldWidth);
-        const auto [top, maskHeight] = ScaleSpan(b.Top, int64_t{b.Bottom} - b.Top, newHeight, oldHeight);
-        if (!FitsInt32(left) || !FitsInt32(top) || !FitsInt32(left + maskWidth) || !FitsInt32(top + maskHeight) ||
-            !FitsBuffer(static_cast<uint64_t>(maskWidth), static_cast<uint64_t>(maskHeight), 1))
+        const Box mask = ScaledBox(BoxOf(*layer.MaskBounds), newWidth, newHeight, oldWidth, oldHeight);
+        if (!mask.Fits32() || !FitsBuffer(static_cast<uint64_t>(mask.Right - mask.Left),
+                                          static_cast<uint64_t>(mask.Bottom - mask.Top), 1))
             return std::nullopt;
-        plan.Mask = LayerMaskBounds{static_cast<int32_t>(top), static_cast<int32_t>(left),
-                                    static_cast<int32_t>(top + maskHeight), static_cast<int32_t>(left + maskWidth)};
+        plan.Mask = MaskBoundsOf(mask);
+    }
+    if (layer.ArtboardFrame && !BoxOf(*layer.ArtboardFrame).Empty()) {
+        plan.Frame = ScaledBox(BoxOf(*layer.ArtboardFrame), newWidth, newHeight, oldWidth, oldHeight);
+        if (!plan.Frame->Fits32()) return std::nullopt;
     }
     return plan;
 }
@@ -369,8 +427,14 @@ void ResampleMask(Layer& layer, const LayerMaskBounds& bounds, bool bilinear) {
     layer.MaskBounds = bounds;
 }
 
-// Returns the pixel buffer the layer had.
-Bytes ResizeLayer(Document& doc, Layer& layer, const ResizePlan& plan, bool bilinear) {
+// Returns the pixel buffer the layer had, when it was replaced.
+std::optional<Bytes> ResizeLayer(Document& doc, Layer& layer, const ResizePlan& plan, bool bilinear) {
+    if (plan.Mask) ResampleMask(layer, *plan.Mask, bilinear);
+    if (plan.Frame) SetFrameEdges(*layer.ArtboardFrame, *plan.Frame);
+    if (!plan.Resamples) {
+        if (plan.Mask || plan.Frame) layer.MarkContentChanged();
+        return std::nullopt;
+    }
     Bytes pixels = NewLargeBuffer(static_cast<size_t>(uint64_t{plan.Width} * plan.Height * 4));
     if (HoldsPixels(layer))
         RasterGridOps::Resample({layer.Pixels, layer.Width, layer.Height}, {pixels, plan.Width, plan.Height}, 4,
@@ -380,7 +444,6 @@ Bytes ResizeLayer(Document& doc, Layer& layer, const ResizePlan& plan, bool bili
         RasterGridOps::Resample(map, {scaled, plan.Width, plan.Height}, 1, bilinear);
         return scaled;
     });
-    if (plan.Mask) ResampleMask(layer, *plan.Mask, bilinear);
     Bytes old = std::exchange(layer.Pixels, std::move(pixels));
     layer.Width = plan.Width;
     layer.Height = plan.Height;
@@ -405,18 +468,40 @@ std::pair<int64_t, int64_t> MapRect(DocumentTransform kind, int64_t canvasWidth,
     return {x, y};
 }
 
-// The mask rectangle after the kind, or absent when it would leave the
-// 32-bit range.
-std::optional<LayerMaskBounds> MapMaskBounds(DocumentTransform kind, int64_t canvasWidth, int64_t canvasHeight,
-                                             const LayerMaskBounds& b) {
-    const int64_t width = int64_t{b.Right} - b.Left;
-    const int64_t height = int64_t{b.Bottom} - b.Top;
+// A box turned or flipped with a canvas of canvasWidth x canvasHeight.
+Box OrientedBox(DocumentTransform kind, int64_t canvasWidth, int64_t canvasHeight, const Box& b) {
+    const int64_t width = b.Right - b.Left;
+    const int64_t height = b.Bottom - b.Top;
     const auto [left, top] = MapRect(kind, canvasWidth, canvasHeight, b.Left, b.Top, width, height);
-    const int64_t right = left + (SwapsAxes(kind) ? height : width);
-    const int64_t bottom = top + (SwapsAxes(kind) ? width : height);
-    if (!FitsInt32(left) || !FitsInt32(top) || !FitsInt32(right) || !FitsInt32(bottom)) return std::nullopt;
-    return LayerMaskBounds{static_cast<int32_t>(top), static_cast<int32_t>(left), static_cast<int32_t>(bottom),
-                           static_cast<int32_t>(right)};
+    return {left, top, left + (SwapsAxes(kind) ? height : width), top + (SwapsAxes(kind) ? width : height)};
+}
+
+// False when the layer's mask or frame would leave the 32-bit range.
+bool CanOrient(const Layer& layer, DocumentTransform kind, int64_t canvasWidth, int64_t canvasHeight) {
+    if (layer.MaskBounds && !IsEmpty(*layer.MaskBounds) &&
+        !OrientedBox(kind, canvasWidth, canvasHeight, BoxOf(*layer.MaskBounds)).Fits32())
+        return false;
+    return !layer.ArtboardFrame || OrientedBox(kind, canvasWidth, canvasHeight, BoxOf(*layer.ArtboardFrame)).Fits32();
+}
+
+// The mask turns in its own size and moves to where the canvas mapping
+// takes its rectangle.
+void OrientMask(Layer& layer, DocumentTransform kind, int64_t canvasWidth, int64_t canvasHeight) {
+    if (!layer.MaskBounds || IsEmpty(*layer.MaskBounds)) return;
+    const std::optional<ConstGrid> mask = MaskGrid(layer);
+    if (!mask) {
+        RemoveMask(layer);
+        return;
+    }
+    layer.Mask = RasterGridOps::Orient(*mask, 1, kind);
+    layer.MaskBounds = MaskBoundsOf(OrientedBox(kind, canvasWidth, canvasHeight, BoxOf(*layer.MaskBounds)));
+}
+
+void OrientGroup(Layer& group, DocumentTransform kind, int64_t canvasWidth, int64_t canvasHeight) {
+    OrientMask(group, kind, canvasWidth, canvasHeight);
+    if (group.ArtboardFrame)
+        SetFrameEdges(*group.ArtboardFrame, OrientedBox(kind, canvasWidth, canvasHeight, BoxOf(*group.ArtboardFrame)));
+    group.MarkContentChanged();
 }
 
 struct ShapeMapping {
@@ -458,15 +543,7 @@ std::optional<Bytes> OrientLayer(Document& doc, Layer& layer, DocumentTransform 
     if (HoldsPixels(layer))
         old = std::exchange(layer.Pixels, RasterGridOps::Orient({layer.Pixels, layer.Width, layer.Height}, 4, kind));
     ReplaceMaps(layer, [&](ConstGrid map) { return RasterGridOps::Orient(map, 1, kind); });
-    if (layer.MaskBounds && !IsEmpty(*layer.MaskBounds)) {
-        const std::optional<ConstGrid> mask = MaskGrid(layer);
-        if (mask) {
-            layer.Mask = RasterGridOps::Orient(*mask, 1, kind);
-            layer.MaskBounds = MapMaskBounds(kind, canvasWidth, canvasHeight, *layer.MaskBounds);
-        } else {
-            RemoveMask(layer);
-        }
-    }
+    OrientMask(layer, kind, canvasWidth, canvasHeight);
     if (SwapsAxes(kind)) std::swap(layer.Width, layer.Height);
     SetCanvasOrigin(layer, newX, newY);
     MarkReplaced(doc, layer);
@@ -497,13 +574,18 @@ std::optional<CanvasShift> RevealAllShift(const Document& doc) {
     int64_t top = 0;
     int64_t right = doc.Width;
     int64_t bottom = doc.Height;
+    const auto reveal = [&](const Box& b) {
+        left = std::min(left, b.Left);
+        top = std::min(top, b.Top);
+        right = std::max(right, b.Right);
+        bottom = std::max(bottom, b.Bottom);
+    };
     for (const auto& layer : doc.Layers) {
+        // An artboard draws its background over the whole of its frame.
+        if (layer->ArtboardFrame && !BoxOf(*layer->ArtboardFrame).Empty()) reveal(BoxOf(*layer->ArtboardFrame));
         if (!IsRasterContent(*layer) || layer->Width == 0 || layer->Height == 0) continue;
         const auto [x, y] = layer->CanvasOrigin();
-        left = std::min(left, x);
-        top = std::min(top, y);
-        right = std::max(right, x + layer->Width);
-        bottom = std::max(bottom, y + layer->Height);
+        reveal({x, y, x + layer->Width, y + layer->Height});
     }
     if (!AcceptsCanvas(doc, right - left, bottom - top)) return std::nullopt;
     return CanvasShift{right - left, bottom - top, -left, -top};
@@ -527,7 +609,6 @@ bool ReplaceCanvas(Document& doc, int32_t width, int32_t height, const LayerChan
     if (width <= 0 || height <= 0 || !FitsPixelLimit(static_cast<uint64_t>(width), static_cast<uint64_t>(height)))
         return false;
     CanvasState before = CaptureHandingOverPixels(doc, [&](Layer& layer) -> std::optional<Bytes> {
-        if (layer.Type == LayerType::Group) return std::nullopt;
         std::optional<Bytes> old = change(layer);
         MarkReplaced(doc, layer);
         return old;
@@ -546,31 +627,26 @@ bool RevealAll(Document& doc) {
 
 bool ResizeImage(Document& doc, int32_t width, int32_t height, bool bilinear) {
     if (doc.Width <= 0 || doc.Height <= 0 || !AcceptsCanvas(doc, width, height)) return false;
-    // Every new buffer is sized before anything changes.
-    std::vector<std::optional<ResizePlan>> plans;
+    // Every new buffer and rectangle is sized before anything changes.
+    std::vector<ResizePlan> plans;
     plans.reserve(doc.Layers.size());
     for (const auto& layer : doc.Layers) {
-        if (layer->Type == LayerType::Group || layer->Width == 0 || layer->Height == 0) {
-            plans.emplace_back();
-            continue;
-        }
-        plans.push_back(PlanResize(*layer, width, height, doc.Width, doc.Height));
-        if (!plans.back()) return false;
+        std::optional<ResizePlan> plan = PlanResize(*layer, width, height, doc.Width, doc.Height);
+        if (!plan) return false;
+        plans.push_back(std::move(*plan));
     }
 
     const float sx = static_cast<float>(width) / static_cast<float>(doc.Width);
     const float sy = static_cast<float>(height) / static_cast<float>(doc.Height);
     size_t i = 0;
     CanvasState before = CaptureHandingOverPixels(doc, [&](Layer& layer) -> std::optional<Bytes> {
-        const std::optional<ResizePlan>& plan = plans[i++];
-        if (layer.Type == LayerType::Group) return std::nullopt;
+        const ResizePlan& plan = plans[i++];
         ChangeShapes(layer, [&](const VectorShape& shape) {
             VectorShape scaled = MapPoints(shape, [&](const PointF& p) { return PointF{p.X * sx, p.Y * sy}; });
             if (std::holds_alternative<FreePathShape>(shape)) return scaled;
             return VectorShapeExtensions::WithStroke(scaled, (sx + sy) * 0.5f * ShapeBase(shape).Stroke);
         });
-        if (!plan) return std::nullopt;
-        return ResizeLayer(doc, layer, *plan, bilinear);
+        return ResizeLayer(doc, layer, plan, bilinear);
     });
     SetCanvas(doc, width, height);
     Record(doc, std::move(before), "Image Size");
@@ -583,13 +659,14 @@ bool TransformDocument(Document& doc, DocumentTransform kind) {
     const int64_t width = doc.Width;
     const int64_t height = doc.Height;
     for (const auto& layer : doc.Layers)
-        if (layer->Type != LayerType::Group && layer->MaskBounds && !IsEmpty(*layer->MaskBounds) &&
-            !MapMaskBounds(kind, width, height, *layer->MaskBounds))
-            return false;
+        if (!CanOrient(*layer, kind, width, height)) return false;
 
     const ShapeMapping mapping{kind, static_cast<float>(width), static_cast<float>(height)};
     CanvasState before = CaptureHandingOverPixels(doc, [&](Layer& layer) -> std::optional<Bytes> {
-        if (layer.Type == LayerType::Group) return std::nullopt;
+        if (layer.Type == LayerType::Group) {
+            OrientGroup(layer, kind, width, height);
+            return std::nullopt;
+        }
         ChangeShapes(layer, [&](const VectorShape& shape) {
             VectorShape mapped = MapPoints(shape, mapping);
             return VectorShapeExtensions::WithAngle(mapped, mapping.Angle(ShapeBase(shape).Angle));
@@ -611,6 +688,16 @@ std::optional<PixelRect> ContentBounds(const Document& doc, uint8_t alphaThresho
     int64_t maxY = -1;
     for (const auto& shared : doc.Layers) {
         const Layer& layer = *shared;
+        // An artboard's background covers its frame.
+        if (layer.ArtboardFrame && layer.ArtboardFrame->BackgroundRgba()[3] > alphaThreshold) {
+            const Box shown = ShiftedOnto(BoxOf(*layer.ArtboardFrame), doc.Width, doc.Height, 0, 0);
+            if (!shown.Empty()) {
+                minX = std::min(minX, shown.Left);
+                minY = std::min(minY, shown.Top);
+                maxX = std::max(maxX, shown.Right - 1);
+                maxY = std::max(maxY, shown.Bottom - 1);
+            }
+        }
         if (!IsRasterContent(layer) || layer.Width == 0) continue;
         const auto [ox, oy] = layer.CanvasOrigin();
         // The part of the layer on the canvas, in layer pixels, and only rows

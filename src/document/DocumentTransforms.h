@@ -17,7 +17,9 @@
 // when asked to). They refuse bad arguments by returning false with nothing
 // changed: sizes of 0 or below, and any result whose layer buffers would
 // exceed Layer::MaxPixelBytes, checked before anything is allocated.
-// Artboards, guides, paths, slices and the other records are not touched.
+// A group holds no pixels; its mask and its artboard frame move, scale and
+// turn with the content as a layer's mask does. The document's artboard
+// list, guides, paths, slices and the other records are not touched.
 
 namespace zamo {
 
@@ -56,10 +58,10 @@ std::optional<CanvasShift> CropShift(const Document& doc, int32_t x, int32_t y, 
 // the document modified (previews that are reverted the same way).
 bool ResizeCanvasAnchored(Document& doc, int32_t width, int32_t height, CanvasAnchor anchor, bool recordHistory);
 
-// Grows the canvas to the union of the canvas and every raster layer's
-// rectangle on it (text, vector and group layers do not count), moving the
-// content right and down when a layer reaches past the left or top edge.
-// False when the canvas already holds every layer.
+// Grows the canvas to the union of the canvas, every raster layer's
+// rectangle on it (text, vector and group layers do not count) and every
+// artboard's frame, moving the content right and down when one reaches past
+// the left or top edge. False when the canvas already holds them all.
 bool RevealAll(Document& doc);
 
 // Resamples every layer with the canvas to width x height: pixels, offsets,
@@ -77,17 +79,19 @@ bool TransformDocument(Document& doc, DocumentTransform kind);
 // origin is negative or outside the canvas.
 bool Crop(Document& doc, int32_t x, int32_t y, int32_t width, int32_t height);
 
-// Gives every layer but the groups new content for a canvas of width x
-// height (change returns the pixel buffer it replaced, or none when the
-// layer kept its own), then sets the canvas size, all as one undo entry.
+// Gives every layer new content for a canvas of width x height (change
+// returns the pixel buffer it replaced, or none when the layer kept its own;
+// for a group, which holds no pixels, it moves the mask and artboard frame),
+// then sets the canvas size, all as one undo entry.
 // False, with nothing changed, for a size of 0 or below or one whose layers
 // would exceed Layer::MaxPixelBytes.
 using LayerChange = std::function<std::optional<std::vector<uint8_t>>(Layer&)>;
 bool ReplaceCanvas(Document& doc, int32_t width, int32_t height, const LayerChange& change, std::string label);
 
 // The bounds of the canvas pixels whose alpha is above alphaThreshold, over
-// every layer that is not a group, text or vector layer, visible or not;
-// absent when there are none. Canvas pixels, ends exclusive.
+// every layer that is not a group, text or vector layer and every artboard's
+// background, visible or not; absent when there are none. Canvas pixels,
+// ends exclusive.
 std::optional<PixelRect> ContentBounds(const Document& doc, uint8_t alphaThreshold);
 
 }  // namespace DocumentTransforms

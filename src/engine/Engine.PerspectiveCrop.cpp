@@ -1,5 +1,6 @@
 // The perspective crop: a skewed quad of the canvas straightened into an
 // upright canvas of its own, every layer at once.
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <variant>
@@ -69,6 +70,37 @@ struct Rectifier {
     }
 };
 
+// The frame on the new canvas: the box around its four corners as the crop
+// maps them, clipped to the canvas. Edges within a thousandth of a pixel of
+// a whole one are taken as that one, so that an upright crop keeps them; a
+// corner that maps to no finite point leaves the whole canvas.
+void StraightenFrame(ArtboardFrame& frame, const Rectifier& rectify) {
+    constexpr float slack = 1e-3f;
+    float left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
+    for (const PointF corner : {PointF{static_cast<float>(frame.Left), static_cast<float>(frame.Top)},
+                                PointF{static_cast<float>(frame.Right), static_cast<float>(frame.Top)},
+                                PointF{static_cast<float>(frame.Right), static_cast<float>(frame.Bottom)},
+                                PointF{static_cast<float>(frame.Left), static_cast<float>(frame.Bottom)}}) {
+        const PointF p = rectify.Target(corner);
+        if (!std::isfinite(p.X) || !std::isfinite(p.Y)) {
+            left = top = -INFINITY;
+            right = bottom = INFINITY;
+            break;
+        }
+        left = std::min(left, p.X);
+        top = std::min(top, p.Y);
+        right = std::max(right, p.X);
+        bottom = std::max(bottom, p.Y);
+    }
+    const auto edge = [](float v, int32_t low, int32_t high) {
+        return static_cast<int32_t>(std::clamp(v, static_cast<float>(low), static_cast<float>(high)));
+    };
+    frame.Left = edge(std::floor(left + slack), 0, rectify.Width);
+    frame.Top = edge(std::floor(top + slack), 0, rectify.Height);
+    frame.Right = edge(std::ceil(right - slack), frame.Left, rectify.Width);
+    frame.Bottom = edge(std::ceil(bottom - slack), frame.Top, rectify.Height);
+}
+
 }  // namespace
 
 bool Engine::PerspectiveCrop(std::span<const PointD> corners, int32_t width, int32_t height) {
@@ -79,7 +111,27 @@ bool Engine::PerspectiveCrop(std::span<const PointD> corners, int32_t width, int
     const int32_t oldWidth = document_->Width, oldHeight = document_->Height;
     const LayerResample::OutputRect canvas{0, 0, width, height};
 
+    // A mask is straightened onto the whole new canvas.
+    const auto straightenMask = [&](Layer& layer) {
+        if (!layer.MaskBounds || !layer.Mask) return;
+        const LayerMaskBounds b = *layer.MaskBounds;
+        const int64_t mw = int64_t{b.Right} - b.Left, mh = int64_t{b.Bottom} - b.Top;
+        if (mw > 0 && mh > 0 && layer.Mask->size() >= static_cast<size_t>(mw * mh)) {
+            layer.Mask = rectify.Resample(*layer.Mask, b.Left, b.Top, mw, mh, layer.MaskDefaultColor);
+            layer.MaskBounds = LayerMaskBounds{0, 0, height, width};
+        } else {
+            layer.Mask.reset();
+            layer.MaskBounds.reset();
+        }
+    };
     const auto change = [&](Layer& layer) -> std::optional<std::vector<uint8_t>> {
+        straightenMask(layer);
+        if (layer.Type == LayerType::Group) {
+            // A group holds no pixels; an artboard's frame becomes the
+            // upright box around where its corners went.
+            if (layer.ArtboardFrame) StraightenFrame(*layer.ArtboardFrame, rectify);
+            return std::nullopt;
+        }
         // The buffer's pixels lie at the layer's canvas origin (a text
         // layer's includes its layout offset); the sampler reads them at
         // the layer's own offset.
@@ -96,17 +148,6 @@ bool Engine::PerspectiveCrop(std::span<const PointD> corners, int32_t width, int
                                                  sy += shiftY;
                                                  return true;
                                              });
-        if (layer.MaskBounds && layer.Mask) {
-            const LayerMaskBounds b = *layer.MaskBounds;
-            const int64_t mw = int64_t{b.Right} - b.Left, mh = int64_t{b.Bottom} - b.Top;
-            if (mw > 0 && mh > 0 && layer.Mask->size() >= static_cast<size_t>(mw * mh)) {
-                layer.Mask = rectify.Resample(*layer.Mask, b.Left, b.Top, mw, mh, layer.MaskDefaultColor);
-                layer.MaskBounds = LayerMaskBounds{0, 0, height, width};
-            } else {
-                layer.Mask.reset();
-                layer.MaskBounds.reset();
-            }
-        }
         // The paint maps belonged to the pixels as they were.
         layer.Heightmap.reset();
         layer.WetnessMap.reset();

@@ -263,5 +263,45 @@ TEST_F(ImageMenuUiTest, ModeGrayscaleDeclaresTheModeAndDuplicateOpensACopy) {
     EXPECT_EQ(vm().ActiveEngine()->CanvasWidth(), uint32_t(W));
 }
 
+// Rotating from the Image menu turns an artboard with what it holds: its frame
+// lands where the canvas mapping takes it, around the turned red block, and
+// the composite draws the background there, in one undo step.
+TEST_F(ImageMenuUiTest, RotateClockwiseTurnsAnArtboardWithItsContent) {
+    ASSERT_TRUE(homeIsSet);
+    zamo::Engine& engine = MutableEngine(tab_->Engine());
+    const uint64_t art = Active().Id;
+    const uint64_t group = engine.AddGroup("Board");
+    ASSERT_TRUE(engine.ReparentLayer(art, true, group));
+    Layer& board = *engine.MutableDocument().GetLayerByIdMut(group);
+    board.ArtboardFrame = ArtboardFrame{5, 2, 35, 25, ArtboardBackground::Black};
+    engine.ResetTileLayersFromDocument();
+    tab_->Engine()->RefreshComposite();
+    const int32_t entries = Entries();
+
+    Trigger("RotateClockwiseCommand");
+    EXPECT_EQ(Engine().CanvasWidth(), uint32_t(H));
+    EXPECT_EQ(Engine().CanvasHeight(), uint32_t(W));
+    EXPECT_EQ(Entries(), entries + 1);
+    const Layer* turned = Engine().Engine().GetDocument().GetLayerById(group);
+    ASSERT_NE(turned, nullptr);
+    ASSERT_TRUE(turned->ArtboardFrame);
+    EXPECT_EQ(*turned->ArtboardFrame, (ArtboardFrame{5, 5, 28, 35, ArtboardBackground::Black}));
+    const std::vector<uint8_t> composite = Engine().CompositePixels();
+    const auto at = [&](int x, int y) {
+        const size_t i = (static_cast<size_t>(y) * H + x) * 4;
+        return Rgba{composite[i], composite[i + 1], composite[i + 2], composite[i + 3]};
+    };
+    EXPECT_EQ(at(6, 6), (Rgba{0, 0, 0, 255})) << "the background inside the frame";
+    EXPECT_EQ(at(12, 12), (Rgba{200, 30, 40, 255})) << "the block turned to (10, 10)-(25, 30)";
+    EXPECT_EQ(at(2, 2), (Rgba{0, 0, 0, 0})) << "outside the frame";
+    EXPECT_EQ(at(29, 10), (Rgba{0, 0, 0, 0}));
+
+    Trigger("UndoCommand");
+    ASSERT_TRUE(Engine().Engine().GetDocument().GetLayerById(group)->ArtboardFrame);
+    EXPECT_EQ(*Engine().Engine().GetDocument().GetLayerById(group)->ArtboardFrame,
+              (ArtboardFrame{5, 2, 35, 25, ArtboardBackground::Black}));
+    EXPECT_EQ(Engine().CanvasWidth(), uint32_t(W));
+}
+
 }  // namespace
 }  // namespace zamo

@@ -254,6 +254,15 @@ TEST(DocumentTransformsTest, ContentBoundsOnTheCanvas) {
     vector->SetPixel(9, 9, {0, 0, 0, 255});
     auto mixed = WithLayers(10, 10, {layer, offset, text, vector});
     EXPECT_EQ(ContentBounds(*mixed, 0), (PixelRect{3, 1, 8, 5}));
+
+    // An artboard's background is content where it lies on the canvas; a
+    // transparent one is not.
+    auto board = Layer::WithPixels("b", 0, 0, {}, LayerType::Group);
+    board->ArtboardFrame = ArtboardFrame{-4, 6, 2, 20, ArtboardBackground::Transparent};
+    auto boards = WithLayers(10, 10, {layer, board});
+    EXPECT_EQ(ContentBounds(*boards, 0), (PixelRect{3, 4, 4, 5}));
+    board->ArtboardFrame->Background = ArtboardBackground::White;
+    EXPECT_EQ(ContentBounds(*boards, 0), (PixelRect{0, 4, 4, 10}));
 }
 
 TEST(DocumentTransformsTest, ImageSizeResamplesBilinearAndNearest) {
@@ -521,6 +530,29 @@ TEST(DocumentTransformsTest, LayersOfAnySizeTurnWithTheCanvas) {
         EXPECT_EQ(big->Pixels.size(), 6u * 5 * 4);
         EXPECT_EQ(std::get<TextData>(text->Data).OffsetY, 1);
     }
+}
+
+// An artboard's frame that would leave the 32-bit range refuses the change
+// before anything moves, as a mask does; a crop clips it to the canvas.
+TEST(DocumentTransformsTest, AnArtboardFrameOutOfRangeRefusesTheChange) {
+    auto group = Layer::WithPixels("board", 0, 0, {}, LayerType::Group);
+    group->IsGroup = true;
+    group->ArtboardFrame = ArtboardFrame{INT32_MIN, 0, 2, 2};
+    auto ramp = Ramp(4, 3);
+    auto doc = WithLayers(4, 3, {ramp, group});
+    const Bytes pixels(ramp->Pixels.begin(), ramp->Pixels.end());
+    const int32_t entries = doc->History.EntryCount();
+    EXPECT_FALSE(TransformDocument(*doc, DocumentTransform::FlipHorizontal));
+    EXPECT_FALSE(ResizeImage(*doc, 8, 6, true));
+    EXPECT_EQ(doc->Width, 4);
+    EXPECT_EQ(doc->History.EntryCount(), entries);
+    EXPECT_EQ(Bytes(ramp->Pixels.begin(), ramp->Pixels.end()), pixels);
+    EXPECT_EQ(group->ArtboardFrame, (ArtboardFrame{INT32_MIN, 0, 2, 2}));
+
+    ASSERT_TRUE(Crop(*doc, 1, 0, 3, 3));
+    EXPECT_EQ(group->ArtboardFrame, (ArtboardFrame{0, 0, 1, 2}));
+    ASSERT_TRUE(TransformDocument(*doc, DocumentTransform::FlipHorizontal));
+    EXPECT_EQ(group->ArtboardFrame, (ArtboardFrame{2, 0, 3, 2}));
 }
 
 TEST(RasterGridOpsTest, BilinearPixelsOfFourChannelsEqualEachChannelResampledAlone) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include "core/ByteOrder.h"
 #include "core/Errors.h"
 #include "core/Files.h"
+#include "document/DocumentTransforms.h"
 #include "document/PsdContentSignature.h"
 #include "io/psd/PsdAdjustments.h"
 #include "io/psd/PsdAdjustmentsWriter.h"
@@ -1180,6 +1182,52 @@ TEST(PsdExporterTest, ArtboardsAreWrittenBackAsArtboards) {
                     << label;
             }
         }
+    }
+}
+
+// A document transform moves an artboard's frame with its content, and the
+// file written afterwards holds the moved frame, as psd_tools reads it.
+TEST(PsdExporterTest, AnArtboardMovedByADocumentTransformIsWrittenWhereItWent) {
+    if (!PsdToolsAvailable()) GTEST_SKIP() << "psd_tools is not installed";
+    const Scratch scratch;
+    struct Case {
+        const char* Name;
+        std::function<bool(Document&)> Change;
+        ArtboardFrame Frame;
+    };
+    const auto frame = [](int32_t left, int32_t top, int32_t right, int32_t bottom) {
+        return ArtboardFrame{left, top, right, bottom, ArtboardBackground::Color, {18, 108, 200}};
+    };
+    const std::vector<Case> cases = {
+        {"rotate clockwise",
+         [](Document& d) { return DocumentTransforms::TransformDocument(d, DocumentTransform::Rotate90Clockwise); },
+         frame(10, 5, 26, 25)},
+        {"flip vertical",
+         [](Document& d) { return DocumentTransforms::TransformDocument(d, DocumentTransform::FlipVertical); },
+         frame(5, 10, 25, 26)},
+        {"crop", [](Document& d) { return DocumentTransforms::Crop(d, 3, 2, 30, 25); }, frame(2, 2, 22, 18)},
+        {"image size", [](Document& d) { return DocumentTransforms::ResizeImage(d, 80, 60, true); },
+         frame(10, 8, 50, 40)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Document doc("Board", 40, 30, true);
+        std::shared_ptr<Layer> group = Group("Board", 900);
+        group->ArtboardFrame = frame(5, 4, 25, 20);
+        std::shared_ptr<Layer> art = Solid("Art", 6, 5, {200, 30, 40, 255}, 8, 6);
+        art->ParentId = group->Id;
+        doc.Layers = {art, group};
+        ASSERT_TRUE(c.Change(doc));
+        ASSERT_EQ(doc.Layers[1]->ArtboardFrame, c.Frame);
+
+        const std::vector<uint8_t> bytes = PsdExporter::ExportPsdBytes(
+            doc.Layers, doc.Width, doc.Height, CompositeOps::CompositeTiled(doc.Layers, {}, doc.Width, doc.Height),
+            ColorMode::Rgb, BitsPerChannel::Eight, {}, false);
+        const std::optional<std::string> theirs =
+            test::RunPsdToolsScript("psd_artboards.py", scratch.Write("moved.psd", bytes));
+        ASSERT_TRUE(theirs);
+        EXPECT_EQ(Lines(*theirs), OurArtboards(doc.Layers));
+        EXPECT_EQ(OurArtboards(PsdImporter::ImportPsdDocumentFromBytes(bytes).Layers), OurArtboards(doc.Layers));
     }
 }
 
