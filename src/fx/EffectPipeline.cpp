@@ -354,10 +354,16 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
     if (stroke && stroke->Position() == StrokePosition::Outside) {
         Buffer surface = StrokeSurface(*stroke, alpha, width, height);
         if (!shape.empty()) {
-            // Under a fill fading within its shape an outside stroke lies
-            // beyond the shape's edge only.
-            for (size_t i = 0; i < n; ++i)
-                surface[4 * i + 3] = RoundToByte((255 - alpha[i]) / 255.0f * static_cast<float>(surface[4 * i + 3]));
+            // Under a fill fading within its shape an outside stroke fills
+            // what the shape leaves of each pixel, beside the content drawn
+            // over it (the pixels' own alpha): none of it shows through the
+            // faded fill. Where the fill is whole this is the plain stroke.
+            for (size_t i = 0; i < n; ++i) {
+                const int content = pixels[4 * i + 3];
+                if (content == 255 || content >= alpha[i]) continue;
+                const float beside = static_cast<float>(255 - alpha[i]) / static_cast<float>(255 - content);
+                surface[4 * i + 3] = RoundToByte(beside * static_cast<float>(surface[4 * i + 3]));
+            }
         }
         FxHelpers::CompositeEffect(behind, surface, stroke->BlendMode(), n, 1.0f);
     }
@@ -427,9 +433,12 @@ std::vector<uint8_t> ApplyLayerEffectsExpanded(std::span<const uint8_t> pixels, 
         Filtered(effects,
                  [](const LayerEffect& e) { return e.Kind() == "Stroke" && e.Position() == StrokePosition::Center; }),
         padding);
+    // The effects behind the layer measure the shape; an outside stroke
+    // also sees the content's alpha (hidden here, drawn with the interior).
     const Buffer paddedShape = shape.empty() ? Buffer() : FxHelpers::ExtractAlpha(padded, n);
-    Buffer result =
-        ApplyLayerEffectsCore(padded, pw, ph, outer, false, false, 0.0f, behindSurfaces, wanted, paddedShape);
+    const Buffer paddedContent = shape.empty() ? Buffer() : PadLayerPixels(pixels, width, height, padding);
+    Buffer result = ApplyLayerEffectsCore(shape.empty() ? padded : paddedContent, pw, ph, outer, false, false, 0.0f,
+                                          behindSurfaces, wanted, paddedShape);
 
     auto isInsideStroke = [](const LayerEffect& e) {
         return e.Enabled() && e.Kind() == "Stroke" && e.Position() != StrokePosition::Outside;

@@ -327,6 +327,22 @@ TEST(EffectPipelineTest, AShapedLayersEffectsFollowItsShapeAndItsFillFadesWithin
     // Inside, the faded fill shows over nothing: no green beneath it.
     EXPECT_EQ(at(shaped, 18, 15), (std::array<int, 4>{255, 0, 0, 31}));
     EXPECT_EQ(at(shaped, 12, 15), (std::array<int, 4>{255, 0, 0, 199}));
+    // A rim pixel the shape half covers: the stroke fills the half beside it,
+    // under a clear fill as under a whole one.
+    std::vector<uint8_t> rimmed = shape, whole = pixels;
+    for (int y = 10; y < 20; ++y) {
+        rimmed[static_cast<size_t>(20 + W * y)] = 128;
+        whole[4 * static_cast<size_t>(20 + W * y)] = 255;
+        whole[4 * static_cast<size_t>(20 + W * y) + 3] = 128;
+    }
+    for (const bool clear : {true, false}) {
+        SCOPED_TRACE(clear);
+        const auto rim = renderer.ApplyShapedLayerEffectsExpanded(clear ? pixels : whole, rimmed, W, H, stroke, padding,
+                                                                  1, std::nullopt, false, nullptr, std::nullopt);
+        const std::array<int, 4> px = at(rim, 20, 15);
+        EXPECT_NEAR(px[1], clear ? 255 : 127, 2);
+        EXPECT_NEAR(px[3], clear ? 127 : 255, 2);
+    }
     // Measured on the pixels the stroke fills the faint part of the square.
     EXPECT_GE(at(byPixels, 19, 15)[1], 250);
     EXPECT_EQ(at(byPixels, 22, 15)[3], 0);
