@@ -286,6 +286,8 @@ std::shared_ptr<const LayerEffectCache> RedrawStale(const IEffectRenderer& rende
                                                     uint64_t revision) {
     const std::optional<int32_t> reach = TiledReach(renderer, layer, effects, size);
     if (!reach) return nullptr;
+    // Tiles drawn from a shape the pixels have since left are redrawn whole.
+    if (layer.EffectShape && layer.CurrentEffectShape().empty()) return nullptr;
     const uint64_t generation = layer.EffectCache.Generation();
     std::optional<EffectCacheSlot::StaleRecord> stale = layer.EffectCache.TakeStale(generation);
     if (!stale || !stale->Record || !Matches(*stale->Record, layer, size, defer)) return nullptr;

@@ -810,6 +810,43 @@ TEST(EffectPipelineTest, AGradientStrokeDrawsItsGradientAcrossTheLayer) {
     EXPECT_EQ(at(coloured, 8, 15), Red);
 }
 
+// A layer wider than a tile, its fill fading to clear at its right end, with
+// an effect shape: the compositor's tiles stroke the shape's outline, and
+// once the pixels change the stroke follows them again.
+TEST(EffectPipelineTest, TheCompositorStrokesALayersEffectShapeAcrossTiles) {
+    constexpr int Wide = 600, Tall = 40, Canvas = 610;
+    std::vector<uint8_t> pixels = RgbaOf(RectMask(Wide, Tall, 0, 10, Wide, 30), Red);
+    for (int y = 10; y < 30; ++y)
+        for (int x = 0; x < Wide; ++x)
+            pixels[4 * static_cast<size_t>(x + Wide * y) + 3] = static_cast<uint8_t>(x < 300 ? 255 : 0);
+    auto layer = Layer::WithPixels("faded", Wide, Tall, pixels, LayerType::Raster);
+    layer->OffsetX = 5;
+    layer->Effects = {Effect("Stroke", [](LayerEffect& e) {
+        e.SetPosition(StrokePosition::Outside);
+        e.SetSize(2);
+        e.SetColor({0, 255, 0, 255});
+    })};
+    layer->EffectShape =
+        Layer::EffectShapeAlpha{std::make_shared<const std::vector<uint8_t>>(RectMask(Wide, Tall, 0, 10, Wide, 30)),
+                                layer->ContentGeneration()};
+    const CompositeServices services{std::make_shared<LayerEffectRenderer>()};
+    auto at = [&](const std::vector<uint8_t>& image, int x, int y) {
+        const uint8_t* p = image.data() + 4 * static_cast<size_t>(x + Canvas * y);
+        return std::array<int, 4>{p[0], p[1], p[2], p[3]};
+    };
+    const auto shaped = CompositeOps::CompositeTiled({layer}, {}, Canvas, Tall, nullptr, services);
+    EXPECT_EQ(at(shaped, 5 + Wide, 20), (std::array<int, 4>{0, 255, 0, 255})) << "beyond the shape's clear end";
+    EXPECT_EQ(at(shaped, 5 + 450, 9), (std::array<int, 4>{0, 255, 0, 255})) << "along its clear edge";
+    EXPECT_EQ(at(shaped, 5 + 450, 20)[3], 0) << "no stroke under the clear fill";
+    EXPECT_EQ(at(shaped, 5 + 100, 20), (std::array<int, 4>{255, 0, 0, 255}));
+    // An edit of a few pixels: every tile is redrawn from the pixels.
+    layer->SetPixel(0, 0, Red);
+    layer->EffectCache.InvalidateRegion(PixelRect{0, 0, 1, 1});
+    const auto byPixels = CompositeOps::CompositeTiled({layer}, {}, Canvas, Tall, nullptr, services);
+    EXPECT_EQ(at(byPixels, 5 + Wide, 20)[3], 0) << "the pixels end at the middle";
+    EXPECT_EQ(at(byPixels, 5 + 301, 20), (std::array<int, 4>{0, 255, 0, 255}));
+}
+
 TEST(EffectPipelineTest, ParallelLayersRenderAsSerialOnes) {
     const auto effects = List({Effect("DropShadow", [](LayerEffect& e) { e.SetSize(6); }),
                                Effect("Stroke", [](LayerEffect& e) { e.SetSize(2); }),
