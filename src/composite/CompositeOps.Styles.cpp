@@ -152,19 +152,26 @@ struct EffectTiles {
             return;
         }
         const auto w = static_cast<int32_t>(inside.Width()), h = static_cast<int32_t>(inside.Height());
+        const std::span<const uint8_t> sourceShape = Source.CurrentEffectShape();
         std::vector<uint8_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+        std::vector<uint8_t> shape(sourceShape.empty() ? 0 : static_cast<size_t>(w) * static_cast<size_t>(h));
         for (int32_t y = 0; y < h; ++y) {
-            const size_t from = (static_cast<size_t>(inside.Y0 - Size.Padding.Top + y) * Source.Width +
-                                 static_cast<size_t>(inside.X0 - Size.Padding.Left)) *
-                                4;
-            std::copy_n(Source.Pixels.data() + from, static_cast<size_t>(w) * 4,
+            const size_t at = static_cast<size_t>(inside.Y0 - Size.Padding.Top + y) * Source.Width +
+                              static_cast<size_t>(inside.X0 - Size.Padding.Left);
+            std::copy_n(Source.Pixels.data() + at * 4, static_cast<size_t>(w) * 4,
                         pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(w) * 4);
+            if (!shape.empty())
+                std::copy_n(sourceShape.data() + at, w, shape.data() + static_cast<size_t>(y) * static_cast<size_t>(w));
         }
         const EffectPadding padding{inside.X0 - crop.X0, inside.Y0 - crop.Y0, crop.X1 - inside.X1, crop.Y1 - inside.Y1};
         std::vector<BehindStyleSurface> behind;
         const PixelRect wanted{tile.X0 - crop.X0, tile.Y0 - crop.Y0, tile.X1 - crop.X0, tile.Y1 - crop.Y0};
-        const std::vector<uint8_t> drawn = Renderer.ApplyLayerEffectsExpandedWithin(
-            pixels, w, h, Effects, padding, FillOf(Source), Defer, &behind, wanted);
+        const std::vector<uint8_t> drawn =
+            shape.empty()
+                ? Renderer.ApplyLayerEffectsExpandedWithin(pixels, w, h, Effects, padding, FillOf(Source), Defer,
+                                                           &behind, wanted)
+                : Renderer.ApplyShapedLayerEffectsExpanded(pixels, shape, w, h, Effects, padding, FillOf(Source),
+                                                           std::nullopt, Defer, &behind, wanted);
         Put(drawn, crop, tile, image.Pixels);
         for (size_t i = 0; i < image.BehindSurfaces.size() && i < behind.size(); ++i)
             Put(behind[i].Pixels, crop, tile, image.BehindSurfaces[i].Pixels);
@@ -172,6 +179,17 @@ struct EffectTiles {
 
     // Whether a layer pixel of the area (expanded pixels) is not clear.
     bool Covers(const PixelRect& area) const {
+        if (const std::span<const uint8_t> shape = Source.CurrentEffectShape(); !shape.empty()) {
+            for (int32_t y = area.Y0; y < area.Y1; ++y) {
+                const size_t at = static_cast<size_t>(y - Size.Padding.Top) * Source.Width +
+                                  static_cast<size_t>(area.X0 - Size.Padding.Left);
+                if (std::any_of(shape.begin() + static_cast<std::ptrdiff_t>(at),
+                                shape.begin() + static_cast<std::ptrdiff_t>(at + static_cast<size_t>(area.Width())),
+                                [](uint8_t a) { return a != 0; }))
+                    return true;
+            }
+            return false;
+        }
         for (int32_t y = area.Y0; y < area.Y1; ++y) {
             const uint8_t* px = Source.Pixels.data() + (static_cast<size_t>(y - Size.Padding.Top) * Source.Width +
                                                         static_cast<size_t>(area.X0 - Size.Padding.Left)) *
@@ -251,6 +269,12 @@ LayerEffectCache RenderExpanded(const IEffectRenderer& renderer, const Layer& la
         tiles.DrawMeeting({0, 0, size.Width, size.Height}, image);
         return image;
     }
+    if (const std::span<const uint8_t> shape = layer.CurrentEffectShape(); !shape.empty()) {
+        image.Pixels = renderer.ApplyShapedLayerEffectsExpanded(
+            layer.Pixels, shape, static_cast<int32_t>(layer.Width), static_cast<int32_t>(layer.Height), effects,
+            size.Padding, FillOf(layer), interior, defer, &image.BehindSurfaces, std::nullopt);
+        return image;
+    }
     image.Pixels = renderer.ApplyLayerEffectsExpanded(layer.Pixels, static_cast<int32_t>(layer.Width),
                                                       static_cast<int32_t>(layer.Height), effects, size.Padding,
                                                       FillOf(layer), interior, defer, &image.BehindSurfaces);
@@ -265,6 +289,8 @@ std::shared_ptr<const LayerEffectCache> RedrawStale(const IEffectRenderer& rende
                                                     uint64_t revision) {
     const std::optional<int32_t> reach = TiledReach(renderer, layer, effects, size);
     if (!reach) return nullptr;
+    // Tiles drawn from a shape the pixels have since left are redrawn whole.
+    if (layer.EffectShape && layer.CurrentEffectShape().empty()) return nullptr;
     const uint64_t generation = layer.EffectCache.Generation();
     std::optional<EffectCacheSlot::StaleRecord> stale = layer.EffectCache.TakeStale(generation);
     if (!stale || !stale->Record || !Matches(*stale->Record, layer, size, defer)) return nullptr;
@@ -310,7 +336,9 @@ bool IsIdenticalLayerEffectWork(const Layer& layer, const EffectList& effects, b
     for (size_t i = 0; i < effects.size(); ++i) {
         if (!AreEffectsEquivalent(*effects[i], *item.Effects[i])) return false;
     }
-    return SameLayerPixels(layer.Pixels, owner.Pixels);
+    const std::span<const uint8_t> shape = layer.CurrentEffectShape(), ownerShape = owner.CurrentEffectShape();
+    return std::equal(shape.begin(), shape.end(), ownerShape.begin(), ownerShape.end()) &&
+           SameLayerPixels(layer.Pixels, owner.Pixels);
 }
 
 }  // namespace
@@ -579,10 +607,13 @@ std::shared_ptr<const LayerEffectCache> EffectImage(const CompositeCall& call, L
     const auto width = static_cast<int32_t>(layer.Width);
     const auto height = static_cast<int32_t>(layer.Height);
     CheckedRgbaBytes(layer.Width, layer.Height);
+    const std::span<const uint8_t> shape = layer.CurrentEffectShape();
     std::vector<uint8_t> interior =
-        effects.HasEffects
+        !effects.HasEffects ? layer.Pixels.Bytes()
+        : shape.empty()
             ? renderer.ApplyInternalLayerEffects(layer.Pixels, width, height, effects.Effects, defer, FillOf(layer))
-            : layer.Pixels.Bytes();
+            : renderer.ApplyShapedInternalLayerEffects(layer.Pixels, shape, width, height, effects.Effects, defer,
+                                                       FillOf(layer));
     renderer.ApplyLayerImpasto(interior, width, height, *layer.Heightmap, layer.ImpastoDepth, layer.ImpastoAngle,
                                layer.ImpastoAltitude);
     if (effects.HasEffects) {

@@ -104,6 +104,28 @@ public:
                                          behindSurfaces);
     }
 
+    // The same two passes where the effects measure shape (one byte per
+    // pixel) instead of the pixels' alpha: the content keeps its own alpha,
+    // faded within the shape as a fill opacity fades it. A renderer that
+    // draws no effects from a shape takes the pixels' alpha.
+    virtual std::vector<uint8_t> ApplyShapedInternalLayerEffects(std::span<const uint8_t> pixels,
+                                                                 std::span<const uint8_t> /*shape*/, int32_t width,
+                                                                 int32_t height, const EffectList& effects,
+                                                                 bool deferBevelTexture, LayerFill fill) const {
+        return ApplyInternalLayerEffects(pixels, width, height, effects, deferBevelTexture, fill);
+    }
+    virtual std::vector<uint8_t> ApplyShapedLayerEffectsExpanded(
+        std::span<const uint8_t> pixels, std::span<const uint8_t> /*shape*/, int32_t width, int32_t height,
+        const EffectList& effects, EffectPadding padding, LayerFill fill,
+        std::optional<std::span<const uint8_t>> interior, bool deferBevelTexture,
+        std::vector<BehindStyleSurface>* behindSurfaces, std::optional<PixelRect> wanted) const {
+        if (wanted && !interior)
+            return ApplyLayerEffectsExpandedWithin(pixels, width, height, effects, padding, fill,
+                                                   deferBevelTexture, behindSurfaces, *wanted);
+        return ApplyLayerEffectsExpanded(pixels, width, height, effects, padding, fill, interior,
+                                         deferBevelTexture, behindSurfaces);
+    }
+
     // Draws the highlight, shadow and texture of every enabled bevel onto
     // region (width x height x 4, changed in place), computed from the alpha
     // of shape, at opacity clamped to 0..1.

@@ -120,6 +120,13 @@ uint64_t Layer::NextContentGeneration() {
     return next.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
+std::span<const uint8_t> Layer::CurrentEffectShape() const {
+    if (!EffectShape || !EffectShape->Alpha || EffectShape->Generation != contentGeneration_) return {};
+    const uint64_t n = uint64_t{Width} * Height;
+    if (EffectShape->Alpha->size() != n || Pixels.size() != n * 4) return {};
+    return *EffectShape->Alpha;
+}
+
 void Layer::MarkContentChanged() {
     Dirty = true;
     contentGeneration_ = NextContentGeneration();

@@ -170,6 +170,19 @@ public:
     // Styles and effects. Effects are shared with clones of the layer.
     std::vector<LayerStyle> Styles;
     std::vector<std::shared_ptr<LayerEffect>> Effects;
+    // The alpha the effects measure where it is not the pixels' own, one byte
+    // per pixel: a shape whose fill has transparency of its own is stroked,
+    // shadowed and lit along its outline, its fill's transparency fading the
+    // content as a fill opacity does. It belongs to the pixels of one content
+    // generation; once they change, the effects follow the pixels again.
+    struct EffectShapeAlpha {
+        std::shared_ptr<const std::vector<uint8_t>> Alpha;
+        uint64_t Generation = 0;
+    };
+    std::optional<EffectShapeAlpha> EffectShape;
+    // The effect shape when it belongs to the pixels as they are (and is of
+    // their size); empty otherwise.
+    std::span<const uint8_t> CurrentEffectShape() const;
     // Owned by the compositor; whoever changes the layer's pixels, size,
     // effects, styles or fill opacity calls EffectCache.Invalidate().
     EffectCacheSlot EffectCache;

@@ -46,6 +46,18 @@ size_t CheckedLayer(std::span<const uint8_t> pixels, int32_t width, int32_t heig
     return n;
 }
 
+void CheckedShape(std::span<const uint8_t> shape, size_t n) {
+    if (!shape.empty() && shape.size() < n)
+        throw ArgumentError("The shape is shorter than the declared layer dimensions.", "shape");
+}
+
+// The pixels with the shape as their alpha: what the effects measure.
+Buffer WithShapeAlpha(std::span<const uint8_t> pixels, std::span<const uint8_t> shape, size_t n) {
+    Buffer shaped(pixels.begin(), pixels.begin() + static_cast<std::ptrdiff_t>(n * 4));
+    for (size_t i = 0; i < n; ++i) shaped[4 * i + 3] = shape[i];
+    return shaped;
+}
+
 void Fade(Buffer& rgba, float fillOpacity) {
     if (!(fillOpacity < 1.0f)) return;
     for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = RoundToByte(rgba[i] * fillOpacity);
@@ -154,6 +166,26 @@ Buffer StrokeSurface(const LayerEffect& stroke, std::span<const uint8_t> alpha, 
                                             stroke.Opacity());
 }
 
+// The effects drawn on a surface padded around the layer, with each pattern
+// stroke's tiles moved by the padding: they stay where they lie on the layer
+// (as an overlay's, drawn on the layer's own size), whatever the margin.
+EffectList PatternsOnTheLayer(const EffectList& effects, EffectPadding padding) {
+    if (padding.Left == 0 && padding.Top == 0) return effects;
+    EffectList placed;
+    placed.reserve(effects.size());
+    for (const auto& effect : effects) {
+        if (!effect || effect->Kind() != "Stroke" || effect->FillType() != StrokeFillType::Pattern) {
+            placed.push_back(effect);
+            continue;
+        }
+        auto moved = effect->CloneWithAngle(effect->Angle());
+        moved->SetOffsetHorizontal(effect->OffsetHorizontal() + static_cast<float>(padding.Left));
+        moved->SetOffsetVertical(effect->OffsetVertical() + static_cast<float>(padding.Top));
+        placed.push_back(std::move(moved));
+    }
+    return placed;
+}
+
 }  // namespace
 
 EmbossRelief::BevelParams BevelParamsOf(const LayerEffect& bevel) {
@@ -177,17 +209,20 @@ EmbossRelief::BevelParams BevelParamsOf(const LayerEffect& bevel) {
 std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int32_t width, int32_t height,
                                            const EffectList& effectsIn, bool deferBevelTextures, bool skipEmbossRelief,
                                            LayerFill fill, std::vector<BehindStyleSurface>* behindSurfaces,
-                                           std::optional<PixelRect> wanted) {
+                                           std::optional<PixelRect> wanted, std::span<const uint8_t> shape) {
     const size_t n = CheckedLayer(pixels, width, height);
+    CheckedShape(shape, n);
     Buffer layer(pixels.begin(), pixels.begin() + static_cast<std::ptrdiff_t>(n * 4));
     // Interior effects blended as a group are drawn into the content at full
     // strength and faded with it; otherwise they lie over the faded content.
-    const bool faded = fill.Opacity < 1.0f;
+    // Within a shape the content's own alpha is a fill that fades it.
+    const bool faded = fill.Opacity < 1.0f || !shape.empty();
     const bool fadedUnderInterior = faded && !fill.InteriorAsGroup;
     if (!fill.InteriorAsGroup || effectsIn.empty()) Fade(layer, fill.Opacity);
     if (effectsIn.empty()) return layer;
     const EffectList effects = WithinLimits(effectsIn);
-    const Buffer alpha = FxHelpers::ExtractAlpha(pixels, n);
+    const Buffer alpha = shape.empty() ? FxHelpers::ExtractAlpha(pixels, n)
+                                       : Buffer(shape.begin(), shape.begin() + static_cast<std::ptrdiff_t>(n));
 
     // Overlays of a clip base whose clipped layers are drawn are deferred
     // with its bevel: they lie over the clipped layers.
@@ -322,7 +357,20 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
             e->BlendMode(), n, e->Opacity());
     }
     if (stroke && stroke->Position() == StrokePosition::Outside) {
-        FxHelpers::CompositeEffect(behind, StrokeSurface(*stroke, alpha, width, height), stroke->BlendMode(), n, 1.0f);
+        Buffer surface = StrokeSurface(*stroke, alpha, width, height);
+        if (!shape.empty()) {
+            // Under a fill fading within its shape an outside stroke fills
+            // what the shape leaves of each pixel, beside the content drawn
+            // over it (the pixels' own alpha): none of it shows through the
+            // faded fill. Where the fill is whole this is the plain stroke.
+            for (size_t i = 0; i < n; ++i) {
+                const int content = pixels[4 * i + 3];
+                if (content == 255 || content >= alpha[i]) continue;
+                const float beside = static_cast<float>(255 - alpha[i]) / static_cast<float>(255 - content);
+                surface[4 * i + 3] = RoundToByte(beside * static_cast<float>(surface[4 * i + 3]));
+            }
+        }
+        FxHelpers::CompositeEffect(behind, surface, stroke->BlendMode(), n, 1.0f);
     }
     if (outsideBevel) DrawPair(behind, outsideBevel->first, outsideBevel->second, *bevel, n);
 
@@ -332,7 +380,8 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
 }
 
 std::vector<uint8_t> ApplyInternalLayerEffects(std::span<const uint8_t> pixels, int32_t width, int32_t height,
-                                               const EffectList& effectsIn, bool deferBevelTextures, LayerFill fill) {
+                                               const EffectList& effectsIn, bool deferBevelTextures, LayerFill fill,
+                                               std::span<const uint8_t> shape) {
     const EffectList effects = WithinLimits(effectsIn);
     const LayerEffect* bevel = FirstEnabled(effects, "BevelEmboss");
     const bool emboss = bevel && bevel->Style() == BevelStyle::Emboss;
@@ -345,47 +394,63 @@ std::vector<uint8_t> ApplyInternalLayerEffects(std::span<const uint8_t> pixels, 
         if (kind == "BevelEmboss") return e.Style() != BevelStyle::OuterBevel && !pillow && !strokeEmboss;
         return true;
     });
-    return ApplyLayerEffectsCore(pixels, width, height, inside, deferBevelTextures, emboss || pillow, fill, nullptr);
+    return ApplyLayerEffectsCore(pixels, width, height, inside, deferBevelTextures, emboss || pillow, fill, nullptr,
+                                 std::nullopt, shape);
 }
 
 std::vector<uint8_t> ApplyLayerEffectsExpanded(std::span<const uint8_t> pixels, int32_t width, int32_t height,
                                                const EffectList& effectsIn, EffectPadding padding, LayerFill fill,
                                                std::optional<std::span<const uint8_t>> internalSurface,
                                                bool deferBevelTextures, std::vector<BehindStyleSurface>* behindSurfaces,
-                                               std::optional<PixelRect> wanted) {
+                                               std::optional<PixelRect> wanted, std::span<const uint8_t> shape) {
     const EffectList effects = WithinLimits(effectsIn);
     const size_t layerPixels = CheckedLayer(pixels, width, height);
+    CheckedShape(shape, layerPixels);
     Buffer computed;
     if (!internalSurface) {
-        computed = ApplyInternalLayerEffects(pixels, width, height, effects, deferBevelTextures, fill);
+        computed = ApplyInternalLayerEffects(pixels, width, height, effects, deferBevelTextures, fill, shape);
         internalSurface = computed;
     } else if (internalSurface->size() != layerPixels * 4) {
         throw ArgumentError("The internal surface must exactly match the original layer dimensions.",
                             "internalSurface");
     }
-    const Buffer padded = PadLayerPixels(pixels, width, height, padding);
+    // Everything drawn around the interior measures the shape.
+    Buffer shaped;
+    if (!shape.empty()) shaped = WithShapeAlpha(pixels, shape, layerPixels);
+    const std::span<const uint8_t> measured = shape.empty() ? pixels : std::span<const uint8_t>(shaped);
+    const Buffer padded = PadLayerPixels(measured, width, height, padding);
     const int32_t pw = CheckedPaddedSide(padding.Left, width, padding.Right);
     const int32_t ph = CheckedPaddedSide(padding.Top, height, padding.Bottom);
     const size_t n = static_cast<size_t>(pw) * static_cast<size_t>(ph);
 
     const LayerEffect* bevel = FirstEnabled(effects, "BevelEmboss");
     const LayerEffect* embossBevel = bevel && bevel->Style() == BevelStyle::Emboss ? bevel : nullptr;
-    const EffectList outer = Filtered(effects, [](const LayerEffect& e) {
-        const std::string& kind = e.Kind();
-        return kind == "DropShadow" || kind == "OuterGlow" || kind == "Extrude3D" ||
-               (kind == "Stroke" && e.Position() == StrokePosition::Outside) ||
-               (kind == "BevelEmboss" && e.Style() == BevelStyle::OuterBevel);
-    });
-    const EffectList centre = Filtered(
-        effects, [](const LayerEffect& e) { return e.Kind() == "Stroke" && e.Position() == StrokePosition::Center; });
-    Buffer result = ApplyLayerEffectsCore(padded, pw, ph, outer, false, false, 0.0f, behindSurfaces, wanted);
+    const EffectList outer =
+        PatternsOnTheLayer(Filtered(effects,
+                                    [](const LayerEffect& e) {
+                                        const std::string& kind = e.Kind();
+                                        return kind == "DropShadow" || kind == "OuterGlow" || kind == "Extrude3D" ||
+                                               (kind == "Stroke" && e.Position() == StrokePosition::Outside) ||
+                                               (kind == "BevelEmboss" && e.Style() == BevelStyle::OuterBevel);
+                                    }),
+                           padding);
+    const EffectList centre = PatternsOnTheLayer(
+        Filtered(effects,
+                 [](const LayerEffect& e) { return e.Kind() == "Stroke" && e.Position() == StrokePosition::Center; }),
+        padding);
+    // The effects behind the layer measure the shape; an outside stroke
+    // also sees the content's alpha (hidden here, drawn with the interior).
+    const Buffer paddedShape = shape.empty() ? Buffer() : FxHelpers::ExtractAlpha(padded, n);
+    const Buffer paddedContent = shape.empty() ? Buffer() : PadLayerPixels(pixels, width, height, padding);
+    Buffer result = ApplyLayerEffectsCore(shape.empty() ? padded : paddedContent, pw, ph, outer, false, false, 0.0f,
+                                          behindSurfaces, wanted, paddedShape);
 
     auto isInsideStroke = [](const LayerEffect& e) {
         return e.Enabled() && e.Kind() == "Stroke" && e.Position() != StrokePosition::Outside;
     };
     std::optional<Buffer> strokeLayer;
     if (bevel && bevel->Style() == BevelStyle::StrokeEmboss && HasEnabledStroke(effects)) {
-        const EffectList strokes = Filtered(effects, isInsideStroke);
+        const EffectList strokes = PatternsOnTheLayer(Filtered(effects, isInsideStroke), padding);
         if (!strokes.empty()) strokeLayer = ApplyLayerEffectsCore(padded, pw, ph, strokes, false, false, 0.0f, nullptr);
     } else if (!centre.empty()) {
         // Only the part of the centre stroke where the layer is transparent.
@@ -400,7 +465,7 @@ std::vector<uint8_t> ApplyLayerEffectsExpanded(std::span<const uint8_t> pixels, 
         DrawEmbossAround(result, effects, *embossBevel, padded, pw, ph, *internalSurface, width, height, padding);
         const EffectList strokes = Filtered(effects, isInsideStroke);
         if (!strokes.empty()) {
-            const Buffer s = ApplyLayerEffectsCore(pixels, width, height, strokes, false, false, 0.0f, nullptr);
+            const Buffer s = ApplyLayerEffectsCore(measured, width, height, strokes, false, false, 0.0f, nullptr);
             CompositeOriginalSurface(result, pw, s, width, height, padding.Left, padding.Top);
         }
     } else if (pillow) {

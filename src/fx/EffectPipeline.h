@@ -29,14 +29,18 @@ namespace zamo::EffectPipeline {
 // Every effect on the layer's own size; the behind list, when given,
 // receives the drop shadow and the outer glow instead of the result. With a
 // wanted rectangle only the pixels within it are drawn whole: outside it a
-// drop shadow is left out.
+// drop shadow is left out. With a shape (one byte per pixel) the effects
+// measure it instead of the pixels' alpha, and the content, which keeps its
+// own alpha, shows within it as a faded fill does.
 std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int32_t width, int32_t height,
                                            const EffectList& effects, bool deferBevelTextures, bool skipEmbossRelief,
                                            LayerFill fill, std::vector<BehindStyleSurface>* behindSurfaces,
-                                           std::optional<PixelRect> wanted = std::nullopt);
+                                           std::optional<PixelRect> wanted = std::nullopt,
+                                           std::span<const uint8_t> shape = {});
 // The effects that stay inside the layer, on its own size.
 std::vector<uint8_t> ApplyInternalLayerEffects(std::span<const uint8_t> pixels, int32_t width, int32_t height,
-                                               const EffectList& effects, bool deferBevelTextures, LayerFill fill);
+                                               const EffectList& effects, bool deferBevelTextures, LayerFill fill,
+                                               std::span<const uint8_t> shape = {});
 // The layer with all its effects on a surface padded by padding; the
 // interior is the internal pass (computed when absent) placed at (Left, Top).
 // With a wanted rectangle (padded pixels) only the pixels within it are
@@ -45,7 +49,8 @@ std::vector<uint8_t> ApplyLayerEffectsExpanded(std::span<const uint8_t> pixels, 
                                                const EffectList& effects, EffectPadding padding, LayerFill fill,
                                                std::optional<std::span<const uint8_t>> internalSurface,
                                                bool deferBevelTextures, std::vector<BehindStyleSurface>* behindSurfaces,
-                                               std::optional<PixelRect> wanted = std::nullopt);
+                                               std::optional<PixelRect> wanted = std::nullopt,
+                                               std::span<const uint8_t> shape = {});
 // Draws every enabled bevel (and its texture) computed from the base's
 // alpha onto the surface, at opacity clamped to 0..1.
 void ApplyDeferredBevelTextures(std::span<uint8_t> surface, std::span<const uint8_t> basePixels, int32_t width,

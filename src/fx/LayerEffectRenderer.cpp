@@ -91,6 +91,38 @@ std::vector<uint8_t> LayerEffectRenderer::ApplyLayerEffectsExpandedWithin(
     }
 }
 
+std::vector<uint8_t> LayerEffectRenderer::ApplyShapedInternalLayerEffects(std::span<const uint8_t> pixels,
+                                                                          std::span<const uint8_t> shape, int32_t width,
+                                                                          int32_t height, const EffectList& effects,
+                                                                          bool deferBevelTexture,
+                                                                          LayerFill fill) const {
+    try {
+        return EffectPipeline::ApplyInternalLayerEffects(pixels, width, height, Measurable(effects), deferBevelTexture,
+                                                         fill, shape);
+    } catch (const OverflowError&) {
+        return NoEffectRenderer().ApplyInternalLayerEffects(pixels, width, height, effects, deferBevelTexture,
+                                                            fill);
+    }
+}
+
+std::vector<uint8_t> LayerEffectRenderer::ApplyShapedLayerEffectsExpanded(
+    std::span<const uint8_t> pixels, std::span<const uint8_t> shape, int32_t width, int32_t height,
+    const EffectList& effects, EffectPadding padding, LayerFill fill,
+    std::optional<std::span<const uint8_t>> interior, bool deferBevelTexture,
+    std::vector<BehindStyleSurface>* behindSurfaces, std::optional<PixelRect> wanted) const {
+    try {
+        std::vector<BehindStyleSurface> behind;
+        std::vector<uint8_t> image = EffectPipeline::ApplyLayerEffectsExpanded(
+            pixels, width, height, Measurable(effects), padding, fill, interior, deferBevelTexture,
+            behindSurfaces ? &behind : nullptr, wanted, shape);
+        if (behindSurfaces) std::move(behind.begin(), behind.end(), std::back_inserter(*behindSurfaces));
+        return image;
+    } catch (const OverflowError&) {
+        return NoEffectRenderer().ApplyLayerEffectsExpanded(pixels, width, height, effects, padding, fill,
+                                                            interior, deferBevelTexture, behindSurfaces);
+    }
+}
+
 void LayerEffectRenderer::ApplyDeferredBevelTextures(std::span<uint8_t> region, std::span<const uint8_t> shape,
                                                      int32_t width, int32_t height, const EffectList& effects,
                                                      float opacity) const {

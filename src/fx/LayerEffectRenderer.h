@@ -29,6 +29,15 @@ public:
                                                          LayerFill fill, bool deferBevelTexture,
                                                          std::vector<BehindStyleSurface>* behindSurfaces,
                                                          const PixelRect& wanted) const override;
+    std::vector<uint8_t> ApplyShapedInternalLayerEffects(std::span<const uint8_t> pixels,
+                                                         std::span<const uint8_t> shape, int32_t width, int32_t height,
+                                                         const EffectList& effects, bool deferBevelTexture,
+                                                         LayerFill fill) const override;
+    std::vector<uint8_t> ApplyShapedLayerEffectsExpanded(
+        std::span<const uint8_t> pixels, std::span<const uint8_t> shape, int32_t width, int32_t height,
+        const EffectList& effects, EffectPadding padding, LayerFill fill,
+        std::optional<std::span<const uint8_t>> interior, bool deferBevelTexture,
+        std::vector<BehindStyleSurface>* behindSurfaces, std::optional<PixelRect> wanted) const override;
     void ApplyDeferredBevelTextures(std::span<uint8_t> region, std::span<const uint8_t> shape, int32_t width,
                                     int32_t height, const EffectList& effects, float opacity) const override;
     bool ApplyLayerImpasto(std::span<uint8_t> pixels, int32_t width, int32_t height, std::span<const uint8_t> heightmap,

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -340,6 +341,73 @@ TEST(EffectPipelineTest, ExpandedPassPlacesTheLayerAndWhatReachesBeyondIt) {
     EXPECT_THROW(renderer.ApplyDeferredBevelTextures(surface, pixels, W, H, {}, 1), ArgumentError);
 }
 
+// A square whose fill fades from opaque at its left to clear at its right,
+// stroked outside by 2 in green through the renderer. Measured on its pixels
+// the stroke fills the clear half; measured on its shape it runs round the
+// square and does not show through the faded fill.
+TEST(EffectPipelineTest, AShapedLayersEffectsFollowItsShapeAndItsFillFadesWithinIt) {
+    std::vector<uint8_t> pixels = Square();
+    for (int y = 10; y < 20; ++y)
+        for (int x = 10; x < 20; ++x)
+            pixels[4 * static_cast<size_t>(x + W * y) + 3] = static_cast<uint8_t>(255 - 28 * (x - 10));
+    const std::vector<uint8_t> shape = RectMask(W, H, 10, 10, 20, 20);
+    const auto stroke = List({Effect("Stroke", [](LayerEffect& e) {
+        e.SetPosition(StrokePosition::Outside);
+        e.SetSize(2);
+        e.SetColor({0, 255, 0, 255});
+    })});
+    const LayerEffectRenderer renderer;
+    const EffectPadding padding = renderer.CalculateEffectPadding(stroke);
+    const int pw = W + padding.Left + padding.Right;
+    auto at = [&](const std::vector<uint8_t>& image, int x, int y) {
+        const size_t i = 4 * static_cast<size_t>(x + padding.Left + pw * (y + padding.Top));
+        return std::array<int, 4>{image[i], image[i + 1], image[i + 2], image[i + 3]};
+    };
+    const auto shaped = renderer.ApplyShapedLayerEffectsExpanded(pixels, shape, W, H, stroke, padding, 1, std::nullopt,
+                                                                 false, nullptr, std::nullopt);
+    const auto byPixels =
+        renderer.ApplyLayerEffectsExpanded(pixels, W, H, stroke, padding, 1, std::nullopt, false, nullptr);
+    // Beyond the right edge, where the fill is clear, the stroke runs along the shape.
+    EXPECT_EQ(at(shaped, 20, 15), (std::array<int, 4>{0, 255, 0, 255}));
+    EXPECT_EQ(at(shaped, 21, 15), (std::array<int, 4>{0, 255, 0, 255}));
+    EXPECT_EQ(at(shaped, 22, 15)[3], 0);
+    // Inside, the faded fill shows over nothing: no green beneath it.
+    EXPECT_EQ(at(shaped, 18, 15), (std::array<int, 4>{255, 0, 0, 31}));
+    EXPECT_EQ(at(shaped, 12, 15), (std::array<int, 4>{255, 0, 0, 199}));
+    // A rim pixel the shape half covers: the stroke fills the half beside it,
+    // under a clear fill as under a whole one.
+    std::vector<uint8_t> rimmed = shape, whole = pixels;
+    for (int y = 10; y < 20; ++y) {
+        rimmed[static_cast<size_t>(20 + W * y)] = 128;
+        whole[4 * static_cast<size_t>(20 + W * y)] = 255;
+        whole[4 * static_cast<size_t>(20 + W * y) + 3] = 128;
+    }
+    for (const bool clear : {true, false}) {
+        SCOPED_TRACE(clear);
+        const auto rim = renderer.ApplyShapedLayerEffectsExpanded(clear ? pixels : whole, rimmed, W, H, stroke, padding,
+                                                                  1, std::nullopt, false, nullptr, std::nullopt);
+        const std::array<int, 4> px = at(rim, 20, 15);
+        EXPECT_NEAR(px[1], clear ? 255 : 127, 2);
+        EXPECT_NEAR(px[3], clear ? 127 : 255, 2);
+    }
+    // Measured on the pixels the stroke fills the faint part of the square.
+    EXPECT_GE(at(byPixels, 19, 15)[1], 250);
+    EXPECT_EQ(at(byPixels, 22, 15)[3], 0);
+    // The internal pass measures the shape too: an inside stroke of 2 lies
+    // along the right edge however faint the fill is there.
+    const auto inside = List({Effect("Stroke", [](LayerEffect& e) {
+        e.SetPosition(StrokePosition::Inside);
+        e.SetSize(2);
+        e.SetColor({0, 255, 0, 255});
+    })});
+    const auto interior = renderer.ApplyShapedInternalLayerEffects(pixels, shape, W, H, inside, false, 1);
+    EXPECT_EQ(interior[4 * static_cast<size_t>(19 + W * 15) + 1], 255);
+    EXPECT_EQ(interior[4 * static_cast<size_t>(19 + W * 15) + 3], 255);
+    EXPECT_EQ(interior[4 * static_cast<size_t>(15 + W * 15)], 255) << "the fill between the strokes";
+    EXPECT_THROW(renderer.ApplyShapedInternalLayerEffects(pixels, std::span(shape).first(10), W, H, inside, false, 1),
+                 ArgumentError);
+}
+
 TEST(EffectPipelineTest, APatternStrokePaintsItsPatternNotItsColour) {
     const LayerEffectRenderer renderer;
     const std::vector<uint8_t> full = RgbaOf(std::vector<uint8_t>(100, 255), Red);
@@ -370,6 +438,14 @@ TEST(EffectPipelineTest, APatternStrokePaintsItsPatternNotItsColour) {
     EXPECT_EQ(rgbAt(out, 2, 8), (Rgba{0, 255, 0, 255}));
     EXPECT_EQ(rgbAt(out, 3, 8), (Rgba{0, 0, 255, 255}));
     EXPECT_EQ(rgbAt(out, 8, 8), (Rgba{255, 0, 0, 255})) << "the layer inside";
+    // The tiles lie where they fall on the layer whatever the margin: with
+    // an odd one the column two pixels left of the layer is still green.
+    const auto wide = renderer.ApplyLayerEffectsExpanded(full, 10, 10, List({stroke}), EffectPadding{5, 5, 5, 5}, 1,
+                                                         std::nullopt, false, nullptr);
+    for (const int x : {-3, -2, -1}) {
+        const uint8_t* p = wide.data() + 4 * static_cast<size_t>(5 + x + 20 * 9);
+        EXPECT_EQ((Rgba{p[0], p[1], p[2], p[3]}), x % 2 == 0 ? (Rgba{0, 255, 0, 255}) : (Rgba{0, 0, 255, 255})) << x;
+    }
     // Without a usable pattern the band is mid grey, as a pattern overlay's
     // shape is; a colour stroke keeps its colour.
     stroke->SetPatternSource(nullptr);
@@ -807,6 +883,43 @@ TEST(EffectPipelineTest, AGradientStrokeDrawsItsGradientAcrossTheLayer) {
     const auto coloured = Core(Square(), stroke(StrokePosition::Outside, StrokeFillType::Color));
     EXPECT_EQ(at(coloured, 21, 15), Red);
     EXPECT_EQ(at(coloured, 8, 15), Red);
+}
+
+// A layer wider than a tile, its fill fading to clear at its right end, with
+// an effect shape: the compositor's tiles stroke the shape's outline, and
+// once the pixels change the stroke follows them again.
+TEST(EffectPipelineTest, TheCompositorStrokesALayersEffectShapeAcrossTiles) {
+    constexpr int Wide = 600, Tall = 40, Canvas = 610;
+    std::vector<uint8_t> pixels = RgbaOf(RectMask(Wide, Tall, 0, 10, Wide, 30), Red);
+    for (int y = 10; y < 30; ++y)
+        for (int x = 0; x < Wide; ++x)
+            pixels[4 * static_cast<size_t>(x + Wide * y) + 3] = static_cast<uint8_t>(x < 300 ? 255 : 0);
+    auto layer = Layer::WithPixels("faded", Wide, Tall, pixels, LayerType::Raster);
+    layer->OffsetX = 5;
+    layer->Effects = {Effect("Stroke", [](LayerEffect& e) {
+        e.SetPosition(StrokePosition::Outside);
+        e.SetSize(2);
+        e.SetColor({0, 255, 0, 255});
+    })};
+    layer->EffectShape =
+        Layer::EffectShapeAlpha{std::make_shared<const std::vector<uint8_t>>(RectMask(Wide, Tall, 0, 10, Wide, 30)),
+                                layer->ContentGeneration()};
+    const CompositeServices services{std::make_shared<LayerEffectRenderer>()};
+    auto at = [&](const std::vector<uint8_t>& image, int x, int y) {
+        const uint8_t* p = image.data() + 4 * static_cast<size_t>(x + Canvas * y);
+        return std::array<int, 4>{p[0], p[1], p[2], p[3]};
+    };
+    const auto shaped = CompositeOps::CompositeTiled({layer}, {}, Canvas, Tall, nullptr, services);
+    EXPECT_EQ(at(shaped, 5 + Wide, 20), (std::array<int, 4>{0, 255, 0, 255})) << "beyond the shape's clear end";
+    EXPECT_EQ(at(shaped, 5 + 450, 9), (std::array<int, 4>{0, 255, 0, 255})) << "along its clear edge";
+    EXPECT_EQ(at(shaped, 5 + 450, 20)[3], 0) << "no stroke under the clear fill";
+    EXPECT_EQ(at(shaped, 5 + 100, 20), (std::array<int, 4>{255, 0, 0, 255}));
+    // An edit of a few pixels: every tile is redrawn from the pixels.
+    layer->SetPixel(0, 0, Red);
+    layer->EffectCache.InvalidateRegion(PixelRect{0, 0, 1, 1});
+    const auto byPixels = CompositeOps::CompositeTiled({layer}, {}, Canvas, Tall, nullptr, services);
+    EXPECT_EQ(at(byPixels, 5 + Wide, 20)[3], 0) << "the pixels end at the middle";
+    EXPECT_EQ(at(byPixels, 5 + 301, 20), (std::array<int, 4>{0, 255, 0, 255}));
 }
 
 TEST(EffectPipelineTest, ParallelLayersRenderAsSerialOnes) {

@@ -176,11 +176,18 @@ std::vector<uint8_t> BuildPolygonCoverage(const std::vector<Subpath>& scaled, bo
         }
         component.clear();
     };
-    for (size_t index = 0; index < scaled.size(); ++index) {
-        const Subpath& path = scaled[index];
+    // A subpath marked -1 belongs to the shape before it: the subpaths of a
+    // shape are filled together, even-odd (a ring's inner outline makes its
+    // hole, as the stored pixels of such shapes show), and each shape is then
+    // combined with what is there by its own operation.
+    for (size_t index = 0; index < scaled.size();) {
+        size_t end = index + 1;
+        while (end < scaled.size() && end < operations.size() && operations[end] == -1) ++end;
+        const int16_t op = index < operations.size() ? operations[index] : int16_t{1};
         std::fill(shape.begin(), shape.end(), 0);
         float minY = std::numeric_limits<float>::max(), maxY = -minY;
-        for (const auto& p : path) minY = std::min(minY, p[1]), maxY = std::max(maxY, p[1]);
+        for (size_t p = index; p < end; ++p)
+            for (const auto& q : scaled[p]) minY = std::min(minY, q[1]), maxY = std::max(maxY, q[1]);
         // Rows outside the canvas count too: the layer keeps its pixels there.
         const int64_t first = std::max<int64_t>(y0, static_cast<int64_t>(std::floor(minY)));
         const int64_t last = std::min<int64_t>(static_cast<int64_t>(std::ceil(maxY)), int64_t{y0} + height - 1);
@@ -190,11 +197,14 @@ std::vector<uint8_t> BuildPolygonCoverage(const std::vector<Subpath>& scaled, bo
             for (int sub = 0; sub < Rows; ++sub) {
                 const float line = static_cast<float>(y) + (sub + 0.5f) / Rows;
                 crossings.clear();
-                for (size_t j = 0; j < path.size(); ++j) {
-                    const auto& a = path[j];
-                    const auto& b = path[(j + 1) % path.size()];
-                    if ((a[1] <= line && b[1] > line) || (b[1] <= line && a[1] > line))
-                        crossings.push_back(a[0] + (line - a[1]) / (b[1] - a[1]) * (b[0] - a[0]));
+                for (size_t p = index; p < end; ++p) {
+                    const Subpath& path = scaled[p];
+                    for (size_t j = 0; j < path.size(); ++j) {
+                        const auto& a = path[j];
+                        const auto& b = path[(j + 1) % path.size()];
+                        if ((a[1] <= line && b[1] > line) || (b[1] <= line && a[1] > line))
+                            crossings.push_back(a[0] + (line - a[1]) / (b[1] - a[1]) * (b[0] - a[0]));
+                    }
                 }
                 if (crossings.size() < 2) continue;
                 std::sort(crossings.begin(), crossings.end());
@@ -216,16 +226,10 @@ std::vector<uint8_t> BuildPolygonCoverage(const std::vector<Subpath>& scaled, bo
             for (int32_t x = 0; x < width; ++x)
                 out[x] = static_cast<uint8_t>(std::clamp(std::lround(row[size_t(x)] * 255), 0L, 255L));
         }
-        // A subpath marked -1 belongs to the shape before it; each shape is
-        // then combined with what is there by its own operation.
-        const int16_t op = index < operations.size() ? operations[index] : int16_t{1};
-        if (op == -1 && !component.empty()) {
-            for (size_t i = 0; i < area; ++i) component[i] = std::max(component[i], shape[i]);
-        } else {
-            flush();
-            component = shape;
-            componentOp = op == -1 ? int16_t{1} : op;
-        }
+        flush();
+        component = shape;
+        componentOp = op == -1 ? int16_t{1} : op;
+        index = end;
     }
     flush();
     if (inverted)
@@ -445,19 +449,44 @@ void RasterizePatternFillLayer(Layer& layer, const VectorMask* mask, const Patte
     RasterizeFillLayer(layer, mask, tile, canvasWidth, canvasHeight, left, top);
 }
 
-bool ApplyVectorMaskAlpha(Layer& layer, const VectorMask& mask, int32_t canvasWidth, int32_t canvasHeight) {
+namespace {
+
+// What the vector mask lets through over the layer's own rectangle; none
+// when the layer holds no pixels or the mask no path.
+std::optional<std::vector<uint8_t>> VectorMaskCoverage(const Layer& layer, const VectorMask& mask, int32_t canvasWidth,
+                                                       int32_t canvasHeight) {
     if (mask.Paths.empty() || layer.Pixels.empty() || layer.Width == 0 || layer.Height == 0 ||
         layer.Width > INT32_MAX || layer.Height > INT32_MAX ||
         layer.Pixels.size() != static_cast<size_t>(layer.Width) * static_cast<size_t>(layer.Height) * 4)
-        return false;
+        return std::nullopt;
     const auto [scaled, b] = ScaleVectorMaskToCanvas(mask.Paths, canvasWidth, canvasHeight);
-    if (scaled.empty()) return false;
-    const auto coverage = BuildPolygonCoverage(scaled, mask.Inverted, static_cast<int32_t>(layer.OffsetX),
-                                               static_cast<int32_t>(layer.OffsetY), static_cast<int32_t>(layer.Width),
-                                               static_cast<int32_t>(layer.Height), mask.Operations, mask.FillAll);
+    if (scaled.empty()) return std::nullopt;
+    auto coverage = BuildPolygonCoverage(scaled, mask.Inverted, static_cast<int32_t>(layer.OffsetX),
+                                         static_cast<int32_t>(layer.OffsetY), static_cast<int32_t>(layer.Width),
+                                         static_cast<int32_t>(layer.Height), mask.Operations, mask.FillAll);
     // A vector mask's density lets through what it hides, in part.
-    auto softened = coverage;
-    FinishVectorCoverage(layer, softened, layer.Width, layer.Height);
+    FinishVectorCoverage(layer, coverage, layer.Width, layer.Height);
+    return coverage;
+}
+
+}  // namespace
+
+bool KeepPathShapeForEffects(Layer& layer, const VectorMask& mask, int32_t canvasWidth, int32_t canvasHeight) {
+    if (mask.Disabled) return false;
+    std::optional<std::vector<uint8_t>> shape = VectorMaskCoverage(layer, mask, canvasWidth, canvasHeight);
+    if (!shape) return false;
+    // Where the stored rim is fuller than the path's coverage the pixels are
+    // the better measure of the outline.
+    for (size_t i = 0; i < shape->size(); ++i) (*shape)[i] = std::max((*shape)[i], layer.Pixels[4 * i + 3]);
+    layer.EffectShape = Layer::EffectShapeAlpha{std::make_shared<const std::vector<uint8_t>>(std::move(*shape)),
+                                                layer.ContentGeneration()};
+    return true;
+}
+
+bool ApplyVectorMaskAlpha(Layer& layer, const VectorMask& mask, int32_t canvasWidth, int32_t canvasHeight) {
+    const std::optional<std::vector<uint8_t>> coverage = VectorMaskCoverage(layer, mask, canvasWidth, canvasHeight);
+    if (!coverage) return false;
+    const std::vector<uint8_t>& softened = *coverage;
     for (size_t i = 0; i < softened.size(); ++i)
         if (const uint8_t c = softened[i]; c != 255)
             layer.Pixels[4 * i + 3] = static_cast<uint8_t>(layer.Pixels[4 * i + 3] * c / 255);

@@ -47,8 +47,9 @@ std::optional<std::array<uint8_t, 3>> ParseSolidColorDescriptor(std::span<const 
 
 std::pair<std::vector<Subpath>, Bounds> ScaleVectorMaskToCanvas(const std::vector<Subpath>& paths, int32_t width,
                                                                 int32_t height);
-// Even-odd coverage of each subpath, anti-aliased, joined by union; 255 inside
-// (0 when inverted).
+// Anti-aliased coverage of the shapes, each filled even-odd from its subpaths
+// (a subpath marked -1 joins the shape before it) and combined with those
+// before it by its operation; 255 inside (0 when inverted).
 std::vector<uint8_t> BuildPolygonCoverage(const std::vector<Subpath>& scaled, bool inverted, int32_t x0, int32_t y0,
                                           int32_t width, int32_t height, std::span<const int16_t> operations = {},
                                           bool fillAll = false);
@@ -151,5 +152,10 @@ void FeatherUserMask(Layer& layer);
 void FeatherPlane(std::vector<uint8_t>& plane, int64_t width, int64_t height, double feather);
 // Multiplies the layer's alpha by the vector mask's coverage; false when nothing applied.
 bool ApplyVectorMaskAlpha(Layer& layer, const VectorMask& mask, int32_t canvasWidth, int32_t canvasHeight);
+// Gives the layer's effects the vector mask's coverage (no fainter than the
+// stored alpha) as the shape they measure, for the pixels as they are now: a
+// fill with transparency of its own fades within its path, and its effects
+// follow the path. False, and the layer untouched, without a drawn path.
+bool KeepPathShapeForEffects(Layer& layer, const VectorMask& mask, int32_t canvasWidth, int32_t canvasHeight);
 
 }  // namespace zamo::psd::PsdFillLayers

@@ -902,6 +902,17 @@ bool IsFillLayer(const LayerRecord& r) {
            HasUnknownBlock(r, "GdFl") || HasUnknownBlock(r, "PtFl") || HasUnknownBlock(r, "vscg");
 }
 
+// A gradient fill with a stop below full opacity: the fill fades within the
+// path of its shape, which stays what the layer's effects follow.
+bool FillHasOwnTransparency(const LayerRecord& r) {
+    if (!r.GradientFill) return false;
+    const GradientDef& g = r.GradientFill->Gradient;
+    return std::any_of(g.TransparencyStops.begin(), g.TransparencyStops.end(),
+                       [](const GradientTransparencyStop& t) { return t.Opacity != 255; }) ||
+           std::any_of(g.ColorStops.begin(), g.ColorStops.end(),
+                       [](const GradientColorStop& c) { return c.Color[3] != 255; });
+}
+
 // At most two decimals, trailing zeros dropped, a point whatever the locale.
 std::string TwoDecimals(double v) {
     char text[64];
@@ -1151,22 +1162,27 @@ LayerList AssembleLayers(std::vector<ParsedLayerData> parsed, std::vector<std::s
                             r.Name);
         else if (group && r.Mask && r.Mask->VectorMaskFeather.value_or(0) != 0)
             notes.push_back("psd.mask.feather-unapplied:" + r.Name);
-        // Pattern overlays take the reference point (below); other effects
-        // drawn from it do not.
-        const bool anchorsUnapplied = std::any_of(r.Effects.begin(), r.Effects.end(),
-                                                  [](const auto& e) { return !e || e->Kind() != "PatternOverlay"; });
+        // Pattern overlays and pattern strokes take the reference point
+        // (below); other effects drawn from it do not.
+        auto tiledFromTheReference = [](const std::shared_ptr<LayerEffect>& e) {
+            return e && (e->Kind() == "PatternOverlay" ||
+                         (e->Kind() == "Stroke" && e->FillType() == StrokeFillType::Pattern));
+        };
+        const bool anchorsUnapplied =
+            std::any_of(r.Effects.begin(), r.Effects.end(), [&](const auto& e) { return !tiledFromTheReference(e); });
         if (r.ReferencePoint && anchorsUnapplied &&
             (std::abs((*r.ReferencePoint)[0]) > 0.5 || std::abs((*r.ReferencePoint)[1]) > 0.5))
             notes.push_back("psd.effect.reference-point:" + TwoDecimals((*r.ReferencePoint)[0]) + "," +
                             TwoDecimals((*r.ReferencePoint)[1]));
         notes.insert(notes.end(), r.EffectNotes.begin(), r.EffectNotes.end());
         layer->Effects = r.Effects;
-        // A pattern overlay's tiles start at the effects' reference point,
-        // which moves with the layer; the overlay is drawn from the layer's
-        // origin, so the point's place on the layer joins the phase.
+        // A pattern overlay's or stroke's tiles start at the effects'
+        // reference point, which moves with the layer; they are drawn from
+        // the layer's origin, so the point's place on the layer joins the
+        // phase.
         if (r.ReferencePoint && !group)
             for (const std::shared_ptr<LayerEffect>& e : layer->Effects)
-                if (e && e->Kind() == "PatternOverlay" && std::isfinite((*r.ReferencePoint)[0]) &&
+                if (tiledFromTheReference(e) && std::isfinite((*r.ReferencePoint)[0]) &&
                     std::isfinite((*r.ReferencePoint)[1])) {
                     e->SetOffsetHorizontal(e->OffsetHorizontal() + static_cast<float>((*r.ReferencePoint)[0] - r.Left));
                     e->SetOffsetVertical(e->OffsetVertical() + static_cast<float>((*r.ReferencePoint)[1] - r.Top));
@@ -1174,6 +1190,8 @@ LayerList AssembleLayers(std::vector<ParsedLayerData> parsed, std::vector<std::s
         if (!group) {
             ApplySidecar(*layer, r);
             ApplyProtection(*layer, r);
+            if (!layer->Effects.empty() && FillHasOwnTransparency(r))
+                PsdFillLayers::KeepPathShapeForEffects(*layer, r.VectorMask, canvasWidth, canvasHeight);
         }
         if (!notes.empty()) layer->ImportNotes = std::move(notes);
         KeepRoundTrip(*layer, p);

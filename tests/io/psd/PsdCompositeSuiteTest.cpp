@@ -258,6 +258,16 @@ TEST(PsdCompositeSuiteTest, MendedCausesMatchTheirMergedImages) {
     const std::optional<Row> glow = CompareFixture(*root / "layer_params.psd", scratch, *root);
     ASSERT_TRUE(glow);
     EXPECT_LE(glow->Diff.FarShare, 0.037);
+    // Shapes whose gradient fills fade to clear are stroked along their
+    // paths, beside the shapes' rims and not under their faded fills, and a
+    // ring's inner outline is stroked too (measured on the faded pixels the
+    // strokes filled the clear parts: 28.1 levels off). What is left is a few
+    // edges and a gradient stroke read half a pixel off. A pattern stroke's tiles start at the effects'
+    // reference point, as a pattern overlay's do (11.5 levels off on that
+    // shape when they started at the padded surface's corner).
+    const std::optional<Row> faded = CompareFixture(*root / "effects/stroke-effects.psd", scratch, *root);
+    ASSERT_TRUE(faded);
+    EXPECT_LE(faded->Diff.Mean, 0.5);
     fs::remove_all(scratch);
 }
 

@@ -321,6 +321,53 @@ TEST(PsdFillLayersTest, InitialFillRevealsAllWithoutSubpathsOrUnderAFirstCut) {
     }
 }
 
+// The subpaths of one shape (the later ones marked -1) fill together
+// even-odd, so an inner outline cuts a hole, as a ring's stored pixels show;
+// separate shapes still combine. The coverage is what a faded shape's
+// effects measure, while the pixels it was kept for stand.
+TEST(PsdFillLayersTest, AShapesSubpathsFillEvenOddAndItsCoverageIsKeptForItsEffects) {
+    auto square = [](float x0, float y0, float x1, float y1) {
+        return PsdFillLayers::Subpath{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    };
+    const std::vector<PsdFillLayers::Subpath> paths{square(2, 2, 18, 18), square(6, 6, 14, 14), square(22, 2, 28, 8)};
+    const std::vector<int16_t> operations{1, -1, 1};
+    const std::vector<uint8_t> coverage = PsdFillLayers::BuildPolygonCoverage(paths, false, 0, 0, 30, 20, operations);
+    auto at = [&](int x, int y) { return int{coverage[size_t(y) * 30 + size_t(x)]}; };
+    EXPECT_EQ(at(4, 10), 255) << "the ring";
+    EXPECT_EQ(at(10, 10), 0) << "its hole";
+    EXPECT_EQ(at(25, 5), 255) << "a shape of its own";
+    EXPECT_EQ(at(20, 10), 0);
+
+    // A fill faded from left to right inside a square path: its effects
+    // measure the path's coverage, never below the stored alpha, until the
+    // pixels change.
+    std::vector<uint8_t> pixels(20 * 20 * 4);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x) {
+            uint8_t* px = pixels.data() + 4 * (size_t(y) * 20 + size_t(x));
+            px[0] = 255;
+            px[3] = x >= 4 && x < 16 && y >= 4 && y < 16 ? static_cast<uint8_t>(250 - 20 * (x - 4)) : (x == 2 ? 90 : 0);
+        }
+    auto layer = Layer::WithPixels("Shape", 20, 20, pixels, LayerType::Raster);
+    PsdFillLayers::VectorMask mask;
+    mask.Paths = {{{0.2f, 0.2f}, {0.8f, 0.2f}, {0.8f, 0.8f}, {0.2f, 0.8f}}};
+    mask.Operations = {1};
+    ASSERT_TRUE(PsdFillLayers::KeepPathShapeForEffects(*layer, mask, 20, 20));
+    const std::span<const uint8_t> shape = layer->CurrentEffectShape();
+    ASSERT_EQ(shape.size(), 400u);
+    EXPECT_EQ(shape[10 * 20 + 14], 255) << "the faint end of the fill";
+    EXPECT_EQ(shape[10 * 20 + 2], 90) << "a stored pixel beyond the path";
+    EXPECT_EQ(shape[10 * 20 + 18], 0);
+    EXPECT_EQ(std::vector<uint8_t>(layer->Pixels.begin(), layer->Pixels.end()), pixels);
+    EXPECT_EQ(Layer::CloneLayer(*layer)->CurrentEffectShape().size(), 400u);
+    layer->MarkContentChanged();
+    EXPECT_TRUE(layer->CurrentEffectShape().empty());
+    mask.Disabled = true;
+    auto other = Layer::WithPixels("Shape", 20, 20, pixels, LayerType::Raster);
+    EXPECT_FALSE(PsdFillLayers::KeepPathShapeForEffects(*other, mask, 20, 20));
+    EXPECT_FALSE(other->EffectShape);
+}
+
 // ---- Mask density and feather ----
 
 // The alpha plane of a layer's RGBA pixels.
