@@ -120,10 +120,10 @@ public:
         std::optional<std::span<const uint8_t>> interior, bool deferBevelTexture,
         std::vector<BehindStyleSurface>* behindSurfaces, std::optional<PixelRect> wanted) const {
         if (wanted && !interior)
-            return ApplyLayerEffectsExpandedWithin(pixels, width, height, effects, padding, fill,
-                                                   deferBevelTexture, behindSurfaces, *wanted);
-        return ApplyLayerEffectsExpanded(pixels, width, height, effects, padding, fill, interior,
-                                         deferBevelTexture, behindSurfaces);
+            return ApplyLayerEffectsExpandedWithin(pixels, width, height, effects, padding, fill, deferBevelTexture,
+                                                   behindSurfaces, *wanted);
+        return ApplyLayerEffectsExpanded(pixels, width, height, effects, padding, fill, interior, deferBevelTexture,
+                                         behindSurfaces);
     }
 
     // Draws the highlight, shadow and texture of every enabled bevel onto

@@ -100,16 +100,14 @@ std::vector<uint8_t> LayerEffectRenderer::ApplyShapedInternalLayerEffects(std::s
         return EffectPipeline::ApplyInternalLayerEffects(pixels, width, height, Measurable(effects), deferBevelTexture,
                                                          fill, shape);
     } catch (const OverflowError&) {
-        return NoEffectRenderer().ApplyInternalLayerEffects(pixels, width, height, effects, deferBevelTexture,
-                                                            fill);
+        return NoEffectRenderer().ApplyInternalLayerEffects(pixels, width, height, effects, deferBevelTexture, fill);
     }
 }
 
 std::vector<uint8_t> LayerEffectRenderer::ApplyShapedLayerEffectsExpanded(
     std::span<const uint8_t> pixels, std::span<const uint8_t> shape, int32_t width, int32_t height,
-    const EffectList& effects, EffectPadding padding, LayerFill fill,
-    std::optional<std::span<const uint8_t>> interior, bool deferBevelTexture,
-    std::vector<BehindStyleSurface>* behindSurfaces, std::optional<PixelRect> wanted) const {
+    const EffectList& effects, EffectPadding padding, LayerFill fill, std::optional<std::span<const uint8_t>> interior,
+    bool deferBevelTexture, std::vector<BehindStyleSurface>* behindSurfaces, std::optional<PixelRect> wanted) const {
     try {
         std::vector<BehindStyleSurface> behind;
         std::vector<uint8_t> image = EffectPipeline::ApplyLayerEffectsExpanded(
@@ -118,8 +116,8 @@ std::vector<uint8_t> LayerEffectRenderer::ApplyShapedLayerEffectsExpanded(
         if (behindSurfaces) std::move(behind.begin(), behind.end(), std::back_inserter(*behindSurfaces));
         return image;
     } catch (const OverflowError&) {
-        return NoEffectRenderer().ApplyLayerEffectsExpanded(pixels, width, height, effects, padding, fill,
-                                                            interior, deferBevelTexture, behindSurfaces);
+        return NoEffectRenderer().ApplyLayerEffectsExpanded(pixels, width, height, effects, padding, fill, interior,
+                                                            deferBevelTexture, behindSurfaces);
     }
 }
 
