@@ -44,51 +44,28 @@ std::optional<int32_t> LayerEffectRenderer::RegionReach(const EffectList& effect
     return EffectPipeline::RegionReach(Measurable(effects));
 }
 
+// The plain passes are the shaped ones without a shape: the effects measure
+// the pixels' alpha.
 std::vector<uint8_t> LayerEffectRenderer::ApplyInternalLayerEffects(std::span<const uint8_t> pixels, int32_t width,
                                                                     int32_t height, const EffectList& effects,
                                                                     bool deferBevelTexture, LayerFill fill) const {
-    try {
-        return EffectPipeline::ApplyInternalLayerEffects(pixels, width, height, Measurable(effects), deferBevelTexture,
-                                                         fill);
-    } catch (const OverflowError&) {
-        // A coordinate from the effects left the integer range: the layer
-        // is drawn unstyled.
-        return NoEffectRenderer().ApplyInternalLayerEffects(pixels, width, height, effects, deferBevelTexture, fill);
-    }
+    return ApplyShapedInternalLayerEffects(pixels, {}, width, height, effects, deferBevelTexture, fill);
 }
 
 std::vector<uint8_t> LayerEffectRenderer::ApplyLayerEffectsExpanded(
     std::span<const uint8_t> pixels, int32_t width, int32_t height, const EffectList& effects, EffectPadding padding,
     LayerFill fill, std::optional<std::span<const uint8_t>> interior, bool deferBevelTexture,
     std::vector<BehindStyleSurface>* behindSurfaces) const {
-    try {
-        std::vector<BehindStyleSurface> behind;
-        std::vector<uint8_t> image =
-            EffectPipeline::ApplyLayerEffectsExpanded(pixels, width, height, Measurable(effects), padding, fill,
-                                                      interior, deferBevelTexture, behindSurfaces ? &behind : nullptr);
-        if (behindSurfaces) std::move(behind.begin(), behind.end(), std::back_inserter(*behindSurfaces));
-        return image;
-    } catch (const OverflowError&) {
-        return NoEffectRenderer().ApplyLayerEffectsExpanded(pixels, width, height, effects, padding, fill, interior,
-                                                            deferBevelTexture, behindSurfaces);
-    }
+    return ApplyShapedLayerEffectsExpanded(pixels, {}, width, height, effects, padding, fill, interior,
+                                           deferBevelTexture, behindSurfaces, std::nullopt);
 }
 
 std::vector<uint8_t> LayerEffectRenderer::ApplyLayerEffectsExpandedWithin(
     std::span<const uint8_t> pixels, int32_t width, int32_t height, const EffectList& effects, EffectPadding padding,
     LayerFill fill, bool deferBevelTexture, std::vector<BehindStyleSurface>* behindSurfaces,
     const PixelRect& wanted) const {
-    try {
-        std::vector<BehindStyleSurface> behind;
-        std::vector<uint8_t> image = EffectPipeline::ApplyLayerEffectsExpanded(
-            pixels, width, height, Measurable(effects), padding, fill, std::nullopt, deferBevelTexture,
-            behindSurfaces ? &behind : nullptr, wanted);
-        if (behindSurfaces) std::move(behind.begin(), behind.end(), std::back_inserter(*behindSurfaces));
-        return image;
-    } catch (const OverflowError&) {
-        return NoEffectRenderer().ApplyLayerEffectsExpanded(pixels, width, height, effects, padding, fill, std::nullopt,
-                                                            deferBevelTexture, behindSurfaces);
-    }
+    return ApplyShapedLayerEffectsExpanded(pixels, {}, width, height, effects, padding, fill, std::nullopt,
+                                           deferBevelTexture, behindSurfaces, wanted);
 }
 
 std::vector<uint8_t> LayerEffectRenderer::ApplyShapedInternalLayerEffects(std::span<const uint8_t> pixels,
@@ -100,6 +77,8 @@ std::vector<uint8_t> LayerEffectRenderer::ApplyShapedInternalLayerEffects(std::s
         return EffectPipeline::ApplyInternalLayerEffects(pixels, width, height, Measurable(effects), deferBevelTexture,
                                                          fill, shape);
     } catch (const OverflowError&) {
+        // A coordinate from the effects left the integer range: the layer
+        // is drawn unstyled.
         return NoEffectRenderer().ApplyInternalLayerEffects(pixels, width, height, effects, deferBevelTexture, fill);
     }
 }
