@@ -50,7 +50,8 @@ struct CompositeCall;
 // copy of the target for the layers clipped to it, which composite atop its
 // share of each pixel, when the base is drawn so that its share is known (a
 // normal layer without effects or blend-if, a group that passes through or
-// is normal, without fill opacity or blend-if, not an artboard).
+// is normal, without fill opacity or blend-if, not an artboard). A layer
+// that is not a group is passed only when it is drawn on the plain path.
 void KeepClipBackdrop(CompositeCall& call, int32_t baseIndex, int32_t target, float opacity);
 
 // What cuts a layer clipped to the base at baseIndex. A group base clips by

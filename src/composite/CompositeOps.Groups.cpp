@@ -212,8 +212,8 @@ void KeepClipBackdrop(CompositeCall& call, int32_t baseIndex, int32_t target, fl
             IsFilledPassThrough(base) || base.ArtboardFrame) {
             return;
         }
-    } else if (base.Adjustment || base.BlendMode != BlendMode::Normal ||
-               ClassifyLayerEffects(call, base).Path != EffectPath::Plain) {
+    } else if (base.Adjustment || base.BlendMode != BlendMode::Normal) {
+        // A layer comes here only from the plain path: it has no effects.
         return;
     }
     // The layers walk upwards: bases whose clipped layers all lie below this
