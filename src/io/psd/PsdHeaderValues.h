@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "core/ByteOrder.h"
 #include "document/ColorMode.h"
 #include "document/Layer.h"
 
@@ -71,8 +72,7 @@ inline void UnmatteFromWhite(std::span<uint8_t> rgba) {
 inline uint8_t BlendChannelsFromRestrictions(std::span<const uint8_t> block, ColorMode mode) {
     uint8_t channels = Layer::AllBlendChannels;
     for (size_t i = 0; i + 4 <= block.size(); i += 4) {
-        const uint32_t channel = uint32_t{block[i]} << 24 | uint32_t{block[i + 1]} << 16 | uint32_t{block[i + 2]} << 8 |
-                                 uint32_t{block[i + 3]};
+        const uint32_t channel = LoadU32BE(block.data() + i);
         if (mode == ColorMode::Rgb && channel < 3) channels &= static_cast<uint8_t>(~(1u << channel));
         if (mode == ColorMode::Grayscale && channel == 0) channels = 0;
     }
