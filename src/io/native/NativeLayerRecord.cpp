@@ -316,6 +316,7 @@ void WriteLayerRecord(JsonWriter& w, const Layer& layer, const LayerBlobPlaces& 
     WriteFlagIfSet(w, "blend_interior_as_group", layer.BlendInteriorAsGroup);
     WriteFlagIfSet(w, "knockout", layer.Knockout);
     if (layer.BlendChannels != Layer::AllBlendChannels) w.Key("blend_channels").UInt(layer.BlendChannels);
+    if (places.EffectShape) WritePlace(w, "effect_shape_offset", "effect_shape_len", *places.EffectShape);
     if (layer.ArtboardFrame) {
         w.Key("artboard_frame");
         WriteArtboardFrame(w, *layer.ArtboardFrame);
@@ -484,6 +485,7 @@ LayerRecord ReadLayerRecord(const JsonValue& v, const JsonPath& path, const ISvg
     result.Places.Mask = ReadPlace(v, path, "mask_offset", "mask_len");
     result.Places.Heightmap = ReadPlace(v, path, "heightmap_offset", "heightmap_len");
     result.Places.WetnessMap = ReadPlace(v, path, "wetness_map_offset", "wetness_map_len");
+    result.Places.EffectShape = ReadPlace(v, path, "effect_shape_offset", "effect_shape_len");
 
     layer.MaskDisabled = readFlag("mask_disabled");
     layer.MaskPositionRelative = readFlag("mask_position_relative");

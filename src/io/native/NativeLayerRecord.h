@@ -29,6 +29,9 @@ struct LayerBlobPlaces {
     std::optional<BlobPlace> Mask;
     std::optional<BlobPlace> Heightmap;
     std::optional<BlobPlace> WetnessMap;
+    // The alpha the layer's effects measure (Layer::EffectShape), written
+    // only while it belongs to the pixels.
+    std::optional<BlobPlace> EffectShape;
     // The embedded file of a placed graphic, and its size before compression.
     std::optional<BlobPlace> PlacedSource;
     uint64_t PlacedSourceSize = 0;

@@ -66,7 +66,7 @@ std::optional<int32_t> ParseNamed(const std::array<NamedValue, N>& names, std::s
     return std::nullopt;
 }
 
-enum class BlobKind { Pixels, Mask, Heightmap, WetnessMap, PlacedSource };
+enum class BlobKind { Pixels, Mask, Heightmap, WetnessMap, PlacedSource, EffectShape };
 
 std::string_view Describe(BlobKind kind) {
     switch (kind) {
@@ -75,6 +75,7 @@ std::string_view Describe(BlobKind kind) {
         case BlobKind::Heightmap: return "heightmap";
         case BlobKind::WetnessMap: return "wetness map";
         case BlobKind::PlacedSource: return "placed graphic source";
+        case BlobKind::EffectShape: return "effect shape";
     }
     return "data";
 }
@@ -333,6 +334,7 @@ void PlanBlobs(size_t index, const Layer& layer, const LayerBlobPlaces& places, 
     if (places.Heightmap) add(BlobKind::Heightmap, *places.Heightmap, MapBytes(layer));
     if (places.WetnessMap) add(BlobKind::WetnessMap, *places.WetnessMap, MapBytes(layer));
     if (places.PlacedSource) add(BlobKind::PlacedSource, *places.PlacedSource, places.PlacedSourceSize);
+    if (places.EffectShape) add(BlobKind::EffectShape, *places.EffectShape, MapBytes(layer));
 }
 
 std::vector<uint8_t> ReadBlob(const BlobRequest& request, const Layer& layer, std::span<const uint8_t> data,
@@ -426,6 +428,9 @@ void CollectBlobs(const NativeDocumentResult& doc, BlobInputs& blobs) {
         if (layer.WetnessMap) inputs.push_back({i, BlobKind::WetnessMap, fit(*layer.WetnessMap, MapBytes(layer), 0)});
         if (layer.PlacedGraphicSource && !layer.PlacedGraphicSource->Data.empty())
             inputs.push_back({i, BlobKind::PlacedSource, layer.PlacedGraphicSource->Data});
+        // A shape its pixels have left behind is not part of the layer any more.
+        if (const std::span<const uint8_t> shape = layer.CurrentEffectShape(); !shape.empty())
+            inputs.push_back({i, BlobKind::EffectShape, shape});
     }
     blobs.Spans.reserve(inputs.size());
     for (const BlobInput& input : inputs) blobs.Spans.push_back(input.bytes);
@@ -450,6 +455,7 @@ void DescribeBlobs(const NativeDocumentResult& doc, const NativeCodecOptions& op
                 p.PlacedSource = place;
                 p.PlacedSourceSize = inputs[k].bytes.size();
                 break;
+            case BlobKind::EffectShape: p.EffectShape = place; break;
         }
     }
     std::optional<BlobPlace> preview;
@@ -645,6 +651,12 @@ NativeDocumentResult LoadNativeDocument(std::span<const uint8_t> file, const Nat
             case BlobKind::Heightmap: layer.Heightmap = std::move(bytes); break;
             case BlobKind::WetnessMap: layer.WetnessMap = std::move(bytes); break;
             case BlobKind::PlacedSource: layer.PlacedGraphicSource->Data = std::move(bytes); break;
+            // Read with the pixels it belongs to; the layer's content
+            // generation is not changed by anything below.
+            case BlobKind::EffectShape:
+                layer.EffectShape = Layer::EffectShapeAlpha{
+                    std::make_shared<const std::vector<uint8_t>>(std::move(bytes)), layer.ContentGeneration()};
+                break;
         }
     }
     for (size_t i = 0; i < doc.Layers.size(); ++i)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <tuple>
 
 namespace zamo::test {
@@ -107,6 +108,7 @@ void ExpectSameLayer(const Layer& e, const Layer& a) {
     EXPECT_EQ(std::tie(e.AdjustmentRawKey, e.AdjustmentRawData, e.CurvePoints, e.LinkGroupId, e.ArtboardId),
               std::tie(a.AdjustmentRawKey, a.AdjustmentRawData, a.CurvePoints, a.LinkGroupId, a.ArtboardId));
     EXPECT_EQ(e.ArtboardFrame, a.ArtboardFrame);
+    EXPECT_TRUE(std::ranges::equal(e.CurrentEffectShape(), a.CurrentEffectShape()));
     EXPECT_EQ(std::tie(e.ImpastoDepth, e.ImpastoAngle, e.ImpastoAltitude, e.Heightmap, e.WetnessMap,
                        e.WetnessUpdatedUnixMs, e.DryingHalfLifeSecs),
               std::tie(a.ImpastoDepth, a.ImpastoAngle, a.ImpastoAltitude, a.Heightmap, a.WetnessMap,

@@ -168,6 +168,8 @@ std::unique_ptr<Document> RichDocument() {
     raster->ArtboardId = doc->Artboards.back().Id;
     raster->CurvePoints = {{0, 0}, {128, 100}, {65535, 65535}};
     raster->ImportNotes = std::vector<std::string>{"kept from an import"};
+    raster->EffectShape = Layer::EffectShapeAlpha{std::make_shared<const std::vector<uint8_t>>(Ramp(64 * 48, 6)),
+                                                  raster->ContentGeneration()};
     for (const char* kind : {"DropShadow", "InnerShadow", "OuterGlow", "InnerGlow", "BevelEmboss", "Satin",
                              "ColorOverlay", "GradientOverlay", "PatternOverlay", "Stroke", "Extrude3D"})
         raster->Effects.push_back(Effect(kind, 4));
@@ -562,6 +564,36 @@ TEST(ZamoNativeCodec, DamagedBlobsAreRefused) {
     ExpectZamoError(one(R"(,"heightmap_offset":0,"heightmap_len":)" + len, stream),
                     "Damaged ZAMO file: the heightmap of layer 1 (\"Sky\") cannot be inflated: The zlib stream holds "
                     "more than the 4 bytes it should.");
+    ExpectZamoError(one(R"(,"effect_shape_offset":0,"effect_shape_len":)" + len, stream),
+                    "Damaged ZAMO file: the effect shape of layer 1 (\"Sky\") cannot be inflated: The zlib stream "
+                    "holds more than the 4 bytes it should.");
+}
+
+// The alpha a layer's effects measure is written while it belongs to the
+// pixels and read back as theirs; one the pixels have left behind is not
+// written, and a layer without the entry (as every older file) has none.
+TEST(ZamoNativeCodec, AnEffectShapeIsKeptWithThePixelsItBelongsTo) {
+    NativeDocumentResult doc;
+    doc.CanvasWidth = 3;
+    doc.CanvasHeight = 2;
+    auto layer = Layer::NewTransparent("Shape", 3, 2);
+    const std::vector<uint8_t> shape{0, 40, 255, 255, 90, 1};
+    layer->EffectShape =
+        Layer::EffectShapeAlpha{std::make_shared<const std::vector<uint8_t>>(shape), layer->ContentGeneration()};
+    doc.Layers.push_back(layer);
+    const std::vector<uint8_t> file = EncodeNativeDocument(doc);
+    const JsonValue meta = ParseJson(MetadataOf(file));
+    const JsonValue& record = meta.Find("layers")->Items()[0];
+    EXPECT_TRUE(record.Find("effect_shape_offset") && record.Find("effect_shape_len"));
+    const NativeDocumentResult read = LoadNativeDocument(file);
+    EXPECT_TRUE(std::ranges::equal(read.Layers[0]->CurrentEffectShape(), shape));
+    EXPECT_EQ(EncodeNativeDocument(read), file);
+
+    layer->MarkContentChanged();
+    const std::vector<uint8_t> edited = EncodeNativeDocument(doc);
+    const JsonValue editedMeta = ParseJson(MetadataOf(edited));
+    EXPECT_FALSE(editedMeta.Find("layers")->Items()[0].Find("effect_shape_len"));
+    EXPECT_FALSE(LoadNativeDocument(edited).Layers[0]->EffectShape);
 }
 
 TEST(ZamoNativeCodec, WrongSizedBuffersAreWrittenAtTheSizeTheLayerNeeds) {
