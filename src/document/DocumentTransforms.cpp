@@ -109,6 +109,8 @@ struct Box {
 
 Box BoxOf(const LayerMaskBounds& b) { return {b.Left, b.Top, b.Right, b.Bottom}; }
 Box BoxOf(const ArtboardFrame& f) { return {f.Left, f.Top, f.Right, f.Bottom}; }
+Box BoxOf(const Artboard& a) { return {a.X, a.Y, int64_t{a.X} + a.Width, int64_t{a.Y} + a.Height}; }
+Box BoxOf(const PixelRect& r) { return {r.X0, r.Y0, r.X1, r.Y1}; }
 
 // Both for a box that fits 32 bits.
 LayerMaskBounds MaskBoundsOf(const Box& b) {
@@ -152,12 +154,52 @@ void ChangeShapes(Layer& layer, Change&& change) {
         for (VectorShape& shape : data->Shapes) shape = change(shape);
 }
 
-// --- The undo entry: complete layer lists and canvas sizes. ---
+// False when an artboard of the document's list, placed by place, would
+// leave the 32-bit range.
+template <typename Place>
+bool ArtboardsFit(const Document& doc, Place&& place) {
+    return std::all_of(doc.Artboards.begin(), doc.Artboards.end(),
+                       [&](const Artboard& a) { return BoxOf(a).Empty() || place(BoxOf(a)).Fits32(); });
+}
+
+// The document's artboards moved with the content as the group frames are:
+// place gives each rectangle's place on the new canvas of width x height (an
+// empty rectangle, read from a file, is left as it is). One that a cut
+// leaves empty leaves the list, its layers passing to the default artboard,
+// which is never removed and then covers the whole canvas.
+template <typename Place>
+void PlaceArtboards(Document& doc, int64_t width, int64_t height, Place&& place) {
+    std::vector<Guid> gone;
+    for (size_t i = 0; i < doc.Artboards.size(); ++i) {
+        Artboard& a = doc.Artboards[i];
+        if (BoxOf(a).Empty()) continue;
+        Box b = place(BoxOf(a));
+        if (b.Empty()) {
+            if (i != 0) {
+                gone.push_back(a.Id);
+                continue;
+            }
+            b = {0, 0, width, height};
+        }
+        a.X = static_cast<int32_t>(b.Left);
+        a.Y = static_cast<int32_t>(b.Top);
+        a.Width = static_cast<int32_t>(b.Right - b.Left);
+        a.Height = static_cast<int32_t>(b.Bottom - b.Top);
+    }
+    if (gone.empty()) return;
+    const auto isGone = [&](const Guid& id) { return std::find(gone.begin(), gone.end(), id) != gone.end(); };
+    std::erase_if(doc.Artboards, [&](const Artboard& a) { return isGone(a.Id); });
+    for (const auto& layer : doc.Layers)
+        if (layer->ArtboardId && isGone(*layer->ArtboardId)) layer->ArtboardId.reset();
+}
+
+// --- The undo entry: complete layer lists, canvas sizes and artboards. ---
 
 struct CanvasState {
     std::shared_ptr<const LayerList> Layers;
     int32_t Width = 0;
     int32_t Height = 0;
+    std::vector<Artboard> Artboards;
 };
 
 // Clones of the layers with their pixels left out, for the caller to fill:
@@ -177,7 +219,7 @@ LayerList ClonesWithoutPixels(Document& doc) {
 CanvasState Capture(Document& doc) {
     LayerList clones = ClonesWithoutPixels(doc);
     for (size_t i = 0; i < clones.size(); ++i) clones[i]->Pixels = CopyLargeBuffer(doc.Layers[i]->Pixels);
-    return {std::make_shared<const LayerList>(std::move(clones)), doc.Width, doc.Height};
+    return {std::make_shared<const LayerList>(std::move(clones)), doc.Width, doc.Height, doc.Artboards};
 }
 
 // The state before an operation that hands every layer a new pixel buffer:
@@ -188,12 +230,13 @@ template <typename Replace>
 CanvasState CaptureHandingOverPixels(Document& doc, Replace&& replace) {
     LayerList clones = ClonesWithoutPixels(doc);
     const int32_t width = doc.Width, height = doc.Height;
+    std::vector<Artboard> artboards = doc.Artboards;
     for (size_t i = 0; i < doc.Layers.size(); ++i) {
         Layer& layer = *doc.Layers[i];
         std::optional<Bytes> old = replace(layer);
         clones[i]->Pixels = old ? std::move(*old) : CopyLargeBuffer(layer.Pixels);
     }
-    return {std::make_shared<const LayerList>(std::move(clones)), width, height};
+    return {std::make_shared<const LayerList>(std::move(clones)), width, height, std::move(artboards)};
 }
 
 void SetCanvas(Document& doc, int64_t width, int64_t height) {
@@ -208,6 +251,7 @@ void Restore(Document& doc, LayerList& layers, const CanvasState& state) {
     layers = Document::CloneLayers(*state.Layers);
     for (const auto& layer : layers) layer->MarkContentChanged();
     doc.LayerDirtyRects.clear();
+    doc.Artboards = state.Artboards;
     SetCanvas(doc, state.Width, state.Height);
 }
 
@@ -339,6 +383,8 @@ void ChangeCanvas(Document& doc, const CanvasShift& shift, bool recordHistory, c
     std::optional<CanvasState> before;
     if (recordHistory) before = Capture(doc);
     RebaseAll(doc, Extent(shift.Width), Extent(shift.Height), shift.Dx, shift.Dy);
+    PlaceArtboards(doc, shift.Width, shift.Height,
+                   [&](const Box& b) { return ShiftedOnto(b, shift.Width, shift.Height, shift.Dx, shift.Dy); });
     SetCanvas(doc, shift.Width, shift.Height);
     if (before) Record(doc, std::move(*before), label);
 }
@@ -605,13 +651,18 @@ bool Crop(Document& doc, int32_t x, int32_t y, int32_t width, int32_t height) {
     return true;
 }
 
-bool ReplaceCanvas(Document& doc, int32_t width, int32_t height, const LayerChange& change, std::string label) {
+bool ReplaceCanvas(Document& doc, int32_t width, int32_t height, const LayerChange& change, const ArtboardPlace& place,
+                   std::string label) {
     if (width <= 0 || height <= 0 || !FitsPixelLimit(static_cast<uint64_t>(width), static_cast<uint64_t>(height)))
         return false;
     CanvasState before = CaptureHandingOverPixels(doc, [&](Layer& layer) -> std::optional<Bytes> {
         std::optional<Bytes> old = change(layer);
         MarkReplaced(doc, layer);
         return old;
+    });
+    PlaceArtboards(doc, width, height, [&](const Box& b) {
+        const auto edge = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+        return BoxOf(place(PixelRect{edge(b.Left), edge(b.Top), edge(b.Right), edge(b.Bottom)}));
     });
     SetCanvas(doc, width, height);
     Record(doc, std::move(before), std::move(label));
@@ -635,6 +686,8 @@ bool ResizeImage(Document& doc, int32_t width, int32_t height, bool bilinear) {
         if (!plan) return false;
         plans.push_back(std::move(*plan));
     }
+    const auto scaled = [&](const Box& b) { return ScaledBox(b, width, height, doc.Width, doc.Height); };
+    if (!ArtboardsFit(doc, scaled)) return false;
 
     const float sx = static_cast<float>(width) / static_cast<float>(doc.Width);
     const float sy = static_cast<float>(height) / static_cast<float>(doc.Height);
@@ -648,6 +701,7 @@ bool ResizeImage(Document& doc, int32_t width, int32_t height, bool bilinear) {
         });
         return ResizeLayer(doc, layer, plan, bilinear);
     });
+    PlaceArtboards(doc, width, height, scaled);
     SetCanvas(doc, width, height);
     Record(doc, std::move(before), "Image Size");
     return true;
@@ -660,6 +714,8 @@ bool TransformDocument(Document& doc, DocumentTransform kind) {
     const int64_t height = doc.Height;
     for (const auto& layer : doc.Layers)
         if (!CanOrient(*layer, kind, width, height)) return false;
+    const auto oriented = [&](const Box& b) { return OrientedBox(kind, width, height, b); };
+    if (!ArtboardsFit(doc, oriented)) return false;
 
     const ShapeMapping mapping{kind, static_cast<float>(width), static_cast<float>(height)};
     CanvasState before = CaptureHandingOverPixels(doc, [&](Layer& layer) -> std::optional<Bytes> {
@@ -673,6 +729,7 @@ bool TransformDocument(Document& doc, DocumentTransform kind) {
         });
         return OrientLayer(doc, layer, kind, width, height);
     });
+    PlaceArtboards(doc, SwapsAxes(kind) ? height : width, SwapsAxes(kind) ? width : height, oriented);
     if (SwapsAxes(kind))
         SetCanvas(doc, height, width);
     else

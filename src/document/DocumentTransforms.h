@@ -18,8 +18,11 @@
 // changed: sizes of 0 or below, and any result whose layer buffers would
 // exceed Layer::MaxPixelBytes, checked before anything is allocated.
 // A group holds no pixels; its mask and its artboard frame move, scale and
-// turn with the content as a layer's mask does. The document's artboard
-// list, guides, paths, slices and the other records are not touched.
+// turn with the content as a layer's mask does, and so do the rectangles of
+// the document's artboard list, in the same entry (an artboard a cut leaves
+// empty is removed, its layers passing to the default artboard, which then
+// covers the canvas). Guides, paths, slices and the other records are not
+// touched.
 
 namespace zamo {
 
@@ -82,11 +85,15 @@ bool Crop(Document& doc, int32_t x, int32_t y, int32_t width, int32_t height);
 // Gives every layer new content for a canvas of width x height (change
 // returns the pixel buffer it replaced, or none when the layer kept its own;
 // for a group, which holds no pixels, it moves the mask and artboard frame),
-// then sets the canvas size, all as one undo entry.
+// places each artboard of the document's list where place puts its
+// rectangle on the new canvas, then sets the canvas size, all as one undo
+// entry.
 // False, with nothing changed, for a size of 0 or below or one whose layers
 // would exceed Layer::MaxPixelBytes.
 using LayerChange = std::function<std::optional<std::vector<uint8_t>>(Layer&)>;
-bool ReplaceCanvas(Document& doc, int32_t width, int32_t height, const LayerChange& change, std::string label);
+using ArtboardPlace = std::function<PixelRect(const PixelRect&)>;
+bool ReplaceCanvas(Document& doc, int32_t width, int32_t height, const LayerChange& change, const ArtboardPlace& place,
+                   std::string label);
 
 // The bounds of the canvas pixels whose alpha is above alphaThreshold, over
 // every layer that is not a group, text or vector layer and every artboard's

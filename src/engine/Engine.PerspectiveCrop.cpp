@@ -70,17 +70,17 @@ struct Rectifier {
     }
 };
 
-// The frame on the new canvas: the box around its four corners as the crop
-// maps them, clipped to the canvas. Edges within a thousandth of a pixel of
-// a whole one are taken as that one, so that an upright crop keeps them; a
-// corner that maps to no finite point leaves the whole canvas.
-void StraightenFrame(ArtboardFrame& frame, const Rectifier& rectify) {
+// A rectangle (an artboard's) on the new canvas: the box around its four
+// corners as the crop maps them, clipped to the canvas. Edges within a
+// thousandth of a pixel of a whole one are taken as that one, so that an
+// upright crop keeps them; a corner that maps to no finite point leaves the
+// whole canvas.
+PixelRect StraightenRect(const PixelRect& rect, const Rectifier& rectify) {
     constexpr float slack = 1e-3f;
     float left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
-    for (const PointF corner : {PointF{static_cast<float>(frame.Left), static_cast<float>(frame.Top)},
-                                PointF{static_cast<float>(frame.Right), static_cast<float>(frame.Top)},
-                                PointF{static_cast<float>(frame.Right), static_cast<float>(frame.Bottom)},
-                                PointF{static_cast<float>(frame.Left), static_cast<float>(frame.Bottom)}}) {
+    const auto x0 = static_cast<float>(rect.X0), y0 = static_cast<float>(rect.Y0);
+    const auto x1 = static_cast<float>(rect.X1), y1 = static_cast<float>(rect.Y1);
+    for (const PointF corner : {PointF{x0, y0}, PointF{x1, y0}, PointF{x1, y1}, PointF{x0, y1}}) {
         const PointF p = rectify.Target(corner);
         if (!std::isfinite(p.X) || !std::isfinite(p.Y)) {
             left = top = -INFINITY;
@@ -95,10 +95,20 @@ void StraightenFrame(ArtboardFrame& frame, const Rectifier& rectify) {
     const auto edge = [](float v, int32_t low, int32_t high) {
         return static_cast<int32_t>(std::clamp(v, static_cast<float>(low), static_cast<float>(high)));
     };
-    frame.Left = edge(std::floor(left + slack), 0, rectify.Width);
-    frame.Top = edge(std::floor(top + slack), 0, rectify.Height);
-    frame.Right = edge(std::ceil(right - slack), frame.Left, rectify.Width);
-    frame.Bottom = edge(std::ceil(bottom - slack), frame.Top, rectify.Height);
+    PixelRect placed;
+    placed.X0 = edge(std::floor(left + slack), 0, rectify.Width);
+    placed.Y0 = edge(std::floor(top + slack), 0, rectify.Height);
+    placed.X1 = edge(std::ceil(right - slack), placed.X0, rectify.Width);
+    placed.Y1 = edge(std::ceil(bottom - slack), placed.Y0, rectify.Height);
+    return placed;
+}
+
+void StraightenFrame(ArtboardFrame& frame, const Rectifier& rectify) {
+    const PixelRect placed = StraightenRect({frame.Left, frame.Top, frame.Right, frame.Bottom}, rectify);
+    frame.Left = placed.X0;
+    frame.Top = placed.Y0;
+    frame.Right = placed.X1;
+    frame.Bottom = placed.Y1;
 }
 
 }  // namespace
@@ -180,8 +190,11 @@ bool Engine::PerspectiveCrop(std::span<const PointD> corners, int32_t width, int
         return rectify.Resample(mask, 0, 0, oldWidth, oldHeight, 0);
     };
     Document& document = RecordingDocument();
-    const bool changed = CarrySelectionThrough(
-        carry, [&] { return DocumentTransforms::ReplaceCanvas(document, width, height, change, "Perspective Crop"); });
+    const bool changed = CarrySelectionThrough(carry, [&] {
+        return DocumentTransforms::ReplaceCanvas(
+            document, width, height, change, [&](const PixelRect& rect) { return StraightenRect(rect, rectify); },
+            "Perspective Crop");
+    });
     if (changed && vectorRasterizer_)
         for (const auto& layer : document_->Layers)
             if (layer->Type != LayerType::Group && std::holds_alternative<VectorData>(layer->Data))

@@ -553,6 +553,15 @@ TEST(DocumentTransformsTest, AnArtboardFrameOutOfRangeRefusesTheChange) {
     EXPECT_EQ(group->ArtboardFrame, (ArtboardFrame{0, 0, 1, 2}));
     ASSERT_TRUE(TransformDocument(*doc, DocumentTransform::FlipHorizontal));
     EXPECT_EQ(group->ArtboardFrame, (ArtboardFrame{2, 0, 3, 2}));
+
+    // So does an artboard of the document's list that would leave it.
+    auto plain = WithLayers(4, 3, {Ramp(4, 3)});
+    plain->Artboards.back().X = INT32_MIN + 1;
+    const int32_t before = plain->History.EntryCount();
+    EXPECT_FALSE(TransformDocument(*plain, DocumentTransform::FlipHorizontal));
+    EXPECT_FALSE(ResizeImage(*plain, 8, 6, true));
+    EXPECT_EQ(plain->History.EntryCount(), before);
+    EXPECT_EQ(plain->Artboards.back().X, INT32_MIN + 1);
 }
 
 TEST(RasterGridOpsTest, BilinearPixelsOfFourChannelsEqualEachChannelResampledAlone) {

@@ -26,13 +26,19 @@ Rgba PixelAt(const Bytes& rgba, int32_t width, int32_t x, int32_t y) {
 // On a transparent canvas, an artboard group with a coloured background at
 // (1, 1)-(6, 4) holds a layer with a red block inside the frame and a green
 // pixel outside it (cut away by the frame). The group's mask has a hole at
-// (5, 2) and reveals everything outside its bytes.
+// (5, 2) and reveals everything outside its bytes. The document's list holds
+// a second artboard at (4, 2)-(7, 5), the layer's own.
 struct Fixture {
     Engine E{"Untitled", W, H, true};
     uint64_t GroupId = 0;
+    uint64_t ArtId = 0;
+    Guid SideId;
 
     Fixture() {
         const uint64_t art = E.AddLayer("Art");
+        ArtId = art;
+        SideId = EngineTestAccess::Doc(E).AddArtboard("Side", 4, 2, 3, 3);
+        EngineTestAccess::Doc(E).GetLayerByIdMut(art)->ArtboardId = SideId;
         GroupId = E.AddGroup("Board");
         EXPECT_TRUE(E.ReparentLayer(art, true, GroupId));
         Layer& group = Group();
@@ -48,9 +54,17 @@ struct Fixture {
 
     Layer& Group() { return *EngineTestAccess::Doc(E).GetLayerByIdMut(GroupId); }
     int32_t Entries() const { return E.GetDocument().History.EntryCount(); }
+    // The rectangle of the document's artboard with the id; none when the
+    // list no longer holds it.
+    std::optional<PixelRect> Board(const Guid& id) const {
+        for (const Artboard& a : E.GetDocument().Artboards)
+            if (a.Id == id) return PixelRect{a.X, a.Y, a.X + a.Width, a.Y + a.Height};
+        return std::nullopt;
+    }
 };
 
-// Each geometry change on the fixture: the frame it leaves, and for every
+// Each geometry change on the fixture: the frame it leaves, where the
+// document's second artboard goes, and for every
 // pixel of the new canvas the pixel of the old composite it must show (none
 // where the canvas grew). A resampled image is compared only where the old
 // composite is even around the source pixel.
@@ -58,6 +72,7 @@ struct Case {
     const char* Name;
     std::function<void(Engine&)> Change;
     ArtboardFrame Frame;
+    PixelRect Side;
     std::function<std::optional<std::pair<int32_t, int32_t>>(int32_t, int32_t)> Source;
     bool Resampled = false;
 };
@@ -84,23 +99,51 @@ TEST(EngineArtboardGeometryTest, EveryGeometryChangeCarriesTheArtboardWithItsCon
     };
     const std::vector<Case> cases = {
         // The frame is cut to the new canvas as the content is.
-        {"crop", [](Engine& e) { e.Crop(2, 0, 5, 4); }, frame(0, 1, 4, 4),
+        {"crop",
+         [](Engine& e) { e.Crop(2, 0, 5, 4); },
+         frame(0, 1, 4, 4),
+         {2, 2, 5, 4},
          [](int32_t x, int32_t y) { return Inside(x + 2, y); }},
-        {"canvas size, centred", [](Engine& e) { e.ResizeCanvasAnchored(12, 8, 0, 0, true); }, frame(3, 2, 8, 5),
+        {"canvas size, centred",
+         [](Engine& e) { e.ResizeCanvasAnchored(12, 8, 0, 0, true); },
+         frame(3, 2, 8, 5),
+         {6, 3, 9, 6},
          [](int32_t x, int32_t y) { return Inside(x - 2, y - 1); }},
-        {"canvas size, smaller from the end", [](Engine& e) { e.ResizeCanvasAnchored(6, 5, 1, 1, true); },
-         frame(0, 0, 4, 3), [](int32_t x, int32_t y) { return Inside(x + 2, y + 1); }},
-        {"image size", [](Engine& e) { e.ResizeImage(16, 12); }, frame(2, 2, 12, 8),
-         [](int32_t x, int32_t y) { return Inside(x / 2, y / 2); }, true},
-        {"rotate clockwise", [](Engine& e) { e.RotateDocument90Cw(); }, frame(2, 1, 5, 6),
+        {"canvas size, smaller from the end",
+         [](Engine& e) { e.ResizeCanvasAnchored(6, 5, 1, 1, true); },
+         frame(0, 0, 4, 3),
+         {2, 1, 5, 4},
+         [](int32_t x, int32_t y) { return Inside(x + 2, y + 1); }},
+        {"image size",
+         [](Engine& e) { e.ResizeImage(16, 12); },
+         frame(2, 2, 12, 8),
+         {8, 4, 14, 10},
+         [](int32_t x, int32_t y) { return Inside(x / 2, y / 2); },
+         true},
+        {"rotate clockwise",
+         [](Engine& e) { e.RotateDocument90Cw(); },
+         frame(2, 1, 5, 6),
+         {1, 4, 4, 7},
          [](int32_t x, int32_t y) { return Inside(y, H - 1 - x); }},
-        {"rotate counter-clockwise", [](Engine& e) { e.RotateDocument90Ccw(); }, frame(1, 2, 4, 7),
+        {"rotate counter-clockwise",
+         [](Engine& e) { e.RotateDocument90Ccw(); },
+         frame(1, 2, 4, 7),
+         {2, 1, 5, 4},
          [](int32_t x, int32_t y) { return Inside(W - 1 - y, x); }},
-        {"rotate 180", [](Engine& e) { e.RotateDocument180(); }, frame(2, 2, 7, 5),
+        {"rotate 180",
+         [](Engine& e) { e.RotateDocument180(); },
+         frame(2, 2, 7, 5),
+         {1, 1, 4, 4},
          [](int32_t x, int32_t y) { return Inside(W - 1 - x, H - 1 - y); }},
-        {"flip horizontal", [](Engine& e) { e.FlipDocumentHorizontal(); }, frame(2, 1, 7, 4),
+        {"flip horizontal",
+         [](Engine& e) { e.FlipDocumentHorizontal(); },
+         frame(2, 1, 7, 4),
+         {1, 2, 4, 5},
          [](int32_t x, int32_t y) { return Inside(W - 1 - x, y); }},
-        {"flip vertical", [](Engine& e) { e.FlipDocumentVertical(); }, frame(1, 2, 6, 5),
+        {"flip vertical",
+         [](Engine& e) { e.FlipDocumentVertical(); },
+         frame(1, 2, 6, 5),
+         {4, 1, 7, 4},
          [](int32_t x, int32_t y) { return Inside(x, H - 1 - y); }},
         // An upright quad straightens as the rectangle crops, one twice the
         // canvas's size as the image resizes.
@@ -108,12 +151,17 @@ TEST(EngineArtboardGeometryTest, EveryGeometryChangeCarriesTheArtboardWithItsCon
          [](Engine& e) {
              ASSERT_TRUE(e.PerspectiveCrop(std::array{PointD{2, 0}, PointD{7, 0}, PointD{7, 4}, PointD{2, 4}}, 5, 4));
          },
-         frame(0, 1, 4, 4), [](int32_t x, int32_t y) { return Inside(x + 2, y); }},
+         frame(0, 1, 4, 4),
+         {2, 2, 5, 4},
+         [](int32_t x, int32_t y) { return Inside(x + 2, y); }},
         {"perspective crop, scaled",
          [](Engine& e) {
              ASSERT_TRUE(e.PerspectiveCrop(std::array{PointD{0, 0}, PointD{8, 0}, PointD{8, 6}, PointD{0, 6}}, 16, 12));
          },
-         frame(2, 2, 12, 8), [](int32_t x, int32_t y) { return Inside(x / 2, y / 2); }, true},
+         frame(2, 2, 12, 8),
+         {8, 4, 14, 10},
+         [](int32_t x, int32_t y) { return Inside(x / 2, y / 2); },
+         true},
         // The artboard's background and the green pixel bound the content:
         // (1, 0)-(8, 4).
         {"trim",
@@ -122,7 +170,9 @@ TEST(EngineArtboardGeometryTest, EveryGeometryChangeCarriesTheArtboardWithItsCon
              ASSERT_EQ(bounds, (PixelRect{1, 0, 8, 4}));
              e.Crop(bounds->X0, bounds->Y0, bounds->Width(), bounds->Height());
          },
-         frame(0, 1, 5, 4), [](int32_t x, int32_t y) { return Inside(x + 1, y); }},
+         frame(0, 1, 5, 4),
+         {3, 2, 6, 4},
+         [](int32_t x, int32_t y) { return Inside(x + 1, y); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -132,11 +182,13 @@ TEST(EngineArtboardGeometryTest, EveryGeometryChangeCarriesTheArtboardWithItsCon
         ASSERT_EQ(PixelAt(before, W, 5, 2), Transparent) << "the mask's hole";
         ASSERT_EQ(PixelAt(before, W, 7, 0), Transparent) << "cut away by the frame";
         const int32_t entries = f.Entries();
+        const std::vector<Artboard> boards = f.E.GetDocument().Artboards;
 
         c.Change(f.E);
         EXPECT_EQ(f.Entries(), entries + 1) << "one undo step";
         ASSERT_TRUE(f.Group().ArtboardFrame);
         EXPECT_EQ(*f.Group().ArtboardFrame, c.Frame);
+        EXPECT_EQ(f.Board(f.SideId), c.Side);
         const auto [w, h] = f.E.GetCanvasSize();
         const Bytes after = f.E.GetCompositePixels();
         ASSERT_EQ(after.size(), static_cast<size_t>(w) * h * 4);
@@ -157,10 +209,34 @@ TEST(EngineArtboardGeometryTest, EveryGeometryChangeCarriesTheArtboardWithItsCon
         EXPECT_EQ(*f.Group().ArtboardFrame, frame(1, 1, 6, 4));
         EXPECT_EQ(f.Group().MaskBounds, (LayerMaskBounds{2, 4, 4, 6}));
         EXPECT_EQ(f.E.GetCompositePixels(), before);
+        ASSERT_EQ(f.E.GetDocument().Artboards.size(), boards.size());
+        for (const Artboard& a : boards) EXPECT_EQ(f.Board(a.Id), (PixelRect{a.X, a.Y, a.X + a.Width, a.Y + a.Height}));
         f.E.Redo();
         EXPECT_EQ(*f.Group().ArtboardFrame, c.Frame);
+        EXPECT_EQ(f.Board(f.SideId), c.Side);
         EXPECT_EQ(f.E.GetCompositePixels(), after);
     }
+}
+
+// A crop that leaves none of the second artboard removes it from the list in
+// the same step, its layer passing to the default artboard, which is cut as
+// the content is; undo brings both back.
+TEST(EngineArtboardGeometryTest, AnArtboardACropCutsAwayLeavesTheListWithItsLayers) {
+    Fixture f;
+    const Guid defaultId = f.E.GetDocument().Artboards.front().Id;
+    const int32_t entries = f.Entries();
+    f.E.Crop(0, 0, 3, 2);
+    EXPECT_EQ(f.Entries(), entries + 1);
+    EXPECT_EQ(f.E.GetDocument().Artboards.size(), 1u);
+    EXPECT_EQ(f.Board(defaultId), (PixelRect{0, 0, 3, 2}));
+    EXPECT_FALSE(f.Board(f.SideId));
+    EXPECT_FALSE(f.E.GetDocument().GetLayerById(f.ArtId)->ArtboardId);
+    EXPECT_NO_THROW(f.E.GetDocument().ValidateArtboards());
+    f.E.Undo();
+    EXPECT_EQ(f.Board(defaultId), (PixelRect{0, 0, W, H}));
+    EXPECT_EQ(f.Board(f.SideId), (PixelRect{4, 2, 7, 5}));
+    EXPECT_EQ(f.E.GetDocument().GetLayerById(f.ArtId)->ArtboardId, f.SideId);
+    EXPECT_NO_THROW(f.E.GetDocument().ValidateArtboards());
 }
 
 // Reveal all grows the canvas over an artboard that reaches past its edge,
