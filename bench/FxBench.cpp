@@ -5,16 +5,20 @@
 // (256 x 256) stroke on the layer, recompositing what the engine marks dirty
 // for it (`dirty_px`), against one 16.7 ms frame (`frames`). Each is compared
 // with the composite of the same document without effects (`x_plain`).
+// The stroke alone: inside, centred and outside (`/0` to `/2`) strokes of a
+// 4000 x 3000 layer with soft edges, of size 10 and 50.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "composite/NoEffectRenderer.h"
 #include "engine/Engine.h"
+#include "fx/EffectGenerators.h"
 #include "fx/LayerEffectRenderer.h"
 
 namespace zamo {
@@ -120,6 +124,42 @@ BENCHMARK(BM_RerenderAfterOneTileStroke)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
+
+// The alpha of a 4000 x 3000 layer: a disc and a ring whose edges fade over
+// three pixels, and a hard-edged block.
+std::vector<uint8_t> StrokedShape() {
+    constexpr int32_t W = 4000, H = 3000;
+    std::vector<uint8_t> alpha(static_cast<size_t>(W) * H);
+    for (int32_t y = 0; y < H; ++y)
+        for (int32_t x = 0; x < W; ++x) {
+            const float disc = 1100.0f - std::hypot(x - 1300.0f, y - 1500.0f);
+            const float ring = 300.0f - std::abs(700.0f - std::hypot(x - 2900.0f, y - 1200.0f));
+            const float edge = std::max(disc, ring) / 3.0f;
+            const bool block = x >= 2400 && x < 3700 && y >= 2200 && y < 2800;
+            alpha[static_cast<size_t>(y) * W + x] =
+                block ? 255 : static_cast<uint8_t>(255.0f * std::clamp(edge, 0.0f, 1.0f));
+        }
+    return alpha;
+}
+
+void BM_StrokeLargeLayer(benchmark::State& state) {
+    static const std::vector<uint8_t> alpha = StrokedShape();
+    const auto position = static_cast<StrokePosition>(state.range(0));
+    const auto size = static_cast<float>(state.range(1));
+    for (auto _ : state) {
+        std::vector<uint8_t> stroke =
+            EffectGenerators::GenerateStroke(alpha, 4000, 3000, position, {20, 20, 20, 255}, size, 1);
+        benchmark::DoNotOptimize(stroke.data());
+    }
+}
+
+BENCHMARK(BM_StrokeLargeLayer)
+    ->Args({0, 10})
+    ->Args({1, 10})
+    ->Args({2, 10})
+    ->Args({2, 50})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace zamo

@@ -2,57 +2,16 @@
 #include <cmath>
 #include <limits>
 
-#include "fx/Edt.h"
 #include "fx/EffectGenerators.h"
 #include "fx/EffectPipeline.h"
 #include "fx/GeneratorSupport.h"
+#include "fx/SoftEdgeDistance.h"
 
 namespace zamo::EffectGenerators {
 
 using namespace GeneratorSupport;
 
 namespace {
-
-// For every pixel, the least of |p - q| - weight(q) / 255 over the pixels q of
-// nonzero weight: the distance to an edge that an antialiased pixel places
-// inside itself by its coverage (a pixel of weight 255 reaches one pixel
-// farther than one of weight 1). Nearest seeds are carried between neighbours
-// in two sweeps (vector propagation); a pixel no seed reaches keeps Unreached.
-std::vector<float> SoftEdgeDistance(std::span<const uint8_t> weight, int32_t width, int32_t height) {
-    const size_t n = static_cast<size_t>(width) * static_cast<size_t>(height);
-    constexpr int32_t None = -1;
-    std::vector<int32_t> seedX(n, None), seedY(n, None);
-    std::vector<float> d(n, Edt::Unreached);
-    for (size_t i = 0; i < n; ++i)
-        if (weight[i] != 0) {
-            seedX[i] = static_cast<int32_t>(i % static_cast<size_t>(width));
-            seedY[i] = static_cast<int32_t>(i / static_cast<size_t>(width));
-            d[i] = -weight[i] / 255.0f;
-        }
-    auto offer = [&](int32_t x, int32_t y, int32_t nx, int32_t ny) {
-        if (nx < 0 || ny < 0 || nx >= width || ny >= height) return;
-        const size_t from = static_cast<size_t>(nx) + static_cast<size_t>(width) * static_cast<size_t>(ny);
-        if (seedX[from] == None) return;
-        const size_t to = static_cast<size_t>(x) + static_cast<size_t>(width) * static_cast<size_t>(y);
-        const float dx = static_cast<float>(x - seedX[from]), dy = static_cast<float>(y - seedY[from]);
-        const size_t seed = static_cast<size_t>(seedX[from]) + static_cast<size_t>(width) * seedY[from];
-        const float candidate = std::sqrt(dx * dx + dy * dy) - weight[seed] / 255.0f;
-        if (candidate < d[to]) d[to] = candidate, seedX[to] = seedX[from], seedY[to] = seedY[from];
-    };
-    for (int32_t y = 0; y < height; ++y) {
-        for (int32_t x = 0; x < width; ++x) {
-            offer(x, y, x - 1, y), offer(x, y, x - 1, y - 1), offer(x, y, x, y - 1), offer(x, y, x + 1, y - 1);
-        }
-        for (int32_t x = width - 1; x >= 0; --x) offer(x, y, x + 1, y);
-    }
-    for (int32_t y = height - 1; y >= 0; --y) {
-        for (int32_t x = width - 1; x >= 0; --x) {
-            offer(x, y, x + 1, y), offer(x, y, x + 1, y + 1), offer(x, y, x, y + 1), offer(x, y, x - 1, y + 1);
-        }
-        for (int32_t x = 0; x < width; ++x) offer(x, y, x - 1, y);
-    }
-    return d;
-}
 
 std::vector<uint8_t> Complement(std::span<const uint8_t> alpha) {
     std::vector<uint8_t> c(alpha.size());
@@ -74,7 +33,7 @@ std::vector<float> ComputeStrokeCoverage(std::span<const uint8_t> alpha, int32_t
     const std::span<const uint8_t> a = alpha.first(n);
     switch (position) {
         case StrokePosition::Inside: {
-            const std::vector<float> d = SoftEdgeDistance(Complement(a), width, height);
+            const std::vector<float> d = SoftEdge::Distance(Complement(a), width, height, w);
             FxMath::ForChunks(n, [&](size_t begin, size_t end) {
                 for (size_t i = begin; i < end; ++i)
                     if (a[i] > 0) coverage[i] = a[i] * std::clamp(w - d[i], 0.0f, 1.0f);
@@ -82,8 +41,8 @@ std::vector<float> ComputeStrokeCoverage(std::span<const uint8_t> alpha, int32_t
             break;
         }
         case StrokePosition::Center: {
-            const std::vector<float> inside = SoftEdgeDistance(Complement(a), width, height);
-            const std::vector<float> outside = SoftEdgeDistance(a, width, height);
+            const std::vector<float> inside = SoftEdge::Distance(Complement(a), width, height, w);
+            const std::vector<float> outside = SoftEdge::Distance(a, width, height, w);
             FxMath::ForChunks(n, [&](size_t begin, size_t end) {
                 for (size_t i = begin; i < end; ++i) {
                     const float k = a[i] / 255.0f;
@@ -95,7 +54,7 @@ std::vector<float> ComputeStrokeCoverage(std::span<const uint8_t> alpha, int32_t
         }
         case StrokePosition::Outside: {
             // Under the opaque interior the layer hides the stroke; it is left out there.
-            const std::vector<float> d = SoftEdgeDistance(a, width, height);
+            const std::vector<float> d = SoftEdge::Distance(a, width, height, w);
             FxMath::ForChunks(n, [&](size_t begin, size_t end) {
                 for (size_t i = begin; i < end; ++i)
                     if (a[i] != 255) coverage[i] = 255.0f * std::clamp(w - d[i], 0.0f, 1.0f);

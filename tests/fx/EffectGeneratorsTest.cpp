@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <random>
 
 #include "core/Errors.h"
 #include "fx/EffectGenerators.h"
 #include "fx/EffectPipeline.h"
 #include "fx/FxTestSupport.h"
+#include "fx/SoftEdgeDistance.h"
 
 namespace zamo {
 namespace {
@@ -268,6 +270,49 @@ TEST(StrokeGeneratorTest, SoftEdgesAreStrokedFromWhereTheirCoverageEnds) {
             const int expected = static_cast<int>(std::lround(255.0f * std::clamp(3.0f - d, 0.0f, 1.0f)));
             EXPECT_NEAR(outside[x + S * y], expected, 1) << x << "," << y;
         }
+}
+
+// The soft-edge distance worked in bands of rows gives, bit for bit, what one
+// sweep over the whole image gives, on random shapes: soft discs, hard
+// blocks and scattered specks, for short and long reaches and bands of a few
+// rows up to many.
+TEST(StrokeGeneratorTest, SoftEdgeDistanceInBandsIsTheOneSweepsBitForBit) {
+    std::mt19937 random(20261230);
+    for (const auto& [width, height] : {std::pair{97, 181}, std::pair{40, 300}, std::pair{211, 53}}) {
+        std::vector<uint8_t> shape(static_cast<size_t>(width) * height);
+        std::uniform_real_distribution<float> unit(0, 1);
+        for (int disc = 0; disc < 12; ++disc) {
+            const float cx = unit(random) * width, cy = unit(random) * height, r = 2 + unit(random) * 14;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    const float v = 255.0f * std::clamp((r - std::hypot(x - cx, y - cy)) / 3.0f, 0.0f, 1.0f);
+                    uint8_t& px = shape[static_cast<size_t>(y) * width + x];
+                    px = std::max(px, static_cast<uint8_t>(v));
+                }
+        }
+        for (int block = 0; block < 4; ++block) {
+            const int x0 = static_cast<int>(unit(random) * width), y0 = static_cast<int>(unit(random) * height);
+            for (int y = y0; y < std::min(height, y0 + 9); ++y)
+                for (int x = x0; x < std::min(width, x0 + 13); ++x) shape[static_cast<size_t>(y) * width + x] = 255;
+        }
+        for (int speck = 0; speck < width * height / 150; ++speck)
+            shape[static_cast<size_t>(unit(random) * (shape.size() - 1))] =
+                static_cast<uint8_t>(1 + unit(random) * 254);
+        std::vector<uint8_t> complement(shape.size());
+        for (size_t i = 0; i < shape.size(); ++i) complement[i] = static_cast<uint8_t>(255 - shape[i]);
+
+        for (const float reach : {1.0f, 2.5f, 6.0f, 17.0f, 60.0f})
+            for (const auto* weight : {&shape, &complement}) {
+                const std::vector<float> whole = SoftEdge::Distance(*weight, width, height, reach, height);
+                ASSERT_TRUE(std::any_of(whole.begin(), whole.end(), [&](float d) { return d > 0 && d < reach; }));
+                for (const int32_t band : {1, 5, 16, 0}) {
+                    const std::vector<float> banded = SoftEdge::Distance(*weight, width, height, reach, band);
+                    ASSERT_EQ(banded.size(), whole.size());
+                    EXPECT_EQ(std::memcmp(banded.data(), whole.data(), whole.size() * sizeof(float)), 0)
+                        << width << "x" << height << ", reach " << reach << ", bands of " << band;
+                }
+            }
+    }
 }
 
 TEST(ExtrudeGeneratorTest, CopiesMovedAlongTheAngleAndShadedByTheLight) {

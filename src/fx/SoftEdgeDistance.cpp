@@ -1,0 +1,89 @@
+#include "fx/SoftEdgeDistance.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/Parallel.h"
+#include "fx/Edt.h"
+
+namespace zamo::SoftEdge {
+
+namespace {
+
+// Rows above and below a band that are swept with it. A seed farther than
+// the reach plus one pixel cannot win in the band; the margin is twice that,
+// so that the seeds which decide which of the near ones a sweep carries
+// (none of them farther than the reach from it) are swept too.
+int64_t MarginRows(float reach) { return 2 * static_cast<int64_t>(std::ceil(reach)) + 4; }
+
+// The two sweeps over rows [first, end) of the image, which act as if they
+// were the whole image; rows [keepFirst, keepEnd) of the result go to out.
+void SweepWindow(std::span<const uint8_t> weight, int32_t width, int64_t first, int64_t end, int64_t keepFirst,
+                 int64_t keepEnd, float reach, std::span<float> out) {
+    const auto w = static_cast<size_t>(width);
+    const size_t n = w * static_cast<size_t>(end - first);
+    constexpr int32_t None = -1;
+    std::vector<int32_t> seedX(n, None), seedY(n, None);
+    std::vector<float> d(n, Edt::Unreached);
+    const uint8_t* window = weight.data() + static_cast<size_t>(first) * w;
+    for (size_t i = 0; i < n; ++i)
+        if (window[i] != 0) {
+            seedX[i] = static_cast<int32_t>(i % w);
+            seedY[i] = static_cast<int32_t>(i / w);
+            d[i] = -window[i] / 255.0f;
+        }
+    const auto rows = static_cast<int32_t>(end - first);
+    auto offer = [&](int32_t x, int32_t y, int32_t nx, int32_t ny) {
+        if (nx < 0 || ny < 0 || nx >= width || ny >= rows) return;
+        const size_t from = static_cast<size_t>(nx) + w * static_cast<size_t>(ny);
+        if (seedX[from] == None) return;
+        const size_t to = static_cast<size_t>(x) + w * static_cast<size_t>(y);
+        const float dx = static_cast<float>(x - seedX[from]), dy = static_cast<float>(y - seedY[from]);
+        const size_t seed = static_cast<size_t>(seedX[from]) + w * static_cast<size_t>(seedY[from]);
+        const float candidate = std::sqrt(dx * dx + dy * dy) - window[seed] / 255.0f;
+        if (candidate < d[to]) d[to] = candidate, seedX[to] = seedX[from], seedY[to] = seedY[from];
+    };
+    for (int32_t y = 0; y < rows; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            offer(x, y, x - 1, y), offer(x, y, x - 1, y - 1), offer(x, y, x, y - 1), offer(x, y, x + 1, y - 1);
+        }
+        for (int32_t x = width - 1; x >= 0; --x) offer(x, y, x + 1, y);
+    }
+    for (int32_t y = rows - 1; y >= 0; --y) {
+        for (int32_t x = width - 1; x >= 0; --x) {
+            offer(x, y, x + 1, y), offer(x, y, x + 1, y + 1), offer(x, y, x, y + 1), offer(x, y, x - 1, y + 1);
+        }
+        for (int32_t x = 0; x < width; ++x) offer(x, y, x - 1, y);
+    }
+    const size_t skip = static_cast<size_t>(keepFirst - first) * w;
+    float* target = out.data() + static_cast<size_t>(keepFirst) * w;
+    for (size_t i = 0; i < static_cast<size_t>(keepEnd - keepFirst) * w; ++i) {
+        const float v = d[skip + i];
+        target[i] = v < reach ? v : Edt::Unreached;
+    }
+}
+
+}  // namespace
+
+std::vector<float> Distance(std::span<const uint8_t> weight, int32_t width, int32_t height, float reach,
+                            int32_t bandRows) {
+    std::vector<float> out(static_cast<size_t>(width) * static_cast<size_t>(height), Edt::Unreached);
+    if (width <= 0 || height <= 0) return out;
+    const float limit = std::isfinite(reach) ? std::max(reach, 0.0f) : static_cast<float>(width + height);
+    const int64_t margin = MarginRows(std::min(limit, static_cast<float>(width + height)));
+    // About two dozen bands keep every core busy; a band of at least twice
+    // the margin keeps the rows swept twice within one more sweep of the
+    // image. The bands follow from the image and the reach alone.
+    const int64_t band = bandRows > 0 ? bandRows : std::max<int64_t>({64, 2 * margin, (height + 23) / 24});
+    const int64_t bands = (height + band - 1) / band;
+    ParallelFor(0, bands, [&](int64_t firstBand, int64_t endBand) {
+        for (int64_t b = firstBand; b < endBand; ++b) {
+            const int64_t keepFirst = b * band, keepEnd = std::min<int64_t>(height, keepFirst + band);
+            SweepWindow(weight, width, std::max<int64_t>(0, keepFirst - margin),
+                        std::min<int64_t>(height, keepEnd + margin), keepFirst, keepEnd, limit, out);
+        }
+    });
+    return out;
+}
+
+}  // namespace zamo::SoftEdge
