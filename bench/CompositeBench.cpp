@@ -4,6 +4,9 @@
 // cores beside a plain read of every layer's bytes (the memory floor of the
 // composite), and a 256 x 256 region as a brush stroke's dirty area needs.
 // Run on an idle machine: the ratio to the floor needs every core.
+// A clipped stack: on a 4000 x 3000 canvas, over an opaque background, a
+// 1000 x 800 base with three layers clipped to it, composited whole into a
+// buffer the caller keeps.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -153,5 +156,42 @@ void RegionComposite(benchmark::State& state) {
     }
 }
 BENCHMARK(RegionComposite)->Unit(benchmark::kMillisecond);
+
+// Noise of the given alpha over width x height at (x, y).
+std::shared_ptr<Layer> NoiseLayer(uint64_t id, uint32_t width, uint32_t height, float x, float y, uint8_t alpha,
+                                  uint32_t seed) {
+    std::vector<uint8_t> pixels(size_t{width} * height * 4);
+    std::mt19937 rng(seed);
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+        const uint32_t v = rng();
+        pixels[i] = static_cast<uint8_t>(v), pixels[i + 1] = static_cast<uint8_t>(v >> 8);
+        pixels[i + 2] = static_cast<uint8_t>(v >> 16), pixels[i + 3] = alpha;
+    }
+    auto layer = Layer::WithPixels("Layer", width, height, std::move(pixels), LayerType::Raster);
+    layer->Id = id;
+    layer->OffsetX = x;
+    layer->OffsetY = y;
+    return layer;
+}
+
+void ClippedStack(benchmark::State& state) {
+    constexpr int32_t W = 4000, H = 3000;
+    static const LayerList layers = [] {
+        LayerList list{NoiseLayer(1, W, H, 0, 0, 255, 1), NoiseLayer(2, 1000, 800, 1500, 1100, 200, 2)};
+        for (uint32_t i = 0; i < 3; ++i) {
+            auto clipped = NoiseLayer(3 + i, 1000, 800, 1500, 1100, 160, 3 + i);
+            clipped->ClippingMask = true;
+            clipped->BlendMode = i == 1 ? BlendMode::Multiply : BlendMode::Normal;
+            list.push_back(clipped);
+        }
+        return list;
+    }();
+    std::vector<uint8_t> image(size_t{W} * H * 4);
+    for (auto _ : state) {
+        CompositeOps::CompositeTiled(layers, {}, W, H, image);
+        benchmark::DoNotOptimize(image.data());
+    }
+}
+BENCHMARK(ClippedStack)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -53,11 +53,12 @@ bool IsClipBase(const LayerIndex& index, int32_t baseIndex) {
            layers[above]->ClippingMask;
 }
 
-// A surface that holds a copy of the target as it is now.
-int32_t CopyOfSurface(CompositePlan& plan, int32_t target, const PixelRect& region) {
-    const int32_t copy = plan.AcquireTemporary();
+// A surface that holds a copy of the target as it is now, over the part of
+// the region within rect.
+int32_t CopyOfSurface(CompositePlan& plan, int32_t target, const PixelRect& rect) {
+    const int32_t copy = plan.AcquireTemporary(rect);
     plan.Add(MakeBlendStep(SurfaceRows{target}, PixelBlend::Make(BlendMode::Normal, 1.0f, nullptr, nullptr, nullptr),
-                           region, copy));
+                           rect, copy));
     return copy;
 }
 
@@ -227,8 +228,18 @@ void KeepClipBackdrop(CompositeCall& call, int32_t baseIndex, int32_t target, fl
             ++it;
         }
     }
-    const int32_t beneath = CopyOfSurface(call.Plan, target, PixelRect{call.X0, call.Y0, call.X1, call.Y1});
-    call.ClipBackdrops.emplace(baseIndex, std::pair{beneath, opacity});
+    // A layer's share lies within its own rectangle, so only that part of
+    // the region is kept; a group's content may reach anywhere in it.
+    PixelRect kept{call.X0, call.Y0, call.X1, call.Y1};
+    if (base.Type != LayerType::Group) {
+        const CompositeRows::Origin origin = CompositeRows::LayerOrigin(base);
+        const auto edge = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+        kept =
+            kept.Intersect({edge(origin.X), edge(origin.Y), edge(origin.X + base.Width), edge(origin.Y + base.Height)});
+        // Nothing of the base here: nothing clipped to it draws either.
+        if (kept.IsEmpty()) return;
+    }
+    call.ClipBackdrops.emplace(baseIndex, std::pair{CopyOfSurface(call.Plan, target, kept), opacity});
 }
 
 ClipSource ResolveClipSource(CompositeCall& call, int32_t baseIndex) {

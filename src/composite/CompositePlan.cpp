@@ -108,10 +108,18 @@ void BlendSpan(const PixelBlend& b, ClipSurfaces clip, uint8_t* dst, const uint8
         }
     }
     if (atop) {
-        const uint8_t* beneath = clip.Backdrop->At(x, y);
-        for (size_t i = 0; i < n; ++i) {
-            CompositeRows::BlendAtopShare(dst + i * 4, beneath + i * 4, ByteToUnit(scratch.Base[i]) * b.ClipOpacity,
-                                          pixels + i * 4, b.Mode, scratch.Weights[i]);
+        // The backdrop is kept over the base's own rectangle, outside which
+        // the base has no share to composite atop.
+        const PlanSurface& kept = *clip.Backdrop;
+        if (y < kept.OriginY || y >= kept.OriginY + kept.Height) return;
+        const int64_t first = std::clamp<int64_t>(int64_t{kept.OriginX} - x, 0, count);
+        const int64_t end = std::clamp<int64_t>(int64_t{kept.OriginX} + kept.Width - x, first, count);
+        if (first == end) return;
+        const uint8_t* beneath = kept.At(static_cast<int32_t>(x + first), y);
+        for (auto i = static_cast<size_t>(first); i < static_cast<size_t>(end); ++i) {
+            CompositeRows::BlendAtopShare(dst + i * 4, beneath + (i - static_cast<size_t>(first)) * 4,
+                                          ByteToUnit(scratch.Base[i]) * b.ClipOpacity, pixels + i * 4, b.Mode,
+                                          scratch.Weights[i]);
         }
         return;
     }
@@ -186,6 +194,7 @@ CompositePlan::CompositePlan(std::span<uint8_t> output, int32_t canvasWidth, int
       renderer_(std::move(renderer)) {
     surfaces_.push_back(PlanSurface{output.data(), 0, 0, canvasWidth, canvasHeight});
     leases_.emplace_back();
+    whole_.push_back(false);
 }
 
 int32_t CompositePlan::AcquireTemporary() {
@@ -198,13 +207,30 @@ int32_t CompositePlan::AcquireTemporary() {
         const int32_t height = y1_ - y0_;
         leases_.push_back(ByteArrayPool::Shared().Borrow(CheckedRgbaBytes(width, height)));
         surfaces_.push_back(PlanSurface{leases_.back().Bytes().data(), x0_, y0_, width, height});
+        whole_.push_back(true);
         id = static_cast<int32_t>(surfaces_.size() - 1);
     }
     Add(ClearStep{id});
     return id;
 }
 
-void CompositePlan::ReleaseTemporary(int32_t surface) { free_.push_back(surface); }
+int32_t CompositePlan::AcquireTemporary(const PixelRect& rect) {
+    const PixelRect within = rect.Intersect(PixelRect{x0_, y0_, x1_, y1_});
+    if (within == PixelRect{x0_, y0_, x1_, y1_} || within.IsEmpty()) return AcquireTemporary();
+    // The steps recorded for a surface run with its geometry as it is at the
+    // end, so one of its own size is never handed out again.
+    const auto width = static_cast<int32_t>(within.Width()), height = static_cast<int32_t>(within.Height());
+    leases_.push_back(ByteArrayPool::Shared().Borrow(CheckedRgbaBytes(width, height)));
+    surfaces_.push_back(PlanSurface{leases_.back().Bytes().data(), within.X0, within.Y0, width, height});
+    whole_.push_back(false);
+    const auto id = static_cast<int32_t>(surfaces_.size() - 1);
+    Add(ClearStep{id});
+    return id;
+}
+
+void CompositePlan::ReleaseTemporary(int32_t surface) {
+    if (whole_[static_cast<size_t>(surface)]) free_.push_back(surface);
+}
 
 void CompositePlan::Run() {
     size_t first = 0;
@@ -311,12 +337,16 @@ void CompositePlan::RunBandStep(const PlanStep& step, int32_t y0, int32_t y1) co
         }
     } else if (const auto* clear = std::get_if<ClearStep>(&step)) {
         const PlanSurface& target = surfaces_[static_cast<size_t>(clear->Surface)];
-        const auto rowBytes = static_cast<size_t>(x1_ - x0_) * 4;
-        if (rowBytes == static_cast<size_t>(target.Width) * 4) {
-            std::memset(target.At(x0_, y0), 0, static_cast<size_t>(y1 - y0) * rowBytes);
-        } else {
-            // The region of the caller's canvas: only its own columns.
-            for (int32_t y = y0; y < y1; ++y) std::memset(target.At(x0_, y), 0, rowBytes);
+        // The region's columns and the band's rows, as far as the surface
+        // covers them: the caller's canvas is wider, a part surface smaller.
+        const int32_t left = std::max(x0_, target.OriginX), right = std::min(x1_, target.OriginX + target.Width);
+        const int32_t top = std::max(y0, target.OriginY), bottom = std::min(y1, target.OriginY + target.Height);
+        if (left < right && top < bottom) {
+            const auto rowBytes = static_cast<size_t>(right - left) * 4;
+            if (rowBytes == static_cast<size_t>(target.Width) * 4)
+                std::memset(target.At(left, top), 0, static_cast<size_t>(bottom - top) * rowBytes);
+            else
+                for (int32_t y = top; y < bottom; ++y) std::memset(target.At(left, y), 0, rowBytes);
         }
     } else if (const auto* fill = std::get_if<FillStep>(&step)) {
         const PlanSurface& target = surfaces_[static_cast<size_t>(fill->Surface)];

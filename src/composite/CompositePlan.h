@@ -139,8 +139,8 @@ struct AdjustStep {
     ClipSource Clip = {};
 };
 
-// Zeroes a surface over the region: a temporary one, or the output when the
-// walk replaces what it held.
+// Zeroes a surface over the region (the part of it the surface covers): a
+// temporary one, or the output when the walk replaces what it held.
 struct ClearStep {
     int32_t Surface = 0;
 };
@@ -187,6 +187,9 @@ public:
     // A temporary surface over the region, zeroed by a step added now. Its id
     // stays the caller's until ReleaseTemporary; later steps may reuse it.
     int32_t AcquireTemporary();
+    // The same over only the part of the region within rect (not empty):
+    // steps may touch it there alone. Such a surface is never reused.
+    int32_t AcquireTemporary(const PixelRect& rect);
     void ReleaseTemporary(int32_t surface);
 
     void Add(PlanStep step) { steps_.push_back(std::move(step)); }
@@ -202,6 +205,8 @@ private:
     std::vector<PlanSurface> surfaces_;
     std::vector<ByteArrayPool::Lease> leases_;
     std::vector<int32_t> free_;
+    // Per surface, whether it covers the whole region (only those are reused).
+    std::vector<bool> whole_;
     std::vector<PlanStep> steps_;
     int32_t canvasWidth_;
     int32_t canvasHeight_;

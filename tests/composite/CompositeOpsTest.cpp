@@ -160,6 +160,52 @@ TEST(CompositeOps, ClippedLayersCompositeAtopTheirBasesShare) {
     }
 }
 
+// A base keeps what lay beneath it over its own rectangle only: two small
+// soft bases off the canvas's corner, each with layers clipped to it that
+// reach past it, composite byte for byte as the same bases padded to the
+// whole canvas with clear pixels, over the canvas and over regions that cut
+// the bases' edges.
+TEST(CompositeOps, ABaseKeepsWhatLayBeneathItOverItsOwnRectangle) {
+    constexpr int32_t W = 40, H = 30;
+    const auto noise = [](uint64_t id, uint32_t width, uint32_t height, float x, float y, bool soft) {
+        auto layer = Solid(id, width, height, Clear, x, y);
+        for (size_t i = 0; i < layer->Pixels.size(); ++i)
+            layer->Pixels[i] = static_cast<uint8_t>(i * 131 + id * 17 + (i >> 3));
+        if (!soft)
+            for (size_t i = 3; i < layer->Pixels.size(); i += 4) layer->Pixels[i] = 255;
+        return layer;
+    };
+    // The layer moved onto a clear canvas-sized buffer at (0, 0).
+    const auto padded = [&](const Layer& small) {
+        auto whole = Solid(small.Id, W, H, Clear);
+        const auto x0 = static_cast<int32_t>(small.OffsetX), y0 = static_cast<int32_t>(small.OffsetY);
+        for (uint32_t y = 0; y < small.Height; ++y)
+            std::memcpy(whole->Pixels.data() + ((size_t(y0) + y) * W + size_t(x0)) * 4,
+                        small.Pixels.data() + size_t(y) * small.Width * 4, size_t(small.Width) * 4);
+        return whole;
+    };
+    const auto stack = [&](bool pad) {
+        auto first = noise(2, 13, 9, 11, 7, true), second = noise(5, 10, 10, 27, 16, true);
+        auto multiply = Clipped(noise(3, 30, 20, 5, 5, true));
+        multiply->BlendMode = BlendMode::Multiply;
+        return LayerList{noise(1, W, H, 0, 0, false),
+                         pad ? padded(*first) : first,
+                         multiply,
+                         Clipped(noise(4, 20, 12, 8, 9, true)),
+                         pad ? padded(*second) : second,
+                         Clipped(noise(6, 25, 25, 15, 5, false))};
+    };
+    const LayerList small = stack(false), whole = stack(true);
+    EXPECT_EQ(Composite(small, W, H), Composite(whole, W, H));
+    for (const PixelRect region :
+         {PixelRect{0, 0, 14, 12}, PixelRect{12, 8, 20, 14}, PixelRect{20, 10, 40, 30}, PixelRect{25, 0, 31, 30}}) {
+        std::vector<uint8_t> ours(size_t{W} * H * 4, 7), theirs(size_t{W} * H * 4, 7);
+        CompositeOps::CompositeTiledRegionInto(small, {}, W, H, region.X0, region.Y0, region.X1, region.Y1, ours);
+        CompositeOps::CompositeTiledRegionInto(whole, {}, W, H, region.X0, region.Y0, region.X1, region.Y1, theirs);
+        EXPECT_EQ(ours, theirs) << region.X0 << "," << region.Y0 << " to " << region.X1 << "," << region.Y1;
+    }
+}
+
 TEST(CompositeOps, ClipAlphaIsTheSinglePrecisionFormula) {
     for (int a = 0; a < 256; ++a) {
         for (int b = 0; b < 256; ++b) {
