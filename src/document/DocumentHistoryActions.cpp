@@ -383,10 +383,15 @@ void Document::ApplyGeometryState(Layer& layer, const LayerGeometryState& state)
     layer.Height = state.Geometry.Height;
     layer.OffsetX = state.Geometry.OffsetX;
     layer.OffsetY = state.Geometry.OffsetY;
+    const uint64_t generation = layer.ContentGeneration();
+    const bool samePixels = layer.Pixels.size() == state.Pixels.size() &&
+                            std::memcmp(layer.Pixels.data(), state.Pixels.data(), state.Pixels.size()) == 0;
     layer.Pixels = state.Pixels;
     layer.WetnessMap = state.WetnessMap;
     layer.Heightmap = state.Heightmap;
     layer.MarkContentChanged();
+    // A move put back or done again keeps the pixels and their effect shape.
+    if (samePixels) layer.CarryEffectShape(generation);
     layer.EffectCache.Invalidate();
 }
 
@@ -396,6 +401,9 @@ void Document::SwapGeometryState(Layer& layer, LayerGeometryState& state) {
     std::swap(layer.Height, g.Height);
     std::swap(layer.OffsetX, g.OffsetX);
     std::swap(layer.OffsetY, g.OffsetY);
+    const uint64_t generation = layer.ContentGeneration();
+    const bool samePixels = layer.Pixels.size() == state.Pixels.size() &&
+                            std::memcmp(layer.Pixels.data(), state.Pixels.data(), state.Pixels.size()) == 0;
     // The layer's bytes move out unless a snapshot shares them.
     std::vector<uint8_t> shown = std::move(layer.Pixels);
     layer.Pixels = std::move(state.Pixels);
@@ -403,6 +411,7 @@ void Document::SwapGeometryState(Layer& layer, LayerGeometryState& state) {
     layer.WetnessMap.swap(state.WetnessMap);
     layer.Heightmap.swap(state.Heightmap);
     layer.MarkContentChanged();
+    if (samePixels) layer.CarryEffectShape(generation);
     layer.EffectCache.Invalidate();
 }
 
@@ -410,7 +419,7 @@ void Document::RestoreLayerSnapshot(LayerList& layers, uint64_t layerId, const L
     auto it = FindLayer(layers, layerId);
     if (it == layers.end()) return;
     *it = Layer::CloneLayer(saved);
-    (*it)->MarkContentChanged();
+    (*it)->RenewContentGeneration();
 }
 
 bool Document::SeqEqual(const std::optional<Bytes>& a, const std::optional<Bytes>& b) {

@@ -124,7 +124,7 @@ uint64_t Document::AddLayerInternal(const std::string& name, int32_t kind) {
 
 uint64_t Document::AddLayerFromTemplate(const Layer& layer, std::string description) {
     std::shared_ptr<Layer> copy = Layer::CloneLayer(layer);
-    copy->MarkContentChanged();
+    copy->RenewContentGeneration();
     // The copy goes to the top of the root level; a parent there would break
     // the group's contiguous subtree.
     copy->ParentId.reset();
@@ -132,7 +132,7 @@ uint64_t Document::AddLayerFromTemplate(const Layer& layer, std::string descript
 }
 
 uint64_t Document::InsertLayerAt(std::shared_ptr<Layer> layer, int32_t index, std::string description) {
-    layer->MarkContentChanged();
+    layer->RenewContentGeneration();
     return InsertRecordedLayer(*this, std::move(layer), static_cast<size_t>(std::max(index, 0)), std::move(description),
                                {true, true});
 }

@@ -249,7 +249,7 @@ void SetCanvas(Document& doc, int64_t width, int64_t height) {
 
 void Restore(Document& doc, LayerList& layers, const CanvasState& state) {
     layers = Document::CloneLayers(*state.Layers);
-    for (const auto& layer : layers) layer->MarkContentChanged();
+    for (const auto& layer : layers) layer->RenewContentGeneration();
     doc.LayerDirtyRects.clear();
     doc.Artboards = state.Artboards;
     SetCanvas(doc, state.Width, state.Height);

@@ -132,6 +132,16 @@ void Layer::MarkContentChanged() {
     contentGeneration_ = NextContentGeneration();
 }
 
+void Layer::RenewContentGeneration() {
+    const uint64_t kept = contentGeneration_;
+    MarkContentChanged();
+    CarryEffectShape(kept);
+}
+
+void Layer::CarryEffectShape(uint64_t generation) {
+    if (EffectShape && EffectShape->Generation == generation) EffectShape->Generation = contentGeneration_;
+}
+
 RectF Layer::GetOpaqueBounds() const {
     const RectF whole{OffsetX, OffsetY, static_cast<float>(Width), static_cast<float>(Height)};
     if (Pixels.empty() || Width == 0 || Height == 0) return whole;

@@ -122,6 +122,13 @@ public:
     // What every writer of a layer's pixels (or its size) calls: sets Dirty
     // and advances the content generation.
     void MarkContentChanged();
+    // The same where the pixels stay as they were (a move, a copy put back):
+    // whatever mirrors the layer takes it as new, and the effect shape stays
+    // the pixels'.
+    void RenewContentGeneration();
+    // The layer holds the pixels it had at the given generation: an effect
+    // shape of theirs belongs to the pixels as they are again.
+    void CarryEffectShape(uint64_t generation);
 
     // Compositing.
     bool Visible = true;

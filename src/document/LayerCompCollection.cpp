@@ -81,7 +81,7 @@ LayerCompApplyReport LayerCompCollection::Apply(const LayerComp& comp, Document&
         ApplyMap(comp.Positions().get(), layers, unknown, [](Layer& layer, const LayerCompPosition& position) {
             layer.OffsetX = position.OffsetX;
             layer.OffsetY = position.OffsetY;
-            layer.MarkContentChanged();
+            layer.RenewContentGeneration();
         });
     report.SkippedUnknownLayers = static_cast<int32_t>(unknown.size());
     if (report.Applied() > 0) {

@@ -26,9 +26,11 @@ void Engine::TranslateLayer(uint64_t layerId, std::string description, float dx,
         return;
     }
     LayerGeometryState before = LayerPixelOps::CaptureLayerGeometryState(*layer);
+    const uint64_t generation = layer->ContentGeneration();
     layer->OffsetX += dx;
     layer->OffsetY += dy;
     MarkLayerGeometryChanged(*layer);
+    layer->CarryEffectShape(generation);
     RecordTransform(index, std::move(before), std::move(description));
 }
 
@@ -38,7 +40,7 @@ void Engine::ApplyLinkedMove(LayerList& layers, const std::vector<LinkedMoveEntr
         if (!layer) continue;
         layer->OffsetX = useBefore ? entry.BeforeX : entry.AfterX;
         layer->OffsetY = useBefore ? entry.BeforeY : entry.AfterY;
-        layer->MarkContentChanged();
+        layer->RenewContentGeneration();
     }
 }
 
@@ -58,10 +60,12 @@ void Engine::CommitLayerMove(uint64_t layerId, std::string description, float be
             Layer* other = document_->GetLayerByIdMut(id);
             if (!other) continue;
             const float ox = other->OffsetX, oy = other->OffsetY;
+            const uint64_t generation = other->ContentGeneration();
             other->OffsetX += dx;
             other->OffsetY += dy;
             record->push_back({id, ox, oy, other->OffsetX, other->OffsetY});
             MarkLayerGeometryChanged(*other);
+            other->CarryEffectShape(generation);
         }
         RecordingDocument().PushAction([record](LayerList& layers) { ApplyLinkedMove(layers, *record, true); },
                                        [record](LayerList& layers) { ApplyLinkedMove(layers, *record, false); },
@@ -76,7 +80,9 @@ void Engine::CommitLayerMove(uint64_t layerId, std::string description, float be
         RecordingDocument().PushLayerGeometrySnapshot(index, std::move(before), std::move(after),
                                                       std::move(description));
     }
+    const uint64_t generation = layer->ContentGeneration();
     MarkLayerGeometryChanged(*layer);
+    layer->CarryEffectShape(generation);
 }
 
 bool Engine::BeginTransformPreview(uint64_t layerId) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "composite/CompositeOps.h"
 #include "engine/Engine.h"
@@ -296,6 +297,54 @@ TEST(EngineEffectsTest, AnEditRedrawsTheEffectTilesItReachesAsAWholeRenderDrawsT
         const std::vector<Bytes> full = ImageBuffers(*layer.EffectCache.Load());
         ASSERT_EQ(incremental.size(), full.size());
         for (size_t i = 0; i < full.size(); ++i) EXPECT_TRUE(incremental[i] == full[i]) << "buffer " << i;
+    }
+}
+
+}  // namespace
+}  // namespace zamo
+
+namespace zamo {
+namespace {
+
+// A layer's effect shape stays with its pixels through what keeps them (a
+// move, undoing a document transform, a duplicate) and leaves with them when
+// they change (a document transform, paint); each row starts afresh.
+TEST(EngineEffectsTest, AnEffectShapeStaysWithThePixelsItBelongsTo) {
+    struct Case {
+        const char* Name;
+        std::function<void(Engine&, uint64_t)> Change;
+        bool KeptAfter;
+        std::optional<bool> KeptAfterUndo;
+    };
+    const Case cases[] = {
+        {"move", [](Engine& e, uint64_t id) { e.TranslateLayer(id, "Move", 2, 1); }, true, true},
+        {"crop", [](Engine& e, uint64_t) { e.Crop(1, 1, 6, 4); }, false, true},
+        {"rotate", [](Engine& e, uint64_t) { e.RotateDocument90Cw(); }, false, true},
+        {"paint",
+         [](Engine& e, uint64_t) {
+             e.DrawRect(1, 1, 3, 3, {9, 9, 9, 255}, true, 1);
+         },
+         false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Engine e("Untitled", 8, 6, true);
+        const uint64_t id = e.AddLayer("Shape");
+        Layer& layer = *EngineTestAccess::Doc(e).GetLayerByIdMut(id);
+        std::vector<uint8_t> shape(48);
+        for (size_t i = 0; i < shape.size(); ++i) shape[i] = static_cast<uint8_t>(i * 5);
+        layer.EffectShape =
+            Layer::EffectShapeAlpha{std::make_shared<const std::vector<uint8_t>>(shape), layer.ContentGeneration()};
+        ASSERT_TRUE(std::ranges::equal(layer.CurrentEffectShape(), shape));
+        const auto current = [&] { return EngineTestAccess::Doc(e).GetLayerById(id)->CurrentEffectShape(); };
+
+        c.Change(e, id);
+        EXPECT_EQ(!current().empty(), c.KeptAfter) << "after the change";
+        if (!c.KeptAfterUndo) continue;
+        e.Undo();
+        EXPECT_EQ(std::ranges::equal(current(), shape), *c.KeptAfterUndo) << "after undo";
+        e.Redo();
+        EXPECT_EQ(!current().empty(), c.KeptAfter) << "after redo";
     }
 }
 
