@@ -39,7 +39,7 @@ bool SameGradient(const GradientPtr& a, const GradientPtr& b) {
     if (a == b) return true;
     return a && b && a->GradientType == b->GradientType && Near(a->Angle, b->Angle) && Near(a->Scale, b->Scale) &&
            Near(a->Midpoint, b->Midpoint) && a->ColorStops == b->ColorStops &&
-           a->TransparencyStops == b->TransparencyStops;
+           a->TransparencyStops == b->TransparencyStops && a->Noise == b->Noise;
 }
 
 // The layer's pixels and one work item's owner hold the same bytes: the

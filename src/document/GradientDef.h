@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "document/Rgba.h"
@@ -31,6 +33,31 @@ struct GradientTransparencyStop {
     friend bool operator==(const GradientTransparencyStop&, const GradientTransparencyStop&) = default;
 };
 
+// The colour model in which a noise gradient draws its colours.
+enum class GradientNoiseModel : uint32_t {
+    Rgb = 0,
+    Hsb = 1,
+    Lab = 2,
+};
+
+// A gradient of random colours. The seed fixes them: one seed always gives
+// the same gradient. Roughness (0..4096 for 0..100 %) sets how far each
+// colour wanders from the one before it. Minimum and Maximum bound the
+// model's three channels, in percent of each channel's range; their fourth
+// entries bound the opacity when AddTransparency varies it. RestrictColors
+// keeps the colours to a saturation that prints.
+struct GradientNoise {
+    int32_t Seed = 0;
+    int32_t Roughness = 2048;
+    GradientNoiseModel Model = GradientNoiseModel::Rgb;
+    std::array<int32_t, 4> Minimum{0, 0, 0, 0};
+    std::array<int32_t, 4> Maximum{100, 100, 100, 100};
+    bool RestrictColors = false;
+    bool AddTransparency = false;
+
+    friend bool operator==(const GradientNoise&, const GradientNoise&) = default;
+};
+
 // A gradient with colour and transparency stops. The stop lists keep the
 // order in which the stops were made; GradientStopOrder::SortedForSampling
 // orders them for sampling.
@@ -52,6 +79,13 @@ struct GradientDef {
     float Scale = 0;
     // A GradientStyle value.
     uint32_t GradientType = 0;
+    // A noise gradient: its colours come from these settings, and the stop
+    // lists are not drawn.
+    std::optional<GradientNoise> Noise;
+
+    // Whether the gradient gives colours: a noise gradient, or one with at
+    // least one colour stop.
+    bool HasColors() const { return Noise.has_value() || !ColorStops.empty(); }
 
     // The gradient used where one is required and none is held: opaque black
     // at 0 to opaque white at 4096, no transparency stops.

@@ -48,6 +48,7 @@ GradientPtr SortedForSampling(const GradientPtr& gradient) {
     sorted->Angle = gradient->Angle;
     sorted->Scale = gradient->Scale;
     sorted->GradientType = gradient->GradientType;
+    sorted->Noise = gradient->Noise;
     return sorted;
 }
 

@@ -8,7 +8,7 @@ namespace zamo::GradientStopOrder {
 // for sampling. Returns the same object when both lists are already in
 // non-decreasing order. Otherwise a new gradient: each list sorted stably,
 // every stop keeping its own midpoint (50 where its midpoint list had no
-// entry), Midpoint, Angle, Scale and GradientType copied. Never changes the
+// entry), Midpoint, Angle, Scale, GradientType and Noise copied. Never changes the
 // source. A null gradient is an ArgumentNullError for "gradient".
 GradientPtr SortedForSampling(const GradientPtr& gradient);
 

@@ -3,11 +3,11 @@
 #include <limits>
 #include <utility>
 
-#include "document/GradientStopOrder.h"
 #include "fx/EffectGenerators.h"
 #include "fx/EmbossRelief.h"
 #include "fx/FxHelpers.h"
 #include "fx/GeneratorSupport.h"
+#include "fx/NoiseGradient.h"
 
 namespace zamo::EffectGenerators {
 namespace {
@@ -94,7 +94,7 @@ std::vector<uint8_t> GenerateGradientOverlay(std::span<const uint8_t> alpha, int
                                              const GradientDef& source, bool reverse, float angle, float scale,
                                              float offsetX, float offsetY, bool wholePixelEnds) {
     const size_t n = CheckedMask(alpha, width, height);
-    const GradientPtr gradient = GradientStopOrder::SortedForSampling(GradientPtr(GradientPtr(), &source));
+    const GradientPtr gradient = NoiseGradient::ForSampling(source);
     const float a = FxMath::Radians(Finite(angle));
     float co = std::cos(a), si = std::sin(a);
     const float k = scale > 0.0f ? scale / 100.0f : 1.0f;

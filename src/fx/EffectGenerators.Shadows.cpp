@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "core/Parallel.h"
-#include "document/GradientStopOrder.h"
 #include "document/PixelRect.h"
 #include "fx/BoxCascade.h"
 #include "fx/Edt.h"
@@ -13,6 +12,7 @@
 #include "fx/EmbossRelief.h"
 #include "fx/FxHelpers.h"
 #include "fx/GeneratorSupport.h"
+#include "fx/NoiseGradient.h"
 
 namespace zamo::EffectGenerators {
 namespace {
@@ -209,7 +209,7 @@ std::vector<uint8_t> GenerateGlow(std::span<const uint8_t> alpha, int32_t width,
                                   const GlowParams& p) {
     const size_t n = CheckedMask(alpha, width, height);
     GradientPtr gradient;
-    if (p.Gradient) gradient = GradientStopOrder::SortedForSampling(GradientPtr(GradientPtr(), p.Gradient));
+    if (p.Gradient) gradient = NoiseGradient::ForSampling(*p.Gradient);
     const bool useGradient = gradient && !gradient->ColorStops.empty();
 
     const float spread = std::clamp(Finite(p.Spread), 0.0f, 100.0f);

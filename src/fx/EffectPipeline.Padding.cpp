@@ -104,7 +104,7 @@ std::optional<int64_t> EffectReach(const LayerEffect& e, float largestStroke) {
         return std::max(std::abs(g.Dx), std::abs(g.Dy)) + g.Support + 2;
     }
     if (kind == "OuterGlow" || kind == "InnerGlow") {
-        const bool gradient = e.Gradient() && !e.Gradient()->ColorStops.empty();
+        const bool gradient = e.Gradient() && e.Gradient()->HasColors();
         // An inner gradient glow runs to the deepest point of the whole layer.
         if (kind == "InnerGlow" && gradient) return std::nullopt;
         const float sigma = std::max(1.0f, 0.43f * e.Size());

@@ -158,7 +158,7 @@ Buffer StrokeSurface(const LayerEffect& stroke, std::span<const uint8_t> alpha, 
         return EffectGenerators::GeneratePatternStroke(
             alpha, width, height, stroke.Position(), stroke.PatternSource().get(), stroke.Angle(), stroke.Scale(),
             stroke.OffsetHorizontal(), stroke.OffsetVertical(), stroke.Size(), stroke.Opacity());
-    if (stroke.FillType() == StrokeFillType::Gradient && stroke.Gradient() && !stroke.Gradient()->ColorStops.empty())
+    if (stroke.FillType() == StrokeFillType::Gradient && stroke.Gradient() && stroke.Gradient()->HasColors())
         return EffectGenerators::GenerateGradientStroke(
             alpha, width, height, stroke.Position(), *stroke.Gradient(), stroke.Invert(), stroke.Angle(),
             stroke.Scale(), stroke.OffsetHorizontal(), stroke.OffsetVertical(), stroke.Size(), stroke.Opacity());

@@ -6,6 +6,7 @@
 #include "composite/BlendOps.h"
 #include "composite/RandomByteSource.h"
 #include "core/Parallel.h"
+#include "core/SplitMix64.h"
 #include "fx/FxMath.h"
 
 namespace zamo::FxHelpers {
@@ -15,16 +16,10 @@ namespace {
 // layers rendered in parallel neither share a generator nor differ per run.
 class SeededBytes final : public IRandomByteSource {
 public:
-    uint8_t NextByte() override {
-        state_ += 0x9E3779B97F4A7C15ull;
-        uint64_t z = state_;
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return static_cast<uint8_t>((z ^ (z >> 31)) >> 56);
-    }
+    uint8_t NextByte() override { return static_cast<uint8_t>(generator_.Next() >> 56); }
 
 private:
-    uint64_t state_ = 0x5A4D4F4658ull;
+    SplitMix64 generator_{0x5A4D4F4658ull};
 };
 
 void RequirePixels(std::span<const uint8_t> dst, std::span<const uint8_t> effect, size_t n) {

@@ -250,6 +250,34 @@ TEST(CompositeStyles, IdenticalLayersShareOneCacheRecord) {
     EXPECT_EQ(renderer->ExpandedCalls, 2);
 }
 
+// Twin layers share a cached effect image only when their noise gradients
+// match: two seeds draw two gradients.
+TEST(CompositeStyles, NoiseGradientsOfOtherSeedsAreNotShared) {
+    auto renderer = std::make_shared<TestEffectRenderer>();
+    ScopedRenderer install(renderer);
+    auto stroke = [](int32_t seed) {
+        auto gradient = std::make_shared<GradientDef>();
+        gradient->Noise = GradientNoise{};
+        gradient->Noise->Seed = seed;
+        auto effect = Effect("Stroke");
+        effect->SetFillType(StrokeFillType::Gradient);
+        effect->SetGradient(gradient);
+        return effect;
+    };
+    auto first = Solid(1, 3, 3, Red);
+    first->Effects = {stroke(1)};
+    auto twin = Solid(2, 3, 3, Red, 4, 0);
+    twin->Effects = {stroke(1)};
+    auto reseeded = Solid(3, 3, 3, Red, 0, 4);
+    reseeded->Effects = {stroke(2)};
+    Composite({first, twin, reseeded}, 8, 8);
+    EXPECT_EQ(renderer->ExpandedCalls, 2);
+    EXPECT_EQ(first->EffectCache.Load(), twin->EffectCache.Load());
+    EXPECT_NE(first->EffectCache.Load(), reseeded->EffectCache.Load());
+    EXPECT_TRUE(CompositeOps::AreEffectsEquivalent(*first->Effects[0], *twin->Effects[0]));
+    EXPECT_FALSE(CompositeOps::AreEffectsEquivalent(*first->Effects[0], *reseeded->Effects[0]));
+}
+
 TEST(CompositeStyles, ClipBaseBevelLiesOverItsClippedLayers) {
     auto renderer = std::make_shared<TestEffectRenderer>();
     ScopedRenderer install(renderer);

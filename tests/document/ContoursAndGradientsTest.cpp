@@ -62,6 +62,8 @@ TEST(GradientStopOrderTest, UnsortedStopsAreSortedStablyWithTheirOwnMidpoints) {
     source->Angle = 90;
     source->Scale = 150;
     source->GradientType = 3;
+    source->Noise = GradientNoise{};
+    source->Noise->Seed = 77;
     const GradientDef before = *source;
 
     const GradientPtr sorted = GradientStopOrder::SortedForSampling(source);
@@ -77,6 +79,7 @@ TEST(GradientStopOrderTest, UnsortedStopsAreSortedStablyWithTheirOwnMidpoints) {
     EXPECT_EQ(sorted->Angle, 90);
     EXPECT_EQ(sorted->Scale, 150);
     EXPECT_EQ(sorted->GradientType, 3u);
+    EXPECT_EQ(sorted->Noise, before.Noise);
 
     EXPECT_EQ(source->ColorStops, before.ColorStops);
     EXPECT_EQ(source->ColorStopMidpoints, before.ColorStopMidpoints);

@@ -9,10 +9,15 @@ namespace zamo::NativeJson {
 
 ZAMO_JSON_RECORD(ContourCurve, true, visit("name", r.Name); visit("points", r.Points);)
 
+ZAMO_JSON_RECORD(GradientNoise, true, visit("seed", r.Seed); visit("roughness", r.Roughness); visit("model", r.Model);
+                 visit("minimum", r.Minimum); visit("maximum", r.Maximum); visit("restrict_colors", r.RestrictColors);
+                 visit("add_transparency", r.AddTransparency);)
+
 ZAMO_JSON_RECORD(GradientDef, true, visit("color_stops", r.ColorStops);
                  visit("color_stop_midpoints", r.ColorStopMidpoints); visit("transparency_stops", r.TransparencyStops);
                  visit("transparency_stop_midpoints", r.TransparencyStopMidpoints); visit("midpoint", r.Midpoint);
-                 visit("angle", r.Angle); visit("scale", r.Scale); visit("gradient_type", r.GradientType);)
+                 visit("angle", r.Angle); visit("scale", r.Scale); visit("gradient_type", r.GradientType);
+                 visit("noise", r.Noise);)
 
 // The style records: their key tables in declaration order, Enabled last.
 // Absent keys give zero values, not the records' defaults.

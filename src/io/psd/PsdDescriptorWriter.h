@@ -57,6 +57,11 @@ public:
         w_.WriteAscii("long");
         w_.WriteI32(v);
     }
+    // A long as a list item, which has no key.
+    void LongItem(int32_t v) {
+        w_.WriteAscii("long");
+        w_.WriteI32(v);
+    }
     void Text(std::string_view key, std::string_view utf8) {
         Key(key);
         w_.WriteAscii("TEXT");

@@ -328,6 +328,44 @@ void PopulatePresetContour(ContourCurve& curve) {
     }
 }
 
+namespace {
+
+// A whole number as stored: longs keep their sign, other numbers saturate.
+std::optional<int32_t> LongAt(const DescriptorStructure& d, std::string_view key) {
+    if (const auto* l = d.Get<int32_t>(key)) return *l;
+    if (const auto n = NumberAt(d, key)) return ToI32(*n);
+    return std::nullopt;
+}
+
+void ReadPercents(const DescriptorStructure& d, std::string_view key, std::array<int32_t, 4>& percents) {
+    const auto* items = DescGetList(d, key);
+    if (!items) return;
+    for (size_t i = 0; i < std::min(items->size(), percents.size()); ++i) {
+        if (const auto* l = (*items)[i].As<int32_t>())
+            percents[i] = *l;
+        else if (const auto n = Number((*items)[i]))
+            percents[i] = ToI32(*n);
+    }
+}
+
+}  // namespace
+
+std::optional<GradientNoise> ParseNoiseGradient(const DescriptorStructure& gradient) {
+    if (DescGetEnum(gradient, "GrdF") != "ClNs") return std::nullopt;
+    GradientNoise noise;
+    noise.Seed = LongAt(gradient, "RndS").value_or(noise.Seed);
+    noise.Roughness = LongAt(gradient, "Smth").value_or(noise.Roughness);
+    const std::string model = DescGetEnum(gradient, "ClrS").value_or("RGBC");
+    noise.Model = model == "HSBl"   ? GradientNoiseModel::Hsb
+                  : model == "LbCl" ? GradientNoiseModel::Lab
+                                    : GradientNoiseModel::Rgb;
+    ReadPercents(gradient, "Mnm ", noise.Minimum);
+    ReadPercents(gradient, "Mxm ", noise.Maximum);
+    noise.RestrictColors = DescGetBool(gradient, "VctC").value_or(false);
+    noise.AddTransparency = DescGetBool(gradient, "ShTr").value_or(false);
+    return noise;
+}
+
 GradientDef ParseGradientFromEntries(const DescriptorStructure& d) {
     static constexpr std::string_view GradientKeys[] = {"Grad", "gradient", "gradientFill"};
     GradientDef g;
@@ -337,6 +375,7 @@ GradientDef ParseGradientFromEntries(const DescriptorStructure& d) {
     g.GradientType = 0;
     const DescriptorStructure* grad = FirstObject(d, GradientKeys);
     if (!grad) return g;
+    g.Noise = ParseNoiseGradient(*grad);
     if (const auto* stops = DescGetList(*grad, "Clrs")) {
         for (const DescriptorField& item : *stops) {
             const auto* s = item.As<FieldDescriptor>();

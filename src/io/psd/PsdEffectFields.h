@@ -80,6 +80,11 @@ EffectColor CmykToRgb(float cyan, float magenta, float yellow, float black);
 // or the points of the named preset when it stores none.
 std::optional<ContourCurve> ParseContourFromKey(const DescriptorStructure& d, std::string_view key);
 void PopulatePresetContour(ContourCurve& curve);
+// The settings of a noise gradient object ("GrdF" "ClNs"): seed "RndS",
+// roughness "Smth", colour model "ClrS" (RGB where unknown), ranges "Mnm "
+// and "Mxm ", "VctC" and "ShTr"; absent entries keep GradientNoise's
+// defaults. None for any other form.
+std::optional<GradientNoise> ParseNoiseGradient(const DescriptorStructure& gradient);
 // The gradient object under "Grad", "gradient" or "gradientFill"; without
 // one an empty gradient.
 GradientDef ParseGradientFromEntries(const DescriptorStructure& d);

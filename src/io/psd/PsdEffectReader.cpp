@@ -220,7 +220,7 @@ void BuildGlow(const Reader& r, LayerEffect& e) {
                                                                                : Technique::ChiselHard);
     if (!outer) e.SetSource(DescGetEnum(r.D, "glwS") == "SrcC" ? 1 : 0);
     e.SetJitter(r.Number("ShdN", 0));
-    e.SetGradient(gradient.ColorStops.empty() ? nullptr : std::make_shared<const GradientDef>(gradient));
+    e.SetGradient(gradient.HasColors() ? std::make_shared<const GradientDef>(gradient) : nullptr);
     e.SetInvert(r.Flag("Rvrs"));
     e.SetRange(r.Number("Inpr", 50));
     e.SetContour(r.Contour("TrnS"));
@@ -370,8 +370,8 @@ void BuildStroke(const Reader& r, LayerEffect& e) {
     Rgba fallback{255, 0, 0, 255};
     if (e.FillType() == StrokeFillType::Gradient) {
         GradientDef gradient = StyledGradient(r);
-        if (!gradient.ColorStops.empty()) {
-            fallback = gradient.ColorStops.front().Color;
+        if (gradient.HasColors()) {
+            if (!gradient.ColorStops.empty()) fallback = gradient.ColorStops.front().Color;
             e.SetGradient(std::make_shared<const GradientDef>(std::move(gradient)));
             GradientPlacement(r, e);
             e.SetAlignWithLayer(r.Flag("Algn", true));

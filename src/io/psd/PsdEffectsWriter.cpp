@@ -57,9 +57,30 @@ void Pattern(Descriptor& d, const std::string& id, const std::string& name) {
     d.Doub("Vrtc", 0);
 }
 
+// A noise gradient's object: its settings as they were read.
+void NoiseGradient(Descriptor& d, std::string_view key, const GradientNoise& noise) {
+    d.ObjectItem(key, "Grdn", 9);
+    d.Text("Nm  ", "Custom");
+    d.Enum("GrdF", "GrdF", "ClNs");
+    d.Bool("ShTr", noise.AddTransparency);
+    d.Bool("VctC", noise.RestrictColors);
+    d.Enum("ClrS", "ClrS",
+           noise.Model == GradientNoiseModel::Hsb   ? "HSBl"
+           : noise.Model == GradientNoiseModel::Lab ? "LbCl"
+                                                    : "RGBC");
+    d.Long("RndS", noise.Seed);
+    d.Long("Smth", noise.Roughness);
+    for (const auto& [name, percents] : {std::pair{"Mnm ", &noise.Minimum}, std::pair{"Mxm ", &noise.Maximum}}) {
+        d.List(name, static_cast<uint32_t>(percents->size()));
+        for (int32_t percent : *percents) d.LongItem(percent);
+    }
+}
+
 // The gradient object as files written by other programs hold it: a custom
-// stops form, midpoints in percent and stop opacities in percent.
+// stops form, midpoints in percent and stop opacities in percent; a noise
+// gradient in its own form.
 void Gradient(Descriptor& d, std::string_view key, const GradientDef& g) {
+    if (g.Noise) return NoiseGradient(d, key, *g.Noise);
     d.ObjectItem(key, "Grdn", 5);
     d.Text("Nm  ", "Custom");
     d.Enum("GrdF", "GrdF", "CstS");

@@ -389,7 +389,7 @@ void RasterizeGradientFillLayer(Layer& layer, const VectorMask* mask, const Grad
                                 int32_t canvasHeight, int32_t left, int32_t top, const DocumentChannels* document) {
     // The gradient spans what it fills: the shape's bounds, or the canvas
     // (Photoshop aligns a fill's gradient with its layer).
-    const bool own = document && document->ToRgb && fill.Stored.Model == document->Model &&
+    const bool own = document && document->ToRgb && !fill.Gradient.Noise && fill.Stored.Model == document->Model &&
                      fill.Stored.Channels.size() == fill.Gradient.ColorStops.size();
     const FillPaint gradient = [&](int64_t, int64_t, int64_t w, int64_t h, std::vector<uint8_t>& pixels) {
         const std::vector<uint8_t> full(static_cast<size_t>(w * h), 255);
@@ -563,6 +563,7 @@ GradientDef ReadGradientFillStops(const DescriptorStructure& gradient, StoredSto
     g.Angle = 0;
     g.Scale = 100;
     g.GradientType = 0;
+    g.Noise = DescriptorAccessors::ParseNoiseGradient(gradient);
     if (const auto* colours = gradient.Get<FieldList>("Clrs"))
         for (const DescriptorField& item : colours->Items) {
             const auto* stop = item.As<FieldDescriptor>();
@@ -609,7 +610,8 @@ std::optional<GradientFill> TryParseGradientFill(std::span<const uint8_t> data) 
         if (!gradient) return std::nullopt;
         GradientFill fill;
         fill.Gradient = ReadGradientFillStops(*gradient, &fill.Stored);
-        if (fill.Gradient.ColorStops.size() < 2 || fill.Gradient.TransparencyStops.empty()) return std::nullopt;
+        if (!fill.Gradient.Noise && (fill.Gradient.ColorStops.size() < 2 || fill.Gradient.TransparencyStops.empty()))
+            return std::nullopt;
         fill.Gradient.GradientType = static_cast<uint32_t>(style->second);
         // Photoshop leaves out the scale and the offset at their defaults.
         const float angle = ReadFloatField(d->Find("Angl")), scale = ReadFloatField(d->Find("Scl "));

@@ -83,10 +83,12 @@ struct DocumentChannels {
 };
 
 // None when the block is not version 16, names a geometry with no meaning
-// here, or holds fewer than two colour stops or no transparency stop.
+// here, or holds a gradient of stops with fewer than two colour stops or no
+// transparency stop.
 std::optional<GradientFill> TryParseGradientFill(std::span<const uint8_t> data);
-// The stops of a gradient descriptor: RGB or CMYK colours, locations, midpoints;
-// with `stored`, also the stops in their own model's channels.
+// The stops of a gradient descriptor: RGB or CMYK colours, locations, midpoints,
+// and a noise gradient's settings; with `stored`, also the stops in their own
+// model's channels.
 GradientDef ReadGradientFillStops(const DescriptorStructure& gradient, StoredStops* stored = nullptr);
 
 // A "PtFl" block: which embedded pattern it tiles, at what scale (percent)

@@ -215,6 +215,41 @@ TEST(LayerEffectJson, MalformedElementsFail) {
         EXPECT_THROW(Read(json), FormatError) << json;
 }
 
+// A noise gradient keeps its settings in the document; a gradient of stops
+// writes no noise entry, and a document without one reads no noise.
+TEST(LayerEffectJson, NoiseGradientsKeepTheirSettings) {
+    auto gradient = std::make_shared<GradientDef>();
+    gradient->GradientType = 1;
+    GradientNoise noise;
+    noise.Seed = -42, noise.Roughness = 1500, noise.Model = GradientNoiseModel::Lab;
+    noise.Minimum = {1, 2, 3, 4}, noise.Maximum = {96, 97, 98, 99};
+    noise.RestrictColors = true, noise.AddTransparency = true;
+    gradient->Noise = noise;
+    LayerEffect stroke;
+    stroke.SetKind("Stroke");
+    stroke.SetGradient(gradient);
+    const std::string text = EffectJson(stroke);
+    EXPECT_NE(text.find(R"("gradient_type":1,"noise":{"seed":-42,"roughness":1500,"model":2,)"
+                        R"("minimum":[1,2,3,4],"maximum":[96,97,98,99],"restrict_colors":true,)"
+                        R"("add_transparency":true}})"),
+              std::string::npos)
+        << text;
+    const auto read = Read(text);
+    ASSERT_TRUE(read->Gradient() && read->Gradient()->Noise);
+    EXPECT_EQ(*read->Gradient()->Noise, noise);
+    EXPECT_EQ(EffectJson(*read), text);
+
+    stroke.SetGradient(MakeGradient());
+    EXPECT_EQ(EffectJson(stroke).find("noise"), std::string::npos);
+    EXPECT_FALSE(Read(EffectJson(stroke))->Gradient()->Noise);
+    // Settings left out keep the defaults of a new noise gradient.
+    const auto partial = Read(R"({"Stroke":{"gradient":{"noise":{"seed":9}}}})");
+    ASSERT_TRUE(partial->Gradient() && partial->Gradient()->Noise);
+    GradientNoise expected;
+    expected.Seed = 9;
+    EXPECT_EQ(*partial->Gradient()->Noise, expected);
+}
+
 TEST(LayerEffectJson, NonFiniteNumbersAndAbsentGradientsAreWrittenSafely) {
     LayerEffect overlay;
     overlay.SetKind("GradientOverlay");

@@ -12,11 +12,11 @@ bool SameContour(const ContourPtr& a, const ContourPtr& b) {
 }
 
 bool SameGradient(const GradientPtr& a, const GradientPtr& b) {
-    return (!a && !b) ||
-           (a && b && a->ColorStops == b->ColorStops && a->ColorStopMidpoints == b->ColorStopMidpoints &&
-            a->TransparencyStops == b->TransparencyStops &&
-            a->TransparencyStopMidpoints == b->TransparencyStopMidpoints && NanEquals(a->Midpoint, b->Midpoint) &&
-            NanEquals(a->Angle, b->Angle) && NanEquals(a->Scale, b->Scale) && a->GradientType == b->GradientType);
+    return (!a && !b) || (a && b && a->ColorStops == b->ColorStops && a->ColorStopMidpoints == b->ColorStopMidpoints &&
+                          a->TransparencyStops == b->TransparencyStops &&
+                          a->TransparencyStopMidpoints == b->TransparencyStopMidpoints &&
+                          NanEquals(a->Midpoint, b->Midpoint) && NanEquals(a->Angle, b->Angle) &&
+                          NanEquals(a->Scale, b->Scale) && a->GradientType == b->GradientType && a->Noise == b->Noise);
 }
 
 void ExpectSameEffect(const LayerEffect& expected, const LayerEffect& actual) {

@@ -268,6 +268,12 @@ TEST(PsdCompositeSuiteTest, MendedCausesMatchTheirMergedImages) {
     const std::optional<Row> faded = CompareFixture(*root / "effects/stroke-effects.psd", scratch, *root);
     ASSERT_TRUE(faded);
     EXPECT_LE(faded->Diff.Mean, 0.5);
+    // A noise gradient stroke draws random bands of its own generator's
+    // colours: not the authoring application's, but of their character
+    // (with nothing drawn for it the file was 15.65 levels off on average).
+    const std::optional<Row> noise = CompareFixture(*root / "effect-stroke-gradient.psd", scratch, *root);
+    ASSERT_TRUE(noise);
+    EXPECT_LE(noise->Diff.Mean, 7.1);
     fs::remove_all(scratch);
 }
 

@@ -297,6 +297,68 @@ TEST(EffectDescriptorAccessorsTest, AStopsMidpointBelongsToTheSpanItCloses) {
     EXPECT_EQ(StopMidpointsFromSpans({}, 2), (std::vector<int32_t>{50, 50}));
 }
 
+Desc NoiseGradientObject(std::string_view model, int32_t seed, std::vector<Item> more = {}) {
+    std::vector<Item> items{{"Nm  ", Text(u"Custom")},
+                            {"GrdF", Enum("GrdF", "ClNs")},
+                            {"ShTr", Bool(true)},
+                            {"VctC", Bool(false)},
+                            {"ClrS", Enum("ClrS", model)},
+                            {"RndS", Long(static_cast<uint32_t>(seed))},
+                            {"Smth", Long(1024)},
+                            {"Mnm ", List({Long(5), Long(10), Long(15), Long(20)})},
+                            {"Mxm ", List({Long(95), Long(90), Long(85), Long(80)})}};
+    items.insert(items.end(), more.begin(), more.end());
+    return Obj(items, "Grdn");
+}
+
+// A noise gradient's settings are read as stored, its seed with its sign;
+// the colour model by its code, RGB where the code is unknown. A gradient of
+// stops has no noise settings.
+TEST(EffectDescriptorAccessorsTest, NoiseGradientSettings) {
+    const struct {
+        std::string_view Code;
+        GradientNoiseModel Model;
+    } models[] = {{"RGBC", GradientNoiseModel::Rgb},
+                  {"HSBl", GradientNoiseModel::Hsb},
+                  {"LbCl", GradientNoiseModel::Lab},
+                  {"CMYC", GradientNoiseModel::Rgb}};
+    for (const auto& m : models) {
+        SCOPED_TRACE(std::string(m.Code));
+        const GradientDef g = ParseGradientFromEntries(Parse(Body({{"Grad", NoiseGradientObject(m.Code, -123456)}})));
+        ASSERT_TRUE(g.Noise);
+        GradientNoise expected;
+        expected.Seed = -123456, expected.Roughness = 1024, expected.Model = m.Model;
+        expected.Minimum = {5, 10, 15, 20}, expected.Maximum = {95, 90, 85, 80};
+        expected.RestrictColors = false, expected.AddTransparency = true;
+        EXPECT_EQ(*g.Noise, expected);
+        EXPECT_TRUE(g.ColorStops.empty());
+        EXPECT_TRUE(g.HasColors());
+    }
+    // Entries that are missing keep the defaults.
+    const auto bare = ParseNoiseGradient(Parse(Body({{"GrdF", Enum("GrdF", "ClNs")}}, "Grdn")));
+    ASSERT_TRUE(bare);
+    EXPECT_EQ(*bare, GradientNoise{});
+    EXPECT_FALSE(ParseNoiseGradient(Parse(Body({{"GrdF", Enum("GrdF", "CstS")}}, "Grdn"))));
+    EXPECT_FALSE(
+        ParseGradientFromEntries(Parse(Body({{"Grad", Obj({{"Clrs", List({ColorStop(0, Rgb(0, 0, 0))})}})}}))).Noise);
+}
+
+// A stroke or glow whose gradient is noise keeps it (with no stops to take a
+// colour from, the stroke keeps its own colour).
+TEST(EffectBuildersTest, NoiseGradientsAreKept) {
+    const Desc noise = NoiseGradientObject("RGBC", 7);
+    const auto stroke =
+        Build("Stroke", {{"PntT", Enum("FrFl", "GrFl")}, {"Clr ", Rgb(255, 255, 255)}, {"Grad", noise}});
+    ASSERT_NE(stroke->Gradient(), nullptr);
+    ASSERT_TRUE(stroke->Gradient()->Noise);
+    EXPECT_EQ(stroke->Gradient()->Noise->Seed, 7);
+    EXPECT_EQ(stroke->Color(), (Rgba{255, 255, 255, 255}));
+    const auto glow = Build("InnerGlow", {{"Grad", noise}});
+    ASSERT_NE(glow->Gradient(), nullptr);
+    EXPECT_TRUE(glow->Gradient()->Noise);
+    EXPECT_TRUE(Build("GradientOverlay", {{"Grad", noise}})->Gradient()->Noise);
+}
+
 TEST(EffectBuildersTest, EmptyObjectsGiveTheDefaultsOfTheirKind) {
     const auto shadow = Build("DropShadow", {});
     EXPECT_TRUE(shadow->Enabled());

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <sstream>
 
 #include <unistd.h>
 
@@ -629,6 +630,79 @@ TEST(PsdExporterTest, LayerEffectsReadBackInPsdTools) {
             EXPECT_NE(line.find("stop_opacity=100.0Percent"), std::string::npos) << line;
         }
     }
+}
+
+// A noise gradient's settings in the form psd_noise prints them.
+std::string NoiseLine(const GradientNoise& n) {
+    std::ostringstream line;
+    line << "ClNs " << n.Seed << ' ' << n.Roughness << ' '
+         << (n.Model == GradientNoiseModel::Hsb   ? "HSBl"
+             : n.Model == GradientNoiseModel::Lab ? "LbCl"
+                                                  : "RGBC");
+    for (const auto* range : {&n.Minimum, &n.Maximum})
+        for (int32_t v : *range) line << ' ' << v;
+    line << ' ' << (n.RestrictColors ? "True" : "False") << ' ' << (n.AddTransparency ? "True" : "False");
+    return line.str();
+}
+
+// The noise gradients psd_tools reads from each effect of a file's first
+// layer that has effects, one line each.
+std::optional<std::vector<std::string>> PsdToolsNoise(const fs::path& file) {
+    const std::optional<std::string> out = CommandOutput(
+        "/usr/bin/python3 -c \"from psd_tools import PSDImage\n"
+        "for l in PSDImage.open('" +
+        file.string() +
+        "').descendants():\n"
+        " for e in l.effects:\n"
+        "  g = e.value[b'Grad']\n"
+        "  if g[b'GrdF'].enum != b'ClNs': continue\n"
+        "  print('ClNs', g[b'RndS'], g[b'Smth'], g[b'ClrS'].enum.decode(), *[int(v) for v in g[b'Mnm ']], "
+        "*[int(v) for v in g[b'Mxm ']], g[b'VctC'], g[b'ShTr'])\" 2>/dev/null");
+    if (!out) return std::nullopt;
+    return Lines(*out);
+}
+
+// A noise gradient stroke is written back in its own form, as it was read:
+// our importer and psd_tools read the same settings from the export, and
+// the settings of a real file's noise stroke are those psd_tools reads.
+TEST(PsdExporterTest, NoiseGradientsWriteBackAsRead) {
+    GradientNoise noise;
+    noise.Seed = -2126732, noise.Roughness = 3000, noise.Model = GradientNoiseModel::Hsb;
+    noise.Minimum = {10, 0, 25, 5}, noise.Maximum = {90, 100, 75, 60};
+    noise.RestrictColors = true, noise.AddTransparency = true;
+    auto gradient = std::make_shared<GradientDef>();
+    gradient->Noise = noise;
+    auto layer = Solid("Noisy", 8, 8, {0, 0, 0, 255});
+    auto stroke = Effect("Stroke");
+    stroke->SetFillType(StrokeFillType::Gradient);
+    stroke->SetGradient(gradient);
+    auto overlay = Effect("GradientOverlay");
+    overlay->SetGradient(gradient);
+    layer->Effects = {stroke, overlay};
+    const std::vector<uint8_t> bytes = Export({layer}, 8, 8);
+    const PsdImportResult back = PsdImporter::ImportPsdDocumentFromBytes(bytes);
+    ASSERT_EQ(back.Layers.size(), 1u);
+    ASSERT_EQ(back.Layers[0]->Effects.size(), 2u);
+    for (const auto& effect : back.Layers[0]->Effects) {
+        SCOPED_TRACE(effect->Kind());
+        ASSERT_TRUE(effect->Gradient() && effect->Gradient()->Noise);
+        EXPECT_EQ(*effect->Gradient()->Noise, noise);
+    }
+
+    if (!PsdToolsAvailable()) GTEST_SKIP() << "psd_tools is not installed";
+    const Scratch scratch;
+    EXPECT_EQ(PsdToolsNoise(scratch.Write("noise.psd", bytes)),
+              (std::vector<std::string>{NoiseLine(noise), NoiseLine(noise)}));
+    const std::optional<fs::path> root = test::PsdFixtureDir();
+    if (!root || !fs::exists(*root / "effect-stroke-gradient.psd")) GTEST_SKIP() << "no shared PSD fixtures";
+    const PsdImportResult real =
+        PsdImporter::ImportPsdDocumentFromBytes(ReadFileBytes(*root / "effect-stroke-gradient.psd", 1 << 24));
+    std::vector<std::string> ours;
+    for (const auto& l : real.Layers)
+        for (const auto& effect : l->Effects)
+            if (effect->Gradient() && effect->Gradient()->Noise) ours.push_back(NoiseLine(*effect->Gradient()->Noise));
+    EXPECT_EQ(PsdToolsNoise(*root / "effect-stroke-gradient.psd"), ours);
+    EXPECT_EQ(ours.size(), 1u);
 }
 
 // Every shared fixture that imports also exports, and psd_tools reads the

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <sstream>
 
 #include <unistd.h>
@@ -94,6 +97,33 @@ TEST(PsdFillLayersTest, GradientFillDescriptors) {
     ASSERT_TRUE(labFill);
     EXPECT_EQ(labFill->Gradient.ColorStops[0].Color, (Rgba{255, 255, 255, 255}));
     EXPECT_EQ(labFill->Gradient.ColorStops[1].Color, (Rgba{0, 0, 0, 255}));
+}
+
+// A noise gradient fill holds no stops: it reads with its settings and
+// fills the layer with its random bands.
+TEST(PsdFillLayersTest, NoiseGradientFillDrawsItsBands) {
+    const Bytes block = Desc{}
+                            .U32(16)
+                            .Append(test::Body({{"Angl", test::UntF(0, "#Ang")},
+                                                {"Type", test::Enum("GrdT", "Lnr ")},
+                                                {"Grad", test::Obj({{"GrdF", test::Enum("GrdF", "ClNs")},
+                                                                    {"RndS", test::Long(9052369)},
+                                                                    {"Smth", test::Long(4096)}},
+                                                                   "Grdn")}}))
+                            .Bytes;
+    const auto fill = PsdFillLayers::TryParseGradientFill(block);
+    ASSERT_TRUE(fill);
+    ASSERT_TRUE(fill->Gradient.Noise);
+    EXPECT_EQ(fill->Gradient.Noise->Seed, 9052369);
+    EXPECT_EQ(fill->Gradient.Noise->Roughness, 4096);
+    auto layer = Layer::WithPixels("fill", 0, 0, {}, LayerType::Raster);
+    PsdFillLayers::RasterizeGradientFillLayer(*layer, nullptr, *fill, 64, 1, 0, 0);
+    ASSERT_EQ(layer->Width, 64u);
+    std::set<std::array<uint8_t, 4>> colours;
+    for (size_t i = 0; i + 3 < layer->Pixels.size(); i += 4)
+        colours.insert({layer->Pixels[i], layer->Pixels[i + 1], layer->Pixels[i + 2], layer->Pixels[i + 3]});
+    EXPECT_GT(colours.size(), 30u);
+    EXPECT_TRUE(std::all_of(colours.begin(), colours.end(), [](const auto& c) { return c[3] == 255; }));
 }
 
 TEST(PsdFillLayersTest, LinearGradientFillCoversTheCanvas) {
