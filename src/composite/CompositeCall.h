@@ -185,9 +185,13 @@ struct LayerEffects {
 
 LayerEffects ClassifyLayerEffects(const CompositeCall& call, const Layer& layer);
 
-// True when an enabled bevel or overlay is among the layer's own Effects:
-// over a clip base these lie on its clipped layers, drawn after them.
+// True when an enabled bevel or overlay is among the layer's own Effects, or
+// the layer is a shape whose own stroke lies over its fill: over a clip base
+// these lie on its clipped layers, drawn after them.
 bool HasDeferrableEffects(const Layer& layer);
+// The layer's own shape stroke as the renderer takes it; none once its
+// pixels have changed.
+ShapeStroke ShapeStrokeOf(const Layer& layer);
 
 // Whether a clip base's overlays and bevel lie over its clipped layers. They
 // do unless its interior effects blend with it as a group while its clipped

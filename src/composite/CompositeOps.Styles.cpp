@@ -56,7 +56,9 @@ bool SameLayerPixels(const PixelBuffer& a, const PixelBuffer& b) {
 }
 
 // The layer's fill as its effects take it.
-LayerFill FillOf(const Layer& layer) { return {layer.FillOpacity, layer.BlendInteriorAsGroup}; }
+LayerFill FillOf(const Layer& layer) {
+    return {layer.FillOpacity, layer.BlendInteriorAsGroup, CompositeOps::ShapeStrokeOf(layer)};
+}
 
 // The expanded canvas of a layer's effect image.
 struct ExpandedSize {
@@ -153,8 +155,11 @@ struct EffectTiles {
         }
         const auto w = static_cast<int32_t>(inside.Width()), h = static_cast<int32_t>(inside.Height());
         const std::span<const uint8_t> sourceShape = Source.CurrentEffectShape();
+        LayerFill fill = FillOf(Source);
+        const std::span<const uint8_t> sourceStroke = fill.Stroke.Share;
         std::vector<uint8_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
         std::vector<uint8_t> shape(sourceShape.empty() ? 0 : static_cast<size_t>(w) * static_cast<size_t>(h));
+        std::vector<uint8_t> stroke(sourceStroke.empty() ? 0 : static_cast<size_t>(w) * static_cast<size_t>(h));
         for (int32_t y = 0; y < h; ++y) {
             const size_t at = static_cast<size_t>(inside.Y0 - Size.Padding.Top + y) * Source.Width +
                               static_cast<size_t>(inside.X0 - Size.Padding.Left);
@@ -162,16 +167,19 @@ struct EffectTiles {
                         pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(w) * 4);
             if (!shape.empty())
                 std::copy_n(sourceShape.data() + at, w, shape.data() + static_cast<size_t>(y) * static_cast<size_t>(w));
+            if (!stroke.empty())
+                std::copy_n(sourceStroke.data() + at, w,
+                            stroke.data() + static_cast<size_t>(y) * static_cast<size_t>(w));
         }
+        fill.Stroke.Share = stroke;
         const EffectPadding padding{inside.X0 - crop.X0, inside.Y0 - crop.Y0, crop.X1 - inside.X1, crop.Y1 - inside.Y1};
         std::vector<BehindStyleSurface> behind;
         const PixelRect wanted{tile.X0 - crop.X0, tile.Y0 - crop.Y0, tile.X1 - crop.X0, tile.Y1 - crop.Y0};
         const std::vector<uint8_t> drawn =
             shape.empty()
-                ? Renderer.ApplyLayerEffectsExpandedWithin(pixels, w, h, Effects, padding, FillOf(Source), Defer,
-                                                           &behind, wanted)
-                : Renderer.ApplyShapedLayerEffectsExpanded(pixels, shape, w, h, Effects, padding, FillOf(Source),
-                                                           std::nullopt, Defer, &behind, wanted);
+                ? Renderer.ApplyLayerEffectsExpandedWithin(pixels, w, h, Effects, padding, fill, Defer, &behind, wanted)
+                : Renderer.ApplyShapedLayerEffectsExpanded(pixels, shape, w, h, Effects, padding, fill, std::nullopt,
+                                                           Defer, &behind, wanted);
         Put(drawn, crop, tile, image.Pixels);
         for (size_t i = 0; i < image.BehindSurfaces.size() && i < behind.size(); ++i)
             Put(behind[i].Pixels, crop, tile, image.BehindSurfaces[i].Pixels);
@@ -289,8 +297,10 @@ std::shared_ptr<const LayerEffectCache> RedrawStale(const IEffectRenderer& rende
                                                     uint64_t revision) {
     const std::optional<int32_t> reach = TiledReach(renderer, layer, effects, size);
     if (!reach) return nullptr;
-    // Tiles drawn from a shape the pixels have since left are redrawn whole.
+    // Tiles drawn from a shape or a stroke the pixels have since left are
+    // redrawn whole.
     if (layer.EffectShape && layer.CurrentEffectShape().empty()) return nullptr;
+    if (layer.ShapeStroke && layer.CurrentShapeStrokeShare().empty()) return nullptr;
     const uint64_t generation = layer.EffectCache.Generation();
     std::optional<EffectCacheSlot::StaleRecord> stale = layer.EffectCache.TakeStale(generation);
     if (!stale || !stale->Record || !Matches(*stale->Record, layer, size, defer)) return nullptr;
@@ -337,8 +347,10 @@ bool IsIdenticalLayerEffectWork(const Layer& layer, const EffectList& effects, b
         if (!AreEffectsEquivalent(*effects[i], *item.Effects[i])) return false;
     }
     const std::span<const uint8_t> shape = layer.CurrentEffectShape(), ownerShape = owner.CurrentEffectShape();
+    const ShapeStroke stroke = ShapeStrokeOf(layer), ownerStroke = ShapeStrokeOf(owner);
     return std::equal(shape.begin(), shape.end(), ownerShape.begin(), ownerShape.end()) &&
-           SameLayerPixels(layer.Pixels, owner.Pixels);
+           std::equal(stroke.Share.begin(), stroke.Share.end(), ownerStroke.Share.begin(), ownerStroke.Share.end()) &&
+           stroke.Color == ownerStroke.Color && SameLayerPixels(layer.Pixels, owner.Pixels);
 }
 
 }  // namespace
@@ -575,11 +587,19 @@ LayerEffects ClassifyLayerEffects(const CompositeCall& call, const Layer& layer)
 }
 
 bool HasDeferrableEffects(const Layer& layer) {
-    return std::any_of(layer.Effects.begin(), layer.Effects.end(), [](const auto& effect) {
-        if (!effect || !effect->Enabled()) return false;
-        const std::string& kind = effect->Kind();
-        return kind == "BevelEmboss" || kind == "ColorOverlay" || kind == "GradientOverlay" || kind == "PatternOverlay";
-    });
+    return !layer.CurrentShapeStrokeShare().empty() ||
+           std::any_of(layer.Effects.begin(), layer.Effects.end(), [](const auto& effect) {
+               if (!effect || !effect->Enabled()) return false;
+               const std::string& kind = effect->Kind();
+               return kind == "BevelEmboss" || kind == "ColorOverlay" || kind == "GradientOverlay" ||
+                      kind == "PatternOverlay";
+           });
+}
+
+ShapeStroke ShapeStrokeOf(const Layer& layer) {
+    const std::span<const uint8_t> share = layer.CurrentShapeStrokeShare();
+    if (share.empty()) return {};
+    return {share, layer.ShapeStroke->Color};
 }
 
 bool EffectsCoverClippedLayers(const Layer& base) { return !base.BlendInteriorAsGroup || base.BlendClippedAsGroup; }

@@ -8,6 +8,7 @@
 
 #include "document/LayerEffect.h"
 #include "document/LayerEffectCache.h"
+#include "document/Rgba.h"
 
 namespace zamo {
 
@@ -26,17 +27,29 @@ struct EffectPadding {
     friend bool operator==(const EffectPadding&, const EffectPadding&) = default;
 };
 
+// A shape's own stroke drawn over its fill in the layer's pixels
+// (Layer::ShapeStroke): the stroke's share of each layer pixel's colour, one
+// byte per pixel (empty: none), and the stroke's colour.
+struct ShapeStroke {
+    std::span<const uint8_t> Share;
+    Rgba Color{};
+};
+
 // A layer's fill opacity as its effects take it. It fades the layer's
 // content; with InteriorAsGroup ("blend interior effects as group") it fades
 // the overlays, satin and inner glow drawn into the content with it, else
 // those show at their own strength over the faded content. A bare opacity
-// is a fill without the option.
+// is a fill without the option. Where a shape's stroke lies over its fill,
+// the overlays colour only the fill: they leave the stroke's share of each
+// pixel as it is.
 struct LayerFill {
     float Opacity = 1.0f;
     bool InteriorAsGroup = false;
+    ShapeStroke Stroke;
 
-    LayerFill(float opacity, bool interiorAsGroup = false)  // NOLINT(google-explicit-constructor)
-        : Opacity(opacity), InteriorAsGroup(interiorAsGroup) {}
+    LayerFill(float opacity, bool interiorAsGroup = false,  // NOLINT(google-explicit-constructor)
+              ShapeStroke stroke = {})
+        : Opacity(opacity), InteriorAsGroup(interiorAsGroup), Stroke(stroke) {}
 };
 
 // The layer-effect renderer as the compositor uses it. Buffers are straight
@@ -126,11 +139,14 @@ public:
                                          behindSurfaces);
     }
 
-    // Draws the highlight, shadow and texture of every enabled bevel onto
-    // region (width x height x 4, changed in place), computed from the alpha
-    // of shape, at opacity clamped to 0..1.
+    // Draws the overlays, then the shape's own stroke (within the alpha of
+    // shape, by its share), then the highlight, shadow and texture of every
+    // enabled bevel onto region (width x height x 4, changed in place),
+    // computed from the alpha of shape, at opacity clamped to 0..1: what a
+    // clip base lays over its clipped layers.
     virtual void ApplyDeferredBevelTextures(std::span<uint8_t> region, std::span<const uint8_t> shape, int32_t width,
-                                            int32_t height, const EffectList& effects, float opacity) const = 0;
+                                            int32_t height, const EffectList& effects, float opacity,
+                                            ShapeStroke stroke) const = 0;
 
     // Lights pixels (width x height x 4, in place) by the relief of the
     // heightmap (one byte per pixel); false and no change when depth <= 0 or

@@ -127,6 +127,13 @@ std::span<const uint8_t> Layer::CurrentEffectShape() const {
     return *EffectShape->Alpha;
 }
 
+std::span<const uint8_t> Layer::CurrentShapeStrokeShare() const {
+    if (!ShapeStroke || !ShapeStroke->Share || ShapeStroke->Generation != contentGeneration_) return {};
+    const uint64_t n = uint64_t{Width} * Height;
+    if (ShapeStroke->Share->size() != n || Pixels.size() != n * 4) return {};
+    return *ShapeStroke->Share;
+}
+
 void Layer::MarkContentChanged() {
     Dirty = true;
     contentGeneration_ = NextContentGeneration();

@@ -190,6 +190,20 @@ public:
     // The effect shape when it belongs to the pixels as they are (and is of
     // their size); empty otherwise.
     std::span<const uint8_t> CurrentEffectShape() const;
+    // A shape's own stroke as its pixels hold it, drawn over the fill: the
+    // stroke's share of each pixel's colour (one byte per pixel, 255 where
+    // the pixel is all stroke) and the stroke's colour. The fill's overlays
+    // and a clip base's clipped layers lie under it. It too belongs to the
+    // pixels of one content generation.
+    struct ShapeStrokeBand {
+        std::shared_ptr<const std::vector<uint8_t>> Share;
+        Rgba Color{};
+        uint64_t Generation = 0;
+    };
+    std::optional<ShapeStrokeBand> ShapeStroke;
+    // The stroke's share when it belongs to the pixels as they are (and is of
+    // their size); empty otherwise.
+    std::span<const uint8_t> CurrentShapeStrokeShare() const;
     // Owned by the compositor; whoever changes the layer's pixels, size,
     // effects, styles or fill opacity calls EffectCache.Invalidate().
     EffectCacheSlot EffectCache;

@@ -65,6 +65,19 @@ void Fade(Buffer& rgba, float fillOpacity) {
 
 float Clamped01(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
 
+// What an overlay may colour of pixel i: all of it, or what a shape's own
+// stroke over the fill leaves (share is empty or one byte per pixel).
+float BesideTheStroke(std::span<const uint8_t> share, size_t i) {
+    return share.empty() ? 1.0f : static_cast<float>(255 - share[i]) / 255.0f;
+}
+
+// An overlay surface drawn in a blend mode, faded where the stroke lies.
+Buffer BesideTheStroke(Buffer surface, std::span<const uint8_t> share) {
+    for (size_t i = 0; i < share.size(); ++i)
+        if (share[i] != 0) surface[4 * i + 3] = RoundToByte(surface[4 * i + 3] * BesideTheStroke(share, i));
+    return surface;
+}
+
 // A Normal overlay mixes its colour into the layer inside the layer's shape.
 template <typename Mix>
 void NormalOverlay(Buffer& layer, const Buffer& overlay, size_t n, Mix&& mix) {
@@ -96,6 +109,37 @@ void MixInside(uint8_t* px, const uint8_t* colour, float k, uint8_t cover, bool 
     }
     for (int i = 0; i < 3; ++i) px[i] = RoundToByte((colour[i] * over + px[i] * under) / out);
     px[3] = RoundToByte(out * 255.0f);
+}
+
+// A stroke of colour stroke over `cover` (0..255) of a pixel at opacity o:
+// the content under it is taken away, the rest of the content and the
+// stroke share the pixel.
+void KnockOutUnder(uint8_t* px, const uint8_t* stroke, float cover, float o) {
+    const float content = std::max(0.0f, px[3] - cover), over = cover * o, out = content + over;
+    if (!(out > 0.0f)) return;
+    for (int c = 0; c < 3; ++c) px[c] = RoundToByte((stroke[c] * over + px[c] * content) / out);
+    px[3] = RoundToByte(out);
+}
+
+// What is left of a pixel's content (alpha, 0..255) beside an inside or
+// centre stroke whose surface alpha there is strength (its coverage times
+// its opacity): an inside stroke lies within the content and takes its
+// coverage of it; a centre stroke covers the pixel regardless of where the
+// outline crosses it.
+float ContentBeside(const LayerEffect& stroke, float content, float strength) {
+    const float o = Clamped01(stroke.Opacity());
+    if (!(o > 0.0f)) return content;
+    const float cover = std::min(255.0f, strength / o);
+    if (stroke.Position() == StrokePosition::Inside) return std::max(0.0f, content - cover);
+    return content * (255.0f - cover) / 255.0f;
+}
+
+// An inside or centre stroke in a mode other than Normal blends with what
+// lies behind the layer, the content it covers taken away: drawn behind the
+// layer by the expanded pass. Not under a fill that fades the content.
+bool StrokeLiesBehind(const LayerEffect& stroke, bool faded) {
+    return !faded && stroke.Position() != StrokePosition::Outside && stroke.BlendMode() != BlendMode::Normal &&
+           stroke.Opacity() > 0.0f;
 }
 
 EffectGenerators::GlowParams GlowParamsOf(const LayerEffect& e, bool inner) {
@@ -223,6 +267,9 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
     const EffectList effects = WithinLimits(effectsIn);
     const Buffer alpha = shape.empty() ? FxHelpers::ExtractAlpha(pixels, n)
                                        : Buffer(shape.begin(), shape.begin() + static_cast<std::ptrdiff_t>(n));
+    // A shape's own stroke lies over the fill's overlays.
+    const std::span<const uint8_t> ownStroke =
+        fill.Stroke.Share.size() == n ? fill.Stroke.Share : std::span<const uint8_t>{};
 
     // Overlays of a clip base whose clipped layers are drawn are deferred
     // with its bevel: they lie over the clipped layers.
@@ -230,11 +277,11 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
         const Buffer o = GeneratePatternOverlay(alpha, width, height, e->PatternSource().get(), e->Scale(), e->Angle(),
                                                 e->OffsetHorizontal(), e->OffsetVertical());
         if (e->BlendMode() != BlendMode::Normal) {
-            FxHelpers::CompositeInsideEffect(layer, o, e->BlendMode(), n, e->Opacity());
+            FxHelpers::CompositeInsideEffect(layer, BesideTheStroke(o, ownStroke), e->BlendMode(), n, e->Opacity());
         } else {
             const float k = Clamped01(e->Opacity());
-            NormalOverlay(layer, o, n, [&](size_t, uint8_t* px, const uint8_t* op) {
-                MixInside(px, op, k, op[3], fadedUnderInterior);
+            NormalOverlay(layer, o, n, [&](size_t i, uint8_t* px, const uint8_t* op) {
+                MixInside(px, op, k * BesideTheStroke(ownStroke, i), op[3], fadedUnderInterior);
             });
         }
     }
@@ -248,22 +295,22 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
             normal ? EffectGenerators::BuildCoverageMask(alpha, 1) : alpha, width, height, *e->Gradient(), e->Invert(),
             e->Angle(), e->Scale(), e->OffsetHorizontal(), e->OffsetVertical());
         if (!normal) {
-            FxHelpers::CompositeInsideEffect(layer, g, e->BlendMode(), n, e->Opacity());
+            FxHelpers::CompositeInsideEffect(layer, BesideTheStroke(g, ownStroke), e->BlendMode(), n, e->Opacity());
         } else {
             const float k = Clamped01(e->Opacity());
             NormalOverlay(layer, g, n, [&](size_t i, uint8_t* px, const uint8_t* gp) {
-                MixInside(px, gp, k * gp[3] / 255.0f, alpha[i], fadedUnderInterior);
+                MixInside(px, gp, k * gp[3] / 255.0f * BesideTheStroke(ownStroke, i), alpha[i], fadedUnderInterior);
             });
         }
     }
     if (const LayerEffect* e = deferBevelTextures ? nullptr : FirstEnabled(effects, "ColorOverlay")) {
         const Buffer c = EffectGenerators::GenerateColorOverlay(alpha, width, height, e->Color());
         if (e->BlendMode() != BlendMode::Normal) {
-            FxHelpers::CompositeInsideEffect(layer, c, e->BlendMode(), n, e->Opacity());
+            FxHelpers::CompositeInsideEffect(layer, BesideTheStroke(c, ownStroke), e->BlendMode(), n, e->Opacity());
         } else {
             const float k = Clamped01(e->Opacity());
-            NormalOverlay(layer, c, n, [&](size_t, uint8_t* px, const uint8_t* cp) {
-                MixInside(px, e->Color().data(), k, cp[3], fadedUnderInterior);
+            NormalOverlay(layer, c, n, [&](size_t i, uint8_t* px, const uint8_t* cp) {
+                MixInside(px, e->Color().data(), k * BesideTheStroke(ownStroke, i), cp[3], fadedUnderInterior);
             });
         }
     }
@@ -288,14 +335,42 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
             e->BlendMode(), n, e->Opacity());
     }
     const LayerEffect* stroke = FirstEnabled(effects, "Stroke");
+    // An inside stroke lies over the overlays: deferred with them.
+    if (stroke && deferBevelTextures && stroke->Position() == StrokePosition::Inside) stroke = nullptr;
     if (stroke && stroke->Position() == StrokePosition::Inside && stroke->BlendMode() == BlendMode::Normal) {
         // Inside the shape a Normal stroke replaces the layer's colour by its
         // weight and keeps the shape's alpha, as an overlay does: laid over a
-        // soft edge it would thicken the edge.
+        // soft edge it would thicken the edge. A stroke below full opacity
+        // takes the content it covers away with it: what lies behind the
+        // layer shows through it, not the content.
+        const float o = Clamped01(stroke->Opacity());
         NormalOverlay(layer, StrokeSurface(*stroke, alpha, width, height), n,
                       [&](size_t i, uint8_t* px, const uint8_t* sp) {
+                          if (o < 1.0f && o > 0.0f && !faded) {
+                              KnockOutUnder(px, sp, std::min(sp[3] / o, static_cast<float>(alpha[i])), o);
+                              return;
+                          }
                           MixInside(px, sp, std::min(1.0f, sp[3] / static_cast<float>(alpha[i])), alpha[i], faded);
                       });
+    } else if (stroke && StrokeLiesBehind(*stroke, faded)) {
+        // Only the content under it is taken away here; the stroke itself
+        // blends with what lies behind the layer (the expanded pass).
+        const Buffer surface = StrokeSurface(*stroke, alpha, width, height);
+        for (size_t i = 0; i < n; ++i)
+            if (layer[4 * i + 3] != 0)
+                layer[4 * i + 3] = RoundToByte(ContentBeside(*stroke, layer[4 * i + 3], surface[4 * i + 3]));
+    } else if (stroke && stroke->Position() == StrokePosition::Center && stroke->BlendMode() == BlendMode::Normal &&
+               stroke->Opacity() < 1.0f && stroke->Opacity() > 0.0f && !faded) {
+        // A centre stroke below full opacity takes away the content it covers,
+        // its outer half a rim pixel's share of it too.
+        NormalOverlay(
+            layer, StrokeSurface(*stroke, alpha, width, height), n, [&](size_t, uint8_t* px, const uint8_t* sp) {
+                if (px[3] == 0) return;
+                const float content = ContentBeside(*stroke, px[3], sp[3]), over = sp[3] * 1.0f, out = content + over;
+                if (!(out > 0.0f)) return;
+                for (int c = 0; c < 3; ++c) px[c] = RoundToByte((sp[c] * over + px[c] * content) / out);
+                px[3] = RoundToByte(out);
+            });
     } else if (stroke && stroke->Position() != StrokePosition::Outside) {
         FxHelpers::CompositeInsideEffect(layer, StrokeSurface(*stroke, alpha, width, height), stroke->BlendMode(), n,
                                          1.0f);
@@ -445,6 +520,32 @@ std::vector<uint8_t> ApplyLayerEffectsExpanded(std::span<const uint8_t> pixels, 
     Buffer result = ApplyLayerEffectsCore(shape.empty() ? padded : paddedContent, pw, ph, outer, false, false, 0.0f,
                                           behindSurfaces, wanted, paddedShape);
 
+    // An inside or centre stroke that blends with what lies behind the layer
+    // goes behind it, after the shadows and glows; where the content it took
+    // away leaves the backdrop showing, the stroke shows as strongly as over
+    // the bare backdrop.
+    const LayerEffect* firstStroke = FirstEnabled(effects, "Stroke");
+    const bool embossedStroke =
+        embossBevel || (bevel && bevel->Style() == BevelStyle::StrokeEmboss && HasEnabledStroke(effects));
+    const bool strokeBehind = firstStroke && !embossedStroke &&
+                              !(firstStroke->Position() == StrokePosition::Inside && deferBevelTextures) &&
+                              StrokeLiesBehind(*firstStroke, fill.Opacity < 1.0f || !shape.empty());
+    if (strokeBehind) {
+        const Buffer a = FxHelpers::ExtractAlpha(padded, n);
+        const EffectList placed = PatternsOnTheLayer({effects.begin(), effects.end()}, padding);
+        Buffer surface = StrokeSurface(*FirstEnabled(placed, "Stroke"), a, pw, ph);
+        for (size_t i = 0; i < n; ++i) {
+            uint8_t& s = surface[4 * i + 3];
+            if (s == 0) continue;
+            const float left = ContentBeside(*firstStroke, a[i], s);
+            s = left < 255.0f ? RoundToByte(std::min(255.0f, s * 255.0f / (255.0f - left))) : 0;
+        }
+        if (behindSurfaces)
+            behindSurfaces->push_back({std::move(surface), firstStroke->BlendMode(), 1.0f});
+        else
+            FxHelpers::CompositeEffect(result, surface, firstStroke->BlendMode(), n, 1.0f);
+    }
+
     auto isInsideStroke = [](const LayerEffect& e) {
         return e.Enabled() && e.Kind() == "Stroke" && e.Position() != StrokePosition::Outside;
     };
@@ -452,7 +553,7 @@ std::vector<uint8_t> ApplyLayerEffectsExpanded(std::span<const uint8_t> pixels, 
     if (bevel && bevel->Style() == BevelStyle::StrokeEmboss && HasEnabledStroke(effects)) {
         const EffectList strokes = PatternsOnTheLayer(Filtered(effects, isInsideStroke), padding);
         if (!strokes.empty()) strokeLayer = ApplyLayerEffectsCore(padded, pw, ph, strokes, false, false, 0.0f, nullptr);
-    } else if (!centre.empty()) {
+    } else if (!centre.empty() && !strokeBehind) {
         // Only the part of the centre stroke where the layer is transparent.
         Buffer c = ApplyLayerEffectsCore(padded, pw, ph, centre, false, false, 0.0f, nullptr);
         for (size_t i = 0; i < n; ++i)
@@ -488,7 +589,7 @@ std::vector<uint8_t> ApplyLayerEffectsExpanded(std::span<const uint8_t> pixels, 
 }
 
 void ApplyDeferredBevelTextures(std::span<uint8_t> surface, std::span<const uint8_t> basePixels, int32_t width,
-                                int32_t height, const EffectList& effectsIn, float opacity) {
+                                int32_t height, const EffectList& effectsIn, float opacity, ShapeStroke stroke) {
     const size_t n = FxMath::PixelCount(width, height);
     if (surface.size() < n * 4 || basePixels.size() < n * 4)
         throw ArgumentError("Texture surfaces must contain the declared RGBA dimensions.");
@@ -516,6 +617,23 @@ void ApplyDeferredBevelTextures(std::span<uint8_t> surface, std::span<const uint
     }
     if (const LayerEffect* e = FirstEnabled(effects, "ColorOverlay"))
         overlay(EffectGenerators::GenerateColorOverlay(a, width, height, e->Color()), *e, false);
+    // The shape's own stroke over them and over the clipped layers.
+    if (stroke.Share.size() == n) {
+        Buffer band(n * 4);
+        for (size_t i = 0; i < n; ++i) {
+            std::memcpy(band.data() + 4 * i, stroke.Color.data(), 3);
+            band[4 * i + 3] = static_cast<uint8_t>((a[i] * stroke.Share[i] + 127) / 255);
+        }
+        FxHelpers::CompositeEffect(target, band, BlendMode::Normal, n, k);
+    }
+    // Then an inside stroke, unless an emboss draws it with its relief.
+    const LayerEffect* strokeEffect = FirstEnabled(effects, "Stroke");
+    const LayerEffect* firstBevel = FirstEnabled(effects, "BevelEmboss");
+    const bool embossed =
+        firstBevel && (firstBevel->Style() == BevelStyle::Emboss || firstBevel->Style() == BevelStyle::StrokeEmboss);
+    if (strokeEffect && !embossed && strokeEffect->Position() == StrokePosition::Inside)
+        FxHelpers::CompositeEffect(target, StrokeSurface(*strokeEffect, a, width, height), strokeEffect->BlendMode(), n,
+                                   k);
     for (const auto& effect : effects) {
         if (!effect->Enabled() || effect->Kind() != "BevelEmboss") continue;
         const auto [highlight, shadow] = Bevel(effects, *effect, a, width, height, false);

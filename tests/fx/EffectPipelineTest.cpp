@@ -338,7 +338,7 @@ TEST(EffectPipelineTest, ExpandedPassPlacesTheLayerAndWhatReachesBeyondIt) {
     }
     EXPECT_THROW(EffectPipeline::PadLayerPixels(pixels, W, H, {-1, 0, 0, 0}), OverflowError);
     std::vector<uint8_t> surface(10);
-    EXPECT_THROW(renderer.ApplyDeferredBevelTextures(surface, pixels, W, H, {}, 1), ArgumentError);
+    EXPECT_THROW(renderer.ApplyDeferredBevelTextures(surface, pixels, W, H, {}, 1, {}), ArgumentError);
 }
 
 // A square whose fill fades from opaque at its left to clear at its right,
@@ -920,6 +920,135 @@ TEST(EffectPipelineTest, TheCompositorStrokesALayersEffectShapeAcrossTiles) {
     const auto byPixels = CompositeOps::CompositeTiled({layer}, {}, Canvas, Tall, nullptr, services);
     EXPECT_EQ(at(byPixels, 5 + Wide, 20)[3], 0) << "the pixels end at the middle";
     EXPECT_EQ(at(byPixels, 5 + 301, 20), (std::array<int, 4>{0, 255, 0, 255}));
+}
+
+// A shape whose pixels hold its own 2 px red stroke over a grey fill, wide
+// enough to be drawn in tiles: the stroke lies over the overlay and over the
+// clipped layers, an inside stroke effect over it, as long as the pixels
+// are the ones the stroke was read from.
+TEST(EffectPipelineTest, AShapesOwnStrokeLiesOverItsOverlaysAndClippedLayers) {
+    constexpr int Wide = 600, Tall = 30;
+    const std::vector<uint8_t> inside = RectMask(Wide, Tall, 3, 5, Wide - 3, 25);
+    const std::vector<uint8_t> fill = RectMask(Wide, Tall, 5, 7, Wide - 5, 23);
+    std::vector<uint8_t> pixels = RgbaOf(inside, Red), share(inside.size());
+    for (size_t i = 0; i < inside.size(); ++i) {
+        if (fill[i]) std::memset(pixels.data() + 4 * i, 204, 3);
+        share[i] = static_cast<uint8_t>(inside[i] && !fill[i] ? 255 : 0);
+    }
+    const CompositeServices services{std::make_shared<LayerEffectRenderer>()};
+    const Rgba green{0, 255, 0, 255}, blue{0, 0, 255, 255}, yellow{255, 255, 0, 255}, grey{204, 204, 204, 255};
+    const struct {
+        const char* What;
+        bool Effects, Clipped;
+        Rgba Edge, Band, Middle;
+    } cases[] = {
+        {"overlay and stroke effect", true, false, blue, Red, green},
+        {"a clip base's", true, true, blue, Red, green},
+        {"a clip base without effects", false, true, Red, Red, yellow},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        auto base = Layer::WithPixels("shape", Wide, Tall, pixels, LayerType::Raster);
+        base->Id = 1;
+        if (c.Effects)
+            base->Effects = {Effect("ColorOverlay", [&](LayerEffect& e) { e.SetColor(green); }),
+                             Effect("Stroke", [&](LayerEffect& e) {
+                                 e.SetPosition(StrokePosition::Inside);
+                                 e.SetSize(1);
+                                 e.SetColor(blue);
+                             })};
+        base->ShapeStroke =
+            Layer::ShapeStrokeBand{std::make_shared<const std::vector<uint8_t>>(share), Red, base->ContentGeneration()};
+        LayerList layers{base};
+        if (c.Clipped) {
+            auto clipped = Layer::WithPixels(
+                "clipped", Wide, Tall, RgbaOf(std::vector<uint8_t>(inside.size(), 255), yellow), LayerType::Raster);
+            clipped->Id = 2, clipped->ClippingMask = true;
+            layers.push_back(clipped);
+        }
+        auto at = [&](const std::vector<uint8_t>& image, int x, int y) {
+            const uint8_t* p = image.data() + 4 * static_cast<size_t>(x + Wide * y);
+            return Rgba{p[0], p[1], p[2], p[3]};
+        };
+        const auto image = CompositeOps::CompositeTiled(layers, {}, Wide, Tall, nullptr, services);
+        for (const int x : {3, Wide - 4}) EXPECT_EQ(at(image, x, 12), c.Edge) << "the outline at " << x;
+        EXPECT_EQ(at(image, 4, 12), c.Band) << "the rest of the shape's stroke";
+        EXPECT_EQ(at(image, 300, 6), c.Band) << "its stroke along the top";
+        EXPECT_EQ(at(image, 300, 15), c.Middle) << "the fill";
+        EXPECT_EQ(at(image, 300, 2)[3], 0) << "outside the shape";
+        // Painted pixels keep their own colours: nothing is laid over them.
+        base->SetPixel(300, 15, grey);
+        base->EffectCache.InvalidateRegion(PixelRect{300, 15, 301, 16});
+        const auto edited = CompositeOps::CompositeTiled(layers, {}, Wide, Tall, nullptr, services);
+        EXPECT_EQ(at(edited, 4, 12), c.Effects ? green : yellow) << "the stroke's pixels under the rest";
+    }
+}
+
+// A stroke below full opacity, or one in another mode, takes away the
+// content it covers: what lies behind the layer shows through it and is what
+// it blends with. At full opacity a Normal stroke covers the content as
+// before.
+TEST(EffectPipelineTest, AStrokeTakesAwayTheContentItCovers) {
+    const CompositeServices services{std::make_shared<LayerEffectRenderer>()};
+    const Rgba blue{0, 0, 255, 255}, white{255, 255, 255, 255}, yellow{255, 255, 0, 255};
+    const struct {
+        const char* What;
+        StrokePosition Position;
+        BlendMode Mode;
+        float Opacity;
+        Rgba Color, Backdrop;
+        Rgba Inner, Outer;  // at the first pixel inside the outline, and the one outside
+    } cases[] = {
+        {"inside, half opacity",
+         StrokePosition::Inside,
+         BlendMode::Normal,
+         0.5f,
+         Red,
+         white,
+         {255, 128, 128, 255},
+         white},
+        {"centre, half opacity",
+         StrokePosition::Center,
+         BlendMode::Normal,
+         0.5f,
+         Red,
+         white,
+         {255, 128, 128, 255},
+         {255, 128, 128, 255}},
+        {"centre, multiply",
+         StrokePosition::Center,
+         BlendMode::Multiply,
+         0.5f,
+         {128, 128, 128, 255},
+         yellow,
+         {191, 191, 0, 255},
+         {191, 191, 0, 255}},
+        {"inside, full opacity", StrokePosition::Inside, BlendMode::Normal, 1.0f, Red, white, Red, white},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        auto backdrop = Layer::WithPixels("backdrop", W, H, RgbaOf(std::vector<uint8_t>(W * H, 255), c.Backdrop),
+                                          LayerType::Raster);
+        auto square =
+            Layer::WithPixels("square", W, H, RgbaOf(RectMask(W, H, 10, 10, 20, 20), blue), LayerType::Raster);
+        square->Effects = {Effect("Stroke", [&](LayerEffect& e) {
+            e.SetPosition(c.Position);
+            e.SetBlendMode(c.Mode);
+            e.SetOpacity(c.Opacity);
+            e.SetSize(2);
+            e.SetColor(c.Color);
+        })};
+        const auto image = CompositeOps::CompositeTiled({backdrop, square}, {}, W, H, nullptr, services);
+        auto near = [&](int x, int y, Rgba expected) {
+            const uint8_t* p = image.data() + 4 * static_cast<size_t>(x + W * y);
+            for (int ch = 0; ch < 4; ++ch)
+                if (std::abs(p[ch] - expected[static_cast<size_t>(ch)]) > 1) return false;
+            return true;
+        };
+        EXPECT_TRUE(near(10, 15, c.Inner)) << "inside the outline";
+        EXPECT_TRUE(near(9, 15, c.Outer)) << "outside it";
+        EXPECT_TRUE(near(15, 15, blue)) << "the content the stroke does not reach";
+    }
 }
 
 TEST(EffectPipelineTest, ParallelLayersRenderAsSerialOnes) {

@@ -631,6 +631,72 @@ std::optional<GradientFill> TryParseGradientFill(std::span<const uint8_t> data) 
     }
 }
 
+std::optional<VectorStroke> TryParseVectorStroke(std::span<const uint8_t> data) {
+    try {
+        // Read leniently: the line width and dash offset are in points, a
+        // unit the strict reader refuses.
+        if (data.size() < 8 || LoadU32BE(data.data()) != 16) return std::nullopt;
+        SliceCursor cursor(data, 4);
+        const std::optional<DescriptorStructure> d =
+            PsdDescriptorParser::ReadDescriptorBody(cursor, {.Named = true, .Lenient = true});
+        const auto* enabled = d->Get<bool>("strokeEnabled");
+        const DescriptorStructure* content = d->Child("strokeStyleContent");
+        const DescriptorStructure* colour = content ? content->Child("Clr ") : nullptr;
+        if (!enabled || !*enabled || !colour) return std::nullopt;
+        const std::optional<std::array<uint8_t, 3>> rgb = ReadRgbFromDescriptor(*colour);
+        if (!rgb) return std::nullopt;
+        VectorStroke stroke;
+        stroke.Color = *rgb;
+        const float opacity = ReadFloatField(d->Find("strokeStyleOpacity"));
+        stroke.Opacity = std::isnan(opacity) ? 1.0f : std::clamp(opacity / 100.0f, 0.0f, 1.0f);
+        const std::string mode = d->EnumValue("strokeStyleBlendMode");
+        stroke.Normal = mode.empty() || mode == "Nrml";
+        const auto* fill = d->Get<bool>("fillEnabled");
+        stroke.FillEnabled = !fill || *fill;
+        return stroke;
+    } catch (const Exception& error) {
+        std::fprintf(stderr, "[PsdImporter] vstk parse failed: %s\n", error.what());
+        return std::nullopt;
+    }
+}
+
+bool KeepShapeStroke(Layer& layer, const VectorStroke& stroke, std::array<uint8_t, 3> fill) {
+    const uint64_t n = uint64_t{layer.Width} * layer.Height;
+    if (!stroke.Normal || n == 0 || layer.Pixels.size() != n * 4) return false;
+    // A channel difference this small leaves the share to rounding.
+    constexpr int Distinct = 24;
+    std::array<float, 3> d{};
+    float norm = 0;
+    int widest = 0;
+    for (size_t c = 0; c < 3; ++c) {
+        const int diff = int{stroke.Color[c]} - int{fill[c]};
+        d[c] = static_cast<float>(diff);
+        norm += d[c] * d[c];
+        widest = std::max(widest, std::abs(diff));
+    }
+    if (stroke.FillEnabled && widest < Distinct) return false;
+    std::vector<uint8_t> share(static_cast<size_t>(n), 0);
+    bool any = false;
+    const uint8_t* px = layer.Pixels.data();
+    for (size_t i = 0; i < share.size(); ++i, px += 4) {
+        if (px[3] == 0) continue;
+        float t = 1;
+        if (stroke.FillEnabled) {
+            float dot = 0;
+            for (size_t c = 0; c < 3; ++c) dot += (static_cast<float>(px[c]) - fill[c]) * d[c];
+            t = std::clamp(dot / norm, 0.0f, 1.0f);
+        }
+        share[i] = static_cast<uint8_t>(std::lround(t * 255.0f));
+        any = any || share[i] != 0;
+    }
+    if (!any) return false;
+    // The stroke's colour at full strength: its opacity is in the share.
+    layer.ShapeStroke =
+        Layer::ShapeStrokeBand{std::make_shared<const std::vector<uint8_t>>(std::move(share)),
+                               Rgba{stroke.Color[0], stroke.Color[1], stroke.Color[2], 255}, layer.ContentGeneration()};
+    return true;
+}
+
 std::optional<PatternFill> TryParsePatternFill(std::span<const uint8_t> data) {
     try {
         const std::optional<DescriptorStructure> d = VersionedDescriptor(data);

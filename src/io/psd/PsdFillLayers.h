@@ -160,4 +160,25 @@ bool ApplyVectorMaskAlpha(Layer& layer, const VectorMask& mask, int32_t canvasWi
 // follow the path. False, and the layer untouched, without a drawn path.
 bool KeepPathShapeForEffects(Layer& layer, const VectorMask& mask, int32_t canvasWidth, int32_t canvasHeight);
 
+// A shape's vector stroke ("vstk") where it is on and drawn in one colour:
+// the colour, its opacity (0..1), whether the stroke blends normally and
+// whether the shape's fill is drawn too.
+struct VectorStroke {
+    std::array<uint8_t, 3> Color{};
+    float Opacity = 1;
+    bool Normal = true;
+    bool FillEnabled = true;
+};
+// None when the block does not read, the stroke is off, or its content is
+// not a colour (a gradient or a pattern).
+std::optional<VectorStroke> TryParseVectorStroke(std::span<const uint8_t> data);
+// Keeps the part of each stored pixel that is the shape's own stroke, drawn
+// over the fill of colour `fill`, so that the compositor can lay the
+// stroke over the fill's overlays and clipped layers: each pixel's colour
+// is read as the mix of the stroke's colour over the fill's (all stroke
+// where the fill is not drawn). False, and the layer untouched, where the
+// two colours are too close to tell apart, the stroke does not blend
+// normally, or no pixel holds any of it.
+bool KeepShapeStroke(Layer& layer, const VectorStroke& stroke, std::array<uint8_t, 3> fill);
+
 }  // namespace zamo::psd::PsdFillLayers

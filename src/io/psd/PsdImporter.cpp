@@ -432,6 +432,14 @@ void ReadTaggedBlocks(PsdReader& reader, const PsdLengthReader& lengths, uint64_
             if (key == "GdFl") record.GradientFill = PsdFillLayers::TryParseGradientFill(data);
             if (key == "PtFl") record.PatternFill = PsdFillLayers::TryParsePatternFill(data);
             if (key == "vstk" || key == "vscg" || key == "vsms") record.HasVectorStrokeBlocks = true;
+            if (key == "vstk") record.VectorStroke = PsdFillLayers::TryParseVectorStroke(data);
+            if (key == "vscg" && data.size() > 4 && Ascii(data.first(4)) == "SoCo") {
+                try {
+                    record.VectorFillColor = PsdFillLayers::ParseSolidColorDescriptor(data.subspan(4));
+                } catch (const std::exception& error) {
+                    std::fprintf(stderr, "[PsdImporter] vscg parse failed: %s\n", error.what());
+                }
+            }
             if (key == "lfx2" || key == "lmfx" || key == "lfxs" || key == "lrFX") ReadLayerEffects(record, key, data);
             // Kept raw as well, so that saving back keeps what was not understood.
             record.UnknownBlocks.push_back({key, std::vector<uint8_t>(data.begin(), data.end())});
@@ -1192,6 +1200,11 @@ LayerList AssembleLayers(std::vector<ParsedLayerData> parsed, std::vector<std::s
             ApplyProtection(*layer, r);
             if (!layer->Effects.empty() && FillHasOwnTransparency(r))
                 PsdFillLayers::KeepPathShapeForEffects(*layer, r.VectorMask, canvasWidth, canvasHeight);
+            // A shape's stored pixels hold its vector stroke over its fill.
+            const std::optional<std::array<uint8_t, 3>> fill = r.SolidColor ? r.SolidColor : r.VectorFillColor;
+            const bool shape = r.VectorMaskRaw || HasUnknownBlock(r, "vsms");
+            if (r.VectorStroke && fill && shape && !r.Text && ChannelPayloadBytes(r) > 0 && !r.VectorMask.Disabled)
+                PsdFillLayers::KeepShapeStroke(*layer, *r.VectorStroke, *fill);
         }
         if (!notes.empty()) layer->ImportNotes = std::move(notes);
         KeepRoundTrip(*layer, p);

@@ -88,6 +88,10 @@ struct LayerRecord {
     // A type layer's text as read from its "TySh" block (the block kept in it).
     std::optional<TextData> Text;
     bool HasVectorStrokeBlocks = false;
+    // A shape's vector stroke ("vstk") in one colour, and the colour of the
+    // fill its stroke content block ("vscg") names.
+    std::optional<PsdFillLayers::VectorStroke> VectorStroke;
+    std::optional<std::array<uint8_t, 3>> VectorFillColor;
     // The layer style, from the descriptor blocks or else the legacy block,
     // and notes on blocks that could not be read whole.
     std::vector<std::shared_ptr<::zamo::LayerEffect>> Effects;

@@ -13,6 +13,7 @@
 #include "core/Files.h"
 #include "core/Parallel.h"
 #include "fx/LayerEffectRenderer.h"
+#include "io/psd/PsdExporter.h"
 #include "io/psd/PsdFixtures.h"
 #include "io/psd/PsdImporter.h"
 #include "io/psd/PsdOracle.h"
@@ -169,7 +170,7 @@ TEST(PsdCompositeSuiteTest, CompositesMatchTheMergedImages) {
         if (const RulesReference* r = RulesReferenceFor(files[i], root)) table << "    (" << r->Why << ")\n";
     }
     std::printf("%s%d of %d files within tolerance\n", table.str().c_str(), within, compared);
-    EXPECT_GE(within, 178);
+    EXPECT_GE(within, 180);
 }
 
 // One file per cause of a mismatch that was mended, each within tolerance.
@@ -222,6 +223,11 @@ TEST(PsdCompositeSuiteTest, MendedCausesMatchTheirMergedImages) {
         {"colormodes/4x4_8bit_lab.psd", "a Lab merged image converts as the layers do, without an 8-bit table"},
         {"colormodes/4x4_16bit_lab.psd", "the same at 16 bits, read at the file's own depth"},
         {"clipping-mask5.psd", "a layer clipped to a group composites atop the share its content added"},
+        {"effects/stroke-composite.psd",
+         "a shape's own stroke lies over its overlays and its clipped layers, and an inside stroke effect over it"},
+        {"layer_comps.psd",
+         "a stroke below full opacity or in another mode takes away the content it covers and blends with what lies "
+         "behind the layer"},
     };
     for (const auto& c : cases) {
         const std::optional<Row> row = CompareFixture(*root / c.Name, scratch, *root);
@@ -275,6 +281,36 @@ TEST(PsdCompositeSuiteTest, MendedCausesMatchTheirMergedImages) {
     ASSERT_TRUE(noise);
     EXPECT_LE(noise->Diff.Mean, 7.1);
     fs::remove_all(scratch);
+}
+
+// A shape's own stroke lies over its overlays and clipped layers again after
+// the document is written as PSD or PSB and read back: the export writes the
+// shapes' stroke blocks and pixels as they were read.
+TEST(PsdCompositeSuiteTest, AShapesOwnStrokeIsReadAgainFromItsExport) {
+    const std::optional<fs::path> root = test::PsdFixtureDir();
+    if (!root || !fs::exists(*root / "effects/stroke-composite.psd"))
+        GTEST_SKIP() << "the shared PSD fixtures are not present";
+    const ScopedEffects effects;
+    const PsdImportResult first =
+        PsdImporter::ImportPsdDocumentFromBytes(ReadFileBytes(*root / "effects/stroke-composite.psd", 1u << 26));
+    auto stroked = [](const PsdImportResult& r) {
+        return std::count_if(r.Layers.begin(), r.Layers.end(),
+                             [](const auto& l) { return !l->CurrentShapeStrokeShare().empty(); });
+    };
+    EXPECT_EQ(stroked(first), 8);
+    const std::vector<uint8_t> composite =
+        CompositeOps::CompositeTiled(first.Layers, {}, first.CanvasWidth, first.CanvasHeight);
+    for (const bool psb : {false, true}) {
+        SCOPED_TRACE(psb ? "PSB" : "PSD");
+        std::span<const PsdRawTaggedBlock> global;
+        if (first.DocumentRoundTrip) global = *first.DocumentRoundTrip;
+        const PsdImportResult second = PsdImporter::ImportPsdDocumentFromBytes(
+            PsdExporter::ExportPsdBytes(first.Layers, first.CanvasWidth, first.CanvasHeight, composite, first.ColorMode,
+                                        first.BitsPerChannel, global, psb));
+        EXPECT_EQ(stroked(second), 8);
+        EXPECT_TRUE(CompositeOps::CompositeTiled(second.Layers, {}, second.CanvasWidth, second.CanvasHeight) ==
+                    composite);
+    }
 }
 
 // blend-and-clipping.psd has no real merged image but Photoshop's own

@@ -398,6 +398,77 @@ TEST(PsdFillLayersTest, AShapesSubpathsFillEvenOddAndItsCoverageIsKeptForItsEffe
     EXPECT_FALSE(other->EffectShape);
 }
 
+// ---- A shape's own stroke ----
+
+// A "vstk" block as the authoring application writes it: widths in points,
+// which the strict descriptor reader refuses.
+Bytes VectorStrokeBlock(bool enabled, bool fillEnabled, Desc content, std::string_view mode = "Nrml",
+                        double opacity = 100) {
+    return Desc{}
+        .U32(16)
+        .Append(test::Body({{"strokeStyleVersion", test::Long(2)},
+                            {"strokeEnabled", test::Bool(enabled)},
+                            {"fillEnabled", test::Bool(fillEnabled)},
+                            {"strokeStyleLineWidth", test::UntF(3, "#Pnt")},
+                            {"strokeStyleBlendMode", test::Enum("BlnM", mode)},
+                            {"strokeStyleOpacity", test::UntF(opacity)},
+                            {"strokeStyleContent", test::Obj({{"Clr ", content}}, "solidColorLayer")}},
+                           "strokeStyle"))
+        .Bytes;
+}
+
+TEST(PsdFillLayersTest, AShapesOwnStrokeIsKeptAsItsShareOfEachPixel) {
+    const Desc red = test::Rgb(255, 0, 0);
+    const struct {
+        const char* What;
+        Bytes Block;
+        bool Reads;
+    } blocks[] = {
+        {"a colour stroke", VectorStrokeBlock(true, true, red), true},
+        {"switched off", VectorStrokeBlock(false, true, red), false},
+        {"a gradient stroke", VectorStrokeBlock(true, true, test::Obj({{"Nm  ", test::Text(u"g")}}, "Grdn")), false},
+        {"version 15",
+         [&] {
+             Bytes b = VectorStrokeBlock(true, true, red);
+             b[3] = 15;
+             return b;
+         }(),
+         false},
+    };
+    for (const auto& b : blocks) EXPECT_EQ(PsdFillLayers::TryParseVectorStroke(b.Block).has_value(), b.Reads) << b.What;
+    const auto stroke = PsdFillLayers::TryParseVectorStroke(VectorStrokeBlock(true, true, red, "Mltp", 40));
+    ASSERT_TRUE(stroke);
+    EXPECT_EQ(stroke->Color, (std::array<uint8_t, 3>{255, 0, 0}));
+    EXPECT_FLOAT_EQ(stroke->Opacity, 0.4f);
+    EXPECT_FALSE(stroke->Normal);
+    EXPECT_TRUE(stroke->FillEnabled);
+
+    // Four pixels of a grey shape with a red stroke: all fill, all stroke, a
+    // pixel half and half, a clear one.
+    const Bytes pixels{204, 204, 204, 255, 255, 0, 0, 255, 230, 102, 102, 128, 0, 0, 0, 0};
+    auto share = [&](PsdFillLayers::VectorStroke s, std::array<uint8_t, 3> fill) -> std::vector<int> {
+        auto layer = Layer::WithPixels("Shape", 4, 1, pixels, LayerType::Raster);
+        if (!PsdFillLayers::KeepShapeStroke(*layer, s, fill)) return {};
+        EXPECT_EQ(layer->ShapeStroke->Color, (Rgba{s.Color[0], s.Color[1], s.Color[2], 255}));
+        EXPECT_EQ(std::vector<uint8_t>(layer->Pixels.begin(), layer->Pixels.end()), pixels) << "the pixels stay";
+        const std::span<const uint8_t> kept = layer->CurrentShapeStrokeShare();
+        return {kept.begin(), kept.end()};
+    };
+    PsdFillLayers::VectorStroke normal = *PsdFillLayers::TryParseVectorStroke(VectorStrokeBlock(true, true, red));
+    EXPECT_EQ(share(normal, {204, 204, 204}), (std::vector<int>{0, 255, 128, 0}));
+    PsdFillLayers::VectorStroke unfilled = normal;
+    unfilled.FillEnabled = false;
+    EXPECT_EQ(share(unfilled, {204, 204, 204}), (std::vector<int>{255, 255, 255, 0})) << "no fill: all stroke";
+    EXPECT_TRUE(share(normal, {245, 10, 10}).empty()) << "colours too close to tell apart";
+    EXPECT_TRUE(share(*stroke, {204, 204, 204}).empty()) << "a stroke in another mode";
+
+    auto layer = Layer::WithPixels("Shape", 4, 1, pixels, LayerType::Raster);
+    ASSERT_TRUE(PsdFillLayers::KeepShapeStroke(*layer, normal, {204, 204, 204}));
+    EXPECT_EQ(Layer::CloneLayer(*layer)->CurrentShapeStrokeShare().size(), 4u);
+    layer->MarkContentChanged();
+    EXPECT_TRUE(layer->CurrentShapeStrokeShare().empty()) << "edited pixels hold their own colours";
+}
+
 // ---- Mask density and feather ----
 
 // The alpha plane of a layer's RGBA pixels.
