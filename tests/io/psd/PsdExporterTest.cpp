@@ -717,10 +717,13 @@ TEST(PsdExporterTest, EveryFixtureExportsWithTheSameTree) {
         const std::optional<std::vector<std::string>> theirTree =
             oracle ? PsdToolsTree(path) : std::optional<std::vector<std::string>>{};
         const std::optional<std::string> theirFrames = magick ? MagickFrames(path) : std::nullopt;
-        if (magick && !theirFrames)
-            skipped.push_back(
-                name + ": ImageMagick does not read the original (" +
-                CommandOutput("identify '" + path.string() + "' 2>&1 >/dev/null | head -n 1").value_or("") + ")");
+        if (magick && !theirFrames) {
+            std::string reason =
+                CommandOutput("identify -format '%w\\n' '" + path.string() + "' 2>&1 >/dev/null | head -n 1")
+                    .value_or("");
+            if (!reason.empty() && reason.back() == '\n') reason.pop_back();
+            skipped.push_back(name + ": ImageMagick does not read the original (" + reason + ")");
+        }
         for (bool psb : {false, true}) {
             const std::string label = name + (psb ? " as PSB" : " as PSD");
             std::vector<uint8_t> bytes;
