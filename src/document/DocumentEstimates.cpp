@@ -80,6 +80,7 @@ int64_t PsdRoundTripBytes(const PsdRoundTripPayload& psd, SharedTally& shared) {
             for (const ExtraChannelPlane& plane : *inks) planes += Size(plane.Data);
             shared.Add(inks, planes);
         }
+    if (psd.UnmaskedAlpha) shared.Add(psd.UnmaskedAlpha.get(), Size(psd.UnmaskedAlpha->Plane.Data));
     return bytes;
 }
 

@@ -42,6 +42,13 @@ struct PsdRealUserMask {
     uint8_t DefaultColor = 0;
 };
 
+// A layer record's alpha as stored (8-bit) and the record's top-left corner.
+struct PsdStoredAlpha {
+    ExtraChannelPlane Plane;
+    int32_t Left = 0;
+    int32_t Top = 0;
+};
+
 // The header of the PSD layer-comps resource, kept to rewrite it.
 struct PsdLayerComps {
     uint32_t DescriptorVersion = 0;
@@ -121,6 +128,10 @@ struct PsdRoundTripPayload {
     // signature the opener records).
     std::shared_ptr<const std::vector<ExtraChannelPlane>> MergedInkPlanes;
     std::optional<uint64_t> MergedCompositeSignature;
+    // A layer whose import drew its vector mask into its pixels: the alpha
+    // as stored, from which an export takes what to store beside the mask so
+    // that applying it gives the layer's.
+    std::shared_ptr<const PsdStoredAlpha> UnmaskedAlpha;
 };
 
 }  // namespace zamo

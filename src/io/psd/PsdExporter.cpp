@@ -18,6 +18,7 @@
 #include "io/psd/PsdAdjustmentsWriter.h"
 #include "io/psd/PsdArtboards.h"
 #include "io/psd/PsdEffectsWriter.h"
+#include "io/psd/PsdFillLayers.h"
 #include "io/psd/PsdHeaderValues.h"
 #include "io/psd/PsdImageResources.h"
 #include "io/psd/PsdInks.h"
@@ -27,6 +28,8 @@
 #include "io/psd/PsdWriter.h"
 
 namespace zamo::psd::PsdExporter {
+
+bool IsKeptFillLayer(const Layer& layer);
 
 namespace {
 
@@ -58,6 +61,56 @@ std::vector<uint8_t> ArtboardBlock(const ArtboardFrame& frame, const PsdRoundTri
 }
 
 bool IsGroupLayer(const Layer& layer) { return layer.IsGroup || layer.Type == LayerType::Group; }
+
+// How a layer whose import multiplied its vector mask into its alpha is
+// written: with the alpha the mask turns back into the layer's, beside the
+// mask; where no alpha does (the layer was painted past what the mask lets
+// through), with its own alpha and the mask switched off, which every reader
+// leaves unapplied.
+struct MaskedAlpha {
+    std::optional<std::vector<uint8_t>> Alpha;
+};
+
+std::optional<MaskedAlpha> PlanMaskedAlpha(const Layer& layer, uint32_t canvasWidth, uint32_t canvasHeight) {
+    const PsdRoundTripPayload* p = layer.PsdRoundTrip ? &*layer.PsdRoundTrip : nullptr;
+    if (!p || !p->UnmaskedAlpha || !p->VectorMask || p->VectorMask->empty() || IsKeptFillLayer(layer))
+        return std::nullopt;
+    const PsdFillLayers::VectorMask mask = PsdFillLayers::ParseVectorMask(*p->VectorMask);
+    if (mask.Disabled || mask.Paths.empty()) return std::nullopt;
+    return MaskedAlpha{PsdFillLayers::AlphaUnderVectorMask(layer, mask, static_cast<int32_t>(canvasWidth),
+                                                           static_cast<int32_t>(canvasHeight))};
+}
+
+// An unedited shape layer whose import spread its colour past the stored
+// pixels (its vector mask softened): the rectangle it stored, with that
+// alpha in its colour, which the next import spreads the same way.
+std::shared_ptr<Layer> StoredShape(const Layer& layer) {
+    const PsdRoundTripPayload* p = layer.PsdRoundTrip ? &*layer.PsdRoundTrip : nullptr;
+    if (!p || !p->UnmaskedAlpha || layer.Pixels.size() < 4 || !IsKeptFillLayer(layer)) return nullptr;
+    const PsdStoredAlpha& stored = *p->UnmaskedAlpha;
+    const uint64_t count =
+        uint64_t(static_cast<uint32_t>(stored.Plane.Width)) * static_cast<uint32_t>(stored.Plane.Height);
+    if (stored.Plane.BytesPerSample != 1 || stored.Plane.Data.size() != count) return nullptr;
+    std::shared_ptr<Layer> shape = Layer::CloneLayer(layer);
+    std::vector<uint8_t> pixels(static_cast<size_t>(count) * 4);
+    for (size_t i = 0; i < stored.Plane.Data.size(); ++i) {
+        std::copy_n(layer.Pixels.begin(), 3, pixels.begin() + 4 * i);
+        pixels[4 * i + 3] = stored.Plane.Data[i];
+    }
+    shape->Pixels = std::move(pixels);
+    shape->Width = static_cast<uint32_t>(stored.Plane.Width);
+    shape->Height = static_cast<uint32_t>(stored.Plane.Height);
+    shape->OffsetX = static_cast<float>(stored.Left);
+    shape->OffsetY = static_cast<float>(stored.Top);
+    shape->MarkContentChanged();
+    return shape;
+}
+
+// The vector mask's block with its disable flag set.
+std::vector<uint8_t> DisabledVectorMask(std::vector<uint8_t> block) {
+    if (block.size() >= 8) block[7] |= 4;
+    return block;
+}
 
 uint8_t Gray(uint8_t r, uint8_t g, uint8_t b) {
     const float v = 0.2126f * r + 0.7152f * g + 0.0722f * b;
@@ -164,7 +217,7 @@ Rect LayerRect(const Layer& layer) {
 }
 
 void WriteTaggedBlock(PsdWriter& w, int version, std::string_view key, std::span<const uint8_t> data) {
-    w.WriteAscii(version == 2 && PsdLengthReader::IsLongLengthKey(key) ? "8B64" : "8BIM");
+    w.WriteAscii(PsdLengthReader::WrittenSignature(version, key));
     w.WriteAscii(key);
     const uint64_t length = (data.size() + 1) / 2 * 2;
     w.WriteSized(length, PsdLengthReader::WrittenTaggedBlockLengthWidth(version, key),
@@ -176,7 +229,7 @@ void WriteTaggedBlock(PsdWriter& w, int version, std::string_view key, std::span
 // "luni", "TySh" and kept unknown blocks: the exact length, one pad byte
 // after an odd length that the length does not count.
 void WriteExactBlock(PsdWriter& w, int version, std::string_view key, std::span<const uint8_t> data) {
-    w.WriteAscii(version == 2 && PsdLengthReader::IsLongLengthKey(key) ? "8B64" : "8BIM");
+    w.WriteAscii(PsdLengthReader::WrittenSignature(version, key));
     w.WriteAscii(key);
     w.WriteSized(data.size(), PsdLengthReader::WrittenTaggedBlockLengthWidth(version, key),
                  "tagged block '" + std::string(key) + "'");
@@ -552,7 +605,7 @@ std::vector<uint8_t> GlobalRegion(const Inputs& in, int version) {
         PsdOrphanLinkRecords::Prune({in.DocumentRoundTrip.begin(), in.DocumentRoundTrip.end()}, in.Layers), in.Layers);
     for (const PsdRawTaggedBlock& b : blocks) {
         if (b.Key.size() != 4) continue;
-        w.WriteAscii(version == 2 && PsdLengthReader::IsLongLengthKey(b.Key) ? "8B64" : "8BIM");
+        w.WriteAscii(PsdLengthReader::WrittenSignature(version, b.Key));
         w.WriteAscii(b.Key);
         w.WriteSized(b.Data.size(), PsdLengthReader::WrittenTaggedBlockLengthWidth(version, b.Key),
                      "tagged block '" + b.Key + "'");
@@ -572,7 +625,7 @@ std::vector<LayerChannel> EmptyChannels(ColorMode mode) {
 }
 
 std::vector<uint8_t> ExtraData(const Layer& layer, RecordKind kind, const Rect& rect, int version, ColorMode mode,
-                               const PsdFontNameLookup& fontName) {
+                               const PsdFontNameLookup& fontName, const std::optional<MaskedAlpha>& masked) {
     PsdWriter x;
     const PsdRoundTripPayload* p = layer.PsdRoundTrip ? &*layer.PsdRoundTrip : nullptr;
     const bool pristine = IsRoundTripPayloadPristine(layer);
@@ -714,8 +767,12 @@ std::vector<uint8_t> ExtraData(const Layer& layer, RecordKind kind, const Rect& 
             if (b.Key.size() == 4 && (!IsHandledKey(b.Key) || (b.Key == "TySh" && !writesText)))
                 WriteExactBlock(x, version, b.Key, b.Data);
         }
-        if (p->VectorMask && !p->VectorMask->empty()) WriteTaggedBlock(x, version, "vmsk", *p->VectorMask);
     }
+    // A vector mask the import drew into the pixels stays with an edited
+    // layer: its alpha is written for it.
+    if (p && p->VectorMask && !p->VectorMask->empty() && (pristine || masked))
+        WriteTaggedBlock(x, version, "vmsk",
+                         masked && !masked->Alpha ? DisabledVectorMask(*p->VectorMask) : *p->VectorMask);
     writeArtboard();
     return x.Take();
 }
@@ -724,6 +781,7 @@ struct EncodedRecord {
     RecordPlan Plan;
     Rect Bounds;
     std::vector<LayerChannel> Channels;
+    std::optional<MaskedAlpha> Masked;
 };
 
 std::vector<uint8_t> Export(const Inputs& in, int version) {
@@ -772,10 +830,25 @@ std::vector<uint8_t> Export(const Inputs& in, int version) {
                 if (r.Plan.Kind == RecordKind::Divider) {
                     r.Channels = EmptyChannels(in.Mode);
                 } else {
-                    const Layer& layer = *r.Plan.Source;
+                    const Layer& source = *r.Plan.Source;
+                    const bool plain = r.Plan.Kind == RecordKind::Plain;
+                    const std::shared_ptr<Layer> shape = plain ? StoredShape(source) : nullptr;
+                    if (shape) r.Bounds = LayerRect(*shape);
+                    // An unedited CMYK fill the file stored no inks for is
+                    // written so again: a reader draws it from its settings in
+                    // the document's inks, which our drawing would only reach
+                    // through the profile's press gamut.
+                    const bool drawnInks =
+                        plain && HeaderMode(in.Mode) == 4 && IsKeptFillLayer(source) && !source.PsdRoundTrip->InkPlanes;
+                    if (drawnInks) r.Bounds = Rect{};
+                    if (plain) r.Masked = PlanMaskedAlpha(source, in.Width, in.Height);
+                    const Layer& layer = shape ? *shape : source;
                     // A group's pixels (editor groups hold a transparent canvas) have no PSD form.
-                    r.Channels = CreateLayerChannels(layer, in.Mode, in.Depth, IsRoundTripPayloadPristine(layer),
-                                                     rowWidth, r.Plan.Kind == RecordKind::Plain, in.Inks.get());
+                    r.Channels =
+                        CreateLayerChannels(layer, in.Mode, in.Depth, IsRoundTripPayloadPristine(source), rowWidth,
+                                            plain && !drawnInks, in.Inks.get(),
+                                            r.Masked && r.Masked->Alpha ? std::span<const uint8_t>(*r.Masked->Alpha)
+                                                                        : std::span<const uint8_t>{});
                 }
             } catch (const NeedsPsb&) {
                 needsPsb = true;
@@ -818,7 +891,8 @@ std::vector<uint8_t> Export(const Inputs& in, int version) {
         info.WriteU8(!divider && layer.ClippingMask ? 1 : 0);
         info.WriteU8(divider ? static_cast<uint8_t>(24 | (layer.Visible ? 0 : 2)) : ComputeLayerFlags(layer));
         info.WriteU8(0);
-        const std::vector<uint8_t> extraData = ExtraData(layer, r.Plan.Kind, r.Bounds, version, in.Mode, in.FontName);
+        const std::vector<uint8_t> extraData =
+            ExtraData(layer, r.Plan.Kind, r.Bounds, version, in.Mode, in.FontName, r.Masked);
         info.WriteU32(static_cast<uint32_t>(extraData.size()));
         info.WriteBytes(extraData);
     }
@@ -999,7 +1073,7 @@ std::vector<uint8_t> EncodePsdChannel(std::span<const uint8_t> plane, uint32_t w
 
 std::vector<LayerChannel> CreateLayerChannels(const Layer& layer, ColorMode mode, BitsPerChannel depth,
                                               bool includeRealUserMask, int rowLengthBytes, bool includePixels,
-                                              const PsdInks::InkTransform* inks) {
+                                              const PsdInks::InkTransform* inks, std::span<const uint8_t> alphaPlane) {
     const uint32_t w = includePixels ? layer.Width : 0, h = includePixels ? layer.Height : 0;
     const uint64_t count = uint64_t{w} * h;
     std::vector<LayerChannel> channels;
@@ -1010,9 +1084,13 @@ std::vector<LayerChannel> CreateLayerChannels(const Layer& layer, ColorMode mode
         includePixels && HeaderMode(mode) == 4 ? PsdInks::KeptLayerInks(layer, bps) : nullptr;
     std::vector<std::vector<uint8_t>> planes;
     if (!keptInks) planes = ColourPlanes(layer.Pixels, count, mode, inks);
-    std::vector<uint8_t> alpha(static_cast<size_t>(count));
-    for (uint64_t i = 0; i < count && 4 * i + 3 < layer.Pixels.size(); ++i) alpha[i] = layer.Pixels[4 * i + 3];
-    channels.push_back({-1, EncodePsdChannel(alpha, w, h, depth, rowLengthBytes)});
+    std::vector<uint8_t> alpha;
+    if (alphaPlane.size() != count) {
+        alpha.resize(static_cast<size_t>(count));
+        for (uint64_t i = 0; i < count && 4 * i + 3 < layer.Pixels.size(); ++i) alpha[i] = layer.Pixels[4 * i + 3];
+        alphaPlane = alpha;
+    }
+    channels.push_back({-1, EncodePsdChannel(alphaPlane, w, h, depth, rowLengthBytes)});
     if (keptInks)
         for (size_t c = 0; c < keptInks->size(); ++c)
             channels.push_back({static_cast<int16_t>(c),

@@ -58,10 +58,12 @@ std::vector<uint8_t> EncodePsdChannel(std::span<const uint8_t> plane, uint32_t w
 // the kept real user mask (-3) of a layer. Without pixels (a group's record)
 // the colour and alpha channels have no rows. A CMYK layer writes the inks
 // it was read with while its colour is unchanged, else its colour converted
-// through `inks` (the document's profile) when given, else directly.
+// through `inks` (the document's profile) when given, else directly. The
+// alpha is `alphaPlane` when that holds a sample a pixel, else the pixels'.
 std::vector<LayerChannel> CreateLayerChannels(const Layer& layer, ColorMode mode, BitsPerChannel depth,
                                               bool includeRealUserMask, int rowLengthBytes, bool includePixels = true,
-                                              const PsdInks::InkTransform* inks = nullptr);
+                                              const PsdInks::InkTransform* inks = nullptr,
+                                              std::span<const uint8_t> alphaPlane = {});
 // The layer-mask data body of a layer record; rectangles are absolute and made
 // relative to the layer when flag bit 0 is set.
 std::vector<uint8_t> BuildMaskBody(const MaskInfo& info, int32_t layerLeft, int32_t layerTop);

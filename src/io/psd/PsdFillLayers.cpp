@@ -494,6 +494,37 @@ bool ApplyVectorMaskAlpha(Layer& layer, const VectorMask& mask, int32_t canvasWi
     return true;
 }
 
+std::optional<std::vector<uint8_t>> AlphaUnderVectorMask(const Layer& layer, const VectorMask& mask,
+                                                         int32_t canvasWidth, int32_t canvasHeight) {
+    if (mask.Disabled) return std::nullopt;
+    const std::optional<std::vector<uint8_t>> coverage = VectorMaskCoverage(layer, mask, canvasWidth, canvasHeight);
+    if (!coverage) return std::nullopt;
+    const PsdRoundTripPayload* p = layer.PsdRoundTrip ? &*layer.PsdRoundTrip : nullptr;
+    const ExtraChannelPlane* kept = p && p->UnmaskedAlpha ? &p->UnmaskedAlpha->Plane : nullptr;
+    if (kept &&
+        (p->UnmaskedAlpha->Left != Layer::WholePixels(layer.OffsetX) ||
+         p->UnmaskedAlpha->Top != Layer::WholePixels(layer.OffsetY) ||
+         static_cast<uint64_t>(kept->Width) != layer.Width || static_cast<uint64_t>(kept->Height) != layer.Height ||
+         kept->BytesPerSample != 1 || kept->Data.size() != coverage->size()))
+        kept = nullptr;
+    std::vector<uint8_t> alpha(coverage->size());
+    for (size_t i = 0; i < alpha.size(); ++i) {
+        const unsigned c = (*coverage)[i], shown = layer.Pixels[4 * i + 3];
+        if (kept && kept->Data[i] * c / 255 == shown) {
+            alpha[i] = kept->Data[i];
+            continue;
+        }
+        if (shown == 0) continue;
+        // The least alpha the mask takes down to what shows, when that is
+        // an alpha at all.
+        if (c == 0) return std::nullopt;
+        const unsigned least = (shown * 255 + c - 1) / c;
+        if (least > 255 || least * c / 255 != shown) return std::nullopt;
+        alpha[i] = static_cast<uint8_t>(least);
+    }
+    return alpha;
+}
+
 namespace {
 
 using DescriptorAccessors::InkCoverageToByte;

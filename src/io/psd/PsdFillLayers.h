@@ -154,6 +154,13 @@ void FeatherUserMask(Layer& layer);
 void FeatherPlane(std::vector<uint8_t>& plane, int64_t width, int64_t height, double feather);
 // Multiplies the layer's alpha by the vector mask's coverage; false when nothing applied.
 bool ApplyVectorMaskAlpha(Layer& layer, const VectorMask& mask, int32_t canvasWidth, int32_t canvasHeight);
+// The alpha to store beside an enabled vector mask so that multiplying the
+// mask's coverage into it, as an import does, gives the layer's own: per
+// pixel the unmasked alpha the import kept where that still gives it, else
+// the least alpha that does. None where no alpha does (the layer shows more
+// than the mask lets through), or without a drawn path.
+std::optional<std::vector<uint8_t>> AlphaUnderVectorMask(const Layer& layer, const VectorMask& mask,
+                                                         int32_t canvasWidth, int32_t canvasHeight);
 // Gives the layer's effects the vector mask's coverage (no fainter than the
 // stored alpha) as the shape they measure, for the pixels as they are now: a
 // fill with transparency of its own fades within its path, and its effects

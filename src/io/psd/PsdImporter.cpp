@@ -812,6 +812,7 @@ void KeepRoundTrip(Layer& layer, ParsedLayerData& p) {
     take(payload.RealUserMask, p.RealUserMask);
     take(payload.InkPlanes, p.InkPlanes);
     take(payload.InkSignature, p.InkSignature);
+    take(payload.UnmaskedAlpha, p.UnmaskedAlpha);
     take(payload.BlendClippedElements, r.BlendClipped);
     take(payload.BlendInteriorElements, r.BlendInterior);
     take(payload.Knockout, r.Knockout);
@@ -908,6 +909,19 @@ void ApplyProtection(Layer& layer, const LayerRecord& r) {
 bool IsFillLayer(const LayerRecord& r) {
     return r.SolidColor || r.GradientFill || r.PatternFill || HasUnknownBlock(r, "SoCo") ||
            HasUnknownBlock(r, "GdFl") || HasUnknownBlock(r, "PtFl") || HasUnknownBlock(r, "vscg");
+}
+
+PsdStoredAlpha StoredAlpha(const Layer& layer) {
+    PsdStoredAlpha alpha;
+    alpha.Left = static_cast<int32_t>(Layer::WholePixels(layer.OffsetX));
+    alpha.Top = static_cast<int32_t>(Layer::WholePixels(layer.OffsetY));
+    ExtraChannelPlane& plane = alpha.Plane;
+    plane.Width = static_cast<int32_t>(layer.Width);
+    plane.Height = static_cast<int32_t>(layer.Height);
+    plane.BytesPerSample = 1;
+    plane.Data.resize(layer.Pixels.size() / 4);
+    for (size_t i = 0; i < plane.Data.size(); ++i) plane.Data[i] = layer.Pixels[4 * i + 3];
+    return alpha;
 }
 
 // A gradient fill with a stop below full opacity: the fill fades within the
@@ -1103,13 +1117,22 @@ LayerList AssembleLayers(std::vector<ParsedLayerData> parsed, std::vector<std::s
                 }
                 PsdFillLayers::RasterizePatternFillLayer(*layer, &r.VectorMask, fill, *pattern, canvasWidth,
                                                          canvasHeight, r.Left, r.Top);
-            } else if (payload > 0 && r.SolidColor && !r.VectorMask.Disabled && !r.VectorMask.Paths.empty())
-                PsdFillLayers::SpreadStoredShapeLayer(*layer, *r.SolidColor, canvasWidth, canvasHeight);
+            } else if (payload > 0 && r.SolidColor && !r.VectorMask.Disabled && !r.VectorMask.Paths.empty()) {
+                PsdStoredAlpha stored = StoredAlpha(*layer);
+                if (PsdFillLayers::SpreadStoredShapeLayer(*layer, *r.SolidColor, canvasWidth, canvasHeight))
+                    p.UnmaskedAlpha = std::make_shared<const PsdStoredAlpha>(std::move(stored));
+            }
             // A fill or shape layer's stored pixels already hold the mask's
             // antialiased coverage; applying it again would thin the rim.
-            if (payload > 0 && !IsFillLayer(r) && !r.VectorMask.Disabled && !r.VectorMask.Paths.empty() &&
-                PsdFillLayers::ApplyVectorMaskAlpha(*layer, r.VectorMask, canvasWidth, canvasHeight))
-                shapeNotes.push_back("psd.vectormask.approximated:" + r.Name);
+            // The alpha as stored is kept: an export stores it again beside
+            // the mask rather than the product, which a reader would mask twice.
+            if (payload > 0 && !IsFillLayer(r) && !r.VectorMask.Disabled && !r.VectorMask.Paths.empty()) {
+                PsdStoredAlpha stored = StoredAlpha(*layer);
+                if (PsdFillLayers::ApplyVectorMaskAlpha(*layer, r.VectorMask, canvasWidth, canvasHeight)) {
+                    p.UnmaskedAlpha = std::make_shared<const PsdStoredAlpha>(std::move(stored));
+                    shapeNotes.push_back("psd.vectormask.approximated:" + r.Name);
+                }
+            }
             if (layer->MaskFromRenderedData && !r.VectorMask.Disabled && !r.VectorMask.Paths.empty() && layer->Mask &&
                 layer->MaskBounds)
                 TakeRealUserMask(*layer, p.RealUserMask ? &*p.RealUserMask : nullptr);

@@ -109,6 +109,8 @@ struct ParsedLayerData {
     // pixels converted from them.
     std::shared_ptr<const std::vector<ExtraChannelPlane>> InkPlanes;
     std::optional<uint64_t> InkSignature;
+    // The alpha as stored, when the vector mask was drawn into it.
+    std::shared_ptr<const PsdStoredAlpha> UnmaskedAlpha;
     // Why the channel data could not be decoded; the layer keeps no pixels.
     std::optional<std::string> Damage;
 };

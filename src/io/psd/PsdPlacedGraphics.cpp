@@ -360,7 +360,9 @@ std::vector<PsdLinkedSource> ReadLinkedSources(std::span<const uint8_t> region, 
             ++i;
             continue;
         }
-        const int width = lengths.TaggedBlockLengthWidth(key, region.subspan(static_cast<size_t>(i + 8)));
+        const int width = lengths.IsPsb() && MatchesAt(region, i, "8B64")
+                              ? 8
+                              : lengths.TaggedBlockLengthWidth(key, region.subspan(static_cast<size_t>(i + 8)));
         if (i + 8 + static_cast<uint64_t>(width) > region.size()) {
             ++i;
             continue;

@@ -169,6 +169,10 @@ bool PsdLengthReader::IsLongLengthKey(std::string_view key) {
     return false;
 }
 
+bool PsdLengthReader::IsMarkedLongLengthKey(std::string_view key) {
+    return key == "pths" || key == "extd" || key == "extn" || key == "lnk3" || key == "FELS";
+}
+
 bool PsdLengthReader::IsEitherLengthKey(std::string_view key) {
     return key == "lnkE" || key == "artd" || key == "cinf";
 }

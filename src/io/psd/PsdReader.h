@@ -67,9 +67,17 @@ public:
     // Keys whose PSB length is 8 bytes in real-world files though older
     // writers gave them 4: "lnkE", "artd", "cinf". Written with 8.
     static bool IsEitherLengthKey(std::string_view key);
-    // The width an exporter writes a tagged block's length with.
+    // Keys beyond the long set that PSB files give 8-byte lengths marked
+    // with the "8B64" signature, which is what a reader goes by: "pths",
+    // "extd", "extn", "lnk3", "FELS". Written so.
+    static bool IsMarkedLongLengthKey(std::string_view key);
+    // The signature and the length width an exporter writes a tagged block
+    // with.
+    static std::string_view WrittenSignature(int version, std::string_view key) {
+        return version == 2 && (IsLongLengthKey(key) || IsMarkedLongLengthKey(key)) ? "8B64" : "8BIM";
+    }
     static int WrittenTaggedBlockLengthWidth(int version, std::string_view key) {
-        return version == 2 && (IsLongLengthKey(key) || IsEitherLengthKey(key)) ? 8 : 4;
+        return version == 2 && (IsLongLengthKey(key) || IsEitherLengthKey(key) || IsMarkedLongLengthKey(key)) ? 8 : 4;
     }
     static uint64_t ReadSized(PsdReader& reader, int width);
     // Values above 2,147,483,647 fail with "PSD <what> length <v> exceeds the

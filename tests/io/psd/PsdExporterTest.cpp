@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <sstream>
 
@@ -20,6 +21,7 @@
 #include "document/PsdContentSignature.h"
 #include "io/psd/PsdAdjustments.h"
 #include "io/psd/PsdAdjustmentsWriter.h"
+#include "io/psd/PsdFillLayers.h"
 #include "io/psd/PsdFixtures.h"
 #include "io/psd/PsdFlatten.h"
 #include "io/psd/PsdHeaderValues.h"
@@ -705,115 +707,281 @@ TEST(PsdExporterTest, NoiseGradientsWriteBackAsRead) {
     EXPECT_EQ(ours.size(), 1u);
 }
 
-// Every shared fixture that imports also exports, and psd_tools reads the
-// export with the tree our import has; with nothing edited, the kept blocks
-// and resources come back byte for byte.
+// The frames ImageMagick reads from a file, one "width height x y" a line
+// (the merged image first, then the layers); none where it refuses the file.
+std::optional<std::string> MagickFrames(const fs::path& file) {
+    return CommandOutput("identify -format '%w %h %X %Y\\n' '" + file.string() + "' 2>/dev/null");
+}
+
+// A CMYK layer the file stored no inks for (a fill drawn from its settings)
+// is written without pixels again, as it was read.
+bool WrittenWithoutPixels(const PsdImportResult& result, const Layer& layer) {
+    return result.ColorMode == ColorMode::Cmyk && layer.Type != LayerType::Group && layer.Width != 0 &&
+           layer.PsdRoundTrip && !layer.PsdRoundTrip->InkPlanes;
+}
+
+// Our tree as psd_tools should read it from an export of our import: a layer
+// written without pixels has no rectangle.
+std::vector<std::string> WrittenTree(const PsdImportResult& result) {
+    std::vector<std::string> lines = OurTree(result);
+    for (size_t i = 0; i < lines.size() && i < result.Layers.size(); ++i) {
+        if (!WrittenWithoutPixels(result, *result.Layers[i])) continue;
+        size_t from = 0;
+        for (int k = 0; k < 7; ++k) from = lines[i].find('|', from) + 1;
+        lines[i].replace(from, lines[i].find('|', from) - from, "0,0,0,0");
+    }
+    return lines;
+}
+
+// The frames ImageMagick should read from an export of an import: the
+// merged image, then every layer holding pixels, at its rectangle. A shape
+// whose softened vector mask our import spreads over the canvas is stored
+// as it was read, and ImageMagick, which draws no vector mask, reads that.
+std::string OurFrames(const PsdImportResult& result) {
+    const auto frame = [](int64_t w, int64_t h, int64_t x, int64_t y) {
+        const auto place = [](int64_t v) { return (v < 0 ? "" : "+") + std::to_string(v); };
+        return std::to_string(w) + " " + std::to_string(h) + " " + place(x) + " " + place(y) + "\n";
+    };
+    std::string frames = frame(result.CanvasWidth, result.CanvasHeight, 0, 0);
+    for (const auto& layer : result.Layers) {
+        if (layer->Type == LayerType::Group || layer->Width == 0 || layer->Height == 0) continue;
+        if (WrittenWithoutPixels(result, *layer)) continue;
+        if (const PsdStoredAlpha* stored = layer->PsdRoundTrip ? layer->PsdRoundTrip->UnmaskedAlpha.get() : nullptr)
+            frames += frame(stored->Plane.Width, stored->Plane.Height, stored->Left, stored->Top);
+        else
+            frames += frame(layer->Width, layer->Height, Layer::WholePixels(layer->OffsetX),
+                            Layer::WholePixels(layer->OffsetY));
+    }
+    return frames;
+}
+
+// The largest difference between two buffers, 255 when their sizes differ.
+int WorstDifference(std::span<const uint8_t> a, std::span<const uint8_t> b) {
+    int worst = a.size() == b.size() ? 0 : 255;
+    for (size_t k = 0; worst < 255 && k < a.size(); ++k) worst = std::max(worst, std::abs(a[k] - b[k]));
+    return worst;
+}
+
+// Every shared fixture that imports also exports, as PSD and as PSB, and
+// reopens with the tree, pixels and composite of our import; psd_tools reads
+// the export with that tree, ImageMagick with the frames it reads in the
+// original; with nothing edited, the kept blocks and resources come back
+// byte for byte.
 TEST(PsdExporterTest, EveryFixtureExportsWithTheSameTree) {
     const std::vector<fs::path> files = test::PsdFixtures();
     if (files.empty()) GTEST_SKIP() << "the shared PSD fixtures are not present";
     const bool oracle = PsdToolsAvailable();
+    const bool magick = std::system("command -v identify >/dev/null 2>&1") == 0;
     const Scratch scratch;
-    std::vector<std::string> differences;
+    std::vector<std::string> differences, skipped;
     int exported = 0;
     for (const fs::path& path : files) {
         if (fs::file_size(path) > (16u << 20)) continue;
-        const std::string name = path.filename().string();
+        const std::string name = fs::relative(path, *test::PsdFixtureDir()).string();
         PsdImportResult first;
         try {
             first = PsdImporter::ImportPsdDocumentFromBytes(ReadFileBytes(path, uint64_t{1} << 30));
         } catch (const std::exception&) {
             continue;
         }
-        std::vector<uint8_t> composite(size_t(first.CanvasWidth) * first.CanvasHeight * 4, 255);
-        std::vector<uint8_t> bytes;
+        const std::vector<uint8_t> composite =
+            CompositeOps::CompositeTiled(first.Layers, {}, first.CanvasWidth, first.CanvasHeight);
         std::span<const PsdRawTaggedBlock> global;
         if (first.DocumentRoundTrip) global = *first.DocumentRoundTrip;
-        try {
-            bytes = PsdExporter::ExportPsdBytes(first.Layers, first.CanvasWidth, first.CanvasHeight, composite,
-                                                first.ColorMode, first.BitsPerChannel, global, false);
-        } catch (const std::exception& error) {
-            ADD_FAILURE() << name << " does not export: " << error.what();
-            continue;
+        const std::optional<std::vector<std::string>> theirTree =
+            oracle ? PsdToolsTree(path) : std::optional<std::vector<std::string>>{};
+        const std::optional<std::string> theirFrames = magick ? MagickFrames(path) : std::nullopt;
+        if (magick && !theirFrames) {
+            std::string reason =
+                CommandOutput("identify -format '%w\\n' '" + path.string() + "' 2>&1 >/dev/null | head -n 1")
+                    .value_or("");
+            if (!reason.empty() && reason.back() == '\n') reason.pop_back();
+            skipped.push_back(name + ": ImageMagick does not read the original (" + reason + ")");
         }
-        ++exported;
-        const PsdImportResult second = PsdImporter::ImportPsdDocumentFromBytes(bytes);
-        if (OurTree(second) != OurTree(first)) differences.push_back(name + ": our re-import differs");
-        // A file of its merged image alone is written with that image as its
-        // layer, and duotone as grayscale: their notes go.
-        auto documentNotes = [](std::vector<std::string> notes) {
-            std::erase(notes, "psd.layers.merged-fallback:");
-            std::erase(notes, "psd.color.assumed-rgb:Duotone");
-            return notes;
-        };
-        // An export always writes a real merged image and says so in the
-        // version information.
-        auto asWritten = [](const std::vector<uint8_t>& section) {
-            std::vector<uint8_t> kept;
-            for (const ResourceBlock& b : PsdExtraChannels::Blocks(section)) {
-                const size_t at = kept.size();
-                kept.insert(kept.end(), section.begin() + b.Start, section.begin() + b.Next);
-                if (b.Id == 1057 && b.Data.size() >= 5)
-                    kept[at + static_cast<size_t>(b.Data.data() - (section.data() + b.Start)) + 4] = 1;
+        for (bool psb : {false, true}) {
+            const std::string label = name + (psb ? " as PSB" : " as PSD");
+            std::vector<uint8_t> bytes;
+            try {
+                bytes = PsdExporter::ExportPsdBytes(first.Layers, first.CanvasWidth, first.CanvasHeight, composite,
+                                                    first.ColorMode, first.BitsPerChannel, global, psb);
+            } catch (const std::exception& error) {
+                ADD_FAILURE() << label << " does not export: " << error.what();
+                continue;
             }
-            return kept;
-        };
-        if (documentNotes(second.ImportNotes) != documentNotes(first.ImportNotes)) {
-            std::string notes;
-            for (const auto& n : first.ImportNotes) notes += n + ";";
-            notes += " vs ";
-            for (const auto& n : second.ImportNotes) notes += n + ";";
-            differences.push_back(name + ": document notes differ " + notes);
-        }
-        for (size_t i = 0; i < std::min(first.Layers.size(), second.Layers.size()); ++i) {
-            const Layer& a = *first.Layers[i];
-            const Layer& b = *second.Layers[i];
-            // A vector mask is drawn into the pixels at import and kept: the
-            // second import draws it once more over the edges.
-            const bool vectorMasked = a.PsdRoundTrip && a.PsdRoundTrip->VectorMask;
-            // Lab holds 8-bit L, a and b: RGB comes back within a few levels.
-            // CMYK colour the file did not store as inks (a fill drawn from
-            // its settings) is mapped into the press gamut of the profile it
-            // is written through, so only stored inks must come back as they
-            // were (PsdInksTest checks the conversion).
-            const bool profiledInks = first.ColorMode == ColorMode::Cmyk && first.IccProfileBytes &&
-                                      !(a.PsdRoundTrip && a.PsdRoundTrip->InkPlanes);
-            int worst = a.Pixels.size() == b.Pixels.size() ? 0 : 255;
-            for (size_t k = 0; worst < 255 && k < a.Pixels.size(); ++k)
-                worst = std::max(worst, std::abs(a.Pixels[k] - b.Pixels[k]));
-            if (worst > (first.ColorMode == ColorMode::Lab ? 10 : 0) && !vectorMasked && !profiledInks)
-                differences.push_back(name + " '" + a.Name + "': pixels differ by up to " + std::to_string(worst));
-            if (a.PsdRoundTrip && b.PsdRoundTrip) {
-                if (a.PsdRoundTrip->UnknownBlocks != b.PsdRoundTrip->UnknownBlocks) {
-                    std::string keys;
-                    for (const auto& k : a.PsdRoundTrip->UnknownBlocks) keys += k.Key + ",";
-                    keys += " vs ";
-                    for (const auto& k : b.PsdRoundTrip->UnknownBlocks) keys += k.Key + ",";
-                    differences.push_back(name + " '" + a.Name + "': kept blocks differ " + keys);
+            exported += !psb;
+            const PsdImportResult second = PsdImporter::ImportPsdDocumentFromBytes(bytes);
+            if (OurTree(second) != OurTree(first)) differences.push_back(label + ": our re-import differs");
+            // A file of its merged image alone is written with that image as its
+            // layer, and duotone as grayscale: their notes go.
+            auto documentNotes = [](std::vector<std::string> notes) {
+                std::erase(notes, "psd.layers.merged-fallback:");
+                std::erase(notes, "psd.color.assumed-rgb:Duotone");
+                return notes;
+            };
+            // An export always writes a real merged image and says so in the
+            // version information.
+            auto asWritten = [](const std::vector<uint8_t>& section) {
+                std::vector<uint8_t> kept;
+                for (const ResourceBlock& b : PsdExtraChannels::Blocks(section)) {
+                    const size_t at = kept.size();
+                    kept.insert(kept.end(), section.begin() + b.Start, section.begin() + b.Next);
+                    if (b.Id == 1057 && b.Data.size() >= 5)
+                        kept[at + static_cast<size_t>(b.Data.data() - (section.data() + b.Start)) + 4] = 1;
                 }
-                if (a.PsdRoundTrip->ImageResources && b.PsdRoundTrip->ImageResources &&
-                    asWritten(*a.PsdRoundTrip->ImageResources) != asWritten(*b.PsdRoundTrip->ImageResources))
-                    differences.push_back(name + ": image resources differ");
+                return kept;
+            };
+            if (documentNotes(second.ImportNotes) != documentNotes(first.ImportNotes)) {
+                std::string notes;
+                for (const auto& n : first.ImportNotes) notes += n + ";";
+                notes += " vs ";
+                for (const auto& n : second.ImportNotes) notes += n + ";";
+                differences.push_back(label + ": document notes differ " + notes);
             }
-        }
-        // psd_tools must read the export where it reads the original.
-        if (!oracle || !PsdToolsTree(path)) continue;
-        const auto theirs = PsdToolsTree(scratch.Write("fixture.psd", bytes));
-        if (!theirs) {
-            differences.push_back(name + ": psd_tools cannot read the export");
-            continue;
-        }
-        if (*theirs != OurTree(first)) {
-            std::string text = name + ":\n  ours:\n";
-            for (const auto& l : OurTree(first)) text += "    " + l + "\n";
-            text += "  psd_tools:\n";
-            for (const auto& l : *theirs) text += "    " + l + "\n";
-            differences.push_back(text);
+            // Lab holds 8-bit L, a and b: RGB comes back within a few levels.
+            const int bound = first.ColorMode == ColorMode::Lab ? 10 : 0;
+            for (size_t i = 0; i < std::min(first.Layers.size(), second.Layers.size()); ++i) {
+                const Layer& a = *first.Layers[i];
+                const Layer& b = *second.Layers[i];
+                // CMYK colour the file did not store as inks (a fill drawn from
+                // its settings) is mapped into the press gamut of the profile it
+                // is written through, so only stored inks must come back as they
+                // were (PsdInksTest checks the conversion).
+                const bool profiledInks = first.ColorMode == ColorMode::Cmyk && first.IccProfileBytes &&
+                                          !(a.PsdRoundTrip && a.PsdRoundTrip->InkPlanes);
+                if (const int worst = WorstDifference(a.Pixels, b.Pixels); worst > bound && !profiledInks)
+                    differences.push_back(label + " '" + a.Name + "': pixels differ by up to " + std::to_string(worst));
+                if (a.PsdRoundTrip && b.PsdRoundTrip) {
+                    if (a.PsdRoundTrip->UnknownBlocks != b.PsdRoundTrip->UnknownBlocks) {
+                        std::string keys;
+                        for (const auto& k : a.PsdRoundTrip->UnknownBlocks) keys += k.Key + ",";
+                        keys += " vs ";
+                        for (const auto& k : b.PsdRoundTrip->UnknownBlocks) keys += k.Key + ",";
+                        differences.push_back(label + " '" + a.Name + "': kept blocks differ " + keys);
+                    }
+                    if (a.PsdRoundTrip->ImageResources && b.PsdRoundTrip->ImageResources &&
+                        asWritten(*a.PsdRoundTrip->ImageResources) != asWritten(*b.PsdRoundTrip->ImageResources))
+                        differences.push_back(label + ": image resources differ");
+                }
+            }
+            if (const int worst = WorstDifference(
+                    composite,
+                    CompositeOps::CompositeTiled(second.Layers, {}, second.CanvasWidth, second.CanvasHeight));
+                worst > bound)
+                differences.push_back(label + ": the composite differs by up to " + std::to_string(worst));
+            const fs::path file = scratch.Write(psb ? "fixture.psb" : "fixture.psd", bytes);
+            // ImageMagick must read the layers it reads in the original.
+            if (theirFrames) {
+                const std::optional<std::string> frames = MagickFrames(file);
+                if (!frames)
+                    differences.push_back(label + ": ImageMagick cannot read the export");
+                else if (*frames != OurFrames(first))
+                    differences.push_back(label + ": ImageMagick reads the frames\n" + *frames + "  not\n" +
+                                          OurFrames(first));
+            }
+            // psd_tools must read the export where it reads the original.
+            if (!theirTree) continue;
+            const auto theirs = PsdToolsTree(file);
+            if (!theirs) {
+                differences.push_back(label + ": psd_tools cannot read the export");
+                continue;
+            }
+            if (*theirs != WrittenTree(first)) {
+                std::string text = label + ":\n  ours:\n";
+                for (const auto& l : WrittenTree(first)) text += "    " + l + "\n";
+                text += "  psd_tools:\n";
+                for (const auto& l : *theirs) text += "    " + l + "\n";
+                differences.push_back(text);
+            }
         }
     }
     EXPECT_GT(exported, 50);
+    for (const auto& reason : skipped) std::cout << "skipped: " << reason << "\n";
     std::string all;
     for (const auto& d : differences) all += d + "\n";
     EXPECT_TRUE(differences.empty()) << differences.size() << " differences:\n" << all;
+}
+
+// A layer whose vector mask the import drew into its pixels is written with
+// the alpha the mask turns back into the layer's, so that every reader (our
+// own among them) masks it once: the alpha as read while it still gives the
+// layer's, the least alpha that does after an edit, and where none does (the
+// layer painted past the mask) the mask is written switched off, which no
+// reader applies. Either way the file reopens with the layer as it was.
+TEST(PsdExporterTest, AVectorMaskedLayerIsMaskedOnceByEveryReader) {
+    const std::optional<fs::path> root = test::PsdFixtureDir();
+    if (!root || !fs::exists(*root / "vector-mask.psd")) GTEST_SKIP() << "the shared PSD fixtures are not present";
+    const fs::path source = *root / "vector-mask.psd";
+    const PsdImportResult first = PsdImporter::ImportPsdDocumentFromBytes(ReadFileBytes(source, 1 << 26));
+    const auto masked = std::find_if(first.Layers.begin(), first.Layers.end(),
+                                     [](const auto& l) { return l->Name == "Background copy"; });
+    ASSERT_NE(masked, first.Layers.end());
+    const size_t index = static_cast<size_t>(masked - first.Layers.begin());
+    ASSERT_TRUE((*masked)->PsdRoundTrip && (*masked)->PsdRoundTrip->UnmaskedAlpha);
+    const bool oracle = PsdToolsAvailable();
+    struct Case {
+        const char* Name;
+        std::function<void(std::span<uint8_t>)> Edit;
+        bool MaskApplies;
+    };
+    const std::vector<Case> cases = {
+        {"unedited", [](std::span<uint8_t>) {}, true},
+        {"recoloured",
+         [](std::span<uint8_t> px) {
+             for (size_t i = 0; i < px.size(); i += 4) px[i] = static_cast<uint8_t>(255 - px[i]);
+         },
+         true},
+        {"half erased",
+         [](std::span<uint8_t> px) {
+             for (size_t i = 0; i < px.size() / 2; i += 4) px[i + 3] = 0;
+         },
+         true},
+        {"painted over",
+         [](std::span<uint8_t> px) {
+             for (size_t i = 0; i < px.size(); i += 4) px[i + 3] = 255;
+         },
+         false},
+    };
+    const Scratch scratch;
+    for (const Case& c : cases) {
+        LayerList layers;
+        for (const auto& layer : first.Layers) layers.push_back(Layer::CloneLayer(*layer));
+        c.Edit(std::span<uint8_t>(layers[index]->Pixels.data(), layers[index]->Pixels.size()));
+        layers[index]->MarkContentChanged();
+        const std::vector<uint8_t> composite =
+            CompositeOps::CompositeTiled(layers, {}, first.CanvasWidth, first.CanvasHeight);
+        for (bool psb : {false, true}) {
+            const std::string label = std::string(c.Name) + (psb ? " as PSB" : " as PSD");
+            const std::vector<uint8_t> bytes =
+                PsdExporter::ExportPsdBytes(layers, first.CanvasWidth, first.CanvasHeight, composite, first.ColorMode,
+                                            first.BitsPerChannel, {}, psb);
+            const PsdImportResult again = PsdImporter::ImportPsdDocumentFromBytes(bytes);
+            ASSERT_EQ(again.Layers.size(), layers.size()) << label;
+            const Layer& back = *again.Layers[index];
+            EXPECT_EQ(std::vector<uint8_t>(back.Pixels), std::vector<uint8_t>(layers[index]->Pixels)) << label;
+            EXPECT_EQ(CompositeOps::CompositeTiled(again.Layers, {}, again.CanvasWidth, again.CanvasHeight), composite)
+                << label;
+            ASSERT_TRUE(back.PsdRoundTrip && back.PsdRoundTrip->VectorMask) << label << ": the vector mask stays";
+            const PsdFillLayers::VectorMask mask = PsdFillLayers::ParseVectorMask(*back.PsdRoundTrip->VectorMask);
+            EXPECT_FALSE(mask.Paths.empty()) << label;
+            EXPECT_EQ(mask.Disabled, !c.MaskApplies) << label;
+            // Unedited, the file holds the alpha it was read with.
+            if (std::string_view(c.Name) == "unedited") {
+                ASSERT_TRUE(back.PsdRoundTrip->UnmaskedAlpha) << label;
+                EXPECT_EQ(back.PsdRoundTrip->UnmaskedAlpha->Plane.Data,
+                          (*masked)->PsdRoundTrip->UnmaskedAlpha->Plane.Data)
+                    << label;
+            }
+            if (!oracle || psb) continue;
+            const fs::path file = scratch.Write("masked.psd", bytes);
+            EXPECT_EQ(CommandOutput("/usr/bin/python3 -c \"from psd_tools import PSDImage; l = [l for l in "
+                                    "PSDImage.open('" +
+                                    file.string() +
+                                    "').descendants() if l.name == 'Background copy'][0]; "
+                                    "print(l.vector_mask.disabled, len(l.vector_mask.paths))\" 2>/dev/null"),
+                      std::string(c.MaskApplies ? "False" : "True") + " 1\n")
+                << label;
+        }
+    }
 }
 
 }  // namespace

@@ -140,13 +140,19 @@ TEST(PsdInksTest, AnUnchangedCmykDocumentExportsTheInksAndProfileItWasReadWith) 
             }
             EXPECT_TRUE(SamePlanes(MergedInks(first.Result), MergedInks(second)));
             // Our own export opened and exported again keeps every layer's
-            // inks, at the file's depth.
+            // inks, at the file's depth; a fill the file stored no inks for
+            // is written so again and drawn the same each time it opens.
             const Opened reopened = Open(bytes);
             const PsdImportResult third = PsdImporter::ImportPsdDocumentFromBytes(Export(reopened, psb));
             ASSERT_EQ(third.Layers.size(), reopened.Result.Layers.size());
             for (size_t i = 0; i < third.Layers.size(); ++i) {
                 const Layer& a = *reopened.Result.Layers[i];
                 if (a.Width == 0 || a.Height == 0) continue;
+                if (!LayerInks(*first.Result.Layers[i])) {
+                    EXPECT_FALSE(LayerInks(a)) << a.Name;
+                    EXPECT_EQ(third.Layers[i]->Pixels.Bytes(), first.Result.Layers[i]->Pixels.Bytes()) << a.Name;
+                    continue;
+                }
                 ASSERT_TRUE(LayerInks(a)) << a.Name;
                 EXPECT_EQ((*LayerInks(a))[0].BytesPerSample,
                           first.Result.BitsPerChannel == BitsPerChannel::Sixteen ? 2 : 1);
