@@ -31,9 +31,15 @@ struct EffectPadding {
 // the overlays, satin and inner glow drawn into the content with it, else
 // those show at their own strength over the faded content. A bare opacity
 // is a fill without the option.
+//
+// Canvas is where the canvas lies in the layer's own pixels (the layer's
+// top-left at 0, 0): the box of the gradients not aligned with the layer,
+// which run across the document whatever the layer holds. Without it they
+// are laid on the layer as aligned ones are.
 struct LayerFill {
     float Opacity = 1.0f;
     bool InteriorAsGroup = false;
+    std::optional<PixelRect> Canvas;
 
     LayerFill(float opacity, bool interiorAsGroup = false)  // NOLINT(google-explicit-constructor)
         : Opacity(opacity), InteriorAsGroup(interiorAsGroup) {}

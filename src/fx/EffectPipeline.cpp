@@ -150,18 +150,43 @@ void DrawEmbossAround(Buffer& result, const EffectList& effects, const LayerEffe
     DrawPair(result, highlight, shadow, bevel, n);
 }
 
+// The box of a gradient effect on the surface: the canvas for one not
+// aligned with the layer, where the canvas is known; none (the layer's own
+// frame) otherwise.
+std::optional<EffectGenerators::GradientBox> CanvasBox(const LayerEffect& effect, const LayerFill& fill) {
+    if (effect.AlignWithLayer() || !fill.Canvas) return std::nullopt;
+    const PixelRect& c = *fill.Canvas;
+    return EffectGenerators::GradientBox{static_cast<float>(c.X0), static_cast<float>(c.Y0), static_cast<float>(c.X1),
+                                         static_cast<float>(c.Y1)};
+}
+
+// The same fill seen on a surface padded around the layer.
+LayerFill PaddedFill(float opacity, const LayerFill& fill, EffectPadding padding) {
+    LayerFill padded(opacity);
+    if (const std::optional<PixelRect>& c = fill.Canvas) {
+        auto moved = [](int32_t v, int32_t by) {
+            return static_cast<int32_t>(std::clamp<int64_t>(int64_t{v} + by, INT32_MIN, INT32_MAX));
+        };
+        padded.Canvas = PixelRect{moved(c->X0, padding.Left), moved(c->Y0, padding.Top), moved(c->X1, padding.Left),
+                                  moved(c->Y1, padding.Top)};
+    }
+    return padded;
+}
+
 // The stroke as its fill type says: a gradient fill draws its gradient, a
 // pattern fill its pattern, a colour fill (and a gradient fill without stops)
 // the stroke's colour.
-Buffer StrokeSurface(const LayerEffect& stroke, std::span<const uint8_t> alpha, int32_t width, int32_t height) {
+Buffer StrokeSurface(const LayerEffect& stroke, std::span<const uint8_t> alpha, int32_t width, int32_t height,
+                     const LayerFill& fill) {
     if (stroke.FillType() == StrokeFillType::Pattern)
         return EffectGenerators::GeneratePatternStroke(
             alpha, width, height, stroke.Position(), stroke.PatternSource().get(), stroke.Angle(), stroke.Scale(),
             stroke.OffsetHorizontal(), stroke.OffsetVertical(), stroke.Size(), stroke.Opacity());
     if (stroke.FillType() == StrokeFillType::Gradient && stroke.Gradient() && !stroke.Gradient()->ColorStops.empty())
-        return EffectGenerators::GenerateGradientStroke(
-            alpha, width, height, stroke.Position(), *stroke.Gradient(), stroke.Invert(), stroke.Angle(),
-            stroke.Scale(), stroke.OffsetHorizontal(), stroke.OffsetVertical(), stroke.Size(), stroke.Opacity());
+        return EffectGenerators::GenerateGradientStroke(alpha, width, height, stroke.Position(), *stroke.Gradient(),
+                                                        stroke.Invert(), stroke.Angle(), stroke.Scale(),
+                                                        stroke.OffsetHorizontal(), stroke.OffsetVertical(),
+                                                        stroke.Size(), stroke.Opacity(), CanvasBox(stroke, fill));
     return EffectGenerators::GenerateStroke(alpha, width, height, stroke.Position(), stroke.Color(), stroke.Size(),
                                             stroke.Opacity());
 }
@@ -246,7 +271,8 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
         const bool normal = e->BlendMode() == BlendMode::Normal;
         const Buffer g = EffectGenerators::GenerateGradientOverlay(
             normal ? EffectGenerators::BuildCoverageMask(alpha, 1) : alpha, width, height, *e->Gradient(), e->Invert(),
-            e->Angle(), e->Scale(), e->OffsetHorizontal(), e->OffsetVertical());
+            e->Angle(), e->Scale(), e->OffsetHorizontal(), e->OffsetVertical(), false,
+            CanvasBox(*e, fill).value_or(EffectGenerators::LayerGradientBox(width, height)));
         if (!normal) {
             FxHelpers::CompositeInsideEffect(layer, g, e->BlendMode(), n, e->Opacity());
         } else {
@@ -292,13 +318,13 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
         // Inside the shape a Normal stroke replaces the layer's colour by its
         // weight and keeps the shape's alpha, as an overlay does: laid over a
         // soft edge it would thicken the edge.
-        NormalOverlay(layer, StrokeSurface(*stroke, alpha, width, height), n,
+        NormalOverlay(layer, StrokeSurface(*stroke, alpha, width, height, fill), n,
                       [&](size_t i, uint8_t* px, const uint8_t* sp) {
                           MixInside(px, sp, std::min(1.0f, sp[3] / static_cast<float>(alpha[i])), alpha[i], faded);
                       });
     } else if (stroke && stroke->Position() != StrokePosition::Outside) {
-        FxHelpers::CompositeInsideEffect(layer, StrokeSurface(*stroke, alpha, width, height), stroke->BlendMode(), n,
-                                         1.0f);
+        FxHelpers::CompositeInsideEffect(layer, StrokeSurface(*stroke, alpha, width, height, fill), stroke->BlendMode(),
+                                         n, 1.0f);
     }
     std::optional<std::pair<Buffer, Buffer>> outsideBevel;
     const LayerEffect* bevel = FirstEnabled(effects, "BevelEmboss");
@@ -357,7 +383,7 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
             e->BlendMode(), n, e->Opacity());
     }
     if (stroke && stroke->Position() == StrokePosition::Outside) {
-        Buffer surface = StrokeSurface(*stroke, alpha, width, height);
+        Buffer surface = StrokeSurface(*stroke, alpha, width, height, fill);
         if (!shape.empty()) {
             // Under a fill fading within its shape an outside stroke fills
             // what the shape leaves of each pixel, beside the content drawn
@@ -442,8 +468,8 @@ std::vector<uint8_t> ApplyLayerEffectsExpanded(std::span<const uint8_t> pixels, 
     // also sees the content's alpha (hidden here, drawn with the interior).
     const Buffer paddedShape = shape.empty() ? Buffer() : FxHelpers::ExtractAlpha(padded, n);
     const Buffer paddedContent = shape.empty() ? Buffer() : PadLayerPixels(pixels, width, height, padding);
-    Buffer result = ApplyLayerEffectsCore(shape.empty() ? padded : paddedContent, pw, ph, outer, false, false, 0.0f,
-                                          behindSurfaces, wanted, paddedShape);
+    Buffer result = ApplyLayerEffectsCore(shape.empty() ? padded : paddedContent, pw, ph, outer, false, false,
+                                          PaddedFill(0.0f, fill, padding), behindSurfaces, wanted, paddedShape);
 
     auto isInsideStroke = [](const LayerEffect& e) {
         return e.Enabled() && e.Kind() == "Stroke" && e.Position() != StrokePosition::Outside;
@@ -451,10 +477,13 @@ std::vector<uint8_t> ApplyLayerEffectsExpanded(std::span<const uint8_t> pixels, 
     std::optional<Buffer> strokeLayer;
     if (bevel && bevel->Style() == BevelStyle::StrokeEmboss && HasEnabledStroke(effects)) {
         const EffectList strokes = PatternsOnTheLayer(Filtered(effects, isInsideStroke), padding);
-        if (!strokes.empty()) strokeLayer = ApplyLayerEffectsCore(padded, pw, ph, strokes, false, false, 0.0f, nullptr);
+        if (!strokes.empty())
+            strokeLayer =
+                ApplyLayerEffectsCore(padded, pw, ph, strokes, false, false, PaddedFill(0.0f, fill, padding), nullptr);
     } else if (!centre.empty()) {
         // Only the part of the centre stroke where the layer is transparent.
-        Buffer c = ApplyLayerEffectsCore(padded, pw, ph, centre, false, false, 0.0f, nullptr);
+        Buffer c =
+            ApplyLayerEffectsCore(padded, pw, ph, centre, false, false, PaddedFill(0.0f, fill, padding), nullptr);
         for (size_t i = 0; i < n; ++i)
             if (padded[4 * i + 3] != 0) c[4 * i + 3] = 0;
         FxHelpers::CompositeEffect(result, c, BlendMode::Normal, n, 1.0f);
@@ -465,7 +494,8 @@ std::vector<uint8_t> ApplyLayerEffectsExpanded(std::span<const uint8_t> pixels, 
         DrawEmbossAround(result, effects, *embossBevel, padded, pw, ph, *internalSurface, width, height, padding);
         const EffectList strokes = Filtered(effects, isInsideStroke);
         if (!strokes.empty()) {
-            const Buffer s = ApplyLayerEffectsCore(measured, width, height, strokes, false, false, 0.0f, nullptr);
+            const Buffer s = ApplyLayerEffectsCore(measured, width, height, strokes, false, false,
+                                                   PaddedFill(0.0f, fill, {}), nullptr);
             CompositeOriginalSurface(result, pw, s, width, height, padding.Left, padding.Top);
         }
     } else if (pillow) {
@@ -511,7 +541,8 @@ void ApplyDeferredBevelTextures(std::span<uint8_t> surface, std::span<const uint
     }
     if (const LayerEffect* e = FirstEnabled(effects, "GradientOverlay"); e && e->Gradient()) {
         overlay(EffectGenerators::GenerateGradientOverlay(a, width, height, *e->Gradient(), e->Invert(), e->Angle(),
-                                                          e->Scale(), e->OffsetHorizontal(), e->OffsetVertical()),
+                                                          e->Scale(), e->OffsetHorizontal(), e->OffsetVertical(), false,
+                                                          EffectGenerators::LayerGradientBox(width, height)),
                 *e, true);
     }
     if (const LayerEffect* e = FirstEnabled(effects, "ColorOverlay"))
