@@ -55,17 +55,29 @@ bool SameLayerPixels(const PixelBuffer& a, const PixelBuffer& b) {
     return a == b;
 }
 
-// The layer's fill as its effects take it.
-LayerFill FillOf(const Layer& layer) {
-    return {layer.FillOpacity, layer.BlendInteriorAsGroup, CompositeOps::ShapeStrokeOf(layer)};
-}
-
-// The expanded canvas of a layer's effect image.
+// The expanded canvas of a layer's effect image, and the canvas in the
+// layer's pixels when an effect is placed on it.
 struct ExpandedSize {
     EffectPadding Padding;
     int32_t Width = 0;
     int32_t Height = 0;
+    std::optional<PixelRect> Canvas;
 };
+
+// The layer's fill as its effects take it.
+LayerFill FillOf(const Layer& layer, const ExpandedSize& size) {
+    LayerFill fill{layer.FillOpacity, layer.BlendInteriorAsGroup, CompositeOps::ShapeStrokeOf(layer)};
+    fill.Canvas = size.Canvas;
+    return fill;
+}
+
+// Whether an effect runs across the canvas: a gradient overlay or stroke not
+// aligned with the layer.
+bool PlacedOnCanvas(const LayerEffect& effect) {
+    if (effect.AlignWithLayer()) return false;
+    return effect.Kind() == "GradientOverlay" ||
+           (effect.Kind() == "Stroke" && effect.FillType() == StrokeFillType::Gradient);
+}
 
 // How far a canvas of width x height reaches past the layer on each side.
 EffectPadding CanvasRoom(const Layer& layer, int32_t width, int32_t height) {
@@ -82,6 +94,12 @@ ExpandedSize MeasureExpanded(const IEffectRenderer& renderer, const Layer& layer
     size.Width = CheckedPaddedSide(size.Padding.Left, layer.Width, size.Padding.Right);
     size.Height = CheckedPaddedSide(size.Padding.Top, layer.Height, size.Padding.Bottom);
     CheckedRgbaBytes(size.Width, size.Height);
+    if (std::any_of(effects.begin(), effects.end(), [](const auto& e) { return e && PlacedOnCanvas(*e); })) {
+        const CompositeRows::Origin origin = CompositeRows::LayerOrigin(layer);
+        auto side = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+        size.Canvas = PixelRect{side(-int64_t{origin.X}), side(-int64_t{origin.Y}),
+                                side(int64_t{canvasWidth} - origin.X), side(int64_t{canvasHeight} - origin.Y)};
+    }
     return size;
 }
 
@@ -91,7 +109,7 @@ bool Matches(const LayerEffectCache& cache, const Layer& layer, const ExpandedSi
     if (cache.ExpandedWidth != size.Width || cache.ExpandedHeight != size.Height ||
         cache.PadLeft != size.Padding.Left || cache.PadTop != size.Padding.Top ||
         cache.PadRight != size.Padding.Right || cache.PadBottom != size.Padding.Bottom ||
-        cache.DeferBevelTexture != defer) {
+        cache.DeferBevelTexture != defer || cache.Canvas != size.Canvas) {
         return false;
     }
     return std::none_of(layer.Effects.begin(), layer.Effects.end(),
@@ -133,7 +151,8 @@ struct EffectTiles {
     std::vector<BehindStyleSurface> BehindKinds() const {
         std::vector<BehindStyleSurface> behind;
         const std::vector<uint8_t> clear(4, 0);
-        Renderer.ApplyLayerEffectsExpanded(clear, 1, 1, Effects, {}, FillOf(Source), std::nullopt, Defer, &behind);
+        Renderer.ApplyLayerEffectsExpanded(clear, 1, 1, Effects, {}, FillOf(Source, Size), std::nullopt, Defer,
+                                           &behind);
         for (BehindStyleSurface& surface : behind) surface.Pixels.clear();
         return behind;
     }
@@ -155,7 +174,7 @@ struct EffectTiles {
         }
         const auto w = static_cast<int32_t>(inside.Width()), h = static_cast<int32_t>(inside.Height());
         const std::span<const uint8_t> sourceShape = Source.CurrentEffectShape();
-        LayerFill fill = FillOf(Source);
+        LayerFill fill = FillOf(Source, Size);
         const std::span<const uint8_t> sourceStroke = fill.Stroke.Share;
         std::vector<uint8_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
         std::vector<uint8_t> shape(sourceShape.empty() ? 0 : static_cast<size_t>(w) * static_cast<size_t>(h));
@@ -250,6 +269,7 @@ LayerEffectCache EmptyImage(const ExpandedSize& size, bool defer, uint64_t revis
     image.PadRight = size.Padding.Right;
     image.PadBottom = size.Padding.Bottom;
     image.DeferBevelTexture = defer;
+    image.Canvas = size.Canvas;
     image.EffectRevision = revision;
     return image;
 }
@@ -280,12 +300,12 @@ LayerEffectCache RenderExpanded(const IEffectRenderer& renderer, const Layer& la
     if (const std::span<const uint8_t> shape = layer.CurrentEffectShape(); !shape.empty()) {
         image.Pixels = renderer.ApplyShapedLayerEffectsExpanded(
             layer.Pixels, shape, static_cast<int32_t>(layer.Width), static_cast<int32_t>(layer.Height), effects,
-            size.Padding, FillOf(layer), interior, defer, &image.BehindSurfaces, std::nullopt);
+            size.Padding, FillOf(layer, size), interior, defer, &image.BehindSurfaces, std::nullopt);
         return image;
     }
     image.Pixels = renderer.ApplyLayerEffectsExpanded(layer.Pixels, static_cast<int32_t>(layer.Width),
                                                       static_cast<int32_t>(layer.Height), effects, size.Padding,
-                                                      FillOf(layer), interior, defer, &image.BehindSurfaces);
+                                                      FillOf(layer, size), interior, defer, &image.BehindSurfaces);
     return image;
 }
 
@@ -340,7 +360,7 @@ bool IsIdenticalLayerEffectWork(const Layer& layer, const EffectList& effects, b
     const Layer& owner = *item.Owner;
     if (layer.Width != owner.Width || layer.Height != owner.Height || !Near(layer.FillOpacity, owner.FillOpacity) ||
         layer.BlendInteriorAsGroup != owner.BlendInteriorAsGroup || defer != item.Defer ||
-        size.Padding != item.Size.Padding || effects.size() != item.Effects.size()) {
+        size.Padding != item.Size.Padding || size.Canvas != item.Size.Canvas || effects.size() != item.Effects.size()) {
         return false;
     }
     for (size_t i = 0; i < effects.size(); ++i) {
@@ -628,16 +648,18 @@ std::shared_ptr<const LayerEffectCache> EffectImage(const CompositeCall& call, L
     const auto height = static_cast<int32_t>(layer.Height);
     CheckedRgbaBytes(layer.Width, layer.Height);
     const std::span<const uint8_t> shape = layer.CurrentEffectShape();
+    const ExpandedSize size = effects.HasEffects
+                                  ? MeasureExpanded(renderer, layer, effects.Effects, call.Width, call.Height)
+                                  : ExpandedSize{};
     std::vector<uint8_t> interior =
         !effects.HasEffects ? layer.Pixels.Bytes()
-        : shape.empty()
-            ? renderer.ApplyInternalLayerEffects(layer.Pixels, width, height, effects.Effects, defer, FillOf(layer))
-            : renderer.ApplyShapedInternalLayerEffects(layer.Pixels, shape, width, height, effects.Effects, defer,
-                                                       FillOf(layer));
+        : shape.empty()     ? renderer.ApplyInternalLayerEffects(layer.Pixels, width, height, effects.Effects, defer,
+                                                                 FillOf(layer, size))
+                        : renderer.ApplyShapedInternalLayerEffects(layer.Pixels, shape, width, height, effects.Effects,
+                                                                   defer, FillOf(layer, size));
     renderer.ApplyLayerImpasto(interior, width, height, *layer.Heightmap, layer.ImpastoDepth, layer.ImpastoAngle,
                                layer.ImpastoAltitude);
     if (effects.HasEffects) {
-        const ExpandedSize size = MeasureExpanded(renderer, layer, effects.Effects, call.Width, call.Height);
         return std::make_shared<LayerEffectCache>(
             RenderExpanded(renderer, layer, effects.Effects, size, defer, interior, LayerEffect::LatestRevision()));
     }

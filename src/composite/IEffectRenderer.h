@@ -42,10 +42,16 @@ struct ShapeStroke {
 // is a fill without the option. Where a shape's stroke lies over its fill,
 // the overlays colour only the fill: they leave the stroke's share of each
 // pixel as it is.
+//
+// Canvas is where the canvas lies in the layer's own pixels (the layer's
+// top-left at 0, 0): the box of the gradients not aligned with the layer,
+// which run across the document whatever the layer holds. Without it they
+// are laid on the layer as aligned ones are.
 struct LayerFill {
     float Opacity = 1.0f;
     bool InteriorAsGroup = false;
     ShapeStroke Stroke;
+    std::optional<PixelRect> Canvas;
 
     LayerFill(float opacity, bool interiorAsGroup = false,  // NOLINT(google-explicit-constructor)
               ShapeStroke stroke = {})

@@ -34,6 +34,9 @@ struct LayerEffectCache {
     int32_t PadRight = 0;
     int32_t PadBottom = 0;
     bool DeferBevelTexture = false;
+    // The canvas in the layer's pixels the image was drawn for, when an
+    // effect is placed on the canvas rather than on the layer.
+    std::optional<PixelRect> Canvas;
     // LayerEffect::LatestRevision() when the rendering began: the record is
     // stale for a layer one of whose effects has a higher revision.
     uint64_t EffectRevision = 0;

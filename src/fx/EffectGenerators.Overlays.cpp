@@ -20,6 +20,10 @@ std::vector<float> ThreeBoxPasses(std::vector<float> field, int32_t width, int32
 
 }  // namespace
 
+GradientBox LayerGradientBox(int32_t width, int32_t height) {
+    return {0.0f, 0.0f, static_cast<float>(std::max(width, 1) - 1), static_cast<float>(std::max(height, 1) - 1)};
+}
+
 std::vector<uint8_t> GenerateSatin(std::span<const uint8_t> alpha, int32_t width, int32_t height, const Rgba& color,
                                    bool invert, const ContourCurve* contour, float angle, float distance, float size,
                                    bool wholePixels) {
@@ -92,15 +96,17 @@ std::vector<uint8_t> GenerateColorOverlay(std::span<const uint8_t> alpha, int32_
 
 std::vector<uint8_t> GenerateGradientOverlay(std::span<const uint8_t> alpha, int32_t width, int32_t height,
                                              const GradientDef& source, bool reverse, float angle, float scale,
-                                             float offsetX, float offsetY, bool wholePixelEnds) {
+                                             float offsetX, float offsetY, bool wholePixelEnds,
+                                             std::optional<GradientBox> box) {
     const size_t n = CheckedMask(alpha, width, height);
     const GradientPtr gradient = NoiseGradient::ForSampling(source);
     const float a = FxMath::Radians(Finite(angle));
     float co = std::cos(a), si = std::sin(a);
     const float k = scale > 0.0f ? scale / 100.0f : 1.0f;
-    const float w = static_cast<float>(width), h = static_cast<float>(height);
-    float cx = Finite(offsetX) / 100.0f * w + w / 2.0f;
-    float cy = Finite(offsetY) / 100.0f * h + h / 2.0f;
+    const GradientBox frame = box.value_or(GradientBox{0, 0, static_cast<float>(width), static_cast<float>(height)});
+    const float w = std::max(0.0f, frame.X1 - frame.X0), h = std::max(0.0f, frame.Y1 - frame.Y0);
+    float cx = frame.X0 + Finite(offsetX) / 100.0f * w + w / 2.0f;
+    float cy = frame.Y0 + Finite(offsetY) / 100.0f * h + h / 2.0f;
     constexpr float largest = std::numeric_limits<float>::max();
     const float ex = std::abs(co) > 1e-6f ? (w / 2.0f) / std::abs(co) : largest;
     const float ey = std::abs(si) > 1e-6f ? (h / 2.0f) / std::abs(si) : largest;

@@ -89,38 +89,27 @@ std::vector<uint8_t> GenerateStroke(std::span<const uint8_t> alpha, int32_t widt
 std::vector<uint8_t> GenerateGradientStroke(std::span<const uint8_t> alpha, int32_t width, int32_t height,
                                             StrokePosition position, const GradientDef& gradient, bool reverse,
                                             float angle, float scale, float offsetX, float offsetY, float size,
-                                            float opacity) {
+                                            float opacity, std::optional<GradientBox> box) {
     const std::vector<uint8_t> strength = StrokeStrength(alpha, width, height, position, size, opacity);
     // The gradient spans the stroke: the layer's content widened by the part
     // of the stroke that lies outside it, not the surface the effects' margin
-    // adds around it. That frame is carried into the overlay's centre offsets
-    // and scale, which the overlay measures on the surface.
-    int32_t left = width, top = height, right = -1, bottom = -1;
-    for (int32_t y = 0; y < height; ++y)
-        for (int32_t x = 0; x < width; ++x)
-            if (alpha[static_cast<size_t>(x) + static_cast<size_t>(width) * static_cast<size_t>(y)] != 0)
-                left = std::min(left, x), right = std::max(right, x), top = std::min(top, y),
-                bottom = std::max(bottom, y);
-    if (right < 0)
-        return GenerateGradientOverlay(strength, width, height, gradient, reverse, angle, scale, offsetX, offsetY);
-    const float w = static_cast<float>(width), h = static_cast<float>(height);
-    const float stroke = std::max(1.0f, Finite(size));
-    const float beyond = position == StrokePosition::Outside  ? stroke
-                         : position == StrokePosition::Center ? stroke / 2.0f
-                                                              : 0.0f;
-    const float fw = static_cast<float>(right + 1 - left) + 2.0f * beyond;
-    const float fh = static_cast<float>(bottom + 1 - top) + 2.0f * beyond;
-    const float a = FxMath::Radians(Finite(angle));
-    const float co = std::abs(std::cos(a)), si = std::abs(std::sin(a));
-    auto reach = [&](float sw, float sh) {
-        constexpr float largest = std::numeric_limits<float>::max();
-        return std::min(co > 1e-6f ? sw / 2.0f / co : largest, si > 1e-6f ? sh / 2.0f / si : largest);
-    };
-    const float k = scale > 0.0f ? scale : 100.0f;
-    const float cx = static_cast<float>(left + right + 1) / 2.0f + Finite(offsetX) / 100.0f * fw;
-    const float cy = static_cast<float>(top + bottom + 1) / 2.0f + Finite(offsetY) / 100.0f * fh;
-    return GenerateGradientOverlay(strength, width, height, gradient, reverse, angle, k * reach(fw, fh) / reach(w, h),
-                                   (cx - w / 2.0f) / w * 100.0f, (cy - h / 2.0f) / h * 100.0f);
+    // adds around it.
+    if (!box) {
+        int32_t left = width, top = height, right = -1, bottom = -1;
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x)
+                if (alpha[static_cast<size_t>(x) + static_cast<size_t>(width) * static_cast<size_t>(y)] != 0)
+                    left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = y;
+        const float stroke = std::max(1.0f, Finite(size));
+        const float beyond = position == StrokePosition::Outside  ? stroke
+                             : position == StrokePosition::Center ? stroke / 2.0f
+                                                                  : 0.0f;
+        if (right >= 0)
+            box = GradientBox{static_cast<float>(left) - beyond, static_cast<float>(top) - beyond,
+                              static_cast<float>(right + 1) + beyond, static_cast<float>(bottom + 1) + beyond};
+    }
+    return GenerateGradientOverlay(strength, width, height, gradient, reverse, angle, scale, offsetX, offsetY, false,
+                                   box);
 }
 
 std::vector<uint8_t> GeneratePatternStroke(std::span<const uint8_t> alpha, int32_t width, int32_t height,

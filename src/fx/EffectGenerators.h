@@ -58,9 +58,25 @@ std::vector<uint8_t> GenerateColorOverlay(std::span<const uint8_t> alpha, int32_
 // offsets in percent of the surface's width and height. With wholePixelEnds
 // the gradient's end points are floored to whole pixels first, as PSD fill
 // layers are drawn: on a small surface that turns the direction visibly.
+// A gradient's box in the surface's pixel positions (pixel x lies at x); it
+// may reach past the surface.
+struct GradientBox {
+    float X0 = 0;
+    float Y0 = 0;
+    float X1 = 0;
+    float Y1 = 0;
+};
+// The box of a gradient overlay aligned with its layer: from the centre of
+// the layer's first pixel to the centre of its last, so that the gradient
+// lies symmetrically on the layer (its middle between the two middle pixels
+// of an even side) and its ends fall on the outermost pixels.
+GradientBox LayerGradientBox(int32_t width, int32_t height);
+// With a box the gradient is laid on it instead of the surface, offsets in
+// percent of the box.
 std::vector<uint8_t> GenerateGradientOverlay(std::span<const uint8_t> alpha, int32_t width, int32_t height,
                                              const GradientDef& gradient, bool reverse, float angle, float scale,
-                                             float offsetX, float offsetY, bool wholePixelEnds = false);
+                                             float offsetX, float offsetY, bool wholePixelEnds = false,
+                                             std::optional<GradientBox> box = std::nullopt);
 
 // ---- Stroke and extrusion ----
 
@@ -72,10 +88,12 @@ std::vector<uint8_t> GenerateStroke(std::span<const uint8_t> alpha, int32_t widt
                                     StrokePosition position, const Rgba& color, float size, float opacity);
 // The stroke filled with the gradient, laid over the surface as a gradient
 // overlay of the same geometry would lay it; the opacity in the alpha.
+// The gradient runs across the stroke's own box (the content's widened by
+// the part of the stroke outside it), or across the box given.
 std::vector<uint8_t> GenerateGradientStroke(std::span<const uint8_t> alpha, int32_t width, int32_t height,
                                             StrokePosition position, const GradientDef& gradient, bool reverse,
                                             float angle, float scale, float offsetX, float offsetY, float size,
-                                            float opacity);
+                                            float opacity, std::optional<GradientBox> box = std::nullopt);
 // The stroke filled with the pattern, tiled as a pattern overlay of the same
 // placement would tile it (mid grey without a usable pattern); the opacity in
 // the alpha.

@@ -194,18 +194,43 @@ void DrawEmbossAround(Buffer& result, const EffectList& effects, const LayerEffe
     DrawPair(result, highlight, shadow, bevel, n);
 }
 
+// The box of a gradient effect on the surface: the canvas for one not
+// aligned with the layer, where the canvas is known; none (the layer's own
+// frame) otherwise.
+std::optional<EffectGenerators::GradientBox> CanvasBox(const LayerEffect& effect, const LayerFill& fill) {
+    if (effect.AlignWithLayer() || !fill.Canvas) return std::nullopt;
+    const PixelRect& c = *fill.Canvas;
+    return EffectGenerators::GradientBox{static_cast<float>(c.X0), static_cast<float>(c.Y0), static_cast<float>(c.X1),
+                                         static_cast<float>(c.Y1)};
+}
+
+// The same fill seen on a surface padded around the layer.
+LayerFill PaddedFill(float opacity, const LayerFill& fill, EffectPadding padding) {
+    LayerFill padded(opacity);
+    if (const std::optional<PixelRect>& c = fill.Canvas) {
+        auto moved = [](int32_t v, int32_t by) {
+            return static_cast<int32_t>(std::clamp<int64_t>(int64_t{v} + by, INT32_MIN, INT32_MAX));
+        };
+        padded.Canvas = PixelRect{moved(c->X0, padding.Left), moved(c->Y0, padding.Top), moved(c->X1, padding.Left),
+                                  moved(c->Y1, padding.Top)};
+    }
+    return padded;
+}
+
 // The stroke as its fill type says: a gradient fill draws its gradient, a
 // pattern fill its pattern, a colour fill (and a gradient fill without stops)
 // the stroke's colour.
-Buffer StrokeSurface(const LayerEffect& stroke, std::span<const uint8_t> alpha, int32_t width, int32_t height) {
+Buffer StrokeSurface(const LayerEffect& stroke, std::span<const uint8_t> alpha, int32_t width, int32_t height,
+                     const LayerFill& fill) {
     if (stroke.FillType() == StrokeFillType::Pattern)
         return EffectGenerators::GeneratePatternStroke(
             alpha, width, height, stroke.Position(), stroke.PatternSource().get(), stroke.Angle(), stroke.Scale(),
             stroke.OffsetHorizontal(), stroke.OffsetVertical(), stroke.Size(), stroke.Opacity());
     if (stroke.FillType() == StrokeFillType::Gradient && stroke.Gradient() && stroke.Gradient()->HasColors())
-        return EffectGenerators::GenerateGradientStroke(
-            alpha, width, height, stroke.Position(), *stroke.Gradient(), stroke.Invert(), stroke.Angle(),
-            stroke.Scale(), stroke.OffsetHorizontal(), stroke.OffsetVertical(), stroke.Size(), stroke.Opacity());
+        return EffectGenerators::GenerateGradientStroke(alpha, width, height, stroke.Position(), *stroke.Gradient(),
+                                                        stroke.Invert(), stroke.Angle(), stroke.Scale(),
+                                                        stroke.OffsetHorizontal(), stroke.OffsetVertical(),
+                                                        stroke.Size(), stroke.Opacity(), CanvasBox(stroke, fill));
     return EffectGenerators::GenerateStroke(alpha, width, height, stroke.Position(), stroke.Color(), stroke.Size(),
                                             stroke.Opacity());
 }
@@ -293,7 +318,8 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
         const bool normal = e->BlendMode() == BlendMode::Normal;
         const Buffer g = EffectGenerators::GenerateGradientOverlay(
             normal ? EffectGenerators::BuildCoverageMask(alpha, 1) : alpha, width, height, *e->Gradient(), e->Invert(),
-            e->Angle(), e->Scale(), e->OffsetHorizontal(), e->OffsetVertical());
+            e->Angle(), e->Scale(), e->OffsetHorizontal(), e->OffsetVertical(), false,
+            CanvasBox(*e, fill).value_or(EffectGenerators::LayerGradientBox(width, height)));
         if (!normal) {
             FxHelpers::CompositeInsideEffect(layer, BesideTheStroke(g, ownStroke), e->BlendMode(), n, e->Opacity());
         } else {
@@ -344,7 +370,7 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
         // takes the content it covers away with it: what lies behind the
         // layer shows through it, not the content.
         const float o = Clamped01(stroke->Opacity());
-        NormalOverlay(layer, StrokeSurface(*stroke, alpha, width, height), n,
+        NormalOverlay(layer, StrokeSurface(*stroke, alpha, width, height, fill), n,
                       [&](size_t i, uint8_t* px, const uint8_t* sp) {
                           if (o < 1.0f && o > 0.0f && !faded) {
                               KnockOutUnder(px, sp, std::min(sp[3] / o, static_cast<float>(alpha[i])), o);
@@ -355,7 +381,7 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
     } else if (stroke && StrokeLiesBehind(*stroke, faded)) {
         // Only the content under it is taken away here; the stroke itself
         // blends with what lies behind the layer (the expanded pass).
-        const Buffer surface = StrokeSurface(*stroke, alpha, width, height);
+        const Buffer surface = StrokeSurface(*stroke, alpha, width, height, fill);
         for (size_t i = 0; i < n; ++i)
             if (layer[4 * i + 3] != 0)
                 layer[4 * i + 3] = RoundToByte(ContentBeside(*stroke, layer[4 * i + 3], surface[4 * i + 3]));
@@ -364,7 +390,7 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
         // A centre stroke below full opacity takes away the content it covers,
         // its outer half a rim pixel's share of it too.
         NormalOverlay(
-            layer, StrokeSurface(*stroke, alpha, width, height), n, [&](size_t, uint8_t* px, const uint8_t* sp) {
+            layer, StrokeSurface(*stroke, alpha, width, height, fill), n, [&](size_t, uint8_t* px, const uint8_t* sp) {
                 if (px[3] == 0) return;
                 const float content = ContentBeside(*stroke, px[3], sp[3]), over = sp[3] * 1.0f, out = content + over;
                 if (!(out > 0.0f)) return;
@@ -372,8 +398,8 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
                 px[3] = RoundToByte(out);
             });
     } else if (stroke && stroke->Position() != StrokePosition::Outside) {
-        FxHelpers::CompositeInsideEffect(layer, StrokeSurface(*stroke, alpha, width, height), stroke->BlendMode(), n,
-                                         1.0f);
+        FxHelpers::CompositeInsideEffect(layer, StrokeSurface(*stroke, alpha, width, height, fill), stroke->BlendMode(),
+                                         n, 1.0f);
     }
     std::optional<std::pair<Buffer, Buffer>> outsideBevel;
     const LayerEffect* bevel = FirstEnabled(effects, "BevelEmboss");
@@ -432,7 +458,7 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
             e->BlendMode(), n, e->Opacity());
     }
     if (stroke && stroke->Position() == StrokePosition::Outside) {
-        Buffer surface = StrokeSurface(*stroke, alpha, width, height);
+        Buffer surface = StrokeSurface(*stroke, alpha, width, height, fill);
         if (!shape.empty()) {
             // Under a fill fading within its shape an outside stroke fills
             // what the shape leaves of each pixel, beside the content drawn
@@ -517,8 +543,8 @@ std::vector<uint8_t> ApplyLayerEffectsExpanded(std::span<const uint8_t> pixels, 
     // also sees the content's alpha (hidden here, drawn with the interior).
     const Buffer paddedShape = shape.empty() ? Buffer() : FxHelpers::ExtractAlpha(padded, n);
     const Buffer paddedContent = shape.empty() ? Buffer() : PadLayerPixels(pixels, width, height, padding);
-    Buffer result = ApplyLayerEffectsCore(shape.empty() ? padded : paddedContent, pw, ph, outer, false, false, 0.0f,
-                                          behindSurfaces, wanted, paddedShape);
+    Buffer result = ApplyLayerEffectsCore(shape.empty() ? padded : paddedContent, pw, ph, outer, false, false,
+                                          PaddedFill(0.0f, fill, padding), behindSurfaces, wanted, paddedShape);
 
     // An inside or centre stroke that blends with what lies behind the layer
     // goes behind it, after the shadows and glows; where the content it took
@@ -533,7 +559,8 @@ std::vector<uint8_t> ApplyLayerEffectsExpanded(std::span<const uint8_t> pixels, 
     if (strokeBehind) {
         const Buffer a = FxHelpers::ExtractAlpha(padded, n);
         const EffectList placed = PatternsOnTheLayer({effects.begin(), effects.end()}, padding);
-        Buffer surface = StrokeSurface(*FirstEnabled(placed, "Stroke"), a, pw, ph);
+        Buffer surface =
+            StrokeSurface(*FirstEnabled(placed, "Stroke"), a, pw, ph, PaddedFill(fill.Opacity, fill, padding));
         for (size_t i = 0; i < n; ++i) {
             uint8_t& s = surface[4 * i + 3];
             if (s == 0) continue;
@@ -552,10 +579,13 @@ std::vector<uint8_t> ApplyLayerEffectsExpanded(std::span<const uint8_t> pixels, 
     std::optional<Buffer> strokeLayer;
     if (bevel && bevel->Style() == BevelStyle::StrokeEmboss && HasEnabledStroke(effects)) {
         const EffectList strokes = PatternsOnTheLayer(Filtered(effects, isInsideStroke), padding);
-        if (!strokes.empty()) strokeLayer = ApplyLayerEffectsCore(padded, pw, ph, strokes, false, false, 0.0f, nullptr);
+        if (!strokes.empty())
+            strokeLayer =
+                ApplyLayerEffectsCore(padded, pw, ph, strokes, false, false, PaddedFill(0.0f, fill, padding), nullptr);
     } else if (!centre.empty() && !strokeBehind) {
         // Only the part of the centre stroke where the layer is transparent.
-        Buffer c = ApplyLayerEffectsCore(padded, pw, ph, centre, false, false, 0.0f, nullptr);
+        Buffer c =
+            ApplyLayerEffectsCore(padded, pw, ph, centre, false, false, PaddedFill(0.0f, fill, padding), nullptr);
         for (size_t i = 0; i < n; ++i)
             if (padded[4 * i + 3] != 0) c[4 * i + 3] = 0;
         FxHelpers::CompositeEffect(result, c, BlendMode::Normal, n, 1.0f);
@@ -566,7 +596,8 @@ std::vector<uint8_t> ApplyLayerEffectsExpanded(std::span<const uint8_t> pixels, 
         DrawEmbossAround(result, effects, *embossBevel, padded, pw, ph, *internalSurface, width, height, padding);
         const EffectList strokes = Filtered(effects, isInsideStroke);
         if (!strokes.empty()) {
-            const Buffer s = ApplyLayerEffectsCore(measured, width, height, strokes, false, false, 0.0f, nullptr);
+            const Buffer s = ApplyLayerEffectsCore(measured, width, height, strokes, false, false,
+                                                   PaddedFill(0.0f, fill, {}), nullptr);
             CompositeOriginalSurface(result, pw, s, width, height, padding.Left, padding.Top);
         }
     } else if (pillow) {
@@ -612,7 +643,8 @@ void ApplyDeferredBevelTextures(std::span<uint8_t> surface, std::span<const uint
     }
     if (const LayerEffect* e = FirstEnabled(effects, "GradientOverlay"); e && e->Gradient()) {
         overlay(EffectGenerators::GenerateGradientOverlay(a, width, height, *e->Gradient(), e->Invert(), e->Angle(),
-                                                          e->Scale(), e->OffsetHorizontal(), e->OffsetVertical()),
+                                                          e->Scale(), e->OffsetHorizontal(), e->OffsetVertical(), false,
+                                                          EffectGenerators::LayerGradientBox(width, height)),
                 *e, true);
     }
     if (const LayerEffect* e = FirstEnabled(effects, "ColorOverlay"))
@@ -632,8 +664,8 @@ void ApplyDeferredBevelTextures(std::span<uint8_t> surface, std::span<const uint
     const bool embossed =
         firstBevel && (firstBevel->Style() == BevelStyle::Emboss || firstBevel->Style() == BevelStyle::StrokeEmboss);
     if (strokeEffect && !embossed && strokeEffect->Position() == StrokePosition::Inside)
-        FxHelpers::CompositeEffect(target, StrokeSurface(*strokeEffect, a, width, height), strokeEffect->BlendMode(), n,
-                                   k);
+        FxHelpers::CompositeEffect(target, StrokeSurface(*strokeEffect, a, width, height, 1.0f),
+                                   strokeEffect->BlendMode(), n, k);
     for (const auto& effect : effects) {
         if (!effect->Enabled() || effect->Kind() != "BevelEmboss") continue;
         const auto [highlight, shadow] = Bevel(effects, *effect, a, width, height, false);

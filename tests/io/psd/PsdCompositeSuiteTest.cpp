@@ -264,6 +264,21 @@ TEST(PsdCompositeSuiteTest, MendedCausesMatchTheirMergedImages) {
     const std::optional<Row> glow = CompareFixture(*root / "layer_params.psd", scratch, *root);
     ASSERT_TRUE(glow);
     EXPECT_LE(glow->Diff.FarShare, 0.037);
+    // Its outside radial gradient stroke is not aligned with the layer and
+    // runs from the canvas's centre (laid on the caption it was 0.79 levels
+    // off on average with 3.5 % of pixels far; what is left lies along the
+    // caption's pillow emboss and the shadow's rim).
+    EXPECT_LE(glow->Diff.Mean, 0.55);
+    EXPECT_LE(glow->Diff.FarShare, 0.028);
+    // An aligned gradient overlay runs from the centre of the layer's first
+    // pixel to the centre of its last (from the corner of the first to the
+    // far side of the last, the ramp sat a pixel towards its dark end: 0.86
+    // levels off, 7.4 % of pixels far). The rest is the rim of a stroke over
+    // a shape without fill.
+    const std::optional<Row> ramp = CompareFixture(*root / "effects/shape-fx2.psd", scratch, *root);
+    ASSERT_TRUE(ramp);
+    EXPECT_LE(ramp->Diff.Mean, 0.55);
+    EXPECT_LE(ramp->Diff.FarShare, 0.02);
     // Shapes whose gradient fills fade to clear are stroked along their
     // paths, beside the shapes' rims and not under their faded fills, and a
     // ring's inner outline is stroked too (measured on the faded pixels the
