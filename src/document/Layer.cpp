@@ -147,6 +147,7 @@ void Layer::RenewContentGeneration() {
 
 void Layer::CarryEffectShape(uint64_t generation) {
     if (EffectShape && EffectShape->Generation == generation) EffectShape->Generation = contentGeneration_;
+    if (ShapeStroke && ShapeStroke->Generation == generation) ShapeStroke->Generation = contentGeneration_;
 }
 
 RectF Layer::GetOpaqueBounds() const {

@@ -123,11 +123,12 @@ public:
     // and advances the content generation.
     void MarkContentChanged();
     // The same where the pixels stay as they were (a move, a copy put back):
-    // whatever mirrors the layer takes it as new, and the effect shape stays
-    // the pixels'.
+    // whatever mirrors the layer takes it as new, and the effect shape and
+    // shape stroke stay the pixels'.
     void RenewContentGeneration();
     // The layer holds the pixels it had at the given generation: an effect
-    // shape of theirs belongs to the pixels as they are again.
+    // shape or a shape stroke of theirs belongs to the pixels as they are
+    // again.
     void CarryEffectShape(uint64_t generation);
 
     // Compositing.

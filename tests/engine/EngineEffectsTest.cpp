@@ -335,16 +335,24 @@ TEST(EngineEffectsTest, AnEffectShapeStaysWithThePixelsItBelongsTo) {
         for (size_t i = 0; i < shape.size(); ++i) shape[i] = static_cast<uint8_t>(i * 5);
         layer.EffectShape =
             Layer::EffectShapeAlpha{std::make_shared<const std::vector<uint8_t>>(shape), layer.ContentGeneration()};
+        // A shape's own stroke belongs to the pixels in the same way.
+        layer.ShapeStroke = Layer::ShapeStrokeBand{std::make_shared<const std::vector<uint8_t>>(shape),
+                                                   Rgba{200, 0, 0, 255}, layer.ContentGeneration()};
         ASSERT_TRUE(std::ranges::equal(layer.CurrentEffectShape(), shape));
+        ASSERT_TRUE(std::ranges::equal(layer.CurrentShapeStrokeShare(), shape));
         const auto current = [&] { return EngineTestAccess::Doc(e).GetLayerById(id)->CurrentEffectShape(); };
+        const auto stroke = [&] { return EngineTestAccess::Doc(e).GetLayerById(id)->CurrentShapeStrokeShare(); };
 
         c.Change(e, id);
         EXPECT_EQ(!current().empty(), c.KeptAfter) << "after the change";
+        EXPECT_EQ(!stroke().empty(), c.KeptAfter) << "the stroke after the change";
         if (!c.KeptAfterUndo) continue;
         e.Undo();
         EXPECT_EQ(std::ranges::equal(current(), shape), *c.KeptAfterUndo) << "after undo";
+        EXPECT_EQ(std::ranges::equal(stroke(), shape), *c.KeptAfterUndo) << "the stroke after undo";
         e.Redo();
         EXPECT_EQ(!current().empty(), c.KeptAfter) << "after redo";
+        EXPECT_EQ(!stroke().empty(), c.KeptAfter) << "the stroke after redo";
     }
 }
 

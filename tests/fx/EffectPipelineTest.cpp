@@ -1048,111 +1048,110 @@ TEST(EffectPipelineTest, AStrokeTakesAwayTheContentItCovers) {
         EXPECT_TRUE(near(10, 15, c.Inner)) << "inside the outline";
         EXPECT_TRUE(near(9, 15, c.Outer)) << "outside it";
         EXPECT_TRUE(near(15, 15, blue)) << "the content the stroke does not reach";
-        TEST(EffectPipelineTest, AnAlignedGradientOverlayRunsFromTheFirstPixelsCentreToTheLasts) {
-            // Black to white across an 8 x 1 layer: the outermost pixels take the
-            // two stops and the row is symmetric about the layer's middle, at every
-            // angle that runs along it.
-            auto gradient = std::make_shared<GradientDef>();
-            gradient->ColorStops = {{0, {0, 0, 0, 255}}, {4096, {255, 255, 255, 255}}};
-            constexpr int Side = 8;
-            const auto pixels = RgbaOf(RectMask(Side, 1, 0, 0, Side, 1), Red);
-            for (const float angle : {0.0f, 180.0f}) {
-                const auto image = EffectPipeline::ApplyLayerEffectsCore(pixels, Side, 1,
-                                                                         List({Effect("GradientOverlay",
-                                                                                      [&](LayerEffect& e) {
-                                                                                          e.SetGradient(gradient);
-                                                                                          e.SetAngle(angle);
-                                                                                      })}),
-                                                                         false, false, 1, nullptr);
-                const auto grey = [&](int x) { return static_cast<int>(image[4 * static_cast<size_t>(x)]); };
-                EXPECT_EQ(grey(angle == 0.0f ? 0 : Side - 1), 0) << angle;
-                EXPECT_EQ(grey(angle == 0.0f ? Side - 1 : 0), 255) << angle;
-                for (int x = 0; x < Side / 2; ++x) EXPECT_EQ(grey(x), 255 - grey(Side - 1 - x)) << angle << " at " << x;
-            }
-        }
+    }
+}
 
-        TEST(EffectPipelineTest, AGradientNotAlignedWithTheLayerRunsAcrossTheCanvas) {
-            // Red to blue across a 40 x 18 canvas; a 10 x 10 layer shows the part of
-            // it where the layer lies, wherever it is moved, and an aligned gradient
-            // keeps to the layer (its left side red).
-            constexpr int Wide = 40, Tall = 18;
-            auto gradient = std::make_shared<GradientDef>();
-            gradient->ColorStops = {{0, {255, 0, 0, 255}}, {4096, {0, 0, 255, 255}}};
-            const auto acrossCanvas = EffectGenerators::GenerateGradientOverlay(
-                RectMask(Wide, Tall, 0, 0, Wide, Tall), Wide, Tall, *gradient, false, 0, 100, 0, 0, false,
-                EffectGenerators::GradientBox{0, 0, static_cast<float>(Wide), static_cast<float>(Tall)});
-            const auto canvasBlue = [&](int x, int y) {
-                return acrossCanvas[4 * static_cast<size_t>(x + Wide * y) + 2];
-            };
-            const CompositeServices services{std::make_shared<LayerEffectRenderer>()};
-            struct Case {
-                const char* Name;
-                std::shared_ptr<LayerEffect> Fx;
-                int X, Y;  // a pixel the effect covers fully, from the layer's top-left
-            };
-            const Case cases[] = {
-                {"overlay",
-                 Effect("GradientOverlay",
-                        [&](LayerEffect& e) {
-                            e.SetGradient(gradient);
-                            e.SetAlignWithLayer(false);
-                        }),
-                 1, 8},
-                {"outside stroke",
-                 Effect("Stroke",
-                        [&](LayerEffect& e) {
-                            e.SetPosition(StrokePosition::Outside);
-                            e.SetSize(2);
-                            e.SetFillType(StrokeFillType::Gradient);
-                            e.SetGradient(gradient);
-                            e.SetAlignWithLayer(false);
-                        }),
-                 -1, 8},
-            };
-            for (const Case& c : cases) {
-                auto layer = Layer::WithPixels("square", 10, 10,
-                                               RgbaOf(RectMask(10, 10, 0, 0, 10, 10), Rgba{255, 255, 255, 255}),
-                                               LayerType::Raster);
-                layer->OffsetY = 4;
-                layer->Effects = {c.Fx};
-                for (const int offset : {2, 25}) {
-                    // A move leaves the effect image to the compositor to redraw.
-                    layer->OffsetX = offset;
-                    const auto image = CompositeOps::CompositeTiled({layer}, {}, Wide, Tall, nullptr, services);
-                    const int x = c.X + offset, y = c.Y + 4;
-                    EXPECT_NEAR(image[4 * static_cast<size_t>(x + Wide * y) + 2], canvasBlue(x, y), 1)
-                        << c.Name << " at " << offset;
-                }
-                c.Fx->SetAlignWithLayer(true);
-                layer->EffectCache.Invalidate();
-                const auto aligned = CompositeOps::CompositeTiled({layer}, {}, Wide, Tall, nullptr, services);
-                EXPECT_LT(aligned[4 * static_cast<size_t>(c.X + 25 + Wide * (c.Y + 4)) + 2],
-                          canvasBlue(c.X + 25, c.Y + 4) - 40)
-                    << c.Name << ": an aligned gradient ends on the layer, not on the canvas";
-            }
-        }
+TEST(EffectPipelineTest, AnAlignedGradientOverlayRunsFromTheFirstPixelsCentreToTheLasts) {
+    // Black to white across an 8 x 1 layer: the outermost pixels take the
+    // two stops and the row is symmetric about the layer's middle, at every
+    // angle that runs along it.
+    auto gradient = std::make_shared<GradientDef>();
+    gradient->ColorStops = {{0, {0, 0, 0, 255}}, {4096, {255, 255, 255, 255}}};
+    constexpr int Side = 8;
+    const auto pixels = RgbaOf(RectMask(Side, 1, 0, 0, Side, 1), Red);
+    for (const float angle : {0.0f, 180.0f}) {
+        const auto image = EffectPipeline::ApplyLayerEffectsCore(pixels, Side, 1,
+                                                                 List({Effect("GradientOverlay",
+                                                                              [&](LayerEffect& e) {
+                                                                                  e.SetGradient(gradient);
+                                                                                  e.SetAngle(angle);
+                                                                              })}),
+                                                                 false, false, 1, nullptr);
+        const auto grey = [&](int x) { return static_cast<int>(image[4 * static_cast<size_t>(x)]); };
+        EXPECT_EQ(grey(angle == 0.0f ? 0 : Side - 1), 0) << angle;
+        EXPECT_EQ(grey(angle == 0.0f ? Side - 1 : 0), 255) << angle;
+        for (int x = 0; x < Side / 2; ++x) EXPECT_EQ(grey(x), 255 - grey(Side - 1 - x)) << angle << " at " << x;
+    }
+}
 
-        TEST(EffectPipelineTest, ParallelLayersRenderAsSerialOnes) {
-            const auto effects = List({Effect("DropShadow", [](LayerEffect& e) { e.SetSize(6); }),
-                                       Effect("Stroke", [](LayerEffect& e) { e.SetSize(2); }),
-                                       Effect("BevelEmboss", [](LayerEffect& e) { e.SetSize(3); })});
-            const auto pixels = Square();
-            const EffectPadding padding = EffectPipeline::CalculateEffectPadding(effects);
-            std::vector<uint8_t> serial;
-            {
-                ScopedForceSerial force;
-                serial = EffectPipeline::ApplyLayerEffectsExpanded(pixels, W, H, effects, padding, 1, std::nullopt,
-                                                                   false, nullptr);
-            }
-            std::vector<std::vector<uint8_t>> results(8);
-            ParallelFor(0, 8, [&](int64_t begin, int64_t end) {
-                for (int64_t i = begin; i < end; ++i)
-                    results[static_cast<size_t>(i)] = EffectPipeline::ApplyLayerEffectsExpanded(
-                        pixels, W, H, effects, padding, 1, std::nullopt, false, nullptr);
-            });
-            for (const auto& r : results) EXPECT_EQ(r, serial);
-            EXPECT_EQ(pixels, Square());
+TEST(EffectPipelineTest, AGradientNotAlignedWithTheLayerRunsAcrossTheCanvas) {
+    // Red to blue across a 40 x 18 canvas; a 10 x 10 layer shows the part of
+    // it where the layer lies, wherever it is moved, and an aligned gradient
+    // keeps to the layer (its left side red).
+    constexpr int Wide = 40, Tall = 18;
+    auto gradient = std::make_shared<GradientDef>();
+    gradient->ColorStops = {{0, {255, 0, 0, 255}}, {4096, {0, 0, 255, 255}}};
+    const auto acrossCanvas = EffectGenerators::GenerateGradientOverlay(
+        RectMask(Wide, Tall, 0, 0, Wide, Tall), Wide, Tall, *gradient, false, 0, 100, 0, 0, false,
+        EffectGenerators::GradientBox{0, 0, static_cast<float>(Wide), static_cast<float>(Tall)});
+    const auto canvasBlue = [&](int x, int y) { return acrossCanvas[4 * static_cast<size_t>(x + Wide * y) + 2]; };
+    const CompositeServices services{std::make_shared<LayerEffectRenderer>()};
+    struct Case {
+        const char* Name;
+        std::shared_ptr<LayerEffect> Fx;
+        int X, Y;  // a pixel the effect covers fully, from the layer's top-left
+    };
+    const Case cases[] = {
+        {"overlay",
+         Effect("GradientOverlay",
+                [&](LayerEffect& e) {
+                    e.SetGradient(gradient);
+                    e.SetAlignWithLayer(false);
+                }),
+         1, 8},
+        {"outside stroke",
+         Effect("Stroke",
+                [&](LayerEffect& e) {
+                    e.SetPosition(StrokePosition::Outside);
+                    e.SetSize(2);
+                    e.SetFillType(StrokeFillType::Gradient);
+                    e.SetGradient(gradient);
+                    e.SetAlignWithLayer(false);
+                }),
+         -1, 8},
+    };
+    for (const Case& c : cases) {
+        auto layer = Layer::WithPixels(
+            "square", 10, 10, RgbaOf(RectMask(10, 10, 0, 0, 10, 10), Rgba{255, 255, 255, 255}), LayerType::Raster);
+        layer->OffsetY = 4;
+        layer->Effects = {c.Fx};
+        for (const int offset : {2, 25}) {
+            // A move leaves the effect image to the compositor to redraw.
+            layer->OffsetX = offset;
+            const auto image = CompositeOps::CompositeTiled({layer}, {}, Wide, Tall, nullptr, services);
+            const int x = c.X + offset, y = c.Y + 4;
+            EXPECT_NEAR(image[4 * static_cast<size_t>(x + Wide * y) + 2], canvasBlue(x, y), 1)
+                << c.Name << " at " << offset;
         }
+        c.Fx->SetAlignWithLayer(true);
+        layer->EffectCache.Invalidate();
+        const auto aligned = CompositeOps::CompositeTiled({layer}, {}, Wide, Tall, nullptr, services);
+        EXPECT_LT(aligned[4 * static_cast<size_t>(c.X + 25 + Wide * (c.Y + 4)) + 2], canvasBlue(c.X + 25, c.Y + 4) - 40)
+            << c.Name << ": an aligned gradient ends on the layer, not on the canvas";
+    }
+}
 
-    }  // namespace
+TEST(EffectPipelineTest, ParallelLayersRenderAsSerialOnes) {
+    const auto effects = List({Effect("DropShadow", [](LayerEffect& e) { e.SetSize(6); }),
+                               Effect("Stroke", [](LayerEffect& e) { e.SetSize(2); }),
+                               Effect("BevelEmboss", [](LayerEffect& e) { e.SetSize(3); })});
+    const auto pixels = Square();
+    const EffectPadding padding = EffectPipeline::CalculateEffectPadding(effects);
+    std::vector<uint8_t> serial;
+    {
+        ScopedForceSerial force;
+        serial =
+            EffectPipeline::ApplyLayerEffectsExpanded(pixels, W, H, effects, padding, 1, std::nullopt, false, nullptr);
+    }
+    std::vector<std::vector<uint8_t>> results(8);
+    ParallelFor(0, 8, [&](int64_t begin, int64_t end) {
+        for (int64_t i = begin; i < end; ++i)
+            results[static_cast<size_t>(i)] = EffectPipeline::ApplyLayerEffectsExpanded(
+                pixels, W, H, effects, padding, 1, std::nullopt, false, nullptr);
+    });
+    for (const auto& r : results) EXPECT_EQ(r, serial);
+    EXPECT_EQ(pixels, Square());
+}
+
+}  // namespace
 }  // namespace zamo
