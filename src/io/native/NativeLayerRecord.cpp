@@ -317,6 +317,11 @@ void WriteLayerRecord(JsonWriter& w, const Layer& layer, const LayerBlobPlaces& 
     WriteFlagIfSet(w, "knockout", layer.Knockout);
     if (layer.BlendChannels != Layer::AllBlendChannels) w.Key("blend_channels").UInt(layer.BlendChannels);
     if (places.EffectShape) WritePlace(w, "effect_shape_offset", "effect_shape_len", *places.EffectShape);
+    if (places.ShapeStroke && layer.ShapeStroke) {
+        WritePlace(w, "shape_stroke_offset", "shape_stroke_len", *places.ShapeStroke);
+        const Rgba& c = layer.ShapeStroke->Color;
+        w.Key("shape_stroke_color").StartArray().UInt(c[0]).UInt(c[1]).UInt(c[2]).UInt(c[3]).EndArray();
+    }
     if (layer.ArtboardFrame) {
         w.Key("artboard_frame");
         WriteArtboardFrame(w, *layer.ArtboardFrame);
@@ -486,6 +491,19 @@ LayerRecord ReadLayerRecord(const JsonValue& v, const JsonPath& path, const ISvg
     result.Places.Heightmap = ReadPlace(v, path, "heightmap_offset", "heightmap_len");
     result.Places.WetnessMap = ReadPlace(v, path, "wetness_map_offset", "wetness_map_len");
     result.Places.EffectShape = ReadPlace(v, path, "effect_shape_offset", "effect_shape_len");
+    result.Places.ShapeStroke = ReadPlace(v, path, "shape_stroke_offset", "shape_stroke_len");
+    if (result.Places.ShapeStroke) {
+        // The colour travels in the record, the share in its blob: a band is
+        // only whole once both are read.
+        std::vector<uint8_t> c;
+        if (const JsonValue* color = Given(v, "shape_stroke_color"))
+            ForEachItem(*color, member("shape_stroke_color"),
+                        [&](const JsonValue& item, const JsonPath& p) { c.push_back(ReadInteger<uint8_t>(item, p)); });
+        if (c.size() == 4)
+            layer.ShapeStroke = Layer::ShapeStrokeBand{nullptr, Rgba{c[0], c[1], c[2], c[3]}, 0};
+        else
+            result.Places.ShapeStroke.reset();
+    }
 
     layer.MaskDisabled = readFlag("mask_disabled");
     layer.MaskPositionRelative = readFlag("mask_position_relative");

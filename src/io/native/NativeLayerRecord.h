@@ -32,6 +32,10 @@ struct LayerBlobPlaces {
     // The alpha the layer's effects measure (Layer::EffectShape), written
     // only while it belongs to the pixels.
     std::optional<BlobPlace> EffectShape;
+    // A shape's own stroke as its pixels hold it (Layer::ShapeStroke): its
+    // share of each pixel, written only while it belongs to the pixels, and
+    // the stroke's colour in the record.
+    std::optional<BlobPlace> ShapeStroke;
     // The embedded file of a placed graphic, and its size before compression.
     std::optional<BlobPlace> PlacedSource;
     uint64_t PlacedSourceSize = 0;

@@ -66,7 +66,7 @@ std::optional<int32_t> ParseNamed(const std::array<NamedValue, N>& names, std::s
     return std::nullopt;
 }
 
-enum class BlobKind { Pixels, Mask, Heightmap, WetnessMap, PlacedSource, EffectShape };
+enum class BlobKind { Pixels, Mask, Heightmap, WetnessMap, PlacedSource, EffectShape, ShapeStroke };
 
 std::string_view Describe(BlobKind kind) {
     switch (kind) {
@@ -76,6 +76,7 @@ std::string_view Describe(BlobKind kind) {
         case BlobKind::WetnessMap: return "wetness map";
         case BlobKind::PlacedSource: return "placed graphic source";
         case BlobKind::EffectShape: return "effect shape";
+        case BlobKind::ShapeStroke: return "shape stroke";
     }
     return "data";
 }
@@ -335,6 +336,7 @@ void PlanBlobs(size_t index, const Layer& layer, const LayerBlobPlaces& places, 
     if (places.WetnessMap) add(BlobKind::WetnessMap, *places.WetnessMap, MapBytes(layer));
     if (places.PlacedSource) add(BlobKind::PlacedSource, *places.PlacedSource, places.PlacedSourceSize);
     if (places.EffectShape) add(BlobKind::EffectShape, *places.EffectShape, MapBytes(layer));
+    if (places.ShapeStroke) add(BlobKind::ShapeStroke, *places.ShapeStroke, MapBytes(layer));
 }
 
 std::vector<uint8_t> ReadBlob(const BlobRequest& request, const Layer& layer, std::span<const uint8_t> data,
@@ -431,6 +433,8 @@ void CollectBlobs(const NativeDocumentResult& doc, BlobInputs& blobs) {
         // A shape its pixels have left behind is not part of the layer any more.
         if (const std::span<const uint8_t> shape = layer.CurrentEffectShape(); !shape.empty())
             inputs.push_back({i, BlobKind::EffectShape, shape});
+        if (const std::span<const uint8_t> share = layer.CurrentShapeStrokeShare(); !share.empty())
+            inputs.push_back({i, BlobKind::ShapeStroke, share});
     }
     blobs.Spans.reserve(inputs.size());
     for (const BlobInput& input : inputs) blobs.Spans.push_back(input.bytes);
@@ -456,6 +460,7 @@ void DescribeBlobs(const NativeDocumentResult& doc, const NativeCodecOptions& op
                 p.PlacedSourceSize = inputs[k].bytes.size();
                 break;
             case BlobKind::EffectShape: p.EffectShape = place; break;
+            case BlobKind::ShapeStroke: p.ShapeStroke = place; break;
         }
     }
     std::optional<BlobPlace> preview;
@@ -656,6 +661,12 @@ NativeDocumentResult LoadNativeDocument(std::span<const uint8_t> file, const Nat
             case BlobKind::EffectShape:
                 layer.EffectShape = Layer::EffectShapeAlpha{
                     std::make_shared<const std::vector<uint8_t>>(std::move(bytes)), layer.ContentGeneration()};
+                break;
+            case BlobKind::ShapeStroke:
+                if (layer.ShapeStroke) {
+                    layer.ShapeStroke->Share = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+                    layer.ShapeStroke->Generation = layer.ContentGeneration();
+                }
                 break;
         }
     }

@@ -15,9 +15,9 @@
 // ".dq"): a 12-byte header (the magic "ZAMO", the format version and the
 // metadata length, little-endian), the metadata as compact UTF-8 JSON, and
 // the data section: for each layer its pixels, then its mask, heightmap,
-// wetness map, placed-graphic source and effect shape where it has them,
-// each a zlib stream, then an optional preview stored as it is. Offsets in the metadata
-// count from the start of the data section.
+// wetness map, placed-graphic source, effect shape and shape stroke where it
+// has them, each a zlib stream, then an optional preview stored as it is.
+// Offsets in the metadata count from the start of the data section.
 //
 // The codec keeps no state: calls for different documents may run at once.
 // A document must not change while it is written.

@@ -109,6 +109,8 @@ void ExpectSameLayer(const Layer& e, const Layer& a) {
               std::tie(a.AdjustmentRawKey, a.AdjustmentRawData, a.CurvePoints, a.LinkGroupId, a.ArtboardId));
     EXPECT_EQ(e.ArtboardFrame, a.ArtboardFrame);
     EXPECT_TRUE(std::ranges::equal(e.CurrentEffectShape(), a.CurrentEffectShape()));
+    EXPECT_TRUE(std::ranges::equal(e.CurrentShapeStrokeShare(), a.CurrentShapeStrokeShare()));
+    if (!e.CurrentShapeStrokeShare().empty() && a.ShapeStroke) EXPECT_EQ(e.ShapeStroke->Color, a.ShapeStroke->Color);
     EXPECT_EQ(std::tie(e.ImpastoDepth, e.ImpastoAngle, e.ImpastoAltitude, e.Heightmap, e.WetnessMap,
                        e.WetnessUpdatedUnixMs, e.DryingHalfLifeSecs),
               std::tie(a.ImpastoDepth, a.ImpastoAngle, a.ImpastoAltitude, a.Heightmap, a.WetnessMap,

@@ -170,6 +170,8 @@ std::unique_ptr<Document> RichDocument() {
     raster->ImportNotes = std::vector<std::string>{"kept from an import"};
     raster->EffectShape = Layer::EffectShapeAlpha{std::make_shared<const std::vector<uint8_t>>(Ramp(64 * 48, 6)),
                                                   raster->ContentGeneration()};
+    raster->ShapeStroke = Layer::ShapeStrokeBand{std::make_shared<const std::vector<uint8_t>>(Ramp(64 * 48, 11)),
+                                                 Rgba{200, 10, 30, 255}, raster->ContentGeneration()};
     for (const char* kind : {"DropShadow", "InnerShadow", "OuterGlow", "InnerGlow", "BevelEmboss", "Satin",
                              "ColorOverlay", "GradientOverlay", "PatternOverlay", "Stroke", "Extrude3D"})
         raster->Effects.push_back(Effect(kind, 4));
@@ -567,6 +569,10 @@ TEST(ZamoNativeCodec, DamagedBlobsAreRefused) {
     ExpectZamoError(one(R"(,"effect_shape_offset":0,"effect_shape_len":)" + len, stream),
                     "Damaged ZAMO file: the effect shape of layer 1 (\"Sky\") cannot be inflated: The zlib stream "
                     "holds more than the 4 bytes it should.");
+    ExpectZamoError(
+        one(R"(,"shape_stroke_color":[1,2,3,255],"shape_stroke_offset":0,"shape_stroke_len":)" + len, stream),
+        "Damaged ZAMO file: the shape stroke of layer 1 (\"Sky\") cannot be inflated: The zlib stream "
+        "holds more than the 4 bytes it should.");
 }
 
 // The alpha a layer's effects measure is written while it belongs to the
@@ -580,20 +586,32 @@ TEST(ZamoNativeCodec, AnEffectShapeIsKeptWithThePixelsItBelongsTo) {
     const std::vector<uint8_t> shape{0, 40, 255, 255, 90, 1};
     layer->EffectShape =
         Layer::EffectShapeAlpha{std::make_shared<const std::vector<uint8_t>>(shape), layer->ContentGeneration()};
+    // A shape's own stroke is kept the same way, its colour in the record.
+    const std::vector<uint8_t> share{255, 0, 10, 0, 128, 255};
+    layer->ShapeStroke = Layer::ShapeStrokeBand{std::make_shared<const std::vector<uint8_t>>(share),
+                                                Rgba{250, 20, 5, 255}, layer->ContentGeneration()};
     doc.Layers.push_back(layer);
     const std::vector<uint8_t> file = EncodeNativeDocument(doc);
     const JsonValue meta = ParseJson(MetadataOf(file));
     const JsonValue& record = meta.Find("layers")->Items()[0];
     EXPECT_TRUE(record.Find("effect_shape_offset") && record.Find("effect_shape_len"));
+    EXPECT_TRUE(record.Find("shape_stroke_offset") && record.Find("shape_stroke_len") &&
+                record.Find("shape_stroke_color"));
     const NativeDocumentResult read = LoadNativeDocument(file);
     EXPECT_TRUE(std::ranges::equal(read.Layers[0]->CurrentEffectShape(), shape));
+    EXPECT_TRUE(std::ranges::equal(read.Layers[0]->CurrentShapeStrokeShare(), share));
+    ASSERT_TRUE(read.Layers[0]->ShapeStroke);
+    EXPECT_EQ(read.Layers[0]->ShapeStroke->Color, (Rgba{250, 20, 5, 255}));
     EXPECT_EQ(EncodeNativeDocument(read), file);
 
     layer->MarkContentChanged();
     const std::vector<uint8_t> edited = EncodeNativeDocument(doc);
     const JsonValue editedMeta = ParseJson(MetadataOf(edited));
     EXPECT_FALSE(editedMeta.Find("layers")->Items()[0].Find("effect_shape_len"));
+    EXPECT_FALSE(editedMeta.Find("layers")->Items()[0].Find("shape_stroke_len"));
+    EXPECT_FALSE(editedMeta.Find("layers")->Items()[0].Find("shape_stroke_color"));
     EXPECT_FALSE(LoadNativeDocument(edited).Layers[0]->EffectShape);
+    EXPECT_TRUE(LoadNativeDocument(edited).Layers[0]->CurrentShapeStrokeShare().empty());
 }
 
 TEST(ZamoNativeCodec, WrongSizedBuffersAreWrittenAtTheSizeTheLayerNeeds) {
