@@ -187,6 +187,7 @@ TEST(PsdCompositeSuiteTest, MendedCausesMatchTheirMergedImages) {
         const char* Cause;
     } cases[] = {
         {"gray0.psd", "a grey merged image with transparency is matted on white"},
+        {"gradient-fill.psd", "a gradient fill without a shape spans its user mask's rectangle (bounded closer below)"},
         {"passthrough_fill_adjustment.psd", "a pass-through group with lowered fill composites by itself"},
         {"mask-density-vectormask.psd", "a vector mask's density; the stored mask renders the vector mask"},
         {"masks2.psd", "a shape's real user mask beside its vector mask"},
@@ -235,66 +236,46 @@ TEST(PsdCompositeSuiteTest, MendedCausesMatchTheirMergedImages) {
         EXPECT_EQ(row->Verdict, "ok") << c.Name << " (" << c.Cause << "): mean " << row->Diff.Mean << ", "
                                       << 100 * row->Diff.FarShare << " % far";
     }
-    // A gradient fill without a shape spans its user mask's rectangle, not
-    // the canvas (over the canvas it was 2.1 levels off on average), and
-    // eases between its two stops with half the span's slope at each end
-    // (0.41 levels off with 4 % of pixels far under a cosine ease).
-    const std::optional<Row> gradient = CompareFixture(*root / "gradient-fill.psd", scratch, *root);
-    ASSERT_TRUE(gradient);
-    EXPECT_LE(gradient->Diff.Mean, 0.1);
-    EXPECT_EQ(gradient->Verdict, "ok");
-    // A warming photo filter that keeps luminosity, on top of a stack of
-    // adjustments: the filter multiplies light and gives the lost luminosity
-    // back as one shift of all channels (as a lift towards white it was 9.3
-    // levels off on average with 83 % of pixels far). The stack stays off
-    // the suite's tolerance.
-    const std::optional<Row> stack = CompareFixture(*root / "fill_adjustments.psd", scratch, *root);
-    ASSERT_TRUE(stack);
-    EXPECT_LE(stack->Diff.Mean, 7.3);
-    EXPECT_LE(stack->Diff.FarShare, 0.45);
-    // A layer that leaves the blue channel out of its blend keeps the blue
-    // of what lies below (with blue blended, 3.3 % of the file's pixels were
-    // far; the rest are text edges, glows and strokes).
-    const std::optional<Row> restricted = CompareFixture(*root / "layer_effects.psd", scratch, *root);
-    ASSERT_TRUE(restricted);
-    EXPECT_LE(restricted->Diff.FarShare, 0.018);
-    // A gradient glow keeps its strength out to nearly its size (with the
-    // strength falling off from a third of it, 4.1 % of the pixels were far;
-    // the rest lie along a gradient stroke under a bevel and a shadow's rim).
-    const std::optional<Row> glow = CompareFixture(*root / "layer_params.psd", scratch, *root);
-    ASSERT_TRUE(glow);
-    EXPECT_LE(glow->Diff.FarShare, 0.037);
-    // Its outside radial gradient stroke is not aligned with the layer and
-    // runs from the canvas's centre (laid on the caption it was 0.79 levels
-    // off on average with 3.5 % of pixels far; what is left lies along the
-    // caption's pillow emboss and the shadow's rim).
-    EXPECT_LE(glow->Diff.Mean, 0.55);
-    EXPECT_LE(glow->Diff.FarShare, 0.028);
-    // An aligned gradient overlay runs from the centre of the layer's first
-    // pixel to the centre of its last (from the corner of the first to the
-    // far side of the last, the ramp sat a pixel towards its dark end: 0.86
-    // levels off, 7.4 % of pixels far). The rest is the rim of a stroke over
-    // a shape without fill.
-    const std::optional<Row> ramp = CompareFixture(*root / "effects/shape-fx2.psd", scratch, *root);
-    ASSERT_TRUE(ramp);
-    EXPECT_LE(ramp->Diff.Mean, 0.55);
-    EXPECT_LE(ramp->Diff.FarShare, 0.02);
-    // Shapes whose gradient fills fade to clear are stroked along their
-    // paths, beside the shapes' rims and not under their faded fills, and a
-    // ring's inner outline is stroked too (measured on the faded pixels the
-    // strokes filled the clear parts: 28.1 levels off). What is left is a few
-    // edges and a gradient stroke read half a pixel off. A pattern stroke's tiles start at the effects'
-    // reference point, as a pattern overlay's do (11.5 levels off on that
-    // shape when they started at the padded surface's corner).
-    const std::optional<Row> faded = CompareFixture(*root / "effects/stroke-effects.psd", scratch, *root);
-    ASSERT_TRUE(faded);
-    EXPECT_LE(faded->Diff.Mean, 0.5);
-    // A noise gradient stroke draws random bands of its own generator's
-    // colours: not the authoring application's, but of their character
-    // (with nothing drawn for it the file was 15.65 levels off on average).
-    const std::optional<Row> noise = CompareFixture(*root / "effect-stroke-gradient.psd", scratch, *root);
-    ASSERT_TRUE(noise);
-    EXPECT_LE(noise->Diff.Mean, 7.1);
+    // Causes mended on files that stay off the tolerance for other reasons,
+    // or that are held to a closer bound: each file's mean and far share stay
+    // within what the mend reached (0 where a bound is not checked).
+    const struct {
+        const char* Name;
+        double MaxMean, MaxFar;
+        const char* Cause;
+    } bounded[] = {
+        {"gradient-fill.psd", 0.1, 0,
+         "a gradient fill without a shape spans its user mask's rectangle, not the canvas (2.1 levels off over the "
+         "canvas), and eases between its two stops with half the span's slope at each end (0.41 levels off with 4 % "
+         "of pixels far under a cosine ease)"},
+        {"fill_adjustments.psd", 7.3, 0.45,
+         "a warming photo filter that keeps luminosity multiplies light and gives the lost luminosity back as one "
+         "shift of all channels (as a lift towards white: 9.3 levels off, 83 % far); the stack stays off"},
+        {"layer_effects.psd", 0, 0.018,
+         "a layer that leaves the blue channel out of its blend keeps the blue below (3.3 % far with blue blended; "
+         "the rest are text edges, glows and strokes)"},
+        {"layer_params.psd", 0.55, 0.028,
+         "a gradient glow keeps its strength out to nearly its size (4.1 % far falling off from a third of it); an "
+         "outside radial gradient stroke not aligned with the layer runs from the canvas's centre (0.79 levels off, "
+         "3.5 % far laid on the caption); the rest lies along the caption's pillow emboss and the shadow's rim"},
+        {"effects/shape-fx2.psd", 0.55, 0.02,
+         "an aligned gradient overlay runs from the centre of the layer's first pixel to the centre of its last (a "
+         "pixel towards its dark end from corner to far side: 0.86 levels off, 7.4 % far); the rest is the rim of a "
+         "stroke over a shape without fill"},
+        {"effects/stroke-effects.psd", 0.5, 0,
+         "shapes whose gradient fills fade to clear are stroked along their paths, a ring's inner outline too (28.1 "
+         "levels off), and a pattern stroke's tiles start at the effects' reference point (11.5 levels off on that "
+         "shape from the padded surface's corner); the rest is a few edges"},
+        {"effect-stroke-gradient.psd", 7.1, 0,
+         "a noise gradient stroke draws bands of our own generator's colours, of the authoring application's "
+         "character but not its colours (15.65 levels off with nothing drawn)"},
+    };
+    for (const auto& c : bounded) {
+        const std::optional<Row> row = CompareFixture(*root / c.Name, scratch, *root);
+        ASSERT_TRUE(row) << c.Name;
+        if (c.MaxMean > 0) EXPECT_LE(row->Diff.Mean, c.MaxMean) << c.Name << " (" << c.Cause << ")";
+        if (c.MaxFar > 0) EXPECT_LE(row->Diff.FarShare, c.MaxFar) << c.Name << " (" << c.Cause << ")";
+    }
     fs::remove_all(scratch);
 }
 
