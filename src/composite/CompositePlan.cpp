@@ -415,8 +415,13 @@ void CompositePlan::RunDeferred(const DeferredTextureStep& step) const {
     for (const auto& effect : layer.Effects) {
         if (effect) effects.push_back(effect);
     }
+    // Gradients not aligned with the layer run across the canvas, as in the
+    // layer's own drawing.
+    const auto side = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    const PixelRect canvas{side(-origin.X), side(-origin.Y), side(canvasWidth_ - origin.X),
+                           side(canvasHeight_ - origin.Y)};
     renderer_->ApplyDeferredBevelTextures(region, shape, width, height, effects, step.Opacity,
-                                          CompositeOps::ShapeStrokeOf(layer));
+                                          CompositeOps::ShapeStrokeOf(layer), canvas);
     for (int64_t y = cy0; y < cy1; ++y) {
         std::memcpy(target.At(static_cast<int32_t>(cx0), static_cast<int32_t>(y)), local(cx0, y), spanBytes);
     }

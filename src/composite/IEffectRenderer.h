@@ -152,7 +152,7 @@ public:
     // clip base lays over its clipped layers.
     virtual void ApplyDeferredBevelTextures(std::span<uint8_t> region, std::span<const uint8_t> shape, int32_t width,
                                             int32_t height, const EffectList& effects, float opacity,
-                                            ShapeStroke stroke) const = 0;
+                                            ShapeStroke stroke, std::optional<PixelRect> canvas) const = 0;
 
     // Lights pixels (width x height x 4, in place) by the relief of the
     // heightmap (one byte per pixel); false and no change when depth <= 0 or

@@ -620,7 +620,8 @@ std::vector<uint8_t> ApplyLayerEffectsExpanded(std::span<const uint8_t> pixels, 
 }
 
 void ApplyDeferredBevelTextures(std::span<uint8_t> surface, std::span<const uint8_t> basePixels, int32_t width,
-                                int32_t height, const EffectList& effectsIn, float opacity, ShapeStroke stroke) {
+                                int32_t height, const EffectList& effectsIn, float opacity, ShapeStroke stroke,
+                                std::optional<PixelRect> canvas) {
     const size_t n = FxMath::PixelCount(width, height);
     if (surface.size() < n * 4 || basePixels.size() < n * 4)
         throw ArgumentError("Texture surfaces must contain the declared RGBA dimensions.");
@@ -628,6 +629,8 @@ void ApplyDeferredBevelTextures(std::span<uint8_t> surface, std::span<const uint
     const Buffer a = FxHelpers::ExtractAlpha(basePixels, n);
     const float k = Clamped01(opacity);
     const std::span<uint8_t> target = surface.first(n * 4);
+    LayerFill fill(1.0f);
+    fill.Canvas = canvas;
     // The overlays first, in the order the layer's own rendering draws them,
     // each over the base's shape.
     // A gradient's alpha already holds the shape's under its transparency.
@@ -642,9 +645,10 @@ void ApplyDeferredBevelTextures(std::span<uint8_t> surface, std::span<const uint
                 *e, false);
     }
     if (const LayerEffect* e = FirstEnabled(effects, "GradientOverlay"); e && e->Gradient()) {
-        overlay(EffectGenerators::GenerateGradientOverlay(a, width, height, *e->Gradient(), e->Invert(), e->Angle(),
-                                                          e->Scale(), e->OffsetHorizontal(), e->OffsetVertical(), false,
-                                                          EffectGenerators::LayerGradientBox(width, height)),
+        overlay(EffectGenerators::GenerateGradientOverlay(
+                    a, width, height, *e->Gradient(), e->Invert(), e->Angle(), e->Scale(), e->OffsetHorizontal(),
+                    e->OffsetVertical(), false,
+                    CanvasBox(*e, fill).value_or(EffectGenerators::LayerGradientBox(width, height))),
                 *e, true);
     }
     if (const LayerEffect* e = FirstEnabled(effects, "ColorOverlay"))
@@ -664,7 +668,7 @@ void ApplyDeferredBevelTextures(std::span<uint8_t> surface, std::span<const uint
     const bool embossed =
         firstBevel && (firstBevel->Style() == BevelStyle::Emboss || firstBevel->Style() == BevelStyle::StrokeEmboss);
     if (strokeEffect && !embossed && strokeEffect->Position() == StrokePosition::Inside)
-        FxHelpers::CompositeEffect(target, StrokeSurface(*strokeEffect, a, width, height, 1.0f),
+        FxHelpers::CompositeEffect(target, StrokeSurface(*strokeEffect, a, width, height, fill),
                                    strokeEffect->BlendMode(), n, k);
     for (const auto& effect : effects) {
         if (!effect->Enabled() || effect->Kind() != "BevelEmboss") continue;

@@ -338,7 +338,7 @@ TEST(EffectPipelineTest, ExpandedPassPlacesTheLayerAndWhatReachesBeyondIt) {
     }
     EXPECT_THROW(EffectPipeline::PadLayerPixels(pixels, W, H, {-1, 0, 0, 0}), OverflowError);
     std::vector<uint8_t> surface(10);
-    EXPECT_THROW(renderer.ApplyDeferredBevelTextures(surface, pixels, W, H, {}, 1, {}), ArgumentError);
+    EXPECT_THROW(renderer.ApplyDeferredBevelTextures(surface, pixels, W, H, {}, 1, {}, std::nullopt), ArgumentError);
 }
 
 // A square whose fill fades from opaque at its left to clear at its right,
@@ -1077,7 +1077,9 @@ TEST(EffectPipelineTest, AnAlignedGradientOverlayRunsFromTheFirstPixelsCentreToT
 TEST(EffectPipelineTest, AGradientNotAlignedWithTheLayerRunsAcrossTheCanvas) {
     // Red to blue across a 40 x 18 canvas; a 10 x 10 layer shows the part of
     // it where the layer lies, wherever it is moved, and an aligned gradient
-    // keeps to the layer (its left side red).
+    // keeps to the layer (its left side red). The same holds where the layer
+    // is a clip base, whose overlays and inside stroke wait for its clipped
+    // layers and are drawn over them.
     constexpr int Wide = 40, Tall = 18;
     auto gradient = std::make_shared<GradientDef>();
     gradient->ColorStops = {{0, {255, 0, 0, 255}}, {4096, {0, 0, 255, 255}}};
@@ -1109,25 +1111,53 @@ TEST(EffectPipelineTest, AGradientNotAlignedWithTheLayerRunsAcrossTheCanvas) {
                     e.SetAlignWithLayer(false);
                 }),
          -1, 8},
+        {"inside stroke",
+         Effect("Stroke",
+                [&](LayerEffect& e) {
+                    e.SetPosition(StrokePosition::Inside);
+                    e.SetSize(2);
+                    e.SetFillType(StrokeFillType::Gradient);
+                    e.SetGradient(gradient);
+                    e.SetAlignWithLayer(false);
+                }),
+         0, 8},
     };
     for (const Case& c : cases) {
-        auto layer = Layer::WithPixels(
-            "square", 10, 10, RgbaOf(RectMask(10, 10, 0, 0, 10, 10), Rgba{255, 255, 255, 255}), LayerType::Raster);
-        layer->OffsetY = 4;
-        layer->Effects = {c.Fx};
-        for (const int offset : {2, 25}) {
-            // A move leaves the effect image to the compositor to redraw.
-            layer->OffsetX = offset;
-            const auto image = CompositeOps::CompositeTiled({layer}, {}, Wide, Tall, nullptr, services);
-            const int x = c.X + offset, y = c.Y + 4;
-            EXPECT_NEAR(image[4 * static_cast<size_t>(x + Wide * y) + 2], canvasBlue(x, y), 1)
-                << c.Name << " at " << offset;
+        for (const bool clipBase : {false, true}) {
+            const std::string name = std::string(c.Name) + (clipBase ? " of a clip base" : "");
+            auto square = [] {
+                auto layer = Layer::WithPixels("square", 10, 10,
+                                               RgbaOf(RectMask(10, 10, 0, 0, 10, 10), Rgba{255, 255, 255, 255}),
+                                               LayerType::Raster);
+                layer->OffsetY = 4;
+                return layer;
+            };
+            auto layer = square();
+            c.Fx->SetAlignWithLayer(false);
+            layer->Effects = {c.Fx};
+            LayerList layers{layer};
+            if (clipBase) {
+                // An overlay that draws nothing: the base's inside stroke too
+                // waits for the clipped layers.
+                layer->Effects.push_back(Effect("ColorOverlay", [](LayerEffect& e) { e.SetOpacity(0); }));
+                layers.push_back(square());
+                layers.back()->ClippingMask = true;
+            }
+            for (const int offset : {2, 25}) {
+                // A move leaves the effect image to the compositor to redraw.
+                for (const auto& l : layers) l->OffsetX = static_cast<float>(offset);
+                const auto image = CompositeOps::CompositeTiled(layers, {}, Wide, Tall, nullptr, services);
+                const int x = c.X + offset, y = c.Y + 4;
+                EXPECT_NEAR(image[4 * static_cast<size_t>(x + Wide * y) + 2], canvasBlue(x, y), 1)
+                    << name << " at " << offset;
+            }
+            c.Fx->SetAlignWithLayer(true);
+            layer->EffectCache.Invalidate();
+            const auto aligned = CompositeOps::CompositeTiled(layers, {}, Wide, Tall, nullptr, services);
+            EXPECT_LT(aligned[4 * static_cast<size_t>(c.X + 25 + Wide * (c.Y + 4)) + 2],
+                      canvasBlue(c.X + 25, c.Y + 4) - 40)
+                << name << ": an aligned gradient ends on the layer, not on the canvas";
         }
-        c.Fx->SetAlignWithLayer(true);
-        layer->EffectCache.Invalidate();
-        const auto aligned = CompositeOps::CompositeTiled({layer}, {}, Wide, Tall, nullptr, services);
-        EXPECT_LT(aligned[4 * static_cast<size_t>(c.X + 25 + Wide * (c.Y + 4)) + 2], canvasBlue(c.X + 25, c.Y + 4) - 40)
-            << c.Name << ": an aligned gradient ends on the layer, not on the canvas";
     }
 }
 
