@@ -248,9 +248,12 @@ TEST(PsdCompositeSuiteTest, MendedCausesMatchTheirMergedImages) {
          "a gradient fill without a shape spans its user mask's rectangle, not the canvas (2.1 levels off over the "
          "canvas), and eases between its two stops with half the span's slope at each end (0.41 levels off with 4 % "
          "of pixels far under a cosine ease)"},
-        {"fill_adjustments.psd", 7.3, 0.45,
+        {"fill_adjustments.psd", 7.05, 0.441,
          "a warming photo filter that keeps luminosity multiplies light and gives the lost luminosity back as one "
-         "shift of all channels (as a lift towards white: 9.3 levels off, 83 % far); the stack stays off"},
+         "shift of all channels (as a lift towards white: 9.3 levels off, 83 % far); the rest is the saturated "
+         "gradients (10.5 levels off, the flowers 3.1, white 4): the merged image keeps every channel at 12 or more "
+         "where ours reach 6; the best curve per channel in place of the colour balance and photo filter would leave "
+         "1.65 levels off, so the rest lies mostly in those two, which keep luminosity by mixing channels"},
         {"layer_effects.psd", 0, 0.018,
          "a layer that leaves the blue channel out of its blend keeps the blue below (3.3 % far with blue blended; "
          "the rest are text edges, glows and strokes)"},
