@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "core/Unicode.h"
 #include "document/Document.h"
@@ -85,6 +86,15 @@ PixelRect ChangedBounds(const Bytes& before, const Bytes& after, uint32_t width)
             static_cast<int32_t>(bottom)};
 }
 
+// True when the state holds the layer's own pixels and the layer has an
+// effect shape or shape stroke that may belong to them (a move put back):
+// the bytes are compared only then.
+bool SamePixelsKeepPlanes(const Layer& layer, const LayerGeometryState& state) {
+    if (!layer.EffectShape && !layer.ShapeStroke) return false;
+    return layer.Pixels.size() == state.Pixels.size() &&
+           std::memcmp(layer.Pixels.data(), state.Pixels.data(), state.Pixels.size()) == 0;
+}
+
 Bytes CopyRows(const Bytes& pixels, uint32_t width, const PixelRect& rect) {
     const size_t rowBytes = static_cast<size_t>(rect.Width()) * 4;
     Bytes rows(rowBytes * static_cast<size_t>(rect.Height()));
@@ -92,6 +102,25 @@ Bytes CopyRows(const Bytes& pixels, uint32_t width, const PixelRect& rect) {
         std::memcpy(rows.data() + static_cast<size_t>(y - rect.Y0) * rowBytes,
                     pixels.data() + (static_cast<size_t>(y) * width + static_cast<size_t>(rect.X0)) * 4, rowBytes);
     return rows;
+}
+
+// The content generations that last held the two sides of a pixel entry;
+// absent while unknown. Putting a side back gives the layer the effect planes
+// its generation had: the side left is known by the layer's generation then,
+// the side put back by the one the change gives it.
+struct SideGenerations {
+    std::optional<uint64_t> Before;
+    std::optional<uint64_t> After;
+};
+
+// Runs restore, which puts back the side of generation restored and marks
+// the layer changed, where the layer shows the side of generation left.
+template <typename Restore>
+void PutBackSide(Layer& layer, std::optional<uint64_t>& left, std::optional<uint64_t>& restored, Restore&& restore) {
+    left = layer.ContentGeneration();
+    restore();
+    if (restored) layer.CarryEffectShape(*restored);
+    restored = layer.ContentGeneration();
 }
 
 }  // namespace
@@ -149,7 +178,8 @@ void Document::PushDrawSnapshotSubRect(int32_t layerIndex, Bytes before, Bytes a
                                        std::string description, std::optional<AuxMapSnapshot> wetness,
                                        std::optional<AuxMapSnapshot> heightmap,
                                        std::optional<PhysicalParamsSnapshot> paramsBefore,
-                                       std::optional<PhysicalParamsSnapshot> paramsAfter) {
+                                       std::optional<PhysicalParamsSnapshot> paramsAfter,
+                                       std::optional<uint64_t> beforeGeneration) {
     const Layer* recorded = LayerAt(Layers, layerIndex);
     if (!recorded) return;
     const uint64_t layerId = recorded->Id;
@@ -174,6 +204,7 @@ void Document::PushDrawSnapshotSubRect(int32_t layerIndex, Bytes before, Bytes a
         Side Before;
         Side After;
     };
+    auto generations = std::make_shared<SideGenerations>(SideGenerations{beforeGeneration, std::nullopt});
     auto record = std::make_shared<Record>();
     record->Wetness = std::move(wetness);
     record->Heightmap = std::move(heightmap);
@@ -184,29 +215,38 @@ void Document::PushDrawSnapshotSubRect(int32_t layerIndex, Bytes before, Bytes a
                      record->Wetness ? &record->Wetness->After : nullptr,
                      record->Heightmap ? &record->Heightmap->After : nullptr, paramsAfter};
 
-    auto apply = [this, layerId, layerIndex, rect](const Side& side, LayerList& layers) {
+    auto apply = [this, layerId, layerIndex, rect](const Side& side, std::optional<uint64_t>& left,
+                                                   std::optional<uint64_t>& restored, LayerList& layers) {
         Layer* layer = RecordedLayer(layers, layerId, layerIndex);
         if (!layer) return;
-        RestoreSubrectInto(layer->Pixels, *side.Pixels, rect, layer->Width);
-        if (side.Wetness) RestoreAuxMapInto(*layer, *side.Wetness, rect, layer->Width, layer->Height, false);
-        if (side.Heightmap) RestoreAuxMapInto(*layer, *side.Heightmap, rect, layer->Width, layer->Height, true);
-        if (side.Params) ApplyParams(*layer, *side.Params);
-        MarkLayerPixelsChanged(*layer, rect);
+        PutBackSide(*layer, left, restored, [&] {
+            RestoreSubrectInto(layer->Pixels, *side.Pixels, rect, layer->Width);
+            if (side.Wetness) RestoreAuxMapInto(*layer, *side.Wetness, rect, layer->Width, layer->Height, false);
+            if (side.Heightmap) RestoreAuxMapInto(*layer, *side.Heightmap, rect, layer->Width, layer->Height, true);
+            if (side.Params) ApplyParams(*layer, *side.Params);
+            MarkLayerPixelsChanged(*layer, rect);
+        });
     };
     std::shared_ptr<const Record> stored = record;
-    PushAction([apply, stored](LayerList& layers) { apply(stored->Before, layers); },
-               [apply, stored](LayerList& layers) { apply(stored->After, layers); }, description, bytes);
+    PushAction([apply, stored, generations](
+                   LayerList& layers) { apply(stored->Before, generations->After, generations->Before, layers); },
+               [apply, stored, generations](LayerList& layers) {
+                   apply(stored->After, generations->Before, generations->After, layers);
+               },
+               description, bytes);
     RecordFade(layerIndex, stored->Before.Pixels, stored->After.Pixels, rect, description);
 }
 
-void Document::PushDrawSnapshotFull(int32_t layerIndex, Bytes before, std::string description) {
+void Document::PushDrawSnapshotFull(int32_t layerIndex, Bytes before, std::string description,
+                                    std::optional<uint64_t> beforeGeneration) {
     const Layer* layer = LayerAt(Layers, layerIndex);
     if (!layer) return;
     Bytes after = layer->Pixels;
-    PushDrawSnapshotFull(layerIndex, std::move(before), std::move(after), std::move(description));
+    PushDrawSnapshotFull(layerIndex, std::move(before), std::move(after), std::move(description), beforeGeneration);
 }
 
-void Document::PushDrawSnapshotFull(int32_t layerIndex, Bytes before, Bytes after, std::string description) {
+void Document::PushDrawSnapshotFull(int32_t layerIndex, Bytes before, Bytes after, std::string description,
+                                    std::optional<uint64_t> beforeGeneration) {
     const Layer* layer = LayerAt(Layers, layerIndex);
     if (!layer) return;
     // With the layer's size unchanged, the entry keeps only the rectangle
@@ -219,7 +259,8 @@ void Document::PushDrawSnapshotFull(int32_t layerIndex, Bytes before, Bytes afte
             Bytes savedRows = CopyRows(before, layer->Width, changed);
             Bytes resultRows = CopyRows(after, layer->Width, changed);
             PushDrawSnapshotSubRect(layerIndex, std::move(savedRows), std::move(resultRows), changed,
-                                    std::move(description));
+                                    std::move(description), std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                    beforeGeneration);
             return;
         }
     }
@@ -229,14 +270,22 @@ void Document::PushDrawSnapshotFull(int32_t layerIndex, Bytes before, Bytes afte
     auto result = std::make_shared<const Bytes>(std::move(after));
     const int64_t bytes = static_cast<int64_t>(saved->size() + result->size()) + 256;
 
-    auto apply = [this, layerId, layerIndex](const Bytes& pixels, LayerList& layers) {
+    auto generations = std::make_shared<SideGenerations>(SideGenerations{beforeGeneration, std::nullopt});
+    auto apply = [this, layerId, layerIndex](const Bytes& pixels, std::optional<uint64_t>& left,
+                                             std::optional<uint64_t>& restored, LayerList& layers) {
         Layer* target = RecordedLayer(layers, layerId, layerIndex);
         if (!target) return;
-        target->Pixels = pixels;
-        MarkLayerPixelsChanged(*target);
+        PutBackSide(*target, left, restored, [&] {
+            target->Pixels = pixels;
+            MarkLayerPixelsChanged(*target);
+        });
     };
-    PushAction([apply, saved](LayerList& layers) { apply(*saved, layers); },
-               [apply, result](LayerList& layers) { apply(*result, layers); }, description, bytes);
+    PushAction([apply, saved,
+                generations](LayerList& layers) { apply(*saved, generations->After, generations->Before, layers); },
+               [apply, result, generations](LayerList& layers) {
+                   apply(*result, generations->Before, generations->After, layers);
+               },
+               description, bytes);
     RecordFade(layerIndex, saved, result, std::nullopt, description);
 }
 
@@ -247,15 +296,18 @@ void Document::PushLayerGeometrySnapshot(int32_t layerIndex, LayerGeometryState 
     const uint64_t layerId = recorded->Id;
     const int64_t bytes = EstimateGeometryStateBytes(before) + EstimateGeometryStateBytes(after);
     auto states =
-        std::make_shared<const std::pair<LayerGeometryState, LayerGeometryState>>(std::move(before), std::move(after));
-    auto apply = [this, layerId, layerIndex](const LayerGeometryState& state, LayerList& layers) {
+        std::make_shared<std::pair<LayerGeometryState, LayerGeometryState>>(std::move(before), std::move(after));
+    auto apply = [this, layerId, layerIndex](LayerGeometryState& state, LayerGeometryState& left, LayerList& layers) {
         Layer* layer = RecordedLayer(layers, layerId, layerIndex);
         if (!layer) return;
+        left.Generation = layer->ContentGeneration();
         ApplyGeometryState(*layer, state);
+        state.Generation = layer->ContentGeneration();
         MergeLayerDirtyRect(*layer, 0, 0, layer->Width, layer->Height);
     };
-    PushAction([apply, states](LayerList& layers) { apply(states->first, layers); },
-               [apply, states](LayerList& layers) { apply(states->second, layers); }, std::move(description), bytes);
+    PushAction([apply, states](LayerList& layers) { apply(states->first, states->second, layers); },
+               [apply, states](LayerList& layers) { apply(states->second, states->first, layers); },
+               std::move(description), bytes);
 }
 
 void Document::PushLayerGeometrySnapshot(int32_t layerIndex, LayerGeometryState before, std::string description) {
@@ -384,14 +436,14 @@ void Document::ApplyGeometryState(Layer& layer, const LayerGeometryState& state)
     layer.OffsetX = state.Geometry.OffsetX;
     layer.OffsetY = state.Geometry.OffsetY;
     const uint64_t generation = layer.ContentGeneration();
-    const bool samePixels = layer.Pixels.size() == state.Pixels.size() &&
-                            std::memcmp(layer.Pixels.data(), state.Pixels.data(), state.Pixels.size()) == 0;
+    const bool samePixels = SamePixelsKeepPlanes(layer, state);
     layer.Pixels = state.Pixels;
     layer.WetnessMap = state.WetnessMap;
     layer.Heightmap = state.Heightmap;
     layer.MarkContentChanged();
     // A move put back or done again keeps the pixels and their effect shape.
     if (samePixels) layer.CarryEffectShape(generation);
+    if (state.Generation) layer.CarryEffectShape(*state.Generation);
     layer.EffectCache.Invalidate();
 }
 
@@ -402,16 +454,17 @@ void Document::SwapGeometryState(Layer& layer, LayerGeometryState& state) {
     std::swap(layer.OffsetX, g.OffsetX);
     std::swap(layer.OffsetY, g.OffsetY);
     const uint64_t generation = layer.ContentGeneration();
-    const bool samePixels = layer.Pixels.size() == state.Pixels.size() &&
-                            std::memcmp(layer.Pixels.data(), state.Pixels.data(), state.Pixels.size()) == 0;
+    const bool samePixels = SamePixelsKeepPlanes(layer, state);
     // The layer's bytes move out unless a snapshot shares them.
     std::vector<uint8_t> shown = std::move(layer.Pixels);
     layer.Pixels = std::move(state.Pixels);
     state.Pixels = std::move(shown);
     layer.WetnessMap.swap(state.WetnessMap);
     layer.Heightmap.swap(state.Heightmap);
+    const std::optional<uint64_t> restored = std::exchange(state.Generation, generation);
     layer.MarkContentChanged();
     if (samePixels) layer.CarryEffectShape(generation);
+    if (restored) layer.CarryEffectShape(*restored);
     layer.EffectCache.Invalidate();
 }
 

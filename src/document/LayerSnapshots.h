@@ -32,12 +32,15 @@ struct LayerGeometrySnapshot {
     float OffsetY = 0;
 };
 
-// A layer's size, placement, pixels and maps.
+// A layer's size, placement, pixels and maps, and the content generation the
+// layer had while it held those pixels (when known): putting the state back
+// gives the layer the effect shape and shape stroke of that generation again.
 struct LayerGeometryState {
     LayerGeometrySnapshot Geometry;
     std::vector<uint8_t> Pixels;
     std::optional<std::vector<uint8_t>> WetnessMap;
     std::optional<std::vector<uint8_t>> Heightmap;
+    std::optional<uint64_t> Generation;
 };
 
 }  // namespace zamo
