@@ -104,17 +104,17 @@ Bytes CopyRows(const Bytes& pixels, uint32_t width, const PixelRect& rect) {
     return rows;
 }
 
-// The content generations that last held the two sides of a pixel entry;
-// absent while unknown. Putting a side back gives the layer the effect planes
-// its generation had: the side left is known by the layer's generation then,
-// the side put back by the one the change gives it.
+// The content generations that last held the two sides of a pixel entry
+// (absent while unknown): putting a side back gives the layer the effect
+// shape and shape stroke of those pixels again, without comparing bytes.
 struct SideGenerations {
     std::optional<uint64_t> Before;
     std::optional<uint64_t> After;
 };
 
-// Runs restore, which puts back the side of generation restored and marks
-// the layer changed, where the layer shows the side of generation left.
+// Runs restore, which puts back one side and marks the layer changed. The
+// side the layer showed is known from then on by the generation it had, the
+// side put back by the one the change gave it.
 template <typename Restore>
 void PutBackSide(Layer& layer, std::optional<uint64_t>& left, std::optional<uint64_t>& restored, Restore&& restore) {
     left = layer.ContentGeneration();

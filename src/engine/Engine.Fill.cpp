@@ -16,6 +16,7 @@ void Engine::ClearActiveLayerSelectionAware() {
     if (!layer) return;
     const int32_t index = document_->ActiveLayerIndex;
     std::vector<uint8_t> before = layer->Pixels;
+    const uint64_t generation = layer->ContentGeneration();
     if (selection_) {
         const int64_t ox = Layer::WholePixels(layer->OffsetX), oy = Layer::WholePixels(layer->OffsetY);
         const int64_t cw = document_->Width, ch = document_->Height;
@@ -36,7 +37,7 @@ void Engine::ClearActiveLayerSelectionAware() {
     if (layer->Pixels == before) return;
     MarkPaintedRegion(*layer, LayerPixelOps::WholeLayerRect(*layer));
     MarkDocumentChanged();
-    RecordingDocument().PushDrawSnapshotFull(index, std::move(before), "Clear Layer");
+    RecordingDocument().PushDrawSnapshotFull(index, std::move(before), "Clear Layer", generation);
 }
 
 void Engine::FillActiveLayerOrSelection(const Rgba& colour) {
@@ -44,12 +45,13 @@ void Engine::FillActiveLayerOrSelection(const Rgba& colour) {
     if (!layer) return;
     const int32_t index = document_->ActiveLayerIndex;
     std::vector<uint8_t> before = layer->Pixels;
+    const uint64_t generation = layer->ContentGeneration();
     DrawOps::DrawFilledRect(*layer, colour, LayerLocalSelectionMask(*layer), 0, 0, static_cast<float>(layer->Width),
                             static_cast<float>(layer->Height));
     if (layer->Pixels == before) return;
     MarkPaintedRegion(*layer, LayerPixelOps::WholeLayerRect(*layer));
     MarkDocumentChanged();
-    RecordingDocument().PushDrawSnapshotFull(index, std::move(before), "Fill");
+    RecordingDocument().PushDrawSnapshotFull(index, std::move(before), "Fill", generation);
 }
 
 bool Engine::StrokeSelection(const Rgba& colour, float width) {
@@ -64,12 +66,13 @@ bool Engine::StrokeSelection(const Rgba& colour, float width) {
     SelectionOps::BorderMask(band, layer->Width, layer->Height, pixels);
     const int32_t index = document_->ActiveLayerIndex;
     std::vector<uint8_t> before = layer->Pixels;
+    const uint64_t generation = layer->ContentGeneration();
     DrawOps::DrawFilledRect(*layer, colour, std::span<const uint8_t>(band), 0, 0, static_cast<float>(layer->Width),
                             static_cast<float>(layer->Height));
     if (layer->Pixels == before) return false;
     MarkPaintedRegion(*layer, LayerPixelOps::WholeLayerRect(*layer));
     MarkDocumentChanged();
-    RecordingDocument().PushDrawSnapshotFull(index, std::move(before), "Stroke Selection");
+    RecordingDocument().PushDrawSnapshotFull(index, std::move(before), "Stroke Selection", generation);
     return true;
 }
 

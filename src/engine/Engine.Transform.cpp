@@ -36,7 +36,8 @@ LayerGeometryState TakeGeometryState(Layer& layer) {
     LayerGeometryState state{{layer.Width, layer.Height, layer.OffsetX, layer.OffsetY},
                              std::move(layer.Pixels),
                              std::move(layer.WetnessMap),
-                             std::move(layer.Heightmap)};
+                             std::move(layer.Heightmap),
+                             layer.ContentGeneration()};
     layer.Pixels.clear();
     layer.WetnessMap.reset();
     layer.Heightmap.reset();

@@ -307,24 +307,37 @@ namespace zamo {
 namespace {
 
 // A layer's effect shape stays with its pixels through what keeps them (a
-// move, undoing a document transform, a duplicate) and leaves with them when
-// they change (a document transform, paint); each row starts afresh.
+// move), follows them through a document transform, leaves with
+// them when they change (paint, a fill, a filter) and comes back with them
+// when that change is undone; each row starts afresh.
 TEST(EngineEffectsTest, AnEffectShapeStaysWithThePixelsItBelongsTo) {
     struct Case {
         const char* Name;
         std::function<void(Engine&, uint64_t)> Change;
         bool KeptAfter;
-        std::optional<bool> KeptAfterUndo;
     };
     const Case cases[] = {
-        {"move", [](Engine& e, uint64_t id) { e.TranslateLayer(id, "Move", 2, 1); }, true, true},
-        {"crop", [](Engine& e, uint64_t) { e.Crop(1, 1, 6, 4); }, false, true},
-        {"rotate", [](Engine& e, uint64_t) { e.RotateDocument90Cw(); }, false, true},
+        {"move", [](Engine& e, uint64_t id) { e.TranslateLayer(id, "Move", 2, 1); }, true},
+        {"crop", [](Engine& e, uint64_t) { e.Crop(1, 1, 6, 4); }, true},
+        {"rotate", [](Engine& e, uint64_t) { e.RotateDocument90Cw(); }, true},
         {"paint",
          [](Engine& e, uint64_t) {
              e.DrawRect(1, 1, 3, 3, {9, 9, 9, 255}, true, 1);
          },
-         false, std::nullopt},
+         false},
+        {"brush stroke",
+         [](Engine& e, uint64_t) {
+             e.BeginStroke(1, 1, 1);
+             e.StrokeTo(6, 4, 1);
+             e.EndStroke();
+         },
+         false},
+        {"fill",
+         [](Engine& e, uint64_t) {
+             e.FillActiveLayerOrSelection({9, 9, 9, 255});
+         },
+         false},
+        {"filter", [](Engine& e, uint64_t) { e.ApplyFilter("invert", nullptr); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -346,10 +359,9 @@ TEST(EngineEffectsTest, AnEffectShapeStaysWithThePixelsItBelongsTo) {
         c.Change(e, id);
         EXPECT_EQ(!current().empty(), c.KeptAfter) << "after the change";
         EXPECT_EQ(!stroke().empty(), c.KeptAfter) << "the stroke after the change";
-        if (!c.KeptAfterUndo) continue;
         e.Undo();
-        EXPECT_EQ(std::ranges::equal(current(), shape), *c.KeptAfterUndo) << "after undo";
-        EXPECT_EQ(std::ranges::equal(stroke(), shape), *c.KeptAfterUndo) << "the stroke after undo";
+        EXPECT_TRUE(std::ranges::equal(current(), shape)) << "after undo";
+        EXPECT_TRUE(std::ranges::equal(stroke(), shape)) << "the stroke after undo";
         e.Redo();
         EXPECT_EQ(!current().empty(), c.KeptAfter) << "after redo";
         EXPECT_EQ(!stroke().empty(), c.KeptAfter) << "the stroke after redo";
