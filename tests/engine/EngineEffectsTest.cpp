@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -338,12 +339,25 @@ TEST(EngineEffectsTest, AnEffectShapeStaysWithThePixelsItBelongsTo) {
          },
          false},
         {"filter", [](Engine& e, uint64_t) { e.ApplyFilter("invert", nullptr); }, false},
+        {"flip layer", [](Engine& e, uint64_t id) { e.FlipLayerHorizontal(id, "Flip"); }, false},
+        {"transform layer",
+         [](Engine& e, uint64_t id) { e.TransformLayer(id, "Rotate", std::nullopt, 0, 0, 1, 1, 0.3f, 4, 3); }, false},
+        {"perspective crop",
+         [](Engine& e, uint64_t) {
+             e.PerspectiveCrop(std::array{PointD{0, 0}, PointD{8, 0}, PointD{8, 6}, PointD{0, 6}}, 8, 6);
+         },
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         Engine e("Untitled", 8, 6, true);
         const uint64_t id = e.AddLayer("Shape");
         Layer& layer = *EngineTestAccess::Doc(e).GetLayerByIdMut(id);
+        // Pixels that no turn or flip leaves as they were.
+        std::vector<uint8_t> pixels(layer.Pixels.size());
+        for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i % 4 == 3 ? 255 : i);
+        layer.Pixels = pixels;
+        layer.MarkContentChanged();
         std::vector<uint8_t> shape(48);
         for (size_t i = 0; i < shape.size(); ++i) shape[i] = static_cast<uint8_t>(i * 5);
         layer.EffectShape =
@@ -365,6 +379,44 @@ TEST(EngineEffectsTest, AnEffectShapeStaysWithThePixelsItBelongsTo) {
         e.Redo();
         EXPECT_EQ(!current().empty(), c.KeptAfter) << "after redo";
         EXPECT_EQ(!stroke().empty(), c.KeptAfter) << "the stroke after redo";
+    }
+}
+
+// What a cancelled stroke or transform preview puts back is the layer's
+// pixels from before, with their effect shape and shape stroke.
+TEST(EngineEffectsTest, ACancelGivesBackTheEffectShapeOfThePixelsItPutsBack) {
+    const struct {
+        const char* Name;
+        std::function<void(Engine&, uint64_t)> RunAndCancel;
+    } cases[] = {
+        {"retouch stroke",
+         [](Engine& e, uint64_t) {
+             ASSERT_TRUE(e.BeginRedEyeStroke());
+             e.CancelRedEyeStroke();
+         }},
+        {"transform preview",
+         [](Engine& e, uint64_t id) {
+             ASSERT_TRUE(e.BeginTransformPreview(id));
+             e.TransformLayer(id, "Rotate", std::nullopt, 0, 0, 1, 1, 0.3f, 4, 3);
+             ASSERT_TRUE(EngineTestAccess::Doc(e).GetLayerById(id)->CurrentEffectShape().empty());
+             e.CancelTransformPreview();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Engine e("Untitled", 8, 6, true);
+        const uint64_t id = e.AddLayer("Shape");
+        Layer& layer = *EngineTestAccess::Doc(e).GetLayerByIdMut(id);
+        std::vector<uint8_t> shape(48);
+        for (size_t i = 0; i < shape.size(); ++i) shape[i] = static_cast<uint8_t>(i * 5);
+        layer.EffectShape =
+            Layer::EffectShapeAlpha{std::make_shared<const std::vector<uint8_t>>(shape), layer.ContentGeneration()};
+        layer.ShapeStroke = Layer::ShapeStrokeBand{std::make_shared<const std::vector<uint8_t>>(shape),
+                                                   Rgba{200, 0, 0, 255}, layer.ContentGeneration()};
+        c.RunAndCancel(e, id);
+        const Layer& after = *EngineTestAccess::Doc(e).GetLayerById(id);
+        EXPECT_TRUE(std::ranges::equal(after.CurrentEffectShape(), shape));
+        EXPECT_TRUE(std::ranges::equal(after.CurrentShapeStrokeShare(), shape));
     }
 }
 
