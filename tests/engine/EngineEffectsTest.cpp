@@ -382,6 +382,35 @@ TEST(EngineEffectsTest, AnEffectShapeStaysWithThePixelsItBelongsTo) {
     }
 }
 
+// Strokes wait in the history queue: only undoing the first of two gives
+// back the planes its pixels had, and the second's undo leaves the first's
+// pixels without them.
+TEST(EngineEffectsTest, OnlyTheStrokeThatLeftTheEffectShapeGivesItBack) {
+    Engine e("Untitled", 8, 6, true);
+    const uint64_t id = e.AddLayer("Shape");
+    Layer& layer = *EngineTestAccess::Doc(e).GetLayerByIdMut(id);
+    std::vector<uint8_t> shape(48);
+    for (size_t i = 0; i < shape.size(); ++i) shape[i] = static_cast<uint8_t>(i * 5);
+    layer.EffectShape =
+        Layer::EffectShapeAlpha{std::make_shared<const std::vector<uint8_t>>(shape), layer.ContentGeneration()};
+    const auto current = [&] { return EngineTestAccess::Doc(e).GetLayerById(id)->CurrentEffectShape(); };
+    for (const float y : {1.0f, 4.0f}) {
+        e.BeginStroke(1, y, 1);
+        e.StrokeTo(6, y, 1);
+        e.EndStroke();
+    }
+    e.Undo();
+    EXPECT_TRUE(current().empty()) << "the first stroke's pixels";
+    e.Undo();
+    EXPECT_TRUE(std::ranges::equal(current(), shape)) << "the pixels from before both";
+    e.Redo();
+    e.Redo();
+    e.Undo();
+    EXPECT_TRUE(current().empty()) << "the first stroke's pixels again";
+    e.Undo();
+    EXPECT_TRUE(std::ranges::equal(current(), shape)) << "the pixels from before both again";
+}
+
 // What a cancelled stroke or transform preview puts back is the layer's
 // pixels from before, with their effect shape and shape stroke.
 TEST(EngineEffectsTest, ACancelGivesBackTheEffectShapeOfThePixelsItPutsBack) {
