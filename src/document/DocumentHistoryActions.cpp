@@ -86,15 +86,6 @@ PixelRect ChangedBounds(const Bytes& before, const Bytes& after, uint32_t width)
             static_cast<int32_t>(bottom)};
 }
 
-// True when the state holds the layer's own pixels and the layer has an
-// effect shape or shape stroke that may belong to them (a move put back):
-// the bytes are compared only then.
-bool SamePixelsKeepPlanes(const Layer& layer, const LayerGeometryState& state) {
-    if (!layer.EffectShape && !layer.ShapeStroke) return false;
-    return layer.Pixels.size() == state.Pixels.size() &&
-           std::memcmp(layer.Pixels.data(), state.Pixels.data(), state.Pixels.size()) == 0;
-}
-
 Bytes CopyRows(const Bytes& pixels, uint32_t width, const PixelRect& rect) {
     const size_t rowBytes = static_cast<size_t>(rect.Width()) * 4;
     Bytes rows(rowBytes * static_cast<size_t>(rect.Height()));
@@ -296,18 +287,15 @@ void Document::PushLayerGeometrySnapshot(int32_t layerIndex, LayerGeometryState 
     const uint64_t layerId = recorded->Id;
     const int64_t bytes = EstimateGeometryStateBytes(before) + EstimateGeometryStateBytes(after);
     auto states =
-        std::make_shared<std::pair<LayerGeometryState, LayerGeometryState>>(std::move(before), std::move(after));
-    auto apply = [this, layerId, layerIndex](LayerGeometryState& state, LayerGeometryState& left, LayerList& layers) {
+        std::make_shared<const std::pair<LayerGeometryState, LayerGeometryState>>(std::move(before), std::move(after));
+    auto apply = [this, layerId, layerIndex](const LayerGeometryState& state, LayerList& layers) {
         Layer* layer = RecordedLayer(layers, layerId, layerIndex);
         if (!layer) return;
-        left.Generation = layer->ContentGeneration();
         ApplyGeometryState(*layer, state);
-        state.Generation = layer->ContentGeneration();
         MergeLayerDirtyRect(*layer, 0, 0, layer->Width, layer->Height);
     };
-    PushAction([apply, states](LayerList& layers) { apply(states->first, states->second, layers); },
-               [apply, states](LayerList& layers) { apply(states->second, states->first, layers); },
-               std::move(description), bytes);
+    PushAction([apply, states](LayerList& layers) { apply(states->first, layers); },
+               [apply, states](LayerList& layers) { apply(states->second, layers); }, std::move(description), bytes);
 }
 
 void Document::PushLayerGeometrySnapshot(int32_t layerIndex, LayerGeometryState before, std::string description) {
@@ -435,14 +423,14 @@ void Document::ApplyGeometryState(Layer& layer, const LayerGeometryState& state)
     layer.Height = state.Geometry.Height;
     layer.OffsetX = state.Geometry.OffsetX;
     layer.OffsetY = state.Geometry.OffsetY;
-    const uint64_t generation = layer.ContentGeneration();
-    const bool samePixels = SamePixelsKeepPlanes(layer, state);
     layer.Pixels = state.Pixels;
     layer.WetnessMap = state.WetnessMap;
     layer.Heightmap = state.Heightmap;
+    layer.EffectShape = state.EffectShape;
+    layer.ShapeStroke = state.ShapeStroke;
     layer.MarkContentChanged();
-    // A move put back or done again keeps the pixels and their effect shape.
-    if (samePixels) layer.CarryEffectShape(generation);
+    // A move or a transform put back or done again: planes that belonged to
+    // the state's pixels belong to them again.
     if (state.Generation) layer.CarryEffectShape(*state.Generation);
     layer.EffectCache.Invalidate();
 }
@@ -453,17 +441,16 @@ void Document::SwapGeometryState(Layer& layer, LayerGeometryState& state) {
     std::swap(layer.Height, g.Height);
     std::swap(layer.OffsetX, g.OffsetX);
     std::swap(layer.OffsetY, g.OffsetY);
-    const uint64_t generation = layer.ContentGeneration();
-    const bool samePixels = SamePixelsKeepPlanes(layer, state);
     // The layer's bytes move out unless a snapshot shares them.
     std::vector<uint8_t> shown = std::move(layer.Pixels);
     layer.Pixels = std::move(state.Pixels);
     state.Pixels = std::move(shown);
     layer.WetnessMap.swap(state.WetnessMap);
     layer.Heightmap.swap(state.Heightmap);
-    const std::optional<uint64_t> restored = std::exchange(state.Generation, generation);
+    layer.EffectShape.swap(state.EffectShape);
+    layer.ShapeStroke.swap(state.ShapeStroke);
+    const std::optional<uint64_t> restored = std::exchange(state.Generation, layer.ContentGeneration());
     layer.MarkContentChanged();
-    if (samePixels) layer.CarryEffectShape(generation);
     if (restored) layer.CarryEffectShape(*restored);
     layer.EffectCache.Invalidate();
 }

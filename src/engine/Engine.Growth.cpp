@@ -60,6 +60,8 @@ std::optional<LayerGeometryState> Engine::GrowLayerToIncludeCanvasRect(Layer& la
         }
         state.WetnessMap = live ? stroke_.Live.WetnessBefore : layer.WetnessMap;
         state.Heightmap = live ? stroke_.Live.HeightmapBefore : layer.Heightmap;
+        state.EffectShape = layer.EffectShape;
+        state.ShapeStroke = layer.ShapeStroke;
         if (live) stroke_.Live.GeometryBefore = state;
         before = std::move(state);
     }

@@ -50,7 +50,9 @@ LayerGeometryState CaptureLayerGeometryState(const Layer& layer) {
             layer.Pixels,
             layer.WetnessMap,
             layer.Heightmap,
-            layer.ContentGeneration()};
+            layer.ContentGeneration(),
+            layer.EffectShape,
+            layer.ShapeStroke};
 }
 
 void RepackInto(std::span<const uint8_t> source, uint32_t oldWidth, uint32_t oldHeight, std::span<uint8_t> destination,

@@ -282,9 +282,11 @@ TEST(DocumentHistoryActionsTest, PixelEntriesFollowTheirLayerById) {
 
 TEST(DocumentHistoryActionsTest, GeometrySnapshotRestoresSizeAndMaps) {
     Fixture f;
-    LayerGeometryState before{{4, 3, 0, 0}, f.L().Pixels, std::nullopt, std::nullopt, std::nullopt};
+    LayerGeometryState before{{4, 3, 0, 0}, f.L().Pixels, std::nullopt, std::nullopt,
+                              std::nullopt, std::nullopt, std::nullopt};
     LayerGeometryState after{
-        {2, 1, 5.5f, -1}, Ramp(8), std::vector<uint8_t>{1, 2}, std::vector<uint8_t>{3, 4}, std::nullopt};
+        {2, 1, 5.5f, -1}, Ramp(8),     std::vector<uint8_t>{1, 2}, std::vector<uint8_t>{3, 4}, std::nullopt,
+        std::nullopt,     std::nullopt};
     Document::ApplyGeometryState(f.L(), after);
     f.Doc.PushLayerGeometrySnapshot(0, before, after, "Crop layer");
     EXPECT_EQ(f.Doc.History.TotalBytes(), (256 + 48) + (256 + 8 + 2 + 2));
@@ -308,7 +310,8 @@ TEST(DocumentHistoryActionsTest, GeometrySnapshotRestoresSizeAndMaps) {
 TEST(DocumentHistoryActionsTest, GeometryTradeRestoresBothStatesWithoutCopying) {
     Fixture f;
     const std::vector<uint8_t> original = f.L().Pixels;
-    LayerGeometryState before{{4, 3, 0, 0}, original, std::nullopt, std::nullopt, std::nullopt};
+    LayerGeometryState before{{4, 3, 0, 0}, original,     std::nullopt, std::nullopt,
+                              std::nullopt, std::nullopt, std::nullopt};
     f.L().Width = 2;
     f.L().Height = 1;
     f.L().OffsetX = 5.5f;
@@ -379,7 +382,9 @@ TEST(DocumentHistoryActionsTest, UndoingAnEditGivesBackThePlanesOfThePixelsItPut
                                   layer.Pixels,
                                   layer.WetnessMap,
                                   layer.Heightmap,
-                                  generation};
+                                  generation,
+                                  layer.EffectShape,
+                                  layer.ShapeStroke};
     };
     // The layer grows by a column and a row to the top-left, painted value.
     const auto grow = [](Layer& layer, uint8_t value) {
@@ -393,6 +398,8 @@ TEST(DocumentHistoryActionsTest, UndoingAnEditGivesBackThePlanesOfThePixelsItPut
     const struct {
         const char* Name;
         Edit Paint;
+        // The entry keeps the after state as it was pushed.
+        bool HoldsItsAfterState = false;
     } kinds[] = {
         {"a stroke's rectangle",
          [&](Document& doc, uint8_t value, bool knows) {
@@ -425,7 +432,8 @@ TEST(DocumentHistoryActionsTest, UndoingAnEditGivesBackThePlanesOfThePixelsItPut
              LayerGeometryState before = stateOf(layer, generationIf(layer, knows));
              grow(layer, value);
              doc.PushLayerGeometrySnapshot(0, std::move(before), stateOf(layer, generationIf(layer, knows)), "Brush");
-         }},
+         },
+         true},
         {"a traded layer",
          [&](Document& doc, uint8_t value, bool knows) {
              Layer& layer = *doc.Layers[0];
@@ -458,7 +466,7 @@ TEST(DocumentHistoryActionsTest, UndoingAnEditGivesBackThePlanesOfThePixelsItPut
             f.Doc.Undo();
             EXPECT_EQ(CurrentPlanes(f.L()), original) << "after both edits were redone";
         }
-        {
+        if (!kind.HoldsItsAfterState) {
             // Planes made for the edit's own pixels come back with its redo.
             Fixture f;
             kind.Paint(f.Doc, 50, true);
@@ -694,8 +702,9 @@ TEST(DocumentEstimatesTest, PayloadEstimates) {
     EXPECT_EQ(Document::EstimateShapesBytes({}), 0);
 
     EXPECT_EQ(Document::EstimateAuxSnapshotBytes({std::vector<uint8_t>(3), std::nullopt}), 3);
-    EXPECT_EQ(Document::EstimateGeometryStateBytes({{}, std::vector<uint8_t>(8), std::vector<uint8_t>(2), {}, {}}),
-              266);
+    EXPECT_EQ(
+        Document::EstimateGeometryStateBytes({{}, std::vector<uint8_t>(8), std::vector<uint8_t>(2), {}, {}, {}, {}}),
+        266);
 }
 
 TEST(DocumentHistoryActionsTest, SeqEqual) {

@@ -339,7 +339,7 @@ TEST(EngineEffectsTest, AnEffectShapeStaysWithThePixelsItBelongsTo) {
          },
          false},
         {"filter", [](Engine& e, uint64_t) { e.ApplyFilter("invert", nullptr); }, false},
-        {"flip layer", [](Engine& e, uint64_t id) { e.FlipLayerHorizontal(id, "Flip"); }, false},
+        {"flip layer", [](Engine& e, uint64_t id) { e.FlipLayerHorizontal(id, "Flip"); }, true},
         {"transform layer",
          [](Engine& e, uint64_t id) { e.TransformLayer(id, "Rotate", std::nullopt, 0, 0, 1, 1, 0.3f, 4, 3); }, false},
         {"perspective crop",
