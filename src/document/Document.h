@@ -291,7 +291,8 @@ public:
                                   bool isHeightmap);
     static void ApplyParams(Layer& layer, const PhysicalParamsSnapshot& params);
     static void ApplyGeometryState(Layer& layer, const LayerGeometryState& state);
-    // Exchanges the layer's geometry, pixels and maps with the state's.
+    // Exchanges the layer's geometry, pixels, maps and effect planes with the
+    // state's.
     static void SwapGeometryState(Layer& layer, LayerGeometryState& state);
     // Replaces the first layer with the id by a fresh copy of saved.
     static void RestoreLayerSnapshot(LayerList& layers, uint64_t layerId, const Layer& saved);
