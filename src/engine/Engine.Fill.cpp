@@ -94,6 +94,7 @@ bool Engine::TryApplyMaskedInpaintResult(uint64_t layerId, std::span<const uint8
     if (result.size() != bytes || start.size() != bytes || mask.size() != bytes / 4)
         throw ArgumentError("Inpaint result dimensions do not match the target layer.");
     if (!std::equal(start.begin(), start.end(), layer->Pixels.begin())) return false;
+    const uint64_t generation = layer->ContentGeneration();
     uint8_t* px = layer->Pixels.data();
     for (size_t i = 0; i < mask.size(); ++i) {
         const uint32_t m = mask[i];
@@ -111,7 +112,7 @@ bool Engine::TryApplyMaskedInpaintResult(uint64_t layerId, std::span<const uint8
     for (size_t i = 0; i < document_->Layers.size(); ++i)
         if (document_->Layers[i]->Id == layerId) index = static_cast<int32_t>(i);
     RecordingDocument().PushDrawSnapshotFull(index, std::vector<uint8_t>(start.begin(), start.end()),
-                                             blank ? "AI Inpaint" : *label);
+                                             blank ? "AI Inpaint" : *label, generation);
     return true;
 }
 

@@ -339,6 +339,11 @@ TEST(EngineEffectsTest, AnEffectShapeStaysWithThePixelsItBelongsTo) {
          },
          false},
         {"filter", [](Engine& e, uint64_t) { e.ApplyFilter("invert", nullptr); }, false},
+        {"flood recolor",
+         [](Engine& e, uint64_t) {
+             ASSERT_TRUE(e.GetRecolorTool().FloodRecolor({9, 200, 9, 255}, 2, 2));
+         },
+         false},
         {"flip layer", [](Engine& e, uint64_t id) { e.FlipLayerHorizontal(id, "Flip"); }, true},
         {"transform layer",
          [](Engine& e, uint64_t id) { e.TransformLayer(id, "Rotate", std::nullopt, 0, 0, 1, 1, 0.3f, 4, 3); }, false},
