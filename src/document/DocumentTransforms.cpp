@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -97,15 +98,15 @@ void MarkReplaced(Document& doc, Layer& layer, uint64_t kept) {
 }
 
 // The effect shape and shape stroke buffers a layer holds, to tell whether a
-// change replaced them.
+// change replaced them (held, so that no new buffer can take their place).
 struct EffectPlanes {
-    const Bytes* Shape = nullptr;
-    const Bytes* Stroke = nullptr;
+    std::shared_ptr<const Bytes> Shape;
+    std::shared_ptr<const Bytes> Stroke;
 };
 
 EffectPlanes PlanesOf(const Layer& layer) {
-    return {layer.EffectShape ? layer.EffectShape->Alpha.get() : nullptr,
-            layer.ShapeStroke ? layer.ShapeStroke->Share.get() : nullptr};
+    return {layer.EffectShape ? layer.EffectShape->Alpha : nullptr,
+            layer.ShapeStroke ? layer.ShapeStroke->Share : nullptr};
 }
 
 void DropPlanesLeftAsTheyWere(Layer& layer, const EffectPlanes& was) {
