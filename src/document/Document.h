@@ -241,16 +241,23 @@ public:
     // Snapshots of edits the engine has already made. Each entry finds its
     // layer by the id of the layer at layerIndex when it was pushed, and by
     // layerIndex only when no layer has that id any more.
+    // beforeGeneration, when the caller knows it, is the layer's content
+    // generation when the before pixels were taken: undoing the edit then
+    // gives the layer back the effect shape and shape stroke those pixels had
+    // (the edit left them behind), and redoing it after an undo those of the
+    // after pixels. Without it they stay behind.
     void PushDrawSnapshotSubRect(int32_t layerIndex, std::vector<uint8_t> before, std::vector<uint8_t> after,
                                  PixelRect rect, std::string description,
                                  std::optional<AuxMapSnapshot> wetness = std::nullopt,
                                  std::optional<AuxMapSnapshot> heightmap = std::nullopt,
                                  std::optional<PhysicalParamsSnapshot> paramsBefore = std::nullopt,
-                                 std::optional<PhysicalParamsSnapshot> paramsAfter = std::nullopt);
+                                 std::optional<PhysicalParamsSnapshot> paramsAfter = std::nullopt,
+                                 std::optional<uint64_t> beforeGeneration = std::nullopt);
     // The layer's current pixels are the after state.
-    void PushDrawSnapshotFull(int32_t layerIndex, std::vector<uint8_t> before, std::string description);
+    void PushDrawSnapshotFull(int32_t layerIndex, std::vector<uint8_t> before, std::string description,
+                              std::optional<uint64_t> beforeGeneration = std::nullopt);
     void PushDrawSnapshotFull(int32_t layerIndex, std::vector<uint8_t> before, std::vector<uint8_t> after,
-                              std::string description);
+                              std::string description, std::optional<uint64_t> beforeGeneration = std::nullopt);
     void PushLayerGeometrySnapshot(int32_t layerIndex, LayerGeometryState before, LayerGeometryState after,
                                    std::string description);
     // The layer's current geometry, pixels and maps are the after state: the
@@ -284,7 +291,8 @@ public:
                                   bool isHeightmap);
     static void ApplyParams(Layer& layer, const PhysicalParamsSnapshot& params);
     static void ApplyGeometryState(Layer& layer, const LayerGeometryState& state);
-    // Exchanges the layer's geometry, pixels and maps with the state's.
+    // Exchanges the layer's geometry, pixels, maps and effect planes with the
+    // state's.
     static void SwapGeometryState(Layer& layer, LayerGeometryState& state);
     // Replaces the first layer with the id by a fresh copy of saved.
     static void RestoreLayerSnapshot(LayerList& layers, uint64_t layerId, const Layer& saved);

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "core/Unicode.h"
 #include "document/Document.h"
@@ -94,6 +95,25 @@ Bytes CopyRows(const Bytes& pixels, uint32_t width, const PixelRect& rect) {
     return rows;
 }
 
+// The content generations that last held the two sides of a pixel entry
+// (absent while unknown): putting a side back gives the layer the effect
+// shape and shape stroke of those pixels again, without comparing bytes.
+struct SideGenerations {
+    std::optional<uint64_t> Before;
+    std::optional<uint64_t> After;
+};
+
+// Runs restore, which puts back one side and marks the layer changed. The
+// side the layer showed is known from then on by the generation it had, the
+// side put back by the one the change gave it.
+template <typename Restore>
+void PutBackSide(Layer& layer, std::optional<uint64_t>& left, std::optional<uint64_t>& restored, Restore&& restore) {
+    left = layer.ContentGeneration();
+    restore();
+    if (restored) layer.CarryEffectShape(*restored);
+    restored = layer.ContentGeneration();
+}
+
 }  // namespace
 
 void Document::PushAction(LayerAction undo, LayerAction redo, std::string description, int64_t bytes) {
@@ -149,7 +169,8 @@ void Document::PushDrawSnapshotSubRect(int32_t layerIndex, Bytes before, Bytes a
                                        std::string description, std::optional<AuxMapSnapshot> wetness,
                                        std::optional<AuxMapSnapshot> heightmap,
                                        std::optional<PhysicalParamsSnapshot> paramsBefore,
-                                       std::optional<PhysicalParamsSnapshot> paramsAfter) {
+                                       std::optional<PhysicalParamsSnapshot> paramsAfter,
+                                       std::optional<uint64_t> beforeGeneration) {
     const Layer* recorded = LayerAt(Layers, layerIndex);
     if (!recorded) return;
     const uint64_t layerId = recorded->Id;
@@ -174,6 +195,7 @@ void Document::PushDrawSnapshotSubRect(int32_t layerIndex, Bytes before, Bytes a
         Side Before;
         Side After;
     };
+    auto generations = std::make_shared<SideGenerations>(SideGenerations{beforeGeneration, std::nullopt});
     auto record = std::make_shared<Record>();
     record->Wetness = std::move(wetness);
     record->Heightmap = std::move(heightmap);
@@ -184,29 +206,38 @@ void Document::PushDrawSnapshotSubRect(int32_t layerIndex, Bytes before, Bytes a
                      record->Wetness ? &record->Wetness->After : nullptr,
                      record->Heightmap ? &record->Heightmap->After : nullptr, paramsAfter};
 
-    auto apply = [this, layerId, layerIndex, rect](const Side& side, LayerList& layers) {
+    auto apply = [this, layerId, layerIndex, rect](const Side& side, std::optional<uint64_t>& left,
+                                                   std::optional<uint64_t>& restored, LayerList& layers) {
         Layer* layer = RecordedLayer(layers, layerId, layerIndex);
         if (!layer) return;
-        RestoreSubrectInto(layer->Pixels, *side.Pixels, rect, layer->Width);
-        if (side.Wetness) RestoreAuxMapInto(*layer, *side.Wetness, rect, layer->Width, layer->Height, false);
-        if (side.Heightmap) RestoreAuxMapInto(*layer, *side.Heightmap, rect, layer->Width, layer->Height, true);
-        if (side.Params) ApplyParams(*layer, *side.Params);
-        MarkLayerPixelsChanged(*layer, rect);
+        PutBackSide(*layer, left, restored, [&] {
+            RestoreSubrectInto(layer->Pixels, *side.Pixels, rect, layer->Width);
+            if (side.Wetness) RestoreAuxMapInto(*layer, *side.Wetness, rect, layer->Width, layer->Height, false);
+            if (side.Heightmap) RestoreAuxMapInto(*layer, *side.Heightmap, rect, layer->Width, layer->Height, true);
+            if (side.Params) ApplyParams(*layer, *side.Params);
+            MarkLayerPixelsChanged(*layer, rect);
+        });
     };
     std::shared_ptr<const Record> stored = record;
-    PushAction([apply, stored](LayerList& layers) { apply(stored->Before, layers); },
-               [apply, stored](LayerList& layers) { apply(stored->After, layers); }, description, bytes);
+    PushAction([apply, stored, generations](
+                   LayerList& layers) { apply(stored->Before, generations->After, generations->Before, layers); },
+               [apply, stored, generations](LayerList& layers) {
+                   apply(stored->After, generations->Before, generations->After, layers);
+               },
+               description, bytes);
     RecordFade(layerIndex, stored->Before.Pixels, stored->After.Pixels, rect, description);
 }
 
-void Document::PushDrawSnapshotFull(int32_t layerIndex, Bytes before, std::string description) {
+void Document::PushDrawSnapshotFull(int32_t layerIndex, Bytes before, std::string description,
+                                    std::optional<uint64_t> beforeGeneration) {
     const Layer* layer = LayerAt(Layers, layerIndex);
     if (!layer) return;
     Bytes after = layer->Pixels;
-    PushDrawSnapshotFull(layerIndex, std::move(before), std::move(after), std::move(description));
+    PushDrawSnapshotFull(layerIndex, std::move(before), std::move(after), std::move(description), beforeGeneration);
 }
 
-void Document::PushDrawSnapshotFull(int32_t layerIndex, Bytes before, Bytes after, std::string description) {
+void Document::PushDrawSnapshotFull(int32_t layerIndex, Bytes before, Bytes after, std::string description,
+                                    std::optional<uint64_t> beforeGeneration) {
     const Layer* layer = LayerAt(Layers, layerIndex);
     if (!layer) return;
     // With the layer's size unchanged, the entry keeps only the rectangle
@@ -219,7 +250,8 @@ void Document::PushDrawSnapshotFull(int32_t layerIndex, Bytes before, Bytes afte
             Bytes savedRows = CopyRows(before, layer->Width, changed);
             Bytes resultRows = CopyRows(after, layer->Width, changed);
             PushDrawSnapshotSubRect(layerIndex, std::move(savedRows), std::move(resultRows), changed,
-                                    std::move(description));
+                                    std::move(description), std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                    beforeGeneration);
             return;
         }
     }
@@ -229,14 +261,22 @@ void Document::PushDrawSnapshotFull(int32_t layerIndex, Bytes before, Bytes afte
     auto result = std::make_shared<const Bytes>(std::move(after));
     const int64_t bytes = static_cast<int64_t>(saved->size() + result->size()) + 256;
 
-    auto apply = [this, layerId, layerIndex](const Bytes& pixels, LayerList& layers) {
+    auto generations = std::make_shared<SideGenerations>(SideGenerations{beforeGeneration, std::nullopt});
+    auto apply = [this, layerId, layerIndex](const Bytes& pixels, std::optional<uint64_t>& left,
+                                             std::optional<uint64_t>& restored, LayerList& layers) {
         Layer* target = RecordedLayer(layers, layerId, layerIndex);
         if (!target) return;
-        target->Pixels = pixels;
-        MarkLayerPixelsChanged(*target);
+        PutBackSide(*target, left, restored, [&] {
+            target->Pixels = pixels;
+            MarkLayerPixelsChanged(*target);
+        });
     };
-    PushAction([apply, saved](LayerList& layers) { apply(*saved, layers); },
-               [apply, result](LayerList& layers) { apply(*result, layers); }, description, bytes);
+    PushAction([apply, saved,
+                generations](LayerList& layers) { apply(*saved, generations->After, generations->Before, layers); },
+               [apply, result, generations](LayerList& layers) {
+                   apply(*result, generations->Before, generations->After, layers);
+               },
+               description, bytes);
     RecordFade(layerIndex, saved, result, std::nullopt, description);
 }
 
@@ -383,15 +423,15 @@ void Document::ApplyGeometryState(Layer& layer, const LayerGeometryState& state)
     layer.Height = state.Geometry.Height;
     layer.OffsetX = state.Geometry.OffsetX;
     layer.OffsetY = state.Geometry.OffsetY;
-    const uint64_t generation = layer.ContentGeneration();
-    const bool samePixels = layer.Pixels.size() == state.Pixels.size() &&
-                            std::memcmp(layer.Pixels.data(), state.Pixels.data(), state.Pixels.size()) == 0;
     layer.Pixels = state.Pixels;
     layer.WetnessMap = state.WetnessMap;
     layer.Heightmap = state.Heightmap;
+    layer.EffectShape = state.EffectShape;
+    layer.ShapeStroke = state.ShapeStroke;
     layer.MarkContentChanged();
-    // A move put back or done again keeps the pixels and their effect shape.
-    if (samePixels) layer.CarryEffectShape(generation);
+    // A move or a transform put back or done again: planes that belonged to
+    // the state's pixels belong to them again.
+    if (state.Generation) layer.CarryEffectShape(*state.Generation);
     layer.EffectCache.Invalidate();
 }
 
@@ -401,17 +441,17 @@ void Document::SwapGeometryState(Layer& layer, LayerGeometryState& state) {
     std::swap(layer.Height, g.Height);
     std::swap(layer.OffsetX, g.OffsetX);
     std::swap(layer.OffsetY, g.OffsetY);
-    const uint64_t generation = layer.ContentGeneration();
-    const bool samePixels = layer.Pixels.size() == state.Pixels.size() &&
-                            std::memcmp(layer.Pixels.data(), state.Pixels.data(), state.Pixels.size()) == 0;
     // The layer's bytes move out unless a snapshot shares them.
     std::vector<uint8_t> shown = std::move(layer.Pixels);
     layer.Pixels = std::move(state.Pixels);
     state.Pixels = std::move(shown);
     layer.WetnessMap.swap(state.WetnessMap);
     layer.Heightmap.swap(state.Heightmap);
+    layer.EffectShape.swap(state.EffectShape);
+    layer.ShapeStroke.swap(state.ShapeStroke);
+    const std::optional<uint64_t> restored = std::exchange(state.Generation, layer.ContentGeneration());
     layer.MarkContentChanged();
-    if (samePixels) layer.CarryEffectShape(generation);
+    if (restored) layer.CarryEffectShape(*restored);
     layer.EffectCache.Invalidate();
 }
 

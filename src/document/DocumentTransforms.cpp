@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -58,10 +59,13 @@ bool MatchesLayer(const Bytes& map, const Layer& layer) {
     return static_cast<uint64_t>(map.size()) == uint64_t{layer.Width} * layer.Height;
 }
 
-// Replaces each paint map (one byte per layer pixel) by make of its grid; a
-// map that does not match its layer is dropped.
+// Replaces each plane of one byte per layer pixel by make of its grid, before
+// the layer's geometry changes: the paint maps, and the effect shape and
+// shape stroke while they belong to the pixels. One that does not match its
+// layer is dropped. Returns the generation MarkReplaced carries the effect
+// planes from.
 template <typename Make>
-void ReplaceMaps(Layer& layer, Make&& make) {
+uint64_t ReplacePlanes(Layer& layer, Make&& make) {
     for (std::optional<Bytes>* map : {&layer.Heightmap, &layer.WetnessMap}) {
         if (!*map) continue;
         if (MatchesLayer(**map, layer))
@@ -69,6 +73,9 @@ void ReplaceMaps(Layer& layer, Make&& make) {
         else
             map->reset();
     }
+    const uint32_t width = layer.Width, height = layer.Height;
+    const Layer::PlaneMap plane = [&](std::span<const uint8_t> bytes) { return make(ConstGrid{bytes, width, height}); };
+    return layer.MapEffectPlanes(plane, plane);
 }
 
 // Places the layer so that CanvasOrigin() becomes (x, y).
@@ -82,10 +89,30 @@ void SetCanvasOrigin(Layer& layer, int64_t x, int64_t y) {
 }
 
 // A layer whose pixels and size were replaced: its old dirty rectangle no
-// longer fits it.
-void MarkReplaced(Document& doc, Layer& layer) {
+// longer fits it. Effect planes that were made for the new pixels from those
+// of generation kept belong to them.
+void MarkReplaced(Document& doc, Layer& layer, uint64_t kept) {
     doc.LayerDirtyRects.erase(layer.Id);
     doc.MarkLayerPixelsChanged(layer);
+    layer.CarryEffectShape(kept);
+}
+
+// The effect shape and shape stroke buffers a layer holds, to tell whether a
+// change replaced them (held, so that no new buffer can take their place).
+struct EffectPlanes {
+    std::shared_ptr<const Bytes> Shape;
+    std::shared_ptr<const Bytes> Stroke;
+};
+
+EffectPlanes PlanesOf(const Layer& layer) {
+    return {layer.EffectShape ? layer.EffectShape->Alpha : nullptr,
+            layer.ShapeStroke ? layer.ShapeStroke->Share : nullptr};
+}
+
+void DropPlanesLeftAsTheyWere(Layer& layer, const EffectPlanes& was) {
+    const EffectPlanes is = PlanesOf(layer);
+    if (is.Shape && is.Shape == was.Shape) layer.EffectShape.reset();
+    if (is.Stroke && is.Stroke == was.Stroke) layer.ShapeStroke.reset();
 }
 
 void RemoveMask(Layer& layer) {
@@ -313,7 +340,7 @@ void RebaseLayer(Document& doc, Layer& layer, uint32_t width, uint32_t height, i
     Bytes pixels(static_cast<size_t>(uint64_t{width} * height * 4), 0);
     if (HoldsPixels(layer))
         RasterGridOps::CopyShifted({layer.Pixels, layer.Width, layer.Height}, {pixels, width, height}, 4, x, y);
-    ReplaceMaps(layer, [&](ConstGrid map) {
+    const uint64_t kept = ReplacePlanes(layer, [&](ConstGrid map) {
         Bytes moved(static_cast<size_t>(uint64_t{width} * height), 0);
         RasterGridOps::CopyShifted(map, {moved, width, height}, 1, x, y);
         return moved;
@@ -324,7 +351,7 @@ void RebaseLayer(Document& doc, Layer& layer, uint32_t width, uint32_t height, i
     layer.Height = height;
     layer.OffsetX = 0;
     layer.OffsetY = 0;
-    MarkReplaced(doc, layer);
+    MarkReplaced(doc, layer, kept);
 }
 
 bool IsCanvasAligned(const Layer& layer, const TextData& text, int64_t oldWidth, int64_t oldHeight) {
@@ -365,7 +392,7 @@ void RebaseAll(Document& doc, uint32_t width, uint32_t height, int64_t dx, int64
             layer.OffsetX += fx;
             layer.OffsetY += fy;
             RebaseMask(layer, width, height, dx, dy);
-            layer.MarkContentChanged();
+            layer.RenewContentGeneration();
         }
     }
 }
@@ -485,7 +512,7 @@ std::optional<Bytes> ResizeLayer(Document& doc, Layer& layer, const ResizePlan& 
     if (HoldsPixels(layer))
         RasterGridOps::Resample({layer.Pixels, layer.Width, layer.Height}, {pixels, plan.Width, plan.Height}, 4,
                                 bilinear);
-    ReplaceMaps(layer, [&](ConstGrid map) {
+    const uint64_t kept = ReplacePlanes(layer, [&](ConstGrid map) {
         Bytes scaled(static_cast<size_t>(uint64_t{plan.Width} * plan.Height), 0);
         RasterGridOps::Resample(map, {scaled, plan.Width, plan.Height}, 1, bilinear);
         return scaled;
@@ -494,7 +521,7 @@ std::optional<Bytes> ResizeLayer(Document& doc, Layer& layer, const ResizePlan& 
     layer.Width = plan.Width;
     layer.Height = plan.Height;
     SetCanvasOrigin(layer, plan.X, plan.Y);
-    MarkReplaced(doc, layer);
+    MarkReplaced(doc, layer, kept);
     return old;
 }
 
@@ -585,14 +612,14 @@ std::optional<Bytes> OrientLayer(Document& doc, Layer& layer, DocumentTransform 
     const auto [newX, newY] = MapRect(kind, canvasWidth, canvasHeight, x, y, layer.Width, layer.Height);
     // A buffer that does not hold the layer (an empty one from a file) has
     // nothing to turn and is kept as it is.
+    const uint64_t kept = ReplacePlanes(layer, [&](ConstGrid map) { return RasterGridOps::Orient(map, 1, kind); });
     std::optional<Bytes> old;
     if (HoldsPixels(layer))
         old = std::exchange(layer.Pixels, RasterGridOps::Orient({layer.Pixels, layer.Width, layer.Height}, 4, kind));
-    ReplaceMaps(layer, [&](ConstGrid map) { return RasterGridOps::Orient(map, 1, kind); });
     OrientMask(layer, kind, canvasWidth, canvasHeight);
     if (SwapsAxes(kind)) std::swap(layer.Width, layer.Height);
     SetCanvasOrigin(layer, newX, newY);
-    MarkReplaced(doc, layer);
+    MarkReplaced(doc, layer, kept);
     return old;
 }
 
@@ -656,8 +683,12 @@ bool ReplaceCanvas(Document& doc, int32_t width, int32_t height, const LayerChan
     if (width <= 0 || height <= 0 || !FitsPixelLimit(static_cast<uint64_t>(width), static_cast<uint64_t>(height)))
         return false;
     CanvasState before = CaptureHandingOverPixels(doc, [&](Layer& layer) -> std::optional<Bytes> {
+        const uint64_t kept = layer.ContentGeneration();
+        const EffectPlanes planes = PlanesOf(layer);
         std::optional<Bytes> old = change(layer);
-        MarkReplaced(doc, layer);
+        // New pixels keep only the planes the change made for them.
+        if (old) DropPlanesLeftAsTheyWere(layer, planes);
+        MarkReplaced(doc, layer, kept);
         return old;
     });
     PlaceArtboards(doc, width, height, [&](const Box& b) {

@@ -68,13 +68,14 @@ bool ResizeCanvasAnchored(Document& doc, int32_t width, int32_t height, CanvasAn
 bool RevealAll(Document& doc);
 
 // Resamples every layer with the canvas to width x height: pixels, offsets,
-// masks and paint maps scale together; vector shapes scale with their
+// masks, paint maps and a shape's effect shape and shape stroke scale
+// together; vector shapes scale with their
 // strokes. Layers of zero size keep their (empty) pixels.
 bool ResizeImage(Document& doc, int32_t width, int32_t height, bool bilinear);
 
 // Rotates or flips the canvas. Every layer turns in its own size and moves to
-// where the canvas mapping takes its rectangle; masks and paint maps turn
-// with it and vector shapes are mapped point by point. False for a value
+// where the canvas mapping takes its rectangle; masks, paint maps and a
+// shape's effect shape and shape stroke turn with it and vector shapes are mapped point by point. False for a value
 // outside the enumeration or a mask that would leave the 32-bit range.
 bool TransformDocument(Document& doc, DocumentTransform kind);
 
@@ -87,7 +88,8 @@ bool Crop(Document& doc, int32_t x, int32_t y, int32_t width, int32_t height);
 // for a group, which holds no pixels, it moves the mask and artboard frame),
 // places each artboard of the document's list where place puts its
 // rectangle on the new canvas, then sets the canvas size, all as one undo
-// entry.
+// entry. A layer whose pixels change keeps only the effect shape and shape
+// stroke the change made for the new ones (Layer::MapEffectPlanes).
 // False, with nothing changed, for a size of 0 or below or one whose layers
 // would exceed Layer::MaxPixelBytes.
 using LayerChange = std::function<std::optional<std::vector<uint8_t>>(Layer&)>;

@@ -150,6 +150,21 @@ void Layer::CarryEffectShape(uint64_t generation) {
     if (ShapeStroke && ShapeStroke->Generation == generation) ShapeStroke->Generation = contentGeneration_;
 }
 
+uint64_t Layer::MapEffectPlanes(const PlaneMap& coverage, const PlaneMap& share) {
+    const auto mapped = [](std::span<const uint8_t> plane, const PlaneMap& map) {
+        return plane.empty() ? nullptr : std::make_shared<const std::vector<uint8_t>>(map(plane));
+    };
+    if (EffectShape) {
+        EffectShape->Alpha = mapped(CurrentEffectShape(), coverage);
+        if (!EffectShape->Alpha) EffectShape.reset();
+    }
+    if (ShapeStroke) {
+        ShapeStroke->Share = mapped(CurrentShapeStrokeShare(), share);
+        if (!ShapeStroke->Share) ShapeStroke.reset();
+    }
+    return contentGeneration_;
+}
+
 RectF Layer::GetOpaqueBounds() const {
     const RectF whole{OffsetX, OffsetY, static_cast<float>(Width), static_cast<float>(Height)};
     if (Pixels.empty() || Width == 0 || Height == 0) return whole;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -130,6 +131,15 @@ public:
     // shape or a shape stroke of theirs belongs to the pixels as they are
     // again.
     void CarryEffectShape(uint64_t generation);
+    // The effect shape and the shape stroke made to follow a change of the
+    // pixels' geometry (a turn, a flip, a cut, a resample): where they belong
+    // to the pixels as they are, coverage and share each make the plane of
+    // the new geometry from the old one (one byte per pixel, rows top to
+    // bottom); otherwise they are dropped. Called before the change is
+    // marked; CarryEffectShape of the generation it returns, once it is,
+    // gives the new planes to the new pixels.
+    using PlaneMap = std::function<std::vector<uint8_t>(std::span<const uint8_t>)>;
+    uint64_t MapEffectPlanes(const PlaneMap& coverage, const PlaneMap& share);
 
     // Compositing.
     bool Visible = true;

@@ -4,6 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include "document/Layer.h"
+
 // The parts of a layer that pixel and geometry history entries record. Plain
 // values: a copy owns its buffers.
 
@@ -32,12 +34,18 @@ struct LayerGeometrySnapshot {
     float OffsetY = 0;
 };
 
-// A layer's size, placement, pixels and maps.
+// A layer's size, placement, pixels and maps, its effect shape and shape
+// stroke, and the content generation it had while it held those pixels (when
+// known): putting the state back gives the layer its planes, which belong to
+// the pixels again where they did then.
 struct LayerGeometryState {
     LayerGeometrySnapshot Geometry;
     std::vector<uint8_t> Pixels;
     std::optional<std::vector<uint8_t>> WetnessMap;
     std::optional<std::vector<uint8_t>> Heightmap;
+    std::optional<uint64_t> Generation;
+    std::optional<Layer::EffectShapeAlpha> EffectShape;
+    std::optional<Layer::ShapeStrokeBand> ShapeStroke;
 };
 
 }  // namespace zamo

@@ -52,6 +52,7 @@ void Engine::DrawPrimitive(const std::string& label, const std::optional<Bounds>
                                                                        (*growBounds)[2], (*growBounds)[3])
                                  : whole;
     std::vector<uint8_t> before = LayerPixelOps::ExtractSubRect(layer->Pixels, layer->Width, region);
+    const uint64_t generation = layer->ContentGeneration();
     const auto ox = static_cast<float>(Layer::WholePixels(layer->OffsetX));
     const auto oy = static_cast<float>(Layer::WholePixels(layer->OffsetY));
     const std::optional<std::span<const uint8_t>> mask = LayerLocalSelectionMask(*layer);
@@ -71,9 +72,10 @@ void Engine::DrawPrimitive(const std::string& label, const std::optional<Bounds>
         document.PushLayerGeometrySnapshot(index, std::move(*grown), LayerPixelOps::CaptureLayerGeometryState(*layer),
                                            label);
     } else if (region == whole) {
-        document.PushDrawSnapshotFull(index, std::move(before), std::move(after), label);
+        document.PushDrawSnapshotFull(index, std::move(before), std::move(after), label, generation);
     } else {
-        document.PushDrawSnapshotSubRect(index, std::move(before), std::move(after), region, label);
+        document.PushDrawSnapshotSubRect(index, std::move(before), std::move(after), region, label, std::nullopt,
+                                         std::nullopt, std::nullopt, std::nullopt, generation);
     }
 }
 
@@ -164,6 +166,7 @@ void Engine::DrawStroke(std::span<const Point3> points) {
     std::vector<uint8_t> before = layer->Pixels.size() == pixelBytes
                                       ? layer->Pixels.Bytes()
                                       : std::vector<uint8_t>(static_cast<size_t>(pixelBytes), 0);
+    const uint64_t generation = layer->ContentGeneration();
     const std::optional<std::vector<uint8_t>> wetnessBefore = layer->WetnessMap;
     const std::optional<std::vector<uint8_t>> heightmapBefore = layer->Heightmap;
     const PhysicalParamsSnapshot paramsBefore = LayerPixelOps::CapturePhysicalParams(*layer);
@@ -239,7 +242,7 @@ void Engine::DrawStroke(std::span<const Point3> points) {
     document.PushDrawSnapshotSubRect(index, std::move(before), layer->Pixels, LayerPixelOps::WholeLayerRect(*layer),
                                      std::move(label), change(wetnessBefore, layer->WetnessMap),
                                      change(heightmapBefore, layer->Heightmap), paramsBefore,
-                                     LayerPixelOps::CapturePhysicalParams(*layer));
+                                     LayerPixelOps::CapturePhysicalParams(*layer), generation);
 }
 
 }  // namespace zamo

@@ -16,6 +16,7 @@ void Engine::ClearActiveLayerSelectionAware() {
     if (!layer) return;
     const int32_t index = document_->ActiveLayerIndex;
     std::vector<uint8_t> before = layer->Pixels;
+    const uint64_t generation = layer->ContentGeneration();
     if (selection_) {
         const int64_t ox = Layer::WholePixels(layer->OffsetX), oy = Layer::WholePixels(layer->OffsetY);
         const int64_t cw = document_->Width, ch = document_->Height;
@@ -36,7 +37,7 @@ void Engine::ClearActiveLayerSelectionAware() {
     if (layer->Pixels == before) return;
     MarkPaintedRegion(*layer, LayerPixelOps::WholeLayerRect(*layer));
     MarkDocumentChanged();
-    RecordingDocument().PushDrawSnapshotFull(index, std::move(before), "Clear Layer");
+    RecordingDocument().PushDrawSnapshotFull(index, std::move(before), "Clear Layer", generation);
 }
 
 void Engine::FillActiveLayerOrSelection(const Rgba& colour) {
@@ -44,12 +45,13 @@ void Engine::FillActiveLayerOrSelection(const Rgba& colour) {
     if (!layer) return;
     const int32_t index = document_->ActiveLayerIndex;
     std::vector<uint8_t> before = layer->Pixels;
+    const uint64_t generation = layer->ContentGeneration();
     DrawOps::DrawFilledRect(*layer, colour, LayerLocalSelectionMask(*layer), 0, 0, static_cast<float>(layer->Width),
                             static_cast<float>(layer->Height));
     if (layer->Pixels == before) return;
     MarkPaintedRegion(*layer, LayerPixelOps::WholeLayerRect(*layer));
     MarkDocumentChanged();
-    RecordingDocument().PushDrawSnapshotFull(index, std::move(before), "Fill");
+    RecordingDocument().PushDrawSnapshotFull(index, std::move(before), "Fill", generation);
 }
 
 bool Engine::StrokeSelection(const Rgba& colour, float width) {
@@ -64,12 +66,13 @@ bool Engine::StrokeSelection(const Rgba& colour, float width) {
     SelectionOps::BorderMask(band, layer->Width, layer->Height, pixels);
     const int32_t index = document_->ActiveLayerIndex;
     std::vector<uint8_t> before = layer->Pixels;
+    const uint64_t generation = layer->ContentGeneration();
     DrawOps::DrawFilledRect(*layer, colour, std::span<const uint8_t>(band), 0, 0, static_cast<float>(layer->Width),
                             static_cast<float>(layer->Height));
     if (layer->Pixels == before) return false;
     MarkPaintedRegion(*layer, LayerPixelOps::WholeLayerRect(*layer));
     MarkDocumentChanged();
-    RecordingDocument().PushDrawSnapshotFull(index, std::move(before), "Stroke Selection");
+    RecordingDocument().PushDrawSnapshotFull(index, std::move(before), "Stroke Selection", generation);
     return true;
 }
 
@@ -91,6 +94,7 @@ bool Engine::TryApplyMaskedInpaintResult(uint64_t layerId, std::span<const uint8
     if (result.size() != bytes || start.size() != bytes || mask.size() != bytes / 4)
         throw ArgumentError("Inpaint result dimensions do not match the target layer.");
     if (!std::equal(start.begin(), start.end(), layer->Pixels.begin())) return false;
+    const uint64_t generation = layer->ContentGeneration();
     uint8_t* px = layer->Pixels.data();
     for (size_t i = 0; i < mask.size(); ++i) {
         const uint32_t m = mask[i];
@@ -108,7 +112,7 @@ bool Engine::TryApplyMaskedInpaintResult(uint64_t layerId, std::span<const uint8
     for (size_t i = 0; i < document_->Layers.size(); ++i)
         if (document_->Layers[i]->Id == layerId) index = static_cast<int32_t>(i);
     RecordingDocument().PushDrawSnapshotFull(index, std::vector<uint8_t>(start.begin(), start.end()),
-                                             blank ? "AI Inpaint" : *label);
+                                             blank ? "AI Inpaint" : *label, generation);
     return true;
 }
 

@@ -103,7 +103,7 @@ bool Engine::CommitFilter(FilterJob& job) {
         if (job.Bounds == LayerPixelOps::WholeLayerRect(*layer)) {
             std::vector<uint8_t> before = std::move(layer->Pixels);
             layer->Pixels = std::move(job.Copy->Pixels);
-            RecordingDocument().PushDrawSnapshotFull(index, std::move(before), label);
+            RecordingDocument().PushDrawSnapshotFull(index, std::move(before), label, job.ContentGeneration);
         } else {
             const PixelRect& b = job.Bounds;
             const PixelRect inCopy{b.X0 - job.Window.X0, b.Y0 - job.Window.Y0, b.X1 - job.Window.X0,
@@ -111,7 +111,9 @@ bool Engine::CommitFilter(FilterJob& job) {
             std::vector<uint8_t> before = LayerPixelOps::ExtractSubRect(layer->Pixels, layer->Width, b);
             std::vector<uint8_t> after = LayerPixelOps::ExtractSubRect(job.Copy->Pixels, job.Copy->Width, inCopy);
             Document::RestoreSubrectInto(layer->Pixels, after, b, layer->Width);
-            RecordingDocument().PushDrawSnapshotSubRect(index, std::move(before), std::move(after), b, label);
+            RecordingDocument().PushDrawSnapshotSubRect(index, std::move(before), std::move(after), b, label,
+                                                        std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                                        job.ContentGeneration);
         }
         MarkPaintedRegion(*layer, job.Bounds);
         MarkDocumentChanged();
@@ -207,6 +209,7 @@ bool Engine::ApplyImage(uint64_t sourceLayerId, ApplyImageChannel channel, Blend
                                  : whole;
     if (bounds.IsEmpty()) return false;
     std::vector<uint8_t> before = LayerPixelOps::ExtractSubRect(target->Pixels, w, bounds);
+    const uint64_t generation = target->ContentGeneration();
     bool changed = false;
     for (int64_t y = bounds.Y0; y < bounds.Y1; ++y) {
         for (int64_t x = bounds.X0; x < bounds.X1; ++x) {
@@ -238,10 +241,11 @@ bool Engine::ApplyImage(uint64_t sourceLayerId, ApplyImageChannel channel, Blend
     MarkPaintedRegion(*target, bounds);
     MarkDocumentChanged();
     if (bounds == whole) {
-        RecordingDocument().PushDrawSnapshotFull(index, std::move(before), "Apply Image");
+        RecordingDocument().PushDrawSnapshotFull(index, std::move(before), "Apply Image", generation);
     } else {
         RecordingDocument().PushDrawSnapshotSubRect(
-            index, std::move(before), LayerPixelOps::ExtractSubRect(target->Pixels, w, bounds), bounds, "Apply Image");
+            index, std::move(before), LayerPixelOps::ExtractSubRect(target->Pixels, w, bounds), bounds, "Apply Image",
+            std::nullopt, std::nullopt, std::nullopt, std::nullopt, generation);
     }
     BumpTopologyGeneration();
     return true;
@@ -301,6 +305,7 @@ bool Engine::CalculateChannels(uint64_t source1, CalculationChannel channel1, bo
     if (active) {
         const int32_t index = document_->ActiveLayerIndex;
         std::vector<uint8_t> before = active->Pixels;
+        const uint64_t generation = active->ContentGeneration();
         for (size_t i = 0; i < count; ++i) {
             uint8_t* d = active->Pixels.data() + 4 * i;
             d[0] = d[1] = d[2] = result[i];
@@ -308,7 +313,7 @@ bool Engine::CalculateChannels(uint64_t source1, CalculationChannel channel1, bo
         }
         MarkPaintedRegion(*active, LayerPixelOps::WholeLayerRect(*active));
         MarkDocumentChanged();
-        RecordingDocument().PushDrawSnapshotFull(index, std::move(before), "Calculations");
+        RecordingDocument().PushDrawSnapshotFull(index, std::move(before), "Calculations", generation);
     } else {
         // The selection is one byte per canvas pixel: only sources that
         // cover the canvas exactly can stand for it.

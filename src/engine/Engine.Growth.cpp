@@ -53,11 +53,15 @@ std::optional<LayerGeometryState> Engine::GrowLayerToIncludeCanvasRect(Layer& la
         state.Geometry = {layer.Width, layer.Height, layer.OffsetX, layer.OffsetY};
         if (live && !stroke_.Live.BaselineBytes().empty()) {
             state.Pixels.assign(stroke_.Live.BaselineBytes().begin(), stroke_.Live.BaselineBytes().end());
+            state.Generation = stroke_.Live.BaselineGeneration;
         } else {
             state.Pixels = layer.Pixels;
+            state.Generation = layer.ContentGeneration();
         }
         state.WetnessMap = live ? stroke_.Live.WetnessBefore : layer.WetnessMap;
         state.Heightmap = live ? stroke_.Live.HeightmapBefore : layer.Heightmap;
+        state.EffectShape = layer.EffectShape;
+        state.ShapeStroke = layer.ShapeStroke;
         if (live) stroke_.Live.GeometryBefore = state;
         before = std::move(state);
     }

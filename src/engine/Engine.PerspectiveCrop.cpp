@@ -158,9 +158,14 @@ bool Engine::PerspectiveCrop(std::span<const PointD> corners, int32_t width, int
                                                  sy += shiftY;
                                                  return true;
                                              });
-        // The paint maps belonged to the pixels as they were.
+        // The paint maps belonged to the pixels as they were; a shape's effect
+        // shape and stroke are straightened with its pixels.
         layer.Heightmap.reset();
         layer.WetnessMap.reset();
+        const Layer::PlaneMap straighten = [&](std::span<const uint8_t> plane) {
+            return rectify.Resample(plane, ox, oy, layer.Width, layer.Height, 0);
+        };
+        layer.MapEffectPlanes(straighten, straighten);
         if (auto* vector = std::get_if<VectorData>(&layer.Data)) {
             for (VectorShape& shape : vector->Shapes) {
                 if (auto* path = std::get_if<FreePathShape>(&shape)) {

@@ -32,6 +32,7 @@ void Engine::EndStrokeInternal(uint64_t layerId, std::string label) {
                 item.Before.assign(before.begin(), before.end());
                 item.After = layer.Pixels;
                 item.Label = std::move(label);
+                item.BeforeGeneration = stroke_.Live.BaselineGeneration;
                 EnqueueStrokeHistory(std::move(item));
             }
         }
@@ -45,12 +46,18 @@ void Engine::CancelStrokeInternal(uint64_t layerId, bool previousModified) {
         // What the layer covered while the stroke ran must be drawn again.
         MarkPaintedRegion(*layer, LayerPixelOps::WholeLayerRect(*layer));
         const std::span<const uint8_t> baseline = stroke_.Live.BaselineBytes();
+        // The pixels put back are the baseline's, and so are their effect
+        // shape and shape stroke.
+        std::optional<uint64_t> restored;
         if (stroke_.Live.GeometryBefore) {
             Document::ApplyGeometryState(*layer, *stroke_.Live.GeometryBefore);
+            restored = layer->ContentGeneration();
         } else if (baseline.size() == layer->Pixels.size()) {
             std::copy(baseline.begin(), baseline.end(), layer->Pixels.begin());
+            restored = stroke_.Live.BaselineGeneration;
         }
         document_->MarkLayerPixelsChanged(*layer);
+        if (restored) layer->CarryEffectShape(*restored);
     }
     document_->Modified = previousModified;
     document_->Dirty = true;

@@ -60,6 +60,7 @@ std::optional<Engine::ClipboardRegion> Engine::CutActiveLayerRegion() {
     Layer* layer = document_->ActiveLayerRef();
     if (!CanEditRasterLayer(layer)) return copy;
     std::vector<uint8_t> before = layer->Pixels;
+    const uint64_t generation = layer->ContentGeneration();
     if (selection_) {
         const SelectionMask& mask = *selection_;
         ForLayerPixelsInBox(*layer, *TryGetSelectionBounds(), static_cast<uint32_t>(document_->Width),
@@ -74,7 +75,7 @@ std::optional<Engine::ClipboardRegion> Engine::CutActiveLayerRegion() {
     const int32_t index = document_->ActiveLayerIndex;
     document_->MarkLayerPixelsChanged(*layer);
     MarkDocumentChanged();
-    RecordingDocument().PushDrawSnapshotFull(index, std::move(before), "Cut");
+    RecordingDocument().PushDrawSnapshotFull(index, std::move(before), "Cut", generation);
     return copy;
 }
 

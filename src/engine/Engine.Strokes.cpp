@@ -287,6 +287,7 @@ void Engine::RecordLiveStrokeHistory() {
     item.ParamsBefore = stroke_.Live.ParamsBefore;
     item.ParamsAfter = paramsAfter;
     item.Rect = rect;
+    item.BeforeGeneration = stroke_.Live.BaselineGeneration;
     EnqueueStrokeHistory(std::move(item));
 }
 

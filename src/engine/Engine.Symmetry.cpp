@@ -56,6 +56,7 @@ void Engine::DrawSymmetricVectorShape(const VectorShape& shape) {
         box ? LayerPixelOps::LayerRectOfCanvasBox(*layer, (*box)[0], (*box)[1], (*box)[2] + 1, (*box)[3] + 1)
             : PixelRect{};
     std::vector<uint8_t> before = LayerPixelOps::ExtractSubRect(layer->Pixels, layer->Width, region);
+    const uint64_t generation = layer->ContentGeneration();
     const DrawOps::SelectionMask mask = LayerLocalSelectionMask(*layer);
     for (const VectorShape& copy : copies) vectorRasterizer_->RasterizeShape(*layer, copy, mask);
     std::vector<uint8_t> after = LayerPixelOps::ExtractSubRect(layer->Pixels, layer->Width, region);
@@ -63,9 +64,10 @@ void Engine::DrawSymmetricVectorShape(const VectorShape& shape) {
     MarkDocumentChanged();
     const std::string label = "Mirror Shape (" + name + ")";
     if (region == whole)
-        RecordingDocument().PushDrawSnapshotFull(index, std::move(before), std::move(after), label);
+        RecordingDocument().PushDrawSnapshotFull(index, std::move(before), std::move(after), label, generation);
     else if (!region.IsEmpty())
-        RecordingDocument().PushDrawSnapshotSubRect(index, std::move(before), std::move(after), region, label);
+        RecordingDocument().PushDrawSnapshotSubRect(index, std::move(before), std::move(after), region, label,
+                                                    std::nullopt, std::nullopt, std::nullopt, std::nullopt, generation);
     if (added) ResetTileLayersFromDocument();
 }
 

@@ -36,7 +36,10 @@ LayerGeometryState TakeGeometryState(Layer& layer) {
     LayerGeometryState state{{layer.Width, layer.Height, layer.OffsetX, layer.OffsetY},
                              std::move(layer.Pixels),
                              std::move(layer.WetnessMap),
-                             std::move(layer.Heightmap)};
+                             std::move(layer.Heightmap),
+                             layer.ContentGeneration(),
+                             layer.EffectShape,
+                             layer.ShapeStroke};
     layer.Pixels.clear();
     layer.WetnessMap.reset();
     layer.Heightmap.reset();
@@ -393,7 +396,15 @@ bool Engine::FlipLayer(uint64_t layerId, std::string description, bool horizonta
     MirrorCells(layer->Pixels, layer->Width, layer->Height, 4, horizontal);
     if (layer->Heightmap) MirrorCells(*layer->Heightmap, layer->Width, layer->Height, 1, horizontal);
     if (layer->WetnessMap) MirrorCells(*layer->WetnessMap, layer->Width, layer->Height, 1, horizontal);
+    // A shape's effect shape and stroke mirror with its pixels.
+    const Layer::PlaneMap mirror = [&](std::span<const uint8_t> plane) {
+        std::vector<uint8_t> mirrored(plane.begin(), plane.end());
+        MirrorCells(mirrored, layer->Width, layer->Height, 1, horizontal);
+        return mirrored;
+    };
+    const uint64_t kept = layer->MapEffectPlanes(mirror, mirror);
     MarkLayerGeometryChanged(*layer);
+    layer->CarryEffectShape(kept);
     RecordTransform(document_->LayerIndexById(layerId), std::move(before), std::move(description));
     return true;
 }

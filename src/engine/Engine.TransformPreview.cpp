@@ -123,7 +123,10 @@ bool Engine::RestoreTransformPreviewBaseline() {
     Document::ApplyGeometryState(*layer, *transformPreview_.Baseline);
     if (auto* vector = std::get_if<VectorData>(&layer->Data); vector && transformPreview_.BaselineShapes)
         vector->Shapes = *transformPreview_.BaselineShapes;
+    // The baseline's effect shape and shape stroke come back with its pixels.
+    const uint64_t restored = layer->ContentGeneration();
     document_->MarkLayerPixelsChanged(*layer);
+    layer->CarryEffectShape(restored);
     document_->DirtyRect = PixelRect{0, 0, document_->Width, document_->Height};
     document_->Dirty = true;
     ++document_->ChangeCounter;

@@ -46,7 +46,13 @@ void LockPixel(uint8_t* target, const uint8_t* before) {
 }  // namespace
 
 LayerGeometryState CaptureLayerGeometryState(const Layer& layer) {
-    return {{layer.Width, layer.Height, layer.OffsetX, layer.OffsetY}, layer.Pixels, layer.WetnessMap, layer.Heightmap};
+    return {{layer.Width, layer.Height, layer.OffsetX, layer.OffsetY},
+            layer.Pixels,
+            layer.WetnessMap,
+            layer.Heightmap,
+            layer.ContentGeneration(),
+            layer.EffectShape,
+            layer.ShapeStroke};
 }
 
 void RepackInto(std::span<const uint8_t> source, uint32_t oldWidth, uint32_t oldHeight, std::span<uint8_t> destination,

@@ -23,6 +23,8 @@ namespace zamo {
 struct LiveStroke {
     // The layer's pixels at the press, in its current geometry.
     std::optional<ByteArrayPool::Lease> Baseline;
+    // The layer's content generation at the press: the baseline's.
+    uint64_t BaselineGeneration = 0;
     std::optional<uint64_t> LayerId;
     // A brush stroke (BeginStroke) rather than a pixel tool's.
     bool IsBrushStroke = false;

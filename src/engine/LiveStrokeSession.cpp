@@ -15,6 +15,7 @@ void LiveStrokeSession::CaptureBaseline(const Layer& layer) {
     ByteArrayPool::Lease lease = ByteArrayPool::Shared().Borrow(layer.Pixels.size());
     std::copy(layer.Pixels.begin(), layer.Pixels.end(), lease.Bytes().begin());
     Live.Baseline = std::move(lease);
+    Live.BaselineGeneration = layer.ContentGeneration();
     Live.LayerId = layer.Id;
 }
 

@@ -30,6 +30,8 @@ struct PendingHistoryItem {
     // With a rectangle (layer pixels, exclusive ends) Before and After hold
     // its rows; without one, the whole layer.
     std::optional<PixelRect> Rect;
+    // The layer's content generation when Before was taken.
+    std::optional<uint64_t> BeforeGeneration;
 
     // The bytes the item holds: both pixel arrays and both arrays of each
     // map change.

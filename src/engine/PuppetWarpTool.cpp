@@ -62,6 +62,7 @@ PuppetWarpStatus PuppetWarpTool::BeginSession(uint64_t layerId) {
     width_ = layer->Width;
     height_ = layer->Height;
     base_ = layer->Pixels;
+    baseGeneration_ = layer->ContentGeneration();
     mask_ = ProjectSelectionToLayer(document, *layer, *selection);
     // Pins, mesh and the previewed box start empty: Cancel reset them.
     output_.assign(bytes, 0);
@@ -185,12 +186,13 @@ PuppetWarpStatus PuppetWarpTool::Commit() {
     Document& document = engine_.MutableDocument();
     const int32_t index = document.LayerIndexById(layerId_);
     engine_.CommitPendingStrokeHistory();
-    document.PushDrawSnapshotFull(index, base_, "Puppet Warp");
+    document.PushDrawSnapshotFull(index, base_, "Puppet Warp", baseGeneration_);
     document.Dirty = true;
     ++document.ChangeCounter;
     document.Modified = true;
 
     base_ = layer->Pixels;
+    baseGeneration_ = layer->ContentGeneration();
     restX_ = targetX_;
     restY_ = targetY_;
     triangles_.clear();
@@ -211,6 +213,8 @@ void PuppetWarpTool::Cancel() {
             std::copy(base_.begin(), base_.end(), layer->Pixels.begin());
             Document& document = engine_.MutableDocument();
             document.MarkLayerPixelsChanged(*layer);
+            // The pixels put back have their effect shape and shape stroke again.
+            layer->CarryEffectShape(baseGeneration_);
             document.Dirty = true;
             ++document.ChangeCounter;
         }

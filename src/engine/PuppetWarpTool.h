@@ -87,6 +87,8 @@ private:
     uint32_t width_ = 0;
     uint32_t height_ = 0;
     std::vector<uint8_t> base_;
+    // The layer's content generation when base_ was taken.
+    uint64_t baseGeneration_ = 0;
     std::vector<uint8_t> output_;
     std::vector<uint8_t> mask_;
     std::vector<float> restX_, restY_, targetX_, targetY_;

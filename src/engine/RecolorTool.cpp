@@ -92,10 +92,11 @@ bool RecolorTool::FloodRecolor(const Rgba& target, float x, float y) {
         config_.Opacity, config_.SampleSize, override_, target, config_.PreserveAlpha, config_.Contiguous);
     if (!result || !CanvasSized(*layer, doc)) return false;
     std::vector<uint8_t> before = std::move(layer->Pixels);
+    const uint64_t generation = layer->ContentGeneration();
     layer->Pixels = std::move(*result);
     Publish(*layer);
     engine_.CommitPendingStrokeHistory();
-    doc.PushDrawSnapshotFull(doc.ActiveLayerIndex, std::move(before), "Flood Recolor");
+    doc.PushDrawSnapshotFull(doc.ActiveLayerIndex, std::move(before), "Flood Recolor", generation);
     DropSession();
     return true;
 }
@@ -111,7 +112,10 @@ std::optional<RecolorErrorKind> RecolorTool::BeginStroke(const Rgba& target, flo
     if (!CanvasSized(*layer, doc)) return RecolorErrorKind::DimensionMismatch;
     const auto w = static_cast<uint32_t>(doc.Width), h = static_cast<uint32_t>(doc.Height);
     if (!sessionActive_ || sessionLayerId_ != layer->Id) DropSession();
-    if (!strokeBase_) strokeBase_ = layer->Pixels;
+    if (!strokeBase_) {
+        strokeBase_ = layer->Pixels;
+        strokeBaseGeneration_ = layer->ContentGeneration();
+    }
     std::vector<uint8_t> working = *strokeBase_;
 
     const std::optional<RecolorSource> sample = RecolorOps::SampleSource(
@@ -189,7 +193,7 @@ std::optional<RecolorErrorKind> RecolorTool::EndStroke() {
     const int32_t index = doc.LayerIndexById(sessionLayerId_);
     if (stroke_->Changed() && strokeBase_ && index >= 0) {
         engine_.CommitPendingStrokeHistory();
-        doc.PushDrawSnapshotFull(index, std::move(*strokeBase_), "Recolor");
+        doc.PushDrawSnapshotFull(index, std::move(*strokeBase_), "Recolor", strokeBaseGeneration_);
         doc.Dirty = true;
         doc.Modified = true;
         ++doc.ChangeCounter;
@@ -207,6 +211,8 @@ void RecolorTool::CancelStroke() {
         if (layer && layer->Pixels.size() == strokeBase_->size()) {
             layer->Pixels = *strokeBase_;
             doc.MarkLayerPixelsChanged(*layer);
+            // The pixels put back have their effect shape and shape stroke again.
+            layer->CarryEffectShape(strokeBaseGeneration_);
             doc.ExpandDirtyRect(0, 0, static_cast<uint32_t>(doc.Width), static_cast<uint32_t>(doc.Height), 0);
             doc.Dirty = true;
             ++doc.ChangeCounter;

@@ -76,6 +76,8 @@ private:
     uint64_t sessionLayerId_ = 0;
     bool sessionActive_ = false;
     std::optional<std::vector<uint8_t>> strokeBase_;
+    // The layer's content generation when strokeBase_ was taken.
+    uint64_t strokeBaseGeneration_ = 0;
     bool inProgress_ = false;
 };
 

@@ -21,9 +21,11 @@ void PushItem(PendingHistoryItem& item, Document& document) {
     if (item.Rect) {
         document.PushDrawSnapshotSubRect(position, std::move(item.Before), std::move(item.After), *item.Rect,
                                          std::move(item.Label), std::move(item.WetnessChange),
-                                         std::move(item.HeightmapChange), item.ParamsBefore, item.ParamsAfter);
+                                         std::move(item.HeightmapChange), item.ParamsBefore, item.ParamsAfter,
+                                         item.BeforeGeneration);
     } else {
-        document.PushDrawSnapshotFull(position, std::move(item.Before), std::move(item.After), std::move(item.Label));
+        document.PushDrawSnapshotFull(position, std::move(item.Before), std::move(item.After), std::move(item.Label),
+                                      item.BeforeGeneration);
     }
 }
 

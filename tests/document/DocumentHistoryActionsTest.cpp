@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <numeric>
+#include <optional>
+#include <span>
+#include <utility>
 
 #include "core/Unicode.h"
 #include "document/Document.h"
@@ -278,8 +282,11 @@ TEST(DocumentHistoryActionsTest, PixelEntriesFollowTheirLayerById) {
 
 TEST(DocumentHistoryActionsTest, GeometrySnapshotRestoresSizeAndMaps) {
     Fixture f;
-    LayerGeometryState before{{4, 3, 0, 0}, f.L().Pixels, std::nullopt, std::nullopt};
-    LayerGeometryState after{{2, 1, 5.5f, -1}, Ramp(8), std::vector<uint8_t>{1, 2}, std::vector<uint8_t>{3, 4}};
+    LayerGeometryState before{{4, 3, 0, 0}, f.L().Pixels, std::nullopt, std::nullopt,
+                              std::nullopt, std::nullopt, std::nullopt};
+    LayerGeometryState after{
+        {2, 1, 5.5f, -1}, Ramp(8),     std::vector<uint8_t>{1, 2}, std::vector<uint8_t>{3, 4}, std::nullopt,
+        std::nullopt,     std::nullopt};
     Document::ApplyGeometryState(f.L(), after);
     f.Doc.PushLayerGeometrySnapshot(0, before, after, "Crop layer");
     EXPECT_EQ(f.Doc.History.TotalBytes(), (256 + 48) + (256 + 8 + 2 + 2));
@@ -303,7 +310,8 @@ TEST(DocumentHistoryActionsTest, GeometrySnapshotRestoresSizeAndMaps) {
 TEST(DocumentHistoryActionsTest, GeometryTradeRestoresBothStatesWithoutCopying) {
     Fixture f;
     const std::vector<uint8_t> original = f.L().Pixels;
-    LayerGeometryState before{{4, 3, 0, 0}, original, std::nullopt, std::nullopt};
+    LayerGeometryState before{{4, 3, 0, 0}, original,     std::nullopt, std::nullopt,
+                              std::nullopt, std::nullopt, std::nullopt};
     f.L().Width = 2;
     f.L().Height = 1;
     f.L().OffsetX = 5.5f;
@@ -339,6 +347,142 @@ TEST(DocumentHistoryActionsTest, GeometryTradeRestoresBothStatesWithoutCopying) 
         EXPECT_EQ(f.L().Pixels, Ramp(8, 1));
         EXPECT_EQ(f.L().WetnessMap, (std::vector<uint8_t>{1, 2}));
         EXPECT_EQ(f.L().Heightmap, (std::vector<uint8_t>{3, 4}));
+    }
+}
+
+// Gives the layer an effect shape and a shape stroke of its pixels as they
+// are; the planes are returned.
+std::pair<std::vector<uint8_t>, std::vector<uint8_t>> GivePlanes(Layer& layer) {
+    const size_t n = size_t{layer.Width} * layer.Height;
+    std::vector<uint8_t> shape = Ramp(n, 40), share = Ramp(n, 120);
+    layer.EffectShape =
+        Layer::EffectShapeAlpha{std::make_shared<const std::vector<uint8_t>>(shape), layer.ContentGeneration()};
+    layer.ShapeStroke = Layer::ShapeStrokeBand{std::make_shared<const std::vector<uint8_t>>(share), Rgba{1, 2, 3, 255},
+                                               layer.ContentGeneration()};
+    return {shape, share};
+}
+
+std::pair<std::vector<uint8_t>, std::vector<uint8_t>> CurrentPlanes(const Layer& layer) {
+    const std::span<const uint8_t> shape = layer.CurrentEffectShape(), share = layer.CurrentShapeStrokeShare();
+    return {{shape.begin(), shape.end()}, {share.begin(), share.end()}};
+}
+
+// Undoing a pixel edit gives the layer back the effect shape and shape stroke
+// of the pixels it puts back, for each kind of pixel entry, through repeated
+// undo and redo: only the edit that left the planes behind gives them back,
+// and redo gives back planes made for its own pixels. An entry that does not
+// know the generation its before pixels had gives nothing back.
+TEST(DocumentHistoryActionsTest, UndoingAnEditGivesBackThePlanesOfThePixelsItPutsBack) {
+    using Edit = std::function<void(Document&, uint8_t value, bool knowsGeneration)>;
+    const auto generationIf = [](const Layer& layer, bool knows) {
+        return knows ? std::optional<uint64_t>(layer.ContentGeneration()) : std::nullopt;
+    };
+    const auto stateOf = [](const Layer& layer, std::optional<uint64_t> generation) {
+        return LayerGeometryState{{layer.Width, layer.Height, layer.OffsetX, layer.OffsetY},
+                                  layer.Pixels,
+                                  layer.WetnessMap,
+                                  layer.Heightmap,
+                                  generation,
+                                  layer.EffectShape,
+                                  layer.ShapeStroke};
+    };
+    // The layer grows by a column and a row to the top-left, painted value.
+    const auto grow = [](Layer& layer, uint8_t value) {
+        layer.Width += 1;
+        layer.Height += 1;
+        layer.OffsetX -= 1;
+        layer.OffsetY -= 1;
+        layer.Pixels = std::vector<uint8_t>(size_t{layer.Width} * layer.Height * 4, value);
+        layer.MarkContentChanged();
+    };
+    const struct {
+        const char* Name;
+        Edit Paint;
+        // The entry keeps the after state as it was pushed.
+        bool HoldsItsAfterState = false;
+    } kinds[] = {
+        {"a stroke's rectangle",
+         [&](Document& doc, uint8_t value, bool knows) {
+             Layer& layer = *doc.Layers[0];
+             const std::optional<uint64_t> generation = generationIf(layer, knows);
+             const PixelRect rect{1, 0, 3, 2};
+             std::vector<uint8_t> before;
+             for (int y = rect.Y0; y < rect.Y1; ++y)
+                 for (int x = rect.X0; x < rect.X1; ++x) {
+                     const Rgba was = layer.GetPixel(x, y);
+                     before.insert(before.end(), was.begin(), was.end());
+                     layer.SetPixel(x, y, {value, value, value, 255});
+                 }
+             doc.MarkLayerPixelsChanged(layer, rect);
+             doc.PushDrawSnapshotSubRect(0, std::move(before), std::vector<uint8_t>(16, value), rect, "Brush",
+                                         std::nullopt, std::nullopt, std::nullopt, std::nullopt, generation);
+         }},
+        {"the whole layer",
+         [&](Document& doc, uint8_t value, bool knows) {
+             Layer& layer = *doc.Layers[0];
+             const std::optional<uint64_t> generation = generationIf(layer, knows);
+             std::vector<uint8_t> before = layer.Pixels;
+             std::fill(layer.Pixels.begin(), layer.Pixels.end(), value);
+             doc.MarkLayerPixelsChanged(layer);
+             doc.PushDrawSnapshotFull(0, std::move(before), "Fill", generation);
+         }},
+        {"a grown layer",
+         [&](Document& doc, uint8_t value, bool knows) {
+             Layer& layer = *doc.Layers[0];
+             LayerGeometryState before = stateOf(layer, generationIf(layer, knows));
+             grow(layer, value);
+             doc.PushLayerGeometrySnapshot(0, std::move(before), stateOf(layer, generationIf(layer, knows)), "Brush");
+         },
+         true},
+        {"a traded layer",
+         [&](Document& doc, uint8_t value, bool knows) {
+             Layer& layer = *doc.Layers[0];
+             LayerGeometryState before = stateOf(layer, generationIf(layer, knows));
+             grow(layer, value);
+             doc.PushLayerGeometrySnapshot(0, std::move(before), "Transform Layer");
+         }},
+    };
+    using Planes = std::pair<std::vector<uint8_t>, std::vector<uint8_t>>;
+    const Planes none;
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.Name);
+        {
+            Fixture f;
+            const Planes original = GivePlanes(f.L());
+            kind.Paint(f.Doc, 50, true);
+            EXPECT_EQ(CurrentPlanes(f.L()), none) << "after the first edit";
+            kind.Paint(f.Doc, 90, true);
+            f.Doc.Undo();
+            EXPECT_EQ(CurrentPlanes(f.L()), none) << "the second edit's pixels are not the planes'";
+            for (int round = 0; round < 2; ++round) {
+                f.Doc.Undo();
+                EXPECT_EQ(CurrentPlanes(f.L()), original) << "round " << round;
+                EXPECT_EQ(f.L().ShapeStroke->Color, (Rgba{1, 2, 3, 255}));
+                f.Doc.Redo();
+                EXPECT_EQ(CurrentPlanes(f.L()), none) << "round " << round;
+            }
+            f.Doc.Redo();
+            f.Doc.Undo();
+            f.Doc.Undo();
+            EXPECT_EQ(CurrentPlanes(f.L()), original) << "after both edits were redone";
+        }
+        if (!kind.HoldsItsAfterState) {
+            // Planes made for the edit's own pixels come back with its redo.
+            Fixture f;
+            kind.Paint(f.Doc, 50, true);
+            const Planes made = GivePlanes(f.L());
+            f.Doc.Undo();
+            EXPECT_EQ(CurrentPlanes(f.L()), none);
+            f.Doc.Redo();
+            EXPECT_EQ(CurrentPlanes(f.L()), made);
+        }
+        {
+            Fixture f;
+            GivePlanes(f.L());
+            kind.Paint(f.Doc, 50, false);
+            f.Doc.Undo();
+            EXPECT_EQ(CurrentPlanes(f.L()), none) << "without the before pixels' generation";
+        }
     }
 }
 
@@ -558,7 +702,9 @@ TEST(DocumentEstimatesTest, PayloadEstimates) {
     EXPECT_EQ(Document::EstimateShapesBytes({}), 0);
 
     EXPECT_EQ(Document::EstimateAuxSnapshotBytes({std::vector<uint8_t>(3), std::nullopt}), 3);
-    EXPECT_EQ(Document::EstimateGeometryStateBytes({{}, std::vector<uint8_t>(8), std::vector<uint8_t>(2), {}}), 266);
+    EXPECT_EQ(
+        Document::EstimateGeometryStateBytes({{}, std::vector<uint8_t>(8), std::vector<uint8_t>(2), {}, {}, {}, {}}),
+        266);
 }
 
 TEST(DocumentHistoryActionsTest, SeqEqual) {

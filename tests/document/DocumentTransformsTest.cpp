@@ -3,7 +3,10 @@
 #include <cmath>
 #include <functional>
 #include <numeric>
+#include <span>
+#include <string>
 #include <tuple>
+#include <utility>
 
 #include "core/Errors.h"
 #include "core/Parallel.h"
@@ -431,6 +434,134 @@ TEST(DocumentTransformsTest, UndoAndRedoOfWholeDocumentChangesGiveBackEveryByte)
         EXPECT_EQ(snapshot(*doc), after) << c;
         doc->Undo();
         EXPECT_EQ(snapshot(*doc), before) << c;
+    }
+}
+
+// A 5 x 3 shape whose effect shape and shape stroke share are its pixels'
+// red and green (each pixel's own value), so that wherever a change takes a
+// pixel its planes must follow.
+std::shared_ptr<Layer> ShapeWithPlanes(float offsetX, float offsetY) {
+    constexpr uint32_t Width = 5, Height = 3;
+    Bytes pixels(Width * Height * 4), shape(Width * Height), share(Width * Height);
+    for (size_t i = 0; i < shape.size(); ++i) {
+        shape[i] = static_cast<uint8_t>(i * 37 + 11);
+        share[i] = static_cast<uint8_t>(250 - i * 13);
+        pixels[i * 4] = shape[i];
+        pixels[i * 4 + 1] = share[i];
+        pixels[i * 4 + 2] = 7;
+        pixels[i * 4 + 3] = 255;
+    }
+    auto layer = Layer::WithPixels("shape", Width, Height, std::move(pixels), LayerType::Raster);
+    layer->OffsetX = offsetX;
+    layer->OffsetY = offsetY;
+    layer->EffectShape = Layer::EffectShapeAlpha{std::make_shared<const Bytes>(shape), layer->ContentGeneration()};
+    layer->ShapeStroke = Layer::ShapeStrokeBand{std::make_shared<const Bytes>(share), Rgba{200, 10, 20, 255},
+                                                layer->ContentGeneration()};
+    return layer;
+}
+
+// One channel of every pixel of the layer.
+Bytes Channel(const Layer& layer, size_t channel) {
+    Bytes values(layer.Pixels.size() / 4);
+    for (size_t i = 0; i < values.size(); ++i) values[i] = std::as_const(layer.Pixels)[i * 4 + channel];
+    return values;
+}
+
+Bytes Plane(std::span<const uint8_t> plane) { return {plane.begin(), plane.end()}; }
+
+// A shape's effect shape and shape stroke are its pixels': every document
+// change that moves, turns, cuts or resamples the pixels makes the planes
+// anew the same way, and undo and redo give each state its own planes. A
+// layer whose planes belonged to older pixels loses them.
+TEST(DocumentTransformsTest, EffectPlanesFollowTheirPixelsThroughDocumentChanges) {
+    struct Case {
+        std::string Name;
+        std::function<bool(Document&)> Change;
+        bool Kept = true;
+    };
+    std::vector<Case> cases;
+    for (const DocumentTransform kind : kKinds)
+        cases.push_back(
+            {std::string(DocumentTransformName(kind)), [kind](Document& doc) { return TransformDocument(doc, kind); }});
+    // The change a perspective crop makes: new pixels of the same size, with
+    // planes made for them or left as they were.
+    const auto flipInPlace = [](bool mapPlanes) {
+        return [mapPlanes](Document& doc) {
+            const auto flip = [](const Layer& layer, std::span<const uint8_t> grid, uint32_t channels) {
+                return RasterGridOps::Orient({grid, layer.Width, layer.Height}, channels,
+                                             DocumentTransform::FlipHorizontal);
+            };
+            return ReplaceCanvas(
+                doc, doc.Width, doc.Height,
+                [&](Layer& layer) -> std::optional<Bytes> {
+                    if (mapPlanes) {
+                        const Layer::PlaneMap plane = [&](std::span<const uint8_t> p) { return flip(layer, p, 1); };
+                        layer.MapEffectPlanes(plane, plane);
+                    }
+                    Bytes flipped = flip(layer, layer.Pixels, 4);
+                    return std::exchange(layer.Pixels, std::move(flipped));
+                },
+                [](const PixelRect& r) { return r; }, "Replace");
+        };
+    };
+    cases.insert(cases.end(), {
+                                  {"image size, bilinear", [](Document& doc) { return ResizeImage(doc, 11, 4, true); }},
+                                  {"image size, nearest", [](Document& doc) { return ResizeImage(doc, 9, 8, false); }},
+                                  {"canvas size",
+                                   [](Document& doc) {
+                                       return ResizeCanvasAnchored(doc, 8, 4, {1, 1}, true);
+                                   }},
+                                  {"crop", [](Document& doc) { return Crop(doc, 1, 1, 4, 3); }},
+                                  {"reveal all", [](Document& doc) { return RevealAll(doc); }},
+                                  {"new pixels with their planes", flipInPlace(true)},
+                                  {"new pixels without planes", flipInPlace(false), false},
+                                  {"pixels kept",
+                                   [](Document& doc) {
+                                       return ReplaceCanvas(
+                                           doc, doc.Width + 1, doc.Height,
+                                           [](Layer&) { return std::optional<Bytes>(); },
+                                           [](const PixelRect& r) { return r; }, "Replace");
+                                   }},
+                              });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        // The shape reaches past the canvas's left edge; the second layer's
+        // planes were made for pixels it no longer has.
+        auto shape = ShapeWithPlanes(-1, 1);
+        auto stale = ShapeWithPlanes(2, 0);
+        stale->MarkContentChanged();
+        auto doc = WithLayers(6, 5, {shape, stale});
+        const Bytes shapeBefore = Plane(shape->CurrentEffectShape());
+        const Bytes shareBefore = Plane(shape->CurrentShapeStrokeShare());
+        const auto expectOriginal = [&](const char* when) {
+            const Layer& layer = *doc->Layers[0];
+            EXPECT_EQ(Plane(layer.CurrentEffectShape()), shapeBefore) << when;
+            EXPECT_EQ(Plane(layer.CurrentShapeStrokeShare()), shareBefore) << when;
+            EXPECT_TRUE(doc->Layers[1]->CurrentEffectShape().empty()) << when;
+        };
+        const auto expectChanged = [&](const char* when) {
+            const Layer& layer = *doc->Layers[0];
+            if (!c.Kept) {
+                EXPECT_FALSE(layer.EffectShape) << when;
+                EXPECT_FALSE(layer.ShapeStroke) << when;
+                return;
+            }
+            EXPECT_EQ(Plane(layer.CurrentEffectShape()), Channel(layer, 0)) << when;
+            EXPECT_EQ(Plane(layer.CurrentShapeStrokeShare()), Channel(layer, 1)) << when;
+            ASSERT_TRUE(layer.ShapeStroke) << when;
+            EXPECT_EQ(layer.ShapeStroke->Color, (Rgba{200, 10, 20, 255})) << when;
+            EXPECT_TRUE(doc->Layers[1]->CurrentEffectShape().empty()) << when;
+            EXPECT_TRUE(doc->Layers[1]->CurrentShapeStrokeShare().empty()) << when;
+        };
+
+        ASSERT_TRUE(c.Change(*doc));
+        expectChanged("after the change");
+        for (int round = 0; round < 2; ++round) {
+            doc->Undo();
+            expectOriginal("after undo");
+            doc->Redo();
+            expectChanged("after redo");
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -307,30 +308,61 @@ namespace zamo {
 namespace {
 
 // A layer's effect shape stays with its pixels through what keeps them (a
-// move, undoing a document transform, a duplicate) and leaves with them when
-// they change (a document transform, paint); each row starts afresh.
+// move), follows them through a document transform, leaves with
+// them when they change (paint, a fill, a filter) and comes back with them
+// when that change is undone; each row starts afresh.
 TEST(EngineEffectsTest, AnEffectShapeStaysWithThePixelsItBelongsTo) {
     struct Case {
         const char* Name;
         std::function<void(Engine&, uint64_t)> Change;
         bool KeptAfter;
-        std::optional<bool> KeptAfterUndo;
     };
     const Case cases[] = {
-        {"move", [](Engine& e, uint64_t id) { e.TranslateLayer(id, "Move", 2, 1); }, true, true},
-        {"crop", [](Engine& e, uint64_t) { e.Crop(1, 1, 6, 4); }, false, true},
-        {"rotate", [](Engine& e, uint64_t) { e.RotateDocument90Cw(); }, false, true},
+        {"move", [](Engine& e, uint64_t id) { e.TranslateLayer(id, "Move", 2, 1); }, true},
+        {"crop", [](Engine& e, uint64_t) { e.Crop(1, 1, 6, 4); }, true},
+        {"rotate", [](Engine& e, uint64_t) { e.RotateDocument90Cw(); }, true},
         {"paint",
          [](Engine& e, uint64_t) {
              e.DrawRect(1, 1, 3, 3, {9, 9, 9, 255}, true, 1);
          },
-         false, std::nullopt},
+         false},
+        {"brush stroke",
+         [](Engine& e, uint64_t) {
+             e.BeginStroke(1, 1, 1);
+             e.StrokeTo(6, 4, 1);
+             e.EndStroke();
+         },
+         false},
+        {"fill",
+         [](Engine& e, uint64_t) {
+             e.FillActiveLayerOrSelection({9, 9, 9, 255});
+         },
+         false},
+        {"filter", [](Engine& e, uint64_t) { e.ApplyFilter("invert", nullptr); }, false},
+        {"flood recolor",
+         [](Engine& e, uint64_t) {
+             ASSERT_TRUE(e.GetRecolorTool().FloodRecolor({9, 200, 9, 255}, 2, 2));
+         },
+         false},
+        {"flip layer", [](Engine& e, uint64_t id) { e.FlipLayerHorizontal(id, "Flip"); }, true},
+        {"transform layer",
+         [](Engine& e, uint64_t id) { e.TransformLayer(id, "Rotate", std::nullopt, 0, 0, 1, 1, 0.3f, 4, 3); }, false},
+        {"perspective crop",
+         [](Engine& e, uint64_t) {
+             e.PerspectiveCrop(std::array{PointD{0, 0}, PointD{8, 0}, PointD{8, 6}, PointD{0, 6}}, 8, 6);
+         },
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         Engine e("Untitled", 8, 6, true);
         const uint64_t id = e.AddLayer("Shape");
         Layer& layer = *EngineTestAccess::Doc(e).GetLayerByIdMut(id);
+        // Pixels that no turn or flip leaves as they were.
+        std::vector<uint8_t> pixels(layer.Pixels.size());
+        for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i % 4 == 3 ? 255 : i);
+        layer.Pixels = pixels;
+        layer.MarkContentChanged();
         std::vector<uint8_t> shape(48);
         for (size_t i = 0; i < shape.size(); ++i) shape[i] = static_cast<uint8_t>(i * 5);
         layer.EffectShape =
@@ -346,13 +378,79 @@ TEST(EngineEffectsTest, AnEffectShapeStaysWithThePixelsItBelongsTo) {
         c.Change(e, id);
         EXPECT_EQ(!current().empty(), c.KeptAfter) << "after the change";
         EXPECT_EQ(!stroke().empty(), c.KeptAfter) << "the stroke after the change";
-        if (!c.KeptAfterUndo) continue;
         e.Undo();
-        EXPECT_EQ(std::ranges::equal(current(), shape), *c.KeptAfterUndo) << "after undo";
-        EXPECT_EQ(std::ranges::equal(stroke(), shape), *c.KeptAfterUndo) << "the stroke after undo";
+        EXPECT_TRUE(std::ranges::equal(current(), shape)) << "after undo";
+        EXPECT_TRUE(std::ranges::equal(stroke(), shape)) << "the stroke after undo";
         e.Redo();
         EXPECT_EQ(!current().empty(), c.KeptAfter) << "after redo";
         EXPECT_EQ(!stroke().empty(), c.KeptAfter) << "the stroke after redo";
+    }
+}
+
+// Strokes wait in the history queue: only undoing the first of two gives
+// back the planes its pixels had, and the second's undo leaves the first's
+// pixels without them.
+TEST(EngineEffectsTest, OnlyTheStrokeThatLeftTheEffectShapeGivesItBack) {
+    Engine e("Untitled", 8, 6, true);
+    const uint64_t id = e.AddLayer("Shape");
+    Layer& layer = *EngineTestAccess::Doc(e).GetLayerByIdMut(id);
+    std::vector<uint8_t> shape(48);
+    for (size_t i = 0; i < shape.size(); ++i) shape[i] = static_cast<uint8_t>(i * 5);
+    layer.EffectShape =
+        Layer::EffectShapeAlpha{std::make_shared<const std::vector<uint8_t>>(shape), layer.ContentGeneration()};
+    const auto current = [&] { return EngineTestAccess::Doc(e).GetLayerById(id)->CurrentEffectShape(); };
+    for (const float y : {1.0f, 4.0f}) {
+        e.BeginStroke(1, y, 1);
+        e.StrokeTo(6, y, 1);
+        e.EndStroke();
+    }
+    e.Undo();
+    EXPECT_TRUE(current().empty()) << "the first stroke's pixels";
+    e.Undo();
+    EXPECT_TRUE(std::ranges::equal(current(), shape)) << "the pixels from before both";
+    e.Redo();
+    e.Redo();
+    e.Undo();
+    EXPECT_TRUE(current().empty()) << "the first stroke's pixels again";
+    e.Undo();
+    EXPECT_TRUE(std::ranges::equal(current(), shape)) << "the pixels from before both again";
+}
+
+// What a cancelled stroke or transform preview puts back is the layer's
+// pixels from before, with their effect shape and shape stroke.
+TEST(EngineEffectsTest, ACancelGivesBackTheEffectShapeOfThePixelsItPutsBack) {
+    const struct {
+        const char* Name;
+        std::function<void(Engine&, uint64_t)> RunAndCancel;
+    } cases[] = {
+        {"retouch stroke",
+         [](Engine& e, uint64_t) {
+             ASSERT_TRUE(e.BeginRedEyeStroke());
+             e.CancelRedEyeStroke();
+         }},
+        {"transform preview",
+         [](Engine& e, uint64_t id) {
+             ASSERT_TRUE(e.BeginTransformPreview(id));
+             e.TransformLayer(id, "Rotate", std::nullopt, 0, 0, 1, 1, 0.3f, 4, 3);
+             ASSERT_TRUE(EngineTestAccess::Doc(e).GetLayerById(id)->CurrentEffectShape().empty());
+             e.CancelTransformPreview();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Engine e("Untitled", 8, 6, true);
+        const uint64_t id = e.AddLayer("Shape");
+        Layer& layer = *EngineTestAccess::Doc(e).GetLayerByIdMut(id);
+        std::vector<uint8_t> shape(48);
+        for (size_t i = 0; i < shape.size(); ++i) shape[i] = static_cast<uint8_t>(i * 5);
+        layer.EffectShape =
+            Layer::EffectShapeAlpha{std::make_shared<const std::vector<uint8_t>>(shape), layer.ContentGeneration()};
+        layer.ShapeStroke = Layer::ShapeStrokeBand{std::make_shared<const std::vector<uint8_t>>(shape),
+                                                   Rgba{200, 0, 0, 255}, layer.ContentGeneration()};
+        c.RunAndCancel(e, id);
+        const Layer& after = *EngineTestAccess::Doc(e).GetLayerById(id);
+        EXPECT_TRUE(std::ranges::equal(after.CurrentEffectShape(), shape));
+        EXPECT_TRUE(std::ranges::equal(after.CurrentShapeStrokeShare(), shape));
     }
 }
 

@@ -12,6 +12,8 @@
 #include "composite/EffectRenderers.h"
 #include "core/Files.h"
 #include "core/Parallel.h"
+#include "document/Document.h"
+#include "document/DocumentTransforms.h"
 #include "fx/LayerEffectRenderer.h"
 #include "io/psd/PsdExporter.h"
 #include "io/psd/PsdFixtures.h"
@@ -309,6 +311,42 @@ TEST(PsdCompositeSuiteTest, AShapesOwnStrokeIsReadAgainFromItsExport) {
         EXPECT_EQ(stroked(second), 8);
         EXPECT_TRUE(CompositeOps::CompositeTiled(second.Layers, {}, second.CanvasWidth, second.CanvasHeight) ==
                     composite);
+    }
+}
+
+// The shapes' own strokes and effect shapes turn and flip with their pixels:
+// the file composites as it did once the canvas is turned a quarter and
+// back, or flipped twice, and again once both changes are undone.
+TEST(PsdCompositeSuiteTest, AShapesOwnStrokeTurnsWithTheCanvas) {
+    const std::optional<fs::path> root = test::PsdFixtureDir();
+    if (!root || !fs::exists(*root / "effects/stroke-composite.psd"))
+        GTEST_SKIP() << "the shared PSD fixtures are not present";
+    const ScopedEffects effects;
+    const PsdImportResult file =
+        PsdImporter::ImportPsdDocumentFromBytes(ReadFileBytes(*root / "effects/stroke-composite.psd", 1u << 26));
+    Document doc("d", file.CanvasWidth, file.CanvasHeight, true);
+    doc.Layers = file.Layers;
+    const auto composite = [&] { return CompositeOps::CompositeTiled(doc.Layers, {}, doc.Width, doc.Height); };
+    const auto stroked = [&] {
+        return std::count_if(doc.Layers.begin(), doc.Layers.end(),
+                             [](const auto& l) { return !l->CurrentShapeStrokeShare().empty(); });
+    };
+    const std::vector<uint8_t> before = composite();
+    ASSERT_EQ(stroked(), 8);
+    const std::pair<DocumentTransform, DocumentTransform> thereAndBack[] = {
+        {DocumentTransform::Rotate90Clockwise, DocumentTransform::Rotate90CounterClockwise},
+        {DocumentTransform::FlipHorizontal, DocumentTransform::FlipHorizontal},
+        {DocumentTransform::Rotate180, DocumentTransform::Rotate180},
+    };
+    for (const auto& [there, back] : thereAndBack) {
+        SCOPED_TRACE(DocumentTransformName(there));
+        ASSERT_TRUE(DocumentTransforms::TransformDocument(doc, there));
+        EXPECT_EQ(stroked(), 8);
+        ASSERT_TRUE(DocumentTransforms::TransformDocument(doc, back));
+        EXPECT_TRUE(composite() == before) << "turned back";
+        doc.Undo();
+        doc.Undo();
+        EXPECT_TRUE(composite() == before) << "both undone";
     }
 }
 
