@@ -603,7 +603,8 @@ std::vector<uint8_t> ApplyLayerEffectsExpanded(std::span<const uint8_t> pixels, 
     } else if (pillow) {
         DrawEmbossAround(result, {}, *pillow, padded, pw, ph, *internalSurface, width, height, padding);
     } else {
-        CompositeOriginalSurface(result, pw, *internalSurface, width, height, padding.Left, padding.Top);
+        CompositeOriginalSurface(result, pw, *internalSurface, width, height, padding.Left, padding.Top,
+                                 fill.EdgeGamma);
         if (strokeLayer) FxHelpers::CompositeEffect(result, *strokeLayer, BlendMode::Normal, n, 1.0f);
         if (const LayerEffect* strokeEmboss = FirstEnabledBevel(effects, BevelStyle::StrokeEmboss)) {
             const LayerEffect* stroke = FirstEnabled(effects, "Stroke");
@@ -694,7 +695,7 @@ std::vector<uint8_t> PadLayerPixels(std::span<const uint8_t> pixels, int32_t wid
 }
 
 void CompositeOriginalSurface(std::span<uint8_t> destination, int32_t destinationWidth, std::span<const uint8_t> source,
-                              int32_t width, int32_t height, int32_t offsetX, int32_t offsetY) {
+                              int32_t width, int32_t height, int32_t offsetX, int32_t offsetY, float gamma) {
     if (offsetX < 0 || offsetY < 0 || width < 0 || height < 0) throw OverflowError();
     const size_t n = FxMath::PixelCount(width, height);
     FxMath::RequireLength(source, n * 4, "source");
@@ -707,8 +708,11 @@ void CompositeOriginalSurface(std::span<uint8_t> destination, int32_t destinatio
     for (int32_t y = 0; y < height; ++y) {
         const size_t d = 4 * (static_cast<size_t>(offsetX) +
                               static_cast<size_t>(destinationWidth) * static_cast<size_t>(offsetY + y));
-        BlendOps::BlendRowSkippingTransparent(destination.subspan(d, row), source.subspan(row * y, row),
-                                              BlendMode::Normal, nullptr, 1.0f);
+        if (gamma != 1.0f)
+            BlendOps::BlendNormalRowWithGamma(destination.subspan(d, row), source.subspan(row * y, row), gamma, 1.0f);
+        else
+            BlendOps::BlendRowSkippingTransparent(destination.subspan(d, row), source.subspan(row * y, row),
+                                                  BlendMode::Normal, nullptr, 1.0f);
     }
 }
 

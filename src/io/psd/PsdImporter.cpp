@@ -31,6 +31,7 @@
 #include "io/psd/PsdImageResources.h"
 #include "io/psd/PsdImportNotes.h"
 #include "io/psd/PsdInks.h"
+#include "io/psd/PsdTextEdges.h"
 #include "io/psd/PsdTypeReader.h"
 
 namespace zamo::psd::PsdImporter {
@@ -1275,13 +1276,12 @@ std::vector<std::string> DocumentNotes(const PsdImportResult& result, bool cmykT
     return notes;
 }
 
-// The flattened image at the end of the file as one "Background" layer.
-void MergedImageFallback(PsdReader& reader, const PsdLengthReader& lengths, const Header& h, const Palette& palette,
-                         bool firstExtraIsSpot, PsdImportResult& result, const IccColorTransform* cmyk) {
-    result.ImportNotes = DocumentNotes(result, cmyk != nullptr);
-    result.ImportNotes.push_back("psd.layers.merged-fallback:");
+// The flattened image at the end of the file (the reader stands at it) as
+// straight RGBA; empty when there is none.
+std::vector<uint8_t> DecodeMergedImage(PsdReader& reader, const PsdLengthReader& lengths, const Header& h,
+                                       const Palette& palette, bool firstExtraIsSpot, const IccColorTransform* cmyk) {
     const uint64_t n = uint64_t{h.Width} * h.Height;
-    if (n == 0 || reader.Remaining() < 2) return;
+    if (n == 0 || reader.Remaining() < 2) return {};
     DocumentMemory::Require("PSD document", h.Width, h.Height, n);
     const uint16_t compression = reader.ReadU16();
     const int colour = ColourChannelCount(h.Mode);
@@ -1361,8 +1361,39 @@ void MergedImageFallback(PsdReader& reader, const PsdLengthReader& lengths, cons
         p[3] = reduced.size() > static_cast<size_t>(colour) ? reduced[static_cast<size_t>(colour)][i] : 255;
     }
     if (reduced.size() > static_cast<size_t>(colour) && MergedColourIsMatted(h.Mode)) UnmatteFromWhite(pixels);
+    return pixels;
+}
+
+// The flattened image as one "Background" layer.
+void MergedImageFallback(PsdReader& reader, const PsdLengthReader& lengths, const Header& h, const Palette& palette,
+                         bool firstExtraIsSpot, PsdImportResult& result, const IccColorTransform* cmyk) {
+    result.ImportNotes = DocumentNotes(result, cmyk != nullptr);
+    result.ImportNotes.push_back("psd.layers.merged-fallback:");
+    std::vector<uint8_t> pixels = DecodeMergedImage(reader, lengths, h, palette, firstExtraIsSpot, cmyk);
+    if (pixels.empty()) return;
     result.Layers.push_back(Layer::WithPixels("Background", h.Width, h.Height, std::move(pixels), LayerType::Raster));
     result.Layers.back()->Id = 1;
+}
+
+// Type layers take the gamma their edges show in the merged image, which
+// only it records.
+void ReadTextEdgeGamma(PsdReader& reader, uint64_t mergedOffset, const PsdLengthReader& lengths, const Header& h,
+                       const Palette& palette, bool firstExtraIsSpot, const IccColorTransform* cmyk,
+                       const LayerList& layers) {
+    if (std::none_of(layers.begin(), layers.end(), [](const auto& l) { return l->Type == LayerType::Text; })) return;
+    std::vector<uint8_t> merged;
+    try {
+        reader.SetPosition(mergedOffset);
+        merged = DecodeMergedImage(reader, lengths, h, palette, firstExtraIsSpot, cmyk);
+    } catch (const std::exception&) {
+        // A damaged merged image shows nothing; the layers still open.
+        return;
+    }
+    if (merged.empty()) return;
+    const float gamma =
+        PsdTextEdges::MeasureEdgeGamma(layers, merged, static_cast<int32_t>(h.Width), static_cast<int32_t>(h.Height));
+    for (const auto& layer : layers)
+        if (layer->Type == LayerType::Text) layer->TextEdgeGamma = gamma;
 }
 
 struct GlobalBlock {
@@ -1630,6 +1661,7 @@ PsdImportResult ImportLayers(std::span<const uint8_t> bytes, const PsdLinkedFile
         if (b.Key == "lnk2" || b.Key == PsdLinkGroups::BlockKey)
             PsdLinkGroups::ReadLinkGroupRecords(SubSpan(bytes, b.DataOffset, b.DataLength), linkGroups);
     PsdLinkGroups::ApplyToLayers(linkGroups, result.Layers);
+    ReadTextEdgeGamma(reader, sectionEnd, lengths, h, palette, firstExtraIsSpot, cmyk.get(), result.Layers);
     result.ImportNotes = std::move(documentNotes);
     return result;
 }

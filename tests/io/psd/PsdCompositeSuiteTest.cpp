@@ -170,7 +170,7 @@ TEST(PsdCompositeSuiteTest, CompositesMatchTheMergedImages) {
         if (const RulesReference* r = RulesReferenceFor(files[i], root)) table << "    (" << r->Why << ")\n";
     }
     std::printf("%s%d of %d files within tolerance\n", table.str().c_str(), within, compared);
-    EXPECT_GE(within, 180);
+    EXPECT_GE(within, 181);
 }
 
 // One file per cause of a mismatch that was mended, each within tolerance.
@@ -229,6 +229,10 @@ TEST(PsdCompositeSuiteTest, MendedCausesMatchTheirMergedImages) {
         {"layer_comps.psd",
          "a stroke below full opacity or in another mode takes away the content it covers and blends with what lies "
          "behind the layer"},
+        {"layer_effects.psd",
+         "type's antialiased edges mix with what lies beneath them, its effects too, at the gamma the merged image "
+         "shows (1.76 % far mixed plainly); a layer that leaves the blue channel out of its blend keeps the blue "
+         "below (3.3 % far with blue blended)"},
     };
     for (const auto& c : cases) {
         const std::optional<Row> row = CompareFixture(*root / c.Name, scratch, *root);
@@ -251,9 +255,6 @@ TEST(PsdCompositeSuiteTest, MendedCausesMatchTheirMergedImages) {
         {"fill_adjustments.psd", 7.3, 0.45,
          "a warming photo filter that keeps luminosity multiplies light and gives the lost luminosity back as one "
          "shift of all channels (as a lift towards white: 9.3 levels off, 83 % far); the stack stays off"},
-        {"layer_effects.psd", 0, 0.018,
-         "a layer that leaves the blue channel out of its blend keeps the blue below (3.3 % far with blue blended; "
-         "the rest are text edges, glows and strokes)"},
         {"layer_params.psd", 0.55, 0.028,
          "a gradient glow keeps its strength out to nearly its size (4.1 % far falling off from a third of it); an "
          "outside radial gradient stroke not aligned with the layer runs from the canvas's centre (0.79 levels off, "
