@@ -357,7 +357,7 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
         FxHelpers::CompositeEffectSourceScaled(
             layer,
             EffectGenerators::GenerateInnerShadow(alpha, width, height, e->Color(), e->Angle(), e->Distance(),
-                                                  e->Choke(), e->Size()),
+                                                  e->Choke(), e->Size(), e->Contour().get()),
             e->BlendMode(), n, e->Opacity());
     }
     const LayerEffect* stroke = FirstEnabled(effects, "Stroke");
@@ -437,7 +437,7 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
     };
     if (const LayerEffect* e = FirstEnabled(effects, "DropShadow")) {
         behindEffect(EffectGenerators::GenerateShadow(alpha, width, height, e->Color(), e->Angle(), e->Distance(),
-                                                      e->Spread(), e->Size(), wanted),
+                                                      e->Spread(), e->Size(), wanted, e->Contour().get()),
                      *e);
     }
     if (const LayerEffect* e = FirstEnabled(effects, "OuterGlow")) {

@@ -255,10 +255,12 @@ TEST(PsdCompositeSuiteTest, MendedCausesMatchTheirMergedImages) {
         {"fill_adjustments.psd", 7.3, 0.45,
          "a warming photo filter that keeps luminosity multiplies light and gives the lost luminosity back as one "
          "shift of all channels (as a lift towards white: 9.3 levels off, 83 % far); the stack stays off"},
-        {"layer_params.psd", 0.55, 0.028,
+        {"layer_params.psd", 0.45, 0.024,
          "a gradient glow keeps its strength out to nearly its size (4.1 % far falling off from a third of it); an "
          "outside radial gradient stroke not aligned with the layer runs from the canvas's centre (0.79 levels off, "
-         "3.5 % far laid on the caption); the rest lies along the caption's pillow emboss and the shadow's rim"},
+         "3.5 % far laid on the caption); the caption's shadow maps its blurred strength through its contour (2.67 % "
+         "far with the contour left out); the rest lies along the caption's pillow emboss and its stroke"},
+        {"layer_params.psb", 0.45, 0.024, "the same document as a PSB"},
         {"effects/shape-fx2.psd", 0.55, 0.02,
          "an aligned gradient overlay runs from the centre of the layer's first pixel to the centre of its last (a "
          "pixel towards its dark end from corner to far side: 0.86 levels off, 7.4 % far); the rest is the rim of a "
