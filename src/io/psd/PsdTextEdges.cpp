@@ -43,7 +43,8 @@ double Miss(const uint8_t* source, float a, const uint8_t* backdrop, const uint8
     return worst;
 }
 
-void Measure(const Layer& layer, std::span<const uint8_t> merged, int32_t width, int32_t height, Errors& errors) {
+void Measure(const Layer& layer, std::span<const uint8_t> merged, int32_t width, int32_t height, int32_t top,
+             Errors& errors) {
     const auto w = static_cast<int64_t>(layer.Width), h = static_cast<int64_t>(layer.Height);
     if (layer.Pixels.size() < static_cast<size_t>(w * h * 4)) return;
     const CompositeRows::Origin origin = CompositeRows::LayerOrigin(layer);
@@ -52,7 +53,7 @@ void Measure(const Layer& layer, std::span<const uint8_t> merged, int32_t width,
         return layer.Pixels[static_cast<size_t>((y * w + x) * 4 + 3)];
     };
     auto mergedAt = [&](int64_t x, int64_t y) -> const uint8_t* {
-        const int64_t cx = x + origin.X, cy = y + origin.Y;
+        const int64_t cx = x + origin.X, cy = y + origin.Y - top;
         if (cx < 0 || cy < 0 || cx >= width || cy >= height) return nullptr;
         const uint8_t* p = merged.data() + static_cast<size_t>((cy * width + cx) * 4);
         return p[3] == 255 ? p : nullptr;
@@ -80,12 +81,13 @@ void Measure(const Layer& layer, std::span<const uint8_t> merged, int32_t width,
 
 }  // namespace
 
-float MeasureEdgeGamma(const LayerList& layers, std::span<const uint8_t> merged, int32_t width, int32_t height) {
+float MeasureEdgeGamma(const LayerList& layers, std::span<const uint8_t> merged, int32_t width, int32_t height,
+                       int32_t top) {
     if (width <= 0 || height <= 0 || merged.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * 4)
         return 1.0f;
     Errors errors;
     for (const auto& layer : layers)
-        if (layer && ShowsItsOwnColour(*layer)) Measure(*layer, merged, width, height, errors);
+        if (layer && ShowsItsOwnColour(*layer)) Measure(*layer, merged, width, height, top, errors);
     // A few dozen pixels settle it: over a flat backdrop the true mix misses
     // by the merged image's rounding, the other by tens of levels.
     constexpr int64_t Enough = 16;
