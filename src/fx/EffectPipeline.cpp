@@ -180,7 +180,7 @@ void DrawPair(std::span<uint8_t> target, const Buffer& highlight, const Buffer& 
 // layer's own surface, its inside part over it.
 void DrawEmbossAround(Buffer& result, const EffectList& effects, const LayerEffect& bevel, const Buffer& padded,
                       int32_t paddedWidth, int32_t paddedHeight, std::span<const uint8_t> internalSurface,
-                      int32_t width, int32_t height, EffectPadding padding) {
+                      int32_t width, int32_t height, EffectPadding padding, float edgeGamma) {
     const size_t n = static_cast<size_t>(paddedWidth) * static_cast<size_t>(paddedHeight);
     const Buffer a = FxHelpers::ExtractAlpha(padded, n);
     auto [highlight, shadow] = Bevel(effects, bevel, a, paddedWidth, paddedHeight, false);
@@ -188,7 +188,7 @@ void DrawEmbossAround(Buffer& result, const EffectList& effects, const LayerEffe
     SplitEmbossContribution(outsideHighlight, a, false);
     SplitEmbossContribution(outsideShadow, a, false);
     DrawPair(result, outsideHighlight, outsideShadow, bevel, n);
-    CompositeOriginalSurface(result, paddedWidth, internalSurface, width, height, padding.Left, padding.Top);
+    CompositeOriginalSurface(result, paddedWidth, internalSurface, width, height, padding.Left, padding.Top, edgeGamma);
     SplitEmbossContribution(highlight, a, true);
     SplitEmbossContribution(shadow, a, true);
     DrawPair(result, highlight, shadow, bevel, n);
@@ -593,7 +593,8 @@ std::vector<uint8_t> ApplyLayerEffectsExpanded(std::span<const uint8_t> pixels, 
 
     const LayerEffect* pillow = FirstEnabledBevel(effects, BevelStyle::PillowEmboss);
     if (embossBevel) {
-        DrawEmbossAround(result, effects, *embossBevel, padded, pw, ph, *internalSurface, width, height, padding);
+        DrawEmbossAround(result, effects, *embossBevel, padded, pw, ph, *internalSurface, width, height, padding,
+                         fill.EdgeGamma);
         const EffectList strokes = Filtered(effects, isInsideStroke);
         if (!strokes.empty()) {
             const Buffer s = ApplyLayerEffectsCore(measured, width, height, strokes, false, false,
@@ -601,7 +602,7 @@ std::vector<uint8_t> ApplyLayerEffectsExpanded(std::span<const uint8_t> pixels, 
             CompositeOriginalSurface(result, pw, s, width, height, padding.Left, padding.Top);
         }
     } else if (pillow) {
-        DrawEmbossAround(result, {}, *pillow, padded, pw, ph, *internalSurface, width, height, padding);
+        DrawEmbossAround(result, {}, *pillow, padded, pw, ph, *internalSurface, width, height, padding, fill.EdgeGamma);
     } else {
         CompositeOriginalSurface(result, pw, *internalSurface, width, height, padding.Left, padding.Top,
                                  fill.EdgeGamma);

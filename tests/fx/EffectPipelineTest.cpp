@@ -616,6 +616,35 @@ TEST(EffectPipelineTest, TypeEdgesMixAtTheirGammaOverTheBackdropAndTheirEffects)
             if (mask[i] == 0 || mask[i] == 255) elsewhere += std::memcmp(&plain[4 * i], &gamma[4 * i], 4) != 0;
         EXPECT_EQ(elsewhere, 0);
     }
+    // Under an emboss the edge lies over the relief drawn outside the layer:
+    // the edge mixes at the gamma, the outside relief itself plainly.
+    for (const BevelStyle style : {BevelStyle::Emboss, BevelStyle::PillowEmboss}) {
+        SCOPED_TRACE(style == BevelStyle::Emboss ? "emboss" : "pillow emboss");
+        auto composite = [&](float gamma) {
+            auto text = Layer::WithPixels("T", W, H, RgbaOf(mask, Red), LayerType::Text);
+            text->TextEdgeGamma = gamma;
+            text->Effects = {Effect("BevelEmboss", [&](LayerEffect& e) {
+                e.SetStyle(style);
+                e.SetSize(4);
+                e.SetHighlightBlend(BlendMode::Screen);
+                e.SetShadowBlend(BlendMode::Multiply);
+                e.SetHighlightOpacity(0.75f);
+                e.SetShadowOpacity(0.75f);
+            })};
+            auto backdrop =
+                Layer::WithPixels("B", W, H, fxtest::RgbaOf(RectMask(W, H, 0, 0, W, H), Grey), LayerType::Raster);
+            return CompositeOps::CompositeTiled({backdrop, text}, {}, W, H, nullptr, services);
+        };
+        const std::vector<uint8_t> plain = composite(1.0f), gamma = composite(1.45f);
+        int outside = 0, edge = 0;
+        for (size_t i = 0; i < mask.size(); ++i) {
+            const bool same = std::memcmp(&plain[4 * i], &gamma[4 * i], 4) == 0;
+            if (mask[i] == 0) outside += !same;
+            if (mask[i] == 128) edge += !same;
+        }
+        EXPECT_EQ(outside, 0);
+        EXPECT_EQ(edge, 20);
+    }
 }
 
 TEST(EffectPipelineTest, TheRendererLeavesOutEffectsItCannotMeasure) {
