@@ -547,4 +547,38 @@ void BlendRowSkippingTransparent(std::span<uint8_t> destination, std::span<const
                                                  weights.empty() ? nullptr : weights.data());
 }
 
+void BlendNormalRowWithGamma(std::span<uint8_t> destination, std::span<const uint8_t> source, float gamma,
+                             float opacity, std::span<const float> weights) {
+    const size_t pixels = destination.size() / 4;
+    if (source.size() < pixels * 4 || (!weights.empty() && weights.size() < pixels)) {
+        throw ArgumentError("The source and the weights must cover the destination row.");
+    }
+    // The powers of every byte, kept for the last gamma this thread used.
+    thread_local float tableGamma = 0.0f;
+    thread_local std::array<float, 256> powers{};
+    if (tableGamma != gamma) {
+        for (int v = 0; v < 256; ++v) powers[static_cast<size_t>(v)] = std::pow(ByteUnitTable[v], gamma);
+        tableGamma = gamma;
+    }
+    const float inverse = 1.0f / gamma;
+    uint8_t* dst = destination.data();
+    const uint8_t* src = source.data();
+    for (size_t i = 0; i < pixels; ++i, dst += 4, src += 4) {
+        if (src[3] == 0) continue;
+        const float w = weights.empty() ? opacity : weights[i];
+        const float as = ByteUnitTable[src[3]] * w;
+        if (as >= 1.0f) {
+            std::memcpy(dst, src, 4);
+            continue;
+        }
+        if (!(as > 0.0f)) continue;
+        const float ab = ByteUnitTable[dst[3]];
+        const float ao = (1.0f - as) * ab + as;
+        const float kb = (1.0f - as) * ab;
+        for (int c = 0; c < 3; ++c)
+            dst[c] = BlendByte(std::pow((as * powers[src[c]] + kb * powers[dst[c]]) / ao, inverse));
+        dst[3] = BlendByte(ao);
+    }
+}
+
 }  // namespace zamo::BlendOps

@@ -36,6 +36,15 @@ void BlendBuffers(std::span<uint8_t> destination, std::span<const uint8_t> sourc
 void BlendRowSkippingTransparent(std::span<uint8_t> destination, std::span<const uint8_t> source, BlendMode mode,
                                  IRandomByteSource* random, float opacity, std::span<const float> weights = {});
 
+// Normal blending whose colours mix as their powers of gamma g: a source
+// pixel that covers part of a pixel (as = its alpha x weight, below 1) gives
+// the colour ((as x cs^g + (1 - as) x ab x cb^g) / ao)^(1/g) over the usual
+// alpha ao = as + (1 - as) x ab, as the antialiased edges of type blend
+// (gamma 1.45). At gamma 1 this is within a level of
+// BlendRowSkippingTransparent in Normal; weights and errors as there.
+void BlendNormalRowWithGamma(std::span<uint8_t> destination, std::span<const uint8_t> source, float gamma,
+                             float opacity, std::span<const float> weights = {});
+
 // The colour (channels 0..1) shifted as a whole to the luminosity
 // 0.3 R + 0.59 G + 0.11 B, then pulled towards that grey until every channel
 // lies in 0..1: the colour the Color and Luminosity modes give.

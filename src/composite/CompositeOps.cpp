@@ -76,8 +76,11 @@ struct LayerDraw {
 
     PixelBlend Pixels() const {
         if (ShapeOnly) return PixelBlend::Make(BlendMode::Normal, Opacity, nullptr, &Source, Clip);
-        return PixelBlend::Make(Source.BlendMode, Opacity, Source.BlendIf ? &*Source.BlendIf : nullptr, &Source, Clip)
-            .Within(Source);
+        PixelBlend blend =
+            PixelBlend::Make(Source.BlendMode, Opacity, Source.BlendIf ? &*Source.BlendIf : nullptr, &Source, Clip)
+                .Within(Source);
+        if (Source.Type == LayerType::Text) blend.Gamma = Source.TextEdgeGamma;
+        return blend;
     }
 };
 
@@ -140,8 +143,12 @@ bool AddEffectImage(CompositeCall& call, const RangeCall& range, int32_t index, 
                 .Within(layer),
             rect, range.Target, image));
     }
+    // Of the effect image only the content's own pixels mix at the type's
+    // gamma; what the effects draw around it blends plainly.
+    PixelBlend blend = draw.Pixels();
+    if (blend.Gamma != 1.0f) blend.GammaWithin = &layer;
     call.Plan.Add(
-        MakeBlendStep(DenseRows{image->Pixels, x, y, image->ExpandedWidth}, draw.Pixels(), rect, range.Target, image));
+        MakeBlendStep(DenseRows{image->Pixels, x, y, image->ExpandedWidth}, blend, rect, range.Target, image));
     return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include "composite/AdjustmentLayerOps.h"
 #include "composite/BlendIfOps.h"
+#include "composite/BlendOps.h"
 #include "composite/CompositeCall.h"
 #include "composite/RgbaSize.h"
 #include "core/Numerics.h"
@@ -53,6 +54,38 @@ void KeepChannels(uint8_t channels, uint8_t* pixels, const uint8_t* before, size
     }
 }
 
+// Blends n source pixels of canvas row y from column x on: plainly, or at
+// the blend's gamma (where its layer has pixels, when it is limited).
+void BlendRow(const PixelBlend& b, uint8_t* dst, const uint8_t* src, int32_t x, int32_t y, size_t n,
+              std::span<const float> weights) {
+    const bool gamma = b.Gamma != 1.0f && b.Mode == BlendMode::Normal;
+    if (gamma && !b.GammaWithin) {
+        BlendOps::BlendNormalRowWithGamma({dst, n * 4}, {src, n * 4}, b.Gamma, b.Opacity, weights);
+        return;
+    }
+    const Layer* within = gamma ? b.GammaWithin : nullptr;
+    const CompositeRows::Origin origin = within ? CompositeRows::LayerOrigin(*within) : CompositeRows::Origin{};
+    const int64_t ly = int64_t{y} - origin.Y;
+    const bool rowMeets = within && ly >= 0 && ly < int64_t{within->Height} &&
+                          within->Pixels.size() >= static_cast<size_t>(within->Width) * within->Height * 4;
+    if (!rowMeets) {
+        BlendOps::BlendRowSkippingTransparent({dst, n * 4}, {src, n * 4}, b.Mode, nullptr, b.Opacity, weights);
+        return;
+    }
+    thread_local std::vector<uint8_t> before;
+    if (before.size() < n * 4) before.resize(n * 4);
+    std::memcpy(before.data(), dst, n * 4);
+    BlendOps::BlendRowSkippingTransparent({dst, n * 4}, {src, n * 4}, b.Mode, nullptr, b.Opacity, weights);
+    const uint8_t* row = within->Pixels.data() + static_cast<size_t>(ly) * within->Width * 4;
+    for (size_t i = 0; i < n; ++i) {
+        const int64_t lx = int64_t{x} + static_cast<int64_t>(i) - origin.X;
+        if (lx < 0 || lx >= int64_t{within->Width} || row[lx * 4 + 3] == 0) continue;
+        std::memcpy(dst + i * 4, before.data() + i * 4, 4);
+        BlendOps::BlendNormalRowWithGamma({dst + i * 4, 4}, {src + i * 4, 4}, b.Gamma, b.Opacity,
+                                          weights.empty() ? weights : weights.subspan(i, 1));
+    }
+}
+
 // Blends count source pixels onto the target pixels of canvas row y from
 // column x on. Where a mask, a clip base or blend-if take part, the source
 // row is first copied with the clipped alphas (0 where the mask is 0, so the
@@ -74,7 +107,7 @@ void BlendSpan(const PixelBlend& b, ClipSurfaces clip, uint8_t* dst, const uint8
         return;
     }
     if (!b.Mask && !b.ClipBase && !b.BlendIf) {
-        BlendOps::BlendRowSkippingTransparent({dst, n * 4}, {src, n * 4}, b.Mode, nullptr, b.Opacity);
+        BlendRow(b, dst, src, x, y, n, {});
         return;
     }
     RowScratch& scratch = Scratch(count);
@@ -124,9 +157,8 @@ void BlendSpan(const PixelBlend& b, ClipSurfaces clip, uint8_t* dst, const uint8
         return;
     }
     const bool uniform = !b.Mask && !b.BlendIf;
-    BlendOps::BlendRowSkippingTransparent(
-        {dst, n * 4}, {pixels, n * 4}, b.Mode, nullptr, b.Opacity,
-        uniform ? std::span<const float>() : std::span<const float>(scratch.Weights.data(), n));
+    BlendRow(b, dst, pixels, x, y, n,
+             uniform ? std::span<const float>() : std::span<const float>(scratch.Weights.data(), n));
 }
 
 // The columns [first, end) of a dense row that the buffer holds.

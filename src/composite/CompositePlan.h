@@ -77,6 +77,11 @@ struct PixelBlend {
     // The colour channels the blend may change (Layer::BlendChannels); the
     // others keep the target's values.
     uint8_t Channels = Layer::AllBlendChannels;
+    // In Normal, the gamma the colours mix at where the source covers part
+    // of a pixel (BlendOps::BlendNormalRowWithGamma); 1 mixes them plainly.
+    float Gamma = 1.0f;
+    // Null, or the layer to whose own pixels (alpha not 0) Gamma is limited.
+    const Layer* GammaWithin = nullptr;
 
     static PixelBlend Make(BlendMode mode, float opacity, const BlendIfRanges* blendIf, const Layer* maskLayer,
                            ClipSource clip);

@@ -52,6 +52,10 @@ struct LayerFill {
     bool InteriorAsGroup = false;
     ShapeStroke Stroke;
     std::optional<PixelRect> Canvas;
+    // The gamma the content's partly covered pixels mix at over what the
+    // effects draw behind it (a type layer's TextEdgeGamma); 1 mixes them
+    // plainly.
+    float EdgeGamma = 1.0f;
 
     LayerFill(float opacity, bool interiorAsGroup = false,  // NOLINT(google-explicit-constructor)
               ShapeStroke stroke = {})

@@ -162,6 +162,11 @@ public:
     // effects and adjustment too) would have changed it.
     uint8_t BlendChannels = AllBlendChannels;
     static constexpr uint8_t AllBlendChannels = 7;
+    // The gamma at which a type layer's partly covered pixels mix their
+    // colours with what lies beneath them, in Normal (1: plainly). The
+    // authoring application blends type so at a colour setting of its own
+    // (1.45 by default) that files do not record.
+    float TextEdgeGamma = 1.0f;
     // A hidden end-of-group marker kept from a PSD import.
     bool IsSectionDivider = false;
     LayerColorLabel ColorLabel = LayerColorLabel::None;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -69,6 +70,19 @@ void ShapeByRange(std::vector<float>& values, float range, const ContourCurve* c
     }
 }
 
+// The contour as a map of strength bytes, or none where it is linear: a
+// shadow's blurred strength goes through it as a glow's does.
+std::optional<std::array<uint8_t, 256>> ContourBytes(const ContourCurve* contour) {
+    if (!contour) return std::nullopt;
+    const std::vector<float> table = EmbossRelief::ContourCurveLut(contour, 4096);
+    if (EmbossRelief::IsLinearContourLut(table)) return std::nullopt;
+    std::array<uint8_t, 256> bytes{};
+    for (int v = 0; v < 256; ++v)
+        bytes[static_cast<size_t>(v)] =
+            RoundToByte(255.0f * EmbossRelief::SampleContourLut(table, static_cast<float>(v) / 255.0f));
+    return bytes;
+}
+
 // The smallest rectangle holding every non-zero value of the mask.
 std::optional<PixelRect> NonZeroBounds(std::span<const uint8_t> alpha, int32_t width, int32_t height) {
     PixelRect bounds{width, height, 0, 0};
@@ -98,8 +112,9 @@ std::vector<float> HardPart(std::span<const float> distances, float g) {
 
 std::vector<uint8_t> GenerateShadow(std::span<const uint8_t> alpha, int32_t width, int32_t height, const Rgba& color,
                                     float angle, float distance, float spread, float size,
-                                    std::optional<PixelRect> within) {
+                                    std::optional<PixelRect> within, const ContourCurve* contour) {
     const size_t n = CheckedMask(alpha, width, height);
+    const std::optional<std::array<uint8_t, 256>> shaped = ContourBytes(contour);
     const Offset offset = ShadowOffset(angle, distance);
     std::vector<uint8_t> out(n * 4);
     const std::optional<PixelRect> content = NonZeroBounds(alpha, width, height);
@@ -157,7 +172,7 @@ std::vector<uint8_t> GenerateShadow(std::span<const uint8_t> alpha, int32_t widt
                 const uint8_t* row = levels.data() + static_cast<size_t>(y) * static_cast<size_t>(bw);
                 uint8_t* px = out.data() + 4 * (static_cast<size_t>(bx) + static_cast<size_t>(width) * (by + y));
                 for (int32_t x = 0; x < bw; ++x, px += 4) {
-                    const uint8_t a = row[x];
+                    const uint8_t a = shaped ? (*shaped)[row[x]] : row[x];
                     if (a == 0) continue;
                     px[0] = color[0], px[1] = color[1], px[2] = color[2], px[3] = a;
                 }
@@ -175,7 +190,8 @@ int64_t ShadowSupport(float spread, float size) {
 }
 
 std::vector<uint8_t> GenerateInnerShadow(std::span<const uint8_t> alpha, int32_t width, int32_t height,
-                                         const Rgba& color, float angle, float distance, float choke, float size) {
+                                         const Rgba& color, float angle, float distance, float choke, float size,
+                                         const ContourCurve* contour) {
     const size_t n = CheckedMask(alpha, width, height);
     const Offset offset = ShadowOffset(angle, distance);
     const ShadowBlur blur = ShadowBlurOf(size);
@@ -201,6 +217,8 @@ std::vector<uint8_t> GenerateInnerShadow(std::span<const uint8_t> alpha, int32_t
     if (r > 0) q = FxHelpers::RepeatedBoxBlurF32(std::move(q), pw, ph, r, blur.Passes);
     std::vector<uint8_t> mask = FxHelpers::TruncatedBytes(Crop(q, width, height, margin));
     FxHelpers::ApplySpread(mask, Finite(choke));
+    if (const std::optional<std::array<uint8_t, 256>> shaped = ContourBytes(contour))
+        for (uint8_t& m : mask) m = (*shaped)[m];
     for (size_t i = 0; i < n; ++i) mask[i] = static_cast<uint8_t>(mask[i] * alpha[i] / 255);
     return Paint(mask, color);
 }

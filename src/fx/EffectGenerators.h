@@ -22,13 +22,16 @@ namespace zamo::EffectGenerators {
 // ---- Shadows and glows ----
 
 // The drop shadow's spread grows the shape by spread% of the size, hard
-// edged, and the rest of the size blurs it as the glows blur. Only the
-// frame's pixels within `within` when given; the rest stay clear.
+// edged, and the rest of the size blurs it as the glows blur; the contour
+// (none: linear) then maps the blurred strength, 0 to 1, to the shadow's.
+// Only the frame's pixels within `within` when given; the rest stay clear.
 std::vector<uint8_t> GenerateShadow(std::span<const uint8_t> alpha, int32_t width, int32_t height, const Rgba& color,
                                     float angle, float distance, float spread, float size,
-                                    std::optional<PixelRect> within = std::nullopt);
+                                    std::optional<PixelRect> within = std::nullopt,
+                                    const ContourCurve* contour = nullptr);
 std::vector<uint8_t> GenerateInnerShadow(std::span<const uint8_t> alpha, int32_t width, int32_t height,
-                                         const Rgba& color, float angle, float distance, float choke, float size);
+                                         const Rgba& color, float angle, float distance, float choke, float size,
+                                         const ContourCurve* contour = nullptr);
 // How far beyond its moved shape a drop shadow of this spread (0 for an inner
 // shadow) and size can reach, in whole pixels.
 int64_t ShadowSupport(float spread, float size);

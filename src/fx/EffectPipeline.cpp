@@ -180,7 +180,7 @@ void DrawPair(std::span<uint8_t> target, const Buffer& highlight, const Buffer& 
 // layer's own surface, its inside part over it.
 void DrawEmbossAround(Buffer& result, const EffectList& effects, const LayerEffect& bevel, const Buffer& padded,
                       int32_t paddedWidth, int32_t paddedHeight, std::span<const uint8_t> internalSurface,
-                      int32_t width, int32_t height, EffectPadding padding) {
+                      int32_t width, int32_t height, EffectPadding padding, float edgeGamma) {
     const size_t n = static_cast<size_t>(paddedWidth) * static_cast<size_t>(paddedHeight);
     const Buffer a = FxHelpers::ExtractAlpha(padded, n);
     auto [highlight, shadow] = Bevel(effects, bevel, a, paddedWidth, paddedHeight, false);
@@ -188,7 +188,7 @@ void DrawEmbossAround(Buffer& result, const EffectList& effects, const LayerEffe
     SplitEmbossContribution(outsideHighlight, a, false);
     SplitEmbossContribution(outsideShadow, a, false);
     DrawPair(result, outsideHighlight, outsideShadow, bevel, n);
-    CompositeOriginalSurface(result, paddedWidth, internalSurface, width, height, padding.Left, padding.Top);
+    CompositeOriginalSurface(result, paddedWidth, internalSurface, width, height, padding.Left, padding.Top, edgeGamma);
     SplitEmbossContribution(highlight, a, true);
     SplitEmbossContribution(shadow, a, true);
     DrawPair(result, highlight, shadow, bevel, n);
@@ -357,7 +357,7 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
         FxHelpers::CompositeEffectSourceScaled(
             layer,
             EffectGenerators::GenerateInnerShadow(alpha, width, height, e->Color(), e->Angle(), e->Distance(),
-                                                  e->Choke(), e->Size()),
+                                                  e->Choke(), e->Size(), e->Contour().get()),
             e->BlendMode(), n, e->Opacity());
     }
     const LayerEffect* stroke = FirstEnabled(effects, "Stroke");
@@ -437,7 +437,7 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
     };
     if (const LayerEffect* e = FirstEnabled(effects, "DropShadow")) {
         behindEffect(EffectGenerators::GenerateShadow(alpha, width, height, e->Color(), e->Angle(), e->Distance(),
-                                                      e->Spread(), e->Size(), wanted),
+                                                      e->Spread(), e->Size(), wanted, e->Contour().get()),
                      *e);
     }
     if (const LayerEffect* e = FirstEnabled(effects, "OuterGlow")) {
@@ -593,7 +593,8 @@ std::vector<uint8_t> ApplyLayerEffectsExpanded(std::span<const uint8_t> pixels, 
 
     const LayerEffect* pillow = FirstEnabledBevel(effects, BevelStyle::PillowEmboss);
     if (embossBevel) {
-        DrawEmbossAround(result, effects, *embossBevel, padded, pw, ph, *internalSurface, width, height, padding);
+        DrawEmbossAround(result, effects, *embossBevel, padded, pw, ph, *internalSurface, width, height, padding,
+                         fill.EdgeGamma);
         const EffectList strokes = Filtered(effects, isInsideStroke);
         if (!strokes.empty()) {
             const Buffer s = ApplyLayerEffectsCore(measured, width, height, strokes, false, false,
@@ -601,9 +602,10 @@ std::vector<uint8_t> ApplyLayerEffectsExpanded(std::span<const uint8_t> pixels, 
             CompositeOriginalSurface(result, pw, s, width, height, padding.Left, padding.Top);
         }
     } else if (pillow) {
-        DrawEmbossAround(result, {}, *pillow, padded, pw, ph, *internalSurface, width, height, padding);
+        DrawEmbossAround(result, {}, *pillow, padded, pw, ph, *internalSurface, width, height, padding, fill.EdgeGamma);
     } else {
-        CompositeOriginalSurface(result, pw, *internalSurface, width, height, padding.Left, padding.Top);
+        CompositeOriginalSurface(result, pw, *internalSurface, width, height, padding.Left, padding.Top,
+                                 fill.EdgeGamma);
         if (strokeLayer) FxHelpers::CompositeEffect(result, *strokeLayer, BlendMode::Normal, n, 1.0f);
         if (const LayerEffect* strokeEmboss = FirstEnabledBevel(effects, BevelStyle::StrokeEmboss)) {
             const LayerEffect* stroke = FirstEnabled(effects, "Stroke");
@@ -698,7 +700,7 @@ std::vector<uint8_t> PadLayerPixels(std::span<const uint8_t> pixels, int32_t wid
 }
 
 void CompositeOriginalSurface(std::span<uint8_t> destination, int32_t destinationWidth, std::span<const uint8_t> source,
-                              int32_t width, int32_t height, int32_t offsetX, int32_t offsetY) {
+                              int32_t width, int32_t height, int32_t offsetX, int32_t offsetY, float gamma) {
     if (offsetX < 0 || offsetY < 0 || width < 0 || height < 0) throw OverflowError();
     const size_t n = FxMath::PixelCount(width, height);
     FxMath::RequireLength(source, n * 4, "source");
@@ -711,8 +713,11 @@ void CompositeOriginalSurface(std::span<uint8_t> destination, int32_t destinatio
     for (int32_t y = 0; y < height; ++y) {
         const size_t d = 4 * (static_cast<size_t>(offsetX) +
                               static_cast<size_t>(destinationWidth) * static_cast<size_t>(offsetY + y));
-        BlendOps::BlendRowSkippingTransparent(destination.subspan(d, row), source.subspan(row * y, row),
-                                              BlendMode::Normal, nullptr, 1.0f);
+        if (gamma != 1.0f)
+            BlendOps::BlendNormalRowWithGamma(destination.subspan(d, row), source.subspan(row * y, row), gamma, 1.0f);
+        else
+            BlendOps::BlendRowSkippingTransparent(destination.subspan(d, row), source.subspan(row * y, row),
+                                                  BlendMode::Normal, nullptr, 1.0f);
     }
 }
 

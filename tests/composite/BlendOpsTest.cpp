@@ -377,6 +377,45 @@ TEST(BlendOps, RowBlendMatchesPixelByPixelAndSkipsTransparentSources) {
                  ArgumentError);
 }
 
+// Type's edges mixed at gamma 1.45, against layer_effects.psd's merged image:
+// its blue colour overlay (0, 51, 153) over a grey of 129, at the text's
+// stored alphas 128 and 64, reads (80, 95, 141) and (106, 113, 135), where a
+// plain mix gives (64, 90, 141) and (97, 109, 135). Sources that cover their
+// pixel wholly or not at all, and the weights, act as in plain Normal; at
+// gamma 1 the row is the plain one.
+TEST(BlendOps, GammaRowMixesPartlyCoveredPixelsAsTypeEdgesShow) {
+    const struct {
+        Pixel Backdrop, Source;
+        float Weight;
+        Pixel Expected;
+    } cases[] = {
+        {{129, 129, 129, 255}, {0, 51, 153, 128}, 1.0f, {80, 95, 141, 255}},
+        {{129, 129, 129, 255}, {0, 51, 153, 64}, 1.0f, {106, 113, 135, 255}},
+        {{129, 129, 129, 255}, {0, 51, 153, 255}, 0.5f, {80, 95, 141, 255}},
+        {{129, 129, 129, 255}, {0, 51, 153, 255}, 1.0f, {0, 51, 153, 255}},
+        {{129, 129, 129, 255}, {0, 51, 153, 0}, 1.0f, {129, 129, 129, 255}},
+        {{200, 10, 30, 0}, {0, 51, 153, 128}, 1.0f, {0, 51, 153, 128}},
+    };
+    for (const auto& c : cases) {
+        Pixel out = c.Backdrop;
+        const float weight[] = {c.Weight};
+        BlendOps::BlendNormalRowWithGamma(out, c.Source, 1.45f, 1.0f, weight);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_NEAR(out[k], c.Expected[k], 1) << "channel " << k << " of source alpha " << int(c.Source[3]);
+    }
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::vector<uint8_t> backdrop(4 * 512), source(4 * 512);
+    for (auto& v : backdrop) v = static_cast<uint8_t>(byte(rng));
+    for (auto& v : source) v = static_cast<uint8_t>(byte(rng));
+    std::vector<uint8_t> plain = backdrop, gamma = backdrop;
+    BlendOps::BlendRowSkippingTransparent(plain, source, Normal, nullptr, 0.8f);
+    BlendOps::BlendNormalRowWithGamma(gamma, source, 1.0f, 0.8f);
+    for (size_t i = 0; i < plain.size(); ++i) ASSERT_NEAR(plain[i], gamma[i], 1) << "byte " << i;
+    std::vector<uint8_t> row(8);
+    EXPECT_THROW(BlendOps::BlendNormalRowWithGamma(row, std::span(source).first(7), 1.45f, 1.0f), ArgumentError);
+}
+
 // Every byte value in every channel of the backdrop and the source, over
 // opaque and translucent backdrops: the row blend's eight-at-a-time
 // arithmetic gives each pixel exactly what the single-pixel blend gives.

@@ -8,6 +8,7 @@
 #include "core/Errors.h"
 #include "fx/EffectGenerators.h"
 #include "fx/EffectPipeline.h"
+#include "fx/EmbossRelief.h"
 #include "fx/FxTestSupport.h"
 #include "fx/SoftEdgeDistance.h"
 
@@ -137,6 +138,36 @@ TEST(ShadowGeneratorTest, InnerShadowIsTheMovedOutsideInsideTheLayer) {
     // A move far longer than the layer shades it all without growing the work.
     const auto far = AlphaOf(EffectGenerators::GenerateInnerShadow(mask, W, H, Black, 90, 30000, 0, 250));
     EXPECT_EQ(far[10 + W * 10], 255);
+}
+
+// A shadow's contour maps its blurred strength as the contour maps 0..1:
+// the "Gaussian" contour of layer_params.psd's caption shadow keeps the
+// faint rim fainter (a strength of an eighth drops to about a thirtieth)
+// and the core near full. A linear contour changes nothing.
+TEST(ShadowGeneratorTest, AContourMapsTheBlurredStrength) {
+    ContourCurve gaussian{"Gaussian", {}};
+    for (const auto [x, y] :
+         {std::pair{0, 0}, {32, 7}, {64, 38}, {96, 101}, {128, 166}, {159, 209}, {191, 235}, {223, 248}, {255, 255}})
+        gaussian.Points.push_back({x / 255.0f, y / 255.0f});
+    const ContourCurve linear{"Linear", {{0, 0}, {1, 1}}};
+    const std::vector<uint8_t> mask = RectMask(W, H, 0, 0, W / 2, H);
+    const auto plainDrop = AlphaOf(EffectGenerators::GenerateShadow(mask, W, H, Black, 0, 0, 0, 10));
+    const auto plainInner = AlphaOf(EffectGenerators::GenerateInnerShadow(mask, W, H, Black, 0, 0, 0, 10));
+    EXPECT_EQ(AlphaOf(EffectGenerators::GenerateShadow(mask, W, H, Black, 0, 0, 0, 10, std::nullopt, &linear)),
+              plainDrop);
+    EXPECT_EQ(AlphaOf(EffectGenerators::GenerateInnerShadow(mask, W, H, Black, 0, 0, 0, 10, &linear)), plainInner);
+    const auto drop =
+        AlphaOf(EffectGenerators::GenerateShadow(mask, W, H, Black, 0, 0, 0, 10, std::nullopt, &gaussian));
+    const auto inner = AlphaOf(EffectGenerators::GenerateInnerShadow(mask, W, H, Black, 0, 0, 0, 10, &gaussian));
+    int rim = 0;
+    for (size_t i = 0; i < mask.size(); ++i) {
+        EXPECT_NEAR(drop[i], 255.0f * EmbossRelief::ContourLookup(&gaussian, plainDrop[i] / 255.0f), 1) << i;
+        EXPECT_NEAR(inner[i], 255.0f * EmbossRelief::ContourLookup(&gaussian, plainInner[i] / 255.0f), 1) << i;
+        if (plainDrop[i] <= 20 || plainDrop[i] >= 40) continue;
+        ++rim;
+        EXPECT_LT(drop[i], plainDrop[i] / 2) << i;
+    }
+    EXPECT_GT(rim, 0);
 }
 
 float Distance(int x, int y, int x0, int y0, int x1, int y1) {

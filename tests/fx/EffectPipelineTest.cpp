@@ -573,6 +573,80 @@ TEST(EffectPipelineTest, AShadowOrExtrusionOffTheCanvasEdgeCompositesAsOnALarger
     }
 }
 
+// A type layer's partly covered pixels mix with what lies beneath them at
+// its edge gamma: over the backdrop, and over what its effects draw behind
+// it (an outside stroke lies wholly under the edge). What the effects draw
+// beyond the content blends plainly.
+TEST(EffectPipelineTest, TypeEdgesMixAtTheirGammaOverTheBackdropAndTheirEffects) {
+    const CompositeServices services{std::make_shared<LayerEffectRenderer>()};
+    constexpr Rgba Grey{129, 129, 129, 255}, White{255, 255, 255, 255};
+    // A red square with half-covered columns at both sides.
+    std::vector<uint8_t> mask = RectMask(W, H, 10, 10, 20, 20);
+    for (int y = 10; y < 20; ++y) mask[9 + W * y] = mask[20 + W * y] = 128;
+    auto mixed = [](uint8_t source, uint8_t beneath, float gamma) {
+        const double s = std::pow(source / 255.0, gamma), b = std::pow(beneath / 255.0, gamma);
+        return std::pow((128.0 * s + 127.0 * b) / 255.0, 1.0 / gamma) * 255.0;
+    };
+    for (const bool stroked : {false, true}) {
+        SCOPED_TRACE(stroked ? "with an outside stroke" : "without effects");
+        auto composite = [&](float gamma) {
+            auto text = Layer::WithPixels("T", W, H, RgbaOf(mask, Red), LayerType::Text);
+            text->TextEdgeGamma = gamma;
+            if (stroked)
+                text->Effects = {Effect("Stroke", [&](LayerEffect& e) {
+                    e.SetPosition(StrokePosition::Outside);
+                    e.SetSize(3);
+                    e.SetColor(White);
+                })};
+            auto backdrop =
+                Layer::WithPixels("B", W, H, fxtest::RgbaOf(RectMask(W, H, 0, 0, W, H), Grey), LayerType::Raster);
+            return CompositeOps::CompositeTiled({backdrop, text}, {}, W, H, nullptr, services);
+        };
+        const std::vector<uint8_t> plain = composite(1.0f), gamma = composite(1.45f);
+        const uint8_t beneath = stroked ? 255 : 129;
+        for (int y = 10; y < 20; ++y)
+            for (const int x : {9, 20}) {
+                const uint8_t* px = gamma.data() + 4 * (x + W * y);
+                EXPECT_NEAR(px[0], mixed(255, beneath, 1.45f), 1) << x << ", " << y;
+                EXPECT_NEAR(px[1], mixed(0, beneath, 1.45f), 1) << x << ", " << y;
+                EXPECT_NEAR(plain[4 * (x + W * y) + 1], mixed(0, beneath, 1.0f), 1) << x << ", " << y;
+            }
+        int elsewhere = 0;
+        for (size_t i = 0; i < mask.size(); ++i)
+            if (mask[i] == 0 || mask[i] == 255) elsewhere += std::memcmp(&plain[4 * i], &gamma[4 * i], 4) != 0;
+        EXPECT_EQ(elsewhere, 0);
+    }
+    // Under an emboss the edge lies over the relief drawn outside the layer:
+    // the edge mixes at the gamma, the outside relief itself plainly.
+    for (const BevelStyle style : {BevelStyle::Emboss, BevelStyle::PillowEmboss}) {
+        SCOPED_TRACE(style == BevelStyle::Emboss ? "emboss" : "pillow emboss");
+        auto composite = [&](float gamma) {
+            auto text = Layer::WithPixels("T", W, H, RgbaOf(mask, Red), LayerType::Text);
+            text->TextEdgeGamma = gamma;
+            text->Effects = {Effect("BevelEmboss", [&](LayerEffect& e) {
+                e.SetStyle(style);
+                e.SetSize(4);
+                e.SetHighlightBlend(BlendMode::Screen);
+                e.SetShadowBlend(BlendMode::Multiply);
+                e.SetHighlightOpacity(0.75f);
+                e.SetShadowOpacity(0.75f);
+            })};
+            auto backdrop =
+                Layer::WithPixels("B", W, H, fxtest::RgbaOf(RectMask(W, H, 0, 0, W, H), Grey), LayerType::Raster);
+            return CompositeOps::CompositeTiled({backdrop, text}, {}, W, H, nullptr, services);
+        };
+        const std::vector<uint8_t> plain = composite(1.0f), gamma = composite(1.45f);
+        int outside = 0, edge = 0;
+        for (size_t i = 0; i < mask.size(); ++i) {
+            const bool same = std::memcmp(&plain[4 * i], &gamma[4 * i], 4) == 0;
+            if (mask[i] == 0) outside += !same;
+            if (mask[i] == 128) edge += !same;
+        }
+        EXPECT_EQ(outside, 0);
+        EXPECT_EQ(edge, 20);
+    }
+}
+
 TEST(EffectPipelineTest, TheRendererLeavesOutEffectsItCannotMeasure) {
     const LayerEffectRenderer renderer;
     const auto stroke = Effect("Stroke", [](LayerEffect& e) {

@@ -316,6 +316,7 @@ void WriteLayerRecord(JsonWriter& w, const Layer& layer, const LayerBlobPlaces& 
     WriteFlagIfSet(w, "blend_interior_as_group", layer.BlendInteriorAsGroup);
     WriteFlagIfSet(w, "knockout", layer.Knockout);
     if (layer.BlendChannels != Layer::AllBlendChannels) w.Key("blend_channels").UInt(layer.BlendChannels);
+    if (layer.TextEdgeGamma != 1.0f) w.Key("text_edge_gamma").Float(layer.TextEdgeGamma);
     if (places.EffectShape) WritePlace(w, "effect_shape_offset", "effect_shape_len", *places.EffectShape);
     if (places.ShapeStroke && layer.ShapeStroke) {
         WritePlace(w, "shape_stroke_offset", "shape_stroke_len", *places.ShapeStroke);
@@ -525,6 +526,11 @@ LayerRecord ReadLayerRecord(const JsonValue& v, const JsonPath& path, const ISvg
         layer.BlendChannels = ReadInteger<uint8_t>(*channels, member("blend_channels"));
         if (layer.BlendChannels > Layer::AllBlendChannels)
             member("blend_channels").Fail(*channels, "The layer's blend channels must be a set of red, green and blue");
+    }
+    if (const JsonValue* gamma = Given(v, "text_edge_gamma")) {
+        layer.TextEdgeGamma = ReadFloat(*gamma, member("text_edge_gamma"));
+        if (!(layer.TextEdgeGamma >= 0.1f && layer.TextEdgeGamma <= 10.0f))
+            member("text_edge_gamma").Fail(*gamma, "The layer's text edge gamma must lie between 0.1 and 10");
     }
     if (const JsonValue* frame = Find(v, "artboard_frame"))
         layer.ArtboardFrame = ReadArtboardFrame(*frame, member("artboard_frame"));

@@ -13,6 +13,7 @@
 #include <set>
 #include <unordered_set>
 
+#include "composite/CompositePlan.h"
 #include "composite/IccColorTransform.h"
 #include "composite/SmartObjectRenderer.h"
 #include "core/ByteOrder.h"
@@ -31,6 +32,7 @@
 #include "io/psd/PsdImageResources.h"
 #include "io/psd/PsdImportNotes.h"
 #include "io/psd/PsdInks.h"
+#include "io/psd/PsdTextEdges.h"
 #include "io/psd/PsdTypeReader.h"
 
 namespace zamo::psd::PsdImporter {
@@ -1275,13 +1277,23 @@ std::vector<std::string> DocumentNotes(const PsdImportResult& result, bool cmykT
     return notes;
 }
 
-// The flattened image at the end of the file as one "Background" layer.
-void MergedImageFallback(PsdReader& reader, const PsdLengthReader& lengths, const Header& h, const Palette& palette,
-                         bool firstExtraIsSpot, PsdImportResult& result, const IccColorTransform* cmyk) {
-    result.ImportNotes = DocumentNotes(result, cmyk != nullptr);
-    result.ImportNotes.push_back("psd.layers.merged-fallback:");
+// Rows [First, End) of an image.
+struct RowBand {
+    uint64_t First = 0;
+    uint64_t End = UINT64_MAX;
+};
+
+// The flattened image at the end of the file (the reader stands at it) as
+// straight RGBA, the band's rows of it only (all by default); empty when
+// there is none. Compressed rows outside the band are skipped, not decoded.
+std::vector<uint8_t> DecodeMergedImage(PsdReader& reader, const PsdLengthReader& lengths, const Header& h,
+                                       const Palette& palette, bool firstExtraIsSpot, const IccColorTransform* cmyk,
+                                       RowBand band = {}) {
     const uint64_t n = uint64_t{h.Width} * h.Height;
-    if (n == 0 || reader.Remaining() < 2) return;
+    if (n == 0 || reader.Remaining() < 2) return {};
+    band.End = std::min<uint64_t>(band.End, h.Height);
+    band.First = std::min(band.First, band.End);
+    const uint64_t rows = band.End - band.First, bandPixels = uint64_t{h.Width} * rows;
     DocumentMemory::Require("PSD document", h.Width, h.Height, n);
     const uint16_t compression = reader.ReadU16();
     const int colour = ColourChannelCount(h.Mode);
@@ -1303,18 +1315,20 @@ void MergedImageFallback(PsdReader& reader, const PsdLengthReader& lengths, cons
             throw ArgumentOutOfRangeError("data", "The merged image's RLE row-length table runs past the file.");
         uint64_t offset = tableBytes;
         for (uint64_t c = 0; c < used; ++c) {
-            std::vector<uint8_t> plane(static_cast<size_t>(rowBytes * h.Height));
+            std::vector<uint8_t> plane(static_cast<size_t>(rowBytes * rows));
             for (uint64_t y = 0; y < h.Height; ++y) {
                 const uint8_t* entry = data.data() + (c * h.Height + y) * rowWidth;
                 const uint64_t length = rowWidth == 4 ? LoadU32BE(entry) : LoadU16BE(entry);
                 if (!RangeFits(offset, length, data.size())) break;
-                PsdReader::PackBitsDecompress(data.subspan(static_cast<size_t>(offset), static_cast<size_t>(length)),
-                                              std::span<uint8_t>(plane).subspan(static_cast<size_t>(y * rowBytes),
-                                                                                static_cast<size_t>(rowBytes)));
+                if (y >= band.First && y < band.End)
+                    PsdReader::PackBitsDecompress(
+                        data.subspan(static_cast<size_t>(offset), static_cast<size_t>(length)),
+                        std::span<uint8_t>(plane).subspan(static_cast<size_t>((y - band.First) * rowBytes),
+                                                          static_cast<size_t>(rowBytes)));
                 offset += length;
             }
-            std::vector<uint8_t> out(static_cast<size_t>(n));
-            ReducePlane(plane, h.Depth, h.Width, h.Height, out, labChroma(c));
+            std::vector<uint8_t> out(static_cast<size_t>(bandPixels));
+            ReducePlane(plane, h.Depth, h.Width, rows, out, labChroma(c));
             reduced.push_back(std::move(out));
         }
     } else if (compression == 2 || compression == 3) {
@@ -1322,33 +1336,33 @@ void MergedImageFallback(PsdReader& reader, const PsdLengthReader& lengths, cons
         // merged image holds one stream for all planes.
         std::vector<uint8_t> all = InflateZlib(data, rowBytes * h.Height * planes);
         for (uint64_t c = 0; c < used; ++c) {
-            std::vector<uint8_t> plane(static_cast<size_t>(rowBytes * h.Height));
-            const uint64_t from = c * plane.size();
+            std::vector<uint8_t> plane(static_cast<size_t>(rowBytes * rows));
+            const uint64_t from = (c * h.Height + band.First) * rowBytes;
             if (from < all.size())
                 std::memcpy(plane.data(), all.data() + from, std::min<uint64_t>(plane.size(), all.size() - from));
-            if (compression == 3 && bytesPerSample > 0) UndoPrediction(plane, h.Width, h.Height, bytesPerSample);
-            std::vector<uint8_t> out(static_cast<size_t>(n));
-            ReducePlane(plane, h.Depth, h.Width, h.Height, out, labChroma(c));
+            if (compression == 3 && bytesPerSample > 0) UndoPrediction(plane, h.Width, rows, bytesPerSample);
+            std::vector<uint8_t> out(static_cast<size_t>(bandPixels));
+            ReducePlane(plane, h.Depth, h.Width, rows, out, labChroma(c));
             reduced.push_back(std::move(out));
         }
     } else {
         for (uint64_t c = 0; c < used; ++c) {
-            const uint64_t from = c * rowBytes * h.Height;
-            if (h.Depth <= 8 && !RangeFits(from, rowBytes * h.Height, data.size()))
+            if (h.Depth <= 8 && !RangeFits(c * rowBytes * h.Height, rowBytes * h.Height, data.size()))
                 throw ArgumentOutOfRangeError("data", "The merged image's raw planes run past the end of the file.");
-            std::vector<uint8_t> out(static_cast<size_t>(n));
+            const uint64_t from = (c * h.Height + band.First) * rowBytes;
+            std::vector<uint8_t> out(static_cast<size_t>(bandPixels));
             ReducePlane(
                 SubSpan(data, from,
-                        std::min<uint64_t>(rowBytes * h.Height, data.size() - std::min<uint64_t>(from, data.size()))),
-                h.Depth, h.Width, h.Height, out, labChroma(c));
+                        std::min<uint64_t>(rowBytes * rows, data.size() - std::min<uint64_t>(from, data.size()))),
+                h.Depth, h.Width, rows, out, labChroma(c));
             reduced.push_back(std::move(out));
         }
     }
-    std::vector<uint8_t> pixels(static_cast<size_t>(n * 4));
+    std::vector<uint8_t> pixels(static_cast<size_t>(bandPixels * 4));
     const size_t last = reduced.size() - 1;
     const bool profiled = cmyk && h.Mode == ColorMode::Cmyk && reduced.size() > 3;
     if (profiled) ConvertCmyk(*cmyk, reduced[0], reduced[1], reduced[2], reduced[3], pixels);
-    for (uint64_t i = 0; i < n; ++i) {
+    for (uint64_t i = 0; i < bandPixels; ++i) {
         const uint8_t c0 = reduced[0][i];
         const uint8_t c1 = reduced[std::min<size_t>(1, last)][i];
         const uint8_t c2 = reduced[std::min<size_t>(2, last)][i];
@@ -1361,8 +1375,48 @@ void MergedImageFallback(PsdReader& reader, const PsdLengthReader& lengths, cons
         p[3] = reduced.size() > static_cast<size_t>(colour) ? reduced[static_cast<size_t>(colour)][i] : 255;
     }
     if (reduced.size() > static_cast<size_t>(colour) && MergedColourIsMatted(h.Mode)) UnmatteFromWhite(pixels);
+    return pixels;
+}
+
+// The flattened image as one "Background" layer.
+void MergedImageFallback(PsdReader& reader, const PsdLengthReader& lengths, const Header& h, const Palette& palette,
+                         bool firstExtraIsSpot, PsdImportResult& result, const IccColorTransform* cmyk) {
+    result.ImportNotes = DocumentNotes(result, cmyk != nullptr);
+    result.ImportNotes.push_back("psd.layers.merged-fallback:");
+    std::vector<uint8_t> pixels = DecodeMergedImage(reader, lengths, h, palette, firstExtraIsSpot, cmyk);
+    if (pixels.empty()) return;
     result.Layers.push_back(Layer::WithPixels("Background", h.Width, h.Height, std::move(pixels), LayerType::Raster));
     result.Layers.back()->Id = 1;
+}
+
+// Type layers take the gamma their edges show in the merged image, which
+// only it records.
+void ReadTextEdgeGamma(PsdReader& reader, uint64_t mergedOffset, const PsdLengthReader& lengths, const Header& h,
+                       const Palette& palette, bool firstExtraIsSpot, const IccColorTransform* cmyk,
+                       const LayerList& layers) {
+    // Only the rows the type layers and their neighbours span are read.
+    int64_t first = INT64_MAX, end = INT64_MIN;
+    for (const auto& l : layers) {
+        if (l->Type != LayerType::Text || !l->Visible || l->Height == 0) continue;
+        const int64_t top = CompositeRows::LayerOrigin(*l).Y;
+        first = std::min(first, top - 1), end = std::max(end, top + int64_t{l->Height} + 1);
+    }
+    first = std::max<int64_t>(first, 0), end = std::min<int64_t>(end, h.Height);
+    if (first >= end) return;
+    std::vector<uint8_t> merged;
+    try {
+        reader.SetPosition(mergedOffset);
+        merged = DecodeMergedImage(reader, lengths, h, palette, firstExtraIsSpot, cmyk,
+                                   {static_cast<uint64_t>(first), static_cast<uint64_t>(end)});
+    } catch (const std::exception&) {
+        // A damaged merged image shows nothing; the layers still open.
+        return;
+    }
+    if (merged.empty()) return;
+    const float gamma = PsdTextEdges::MeasureEdgeGamma(layers, merged, static_cast<int32_t>(h.Width),
+                                                       static_cast<int32_t>(end - first), static_cast<int32_t>(first));
+    for (const auto& layer : layers)
+        if (layer->Type == LayerType::Text) layer->TextEdgeGamma = gamma;
 }
 
 struct GlobalBlock {
@@ -1630,6 +1684,7 @@ PsdImportResult ImportLayers(std::span<const uint8_t> bytes, const PsdLinkedFile
         if (b.Key == "lnk2" || b.Key == PsdLinkGroups::BlockKey)
             PsdLinkGroups::ReadLinkGroupRecords(SubSpan(bytes, b.DataOffset, b.DataLength), linkGroups);
     PsdLinkGroups::ApplyToLayers(linkGroups, result.Layers);
+    ReadTextEdgeGamma(reader, sectionEnd, lengths, h, palette, firstExtraIsSpot, cmyk.get(), result.Layers);
     result.ImportNotes = std::move(documentNotes);
     return result;
 }

@@ -85,6 +85,7 @@ void ExpectSameLayer(const Layer& e, const Layer& a) {
     EXPECT_EQ(e.Pixels, a.Pixels);
     EXPECT_TRUE(NanEquals(e.OffsetX, a.OffsetX) && NanEquals(e.OffsetY, a.OffsetY));
     EXPECT_TRUE(NanEquals(e.Opacity, a.Opacity) && NanEquals(e.FillOpacity, a.FillOpacity));
+    EXPECT_EQ(e.TextEdgeGamma, a.TextEdgeGamma);
     EXPECT_EQ(std::tie(e.Visible, e.BlendMode, e.ClippingMask, e.ParentId, e.IsGroup, e.Collapsed,
                        e.BlendClippedAsGroup, e.BlendInteriorAsGroup, e.Knockout, e.BlendChannels, e.IsSectionDivider,
                        e.ColorLabel, e.Locked, e.LockFlags),

@@ -195,6 +195,7 @@ std::unique_ptr<Document> RichDocument() {
     data.StyleRuns = {TextStyleRun{6, 2, "Emoji", TextFontStyle::Bold, 20, std::nullopt, 0, 0, std::nullopt, 0}};
     data.TyShRaw = std::vector<uint8_t>{9, 9, 9};
     text->Data = data;
+    text->TextEdgeGamma = 1.45f;
 
     auto adjustment = Layer::NewTransparent("Levels", 64, 48);
     adjustment->Id = doc->AllocateLayerId();

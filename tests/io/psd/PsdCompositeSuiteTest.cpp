@@ -172,7 +172,7 @@ TEST(PsdCompositeSuiteTest, CompositesMatchTheMergedImages) {
         if (const RulesReference* r = RulesReferenceFor(files[i], root)) table << "    (" << r->Why << ")\n";
     }
     std::printf("%s%d of %d files within tolerance\n", table.str().c_str(), within, compared);
-    EXPECT_GE(within, 180);
+    EXPECT_GE(within, 181);
 }
 
 // One file per cause of a mismatch that was mended, each within tolerance.
@@ -231,6 +231,10 @@ TEST(PsdCompositeSuiteTest, MendedCausesMatchTheirMergedImages) {
         {"layer_comps.psd",
          "a stroke below full opacity or in another mode takes away the content it covers and blends with what lies "
          "behind the layer"},
+        {"layer_effects.psd",
+         "type's antialiased edges mix with what lies beneath them, its effects too, at the gamma the merged image "
+         "shows (1.76 % far mixed plainly); a layer that leaves the blue channel out of its blend keeps the blue "
+         "below (3.3 % far with blue blended)"},
     };
     for (const auto& c : cases) {
         const std::optional<Row> row = CompareFixture(*root / c.Name, scratch, *root);
@@ -256,13 +260,12 @@ TEST(PsdCompositeSuiteTest, MendedCausesMatchTheirMergedImages) {
          "gradients (10.5 levels off, the flowers 3.1, white 4): the merged image keeps every channel at 12 or more "
          "where ours reach 6; the best curve per channel in place of the colour balance and photo filter would leave "
          "1.65 levels off, so the rest lies mostly in those two, which keep luminosity by mixing channels"},
-        {"layer_effects.psd", 0, 0.018,
-         "a layer that leaves the blue channel out of its blend keeps the blue below (3.3 % far with blue blended; "
-         "the rest are text edges, glows and strokes)"},
-        {"layer_params.psd", 0.55, 0.028,
+        {"layer_params.psd", 0.45, 0.024,
          "a gradient glow keeps its strength out to nearly its size (4.1 % far falling off from a third of it); an "
          "outside radial gradient stroke not aligned with the layer runs from the canvas's centre (0.79 levels off, "
-         "3.5 % far laid on the caption); the rest lies along the caption's pillow emboss and the shadow's rim"},
+         "3.5 % far laid on the caption); the caption's shadow maps its blurred strength through its contour (2.67 % "
+         "far with the contour left out); the rest lies along the caption's pillow emboss and its stroke"},
+        {"layer_params.psb", 0.45, 0.024, "the same document as a PSB"},
         {"effects/shape-fx2.psd", 0.55, 0.02,
          "an aligned gradient overlay runs from the centre of the layer's first pixel to the centre of its last (a "
          "pixel towards its dark end from corner to far side: 0.86 levels off, 7.4 % far); the rest is the rim of a "
