@@ -68,6 +68,7 @@ struct ExpandedSize {
 LayerFill FillOf(const Layer& layer, const ExpandedSize& size) {
     LayerFill fill{layer.FillOpacity, layer.BlendInteriorAsGroup, CompositeOps::ShapeStrokeOf(layer)};
     fill.Canvas = size.Canvas;
+    fill.Frame = layer.CurrentEffectFrame();
     return fill;
 }
 

@@ -46,12 +46,15 @@ struct ShapeStroke {
 // Canvas is where the canvas lies in the layer's own pixels (the layer's
 // top-left at 0, 0): the box of the gradients not aligned with the layer,
 // which run across the document whatever the layer holds. Without it they
-// are laid on the layer as aligned ones are.
+// are laid on the layer as aligned ones are. Frame is the box of an aligned
+// gradient overlay in the same pixels (Layer::EffectFrame); without it the
+// overlay spans the layer's rectangle.
 struct LayerFill {
     float Opacity = 1.0f;
     bool InteriorAsGroup = false;
     ShapeStroke Stroke;
     std::optional<PixelRect> Canvas;
+    std::optional<PixelRect> Frame;
 
     LayerFill(float opacity, bool interiorAsGroup = false,  // NOLINT(google-explicit-constructor)
               ShapeStroke stroke = {})

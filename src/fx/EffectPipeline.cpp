@@ -194,26 +194,45 @@ void DrawEmbossAround(Buffer& result, const EffectList& effects, const LayerEffe
     DrawPair(result, highlight, shadow, bevel, n);
 }
 
+EffectGenerators::GradientBox BoxOf(const PixelRect& r) {
+    return {static_cast<float>(r.X0), static_cast<float>(r.Y0), static_cast<float>(r.X1), static_cast<float>(r.Y1)};
+}
+
 // The box of a gradient effect on the surface: the canvas for one not
 // aligned with the layer, where the canvas is known; none (the layer's own
 // frame) otherwise.
 std::optional<EffectGenerators::GradientBox> CanvasBox(const LayerEffect& effect, const LayerFill& fill) {
     if (effect.AlignWithLayer() || !fill.Canvas) return std::nullopt;
-    const PixelRect& c = *fill.Canvas;
-    return EffectGenerators::GradientBox{static_cast<float>(c.X0), static_cast<float>(c.Y0), static_cast<float>(c.X1),
-                                         static_cast<float>(c.Y1)};
+    return BoxOf(*fill.Canvas);
+}
+
+// The box of a gradient overlay: the canvas's (above), else the fill's frame
+// from the centre of its first pixel to the centre of its last, as on the
+// layer's own rectangle without one.
+EffectGenerators::GradientBox OverlayBox(const LayerEffect& effect, const LayerFill& fill, int32_t width,
+                                         int32_t height) {
+    if (const std::optional<EffectGenerators::GradientBox> canvas = CanvasBox(effect, fill)) return *canvas;
+    if (!fill.Frame) return EffectGenerators::LayerGradientBox(width, height);
+    const EffectGenerators::GradientBox inner = EffectGenerators::LayerGradientBox(
+        static_cast<int32_t>(std::clamp<int64_t>(fill.Frame->Width(), 1, INT32_MAX)),
+        static_cast<int32_t>(std::clamp<int64_t>(fill.Frame->Height(), 1, INT32_MAX)));
+    const float x = static_cast<float>(fill.Frame->X0), y = static_cast<float>(fill.Frame->Y0);
+    return {x + inner.X0, y + inner.Y0, x + inner.X1, y + inner.Y1};
 }
 
 // The same fill seen on a surface padded around the layer.
 LayerFill PaddedFill(float opacity, const LayerFill& fill, EffectPadding padding) {
-    LayerFill padded(opacity);
-    if (const std::optional<PixelRect>& c = fill.Canvas) {
-        auto moved = [](int32_t v, int32_t by) {
-            return static_cast<int32_t>(std::clamp<int64_t>(int64_t{v} + by, INT32_MIN, INT32_MAX));
+    auto moved = [&](const std::optional<PixelRect>& r) -> std::optional<PixelRect> {
+        if (!r) return std::nullopt;
+        auto by = [](int32_t v, int32_t d) {
+            return static_cast<int32_t>(std::clamp<int64_t>(int64_t{v} + d, INT32_MIN, INT32_MAX));
         };
-        padded.Canvas = PixelRect{moved(c->X0, padding.Left), moved(c->Y0, padding.Top), moved(c->X1, padding.Left),
-                                  moved(c->Y1, padding.Top)};
-    }
+        return PixelRect{by(r->X0, padding.Left), by(r->Y0, padding.Top), by(r->X1, padding.Left),
+                         by(r->Y1, padding.Top)};
+    };
+    LayerFill padded(opacity);
+    padded.Canvas = moved(fill.Canvas);
+    padded.Frame = moved(fill.Frame);
     return padded;
 }
 
@@ -319,7 +338,7 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
         const Buffer g = EffectGenerators::GenerateGradientOverlay(
             normal ? EffectGenerators::BuildCoverageMask(alpha, 1) : alpha, width, height, *e->Gradient(), e->Invert(),
             e->Angle(), e->Scale(), e->OffsetHorizontal(), e->OffsetVertical(), false,
-            CanvasBox(*e, fill).value_or(EffectGenerators::LayerGradientBox(width, height)));
+            OverlayBox(*e, fill, width, height));
         if (!normal) {
             FxHelpers::CompositeInsideEffect(layer, BesideTheStroke(g, ownStroke), e->BlendMode(), n, e->Opacity());
         } else {

@@ -1074,6 +1074,45 @@ TEST(EffectPipelineTest, AnAlignedGradientOverlayRunsFromTheFirstPixelsCentreToT
     }
 }
 
+// A shape's layer keeps a clear pixel around its path, and may hold its own
+// stroke beyond it: with an effect frame the aligned overlay spans the frame
+// instead, until the pixels change.
+TEST(EffectPipelineTest, AnAlignedGradientOverlaySpansTheLayersEffectFrame) {
+    auto gradient = std::make_shared<GradientDef>();
+    gradient->ColorStops = {{0, {0, 0, 0, 255}}, {4096, {255, 255, 255, 255}}};
+    constexpr int Wide = 12;
+    auto layer = Layer::WithPixels("shape", Wide, 1, RgbaOf(RectMask(Wide, 1, 0, 0, Wide, 1), Red), LayerType::Raster);
+    layer->OffsetX = 3;
+    layer->Effects = {Effect("GradientOverlay", [&](LayerEffect& e) { e.SetGradient(gradient); })};
+    layer->EffectFrame = Layer::EffectFrameBox{PixelRect{2, 0, 10, 1}, layer->ContentGeneration()};
+    const CompositeServices services{std::make_shared<LayerEffectRenderer>()};
+    const auto greys = [&] {
+        const auto image = CompositeOps::CompositeTiled({layer}, {}, Wide + 3, 1, nullptr, services);
+        std::vector<int> row;
+        for (int x = 0; x < Wide; ++x) row.push_back(image[4 * static_cast<size_t>(x + 3)]);
+        return row;
+    };
+    const std::vector<int> framed = greys();
+    EXPECT_EQ(framed[0], 0);
+    EXPECT_EQ(framed[2], 0) << "the frame's first pixel takes the first stop";
+    EXPECT_EQ(framed[9], 255) << "its last pixel the last stop";
+    EXPECT_EQ(framed[11], 255);
+    for (int x = 2; x < 6; ++x) EXPECT_EQ(framed[x], 255 - framed[11 - x]) << "symmetric about the frame at " << x;
+    // A move keeps the pixels and their frame.
+    layer->OffsetX = 3;
+    layer->RenewContentGeneration();
+    layer->EffectCache.Invalidate();
+    EXPECT_EQ(greys(), framed);
+    // Painted pixels are the layer's own: the overlay spans the layer again.
+    layer->MarkContentChanged();
+    layer->EffectCache.Invalidate();
+    const std::vector<int> whole = greys();
+    EXPECT_EQ(whole[0], 0);
+    EXPECT_EQ(whole[11], 255);
+    EXPECT_GT(whole[2], 0);
+    EXPECT_LT(whole[9], 255);
+}
+
 TEST(EffectPipelineTest, AGradientNotAlignedWithTheLayerRunsAcrossTheCanvas) {
     // Red to blue across a 40 x 18 canvas; a 10 x 10 layer shows the part of
     // it where the layer lies, wherever it is moved, and an aligned gradient

@@ -13,6 +13,7 @@
 #include "core/Files.h"
 #include "core/Parallel.h"
 #include "fx/LayerEffectRenderer.h"
+#include "io/native/ZamoNativeCodec.h"
 #include "io/psd/PsdExporter.h"
 #include "io/psd/PsdFixtures.h"
 #include "io/psd/PsdImporter.h"
@@ -170,7 +171,7 @@ TEST(PsdCompositeSuiteTest, CompositesMatchTheMergedImages) {
         if (const RulesReference* r = RulesReferenceFor(files[i], root)) table << "    (" << r->Why << ")\n";
     }
     std::printf("%s%d of %d files within tolerance\n", table.str().c_str(), within, compared);
-    EXPECT_GE(within, 180);
+    EXPECT_GE(within, 181);
 }
 
 // One file per cause of a mismatch that was mended, each within tolerance.
@@ -229,6 +230,7 @@ TEST(PsdCompositeSuiteTest, MendedCausesMatchTheirMergedImages) {
         {"layer_comps.psd",
          "a stroke below full opacity or in another mode takes away the content it covers and blends with what lies "
          "behind the layer"},
+        {"layer_comps.psb", "a shape's aligned gradient overlay spans the whole pixels its path touches"},
     };
     for (const auto& c : cases) {
         const std::optional<Row> row = CompareFixture(*root / c.Name, scratch, *root);
@@ -258,10 +260,10 @@ TEST(PsdCompositeSuiteTest, MendedCausesMatchTheirMergedImages) {
          "a gradient glow keeps its strength out to nearly its size (4.1 % far falling off from a third of it); an "
          "outside radial gradient stroke not aligned with the layer runs from the canvas's centre (0.79 levels off, "
          "3.5 % far laid on the caption); the rest lies along the caption's pillow emboss and the shadow's rim"},
-        {"effects/shape-fx2.psd", 0.55, 0.02,
-         "an aligned gradient overlay runs from the centre of the layer's first pixel to the centre of its last (a "
-         "pixel towards its dark end from corner to far side: 0.86 levels off, 7.4 % far); the rest is the rim of a "
-         "stroke over a shape without fill"},
+        {"effects/shape-fx2.psd", 0.4, 0.02,
+         "an aligned gradient overlay of a shape runs from the centre of the first pixel its path touches to the "
+         "centre of the last (0.51 levels off over the layer's rectangle, which keeps a clear pixel around the path; "
+         "0.86 levels and 7.4 % far from its edges); the rest is the rim of a stroke over a shape without fill"},
         {"effects/stroke-effects.psd", 0.5, 0,
          "shapes whose gradient fills fade to clear are stroked along their paths, a ring's inner outline too (28.1 "
          "levels off), and a pattern stroke's tiles start at the effects' reference point (11.5 levels off on that "
@@ -307,6 +309,41 @@ TEST(PsdCompositeSuiteTest, AShapesOwnStrokeIsReadAgainFromItsExport) {
         EXPECT_TRUE(CompositeOps::CompositeTiled(second.Layers, {}, second.CanvasWidth, second.CanvasHeight) ==
                     composite);
     }
+}
+
+// A shape's aligned gradient overlay spans its path's pixels again after the
+// document is saved natively or as PSD and read back: the native file keeps
+// the frame with the pixels, a PSD its vector mask.
+TEST(PsdCompositeSuiteTest, AShapesGradientFrameIsReadAgainFromItsSaves) {
+    const std::optional<fs::path> root = test::PsdFixtureDir();
+    if (!root || !fs::exists(*root / "effects/shape-fx2.psd"))
+        GTEST_SKIP() << "the shared PSD fixtures are not present";
+    const ScopedEffects effects;
+    const PsdImportResult first =
+        PsdImporter::ImportPsdDocumentFromBytes(ReadFileBytes(*root / "effects/shape-fx2.psd", 1u << 26));
+    auto frames = [](const LayerList& layers) {
+        std::vector<std::optional<PixelRect>> f;
+        for (const auto& l : layers) f.push_back(l->CurrentEffectFrame());
+        return f;
+    };
+    const std::vector<std::optional<PixelRect>> shapes(2, PixelRect{1, 1, 31, 31});
+    EXPECT_EQ(frames(first.Layers), shapes);
+    const std::vector<uint8_t> composite =
+        CompositeOps::CompositeTiled(first.Layers, {}, first.CanvasWidth, first.CanvasHeight);
+    NativeDocumentResult native;
+    native.CanvasWidth = static_cast<uint32_t>(first.CanvasWidth);
+    native.CanvasHeight = static_cast<uint32_t>(first.CanvasHeight);
+    for (const auto& layer : first.Layers) native.Layers.push_back(Layer::CloneLayer(*layer));
+    const NativeDocumentResult reopened =
+        ZamoNativeCodec::LoadNativeDocument(ZamoNativeCodec::EncodeNativeDocument(native));
+    EXPECT_EQ(frames(reopened.Layers), shapes);
+    EXPECT_TRUE(CompositeOps::CompositeTiled(reopened.Layers, {}, first.CanvasWidth, first.CanvasHeight) == composite);
+    std::span<const PsdRawTaggedBlock> global;
+    if (first.DocumentRoundTrip) global = *first.DocumentRoundTrip;
+    const PsdImportResult second = PsdImporter::ImportPsdDocumentFromBytes(
+        PsdExporter::ExportPsdBytes(first.Layers, first.CanvasWidth, first.CanvasHeight, composite, first.ColorMode,
+                                    first.BitsPerChannel, global, false));
+    EXPECT_EQ(frames(second.Layers), shapes);
 }
 
 // blend-and-clipping.psd has no real merged image but Photoshop's own
