@@ -885,6 +885,28 @@ TEST(EffectPipelineTest, AGradientStrokeDrawsItsGradientAcrossTheLayer) {
     EXPECT_EQ(at(coloured, 8, 15), Red);
 }
 
+// A raster layer's content always reaches its sides: an inside stroke runs
+// along them, on a layer wider than a tile too, and not along the seams
+// between the compositor's tiles.
+TEST(EffectPipelineTest, AnInsideStrokeRunsAlongTheLayersSides) {
+    constexpr int Wide = 600, Tall = 40;
+    auto layer =
+        Layer::WithPixels("full", Wide, Tall, RgbaOf(RectMask(Wide, Tall, 0, 0, Wide, Tall), Red), LayerType::Raster);
+    layer->OffsetX = 5;
+    layer->Effects = {Effect("Stroke", [](LayerEffect& e) {
+        e.SetPosition(StrokePosition::Inside);
+        e.SetSize(3);
+        e.SetColor({0, 0, 255, 255});
+    })};
+    const CompositeServices services{std::make_shared<LayerEffectRenderer>()};
+    const auto image = CompositeOps::CompositeTiled({layer}, {}, Wide + 10, Tall, nullptr, services);
+    const auto blue = [&](int x, int y) { return image[4 * static_cast<size_t>(x + (Wide + 10) * y) + 2]; };
+    for (const int x : {5, 7, Wide + 2, Wide + 4}) EXPECT_EQ(blue(x, 20), 255) << "a side at " << x;
+    for (const int y : {0, 2, Tall - 3, Tall - 1}) EXPECT_EQ(blue(300, y), 255) << "the top or bottom at " << y;
+    for (const int x : {8, 250, 256, 261, 300, 512, Wide + 1}) EXPECT_EQ(blue(x, 20), 0) << "within at " << x;
+    EXPECT_EQ(blue(4, 20), 0) << "beside the layer";
+}
+
 // A layer wider than a tile, its fill fading to clear at its right end, with
 // an effect shape: the compositor's tiles stroke the shape's outline, and
 // once the pixels change the stroke follows them again.
