@@ -407,10 +407,10 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
     } else if (stroke && stroke->Position() == StrokePosition::Center && stroke->BlendMode() == BlendMode::Normal &&
                stroke->Opacity() < 1.0f && stroke->Opacity() > 0.0f && !faded) {
         // A centre stroke below full opacity takes away the content it covers,
-        // its outer half a rim pixel's share of it too.
+        // its outer half a rim pixel's share of it too; over a clear pixel it
+        // lies alone.
         NormalOverlay(
             layer, StrokeSurface(*stroke, alpha, width, height, fill), n, [&](size_t, uint8_t* px, const uint8_t* sp) {
-                if (px[3] == 0) return;
                 const float content = ContentBeside(*stroke, px[3], sp[3]), over = sp[3] * 1.0f, out = content + over;
                 if (!(out > 0.0f)) return;
                 for (int c = 0; c < 3; ++c) px[c] = RoundToByte((sp[c] * over + px[c] * content) / out);
@@ -602,11 +602,13 @@ std::vector<uint8_t> ApplyLayerEffectsExpanded(std::span<const uint8_t> pixels, 
             strokeLayer =
                 ApplyLayerEffectsCore(padded, pw, ph, strokes, false, false, PaddedFill(0.0f, fill, padding), nullptr);
     } else if (!centre.empty() && !strokeBehind) {
-        // Only the part of the centre stroke where the layer is transparent.
+        // Only the part of the centre stroke beyond the layer's rectangle:
+        // within it the interior holds the stroke, over clear pixels too.
         Buffer c =
             ApplyLayerEffectsCore(padded, pw, ph, centre, false, false, PaddedFill(0.0f, fill, padding), nullptr);
-        for (size_t i = 0; i < n; ++i)
-            if (padded[4 * i + 3] != 0) c[4 * i + 3] = 0;
+        for (int32_t y = padding.Top; y < padding.Top + height; ++y)
+            for (int32_t x = padding.Left; x < padding.Left + width; ++x)
+                c[4 * (static_cast<size_t>(x) + static_cast<size_t>(pw) * static_cast<size_t>(y)) + 3] = 0;
         FxHelpers::CompositeEffect(result, c, BlendMode::Normal, n, 1.0f);
     }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -293,6 +294,33 @@ TEST(EffectPipelineTest, PaddingRefusesBadValues) {
     EXPECT_EQ(EffectPipeline::NonNegativeCeiling(2.1f), 3);
     EXPECT_EQ(EffectPipeline::NonNegativeCeiling(0), 0);
     EXPECT_THROW(EffectPipeline::CheckedRoundToInt(3e9f), OverflowError);
+}
+
+// The outer half of a centre stroke is drawn once: as strong over a clear
+// pixel within the layer's rectangle as beyond it.
+TEST(EffectPipelineTest, ACentreStrokesOuterHalfIsAsStrongWithinTheLayerAsBeyondIt) {
+    // Content filling columns 2 to 9 of a 10 x 10 layer: clear on its left
+    // within the layer, reaching its right side.
+    const std::vector<uint8_t> pixels = RgbaOf(RectMask(10, 10, 2, 0, 10, 10), Red);
+    const LayerEffectRenderer renderer;
+    for (const float size : {1.0f, 3.0f}) {
+        const auto centre = List({Effect("Stroke", [&](LayerEffect& e) {
+            e.SetPosition(StrokePosition::Center);
+            e.SetSize(size);
+            e.SetColor({0, 0, 255, 255});
+        })});
+        const EffectPadding padding = renderer.CalculateEffectPadding(centre);
+        const auto out =
+            renderer.ApplyLayerEffectsExpanded(pixels, 10, 10, centre, padding, 1, std::nullopt, false, nullptr);
+        const int pw = 10 + padding.Left + padding.Right;
+        auto alphaAt = [&](int x) {
+            return out[4 * static_cast<size_t>(padding.Left + x + pw * (padding.Top + 5)) + 3];
+        };
+        ASSERT_GE(padding.Right, 1);
+        for (int d = 1; d <= std::min(2, padding.Right); ++d)
+            EXPECT_EQ(alphaAt(2 - d), alphaAt(9 + d)) << "size " << size << ", " << d << " pixel(s) out";
+        EXPECT_EQ(alphaAt(1), size == 1.0f ? 128 : 255) << size;
+    }
 }
 
 TEST(EffectPipelineTest, ExpandedPassPlacesTheLayerAndWhatReachesBeyondIt) {

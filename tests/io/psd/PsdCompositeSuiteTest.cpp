@@ -171,7 +171,7 @@ TEST(PsdCompositeSuiteTest, CompositesMatchTheMergedImages) {
         if (const RulesReference* r = RulesReferenceFor(files[i], root)) table << "    (" << r->Why << ")\n";
     }
     std::printf("%s%d of %d files within tolerance\n", table.str().c_str(), within, compared);
-    EXPECT_GE(within, 181);
+    EXPECT_GE(within, 182);
 }
 
 // One file per cause of a mismatch that was mended, each within tolerance.
@@ -264,11 +264,12 @@ TEST(PsdCompositeSuiteTest, MendedCausesMatchTheirMergedImages) {
          "an aligned gradient overlay of a shape runs from the centre of the first pixel its path touches to the "
          "centre of the last (0.51 levels off over the layer's rectangle, which keeps a clear pixel around the path; "
          "0.86 levels and 7.4 % far from its edges); the rest is the rim of a stroke over a shape without fill"},
-        {"effects/stroke-effects.psd", 0.3, 0,
+        {"effects/stroke-effects.psd", 0.25, 0.01,
          "shapes whose gradient fills fade to clear are stroked along their paths, a ring's inner outline too (28.1 "
          "levels off), a pattern stroke's tiles start at the effects' reference point (11.5 levels off on that "
-         "shape from the padded surface's corner), and an inside stroke runs along a raster layer's sides, where its "
-         "content meets them (0.35 levels off without); the rest is a few edges"},
+         "shape from the padded surface's corner), an inside stroke runs along a raster layer's sides, where its "
+         "content meets them (0.35 levels off without), and a centre stroke's outer half is drawn once over the "
+         "clear pixels within the layer (0.29 levels off, 1.17 % far, drawn twice); the rest is a few edges"},
         {"effect-stroke-gradient.psd", 7.1, 0,
          "a noise gradient stroke draws bands of our own generator's colours, of the authoring application's "
          "character but not its colours (15.65 levels off with nothing drawn)"},
