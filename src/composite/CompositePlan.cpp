@@ -416,7 +416,7 @@ void CompositePlan::RunDeferred(const DeferredTextureStep& step) const {
         if (effect) effects.push_back(effect);
     }
     renderer_->ApplyDeferredBevelTextures(region, shape, width, height, effects, step.Opacity,
-                                          CompositeOps::ShapeStrokeOf(layer));
+                                          CompositeOps::ShapeStrokeOf(layer), layer.CurrentEffectFrame());
     for (int64_t y = cy0; y < cy1; ++y) {
         std::memcpy(target.At(static_cast<int32_t>(cx0), static_cast<int32_t>(y)), local(cx0, y), spanBytes);
     }

@@ -148,14 +148,15 @@ public:
                                          behindSurfaces);
     }
 
-    // Draws the overlays, then the shape's own stroke (within the alpha of
+    // Draws the overlays (an aligned gradient across frame, as
+    // LayerFill::Frame), then the shape's own stroke (within the alpha of
     // shape, by its share), then the highlight, shadow and texture of every
     // enabled bevel onto region (width x height x 4, changed in place),
     // computed from the alpha of shape, at opacity clamped to 0..1: what a
     // clip base lays over its clipped layers.
     virtual void ApplyDeferredBevelTextures(std::span<uint8_t> region, std::span<const uint8_t> shape, int32_t width,
                                             int32_t height, const EffectList& effects, float opacity,
-                                            ShapeStroke stroke) const = 0;
+                                            ShapeStroke stroke, std::optional<PixelRect> frame) const = 0;
 
     // Lights pixels (width x height x 4, in place) by the relief of the
     // heightmap (one byte per pixel); false and no change when depth <= 0 or

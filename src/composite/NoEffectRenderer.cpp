@@ -63,7 +63,8 @@ std::vector<uint8_t> NoEffectRenderer::ApplyLayerEffectsExpanded(std::span<const
 }
 
 void NoEffectRenderer::ApplyDeferredBevelTextures(std::span<uint8_t>, std::span<const uint8_t>, int32_t, int32_t,
-                                                  const EffectList&, float, ShapeStroke) const {}
+                                                  const EffectList&, float, ShapeStroke,
+                                                  std::optional<PixelRect>) const {}
 
 bool NoEffectRenderer::ApplyLayerImpasto(std::span<uint8_t>, int32_t, int32_t, std::span<const uint8_t>, float, float,
                                          float) const {

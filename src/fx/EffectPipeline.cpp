@@ -206,18 +206,23 @@ std::optional<EffectGenerators::GradientBox> CanvasBox(const LayerEffect& effect
     return BoxOf(*fill.Canvas);
 }
 
-// The box of a gradient overlay: the canvas's (above), else the fill's frame
-// from the centre of its first pixel to the centre of its last, as on the
-// layer's own rectangle without one.
+// The box of an aligned gradient overlay: the frame from the centre of its
+// first pixel to the centre of its last, as the layer's own rectangle without
+// one.
+EffectGenerators::GradientBox FrameBox(const std::optional<PixelRect>& frame, int32_t width, int32_t height) {
+    if (!frame) return EffectGenerators::LayerGradientBox(width, height);
+    const EffectGenerators::GradientBox inner =
+        EffectGenerators::LayerGradientBox(static_cast<int32_t>(std::clamp<int64_t>(frame->Width(), 1, INT32_MAX)),
+                                           static_cast<int32_t>(std::clamp<int64_t>(frame->Height(), 1, INT32_MAX)));
+    const float x = static_cast<float>(frame->X0), y = static_cast<float>(frame->Y0);
+    return {x + inner.X0, y + inner.Y0, x + inner.X1, y + inner.Y1};
+}
+
+// The box of a gradient overlay: the canvas's (above), else the fill's frame.
 EffectGenerators::GradientBox OverlayBox(const LayerEffect& effect, const LayerFill& fill, int32_t width,
                                          int32_t height) {
     if (const std::optional<EffectGenerators::GradientBox> canvas = CanvasBox(effect, fill)) return *canvas;
-    if (!fill.Frame) return EffectGenerators::LayerGradientBox(width, height);
-    const EffectGenerators::GradientBox inner = EffectGenerators::LayerGradientBox(
-        static_cast<int32_t>(std::clamp<int64_t>(fill.Frame->Width(), 1, INT32_MAX)),
-        static_cast<int32_t>(std::clamp<int64_t>(fill.Frame->Height(), 1, INT32_MAX)));
-    const float x = static_cast<float>(fill.Frame->X0), y = static_cast<float>(fill.Frame->Y0);
-    return {x + inner.X0, y + inner.Y0, x + inner.X1, y + inner.Y1};
+    return FrameBox(fill.Frame, width, height);
 }
 
 // The same fill seen on a surface padded around the layer.
@@ -641,7 +646,8 @@ std::vector<uint8_t> ApplyLayerEffectsExpanded(std::span<const uint8_t> pixels, 
 }
 
 void ApplyDeferredBevelTextures(std::span<uint8_t> surface, std::span<const uint8_t> basePixels, int32_t width,
-                                int32_t height, const EffectList& effectsIn, float opacity, ShapeStroke stroke) {
+                                int32_t height, const EffectList& effectsIn, float opacity, ShapeStroke stroke,
+                                std::optional<PixelRect> frame) {
     const size_t n = FxMath::PixelCount(width, height);
     if (surface.size() < n * 4 || basePixels.size() < n * 4)
         throw ArgumentError("Texture surfaces must contain the declared RGBA dimensions.");
@@ -665,7 +671,7 @@ void ApplyDeferredBevelTextures(std::span<uint8_t> surface, std::span<const uint
     if (const LayerEffect* e = FirstEnabled(effects, "GradientOverlay"); e && e->Gradient()) {
         overlay(EffectGenerators::GenerateGradientOverlay(a, width, height, *e->Gradient(), e->Invert(), e->Angle(),
                                                           e->Scale(), e->OffsetHorizontal(), e->OffsetVertical(), false,
-                                                          EffectGenerators::LayerGradientBox(width, height)),
+                                                          FrameBox(frame, width, height)),
                 *e, true);
     }
     if (const LayerEffect* e = FirstEnabled(effects, "ColorOverlay"))

@@ -366,7 +366,7 @@ TEST(EffectPipelineTest, ExpandedPassPlacesTheLayerAndWhatReachesBeyondIt) {
     }
     EXPECT_THROW(EffectPipeline::PadLayerPixels(pixels, W, H, {-1, 0, 0, 0}), OverflowError);
     std::vector<uint8_t> surface(10);
-    EXPECT_THROW(renderer.ApplyDeferredBevelTextures(surface, pixels, W, H, {}, 1, {}), ArgumentError);
+    EXPECT_THROW(renderer.ApplyDeferredBevelTextures(surface, pixels, W, H, {}, 1, {}, std::nullopt), ArgumentError);
 }
 
 // A square whose fill fades from opaque at its left to clear at its right,
@@ -1148,6 +1148,12 @@ TEST(EffectPipelineTest, AnAlignedGradientOverlaySpansTheLayersEffectFrame) {
     EXPECT_EQ(framed[9], 255) << "its last pixel the last stop";
     EXPECT_EQ(framed[11], 255);
     for (int x = 2; x < 6; ++x) EXPECT_EQ(framed[x], 255 - framed[11 - x]) << "symmetric about the frame at " << x;
+    // Drawn over a clipped layer, the overlay still spans the frame.
+    auto clipped = Layer::WithPixels("clipped", Wide, 1, std::vector<uint8_t>(Wide * 4, 0), LayerType::Raster);
+    clipped->OffsetX = 3;
+    clipped->ClippingMask = true;
+    const auto overClipped = CompositeOps::CompositeTiled({layer, clipped}, {}, Wide + 3, 1, nullptr, services);
+    for (int x = 0; x < Wide; ++x) EXPECT_NEAR(overClipped[4 * static_cast<size_t>(x + 3)], framed[x], 1) << x;
     // A move keeps the pixels and their frame.
     layer->OffsetX = 3;
     layer->RenewContentGeneration();
