@@ -346,6 +346,7 @@ TEST(PsdCompositeSuiteTest, AShapesGradientFrameIsReadAgainFromItsSaves) {
         PsdExporter::ExportPsdBytes(first.Layers, first.CanvasWidth, first.CanvasHeight, composite, first.ColorMode,
                                     first.BitsPerChannel, global, false));
     EXPECT_EQ(frames(second.Layers), shapes);
+    EXPECT_TRUE(CompositeOps::CompositeTiled(second.Layers, {}, second.CanvasWidth, second.CanvasHeight) == composite);
 }
 
 // blend-and-clipping.psd has no real merged image but Photoshop's own
