@@ -263,7 +263,9 @@ TEST(PsdCompositeSuiteTest, MendedCausesMatchTheirMergedImages) {
         {"effects/shape-fx2.psd", 0.4, 0.02,
          "an aligned gradient overlay of a shape runs from the centre of the first pixel its path touches to the "
          "centre of the last (0.51 levels off over the layer's rectangle, which keeps a clear pixel around the path; "
-         "0.86 levels and 7.4 % far from its edges); the rest is the rim of a stroke over a shape without fill"},
+         "0.86 levels and 7.4 % far from its edges); the rest is the inner rim of the inside stroke over the shape "
+         "without fill, which reaches up to 19 levels further in than the merged image's along the sides 27 degrees "
+         "off the axes and 8 along those 9 degrees off (its diagonal side matches)"},
         {"effects/stroke-effects.psd", 0.25, 0.01,
          "shapes whose gradient fills fade to clear are stroked along their paths, a ring's inner outline too (28.1 "
          "levels off), a pattern stroke's tiles start at the effects' reference point (11.5 levels off on that "
