@@ -69,6 +69,7 @@ LayerFill FillOf(const Layer& layer, const ExpandedSize& size) {
     LayerFill fill{layer.FillOpacity, layer.BlendInteriorAsGroup, CompositeOps::ShapeStrokeOf(layer)};
     fill.Canvas = size.Canvas;
     if (layer.Type == LayerType::Text) fill.EdgeGamma = layer.TextEdgeGamma;
+    fill.Frame = layer.CurrentEffectFrame();
     return fill;
 }
 

@@ -453,7 +453,7 @@ void CompositePlan::RunDeferred(const DeferredTextureStep& step) const {
     const PixelRect canvas{side(-origin.X), side(-origin.Y), side(canvasWidth_ - origin.X),
                            side(canvasHeight_ - origin.Y)};
     renderer_->ApplyDeferredBevelTextures(region, shape, width, height, effects, step.Opacity,
-                                          CompositeOps::ShapeStrokeOf(layer), canvas);
+                                          CompositeOps::ShapeStrokeOf(layer), layer.CurrentEffectFrame(), canvas);
     for (int64_t y = cy0; y < cy1; ++y) {
         std::memcpy(target.At(static_cast<int32_t>(cx0), static_cast<int32_t>(y)), local(cx0, y), spanBytes);
     }

@@ -46,12 +46,15 @@ struct ShapeStroke {
 // Canvas is where the canvas lies in the layer's own pixels (the layer's
 // top-left at 0, 0): the box of the gradients not aligned with the layer,
 // which run across the document whatever the layer holds. Without it they
-// are laid on the layer as aligned ones are.
+// are laid on the layer as aligned ones are. Frame is the box of an aligned
+// gradient overlay in the same pixels (Layer::EffectFrame); without it the
+// overlay spans the layer's rectangle.
 struct LayerFill {
     float Opacity = 1.0f;
     bool InteriorAsGroup = false;
     ShapeStroke Stroke;
     std::optional<PixelRect> Canvas;
+    std::optional<PixelRect> Frame;
     // The gamma the content's partly covered pixels mix at over what the
     // effects draw behind it (a type layer's TextEdgeGamma); 1 mixes them
     // plainly.
@@ -149,14 +152,17 @@ public:
                                          behindSurfaces);
     }
 
-    // Draws the overlays, then the shape's own stroke (within the alpha of
+    // Draws the overlays (an aligned gradient across frame, as
+    // LayerFill::Frame), then the shape's own stroke (within the alpha of
     // shape, by its share), then the highlight, shadow and texture of every
     // enabled bevel onto region (width x height x 4, changed in place),
     // computed from the alpha of shape, at opacity clamped to 0..1: what a
-    // clip base lays over its clipped layers.
+    // clip base lays over its clipped layers. Gradients not aligned with the
+    // layer run across canvas, as LayerFill::Canvas.
     virtual void ApplyDeferredBevelTextures(std::span<uint8_t> region, std::span<const uint8_t> shape, int32_t width,
                                             int32_t height, const EffectList& effects, float opacity,
-                                            ShapeStroke stroke, std::optional<PixelRect> canvas) const = 0;
+                                            ShapeStroke stroke, std::optional<PixelRect> frame,
+                                            std::optional<PixelRect> canvas) const = 0;
 
     // Lights pixels (width x height x 4, in place) by the relief of the
     // heightmap (one byte per pixel); false and no change when depth <= 0 or

@@ -63,7 +63,7 @@ std::vector<uint8_t> NoEffectRenderer::ApplyLayerEffectsExpanded(std::span<const
 }
 
 void NoEffectRenderer::ApplyDeferredBevelTextures(std::span<uint8_t>, std::span<const uint8_t>, int32_t, int32_t,
-                                                  const EffectList&, float, ShapeStroke,
+                                                  const EffectList&, float, ShapeStroke, std::optional<PixelRect>,
                                                   std::optional<PixelRect>) const {}
 
 bool NoEffectRenderer::ApplyLayerImpasto(std::span<uint8_t>, int32_t, int32_t, std::span<const uint8_t>, float, float,

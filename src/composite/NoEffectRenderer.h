@@ -23,7 +23,7 @@ public:
     // Draws nothing.
     void ApplyDeferredBevelTextures(std::span<uint8_t> region, std::span<const uint8_t> shape, int32_t width,
                                     int32_t height, const EffectList& effects, float opacity, ShapeStroke stroke,
-                                    std::optional<PixelRect> canvas) const override;
+                                    std::optional<PixelRect> frame, std::optional<PixelRect> canvas) const override;
     // Lights nothing: false.
     bool ApplyLayerImpasto(std::span<uint8_t> pixels, int32_t width, int32_t height, std::span<const uint8_t> heightmap,
                            float depth, float angle, float altitude) const override;

@@ -134,6 +134,12 @@ std::span<const uint8_t> Layer::CurrentShapeStrokeShare() const {
     return *ShapeStroke->Share;
 }
 
+std::optional<PixelRect> Layer::CurrentEffectFrame() const {
+    if (!EffectFrame || EffectFrame->Generation != contentGeneration_ || EffectFrame->Box.IsEmpty())
+        return std::nullopt;
+    return EffectFrame->Box;
+}
+
 void Layer::MarkContentChanged() {
     Dirty = true;
     contentGeneration_ = NextContentGeneration();
@@ -148,6 +154,7 @@ void Layer::RenewContentGeneration() {
 void Layer::CarryEffectShape(uint64_t generation) {
     if (EffectShape && EffectShape->Generation == generation) EffectShape->Generation = contentGeneration_;
     if (ShapeStroke && ShapeStroke->Generation == generation) ShapeStroke->Generation = contentGeneration_;
+    if (EffectFrame && EffectFrame->Generation == generation) EffectFrame->Generation = contentGeneration_;
 }
 
 uint64_t Layer::MapEffectPlanes(const PlaneMap& coverage, const PlaneMap& share) {

@@ -19,6 +19,7 @@
 #include "document/LayerEffectCache.h"
 #include "document/LayerStyles.h"
 #include "document/PixelBuffer.h"
+#include "document/PixelRect.h"
 #include "document/PlacedGraphicPlacement.h"
 #include "document/PlacedGraphicSource.h"
 #include "document/PsdRoundTripPayload.h"
@@ -128,8 +129,8 @@ public:
     // shape stroke stay the pixels'.
     void RenewContentGeneration();
     // The layer holds the pixels it had at the given generation: an effect
-    // shape or a shape stroke of theirs belongs to the pixels as they are
-    // again.
+    // shape, a shape stroke or an effect frame of theirs belongs to the
+    // pixels as they are again.
     void CarryEffectShape(uint64_t generation);
     // The effect shape and the shape stroke made to follow a change of the
     // pixels' geometry (a turn, a flip, a cut, a resample): where they belong
@@ -220,6 +221,18 @@ public:
     // The stroke's share when it belongs to the pixels as they are (and is of
     // their size); empty otherwise.
     std::span<const uint8_t> CurrentShapeStrokeShare() const;
+    // The box a gradient overlay aligned with the layer spans, in the
+    // layer's own pixels, where it is not the layer's rectangle: a shape's is
+    // the whole pixels its path touches, while its pixels keep a clear one
+    // around them for the antialiased rim (and hold its own stroke beyond
+    // the path). It too belongs to the pixels of one content generation.
+    struct EffectFrameBox {
+        PixelRect Box;
+        uint64_t Generation = 0;
+    };
+    std::optional<EffectFrameBox> EffectFrame;
+    // The frame when it belongs to the pixels as they are and is not empty.
+    std::optional<PixelRect> CurrentEffectFrame() const;
     // Owned by the compositor; whoever changes the layer's pixels, size,
     // effects, styles or fill opacity calls EffectCache.Invalidate().
     EffectCacheSlot EffectCache;

@@ -13,10 +13,22 @@ using namespace GeneratorSupport;
 
 namespace {
 
-std::vector<uint8_t> Complement(std::span<const uint8_t> alpha) {
-    std::vector<uint8_t> c(alpha.size());
-    for (size_t i = 0; i < alpha.size(); ++i) c[i] = static_cast<uint8_t>(255 - alpha[i]);
-    return c;
+// The distances inside the content to its edge, where beyond the surface
+// counts as clear: content that reaches the surface's side (a raster layer's
+// always does) is stroked along it, as along any other edge.
+std::vector<float> InsideDistance(std::span<const uint8_t> alpha, int32_t width, int32_t height, float reach) {
+    const size_t pw = static_cast<size_t>(width) + 2, ph = static_cast<size_t>(height) + 2;
+    std::vector<uint8_t> clear(pw * ph, 255);
+    for (size_t y = 0; y < static_cast<size_t>(height); ++y)
+        for (size_t x = 0; x < static_cast<size_t>(width); ++x)
+            clear[(y + 1) * pw + x + 1] = static_cast<uint8_t>(255 - alpha[y * static_cast<size_t>(width) + x]);
+    const std::vector<float> padded =
+        SoftEdge::Distance(clear, static_cast<int32_t>(pw), static_cast<int32_t>(ph), reach);
+    std::vector<float> d(alpha.size());
+    for (size_t y = 0; y < static_cast<size_t>(height); ++y)
+        std::copy_n(padded.begin() + static_cast<std::ptrdiff_t>((y + 1) * pw + 1), width,
+                    d.begin() + static_cast<std::ptrdiff_t>(y * static_cast<size_t>(width)));
+    return d;
 }
 
 }  // namespace
@@ -33,7 +45,7 @@ std::vector<float> ComputeStrokeCoverage(std::span<const uint8_t> alpha, int32_t
     const std::span<const uint8_t> a = alpha.first(n);
     switch (position) {
         case StrokePosition::Inside: {
-            const std::vector<float> d = SoftEdge::Distance(Complement(a), width, height, w);
+            const std::vector<float> d = InsideDistance(a, width, height, w);
             FxMath::ForChunks(n, [&](size_t begin, size_t end) {
                 for (size_t i = begin; i < end; ++i)
                     if (a[i] > 0) coverage[i] = a[i] * std::clamp(w - d[i], 0.0f, 1.0f);
@@ -41,7 +53,7 @@ std::vector<float> ComputeStrokeCoverage(std::span<const uint8_t> alpha, int32_t
             break;
         }
         case StrokePosition::Center: {
-            const std::vector<float> inside = SoftEdge::Distance(Complement(a), width, height, w);
+            const std::vector<float> inside = InsideDistance(a, width, height, w);
             const std::vector<float> outside = SoftEdge::Distance(a, width, height, w);
             FxMath::ForChunks(n, [&](size_t begin, size_t end) {
                 for (size_t i = begin; i < end; ++i) {

@@ -194,26 +194,50 @@ void DrawEmbossAround(Buffer& result, const EffectList& effects, const LayerEffe
     DrawPair(result, highlight, shadow, bevel, n);
 }
 
+EffectGenerators::GradientBox BoxOf(const PixelRect& r) {
+    return {static_cast<float>(r.X0), static_cast<float>(r.Y0), static_cast<float>(r.X1), static_cast<float>(r.Y1)};
+}
+
 // The box of a gradient effect on the surface: the canvas for one not
 // aligned with the layer, where the canvas is known; none (the layer's own
 // frame) otherwise.
 std::optional<EffectGenerators::GradientBox> CanvasBox(const LayerEffect& effect, const LayerFill& fill) {
     if (effect.AlignWithLayer() || !fill.Canvas) return std::nullopt;
-    const PixelRect& c = *fill.Canvas;
-    return EffectGenerators::GradientBox{static_cast<float>(c.X0), static_cast<float>(c.Y0), static_cast<float>(c.X1),
-                                         static_cast<float>(c.Y1)};
+    return BoxOf(*fill.Canvas);
+}
+
+// The box of an aligned gradient overlay: the frame from the centre of its
+// first pixel to the centre of its last, as the layer's own rectangle without
+// one.
+EffectGenerators::GradientBox FrameBox(const std::optional<PixelRect>& frame, int32_t width, int32_t height) {
+    if (!frame) return EffectGenerators::LayerGradientBox(width, height);
+    const EffectGenerators::GradientBox inner =
+        EffectGenerators::LayerGradientBox(static_cast<int32_t>(std::clamp<int64_t>(frame->Width(), 1, INT32_MAX)),
+                                           static_cast<int32_t>(std::clamp<int64_t>(frame->Height(), 1, INT32_MAX)));
+    const float x = static_cast<float>(frame->X0), y = static_cast<float>(frame->Y0);
+    return {x + inner.X0, y + inner.Y0, x + inner.X1, y + inner.Y1};
+}
+
+// The box of a gradient overlay: the canvas's (above), else the fill's frame.
+EffectGenerators::GradientBox OverlayBox(const LayerEffect& effect, const LayerFill& fill, int32_t width,
+                                         int32_t height) {
+    if (const std::optional<EffectGenerators::GradientBox> canvas = CanvasBox(effect, fill)) return *canvas;
+    return FrameBox(fill.Frame, width, height);
 }
 
 // The same fill seen on a surface padded around the layer.
 LayerFill PaddedFill(float opacity, const LayerFill& fill, EffectPadding padding) {
-    LayerFill padded(opacity);
-    if (const std::optional<PixelRect>& c = fill.Canvas) {
-        auto moved = [](int32_t v, int32_t by) {
-            return static_cast<int32_t>(std::clamp<int64_t>(int64_t{v} + by, INT32_MIN, INT32_MAX));
+    auto moved = [&](const std::optional<PixelRect>& r) -> std::optional<PixelRect> {
+        if (!r) return std::nullopt;
+        auto by = [](int32_t v, int32_t d) {
+            return static_cast<int32_t>(std::clamp<int64_t>(int64_t{v} + d, INT32_MIN, INT32_MAX));
         };
-        padded.Canvas = PixelRect{moved(c->X0, padding.Left), moved(c->Y0, padding.Top), moved(c->X1, padding.Left),
-                                  moved(c->Y1, padding.Top)};
-    }
+        return PixelRect{by(r->X0, padding.Left), by(r->Y0, padding.Top), by(r->X1, padding.Left),
+                         by(r->Y1, padding.Top)};
+    };
+    LayerFill padded(opacity);
+    padded.Canvas = moved(fill.Canvas);
+    padded.Frame = moved(fill.Frame);
     return padded;
 }
 
@@ -319,7 +343,7 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
         const Buffer g = EffectGenerators::GenerateGradientOverlay(
             normal ? EffectGenerators::BuildCoverageMask(alpha, 1) : alpha, width, height, *e->Gradient(), e->Invert(),
             e->Angle(), e->Scale(), e->OffsetHorizontal(), e->OffsetVertical(), false,
-            CanvasBox(*e, fill).value_or(EffectGenerators::LayerGradientBox(width, height)));
+            OverlayBox(*e, fill, width, height));
         if (!normal) {
             FxHelpers::CompositeInsideEffect(layer, BesideTheStroke(g, ownStroke), e->BlendMode(), n, e->Opacity());
         } else {
@@ -388,10 +412,10 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
     } else if (stroke && stroke->Position() == StrokePosition::Center && stroke->BlendMode() == BlendMode::Normal &&
                stroke->Opacity() < 1.0f && stroke->Opacity() > 0.0f && !faded) {
         // A centre stroke below full opacity takes away the content it covers,
-        // its outer half a rim pixel's share of it too.
+        // its outer half a rim pixel's share of it too; over a clear pixel it
+        // lies alone.
         NormalOverlay(
             layer, StrokeSurface(*stroke, alpha, width, height, fill), n, [&](size_t, uint8_t* px, const uint8_t* sp) {
-                if (px[3] == 0) return;
                 const float content = ContentBeside(*stroke, px[3], sp[3]), over = sp[3] * 1.0f, out = content + over;
                 if (!(out > 0.0f)) return;
                 for (int c = 0; c < 3; ++c) px[c] = RoundToByte((sp[c] * over + px[c] * content) / out);
@@ -583,11 +607,13 @@ std::vector<uint8_t> ApplyLayerEffectsExpanded(std::span<const uint8_t> pixels, 
             strokeLayer =
                 ApplyLayerEffectsCore(padded, pw, ph, strokes, false, false, PaddedFill(0.0f, fill, padding), nullptr);
     } else if (!centre.empty() && !strokeBehind) {
-        // Only the part of the centre stroke where the layer is transparent.
+        // Only the part of the centre stroke beyond the layer's rectangle:
+        // within it the interior holds the stroke, over clear pixels too.
         Buffer c =
             ApplyLayerEffectsCore(padded, pw, ph, centre, false, false, PaddedFill(0.0f, fill, padding), nullptr);
-        for (size_t i = 0; i < n; ++i)
-            if (padded[4 * i + 3] != 0) c[4 * i + 3] = 0;
+        for (int32_t y = padding.Top; y < padding.Top + height; ++y)
+            for (int32_t x = padding.Left; x < padding.Left + width; ++x)
+                c[4 * (static_cast<size_t>(x) + static_cast<size_t>(pw) * static_cast<size_t>(y)) + 3] = 0;
         FxHelpers::CompositeEffect(result, c, BlendMode::Normal, n, 1.0f);
     }
 
@@ -623,7 +649,7 @@ std::vector<uint8_t> ApplyLayerEffectsExpanded(std::span<const uint8_t> pixels, 
 
 void ApplyDeferredBevelTextures(std::span<uint8_t> surface, std::span<const uint8_t> basePixels, int32_t width,
                                 int32_t height, const EffectList& effectsIn, float opacity, ShapeStroke stroke,
-                                std::optional<PixelRect> canvas) {
+                                std::optional<PixelRect> frame, std::optional<PixelRect> canvas) {
     const size_t n = FxMath::PixelCount(width, height);
     if (surface.size() < n * 4 || basePixels.size() < n * 4)
         throw ArgumentError("Texture surfaces must contain the declared RGBA dimensions.");
@@ -633,6 +659,7 @@ void ApplyDeferredBevelTextures(std::span<uint8_t> surface, std::span<const uint
     const std::span<uint8_t> target = surface.first(n * 4);
     LayerFill fill(1.0f);
     fill.Canvas = canvas;
+    fill.Frame = frame;
     // The overlays first, in the order the layer's own rendering draws them,
     // each over the base's shape.
     // A gradient's alpha already holds the shape's under its transparency.
@@ -647,10 +674,9 @@ void ApplyDeferredBevelTextures(std::span<uint8_t> surface, std::span<const uint
                 *e, false);
     }
     if (const LayerEffect* e = FirstEnabled(effects, "GradientOverlay"); e && e->Gradient()) {
-        overlay(EffectGenerators::GenerateGradientOverlay(
-                    a, width, height, *e->Gradient(), e->Invert(), e->Angle(), e->Scale(), e->OffsetHorizontal(),
-                    e->OffsetVertical(), false,
-                    CanvasBox(*e, fill).value_or(EffectGenerators::LayerGradientBox(width, height))),
+        overlay(EffectGenerators::GenerateGradientOverlay(a, width, height, *e->Gradient(), e->Invert(), e->Angle(),
+                                                          e->Scale(), e->OffsetHorizontal(), e->OffsetVertical(), false,
+                                                          OverlayBox(*e, fill, width, height)),
                 *e, true);
     }
     if (const LayerEffect* e = FirstEnabled(effects, "ColorOverlay"))

@@ -51,13 +51,15 @@ std::vector<uint8_t> ApplyLayerEffectsExpanded(std::span<const uint8_t> pixels, 
                                                bool deferBevelTextures, std::vector<BehindStyleSurface>* behindSurfaces,
                                                std::optional<PixelRect> wanted = std::nullopt,
                                                std::span<const uint8_t> shape = {});
-// Draws the enabled overlays, then the shape's own stroke by its share of
-// the base's alpha, then every enabled bevel (and its texture) computed from
-// the base's alpha onto the surface, at opacity clamped to 0..1. The canvas
-// (in the surface's pixels), where it is known, places the gradients not
-// aligned with the layer.
+// Draws the enabled overlays (an aligned gradient across frame, as
+// LayerFill::Frame), then the shape's own stroke by its share of the base's
+// alpha, then every enabled bevel (and its texture) computed from the base's
+// alpha onto the surface, at opacity clamped to 0..1. The canvas (in the
+// surface's pixels), where it is known, places the gradients not aligned
+// with the layer.
 void ApplyDeferredBevelTextures(std::span<uint8_t> surface, std::span<const uint8_t> basePixels, int32_t width,
                                 int32_t height, const EffectList& effects, float opacity, ShapeStroke stroke = {},
+                                std::optional<PixelRect> frame = std::nullopt,
                                 std::optional<PixelRect> canvas = std::nullopt);
 
 // ---- Padding ----

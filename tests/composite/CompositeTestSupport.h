@@ -172,7 +172,7 @@ public:
     }
 
     void ApplyDeferredBevelTextures(std::span<uint8_t> region, std::span<const uint8_t> shape, int32_t width,
-                                    int32_t height, const EffectList&, float, ShapeStroke,
+                                    int32_t height, const EffectList&, float, ShapeStroke, std::optional<PixelRect>,
                                     std::optional<PixelRect>) const override {
         ++DeferredCalls;
         for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) {

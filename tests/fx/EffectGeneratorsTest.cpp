@@ -265,22 +265,52 @@ TEST(StrokeGeneratorTest, WidthAndPositionAroundTheEdge) {
               (std::vector<uint8_t>{0, 255, 0}));
 }
 
+// Content that reaches the surface's side (a raster layer's always does) is
+// stroked along it: beyond the surface lies nothing.
+TEST(StrokeGeneratorTest, ContentAtTheSurfacesSideIsStrokedAlongIt) {
+    constexpr int Side = 6;
+    const std::vector<uint8_t> full(Side * Side, 255);
+    const struct {
+        StrokePosition Position;
+        float Size;
+        std::vector<uint8_t> MiddleRow;
+    } cases[] = {
+        {StrokePosition::Inside, 2, {255, 255, 0, 0, 255, 255}},
+        {StrokePosition::Inside, 1.5f, {255, 128, 0, 0, 128, 255}},
+        {StrokePosition::Center, 2, {255, 0, 0, 0, 0, 255}},
+        {StrokePosition::Outside, 2, {0, 0, 0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        const auto alpha = AlphaOf(EffectGenerators::GenerateStroke(full, Side, Side, c.Position, Black, c.Size, 1));
+        EXPECT_EQ(std::vector<uint8_t>(alpha.begin() + 3 * Side, alpha.begin() + 4 * Side), c.MiddleRow)
+            << static_cast<int>(c.Position) << " " << c.Size;
+        EXPECT_EQ(alpha[0], c.MiddleRow[0]) << "the corner";
+    }
+}
+
 TEST(StrokeGeneratorTest, SoftEdgesAreStrokedFromWhereTheirCoverageEnds) {
-    // A ramp 0, 64, 191, 255: each soft pixel places the edge inside itself
-    // by its coverage, so an outside stroke reaches past the faintest pixel
-    // and an inside stroke covers every pixel that is not fully opaque.
-    const std::vector<uint8_t> ramp{0, 0, 0, 0, 0, 64, 191, 255, 255, 255, 255, 255};
+    // A band fading in 0, 64, 191, 255 and out again, five rows tall: each
+    // soft pixel places the edge inside itself by its coverage, so an outside
+    // stroke reaches past the faintest pixel and an inside stroke covers
+    // every pixel that is not fully opaque. The middle row lies beyond the
+    // stroke's reach of the band's top and bottom.
+    const std::vector<uint8_t> ramp{0, 0, 0, 0, 0, 64, 191, 255, 255, 255, 255, 255, 255, 191, 64, 0, 0, 0, 0, 0};
+    constexpr int Wide = 20, Tall = 5;
+    std::vector<uint8_t> band;
+    for (int y = 0; y < Tall; ++y) band.insert(band.end(), ramp.begin(), ramp.end());
     const struct {
         StrokePosition Position;
         std::vector<uint8_t> Expected;
     } cases[] = {
-        {StrokePosition::Outside, {0, 0, 0, 64, 255, 255, 255, 0, 0, 0, 0, 0}},
-        {StrokePosition::Inside, {0, 0, 0, 0, 0, 64, 191, 255, 64, 0, 0, 0}},
-        {StrokePosition::Center, {0, 0, 0, 0, 64, 255, 255, 64, 0, 0, 0, 0}},
+        {StrokePosition::Outside, {0, 0, 0, 64, 255, 255, 255, 0, 0, 0, 0, 0, 0, 255, 255, 255, 64, 0, 0, 0}},
+        {StrokePosition::Inside, {0, 0, 0, 0, 0, 64, 191, 255, 64, 0, 0, 64, 255, 191, 64, 0, 0, 0, 0, 0}},
+        {StrokePosition::Center, {0, 0, 0, 0, 64, 255, 255, 64, 0, 0, 0, 0, 64, 255, 255, 64, 0, 0, 0, 0}},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(AlphaOf(EffectGenerators::GenerateStroke(ramp, 12, 1, c.Position, Black, 2, 1)), c.Expected)
+    for (const auto& c : cases) {
+        const auto alpha = AlphaOf(EffectGenerators::GenerateStroke(band, Wide, Tall, c.Position, Black, 2, 1));
+        EXPECT_EQ(std::vector<uint8_t>(alpha.begin() + 2 * Wide, alpha.begin() + 3 * Wide), c.Expected)
             << static_cast<int>(c.Position);
+    }
 
     // In two dimensions the distance is the least over all soft pixels, as a
     // search of every pair finds it.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -295,6 +296,33 @@ TEST(EffectPipelineTest, PaddingRefusesBadValues) {
     EXPECT_THROW(EffectPipeline::CheckedRoundToInt(3e9f), OverflowError);
 }
 
+// The outer half of a centre stroke is drawn once: as strong over a clear
+// pixel within the layer's rectangle as beyond it.
+TEST(EffectPipelineTest, ACentreStrokesOuterHalfIsAsStrongWithinTheLayerAsBeyondIt) {
+    // Content filling columns 2 to 9 of a 10 x 10 layer: clear on its left
+    // within the layer, reaching its right side.
+    const std::vector<uint8_t> pixels = RgbaOf(RectMask(10, 10, 2, 0, 10, 10), Red);
+    const LayerEffectRenderer renderer;
+    for (const float size : {1.0f, 3.0f}) {
+        const auto centre = List({Effect("Stroke", [&](LayerEffect& e) {
+            e.SetPosition(StrokePosition::Center);
+            e.SetSize(size);
+            e.SetColor({0, 0, 255, 255});
+        })});
+        const EffectPadding padding = renderer.CalculateEffectPadding(centre);
+        const auto out =
+            renderer.ApplyLayerEffectsExpanded(pixels, 10, 10, centre, padding, 1, std::nullopt, false, nullptr);
+        const int pw = 10 + padding.Left + padding.Right;
+        auto alphaAt = [&](int x) {
+            return out[4 * static_cast<size_t>(padding.Left + x + pw * (padding.Top + 5)) + 3];
+        };
+        ASSERT_GE(padding.Right, 1);
+        for (int d = 1; d <= std::min(2, padding.Right); ++d)
+            EXPECT_EQ(alphaAt(2 - d), alphaAt(9 + d)) << "size " << size << ", " << d << " pixel(s) out";
+        EXPECT_EQ(alphaAt(1), size == 1.0f ? 128 : 255) << size;
+    }
+}
+
 TEST(EffectPipelineTest, ExpandedPassPlacesTheLayerAndWhatReachesBeyondIt) {
     const auto pixels = Square();
     const LayerEffectRenderer renderer;
@@ -338,7 +366,8 @@ TEST(EffectPipelineTest, ExpandedPassPlacesTheLayerAndWhatReachesBeyondIt) {
     }
     EXPECT_THROW(EffectPipeline::PadLayerPixels(pixels, W, H, {-1, 0, 0, 0}), OverflowError);
     std::vector<uint8_t> surface(10);
-    EXPECT_THROW(renderer.ApplyDeferredBevelTextures(surface, pixels, W, H, {}, 1, {}, std::nullopt), ArgumentError);
+    EXPECT_THROW(renderer.ApplyDeferredBevelTextures(surface, pixels, W, H, {}, 1, {}, std::nullopt, std::nullopt),
+                 ArgumentError);
 }
 
 // A square whose fill fades from opaque at its left to clear at its right,
@@ -959,6 +988,28 @@ TEST(EffectPipelineTest, AGradientStrokeDrawsItsGradientAcrossTheLayer) {
     EXPECT_EQ(at(coloured, 8, 15), Red);
 }
 
+// A raster layer's content always reaches its sides: an inside stroke runs
+// along them, on a layer wider than a tile too, and not along the seams
+// between the compositor's tiles.
+TEST(EffectPipelineTest, AnInsideStrokeRunsAlongTheLayersSides) {
+    constexpr int Wide = 600, Tall = 40;
+    auto layer =
+        Layer::WithPixels("full", Wide, Tall, RgbaOf(RectMask(Wide, Tall, 0, 0, Wide, Tall), Red), LayerType::Raster);
+    layer->OffsetX = 5;
+    layer->Effects = {Effect("Stroke", [](LayerEffect& e) {
+        e.SetPosition(StrokePosition::Inside);
+        e.SetSize(3);
+        e.SetColor({0, 0, 255, 255});
+    })};
+    const CompositeServices services{std::make_shared<LayerEffectRenderer>()};
+    const auto image = CompositeOps::CompositeTiled({layer}, {}, Wide + 10, Tall, nullptr, services);
+    const auto blue = [&](int x, int y) { return image[4 * static_cast<size_t>(x + (Wide + 10) * y) + 2]; };
+    for (const int x : {5, 7, Wide + 2, Wide + 4}) EXPECT_EQ(blue(x, 20), 255) << "a side at " << x;
+    for (const int y : {0, 2, Tall - 3, Tall - 1}) EXPECT_EQ(blue(300, y), 255) << "the top or bottom at " << y;
+    for (const int x : {8, 250, 256, 261, 300, 512, Wide + 1}) EXPECT_EQ(blue(x, 20), 0) << "within at " << x;
+    EXPECT_EQ(blue(4, 20), 0) << "beside the layer";
+}
+
 // A layer wider than a tile, its fill fading to clear at its right end, with
 // an effect shape: the compositor's tiles stroke the shape's outline, and
 // once the pixels change the stroke follows them again.
@@ -1146,6 +1197,51 @@ TEST(EffectPipelineTest, AnAlignedGradientOverlayRunsFromTheFirstPixelsCentreToT
         EXPECT_EQ(grey(angle == 0.0f ? Side - 1 : 0), 255) << angle;
         for (int x = 0; x < Side / 2; ++x) EXPECT_EQ(grey(x), 255 - grey(Side - 1 - x)) << angle << " at " << x;
     }
+}
+
+// A shape's layer keeps a clear pixel around its path, and may hold its own
+// stroke beyond it: with an effect frame the aligned overlay spans the frame
+// instead, until the pixels change.
+TEST(EffectPipelineTest, AnAlignedGradientOverlaySpansTheLayersEffectFrame) {
+    auto gradient = std::make_shared<GradientDef>();
+    gradient->ColorStops = {{0, {0, 0, 0, 255}}, {4096, {255, 255, 255, 255}}};
+    constexpr int Wide = 12;
+    auto layer = Layer::WithPixels("shape", Wide, 1, RgbaOf(RectMask(Wide, 1, 0, 0, Wide, 1), Red), LayerType::Raster);
+    layer->OffsetX = 3;
+    layer->Effects = {Effect("GradientOverlay", [&](LayerEffect& e) { e.SetGradient(gradient); })};
+    layer->EffectFrame = Layer::EffectFrameBox{PixelRect{2, 0, 10, 1}, layer->ContentGeneration()};
+    const CompositeServices services{std::make_shared<LayerEffectRenderer>()};
+    const auto greys = [&] {
+        const auto image = CompositeOps::CompositeTiled({layer}, {}, Wide + 3, 1, nullptr, services);
+        std::vector<int> row;
+        for (int x = 0; x < Wide; ++x) row.push_back(image[4 * static_cast<size_t>(x + 3)]);
+        return row;
+    };
+    const std::vector<int> framed = greys();
+    EXPECT_EQ(framed[0], 0);
+    EXPECT_EQ(framed[2], 0) << "the frame's first pixel takes the first stop";
+    EXPECT_EQ(framed[9], 255) << "its last pixel the last stop";
+    EXPECT_EQ(framed[11], 255);
+    for (int x = 2; x < 6; ++x) EXPECT_EQ(framed[x], 255 - framed[11 - x]) << "symmetric about the frame at " << x;
+    // Drawn over a clipped layer, the overlay still spans the frame.
+    auto clipped = Layer::WithPixels("clipped", Wide, 1, std::vector<uint8_t>(Wide * 4, 0), LayerType::Raster);
+    clipped->OffsetX = 3;
+    clipped->ClippingMask = true;
+    const auto overClipped = CompositeOps::CompositeTiled({layer, clipped}, {}, Wide + 3, 1, nullptr, services);
+    for (int x = 0; x < Wide; ++x) EXPECT_NEAR(overClipped[4 * static_cast<size_t>(x + 3)], framed[x], 1) << x;
+    // A move keeps the pixels and their frame.
+    layer->OffsetX = 3;
+    layer->RenewContentGeneration();
+    layer->EffectCache.Invalidate();
+    EXPECT_EQ(greys(), framed);
+    // Painted pixels are the layer's own: the overlay spans the layer again.
+    layer->MarkContentChanged();
+    layer->EffectCache.Invalidate();
+    const std::vector<int> whole = greys();
+    EXPECT_EQ(whole[0], 0);
+    EXPECT_EQ(whole[11], 255);
+    EXPECT_GT(whole[2], 0);
+    EXPECT_LT(whole[9], 255);
 }
 
 TEST(EffectPipelineTest, AGradientNotAlignedWithTheLayerRunsAcrossTheCanvas) {

@@ -323,6 +323,8 @@ void WriteLayerRecord(JsonWriter& w, const Layer& layer, const LayerBlobPlaces& 
         const Rgba& c = layer.ShapeStroke->Color;
         w.Key("shape_stroke_color").StartArray().UInt(c[0]).UInt(c[1]).UInt(c[2]).UInt(c[3]).EndArray();
     }
+    if (const std::optional<PixelRect> frame = layer.CurrentEffectFrame())
+        w.Key("effect_frame").StartArray().Int(frame->X0).Int(frame->Y0).Int(frame->X1).Int(frame->Y1).EndArray();
     if (layer.ArtboardFrame) {
         w.Key("artboard_frame");
         WriteArtboardFrame(w, *layer.ArtboardFrame);
@@ -531,6 +533,14 @@ LayerRecord ReadLayerRecord(const JsonValue& v, const JsonPath& path, const ISvg
         layer.TextEdgeGamma = ReadFloat(*gamma, member("text_edge_gamma"));
         if (!(layer.TextEdgeGamma >= 0.1f && layer.TextEdgeGamma <= 10.0f))
             member("text_edge_gamma").Fail(*gamma, "The layer's text edge gamma must lie between 0.1 and 10");
+    // Read with the pixels it belongs to: nothing below changes the layer's
+    // content generation.
+    if (const JsonValue* frame = Given(v, "effect_frame")) {
+        std::vector<int32_t> e;
+        ForEachItem(*frame, member("effect_frame"),
+                    [&](const JsonValue& item, const JsonPath& p) { e.push_back(ReadInteger<int32_t>(item, p)); });
+        if (e.size() == 4)
+            layer.EffectFrame = Layer::EffectFrameBox{PixelRect{e[0], e[1], e[2], e[3]}, layer.ContentGeneration()};
     }
     if (const JsonValue* frame = Find(v, "artboard_frame"))
         layer.ArtboardFrame = ReadArtboardFrame(*frame, member("artboard_frame"));

@@ -263,6 +263,18 @@ std::optional<float> FirstUnitFloat(const DescriptorStructure& d, std::span<cons
     return std::nullopt;
 }
 
+std::optional<float> DescGetAngle(const DescriptorStructure& d, std::string_view key) {
+    if (const DescriptorField* f = d.Find(key))
+        if (const auto* i = f->As<int32_t>()) return static_cast<float>(*i);
+    return DescGetUnitF32(d, key);
+}
+
+std::optional<float> FirstAngle(const DescriptorStructure& d, std::span<const std::string_view> keys) {
+    for (std::string_view k : keys)
+        if (auto v = DescGetAngle(d, k)) return v;
+    return std::nullopt;
+}
+
 const DescriptorStructure* FirstObject(const DescriptorStructure& d, std::span<const std::string_view> keys) {
     for (std::string_view k : keys)
         if (const auto* v = DescGetObject(d, k)) return v;

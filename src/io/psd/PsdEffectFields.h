@@ -62,6 +62,10 @@ const std::vector<DescriptorField>* DescGetList(const DescriptorStructure& d, st
 // The first alias that holds a value of the wanted kind.
 std::optional<std::string> FirstEnum(const DescriptorStructure& d, std::span<const std::string_view> keys);
 std::optional<float> FirstUnitFloat(const DescriptorStructure& d, std::span<const std::string_view> keys);
+// An angle in degrees: a unit float, or a long taken with its sign (angles
+// below zero are common, unlike the other counts a long holds).
+std::optional<float> DescGetAngle(const DescriptorStructure& d, std::string_view key);
+std::optional<float> FirstAngle(const DescriptorStructure& d, std::span<const std::string_view> keys);
 const DescriptorStructure* FirstObject(const DescriptorStructure& d, std::span<const std::string_view> keys);
 
 // The colour object under "Clr ", "hglC", "sdwC" or "DrC ", the first found.

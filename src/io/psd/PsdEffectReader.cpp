@@ -199,7 +199,7 @@ void BuildShadow(const Reader& r, LayerEffect& e) {
     e.SetBlendMode(r.BlendOf(FirstEnum(r.D, BlendKeys), "Nrml"));
     e.SetColor(r.Color({0, 0, 0, 255}));
     e.SetOpacity(r.Opacity("Opct", 100));
-    e.SetAngle(FirstUnitFloat(r.D, AngleKeys).value_or(120));
+    e.SetAngle(FirstAngle(r.D, AngleKeys).value_or(120));
     e.SetDistance(r.Number("Dstn", 5));
     r.Spread(e, drop);
     e.SetContour(r.Contour("TrnS"));
@@ -247,7 +247,7 @@ void BuildBevelEmboss(const Reader& r, LayerEffect& e) {
     e.SetDepth(r.Number("srgR", 100));
     e.SetSize(r.Number("blur", 5));
     e.SetSoften(FirstUnitFloat(r.D, SoftenKeys).value_or(0));
-    e.SetAngle(FirstUnitFloat(r.D, AngleKeys).value_or(120));
+    e.SetAngle(FirstAngle(r.D, AngleKeys).value_or(120));
     e.SetAltitude(FirstUnitFloat(r.D, AltitudeKeys).value_or(30));
     e.SetHighlightBlend(r.Blend("hglM", "Scrn"));
     e.SetHighlightColor(ParseColorFromKey(r.D, "hglC").value_or(Rgba{255, 255, 255, 255}));
@@ -278,7 +278,7 @@ void BuildSatin(const Reader& r, LayerEffect& e) {
     e.SetBlendMode(r.Blend("Md  ", "Mltp"));
     e.SetColor(r.Color({0, 0, 0, 255}));
     e.SetOpacity(r.Opacity("Opct", 50));
-    e.SetAngle(FirstUnitFloat(r.D, AngleKeys).value_or(19));
+    e.SetAngle(FirstAngle(r.D, AngleKeys).value_or(19));
     e.SetDistance(r.Number("Dstn", 11));
     e.SetSize(r.Number("blur", 14));
     e.SetInvert(r.Flag("Invr"));
@@ -313,7 +313,7 @@ GradientDef StyledGradient(const Reader& r) {
 
 // Where the gradient lies: angle, scale, offsets and direction.
 void GradientPlacement(const Reader& r, LayerEffect& e) {
-    e.SetAngle(r.Number("Angl", 90));
+    e.SetAngle(DescGetAngle(r.D, "Angl").value_or(90));
     e.SetScale(r.Number("Scl ", 100));
     r.Offsets(e, DescGetObject(r.D, "Ofst"));
     e.SetInvert(r.Flag("Rvrs"));
@@ -331,7 +331,7 @@ void BuildGradientOverlay(const Reader& r, LayerEffect& e) {
 void BuildPatternOverlay(const Reader& r, LayerEffect& e) {
     e.SetBlendMode(r.Blend("Md  ", "Nrml"));
     e.SetOpacity(r.Opacity("Opct", 100));
-    e.SetAngle(r.Number("Angl", 0));
+    e.SetAngle(DescGetAngle(r.D, "Angl").value_or(0));
     e.SetScale(r.Number("Scl ", 100));
     r.Offsets(e, FirstObject(r.D, PhaseKeys));
     e.SetPatternId(DescGetPatternText(r.D, "Ptrn", "Idnt").value_or(""));
@@ -379,7 +379,7 @@ void BuildStroke(const Reader& r, LayerEffect& e) {
     } else if (e.FillType() == StrokeFillType::Pattern) {
         e.SetPatternId(DescGetPatternText(r.D, "Ptrn", "Idnt").value_or(""));
         e.SetPatternName(DescGetPatternText(r.D, "Ptrn", "Nm  ").value_or(""));
-        e.SetAngle(r.Number("Angl", 0));
+        e.SetAngle(DescGetAngle(r.D, "Angl").value_or(0));
         e.SetScale(r.Number("Scl ", 100));
         r.Offsets(e, FirstObject(r.D, PhaseKeys));
     }

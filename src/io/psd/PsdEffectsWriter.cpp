@@ -26,7 +26,9 @@ double OpacityPct(float x) {
 
 double PctToF64(float x) { return std::clamp(static_cast<double>(x), 0.0, 100.0); }
 
-int32_t AngleLong(float a) { return SaturateToInt32(a); }
+// Degrees as a unit float, as the authoring application stores them: a
+// long loses the fraction, and reads back without its sign.
+double AngleDegrees(float a) { return std::isfinite(a) ? static_cast<double>(a) : 0.0; }
 
 double Clamped(float v, float lo, float hi) { return std::isnan(v) ? lo : std::clamp(v, lo, hi); }
 
@@ -212,7 +214,7 @@ void WriteEffect(Descriptor& d, const LayerEffect& e) {
     } else if (kind == "GradientOverlay") {
         d.ObjectItem("GrFl", "GrFl", 10);
         Common(d, e);
-        d.Long("Angl", AngleLong(e.Angle()));
+        d.UntF("Angl", "#Ang", AngleDegrees(e.Angle()));
         d.Enum("Type", "GrdT", GradientForm(e.Gradient().get()));
         d.Bool("Rvrs", e.Invert());
         d.Bool("Algn", e.AlignWithLayer());
@@ -245,7 +247,7 @@ void WriteEffect(Descriptor& d, const LayerEffect& e) {
         d.UntF("Sz  ", "#Pxl", e.Size());
         Color(d, "Clr ", e.Color());
         if (fill == StrokeFillType::Gradient) {
-            d.Long("Angl", AngleLong(e.Angle()));
+            d.UntF("Angl", "#Ang", AngleDegrees(e.Angle()));
             d.Enum("Type", "GrdT", GradientForm(e.Gradient().get()));
             d.Bool("Rvrs", e.Invert());
             Gradient(d, "Grad", gradient);

@@ -483,6 +483,25 @@ bool KeepPathShapeForEffects(Layer& layer, const VectorMask& mask, int32_t canva
     return true;
 }
 
+bool KeepPathFrameForEffects(Layer& layer, const VectorMask& mask, int32_t canvasWidth, int32_t canvasHeight) {
+    if (mask.Disabled || mask.Inverted || mask.FillAll || mask.Paths.empty()) return false;
+    const auto [scaled, b] = ScaleVectorMaskToCanvas(mask.Paths, canvasWidth, canvasHeight);
+    if (scaled.empty() || !std::isfinite(b.MinX) || !std::isfinite(b.MinY) || !std::isfinite(b.MaxX) ||
+        !std::isfinite(b.MaxY))
+        return false;
+    const int64_t left = Layer::WholePixels(layer.OffsetX), top = Layer::WholePixels(layer.OffsetY);
+    const int64_t x0 = static_cast<int64_t>(std::floor(b.MinX)) - left;
+    const int64_t y0 = static_cast<int64_t>(std::floor(b.MinY)) - top;
+    const int64_t x1 = static_cast<int64_t>(std::ceil(b.MaxX)) - left;
+    const int64_t y1 = static_cast<int64_t>(std::ceil(b.MaxY)) - top;
+    if (x0 < 0 || y0 < 0 || x1 > int64_t{layer.Width} || y1 > int64_t{layer.Height} || x0 >= x1 || y0 >= y1)
+        return false;
+    layer.EffectFrame = Layer::EffectFrameBox{PixelRect{static_cast<int32_t>(x0), static_cast<int32_t>(y0),
+                                                        static_cast<int32_t>(x1), static_cast<int32_t>(y1)},
+                                              layer.ContentGeneration()};
+    return true;
+}
+
 bool ApplyVectorMaskAlpha(Layer& layer, const VectorMask& mask, int32_t canvasWidth, int32_t canvasHeight) {
     const std::optional<std::vector<uint8_t>> coverage = VectorMaskCoverage(layer, mask, canvasWidth, canvasHeight);
     if (!coverage) return false;

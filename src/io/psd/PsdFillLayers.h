@@ -166,6 +166,12 @@ std::optional<std::vector<uint8_t>> AlphaUnderVectorMask(const Layer& layer, con
 // fill with transparency of its own fades within its path, and its effects
 // follow the path. False, and the layer untouched, without a drawn path.
 bool KeepPathShapeForEffects(Layer& layer, const VectorMask& mask, int32_t canvasWidth, int32_t canvasHeight);
+// Sets the layer's effect frame to the whole pixels the mask's paths touch,
+// from the floor of their least coordinates to the ceiling of their greatest:
+// the box an aligned gradient overlay of a shape spans. False (and no
+// frame) for a disabled, inverted or initially full mask, one without a
+// subpath, and one that leaves the layer's rectangle.
+bool KeepPathFrameForEffects(Layer& layer, const VectorMask& mask, int32_t canvasWidth, int32_t canvasHeight);
 
 // A shape's vector stroke ("vstk") where it is on and drawn in one colour:
 // the colour, its opacity (0..1), whether the stroke blends normally and

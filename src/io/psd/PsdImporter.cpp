@@ -1225,6 +1225,9 @@ LayerList AssembleLayers(std::vector<ParsedLayerData> parsed, std::vector<std::s
             ApplyProtection(*layer, r);
             if (!layer->Effects.empty() && FillHasOwnTransparency(r))
                 PsdFillLayers::KeepPathShapeForEffects(*layer, r.VectorMask, canvasWidth, canvasHeight);
+            // A shape's aligned gradient overlay spans its path, not the
+            // pixel around it the layer keeps for the antialiased rim.
+            if (IsFillLayer(r)) PsdFillLayers::KeepPathFrameForEffects(*layer, r.VectorMask, canvasWidth, canvasHeight);
             // A shape's stored pixels hold its vector stroke over its fill.
             const std::optional<std::array<uint8_t, 3>> fill = r.SolidColor ? r.SolidColor : r.VectorFillColor;
             const bool shape = r.VectorMaskRaw || HasUnknownBlock(r, "vsms");

@@ -111,6 +111,7 @@ void ExpectSameLayer(const Layer& e, const Layer& a) {
     EXPECT_EQ(e.ArtboardFrame, a.ArtboardFrame);
     EXPECT_TRUE(std::ranges::equal(e.CurrentEffectShape(), a.CurrentEffectShape()));
     EXPECT_TRUE(std::ranges::equal(e.CurrentShapeStrokeShare(), a.CurrentShapeStrokeShare()));
+    EXPECT_EQ(e.CurrentEffectFrame(), a.CurrentEffectFrame());
     if (!e.CurrentShapeStrokeShare().empty() && a.ShapeStroke) EXPECT_EQ(e.ShapeStroke->Color, a.ShapeStroke->Color);
     EXPECT_EQ(std::tie(e.ImpastoDepth, e.ImpastoAngle, e.ImpastoAltitude, e.Heightmap, e.WetnessMap,
                        e.WetnessUpdatedUnixMs, e.DryingHalfLifeSecs),

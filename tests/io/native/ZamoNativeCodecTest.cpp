@@ -172,6 +172,7 @@ std::unique_ptr<Document> RichDocument() {
                                                   raster->ContentGeneration()};
     raster->ShapeStroke = Layer::ShapeStrokeBand{std::make_shared<const std::vector<uint8_t>>(Ramp(64 * 48, 11)),
                                                  Rgba{200, 10, 30, 255}, raster->ContentGeneration()};
+    raster->EffectFrame = Layer::EffectFrameBox{PixelRect{2, 3, 60, 40}, raster->ContentGeneration()};
     for (const char* kind : {"DropShadow", "InnerShadow", "OuterGlow", "InnerGlow", "BevelEmboss", "Satin",
                              "ColorOverlay", "GradientOverlay", "PatternOverlay", "Stroke", "Extrude3D"})
         raster->Effects.push_back(Effect(kind, 4));
@@ -591,6 +592,8 @@ TEST(ZamoNativeCodec, AnEffectShapeIsKeptWithThePixelsItBelongsTo) {
     const std::vector<uint8_t> share{255, 0, 10, 0, 128, 255};
     layer->ShapeStroke = Layer::ShapeStrokeBand{std::make_shared<const std::vector<uint8_t>>(share),
                                                 Rgba{250, 20, 5, 255}, layer->ContentGeneration()};
+    // And the box of its aligned gradients.
+    layer->EffectFrame = Layer::EffectFrameBox{PixelRect{1, 0, 3, 2}, layer->ContentGeneration()};
     doc.Layers.push_back(layer);
     const std::vector<uint8_t> file = EncodeNativeDocument(doc);
     const JsonValue meta = ParseJson(MetadataOf(file));
@@ -603,6 +606,7 @@ TEST(ZamoNativeCodec, AnEffectShapeIsKeptWithThePixelsItBelongsTo) {
     EXPECT_TRUE(std::ranges::equal(read.Layers[0]->CurrentShapeStrokeShare(), share));
     ASSERT_TRUE(read.Layers[0]->ShapeStroke);
     EXPECT_EQ(read.Layers[0]->ShapeStroke->Color, (Rgba{250, 20, 5, 255}));
+    EXPECT_EQ(read.Layers[0]->CurrentEffectFrame(), (PixelRect{1, 0, 3, 2}));
     EXPECT_EQ(EncodeNativeDocument(read), file);
 
     layer->MarkContentChanged();
@@ -611,6 +615,8 @@ TEST(ZamoNativeCodec, AnEffectShapeIsKeptWithThePixelsItBelongsTo) {
     EXPECT_FALSE(editedMeta.Find("layers")->Items()[0].Find("effect_shape_len"));
     EXPECT_FALSE(editedMeta.Find("layers")->Items()[0].Find("shape_stroke_len"));
     EXPECT_FALSE(editedMeta.Find("layers")->Items()[0].Find("shape_stroke_color"));
+    EXPECT_FALSE(editedMeta.Find("layers")->Items()[0].Find("effect_frame"));
+    EXPECT_FALSE(LoadNativeDocument(edited).Layers[0]->EffectFrame);
     EXPECT_FALSE(LoadNativeDocument(edited).Layers[0]->EffectShape);
     EXPECT_TRUE(LoadNativeDocument(edited).Layers[0]->CurrentShapeStrokeShare().empty());
 }

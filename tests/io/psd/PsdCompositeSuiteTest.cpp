@@ -15,6 +15,7 @@
 #include "document/Document.h"
 #include "document/DocumentTransforms.h"
 #include "fx/LayerEffectRenderer.h"
+#include "io/native/ZamoNativeCodec.h"
 #include "io/psd/PsdExporter.h"
 #include "io/psd/PsdFixtures.h"
 #include "io/psd/PsdImporter.h"
@@ -172,7 +173,7 @@ TEST(PsdCompositeSuiteTest, CompositesMatchTheMergedImages) {
         if (const RulesReference* r = RulesReferenceFor(files[i], root)) table << "    (" << r->Why << ")\n";
     }
     std::printf("%s%d of %d files within tolerance\n", table.str().c_str(), within, compared);
-    EXPECT_GE(within, 181);
+    EXPECT_GE(within, 183);
 }
 
 // One file per cause of a mismatch that was mended, each within tolerance.
@@ -235,6 +236,7 @@ TEST(PsdCompositeSuiteTest, MendedCausesMatchTheirMergedImages) {
          "type's antialiased edges mix with what lies beneath them, its effects too, at the gamma the merged image "
          "shows (1.76 % far mixed plainly); a layer that leaves the blue channel out of its blend keeps the blue "
          "below (3.3 % far with blue blended)"},
+        {"layer_comps.psb", "a shape's aligned gradient overlay spans the whole pixels its path touches"},
     };
     for (const auto& c : cases) {
         const std::optional<Row> row = CompareFixture(*root / c.Name, scratch, *root);
@@ -266,14 +268,18 @@ TEST(PsdCompositeSuiteTest, MendedCausesMatchTheirMergedImages) {
          "3.5 % far laid on the caption); the caption's shadow maps its blurred strength through its contour (2.67 % "
          "far with the contour left out); the rest lies along the caption's pillow emboss and its stroke"},
         {"layer_params.psb", 0.45, 0.024, "the same document as a PSB"},
-        {"effects/shape-fx2.psd", 0.55, 0.02,
-         "an aligned gradient overlay runs from the centre of the layer's first pixel to the centre of its last (a "
-         "pixel towards its dark end from corner to far side: 0.86 levels off, 7.4 % far); the rest is the rim of a "
-         "stroke over a shape without fill"},
-        {"effects/stroke-effects.psd", 0.5, 0,
+        {"effects/shape-fx2.psd", 0.4, 0.02,
+         "an aligned gradient overlay of a shape runs from the centre of the first pixel its path touches to the "
+         "centre of the last (0.51 levels off over the layer's rectangle, which keeps a clear pixel around the path; "
+         "0.86 levels and 7.4 % far from its edges); the rest is the inner rim of the inside stroke over the shape "
+         "without fill, which reaches up to 19 levels further in than the merged image's along the sides 27 degrees "
+         "off the axes and 8 along those 9 degrees off (its diagonal side matches)"},
+        {"effects/stroke-effects.psd", 0.25, 0.01,
          "shapes whose gradient fills fade to clear are stroked along their paths, a ring's inner outline too (28.1 "
-         "levels off), and a pattern stroke's tiles start at the effects' reference point (11.5 levels off on that "
-         "shape from the padded surface's corner); the rest is a few edges"},
+         "levels off), a pattern stroke's tiles start at the effects' reference point (11.5 levels off on that "
+         "shape from the padded surface's corner), an inside stroke runs along a raster layer's sides, where its "
+         "content meets them (0.35 levels off without), and a centre stroke's outer half is drawn once over the "
+         "clear pixels within the layer (0.29 levels off, 1.17 % far, drawn twice); the rest is a few edges"},
         {"effect-stroke-gradient.psd", 7.1, 0,
          "a noise gradient stroke draws bands of our own generator's colours, of the authoring application's "
          "character but not its colours (15.65 levels off with nothing drawn)"},
@@ -351,6 +357,42 @@ TEST(PsdCompositeSuiteTest, AShapesOwnStrokeTurnsWithTheCanvas) {
         doc.Undo();
         EXPECT_TRUE(composite() == before) << "both undone";
     }
+}
+
+// A shape's aligned gradient overlay spans its path's pixels again after the
+// document is saved natively or as PSD and read back: the native file keeps
+// the frame with the pixels, a PSD its vector mask.
+TEST(PsdCompositeSuiteTest, AShapesGradientFrameIsReadAgainFromItsSaves) {
+    const std::optional<fs::path> root = test::PsdFixtureDir();
+    if (!root || !fs::exists(*root / "effects/shape-fx2.psd"))
+        GTEST_SKIP() << "the shared PSD fixtures are not present";
+    const ScopedEffects effects;
+    const PsdImportResult first =
+        PsdImporter::ImportPsdDocumentFromBytes(ReadFileBytes(*root / "effects/shape-fx2.psd", 1u << 26));
+    auto frames = [](const LayerList& layers) {
+        std::vector<std::optional<PixelRect>> f;
+        for (const auto& l : layers) f.push_back(l->CurrentEffectFrame());
+        return f;
+    };
+    const std::vector<std::optional<PixelRect>> shapes(2, PixelRect{1, 1, 31, 31});
+    EXPECT_EQ(frames(first.Layers), shapes);
+    const std::vector<uint8_t> composite =
+        CompositeOps::CompositeTiled(first.Layers, {}, first.CanvasWidth, first.CanvasHeight);
+    NativeDocumentResult native;
+    native.CanvasWidth = static_cast<uint32_t>(first.CanvasWidth);
+    native.CanvasHeight = static_cast<uint32_t>(first.CanvasHeight);
+    for (const auto& layer : first.Layers) native.Layers.push_back(Layer::CloneLayer(*layer));
+    const NativeDocumentResult reopened =
+        ZamoNativeCodec::LoadNativeDocument(ZamoNativeCodec::EncodeNativeDocument(native));
+    EXPECT_EQ(frames(reopened.Layers), shapes);
+    EXPECT_TRUE(CompositeOps::CompositeTiled(reopened.Layers, {}, first.CanvasWidth, first.CanvasHeight) == composite);
+    std::span<const PsdRawTaggedBlock> global;
+    if (first.DocumentRoundTrip) global = *first.DocumentRoundTrip;
+    const PsdImportResult second = PsdImporter::ImportPsdDocumentFromBytes(
+        PsdExporter::ExportPsdBytes(first.Layers, first.CanvasWidth, first.CanvasHeight, composite, first.ColorMode,
+                                    first.BitsPerChannel, global, false));
+    EXPECT_EQ(frames(second.Layers), shapes);
+    EXPECT_TRUE(CompositeOps::CompositeTiled(second.Layers, {}, second.CanvasWidth, second.CanvasHeight) == composite);
 }
 
 // blend-and-clipping.psd has no real merged image but Photoshop's own

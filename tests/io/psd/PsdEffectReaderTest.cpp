@@ -494,6 +494,29 @@ TEST(EffectBuildersTest, FillsAndColoursComeFromTheGradient) {
     EXPECT_EQ(textured->OffsetVertical(), -2);
 }
 
+// An angle stored as a long keeps its sign (earlier exports wrote gradient
+// angles so); unit floats keep their fraction.
+TEST(EffectBuildersTest, AnglesStoredAsLongsKeepTheirSign) {
+    const auto gradient = Obj({{"Clrs", List({ColorStop(0, Rgb(0, 0, 255)), ColorStop(4096, Rgb(255, 255, 255))})}});
+    const struct {
+        const char* Kind;
+        const char* Key;
+        std::vector<Item> Extra;
+    } cases[] = {
+        {"GradientOverlay", "Angl", {}},
+        {"Stroke", "Angl", {{"PntT", Enum("FrFl", "GrFl")}, {"Grad", gradient}}},
+        {"PatternOverlay", "Angl", {}},
+        {"DropShadow", "lagl", {{"uglg", Bool(false)}}},
+    };
+    for (const auto& c : cases) {
+        std::vector<Item> items = c.Extra;
+        items.push_back({c.Key, Long(static_cast<uint32_t>(-45))});
+        EXPECT_EQ(Build(c.Kind, items)->Angle(), -45) << c.Kind;
+        items.back() = {c.Key, UntF(-45.5, "#Ang")};
+        EXPECT_EQ(Build(c.Kind, items)->Angle(), -45.5f) << c.Kind;
+    }
+}
+
 TEST(EffectBuildersTest, ABookColourWithoutComponentsTakesTheEffectsDefault) {
     const auto book = Obj({{"Bk  ", Text(u"PANTONE+ Solid Coated")}, {"Nm  ", Text(u"186 C")}}, "BkCl");
     EXPECT_EQ(Build("OuterGlow", {{"Clr ", book}})->Color(), (Rgba{255, 255, 0, 255}));

@@ -634,6 +634,25 @@ TEST(PsdExporterTest, LayerEffectsReadBackInPsdTools) {
     }
 }
 
+// A gradient overlay's and a gradient stroke's angles come back as they
+// were set, below zero and with their fractions (written as longs they
+// came back as 4294967251 degrees).
+TEST(PsdExporterTest, GradientAnglesWriteBackAsSet) {
+    auto layer = Solid("Angled", 8, 8, {0, 0, 0, 255});
+    auto overlay = Effect("GradientOverlay");
+    overlay->SetAngle(-45.5f);
+    auto stroke = Effect("Stroke");
+    stroke->SetFillType(StrokeFillType::Gradient);
+    stroke->SetGradient(std::make_shared<GradientDef>(GradientDef::BlackToWhite()));
+    stroke->SetAngle(-120.25f);
+    layer->Effects = {overlay, stroke};
+    const PsdImportResult back = PsdImporter::ImportPsdDocumentFromBytes(Export({layer}, 8, 8));
+    ASSERT_EQ(back.Layers.size(), 1u);
+    ASSERT_EQ(back.Layers[0]->Effects.size(), 2u);
+    EXPECT_EQ(back.Layers[0]->Effects[0]->Angle(), -45.5f);
+    EXPECT_EQ(back.Layers[0]->Effects[1]->Angle(), -120.25f);
+}
+
 // A noise gradient's settings in the form psd_noise prints them.
 std::string NoiseLine(const GradientNoise& n) {
     std::ostringstream line;

@@ -398,6 +398,50 @@ TEST(PsdFillLayersTest, AShapesSubpathsFillEvenOddAndItsCoverageIsKeptForItsEffe
     EXPECT_FALSE(other->EffectShape);
 }
 
+// A shape's effect frame is the whole pixels its path touches, in the
+// layer's own pixels; a mask that covers no box of its own gives none.
+TEST(PsdFillLayers, AShapesEffectFrameIsThePixelsItsPathTouches) {
+    // A 32 x 32 layer at (-1, -1), one pixel wider than the path on each
+    // side, as shapes are stored.
+    const std::vector<std::array<float, 2>> polygon = {{0.92f / 32, 13.6f / 32},
+                                                       {13.6f / 32, 0.93f / 32},
+                                                       {29.6f / 32, 9.1f / 32},
+                                                       {26.8f / 32, 26.8f / 32},
+                                                       {9.1f / 32, 29.6f / 32}};
+    const struct {
+        const char* Name;
+        std::function<void(PsdFillLayers::VectorMask&)> Edit;
+        std::optional<PixelRect> Frame;
+    } cases[] = {
+        {"a polygon", [](PsdFillLayers::VectorMask&) {}, PixelRect{1, 1, 31, 31}},
+        {"whole-pixel edges",
+         [](PsdFillLayers::VectorMask& m) {
+             m.Paths = {{{0, 0}, {0.5f, 0}, {0.5f, 0.25f}, {0, 0.25f}}};
+         },
+         PixelRect{1, 1, 17, 9}},
+        {"disabled", [](PsdFillLayers::VectorMask& m) { m.Disabled = true; }, std::nullopt},
+        {"inverted", [](PsdFillLayers::VectorMask& m) { m.Inverted = true; }, std::nullopt},
+        {"initially full", [](PsdFillLayers::VectorMask& m) { m.FillAll = true; }, std::nullopt},
+        {"no subpath", [](PsdFillLayers::VectorMask& m) { m.Paths.clear(); }, std::nullopt},
+        {"past the layer",
+         [](PsdFillLayers::VectorMask& m) {
+             m.Paths[0][0] = {-0.1f, 0.5f};
+         },
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        auto layer = Layer::NewTransparent("Shape", 32, 32);
+        layer->OffsetX = -1;
+        layer->OffsetY = -1;
+        PsdFillLayers::VectorMask mask;
+        mask.Paths = {polygon};
+        mask.Operations = {1};
+        c.Edit(mask);
+        EXPECT_EQ(PsdFillLayers::KeepPathFrameForEffects(*layer, mask, 32, 32), c.Frame.has_value()) << c.Name;
+        EXPECT_EQ(layer->CurrentEffectFrame(), c.Frame) << c.Name;
+    }
+}
+
 // ---- A shape's own stroke ----
 
 // A "vstk" block as the authoring application writes it: widths in points,
