@@ -102,8 +102,7 @@ std::vector<uint8_t> LayerEffectRenderer::ApplyShapedLayerEffectsExpanded(
 
 void LayerEffectRenderer::ApplyDeferredBevelTextures(std::span<uint8_t> region, std::span<const uint8_t> shape,
                                                      int32_t width, int32_t height, const EffectList& effects,
-                                                     float opacity, ShapeStroke stroke,
-                                                     std::optional<PixelRect> frame,
+                                                     float opacity, ShapeStroke stroke, std::optional<PixelRect> frame,
                                                      std::optional<PixelRect> canvas) const {
     EffectPipeline::ApplyDeferredBevelTextures(region, shape, width, height, Measurable(effects), opacity, stroke,
                                                frame, canvas);

@@ -46,7 +46,8 @@ public:
         return out;
     }
     void ApplyDeferredBevelTextures(std::span<uint8_t>, std::span<const uint8_t>, int32_t, int32_t, const EffectList&,
-                                    float, ShapeStroke, std::optional<PixelRect>, std::optional<PixelRect>) const override {}
+                                    float, ShapeStroke, std::optional<PixelRect>,
+                                    std::optional<PixelRect>) const override {}
     bool ApplyLayerImpasto(std::span<uint8_t>, int32_t, int32_t, std::span<const uint8_t>, float, float,
                            float) const override {
         return false;

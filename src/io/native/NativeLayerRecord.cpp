@@ -533,6 +533,7 @@ LayerRecord ReadLayerRecord(const JsonValue& v, const JsonPath& path, const ISvg
         layer.TextEdgeGamma = ReadFloat(*gamma, member("text_edge_gamma"));
         if (!(layer.TextEdgeGamma >= 0.1f && layer.TextEdgeGamma <= 10.0f))
             member("text_edge_gamma").Fail(*gamma, "The layer's text edge gamma must lie between 0.1 and 10");
+    }
     // Read with the pixels it belongs to: nothing below changes the layer's
     // content generation.
     if (const JsonValue* frame = Given(v, "effect_frame")) {
