@@ -279,33 +279,56 @@ TEST(PsdCompositeSuiteTest, MendedCausesMatchTheirMergedImages) {
     fs::remove_all(scratch);
 }
 
-// A shape's own stroke lies over its overlays and clipped layers again after
-// the document is written as PSD or PSB and read back: the export writes the
-// shapes' stroke blocks and pixels as they were read.
-TEST(PsdCompositeSuiteTest, AShapesOwnStrokeIsReadAgainFromItsExport) {
+// The effects fixtures composite as they did, byte for byte, after the
+// document is written as PSD or PSB and read back: the effects are written
+// from the model with every setting the drawing takes (several strokes of a
+// layer among them), and a shape's own stroke lies over its overlays and
+// clipped layers again (the export writes the shapes' stroke blocks and
+// pixels as they were read).
+TEST(PsdCompositeSuiteTest, EffectsFixturesCompositeTheSameFromTheirExport) {
     const std::optional<fs::path> root = test::PsdFixtureDir();
     if (!root || !fs::exists(*root / "effects/stroke-composite.psd"))
         GTEST_SKIP() << "the shared PSD fixtures are not present";
     const ScopedEffects effects;
-    const PsdImportResult first =
-        PsdImporter::ImportPsdDocumentFromBytes(ReadFileBytes(*root / "effects/stroke-composite.psd", 1u << 26));
-    auto stroked = [](const PsdImportResult& r) {
-        return std::count_if(r.Layers.begin(), r.Layers.end(),
-                             [](const auto& l) { return !l->CurrentShapeStrokeShare().empty(); });
+    const struct {
+        const char* Name;
+        // Layers holding a shape's own stroke, -1 where not counted.
+        int Stroked;
+    } cases[] = {
+        {"effects/stroke-composite.psd", 8}, {"effects/double-stroke-effects.psd", -1},
+        {"effects/effects-enabled.psd", -1}, {"effects/shape-fx.psd", -1},
+        {"effects/shape-fx2.psd", -1},       {"effects/stroke-effect-transparent-shape.psd", -1},
+        {"effects/stroke-effects.psd", -1},  {"effects/stroke-without-vector-mask.psd", -1},
+        {"layer_effects.psd", -1},           {"layer_params.psd", -1},
+        {"effect-stroke-gradient.psd", -1},
     };
-    EXPECT_EQ(stroked(first), 8);
-    const std::vector<uint8_t> composite =
-        CompositeOps::CompositeTiled(first.Layers, {}, first.CanvasWidth, first.CanvasHeight);
-    for (const bool psb : {false, true}) {
-        SCOPED_TRACE(psb ? "PSB" : "PSD");
-        std::span<const PsdRawTaggedBlock> global;
-        if (first.DocumentRoundTrip) global = *first.DocumentRoundTrip;
-        const PsdImportResult second = PsdImporter::ImportPsdDocumentFromBytes(
-            PsdExporter::ExportPsdBytes(first.Layers, first.CanvasWidth, first.CanvasHeight, composite, first.ColorMode,
-                                        first.BitsPerChannel, global, psb));
-        EXPECT_EQ(stroked(second), 8);
-        EXPECT_TRUE(CompositeOps::CompositeTiled(second.Layers, {}, second.CanvasWidth, second.CanvasHeight) ==
-                    composite);
+    auto stroked = [](const PsdImportResult& r) {
+        return static_cast<int>(std::count_if(r.Layers.begin(), r.Layers.end(),
+                                              [](const auto& l) { return !l->CurrentShapeStrokeShare().empty(); }));
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const PsdImportResult first = PsdImporter::ImportPsdDocumentFromBytes(ReadFileBytes(*root / c.Name, 1u << 26));
+        if (c.Stroked >= 0) {
+            EXPECT_EQ(stroked(first), c.Stroked);
+        }
+        const std::vector<uint8_t> composite =
+            CompositeOps::CompositeTiled(first.Layers, {}, first.CanvasWidth, first.CanvasHeight);
+        for (const bool psb : {false, true}) {
+            SCOPED_TRACE(psb ? "PSB" : "PSD");
+            std::span<const PsdRawTaggedBlock> global;
+            if (first.DocumentRoundTrip) global = *first.DocumentRoundTrip;
+            const PsdImportResult second = PsdImporter::ImportPsdDocumentFromBytes(
+                PsdExporter::ExportPsdBytes(first.Layers, first.CanvasWidth, first.CanvasHeight, composite,
+                                            first.ColorMode, first.BitsPerChannel, global, psb));
+            if (c.Stroked >= 0) {
+                EXPECT_EQ(stroked(second), c.Stroked);
+            }
+            const std::vector<uint8_t> again =
+                CompositeOps::CompositeTiled(second.Layers, {}, second.CanvasWidth, second.CanvasHeight);
+            ASSERT_EQ(again.size(), composite.size());
+            EXPECT_TRUE(again == composite) << "mean difference " << Compare(again, composite).Mean;
+        }
     }
 }
 
