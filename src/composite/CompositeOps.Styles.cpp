@@ -426,6 +426,7 @@ std::shared_ptr<LayerEffect> StyleToEffect(const LayerStyle& style) {
                 e.SetContour(record.Contour);
                 e.SetGradient(record.Gradient);
                 e.SetInvert(record.Reverse);
+                e.SetAntiAlias(record.AntiAlias);
                 e.SetTechnique(glowTechnique(record.Technique));
                 if constexpr (std::is_same_v<T, OuterGlowStyle>) {
                     e.SetSpread(record.Spread);
@@ -450,6 +451,8 @@ std::shared_ptr<LayerEffect> StyleToEffect(const LayerStyle& style) {
                 e.SetShadowColor(record.ShadowColor);
                 e.SetShadowOpacity(record.ShadowOpacity);
                 e.SetGlossContour(record.ContourCurve ? record.ContourCurve : Contours::LinearContour(record.Contour));
+                e.SetAntiAliasGloss(record.AntiAliasGloss);
+                e.SetUseShape(record.UseShape);
                 e.SetUseTexture(record.UseTexture);
                 e.SetTextureInvert(record.TextureInvert);
                 e.SetTextureAlign(record.TextureAlign);

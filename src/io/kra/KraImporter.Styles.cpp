@@ -39,6 +39,7 @@ std::optional<LayerStyle> EffectToLayerStyle(const LayerEffect& e) {
             s.Opacity = e.Opacity(), s.Size = e.Size(), s.Color = e.Color(), s.BlendMode = Label(e.BlendMode());
             s.Technique = std::string(StyleLabels::GlowTechniqueLabel(e.Technique()));
             s.Range = e.Range(), s.Jitter = e.Jitter(), s.Noise = e.Noise(), s.Reverse = e.Invert();
+            s.AntiAlias = e.AntiAlias();
             s.Contour = e.Contour(), s.Gradient = e.Gradient();
             return s;
         };
