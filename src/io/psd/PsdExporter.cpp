@@ -106,15 +106,17 @@ std::shared_ptr<Layer> StoredShape(const Layer& layer) {
     return shape;
 }
 
+// Whether the layer keeps a shape's stroke block with the stroke on.
+bool KeepsOwnStroke(const PsdRoundTripPayload& p) {
+    return std::any_of(p.UnknownBlocks.begin(), p.UnknownBlocks.end(), [](const PsdRawTaggedBlock& b) {
+        return b.Key == "vstk" && PsdFillLayers::VectorStrokeIsOn(b.Data);
+    });
+}
+
 // The vector mask's block with its disable flag set.
 std::vector<uint8_t> DisabledVectorMask(std::vector<uint8_t> block) {
     if (block.size() >= 8) block[7] |= 4;
     return block;
-}
-
-uint8_t Gray(uint8_t r, uint8_t g, uint8_t b) {
-    const float v = 0.2126f * r + 0.7152f * g + 0.0722f * b;
-    return static_cast<uint8_t>(std::clamp(std::nearbyint(v), 0.0f, 255.0f));
 }
 
 // The colour planes of `count` RGBA pixels in the mode's stored form.
@@ -152,16 +154,11 @@ std::vector<std::vector<uint8_t>> ColourPlanes(std::span<const uint8_t> rgba, ui
             for (int64_t i = from; i < to; ++i) {
                 const uint8_t* p = rgba.data() + 4 * i;
                 switch (HeaderMode(mode)) {
-                    case 1: planes[0][i] = Gray(p[0], p[1], p[2]); break;
+                    case 1: planes[0][i] = RgbToGray(p[0], p[1], p[2]); break;
                     case 4: {
                         if (inks) break;
-                        // Stored inverted (255 is no ink), with the colour
-                        // inks relative to the non-black part, so a reader's
-                        // (255 - C)(255 - K) product gives the colour back.
-                        const uint8_t m = std::max({p[0], p[1], p[2]});
-                        for (int c = 0; c < 3; ++c)
-                            planes[c][i] = m == 0 ? 255 : static_cast<uint8_t>((uint32_t{p[c]} * 255 + m / 2) / m);
-                        planes[3][i] = m;
+                        const std::array<uint8_t, 4> ink = RgbToStoredInks(p[0], p[1], p[2]);
+                        for (size_t c = 0; c < 4; ++c) planes[c][i] = ink[c];
                         break;
                     }
                     case 9: {
@@ -838,8 +835,10 @@ std::vector<uint8_t> Export(const Inputs& in, int version) {
                     // written so again: a reader draws it from its settings in
                     // the document's inks, which our drawing would only reach
                     // through the profile's press gamut.
-                    const bool drawnInks =
-                        plain && HeaderMode(in.Mode) == 4 && IsKeptFillLayer(source) && !source.PsdRoundTrip->InkPlanes;
+                    // A shape's own stroke is no part of its fill's
+                    // settings: a stroked shape keeps its pixels.
+                    const bool drawnInks = plain && HeaderMode(in.Mode) == 4 && IsKeptFillLayer(source) &&
+                                           !source.PsdRoundTrip->InkPlanes && !KeepsOwnStroke(*source.PsdRoundTrip);
                     if (drawnInks) r.Bounds = Rect{};
                     if (plain) r.Masked = PlanMaskedAlpha(source, in.Width, in.Height);
                     const Layer& layer = shape ? *shape : source;
@@ -1032,6 +1031,20 @@ uint8_t ComputeLayerFlags(const Layer& layer) {
 uint8_t ToFillOpacityWireByte(float fill) {
     if (std::isnan(fill)) return 0;
     return static_cast<uint8_t>(std::round(std::clamp(fill, 0.0f, 1.0f) * 255.0f));
+}
+
+uint8_t RgbToGray(uint8_t r, uint8_t g, uint8_t b) {
+    const float v = 0.2126f * r + 0.7152f * g + 0.0722f * b;
+    return static_cast<uint8_t>(std::clamp(std::nearbyint(v), 0.0f, 255.0f));
+}
+
+std::array<uint8_t, 4> RgbToStoredInks(uint8_t r, uint8_t g, uint8_t b) {
+    const uint8_t rgb[3] = {r, g, b};
+    const uint8_t m = std::max({r, g, b});
+    std::array<uint8_t, 4> ink{};
+    for (size_t c = 0; c < 3; ++c) ink[c] = m == 0 ? 255 : static_cast<uint8_t>((uint32_t{rgb[c]} * 255 + m / 2) / m);
+    ink[3] = m;
+    return ink;
 }
 
 uint32_t RgbToLab(uint8_t r8, uint8_t g8, uint8_t b8) {

@@ -284,8 +284,8 @@ TEST(PsdCompositeSuiteTest, MendedCausesMatchTheirMergedImages) {
 // from the model with every setting the drawing takes (several strokes of a
 // layer among them), and a shape's own stroke lies over its overlays and
 // clipped layers again (the export writes the shapes' stroke blocks and
-// pixels as they were read).
-TEST(PsdCompositeSuiteTest, EffectsFixturesCompositeTheSameFromTheirExport) {
+// pixels as they were read), in grey and Lab documents too.
+TEST(PsdCompositeSuiteTest, EffectsAndShapeStrokesCompositeTheSameFromTheirExport) {
     const std::optional<fs::path> root = test::PsdFixtureDir();
     if (!root || !fs::exists(*root / "effects/stroke-composite.psd"))
         GTEST_SKIP() << "the shared PSD fixtures are not present";
@@ -295,12 +295,21 @@ TEST(PsdCompositeSuiteTest, EffectsFixturesCompositeTheSameFromTheirExport) {
         // Layers holding a shape's own stroke, -1 where not counted.
         int Stroked;
     } cases[] = {
-        {"effects/stroke-composite.psd", 8}, {"effects/double-stroke-effects.psd", -1},
-        {"effects/effects-enabled.psd", -1}, {"effects/shape-fx.psd", -1},
-        {"effects/shape-fx2.psd", -1},       {"effects/stroke-effect-transparent-shape.psd", -1},
-        {"effects/stroke-effects.psd", -1},  {"effects/stroke-without-vector-mask.psd", -1},
-        {"layer_effects.psd", -1},           {"layer_params.psd", -1},
+        {"effects/stroke-composite.psd", 8},
+        {"effects/double-stroke-effects.psd", -1},
+        {"effects/effects-enabled.psd", -1},
+        {"effects/shape-fx.psd", -1},
+        {"effects/shape-fx2.psd", -1},
+        {"effects/stroke-effect-transparent-shape.psd", -1},
+        {"effects/stroke-effects.psd", -1},
+        {"effects/stroke-without-vector-mask.psd", -1},
+        {"layer_effects.psd", -1},
+        {"layer_params.psd", -1},
         {"effect-stroke-gradient.psd", -1},
+        // Shapes stroked in a colour of the document's own model, or of HSB.
+        {"descriptors/stroke-color-descriptors-gray.psd", 1},
+        {"descriptors/stroke-color-descriptors-lab.psd", 2},
+        {"descriptors/stroke-color-descriptors-hsb-with-rgb-mode.psd", 8},
     };
     auto stroked = [](const PsdImportResult& r) {
         return static_cast<int>(std::count_if(r.Layers.begin(), r.Layers.end(),
@@ -328,6 +337,57 @@ TEST(PsdCompositeSuiteTest, EffectsFixturesCompositeTheSameFromTheirExport) {
                 CompositeOps::CompositeTiled(second.Layers, {}, second.CanvasWidth, second.CanvasHeight);
             ASSERT_EQ(again.size(), composite.size());
             EXPECT_TRUE(again == composite) << "mean difference " << Compare(again, composite).Mean;
+        }
+    }
+}
+
+// A stroked shape written into a grey, CMYK or Lab document reopens with its
+// own stroke: the stroke's colour (kept as the file gave it, in RGB) is read
+// as the document's pixels are, so the pixels that are all stroke show the
+// stroke's colour and each pixel's share comes back within rounding; a CMYK
+// export keeps the stroked shape's pixels, as the stroke is no part of the
+// fill's settings from which a reader would draw it.
+TEST(PsdCompositeSuiteTest, AShapesOwnStrokeIsKeptInEveryDocumentMode) {
+    const std::optional<fs::path> root = test::PsdFixtureDir();
+    if (!root || !fs::exists(*root / "effects/stroke-composite.psd"))
+        GTEST_SKIP() << "the shared PSD fixtures are not present";
+    const struct {
+        ColorMode Mode;
+        int MaxShareDifference;
+    } modes[] = {{ColorMode::Grayscale, 8}, {ColorMode::Cmyk, 0}, {ColorMode::Lab, 6}};
+    for (const char* name : {"effects/stroke-composite.psd", "layers/shape-layer.psd"}) {
+        SCOPED_TRACE(name);
+        const PsdImportResult first = PsdImporter::ImportPsdDocumentFromBytes(ReadFileBytes(*root / name, 1u << 26));
+        std::span<const PsdRawTaggedBlock> global;
+        if (first.DocumentRoundTrip) global = *first.DocumentRoundTrip;
+        const std::vector<uint8_t> composite(size_t(first.CanvasWidth) * first.CanvasHeight * 4, 255);
+        for (const auto& m : modes) {
+            SCOPED_TRACE(static_cast<int>(m.Mode));
+            const PsdImportResult again = PsdImporter::ImportPsdDocumentFromBytes(
+                PsdExporter::ExportPsdBytes(first.Layers, first.CanvasWidth, first.CanvasHeight, composite, m.Mode,
+                                            first.BitsPerChannel, global, false));
+            ASSERT_EQ(again.Layers.size(), first.Layers.size());
+            int stroked = 0;
+            for (size_t i = 0; i < first.Layers.size(); ++i) {
+                const std::span<const uint8_t> before = first.Layers[i]->CurrentShapeStrokeShare();
+                if (before.empty()) continue;
+                ++stroked;
+                const Layer& layer = *again.Layers[i];
+                SCOPED_TRACE(layer.Name);
+                const std::span<const uint8_t> after = layer.CurrentShapeStrokeShare();
+                ASSERT_EQ(after.size(), before.size());
+                int worst = 0, whole = 0;
+                for (size_t k = 0; k < after.size(); ++k) {
+                    worst = std::max(worst, std::abs(after[k] - before[k]));
+                    if (after[k] != 255) continue;
+                    ++whole;
+                    for (size_t c = 0; c < 3; ++c)
+                        ASSERT_NEAR(layer.Pixels[4 * k + c], layer.ShapeStroke->Color[c], 1) << "pixel " << k;
+                }
+                EXPECT_LE(worst, m.MaxShareDifference);
+                EXPECT_GT(whole, 0);
+            }
+            EXPECT_GT(stroked, 0);
         }
     }
 }
