@@ -453,6 +453,7 @@ std::shared_ptr<LayerEffect> StyleToEffect(const LayerStyle& style) {
                 e.SetGlossContour(record.ContourCurve ? record.ContourCurve : Contours::LinearContour(record.Contour));
                 e.SetAntiAliasGloss(record.AntiAliasGloss);
                 e.SetUseShape(record.UseShape);
+                e.SetContour(record.ShapeContour);
                 e.SetUseTexture(record.UseTexture);
                 e.SetTextureInvert(record.TextureInvert);
                 e.SetTextureAlign(record.TextureAlign);

@@ -139,6 +139,9 @@ struct BevelEmbossStyle : LayerStyleBase {
     // The gloss contour's points; when absent, readers use the linear contour
     // under the name in Contour.
     ContourPtr ContourCurve;
+    // The contour section's own contour (the shape of the bevel's profile);
+    // when absent, the linear one.
+    ContourPtr ShapeContour;
     bool AntiAliasGloss = false;
     float ContourRange = 0;
     // The contour section is switched on.
@@ -157,8 +160,8 @@ struct BevelEmbossStyle : LayerStyleBase {
     auto Tie() const {
         return std::tie(Enabled, Depth, Size, Angle, Altitude, HighlightOpacity, ShadowOpacity, Direction, Style,
                         Technique, Soften, HighlightBlendMode, HighlightColor, ShadowBlendMode, ShadowColor, Contour,
-                        ContourCurve, AntiAliasGloss, ContourRange, UseShape, UseTexture, TextureInvert, TextureAlign,
-                        TextureScale, TextureDepth, TexturePatternId, TexturePatternName, TexturePhase);
+                        ContourCurve, ShapeContour, AntiAliasGloss, ContourRange, UseShape, UseTexture, TextureInvert,
+                        TextureAlign, TextureScale, TextureDepth, TexturePatternId, TexturePatternName, TexturePhase);
     }
     ZAMO_VALUE_RECORD(BevelEmbossStyle)
 };

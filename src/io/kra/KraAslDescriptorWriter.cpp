@@ -406,7 +406,7 @@ void WriteBevelEmboss(Descriptor& lefx, const BevelEmbossStyle& b) {
     d.AddUnitFloat("Sftn", "#Pxl", b.Soften);
     if (b.UseShape) {
         d.AddBool("useShape", true);
-        d.AddContour("MpgS", Contours::LinearContour(b.Contour));
+        d.AddContour("MpgS", b.ShapeContour ? b.ShapeContour : Contours::LinearContour(b.Contour));
         d.AddBool("AntA", b.AntiAliasGloss);
         d.AddUnitFloat("Inpr", "#Prc", ClampPct(b.ContourRange));
     }

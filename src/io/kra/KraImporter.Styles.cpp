@@ -65,6 +65,7 @@ std::optional<LayerStyle> EffectToLayerStyle(const LayerEffect& e) {
         const ContourPtr& gloss = e.GlossContour();
         s.Contour = gloss && !gloss->Name.empty() ? gloss->Name : "Linear";
         s.ContourCurve = gloss;
+        s.ShapeContour = e.Contour();
         s.AntiAliasGloss = e.AntiAliasGloss(), s.UseShape = e.UseShape(), s.UseTexture = e.UseTexture();
         s.TextureInvert = e.TextureInvert(), s.TextureAlign = e.TextureAlign();
         s.TextureScale = e.TextureScale(), s.TextureDepth = e.TextureDepth();

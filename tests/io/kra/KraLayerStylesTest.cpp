@@ -404,6 +404,7 @@ std::vector<RoundTrip> RoundTrips() {
     bevel.HighlightBlendMode = "Overlay", bevel.HighlightColor = {250, 240, 230, 255};
     bevel.ShadowBlendMode = "Color Burn", bevel.ShadowColor = {5, 6, 7, 255}, bevel.Contour = "Cone";
     bevel.ContourCurve = cone, bevel.AntiAliasGloss = true, bevel.ContourRange = 60, bevel.UseShape = true;
+    bevel.ShapeContour = std::make_shared<const ContourCurve>(ContourCurve{"", {{0, 0.3f}, {0.6f, 0.8f}, {1, 0.4f}}});
     bevel.UseTexture = true, bevel.TextureInvert = true, bevel.TextureAlign = false, bevel.TextureScale = 150;
     bevel.TextureDepth = 300, bevel.TexturePatternId = "pid", bevel.TexturePatternName = "Bricks";
     bevel.TexturePhase = {4, 5};
