@@ -190,7 +190,7 @@ void WriteEffect(Descriptor& d, const LayerEffect& e, bool listItem) {
         open(drop ? "DrSh" : "IrSh", drop ? 13 : 12);
         Common(d, e);
         Color(d, "Clr ", e.Color());
-        d.Bool("uglg", false);
+        d.Bool("uglg", e.UseGlobalLight());
         d.UntF("lagl", "#Ang", e.Angle());
         d.UntF("Dstn", "#Pxl", e.Distance());
         d.UntF("Ckmt", "#Pxl", drop ? e.Spread() : e.Choke());
@@ -246,7 +246,7 @@ void WriteEffect(Descriptor& d, const LayerEffect& e, bool listItem) {
                : style == BevelStyle::PillowEmboss ? "PlEb"
                : style == BevelStyle::StrokeEmboss ? "strokeEmboss"
                                                    : "InrB");
-        d.Bool("uglg", false);
+        d.Bool("uglg", e.UseGlobalLight());
         d.UntF("lagl", "#Ang", e.Angle());
         d.UntF("Lald", "#Ang", e.Altitude());
         d.UntF("srgR", "#Prc", Clamped(e.Depth(), 0, 1000));

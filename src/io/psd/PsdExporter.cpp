@@ -9,6 +9,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "composite/CompositeOps.h"
 #include "composite/CompositePlan.h"
 #include "core/ByteOrder.h"
 #include "core/Errors.h"
@@ -567,7 +568,75 @@ std::shared_ptr<const PsdInks::InkTransform> DocumentInks(const LayerList& layer
     return icc ? PsdInks::InkTransform::TryCreate(*icc) : nullptr;
 }
 
+// The document's global light where an effect follows it: the angle the
+// layers carry and the altitude of the first bevel that follows it (else the
+// kept one, else 30 degrees).
+struct GlobalLight {
+    int32_t Angle = 120;
+    std::optional<int32_t> Altitude;
+};
+std::optional<GlobalLight> FollowedGlobalLight(const LayerList& layers) {
+    std::optional<GlobalLight> light;
+    for (const auto& layer : layers) {
+        if (!layer) continue;
+        for (const auto& effect : layer->Effects) {
+            if (!effect || !effect->UseGlobalLight()) continue;
+            if (!light)
+                light = GlobalLight{SaturateToInt32(std::nearbyint(CompositeOps::ResolveGlobalLightAngle(layers))), {}};
+            if (!light->Altitude && effect->Kind() == "BevelEmboss")
+                light->Altitude = SaturateToInt32(std::nearbyint(effect->Altitude()));
+        }
+    }
+    return light;
+}
+
+// The resources with the global light's angle (1037) and altitude (1049)
+// where effects follow it: a kept block that says the same stays as it is,
+// and a missing one that would read as the same stays missing.
+std::vector<uint8_t> WithGlobalLight(std::vector<uint8_t> resources, const LayerList& layers) {
+    const std::optional<GlobalLight> light = FollowedGlobalLight(layers);
+    if (!light) return resources;
+    std::optional<int32_t> keptAltitude;
+    for (const ResourceBlock& b : PsdExtraChannels::Blocks(resources))
+        if (b.Id == 1049 && b.Data.size() >= 4) keptAltitude = static_cast<int32_t>(LoadU32BE(b.Data.data()));
+    const int32_t altitude = light->Altitude.value_or(keptAltitude.value_or(30));
+    // Blocks this reader does not walk are kept whole, the light's after them.
+    uint64_t walked = 0;
+    for (const ResourceBlock& b : PsdExtraChannels::Blocks(resources)) walked = b.Next;
+    PsdWriter w;
+    if (walked != resources.size()) {
+        w.WriteBytes(resources);
+        WriteResourceBlock(w, 1037, U32Bytes(static_cast<uint32_t>(light->Angle)));
+        WriteResourceBlock(w, 1049, U32Bytes(static_cast<uint32_t>(altitude)));
+        return w.Take();
+    }
+    bool angleWritten = false, altitudeWritten = false;
+    for (const ResourceBlock& b : PsdExtraChannels::Blocks(resources)) {
+        if (b.Id == 1037 || b.Id == 1049) {
+            const int32_t value = b.Id == 1037 ? light->Angle : altitude;
+            (b.Id == 1037 ? angleWritten : altitudeWritten) = true;
+            if (b.Data.size() != 4 || static_cast<int32_t>(LoadU32BE(b.Data.data())) != value) {
+                WriteResourceBlock(w, b.Id, U32Bytes(static_cast<uint32_t>(value)));
+                continue;
+            }
+        }
+        w.WriteBytes(std::span<const uint8_t>(resources).subspan(static_cast<size_t>(b.Start),
+                                                                 static_cast<size_t>(b.Next - b.Start)));
+    }
+    // A missing block reads as 120 and 30 degrees.
+    if (!angleWritten && light->Angle != 120)
+        WriteResourceBlock(w, 1037, U32Bytes(static_cast<uint32_t>(light->Angle)));
+    if (!altitudeWritten && altitude != 30) WriteResourceBlock(w, 1049, U32Bytes(static_cast<uint32_t>(altitude)));
+    return w.Take();
+}
+
+std::vector<uint8_t> KeptImageResources(const Inputs& in, bool writesExtraChannels);
+
 std::vector<uint8_t> ImageResources(const Inputs& in, bool writesExtraChannels) {
+    return WithGlobalLight(KeptImageResources(in, writesExtraChannels), in.Layers);
+}
+
+std::vector<uint8_t> KeptImageResources(const Inputs& in, bool writesExtraChannels) {
     const PsdRoundTripPayload* source = ResourceSource(in.Layers);
     if (!source) return ResolutionSection(in.ResolutionPpi);
     const bool pristine = AreImportedResourcesPristine(in.Layers);

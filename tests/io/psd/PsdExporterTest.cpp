@@ -887,7 +887,8 @@ std::vector<EffectRoundTrip> EffectRoundTrips() {
     auto drop = coloured("DropShadow");
     drop->SetBlendMode(BlendMode::Multiply), drop->SetAngle(135), drop->SetDistance(9), drop->SetSpread(20);
     drop->SetNoise(15), drop->SetAntiAlias(true), drop->SetKnockOut(true), drop->SetContour(cone);
-    cases.push_back({"drop shadow with a preset contour", drop});
+    drop->SetUseGlobalLight(true);
+    cases.push_back({"drop shadow with a preset contour, in the global light", drop});
     auto inner = coloured("InnerShadow");
     inner->SetAngle(-30), inner->SetDistance(3), inner->SetChoke(40), inner->SetContour(unnamed);
     cases.push_back({"inner shadow with an unnamed contour", inner});
@@ -916,8 +917,11 @@ std::vector<EffectRoundTrip> EffectRoundTrips() {
     bevel->SetAntiAlias(true), bevel->SetAntiAliasGloss(true), bevel->SetUseTexture(true);
     bevel->SetTextureScale(150), bevel->SetTextureDepth(300), bevel->SetTextureAlign(false);
     bevel->SetTextureInvert(true), bevel->SetTexturePatternId("pid"), bevel->SetTexturePatternName("Bricks");
-    bevel->SetOffsetHorizontal(4), bevel->SetOffsetVertical(-5);
-    cases.push_back({"bevel with gloss and shape contours", bevel});
+    bevel->SetOffsetHorizontal(4), bevel->SetOffsetVertical(-5), bevel->SetUseGlobalLight(true);
+    // In the global light it takes the document's angle (the shadow's) and
+    // gives the document its altitude.
+    cases.push_back(
+        {"bevel with gloss and shape contours, in the global light", bevel, [](LayerEffect& e) { e.SetAngle(135); }});
 
     auto satin = coloured("Satin");
     satin->SetBlendMode(BlendMode::Multiply), satin->SetAngle(19), satin->SetDistance(11), satin->SetInvert(true);
@@ -951,7 +955,8 @@ std::vector<EffectRoundTrip> EffectRoundTrips() {
 // carries; psd_tools reads the same contours, gradients and glow settings
 // from the export. A layer holding them all keeps every shadow, overlay and
 // stroke (several of a kind are written as their kind's list) and the first
-// of the other kinds, which a layer holds once.
+// of the other kinds, which a layer holds once. Effects in the global light
+// stay in it, at the document's angle.
 TEST(PsdExporterTest, EffectSettingsReadBackAsWritten) {
     const std::vector<EffectRoundTrip> cases = EffectRoundTrips();
     LayerList layers;
@@ -974,6 +979,8 @@ TEST(PsdExporterTest, EffectSettingsReadBackAsWritten) {
     }
     layers.push_back(all);
     expected.push_back(kept);
+    layers.front()->HasGlobalLightAngle = true;
+    layers.front()->GlobalLightAngle = 135;
     const bool oracle = PsdToolsAvailable();
     const Scratch scratch;
     for (const bool psb : {false, true}) {
