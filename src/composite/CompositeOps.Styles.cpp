@@ -513,6 +513,9 @@ std::shared_ptr<LayerEffect> StyleToEffect(const LayerStyle& style) {
                 e.SetPatternName(record.PatternName);
                 e.SetScale(record.Scale);
                 e.SetAngle(record.Angle);
+                e.SetInvert(record.Reverse);
+                e.SetOffsetHorizontal(record.OffsetHorizontal);
+                e.SetOffsetVertical(record.OffsetVertical);
                 e.SetPosition(StyleLabels::StrokePositionFromLabel(record.Position));
                 e.SetFillType(StyleLabels::StrokeFillTypeFromLabel(record.FillType));
             }

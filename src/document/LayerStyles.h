@@ -253,10 +253,15 @@ struct StrokeStyle : LayerStyleBase {
     float Scale = 100;
     // Degrees, for gradient fills.
     float Angle = 0;
+    // Reverse a gradient fill (the effect's Invert).
+    bool Reverse = false;
+    // A gradient fill's offset (percent) or a pattern fill's phase (pixels).
+    float OffsetHorizontal = 0;
+    float OffsetVertical = 0;
 
     auto Tie() const {
         return std::tie(Enabled, Size, Position, Opacity, Color, BlendMode, FillType, Gradient, PatternName, Scale,
-                        Angle);
+                        Angle, Reverse, OffsetHorizontal, OffsetVertical);
     }
     ZAMO_VALUE_RECORD(StrokeStyle)
 };

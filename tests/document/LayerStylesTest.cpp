@@ -71,7 +71,7 @@ TEST(LayerStylesTest, EqualityCoversEveryMember) {
     EXPECT_EQ(std::tuple_size_v<decltype(ColorOverlayStyle{}.Tie())>, 4u);
     EXPECT_EQ(std::tuple_size_v<decltype(GradientOverlayStyle{}.Tie())>, 12u);
     EXPECT_EQ(std::tuple_size_v<decltype(PatternOverlayStyle{}.Tie())>, 9u);
-    EXPECT_EQ(std::tuple_size_v<decltype(StrokeStyle{}.Tie())>, 11u);
+    EXPECT_EQ(std::tuple_size_v<decltype(StrokeStyle{}.Tie())>, 14u);
 }
 
 DropShadowStyle Shadow() {

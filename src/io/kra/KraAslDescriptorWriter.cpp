@@ -490,17 +490,17 @@ void WriteStroke(Descriptor& lefx, const StrokeStyle& s) {
         d.AddGradient("Grad", s.Gradient ? *s.Gradient : DefaultGradient(0));
         d.AddUnitFloat("Angl", "#Ang", s.Angle);
         d.AddEnum("Type", "GrdT", GradientTypeKey(s.Gradient ? s.Gradient->GradientType : 0));
-        d.AddBool("Rvrs", false);
+        d.AddBool("Rvrs", s.Reverse);
         d.AddUnitFloat("Scl ", "#Prc", ClampScale(s.Scale));
         d.AddBool("Algn", true);
-        d.AddOffsetPoint("Ofst", 0, 0);
+        d.AddOffsetPoint("Ofst", s.OffsetHorizontal, s.OffsetVertical);
         d.AddBool("Dthr", false);
     } else if (EqualsIgnoringCase(s.FillType, "pattern")) {
         d.AddPatternReference("Ptrn", "", s.PatternName);
         d.AddUnitFloat("Scl ", "#Prc", ClampScale(s.Scale));
         d.AddUnitFloat("Angl", "#Ang", s.Angle);
         d.AddBool("Lnkd", true);
-        d.AddPhasePoint("phase", 0, 0);
+        d.AddPhasePoint("phase", s.OffsetHorizontal, s.OffsetVertical);
     } else {
         d.AddColor("Clr ", s.Color);
     }

@@ -104,7 +104,8 @@ std::optional<LayerStyle> EffectToLayerStyle(const LayerEffect& e) {
     if (kind == "Stroke") {
         auto s = WithEnabled<StrokeStyle>(e);
         s.Size = e.Size(), s.Opacity = e.Opacity(), s.Color = e.Color(), s.Gradient = e.Gradient();
-        s.PatternName = e.PatternName(), s.Scale = e.Scale(), s.Angle = e.Angle();
+        s.PatternName = e.PatternName(), s.Scale = e.Scale(), s.Angle = e.Angle(), s.Reverse = e.Invert();
+        s.OffsetHorizontal = e.OffsetHorizontal(), s.OffsetVertical = e.OffsetVertical();
         s.BlendMode = Label(e.BlendMode());
         s.Position = std::string(StyleLabels::Name(e.Position()));
         s.FillType = std::string(StyleLabels::Name(e.FillType()));

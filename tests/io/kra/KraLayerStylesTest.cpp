@@ -475,6 +475,7 @@ std::vector<RoundTrip> RoundTrips() {
     StrokeStyle gradientStroke = colourStroke;
     gradientStroke.Position = "Inside", gradientStroke.FillType = "Gradient", gradientStroke.Gradient = gradient;
     gradientStroke.Color = {1, 1, 1, 255}, gradientStroke.Angle = 30, gradientStroke.Scale = 70;
+    gradientStroke.Reverse = true, gradientStroke.OffsetHorizontal = 12, gradientStroke.OffsetVertical = -8;
     // A gradient stroke keeps where its gradient lies; its colour is the first stop.
     cases.push_back({"gradient stroke", gradientStroke,
                      [gradient](LayerStyle& s) { std::get<StrokeStyle>(s).Color = gradient->ColorStops[0].Color; }});
@@ -492,7 +493,8 @@ std::vector<RoundTrip> RoundTrips() {
 
     StrokeStyle patternStroke = colourStroke;
     patternStroke.Position = "Center", patternStroke.FillType = "Pattern", patternStroke.PatternName = "Dots";
-    patternStroke.Scale = 60, patternStroke.Angle = 25;
+    patternStroke.Scale = 60, patternStroke.Angle = 25, patternStroke.OffsetHorizontal = 5;
+    patternStroke.OffsetVertical = 9;
     cases.push_back({"pattern stroke", patternStroke, none});
     return cases;
 }

@@ -159,6 +159,9 @@ std::vector<LayerStyle> EveryStyleKind() {
     stroke.PatternName = "Dots";
     stroke.Scale = 120;
     stroke.Angle = 30;
+    stroke.Reverse = true;
+    stroke.OffsetHorizontal = 4;
+    stroke.OffsetVertical = -2;
 
     return {drop, inner, outer, innerGlow, bevel, satin, color, gradient, pattern, stroke};
 }
