@@ -428,6 +428,7 @@ std::shared_ptr<LayerEffect> StyleToEffect(const LayerStyle& style) {
                 e.SetContour(record.Contour);
                 e.SetGradient(record.Gradient);
                 e.SetInvert(record.Reverse);
+                e.SetAntiAlias(record.AntiAlias);
                 e.SetTechnique(glowTechnique(record.Technique));
                 if constexpr (std::is_same_v<T, OuterGlowStyle>) {
                     e.SetSpread(record.Spread);
@@ -452,6 +453,9 @@ std::shared_ptr<LayerEffect> StyleToEffect(const LayerStyle& style) {
                 e.SetShadowColor(record.ShadowColor);
                 e.SetShadowOpacity(record.ShadowOpacity);
                 e.SetGlossContour(record.ContourCurve ? record.ContourCurve : Contours::LinearContour(record.Contour));
+                e.SetAntiAliasGloss(record.AntiAliasGloss);
+                e.SetUseShape(record.UseShape);
+                e.SetContour(record.ShapeContour);
                 e.SetUseTexture(record.UseTexture);
                 e.SetTextureInvert(record.TextureInvert);
                 e.SetTextureAlign(record.TextureAlign);
@@ -511,6 +515,9 @@ std::shared_ptr<LayerEffect> StyleToEffect(const LayerStyle& style) {
                 e.SetPatternName(record.PatternName);
                 e.SetScale(record.Scale);
                 e.SetAngle(record.Angle);
+                e.SetInvert(record.Reverse);
+                e.SetOffsetHorizontal(record.OffsetHorizontal);
+                e.SetOffsetVertical(record.OffsetVertical);
                 e.SetPosition(StyleLabels::StrokePositionFromLabel(record.Position));
                 e.SetFillType(StyleLabels::StrokeFillTypeFromLabel(record.FillType));
             }

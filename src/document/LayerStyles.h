@@ -139,6 +139,9 @@ struct BevelEmbossStyle : LayerStyleBase {
     // The gloss contour's points; when absent, readers use the linear contour
     // under the name in Contour.
     ContourPtr ContourCurve;
+    // The contour section's own contour (the shape of the bevel's profile);
+    // when absent, the linear one.
+    ContourPtr ShapeContour;
     bool AntiAliasGloss = false;
     float ContourRange = 0;
     // The contour section is switched on.
@@ -157,8 +160,8 @@ struct BevelEmbossStyle : LayerStyleBase {
     auto Tie() const {
         return std::tie(Enabled, Depth, Size, Angle, Altitude, HighlightOpacity, ShadowOpacity, Direction, Style,
                         Technique, Soften, HighlightBlendMode, HighlightColor, ShadowBlendMode, ShadowColor, Contour,
-                        ContourCurve, AntiAliasGloss, ContourRange, UseShape, UseTexture, TextureInvert, TextureAlign,
-                        TextureScale, TextureDepth, TexturePatternId, TexturePatternName, TexturePhase);
+                        ContourCurve, ShapeContour, AntiAliasGloss, ContourRange, UseShape, UseTexture, TextureInvert,
+                        TextureAlign, TextureScale, TextureDepth, TexturePatternId, TexturePatternName, TexturePhase);
     }
     ZAMO_VALUE_RECORD(BevelEmbossStyle)
 };
@@ -250,10 +253,15 @@ struct StrokeStyle : LayerStyleBase {
     float Scale = 100;
     // Degrees, for gradient fills.
     float Angle = 0;
+    // Reverse a gradient fill (the effect's Invert).
+    bool Reverse = false;
+    // A gradient fill's offset (percent) or a pattern fill's phase (pixels).
+    float OffsetHorizontal = 0;
+    float OffsetVertical = 0;
 
     auto Tie() const {
         return std::tie(Enabled, Size, Position, Opacity, Color, BlendMode, FillType, Gradient, PatternName, Scale,
-                        Angle);
+                        Angle, Reverse, OffsetHorizontal, OffsetVertical);
     }
     ZAMO_VALUE_RECORD(StrokeStyle)
 };

@@ -54,6 +54,7 @@ TEST(LayerStylesTest, Defaults) {
     };
     for (const DefaultRow& row : rows) EXPECT_EQ(row.actual, row.expected) << row.what;
     EXPECT_FALSE(bevel.ContourCurve);
+    EXPECT_FALSE(bevel.ShapeContour);
     EXPECT_FALSE(outer.Gradient);
     EXPECT_EQ(bevel.TexturePhase, (PointF{0, 0}));
 }
@@ -65,12 +66,12 @@ TEST(LayerStylesTest, EqualityCoversEveryMember) {
     EXPECT_EQ(std::tuple_size_v<decltype(InnerShadowStyle{}.Tie())>, 11u);
     EXPECT_EQ(std::tuple_size_v<decltype(OuterGlowStyle{}.Tie())>, 14u);
     EXPECT_EQ(std::tuple_size_v<decltype(InnerGlowStyle{}.Tie())>, 15u);
-    EXPECT_EQ(std::tuple_size_v<decltype(BevelEmbossStyle{}.Tie())>, 28u);
+    EXPECT_EQ(std::tuple_size_v<decltype(BevelEmbossStyle{}.Tie())>, 29u);
     EXPECT_EQ(std::tuple_size_v<decltype(SatinStyle{}.Tie())>, 10u);
     EXPECT_EQ(std::tuple_size_v<decltype(ColorOverlayStyle{}.Tie())>, 4u);
     EXPECT_EQ(std::tuple_size_v<decltype(GradientOverlayStyle{}.Tie())>, 12u);
     EXPECT_EQ(std::tuple_size_v<decltype(PatternOverlayStyle{}.Tie())>, 9u);
-    EXPECT_EQ(std::tuple_size_v<decltype(StrokeStyle{}.Tie())>, 11u);
+    EXPECT_EQ(std::tuple_size_v<decltype(StrokeStyle{}.Tie())>, 14u);
 }
 
 DropShadowStyle Shadow() {

@@ -9,6 +9,8 @@
 #include "core/Unicode.h"
 #include "document/Contours.h"
 #include "document/StyleLabels.h"
+#include "io/psd/PsdEffectsWriter.h"
+#include "io/psd/PsdWriter.h"
 
 namespace zamo::kra::KraAslDescriptorWriter {
 namespace {
@@ -64,6 +66,8 @@ double Clamp(float v, float lo, float hi) { return std::isnan(v) ? lo : std::cla
 double OpacityPct(float v) { return Clamp(v, 0, 1) * 100.0; }
 double ClampPct(float v) { return Clamp(v, 0, 100); }
 double ClampRange(float v) { return Clamp(v, 1, 100); }
+// Gradient and pattern scales, in the editor's range.
+double ClampScale(float v) { return Clamp(v, 0, 1000); }
 
 // The percentage of an opacity byte, raised by an ulp where needed so that a
 // reader converting it back with a truncation gets the same byte.
@@ -174,11 +178,12 @@ void Descriptor::AddColor(std::string_view key, const Rgba& color) {
 }
 
 void Descriptor::AddContour(std::string_view key, const ContourPtr& contour) {
-    const ContourPtr curve = contour ? contour : Contours::LinearContour("Linear");
+    // A contour of its own keeps its name, even an empty one; the linear
+    // contour stands in for none.
+    const bool own = contour && !contour->Points.empty();
     Descriptor shape("ShpC");
-    shape.AddText("Nm  ", curve->Name.empty() ? "Linear" : curve->Name);
-    std::vector<PointF> points = curve->Points;
-    if (points.empty()) points = {{0, 0}, {1, 1}};
+    shape.AddText("Nm  ", own ? contour->Name : contour && !contour->Name.empty() ? contour->Name : "Linear");
+    const std::vector<PointF> points = own ? contour->Points : std::vector<PointF>{{0, 0}, {1, 1}};
     std::vector<Descriptor> list;
     for (const PointF& p : points) {
         Descriptor point("CrPt");
@@ -199,6 +204,17 @@ int32_t Midpoint(const std::vector<int32_t>& midpoints, size_t index) {
 }
 
 void Descriptor::AddGradient(std::string_view key, const GradientDef& source) {
+    if (source.Noise) {
+        // The same object a PSD effect holds.
+        Add(key, [&](Bytes& out) {
+            psd::PsdWriter w;
+            psd::DescriptorWriter d(w);
+            psd::PsdEffectsWriter::NoiseGradientObject(d, *source.Noise);
+            const Bytes object = w.Take();
+            out.insert(out.end(), object.begin(), object.end());
+        });
+        return;
+    }
     GradientDef gradient = source;
     if (gradient.ColorStops.empty()) {
         gradient.ColorStops = GradientDef::BlackToWhite().ColorStops;
@@ -328,7 +344,7 @@ void WriteInnerShadow(Descriptor& lefx, const InnerShadowStyle& s) { lefx.Add("I
 
 template <typename GlowStyle>
 void AddGlowFill(Descriptor& d, const GlowStyle& g) {
-    if (g.Gradient && !g.Gradient->ColorStops.empty())
+    if (g.Gradient && g.Gradient->HasColors())
         d.AddGradient("Grad", *g.Gradient);
     else
         d.AddColor("Clr ", g.Color);
@@ -353,6 +369,7 @@ void WriteOuterGlow(Descriptor& lefx, const OuterGlowStyle& g) {
     d.AddBool("AntA", g.AntiAlias);
     d.AddContour("TrnS", g.Contour);
     d.AddUnitFloat("Inpr", "#Prc", ClampRange(g.Range));
+    d.AddBool("Rvrs", g.Reverse);
     lefx.Add("OrGl", d);
 }
 
@@ -364,6 +381,7 @@ void WriteInnerGlow(Descriptor& lefx, const InnerGlowStyle& g) {
     d.AddEnum("glwS", "IGSr", SourceKey(g.Source));
     d.AddContour("TrnS", g.Contour);
     d.AddUnitFloat("Inpr", "#Prc", ClampRange(g.Range));
+    d.AddBool("Rvrs", g.Reverse);
     lefx.Add("IrGl", d);
 }
 
@@ -388,7 +406,7 @@ void WriteBevelEmboss(Descriptor& lefx, const BevelEmbossStyle& b) {
     d.AddUnitFloat("Sftn", "#Pxl", b.Soften);
     if (b.UseShape) {
         d.AddBool("useShape", true);
-        d.AddContour("MpgS", Contours::LinearContour(b.Contour));
+        d.AddContour("MpgS", b.ShapeContour ? b.ShapeContour : Contours::LinearContour(b.Contour));
         d.AddBool("AntA", b.AntiAliasGloss);
         d.AddUnitFloat("Inpr", "#Prc", ClampPct(b.ContourRange));
     }
@@ -445,7 +463,7 @@ void WriteGradientOverlay(Descriptor& lefx, const GradientOverlayStyle& g) {
     d.AddEnum("Type", "GrdT", GradientTypeKey(type));
     d.AddBool("Rvrs", g.Reverse);
     d.AddBool("Algn", g.AlignWithLayer);
-    d.AddUnitFloat("Scl ", "#Prc", ClampPct(g.Scale));
+    d.AddUnitFloat("Scl ", "#Prc", ClampScale(g.Scale));
     d.AddOffsetPoint("Ofst", g.OffsetHorizontal, g.OffsetVertical);
     d.AddBool("Dthr", g.Dither);
     lefx.Add("GrFl", d);
@@ -454,7 +472,7 @@ void WriteGradientOverlay(Descriptor& lefx, const GradientOverlayStyle& g) {
 void WritePatternOverlay(Descriptor& lefx, const PatternOverlayStyle& p) {
     Descriptor d = Overlay("patternFill", p);
     d.AddPatternReference("Ptrn", p.PatternId, p.PatternName);
-    d.AddUnitFloat("Scl ", "#Prc", ClampPct(p.Scale));
+    d.AddUnitFloat("Scl ", "#Prc", ClampScale(p.Scale));
     d.AddUnitFloat("Angl", "#Ang", p.Angle);
     d.AddBool("Algn", p.AlignWithLayer);
     d.AddPhasePoint("phase", p.Phase.X, p.Phase.Y);
@@ -472,17 +490,17 @@ void WriteStroke(Descriptor& lefx, const StrokeStyle& s) {
         d.AddGradient("Grad", s.Gradient ? *s.Gradient : DefaultGradient(0));
         d.AddUnitFloat("Angl", "#Ang", s.Angle);
         d.AddEnum("Type", "GrdT", GradientTypeKey(s.Gradient ? s.Gradient->GradientType : 0));
-        d.AddBool("Rvrs", false);
-        d.AddUnitFloat("Scl ", "#Prc", ClampPct(s.Scale));
+        d.AddBool("Rvrs", s.Reverse);
+        d.AddUnitFloat("Scl ", "#Prc", ClampScale(s.Scale));
         d.AddBool("Algn", true);
-        d.AddOffsetPoint("Ofst", 0, 0);
+        d.AddOffsetPoint("Ofst", s.OffsetHorizontal, s.OffsetVertical);
         d.AddBool("Dthr", false);
     } else if (EqualsIgnoringCase(s.FillType, "pattern")) {
         d.AddPatternReference("Ptrn", "", s.PatternName);
-        d.AddUnitFloat("Scl ", "#Prc", ClampPct(s.Scale));
+        d.AddUnitFloat("Scl ", "#Prc", ClampScale(s.Scale));
         d.AddUnitFloat("Angl", "#Ang", s.Angle);
         d.AddBool("Lnkd", true);
-        d.AddPhasePoint("phase", 0, 0);
+        d.AddPhasePoint("phase", s.OffsetHorizontal, s.OffsetVertical);
     } else {
         d.AddColor("Clr ", s.Color);
     }

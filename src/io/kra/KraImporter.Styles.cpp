@@ -39,6 +39,7 @@ std::optional<LayerStyle> EffectToLayerStyle(const LayerEffect& e) {
             s.Opacity = e.Opacity(), s.Size = e.Size(), s.Color = e.Color(), s.BlendMode = Label(e.BlendMode());
             s.Technique = std::string(StyleLabels::GlowTechniqueLabel(e.Technique()));
             s.Range = e.Range(), s.Jitter = e.Jitter(), s.Noise = e.Noise(), s.Reverse = e.Invert();
+            s.AntiAlias = e.AntiAlias();
             s.Contour = e.Contour(), s.Gradient = e.Gradient();
             return s;
         };
@@ -64,6 +65,7 @@ std::optional<LayerStyle> EffectToLayerStyle(const LayerEffect& e) {
         const ContourPtr& gloss = e.GlossContour();
         s.Contour = gloss && !gloss->Name.empty() ? gloss->Name : "Linear";
         s.ContourCurve = gloss;
+        s.ShapeContour = e.Contour();
         s.AntiAliasGloss = e.AntiAliasGloss(), s.UseShape = e.UseShape(), s.UseTexture = e.UseTexture();
         s.TextureInvert = e.TextureInvert(), s.TextureAlign = e.TextureAlign();
         s.TextureScale = e.TextureScale(), s.TextureDepth = e.TextureDepth();
@@ -102,7 +104,8 @@ std::optional<LayerStyle> EffectToLayerStyle(const LayerEffect& e) {
     if (kind == "Stroke") {
         auto s = WithEnabled<StrokeStyle>(e);
         s.Size = e.Size(), s.Opacity = e.Opacity(), s.Color = e.Color(), s.Gradient = e.Gradient();
-        s.PatternName = e.PatternName(), s.Scale = e.Scale(), s.Angle = e.Angle();
+        s.PatternName = e.PatternName(), s.Scale = e.Scale(), s.Angle = e.Angle(), s.Reverse = e.Invert();
+        s.OffsetHorizontal = e.OffsetHorizontal(), s.OffsetVertical = e.OffsetVertical();
         s.BlendMode = Label(e.BlendMode());
         s.Position = std::string(StyleLabels::Name(e.Position()));
         s.FillType = std::string(StyleLabels::Name(e.FillType()));

@@ -52,12 +52,12 @@ ZAMO_STYLE_RECORD(BevelEmbossStyle, visit("depth", r.Depth); visit("size", r.Siz
                   visit("highlight_blend_mode", r.HighlightBlendMode); visit("highlight_color", r.HighlightColor);
                   visit("shadow_blend_mode", r.ShadowBlendMode); visit("shadow_color", r.ShadowColor);
                   visit("contour", r.Contour); visit("contour_curve", r.ContourCurve);
-                  visit("anti_alias_gloss", r.AntiAliasGloss); visit("contour_range", r.ContourRange);
-                  visit("use_shape", r.UseShape); visit("use_texture", r.UseTexture);
-                  visit("texture_invert", r.TextureInvert); visit("texture_align", r.TextureAlign);
-                  visit("texture_scale", r.TextureScale); visit("texture_depth", r.TextureDepth);
-                  visit("texture_pattern_id", r.TexturePatternId); visit("texture_pattern_name", r.TexturePatternName);
-                  visit("texture_phase", r.TexturePhase);)
+                  visit("shape_contour", r.ShapeContour); visit("anti_alias_gloss", r.AntiAliasGloss);
+                  visit("contour_range", r.ContourRange); visit("use_shape", r.UseShape);
+                  visit("use_texture", r.UseTexture); visit("texture_invert", r.TextureInvert);
+                  visit("texture_align", r.TextureAlign); visit("texture_scale", r.TextureScale);
+                  visit("texture_depth", r.TextureDepth); visit("texture_pattern_id", r.TexturePatternId);
+                  visit("texture_pattern_name", r.TexturePatternName); visit("texture_phase", r.TexturePhase);)
 
 ZAMO_STYLE_RECORD(SatinStyle, visit("opacity", r.Opacity); visit("angle", r.Angle); visit("distance", r.Distance);
                   visit("size", r.Size); visit("color", r.Color); visit("invert", r.Invert);
@@ -79,7 +79,8 @@ ZAMO_STYLE_RECORD(PatternOverlayStyle, visit("opacity", r.Opacity); visit("blend
 ZAMO_STYLE_RECORD(StrokeStyle, visit("size", r.Size); visit("position", r.Position); visit("opacity", r.Opacity);
                   visit("color", r.Color); visit("blend_mode", r.BlendMode); visit("fill_type", r.FillType);
                   visit("gradient", r.Gradient); visit("pattern_name", r.PatternName); visit("scale", r.Scale);
-                  visit("angle", r.Angle);)
+                  visit("angle", r.Angle); visit("reverse", r.Reverse); visit("offset_horizontal", r.OffsetHorizontal);
+                  visit("offset_vertical", r.OffsetVertical);)
 
 #undef ZAMO_STYLE_RECORD
 

@@ -257,11 +257,9 @@ void BuildBevelEmboss(const Reader& r, LayerEffect& e) {
     e.SetShadowOpacity(r.Opacity("sdwO", 75));
     e.SetUseTexture(r.Flag("useTexture"));
     if (r.Family == EffectFamily::Psd) e.SetUseGlobalLight(r.Flag("uglg"));
-    if (r.Family == EffectFamily::Kra) {
-        e.SetAntiAliasGloss(r.Flag("antialiasGloss"));
-        e.SetUseShape(r.Flag("useShape"));
-        e.SetAntiAlias(r.Flag("AntA"));
-    }
+    e.SetAntiAliasGloss(r.Flag("antialiasGloss"));
+    e.SetUseShape(r.Flag("useShape"));
+    e.SetAntiAlias(r.Flag("AntA"));
     e.SetTextureInvert(r.Flag("InvT"));
     e.SetTextureAlign(r.Flag("Algn", true));
     e.SetTextureScale(r.Number("Scl ", 100));

@@ -9,6 +9,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "composite/CompositeOps.h"
 #include "composite/CompositePlan.h"
 #include "core/ByteOrder.h"
 #include "core/Errors.h"
@@ -106,15 +107,17 @@ std::shared_ptr<Layer> StoredShape(const Layer& layer) {
     return shape;
 }
 
+// Whether the layer keeps a shape's stroke block with the stroke on.
+bool KeepsOwnStroke(const PsdRoundTripPayload& p) {
+    return std::any_of(p.UnknownBlocks.begin(), p.UnknownBlocks.end(), [](const PsdRawTaggedBlock& b) {
+        return b.Key == "vstk" && PsdFillLayers::VectorStrokeIsOn(b.Data);
+    });
+}
+
 // The vector mask's block with its disable flag set.
 std::vector<uint8_t> DisabledVectorMask(std::vector<uint8_t> block) {
     if (block.size() >= 8) block[7] |= 4;
     return block;
-}
-
-uint8_t Gray(uint8_t r, uint8_t g, uint8_t b) {
-    const float v = 0.2126f * r + 0.7152f * g + 0.0722f * b;
-    return static_cast<uint8_t>(std::clamp(std::nearbyint(v), 0.0f, 255.0f));
 }
 
 // The colour planes of `count` RGBA pixels in the mode's stored form.
@@ -152,16 +155,11 @@ std::vector<std::vector<uint8_t>> ColourPlanes(std::span<const uint8_t> rgba, ui
             for (int64_t i = from; i < to; ++i) {
                 const uint8_t* p = rgba.data() + 4 * i;
                 switch (HeaderMode(mode)) {
-                    case 1: planes[0][i] = Gray(p[0], p[1], p[2]); break;
+                    case 1: planes[0][i] = RgbToGray(p[0], p[1], p[2]); break;
                     case 4: {
                         if (inks) break;
-                        // Stored inverted (255 is no ink), with the colour
-                        // inks relative to the non-black part, so a reader's
-                        // (255 - C)(255 - K) product gives the colour back.
-                        const uint8_t m = std::max({p[0], p[1], p[2]});
-                        for (int c = 0; c < 3; ++c)
-                            planes[c][i] = m == 0 ? 255 : static_cast<uint8_t>((uint32_t{p[c]} * 255 + m / 2) / m);
-                        planes[3][i] = m;
+                        const std::array<uint8_t, 4> ink = RgbToStoredInks(p[0], p[1], p[2]);
+                        for (size_t c = 0; c < 4; ++c) planes[c][i] = ink[c];
                         break;
                     }
                     case 9: {
@@ -570,7 +568,75 @@ std::shared_ptr<const PsdInks::InkTransform> DocumentInks(const LayerList& layer
     return icc ? PsdInks::InkTransform::TryCreate(*icc) : nullptr;
 }
 
+// The document's global light where an effect follows it: the angle the
+// layers carry and the altitude of the first bevel that follows it (else the
+// kept one, else 30 degrees).
+struct GlobalLight {
+    int32_t Angle = 120;
+    std::optional<int32_t> Altitude;
+};
+std::optional<GlobalLight> FollowedGlobalLight(const LayerList& layers) {
+    std::optional<GlobalLight> light;
+    for (const auto& layer : layers) {
+        if (!layer) continue;
+        for (const auto& effect : layer->Effects) {
+            if (!effect || !effect->UseGlobalLight()) continue;
+            if (!light)
+                light = GlobalLight{SaturateToInt32(std::nearbyint(CompositeOps::ResolveGlobalLightAngle(layers))), {}};
+            if (!light->Altitude && effect->Kind() == "BevelEmboss")
+                light->Altitude = SaturateToInt32(std::nearbyint(effect->Altitude()));
+        }
+    }
+    return light;
+}
+
+// The resources with the global light's angle (1037) and altitude (1049)
+// where effects follow it: a kept block that says the same stays as it is,
+// and a missing one that would read as the same stays missing.
+std::vector<uint8_t> WithGlobalLight(std::vector<uint8_t> resources, const LayerList& layers) {
+    const std::optional<GlobalLight> light = FollowedGlobalLight(layers);
+    if (!light) return resources;
+    std::optional<int32_t> keptAltitude;
+    for (const ResourceBlock& b : PsdExtraChannels::Blocks(resources))
+        if (b.Id == 1049 && b.Data.size() >= 4) keptAltitude = static_cast<int32_t>(LoadU32BE(b.Data.data()));
+    const int32_t altitude = light->Altitude.value_or(keptAltitude.value_or(30));
+    // Blocks this reader does not walk are kept whole, the light's after them.
+    uint64_t walked = 0;
+    for (const ResourceBlock& b : PsdExtraChannels::Blocks(resources)) walked = b.Next;
+    PsdWriter w;
+    if (walked != resources.size()) {
+        w.WriteBytes(resources);
+        WriteResourceBlock(w, 1037, U32Bytes(static_cast<uint32_t>(light->Angle)));
+        WriteResourceBlock(w, 1049, U32Bytes(static_cast<uint32_t>(altitude)));
+        return w.Take();
+    }
+    bool angleWritten = false, altitudeWritten = false;
+    for (const ResourceBlock& b : PsdExtraChannels::Blocks(resources)) {
+        if (b.Id == 1037 || b.Id == 1049) {
+            const int32_t value = b.Id == 1037 ? light->Angle : altitude;
+            (b.Id == 1037 ? angleWritten : altitudeWritten) = true;
+            if (b.Data.size() != 4 || static_cast<int32_t>(LoadU32BE(b.Data.data())) != value) {
+                WriteResourceBlock(w, b.Id, U32Bytes(static_cast<uint32_t>(value)));
+                continue;
+            }
+        }
+        w.WriteBytes(std::span<const uint8_t>(resources).subspan(static_cast<size_t>(b.Start),
+                                                                 static_cast<size_t>(b.Next - b.Start)));
+    }
+    // A missing block reads as 120 and 30 degrees.
+    if (!angleWritten && light->Angle != 120)
+        WriteResourceBlock(w, 1037, U32Bytes(static_cast<uint32_t>(light->Angle)));
+    if (!altitudeWritten && altitude != 30) WriteResourceBlock(w, 1049, U32Bytes(static_cast<uint32_t>(altitude)));
+    return w.Take();
+}
+
+std::vector<uint8_t> KeptImageResources(const Inputs& in, bool writesExtraChannels);
+
 std::vector<uint8_t> ImageResources(const Inputs& in, bool writesExtraChannels) {
+    return WithGlobalLight(KeptImageResources(in, writesExtraChannels), in.Layers);
+}
+
+std::vector<uint8_t> KeptImageResources(const Inputs& in, bool writesExtraChannels) {
     const PsdRoundTripPayload* source = ResourceSource(in.Layers);
     if (!source) return ResolutionSection(in.ResolutionPpi);
     const bool pristine = AreImportedResourcesPristine(in.Layers);
@@ -838,8 +904,10 @@ std::vector<uint8_t> Export(const Inputs& in, int version) {
                     // written so again: a reader draws it from its settings in
                     // the document's inks, which our drawing would only reach
                     // through the profile's press gamut.
-                    const bool drawnInks =
-                        plain && HeaderMode(in.Mode) == 4 && IsKeptFillLayer(source) && !source.PsdRoundTrip->InkPlanes;
+                    // A shape's own stroke is no part of its fill's
+                    // settings: a stroked shape keeps its pixels.
+                    const bool drawnInks = plain && HeaderMode(in.Mode) == 4 && IsKeptFillLayer(source) &&
+                                           !source.PsdRoundTrip->InkPlanes && !KeepsOwnStroke(*source.PsdRoundTrip);
                     if (drawnInks) r.Bounds = Rect{};
                     if (plain) r.Masked = PlanMaskedAlpha(source, in.Width, in.Height);
                     const Layer& layer = shape ? *shape : source;
@@ -1032,6 +1100,20 @@ uint8_t ComputeLayerFlags(const Layer& layer) {
 uint8_t ToFillOpacityWireByte(float fill) {
     if (std::isnan(fill)) return 0;
     return static_cast<uint8_t>(std::round(std::clamp(fill, 0.0f, 1.0f) * 255.0f));
+}
+
+uint8_t RgbToGray(uint8_t r, uint8_t g, uint8_t b) {
+    const float v = 0.2126f * r + 0.7152f * g + 0.0722f * b;
+    return static_cast<uint8_t>(std::clamp(std::nearbyint(v), 0.0f, 255.0f));
+}
+
+std::array<uint8_t, 4> RgbToStoredInks(uint8_t r, uint8_t g, uint8_t b) {
+    const uint8_t rgb[3] = {r, g, b};
+    const uint8_t m = std::max({r, g, b});
+    std::array<uint8_t, 4> ink{};
+    for (size_t c = 0; c < 3; ++c) ink[c] = m == 0 ? 255 : static_cast<uint8_t>((uint32_t{rgb[c]} * 255 + m / 2) / m);
+    ink[3] = m;
+    return ink;
 }
 
 uint32_t RgbToLab(uint8_t r8, uint8_t g8, uint8_t b8) {

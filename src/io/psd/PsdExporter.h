@@ -51,6 +51,12 @@ uint8_t ComputeLayerFlags(const Layer& layer);
 uint8_t ToFillOpacityWireByte(float fill);
 // Packed L (bits 0-7), a, b.
 uint32_t RgbToLab(uint8_t r, uint8_t g, uint8_t b);
+// The grey level of an RGB colour, as grey documents are written.
+uint8_t RgbToGray(uint8_t r, uint8_t g, uint8_t b);
+// C, M, Y and K of an RGB colour by the direct conversion, as PSD stores them
+// (255 is no ink): the colour inks relative to the non-black part, so that a
+// reader's (255 - C)(255 - K) product gives the colour back.
+std::array<uint8_t, 4> RgbToStoredInks(uint8_t r, uint8_t g, uint8_t b);
 // The channel data of one plane of 8-bit samples at the document's depth.
 std::vector<uint8_t> EncodePsdChannel(std::span<const uint8_t> plane, uint32_t width, uint32_t height,
                                       BitsPerChannel depth, int rowLengthBytes);

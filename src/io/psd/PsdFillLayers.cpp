@@ -551,9 +551,9 @@ using DescriptorAccessors::InkCoverageToByte;
 // A stop's colour in RGB, with its model and its channels as a document of
 // that model stores them.
 struct StopColour {
-    Rgba Rgb;
-    StopModel Model;
-    std::array<uint8_t, 4> Stored;
+    Rgba Rgb{};
+    StopModel Model = StopModel::Rgb;
+    std::array<uint8_t, 4> Stored{};
 };
 
 uint8_t StoredByte(float v) { return static_cast<uint8_t>(std::clamp(std::nearbyint(v), 0.0f, 255.0f)); }
@@ -606,6 +606,38 @@ std::string TrimNuls(std::string text) {
 }
 
 }  // namespace
+
+std::optional<ModelColour> ReadModelColour(const DescriptorStructure& colour) {
+    if (const std::optional<StopColour> c = ReadGradientStopColor(colour))
+        return ModelColour{{c->Rgb[0], c->Rgb[1], c->Rgb[2]}, c->Model, c->Stored};
+    // HSB, and book colours whose components sit in a colour object of their own.
+    const std::string classId(colour.ClassId.begin(), colour.ClassId.end());
+    if (classId != "HSBC" && classId != "BkCl") return std::nullopt;
+    DescriptorStructure holder;
+    holder.Keys.push_back("Clr ");
+    holder.Fields.emplace("Clr ", DescriptorField{FieldDescriptor{std::make_shared<DescriptorStructure>(colour)}});
+    const std::optional<Rgba> rgb = DescriptorAccessors::ParseColorFromKey(holder, "Clr ");
+    if (!rgb) return std::nullopt;
+    return ModelColour{{(*rgb)[0], (*rgb)[1], (*rgb)[2]}, StopModel::Rgb, {(*rgb)[0], (*rgb)[1], (*rgb)[2], 0}};
+}
+
+std::array<uint8_t, 3> DocumentRgb(const ModelColour& colour, const DocumentChannels* document) {
+    if (!document || !document->ToRgb) return colour.Rgb;
+    std::array<uint8_t, 4> stored = colour.Stored;
+    if (colour.Model != document->Model) {
+        if (!document->FromRgb) return colour.Rgb;
+        stored = document->FromRgb(colour.Rgb);
+    }
+    std::array<uint8_t, 4> rgba{0, 0, 0, 255};
+    document->ToRgb(stored, rgba);
+    return {rgba[0], rgba[1], rgba[2]};
+}
+
+std::optional<ModelColour> ParseSolidColourOfAnyModel(std::span<const uint8_t> data) {
+    const std::optional<DescriptorStructure> d = VersionedDescriptor(data);
+    const DescriptorStructure* colour = d ? d->Child("Clr ") : nullptr;
+    return colour ? ReadModelColour(*colour) : std::nullopt;
+}
 
 GradientDef ReadGradientFillStops(const DescriptorStructure& gradient, StoredStops* stored) {
     GradientDef g;
@@ -693,10 +725,10 @@ std::optional<VectorStroke> TryParseVectorStroke(std::span<const uint8_t> data) 
         const DescriptorStructure* content = d->Child("strokeStyleContent");
         const DescriptorStructure* colour = content ? content->Child("Clr ") : nullptr;
         if (!enabled || !*enabled || !colour) return std::nullopt;
-        const std::optional<std::array<uint8_t, 3>> rgb = ReadRgbFromDescriptor(*colour);
-        if (!rgb) return std::nullopt;
+        const std::optional<ModelColour> read = ReadModelColour(*colour);
+        if (!read) return std::nullopt;
         VectorStroke stroke;
-        stroke.Color = *rgb;
+        stroke.Color = *read;
         const float opacity = ReadFloatField(d->Find("strokeStyleOpacity"));
         stroke.Opacity = std::isnan(opacity) ? 1.0f : std::clamp(opacity / 100.0f, 0.0f, 1.0f);
         const std::string mode = d->EnumValue("strokeStyleBlendMode");
@@ -710,6 +742,19 @@ std::optional<VectorStroke> TryParseVectorStroke(std::span<const uint8_t> data) 
     }
 }
 
+bool VectorStrokeIsOn(std::span<const uint8_t> data) {
+    try {
+        if (data.size() < 8 || LoadU32BE(data.data()) != 16) return false;
+        SliceCursor cursor(data, 4);
+        const std::optional<DescriptorStructure> d =
+            PsdDescriptorParser::ReadDescriptorBody(cursor, {.Named = true, .Lenient = true});
+        const auto* enabled = d->Get<bool>("strokeEnabled");
+        return enabled && *enabled;
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
 bool KeepShapeStroke(Layer& layer, const VectorStroke& stroke, std::array<uint8_t, 3> fill) {
     const uint64_t n = uint64_t{layer.Width} * layer.Height;
     if (!stroke.Normal || n == 0 || layer.Pixels.size() != n * 4) return false;
@@ -719,7 +764,7 @@ bool KeepShapeStroke(Layer& layer, const VectorStroke& stroke, std::array<uint8_
     float norm = 0;
     int widest = 0;
     for (size_t c = 0; c < 3; ++c) {
-        const int diff = int{stroke.Color[c]} - int{fill[c]};
+        const int diff = int{stroke.Color.Rgb[c]} - int{fill[c]};
         d[c] = static_cast<float>(diff);
         norm += d[c] * d[c];
         widest = std::max(widest, std::abs(diff));
@@ -741,9 +786,9 @@ bool KeepShapeStroke(Layer& layer, const VectorStroke& stroke, std::array<uint8_
     }
     if (!any) return false;
     // The stroke's colour at full strength: its opacity is in the share.
-    layer.ShapeStroke =
-        Layer::ShapeStrokeBand{std::make_shared<const std::vector<uint8_t>>(std::move(share)),
-                               Rgba{stroke.Color[0], stroke.Color[1], stroke.Color[2], 255}, layer.ContentGeneration()};
+    layer.ShapeStroke = Layer::ShapeStrokeBand{std::make_shared<const std::vector<uint8_t>>(std::move(share)),
+                                               Rgba{stroke.Color.Rgb[0], stroke.Color.Rgb[1], stroke.Color.Rgb[2], 255},
+                                               layer.ContentGeneration()};
     return true;
 }
 

@@ -76,10 +76,13 @@ struct GradientFill {
 };
 
 // A Lab or CMYK document's own channels, four bytes a pixel as it stores
-// them, turned into the RGB of the RGBA pixels (alpha is left as it is).
+// them, turned into the RGB of the RGBA pixels (alpha is left as it is);
+// and, where given, an RGB colour into those channels as an export writes
+// its pixels.
 struct DocumentChannels {
     StopModel Model = StopModel::Mixed;
     std::function<void(std::span<const uint8_t> channels, std::span<uint8_t> rgba)> ToRgb;
+    std::function<std::array<uint8_t, 4>(std::array<uint8_t, 3> rgb)> FromRgb;
 };
 
 // None when the block is not version 16, names a geometry with no meaning
@@ -173,11 +176,29 @@ bool KeepPathShapeForEffects(Layer& layer, const VectorMask& mask, int32_t canva
 // subpath, and one that leaves the layer's rectangle.
 bool KeepPathFrameForEffects(Layer& layer, const VectorMask& mask, int32_t canvasWidth, int32_t canvasHeight);
 
+// A colour object of any model (RGB, grey, Lab, CMYK, HSB, a book colour
+// with components): its RGB, and its channels as a document of its model
+// stores them (RGB and HSB colours are of the RGB model).
+struct ModelColour {
+    std::array<uint8_t, 3> Rgb{};
+    StopModel Model = StopModel::Rgb;
+    std::array<uint8_t, 4> Stored{};
+};
+std::optional<ModelColour> ReadModelColour(const DescriptorStructure& colour);
+// The colour as the document's pixels convert: through the document's own
+// conversion where the colour is of the document's model; a colour of
+// another model first into the document's channels where the document
+// says how; else its RGB.
+std::array<uint8_t, 3> DocumentRgb(const ModelColour& colour, const DocumentChannels* document);
+// The colour of a solid-colour block ("SoCo", or a shape's "vscg" after its
+// key), in any model.
+std::optional<ModelColour> ParseSolidColourOfAnyModel(std::span<const uint8_t> data);
+
 // A shape's vector stroke ("vstk") where it is on and drawn in one colour:
 // the colour, its opacity (0..1), whether the stroke blends normally and
 // whether the shape's fill is drawn too.
 struct VectorStroke {
-    std::array<uint8_t, 3> Color{};
+    ModelColour Color;
     float Opacity = 1;
     bool Normal = true;
     bool FillEnabled = true;
@@ -185,6 +206,9 @@ struct VectorStroke {
 // None when the block does not read, the stroke is off, or its content is
 // not a colour (a gradient or a pattern).
 std::optional<VectorStroke> TryParseVectorStroke(std::span<const uint8_t> data);
+// Whether a "vstk" block reads and its stroke is on, whatever it is drawn
+// with.
+bool VectorStrokeIsOn(std::span<const uint8_t> data);
 // Keeps the part of each stored pixel that is the shape's own stroke, drawn
 // over the fill of colour `fill`, so that the compositor can lay the
 // stroke over the fill's overlays and clipped layers: each pixel's colour

@@ -26,6 +26,7 @@
 #include "io/psd/PsdAnnotations.h"
 #include "io/psd/PsdArtboards.h"
 #include "io/psd/PsdEffectReader.h"
+#include "io/psd/PsdExporter.h"
 #include "io/psd/PsdFillLayers.h"
 #include "io/psd/PsdFlatten.h"
 #include "io/psd/PsdHeaderValues.h"
@@ -437,7 +438,7 @@ void ReadTaggedBlocks(PsdReader& reader, const PsdLengthReader& lengths, uint64_
             if (key == "vstk") record.VectorStroke = PsdFillLayers::TryParseVectorStroke(data);
             if (key == "vscg" && data.size() > 4 && Ascii(data.first(4)) == "SoCo") {
                 try {
-                    record.VectorFillColor = PsdFillLayers::ParseSolidColorDescriptor(data.subspan(4));
+                    record.VectorFillColor = PsdFillLayers::ParseSolidColourOfAnyModel(data.subspan(4));
                 } catch (const std::exception& error) {
                     std::fprintf(stderr, "[PsdImporter] vscg parse failed: %s\n", error.what());
                 }
@@ -1015,8 +1016,8 @@ void PlacePlacedGraphic(Layer& layer, const LayerRecord& r, uint64_t payload,
 
 LayerList AssembleLayers(std::vector<ParsedLayerData> parsed, std::vector<std::string>&, int32_t canvasWidth,
                          int32_t canvasHeight, std::span<const PsdFillLayers::EmbeddedPattern> patterns,
-                         std::span<const PsdSmartObjectSource> sources,
-                         const PsdFillLayers::DocumentChannels* document) {
+                         std::span<const PsdSmartObjectSource> sources, const PsdFillLayers::DocumentChannels* document,
+                         const PsdFillLayers::DocumentChannels* colours) {
     std::random_device seed;
     std::mt19937_64 random(seed());
     // Bottom first, a section end (type 3) opens a group that the next
@@ -1228,11 +1229,16 @@ LayerList AssembleLayers(std::vector<ParsedLayerData> parsed, std::vector<std::s
             // A shape's aligned gradient overlay spans its path, not the
             // pixel around it the layer keeps for the antialiased rim.
             if (IsFillLayer(r)) PsdFillLayers::KeepPathFrameForEffects(*layer, r.VectorMask, canvasWidth, canvasHeight);
-            // A shape's stored pixels hold its vector stroke over its fill.
-            const std::optional<std::array<uint8_t, 3>> fill = r.SolidColor ? r.SolidColor : r.VectorFillColor;
+            // A shape's stored pixels hold its vector stroke over its fill,
+            // each colour converted as the document's pixels are.
+            std::optional<std::array<uint8_t, 3>> fill = r.SolidColor;
+            if (!fill && r.VectorFillColor) fill = PsdFillLayers::DocumentRgb(*r.VectorFillColor, colours);
             const bool shape = r.VectorMaskRaw || HasUnknownBlock(r, "vsms");
-            if (r.VectorStroke && fill && shape && !r.Text && ChannelPayloadBytes(r) > 0 && !r.VectorMask.Disabled)
-                PsdFillLayers::KeepShapeStroke(*layer, *r.VectorStroke, *fill);
+            if (r.VectorStroke && fill && shape && !r.Text && ChannelPayloadBytes(r) > 0 && !r.VectorMask.Disabled) {
+                PsdFillLayers::VectorStroke stroke = *r.VectorStroke;
+                stroke.Color.Rgb = PsdFillLayers::DocumentRgb(stroke.Color, colours);
+                PsdFillLayers::KeepShapeStroke(*layer, stroke, *fill);
+            }
         }
         if (!notes.empty()) layer->ImportNotes = std::move(notes);
         KeepRoundTrip(*layer, p);
@@ -1680,8 +1686,43 @@ PsdImportResult ImportLayers(std::span<const uint8_t> bytes, const PsdLinkedFile
             StoredChannelsToRgb(stored, mode, palette, transform, rgba);
         };
     }
+    // A shape's stroke and fill colours convert as the pixels do; one of
+    // another model goes into the document's channels first, as an export
+    // writes its pixels.
+    PsdFillLayers::DocumentChannels colours;
+    if (h.Mode == ColorMode::Grayscale) {
+        colours.Model = PsdFillLayers::StopModel::Grey;
+        colours.ToRgb = [](std::span<const uint8_t> stored, std::span<uint8_t> rgba) {
+            rgba[0] = rgba[1] = rgba[2] = stored[0];
+        };
+        colours.FromRgb = [](std::array<uint8_t, 3> rgb) {
+            const uint8_t v = PsdExporter::RgbToGray(rgb[0], rgb[1], rgb[2]);
+            return std::array<uint8_t, 4>{v, v, v, 0};
+        };
+    } else if (channels.ToRgb) {
+        colours = channels;
+        if (h.Mode == ColorMode::Lab) {
+            colours.FromRgb = [](std::array<uint8_t, 3> rgb) {
+                const uint32_t lab = PsdExporter::RgbToLab(rgb[0], rgb[1], rgb[2]);
+                return std::array<uint8_t, 4>{static_cast<uint8_t>(lab), static_cast<uint8_t>(lab >> 8),
+                                              static_cast<uint8_t>(lab >> 16), 0};
+            };
+        } else {
+            const std::shared_ptr<const PsdInks::InkTransform> inks =
+                cmyk && result.IccProfileBytes ? PsdInks::InkTransform::TryCreate(*result.IccProfileBytes) : nullptr;
+            colours.FromRgb = [inks](std::array<uint8_t, 3> rgb) {
+                if (!inks) return PsdExporter::RgbToStoredInks(rgb[0], rgb[1], rgb[2]);
+                const std::array<uint8_t, 4> rgba{rgb[0], rgb[1], rgb[2], 255};
+                std::array<std::vector<uint8_t>, 4> planes{std::vector<uint8_t>(1), std::vector<uint8_t>(1),
+                                                           std::vector<uint8_t>(1), std::vector<uint8_t>(1)};
+                inks->ToStoredInks(rgba, 1, planes);
+                return std::array<uint8_t, 4>{planes[0][0], planes[1][0], planes[2][0], planes[3][0]};
+            };
+        }
+    }
     result.Layers = AssembleLayers(std::move(parsed), documentNotes, result.CanvasWidth, result.CanvasHeight, patterns,
-                                   result.SmartObjectSources, channels.ToRgb ? &channels : nullptr);
+                                   result.SmartObjectSources, channels.ToRgb ? &channels : nullptr,
+                                   colours.ToRgb ? &colours : nullptr);
     std::vector<PsdLinkGroup> linkGroups;
     for (const GlobalBlock& b : blocks)
         if (b.Key == "lnk2" || b.Key == PsdLinkGroups::BlockKey)

@@ -91,7 +91,7 @@ struct LayerRecord {
     // A shape's vector stroke ("vstk") in one colour, and the colour of the
     // fill its stroke content block ("vscg") names.
     std::optional<PsdFillLayers::VectorStroke> VectorStroke;
-    std::optional<std::array<uint8_t, 3>> VectorFillColor;
+    std::optional<PsdFillLayers::ModelColour> VectorFillColor;
     // The layer style, from the descriptor blocks or else the legacy block,
     // and notes on blocks that could not be read whole.
     std::vector<std::shared_ptr<::zamo::LayerEffect>> Effects;
@@ -136,11 +136,14 @@ ParsedLayerData ReadChannelData(PsdReader& reader, const PsdLengthReader& length
 // Fill layers without pixels are drawn, and vector masks applied, at the canvas size.
 // Pattern fills take their pattern from the document's embedded patterns.
 // Given a Lab or CMYK document's channels, gradient fills mix their stops in them.
+// Given a grey, Lab or CMYK document's conversions, a shape's stroke and fill
+// colours convert as its pixels do.
 LayerList AssembleLayers(std::vector<ParsedLayerData> parsed, std::vector<std::string>& documentNotes,
                          int32_t canvasWidth = 0, int32_t canvasHeight = 0,
                          std::span<const PsdFillLayers::EmbeddedPattern> patterns = {},
                          std::span<const PsdSmartObjectSource> sources = {},
-                         const PsdFillLayers::DocumentChannels* document = nullptr);
+                         const PsdFillLayers::DocumentChannels* document = nullptr,
+                         const PsdFillLayers::DocumentChannels* colours = nullptr);
 
 // The most bytes a channel of the given compression and stored length can
 // decode to: what bounds every allocation made for it.

@@ -175,8 +175,8 @@ TEST(KraLayerStylesTest, EachKindWritesItsItemsInOrder) {
     } cases[] = {
         {"drop shadow", DropShadowStyle{}, "enab,Md  ,Clr ,Opct,uglg,lagl,Dstn,Ckmt,blur,Nose,AntA,TrnS,layerConceals"},
         {"inner shadow", InnerShadowStyle{}, "enab,Md  ,Clr ,Opct,uglg,lagl,Dstn,Ckmt,blur,Nose,AntA,TrnS"},
-        {"outer glow without stops", outer, "enab,Md  ,Clr ,Opct,GlwT,Ckmt,blur,Nose,ShdN,AntA,TrnS,Inpr"},
-        {"inner glow with a gradient", inner, "enab,Md  ,Grad,Opct,GlwT,Ckmt,blur,ShdN,Nose,AntA,glwS,TrnS,Inpr"},
+        {"outer glow without stops", outer, "enab,Md  ,Clr ,Opct,GlwT,Ckmt,blur,Nose,ShdN,AntA,TrnS,Inpr,Rvrs"},
+        {"inner glow with a gradient", inner, "enab,Md  ,Grad,Opct,GlwT,Ckmt,blur,ShdN,Nose,AntA,glwS,TrnS,Inpr,Rvrs"},
         {"plain bevel", plain,
          "enab,hglM,hglC,hglO,sdwM,sdwC,sdwO,bvlT,bvlS,uglg,lagl,Lald,srgR,blur,bvlD,TrnS,antialiasGloss,Sftn,"
          "useTexture"},
@@ -318,7 +318,8 @@ bool Same(const GradientPtr& a, const GradientPtr& b) {
     if (!a || !b) return !a && !b;
     return a->ColorStops == b->ColorStops && a->ColorStopMidpoints == b->ColorStopMidpoints &&
            a->TransparencyStops == b->TransparencyStops &&
-           a->TransparencyStopMidpoints == b->TransparencyStopMidpoints && a->GradientType == b->GradientType;
+           a->TransparencyStopMidpoints == b->TransparencyStopMidpoints && a->GradientType == b->GradientType &&
+           a->Noise == b->Noise;
 }
 template <typename T>
 bool Same(const T& a, const T& b) {
@@ -372,16 +373,24 @@ std::vector<RoundTrip> RoundTrips() {
     outer.Enabled = true, outer.Opacity = 0.6f, outer.Spread = 15, outer.Size = 20, outer.Color = {255, 255, 190, 255};
     outer.BlendMode = "Screen", outer.Technique = "Precise", outer.Range = 40, outer.Jitter = 8, outer.Noise = 3;
     outer.AntiAlias = true, outer.Reverse = true, outer.Contour = cone;
-    cases.push_back({"outer glow", outer, [](LayerStyle& s) {
-                         auto& g = std::get<OuterGlowStyle>(s);
-                         g.AntiAlias = g.Reverse = false;
+    cases.push_back({"outer glow", outer, none});
+
+    // A noise gradient keeps its settings; a glow filled with one holds no
+    // colour of its own in the file.
+    auto noisy = std::make_shared<GradientDef>();
+    noisy->Noise = GradientNoise{-913, 3500, GradientNoiseModel::Lab, {5, 10, 0, 20}, {95, 60, 100, 80}, true, true};
+    OuterGlowStyle noiseGlow = outer;
+    noiseGlow.Gradient = noisy;
+    noiseGlow.Contour = std::make_shared<const ContourCurve>(ContourCurve{"", {{0, 0.2f}, {0.35f, 0.9f}, {1, 1}}});
+    cases.push_back({"outer glow with a noise gradient and an unnamed contour", noiseGlow, [](LayerStyle& s) {
+                         std::get<OuterGlowStyle>(s).Color = {255, 255, 0, 255};
                      }});
 
     InnerGlowStyle innerGlow;
     innerGlow.Enabled = true, innerGlow.Opacity = 0.5f, innerGlow.Spread = 5, innerGlow.Size = 12;
     innerGlow.Color = {9, 9, 9, 255}, innerGlow.BlendMode = "Color Dodge", innerGlow.Technique = "Softer";
     innerGlow.Source = "Center", innerGlow.Range = 70, innerGlow.Jitter = 2, innerGlow.Noise = 4;
-    innerGlow.Gradient = gradient;
+    innerGlow.Gradient = gradient, innerGlow.Reverse = true, innerGlow.AntiAlias = true;
     cases.push_back({"inner glow with a gradient", innerGlow, [](LayerStyle& s) {
                          auto& g = std::get<InnerGlowStyle>(s);
                          g.Color = g.Gradient->ColorStops[0].Color;
@@ -395,6 +404,7 @@ std::vector<RoundTrip> RoundTrips() {
     bevel.HighlightBlendMode = "Overlay", bevel.HighlightColor = {250, 240, 230, 255};
     bevel.ShadowBlendMode = "Color Burn", bevel.ShadowColor = {5, 6, 7, 255}, bevel.Contour = "Cone";
     bevel.ContourCurve = cone, bevel.AntiAliasGloss = true, bevel.ContourRange = 60, bevel.UseShape = true;
+    bevel.ShapeContour = std::make_shared<const ContourCurve>(ContourCurve{"", {{0, 0.3f}, {0.6f, 0.8f}, {1, 0.4f}}});
     bevel.UseTexture = true, bevel.TextureInvert = true, bevel.TextureAlign = false, bevel.TextureScale = 150;
     bevel.TextureDepth = 300, bevel.TexturePatternId = "pid", bevel.TexturePatternName = "Bricks";
     bevel.TexturePhase = {4, 5};
@@ -465,13 +475,26 @@ std::vector<RoundTrip> RoundTrips() {
     StrokeStyle gradientStroke = colourStroke;
     gradientStroke.Position = "Inside", gradientStroke.FillType = "Gradient", gradientStroke.Gradient = gradient;
     gradientStroke.Color = {1, 1, 1, 255}, gradientStroke.Angle = 30, gradientStroke.Scale = 70;
+    gradientStroke.Reverse = true, gradientStroke.OffsetHorizontal = 12, gradientStroke.OffsetVertical = -8;
     // A gradient stroke keeps where its gradient lies; its colour is the first stop.
     cases.push_back({"gradient stroke", gradientStroke,
                      [gradient](LayerStyle& s) { std::get<StrokeStyle>(s).Color = gradient->ColorStops[0].Color; }});
 
+    StrokeStyle noiseStroke = gradientStroke;
+    auto radialNoise = std::make_shared<GradientDef>(*noisy);
+    radialNoise->Noise->Model = GradientNoiseModel::Hsb;
+    radialNoise->GradientType = 1;
+    noiseStroke.Gradient = radialNoise, noiseStroke.Scale = 250;
+    cases.push_back({"noise gradient stroke", noiseStroke, [](LayerStyle& s) {
+                         // The file holds no colour for a gradient stroke: without
+                         // stops to take it from, it is the reader's red.
+                         std::get<StrokeStyle>(s).Color = {255, 0, 0, 255};
+                     }});
+
     StrokeStyle patternStroke = colourStroke;
     patternStroke.Position = "Center", patternStroke.FillType = "Pattern", patternStroke.PatternName = "Dots";
-    patternStroke.Scale = 60, patternStroke.Angle = 25;
+    patternStroke.Scale = 60, patternStroke.Angle = 25, patternStroke.OffsetHorizontal = 5;
+    patternStroke.OffsetVertical = 9;
     cases.push_back({"pattern stroke", patternStroke, none});
     return cases;
 }

@@ -92,6 +92,7 @@ std::vector<LayerStyle> EveryStyleKind() {
     bevel.ShadowColor = {0, 0, 0, 255};
     bevel.Contour = "Cone";
     bevel.ContourCurve = HalfRoundContour();
+    bevel.ShapeContour = std::make_shared<const ContourCurve>(ContourCurve{"Cove", {{0, 0}, {0.5f, 0.35f}, {1, 1}}});
     bevel.AntiAliasGloss = true;
     bevel.ContourRange = 60;
     bevel.UseShape = true;
@@ -158,6 +159,9 @@ std::vector<LayerStyle> EveryStyleKind() {
     stroke.PatternName = "Dots";
     stroke.Scale = 120;
     stroke.Angle = 30;
+    stroke.Reverse = true;
+    stroke.OffsetHorizontal = 4;
+    stroke.OffsetVertical = -2;
 
     return {drop, inner, outer, innerGlow, bevel, satin, color, gradient, pattern, stroke};
 }

@@ -293,33 +293,116 @@ TEST(PsdCompositeSuiteTest, MendedCausesMatchTheirMergedImages) {
     fs::remove_all(scratch);
 }
 
-// A shape's own stroke lies over its overlays and clipped layers again after
-// the document is written as PSD or PSB and read back: the export writes the
-// shapes' stroke blocks and pixels as they were read.
-TEST(PsdCompositeSuiteTest, AShapesOwnStrokeIsReadAgainFromItsExport) {
+// The effects fixtures composite as they did, byte for byte, after the
+// document is written as PSD or PSB and read back: the effects are written
+// from the model with every setting the drawing takes (several strokes of a
+// layer among them), and a shape's own stroke lies over its overlays and
+// clipped layers again (the export writes the shapes' stroke blocks and
+// pixels as they were read), in grey and Lab documents too.
+TEST(PsdCompositeSuiteTest, EffectsAndShapeStrokesCompositeTheSameFromTheirExport) {
     const std::optional<fs::path> root = test::PsdFixtureDir();
     if (!root || !fs::exists(*root / "effects/stroke-composite.psd"))
         GTEST_SKIP() << "the shared PSD fixtures are not present";
     const ScopedEffects effects;
-    const PsdImportResult first =
-        PsdImporter::ImportPsdDocumentFromBytes(ReadFileBytes(*root / "effects/stroke-composite.psd", 1u << 26));
-    auto stroked = [](const PsdImportResult& r) {
-        return std::count_if(r.Layers.begin(), r.Layers.end(),
-                             [](const auto& l) { return !l->CurrentShapeStrokeShare().empty(); });
+    const struct {
+        const char* Name;
+        // Layers holding a shape's own stroke, -1 where not counted.
+        int Stroked;
+    } cases[] = {
+        {"effects/stroke-composite.psd", 8},
+        {"effects/double-stroke-effects.psd", -1},
+        {"effects/effects-enabled.psd", -1},
+        {"effects/shape-fx.psd", -1},
+        {"effects/shape-fx2.psd", -1},
+        {"effects/stroke-effect-transparent-shape.psd", -1},
+        {"effects/stroke-effects.psd", -1},
+        {"effects/stroke-without-vector-mask.psd", -1},
+        {"layer_effects.psd", -1},
+        {"layer_params.psd", -1},
+        {"effect-stroke-gradient.psd", -1},
+        // Shapes stroked in a colour of the document's own model, or of HSB.
+        {"descriptors/stroke-color-descriptors-gray.psd", 1},
+        {"descriptors/stroke-color-descriptors-lab.psd", 2},
+        {"descriptors/stroke-color-descriptors-hsb-with-rgb-mode.psd", 8},
     };
-    EXPECT_EQ(stroked(first), 8);
-    const std::vector<uint8_t> composite =
-        CompositeOps::CompositeTiled(first.Layers, {}, first.CanvasWidth, first.CanvasHeight);
-    for (const bool psb : {false, true}) {
-        SCOPED_TRACE(psb ? "PSB" : "PSD");
+    auto stroked = [](const PsdImportResult& r) {
+        return static_cast<int>(std::count_if(r.Layers.begin(), r.Layers.end(),
+                                              [](const auto& l) { return !l->CurrentShapeStrokeShare().empty(); }));
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const PsdImportResult first = PsdImporter::ImportPsdDocumentFromBytes(ReadFileBytes(*root / c.Name, 1u << 26));
+        if (c.Stroked >= 0) {
+            EXPECT_EQ(stroked(first), c.Stroked);
+        }
+        const std::vector<uint8_t> composite =
+            CompositeOps::CompositeTiled(first.Layers, {}, first.CanvasWidth, first.CanvasHeight);
+        for (const bool psb : {false, true}) {
+            SCOPED_TRACE(psb ? "PSB" : "PSD");
+            std::span<const PsdRawTaggedBlock> global;
+            if (first.DocumentRoundTrip) global = *first.DocumentRoundTrip;
+            const PsdImportResult second = PsdImporter::ImportPsdDocumentFromBytes(
+                PsdExporter::ExportPsdBytes(first.Layers, first.CanvasWidth, first.CanvasHeight, composite,
+                                            first.ColorMode, first.BitsPerChannel, global, psb));
+            if (c.Stroked >= 0) {
+                EXPECT_EQ(stroked(second), c.Stroked);
+            }
+            const std::vector<uint8_t> again =
+                CompositeOps::CompositeTiled(second.Layers, {}, second.CanvasWidth, second.CanvasHeight);
+            ASSERT_EQ(again.size(), composite.size());
+            EXPECT_TRUE(again == composite) << "mean difference " << Compare(again, composite).Mean;
+        }
+    }
+}
+
+// A stroked shape written into a grey, CMYK or Lab document reopens with its
+// own stroke: the stroke's colour (kept as the file gave it, in RGB) is read
+// as the document's pixels are, so the pixels that are all stroke show the
+// stroke's colour and each pixel's share comes back within rounding; a CMYK
+// export keeps the stroked shape's pixels, as the stroke is no part of the
+// fill's settings from which a reader would draw it.
+TEST(PsdCompositeSuiteTest, AShapesOwnStrokeIsKeptInEveryDocumentMode) {
+    const std::optional<fs::path> root = test::PsdFixtureDir();
+    if (!root || !fs::exists(*root / "effects/stroke-composite.psd"))
+        GTEST_SKIP() << "the shared PSD fixtures are not present";
+    const struct {
+        ColorMode Mode;
+        int MaxShareDifference;
+    } modes[] = {{ColorMode::Grayscale, 8}, {ColorMode::Cmyk, 0}, {ColorMode::Lab, 6}};
+    for (const char* name : {"effects/stroke-composite.psd", "layers/shape-layer.psd"}) {
+        SCOPED_TRACE(name);
+        const PsdImportResult first = PsdImporter::ImportPsdDocumentFromBytes(ReadFileBytes(*root / name, 1u << 26));
         std::span<const PsdRawTaggedBlock> global;
         if (first.DocumentRoundTrip) global = *first.DocumentRoundTrip;
-        const PsdImportResult second = PsdImporter::ImportPsdDocumentFromBytes(
-            PsdExporter::ExportPsdBytes(first.Layers, first.CanvasWidth, first.CanvasHeight, composite, first.ColorMode,
-                                        first.BitsPerChannel, global, psb));
-        EXPECT_EQ(stroked(second), 8);
-        EXPECT_TRUE(CompositeOps::CompositeTiled(second.Layers, {}, second.CanvasWidth, second.CanvasHeight) ==
-                    composite);
+        const std::vector<uint8_t> composite(size_t(first.CanvasWidth) * first.CanvasHeight * 4, 255);
+        for (const auto& m : modes) {
+            SCOPED_TRACE(static_cast<int>(m.Mode));
+            const PsdImportResult again = PsdImporter::ImportPsdDocumentFromBytes(
+                PsdExporter::ExportPsdBytes(first.Layers, first.CanvasWidth, first.CanvasHeight, composite, m.Mode,
+                                            first.BitsPerChannel, global, false));
+            ASSERT_EQ(again.Layers.size(), first.Layers.size());
+            int stroked = 0;
+            for (size_t i = 0; i < first.Layers.size(); ++i) {
+                const std::span<const uint8_t> before = first.Layers[i]->CurrentShapeStrokeShare();
+                if (before.empty()) continue;
+                ++stroked;
+                const Layer& layer = *again.Layers[i];
+                SCOPED_TRACE(layer.Name);
+                const std::span<const uint8_t> after = layer.CurrentShapeStrokeShare();
+                ASSERT_EQ(after.size(), before.size());
+                int worst = 0, whole = 0;
+                for (size_t k = 0; k < after.size(); ++k) {
+                    worst = std::max(worst, std::abs(after[k] - before[k]));
+                    if (after[k] != 255) continue;
+                    ++whole;
+                    for (size_t c = 0; c < 3; ++c)
+                        ASSERT_NEAR(layer.Pixels[4 * k + c], layer.ShapeStroke->Color[c], 1) << "pixel " << k;
+                }
+                EXPECT_LE(worst, m.MaxShareDifference);
+                EXPECT_GT(whole, 0);
+            }
+            EXPECT_GT(stroked, 0);
+        }
     }
 }
 

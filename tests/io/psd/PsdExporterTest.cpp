@@ -18,6 +18,7 @@
 #include "core/Errors.h"
 #include "core/Files.h"
 #include "document/DocumentTransforms.h"
+#include "document/LayerEffect.h"
 #include "document/PsdContentSignature.h"
 #include "io/psd/PsdAdjustments.h"
 #include "io/psd/PsdAdjustmentsWriter.h"
@@ -724,6 +725,304 @@ TEST(PsdExporterTest, NoiseGradientsWriteBackAsRead) {
             if (effect->Gradient() && effect->Gradient()->Noise) ours.push_back(NoiseLine(*effect->Gradient()->Noise));
     EXPECT_EQ(PsdToolsNoise(*root / "effect-stroke-gradient.psd"), ours);
     EXPECT_EQ(ours.size(), 1u);
+}
+
+// Whether two values of an effect property say the same: floats within
+// rounding, contours and gradients by what they hold (effects share them
+// by identity otherwise).
+bool SameSetting(float a, float b) { return std::abs(a - b) <= 1e-4f * std::max(1.0f, std::abs(a)); }
+bool SameSetting(const ContourPtr& a, const ContourPtr& b) {
+    if (!a || !b) return !a && !b;
+    if (a->Name != b->Name || a->Points.size() != b->Points.size()) return false;
+    for (size_t i = 0; i < a->Points.size(); ++i)
+        if (!SameSetting(a->Points[i].X, b->Points[i].X) || !SameSetting(a->Points[i].Y, b->Points[i].Y)) return false;
+    return true;
+}
+// The midpoints of a gradient's spans between `stops` stops, a missing one
+// counting as 50.
+std::vector<int32_t> SpanMidpoints(const std::vector<int32_t>& midpoints, size_t stops) {
+    std::vector<int32_t> spans(stops > 1 ? stops - 1 : 0, 50);
+    for (size_t i = 0; i < spans.size() && i < midpoints.size(); ++i) spans[i] = midpoints[i];
+    return spans;
+}
+bool SameSetting(const GradientPtr& a, const GradientPtr& b) {
+    if (!a || !b) return !a && !b;
+    return a->ColorStops == b->ColorStops && a->TransparencyStops == b->TransparencyStops &&
+           SpanMidpoints(a->ColorStopMidpoints, a->ColorStops.size()) ==
+               SpanMidpoints(b->ColorStopMidpoints, b->ColorStops.size()) &&
+           SpanMidpoints(a->TransparencyStopMidpoints, a->TransparencyStops.size()) ==
+               SpanMidpoints(b->TransparencyStopMidpoints, b->TransparencyStops.size()) &&
+           a->GradientType == b->GradientType && a->Noise == b->Noise;
+}
+template <typename T>
+bool SameSetting(const T& a, const T& b) {
+    return a == b;
+}
+
+// The names of the properties in which two effects differ.
+std::string DifferingSettings(const LayerEffect& a, const LayerEffect& b) {
+    std::string names;
+    LayerEffect::VisitProperties([&](std::string_view name, auto getter, auto) {
+        if (!SameSetting((a.*getter)(), (b.*getter)())) names += std::string(names.empty() ? "" : ",") + name.data();
+    });
+    return names;
+}
+
+// A number as tests/io/psd/psd_effect_settings.py prints it.
+std::string Num(double v) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f", v);
+    std::string s = text;
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+    return s == "-0" ? "0" : s;
+}
+
+std::string ContourSetting(const ContourPtr& c) {
+    std::string points;
+    for (const PointF& p : c->Points) points += (points.empty() ? "" : ";") + Num(p.X * 255.0) + "," + Num(p.Y * 255.0);
+    return c->Name + "@" + points;
+}
+
+std::string GradientSetting(const GradientDef& g) {
+    if (g.Noise) {
+        const GradientNoise& n = *g.Noise;
+        std::string s = "ClNs:" + std::to_string(n.Seed) + "," + std::to_string(n.Roughness) + "," +
+                        (n.Model == GradientNoiseModel::Hsb   ? "HSBl"
+                         : n.Model == GradientNoiseModel::Lab ? "LbCl"
+                                                              : "RGBC");
+        for (const auto* range : {&n.Minimum, &n.Maximum})
+            for (int32_t v : *range) s += "," + std::to_string(v);
+        return s + "," + (n.RestrictColors ? "1" : "0") + "," + (n.AddTransparency ? "1" : "0");
+    }
+    auto spans = [](const std::vector<int32_t>& midpoints, size_t stops) {
+        std::string s;
+        for (int32_t m : SpanMidpoints(midpoints, stops)) s += (s.empty() ? "" : ",") + std::to_string(m);
+        return s;
+    };
+    std::string s = "CstS:";
+    for (size_t i = 0; i < g.ColorStops.size(); ++i) {
+        const Rgba& c = g.ColorStops[i].Color;
+        s += (i ? ";" : "") + std::to_string(g.ColorStops[i].Location) + "/" + Num(c[0]) + "," + Num(c[1]) + "," +
+             Num(c[2]);
+    }
+    s += ":" + spans(g.ColorStopMidpoints, g.ColorStops.size()) + ":";
+    for (size_t i = 0; i < g.TransparencyStops.size(); ++i)
+        s += (i ? ";" : "") + std::to_string(g.TransparencyStops[i].Location) + "/" +
+             std::to_string(g.TransparencyStops[i].Opacity);
+    return s + ":" + spans(g.TransparencyStopMidpoints, g.TransparencyStops.size());
+}
+
+// The line psd_effect_settings.py prints for an effect holding these settings.
+std::string SettingsLine(const LayerEffect& e) {
+    static const std::map<std::string, std::string> Classes = {
+        {"DropShadow", "DrSh"},  {"InnerShadow", "IrSh"}, {"OuterGlow", "OrGl"},       {"InnerGlow", "IrGl"},
+        {"BevelEmboss", "ebbl"}, {"Satin", "ChFX"},       {"GradientOverlay", "GrFl"}, {"Stroke", "FrFX"}};
+    const std::string& kind = e.Kind();
+    const bool glow = kind == "OuterGlow" || kind == "InnerGlow";
+    const bool placed = kind == "GradientOverlay" || (kind == "Stroke" && e.FillType() == StrokeFillType::Gradient);
+    std::string line = Classes.at(kind);
+    if (kind == "BevelEmboss")
+        line += "|TrnS=" + ContourSetting(e.GlossContour()) + "|MpgS=" + ContourSetting(e.Contour());
+    else if (kind == "Satin")
+        line += "|MpgS=" + ContourSetting(e.Contour());
+    else if (kind != "GradientOverlay" && kind != "Stroke")
+        line += "|TrnS=" + ContourSetting(e.Contour());
+    if ((glow && e.Gradient()) || placed) line += "|Grad=" + GradientSetting(*e.Gradient());
+    static constexpr const char* Forms[] = {"Lnr ", "Rdl ", "Angl", "Rflc", "Dmnd"};
+    if (placed) line += std::string("|Type=") + Forms[e.Gradient()->GradientType];
+    if (glow) {
+        line += std::string("|GlwT=") + (e.Technique() == Technique::ChiselHard ? "PrBL" : "SfBL");
+        if (kind == "InnerGlow") line += std::string("|glwS=") + (e.Source() == 1 ? "SrcC" : "SrcE");
+        line += "|ShdN=" + Num(e.Jitter()) + "|Inpr=" + Num(e.Range());
+    }
+    if (glow || placed) line += std::string("|Rvrs=") + (e.Invert() ? "1" : "0");
+    return line;
+}
+
+struct EffectRoundTrip {
+    const char* What;
+    std::shared_ptr<LayerEffect> Effect;
+    // What the file does not carry, as the import gives it back.
+    std::function<void(LayerEffect&)> Lost = [](LayerEffect&) {};
+};
+
+std::vector<EffectRoundTrip> EffectRoundTrips() {
+    const auto contour = [](std::string name, std::vector<PointF> points) {
+        return std::make_shared<const ContourCurve>(ContourCurve{std::move(name), std::move(points)});
+    };
+    const ContourPtr cone = contour("Cone", {{0, 0}, {0.5f, 1}, {1, 0}});
+    const ContourPtr unnamed = contour("", {{0, 0.2f}, {0.35f, 0.9f}, {0.7f, 0.1f}, {1, 1}});
+    const ContourPtr ring = contour("Ring - Double", {{0, 0}, {0.25f, 1}, {0.5f, 0.5f}, {0.75f, 1}, {1, 0}});
+    // Three colour stops with midpoints off the middle, transparency fading
+    // through bytes whose percentage reads back one lower when truncated.
+    auto stops = [](uint32_t type) {
+        auto g = std::make_shared<GradientDef>();
+        g->ColorStops = {{0, {250, 10, 0, 255}}, {1500, {0, 128, 255, 255}}, {4096, {20, 200, 30, 255}}};
+        g->ColorStopMidpoints = {25, 80};
+        g->TransparencyStops = {{0, 255}, {2048, 21}, {4096, 128}};
+        g->TransparencyStopMidpoints = {30, 65};
+        g->GradientType = type;
+        return g;
+    };
+    auto noise = [](GradientNoiseModel model, uint32_t type) {
+        auto g = std::make_shared<GradientDef>();
+        GradientNoise n;
+        n.Seed = -913, n.Roughness = 3500, n.Model = model, n.Minimum = {5, 10, 0, 20}, n.Maximum = {95, 60, 100, 80};
+        n.RestrictColors = true, n.AddTransparency = model != GradientNoiseModel::Rgb;
+        g->Noise = n;
+        g->GradientType = type;
+        return g;
+    };
+    // Each kind's own settings only: the file holds nothing else.
+    auto effect = [](const char* kind) {
+        auto e = std::make_shared<LayerEffect>();
+        e->SetKind(kind);
+        e->SetEnabled(true);
+        e->SetOpacity(0.6f);
+        return e;
+    };
+    auto coloured = [&](const char* kind) {
+        auto e = effect(kind);
+        e->SetSize(7);
+        e->SetColor({12, 34, 56, 255});
+        return e;
+    };
+    auto glow = [&](const char* kind) {
+        auto e = coloured(kind);
+        e->SetBlendMode(BlendMode::Screen);
+        if (std::string_view(kind) == "OuterGlow")
+            e->SetSpread(12);
+        else
+            e->SetChoke(12);
+        e->SetNoise(8), e->SetJitter(35), e->SetRange(72), e->SetInvert(true), e->SetAntiAlias(true);
+        return e;
+    };
+    // A glow filled with its gradient holds no colour of its own in the file.
+    auto firstStopColour = [](LayerEffect& e) { e.SetColor(e.Gradient()->ColorStops.front().Color); };
+    auto defaultGlowColour = [](LayerEffect& e) { e.SetColor({255, 255, 0, 255}); };
+    std::vector<EffectRoundTrip> cases;
+
+    auto drop = coloured("DropShadow");
+    drop->SetBlendMode(BlendMode::Multiply), drop->SetAngle(135), drop->SetDistance(9), drop->SetSpread(20);
+    drop->SetNoise(15), drop->SetAntiAlias(true), drop->SetKnockOut(true), drop->SetContour(cone);
+    drop->SetUseGlobalLight(true);
+    cases.push_back({"drop shadow with a preset contour, in the global light", drop});
+    auto inner = coloured("InnerShadow");
+    inner->SetAngle(-30), inner->SetDistance(3), inner->SetChoke(40), inner->SetContour(unnamed);
+    cases.push_back({"inner shadow with an unnamed contour", inner});
+
+    auto outerGradient = glow("OuterGlow");
+    outerGradient->SetTechnique(Technique::ChiselHard), outerGradient->SetContour(ring);
+    outerGradient->SetGradient(stops(0));
+    cases.push_back({"precise outer glow with a gradient", outerGradient, firstStopColour});
+    auto outerColour = glow("OuterGlow");
+    outerColour->SetInvert(false), outerColour->SetContour(cone);
+    cases.push_back({"outer glow of a colour", outerColour});
+    auto innerNoise = glow("InnerGlow");
+    innerNoise->SetSource(1), innerNoise->SetContour(unnamed);
+    innerNoise->SetGradient(noise(GradientNoiseModel::Lab, 0));
+    cases.push_back({"inner glow from the centre with a noise gradient", innerNoise, defaultGlowColour});
+    auto innerGradient = glow("InnerGlow");
+    innerGradient->SetTechnique(Technique::ChiselHard), innerGradient->SetJitter(0), innerGradient->SetRange(1);
+    innerGradient->SetGradient(stops(0)), innerGradient->SetContour(cone);
+    cases.push_back({"precise inner glow from the edge with a gradient", innerGradient, firstStopColour});
+
+    auto bevel = effect("BevelEmboss");
+    bevel->SetOpacity(0), bevel->SetSize(6);
+    bevel->SetStyle(BevelStyle::PillowEmboss), bevel->SetTechnique(Technique::ChiselSoft);
+    bevel->SetDirection(Direction::Down), bevel->SetDepth(250), bevel->SetSoften(3), bevel->SetAngle(60);
+    bevel->SetAltitude(40), bevel->SetGlossContour(ring), bevel->SetContour(cone), bevel->SetUseShape(true);
+    bevel->SetAntiAlias(true), bevel->SetAntiAliasGloss(true), bevel->SetUseTexture(true);
+    bevel->SetTextureScale(150), bevel->SetTextureDepth(300), bevel->SetTextureAlign(false);
+    bevel->SetTextureInvert(true), bevel->SetTexturePatternId("pid"), bevel->SetTexturePatternName("Bricks");
+    bevel->SetOffsetHorizontal(4), bevel->SetOffsetVertical(-5), bevel->SetUseGlobalLight(true);
+    // In the global light it takes the document's angle (the shadow's) and
+    // gives the document its altitude.
+    cases.push_back(
+        {"bevel with gloss and shape contours, in the global light", bevel, [](LayerEffect& e) { e.SetAngle(135); }});
+
+    auto satin = coloured("Satin");
+    satin->SetBlendMode(BlendMode::Multiply), satin->SetAngle(19), satin->SetDistance(11), satin->SetInvert(true);
+    satin->SetAntiAlias(true), satin->SetContour(ring);
+    cases.push_back({"satin with a contour", satin});
+
+    auto overlay = effect("GradientOverlay");
+    overlay->SetAngle(37.5f), overlay->SetScale(130), overlay->SetOffsetHorizontal(10);
+    overlay->SetOffsetVertical(-20), overlay->SetInvert(true), overlay->SetAlignWithLayer(false);
+    overlay->SetDither(true), overlay->SetGradient(stops(3));
+    cases.push_back({"reflected gradient overlay", overlay});
+    auto noiseOverlay = effect("GradientOverlay");
+    noiseOverlay->SetAngle(-90), noiseOverlay->SetScale(100),
+        noiseOverlay->SetGradient(noise(GradientNoiseModel::Hsb, 2));
+    cases.push_back({"angle noise gradient overlay", noiseOverlay});
+
+    auto stroke = coloured("Stroke");
+    stroke->SetFillType(StrokeFillType::Gradient), stroke->SetPosition(StrokePosition::Outside);
+    stroke->SetAngle(22.5f), stroke->SetScale(60), stroke->SetOffsetHorizontal(-7), stroke->SetOffsetVertical(3);
+    stroke->SetInvert(true), stroke->SetAlignWithLayer(false), stroke->SetGradient(stops(4));
+    cases.push_back({"diamond gradient stroke", stroke});
+    auto noiseStroke = coloured("Stroke");
+    noiseStroke->SetFillType(StrokeFillType::Gradient), noiseStroke->SetPosition(StrokePosition::Center);
+    noiseStroke->SetAngle(90), noiseStroke->SetScale(100), noiseStroke->SetGradient(noise(GradientNoiseModel::Rgb, 1));
+    cases.push_back({"radial noise gradient stroke", noiseStroke});
+    return cases;
+}
+
+// Each effect's contours, gradient and glow settings come back from an
+// export as PSD and as PSB as they were, with every other setting the file
+// carries; psd_tools reads the same contours, gradients and glow settings
+// from the export. A layer holding them all keeps every shadow, overlay and
+// stroke (several of a kind are written as their kind's list) and the first
+// of the other kinds, which a layer holds once. Effects in the global light
+// stay in it, at the document's angle.
+TEST(PsdExporterTest, EffectSettingsReadBackAsWritten) {
+    const std::vector<EffectRoundTrip> cases = EffectRoundTrips();
+    LayerList layers;
+    std::vector<std::vector<std::shared_ptr<LayerEffect>>> expected;
+    auto all = Solid("All", 8, 8, {90, 90, 90, 255});
+    std::vector<std::shared_ptr<LayerEffect>> kept;
+    for (const EffectRoundTrip& c : cases) {
+        auto layer = Solid(c.What, 8, 8, {90, 90, 90, 255});
+        layer->Effects = {c.Effect};
+        layers.push_back(layer);
+        expected.push_back({c.Effect->CloneWithAngle(c.Effect->Angle())});
+        c.Lost(*expected.back().front());
+        const std::string& kind = c.Effect->Kind();
+        const bool listed = kind == "DropShadow" || kind == "InnerShadow" || kind == "ColorOverlay" ||
+                            kind == "GradientOverlay" || kind == "Stroke";
+        const bool first =
+            std::none_of(all->Effects.begin(), all->Effects.end(), [&](const auto& e) { return e->Kind() == kind; });
+        all->Effects.push_back(c.Effect);
+        if (listed || first) kept.push_back(expected.back().front());
+    }
+    layers.push_back(all);
+    expected.push_back(kept);
+    layers.front()->HasGlobalLightAngle = true;
+    layers.front()->GlobalLightAngle = 135;
+    const bool oracle = PsdToolsAvailable();
+    const Scratch scratch;
+    for (const bool psb : {false, true}) {
+        SCOPED_TRACE(psb ? "PSB" : "PSD");
+        const std::vector<uint8_t> bytes = PsdExporter::ExportPsdBytes(layers, 8, 8, Opaque(8, 8, {10, 20, 30, 255}),
+                                                                       ColorMode::Rgb, BitsPerChannel::Eight, {}, psb);
+        const PsdImportResult back = PsdImporter::ImportPsdDocumentFromBytes(bytes);
+        ASSERT_EQ(back.Layers.size(), layers.size());
+        std::vector<std::string> lines;
+        for (size_t i = 0; i < layers.size(); ++i) {
+            SCOPED_TRACE(layers[i]->Name);
+            ASSERT_EQ(back.Layers[i]->Effects.size(), expected[i].size());
+            for (size_t k = 0; k < expected[i].size(); ++k) {
+                SCOPED_TRACE(expected[i][k]->Kind());
+                EXPECT_EQ(DifferingSettings(*back.Layers[i]->Effects[k], *expected[i][k]), "");
+                lines.push_back(SettingsLine(*expected[i][k]));
+            }
+        }
+        if (!oracle) continue;
+        const auto theirs = PsdToolsScript("psd_effect_settings.py", scratch.Write(psb ? "fx.psb" : "fx.psd", bytes));
+        ASSERT_TRUE(theirs);
+        EXPECT_EQ(*theirs, lines);
+    }
 }
 
 // The frames ImageMagick reads from a file, one "width height x y" a line

@@ -482,7 +482,7 @@ TEST(PsdFillLayersTest, AShapesOwnStrokeIsKeptAsItsShareOfEachPixel) {
     for (const auto& b : blocks) EXPECT_EQ(PsdFillLayers::TryParseVectorStroke(b.Block).has_value(), b.Reads) << b.What;
     const auto stroke = PsdFillLayers::TryParseVectorStroke(VectorStrokeBlock(true, true, red, "Mltp", 40));
     ASSERT_TRUE(stroke);
-    EXPECT_EQ(stroke->Color, (std::array<uint8_t, 3>{255, 0, 0}));
+    EXPECT_EQ(stroke->Color.Rgb, (std::array<uint8_t, 3>{255, 0, 0}));
     EXPECT_FLOAT_EQ(stroke->Opacity, 0.4f);
     EXPECT_FALSE(stroke->Normal);
     EXPECT_TRUE(stroke->FillEnabled);
@@ -493,7 +493,7 @@ TEST(PsdFillLayersTest, AShapesOwnStrokeIsKeptAsItsShareOfEachPixel) {
     auto share = [&](PsdFillLayers::VectorStroke s, std::array<uint8_t, 3> fill) -> std::vector<int> {
         auto layer = Layer::WithPixels("Shape", 4, 1, pixels, LayerType::Raster);
         if (!PsdFillLayers::KeepShapeStroke(*layer, s, fill)) return {};
-        EXPECT_EQ(layer->ShapeStroke->Color, (Rgba{s.Color[0], s.Color[1], s.Color[2], 255}));
+        EXPECT_EQ(layer->ShapeStroke->Color, (Rgba{s.Color.Rgb[0], s.Color.Rgb[1], s.Color.Rgb[2], 255}));
         EXPECT_EQ(std::vector<uint8_t>(layer->Pixels.begin(), layer->Pixels.end()), pixels) << "the pixels stay";
         const std::span<const uint8_t> kept = layer->CurrentShapeStrokeShare();
         return {kept.begin(), kept.end()};
