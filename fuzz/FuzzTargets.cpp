@@ -450,13 +450,16 @@ const Target& Find(std::string_view name) {
 
 }  // namespace
 
-std::vector<uint8_t> SaveAsNative(std::span<const uint8_t> bytes, const std::string& fileName) {
+std::vector<uint8_t> SaveOpenedAs(std::span<const uint8_t> bytes, const std::string& fileName,
+                                  std::string_view extension) {
     static NoEnvironment environment;
     static EnginePerformanceEvents log(environment);
     ManualUiDispatcher ui;
     EngineManager manager(ui, log);
     const EngineManager::ServicePtr service = manager.OpenFromBytesDetached(bytes, fileName);
-    return ZamoNativeCodec::EncodeNativeDocument(ZamoNativeCodec::FromDocument(service->Engine().GetDocument()));
+    return service->ApplySilently([&](Engine& engine) {
+        return engine.EncodeDocumentAsBytes(extension, fileName, SvgExportProfile::Editable, nullptr);
+    });
 }
 
 void Run(std::string_view target, const uint8_t* data, size_t size) {

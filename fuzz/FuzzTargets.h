@@ -16,7 +16,9 @@ namespace zamo::fuzz {
 void Run(std::string_view target, const uint8_t* data, size_t size);
 
 // A file opened as the user opens it (the extension of fileName chooses the
-// reader) and saved as a native file; the reader's errors pass through.
-std::vector<uint8_t> SaveAsNative(std::span<const uint8_t> bytes, const std::string& fileName);
+// reader) and saved in the format of `extension` ("zamo", "kra"); the
+// reader's and writer's errors pass through.
+std::vector<uint8_t> SaveOpenedAs(std::span<const uint8_t> bytes, const std::string& fileName,
+                                  std::string_view extension);
 
 }  // namespace zamo::fuzz
