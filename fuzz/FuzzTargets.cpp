@@ -13,6 +13,8 @@
 #include "core/Guid.h"
 #include "core/Json.h"
 #include "document/PsdContentSignature.h"
+#include "engine/Engine.h"
+#include "fx/NoiseGradient.h"
 #include "io/DocumentMemory.h"
 #include "io/ImageCodecs.h"
 #include "io/ImageEncryption.h"
@@ -34,8 +36,8 @@
 #include "io/psd/PsdTypeReader.h"
 #include "io/svg/SvgMarkupReader.h"
 #include "shell/brush/BrushCardsViewModel.h"
-#include "shell/engine/EngineManager.h"
 #include "shell/documents/ImportDegradationDialogViewModel.h"
+#include "shell/engine/EngineManager.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
 #include "svg/PathArrangeOps.h"
 #include "svg/PathBooleanOps.h"
@@ -118,8 +120,22 @@ void ReadEffectBlocks(Bytes bytes) {
 // block. Readers that answer none must still hold what they report.
 void ReadLayerBlocks(Bytes bytes) {
     ReadEffectBlocks(bytes);
-    psd::PsdFillLayers::TryParseGradientFill(bytes);
+    // A noise gradient samples as stops laid out from its settings.
+    if (const auto fill = psd::PsdFillLayers::TryParseGradientFill(bytes))
+        if (fill->Gradient.Noise && NoiseGradient::ForSampling(fill->Gradient)->ColorStops.size() < 2) std::abort();
     psd::PsdFillLayers::TryParsePatternFill(bytes);
+    // A shape's own stroke kept from a small shape layer drawn in the fill
+    // colour and the stroke's.
+    if (const auto stroke = bytes.size() >= 4 ? psd::PsdFillLayers::TryParseVectorStroke(bytes) : std::nullopt) {
+        const std::array<uint8_t, 3> fill = {bytes[0], bytes[1], bytes[2]};
+        auto shape = Layer::WithPixels(
+            "fuzz", 2, 1,
+            {fill[0], fill[1], fill[2], 255, stroke->Color[0], stroke->Color[1], stroke->Color[2], bytes[3]},
+            LayerType::Raster);
+        if (psd::PsdFillLayers::KeepShapeStroke(*shape, *stroke, fill) &&
+            (!shape->ShapeStroke->Share || shape->ShapeStroke->Share->size() != 2))
+            std::abort();
+    }
     try {
         psd::PsdFillLayers::ParseSolidColorDescriptor(bytes);
     } catch (const Exception&) {}
@@ -420,6 +436,7 @@ constexpr Target Targets[] = {
     {"open-psd", [](Bytes b) { OpenAsUser(b, "fuzz.psd"); }},
     {"open-psb", [](Bytes b) { OpenAsUser(b, "fuzz.psb"); }},
     {"open-kra", [](Bytes b) { OpenAsUser(b, "fuzz.kra"); }},
+    {"open-native", [](Bytes b) { OpenAsUser(b, "fuzz.zamo"); }},
     {"open-svg", [](Bytes b) { OpenAsUser(b, "fuzz.svg"); }},
     {"open-abr", ImportBrushSet},
 };
@@ -432,6 +449,18 @@ const Target& Find(std::string_view name) {
 }
 
 }  // namespace
+
+std::vector<uint8_t> SaveOpenedAs(std::span<const uint8_t> bytes, const std::string& fileName,
+                                  std::string_view extension) {
+    static NoEnvironment environment;
+    static EnginePerformanceEvents log(environment);
+    ManualUiDispatcher ui;
+    EngineManager manager(ui, log);
+    const EngineManager::ServicePtr service = manager.OpenFromBytesDetached(bytes, fileName);
+    return service->ApplySilently([&](Engine& engine) {
+        return engine.EncodeDocumentAsBytes(extension, fileName, SvgExportProfile::Editable, nullptr);
+    });
+}
 
 void Run(std::string_view target, const uint8_t* data, size_t size) {
     static const Target& chosen = Find(target);

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Writes seeds for the psd-effects fuzz target: the effect blocks ("lfx2",
-"lmfx", "lfxs", "lrFX"), fill, placed-layer and type blocks and the pattern
+"lmfx", "lfxs", "lrFX"), fill, shape-stroke, placed-layer and type blocks and the pattern
 and linked-file blocks of the PSD files in a folder, and a layer-style
 library built around each effect descriptor block.
 usage: effect_seeds.py FIXTURES_DIR OUT_DIR"""
@@ -10,8 +10,8 @@ import sys
 
 
 def blocks(data):
-    for key in (b"lfx2", b"lmfx", b"lfxs", b"lrFX", b"GdFl", b"PtFl", b"SoCo", b"SoLd", b"SoLE", b"PlLd", b"TySh",
-                b"Patt", b"lnk2", b"lnkE", b"lnkD"):
+    for key in (b"lfx2", b"lmfx", b"lfxs", b"lrFX", b"GdFl", b"PtFl", b"SoCo", b"vstk", b"SoLd", b"SoLE", b"PlLd", b"TySh",
+                b"Patt", b"lnk2", b"lnk3", b"lnkE", b"lnkD"):
         at = 0
         while True:
             at = data.find(b"8BIM" + key, at)

@@ -98,7 +98,11 @@ void Flux(Graph& g, std::string_view prompt, std::string_view negative, std::str
           std::string_view unet, float denoise, const FluxConfig& flux, uint64_t seed) {
     g.Node("1", "UNETLoader",
            [&](JsonWriter& w) { w.Key("unet_name").String(unet).Key("weight_dtype").String("default"); });
-    const auto& [clip1, clip2, vae] = flux;
+    // Named references rather than a structured binding: the lambdas below
+    // capture them, which clang before 16 refuses for bindings.
+    const std::string& clip1 = flux[0];
+    const std::string& clip2 = flux[1];
+    const std::string& vae = flux[2];
     if (!clip1.empty() && !clip2.empty() && clip1 != clip2) {
         g.Node("2", "DualCLIPLoader", [&](JsonWriter& w) {
             w.Key("clip_name1").String(clip1).Key("clip_name2").String(clip2).Key("type").String("flux");

@@ -513,8 +513,11 @@ void MaskRow(const Layer& layer, int32_t x, int32_t y, int32_t count, uint8_t* o
             const int64_t heldEnd = left + static_cast<int64_t>(mask.size() - rowStart);
             inFirst = std::clamp<int64_t>(left, x, end);
             inEnd = std::clamp<int64_t>(std::min<int64_t>(left + rowPixels, heldEnd), inFirst, end);
-            std::memcpy(out + (inFirst - x), mask.data() + rowStart + static_cast<size_t>(inFirst - left),
-                        static_cast<size_t>(inEnd - inFirst));
+            // A span wholly beside the bounds holds none of the mask's bytes
+            // (and points at none).
+            if (inEnd > inFirst)
+                std::memcpy(out + (inFirst - x), mask.data() + rowStart + static_cast<size_t>(inFirst - left),
+                            static_cast<size_t>(inEnd - inFirst));
         }
     }
     std::memset(out, layer.MaskDefaultColor, static_cast<size_t>(inFirst - x));

@@ -172,9 +172,15 @@ using U16x8 = uint16_t __attribute__((vector_size(16)));
 // Running sums of eight 16-bit counts, by three shifts and adds.
 ZAMO_SIMD_INLINE U16x8 PrefixSums(U16x8 v) {
     const U16x8 zero = {};
+#if defined(__clang__)
+    v += __builtin_shufflevector(zero, v, 0, 8, 9, 10, 11, 12, 13, 14);
+    v += __builtin_shufflevector(zero, v, 0, 1, 8, 9, 10, 11, 12, 13);
+    v += __builtin_shufflevector(zero, v, 0, 1, 2, 3, 8, 9, 10, 11);
+#else
     v += __builtin_shuffle(zero, v, U16x8{0, 8, 9, 10, 11, 12, 13, 14});
     v += __builtin_shuffle(zero, v, U16x8{0, 1, 8, 9, 10, 11, 12, 13});
     v += __builtin_shuffle(zero, v, U16x8{0, 1, 2, 3, 8, 9, 10, 11});
+#endif
     return v;
 }
 

@@ -285,6 +285,29 @@ TEST(CompositeOps, MaskWeightsDensityAndDisabledMasks) {
     EXPECT_EQ(Composite({layer}, 4, 1), Composite({Solid(1, 4, 1, Red)}, 4, 1));
 }
 
+TEST(CompositeOps, MaskRowsBesideTheBoundsAreTheDefaultColour) {
+    auto layer = Solid(1, 8, 3, Red);
+    // Bounds cover columns 4..5 of rows 0..1; the mask holds one byte too few.
+    SetMask(*layer, {0, 4, 2, 6}, {10, 20, 30}, 7);
+    struct Case {
+        int32_t X, Y, Count;
+        std::vector<uint8_t> Expected;
+    };
+    const Case cases[] = {
+        {0, 0, 3, {7, 7, 7}},                   // wholly left of the bounds
+        {6, 0, 2, {7, 7}},                      // wholly right of them
+        {3, 0, 4, {7, 10, 20, 7}},              // across them
+        {2, 1, 4, {7, 7, 30, 7}},               // across the byte the mask lacks
+        {6, 1, 2, {7, 7}},                      // right of the held bytes
+        {0, 2, 8, std::vector<uint8_t>(8, 7)},  // below them
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> row(static_cast<size_t>(c.Count), 99);
+        CompositeRows::MaskRow(*layer, c.X, c.Y, c.Count, row.data());
+        EXPECT_EQ(row, c.Expected) << c.X << "," << c.Y << " x" << c.Count;
+    }
+}
+
 TEST(CompositeOps, TileMirrorDecidesWhatALayerShows) {
     auto layer = Solid(1, 300, 2, Red);
     const std::vector<uint8_t> blue = Filled(300, 2, Blue);

@@ -80,11 +80,12 @@ bool CanvasController::PressSelectionTool(const PointerInput& e, PointF point) {
     }
     if (tool_ == ToolKind::MagicWand) {
         isDrawing_ = false;
-        const auto [x, y] = ClampToCanvas(point);
+        // A pair rather than bindings: clang before 16 lets no lambda capture a binding.
+        const std::pair<uint32_t, uint32_t> at = ClampToCanvas(point);
         const CanvasToolOptions options = ToolOptions();
         engine_->ApplySilently([&](zamo::Engine& engine) {
-            engine.CreateSelectionMagicWand(x, y, options.MagicWandTolerance, GetSelectionMode(e.Modifiers),
-                                            options.SelectionAntiAlias);
+            engine.CreateSelectionMagicWand(at.first, at.second, options.MagicWandTolerance,
+                                            GetSelectionMode(e.Modifiers), options.SelectionAntiAlias);
         });
         SelectionChanged(false);
         return true;
@@ -163,9 +164,12 @@ bool CanvasController::ReleaseSelectionGesture(const PointerInput& e) {
         const SelectionMode mode = GetSelectionMode(e.Modifiers);
         const PointF start{*dragStartX_, *dragStartY_};
         if (tool_ == ToolKind::Select) {
-            const auto [x1, y1] = ClampToCanvas(start);
-            const auto [x2, y2] = ClampToCanvas(end);
-            engine_->ApplySilently([&](zamo::Engine& engine) { engine.CreateSelectionRect(x1, y1, x2, y2, mode); });
+            // Pairs rather than bindings: clang before 16 lets no lambda capture a binding.
+            const std::pair<uint32_t, uint32_t> from = ClampToCanvas(start);
+            const std::pair<uint32_t, uint32_t> to = ClampToCanvas(end);
+            engine_->ApplySilently([&](zamo::Engine& engine) {
+                engine.CreateSelectionRect(from.first, from.second, to.first, to.second, mode);
+            });
             SelectionChanged(false);
         } else if (IsSegmentationTool(tool_)) {
             // Shift merges the object with the current selection.
@@ -177,10 +181,11 @@ bool CanvasController::ReleaseSelectionGesture(const PointerInput& e) {
                 SelectionChanged(false);
             }
         } else {
-            const auto [cx, cy] = ClampToCanvas({(start.X + end.X) / 2, (start.Y + end.Y) / 2});
+            const std::pair<uint32_t, uint32_t> centre = ClampToCanvas({(start.X + end.X) / 2, (start.Y + end.Y) / 2});
             const auto radius = [](float a, float b) { return std::max(1u, SaturateToUInt32(std::fabs(b - a) / 2)); };
             engine_->ApplySilently([&](zamo::Engine& engine) {
-                engine.CreateSelectionEllipse(cx, cy, radius(start.X, end.X), radius(start.Y, end.Y), mode);
+                engine.CreateSelectionEllipse(centre.first, centre.second, radius(start.X, end.X),
+                                              radius(start.Y, end.Y), mode);
             });
             SelectionChanged(false);
         }

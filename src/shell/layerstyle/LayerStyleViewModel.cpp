@@ -90,7 +90,7 @@ void LayerStyleViewModel::Register(BindingRegistry& registry) {
         "SelectedLayerStyleEffectLabel", [this] { return BindingValue(SelectedLayerStyleEffectLabel()); }, selected);
     for (const auto& [flag, kind] : SectionFlags)
         registry.AddComputed(
-            flag, [this, kind] { return BindingValue(SelectedSectionKind() == kind); }, selected);
+            flag, [this, kind = kind] { return BindingValue(SelectedSectionKind() == kind); }, selected);
     registry.AddComputed(
         "IsSelectedStandardEffect",
         [this] {
@@ -120,8 +120,8 @@ void LayerStyleViewModel::Register(BindingRegistry& registry) {
                                       {"LayerStyleHighlightColorHex", "HighlightColor"},
                                       {"LayerStyleShadowColorHex", "ShadowColor"}})
         registry.AddComputed(
-            name, [this, field] { return BindingValue(SelectedEffectColorHex(field)); }, selected,
-            [this, field](const BindingValue& v) {
+            name, [this, field = field] { return BindingValue(SelectedEffectColorHex(field)); }, selected,
+            [this, field = field](const BindingValue& v) {
                 if (const auto* text = std::get_if<std::string>(&v)) SetSelectedEffectColorHex(field, *text);
             });
 }

@@ -115,7 +115,7 @@ void SvgInspectorViewModel::Register(BindingRegistry& registry) {
           std::pair{"SvgPatternRoleOptions", &roles}, std::pair{"SvgMarkerSlotOptions", &slots},
           std::pair{"SvgMarkerOrientationOptions", &orientations}, std::pair{"SvgFilterKindOptions", &kinds},
           std::pair{"SvgGradientTypeOptions", &gradientTypes}, std::pair{"SvgColorMatrixPresetOptions", &presets}})
-        registry.AddComputed(name, [value] { return V(**value); });
+        registry.AddComputed(name, [value = value] { return V(**value); });
     registry.AddComputed("SvgHasObjectSelection", [this] {
         const auto session = hooks_.ActiveSession();
         return V(session && session->Scene() && !session->SelectedObjects().empty());
