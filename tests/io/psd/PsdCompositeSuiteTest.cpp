@@ -256,12 +256,14 @@ TEST(PsdCompositeSuiteTest, MendedCausesMatchTheirMergedImages) {
          "a gradient fill without a shape spans its user mask's rectangle, not the canvas (2.1 levels off over the "
          "canvas), and eases between its two stops with half the span's slope at each end (0.41 levels off with 4 % "
          "of pixels far under a cosine ease)"},
-        {"fill_adjustments.psd", 7.05, 0.441,
+        {"fill_adjustments.psd", 7.07, 0.446,
          "a warming photo filter that keeps luminosity multiplies light and gives the lost luminosity back as one "
          "shift of all channels (as a lift towards white: 9.3 levels off, 83 % far); the rest is the saturated "
          "gradients (10.5 levels off, the flowers 3.1, white 4): the merged image keeps every channel at 12 or more "
          "where ours reach 6; the best curve per channel in place of the colour balance and photo filter would leave "
-         "1.65 levels off, so the rest lies mostly in those two, which keep luminosity by mixing channels"},
+         "1.65 levels off, so the rest lies mostly in those two, which keep luminosity by mixing channels (7.00 levels "
+         "and 43.8 % far with its shapes' gradient overlays laid over their layers' rectangles, not their paths: under "
+         "the stack's error which box it wants cannot be read)"},
         {"layer_params.psd", 0.45, 0.024,
          "a gradient glow keeps its strength out to nearly its size (4.1 % far falling off from a third of it); an "
          "outside radial gradient stroke not aligned with the layer runs from the canvas's centre (0.79 levels off, "
