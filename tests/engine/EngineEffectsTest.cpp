@@ -307,6 +307,20 @@ TEST(EngineEffectsTest, AnEditRedrawsTheEffectTilesItReachesAsAWholeRenderDrawsT
 namespace zamo {
 namespace {
 
+// A ramp of one byte per pixel of an 8 x 6 layer, given to the layer as its
+// effect shape and, where asked, as its own stroke's share; both belong to
+// the pixels it holds now.
+std::vector<uint8_t> GiveEffectPlanes(Layer& layer, bool stroke) {
+    std::vector<uint8_t> shape(48);
+    for (size_t i = 0; i < shape.size(); ++i) shape[i] = static_cast<uint8_t>(i * 5);
+    layer.EffectShape =
+        Layer::EffectShapeAlpha{std::make_shared<const std::vector<uint8_t>>(shape), layer.ContentGeneration()};
+    if (stroke)
+        layer.ShapeStroke = Layer::ShapeStrokeBand{std::make_shared<const std::vector<uint8_t>>(shape),
+                                                   Rgba{200, 0, 0, 255}, layer.ContentGeneration()};
+    return shape;
+}
+
 // A layer's effect shape stays with its pixels through what keeps them (a
 // move), follows them through a document transform, leaves with
 // them when they change (paint, a fill, a filter) and comes back with them
@@ -363,13 +377,8 @@ TEST(EngineEffectsTest, AnEffectShapeStaysWithThePixelsItBelongsTo) {
         for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i % 4 == 3 ? 255 : i);
         layer.Pixels = pixels;
         layer.MarkContentChanged();
-        std::vector<uint8_t> shape(48);
-        for (size_t i = 0; i < shape.size(); ++i) shape[i] = static_cast<uint8_t>(i * 5);
-        layer.EffectShape =
-            Layer::EffectShapeAlpha{std::make_shared<const std::vector<uint8_t>>(shape), layer.ContentGeneration()};
         // A shape's own stroke belongs to the pixels in the same way.
-        layer.ShapeStroke = Layer::ShapeStrokeBand{std::make_shared<const std::vector<uint8_t>>(shape),
-                                                   Rgba{200, 0, 0, 255}, layer.ContentGeneration()};
+        const std::vector<uint8_t> shape = GiveEffectPlanes(layer, true);
         ASSERT_TRUE(std::ranges::equal(layer.CurrentEffectShape(), shape));
         ASSERT_TRUE(std::ranges::equal(layer.CurrentShapeStrokeShare(), shape));
         const auto current = [&] { return EngineTestAccess::Doc(e).GetLayerById(id)->CurrentEffectShape(); };
@@ -394,10 +403,7 @@ TEST(EngineEffectsTest, OnlyTheStrokeThatLeftTheEffectShapeGivesItBack) {
     Engine e("Untitled", 8, 6, true);
     const uint64_t id = e.AddLayer("Shape");
     Layer& layer = *EngineTestAccess::Doc(e).GetLayerByIdMut(id);
-    std::vector<uint8_t> shape(48);
-    for (size_t i = 0; i < shape.size(); ++i) shape[i] = static_cast<uint8_t>(i * 5);
-    layer.EffectShape =
-        Layer::EffectShapeAlpha{std::make_shared<const std::vector<uint8_t>>(shape), layer.ContentGeneration()};
+    const std::vector<uint8_t> shape = GiveEffectPlanes(layer, false);
     const auto current = [&] { return EngineTestAccess::Doc(e).GetLayerById(id)->CurrentEffectShape(); };
     for (const float y : {1.0f, 4.0f}) {
         e.BeginStroke(1, y, 1);
@@ -441,12 +447,7 @@ TEST(EngineEffectsTest, ACancelGivesBackTheEffectShapeOfThePixelsItPutsBack) {
         Engine e("Untitled", 8, 6, true);
         const uint64_t id = e.AddLayer("Shape");
         Layer& layer = *EngineTestAccess::Doc(e).GetLayerByIdMut(id);
-        std::vector<uint8_t> shape(48);
-        for (size_t i = 0; i < shape.size(); ++i) shape[i] = static_cast<uint8_t>(i * 5);
-        layer.EffectShape =
-            Layer::EffectShapeAlpha{std::make_shared<const std::vector<uint8_t>>(shape), layer.ContentGeneration()};
-        layer.ShapeStroke = Layer::ShapeStrokeBand{std::make_shared<const std::vector<uint8_t>>(shape),
-                                                   Rgba{200, 0, 0, 255}, layer.ContentGeneration()};
+        const std::vector<uint8_t> shape = GiveEffectPlanes(layer, true);
         c.RunAndCancel(e, id);
         const Layer& after = *EngineTestAccess::Doc(e).GetLayerById(id);
         EXPECT_TRUE(std::ranges::equal(after.CurrentEffectShape(), shape));
