@@ -518,6 +518,7 @@ std::shared_ptr<LayerEffect> StyleToEffect(const LayerStyle& style) {
                 e.SetInvert(record.Reverse);
                 e.SetOffsetHorizontal(record.OffsetHorizontal);
                 e.SetOffsetVertical(record.OffsetVertical);
+                e.SetAlignWithLayer(!record.Unaligned);
                 e.SetPosition(StyleLabels::StrokePositionFromLabel(record.Position));
                 e.SetFillType(StyleLabels::StrokeFillTypeFromLabel(record.FillType));
             }

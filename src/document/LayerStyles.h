@@ -258,10 +258,13 @@ struct StrokeStyle : LayerStyleBase {
     // A gradient fill's offset (percent) or a pattern fill's phase (pixels).
     float OffsetHorizontal = 0;
     float OffsetVertical = 0;
+    // A gradient fill laid across the canvas, not aligned with the layer. Kept
+    // as the exception so that records written before it read as aligned.
+    bool Unaligned = false;
 
     auto Tie() const {
         return std::tie(Enabled, Size, Position, Opacity, Color, BlendMode, FillType, Gradient, PatternName, Scale,
-                        Angle, Reverse, OffsetHorizontal, OffsetVertical);
+                        Angle, Reverse, OffsetHorizontal, OffsetVertical, Unaligned);
     }
     ZAMO_VALUE_RECORD(StrokeStyle)
 };

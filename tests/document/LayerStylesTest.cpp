@@ -71,7 +71,7 @@ TEST(LayerStylesTest, EqualityCoversEveryMember) {
     EXPECT_EQ(std::tuple_size_v<decltype(ColorOverlayStyle{}.Tie())>, 4u);
     EXPECT_EQ(std::tuple_size_v<decltype(GradientOverlayStyle{}.Tie())>, 12u);
     EXPECT_EQ(std::tuple_size_v<decltype(PatternOverlayStyle{}.Tie())>, 9u);
-    EXPECT_EQ(std::tuple_size_v<decltype(StrokeStyle{}.Tie())>, 14u);
+    EXPECT_EQ(std::tuple_size_v<decltype(StrokeStyle{}.Tie())>, 15u);
 }
 
 DropShadowStyle Shadow() {

@@ -492,7 +492,7 @@ void WriteStroke(Descriptor& lefx, const StrokeStyle& s) {
         d.AddEnum("Type", "GrdT", GradientTypeKey(s.Gradient ? s.Gradient->GradientType : 0));
         d.AddBool("Rvrs", s.Reverse);
         d.AddUnitFloat("Scl ", "#Prc", ClampScale(s.Scale));
-        d.AddBool("Algn", true);
+        d.AddBool("Algn", !s.Unaligned);
         d.AddOffsetPoint("Ofst", s.OffsetHorizontal, s.OffsetVertical);
         d.AddBool("Dthr", false);
     } else if (EqualsIgnoringCase(s.FillType, "pattern")) {

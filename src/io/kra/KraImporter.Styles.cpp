@@ -106,6 +106,7 @@ std::optional<LayerStyle> EffectToLayerStyle(const LayerEffect& e) {
         s.Size = e.Size(), s.Opacity = e.Opacity(), s.Color = e.Color(), s.Gradient = e.Gradient();
         s.PatternName = e.PatternName(), s.Scale = e.Scale(), s.Angle = e.Angle(), s.Reverse = e.Invert();
         s.OffsetHorizontal = e.OffsetHorizontal(), s.OffsetVertical = e.OffsetVertical();
+        s.Unaligned = !e.AlignWithLayer();
         s.BlendMode = Label(e.BlendMode());
         s.Position = std::string(StyleLabels::Name(e.Position()));
         s.FillType = std::string(StyleLabels::Name(e.FillType()));

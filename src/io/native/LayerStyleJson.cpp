@@ -80,7 +80,7 @@ ZAMO_STYLE_RECORD(StrokeStyle, visit("size", r.Size); visit("position", r.Positi
                   visit("color", r.Color); visit("blend_mode", r.BlendMode); visit("fill_type", r.FillType);
                   visit("gradient", r.Gradient); visit("pattern_name", r.PatternName); visit("scale", r.Scale);
                   visit("angle", r.Angle); visit("reverse", r.Reverse); visit("offset_horizontal", r.OffsetHorizontal);
-                  visit("offset_vertical", r.OffsetVertical);)
+                  visit("offset_vertical", r.OffsetVertical); visit("unaligned", r.Unaligned);)
 
 #undef ZAMO_STYLE_RECORD
 

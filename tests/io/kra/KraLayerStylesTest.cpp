@@ -476,6 +476,7 @@ std::vector<RoundTrip> RoundTrips() {
     gradientStroke.Position = "Inside", gradientStroke.FillType = "Gradient", gradientStroke.Gradient = gradient;
     gradientStroke.Color = {1, 1, 1, 255}, gradientStroke.Angle = 30, gradientStroke.Scale = 70;
     gradientStroke.Reverse = true, gradientStroke.OffsetHorizontal = 12, gradientStroke.OffsetVertical = -8;
+    gradientStroke.Unaligned = true;
     // A gradient stroke keeps where its gradient lies; its colour is the first stop.
     cases.push_back({"gradient stroke", gradientStroke,
                      [gradient](LayerStyle& s) { std::get<StrokeStyle>(s).Color = gradient->ColorStops[0].Color; }});

@@ -162,6 +162,7 @@ std::vector<LayerStyle> EveryStyleKind() {
     stroke.Reverse = true;
     stroke.OffsetHorizontal = 4;
     stroke.OffsetVertical = -2;
+    stroke.Unaligned = true;
 
     return {drop, inner, outer, innerGlow, bevel, satin, color, gradient, pattern, stroke};
 }
