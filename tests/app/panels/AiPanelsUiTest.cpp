@@ -677,7 +677,8 @@ TEST_F(AiProviderBoxesUiTest, ConnectingToComfyUiFillsTheModelListOrSaysWhyNot) 
 
 TEST_F(AiProviderBoxesUiTest, OpenAiModelsAreListedWithTheKeyInAHeaderOnly) {
     const std::string key = "sk-test-4242";
-    bool fail = false;
+    // Read by the server's thread.
+    std::atomic<bool> fail = false;
     FakeHttpServer server([&](const RecordedRequest& req) {
         if (fail) return FakeReply::Json(R"({"error":{"message":"boom )" + key + R"("}})", 500);
         if (req.Path() != "/v1/models") return FakeReply::Json("{}", 404);
