@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
     for (const std::string& argument : arguments) {
         if (argument == "--") break;
         if (argument == "--version") {
-            std::printf("zamo %s (%s)\n", ZAMO_VERSION, BuildInfo::FormatBuildLabel(BuildInfo::BuildId()).c_str());
+            std::printf("zamo %s (%s)\n", ZAMO_VERSION, BuildInfo::Label().c_str());
             return 0;
         }
         if (argument == "--help") {

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -92,7 +93,13 @@ TEST(ZamoExecutableTest, VersionAndUnknownOptionsNeedNoDisplay) {
     QProcess version;
     StartZamo(version, {"--version"}).waitForFinished();
     EXPECT_EQ(version.exitCode(), 0);
-    EXPECT_TRUE(version.readAllStandardOutput().startsWith("zamo 0.1.0 (build."));
+    // The label is the build's own, from the commit it was made from, not the clock's.
+    const QString printed = QString::fromUtf8(version.readAllStandardOutput());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^zamo 0\\.1\\.0 \\(build\\.\\d+ \u00B7 \\d{4}-\\d{2}-\\d{2} "
+                                                  "\\d{2}:\\d{2} UTC \u00B7 ([0-9a-f]{7,}|unknown)\\)\n$"))
+                    .match(printed)
+                    .hasMatch())
+        << printed.toStdString();
     QProcess unknown;
     StartZamo(unknown, {"--frobnicate", "a.png"}).waitForFinished();
     EXPECT_EQ(unknown.exitCode(), 2);

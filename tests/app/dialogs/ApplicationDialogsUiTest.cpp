@@ -175,7 +175,9 @@ TEST_F(ApplicationDialogsUiTest, AboutShowsTheVersionAndThePlatformAndOkCloses) 
 #if defined(__linux__)
     EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("AboutPlatformHost"))->text(), QStringLiteral("Desktop (Linux)"));
 #endif
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^build\\.\\d+ \u00B7 \\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2} UTC$"))
+    EXPECT_TRUE(QRegularExpression(
+                    QStringLiteral(
+                        "^build\\.\\d+ \u00B7 \\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2} UTC \u00B7 ([0-9a-f]{7,}|unknown)$"))
                     .match(view->findChild<QLabel*>(QStringLiteral("AboutBuildLabel"))->text())
                     .hasMatch());
     QTest::mouseClick(view->okButton(), Qt::LeftButton);
