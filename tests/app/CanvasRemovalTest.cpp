@@ -127,6 +127,23 @@ TEST_F(CanvasRemovalTest, AnAiMethodLeavesTheAreaPendingAndAiObjectRemovalAlways
     Pointer().Release(At(150, 50));
 }
 
+TEST_F(CanvasRemovalTest, ADeselectEndsTheWaitingAreaAndItsTint) {
+    workspace.ai = true;
+    view->Controller().SetTool(ToolKind::SmartPatch);
+    Stroke({At(30, 30), At(40, 30), At(40, 40)});
+    ASSERT_FALSE(view->Controller().Retouch().PendingRemovalPoints().empty());
+    ASSERT_TRUE(view->Controller().Selection().LastSelectionIsAi());
+    // A change that keeps a selection leaves the area waiting.
+    service->NotifySelectionChanged();
+    EXPECT_FALSE(view->Controller().Retouch().PendingRemovalPoints().empty());
+    EXPECT_TRUE(view->Controller().Selection().LastSelectionIsAi());
+    MutableEngine(service).ClearSelection();
+    service->NotifySelectionChanged();
+    EXPECT_TRUE(view->Controller().Retouch().PendingRemovalPoints().empty());
+    EXPECT_FALSE(view->Controller().Selection().LastSelectionIsAi());
+    EXPECT_FALSE(view->Controller().Retouch().RemovalOverlay());
+}
+
 TEST_F(CanvasRemovalTest, SpotRemovalSetsTheSelectionAsideForTheRunToPutBack) {
     MutableEngine(service).CreateSelectionRect(10, 10, 60, 40, SelectionMode::Replace);
     const std::vector<uint8_t> selection = *Mask();
