@@ -11,15 +11,10 @@ namespace zamo::CanvasToolFamilies {
 // sample queue into an engine tool.
 inline bool IsToolStroke(ToolKind tool) { return tool == ToolKind::CloneStamp || tool == ToolKind::Recolor; }
 
-// Spot Removal, Smart Patch and AI object removal, brushed over the canvas.
-inline bool IsRemovalTool(ToolKind tool) {
-    return tool == ToolKind::SpotRemoval || tool == ToolKind::SmartPatch || tool == ToolKind::AiObjectRemoval;
-}
-
 // Tools whose moves never become stroke samples: shapes, vector selection
 // and the removal tools collect their own points.
 inline bool CollectsOwnPoints(ToolKind tool) {
-    return ToolKinds::IsShape(tool) || tool == ToolKind::VectorSelect || IsRemovalTool(tool);
+    return ToolKinds::IsShape(tool) || tool == ToolKind::VectorSelect || ToolKinds::IsRemovalTool(tool);
 }
 
 }  // namespace zamo::CanvasToolFamilies

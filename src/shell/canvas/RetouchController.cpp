@@ -4,9 +4,9 @@
 
 #include "engine/Engine.h"
 #include "shell/canvas/CanvasContext.h"
-#include "shell/canvas/CanvasToolFamilies.h"
 #include "shell/canvas/ICanvasWorkspace.h"
 #include "shell/engine/EngineService.h"
+#include "shell/tools/ToolKinds.h"
 #include "vision/InpaintOps.h"
 
 namespace zamo {
@@ -164,7 +164,7 @@ std::vector<uint8_t> RetouchController::BuildRemovalMask(std::span<const std::pa
 }
 
 std::optional<RetouchController::RemovalPath> RetouchController::RemovalOverlay() const {
-    const bool brushing = !removalPoints_.empty() && CanvasToolFamilies::IsRemovalTool(context_.Tool());
+    const bool brushing = !removalPoints_.empty() && ToolKinds::IsRemovalTool(context_.Tool());
     const auto& points = brushing ? removalPoints_ : pendingPinkPoints_;
     if (points.empty() || !context_.Engine()) return std::nullopt;
     const CanvasCamera& camera = context_.Camera();
@@ -192,7 +192,7 @@ void RetouchController::PressRemoval(PointF point) {
 }
 
 bool RetouchController::DragMove(std::optional<PointF> point) {
-    if (!context_.Pointer.Drawing || !CanvasToolFamilies::IsRemovalTool(context_.Tool())) return false;
+    if (!context_.Pointer.Drawing || !ToolKinds::IsRemovalTool(context_.Tool())) return false;
     if (point) removalPoints_.push_back(context_.ClampToCanvas(*point));
     context_.Repaint();
     return true;
@@ -200,7 +200,7 @@ bool RetouchController::DragMove(std::optional<PointF> point) {
 
 bool RetouchController::Release() {
     const ToolKind tool = context_.Tool();
-    if (removalPoints_.empty() || !CanvasToolFamilies::IsRemovalTool(tool)) return false;
+    if (removalPoints_.empty() || !ToolKinds::IsRemovalTool(tool)) return false;
     std::vector<std::pair<uint32_t, uint32_t>> points = std::move(removalPoints_);
     removalPoints_.clear();
     context_.Pointer.Drawing = false;
