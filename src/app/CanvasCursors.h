@@ -4,7 +4,7 @@
 #include <QImage>
 #include <QPoint>
 
-#include "shell/canvas/CanvasController.h"
+#include "shell/canvas/CanvasCursor.h"
 
 namespace zamo::CanvasCursors {
 

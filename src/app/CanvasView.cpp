@@ -29,7 +29,16 @@
 #include "app/TransformOverlay.h"
 #include "app/VectorSelectOverlay.h"
 #include "shell/canvas/CanvasOverlayGeometry.h"
+#include "shell/canvas/CropController.h"
+#include "shell/canvas/HoldKeyTools.h"
+#include "shell/canvas/PaintingController.h"
+#include "shell/canvas/PuppetWarpController.h"
+#include "shell/canvas/RetouchController.h"
+#include "shell/canvas/SelectionController.h"
 #include "shell/canvas/StrokeRealtimePolicy.h"
+#include "shell/canvas/TextEditController.h"
+#include "shell/canvas/TransformController.h"
+#include "shell/canvas/VectorController.h"
 #include "shell/engine/EngineService.h"
 
 namespace zamo {
@@ -294,13 +303,13 @@ void CanvasView::paintEvent(QPaintEvent*) {
         }
         p.fillRect(D.adjusted(-3, -3, 3, 3), QColor(0, 0, 0, 0x23));
         PresentationBitmapPtr bitmap = engine->Bitmap();
-        if (c.Backdrop != CanvasBackdrop::Checker) {
-            p.fillRect(D, SolidBackdrop(c.Backdrop));
+        if (Backdrop != CanvasBackdrop::Checker) {
+            p.fillRect(D, SolidBackdrop(Backdrop));
         } else if (bitmap && engine->HasTransparency()) {
             p.setBrushOrigin(D.topLeft());
             p.fillRect(D, CheckerBrush());
         }
-        if (c.BackgroundColor[3] > 0) p.fillRect(D, ToQt(c.BackgroundColor));
+        if (BackgroundColor[3] > 0) p.fillRect(D, ToQt(BackgroundColor));
         if (bitmap && bitmap->Width > 0 && bitmap->Height > 0) {
             PainterState flip(p);
             if (camera.IsViewFlipped()) {
@@ -314,17 +323,17 @@ void CanvasView::paintEvent(QPaintEvent*) {
             QImage image(bitmap->Pixels.data(), static_cast<int>(bitmap->Width), static_cast<int>(bitmap->Height),
                          static_cast<qsizetype>(bitmap->Stride()), QImage::Format_RGBA8888);
             p.drawImage(V, image, ToQt(frame.Source));
-            selectionOverlay_.PaintMasks(p, c, *engine, ToQt(frame.Source), V);
+            selectionOverlay_.PaintMasks(p, c.Selection(), *engine, ToQt(frame.Source), V);
         }
         PaintDisplayPreviews(p, *engine, s, frame.NearestNeighbour);
         // Over the display previews: a selection in a text drawn at the
         // display scale must stay visible.
-        PaintTextSelection(p, c);
+        PaintTextSelection(p, c.Text());
         p.setPen(QPen(QColor(0x88, 0x88, 0x88), 1));
         p.setBrush(Qt::NoBrush);
         p.drawRect(D);
 
-        if (c.ViewVisible() && c.ShowGuides && doc.Guides && !doc.Guides->Guides.empty()) {
+        if (c.ViewVisible() && ShowGuides && doc.Guides && !doc.Guides->Guides.empty()) {
             p.setPen(QPen(QColor(0, 229, 255), 1));
             for (const DocumentGuide& g : doc.Guides->Guides) {
                 auto [a, b] = CanvasOverlayGeometry::GuideOverlaySegment(g, s, camera.PanX(), camera.PanY(),
@@ -333,20 +342,20 @@ void CanvasView::paintEvent(QPaintEvent*) {
             }
         }
         drawArtboards();
-        SelectionOverlay::PaintGesture(p, c);
-        SelectionOverlay::PaintMovePreview(p, c);
-        PaintCropOverlay(p, c, size());
-        PaintPerspectiveCropOverlay(p, c);
-        PaintTransformOverlay(p, c);
-        PaintPuppetWarpOverlay(p, c);
-        PaintVectorSelectOverlay(p, c);
-        PaintSvgEditOverlay(p, c);
-        PaintCloneOverlay(p, c);
-        PaintShapeDragPreview(p, c);
-        PaintGradientDragPreview(p, c);
-        PaintRemovalOverlay(p, c);
-        PaintTextFrameAndCaret(p, c, devicePixelRatioF());
-        PaintShapeAngleLabel(p, c);
+        SelectionOverlay::PaintGesture(p, c.Selection());
+        SelectionOverlay::PaintMovePreview(p, c.Selection());
+        PaintCropOverlay(p, c.Crop(), size());
+        PaintPerspectiveCropOverlay(p, c.Crop());
+        PaintTransformOverlay(p, c.Transform());
+        PaintPuppetWarpOverlay(p, c.PuppetWarp());
+        PaintVectorSelectOverlay(p, c.Vector());
+        PaintSvgEditOverlay(p, c.Vector());
+        PaintCloneOverlay(p, c.Retouch());
+        PaintShapeDragPreview(p, c.Vector());
+        PaintGradientDragPreview(p, c.Painting());
+        PaintRemovalOverlay(p, c.Retouch());
+        PaintTextFrameAndCaret(p, c.Text(), devicePixelRatioF());
+        PaintShapeAngleLabel(p, c.Vector());
         {
             // Document-anchored outlines follow the pixels through the view's flips.
             PainterState flip(p);
@@ -358,9 +367,10 @@ void CanvasView::paintEvent(QPaintEvent*) {
             }
             PaintDocumentOverlays(p, s, camera.PanX(), camera.PanY());
         }
-        PaintPointerRings(p, c);
+        PaintPointerRings(p, c.Painting());
 
-        std::vector<PointD> preview = c.DeferredPreviewPolyline();
+        const PaintingController& painting = c.Painting();
+        std::vector<PointD> preview = painting.DeferredPreviewPolyline();
         if (!preview.empty()) {
             p.setRenderHint(QPainter::Antialiasing);
             QPolygonF line;
@@ -371,12 +381,13 @@ void CanvasView::paintEvent(QPaintEvent*) {
                 p.setPen(QPen(QColor(255, 255, 255, 235), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
                 p.drawPolyline(line);
             } else {
-                float size = c.StrokeSize > 0 ? c.StrokeSize : 20;
+                const CanvasContext& context = c.Context();
+                float size = context.StrokeSize > 0 ? context.StrokeSize : 20;
                 double penWidth = std::max(1.0, size * s);
-                Rgba colour = c.Tool() == ToolKind::Eraser ? Rgba{220, 220, 225, 180} : c.StrokeColor;
+                Rgba colour = c.Tool() == ToolKind::Eraser ? Rgba{220, 220, 225, 180} : context.StrokeColor;
                 QColor q = ToQt(colour);
                 q.setAlpha(std::clamp(static_cast<int>(colour[3]), 1, 255));
-                if (line.size() == 1 && !c.LastSubmittedStrokeSample()) {
+                if (line.size() == 1 && !painting.LastSubmittedStrokeSample()) {
                     p.setPen(Qt::NoPen);
                     p.setBrush(q);
                     p.drawEllipse(line.front(), penWidth / 2, penWidth / 2);
@@ -389,16 +400,17 @@ void CanvasView::paintEvent(QPaintEvent*) {
     }
 
     bool nameBadge = false;
-    if (c.ShowLayerName) {
+    if (ShowLayerName) {
         QString name = QString::fromStdString(engine->ActiveLayerName());
         if (!name.trimmed().isEmpty()) {
             DrawBadge(p, name, BadgeFont({"Inter", "Arial"}, 12), 10);
             nameBadge = true;
         }
     }
-    if (c.DebugOverlay) {
-        std::string text = CanvasOverlayGeometry::DebugBadgeText(
-            engine->ActiveBackend(), camera.Zoom(), camera.ZoomMode(), camera.PanX(), camera.PanY(), c.LastPressure());
+    if (DebugOverlay) {
+        std::string text =
+            CanvasOverlayGeometry::DebugBadgeText(engine->ActiveBackend(), camera.Zoom(), camera.ZoomMode(),
+                                                  camera.PanX(), camera.PanY(), c.Painting().LastPressure());
         DrawBadge(p, QString::fromStdString(text), BadgeFont({"JetBrains Mono", "DejaVu Sans Mono", "monospace"}, 11),
                   nameBadge ? 42 : 10);
     }
@@ -425,7 +437,7 @@ bool CanvasView::event(QEvent* e) {
         const bool editingKey = k == CanvasKey::Backspace || k == CanvasKey::Delete || k == CanvasKey::Left ||
                                 k == CanvasKey::Right || k == CanvasKey::Home || k == CanvasKey::End ||
                                 k == CanvasKey::Enter || k == CanvasKey::Escape;
-        const bool typing = controller_->ActiveTextEdit() && !(key->modifiers() & Qt::ControlModifier) &&
+        const bool typing = controller_->Text().ActiveTextEdit() && !(key->modifiers() & Qt::ControlModifier) &&
                             (editingKey || !input.Text.empty());
         // SVG edit mode's node keys (arrows, Delete, Tab) act on the canvas.
         if (typing || ClaimsSvgKey(*key) ||
@@ -452,7 +464,7 @@ bool CanvasView::event(QEvent* e) {
 
 bool CanvasView::ClaimsSvgKey(const QKeyEvent& e) {
     bool claimed = false;
-    QtUiDispatcher::Guard([&] { claimed = controller_->WouldHandleSvgKey(ToKeyInput(e)); }, nullptr);
+    QtUiDispatcher::Guard([&] { claimed = controller_->Vector().WouldHandleSvgKey(ToKeyInput(e)); }, nullptr);
     return claimed;
 }
 
@@ -580,8 +592,8 @@ void CanvasView::wheelEvent(QWheelEvent* e) {
 // composes dead keys and holds the input method's text.
 bool CanvasView::ForwardToTextInput(QEvent* e) {
     // Escape during a drag of the frame's handles drops only the drag.
-    if (!textInput_ || !textInput_->isVisible() || !controller_->ActiveTextEdit() ||
-        controller_->IsTextTransformDragging())
+    if (!textInput_ || !textInput_->isVisible() || !controller_->Text().ActiveTextEdit() ||
+        controller_->Text().IsTextTransformDragging())
         return false;
     // A key the box leaves (a release) comes back up to its parent, here.
     if (!forwarding_) {

@@ -9,6 +9,8 @@
 #include <memory>
 
 #include "app/SelectionOverlay.h"
+#include "document/Rgba.h"
+#include "shell/canvas/CanvasBackdrop.h"
 #include "shell/canvas/CanvasController.h"
 #include "shell/canvas/DisplayScalePreviews.h"
 
@@ -21,7 +23,8 @@ class EngineService;
 // The document canvas: paints the bound EngineService's presentation at the
 // camera's zoom, pan, rotation and flips with its backdrop, border, guides,
 // artboard frames, deferred stroke preview and badges, and forwards mouse,
-// pen, wheel and key input to its CanvasController.
+// pen, wheel and key input to its CanvasController, which routes them to
+// its gesture controllers; each overlay paints what one of them shows.
 class CanvasView : public QWidget {
     Q_OBJECT
 
@@ -38,6 +41,12 @@ public:
     const DisplayScalePreviews& DisplayPreviews() const { return displayPreviews_; }
 
     QColor WorkspaceBackground{0xEC, 0xEC, 0xEC};
+    // What the document shows on and under it.
+    CanvasBackdrop Backdrop = CanvasBackdrop::Checker;
+    Rgba BackgroundColor{255, 255, 255, 0};
+    bool ShowLayerName = false;
+    bool ShowGuides = true;
+    bool DebugOverlay = false;
 
     // The key belongs to the canvas's SVG edit controller now (node keys in
     // SVG edit mode), ahead of the window's bindings.

@@ -2,7 +2,10 @@
 
 #include <utility>
 
-#include "shell/canvas/CanvasController.h"
+#include "shell/canvas/CanvasContext.h"
+#include "shell/canvas/PaintingController.h"
+#include "shell/canvas/RetouchController.h"
+#include "shell/canvas/VectorController.h"
 
 namespace zamo {
 
@@ -19,8 +22,8 @@ void Cross(QPainter& p, QPointF at) {
 
 }  // namespace
 
-void PaintCloneOverlay(QPainter& p, const CanvasController& canvas) {
-    const std::optional<CloneOverlayGeometry> g = canvas.CloneOverlay();
+void PaintCloneOverlay(QPainter& p, const RetouchController& retouch) {
+    const std::optional<CloneOverlayGeometry> g = retouch.CloneOverlay();
     if (!g) return;
     const QColor marker(0x38, 0xE6, 0xF2), sample(0xFF, 0xBF, 0x33), armed(0xFF, 0xA6, 0x26);
     p.save();
@@ -66,9 +69,10 @@ void PaintCloneOverlay(QPainter& p, const CanvasController& canvas) {
     p.restore();
 }
 
-void PaintShapeDragPreview(QPainter& p, const CanvasController& canvas) {
-    const std::optional<ShapeDrag> drag = canvas.ShapeDragBox();
+void PaintShapeDragPreview(QPainter& p, const VectorController& vector) {
+    const std::optional<ShapeDrag> drag = vector.ShapeDragBox();
     if (!drag) return;
+    const CanvasContext& canvas = vector.Context();
     const auto& camera = canvas.Camera();
     const ShapeBox& box = drag->Box;
     const std::optional<PointD> a = camera.ToScreen(box.X1, box.Y1), b = camera.ToScreen(box.X2, box.Y2);
@@ -90,8 +94,8 @@ void PaintShapeDragPreview(QPainter& p, const CanvasController& canvas) {
     p.restore();
 }
 
-void PaintGradientDragPreview(QPainter& p, const CanvasController& canvas) {
-    const std::optional<CanvasController::GradientDrag> drag = canvas.GradientDragPreview();
+void PaintGradientDragPreview(QPainter& p, const PaintingController& painting) {
+    const std::optional<PaintingController::GradientDrag> drag = painting.GradientDragPreview();
     if (!drag) return;
     const QPointF start = ToQt(drag->Start), end = ToQt(drag->End);
     p.save();

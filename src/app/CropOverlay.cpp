@@ -4,13 +4,14 @@
 #include <QFontMetricsF>
 #include <QPolygonF>
 
-#include "shell/canvas/CanvasController.h"
+#include "shell/canvas/CanvasContext.h"
+#include "shell/canvas/CropController.h"
 #include "shell/i18n/I18nService.h"
 
 namespace zamo {
 
-void PaintCropOverlay(QPainter& p, const CanvasController& canvas, const QSizeF& control) {
-    const std::optional<CropPreview> preview = canvas.CropPreviewGeometry();
+void PaintCropOverlay(QPainter& p, const CropController& crop, const QSizeF& control) {
+    const std::optional<CropPreview> preview = crop.CropPreviewGeometry();
     if (!preview) return;
     const QRectF r(preview->Rect.X, preview->Rect.Y, preview->Rect.Width, preview->Rect.Height);
     p.save();
@@ -54,10 +55,11 @@ void PaintCropOverlay(QPainter& p, const CanvasController& canvas, const QSizeF&
     p.restore();
 }
 
-void PaintPerspectiveCropOverlay(QPainter& p, const CanvasController& canvas) {
-    if (canvas.Tool() != ToolKind::PerspectiveCrop || !canvas.IsPerspectiveCropInitialized()) return;
+void PaintPerspectiveCropOverlay(QPainter& p, const CropController& crop) {
+    const CanvasContext& canvas = crop.Context();
+    if (canvas.Tool() != ToolKind::PerspectiveCrop || !crop.IsPerspectiveCropInitialized()) return;
     QPolygonF quad;
-    for (const PointD& corner : canvas.PerspectiveCropCorners()) {
+    for (const PointD& corner : crop.PerspectiveCropCorners()) {
         const std::optional<PointD> at = canvas.Camera().FromCanvas(corner.X, corner.Y);
         if (!at) return;
         quad << QPointF(at->X, at->Y);

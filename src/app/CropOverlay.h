@@ -4,13 +4,13 @@
 
 namespace zamo {
 
-class CanvasController;
+class CropController;
 
 // The crop rectangle over the canvas: the control outside it shaded, the
 // rule-of-thirds lines, its border, the eight handles and its size.
-void PaintCropOverlay(QPainter& p, const CanvasController& canvas, const QSizeF& control);
+void PaintCropOverlay(QPainter& p, const CropController& crop, const QSizeF& control);
 
 // The perspective crop's quad and its four corner handles.
-void PaintPerspectiveCropOverlay(QPainter& p, const CanvasController& canvas);
+void PaintPerspectiveCropOverlay(QPainter& p, const CropController& crop);
 
 }  // namespace zamo

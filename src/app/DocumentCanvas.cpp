@@ -11,7 +11,13 @@
 #include "app/ViewModelBinding.h"
 #include "shell/brush/BrushDynamicsViewModel.h"
 #include "shell/brush/BrushViewModel.h"
+#include "shell/canvas/CropController.h"
 #include "shell/canvas/DocumentOverlayGeometry.h"
+#include "shell/canvas/NavigationController.h"
+#include "shell/canvas/PaintingController.h"
+#include "shell/canvas/TextEditController.h"
+#include "shell/canvas/TransformController.h"
+#include "shell/canvas/VectorController.h"
 #include "shell/canvas/ViewViewModel.h"
 #include "shell/color/ColorsViewModel.h"
 #include "shell/engine/EngineService.h"
@@ -48,7 +54,7 @@ DocumentCanvas::DocumentCanvas(IBindingSource& viewModel, EditorContext& editor,
     setObjectName(QStringLiteral("DocumentCanvas"));
     Controller().SetWorkspace(workspace_.get());
     SetEngine(engine_.get());
-    textEditor_ = new TextEditorOverlay(Controller(), TextEditorCommands::Of(features_.TextEdit), this);
+    textEditor_ = new TextEditorOverlay(Controller().Text(), TextEditorCommands::Of(features_.TextEdit), this);
     SetTextInput(textEditor_);
     FollowViewModel();
 }
@@ -62,36 +68,38 @@ DocumentCanvas::~DocumentCanvas() {
 void DocumentCanvas::FollowViewModel() {
     Binding::Follow(this, viewModel_, "CurrentTool", [this] { Controller().SetTool(features_.Tools.CurrentTool()); });
     const BrushViewModel& brush = features_.Brush;
-    Binding::Follow(this, viewModel_, "StrokeSize", [this, &brush] { Controller().StrokeSize = brush.StrokeSize(); });
+    Binding::Follow(this, viewModel_, "StrokeSize",
+                    [this, &brush] { Controller().Context().StrokeSize = brush.StrokeSize(); });
     // The pointer path smooths and thins strokes by these as they are drawn.
     Binding::Follow(this, viewModel_, "SpeedDynamics",
-                    [this, &brush] { Controller().SpeedDynamics = brush.SpeedDynamics(); });
+                    [this, &brush] { Controller().Painting().SpeedDynamics = brush.SpeedDynamics(); });
     Binding::Follow(this, viewModel_, "DynamicsAmount",
-                    [this, &brush] { Controller().DynamicsAmount = brush.DynamicsAmount(); });
-    Binding::Follow(this, viewModel_, "Stabilizer", [this, &brush] { Controller().Stabilizer = brush.Stabilizer(); });
+                    [this, &brush] { Controller().Painting().DynamicsAmount = brush.DynamicsAmount(); });
+    Binding::Follow(this, viewModel_, "Stabilizer",
+                    [this, &brush] { Controller().Painting().Stabilizer = brush.Stabilizer(); });
     Binding::Follow(this, viewModel_, "StabilizerAmount",
-                    [this, &brush] { Controller().StabilizerAmount = brush.StabilizerAmount(); });
+                    [this, &brush] { Controller().Painting().StabilizerAmount = brush.StabilizerAmount(); });
     Binding::Follow(this, viewModel_, "PenPressureCurve",
-                    [this] { Controller().PenPressureCurve = features_.BrushDynamics.PenPressureCurve(); });
+                    [this] { Controller().Painting().PenPressureCurve = features_.BrushDynamics.PenPressureCurve(); });
     Binding::Follow(this, viewModel_, "BrushColor",
-                    [this] { Controller().StrokeColor = ToRgba(features_.Colors.BrushColor()); });
+                    [this] { Controller().Context().StrokeColor = ToRgba(features_.Colors.BrushColor()); });
     Binding::Follow(this, viewModel_, "SecondaryColor",
-                    [this] { Controller().SecondaryColor = ToRgba(features_.Colors.SecondaryColor()); });
+                    [this] { Controller().Context().SecondaryColor = ToRgba(features_.Colors.SecondaryColor()); });
     // The view preferences reach every open canvas at once.
     Binding::Follow(this, viewModel_, "CanvasBackdrop", [this] {
-        Controller().Backdrop = features_.View.CanvasBackdrop();
+        Backdrop = features_.View.CanvasBackdrop();
         update();
     });
     Binding::Follow(this, viewModel_, "ScrollInvert",
-                    [this] { Controller().ScrollInvert = features_.View.ScrollInvert(); });
+                    [this] { Controller().Navigation().ScrollInvert = features_.View.ScrollInvert(); });
     Binding::Follow(this, viewModel_, "ShowLayerNames", [this] {
-        Controller().ShowLayerName = features_.View.ShowLayerNames();
+        ShowLayerName = features_.View.ShowLayerNames();
         update();
     });
     Binding::Follow(this, viewModel_, "PressureSensitivity",
-                    [this] { Controller().PressureSensitivity = features_.View.PressureSensitivity(); });
+                    [this] { Controller().Painting().PressureSensitivity = features_.View.PressureSensitivity(); });
     Binding::Follow(this, viewModel_, "DebugOverlay", [this] {
-        Controller().DebugOverlay = features_.View.DebugOverlay();
+        DebugOverlay = features_.View.DebugOverlay();
         update();
     });
     Binding::Follow(this, viewModel_, "FlickPanningEnabled",
@@ -116,43 +124,45 @@ void DocumentCanvas::FollowViewModel() {
     Binding::Follow(this, viewModel_, "ActiveTextEdit", [this] { textEditor_->FollowSession(); });
     // Only the canvas whose session it is ends or redraws it.
     textAccept_ = ScopedSubscription(features_.TextEdit.AcceptRequested, [this](TextEditEnd& end) {
-        if (const std::optional<TextEditEnd> ended = Controller().CommitTextEdit()) end = *ended;
+        if (const std::optional<TextEditEnd> ended = Controller().Text().CommitTextEdit()) end = *ended;
     });
-    textCancel_ = ScopedSubscription(features_.TextEdit.CancelRequested, [this] { Controller().CancelTextEdit(); });
+    textCancel_ =
+        ScopedSubscription(features_.TextEdit.CancelRequested, [this] { Controller().Text().CancelTextEdit(); });
     textBeginLayer_ = ScopedSubscription(features_.TextEdit.BeginLayerRequested, [this](uint64_t id) {
-        if (editor_.ActiveDocument().get() == engine_.get()) Controller().BeginTextEditLayer(id);
+        if (editor_.ActiveDocument().get() == engine_.get()) Controller().Text().BeginTextEditLayer(id);
     });
     textDraft_ = ScopedSubscription(features_.TextEdit.DraftRequested, [this] {
-        if (Controller().ActiveTextEdit()) Controller().PushTextDraft();
+        if (Controller().Text().ActiveTextEdit()) Controller().Text().PushTextDraft();
     });
     // Only the active document's canvas answers the panel's buttons.
     auto mine = [this] { return editor_.ActiveDocument().get() == engine_.get(); };
     // A row of the shape list selects its shape here too.
     Binding::Follow(this, viewModel_, "SelectedVectorShapeRowIndex", [this, mine] {
-        if (mine()) Controller().SelectVectorShape(features_.ShapeInspector.SelectedVectorShapeIndex());
+        if (mine()) Controller().Vector().SelectVectorShape(features_.ShapeInspector.SelectedVectorShapeIndex());
     });
     transformConfirm_ = ScopedSubscription(features_.ToolSettings.TransformConfirmRequested, [this, mine] {
-        if (mine()) Controller().ApplyTransform();
+        if (mine()) Controller().Transform().ApplyTransform();
     });
     transformCancel_ = ScopedSubscription(features_.ToolSettings.TransformCancelRequested, [this, mine] {
-        if (mine()) Controller().CancelTransform();
+        if (mine()) Controller().Transform().CancelTransform();
     });
     // The quick options' crop pair runs what Enter and Escape run here.
     cropConfirm_ = ScopedSubscription(features_.ToolSettings.CropConfirmRequested, [this, mine] {
-        if (mine()) Controller().ConfirmCrop();
+        if (mine()) Controller().Crop().ConfirmCrop();
     });
     cropCancel_ = ScopedSubscription(features_.ToolSettings.CropCancelRequested, [this, mine] {
-        if (mine()) Controller().CancelCrop();
+        if (mine()) Controller().Crop().CancelCrop();
     });
     // A layer deleted, hidden or locked under its text edit commits the edit first.
     textEditEnd_ =
         ScopedSubscription(features_.Layers.TextEditEndRequested, [this, mine](const std::vector<uint64_t>& ids) {
-            const TextEditSession* edit = Controller().ActiveTextEdit();
-            if (mine() && edit && std::ranges::find(ids, edit->LayerId()) != ids.end()) Controller().CommitTextEdit();
+            const TextEditSession* edit = Controller().Text().ActiveTextEdit();
+            if (mine() && edit && std::ranges::find(ids, edit->LayerId()) != ids.end())
+                Controller().Text().CommitTextEdit();
         });
     // Brought forward, the canvas shows its own pending crop's pair.
     activeDocument_ = ScopedSubscription(viewModel_.BindingChanged(), [this, mine](std::string_view name) {
-        if (name == "ActiveEngine" && mine()) features_.Tools.SetIsCropPending(Controller().IsCropPending());
+        if (name == "ActiveEngine" && mine()) features_.Tools.SetIsCropPending(Controller().Crop().IsCropPending());
     });
     connect(this, &CanvasView::ViewportChanged, this, [this] {
         if (!isVisible() || Controller().Camera().Zoom() == features_.View.CanvasZoom()) return;
@@ -188,7 +198,7 @@ void DocumentCanvas::PaintGrid(QPainter& p, double scale, double panX, double pa
 void DocumentCanvas::PaintDocumentOverlays(QPainter& p, double scale, double panX, double panY) {
     if (!(scale > 0)) return;
     // The input box follows the caret as the view zooms and pans.
-    if (Controller().ActiveTextEdit())
+    if (Controller().Text().ActiveTextEdit())
         QMetaObject::invokeMethod(textEditor_, &TextEditorOverlay::UpdatePlacement, Qt::QueuedConnection);
     p.save();
     if (features_.View.GridEnabled()) PaintGrid(p, scale, panX, panY);

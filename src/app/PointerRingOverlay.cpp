@@ -1,12 +1,12 @@
 #include "app/PointerRingOverlay.h"
 
-#include "shell/canvas/CanvasController.h"
+#include "shell/canvas/PaintingController.h"
 
 namespace zamo {
 
-void PaintPointerRings(QPainter& p, const CanvasController& canvas) {
-    const std::optional<CanvasController::PointerRing> ring = canvas.BrushRing();
-    const std::optional<CanvasRect> square = canvas.EyedropperSquare();
+void PaintPointerRings(QPainter& p, const PaintingController& painting) {
+    const std::optional<PaintingController::PointerRing> ring = painting.BrushRing();
+    const std::optional<CanvasRect> square = painting.EyedropperSquare();
     if (!ring && !square) return;
     p.save();
     p.setRenderHint(QPainter::Antialiasing);

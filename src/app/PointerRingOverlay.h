@@ -4,10 +4,10 @@
 
 namespace zamo {
 
-class CanvasController;
+class PaintingController;
 
 // The brush footprint ring about the pointer and the eyedropper's sampled
 // square, each outlined black then white so it shows on any image.
-void PaintPointerRings(QPainter& p, const CanvasController& canvas);
+void PaintPointerRings(QPainter& p, const PaintingController& painting);
 
 }  // namespace zamo

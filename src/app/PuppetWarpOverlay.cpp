@@ -1,6 +1,6 @@
 #include "app/PuppetWarpOverlay.h"
 
-#include "shell/canvas/CanvasController.h"
+#include "shell/canvas/PuppetWarpController.h"
 
 namespace zamo {
 
@@ -10,8 +10,8 @@ QPointF ToQt(PointD p) { return {p.X, p.Y}; }
 
 }  // namespace
 
-void PaintPuppetWarpOverlay(QPainter& p, const CanvasController& canvas) {
-    const std::optional<CanvasController::PuppetWarpOverlayGeometry> g = canvas.PuppetWarpOverlay();
+void PaintPuppetWarpOverlay(QPainter& p, const PuppetWarpController& puppetWarp) {
+    const std::optional<PuppetWarpController::PuppetWarpOverlayGeometry> g = puppetWarp.PuppetWarpOverlay();
     if (!g) return;
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
@@ -19,7 +19,7 @@ void PaintPuppetWarpOverlay(QPainter& p, const CanvasController& canvas) {
     for (const auto& [a, b] : g->MeshEdges) p.drawLine(ToQt(a), ToQt(b));
     p.setPen(QPen(QColor(0xFF, 0xC4, 0x00, 230), 2, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
     p.setBrush(QColor(0xFF, 0xD7, 0x00));
-    const double r = CanvasController::PuppetWarpHandleHalfPx;
+    const double r = PuppetWarpController::PuppetWarpHandleHalfPx;
     for (const PointD& pin : g->Pins) p.drawEllipse(ToQt(pin), r, r);
     p.restore();
 }

@@ -2,12 +2,12 @@
 
 #include <QPolygonF>
 
-#include "shell/canvas/CanvasController.h"
+#include "shell/canvas/RetouchController.h"
 
 namespace zamo {
 
-void PaintRemovalOverlay(QPainter& p, const CanvasController& canvas) {
-    const std::optional<CanvasController::RemovalPath> path = canvas.RemovalOverlay();
+void PaintRemovalOverlay(QPainter& p, const RetouchController& retouch) {
+    const std::optional<RetouchController::RemovalPath> path = retouch.RemovalOverlay();
     if (!path || path->Points.empty()) return;
     QPolygonF line;
     for (const PointD& point : path->Points) line << QPointF(point.X, point.Y);

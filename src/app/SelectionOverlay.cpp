@@ -4,7 +4,7 @@
 #include <QPainterPath>
 #include <QPolygonF>
 
-#include "shell/canvas/CanvasController.h"
+#include "shell/canvas/SelectionController.h"
 #include "shell/engine/EngineService.h"
 
 namespace zamo {
@@ -32,7 +32,7 @@ void SelectionOverlay::DrawMask(QPainter& p, const uint8_t* rgba, uint32_t width
     p.restore();
 }
 
-void SelectionOverlay::PaintMasks(QPainter& p, const CanvasController& canvas, EngineService& engine,
+void SelectionOverlay::PaintMasks(QPainter& p, const SelectionController& selection, EngineService& engine,
                                   const QRectF& source, const QRectF& view) {
     const Engine& document = engine.Engine();
     const uint32_t w = engine.CanvasWidth(), h = engine.CanvasHeight();
@@ -46,14 +46,14 @@ void SelectionOverlay::PaintMasks(QPainter& p, const CanvasController& canvas, E
     }
     const std::vector<uint8_t>* mask = engine.GetSelectionMask();
     if (!mask) return;
-    const bool pink = canvas.LastSelectionIsAi();
+    const bool pink = selection.LastSelectionIsAi();
     if (!ants_.Ensure(document.DocumentId(), document.SelectionGeneration(), *mask, w, h, pink)) return;
-    if (!pink) ants_.WriteDashes(canvas.MarchingAntsOffset());
+    if (!pink) ants_.WriteDashes(selection.MarchingAntsOffset());
     DrawMask(p, ants_.Pixels().data(), ants_.Width(), ants_.Height(), source, view);
 }
 
-void SelectionOverlay::PaintGesture(QPainter& p, const CanvasController& canvas) {
-    const SelectionGesturePreview preview = canvas.SelectionPreview();
+void SelectionOverlay::PaintGesture(QPainter& p, const SelectionController& selection) {
+    const SelectionGesturePreview preview = selection.SelectionPreview();
     if (preview.Kind == SelectionGesturePreview::Shape::None) return;
     QPainterPath path;
     const QRectF box(preview.Box.X, preview.Box.Y, preview.Box.Width, preview.Box.Height);
@@ -72,7 +72,7 @@ void SelectionOverlay::PaintGesture(QPainter& p, const CanvasController& canvas)
         }
         case SelectionGesturePreview::Shape::None: break;
     }
-    const double offset = canvas.MarchingAntsOffset();
+    const double offset = selection.MarchingAntsOffset();
     p.save();
     p.setBrush(Qt::NoBrush);
     p.setRenderHint(QPainter::Antialiasing, false);
@@ -83,8 +83,8 @@ void SelectionOverlay::PaintGesture(QPainter& p, const CanvasController& canvas)
     p.restore();
 }
 
-void SelectionOverlay::PaintMovePreview(QPainter& p, const CanvasController& canvas) {
-    const std::optional<CanvasController::FloatingMovePreview> preview = canvas.MovePreview();
+void SelectionOverlay::PaintMovePreview(QPainter& p, const SelectionController& selection) {
+    const std::optional<SelectionController::FloatingMovePreview> preview = selection.MovePreview();
     if (!preview || preview->Pixels.size() < uint64_t{preview->Width} * preview->Height * 4) return;
     const QRectF rect(preview->Rect.X, preview->Rect.Y, preview->Rect.Width, preview->Rect.Height);
     DrawMask(p, preview->Pixels.data(), preview->Width, preview->Height, QRectF(0, 0, preview->Width, preview->Height),

@@ -3,12 +3,12 @@
 #include <QFont>
 #include <QFontMetricsF>
 
-#include "shell/canvas/CanvasController.h"
+#include "shell/canvas/VectorController.h"
 
 namespace zamo {
 
-void PaintShapeAngleLabel(QPainter& p, const CanvasController& canvas) {
-    const std::optional<CanvasController::AngleLabel> label = canvas.ShapeAngleLabel();
+void PaintShapeAngleLabel(QPainter& p, const VectorController& vector) {
+    const std::optional<VectorController::AngleLabel> label = vector.ShapeAngleLabel();
     if (!label) return;
     p.save();
     QFont font;

@@ -4,10 +4,10 @@
 
 namespace zamo {
 
-class CanvasController;
+class VectorController;
 
 // The whole-degree angle of a Shift-snapped line or arrow drag, in white
 // beside the pointer.
-void PaintShapeAngleLabel(QPainter& p, const CanvasController& canvas);
+void PaintShapeAngleLabel(QPainter& p, const VectorController& vector);
 
 }  // namespace zamo

@@ -4,7 +4,7 @@
 #include <QPen>
 #include <QPolygonF>
 
-#include "shell/canvas/CanvasController.h"
+#include "shell/canvas/VectorController.h"
 #include "shell/svg/SvgEditController.h"
 
 namespace zamo {
@@ -14,8 +14,8 @@ QColor ToQColor(const Rgba& c) { return {c[0], c[1], c[2], c[3]}; }
 
 }  // namespace
 
-void PaintSvgEditOverlay(QPainter& p, CanvasController& canvas) {
-    const std::vector<SvgOverlayItem> items = canvas.SvgOverlay();
+void PaintSvgEditOverlay(QPainter& p, VectorController& vector) {
+    const std::vector<SvgOverlayItem> items = vector.SvgOverlay();
     if (items.empty()) return;
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);

@@ -10,7 +10,7 @@
 #include <algorithm>
 
 #include "app/QtUiDispatcher.h"
-#include "shell/canvas/CanvasController.h"
+#include "shell/canvas/TextEditController.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/text/TextEditViewModel.h"
 #include "shell/tools/TextEditSession.h"
@@ -31,8 +31,8 @@ QPen DashedPen() {
 
 }  // namespace
 
-void PaintTextSelection(QPainter& p, const CanvasController& canvas) {
-    const auto quads = canvas.TextSelectionOverlay();
+void PaintTextSelection(QPainter& p, const TextEditController& text) {
+    const auto quads = text.TextSelectionOverlay();
     if (quads.empty()) return;
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
@@ -42,11 +42,11 @@ void PaintTextSelection(QPainter& p, const CanvasController& canvas) {
     p.restore();
 }
 
-void PaintTextFrameAndCaret(QPainter& p, const CanvasController& canvas, double devicePixelRatio) {
-    if (!canvas.ActiveTextEdit()) return;
+void PaintTextFrameAndCaret(QPainter& p, const TextEditController& text, double devicePixelRatio) {
+    if (!text.ActiveTextEdit()) return;
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    if (const std::optional<TextFrameGeometry> frame = canvas.TryGetTextFrame()) {
+    if (const std::optional<TextFrameGeometry> frame = text.TryGetTextFrame()) {
         const auto& c = frame->Corners;
         p.setPen(DashedPen());
         p.setBrush(Qt::NoBrush);
@@ -59,7 +59,7 @@ void PaintTextFrameAndCaret(QPainter& p, const CanvasController& canvas, double 
         for (const PointD& corner : c) p.drawRect(QRectF(corner.X - half, corner.Y - half, 2 * half, 2 * half));
         p.drawEllipse(ToQt(frame->RotateHandle), 5, 5);
     }
-    if (const auto caret = canvas.TextCaretOverlay()) {
+    if (const auto caret = text.TextCaretOverlay()) {
         // One physical pixel of white inside a three-pixel black edge.
         const double r = std::max(0.01, devicePixelRatio);
         p.setPen(QPen(Qt::black, 3 / r, Qt::SolidLine, Qt::FlatCap));
@@ -75,7 +75,7 @@ TextEditorCommands TextEditorCommands::Of(TextEditViewModel& commands) {
             [&commands] { commands.CancelTextEditCommand().Execute({}); }, &commands.TextEditorFocusRequested};
 }
 
-TextEditorOverlay::TextEditorOverlay(CanvasController& canvas, TextEditorCommands commands, QWidget* parent)
+TextEditorOverlay::TextEditorOverlay(TextEditController& canvas, TextEditorCommands commands, QWidget* parent)
     : QPlainTextEdit(parent), canvas_(canvas), commands_(std::move(commands)) {
     setObjectName(QStringLiteral("EditorTextBox"));
     setAccessibleName(QStringLiteral("Active canvas text editor"));

@@ -12,7 +12,7 @@
 
 namespace zamo {
 
-class CanvasController;
+class TextEditController;
 class TextEditSession;
 class TextEditViewModel;
 
@@ -27,8 +27,8 @@ struct TextEditorCommands {
 // The text being edited: its selection as translucent quads (drawn right
 // over the document), and later its dashed frame with the corner and
 // rotation handles and the two-tone caret.
-void PaintTextSelection(QPainter& p, const CanvasController& canvas);
-void PaintTextFrameAndCaret(QPainter& p, const CanvasController& canvas, double devicePixelRatio);
+void PaintTextSelection(QPainter& p, const TextEditController& text);
+void PaintTextFrameAndCaret(QPainter& p, const TextEditController& text, double devicePixelRatio);
 
 // The keyboard end of the canvas's text edit: an invisible text box at the
 // caret that holds the focus while a text is edited, so typing, pasting,
@@ -40,7 +40,7 @@ void PaintTextFrameAndCaret(QPainter& p, const CanvasController& canvas, double 
 class TextEditorOverlay final : public QPlainTextEdit {
     Q_OBJECT
 public:
-    TextEditorOverlay(CanvasController& canvas, TextEditorCommands commands, QWidget* parent);
+    TextEditorOverlay(TextEditController& canvas, TextEditorCommands commands, QWidget* parent);
     ~TextEditorOverlay() override;
 
     // Shown with the canvas's session, hidden and emptied without one.
@@ -62,7 +62,7 @@ private:
     // The edit keys the box leaves to the layout and the commands.
     bool HandleEditKey(QKeyEvent* e);
 
-    CanvasController& canvas_;
+    TextEditController& canvas_;
     TextEditorCommands commands_;
     // Compared only: the session the box follows.
     const TextEditSession* session_ = nullptr;

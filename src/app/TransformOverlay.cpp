@@ -1,6 +1,7 @@
 #include "app/TransformOverlay.h"
 
-#include "shell/canvas/CanvasController.h"
+#include "shell/canvas/CanvasContext.h"
+#include "shell/canvas/TransformController.h"
 
 namespace zamo {
 
@@ -33,14 +34,14 @@ void PaintModeOverlay(QPainter& p, const TransformModeOverlay& o) {
 
 }  // namespace
 
-void PaintTransformOverlay(QPainter& p, const CanvasController& canvas) {
-    if (canvas.Tool() != ToolKind::Transform) return;
-    const std::optional<TransformFrame> frame = canvas.TransformedFrame();
+void PaintTransformOverlay(QPainter& p, const TransformController& transform) {
+    if (transform.Context().Tool() != ToolKind::Transform) return;
+    const std::optional<TransformFrame> frame = transform.TransformedFrame();
     if (!frame) return;
     const TransformFrame& f = *frame;
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    if (const std::optional<TransformModeOverlay> mode = canvas.TransformModeOverlayGeometry()) {
+    if (const std::optional<TransformModeOverlay> mode = transform.TransformModeOverlayGeometry()) {
         PaintModeOverlay(p, *mode);
         p.restore();
         return;

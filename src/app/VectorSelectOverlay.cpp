@@ -1,6 +1,6 @@
 #include "app/VectorSelectOverlay.h"
 
-#include "shell/canvas/CanvasController.h"
+#include "shell/canvas/VectorController.h"
 
 namespace zamo {
 
@@ -12,17 +12,17 @@ const QColor Accent(0x00, 0x78, 0xD4);
 
 }  // namespace
 
-void PaintVectorSelectOverlay(QPainter& p, const CanvasController& canvas) {
-    const std::optional<CanvasController::VectorSelectionGeometry> g = canvas.VectorSelectionOverlay();
-    const std::vector<PointD> preview = canvas.VectorDragPreviewOutline();
-    const std::optional<PointD> snap = canvas.ConnectorSnapMarker();
-    const std::vector<CanvasController::PortMarker> ports = canvas.ConnectionPorts();
+void PaintVectorSelectOverlay(QPainter& p, const VectorController& vector) {
+    const std::optional<VectorController::VectorSelectionGeometry> g = vector.VectorSelectionOverlay();
+    const std::vector<PointD> preview = vector.VectorDragPreviewOutline();
+    const std::optional<PointD> snap = vector.ConnectorSnapMarker();
+    const std::vector<VectorController::PortMarker> ports = vector.ConnectionPorts();
     if (!g && preview.empty() && !snap && ports.empty()) return;
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     const QPen accentPen(Accent, 1.5, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
     const QPen handlePen(Accent, 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
-    for (const CanvasController::PortMarker& port : ports) {
+    for (const VectorController::PortMarker& port : ports) {
         if (port.SnapTarget) {
             p.setPen(accentPen);
             p.setBrush(Qt::white);

@@ -14,6 +14,9 @@
 #include "app/CanvasView.h"
 #include "engine/IVectorRasterizer.h"
 #include "shell/canvas/ICanvasWorkspace.h"
+#include "shell/canvas/PaintingController.h"
+#include "shell/canvas/RetouchController.h"
+#include "shell/canvas/VectorController.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
 
@@ -77,7 +80,7 @@ protected:
         view = std::make_unique<CanvasView>(ui, nullptr, &clock);
         view->resize(400, 300);
         view->Controller().SetWorkspace(&workspace);
-        view->Controller().PressureSensitivity = false;
+        view->Controller().Painting().PressureSensitivity = false;
         service = ServiceWith(ui, Pattern());
         view->show();
         view->SetEngine(service.get());
@@ -165,7 +168,7 @@ TEST_F(CanvasCloneRecolorTest, TheArmedPanelPicksTheSourceAndAStrokeWithoutOneRe
 
 TEST_F(CanvasCloneRecolorTest, RecolorStrokesFloodsAndSamplesAsTheEngineToolDoes) {
     view->Controller().SetTool(ToolKind::Recolor);
-    view->Controller().StrokeColor = Rgba{20, 40, 220, 255};
+    view->Controller().Context().StrokeColor = Rgba{20, 40, 220, 255};
     const std::vector<PointF> path = {{110, 40}, {120, 45}, {135, 50}};
     Stroke(path);
     auto twin = ServiceWith(ui, Pattern());
@@ -207,7 +210,7 @@ TEST_F(CanvasCloneRecolorTest, AStrokeCancelledMidwayLeavesTheDocumentExactlyAsB
             view->SetEngine(service.get());
             view->Controller().Camera().SetPhysicalZoomAt({200, 150}, 1, CanvasCameraMode::Manual);
             view->Controller().SetTool(kind);
-            view->Controller().StrokeColor = Rgba{20, 40, 220, 255};
+            view->Controller().Context().StrokeColor = Rgba{20, 40, 220, 255};
             service->SetCloneSource(120, 85);
             const Bytes before = Pixels();
             const int history = service->HistoryLen();
@@ -228,8 +231,8 @@ TEST_F(CanvasCloneRecolorTest, AStrokeCancelledMidwayLeavesTheDocumentExactlyAsB
 }
 
 TEST_F(CanvasCloneRecolorTest, AShapeDragCommitsTheRecordItsModifiersShapeAndEscapeDropsIt) {
-    view->Controller().StrokeColor = Rgba{10, 20, 30, 255};
-    view->Controller().SecondaryColor = Rgba{200, 100, 50, 255};
+    view->Controller().Context().StrokeColor = Rgba{10, 20, 30, 255};
+    view->Controller().Context().SecondaryColor = Rgba{200, 100, 50, 255};
     workspace.options.ShapeStrokeSize = 4;
     workspace.options.PolygonSides = 7;
     // The shapes committed so far: those of the vector layer the first
@@ -265,7 +268,7 @@ TEST_F(CanvasCloneRecolorTest, AShapeDragCommitsTheRecordItsModifiersShapeAndEsc
         const size_t count = shapes().size();
         Pointer().Press(c.From, c.Keys);
         Pointer().Move(c.To, c.Keys);
-        ASSERT_TRUE(view->Controller().ShapeDragBox());
+        ASSERT_TRUE(view->Controller().Vector().ShapeDragBox());
         EXPECT_EQ(shapes().size(), count) << "nothing is committed before the release";
         Pointer().Release(c.To, c.Keys);
         const std::vector<VectorShape> now = shapes();
@@ -338,7 +341,7 @@ TEST_F(CanvasCloneRecolorTest, TheSourcePreviewShowsHalfTransparentUnderThePoint
     QMouseEvent hover(QEvent::MouseMove, QPointF(At(40, 80)), view->mapToGlobal(QPointF(At(40, 80))), Qt::NoButton,
                       Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(view.get(), &hover);
-    std::optional<CloneOverlayGeometry> g = view->Controller().CloneOverlay();
+    std::optional<CloneOverlayGeometry> g = view->Controller().Retouch().CloneOverlay();
     ASSERT_TRUE(g && g->Preview);
     EXPECT_EQ(g->PreviewEdge, 16);
     EXPECT_DOUBLE_EQ(g->PreviewSize, 16);
@@ -348,10 +351,11 @@ TEST_F(CanvasCloneRecolorTest, TheSourcePreviewShowsHalfTransparentUnderThePoint
     const QColor probe = shown.pixelColor(At(40, 80) + QPoint(3, 3));
     EXPECT_NEAR(probe.red(), 128, 8);
     EXPECT_NEAR(probe.green(), 80, 8);
-    EXPECT_EQ(view->Controller().CloneOverlay()->PreviewGeneration, generation) << "a repaint reuses the preview";
+    EXPECT_EQ(view->Controller().Retouch().CloneOverlay()->PreviewGeneration, generation)
+        << "a repaint reuses the preview";
 
     workspace.armed = true;
-    g = view->Controller().CloneOverlay();
+    g = view->Controller().Retouch().CloneOverlay();
     EXPECT_FALSE(g->Preview);
     EXPECT_TRUE(g->Armed);
     const QColor plain = view->grab().toImage().pixelColor(At(40, 80) + QPoint(3, 3));

@@ -11,6 +11,7 @@
 #include "CanvasTestSupport.h"
 #include "QtTestApplication.h"
 #include "app/CanvasView.h"
+#include "shell/canvas/PaintingController.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
 
 namespace zamo {
@@ -74,10 +75,10 @@ TEST_F(CanvasPointerRingsTest, TheBrushRingFollowsTheToolsSizeAndNeverShrinksBel
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.Tool));
         C().SetTool(c.Tool);
-        C().StrokeSize = c.StrokeSize;
+        C().Context().StrokeSize = c.StrokeSize;
         AtZoom(c.Zoom);
         Hover({150, 120});
-        const std::optional<CanvasController::PointerRing> ring = C().BrushRing();
+        const std::optional<PaintingController::PointerRing> ring = C().Painting().BrushRing();
         ASSERT_EQ(ring.has_value(), c.Radius.has_value());
         if (!ring) continue;
         EXPECT_NEAR(ring->Radius, *c.Radius, 1e-9);
@@ -86,7 +87,7 @@ TEST_F(CanvasPointerRingsTest, TheBrushRingFollowsTheToolsSizeAndNeverShrinksBel
     // Gone with the pointer.
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(view.get(), &leave);
-    EXPECT_FALSE(C().BrushRing());
+    EXPECT_FALSE(C().Painting().BrushRing());
 }
 
 TEST_F(CanvasPointerRingsTest, TheEyedropperSquareFramesTheSampledPixels) {
@@ -107,12 +108,12 @@ TEST_F(CanvasPointerRingsTest, TheEyedropperSquareFramesTheSampledPixels) {
         SCOPED_TRACE(c.Size);
         workspace.options.EyedropperSampleSize = c.Size;
         Hover({150.5, 120.5});
-        EXPECT_EQ(C().EyedropperSquare(), c.Square);
+        EXPECT_EQ(C().Painting().EyedropperSquare(), c.Square);
     }
     // Beside the canvas nothing is sampled.
     Hover({20, 20});
-    EXPECT_FALSE(C().EyedropperSquare());
-    EXPECT_FALSE(C().BrushRing()) << "the eyedropper has no brush ring";
+    EXPECT_FALSE(C().Painting().EyedropperSquare());
+    EXPECT_FALSE(C().Painting().BrushRing()) << "the eyedropper has no brush ring";
 }
 
 }  // namespace

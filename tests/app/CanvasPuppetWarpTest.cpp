@@ -12,6 +12,7 @@
 #include "CanvasTestSupport.h"
 #include "QtTestApplication.h"
 #include "app/CanvasView.h"
+#include "shell/canvas/PuppetWarpController.h"
 #include "shell/engine/EngineService.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
@@ -107,14 +108,14 @@ TEST_F(CanvasPuppetWarpTest, DraggingAPinBendsThePixelsLiveAndTheReleaseCommitsO
 
     // A press 4 pixels beside the middle pin grabs it.
     Pointer().Press(At(103, 52));
-    EXPECT_TRUE(C().IsPuppetWarpDragging());
+    EXPECT_TRUE(C().PuppetWarp().IsPuppetWarpDragging());
     Pointer().Move(At(107, 52));
     Pointer().Move(At(113, 52));
     EXPECT_EQ(Tool().PinCount(), 5);
     EXPECT_NE(Pixels(), before) << "previewed live";
     EXPECT_EQ(service->HistoryLen(), history);
     Pointer().Release(At(113, 52));
-    EXPECT_FALSE(C().IsPuppetWarpDragging());
+    EXPECT_FALSE(C().PuppetWarp().IsPuppetWarpDragging());
     ASSERT_EQ(service->HistoryLen(), history + 1);
     EXPECT_EQ(service->HistoryDescription(history), "Puppet Warp");
     EXPECT_TRUE(Tool().IsActive()) << "the session goes on";
@@ -142,7 +143,7 @@ TEST_F(CanvasPuppetWarpTest, TheOverlayDrawsTheMeshAndPinsWhereTheyAreGrabbed) {
     SelectAll();
     C().SetTool(ToolKind::PuppetWarp);
     PinFive();
-    const std::optional<CanvasController::PuppetWarpOverlayGeometry> g = C().PuppetWarpOverlay();
+    const std::optional<PuppetWarpController::PuppetWarpOverlayGeometry> g = C().PuppetWarp().PuppetWarpOverlay();
     ASSERT_TRUE(g);
     EXPECT_EQ(g->Pins, (std::vector<PointD>{{140, 120}, {260, 120}, {260, 180}, {140, 180}, {200, 150}}));
     EXPECT_EQ(g->MeshEdges.size(), 12u) << "four triangles round the middle pin";
@@ -154,11 +155,11 @@ TEST_F(CanvasPuppetWarpTest, TheOverlayDrawsTheMeshAndPinsWhereTheyAreGrabbed) {
     C().Camera().SetPhysicalZoomAt({200, 150}, 0.5, CanvasCameraMode::Manual);
     const std::optional<PointD> pin = C().Camera().FromCanvas(100, 50);
     ASSERT_TRUE(pin);
-    EXPECT_EQ(C().HitTestPuppetWarpPin(111, 50), 4);
-    EXPECT_EQ(C().HitTestPuppetWarpPin(113, 50), -1);
+    EXPECT_EQ(C().PuppetWarp().HitTestPuppetWarpPin(111, 50), 4);
+    EXPECT_EQ(C().PuppetWarp().HitTestPuppetWarpPin(113, 50), -1);
 
     C().SetTool(ToolKind::Brush);
-    EXPECT_FALSE(C().PuppetWarpOverlay());
+    EXPECT_FALSE(C().PuppetWarp().PuppetWarpOverlay());
 }
 
 // Pins are kept in the layer's own pixels: on a layer offset by (100, 50) a
@@ -174,7 +175,7 @@ TEST_F(CanvasPuppetWarpTest, PinsFollowTheLayerOffset) {
     ASSERT_EQ(Tool().PinCount(), 1);
     EXPECT_EQ(Tool().RestXs()[0], 50);
     EXPECT_EQ(Tool().RestYs()[0], 30);
-    const std::optional<CanvasController::PuppetWarpOverlayGeometry> g = C().PuppetWarpOverlay();
+    const std::optional<PuppetWarpController::PuppetWarpOverlayGeometry> g = C().PuppetWarp().PuppetWarpOverlay();
     ASSERT_TRUE(g);
     EXPECT_EQ(g->Pins, (std::vector<PointD>{{250, 180}}));
 }

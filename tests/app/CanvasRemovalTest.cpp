@@ -11,6 +11,8 @@
 #include "QtTestApplication.h"
 #include "app/CanvasView.h"
 #include "engine/Engine.h"
+#include "shell/canvas/RetouchController.h"
+#include "shell/canvas/SelectionController.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
 
@@ -45,7 +47,7 @@ protected:
         service = ServiceWith(ui, WhiteImage());
         other = ServiceWith(ui, WhiteImage());
         view = ShowAtZoomOne(ui, clock, workspace, *service);
-        view->Controller().StrokeSize = 10;
+        view->Controller().Context().StrokeSize = 10;
     }
     ~CanvasRemovalTest() override {
         view->SetEngine(nullptr);
@@ -81,8 +83,8 @@ TEST_F(CanvasRemovalTest, SmartPatchWithAClassicalMethodSelectsTheStrokeAndRunsA
     EXPECT_EQ(MaskAt(60, 45), 255);
     EXPECT_EQ(MaskAt(40, 50), 0) << "between the discs";
     EXPECT_EQ(MaskAt(20, 56), 0);
-    EXPECT_FALSE(view->Controller().LastSelectionIsAi());
-    EXPECT_TRUE(view->Controller().PendingRemovalPoints().empty());
+    EXPECT_FALSE(view->Controller().Selection().LastSelectionIsAi());
+    EXPECT_TRUE(view->Controller().Retouch().PendingRemovalPoints().empty());
 
     // Three points and more also fill the area they enclose.
     Stroke({At(100, 10), At(180, 10), At(180, 90), At(100, 90)});
@@ -105,13 +107,13 @@ TEST_F(CanvasRemovalTest, AnAiMethodLeavesTheAreaPendingAndAiObjectRemovalAlways
         EXPECT_TRUE(workspace.runs.empty());
         EXPECT_EQ(workspace.statuses,
                   std::vector<std::string>{"Code.Status.AreaSelectedPressApplyInThePanelToApplyIt"});
-        EXPECT_EQ(view->Controller().PendingRemovalPoints(), (Points{{30, 30}, {40, 30}, {40, 40}}));
-        EXPECT_FLOAT_EQ(view->Controller().PendingRemovalRadius(), 5);
-        EXPECT_EQ(view->Controller().PendingRemovalTool(), c.tool);
-        EXPECT_TRUE(view->Controller().LastSelectionIsAi());
+        EXPECT_EQ(view->Controller().Retouch().PendingRemovalPoints(), (Points{{30, 30}, {40, 30}, {40, 40}}));
+        EXPECT_FLOAT_EQ(view->Controller().Retouch().PendingRemovalRadius(), 5);
+        EXPECT_EQ(view->Controller().Retouch().PendingRemovalTool(), c.tool);
+        EXPECT_TRUE(view->Controller().Selection().LastSelectionIsAi());
         EXPECT_EQ(MaskAt(38, 33), 255);
         // The waiting area is drawn as a band of the brush's width along its points.
-        const std::optional<CanvasController::RemovalPath> path = view->Controller().RemovalOverlay();
+        const std::optional<RetouchController::RemovalPath> path = view->Controller().Retouch().RemovalOverlay();
         ASSERT_TRUE(path);
         EXPECT_TRUE(path->Pending);
         EXPECT_EQ(path->Points.size(), 3u);
@@ -121,8 +123,25 @@ TEST_F(CanvasRemovalTest, AnAiMethodLeavesTheAreaPendingAndAiObjectRemovalAlways
     }
     // The next press clears the waiting area.
     Pointer().Press(At(150, 50));
-    EXPECT_TRUE(view->Controller().PendingRemovalPoints().empty());
+    EXPECT_TRUE(view->Controller().Retouch().PendingRemovalPoints().empty());
     Pointer().Release(At(150, 50));
+}
+
+TEST_F(CanvasRemovalTest, ADeselectEndsTheWaitingAreaAndItsTint) {
+    workspace.ai = true;
+    view->Controller().SetTool(ToolKind::SmartPatch);
+    Stroke({At(30, 30), At(40, 30), At(40, 40)});
+    ASSERT_FALSE(view->Controller().Retouch().PendingRemovalPoints().empty());
+    ASSERT_TRUE(view->Controller().Selection().LastSelectionIsAi());
+    // A change that keeps a selection leaves the area waiting.
+    service->NotifySelectionChanged();
+    EXPECT_FALSE(view->Controller().Retouch().PendingRemovalPoints().empty());
+    EXPECT_TRUE(view->Controller().Selection().LastSelectionIsAi());
+    MutableEngine(service).ClearSelection();
+    service->NotifySelectionChanged();
+    EXPECT_TRUE(view->Controller().Retouch().PendingRemovalPoints().empty());
+    EXPECT_FALSE(view->Controller().Selection().LastSelectionIsAi());
+    EXPECT_FALSE(view->Controller().Retouch().RemovalOverlay());
 }
 
 TEST_F(CanvasRemovalTest, SpotRemovalSetsTheSelectionAsideForTheRunToPutBack) {

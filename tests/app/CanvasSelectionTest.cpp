@@ -10,8 +10,10 @@
 #include "CanvasTestSupport.h"
 #include "QtTestApplication.h"
 #include "app/CanvasView.h"
+#include "shell/canvas/CropController.h"
 #include "shell/canvas/ICanvasWorkspace.h"
 #include "shell/canvas/MagneticLassoSelection.h"
+#include "shell/canvas/SelectionController.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
 
@@ -137,12 +139,12 @@ TEST_F(CanvasSelectionTest, DragSelectionsCombineByTheirModifiersExactlyAsTheEng
                 Move(At(static_cast<int>(x), static_cast<int>(y)), keys);
                 path.emplace_back(x, y);
             }
-            EXPECT_TRUE(view->Controller().IsSelecting());
+            EXPECT_TRUE(view->Controller().Selection().IsSelecting());
             Release(At(150, 80), keys);
             tool.Expected(MutableEngine(twin), mode, path);
             ASSERT_TRUE(Selection());
             EXPECT_EQ(*Selection(), *MutableEngine(twin).GetSelectionMask());
-            EXPECT_FALSE(view->Controller().IsSelecting());
+            EXPECT_FALSE(view->Controller().Selection().IsSelecting());
         }
     }
     EXPECT_EQ(Pixels(), pixels);
@@ -153,7 +155,7 @@ TEST_F(CanvasSelectionTest, PolygonClicksCloseNearTheFirstPointOrByDoubleClick) 
     view->Controller().SetTool(ToolKind::PolygonSelect);
     const Points corners{{10, 10}, {120, 15}, {100, 90}, {20, 70}};
     for (const auto& [x, y] : corners) Click(At(static_cast<int>(x), static_cast<int>(y)));
-    EXPECT_EQ(view->Controller().SelectionPolygon(), corners);
+    EXPECT_EQ(view->Controller().Selection().SelectionPolygon(), corners);
     EXPECT_FALSE(Selection());
     Click(At(15, 14));  // within 10 pixels of the first click
     auto twin = Twin();
@@ -170,7 +172,7 @@ TEST_F(CanvasSelectionTest, PolygonClicksCloseNearTheFirstPointOrByDoubleClick) 
     QTest::mouseDClick(view.get(), Qt::LeftButton, Qt::ShiftModifier, At(160, 80));
     MutableEngine(twin).CreateSelectionLasso(Points{{150, 10}, {190, 20}, {170, 60}, {160, 80}}, SelectionMode::Add);
     EXPECT_EQ(*Selection(), *MutableEngine(twin).GetSelectionMask());
-    EXPECT_TRUE(view->Controller().SelectionPolygon().empty());
+    EXPECT_TRUE(view->Controller().Selection().SelectionPolygon().empty());
 }
 
 TEST_F(CanvasSelectionTest, TheMagneticLassoSelectsTheRingTracedAlongTheEdges) {
@@ -235,7 +237,7 @@ TEST_F(CanvasSelectionTest, EscapeALostGrabOrADocumentSwitchLeaveDocumentSelecti
         EXPECT_EQ(Pixels(), pixels);
         EXPECT_EQ(service->HistoryLen(), history);
         EXPECT_FALSE(MutableEngine(other).GetSelectionMask());
-        EXPECT_FALSE(view->Controller().IsSelecting());
+        EXPECT_FALSE(view->Controller().Selection().IsSelecting());
     };
     const std::vector<Cancel> cancels = Cancels(*other);
     for (ToolKind tool : {ToolKind::Select, ToolKind::EllipseSelect, ToolKind::Lasso}) {
@@ -266,7 +268,7 @@ TEST_F(CanvasSelectionTest, EscapeALostGrabOrADocumentSwitchLeaveDocumentSelecti
             ShowFixtureDocument();
             unchanged(escape ? "polygon escape" : "polygon switch");
             Click(At(42, 21));  // would have closed the polygon: now it starts a new one
-            EXPECT_EQ(view->Controller().SelectionPolygon().size(), 1u);
+            EXPECT_EQ(view->Controller().Selection().SelectionPolygon().size(), 1u);
             QTest::keyClick(view.get(), Qt::Key_Escape);
         }
     }
@@ -276,7 +278,7 @@ TEST_F(CanvasSelectionTest, EscapeALostGrabOrADocumentSwitchLeaveDocumentSelecti
     service->EnterQuickMask();
     Press(At(60, 50));
     Move(At(90, 55));
-    EXPECT_TRUE(view->Controller().IsQuickMaskDragging());
+    EXPECT_TRUE(view->Controller().Selection().IsQuickMaskDragging());
     QTest::keyClick(view.get(), Qt::Key_Escape);
     Release(At(90, 55));
     EXPECT_FALSE(E().QuickMaskActive());
@@ -285,7 +287,7 @@ TEST_F(CanvasSelectionTest, EscapeALostGrabOrADocumentSwitchLeaveDocumentSelecti
 
 TEST_F(CanvasSelectionTest, QuickMaskStrokesPaintTheMaskAndAltErases) {
     view->Controller().SetTool(ToolKind::Brush);
-    view->Controller().StrokeSize = 12;
+    view->Controller().Context().StrokeSize = 12;
     service->EnterQuickMask();
     const int history = service->HistoryLen();
     const Bytes pixels = Pixels();
@@ -338,7 +340,7 @@ TEST_F(CanvasSelectionTest, QuickMaskStrokesPaintTheMaskAndAltErases) {
 TEST_F(CanvasSelectionTest, MarchingAntsDashTheBorderAndTheBitmapIsBuiltOncePerSelection) {
     E().CreateSelectionRect(40, 30, 80, 60, SelectionMode::Replace);
     service->NotifySelectionChanged();
-    const uint32_t offset = view->Controller().MarchingAntsOffset();
+    const uint32_t offset = view->Controller().Selection().MarchingAntsOffset();
     QImage g = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
     auto dash = [&](int x, int y) { return (x + y + offset) % 8 < 4 ? QColor(255, 255, 255) : QColor(0, 0, 0); };
     for (const auto& [x, y] : Points{{40, 30}, {42, 30}, {45, 30}, {80, 47}, {61, 60}, {40, 55}})
@@ -349,7 +351,7 @@ TEST_F(CanvasSelectionTest, MarchingAntsDashTheBorderAndTheBitmapIsBuiltOncePerS
 
     // The ants timer moves the dashes without building the bitmap again.
     ui.AdvanceBy(50ms);
-    EXPECT_EQ(view->Controller().MarchingAntsOffset(), (offset + 1) % 8);
+    EXPECT_EQ(view->Controller().Selection().MarchingAntsOffset(), (offset + 1) % 8);
     g = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(g.pixelColor(At(42, 30)), (42 + 30 + offset + 1) % 8 < 4 ? QColor(255, 255, 255) : QColor(0, 0, 0));
     EXPECT_EQ(view->Selection().Ants().BuildCount(), builds);
@@ -362,20 +364,20 @@ TEST_F(CanvasSelectionTest, TheGesturePreviewFollowsThePointer) {
     view->Controller().SetTool(ToolKind::Select);
     Press(At(20, 10));
     Move(At(70, 50));
-    SelectionGesturePreview preview = view->Controller().SelectionPreview();
+    SelectionGesturePreview preview = view->Controller().Selection().SelectionPreview();
     EXPECT_EQ(preview.Kind, SelectionGesturePreview::Shape::Rectangle);
     EXPECT_EQ(preview.Box, (CanvasRect{120, 110, 50, 40}));
     const QImage g = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QColor edge = g.pixelColor(120, 130);
     EXPECT_TRUE(edge == QColor(255, 255, 255) || edge == QColor(0, 0, 0)) << "dashed outline on the marquee";
     Release(At(70, 50));
-    EXPECT_EQ(view->Controller().SelectionPreview().Kind, SelectionGesturePreview::Shape::None);
+    EXPECT_EQ(view->Controller().Selection().SelectionPreview().Kind, SelectionGesturePreview::Shape::None);
 
     view->Controller().SetTool(ToolKind::PolygonSelect);
     Click(At(10, 10));
     Click(At(60, 10));
     Move(At(60, 60));
-    preview = view->Controller().SelectionPreview();
+    preview = view->Controller().Selection().SelectionPreview();
     EXPECT_EQ(preview.Kind, SelectionGesturePreview::Shape::Polyline);
     EXPECT_EQ(preview.Points.size(), 2u);
     ASSERT_TRUE(preview.RubberBandEnd);
@@ -392,8 +394,8 @@ TEST_F(CanvasCropTest, ADraggedRectangleCropsOnEnterAsOneUndoableStep) {
     Move(At(80, 40));
     Move(At(120, 70));
     Release(At(120, 70));
-    ASSERT_TRUE(view->Controller().IsCropPending());
-    const std::optional<CropPreview> preview = view->Controller().CropPreviewGeometry();
+    ASSERT_TRUE(view->Controller().Crop().IsCropPending());
+    const std::optional<CropPreview> preview = view->Controller().Crop().CropPreviewGeometry();
     ASSERT_TRUE(preview);
     EXPECT_EQ(preview->Rect, (CanvasRect{120, 110, 100, 60}));
     EXPECT_EQ(preview->Width, 100u);
@@ -404,7 +406,7 @@ TEST_F(CanvasCropTest, ADraggedRectangleCropsOnEnterAsOneUndoableStep) {
     EXPECT_EQ(service->HistoryLen(), history) << "nothing is cropped before Enter";
 
     QTest::keyClick(view.get(), Qt::Key_Return);
-    EXPECT_FALSE(view->Controller().IsCropPending());
+    EXPECT_FALSE(view->Controller().Crop().IsCropPending());
     EXPECT_EQ(E().GetCanvasSize(), (std::pair<int32_t, int32_t>{100, 60}));
     EXPECT_EQ(service->HistoryLen(), history + 1);
     const Layer& layer = *E().GetDocument().Layers[0];
@@ -418,7 +420,7 @@ TEST_F(CanvasCropTest, HandlesMoveAndResizeThePendingRectangleAndAClickIsNoCrop)
     view->Controller().SetTool(ToolKind::Crop);
     CanvasController& c = view->Controller();
     Click(At(50, 50));
-    EXPECT_FALSE(c.IsCropPending()) << "a click is not a rectangle";
+    EXPECT_FALSE(c.Crop().IsCropPending()) << "a click is not a rectangle";
 
     Press(At(20, 10));
     Move(At(120, 70));
@@ -427,13 +429,13 @@ TEST_F(CanvasCropTest, HandlesMoveAndResizeThePendingRectangleAndAClickIsNoCrop)
     Press(At(60, 40));
     Move(At(70, 45));
     Release(At(70, 45));
-    EXPECT_EQ(c.CropRectangle(), (std::array<float, 4>{30, 15, 130, 75}));
+    EXPECT_EQ(c.Crop().CropRectangle(), (std::array<float, 4>{30, 15, 130, 75}));
     // The top-left handle moves only the left and top edges, past the right
     // edge as well: the rectangle is read normalised.
     Press(At(30, 15));
     Move(At(150, 20));
     Release(At(150, 20));
-    EXPECT_EQ(c.CropRectangle(), (std::array<float, 4>{130, 20, 150, 75}));
+    EXPECT_EQ(c.Crop().CropRectangle(), (std::array<float, 4>{130, 20, 150, 75}));
     // Hovering a side handle shows the resize cursor.
     Move(At(150, 50));
     QMouseEvent hover(QEvent::MouseMove, QPointF(At(150, 50)), view->mapToGlobal(QPointF(At(150, 50))), Qt::NoButton,
@@ -445,9 +447,9 @@ TEST_F(CanvasCropTest, HandlesMoveAndResizeThePendingRectangleAndAClickIsNoCrop)
     Press(At(180, 80));
     Move(At(260, 140));
     Release(At(260, 140));
-    ASSERT_TRUE(c.CropPreviewGeometry());
-    EXPECT_EQ(c.CropPreviewGeometry()->Width, 20u);
-    EXPECT_EQ(c.CropPreviewGeometry()->Height, 20u);
+    ASSERT_TRUE(c.Crop().CropPreviewGeometry());
+    EXPECT_EQ(c.Crop().CropPreviewGeometry()->Width, 20u);
+    EXPECT_EQ(c.Crop().CropPreviewGeometry()->Height, 20u);
     QTest::keyClick(view.get(), Qt::Key_Enter);
     EXPECT_EQ(E().GetCanvasSize(), (std::pair<int32_t, int32_t>{20, 20}));
 }
@@ -471,7 +473,7 @@ TEST_F(CanvasCropTest, EscapeALostGrabOrADocumentSwitchCropNothing) {
         cancel();
         Release(At(120, 70));
         QTest::keyClick(view.get(), Qt::Key_Return);
-        EXPECT_FALSE(view->Controller().IsCropPending());
+        EXPECT_FALSE(view->Controller().Crop().IsCropPending());
         EXPECT_EQ(E().GetCanvasSize(), (std::pair<int32_t, int32_t>{W, H}));
         EXPECT_EQ(Pixels(), pixels);
         EXPECT_EQ(service->HistoryLen(), history);
@@ -485,10 +487,10 @@ TEST_F(CanvasCropTest, EscapeALostGrabOrADocumentSwitchCropNothing) {
 TEST_F(CanvasCropTest, ChoosingTheToolWithASelectionStartsFromItsBounds) {
     E().CreateSelectionRect(10, 5, 19, 7, SelectionMode::Replace);
     view->Controller().SetTool(ToolKind::Crop);
-    EXPECT_TRUE(view->Controller().IsCropPending());
-    EXPECT_EQ(view->Controller().CropRectangle(), (std::array<float, 4>{10, 5, 20, 8}));
+    EXPECT_TRUE(view->Controller().Crop().IsCropPending());
+    EXPECT_EQ(view->Controller().Crop().CropRectangle(), (std::array<float, 4>{10, 5, 20, 8}));
     view->Controller().SetTool(ToolKind::Brush);
-    EXPECT_FALSE(view->Controller().IsCropPending());
+    EXPECT_FALSE(view->Controller().Crop().IsCropPending());
 }
 
 TEST_F(CanvasSelectionTest, TheMoveToolCarriesTheSelectedPixelsAndDropsThemAsOneStep) {
@@ -496,17 +498,18 @@ TEST_F(CanvasSelectionTest, TheMoveToolCarriesTheSelectedPixelsAndDropsThemAsOne
     view->Controller().SetTool(ToolKind::Move);
     const int history = service->HistoryLen();
     Press(At(100, 30));
-    ASSERT_TRUE(view->Controller().IsMovingSelection());
+    ASSERT_TRUE(view->Controller().Selection().IsMovingSelection());
     Move(At(120, 35));
     Move(At(130, 40));
     // The preview stands at the offset; the document under it has the hole.
-    const std::optional<CanvasController::FloatingMovePreview> preview = view->Controller().MovePreview();
+    const std::optional<SelectionController::FloatingMovePreview> preview =
+        view->Controller().Selection().MovePreview();
     ASSERT_TRUE(preview);
     EXPECT_EQ(preview->Rect, (CanvasRect{220, 130, 40, 30}));
     const QImage g = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(g.pixelColor(At(135, 45)), QColor(0, 160, 0)) << "the lifted green, drawn at the offset";
     Release(At(130, 40));
-    EXPECT_FALSE(view->Controller().IsMovingSelection());
+    EXPECT_FALSE(view->Controller().Selection().IsMovingSelection());
 
     auto twin = Twin();
     Engine& t = MutableEngine(twin);
@@ -553,9 +556,10 @@ TEST_F(CanvasSelectionTest, TheMovePreviewStaysSharpAtFourHundredPercentAndShows
     const std::optional<PointD> press = view->Controller().Camera().ToScreen(105, 35);
     ASSERT_TRUE(press);
     Press(QPoint(static_cast<int>(press->X), static_cast<int>(press->Y)));
-    ASSERT_TRUE(view->Controller().IsMovingSelection());
+    ASSERT_TRUE(view->Controller().Selection().IsMovingSelection());
     service->MoveSelectionTo(105 + 12.5f, 35 - 3);
-    const std::optional<CanvasController::FloatingMovePreview> preview = view->Controller().MovePreview();
+    const std::optional<SelectionController::FloatingMovePreview> preview =
+        view->Controller().Selection().MovePreview();
     ASSERT_TRUE(preview);
     const std::optional<PointD> corner = view->Controller().Camera().ToScreen(100 + 12.5f, 30 - 3);
     EXPECT_EQ(preview->Rect, (CanvasRect{corner->X, corner->Y, 40, 40})) << "10 x 10 pixels at 400 %";
@@ -592,7 +596,7 @@ TEST_F(CanvasSelectionTest, TheWorkspacesSettingsAndStatusLineReachTheSelectionT
     EXPECT_EQ(*Selection(), *MutableEngine(twin).GetSelectionMask()) << "tolerance 0, no anti-aliasing";
 
     view->Controller().SetTool(ToolKind::Brush);
-    view->Controller().StrokeSize = 9;
+    view->Controller().Context().StrokeSize = 9;
     service->EnterQuickMask();
     Click(At(40, 40));
     MutableEngine(twin).EnterQuickMask();
@@ -615,8 +619,8 @@ TEST_F(CanvasCropTest, PerspectiveCornersAreDraggedOntoTheCanvasAndEnterStraight
     view->Controller().SetWorkspace(&workspace);
     CanvasController& c = view->Controller();
     c.SetTool(ToolKind::PerspectiveCrop);
-    ASSERT_TRUE(c.IsPerspectiveCropInitialized());
-    EXPECT_EQ(c.PerspectiveCropCorners(),
+    ASSERT_TRUE(c.Crop().IsPerspectiveCropInitialized());
+    EXPECT_EQ(c.Crop().PerspectiveCropCorners(),
               (std::array<PointD, 4>{PointD{20, 10}, PointD{180, 10}, PointD{180, 90}, PointD{20, 90}}));
     const int history = service->HistoryLen();
 
@@ -626,19 +630,19 @@ TEST_F(CanvasCropTest, PerspectiveCornersAreDraggedOntoTheCanvasAndEnterStraight
     Press(At(180, 90));
     Move(At(260, 150));  // beyond the canvas: pinned to its corner
     Release(At(260, 150));
-    EXPECT_EQ(c.PerspectiveCropCorners()[0], (PointD{30, 15}));
-    EXPECT_EQ(c.PerspectiveCropCorners()[2], (PointD{W, H}));
+    EXPECT_EQ(c.Crop().PerspectiveCropCorners()[0], (PointD{30, 15}));
+    EXPECT_EQ(c.Crop().PerspectiveCropCorners()[2], (PointD{W, H}));
 
     // Escape puts the corners back; a bow tie is refused with the status and kept.
     QTest::keyClick(view.get(), Qt::Key_Escape);
-    EXPECT_EQ(c.PerspectiveCropCorners()[0], (PointD{20, 10}));
+    EXPECT_EQ(c.Crop().PerspectiveCropCorners()[0], (PointD{20, 10}));
     Press(At(180, 90));
     Move(At(20, 50));
     Release(At(20, 50));
     QTest::keyClick(view.get(), Qt::Key_Return);
     EXPECT_EQ(workspace.Status,
               (std::vector<std::string>{"Code.Status.PerspectiveCropTheFourCornersMustFormAConvexNonD"}));
-    EXPECT_TRUE(c.IsPerspectiveCropInitialized());
+    EXPECT_TRUE(c.Crop().IsPerspectiveCropInitialized());
     EXPECT_EQ(service->HistoryLen(), history);
 
     QTest::keyClick(view.get(), Qt::Key_Escape);
@@ -646,7 +650,7 @@ TEST_F(CanvasCropTest, PerspectiveCornersAreDraggedOntoTheCanvasAndEnterStraight
     Move(At(30, 15));
     Release(At(30, 15));
     QTest::keyClick(view.get(), Qt::Key_Return);
-    EXPECT_FALSE(c.IsPerspectiveCropInitialized());
+    EXPECT_FALSE(c.Crop().IsPerspectiveCropInitialized());
     // The twin straightens and crops its whole document by the same call.
     auto twin = Twin();
     const std::array<PointD, 4> quad{PointD{30, 15}, PointD{180, 10}, PointD{180, 90}, PointD{20, 90}};

@@ -9,6 +9,7 @@
 #include "CanvasTestSupport.h"
 #include "QtTestApplication.h"
 #include "app/CanvasView.h"
+#include "shell/canvas/VectorController.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
 
 namespace zamo {
@@ -54,7 +55,7 @@ TEST_F(CanvasShapeAngleLabelTest, ALineDraggedWithShiftShowsItsSnappedWholeDegre
         const CanvasPointer pointer{view.get(), ui};
         pointer.Press({150, 120}, c.Keys);
         pointer.Move({150 + 77, 120 + 64}, c.Keys);
-        const auto label = view->Controller().ShapeAngleLabel();
+        const auto label = view->Controller().Vector().ShapeAngleLabel();
         if (!c.Text) {
             EXPECT_FALSE(label);
         } else {
@@ -71,7 +72,7 @@ TEST_F(CanvasShapeAngleLabelTest, ALineDraggedWithShiftShowsItsSnappedWholeDegre
         }
         QTest::keyClick(view.get(), Qt::Key_Escape);
         pointer.Release({150 + 77, 120 + 64}, c.Keys);
-        EXPECT_FALSE(view->Controller().ShapeAngleLabel());
+        EXPECT_FALSE(view->Controller().Vector().ShapeAngleLabel());
     }
 }
 

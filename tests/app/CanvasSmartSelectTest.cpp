@@ -15,6 +15,7 @@
 #include "QtTestApplication.h"
 #include "app/CanvasView.h"
 #include "engine/Engine.h"
+#include "shell/canvas/SelectionController.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
 
@@ -65,7 +66,7 @@ protected:
         service = ServiceWith(ui, WhiteImage(W, H));
         other = ServiceWith(ui, WhiteImage(W, H));
         view = ShowAtZoomOne(ui, clock, workspace, *service);
-        view->Controller().SetSegmentationProvider(segmenter);
+        view->Controller().Selection().SetSegmentationProvider(segmenter);
         view->Controller().SetTool(ToolKind::SmartSelect);
     }
     ~CanvasSmartSelectTest() override {
@@ -109,7 +110,7 @@ TEST_F(CanvasSmartSelectTest, AClickSendsAPointAndADragABoxAndTheObjectBecomesTh
     EXPECT_EQ(workspace.lastArguments, (std::vector<std::string>{"200", "1"}));
     ASSERT_TRUE(Mask(*service));
     EXPECT_EQ((*Mask(*service))[15 * W + 20], 255);
-    EXPECT_TRUE(view->Controller().LastSelectionIsAi());
+    EXPECT_TRUE(view->Controller().Selection().LastSelectionIsAi());
 
     // A drag from the lower right, past the canvas edge, is a clamped box.
     Drag(At(120, 60), At(230, 40));

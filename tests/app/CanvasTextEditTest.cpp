@@ -16,6 +16,7 @@
 #include "app/CanvasView.h"
 #include "app/TextEditOverlay.h"
 #include "engine/Engine.h"
+#include "shell/canvas/TextEditController.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
 
@@ -48,11 +49,12 @@ protected:
         service = ServiceWith(ui, WhiteImage());
         other = ServiceWith(ui, WhiteImage());
         view = ShowAtZoomOne(ui, clock, workspace, *service);
-        view->Controller().StrokeColor = {0, 0, 0, 255};
+        view->Controller().Context().StrokeColor = {0, 0, 0, 255};
         view->Controller().SetTool(ToolKind::Text);
         // The keys the canvas gets during an edit type through this box.
         workspace.box = new TextEditorOverlay(
-            Canvas(), {[this] { Canvas().CommitTextEdit(); }, [this] { Canvas().CancelTextEdit(); }, nullptr},
+            Canvas().Text(),
+            {[this] { Canvas().Text().CommitTextEdit(); }, [this] { Canvas().Text().CancelTextEdit(); }, nullptr},
             view.get());
         view->SetTextInput(workspace.box);
     }
@@ -73,7 +75,7 @@ protected:
     void Key(Qt::Key key, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(view.get(), key, m); }
     size_t LayerCount() { return service->Engine().GetDocument().Layers.size(); }
     std::optional<TextData> Data() {
-        const TextEditSession* edit = Canvas().ActiveTextEdit();
+        const TextEditSession* edit = Canvas().Text().ActiveTextEdit();
         return edit ? MutableEngine(service).GetTextLayerData(edit->LayerId()) : std::nullopt;
     }
     const TextData& TopText() { return std::get<TextData>(service->Engine().GetDocument().Layers.back()->Data); }
@@ -84,11 +86,11 @@ protected:
         Click(At(20, 30));
         Type("Hello");
         Key(Qt::Key_Return, Qt::ControlModifier);
-        ASSERT_FALSE(Canvas().ActiveTextEdit());
+        ASSERT_FALSE(Canvas().Text().ActiveTextEdit());
         ASSERT_EQ(TopText().Text, "Hello");
     }
     TextFrameGeometry Frame() {
-        std::optional<TextFrameGeometry> frame = Canvas().TryGetTextFrame();
+        std::optional<TextFrameGeometry> frame = Canvas().Text().TryGetTextFrame();
         EXPECT_TRUE(frame);
         return frame.value_or(TextFrameGeometry{});
     }
@@ -105,7 +107,7 @@ TEST_F(CanvasTextEditTest, TypingAndTheCaretKeysEditANewTextCommittedAsOneUndoab
     const int history = service->HistoryLen();
     const Bytes before = Composite();
     Click(At(20, 30));
-    ASSERT_TRUE(Canvas().ActiveTextEdit());
+    ASSERT_TRUE(Canvas().Text().ActiveTextEdit());
     EXPECT_EQ(LayerCount(), layers) << "the layer comes with the first character";
 
     Type("Helo");
@@ -126,7 +128,7 @@ TEST_F(CanvasTextEditTest, TypingAndTheCaretKeysEditANewTextCommittedAsOneUndoab
     // Tool letters type while editing instead of switching tools.
     EXPECT_EQ(Canvas().Tool(), ToolKind::Text);
     Key(Qt::Key_Return, Qt::ControlModifier);
-    EXPECT_FALSE(Canvas().ActiveTextEdit());
+    EXPECT_FALSE(Canvas().Text().ActiveTextEdit());
     EXPECT_EQ(service->HistoryLen(), history + 1);
     EXPECT_EQ(TopText().Text, "Hello w");
 
@@ -140,8 +142,8 @@ TEST_F(CanvasTextEditTest, ClickingAnExistingTextEditsItAndTheCommitRecordsOneEn
     MakeText();
     const int history = service->HistoryLen();
     Click(At(21, 31));
-    ASSERT_TRUE(Canvas().ActiveTextEdit());
-    EXPECT_EQ(Canvas().ActiveTextEdit()->Text(), "Hello");
+    ASSERT_TRUE(Canvas().Text().ActiveTextEdit());
+    EXPECT_EQ(Canvas().Text().ActiveTextEdit()->Text(), "Hello");
     Key(Qt::Key_End);
     Type("!");
     EXPECT_EQ(Data()->Text, "Hello!");
@@ -165,7 +167,7 @@ TEST_F(CanvasTextEditTest, EscapeAndADocumentSwitchPutTheTextBackAsItWas) {
         const Bytes before = Composite();
         const size_t layers = LayerCount();
         Click(At(21, 31));
-        ASSERT_TRUE(Canvas().ActiveTextEdit());
+        ASSERT_TRUE(Canvas().Text().ActiveTextEdit());
         Key(Qt::Key_Backspace);
         Type("XYZ");
         EXPECT_NE(Composite(), before);
@@ -176,7 +178,7 @@ TEST_F(CanvasTextEditTest, EscapeAndADocumentSwitchPutTheTextBackAsItWas) {
             view->SetEngine(service.get());
             view->Controller().Camera().SetPhysicalZoomAt({200, 150}, 1, CanvasCameraMode::Manual);
         }
-        EXPECT_FALSE(Canvas().ActiveTextEdit());
+        EXPECT_FALSE(Canvas().Text().ActiveTextEdit());
         EXPECT_EQ(TopText().Text, "Hello");
         EXPECT_EQ(Composite(), before);
         EXPECT_EQ(LayerCount(), layers);
@@ -200,7 +202,7 @@ TEST_F(CanvasTextEditTest, CornerDragsScaleTheFontAndShiftRotationSnapsTo15Degre
 
     // Out to twice the diagonal from the opposite corner: twice the size.
     Pointer().Press(Q(br));
-    EXPECT_TRUE(Canvas().IsTextTransformDragging());
+    EXPECT_TRUE(Canvas().Text().IsTextTransformDragging());
     Pointer().Move(Q({tl.X + 2 * (br.X - tl.X), tl.Y + 2 * (br.Y - tl.Y)}));
     EXPECT_NEAR(Data()->Size, 40, 0.5);
     EXPECT_NEAR(Data()->X, 20, 1e-4) << "the text grows from its own origin";
@@ -224,7 +226,7 @@ TEST_F(CanvasTextEditTest, CornerDragsScaleTheFontAndShiftRotationSnapsTo15Degre
         const double a = std::atan2(h.Y - c.Y, h.X - c.X) + t.degrees * std::numbers::pi / 180;
         const double r = std::hypot(h.X - c.X, h.Y - c.Y) * 3;
         Pointer().Press(Q(h));
-        ASSERT_TRUE(Canvas().IsTextTransformDragging());
+        ASSERT_TRUE(Canvas().Text().IsTextTransformDragging());
         const QPoint to = Q({c.X + r * std::cos(a), c.Y + r * std::sin(a)});
         Pointer().Move(to, Qt::ShiftModifier);
         Pointer().Release(to, Qt::ShiftModifier);
@@ -245,11 +247,11 @@ TEST_F(CanvasTextEditTest, AFrameDragCancelledMidwayLeavesTheDocumentAsBefore) {
         const TextFrameGeometry frame = Frame();
         const PointD topMiddle{(frame.Corners[0].X + frame.Corners[1].X) / 2, frame.Corners[0].Y};
         Pointer().Press(Q(topMiddle));
-        ASSERT_TRUE(Canvas().IsTextTransformDragging());
+        ASSERT_TRUE(Canvas().Text().IsTextTransformDragging());
         Pointer().Move(Q({topMiddle.X + 30, topMiddle.Y + 20}));
         EXPECT_NEAR(Data()->X, 50, 1e-3);
         cancel();
-        EXPECT_FALSE(Canvas().IsTextTransformDragging());
+        EXPECT_FALSE(Canvas().Text().IsTextTransformDragging());
         Key(Qt::Key_Escape);
         EXPECT_EQ(TopText().X, 20);
         EXPECT_EQ(Composite(), before);
@@ -262,13 +264,13 @@ TEST_F(CanvasTextEditTest, ClicksInsideTheFramePlaceTheCaretAndSelectWordsAndLin
     Type("ab cd");
     Key(Qt::Key_Return);
     Type("ef");
-    TextEditSession& edit = *Canvas().ActiveTextEdit();
+    TextEditSession& edit = *Canvas().Text().ActiveTextEdit();
     const TextFrameGeometry frame = Frame();
     // A point on the first line, inside the frame, in its right half.
     const PointD first{frame.Corners[0].X + (frame.Corners[1].X - frame.Corners[0].X) * 0.75,
                        frame.Corners[0].Y + (frame.Corners[3].Y - frame.Corners[0].Y) * 0.25};
     Click(Q(first));
-    EXPECT_FALSE(Canvas().IsTextTransformDragging()) << "the inside of the frame is no Move area";
+    EXPECT_FALSE(Canvas().Text().IsTextTransformDragging()) << "the inside of the frame is no Move area";
     EXPECT_FALSE(edit.HasSelection());
     const int32_t caret = edit.CaretIndex;
     EXPECT_GE(caret, 3);
@@ -289,7 +291,7 @@ TEST_F(CanvasTextEditTest, ClicksInsideTheFramePlaceTheCaretAndSelectWordsAndLin
     EXPECT_EQ(edit.SelectionStart(), 0) << "the third click selects the visual line";
     EXPECT_GE(edit.SelectionLength(), 5);
     EXPECT_LE(edit.SelectionLength(), 6);
-    EXPECT_FALSE(Canvas().TextSelectionOverlay().empty());
+    EXPECT_FALSE(Canvas().Text().TextSelectionOverlay().empty());
 }
 
 TEST_F(CanvasTextEditTest, AnEdgeClickRequestsTheTextBoxUnlessThePointerMoved) {
@@ -320,7 +322,7 @@ TEST_F(CanvasTextEditTest, InARotatedAndFlippedViewTheHandlesAreWhereTheyAreDraw
     };
     const PointD tl = frame.Corners[0], br = frame.Corners[2];
     Pointer().Press(onScreen(br));
-    ASSERT_TRUE(Canvas().IsTextTransformDragging());
+    ASSERT_TRUE(Canvas().Text().IsTextTransformDragging());
     Pointer().Move(onScreen({tl.X + 2 * (br.X - tl.X), tl.Y + 2 * (br.Y - tl.Y)}));
     EXPECT_NEAR(Data()->Size, 40, 1);
     Pointer().Release(onScreen({tl.X + 2 * (br.X - tl.X), tl.Y + 2 * (br.Y - tl.Y)}));
@@ -346,7 +348,7 @@ TEST_F(CanvasTextEditTest, TheFrameHandlesAndSelectionAreDrawnOnlyWhileEditing) 
     // Selecting everything lays the blue quads over the text.
     Key(Qt::Key_Home);
     Key(Qt::Key_End, Qt::ShiftModifier);
-    ASSERT_FALSE(Canvas().TextSelectionOverlay().empty());
+    ASSERT_FALSE(Canvas().Text().TextSelectionOverlay().empty());
     const QImage selected = view->grab().toImage();
     const QPoint middle =
         Q({(frame.Corners[0].X + frame.Corners[2].X) / 2, (frame.Corners[0].Y + frame.Corners[2].Y) / 2});
@@ -364,7 +366,7 @@ TEST_F(CanvasTextEditTest, TheSelectionIsDrawnOverTheDisplayPreviewOfItsText) {
     ASSERT_EQ(*service->PublishedPresentation()->DisplayTextLayerIds,
               (std::unordered_set<uint64_t>{service->Engine().GetDocument().Layers.back()->Id}));
     Click(At(21, 31));
-    ASSERT_TRUE(Canvas().ActiveTextEdit());
+    ASSERT_TRUE(Canvas().Text().ActiveTextEdit());
     const TextFrameGeometry frame = Frame();
     const QImage unselected = view->grab().toImage();
     // The darkest pixel of the frame is ink of the text.
@@ -382,7 +384,7 @@ TEST_F(CanvasTextEditTest, TheSelectionIsDrawnOverTheDisplayPreviewOfItsText) {
 
     Key(Qt::Key_Home);
     Key(Qt::Key_End, Qt::ShiftModifier);
-    ASSERT_FALSE(Canvas().TextSelectionOverlay().empty());
+    ASSERT_FALSE(Canvas().Text().TextSelectionOverlay().empty());
     const QColor selected = view->grab().toImage().pixelColor(ink);
     EXPECT_GT(selected.blue() - selected.red(), 40)
         << "the selection's blue over the ink at " << ink.x() << "," << ink.y();

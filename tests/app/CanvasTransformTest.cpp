@@ -25,6 +25,7 @@
 #include "app/DocumentCanvas.h"
 #include "app/MainWindow.h"
 #include "shell/canvas/ICanvasWorkspace.h"
+#include "shell/canvas/TransformController.h"
 #include "shell/documents/DocumentTab.h"
 #include "shell/edit/EditCommandsViewModel.h"
 #include "shell/engine/EngineManager.h"
@@ -152,9 +153,9 @@ TEST_F(CanvasTransformTest, EachHandleDragCommitsWhatItPreviewedAsOneEntry) {
         const LayerState before = StateOf(*service);
         const int history = service->HistoryLen();
         C().SetTool(ToolKind::Transform);
-        ASSERT_TRUE(C().IsTransformActive());
+        ASSERT_TRUE(C().Transform().IsTransformActive());
         Drag(c.From, c.To, c.Keys);
-        const FreeTransformParams p = C().CurrentFreeTransform();
+        const FreeTransformParams p = C().Transform().CurrentFreeTransform();
         EXPECT_NEAR(p.TranslateX, c.Tx, 1e-3);
         EXPECT_NEAR(p.TranslateY, c.Ty, 1e-3);
         EXPECT_NEAR(p.ScaleX, c.ScaleX, 1e-3);
@@ -171,7 +172,7 @@ TEST_F(CanvasTransformTest, EachHandleDragCommitsWhatItPreviewedAsOneEntry) {
         EXPECT_TRUE(preview.Pixels != before.Pixels || preview.OffsetX != before.OffsetX) << "previewed live";
 
         QTest::keyClick(view.get(), Qt::Key_Return);
-        EXPECT_FALSE(C().IsTransformActive());
+        EXPECT_FALSE(C().Transform().IsTransformActive());
         EXPECT_EQ(C().Tool(), ToolKind::Move);
         ASSERT_EQ(service->HistoryLen(), history + 1);
         EXPECT_EQ(service->HistoryDescription(history), "Transform Free");
@@ -212,7 +213,7 @@ TEST_F(CanvasTransformTest, EscapeALostGrabOrADocumentSwitchPutTheExactPixelsBac
         EXPECT_EQ(service->HistoryLen(), history);
         EXPECT_EQ(service->Engine().GetDocument().Modified, modified);
         EXPECT_FALSE(MutableEngine(service).TransformPreviewActive());
-        EXPECT_FALSE(C().IsTransformDragging());
+        EXPECT_FALSE(C().Transform().IsTransformDragging());
         // Nothing is left to commit afterwards.
         QTest::keyClick(view.get(), Qt::Key_Return);
         EXPECT_EQ(StateOf(*service).Pixels, before.Pixels);
@@ -228,7 +229,7 @@ TEST_F(CanvasTransformTest, AnApplyWithoutAChangeOrAPressOffTheFrameRecordsNothi
     C().SetTool(ToolKind::Transform);
     // Far outside the frame and its corner zones nothing is grabbed.
     Drag({20, 20}, {60, 60});
-    EXPECT_FALSE(C().HasPendingTransformChange());
+    EXPECT_FALSE(C().Transform().HasPendingTransformChange());
     QTest::keyClick(view.get(), Qt::Key_Return);
     EXPECT_EQ(StateOf(*service).Pixels, before.Pixels);
     EXPECT_EQ(service->HistoryLen(), history);
@@ -239,12 +240,12 @@ TEST_F(CanvasTransformTest, ASelectionFramesTheTransformAndLeavingTheToolKeepsTh
     MutableEngine(service).CreateSelectionRect(100, 30, 160, 70, SelectionMode::Replace);
     C().SetTool(ToolKind::Transform);
     const std::array<float, 4> bounds{100, 30, 161, 71};
-    EXPECT_EQ(C().TransformBounds(), bounds);
+    EXPECT_EQ(C().Transform().TransformBounds(), bounds);
     const int history = service->HistoryLen();
     // Inside the block's frame, control (230, 150).
     Drag({230, 150}, {200, 150});
     C().SetTool(ToolKind::Brush);
-    EXPECT_FALSE(C().IsTransformActive());
+    EXPECT_FALSE(C().Transform().IsTransformActive());
     ASSERT_EQ(service->HistoryLen(), history + 1);
     EXPECT_EQ(service->HistoryDescription(history), "Transform Free");
     EXPECT_EQ(C().Tool(), ToolKind::Brush);
@@ -262,12 +263,12 @@ TEST_F(CanvasTransformTest, ALargeCanvasMovesOnlyTheFrameYetStillApplies) {
     const Bytes before = large->Engine().GetDocument().Layers[0]->Pixels;
     const int history = large->HistoryLen();
     C().SetTool(ToolKind::Transform);
-    const TransformFrame frame = *C().TransformedFrame();
+    const TransformFrame frame = *C().Transform().TransformedFrame();
     const QPoint centre(int(frame.Centre.X), int(frame.Centre.Y));
     Drag(centre, centre + QPoint(20, 0));
-    EXPECT_GT(C().CurrentFreeTransform().TranslateX, 0);
+    EXPECT_GT(C().Transform().CurrentFreeTransform().TranslateX, 0);
     EXPECT_EQ(large->Engine().GetDocument().Layers[0]->Pixels, before);
-    EXPECT_NEAR(C().TransformedFrame()->Centre.X, frame.Centre.X + 20, 1e-3);
+    EXPECT_NEAR(C().Transform().TransformedFrame()->Centre.X, frame.Centre.X + 20, 1e-3);
     C().SetTool(ToolKind::Brush);
     EXPECT_EQ(large->HistoryLen(), history + 1);
     const Layer& moved = *large->Engine().GetDocument().Layers[0];
@@ -288,13 +289,13 @@ TEST_F(CanvasTransformTest, AThousandPixelLayerCommitsItsPreviewAsOneUndoableEnt
     const LayerState before{layer.Pixels, layer.OffsetX, layer.OffsetY, layer.Width, layer.Height};
     const int history = large->HistoryLen();
     C().SetTool(ToolKind::Transform);
-    const TransformFrame frame = *C().TransformedFrame();
+    const TransformFrame frame = *C().Transform().TransformedFrame();
     const auto q = [](PointD p) { return QPoint(int(std::lround(p.X)), int(std::lround(p.Y))); };
     // The bottom-right corner pulled outwards, then the rotate handle turned.
     Drag(q(frame.BottomRight), q(frame.BottomRight) + QPoint(30, 30));
-    const TransformFrame scaled = *C().TransformedFrame();
+    const TransformFrame scaled = *C().Transform().TransformedFrame();
     Drag(q(scaled.RotateHandle), q(scaled.RotateHandle) + QPoint(60, 0));
-    const FreeTransformParams p = C().CurrentFreeTransform();
+    const FreeTransformParams p = C().Transform().CurrentFreeTransform();
     ASSERT_GT(p.ScaleX, 1.01f);
     ASSERT_GT(std::abs(p.AngleRad), 0.01f);
     EXPECT_EQ(large->HistoryLen(), history);
@@ -361,7 +362,7 @@ TEST_F(CanvasTransformTest, SelectionModeMovesTheOutlineOnlyAndEveryWayOutEndsTh
         workspace.mode = true;
         workspace.status.clear();
         C().SetTool(ToolKind::Transform);
-        ASSERT_TRUE(C().IsTransformActive());
+        ASSERT_TRUE(C().Transform().IsTransformActive());
         // Inside the block's frame, 30 pixels left and 20 up.
         Drag({230, 150}, {200, 130});
         const std::optional<MaskBounds> moved = MutableEngine(service).TryGetSelectionBounds();
@@ -372,7 +373,7 @@ TEST_F(CanvasTransformTest, SelectionModeMovesTheOutlineOnlyAndEveryWayOutEndsTh
         const SelectionMask preview = *MutableEngine(service).GetSelectionMask();
 
         c.End();
-        EXPECT_FALSE(C().IsTransformActive());
+        EXPECT_FALSE(C().Transform().IsTransformActive());
         EXPECT_FALSE(workspace.mode);
         EXPECT_EQ(workspace.status, c.Status);
         EXPECT_EQ(*MutableEngine(service).GetSelectionMask(), c.Moved ? preview : baseline);
@@ -388,7 +389,7 @@ TEST_F(CanvasTransformTest, SelectionModeMovesTheOutlineOnlyAndEveryWayOutEndsTh
     MutableEngine(service).ClearSelection();
     workspace.mode = true;
     C().SetTool(ToolKind::Transform);
-    EXPECT_FALSE(C().IsTransformActive());
+    EXPECT_FALSE(C().Transform().IsTransformActive());
     EXPECT_FALSE(workspace.mode);
     EXPECT_EQ(workspace.status, "Code.Status.NoSelectionToTransform");
     C().SetTool(ToolKind::Brush);
@@ -399,7 +400,7 @@ class FreeTransformCommandTest : public test::RuntimeCanvasTest {
 protected:
     // A left-button drag on the canvas from the transform frame's centre.
     void DragFromCentre(QPoint by) {
-        const TransformFrame frame = *canvas->Controller().TransformedFrame();
+        const TransformFrame frame = *canvas->Controller().Transform().TransformedFrame();
         const QPoint centre(int(frame.Centre.X), int(frame.Centre.Y));
         Drag(centre, centre + by);
     }
@@ -412,13 +413,13 @@ TEST_F(FreeTransformCommandTest, TheCommandOpensTheSessionAndTheConfirmCommitsIt
     vm().ToolSettingsFeature().FreeTransformCommand().Execute({});
     QCoreApplication::processEvents();
     EXPECT_EQ(vm().ToolsFeature().CurrentTool(), ToolKind::Transform);
-    ASSERT_TRUE(canvas->Controller().IsTransformActive());
+    ASSERT_TRUE(canvas->Controller().Transform().IsTransformActive());
     EXPECT_TRUE(vm().ToolSettingsFeature().IsTransformSessionActive());
     DragFromCentre({15, 5});
 
     vm().ToolSettingsFeature().ConfirmTransformCommand().Execute({});
     QCoreApplication::processEvents();
-    EXPECT_FALSE(canvas->Controller().IsTransformActive());
+    EXPECT_FALSE(canvas->Controller().Transform().IsTransformActive());
     EXPECT_FALSE(vm().ToolSettingsFeature().IsTransformSessionActive());
     EXPECT_EQ(vm().ToolsFeature().CurrentTool(), ToolKind::Move);
     ASSERT_EQ(engine().HistoryLen(), history + 1);
@@ -439,7 +440,7 @@ TEST_F(FreeTransformCommandTest, TransformSelectionMovesTheOutlineThroughTheCanv
     EXPECT_TRUE(vm().ToolSettingsFeature().TransformSelectionMode());
     EXPECT_EQ(vm().StatusMessage(),
               "Transforming the selection (not the pixels) \u2014 drag the handles, then OK to apply, Esc to cancel.");
-    ASSERT_TRUE(canvas->Controller().IsTransformActive());
+    ASSERT_TRUE(canvas->Controller().Transform().IsTransformActive());
     // A second request while the session is open is refused.
     vm().EditFeature().TransformSelectionCommand().Execute({});
     EXPECT_EQ(vm().StatusMessage(), "Finish the current transform first (OK or Cancel).");
@@ -447,7 +448,7 @@ TEST_F(FreeTransformCommandTest, TransformSelectionMovesTheOutlineThroughTheCanv
 
     vm().ToolSettingsFeature().ConfirmTransformCommand().Execute({});
     QCoreApplication::processEvents();
-    EXPECT_FALSE(canvas->Controller().IsTransformActive());
+    EXPECT_FALSE(canvas->Controller().Transform().IsTransformActive());
     EXPECT_FALSE(vm().ToolSettingsFeature().TransformSelectionMode());
     EXPECT_EQ(vm().StatusMessage(), "Selection transformed \u2014 selection edits are not undoable.");
     const std::optional<MaskBounds> bounds = MutableEngine(engine()).TryGetSelectionBounds();
@@ -559,7 +560,7 @@ TEST_F(CanvasContextMenuTest, TheCanvasMenuListsTheLayerClipboardTransformAndSel
 
 TEST_F(CanvasContextMenuTest, TheTransformMenuSwitchesModesTurnsAndApplies) {
     UseTool(ToolKind::Transform);
-    ASSERT_TRUE(canvas->Controller().IsTransformActive());
+    ASSERT_TRUE(canvas->Controller().Transform().IsTransformActive());
     QMenu* menu = RightClick();
     ASSERT_NE(menu, nullptr);
     const std::vector<std::string> expected = {"Transform Tool Actions",
@@ -583,22 +584,22 @@ TEST_F(CanvasContextMenuTest, TheTransformMenuSwitchesModesTurnsAndApplies) {
     EXPECT_FALSE(Entry(*menu, "Warp")->isChecked());
     Entry(*menu, "Warp")->trigger();
     menu->close();
-    EXPECT_EQ(canvas->Controller().CurrentTransformMode(), CanvasController::TransformMode::Warp);
+    EXPECT_EQ(canvas->Controller().Transform().CurrentTransformMode(), TransformController::TransformMode::Warp);
 
     menu = RightClick();
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(Entry(*menu, "Warp")->isChecked()) << "the menu shows the mode at its opening";
     Entry(*menu, "Rotate 90 degrees Clockwise")->trigger();
     menu->close();
-    EXPECT_EQ(canvas->Controller().CurrentTransformMode(), CanvasController::TransformMode::Free);
-    EXPECT_NEAR(canvas->Controller().CurrentFreeTransform().AngleRad, Pi / 2, 1e-6);
+    EXPECT_EQ(canvas->Controller().Transform().CurrentTransformMode(), TransformController::TransformMode::Free);
+    EXPECT_NEAR(canvas->Controller().Transform().CurrentFreeTransform().AngleRad, Pi / 2, 1e-6);
 
     const int history = engine().HistoryLen();
     menu = RightClick();
     ASSERT_NE(menu, nullptr);
     Entry(*menu, "Apply")->trigger();
     menu->close();
-    EXPECT_FALSE(canvas->Controller().IsTransformActive());
+    EXPECT_FALSE(canvas->Controller().Transform().IsTransformActive());
     ASSERT_EQ(engine().HistoryLen(), history + 1);
     EXPECT_EQ(engine().HistoryDescription(history), "Transform Free");
     const Layer& turned = *engine().Engine().GetDocument().Layers[0];
@@ -611,7 +612,7 @@ TEST_F(CanvasContextMenuTest, TheTransformMenuSwitchesModesTurnsAndApplies) {
 namespace zamo {
 namespace {
 
-using Mode = CanvasController::TransformMode;
+using Mode = TransformController::TransformMode;
 
 // The other modes on the same fixture: the frame of the whole 200 x 100
 // layer spans control (100, 100) to (300, 200).
@@ -627,15 +628,16 @@ protected:
             return out;
         };
         const uint64_t id = twin->ActiveLayerId();
-        const auto [l, t, r, b] = C().TransformBounds();
+        const auto [l, t, r, b] = C().Transform().TransformBounds();
         const std::vector<PointF> bounds{{l, t}, {r, t}, {r, b}, {l, b}};
         if (mode == Mode::Perspective)
-            MutableEngine(twin).TransformLayerPerspective(id, bounds, points(C().TransformCorners()), "", std::nullopt);
+            MutableEngine(twin).TransformLayerPerspective(id, bounds, points(C().Transform().TransformCorners()), "",
+                                                          std::nullopt);
         else if (mode == Mode::Liquify)
-            MutableEngine(twin).TransformLayerDisplacement(id, C().LiquifyStamps(), "", std::nullopt);
+            MutableEngine(twin).TransformLayerDisplacement(id, C().Transform().LiquifyStamps(), "", std::nullopt);
         else
-            MutableEngine(twin).TransformLayerWarp(id, points(C().WarpRestPoints()), points(C().WarpPoints()), "",
-                                                   std::nullopt);
+            MutableEngine(twin).TransformLayerWarp(id, points(C().Transform().WarpRestPoints()),
+                                                   points(C().Transform().WarpPoints()), "", std::nullopt);
         return StateOf(*twin);
     }
 };
@@ -653,8 +655,8 @@ TEST_F(CanvasTransformModeTest, EachModeCommitsWhatItsDragPreviewedAsOneEntryNam
          {100, 100},
          {120, 110},
          [&] {
-             EXPECT_EQ(C().TransformCorners()[0], (PointD{20, 10}));
-             EXPECT_EQ(C().TransformCorners()[2], (PointD{200, 100})) << "the other corners stay";
+             EXPECT_EQ(C().Transform().TransformCorners()[0], (PointD{20, 10}));
+             EXPECT_EQ(C().Transform().TransformCorners()[2], (PointD{200, 100})) << "the other corners stay";
          }},
         // Row 1, column 1 of the 4 x 4 grid lies at (66.7, 33.3).
         {Mode::Warp,
@@ -662,9 +664,9 @@ TEST_F(CanvasTransformModeTest, EachModeCommitsWhatItsDragPreviewedAsOneEntryNam
          {167, 133},
          {187, 143},
          [&] {
-             ASSERT_EQ(C().WarpPoints().size(), 16u);
-             EXPECT_EQ(C().WarpPoints()[5], (PointD{87, 43}));
-             EXPECT_EQ(C().WarpPoints()[0], C().WarpRestPoints()[0]);
+             ASSERT_EQ(C().Transform().WarpPoints().size(), 16u);
+             EXPECT_EQ(C().Transform().WarpPoints()[5], (PointD{87, 43}));
+             EXPECT_EQ(C().Transform().WarpPoints()[0], C().Transform().WarpRestPoints()[0]);
          }},
         // The 3 x 3 grid's centre point.
         {Mode::Cage,
@@ -672,8 +674,8 @@ TEST_F(CanvasTransformModeTest, EachModeCommitsWhatItsDragPreviewedAsOneEntryNam
          {200, 150},
          {220, 160},
          [&] {
-             ASSERT_EQ(C().WarpPoints().size(), 9u);
-             EXPECT_EQ(C().WarpPoints()[4], (PointD{120, 60}));
+             ASSERT_EQ(C().Transform().WarpPoints().size(), 9u);
+             EXPECT_EQ(C().Transform().WarpPoints()[4], (PointD{120, 60}));
          }},
         // Row 1, column 1 of the 7 x 7 grid lies at (33.3, 16.7).
         {Mode::Mesh,
@@ -681,8 +683,8 @@ TEST_F(CanvasTransformModeTest, EachModeCommitsWhatItsDragPreviewedAsOneEntryNam
          {133, 117},
          {153, 127},
          [&] {
-             ASSERT_EQ(C().WarpPoints().size(), 49u);
-             EXPECT_EQ(C().WarpPoints()[8], (PointD{53, 27}));
+             ASSERT_EQ(C().Transform().WarpPoints().size(), 49u);
+             EXPECT_EQ(C().Transform().WarpPoints()[8], (PointD{53, 27}));
          }},
         // Each stamp carries half the screen motion since the one before.
         {Mode::Liquify,
@@ -690,9 +692,9 @@ TEST_F(CanvasTransformModeTest, EachModeCommitsWhatItsDragPreviewedAsOneEntryNam
          {200, 150},
          {240, 150},
          [&] {
-             ASSERT_EQ(C().LiquifyStamps().size(), 2u);
-             EXPECT_EQ(C().LiquifyStamps()[0], (Engine::LiquifyStamp{120, 50, 10, 0, 48, 1}));
-             EXPECT_EQ(C().LiquifyStamps()[1], (Engine::LiquifyStamp{140, 50, 10, 0, 48, 1}));
+             ASSERT_EQ(C().Transform().LiquifyStamps().size(), 2u);
+             EXPECT_EQ(C().Transform().LiquifyStamps()[0], (Engine::LiquifyStamp{120, 50, 10, 0, 48, 1}));
+             EXPECT_EQ(C().Transform().LiquifyStamps()[1], (Engine::LiquifyStamp{140, 50, 10, 0, 48, 1}));
          }},
     };
     for (const Case& c : cases) {
@@ -700,19 +702,19 @@ TEST_F(CanvasTransformModeTest, EachModeCommitsWhatItsDragPreviewedAsOneEntryNam
         const LayerState before = StateOf(*service);
         const int history = service->HistoryLen();
         C().SetTool(ToolKind::Transform);
-        C().SwitchTransformMode(c.Kind);
-        ASSERT_EQ(C().CurrentTransformMode(), c.Kind);
-        EXPECT_FALSE(C().HasPendingTransformChange());
+        C().Transform().SwitchTransformMode(c.Kind);
+        ASSERT_EQ(C().Transform().CurrentTransformMode(), c.Kind);
+        EXPECT_FALSE(C().Transform().HasPendingTransformChange());
         Drag(c.From, c.To);
         c.Check();
-        EXPECT_TRUE(C().HasPendingTransformChange());
+        EXPECT_TRUE(C().Transform().HasPendingTransformChange());
         EXPECT_EQ(service->HistoryLen(), history) << "a drag records nothing";
         const LayerState preview = StateOf(*service);
         ASSERT_NE(preview.Pixels, before.Pixels) << "previewed live";
         const LayerState expected = ExpectedFor(c.Kind);
 
         QTest::keyClick(view.get(), Qt::Key_Return);
-        EXPECT_FALSE(C().IsTransformActive());
+        EXPECT_FALSE(C().Transform().IsTransformActive());
         ASSERT_EQ(service->HistoryLen(), history + 1);
         EXPECT_EQ(service->HistoryDescription(history), c.Description);
         EXPECT_FALSE(service->LastFreeTransform) << "only the free mode is remembered";
@@ -741,7 +743,7 @@ TEST_F(CanvasTransformModeTest, EveryWayOutOfAModeDragPutsTheExactPixelsBack) {
             view->SetEngine(service.get());
             C().Camera().SetPhysicalZoomAt({200, 150}, 1, CanvasCameraMode::Manual);
             C().SetTool(ToolKind::Transform);
-            C().SwitchTransformMode(mode);
+            C().Transform().SwitchTransformMode(mode);
             const LayerState before = StateOf(*service);
             const int history = service->HistoryLen();
             const bool modified = service->Engine().GetDocument().Modified;
@@ -769,25 +771,25 @@ TEST_F(CanvasTransformModeTest, ASwitchDropsTheOldModesWorkAndTheMenuTurnsCompos
     const LayerState before = StateOf(*service);
     const int history = service->HistoryLen();
     C().SetTool(ToolKind::Transform);
-    C().SwitchTransformMode(Mode::Perspective);
+    C().Transform().SwitchTransformMode(Mode::Perspective);
     Drag({100, 100}, {130, 120});
     ASSERT_NE(StateOf(*service).Pixels, before.Pixels);
-    C().SwitchTransformMode(Mode::Warp);
+    C().Transform().SwitchTransformMode(Mode::Warp);
     EXPECT_EQ(StateOf(*service).Pixels, before.Pixels) << "the perspective preview is dropped";
-    EXPECT_FALSE(C().HasPendingTransformChange());
-    EXPECT_EQ(C().TransformCorners()[0], (PointD{0, 0}));
-    EXPECT_EQ(C().WarpRestPoints()[15], (PointD{200, 100})) << "the rest grid spans the frame";
+    EXPECT_FALSE(C().Transform().HasPendingTransformChange());
+    EXPECT_EQ(C().Transform().TransformCorners()[0], (PointD{0, 0}));
+    EXPECT_EQ(C().Transform().WarpRestPoints()[15], (PointD{200, 100})) << "the rest grid spans the frame";
 
     // Mirroring twice restores the sign; four quarter turns come back round.
-    C().MirrorTransform(true);
-    EXPECT_EQ(C().CurrentTransformMode(), Mode::Free);
-    EXPECT_EQ(C().CurrentFreeTransform().ScaleX, -1);
-    C().MirrorTransform(true);
-    EXPECT_EQ(C().CurrentFreeTransform().ScaleX, 1);
-    for (int i = 0; i < 4; ++i) C().RotateTransformQuarter(true);
-    EXPECT_NEAR(std::remainder(C().CurrentFreeTransform().AngleRad, 2 * Pi), 0, 1e-5);
-    C().RotateTransformQuarter(false);
-    const FreeTransformParams turned = C().CurrentFreeTransform();
+    C().Transform().MirrorTransform(true);
+    EXPECT_EQ(C().Transform().CurrentTransformMode(), Mode::Free);
+    EXPECT_EQ(C().Transform().CurrentFreeTransform().ScaleX, -1);
+    C().Transform().MirrorTransform(true);
+    EXPECT_EQ(C().Transform().CurrentFreeTransform().ScaleX, 1);
+    for (int i = 0; i < 4; ++i) C().Transform().RotateTransformQuarter(true);
+    EXPECT_NEAR(std::remainder(C().Transform().CurrentFreeTransform().AngleRad, 2 * Pi), 0, 1e-5);
+    C().Transform().RotateTransformQuarter(false);
+    const FreeTransformParams turned = C().Transform().CurrentFreeTransform();
     EXPECT_NEAR(std::remainder(turned.AngleRad + Pi / 2, 2 * Pi), 0, 1e-5);
     QTest::keyClick(view.get(), Qt::Key_Return);
     ASSERT_EQ(service->HistoryLen(), history + 1);
@@ -799,15 +801,15 @@ TEST_F(CanvasTransformModeTest, TheSelectionsOutlineRefusesTheOtherModes) {
     SelectionModeWorkspace workspace;
     C().SetWorkspace(&workspace);
     MutableEngine(service).CreateSelectionRect(100, 30, 160, 70, SelectionMode::Replace);
-    C().SwitchTransformMode(Mode::Warp);
+    C().Transform().SwitchTransformMode(Mode::Warp);
     workspace.mode = true;
     C().SetTool(ToolKind::Transform);
-    EXPECT_EQ(C().CurrentTransformMode(), Mode::Free) << "the outline starts free";
+    EXPECT_EQ(C().Transform().CurrentTransformMode(), Mode::Free) << "the outline starts free";
     Drag({230, 150}, {200, 130});
     const SelectionMask preview = *MutableEngine(service).GetSelectionMask();
-    C().SwitchTransformMode(Mode::Perspective);
+    C().Transform().SwitchTransformMode(Mode::Perspective);
     EXPECT_EQ(workspace.status, "Code.Status.SelectionTransformSupportsMoveScaleAndRotateOnly");
-    EXPECT_EQ(C().CurrentTransformMode(), Mode::Free);
+    EXPECT_EQ(C().Transform().CurrentTransformMode(), Mode::Free);
     EXPECT_EQ(*MutableEngine(service).GetSelectionMask(), preview) << "the preview stays";
     QTest::keyClick(view.get(), Qt::Key_Escape);
     C().SetWorkspace(nullptr);
@@ -818,7 +820,7 @@ TEST_F(CanvasTransformModeTest, TheSelectionsOutlineRefusesTheOtherModes) {
 // liquify frame with a ring per stamp.
 TEST_F(CanvasTransformModeTest, TheOverlayDrawsEachModesFrameGridAndHandles) {
     C().SetTool(ToolKind::Transform);
-    EXPECT_FALSE(C().TransformModeOverlayGeometry()) << "the free mode draws its own frame";
+    EXPECT_FALSE(C().Transform().TransformModeOverlayGeometry()) << "the free mode draws its own frame";
     struct Case {
         Mode Kind;
         size_t Lines, Handles, Corners;
@@ -826,8 +828,8 @@ TEST_F(CanvasTransformModeTest, TheOverlayDrawsEachModesFrameGridAndHandles) {
     for (const Case& c : {Case{Mode::Perspective, 8, 4, 0}, Case{Mode::Warp, 24, 16, 4}, Case{Mode::Cage, 12, 9, 4},
                           Case{Mode::Mesh, 84, 49, 4}, Case{Mode::Liquify, 4, 0, 0}}) {
         SCOPED_TRACE(int(c.Kind));
-        C().SwitchTransformMode(c.Kind);
-        const std::optional<TransformModeOverlay> o = C().TransformModeOverlayGeometry();
+        C().Transform().SwitchTransformMode(c.Kind);
+        const std::optional<TransformModeOverlay> o = C().Transform().TransformModeOverlayGeometry();
         ASSERT_TRUE(o);
         EXPECT_EQ(o->Lines.size(), c.Lines);
         EXPECT_EQ(o->Handles.size(), c.Handles);
@@ -836,24 +838,24 @@ TEST_F(CanvasTransformModeTest, TheOverlayDrawsEachModesFrameGridAndHandles) {
         EXPECT_TRUE(o->Rings.empty());
     }
     // The perspective thirds of a dragged quad run between its edges.
-    C().SwitchTransformMode(Mode::Perspective);
+    C().Transform().SwitchTransformMode(Mode::Perspective);
     Drag({100, 100}, {130, 100});
-    const TransformModeOverlay quad = *C().TransformModeOverlayGeometry();
+    const TransformModeOverlay quad = *C().Transform().TransformModeOverlayGeometry();
     EXPECT_NEAR(quad.Lines[4].From.X, 130 + 170.0 / 3, 1e-4);
     EXPECT_EQ(quad.Lines[4].From.Y, 100);
     EXPECT_NEAR(quad.Lines[4].To.X, 100 + 200.0 / 3, 1e-4);
     EXPECT_EQ(quad.Lines[4].To.Y, 200);
     EXPECT_EQ(quad.Handles[0].At, (PointD{130, 100}));
 
-    C().SwitchTransformMode(Mode::Liquify);
+    C().Transform().SwitchTransformMode(Mode::Liquify);
     Drag({200, 150}, {240, 150});
-    const TransformModeOverlay rings = *C().TransformModeOverlayGeometry();
+    const TransformModeOverlay rings = *C().Transform().TransformModeOverlayGeometry();
     ASSERT_EQ(rings.Rings.size(), 2u);
     EXPECT_EQ(rings.Rings[0].Centre, (PointD{220, 150}));
     EXPECT_EQ(rings.Rings[0].Radius, 48);
 
     // On screen a grid corner's handle is filled with the accent.
-    C().SwitchTransformMode(Mode::Cage);
+    C().Transform().SwitchTransformMode(Mode::Cage);
     const QImage shown = view->grab().toImage();
     const QColor corner = shown.pixelColor(103, 103), inner = shown.pixelColor(203, 153);
     EXPECT_EQ(std::tuple(corner.red(), corner.green(), corner.blue()), std::tuple(0x38, 0xA4, 0xF8));

@@ -15,6 +15,8 @@
 #include "QtTestApplication.h"
 #include "app/CanvasView.h"
 #include "engine/Engine.h"
+#include "shell/canvas/PaintingController.h"
+#include "shell/canvas/VectorController.h"
 #include "shell/engine/EngineService.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/mvvm/ManualUiDispatcher.h"
@@ -51,7 +53,7 @@ protected:
         service = ServiceWith(ui, WhiteImage(W, H));
         view = ShowAtZoomOne(ui, clock, workspace, *service);
         C().SetTool(ToolKind::VectorSelect);
-        C().VectorShapeSelectionChanged = [this](int32_t index) { announced.push_back(index); };
+        C().Vector().VectorShapeSelectionChanged = [this](int32_t index) { announced.push_back(index); };
     }
 
     CanvasController& C() { return view->Controller(); }
@@ -105,7 +107,7 @@ TEST_F(CanvasVectorSelectTest, ClicksCycleThroughOverlappingShapesOnEveryLayerAn
         Click(At(60, 40));
         const auto& [layer, index] = hits[click % 3];
         EXPECT_EQ(service->ActiveLayerId(), layer);
-        EXPECT_EQ(C().SelectedShapeIndex(), index);
+        EXPECT_EQ(C().Vector().SelectedShapeIndex(), index);
         ASSERT_FALSE(announced.empty());
         EXPECT_EQ(announced.back(), index);
         // Moving to another layer first drops the old selection.
@@ -114,14 +116,14 @@ TEST_F(CanvasVectorSelectTest, ClicksCycleThroughOverlappingShapesOnEveryLayerAn
         }
     }
     EXPECT_EQ(workspace.propertiesShown, 4);
-    ASSERT_TRUE(C().VectorSelectionOverlay());
-    EXPECT_EQ(C().VectorSelectionOverlay()->Handles.size(), 8u);
+    ASSERT_TRUE(C().Vector().VectorSelectionOverlay());
+    EXPECT_EQ(C().Vector().VectorSelectionOverlay()->Handles.size(), 8u);
 
     announced.clear();
     Click(At(190, 5));
-    EXPECT_EQ(C().SelectedShapeIndex(), -1);
+    EXPECT_EQ(C().Vector().SelectedShapeIndex(), -1);
     EXPECT_EQ(announced, std::vector<int32_t>{-1});
-    EXPECT_FALSE(C().VectorSelectionOverlay());
+    EXPECT_FALSE(C().Vector().VectorSelectionOverlay());
     // Selecting records nothing and changes no shape.
     EXPECT_EQ(service->HistoryLen(), history);
     EXPECT_EQ(Shapes(lower).size(), 2u);
@@ -150,18 +152,18 @@ TEST_F(CanvasVectorSelectTest, HandleDragsPreviewOnlyAndTheReleaseCommitsOneEntr
         SCOPED_TRACE(c.Name);
         const uint64_t layer = AddLayer({Box<RectShape>(40, 20, 100, 60)});
         Click(At(50, 30));
-        ASSERT_EQ(C().SelectedShapeIndex(), 0);
+        ASSERT_EQ(C().Vector().SelectedShapeIndex(), 0);
         const std::vector<VectorShape> before = Shapes(layer);
         const int history = service->HistoryLen();
 
         Pointer().Press(c.From, c.Keys);
-        ASSERT_TRUE(C().IsVectorDragging());
+        ASSERT_TRUE(C().Vector().IsVectorDragging());
         Pointer().Move(c.To, c.Keys);
         EXPECT_EQ(Shapes(layer), before) << "a drag only previews";
-        EXPECT_FALSE(C().VectorDragPreviewOutline().empty());
+        EXPECT_FALSE(C().Vector().VectorDragPreviewOutline().empty());
         Pointer().Release(c.To, c.Keys);
 
-        EXPECT_FALSE(C().IsVectorDragging());
+        EXPECT_FALSE(C().Vector().IsVectorDragging());
         ASSERT_EQ(service->HistoryLen(), history + 1);
         // Held, so the shape outlives the check (Shapes returns a copy).
         const std::vector<VectorShape> after = Shapes(layer);
@@ -171,7 +173,7 @@ TEST_F(CanvasVectorSelectTest, HandleDragsPreviewOnlyAndTheReleaseCommitsOneEntr
         EXPECT_NEAR(std::max(b.X1, b.X2), c.X2, 0.01);
         EXPECT_NEAR(std::max(b.Y1, b.Y2), c.Y2, 0.01);
         EXPECT_NEAR(b.Angle, c.Angle, 1e-4);
-        EXPECT_EQ(C().SelectedShapeIndex(), 0);
+        EXPECT_EQ(C().Vector().SelectedShapeIndex(), 0);
         service->Undo();
         EXPECT_EQ(Shapes(layer), before);
         service->DeleteLayer(layer);
@@ -198,16 +200,16 @@ TEST_F(CanvasVectorSelectTest, AConnectorEndDroppedNearAPortAttachesToThatNode) 
     const PointF port = vector::FlowchartOps::ResolvePort(before[0], VectorPortKind::Left);
     // The connector's line, away from the node.
     Click(At(50, 50));
-    ASSERT_EQ(C().SelectedShapeIndex(), 1);
+    ASSERT_EQ(C().Vector().SelectedShapeIndex(), 1);
     const int history = service->HistoryLen();
 
     // Its end, dropped 8 screen pixels beside the port, lands on it.
     Pointer().Press(At(80, 50));
     Pointer().Move(At(port.X - 8, port.Y + 3));
-    ASSERT_TRUE(C().ConnectorSnapMarker());
+    ASSERT_TRUE(C().Vector().ConnectorSnapMarker());
     // The node's four ports show, the connector has none, and the one the
     // end snaps to is marked.
-    const std::vector<CanvasController::PortMarker> ports = C().ConnectionPorts();
+    const std::vector<VectorController::PortMarker> ports = C().Vector().ConnectionPorts();
     ASSERT_EQ(ports.size(), 4u);
     EXPECT_FALSE(ports[0].SnapTarget || ports[1].SnapTarget || ports[2].SnapTarget);
     EXPECT_TRUE(ports[3].SnapTarget) << "Top, Right, Bottom, then Left";
@@ -221,10 +223,10 @@ TEST_F(CanvasVectorSelectTest, AConnectorEndDroppedNearAPortAttachesToThatNode) 
     EXPECT_NEAR(after.X2, port.X, 0.01);
     EXPECT_NEAR(after.Y2, port.Y, 0.01);
     EXPECT_EQ(after.Source, ConnectorEndpoint{}) << "the other end stays free";
-    EXPECT_FALSE(C().ConnectorSnapMarker());
+    EXPECT_FALSE(C().Vector().ConnectorSnapMarker());
     // A layer that is not connectable shows no ports.
     MutableEngine(service).SetLayerConnectable(layer, false);
-    EXPECT_TRUE(C().ConnectionPorts().empty());
+    EXPECT_TRUE(C().Vector().ConnectionPorts().empty());
 }
 
 TEST_F(CanvasVectorSelectTest, EscapeALostGrabOrADocumentSwitchLeaveTheShapesAsTheyWere) {
@@ -237,17 +239,17 @@ TEST_F(CanvasVectorSelectTest, EscapeALostGrabOrADocumentSwitchLeaveTheShapesAsT
         view->SetEngine(service.get());
         C().Camera().SetPhysicalZoomAt({200, 150}, 1, CanvasCameraMode::Manual);
         Click(At(50, 30));
-        ASSERT_EQ(C().SelectedShapeIndex(), 0);
+        ASSERT_EQ(C().Vector().SelectedShapeIndex(), 0);
         const std::vector<VectorShape> before = Shapes(layer);
         const std::vector<uint8_t> pixels = service->Engine().GetDocument().ActiveLayerRef()->Pixels;
         const int history = service->HistoryLen();
         Pointer().Press(At(60, 40));
         Pointer().Move(At(90, 50));
-        ASSERT_TRUE(C().IsVectorDragging());
+        ASSERT_TRUE(C().Vector().IsVectorDragging());
         cancel();
         Pointer().Release(At(90, 50));
-        EXPECT_FALSE(C().IsVectorDragging());
-        EXPECT_TRUE(C().VectorDragPreviewOutline().empty());
+        EXPECT_FALSE(C().Vector().IsVectorDragging());
+        EXPECT_TRUE(C().Vector().VectorDragPreviewOutline().empty());
         EXPECT_EQ(Shapes(layer), before);
         EXPECT_EQ(service->Engine().GetDocument().ActiveLayerRef()->Pixels, pixels);
         EXPECT_EQ(service->HistoryLen(), history);
@@ -306,18 +308,18 @@ TEST_F(CanvasVectorSelectTest, TheEyedropperPicksThePrimaryOrWithTheRightButtonT
     C().Camera().SetPhysicalZoomAt({200, 150}, 1, CanvasCameraMode::Manual);
     C().SetTool(ToolKind::Eyedropper);
     std::vector<Rgba> picked;
-    C().ColorPicked = [&](Rgba c) { picked.push_back(c); };
+    C().Painting().ColorPicked = [&](Rgba c) { picked.push_back(c); };
     const int history = coloured->HistoryLen();
     Click(At(20, 20));
-    EXPECT_EQ(C().StrokeColor, (Rgba{10, 20, 30, 255}));
+    EXPECT_EQ(C().Context().StrokeColor, (Rgba{10, 20, 30, 255}));
     ASSERT_EQ(picked.size(), 1u);
     QTest::mouseClick(view.get(), Qt::RightButton, Qt::NoModifier, At(150, 50));
-    EXPECT_EQ(C().SecondaryColor, (Rgba{200, 100, 50, 255}));
-    EXPECT_EQ(C().StrokeColor, (Rgba{10, 20, 30, 255})) << "a secondary pick leaves the brush colour";
+    EXPECT_EQ(C().Context().SecondaryColor, (Rgba{200, 100, 50, 255}));
+    EXPECT_EQ(C().Context().StrokeColor, (Rgba{10, 20, 30, 255})) << "a secondary pick leaves the brush colour";
     EXPECT_EQ(picked.size(), 1u);
     // Off the canvas nothing changes.
     Click(QPoint(20, 20));
-    EXPECT_EQ(C().StrokeColor, (Rgba{10, 20, 30, 255}));
+    EXPECT_EQ(C().Context().StrokeColor, (Rgba{10, 20, 30, 255}));
     EXPECT_EQ(picked.size(), 1u);
     EXPECT_EQ(coloured->HistoryLen(), history);
     EXPECT_EQ(workspace.recorded, 2) << "each pick records the eyedropper";

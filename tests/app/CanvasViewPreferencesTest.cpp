@@ -17,6 +17,9 @@
 #include "app/DocumentCanvas.h"
 #include "app/MainWindow.h"
 #include "shell/brush/BrushViewModel.h"
+#include "shell/canvas/NavigationController.h"
+#include "shell/canvas/PaintingController.h"
+#include "shell/canvas/VectorController.h"
 #include "shell/canvas/ViewViewModel.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
@@ -116,7 +119,7 @@ protected:
 TEST_F(CanvasViewPreferencesTest, TheWheelTurnsTheOtherWayWhileScrollingIsInverted) {
     EXPECT_GT(ZoomAfterWheelUp(), 1.0);
     vm().ViewFeature().SetScrollInvert(true);
-    for (DocumentCanvas* canvas : Canvases()) EXPECT_TRUE(canvas->Controller().ScrollInvert);
+    for (DocumentCanvas* canvas : Canvases()) EXPECT_TRUE(canvas->Controller().Navigation().ScrollInvert);
     EXPECT_LT(ZoomAfterWheelUp(), 1.0);
     vm().ViewFeature().SetScrollInvert(false);
     EXPECT_GT(ZoomAfterWheelUp(), 1.0);
@@ -132,37 +135,37 @@ TEST_F(CanvasViewPreferencesTest, WithoutPressureSensitivityAPenPaintsAtFullPres
 
     EXPECT_EQ(PenDab(0.2), light);
     vm().ViewFeature().SetPressureSensitivity(false);
-    for (DocumentCanvas* canvas : Canvases()) EXPECT_FALSE(canvas->Controller().PressureSensitivity);
+    for (DocumentCanvas* canvas : Canvases()) EXPECT_FALSE(canvas->Controller().Painting().PressureSensitivity);
     EXPECT_EQ(PenDab(0.2), full);
 }
 
 TEST_F(CanvasViewPreferencesTest, TheStabiliserAndSpeedDynamicsReachEveryCanvas) {
     BrushViewModel& brush = vm().BrushFeature();
     for (DocumentCanvas* canvas : Canvases()) {
-        EXPECT_FALSE(canvas->Controller().Stabilizer);
-        EXPECT_FALSE(canvas->Controller().SpeedDynamics);
+        EXPECT_FALSE(canvas->Controller().Painting().Stabilizer);
+        EXPECT_FALSE(canvas->Controller().Painting().SpeedDynamics);
     }
     brush.SetStabilizer(true);
     brush.SetStabilizerAmount(80);
     brush.SetSpeedDynamics(true);
     brush.SetDynamicsAmount(60);
     for (DocumentCanvas* canvas : Canvases()) {
-        EXPECT_TRUE(canvas->Controller().Stabilizer);
-        EXPECT_EQ(canvas->Controller().StabilizerAmount, 80);
-        EXPECT_TRUE(canvas->Controller().SpeedDynamics);
-        EXPECT_EQ(canvas->Controller().DynamicsAmount, 60);
+        EXPECT_TRUE(canvas->Controller().Painting().Stabilizer);
+        EXPECT_EQ(canvas->Controller().Painting().StabilizerAmount, 80);
+        EXPECT_TRUE(canvas->Controller().Painting().SpeedDynamics);
+        EXPECT_EQ(canvas->Controller().Painting().DynamicsAmount, 60);
     }
     // A canvas opened afterwards starts with them too.
     const auto later = Open(40, 30);
     DocumentCanvas* opened = CanvasOf(*later);
     ASSERT_NE(opened, nullptr);
-    EXPECT_TRUE(opened->Controller().Stabilizer);
-    EXPECT_TRUE(opened->Controller().SpeedDynamics);
+    EXPECT_TRUE(opened->Controller().Painting().Stabilizer);
+    EXPECT_TRUE(opened->Controller().Painting().SpeedDynamics);
     brush.SetStabilizer(false);
     brush.SetSpeedDynamics(false);
     for (DocumentCanvas* canvas : {canvas_, opened}) {
-        EXPECT_FALSE(canvas->Controller().Stabilizer);
-        EXPECT_FALSE(canvas->Controller().SpeedDynamics);
+        EXPECT_FALSE(canvas->Controller().Painting().Stabilizer);
+        EXPECT_FALSE(canvas->Controller().Painting().SpeedDynamics);
     }
 }
 
@@ -176,7 +179,7 @@ TEST_F(CanvasViewPreferencesTest, TheBackdropShowsThroughATransparentDocumentAtO
     } cases[] = {{CanvasBackdrop::Black, qRgb(0, 0, 0)}, {CanvasBackdrop::White, qRgb(255, 255, 255)}};
     for (const auto& c : cases) {
         vm().ViewFeature().SetCanvasBackdrop(c.Backdrop);
-        for (DocumentCanvas* canvas : Canvases()) EXPECT_EQ(canvas->Controller().Backdrop, c.Backdrop);
+        for (DocumentCanvas* canvas : Canvases()) EXPECT_EQ(canvas->Backdrop, c.Backdrop);
         const QImage shot = canvas_->grab().toImage();
         const QPoint centre = canvas_->rect().center() * shot.devicePixelRatio();
         EXPECT_EQ(shot.pixel(centre) & 0xFFFFFF, c.Colour & 0xFFFFFF) << static_cast<int>(c.Backdrop);
@@ -189,12 +192,12 @@ TEST_F(CanvasViewPreferencesTest, FlickPanningBadgesAndNamesFollowTheViewModel) 
     vm().ViewFeature().SetShowLayerNames(true);
     for (DocumentCanvas* canvas : Canvases()) {
         EXPECT_FALSE(canvas->Controller().Camera().FlickPanningEnabled());
-        EXPECT_TRUE(canvas->Controller().ShowLayerName);
+        EXPECT_TRUE(canvas->ShowLayerName);
     }
     const QImage named = canvas_->grab().toImage();
     EXPECT_NE(named, plain) << "no layer name badge was drawn";
     vm().ViewFeature().SetDebugOverlay(true);
-    for (DocumentCanvas* canvas : Canvases()) EXPECT_TRUE(canvas->Controller().DebugOverlay);
+    for (DocumentCanvas* canvas : Canvases()) EXPECT_TRUE(canvas->DebugOverlay);
     EXPECT_NE(canvas_->grab().toImage(), named) << "no debug badge was drawn";
     vm().ViewFeature().SetFlickPanningEnabled(true);
     EXPECT_TRUE(canvas_->Controller().Camera().FlickPanningEnabled());
@@ -214,7 +217,7 @@ TEST_F(CanvasViewPreferencesTest, AShapeClickedOnTheCanvasFillsTheInspectorAndIt
     const QPoint click(static_cast<int>(at->X), static_cast<int>(at->Y));
     QTest::mouseClick(canvas_, Qt::LeftButton, {}, click);
     QCoreApplication::processEvents();
-    ASSERT_EQ(canvas_->Controller().SelectedShapeIndex(), 0);
+    ASSERT_EQ(canvas_->Controller().Vector().SelectedShapeIndex(), 0);
     EXPECT_EQ(vm().ShapeInspectorFeature().SelectedVectorShapeIndex(), 0);
     EXPECT_EQ(vm().ShapeInspectorFeature().SelectedVectorShapeName(), "Box");
     EXPECT_EQ(vm().ShapeInspectorFeature().ShapeStrokeColor(), 0xFF0000FFu);
@@ -235,7 +238,7 @@ TEST_F(CanvasViewPreferencesTest, AShapeClickedOnTheCanvasFillsTheInspectorAndIt
     ASSERT_EQ(vm().ShapeInspectorFeature().VectorShapes().size(), 2u);
     vm().ShapeInspectorFeature().SetSelectedVectorShapeRowIndex(1);
     EXPECT_EQ(vm().ShapeInspectorFeature().SelectedVectorShapeIndex(), 1);
-    EXPECT_EQ(canvas_->Controller().SelectedShapeIndex(), 1);
+    EXPECT_EQ(canvas_->Controller().Vector().SelectedShapeIndex(), 1);
 
     // An empty spot clears the inspector's shape.
     QTest::mouseClick(canvas_, Qt::LeftButton, {}, QPoint(2, 2));

@@ -85,7 +85,7 @@ TEST_F(CanvasViewTest, TheDocumentIsDrawnExactlyAtZoomOneWithBorderAndWorkspace)
     red.fill(QColor(255, 0, 0));
     service = ServiceWith(ui, red);
     view->SetEngine(service.get());
-    view->Controller().Backdrop = CanvasBackdrop::White;
+    view->Backdrop = CanvasBackdrop::White;
     QSignalSpy viewport(view.get(), &CanvasView::ViewportChanged);
     QImage g = GrabAt(1);
     EXPECT_EQ(viewport.count(), 2);  // the fit, then the zoom to 1
@@ -312,15 +312,14 @@ TEST_F(CanvasViewTest, TheLayerNameBadgePushesTheDebugBadgeDown) {
     service = std::make_unique<EngineService>(ui, 200, 100);
     service->RefreshComposite();
     view->SetEngine(service.get());
-    auto& c = view->Controller();
     auto darkAt = [&](int x, int y) {
         QImage g = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
         return g.pixelColor(x, y).red() < 0x80;
     };
-    c.DebugOverlay = true;
+    view->DebugOverlay = true;
     EXPECT_TRUE(darkAt(12, 12));
     EXPECT_FALSE(darkAt(12, 46));
-    c.ShowLayerName = true;
+    view->ShowLayerName = true;
     EXPECT_TRUE(darkAt(12, 12));
     EXPECT_TRUE(darkAt(12, 46));
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "RuntimeCanvasTestSupport.h"
+#include "shell/canvas/VectorController.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/tools/CustomShapeLibraryStorage.h"
 #include "shell/tools/CustomShapesViewModel.h"
@@ -42,7 +43,7 @@ TEST_F(DocumentCanvasShapesTest, AUserTemplateIsDrawnAsItsMarkupAndItsSelectionI
     EXPECT_NEAR(drawn->Y2, 40, 1.0f);
     EXPECT_EQ(engine().HistoryLen(), history + 1);
     // The canvas selected the new shape, and the view model knows it.
-    EXPECT_EQ(canvas->Controller().SelectedShapeIndex(), 0);
+    EXPECT_EQ(canvas->Controller().Vector().SelectedShapeIndex(), 0);
     EXPECT_EQ(vm().ShapeInspectorFeature().SelectedVectorShapeRowIndex(), 0);
     ASSERT_NE(vm().ShapeInspectorFeature().SelectedVectorShape(), nullptr);
 
@@ -52,7 +53,7 @@ TEST_F(DocumentCanvasShapesTest, AUserTemplateIsDrawnAsItsMarkupAndItsSelectionI
     ASSERT_EQ(Shapes()->size(), 2u);
     EXPECT_EQ(ShapeBase((*Shapes())[1]).Name, "Leaf copy");
     EXPECT_EQ(vm().ShapeInspectorFeature().SelectedVectorShapeRowIndex(), 1);
-    EXPECT_EQ(canvas->Controller().SelectedShapeIndex(), 1);
+    EXPECT_EQ(canvas->Controller().Vector().SelectedShapeIndex(), 1);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "app/panels/LayersPanel.h"
 #include "io/native/ZamoNativeCodec.h"
 #include "shell/canvas/MainViewModelCanvasWorkspace.h"
+#include "shell/canvas/TextEditController.h"
 #include "shell/dock/DockViewModel.h"
 #include "shell/documents/FilesViewModel.h"
 #include "shell/engine/EngineServiceTestAccess.h"
@@ -98,7 +99,7 @@ TEST_F(DocumentCanvasTextEditTest, TheCanvasSessionIsTheViewModelsActiveTextEdit
     Click(OnScreen(20, 20));
     const std::shared_ptr<TextEditSession> session = vm().ActiveTextEdit();
     ASSERT_NE(session, nullptr);
-    EXPECT_EQ(canvas->Controller().ActiveTextEdit(), session.get());
+    EXPECT_EQ(canvas->Controller().Text().ActiveTextEdit(), session.get());
     EXPECT_EQ(changes.size(), 1u);
 
     FocusCanvas();
@@ -128,7 +129,7 @@ TEST_F(DocumentCanvasTextEditTest, TheCanvasSessionIsTheViewModelsActiveTextEdit
     // typed text stays on its layer.
     vm().SetActiveTextEdit(nullptr);
     QCoreApplication::processEvents();
-    EXPECT_EQ(canvas->Controller().ActiveTextEdit(), nullptr);
+    EXPECT_EQ(canvas->Controller().Text().ActiveTextEdit(), nullptr);
     EXPECT_EQ(std::get<TextData>(engine().Engine().GetDocument().GetLayerById(layer)->Data).Text, "Hi");
 }
 
@@ -143,7 +144,7 @@ TEST_F(DocumentCanvasTextEditTest, CommittingEndsTheViewModelsSession) {
     QTest::keyClick(canvas, Qt::Key_Return, Qt::ControlModifier);
     QCoreApplication::processEvents();
     EXPECT_EQ(vm().ActiveTextEdit(), nullptr);
-    EXPECT_EQ(canvas->Controller().ActiveTextEdit(), nullptr);
+    EXPECT_EQ(canvas->Controller().Text().ActiveTextEdit(), nullptr);
     EXPECT_EQ(engine().HistoryLen(), history + 1);
 }
 
@@ -185,7 +186,7 @@ TEST_F(DocumentCanvasTextEditTest, TheLayersPanelCommitsTheTextEditBeforeHidingL
         }
         QCoreApplication::processEvents();
         EXPECT_EQ(vm().ActiveTextEdit(), nullptr);
-        EXPECT_EQ(canvas->Controller().ActiveTextEdit(), nullptr);
+        EXPECT_EQ(canvas->Controller().Text().ActiveTextEdit(), nullptr);
         // The text's own step, then the change.
         EXPECT_EQ(engine().HistoryLen(), history + 2);
         const Layer* edited = engine().Engine().GetDocument().GetLayerById(layer);
@@ -341,7 +342,7 @@ TEST_F(DocumentCanvasTextEditTest, ChoosingAHistoryRowWhileTypingKeepsTheTextFir
     ASSERT_NE(typed, 0u);
     ChooseHistoryRow(history, hiRow);
     EXPECT_EQ(vm().ActiveTextEdit(), nullptr);
-    EXPECT_EQ(canvas->Controller().ActiveTextEdit(), nullptr);
+    EXPECT_EQ(canvas->Controller().Text().ActiveTextEdit(), nullptr);
     EXPECT_EQ(engine().HistoryLen(), rows + 1) << "the typed text is a step of its own";
     EXPECT_EQ(engine().HistoryCurrent(), hiRow);
     EXPECT_TRUE(HasLayer(hi));

@@ -8,6 +8,8 @@
 
 #include "RuntimeCanvasTestSupport.h"
 #include "engine/SelectionOps.h"
+#include "shell/canvas/PaintingController.h"
+#include "shell/canvas/VectorController.h"
 #include "shell/canvas/ViewViewModel.h"
 #include "shell/color/ColorsViewModel.h"
 #include "shell/selection/SelectionViewModel.h"
@@ -56,7 +58,7 @@ TEST_F(DocumentCanvasToolModesTest, TheRasterCreateModePaintsTheShapeIntoTheLaye
     EXPECT_EQ(engine().HistoryLen(), history + 1);
     EXPECT_EQ(PixelAt(40, 35), (Rgba{0, 0, 255, 255})) << "filled with the secondary colour";
     EXPECT_EQ(PixelAt(100, 70)[3], 0) << "outside the box nothing changed";
-    EXPECT_EQ(canvas->Controller().SelectedShapeIndex(), -1);
+    EXPECT_EQ(canvas->Controller().Vector().SelectedShapeIndex(), -1);
 
     // The vector mode still keeps the shape editable.
     vm().ToolSettingsFeature().SetShapeCreateMode(ShapeCreateMode::Vector);
@@ -117,13 +119,13 @@ TEST_F(DocumentCanvasToolModesTest, TheGradientDragShowsItsLineAndEndColoursAndC
     EXPECT_NE(line, before) << "the line crosses the document";
     EXPECT_TRUE(line.red() == line.green() && line.green() == line.blue()) << "white over black";
     EXPECT_EQ(engine().HistoryLen(), history) << "nothing is applied while dragging";
-    const auto linear = canvas->Controller().GradientDragPreview();
+    const auto linear = canvas->Controller().Painting().GradientDragPreview();
     ASSERT_TRUE(linear);
     EXPECT_FALSE(linear->Radius);
 
     // The radial kind rings the start at the drag's length.
     vm().ToolSettingsFeature().SetGradientKind(1);
-    const auto radial = canvas->Controller().GradientDragPreview();
+    const auto radial = canvas->Controller().Painting().GradientDragPreview();
     ASSERT_TRUE(radial && radial->Radius);
     EXPECT_NEAR(*radial->Radius, to.x() - from.x(), 1.0);
     vm().ToolSettingsFeature().SetGradientKind(0);
@@ -131,7 +133,7 @@ TEST_F(DocumentCanvasToolModesTest, TheGradientDragShowsItsLineAndEndColoursAndC
     QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, to);
     QCoreApplication::processEvents();
     EXPECT_EQ(engine().HistoryLen(), history + 1);
-    EXPECT_FALSE(canvas->Controller().GradientDragPreview());
+    EXPECT_FALSE(canvas->Controller().Painting().GradientDragPreview());
     EXPECT_EQ(PixelAt(10, 40), (Rgba{255, 0, 0, 255}));
     EXPECT_EQ(PixelAt(110, 40), (Rgba{0, 0, 255, 255}));
 }

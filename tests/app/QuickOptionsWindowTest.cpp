@@ -10,6 +10,8 @@
 #include "app/QuickOptionsToolbar.h"
 #include "app/WorkspaceChrome.h"
 #include "shell/brush/BrushViewModel.h"
+#include "shell/canvas/CropController.h"
+#include "shell/canvas/VectorController.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/tools/ShapeInspectorViewModel.h"
 #include "shell/tools/ToolsViewModel.h"
@@ -89,18 +91,18 @@ TEST_F(QuickOptionsWindowTest, APendingCropShowsItsPairWhichCropsOrForgetsIt) {
     const int history = engine().HistoryLen();
 
     Drag(Over(10, 10), Over(70, 50));
-    ASSERT_TRUE(canvas->Controller().IsCropPending());
+    ASSERT_TRUE(canvas->Controller().Crop().IsCropPending());
     EXPECT_TRUE(vm().ToolsFeature().IsCropPending());
     EXPECT_TRUE(confirm->isVisible());
     EXPECT_TRUE(cancel->isVisible());
     QTest::mouseClick(cancel, Qt::LeftButton);
-    EXPECT_FALSE(canvas->Controller().IsCropPending());
+    EXPECT_FALSE(canvas->Controller().Crop().IsCropPending());
     EXPECT_FALSE(confirm->isVisible());
     EXPECT_EQ(CanvasSize(), (std::pair<int32_t, int32_t>{120, 80}));
     EXPECT_EQ(engine().HistoryLen(), history);
 
     Drag(Over(10, 10), Over(70, 50));
-    const auto [left, top, right, bottom] = canvas->Controller().CropRectangle();
+    const auto [left, top, right, bottom] = canvas->Controller().Crop().CropRectangle();
     QTest::mouseClick(confirm, Qt::LeftButton);
     EXPECT_FALSE(vm().ToolsFeature().IsCropPending());
     EXPECT_FALSE(cancel->isVisible());
@@ -137,7 +139,7 @@ TEST_F(QuickOptionsWindowTest, TheShapePairAndEnterCancelOrAcceptTheSelectedShap
         QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, Over(40, 35));
         QCoreApplication::processEvents();
         ASSERT_EQ(inspector.SelectedVectorShapeIndex(), 0);
-        ASSERT_EQ(canvas->Controller().SelectedShapeIndex(), 0);
+        ASSERT_EQ(canvas->Controller().Vector().SelectedShapeIndex(), 0);
     };
     const VectorShape original = shape();
 
@@ -149,7 +151,7 @@ TEST_F(QuickOptionsWindowTest, TheShapePairAndEnterCancelOrAcceptTheSelectedShap
     QTest::mouseClick(cancel, Qt::LeftButton);
     EXPECT_EQ(vm().StatusMessage(), "Shape edit cancelled");
     EXPECT_EQ(shape(), original);
-    EXPECT_EQ(canvas->Controller().SelectedShapeIndex(), -1);
+    EXPECT_EQ(canvas->Controller().Vector().SelectedShapeIndex(), -1);
 
     select();
     inspector.SetShapeStrokeColor(0xFF0000FFu);
@@ -159,7 +161,7 @@ TEST_F(QuickOptionsWindowTest, TheShapePairAndEnterCancelOrAcceptTheSelectedShap
     EXPECT_EQ(vm().StatusMessage(), "Shape accepted");
     EXPECT_EQ(ShapeBase(shape()).Color, (Rgba{0, 0, 255, 255}));
     EXPECT_EQ(engine().HistoryLen(), history);
-    EXPECT_EQ(canvas->Controller().SelectedShapeIndex(), -1);
+    EXPECT_EQ(canvas->Controller().Vector().SelectedShapeIndex(), -1);
 
     select();
     inspector.SetSelectedShapeY2(70);

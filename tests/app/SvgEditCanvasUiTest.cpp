@@ -16,6 +16,7 @@
 #include "RuntimeCanvasTestSupport.h"
 #include "engine/SvgEditSession.h"
 #include "engine/SvgExchange.h"
+#include "shell/canvas/VectorController.h"
 #include "shell/documents/FilesViewModel.h"
 #include "shell/svg/SvgEditController.h"
 #include "shell/svg/SvgEditViewModel.h"
@@ -42,7 +43,7 @@ protected:
         noSplash_.reset();
     }
     MainViewModel& vm() { return runtime_->ViewModel(); }
-    SvgEditController& Controller() { return *canvas_->Controller().Svg(); }
+    SvgEditController& Controller() { return *canvas_->Controller().Vector().Svg(); }
     void UseCanvasOf(const DocumentViewModel& tab) {
         canvas_ = test::CanvasOf(*runtime_, tab);
         ASSERT_NE(canvas_, nullptr);

@@ -114,7 +114,7 @@ protected:
         canvas->SetWorkspace(workspace_.get());
         canvas->Camera().PrepareFrame(1.0, true);
         canvas->SetTool(vm_->ToolsFeature().CurrentTool());
-        canvas->StrokeColor = {255, 0, 0, 255};
+        canvas->Context().StrokeColor = {255, 0, 0, 255};
         return canvas;
     }
     void Click(CanvasController& canvas, double x, double y) {
@@ -314,7 +314,7 @@ TEST_F(ToolSettingsPanelTest, GradientKindAndOpacityFromThePanelReachTheNextDrag
     EXPECT_EQ(engine_->Engine().GetDocument().ActiveLayerRef()->Pixels, before) << "a setting alone paints nothing";
 
     auto canvas = Canvas();
-    canvas->SecondaryColor = {0, 0, 255, 255};
+    canvas->Context().SecondaryColor = {0, 0, 255, 255};
     canvas->OnPointerPressed(LeftButton(60, 40, true));
     canvas->OnPointerMoved(LeftButton(100, 40, true));
     canvas->OnPointerReleased(LeftButton(100, 40, false));

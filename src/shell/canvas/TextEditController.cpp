@@ -1,3 +1,5 @@
+#include "shell/canvas/TextEditController.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -5,17 +7,11 @@
 
 #include "core/Unicode.h"
 #include "engine/Engine.h"
-#include "shell/canvas/CanvasController.h"
+#include "shell/canvas/CanvasContext.h"
 #include "shell/canvas/ICanvasWorkspace.h"
 #include "shell/engine/EngineService.h"
 #include "text/TextRenderer.h"
 
-// Text editing on the canvas: the text tool's click opens a session on the
-// text layer under the pointer (or a new text there); typing, the caret
-// keys and clicks inside the frame edit and select, the frame's edges,
-// corners and rotation handle move, scale and turn the text. Every change
-// goes to the layer at once without history; the commit records the whole
-// edit as one entry and a cancel puts the layer back as it was.
 namespace zamo {
 
 namespace {
@@ -28,22 +24,23 @@ PointD ToD(PointF p) { return {p.X, p.Y}; }
 
 // ---- The session ----
 
-void CanvasController::ShowTextStatus(std::string_view name) {
-    if (workspace_) workspace_->ShowStatus("Code.TextEdit." + std::string(name));
+void TextEditController::ShowTextStatus(std::string_view name) {
+    context_.ShowStatus("Code.TextEdit." + std::string(name));
 }
 
-void CanvasController::BeginTextEdit(float x, float y) {
-    if (!engine_) return;
-    if (const uint64_t hit = engine_->HitTestTextLayer(x, y)) {
+void TextEditController::BeginTextEdit(float x, float y) {
+    EngineService* service = context_.Engine();
+    if (!service) return;
+    if (const uint64_t hit = service->HitTestTextLayer(x, y)) {
         OpenTextLayer(hit, PointF{x, y});
         return;
     }
     // A text there that cannot be edited is not typed over with a new one.
-    if (engine_->FindTextLayerAtPoint(x, y)) {
+    if (service->FindTextLayerAtPoint(x, y)) {
         ShowTextStatus("LockedHiddenEmpty");
         return;
     }
-    const CanvasToolOptions options = ToolOptions();
+    const CanvasToolOptions options = context_.ToolOptions();
     if (IsNullOrWhiteSpace(options.TextFont)) {
         ShowTextStatus("NoUsableFont");
         return;
@@ -54,16 +51,17 @@ void CanvasController::BeginTextEdit(float x, float y) {
     data.Y = y;
     data.Size = options.TextSize;
     data.Font = options.TextFont;
-    data.Color = StrokeColor;
+    data.Color = context_.StrokeColor;
     textEditBefore_.reset();
     SetTextEdit(std::make_shared<TextEditSession>(0, data));
     StartTextEditSession("TypeThenAccept");
 }
 
-bool CanvasController::BeginTextEditLayer(uint64_t layerId) { return OpenTextLayer(layerId, std::nullopt); }
+bool TextEditController::BeginTextEditLayer(uint64_t layerId) { return OpenTextLayer(layerId, std::nullopt); }
 
-bool CanvasController::OpenTextLayer(uint64_t layerId, std::optional<PointF> caretAt) {
-    if (!engine_ || layerId == 0) return false;
+bool TextEditController::OpenTextLayer(uint64_t layerId, std::optional<PointF> caretAt) {
+    EngineService* service = context_.Engine();
+    if (!service || layerId == 0) return false;
     if (const std::shared_ptr<TextEditSession> open = TextEdit()) {
         if (open->LayerId() == layerId) {
             ShowTextStatus("EditingText");
@@ -71,7 +69,7 @@ bool CanvasController::OpenTextLayer(uint64_t layerId, std::optional<PointF> car
         }
         CommitTextEdit();
     }
-    const zamo::Engine& engine = engine_->Engine();
+    const zamo::Engine& engine = service->Engine();
     const std::optional<TextData> data = engine.GetTextLayerData(layerId);
     std::shared_ptr<Layer> snapshot = engine.GetTextLayerSnapshot(layerId);
     const Layer* layer = engine.GetDocument().GetLayerById(layerId);
@@ -79,17 +77,17 @@ bool CanvasController::OpenTextLayer(uint64_t layerId, std::optional<PointF> car
         ShowTextStatus("NotATextLayer");
         return false;
     }
-    if (!layer->Visible || !(layer->Opacity > 0) || engine_->IsLayerLocked(layerId) || !data->IsEditable) {
+    if (!layer->Visible || !(layer->Opacity > 0) || service->IsLayerLocked(layerId) || !data->IsEditable) {
         ShowTextStatus("LockedHiddenTransparent");
         return false;
     }
     RememberTextEditDocument();
-    if (engine_->ActiveLayerId() != layerId) engine_->SetActiveLayer(layerId);
+    if (service->ActiveLayerId() != layerId) service->SetActiveLayer(layerId);
     textEditBefore_ = std::move(snapshot);
     SetTextEdit(std::make_shared<TextEditSession>(layerId, *data));
     if (caretAt) {
         const int32_t caret =
-            engine_->HitTestTextCaret(layerId, caretAt->X, caretAt->Y).value_or(TextEdit()->CaretIndex);
+            service->HitTestTextCaret(layerId, caretAt->X, caretAt->Y).value_or(TextEdit()->CaretIndex);
         TextEdit()->SelectionAnchor = TextEdit()->CaretIndex =
             TextEditSession::ClampToTextElementBoundary(data->Text, caret);
     }
@@ -97,82 +95,86 @@ bool CanvasController::OpenTextLayer(uint64_t layerId, std::optional<PointF> car
     return true;
 }
 
-void CanvasController::RememberTextEditDocument() {
-    textEditActiveLayerBefore_ = engine_->Engine().GetDocument().ActiveLayerIndex;
-    textEditModifiedBefore_ = engine_->Engine().GetDocument().Modified;
+void TextEditController::RememberTextEditDocument() {
+    const Document& document = context_.Engine()->Engine().GetDocument();
+    textEditActiveLayerBefore_ = document.ActiveLayerIndex;
+    textEditModifiedBefore_ = document.Modified;
 }
 
-void CanvasController::StartTextEditSession(std::string_view status) {
+void TextEditController::StartTextEditSession(std::string_view status) {
     ResetTextCaretBlink();
-    if (workspace_) {
-        workspace_->ActiveTextEditChanged();
+    if (ICanvasWorkspace* workspace = context_.Workspace()) {
+        workspace->ActiveTextEditChanged();
         // The properties panel holds the text's options.
-        workspace_->ShowShapeProperties();
+        workspace->ShowShapeProperties();
     }
     ShowTextStatus(status);
-    Repaint();
+    context_.Repaint();
 }
 
-std::shared_ptr<TextEditSession> CanvasController::TextEdit() const {
-    return workspace_ ? workspace_->ActiveTextEdit() : ownTextEdit_;
+std::shared_ptr<TextEditSession> TextEditController::TextEdit() const {
+    const ICanvasWorkspace* workspace = context_.Workspace();
+    return workspace ? workspace->ActiveTextEdit() : ownTextEdit_;
 }
 
-void CanvasController::SetTextEdit(std::shared_ptr<TextEditSession> session) {
-    if (workspace_)
-        workspace_->SetActiveTextEdit(std::move(session));
+void TextEditController::SetTextEdit(std::shared_ptr<TextEditSession> session) {
+    if (ICanvasWorkspace* workspace = context_.Workspace())
+        workspace->SetActiveTextEdit(std::move(session));
     else
         ownTextEdit_ = std::move(session);
 }
 
 // The handles' placement goes through the workspace, which holds the
 // session for every view.
-void CanvasController::ApplyTextPlacement(float x, float y, float size, float angle) {
+void TextEditController::ApplyTextPlacement(float x, float y, float size, float angle) {
     const std::shared_ptr<TextEditSession> edit = TextEdit();
     if (!edit) return;
-    if (workspace_)
-        workspace_->UpdateActiveTextTransform(edit->LayerId(), x, y, size, angle);
+    if (ICanvasWorkspace* workspace = context_.Workspace())
+        workspace->UpdateActiveTextTransform(edit->LayerId(), x, y, size, angle);
     else
         TextEditSession::ApplyTransform(edit.get(), edit->LayerId(), x, y, size, angle);
 }
 
-void CanvasController::PushActiveTextToLayer() {
-    if (!engine_ || !TextEdit()) return;
+void TextEditController::PushActiveTextToLayer() {
+    EngineService* service = context_.Engine();
+    if (!service || !TextEdit()) return;
     // Held here: a listener may end the session while this runs.
     const std::shared_ptr<TextEditSession> held = TextEdit();
     TextEditSession& edit = *held;
     if (edit.Text().empty() && edit.LayerId() == 0) return;
     // The layer is made with the first character.
-    const bool written = engine_->TryApply([&edit](zamo::Engine& engine) {
+    const bool written = service->TryApply([&edit](zamo::Engine& engine) {
         if (edit.LayerId() != 0) return engine.UpdateTextLayerData(edit.LayerId(), edit.ToTextData(), false);
         const uint64_t id = engine.CreateTextPreview(edit.ToTextData());
         if (id != 0) edit.SetLayerId(id);
         return id != 0;
     });
     if (!written) return;
-    if (const std::optional<TextData> laidOut = engine_->Engine().GetTextLayerData(edit.LayerId()))
+    if (const std::optional<TextData> laidOut = service->Engine().GetTextLayerData(edit.LayerId()))
         edit.SetBase(*laidOut);
-    const text::TextRenderer& renderer = engine_->Engine().GetTextRenderer();
+    const text::TextRenderer& renderer = service->Engine().GetTextRenderer();
     edit.SetWarning(TextEditSession::MissingFontWarning(edit.ToTextData(), renderer.GetFonts(),
                                                         renderer.ResolveFontFamily(edit.Font()).ResolvedName));
 }
 
-void CanvasController::EndTextEditSession() {
+void TextEditController::EndTextEditSession() {
     SetTextEdit(nullptr);
     textEditBefore_.reset();
     textTransform_.reset();
     textSelectionDragging_ = false;
     if (caretTimer_) caretTimer_->Stop();
-    if (workspace_) workspace_->ActiveTextEditChanged();
-    Repaint();
+    if (ICanvasWorkspace* workspace = context_.Workspace()) workspace->ActiveTextEditChanged();
+    context_.Repaint();
 }
 
-std::optional<TextEditEnd> CanvasController::CommitTextEdit() {
+std::optional<TextEditEnd> TextEditController::CommitTextEdit() {
     if (!TextEdit()) return std::nullopt;
     const uint64_t id = TextEdit()->LayerId();
     const bool empty = TextEdit()->Text().empty();
     TextEditEnd end = TextEditEnd::Accepted;
-    if (engine_ && id != 0) {
-        const std::shared_ptr<Layer> after = engine_->Engine().GetTextLayerSnapshot(id);
+    EngineService* service = context_.Engine();
+    if (service && id != 0) {
+        const std::shared_ptr<Layer> after = service->Engine().GetTextLayerSnapshot(id);
         if (!textEditBefore_ && !(after && !empty)) {
             // A new text left empty leaves no layer behind.
             RestoreTextEditDocument();
@@ -182,11 +184,11 @@ std::optional<TextEditEnd> CanvasController::CommitTextEdit() {
             // brings the text back as it was before the edit.
             RestoreTextEditDocument();
             EndTextEditSession();
-            engine_->Apply([id](zamo::Engine& engine) { engine.DeleteLayer(id); });
+            service->Apply([id](zamo::Engine& engine) { engine.DeleteLayer(id); });
             return TextEditEnd::Deleted;
         } else {
             const bool created = !textEditBefore_;
-            engine_->Apply([&](zamo::Engine& engine) {
+            service->Apply([&](zamo::Engine& engine) {
                 Document& doc = engine.MutableDocument();
                 if (created) {
                     doc.PushTextCreationSnapshot(id, *after, "Add Text");
@@ -205,10 +207,11 @@ std::optional<TextEditEnd> CanvasController::CommitTextEdit() {
     return end;
 }
 
-void CanvasController::RestoreTextEditDocument() {
-    if (!engine_ || !TextEdit()) return;
+void TextEditController::RestoreTextEditDocument() {
+    EngineService* service = context_.Engine();
+    if (!service || !TextEdit()) return;
     const uint64_t id = TextEdit()->LayerId();
-    engine_->Apply([&](zamo::Engine& engine) {
+    service->Apply([&](zamo::Engine& engine) {
         if (textEditBefore_)
             engine.RestoreTextLayerSnapshot(*textEditBefore_);
         else if (id != 0)
@@ -220,29 +223,29 @@ void CanvasController::RestoreTextEditDocument() {
     });
 }
 
-bool CanvasController::CancelTextEdit() {
+bool TextEditController::CancelTextEdit() {
     if (!TextEdit()) return false;
     RestoreTextEditDocument();
     EndTextEditSession();
     return true;
 }
 
-void CanvasController::ResetTextCaretBlink() {
+void TextEditController::ResetTextCaretBlink() {
     textCaretVisible_ = true;
     if (!caretTimer_)
-        caretTimer_ = ui_.CreateTimer(
+        caretTimer_ = context_.Ui().CreateTimer(
             [this] {
                 textCaretVisible_ = !textCaretVisible_;
-                Repaint();
+                context_.Repaint();
             },
             false);
     caretTimer_->Start(CaretBlinkInterval);
-    Repaint();
+    context_.Repaint();
 }
 
 // ---- Keys ----
 
-bool CanvasController::TextEditKey(const KeyInput& e) {
+bool TextEditController::HandleKey(const KeyInput& e) {
     if (!TextEdit()) return false;
     // Escape during a handle drag only drops the drag.
     if (e.Key == CanvasKey::Escape && textTransform_) {
@@ -257,7 +260,7 @@ bool CanvasController::TextEditKey(const KeyInput& e) {
 
 // ---- The input box ----
 
-bool CanvasController::ApplyEditorText(std::u16string_view text, int32_t anchor, int32_t caret) {
+bool TextEditController::ApplyEditorText(std::u16string_view text, int32_t anchor, int32_t caret) {
     const std::shared_ptr<TextEditSession> held = TextEdit();
     if (!held) return false;
     const std::string before = held->Text();
@@ -267,7 +270,7 @@ bool CanvasController::ApplyEditorText(std::u16string_view text, int32_t anchor,
     return true;
 }
 
-void CanvasController::SelectText(int32_t anchor, int32_t caret) {
+void TextEditController::SelectText(int32_t anchor, int32_t caret) {
     const std::shared_ptr<TextEditSession> held = TextEdit();
     if (!held) return;
     held->MoveCaretTo(anchor, false);
@@ -275,11 +278,12 @@ void CanvasController::SelectText(int32_t anchor, int32_t caret) {
     ResetTextCaretBlink();
 }
 
-bool CanvasController::MoveTextCaretVertically(int32_t direction, bool extend) {
+bool TextEditController::MoveTextCaretVertically(int32_t direction, bool extend) {
     const std::shared_ptr<TextEditSession> held = TextEdit();
-    if (!held || !engine_ || held->LayerId() == 0) return false;
+    EngineService* service = context_.Engine();
+    if (!held || !service || held->LayerId() == 0) return false;
     const std::optional<text::VisualCaretMove> move =
-        engine_->MoveTextCaretVisual(held->LayerId(), held->CaretIndex, direction, held->PreferredCaretAxis());
+        service->MoveTextCaretVisual(held->LayerId(), held->CaretIndex, direction, held->PreferredCaretAxis());
     if (!move) return false;
     held->MoveCaretTo(move->Index, extend);
     held->SetPreferredCaretAxis(move->Axis);
@@ -287,25 +291,28 @@ bool CanvasController::MoveTextCaretVertically(int32_t direction, bool extend) {
     return true;
 }
 
-bool CanvasController::MoveTextCaretToLineEdge(bool end, bool extend) {
+bool TextEditController::MoveTextCaretToLineEdge(bool end, bool extend) {
     const std::shared_ptr<TextEditSession> held = TextEdit();
-    if (!held || !engine_ || held->LayerId() == 0) return false;
+    EngineService* service = context_.Engine();
+    if (!held || !service || held->LayerId() == 0) return false;
     const std::optional<text::VisualLineRange> line =
-        engine_->GetTextVisualLineRange(held->LayerId(), held->CaretIndex);
+        service->GetTextVisualLineRange(held->LayerId(), held->CaretIndex);
     if (!line) return false;
     held->MoveCaretTo(end ? line->End : line->Start, extend);
     ResetTextCaretBlink();
     return true;
 }
 
-void CanvasController::PushTextDraft() {
+void TextEditController::PushTextDraft() {
     PushActiveTextToLayer();
-    Repaint();
+    context_.Repaint();
 }
 
-std::optional<RectF> CanvasController::TextInputHostRect() const {
+std::optional<RectF> TextEditController::TextInputHostRect() const {
     const std::shared_ptr<TextEditSession> edit = TextEdit();
-    if (!edit || !engine_) return std::nullopt;
+    EngineService* service = context_.Engine();
+    if (!edit || !service) return std::nullopt;
+    const CanvasCamera& camera = context_.Camera();
     auto bounding = [](std::span<const PointD> points, float minWidth, float minHeight) {
         double x0 = points[0].X, y0 = points[0].Y, x1 = x0, y1 = y0;
         for (const PointD& p : points) {
@@ -318,9 +325,9 @@ std::optional<RectF> CanvasController::TextInputHostRect() const {
                      std::max(minHeight, static_cast<float>(y1 - y0))};
     };
     if (edit->LayerId() != 0)
-        if (const std::optional<TextCaretLine> line = engine_->GetTextCaretLine(edit->LayerId(), edit->CaretIndex)) {
-            const std::optional<PointD> a = camera_.ToScreen(line->X0, line->Y0),
-                                        b = camera_.ToScreen(line->X1, line->Y1);
+        if (const std::optional<TextCaretLine> line = service->GetTextCaretLine(edit->LayerId(), edit->CaretIndex)) {
+            const std::optional<PointD> a = camera.ToScreen(line->X0, line->Y0),
+                                        b = camera.ToScreen(line->X1, line->Y1);
             if (a && b) {
                 const std::array<PointD, 2> ends{*a, *b};
                 return bounding(ends, 1, 20);
@@ -329,27 +336,30 @@ std::optional<RectF> CanvasController::TextInputHostRect() const {
     if (const std::optional<TextFrameGeometry> frame = TryGetTextFrame()) return bounding(frame->Corners, 120, 28);
     // A new text has no layer before its first character: the box waits at
     // the clicked point.
-    if (const std::optional<PointD> at = camera_.ToScreen(edit->X(), edit->Y()))
+    if (const std::optional<PointD> at = camera.ToScreen(edit->X(), edit->Y()))
         return RectF{static_cast<float>(at->X), static_cast<float>(at->Y), 1, 20};
     return std::nullopt;
 }
 
 // ---- The frame ----
 
-PointD CanvasController::TextOverlayPoint(PointD pointer) const {
-    const PointF d = camera_.ToCanvasUnclamped(pointer.X, pointer.Y);
-    return camera_.ToScreen(d.X, d.Y).value_or(pointer);
+PointD TextEditController::TextOverlayPoint(PointD pointer) const {
+    const CanvasCamera& camera = context_.Camera();
+    const PointF d = camera.ToCanvasUnclamped(pointer.X, pointer.Y);
+    return camera.ToScreen(d.X, d.Y).value_or(pointer);
 }
 
-std::optional<TextFrameGeometry> CanvasController::TryGetTextFrame() const {
-    if (!engine_ || !TextEdit() || TextEdit()->LayerId() == 0) return std::nullopt;
+std::optional<TextFrameGeometry> TextEditController::TryGetTextFrame() const {
+    EngineService* service = context_.Engine();
+    if (!service || !TextEdit() || TextEdit()->LayerId() == 0) return std::nullopt;
+    const CanvasCamera& camera = context_.Camera();
     const uint64_t id = TextEdit()->LayerId();
-    const std::optional<RectF> box = engine_->GetTextLayerLayoutBounds(id);
+    const std::optional<RectF> box = service->GetTextLayerLayoutBounds(id);
     if (!box) return std::nullopt;
     PointD pivot{box->X + box->Width / 2.0, box->Y + box->Height / 2.0};
     const float angle = TextEdit()->Angle();
     if (std::fabs(angle) > 0.01f)
-        if (const std::optional<PointF> centre = engine_->GetTextRotationCenter(id)) pivot = ToD(*centre);
+        if (const std::optional<PointF> centre = service->GetTextRotationCenter(id)) pivot = ToD(*centre);
     const double radians = angle * std::numbers::pi / 180;
     TextFrameGeometry g;
     const double x0 = box->X, y0 = box->Y, x1 = box->X + box->Width, y1 = box->Y + box->Height;
@@ -358,10 +368,10 @@ std::optional<TextFrameGeometry> CanvasController::TryGetTextFrame() const {
     for (size_t i = 0; i < 4; ++i) {
         g.DocumentCorners[i] = TextOverlayGeometry::MapTextOverlayPoint(unrotated[i], pivot, pivot, radians);
         corners[i] =
-            camera_.ToScreen(static_cast<float>(g.DocumentCorners[i].X), static_cast<float>(g.DocumentCorners[i].Y));
+            camera.ToScreen(static_cast<float>(g.DocumentCorners[i].X), static_cast<float>(g.DocumentCorners[i].Y));
     }
     g.DocumentCenter = pivot;
-    const std::optional<PointD> centre = camera_.ToScreen(static_cast<float>(pivot.X), static_cast<float>(pivot.Y));
+    const std::optional<PointD> centre = camera.ToScreen(static_cast<float>(pivot.X), static_cast<float>(pivot.Y));
     for (size_t i = 0; i < 4; ++i) {
         if (!corners[i]) return std::nullopt;
         g.Corners[i] = *corners[i];
@@ -374,8 +384,9 @@ std::optional<TextFrameGeometry> CanvasController::TryGetTextFrame() const {
     return g;
 }
 
-bool CanvasController::TryBeginTextTransform(PointD pointer) {
-    if (!TextEdit() || !engine_ || engine_->IsLayerLocked(TextEdit()->LayerId())) return false;
+bool TextEditController::TryBeginTextTransform(PointD pointer) {
+    EngineService* service = context_.Engine();
+    if (!TextEdit() || !service || service->IsLayerLocked(TextEdit()->LayerId())) return false;
     const std::optional<TextFrameGeometry> frame = TryGetTextFrame();
     if (!frame) return false;
     const TextTransformHandle handle =
@@ -385,7 +396,7 @@ bool CanvasController::TryBeginTextTransform(PointD pointer) {
     session.LayerId = TextEdit()->LayerId();
     session.Handle = handle;
     session.StartPointer = pointer;
-    session.StartDocument = ToD(camera_.ToCanvasUnclamped(pointer.X, pointer.Y));
+    session.StartDocument = ToD(context_.Camera().ToCanvasUnclamped(pointer.X, pointer.Y));
     session.X = TextEdit()->X();
     session.Y = TextEdit()->Y();
     session.Size = TextEdit()->Size();
@@ -399,65 +410,65 @@ bool CanvasController::TryBeginTextTransform(PointD pointer) {
     return true;
 }
 
-void CanvasController::UpdateTextTransform(PointD pointer, KeyModifiers modifiers) {
-    if (!textTransform_ || !TextEdit() || !(camera_.LogicalScale() > 0)) return;
+void TextEditController::UpdateTextTransform(PointD pointer, KeyModifiers modifiers) {
+    const CanvasCamera& camera = context_.Camera();
+    if (!textTransform_ || !TextEdit() || !(camera.LogicalScale() > 0)) return;
     const TextPlacement p = TextOverlayGeometry::ComputeTextTransform(
-        *textTransform_, ToD(camera_.ToCanvasUnclamped(pointer.X, pointer.Y)), modifiers);
+        *textTransform_, ToD(camera.ToCanvasUnclamped(pointer.X, pointer.Y)), modifiers);
     ApplyTextPlacement(p.X, p.Y, p.Size, p.Angle);
     PushActiveTextToLayer();
-    Repaint();
+    context_.Repaint();
 }
 
-void CanvasController::CancelTextTransformDrag() {
+void TextEditController::CancelTextTransformDrag() {
     if (!textTransform_ || !TextEdit()) return;
     const TextTransformSession s = *textTransform_;
     textTransform_.reset();
-    isDrawing_ = false;
+    context_.Pointer.Drawing = false;
     ApplyTextPlacement(s.X, s.Y, s.Size, s.Angle);
     PushActiveTextToLayer();
-    Repaint();
+    context_.Repaint();
 }
 
-void CanvasController::EndTextTransformDrag(PointD pointer) {
+void TextEditController::EndTextTransformDrag(PointD pointer) {
     if (!textTransform_) return;
     const TextTransformSession s = *textTransform_;
     textTransform_.reset();
-    isDrawing_ = false;
+    context_.Pointer.Drawing = false;
+    ICanvasWorkspace* workspace = context_.Workspace();
     if (s.Handle == TextTransformHandle::Move &&
-        std::hypot(pointer.X - s.StartPointer.X, pointer.Y - s.StartPointer.Y) < 3 && workspace_)
-        workspace_->RequestTextEditorFocus();
-    UpdateCursorForToolCompatibility();
-    Repaint();
+        std::hypot(pointer.X - s.StartPointer.X, pointer.Y - s.StartPointer.Y) < 3 && workspace)
+        workspace->RequestTextEditorFocus();
+    context_.RefreshCursor();
+    context_.Repaint();
 }
 
-bool CanvasController::UpdateTextTransformCursor(PointD pointer) {
+std::optional<CanvasCursor> TextEditController::HoverCursor(PointD pointer) const {
     const std::optional<TextFrameGeometry> frame = TryGetTextFrame();
-    if (!frame) return false;
+    if (!frame) return std::nullopt;
     const TextTransformHandle handle =
         TextOverlayGeometry::HitTestTextTransform(TextOverlayPoint(pointer), frame->Corners, frame->RotateHandle);
-    if (handle == TextTransformHandle::None) return false;
-    const CanvasCursor before = cursor_;
-    cursor_ = handle == TextTransformHandle::Rotate ? CanvasCursor::Hand : CanvasCursor::Move;
-    if (cursor_ != before && CursorChanged) CursorChanged();
-    return true;
+    if (handle == TextTransformHandle::None) return std::nullopt;
+    return handle == TextTransformHandle::Rotate ? CanvasCursor::Hand : CanvasCursor::Move;
 }
 
 // ---- Text selection ----
 
-bool CanvasController::TryBeginTextSelection(PointD pointer, KeyModifiers modifiers, int32_t clickCount) {
-    if (!TextEdit() || !engine_) return false;
+bool TextEditController::TryBeginTextSelection(PointD pointer, KeyModifiers modifiers, int32_t clickCount) {
+    EngineService* service = context_.Engine();
+    if (!TextEdit() || !service) return false;
     const std::optional<TextFrameGeometry> frame = TryGetTextFrame();
     if (!frame || !TextOverlayGeometry::IsPointInsideConvexQuad(TextOverlayPoint(pointer), frame->Corners))
         return false;
     const std::shared_ptr<TextEditSession> held = TextEdit();
     TextEditSession& edit = *held;
-    const PointF d = camera_.ToCanvasUnclamped(pointer.X, pointer.Y);
-    const std::optional<int32_t> index = engine_->HitTestTextCaret(edit.LayerId(), d.X, d.Y);
+    const PointF d = context_.Camera().ToCanvasUnclamped(pointer.X, pointer.Y);
+    const std::optional<int32_t> index = service->HitTestTextCaret(edit.LayerId(), d.X, d.Y);
     if (!index) return false;
     const int32_t oldAnchor = edit.SelectionAnchor, oldCaret = edit.CaretIndex;
     bool written = false;
     if (clickCount > 2) {
-        if (const auto line = engine_->GetTextVisualLineRange(edit.LayerId(), *index)) {
+        if (const auto line = service->GetTextVisualLineRange(edit.LayerId(), *index)) {
             edit.SelectVisualLine(line->Start, line->End - line->Start);
         } else {
             edit.SelectionAnchor = edit.CaretIndex = TextEditSession::ClampToTextElementBoundary(edit.Text(), *index);
@@ -483,12 +494,13 @@ bool CanvasController::TryBeginTextSelection(PointD pointer, KeyModifiers modifi
     return true;
 }
 
-void CanvasController::UpdateTextSelection(PointD pointer) {
-    if (!TextEdit() || !engine_) return;
+void TextEditController::UpdateTextSelection(PointD pointer) {
+    EngineService* service = context_.Engine();
+    if (!TextEdit() || !service) return;
     const std::shared_ptr<TextEditSession> held = TextEdit();
     TextEditSession& edit = *held;
-    const PointF d = camera_.ToCanvasUnclamped(pointer.X, pointer.Y);
-    const std::optional<int32_t> index = engine_->HitTestTextCaret(edit.LayerId(), d.X, d.Y);
+    const PointF d = context_.Camera().ToCanvasUnclamped(pointer.X, pointer.Y);
+    const std::optional<int32_t> index = service->HitTestTextCaret(edit.LayerId(), d.X, d.Y);
     if (!index) return;
     const int32_t oldAnchor = edit.SelectionAnchor, oldCaret = edit.CaretIndex;
     edit.SelectionAnchor = TextEditSession::ClampToTextElementBoundary(edit.Text(), textSelectionAnchor_);
@@ -498,34 +510,84 @@ void CanvasController::UpdateTextSelection(PointD pointer) {
     ResetTextCaretBlink();
 }
 
-void CanvasController::EndTextSelectionDrag() {
+void TextEditController::EndTextSelectionDrag() {
     textSelectionDragging_ = false;
-    if (workspace_) workspace_->RequestTextEditorFocus();
+    if (ICanvasWorkspace* workspace = context_.Workspace()) workspace->RequestTextEditorFocus();
     ResetTextCaretBlink();
 }
 
 // ---- What the overlay draws ----
 
-std::vector<std::array<PointD, 4>> CanvasController::TextSelectionOverlay() const {
+std::vector<std::array<PointD, 4>> TextEditController::TextSelectionOverlay() const {
     std::vector<std::array<PointD, 4>> quads;
-    if (!engine_ || !TextEdit() || !TextEdit()->HasSelection() || !(camera_.LogicalScale() > 0)) return quads;
+    EngineService* service = context_.Engine();
+    const CanvasCamera& camera = context_.Camera();
+    const std::shared_ptr<TextEditSession> edit = TextEdit();
+    if (!service || !edit || !edit->HasSelection() || !(camera.LogicalScale() > 0)) return quads;
     for (const TextSelectionQuad& q :
-         engine_->GetTextSelectionQuads(TextEdit()->LayerId(), TextEdit()->SelectionAnchor, TextEdit()->CaretIndex)) {
-        const std::array<std::optional<PointD>, 4> m{camera_.ToScreen(q.X0, q.Y0), camera_.ToScreen(q.X1, q.Y1),
-                                                     camera_.ToScreen(q.X2, q.Y2), camera_.ToScreen(q.X3, q.Y3)};
+         service->GetTextSelectionQuads(edit->LayerId(), edit->SelectionAnchor, edit->CaretIndex)) {
+        const std::array<std::optional<PointD>, 4> m{camera.ToScreen(q.X0, q.Y0), camera.ToScreen(q.X1, q.Y1),
+                                                     camera.ToScreen(q.X2, q.Y2), camera.ToScreen(q.X3, q.Y3)};
         if (m[0] && m[1] && m[2] && m[3]) quads.push_back({*m[0], *m[1], *m[2], *m[3]});
     }
     return quads;
 }
 
-std::optional<std::pair<PointD, PointD>> CanvasController::TextCaretOverlay() const {
-    if (!engine_ || !TextEdit() || !textCaretVisible_ || TextEdit()->HasSelection() || !(camera_.LogicalScale() > 0))
+std::optional<std::pair<PointD, PointD>> TextEditController::TextCaretOverlay() const {
+    EngineService* service = context_.Engine();
+    const CanvasCamera& camera = context_.Camera();
+    const std::shared_ptr<TextEditSession> edit = TextEdit();
+    if (!service || !edit || !textCaretVisible_ || edit->HasSelection() || !(camera.LogicalScale() > 0))
         return std::nullopt;
-    const std::optional<TextCaretLine> line = engine_->GetTextCaretLine(TextEdit()->LayerId(), TextEdit()->CaretIndex);
+    const std::optional<TextCaretLine> line = service->GetTextCaretLine(edit->LayerId(), edit->CaretIndex);
     if (!line) return std::nullopt;
-    const std::optional<PointD> a = camera_.ToScreen(line->X0, line->Y0), b = camera_.ToScreen(line->X1, line->Y1);
+    const std::optional<PointD> a = camera.ToScreen(line->X0, line->Y0), b = camera.ToScreen(line->X1, line->Y1);
     if (!a || !b) return std::nullopt;
     return std::pair{*a, *b};
+}
+
+// ---- The gestures ----
+
+bool TextEditController::Press(const PointerInput& e) {
+    // The text being edited takes presses on its frame and inside it first.
+    if (TryBeginTextTransform(e.Position)) {
+        context_.Pointer.Drawing = true;
+        return true;
+    }
+    if (TryBeginTextSelection(e.Position, e.Modifiers, e.ClickCount)) {
+        context_.Pointer.Drawing = false;
+        return true;
+    }
+    return false;
+}
+
+bool TextEditController::DragMove(const PointerInput& e) {
+    if (textTransform_) {
+        UpdateTextTransform(e.Position, e.Modifiers);
+        return true;
+    }
+    if (textSelectionDragging_) {
+        UpdateTextSelection(e.Position);
+        return true;
+    }
+    return false;
+}
+
+bool TextEditController::Release(const PointerInput& e) {
+    if (textTransform_) {
+        EndTextTransformDrag(e.Position);
+        return true;
+    }
+    if (textSelectionDragging_) {
+        EndTextSelectionDrag();
+        return true;
+    }
+    return false;
+}
+
+void TextEditController::PointerCaptureLost() {
+    CancelTextTransformDrag();
+    textSelectionDragging_ = false;
 }
 
 }  // namespace zamo

@@ -4,8 +4,9 @@
 #include <string>
 
 #include "engine/Engine.h"
-#include "shell/canvas/CanvasController.h"
+#include "shell/canvas/CanvasContext.h"
 #include "shell/canvas/ICanvasWorkspace.h"
+#include "shell/canvas/SelectionController.h"
 #include "shell/engine/EngineService.h"
 #include "shell/mvvm/Task.h"
 #include "shell/mvvm/UiAwait.h"
@@ -51,21 +52,18 @@ int64_t CountIslands(const std::vector<uint8_t>& mask, uint32_t width, uint32_t 
 
 }  // namespace
 
-bool CanvasController::IsSegmentationTool(ToolKind tool) {
-    return tool == ToolKind::SmartSelect || tool == ToolKind::VisionSelect;
-}
-
-void CanvasController::StartSegmentation(PointF start, PointF end, bool merge) {
-    if (!engine_ || !segmentation_) return;
-    const uint32_t width = engine_->CanvasWidth(), height = engine_->CanvasHeight();
-    const std::shared_ptr<const std::vector<uint8_t>> composite = engine_->DocumentCompositeBytes();
+void SelectionController::StartSegmentation(PointF start, PointF end, bool merge) {
+    EngineService* engine = context_.Engine();
+    if (!engine || !segmentation_) return;
+    const uint32_t width = engine->CanvasWidth(), height = engine->CanvasHeight();
+    const std::shared_ptr<const std::vector<uint8_t>> composite = engine->DocumentCompositeBytes();
     if (width == 0 || height == 0 || !composite || composite->size() != size_t{width} * height * 4) return;
     SegmentationPrompt prompt;
     prompt.CanvasWidth = width;
     prompt.CanvasHeight = height;
     prompt.Pixels = std::make_shared<const std::vector<uint8_t>>(*composite);
     if (std::fabs(end.X - start.X) < 4 && std::fabs(end.Y - start.Y) < 4) {
-        prompt.Point = ClampToCanvas(start);
+        prompt.Point = context_.ClampToCanvas(start);
     } else {
         auto span = [](float a, float b, uint32_t size) {
             const auto lo = static_cast<uint32_t>(std::clamp(std::min(a, b), 0.0f, static_cast<float>(size - 1)));
@@ -77,18 +75,19 @@ void CanvasController::StartSegmentation(PointF start, PointF end, bool merge) {
         prompt.BoxPrompt = SegmentationPrompt::Box{x, y, w, h};
     }
     std::optional<std::vector<uint8_t>> existing;
-    if (merge) existing = engine_->Engine().GetSelectionMask();
+    if (merge) existing = engine->Engine().GetSelectionMask();
     RunSegmentation(std::move(prompt), std::move(existing));
 }
 
-Task<void> CanvasController::RunSegmentation(SegmentationPrompt prompt, std::optional<std::vector<uint8_t>> existing) {
+Task<void> SelectionController::RunSegmentation(SegmentationPrompt prompt,
+                                                std::optional<std::vector<uint8_t>> existing) {
     const std::shared_ptr<ISegmentationProvider> provider = segmentation_;
-    const std::weak_ptr<bool> alive = alive_;
-    EngineService* const requested = engine_;
+    const std::weak_ptr<bool> alive = context_.Alive();
+    EngineService* const requested = context_.Engine();
     const uint32_t width = prompt.CanvasWidth, height = prompt.CanvasHeight;
-    if (workspace_) {
-        workspace_->SetAiBusy(true);
-        workspace_->ShowStatus("Code.Status.ComputingTheObjectSelection");
+    if (ICanvasWorkspace* workspace = context_.Workspace()) {
+        workspace->SetAiBusy(true);
+        workspace->ShowStatus("Code.Status.ComputingTheObjectSelection");
     }
     // The work holds plain pointers into this frame, which outlives it; the
     // failure comes back as a value, so nothing is caught around the await.
@@ -103,41 +102,43 @@ Task<void> CanvasController::RunSegmentation(SegmentationPrompt prompt, std::opt
             return {{}, std::string(e.what())};
         }
     };
-    Outcome outcome = co_await RunInBackground(ui_, work);
+    Outcome outcome = co_await RunInBackground(context_.Ui(), work);
     std::vector<uint8_t> mask = std::move(outcome.Mask);
     bool failed = outcome.Failure.has_value();
     std::string failure = outcome.Failure.value_or(std::string{});
     // The canvas may be gone by now; the document it showed is compared by
     // identity only.
     if (const auto a = alive.lock(); !a || !*a) co_return;
-    if (workspace_) workspace_->SetAiBusy(false);
+    ICanvasWorkspace* workspace = context_.Workspace();
+    EngineService* engine = context_.Engine();
+    if (workspace) workspace->SetAiBusy(false);
     if (!failed && mask.size() != size_t{width} * height) {
         failed = true;
         failure = "Selection mask dimensions do not match the document canvas.";
     }
     if (failed) {
-        if (workspace_) {
-            workspace_->SetLastServerErrorMessage(failure);
-            workspace_->ShowStatus("Code.Status.SmartSelectError0", {failure});
+        if (workspace) {
+            workspace->SetLastServerErrorMessage(failure);
+            workspace->ShowStatus("Code.Status.SmartSelectError0", {failure});
         }
         co_return;
     }
-    if (engine_ != requested || !engine_ || engine_->CanvasWidth() != width || engine_->CanvasHeight() != height) {
-        if (workspace_) workspace_->ShowStatus("Code.Status.SmartSelectCancelledTheActiveDocumentChanged");
+    if (engine != requested || !engine || engine->CanvasWidth() != width || engine->CanvasHeight() != height) {
+        if (workspace) workspace->ShowStatus("Code.Status.SmartSelectCancelledTheActiveDocumentChanged");
         co_return;
     }
     if (existing && existing->size() == mask.size())
         for (size_t i = 0; i < mask.size(); ++i) mask[i] = std::max(mask[i], (*existing)[i]);
-    engine_->SetSelectionMask(mask);
+    engine->SetSelectionMask(mask);
     SelectionChanged(true);
-    if (!workspace_) co_return;
+    if (!workspace) co_return;
     const auto selected =
         static_cast<int64_t>(std::count_if(mask.begin(), mask.end(), [](uint8_t v) { return v != 0; }));
     if (selected == 0)
-        workspace_->ShowStatus("Code.Status.NoObjectCouldBeSelectedTryAnotherPointOrRectangl");
+        workspace->ShowStatus("Code.Status.NoObjectCouldBeSelectedTryAnotherPointOrRectangl");
     else
-        workspace_->ShowStatus("Code.Status.SmartSelect0PixelsIn1ObjectAreasSelected",
-                               {std::to_string(selected), std::to_string(CountIslands(mask, width, height, 4))});
+        workspace->ShowStatus("Code.Status.SmartSelect0PixelsIn1ObjectAreasSelected",
+                              {std::to_string(selected), std::to_string(CountIslands(mask, width, height, 4))});
 }
 
 }  // namespace zamo

@@ -1,14 +1,14 @@
+#include "shell/canvas/CropController.h"
+
 #include <algorithm>
 #include <cmath>
 
+#include "engine/Engine.h"
 #include "filter/PerspectiveCropOps.h"
-#include "shell/canvas/CanvasController.h"
+#include "shell/canvas/CanvasContext.h"
 #include "shell/canvas/ICanvasWorkspace.h"
 #include "shell/engine/EngineService.h"
 
-// The crop tool: drag a rectangle, move it from inside, resize it by its
-// eight handles (5 screen pixels of tolerance), Enter crops the document to
-// it and Escape forgets it without touching the document.
 namespace zamo {
 
 namespace {
@@ -30,14 +30,14 @@ bool MovesBottom(CropHandle h) {
 
 }  // namespace
 
-std::array<float, 4> CanvasController::CropRectangle() const {
+std::array<float, 4> CropController::CropRectangle() const {
     return {std::min(cropX0_, cropX1_), std::min(cropY0_, cropY1_), std::max(cropX0_, cropX1_),
             std::max(cropY0_, cropY1_)};
 }
 
-CropHandle CanvasController::HitTestCropHandle(float x, float y) const {
+CropHandle CropController::HitTestCropHandle(float x, float y) const {
     const auto [left, top, right, bottom] = CropRectangle();
-    const auto t = static_cast<float>(CropHandleHalfPx / std::max(0.0001, camera_.LogicalScale()));
+    const auto t = static_cast<float>(CropHandleHalfPx / std::max(0.0001, context_.Camera().LogicalScale()));
     if (x < left - t || x > right + t || y < top - t || y > bottom + t) return CropHandle::Outside;
     const bool nearL = std::fabs(x - left) <= t, nearR = std::fabs(x - right) <= t;
     const bool nearT = std::fabs(y - top) <= t, nearB = std::fabs(y - bottom) <= t;
@@ -52,7 +52,7 @@ CropHandle CanvasController::HitTestCropHandle(float x, float y) const {
     return CropHandle::Inside;
 }
 
-void CanvasController::PressCrop(PointF point) {
+void CropController::Press(PointF point) {
     const CropHandle handle = HitTestCropHandle(point.X, point.Y);
     cropDragging_ = true;
     cropDragStartX_ = point.X;
@@ -67,10 +67,18 @@ void CanvasController::PressCrop(PointF point) {
         cropY0_ = cropY1_ = point.Y;
         SetCropPending(true);
     }
-    Repaint();
+    context_.Repaint();
 }
 
-void CanvasController::ApplyCropDrag(float x, float y) {
+bool CropController::DragMove(const PointerInput& e, std::optional<PointF> point) {
+    if (!cropDragging_) return false;
+    // A crop drag goes on beside the canvas.
+    const PointF at = point ? *point : context_.Camera().ToCanvasUnclamped(e.Position.X, e.Position.Y);
+    ApplyCropDrag(at.X, at.Y);
+    return true;
+}
+
+void CropController::ApplyCropDrag(float x, float y) {
     const float dx = x - cropDragStartX_, dy = y - cropDragStartY_;
     const auto [left, top, right, bottom] = cropDragOrig_;
     switch (cropDragMode_) {
@@ -94,41 +102,42 @@ void CanvasController::ApplyCropDrag(float x, float y) {
         case CropDragMode::None: return;
     }
     SetCropPending(true);
-    Repaint();
+    context_.Repaint();
 }
 
-bool CanvasController::ReleaseCrop() {
+bool CropController::Release() {
     if (!cropDragging_) return false;
     const CropDragMode mode = cropDragMode_;
     cropDragging_ = false;
     cropDragMode_ = CropDragMode::None;
-    isDrawing_ = false;
+    context_.Pointer.Drawing = false;
     const auto [left, top, right, bottom] = CropRectangle();
     if (mode == CropDragMode::New && !(right - left > MinimumCropSize && bottom - top > MinimumCropSize))
         SetCropPending(false);
-    Repaint();
+    context_.Repaint();
     return true;
 }
 
-void CanvasController::ClearCropPending() {
+void CropController::ClearCropPending() {
     cropDragging_ = false;
     SetCropPending(false);
     cropDragMode_ = CropDragMode::None;
-    Repaint();
+    context_.Repaint();
 }
 
-void CanvasController::CommitCropRectangle() {
-    if (engine_) {
+void CropController::CommitCropRectangle() {
+    if (EngineService* engine = context_.Engine()) {
         const auto [left, top, right, bottom] = CropRectangle();
         if (right - left > MinimumCropSize && bottom - top > MinimumCropSize)
-            engine_->ApplyCrop(left, top, right - left, bottom - top);
+            engine->ApplyCrop(left, top, right - left, bottom - top);
     }
     ClearCropPending();
 }
 
-bool CanvasController::TryInitializeCropFromSelection() {
-    if (!engine_) return false;
-    const std::optional<MaskBounds> bounds = engine_->Engine().TryGetSelectionBounds();
+bool CropController::TryInitializeCropFromSelection() {
+    EngineService* engine = context_.Engine();
+    if (!engine) return false;
+    const std::optional<MaskBounds> bounds = engine->Engine().TryGetSelectionBounds();
     if (!bounds) return false;
     cropX0_ = static_cast<float>(bounds->MinX);
     cropY0_ = static_cast<float>(bounds->MinY);
@@ -137,11 +146,12 @@ bool CanvasController::TryInitializeCropFromSelection() {
     return true;
 }
 
-bool CanvasController::CropKey(const KeyInput& e) {
-    if (tool_ == ToolKind::PerspectiveCrop) {
+bool CropController::HandleKey(const KeyInput& e) {
+    const ToolKind tool = context_.Tool();
+    if (tool == ToolKind::PerspectiveCrop) {
         if (e.Key == CanvasKey::Escape) {
             InitializePerspectiveCrop();
-            Repaint();
+            context_.Repaint();
             return true;
         }
         if (e.Key == CanvasKey::Enter) {
@@ -150,79 +160,105 @@ bool CanvasController::CropKey(const KeyInput& e) {
         }
         return false;
     }
-    if (tool_ != ToolKind::Crop) return false;
+    if (tool != ToolKind::Crop) return false;
     if (e.Key == CanvasKey::Escape) return CancelCrop();
     if (e.Key == CanvasKey::Enter) return ConfirmCrop();
     return false;
 }
 
-bool CanvasController::ConfirmCrop() {
-    if (tool_ != ToolKind::Crop || !cropPending_) return false;
+bool CropController::ConfirmCrop() {
+    if (context_.Tool() != ToolKind::Crop || !cropPending_) return false;
     CommitCropRectangle();
     return true;
 }
 
-bool CanvasController::CancelCrop() {
-    if (tool_ != ToolKind::Crop || !(cropDragging_ || cropPending_)) return false;
-    isDrawing_ = false;
+bool CropController::CancelCrop() {
+    if (context_.Tool() != ToolKind::Crop || !(cropDragging_ || cropPending_)) return false;
+    context_.Pointer.Drawing = false;
     ClearCropPending();
     return true;
 }
 
-void CanvasController::SetCropPending(bool pending) {
+void CropController::SetCropPending(bool pending) {
     if (pending == cropPending_) return;
     cropPending_ = pending;
-    if (workspace_) workspace_->SetCropPending(pending);
+    if (ICanvasWorkspace* workspace = context_.Workspace()) workspace->SetCropPending(pending);
 }
 
-void CanvasController::UpdateCropCursor(CropHandle handle) {
-    const CanvasCursor before = cursor_;
-    switch (handle) {
+std::optional<CanvasCursor> CropController::HoverCursor(std::optional<PointF> point) const {
+    if (context_.Tool() != ToolKind::Crop || !cropPending_ || !point) return std::nullopt;
+    switch (HitTestCropHandle(point->X, point->Y)) {
         case CropHandle::Inside:
         case CropHandle::TopLeft:
         case CropHandle::TopRight:
         case CropHandle::BottomRight:
-        case CropHandle::BottomLeft: cursor_ = CanvasCursor::Move; break;
+        case CropHandle::BottomLeft: return CanvasCursor::Move;
         case CropHandle::Top:
-        case CropHandle::Bottom: cursor_ = CanvasCursor::SizeNorthSouth; break;
+        case CropHandle::Bottom: return CanvasCursor::SizeNorthSouth;
         case CropHandle::Left:
-        case CropHandle::Right: cursor_ = CanvasCursor::SizeWestEast; break;
-        case CropHandle::Outside: cursor_ = CanvasCursor::Cross; break;
+        case CropHandle::Right: return CanvasCursor::SizeWestEast;
+        case CropHandle::Outside: break;
     }
-    if (cursor_ != before && CursorChanged) CursorChanged();
+    return CanvasCursor::Cross;
 }
 
-std::optional<CropPreview> CanvasController::CropPreviewGeometry() const {
-    if (!engine_ || !(cropDragging_ || cropPending_)) return std::nullopt;
+std::optional<CropPreview> CropController::CropPreviewGeometry() const {
+    EngineService* engine = context_.Engine();
+    if (!engine || !(cropDragging_ || cropPending_)) return std::nullopt;
     const auto [l, t, r, b] = CropRectangle();
     const float left = std::max(0.0f, l), top = std::max(0.0f, t);
-    const float right = std::min(static_cast<float>(engine_->CanvasWidth()), r);
-    const float bottom = std::min(static_cast<float>(engine_->CanvasHeight()), b);
-    const std::optional<PointD> a = camera_.ToScreen(left, top), c = camera_.ToScreen(right, bottom);
+    const float right = std::min(static_cast<float>(engine->CanvasWidth()), r);
+    const float bottom = std::min(static_cast<float>(engine->CanvasHeight()), b);
+    const CanvasCamera& camera = context_.Camera();
+    const std::optional<PointD> a = camera.ToScreen(left, top), c = camera.ToScreen(right, bottom);
     if (!a || !c || !(c->X - a->X > 0) || !(c->Y - a->Y > 0)) return std::nullopt;
     auto whole = [](float v) { return static_cast<uint32_t>(std::max(0.0f, std::nearbyint(v))); };
     return CropPreview{{a->X, a->Y, c->X - a->X, c->Y - a->Y}, whole(right - left), whole(bottom - top)};
 }
 
-void CanvasController::InitializePerspectiveCrop() {
+void CropController::ToolChanged() {
+    const ToolKind tool = context_.Tool();
+    ClearCropPending();
+    if (tool == ToolKind::Crop && TryInitializeCropFromSelection()) SetCropPending(true);
+    if (tool == ToolKind::PerspectiveCrop)
+        InitializePerspectiveCrop();
+    else
+        ClearPerspectiveCrop();
+}
+
+void CropController::EngineSwapped() {
+    cropDragging_ = false;
+    SetCropPending(false);
+    cropDragMode_ = CropDragMode::None;
+    // The corners start afresh on the new canvas.
+    if (context_.Tool() == ToolKind::PerspectiveCrop)
+        InitializePerspectiveCrop();
+    else
+        ClearPerspectiveCrop();
+}
+
+// ---- The perspective crop ----
+
+void CropController::InitializePerspectiveCrop() {
     perspectiveDragIndex_ = -1;
-    if (!engine_) {
+    EngineService* engine = context_.Engine();
+    if (!engine) {
         perspectiveInitialized_ = false;
         return;
     }
-    const double w = engine_->CanvasWidth(), h = engine_->CanvasHeight();
+    const double w = engine->CanvasWidth(), h = engine->CanvasHeight();
     const double mx = std::max(1.0, w * 0.1), my = std::max(1.0, h * 0.1);
     perspectiveCorners_ = {PointD{mx, my}, PointD{w - mx, my}, PointD{w - mx, h - my}, PointD{mx, h - my}};
     perspectiveInitialized_ = true;
 }
 
-void CanvasController::ClearPerspectiveCrop() {
+void CropController::ClearPerspectiveCrop() {
     perspectiveInitialized_ = false;
     perspectiveDragIndex_ = -1;
 }
 
-int32_t CanvasController::HitTestPerspectiveCropCorner(double x, double y) const {
-    double tolerance = CropHandleHalfPx / std::max(0.0001, camera_.LogicalScale());
+int32_t CropController::HitTestPerspectiveCropCorner(double x, double y) const {
+    double tolerance = CropHandleHalfPx / std::max(0.0001, context_.Camera().LogicalScale());
     int32_t found = -1;
     for (int32_t i = 0; i < 4; ++i) {
         const double d = std::hypot(perspectiveCorners_[i].X - x, perspectiveCorners_[i].Y - y);
@@ -234,36 +270,52 @@ int32_t CanvasController::HitTestPerspectiveCropCorner(double x, double y) const
     return found;
 }
 
-void CanvasController::UpdatePerspectiveCropDrag(PointD screen) {
-    if (!engine_ || perspectiveDragIndex_ < 0) return;
-    const PointF p = camera_.ToCanvasUnclamped(screen.X, screen.Y);
-    if (!std::isfinite(p.X) || !std::isfinite(p.Y)) return;
-    // A corner dragged beyond the canvas stays on its edge.
-    perspectiveCorners_[static_cast<size_t>(perspectiveDragIndex_)] = {
-        std::clamp(double(p.X), 0.0, double(engine_->CanvasWidth())),
-        std::clamp(double(p.Y), 0.0, double(engine_->CanvasHeight()))};
-    Repaint();
+void CropController::PressPerspective(PointF point) {
+    perspectiveDragIndex_ = HitTestPerspectiveCropCorner(point.X, point.Y);
+    context_.Pointer.Drawing = perspectiveDragIndex_ >= 0;
 }
 
-void CanvasController::CommitPerspectiveCrop() {
-    if (!engine_ || !perspectiveInitialized_) return;
-    const std::optional<std::pair<int32_t, int32_t>> size =
-        PerspectiveCropOps::TryGetOutputSize(perspectiveCorners_, static_cast<int32_t>(engine_->CanvasWidth()),
-                                             static_cast<int32_t>(engine_->CanvasHeight()));
+bool CropController::PerspectiveDragMove(PointD screen) {
+    if (context_.Tool() != ToolKind::PerspectiveCrop || perspectiveDragIndex_ < 0) return false;
+    EngineService* engine = context_.Engine();
+    if (!engine) return true;
+    const PointF p = context_.Camera().ToCanvasUnclamped(screen.X, screen.Y);
+    if (!std::isfinite(p.X) || !std::isfinite(p.Y)) return true;
+    // A corner dragged beyond the canvas stays on its edge.
+    perspectiveCorners_[static_cast<size_t>(perspectiveDragIndex_)] = {
+        std::clamp(double(p.X), 0.0, double(engine->CanvasWidth())),
+        std::clamp(double(p.Y), 0.0, double(engine->CanvasHeight()))};
+    context_.Repaint();
+    return true;
+}
+
+bool CropController::ReleasePerspective() {
+    if (perspectiveDragIndex_ < 0) return false;
+    perspectiveDragIndex_ = -1;
+    context_.Pointer.Drawing = false;
+    context_.Repaint();
+    return true;
+}
+
+void CropController::CommitPerspectiveCrop() {
+    EngineService* engine = context_.Engine();
+    if (!engine || !perspectiveInitialized_) return;
+    const std::optional<std::pair<int32_t, int32_t>> size = PerspectiveCropOps::TryGetOutputSize(
+        perspectiveCorners_, static_cast<int32_t>(engine->CanvasWidth()), static_cast<int32_t>(engine->CanvasHeight()));
     if (!size) {
         // The quad stays for the user to correct.
-        if (workspace_) workspace_->ShowStatus("Code.Status.PerspectiveCropTheFourCornersMustFormAConvexNonD");
+        context_.ShowStatus("Code.Status.PerspectiveCropTheFourCornersMustFormAConvexNonD");
         return;
     }
     try {
         // Every layer is straightened and cropped in one step, so the layers
         // stay aligned and one undo takes the whole crop back.
-        engine_->ApplyPerspectiveCrop(perspectiveCorners_, size->first, size->second);
+        engine->ApplyPerspectiveCrop(perspectiveCorners_, size->first, size->second);
     } catch (const std::exception& error) {
-        if (workspace_) workspace_->ShowStatus("Code.Status.PerspectiveCropFailed0", {error.what()});
+        context_.ShowStatus("Code.Status.PerspectiveCropFailed0", {error.what()});
     }
     ClearPerspectiveCrop();
-    Repaint();
+    context_.Repaint();
 }
 
 }  // namespace zamo

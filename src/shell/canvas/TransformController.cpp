@@ -1,19 +1,16 @@
+#include "shell/canvas/TransformController.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <span>
+#include <utility>
 
 #include "engine/Engine.h"
-#include "shell/canvas/CanvasController.h"
+#include "shell/canvas/CanvasContext.h"
 #include "shell/canvas/ICanvasWorkspace.h"
 #include "shell/engine/EngineService.h"
 
-// The transform session of the active layer: a frame around the selection's
-// bounds (or the layer) with eight scale handles, a rotate handle and the
-// inside to move; or four free corners, a grid of points, or liquify stamps
-// laid along a drag. Every preview step restores the engine's baseline and applies the
-// whole transform again, so drag steps never accumulate resampling errors.
-// In selection-transform mode the same frame moves the selection's outline
-// instead; the layer's pixels stay untouched.
 namespace zamo {
 
 namespace {
@@ -29,14 +26,14 @@ constexpr int64_t LivePreviewPixelLimit = 8'000'000;
 constexpr float LiquifyRadius = 48;
 
 // The history entry a commit records in each mode.
-const char* TransformDescription(CanvasController::TransformMode mode) {
+const char* TransformDescription(TransformController::TransformMode mode) {
     switch (mode) {
-        case CanvasController::TransformMode::Perspective: return "Transform Perspective";
-        case CanvasController::TransformMode::Warp: return "Transform Warp";
-        case CanvasController::TransformMode::Cage: return "Transform Cage";
-        case CanvasController::TransformMode::Liquify: return "Transform Liquify";
-        case CanvasController::TransformMode::Mesh: return "Transform Mesh";
-        case CanvasController::TransformMode::Free: break;
+        case TransformController::TransformMode::Perspective: return "Transform Perspective";
+        case TransformController::TransformMode::Warp: return "Transform Warp";
+        case TransformController::TransformMode::Cage: return "Transform Cage";
+        case TransformController::TransformMode::Liquify: return "Transform Liquify";
+        case TransformController::TransformMode::Mesh: return "Transform Mesh";
+        case TransformController::TransformMode::Free: break;
     }
     return "Transform Free";
 }
@@ -74,7 +71,7 @@ float SnapTo15Degrees(float angle) {
 
 }  // namespace
 
-FreeTransformParams CanvasController::CurrentFreeTransform() const {
+FreeTransformParams TransformController::CurrentFreeTransform() const {
     FreeTransformParams params;
     params.TranslateX = transformTx_;
     params.TranslateY = transformTy_;
@@ -83,21 +80,24 @@ FreeTransformParams CanvasController::CurrentFreeTransform() const {
     params.AngleRad = transformAngle_;
     params.PivotX = transformPivotX_;
     params.PivotY = transformPivotY_;
-    params.SelectionScope = workspace_ && workspace_->TransformSelectionScope();
+    const ICanvasWorkspace* workspace = context_.Workspace();
+    params.SelectionScope = workspace && workspace->TransformSelectionScope();
     return params;
 }
 
-bool CanvasController::IsSelectionTransform() const { return selectionTransformBaseline_.has_value(); }
+bool TransformController::IsSelectionTransform() const { return selectionTransformBaseline_.has_value(); }
 
-void CanvasController::InitializeTransformSession() {
-    if (!engine_ || !engine_->Engine().GetDocument().GetLayerById(engine_->ActiveLayerId())) return;
-    const Layer& layer = *engine_->Engine().GetDocument().GetLayerById(engine_->ActiveLayerId());
+void TransformController::InitializeTransformSession() {
+    EngineService* engine = context_.Engine();
+    if (!engine || !engine->Engine().GetDocument().GetLayerById(engine->ActiveLayerId())) return;
+    const Layer& layer = *engine->Engine().GetDocument().GetLayerById(engine->ActiveLayerId());
+    ICanvasWorkspace* workspace = context_.Workspace();
     selectionTransformBaseline_.reset();
-    if (workspace_ && workspace_->TransformSelectionMode()) {
-        const std::optional<SelectionMask>& mask = engine_->Engine().GetSelectionMask();
+    if (workspace && workspace->TransformSelectionMode()) {
+        const std::optional<SelectionMask>& mask = engine->Engine().GetSelectionMask();
         if (!mask) {
-            workspace_->ShowStatus("Code.Status.NoSelectionToTransform");
-            workspace_->SetTransformSelectionMode(false);
+            workspace->ShowStatus("Code.Status.NoSelectionToTransform");
+            workspace->SetTransformSelectionMode(false);
             return;
         }
         selectionTransformBaseline_ = std::vector<uint8_t>(mask->begin(), mask->end());
@@ -105,7 +105,7 @@ void CanvasController::InitializeTransformSession() {
         transformMode_ = TransformMode::Free;
     }
     // The selection's bounds win even when the whole layer transforms.
-    if (const std::optional<MaskBounds> bounds = engine_->Engine().TryGetSelectionBounds())
+    if (const std::optional<MaskBounds> bounds = engine->Engine().TryGetSelectionBounds())
         transformBounds_ = {static_cast<float>(bounds->MinX), static_cast<float>(bounds->MinY),
                             static_cast<float>(bounds->MaxX) + 1, static_cast<float>(bounds->MaxY) + 1};
     else
@@ -116,23 +116,23 @@ void CanvasController::InitializeTransformSession() {
     RestTransformValues();
     transformDragging_ = false;
     transformActive_ = true;
-    if (workspace_) workspace_->SetTransformSessionActive(true);
-    Repaint();
+    if (workspace) workspace->SetTransformSessionActive(true);
+    context_.Repaint();
 }
 
-std::array<PointF, 4> CanvasController::TransformBoundsCorners() const {
+std::array<PointF, 4> TransformController::TransformBoundsCorners() const {
     const auto [left, top, right, bottom] = transformBounds_;
     return {PointF{left, top}, PointF{right, top}, PointF{right, bottom}, PointF{left, bottom}};
 }
 
-void CanvasController::RestTransformValues() {
+void TransformController::RestTransformValues() {
     transformTx_ = transformTy_ = 0;
     transformScaleX_ = transformScaleY_ = 1;
     transformAngle_ = 0;
     InitTransformModeState();
 }
 
-void CanvasController::InitTransformModeState() {
+void TransformController::InitTransformModeState() {
     const std::array<PointF, 4> corners = TransformBoundsCorners();
     for (size_t i = 0; i < 4; ++i) transformCorners_[i] = {corners[i].X, corners[i].Y};
     const int32_t n = transformMode_ == TransformMode::Cage ? 3 : (transformMode_ == TransformMode::Mesh ? 7 : 4);
@@ -156,7 +156,7 @@ void CanvasController::InitTransformModeState() {
     liquifyStamps_.clear();
 }
 
-bool CanvasController::HasPendingTransformChange() const {
+bool TransformController::HasPendingTransformChange() const {
     if (std::fabs(transformTx_) > 0.001f || std::fabs(transformTy_) > 0.001f ||
         std::fabs(transformScaleX_ - 1) > 0.001f || std::fabs(transformScaleY_ - 1) > 0.001f ||
         std::fabs(transformAngle_) > 0.0001f || !liquifyStamps_.empty())
@@ -170,18 +170,18 @@ bool CanvasController::HasPendingTransformChange() const {
     return false;
 }
 
-std::optional<PointD> CanvasController::MapTransformed(float x, float y) const {
+std::optional<PointD> TransformController::MapTransformed(float x, float y) const {
     const float sx = (x - transformPivotX_) * transformScaleX_, sy = (y - transformPivotY_) * transformScaleY_;
     const float c = std::cos(transformAngle_), s = std::sin(transformAngle_);
-    return camera_.ToScreen(transformPivotX_ + sx * c - sy * s + transformTx_,
-                            transformPivotY_ + sx * s + sy * c + transformTy_);
+    return context_.Camera().ToScreen(transformPivotX_ + sx * c - sy * s + transformTx_,
+                                      transformPivotY_ + sx * s + sy * c + transformTy_);
 }
 
-std::optional<TransformFrame> CanvasController::TransformedFrame() const {
-    if (!engine_ || !transformActive_) return std::nullopt;
+std::optional<TransformFrame> TransformController::TransformedFrame() const {
+    if (!context_.Engine() || !transformActive_) return std::nullopt;
     const auto [left, top, right, bottom] = transformBounds_;
     auto map = [this](float x, float y) { return MapTransformed(x, y).value_or(PointD{0, 0}); };
-    const double scale = std::max(0.0001, camera_.LogicalScale());
+    const double scale = std::max(0.0001, context_.Camera().LogicalScale());
     // The handle's offset scales and rotates with the frame, so it stays on
     // the outer side of the top edge, also after a vertical mirror.
     return TransformFrame{map(left, top),
@@ -192,13 +192,14 @@ std::optional<TransformFrame> CanvasController::TransformedFrame() const {
                           map(transformPivotX_, transformPivotY_)};
 }
 
-TransformHandle CanvasController::HitTestTransformHandle(PointD p) const { return HitTestTransform(p).Handle; }
+TransformHandle TransformController::HitTestTransformHandle(PointD p) const { return HitTestTransform(p).Handle; }
 
-CanvasController::TransformHit CanvasController::HitTestTransform(PointD p) const {
+TransformController::TransformHit TransformController::HitTestTransform(PointD p) const {
     const std::optional<TransformFrame> frame = TransformedFrame();
-    if (!frame || !(camera_.LogicalScale() > 0)) return {};
+    const CanvasCamera& camera = context_.Camera();
+    if (!frame || !(camera.LogicalScale() > 0)) return {};
     const TransformFrame& f = *frame;
-    const auto screen = [this](PointD d) { return camera_.ToScreen(d.X, d.Y).value_or(PointD{0, 0}); };
+    const auto screen = [&camera](PointD d) { return camera.ToScreen(d.X, d.Y).value_or(PointD{0, 0}); };
     switch (transformMode_) {
         case TransformMode::Perspective: {
             const std::array<PointD, 4> quad{screen(transformCorners_[0]), screen(transformCorners_[1]),
@@ -243,7 +244,7 @@ CanvasController::TransformHit CanvasController::HitTestTransform(PointD p) cons
     return {nearest <= CornerRotateZonePx ? TransformHandle::Rotate : TransformHandle::None};
 }
 
-bool CanvasController::PressTransform(const PointerInput& e) {
+bool TransformController::Press(const PointerInput& e) {
     if (!transformActive_) InitializeTransformSession();
     // A double click confirms a selection transform.
     if (transformActive_ && IsSelectionTransform() && e.ClickCount > 1) {
@@ -269,8 +270,9 @@ bool CanvasController::PressTransform(const PointerInput& e) {
     return true;
 }
 
-void CanvasController::UpdateTransformDrag(PointD pointer, KeyModifiers modifiers) {
-    const double scale = camera_.LogicalScale();
+void TransformController::UpdateTransformDrag(PointD pointer, KeyModifiers modifiers) {
+    const CanvasCamera& camera = context_.Camera();
+    const double scale = camera.LogicalScale();
     if (!transformDragging_ || !(scale > 0)) return;
     if (transformMode_ != TransformMode::Free) {
         UpdateModeDrag(pointer, scale);
@@ -278,8 +280,8 @@ void CanvasController::UpdateTransformDrag(PointD pointer, KeyModifiers modifier
         return;
     }
     const bool shift = HasAny(modifiers, KeyModifiers::Shift);
-    const PointD c = camera_.ToScreen(transformPivotX_ + transformTx_, transformPivotY_ + transformTy_)
-                         .value_or(transformDragStart_);
+    const PointD c =
+        camera.ToScreen(transformPivotX_ + transformTx_, transformPivotY_ + transformTy_).value_or(transformDragStart_);
     const float ratio = static_cast<float>(std::max(1.0, Distance(pointer, c)) / dragInitialDist_);
     switch (activeTransformHandle_) {
         case TransformHandle::Move:
@@ -289,7 +291,7 @@ void CanvasController::UpdateTransformDrag(PointD pointer, KeyModifiers modifier
         case TransformHandle::Rotate: {
             // The press measured its angle around the pivot where it stood then.
             const PointD pivot =
-                camera_.ToScreen(transformPivotX_ + dragInitialTx_, transformPivotY_ + dragInitialTy_).value_or(c);
+                camera.ToScreen(transformPivotX_ + dragInitialTx_, transformPivotY_ + dragInitialTy_).value_or(c);
             transformAngle_ =
                 static_cast<float>(std::atan2(pointer.Y - pivot.Y, pointer.X - pivot.X) - dragInitialPointerAngle_) +
                 dragInitialAngle_;
@@ -319,8 +321,8 @@ void CanvasController::UpdateTransformDrag(PointD pointer, KeyModifiers modifier
     RefreshTransformPreview();
 }
 
-void CanvasController::UpdateModeDrag(PointD pointer, double scale) {
-    const PointF d = camera_.ToCanvasUnclamped(pointer.X, pointer.Y);
+void TransformController::UpdateModeDrag(PointD pointer, double scale) {
+    const PointF d = context_.Camera().ToCanvasUnclamped(pointer.X, pointer.Y);
     const auto dx = static_cast<float>((pointer.X - transformDragStart_.X) / scale);
     const auto dy = static_cast<float>((pointer.Y - transformDragStart_.Y) / scale);
     const auto shifted = [dx, dy](PointD p) { return PointD{p.X + dx, p.Y + dy}; };
@@ -357,9 +359,11 @@ void CanvasController::UpdateModeDrag(PointD pointer, double scale) {
     }
 }
 
-void CanvasController::ApplyTransformCore() {
-    if (!engine_ || !transformActive_) return;
-    const bool scope = workspace_ && workspace_->TransformSelectionScope();
+void TransformController::ApplyTransformCore() {
+    EngineService* engine = context_.Engine();
+    if (!engine || !transformActive_) return;
+    const ICanvasWorkspace* workspace = context_.Workspace();
+    const bool scope = workspace && workspace->TransformSelectionScope();
     const auto points = [](std::span<const PointD> from) {
         std::vector<PointF> out;
         out.reserve(from.size());
@@ -368,123 +372,135 @@ void CanvasController::ApplyTransformCore() {
     };
     switch (transformMode_) {
         case TransformMode::Perspective:
-            engine_->TransformActiveLayerPerspective(TransformBoundsCorners(), points(transformCorners_), scope);
+            engine->TransformActiveLayerPerspective(TransformBoundsCorners(), points(transformCorners_), scope);
             break;
         case TransformMode::Warp:
         case TransformMode::Cage:
-        case TransformMode::Mesh: engine_->TransformActiveLayerWarp(points(warpSrc_), points(warpDst_), scope); break;
+        case TransformMode::Mesh: engine->TransformActiveLayerWarp(points(warpSrc_), points(warpDst_), scope); break;
         case TransformMode::Liquify:
-            if (!liquifyStamps_.empty()) engine_->TransformActiveLayerLiquify(liquifyStamps_, scope);
+            if (!liquifyStamps_.empty()) engine->TransformActiveLayerLiquify(liquifyStamps_, scope);
             break;
         case TransformMode::Free:
-            engine_->TransformActiveLayer(CurrentFreeTransform(), LayerResample::Interpolation::Bilinear);
+            engine->TransformActiveLayer(CurrentFreeTransform(), LayerResample::Interpolation::Bilinear);
             break;
     }
 }
 
-void CanvasController::RefreshTransformPreview() {
-    if (!engine_ || !transformActive_) return;
+bool TransformController::RestartPreview() {
+    EngineService& engine = *context_.Engine();
+    return engine.Engine().TransformPreviewActive() ? engine.RestoreTransformPreviewBaseline()
+                                                    : engine.BeginTransformPreview();
+}
+
+void TransformController::DropPreview() {
+    EngineService* engine = context_.Engine();
+    if (engine && engine->Engine().TransformPreviewActive()) engine->CancelTransformPreview();
+}
+
+void TransformController::RefreshTransformPreview() {
+    if (!context_.Engine() || !transformActive_) return;
     if (IsSelectionTransform()) {
-        if (DocumentShape().first <= LivePreviewPixelLimit) ApplySelectionTransformPreview();
-    } else if (DocumentShape().first <= LivePreviewPixelLimit) {
-        const bool started = engine_->Engine().TransformPreviewActive() ? engine_->RestoreTransformPreviewBaseline()
-                                                                        : engine_->BeginTransformPreview();
-        if (started) ApplyTransformCore();
+        if (context_.DocumentShape().first <= LivePreviewPixelLimit) ApplySelectionTransformPreview();
+    } else if (context_.DocumentShape().first <= LivePreviewPixelLimit) {
+        if (RestartPreview()) ApplyTransformCore();
     }
-    Repaint();
+    context_.Repaint();
 }
 
-void CanvasController::ApplySelectionTransformPreview() {
-    if (!engine_ || !selectionTransformBaseline_) return;
-    const Document& document = engine_->Engine().GetDocument();
-    engine_->SetSelectionMask(TransformedSelection(document));
+void TransformController::ApplySelectionTransformPreview() {
+    EngineService* engine = context_.Engine();
+    if (!engine || !selectionTransformBaseline_) return;
+    const Document& document = engine->Engine().GetDocument();
+    engine->SetSelectionMask(TransformedSelection(document));
 }
 
-std::vector<uint8_t> CanvasController::TransformedSelection(const Document& document) const {
+std::vector<uint8_t> TransformController::TransformedSelection(const Document& document) const {
     return SelectionOps::TransformMask(*selectionTransformBaseline_, static_cast<uint32_t>(document.Width),
                                        static_cast<uint32_t>(document.Height), true, transformTx_, transformTy_,
                                        transformScaleX_, transformScaleY_, transformAngle_, transformPivotX_,
                                        transformPivotY_);
 }
 
-bool CanvasController::CommitSelectionTransform() {
-    if (!engine_) return false;
+bool TransformController::CommitSelectionTransform() {
+    EngineService* engine = context_.Engine();
+    if (!engine) return false;
     const bool moved = HasPendingTransformChange() && selectionTransformBaseline_;
     if (moved) {
-        engine_->Apply([this](zamo::Engine& e) { e.SetSelectionMask(TransformedSelection(e.GetDocument())); });
+        engine->Apply([this](zamo::Engine& e) { e.SetSelectionMask(TransformedSelection(e.GetDocument())); });
     }
     selectionTransformBaseline_.reset();
     return moved;
 }
 
-void CanvasController::RestoreSelectionTransformBaseline() {
-    if (engine_ && selectionTransformBaseline_) {
+void TransformController::RestoreSelectionTransformBaseline() {
+    if (EngineService* engine = context_.Engine(); engine && selectionTransformBaseline_) {
         const std::vector<uint8_t>& baseline = *selectionTransformBaseline_;
-        engine_->Apply([&baseline](zamo::Engine& e) { e.SetSelectionMask(baseline); });
+        engine->Apply([&baseline](zamo::Engine& e) { e.SetSelectionMask(baseline); });
     }
     selectionTransformBaseline_.reset();
 }
 
-void CanvasController::ApplyTransform() {
-    if (!engine_ || !transformActive_) return;
+void TransformController::ApplyTransform() {
+    EngineService* engine = context_.Engine();
+    if (!engine || !transformActive_) return;
     transformDragging_ = false;
     if (IsSelectionTransform()) {
         const bool moved = CommitSelectionTransform();
         CloseTransformSession();
         // After the hand-over to the move tool, whose name would replace it.
-        if (moved && workspace_) workspace_->ShowStatus("Code.Status.SelectionTransformedSelectionEditsAreNotUndoable");
+        if (moved) context_.ShowStatus("Code.Status.SelectionTransformedSelectionEditsAreNotUndoable");
         return;
     }
     // Applied whether or not a live preview ran: above the preview limit the
     // dragged transform would otherwise be lost.
     if (HasPendingTransformChange()) {
-        const bool previewing = engine_->Engine().TransformPreviewActive() ? engine_->RestoreTransformPreviewBaseline()
-                                                                           : engine_->BeginTransformPreview();
-        if (previewing) {
+        if (RestartPreview()) {
             const FreeTransformParams params = CurrentFreeTransform();
             ApplyTransformCore();
-            engine_->CommitTransformPreview(TransformDescription(transformMode_));
-            if (transformMode_ == TransformMode::Free) engine_->LastFreeTransform = params;
+            engine->CommitTransformPreview(TransformDescription(transformMode_));
+            if (transformMode_ == TransformMode::Free) engine->LastFreeTransform = params;
         }
-    } else if (engine_->Engine().TransformPreviewActive()) {
-        engine_->CancelTransformPreview();
+    } else {
+        DropPreview();
     }
     CloseTransformSession();
 }
 
-void CanvasController::CancelTransform() {
+void TransformController::CancelTransform() {
     if (!transformActive_) return;
     const bool outline = IsSelectionTransform();
     if (outline) RestoreSelectionTransformBaseline();
-    if (engine_ && engine_->Engine().TransformPreviewActive()) engine_->CancelTransformPreview();
+    DropPreview();
     CloseTransformSession();
-    if (outline && workspace_) workspace_->ShowStatus("Code.Status.SelectionTransformCancelled");
+    if (outline) context_.ShowStatus("Code.Status.SelectionTransformCancelled");
 }
 
-void CanvasController::ResetTransform() {
-    if (engine_ && engine_->Engine().TransformPreviewActive()) engine_->CancelTransformPreview();
-    if (engine_ && selectionTransformBaseline_) engine_->SetSelectionMask(*selectionTransformBaseline_);
+void TransformController::ResetTransform() {
+    DropPreview();
+    if (EngineService* engine = context_.Engine(); engine && selectionTransformBaseline_)
+        engine->SetSelectionMask(*selectionTransformBaseline_);
     transformDragging_ = false;
     RestTransformValues();
-    Repaint();
+    context_.Repaint();
 }
 
-void CanvasController::SwitchTransformMode(TransformMode mode) {
+void TransformController::SwitchTransformMode(TransformMode mode) {
     if (mode == transformMode_) return;
     if (IsSelectionTransform() && mode != TransformMode::Free) {
-        if (workspace_) workspace_->ShowStatus("Code.Status.SelectionTransformSupportsMoveScaleAndRotateOnly");
+        context_.ShowStatus("Code.Status.SelectionTransformSupportsMoveScaleAndRotateOnly");
         return;
     }
     // The work of the mode before is dropped, pixels and all.
-    if (engine_ && engine_->Engine().TransformPreviewActive()) engine_->CancelTransformPreview();
+    DropPreview();
     transformMode_ = mode;
     transformDragging_ = false;
     RestTransformValues();
-    if (transformActive_ && workspace_) workspace_->SetTransformSessionActive(true);
-    Repaint();
+    if (ICanvasWorkspace* workspace = context_.Workspace(); transformActive_ && workspace)
+        workspace->SetTransformSessionActive(true);
+    context_.Repaint();
 }
 
-void CanvasController::MirrorTransform(bool horizontal) {
+void TransformController::MirrorTransform(bool horizontal) {
     if (!transformActive_) return;
     transformMode_ = TransformMode::Free;
     float& scale = horizontal ? transformScaleX_ : transformScaleY_;
@@ -492,7 +508,7 @@ void CanvasController::MirrorTransform(bool horizontal) {
     RefreshTransformPreview();
 }
 
-void CanvasController::RotateTransformQuarter(bool clockwise) {
+void TransformController::RotateTransformQuarter(bool clockwise) {
     if (!transformActive_) return;
     transformMode_ = TransformMode::Free;
     constexpr float quarter = std::numbers::pi_v<float> / 2;
@@ -500,9 +516,10 @@ void CanvasController::RotateTransformQuarter(bool clockwise) {
     RefreshTransformPreview();
 }
 
-std::optional<TransformModeOverlay> CanvasController::TransformModeOverlayGeometry() const {
-    if (!engine_ || !transformActive_ || transformMode_ == TransformMode::Free) return std::nullopt;
-    const auto screen = [this](PointD d) { return camera_.ToScreen(d.X, d.Y).value_or(PointD{0, 0}); };
+std::optional<TransformModeOverlay> TransformController::TransformModeOverlayGeometry() const {
+    if (!context_.Engine() || !transformActive_ || transformMode_ == TransformMode::Free) return std::nullopt;
+    const CanvasCamera& camera = context_.Camera();
+    const auto screen = [&camera](PointD d) { return camera.ToScreen(d.X, d.Y).value_or(PointD{0, 0}); };
     const auto lerp = [](PointD a, PointD b, float t) { return PointD{a.X + (b.X - a.X) * t, a.Y + (b.Y - a.Y) * t}; };
     TransformModeOverlay o;
     const auto outline = [&o](const std::array<PointD, 4>& c) {
@@ -544,7 +561,7 @@ std::optional<TransformModeOverlay> CanvasController::TransformModeOverlayGeomet
             const TransformFrame f = *TransformedFrame();
             outline({f.TopLeft, f.TopRight, f.BottomRight, f.BottomLeft});
             for (const Engine::LiquifyStamp& s : liquifyStamps_) {
-                const std::optional<PointD> a = camera_.ToScreen(s.X, s.Y), b = camera_.ToScreen(s.X + s.Radius, s.Y);
+                const std::optional<PointD> a = camera.ToScreen(s.X, s.Y), b = camera.ToScreen(s.X + s.Radius, s.Y);
                 if (a && b) o.Rings.push_back({*a, std::max(1.0, std::fabs(b->X - a->X))});
             }
             break;
@@ -554,25 +571,21 @@ std::optional<TransformModeOverlay> CanvasController::TransformModeOverlayGeomet
     return o;
 }
 
-void CanvasController::CloseTransformSession() {
+void TransformController::CloseTransformSession() {
     transformActive_ = false;
     transformDragging_ = false;
     activeTransformHandle_ = TransformHandle::None;
     RestTransformValues();
     selectionTransformBaseline_.reset();
-    if (workspace_) {
-        workspace_->SetTransformSessionActive(false);
-        workspace_->SetTransformSelectionMode(false);
+    if (ICanvasWorkspace* workspace = context_.Workspace()) {
+        workspace->SetTransformSessionActive(false);
+        workspace->SetTransformSelectionMode(false);
     }
-    if (tool_ == ToolKind::Transform) {
-        tool_ = ToolKind::Move;
-        if (workspace_) workspace_->SetCurrentTool(ToolKind::Move);
-        UpdateCursorForToolCompatibility();
-    }
-    Repaint();
+    SessionClosed();
+    context_.Repaint();
 }
 
-void CanvasController::LeaveTransformTool() {
+void TransformController::LeaveTool() {
     transformDragging_ = false;
     if (!transformActive_) return;
     // A change made under the Transform tool is kept when the tool changes;
@@ -583,8 +596,8 @@ void CanvasController::LeaveTransformTool() {
         CancelTransform();
 }
 
-bool CanvasController::TransformKey(const KeyInput& e) {
-    if (tool_ != ToolKind::Transform || !transformActive_) return false;
+bool TransformController::HandleKey(const KeyInput& e) {
+    if (context_.Tool() != ToolKind::Transform || !transformActive_) return false;
     if (e.Key == CanvasKey::Enter) {
         ApplyTransform();
         return true;
@@ -594,6 +607,62 @@ bool CanvasController::TransformKey(const KeyInput& e) {
         return true;
     }
     return false;
+}
+
+bool TransformController::DragMove(const PointerInput& e) {
+    if (!transformDragging_) return false;
+    UpdateTransformDrag(e.Position, e.Modifiers);
+    return true;
+}
+
+bool TransformController::Release() {
+    if (!transformDragging_) return false;
+    transformDragging_ = false;
+    context_.Repaint();
+    return true;
+}
+
+void TransformController::PointerCaptureLost() {
+    if (transformDragging_) ResetTransform();
+}
+
+void TransformController::EndForEngineSwap() {
+    if (!transformActive_) return;
+    ResetTransform();
+    // An outline being transformed returns to where it was.
+    RestoreSelectionTransformBaseline();
+    transformActive_ = false;
+    if (ICanvasWorkspace* workspace = context_.Workspace()) {
+        workspace->SetTransformSessionActive(false);
+        workspace->SetTransformSelectionMode(false);
+    }
+}
+
+std::vector<CanvasMenuItem> TransformController::BuildContextMenu() {
+    std::vector<CanvasMenuItem> menu;
+    CanvasMenuItem header;
+    header.Type = CanvasMenuItem::Kind::Header;
+    header.TextKey = "Ui.CanvasMenu.TransformToolActions";
+    menu.push_back(std::move(header));
+    menu.push_back(CanvasMenuItem::Separator());
+    constexpr std::pair<TransformMode, const char*> modes[] = {
+        {TransformMode::Free, "Ui.CanvasMenu.Free"},       {TransformMode::Perspective, "Ui.CanvasMenu.Perspective"},
+        {TransformMode::Warp, "Ui.CanvasMenu.Warp"},       {TransformMode::Cage, "Ui.CanvasMenu.Cage"},
+        {TransformMode::Liquify, "Ui.CanvasMenu.Liquify"}, {TransformMode::Mesh, "Ui.CanvasMenu.Mesh"},
+    };
+    for (const auto& [mode, key] : modes)
+        menu.push_back(CanvasMenuItem::Step(
+            key, [this, mode = mode] { SwitchTransformMode(mode); }, mode == transformMode_));
+    menu.push_back(CanvasMenuItem::Separator());
+    menu.push_back(CanvasMenuItem::Step("Ui.CanvasMenu.MirrorHorizontal", [this] { MirrorTransform(true); }));
+    menu.push_back(CanvasMenuItem::Step("Ui.CanvasMenu.MirrorVertical", [this] { MirrorTransform(false); }));
+    menu.push_back(CanvasMenuItem::Step("Ui.CanvasMenu.Rotate90Clockwise", [this] { RotateTransformQuarter(true); }));
+    menu.push_back(
+        CanvasMenuItem::Step("Ui.CanvasMenu.Rotate90CounterClockwise", [this] { RotateTransformQuarter(false); }));
+    menu.push_back(CanvasMenuItem::Separator());
+    menu.push_back(CanvasMenuItem::Step("Ui.Apply", [this] { ApplyTransform(); }));
+    menu.push_back(CanvasMenuItem::Step("Ui.Reset", [this] { ResetTransform(); }));
+    return menu;
 }
 
 }  // namespace zamo
