@@ -330,6 +330,22 @@ int32_t ExpectedVersion(std::string_view filterName) {
     return -1;
 }
 
+bool HasFilter(const Adjustment& a) {
+    const auto full = [&] {
+        return Table(a.LutR).size() == 256 && Table(a.LutG).size() == 256 && Table(a.LutB).size() == 256;
+    };
+    switch (a.Kind) {
+        case AdjustmentKind::Curves:
+        case AdjustmentKind::GradientMap: return full();
+        case AdjustmentKind::HueSaturation:
+            return a.HueRanges.empty() && !a.Colorize && a.Hue >= -180 && a.Hue <= 180 && a.Saturation >= -100 &&
+                   a.Saturation <= 100 && a.Lightness >= -100 && a.Lightness <= 100;
+        case AdjustmentKind::BrightnessContrast:
+            return !a.UseLegacy && std::isfinite(a.Brightness) && std::isfinite(a.Contrast);
+        default: return false;
+    }
+}
+
 KraAdjustmentConfig EncodeAdjustment(const Adjustment& a) {
     switch (a.Kind) {
         case AdjustmentKind::Curves: {

@@ -23,6 +23,11 @@ struct KraAdjustmentConfig {
 // exactly is refused with a ZamoException.
 namespace KraAdjustments {
 
+// Whether a KRA filter draws the adjustment as this system does: curves and
+// gradient maps of full tables, hue/saturation without colour ranges or
+// colorize, and brightness/contrast of finite values by the current
+// formula. EncodeAdjustment refuses the rest.
+bool HasFilter(const Adjustment& adjustment);
 KraAdjustmentConfig EncodeAdjustment(const Adjustment& adjustment);
 Adjustment ParseAdjustment(std::string_view filterName, std::string_view xml);
 // The filters read and the configuration version each is written with; -1

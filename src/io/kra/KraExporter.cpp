@@ -12,6 +12,7 @@
 #include "io/kra/KraAdjustments.h"
 #include "io/kra/KraArchive.h"
 #include "io/kra/KraAslDescriptorWriter.h"
+#include "io/kra/KraBakedAdjustments.h"
 #include "io/kra/KraColorProfile.h"
 #include "io/kra/KraCompositeOpVocabulary.h"
 #include "io/kra/KraImporter.h"
@@ -156,7 +157,9 @@ public:
             const std::string base = title_ + "/layers/layer" + std::to_string(i + 1);
             if (configs_[i]) {
                 zip.Add(base + ".filterconfig", configs_[i]->Xml);
-                if (HasMask(layer)) {
+                // A filter layer's selection cannot be switched off: a
+                // disabled mask is left out, so the filter covers the canvas.
+                if (HasMask(layer) && !layer.MaskDisabled) {
                     zip.Add(base + ".pixelselection", MaskTiles(layer));
                     zip.Add(base + ".pixelselection.defaultpixel", Bytes{layer.MaskDefaultColor});
                 }
@@ -173,8 +176,9 @@ public:
             if (!IsPaintLayer(layer)) continue;
             zip.Add(base, LayerTiles(layer));
             if (HasMask(layer)) {
-                zip.Add(base + "_mask", MaskTiles(layer));
-                zip.Add(base + "_mask.defaultpixel", std::vector<uint8_t>{layer.MaskDefaultColor});
+                // A transparency mask's pixels are its pixel selection.
+                zip.Add(base + "_mask.pixelselection", MaskTiles(layer));
+                zip.Add(base + "_mask.pixelselection.defaultpixel", Bytes{layer.MaskDefaultColor});
             }
             zip.Add(base + ".defaultpixel", std::vector<uint8_t>(4, 0));
             if (!layer.Heightmap && !layer.WetnessMap) continue;
@@ -249,6 +253,8 @@ private:
         const bool alphaLocked = (static_cast<int32_t>(layer.EffectiveLockFlags()) &
                                   static_cast<int32_t>(LayerLockFlags::Transparency)) != 0;
         if (nodeType == "paintlayer" && alphaLocked) xml += " channellockflags=\"1110\"";
+        // A clipped layer inherits the alpha of what lies below it.
+        if (layer.ClippingMask) xml += " channelflags=\"1110\"";
         if (config)
             xml += " filtername=\"" + config->FilterName + "\" filterversion=\"" +
                    std::to_string(config->FilterVersion) + "\"";
@@ -266,7 +272,8 @@ private:
             for (auto it = children.rbegin(); it != children.rend(); ++it) AppendLayer(xml, *it, depth + 1);
             if (listedMask)
                 xml += inner + "    <layer name=\"Transparency Mask\" filename=\"layer" + std::to_string(index + 1) +
-                       "_mask\" nodetype=\"transparencymask\" visible=\"1\" opacity=\"255\" uuid=\"" + RandomUuid() +
+                       "_mask\" nodetype=\"transparencymask\" visible=\"" + (layer.MaskDisabled ? "0" : "1") +
+                       "\" opacity=\"255\" uuid=\"" + RandomUuid() +
                        "\" compositeop=\"normal\" colorspacename=\"GRAYA\" channeldepth=\"U8\" profile=\"" +
                        std::string(KraColorProfile::GrayName) + "\" x=\"0\" y=\"0\" />\n";
             xml += inner + "</layers>\n";
@@ -282,6 +289,8 @@ private:
         const int64_t w = layer.Width;
         const uint64_t held = layer.Pixels.size();
         const std::array<uint8_t, 4> empty{};
+        // The format has no fill opacity: it fades the layer's own pixels.
+        const float fill = std::isnan(layer.FillOpacity) ? 1.0f : std::clamp(layer.FillOpacity, 0.0f, 1.0f);
         return EncodeTiles(
             4, ox, oy, ox + layer.Width, oy + layer.Height,
             [&](int64_t x, int64_t y, uint8_t* cell) {
@@ -291,11 +300,12 @@ private:
                     return;
                 }
                 const uint8_t* p = layer.Pixels.data() + at;
-                if (p[3] == 0) {
+                const uint8_t alpha = fill < 1 ? static_cast<uint8_t>(std::nearbyint(p[3] * fill)) : p[3];
+                if (alpha == 0) {
                     std::fill_n(cell, 4, 0);
                     return;
                 }
-                cell[0] = p[2], cell[1] = p[1], cell[2] = p[0], cell[3] = p[3];
+                cell[0] = p[2], cell[1] = p[1], cell[2] = p[0], cell[3] = alpha;
             },
             empty);
     }
@@ -355,7 +365,9 @@ std::vector<uint8_t> BuildKra(const LayerList& layers, int32_t width, int32_t he
         throw ArgumentError("Selection mask length " + std::to_string(documentSelectionMask->size()) +
                                 " does not match canvas area " + std::to_string(area) + ".",
                             "documentSelectionMask");
-    Writer writer(layers, width, height, name, documentSelectionMask.has_value());
+    // Adjustments without a filter of their own travel as their result.
+    const LayerList prepared = KraBakedAdjustments::Prepare(layers, width, height);
+    Writer writer(prepared, width, height, name, documentSelectionMask.has_value());
     const std::string maindoc = writer.Maindoc();
     // Encoded first: a composite or canvas the encoder refuses stops the
     // export before anything else is built.

@@ -518,13 +518,24 @@ private:
         }
     }
 
+    // A transparency mask keeps its pixels as its pixel selection; files
+    // from earlier versions of this system keep them under the mask's own
+    // file name.
     void AttachMask(Layer& layer, const KritaLayerInfo& info) {
-        const std::optional<std::string> entry = FindKritaLayerFile(archive_, info.FileName, info.NodeType);
-        if (!entry) return;
+        std::string selection = info.FileName + ".pixelselection";
+        std::optional<std::string> entry = archive_.FirstEndingWith("/" + selection);
+        if (!entry) {
+            entry = FindKritaLayerFile(archive_, info.FileName, info.NodeType);
+            selection = info.FileName;
+        }
+        if (!entry) {
+            AddNote(layer, std::string(KraImportNotes::MaskMissing) + info.Name);
+            return;
+        }
         bool damaged = false;
         std::optional<std::vector<uint8_t>> mask;
         try {
-            mask = DecodeSingle(*entry, info.X, info.Y, DefaultPixel(info.FileName), damaged);
+            mask = DecodeSingle(*entry, info.X, info.Y, DefaultPixel(selection), damaged);
         } catch (const ZamoException&) {
             // A mask that cannot be read is dropped, as the layer is whole
             // without it.
@@ -535,6 +546,7 @@ private:
         layer.Mask = std::move(*mask);
         layer.MaskBounds = LayerMaskBounds{0, 0, height_, width_};
         layer.MaskDefaultColor = 0;
+        layer.MaskDisabled = !info.Visible;
     }
 
     // The styles of the archive's layer-style library by identifier. A

@@ -1,0 +1,97 @@
+#include "io/kra/KraBakedAdjustments.h"
+
+#include <map>
+
+#include "composite/CompositeOps.h"
+#include "composite/PreparedAdjustment.h"
+#include "io/kra/KraAdjustments.h"
+
+namespace zamo::kra::KraBakedAdjustments {
+namespace {
+
+bool NeedsBaking(const Layer& layer) {
+    return layer.Adjustment && !layer.IsSectionDivider && !KraAdjustments::HasFilter(*layer.Adjustment);
+}
+
+class Tree {
+public:
+    explicit Tree(const LayerList& layers) : layers_(layers) {
+        for (size_t i = 0; i < layers.size(); ++i) byId_.emplace(layers[i]->Id, i);
+    }
+
+    const Layer* Parent(const Layer& layer) const {
+        if (!layer.ParentId) return nullptr;
+        const auto found = byId_.find(*layer.ParentId);
+        return found == byId_.end() ? nullptr : layers_[found->second].get();
+    }
+
+    // The nearest enclosing group that composites by itself; none at the top.
+    const Layer* IsolatingGroup(const Layer& layer) const {
+        for (const Layer* parent = Parent(layer); parent; parent = Parent(*parent))
+            if (parent->BlendMode != BlendMode::PassThrough) return parent;
+        return nullptr;
+    }
+
+    bool Within(const Layer& layer, const Layer* group) const {
+        if (!group) return true;
+        for (const Layer* parent = Parent(layer); parent; parent = Parent(*parent))
+            if (parent == group) return true;
+        return false;
+    }
+
+    // What the layer at index draws over: the layers beneath it inside its
+    // isolating group, each whose parent is not among them taken as a root.
+    LayerList Beneath(size_t index) const {
+        const Layer* group = IsolatingGroup(*layers_[index]);
+        LayerList beneath;
+        std::map<uint64_t, bool> kept;
+        for (size_t i = 0; i < index; ++i)
+            if (Within(*layers_[i], group)) kept[layers_[i]->Id] = true;
+        for (size_t i = 0; i < index; ++i) {
+            const auto& layer = layers_[i];
+            if (!kept.contains(layer->Id)) continue;
+            if (layer->ParentId && !kept.contains(*layer->ParentId)) {
+                auto root = Layer::CloneLayer(*layer);
+                root->ParentId.reset();
+                beneath.push_back(std::move(root));
+            } else {
+                beneath.push_back(layer);
+            }
+        }
+        return beneath;
+    }
+
+private:
+    const LayerList& layers_;
+    std::map<uint64_t, size_t> byId_;
+};
+
+std::shared_ptr<Layer> Baked(const Layer& layer, const LayerList& beneath, int32_t width, int32_t height) {
+    std::vector<uint8_t> pixels = CompositeOps::CompositeTiled(beneath, {}, width, height);
+    const PreparedAdjustment adjustment(*layer.Adjustment);
+    for (size_t i = 0; i + 3 < pixels.size(); i += 4)
+        if (pixels[i + 3] != 0)
+            adjustment.ApplyInto(pixels[i], pixels[i + 1], pixels[i + 2], std::span<uint8_t>(pixels).subspan(i, 3));
+    auto baked = Layer::CloneLayer(layer);
+    baked->Adjustment.reset();
+    baked->Type = LayerType::Raster;
+    baked->Data = RasterData{};
+    baked->Width = static_cast<uint32_t>(width);
+    baked->Height = static_cast<uint32_t>(height);
+    baked->OffsetX = baked->OffsetY = 0;
+    baked->Pixels = std::move(pixels);
+    baked->MarkContentChanged();
+    return baked;
+}
+
+}  // namespace
+
+LayerList Prepare(const LayerList& layers, int32_t width, int32_t height) {
+    const Tree tree(layers);
+    LayerList prepared = layers;
+    for (size_t i = 0; i < layers.size(); ++i)
+        if (NeedsBaking(*layers[i])) prepared[i] = Baked(*layers[i], tree.Beneath(i), width, height);
+    return prepared;
+}
+
+}  // namespace zamo::kra::KraBakedAdjustments
