@@ -56,16 +56,88 @@ std::string LockedText(const Layer& layer, bool paintLayer) {
 
 bool HasMask(const Layer& layer) { return layer.Mask.has_value(); }
 
+// The patterns the layers' styles draw with, each under one identifier.
+// A record whose pattern has no pixels here refers to none: a pattern
+// overlay is left out, a pattern stroke strokes with its colour and a bevel
+// loses its texture, as a reader could draw them no other way.
+class PatternLibrary {
+public:
+    // The pattern entered for the pixels, or none when they are not usable.
+    const KraAslPattern* Add(const PixelSourcePtr& pixels, const std::string& id, const std::string& name, bool gray) {
+        if (!pixels || !pixels->IsUsable() ||
+            pixels->Samples.size() < uint64_t{pixels->Width} * pixels->Height * (gray ? 1 : 4))
+            return nullptr;
+        for (const KraAslPattern& known : patterns_)
+            if (known.Gray == gray && (known.Pixels == pixels || *known.Pixels == *pixels)) return &known;
+        std::string key = id.empty() ? name : id;
+        if (key.empty() || Holds(key)) {
+            key = RandomUuid();
+            key = key.substr(1, key.size() - 2);
+        }
+        patterns_.push_back({key, name.empty() ? key : name, pixels, gray});
+        return &patterns_.back();
+    }
+
+    bool Holds(std::string_view id) const {
+        return !id.empty() && std::any_of(patterns_.begin(), patterns_.end(),
+                                          [&](const KraAslPattern& p) { return p.Id == id || p.Name == id; });
+    }
+
+    const std::vector<KraAslPattern>& Patterns() const { return patterns_; }
+
+private:
+    std::vector<KraAslPattern> patterns_;
+};
+
+// Records that refer only to patterns of the library; none for a pattern
+// overlay without one.
+std::optional<LayerStyle> WithKnownPatterns(LayerStyle style, const PatternLibrary& library) {
+    if (auto* overlay = std::get_if<PatternOverlayStyle>(&style)) {
+        if (!library.Holds(overlay->EffectivePatternId())) return std::nullopt;
+    } else if (auto* stroke = std::get_if<StrokeStyle>(&style)) {
+        if (EqualsIgnoreCase(stroke->FillType, "pattern") && !library.Holds(stroke->PatternName))
+            stroke->FillType = "Color";
+    } else if (auto* bevel = std::get_if<BevelEmbossStyle>(&style)) {
+        if (bevel->UseTexture &&
+            !library.Holds(bevel->TexturePatternId.empty() ? bevel->TexturePatternName : bevel->TexturePatternId))
+            bevel->UseTexture = false;
+    }
+    return style;
+}
+
+// The record of an effect, its patterns entered in the library under the
+// identifiers the record names.
+std::optional<LayerStyle> EffectRecord(const LayerEffect& effect, PatternLibrary& library) {
+    std::optional<LayerStyle> record = KraImporter::EffectToLayerStyle(effect);
+    if (!record) return record;
+    if (auto* overlay = std::get_if<PatternOverlayStyle>(&*record)) {
+        if (const KraAslPattern* p =
+                library.Add(effect.PatternSource(), effect.PatternId(), effect.PatternName(), false))
+            overlay->PatternId = p->Id, overlay->PatternName = p->Name;
+    } else if (auto* stroke = std::get_if<StrokeStyle>(&*record)) {
+        if (effect.FillType() == StrokeFillType::Pattern)
+            if (const KraAslPattern* p =
+                    library.Add(effect.PatternSource(), effect.PatternId(), effect.PatternName(), false))
+                stroke->PatternName = p->Name;
+    } else if (auto* bevel = std::get_if<BevelEmbossStyle>(&*record)) {
+        if (bevel->UseTexture)
+            if (const KraAslPattern* p =
+                    library.Add(effect.TextureSource(), effect.TexturePatternId(), effect.TexturePatternName(), true))
+                bevel->TexturePatternId = p->Id, bevel->TexturePatternName = p->Name;
+    }
+    return record;
+}
+
 // The layer's style as the compositor draws it: the records of its effects
 // (the form the style editor works on), then its style records.
-std::vector<LayerStyle> LayerStyleOf(const Layer& layer) {
-    std::vector<LayerStyle> styles;
+std::vector<LayerStyle> LayerStyleOf(const Layer& layer, PatternLibrary& library) {
+    std::vector<LayerStyle> records;
     for (const auto& effect : layer.Effects)
         if (effect)
-            if (std::optional<LayerStyle> record = KraImporter::EffectToLayerStyle(*effect))
-                styles.push_back(std::move(*record));
-    styles.insert(styles.end(), layer.Styles.begin(), layer.Styles.end());
-    return styles;
+            if (std::optional<LayerStyle> record = EffectRecord(*effect, library))
+                records.push_back(std::move(*record));
+    records.insert(records.end(), layer.Styles.begin(), layer.Styles.end());
+    return records;
 }
 
 // The mask value at a canvas pixel, as the compositor reads it.
@@ -89,8 +161,15 @@ public:
             configs_.push_back(layer->Adjustment && !layer->IsSectionDivider
                                    ? std::optional(KraAdjustments::EncodeAdjustment(*layer->Adjustment))
                                    : std::nullopt);
-        for (const auto& layer : layers_) {
-            std::vector<LayerStyle> styles = LayerStyleOf(*layer);
+        // Every pattern is known before any record is checked against them.
+        std::vector<std::vector<LayerStyle>> records;
+        for (const auto& layer : layers_) records.push_back(LayerStyleOf(*layer, patterns_));
+        for (size_t i = 0; i < layers_.size(); ++i) {
+            const auto& layer = layers_[i];
+            std::vector<LayerStyle> styles;
+            for (LayerStyle& record : records[i])
+                if (std::optional<LayerStyle> kept = WithKnownPatterns(std::move(record), patterns_))
+                    styles.push_back(std::move(*kept));
             if (styles.empty()) continue;
             std::string identifier = RandomUuid();
             identifier = identifier.substr(1, identifier.size() - 2);
@@ -103,7 +182,7 @@ public:
     // no layer has any.
     std::optional<std::vector<uint8_t>> LayerStyles() const {
         if (styles_.empty()) return std::nullopt;
-        return KraAslDescriptorWriter::WriteAslStyles(styles_);
+        return KraAslDescriptorWriter::WriteAslStyles(styles_, patterns_.Patterns());
     }
 
     std::string Maindoc() {
@@ -326,6 +405,7 @@ private:
     bool hasSelection_;
     std::vector<std::optional<KraAdjustmentConfig>> configs_;
     std::set<uint64_t> written_;
+    PatternLibrary patterns_;
     std::vector<KraAslStyleSource> styles_;
     std::map<uint64_t, std::string> styleIds_;
     std::string manifest_;

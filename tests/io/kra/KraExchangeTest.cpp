@@ -12,6 +12,7 @@
 #include "io/kra/KraExchange.h"
 #include "io/kra/KraExporter.h"
 #include "io/kra/KraImporter.h"
+#include "io/psd/PsdFillLayers.h"
 
 namespace zamo::kra {
 namespace {
@@ -178,8 +179,8 @@ TEST(KraExchangeTest, AnIndependentReaderSeesTheArchiveTreeAndPixels) {
         "My doc/layers/layer1 8",
         "My doc/layers/layer1.defaultpixel 8",
         "My doc/layers/layer2 8",
-        "My doc/layers/layer2_mask 8",
-        "My doc/layers/layer2_mask.defaultpixel 8",
+        "My doc/layers/layer2_mask.pixelselection 8",
+        "My doc/layers/layer2_mask.pixelselection.defaultpixel 8",
         "My doc/layers/layer2.defaultpixel 8",
         "My doc/layers/layer3 8",
         "My doc/layers/layer3.defaultpixel 8",
@@ -210,6 +211,73 @@ TEST(KraExchangeTest, AnIndependentReaderSeesTheArchiveTreeAndPixels) {
     EXPECT_EQ(pixels["layer2"], Hex(OnCanvas(*layers[1])));
     EXPECT_EQ(pixels["layer2_mask"], Hex(MaskOnCanvas(*layers[1])));
     EXPECT_EQ(pixels["layer6"], Hex(OnCanvas(*layers[5])));
+}
+
+// What Krita looks for in a file: a mask's pixels as its pixel selection
+// with its own visible flag, inherit-alpha for a clipped layer, the patterns
+// the styles name in the style library's pattern section, and layers for
+// adjustments it has no filter for.
+TEST(KraExchangeTest, AnExportHoldsWhatKritaReads) {
+    auto back = Layer::WithPixels("Back", W, H, test::NoiseImage(W, H, 1), LayerType::Raster);
+    back->Id = 1;
+    for (size_t i = 3; i < back->Pixels.size(); i += 4) back->Pixels[i] = 255;
+    auto clipped = Raster("Clipped", W, H, 2, 2);
+    clipped->ClippingMask = true;
+    clipped->FillOpacity = 0.5f;
+    clipped->Mask = Bytes(static_cast<size_t>(W * H), 40);
+    clipped->MaskBounds = LayerMaskBounds{0, 0, H, W};
+    clipped->MaskDisabled = true;
+    auto pattern = std::make_shared<LayerEffect>();
+    pattern->SetKind("PatternOverlay");
+    pattern->SetEnabled(true);
+    pattern->SetPatternName("Checks");
+    pattern->SetPatternSource(std::make_shared<const EffectPixelSource>(
+        EffectPixelSource{Bytes{255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 9, 9, 9, 255}, 2, 2}));
+    clipped->Effects = {pattern};
+    // A pattern overlay whose pattern is nowhere in the document is left out.
+    clipped->Styles = {PatternOverlayStyle{}};
+    auto vibrance = Layer::NewTransparent("Vibrance", W, H);
+    vibrance->Id = 3;
+    vibrance->Adjustment = Adjustment{};
+    vibrance->Adjustment->Kind = AdjustmentKind::Vibrance;
+    vibrance->Adjustment->VibranceSaturation = -100;
+    const LayerList layers{back, clipped, vibrance};
+    const Bytes file = Export(layers);
+    const KraArchiveReader archive(file);
+    const std::vector<uint8_t> maindocBytes = archive.Read("maindoc.xml", 1 << 20);
+    const std::string maindoc(maindocBytes.begin(), maindocBytes.end());
+    EXPECT_NE(maindoc.find("name=\"Clipped\" filename=\"layer2\" nodetype=\"paintlayer\""), std::string::npos);
+    EXPECT_NE(maindoc.find("channelflags=\"1110\""), std::string::npos);
+    EXPECT_NE(maindoc.find("filename=\"layer2_mask\" nodetype=\"transparencymask\" visible=\"0\""), std::string::npos);
+    EXPECT_NE(maindoc.find("name=\"Vibrance\" filename=\"layer3\" nodetype=\"paintlayer\""), std::string::npos);
+    EXPECT_TRUE(archive.Contains("My doc/layers/layer2_mask.pixelselection"));
+    EXPECT_EQ(archive.Read("My doc/layers/layer2_mask.pixelselection.defaultpixel", 8), Bytes{0});
+
+    // The library holds the overlay's pattern under the name and identifier
+    // its record gives.
+    const std::vector<uint8_t> asl = archive.Read("My doc/annotations/layerstyles.asl", 1 << 20);
+    const uint32_t section = uint32_t{asl[8]} << 24 | uint32_t{asl[9]} << 16 | uint32_t{asl[10]} << 8 | asl[11];
+    const std::vector<psd::PsdFillLayers::EmbeddedPattern> patterns =
+        psd::PsdFillLayers::ParsePatternCollection(std::span(asl).subspan(12, section));
+    ASSERT_EQ(patterns.size(), 1u);
+    EXPECT_EQ(patterns[0].Name, "Checks");
+    EXPECT_EQ(patterns[0].Rgba, pattern->PatternSource()->Samples);
+    const KraImportResult result = KraImporter::ImportKraDocumentFromBytes(file);
+    const Layer& clippedBack = *result.Layers[1];
+    ASSERT_EQ(clippedBack.Effects.size(), 1u);
+    EXPECT_EQ(clippedBack.Effects[0]->PatternName(), "Checks");
+    EXPECT_EQ(clippedBack.Effects[0]->PatternId(), patterns[0].Id);
+    EXPECT_TRUE(clippedBack.MaskDisabled);
+    EXPECT_EQ(clippedBack.Mask, Bytes(static_cast<size_t>(W * H), 40));
+    // Fill opacity fades the layer's own pixels.
+    ASSERT_GT(clipped->Pixels[7], 1);
+    EXPECT_EQ(clippedBack.Pixels[7], static_cast<uint8_t>(std::nearbyint(clipped->Pixels[7] * 0.5f)));
+    // The vibrance layer holds the grey of the layer beneath it.
+    const Layer& baked = *result.Layers[2];
+    EXPECT_FALSE(baked.Adjustment);
+    EXPECT_EQ(baked.Pixels[4], baked.Pixels[5]);
+    EXPECT_EQ(baked.Pixels[5], baked.Pixels[6]);
+    EXPECT_EQ(baked.Pixels[7], 255);
 }
 
 TEST(KraExchangeTest, ADocumentRoundTripsWithItsTreePixelsAndPaintData) {
