@@ -323,6 +323,25 @@ std::vector<uint8_t> BrightnessContrastLut(float brightness, float contrast) {
     return lut;
 }
 
+std::optional<Rgba> ParseColorGenerator(std::string_view xml) {
+    try {
+        const auto [params, version] = ParseParams(xml);
+        const auto color = params.find("color");
+        if (color == params.end()) return std::nullopt;
+        pugi::xml_document document;
+        if (!document.load_buffer(color->second.data(), color->second.size())) return std::nullopt;
+        const pugi::xml_node rgb = document.select_node("//RGB").node();
+        if (!rgb) return std::nullopt;
+        Rgba result{0, 0, 0, 255};
+        const char* names[3] = {"r", "g", "b"};
+        for (size_t c = 0; c < 3; ++c)
+            result[c] = RoundByte(ParseUnit(rgb.attribute(names[c]).value(), names[c]) * 255);
+        return result;
+    } catch (const ZamoException&) {
+        return std::nullopt;
+    }
+}
+
 int32_t ExpectedVersion(std::string_view filterName) {
     if (filterName == "perchannel" || filterName == "brightnesscontrast") return 1;
     if (filterName == "gradientmap") return 2;

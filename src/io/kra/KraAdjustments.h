@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "document/Adjustment.h"
+#include "document/Rgba.h"
 
 namespace zamo::kra {
 
@@ -34,6 +36,9 @@ Adjustment ParseAdjustment(std::string_view filterName, std::string_view xml);
 // for a filter this system does not model.
 int32_t ExpectedVersion(std::string_view filterName);
 std::vector<uint8_t> BrightnessContrastLut(float brightness, float contrast);
+// The opaque colour of a fill layer's "color" generator configuration; none
+// when it holds no readable RGB colour.
+std::optional<Rgba> ParseColorGenerator(std::string_view xml);
 
 }  // namespace KraAdjustments
 }  // namespace zamo::kra

@@ -47,6 +47,7 @@ struct KritaLayerInfo {
     std::optional<std::string> ParentFileName;
     std::string LayerStyleUuid;
     std::string FilterName;
+    std::string GeneratorName;
     std::string Profile;
     std::string ColorSpace;
     float Opacity = 1;
@@ -117,6 +118,7 @@ KritaLayerInfo ReadInfo(const pugi::xml_node& element, std::string_view lowered,
     while (!style.empty() && style.back() == '}') style.remove_suffix(1);
     info.LayerStyleUuid = std::string(style);
     info.FilterName = element.attribute("filtername").value();
+    info.GeneratorName = element.attribute("generatorname").value();
     const std::string_view profile = element.attribute("profile").value();
     info.Profile = profile.empty() ? documentProfile : std::string(profile);
     info.ColorSpace = element.attribute("colorspacename").value();
@@ -404,7 +406,46 @@ private:
             ApplyLayerStyles(*layer, info);
             return layer;
         }
+        if (info.NodeType == "generatorlayer") return BuildGenerator(info);
         return BuildPaint(info);
+    }
+
+    // A fill layer: its generator's paint over its pixel selection (the
+    // whole canvas without one). A colour fills; another generator keeps
+    // the pixels the file caches for it, else the layer is empty with a note.
+    std::shared_ptr<Layer> BuildGenerator(const KritaLayerInfo& info) {
+        std::optional<Rgba> color;
+        if (info.GeneratorName == "color")
+            if (const auto entry = archive_.FirstEndingWith(info.FileName + ".filterconfig", "/layers/")) {
+                const std::vector<uint8_t> xml = archive_.Read(*entry, MaxMaindocBytes);
+                color = KraAdjustments::ParseColorGenerator(
+                    std::string_view(reinterpret_cast<const char*>(xml.data()), xml.size()));
+            }
+        if (!color) {
+            if (FindKritaLayerFile(archive_, info.FileName, info.NodeType)) return BuildPaint(info);
+            auto layer = NewCanvasLayer(info, TakeCanvas(4));
+            ApplyCommon(*layer, info);
+            AddNote(*layer, std::string(KraImportNotes::GeneratorUnsupported) + info.Name + "->" + info.GeneratorName);
+            ApplyLayerStyles(*layer, info);
+            return layer;
+        }
+        std::optional<std::vector<uint8_t>> coverage;
+        bool damaged = false;
+        if (const auto selection = archive_.FirstEndingWith(info.FileName + ".pixelselection", "/layers/"))
+            coverage =
+                DecodeSingle(*selection, info.X, info.Y, DefaultPixel(info.FileName + ".pixelselection"), damaged);
+        std::vector<uint8_t> pixels = TakeCanvas(4);
+        for (size_t i = 0; i * 4 < pixels.size(); ++i) {
+            const uint8_t alpha = coverage ? (*coverage)[i] : 255;
+            if (alpha == 0) continue;
+            std::copy_n(color->begin(), 3, pixels.begin() + static_cast<ptrdiff_t>(i * 4));
+            pixels[i * 4 + 3] = alpha;
+        }
+        auto layer = NewCanvasLayer(info, std::move(pixels));
+        ApplyCommon(*layer, info);
+        if (damaged) AddNote(*layer, std::string(KraImportNotes::PixelsDamaged) + info.Name);
+        ApplyLayerStyles(*layer, info);
+        return layer;
     }
 
     // A modelled filter becomes the layer's adjustment. One the editor
@@ -469,9 +510,13 @@ private:
             } else {
                 pixels = TakeCanvas(4);
             }
+        } else if (shape) {
+            // Shapes and text are drawn from their SVG.
+            Reserve(4);
+            pixels = KraShapeSvg::RenderSvg(bytes, width_, height_);
         } else {
             pixels = TakeCanvas(4);
-            if (!shape) PlaceImage(bytes, info.X, info.Y, pixels);
+            PlaceImage(bytes, info.X, info.Y, pixels);
         }
         if (std::optional<std::string> note = ApplyProfileTransfer(info.Profile, pixels)) notes.push_back(*note);
         auto layer = NewCanvasLayer(info, std::move(pixels));

@@ -9,6 +9,9 @@
 #include "core/Unicode.h"
 #include "io/kra/KraExporter.h"
 #include "io/kra/KraText.h"
+#include "svg/SvgSceneParser.h"
+#include "svg/SvgSceneRasterizer.h"
+#include "svg/SvgSceneRenderer.h"
 
 namespace zamo::kra::KraShapeSvg {
 namespace {
@@ -245,6 +248,20 @@ std::vector<VectorShape> ParseShapes(std::span<const uint8_t> svg, int32_t canva
         return {};
     }
     return shapes;
+}
+
+std::vector<uint8_t> RenderSvg(std::span<const uint8_t> svg, int32_t canvasWidth, int32_t canvasHeight) {
+    auto layer = Layer::NewVector("svg", static_cast<uint32_t>(canvasWidth), static_cast<uint32_t>(canvasHeight));
+    const std::string_view markup(reinterpret_cast<const char*>(svg.data()), svg.size());
+    const svg::SvgSceneParseResult parsed = svg::SvgSceneParser::Parse(markup, svg::SvgMarkupOrigin::Foreign);
+    if (!parsed.Scene) return std::move(layer->Pixels);
+    const svg::SvgMatrix placement = svg::SvgSceneRenderer::BuildPlacementTransform(
+        parsed.Scene.get(), 0, 0, static_cast<float>(canvasWidth), static_cast<float>(canvasHeight), 0);
+    // Only what the file itself holds is drawn: no image is looked up
+    // outside it.
+    if (const auto plan = svg::SvgSceneRenderer::BuildPlan(parsed.Scene.get(), placement))
+        svg::SvgSceneRasterizer::Rasterize(*layer, *plan);
+    return std::move(layer->Pixels);
 }
 
 std::optional<TextData> ParseText(std::span<const uint8_t> svg) {

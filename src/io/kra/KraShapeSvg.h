@@ -21,6 +21,10 @@ std::string TextToSvg(const TextData& text, int32_t canvasWidth, int32_t canvasH
 // The shapes of a shape layer's SVG scaled onto the canvas by its viewBox
 // (or width and height); nothing when it is no well-formed SVG.
 std::vector<VectorShape> ParseShapes(std::span<const uint8_t> svg, int32_t canvasWidth, int32_t canvasHeight);
+// A shape layer's SVG drawn by the SVG renderer, its view box laid over the
+// canvas: canvas width x height x 4 bytes of straight RGBA, transparent when
+// the SVG cannot be read.
+std::vector<uint8_t> RenderSvg(std::span<const uint8_t> svg, int32_t canvasWidth, int32_t canvasHeight);
 // The first text element of a shape layer's SVG, its entities decoded.
 std::optional<TextData> ParseText(std::span<const uint8_t> svg);
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 
 #include "composite/CompositeOps.h"
 #include "composite/EffectRenderers.h"
@@ -101,6 +102,78 @@ TEST(KraPeerTest, PeerDocumentsExportAndComeBack) {
         AtomicWriteFile(fs::path(keep) / (stem + ".kra"), kra);
         AtomicWriteFile(fs::path(keep) / (stem + ".png"), ImageCodecs::EncodePng(composite, w, h));
     }
+}
+
+Bytes KritaFile(const std::string& name) { return ReadFileBytes(fs::path(ZAMO_TEST_DATA_DIR) / "kra" / name, 1 << 24); }
+
+// One line per layer, bottom first: its depth in the tree, kind and name.
+std::vector<std::string> Tree(const LayerList& layers) {
+    std::map<uint64_t, const Layer*> byId;
+    for (const auto& layer : layers) byId[layer->Id] = layer.get();
+    std::vector<std::string> lines;
+    for (const auto& layer : layers) {
+        int depth = 0;
+        for (const Layer* at = layer.get(); at->ParentId && byId.contains(*at->ParentId); at = byId[*at->ParentId])
+            ++depth;
+        const char* kind = layer->Type == LayerType::Group    ? "group"
+                           : layer->Type == LayerType::Vector ? "vector"
+                           : layer->Type == LayerType::Text   ? "text"
+                                                              : "paint";
+        lines.push_back(std::to_string(depth) + " " + kind + (layer->Mask ? "+mask" : "") + " " + layer->Name);
+    }
+    return lines;
+}
+
+// Files Krita wrote (tests/data/kra) open with Krita's layer tree, its
+// masks and the notes of what cannot be drawn.
+TEST(KraPeerTest, KritaWrittenFilesOpenWithTheirTree) {
+    const struct {
+        const char* Name;
+        std::vector<std::string> Tree;
+        std::vector<std::string> Notes;
+    } cases[] = {
+        {"shapes", {"0 vector Vector Layer"}, {}},
+        {"opacity-fill", {"0 paint Color Fill 1"}, {}},
+        // A gradient fill is not drawn; Krita keeps a group's mask as a mask.
+        {"masks3",
+         {"0 paint Background", "1 paint Rounded Rectangle 1", "0 group+mask Group 1"},
+         {"kra.generator.unsupported:Rounded Rectangle 1->gradient"}},
+        {"clipping-mask3", {"0 paint Background", "1 paint Rectangle 1", "0 group Group 1", "0 paint Rectangle 2"}, {}},
+        {"mask-density-vectormask",
+         {"0 paint Background", "0 paint+mask Layer 1", "0 paint+mask Layer 1 copy", "0 paint+mask Layer 1 copy 2",
+          "0 paint+mask Layer 1 copy 3"},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const KraImportResult result = KraImporter::ImportKraDocumentFromBytes(KritaFile(c.Name + std::string(".kra")));
+        EXPECT_EQ(Tree(result.Layers), c.Tree);
+        std::vector<std::string> notes;
+        for (const auto& layer : result.Layers)
+            if (layer->ImportNotes) notes.insert(notes.end(), layer->ImportNotes->begin(), layer->ImportNotes->end());
+        EXPECT_EQ(notes, c.Notes);
+    }
+}
+
+// A vector layer draws as the SVG Krita made it from (librsvg's rendering:
+// within 2 levels on average, edges anti-aliased apart on 1.5 % of the
+// pixels), with the shapes' matrices; a file whose only layer is a colour
+// fill opens as that colour over its pixel selection (the whole canvas).
+TEST(KraPeerTest, KritaShapeAndFillLayersDrawFromTheirContent) {
+    const KraImportResult shapes = KraImporter::ImportKraDocumentFromBytes(KritaFile("shapes.kra"));
+    const RgbaImage svg = ImageCodecs::LoadRgba(KritaFile("shapes.png"), "png");
+    ASSERT_EQ(svg.Width, shapes.CanvasWidth);
+    const Difference d = Compare(shapes.Layers[0]->Pixels, svg.Rgba);
+    EXPECT_LE(d.Mean, 2);
+    EXPECT_LE(d.FarShare, 0.015);
+    // The turned rectangle's middle: drawn only with its full matrix.
+    EXPECT_EQ(shapes.Layers[0]->GetPixel(24, 24), (Rgba{0xc0, 0x30, 0x20, 255}));
+
+    const KraImportResult fill = KraImporter::ImportKraDocumentFromBytes(KritaFile("opacity-fill.kra"));
+    ASSERT_EQ(fill.Layers.size(), 1u);
+    const Bytes& pixels = fill.Layers[0]->Pixels;
+    for (size_t i = 0; i < pixels.size(); i += 4)
+        ASSERT_EQ((Rgba{pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]}), (Rgba{255, 0, 0, 255})) << i / 4;
 }
 
 }  // namespace
