@@ -1,5 +1,6 @@
 #include "io/kra/KraBakedAdjustments.h"
 
+#include <algorithm>
 #include <map>
 
 #include "composite/CompositeOps.h"
@@ -84,6 +85,51 @@ std::shared_ptr<Layer> Baked(const Layer& layer, const LayerList& beneath, int32
     return baked;
 }
 
+// Whether the base at index clips only itself when its clipped layers take
+// the alpha of all below them: it is the lowest layer of a group that
+// composites by itself (or of the document).
+bool ClipsAlone(const LayerList& layers, size_t index, const Tree& tree) {
+    const Layer& base = *layers[index];
+    const Layer* parent = tree.Parent(base);
+    if (parent && parent->BlendMode == BlendMode::PassThrough) return false;
+    for (size_t i = 0; i < index; ++i)
+        if (!layers[i]->IsSectionDivider && tree.Parent(*layers[i]) == parent) return false;
+    return true;
+}
+
+LayerList GroupClippingRuns(const LayerList& layers) {
+    const Tree tree(layers);
+    uint64_t nextId = 1;
+    for (const auto& layer : layers) nextId = std::max(nextId, layer->Id + 1);
+    LayerList grouped;
+    for (size_t i = 0; i < layers.size(); ++i) {
+        const Layer& base = *layers[i];
+        size_t end = i + 1;
+        while (end < layers.size() && layers[end]->ClippingMask && layers[end]->ParentId == base.ParentId) ++end;
+        if (base.ClippingMask || end == i + 1 || base.IsSectionDivider || ClipsAlone(layers, i, tree)) {
+            grouped.push_back(layers[i]);
+            continue;
+        }
+        auto group = Layer::NewTransparent(base.Name, 1, 1);
+        group->Type = LayerType::Group;
+        group->IsGroup = true;
+        group->Id = nextId++;
+        group->ParentId = base.ParentId;
+        group->BlendMode = base.BlendMode == BlendMode::PassThrough ? BlendMode::Normal : base.BlendMode;
+        group->Opacity = base.Opacity;
+        group->Visible = base.Visible;
+        for (size_t k = i; k < end; ++k) {
+            auto member = Layer::CloneLayer(*layers[k]);
+            member->ParentId = group->Id;
+            if (k == i) member->BlendMode = BlendMode::Normal, member->Opacity = 1, member->Visible = true;
+            grouped.push_back(std::move(member));
+        }
+        grouped.push_back(std::move(group));
+        i = end - 1;
+    }
+    return grouped;
+}
+
 }  // namespace
 
 LayerList Prepare(const LayerList& layers, int32_t width, int32_t height) {
@@ -91,7 +137,7 @@ LayerList Prepare(const LayerList& layers, int32_t width, int32_t height) {
     LayerList prepared = layers;
     for (size_t i = 0; i < layers.size(); ++i)
         if (NeedsBaking(*layers[i])) prepared[i] = Baked(*layers[i], tree.Beneath(i), width, height);
-    return prepared;
+    return GroupClippingRuns(prepared);
 }
 
 }  // namespace zamo::kra::KraBakedAdjustments

@@ -10,7 +10,11 @@ namespace zamo::kra::KraBakedAdjustments {
 // adjustment has no filter that draws it alike becomes a paint layer holding
 // the adjusted result of what lies beneath it (within its nearest group that
 // does not pass through), with the layer's name, opacity, blend mode, mask
-// and place in the tree. Every other layer is the caller's own.
+// and place in the tree. A clipping base that is not the lowest layer of a
+// group that composites by itself goes, with the layers clipped to it, into
+// a group of its own that takes its blend mode and opacity, since a clipped
+// layer of the format takes the alpha of all that lies below it in its
+// group. Every other layer is the caller's own.
 LayerList Prepare(const LayerList& layers, int32_t width, int32_t height);
 
 }  // namespace zamo::kra::KraBakedAdjustments

@@ -2,6 +2,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <map>
@@ -56,6 +57,8 @@ struct KritaLayerInfo {
     bool Visible = true;
     bool Locked = false;
     bool AlphaLocked = false;
+    // The layer takes the alpha of what lies below it in its group.
+    bool InheritsAlpha = false;
     bool Collapsed = false;
     bool PassThrough = false;
 };
@@ -132,6 +135,9 @@ KritaLayerInfo ReadInfo(const pugi::xml_node& element, std::string_view lowered,
     info.Locked = FlagAttr(element, "locked");
     const std::string_view lockFlags = element.attribute("channellockflags").value();
     info.AlphaLocked = !lockFlags.empty() && lockFlags.back() == '0' && ColorSpaceDeclaresAlpha(info.ColorSpace);
+    const std::string_view channelFlags = element.attribute("channelflags").value();
+    info.InheritsAlpha =
+        !channelFlags.empty() && channelFlags.back() == '0' && ColorSpaceDeclaresAlpha(info.ColorSpace);
     info.Collapsed = FlagAttr(element, "collapsed");
     info.PassThrough = FlagAttr(element, "passthrough") || FlagAttr(element, "pass-through");
     return info;
@@ -286,6 +292,10 @@ private:
             if (it->ParentFileName)
                 if (const auto parent = ids.find(*it->ParentFileName); parent != ids.end())
                     layer->ParentId = parent->second;
+            // Clipped to what lies beneath it: there must be something.
+            layer->ClippingMask = it->InheritsAlpha && std::any_of(built.begin(), built.end(), [&](const auto& below) {
+                                      return below.second->ParentId == layer->ParentId;
+                                  });
             built.emplace_back(it->FileName, std::move(layer));
         }
         for (const KritaLayerInfo& info : infos) {

@@ -5,6 +5,7 @@
 #include <map>
 #include <sstream>
 
+#include "composite/CompositeOps.h"
 #include "core/Files.h"
 #include "io/ImageCodecs.h"
 #include "io/IoTestSupport.h"
@@ -278,6 +279,52 @@ TEST(KraExchangeTest, AnExportHoldsWhatKritaReads) {
     EXPECT_EQ(baked.Pixels[4], baked.Pixels[5]);
     EXPECT_EQ(baked.Pixels[5], baked.Pixels[6]);
     EXPECT_EQ(baked.Pixels[7], 255);
+}
+
+// A clipped layer of the format takes the alpha of all below it in its
+// group: a clipping base with layers beneath it goes, with what it clips,
+// into a group of its own (taking its blend mode and opacity); one that is
+// the lowest layer needs none. Both come back clipped, and a normal base at
+// full opacity draws alike.
+TEST(KraExchangeTest, ClippingBasesAreKeptApartFromWhatLiesBelowThem) {
+    const auto half = [](std::shared_ptr<Layer> layer) {
+        for (size_t i = 0; i < layer->Pixels.size(); i += 8) layer->Pixels[i + 3] = 0;
+        return layer;
+    };
+    auto back = Raster("Back", W, H, 1, 1);
+    auto lowClip = Raster("Low clip", W, H, 2, 2);
+    lowClip->ClippingMask = true;
+    auto base = half(Raster("Base", W, H, 3, 3));
+    base->Opacity = 0.6f;
+    base->BlendMode = BlendMode::Screen;
+    auto clip = Raster("Clip", W, H, 4, 4);
+    clip->ClippingMask = true;
+    const LayerList layers{back, lowClip, base, clip};
+    const Bytes file = Export(layers);
+    const KraArchiveReader archive(file);
+    const std::vector<uint8_t> maindocBytes = archive.Read("maindoc.xml", 1 << 20);
+    const std::string maindoc(maindocBytes.begin(), maindocBytes.end());
+    const size_t group = maindoc.find("<layer name=\"Base\" filename=\"layer5\" nodetype=\"grouplayer\"");
+    ASSERT_NE(group, std::string::npos) << maindoc;
+    EXPECT_NE(maindoc.find("opacity=\"153\"", group), std::string::npos);
+    EXPECT_NE(maindoc.find("compositeop=\"screen\"", group), std::string::npos);
+
+    const KraImportResult result = KraImporter::ImportKraDocumentFromBytes(file);
+    ASSERT_EQ(result.Layers.size(), 5u);
+    EXPECT_FALSE(result.Layers[0]->ClippingMask);
+    EXPECT_TRUE(result.Layers[1]->ClippingMask);
+    EXPECT_FALSE(result.Layers[2]->ClippingMask);
+    EXPECT_TRUE(result.Layers[3]->ClippingMask);
+    EXPECT_EQ(result.Layers[3]->ParentId, result.Layers[4]->Id);
+    base->Opacity = 1;
+    base->BlendMode = BlendMode::Normal;
+    const Bytes before = CompositeOps::CompositeTiled(layers, {}, W, H);
+    const Bytes after =
+        CompositeOps::CompositeTiled(KraImporter::ImportKraDocumentFromBytes(Export(layers)).Layers, {}, W, H);
+    ASSERT_EQ(before.size(), after.size());
+    int worst = 0;
+    for (size_t i = 0; i < before.size(); ++i) worst = std::max(worst, std::abs(before[i] - after[i]));
+    EXPECT_LE(worst, 2);
 }
 
 TEST(KraExchangeTest, ADocumentRoundTripsWithItsTreePixelsAndPaintData) {

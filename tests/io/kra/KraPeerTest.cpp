@@ -8,6 +8,7 @@
 #include "composite/EffectRenderers.h"
 #include "core/Files.h"
 #include "fx/LayerEffectRenderer.h"
+#include "io/CompositeDifference.h"
 #include "io/ImageCodecs.h"
 #include "io/kra/KraExchange.h"
 #include "io/kra/KraImporter.h"
@@ -26,32 +27,8 @@ public:
     ~ScopedEffects() { EffectRenderers::Install(nullptr); }
 };
 
-// How far one composite is from another, both seen over white.
-struct Difference {
-    double Mean = 0;      // mean absolute difference over red, green and blue
-    double FarShare = 0;  // share of pixels with a channel off by more than 8
-    bool Within() const { return Mean <= 2 && FarShare <= 0.01; }
-};
-
-uint8_t OverWhite(uint8_t c, uint8_t a) { return static_cast<uint8_t>((c * a + 255 * (255 - a) + 127) / 255); }
-
-Difference Compare(const Bytes& ours, const Bytes& theirs) {
-    Difference d;
-    const size_t pixels = ours.size() / 4;
-    uint64_t sum = 0, far = 0;
-    for (size_t p = 0; p < pixels; ++p) {
-        int worst = 0;
-        for (size_t c = 0; c < 3; ++c) {
-            const int delta =
-                std::abs(OverWhite(ours[p * 4 + c], ours[p * 4 + 3]) - OverWhite(theirs[p * 4 + c], theirs[p * 4 + 3]));
-            sum += static_cast<uint64_t>(delta);
-            worst = std::max(worst, delta);
-        }
-        far += worst > 8;
-    }
-    if (pixels) d.Mean = static_cast<double>(sum) / (3.0 * pixels), d.FarShare = static_cast<double>(far) / pixels;
-    return d;
-}
+using Difference = test::CompositeDifference;
+using test::Compare;
 
 // The shared PSD documents whose KRA exports are held against Krita's
 // rendering of them (scripts/kra-peer).
@@ -74,7 +51,7 @@ constexpr const char* PeerDocuments[] = {
     "gradient-fill.psd",
 };
 
-// Every peer document exports and comes back with its layer tree. With
+// Every peer document exports and comes back with its layers. With
 // ZAMO_KRA_PEER_OUT set, each export and our composite of the document are
 // kept there (name.kra, name.png) for Krita to render.
 TEST(KraPeerTest, PeerDocumentsExportAndComeBack) {
@@ -92,9 +69,13 @@ TEST(KraPeerTest, PeerDocumentsExportAndComeBack) {
         KraExchange().SaveKraToStream(psd.Layers, w, h, composite, "document", sink, std::nullopt);
         const Bytes kra = sink.Take();
         const KraImportResult back = KraImporter::ImportKraDocumentFromBytes(kra);
-        size_t written = 0;
-        for (const auto& layer : psd.Layers) written += !layer->IsSectionDivider;
-        EXPECT_EQ(back.Layers.size(), written);
+        // Clipping bases may come back inside groups of their own.
+        std::vector<std::string> written, read;
+        for (const auto& layer : psd.Layers)
+            if (!layer->IsSectionDivider && layer->Type != LayerType::Group) written.push_back(layer->Name);
+        for (const auto& layer : back.Layers)
+            if (layer->Type != LayerType::Group) read.push_back(layer->Name);
+        EXPECT_EQ(read, written);
         EXPECT_EQ(back.CanvasWidth, w);
         if (!keep) continue;
         std::string stem = fs::path(name).replace_extension().string();
