@@ -153,8 +153,13 @@ uint8_t MaskAt(const Layer& layer, int64_t x, int64_t y) {
 
 class Writer {
 public:
-    Writer(const LayerList& layers, int32_t width, int32_t height, std::string title, bool hasSelection)
-        : layers_(layers), width_(width), height_(height), title_(std::move(title)), hasSelection_(hasSelection) {
+    Writer(const LayerList& layers, int32_t width, int32_t height, std::string title, bool hasSelection, float ppi)
+        : layers_(layers),
+          width_(width),
+          height_(height),
+          title_(std::move(title)),
+          hasSelection_(hasSelection),
+          ppi_(ppi) {
         // Every configuration is made first, so a refused one stops the
         // export before anything is built.
         for (const auto& layer : layers_)
@@ -213,7 +218,8 @@ public:
         xml += "  <IMAGE width=\"" + std::to_string(width_) + "\" height=\"" + std::to_string(height_) + "\" name=\"" +
                EscapeXml(title_) +
                "\" mime=\"application/x-kra\" colorspacename=\"RGBA\" channeldepth=\"U8\" profile=\"" +
-               std::string(KraColorProfile::SrgbName) + "\" x-res=\"100\" y-res=\"100\">\n";
+               std::string(KraColorProfile::SrgbName) + "\" x-res=\"" + FormatFloat(ppi_) + "\" y-res=\"" +
+               FormatFloat(ppi_) + "\">\n";
         xml += "    <layers>\n";
         if (hasSelection_)
             xml +=
@@ -245,6 +251,7 @@ public:
                 continue;
             }
             if (WriteShapeLayer(zip, layer, base)) {
+                WriteMask(zip, layer, base);
                 // The rendered pixels travel beside the SVG, so this system
                 // gets the layer back exactly as it was drawn.
                 const std::string side = title_ + "/layers/durv_layer_" + std::to_string(layer.Id);
@@ -252,13 +259,12 @@ public:
                 AddManifestEntry(manifest, i, layer);
                 continue;
             }
-            if (!IsPaintLayer(layer)) continue;
-            zip.Add(base, LayerTiles(layer));
-            if (HasMask(layer)) {
-                // A transparency mask's pixels are its pixel selection.
-                zip.Add(base + "_mask.pixelselection", MaskTiles(layer));
-                zip.Add(base + "_mask.pixelselection.defaultpixel", Bytes{layer.MaskDefaultColor});
+            if (!IsPaintLayer(layer)) {
+                WriteMask(zip, layer, base);
+                continue;
             }
+            zip.Add(base, LayerTiles(layer));
+            WriteMask(zip, layer, base);
             zip.Add(base + ".defaultpixel", std::vector<uint8_t>(4, 0));
             if (!layer.Heightmap && !layer.WetnessMap) continue;
             const std::string side = title_ + "/layers/durv_layer_" + std::to_string(layer.Id);
@@ -269,11 +275,7 @@ public:
             if (layer.WetnessMap) zip.Add(side + ".durvwetness", *layer.WetnessMap);
             zip.Add(side + ".durvphysics",
                     std::to_string(layer.WetnessUpdatedUnixMs) + " " + FormatFloat(layer.DryingHalfLifeSecs));
-            if (!manifest.empty()) manifest += ",";
-            manifest += "{\"kra_filename\":\"layer" + std::to_string(i + 1) +
-                        "\",\"layer_id\":" + std::to_string(layer.Id) +
-                        ",\"has_heightmap\":" + (layer.Heightmap ? "true" : "false") +
-                        ",\"has_wetness\":" + (layer.WetnessMap ? "true" : "false") + "}";
+            AddManifestEntry(manifest, i, layer);
         }
         manifest_ = manifest;
     }
@@ -289,14 +291,22 @@ private:
                     ",\"has_wetness\":" + (layer.WetnessMap ? "true" : "false") + "}";
     }
 
+    // The pixels of a layer's transparency mask: its pixel selection. A
+    // mask listed without them hides its whole layer in Krita.
+    void WriteMask(KraArchiveWriter& zip, const Layer& layer, const std::string& base) const {
+        if (!HasMask(layer)) return;
+        zip.Add(base + "_mask.pixelselection", MaskTiles(layer));
+        zip.Add(base + "_mask.pixelselection.defaultpixel", Bytes{layer.MaskDefaultColor});
+    }
+
     // A vector layer with vector data or a text layer with text data as a
     // shape layer's SVG; false for every other layer.
     bool WriteShapeLayer(KraArchiveWriter& zip, const Layer& layer, const std::string& base) const {
         std::string svg;
         if (const auto* vector = std::get_if<VectorData>(&layer.Data); vector && layer.Type == LayerType::Vector) {
-            svg = KraShapeSvg::ShapesToSvg(vector->Shapes, width_, height_);
+            svg = KraShapeSvg::ShapesToSvg(vector->Shapes, width_, height_, ppi_);
         } else if (const auto* text = std::get_if<TextData>(&layer.Data); text && layer.Type == LayerType::Text) {
-            svg = KraShapeSvg::TextToSvg(*text, width_, height_);
+            svg = KraShapeSvg::TextToSvg(*text, width_, height_, ppi_);
         } else {
             return false;
         }
@@ -403,6 +413,7 @@ private:
     int32_t height_;
     std::string title_;
     bool hasSelection_;
+    float ppi_;
     std::vector<std::optional<KraAdjustmentConfig>> configs_;
     std::set<uint64_t> written_;
     PatternLibrary patterns_;
@@ -438,7 +449,8 @@ std::string RandomUuid() {
 
 std::vector<uint8_t> BuildKra(const LayerList& layers, int32_t width, int32_t height,
                               std::span<const uint8_t> composite, std::string_view title,
-                              std::optional<std::span<const uint8_t>> documentSelectionMask) {
+                              std::optional<std::span<const uint8_t>> documentSelectionMask, float ppi) {
+    if (!(std::isfinite(ppi) && ppi > 0)) ppi = 72;
     const std::string name = IsNullOrWhiteSpace(title) ? "document" : std::string(title);
     const uint64_t area = static_cast<uint64_t>(std::max(width, 0)) * static_cast<uint64_t>(std::max(height, 0));
     if (documentSelectionMask && documentSelectionMask->size() != area)
@@ -447,7 +459,7 @@ std::vector<uint8_t> BuildKra(const LayerList& layers, int32_t width, int32_t he
                             "documentSelectionMask");
     // Adjustments without a filter of their own travel as their result.
     const LayerList prepared = KraBakedAdjustments::Prepare(layers, width, height);
-    Writer writer(prepared, width, height, name, documentSelectionMask.has_value());
+    Writer writer(prepared, width, height, name, documentSelectionMask.has_value(), ppi);
     const std::string maindoc = writer.Maindoc();
     // Encoded first: a composite or canvas the encoder refuses stops the
     // export before anything else is built.

@@ -266,6 +266,9 @@ private:
             throw ZamoException("KRA canvas " + std::to_string(width_) + " x " + std::to_string(height_) +
                                 " is larger than this editor can open");
         const std::string documentProfile = image ? image.attribute("profile").value() : "";
+        if (const std::optional<float> ppi = ParseFloat(image.attribute("x-res").value());
+            ppi && std::isfinite(*ppi) && *ppi > 0)
+            result.ResolutionPpi = *ppi;
         LoadAslStyles(result);
 
         std::vector<KritaLayerInfo> infos;

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/Errors.h"
 #include "core/NumberText.h"
 #include "core/Unicode.h"
 #include "io/kra/KraExporter.h"
@@ -12,6 +13,7 @@
 #include "svg/SvgSceneParser.h"
 #include "svg/SvgSceneRasterizer.h"
 #include "svg/SvgSceneRenderer.h"
+#include "text/TextRenderer.h"
 
 namespace zamo::kra::KraShapeSvg {
 namespace {
@@ -22,6 +24,52 @@ using KraText::Words;
 constexpr const char* SvgNamespace = "http://www.w3.org/2000/svg";
 
 std::string Num(float v) { return FormatFloat(v); }
+
+std::string SvgRoot(int32_t canvasWidth, int32_t canvasHeight, float ppi) {
+    const float points = 72 / (std::isfinite(ppi) && ppi > 0 ? ppi : 72.0f);
+    return std::string("<svg xmlns='") + SvgNamespace + "' width='" + Num(canvasWidth * points) + "pt' height='" +
+           Num(canvasHeight * points) + "pt' viewBox='0 0 " + std::to_string(canvasWidth) + " " +
+           std::to_string(canvasHeight) + "'>";
+}
+
+// Where the text renderer draws a text below and right of its anchor: the
+// raster inset, the ascent of its font and the width of its layout.
+struct TextPlacement {
+    float Inset = 4;
+    float Ascent = 0;
+    float Width = 0;
+
+    float AlignmentShift(TextAlignment alignment) const {
+        if (alignment == TextAlignment::Center) return Width / 2;
+        return alignment == TextAlignment::Right ? Width : 0;
+    }
+};
+
+TextPlacement PlacementOf(const TextData& data) {
+    static const text::TextRenderer renderer;
+    TextPlacement placement;
+    placement.Inset = text::TextRenderer::GetRasterInset(data);
+    const float size = data.Size >= 1 ? data.Size : 1;
+    placement.Ascent = size * 0.8f;
+    placement.Width = data.UnrotatedW;
+    try {
+        const text::TextFont font = renderer.ResolveFont(data.Font, static_cast<int32_t>(data.FontStyle), size);
+        if (font.Face && font.Face->UnitsPerEm() > 0)
+            placement.Ascent =
+                static_cast<float>(font.Face->Ascender()) * font.Size / static_cast<float>(font.Face->UnitsPerEm());
+        // The raster of a line is 8 pixels wider than its layout.
+        if (!(placement.Width > 0) && data.Alignment != TextAlignment::Left)
+            placement.Width = std::max(0, renderer.MeasureText(data.Text, data.Font, size, data.FontStyle).first - 8);
+    } catch (const Exception&) {
+        // Without fonts the text is placed by its size alone.
+    }
+    return placement;
+}
+
+const char* TextAnchor(TextAlignment alignment) {
+    if (alignment == TextAlignment::Center) return "middle";
+    return alignment == TextAlignment::Right ? "end" : nullptr;
+}
 
 std::string Hex(const Rgba& c) {
     static constexpr char Digits[] = "0123456789abcdef";
@@ -183,9 +231,8 @@ void Walk(const pugi::xml_node& parent, float sx, float sy, std::vector<VectorSh
 
 }  // namespace
 
-std::string ShapesToSvg(const std::vector<VectorShape>& shapes, int32_t canvasWidth, int32_t canvasHeight) {
-    std::string svg = "<svg width='" + std::to_string(canvasWidth) + "' height='" + std::to_string(canvasHeight) +
-                      "' xmlns='" + SvgNamespace + "'>\n";
+std::string ShapesToSvg(const std::vector<VectorShape>& shapes, int32_t canvasWidth, int32_t canvasHeight, float ppi) {
+    std::string svg = SvgRoot(canvasWidth, canvasHeight, ppi) + "\n";
     for (const VectorShape& shape : shapes) {
         if (const auto* path = std::get_if<FreePathShape>(&shape)) {
             std::string d;
@@ -210,14 +257,18 @@ std::string ShapesToSvg(const std::vector<VectorShape>& shapes, int32_t canvasWi
     return svg + "</svg>";
 }
 
-std::string TextToSvg(const TextData& text, int32_t canvasWidth, int32_t canvasHeight) {
+std::string TextToSvg(const TextData& text, int32_t canvasWidth, int32_t canvasHeight, float ppi) {
     std::string rotation;
     if (text.Angle != 0 || std::isnan(text.Angle))
         rotation = " transform='rotate(" + Num(text.Angle) + " " + Num(text.X) + " " + Num(text.Y) + ")'";
-    return std::string("<svg xmlns='") + SvgNamespace + "' width='" + std::to_string(canvasWidth) + "' height='" +
-           std::to_string(canvasHeight) + "'><text x='" + Num(text.X) + "' y='" + Num(text.Y) + "' font-family='" +
-           EscapeXml(text.Font) + "' font-size='" + Num(text.Size) + "' fill='" + Hex(text.Color) + "'" + rotation +
-           ">" + EscapeXml(text.Text) + "</text></svg>";
+    const TextPlacement placement = PlacementOf(text);
+    std::string anchor;
+    if (const char* value = TextAnchor(text.Alignment)) anchor = std::string(" text-anchor='") + value + "'";
+    return SvgRoot(canvasWidth, canvasHeight, ppi) + "<text x='" +
+           Num(text.X + placement.Inset + placement.AlignmentShift(text.Alignment)) + "' y='" +
+           Num(text.Y + placement.Inset + placement.Ascent) + "' font-family='" + EscapeXml(text.Font) +
+           "' font-size='" + Num(text.Size) + "' fill='" + Hex(text.Color) + "'" + anchor + rotation + ">" +
+           EscapeXml(text.Text) + "</text></svg>";
 }
 
 std::vector<VectorShape> ParseShapes(std::span<const uint8_t> svg, int32_t canvasWidth, int32_t canvasHeight) {
@@ -283,6 +334,14 @@ std::optional<TextData> ParseText(std::span<const uint8_t> svg) {
         const std::vector<std::string_view> pieces = Words(transform.substr(7), ' ');
         if (!pieces.empty()) text.Angle = ParseFloat(pieces[0]).value_or(0);
     }
+    const std::string_view anchor = node.attribute("text-anchor").value();
+    text.Alignment = anchor == "middle" ? TextAlignment::Center
+                     : anchor == "end"  ? TextAlignment::Right
+                                        : TextAlignment::Left;
+    // SVG places the baseline; the layer keeps its layout anchor.
+    const TextPlacement placement = PlacementOf(text);
+    text.X -= placement.Inset + placement.AlignmentShift(text.Alignment);
+    text.Y -= placement.Inset + placement.Ascent;
     return text;
 }
 

@@ -279,6 +279,13 @@ TEST(KraExchangeTest, AnExportHoldsWhatKritaReads) {
     EXPECT_EQ(baked.Pixels[4], baked.Pixels[5]);
     EXPECT_EQ(baked.Pixels[5], baked.Pixels[6]);
     EXPECT_EQ(baked.Pixels[7], 255);
+
+    // The document's resolution, which Krita also reads shape layers' points by.
+    const Bytes hires = KraExporter::BuildKra({back}, W, H, test::NoiseImage(W, H, 9), "d", std::nullopt, 300);
+    const std::vector<uint8_t> hiresMaindoc = KraArchiveReader(hires).Read("maindoc.xml", 1 << 20);
+    EXPECT_NE(std::string(hiresMaindoc.begin(), hiresMaindoc.end()).find(" x-res=\"300\" y-res=\"300\""),
+              std::string::npos);
+    EXPECT_EQ(KraImporter::ImportKraDocumentFromBytes(hires).ResolutionPpi, 300);
 }
 
 // A clipped layer of the format takes the alpha of all below it in its

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "io/IoTestSupport.h"
 #include "io/kra/KraExchange.h"
 
@@ -31,8 +33,9 @@ TEST(KraShapeSvgTest, ShapesAreWrittenAsPlainSvgElements) {
     rect.Fill = true;
     const std::vector<VectorShape> shapes = {path, rect, With<CircleShape>(0, 0, 100, 40),
                                              With<LineShape>(1, 2, 3, 4.5f), With<StarShape>(0, 0, 5, 5)};
-    EXPECT_EQ(KraShapeSvg::ShapesToSvg(shapes, 400, 300),
-              "<svg width='400' height='300' xmlns='http://www.w3.org/2000/svg'>\n"
+    // Sized in points at the resolution, over a view box in pixels.
+    EXPECT_EQ(KraShapeSvg::ShapesToSvg(shapes, 400, 300, 144),
+              "<svg xmlns='http://www.w3.org/2000/svg' width='200pt' height='150pt' viewBox='0 0 400 300'>\n"
               "  <path d='M 0 0 L 10 0 L 10 10 Z ' fill='none' stroke='#ff0010' stroke-width='2.5' />\n"
               "  <rect x='10' y='10' width='20' height='30' fill='#01020380' stroke='#ff0010' stroke-width='2.5' />\n"
               "  <ellipse cx='50' cy='20' rx='50' ry='20' fill='none' stroke='#ff0010' stroke-width='2.5' />\n"
@@ -45,9 +48,28 @@ TEST(KraShapeSvgTest, ShapesAreWrittenAsPlainSvgElements) {
     text.Color = {0, 128, 255, 255};
     text.X = 5;
     text.Y = 6;
-    EXPECT_EQ(KraShapeSvg::TextToSvg(text, 40, 30),
-              "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='30'><text x='5' y='6' font-family='Sans' "
-              "font-size='12.5' fill='#0080ff'>A&amp;B &lt;1&gt;</text></svg>");
+    // SVG's y is the baseline: the raster inset (4) and the font's ascent
+    // below the anchor; x starts the line at the inset.
+    const std::string svg = KraShapeSvg::TextToSvg(text, 40, 30);
+    const std::string head =
+        "<svg xmlns='http://www.w3.org/2000/svg' width='40pt' height='30pt' viewBox='0 0 40 30'><text x='9' y='";
+    ASSERT_TRUE(svg.starts_with(head)) << svg;
+    const float baseline = std::stof(svg.substr(head.size()));
+    EXPECT_GT(baseline - 10, 0.7f * 12.5f);
+    EXPECT_LT(baseline - 10, 1.1f * 12.5f);
+    EXPECT_TRUE(svg.ends_with("' font-family='Sans' font-size='12.5' fill='#0080ff'>A&amp;B &lt;1&gt;</text></svg>"))
+        << svg;
+    // Centred and right-aligned lines are anchored at their middle and end.
+    for (const auto& [alignment, x, anchor] : {std::tuple{TextAlignment::Center, "x='19'", "text-anchor='middle'"},
+                                               std::tuple{TextAlignment::Right, "x='29'", "text-anchor='end'"}}) {
+        TextData aligned = text;
+        aligned.Alignment = alignment;
+        aligned.UnrotatedW = 20;
+        const std::string written = KraShapeSvg::TextToSvg(aligned, 40, 30);
+        EXPECT_NE(written.find(x), std::string::npos) << written;
+        EXPECT_NE(written.find(anchor), std::string::npos) << written;
+        EXPECT_EQ(KraShapeSvg::ParseText(Of(written))->Alignment, alignment);
+    }
     text.Angle = 30;
     EXPECT_NE(KraShapeSvg::TextToSvg(text, 40, 30).find(" transform='rotate(30 5 6)'>"), std::string::npos);
     // Read back, the text keeps its characters.
@@ -58,6 +80,8 @@ TEST(KraShapeSvgTest, ShapesAreWrittenAsPlainSvgElements) {
     EXPECT_EQ(back->Size, 12.5f);
     EXPECT_EQ(back->Color, (Rgba{0, 128, 255, 255}));
     EXPECT_EQ(back->Angle, 30);
+    EXPECT_NEAR(back->X, 5, 1e-4);
+    EXPECT_NEAR(back->Y, 6, 1e-4);
 }
 
 TEST(KraShapeSvgTest, ShapesAreReadScaledOntoTheCanvas) {
