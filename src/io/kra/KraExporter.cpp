@@ -12,10 +12,10 @@
 #include "io/kra/KraAdjustments.h"
 #include "io/kra/KraArchive.h"
 #include "io/kra/KraAslDescriptorWriter.h"
-#include "io/kra/KraBakedAdjustments.h"
 #include "io/kra/KraColorProfile.h"
 #include "io/kra/KraCompositeOpVocabulary.h"
 #include "io/kra/KraImporter.h"
+#include "io/kra/KraPreparedLayers.h"
 #include "io/kra/KraShapeSvg.h"
 #include "io/kra/KraTiles.h"
 
@@ -457,8 +457,9 @@ std::vector<uint8_t> BuildKra(const LayerList& layers, int32_t width, int32_t he
         throw ArgumentError("Selection mask length " + std::to_string(documentSelectionMask->size()) +
                                 " does not match canvas area " + std::to_string(area) + ".",
                             "documentSelectionMask");
-    // Adjustments without a filter of their own travel as their result.
-    const LayerList prepared = KraBakedAdjustments::Prepare(layers, width, height);
+    // Adjustments without a filter of their own travel as their result,
+    // clipping bases in groups of their own.
+    const LayerList prepared = KraPreparedLayers::Prepare(layers, width, height);
     Writer writer(prepared, width, height, name, documentSelectionMask.has_value(), ppi);
     const std::string maindoc = writer.Maindoc();
     // Encoded first: a composite or canvas the encoder refuses stops the

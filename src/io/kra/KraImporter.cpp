@@ -399,6 +399,7 @@ private:
             layer->Type = LayerType::Group;
             layer->IsGroup = true;
             ApplyCommon(*layer, info);
+            ApplyLayerStyles(*layer, info);
             return layer;
         }
         if (info.NodeType == "adjustmentlayer" || info.NodeType == "filterlayer") {

@@ -45,20 +45,28 @@ struct TextPlacement {
     }
 };
 
+// The alignment of the first line, as the layout takes it: its paragraph's.
+TextAlignment FirstLineAlignment(const TextData& data) {
+    const TextParagraphRun* paragraph = data.FindParagraphRun(0);
+    return paragraph ? paragraph->Alignment : data.Alignment;
+}
+
 TextPlacement PlacementOf(const TextData& data) {
     static const text::TextRenderer renderer;
     TextPlacement placement;
     placement.Inset = text::TextRenderer::GetRasterInset(data);
     const float size = data.Size >= 1 ? data.Size : 1;
     placement.Ascent = size * 0.8f;
-    placement.Width = data.UnrotatedW;
+    // Paragraph text aligns within its box.
+    placement.Width =
+        data.LayoutKind == TextLayoutKind::Paragraph && data.BoxWidth > 0 ? data.BoxWidth : data.UnrotatedW;
     try {
         const text::TextFont font = renderer.ResolveFont(data.Font, static_cast<int32_t>(data.FontStyle), size);
         if (font.Face && font.Face->UnitsPerEm() > 0)
             placement.Ascent =
                 static_cast<float>(font.Face->Ascender()) * font.Size / static_cast<float>(font.Face->UnitsPerEm());
         // The raster of a line is 8 pixels wider than its layout.
-        if (!(placement.Width > 0) && data.Alignment != TextAlignment::Left)
+        if (!(placement.Width > 0) && FirstLineAlignment(data) != TextAlignment::Left)
             placement.Width = std::max(0, renderer.MeasureText(data.Text, data.Font, size, data.FontStyle).first - 8);
     } catch (const Exception&) {
         // Without fonts the text is placed by its size alone.
@@ -262,10 +270,11 @@ std::string TextToSvg(const TextData& text, int32_t canvasWidth, int32_t canvasH
     if (text.Angle != 0 || std::isnan(text.Angle))
         rotation = " transform='rotate(" + Num(text.Angle) + " " + Num(text.X) + " " + Num(text.Y) + ")'";
     const TextPlacement placement = PlacementOf(text);
+    const TextAlignment alignment = FirstLineAlignment(text);
     std::string anchor;
-    if (const char* value = TextAnchor(text.Alignment)) anchor = std::string(" text-anchor='") + value + "'";
+    if (const char* value = TextAnchor(alignment)) anchor = std::string(" text-anchor='") + value + "'";
     return SvgRoot(canvasWidth, canvasHeight, ppi) + "<text x='" +
-           Num(text.X + placement.Inset + placement.AlignmentShift(text.Alignment)) + "' y='" +
+           Num(text.X + placement.Inset + placement.AlignmentShift(alignment)) + "' y='" +
            Num(text.Y + placement.Inset + placement.Ascent) + "' font-family='" + EscapeXml(text.Font) +
            "' font-size='" + Num(text.Size) + "' fill='" + Hex(text.Color) + "'" + anchor + rotation + ">" +
            EscapeXml(text.Text) + "</text></svg>";

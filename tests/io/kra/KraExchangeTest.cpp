@@ -290,9 +290,10 @@ TEST(KraExchangeTest, AnExportHoldsWhatKritaReads) {
 
 // A clipped layer of the format takes the alpha of all below it in its
 // group: a clipping base with layers beneath it goes, with what it clips,
-// into a group of its own (taking its blend mode and opacity); one that is
-// the lowest layer needs none. Both come back clipped, and a normal base at
-// full opacity draws alike.
+// into a group of its own (taking its blend mode and opacity); the lowest
+// layer needs none, unless it has an overlay, which covers what it clips and
+// so becomes its group's style. All come back clipped, and normal bases at
+// full opacity draw alike.
 TEST(KraExchangeTest, ClippingBasesAreKeptApartFromWhatLiesBelowThem) {
     const auto half = [](std::shared_ptr<Layer> layer) {
         for (size_t i = 0; i < layer->Pixels.size(); i += 8) layer->Pixels[i + 3] = 0;
@@ -306,7 +307,18 @@ TEST(KraExchangeTest, ClippingBasesAreKeptApartFromWhatLiesBelowThem) {
     base->BlendMode = BlendMode::Screen;
     auto clip = Raster("Clip", W, H, 4, 4);
     clip->ClippingMask = true;
-    const LayerList layers{back, lowClip, base, clip};
+    auto bottom = Raster("Bottom", W, H, 5, 5);
+    auto overlay = std::make_shared<LayerEffect>();
+    overlay->SetKind("ColorOverlay");
+    overlay->SetEnabled(true);
+    overlay->SetOpacity(0.5f);
+    overlay->SetColor({0, 200, 0, 255});
+    bottom->Effects = {overlay};
+    auto bottomClip = Raster("Bottom clip", W, H, 6, 6);
+    bottomClip->ClippingMask = true;
+    auto inner = Group("Inner", 7);
+    bottom->ParentId = bottomClip->ParentId = 7;
+    const LayerList layers{back, lowClip, base, clip, bottom, bottomClip, inner};
     const Bytes file = Export(layers);
     const KraArchiveReader archive(file);
     const std::vector<uint8_t> maindocBytes = archive.Read("maindoc.xml", 1 << 20);
@@ -316,8 +328,15 @@ TEST(KraExchangeTest, ClippingBasesAreKeptApartFromWhatLiesBelowThem) {
     EXPECT_NE(maindoc.find("opacity=\"153\"", group), std::string::npos);
     EXPECT_NE(maindoc.find("compositeop=\"screen\"", group), std::string::npos);
 
+    const size_t covering = maindoc.find("<layer name=\"Bottom\" filename=\"layer8\" nodetype=\"grouplayer\"");
+    ASSERT_NE(covering, std::string::npos) << maindoc;
+    EXPECT_NE(maindoc.substr(covering, maindoc.find('>', covering) - covering).find("layerstyle="), std::string::npos);
+
     const KraImportResult result = KraImporter::ImportKraDocumentFromBytes(file);
-    ASSERT_EQ(result.Layers.size(), 5u);
+    ASSERT_EQ(result.Layers.size(), 9u);
+    EXPECT_TRUE(result.Layers[5]->Effects.empty());
+    EXPECT_TRUE(result.Layers[6]->ClippingMask);
+    EXPECT_EQ(result.Layers[7]->Effects.size(), 1u);
     EXPECT_FALSE(result.Layers[0]->ClippingMask);
     EXPECT_TRUE(result.Layers[1]->ClippingMask);
     EXPECT_FALSE(result.Layers[2]->ClippingMask);

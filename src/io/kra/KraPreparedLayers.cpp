@@ -1,4 +1,4 @@
-#include "io/kra/KraBakedAdjustments.h"
+#include "io/kra/KraPreparedLayers.h"
 
 #include <algorithm>
 #include <map>
@@ -7,7 +7,7 @@
 #include "composite/PreparedAdjustment.h"
 #include "io/kra/KraAdjustments.h"
 
-namespace zamo::kra::KraBakedAdjustments {
+namespace zamo::kra::KraPreparedLayers {
 namespace {
 
 bool NeedsBaking(const Layer& layer) {
@@ -97,6 +97,36 @@ bool ClipsAlone(const LayerList& layers, size_t index, const Tree& tree) {
     return true;
 }
 
+// The effects of a clipping base that draw over the layers clipped to it
+// (bevels and overlays, unless its interior blends as a group without its
+// clipped layers): in the format they are the style of the base's group.
+bool CoversClippedLayers(std::string_view kind) {
+    return kind == "BevelEmboss" || kind == "ColorOverlay" || kind == "GradientOverlay" || kind == "PatternOverlay";
+}
+
+bool CoversClippedLayers(const LayerStyle& style) {
+    return std::holds_alternative<BevelEmbossStyle>(style) || std::holds_alternative<ColorOverlayStyle>(style) ||
+           std::holds_alternative<GradientOverlayStyle>(style) || std::holds_alternative<PatternOverlayStyle>(style);
+}
+
+bool EffectsCoverClippedLayers(const Layer& base) {
+    if (base.BlendInteriorAsGroup && !base.BlendClippedAsGroup) return false;
+    return std::any_of(base.Effects.begin(), base.Effects.end(),
+                       [](const auto& e) { return e && CoversClippedLayers(e->Kind()); }) ||
+           std::any_of(base.Styles.begin(), base.Styles.end(),
+                       [](const LayerStyle& s) { return CoversClippedLayers(s); });
+}
+
+// Moves the base's covering effects and records onto its group.
+void MoveCoveringStyle(Layer& base, Layer& group) {
+    const auto covers = [](const auto& e) { return e && CoversClippedLayers(e->Kind()); };
+    std::copy_if(base.Effects.begin(), base.Effects.end(), std::back_inserter(group.Effects), covers);
+    std::erase_if(base.Effects, covers);
+    const auto coversRecord = [](const LayerStyle& s) { return CoversClippedLayers(s); };
+    std::copy_if(base.Styles.begin(), base.Styles.end(), std::back_inserter(group.Styles), coversRecord);
+    std::erase_if(base.Styles, coversRecord);
+}
+
 LayerList GroupClippingRuns(const LayerList& layers) {
     const Tree tree(layers);
     uint64_t nextId = 1;
@@ -104,9 +134,17 @@ LayerList GroupClippingRuns(const LayerList& layers) {
     LayerList grouped;
     for (size_t i = 0; i < layers.size(); ++i) {
         const Layer& base = *layers[i];
+        // The run of layers clipped to the base, with the subtrees of the
+        // clipped groups among them (which come before their groups).
+        const Layer* parent = tree.Parent(base);
         size_t end = i + 1;
-        while (end < layers.size() && layers[end]->ClippingMask && layers[end]->ParentId == base.ParentId) ++end;
-        if (base.ClippingMask || end == i + 1 || base.IsSectionDivider || ClipsAlone(layers, i, tree)) {
+        for (size_t k = i + 1; k < layers.size() && tree.Within(*layers[k], parent); ++k) {
+            if (layers[k]->ParentId != base.ParentId) continue;
+            if (!layers[k]->ClippingMask) break;
+            end = k + 1;
+        }
+        const bool covering = EffectsCoverClippedLayers(base);
+        if (base.ClippingMask || end == i + 1 || base.IsSectionDivider || (ClipsAlone(layers, i, tree) && !covering)) {
             grouped.push_back(layers[i]);
             continue;
         }
@@ -119,9 +157,16 @@ LayerList GroupClippingRuns(const LayerList& layers) {
         group->Opacity = base.Opacity;
         group->Visible = base.Visible;
         for (size_t k = i; k < end; ++k) {
+            if (layers[k]->ParentId != base.ParentId) {
+                grouped.push_back(layers[k]);
+                continue;
+            }
             auto member = Layer::CloneLayer(*layers[k]);
             member->ParentId = group->Id;
-            if (k == i) member->BlendMode = BlendMode::Normal, member->Opacity = 1, member->Visible = true;
+            if (k == i) {
+                member->BlendMode = BlendMode::Normal, member->Opacity = 1, member->Visible = true;
+                if (covering) MoveCoveringStyle(*member, *group);
+            }
             grouped.push_back(std::move(member));
         }
         grouped.push_back(std::move(group));
@@ -140,4 +185,4 @@ LayerList Prepare(const LayerList& layers, int32_t width, int32_t height) {
     return GroupClippingRuns(prepared);
 }
 
-}  // namespace zamo::kra::KraBakedAdjustments
+}  // namespace zamo::kra::KraPreparedLayers

@@ -4,7 +4,7 @@
 
 #include "document/Layer.h"
 
-namespace zamo::kra::KraBakedAdjustments {
+namespace zamo::kra::KraPreparedLayers {
 
 // The layers as a KRA file can hold them: an adjustment layer whose
 // adjustment has no filter that draws it alike becomes a paint layer holding
@@ -14,7 +14,8 @@ namespace zamo::kra::KraBakedAdjustments {
 // group that composites by itself goes, with the layers clipped to it, into
 // a group of its own that takes its blend mode and opacity, since a clipped
 // layer of the format takes the alpha of all that lies below it in its
-// group. Every other layer is the caller's own.
+// group; the group also takes the base's bevels and overlays, which draw
+// over what the base clips. Every other layer is the caller's own.
 LayerList Prepare(const LayerList& layers, int32_t width, int32_t height);
 
-}  // namespace zamo::kra::KraBakedAdjustments
+}  // namespace zamo::kra::KraPreparedLayers
