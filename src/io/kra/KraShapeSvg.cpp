@@ -273,11 +273,14 @@ std::string TextToSvg(const TextData& text, int32_t canvasWidth, int32_t canvasH
     const TextAlignment alignment = FirstLineAlignment(text);
     std::string anchor;
     if (const char* value = TextAnchor(alignment)) anchor = std::string(" text-anchor='") + value + "'";
-    return SvgRoot(canvasWidth, canvasHeight, ppi) + "<text x='" +
-           Num(text.X + placement.Inset + placement.AlignmentShift(alignment)) + "' y='" +
-           Num(text.Y + placement.Inset + placement.Ascent) + "' font-family='" + EscapeXml(text.Font) +
-           "' font-size='" + Num(text.Size) + "' fill='" + Hex(text.Color) + "'" + anchor + rotation + ">" +
-           EscapeXml(text.Text) + "</text></svg>";
+    // Type read from a PSD file keeps that format's origin: on the first
+    // baseline, at the alignment point.
+    const bool psdOrigin = text.TyShRaw.has_value();
+    const float x = psdOrigin ? text.X : text.X + placement.Inset + placement.AlignmentShift(alignment);
+    const float y = psdOrigin ? text.Y : text.Y + placement.Inset + placement.Ascent;
+    return SvgRoot(canvasWidth, canvasHeight, ppi) + "<text x='" + Num(x) + "' y='" + Num(y) + "' font-family='" +
+           EscapeXml(text.Font) + "' font-size='" + Num(text.Size) + "' fill='" + Hex(text.Color) + "'" + anchor +
+           rotation + ">" + EscapeXml(text.Text) + "</text></svg>";
 }
 
 std::vector<VectorShape> ParseShapes(std::span<const uint8_t> svg, int32_t canvasWidth, int32_t canvasHeight) {

@@ -21,7 +21,8 @@ std::string ShapesToSvg(const std::vector<VectorShape>& shapes, int32_t canvasWi
 // The SVG of a text layer: one text element with font, size, colour,
 // alignment and rotation, placed where this system draws it: SVG's x and y
 // are the start (middle, end) of the first line's baseline, which lies the
-// raster inset and the font's ascent below the layout anchor.
+// raster inset and the font's ascent below the layout anchor (type read
+// from a PSD file keeps that format's origin instead).
 std::string TextToSvg(const TextData& text, int32_t canvasWidth, int32_t canvasHeight, float ppi = 72);
 
 // The shapes of a shape layer's SVG scaled onto the canvas by its viewBox

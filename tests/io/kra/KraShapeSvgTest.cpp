@@ -72,6 +72,11 @@ TEST(KraShapeSvgTest, ShapesAreWrittenAsPlainSvgElements) {
     }
     text.Angle = 30;
     EXPECT_NE(KraShapeSvg::TextToSvg(text, 40, 30).find(" transform='rotate(30 5 6)'>"), std::string::npos);
+    // Point type read from a PSD file has its origin on its baseline.
+    TextData psd = text;
+    psd.TyShRaw = Bytes{1};
+    psd.Angle = 0;
+    EXPECT_NE(KraShapeSvg::TextToSvg(psd, 40, 30).find("<text x='5' y='6' "), std::string::npos);
     // Read back, the text keeps its characters.
     const std::optional<TextData> back = KraShapeSvg::ParseText(Of(KraShapeSvg::TextToSvg(text, 40, 30)));
     ASSERT_TRUE(back);
