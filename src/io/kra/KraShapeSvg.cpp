@@ -74,6 +74,39 @@ TextPlacement PlacementOf(const TextData& data) {
     return placement;
 }
 
+// The text's lines: one line as it is, more as line spans, each back at x
+// and a line's advance further down (the leading, else 1.2 times the size).
+std::string Lines(const TextData& text, float x) {
+    std::vector<std::string_view> lines;
+    std::string_view rest = text.Text;
+    for (size_t end; (end = rest.find_first_of("\r\n")) != std::string_view::npos;) {
+        lines.push_back(rest.substr(0, end));
+        rest.remove_prefix(end + (rest.substr(end, 2) == "\r\n" ? 2 : 1));
+    }
+    lines.push_back(rest);
+    if (lines.size() == 1) return EscapeXml(text.Text);
+    const float advance = text.Leading > 0 ? text.Leading : 1.2f * (text.Size >= 1 ? text.Size : 1);
+    std::string out;
+    for (size_t i = 0; i < lines.size(); ++i)
+        out += "<tspan x='" + Num(x) + "'" + (i ? " dy='" + Num(advance) + "'" : std::string()) + ">" +
+               EscapeXml(lines[i]) + "</tspan>";
+    return out;
+}
+
+// The characters of a text element: its line spans' on lines of their own.
+std::string TextContent(const pugi::xml_node& node) {
+    std::string text;
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
+            text += child.value();
+        } else if (child.type() == pugi::node_element) {
+            if (!text.empty() && child.attribute("x")) text += "\n";
+            text += TextContent(child);
+        }
+    }
+    return text;
+}
+
 const char* TextAnchor(TextAlignment alignment) {
     if (alignment == TextAlignment::Center) return "middle";
     return alignment == TextAlignment::Right ? "end" : nullptr;
@@ -280,7 +313,7 @@ std::string TextToSvg(const TextData& text, int32_t canvasWidth, int32_t canvasH
     const float y = psdOrigin ? text.Y : text.Y + placement.Inset + placement.Ascent;
     return SvgRoot(canvasWidth, canvasHeight, ppi) + "<text x='" + Num(x) + "' y='" + Num(y) + "' font-family='" +
            EscapeXml(text.Font) + "' font-size='" + Num(text.Size) + "' fill='" + Hex(text.Color) + "'" + anchor +
-           rotation + ">" + EscapeXml(text.Text) + "</text></svg>";
+           rotation + ">" + Lines(text, x) + "</text></svg>";
 }
 
 std::vector<VectorShape> ParseShapes(std::span<const uint8_t> svg, int32_t canvasWidth, int32_t canvasHeight) {
@@ -334,7 +367,7 @@ std::optional<TextData> ParseText(std::span<const uint8_t> svg) {
     const pugi::xml_node node = found.node();
     if (!node || !node.attribute("x") || !node.attribute("y") || !node.attribute("font-size")) return std::nullopt;
     TextData text;
-    text.Text = node.text().get();
+    text.Text = TextContent(node);
     text.Font = node.attribute("font-family") ? node.attribute("font-family").value() : "Arial";
     text.Size = ParseFloat(node.attribute("font-size").value()).value_or(12);
     text.X = Attr(node, "x");

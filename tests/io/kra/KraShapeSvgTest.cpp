@@ -72,6 +72,16 @@ TEST(KraShapeSvgTest, ShapesAreWrittenAsPlainSvgElements) {
     }
     text.Angle = 30;
     EXPECT_NE(KraShapeSvg::TextToSvg(text, 40, 30).find(" transform='rotate(30 5 6)'>"), std::string::npos);
+    // Lines are spans of their own, each a line's advance below the last.
+    TextData lines = text;
+    lines.Text = "One\r\nTwo\rThree";
+    lines.Leading = 15;
+    const std::string spans = KraShapeSvg::TextToSvg(lines, 40, 30);
+    EXPECT_NE(spans.find("><tspan x='9'>One</tspan><tspan x='9' dy='15'>Two</tspan><tspan x='9' dy='15'>Three</tspan>"
+                         "</text>"),
+              std::string::npos)
+        << spans;
+    EXPECT_EQ(KraShapeSvg::ParseText(Of(spans))->Text, "One\nTwo\nThree");
     // Point type read from a PSD file has its origin on its baseline.
     TextData psd = text;
     psd.TyShRaw = Bytes{1};
