@@ -557,6 +557,32 @@ TEST(KraExchangeTest, ImagesProfilesMasksAndSelectionsAsOtherWritersStoreThem) {
     EXPECT_EQ(Bytes(litPixels.begin(), litPixels.begin() + 4), (Bytes{195, 195, 195, 200}));
 }
 
+// Krita keeps a mask's pixels as its pixel selection and says whether it is
+// on; a mask whose pixels are not in the file is dropped with a note.
+TEST(KraExchangeTest, KritaMasksAreReadFromTheirPixelSelections) {
+    const std::string layers =
+        "<layer name=\"P\" filename=\"p\" nodetype=\"paintlayer\"><masks>"
+        "<mask name=\"Off\" filename=\"mask1\" nodetype=\"transparencymask\" visible=\"0\"/></masks></layer>"
+        "<layer name=\"Q\" filename=\"q\" nodetype=\"paintlayer\"><masks>"
+        "<mask name=\"Gone\" filename=\"mask2\" nodetype=\"transparencymask\"/></masks></layer>";
+    const std::string head = "VERSION 2\nTILEWIDTH 64\nTILEHEIGHT 64\nPIXELSIZE 1\nDATA 0\n";
+    const Bytes empty(head.begin(), head.end());
+    const Bytes file = Archive(Maindoc(layers, "width=\"4\" height=\"2\" profile=\"sRGB IEC61966-2.1\""),
+                               {{"d/layers/p.png", Png(4, 2, 1)},
+                                {"d/layers/q.png", Png(4, 2, 2)},
+                                {"d/layers/mask1.pixelselection", empty},
+                                {"d/layers/mask1.pixelselection.defaultpixel", Bytes{90}}});
+    const KraImportResult result = KraImporter::ImportKraDocumentFromBytes(file);
+    ASSERT_EQ(result.Layers.size(), 2u);
+    const Layer& off = *result.Layers[1];
+    ASSERT_TRUE(off.Mask);
+    EXPECT_EQ(*off.Mask, Bytes(8, 90));
+    EXPECT_TRUE(off.MaskDisabled);
+    const Layer& gone = *result.Layers[0];
+    EXPECT_FALSE(gone.Mask);
+    EXPECT_EQ(gone.ImportNotes, (std::vector<std::string>{"kra.mask.missing:Gone"}));
+}
+
 TEST(KraExchangeTest, DamagedAndHostileArchives) {
     // Without maindoc.xml the merged image is the one layer.
     const KraImportResult merged =
