@@ -4,15 +4,18 @@
 
 #include <charconv>
 #include <cmath>
+#include <numbers>
 
 #include "core/Errors.h"
 #include "core/NumberText.h"
 #include "core/Unicode.h"
 #include "io/kra/KraExporter.h"
 #include "io/kra/KraText.h"
+#include "svg/PathData.h"
 #include "svg/SvgSceneParser.h"
 #include "svg/SvgSceneRasterizer.h"
 #include "svg/SvgSceneRenderer.h"
+#include "svg/SvgValueParsers.h"
 #include "text/TextRenderer.h"
 
 namespace zamo::kra::KraShapeSvg {
@@ -157,18 +160,6 @@ std::optional<Rgba> ParseColor(std::string_view text) {
     return color;
 }
 
-std::pair<float, float> Translation(std::string_view transform) {
-    const size_t start = transform.find("translate(");
-    if (start == std::string_view::npos) return {0, 0};
-    const size_t end = transform.find(')', start);
-    if (end == std::string_view::npos) return {0, 0};
-    const std::string_view inner = transform.substr(start + 10, end - start - 10);
-    const size_t comma = inner.find(',');
-    const float tx = ParseFloat(inner.substr(0, comma)).value_or(0);
-    const float ty = comma == std::string_view::npos ? 0 : ParseFloat(inner.substr(comma + 1)).value_or(0);
-    return {tx, ty};
-}
-
 float Dimension(std::string_view text) {
     text = Trim(text);
     size_t n = 0;
@@ -177,37 +168,36 @@ float Dimension(std::string_view text) {
     return ParseFloat(text.substr(0, n)).value_or(0);
 }
 
-// The path data this system writes: "M x y", "L x y" pairs and "Z".
-std::optional<FreePathShape> ParsePath(std::string_view data) {
+using svg::SvgMatrix;
+
+PointF Map(const SvgMatrix& m, float x, float y) {
+    const svg::SvgPoint p = m.Apply({x, y});
+    return {p.X, p.Y};
+}
+
+bool AxisAligned(const SvgMatrix& m) { return m.B == 0 && m.C == 0; }
+
+// A closed outline of the points under the matrix.
+FreePathShape Outline(const VectorShapeBase& base, const SvgMatrix& m, std::span<const svg::SvgPoint> points,
+                      bool closed) {
     FreePathShape path;
-    const std::vector<std::string_view> words = Words(data, ',');
-    for (size_t i = 0; i < words.size(); ++i) {
-        if (words[i] == "Z" || words[i] == "z") {
-            path.Closed = true;
-        } else if ((words[i] == "M" || words[i] == "L") && i + 2 < words.size()) {
-            const std::optional<float> x = ParseFloat(words[i + 1]);
-            const std::optional<float> y = ParseFloat(words[i + 2]);
-            if (!x || !y) return std::nullopt;
-            path.Pts.push_back({*x, *y});
-            i += 2;
-        } else {
-            // Curves and other commands are not drawn here.
-            return std::nullopt;
-        }
-    }
-    if (path.Pts.size() < 2) return std::nullopt;
+    static_cast<VectorShapeBase&>(path) = base;
+    for (const svg::SvgPoint& p : points) path.Pts.push_back(Map(m, p.X, p.Y));
+    path.Closed = closed;
     return path;
 }
 
-void Walk(const pugi::xml_node& parent, float sx, float sy, std::vector<VectorShape>& out, int depth) {
+// The shapes of the element and its descendants, each under the transforms
+// of its own and of every enclosing element (m: those above it). Rectangles
+// and ellipses that stay axis-aligned keep their kind; turned or skewed ones
+// become their outlines.
+void Walk(const pugi::xml_node& parent, const SvgMatrix& above, std::vector<VectorShape>& out, int depth) {
     if (depth > 64) return;
     for (pugi::xml_node node = parent.first_child(); node; node = node.next_sibling()) {
         if (node.type() != pugi::node_element) continue;
-        Walk(node, sx, sy, out, depth + 1);
+        const SvgMatrix m = above * svg::SvgTransformParser::Parse(node.attribute("transform").value());
+        Walk(node, m, out, depth + 1);
         const std::string kind = ToLowerInvariant(LocalName(node));
-        const auto [tx, ty] = Translation(node.attribute("transform").value());
-        const auto X = [&, tx = tx](float v) { return (v + tx) * sx; };
-        const auto Y = [&, ty = ty](float v) { return (v + ty) * sy; };
         VectorShapeBase base;
         const std::optional<Rgba> stroke =
             node.attribute("stroke") ? ParseColor(node.attribute("stroke").value()) : Rgba{0, 0, 0, 255};
@@ -216,56 +206,72 @@ void Walk(const pugi::xml_node& parent, float sx, float sy, std::vector<VectorSh
         if (!stroke || !fill) throw std::invalid_argument("colour");
         base.Color = *stroke;
         base.FillColor = *fill;
-        base.Stroke = node.attribute("stroke-width") ? Attr(node, "stroke-width", 1) * sx : sx;
+        // Widths scale with the matrix's horizontal factor.
+        const float scale = std::hypot(m.A, m.B);
+        base.Stroke = node.attribute("stroke-width") ? Attr(node, "stroke-width", 1) * scale : scale;
         const std::string_view fillText = node.attribute("fill").value();
         base.Fill = node.attribute("fill") && fillText != "none";
         if (kind == "rect") {
-            const float w = Attr(node, "width"), h = Attr(node, "height");
+            const float x = Attr(node, "x"), y = Attr(node, "y"), w = Attr(node, "width"), h = Attr(node, "height");
             if (w <= 0 || h <= 0) continue;
+            if (!AxisAligned(m)) {
+                const svg::SvgPoint corners[] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
+                out.emplace_back(Outline(base, m, corners, true));
+                continue;
+            }
             RectShape rect;
             static_cast<VectorShapeBase&>(rect) = base;
-            rect.X1 = X(Attr(node, "x")), rect.Y1 = Y(Attr(node, "y"));
-            rect.X2 = X(Attr(node, "x") + w), rect.Y2 = Y(Attr(node, "y") + h);
+            const PointF a = Map(m, x, y), b = Map(m, x + w, y + h);
+            rect.X1 = a.X, rect.Y1 = a.Y, rect.X2 = b.X, rect.Y2 = b.Y;
             out.emplace_back(rect);
         } else if (kind == "circle" || kind == "ellipse") {
             const float rx = kind == "circle" ? Attr(node, "r") : Attr(node, "rx");
             const float ry = kind == "circle" ? Attr(node, "r") : Attr(node, "ry");
             if (rx <= 0 || ry <= 0) continue;
+            const float cx = Attr(node, "cx"), cy = Attr(node, "cy");
+            if (!AxisAligned(m)) {
+                std::vector<svg::SvgPoint> ring;
+                for (int i = 0; i < 64; ++i) {
+                    const double t = i * std::numbers::pi / 32;
+                    ring.push_back(
+                        {cx + rx * static_cast<float>(std::cos(t)), cy + ry * static_cast<float>(std::sin(t))});
+                }
+                out.emplace_back(Outline(base, m, ring, true));
+                continue;
+            }
             CircleShape circle;
             static_cast<VectorShapeBase&>(circle) = base;
-            const float cx = Attr(node, "cx"), cy = Attr(node, "cy");
-            circle.X1 = X(cx - rx), circle.Y1 = Y(cy - ry), circle.X2 = X(cx + rx), circle.Y2 = Y(cy + ry);
+            const PointF a = Map(m, cx - rx, cy - ry), b = Map(m, cx + rx, cy + ry);
+            circle.X1 = a.X, circle.Y1 = a.Y, circle.X2 = b.X, circle.Y2 = b.Y;
             out.emplace_back(circle);
         } else if (kind == "line") {
             LineShape line;
             static_cast<VectorShapeBase&>(line) = base;
-            line.X1 = X(Attr(node, "x1")), line.Y1 = Y(Attr(node, "y1"));
-            line.X2 = X(Attr(node, "x2")), line.Y2 = Y(Attr(node, "y2"));
+            const PointF a = Map(m, Attr(node, "x1"), Attr(node, "y1"));
+            const PointF b = Map(m, Attr(node, "x2"), Attr(node, "y2"));
+            line.X1 = a.X, line.Y1 = a.Y, line.X2 = b.X, line.Y2 = b.Y;
             out.emplace_back(line);
-        } else if (kind == "polygon" || kind == "polyline" || kind == "path") {
-            std::optional<FreePathShape> path;
-            if (kind == "path") {
-                path = ParsePath(node.attribute("d").value());
-            } else {
-                FreePathShape points;
-                for (const std::string_view pair : Words(node.attribute("points").value(), ' ')) {
-                    const size_t comma = pair.find(',');
-                    if (comma == std::string_view::npos) continue;
-                    const std::optional<float> x = ParseFloat(pair.substr(0, comma));
-                    const std::optional<float> y = ParseFloat(pair.substr(comma + 1));
-                    if (x && y) points.Pts.push_back({*x, *y});
-                }
-                points.Closed = kind == "polygon";
-                if (points.Pts.size() >= 2) path = points;
+        } else if (kind == "polygon" || kind == "polyline") {
+            std::vector<svg::SvgPoint> points;
+            for (const std::string_view pair : Words(node.attribute("points").value(), ' ')) {
+                const size_t comma = pair.find(',');
+                if (comma == std::string_view::npos) continue;
+                const std::optional<float> x = ParseFloat(pair.substr(0, comma));
+                const std::optional<float> y = ParseFloat(pair.substr(comma + 1));
+                if (x && y) points.push_back({*x, *y});
             }
-            if (!path) continue;
-            const bool closed = path->Closed;
-            const std::vector<PointF> pts = path->Pts;
-            static_cast<VectorShapeBase&>(*path) = base;
-            path->Closed = closed;
-            path->Pts.clear();
-            for (const PointF& p : pts) path->Pts.push_back({X(p.X), Y(p.Y)});
-            out.emplace_back(*path);
+            if (points.size() >= 2) out.emplace_back(Outline(base, m, points, kind == "polygon"));
+        } else if (kind == "path") {
+            // Each subpath is a free path; curves are followed by their
+            // flattened points.
+            std::vector<svg::SvgSubPath> subPaths;
+            std::vector<std::string> warnings;
+            std::optional<std::string> error;
+            svg::PathGrammar::TryParse(node.attribute("d").value(), subPaths, warnings, error);
+            for (const svg::SvgSubPath& subPath : subPaths) {
+                const std::vector<svg::SvgPoint> points = svg::SvgSceneRenderer::FlattenSubPath(subPath);
+                if (points.size() >= 2) out.emplace_back(Outline(base, m, points, subPath.Closed));
+            }
         }
     }
 }
@@ -338,7 +344,9 @@ std::vector<VectorShape> ParseShapes(std::span<const uint8_t> svg, int32_t canva
     const float sy = vh > 0 ? static_cast<float>(canvasHeight) / vh : 1;
     std::vector<VectorShape> shapes;
     try {
-        Walk(root, sx, sy, shapes, 0);
+        SvgMatrix scale;
+        scale.A = sx, scale.D = sy;
+        Walk(root, scale, shapes, 0);
     } catch (const std::invalid_argument&) {
         // An unreadable colour spoils the layer's shapes.
         return {};

@@ -149,6 +149,22 @@ TEST(KraPeerTest, KritaShapeAndFillLayersDrawFromTheirContent) {
     EXPECT_LE(d.FarShare, 0.015);
     // The turned rectangle's middle: drawn only with its full matrix.
     EXPECT_EQ(shapes.Layers[0]->GetPixel(24, 24), (Rgba{0xc0, 0x30, 0x20, 255}));
+    // Its shapes, under their matrices and the view box in points: the
+    // background, the turned rectangle as its outline, the ellipse, the path.
+    const std::vector<VectorShape>& parsed = std::get<VectorData>(shapes.Layers[0]->Data).Shapes;
+    ASSERT_EQ(parsed.size(), 4u);
+    const auto& background = std::get<RectShape>(parsed[0]);
+    EXPECT_NEAR(background.X2, 96, 1e-3);
+    EXPECT_NEAR(background.Y2, 64, 1e-3);
+    const auto& turned = std::get<FreePathShape>(parsed[1]);
+    ASSERT_EQ(turned.Pts.size(), 4u);
+    // The source's corner (10, 8) turned by its matrix about the origin.
+    EXPECT_NEAR(turned.Pts[0].X, 0.9f * 10 - 0.3f * 8 + 8, 1e-3);
+    EXPECT_NEAR(turned.Pts[0].Y, 0.3f * 10 + 0.9f * 8 + 2, 1e-3);
+    const auto& ellipse = std::get<CircleShape>(parsed[2]);
+    EXPECT_NEAR(ellipse.X1, 46, 1e-3);
+    EXPECT_NEAR(ellipse.Y2, 52, 1e-3);
+    EXPECT_EQ(std::get<FreePathShape>(parsed[3]).Pts.size(), 3u);
 
     const KraImportResult fill = KraImporter::ImportKraDocumentFromBytes(KritaFile("opacity-fill.kra"));
     ASSERT_EQ(fill.Layers.size(), 1u);

@@ -107,11 +107,15 @@ TEST(KraShapeSvgTest, ShapesAreReadScaledOntoTheCanvas) {
         "<circle cx='10' cy='10' r='5' stroke-width='3'/>"
         "<line x1='3' y1='3' x2='3' y2='3'/>"
         "<polygon points='0,0 10,0 10,10'/><polyline points='0 0 10 0 10 10'/>"
-        "<ellipse cx='0' cy='0' rx='4' ry='2' fill='none' transform='translate(1,2)'/></svg>";
+        "<ellipse cx='0' cy='0' rx='4' ry='2' fill='none' transform='translate(1,2)'/>"
+        // As Krita writes shapes: a matrix on each, path data without spaces.
+        "<rect width='10' height='10' transform='matrix(0 1 -1 0 50 0)'/>"
+        "<path transform='matrix(0.5 0 0 0.5 10 0)' d='M0 10L30 18L10 0Z M40 0 50 0'/></svg>";
     const std::vector<VectorShape> shapes = KraShapeSvg::ParseShapes(Of(svg), 400, 400);
-    ASSERT_EQ(shapes.size(), 5u);
+    ASSERT_EQ(shapes.size(), 8u);
+    // The group's translation moves the rectangle too.
     const auto& rect = std::get<RectShape>(shapes[0]);
-    EXPECT_EQ(std::tie(rect.X1, rect.Y1, rect.X2, rect.Y2), std::make_tuple(20.0f, 40.0f, 120.0f, 120.0f));
+    EXPECT_EQ(std::tie(rect.X1, rect.Y1, rect.X2, rect.Y2), std::make_tuple(30.0f, 60.0f, 130.0f, 140.0f));
     EXPECT_TRUE(rect.Fill);
     EXPECT_EQ(rect.FillColor, (Rgba{255, 0, 0, 128}));
     const auto& circle = std::get<CircleShape>(shapes[1]);
@@ -124,6 +128,15 @@ TEST(KraShapeSvgTest, ShapesAreReadScaledOntoTheCanvas) {
     EXPECT_TRUE(polygon.Closed);
     const auto& ellipse = std::get<CircleShape>(shapes[4]);
     EXPECT_EQ(std::tie(ellipse.X1, ellipse.Y1), std::make_tuple(-6.0f, 0.0f));
+    // A quarter turn keeps the square's corners, as an outline.
+    const auto& turned = std::get<FreePathShape>(shapes[5]);
+    EXPECT_EQ(turned.Pts, (std::vector<PointF>{{100, 0}, {100, 40}, {80, 40}, {80, 0}}));
+    EXPECT_TRUE(turned.Closed);
+    // Each subpath is a path of its own.
+    const auto& triangle = std::get<FreePathShape>(shapes[6]);
+    EXPECT_EQ(triangle.Pts, (std::vector<PointF>{{20, 20}, {50, 36}, {30, 0}}));
+    EXPECT_TRUE(triangle.Closed);
+    EXPECT_FALSE(std::get<FreePathShape>(shapes[7]).Closed);
     // Without a viewBox the width and height scale; an unreadable colour
     // spoils the layer; malformed markup gives nothing.
     const std::vector<VectorShape> sized = KraShapeSvg::ParseShapes(
