@@ -21,34 +21,32 @@ struct Reaches {
     std::vector<float> Up, Down, Left, Right;
 };
 
-// The distance from each pixel to the nearest uncovered pixel strictly
-// beyond it, straight up, down, left and right, less half a pixel; the
-// surface's border counts as uncovered.
+// Along one line of pixels `stride` apart: the distance from each pixel to
+// the nearest uncovered one strictly beyond it toward the line's start
+// (back) and toward its end (ahead), less half a pixel; past the line's ends
+// counts as uncovered.
+void LineReaches(const float* c, size_t stride, int32_t length, float* back, float* ahead) {
+    for (int32_t i = 0, open = -1; i < length; ++i) {
+        back[stride * static_cast<size_t>(i)] = static_cast<float>(i - open) - 0.5f;
+        if (c[stride * static_cast<size_t>(i)] < 0.5f) open = i;
+    }
+    for (int32_t i = length - 1, open = length; i >= 0; --i) {
+        ahead[stride * static_cast<size_t>(i)] = static_cast<float>(open - i) - 0.5f;
+        if (c[stride * static_cast<size_t>(i)] < 0.5f) open = i;
+    }
+}
+
+// The reaches of every pixel straight up, down, left and right.
 Reaches DirectionalReaches(std::span<const float> c, int32_t width, int32_t height) {
-    const size_t n = static_cast<size_t>(width) * static_cast<size_t>(height);
+    const size_t n = static_cast<size_t>(width) * static_cast<size_t>(height), w = static_cast<size_t>(width);
     Reaches r{std::vector<float>(n), std::vector<float>(n), std::vector<float>(n), std::vector<float>(n)};
-    const auto at = [width](int32_t x, int32_t y) { return static_cast<size_t>(x) + static_cast<size_t>(width) * y; };
     FxMath::ForColumnBlocks(width, height, [&](int32_t x0, int32_t x1) {
-        for (int32_t x = x0; x < x1; ++x) {
-            for (int32_t y = 0, open = -1; y < height; ++y) {
-                r.Up[at(x, y)] = static_cast<float>(y - open) - 0.5f;
-                if (c[at(x, y)] < 0.5f) open = y;
-            }
-            for (int32_t y = height - 1, open = height; y >= 0; --y) {
-                r.Down[at(x, y)] = static_cast<float>(open - y) - 0.5f;
-                if (c[at(x, y)] < 0.5f) open = y;
-            }
-        }
+        for (size_t x = static_cast<size_t>(x0); x < static_cast<size_t>(x1); ++x)
+            LineReaches(c.data() + x, w, height, r.Up.data() + x, r.Down.data() + x);
     });
     FxMath::ForRows(height, width, [&](int32_t y) {
-        for (int32_t x = 0, open = -1; x < width; ++x) {
-            r.Left[at(x, y)] = static_cast<float>(x - open) - 0.5f;
-            if (c[at(x, y)] < 0.5f) open = x;
-        }
-        for (int32_t x = width - 1, open = width; x >= 0; --x) {
-            r.Right[at(x, y)] = static_cast<float>(open - x) - 0.5f;
-            if (c[at(x, y)] < 0.5f) open = x;
-        }
+        const size_t row = w * static_cast<size_t>(y);
+        LineReaches(c.data() + row, 1, width, r.Left.data() + row, r.Right.data() + row);
     });
     return r;
 }
