@@ -2,6 +2,7 @@
 
 #include <numeric>
 
+#include "core/Errors.h"
 #include "fx/EmbossRelief.h"
 #include "fx/FxMath.h"
 #include "fx/FxTestSupport.h"
@@ -165,6 +166,17 @@ TEST(ContourStampTest, TablesHoldAmounts) {
             EXPECT_EQ(row[0], row[1]);
             for (const float v : row) EXPECT_TRUE(v >= 0.0f && v <= 1.0f) << v;
         }
+}
+
+TEST(ContourStampTest, SurfaceChecks) {
+    const std::vector<float> short_(99, 1.0f);
+    EXPECT_THROW(EmbossRelief::GenerateContourStampMaps(short_, 10, 10, false, 0, -1), ArgumentError);
+    const auto empty = EmbossRelief::GenerateContourStampMaps({}, 0, 0, false, 0, -1);
+    EXPECT_TRUE(empty.first.empty() && empty.second.empty());
+    // Nothing covered, nothing painted.
+    const auto clear = EmbossRelief::GenerateContourStampMaps(std::vector<float>(100, 0.49f), 10, 10, true, 0, -1);
+    EXPECT_EQ(clear.first, std::vector<float>(100));
+    EXPECT_EQ(clear.second, std::vector<float>(100));
 }
 
 // An edge facing straight away from the light reads the first row of the
