@@ -50,6 +50,14 @@ BevelRasters Paint(const AmountMaps& maps, const BevelParams& p) {
     return PaintBevelByteBuffers(maps.first, maps.second, p.HighlightColor, p.ShadowColor);
 }
 
+// The one configuration whose relief is read from the measured stamp
+// tables: a smooth inner bevel of size 14 at depth 100 %, unsoftened, with
+// a shaped profile.
+bool UsesContourStamps(const BevelParams& p, float size, std::span<const float> profile) {
+    return p.Technique == Technique::Smooth && p.Style == BevelStyle::InnerBevel && size == 14.0f &&
+           Finite(p.Depth) == 100.0f && Finite(p.Soften) < 1.0f && !IsLinearContourLut(profile);
+}
+
 }  // namespace
 
 std::vector<float> TentBlur(std::span<const float> map, int32_t width, int32_t height, float blurWidth) {
@@ -166,6 +174,16 @@ BevelRasters GenerateBevelEmbossMeasured(std::span<const uint8_t> alpha, int32_t
     const float k = (p.Direction == Direction::Up ? 1.0f : -1.0f) * Finite(p.Depth) / 100.0f * heightScale;
     const Light light = LightFrom(p.Angle, p.Altitude);
     const std::vector<float> c = Coverage(alpha, n);
+    std::optional<std::vector<float>> profile;
+    if (p.ProfileContour) profile = ContourCurveLut(p.ProfileContour, 4096);
+    if (profile && UsesContourStamps(p, s, *profile)) {
+        // The tables hold a raised bevel; a lowered one is lit from the
+        // opposite side, as the computed relief's sign of k does.
+        const float toward = p.Direction == Direction::Up ? 1.0f : -1.0f;
+        return Paint(GenerateContourStampMaps(c, width, height, ContourHasInteriorDip(*profile).Dip, toward * light.X,
+                                              toward * light.Y),
+                     p);
+    }
 
     std::vector<float> h;
     if (p.Technique == Technique::Smooth) {
@@ -203,10 +221,8 @@ BevelRasters GenerateBevelEmbossMeasured(std::span<const uint8_t> alpha, int32_t
         if ((soft && embossLike) || p.Style == BevelStyle::PillowEmboss)
             h = TentBlur(h, width, height, std::max(1.0f, s / 4.0f));
     }
-    if (p.ProfileContour) {
-        const std::vector<float> profile = ContourCurveLut(p.ProfileContour, 4096);
-        for (float& v : h) v = SampleContourLut(profile, v);
-    }
+    if (profile)
+        for (float& v : h) v = SampleContourLut(*profile, v);
     if (Finite(p.Soften) >= 1.0f) h = TentBlur(h, width, height, p.Soften);
     std::optional<std::vector<float>> gloss;
     if (p.GlossContour) gloss = ContourCurveLut(p.GlossContour, 4096);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -88,5 +89,30 @@ BevelRasters PaintBevelByteBuffers(std::span<const float> highlight, std::span<c
 // Two box passes per axis of total width `width` (1..512), zero beyond the
 // borders.
 std::vector<float> TentBlur(std::span<const float> map, int32_t width, int32_t height, float blurWidth);
+
+// ---- Contour stamps ----
+
+// The smooth inner bevel of size 14 at depth 100 % with a shaped profile
+// and no softening is not computed: its amounts come from measured tables,
+// a row per shading index (how the nearby edge faces the light) and a
+// column per depth in half pixels.
+inline constexpr int32_t StampRows = 12, StampColumns = 33;
+using StampTable = std::array<std::array<float, StampColumns>, StampRows>;
+// Highlight and shadow tables in pairs: far from a second edge without and
+// with an interior dip of the contour, then near two edges likewise.
+extern const std::array<StampTable, 8> ContourStampTables;
+
+struct InteriorDip {
+    bool Dip = false;
+    float Peak = 0;
+};
+// Whether the contour table climbs again, by more than 0.35 of its peak,
+// after falling from the peak.
+InteriorDip ContourHasInteriorDip(std::span<const float> contourTable);
+// The amounts of every pixel read from the tables by its depth inside the
+// coverage (0..1 per pixel) and by how its edge faces the horizontal light
+// (lx, ly); nothing outside and nothing deeper than 16.6 pixels.
+AmountMaps GenerateContourStampMaps(std::span<const float> coverage, int32_t width, int32_t height, bool dip, float lx,
+                                    float ly);
 
 }  // namespace zamo::EmbossRelief
