@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "BrushTestSupport.h"
@@ -67,6 +69,38 @@ TEST(DabOps, ScratchRowOverGivesThePixelBlendInEveryLaneAndTail) {
                 ASSERT_EQ(out, expected) << "opacity " << opacity << ", " << count << " pixels, level "
                                          << static_cast<int>(level);
             }
+        }
+    }
+}
+
+// Over an opaque base the lanes blend in whole numbers: every base channel,
+// stroke channel and stroke alpha, at both levels, against the pixel blend.
+TEST(DabOps, ScratchRowOverAnOpaqueBaseGivesThePixelBlendForEveryByte) {
+    constexpr int32_t count = 256 * 256;
+    std::vector<uint8_t> base(static_cast<size_t>(count) * 4), scratch(base.size());
+    for (int32_t i = 0; i < count; ++i) {
+        const auto d = static_cast<uint8_t>(i >> 8), c = static_cast<uint8_t>(i);
+        const uint8_t b[4] = {d, static_cast<uint8_t>(255 - d), static_cast<uint8_t>(d ^ 0x5A), 255};
+        std::copy_n(b, 4, &base[static_cast<size_t>(i) * 4]);
+        scratch[static_cast<size_t>(i) * 4] = c;
+        scratch[static_cast<size_t>(i) * 4 + 1] = static_cast<uint8_t>(c ^ 0x33);
+        scratch[static_cast<size_t>(i) * 4 + 2] = static_cast<uint8_t>(255 - c);
+    }
+    std::vector<uint8_t> expected(base.size()), out(base.size());
+    for (int alpha = 1; alpha < 256; ++alpha) {
+        for (int32_t i = 0; i < count; ++i) {
+            const uint8_t* b = &base[static_cast<size_t>(i) * 4];
+            uint8_t* s = &scratch[static_cast<size_t>(i) * 4];
+            s[3] = static_cast<uint8_t>(alpha);
+            const uint32_t packed = DabOps::AlphaBlendValues(b[0], b[1], b[2], b[3], s[0], s[1], s[2],
+                                                             RoundToByte(static_cast<float>(alpha) / 255.0f * 255.0f));
+            std::memcpy(&expected[static_cast<size_t>(i) * 4], &packed, 4);
+        }
+        for (const SimdLevel level : {SimdLevel::Baseline, DetectedSimdLevel()}) {
+            const ScopedSimdLevel pin(level);
+            std::fill(out.begin(), out.end(), uint8_t{7});
+            DabOps::CompositeScratchRowOver(base.data(), scratch.data(), out.data(), count, 1.0f);
+            ASSERT_EQ(out, expected) << "alpha " << alpha << ", level " << static_cast<int>(level);
         }
     }
 }
@@ -391,34 +425,94 @@ TEST(DabOps, CappedRowsGiveThePixelKernelsBytesOnEveryPathAndLevel) {
     std::vector<uint8_t> mask(static_cast<size_t>(side) * (side - 7) + 5);
     for (size_t i = 0; i < mask.size(); ++i) mask[i] = static_cast<uint8_t>(i * 37 % 256);
     const UnchangedSections unchanged;
-    for (const Case& c : cases) {
-        CappedCanvas reference(side, side, {0, 0, 0, 0});
-        for (size_t i = 0; i < reference.base.size(); ++i) reference.base[i] = static_cast<uint8_t>(i * 13 + i / 997);
-        for (size_t i = 0; i < reference.coverage.size(); ++i)
-            reference.coverage[i] = static_cast<uint8_t>(i % 5 == 0 ? 0 : i * 29);
-        reference.canvas.pixels = reference.base;
-        const Rgba colour{40, 200, 90, c.ColourAlpha};
-        const auto draw = [&](CappedCanvas& on, const ITipSections* sections) {
-            const DabTarget target = c.Masked ? on.canvas.Target(mask) : on.canvas.Target();
-            // Twice, the second time over coverage the first one reached.
-            for (const float dx : {0.0f, 3.5f})
-                DabOps::DrawDabCapped(target, colour, c.Erase, c.X + dx, c.Y, c.Size, c.Hardness, c.Opacity,
-                                      on.Cap(c.Cap), sections, {});
-        };
-        CappedCanvas expected = reference;
-        draw(expected, &unchanged);
-        ASSERT_NE(expected.canvas.pixels, reference.canvas.pixels) << c.Size;
-        for (const auto& [serial, level] : {std::pair{false, DetectedSimdLevel()}, std::pair{true, DetectedSimdLevel()},
-                                            std::pair{false, SimdLevel::Baseline}}) {
-            const ScopedForceSerial scope(serial);
-            const ScopedSimdLevel pin(level);
-            CappedCanvas got = reference;
-            draw(got, nullptr);
-            EXPECT_EQ(got.canvas.pixels, expected.canvas.pixels)
-                << c.Size << " erase " << c.Erase << " serial " << serial << " level " << static_cast<int>(level);
-            EXPECT_EQ(got.coverage, expected.coverage) << c.Size << " level " << static_cast<int>(level);
+    // Over a base of every alpha, and over an opaque one with a few holes of
+    // other alphas, which the rows blend in whole numbers.
+    for (const bool opaque : {false, true})
+        for (const Case& c : cases) {
+            CappedCanvas reference(side, side, {0, 0, 0, 0});
+            for (size_t i = 0; i < reference.base.size(); ++i)
+                reference.base[i] = static_cast<uint8_t>(i * 13 + i / 997);
+            if (opaque)
+                for (size_t i = 3; i < reference.base.size(); i += 4)
+                    if (i % 203 > 8) reference.base[i] = 255;
+            for (size_t i = 0; i < reference.coverage.size(); ++i)
+                reference.coverage[i] = static_cast<uint8_t>(i % 5 == 0 ? 0 : i * 29);
+            reference.canvas.pixels = reference.base;
+            const Rgba colour{40, 200, 90, c.ColourAlpha};
+            const auto draw = [&](CappedCanvas& on, const ITipSections* sections) {
+                const DabTarget target = c.Masked ? on.canvas.Target(mask) : on.canvas.Target();
+                // Twice, the second time over coverage the first one reached.
+                for (const float dx : {0.0f, 3.5f})
+                    DabOps::DrawDabCapped(target, colour, c.Erase, c.X + dx, c.Y, c.Size, c.Hardness, c.Opacity,
+                                          on.Cap(c.Cap), sections, {});
+            };
+            CappedCanvas expected = reference;
+            draw(expected, &unchanged);
+            ASSERT_NE(expected.canvas.pixels, reference.canvas.pixels) << c.Size;
+            for (const auto& [serial, level] :
+                 {std::pair{false, DetectedSimdLevel()}, std::pair{true, DetectedSimdLevel()},
+                  std::pair{false, SimdLevel::Baseline}}) {
+                const ScopedForceSerial scope(serial);
+                const ScopedSimdLevel pin(level);
+                CappedCanvas got = reference;
+                draw(got, nullptr);
+                EXPECT_EQ(got.canvas.pixels, expected.canvas.pixels)
+                    << c.Size << " erase " << c.Erase << " opaque " << opaque << " serial " << serial << " level "
+                    << static_cast<int>(level);
+                EXPECT_EQ(got.coverage, expected.coverage) << c.Size << " level " << static_cast<int>(level);
+            }
         }
-    }
+}
+
+TEST(DabOps, RoundRowsGiveThePixelKernelsBytesOverOpaqueAndMixedPaint) {
+    struct Case {
+        float Size, Hardness, Opacity;
+        uint8_t ColourAlpha;
+        bool Erase, Masked;
+        float X, Y;
+    };
+    // Hard and soft dabs whose rows hold whole groups of eight in the flat
+    // core, groups on the rim and a last group that overlaps the one before,
+    // clipped by the edges, over a mask that ends within a row, small and
+    // large enough for the thread pool.
+    const Case cases[] = {
+        {41, 0.8f, 0.5f, 255, false, false, 60.3f, 61.7f}, {41, 0.0f, 1.0f, 128, false, true, 50.5f, 70.25f},
+        {200, 1.0f, 1.0f, 255, false, false, 110, 100},    {200, 0.5f, 0.7f, 255, true, true, 100.1f, 120.9f},
+        {13, 0.3f, 0.9f, 200, false, false, 3.6f, 200.2f}, {9, 1.0f, 1.0f, 255, false, false, 30.5f, 30.5f},
+        {160, 0.6f, 0.4f, 255, false, true, 190, 200},     {11, 0.9f, 0.3f, 3, false, false, 100.5f, 40},
+    };
+    constexpr int32_t side = 220;
+    std::vector<uint8_t> mask(static_cast<size_t>(side) * (side - 7) + 5);
+    for (size_t i = 0; i < mask.size(); ++i) mask[i] = static_cast<uint8_t>(i % 3 == 0 ? 255 : i * 37 % 256);
+    const UnchangedSections unchanged;
+    for (const bool opaque : {false, true})
+        for (const Case& c : cases) {
+            Canvas reference(side, side);
+            for (size_t i = 0; i < reference.pixels.size(); ++i)
+                reference.pixels[i] =
+                    static_cast<uint8_t>(i % 4 == 3 && opaque && i % 203 > 8 ? 255 : i * 13 + i / 997);
+            const Rgba colour{40, 200, 90, c.ColourAlpha};
+            // Twice, the second over the paint of the first.
+            const auto draw = [&](Canvas& on, const ITipSections* sections) {
+                const DabTarget target = c.Masked ? on.Target(mask) : on.Target();
+                for (const float dx : {0.0f, 3.5f})
+                    DabOps::DrawDabWithStamp(target, colour, c.Erase, c.X + dx, c.Y, c.Size, c.Hardness, c.Opacity,
+                                             1.0f, {}, sections, {});
+            };
+            Canvas expected = reference;
+            draw(expected, &unchanged);
+            ASSERT_NE(expected.pixels, reference.pixels) << c.Size;
+            for (const auto& [serial, level] :
+                 {std::pair{false, DetectedSimdLevel()}, std::pair{true, DetectedSimdLevel()},
+                  std::pair{false, SimdLevel::Baseline}}) {
+                const ScopedForceSerial scope(serial);
+                const ScopedSimdLevel pin(level);
+                Canvas got = reference;
+                draw(got, nullptr);
+                EXPECT_EQ(got.pixels, expected.pixels) << c.Size << " erase " << c.Erase << " opaque " << opaque
+                                                       << " serial " << serial << " level " << static_cast<int>(level);
+            }
+        }
 }
 
 TEST(DabOps, CappedDabWithoutStrokeBuffersIsUncapped) {
