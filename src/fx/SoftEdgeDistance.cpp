@@ -22,26 +22,31 @@ void SweepWindow(std::span<const uint8_t> weight, int32_t width, int64_t first, 
                  int64_t keepEnd, float reach, std::span<float> out) {
     const auto w = static_cast<size_t>(width);
     const size_t n = w * static_cast<size_t>(end - first);
+    // The nearest seed a pixel has been offered, with its weight's share.
+    struct Seed {
+        int32_t X, Y;
+        float Weight;
+    };
     constexpr int32_t None = -1;
-    std::vector<int32_t> seedX(n, None), seedY(n, None);
+    std::vector<Seed> seeds(n, Seed{None, None, 0.0f});
     std::vector<float> d(n, Edt::Unreached);
     const uint8_t* window = weight.data() + static_cast<size_t>(first) * w;
     for (size_t i = 0; i < n; ++i)
         if (window[i] != 0) {
-            seedX[i] = static_cast<int32_t>(i % w);
-            seedY[i] = static_cast<int32_t>(i / w);
+            seeds[i] = {static_cast<int32_t>(i % w), static_cast<int32_t>(i / w), window[i] / 255.0f};
             d[i] = -window[i] / 255.0f;
         }
     const auto rows = static_cast<int32_t>(end - first);
     auto offer = [&](int32_t x, int32_t y, int32_t nx, int32_t ny) {
         if (nx < 0 || ny < 0 || nx >= width || ny >= rows) return;
-        const size_t from = static_cast<size_t>(nx) + w * static_cast<size_t>(ny);
-        if (seedX[from] == None) return;
+        const Seed& from = seeds[static_cast<size_t>(nx) + w * static_cast<size_t>(ny)];
+        if (from.X == None) return;
         const size_t to = static_cast<size_t>(x) + w * static_cast<size_t>(y);
-        const float dx = static_cast<float>(x - seedX[from]), dy = static_cast<float>(y - seedY[from]);
-        const size_t seed = static_cast<size_t>(seedX[from]) + w * static_cast<size_t>(seedY[from]);
-        const float candidate = std::sqrt(dx * dx + dy * dy) - window[seed] / 255.0f;
-        if (candidate < d[to]) d[to] = candidate, seedX[to] = seedX[from], seedY[to] = seedY[from];
+        // The pixel's own seed gives the distance it holds: no change.
+        if (from.X == seeds[to].X && from.Y == seeds[to].Y) return;
+        const float dx = static_cast<float>(x - from.X), dy = static_cast<float>(y - from.Y);
+        const float candidate = std::sqrt(dx * dx + dy * dy) - from.Weight;
+        if (candidate < d[to]) d[to] = candidate, seeds[to] = from;
     };
     for (int32_t y = 0; y < rows; ++y) {
         for (int32_t x = 0; x < width; ++x) {
@@ -71,10 +76,13 @@ std::vector<float> Distance(std::span<const uint8_t> weight, int32_t width, int3
     if (width <= 0 || height <= 0) return out;
     const float limit = std::isfinite(reach) ? std::max(reach, 0.0f) : static_cast<float>(width + height);
     const int64_t margin = MarginRows(std::min(limit, static_cast<float>(width + height)));
-    // About two dozen bands keep every core busy; a band of at least twice
-    // the margin keeps the rows swept twice within one more sweep of the
-    // image. The bands follow from the image and the reach alone.
-    const int64_t band = bandRows > 0 ? bandRows : std::max<int64_t>({64, 2 * margin, (height + 23) / 24});
+    // About two dozen bands keep every core busy on a large image; a band of
+    // at least four margins keeps the rows swept twice within half a sweep
+    // more of the image, and one of 128 rows or more within a third for
+    // short reaches (a small image, such as a tile of effects drawn beside
+    // other tiles, is left to few bands). The bands follow from the image
+    // and the reach alone.
+    const int64_t band = bandRows > 0 ? bandRows : std::max<int64_t>({128, 4 * margin, (height + 23) / 24});
     const int64_t bands = (height + band - 1) / band;
     ParallelFor(0, bands, [&](int64_t firstBand, int64_t endBand) {
         for (int64_t b = firstBand; b < endBand; ++b) {
