@@ -39,9 +39,12 @@ void SweepWindow(std::span<const uint8_t> weight, int32_t width, int64_t first, 
     const auto rows = static_cast<int32_t>(end - first);
     auto offer = [&](int32_t x, int32_t y, int32_t nx, int32_t ny) {
         if (nx < 0 || ny < 0 || nx >= width || ny >= rows) return;
+        const size_t to = static_cast<size_t>(x) + w * static_cast<size_t>(y);
+        // Another seed lies a pixel or more away and weighs at most one, so
+        // it offers 0 or more: a distance of 0 or less (a seed's own) stays.
+        if (!(d[to] > 0.0f)) return;
         const Seed& from = seeds[static_cast<size_t>(nx) + w * static_cast<size_t>(ny)];
         if (from.X == None) return;
-        const size_t to = static_cast<size_t>(x) + w * static_cast<size_t>(y);
         // The pixel's own seed gives the distance it holds: no change.
         if (from.X == seeds[to].X && from.Y == seeds[to].Y) return;
         const float dx = static_cast<float>(x - from.X), dy = static_cast<float>(y - from.Y);
