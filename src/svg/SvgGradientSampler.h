@@ -37,6 +37,8 @@ private:
     // The colour at a parameter the spread has not been applied to.
     Rgba ColourAt(float t) const;
     void RowBody(const SvgMatrix& toUser, int32_t x, int32_t y, size_t count, Rgba* out) const;
+    using HalfFloats = float __attribute__((vector_size(16)));
+    HalfFloats RadialParameters(HalfFloats px, HalfFloats py) const;
     void RowWide(const SvgMatrix& toUser, int32_t x, int32_t y, size_t count, Rgba* out) const;
 
     const SvgGradientPaint& paint_;

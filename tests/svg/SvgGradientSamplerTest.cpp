@@ -52,6 +52,10 @@ TEST(SvgGradientSamplerTest, RowsGiveTheColoursOfTheirPixelsOneByOne) {
         cases.push_back({"linear box rotated", box, skewed});
         linear.Transform = SvgMatrix{1.5f, 0.2f, 0.1f, 0.7f, 3, -4};
         cases.push_back({"linear user transformed", linear, scaled});
+        // Parameters in the millions and billions, past whole floats.
+        auto steep = Gradient(false, SvgGradientUnits::UserSpaceOnUse, spread, 3);
+        steep.X2 = 4e-5f;
+        cases.push_back({"linear user steep", steep, SvgMatrix{1000, 0, 0, 1000, -4e4f, 0}});
         auto radial = Gradient(true, SvgGradientUnits::UserSpaceOnUse, spread, 3);
         radial.Cx = 20, radial.Cy = 10, radial.R = 25, radial.Fx = 30, radial.Fy = 4, radial.Fr = 3;
         cases.push_back({"radial user", radial, SvgMatrix::Identity()});
