@@ -22,6 +22,20 @@ void SweepWindow(std::span<const uint8_t> weight, int32_t width, int64_t first, 
                  int64_t keepEnd, float reach, std::span<float> out) {
     const auto w = static_cast<size_t>(width);
     const size_t n = w * static_cast<size_t>(end - first);
+    const uint8_t* window = weight.data() + static_cast<size_t>(first) * w;
+    const size_t skip = static_cast<size_t>(keepFirst - first) * w;
+    float* target = out.data() + static_cast<size_t>(keepFirst) * w;
+    const size_t kept = static_cast<size_t>(keepEnd - keepFirst) * w;
+    // Without a seed nothing is reached (out reads Unreached already); with
+    // nothing but seeds each keeps its own distance, which no other beats.
+    if (std::none_of(window, window + n, [](uint8_t v) { return v != 0; })) return;
+    if (std::find(window, window + n, uint8_t{0}) == window + n) {
+        for (size_t i = 0; i < kept; ++i) {
+            const float v = -window[skip + i] / 255.0f;
+            target[i] = v < reach ? v : Edt::Unreached;
+        }
+        return;
+    }
     // The nearest seed a pixel has been offered, with its weight's share.
     struct Seed {
         int32_t X, Y;
@@ -30,7 +44,6 @@ void SweepWindow(std::span<const uint8_t> weight, int32_t width, int64_t first, 
     constexpr int32_t None = -1;
     std::vector<Seed> seeds(n, Seed{None, None, 0.0f});
     std::vector<float> d(n, Edt::Unreached);
-    const uint8_t* window = weight.data() + static_cast<size_t>(first) * w;
     for (size_t i = 0; i < n; ++i)
         if (window[i] != 0) {
             seeds[i] = {static_cast<int32_t>(i % w), static_cast<int32_t>(i / w), window[i] / 255.0f};
@@ -63,9 +76,7 @@ void SweepWindow(std::span<const uint8_t> weight, int32_t width, int64_t first, 
         }
         for (int32_t x = 0; x < width; ++x) offer(x, y, x - 1, y);
     }
-    const size_t skip = static_cast<size_t>(keepFirst - first) * w;
-    float* target = out.data() + static_cast<size_t>(keepFirst) * w;
-    for (size_t i = 0; i < static_cast<size_t>(keepEnd - keepFirst) * w; ++i) {
+    for (size_t i = 0; i < kept; ++i) {
         const float v = d[skip + i];
         target[i] = v < reach ? v : Edt::Unreached;
     }

@@ -398,9 +398,15 @@ TEST(StrokeGeneratorTest, SoftEdgeDistanceInBandsIsTheOneSweepsBitForBit) {
                 static_cast<uint8_t>(1 + unit(random) * 254);
         std::vector<uint8_t> complement(shape.size());
         for (size_t i = 0; i < shape.size(); ++i) complement[i] = static_cast<uint8_t>(255 - shape[i]);
+        // Bands of nothing but seeds and of no seed at all: a third of rows
+        // of every weight but 0, a third of clear rows, then the shape.
+        std::vector<uint8_t> banded = shape;
+        for (size_t i = 0; i < banded.size() / 3; ++i) banded[i] = static_cast<uint8_t>(1 + i % 255);
+        std::fill(banded.begin() + static_cast<std::ptrdiff_t>(banded.size() / 3),
+                  banded.begin() + static_cast<std::ptrdiff_t>(banded.size() * 2 / 3), uint8_t{0});
 
         for (const float reach : {1.0f, 2.5f, 6.0f, 17.0f, 60.0f})
-            for (const auto* weight : {&shape, &complement}) {
+            for (const auto* weight : {&shape, &complement, &banded}) {
                 const std::vector<float> whole = SoftEdge::Distance(*weight, width, height, reach, height);
                 ASSERT_TRUE(std::any_of(whole.begin(), whole.end(), [&](float d) { return d > 0 && d < reach; }));
                 const std::vector<float> plain = PlainSoftEdgeSweeps(*weight, width, height, reach);
