@@ -18,8 +18,49 @@ int64_t MarginRows(float reach) { return 2 * static_cast<int64_t>(std::ceil(reac
 
 // The two sweeps over rows [first, end) of the image, which act as if they
 // were the whole image; rows [keepFirst, keepEnd) of the result go to out.
+// Which pixels of a window of rows lie within margin pixels of a seed along
+// both axes (a square around each seed, which holds the circle of that
+// radius), and which rows hold any of them.
+struct NearSeeds {
+    std::vector<uint8_t> Pixels;
+    std::vector<uint8_t> Rows;
+};
+
+NearSeeds SeedNeighbourhood(const uint8_t* window, size_t width, size_t rows, int64_t margin) {
+    NearSeeds near{std::vector<uint8_t>(width * rows), std::vector<uint8_t>(rows)};
+    const auto m = static_cast<size_t>(margin);
+    // Along rows: a seed within m columns; then along columns: such a pixel
+    // within m rows, counted in a window that slides down the rows.
+    std::vector<uint8_t> across(width * rows);
+    std::vector<int32_t> seeds(width + 1);
+    for (size_t y = 0; y < rows; ++y) {
+        const uint8_t* row = window + y * width;
+        for (size_t x = 0; x < width; ++x) seeds[x + 1] = seeds[x] + (row[x] != 0);
+        for (size_t x = 0; x < width; ++x)
+            across[y * width + x] = seeds[std::min(width, x + m + 1)] > seeds[x > m ? x - m : 0];
+    }
+    std::vector<int32_t> count(width);
+    for (size_t y = 0; y < std::min(rows, m); ++y)
+        for (size_t x = 0; x < width; ++x) count[x] += across[y * width + x];
+    for (size_t y = 0; y < rows; ++y) {
+        if (y + m < rows)
+            for (size_t x = 0; x < width; ++x) count[x] += across[(y + m) * width + x];
+        if (y > m)
+            for (size_t x = 0; x < width; ++x) count[x] -= across[(y - m - 1) * width + x];
+        uint8_t any = 0;
+        for (size_t x = 0; x < width; ++x) any |= near.Pixels[y * width + x] = count[x] > 0;
+        near.Rows[y] = any;
+    }
+    return near;
+}
+
+// The two sweeps over rows [first, end) of the image, which act as if they
+// were the whole image; rows [keepFirst, keepEnd) of the result go to out.
+// Pixels farther than the margin from every seed are left out of the
+// sweeps: they are not reached, and they carry no seed to a pixel within the
+// reach of one, for the reason the bands' margin gives.
 void SweepWindow(std::span<const uint8_t> weight, int32_t width, int64_t first, int64_t end, int64_t keepFirst,
-                 int64_t keepEnd, float reach, std::span<float> out) {
+                 int64_t keepEnd, float reach, int64_t margin, std::span<float> out) {
     const auto w = static_cast<size_t>(width);
     const size_t n = w * static_cast<size_t>(end - first);
     const uint8_t* window = weight.data() + static_cast<size_t>(first) * w;
@@ -50,6 +91,7 @@ void SweepWindow(std::span<const uint8_t> weight, int32_t width, int64_t first, 
             d[i] = -window[i] / 255.0f;
         }
     const auto rows = static_cast<int32_t>(end - first);
+    const NearSeeds near = SeedNeighbourhood(window, w, static_cast<size_t>(rows), margin);
     auto offer = [&](int32_t x, int32_t y, int32_t nx, int32_t ny) {
         if (nx < 0 || ny < 0 || nx >= width || ny >= rows) return;
         const size_t to = static_cast<size_t>(x) + w * static_cast<size_t>(y);
@@ -65,16 +107,24 @@ void SweepWindow(std::span<const uint8_t> weight, int32_t width, int64_t first, 
         if (candidate < d[to]) d[to] = candidate, seeds[to] = from;
     };
     for (int32_t y = 0; y < rows; ++y) {
+        if (!near.Rows[static_cast<size_t>(y)]) continue;
+        const uint8_t* nearRow = near.Pixels.data() + static_cast<size_t>(y) * w;
         for (int32_t x = 0; x < width; ++x) {
+            if (!nearRow[x]) continue;
             offer(x, y, x - 1, y), offer(x, y, x - 1, y - 1), offer(x, y, x, y - 1), offer(x, y, x + 1, y - 1);
         }
-        for (int32_t x = width - 1; x >= 0; --x) offer(x, y, x + 1, y);
+        for (int32_t x = width - 1; x >= 0; --x)
+            if (nearRow[x]) offer(x, y, x + 1, y);
     }
     for (int32_t y = rows - 1; y >= 0; --y) {
+        if (!near.Rows[static_cast<size_t>(y)]) continue;
+        const uint8_t* nearRow = near.Pixels.data() + static_cast<size_t>(y) * w;
         for (int32_t x = width - 1; x >= 0; --x) {
+            if (!nearRow[x]) continue;
             offer(x, y, x + 1, y), offer(x, y, x + 1, y + 1), offer(x, y, x, y + 1), offer(x, y, x - 1, y + 1);
         }
-        for (int32_t x = 0; x < width; ++x) offer(x, y, x - 1, y);
+        for (int32_t x = 0; x < width; ++x)
+            if (nearRow[x]) offer(x, y, x - 1, y);
     }
     for (size_t i = 0; i < kept; ++i) {
         const float v = d[skip + i];
@@ -102,7 +152,7 @@ std::vector<float> Distance(std::span<const uint8_t> weight, int32_t width, int3
         for (int64_t b = firstBand; b < endBand; ++b) {
             const int64_t keepFirst = b * band, keepEnd = std::min<int64_t>(height, keepFirst + band);
             SweepWindow(weight, width, std::max<int64_t>(0, keepFirst - margin),
-                        std::min<int64_t>(height, keepEnd + margin), keepFirst, keepEnd, limit, out);
+                        std::min<int64_t>(height, keepEnd + margin), keepFirst, keepEnd, limit, margin, out);
         }
     });
     return out;
