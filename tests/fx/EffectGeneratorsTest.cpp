@@ -404,9 +404,16 @@ TEST(StrokeGeneratorTest, SoftEdgeDistanceInBandsIsTheOneSweepsBitForBit) {
         for (size_t i = 0; i < banded.size() / 3; ++i) banded[i] = static_cast<uint8_t>(1 + i % 255);
         std::fill(banded.begin() + static_cast<std::ptrdiff_t>(banded.size() / 3),
                   banded.begin() + static_cast<std::ptrdiff_t>(banded.size() * 2 / 3), uint8_t{0});
+        // Seeds along the sides only, as the stroke inside a layer sees it:
+        // an inside far from every seed, which the sweeps leave out.
+        std::vector<uint8_t> framed(shape.size(), 0);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (x == 0 || y == 0 || x == width - 1 || y == height - 1)
+                    framed[static_cast<size_t>(y) * width + x] = static_cast<uint8_t>(255 - (x + y) % 7);
 
         for (const float reach : {1.0f, 2.5f, 6.0f, 17.0f, 60.0f})
-            for (const auto* weight : {&shape, &complement, &banded}) {
+            for (const auto* weight : {&shape, &complement, &banded, &framed}) {
                 const std::vector<float> whole = SoftEdge::Distance(*weight, width, height, reach, height);
                 ASSERT_TRUE(std::any_of(whole.begin(), whole.end(), [&](float d) { return d > 0 && d < reach; }));
                 const std::vector<float> plain = PlainSoftEdgeSweeps(*weight, width, height, reach);
