@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <numeric>
+#include <random>
+#include <utility>
 
+#include "core/Simd.h"
 #include "fx/EmbossRelief.h"
 #include "fx/FxTestSupport.h"
 #include "fx/ImpastoRelief.h"
@@ -120,6 +126,81 @@ TEST(BevelTest, ReferencePictures) {
         std::vector<uint8_t> both = h;
         both.insert(both.end(), s.begin(), s.end());
         EXPECT_EQ(fxtest::Fingerprint(both), c.Expected) << static_cast<int>(c.Style);
+    }
+}
+
+// The bevel's shading written plainly, pixel by pixel, with its neighbours
+// clamped to the map.
+EmbossRelief::AmountMaps PlainShading(const std::vector<float>& heights, const std::vector<float>& coverage,
+                                      int32_t width, int32_t height, bool useCoverage, bool diagonals, float scale,
+                                      float lx, float ly, float lz, float level, const std::vector<float>* gloss) {
+    constexpr float Relief = 0.0019607844f, Opaque = 0.9980392f;
+    EmbossRelief::AmountMaps maps{std::vector<float>(heights.size()), std::vector<float>(heights.size())};
+    const auto h = [&](int32_t x, int32_t y) {
+        return heights[static_cast<size_t>(std::clamp(x, 0, width - 1) + width * std::clamp(y, 0, height - 1))];
+    };
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            const auto i = static_cast<size_t>(x + width * y);
+            const bool relief =
+                h(x, y) > Relief || (diagonals && (h(x - 1, y - 1) > Relief || h(x + 1, y - 1) > Relief ||
+                                                   h(x - 1, y + 1) > Relief || h(x + 1, y + 1) > Relief));
+            const float weight = useCoverage ? coverage[i] : (relief && coverage[i] < Opaque ? 1.0f : 0.0f);
+            if (weight == 0.0f) continue;
+            const float gx = 0.5f * (h(x + 1, y) - h(x - 1, y)) * scale;
+            const float gy = 0.5f * (h(x, y + 1) - h(x, y - 1)) * scale;
+            float light = (-gx * lx - gy * ly + lz) / std::sqrt(gx * gx + gy * gy + 1.0f);
+            if (gloss) light = EmbossRelief::SampleContourLut(*gloss, light);
+            light -= level;
+            if (light > 0.0f)
+                maps.first[i] = std::clamp(light / std::max(0.001f, 1.0f - level), 0.0f, 1.0f) * weight;
+            else
+                maps.second[i] = std::clamp(-light / std::max(0.001f, level), 0.0f, 1.0f) * weight;
+        }
+    return maps;
+}
+
+// The shading, eight pixels at a time inside and pixel by pixel along the
+// sides, gives the plain formulas' bits: over flat ground, slopes and steps,
+// coverage of every kind (none, partial, opaque), by coverage and by relief
+// with and without diagonals, with a gloss contour, lit from either side,
+// on maps narrower than a group and wider, at both levels.
+TEST(BevelTest, ShadingGivesThePlainFormulasBits) {
+    std::mt19937 random(4242);
+    std::uniform_real_distribution<float> unit(0, 1);
+    std::vector<float> gloss(256);
+    for (size_t i = 0; i < gloss.size(); ++i) gloss[i] = std::sin(static_cast<float>(i) / 40.0f) * 0.5f + 0.5f;
+    for (const auto& [width, height] : {std::pair{5, 7}, std::pair{9, 3}, std::pair{37, 23}, std::pair{64, 17}}) {
+        std::vector<float> heights(static_cast<size_t>(width) * height), coverage(heights.size());
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x) {
+                const auto i = static_cast<size_t>(x + width * y);
+                // Flat steps and ramps, and a little noise.
+                heights[i] = x < width / 3 ? 0.0f : (x < width / 2 ? 0.6f : unit(random) * 0.02f + y * 0.05f);
+                const float c = unit(random);
+                coverage[i] = c < 0.3f ? 0.0f : (c < 0.5f ? 1.0f : c);
+            }
+        for (const bool useCoverage : {true, false})
+            for (const bool diagonals : {false, true})
+                for (const std::vector<float>* table :
+                     {static_cast<const std::vector<float>*>(nullptr), &std::as_const(gloss)})
+                    for (const auto& [scale, level] :
+                         {std::pair{7.5f, 0.5f}, std::pair{-3.0f, 0.0f}, std::pair{12.0f, 1.0f}}) {
+                        const auto plain = PlainShading(heights, coverage, width, height, useCoverage, diagonals, scale,
+                                                        0.3f, -0.5f, 0.81f, level, table);
+                        for (const SimdLevel simd : {SimdLevel::Baseline, DetectedSimdLevel()}) {
+                            const ScopedSimdLevel pin(simd);
+                            const auto got =
+                                EmbossRelief::ShadeBevelMaps(heights, coverage, width, height, useCoverage, diagonals,
+                                                             scale, 0.3f, -0.5f, 0.81f, level, table);
+                            EXPECT_EQ(std::memcmp(got.first.data(), plain.first.data(), plain.first.size() * 4), 0)
+                                << width << "x" << height << " coverage " << useCoverage << " level "
+                                << static_cast<int>(simd);
+                            EXPECT_EQ(std::memcmp(got.second.data(), plain.second.data(), plain.second.size() * 4), 0)
+                                << width << "x" << height << " coverage " << useCoverage << " level "
+                                << static_cast<int>(simd);
+                        }
+                    }
     }
 }
 
