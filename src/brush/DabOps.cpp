@@ -242,6 +242,9 @@ struct RoundRow {
     float Opacity;
     Rgba Colour;
     bool Erase;
+    // The tip's sections with the dab's texture depth, or none.
+    const ITipSections* Sections;
+    float Depth;
 };
 
 [[gnu::always_inline]] inline Lanes Splat(float v) { return Lanes{} + v; }
@@ -344,8 +347,11 @@ struct CoverageLanes {
     bool Any;
 };
 
-[[gnu::always_inline]] inline CoverageLanes CoverLanes(const RoundRow& k, const uint8_t* mask, int32_t j, Lanes dy2,
-                                                       Ints lanes) {
+// Built apart with and without sections, so that rows without them keep
+// their registers.
+template <bool Sectioned>
+[[gnu::always_inline]] inline CoverageLanes CoverLanes(const RoundRow& k, const uint8_t* mask, int32_t j, int32_t row,
+                                                       float dy, Lanes dy2, Ints lanes) {
     const Lanes steps = {0, 1, 2, 3, 4, 5, 6, 7};
     const Lanes one = Splat(1.0f);
     const Lanes zero = Splat(0.0f);
@@ -369,6 +375,16 @@ struct CoverageLanes {
         e = e < zero ? zero : (one < e ? one : e);
         out.C = distance <= Splat(k.Start) ? one : one - e * e * (3.0f - 2.0f * e);
         out.Inside &= out.C > zero;
+        out.Any = AnyLane(out.Inside);
+    }
+    if (Sectioned && out.Any) {
+        // The sections modulate each pixel the dab covers, left to right, as
+        // the pixel kernel asks them.
+        for (int32_t l = 0; l < RowLanes; ++l) {
+            if (!out.Inside[l]) continue;
+            out.C[l] = k.Sections->Modulate(j + l, row, out.C[l], dx[l], dy, k.Depth);
+            if (!(out.C[l] > 0.0f)) out.Inside[l] = 0;
+        }
         out.Any = AnyLane(out.Inside);
     }
     return out;
@@ -434,12 +450,13 @@ struct DabRows {
 // Paints the pixels [from, to) of one row eight at a time (row and mask
 // point at column 0); returns where the groups end, for the pixel kernel to
 // finish a row of fewer than eight.
+template <bool Sectioned>
 [[gnu::always_inline]] inline int32_t PaintRoundRowBody(const RoundRow& k, uint8_t* row, const uint8_t* mask,
-                                                        int32_t from, int32_t to, float dy) {
+                                                        int32_t from, int32_t to, int32_t i, float dy) {
     const Lanes dy2 = Splat(dy * dy);
     return ForEachGroup(
         from, to, [&](int32_t j, Ints lanes) __attribute__((always_inline)) {
-            const CoverageLanes cover = CoverLanes(k, mask, j, dy2, lanes);
+            const CoverageLanes cover = CoverLanes<Sectioned>(k, mask, j, i, dy, dy2, lanes);
             if (!cover.Any) return;
             const Lanes alpha = RoundLanes(cover.M * (k.ColourAlpha * (cover.C * k.Opacity)) * 255.0f);
             const Words a = ToWords(alpha);
@@ -455,6 +472,7 @@ struct DabRows {
 // The rows of a dab (pixels and mask point at the buffers' start); returns
 // where the groups end in every row. Inlined into a baseline and a 256-bit
 // copy.
+template <bool Sectioned>
 [[gnu::always_inline]] inline int32_t PaintRoundRowsBody(const RoundRow& constants, uint8_t* pixels,
                                                          const uint8_t* mask, const DabRows& rows) {
     // Copies, which the pixel stores cannot alias, so they stay in registers.
@@ -463,25 +481,28 @@ struct DabRows {
     int32_t done = r.From;
     for (int32_t i = r.First; i < r.End; ++i) {
         const size_t start = static_cast<size_t>(i) * r.Width;
-        done = PaintRoundRowBody(k, pixels + start * 4, mask ? mask + start : nullptr, r.From, r.To,
-                                 static_cast<float>(i) - r.Y);
+        done = PaintRoundRowBody<Sectioned>(k, pixels + start * 4, mask ? mask + start : nullptr, r.From, r.To, i,
+                                            static_cast<float>(i) - r.Y);
     }
     return done;
 }
 
+template <bool Sectioned>
 int32_t PaintRoundRows(const RoundRow& k, uint8_t* pixels, const uint8_t* mask, const DabRows& rows) {
-    return PaintRoundRowsBody(k, pixels, mask, rows);
+    return PaintRoundRowsBody<Sectioned>(k, pixels, mask, rows);
 }
 
+template <bool Sectioned>
 [[gnu::target("avx2")]] int32_t PaintRoundRowsWide(const RoundRow& k, uint8_t* pixels, const uint8_t* mask,
                                                    const DabRows& rows) {
-    return PaintRoundRowsBody(k, pixels, mask, rows);
+    return PaintRoundRowsBody<Sectioned>(k, pixels, mask, rows);
 }
 
 using RoundRowsKernel = int32_t (*)(const RoundRow&, uint8_t*, const uint8_t*, const DabRows&);
 
-RoundRowsKernel RoundRowsOfThisProcessor() {
-    return ActiveSimdLevel() == SimdLevel::Avx2 ? &PaintRoundRowsWide : &PaintRoundRows;
+RoundRowsKernel RoundRowsOfThisProcessor(bool sectioned) {
+    if (ActiveSimdLevel() == SimdLevel::Avx2) return sectioned ? &PaintRoundRowsWide<true> : &PaintRoundRowsWide<false>;
+    return sectioned ? &PaintRoundRows<true> : &PaintRoundRows<false>;
 }
 
 // The same through the stroke cap: each pixel's alpha comes from the
@@ -492,15 +513,16 @@ struct CappedRow {
     float Cap;
 };
 
+template <bool Sectioned>
 [[gnu::always_inline]] inline int32_t PaintCappedRowBody(const CappedRow& k, uint8_t* row, const uint8_t* base,
                                                          uint8_t* coverage, const uint8_t* mask, int32_t from,
-                                                         int32_t to, float dy) {
+                                                         int32_t to, int32_t i, float dy) {
     const RoundRow& round = k.Round;
     const Lanes dy2 = Splat(dy * dy);
     const Lanes cap = Splat(k.Cap);
     return ForEachGroup(
         from, to, [&](int32_t j, Ints lanes) __attribute__((always_inline)) {
-            const CoverageLanes cover = CoverLanes(round, mask, j, dy2, lanes);
+            const CoverageLanes cover = CoverLanes<Sectioned>(round, mask, j, i, dy, dy2, lanes);
             if (!cover.Any) return;
             const Words reached = LoadBytes(coverage + j);
             const Lanes q = ToLanes(reached) / 255.0f;
@@ -520,6 +542,7 @@ struct CappedRow {
         });
 }
 
+template <bool Sectioned>
 [[gnu::always_inline]] inline int32_t PaintCappedRowsBody(const CappedRow& constants, uint8_t* pixels,
                                                           const uint8_t* base, uint8_t* coverage, const uint8_t* mask,
                                                           const DabRows& rows) {
@@ -528,27 +551,32 @@ struct CappedRow {
     int32_t done = r.From;
     for (int32_t i = r.First; i < r.End; ++i) {
         const size_t start = static_cast<size_t>(i) * r.Width;
-        done = PaintCappedRowBody(k, pixels + start * 4, base + start * 4, coverage + start,
-                                  mask ? mask + start : nullptr, r.From, r.To, static_cast<float>(i) - r.Y);
+        done =
+            PaintCappedRowBody<Sectioned>(k, pixels + start * 4, base + start * 4, coverage + start,
+                                          mask ? mask + start : nullptr, r.From, r.To, i, static_cast<float>(i) - r.Y);
     }
     return done;
 }
 
+template <bool Sectioned>
 int32_t PaintCappedRows(const CappedRow& k, uint8_t* pixels, const uint8_t* base, uint8_t* coverage,
                         const uint8_t* mask, const DabRows& rows) {
-    return PaintCappedRowsBody(k, pixels, base, coverage, mask, rows);
+    return PaintCappedRowsBody<Sectioned>(k, pixels, base, coverage, mask, rows);
 }
 
+template <bool Sectioned>
 [[gnu::target("avx2")]] int32_t PaintCappedRowsWide(const CappedRow& k, uint8_t* pixels, const uint8_t* base,
                                                     uint8_t* coverage, const uint8_t* mask, const DabRows& rows) {
-    return PaintCappedRowsBody(k, pixels, base, coverage, mask, rows);
+    return PaintCappedRowsBody<Sectioned>(k, pixels, base, coverage, mask, rows);
 }
 
 using CappedRowsKernel = int32_t (*)(const CappedRow&, uint8_t*, const uint8_t*, uint8_t*, const uint8_t*,
                                      const DabRows&);
 
-CappedRowsKernel CappedRowsOfThisProcessor() {
-    return ActiveSimdLevel() == SimdLevel::Avx2 ? &PaintCappedRowsWide : &PaintCappedRows;
+CappedRowsKernel CappedRowsOfThisProcessor(bool sectioned) {
+    if (ActiveSimdLevel() == SimdLevel::Avx2)
+        return sectioned ? &PaintCappedRowsWide<true> : &PaintCappedRowsWide<false>;
+    return sectioned ? &PaintCappedRows<true> : &PaintCappedRows<false>;
 }
 
 // Eight pixels at a time of the stroke scratch laid over the base (see
@@ -641,14 +669,14 @@ private:
     bool hardSquare_ = false;
 };
 
-// The rows of a plain round dab (no stamp, sections or aliasing): by
-// rowsKernel(rows, mask or null), eight pixels at a time, which returns
-// where it stopped in each row, and the rest of each row by the pixel
-// kernel paint. The rows past the end of a mask that ends within a row are
-// left to the pixel kernel.
+// The rows of a plain round dab (no stamp or aliasing; sections, which the
+// constants hold, modulate it): by rowsKernel(rows, mask or null), eight
+// pixels at a time, which returns where it stopped in each row, and the rest
+// of each row by the pixel kernel paint. The rows past the end of a mask
+// that ends within a row are left to the pixel kernel.
 template <typename RowsKernel, typename Paint>
 void PaintPlainRows(const DabTarget& target, float x, float y, const RoundFootprint& footprint,
-                    const RowsKernel& rowsKernel, const Paint& paint) {
+                    const RoundRow& constants, const RowsKernel& rowsKernel, const Paint& paint) {
     const PixelRect rect = CandidateRect(target, x, y, footprint.Radius());
     const auto width = static_cast<size_t>(target.Width);
     const bool masked = target.Mask.has_value();
@@ -664,15 +692,20 @@ void PaintPlainRows(const DabTarget& target, float x, float y, const RoundFootpr
                                                         masked ? target.Mask->data() : nullptr)
                                            : rect.X0;
         for (int32_t i = first; i < end; ++i)
-            RasteriseRow(target, x, y, nullptr, 0.0f, footprint, paint, i, i < whole ? done : rect.X0, rect.X1);
+            RasteriseRow(target, x, y, constants.Sections, constants.Depth, footprint, paint, i,
+                         i < whole ? done : rect.X0, rect.X1);
     });
 }
 
+// Takes the dab's texture depth from the sections: once per dab, after the
+// footprint.
 RoundRow RowConstants(float x, const RoundFootprint& footprint, float colourAlpha, float opacity, const Rgba& colour,
-                      bool erase) {
+                      bool erase, const ITipSections* sections) {
     const Falloff& edge = footprint.Edge();
-    return {x,    footprint.Outer2(), edge.Start(), CoreBound(edge.Start()), edge.Width(), colourAlpha, opacity, colour,
-            erase};
+    const float depth = sections ? sections->NextTextureDepth() : 0.0f;
+    return {
+        x,     footprint.Outer2(), edge.Start(), CoreBound(edge.Start()), edge.Width(), colourAlpha, opacity, colour,
+        erase, sections,           depth};
 }
 
 bool HasCoverage(const DabTarget& target, std::span<const uint8_t> coverage) {
@@ -722,14 +755,14 @@ void DrawDabWithStamp(const DabTarget& target, const Rgba& colour, bool erase, f
         const uint8_t alpha = RoundToByte(m * (colourAlpha * (c * opacity)) * 255.0f);
         PaintPixel(target.Pixels.data() + index * 4, colour, erase, alpha);
     };
-    if (sections || !footprint.Plain()) {
+    if (!footprint.Plain()) {
         Rasterise(target, x, y, footprint.Radius(), sections, footprint, paint);
         return;
     }
-    const RoundRow constants = RowConstants(x, footprint, colourAlpha, opacity, colour, erase);
-    const RoundRowsKernel kernel = RoundRowsOfThisProcessor();
+    const RoundRow constants = RowConstants(x, footprint, colourAlpha, opacity, colour, erase, sections);
+    const RoundRowsKernel kernel = RoundRowsOfThisProcessor(sections != nullptr);
     PaintPlainRows(
-        target, x, y, footprint,
+        target, x, y, footprint, constants,
         [&](const DabRows& rows, const uint8_t* mask) { return kernel(constants, target.Pixels.data(), mask, rows); },
         paint);
 }
@@ -770,14 +803,14 @@ void DrawDabCappedWithStamp(const DabTarget& target, const Rgba& colour, bool er
             StoreBlend(pixel, from, colour, alpha);
         }
     };
-    if (sections || !footprint.Plain()) {
+    if (!footprint.Plain()) {
         Rasterise(target, x, y, footprint.Radius(), sections, footprint, paint);
         return;
     }
-    const CappedRow constants{RowConstants(x, footprint, colourAlpha, opacity, colour, erase), cap.Cap};
-    const CappedRowsKernel kernel = CappedRowsOfThisProcessor();
+    const CappedRow constants{RowConstants(x, footprint, colourAlpha, opacity, colour, erase, sections), cap.Cap};
+    const CappedRowsKernel kernel = CappedRowsOfThisProcessor(sections != nullptr);
     PaintPlainRows(
-        target, x, y, footprint,
+        target, x, y, footprint, constants.Round,
         [&](const DabRows& rows, const uint8_t* mask) {
             return kernel(constants, target.Pixels.data(), base, cap.Coverage.data(), mask, rows);
         },
