@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "core/Numerics.h"
 #include "core/Simd.h"
@@ -35,11 +36,14 @@ std::vector<float> Coverage(std::span<const uint8_t> alpha, size_t n) {
 }
 
 // One box pass over a line: taps 2r - 1 at full weight and two end taps of
-// weight f, samples outside the source reading 0.
-void BoxLine(const float* src, int32_t srcLength, int32_t start, float* dst, int32_t count, float f, float scale,
-             int32_t r) {
-    auto at = [&](int64_t p) { return p < 0 || p >= srcLength ? 0.0f : src[p]; };
-    float inner = 0;
+// weight f, samples outside the source reading 0. T is a float, or lanes of
+// floats that carry several lines at once, each lane through the same
+// operations as one line alone.
+template <typename T>
+ZAMO_SIMD_INLINE void BoxLine(const T* src, int32_t srcLength, int32_t start, T* dst, int32_t count, float f,
+                              float scale, int32_t r) {
+    auto at = [&](int64_t p) __attribute__((always_inline)) { return p < 0 || p >= srcLength ? T{} : src[p]; };
+    T inner{};
     for (int64_t q = static_cast<int64_t>(start) - r + 1; q <= static_cast<int64_t>(start) + r - 1; ++q) inner += at(q);
     for (int32_t j = 0; j < count; ++j) {
         const int64_t p = static_cast<int64_t>(start) + j;
@@ -51,6 +55,54 @@ void BoxLine(const float* src, int32_t srcLength, int32_t start, float* dst, int
 BevelRasters Paint(const AmountMaps& maps, const BevelParams& p) {
     return PaintBevelByteBuffers(maps.first, maps.second, p.HighlightColor, p.ShadowColor);
 }
+
+}  // namespace
+
+namespace {
+
+// The tent blur's column passes over eight neighbouring columns at once:
+// the two box passes of every column, in lanes.
+constexpr int32_t ColumnLanes = 8;
+using ColumnFloats = float __attribute__((vector_size(4 * ColumnLanes)));
+
+// A thread's lines of lanes, kept from call to call; new[] aligns them as
+// the lanes need.
+class LaneLines {
+public:
+    ColumnFloats* Get(size_t count) {
+        if (count > size_) {
+            lines_.reset(new ColumnFloats[count]);
+            size_ = count;
+        }
+        return lines_.get();
+    }
+
+private:
+    std::unique_ptr<ColumnFloats[]> lines_;
+    size_t size_ = 0;
+};
+
+struct TentColumns {
+    float* Map;
+    int32_t Width, Height, R;
+    float F, Scale;
+};
+
+ZAMO_SIMD_INLINE void BlurColumnGroupBody(const TentColumns& t, int32_t x) {
+    const auto w = static_cast<size_t>(t.Width);
+    const auto rows = static_cast<size_t>(t.Height);
+    thread_local LaneLines lineLanes, wideLanes, backLanes;
+    ColumnFloats* lines = lineLanes.Get(rows);
+    ColumnFloats* wide = wideLanes.Get(rows + 2 * static_cast<size_t>(t.R));
+    ColumnFloats* back = backLanes.Get(rows);
+    for (size_t y = 0; y < rows; ++y) std::memcpy(&lines[y], t.Map + y * w + static_cast<size_t>(x), sizeof *lines);
+    BoxLine(lines, t.Height, -t.R, wide, t.Height + 2 * t.R, t.F, t.Scale, t.R);
+    BoxLine(wide, t.Height + 2 * t.R, t.R, back, t.Height, t.F, t.Scale, t.R);
+    for (size_t y = 0; y < rows; ++y) std::memcpy(t.Map + y * w + static_cast<size_t>(x), &back[y], sizeof *back);
+}
+
+void BlurColumnGroup(const TentColumns& t, int32_t x) { BlurColumnGroupBody(t, x); }
+ZAMO_TARGET_AVX2 void BlurColumnGroupWide(const TentColumns& t, int32_t x) { BlurColumnGroupBody(t, x); }
 
 }  // namespace
 
@@ -76,14 +128,19 @@ std::vector<float> TentBlur(std::span<const float> map, int32_t width, int32_t h
     };
     const size_t cols = static_cast<size_t>(width), rows = static_cast<size_t>(height);
     FxMath::ForRows(height, width, [&](int32_t y) { blurLine(out.data() + cols * static_cast<size_t>(y), width); });
+    const TentColumns columns{out.data(), width, height, r, f, scale};
+    const auto group = ActiveSimdLevel() == SimdLevel::Avx2 ? &BlurColumnGroupWide : &BlurColumnGroup;
     FxMath::ForColumnBlocks(width, height, [&](int32_t x0, int32_t x1) {
-        const size_t count = static_cast<size_t>(x1 - x0);
+        // Eight columns at a time down the image, the rest line by line.
+        int32_t x = x0;
+        for (; x + ColumnLanes <= x1; x += ColumnLanes) group(columns, x);
+        const size_t count = static_cast<size_t>(x1 - x);
         std::vector<float> lines(count * rows);
         for (size_t y = 0; y < rows; ++y)
-            for (size_t i = 0; i < count; ++i) lines[i * rows + y] = out[static_cast<size_t>(x0) + i + cols * y];
+            for (size_t i = 0; i < count; ++i) lines[i * rows + y] = out[static_cast<size_t>(x) + i + cols * y];
         for (size_t i = 0; i < count; ++i) blurLine(lines.data() + i * rows, height);
         for (size_t y = 0; y < rows; ++y)
-            for (size_t i = 0; i < count; ++i) out[static_cast<size_t>(x0) + i + cols * y] = lines[i * rows + y];
+            for (size_t i = 0; i < count; ++i) out[static_cast<size_t>(x) + i + cols * y] = lines[i * rows + y];
     });
     return out;
 }

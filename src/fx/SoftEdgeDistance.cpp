@@ -95,9 +95,6 @@ void SweepWindow(std::span<const uint8_t> weight, int32_t width, int64_t first, 
     auto offer = [&](int32_t x, int32_t y, int32_t nx, int32_t ny) {
         if (nx < 0 || ny < 0 || nx >= width || ny >= rows) return;
         const size_t to = static_cast<size_t>(x) + w * static_cast<size_t>(y);
-        // Another seed lies a pixel or more away and weighs at most one, so
-        // it offers 0 or more: a distance of 0 or less (a seed's own) stays.
-        if (!(d[to] > 0.0f)) return;
         const Seed& from = seeds[static_cast<size_t>(nx) + w * static_cast<size_t>(ny)];
         if (from.X == None) return;
         // The pixel's own seed gives the distance it holds: no change.
@@ -106,25 +103,33 @@ void SweepWindow(std::span<const uint8_t> weight, int32_t width, int64_t first, 
         const float candidate = std::sqrt(dx * dx + dy * dy) - from.Weight;
         if (candidate < d[to]) d[to] = candidate, seeds[to] = from;
     };
+    // Only pixels near a seed whose distance is above 0 take offers: another
+    // seed lies a pixel or more away and weighs at most one, so it offers 0
+    // or more, and a distance of 0 or less (a seed's own) stays. Offers
+    // never take a distance below 0, so the test holds for all of them.
     for (int32_t y = 0; y < rows; ++y) {
         if (!near.Rows[static_cast<size_t>(y)]) continue;
         const uint8_t* nearRow = near.Pixels.data() + static_cast<size_t>(y) * w;
+        const float* dRow = d.data() + static_cast<size_t>(y) * w;
+        const auto open = [&](int32_t x) { return nearRow[x] && dRow[x] > 0.0f; };
         for (int32_t x = 0; x < width; ++x) {
-            if (!nearRow[x]) continue;
+            if (!open(x)) continue;
             offer(x, y, x - 1, y), offer(x, y, x - 1, y - 1), offer(x, y, x, y - 1), offer(x, y, x + 1, y - 1);
         }
         for (int32_t x = width - 1; x >= 0; --x)
-            if (nearRow[x]) offer(x, y, x + 1, y);
+            if (open(x)) offer(x, y, x + 1, y);
     }
     for (int32_t y = rows - 1; y >= 0; --y) {
         if (!near.Rows[static_cast<size_t>(y)]) continue;
         const uint8_t* nearRow = near.Pixels.data() + static_cast<size_t>(y) * w;
+        const float* dRow = d.data() + static_cast<size_t>(y) * w;
+        const auto open = [&](int32_t x) { return nearRow[x] && dRow[x] > 0.0f; };
         for (int32_t x = width - 1; x >= 0; --x) {
-            if (!nearRow[x]) continue;
+            if (!open(x)) continue;
             offer(x, y, x + 1, y), offer(x, y, x + 1, y + 1), offer(x, y, x, y + 1), offer(x, y, x - 1, y + 1);
         }
         for (int32_t x = 0; x < width; ++x)
-            if (nearRow[x]) offer(x, y, x - 1, y);
+            if (open(x)) offer(x, y, x - 1, y);
     }
     for (size_t i = 0; i < kept; ++i) {
         const float v = d[skip + i];

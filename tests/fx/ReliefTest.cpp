@@ -215,6 +215,65 @@ TEST(BevelTest, TentBlur) {
     EXPECT_EQ(EmbossRelief::TentBlur(map, 5, 1, 1e6f), EmbossRelief::TentBlur(map, 5, 1, 512));
 }
 
+// The tent blur written plainly: every row, then every column, through two
+// box passes of 2r - 1 full taps and two end taps of weight f, the line
+// widened by r on each side in between and read as 0 beyond its ends.
+std::vector<float> PlainTentBlur(std::vector<float> map, int32_t width, int32_t height, float blurWidth) {
+    const float w = std::clamp(blurWidth, 1.0f, 512.0f);
+    const auto r = static_cast<int32_t>(std::ceil(w / 2.0f - 0.5f));
+    const float f = std::clamp(w / 2.0f - (static_cast<float>(r) - 0.5f), 0.0f, 1.0f), scale = 1.0f / w;
+    if (r == 0) return map;
+    const auto pass = [&](const std::vector<float>& src, int32_t start, int32_t count) {
+        const auto at = [&](int64_t p) { return p < 0 || p >= static_cast<int64_t>(src.size()) ? 0.0f : src[p]; };
+        std::vector<float> dst(static_cast<size_t>(count));
+        float inner = 0;
+        for (int64_t q = int64_t{start} - r + 1; q <= int64_t{start} + r - 1; ++q) inner += at(q);
+        for (int32_t j = 0; j < count; ++j) {
+            const int64_t p = int64_t{start} + j;
+            if (j > 0) inner += at(p + r - 1) - at(p - r);
+            dst[static_cast<size_t>(j)] = (f * (at(p - r) + at(p + r)) + inner) * scale;
+        }
+        return dst;
+    };
+    const auto blur = [&](std::vector<float> line) {
+        const auto length = static_cast<int32_t>(line.size());
+        return pass(pass(line, -r, length + 2 * r), r, length);
+    };
+    for (int32_t y = 0; y < height; ++y) {
+        const auto row = blur({map.begin() + y * width, map.begin() + (y + 1) * width});
+        std::copy(row.begin(), row.end(), map.begin() + y * width);
+    }
+    for (int32_t x = 0; x < width; ++x) {
+        std::vector<float> column(static_cast<size_t>(height));
+        for (int32_t y = 0; y < height; ++y) column[static_cast<size_t>(y)] = map[static_cast<size_t>(y * width + x)];
+        column = blur(column);
+        for (int32_t y = 0; y < height; ++y) map[static_cast<size_t>(y * width + x)] = column[static_cast<size_t>(y)];
+    }
+    return map;
+}
+
+// Columns blurred eight at a time and the rest line by line give the plain
+// blur's bits, for maps narrower and wider than the groups and the blocks of
+// columns, at widths of every kind, at both levels.
+TEST(BevelTest, TentBlurGivesThePlainBlursBits) {
+    std::mt19937 random(99);
+    std::uniform_real_distribution<float> unit(0, 1);
+    for (const auto& [width, height] : {std::pair{5, 9}, std::pair{19, 31}, std::pair{70, 13}, std::pair{133, 41}}) {
+        std::vector<float> map(static_cast<size_t>(width) * height);
+        for (float& v : map) v = unit(random) < 0.4f ? 0.0f : unit(random);
+        for (const float blurWidth : {1.5f, 2.0f, 3.7f, 9.0f, 40.0f}) {
+            const std::vector<float> plain = PlainTentBlur(map, width, height, blurWidth);
+            for (const SimdLevel level : {SimdLevel::Baseline, DetectedSimdLevel()}) {
+                const ScopedSimdLevel pin(level);
+                const std::vector<float> got = EmbossRelief::TentBlur(map, width, height, blurWidth);
+                ASSERT_EQ(got.size(), plain.size());
+                EXPECT_EQ(std::memcmp(got.data(), plain.data(), plain.size() * sizeof(float)), 0)
+                    << width << "x" << height << " width " << blurWidth << " level " << static_cast<int>(level);
+            }
+        }
+    }
+}
+
 std::vector<uint8_t> Grey(size_t n, uint8_t v = 128) {
     return fxtest::RgbaOf(std::vector<uint8_t>(n, 255), {v, v, v, 255});
 }
