@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "BrushTestSupport.h"
@@ -494,74 +495,79 @@ std::vector<uint8_t> RowBackground(bool opaque) {
     return pixels;
 }
 
-TEST(DabOps, CappedRowsGiveThePixelByPixelBytesOnEveryPathAndLevel) {
-    const std::vector<uint8_t> mask = RowMask();
+// check(opaque, sections, case) for both backgrounds, without and with
+// sections, and every case.
+template <typename Check>
+void ForEveryRowCase(const Check& check) {
     const RippleSections ripple;
     for (const bool opaque : {false, true})
         for (const ITipSections* sections :
              {static_cast<const ITipSections*>(nullptr), static_cast<const ITipSections*>(&ripple)})
-            for (const RowCase& c : RowCases) {
-                CappedCanvas reference(RowSide, RowSide, {0, 0, 0, 0});
-                reference.base = RowBackground(opaque);
-                for (size_t i = 0; i < reference.coverage.size(); ++i)
-                    reference.coverage[i] = static_cast<uint8_t>(i % 5 == 0 ? 0 : i * 29);
-                reference.canvas.pixels = reference.base;
-                const Rgba colour{40, 200, 90, c.ColourAlpha};
-                CappedCanvas expected = reference;
-                for (const float dx : {0.0f, 3.5f})
-                    DrawPixelByPixel(expected.canvas, c.Masked ? &mask : nullptr,
-                                     {c.X + dx, c.Y, c.Size, c.Hardness, c.Opacity, colour, c.Erase}, sections,
-                                     StrokeState{expected.coverage, expected.base, c.Cap});
-                ASSERT_NE(expected.canvas.pixels, reference.canvas.pixels) << c.Size;
-                for (const auto& [serial, level] :
-                     {std::pair{false, DetectedSimdLevel()}, std::pair{true, DetectedSimdLevel()},
-                      std::pair{false, SimdLevel::Baseline}}) {
-                    const ScopedForceSerial scope(serial);
-                    const ScopedSimdLevel pin(level);
-                    CappedCanvas got = reference;
-                    const DabTarget target = c.Masked ? got.canvas.Target(mask) : got.canvas.Target();
-                    for (const float dx : {0.0f, 3.5f})
-                        DabOps::DrawDabCapped(target, colour, c.Erase, c.X + dx, c.Y, c.Size, c.Hardness, c.Opacity,
-                                              got.Cap(c.Cap), sections, {});
-                    EXPECT_EQ(got.canvas.pixels, expected.canvas.pixels)
-                        << c.Size << " erase " << c.Erase << " opaque " << opaque << " sections "
-                        << (sections != nullptr) << " serial " << serial << " level " << static_cast<int>(level);
-                    EXPECT_EQ(got.coverage, expected.coverage) << c.Size << " level " << static_cast<int>(level);
-                }
-            }
+            for (const RowCase& c : RowCases) check(opaque, sections, c);
+}
+
+// draw(path) on all threads at the widest level, on one thread, and at the
+// baseline level; path names the one taken.
+template <typename Draw>
+void OnEveryKernelPath(const Draw& draw) {
+    for (const auto& [serial, level] : {std::pair{false, DetectedSimdLevel()}, std::pair{true, DetectedSimdLevel()},
+                                        std::pair{false, SimdLevel::Baseline}}) {
+        const ScopedForceSerial scope(serial);
+        const ScopedSimdLevel pin(level);
+        draw(" serial " + std::to_string(serial) + " level " + std::to_string(static_cast<int>(level)));
+    }
+}
+
+TEST(DabOps, CappedRowsGiveThePixelByPixelBytesOnEveryPathAndLevel) {
+    const std::vector<uint8_t> mask = RowMask();
+    ForEveryRowCase([&](bool opaque, const ITipSections* sections, const RowCase& c) {
+        CappedCanvas reference(RowSide, RowSide, {0, 0, 0, 0});
+        reference.base = RowBackground(opaque);
+        for (size_t i = 0; i < reference.coverage.size(); ++i)
+            reference.coverage[i] = static_cast<uint8_t>(i % 5 == 0 ? 0 : i * 29);
+        reference.canvas.pixels = reference.base;
+        const Rgba colour{40, 200, 90, c.ColourAlpha};
+        CappedCanvas expected = reference;
+        for (const float dx : {0.0f, 3.5f})
+            DrawPixelByPixel(expected.canvas, c.Masked ? &mask : nullptr,
+                             {c.X + dx, c.Y, c.Size, c.Hardness, c.Opacity, colour, c.Erase}, sections,
+                             StrokeState{expected.coverage, expected.base, c.Cap});
+        ASSERT_NE(expected.canvas.pixels, reference.canvas.pixels) << c.Size;
+        OnEveryKernelPath([&](const std::string& path) {
+            CappedCanvas got = reference;
+            const DabTarget target = c.Masked ? got.canvas.Target(mask) : got.canvas.Target();
+            for (const float dx : {0.0f, 3.5f})
+                DabOps::DrawDabCapped(target, colour, c.Erase, c.X + dx, c.Y, c.Size, c.Hardness, c.Opacity,
+                                      got.Cap(c.Cap), sections, {});
+            EXPECT_EQ(got.canvas.pixels, expected.canvas.pixels)
+                << c.Size << " erase " << c.Erase << " opaque " << opaque << " sections " << (sections != nullptr)
+                << path;
+            EXPECT_EQ(got.coverage, expected.coverage) << c.Size << path;
+        });
+    });
 }
 
 TEST(DabOps, RoundRowsGiveThePixelByPixelBytesOverOpaqueAndMixedPaint) {
     const std::vector<uint8_t> mask = RowMask();
-    const RippleSections ripple;
-    for (const bool opaque : {false, true})
-        for (const ITipSections* sections :
-             {static_cast<const ITipSections*>(nullptr), static_cast<const ITipSections*>(&ripple)})
-            for (const RowCase& c : RowCases) {
-                Canvas reference(RowSide, RowSide);
-                reference.pixels = RowBackground(opaque);
-                const Rgba colour{40, 200, 90, c.ColourAlpha};
-                Canvas expected = reference;
-                for (const float dx : {0.0f, 3.5f})
-                    DrawPixelByPixel(expected, c.Masked ? &mask : nullptr,
-                                     {c.X + dx, c.Y, c.Size, c.Hardness, c.Opacity, colour, c.Erase}, sections,
-                                     std::nullopt);
-                ASSERT_NE(expected.pixels, reference.pixels) << c.Size;
-                for (const auto& [serial, level] :
-                     {std::pair{false, DetectedSimdLevel()}, std::pair{true, DetectedSimdLevel()},
-                      std::pair{false, SimdLevel::Baseline}}) {
-                    const ScopedForceSerial scope(serial);
-                    const ScopedSimdLevel pin(level);
-                    Canvas got = reference;
-                    const DabTarget target = c.Masked ? got.Target(mask) : got.Target();
-                    for (const float dx : {0.0f, 3.5f})
-                        DabOps::DrawDabWithStamp(target, colour, c.Erase, c.X + dx, c.Y, c.Size, c.Hardness, c.Opacity,
-                                                 1.0f, {}, sections, {});
-                    EXPECT_EQ(got.pixels, expected.pixels)
-                        << c.Size << " erase " << c.Erase << " opaque " << opaque << " sections "
-                        << (sections != nullptr) << " serial " << serial << " level " << static_cast<int>(level);
-                }
-            }
+    ForEveryRowCase([&](bool opaque, const ITipSections* sections, const RowCase& c) {
+        Canvas reference(RowSide, RowSide);
+        reference.pixels = RowBackground(opaque);
+        const Rgba colour{40, 200, 90, c.ColourAlpha};
+        Canvas expected = reference;
+        for (const float dx : {0.0f, 3.5f})
+            DrawPixelByPixel(expected, c.Masked ? &mask : nullptr,
+                             {c.X + dx, c.Y, c.Size, c.Hardness, c.Opacity, colour, c.Erase}, sections, std::nullopt);
+        ASSERT_NE(expected.pixels, reference.pixels) << c.Size;
+        OnEveryKernelPath([&](const std::string& path) {
+            Canvas got = reference;
+            const DabTarget target = c.Masked ? got.Target(mask) : got.Target();
+            for (const float dx : {0.0f, 3.5f})
+                DabOps::DrawDabWithStamp(target, colour, c.Erase, c.X + dx, c.Y, c.Size, c.Hardness, c.Opacity, 1.0f,
+                                         {}, sections, {});
+            EXPECT_EQ(got.pixels, expected.pixels) << c.Size << " erase " << c.Erase << " opaque " << opaque
+                                                   << " sections " << (sections != nullptr) << path;
+        });
+    });
 }
 
 TEST(DabOps, CappedDabWithoutStrokeBuffersIsUncapped) {
