@@ -184,7 +184,11 @@ Rgba SvgGradientSampler::At(float x, float y) const {
         x = p.X;
         y = p.Y;
     }
-    const float t = paint_.ApplySpread(Parameter(x, y));
+    return ColourAt(Parameter(x, y));
+}
+
+Rgba SvgGradientSampler::ColourAt(float t) const {
+    t = paint_.ApplySpread(t);
     if (!table_.empty()) return table_[static_cast<size_t>(t * static_cast<float>(TableSize - 1) + 0.5f)];
     return Interpolate(t);
 }

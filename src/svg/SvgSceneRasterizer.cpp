@@ -562,12 +562,9 @@ int32_t PaintGradient(const Canvas& layer, const SvgGradientPaint& gradient, con
     const SvgGradientSampler sampler(
         gradient, bounds,
         box.Empty() ? 0 : static_cast<uint64_t>(box.X1 - box.X0) * static_cast<uint64_t>(box.Y1 - box.Y0));
-    return PaintThroughCoverage(
+    return PaintRowsThroughCoverage(
                layer, contours, evenOdd, alpha,
-               [&](int32_t x, int32_t y) {
-                   const SvgPoint p = inverse.Apply({static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f});
-                   return sampler.At(p.X, p.Y);
-               })
+               [&](int32_t x, int32_t y, size_t n, Rgba* out) { sampler.Row(inverse, x, y, n, out); })
                ? 1
                : 0;
 }

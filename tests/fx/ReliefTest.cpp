@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <numeric>
+#include <random>
+#include <utility>
 
 #include "core/Errors.h"
+#include "core/Simd.h"
 #include "fx/EmbossRelief.h"
 #include "fx/FxMath.h"
 #include "fx/FxTestSupport.h"
@@ -122,6 +128,81 @@ TEST(BevelTest, ReferencePictures) {
         std::vector<uint8_t> both = h;
         both.insert(both.end(), s.begin(), s.end());
         EXPECT_EQ(fxtest::Fingerprint(both), c.Expected) << static_cast<int>(c.Style);
+    }
+}
+
+// The bevel's shading written plainly, pixel by pixel, with its neighbours
+// clamped to the map.
+EmbossRelief::AmountMaps PlainShading(const std::vector<float>& heights, const std::vector<float>& coverage,
+                                      int32_t width, int32_t height, bool useCoverage, bool diagonals, float scale,
+                                      float lx, float ly, float lz, float level, const std::vector<float>* gloss) {
+    constexpr float Relief = 0.0019607844f, Opaque = 0.9980392f;
+    EmbossRelief::AmountMaps maps{std::vector<float>(heights.size()), std::vector<float>(heights.size())};
+    const auto h = [&](int32_t x, int32_t y) {
+        return heights[static_cast<size_t>(std::clamp(x, 0, width - 1) + width * std::clamp(y, 0, height - 1))];
+    };
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            const auto i = static_cast<size_t>(x + width * y);
+            const bool relief =
+                h(x, y) > Relief || (diagonals && (h(x - 1, y - 1) > Relief || h(x + 1, y - 1) > Relief ||
+                                                   h(x - 1, y + 1) > Relief || h(x + 1, y + 1) > Relief));
+            const float weight = useCoverage ? coverage[i] : (relief && coverage[i] < Opaque ? 1.0f : 0.0f);
+            if (weight == 0.0f) continue;
+            const float gx = 0.5f * (h(x + 1, y) - h(x - 1, y)) * scale;
+            const float gy = 0.5f * (h(x, y + 1) - h(x, y - 1)) * scale;
+            float light = (-gx * lx - gy * ly + lz) / std::sqrt(gx * gx + gy * gy + 1.0f);
+            if (gloss) light = EmbossRelief::SampleContourLut(*gloss, light);
+            light -= level;
+            if (light > 0.0f)
+                maps.first[i] = std::clamp(light / std::max(0.001f, 1.0f - level), 0.0f, 1.0f) * weight;
+            else
+                maps.second[i] = std::clamp(-light / std::max(0.001f, level), 0.0f, 1.0f) * weight;
+        }
+    return maps;
+}
+
+// The shading, eight pixels at a time inside and pixel by pixel along the
+// sides, gives the plain formulas' bits: over flat ground, slopes and steps,
+// coverage of every kind (none, partial, opaque), by coverage and by relief
+// with and without diagonals, with a gloss contour, lit from either side,
+// on maps narrower than a group and wider, at both levels.
+TEST(BevelTest, ShadingGivesThePlainFormulasBits) {
+    std::mt19937 random(4242);
+    std::uniform_real_distribution<float> unit(0, 1);
+    std::vector<float> gloss(256);
+    for (size_t i = 0; i < gloss.size(); ++i) gloss[i] = std::sin(static_cast<float>(i) / 40.0f) * 0.5f + 0.5f;
+    for (const auto& [width, height] : {std::pair{5, 7}, std::pair{9, 3}, std::pair{37, 23}, std::pair{64, 17}}) {
+        std::vector<float> heights(static_cast<size_t>(width) * height), coverage(heights.size());
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x) {
+                const auto i = static_cast<size_t>(x + width * y);
+                // Flat steps and ramps, and a little noise.
+                heights[i] = x < width / 3 ? 0.0f : (x < width / 2 ? 0.6f : unit(random) * 0.02f + y * 0.05f);
+                const float c = unit(random);
+                coverage[i] = c < 0.3f ? 0.0f : (c < 0.5f ? 1.0f : c);
+            }
+        for (const bool useCoverage : {true, false})
+            for (const bool diagonals : {false, true})
+                for (const std::vector<float>* table :
+                     {static_cast<const std::vector<float>*>(nullptr), &std::as_const(gloss)})
+                    for (const auto& [scale, level] :
+                         {std::pair{7.5f, 0.5f}, std::pair{-3.0f, 0.0f}, std::pair{12.0f, 1.0f}}) {
+                        const auto plain = PlainShading(heights, coverage, width, height, useCoverage, diagonals, scale,
+                                                        0.3f, -0.5f, 0.81f, level, table);
+                        for (const SimdLevel simd : {SimdLevel::Baseline, DetectedSimdLevel()}) {
+                            const ScopedSimdLevel pin(simd);
+                            const auto got =
+                                EmbossRelief::ShadeBevelMaps(heights, coverage, width, height, useCoverage, diagonals,
+                                                             scale, 0.3f, -0.5f, 0.81f, level, table);
+                            EXPECT_EQ(std::memcmp(got.first.data(), plain.first.data(), plain.first.size() * 4), 0)
+                                << width << "x" << height << " coverage " << useCoverage << " level "
+                                << static_cast<int>(simd);
+                            EXPECT_EQ(std::memcmp(got.second.data(), plain.second.data(), plain.second.size() * 4), 0)
+                                << width << "x" << height << " coverage " << useCoverage << " level "
+                                << static_cast<int>(simd);
+                        }
+                    }
     }
 }
 
@@ -314,6 +395,65 @@ TEST(ContourStampTest, OneBevelConfigurationReadsTheTables) {
     computed[4].Technique = Technique::ChiselSoft;
     computed[5].Style = BevelStyle::Emboss;
     for (const auto& q : computed) EXPECT_NE(render(q), stamped(false, 1));
+}
+
+// The tent blur written plainly: every row, then every column, through two
+// box passes of 2r - 1 full taps and two end taps of weight f, the line
+// widened by r on each side in between and read as 0 beyond its ends.
+std::vector<float> PlainTentBlur(std::vector<float> map, int32_t width, int32_t height, float blurWidth) {
+    const float w = std::clamp(blurWidth, 1.0f, 512.0f);
+    const auto r = static_cast<int32_t>(std::ceil(w / 2.0f - 0.5f));
+    const float f = std::clamp(w / 2.0f - (static_cast<float>(r) - 0.5f), 0.0f, 1.0f), scale = 1.0f / w;
+    if (r == 0) return map;
+    const auto pass = [&](const std::vector<float>& src, int32_t start, int32_t count) {
+        const auto at = [&](int64_t p) { return p < 0 || p >= static_cast<int64_t>(src.size()) ? 0.0f : src[p]; };
+        std::vector<float> dst(static_cast<size_t>(count));
+        float inner = 0;
+        for (int64_t q = int64_t{start} - r + 1; q <= int64_t{start} + r - 1; ++q) inner += at(q);
+        for (int32_t j = 0; j < count; ++j) {
+            const int64_t p = int64_t{start} + j;
+            if (j > 0) inner += at(p + r - 1) - at(p - r);
+            dst[static_cast<size_t>(j)] = (f * (at(p - r) + at(p + r)) + inner) * scale;
+        }
+        return dst;
+    };
+    const auto blur = [&](std::vector<float> line) {
+        const auto length = static_cast<int32_t>(line.size());
+        return pass(pass(line, -r, length + 2 * r), r, length);
+    };
+    for (int32_t y = 0; y < height; ++y) {
+        const auto row = blur({map.begin() + y * width, map.begin() + (y + 1) * width});
+        std::copy(row.begin(), row.end(), map.begin() + y * width);
+    }
+    for (int32_t x = 0; x < width; ++x) {
+        std::vector<float> column(static_cast<size_t>(height));
+        for (int32_t y = 0; y < height; ++y) column[static_cast<size_t>(y)] = map[static_cast<size_t>(y * width + x)];
+        column = blur(column);
+        for (int32_t y = 0; y < height; ++y) map[static_cast<size_t>(y * width + x)] = column[static_cast<size_t>(y)];
+    }
+    return map;
+}
+
+// Columns blurred eight at a time and the rest line by line give the plain
+// blur's bits, for maps narrower and wider than the groups and the blocks of
+// columns, at widths of every kind, at both levels.
+TEST(BevelTest, TentBlurGivesThePlainBlursBits) {
+    std::mt19937 random(99);
+    std::uniform_real_distribution<float> unit(0, 1);
+    for (const auto& [width, height] : {std::pair{5, 9}, std::pair{19, 31}, std::pair{70, 13}, std::pair{133, 41}}) {
+        std::vector<float> map(static_cast<size_t>(width) * height);
+        for (float& v : map) v = unit(random) < 0.4f ? 0.0f : unit(random);
+        for (const float blurWidth : {1.5f, 2.0f, 3.7f, 9.0f, 40.0f}) {
+            const std::vector<float> plain = PlainTentBlur(map, width, height, blurWidth);
+            for (const SimdLevel level : {SimdLevel::Baseline, DetectedSimdLevel()}) {
+                const ScopedSimdLevel pin(level);
+                const std::vector<float> got = EmbossRelief::TentBlur(map, width, height, blurWidth);
+                ASSERT_EQ(got.size(), plain.size());
+                EXPECT_EQ(std::memcmp(got.data(), plain.data(), plain.size() * sizeof(float)), 0)
+                    << width << "x" << height << " width " << blurWidth << " level " << static_cast<int>(level);
+            }
+        }
+    }
 }
 
 std::vector<uint8_t> Grey(size_t n, uint8_t v = 128) {

@@ -1,0 +1,150 @@
+#include <algorithm>
+#include <cmath>
+
+#include "core/Simd.h"
+#include "svg/SvgGradientSampler.h"
+
+namespace zamo::svg {
+
+namespace {
+
+constexpr size_t Lanes = 8;
+using Floats = float __attribute__((vector_size(4 * Lanes)));
+using Ints = int32_t __attribute__((vector_size(4 * Lanes)));
+// Half the lanes in double precision, one register of each.
+using HalfFloats = float __attribute__((vector_size(2 * Lanes)));
+using Doubles = double __attribute__((vector_size(4 * Lanes)));
+
+// One square root per lane (the file is built without errno, so the lanes
+// take vector instructions), correctly rounded as the scalar one.
+ZAMO_SIMD_INLINE Doubles SqrtLanes(Doubles v) {
+    Doubles r{};
+    for (size_t l = 0; l < Lanes / 2; ++l) r[l] = std::sqrt(v[l]);
+    return r;
+}
+
+ZAMO_SIMD_INLINE HalfFloats Low(Floats v) { return __builtin_shufflevector(v, v, 0, 1, 2, 3); }
+ZAMO_SIMD_INLINE HalfFloats High(Floats v) { return __builtin_shufflevector(v, v, 4, 5, 6, 7); }
+ZAMO_SIMD_INLINE Floats Join(HalfFloats low, HalfFloats high) {
+    return __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+
+// The whole part of every lane, exactly: below 2^23 in size through a
+// conversion to integers, above it the lane is a whole number already.
+ZAMO_SIMD_INLINE Floats Truncated(Floats v) {
+    const Floats small = __builtin_convertvector(__builtin_convertvector(v, Ints), Floats);
+    return (v < 8388608.0f) & (v > -8388608.0f) ? small : v;
+}
+
+// SvgGradientPaint::ApplySpread lane by lane. The remainders of fmod by 1
+// and 2 are exact, and so are t - trunc(t) and t - 2 trunc(t / 2): the same
+// values, but for the sign of a zero, which no colour tells apart.
+ZAMO_SIMD_INLINE Floats Spread(Floats t, SvgGradientSpread spread) {
+    const Floats zero{}, one = Floats{} + 1.0f, two = Floats{} + 2.0f;
+    t = (t == t) & (t - t == 0.0f) ? t : zero;
+    switch (spread) {
+        case SvgGradientSpread::Repeat: {
+            t = t - Truncated(t);
+            return t < 0.0f ? t + one : t;
+        }
+        case SvgGradientSpread::Reflect: {
+            t = t - 2.0f * Truncated(t / 2.0f);
+            t = t < 0.0f ? t + two : t;
+            return t > 1.0f ? two - t : t;
+        }
+        default: return t < 0.0f ? zero : (t > 1.0f ? one : t);
+    }
+}
+
+ZAMO_SIMD_INLINE bool AnyLane(decltype(Doubles{} < Doubles{}) mask) {
+    bool any = false;
+    for (size_t l = 0; l < Lanes / 2; ++l) any |= mask[l] != 0;
+    return any;
+}
+
+}  // namespace
+
+// Eight pixels at a time, each lane taking the operations of At for its
+// pixel in the same order and precision (the radial terms in double), so
+// every parameter has the same bits; the spread and the colour lookup then
+// go pixel by pixel.
+ZAMO_SIMD_INLINE void SvgGradientSampler::RowBody(const SvgMatrix& toUser, int32_t x, int32_t y, size_t count,
+                                                  Rgba* out) const {
+    if (stops_.size() < 2) {
+        std::fill_n(out, count, stops_.empty() ? Rgba{0, 0, 0, 0} : stops_.front().Color);
+        return;
+    }
+    const Ints steps = {0, 1, 2, 3, 4, 5, 6, 7};
+    const float cy = static_cast<float>(y) + 0.5f;
+    const bool radial = paint_.IsRadial;
+    for (size_t k = 0; k < count; k += Lanes) {
+        const Floats cx = __builtin_convertvector((Ints{} + (x + static_cast<int32_t>(k))) + steps, Floats) + 0.5f;
+        Floats px = toUser.A * cx + toUser.C * cy + toUser.E;
+        Floats py = toUser.B * cx + toUser.D * cy + toUser.F;
+        if (transformed_) {
+            if (boxUnits_) {
+                px = (px - bounds_.MinX) / boxWidth_;
+                py = (py - bounds_.MinY) / boxHeight_;
+            }
+            const Floats ix = inverse_.A * px + inverse_.C * py + inverse_.E;
+            const Floats iy = inverse_.B * px + inverse_.D * py + inverse_.F;
+            px = ix;
+            py = iy;
+            if (boxUnits_) {
+                px = bounds_.MinX + px * boxWidth_;
+                py = bounds_.MinY + py * boxHeight_;
+            }
+        }
+        Floats t = Floats{} + 1.0f;
+        if (!radial) {
+            if (!(length2_ <= 1e-9f)) t = ((px - x1_) * dx_ + (py - y1_) * dy_) / length2_;
+        } else if (!(r_ <= 1e-6f)) {
+            t = Join(RadialParameters(Low(px), Low(py)), RadialParameters(High(px), High(py)));
+        }
+        const size_t n = std::min(Lanes, count - k);
+        if (!table_.empty()) {
+            // The spread and the step of the table, lane by lane as ColourAt
+            // takes them.
+            const Floats spread = Spread(t, paint_.Spread);
+            const Ints step = __builtin_convertvector(spread * static_cast<float>(TableSize - 1) + 0.5f, Ints);
+            for (size_t l = 0; l < n; ++l) out[k + l] = table_[static_cast<size_t>(step[l])];
+        } else {
+            for (size_t l = 0; l < n; ++l) out[k + l] = ColourAt(t[l]);
+        }
+    }
+}
+
+// Parameter's radial branch for four points, in double lanes.
+ZAMO_SIMD_INLINE SvgGradientSampler::HalfFloats SvgGradientSampler::RadialParameters(HalfFloats px,
+                                                                                     HalfFloats py) const {
+    const Doubles ux = __builtin_convertvector(px - fx_, Doubles), uy = __builtin_convertvector(py - fy_, Doubles);
+    const Doubles bh = ux * cdx_ + uy * cdy_ + fr_ * dr_;
+    const Doubles c = ux * ux + uy * uy - static_cast<double>(fr_ * fr_);
+    if (std::fabs(a_) < 1e-9) return __builtin_convertvector(bh == 0 ? Doubles{} + 1.0 : c / (2 * bh), HalfFloats);
+    const Doubles disc = bh * bh - a_ * c;
+    const Doubles root = SqrtLanes(disc < 0 ? Doubles{} : disc);
+    // Division keeps order, so the larger root is the one with root added
+    // when a is positive. Where it has a negative radius the other is taken;
+    // a parameter that is not finite reads 0 whichever it is.
+    const bool positive = a_ > 0;
+    const Doubles high = (positive ? bh + root : bh - root) / a_;
+    Doubles t = high;
+    const auto negative = !(fr_ + high * dr_ >= 0);
+    if (AnyLane(negative)) t = negative ? (positive ? bh - root : bh + root) / a_ : high;
+    return __builtin_convertvector(disc < 0 ? Doubles{} + 1.0 : t, HalfFloats);
+}
+
+ZAMO_TARGET_AVX2 void SvgGradientSampler::RowWide(const SvgMatrix& toUser, int32_t x, int32_t y, size_t count,
+                                                  Rgba* out) const {
+    RowBody(toUser, x, y, count, out);
+}
+
+void SvgGradientSampler::Row(const SvgMatrix& toUser, int32_t x, int32_t y, size_t count, Rgba* out) const {
+    if (ActiveSimdLevel() == SimdLevel::Avx2) {
+        RowWide(toUser, x, y, count, out);
+    } else {
+        RowBody(toUser, x, y, count, out);
+    }
+}
+
+}  // namespace zamo::svg
