@@ -11,12 +11,10 @@
 #include <QTimer>
 #include <QWindow>
 
-#include "app/CanvasView.h"
 #include "app/CommandSearchPopup.h"
 #include "app/EditorDialog.h"
 #include "app/LayoutShot.h"
 #include "app/MenuBuilder.h"
-#include "app/PresentationDiagnostics.h"
 #include "app/QtKeyChord.h"
 #include "app/QtPlacementWindow.h"
 #include "app/TitleBar.h"
@@ -24,6 +22,8 @@
 #include "app/ViewModelKeyTarget.h"
 #include "app/WorkspaceChrome.h"
 #include "app/WorkspaceHost.h"
+#include "app/canvas/CanvasView.h"
+#include "app/canvas/PresentationDiagnostics.h"
 #include "app/dock/PluginPanelWindow.h"
 #include "app/panels/LayerCompsPanel.h"
 #include "app/widgets/SplashScreenOverlay.h"

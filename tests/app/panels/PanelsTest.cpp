@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "app/QtTestApplication.h"
-#include "app/panels/NavigatorPanel.h"
+#include "app/canvas/NavigatorPanel.h"
 #include "app/panels/PathsPanel.h"
 #include "app/panels/StartSurface.h"
 #include "shell/dock/DockTestSupport.h"
