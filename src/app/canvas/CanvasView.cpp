@@ -17,7 +17,6 @@
 
 #include "app/QtUiDispatcher.h"
 #include "app/SvgEditOverlay.h"
-#include "app/TextEditOverlay.h"
 #include "app/canvas/CanvasContextMenu.h"
 #include "app/canvas/CanvasCursors.h"
 #include "app/canvas/CloneOverlay.h"
@@ -28,6 +27,7 @@
 #include "app/canvas/ShapeAngleLabelOverlay.h"
 #include "app/canvas/TransformOverlay.h"
 #include "app/canvas/VectorSelectOverlay.h"
+#include "app/text/TextEditOverlay.h"
 #include "shell/canvas/CanvasOverlayGeometry.h"
 #include "shell/canvas/StrokeRealtimePolicy.h"
 #include "shell/engine/EngineService.h"

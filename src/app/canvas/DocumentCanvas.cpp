@@ -7,8 +7,8 @@
 #include <QPainterPath>
 
 #include "app/QtOverlayCanvas.h"
-#include "app/TextEditOverlay.h"
 #include "app/ViewModelBinding.h"
+#include "app/text/TextEditOverlay.h"
 #include "shell/brush/BrushDynamicsViewModel.h"
 #include "shell/brush/BrushViewModel.h"
 #include "shell/canvas/DocumentOverlayGeometry.h"

@@ -10,7 +10,7 @@
 
 #include "app/ViewModelBinding.h"
 #include "app/panels/PanelControls.h"
-#include "app/panels/TextEditBox.h"
+#include "app/text/TextEditBox.h"
 #include "app/widgets/BlendModeItems.h"
 #include "app/widgets/ThemeLookup.h"
 #include "app/widgets/ValueSlider.h"

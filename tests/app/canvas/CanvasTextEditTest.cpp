@@ -13,8 +13,8 @@
 
 #include "app/CanvasTestSupport.h"
 #include "app/QtTestApplication.h"
-#include "app/TextEditOverlay.h"
 #include "app/canvas/CanvasView.h"
+#include "app/text/TextEditOverlay.h"
 #include "engine/Engine.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/mvvm/ManualUiDispatcher.h"

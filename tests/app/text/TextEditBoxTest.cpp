@@ -12,7 +12,7 @@
 #include "app/RuntimeCanvasTestSupport.h"
 #include "app/panels/PanelTestSupport.h"
 #include "app/panels/PropertiesPanel.h"
-#include "app/panels/TextEditBox.h"
+#include "app/text/TextEditBox.h"
 #include "app/widgets/ValueSlider.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/text/TextEditViewModel.h"

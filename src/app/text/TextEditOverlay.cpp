@@ -1,4 +1,4 @@
-#include "app/TextEditOverlay.h"
+#include "app/text/TextEditOverlay.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "app/panels/TextEditBox.h"
+#include "app/text/TextEditBox.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "RuntimeCanvasTestSupport.h"
-#include "app/TextEditOverlay.h"
+#include "app/RuntimeCanvasTestSupport.h"
+#include "app/text/TextEditOverlay.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/panels/HistoryViewModel.h"
 #include "shell/tools/TextEditSession.h"
