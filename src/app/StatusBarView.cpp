@@ -10,7 +10,7 @@
 
 #include "app/ChromeWidgets.h"
 #include "app/ViewModelBinding.h"
-#include "app/panels/SvgPathListsSection.h"
+#include "app/svg/SvgPathListsSection.h"
 #include "shell/mvvm/IBindingSource.h"
 #include "shell/mvvm/ICommand.h"
 

@@ -16,7 +16,6 @@
 #include <cmath>
 
 #include "app/QtUiDispatcher.h"
-#include "app/SvgEditOverlay.h"
 #include "app/canvas/CanvasContextMenu.h"
 #include "app/canvas/CanvasCursors.h"
 #include "app/canvas/CloneOverlay.h"
@@ -27,6 +26,7 @@
 #include "app/canvas/ShapeAngleLabelOverlay.h"
 #include "app/canvas/TransformOverlay.h"
 #include "app/canvas/VectorSelectOverlay.h"
+#include "app/svg/SvgEditOverlay.h"
 #include "app/text/TextEditOverlay.h"
 #include "shell/canvas/CanvasOverlayGeometry.h"
 #include "shell/canvas/StrokeRealtimePolicy.h"

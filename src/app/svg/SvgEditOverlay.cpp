@@ -1,4 +1,4 @@
-#include "app/SvgEditOverlay.h"
+#include "app/svg/SvgEditOverlay.h"
 
 #include <QPainterPath>
 #include <QPen>

@@ -1,4 +1,4 @@
-#include "app/dialogs/SvgDocumentPropertiesView.h"
+#include "app/svg/SvgDocumentPropertiesView.h"
 
 #include <algorithm>
 #include <array>

@@ -15,9 +15,9 @@
 
 #include <cmath>
 
-#include "AppTestEnvironment.h"
-#include "RuntimeCanvasTestSupport.h"
+#include "app/AppTestEnvironment.h"
 #include "app/MenuBuilder.h"
+#include "app/RuntimeCanvasTestSupport.h"
 #include "engine/SvgExchange.h"
 #include "shell/documents/ClipboardViewModel.h"
 #include "shell/documents/FilesViewModel.h"

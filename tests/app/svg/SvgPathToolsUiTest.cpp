@@ -9,9 +9,9 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "RuntimeCanvasTestSupport.h"
+#include "app/RuntimeCanvasTestSupport.h"
 #include "app/dialogs/PathNumberView.h"
-#include "app/panels/SvgPathListsSection.h"
+#include "app/svg/SvgPathListsSection.h"
 #include "shell/svg/SvgEditViewModel.h"
 #include "svg/PathNodeOps.h"
 #include "svg/PathOffsetOps.h"

@@ -12,8 +12,8 @@
 #include <filesystem>
 #include <optional>
 
-#include "AppTestEnvironment.h"
-#include "RuntimeCanvasTestSupport.h"
+#include "app/AppTestEnvironment.h"
+#include "app/RuntimeCanvasTestSupport.h"
 #include "engine/SvgEditSession.h"
 #include "engine/SvgExchange.h"
 #include "shell/documents/FilesViewModel.h"

@@ -1,4 +1,4 @@
-#include "app/panels/SvgObjectsPanel.h"
+#include "app/svg/SvgObjectsPanel.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "app/panels/SvgResourcesPanel.h"
+#include "app/svg/SvgResourcesPanel.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

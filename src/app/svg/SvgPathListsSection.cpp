@@ -1,4 +1,4 @@
-#include "app/panels/SvgPathListsSection.h"
+#include "app/svg/SvgPathListsSection.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "app/dialogs/SvgTransformDialogView.h"
+#include "app/svg/SvgTransformDialogView.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -18,15 +18,15 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "AppTestEnvironment.h"
-#include "MenuDialogTestSupport.h"
-#include "QtTestApplication.h"
+#include "app/AppTestEnvironment.h"
 #include "app/ApplicationRuntime.h"
 #include "app/MainWindow.h"
+#include "app/MenuDialogTestSupport.h"
+#include "app/QtTestApplication.h"
 #include "app/TitleBar.h"
 #include "app/WorkspaceChrome.h"
-#include "app/dialogs/SvgDocumentPropertiesView.h"
 #include "app/files/FilePrompts.h"
+#include "app/svg/SvgDocumentPropertiesView.h"
 #include "shell/documents/FilesViewModel.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"

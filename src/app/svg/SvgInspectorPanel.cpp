@@ -1,4 +1,4 @@
-#include "app/panels/SvgInspectorPanel.h"
+#include "app/svg/SvgInspectorPanel.h"
 
 #include <QCheckBox>
 #include <QColorDialog>

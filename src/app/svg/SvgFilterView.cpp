@@ -1,11 +1,11 @@
-#include "app/dialogs/SvgFilterView.h"
+#include "app/svg/SvgFilterView.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "app/dialogs/DialogControls.h"
-#include "app/panels/SvgInspectorPanel.h"
+#include "app/svg/SvgInspectorPanel.h"
 
 namespace zamo {
 

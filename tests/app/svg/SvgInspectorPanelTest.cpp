@@ -15,7 +15,7 @@
 #include "app/RuntimeCanvasTestSupport.h"
 #include "app/panels/ColorSwatchButton.h"
 #include "app/panels/PanelTestSupport.h"
-#include "app/panels/SvgInspectorPanel.h"
+#include "app/svg/SvgInspectorPanel.h"
 #include "app/widgets/ValueSlider.h"
 #include "shell/dock/DockViewModel.h"
 #include "shell/dock/ZamoDockFactory.h"

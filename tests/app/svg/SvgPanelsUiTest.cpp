@@ -17,14 +17,14 @@
 
 #include <fstream>
 
-#include "MenuDialogTestSupport.h"
-#include "RuntimeCanvasTestSupport.h"
-#include "app/dialogs/SvgFilterView.h"
-#include "app/dialogs/SvgTransformDialogView.h"
-#include "app/panels/SvgObjectsPanel.h"
-#include "app/panels/SvgSourcePanel.h"
+#include "app/MenuDialogTestSupport.h"
+#include "app/RuntimeCanvasTestSupport.h"
+#include "app/panels/PanelTestSupport.h"
+#include "app/svg/SvgFilterView.h"
+#include "app/svg/SvgObjectsPanel.h"
+#include "app/svg/SvgSourcePanel.h"
+#include "app/svg/SvgTransformDialogView.h"
 #include "app/widgets/ValueSlider.h"
-#include "panels/PanelTestSupport.h"
 #include "shell/dock/DockViewModel.h"
 #include "shell/dock/ZamoDockFactory.h"
 #include "shell/documents/FilesViewModel.h"

@@ -1,4 +1,4 @@
-#include "app/panels/SvgSourcePanel.h"
+#include "app/svg/SvgSourcePanel.h"
 
 #include <QFontDatabase>
 #include <QGridLayout>
