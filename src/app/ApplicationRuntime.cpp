@@ -16,13 +16,13 @@
 #include <QWindow>
 
 #include "app/MainWindow.h"
-#include "app/QtClipboardHost.h"
-#include "app/QtExternalEditorHost.h"
-#include "app/QtFileCommandHost.h"
 #include "app/ThemeStyler.h"
 #include "app/color/ColorDialogCommands.h"
 #include "app/dialogs/PerformanceCalibrationDialog.h"
-#include "app/files/StarterSamplePainter.h"
+#include "app/documents/QtClipboardHost.h"
+#include "app/documents/QtExternalEditorHost.h"
+#include "app/documents/QtFileCommandHost.h"
+#include "app/documents/StarterSamplePainter.h"
 #include "app/panels/BrushNameDialog.h"
 #include "app/print/QtPrintHost.h"
 #include "core/NumberText.h"

@@ -14,7 +14,7 @@
 
 #include "../shell/viewer/ViewerTestFolder.h"
 #include "QtTestApplication.h"
-#include "app/files/FilePrompts.h"
+#include "app/documents/FilePrompts.h"
 #include "app/viewer/ViewerBatchDialog.h"
 #include "app/viewer/ViewerView.h"
 #include "io/ImageCodecs.h"

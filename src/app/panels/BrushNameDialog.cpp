@@ -13,7 +13,7 @@
 #include "app/EditorDialog.h"
 #include "app/EditorHosts.h"
 #include "app/dialogs/CommonPrompts.h"
-#include "app/files/FilePrompts.h"
+#include "app/documents/FilePrompts.h"
 #include "shell/brush/BrushCardsViewModel.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/mvvm/TaskSource.h"

@@ -26,7 +26,7 @@
 #include "app/ViewModelBinding.h"
 #include "app/dialogs/CommonPrompts.h"
 #include "app/dialogs/DialogControls.h"
-#include "app/files/FilePrompts.h"
+#include "app/documents/FilePrompts.h"
 #include "app/panels/PanelControls.h"
 #include "app/viewer/ViewerBatchDialog.h"
 #include "shell/mvvm/TaskSource.h"

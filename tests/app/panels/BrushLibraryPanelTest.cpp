@@ -15,7 +15,7 @@
 #include "app/EditorDialog.h"
 #include "app/EditorHosts.h"
 #include "app/QtTestApplication.h"
-#include "app/files/FilePrompts.h"
+#include "app/documents/FilePrompts.h"
 #include "app/panels/BrushNameDialog.h"
 #include "app/panels/BrushesPanel.h"
 #include "app/widgets/SvgIcon.h"

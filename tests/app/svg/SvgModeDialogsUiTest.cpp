@@ -25,7 +25,7 @@
 #include "app/QtTestApplication.h"
 #include "app/TitleBar.h"
 #include "app/WorkspaceChrome.h"
-#include "app/files/FilePrompts.h"
+#include "app/documents/FilePrompts.h"
 #include "app/svg/SvgDocumentPropertiesView.h"
 #include "shell/documents/FilesViewModel.h"
 #include "shell/engine/EngineManager.h"

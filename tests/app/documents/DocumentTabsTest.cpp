@@ -6,11 +6,11 @@
 #include <QTest>
 #include <QWheelEvent>
 
-#include "AppTestEnvironment.h"
-#include "QtTestApplication.h"
-#include "RuntimeCanvasTestSupport.h"
+#include "app/AppTestEnvironment.h"
 #include "app/ApplicationRuntime.h"
 #include "app/MainWindow.h"
+#include "app/QtTestApplication.h"
+#include "app/RuntimeCanvasTestSupport.h"
 #include "app/canvas/DocumentCanvas.h"
 #include "app/canvas/NavigatorView.h"
 #include "shell/brush/BrushViewModel.h"

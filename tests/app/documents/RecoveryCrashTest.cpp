@@ -5,9 +5,9 @@
 #include <QProcess>
 #include <QPushButton>
 
-#include "AppTestEnvironment.h"
-#include "QtTestApplication.h"
+#include "app/AppTestEnvironment.h"
 #include "app/ApplicationRuntime.h"
+#include "app/QtTestApplication.h"
 #include "io/native/ZamoNativeCodec.h"
 #include "shell/documents/DocumentRecoveryService.h"
 #include "shell/documents/FilesViewModel.h"

@@ -1,4 +1,4 @@
-#include "app/files/ImageInformationView.h"
+#include "app/documents/ImageInformationView.h"
 
 #include <QApplication>
 #include <QClipboard>

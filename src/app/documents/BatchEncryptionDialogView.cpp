@@ -1,4 +1,4 @@
-#include "app/files/BatchEncryptionDialogView.h"
+#include "app/documents/BatchEncryptionDialogView.h"
 
 #include <filesystem>
 #include <memory>

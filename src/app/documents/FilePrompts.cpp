@@ -1,4 +1,4 @@
-#include "app/files/FilePrompts.h"
+#include "app/documents/FilePrompts.h"
 
 #include <QCheckBox>
 #include <QFrame>

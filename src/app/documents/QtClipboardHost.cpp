@@ -1,4 +1,4 @@
-#include "app/QtClipboardHost.h"
+#include "app/documents/QtClipboardHost.h"
 
 #include <QBuffer>
 #include <QClipboard>

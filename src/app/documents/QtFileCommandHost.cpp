@@ -1,4 +1,4 @@
-#include "app/QtFileCommandHost.h"
+#include "app/documents/QtFileCommandHost.h"
 
 #include <algorithm>
 #include <functional>
@@ -23,13 +23,13 @@
 #include "app/EditorHosts.h"
 #include "app/ViewModelBinding.h"
 #include "app/dialogs/CommonPrompts.h"
-#include "app/dialogs/DocumentSetupViews.h"
 #include "app/dialogs/FadeView.h"
-#include "app/files/BatchEncryptionDialogView.h"
-#include "app/files/FilePrompts.h"
-#include "app/files/ImageInformationView.h"
-#include "app/files/ImportDegradationView.h"
-#include "app/files/SaveFormatOptionsView.h"
+#include "app/documents/BatchEncryptionDialogView.h"
+#include "app/documents/DocumentSetupViews.h"
+#include "app/documents/FilePrompts.h"
+#include "app/documents/ImageInformationView.h"
+#include "app/documents/ImportDegradationView.h"
+#include "app/documents/SaveFormatOptionsView.h"
 #include "app/svg/SvgDocumentPropertiesView.h"
 #include "app/viewer/ViewerView.h"
 #include "core/Unicode.h"

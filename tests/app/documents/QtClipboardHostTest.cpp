@@ -1,4 +1,4 @@
-#include "app/QtClipboardHost.h"
+#include "app/documents/QtClipboardHost.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <QMimeData>
 #include <QtEndian>
 
-#include "QtTestApplication.h"
+#include "app/QtTestApplication.h"
 
 namespace zamo {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/files/StarterSamplePainter.h"
+#include "app/documents/StarterSamplePainter.h"
 
 #include <QFont>
 #include <QFontMetricsF>

@@ -1,4 +1,4 @@
-#include "app/QtExternalEditorHost.h"
+#include "app/documents/QtExternalEditorHost.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -8,7 +8,7 @@
 #include <QUrl>
 
 #include "app/dialogs/CommonPrompts.h"
-#include "app/files/FilePrompts.h"
+#include "app/documents/FilePrompts.h"
 #include "shell/documents/PlacedGraphicsViewModel.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/platform/Trace.h"

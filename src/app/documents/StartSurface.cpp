@@ -1,4 +1,4 @@
-#include "app/panels/StartSurface.h"
+#include "app/documents/StartSurface.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

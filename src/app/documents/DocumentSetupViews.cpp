@@ -1,4 +1,4 @@
-#include "app/dialogs/DocumentSetupViews.h"
+#include "app/documents/DocumentSetupViews.h"
 
 #include <QCheckBox>
 #include <QComboBox>

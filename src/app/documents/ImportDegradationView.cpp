@@ -1,4 +1,4 @@
-#include "app/files/ImportDegradationView.h"
+#include "app/documents/ImportDegradationView.h"
 
 #include <QApplication>
 #include <QCheckBox>

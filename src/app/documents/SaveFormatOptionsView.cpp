@@ -1,4 +1,4 @@
-#include "app/files/SaveFormatOptionsView.h"
+#include "app/documents/SaveFormatOptionsView.h"
 
 #include <functional>
 #include <vector>
