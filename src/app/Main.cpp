@@ -10,7 +10,7 @@
 #include "app/TestDriver.h"
 #include "app/ZamoApplication.h"
 #include "app/dock/DockHost.h"
-#include "app/toolbox/ToolboxPanel.h"
+#include "app/tools/ToolboxPanel.h"
 #include "composite/EffectRenderers.h"
 #include "engine/SvgExchange.h"
 #include "fx/LayerEffectRenderer.h"

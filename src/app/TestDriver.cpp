@@ -14,7 +14,7 @@
 
 #include "app/ViewModelBinding.h"
 #include "app/dock/DockHost.h"
-#include "app/toolbox/ToolboxPanel.h"
+#include "app/tools/ToolboxPanel.h"
 #include "shell/platform/IEnvironment.h"
 
 namespace zamo::TestDriver {

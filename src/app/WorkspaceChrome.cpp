@@ -8,13 +8,13 @@
 
 #include "app/ChromeWidgets.h"
 #include "app/EditorHosts.h"
-#include "app/QuickOptionsToolbar.h"
 #include "app/StatusBarView.h"
 #include "app/TitleBar.h"
 #include "app/ViewModelBinding.h"
 #include "app/WorkspaceHost.h"
 #include "app/dock/DockHost.h"
 #include "app/dock/DockWorkspace.h"
+#include "app/tools/QuickOptionsToolbar.h"
 #include "app/widgets/ThemeLookup.h"
 #include "shell/dock/DockViewModel.h"
 

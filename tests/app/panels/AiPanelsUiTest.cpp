@@ -33,7 +33,7 @@
 #include "app/panels/AiChatPanel.h"
 #include "app/panels/AiPixelView.h"
 #include "app/panels/PanelTestSupport.h"
-#include "app/panels/ToolSettingsPanel.h"
+#include "app/tools/ToolSettingsPanel.h"
 #include "core/Json.h"
 #include "engine/Engine.h"
 #include "io/ImageCodecs.h"

@@ -7,8 +7,8 @@
 #include <QFrame>
 #include <QWidget>
 
-#include "app/toolbox/ToolFlyout.h"
-#include "app/toolbox/ToolboxSections.h"
+#include "app/tools/ToolFlyout.h"
+#include "app/tools/ToolboxSections.h"
 #include "core/Event.h"
 #include "shell/tools/ToolKind.h"
 

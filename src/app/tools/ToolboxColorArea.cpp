@@ -1,4 +1,4 @@
-#include "app/toolbox/ToolboxColorArea.h"
+#include "app/tools/ToolboxColorArea.h"
 
 #include <QColorDialog>
 #include <QHBoxLayout>
@@ -8,7 +8,7 @@
 
 #include "app/ViewModelBinding.h"
 #include "app/color/ColorBindings.h"
-#include "app/toolbox/ToolboxPanel.h"
+#include "app/tools/ToolboxPanel.h"
 #include "app/widgets/SvgIcon.h"
 #include "shell/dock/DockViewModel.h"
 

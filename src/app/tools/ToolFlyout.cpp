@@ -1,4 +1,4 @@
-#include "app/toolbox/ToolFlyout.h"
+#include "app/tools/ToolFlyout.h"
 
 #include <algorithm>
 

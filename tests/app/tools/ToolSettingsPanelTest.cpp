@@ -12,7 +12,7 @@
 #include "app/panels/BrushSettingsSection.h"
 #include "app/panels/ColorSwatchButton.h"
 #include "app/panels/PanelTestSupport.h"
-#include "app/panels/ToolSettingsPanel.h"
+#include "app/tools/ToolSettingsPanel.h"
 #include "app/widgets/ValueSlider.h"
 #include "engine/Engine.h"
 #include "shell/ai/AiSettingsViewModel.h"

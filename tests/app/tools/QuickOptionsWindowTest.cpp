@@ -5,10 +5,10 @@
 
 #include <cmath>
 
-#include "RuntimeCanvasTestSupport.h"
 #include "app/QtKeyChord.h"
-#include "app/QuickOptionsToolbar.h"
+#include "app/RuntimeCanvasTestSupport.h"
 #include "app/WorkspaceChrome.h"
+#include "app/tools/QuickOptionsToolbar.h"
 #include "shell/brush/BrushViewModel.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/tools/ShapeInspectorViewModel.h"

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "QtTestApplication.h"
-#include "app/QuickOptionsToolbar.h"
+#include "app/QtTestApplication.h"
+#include "app/tools/QuickOptionsToolbar.h"
 #include "shell/brush/BrushViewModel.h"
 #include "shell/canvas/StrokeRealtimePolicy.h"
 #include "shell/dock/DockViewModel.h"

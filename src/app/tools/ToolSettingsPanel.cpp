@@ -1,4 +1,4 @@
-#include "app/panels/ToolSettingsPanel.h"
+#include "app/tools/ToolSettingsPanel.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

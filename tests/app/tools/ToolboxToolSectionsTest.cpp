@@ -8,9 +8,9 @@
 
 #include "app/QtTestApplication.h"
 #include "app/ViewModelBinding.h"
-#include "app/toolbox/ToolboxColorArea.h"
-#include "app/toolbox/ToolboxPanel.h"
-#include "app/toolbox/ToolboxSections.h"
+#include "app/tools/ToolboxColorArea.h"
+#include "app/tools/ToolboxPanel.h"
+#include "app/tools/ToolboxSections.h"
 #include "app/widgets/SvgIcon.h"
 #include "shell/ai/AiSettingsViewModel.h"
 #include "shell/canvas/ViewViewModel.h"

@@ -14,7 +14,7 @@
 
 #include "app/ViewModelBinding.h"
 #include "app/panels/PanelControls.h"
-#include "app/panels/ToolSettingsPanel.h"
+#include "app/tools/ToolSettingsPanel.h"
 #include "app/widgets/SvgIcon.h"
 #include "app/widgets/ThemeLookup.h"
 #include "app/widgets/ValueSlider.h"

@@ -15,7 +15,7 @@
 
 #include "app/QtTestApplication.h"
 #include "app/panels/PanelTestSupport.h"
-#include "app/panels/ToolSettingsPanel.h"
+#include "app/tools/ToolSettingsPanel.h"
 #include "app/widgets/ValueSlider.h"
 #include "shell/ai/AiSettingsViewModel.h"
 #include "shell/settings/AiSettingsStorage.h"

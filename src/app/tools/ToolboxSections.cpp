@@ -1,4 +1,4 @@
-#include "app/toolbox/ToolboxSections.h"
+#include "app/tools/ToolboxSections.h"
 
 #include "shell/tools/SmartSelectWording.h"
 #include "shell/tools/ToolsViewModel.h"

@@ -1,4 +1,4 @@
-#include "app/QuickOptionsToolbar.h"
+#include "app/tools/QuickOptionsToolbar.h"
 
 #include <cctype>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "app/toolbox/ToolboxPanel.h"
+#include "app/tools/ToolboxPanel.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "app/ViewModelBinding.h"
-#include "app/toolbox/ToolboxColorArea.h"
+#include "app/tools/ToolboxColorArea.h"
 #include "app/widgets/SvgIcon.h"
 #include "core/Unicode.h"
 #include "shell/dock/DockViewModel.h"
