@@ -14,8 +14,8 @@
 #include <QVBoxLayout>
 
 #include "app/ViewModelBinding.h"
+#include "app/brush/PerformanceCalibrationDialog.h"
 #include "app/dialogs/DialogControls.h"
-#include "app/dialogs/PerformanceCalibrationDialog.h"
 #include "app/panels/PanelControls.h"
 #include "core/Errors.h"
 #include "shell/filters/ColorLookupDialogModel.h"

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "app/ViewModelBinding.h"
-#include "app/panels/BrushSettingsSection.h"
+#include "app/brush/BrushSettingsSection.h"
 #include "app/panels/PanelControls.h"
 #include "app/widgets/ThemeLookup.h"
 #include "app/widgets/ValueSlider.h"

@@ -10,8 +10,8 @@
 #include "app/EditorDialog.h"
 #include "app/EditorHosts.h"
 #include "app/QtTestApplication.h"
+#include "app/brush/PerformanceCalibrationDialog.h"
 #include "app/dialogs/PathNumberView.h"
-#include "app/dialogs/PerformanceCalibrationDialog.h"
 #include "shell/preferences/PathNumberDialogViewModel.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 

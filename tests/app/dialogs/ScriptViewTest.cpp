@@ -15,7 +15,7 @@
 #include "app/EditorDialog.h"
 #include "app/EditorHosts.h"
 #include "app/QtTestApplication.h"
-#include "app/dialogs/PerformanceCalibrationDialog.h"
+#include "app/brush/PerformanceCalibrationDialog.h"
 #include "app/dialogs/ScriptView.h"
 #include "engine/Engine.h"
 #include "script/AiScriptGenerator.h"

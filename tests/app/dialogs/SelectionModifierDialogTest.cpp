@@ -9,7 +9,7 @@
 #include "app/EditorDialog.h"
 #include "app/EditorHosts.h"
 #include "app/QtTestApplication.h"
-#include "app/dialogs/PerformanceCalibrationDialog.h"
+#include "app/brush/PerformanceCalibrationDialog.h"
 #include "app/dialogs/SelectionModifierDialog.h"
 #include "engine/SelectionOps.h"
 #include "shell/selection/SelectionViewModel.h"

@@ -12,7 +12,7 @@
 #include "app/EditorDialog.h"
 #include "app/EditorHosts.h"
 #include "app/QtTestApplication.h"
-#include "app/dialogs/PerformanceCalibrationDialog.h"
+#include "app/brush/PerformanceCalibrationDialog.h"
 #include "app/panels/LayerStylePanel.h"
 #include "app/panels/LayerStylePanelParts.h"
 #include "app/panels/LayersPanel.h"

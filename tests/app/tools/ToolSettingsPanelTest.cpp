@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "app/QtTestApplication.h"
-#include "app/panels/BrushSettingsSection.h"
+#include "app/brush/BrushSettingsSection.h"
 #include "app/panels/ColorSwatchButton.h"
 #include "app/panels/PanelTestSupport.h"
 #include "app/tools/ToolSettingsPanel.h"

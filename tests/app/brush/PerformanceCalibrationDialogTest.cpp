@@ -6,7 +6,7 @@
 #include <QTest>
 
 #include "app/QtTestApplication.h"
-#include "app/dialogs/PerformanceCalibrationDialog.h"
+#include "app/brush/PerformanceCalibrationDialog.h"
 #include "shell/brush/PerformanceCalibrationDialogViewModel.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/mvvm/ManualUiDispatcher.h"

@@ -8,7 +8,7 @@
 #include <QTest>
 
 #include "app/QtTestApplication.h"
-#include "app/panels/BrushDynamicsDialog.h"
+#include "app/brush/BrushDynamicsDialog.h"
 #include "app/panels/PanelTestSupport.h"
 #include "app/widgets/ValueSlider.h"
 #include "shell/brush/BrushCardItem.h"

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "app/QtTestApplication.h"
-#include "app/panels/PressureCurveDialog.h"
+#include "app/brush/PressureCurveDialog.h"
 #include "app/widgets/PressureCurveEditor.h"
 #include "shell/brush/PressureCurvePlot.h"
 #include "shell/i18n/I18nService.h"

@@ -1,4 +1,4 @@
-#include "app/panels/BrushSettingsSection.h"
+#include "app/brush/BrushSettingsSection.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "app/panels/BrushDynamicsDialog.h"
+#include "app/brush/BrushDynamicsDialog.h"
 
 #include <QApplication>
 #include <QCheckBox>

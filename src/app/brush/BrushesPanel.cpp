@@ -1,4 +1,4 @@
-#include "app/panels/BrushesPanel.h"
+#include "app/brush/BrushesPanel.h"
 
 #include <algorithm>
 
@@ -20,7 +20,7 @@
 #include <QVBoxLayout>
 
 #include "app/ViewModelBinding.h"
-#include "app/panels/BrushSettingsSection.h"
+#include "app/brush/BrushSettingsSection.h"
 #include "app/panels/PanelControls.h"
 #include "app/widgets/SvgIcon.h"
 #include "core/Errors.h"

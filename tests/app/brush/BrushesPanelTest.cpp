@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "app/QtTestApplication.h"
-#include "app/panels/BrushesPanel.h"
+#include "app/brush/BrushesPanel.h"
 #include "shell/brush/BrushCatalog.h"
 #include "shell/brush/BrushViewModel.h"
 #include "shell/engine/EngineServiceTestAccess.h"

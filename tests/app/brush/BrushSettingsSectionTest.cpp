@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "app/QtTestApplication.h"
-#include "app/panels/BrushSettingsSection.h"
+#include "app/brush/BrushSettingsSection.h"
 #include "app/panels/PanelTestSupport.h"
 #include "app/widgets/ValueSlider.h"
 #include "shell/brush/BrushViewModel.h"

@@ -1,4 +1,4 @@
-#include "app/dialogs/PerformanceCalibrationDialog.h"
+#include "app/brush/PerformanceCalibrationDialog.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -14,6 +14,7 @@
 #include "app/EditorDialog.h"
 #include "app/EditorHosts.h"
 #include "app/ViewModelBinding.h"
+#include "app/brush/PressureCurveDialog.h"
 #include "app/dialogs/AboutDialogView.h"
 #include "app/dialogs/AdjustmentsDialogView.h"
 #include "app/dialogs/CalculationDialogs.h"
@@ -36,7 +37,6 @@
 #include "app/panels/AiPixelView.h"
 #include "app/panels/LayerStylePanel.h"
 #include "app/panels/PanelControls.h"
-#include "app/panels/PressureCurveDialog.h"
 #include "app/svg/SvgFilterView.h"
 #include "app/svg/SvgTransformDialogView.h"
 #include "core/Errors.h"

@@ -1,4 +1,4 @@
-#include "app/panels/PressureCurveDialog.h"
+#include "app/brush/PressureCurveDialog.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

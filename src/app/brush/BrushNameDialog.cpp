@@ -1,6 +1,6 @@
-#include "app/panels/BrushNameDialog.h"
+#include "app/brush/BrushNameDialog.h"
 
-#include "app/panels/BrushDynamicsDialog.h"
+#include "app/brush/BrushDynamicsDialog.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
