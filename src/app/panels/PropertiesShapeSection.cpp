@@ -19,7 +19,7 @@
 #include <cmath>
 
 #include "app/ViewModelBinding.h"
-#include "app/panels/ColorSwatchButton.h"
+#include "app/color/ColorSwatchButton.h"
 #include "app/panels/PanelControls.h"
 #include "app/panels/PropertiesPanel.h"
 #include "app/widgets/SvgIcon.h"

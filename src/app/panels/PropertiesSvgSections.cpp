@@ -16,7 +16,7 @@
 #include <QVBoxLayout>
 
 #include "app/ViewModelBinding.h"
-#include "app/panels/ColorSwatchButton.h"
+#include "app/color/ColorSwatchButton.h"
 #include "app/panels/PanelControls.h"
 #include "app/panels/PropertiesPanel.h"
 #include "app/widgets/ValueSlider.h"

@@ -16,7 +16,7 @@
 
 #include "app/ChromeWidgets.h"
 #include "app/ViewModelBinding.h"
-#include "app/panels/ColorSwatchButton.h"
+#include "app/color/ColorSwatchButton.h"
 #include "app/panels/PanelControls.h"
 #include "app/widgets/ValueSlider.h"
 #include "shell/i18n/I18nService.h"

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "app/ViewModelBinding.h"
-#include "app/panels/ColorSwatchButton.h"
+#include "app/color/ColorSwatchButton.h"
 #include "app/widgets/ValueSlider.h"
 #include "core/Unicode.h"
 #include "shell/i18n/I18nService.h"

@@ -18,7 +18,7 @@
 #include <QVBoxLayout>
 
 #include "app/ViewModelBinding.h"
-#include "app/panels/ColorSwatchButton.h"
+#include "app/color/ColorSwatchButton.h"
 #include "app/panels/PanelControls.h"
 #include "app/tools/ToolSettingsPanel.h"
 #include "app/widgets/ThemeLookup.h"

@@ -13,7 +13,7 @@
 
 #include "app/AppTestEnvironment.h"
 #include "app/RuntimeCanvasTestSupport.h"
-#include "app/panels/ColorSwatchButton.h"
+#include "app/color/ColorSwatchButton.h"
 #include "app/panels/PanelTestSupport.h"
 #include "app/svg/SvgInspectorPanel.h"
 #include "app/widgets/ValueSlider.h"

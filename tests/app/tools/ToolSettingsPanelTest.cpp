@@ -10,7 +10,7 @@
 
 #include "app/QtTestApplication.h"
 #include "app/brush/BrushSettingsSection.h"
-#include "app/panels/ColorSwatchButton.h"
+#include "app/color/ColorSwatchButton.h"
 #include "app/panels/PanelTestSupport.h"
 #include "app/tools/ToolSettingsPanel.h"
 #include "app/widgets/ValueSlider.h"

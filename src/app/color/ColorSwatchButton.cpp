@@ -1,4 +1,4 @@
-#include "app/panels/ColorSwatchButton.h"
+#include "app/color/ColorSwatchButton.h"
 
 #include <QColorDialog>
 
