@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/ViewModelBinding.h"
-#include "app/dialogs/DialogControls.h"
+#include "app/filters/DialogControls.h"
 #include "app/panels/PanelControls.h"
 #include "core/Errors.h"
 #include "shell/preferences/AboutDialogViewModel.h"

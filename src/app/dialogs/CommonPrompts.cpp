@@ -14,7 +14,7 @@
 
 #include "app/EditorDialog.h"
 #include "app/EditorHosts.h"
-#include "app/dialogs/DialogControls.h"
+#include "app/filters/DialogControls.h"
 #include "app/panels/PanelControls.h"
 #include "core/SecureWipe.h"
 #include "core/Unicode.h"

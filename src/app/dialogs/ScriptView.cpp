@@ -16,8 +16,8 @@
 
 #include "app/ChromeWidgets.h"
 #include "app/ViewModelBinding.h"
-#include "app/dialogs/DialogControls.h"
 #include "app/dialogs/ScriptSyntaxHighlighter.h"
+#include "app/filters/DialogControls.h"
 #include "app/panels/PanelControls.h"
 #include "core/Errors.h"
 #include "shell/mvvm/ICommand.h"

@@ -18,7 +18,7 @@
 
 #include "app/ViewModelBinding.h"
 #include "app/dialogs/CommonPrompts.h"
-#include "app/dialogs/DialogControls.h"
+#include "app/filters/DialogControls.h"
 #include "app/panels/PanelControls.h"
 #include "core/SecureWipe.h"
 #include "shell/documents/FileCommandHost.h"

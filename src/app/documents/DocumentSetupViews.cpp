@@ -17,7 +17,7 @@
 #include <QVBoxLayout>
 
 #include "app/ViewModelBinding.h"
-#include "app/dialogs/DialogControls.h"
+#include "app/filters/DialogControls.h"
 #include "app/panels/PanelControls.h"
 
 namespace zamo {

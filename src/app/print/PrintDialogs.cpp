@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "app/ViewModelBinding.h"
-#include "app/dialogs/DialogControls.h"
+#include "app/filters/DialogControls.h"
 #include "app/panels/PanelControls.h"
 #include "core/NumberText.h"
 #include "shell/print/ContactSheetDialogViewModel.h"

@@ -19,7 +19,7 @@
 
 #include "app/ViewModelBinding.h"
 #include "app/dialogs/CommonPrompts.h"
-#include "app/dialogs/DialogControls.h"
+#include "app/filters/DialogControls.h"
 #include "app/panels/PanelControls.h"
 
 namespace zamo {

@@ -25,8 +25,8 @@
 
 #include "app/ViewModelBinding.h"
 #include "app/dialogs/CommonPrompts.h"
-#include "app/dialogs/DialogControls.h"
 #include "app/documents/FilePrompts.h"
+#include "app/filters/DialogControls.h"
 #include "app/panels/PanelControls.h"
 #include "app/viewer/ViewerBatchDialog.h"
 #include "shell/mvvm/TaskSource.h"

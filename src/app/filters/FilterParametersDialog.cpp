@@ -1,4 +1,4 @@
-#include "app/dialogs/FilterParametersDialog.h"
+#include "app/filters/FilterParametersDialog.h"
 
 #include <cmath>
 
@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 
 #include "app/ViewModelBinding.h"
-#include "app/dialogs/DialogControls.h"
+#include "app/filters/DialogControls.h"
 #include "app/panels/PanelControls.h"
 #include "app/widgets/ToolBalloon.h"
 #include "core/Errors.h"

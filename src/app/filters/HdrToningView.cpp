@@ -1,4 +1,4 @@
-#include "app/dialogs/HdrToningView.h"
+#include "app/filters/HdrToningView.h"
 
 #include <cmath>
 #include <span>
@@ -16,7 +16,7 @@
 
 #include "app/ViewModelBinding.h"
 #include "app/brush/PerformanceCalibrationDialog.h"
-#include "app/dialogs/DialogControls.h"
+#include "app/filters/DialogControls.h"
 #include "app/panels/PanelControls.h"
 #include "core/Errors.h"
 #include "core/NumberText.h"

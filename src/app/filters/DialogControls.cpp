@@ -1,4 +1,4 @@
-#include "app/dialogs/DialogControls.h"
+#include "app/filters/DialogControls.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

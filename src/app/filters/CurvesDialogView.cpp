@@ -1,4 +1,4 @@
-#include "app/dialogs/CurvesDialogView.h"
+#include "app/filters/CurvesDialogView.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "app/ViewModelBinding.h"
-#include "app/dialogs/DialogControls.h"
+#include "app/filters/DialogControls.h"
 #include "app/panels/PanelControls.h"
 #include "app/widgets/DoubleSlider.h"
 #include "app/widgets/HistogramControls.h"

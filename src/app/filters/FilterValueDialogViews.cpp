@@ -1,4 +1,4 @@
-#include "app/dialogs/FilterValueDialogViews.h"
+#include "app/filters/FilterValueDialogViews.h"
 
 #include <cmath>
 #include <functional>
@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 
 #include "app/ViewModelBinding.h"
-#include "app/dialogs/DialogControls.h"
+#include "app/filters/DialogControls.h"
 #include "app/panels/PanelControls.h"
 #include "core/Errors.h"
 #include "core/NumberText.h"

@@ -8,15 +8,15 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "AppTestEnvironment.h"
-#include "MenuDialogTestSupport.h"
-#include "QtTestApplication.h"
+#include "app/AppTestEnvironment.h"
 #include "app/ApplicationRuntime.h"
 #include "app/MainWindow.h"
-#include "app/dialogs/AdjustmentsDialogView.h"
-#include "app/dialogs/CurvesDialogView.h"
-#include "app/dialogs/GaussianBlurView.h"
-#include "app/panels/FiltersPanel.h"
+#include "app/MenuDialogTestSupport.h"
+#include "app/QtTestApplication.h"
+#include "app/filters/AdjustmentsDialogView.h"
+#include "app/filters/CurvesDialogView.h"
+#include "app/filters/FiltersPanel.h"
+#include "app/filters/GaussianBlurView.h"
 #include "app/widgets/DoubleSlider.h"
 #include "app/widgets/ToolBalloon.h"
 #include "document/Adjustment.h"

@@ -1,4 +1,4 @@
-#include "app/dialogs/FilterSliderPairView.h"
+#include "app/filters/FilterSliderPairView.h"
 
 #include <cmath>
 
@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "app/ViewModelBinding.h"
-#include "app/dialogs/DialogControls.h"
+#include "app/filters/DialogControls.h"
 #include "app/panels/PanelControls.h"
 #include "app/widgets/DoubleSlider.h"
 #include "app/widgets/ToolBalloon.h"

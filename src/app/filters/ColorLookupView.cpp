@@ -1,4 +1,4 @@
-#include "app/dialogs/ColorLookupView.h"
+#include "app/filters/ColorLookupView.h"
 
 #include <string>
 #include <vector>
@@ -15,7 +15,7 @@
 
 #include "app/ViewModelBinding.h"
 #include "app/brush/PerformanceCalibrationDialog.h"
-#include "app/dialogs/DialogControls.h"
+#include "app/filters/DialogControls.h"
 #include "app/panels/PanelControls.h"
 #include "core/Errors.h"
 #include "shell/filters/ColorLookupDialogModel.h"

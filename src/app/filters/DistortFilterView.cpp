@@ -1,4 +1,4 @@
-#include "app/dialogs/DistortFilterView.h"
+#include "app/filters/DistortFilterView.h"
 
 #include <algorithm>
 
@@ -13,7 +13,7 @@
 #include "app/ViewModelBinding.h"
 #include "app/brush/PerformanceCalibrationDialog.h"
 #include "app/dialogs/BoundControls.h"
-#include "app/dialogs/DialogControls.h"
+#include "app/filters/DialogControls.h"
 #include "app/panels/PanelControls.h"
 #include "core/Errors.h"
 #include "shell/filters/DistortFilterDialogViewModel.h"

@@ -1,4 +1,4 @@
-#include "app/panels/FiltersPanel.h"
+#include "app/filters/FiltersPanel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "app/dialogs/ColorRangeView.h"
+#include "app/filters/ColorRangeView.h"
 
 #include <functional>
 #include <memory>
@@ -15,7 +15,7 @@
 #include "app/ViewModelBinding.h"
 #include "app/brush/PerformanceCalibrationDialog.h"
 #include "app/dialogs/BoundControls.h"
-#include "app/dialogs/DialogControls.h"
+#include "app/filters/DialogControls.h"
 #include "app/panels/PanelControls.h"
 #include "core/Errors.h"
 #include "shell/filters/ColorRangeDialogViewModel.h"

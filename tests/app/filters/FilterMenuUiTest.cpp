@@ -13,13 +13,13 @@
 #include <QSlider>
 #include <QTest>
 
-#include "AppTestEnvironment.h"
-#include "QtTestApplication.h"
-#include "RuntimeCanvasTestSupport.h"
+#include "app/AppTestEnvironment.h"
 #include "app/ApplicationRuntime.h"
 #include "app/EditorDialogView.h"
 #include "app/MainWindow.h"
 #include "app/MenuBuilder.h"
+#include "app/QtTestApplication.h"
+#include "app/RuntimeCanvasTestSupport.h"
 #include "filter/FilterOps.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"

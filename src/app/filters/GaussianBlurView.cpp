@@ -1,4 +1,4 @@
-#include "app/dialogs/GaussianBlurView.h"
+#include "app/filters/GaussianBlurView.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/ViewModelBinding.h"
-#include "app/dialogs/DialogControls.h"
+#include "app/filters/DialogControls.h"
 #include "app/panels/PanelControls.h"
 #include "app/widgets/DoubleSlider.h"
 #include "app/widgets/ToolBalloon.h"
