@@ -1,4 +1,4 @@
-#include "app/dialogs/FadeView.h"
+#include "app/edit/FadeView.h"
 
 #include <QCheckBox>
 #include <QComboBox>
