@@ -1,4 +1,4 @@
-#include "app/panels/LayerStylePanelParts.h"
+#include "app/layerstyle/LayerStylePanelParts.h"
 
 #include <algorithm>
 

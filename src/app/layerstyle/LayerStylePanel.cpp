@@ -1,4 +1,4 @@
-#include "app/panels/LayerStylePanel.h"
+#include "app/layerstyle/LayerStylePanel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +19,7 @@
 #include <QVBoxLayout>
 
 #include "app/ViewModelBinding.h"
-#include "app/panels/LayerStylePanelParts.h"
+#include "app/layerstyle/LayerStylePanelParts.h"
 #include "app/widgets/AngleDial.h"
 #include "app/widgets/ThemeLookup.h"
 #include "app/widgets/ValueSlider.h"
