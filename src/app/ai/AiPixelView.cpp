@@ -1,4 +1,4 @@
-#include "app/panels/AiPixelView.h"
+#include "app/ai/AiPixelView.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -8,7 +8,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "app/panels/AiPanelBinding.h"
+#include "app/ai/AiPanelBinding.h"
 #include "core/Errors.h"
 #include "shell/ai/AiPixelPanelViewModel.h"
 #include "shell/plugins/AiPluginRegistry.h"

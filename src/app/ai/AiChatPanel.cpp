@@ -1,4 +1,4 @@
-#include "app/panels/AiChatPanel.h"
+#include "app/ai/AiChatPanel.h"
 
 #include <QClipboard>
 #include <QFrame>
@@ -12,7 +12,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/panels/AiPanelBinding.h"
+#include "app/ai/AiPanelBinding.h"
 #include "app/widgets/SvgIcon.h"
 #include "shell/ai/AiChatPanelViewModel.h"
 
