@@ -14,15 +14,15 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "AppTestEnvironment.h"
-#include "MenuDialogTestSupport.h"
-#include "QtTestApplication.h"
-#include "RuntimeCanvasTestSupport.h"
+#include "app/AppTestEnvironment.h"
 #include "app/ApplicationRuntime.h"
 #include "app/MainWindow.h"
 #include "app/MenuBuilder.h"
-#include "app/dialogs/TrimDialog.h"
-#include "app/dialogs/VariablesDialog.h"
+#include "app/MenuDialogTestSupport.h"
+#include "app/QtTestApplication.h"
+#include "app/RuntimeCanvasTestSupport.h"
+#include "app/image/TrimDialog.h"
+#include "app/image/VariablesDialog.h"
 #include "engine/SelectionOps.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"

@@ -1,4 +1,4 @@
-#include "app/dialogs/PsdNotesDialog.h"
+#include "app/image/PsdNotesDialog.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "app/dialogs/TrimDialog.h"
+#include "app/image/TrimDialog.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "app/dialogs/CalculationDialogs.h"
+#include "app/image/CalculationDialogs.h"
 
 #include <cmath>
 

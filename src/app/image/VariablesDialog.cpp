@@ -1,4 +1,4 @@
-#include "app/dialogs/VariablesDialog.h"
+#include "app/image/VariablesDialog.h"
 
 #include <QGridLayout>
 #include <QLabel>
