@@ -1,4 +1,4 @@
-#include "app/dialogs/SelectionModifierDialog.h"
+#include "app/selection/SelectionModifierDialog.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "app/dialogs/NamedSelectionDialog.h"
+#include "app/selection/NamedSelectionDialog.h"
 
 #include <algorithm>
 

@@ -10,7 +10,7 @@
 #include "app/EditorHosts.h"
 #include "app/QtTestApplication.h"
 #include "app/brush/PerformanceCalibrationDialog.h"
-#include "app/dialogs/SelectionModifierDialog.h"
+#include "app/selection/SelectionModifierDialog.h"
 #include "engine/SelectionOps.h"
 #include "shell/selection/SelectionViewModel.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
