@@ -10,7 +10,7 @@
 #include <QPushButton>
 
 #include "app/RuntimeCanvasTestSupport.h"
-#include "app/dialogs/PathNumberView.h"
+#include "app/preferences/PathNumberView.h"
 #include "app/svg/SvgPathListsSection.h"
 #include "shell/svg/SvgEditViewModel.h"
 #include "svg/PathNodeOps.h"

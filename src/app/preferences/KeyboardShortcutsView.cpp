@@ -1,4 +1,4 @@
-#include "app/dialogs/KeyboardShortcutsView.h"
+#include "app/preferences/KeyboardShortcutsView.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

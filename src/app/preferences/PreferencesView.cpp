@@ -1,4 +1,4 @@
-#include "app/dialogs/PreferencesView.h"
+#include "app/preferences/PreferencesView.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "app/dialogs/AboutDialogView.h"
+#include "app/preferences/AboutDialogView.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "app/dialogs/PathNumberView.h"
+#include "app/preferences/PathNumberView.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
