@@ -1,4 +1,4 @@
-#include "app/dialogs/ScriptSyntaxHighlighter.h"
+#include "app/scripting/ScriptSyntaxHighlighter.h"
 
 #include <QRegularExpression>
 #include <QSet>

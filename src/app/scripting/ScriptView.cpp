@@ -1,4 +1,4 @@
-#include "app/dialogs/ScriptView.h"
+#include "app/scripting/ScriptView.h"
 
 #include <QComboBox>
 #include <QFontDatabase>
@@ -16,9 +16,9 @@
 
 #include "app/ChromeWidgets.h"
 #include "app/ViewModelBinding.h"
-#include "app/dialogs/ScriptSyntaxHighlighter.h"
 #include "app/filters/DialogControls.h"
 #include "app/panels/PanelControls.h"
+#include "app/scripting/ScriptSyntaxHighlighter.h"
 #include "core/Errors.h"
 #include "shell/mvvm/ICommand.h"
 #include "shell/scripting/ScriptPanelViewModel.h"

@@ -16,7 +16,7 @@
 #include "app/EditorHosts.h"
 #include "app/QtTestApplication.h"
 #include "app/brush/PerformanceCalibrationDialog.h"
-#include "app/dialogs/ScriptView.h"
+#include "app/scripting/ScriptView.h"
 #include "engine/Engine.h"
 #include "script/AiScriptGenerator.h"
 #include "shell/scripting/ScriptPanelViewModel.h"
