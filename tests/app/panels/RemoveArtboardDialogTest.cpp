@@ -10,7 +10,7 @@
 #include "app/EditorHosts.h"
 #include "app/QtTestApplication.h"
 #include "app/brush/PerformanceCalibrationDialog.h"
-#include "app/dialogs/RemoveArtboardDialog.h"
+#include "app/panels/RemoveArtboardDialog.h"
 #include "engine/Engine.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "RuntimeCanvasTestSupport.h"
+#include "app/RuntimeCanvasTestSupport.h"
 #include "app/panels/LayerCompsPanel.h"
 #include "io/psd/PsdFixtures.h"
 #include "shell/i18n/I18nService.h"

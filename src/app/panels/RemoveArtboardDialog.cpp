@@ -1,4 +1,4 @@
-#include "app/dialogs/RemoveArtboardDialog.h"
+#include "app/panels/RemoveArtboardDialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
