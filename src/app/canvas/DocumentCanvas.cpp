@@ -6,8 +6,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "app/QtOverlayCanvas.h"
 #include "app/ViewModelBinding.h"
+#include "app/plugins/QtOverlayCanvas.h"
 #include "app/text/TextEditOverlay.h"
 #include "shell/brush/BrushDynamicsViewModel.h"
 #include "shell/brush/BrushViewModel.h"

@@ -1,4 +1,4 @@
-#include "app/QtOverlayCanvas.h"
+#include "app/plugins/QtOverlayCanvas.h"
 
 #include <algorithm>
 

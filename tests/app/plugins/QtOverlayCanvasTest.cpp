@@ -1,11 +1,11 @@
-#include "app/QtOverlayCanvas.h"
+#include "app/plugins/QtOverlayCanvas.h"
 
 #include <QImage>
 #include <QPainter>
 
 #include <gtest/gtest.h>
 
-#include "QtTestApplication.h"
+#include "app/QtTestApplication.h"
 #include "app/WorkspaceHost.h"
 #include "app/canvas/DocumentCanvas.h"
 #include "shell/engine/EngineService.h"

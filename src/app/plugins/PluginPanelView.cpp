@@ -1,4 +1,4 @@
-#include "app/panels/PluginPanelView.h"
+#include "app/plugins/PluginPanelView.h"
 
 #include <QGridLayout>
 #include <QLabel>

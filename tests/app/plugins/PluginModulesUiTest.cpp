@@ -7,7 +7,7 @@
 
 #include <thread>
 
-#include "RuntimeCanvasTestSupport.h"
+#include "app/RuntimeCanvasTestSupport.h"
 #include "shell/plugins/PluginFolder.h"
 #include "shell/plugins/PluginManager.h"
 #include "shell/plugins/PluginsViewModel.h"

@@ -3,11 +3,11 @@
 #include <QLabel>
 #include <QMenu>
 
-#include "AppTestEnvironment.h"
-#include "QtTestApplication.h"
-#include "RuntimeCanvasTestSupport.h"
+#include "app/AppTestEnvironment.h"
 #include "app/ApplicationRuntime.h"
 #include "app/MainWindow.h"
+#include "app/QtTestApplication.h"
+#include "app/RuntimeCanvasTestSupport.h"
 #include "filter/PluginRegistry.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
