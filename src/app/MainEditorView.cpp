@@ -6,11 +6,11 @@
 
 #include "app/EditorDialog.h"
 #include "app/MainWindow.h"
-#include "app/QtKeyChord.h"
 #include "app/ViewModelBinding.h"
 #include "app/WorkspaceChrome.h"
 #include "app/WorkspaceHost.h"
 #include "app/canvas/PresentationDiagnostics.h"
+#include "app/menus/QtKeyChord.h"
 #include "core/Errors.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/mvvm/ICommand.h"

@@ -16,8 +16,8 @@
 #include <cmath>
 
 #include "app/AppTestEnvironment.h"
-#include "app/MenuBuilder.h"
 #include "app/RuntimeCanvasTestSupport.h"
+#include "app/menus/MenuBuilder.h"
 #include "engine/SvgExchange.h"
 #include "shell/documents/ClipboardViewModel.h"
 #include "shell/documents/FilesViewModel.h"

@@ -5,9 +5,9 @@
 
 #include <cmath>
 
-#include "app/QtKeyChord.h"
 #include "app/RuntimeCanvasTestSupport.h"
 #include "app/WorkspaceChrome.h"
+#include "app/menus/QtKeyChord.h"
 #include "app/tools/QuickOptionsToolbar.h"
 #include "shell/brush/BrushViewModel.h"
 #include "shell/main/MainViewModel.h"

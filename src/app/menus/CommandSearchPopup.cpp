@@ -1,4 +1,4 @@
-#include "app/CommandSearchPopup.h"
+#include "app/menus/CommandSearchPopup.h"
 
 #include <algorithm>
 #include <optional>
@@ -13,8 +13,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "app/MenuBuilder.h"
 #include "app/ViewModelBinding.h"
+#include "app/menus/MenuBuilder.h"
 
 namespace zamo {
 

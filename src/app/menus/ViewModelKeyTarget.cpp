@@ -1,4 +1,4 @@
-#include "app/ViewModelKeyTarget.h"
+#include "app/menus/ViewModelKeyTarget.h"
 
 #include "app/ViewModelBinding.h"
 #include "core/Errors.h"

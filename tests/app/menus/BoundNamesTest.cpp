@@ -7,8 +7,8 @@
 #include <QAction>
 #include <QMenu>
 
-#include "RuntimeCanvasTestSupport.h"
-#include "app/MenuBuilder.h"
+#include "app/RuntimeCanvasTestSupport.h"
+#include "app/menus/MenuBuilder.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/menus/BoundNames.h"
 #include "shell/panels/LayersViewModel.h"

@@ -1,4 +1,4 @@
-#include "app/QtKeyChord.h"
+#include "app/menus/QtKeyChord.h"
 
 #include <QAbstractSpinBox>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "app/MenuBuilder.h"
+#include "app/menus/MenuBuilder.h"
 
 #include <algorithm>
 

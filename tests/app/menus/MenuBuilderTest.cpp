@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "QtTestApplication.h"
-#include "app/MenuBuilder.h"
+#include "app/QtTestApplication.h"
 #include "app/ViewModelBinding.h"
+#include "app/menus/MenuBuilder.h"
 #include "shell/canvas/ViewViewModel.h"
 #include "shell/dock/DockViewModel.h"
 #include "shell/i18n/I18nService.h"
