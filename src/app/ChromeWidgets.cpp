@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QToolButton>
 
-#include "app/ViewModelBinding.h"
+#include "app/mvvm/ViewModelBinding.h"
 #include "app/widgets/ThemeLookup.h"
 
 // Resources of a static library are registered by hand, outside any namespace.

@@ -4,13 +4,13 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
-#include "app/EditorDialog.h"
 #include "app/MainWindow.h"
-#include "app/ViewModelBinding.h"
 #include "app/WorkspaceChrome.h"
 #include "app/WorkspaceHost.h"
 #include "app/canvas/PresentationDiagnostics.h"
 #include "app/menus/QtKeyChord.h"
+#include "app/mvvm/EditorDialog.h"
+#include "app/mvvm/ViewModelBinding.h"
 #include "core/Errors.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/mvvm/ICommand.h"

@@ -11,11 +11,9 @@
 #include <QTimer>
 #include <QWindow>
 
-#include "app/EditorDialog.h"
 #include "app/LayoutShot.h"
 #include "app/QtPlacementWindow.h"
 #include "app/TitleBar.h"
-#include "app/ViewModelBinding.h"
 #include "app/WorkspaceChrome.h"
 #include "app/WorkspaceHost.h"
 #include "app/canvas/CanvasView.h"
@@ -25,6 +23,8 @@
 #include "app/menus/MenuBuilder.h"
 #include "app/menus/QtKeyChord.h"
 #include "app/menus/ViewModelKeyTarget.h"
+#include "app/mvvm/EditorDialog.h"
+#include "app/mvvm/ViewModelBinding.h"
 #include "app/panels/LayerCompsPanel.h"
 #include "app/widgets/SplashScreenOverlay.h"
 #include "core/Errors.h"

@@ -9,7 +9,7 @@
 #include <QToolButton>
 
 #include "app/ChromeWidgets.h"
-#include "app/ViewModelBinding.h"
+#include "app/mvvm/ViewModelBinding.h"
 #include "app/svg/SvgPathListsSection.h"
 #include "shell/mvvm/IBindingSource.h"
 #include "shell/mvvm/ICommand.h"

@@ -12,8 +12,8 @@
 
 #include <cstdio>
 
-#include "app/ViewModelBinding.h"
 #include "app/dock/DockHost.h"
+#include "app/mvvm/ViewModelBinding.h"
 #include "app/tools/ToolboxPanel.h"
 #include "shell/platform/IEnvironment.h"
 

@@ -10,8 +10,8 @@
 
 #include "app/ChromeWidgets.h"
 #include "app/EditorHosts.h"
-#include "app/ViewModelBinding.h"
 #include "app/menus/MenuBuilder.h"
+#include "app/mvvm/ViewModelBinding.h"
 #include "shell/mvvm/IBindingSource.h"
 
 namespace zamo {

@@ -6,7 +6,6 @@
 #include <QVBoxLayout>
 
 #include "app/ChromeWidgets.h"
-#include "app/ViewModelBinding.h"
 #include "app/WorkspaceChrome.h"
 #include "app/ai/AiChatPanel.h"
 #include "app/brush/BrushesPanel.h"
@@ -21,6 +20,7 @@
 #include "app/documents/StartSurface.h"
 #include "app/filters/FiltersPanel.h"
 #include "app/layerstyle/LayerStylePanel.h"
+#include "app/mvvm/ViewModelBinding.h"
 #include "app/panels/HistogramPanel.h"
 #include "app/panels/HistoryPanel.h"
 #include "app/panels/LayersPanel.h"

@@ -12,13 +12,13 @@
 #include <gtest/gtest.h>
 
 #include "QtTestApplication.h"
-#include "app/EditorDialog.h"
 #include "app/EditorHosts.h"
 #include "app/MainEditorView.h"
 #include "app/TitleBar.h"
 #include "app/WorkspaceChrome.h"
 #include "app/WorkspaceHost.h"
 #include "app/menus/MenuBuilder.h"
+#include "app/mvvm/EditorDialog.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/settings/MemorySettingsStore.h"

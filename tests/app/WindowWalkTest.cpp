@@ -14,8 +14,8 @@
 #include <set>
 
 #include "RuntimeCanvasTestSupport.h"
-#include "app/ViewModelBinding.h"
 #include "app/dock/DockHost.h"
+#include "app/mvvm/ViewModelBinding.h"
 #include "engine/Engine.h"
 #include "shell/ai/AiSettingsViewModel.h"
 #include "shell/documents/DocumentViewModel.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ViewModelBinding.h"
+#include "app/mvvm/ViewModelBinding.h"
 #include "app/panels/PanelControls.h"
 #include "core/Event.h"
 #include "shell/i18n/I18nService.h"

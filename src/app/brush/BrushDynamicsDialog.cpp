@@ -17,7 +17,7 @@
 #include <QTimer>
 
 #include "app/IconPath.h"
-#include "app/ViewModelBinding.h"
+#include "app/mvvm/ViewModelBinding.h"
 #include "app/widgets/ValueSlider.h"
 #include "shell/brush/BrushDynamicsViewModel.h"
 #include "shell/i18n/I18nService.h"

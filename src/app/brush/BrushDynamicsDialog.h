@@ -2,7 +2,7 @@
 
 #include <QPointer>
 
-#include "app/EditorDialogView.h"
+#include "app/mvvm/EditorDialogView.h"
 #include "app/panels/PanelControls.h"
 
 class QTabWidget;

@@ -10,10 +10,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/EditorDialog.h"
 #include "app/EditorHosts.h"
-#include "app/dialogs/CommonPrompts.h"
 #include "app/documents/FilePrompts.h"
+#include "app/mvvm/CommonPrompts.h"
+#include "app/mvvm/EditorDialog.h"
 #include "shell/brush/BrushCardsViewModel.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/mvvm/TaskSource.h"

@@ -11,7 +11,7 @@
 
 #include <cmath>
 
-#include "app/ViewModelBinding.h"
+#include "app/mvvm/ViewModelBinding.h"
 #include "app/panels/PanelControls.h"
 #include "app/widgets/BlendModeItems.h"
 #include "app/widgets/ValueSlider.h"

@@ -11,12 +11,9 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "app/EditorDialog.h"
 #include "app/EditorHosts.h"
-#include "app/ViewModelBinding.h"
 #include "app/ai/AiPixelView.h"
 #include "app/brush/PressureCurveDialog.h"
-#include "app/dialogs/CommonPrompts.h"
 #include "app/filters/AdjustmentsDialogView.h"
 #include "app/filters/CurvesDialogView.h"
 #include "app/filters/FilterParametersDialog.h"
@@ -28,6 +25,9 @@
 #include "app/image/TrimDialog.h"
 #include "app/image/VariablesDialog.h"
 #include "app/layerstyle/LayerStylePanel.h"
+#include "app/mvvm/CommonPrompts.h"
+#include "app/mvvm/EditorDialog.h"
+#include "app/mvvm/ViewModelBinding.h"
 #include "app/panels/PanelControls.h"
 #include "app/panels/RemoveArtboardDialog.h"
 #include "app/preferences/AboutDialogView.h"

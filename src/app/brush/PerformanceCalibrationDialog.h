@@ -6,7 +6,7 @@
 
 #include <QObject>
 
-#include "app/EditorDialogView.h"
+#include "app/mvvm/EditorDialogView.h"
 #include "core/Event.h"
 #include "shell/startup/ApplicationDialogHost.h"
 

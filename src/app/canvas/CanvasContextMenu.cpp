@@ -3,8 +3,8 @@
 #include <QAction>
 #include <QMenu>
 
-#include "app/QtUiDispatcher.h"
-#include "app/ViewModelBinding.h"
+#include "app/mvvm/QtUiDispatcher.h"
+#include "app/mvvm/ViewModelBinding.h"
 #include "shell/mvvm/ICommand.h"
 
 namespace zamo {

@@ -15,7 +15,6 @@
 
 #include <cmath>
 
-#include "app/QtUiDispatcher.h"
 #include "app/canvas/CanvasContextMenu.h"
 #include "app/canvas/CanvasCursors.h"
 #include "app/canvas/CloneOverlay.h"
@@ -26,6 +25,7 @@
 #include "app/canvas/ShapeAngleLabelOverlay.h"
 #include "app/canvas/TransformOverlay.h"
 #include "app/canvas/VectorSelectOverlay.h"
+#include "app/mvvm/QtUiDispatcher.h"
 #include "app/svg/SvgEditOverlay.h"
 #include "app/text/TextEditOverlay.h"
 #include "shell/canvas/CanvasOverlayGeometry.h"

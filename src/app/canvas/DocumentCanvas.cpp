@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "app/ViewModelBinding.h"
+#include "app/mvvm/ViewModelBinding.h"
 #include "app/plugins/QtOverlayCanvas.h"
 #include "app/text/TextEditOverlay.h"
 #include "shell/brush/BrushDynamicsViewModel.h"

@@ -8,8 +8,8 @@
 #include <QPainter>
 #include <QPolygonF>
 
-#include "app/QtUiDispatcher.h"
 #include "app/canvas/CanvasView.h"
+#include "app/mvvm/QtUiDispatcher.h"
 #include "shell/canvas/NavigatorGeometry.h"
 #include "shell/canvas/ViewViewModel.h"
 #include "shell/engine/EngineService.h"

@@ -11,10 +11,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/ViewModelBinding.h"
 #include "app/color/ColorBindings.h"
 #include "app/color/ColorHexEntryDialogView.h"
 #include "app/color/ColorPaletteView.h"
+#include "app/mvvm/ViewModelBinding.h"
 #include "app/tools/ToolFlyout.h"
 #include "app/widgets/ColorWheelControl.h"
 #include "app/widgets/SvgIcon.h"

@@ -16,9 +16,9 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "app/ViewModelBinding.h"
-#include "app/dialogs/CommonPrompts.h"
 #include "app/filters/DialogControls.h"
+#include "app/mvvm/CommonPrompts.h"
+#include "app/mvvm/ViewModelBinding.h"
 #include "app/panels/PanelControls.h"
 #include "core/SecureWipe.h"
 #include "shell/documents/FileCommandHost.h"

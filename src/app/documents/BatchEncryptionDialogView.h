@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/EditorDialogView.h"
-#include "app/QtUiDispatcher.h"
+#include "app/mvvm/EditorDialogView.h"
+#include "app/mvvm/QtUiDispatcher.h"
 #include "shell/documents/BatchEncryptionList.h"
 #include "shell/mvvm/Task.h"
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "app/EditorDialogView.h"
+#include "app/mvvm/EditorDialogView.h"
 #include "core/Event.h"
 #include "shell/documents/NewDocumentDialogViewModel.h"
 #include "shell/documents/SizeDialogModel.h"

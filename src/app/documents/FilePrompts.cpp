@@ -13,8 +13,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/ViewModelBinding.h"
 #include "app/filters/DialogControls.h"
+#include "app/mvvm/ViewModelBinding.h"
 #include "app/panels/PanelControls.h"
 #include "app/widgets/ThemeLookup.h"
 #include "core/Unicode.h"

@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "app/EditorDialogView.h"
+#include "app/mvvm/EditorDialogView.h"
 #include "shell/documents/FileCommandHost.h"
 
 class QCheckBox;

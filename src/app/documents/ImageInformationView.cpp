@@ -10,8 +10,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "app/ViewModelBinding.h"
 #include "app/filters/DialogControls.h"
+#include "app/mvvm/ViewModelBinding.h"
 #include "app/panels/PanelControls.h"
 #include "app/widgets/HistogramControls.h"
 #include "core/Errors.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "app/EditorDialogView.h"
+#include "app/mvvm/EditorDialogView.h"
 #include "core/Event.h"
 #include "shell/documents/ImageInformationSheet.h"
 

@@ -7,8 +7,8 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "app/dialogs/CommonPrompts.h"
 #include "app/documents/FilePrompts.h"
+#include "app/mvvm/CommonPrompts.h"
 #include "shell/documents/PlacedGraphicsViewModel.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/platform/Trace.h"

@@ -21,8 +21,6 @@
 #include <QTimer>
 
 #include "app/EditorHosts.h"
-#include "app/ViewModelBinding.h"
-#include "app/dialogs/CommonPrompts.h"
 #include "app/documents/BatchEncryptionDialogView.h"
 #include "app/documents/DocumentSetupViews.h"
 #include "app/documents/FilePrompts.h"
@@ -30,6 +28,8 @@
 #include "app/documents/ImportDegradationView.h"
 #include "app/documents/SaveFormatOptionsView.h"
 #include "app/edit/FadeView.h"
+#include "app/mvvm/CommonPrompts.h"
+#include "app/mvvm/ViewModelBinding.h"
 #include "app/svg/SvgDocumentPropertiesView.h"
 #include "app/viewer/ViewerView.h"
 #include "core/Unicode.h"

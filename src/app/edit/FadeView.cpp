@@ -12,8 +12,8 @@
 #include <cmath>
 #include <vector>
 
-#include "app/ViewModelBinding.h"
 #include "app/filters/DialogControls.h"
+#include "app/mvvm/ViewModelBinding.h"
 #include "app/panels/PanelControls.h"
 #include "app/widgets/BlendModeItems.h"
 #include "app/widgets/DoubleSlider.h"

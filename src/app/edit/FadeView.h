@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "app/EditorDialogView.h"
+#include "app/mvvm/EditorDialogView.h"
 #include "document/BlendMode.h"
 
 class QCheckBox;

@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/ViewModelBinding.h"
 #include "app/filters/DialogControls.h"
+#include "app/mvvm/ViewModelBinding.h"
 #include "app/panels/PanelControls.h"
 #include "app/widgets/DoubleSlider.h"
 #include "core/Errors.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/EditorDialogView.h"
+#include "app/mvvm/EditorDialogView.h"
 #include "core/Event.h"
 
 class QCheckBox;

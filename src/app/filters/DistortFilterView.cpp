@@ -10,10 +10,10 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "app/ViewModelBinding.h"
 #include "app/brush/PerformanceCalibrationDialog.h"
-#include "app/dialogs/BoundControls.h"
 #include "app/filters/DialogControls.h"
+#include "app/mvvm/BoundControls.h"
+#include "app/mvvm/ViewModelBinding.h"
 #include "app/panels/PanelControls.h"
 #include "core/Errors.h"
 #include "shell/filters/DistortFilterDialogViewModel.h"

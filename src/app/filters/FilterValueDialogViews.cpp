@@ -13,8 +13,8 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
-#include "app/ViewModelBinding.h"
 #include "app/filters/DialogControls.h"
+#include "app/mvvm/ViewModelBinding.h"
 #include "app/panels/PanelControls.h"
 #include "core/Errors.h"
 #include "core/NumberText.h"

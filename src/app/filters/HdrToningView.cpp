@@ -14,9 +14,9 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
-#include "app/ViewModelBinding.h"
 #include "app/brush/PerformanceCalibrationDialog.h"
 #include "app/filters/DialogControls.h"
+#include "app/mvvm/ViewModelBinding.h"
 #include "app/panels/PanelControls.h"
 #include "core/Errors.h"
 #include "core/NumberText.h"

@@ -18,8 +18,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/ViewModelBinding.h"
 #include "app/layerstyle/LayerStylePanelParts.h"
+#include "app/mvvm/ViewModelBinding.h"
 #include "app/widgets/AngleDial.h"
 #include "app/widgets/ThemeLookup.h"
 #include "app/widgets/ValueSlider.h"

@@ -13,8 +13,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "app/ViewModelBinding.h"
 #include "app/menus/MenuBuilder.h"
+#include "app/mvvm/ViewModelBinding.h"
 
 namespace zamo {
 

@@ -8,7 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include "app/ViewModelBinding.h"
+#include "app/mvvm/ViewModelBinding.h"
 #include "shell/documents/RecentFileItem.h"
 #include "shell/filters/RecentFilterItem.h"
 #include "shell/i18n/I18nService.h"

@@ -1,6 +1,6 @@
 #include "app/menus/ViewModelKeyTarget.h"
 
-#include "app/ViewModelBinding.h"
+#include "app/mvvm/ViewModelBinding.h"
 #include "core/Errors.h"
 #include "shell/mvvm/IBindingSource.h"
 #include "shell/mvvm/ICommand.h"

@@ -10,7 +10,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "app/ViewModelBinding.h"
+#include "app/mvvm/ViewModelBinding.h"
 
 #include "app/widgets/ThemeLookup.h"
 #include "app/widgets/ValueSlider.h"

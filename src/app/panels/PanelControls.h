@@ -11,7 +11,7 @@
 
 #include <QString>
 
-#include "app/ViewModelBinding.h"
+#include "app/mvvm/ViewModelBinding.h"
 
 class QComboBox;
 class QFrame;

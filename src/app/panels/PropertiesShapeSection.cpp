@@ -18,8 +18,8 @@
 
 #include <cmath>
 
-#include "app/ViewModelBinding.h"
 #include "app/color/ColorSwatchButton.h"
+#include "app/mvvm/ViewModelBinding.h"
 #include "app/panels/PanelControls.h"
 #include "app/panels/PropertiesPanel.h"
 #include "app/widgets/SvgIcon.h"

@@ -15,8 +15,8 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-#include "app/ViewModelBinding.h"
 #include "app/color/ColorSwatchButton.h"
+#include "app/mvvm/ViewModelBinding.h"
 #include "app/panels/PanelControls.h"
 #include "app/panels/PropertiesPanel.h"
 #include "app/widgets/ValueSlider.h"

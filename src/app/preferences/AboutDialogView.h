@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "app/EditorDialogView.h"
+#include "app/mvvm/EditorDialogView.h"
 
 class QLabel;
 class QPushButton;

@@ -4,7 +4,7 @@
 
 #include <QDoubleSpinBox>
 
-#include "app/EditorDialogView.h"
+#include "app/mvvm/EditorDialogView.h"
 
 class QLabel;
 

@@ -17,8 +17,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "app/ViewModelBinding.h"
 #include "app/filters/DialogControls.h"
+#include "app/mvvm/ViewModelBinding.h"
 #include "app/panels/PanelControls.h"
 #include "app/widgets/ThemeLookup.h"
 #include "core/Errors.h"

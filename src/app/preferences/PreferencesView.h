@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "app/EditorDialogView.h"
+#include "app/mvvm/EditorDialogView.h"
 
 class QCheckBox;
 class QComboBox;

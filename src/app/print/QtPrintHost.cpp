@@ -11,8 +11,8 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
-#include "app/ViewModelBinding.h"
-#include "app/dialogs/CommonPrompts.h"
+#include "app/mvvm/CommonPrompts.h"
+#include "app/mvvm/ViewModelBinding.h"
 #include "app/panels/PanelControls.h"
 #include "app/print/PrintDialogs.h"
 #include "core/Errors.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/EditorDialogView.h"
+#include "app/mvvm/EditorDialogView.h"
 
 class QCheckBox;
 class QComboBox;

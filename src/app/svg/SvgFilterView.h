@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/EditorDialogView.h"
+#include "app/mvvm/EditorDialogView.h"
 #include "core/Event.h"
 
 namespace zamo {

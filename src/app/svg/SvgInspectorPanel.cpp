@@ -15,8 +15,8 @@
 #include <QValidator>
 
 #include "app/ChromeWidgets.h"
-#include "app/ViewModelBinding.h"
 #include "app/color/ColorSwatchButton.h"
+#include "app/mvvm/ViewModelBinding.h"
 #include "app/panels/PanelControls.h"
 #include "app/widgets/ValueSlider.h"
 #include "shell/i18n/I18nService.h"

@@ -19,7 +19,7 @@
 #include <QVBoxLayout>
 
 #include "app/ChromeWidgets.h"
-#include "app/ViewModelBinding.h"
+#include "app/mvvm/ViewModelBinding.h"
 #include "app/panels/PanelControls.h"
 #include "shell/mvvm/IBindingSource.h"
 #include "shell/svg/SvgObjectTreeViewModel.h"

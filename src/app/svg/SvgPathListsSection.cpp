@@ -12,7 +12,7 @@
 #include <cmath>
 
 #include "app/ChromeWidgets.h"
-#include "app/ViewModelBinding.h"
+#include "app/mvvm/ViewModelBinding.h"
 
 namespace zamo {
 namespace {

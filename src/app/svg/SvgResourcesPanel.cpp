@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "app/ChromeWidgets.h"
-#include "app/ViewModelBinding.h"
+#include "app/mvvm/ViewModelBinding.h"
 #include "shell/mvvm/IBindingSource.h"
 #include "shell/svg/SvgResourceListViewModel.h"
 

@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 #include "app/ChromeWidgets.h"
-#include "app/ViewModelBinding.h"
+#include "app/mvvm/ViewModelBinding.h"
 #include "app/panels/PanelControls.h"
 #include "core/Unicode.h"
 #include "shell/i18n/I18nService.h"

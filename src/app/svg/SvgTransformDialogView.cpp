@@ -10,8 +10,8 @@
 #include <QVBoxLayout>
 
 #include "app/ChromeWidgets.h"
-#include "app/ViewModelBinding.h"
 #include "app/filters/DialogControls.h"
+#include "app/mvvm/ViewModelBinding.h"
 #include "app/panels/PanelControls.h"
 #include "core/Errors.h"
 

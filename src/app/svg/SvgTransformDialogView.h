@@ -3,7 +3,7 @@
 #include <array>
 #include <memory>
 
-#include "app/EditorDialogView.h"
+#include "app/mvvm/EditorDialogView.h"
 #include "core/Event.h"
 #include "shell/svg/SvgTransformDialogViewModel.h"
 

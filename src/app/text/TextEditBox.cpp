@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "app/ViewModelBinding.h"
 #include "app/color/ColorSwatchButton.h"
+#include "app/mvvm/ViewModelBinding.h"
 #include "app/widgets/ValueSlider.h"
 #include "core/Unicode.h"
 #include "shell/i18n/I18nService.h"

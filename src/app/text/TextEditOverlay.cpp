@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-#include "app/QtUiDispatcher.h"
+#include "app/mvvm/QtUiDispatcher.h"
 #include "shell/canvas/CanvasController.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/text/TextEditViewModel.h"

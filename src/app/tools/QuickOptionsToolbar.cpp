@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 
 #include "app/ChromeWidgets.h"
-#include "app/ViewModelBinding.h"
+#include "app/mvvm/ViewModelBinding.h"
 #include "app/widgets/BlendModeItems.h"
 #include "document/BlendModes.h"
 #include "shell/mvvm/IBindingSource.h"

@@ -9,8 +9,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "app/ViewModelBinding.h"
 #include "app/brush/BrushSettingsSection.h"
+#include "app/mvvm/ViewModelBinding.h"
 #include "app/panels/PanelControls.h"
 #include "app/widgets/ThemeLookup.h"
 #include "app/widgets/ValueSlider.h"

@@ -17,8 +17,8 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-#include "app/ViewModelBinding.h"
 #include "app/color/ColorSwatchButton.h"
+#include "app/mvvm/ViewModelBinding.h"
 #include "app/panels/PanelControls.h"
 #include "app/tools/ToolSettingsPanel.h"
 #include "app/widgets/ThemeLookup.h"

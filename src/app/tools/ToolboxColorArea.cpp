@@ -6,8 +6,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/ViewModelBinding.h"
 #include "app/color/ColorBindings.h"
+#include "app/mvvm/ViewModelBinding.h"
 #include "app/tools/ToolboxPanel.h"
 #include "app/widgets/SvgIcon.h"
 #include "shell/dock/DockViewModel.h"

@@ -10,7 +10,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/ViewModelBinding.h"
+#include "app/mvvm/ViewModelBinding.h"
 #include "app/tools/ToolboxColorArea.h"
 #include "app/widgets/SvgIcon.h"
 #include "core/Unicode.h"

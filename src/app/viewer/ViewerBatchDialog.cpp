@@ -17,9 +17,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "app/ViewModelBinding.h"
-#include "app/dialogs/CommonPrompts.h"
 #include "app/filters/DialogControls.h"
+#include "app/mvvm/CommonPrompts.h"
+#include "app/mvvm/ViewModelBinding.h"
 #include "app/panels/PanelControls.h"
 
 namespace zamo {

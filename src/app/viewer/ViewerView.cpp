@@ -23,10 +23,10 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
-#include "app/ViewModelBinding.h"
-#include "app/dialogs/CommonPrompts.h"
 #include "app/documents/FilePrompts.h"
 #include "app/filters/DialogControls.h"
+#include "app/mvvm/CommonPrompts.h"
+#include "app/mvvm/ViewModelBinding.h"
 #include "app/panels/PanelControls.h"
 #include "app/viewer/ViewerBatchDialog.h"
 #include "shell/mvvm/TaskSource.h"

@@ -16,8 +16,8 @@
 
 #include "app/CanvasTestSupport.h"
 #include "app/QtTestApplication.h"
-#include "app/QtUiDispatcher.h"
 #include "app/canvas/CanvasCursors.h"
+#include "app/mvvm/QtUiDispatcher.h"
 #include "shell/canvas/StrokeRealtimePolicy.h"
 #include "shell/engine/EngineService.h"
 #include "shell/mvvm/ManualUiDispatcher.h"

@@ -9,12 +9,12 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "app/EditorDialog.h"
 #include "app/EditorHosts.h"
 #include "app/QtTestApplication.h"
 #include "app/brush/PerformanceCalibrationDialog.h"
 #include "app/layerstyle/LayerStylePanel.h"
 #include "app/layerstyle/LayerStylePanelParts.h"
+#include "app/mvvm/EditorDialog.h"
 #include "app/panels/LayersPanel.h"
 #include "app/widgets/AngleDial.h"
 #include "app/widgets/ValueSlider.h"

@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "app/QtTestApplication.h"
-#include "app/ViewModelBinding.h"
 #include "app/menus/MenuBuilder.h"
+#include "app/mvvm/ViewModelBinding.h"
 #include "shell/canvas/ViewViewModel.h"
 #include "shell/dock/DockViewModel.h"
 #include "shell/i18n/I18nService.h"

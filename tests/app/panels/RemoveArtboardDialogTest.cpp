@@ -6,10 +6,10 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/EditorDialog.h"
 #include "app/EditorHosts.h"
 #include "app/QtTestApplication.h"
 #include "app/brush/PerformanceCalibrationDialog.h"
+#include "app/mvvm/EditorDialog.h"
 #include "app/panels/RemoveArtboardDialog.h"
 #include "engine/Engine.h"
 #include "shell/engine/EngineServiceTestAccess.h"

@@ -7,10 +7,10 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/EditorDialog.h"
 #include "app/EditorHosts.h"
 #include "app/QtTestApplication.h"
 #include "app/brush/PerformanceCalibrationDialog.h"
+#include "app/mvvm/EditorDialog.h"
 #include "app/preferences/PathNumberView.h"
 #include "shell/preferences/PathNumberDialogViewModel.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"

@@ -12,10 +12,10 @@
 #include <QTextBlock>
 #include <QToolButton>
 
-#include "app/EditorDialog.h"
 #include "app/EditorHosts.h"
 #include "app/QtTestApplication.h"
 #include "app/brush/PerformanceCalibrationDialog.h"
+#include "app/mvvm/EditorDialog.h"
 #include "app/scripting/ScriptView.h"
 #include "engine/Engine.h"
 #include "script/AiScriptGenerator.h"

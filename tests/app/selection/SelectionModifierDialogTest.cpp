@@ -6,10 +6,10 @@
 #include <QSpinBox>
 #include <QTest>
 
-#include "app/EditorDialog.h"
 #include "app/EditorHosts.h"
 #include "app/QtTestApplication.h"
 #include "app/brush/PerformanceCalibrationDialog.h"
+#include "app/mvvm/EditorDialog.h"
 #include "app/selection/SelectionModifierDialog.h"
 #include "engine/SelectionOps.h"
 #include "shell/selection/SelectionViewModel.h"

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "app/QtTestApplication.h"
-#include "app/ViewModelBinding.h"
+#include "app/mvvm/ViewModelBinding.h"
 #include "app/tools/ToolboxColorArea.h"
 #include "app/tools/ToolboxPanel.h"
 #include "app/tools/ToolboxSections.h"

@@ -1,4 +1,4 @@
-#include "app/ViewModelBinding.h"
+#include "app/mvvm/ViewModelBinding.h"
 
 #include <QAbstractButton>
 #include <QAction>

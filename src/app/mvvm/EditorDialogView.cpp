@@ -1,4 +1,4 @@
-#include "app/EditorDialogView.h"
+#include "app/mvvm/EditorDialogView.h"
 
 #include <QKeyEvent>
 

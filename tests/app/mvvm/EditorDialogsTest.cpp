@@ -8,12 +8,12 @@
 
 #include <gtest/gtest.h>
 
-#include "QtTestApplication.h"
-#include "app/EditorDialog.h"
-#include "app/EditorDialogView.h"
 #include "app/EditorHosts.h"
-#include "app/dialogs/CommonPrompts.h"
+#include "app/QtTestApplication.h"
 #include "app/documents/FilePrompts.h"
+#include "app/mvvm/CommonPrompts.h"
+#include "app/mvvm/EditorDialog.h"
+#include "app/mvvm/EditorDialogView.h"
 #include "core/Errors.h"
 #include "shell/i18n/I18nService.h"
 

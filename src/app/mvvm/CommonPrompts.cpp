@@ -1,4 +1,4 @@
-#include "app/dialogs/CommonPrompts.h"
+#include "app/mvvm/CommonPrompts.h"
 
 #include <algorithm>
 
@@ -12,9 +12,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/EditorDialog.h"
 #include "app/EditorHosts.h"
 #include "app/filters/DialogControls.h"
+#include "app/mvvm/EditorDialog.h"
 #include "app/panels/PanelControls.h"
 #include "core/SecureWipe.h"
 #include "core/Unicode.h"

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "QtTestApplication.h"
-#include "app/QtUiDispatcher.h"
+#include "app/QtTestApplication.h"
+#include "app/mvvm/QtUiDispatcher.h"
 
 namespace zamo {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/QtUiDispatcher.h"
+#include "app/mvvm/QtUiDispatcher.h"
 
 #include <deque>
 #include <mutex>

@@ -1,11 +1,11 @@
-#include "app/EditorDialog.h"
+#include "app/mvvm/EditorDialog.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "app/EditorDialogView.h"
+#include "app/mvvm/EditorDialogView.h"
 #include "core/Errors.h"
 
 namespace zamo {

@@ -1,4 +1,4 @@
-#include "app/dialogs/BoundControls.h"
+#include "app/mvvm/BoundControls.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +10,7 @@
 #include <QSignalBlocker>
 #include <QSlider>
 
-#include "app/ViewModelBinding.h"
+#include "app/mvvm/ViewModelBinding.h"
 #include "app/panels/PanelControls.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/mvvm/ObservableObject.h"

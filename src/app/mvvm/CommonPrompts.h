@@ -7,7 +7,7 @@
 
 #include <QString>
 
-#include "app/EditorDialogView.h"
+#include "app/mvvm/EditorDialogView.h"
 #include "shell/documents/FileCommandHost.h"
 #include "shell/mvvm/Task.h"
 

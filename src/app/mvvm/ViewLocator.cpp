@@ -1,4 +1,4 @@
-#include "app/ViewLocator.h"
+#include "app/mvvm/ViewLocator.h"
 
 #include <cxxabi.h>
 
