@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/mvvm/ViewModelBinding.h"
-#include "app/panels/PanelControls.h"
+#include "app/widgets/PanelControls.h"
 #include "core/Event.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/mvvm/ICommand.h"

@@ -3,7 +3,7 @@
 #include <QPointer>
 
 #include "app/mvvm/EditorDialogView.h"
-#include "app/panels/PanelControls.h"
+#include "app/widgets/PanelControls.h"
 
 class QTabWidget;
 class QPushButton;

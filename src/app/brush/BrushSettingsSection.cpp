@@ -12,8 +12,8 @@
 #include <cmath>
 
 #include "app/mvvm/ViewModelBinding.h"
-#include "app/panels/PanelControls.h"
 #include "app/widgets/BlendModeItems.h"
+#include "app/widgets/PanelControls.h"
 #include "app/widgets/ValueSlider.h"
 #include "core/Errors.h"
 #include "document/BlendModes.h"

@@ -21,7 +21,7 @@
 
 #include "app/brush/BrushSettingsSection.h"
 #include "app/mvvm/ViewModelBinding.h"
-#include "app/panels/PanelControls.h"
+#include "app/widgets/PanelControls.h"
 #include "app/widgets/SvgIcon.h"
 #include "core/Errors.h"
 #include "shell/brush/BrushCardTexts.h"

@@ -11,7 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/panels/PanelControls.h"
+#include "app/widgets/PanelControls.h"
 #include "app/widgets/SvgIcon.h"
 #include "shell/i18n/I18nService.h"
 

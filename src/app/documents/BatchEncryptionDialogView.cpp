@@ -19,7 +19,7 @@
 #include "app/filters/DialogControls.h"
 #include "app/mvvm/CommonPrompts.h"
 #include "app/mvvm/ViewModelBinding.h"
-#include "app/panels/PanelControls.h"
+#include "app/widgets/PanelControls.h"
 #include "core/SecureWipe.h"
 #include "shell/documents/FileCommandHost.h"
 #include "shell/i18n/I18nService.h"

@@ -18,7 +18,7 @@
 
 #include "app/filters/DialogControls.h"
 #include "app/mvvm/ViewModelBinding.h"
-#include "app/panels/PanelControls.h"
+#include "app/widgets/PanelControls.h"
 
 namespace zamo {
 

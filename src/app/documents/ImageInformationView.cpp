@@ -12,8 +12,8 @@
 
 #include "app/filters/DialogControls.h"
 #include "app/mvvm/ViewModelBinding.h"
-#include "app/panels/PanelControls.h"
 #include "app/widgets/HistogramControls.h"
+#include "app/widgets/PanelControls.h"
 #include "core/Errors.h"
 #include "io/inspection/ImageDocumentInspection.h"
 #include "shell/i18n/I18nService.h"

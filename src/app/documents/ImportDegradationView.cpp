@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 #include "app/mvvm/ViewModelBinding.h"
-#include "app/panels/PanelControls.h"
+#include "app/widgets/PanelControls.h"
 
 namespace zamo {
 

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/mvvm/ViewModelBinding.h"
-#include "app/panels/PanelControls.h"
+#include "app/widgets/PanelControls.h"
 #include "shell/i18n/I18nService.h"
 
 namespace zamo {

@@ -14,9 +14,9 @@
 
 #include "app/filters/DialogControls.h"
 #include "app/mvvm/ViewModelBinding.h"
-#include "app/panels/PanelControls.h"
 #include "app/widgets/BlendModeItems.h"
 #include "app/widgets/DoubleSlider.h"
+#include "app/widgets/PanelControls.h"
 #include "engine/Engine.h"
 #include "shell/engine/EngineService.h"
 

@@ -9,8 +9,8 @@
 
 #include "app/filters/DialogControls.h"
 #include "app/mvvm/ViewModelBinding.h"
-#include "app/panels/PanelControls.h"
 #include "app/widgets/DoubleSlider.h"
+#include "app/widgets/PanelControls.h"
 #include "core/Errors.h"
 #include "shell/filters/AdjustmentsDialogModel.h"
 #include "shell/i18n/I18nService.h"

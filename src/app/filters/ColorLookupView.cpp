@@ -16,7 +16,7 @@
 #include "app/brush/PerformanceCalibrationDialog.h"
 #include "app/filters/DialogControls.h"
 #include "app/mvvm/ViewModelBinding.h"
-#include "app/panels/PanelControls.h"
+#include "app/widgets/PanelControls.h"
 #include "core/Errors.h"
 #include "shell/filters/ColorLookupDialogModel.h"
 #include "shell/i18n/I18nService.h"

@@ -11,9 +11,9 @@
 
 #include "app/filters/DialogControls.h"
 #include "app/mvvm/ViewModelBinding.h"
-#include "app/panels/PanelControls.h"
 #include "app/widgets/DoubleSlider.h"
 #include "app/widgets/HistogramControls.h"
+#include "app/widgets/PanelControls.h"
 #include "core/Errors.h"
 #include "shell/filters/CurvesDialogModel.h"
 #include "shell/i18n/I18nService.h"

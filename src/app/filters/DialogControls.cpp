@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/mvvm/ViewModelBinding.h"
-#include "app/panels/PanelControls.h"
+#include "app/widgets/PanelControls.h"
 #include "app/widgets/ToolBalloon.h"
 #include "shell/filters/FilterParametersDialogViewModel.h"
 #include "shell/mvvm/ICommand.h"

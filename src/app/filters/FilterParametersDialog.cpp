@@ -14,7 +14,7 @@
 
 #include "app/filters/DialogControls.h"
 #include "app/mvvm/ViewModelBinding.h"
-#include "app/panels/PanelControls.h"
+#include "app/widgets/PanelControls.h"
 #include "app/widgets/ToolBalloon.h"
 #include "core/Errors.h"
 #include "shell/filters/FilterParametersDialogViewModel.h"

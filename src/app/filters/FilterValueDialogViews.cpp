@@ -15,7 +15,7 @@
 
 #include "app/filters/DialogControls.h"
 #include "app/mvvm/ViewModelBinding.h"
-#include "app/panels/PanelControls.h"
+#include "app/widgets/PanelControls.h"
 #include "core/Errors.h"
 #include "core/NumberText.h"
 #include "shell/filters/FilterValueDialogs.h"

@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/mvvm/ViewModelBinding.h"
-#include "app/panels/PanelControls.h"
+#include "app/widgets/PanelControls.h"
 #include "app/widgets/SvgIcon.h"
 #include "shell/filters/RecentFilterItem.h"
 #include "shell/mvvm/BindingRegistry.h"

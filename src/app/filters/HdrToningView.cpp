@@ -17,7 +17,7 @@
 #include "app/brush/PerformanceCalibrationDialog.h"
 #include "app/filters/DialogControls.h"
 #include "app/mvvm/ViewModelBinding.h"
-#include "app/panels/PanelControls.h"
+#include "app/widgets/PanelControls.h"
 #include "core/Errors.h"
 #include "core/NumberText.h"
 #include "shell/filters/HdrToningDialogViewModel.h"

@@ -15,7 +15,7 @@
 #include "app/EditorHosts.h"
 #include "app/filters/DialogControls.h"
 #include "app/mvvm/EditorDialog.h"
-#include "app/panels/PanelControls.h"
+#include "app/widgets/PanelControls.h"
 #include "core/SecureWipe.h"
 #include "core/Unicode.h"
 #include "shell/i18n/I18nService.h"

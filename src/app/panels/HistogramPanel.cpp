@@ -8,8 +8,8 @@
 
 #include "app/filters/DialogControls.h"
 #include "app/mvvm/ViewModelBinding.h"
-#include "app/panels/PanelControls.h"
 #include "app/widgets/HistogramControls.h"
+#include "app/widgets/PanelControls.h"
 #include "shell/panels/HistogramViewModel.h"
 
 namespace zamo {

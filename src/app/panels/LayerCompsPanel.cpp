@@ -11,7 +11,7 @@
 
 #include "app/mvvm/QtUiDispatcher.h"
 #include "app/mvvm/ViewModelBinding.h"
-#include "app/panels/PanelControls.h"
+#include "app/widgets/PanelControls.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/panels/LayerCompsViewModel.h"
 

@@ -9,9 +9,9 @@
 #include <QVBoxLayout>
 
 #include "app/mvvm/ViewModelBinding.h"
-#include "app/panels/PanelControls.h"
 #include "app/text/TextEditBox.h"
 #include "app/widgets/BlendModeItems.h"
+#include "app/widgets/PanelControls.h"
 #include "app/widgets/ThemeLookup.h"
 #include "app/widgets/ValueSlider.h"
 #include "document/BlendModes.h"

@@ -20,8 +20,8 @@
 
 #include "app/color/ColorSwatchButton.h"
 #include "app/mvvm/ViewModelBinding.h"
-#include "app/panels/PanelControls.h"
 #include "app/panels/PropertiesPanel.h"
+#include "app/widgets/PanelControls.h"
 #include "app/widgets/SvgIcon.h"
 #include "app/widgets/ValueSlider.h"
 #include "engine/SvgEditSession.h"

@@ -11,7 +11,7 @@
 
 #include "app/filters/DialogControls.h"
 #include "app/mvvm/ViewModelBinding.h"
-#include "app/panels/PanelControls.h"
+#include "app/widgets/PanelControls.h"
 #include "core/NumberText.h"
 #include "shell/print/ContactSheetDialogViewModel.h"
 #include "shell/print/PrintDialogViewModel.h"

@@ -13,8 +13,8 @@
 
 #include "app/mvvm/CommonPrompts.h"
 #include "app/mvvm/ViewModelBinding.h"
-#include "app/panels/PanelControls.h"
 #include "app/print/PrintDialogs.h"
+#include "app/widgets/PanelControls.h"
 #include "core/Errors.h"
 #include "shell/print/PrintJob.h"
 #include "shell/print/PrintViewModel.h"

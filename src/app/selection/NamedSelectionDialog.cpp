@@ -11,7 +11,7 @@
 
 #include "app/filters/DialogControls.h"
 #include "app/mvvm/ViewModelBinding.h"
-#include "app/panels/PanelControls.h"
+#include "app/widgets/PanelControls.h"
 #include "core/Errors.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/selection/NamedSelectionDialogViewModel.h"

@@ -17,7 +17,7 @@
 #include "app/ChromeWidgets.h"
 #include "app/color/ColorSwatchButton.h"
 #include "app/mvvm/ViewModelBinding.h"
-#include "app/panels/PanelControls.h"
+#include "app/widgets/PanelControls.h"
 #include "app/widgets/ValueSlider.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/mvvm/IBindingSource.h"

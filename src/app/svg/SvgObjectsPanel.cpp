@@ -20,7 +20,7 @@
 
 #include "app/ChromeWidgets.h"
 #include "app/mvvm/ViewModelBinding.h"
-#include "app/panels/PanelControls.h"
+#include "app/widgets/PanelControls.h"
 #include "shell/mvvm/IBindingSource.h"
 #include "shell/svg/SvgObjectTreeViewModel.h"
 

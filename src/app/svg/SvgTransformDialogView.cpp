@@ -12,7 +12,7 @@
 #include "app/ChromeWidgets.h"
 #include "app/filters/DialogControls.h"
 #include "app/mvvm/ViewModelBinding.h"
-#include "app/panels/PanelControls.h"
+#include "app/widgets/PanelControls.h"
 #include "core/Errors.h"
 
 namespace zamo {

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/panels/PanelControls.h"
+#include "app/widgets/PanelControls.h"
 #include "core/Event.h"
 
 class QComboBox;

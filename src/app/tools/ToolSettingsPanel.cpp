@@ -11,7 +11,7 @@
 
 #include "app/brush/BrushSettingsSection.h"
 #include "app/mvvm/ViewModelBinding.h"
-#include "app/panels/PanelControls.h"
+#include "app/widgets/PanelControls.h"
 #include "app/widgets/ThemeLookup.h"
 #include "app/widgets/ValueSlider.h"
 #include "shell/brush/BrushViewModel.h"

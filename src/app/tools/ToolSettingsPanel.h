@@ -7,7 +7,7 @@
 
 #include <QWidget>
 
-#include "app/panels/PanelControls.h"
+#include "app/widgets/PanelControls.h"
 #include "core/Event.h"
 
 class QAbstractButton;

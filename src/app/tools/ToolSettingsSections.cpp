@@ -19,8 +19,8 @@
 
 #include "app/color/ColorSwatchButton.h"
 #include "app/mvvm/ViewModelBinding.h"
-#include "app/panels/PanelControls.h"
 #include "app/tools/ToolSettingsPanel.h"
+#include "app/widgets/PanelControls.h"
 #include "app/widgets/ThemeLookup.h"
 #include "app/widgets/ValueSlider.h"
 #include "shell/tools/CustomShapesViewModel.h"

@@ -1,4 +1,4 @@
-#include "app/panels/PanelControls.h"
+#include "app/widgets/PanelControls.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
