@@ -16,7 +16,6 @@
 #include <QWindow>
 
 #include "app/MainWindow.h"
-#include "app/ThemeStyler.h"
 #include "app/brush/BrushNameDialog.h"
 #include "app/brush/PerformanceCalibrationDialog.h"
 #include "app/color/ColorDialogCommands.h"
@@ -25,6 +24,7 @@
 #include "app/documents/QtFileCommandHost.h"
 #include "app/documents/StarterSamplePainter.h"
 #include "app/print/QtPrintHost.h"
+#include "app/theme/ThemeStyler.h"
 #include "core/NumberText.h"
 #include "core/Unicode.h"
 #include "shell/brush/BrushCardsViewModel.h"

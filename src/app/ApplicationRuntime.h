@@ -9,8 +9,8 @@
 #include <QPointer>
 
 #include "app/MainWindow.h"
-#include "app/ThemeStyler.h"
 #include "app/mvvm/QtUiDispatcher.h"
+#include "app/theme/ThemeStyler.h"
 #include "shell/startup/ApplicationStartup.h"
 
 class QSocketNotifier;

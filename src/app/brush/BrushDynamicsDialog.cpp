@@ -16,8 +16,8 @@
 #include <QTabWidget>
 #include <QTimer>
 
-#include "app/IconPath.h"
 #include "app/mvvm/ViewModelBinding.h"
+#include "app/theme/IconPath.h"
 #include "app/widgets/ValueSlider.h"
 #include "shell/brush/BrushDynamicsViewModel.h"
 #include "shell/i18n/I18nService.h"

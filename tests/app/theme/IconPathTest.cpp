@@ -1,4 +1,4 @@
-#include "app/IconPath.h"
+#include "app/theme/IconPath.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "app/ZamoStyle.h"
+#include "app/theme/ZamoStyle.h"
 
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleFactory>
 #include <QStyleOption>
 
-#include "app/IconPath.h"
+#include "app/theme/IconPath.h"
 #include "shell/theme/ApplicationResources.h"
 #include "shell/theme/IconGeometries.h"
 

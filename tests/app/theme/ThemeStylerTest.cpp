@@ -1,4 +1,4 @@
-#include "app/ThemeStyler.h"
+#include "app/theme/ThemeStyler.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -18,8 +18,8 @@
 
 #include "app/MainWindow.h"
 #include "app/QtTestApplication.h"
-#include "app/ZamoStyle.h"
 #include "app/dock/DockWorkspace.h"
+#include "app/theme/ZamoStyle.h"
 #include "app/widgets/ThemeLookup.h"
 #include "shell/canvas/ViewViewModel.h"
 #include "shell/main/MainViewModel.h"

@@ -1,10 +1,10 @@
-#include "app/ThemeStyler.h"
+#include "app/theme/ThemeStyler.h"
 
 #include <QApplication>
 #include <QFont>
 #include <QTimer>
 
-#include "app/ZamoStyle.h"
+#include "app/theme/ZamoStyle.h"
 #include "app/widgets/ThemeLookup.h"
 #include "shell/theme/ThemeManager.h"
 #include "shell/theme/ThemePalettes.h"
