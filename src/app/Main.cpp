@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "app/ApplicationRuntime.h"
-#include "app/LibSecretStore.h"
 #include "app/MainWindow.h"
 #include "app/PlatformSetup.h"
-#include "app/TestDriver.h"
 #include "app/ZamoApplication.h"
 #include "app/dock/DockHost.h"
+#include "app/platform/LibSecretStore.h"
+#include "app/platform/TestDriver.h"
 #include "app/tools/ToolboxPanel.h"
 #include "composite/EffectRenderers.h"
 #include "engine/SvgExchange.h"

@@ -12,7 +12,6 @@
 #include <QWindow>
 
 #include "app/LayoutShot.h"
-#include "app/QtPlacementWindow.h"
 #include "app/TitleBar.h"
 #include "app/WorkspaceChrome.h"
 #include "app/WorkspaceHost.h"
@@ -26,6 +25,7 @@
 #include "app/mvvm/EditorDialog.h"
 #include "app/mvvm/ViewModelBinding.h"
 #include "app/panels/LayerCompsPanel.h"
+#include "app/platform/QtPlacementWindow.h"
 #include "app/widgets/SplashScreenOverlay.h"
 #include "core/Errors.h"
 #include "shell/documents/DropPaths.h"

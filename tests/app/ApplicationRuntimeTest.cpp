@@ -11,7 +11,7 @@
 #include "AppTestEnvironment.h"
 #include "QtTestApplication.h"
 #include "app/ApplicationRuntime.h"
-#include "app/QtPlacementWindow.h"
+#include "app/platform/QtPlacementWindow.h"
 #include "shell/engine/EngineService.h"
 #include "shell/platform/FullscreenDiagnostics.h"
 

@@ -1,4 +1,4 @@
-#include "app/QtPlacementWindow.h"
+#include "app/platform/QtPlacementWindow.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "app/TestDriver.h"
+#include "app/platform/TestDriver.h"
 
 #include <QAbstractButton>
 #include <QApplication>

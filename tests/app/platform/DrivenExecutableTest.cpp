@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-#include "QtTestApplication.h"
+#include "app/QtTestApplication.h"
 #include "core/Files.h"
 #include "document/Layer.h"
 #include "io/native/ZamoNativeCodec.h"

@@ -1,4 +1,4 @@
-#include "app/LibSecretStore.h"
+#include "app/platform/LibSecretStore.h"
 
 #include <libsecret/secret.h>
 

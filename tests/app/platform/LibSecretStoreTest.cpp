@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "QtTestApplication.h"
-#include "app/LibSecretStore.h"
+#include "app/QtTestApplication.h"
+#include "app/platform/LibSecretStore.h"
 #include "shell/settings/AiSettingsStorage.h"
 #include "shell/settings/AppSettingsJsonContext.h"
 #include "shell/settings/MemorySettingsStore.h"
