@@ -11,7 +11,6 @@
 #include <QTimer>
 #include <QWindow>
 
-#include "app/LayoutShot.h"
 #include "app/TitleBar.h"
 #include "app/WorkspaceChrome.h"
 #include "app/WorkspaceHost.h"
@@ -26,6 +25,7 @@
 #include "app/mvvm/ViewModelBinding.h"
 #include "app/panels/LayerCompsPanel.h"
 #include "app/platform/QtPlacementWindow.h"
+#include "app/startup/LayoutShot.h"
 #include "app/widgets/SplashScreenOverlay.h"
 #include "core/Errors.h"
 #include "shell/documents/DropPaths.h"

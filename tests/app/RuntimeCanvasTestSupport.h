@@ -17,10 +17,10 @@
 
 #include "AppTestEnvironment.h"
 #include "QtTestApplication.h"
-#include "app/ApplicationRuntime.h"
 #include "app/MainWindow.h"
 #include "app/canvas/DocumentCanvas.h"
 #include "app/menus/MenuBuilder.h"
+#include "app/startup/ApplicationRuntime.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
 #include "shell/engine/EngineServiceTestAccess.h"

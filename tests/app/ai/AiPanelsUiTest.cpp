@@ -23,7 +23,6 @@
 
 #include "ai/FakeHttpServer.h"
 #include "app/AppTestEnvironment.h"
-#include "app/ApplicationRuntime.h"
 #include "app/MainWindow.h"
 #include "app/QtTestApplication.h"
 #include "app/RuntimeCanvasTestSupport.h"
@@ -33,6 +32,7 @@
 #include "app/mvvm/ViewModelBinding.h"
 #include "app/panels/PanelTestSupport.h"
 #include "app/preferences/PreferencesView.h"
+#include "app/startup/ApplicationRuntime.h"
 #include "app/tools/ToolSettingsPanel.h"
 #include "core/Json.h"
 #include "engine/Engine.h"

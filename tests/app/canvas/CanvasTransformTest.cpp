@@ -17,13 +17,13 @@
 #include <vector>
 
 #include "app/AppTestEnvironment.h"
-#include "app/ApplicationRuntime.h"
 #include "app/CanvasTestSupport.h"
 #include "app/MainWindow.h"
 #include "app/QtTestApplication.h"
 #include "app/RuntimeCanvasTestSupport.h"
 #include "app/canvas/CanvasView.h"
 #include "app/canvas/DocumentCanvas.h"
+#include "app/startup/ApplicationRuntime.h"
 #include "shell/canvas/ICanvasWorkspace.h"
 #include "shell/documents/DocumentTab.h"
 #include "shell/edit/EditCommandsViewModel.h"

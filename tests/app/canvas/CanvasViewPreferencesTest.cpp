@@ -11,11 +11,11 @@
 #include <QWheelEvent>
 
 #include "app/AppTestEnvironment.h"
-#include "app/ApplicationRuntime.h"
 #include "app/MainWindow.h"
 #include "app/QtTestApplication.h"
 #include "app/RuntimeCanvasTestSupport.h"
 #include "app/canvas/DocumentCanvas.h"
+#include "app/startup/ApplicationRuntime.h"
 #include "shell/brush/BrushViewModel.h"
 #include "shell/canvas/ViewViewModel.h"
 #include "shell/engine/EngineManager.h"

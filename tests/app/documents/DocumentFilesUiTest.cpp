@@ -25,7 +25,6 @@
 #include <QTest>
 
 #include "app/AppTestEnvironment.h"
-#include "app/ApplicationRuntime.h"
 #include "app/FileDialogTestSupport.h"
 #include "app/QtTestApplication.h"
 #include "app/documents/BatchEncryptionDialogView.h"
@@ -36,6 +35,7 @@
 #include "app/panels/HistogramPanel.h"
 #include "app/panels/LayersPanel.h"
 #include "app/panels/PathsPanel.h"
+#include "app/startup/ApplicationRuntime.h"
 #include "app/viewer/ViewerView.h"
 #include "app/widgets/DoubleSlider.h"
 #include "app/widgets/HistogramControls.h"

@@ -7,12 +7,12 @@
 #include <QWheelEvent>
 
 #include "app/AppTestEnvironment.h"
-#include "app/ApplicationRuntime.h"
 #include "app/MainWindow.h"
 #include "app/QtTestApplication.h"
 #include "app/RuntimeCanvasTestSupport.h"
 #include "app/canvas/DocumentCanvas.h"
 #include "app/canvas/NavigatorView.h"
+#include "app/startup/ApplicationRuntime.h"
 #include "shell/brush/BrushViewModel.h"
 #include "shell/canvas/NavigatorGeometry.h"
 #include "shell/canvas/ViewViewModel.h"

@@ -6,8 +6,8 @@
 #include <QPushButton>
 
 #include "app/AppTestEnvironment.h"
-#include "app/ApplicationRuntime.h"
 #include "app/QtTestApplication.h"
+#include "app/startup/ApplicationRuntime.h"
 #include "io/native/ZamoNativeCodec.h"
 #include "shell/documents/DocumentRecoveryService.h"
 #include "shell/documents/FilesViewModel.h"

@@ -9,7 +9,6 @@
 #include <QTest>
 
 #include "app/AppTestEnvironment.h"
-#include "app/ApplicationRuntime.h"
 #include "app/MainWindow.h"
 #include "app/MenuDialogTestSupport.h"
 #include "app/QtTestApplication.h"
@@ -17,6 +16,7 @@
 #include "app/filters/CurvesDialogView.h"
 #include "app/filters/FiltersPanel.h"
 #include "app/filters/GaussianBlurView.h"
+#include "app/startup/ApplicationRuntime.h"
 #include "app/widgets/DoubleSlider.h"
 #include "app/widgets/ToolBalloon.h"
 #include "document/Adjustment.h"

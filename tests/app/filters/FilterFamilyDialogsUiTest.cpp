@@ -19,13 +19,13 @@
 #include <QTest>
 
 #include "app/AppTestEnvironment.h"
-#include "app/ApplicationRuntime.h"
 #include "app/MainWindow.h"
 #include "app/QtTestApplication.h"
 #include "app/RuntimeCanvasTestSupport.h"
 #include "app/filters/BorderFilterView.h"
 #include "app/filters/DistortFilterView.h"
 #include "app/mvvm/EditorDialogView.h"
+#include "app/startup/ApplicationRuntime.h"
 #include "filter/FilterOps.h"
 #include "shell/canvas/ViewViewModel.h"
 #include "shell/engine/EngineManager.h"

@@ -14,12 +14,12 @@
 #include <QTest>
 
 #include "app/AppTestEnvironment.h"
-#include "app/ApplicationRuntime.h"
 #include "app/MainWindow.h"
 #include "app/QtTestApplication.h"
 #include "app/RuntimeCanvasTestSupport.h"
 #include "app/menus/MenuBuilder.h"
 #include "app/mvvm/EditorDialogView.h"
+#include "app/startup/ApplicationRuntime.h"
 #include "filter/FilterOps.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"

@@ -20,7 +20,6 @@
 #include <QTest>
 
 #include "app/AppTestEnvironment.h"
-#include "app/ApplicationRuntime.h"
 #include "app/MainWindow.h"
 #include "app/MenuDialogTestSupport.h"
 #include "app/QtTestApplication.h"
@@ -30,6 +29,7 @@
 #include "app/filters/FilterValueDialogViews.h"
 #include "app/image/PsdNotesDialog.h"
 #include "app/menus/MenuBuilder.h"
+#include "app/startup/ApplicationRuntime.h"
 #include "app/widgets/DoubleSlider.h"
 #include "app/widgets/ToolBalloon.h"
 #include "core/Files.h"

@@ -15,7 +15,6 @@
 #include <QToolButton>
 
 #include "app/AppTestEnvironment.h"
-#include "app/ApplicationRuntime.h"
 #include "app/MainWindow.h"
 #include "app/MenuDialogTestSupport.h"
 #include "app/QtTestApplication.h"
@@ -23,6 +22,7 @@
 #include "app/image/TrimDialog.h"
 #include "app/image/VariablesDialog.h"
 #include "app/menus/MenuBuilder.h"
+#include "app/startup/ApplicationRuntime.h"
 #include "engine/SelectionOps.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"

@@ -4,10 +4,10 @@
 #include <QMenu>
 
 #include "app/AppTestEnvironment.h"
-#include "app/ApplicationRuntime.h"
 #include "app/MainWindow.h"
 #include "app/QtTestApplication.h"
 #include "app/RuntimeCanvasTestSupport.h"
+#include "app/startup/ApplicationRuntime.h"
 #include "filter/PluginRegistry.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"

@@ -19,13 +19,13 @@
 #include <QTest>
 
 #include "app/AppTestEnvironment.h"
-#include "app/ApplicationRuntime.h"
 #include "app/MainWindow.h"
 #include "app/MenuDialogTestSupport.h"
 #include "app/QtTestApplication.h"
 #include "app/TitleBar.h"
 #include "app/WorkspaceChrome.h"
 #include "app/documents/FilePrompts.h"
+#include "app/startup/ApplicationRuntime.h"
 #include "app/svg/SvgDocumentPropertiesView.h"
 #include "shell/documents/FilesViewModel.h"
 #include "shell/engine/EngineManager.h"

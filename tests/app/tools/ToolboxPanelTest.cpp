@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/ApplicationRuntime.h"
 #include "app/MainWindow.h"
 #include "app/QtTestApplication.h"
 #include "app/WorkspaceHost.h"
+#include "app/startup/ApplicationRuntime.h"
 #include "app/tools/ToolboxColorArea.h"
 #include "app/tools/ToolboxPanel.h"
 #include "app/tools/ToolboxSections.h"

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "AppTestEnvironment.h"
-#include "QtTestApplication.h"
-#include "app/PlatformSetup.h"
+#include "app/AppTestEnvironment.h"
+#include "app/QtTestApplication.h"
+#include "app/startup/PlatformSetup.h"
 #include "shell/platform/FullscreenDiagnostics.h"
 #include "shell/support/ShellTestSupport.h"
 

@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "app/ApplicationRuntime.h"
 #include "app/MainWindow.h"
-#include "app/PlatformSetup.h"
-#include "app/ZamoApplication.h"
 #include "app/dock/DockHost.h"
 #include "app/platform/LibSecretStore.h"
 #include "app/platform/TestDriver.h"
+#include "app/startup/ApplicationRuntime.h"
+#include "app/startup/PlatformSetup.h"
+#include "app/startup/ZamoApplication.h"
 #include "app/tools/ToolboxPanel.h"
 #include "composite/EffectRenderers.h"
 #include "engine/SvgExchange.h"

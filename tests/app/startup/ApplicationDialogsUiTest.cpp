@@ -12,13 +12,13 @@
 #include <QTest>
 
 #include "app/AppTestEnvironment.h"
-#include "app/ApplicationRuntime.h"
 #include "app/MainWindow.h"
 #include "app/QtTestApplication.h"
 #include "app/RuntimeCanvasTestSupport.h"
 #include "app/preferences/AboutDialogView.h"
 #include "app/preferences/KeyboardShortcutsView.h"
 #include "app/preferences/PreferencesView.h"
+#include "app/startup/ApplicationRuntime.h"
 #include "shell/ai/AiSettingsViewModel.h"
 #include "shell/canvas/ViewViewModel.h"
 #include "shell/engine/EngineService.h"

@@ -1,4 +1,4 @@
-#include "app/PlatformSetup.h"
+#include "app/startup/PlatformSetup.h"
 
 #include <cstdlib>
 

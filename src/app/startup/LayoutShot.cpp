@@ -1,4 +1,4 @@
-#include "app/LayoutShot.h"
+#include "app/startup/LayoutShot.h"
 
 #include <QApplication>
 #include <QDir>

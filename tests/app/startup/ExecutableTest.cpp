@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "QtTestApplication.h"
+#include "app/QtTestApplication.h"
 #include "shell/theme/ThemePalettes.h"
 
 namespace zamo {

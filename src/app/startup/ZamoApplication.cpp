@@ -1,4 +1,4 @@
-#include "app/ZamoApplication.h"
+#include "app/startup/ZamoApplication.h"
 
 #include <cstdlib>
 #include <exception>

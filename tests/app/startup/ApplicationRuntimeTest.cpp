@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "AppTestEnvironment.h"
-#include "QtTestApplication.h"
-#include "app/ApplicationRuntime.h"
+#include "app/AppTestEnvironment.h"
+#include "app/QtTestApplication.h"
 #include "app/platform/QtPlacementWindow.h"
+#include "app/startup/ApplicationRuntime.h"
 #include "shell/engine/EngineService.h"
 #include "shell/platform/FullscreenDiagnostics.h"
 

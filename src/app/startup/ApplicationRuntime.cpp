@@ -1,4 +1,4 @@
-#include "app/ApplicationRuntime.h"
+#include "app/startup/ApplicationRuntime.h"
 
 #include <csignal>
 #include <filesystem>
