@@ -17,8 +17,8 @@
 
 #include "AppTestEnvironment.h"
 #include "QtTestApplication.h"
-#include "app/MainWindow.h"
 #include "app/canvas/DocumentCanvas.h"
+#include "app/main/MainWindow.h"
 #include "app/menus/MenuBuilder.h"
 #include "app/startup/ApplicationRuntime.h"
 #include "shell/engine/EngineManager.h"

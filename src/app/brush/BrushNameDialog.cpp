@@ -10,8 +10,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/EditorHosts.h"
 #include "app/documents/FilePrompts.h"
+#include "app/main/EditorHosts.h"
 #include "app/mvvm/CommonPrompts.h"
 #include "app/mvvm/EditorDialog.h"
 #include "shell/brush/BrushCardsViewModel.h"

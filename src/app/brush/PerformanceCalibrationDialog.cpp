@@ -11,7 +11,6 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "app/EditorHosts.h"
 #include "app/ai/AiPixelView.h"
 #include "app/brush/PressureCurveDialog.h"
 #include "app/filters/AdjustmentsDialogView.h"
@@ -25,6 +24,7 @@
 #include "app/image/TrimDialog.h"
 #include "app/image/VariablesDialog.h"
 #include "app/layerstyle/LayerStylePanel.h"
+#include "app/main/EditorHosts.h"
 #include "app/mvvm/CommonPrompts.h"
 #include "app/mvvm/EditorDialog.h"
 #include "app/mvvm/ViewModelBinding.h"

@@ -20,7 +20,6 @@
 #include <QSpinBox>
 #include <QTimer>
 
-#include "app/EditorHosts.h"
 #include "app/documents/BatchEncryptionDialogView.h"
 #include "app/documents/DocumentSetupViews.h"
 #include "app/documents/FilePrompts.h"
@@ -28,6 +27,7 @@
 #include "app/documents/ImportDegradationView.h"
 #include "app/documents/SaveFormatOptionsView.h"
 #include "app/edit/FadeView.h"
+#include "app/main/EditorHosts.h"
 #include "app/mvvm/CommonPrompts.h"
 #include "app/mvvm/ViewModelBinding.h"
 #include "app/svg/SvgDocumentPropertiesView.h"

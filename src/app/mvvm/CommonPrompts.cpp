@@ -12,8 +12,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/EditorHosts.h"
 #include "app/filters/DialogControls.h"
+#include "app/main/EditorHosts.h"
 #include "app/mvvm/EditorDialog.h"
 #include "app/widgets/PanelControls.h"
 #include "core/SecureWipe.h"

@@ -14,8 +14,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/ChromeWidgets.h"
 #include "app/filters/DialogControls.h"
+#include "app/main/ChromeWidgets.h"
 #include "app/mvvm/ViewModelBinding.h"
 #include "app/scripting/ScriptSyntaxHighlighter.h"
 #include "app/widgets/PanelControls.h"

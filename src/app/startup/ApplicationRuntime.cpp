@@ -15,7 +15,6 @@
 #include <QWidget>
 #include <QWindow>
 
-#include "app/MainWindow.h"
 #include "app/brush/BrushNameDialog.h"
 #include "app/brush/PerformanceCalibrationDialog.h"
 #include "app/color/ColorDialogCommands.h"
@@ -23,6 +22,7 @@
 #include "app/documents/QtExternalEditorHost.h"
 #include "app/documents/QtFileCommandHost.h"
 #include "app/documents/StarterSamplePainter.h"
+#include "app/main/MainWindow.h"
 #include "app/print/QtPrintHost.h"
 #include "app/theme/ThemeStyler.h"
 #include "core/NumberText.h"

@@ -8,7 +8,7 @@
 #include <QObject>
 #include <QPointer>
 
-#include "app/MainWindow.h"
+#include "app/main/MainWindow.h"
 #include "app/mvvm/QtUiDispatcher.h"
 #include "app/theme/ThemeStyler.h"
 #include "shell/startup/ApplicationStartup.h"

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "app/MainWindow.h"
 #include "app/dock/DockHost.h"
+#include "app/main/MainWindow.h"
 #include "app/platform/LibSecretStore.h"
 #include "app/platform/TestDriver.h"
 #include "app/startup/ApplicationRuntime.h"

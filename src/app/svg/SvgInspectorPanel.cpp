@@ -14,8 +14,8 @@
 #include <QVBoxLayout>
 #include <QValidator>
 
-#include "app/ChromeWidgets.h"
 #include "app/color/ColorSwatchButton.h"
+#include "app/main/ChromeWidgets.h"
 #include "app/mvvm/ViewModelBinding.h"
 #include "app/widgets/PanelControls.h"
 #include "app/widgets/ValueSlider.h"

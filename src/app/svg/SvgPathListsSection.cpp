@@ -11,7 +11,7 @@
 
 #include <cmath>
 
-#include "app/ChromeWidgets.h"
+#include "app/main/ChromeWidgets.h"
 #include "app/mvvm/ViewModelBinding.h"
 
 namespace zamo {

@@ -9,7 +9,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "app/ChromeWidgets.h"
+#include "app/main/ChromeWidgets.h"
 #include "app/mvvm/ViewModelBinding.h"
 #include "shell/mvvm/IBindingSource.h"
 #include "shell/svg/SvgResourceListViewModel.h"

@@ -11,7 +11,7 @@
 #include <QTextBlock>
 #include <QVBoxLayout>
 
-#include "app/ChromeWidgets.h"
+#include "app/main/ChromeWidgets.h"
 #include "app/mvvm/ViewModelBinding.h"
 #include "app/widgets/PanelControls.h"
 #include "core/Unicode.h"

@@ -9,8 +9,8 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-#include "app/ChromeWidgets.h"
 #include "app/filters/DialogControls.h"
+#include "app/main/ChromeWidgets.h"
 #include "app/mvvm/ViewModelBinding.h"
 #include "app/widgets/PanelControls.h"
 #include "core/Errors.h"

@@ -12,7 +12,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/ChromeWidgets.h"
+#include "app/main/ChromeWidgets.h"
 #include "app/mvvm/ViewModelBinding.h"
 #include "app/widgets/BlendModeItems.h"
 #include "document/BlendModes.h"

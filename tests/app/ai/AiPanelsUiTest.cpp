@@ -23,11 +23,11 @@
 
 #include "ai/FakeHttpServer.h"
 #include "app/AppTestEnvironment.h"
-#include "app/MainWindow.h"
 #include "app/QtTestApplication.h"
 #include "app/RuntimeCanvasTestSupport.h"
 #include "app/ai/AiChatPanel.h"
 #include "app/ai/AiPixelView.h"
+#include "app/main/MainWindow.h"
 #include "app/mvvm/CommonPrompts.h"
 #include "app/mvvm/ViewModelBinding.h"
 #include "app/panels/PanelTestSupport.h"

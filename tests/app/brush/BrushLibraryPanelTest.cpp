@@ -12,11 +12,11 @@
 
 #include <gtest/gtest.h>
 
-#include "app/EditorHosts.h"
 #include "app/QtTestApplication.h"
 #include "app/brush/BrushNameDialog.h"
 #include "app/brush/BrushesPanel.h"
 #include "app/documents/FilePrompts.h"
+#include "app/main/EditorHosts.h"
 #include "app/mvvm/EditorDialog.h"
 #include "app/widgets/SvgIcon.h"
 #include "shell/brush/BrushCardsViewModel.h"

@@ -18,11 +18,11 @@
 
 #include "app/AppTestEnvironment.h"
 #include "app/CanvasTestSupport.h"
-#include "app/MainWindow.h"
 #include "app/QtTestApplication.h"
 #include "app/RuntimeCanvasTestSupport.h"
 #include "app/canvas/CanvasView.h"
 #include "app/canvas/DocumentCanvas.h"
+#include "app/main/MainWindow.h"
 #include "app/startup/ApplicationRuntime.h"
 #include "shell/canvas/ICanvasWorkspace.h"
 #include "shell/documents/DocumentTab.h"

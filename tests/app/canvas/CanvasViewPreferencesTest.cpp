@@ -11,10 +11,10 @@
 #include <QWheelEvent>
 
 #include "app/AppTestEnvironment.h"
-#include "app/MainWindow.h"
 #include "app/QtTestApplication.h"
 #include "app/RuntimeCanvasTestSupport.h"
 #include "app/canvas/DocumentCanvas.h"
+#include "app/main/MainWindow.h"
 #include "app/startup/ApplicationRuntime.h"
 #include "shell/brush/BrushViewModel.h"
 #include "shell/canvas/ViewViewModel.h"

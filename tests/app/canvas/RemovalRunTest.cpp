@@ -8,9 +8,9 @@
 #include <cmath>
 
 #include "app/CanvasTestSupport.h"
-#include "app/MainWindow.h"
 #include "app/QtTestApplication.h"
 #include "app/canvas/CanvasView.h"
+#include "app/main/MainWindow.h"
 #include "core/Numerics.h"
 #include "engine/Engine.h"
 #include "shell/ai/AiPixelService.h"

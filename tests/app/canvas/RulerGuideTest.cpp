@@ -8,10 +8,10 @@
 #include <memory>
 
 #include "app/QtTestApplication.h"
-#include "app/WorkspaceHost.h"
 #include "app/canvas/CanvasView.h"
 #include "app/canvas/GuideInteractionController.h"
 #include "app/canvas/RulerControl.h"
+#include "app/main/WorkspaceHost.h"
 #include "engine/Engine.h"
 #include "shell/canvas/GuideEditing.h"
 #include "shell/canvas/RulerGeometry.h"

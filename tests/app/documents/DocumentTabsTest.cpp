@@ -7,11 +7,11 @@
 #include <QWheelEvent>
 
 #include "app/AppTestEnvironment.h"
-#include "app/MainWindow.h"
 #include "app/QtTestApplication.h"
 #include "app/RuntimeCanvasTestSupport.h"
 #include "app/canvas/DocumentCanvas.h"
 #include "app/canvas/NavigatorView.h"
+#include "app/main/MainWindow.h"
 #include "app/startup/ApplicationRuntime.h"
 #include "shell/brush/BrushViewModel.h"
 #include "shell/canvas/NavigatorGeometry.h"

@@ -9,13 +9,13 @@
 #include <QTest>
 
 #include "app/AppTestEnvironment.h"
-#include "app/MainWindow.h"
 #include "app/MenuDialogTestSupport.h"
 #include "app/QtTestApplication.h"
 #include "app/filters/AdjustmentsDialogView.h"
 #include "app/filters/CurvesDialogView.h"
 #include "app/filters/FiltersPanel.h"
 #include "app/filters/GaussianBlurView.h"
+#include "app/main/MainWindow.h"
 #include "app/startup/ApplicationRuntime.h"
 #include "app/widgets/DoubleSlider.h"
 #include "app/widgets/ToolBalloon.h"

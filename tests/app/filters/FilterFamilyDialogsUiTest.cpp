@@ -19,11 +19,11 @@
 #include <QTest>
 
 #include "app/AppTestEnvironment.h"
-#include "app/MainWindow.h"
 #include "app/QtTestApplication.h"
 #include "app/RuntimeCanvasTestSupport.h"
 #include "app/filters/BorderFilterView.h"
 #include "app/filters/DistortFilterView.h"
+#include "app/main/MainWindow.h"
 #include "app/mvvm/EditorDialogView.h"
 #include "app/startup/ApplicationRuntime.h"
 #include "filter/FilterOps.h"

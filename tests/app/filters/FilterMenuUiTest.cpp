@@ -14,9 +14,9 @@
 #include <QTest>
 
 #include "app/AppTestEnvironment.h"
-#include "app/MainWindow.h"
 #include "app/QtTestApplication.h"
 #include "app/RuntimeCanvasTestSupport.h"
+#include "app/main/MainWindow.h"
 #include "app/menus/MenuBuilder.h"
 #include "app/mvvm/EditorDialogView.h"
 #include "app/startup/ApplicationRuntime.h"

@@ -20,7 +20,6 @@
 #include <QTest>
 
 #include "app/AppTestEnvironment.h"
-#include "app/MainWindow.h"
 #include "app/MenuDialogTestSupport.h"
 #include "app/QtTestApplication.h"
 #include "app/RuntimeCanvasTestSupport.h"
@@ -28,6 +27,7 @@
 #include "app/filters/FilterSliderPairView.h"
 #include "app/filters/FilterValueDialogViews.h"
 #include "app/image/PsdNotesDialog.h"
+#include "app/main/MainWindow.h"
 #include "app/menus/MenuBuilder.h"
 #include "app/startup/ApplicationRuntime.h"
 #include "app/widgets/DoubleSlider.h"

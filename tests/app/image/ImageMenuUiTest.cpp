@@ -15,12 +15,12 @@
 #include <QToolButton>
 
 #include "app/AppTestEnvironment.h"
-#include "app/MainWindow.h"
 #include "app/MenuDialogTestSupport.h"
 #include "app/QtTestApplication.h"
 #include "app/RuntimeCanvasTestSupport.h"
 #include "app/image/TrimDialog.h"
 #include "app/image/VariablesDialog.h"
+#include "app/main/MainWindow.h"
 #include "app/menus/MenuBuilder.h"
 #include "app/startup/ApplicationRuntime.h"
 #include "engine/SelectionOps.h"

@@ -9,11 +9,11 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "app/EditorHosts.h"
 #include "app/QtTestApplication.h"
 #include "app/brush/PerformanceCalibrationDialog.h"
 #include "app/layerstyle/LayerStylePanel.h"
 #include "app/layerstyle/LayerStylePanelParts.h"
+#include "app/main/EditorHosts.h"
 #include "app/mvvm/EditorDialog.h"
 #include "app/panels/LayersPanel.h"
 #include "app/widgets/AngleDial.h"

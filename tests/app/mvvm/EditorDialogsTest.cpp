@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/EditorHosts.h"
 #include "app/QtTestApplication.h"
 #include "app/documents/FilePrompts.h"
+#include "app/main/EditorHosts.h"
 #include "app/mvvm/CommonPrompts.h"
 #include "app/mvvm/EditorDialog.h"
 #include "app/mvvm/EditorDialogView.h"

@@ -13,8 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/MainWindow.h"
 #include "app/QtTestApplication.h"
+#include "app/main/MainWindow.h"
 #include "app/panels/HistoryPanel.h"
 #include "app/panels/LayersPanel.h"
 #include "app/startup/ApplicationRuntime.h"

@@ -4,9 +4,9 @@
 #include <QMenu>
 
 #include "app/AppTestEnvironment.h"
-#include "app/MainWindow.h"
 #include "app/QtTestApplication.h"
 #include "app/RuntimeCanvasTestSupport.h"
+#include "app/main/MainWindow.h"
 #include "app/startup/ApplicationRuntime.h"
 #include "filter/PluginRegistry.h"
 #include "shell/engine/EngineManager.h"

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "app/QtTestApplication.h"
-#include "app/WorkspaceHost.h"
 #include "app/canvas/DocumentCanvas.h"
+#include "app/main/WorkspaceHost.h"
 #include "shell/engine/EngineService.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/main/MainViewModel.h"

@@ -7,9 +7,9 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/EditorHosts.h"
 #include "app/QtTestApplication.h"
 #include "app/brush/PerformanceCalibrationDialog.h"
+#include "app/main/EditorHosts.h"
 #include "app/mvvm/EditorDialog.h"
 #include "app/preferences/PathNumberView.h"
 #include "shell/preferences/PathNumberDialogViewModel.h"

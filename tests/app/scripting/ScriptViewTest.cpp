@@ -12,9 +12,9 @@
 #include <QTextBlock>
 #include <QToolButton>
 
-#include "app/EditorHosts.h"
 #include "app/QtTestApplication.h"
 #include "app/brush/PerformanceCalibrationDialog.h"
+#include "app/main/EditorHosts.h"
 #include "app/mvvm/EditorDialog.h"
 #include "app/scripting/ScriptView.h"
 #include "engine/Engine.h"

@@ -6,9 +6,9 @@
 #include <QSpinBox>
 #include <QTest>
 
-#include "app/EditorHosts.h"
 #include "app/QtTestApplication.h"
 #include "app/brush/PerformanceCalibrationDialog.h"
+#include "app/main/EditorHosts.h"
 #include "app/mvvm/EditorDialog.h"
 #include "app/selection/SelectionModifierDialog.h"
 #include "engine/SelectionOps.h"

@@ -12,9 +12,9 @@
 #include <QTest>
 
 #include "app/AppTestEnvironment.h"
-#include "app/MainWindow.h"
 #include "app/QtTestApplication.h"
 #include "app/RuntimeCanvasTestSupport.h"
+#include "app/main/MainWindow.h"
 #include "app/preferences/AboutDialogView.h"
 #include "app/preferences/KeyboardShortcutsView.h"
 #include "app/preferences/PreferencesView.h"

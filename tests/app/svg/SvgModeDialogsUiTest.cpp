@@ -19,12 +19,12 @@
 #include <QTest>
 
 #include "app/AppTestEnvironment.h"
-#include "app/MainWindow.h"
 #include "app/MenuDialogTestSupport.h"
 #include "app/QtTestApplication.h"
-#include "app/TitleBar.h"
-#include "app/WorkspaceChrome.h"
 #include "app/documents/FilePrompts.h"
+#include "app/main/MainWindow.h"
+#include "app/main/TitleBar.h"
+#include "app/main/WorkspaceChrome.h"
 #include "app/startup/ApplicationRuntime.h"
 #include "app/svg/SvgDocumentPropertiesView.h"
 #include "shell/documents/FilesViewModel.h"

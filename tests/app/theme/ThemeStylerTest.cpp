@@ -16,9 +16,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/MainWindow.h"
 #include "app/QtTestApplication.h"
 #include "app/dock/DockWorkspace.h"
+#include "app/main/MainWindow.h"
 #include "app/theme/ZamoStyle.h"
 #include "app/widgets/ThemeLookup.h"
 #include "shell/canvas/ViewViewModel.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "app/RuntimeCanvasTestSupport.h"
-#include "app/WorkspaceChrome.h"
+#include "app/main/WorkspaceChrome.h"
 #include "app/menus/QtKeyChord.h"
 #include "app/tools/QuickOptionsToolbar.h"
 #include "shell/brush/BrushViewModel.h"

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/MainWindow.h"
 #include "app/QtTestApplication.h"
-#include "app/WorkspaceHost.h"
+#include "app/main/MainWindow.h"
+#include "app/main/WorkspaceHost.h"
 #include "app/startup/ApplicationRuntime.h"
 #include "app/tools/ToolboxColorArea.h"
 #include "app/tools/ToolboxPanel.h"

@@ -1,4 +1,4 @@
-#include "app/WorkspaceChrome.h"
+#include "app/main/WorkspaceChrome.h"
 
 #include <cmath>
 
@@ -6,13 +6,13 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
-#include "app/ChromeWidgets.h"
-#include "app/EditorHosts.h"
-#include "app/StatusBarView.h"
-#include "app/TitleBar.h"
-#include "app/WorkspaceHost.h"
 #include "app/dock/DockHost.h"
 #include "app/dock/DockWorkspace.h"
+#include "app/main/ChromeWidgets.h"
+#include "app/main/EditorHosts.h"
+#include "app/main/StatusBarView.h"
+#include "app/main/TitleBar.h"
+#include "app/main/WorkspaceHost.h"
 #include "app/mvvm/ViewModelBinding.h"
 #include "app/tools/QuickOptionsToolbar.h"
 #include "app/widgets/ThemeLookup.h"

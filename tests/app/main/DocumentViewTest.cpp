@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "QtTestApplication.h"
-#include "app/WorkspaceChrome.h"
-#include "app/WorkspaceHost.h"
+#include "app/QtTestApplication.h"
 #include "app/dock/DockHost.h"
+#include "app/main/WorkspaceChrome.h"
+#include "app/main/WorkspaceHost.h"
 #include "shell/canvas/ViewViewModel.h"
 #include "shell/dock/DockViewModel.h"
 #include "shell/i18n/I18nService.h"

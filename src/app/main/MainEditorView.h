@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "app/EditorHosts.h"
+#include "app/main/EditorHosts.h"
 
 class QFrame;
 

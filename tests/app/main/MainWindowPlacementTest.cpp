@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 
-#include "AppTestEnvironment.h"
-#include "QtTestApplication.h"
-#include "app/MainWindow.h"
+#include "app/AppTestEnvironment.h"
+#include "app/QtTestApplication.h"
+#include "app/main/MainWindow.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/settings/MemorySettingsStore.h"
 #include "shell/settings/SettingsStoreHost.h"

@@ -11,12 +11,12 @@
 
 #include <gtest/gtest.h>
 
-#include "QtTestApplication.h"
-#include "app/EditorHosts.h"
-#include "app/MainEditorView.h"
-#include "app/TitleBar.h"
-#include "app/WorkspaceChrome.h"
-#include "app/WorkspaceHost.h"
+#include "app/QtTestApplication.h"
+#include "app/main/EditorHosts.h"
+#include "app/main/MainEditorView.h"
+#include "app/main/TitleBar.h"
+#include "app/main/WorkspaceChrome.h"
+#include "app/main/WorkspaceHost.h"
 #include "app/menus/MenuBuilder.h"
 #include "app/mvvm/EditorDialog.h"
 #include "shell/i18n/I18nService.h"

@@ -1,4 +1,4 @@
-#include "app/TitleBar.h"
+#include "app/main/TitleBar.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -8,8 +8,8 @@
 #include <QMouseEvent>
 #include <QToolButton>
 
-#include "app/ChromeWidgets.h"
-#include "app/EditorHosts.h"
+#include "app/main/ChromeWidgets.h"
+#include "app/main/EditorHosts.h"
 #include "app/menus/MenuBuilder.h"
 #include "app/mvvm/ViewModelBinding.h"
 #include "shell/mvvm/IBindingSource.h"

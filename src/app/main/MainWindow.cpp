@@ -1,4 +1,4 @@
-#include "app/MainWindow.h"
+#include "app/main/MainWindow.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -11,12 +11,12 @@
 #include <QTimer>
 #include <QWindow>
 
-#include "app/TitleBar.h"
-#include "app/WorkspaceChrome.h"
-#include "app/WorkspaceHost.h"
 #include "app/canvas/CanvasView.h"
 #include "app/canvas/PresentationDiagnostics.h"
 #include "app/dock/PluginPanelWindow.h"
+#include "app/main/TitleBar.h"
+#include "app/main/WorkspaceChrome.h"
+#include "app/main/WorkspaceHost.h"
 #include "app/menus/CommandSearchPopup.h"
 #include "app/menus/MenuBuilder.h"
 #include "app/menus/QtKeyChord.h"

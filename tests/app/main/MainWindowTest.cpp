@@ -26,13 +26,13 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "QtTestApplication.h"
-#include "app/MainWindow.h"
-#include "app/StatusBarView.h"
-#include "app/TitleBar.h"
-#include "app/WorkspaceChrome.h"
+#include "app/QtTestApplication.h"
 #include "app/color/ColorHexEntryDialogView.h"
 #include "app/dock/DockHost.h"
+#include "app/main/MainWindow.h"
+#include "app/main/StatusBarView.h"
+#include "app/main/TitleBar.h"
+#include "app/main/WorkspaceChrome.h"
 #include "app/menus/CommandSearchPopup.h"
 #include "app/menus/MenuBuilder.h"
 #include "app/menus/QtKeyChord.h"

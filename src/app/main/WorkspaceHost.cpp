@@ -1,12 +1,10 @@
-#include "app/WorkspaceHost.h"
+#include "app/main/WorkspaceHost.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
-#include "app/ChromeWidgets.h"
-#include "app/WorkspaceChrome.h"
 #include "app/ai/AiChatPanel.h"
 #include "app/brush/BrushesPanel.h"
 #include "app/canvas/DocumentCanvas.h"
@@ -20,6 +18,8 @@
 #include "app/documents/StartSurface.h"
 #include "app/filters/FiltersPanel.h"
 #include "app/layerstyle/LayerStylePanel.h"
+#include "app/main/ChromeWidgets.h"
+#include "app/main/WorkspaceChrome.h"
 #include "app/mvvm/ViewModelBinding.h"
 #include "app/panels/HistogramPanel.h"
 #include "app/panels/HistoryPanel.h"

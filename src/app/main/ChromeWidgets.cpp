@@ -1,4 +1,4 @@
-#include "app/ChromeWidgets.h"
+#include "app/main/ChromeWidgets.h"
 
 #include <QLabel>
 #include <QToolButton>

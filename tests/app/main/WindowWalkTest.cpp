@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <set>
 
-#include "RuntimeCanvasTestSupport.h"
+#include "app/RuntimeCanvasTestSupport.h"
 #include "app/dock/DockHost.h"
 #include "app/mvvm/ViewModelBinding.h"
 #include "engine/Engine.h"

@@ -4,7 +4,7 @@
 
 class QMimeData;
 
-#include "app/EditorHosts.h"
+#include "app/main/EditorHosts.h"
 #include "shell/menus/CommandSearch.h"
 #include "shell/startup/WindowLifecycle.h"
 

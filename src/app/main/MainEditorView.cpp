@@ -1,13 +1,13 @@
-#include "app/MainEditorView.h"
+#include "app/main/MainEditorView.h"
 
 #include <QFrame>
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
-#include "app/MainWindow.h"
-#include "app/WorkspaceChrome.h"
-#include "app/WorkspaceHost.h"
 #include "app/canvas/PresentationDiagnostics.h"
+#include "app/main/MainWindow.h"
+#include "app/main/WorkspaceChrome.h"
+#include "app/main/WorkspaceHost.h"
 #include "app/menus/QtKeyChord.h"
 #include "app/mvvm/EditorDialog.h"
 #include "app/mvvm/ViewModelBinding.h"

@@ -1,4 +1,4 @@
-#include "app/StatusBarView.h"
+#include "app/main/StatusBarView.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include "app/ChromeWidgets.h"
+#include "app/main/ChromeWidgets.h"
 #include "app/mvvm/ViewModelBinding.h"
 #include "app/svg/SvgPathListsSection.h"
 #include "shell/mvvm/IBindingSource.h"
