@@ -12,12 +12,12 @@
 
 #include <gtest/gtest.h>
 
-#include "../shell/viewer/ViewerTestFolder.h"
-#include "QtTestApplication.h"
+#include "app/QtTestApplication.h"
 #include "app/documents/FilePrompts.h"
 #include "app/viewer/ViewerBatchDialog.h"
 #include "app/viewer/ViewerView.h"
 #include "io/ImageCodecs.h"
+#include "shell/viewer/ViewerTestFolder.h"
 
 namespace zamo {
 namespace {
