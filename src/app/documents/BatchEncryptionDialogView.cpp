@@ -16,9 +16,9 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "app/filters/DialogControls.h"
 #include "app/mvvm/CommonPrompts.h"
 #include "app/mvvm/ViewModelBinding.h"
+#include "app/widgets/DialogControls.h"
 #include "app/widgets/PanelControls.h"
 #include "core/SecureWipe.h"
 #include "shell/documents/FileCommandHost.h"

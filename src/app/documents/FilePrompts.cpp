@@ -13,8 +13,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/filters/DialogControls.h"
 #include "app/mvvm/ViewModelBinding.h"
+#include "app/widgets/DialogControls.h"
 #include "app/widgets/PanelControls.h"
 #include "app/widgets/ThemeLookup.h"
 #include "core/Unicode.h"

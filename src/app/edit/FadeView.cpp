@@ -12,9 +12,9 @@
 #include <cmath>
 #include <vector>
 
-#include "app/filters/DialogControls.h"
 #include "app/mvvm/ViewModelBinding.h"
 #include "app/widgets/BlendModeItems.h"
+#include "app/widgets/DialogControls.h"
 #include "app/widgets/DoubleSlider.h"
 #include "app/widgets/PanelControls.h"
 #include "engine/Engine.h"

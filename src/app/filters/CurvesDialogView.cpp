@@ -9,8 +9,8 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
-#include "app/filters/DialogControls.h"
 #include "app/mvvm/ViewModelBinding.h"
+#include "app/widgets/DialogControls.h"
 #include "app/widgets/DoubleSlider.h"
 #include "app/widgets/HistogramControls.h"
 #include "app/widgets/PanelControls.h"

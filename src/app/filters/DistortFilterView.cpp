@@ -11,9 +11,9 @@
 #include <QVBoxLayout>
 
 #include "app/brush/PerformanceCalibrationDialog.h"
-#include "app/filters/DialogControls.h"
 #include "app/mvvm/BoundControls.h"
 #include "app/mvvm/ViewModelBinding.h"
+#include "app/widgets/DialogControls.h"
 #include "app/widgets/PanelControls.h"
 #include "core/Errors.h"
 #include "shell/filters/DistortFilterDialogViewModel.h"

@@ -14,8 +14,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "app/filters/DialogControls.h"
 #include "app/mvvm/ViewModelBinding.h"
+#include "app/widgets/DialogControls.h"
 #include "app/widgets/DoubleSlider.h"
 #include "app/widgets/PanelControls.h"
 #include "core/Errors.h"

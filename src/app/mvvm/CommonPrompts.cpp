@@ -12,9 +12,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/filters/DialogControls.h"
 #include "app/main/EditorHosts.h"
 #include "app/mvvm/EditorDialog.h"
+#include "app/widgets/DialogControls.h"
 #include "app/widgets/PanelControls.h"
 #include "core/SecureWipe.h"
 #include "core/Unicode.h"

@@ -14,10 +14,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/filters/DialogControls.h"
 #include "app/main/ChromeWidgets.h"
 #include "app/mvvm/ViewModelBinding.h"
 #include "app/scripting/ScriptSyntaxHighlighter.h"
+#include "app/widgets/DialogControls.h"
 #include "app/widgets/PanelControls.h"
 #include "core/Errors.h"
 #include "shell/mvvm/ICommand.h"

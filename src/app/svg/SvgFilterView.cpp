@@ -4,8 +4,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/filters/DialogControls.h"
 #include "app/svg/SvgInspectorPanel.h"
+#include "app/widgets/DialogControls.h"
 
 namespace zamo {
 

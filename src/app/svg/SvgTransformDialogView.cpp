@@ -9,9 +9,9 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-#include "app/filters/DialogControls.h"
 #include "app/main/ChromeWidgets.h"
 #include "app/mvvm/ViewModelBinding.h"
+#include "app/widgets/DialogControls.h"
 #include "app/widgets/PanelControls.h"
 #include "core/Errors.h"
 

@@ -17,9 +17,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "app/filters/DialogControls.h"
 #include "app/mvvm/CommonPrompts.h"
 #include "app/mvvm/ViewModelBinding.h"
+#include "app/widgets/DialogControls.h"
 #include "app/widgets/PanelControls.h"
 
 namespace zamo {

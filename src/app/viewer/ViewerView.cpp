@@ -24,10 +24,10 @@
 #include <QWheelEvent>
 
 #include "app/documents/FilePrompts.h"
-#include "app/filters/DialogControls.h"
 #include "app/mvvm/CommonPrompts.h"
 #include "app/mvvm/ViewModelBinding.h"
 #include "app/viewer/ViewerBatchDialog.h"
+#include "app/widgets/DialogControls.h"
 #include "app/widgets/PanelControls.h"
 #include "shell/mvvm/TaskSource.h"
 #include "shell/theme/ThemeManager.h"

@@ -1,4 +1,4 @@
-#include "app/filters/DialogControls.h"
+#include "app/widgets/DialogControls.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
