@@ -11,9 +11,9 @@
 #include <QVBoxLayout>
 
 #include "app/documents/FilePrompts.h"
-#include "app/main/EditorHosts.h"
 #include "app/mvvm/CommonPrompts.h"
 #include "app/mvvm/EditorDialog.h"
+#include "app/mvvm/EditorHosts.h"
 #include "shell/brush/BrushCardsViewModel.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/mvvm/TaskSource.h"

@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "app/main/EditorHosts.h"
+#include "app/mvvm/EditorHosts.h"
 
 class QFrame;
 

@@ -4,7 +4,7 @@
 
 class QMimeData;
 
-#include "app/main/EditorHosts.h"
+#include "app/mvvm/EditorHosts.h"
 #include "shell/menus/CommandSearch.h"
 #include "shell/startup/WindowLifecycle.h"
 

@@ -9,8 +9,8 @@
 #include <QToolButton>
 
 #include "app/main/ChromeWidgets.h"
-#include "app/main/EditorHosts.h"
 #include "app/menus/MenuBuilder.h"
+#include "app/mvvm/EditorHosts.h"
 #include "app/mvvm/ViewModelBinding.h"
 #include "shell/mvvm/IBindingSource.h"
 

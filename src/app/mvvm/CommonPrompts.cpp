@@ -12,8 +12,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/main/EditorHosts.h"
 #include "app/mvvm/EditorDialog.h"
+#include "app/mvvm/EditorHosts.h"
 #include "app/widgets/DialogControls.h"
 #include "app/widgets/PanelControls.h"
 #include "core/SecureWipe.h"

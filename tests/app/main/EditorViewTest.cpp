@@ -12,13 +12,13 @@
 #include <gtest/gtest.h>
 
 #include "app/QtTestApplication.h"
-#include "app/main/EditorHosts.h"
 #include "app/main/MainEditorView.h"
 #include "app/main/TitleBar.h"
 #include "app/main/WorkspaceChrome.h"
 #include "app/main/WorkspaceHost.h"
 #include "app/menus/MenuBuilder.h"
 #include "app/mvvm/EditorDialog.h"
+#include "app/mvvm/EditorHosts.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/settings/MemorySettingsStore.h"

@@ -10,10 +10,10 @@
 
 #include "app/QtTestApplication.h"
 #include "app/documents/FilePrompts.h"
-#include "app/main/EditorHosts.h"
 #include "app/mvvm/CommonPrompts.h"
 #include "app/mvvm/EditorDialog.h"
 #include "app/mvvm/EditorDialogView.h"
+#include "app/mvvm/EditorHosts.h"
 #include "core/Errors.h"
 #include "shell/i18n/I18nService.h"
 

@@ -8,8 +8,8 @@
 
 #include "app/QtTestApplication.h"
 #include "app/brush/PerformanceCalibrationDialog.h"
-#include "app/main/EditorHosts.h"
 #include "app/mvvm/EditorDialog.h"
+#include "app/mvvm/EditorHosts.h"
 #include "app/panels/RemoveArtboardDialog.h"
 #include "engine/Engine.h"
 #include "shell/engine/EngineServiceTestAccess.h"

@@ -9,8 +9,8 @@
 
 #include "app/QtTestApplication.h"
 #include "app/brush/PerformanceCalibrationDialog.h"
-#include "app/main/EditorHosts.h"
 #include "app/mvvm/EditorDialog.h"
+#include "app/mvvm/EditorHosts.h"
 #include "app/preferences/PathNumberView.h"
 #include "shell/preferences/PathNumberDialogViewModel.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"

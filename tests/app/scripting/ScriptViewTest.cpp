@@ -14,8 +14,8 @@
 
 #include "app/QtTestApplication.h"
 #include "app/brush/PerformanceCalibrationDialog.h"
-#include "app/main/EditorHosts.h"
 #include "app/mvvm/EditorDialog.h"
+#include "app/mvvm/EditorHosts.h"
 #include "app/scripting/ScriptView.h"
 #include "engine/Engine.h"
 #include "script/AiScriptGenerator.h"

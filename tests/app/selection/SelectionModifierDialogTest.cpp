@@ -8,8 +8,8 @@
 
 #include "app/QtTestApplication.h"
 #include "app/brush/PerformanceCalibrationDialog.h"
-#include "app/main/EditorHosts.h"
 #include "app/mvvm/EditorDialog.h"
+#include "app/mvvm/EditorHosts.h"
 #include "app/selection/SelectionModifierDialog.h"
 #include "engine/SelectionOps.h"
 #include "shell/selection/SelectionViewModel.h"
