@@ -1,4 +1,4 @@
-#include "app/platform/TestDriver.h"
+#include "app/startup/TestDriver.h"
 
 #include <QAbstractButton>
 #include <QApplication>
