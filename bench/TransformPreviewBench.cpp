@@ -16,7 +16,7 @@
 
 #include "BenchApplication.h"
 #include "BenchPercentile.h"
-#include "app/CanvasView.h"
+#include "app/canvas/CanvasView.h"
 #include "shell/canvas/TransformController.h"
 #include "shell/engine/EngineService.h"
 #include "shell/mvvm/ManualUiDispatcher.h"

@@ -9,9 +9,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/QtUiDispatcher.h"
-#include "app/ViewModelBinding.h"
-#include "app/panels/PanelControls.h"
+#include "app/mvvm/QtUiDispatcher.h"
+#include "app/mvvm/ViewModelBinding.h"
+#include "app/widgets/PanelControls.h"
 #include "shell/main/MainViewModel.h"
 #include "shell/panels/LayerCompsViewModel.h"
 
