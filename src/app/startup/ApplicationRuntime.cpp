@@ -35,6 +35,7 @@
 #include "shell/documents/RecentFilesService.h"
 #include "shell/documents/RecentFilesViewModel.h"
 #include "shell/filters/FilterDialogCommands.h"
+#include "shell/main/MainViewModel.h"
 #include "shell/platform/AppPaths.h"
 #include "shell/platform/FullscreenDiagnostics.h"
 #include "shell/platform/SystemEnvironment.h"
@@ -221,6 +222,8 @@ ApplicationRuntime::~ApplicationRuntime() {
     PluginManager::SetReloadDispatcher(nullptr);
     delete window_.data();
 }
+
+IBindingSource& ApplicationRuntime::Names() { return *state_.ViewModel; }
 
 void ApplicationRuntime::Start(const std::vector<std::string>& arguments) {
     state_ = ApplicationStartup::Run(*services_, arguments);
