@@ -24,6 +24,7 @@
 #include "app/documents/StarterSamplePainter.h"
 #include "app/main/MainWindow.h"
 #include "app/print/QtPrintHost.h"
+#include "app/startup/QtApplicationDialogs.h"
 #include "app/theme/ThemeStyler.h"
 #include "core/NumberText.h"
 #include "core/Unicode.h"
