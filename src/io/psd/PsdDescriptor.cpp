@@ -26,7 +26,7 @@ std::string DescriptorStructure::EnumValue(std::string_view key) const {
 
 namespace {
 
-void ShortRead(uint64_t position, uint64_t count, uint64_t length) {
+void ReadPastTheEnd(uint64_t position, uint64_t count, uint64_t length) {
     throw ArgumentOutOfRangeError("count", "The descriptor needs " + std::to_string(count) + " bytes at " +
                                                std::to_string(position) + " of " + std::to_string(length) + ".");
 }
@@ -34,7 +34,7 @@ void ShortRead(uint64_t position, uint64_t count, uint64_t length) {
 }  // namespace
 
 SliceCursor::SliceCursor(std::span<const uint8_t> data, uint32_t position)
-    : ByteReader(data.first(std::min<size_t>(data.size(), UINT32_MAX)), ShortRead) {
+    : ByteReader(data.first(std::min<size_t>(data.size(), UINT32_MAX)), ReadPastTheEnd) {
     Seek(position);
 }
 

@@ -11,14 +11,14 @@ namespace zamo::psd {
 
 namespace {
 
-void ShortRead(uint64_t position, uint64_t count, uint64_t length) {
+void ReadPastTheEnd(uint64_t position, uint64_t count, uint64_t length) {
     throw InvalidOperationError("Read(" + std::to_string(count) + ") at pos " + std::to_string(position) +
                                 " exceeds length " + std::to_string(length));
 }
 
 }  // namespace
 
-PsdReader::PsdReader(std::span<const uint8_t> data) : ByteReader(data, ShortRead) {}
+PsdReader::PsdReader(std::span<const uint8_t> data) : ByteReader(data, ReadPastTheEnd) {}
 
 void PsdReader::SetPosition(uint64_t value) {
     if (value > Length()) throw ArgumentOutOfRangeError("value");
