@@ -24,6 +24,7 @@
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
 #include "shell/engine/EngineServiceTestAccess.h"
+#include "shell/main/MainViewModel.h"
 
 namespace zamo::test {
 

@@ -19,6 +19,7 @@
 #include "app/mvvm/ViewModelBinding.h"
 #include "app/theme/IconPath.h"
 #include "app/widgets/ValueSlider.h"
+#include "brush/BrushTipParameters.h"
 #include "shell/brush/BrushDynamicsViewModel.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/mvvm/IBindingSource.h"
@@ -447,7 +448,8 @@ BrushDynamicsDialogView::~BrushDynamicsDialogView() {
 void BrushDynamicsDialogView::buildTipTab(QVBoxLayout* column) {
     DynamicsControls c(viewModel_, names_, this);
     Heading(column, "Ui.TipShapeSpacing");
-    c.Slider(column, "Size", false, "StrokeSize", 1, 500, " px", "0");
+    c.Slider(column, "Size", false, "StrokeSize", BrushTipParameters::Size.Minimum, BrushTipParameters::Size.Maximum,
+             " px", "0");
     c.Slider(column, "Hardness", false, "BrushHardness", 0, 100, "%", "0");
     c.Slider(column, "Spacing", false, "BrushSpacing", 1, 1000, "%", "0");
     c.Slider(column, "Angle", false, "BrushAngle", 0, 360, " \u00B0", "0", "IsAngleVisible");

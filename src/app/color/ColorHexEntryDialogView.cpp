@@ -13,8 +13,8 @@
 #include "app/mvvm/EditorDialog.h"
 #include "app/mvvm/ViewModelBinding.h"
 #include "core/Unicode.h"
-#include "shell/color/ColorText.h"
 #include "shell/color/ColorsViewModel.h"
+#include "shell/settings/ColorText.h"
 
 namespace zamo {
 

@@ -15,7 +15,6 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-#include "app/brush/PerformanceCalibrationDialog.h"
 #include "app/mvvm/BoundControls.h"
 #include "app/mvvm/ViewModelBinding.h"
 #include "app/widgets/DialogControls.h"
@@ -296,14 +295,6 @@ BorderFilterView::BorderFilterView(std::shared_ptr<BorderFilterDialogViewModel> 
         dialog::CancelAcceptRow(viewModel_->CancelCommand(), viewModel_->ApplyCommand(), "ApplyButton", "Ui.Apply");
     buttons->setContentsMargins(16, 6, 16, 12);
     outer->addLayout(buttons);
-}
-
-Task<> QtApplicationDialogs::ShowBorderFilter(std::shared_ptr<BorderFilterDialogViewModel> model) {
-    auto* view = new BorderFilterView(model);
-    co_await ShowUntilClosed(view, model->RequestClose, Binding::Localised("Ui.BorderFilterOptions"), 500, 680,
-                             QStringLiteral("BorderFilterDialog"), true);
-    // Closed by the window rather than a button: the model restores.
-    model->CloseForHost();
 }
 
 }  // namespace zamo

@@ -13,7 +13,6 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-#include "app/brush/PerformanceCalibrationDialog.h"
 #include "app/mvvm/ViewModelBinding.h"
 #include "app/widgets/DialogControls.h"
 #include "app/widgets/PanelControls.h"
@@ -136,12 +135,6 @@ ColorLookupView::ColorLookupView(std::shared_ptr<ColorLookupDialogModel> viewMod
     // OK waits while a file is being read.
     auto* ok = findChild<QPushButton*>(QStringLiteral("OkButton"));
     Binding::Follow(ok, model, "IsBusy", [this, ok] { ok->setEnabled(!viewModel_->IsBusy()); });
-}
-
-Task<> QtApplicationDialogs::ShowColorLookup(std::shared_ptr<ColorLookupDialogModel> model) {
-    auto* view = new ColorLookupView(model);
-    co_await ShowUntilClosed(view, model->RequestClose, Binding::Localised("Ui.ColorLookup"), 440, 360,
-                             QStringLiteral("ColorLookupDialog"));
 }
 
 }  // namespace zamo

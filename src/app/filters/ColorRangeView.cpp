@@ -12,7 +12,6 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "app/brush/PerformanceCalibrationDialog.h"
 #include "app/mvvm/BoundControls.h"
 #include "app/mvvm/ViewModelBinding.h"
 #include "app/widgets/DialogControls.h"
@@ -121,14 +120,6 @@ ColorRangeView::ColorRangeView(std::shared_ptr<ColorRangeDialogViewModel> viewMo
     root->addStretch(1);
     root->addLayout(
         dialog::CancelAcceptRow(viewModel_->CancelCommand(), viewModel_->ApplyCommand(), "OkButton", "Ui.OK"));
-}
-
-Task<> QtApplicationDialogs::ShowColorRange(std::shared_ptr<ColorRangeDialogViewModel> model) {
-    auto* view = new ColorRangeView(model);
-    co_await ShowUntilClosed(view, model->RequestClose, Binding::Localised("Ui.ColorRange"), 380, 360,
-                             QStringLiteral("ColorRangeDialog"));
-    // Closed by the window rather than a button: the model restores.
-    model->CloseForHost();
 }
 
 }  // namespace zamo

@@ -10,7 +10,6 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "app/brush/PerformanceCalibrationDialog.h"
 #include "app/mvvm/BoundControls.h"
 #include "app/mvvm/ViewModelBinding.h"
 #include "app/widgets/DialogControls.h"
@@ -86,15 +85,6 @@ DistortFilterView::DistortFilterView(std::shared_ptr<DistortFilterDialogViewMode
         dialog::CancelAcceptRow(viewModel_->CancelCommand(), viewModel_->ApplyCommand(), "ApplyButton", "Ui.Apply");
     buttons->setContentsMargins(0, 8, 0, 0);
     root->addLayout(buttons);
-}
-
-Task<> QtApplicationDialogs::ShowDistortFilter(std::shared_ptr<DistortFilterDialogViewModel> model) {
-    auto* view = new DistortFilterView(model);
-    co_await ShowUntilClosed(view, model->RequestClose,
-                             Binding::ToQt(I18nService::Instance().Translate(model->Title())), 416, 300,
-                             QStringLiteral("DistortFilterDialog"));
-    // Closed by the window rather than a button: the model restores.
-    model->CloseForHost();
 }
 
 }  // namespace zamo

@@ -14,7 +14,6 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
-#include "app/brush/PerformanceCalibrationDialog.h"
 #include "app/mvvm/ViewModelBinding.h"
 #include "app/widgets/DialogControls.h"
 #include "app/widgets/PanelControls.h"
@@ -200,12 +199,6 @@ HdrToningView::HdrToningView(std::shared_ptr<HdrToningDialogViewModel> viewModel
     buttons->addWidget(cancel);
     buttons->addWidget(ok);
     root->addLayout(buttons);
-}
-
-Task<> QtApplicationDialogs::ShowHdrToning(std::shared_ptr<HdrToningDialogViewModel> model) {
-    auto* view = new HdrToningView(model);
-    co_await ShowUntilClosed(view, model->RequestClose, Binding::Localised("Ui.HdrToning"), 460, 520,
-                             QStringLiteral("HdrToningDialog"));
 }
 
 }  // namespace zamo

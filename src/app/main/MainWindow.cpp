@@ -98,7 +98,7 @@ MainWindow::MainWindow(MainViewModel& viewModel, QWidget* parent)
     setMinimumSize(960, 600);
     chrome_ = new WorkspaceChrome(viewModel, viewModel.DockFeature(), MenuHost::MainWindow, this);
     InstallWorkspaceViews(*chrome_, viewModel);
-    InstallLayerCompsWindow(this, viewModel);
+    InstallLayerCompsWindow(this, viewModel.LayerComps());
     setWindowIcon(QIcon(QStringLiteral(":/Assets/zamo-icon.svg")));
     chrome_->SetWindowHost(this);
     setCentralWidget(chrome_);

@@ -19,20 +19,6 @@ namespace zamo::MenuBuilder {
 
 namespace {
 
-// The view-model flag behind each capability; the desktop grants them all,
-// so a view model without the flag shows the entry.
-const char* CapabilityFlag(HostCapability capability) {
-    switch (capability) {
-        case HostCapability::ModalHost: return "CanShowModalDialogs";
-        case HostCapability::Encryption: return "CanEncryptDocuments";
-        case HostCapability::LinkedResource: return "CanPlaceLinkedResources";
-        case HostCapability::FolderOutput: return "CanWriteFolders";
-        case HostCapability::AppExit: return "CanExitApplication";
-        case HostCapability::None: break;
-    }
-    return nullptr;
-}
-
 void BindHeader(QAction* action, const MenuEntry& entry, IBindingSource& viewModel) {
     const QString own = GestureDisplay(entry.Gesture);
     auto compose = [action, own](const QString& header) {
@@ -60,9 +46,11 @@ void BindHeader(QAction* action, const MenuEntry& entry, IBindingSource& viewMod
 }
 
 void BindVisibility(QAction* action, const MenuEntry& entry, IBindingSource& viewModel) {
-    if (const char* flag = CapabilityFlag(entry.Capability)) {
-        // Capabilities are settled when the host is made; no change is announced.
-        if (!Binding::ReadOptionalFlag(viewModel, flag).value_or(true)) {
+    if (entry.Capability != HostCapability::None) {
+        // Capabilities are settled when the host is made; no change is
+        // announced. A view model without the flag grants it, as the desktop
+        // grants them all.
+        if (!Binding::ReadOptionalFlag(viewModel, HostCapabilityFlag(entry.Capability)).value_or(true)) {
             action->setVisible(false);
             return;
         }

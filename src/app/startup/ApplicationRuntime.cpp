@@ -24,6 +24,7 @@
 #include "app/documents/StarterSamplePainter.h"
 #include "app/main/MainWindow.h"
 #include "app/print/QtPrintHost.h"
+#include "app/startup/QtApplicationDialogs.h"
 #include "app/theme/ThemeStyler.h"
 #include "core/NumberText.h"
 #include "core/Unicode.h"
@@ -35,6 +36,7 @@
 #include "shell/documents/RecentFilesService.h"
 #include "shell/documents/RecentFilesViewModel.h"
 #include "shell/filters/FilterDialogCommands.h"
+#include "shell/main/MainViewModel.h"
 #include "shell/platform/AppPaths.h"
 #include "shell/platform/FullscreenDiagnostics.h"
 #include "shell/platform/SystemEnvironment.h"
@@ -221,6 +223,8 @@ ApplicationRuntime::~ApplicationRuntime() {
     PluginManager::SetReloadDispatcher(nullptr);
     delete window_.data();
 }
+
+IBindingSource& ApplicationRuntime::Names() { return *state_.ViewModel; }
 
 void ApplicationRuntime::Start(const std::vector<std::string>& arguments) {
     state_ = ApplicationStartup::Run(*services_, arguments);

@@ -17,6 +17,8 @@ class QSocketNotifier;
 
 namespace zamo {
 
+class IBindingSource;
+
 // The running application on the Qt event loop: the start-up sequence with
 // the Qt services behind it, the main window, and the end of the process.
 // Closing the main window ends the process (through `exit`, by default the
@@ -35,6 +37,8 @@ public:
     void Start(const std::vector<std::string>& arguments);
 
     MainViewModel& ViewModel() { return *state_.ViewModel; }
+    // The main view model's names, for what drives the window by them.
+    IBindingSource& Names();
     EngineManager& Engines() { return *state_.Engines; }
     MainWindow* Window() const { return window_; }
     QtUiDispatcher& Dispatcher() { return dispatcher_; }

@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
     ApplicationRuntime runtime;
     runtime.InstallTerminationSignals();
     runtime.Start(arguments);
-    TestDriver::StartIfRequested(runtime.Window(), runtime.ViewModel(), SystemEnvironment::Instance());
+    TestDriver::StartIfRequested(runtime.Window(), runtime.Names(), SystemEnvironment::Instance());
     const int exitCode = QApplication::exec();
     FullscreenDiagnostics::Write("Classic desktop lifetime returned exitCode=" + std::to_string(exitCode) +
                                  "; invoking PlatformExit.FastExit.");

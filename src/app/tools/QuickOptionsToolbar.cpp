@@ -15,6 +15,7 @@
 #include "app/main/ChromeWidgets.h"
 #include "app/mvvm/ViewModelBinding.h"
 #include "app/widgets/BlendModeItems.h"
+#include "brush/BrushTipParameters.h"
 #include "document/BlendModes.h"
 #include "shell/mvvm/IBindingSource.h"
 
@@ -337,9 +338,11 @@ QuickOptionsToolbar::QuickOptionsToolbar(IBindingSource& viewModel, QWidget* par
         // Wide enough for the longest label with the largest value.
         int Width;
     };
+    // The size slider offers the brush size's range to every tool it sizes.
+    constexpr BrushTipParameter size = BrushTipParameters::Size;
     for (const SliderRow& s :
-         {SliderRow{"Toolbar.Size", "QuickToolSize", 1, 500, " px", "IsQuickToolSizeVisible", "OptionsBarToolSize",
-                    130},
+         {SliderRow{"Toolbar.Size", "QuickToolSize", static_cast<int>(size.Minimum), static_cast<int>(size.Maximum),
+                    " px", "IsQuickToolSizeVisible", "OptionsBarToolSize", 130},
           SliderRow{"Toolbar.Opacity", "QuickToolOpacity", 0, 100, "%", "IsQuickToolOpacityVisible",
                     "OptionsBarToolOpacity", 130},
           SliderRow{"Toolbar.Hardness", "BrushHardness", 0, 100, "%", "IsBrushSettingsVisible",

@@ -16,9 +16,9 @@
 #include "core/Unicode.h"
 #include "shell/dock/DockViewModel.h"
 #include "shell/i18n/I18nService.h"
-#include "shell/mvvm/ValueConverters.h"
 #include "shell/tools/CustomShapesViewModel.h"
 #include "shell/tools/SmartSelectWording.h"
+#include "shell/tools/ToolConverters.h"
 #include "shell/tools/ToolKinds.h"
 #include "shell/tools/ToolsViewModel.h"
 
@@ -503,7 +503,7 @@ void ToolboxPanel::refreshHighlights() {
         if (h.Button->property("active") != QVariant(active)) h.Button->setProperty("active", active);
         QString text;
         if (h.AiIcon != nullptr) {
-            const QColor colour = QColor::fromRgba(ValueConverters::AiToolForeground(current, h.ActiveList).ToArgb());
+            const QColor colour = QColor::fromRgba(ToolConverters::AiToolForeground(current, h.ActiveList).ToArgb());
             h.AiIcon->setForeground(colour);
             if (h.SubTool) text = colour.name();
         }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/ByteOrder.h"
+#include "io/ByteReader.h"
 #include "io/psd/PsdDescriptor.h"
 #include "io/psd/PsdEffectFields.h"
 
@@ -20,43 +21,13 @@ uint8_t ToByte(float v) {
     return static_cast<uint8_t>(std::clamp(r, 0.0f, 255.0f));
 }
 
-// A bounds-checked cursor in either byte order; a read past the end ends the parse.
-struct Cursor {
-    std::span<const uint8_t> d;
-    size_t at = 0;
-    bool littleEndian = false;
-    bool ok = true;
-    uint16_t U16() {
-        if (!ok || at > d.size() || d.size() - at < 2) return ok = false, 0;
-        const uint16_t v = littleEndian ? LoadU16LE(d.data() + at) : LoadU16BE(d.data() + at);
-        at += 2;
-        return v;
-    }
-    uint32_t U32() {
-        if (!ok || at > d.size() || d.size() - at < 4) return ok = false, 0;
-        const uint32_t v = LoadU32BE(d.data() + at);
-        at += 4;
-        return v;
-    }
-    uint8_t U8() {
-        if (!ok || at >= d.size()) return ok = false, 0;
-        return d[at++];
-    }
-    void Skip(size_t n) {
-        if (!ok || at > d.size() || d.size() - at < n)
-            ok = false;
-        else
-            at += n;
-    }
-};
-
-std::optional<std::vector<CurvePoint>> ReadCurve(Cursor& c) {
-    const uint16_t count = c.U16();
-    if (!c.ok || count < 2 || count > 19) return std::nullopt;
+std::optional<std::vector<CurvePoint>> ReadCurve(ByteReader& c) {
+    const uint16_t count = c.ReadU16();
+    if (c.Failed() || count < 2 || count > 19) return std::nullopt;
     std::vector<CurvePoint> points;
     for (uint16_t i = 0; i < count; ++i) {
-        const uint16_t output = c.U16(), input = c.U16();
-        if (!c.ok || output > 255 || input > 255) return std::nullopt;
+        const uint16_t output = c.ReadU16(), input = c.ReadU16();
+        if (c.Failed() || output > 255 || input > 255) return std::nullopt;
         points.emplace_back(output, input);
     }
     return points;
@@ -98,14 +69,14 @@ std::optional<CurvesResult> TryParseCurvesEmbedded(std::span<const uint8_t> data
     static constexpr uint8_t Tag[] = {'C', 'r', 'v', ' '};
     const auto found = std::search(data.begin(), data.end(), std::begin(Tag), std::end(Tag));
     if (found == data.end()) return std::nullopt;
-    Cursor c{data.subspan(static_cast<size_t>(found - data.begin()) + 4)};
-    if (c.d.size() < 10) return std::nullopt;
+    ByteReader c(data.subspan(static_cast<size_t>(found - data.begin()) + 4));
+    if (c.Length() < 10) return std::nullopt;
     c.Skip(2);
-    const uint32_t count = c.U32();
+    const uint32_t count = c.ReadU32();
     if (count < 1 || count > 16) return std::nullopt;
     ChannelCurves curves;
     for (uint32_t i = 0; i < count; ++i) {
-        const uint16_t channel = c.U16();
+        const uint16_t channel = c.ReadU16();
         auto curve = ReadCurve(c);
         if (!curve) return std::nullopt;
         if (channel < curves.size()) curves[channel] = std::move(*curve);
@@ -117,12 +88,12 @@ std::optional<CurvesResult> TryParseCurvesEmbedded(std::span<const uint8_t> data
 // version (1 or 4) and a bit map of the curves present (bit 0 the master).
 std::optional<CurvesResult> TryParseCurvesMapped(std::span<const uint8_t> data) {
     if (data.size() < 7) return std::nullopt;
-    Cursor c{data};
+    ByteReader c(data);
     c.Skip(1);
-    const uint16_t version = c.U16();
+    const uint16_t version = c.ReadU16();
     if (version != 1 && version != 4) return std::nullopt;
     // No curve at all is the identity.
-    const uint32_t map = c.U32();
+    const uint32_t map = c.ReadU32();
     ChannelCurves curves;
     for (uint32_t bit = 0; bit < 32; ++bit) {
         if (!(map & (1u << bit))) continue;
@@ -135,9 +106,9 @@ std::optional<CurvesResult> TryParseCurvesMapped(std::span<const uint8_t> data) 
 
 std::optional<CurvesResult> TryParseCurvesBe(std::span<const uint8_t> data) {
     if (data.size() < 4) return std::nullopt;
-    Cursor c{data};
-    const uint16_t version = c.U16();
-    const uint16_t field = c.U16();
+    ByteReader c(data);
+    const uint16_t version = c.ReadU16();
+    const uint16_t field = c.ReadU16();
     int count = 0;
     if (version == 1)
         count = std::popcount(field);
@@ -157,11 +128,11 @@ std::optional<CurvesResult> TryParseCurvesBe(std::span<const uint8_t> data) {
 
 std::optional<CurvesResult> TryParseCurvesLe(std::span<const uint8_t> data) {
     if (data.size() < 8) return std::nullopt;
-    Cursor c{data, 0, true};
+    ByteReader c(data, nullptr, ByteReader::Order::LittleEndian);
     c.Skip(2);
-    if (c.U16() != 1) return std::nullopt;
+    if (c.ReadU16() != 1) return std::nullopt;
     c.Skip(2);
-    const uint16_t mask = c.U16();
+    const uint16_t mask = c.ReadU16();
     if (mask == 0) return std::nullopt;
     std::vector<std::vector<CurvePoint>> curves;
     for (int bit = 0; bit < 16; ++bit) {
@@ -300,17 +271,18 @@ std::optional<Adjustment> ParseLevelsAdjustment(std::span<const uint8_t> data, b
 }
 
 std::optional<Adjustment> ParseGradientMapAdjustment(std::span<const uint8_t> data) {
-    Cursor c{data};
-    const uint16_t version = c.U16();
-    if (!c.ok || (version != 1 && version != 3)) return std::nullopt;
-    if (c.U8() != 0 || !c.ok) return std::nullopt;  // reversed maps are not read
-    c.U8();
-    if (c.ok && c.at + 4 <= data.size() && std::memcmp(data.data() + c.at, "Perc", 4) == 0) c.Skip(4);
-    const uint32_t nameLength = c.U32();
-    if (!c.ok || nameLength > data.size()) return std::nullopt;
+    ByteReader c(data);
+    const uint16_t version = c.ReadU16();
+    if (c.Failed() || (version != 1 && version != 3)) return std::nullopt;
+    if (c.ReadU8() != 0 || c.Failed()) return std::nullopt;  // reversed maps are not read
+    c.ReadU8();
+    if (!c.Failed() && c.Position() + 4 <= data.size() && std::memcmp(data.data() + c.Position(), "Perc", 4) == 0)
+        c.Skip(4);
+    const uint32_t nameLength = c.ReadU32();
+    if (c.Failed() || nameLength > data.size()) return std::nullopt;
     c.Skip(size_t{nameLength} * 2);
-    const uint16_t stopCount = c.U16();
-    if (!c.ok || stopCount < 2) return std::nullopt;
+    const uint16_t stopCount = c.ReadU16();
+    if (c.Failed() || stopCount < 2) return std::nullopt;
     struct Stop {
         uint32_t Location, Midpoint;
         std::array<float, 3> Color;
@@ -318,12 +290,12 @@ std::optional<Adjustment> ParseGradientMapAdjustment(std::span<const uint8_t> da
     std::vector<Stop> stops;
     for (uint16_t i = 0; i < stopCount; ++i) {
         Stop s;
-        s.Location = c.U32();
-        s.Midpoint = c.U32();
-        const uint16_t space = c.U16();
-        for (float& channel : s.Color) channel = std::nearbyint(c.U16() / 257.0f);
+        s.Location = c.ReadU32();
+        s.Midpoint = c.ReadU32();
+        const uint16_t space = c.ReadU16();
+        for (float& channel : s.Color) channel = std::nearbyint(c.ReadU16() / 257.0f);
         c.Skip(4);
-        if (!c.ok || s.Location > 4096 || s.Midpoint > 100 || space != 0) return std::nullopt;
+        if (c.Failed() || s.Location > 4096 || s.Midpoint > 100 || space != 0) return std::nullopt;
         stops.push_back(s);
     }
     std::stable_sort(stops.begin(), stops.end(), [](const Stop& a, const Stop& b) { return a.Location < b.Location; });

@@ -11,10 +11,10 @@
 #include "brush/BrushTip.h"
 #include "core/Event.h"
 #include "document/BlendMode.h"
-#include "shell/brush/StrokePreviewMode.h"
 #include "shell/main/FeatureViewModel.h"
 #include "shell/mvvm/AsyncRelayCommand.h"
 #include "shell/mvvm/RelayCommand.h"
+#include "shell/settings/StrokePreviewMode.h"
 #include "shell/tools/ToolSnapshot.h"
 
 namespace zamo {

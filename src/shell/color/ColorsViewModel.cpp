@@ -4,10 +4,10 @@
 #include <fmt/format.h>
 
 #include "core/Unicode.h"
-#include "shell/color/ColorText.h"
 #include "shell/color/ColorsViewModel.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/mvvm/BindingRegistry.h"
+#include "shell/settings/ColorText.h"
 
 namespace zamo {
 namespace {

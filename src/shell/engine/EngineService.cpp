@@ -9,8 +9,8 @@
 #include "core/Numerics.h"
 #include "core/Parallel.h"
 #include "io/DocumentMemory.h"
+#include "shell/engine/PluginEvents.h"
 #include "shell/mvvm/UiInvoke.h"
-#include "shell/plugins/PluginEvents.h"
 
 namespace zamo {
 

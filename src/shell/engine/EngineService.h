@@ -16,10 +16,10 @@
 #include "core/Event.h"
 #include "document/FreeTransformParams.h"
 #include "engine/Engine.h"
+#include "shell/engine/NamedSelectionStore.h"
 #include "shell/engine/PresentationRecords.h"
-#include "shell/filters/FilterPreviewFrame.h"
+#include "shell/engine/PreviewView.h"
 #include "shell/mvvm/IUiDispatcher.h"
-#include "shell/selection/NamedSelectionStore.h"
 
 namespace zamo {
 

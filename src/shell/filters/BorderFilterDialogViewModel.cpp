@@ -6,8 +6,8 @@
 #include "core/JsonWriter.h"
 #include "core/Unicode.h"
 #include "engine/Engine.h"
-#include "shell/color/ColorText.h"
 #include "shell/engine/EngineService.h"
+#include "shell/settings/ColorText.h"
 
 namespace zamo {
 

@@ -8,11 +8,11 @@
 #include "document/ContourCurve.h"
 #include "document/GradientDef.h"
 #include "engine/Engine.h"
-#include "shell/color/ColorText.h"
 #include "shell/engine/EngineService.h"
 #include "shell/layerstyle/LayerStylePresets.h"
 #include "shell/layerstyle/LayerStyleSections.h"
 #include "shell/mvvm/BindingRegistry.h"
+#include "shell/settings/ColorText.h"
 #include "shell/startup/ApplicationDialogHost.h"
 
 namespace zamo {

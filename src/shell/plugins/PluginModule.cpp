@@ -9,9 +9,9 @@
 #include "core/Errors.h"
 #include "core/JsonWriter.h"
 #include "core/Unicode.h"
+#include "shell/engine/PluginEvents.h"
 #include "shell/plugins/PluginActionRegistry.h"
 #include "shell/plugins/PluginCall.h"
-#include "shell/plugins/PluginEvents.h"
 #include "shell/plugins/PluginManager.h"
 
 namespace zamo {

@@ -1,8 +1,8 @@
 #include "shell/plugins/PluginStartup.h"
 
 #include "core/Errors.h"
+#include "shell/engine/PluginEvents.h"
 #include "shell/mvvm/IUiDispatcher.h"
-#include "shell/plugins/PluginEvents.h"
 #include "shell/plugins/PluginManager.h"
 
 namespace zamo::PluginStartup {

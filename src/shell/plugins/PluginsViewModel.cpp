@@ -9,10 +9,10 @@
 #include "core/Unicode.h"
 #include "filter/PluginRegistry.h"
 #include "shell/dock/FloatingPanelHost.h"
+#include "shell/engine/PluginEvents.h"
 #include "shell/mvvm/BindingRegistry.h"
 #include "shell/mvvm/IUiDispatcher.h"
 #include "shell/plugins/PluginActionRegistry.h"
-#include "shell/plugins/PluginEvents.h"
 #include "shell/plugins/PluginPanelHost.h"
 
 namespace zamo {

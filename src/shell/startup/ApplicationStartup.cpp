@@ -3,6 +3,7 @@
 #include "core/Errors.h"
 #include "filter/ExamplePlugins.h"
 #include "shell/canvas/ViewViewModel.h"
+#include "shell/main/MainViewModel.h"
 #include "shell/startup/Program.h"
 
 namespace zamo::ApplicationStartup {

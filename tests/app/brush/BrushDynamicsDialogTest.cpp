@@ -11,6 +11,7 @@
 #include "app/brush/BrushDynamicsDialog.h"
 #include "app/panels/PanelTestSupport.h"
 #include "app/widgets/ValueSlider.h"
+#include "brush/BrushTipParameters.h"
 #include "shell/brush/BrushCardItem.h"
 #include "shell/brush/BrushDynamicsViewModel.h"
 #include "shell/brush/BrushViewModel.h"
@@ -141,6 +142,9 @@ TEST_F(BrushDynamicsDialogTest, TheFirstTabsBindTheBrushSettings) {
     view.show();
     ValueSlider* size = Find<ValueSlider>(view, "StrokeSize");
     ASSERT_NE(size, nullptr);
+    // The range is the one the brush tip declares.
+    EXPECT_EQ(size->minimum(), BrushTipParameters::Size.Minimum);
+    EXPECT_EQ(size->maximum(), BrushTipParameters::Size.Maximum);
     EXPECT_EQ(size->value(), vm_->BrushFeature().StrokeSize());
     vm_->BrushFeature().SetStrokeSize(77);
     EXPECT_EQ(size->value(), 77);

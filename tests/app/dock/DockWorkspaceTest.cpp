@@ -16,6 +16,7 @@
 #include "app/startup/ApplicationRuntime.h"
 #include "shell/dock/DockTestSupport.h"
 #include "shell/dock/DockViewModel.h"
+#include "shell/main/MainViewModel.h"
 
 namespace zamo {
 namespace {

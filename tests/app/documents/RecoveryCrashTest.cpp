@@ -13,6 +13,7 @@
 #include "shell/documents/FilesViewModel.h"
 #include "shell/engine/EngineService.h"
 #include "shell/i18n/I18nService.h"
+#include "shell/main/MainViewModel.h"
 #include "shell/settings/SettingsStoreHost.h"
 
 namespace zamo {

@@ -25,6 +25,7 @@
 #include "shell/engine/EngineService.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/filters/FiltersViewModel.h"
+#include "shell/main/MainViewModel.h"
 
 namespace zamo {
 namespace {

@@ -16,6 +16,7 @@
 #include "app/mvvm/EditorDialog.h"
 #include "app/mvvm/EditorHosts.h"
 #include "app/panels/LayersPanel.h"
+#include "app/startup/QtApplicationDialogs.h"
 #include "app/widgets/AngleDial.h"
 #include "app/widgets/ValueSlider.h"
 #include "document/ContourCurve.h"

@@ -74,7 +74,7 @@ TEST_F(MenuBuilderTest, VisibilityAndCapabilities) {
          Item("Ui.Save", "ToggleGridCommand").Visible(Condition::IsArtboardDocument),
          Separator(Condition::IsArtboardDocument), LiteralItem("Notes & more\xE2\x80\xA6", "ToggleGuidesCommand")},
         *viewModel);
-    // The desktop grants every capability, so a view model without the flag shows the entry.
+    // The desktop grants every capability.
     EXPECT_TRUE(menu.actions().at(0)->isVisible());
     viewModel->SetIsArtboardDocument(false);
     EXPECT_FALSE(menu.actions().at(1)->isVisible());
@@ -87,6 +87,26 @@ TEST_F(MenuBuilderTest, VisibilityAndCapabilities) {
     EXPECT_EQ(menu.actions().at(3)->text(), QStringLiteral("Notes && more…"));
     EXPECT_EQ(menu.actions().at(0)->text(), QStringLiteral("Quitter"));
     I18nService::Instance().SetLanguage("en");
+}
+
+// An entry that needs what the host cannot do is not shown: the browser
+// grants none of the five capabilities.
+TEST_F(MenuBuilderTest, EntriesNeedingWhatTheHostLacksAreHidden) {
+    const HostCapability needs[] = {HostCapability::ModalHost, HostCapability::Encryption,
+                                    HostCapability::LinkedResource, HostCapability::FolderOutput,
+                                    HostCapability::AppExit};
+    std::vector<MenuEntry> entries;
+    for (HostCapability capability : needs) entries.push_back(Item("Ui.Exit", "ToggleRulersCommand").Needs(capability));
+    MainViewModel browser;
+    browser.Capabilities = EditorCapabilities::Browser();
+    QMenu onDesktop, inBrowser;
+    MenuBuilder::Populate(&onDesktop, entries, *viewModel);
+    MenuBuilder::Populate(&inBrowser, entries, browser);
+    for (size_t i = 0; i < std::size(needs); ++i) {
+        SCOPED_TRACE(std::string(HostCapabilityFlag(needs[i])));
+        EXPECT_TRUE(onDesktop.actions().at(static_cast<qsizetype>(i))->isVisible());
+        EXPECT_FALSE(inBrowser.actions().at(static_cast<qsizetype>(i))->isVisible());
+    }
 }
 
 QStringList Texts(const QMenu* menu) {

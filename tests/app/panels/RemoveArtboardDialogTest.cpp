@@ -11,6 +11,7 @@
 #include "app/mvvm/EditorDialog.h"
 #include "app/mvvm/EditorHosts.h"
 #include "app/panels/RemoveArtboardDialog.h"
+#include "app/startup/QtApplicationDialogs.h"
 #include "engine/Engine.h"
 #include "shell/engine/EngineServiceTestAccess.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"

@@ -12,6 +12,7 @@
 #include "app/mvvm/EditorDialog.h"
 #include "app/mvvm/EditorHosts.h"
 #include "app/preferences/PathNumberView.h"
+#include "app/startup/QtApplicationDialogs.h"
 #include "shell/preferences/PathNumberDialogViewModel.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"
 

@@ -17,6 +17,7 @@
 #include "app/mvvm/EditorDialog.h"
 #include "app/mvvm/EditorHosts.h"
 #include "app/scripting/ScriptView.h"
+#include "app/startup/QtApplicationDialogs.h"
 #include "engine/Engine.h"
 #include "script/AiScriptGenerator.h"
 #include "shell/scripting/ScriptPanelViewModel.h"

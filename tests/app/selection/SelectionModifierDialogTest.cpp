@@ -11,6 +11,7 @@
 #include "app/mvvm/EditorDialog.h"
 #include "app/mvvm/EditorHosts.h"
 #include "app/selection/SelectionModifierDialog.h"
+#include "app/startup/QtApplicationDialogs.h"
 #include "engine/SelectionOps.h"
 #include "shell/selection/SelectionViewModel.h"
 #include "shell/tools/MainViewModelToolsTestSupport.h"

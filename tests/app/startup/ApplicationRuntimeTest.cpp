@@ -14,6 +14,7 @@
 #include "app/platform/QtPlacementWindow.h"
 #include "app/startup/ApplicationRuntime.h"
 #include "shell/engine/EngineService.h"
+#include "shell/main/MainViewModel.h"
 #include "shell/platform/FullscreenDiagnostics.h"
 
 namespace zamo {

@@ -31,6 +31,7 @@
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
 #include "shell/engine/EngineServiceTestAccess.h"
+#include "shell/main/MainViewModel.h"
 #include "shell/svg/SvgEditViewModel.h"
 
 namespace zamo {

@@ -9,6 +9,7 @@
 
 #include "app/QtTestApplication.h"
 #include "app/tools/QuickOptionsToolbar.h"
+#include "brush/BrushTipParameters.h"
 #include "shell/brush/BrushViewModel.h"
 #include "shell/canvas/StrokeRealtimePolicy.h"
 #include "shell/dock/DockViewModel.h"
@@ -126,6 +127,9 @@ TEST_F(QuickOptionsToolbarTest, ToolOptionsWriteThroughWithinTheirRanges) {
         std::function<double()> Read;
         double Minimum, Maximum;
     } cases[] = {
+        // The brush's size slider offers the range the brush tip declares.
+        {ToolKind::Brush, "OptionsBarToolSize", [&] { return viewModel->BrushFeature().StrokeSize(); },
+         BrushTipParameters::Size.Minimum, BrushTipParameters::Size.Maximum},
         {ToolKind::Polygon, "OptionsBarPolygonSides", [&] { return viewModel->ToolsFeature().PolygonSides(); }, 3, 64},
         {ToolKind::Star, "OptionsBarStarPoints", [&] { return viewModel->ToolsFeature().StarPoints(); }, 3, 32},
         {ToolKind::MagicWand, "OptionsBarWandTolerance", [&] { return viewModel->ToolsFeature().MagicWandTolerance(); },
@@ -143,6 +147,8 @@ TEST_F(QuickOptionsToolbarTest, ToolOptionsWriteThroughWithinTheirRanges) {
         auto* slider = toolbar.findChild<QuickSlider*>(c.Slider);
         ASSERT_NE(slider, nullptr) << c.Slider;
         ASSERT_TRUE(slider->isVisible()) << c.Slider;
+        EXPECT_EQ(slider->minimum(), c.Minimum) << c.Slider;
+        EXPECT_EQ(slider->maximum(), c.Maximum) << c.Slider;
         // A press at the left end takes the minimum; one at the right end steps up.
         QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(0, 10));
         QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(0, 10));

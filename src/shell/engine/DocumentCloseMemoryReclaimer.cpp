@@ -1,4 +1,4 @@
-#include "shell/documents/DocumentCloseMemoryReclaimer.h"
+#include "shell/engine/DocumentCloseMemoryReclaimer.h"
 
 #include <malloc.h>
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/Json.h"
-#include "shell/plugins/PluginEvents.h"
+#include "shell/engine/PluginEvents.h"
 
 namespace zamo::test {
 namespace {

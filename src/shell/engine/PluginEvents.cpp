@@ -1,4 +1,4 @@
-#include "shell/plugins/PluginEvents.h"
+#include "shell/engine/PluginEvents.h"
 
 #include <algorithm>
 #include <map>

@@ -1,4 +1,4 @@
-#include "shell/color/ColorText.h"
+#include "shell/settings/ColorText.h"
 
 #include <algorithm>
 #include <iterator>

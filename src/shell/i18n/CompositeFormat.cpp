@@ -1,4 +1,4 @@
-#include "shell/documents/CompositeFormat.h"
+#include "shell/i18n/CompositeFormat.h"
 
 namespace zamo {
 

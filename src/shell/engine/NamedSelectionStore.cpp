@@ -1,4 +1,4 @@
-#include "shell/selection/NamedSelectionStore.h"
+#include "shell/engine/NamedSelectionStore.h"
 
 namespace zamo {
 

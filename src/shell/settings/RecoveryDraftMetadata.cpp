@@ -1,4 +1,4 @@
-#include "shell/documents/RecoveryDraftMetadata.h"
+#include "shell/settings/RecoveryDraftMetadata.h"
 
 namespace zamo {
 
