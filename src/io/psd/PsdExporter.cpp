@@ -45,10 +45,10 @@ struct NeedsPsb {};
 // kept unknown blocks.
 bool IsHandledKey(std::string_view key) {
     static const std::set<std::string, std::less<>> Keys = {
-        "lsct", "curv", "grdm", "hue2", "brit", "levl", "phfl", "iOpa", "TySh", "lfx2", "lmfx",
-        "lfxs", "lrFX", "luni", "lspf", "fxrp", "knko", "infx", "clbl", "PlLd", "SoLd", "SoLE",
-        "brst", "lyid", "lclr", "lnsr", "lyvr", "ZAMO", "DURV", "vmsk", "SoCo", "blnc", "mixr",
-        "selc", "invr", "thrs", "post", "expA", "blwh", "vibA", "clrL", "nvrt", "glbl", "artb"};
+        "lsct", "curv", "grdm", "hue2", "brit", "levl", "phfl", "iOpa", "TySh", "lfx2", "lmfx", "lfxs",
+        "lrFX", "luni", "lspf", "fxrp", "knko", "infx", "clbl", "PlLd", "SoLd", "SoLE", "brst", "lyid",
+        "lclr", "lnsr", "lyvr", "ZAMO", "DURV", "vmsk", "SoCo", "blnc", "mixr", "selc", "invr", "thrs",
+        "post", "expA", "blwh", "vibA", "clrL", "nvrt", "glbl", "artb", "CgEd"};
     return Keys.count(key) != 0;
 }
 
@@ -691,7 +691,8 @@ std::vector<LayerChannel> EmptyChannels(ColorMode mode) {
 }
 
 std::vector<uint8_t> ExtraData(const Layer& layer, RecordKind kind, const Rect& rect, int version, ColorMode mode,
-                               const PsdFontNameLookup& fontName, const std::optional<MaskedAlpha>& masked) {
+                               const PsdFontNameLookup& fontName, const std::optional<MaskedAlpha>& masked,
+                               const PsdAdjustments::DocumentTone& tone) {
     PsdWriter x;
     const PsdRoundTripPayload* p = layer.PsdRoundTrip ? &*layer.PsdRoundTrip : nullptr;
     const bool pristine = IsRoundTripPayloadPristine(layer);
@@ -792,8 +793,8 @@ std::vector<uint8_t> ExtraData(const Layer& layer, RecordKind kind, const Rect& 
                             ? *text->TyShRaw
                             : PsdTypeWriter::BuildTyShBlock(*text, fontName ? fontName(*text) : text->Font));
     // 15. Adjustment.
-    if (std::optional<PsdRawTaggedBlock> block = PsdAdjustmentEncoder::AdjustmentBlock(layer))
-        WriteTaggedBlock(x, version, block->Key, block->Data);
+    for (const PsdRawTaggedBlock& block : PsdAdjustmentEncoder::AdjustmentBlocks(layer, tone))
+        WriteTaggedBlock(x, version, block.Key, block.Data);
     // 17. Content-dependent kept blocks; a placed layer that was only moved
     // keeps its placed-layer blocks with their corners moved along.
     if (p) {
@@ -872,6 +873,9 @@ std::vector<uint8_t> Export(const Inputs& in, int version) {
     const std::vector<uint8_t> resources = ImageResources(in, extra != nullptr);
     file.WriteU32(static_cast<uint32_t>(resources.size()));
     file.WriteBytes(resources);
+    // Adjustments are written as a reader of this file reads them back.
+    const PsdAdjustments::DocumentTone tone = PsdAdjustments::DocumentToneOf(
+        in.Mode, PsdEmbeddedProfile::TryReadIccProfileBytes(resources).value_or(std::vector<uint8_t>{}));
 
     // Layer records with their channels, encoded in parallel.
     const std::vector<RecordPlan> plan = PlanRecords(in.Layers);
@@ -960,7 +964,7 @@ std::vector<uint8_t> Export(const Inputs& in, int version) {
         info.WriteU8(divider ? static_cast<uint8_t>(24 | (layer.Visible ? 0 : 2)) : ComputeLayerFlags(layer));
         info.WriteU8(0);
         const std::vector<uint8_t> extraData =
-            ExtraData(layer, r.Plan.Kind, r.Bounds, version, in.Mode, in.FontName, r.Masked);
+            ExtraData(layer, r.Plan.Kind, r.Bounds, version, in.Mode, in.FontName, r.Masked, tone);
         info.WriteU32(static_cast<uint32_t>(extraData.size()));
         info.WriteBytes(extraData);
     }

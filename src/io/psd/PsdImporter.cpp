@@ -1661,12 +1661,20 @@ PsdImportResult ImportLayers(std::span<const uint8_t> bytes, const PsdLinkedFile
         }
     });
     std::vector<std::string> documentNotes = DocumentNotes(result, cmyk != nullptr);
+    const PsdAdjustments::DocumentTone tone = PsdAdjustments::DocumentToneOf(
+        h.Mode,
+        result.IccProfileBytes ? std::span<const uint8_t>(*result.IccProfileBytes) : std::span<const uint8_t>());
     for (ParsedLayerData& p : parsed) {
         PsdFillLayers::AttachEmbeddedTextures(p.Record.Effects, patterns);
-        // A grey document's levels read its one channel's record.
+        // A grey document's levels and curves read its one channel's, and
+        // its exposure the power of its grey profile.
         LayerRecord& r = p.Record;
-        if (h.Mode == ColorMode::Grayscale && r.Adjustment && r.RawAdjustmentKey == "levl" && r.RawAdjustmentData)
-            r.Adjustment = PsdAdjustments::ParseLevelsAdjustment(*r.RawAdjustmentData, true);
+        if (tone.Grayscale && r.Adjustment && r.RawAdjustmentKey && PsdAdjustments::ReadsByTone(*r.RawAdjustmentKey) &&
+            r.RawAdjustmentData)
+            if (auto read = PsdAdjustments::ParseAdjustmentBlock(*r.RawAdjustmentKey, *r.RawAdjustmentData, tone)) {
+                r.Adjustment = std::move(read->Value);
+                if (*r.RawAdjustmentKey == "curv") r.CurvePoints = std::move(read->MasterPoints);
+            }
         if (r.ChannelBlendingRestrictions)
             r.BlendChannels = BlendChannelsFromRestrictions(*r.ChannelBlendingRestrictions, h.Mode);
     }

@@ -451,10 +451,12 @@ TEST(PsdExporterTest, DocumentBlocksAreWrittenBackInPsdAndPsb) {
 }
 
 TEST(PsdExporterTest, AdjustmentBlocksReadBackToTheSameValues) {
-    std::vector<uint8_t> identity(256), bumped(256);
-    for (int i = 0; i < 256; ++i) identity[i] = bumped[i] = static_cast<uint8_t>(i);
-    bumped[128] = 200;
     using Point = PsdAdjustmentEncoder::CurvePoint;
+    std::vector<uint8_t> identity(256);
+    for (int i = 0; i < 256; ++i) identity[i] = static_cast<uint8_t>(i);
+    const Point lifted[] = {{0, 0}, {200, 128}, {255, 255}};
+    const std::array<uint8_t, 256> curve = PsdAdjustments::CubicSplineLut(lifted);
+    const std::vector<uint8_t> bumped(curve.begin(), curve.end());
     const std::vector<Point> ends = {{0, 0}, {255, 255}};
     EXPECT_EQ(PsdAdjustmentEncoder::EncodeCurves(identity, identity, identity, ends),
               (std::vector<uint8_t>{0, 4, 0, 1, 0, 2, 0, 0, 0, 0, 0, 0xFF, 0, 0xFF}));
@@ -542,22 +544,44 @@ TEST(PsdExporterTest, AdjustmentBlocksReadBackToTheSameValues) {
 }
 
 // A kept adjustment block is written again only while the layer's adjustment
-// is still what it holds.
+// is still what it holds. Brightness/contrast goes with the descriptor of its
+// values and formulas: a "brit" block alone is the legacy form, so a layer
+// made here with the newer formulas, and one with the legacy ones, both come
+// back as they were.
 TEST(PsdExporterTest, KeptAdjustmentBlocksGiveWayToEdits) {
-    Adjustment brightness;
-    brightness.Kind = AdjustmentKind::BrightnessContrast;
-    brightness.Brightness = 12;
     const std::vector<uint8_t> kept = {0, 12, 0, 0, 0, 127, 0, 0xAB};
     auto layer = Layer::WithPixels("B", 0, 0, {}, LayerType::Raster);
     layer->Adjustment = PsdAdjustments::ParseBrightnessContrastAdjustment(kept);
     ASSERT_TRUE(layer->Adjustment);
+    EXPECT_TRUE(layer->Adjustment->UseLegacy);
     layer->AdjustmentRawKey = std::array<uint8_t, 4>{'b', 'r', 'i', 't'};
     layer->AdjustmentRawData = kept;
-    EXPECT_EQ(PsdAdjustmentEncoder::AdjustmentBlock(*layer)->Data, kept);
+    const std::vector<PsdRawTaggedBlock> same = PsdAdjustmentEncoder::AdjustmentBlocks(*layer, {});
+    ASSERT_EQ(same.size(), 2u);
+    EXPECT_EQ(same[0].Data, kept);
+    EXPECT_EQ(same[1].Key, "CgEd");
     layer->Adjustment->Brightness = 30;
-    const std::optional<PsdRawTaggedBlock> edited = PsdAdjustmentEncoder::AdjustmentBlock(*layer);
-    EXPECT_EQ(edited->Key, "brit");
-    EXPECT_EQ(PsdAdjustments::ParseBrightnessContrastAdjustment(edited->Data)->Brightness, 30);
+    const std::vector<PsdRawTaggedBlock> edited = PsdAdjustmentEncoder::AdjustmentBlocks(*layer, {});
+    ASSERT_EQ(edited.size(), 2u);
+    EXPECT_EQ(edited[0].Key, "brit");
+    EXPECT_EQ(PsdAdjustments::ParseBrightnessContrastAdjustment(edited[0].Data)->Brightness, 30);
+
+    for (bool legacy : {false, true}) {
+        auto adjustment = Layer::WithPixels("Brightness/Contrast", 0, 0, {}, LayerType::Raster);
+        adjustment->Id = 2;
+        Adjustment settings;
+        settings.Kind = AdjustmentKind::BrightnessContrast;
+        settings.Brightness = 140, settings.Contrast = -21.5f, settings.UseLegacy = legacy;
+        adjustment->Adjustment = settings;
+        const LayerList layers{Solid("Background", 2, 2, {72, 90, 200, 255}), adjustment};
+        const PsdImportResult back = PsdImporter::ImportPsdDocumentFromBytes(Export(layers, 2, 2));
+        ASSERT_EQ(back.Layers.size(), 2u) << legacy;
+        ASSERT_TRUE(back.Layers[1]->Adjustment) << legacy;
+        const Adjustment& read = *back.Layers[1]->Adjustment;
+        EXPECT_EQ(std::tie(read.Brightness, read.Contrast, read.UseLegacy),
+                  std::tie(settings.Brightness, settings.Contrast, settings.UseLegacy));
+        EXPECT_EQ(CompositeOps::CompositeTiled(back.Layers, {}, 2, 2), CompositeOps::CompositeTiled(layers, {}, 2, 2));
+    }
 }
 
 // A black & white layer made here, not read from a file, is written as the
