@@ -226,6 +226,65 @@ TEST(PsdExporterTest, CompositeIsTheMergedImageImageMagickReads) {
     }
 }
 
+// A document that is clear in places writes its merged image with the
+// transparency as the first extra channel (a negative layer count says so)
+// and the colour matted on white, so ImageMagick's first image shows it
+// clear, not black; our importer reads the same transparency back. An
+// opaque document keeps three channels.
+TEST(PsdExporterTest, ATransparentDocumentsMergedImageCarriesItsTransparency) {
+    const Scratch scratch;
+    std::vector<uint8_t> composite(16 * 8 * 4);
+    for (size_t i = 0; i < composite.size(); i += 4) {
+        composite[i] = 200, composite[i + 1] = static_cast<uint8_t>(i / 2), composite[i + 2] = 30;
+        composite[i + 3] = static_cast<uint8_t>(i / 4 % 16 == 0 ? 0 : i / 4 * 2);
+    }
+    const LayerList layers = {Layer::WithPixels("Only", 16, 8, composite, LayerType::Raster)};
+    for (BitsPerChannel depth : {BitsPerChannel::Eight, BitsPerChannel::Sixteen}) {
+        const std::vector<uint8_t> bytes =
+            PsdExporter::ExportPsdBytes(layers, 16, 8, composite, ColorMode::Rgb, depth, {}, false);
+        EXPECT_EQ(LoadU16BE(bytes.data() + 12), 4) << "the header counts the transparency";
+        const size_t layerSection = 34 + LoadU32BE(bytes.data() + 30);
+        EXPECT_EQ(static_cast<int16_t>(LoadU16BE(bytes.data() + layerSection + 8)), -1);
+        const PsdImportResult back = PsdImporter::ImportPsdDocumentFromBytes(bytes);
+        ASSERT_EQ(back.Layers.size(), 1u);
+        ASSERT_TRUE(back.Layers[0]->PsdRoundTrip);
+        EXPECT_TRUE(back.Layers[0]->PsdRoundTrip->FirstExtraIsMergedTransparency);
+        const fs::path file = scratch.Write("clear.psd", bytes);
+        const fs::path out = scratch.Dir() / "clear.rgba";
+        // Each reader takes the white matte off: over white the colours agree.
+        auto overWhite = [](const uint8_t* p, size_t c) { return (p[c] * p[3] + 255 * (255 - p[3]) + 127) / 255; };
+        auto check = [&](const char* reader) {
+            const std::vector<uint8_t> theirs = ReadFileBytes(out, 1 << 20);
+            ASSERT_EQ(theirs.size(), composite.size()) << reader;
+            for (size_t i = 0; i < theirs.size(); i += 4) {
+                ASSERT_EQ(theirs[i + 3], composite[i + 3]) << reader << ": alpha of pixel " << i / 4;
+                for (size_t c = 0; c < 3; ++c)
+                    ASSERT_NEAR(overWhite(&theirs[i], c), overWhite(&composite[i], c), 1)
+                        << reader << ": pixel " << i / 4 << " channel " << c;
+            }
+        };
+        if (std::system("convert -version >/dev/null 2>&1") == 0) {
+            ASSERT_EQ(
+                std::system(("convert 'PSD:" + file.string() + "[0]' -depth 8 'rgba:" + out.string() + "' 2>/dev/null")
+                                .c_str()),
+                0);
+            check("ImageMagick");
+        }
+        if (PsdToolsAvailable()) {
+            const std::optional<std::string> header = test::RunPsdToolsScript("psd_merged.py", file, out);
+            ASSERT_TRUE(header);
+            EXPECT_EQ(*header, "16 8 merged\n");
+            check("psd_tools");
+        }
+    }
+    std::vector<uint8_t> opaque = composite;
+    for (size_t i = 3; i < opaque.size(); i += 4) opaque[i] = 255;
+    const std::vector<uint8_t> bytes =
+        PsdExporter::ExportPsdBytes({Layer::WithPixels("Only", 16, 8, opaque, LayerType::Raster)}, 16, 8, opaque,
+                                    ColorMode::Rgb, BitsPerChannel::Eight, {}, false);
+    EXPECT_EQ(LoadU16BE(bytes.data() + 12), 3);
+}
+
 // Every colour mode and depth the exporter writes comes back through our own
 // importer; layer pixels are kept as closely as the mode can hold them.
 TEST(PsdExporterTest, ModesAndDepthsRoundTripThroughTheImporter) {
@@ -374,8 +433,12 @@ TEST(PsdExporterTest, RecordFieldsFollowTheFormat) {
     EXPECT_EQ(layer.OffsetX, 0);
     EXPECT_EQ(layer.Width, 10u);
     EXPECT_EQ(layer.Pixels, half->Pixels);
-    EXPECT_EQ(std::lround(layer.Opacity * 255), 127);
-    EXPECT_EQ(std::lround(layer.FillOpacity * 255), 128);
+    // Whole percents come back as they were: 50 % is written as 128. Every
+    // byte reads back to itself, every whole percent to itself.
+    EXPECT_EQ(layer.Opacity, 0.5f);
+    EXPECT_EQ(layer.FillOpacity, 0.5f);
+    for (int b = 0; b < 256; ++b) EXPECT_EQ(OpacityToByte(OpacityFromByte(static_cast<uint8_t>(b))), b) << b;
+    for (int p = 0; p <= 100; ++p) EXPECT_EQ(OpacityFromByte(OpacityToByte(p / 100.0f)), p / 100.0f) << p;
     EXPECT_EQ(layer.Id, 1u);
     ASSERT_TRUE(layer.PsdRoundTrip && layer.PsdRoundTrip->ProtectionFlags);
     EXPECT_EQ(static_cast<uint32_t>(*layer.PsdRoundTrip->ProtectionFlags), 0x80000007u);
