@@ -367,7 +367,7 @@ void ReadTaggedBlocks(PsdReader& reader, const PsdLengthReader& lengths, uint64_
             record.IsGroupClosed = type == 2;
             if (data.size() >= 12 && record.IsGroupOpener) record.SectionBlendKey = Ascii(data.subspan(8, 4));
         } else if (key == "iOpa") {
-            if (!data.empty()) record.FillOpacity = data[0] / 255.0f;
+            if (!data.empty()) record.FillOpacity = OpacityFromByte(data[0]);
         } else if (key == "lyid") {
             if (u32() != 0) record.LayerId = u32();
         } else if (key == "lclr") {
@@ -503,7 +503,7 @@ LayerRecord ParseLayerRecord(PsdReader& reader, const PsdLengthReader& lengths) 
     const std::string blendKey = Ascii(reader.ReadSpan(4));
     record.BlendMode = PsdKeyToBlendMode(blendKey);
     if (record.BlendMode == BlendMode::Normal && blendKey != "norm") record.BlendSubstitution = blendKey + "->Normal";
-    record.Opacity = reader.ReadU8() / 255.0f;
+    record.Opacity = OpacityFromByte(reader.ReadU8());
     record.Clipping = reader.ReadU8() != 0;
     record.Visible = (reader.ReadU8() & 2) == 0;
     reader.Skip(1);
