@@ -26,7 +26,7 @@ struct CurvesResult {
 // exposure decodes light with a plain power: 2.2 in colour documents (their
 // merged images show it, whatever their profile), in a grey one the power
 // its grey profile's tone curve has at the middle (2.2 in Gray Gamma 2.2,
-// about 1.7 in Dot Gain 20 %), 2.2 without one.
+// about 1.5 in Dot Gain 15 %), 2.2 without one.
 struct DocumentTone {
     bool Grayscale = false;
     float ExposureGamma = 2.2f;

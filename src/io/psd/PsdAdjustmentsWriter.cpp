@@ -393,8 +393,13 @@ std::vector<PsdRawTaggedBlock> AdjustmentBlocks(const Layer& layer, const PsdAdj
     if (layer.AdjustmentRawKey && layer.AdjustmentRawData)
         rawKey = std::string(layer.AdjustmentRawKey->begin(), layer.AdjustmentRawKey->end());
     if (!layer.Adjustment) {
-        if (rawKey) return {PsdRawTaggedBlock{*rawKey, *layer.AdjustmentRawData}};
-        return {};
+        if (!rawKey) return {};
+        // A block that was not read goes back as it came, with its descriptor.
+        std::vector<PsdRawTaggedBlock> kept{{*rawKey, *layer.AdjustmentRawData}};
+        if (*rawKey == "brit" && layer.PsdRoundTrip)
+            for (const PsdRawTaggedBlock& block : layer.PsdRoundTrip->UnknownBlocks)
+                if (block.Key == "CgEd") kept.push_back(block);
+        return kept;
     }
     // Levels, exposure, invert, posterize and threshold are held as tables:
     // the kept block stands while it still reads the same.

@@ -136,7 +136,7 @@ TEST(PsdExporterTest, LayeredDocumentReadsBackTheSameInPsdToolsAndOurImporter) {
     const PsdImportResult back = PsdImporter::ImportPsdDocumentFromBytes(bytes);
     const std::vector<std::string> expected = {
         "layer|0|Background|1|255|norm|0|0,0,40,30|-",
-        "layer|2|Base 🎨|1|127|mul |0|5,4,25,14|6,5,14,11",
+        "layer|2|Base 🎨|1|128|mul |0|5,4,25,14|6,5,14,11",
         "layer|2|Clipped|1|255|scrn|1|8,2,18,12|-",
         "group|1|Inner|1|255|-|0|-|-",
         "layer|1|Hidden|0|255|over|0|-2,-3,2,1|-",
@@ -155,7 +155,8 @@ TEST(PsdExporterTest, LayeredDocumentReadsBackTheSameInPsdToolsAndOurImporter) {
         EXPECT_EQ(theirs.BlendMode, ours.BlendMode) << ours.Name;
         EXPECT_EQ(theirs.Collapsed, ours.Collapsed) << ours.Name;
         EXPECT_EQ(theirs.Mask, ours.Mask) << ours.Name;
-        EXPECT_FLOAT_EQ(theirs.FillOpacity, std::round(ours.FillOpacity * 255) / 255) << ours.Name;
+        EXPECT_EQ(theirs.FillOpacity, ours.FillOpacity) << ours.Name;
+        EXPECT_EQ(theirs.Opacity, ours.Opacity) << ours.Name;
         if (!IsGroupLayer(ours)) {
             EXPECT_EQ(theirs.Id, ours.Id) << ours.Name;
         }
