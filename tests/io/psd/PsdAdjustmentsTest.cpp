@@ -355,6 +355,26 @@ TEST(PsdAdjustmentsTest, GreyCurvesReachEveryChannel) {
     const auto colour = ParseAdjustmentBlock("curv", mapped);
     EXPECT_EQ((*colour->Value.LutR)[255], 55);
     EXPECT_EQ((*colour->Value.LutG)[255], 200);
+
+    // Through a whole grey file: the block is kept as it came, and opened
+    // again it reaches every channel.
+    auto layer = Layer::WithPixels("Curves 1", 0, 0, {}, LayerType::Raster);
+    layer->Id = 2;
+    layer->Adjustment = colour->Value;
+    layer->AdjustmentRawKey = std::array<uint8_t, 4>{'c', 'u', 'r', 'v'};
+    layer->AdjustmentRawData = mapped;
+    const LayerList layers{Layer::WithPixels("Background", 2, 1, Bytes(8, 255), LayerType::Raster), layer};
+    const Bytes file = ExchangeFormats::Psd()->ExportPsdBytes(layers, 2, 1, Bytes(8, 255), ColorMode::Grayscale,
+                                                              BitsPerChannel::Eight, {}, false);
+    const PsdImportResult back = ExchangeFormats::Psd()->ImportPsdDocumentFromBytes(file);
+    ASSERT_EQ(back.Layers.size(), 2u);
+    ASSERT_TRUE(back.Layers[1]->AdjustmentRawData);
+    EXPECT_EQ(Bytes(back.Layers[1]->AdjustmentRawData->begin(),
+                    back.Layers[1]->AdjustmentRawData->begin() + static_cast<ptrdiff_t>(mapped.size())),
+              mapped);
+    ASSERT_TRUE(back.Layers[1]->Adjustment);
+    EXPECT_EQ(back.Layers[1]->Adjustment->LutR, read->Value.LutR);
+    EXPECT_EQ(back.Layers[1]->Adjustment->LutB, read->Value.LutR);
 }
 
 // Exposure decodes light with a plain power: 2.2 in a colour document
