@@ -154,6 +154,8 @@ struct InstalledFace {
     uint32_t Index = 0;
     int32_t Weight = 80;
     int32_t Slant = 0;
+    // Empty when fontconfig knows none.
+    std::string PostScriptName;
 };
 
 // The installed fonts of this process, listed once through fontconfig and

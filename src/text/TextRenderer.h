@@ -264,6 +264,7 @@ private:
     bool LoadFontStyle(std::string_view name, TextFontStyle style, std::shared_ptr<const FontFace> face);
     // The family of the name (ignoring case), loaded or installed, with its
     // own spelling; loaded ones stand before installed ones of their name.
+    // A name no family has may be the PostScript name of a family's face.
     const std::pair<const std::string, FontFamily>* Lookup(const std::string& name) const;
     bool HasFamilies() const;
     struct IgnoreCaseLess {
