@@ -827,6 +827,40 @@ TEST(SvgRenderFidelityTest, LightingShadesTheAlphaSurface) {
     EXPECT_LT(At(ridge, 13, 10)[0] + 30, At(ridge, 10, 10)[0]);
 }
 
+TEST(SvgRenderFidelityTest, SpotLightsFocusByTheirExponentAndStandAsHighAsTheMatrixDiagonalScales) {
+    // A spot 10 above (10, 10) aimed at (0, 10) on the ground (of height 1,
+    // the opaque alpha): at (10, 2) the ray meets the axis at cos 0.54,
+    // whose power is the light's share.
+    const auto spot = [](const std::string& exponent, const std::string& transform = "") {
+        return Draw(
+            "<filter id='f' filterUnits='userSpaceOnUse' x='0' y='0' width='20' height='20' "
+            "color-interpolation-filters='sRGB'><feDiffuseLighting><feSpotLight x='10' y='10' z='10' "
+            "pointsAtX='0' pointsAtY='10' pointsAtZ='0' " +
+            exponent + "/></feDiffuseLighting></filter><rect width='20' height='20' filter='url(#f)'" + transform +
+            "/>");
+    };
+    const struct {
+        const char* exponent;
+        int expected;  // at (10, 2)
+    } cases[] = {
+        {"", 100},                        // the default focus of 1
+        {"specularExponent='0.5'", 140},  // below 1 the spot spreads wider
+        {"specularExponent='0'", 196},    // 0 lights its whole cone evenly
+        {"specularExponent='-10'", 100},  // a negative focus is the default
+        {"specularExponent='20'", 0},
+    };
+    for (const auto& c : cases) {
+        const auto image = spot(c.exponent);
+        EXPECT_NEAR(At(image, 10, 2)[0], c.expected, 2) << c.exponent << " gave " << Show(At(image, 10, 2));
+    }
+    // The skew keeps the light and its aim where they were in the layer;
+    // the heights scale by the diagonal's mean scale, sqrt(1 + 1) / sqrt(2)
+    // = 1, not by the first row's length (which would raise the light to
+    // 14.1 and light the point at 153).
+    const auto skewed = spot("", " transform='matrix(1 0 -1 1 10 0)'");
+    EXPECT_NEAR(At(skewed, 10, 2)[0], 100, 2) << Show(At(skewed, 10, 2));
+}
+
 TEST(SvgRenderFidelityTest, ConvolutionsWeighNeighboursOrFailWhole) {
     // A blue square's left edge (x = 8) under one-row kernels in sRGB: a
     // kernel taking the left neighbour moves the edge right, one taking
