@@ -575,7 +575,7 @@ std::optional<SvgSceneFilterCommand> PlanBuilder::ResolveFilterCommand(const Svg
     if (!reference) return std::nullopt;
     const Rgba color = node.CurrentColor ? *node.CurrentColor : Rgba{0, 0, 0, 255};
     const auto items = SvgFilterReference::SplitList(*reference);
-    if (!items || items->size() < 2) return ResolveFilterItem(*reference, color, node.EmSize, bounds, w);
+    if (!items || items->size() < 2) return ResolveFilterItem(*reference, node, color, bounds, w);
     // A list: each filter works on what the one before it made, over its
     // own region. A url that names no filter is passed over.
     std::vector<SvgSceneFilterCommand> chain;
@@ -585,7 +585,7 @@ std::optional<SvgSceneFilterCommand> PlanBuilder::ResolveFilterCommand(const Svg
             const SvgPaintResource* resource = document.Resources->Find(id);
             if (!resource || resource->ElementKind != "filter") continue;
         }
-        auto command = ResolveFilterItem(item, color, node.EmSize, bounds, w);
+        auto command = ResolveFilterItem(item, node, color, bounds, w);
         if (!command || command->Width == 0 || command->Height == 0) return command;
         chain.push_back(std::move(*command));
     }
@@ -596,7 +596,7 @@ std::optional<SvgSceneFilterCommand> PlanBuilder::ResolveFilterCommand(const Svg
 }
 
 std::optional<SvgSceneFilterCommand> PlanBuilder::ResolveFilterItem(std::string_view reference,
-                                                                    const Rgba& currentColor, float emSize,
+                                                                    const SvgSceneNode& node, const Rgba& currentColor,
                                                                     const FilterBounds& bounds, const SvgMatrix& w) {
     std::string id;
     std::shared_ptr<const SvgFilterDefinition> definition;
@@ -621,7 +621,13 @@ std::optional<SvgSceneFilterCommand> PlanBuilder::ResolveFilterItem(std::string_
         SvgLosses losses;
         definition = std::make_shared<const SvgFilterDefinition>(SvgFilterParser::Parse(*resource, losses));
         if (!losses.empty()) return std::nullopt;
-    } else if (auto list = SvgFilterFunctions::TryParse(reference, currentColor, emSize)) {
+        // An element that the filter's own images draw, or one inside it,
+        // never takes that filter: wherever it is drawn, it draws plain.
+        if (DrawnByOwnImage(*definition, node)) {
+            Report("filter-cycle:" + id, id + " (filter image reference cycle)");
+            return std::nullopt;
+        }
+    } else if (auto list = SvgFilterFunctions::TryParse(reference, currentColor, node.EmSize)) {
         definition = std::make_shared<const SvgFilterDefinition>(std::move(*list));
         functions = true;
     } else {
@@ -706,6 +712,20 @@ std::optional<SvgSceneFilterCommand> PlanBuilder::ResolveFilterItem(std::string_
         filterChain_.pop_back();
     }
     return cmd;
+}
+
+bool PlanBuilder::DrawnByOwnImage(const SvgFilterDefinition& definition, const SvgSceneNode& node) const {
+    const auto holds = [&](const SvgSceneNode& root, const auto& self) -> bool {
+        if (&root == &node) return true;
+        return std::any_of(root.Children->begin(), root.Children->end(),
+                           [&](const SvgNodePtr& child) { return self(*child, self); });
+    };
+    std::string id;
+    return std::any_of(definition.Primitives->begin(), definition.Primitives->end(), [&](const SvgFilterPrimitive& p) {
+        if (p.Kind != SvgFilterPrimitiveKind::Image || !p.Href || !TryReferenceId(*p.Href, id)) return false;
+        const SvgSceneNode* target = FindById(id);
+        return target && holds(*target, holds);
+    });
 }
 
 }  // namespace Detail

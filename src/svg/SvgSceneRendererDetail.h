@@ -66,11 +66,14 @@ public:
     // The same for what the bounds hold: a group's content.
     std::optional<SvgSceneFilterCommand> ResolveFilterCommand(const SvgSceneNode& node, const FilterBounds& bounds,
                                                               const SvgMatrix& world);
-    // One filter of the value: a reference or a run of filter functions.
-    // emSize is what the functions' em lengths count from.
-    std::optional<SvgSceneFilterCommand> ResolveFilterItem(std::string_view reference, const Rgba& currentColor,
-                                                           float emSize, const FilterBounds& bounds,
+    // One filter of the node's value: a reference or a run of filter
+    // functions (their em lengths count from the node's font size).
+    std::optional<SvgSceneFilterCommand> ResolveFilterItem(std::string_view reference, const SvgSceneNode& node,
+                                                           const Rgba& currentColor, const FilterBounds& bounds,
                                                            const SvgMatrix& w);
+    // Whether one of the filter's feImage primitives draws the node, as
+    // the element it names or inside it.
+    bool DrawnByOwnImage(const SvgFilterDefinition& definition, const SvgSceneNode& node) const;
     void Report(const std::string& key, const std::string& message);
 
     const SvgSceneNode* FindById(const std::string& id) const;

@@ -180,6 +180,19 @@ TEST_F(SvgImageRenderTest, AnFeImageThatLeadsBackToItsFilterDrawsTheElementUnfil
     EXPECT_EQ(At(image, 2, 2)[3], 0);  // the red source is replaced by the image
     // The image is the lime rectangle moved by the region's corner (-4, -4).
     EXPECT_EQ(At(image, 20, 20), (Pixel{0, 255, 0, 255}));
+    // An element that its own filter's image names, itself or a group
+    // around it, takes the filter nowhere: it draws plain where it stands,
+    // not moved to the region's corner as the image would draw it.
+    for (const char* body :
+         {"<filter id='f'><feImage href='#r'/></filter>"
+          "<rect id='r' x='10' y='10' width='20' height='20' fill='lime' filter='url(#f)'/>",
+          "<filter id='f'><feImage href='#g'/></filter>"
+          "<g id='g'><rect x='10' y='10' width='20' height='20' fill='lime' filter='url(#f)'/></g>"}) {
+        const auto self = RenderSvg(Document(body), 40, 40);
+        EXPECT_EQ(At(self, 11, 11), (Pixel{0, 255, 0, 255})) << body;
+        EXPECT_EQ(At(self, 29, 29), (Pixel{0, 255, 0, 255})) << body;
+        EXPECT_EQ(At(self, 31, 31)[3], 0) << body;
+    }
 }
 
 TEST_F(SvgImageRenderTest, AnImageInAMaskLetsThroughByItsLuminanceAndOpacity) {
