@@ -164,6 +164,34 @@ TEST_F(SvgImageRenderTest, FeImageDrawsAnElementAtItsSubregionsCornerOrAnImageIn
     EXPECT_EQ(At(image, 5, 20)[3], 0);
 }
 
+TEST_F(SvgImageRenderTest, FeImageOnATurnedElementStandsUprightAtItsSubregionsCorner) {
+    // The turned square covers 10..30 either way; a bar 10 wide and 4 high
+    // drawn by the image lies along the layer's rows from the corner.
+    const std::string turned = " transform='rotate(90 20 20)'";
+    const auto element =
+        RenderSvg(Document("<defs><filter id='f' x='0' y='0' width='1' height='1'><feImage href='#bar'/></filter>"
+                           "<rect id='bar' width='10' height='4' fill='lime'/></defs>"
+                           "<rect x='10' y='10' width='20' height='20' fill='red' filter='url(#f)'" +
+                           turned + "/>"),
+                  40, 40);
+    EXPECT_EQ(At(element, 18, 12), (Pixel{0, 255, 0, 255}));
+    EXPECT_EQ(At(element, 11, 18)[3], 0);
+    EXPECT_EQ(At(element, 28, 12)[3], 0);
+    // A 10 x 10 subregion at the square's corner turns to the box 20..30 x
+    // 10..20; the 2 x 1 picture, red beside blue, fits 10 x 5 upright in
+    // its middle.
+    const auto image = RenderSvg(
+        Document("<filter id='f' x='0' y='0' width='1' height='1'><feImage image-rendering='pixelated' width='10' "
+                 "height='10' href='" +
+                 DataPng() + "'/></filter><rect x='10' y='10' width='20' height='20' fill='lime' filter='url(#f)'" +
+                 turned + "/>"),
+        40, 40);
+    EXPECT_EQ(At(image, 22, 15), (Pixel{255, 0, 0, 255}));
+    EXPECT_EQ(At(image, 27, 15), (Pixel{0, 0, 255, 255}));
+    EXPECT_EQ(At(image, 22, 11)[3], 0);
+    EXPECT_EQ(At(image, 15, 15)[3], 0);
+}
+
 TEST_F(SvgImageRenderTest, AnFeImageThatLeadsBackToItsFilterDrawsTheElementUnfiltered) {
     const std::string markup = Document(
         "<defs><filter id='f'><feImage href='#r'/></filter>"
