@@ -260,13 +260,14 @@ std::optional<float> Number(std::string_view text) {
 
 const std::string* Attr(const SvgPaintResource& r, const char* name) { return r.Attributes->Find(name); }
 
+// The gradient this one takes from: href before xlink:href, wherever each
+// stands among the attributes.
 std::optional<std::string> InheritId(const SvgPaintResource& r) {
-    for (const auto& [key, value] : *r.Attributes) {
-        if (key != "href" && key != "xlink:href") continue;
-        const size_t hash = value.find('#');
-        return hash == std::string::npos ? value : value.substr(hash + 1);
-    }
-    return std::nullopt;
+    const std::string* value = Attr(r, "href");
+    if (!value) value = Attr(r, "xlink:href");
+    if (!value) return std::nullopt;
+    const size_t hash = value->find('#');
+    return hash == std::string::npos ? *value : value->substr(hash + 1);
 }
 
 // A coordinate: a plain number, or a percentage of the bounding box (as a

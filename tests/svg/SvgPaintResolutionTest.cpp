@@ -155,8 +155,18 @@ TEST(SvgGradientResolverTest, ChainsPassOnThroughGradientsWithoutStopsAndAroundL
         "<linearGradient id='l1' href='#l2'/>"
         "<linearGradient id='l2' href='#l3'><stop offset='0'/></linearGradient>"
         "<linearGradient id='l3' href='#l1'/>"
+        // href names the gradient taken from, before xlink:href wherever
+        // either stands.
+        "<linearGradient id='red'><stop offset='0' stop-color='red'/></linearGradient>"
+        "<linearGradient id='lime'><stop offset='0' stop-color='lime'/></linearGradient>"
+        "<linearGradient id='hrefFirst' href='#lime' xlink:href='#red'/>"
+        "<linearGradient id='hrefLast' xlink:href='#red' href='#lime'/>"
         "</defs>");
     const auto all = SvgGradientResolver::ResolveAll(scene.get());
+    for (const char* id : {"hrefFirst", "hrefLast"}) {
+        ASSERT_TRUE(all.count(id)) << id;
+        EXPECT_EQ(*(*all.at(id).Stops)[0].Color, (Rgba{0, 255, 0, 255})) << id;
+    }
     EXPECT_FALSE(all.count("top"));
     EXPECT_FALSE(all.count("mid"));
     ASSERT_TRUE(all.count("end"));
