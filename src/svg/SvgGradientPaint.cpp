@@ -109,9 +109,12 @@ SvgGradientSampler::SvgGradientSampler(const SvgGradientPaint& paint, const SvgB
         return;
     }
     float cx = paint.Cx, cy = paint.Cy, r = paint.R, fx = paint.Fx, fy = paint.Fy, fr = paint.Fr;
-    if (paint.Units != SvgGradientUnits::UserSpaceOnUse) {
-        const float w = bounds.MaxX - bounds.MinX > 0 ? bounds.MaxX - bounds.MinX : 0,
-                    h = bounds.MaxY - bounds.MinY > 0 ? bounds.MaxY - bounds.MinY : 0;
+    const float w = bounds.MaxX - bounds.MinX > 0 ? bounds.MaxX - bounds.MinX : 0,
+                h = bounds.MaxY - bounds.MinY > 0 ? bounds.MaxY - bounds.MinY : 0;
+    // In bounding-box units the circles are those of the unit box, drawn
+    // stretched to the box: ellipses on a box that is not square.
+    radialBox_ = paint.Units != SvgGradientUnits::UserSpaceOnUse && w > 0 && h > 0;
+    if (paint.Units != SvgGradientUnits::UserSpaceOnUse && !radialBox_) {
         cx = bounds.MinX + paint.Cx * w;
         cy = bounds.MinY + paint.Cy * h;
         fx = bounds.MinX + paint.Fx * w;
@@ -138,6 +141,10 @@ float SvgGradientSampler::Parameter(float x, float y) const {
         return ((x - x1_) * dx_ + (y - y1_) * dy_) / length2_;
     }
     if (r_ <= 1e-6f) return 1;
+    if (radialBox_) {
+        x = (x - bounds_.MinX) / (bounds_.MaxX - bounds_.MinX);
+        y = (y - bounds_.MinY) / (bounds_.MaxY - bounds_.MinY);
+    }
     // t where the circle between the focal circle (t = 0) and the end
     // circle (t = 1) passes through the point: |u - t d| = fr + t (r - fr).
     // No circle of a radius of at least 0 passes through a point outside

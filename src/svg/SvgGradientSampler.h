@@ -43,6 +43,8 @@ private:
     // Radial: focal point and radius, end-circle radius, and the terms of
     // the circle equation that do not depend on the point.
     float fx_ = 0, fy_ = 0, fr_ = 0, r_ = 0;
+    // The circles are of the unit box, the point taken into it.
+    bool radialBox_ = false;
     double cdx_ = 0, cdy_ = 0, dr_ = 0, a_ = 0;
 };
 

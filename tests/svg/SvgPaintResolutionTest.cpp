@@ -106,6 +106,18 @@ TEST(SvgGradientPaintTest, RadialGradientsRunFromTheFocalCircleAndMakeAConeWhere
     EXPECT_EQ(g.Sample(101, 0, Unit), clear);
 }
 
+TEST(SvgGradientPaintTest, BoundingBoxRadialGradientsStretchTheirCirclesToTheBox) {
+    auto g = TwoStops({0, 0, 0, 255}, {255, 255, 255, 255});
+    g.IsRadial = true;
+    g.Cx = g.Cy = g.Fx = g.Fy = g.R = 0.5f;
+    // On a box twice as wide as high the circle is an ellipse: half way
+    // out along either axis is half way along the gradient.
+    const SvgBounds wide{0, 0, 200, 100};
+    EXPECT_EQ(g.Sample(150, 50, wide)[0], 128);
+    EXPECT_EQ(g.Sample(100, 75, wide)[0], 128);
+    EXPECT_EQ(g.Sample(100, 50, wide)[0], 0);
+}
+
 TEST(SvgGradientResolverTest, InheritanceStopsAndLoops) {
     const auto scene = Scene(
         "<defs>"
