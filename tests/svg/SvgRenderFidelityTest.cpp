@@ -55,6 +55,12 @@ TEST(SvgRenderFidelityTest, FillValuesInheritFallBackOrAreIgnored) {
         // A currentColor fallback is the colour the group passes down.
         {"url(#missing) currentColor", Blue},
         {"url(#g) blue", {255, 0, 0, 255}},  // the reference paints; its fallback is not used
+        // A fallback that is no colour makes the whole value invalid,
+        // whether the reference paints or not.
+        {"url(#missing) blue icc-color(acmecmyk, 0.1, 0.5, 0.8, 0)", Green},
+        {"url(#g) blue icc-color(acmecmyk, 0.1)", Green},
+        {"url(#missing) qwe", Green},
+        {"url(#missing) none", Clear},
         {"transparent", Clear},
         {"context-fill", Clear},
         {"none", Clear},
