@@ -135,6 +135,16 @@ namespace SvgContextPaint {
 constexpr uint8_t FillFromFill = 1, FillFromStroke = 2, StrokeFromFill = 4, StrokeFromStroke = 8;
 }  // namespace SvgContextPaint
 
+// What a shape or text paints, in the order its paint-order gives.
+enum class SvgPaintLayer : uint8_t { Fill = 0, Stroke = 1, Markers = 2 };
+using SvgPaintOrder = std::array<SvgPaintLayer, 3>;
+inline constexpr SvgPaintOrder SvgNormalPaintOrder{SvgPaintLayer::Fill, SvgPaintLayer::Stroke, SvgPaintLayer::Markers};
+
+// A paint-order value: the layers it names first, in their order, then the
+// others in the normal order; "normal" is the normal order. Nothing for a
+// list that names something else or a layer twice.
+std::optional<SvgPaintOrder> ParsePaintOrder(std::string_view value);
+
 struct SvgTextPathData {
     std::string Reference;
     float StartOffset = 0;
@@ -188,6 +198,8 @@ struct SvgTextRun {
     // The font's variation axes (font-variation-settings) as HarfBuzz
     // writes them, "wght=100,wdth=50"; empty for the font's defaults.
     std::string Variations;
+    // The stroke is painted before the fill (paint-order).
+    bool StrokeFirst = false;
 };
 
 class SvgSceneNode;
@@ -369,6 +381,7 @@ public:
     // What the text's own characters take (its runs hold their own).
     bool SmallCaps = false, NoKerning = false;
     std::string Variations;
+    bool StrokeFirst = false;
     float X = 0, Y = 0;
     std::optional<std::string> TextPathId;
 

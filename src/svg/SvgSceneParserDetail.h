@@ -91,6 +91,8 @@ struct SvgTextInherited {
     // percent, which sets the width axis where the settings do not.
     std::string Variations;
     float Stretch = 100;
+    // paint-order puts the stroke before the fill.
+    bool StrokeFirst = false;
     // The dominant baseline, or the alignment baseline of a span and its
     // content; the shifts of the spans around (not inherited past the text).
     SvgTextBaseline Baseline = SvgTextBaseline::Alphabetic;

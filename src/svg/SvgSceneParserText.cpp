@@ -345,6 +345,10 @@ SvgTextInherited Derive(const RawSvgElement& e, const SvgTextInherited& parent) 
     }
     if (const auto v = given("font-variation-settings"))
         if (const auto axes = ReadVariationSettings(*v)) c.Variations = *axes;
+    if (const auto v = given("paint-order"))
+        if (const auto order = ParsePaintOrder(*v))
+            c.StrokeFirst = std::find(order->begin(), order->end(), SvgPaintLayer::Stroke) <
+                            std::find(order->begin(), order->end(), SvgPaintLayer::Fill);
     if (const auto v = given("font-stretch"))
         if (const auto stretch = ReadFontStretch(*v)) c.Stretch = *stretch;
     // font-kerning is a CSS property only, not a presentation attribute.
@@ -571,6 +575,7 @@ std::vector<SvgTextRun> BuildRuns(const TextCollector& text) {
         run.SmallCaps = source.Properties.SmallCaps;
         run.NoKerning = source.Properties.NoKerning;
         run.Variations = AxesOf(source.Properties);
+        run.StrokeFirst = source.Properties.StrokeFirst;
         runs.push_back(std::move(run));
     }
     return runs;
@@ -681,6 +686,7 @@ std::shared_ptr<SvgTextSceneNode> BuildText(const RawSvgElement& e, const SvgSce
     node->SmallCaps = own.SmallCaps;
     node->NoKerning = own.NoKerning;
     node->Variations = AxesOf(own);
+    node->StrokeFirst = own.StrokeFirst;
     return node;
 }
 

@@ -262,27 +262,10 @@ auto Lookup(const SvgPaint& paint, const Map& map) -> std::optional<typename Map
     return it->second;
 }
 
-// paint-order: the layers named first, in their order, then the others
-// in the normal order; "normal" and an invalid list give the normal order.
+// paint-order; "normal" and an invalid list give the normal order.
 SvgPaintOrder ReadPaintOrder(const SvgSceneNode& node) {
     const std::string* value = node.ExtraAttributes ? node.ExtraAttributes->Find("paint-order") : nullptr;
-    if (!value) return SvgNormalPaintOrder;
-    SvgPaintOrder order{};
-    size_t count = 0;
-    bool named[3] = {false, false, false};
-    std::string_view rest = SvgTrim(*value);
-    while (!rest.empty()) {
-        const size_t end = std::min(rest.find_first_of(" \t\r\n"), rest.size());
-        const std::string_view word = rest.substr(0, end);
-        rest = SvgTrim(rest.substr(end));
-        int part = word == "fill" ? 0 : word == "stroke" ? 1 : word == "markers" ? 2 : -1;
-        if (part < 0 || named[part] || count == 3) return SvgNormalPaintOrder;
-        named[part] = true;
-        order[count++] = static_cast<SvgPaintLayer>(part);
-    }
-    for (const SvgPaintLayer part : SvgNormalPaintOrder)
-        if (!named[static_cast<int>(part)]) order[count++] = part;
-    return order;
+    return value ? ParsePaintOrder(*value).value_or(SvgNormalPaintOrder) : SvgNormalPaintOrder;
 }
 
 }  // namespace

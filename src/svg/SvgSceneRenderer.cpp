@@ -568,6 +568,7 @@ SvgSceneTextRunCommand TextRunLayout(const SvgTextSceneNode& node, const SvgText
     cmd.SmallCaps = run.SmallCaps;
     cmd.NoKerning = run.NoKerning;
     cmd.Variations = run.Variations;
+    cmd.StrokeFirst = run.StrokeFirst;
     return cmd;
 }
 

@@ -464,6 +464,32 @@ TEST_F(SvgTextSceneTest, RunsAreFilledAndStrokedLikeShapes) {
     EXPECT_EQ(At(*layer, 5, 12)[3], 255);
     EXPECT_GT(At(*layer, 14, 12)[0], 200);
     EXPECT_EQ(At(*layer, 10, 12)[3], 0);
+    // paint-order puts the stroke under the fill, for the text (from a
+    // group around it too) or for a span alone: the inner half of the
+    // stroke is then covered.
+    const struct {
+        const char* text;
+        Rgba first, second;  // the inner edge of each glyph
+    } orders[] = {
+        {"<text %>AA</text>", {0, 255, 0, 255}, {0, 255, 0, 255}},
+        {"<text paint-order='stroke' %>AA</text>", {255, 0, 0, 255}, {255, 0, 0, 255}},
+        {"<g style='paint-order: stroke markers'><text %>AA</text></g>", {255, 0, 0, 255}, {255, 0, 0, 255}},
+        {"<text %>A<tspan paint-order='stroke fill'>A</tspan></text>", {0, 255, 0, 255}, {255, 0, 0, 255}},
+        {"<text paint-order='stroke' %>A<tspan paint-order='normal'>A</tspan></text>",
+         {255, 0, 0, 255},
+         {0, 255, 0, 255}},
+        {"<text paint-order='fill stroke fill' %>AA</text>", {0, 255, 0, 255}, {0, 255, 0, 255}},  // invalid
+    };
+    for (const auto& o : orders) {
+        std::string body = o.text;
+        body.replace(body.find('%'), 1,
+                     "x='5' y='20' font-family='Zamo Blocks' font-size='20' fill='red' stroke='#00ff00' "
+                     "stroke-width='4'");
+        layer = Draw(body);
+        EXPECT_EQ(At(*layer, 6, 12), o.first) << body;
+        EXPECT_EQ(At(*layer, 4, 12), (Rgba{0, 255, 0, 255})) << body;  // the outer half shows either way
+        EXPECT_EQ(At(*layer, 16, 12), o.second) << body;
+    }
     // Invisible text counts nothing.
     Draw("<text x='5' y='20' font-family='Zamo Blocks' fill-opacity='0'>A</text>", &count);
     EXPECT_EQ(count, 0);
