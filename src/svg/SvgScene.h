@@ -126,8 +126,14 @@ struct SvgSceneStyle {
 
 namespace SvgStyleProperty {
 constexpr uint16_t Fill = 1, Stroke = 2, StrokeWidth = 4, FillOpacity = 8, StrokeOpacity = 16, LineCap = 32,
-                   LineJoin = 64, MiterLimit = 128, DashArray = 256, DashOffset = 512, FillRule = 1024;
+                   LineJoin = 64, MiterLimit = 128, DashArray = 256, DashOffset = 512, FillRule = 1024, Color = 2048;
 }  // namespace SvgStyleProperty
+
+// Which paints name currentColor, as themselves or as the colour after a
+// reference: they take the colour where the element is drawn.
+namespace SvgColorPaint {
+constexpr uint8_t Fill = 1, Stroke = 2;
+}  // namespace SvgColorPaint
 
 // Which paint of the context element (the use, or the shape a marker
 // sits on) stands for a fill or stroke of "context-fill"/"context-stroke".
@@ -224,6 +230,9 @@ public:
     // these from the use instead; nodes made in the editor set everything.
     uint16_t InheritedStyle = 0;
     uint8_t ContextPaints = 0;
+    // SvgColorPaint bits: the paints that are currentColor, baked into the
+    // style with the colour the element has where it is written.
+    uint8_t ColorPaints = 0;
     float Opacity = 1;
     std::optional<std::string> ClipPathId, MaskId;
     std::optional<std::string> MarkerStartId, MarkerMidId, MarkerEndId;

@@ -741,6 +741,11 @@ private:
         node.AuthoredHidden = ReadAuthoredHidden(e);
         node.Style = BakeCurrentColor(style, color);
         node.CurrentColor = color;
+        const auto namesColor = [](const SvgPaint& p) {
+            return p.Kind == SvgPaintKind::CurrentColor || p.FallbackCurrentColor;
+        };
+        node.ColorPaints =
+            (namesColor(style.Fill) ? SvgColorPaint::Fill : 0) | (namesColor(style.Stroke) ? SvgColorPaint::Stroke : 0);
         node.EmSize = FontSizeOf(e);
         node.ClipPathId = ReadReference(e, "clip-path");
         node.MaskId = ReadReference(e, "mask");
@@ -782,7 +787,7 @@ private:
         auto group = std::make_shared<SvgGroupSceneNode>();
         group->Name = ReadName(e, "group");
         CommonFields(*group, e, style, color);
-        group->InheritedStyle = origin.Inherited;
+        group->InheritedStyle = origin.Inherited | (ReadCurrentColor(e) ? 0 : SvgStyleProperty::Color);
         group->ContextPaints = origin.Context;
         group->BlendMode = ReadBlendMode(e);
         group->Children = MakeList(std::move(children));
@@ -803,7 +808,7 @@ private:
         if (!color) color = inheritedColor;
         node->Name = ReadName(e, e.Name);
         CommonFields(*node, e, style, color);
-        node->InheritedStyle = origin.Inherited;
+        node->InheritedStyle = origin.Inherited | (ReadCurrentColor(e) ? 0 : SvgStyleProperty::Color);
         node->ContextPaints = origin.Context;
         node->MarkerStartId = MarkerProperty(e, "marker-start", 0);
         node->MarkerMidId = MarkerProperty(e, "marker-mid", 1);

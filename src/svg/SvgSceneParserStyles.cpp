@@ -281,7 +281,7 @@ SvgSceneStyle ReadStyle(const RawSvgElement& e, const SvgSceneStyle& inherited, 
 }
 
 ColorPtr ReadCurrentColor(const RawSvgElement& e) {
-    const std::string* c = e.Attribute("color");
+    const auto c = PropertyValue(e, "color");
     return c ? SvgColorParser::Parse(*c) : nullptr;
 }
 

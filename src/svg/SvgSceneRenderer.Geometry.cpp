@@ -219,8 +219,11 @@ SvgPaint PlanBuilder::ResolvePaint(const SvgPaint& paint, const SvgSceneNode& no
     const SvgPaintResource* resource = document.Resources->Find(id);
     Report(id, id + " (" + (resource ? resource->ElementKind : std::string("unknown")) + ")");
     // The colour written after a reference paints when it names nothing
-    // that can paint.
-    if (paint.Color && !gradients.count(id) && !patterns.count(id)) return SvgPaint::Solid(*paint.Color);
+    // that can paint; currentColor there is black where no colour is set.
+    if (!gradients.count(id) && !patterns.count(id)) {
+        if (paint.Color) return SvgPaint::Solid(*paint.Color);
+        if (paint.FallbackCurrentColor) return ResolvePaint(SvgPaint::CurrentColor(), node);
+    }
     return paint;
 }
 

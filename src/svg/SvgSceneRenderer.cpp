@@ -196,6 +196,34 @@ void IncludeDrawn(const SvgRenderNodeList& nodes, Detail::FilterBounds& bounds, 
 
 }  // namespace
 
+PlanBuilder::InstanceColor PlanBuilder::ColorInInstance(const SvgSceneNode& node) const {
+    namespace P = SvgStyleProperty;
+    namespace C = SvgColorPaint;
+    const InstanceColor& parent = instanceColors_.back();
+    InstanceColor own{node.InheritedStyle & P::Color ? parent.Color : node.CurrentColor, 0};
+    // An inherited paint names currentColor where the parent's does.
+    own.Paints |= (node.InheritedStyle & P::Fill ? parent.Paints : node.ColorPaints) & C::Fill;
+    own.Paints |= (node.InheritedStyle & P::Stroke ? parent.Paints : node.ColorPaints) & C::Stroke;
+    return own;
+}
+
+SvgSceneStyle PlanBuilder::WithColor(const SvgSceneStyle& style, const InstanceColor& color) {
+    if (!color.Paints) return style;
+    const Rgba c = color.Color ? *color.Color : Rgba{0, 0, 0, 255};
+    SvgSceneStyle s = style;
+    const auto take = [&](SvgPaint& paint) {
+        if (paint.IsResourceBacked()) {
+            paint.Color = MakeColor(c[0], c[1], c[2], c[3]);
+            paint.FallbackCurrentColor = false;
+        } else {
+            paint = SvgPaint::Solid(c);
+        }
+    };
+    if (color.Paints & SvgColorPaint::Fill) take(s.Fill);
+    if (color.Paints & SvgColorPaint::Stroke) take(s.Stroke);
+    return s;
+}
+
 SvgRenderNodeList PlanBuilder::WalkTree(const SvgSceneNode& node, float inherited, const SvgMatrix& parent) {
     // Hidden by display:none in the file draws nothing, as in any browser.
     // What a use draws sits in hidden definitions (defs, symbols), so
@@ -208,8 +236,10 @@ SvgRenderNodeList PlanBuilder::WalkTree(const SvgSceneNode& node, float inherite
         return EmptyList<SvgRenderNodePtr>();
     }
     const SvgMatrix world = parent * node.Transform;
+    const InstanceColor color = instance ? ColorInInstance(node) : InstanceColor{node.CurrentColor, node.ColorPaints};
     const SvgSceneStyle style =
-        instance ? InheritInInstance(node, instanceStyles_.back(), instanceContexts_.back()) : node.Style;
+        instance ? WithColor(InheritInInstance(node, instanceStyles_.back(), instanceContexts_.back()), color)
+                 : node.Style;
     const ClipResult ownClip = ResolveClip(node.ClipPathId, world, node);
     auto mask = ResolveMask(node.MaskId, world, node);
     // A mask shows nothing beyond its region: the region clips the node too.
@@ -226,10 +256,12 @@ SvgRenderNodeList PlanBuilder::WalkTree(const SvgSceneNode& node, float inherite
         if (use) {
             instanceStyles_.push_back(style);
             instanceContexts_.push_back(style);
+            instanceColors_.push_back(color);
             instancePlaces_.push_back(UsePlace(*use, world));
             const auto content = WalkInstance(*use, inherited, world);
             instanceStyles_.pop_back();
             instanceContexts_.pop_back();
+            instanceColors_.pop_back();
             instancePlaces_.pop_back();
             if (content->empty()) return content;
             children.assign(content->begin(), content->end());
@@ -237,12 +269,18 @@ SvgRenderNodeList PlanBuilder::WalkTree(const SvgSceneNode& node, float inherite
                 node.ExtraAttributes && node.ExtraAttributes->Find("filter") && TryInvert(world, toUser))
                 IncludeDrawn(content, bounds, toUser);
         } else {
-            if (instance) instanceStyles_.push_back(style);
+            if (instance) {
+                instanceStyles_.push_back(style);
+                instanceColors_.push_back(color);
+            }
             for (const auto& child : *node.Children) {
                 const auto sub = WalkTree(*child, inherited, world);
                 children.insert(children.end(), sub->begin(), sub->end());
             }
-            if (instance) instanceStyles_.pop_back();
+            if (instance) {
+                instanceStyles_.pop_back();
+                instanceColors_.pop_back();
+            }
             bounds = GroupBounds(node, parent);
         }
         // A filter runs over what the content drew.

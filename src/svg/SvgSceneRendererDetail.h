@@ -144,6 +144,16 @@ private:
     std::vector<SvgSceneStyle> instanceStyles_, instanceContexts_;
     // Where the context paints of each use being expanded lie.
     std::vector<SvgScenePaintPlace> instancePlaces_;
+    // Inside a use: the colour each enclosing node of the instance has and
+    // which of its paints name it, innermost last. The content takes the
+    // colour of the use, not of where it is written.
+    struct InstanceColor {
+        ColorPtr Color;
+        uint8_t Paints = 0;
+    };
+    std::vector<InstanceColor> instanceColors_;
+    InstanceColor ColorInInstance(const SvgSceneNode& node) const;
+    static SvgSceneStyle WithColor(const SvgSceneStyle& style, const InstanceColor& color);
     SvgRenderContext context_;
     size_t emitted_ = 0;
     bool overBudget_ = false;

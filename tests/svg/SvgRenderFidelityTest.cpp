@@ -72,8 +72,9 @@ TEST(SvgRenderFidelityTest, FillValuesInheritFallBackOrAreIgnored) {
             std::string(c.fill) + "'/></g>");
         EXPECT_TRUE(Near(At(image, 10, 10), c.expected)) << c.fill << " gave " << Show(At(image, 10, 10));
     }
-    // Without a parent an inherited or invalid fill is the initial black.
-    for (const char* fill : {"inherit", "qwe13212"})
+    // Without a parent an inherited or invalid fill is the initial black,
+    // and so is a currentColor fallback where no colour is set.
+    for (const char* fill : {"inherit", "qwe13212", "url(#missing) currentColor"})
         EXPECT_EQ(At(Draw("<rect width='20' height='20' fill='" + std::string(fill) + "'/>"), 10, 10), Black) << fill;
 }
 
@@ -997,10 +998,19 @@ TEST(SvgRenderFidelityTest, UsedContentInheritsFromTheUseAndTakesItsContextPaint
         {"fill='context-stroke'", "fill='green' stroke='blue'", Blue},
         {"fill='context-fill'", "fill='green'", Green},
         {"fill='context-fill'", "", Black},
+        // currentColor is the colour where the content is drawn: the use's
+        // (from its attribute, its style or a group around it), unless the
+        // content sets its own.
+        {"fill='currentColor'", "color='green'", Green},
+        {"fill='currentColor'", "style='color: blue'", Blue},
+        {"fill='currentColor' color='blue'", "color='green'", Blue},
+        {"fill='url(#missing) currentColor'", "color='green'", Green},
+        {"stroke='currentColor' stroke-width='40'", "fill='none' color='blue'", Blue},
+        {"fill='currentColor'", "", Black},
     };
     for (const auto& c : cases) {
-        const auto image = Draw("<defs><g fill='red'><rect id='r' width='20' height='20' " + std::string(c.rect) +
-                                "/></g></defs><use href='#r' " + c.use + "/>");
+        const auto image = Draw("<defs><g fill='red' color='red'><rect id='r' width='20' height='20' " +
+                                std::string(c.rect) + "/></g></defs><use href='#r' " + c.use + "/>");
         EXPECT_TRUE(Near(At(image, 10, 10), c.expected))
             << c.rect << " / " << c.use << " gave " << Show(At(image, 10, 10));
     }
@@ -1015,6 +1025,14 @@ TEST(SvgRenderFidelityTest, UsedContentInheritsFromTheUseAndTakesItsContextPaint
         "<defs><rect id='r' width='20' height='20'/><use id='u' href='#r'/></defs>"
         "<use href='#u' fill='green'/>");
     EXPECT_TRUE(Near(At(twice, 10, 10), Green)) << Show(At(twice, 10, 10));
+    // A fill of currentColor inherited from a group inside the instance
+    // takes the colour its own element has there: the group's, or the
+    // nested use's around it.
+    const auto inherited = Draw(
+        "<defs><g id='g' fill='currentColor'><rect width='10' height='20'/><rect x='10' width='10' height='20' "
+        "color='blue'/></g><use id='u' href='#g'/></defs><g color='green'><use href='#u'/></g>");
+    EXPECT_TRUE(Near(At(inherited, 5, 10), Green)) << Show(At(inherited, 5, 10));
+    EXPECT_TRUE(Near(At(inherited, 15, 10), Blue)) << Show(At(inherited, 15, 10));
     // A paint server taken as a context paint spans the use's box, not the
     // shape's: a hard blue-to-green step at the middle of the two bars the
     // use draws, in fill and stroke alike.
