@@ -122,6 +122,17 @@ std::optional<float> TryReadLength(const std::string* value) {
     return v;
 }
 
+// The root's width or height: a number, in px, or in em and ex of the
+// root's font size; other units and percentages give no size.
+std::optional<float> RootLength(const std::string* value, float fontSize) {
+    if (!value) return std::nullopt;
+    const std::string_view t = SvgTrim(*value);
+    if (t.size() > 2 &&
+        (AsciiEqualsIgnoreCase(t.substr(t.size() - 2), "em") || AsciiEqualsIgnoreCase(t.substr(t.size() - 2), "ex")))
+        return ReadTextLength(t, fontSize);
+    return TryReadLength(value);
+}
+
 Viewport ReadViewport(const RawSvgElement& root, SvgLosses& d) {
     Viewport vp;
     if (const std::string* vb = root.Attribute("viewBox"); vb && !SvgIsBlank(*vb)) {
@@ -131,8 +142,10 @@ Viewport ReadViewport(const RawSvgElement& root, SvgLosses& d) {
         else
             d.push_back({"viewBox", "Malformed viewBox '" + *vb + "'"});
     }
-    vp.Width = TryReadLength(root.Attribute("width"));
-    vp.Height = TryReadLength(root.Attribute("height"));
+    const auto size = PropertyValue(root, "font-size");
+    const float fontSize = size && SvgTrim(*size) != "inherit" ? ReadFontSize(*size, 16) : 16;
+    vp.Width = RootLength(root.Attribute("width"), fontSize);
+    vp.Height = RootLength(root.Attribute("height"), fontSize);
     return vp;
 }
 
@@ -302,6 +315,8 @@ public:
         });
         const ColorPtr rootColor = ReadCurrentColor(root);
         const SvgSceneStyle rootStyle = ReadStyle(root, initialStyle, d_);
+        // The root's font size is what em lengths in its content count from.
+        fontSizes_.push_back(FontSizeOf(root));
         std::vector<SvgNodePtr> children;
         for (const auto& child : root.Children)
             if (!IsResourceElement(child->Name) || HoldsUsedContent(*child))

@@ -365,6 +365,12 @@ TEST(SvgRenderFidelityTest, ShapeLengthsInEmAndExCountFromTheFontSize) {
         EXPECT_EQ(At(image, 2, 2), c.corner) << c.shape;
         EXPECT_EQ(At(image, 10, 10), c.middle) << c.shape;
     }
+    // The root's own font size, as an attribute or in its style, counts too.
+    for (const char* root : {" font-size='4'", " style='font-size: 4px'"}) {
+        const auto image = Draw("<rect x='1em' y='1em' width='3em' height='3em'/>", root);
+        EXPECT_EQ(At(image, 2, 2), Clear) << root;
+        EXPECT_EQ(At(image, 10, 10), Black) << root;
+    }
 }
 
 TEST(SvgRenderFidelityTest, OpacitiesMayBePercentages) {

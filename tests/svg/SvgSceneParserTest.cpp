@@ -38,6 +38,10 @@ TEST(SvgSceneParserTest, Viewport) {
         {" viewBox='0 0 100 50' width='200' height='100'", "", {0, 0, 100, 50}, 200.0f, ""},
         {" width='200px' height='100PX'", "", {0, 0, 200, 100}, 200.0f, ""},
         {" width='2in' height='50%'", "", {0, 0, 1, 1}, std::nullopt, ""},
+        // em and ex count from the root's font size (16 unless it sets one).
+        {" width='10em' height='4ex'", "", {0, 0, 160, 32}, 160.0f, ""},
+        // A size of another aspect widens the view box about its middle.
+        {" width='10em' height='2em' font-size='5' viewBox='0 0 10 10'", "", {-20, 0, 50, 10}, 50.0f, ""},
         {" width='0' height='5'", "<rect x='2' y='3' width='4' height='5'/>", {2, 3, 4, 5}, 0.0f, ""},
         {" viewBox='0 0 0 10'", "", {0, 0, 1, 1}, std::nullopt, "Malformed viewBox '0 0 0 10'"},
     };
