@@ -248,6 +248,26 @@ TEST(SvgTextLayoutTest, VariationAxesShapeAndOutlineTheGlyphs) {
     EXPECT_LT(width("wdth=25"), normal - 10);
     EXPECT_GT(width("wght=1000"), normal + 5);
     EXPECT_FLOAT_EQ(width("ZZZZ=5"), normal);
+    // Without settings the weight, an oblique style and the optical size
+    // of the font size set the axes; the run's own settings win over them.
+    const auto styled = [&](const char* weight, const char* style, const std::string& variations) {
+        run.FontWeight = weight;
+        run.FontStyle = style;
+        return width(variations);
+    };
+    EXPECT_FLOAT_EQ(styled("700", "normal", ""), styled("normal", "normal", "wght=700"));
+    EXPECT_FLOAT_EQ(styled("bold", "normal", "wght=300"), styled("normal", "normal", "wght=300"));
+    EXPECT_FLOAT_EQ(styled("normal", "normal", ""), styled("normal", "normal", "opsz=100"));
+    EXPECT_GT(styled("normal", "normal", "opsz=14"), normal + 5);
+    const auto slant = [&](const char* style, const std::string& variations) {
+        run.FontStyle = style;
+        run.Variations = variations;
+        const auto placed = SvgTextLayout::Lay(renderer, 0, 100, std::vector{run});
+        return placed.empty() ? std::vector<std::vector<SvgPoint>>() : placed[0].Contours;
+    };
+    EXPECT_EQ(slant("oblique", ""), slant("normal", "slnt=-10"));
+    EXPECT_NE(slant("oblique", ""), slant("normal", ""));
+    run.FontStyle = "normal";
     // The same settings give the same face.
     const auto face = renderer.ResolveFont("Roboto Flex", 0, 100).Face;
     ASSERT_TRUE(face);
