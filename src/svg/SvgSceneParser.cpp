@@ -540,6 +540,8 @@ private:
                 shape->Style = ReadStyle(*c, SvgSceneStyle::Default(), d_);
                 shape->Visible = ReadVisible(*c);
                 shape->AuthoredHidden = ReadAuthoredHidden(*c);
+                // An image keeps how it fits its viewport and is sampled.
+                if (shape->Kind() == SvgElementKind::Image) shape->ExtraAttributes = ReadExtraAttributes(*c);
                 if (e.Name == "clipPath") {
                     shape->ClipPathId = ReadReference(*c, "clip-path");
                 } else {

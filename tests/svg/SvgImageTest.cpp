@@ -234,8 +234,13 @@ TEST_F(SvgImageRenderTest, AnImageInAMaskLetsThroughByItsLuminanceAndOpacity) {
                   40, 40);
     EXPECT_NEAR(At(image, 4, 20)[3], 54, 1);   // red: 0.2126 of white
     EXPECT_NEAR(At(image, 17, 20)[3], 18, 1);  // blue: 0.0722
-    EXPECT_EQ(At(image, 30, 20)[3], 0);        // beside the image
-    EXPECT_EQ(At(image, 21, 21)[3], 0);        // a transparent image adds nothing
+    // Stretched as its aspect says, unsmoothed as its rendering says: the
+    // picture reaches the top, and the two halves meet without a blend.
+    EXPECT_NEAR(At(image, 4, 2)[3], 54, 1);
+    EXPECT_NEAR(At(image, 9, 30)[3], 54, 1);
+    EXPECT_NEAR(At(image, 10, 30)[3], 18, 1);
+    EXPECT_EQ(At(image, 30, 20)[3], 0);  // beside the image
+    EXPECT_EQ(At(image, 21, 21)[3], 0);  // a transparent image adds nothing
 }
 
 TEST(SvgImageNotesTest, AnImageThatIsNeverReadIsNotedWhereverItStands) {
