@@ -254,7 +254,7 @@ public:
         CollectTextInheritance(root, initialText, initialStyle, textInheritance_);
         root_ = &root;
         CollectResources(root);
-        CollectClips(root);
+        CollectClips(root, initialStyle);
         std::map<std::string, SvgFilterDefinition> filters;
         for (const auto& [id, res] : *resources_)
             if (res.ElementKind == "filter") filters.emplace(id, SvgFilterParser::Parse(res, d_));
@@ -493,7 +493,7 @@ private:
         return it == rawIds_.end() ? nullptr : it->second;
     }
 
-    void CollectClips(const RawSvgElement& root) {
+    void CollectClips(const RawSvgElement& root, const SvgSceneStyle& initialStyle) {
         std::map<const RawSvgElement*, SvgFillRule> clipRules;
         std::vector<std::pair<const RawSvgElement*, SvgFillRule>> work{{&root, SvgFillRule::NonZero}};
         while (!work.empty()) {
@@ -517,7 +517,15 @@ private:
                                 ? SvgFillRule::EvenOdd
                                 : SvgFillRule::NonZero;
             std::vector<SvgNodePtr> shapes;
+            // A mask's content is drawn as the document's is, inheriting
+            // from the mask: groups, uses and strokes draw in it too.
+            const SvgSceneStyle maskStyle = ReadStyle(e, initialStyle, d_);
+            const ColorPtr maskColor = ReadCurrentColor(e);
             for (const auto& child : e.Children) {
+                if (e.Name == "mask") {
+                    InterpretInto(*child, maskStyle, maskColor, shapes);
+                    continue;
+                }
                 // A use of a shape clips with the shape, placed by the use.
                 const RawSvgElement* c = child.get();
                 SvgMatrix placed = SvgMatrix::Identity();
@@ -540,26 +548,16 @@ private:
                 shape->Style = ReadStyle(*c, SvgSceneStyle::Default(), d_);
                 shape->Visible = ReadVisible(*c);
                 shape->AuthoredHidden = ReadAuthoredHidden(*c);
-                // An image keeps how it fits its viewport and is sampled.
-                if (shape->Kind() == SvgElementKind::Image) shape->ExtraAttributes = ReadExtraAttributes(*c);
-                if (e.Name == "clipPath") {
-                    shape->ClipPathId = ReadReference(*c, "clip-path");
-                } else {
-                    shape->MaskId = ReadReference(*c, "mask");
-                    // A mask shape's opacity weighs what it lets through; a
-                    // clip shape has none.
-                    shape->Opacity = ReadOpacity(*c);
-                }
+                shape->ClipPathId = ReadReference(*c, "clip-path");
                 // A clip shape's fill rule is its clip rule, its own or the
                 // clip path's (clip-rule is inherited).
-                if (e.Name == "clipPath") {
-                    const auto own = PropertyValue(*c, "clip-rule");
-                    shape->Style.FillRule = own && *own == "evenodd"   ? SvgFillRule::EvenOdd
-                                            : own && *own == "nonzero" ? SvgFillRule::NonZero
-                                                                       : clip.FillRule;
-                }
+                const auto own = PropertyValue(*c, "clip-rule");
+                shape->Style.FillRule = own && *own == "evenodd"   ? SvgFillRule::EvenOdd
+                                        : own && *own == "nonzero" ? SvgFillRule::NonZero
+                                                                   : clip.FillRule;
                 shapes.push_back(std::move(shape));
             }
+            for (SvgNodePtr& shape : shapes) shape = WithResolvedPaintKinds(shape, *resources_);
             clip.Id = *id;
             clip.Shapes = MakeList(std::move(shapes));
             clip.IsMask = e.Name == "mask";

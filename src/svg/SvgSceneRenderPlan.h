@@ -225,8 +225,9 @@ struct SvgSceneMaskShape {
     SvgMatrix Transform = SvgMatrix::Identity();
     // The mask of the shape itself, weighing what it adds to its mask.
     std::shared_ptr<const SvgSceneMaskCommand> Mask;
-    // What an image in the mask draws, in layer pixels, in place of
-    // Contours (which then stay empty).
+    // What an image, a group, a use or a stroked or pattern-filled shape in
+    // the mask draws, in layer pixels. Contours then hold the box an image
+    // covers, and stay empty for the rest.
     SvgRenderNodeList Drawn;
     friend bool operator==(const SvgSceneMaskShape& a, const SvgSceneMaskShape& b);
 };

@@ -446,6 +446,37 @@ ClipResult PlanBuilder::MaskRegion(const std::optional<std::string>& id, const S
     return {std::move(region), false};
 }
 
+namespace {
+
+// Whether mask content needs drawing as content rather than as a filled
+// outline: a group or a use, or a shape with a stroke or a pattern fill.
+// The box what render nodes draw covers, as one contour (none when they
+// draw nothing): it bounds the mask they stand in.
+SvgPolygonList ReachOf(const SvgRenderNodeList& drawn) {
+    SvgBoundsBuilder reach;
+    const std::function<void(const SvgRenderNodeList&)> include = [&](const SvgRenderNodeList& nodes) {
+        for (const auto& node : *nodes)
+            if (const auto* leaf = dynamic_cast<const SvgSceneLeafRenderNode*>(node.get()))
+                IncludeGeometry(leaf->Item, reach);
+            else if (const auto* group = dynamic_cast<const SvgSceneGroupRenderNode*>(node.get()))
+                include(group->Children);
+    };
+    include(drawn);
+    if (!reach.Found) return EmptyList<SvgPointList>();
+    return MakeList(std::vector<SvgPointList>{ToList(std::vector<SvgPoint>{
+        {reach.MinX, reach.MinY}, {reach.MaxX, reach.MinY}, {reach.MaxX, reach.MaxY}, {reach.MinX, reach.MaxY}})});
+}
+
+bool DrawsAsContent(const SvgSceneNode& shape) {
+    const SvgElementKind kind = shape.Kind();
+    if (kind == SvgElementKind::Group || kind == SvgElementKind::Use) return true;
+    if (kind == SvgElementKind::Image) return false;
+    return (!shape.Style.Stroke.IsNone() && shape.Style.StrokeWidth > 0) ||
+           shape.Style.Fill.Kind == SvgPaintKind::Pattern;
+}
+
+}  // namespace
+
 std::optional<SvgSceneMaskCommand> PlanBuilder::ResolveMask(const std::optional<std::string>& id,
                                                             const SvgMatrix& world, const SvgSceneNode& node) {
     if (!id) return std::nullopt;
@@ -454,6 +485,8 @@ std::optional<SvgSceneMaskCommand> PlanBuilder::ResolveMask(const std::optional<
         Report(*id, *id + " (unresolved mask)");
         return std::nullopt;
     }
+    // Content of the mask that is masked by it again is drawn unmasked.
+    if (std::find(maskChain_.begin(), maskChain_.end(), *id) != maskChain_.end()) return std::nullopt;
     std::vector<SvgSceneMaskShape> shapes;
     const auto content = ContentMatrix(*mask, world, node);
     // An empty mask hides its element, as a box without area does here.
@@ -462,6 +495,20 @@ std::optional<SvgSceneMaskCommand> PlanBuilder::ResolveMask(const std::optional<
     for (size_t i = 0; i < mask->Shapes->size(); ++i) {
         const auto& shape = (*mask->Shapes)[i];
         if (!shape->Visible || shape->AuthoredHidden) continue;
+        if (DrawsAsContent(*shape)) {
+            // Groups, uses, strokes and patterns draw as any content does,
+            // with their own opacities, masks and clips.
+            maskChain_.push_back(*id);
+            auto drawn = WalkTree(*shape, 1, w);
+            maskChain_.pop_back();
+            if (drawn->empty()) continue;
+            SvgSceneMaskShape entry;
+            entry.Color = std::make_shared<const Rgba>(Rgba{255, 255, 255, 255});
+            entry.Transform = w;
+            entry.Drawn = std::move(drawn);
+            shapes.push_back(std::move(entry));
+            continue;
+        }
         if (shape->Kind() == SvgElementKind::Image) {
             // An image adds its own pixels, weighed by the shape's opacity.
             const SvgMatrix m = w * shape->Transform;
@@ -471,22 +518,8 @@ std::optional<SvgSceneMaskCommand> PlanBuilder::ResolveMask(const std::optional<
             SvgSceneMaskShape entry;
             entry.Color = std::make_shared<const Rgba>(Rgba{255, 255, 255, RoundToByte(255 * alpha)});
             entry.Transform = m;
-            // Contours hold the box the image covers, which bounds the mask.
-            SvgBoundsBuilder reach;
-            const std::function<void(const SvgRenderNodeList&)> include = [&](const SvgRenderNodeList& nodes) {
-                for (const auto& node : *nodes)
-                    if (const auto* leaf = dynamic_cast<const SvgSceneLeafRenderNode*>(node.get()))
-                        IncludeGeometry(leaf->Item, reach);
-                    else if (const auto* group = dynamic_cast<const SvgSceneGroupRenderNode*>(node.get()))
-                        include(group->Children);
-            };
-            include(drawn);
-            if (!reach.Found) continue;
-            entry.Contours =
-                MakeList(std::vector<SvgPointList>{ToList(std::vector<SvgPoint>{{reach.MinX, reach.MinY},
-                                                                                {reach.MaxX, reach.MinY},
-                                                                                {reach.MaxX, reach.MaxY},
-                                                                                {reach.MinX, reach.MaxY}})});
+            entry.Contours = ReachOf(drawn);
+            if (entry.Contours->empty()) continue;
             entry.Drawn = std::move(drawn);
             shapes.push_back(std::move(entry));
             continue;

@@ -623,6 +623,38 @@ TEST(SvgRenderFidelityTest, AMaskMaskedByAnotherWeighsWithBoth) {
     EXPECT_EQ(At(clipped, 10, 10), Blue);
 }
 
+TEST(SvgRenderFidelityTest, MaskContentDrawsAsTheDocumentsContentDoes) {
+    // The blue square is masked; samples at (5, 5), (15, 15) and (5, 15).
+    const struct {
+        const char* content;
+        Pixel a, b, c;
+    } cases[] = {
+        // Groups and uses draw in a mask, inheriting what they pass on.
+        {"<g fill='white'><rect width='10' height='10'/></g>", Blue, Clear, Clear},
+        {"<g opacity='0.5'><rect width='10' height='10' fill='white'/></g>", {0, 0, 255, 128}, Clear, Clear},
+        {"<use href='#r'/>", Clear, Blue, Clear},
+        {"<use href='#r' x='-10'/>", Clear, Clear, Blue},
+        // A stroke lets through as much as it covers, outside its centre
+        // line too (all three samples lie there); a pattern fill where its
+        // tiles are.
+        {"<rect x='7' y='7' width='6' height='6' fill='none' stroke='white' stroke-width='8'/>", Blue, Blue, Blue},
+        {"<pattern id='p' width='10' height='10' patternUnits='userSpaceOnUse'><rect width='10' height='10' "
+         "fill='white'/></pattern><rect width='10' height='20' fill='url(#p)'/>",
+         Blue, Clear, Blue},
+        // Content masked again by its own mask draws unmasked there.
+        {"<g mask='url(#m)'><rect width='10' height='10' fill='white'/></g>", Blue, Clear, Clear},
+    };
+    for (const auto& c : cases) {
+        const auto image = Draw(
+            "<defs><rect id='r' x='10' y='10' width='10' height='10' fill='white'/></defs><mask id='m' "
+            "maskUnits='userSpaceOnUse'>" +
+            std::string(c.content) + "</mask><rect width='20' height='20' fill='blue' mask='url(#m)'/>");
+        EXPECT_TRUE(Near(At(image, 5, 5), c.a)) << c.content << " gave " << Show(At(image, 5, 5));
+        EXPECT_TRUE(Near(At(image, 15, 15), c.b)) << c.content << " gave " << Show(At(image, 15, 15));
+        EXPECT_TRUE(Near(At(image, 5, 15), c.c)) << c.content << " gave " << Show(At(image, 5, 15));
+    }
+}
+
 TEST(SvgRenderFidelityTest, SaturationsBeyondGreyOrTheColourStayAtThatEnd) {
     const struct {
         const char* values;
