@@ -96,6 +96,13 @@ TEST_F(SvgImageRenderTest, EmbeddedImagesFitTheirViewportAsTheirAspectSays) {
         {"none", red, red, blue},
         // Slice crops the sides: from the left, the red half fills it all.
         {"xMinYMid slice", red, red, red},
+        // defer changes nothing for a raster; a value that does not read
+        // (an unknown word, keywords in the wrong case, a word too many)
+        // is the initial xMidYMid meet.
+        {"defer none", red, red, blue},
+        {"bogus", clear, red, clear},
+        {"xmidymin", clear, red, clear},
+        {"xMidYMin slice wide", clear, red, clear},
     };
     for (const auto& c : cases) {
         const std::string aspect = c.aspect.empty() ? "" : " preserveAspectRatio='" + c.aspect + "'";
