@@ -126,7 +126,8 @@ struct SvgSceneStyle {
 
 namespace SvgStyleProperty {
 constexpr uint16_t Fill = 1, Stroke = 2, StrokeWidth = 4, FillOpacity = 8, StrokeOpacity = 16, LineCap = 32,
-                   LineJoin = 64, MiterLimit = 128, DashArray = 256, DashOffset = 512, FillRule = 1024, Color = 2048;
+                   LineJoin = 64, MiterLimit = 128, DashArray = 256, DashOffset = 512, FillRule = 1024, Color = 2048,
+                   FontSize = 4096;
 }  // namespace SvgStyleProperty
 
 // Which paints name currentColor, as themselves or as the colour after a

@@ -143,7 +143,8 @@ Viewport ReadViewport(const RawSvgElement& root, SvgLosses& d) {
             d.push_back({"viewBox", "Malformed viewBox '" + *vb + "'"});
     }
     const auto size = PropertyValue(root, "font-size");
-    const float fontSize = size && SvgTrim(*size) != "inherit" ? ReadFontSize(*size, 16) : 16;
+    const float fontSize =
+        size && SvgTrim(*size) != "inherit" ? ReadFontSize(*size, UnsetParentFontSize).value_or(16) : 16;
     vp.Width = RootLength(root.Attribute("width"), fontSize);
     vp.Height = RootLength(root.Attribute("height"), fontSize);
     return vp;
@@ -316,7 +317,7 @@ public:
         const ColorPtr rootColor = ReadCurrentColor(root);
         const SvgSceneStyle rootStyle = ReadStyle(root, initialStyle, d_);
         // The root's font size is what em lengths in its content count from.
-        fontSizes_.push_back(FontSizeOf(root));
+        fontSizes_.push_back(OwnFontSize(root));
         std::vector<SvgNodePtr> children;
         for (const auto& child : root.Children)
             if (!IsResourceElement(child->Name) || HoldsUsedContent(*child))
@@ -778,7 +779,7 @@ private:
         // Marker properties are inherited: the group passes its own on.
         markers_.push_back({MarkerProperty(e, "marker-start", 0), MarkerProperty(e, "marker-mid", 1),
                             MarkerProperty(e, "marker-end", 2)});
-        fontSizes_.push_back(FontSizeOf(e));
+        fontSizes_.push_back(OwnFontSize(e));
         hidden_.push_back(HiddenByVisibility(e));
         // A switch draws its first child whose conditions hold; the others
         // are kept hidden, so that the group it becomes draws the same.
@@ -802,7 +803,7 @@ private:
         auto group = std::make_shared<SvgGroupSceneNode>();
         group->Name = ReadName(e, "group");
         CommonFields(*group, e, style, color);
-        group->InheritedStyle = origin.Inherited | (ReadCurrentColor(e) ? 0 : SvgStyleProperty::Color);
+        group->InheritedStyle = origin.Inherited | InheritedHere(e);
         group->ContextPaints = origin.Context;
         group->BlendMode = ReadBlendMode(e);
         group->Children = MakeList(std::move(children));
@@ -823,7 +824,7 @@ private:
         if (!color) color = inheritedColor;
         node->Name = ReadName(e, e.Name);
         CommonFields(*node, e, style, color);
-        node->InheritedStyle = origin.Inherited | (ReadCurrentColor(e) ? 0 : SvgStyleProperty::Color);
+        node->InheritedStyle = origin.Inherited | InheritedHere(e);
         node->ContextPaints = origin.Context;
         node->MarkerStartId = MarkerProperty(e, "marker-start", 0);
         node->MarkerMidId = MarkerProperty(e, "marker-mid", 1);
@@ -1005,10 +1006,23 @@ private:
 
     // The font size of an element, against what its group passes down:
     // the unit of its em and ex lengths.
-    float FontSizeOf(const RawSvgElement& e) const {
-        const auto v = PropertyValue(e, "font-size");
-        return v && SvgTrim(*v) != "inherit" ? ReadFontSize(*v, fontSizes_.back()) : fontSizes_.back();
+    // The colour and font size the element takes from its parent (as
+    // SvgStyleProperty bits): those it does not set itself.
+    uint16_t InheritedHere(const RawSvgElement& e) const {
+        const auto size = PropertyValue(e, "font-size");
+        const bool ownSize = size && SvgTrim(*size) != "inherit" && ReadFontSize(*size, 16);
+        return (ReadCurrentColor(e) ? 0 : SvgStyleProperty::Color) | (ownSize ? 0 : SvgStyleProperty::FontSize);
     }
+
+    // The element's font size, its own or inherited; nothing when neither
+    // it nor an element above sets one.
+    std::optional<float> OwnFontSize(const RawSvgElement& e) const {
+        const auto v = PropertyValue(e, "font-size");
+        if (!v || SvgTrim(*v) == "inherit") return fontSizes_.back();
+        const auto size = ReadFontSize(*v, fontSizes_.back().value_or(UnsetParentFontSize));
+        return size ? size : fontSizes_.back();
+    }
+    float FontSizeOf(const RawSvgElement& e) const { return OwnFontSize(e).value_or(16); }
 
     // The viewport a symbol's content is laid out in: its view box, else
     // the width and height every use of it gives; nothing when its uses
@@ -1044,7 +1058,7 @@ private:
     // The marker references each open group passes to its children.
     std::vector<std::array<std::optional<std::string>, 3>> markers_;
     // The font size each open group passes to its children.
-    std::vector<float> fontSizes_{16};
+    std::vector<std::optional<float>> fontSizes_{std::nullopt};
     std::unordered_map<const RawSvgElement*, SvgTextInherited> textInheritance_;
     // Raw elements by id, the first of each, gathered when a clip first
     // needs one.

@@ -159,12 +159,12 @@ SharedList<SvgRenderNodeList> PlanBuilder::FilterImages(const SvgSceneFilterComm
         instanceChain_.push_back(id);
         instanceStyles_.push_back(target->Style);
         instanceContexts_.push_back(target->Style);
-        instanceColors_.push_back({target->CurrentColor, target->ColorPaints});
+        instanceInherited_.push_back(OwnInherited(*target));
         nodes = WalkTree(*target, 1, place);
         instanceChain_.pop_back();
         instanceStyles_.pop_back();
         instanceContexts_.pop_back();
-        instanceColors_.pop_back();
+        instanceInherited_.pop_back();
     }
     return MakeList(std::move(images));
 }

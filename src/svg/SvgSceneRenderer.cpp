@@ -196,18 +196,19 @@ void IncludeDrawn(const SvgRenderNodeList& nodes, Detail::FilterBounds& bounds, 
 
 }  // namespace
 
-PlanBuilder::InstanceColor PlanBuilder::ColorInInstance(const SvgSceneNode& node) const {
+PlanBuilder::InstanceInherited PlanBuilder::InheritedInInstance(const SvgSceneNode& node) const {
     namespace P = SvgStyleProperty;
     namespace C = SvgColorPaint;
-    const InstanceColor& parent = instanceColors_.back();
-    InstanceColor own{node.InheritedStyle & P::Color ? parent.Color : node.CurrentColor, 0};
+    const InstanceInherited& parent = instanceInherited_.back();
+    InstanceInherited own{node.InheritedStyle & P::Color ? parent.Color : node.CurrentColor, 0,
+                          node.InheritedStyle & P::FontSize ? parent.FontSize : node.EmSize};
     // An inherited paint names currentColor where the parent's does.
     own.Paints |= (node.InheritedStyle & P::Fill ? parent.Paints : node.ColorPaints) & C::Fill;
     own.Paints |= (node.InheritedStyle & P::Stroke ? parent.Paints : node.ColorPaints) & C::Stroke;
     return own;
 }
 
-SvgSceneStyle PlanBuilder::WithColor(const SvgSceneStyle& style, const InstanceColor& color) {
+SvgSceneStyle PlanBuilder::WithColor(const SvgSceneStyle& style, const InstanceInherited& color) {
     if (!color.Paints) return style;
     const Rgba c = color.Color ? *color.Color : Rgba{0, 0, 0, 255};
     SvgSceneStyle s = style;
@@ -236,7 +237,7 @@ SvgRenderNodeList PlanBuilder::WalkTree(const SvgSceneNode& node, float inherite
         return EmptyList<SvgRenderNodePtr>();
     }
     const SvgMatrix world = parent * node.Transform;
-    const InstanceColor color = instance ? ColorInInstance(node) : InstanceColor{node.CurrentColor, node.ColorPaints};
+    const InstanceInherited color = instance ? InheritedInInstance(node) : OwnInherited(node);
     const SvgSceneStyle style =
         instance ? WithColor(InheritInInstance(node, instanceStyles_.back(), instanceContexts_.back()), color)
                  : node.Style;
@@ -256,12 +257,12 @@ SvgRenderNodeList PlanBuilder::WalkTree(const SvgSceneNode& node, float inherite
         if (use) {
             instanceStyles_.push_back(style);
             instanceContexts_.push_back(style);
-            instanceColors_.push_back(color);
+            instanceInherited_.push_back(color);
             instancePlaces_.push_back(UsePlace(*use, world));
             const auto content = WalkInstance(*use, inherited, world);
             instanceStyles_.pop_back();
             instanceContexts_.pop_back();
-            instanceColors_.pop_back();
+            instanceInherited_.pop_back();
             instancePlaces_.pop_back();
             if (content->empty()) return content;
             children.assign(content->begin(), content->end());
@@ -271,7 +272,7 @@ SvgRenderNodeList PlanBuilder::WalkTree(const SvgSceneNode& node, float inherite
         } else {
             if (instance) {
                 instanceStyles_.push_back(style);
-                instanceColors_.push_back(color);
+                instanceInherited_.push_back(color);
             }
             for (const auto& child : *node.Children) {
                 const auto sub = WalkTree(*child, inherited, world);
@@ -279,7 +280,7 @@ SvgRenderNodeList PlanBuilder::WalkTree(const SvgSceneNode& node, float inherite
             }
             if (instance) {
                 instanceStyles_.pop_back();
-                instanceColors_.pop_back();
+                instanceInherited_.pop_back();
             }
             bounds = GroupBounds(node, parent);
         }
@@ -309,7 +310,7 @@ SvgRenderNodeList PlanBuilder::WalkTree(const SvgSceneNode& node, float inherite
     if (node.HasEditableGeometry()) {
         EmitGeometry(node, style, items, e, world);
     } else if (const auto* text = dynamic_cast<const SvgTextSceneNode*>(&node)) {
-        EmitText(*text, items, e, world);
+        EmitText(*text, style, instance ? std::optional<float>(color.FontSize) : std::nullopt, items, e, world);
     }
     if (items.empty()) return EmptyList<SvgRenderNodePtr>();
     std::vector<SvgRenderNodePtr> leaves;
@@ -320,7 +321,8 @@ SvgRenderNodeList PlanBuilder::WalkTree(const SvgSceneNode& node, float inherite
         MakeList(std::move(leaves)), own, node.BlendMode, clip.Clip, std::move(mask), clip.ClipsAll)});
 }
 
-void PlanBuilder::EmitText(const SvgTextSceneNode& node, ItemList& items, float e, const SvgMatrix& world) {
+void PlanBuilder::EmitText(const SvgTextSceneNode& node, const SvgSceneStyle& textStyle, std::optional<float> fontSize,
+                           ItemList& items, float e, const SvgMatrix& world) {
     const float s = StrokeScale(world);
     std::vector<SvgSceneTextRunCommand> runs;
     for (const auto& run : *node.Runs) {
@@ -330,7 +332,9 @@ void PlanBuilder::EmitText(const SvgTextSceneNode& node, ItemList& items, float 
             placement = BuildPathPlacement(node, run, world);
             if (!placement) continue;
         }
-        const SvgSceneStyle& style = run.Style ? *run.Style : node.Style;
+        // Context paints keep their own way through a use.
+        const bool own = node.ContextPaints == 0 && (!run.Style || *run.Style == node.Style);
+        const SvgSceneStyle& style = own ? textStyle : run.Style ? *run.Style : node.Style;
         const SvgPaint paint = ResolvePaint(style.Fill, node);
         std::optional<SvgGradientPaint> gradient;
         std::optional<SvgPatternPaint> pattern;
@@ -340,6 +344,7 @@ void PlanBuilder::EmitText(const SvgTextSceneNode& node, ItemList& items, float 
         }
         if (placement && (gradient || pattern)) continue;
         SvgSceneTextRunCommand cmd = TextRunLayout(node, run);
+        if (fontSize && !run.FontSize) cmd.FontSize = *fontSize;
         cmd.Paint = paint;
         cmd.Alpha = MathClamp(style.FillOpacity, 0.0f, 1.0f) * e;
         cmd.StrokePaint = style.Stroke;

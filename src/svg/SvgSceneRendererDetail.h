@@ -85,7 +85,11 @@ public:
 
 private:
     SvgRenderNodeList WalkTree(const SvgSceneNode& node, float inherited, const SvgMatrix& parent);
-    void EmitText(const SvgTextSceneNode& node, ItemList& items, float opacity, const SvgMatrix& world);
+    // The runs that draw in the text's own style take style instead, and
+    // the text's font size is fontSize when given (both what a use passes
+    // on).
+    void EmitText(const SvgTextSceneNode& node, const SvgSceneStyle& style, std::optional<float> fontSize,
+                  ItemList& items, float opacity, const SvgMatrix& world);
     SvgRenderNodeList WalkImage(const SvgImageSceneNode& image, const SvgMatrix& world);
     // An image fitted into its viewport and clipped to it: a raster as an
     // image fill, an SVG document as its own plan's nodes. Failures are
@@ -144,16 +148,20 @@ private:
     std::vector<SvgSceneStyle> instanceStyles_, instanceContexts_;
     // Where the context paints of each use being expanded lie.
     std::vector<SvgScenePaintPlace> instancePlaces_;
-    // Inside a use: the colour each enclosing node of the instance has and
-    // which of its paints name it, innermost last. The content takes the
-    // colour of the use, not of where it is written.
-    struct InstanceColor {
+    // Inside a use: the colour each enclosing node of the instance has,
+    // which of its paints name it and its font size, innermost last. The
+    // content takes them from the use, not from where it is written.
+    struct InstanceInherited {
         ColorPtr Color;
         uint8_t Paints = 0;
+        float FontSize = 16;
     };
-    std::vector<InstanceColor> instanceColors_;
-    InstanceColor ColorInInstance(const SvgSceneNode& node) const;
-    static SvgSceneStyle WithColor(const SvgSceneStyle& style, const InstanceColor& color);
+    std::vector<InstanceInherited> instanceInherited_;
+    static InstanceInherited OwnInherited(const SvgSceneNode& node) {
+        return {node.CurrentColor, node.ColorPaints, node.EmSize};
+    }
+    InstanceInherited InheritedInInstance(const SvgSceneNode& node) const;
+    static SvgSceneStyle WithColor(const SvgSceneStyle& style, const InstanceInherited& color);
     SvgRenderContext context_;
     size_t emitted_ = 0;
     bool overBudget_ = false;

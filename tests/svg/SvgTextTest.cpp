@@ -515,6 +515,20 @@ TEST_F(SvgTextSceneTest, RunsAreFilledAndStrokedLikeShapes) {
     EXPECT_EQ(count, 0);
 }
 
+TEST_F(SvgTextSceneTest, TextDrawnByAUseTakesTheUsesFontSizeAndPaint) {
+    // Written in a group of size 10 and red, the text draws through the use
+    // at the use's size and in its colour, as the use passes them on; what
+    // the text sets itself stays its own.
+    const std::string defs =
+        "<defs><g font-size='10' fill='red' font-family='Zamo Blocks'><text id='t' x='5' y='20'>A</text>"
+        "<text id='own' x='5' y='20' font-size='10' fill='lime'>A</text></g></defs>";
+    auto layer = Draw(defs + "<use href='#t' font-size='20' fill='blue'/>");
+    EXPECT_EQ(At(*layer, 13, 12), (Rgba{0, 0, 255, 255}));
+    layer = Draw(defs + "<use href='#own' font-size='20' fill='blue'/>");
+    EXPECT_EQ(At(*layer, 7, 17), (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(At(*layer, 13, 12)[3], 0);
+}
+
 TEST_F(SvgTextSceneTest, ColourGlyphsDrawInTheirFontsColoursInPlaceOfTheirOutlines) {
     // See data/text/make-zamo-blocks.py for the glyphs.
     for (const char* font : {"ZamoColor.ttf", "ZamoPictures.ttf"})
