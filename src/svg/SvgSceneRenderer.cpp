@@ -237,9 +237,9 @@ SvgRenderNodeList PlanBuilder::WalkTree(const SvgSceneNode& node, float inherite
         return EmptyList<SvgRenderNodePtr>();
     }
     const SvgMatrix world = parent * node.Transform;
-    const InstanceInherited color = instance ? InheritedInInstance(node) : OwnInherited(node);
+    const InstanceInherited passed = instance ? InheritedInInstance(node) : OwnInherited(node);
     const SvgSceneStyle style =
-        instance ? WithColor(InheritInInstance(node, instanceStyles_.back(), instanceContexts_.back()), color)
+        instance ? WithColor(InheritInInstance(node, instanceStyles_.back(), instanceContexts_.back()), passed)
                  : node.Style;
     const ClipResult ownClip = ResolveClip(node.ClipPathId, world, node);
     auto mask = ResolveMask(node.MaskId, world, node);
@@ -257,7 +257,7 @@ SvgRenderNodeList PlanBuilder::WalkTree(const SvgSceneNode& node, float inherite
         if (use) {
             instanceStyles_.push_back(style);
             instanceContexts_.push_back(style);
-            instanceInherited_.push_back(color);
+            instanceInherited_.push_back(passed);
             instancePlaces_.push_back(UsePlace(*use, world));
             const auto content = WalkInstance(*use, inherited, world);
             instanceStyles_.pop_back();
@@ -272,7 +272,7 @@ SvgRenderNodeList PlanBuilder::WalkTree(const SvgSceneNode& node, float inherite
         } else {
             if (instance) {
                 instanceStyles_.push_back(style);
-                instanceInherited_.push_back(color);
+                instanceInherited_.push_back(passed);
             }
             for (const auto& child : *node.Children) {
                 const auto sub = WalkTree(*child, inherited, world);
@@ -310,7 +310,7 @@ SvgRenderNodeList PlanBuilder::WalkTree(const SvgSceneNode& node, float inherite
     if (node.HasEditableGeometry()) {
         EmitGeometry(node, style, items, e, world);
     } else if (const auto* text = dynamic_cast<const SvgTextSceneNode*>(&node)) {
-        EmitText(*text, style, instance ? std::optional<float>(color.FontSize) : std::nullopt, items, e, world);
+        EmitText(*text, style, instance ? std::optional<float>(passed.FontSize) : std::nullopt, items, e, world);
     }
     if (items.empty()) return EmptyList<SvgRenderNodePtr>();
     std::vector<SvgRenderNodePtr> leaves;
