@@ -157,6 +157,12 @@ bool FontFace::HasColorGlyphs() const {
     return colorLayers_ || colorPng_ || colorSvg_;
 }
 
+bool FontFace::HasVariationAxis(uint32_t tag) const {
+    Open();
+    hb_ot_var_axis_info_t info;
+    return hb_ot_var_find_axis_info(face_, tag, &info);
+}
+
 std::optional<FontFace::ColorPicture> FontFace::ColorPng(uint32_t glyph) const {
     Open();
     if (!colorPng_) return std::nullopt;

@@ -90,6 +90,8 @@ public:
     std::shared_ptr<const std::string> ColorSvg(uint32_t glyph) const;
     // Whether the font holds colour glyphs in any of these forms.
     bool HasColorGlyphs() const;
+    // Whether the font varies along the axis of this tag ('opsz', 'wght').
+    bool HasVariationAxis(uint32_t tag) const;
 
     // The glyph's mask for the key, rendered by render() on first use and
     // kept with the face (text repeats few glyphs many times); render may

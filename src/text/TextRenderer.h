@@ -245,7 +245,8 @@ public:
     // The grapheme clusters of a single shaped line in visual order, each
     // with its own outline, so that callers can place them one by one;
     // features as ShapingStyle takes them, variations as
-    // FontFace::WithVariations does.
+    // FontFace::WithVariations does, those of axes the font lacks passed
+    // over (a later setting of an axis wins over an earlier one).
     std::vector<TextClusterOutline> OutlineClusters(std::string_view text, std::string_view fontName,
                                                     TextFontStyle fontStyle, float size, std::string_view features = {},
                                                     const std::string& variations = {}) const;
