@@ -4,10 +4,10 @@
 // Every iteration times Zamo and then OpenCV, so both see the same load; the
 // counters give both medians and their ratio (below 1: Zamo is faster).
 // BM_SelectionFilter runs the masked filter (Gaussian, median, box blur,
-// invert) with a 64 x 64 selection on a 4000 x 3000 layer, alone (/0) and as
-// the filter menu applies it through the engine with its history entry (/1,
-// `history_kb` per entry), beside OpenCV filtering only that selection's
-// bounds grown by the filter's reach.
+// invert) with a 64 x 64 selection on a 4000 x 3000 layer, alone with the
+// selection's bounds (/0) and as the filter menu applies it through the
+// engine with its history entry (/1, `history_kb` per entry), beside OpenCV
+// filtering only that selection's bounds grown by the filter's reach.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -126,6 +126,8 @@ void BM_SelectionFilter(benchmark::State& state) {
     std::vector<uint8_t> mask(static_cast<size_t>(W) * H, 0);
     for (int y = Y0; y < Y0 + Sel; ++y)
         for (int x = X0; x < X0 + Sel; ++x) mask[static_cast<size_t>(y) * W + x] = 255;
+    // The selection's bounds, which a selection keeps with its mask.
+    const zamo::PixelRect selected{X0, Y0, X0 + Sel, Y0 + Sel};
     const zamo::JsonValue params = zamo::ParseJson(R"({"radius": 5})");
     const std::string id = family.Id;
     zamo::ScopedForceSerial force(state.range(0) == 1);
@@ -147,7 +149,7 @@ void BM_SelectionFilter(benchmark::State& state) {
                 if (throughEngine)
                     engine.ApplyFilter(id, &params);
                 else
-                    zamo::FilterOps::ApplyFilterMasked(*layer, id, mask, &params);
+                    zamo::FilterOps::ApplyFilterMasked(*layer, id, mask, &params, selected);
             },
             [&] {
                 switch (state.range(1)) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 
 #include "document/PixelRect.h"
@@ -27,15 +28,19 @@ using Filter = std::function<void(ConstRgbaView source, PixelRect region, RgbaVi
 void FilterWholeLayer(Layer& layer, const Filter& filter);
 
 // The bounds of a mask's non-zero bytes (one per pixel of a width x height
-// grid, row by row); empty when none is set.
+// grid, row by row) within `within` (cut to the grid), reading only that
+// part of the mask; empty when none is set there.
+PixelRect MaskBounds(std::span<const uint8_t> mask, int32_t width, int32_t height, PixelRect within);
 PixelRect MaskBounds(std::span<const uint8_t> mask, int32_t width, int32_t height);
 
 // Runs a region filter on the bounds of the mask's selected (non-zero)
 // pixels and writes back those pixels alone: the whole-layer result where
 // the mask selects, the layer's own pixels elsewhere. Returns whether any
 // byte changed (and marks the layer dirty then). The mask holds one byte per
-// layer pixel.
-bool FilterMasked(Layer& layer, std::span<const uint8_t> mask, const Filter& filter);
+// layer pixel; `selected`, where the caller knows it, is a rectangle that
+// holds every selected pixel, so that only it is read.
+bool FilterMasked(Layer& layer, std::span<const uint8_t> mask, const Filter& filter,
+                  std::optional<PixelRect> selected = std::nullopt);
 
 // The region form of a whole-layer filter whose every pixel depends only on
 // the pixels within `reach` of it (edges clamped or cut at the layer's edges):
