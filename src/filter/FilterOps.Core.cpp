@@ -1,7 +1,9 @@
 // The point operations, blurs, convolutions and distortions of the core set.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <random>
 #include <thread>
 
@@ -40,10 +42,14 @@ int32_t ClampIndex(int64_t v, int32_t size) { return static_cast<int32_t>(v < 0 
 }  // namespace
 
 void ApplyInvert(Layer& layer) {
+    // 255 - v of each colour byte, as one exclusive or of the pixel's word
+    // (alpha, the high byte, kept), which the loop takes many pixels at a time.
+    static_assert(std::endian::native == std::endian::little);
     ForEachPixel(layer, [](uint8_t* p) {
-        p[0] = static_cast<uint8_t>(255 - p[0]);
-        p[1] = static_cast<uint8_t>(255 - p[1]);
-        p[2] = static_cast<uint8_t>(255 - p[2]);
+        uint32_t word;
+        std::memcpy(&word, p, 4);
+        word ^= 0x00FFFFFFu;
+        std::memcpy(p, &word, 4);
     });
 }
 
@@ -168,12 +174,18 @@ void ApplyBoxBlur(Layer& layer, uint32_t radius) {
             }
         }
     };
+    // The mean's floor by a division in doubles, exact here: the quotient is
+    // at most 255 and the divisor below 2^53 / 255, so the rounding error of
+    // the division (at most 255 x 2^-53) stays below the distance 1 / divisor
+    // from a fraction to the next whole number, and whole quotients come out
+    // exact. An integer division per value would cost ten times as much.
     auto writeRow = [&](int64_t y, const std::vector<uint64_t>& acc) {
         uint8_t* dst = out.data() + 4 * y * w;
         const uint64_t rows = static_cast<uint64_t>(rowCount(y));
         for (int64_t x = 0; x < w; ++x) {
-            const uint64_t divisor = rows * static_cast<uint64_t>(colCount[x]);
-            for (int c = 0; c < 4; ++c) dst[4 * x + c] = static_cast<uint8_t>(acc[4 * x + c] / divisor);
+            const auto divisor = static_cast<double>(rows * static_cast<uint64_t>(colCount[x]));
+            for (int c = 0; c < 4; ++c)
+                dst[4 * x + c] = static_cast<uint8_t>(static_cast<double>(acc[4 * x + c]) / divisor);
         }
     };
 
@@ -187,7 +199,10 @@ void ApplyBoxBlur(Layer& layer, uint32_t radius) {
         writeRow(0, acc);
         for (int64_t y = 1; y < h; ++y) std::copy_n(out.data(), rowSums, out.data() + 4 * y * w);
     } else {
-        const int64_t bands = std::min<int64_t>(std::max(1u, std::thread::hardware_concurrency()), h);
+        // A band per core, and no more than the pixels are worth: each band
+        // sums its first window's rows again.
+        const int64_t bands = std::min<int64_t>(
+            {std::max(1u, std::thread::hardware_concurrency()), h, std::max<int64_t>(1, w * h / 65536)});
         ParallelFor(0, bands, [&](int64_t bBegin, int64_t bEnd) {
             std::vector<uint64_t> acc(rowSums), sums(rowSums);
             for (int64_t b = bBegin; b < bEnd; ++b) {
