@@ -6,6 +6,8 @@
 #include <cstring>
 #include <random>
 #include <thread>
+#include <type_traits>
+#include <vector>
 
 #include "composite/AdjustmentOps.h"
 #include "core/Errors.h"
@@ -24,13 +26,16 @@ constexpr float DegreesToRadians = 0.017453292f;
 int64_t PixelCount(const Layer& layer) { return static_cast<int64_t>(layer.Width) * layer.Height; }
 
 // One parallel loop over the pixels, each changing only its own colour bytes.
+// The pointer is the task's own copy: a byte written through it could
+// otherwise be the captured pointer itself, to be read again every pixel.
 template <typename PerPixel>
 void ForEachPixel(Layer& layer, PerPixel perPixel) {
-    uint8_t* px = layer.Pixels.data();
+    uint8_t* const px = layer.Pixels.data();
     ParallelFor(
         0, PixelCount(layer),
-        [&](int64_t begin, int64_t end) {
-            for (int64_t i = begin; i < end; ++i) perPixel(px + 4 * i);
+        [px, &perPixel](int64_t begin, int64_t end) {
+            uint8_t* const p = px;
+            for (int64_t i = begin; i < end; ++i) perPixel(p + 4 * i);
         },
         4096);
 }
@@ -140,93 +145,130 @@ void ApplyPosterize(Layer& layer, int32_t levels) {
     });
 }
 
+namespace {
+
+// The box blur of rows y0..y1: the sums of each column over the window's
+// rows, kept as the window moves down, and along each row the window of
+// columns as the difference of two running sums of those (kept in Sum,
+// wrapping: only differences are read, and each is a window's total).
+// Running sums are padded with rh = min(r, w) copies of their ends, so every
+// window reads the same two places, x and x + 2 rh + 1.
+template <typename Sum>
+class BoxBand {
+public:
+    BoxBand(const uint8_t* src, uint8_t* out, int64_t w, int64_t h, int64_t r)
+        : src_(src),
+          out_(out),
+          w_(w),
+          h_(h),
+          r_(r),
+          rh_(std::min(r, w)),
+          columns_(static_cast<size_t>(4 * w)),
+          running_(static_cast<size_t>(4 * (w + 2 * rh_ + 1))),
+          counts_(static_cast<size_t>(4 * w)),
+          reciprocals_(static_cast<size_t>(4 * w)) {
+        // The columns each window spans, per channel value.
+        for (int64_t x = 0; x < w; ++x)
+            for (int c = 0; c < 4; ++c) {
+                counts_[4 * x + c] = static_cast<uint32_t>(std::min(x + r + 1, w) - std::max<int64_t>(x - r, 0));
+                reciprocals_[4 * x + c] = 1.0f / static_cast<float>(counts_[4 * x + c]);
+            }
+    }
+
+    void Run(int64_t y0, int64_t y1) {
+        std::fill(columns_.begin(), columns_.end(), Sum{0});
+        for (int64_t y = std::max<int64_t>(y0 - r_, 0); y <= std::min(y0 + r_, h_ - 1); ++y) AddRow(y, false);
+        for (int64_t y = y0; y < y1; ++y) {
+            WriteRow(y);
+            if (y + 1 == y1) break;
+            if (y + r_ + 1 < h_) AddRow(y + r_ + 1, false);
+            if (y - r_ >= 0) AddRow(y - r_, true);
+        }
+    }
+
+private:
+    void AddRow(int64_t y, bool subtract) {
+        const uint8_t* __restrict row = src_ + 4 * y * w_;
+        Sum* __restrict col = columns_.data();
+        const size_t n = columns_.size();
+        if (subtract)
+            for (size_t i = 0; i < n; ++i) col[i] -= row[i];
+        else
+            for (size_t i = 0; i < n; ++i) col[i] += row[i];
+    }
+
+    void WriteRow(int64_t y) {
+        const size_t pad = static_cast<size_t>(4 * rh_), n = columns_.size();
+        Sum* run = running_.data();
+        const Sum* __restrict col = columns_.data();
+        std::fill_n(run, pad + 4, Sum{0});
+        for (size_t i = 0; i < n; ++i) run[pad + 4 + i] = run[pad + i] + col[i];
+        for (size_t i = 0; i < pad; ++i) run[pad + 4 + n + i] = run[pad + n + i % 4];
+        const auto rows = static_cast<uint32_t>(std::min(y + r_ + 1, h_) - std::max<int64_t>(y - r_, 0));
+        Divide(run, run + pad + 4 + pad, rows, out_ + 4 * y * w_);
+    }
+
+    // out = (high - low) / (rows x columns' count), truncated.
+    void Divide(const Sum* __restrict low, const Sum* __restrict high, uint32_t rows, uint8_t* __restrict out) const {
+        const size_t n = columns_.size();
+        const uint32_t* __restrict counts = counts_.data();
+        const float* __restrict reciprocals = reciprocals_.data();
+        if constexpr (std::is_same_v<Sum, uint32_t>) {
+            // A float estimate of a quotient of at most 255 is off by less
+            // than one, and one multiplication tells which way to put it
+            // right; a count's 256 multiples stay below 2^31 on this path.
+            const float inverse = 1.0f / static_cast<float>(rows);
+            for (size_t i = 0; i < n; ++i) {
+                const auto sum = static_cast<int32_t>(high[i] - low[i]);
+                const auto count = static_cast<int32_t>(rows * counts[i]);
+                int32_t q = static_cast<int32_t>(static_cast<float>(sum) * (inverse * reciprocals[i]));
+                const int32_t t = q * count;
+                q += (t + count <= sum) - (t > sum);
+                out[i] = static_cast<uint8_t>(q);
+            }
+        } else {
+            // The division in doubles is exact here: the quotient is at most
+            // 255 and the count below 2^53 / 255, so its rounding error stays
+            // below the distance 1 / count from a fraction to the next whole
+            // number, and whole quotients come out exact.
+            for (size_t i = 0; i < n; ++i)
+                out[i] = static_cast<uint8_t>(static_cast<double>(high[i] - low[i]) /
+                                              static_cast<double>(uint64_t{rows} * counts[i]));
+        }
+    }
+
+    const uint8_t* src_;
+    uint8_t* out_;
+    int64_t w_, h_, r_, rh_;
+    std::vector<Sum> columns_, running_;
+    std::vector<uint32_t> counts_;
+    std::vector<float> reciprocals_;
+};
+
+}  // namespace
+
 void ApplyBoxBlur(Layer& layer, uint32_t radius) {
     const int64_t w = layer.Width, h = layer.Height;
     if (radius == 0 || w == 0 || h == 0) return;
     const int64_t r = std::min<int64_t>(radius, std::max(w, h));
     const uint8_t* src = layer.Pixels.data();
     std::vector<uint8_t> out(layer.Pixels.size());
-
-    std::vector<int64_t> colCount(static_cast<size_t>(w));
-    for (int64_t x = 0; x < w; ++x) colCount[x] = std::min(x + r + 1, w) - std::max<int64_t>(x - r, 0);
-    auto rowCount = [&](int64_t y) { return std::min(y + r + 1, h) - std::max<int64_t>(y - r, 0); };
-
-    // Four window sums per pixel of row y, by a running sum along the row.
-    auto horizontal = [&](int64_t y, std::vector<uint64_t>& sums) {
-        const uint8_t* row = src + 4 * y * w;
-        if (r >= w - 1) {
-            uint64_t total[4] = {0, 0, 0, 0};
-            for (int64_t x = 0; x < w; ++x)
-                for (int c = 0; c < 4; ++c) total[c] += row[4 * x + c];
-            for (int64_t x = 0; x < w; ++x)
-                for (int c = 0; c < 4; ++c) sums[4 * x + c] = total[c];
-            return;
-        }
-        uint64_t run[4] = {0, 0, 0, 0};
-        for (int64_t x = 0; x <= std::min(r, w - 1); ++x)
-            for (int c = 0; c < 4; ++c) run[c] += row[4 * x + c];
-        for (int64_t x = 0; x < w; ++x) {
-            for (int c = 0; c < 4; ++c) sums[4 * x + c] = run[c];
-            const int64_t enter = x + r + 1, leave = x - r;
-            for (int c = 0; c < 4; ++c) {
-                if (enter < w) run[c] += row[4 * enter + c];
-                if (leave >= 0) run[c] -= row[4 * leave + c];
-            }
-        }
-    };
-    // The mean's floor by a division in doubles, exact here: the quotient is
-    // at most 255 and the divisor below 2^53 / 255, so the rounding error of
-    // the division (at most 255 x 2^-53) stays below the distance 1 / divisor
-    // from a fraction to the next whole number, and whole quotients come out
-    // exact. An integer division per value would cost ten times as much.
-    auto writeRow = [&](int64_t y, const std::vector<uint64_t>& acc) {
-        uint8_t* dst = out.data() + 4 * y * w;
-        const uint64_t rows = static_cast<uint64_t>(rowCount(y));
-        for (int64_t x = 0; x < w; ++x) {
-            const auto divisor = static_cast<double>(rows * static_cast<uint64_t>(colCount[x]));
-            for (int c = 0; c < 4; ++c)
-                dst[4 * x + c] = static_cast<uint8_t>(static_cast<double>(acc[4 * x + c]) / divisor);
-        }
-    };
-
-    const size_t rowSums = static_cast<size_t>(4 * w);
-    if (r >= h - 1) {
-        std::vector<uint64_t> acc(rowSums, 0), sums(rowSums);
-        for (int64_t y = 0; y < h; ++y) {
-            horizontal(y, sums);
-            for (size_t i = 0; i < rowSums; ++i) acc[i] += sums[i];
-        }
-        writeRow(0, acc);
-        for (int64_t y = 1; y < h; ++y) std::copy_n(out.data(), rowSums, out.data() + 4 * y * w);
-    } else {
-        // A band per core, and no more than the pixels are worth: each band
-        // sums its first window's rows again.
-        const int64_t bands = std::min<int64_t>(
-            {std::max(1u, std::thread::hardware_concurrency()), h, std::max<int64_t>(1, w * h / 65536)});
+    // A band per core, and no more than the pixels are worth: each band sums
+    // its first window's rows again.
+    const int64_t bands =
+        std::min<int64_t>({std::max(1u, std::thread::hardware_concurrency()), h, std::max<int64_t>(1, w * h / 65536)});
+    const auto run = [&](auto sum) {
         ParallelFor(0, bands, [&](int64_t bBegin, int64_t bEnd) {
-            std::vector<uint64_t> acc(rowSums), sums(rowSums);
-            for (int64_t b = bBegin; b < bEnd; ++b) {
-                const int64_t y0 = b * h / bands, y1 = (b + 1) * h / bands;
-                std::fill(acc.begin(), acc.end(), 0);
-                for (int64_t y = std::max<int64_t>(y0 - r, 0); y <= std::min(y0 + r, h - 1); ++y) {
-                    horizontal(y, sums);
-                    for (size_t i = 0; i < rowSums; ++i) acc[i] += sums[i];
-                }
-                for (int64_t y = y0; y < y1; ++y) {
-                    writeRow(y, acc);
-                    if (y + 1 >= y1) break;
-                    if (y + r + 1 < h) {
-                        horizontal(y + r + 1, sums);
-                        for (size_t i = 0; i < rowSums; ++i) acc[i] += sums[i];
-                    }
-                    if (y - r >= 0) {
-                        horizontal(y - r, sums);
-                        for (size_t i = 0; i < rowSums; ++i) acc[i] -= sums[i];
-                    }
-                }
-            }
+            BoxBand<decltype(sum)> band(src, out.data(), w, h, r);
+            for (int64_t b = bBegin; b < bEnd; ++b) band.Run(b * h / bands, (b + 1) * h / bands);
         });
-    }
+    };
+    // The largest window decides the width of the sums.
+    const auto largest = static_cast<uint64_t>(std::min(2 * r + 1, w) * std::min(2 * r + 1, h));
+    if (256 * largest < (uint64_t{1} << 31))
+        run(uint32_t{});
+    else
+        run(uint64_t{});
     std::copy(out.begin(), out.end(), layer.Pixels.begin());
 }
 
