@@ -1,6 +1,6 @@
 // The everyday filters on a 4096 x 4096 RGBA image beside OpenCV doing the
 // same operation on the same pixels: Gaussian blur at sigma 5 and 20, unsharp
-// mask, median at radius 1, 3 and 5, each on all cores (/0) and on one (/1).
+// mask, median at radius 1, 2, 3 and 5, each on all cores (/0) and on one (/1).
 // Every iteration times Zamo and then OpenCV, so both see the same load; the
 // counters give both medians and their ratio (below 1: Zamo is faster).
 // BM_SelectionFilter runs the masked filter (Gaussian, median, box blur,
@@ -173,7 +173,7 @@ void BM_SelectionFilter(benchmark::State& state) {
 #define ZAMO_FILTER_BENCH(fn) BENCHMARK(fn)->Unit(benchmark::kMillisecond)->UseManualTime()
 ZAMO_FILTER_BENCH(BM_Gaussian)->ArgsProduct({{0, 1}, {5, 20}})->Iterations(3);
 ZAMO_FILTER_BENCH(BM_UnsharpMask)->Args({0, 0})->Args({1, 0})->Iterations(3);
-ZAMO_FILTER_BENCH(BM_Median)->ArgsProduct({{0, 1}, {1, 3, 5}})->Iterations(3);
+ZAMO_FILTER_BENCH(BM_Median)->ArgsProduct({{0, 1}, {1, 2, 3, 5}})->Iterations(3);
 ZAMO_FILTER_BENCH(BM_SelectionFilter)->ArgsProduct({{0, 1}, {0, 1, 2, 3}, {0, 1}})->Iterations(5);
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "core/Parallel.h"
@@ -67,6 +68,55 @@ void FilterWholeLayer(Layer& layer, const Filter& filter) {
                         static_cast<size_t>(end - begin) * source->Stride);
         },
         64);
+}
+
+void FilterRowsInPlace(Layer& layer, int32_t reach, const RowFilter& filter) {
+    const std::optional<ConstRgbaView> view = LayerView(layer);
+    if (!view || view->Bounds().IsEmpty()) return;
+    // The filter reads 2 reach + 1 rows whatever the height (null beyond it).
+    const int32_t h = view->Height, r = std::max(reach, 0);
+    const size_t rowBytes = view->Stride;
+    // Bands of at least four reaches of rows, a few per core.
+    const auto threads = static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
+    const int32_t bands = std::clamp(h / std::max(16, 4 * r), 1, 4 * threads);
+    const auto start = [&](int32_t band) { return static_cast<int32_t>(int64_t{band} * h / bands); };
+    uint8_t* const pixels = layer.Pixels.data();
+    // Per band, the r rows above it and the r below it, as they are now.
+    const size_t haloBytes = 2 * static_cast<size_t>(r) * rowBytes;
+    const std::unique_ptr<uint8_t[]> halos(new uint8_t[static_cast<size_t>(bands) * haloBytes]);
+    ParallelFor(0, bands, [&](int64_t first, int64_t last) {
+        for (auto band = static_cast<int32_t>(first); band < last; ++band) {
+            uint8_t* halo = halos.get() + static_cast<size_t>(band) * haloBytes;
+            const int32_t y0 = start(band), y1 = start(band + 1);
+            for (int32_t i = 0; i < r; ++i) {
+                if (y0 - r + i >= 0) std::memcpy(halo + i * rowBytes, pixels + (y0 - r + i) * rowBytes, rowBytes);
+                if (y1 + i < h) std::memcpy(halo + (r + i) * rowBytes, pixels + (y1 + i) * rowBytes, rowBytes);
+            }
+        }
+    });
+    ParallelFor(0, bands, [&](int64_t first, int64_t last) {
+        // The band's own rows from r above the current one to it, as they
+        // were, each kept before it is overwritten.
+        const std::unique_ptr<uint8_t[]> kept(new uint8_t[static_cast<size_t>(r + 1) * rowBytes]);
+        std::vector<const uint8_t*> rows(2 * static_cast<size_t>(r) + 1);
+        for (auto band = static_cast<int32_t>(first); band < last; ++band) {
+            const uint8_t* halo = halos.get() + static_cast<size_t>(band) * haloBytes;
+            const int32_t y0 = start(band), y1 = start(band + 1);
+            for (int32_t y = y0; y < y1; ++y) {
+                uint8_t* own = pixels + static_cast<size_t>(y) * rowBytes;
+                std::memcpy(kept.get() + static_cast<size_t>(y % (r + 1)) * rowBytes, own, rowBytes);
+                for (int32_t i = 0; i <= 2 * r; ++i) {
+                    const int32_t sy = y - r + i;
+                    rows[i] = sy < 0 || sy >= h ? nullptr
+                              : sy < y0         ? halo + static_cast<size_t>(sy - (y0 - r)) * rowBytes
+                              : sy <= y         ? kept.get() + static_cast<size_t>(sy % (r + 1)) * rowBytes
+                              : sy < y1         ? pixels + static_cast<size_t>(sy) * rowBytes
+                                                : halo + static_cast<size_t>(r + sy - y1) * rowBytes;
+                }
+                filter(rows.data(), own);
+            }
+        }
+    });
 }
 
 void ThroughLayer(ConstRgbaView source, PixelRect region, RgbaView destination, int64_t reach,

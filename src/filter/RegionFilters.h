@@ -27,6 +27,18 @@ using Filter = std::function<void(ConstRgbaView source, PixelRect region, RgbaVi
 // not hold its size is left alone.
 void FilterWholeLayer(Layer& layer, const Filter& filter);
 
+// A filter that computes one output row from the rows within `reach` of it:
+// rows[i] is row y - reach + i as it was before the filter (null beyond the
+// layer), out is row y of the layer.
+using RowFilter = std::function<void(const uint8_t* const* rows, uint8_t* out)>;
+
+// Runs a row filter over the whole layer in place, bands of rows in
+// parallel: the rows a band still reads once they are overwritten (its own,
+// until the rows below are done with them, and its neighbours' edges) are
+// kept aside first, so the layer needs no second buffer. A layer whose
+// buffer does not hold its size is left alone.
+void FilterRowsInPlace(Layer& layer, int32_t reach, const RowFilter& filter);
+
 // The bounds of a mask's non-zero bytes (one per pixel of a width x height
 // grid, row by row) within `within` (cut to the grid), reading only that
 // part of the mask; empty when none is set there.
