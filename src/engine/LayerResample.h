@@ -222,17 +222,25 @@ ZAMO_SIMD_INLINE bool SampleOctet(const ResampleJob& job, Map& map, uint8_t* row
              y0 + (Taps - Before) <= job.Src.Height))
         return false;
     const F8 fx = lx - __builtin_convertvector(x0, F8), fy = ly - __builtin_convertvector(y0, F8);
-    U8 taps[Taps][Taps];
     const size_t stride = static_cast<size_t>(job.Src.Width) * 4;
-    for (int lane = 0; lane < 8; ++lane) {
-        const uint8_t* corner = job.Src.Pixels + static_cast<size_t>(y0[lane] - Before) * stride +
-                                static_cast<size_t>(x0[lane] - Before) * 4;
-        for (int i = 0; i < Taps; ++i) {
-            uint32_t q[Taps];
-            std::memcpy(q, corner + static_cast<size_t>(i) * stride, sizeof q);
-            for (int t = 0; t < Taps; ++t) taps[i][t][lane] = q[t];
+    const uint8_t* corners[8];
+    for (int lane = 0; lane < 8; ++lane)
+        corners[lane] = job.Src.Pixels + static_cast<size_t>(y0[lane] - Before) * stride +
+                        static_cast<size_t>(x0[lane] - Before) * 4;
+    // Each tap's eight pixels put together in registers: written to memory
+    // one by one and read back as a vector, they would wait for the stores.
+    const auto word = [](const uint8_t* p) __attribute__((always_inline)) {
+        uint32_t v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    };
+    U8 taps[Taps][Taps];
+    for (int i = 0; i < Taps; ++i)
+        for (int t = 0; t < Taps; ++t) {
+            const size_t at = static_cast<size_t>(i) * stride + 4 * static_cast<size_t>(t);
+            taps[i][t] = U8{word(corners[0] + at), word(corners[1] + at), word(corners[2] + at), word(corners[3] + at),
+                            word(corners[4] + at), word(corners[5] + at), word(corners[6] + at), word(corners[7] + at)};
         }
-    }
     U8 packed = {};
     for (int k = 0; k < 4; ++k) {
         const auto channel = [k](U8 words) __attribute__((always_inline)) {
