@@ -24,9 +24,10 @@ namespace zamo {
 
 namespace {
 
-// Thirty-two bytes as one vector; the baseline build splits each operation
-// in two.
+// Thirty-two bytes as one vector (the baseline build splits each operation
+// in two), and sixteen.
 using Bytes32 = uint8_t __attribute__((vector_size(32)));
+using Bytes16 = uint8_t __attribute__((vector_size(16)));
 
 template <typename T>
 ZAMO_SIMD_INLINE T Load(const uint8_t* p) {
@@ -96,16 +97,16 @@ ZAMO_SIMD_INLINE void WholeWindows(const uint8_t* const* rows, int64_t j0, int64
     }
 }
 
-// The medians of windows cut at the layer's edges, eight pixels' channels
-// at a time. A window of n values is made whole with zeros and 255s so that
-// its median keeps the middle place: with m = floor(n / 2) it takes
+// The medians of windows cut at the layer's edges, a vector of pixels'
+// channels at a time. A window of n values is made whole with zeros and 255s
+// so that its median keeps the middle place: with m = floor(n / 2) it takes
 // S * S / 2 - m zeros, which sit below its own values, and 255s for the
 // rest, which sit above, so its value of rank m is the whole window's of
 // rank S * S / 2. Pixels x0..x1 go to out (pixel x0 first).
-template <int R>
-ZAMO_SIMD_INLINE void CutWindows(const uint8_t* const* rows, int32_t width, int32_t x0, int32_t x1, uint8_t* out) {
+template <int R, typename V>
+ZAMO_SIMD_INLINE void CutWindowsOf(const uint8_t* const* rows, int32_t width, int32_t x0, int32_t x1, uint8_t* out) {
     using N = Net::Network<R>;
-    constexpr int S = N::Side, Lanes = sizeof(Bytes32), Pixels = Lanes / 4;
+    constexpr int S = N::Side, Lanes = sizeof(V), Pixels = Lanes / 4;
     int32_t rowsIn = 0;
     for (int i = 0; i < S; ++i) rowsIn += rows[i] != nullptr;
     for (int32_t first = x0; first < x1; first += Pixels) {
@@ -130,10 +131,10 @@ ZAMO_SIMD_INLINE void CutWindows(const uint8_t* const* rows, int32_t width, int3
                 }
             }
         }
-        std::array<Bytes32, S * S> v;
+        std::array<V, S * S> v;
         for (int j = 0; j < S; ++j) {
-            std::array<Bytes32, S> column;
-            for (int i = 0; i < S; ++i) column[i] = Load<Bytes32>(slots[j][i]);
+            std::array<V, S> column;
+            for (int i = 0; i < S; ++i) column[i] = Load<V>(slots[j][i]);
             Net::Run<N::Column>(column);
             for (int i = 0; i < S; ++i) v[i * S + j] = column[i];
         }
@@ -142,6 +143,16 @@ ZAMO_SIMD_INLINE void CutWindows(const uint8_t* const* rows, int32_t width, int3
         Store(medians, v[N::Out]);
         std::memcpy(out + 4 * static_cast<size_t>(first - x0), medians, 4 * static_cast<size_t>(count));
     }
+}
+
+// Four pixels at a time where no more are cut (the sides of a row), eight
+// along a whole cut row.
+template <int R>
+ZAMO_SIMD_INLINE void CutWindows(const uint8_t* const* rows, int32_t width, int32_t x0, int32_t x1, uint8_t* out) {
+    if (x1 - x0 <= 4)
+        CutWindowsOf<R, Bytes16>(rows, width, x0, x1, out);
+    else
+        CutWindowsOf<R, Bytes32>(rows, width, x0, x1, out);
 }
 
 // Output pixels x0..x1 of a row of the median of radius R (out: pixel x0):
