@@ -6,7 +6,6 @@
 #include <deque>
 #include <limits>
 #include <memory>
-#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -212,8 +211,7 @@ void CityBlockDistance(std::span<const uint8_t> mask, uint32_t w, uint32_t h, bo
         },
         // Blocks a few hundred columns wide: each row of a block is then
         // several cache lines of one page.
-        std::max<int64_t>(4, (static_cast<int64_t>(w) + ColumnBlock - 1) / ColumnBlock /
-                                 (2 * std::max(1u, std::thread::hardware_concurrency()))));
+        std::max<int64_t>(4, (static_cast<int64_t>(w) + ColumnBlock - 1) / ColumnBlock / (2 * CoreCount())));
 }
 
 // The count in the distances' own type: a distance d is at most pixels

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <thread>
 #include <type_traits>
 #include <vector>
 

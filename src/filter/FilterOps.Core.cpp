@@ -5,14 +5,15 @@
 #include <cstddef>
 #include <cstring>
 #include <random>
-#include <thread>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "composite/AdjustmentOps.h"
 #include "core/Errors.h"
 #include "core/Numerics.h"
 #include "core/Parallel.h"
+#include "core/Simd.h"
 #include "document/Layer.h"
 #include "filter/FilterOps.h"
 #include "filter/FilterSupport.h"
@@ -147,6 +148,114 @@ void ApplyPosterize(Layer& layer, int32_t levels) {
 
 namespace {
 
+// The box blur's row loops on 32-bit sums, sixteen values at a time in two
+// vectors of eight (the baseline build splits each operation in two), each
+// lane the arithmetic of the scalar loop: the column sums plus or minus a
+// row, the running sums of a row, and the quotients (see BoxBand::Divide).
+// Bytes widen to 32 bits and narrow back in steps of 16, which compile to
+// whole-vector instructions.
+namespace BoxLanes {
+
+using U8x16 = uint8_t __attribute__((vector_size(16)));
+using U16x8 = uint16_t __attribute__((vector_size(16)));
+using U16x16 = uint16_t __attribute__((vector_size(32)));
+using U32x4 = uint32_t __attribute__((vector_size(16)));
+using U32x8 = uint32_t __attribute__((vector_size(32)));
+using I32x8 = int32_t __attribute__((vector_size(32)));
+using F32x8 = float __attribute__((vector_size(32)));
+
+template <typename V>
+ZAMO_SIMD_INLINE V Load(const void* p) {
+    V v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+template <typename V>
+ZAMO_SIMD_INLINE void Store(void* p, V v) {
+    std::memcpy(p, &v, sizeof v);
+}
+
+// Sixteen bytes as two vectors of eight 32-bit values.
+ZAMO_SIMD_INLINE void Widen(const uint8_t* p, U32x8& low, U32x8& high) {
+    const U16x16 words = __builtin_convertvector(Load<U8x16>(p), U16x16);
+    low = __builtin_convertvector(__builtin_shufflevector(words, words, 0, 1, 2, 3, 4, 5, 6, 7), U32x8);
+    high = __builtin_convertvector(__builtin_shufflevector(words, words, 8, 9, 10, 11, 12, 13, 14, 15), U32x8);
+}
+
+// Two vectors of eight values 0..255 as sixteen bytes.
+ZAMO_SIMD_INLINE void Narrow(I32x8 low, I32x8 high, uint8_t* p) {
+    const U16x8 a = __builtin_convertvector(low, U16x8), b = __builtin_convertvector(high, U16x8);
+    const U16x16 words = __builtin_shufflevector(a, b, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    Store(p, __builtin_convertvector(words, U8x16));
+}
+
+ZAMO_SIMD_INLINE void AddRowImpl(uint32_t* col, const uint8_t* row, size_t n, bool subtract) {
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        U32x8 low, high;
+        Widen(row + i, low, high);
+        const U32x8 a = Load<U32x8>(col + i), b = Load<U32x8>(col + i + 8);
+        Store(col + i, subtract ? a - low : a + low);
+        Store(col + i + 8, subtract ? b - high : b + high);
+    }
+    for (; i < n; ++i) col[i] = subtract ? col[i] - row[i] : col[i] + row[i];
+}
+
+// run[4 (x + 1) + c] = run[4 x + c] + col[4 x + c], for the n values of col.
+ZAMO_SIMD_INLINE void RunningSumsImpl(const uint32_t* col, uint32_t* run, size_t n) {
+    U32x4 sum = Load<U32x4>(run);
+    for (size_t i = 0; i < n; i += 4) {
+        sum += Load<U32x4>(col + i);
+        Store(run + i + 4, sum);
+    }
+}
+
+ZAMO_SIMD_INLINE int32_t Quotient(int32_t sum, int32_t count, float estimate) {
+    int32_t q = static_cast<int32_t>(static_cast<float>(sum) * estimate);
+    const int32_t t = q * count;
+    q += (t + count <= sum) - (t > sum);
+    return q;
+}
+
+ZAMO_SIMD_INLINE I32x8 Quotients(const uint32_t* low, const uint32_t* high, uint32_t rows, float inverse,
+                                 const uint32_t* counts, const float* reciprocals) {
+    const auto sum = reinterpret_cast<I32x8>(Load<U32x8>(high) - Load<U32x8>(low));
+    const auto count = reinterpret_cast<I32x8>(Load<U32x8>(counts) * rows);
+    const F32x8 estimate = __builtin_convertvector(sum, F32x8) * (inverse * Load<F32x8>(reciprocals));
+    const I32x8 q = __builtin_convertvector(estimate, I32x8);
+    const I32x8 t = q * count;
+    // Comparisons give -1 where they hold.
+    return q - (t + count <= sum) + (t > sum);
+}
+
+ZAMO_SIMD_INLINE void DivideImpl(const uint32_t* low, const uint32_t* high, uint32_t rows, float inverse,
+                                 const uint32_t* counts, const float* reciprocals, uint8_t* out, size_t n) {
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16)
+        Narrow(Quotients(low + i, high + i, rows, inverse, counts + i, reciprocals + i),
+               Quotients(low + i + 8, high + i + 8, rows, inverse, counts + i + 8, reciprocals + i + 8), out + i);
+    for (; i < n; ++i)
+        out[i] = static_cast<uint8_t>(Quotient(static_cast<int32_t>(high[i] - low[i]),
+                                               static_cast<int32_t>(rows * counts[i]), inverse * reciprocals[i]));
+}
+
+void AddRowBaseline(uint32_t* col, const uint8_t* row, size_t n, bool subtract) { AddRowImpl(col, row, n, subtract); }
+ZAMO_TARGET_AVX2 void AddRowAvx2(uint32_t* col, const uint8_t* row, size_t n, bool subtract) {
+    AddRowImpl(col, row, n, subtract);
+}
+void RunningSumsBaseline(const uint32_t* col, uint32_t* run, size_t n) { RunningSumsImpl(col, run, n); }
+ZAMO_TARGET_AVX2 void RunningSumsAvx2(const uint32_t* col, uint32_t* run, size_t n) { RunningSumsImpl(col, run, n); }
+void DivideBaseline(const uint32_t* low, const uint32_t* high, uint32_t rows, float inverse, const uint32_t* counts,
+                    const float* reciprocals, uint8_t* out, size_t n) {
+    DivideImpl(low, high, rows, inverse, counts, reciprocals, out, n);
+}
+ZAMO_TARGET_AVX2 void DivideAvx2(const uint32_t* low, const uint32_t* high, uint32_t rows, float inverse,
+                                 const uint32_t* counts, const float* reciprocals, uint8_t* out, size_t n) {
+    DivideImpl(low, high, rows, inverse, counts, reciprocals, out, n);
+}
+
+}  // namespace BoxLanes
+
 // The box blur of rows y0..y1: the sums of each column over the window's
 // rows, kept as the window moves down, and along each row the window of
 // columns as the difference of two running sums of those (kept in Sum,
@@ -191,10 +300,13 @@ private:
         const uint8_t* __restrict row = src_ + 4 * y * w_;
         Sum* __restrict col = columns_.data();
         const size_t n = columns_.size();
-        if (subtract)
+        if constexpr (std::is_same_v<Sum, uint32_t>) {
+            (avx2_ ? BoxLanes::AddRowAvx2 : BoxLanes::AddRowBaseline)(col, row, n, subtract);
+        } else if (subtract) {
             for (size_t i = 0; i < n; ++i) col[i] -= row[i];
-        else
+        } else {
             for (size_t i = 0; i < n; ++i) col[i] += row[i];
+        }
     }
 
     void WriteRow(int64_t y) {
@@ -202,7 +314,10 @@ private:
         Sum* run = running_.data();
         const Sum* __restrict col = columns_.data();
         std::fill_n(run, pad + 4, Sum{0});
-        for (size_t i = 0; i < n; ++i) run[pad + 4 + i] = run[pad + i] + col[i];
+        if constexpr (std::is_same_v<Sum, uint32_t>)
+            (avx2_ ? BoxLanes::RunningSumsAvx2 : BoxLanes::RunningSumsBaseline)(col, run + pad, n);
+        else
+            for (size_t i = 0; i < n; ++i) run[pad + 4 + i] = run[pad + i] + col[i];
         for (size_t i = 0; i < pad; ++i) run[pad + 4 + n + i] = run[pad + n + i % 4];
         const auto rows = static_cast<uint32_t>(std::min(y + r_ + 1, h_) - std::max<int64_t>(y - r_, 0));
         Divide(run, run + pad + 4 + pad, rows, out_ + 4 * y * w_);
@@ -217,15 +332,8 @@ private:
             // A float estimate of a quotient of at most 255 is off by less
             // than one, and one multiplication tells which way to put it
             // right; a count's 256 multiples stay below 2^31 on this path.
-            const float inverse = 1.0f / static_cast<float>(rows);
-            for (size_t i = 0; i < n; ++i) {
-                const auto sum = static_cast<int32_t>(high[i] - low[i]);
-                const auto count = static_cast<int32_t>(rows * counts[i]);
-                int32_t q = static_cast<int32_t>(static_cast<float>(sum) * (inverse * reciprocals[i]));
-                const int32_t t = q * count;
-                q += (t + count <= sum) - (t > sum);
-                out[i] = static_cast<uint8_t>(q);
-            }
+            (avx2_ ? BoxLanes::DivideAvx2 : BoxLanes::DivideBaseline)(low, high, rows, 1.0f / static_cast<float>(rows),
+                                                                      counts, reciprocals, out, n);
         } else {
             // The division in doubles is exact here: the quotient is at most
             // 255 and the count below 2^53 / 255, so its rounding error stays
@@ -240,6 +348,7 @@ private:
     const uint8_t* src_;
     uint8_t* out_;
     int64_t w_, h_, r_, rh_;
+    bool avx2_ = ActiveSimdLevel() == SimdLevel::Avx2;
     std::vector<Sum> columns_, running_;
     std::vector<uint32_t> counts_;
     std::vector<float> reciprocals_;
@@ -251,12 +360,13 @@ void ApplyBoxBlur(Layer& layer, uint32_t radius) {
     const int64_t w = layer.Width, h = layer.Height;
     if (radius == 0 || w == 0 || h == 0) return;
     const int64_t r = std::min<int64_t>(radius, std::max(w, h));
-    const uint8_t* src = layer.Pixels.data();
+    // Read where they are (a buffer shared with a snapshot is not copied for
+    // it); the result replaces them.
+    const uint8_t* src = std::as_const(layer.Pixels).data();
     std::vector<uint8_t> out(layer.Pixels.size());
     // A band per core, and no more than the pixels are worth: each band sums
     // its first window's rows again.
-    const int64_t bands =
-        std::min<int64_t>({std::max(1u, std::thread::hardware_concurrency()), h, std::max<int64_t>(1, w * h / 65536)});
+    const int64_t bands = std::min<int64_t>({CoreCount(), h, std::max<int64_t>(1, w * h / 65536)});
     const auto run = [&](auto sum) {
         ParallelFor(0, bands, [&](int64_t bBegin, int64_t bEnd) {
             BoxBand<decltype(sum)> band(src, out.data(), w, h, r);
@@ -269,7 +379,7 @@ void ApplyBoxBlur(Layer& layer, uint32_t radius) {
         run(uint32_t{});
     else
         run(uint64_t{});
-    std::copy(out.begin(), out.end(), layer.Pixels.begin());
+    layer.Pixels = std::move(out);
 }
 
 void ApplyMotionBlur(Layer& layer, int32_t distance, float angle) {

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "core/Parallel.h"
@@ -77,7 +76,7 @@ void FilterRowsInPlace(Layer& layer, int32_t reach, const RowFilter& filter) {
     const int32_t h = view->Height, r = std::max(reach, 0);
     const size_t rowBytes = view->Stride;
     // Bands of at least four reaches of rows, a few per core; one on one.
-    const auto threads = static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
+    const int32_t threads = CoreCount();
     const int32_t bands = IsForceSerial() ? 1 : std::clamp(h / std::max(16, 4 * r), 1, 4 * threads);
     const auto start = [&](int32_t band) { return static_cast<int32_t>(int64_t{band} * h / bands); };
     uint8_t* const pixels = layer.Pixels.data();
