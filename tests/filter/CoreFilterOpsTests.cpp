@@ -5,6 +5,7 @@
 #include "FilterTestSupport.h"
 #include "core/Errors.h"
 #include "core/Parallel.h"
+#include "core/Simd.h"
 #include "filter/FilterOps.h"
 
 namespace zamo {
@@ -160,9 +161,15 @@ TEST(CoreFilterOps, BoxBlurMatchesItsDefinitionAtEveryRadius) {
         auto layer = NoiseLayer(c.W, c.H, 5);
         if (c.Even >= 0) std::fill(layer->Pixels.begin(), layer->Pixels.end(), static_cast<uint8_t>(c.Even));
         if (c.W == 400) layer->Pixels[4 * (200 * 400 + 190)] = 254;
-        const auto expected = TableBoxBlur(layer->Pixels, c.W, c.H, c.R);
-        FilterOps::ApplyBoxBlur(*layer, static_cast<uint32_t>(c.R));
-        EXPECT_EQ(layer->Pixels, expected) << c.W << " x " << c.H << " radius " << c.R;
+        const auto source = layer->Pixels;
+        const auto expected = TableBoxBlur(source, c.W, c.H, c.R);
+        for (const SimdLevel level : {SimdLevel::Baseline, DetectedSimdLevel()}) {
+            const ScopedSimdLevel pin(level);
+            layer->Pixels = source;
+            FilterOps::ApplyBoxBlur(*layer, static_cast<uint32_t>(c.R));
+            EXPECT_EQ(layer->Pixels, expected)
+                << c.W << " x " << c.H << " radius " << c.R << " level " << static_cast<int>(level);
+        }
     }
 }
 
