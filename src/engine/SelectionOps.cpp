@@ -12,6 +12,7 @@
 #include "core/Numerics.h"
 #include "core/Parallel.h"
 #include "core/Simd.h"
+#include "core/SimdLanes.h"
 #include "document/Layer.h"
 
 // Grow, shrink, border, feather and smooth are defined pass by pass and probe
@@ -51,16 +52,8 @@ struct LaneVector<uint32_t> {
 template <typename T>
 using Lanes = typename LaneVector<T>::Type;
 
-template <typename V>
-ZAMO_SIMD_INLINE V LoadLanes(const void* p) {
-    V v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-template <typename V>
-ZAMO_SIMD_INLINE void StoreLanes(void* p, V v) {
-    std::memcpy(p, &v, sizeof v);
-}
+using SimdLanes::LoadVector;
+using SimdLanes::StoreVector;
 template <typename V>
 ZAMO_SIMD_INLINE V MinLanes(V a, V b) {
     return a < b ? a : b;
@@ -85,29 +78,29 @@ ZAMO_SIMD_INLINE void RowDistanceByDoublingImpl(const uint8_t* mask, uint8_t* ou
     const V caps = V{} + cap, flip = V{} + sourcesAreClear;
     uint32_t x = 0;
     for (; x + N <= w; x += N) {
-        const V clear = reinterpret_cast<V>(LoadLanes<V>(mask + x) == V{});
-        StoreLanes(a + pad + x, (clear ^ flip) & caps);
+        const V clear = reinterpret_cast<V>(LoadVector<V>(mask + x) == V{});
+        StoreVector(a + pad + x, (clear ^ flip) & caps);
     }
     for (; x < w; ++x) a[pad + x] = (mask[x] == 0) == sourceIsZero ? 0 : cap;
     for (uint32_t k = 1; k < cap; k *= 2) {
         const V step = V{} + static_cast<uint8_t>(k), held = V{} + static_cast<uint8_t>(cap - k);
         const auto at = [&](uint32_t x) __attribute__((always_inline)) {
-            const V left = MinLanes(LoadLanes<V>(a + x - k), held) + step;
-            const V right = MinLanes(LoadLanes<V>(a + x + k), held) + step;
-            return MinLanes(LoadLanes<V>(a + x), MinLanes(left, right));
+            const V left = MinLanes(LoadVector<V>(a + x - k), held) + step;
+            const V right = MinLanes(LoadVector<V>(a + x + k), held) + step;
+            return MinLanes(LoadVector<V>(a + x), MinLanes(left, right));
         };
         if (2 * k >= cap) {
             // The last step writes the row itself, its tail lane by lane.
             uint32_t x = 0;
-            for (; x + N <= w; x += N) StoreLanes(out + x, at(pad + x));
+            for (; x + N <= w; x += N) StoreVector(out + x, at(pad + x));
             if (x < w) {
                 alignas(32) uint8_t tail[N];
-                StoreLanes(tail, at(pad + x));
+                StoreVector(tail, at(pad + x));
                 std::memcpy(out + x, tail, w - x);
             }
             return;
         }
-        for (uint32_t x = pad; x < pad + w; x += N) StoreLanes(b + x, at(x));
+        for (uint32_t x = pad; x < pad + w; x += N) StoreVector(b + x, at(x));
         std::swap(a, b);
         // The lanes past the row's end are cap again for the next step.
         std::memset(a + pad + w, cap, pad + N);
@@ -134,7 +127,7 @@ void ColumnStep(T* here, const T* next, uint32_t x0, uint32_t x1, T cap) {
     const V below = V{} + static_cast<T>(cap - 1), one = V{} + T{1};
     uint32_t x = x0;
     for (; x + N <= x1; x += N)
-        StoreLanes(here + x, MinLanes(LoadLanes<V>(here + x), MinLanes(LoadLanes<V>(next + x), below) + one));
+        StoreVector(here + x, MinLanes(LoadVector<V>(here + x), MinLanes(LoadVector<V>(next + x), below) + one));
     for (; x < x1; ++x) here[x] = std::min(here[x], static_cast<T>(std::min<T>(next[x], cap - 1) + 1));
 }
 

@@ -14,6 +14,7 @@
 
 #include "core/Parallel.h"
 #include "core/Simd.h"
+#include "core/SimdLanes.h"
 #include "document/Layer.h"
 #include "filter/ColorModeOps.h"
 #include "filter/MedianNetworks.h"
@@ -28,16 +29,8 @@ namespace {
 using Bytes32 = uint8_t __attribute__((vector_size(32)));
 using Bytes16 = uint8_t __attribute__((vector_size(16)));
 
-template <typename T>
-ZAMO_SIMD_INLINE T Load(const uint8_t* p) {
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-template <typename T>
-ZAMO_SIMD_INLINE void Store(uint8_t* p, T v) {
-    std::memcpy(p, &v, sizeof v);
-}
+using SimdLanes::LoadVector;
+using SimdLanes::StoreVector;
 
 namespace Net = MedianNetworks;
 
@@ -50,9 +43,9 @@ template <int R, typename T>
 ZAMO_SIMD_INLINE void SortColumn(const uint8_t* const* rows, int64_t from, uint8_t* sorted, int64_t pitch, int64_t k) {
     constexpr int S = Net::Network<R>::Side;
     std::array<T, S> v;
-    for (int i = 0; i < S; ++i) v[i] = Load<T>(rows[i] + from + k);
+    for (int i = 0; i < S; ++i) v[i] = LoadVector<T>(rows[i] + from + k);
     Net::Run<Net::Network<R>::Column>(v);
-    for (int i = 0; i < S; ++i) Store(sorted + i * pitch + k, v[i]);
+    for (int i = 0; i < S; ++i) StoreVector(sorted + i * pitch + k, v[i]);
 }
 
 // The median at byte k from the sorted columns at k, k + 4, ... (a pixel's
@@ -62,9 +55,9 @@ ZAMO_SIMD_INLINE void MedianOfColumns(const uint8_t* sorted, int64_t pitch, uint
     constexpr int S = Net::Network<R>::Side;
     std::array<T, S * S> v;
     for (int i = 0; i < S; ++i)
-        for (int j = 0; j < S; ++j) v[i * S + j] = Load<T>(sorted + i * pitch + k + 4 * j);
+        for (int j = 0; j < S; ++j) v[i * S + j] = LoadVector<T>(sorted + i * pitch + k + 4 * j);
     Net::Run<Net::Network<R>::Window>(v);
-    Store(out + k, v[Net::Network<R>::Out]);
+    StoreVector(out + k, v[Net::Network<R>::Out]);
 }
 
 // Output bytes j0..j1 of a row whose windows lie whole within the rows and
@@ -133,13 +126,13 @@ ZAMO_SIMD_INLINE void CutWindowsOf(const uint8_t* const* rows, int32_t width, in
         std::array<V, S * S> v;
         for (int j = 0; j < S; ++j) {
             std::array<V, S> column;
-            for (int i = 0; i < S; ++i) column[i] = Load<V>(slots[j][i]);
+            for (int i = 0; i < S; ++i) column[i] = LoadVector<V>(slots[j][i]);
             Net::Run<N::Column>(column);
             for (int i = 0; i < S; ++i) v[i * S + j] = column[i];
         }
         Net::Run<N::Window>(v);
         alignas(32) uint8_t medians[Lanes];
-        Store(medians, v[N::Out]);
+        StoreVector(medians, v[N::Out]);
         std::memcpy(out + 4 * static_cast<size_t>(first - x0), medians, 4 * static_cast<size_t>(count));
     }
 }

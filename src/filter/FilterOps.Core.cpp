@@ -14,6 +14,7 @@
 #include "core/Numerics.h"
 #include "core/Parallel.h"
 #include "core/Simd.h"
+#include "core/SimdLanes.h"
 #include "document/Layer.h"
 #include "filter/FilterOps.h"
 #include "filter/FilterSupport.h"
@@ -164,20 +165,12 @@ using U32x8 = uint32_t __attribute__((vector_size(32)));
 using I32x8 = int32_t __attribute__((vector_size(32)));
 using F32x8 = float __attribute__((vector_size(32)));
 
-template <typename V>
-ZAMO_SIMD_INLINE V Load(const void* p) {
-    V v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-template <typename V>
-ZAMO_SIMD_INLINE void Store(void* p, V v) {
-    std::memcpy(p, &v, sizeof v);
-}
+using SimdLanes::LoadVector;
+using SimdLanes::StoreVector;
 
 // Sixteen bytes as two vectors of eight 32-bit values.
 ZAMO_SIMD_INLINE void Widen(const uint8_t* p, U32x8& low, U32x8& high) {
-    const U16x16 words = __builtin_convertvector(Load<U8x16>(p), U16x16);
+    const U16x16 words = __builtin_convertvector(LoadVector<U8x16>(p), U16x16);
     low = __builtin_convertvector(__builtin_shufflevector(words, words, 0, 1, 2, 3, 4, 5, 6, 7), U32x8);
     high = __builtin_convertvector(__builtin_shufflevector(words, words, 8, 9, 10, 11, 12, 13, 14, 15), U32x8);
 }
@@ -186,7 +179,7 @@ ZAMO_SIMD_INLINE void Widen(const uint8_t* p, U32x8& low, U32x8& high) {
 ZAMO_SIMD_INLINE void Narrow(I32x8 low, I32x8 high, uint8_t* p) {
     const U16x8 a = __builtin_convertvector(low, U16x8), b = __builtin_convertvector(high, U16x8);
     const U16x16 words = __builtin_shufflevector(a, b, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    Store(p, __builtin_convertvector(words, U8x16));
+    StoreVector(p, __builtin_convertvector(words, U8x16));
 }
 
 ZAMO_SIMD_INLINE void AddRowImpl(uint32_t* col, const uint8_t* row, size_t n, bool subtract) {
@@ -194,19 +187,19 @@ ZAMO_SIMD_INLINE void AddRowImpl(uint32_t* col, const uint8_t* row, size_t n, bo
     for (; i + 16 <= n; i += 16) {
         U32x8 low, high;
         Widen(row + i, low, high);
-        const U32x8 a = Load<U32x8>(col + i), b = Load<U32x8>(col + i + 8);
-        Store(col + i, subtract ? a - low : a + low);
-        Store(col + i + 8, subtract ? b - high : b + high);
+        const U32x8 a = LoadVector<U32x8>(col + i), b = LoadVector<U32x8>(col + i + 8);
+        StoreVector(col + i, subtract ? a - low : a + low);
+        StoreVector(col + i + 8, subtract ? b - high : b + high);
     }
     for (; i < n; ++i) col[i] = subtract ? col[i] - row[i] : col[i] + row[i];
 }
 
 // run[4 (x + 1) + c] = run[4 x + c] + col[4 x + c], for the n values of col.
 ZAMO_SIMD_INLINE void RunningSumsImpl(const uint32_t* col, uint32_t* run, size_t n) {
-    U32x4 sum = Load<U32x4>(run);
+    U32x4 sum = LoadVector<U32x4>(run);
     for (size_t i = 0; i < n; i += 4) {
-        sum += Load<U32x4>(col + i);
-        Store(run + i + 4, sum);
+        sum += LoadVector<U32x4>(col + i);
+        StoreVector(run + i + 4, sum);
     }
 }
 
@@ -219,9 +212,9 @@ ZAMO_SIMD_INLINE int32_t Quotient(int32_t sum, int32_t count, float estimate) {
 
 ZAMO_SIMD_INLINE I32x8 Quotients(const uint32_t* low, const uint32_t* high, uint32_t rows, float inverse,
                                  const uint32_t* counts, const float* reciprocals) {
-    const auto sum = reinterpret_cast<I32x8>(Load<U32x8>(high) - Load<U32x8>(low));
-    const auto count = reinterpret_cast<I32x8>(Load<U32x8>(counts) * rows);
-    const F32x8 estimate = __builtin_convertvector(sum, F32x8) * (inverse * Load<F32x8>(reciprocals));
+    const auto sum = reinterpret_cast<I32x8>(LoadVector<U32x8>(high) - LoadVector<U32x8>(low));
+    const auto count = reinterpret_cast<I32x8>(LoadVector<U32x8>(counts) * rows);
+    const F32x8 estimate = __builtin_convertvector(sum, F32x8) * (inverse * LoadVector<F32x8>(reciprocals));
     const I32x8 q = __builtin_convertvector(estimate, I32x8);
     const I32x8 t = q * count;
     // Comparisons give -1 where they hold.
