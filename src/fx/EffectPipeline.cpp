@@ -142,8 +142,10 @@ bool StrokeLiesBehind(const LayerEffect& stroke, bool faded) {
            stroke.Opacity() > 0.0f;
 }
 
-EffectGenerators::GlowParams GlowParamsOf(const LayerEffect& e, bool inner) {
+EffectGenerators::GlowParams GlowParamsOf(const LayerEffect& e, bool inner,
+                                          std::optional<PixelRect> within = std::nullopt) {
     EffectGenerators::GlowParams p;
+    p.Within = within;
     p.Inner = inner;
     p.Precise = static_cast<int32_t>(e.Technique()) == 1;
     p.Spread = inner ? e.Choke() : e.Spread();
@@ -156,11 +158,22 @@ EffectGenerators::GlowParams GlowParamsOf(const LayerEffect& e, bool inner) {
     return p;
 }
 
+// The wanted rectangle within a surface of width x height, none when it
+// covers the surface.
+std::optional<PixelRect> WindowOf(const std::optional<PixelRect>& wanted, int32_t width, int32_t height) {
+    if (!wanted) return std::nullopt;
+    const PixelRect window = wanted->ClampTo(width, height);
+    if (window.Width() == width && window.Height() == height) return std::nullopt;
+    return window;
+}
+
 EmbossRelief::BevelRasters Bevel(const EffectList& effects, const LayerEffect& bevel, std::span<const uint8_t> alpha,
-                                 int32_t width, int32_t height, bool measuredStroke) {
-    return EmbossRelief::GenerateBevelEmboss(alpha, width, height, BevelParamsOf(bevel),
-                                             BuildStrokeEmbossBand(effects, bevel, alpha, width, height),
-                                             measuredStroke);
+                                 int32_t width, int32_t height, bool measuredStroke,
+                                 const std::optional<PixelRect>& wanted = std::nullopt) {
+    EmbossRelief::BevelParams params = BevelParamsOf(bevel);
+    params.Within = WindowOf(wanted, width, height);
+    return EmbossRelief::GenerateBevelEmboss(
+        alpha, width, height, params, BuildStrokeEmbossBand(effects, bevel, alpha, width, height), measuredStroke);
 }
 
 std::pair<Buffer, Buffer> Texture(const LayerEffect& bevel, std::span<const uint8_t> alpha, int32_t width,
@@ -405,7 +418,9 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
     }
     if (const LayerEffect* e = FirstEnabled(effects, "InnerGlow")) {
         FxHelpers::CompositeEffectSourceScaled(
-            layer, EffectGenerators::GenerateGlow(alpha, width, height, e->Color(), GlowParamsOf(*e, true)),
+            layer,
+            EffectGenerators::GenerateGlow(alpha, width, height, e->Color(),
+                                           GlowParamsOf(*e, true, WindowOf(wanted, width, height))),
             e->BlendMode(), n, e->Opacity());
     }
     if (fill.InteriorAsGroup) Fade(layer, fill.Opacity);
@@ -463,7 +478,7 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
     if (bevel) {
         std::optional<EmbossRelief::BevelRasters> relief;
         const bool emboss = bevel->Style() == BevelStyle::Emboss || bevel->Style() == BevelStyle::PillowEmboss;
-        if (!(skipEmbossRelief && emboss)) relief = Bevel(effects, *bevel, alpha, width, height, false);
+        if (!(skipEmbossRelief && emboss)) relief = Bevel(effects, *bevel, alpha, width, height, false, wanted);
         if (bevel->UseTexture() && !deferBevelTextures) {
             const auto [th, ts] = Texture(*bevel, alpha, width, height);
             FxHelpers::CompositeInsideEffect(layer, th, bevel->HighlightBlend(), n, bevel->HighlightOpacity());
@@ -498,7 +513,8 @@ std::vector<uint8_t> ApplyLayerEffectsCore(std::span<const uint8_t> pixels, int3
                      *e);
     }
     if (const LayerEffect* e = FirstEnabled(effects, "OuterGlow")) {
-        Buffer glow = EffectGenerators::GenerateGlow(alpha, width, height, e->Color(), GlowParamsOf(*e, false));
+        Buffer glow = EffectGenerators::GenerateGlow(alpha, width, height, e->Color(),
+                                                     GlowParamsOf(*e, false, WindowOf(wanted, width, height)));
         if (faded) {
             // The glow does not show through the faded layer.
             for (size_t i = 0; i < n; ++i)

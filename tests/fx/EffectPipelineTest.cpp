@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "composite/BlendOps.h"
 #include "composite/CompositeOps.h"
@@ -1385,14 +1386,23 @@ TEST(EffectPipelineTest, TheWantedPixelsHaveTheBytesOfTheWholeSurface) {
             e.SetOpacity(opacity);
         });
     };
-    auto others = [] {
+    // Bevels lit as the style editor lights them: the defaults draw none.
+    auto bevel = [](std::function<void(LayerEffect&)> set) {
+        return Effect("BevelEmboss", [=](LayerEffect& e) {
+            e.SetDepth(100);
+            e.SetAngle(120);
+            e.SetAltitude(30);
+            set(e);
+        });
+    };
+    auto others = [&] {
         return std::vector<std::shared_ptr<LayerEffect>>{Effect("DropShadow",
                                                                 [](LayerEffect& e) {
                                                                     e.SetSize(12);
                                                                     e.SetDistance(6);
                                                                 }),
                                                          Effect("OuterGlow", [](LayerEffect& e) { e.SetSize(6); }),
-                                                         Effect("BevelEmboss", [](LayerEffect& e) { e.SetSize(5); })};
+                                                         bevel([](LayerEffect& e) { e.SetSize(5); })};
     };
     const struct {
         const char* Name;
@@ -1405,6 +1415,24 @@ TEST(EffectPipelineTest, TheWantedPixelsHaveTheBytesOfTheWholeSurface) {
         {"centre stroke behind", List({stroke(StrokePosition::Center, 5, BlendMode::Multiply, 1)})},
         {"outside stroke", List({stroke(StrokePosition::Outside, 7, BlendMode::Normal, 1)})},
         {"inside stroke in a mode", List({stroke(StrokePosition::Inside, 3, BlendMode::Screen, 0.8f)})},
+        {"inner glow and a hard outer bevel",
+         List({Effect("InnerGlow", [](LayerEffect& e) { e.SetSize(7); }), bevel([](LayerEffect& e) {
+                   e.SetStyle(BevelStyle::OuterBevel);
+                   e.SetTechnique(Technique::ChiselHard);
+                   e.SetSize(6);
+               })})},
+        {"soft emboss", List({bevel([](LayerEffect& e) {
+             e.SetStyle(BevelStyle::Emboss);
+             e.SetTechnique(Technique::ChiselSoft);
+             e.SetSize(6);
+         })})},
+        {"pillow emboss lit in screen", List({bevel([](LayerEffect& e) {
+             e.SetStyle(BevelStyle::PillowEmboss);
+             e.SetHighlightBlend(BlendMode::Screen);
+             e.SetShadowBlend(BlendMode::Multiply);
+             e.SetSize(5);
+             e.SetSoften(2);
+         })})},
         {"stroke among shadow, glow and bevel",
          [&] {
              const auto drawn = others();
