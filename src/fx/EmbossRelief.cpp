@@ -52,8 +52,8 @@ ZAMO_SIMD_INLINE void BoxLine(const T* src, int32_t srcLength, int32_t start, T*
     }
 }
 
-BevelRasters Paint(const AmountMaps& maps, const BevelParams& p) {
-    return PaintBevelByteBuffers(maps.first, maps.second, p.HighlightColor, p.ShadowColor);
+BevelRasters Paint(const AmountMaps& maps, int32_t width, const BevelParams& p) {
+    return PaintBevelByteBuffers(maps.first, maps.second, p.HighlightColor, p.ShadowColor, width, p.Within);
 }
 
 // The one configuration whose relief is read from the measured stamp
@@ -270,7 +270,8 @@ ZAMO_TARGET_AVX2 int32_t ShadeRowWide(const Shading& s, int32_t y) { return Shad
 
 AmountMaps ShadeBevelMaps(std::span<const float> heights, std::span<const float> coverage, int32_t width,
                           int32_t height, bool useCoverage, bool includeDiagonals, float scale, float lx, float ly,
-                          float lz, float level, const std::vector<float>* glossTable) {
+                          float lz, float level, const std::vector<float>* glossTable,
+                          const std::optional<PixelRect>& window) {
     const size_t n = FxMath::PixelCount(width, height);
     FxMath::RequireLength(heights, n, "heights");
     FxMath::RequireLength(coverage, n, "coverage");
@@ -290,7 +291,9 @@ AmountMaps ShadeBevelMaps(std::span<const float> heights, std::span<const float>
                           maps.first.data(),
                           maps.second.data()};
     const auto rowKernel = ActiveSimdLevel() == SimdLevel::Avx2 ? &ShadeRowWide : &ShadeRow;
-    FxMath::ForRows(height, width, [&](int32_t y) {
+    const int32_t first = window ? window->Y0 : 0;
+    FxMath::ForRows(window ? static_cast<int32_t>(window->Height()) : height, width, [&](int32_t row) {
+        const int32_t y = first + row;
         // The first and last rows and columns clamp their neighbours.
         const bool inner = y > 0 && y < height - 1;
         const int32_t done = inner ? rowKernel(shading, y) : 0;
@@ -301,10 +304,13 @@ AmountMaps ShadeBevelMaps(std::span<const float> heights, std::span<const float>
 }
 
 BevelRasters PaintBevelByteBuffers(std::span<const float> highlight, std::span<const float> shadow,
-                                   const Rgba& highlightColor, const Rgba& shadowColor) {
-    auto paint = [](std::span<const float> amounts, const Rgba& colour) {
+                                   const Rgba& highlightColor, const Rgba& shadowColor, int32_t width,
+                                   const std::optional<PixelRect>& window) {
+    auto paint = [&](std::span<const float> amounts, const Rgba& colour) {
         std::vector<uint8_t> strength(amounts.size());
-        for (size_t i = 0; i < amounts.size(); ++i) strength[i] = RoundToByte(255.0f * amounts[i]);
+        FxMath::ForPixels(amounts.size(), width, window, [&](size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i) strength[i] = RoundToByte(255.0f * amounts[i]);
+        });
         return GeneratorSupport::Paint(strength, colour);
     };
     return {paint(highlight, highlightColor), paint(shadow, shadowColor)};
@@ -348,7 +354,7 @@ BevelRasters GenerateBevelEmbossMeasured(std::span<const uint8_t> alpha, int32_t
         const float toward = p.Direction == Direction::Up ? 1.0f : -1.0f;
         return Paint(GenerateContourStampMaps(c, width, height, ContourHasInteriorDip(*profile).Dip, toward * light.X,
                                               toward * light.Y),
-                     p);
+                     width, p);
     }
 
     std::vector<float> h;
@@ -396,13 +402,13 @@ BevelRasters GenerateBevelEmbossMeasured(std::span<const uint8_t> alpha, int32_t
 
     AmountMaps maps = ShadeBevelMaps(h, c, width, height, p.Style != BevelStyle::OuterBevel,
                                      p.Style == BevelStyle::OuterBevel && p.Technique != Technique::Smooth, k, light.X,
-                                     light.Y, light.Z, light.Z, glossTable);
+                                     light.Y, light.Z, light.Z, glossTable, p.Within);
     if (embossLike && !p.NormalBlend) {
         // Both modes non-Normal: the outside is lit too, a pillow in the
         // opposite sense.
         const float k2 = p.Style == BevelStyle::PillowEmboss ? -k : k;
-        const AmountMaps outside =
-            ShadeBevelMaps(h, c, width, height, false, true, k2, light.X, light.Y, light.Z, light.Z, glossTable);
+        const AmountMaps outside = ShadeBevelMaps(h, c, width, height, false, true, k2, light.X, light.Y, light.Z,
+                                                  light.Z, glossTable, p.Within);
         for (size_t i = 0; i < n; ++i) {
             const float w = 1.0f - std::min(1.0f, c[i]);
             if (c[i] > ReliefThreshold) {
@@ -414,7 +420,7 @@ BevelRasters GenerateBevelEmbossMeasured(std::span<const uint8_t> alpha, int32_t
             }
         }
     }
-    return Paint(maps, p);
+    return Paint(maps, width, p);
 }
 
 BevelRasters GenerateBevelEmbossLegacy(std::span<const uint8_t> alpha, int32_t width, int32_t height,
