@@ -78,6 +78,9 @@ public:
     // the lists change, and the status says so, on the user-interface
     // thread.
     void OnPluginsReloaded();
+    // Says which plugins crashed and were disabled since the last time
+    // (PluginSafety's notices), with the way to start without plugins.
+    void AnnounceCrashes();
 
 private:
     // Refreshes the plugin lists on the user-interface thread, once for a
