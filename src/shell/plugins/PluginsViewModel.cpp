@@ -47,8 +47,6 @@ PluginsViewModel::PluginsViewModel(EditorContext& context, PluginsHooks hooks)
         PluginEvents::Subscribe("plugins_reloaded", [this](const JsonValue&) { OnPluginsReloaded(); }));
     for (const char* event : {"plugins_loaded", "plugin_disabled", "plugin_crashed"})
         subscriptions_.push_back(PluginEvents::Subscribe(event, [this](const JsonValue&) { RefreshOnUi(false); }));
-    // Those disabled while the editor started, before this existed.
-    AnnounceCrashes();
 }
 
 PluginsViewModel::~PluginsViewModel() {
@@ -165,7 +163,7 @@ void PluginsViewModel::AnnounceCrashes() {
     if (files.empty()) return;
     std::string names;
     for (const std::string& file : files) names += (names.empty() ? "" : ", ") + file;
-    SetStatusMessage(I18nService::Instance().GetString("Code.Status.Plugin0CrashedAndWasDisabled",
+    SetStatusMessage(Context().Translations().GetString("Code.Status.Plugin0CrashedAndWasDisabled",
                                                        std::vector<std::string>{names}));
 }
 

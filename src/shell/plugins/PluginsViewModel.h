@@ -78,8 +78,9 @@ public:
     // the lists change, and the status says so, on the user-interface
     // thread.
     void OnPluginsReloaded();
-    // Says which plugins crashed and were disabled since the last time
-    // (PluginSafety's notices), with the way to start without plugins.
+    // Says in the status line which plugins crashed and were disabled since
+    // the last time (PluginSafety's notices), with the way to start without
+    // plugins: after every plugin event, and at the end of the start.
     void AnnounceCrashes();
 
 private:
