@@ -179,7 +179,8 @@ public:
             pixels.assign(size, 0);
             return pixels.data();
         };
-        Checked(InProcess(*instance_, [&] { return table_.import_file(instance_->Self(), &call, path.c_str()); }), call);
+        Checked(InProcess(*instance_, [&] { return table_.import_file(instance_->Self(), &call, path.c_str()); }),
+                call);
         if (!call.ImageSize) throw ZamoException("Format plugin '" + id_ + "' gave no image.");
         const auto [width, height] = *call.ImageSize;
         if (pixels.size() != uint64_t{width} * height * 4)
@@ -295,7 +296,8 @@ private:
                                      OrNull(parameters)};
         ZamoCall call;
         ThrowOnFailure(
-            InProcess(*instance_, [&] { return table_.pointer(instance_->Self(), &call, phase, &native, pressed ? 1 : 0); }),
+            InProcess(*instance_,
+                      [&] { return table_.pointer(instance_->Self(), &call, phase, &native, pressed ? 1 : 0); }),
             call);
     }
 

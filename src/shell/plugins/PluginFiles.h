@@ -17,7 +17,7 @@ std::optional<std::string> UnsafeFolder(const std::filesystem::path& folder);
 // regular file, and a file owned by another user or writable by others.
 // Returns a fingerprint of the bytes copied: a changed module has another.
 std::string CopyModule(const std::filesystem::path& folder, const std::filesystem::path& entry,
-                const std::filesystem::path& target);
+                       const std::filesystem::path& target);
 
 // A new private (0700) folder for one context's copies.
 std::filesystem::path MakeCopyFolder(const std::string& contextName);

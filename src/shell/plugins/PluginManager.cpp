@@ -158,8 +158,7 @@ std::shared_ptr<PluginModule> TryLoadModule(LoadContext& context, const fs::path
                 }
                 PluginSafety::MarkTrusted(identity);
                 break;
-            case PluginSafety::Standing::Trusted:
-                break;
+            case PluginSafety::Standing::Trusted: break;
         }
         std::shared_ptr<PluginModule> module = PluginModule::Load(copy, name, std::move(identity));
         report.LoadedFiles.push_back(name);

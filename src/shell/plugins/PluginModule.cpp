@@ -93,8 +93,7 @@ std::shared_ptr<PluginModule> PluginModule::Load(const std::filesystem::path& co
         const char* error = dlerror();
         throw std::runtime_error(error ? error : "the module could not be loaded");
     }
-    std::shared_ptr<PluginModule> module(
-        new PluginModule(handle, copy, std::move(fileName), std::move(identity)));
+    std::shared_ptr<PluginModule> module(new PluginModule(handle, copy, std::move(fileName), std::move(identity)));
     module->host_.Module = module;
     return module;
 }

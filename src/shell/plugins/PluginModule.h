@@ -61,8 +61,7 @@ public:
     ZamoStatus RegisterAction(const char* commandId, ZamoActionFunction action, void* user);
 
 private:
-    PluginModule(void* handle, std::filesystem::path copy, std::string fileName,
-                 PluginSafety::ModuleIdentity identity);
+    PluginModule(void* handle, std::filesystem::path copy, std::string fileName, PluginSafety::ModuleIdentity identity);
 
     void* handle_;
     std::filesystem::path copy_;

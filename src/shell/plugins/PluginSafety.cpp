@@ -167,7 +167,8 @@ void LoadRecords(State& state) {
             const JsonValue* crashed = entry.IsObject() ? entry.Find("crashed") : nullptr;
             const JsonValue* reason = entry.IsObject() ? entry.Find("reason") : nullptr;
             if (!path || !path->IsString() || !fingerprint || !fingerprint->IsString()) continue;
-            state.Records[path->GetString()] = {fingerprint->GetString(), crashed && crashed->IsBool() && crashed->GetBool(),
+            state.Records[path->GetString()] = {fingerprint->GetString(),
+                                                crashed && crashed->IsBool() && crashed->GetBool(),
                                                 reason && reason->IsString() ? reason->GetString() : std::string()};
         }
     } catch (const std::exception& e) {

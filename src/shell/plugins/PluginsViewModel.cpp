@@ -164,7 +164,7 @@ void PluginsViewModel::AnnounceCrashes() {
     std::string names;
     for (const std::string& file : files) names += (names.empty() ? "" : ", ") + file;
     SetStatusMessage(Context().Translations().GetString("Code.Status.Plugin0CrashedAndWasDisabled",
-                                                       std::vector<std::string>{names}));
+                                                        std::vector<std::string>{names}));
 }
 
 void PluginsViewModel::RefreshOnUi(bool announce) {

@@ -42,8 +42,7 @@ TEST(PluginCrashExecutableTest, CrashingPluginsCostNeitherTheStartNorTheDraft) {
         zamo.Ask("drag Canvas 200 200 400 260");
         QElapsedTimer drafting;
         drafting.start();
-        while (!QFile::exists(config + "/recovery_draft_meta.json") && drafting.elapsed() < 40000)
-            zamo.Ask("wait 500");
+        while (!QFile::exists(config + "/recovery_draft_meta.json") && drafting.elapsed() < 40000) zamo.Ask("wait 500");
         ASSERT_TRUE(QFile::exists(config + "/recovery_draft_meta.json"));
         zamo.Ask("click plugin:test.crash");
         EXPECT_TRUE(zamo.DiesOn("drag Canvas 300 300 320 320"));

@@ -129,8 +129,9 @@ TEST_F(PluginCrashTest, ReplacingALoadedModuleWithOneThatCrashesLeavesTheEditorR
     EXPECT_TRUE(ToolIds().empty());
     EXPECT_TRUE(Logged("[plugin] stamp.so crashed and was disabled \u2014 while loading: it "));
     ui_.RunPending();
-    EXPECT_EQ(vm->StatusMessage(), "Plugin stamp.so crashed and was disabled. A changed module is tried again; "
-                                   "ZAMO_NO_PLUGINS=1 starts Zamo without plugins.");
+    EXPECT_EQ(vm->StatusMessage(),
+              "Plugin stamp.so crashed and was disabled. A changed module is tried again; "
+              "ZAMO_NO_PLUGINS=1 starts Zamo without plugins.");
 
     // The working build copied back loads again.
     folder_.Add("main", "stamp");
@@ -144,8 +145,9 @@ TEST_F(PluginCrashTest, TheNoticeOfAStartIsShownInTheUsersLanguage) {
     auto vm = MakeViewModel();
     i18n_.SetLanguage("de");
     vm->PluginsFeature().AnnounceCrashes();
-    EXPECT_EQ(vm->StatusMessage(), "Plugin a.so, b.so ist abgestürzt und wurde deaktiviert. Ein geändertes Modul wird "
-                                   "erneut versucht; ZAMO_NO_PLUGINS=1 startet Zamo ohne Plugins.");
+    EXPECT_EQ(vm->StatusMessage(),
+              "Plugin a.so, b.so ist abgestürzt und wurde deaktiviert. Ein geändertes Modul wird "
+              "erneut versucht; ZAMO_NO_PLUGINS=1 startet Zamo ohne Plugins.");
     EXPECT_TRUE(PluginSafety::TakeNotices().empty()) << "told once";
 }
 
