@@ -104,7 +104,7 @@ private:
 // Every kernel touches only the pixel (and coverage byte) it is handed, so the
 // split never changes a byte.
 constexpr int64_t ParallelDabPixels = 128 * 128;
-constexpr int64_t PixelsPerTask = 32 * 1024;
+constexpr int64_t PixelsPerTask = 8 * 1024;
 
 // Hands rows(first, end) the rows of the rectangle, all at once or in tasks.
 template <typename Rows>
