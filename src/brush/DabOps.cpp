@@ -263,19 +263,17 @@ using EightBytes = uint8_t __attribute__((vector_size(RowLanes)));
 }
 
 // Whether any or every lane of a comparison is set: its halves folded
-// together in registers down to two 64-bit words.
-using TwoWords = uint64_t __attribute__((vector_size(16)));
+// together and their four sign bits taken in one instruction (baseline
+// x86-64 has it for four floats).
+using FourFloats = float __attribute__((vector_size(16)));
 
-[[gnu::always_inline]] inline bool AnyLane(Ints mask) {
-    const auto folded = reinterpret_cast<TwoWords>(__builtin_shufflevector(mask, mask, 0, 1, 2, 3) |
-                                                   __builtin_shufflevector(mask, mask, 4, 5, 6, 7));
-    return (folded[0] | folded[1]) != 0;
+[[gnu::always_inline]] inline int32_t FoldedSigns(Ints mask, bool every) {
+    const auto low = __builtin_shufflevector(mask, mask, 0, 1, 2, 3);
+    const auto high = __builtin_shufflevector(mask, mask, 4, 5, 6, 7);
+    return __builtin_ia32_movmskps(reinterpret_cast<FourFloats>(every ? low & high : low | high));
 }
-[[gnu::always_inline]] inline bool EveryLane(Ints mask) {
-    const auto folded = reinterpret_cast<TwoWords>(__builtin_shufflevector(mask, mask, 0, 1, 2, 3) &
-                                                   __builtin_shufflevector(mask, mask, 4, 5, 6, 7));
-    return (folded[0] & folded[1]) == ~uint64_t{0};
-}
+[[gnu::always_inline]] inline bool AnyLane(Ints mask) { return FoldedSigns(mask, false) != 0; }
+[[gnu::always_inline]] inline bool EveryLane(Ints mask) { return FoldedSigns(mask, true) == 0xF; }
 
 // The squared distances d with sqrt(d) <= start are those up to one bound,
 // the square root rounding monotonically; this finds it by stepping from
