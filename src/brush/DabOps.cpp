@@ -319,6 +319,13 @@ using Shorts = uint16_t __attribute__((vector_size(4 * RowLanes)));
     return (clamped + 8388608.0f) - 8388608.0f;
 }
 
+// RoundLanes of lanes that are never below 0: only the top needs clamping
+// (a NaN lane gives 255 here, so such lanes must be ones the caller drops).
+[[gnu::always_inline]] inline Lanes RoundBelowTop(Lanes v) {
+    const Lanes top = Splat(255.0f);
+    return ((v < top ? v : top) + 8388608.0f) - 8388608.0f;
+}
+
 // Between bytes held in words and floats holding whole numbers 0 to 255.
 [[gnu::always_inline]] inline Lanes ToLanes(Words v) {
     return __builtin_convertvector(reinterpret_cast<Ints>(v), Lanes);
@@ -468,9 +475,9 @@ template <bool Batched, typename Cover, typename Paint>
     const auto channel = [&](uint32_t shift) {
         const Lanes dc = ToLanes((d >> shift) & bytes);
         const Lanes s = Splat(static_cast<float>(k.Colour[shift / 8]));
-        return ToWords(RoundLanes((dc * r * rest + s * o) / out)) << shift;
+        return ToWords(RoundBelowTop((dc * r * rest + s * o) / out)) << shift;
     };
-    const Words blended = channel(0) | channel(8) | channel(16) | (ToWords(RoundLanes(255.0f * out)) << 24);
+    const Words blended = channel(0) | channel(8) | channel(16) | (ToWords(RoundBelowTop(255.0f * out)) << 24);
     const Words over = (da == 0u) | (a == 255u) ? colour | (a << 24) : blended;
     return a == 0u ? d : over;
 }
