@@ -218,7 +218,7 @@ public:
         xml += "  <IMAGE width=\"" + std::to_string(width_) + "\" height=\"" + std::to_string(height_) + "\" name=\"" +
                EscapeXml(title_) +
                "\" mime=\"application/x-kra\" colorspacename=\"RGBA\" channeldepth=\"U8\" profile=\"" +
-               std::string(KraColorProfile::SrgbName) + "\" x-res=\"" + FormatFloat(ppi_) + "\" y-res=\"" +
+               std::string(KraColorProfile::BuiltInSrgbName) + "\" x-res=\"" + FormatFloat(ppi_) + "\" y-res=\"" +
                FormatFloat(ppi_) + "\">\n";
         xml += "    <layers>\n";
         if (hasSelection_)
@@ -242,12 +242,13 @@ public:
             const std::string base = title_ + "/layers/layer" + std::to_string(i + 1);
             if (configs_[i]) {
                 zip.Add(base + ".filterconfig", configs_[i]->Xml);
-                // A filter layer's selection cannot be switched off: a
-                // disabled mask is left out, so the filter covers the canvas.
-                if (HasMask(layer) && !layer.MaskDisabled) {
-                    zip.Add(base + ".pixelselection", MaskTiles(layer));
-                    zip.Add(base + ".pixelselection.defaultpixel", Bytes{layer.MaskDefaultColor});
-                }
+                // Krita filters only where a filter layer's selection
+                // reaches, and nowhere without one. The selection cannot be
+                // switched off: without an enabled mask it is the whole
+                // canvas (no tiles over a default of 255).
+                const bool masked = HasMask(layer) && !layer.MaskDisabled;
+                zip.Add(base + ".pixelselection", masked ? MaskTiles(layer) : WholeSelection());
+                zip.Add(base + ".pixelselection.defaultpixel", Bytes{masked ? layer.MaskDefaultColor : uint8_t{255}});
                 continue;
             }
             if (WriteShapeLayer(zip, layer, base)) {
@@ -266,6 +267,7 @@ public:
             zip.Add(base, LayerTiles(layer));
             WriteMask(zip, layer, base);
             zip.Add(base + ".defaultpixel", std::vector<uint8_t>(4, 0));
+            zip.Add(base + ".icc", KraColorProfile::BuiltInSrgbProfile());
             if (!layer.Heightmap && !layer.WetnessMap) continue;
             const std::string side = title_ + "/layers/durv_layer_" + std::to_string(layer.Id);
             zip.Add(side + ".durvraw", layer.Pixels);
@@ -336,9 +338,9 @@ private:
                "\" nodetype=\"" + nodeType + "\" visible=\"" + (layer.Visible ? "1" : "0") + "\" opacity=\"" +
                OpacityText(layer.Opacity) + "\" uuid=\"" + RandomUuid() + "\" compositeop=\"" +
                (passThrough ? "normal" : KraCompositeOpVocabulary::KritaIdForOrNormal(layer.BlendMode)) +
-               "\" colorspacename=\"RGBA\" channeldepth=\"U8\" profile=\"" + std::string(KraColorProfile::SrgbName) +
-               "\" x=\"0\" y=\"0\" locked=\"" + LockedText(layer, nodeType == "paintlayer") + "\" collapsed=\"" +
-               (layer.Collapsed ? "1" : "0") + "\"";
+               "\" colorspacename=\"RGBA\" channeldepth=\"U8\" profile=\"" +
+               std::string(KraColorProfile::BuiltInSrgbName) + "\" x=\"0\" y=\"0\" locked=\"" +
+               LockedText(layer, nodeType == "paintlayer") + "\" collapsed=\"" + (layer.Collapsed ? "1" : "0") + "\"";
         const bool alphaLocked = (static_cast<int32_t>(layer.EffectiveLockFlags()) &
                                   static_cast<int32_t>(LayerLockFlags::Transparency)) != 0;
         if (nodeType == "paintlayer" && alphaLocked) xml += " channellockflags=\"1110\"";
@@ -397,6 +399,12 @@ private:
                 cell[0] = p[2], cell[1] = p[1], cell[2] = p[0], cell[3] = alpha;
             },
             empty);
+    }
+
+    std::vector<uint8_t> WholeSelection() const {
+        const std::array<uint8_t, 1> omitted{255};
+        return EncodeTiles(
+            1, 0, 0, width_, height_, [](int64_t, int64_t, uint8_t* cell) { cell[0] = 255; }, omitted);
     }
 
     // The mask over the canvas in the same coordinates as the pixels; tiles
@@ -473,6 +481,7 @@ std::vector<uint8_t> BuildKra(const LayerList& layers, int32_t width, int32_t he
     zip.Add("mergedimage.png", merged);
     zip.Add("preview.png", merged);
     writer.WriteLayerEntries(zip);
+    zip.Add(name + "/annotations/icc", KraColorProfile::BuiltInSrgbProfile());
     if (const std::optional<std::vector<uint8_t>> styles = writer.LayerStyles())
         zip.Add(name + "/annotations/layerstyles.asl", *styles);
     if (documentSelectionMask) {

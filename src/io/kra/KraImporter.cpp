@@ -410,8 +410,11 @@ private:
             ApplyAdjustment(*layer, info);
             if (const auto selection = archive_.FirstEndingWith(info.FileName + ".pixelselection", "/layers/")) {
                 bool damaged = false;
+                // A selection of the whole canvas (Krita gives every filter
+                // layer one) is no mask.
                 if (auto mask = DecodeSingle(*selection, info.X, info.Y,
-                                             DefaultPixel(info.FileName + ".pixelselection"), damaged)) {
+                                             DefaultPixel(info.FileName + ".pixelselection"), damaged);
+                    mask && std::any_of(mask->begin(), mask->end(), [](uint8_t v) { return v != 255; })) {
                     layer->Mask = std::move(*mask);
                     layer->MaskBounds = LayerMaskBounds{0, 0, height_, width_};
                 }

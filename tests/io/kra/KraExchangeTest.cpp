@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "composite/CompositeOps.h"
+#include "composite/IccProfile.h"
 #include "core/Files.h"
 #include "io/ImageCodecs.h"
 #include "io/IoTestSupport.h"
@@ -179,12 +180,15 @@ TEST(KraExchangeTest, AnIndependentReaderSeesTheArchiveTreeAndPixels) {
         "preview.png 8",
         "My doc/layers/layer1 8",
         "My doc/layers/layer1.defaultpixel 8",
+        "My doc/layers/layer1.icc 8",
         "My doc/layers/layer2 8",
         "My doc/layers/layer2_mask.pixelselection 8",
         "My doc/layers/layer2_mask.pixelselection.defaultpixel 8",
         "My doc/layers/layer2.defaultpixel 8",
+        "My doc/layers/layer2.icc 8",
         "My doc/layers/layer3 8",
         "My doc/layers/layer3.defaultpixel 8",
+        "My doc/layers/layer3.icc 8",
         "My doc/layers/durv_layer_13.durvraw 8",
         "My doc/layers/durv_layer_13.durvheightmap 8",
         "My doc/layers/durv_layer_13.durvimpasto 8",
@@ -192,6 +196,8 @@ TEST(KraExchangeTest, AnIndependentReaderSeesTheArchiveTreeAndPixels) {
         "My doc/layers/durv_layer_13.durvphysics 8",
         "My doc/layers/layer6 8",
         "My doc/layers/layer6.defaultpixel 8",
+        "My doc/layers/layer6.icc 8",
+        "My doc/annotations/icc 8",
         "My doc/annotations/layerstyles.asl 8",
         "durv_sidecar_manifest.json 8",
     };
@@ -216,8 +222,10 @@ TEST(KraExchangeTest, AnIndependentReaderSeesTheArchiveTreeAndPixels) {
 
 // What Krita looks for in a file: a mask's pixels as its pixel selection
 // with its own visible flag, inherit-alpha for a clipped layer, the patterns
-// the styles name in the style library's pattern section, and layers for
-// adjustments it has no filter for.
+// the styles name in the style library's pattern section, layers for
+// adjustments it has no filter for, a selection for every filter layer (it
+// filters nothing without one) and a profile file for every paint layer (it
+// warns on opening without one).
 TEST(KraExchangeTest, AnExportHoldsWhatKritaReads) {
     auto back = Layer::WithPixels("Back", W, H, test::NoiseImage(W, H, 1), LayerType::Raster);
     back->Id = 1;
@@ -242,11 +250,44 @@ TEST(KraExchangeTest, AnExportHoldsWhatKritaReads) {
     vibrance->Adjustment = Adjustment{};
     vibrance->Adjustment->Kind = AdjustmentKind::Vibrance;
     vibrance->Adjustment->VibranceSaturation = -100;
-    const LayerList layers{back, clipped, vibrance};
+    // Filter layers without a mask and with a disabled one.
+    const auto curves = [](uint64_t id) {
+        auto layer = Layer::NewTransparent("Curves", W, H);
+        layer->Id = id;
+        layer->Adjustment = Adjustment{};
+        layer->Adjustment->Kind = AdjustmentKind::Curves;
+        Bytes invert(256);
+        for (size_t i = 0; i < 256; ++i) invert[i] = static_cast<uint8_t>(255 - i);
+        layer->Adjustment->LutR = layer->Adjustment->LutG = layer->Adjustment->LutB = invert;
+        return layer;
+    };
+    auto whole = curves(4);
+    auto switchedOff = curves(5);
+    switchedOff->Mask = Bytes(static_cast<size_t>(W * H), 0);
+    switchedOff->MaskBounds = LayerMaskBounds{0, 0, H, W};
+    switchedOff->MaskDisabled = true;
+    const LayerList layers{back, clipped, vibrance, whole, switchedOff};
     const Bytes file = Export(layers);
     const KraArchiveReader archive(file);
     const std::vector<uint8_t> maindocBytes = archive.Read("maindoc.xml", 1 << 20);
     const std::string maindoc(maindocBytes.begin(), maindocBytes.end());
+    EXPECT_NE(maindoc.find("<IMAGE width=\"70\" height=\"40\" name=\"My doc\" mime=\"application/x-kra\" "
+                           "colorspacename=\"RGBA\" channeldepth=\"U8\" profile=\"sRGB built-in\""),
+              std::string::npos);
+    for (const char* entry : {"My doc/annotations/icc", "My doc/layers/layer1.icc", "My doc/layers/layer2.icc",
+                              "My doc/layers/layer3.icc"}) {
+        SCOPED_TRACE(entry);
+        IccProfile profile;
+        ASSERT_TRUE(IccProfile::TryParse(archive.Read(entry, 1 << 20), profile));
+        EXPECT_EQ(profile.ColorSpace(), IccColorSpace::Rgb);
+        EXPECT_EQ(profile.DeviceClass(), IccDeviceClass::Display);
+    }
+    for (const char* selection : {"My doc/layers/layer4.pixelselection", "My doc/layers/layer5.pixelselection"}) {
+        SCOPED_TRACE(selection);
+        const Bytes tiles = archive.Read(selection, 1 << 20);
+        EXPECT_TRUE(std::string(tiles.begin(), tiles.end()).ends_with("DATA 0\n"));
+        EXPECT_EQ(archive.Read(std::string(selection) + ".defaultpixel", 8), Bytes{255});
+    }
     EXPECT_NE(maindoc.find("name=\"Clipped\" filename=\"layer2\" nodetype=\"paintlayer\""), std::string::npos);
     EXPECT_NE(maindoc.find("channelflags=\"1110\""), std::string::npos);
     EXPECT_NE(maindoc.find("filename=\"layer2_mask\" nodetype=\"transparencymask\" visible=\"0\""), std::string::npos);
@@ -279,6 +320,11 @@ TEST(KraExchangeTest, AnExportHoldsWhatKritaReads) {
     EXPECT_EQ(baked.Pixels[4], baked.Pixels[5]);
     EXPECT_EQ(baked.Pixels[5], baked.Pixels[6]);
     EXPECT_EQ(baked.Pixels[7], 255);
+    // A selection of the whole canvas is no mask.
+    for (size_t i : {3u, 4u}) {
+        ASSERT_TRUE(result.Layers[i]->Adjustment);
+        EXPECT_FALSE(result.Layers[i]->Mask);
+    }
 
     // The document's resolution, which Krita also reads shape layers' points by.
     const Bytes hires = KraExporter::BuildKra({back}, W, H, test::NoiseImage(W, H, 9), "d", std::nullopt, 300);
