@@ -542,7 +542,7 @@ private:
         if (shape) {
             const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
             std::optional<TextData> textData;
-            if (text.find("<text") != std::string_view::npos) textData = KraShapeSvg::ParseText(bytes);
+            if (text.find("<text") != std::string_view::npos) textData = KraShapeSvg::ParseText(bytes, width_, height_);
             if (textData) {
                 layer->Type = LayerType::Text;
                 layer->Data = std::move(*textData);
