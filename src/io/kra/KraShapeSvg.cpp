@@ -63,11 +63,11 @@ std::optional<SvgMatrix> PsdTextTransform(const TextData& text) {
     return matrix;
 }
 
-// Where the text renderer draws a text below and right of its anchor: the
-// raster inset, the ascent of its font and the width of its layout.
+// Where the text renderer puts a text's first baseline, from its anchor in
+// the text's unturned axes: its start (Start) and how far the alignment
+// point lies along it (the width of the layout: a centred text's middle).
 struct TextPlacement {
-    float Inset = 4;
-    float Ascent = 0;
+    PointF Start{4, 4};
     float Width = 0;
 
     float AlignmentShift(TextAlignment alignment) const {
@@ -85,20 +85,21 @@ TextAlignment FirstLineAlignment(const TextData& data) {
 TextPlacement PlacementOf(const TextData& data) {
     static const text::TextRenderer renderer;
     TextPlacement placement;
-    placement.Inset = text::TextRenderer::GetRasterInset(data);
     const float size = data.Size >= 1 ? data.Size : 1;
-    placement.Ascent = size * 0.8f;
+    placement.Start.Y = 4 + size * 0.8f;
     // Paragraph text aligns within its box.
     placement.Width =
         data.LayoutKind == TextLayoutKind::Paragraph && data.BoxWidth > 0 ? data.BoxWidth : data.UnrotatedW;
     try {
-        const text::TextFont font = renderer.ResolveFont(data.Font, static_cast<int32_t>(data.FontStyle), size);
-        if (font.Face && font.Face->UnitsPerEm() > 0)
-            placement.Ascent =
-                static_cast<float>(font.Face->Ascender()) * font.Size / static_cast<float>(font.Face->UnitsPerEm());
-        // The raster of a line is 8 pixels wider than its layout.
+        // The renderer's raster holds the anchor at its margin (the stroke's
+        // and the warp's reach beyond the 4-pixel inset); a single line's
+        // raster is cropped to its ink, so its baseline moves with the ink.
+        const float margin = text::TextRenderer::GetRasterInset(data) - 4;
+        const PointF origin = renderer.MeasureRunOrigin(data);
+        placement.Start = {origin.X - (text::TextRenderer::UsesSimpleRasterPath(data) ? 0 : margin),
+                           origin.Y - (text::TextRenderer::UsesSimpleRasterPath(data) ? 0 : margin)};
         if (!(placement.Width > 0) && FirstLineAlignment(data) != TextAlignment::Left)
-            placement.Width = std::max(0, renderer.MeasureText(data.Text, data.Font, size, data.FontStyle).first - 8);
+            placement.Width = renderer.Layout(data).Width;
     } catch (const Exception&) {
         // Without fonts the text is placed by its size alone.
     }
@@ -384,14 +385,17 @@ std::string TextToSvg(const TextData& text, int32_t canvasWidth, int32_t canvasH
         x = text.X, y = text.Y;
     } else {
         const TextPlacement placement = PlacementOf(text);
-        x = text.X + placement.Inset + placement.AlignmentShift(alignment);
-        y = text.Y + placement.Inset + placement.Ascent;
+        x = text.X + placement.Start.X + placement.AlignmentShift(alignment);
+        y = text.Y + placement.Start.Y;
     }
     if (transform.empty() && (text.Angle != 0 || std::isnan(text.Angle)))
         transform = " transform='rotate(" + Num(text.Angle) + " " + Num(text.X) + " " + Num(text.Y) + ")'";
+    const bool bold = text.FontStyle == TextFontStyle::Bold || text.FontStyle == TextFontStyle::BoldItalic;
+    const bool italic = text.FontStyle == TextFontStyle::Italic || text.FontStyle == TextFontStyle::BoldItalic;
     return SvgRoot(canvasWidth, canvasHeight, ppi, KritaNamespace) + "<text" + KritaTextVersion + " x='" + Num(x) +
-           "' y='" + Num(y) + "' font-family='" + EscapeXml(text.Font) + "' font-size='" + Num(text.Size) + "' fill='" +
-           Hex(text.Color) + "'" + anchor + transform + ">" + Lines(text, x) + "</text></svg>";
+           "' y='" + Num(y) + "' font-family='" + EscapeXml(text.Font) + "' font-size='" + Num(text.Size) + "'" +
+           (bold ? " font-weight='bold'" : "") + (italic ? " font-style='italic'" : "") + " fill='" + Hex(text.Color) +
+           "'" + anchor + transform + ">" + Lines(text, x) + "</text></svg>";
 }
 
 std::vector<VectorShape> ParseShapes(std::span<const uint8_t> svg, int32_t canvasWidth, int32_t canvasHeight) {
@@ -434,6 +438,14 @@ std::optional<TextData> ParseText(std::span<const uint8_t> svg, int32_t canvasWi
     text.Font = node.attribute("font-family") ? node.attribute("font-family").value() : "Arial";
     const std::optional<Rgba> color = ParseColor(node.attribute("fill") ? node.attribute("fill").value() : "#000000");
     text.Color = color && (*color)[3] != 0 ? *color : Rgba{0, 0, 0, 255};
+    const std::string_view weight = node.attribute("font-weight").value();
+    const bool bold = weight == "bold" || weight == "bolder" || KraText::ParseInteger(weight).value_or(400) >= 600;
+    const std::string_view slant = node.attribute("font-style").value();
+    const bool italic = slant == "italic" || slant == "oblique";
+    text.FontStyle = bold && italic ? TextFontStyle::BoldItalic
+                     : bold         ? TextFontStyle::Bold
+                     : italic       ? TextFontStyle::Italic
+                                    : TextFontStyle::Regular;
     const std::string_view anchor = node.attribute("text-anchor").value();
     text.Alignment = anchor == "middle" ? TextAlignment::Center
                      : anchor == "end"  ? TextAlignment::Right
@@ -453,8 +465,8 @@ std::optional<TextData> ParseText(std::span<const uint8_t> svg, int32_t canvasWi
     // baseline by the renderer's inset and the font's ascent, in the
     // text's turned axes.
     const TextPlacement placement = PlacementOf(text);
-    const float dx = placement.Inset + placement.AlignmentShift(text.Alignment);
-    const float dy = placement.Inset + placement.Ascent;
+    const float dx = placement.Start.X + placement.AlignmentShift(text.Alignment);
+    const float dy = placement.Start.Y;
     const float cos = static_cast<float>(std::cos(turn)), sin = static_cast<float>(std::sin(turn));
     text.X = start.X - (cos * dx - sin * dy);
     text.Y = start.Y - (sin * dx + cos * dy);

@@ -14,6 +14,7 @@
 #include "io/kra/KraImporter.h"
 #include "io/psd/PsdFixtures.h"
 #include "io/psd/PsdImporter.h"
+#include "text/TextRenderer.h"
 
 namespace zamo::kra {
 namespace {
@@ -51,6 +52,145 @@ constexpr const char* PeerDocuments[] = {
     "gradient-fill.psd",
 };
 
+struct PeerDocument {
+    std::string Name;
+    LayerList Layers;
+    int32_t Width = 0, Height = 0;
+};
+
+std::shared_ptr<Layer> Filled(const std::string& name, int32_t x, int32_t y, uint32_t w, uint32_t h, Rgba color,
+                              uint64_t id) {
+    Bytes pixels(static_cast<size_t>(w) * h * 4);
+    for (size_t i = 0; i < pixels.size(); i += 4) std::copy(color.begin(), color.end(), pixels.begin() + i);
+    auto layer = Layer::WithPixels(name, w, h, std::move(pixels), LayerType::Raster);
+    layer->OffsetX = x, layer->OffsetY = y;
+    layer->Id = id;
+    return layer;
+}
+
+std::shared_ptr<LayerEffect> Effect(std::string_view kind) {
+    auto effect = std::make_shared<LayerEffect>();
+    effect->SetKind(std::string(kind));
+    effect->SetEnabled(true);
+    effect->SetOpacity(1);
+    return effect;
+}
+
+// Documents built here for what the shared files do not show apart: a
+// pattern's phase on layers whose pixels start away from their origin,
+// text in an installed font, and each effect alone on a plain shape.
+std::vector<PeerDocument> BuiltPeerDocuments() {
+    std::vector<PeerDocument> documents;
+    {
+        // A pattern of one red texel and one blue, so that its phase shows.
+        Bytes texels(8 * 8 * 4, 200);
+        for (size_t i = 3; i < texels.size(); i += 4) texels[i] = 255;
+        std::copy_n(std::array<uint8_t, 4>{220, 0, 0, 255}.begin(), 4, texels.begin());
+        std::copy_n(std::array<uint8_t, 4>{0, 0, 220, 255}.begin(), 4, texels.begin() + (3 * 8 + 5) * 4);
+        const auto pattern = std::make_shared<const EffectPixelSource>(EffectPixelSource{texels, 8, 8});
+        const auto overlay = [&](bool aligned) {
+            auto effect = Effect("PatternOverlay");
+            effect->SetPatternSource(pattern);
+            effect->SetPatternName("Dots");
+            effect->SetScale(100);
+            effect->SetAlignWithLayer(aligned);
+            return effect;
+        };
+        auto aligned = Filled("Aligned", 13, 21, 40, 40, {90, 90, 90, 255}, 2);
+        aligned->Effects = {overlay(true)};
+        auto unaligned = Filled("Unaligned", 70, 41, 40, 40, {90, 90, 90, 255}, 3);
+        unaligned->Effects = {overlay(false)};
+        documents.push_back({"built-pattern-phase",
+                             {Filled("Back", 0, 0, 128, 96, {255, 255, 255, 255}, 1), aligned, unaligned},
+                             128,
+                             96});
+    }
+    {
+        const text::TextRenderer renderer;
+        LayerList layers{Filled("Back", 0, 0, 240, 200, {255, 255, 255, 255}, 1)};
+        const auto add = [&](const std::string& words, float x, float y, float size, TextAlignment alignment,
+                             float angle, TextFontStyle style) {
+            TextData data;
+            data.Text = words;
+            data.Font = "DejaVu Sans";
+            data.Size = size;
+            data.Color = {20, 40, 160, 255};
+            data.X = x, data.Y = y;
+            data.Alignment = alignment;
+            data.Angle = angle;
+            data.FontStyle = style;
+            auto layer = renderer.CreateTextLayer(data);
+            layer->Name = words.substr(0, words.find('\n'));
+            layer->Id = layers.size() + 1;
+            layers.push_back(std::move(layer));
+        };
+        add("Left", 6, 4, 20, TextAlignment::Left, 0, TextFontStyle::Regular);
+        add("Centred", 100, 36, 24, TextAlignment::Center, 0, TextFontStyle::Regular);
+        add("Two\nlines", 140, 70, 16, TextAlignment::Right, 0, TextFontStyle::Regular);
+        add("Turned", 30, 110, 22, TextAlignment::Left, 30, TextFontStyle::Regular);
+        add("Bold", 140, 150, 26, TextAlignment::Left, 0, TextFontStyle::Bold);
+        documents.push_back({"built-text", std::move(layers), 240, 200});
+    }
+    {
+        const int32_t cell = 80;
+        LayerList layers{Filled("Back", 0, 0, 4 * cell, 3 * cell, {255, 255, 255, 255}, 1)};
+        const auto add = [&](std::shared_ptr<LayerEffect> effect) {
+            const int32_t i = static_cast<int32_t>(layers.size()) - 1;
+            auto layer = Filled(effect->Kind(), (i % 4) * cell + 20, (i / 4) * cell + 20, 40, 40, {60, 160, 90, 255},
+                                layers.size() + 1);
+            layer->Effects = {std::move(effect)};
+            layers.push_back(std::move(layer));
+        };
+        const auto shadow = [](std::string_view kind) {
+            auto effect = Effect(kind);
+            effect->SetColor({0, 0, 0, 255});
+            effect->SetOpacity(0.75f);
+            effect->SetBlendMode(BlendMode::Multiply);
+            effect->SetAngle(120);
+            effect->SetDistance(6);
+            effect->SetSize(6);
+            return effect;
+        };
+        add(shadow("DropShadow"));
+        add(shadow("InnerShadow"));
+        const auto glow = [](std::string_view kind) {
+            auto effect = Effect(kind);
+            effect->SetColor({250, 220, 40, 255});
+            effect->SetBlendMode(BlendMode::Screen);
+            effect->SetSize(10);
+            return effect;
+        };
+        add(glow("OuterGlow"));
+        add(glow("InnerGlow"));
+        auto bevel = Effect("BevelEmboss");
+        bevel->SetSize(8);
+        bevel->SetDepth(100);
+        bevel->SetAngle(120);
+        bevel->SetAltitude(30);
+        add(bevel);
+        auto satin = shadow("Satin");
+        satin->SetAngle(19);
+        satin->SetDistance(8);
+        satin->SetSize(10);
+        add(satin);
+        auto color = Effect("ColorOverlay");
+        color->SetColor({200, 30, 160, 255});
+        add(color);
+        auto stroke = Effect("Stroke");
+        stroke->SetColor({200, 30, 30, 255});
+        stroke->SetSize(4);
+        stroke->SetPosition(StrokePosition::Outside);
+        add(stroke);
+        auto inside = Effect("Stroke");
+        inside->SetColor({30, 30, 200, 255});
+        inside->SetSize(4);
+        inside->SetPosition(StrokePosition::Inside);
+        add(inside);
+        documents.push_back({"built-effects", std::move(layers), 4 * cell, 3 * cell});
+    }
+    return documents;
+}
+
 // Every peer document exports and comes back with its layers. With
 // ZAMO_KRA_PEER_OUT set, each export and our composite of the document are
 // kept there (name.kra, name.png) for Krita to render.
@@ -58,30 +198,34 @@ TEST(KraPeerTest, PeerDocumentsExportAndComeBack) {
     const std::optional<fs::path> root = test::PsdFixtureDir();
     if (!root) GTEST_SKIP() << "the shared PSD fixtures are not present";
     const ScopedEffects effects;
-    const char* keep = std::getenv("ZAMO_KRA_PEER_OUT");
+    std::vector<PeerDocument> documents = BuiltPeerDocuments();
     for (const char* name : PeerDocuments) {
-        SCOPED_TRACE(name);
         const PsdImportResult psd =
             psd::PsdImporter::ImportPsdDocumentFromBytes(ReadFileBytes(*root / name, uint64_t{1} << 31));
-        const int32_t w = psd.CanvasWidth, h = psd.CanvasHeight;
-        const Bytes composite = CompositeOps::CompositeTiled(psd.Layers, {}, w, h);
+        std::string stem = fs::path(name).replace_extension().string();
+        std::replace(stem.begin(), stem.end(), '/', '_');
+        documents.push_back({stem, psd.Layers, psd.CanvasWidth, psd.CanvasHeight});
+    }
+    const char* keep = std::getenv("ZAMO_KRA_PEER_OUT");
+    for (const PeerDocument& document : documents) {
+        SCOPED_TRACE(document.Name);
+        const int32_t w = document.Width, h = document.Height;
+        const Bytes composite = CompositeOps::CompositeTiled(document.Layers, {}, w, h);
         MemorySink sink;
-        KraExchange().SaveKraToStream(psd.Layers, w, h, composite, "document", sink, std::nullopt);
+        KraExchange().SaveKraToStream(document.Layers, w, h, composite, "document", sink, std::nullopt);
         const Bytes kra = sink.Take();
         const KraImportResult back = KraImporter::ImportKraDocumentFromBytes(kra);
         // Clipping bases may come back inside groups of their own.
         std::vector<std::string> written, read;
-        for (const auto& layer : psd.Layers)
+        for (const auto& layer : document.Layers)
             if (!layer->IsSectionDivider && layer->Type != LayerType::Group) written.push_back(layer->Name);
         for (const auto& layer : back.Layers)
             if (layer->Type != LayerType::Group) read.push_back(layer->Name);
         EXPECT_EQ(read, written);
         EXPECT_EQ(back.CanvasWidth, w);
         if (!keep) continue;
-        std::string stem = fs::path(name).replace_extension().string();
-        std::replace(stem.begin(), stem.end(), '/', '_');
-        AtomicWriteFile(fs::path(keep) / (stem + ".kra"), kra);
-        AtomicWriteFile(fs::path(keep) / (stem + ".png"), ImageCodecs::EncodePng(composite, w, h));
+        AtomicWriteFile(fs::path(keep) / (document.Name + ".kra"), kra);
+        AtomicWriteFile(fs::path(keep) / (document.Name + ".png"), ImageCodecs::EncodePng(composite, w, h));
     }
 }
 

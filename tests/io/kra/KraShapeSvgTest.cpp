@@ -6,8 +6,10 @@
 #include <cmath>
 #include <tuple>
 
+#include "core/NumberText.h"
 #include "io/IoTestSupport.h"
 #include "io/kra/KraExchange.h"
+#include "text/TextRenderer.h"
 
 namespace zamo::kra {
 namespace {
@@ -50,30 +52,37 @@ TEST(KraShapeSvgTest, ShapesAreWrittenAsPlainSvgElements) {
     text.Color = {0, 128, 255, 255};
     text.X = 5;
     text.Y = 6;
-    // SVG's y is the baseline: the raster inset (4) and the font's ascent
-    // below the anchor; x starts the line at the inset.
+    // SVG's x and y start the first baseline where the renderer starts it:
+    // a single line's raster is cropped to its ink around the anchor.
+    const PointF start = text::TextRenderer().MeasureRunOrigin(text);
+    ASSERT_GT(start.Y, 0.7f * 12.5f);
     const std::string svg = KraShapeSvg::TextToSvg(text, 40, 30);
     // Marked as text of Krita's current version, which it draws at its size
     // on every screen.
-    const std::string head =
+    EXPECT_EQ(
+        svg,
         "<svg xmlns='http://www.w3.org/2000/svg' xmlns:krita='http://krita.org/namespaces/svg/krita' width='40pt' "
-        "height='30pt' viewBox='0 0 40 30'><text krita:useRichText='true' krita:textVersion='2' x='9' y='";
-    ASSERT_TRUE(svg.starts_with(head)) << svg;
-    const float baseline = std::stof(svg.substr(head.size()));
-    EXPECT_GT(baseline - 10, 0.7f * 12.5f);
-    EXPECT_LT(baseline - 10, 1.1f * 12.5f);
-    EXPECT_TRUE(svg.ends_with("' font-family='Sans' font-size='12.5' fill='#0080ff'>A&amp;B &lt;1&gt;</text></svg>"))
-        << svg;
-    // Centred and right-aligned lines are anchored at their middle and end.
-    for (const auto& [alignment, x, anchor] : {std::tuple{TextAlignment::Center, "x='19'", "text-anchor='middle'"},
-                                               std::tuple{TextAlignment::Right, "x='29'", "text-anchor='end'"}}) {
+        "height='30pt' viewBox='0 0 40 30'><text krita:useRichText='true' krita:textVersion='2' x='" +
+            FormatFloat(5 + start.X) + "' y='" + FormatFloat(6 + start.Y) +
+            "' font-family='Sans' font-size='12.5' fill='#0080ff'>A&amp;B &lt;1&gt;</text></svg>");
+    // Centred and right-aligned lines are anchored at their middle and end;
+    // bold and italic are the font's weight and slant.
+    for (const auto& [alignment, shift, anchor, style, styling] :
+         {std::tuple{TextAlignment::Center, 10, "text-anchor='middle'", TextFontStyle::Bold, " font-weight='bold' "},
+          std::tuple{TextAlignment::Right, 20, "text-anchor='end'", TextFontStyle::BoldItalic,
+                     " font-weight='bold' font-style='italic' "}}) {
         TextData aligned = text;
         aligned.Alignment = alignment;
+        aligned.FontStyle = style;
         aligned.UnrotatedW = 20;
         const std::string written = KraShapeSvg::TextToSvg(aligned, 40, 30);
-        EXPECT_NE(written.find(x), std::string::npos) << written;
+        const float x = 5 + text::TextRenderer().MeasureRunOrigin(aligned).X + static_cast<float>(shift);
+        EXPECT_NE(written.find(" x='" + FormatFloat(x) + "'"), std::string::npos) << written;
         EXPECT_NE(written.find(anchor), std::string::npos) << written;
-        EXPECT_EQ(KraShapeSvg::ParseText(Of(written), 40, 30)->Alignment, alignment);
+        EXPECT_NE(written.find(styling), std::string::npos) << written;
+        const std::optional<TextData> back = KraShapeSvg::ParseText(Of(written), 40, 30);
+        EXPECT_EQ(back->Alignment, alignment);
+        EXPECT_EQ(back->FontStyle, style);
     }
     text.Angle = 30;
     EXPECT_NE(KraShapeSvg::TextToSvg(text, 40, 30).find(" transform='rotate(30 5 6)'>"), std::string::npos);
