@@ -22,6 +22,7 @@
 #include "io/kra/KraCompositeOpVocabulary.h"
 #include "io/kra/KraImportNotes.h"
 #include "io/kra/KraLayerStyles.h"
+#include "io/kra/KraPreparedLayers.h"
 #include "io/kra/KraShapeSvg.h"
 #include "io/kra/KraText.h"
 #include "io/kra/KraTiles.h"
@@ -163,6 +164,38 @@ void CollectLayerInfos(const pugi::xml_node& container, const std::optional<std:
         } else {
             CollectLayerInfos(child, parent, documentProfile, out, depth + 1);
         }
+    }
+}
+
+// A group holding one layer and only layers clipped to it draws its
+// overlays and bevel over that layer and what it clips: in this system's
+// stack they are the clipping base's, which draws them over its clipped
+// layers (a group draws no style of its own). The exporter writes a
+// clipping base's covering effects that way.
+void MoveGroupOverlaysOntoClippingBases(const LayerList& layers) {
+    for (const auto& group : layers) {
+        if (!group->IsGroup || group->Effects.empty()) continue;
+        std::vector<Layer*> children;
+        for (const auto& layer : layers)
+            if (layer->ParentId == group->Id) children.push_back(layer.get());
+        if (children.size() < 2 || children[0]->ClippingMask || children[0]->IsGroup ||
+            !std::all_of(children.begin() + 1, children.end(), [](const Layer* l) { return l->ClippingMask; }))
+            continue;
+        Layer& base = *children[0];
+        // Decided against the base's own effects before any moves, so that
+        // a moved one does not keep the next of its kind on the group.
+        const auto owns = [&](std::string_view kind) {
+            return std::any_of(base.Effects.begin(), base.Effects.end(),
+                               [&](const auto& own) { return own && own->Enabled() && own->Kind() == kind; });
+        };
+        std::vector<std::shared_ptr<LayerEffect>> kept, moved;
+        for (auto& effect : group->Effects) {
+            const bool moves =
+                effect && KraPreparedLayers::CoversClippedLayers(effect->Kind()) && !owns(effect->Kind());
+            (moves ? moved : kept).push_back(std::move(effect));
+        }
+        base.Effects.insert(base.Effects.end(), moved.begin(), moved.end());
+        group->Effects = std::move(kept);
     }
 }
 
@@ -311,9 +344,26 @@ private:
         }
         if (built.empty()) throw ZamoException("No valid layers found in maindoc.xml");
         for (auto& entry : built) result.Layers.push_back(std::move(entry.second));
+        MoveGroupOverlaysOntoClippingBases(result.Layers);
+        for (const auto& layer : result.Layers)
+            if (!layer->IsGroup && !layer->Effects.empty()) SetEffectFrame(*layer);
         result.CanvasWidth = width_;
         result.CanvasHeight = height_;
         ReadDocumentSelection(root, result);
+    }
+
+    // Krita draws a style over the box of its layer's pixels (a gradient
+    // aligned with the layer spans it); a layer read here holds the whole
+    // canvas, so that box is its effect frame.
+    void SetEffectFrame(Layer& layer) const {
+        int32_t x0 = width_, y0 = height_, x1 = 0, y1 = 0;
+        for (int32_t y = 0; y < height_; ++y) {
+            const uint8_t* row = layer.Pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width_) * 4;
+            for (int32_t x = 0; x < width_; ++x)
+                if (row[x * 4 + 3] != 0)
+                    x0 = std::min(x0, x), x1 = std::max(x1, x + 1), y0 = std::min(y0, y), y1 = y + 1;
+        }
+        if (x0 < x1) layer.EffectFrame = Layer::EffectFrameBox{PixelRect{x0, y0, x1, y1}, layer.ContentGeneration()};
     }
 
     uint64_t CanvasBytes(uint64_t channels) const {

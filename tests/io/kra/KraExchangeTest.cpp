@@ -380,9 +380,11 @@ TEST(KraExchangeTest, ClippingBasesAreKeptApartFromWhatLiesBelowThem) {
 
     const KraImportResult result = KraImporter::ImportKraDocumentFromBytes(file);
     ASSERT_EQ(result.Layers.size(), 9u);
-    EXPECT_TRUE(result.Layers[5]->Effects.empty());
+    // Read back, the overlay of the group that holds only a base and what
+    // it clips is the base's again (a group draws no style of its own here).
+    EXPECT_EQ(result.Layers[5]->Effects.size(), 1u);
     EXPECT_TRUE(result.Layers[6]->ClippingMask);
-    EXPECT_EQ(result.Layers[7]->Effects.size(), 1u);
+    EXPECT_TRUE(result.Layers[7]->Effects.empty());
     EXPECT_FALSE(result.Layers[0]->ClippingMask);
     EXPECT_TRUE(result.Layers[1]->ClippingMask);
     EXPECT_FALSE(result.Layers[2]->ClippingMask);
@@ -397,6 +399,17 @@ TEST(KraExchangeTest, ClippingBasesAreKeptApartFromWhatLiesBelowThem) {
     int worst = 0;
     for (size_t i = 0; i < before.size(); ++i) worst = std::max(worst, std::abs(before[i] - after[i]));
     EXPECT_LE(worst, 2);
+
+    // A group's overlay stays the group's where it holds more than a base
+    // and its clipped layers.
+    auto styled = Group("Styled", 20);
+    styled->Effects = {overlay};
+    auto first = Raster("First", W, H, 7, 21), second = Raster("Second", W, H, 8, 22);
+    first->ParentId = second->ParentId = 20;
+    const KraImportResult kept = KraImporter::ImportKraDocumentFromBytes(Export({first, second, styled}));
+    ASSERT_EQ(kept.Layers.size(), 3u);
+    EXPECT_TRUE(kept.Layers[0]->Effects.empty());
+    EXPECT_EQ(kept.Layers[2]->Effects.size(), 1u);
 }
 
 TEST(KraExchangeTest, ADocumentRoundTripsWithItsTreePixelsAndPaintData) {

@@ -223,9 +223,13 @@ TEST(KraPeerTest, PeerDocumentsExportAndComeBack) {
             if (layer->Type != LayerType::Group) read.push_back(layer->Name);
         EXPECT_EQ(read, written);
         EXPECT_EQ(back.CanvasWidth, w);
+        const Bytes again = CompositeOps::CompositeTiled(back.Layers, {}, w, h);
+        const Difference d = Compare(again, composite);
+        std::printf("%-36s %7.2f %7.2f%%\n", document.Name.c_str(), d.Mean, 100 * d.FarShare);
         if (!keep) continue;
         AtomicWriteFile(fs::path(keep) / (document.Name + ".kra"), kra);
         AtomicWriteFile(fs::path(keep) / (document.Name + ".png"), ImageCodecs::EncodePng(composite, w, h));
+        AtomicWriteFile(fs::path(keep) / (document.Name + ".back.png"), ImageCodecs::EncodePng(again, w, h));
     }
 }
 
