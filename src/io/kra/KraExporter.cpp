@@ -15,6 +15,7 @@
 #include "io/kra/KraColorProfile.h"
 #include "io/kra/KraCompositeOpVocabulary.h"
 #include "io/kra/KraImporter.h"
+#include "io/kra/KraLayerStyles.h"
 #include "io/kra/KraPreparedLayers.h"
 #include "io/kra/KraShapeSvg.h"
 #include "io/kra/KraTiles.h"
@@ -106,13 +107,26 @@ std::optional<LayerStyle> WithKnownPatterns(LayerStyle style, const PatternLibra
 }
 
 // The record of an effect, its patterns entered in the library under the
-// identifiers the record names.
-std::optional<LayerStyle> EffectRecord(const LayerEffect& effect, PatternLibrary& library) {
+// identifiers the record names. A pattern overlay of a layer with pixels
+// enters its pattern as Krita must be given it to tile it where the overlay
+// lies here.
+std::optional<LayerStyle> EffectRecord(const LayerEffect& effect, const Layer& layer, PatternLibrary& library) {
     std::optional<LayerStyle> record = KraImporter::EffectToLayerStyle(effect);
     if (!record) return record;
     if (auto* overlay = std::get_if<PatternOverlayStyle>(&*record)) {
-        if (const KraAslPattern* p =
-                library.Add(effect.PatternSource(), effect.PatternId(), effect.PatternName(), false))
+        PixelSourcePtr pattern = effect.PatternSource();
+        std::string id = effect.PatternId();
+        if (!layer.IsGroup)
+            if (const auto box = KraPatternPlacement::InkBox(layer.Pixels, static_cast<int32_t>(layer.Width),
+                                                             static_cast<int32_t>(layer.Height))) {
+                const int64_t left = Layer::WholePixels(layer.OffsetX), top = Layer::WholePixels(layer.OffsetY);
+                PixelSourcePtr placed = KraPatternPlacement::AsKritaTilesIt(
+                    effect, static_cast<int32_t>(left + box->X0), static_cast<int32_t>(top + box->Y0),
+                    static_cast<float>(left) + effect.OffsetHorizontal(),
+                    static_cast<float>(top) + effect.OffsetVertical());
+                if (placed != pattern) pattern = std::move(placed), id.clear();
+            }
+        if (const KraAslPattern* p = library.Add(pattern, id, effect.PatternName(), false))
             overlay->PatternId = p->Id, overlay->PatternName = p->Name;
     } else if (auto* stroke = std::get_if<StrokeStyle>(&*record)) {
         if (effect.FillType() == StrokeFillType::Pattern)
@@ -134,7 +148,7 @@ std::vector<LayerStyle> LayerStyleOf(const Layer& layer, PatternLibrary& library
     std::vector<LayerStyle> records;
     for (const auto& effect : layer.Effects)
         if (effect)
-            if (std::optional<LayerStyle> record = EffectRecord(*effect, library))
+            if (std::optional<LayerStyle> record = EffectRecord(*effect, layer, library))
                 records.push_back(std::move(*record));
     records.insert(records.end(), layer.Styles.begin(), layer.Styles.end());
     return records;

@@ -354,16 +354,17 @@ private:
 
     // Krita draws a style over the box of its layer's pixels (a gradient
     // aligned with the layer spans it); a layer read here holds the whole
-    // canvas, so that box is its effect frame.
+    // canvas, so that box is its effect frame. It tiles a pattern overlay
+    // from minus that box's corner, whatever phase the style holds.
     void SetEffectFrame(Layer& layer) const {
-        int32_t x0 = width_, y0 = height_, x1 = 0, y1 = 0;
-        for (int32_t y = 0; y < height_; ++y) {
-            const uint8_t* row = layer.Pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width_) * 4;
-            for (int32_t x = 0; x < width_; ++x)
-                if (row[x * 4 + 3] != 0)
-                    x0 = std::min(x0, x), x1 = std::max(x1, x + 1), y0 = std::min(y0, y), y1 = y + 1;
-        }
-        if (x0 < x1) layer.EffectFrame = Layer::EffectFrameBox{PixelRect{x0, y0, x1, y1}, layer.ContentGeneration()};
+        const std::optional<PixelRect> box = KraPatternPlacement::InkBox(layer.Pixels, width_, height_);
+        if (!box) return;
+        layer.EffectFrame = Layer::EffectFrameBox{*box, layer.ContentGeneration()};
+        for (const auto& effect : layer.Effects)
+            if (effect && effect->Kind() == "PatternOverlay") {
+                effect->SetOffsetHorizontal(static_cast<float>(-box->X0));
+                effect->SetOffsetVertical(static_cast<float>(-box->Y0));
+            }
     }
 
     uint64_t CanvasBytes(uint64_t channels) const {

@@ -296,14 +296,16 @@ TEST(KraExchangeTest, AnExportHoldsWhatKritaReads) {
     EXPECT_EQ(archive.Read("My doc/layers/layer2_mask.pixelselection.defaultpixel", 8), Bytes{0});
 
     // The library holds the overlay's pattern under the name and identifier
-    // its record gives.
+    // its record gives, moved one texel across: Krita tiles it from minus
+    // the corner of the layer's pixels that are not clear (here one pixel
+    // in, the first being clear), and so lays it where it lies here.
     const std::vector<uint8_t> asl = archive.Read("My doc/annotations/layerstyles.asl", 1 << 20);
     const uint32_t section = uint32_t{asl[8]} << 24 | uint32_t{asl[9]} << 16 | uint32_t{asl[10]} << 8 | asl[11];
     const std::vector<psd::PsdFillLayers::EmbeddedPattern> patterns =
         psd::PsdFillLayers::ParsePatternCollection(std::span(asl).subspan(12, section));
     ASSERT_EQ(patterns.size(), 1u);
     EXPECT_EQ(patterns[0].Name, "Checks");
-    EXPECT_EQ(patterns[0].Rgba, pattern->PatternSource()->Samples);
+    EXPECT_EQ(patterns[0].Rgba, (Bytes{0, 255, 0, 255, 255, 0, 0, 255, 9, 9, 9, 255, 0, 0, 255, 255}));
     const KraImportResult result = KraImporter::ImportKraDocumentFromBytes(file);
     const Layer& clippedBack = *result.Layers[1];
     ASSERT_EQ(clippedBack.Effects.size(), 1u);

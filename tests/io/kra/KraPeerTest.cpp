@@ -10,8 +10,10 @@
 #include "fx/LayerEffectRenderer.h"
 #include "io/CompositeDifference.h"
 #include "io/ImageCodecs.h"
+#include "io/kra/KraArchive.h"
 #include "io/kra/KraExchange.h"
 #include "io/kra/KraImporter.h"
+#include "io/psd/PsdFillLayers.h"
 #include "io/psd/PsdFixtures.h"
 #include "io/psd/PsdImporter.h"
 #include "text/TextRenderer.h"
@@ -233,6 +235,79 @@ TEST(KraPeerTest, PeerDocumentsExportAndComeBack) {
     }
 }
 
+// Krita tiles a pattern overlay from minus the corner of its layer's
+// pixels that are not clear, and reads neither the overlay's phase nor its
+// alignment: the pattern written is moved so that, tiled so, each texel
+// falls where it lies here, for layers away from the canvas origin, with a
+// phase, a clear margin or a scale; read back, the overlay draws alike.
+TEST(KraPeerTest, PatternOverlaysAreTiledWhereKritaTilesThem) {
+    const ScopedEffects effects;
+    constexpr int32_t W = 70, H = 40;
+    // A 5 x 3 pattern of distinct texels, so that any shift shows.
+    Bytes texels;
+    for (uint8_t i = 0; i < 15; ++i) texels.insert(texels.end(), {static_cast<uint8_t>(i * 17), 40, 200, 255});
+    const auto source = std::make_shared<const EffectPixelSource>(EffectPixelSource{texels, 5, 3});
+    const struct {
+        float X, Y, PhaseX, PhaseY;
+        int32_t Margin;
+        float Scale;
+    } cases[] = {
+        {0, 0, 0, 0, 0, 100}, {13, 21, 0, 0, 0, 100}, {7, 4, 3, -2, 0, 100}, {9, 2, 1, 1, 3, 100}, {6, 5, 0, 0, 0, 50}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.X << "," << c.Y << " phase " << c.PhaseX << "," << c.PhaseY << " margin "
+                                        << c.Margin << " scale " << c.Scale);
+        auto back = Layer::WithPixels("Back", W, H, Bytes(static_cast<size_t>(W * H) * 4, 255), LayerType::Raster);
+        back->Id = 1;
+        Bytes pixels(30 * 20 * 4, 0);
+        for (int32_t y = c.Margin; y < 20; ++y)
+            for (int32_t x = c.Margin; x < 30; ++x) std::fill_n(pixels.begin() + (y * 30 + x) * 4, 4, 120);
+        auto layer = Layer::WithPixels("Patterned", 30, 20, std::move(pixels), LayerType::Raster);
+        layer->Id = 2, layer->OffsetX = c.X, layer->OffsetY = c.Y;
+        auto overlay = std::make_shared<LayerEffect>();
+        overlay->SetKind("PatternOverlay");
+        overlay->SetEnabled(true);
+        overlay->SetOpacity(1);
+        overlay->SetScale(c.Scale);
+        overlay->SetPatternName("Ramp");
+        overlay->SetPatternSource(source);
+        overlay->SetOffsetHorizontal(c.PhaseX), overlay->SetOffsetVertical(c.PhaseY);
+        layer->Effects = {overlay};
+        const LayerList layers{back, layer};
+        MemorySink sink;
+        KraExchange().SaveKraToStream(layers, W, H, Bytes(static_cast<size_t>(W * H) * 4, 255), "document", sink,
+                                      std::nullopt);
+        const Bytes file = sink.Take();
+
+        const KraArchiveReader archive(file);
+        const std::vector<uint8_t> asl = archive.Read("document/annotations/layerstyles.asl", 1 << 20);
+        const uint32_t section = uint32_t{asl[8]} << 24 | uint32_t{asl[9]} << 16 | uint32_t{asl[10]} << 8 | asl[11];
+        const auto written = psd::PsdFillLayers::ParsePatternCollection(std::span(asl).subspan(12, section));
+        ASSERT_EQ(written.size(), 1u);
+        if (c.Scale == 100) {
+            // Canvas pixel p takes texel p + ink corner in Krita, and
+            // p - (offset + phase) here.
+            const int32_t inkX = static_cast<int32_t>(c.X) + c.Margin, inkY = static_cast<int32_t>(c.Y) + c.Margin;
+            for (int32_t py = inkY; py < inkY + 3; ++py)
+                for (int32_t px = inkX; px < inkX + 5; ++px) {
+                    const auto at = [](float v, int32_t size) {
+                        return ((static_cast<int32_t>(v) % size) + size) % size;
+                    };
+                    const int32_t theirs =
+                        at(static_cast<float>(py + inkY), 3) * 5 + at(static_cast<float>(px + inkX), 5);
+                    const int32_t ours = at(py - c.Y - c.PhaseY, 3) * 5 + at(px - c.X - c.PhaseX, 5);
+                    EXPECT_EQ(written[0].Rgba[static_cast<size_t>(theirs) * 4], texels[static_cast<size_t>(ours) * 4])
+                        << px << "," << py;
+                }
+        }
+        const Bytes before = CompositeOps::CompositeTiled(layers, {}, W, H);
+        const Bytes after =
+            CompositeOps::CompositeTiled(KraImporter::ImportKraDocumentFromBytes(file).Layers, {}, W, H);
+        int worst = 0;
+        for (size_t i = 0; i < before.size(); ++i) worst = std::max(worst, std::abs(before[i] - after[i]));
+        EXPECT_LE(worst, 1);
+    }
+}
+
 Bytes KritaFile(const std::string& name) { return ReadFileBytes(fs::path(ZAMO_TEST_DATA_DIR) / "kra" / name, 1 << 24); }
 
 // One line per layer, bottom first: its depth in the tree, kind and name.
@@ -281,6 +356,40 @@ TEST(KraPeerTest, KritaWrittenFilesOpenWithTheirTree) {
         for (const auto& layer : result.Layers)
             if (layer->ImportNotes) notes.insert(notes.end(), layer->ImportNotes->begin(), layer->ImportNotes->end());
         EXPECT_EQ(notes, c.Notes);
+    }
+}
+
+Bytes CompositeOf(const KraImportResult& result) {
+    return CompositeOps::CompositeTiled(result.Layers, {}, result.CanvasWidth, result.CanvasHeight);
+}
+
+// Files Krita wrote open drawn as Krita draws them: name.krita.png beside
+// each is Krita's own rendering of it (scripts/kra-peer render). With
+// ZAMO_KRA_PEER_IN set, the Krita-written files of that folder open too, and
+// our composite of each is kept beside it as name.zamo.png for
+// scripts/kra-peer to hold against Krita's.
+TEST(KraPeerTest, KritaWrittenFilesDrawAsKritaDrawsThem) {
+    const ScopedEffects effects;
+    for (const char* name : {"shapes", "opacity-fill", "clipping-mask3", "mask-density-vectormask"}) {
+        SCOPED_TRACE(name);
+        const KraImportResult result = KraImporter::ImportKraDocumentFromBytes(KritaFile(name + std::string(".kra")));
+        const RgbaImage krita = ImageCodecs::LoadRgba(KritaFile(name + std::string(".krita.png")), "png");
+        ASSERT_EQ(krita.Width, result.CanvasWidth);
+        ASSERT_EQ(krita.Height, result.CanvasHeight);
+        const Difference d = Compare(CompositeOf(result), krita.Rgba);
+        EXPECT_TRUE(d.Within()) << d.Mean << " " << 100 * d.FarShare << "%";
+    }
+    const char* folder = std::getenv("ZAMO_KRA_PEER_IN");
+    if (!folder) return;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().extension() != ".kra") continue;
+        SCOPED_TRACE(entry.path().string());
+        const KraImportResult result =
+            KraImporter::ImportKraDocumentFromBytes(ReadFileBytes(entry.path(), uint64_t{1} << 31));
+        EXPECT_FALSE(result.Layers.empty());
+        fs::path target = entry.path();
+        target.replace_extension(".zamo.png");
+        AtomicWriteFile(target, ImageCodecs::EncodePng(CompositeOf(result), result.CanvasWidth, result.CanvasHeight));
     }
 }
 
