@@ -106,6 +106,28 @@ std::optional<LayerStyle> WithKnownPatterns(LayerStyle style, const PatternLibra
     return style;
 }
 
+// The mask value at a canvas pixel, as the compositor reads it.
+uint8_t MaskAt(const Layer& layer, int64_t x, int64_t y) {
+    const std::vector<uint8_t>& mask = *layer.Mask;
+    if (!layer.MaskBounds) return layer.MaskDefaultColor;
+    const LayerMaskBounds& b = *layer.MaskBounds;
+    if (x < b.Left || x >= b.Right || y < b.Top || y >= b.Bottom) return layer.MaskDefaultColor;
+    const uint64_t index = static_cast<uint64_t>(y - b.Top) * static_cast<uint64_t>(int64_t{b.Right} - b.Left) +
+                           static_cast<uint64_t>(x - b.Left);
+    return index < mask.size() ? mask[index] : layer.MaskDefaultColor;
+}
+
+// The mask over the layer's own pixels, where an enabled one hides some.
+std::vector<uint8_t> MaskOverLayer(const Layer& layer) {
+    if (!layer.Mask || layer.MaskDisabled) return {};
+    const int64_t left = Layer::WholePixels(layer.OffsetX), top = Layer::WholePixels(layer.OffsetY);
+    std::vector<uint8_t> over(static_cast<size_t>(layer.Width) * layer.Height);
+    for (uint32_t y = 0; y < layer.Height; ++y)
+        for (uint32_t x = 0; x < layer.Width; ++x)
+            over[static_cast<size_t>(y) * layer.Width + x] = MaskAt(layer, left + x, top + y);
+    return over;
+}
+
 // The record of an effect, its patterns entered in the library under the
 // identifiers the record names. A pattern overlay of a layer with pixels
 // enters its pattern as Krita must be given it to tile it where the overlay
@@ -117,8 +139,9 @@ std::optional<LayerStyle> EffectRecord(const LayerEffect& effect, const Layer& l
         PixelSourcePtr pattern = effect.PatternSource();
         std::string id = effect.PatternId();
         if (!layer.IsGroup)
-            if (const auto box = KraPatternPlacement::InkBox(layer.Pixels, static_cast<int32_t>(layer.Width),
-                                                             static_cast<int32_t>(layer.Height))) {
+            if (const auto box =
+                    KraPatternPlacement::InkBox(layer.Pixels, static_cast<int32_t>(layer.Width),
+                                                static_cast<int32_t>(layer.Height), MaskOverLayer(layer))) {
                 const int64_t left = Layer::WholePixels(layer.OffsetX), top = Layer::WholePixels(layer.OffsetY);
                 PixelSourcePtr placed = KraPatternPlacement::AsKritaTilesIt(
                     effect, static_cast<int32_t>(left + box->X0), static_cast<int32_t>(top + box->Y0),
@@ -152,17 +175,6 @@ std::vector<LayerStyle> LayerStyleOf(const Layer& layer, PatternLibrary& library
                 records.push_back(std::move(*record));
     records.insert(records.end(), layer.Styles.begin(), layer.Styles.end());
     return records;
-}
-
-// The mask value at a canvas pixel, as the compositor reads it.
-uint8_t MaskAt(const Layer& layer, int64_t x, int64_t y) {
-    const std::vector<uint8_t>& mask = *layer.Mask;
-    if (!layer.MaskBounds) return layer.MaskDefaultColor;
-    const LayerMaskBounds& b = *layer.MaskBounds;
-    if (x < b.Left || x >= b.Right || y < b.Top || y >= b.Bottom) return layer.MaskDefaultColor;
-    const uint64_t index = static_cast<uint64_t>(y - b.Top) * static_cast<uint64_t>(int64_t{b.Right} - b.Left) +
-                           static_cast<uint64_t>(x - b.Left);
-    return index < mask.size() ? mask[index] : layer.MaskDefaultColor;
 }
 
 class Writer {

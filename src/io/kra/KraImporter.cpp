@@ -357,7 +357,9 @@ private:
     // canvas, so that box is its effect frame. It tiles a pattern overlay
     // from minus that box's corner, whatever phase the style holds.
     void SetEffectFrame(Layer& layer) const {
-        const std::optional<PixelRect> box = KraPatternPlacement::InkBox(layer.Pixels, width_, height_);
+        const bool masked = layer.Mask && !layer.MaskDisabled && layer.Mask->size() == CanvasBytes(1);
+        const std::optional<PixelRect> box = KraPatternPlacement::InkBox(
+            layer.Pixels, width_, height_, masked ? std::span<const uint8_t>(*layer.Mask) : std::span<const uint8_t>{});
         if (!box) return;
         layer.EffectFrame = Layer::EffectFrameBox{*box, layer.ContentGeneration()};
         for (const auto& effect : layer.Effects)

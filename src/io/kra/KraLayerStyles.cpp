@@ -81,12 +81,15 @@ std::vector<KraAslStyleEntry> ParseAslStyles(std::span<const uint8_t> data) { re
 
 namespace zamo::kra::KraPatternPlacement {
 
-std::optional<PixelRect> InkBox(std::span<const uint8_t> rgba, int32_t width, int32_t height) {
+std::optional<PixelRect> InkBox(std::span<const uint8_t> rgba, int32_t width, int32_t height,
+                                std::span<const uint8_t> mask) {
     int32_t x0 = width, y0 = height, x1 = 0, y1 = 0;
     for (int32_t y = 0; y < height; ++y) {
-        const uint8_t* row = rgba.data() + static_cast<size_t>(y) * static_cast<size_t>(width) * 4;
+        const size_t row = static_cast<size_t>(y) * static_cast<size_t>(width);
         for (int32_t x = 0; x < width; ++x)
-            if (row[x * 4 + 3] != 0) x0 = std::min(x0, x), x1 = std::max(x1, x + 1), y0 = std::min(y0, y), y1 = y + 1;
+            if (rgba[(row + static_cast<size_t>(x)) * 4 + 3] != 0 &&
+                (mask.empty() || mask[row + static_cast<size_t>(x)]))
+                x0 = std::min(x0, x), x1 = std::max(x1, x + 1), y0 = std::min(y0, y), y1 = y + 1;
     }
     if (x0 >= x1) return std::nullopt;
     return PixelRect{x0, y0, x1, y1};

@@ -46,9 +46,11 @@ KraAslLibrary ReadAslStyles(std::span<const uint8_t> data);
 // origin moved by the phase.
 namespace KraPatternPlacement {
 
-// The box of the pixels with some alpha in an RGBA image; none when all are
-// clear.
-std::optional<PixelRect> InkBox(std::span<const uint8_t> rgba, int32_t width, int32_t height);
+// The box of the pixels with some alpha in an RGBA image, leaving out those
+// a mask of the same size hides wholly; none when all are clear. Krita takes
+// its corner from what the layer shows through its mask.
+std::optional<PixelRect> InkBox(std::span<const uint8_t> rgba, int32_t width, int32_t height,
+                                std::span<const uint8_t> mask = {});
 // The overlay's pattern turned so that, tiled as Krita tiles it over a
 // layer whose ink box starts at inkLeft, inkTop (canvas pixels), its tiles
 // fall where this system's overlay puts them on a layer at originX, originY;

@@ -102,8 +102,13 @@ std::vector<PeerDocument> BuiltPeerDocuments() {
         aligned->Effects = {overlay(true)};
         auto unaligned = Filled("Unaligned", 70, 41, 40, 40, {90, 90, 90, 255}, 3);
         unaligned->Effects = {overlay(false)};
+        // Twice the size, from an odd corner with a phase.
+        auto scaled = Filled("Scaled", 3, 65, 60, 28, {90, 90, 90, 255}, 4);
+        scaled->Effects = {overlay(true)};
+        scaled->Effects[0]->SetScale(200);
+        scaled->Effects[0]->SetOffsetHorizontal(1);
         documents.push_back({"built-pattern-phase",
-                             {Filled("Back", 0, 0, 128, 96, {255, 255, 255, 255}, 1), aligned, unaligned},
+                             {Filled("Back", 0, 0, 128, 96, {255, 255, 255, 255}, 1), aligned, unaligned, scaled},
                              128,
                              96});
     }
