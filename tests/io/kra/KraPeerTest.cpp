@@ -102,6 +102,11 @@ std::vector<PeerDocument> BuiltPeerDocuments() {
         aligned->Effects = {overlay(true)};
         auto unaligned = Filled("Unaligned", 70, 41, 40, 40, {90, 90, 90, 255}, 3);
         unaligned->Effects = {overlay(false)};
+        // A mask that hides its first columns and rows.
+        unaligned->Mask = Bytes(40 * 40, 255);
+        for (size_t i = 0; i < unaligned->Mask->size(); ++i)
+            if (i % 40 < 5 || i / 40 < 3) (*unaligned->Mask)[i] = 0;
+        unaligned->MaskBounds = LayerMaskBounds{41, 70, 81, 110};
         // Twice the size, from an odd corner with a phase.
         auto scaled = Filled("Scaled", 3, 65, 60, 28, {90, 90, 90, 255}, 4);
         scaled->Effects = {overlay(true)};
