@@ -481,17 +481,24 @@ private:
     }
 
     // A fill layer: its generator's paint over its pixel selection (the
-    // whole canvas without one). A colour fills; another generator keeps
-    // the pixels the file caches for it, else the layer is empty with a note.
+    // whole canvas without one). A colour fills and a linear gradient of
+    // colours paints; another generator keeps the pixels the file caches for
+    // it, else the layer is empty with a note.
     std::shared_ptr<Layer> BuildGenerator(const KritaLayerInfo& info) {
-        std::optional<Rgba> color;
-        if (info.GeneratorName == "color")
+        std::optional<std::vector<uint8_t>> paint;
+        if (info.GeneratorName == "color" || info.GeneratorName == "gradient")
             if (const auto entry = archive_.FirstEndingWith(info.FileName + ".filterconfig", "/layers/")) {
-                const std::vector<uint8_t> xml = archive_.Read(*entry, MaxMaindocBytes);
-                color = KraAdjustments::ParseColorGenerator(
-                    std::string_view(reinterpret_cast<const char*>(xml.data()), xml.size()));
+                const std::vector<uint8_t> bytes = archive_.Read(*entry, MaxMaindocBytes);
+                const std::string_view xml(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+                if (info.GeneratorName == "gradient") {
+                    paint = TakeCanvas(4);
+                    if (!KraAdjustments::DrawGradientGenerator(xml, width_, height_, *paint)) paint.reset();
+                } else if (const std::optional<Rgba> color = KraAdjustments::ParseColorGenerator(xml)) {
+                    paint = TakeCanvas(4);
+                    for (size_t i = 0; i < paint->size(); i += 4) std::copy_n(color->begin(), 4, paint->begin() + i);
+                }
             }
-        if (!color) {
+        if (!paint) {
             if (FindKritaLayerFile(archive_, info.FileName, info.NodeType)) return BuildPaint(info);
             auto layer = NewCanvasLayer(info, TakeCanvas(4));
             ApplyCommon(*layer, info);
@@ -499,19 +506,17 @@ private:
             ApplyLayerStyles(*layer, info);
             return layer;
         }
-        std::optional<std::vector<uint8_t>> coverage;
         bool damaged = false;
         if (const auto selection = archive_.FirstEndingWith(info.FileName + ".pixelselection", "/layers/"))
-            coverage =
-                DecodeSingle(*selection, info.X, info.Y, DefaultPixel(info.FileName + ".pixelselection"), damaged);
-        std::vector<uint8_t> pixels = TakeCanvas(4);
-        for (size_t i = 0; i * 4 < pixels.size(); ++i) {
-            const uint8_t alpha = coverage ? (*coverage)[i] : 255;
-            if (alpha == 0) continue;
-            std::copy_n(color->begin(), 3, pixels.begin() + static_cast<ptrdiff_t>(i * 4));
-            pixels[i * 4 + 3] = alpha;
-        }
-        auto layer = NewCanvasLayer(info, std::move(pixels));
+            if (const std::optional<std::vector<uint8_t>> coverage =
+                    DecodeSingle(*selection, info.X, info.Y, DefaultPixel(info.FileName + ".pixelselection"), damaged))
+                for (size_t i = 0; i * 4 < paint->size(); ++i) {
+                    uint8_t& alpha = (*paint)[i * 4 + 3];
+                    alpha = static_cast<uint8_t>((alpha * (*coverage)[i] + 127) / 255);
+                }
+        for (size_t i = 0; i < paint->size(); i += 4)
+            if ((*paint)[i + 3] == 0) std::fill_n(paint->begin() + static_cast<ptrdiff_t>(i), 4, 0);
+        auto layer = NewCanvasLayer(info, std::move(*paint));
         ApplyCommon(*layer, info);
         if (damaged) AddNote(*layer, std::string(KraImportNotes::PixelsDamaged) + info.Name);
         ApplyLayerStyles(*layer, info);

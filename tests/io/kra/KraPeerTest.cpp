@@ -348,10 +348,8 @@ TEST(KraPeerTest, KritaWrittenFilesOpenWithTheirTree) {
     } cases[] = {
         {"shapes", {"0 vector Vector Layer"}, {}},
         {"opacity-fill", {"0 paint Color Fill 1"}, {}},
-        // A gradient fill is not drawn; Krita keeps a group's mask as a mask.
-        {"masks3",
-         {"0 paint Background", "1 paint Rounded Rectangle 1", "0 group+mask Group 1"},
-         {"kra.generator.unsupported:Rounded Rectangle 1->gradient"}},
+        // A gradient fill; Krita keeps a group's mask as a mask.
+        {"masks3", {"0 paint Background", "1 paint Rounded Rectangle 1", "0 group+mask Group 1"}, {}},
         {"clipping-mask3", {"0 paint Background", "1 paint Rectangle 1", "0 group Group 1", "0 paint Rectangle 2"}, {}},
         {"mask-density-vectormask",
          {"0 paint Background", "0 paint+mask Layer 1", "0 paint+mask Layer 1 copy", "0 paint+mask Layer 1 copy 2",
@@ -374,20 +372,38 @@ Bytes CompositeOf(const KraImportResult& result) {
 }
 
 // Files Krita wrote open drawn as Krita draws them: name.krita.png beside
-// each is Krita's own rendering of it (scripts/kra-peer render). With
-// ZAMO_KRA_PEER_IN set, the Krita-written files of that folder open too, and
-// our composite of each is kept beside it as name.zamo.png for
+// each is Krita's own rendering of it (scripts/kra-peer render). The
+// gradient fills run from a point by angle and distance, reversed, to an
+// end given from their start, and repeated forwards and back and forth;
+// Krita draws gradients from a table of steps, a few levels off a smooth
+// ramp, which shows most where they repeat. (Krita draws no mask on a
+// pass-through group, so masks3 is not among them: this system keeps it.)
+// With ZAMO_KRA_PEER_IN set, the Krita-written files of that folder open
+// too, and our composite of each is kept beside it as name.zamo.png for
 // scripts/kra-peer to hold against Krita's.
 TEST(KraPeerTest, KritaWrittenFilesDrawAsKritaDrawsThem) {
     const ScopedEffects effects;
-    for (const char* name : {"shapes", "opacity-fill", "clipping-mask3", "mask-density-vectormask"}) {
-        SCOPED_TRACE(name);
-        const KraImportResult result = KraImporter::ImportKraDocumentFromBytes(KritaFile(name + std::string(".kra")));
-        const RgbaImage krita = ImageCodecs::LoadRgba(KritaFile(name + std::string(".krita.png")), "png");
+    const struct {
+        const char* Name;
+        double Mean;
+    } cases[] = {{"shapes", 2},
+                 {"opacity-fill", 2},
+                 {"clipping-mask3", 2},
+                 {"mask-density-vectormask", 2},
+                 {"gradient-polar", 2},
+                 {"gradient-reversed", 2},
+                 {"gradient-relative", 2},
+                 {"gradient-forwards", 2.5},
+                 {"gradient-alternate", 2.5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const KraImportResult result = KraImporter::ImportKraDocumentFromBytes(KritaFile(c.Name + std::string(".kra")));
+        const RgbaImage krita = ImageCodecs::LoadRgba(KritaFile(c.Name + std::string(".krita.png")), "png");
         ASSERT_EQ(krita.Width, result.CanvasWidth);
         ASSERT_EQ(krita.Height, result.CanvasHeight);
         const Difference d = Compare(CompositeOf(result), krita.Rgba);
-        EXPECT_TRUE(d.Within()) << d.Mean << " " << 100 * d.FarShare << "%";
+        EXPECT_LE(d.Mean, c.Mean);
+        EXPECT_LE(d.FarShare, 0.01);
     }
     const char* folder = std::getenv("ZAMO_KRA_PEER_IN");
     if (!folder) return;
