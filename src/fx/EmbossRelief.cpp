@@ -11,6 +11,7 @@
 #include "fx/EffectGenerators.h"
 #include "fx/FxHelpers.h"
 #include "fx/GeneratorSupport.h"
+#include "fx/ScratchBuffers.h"
 
 namespace zamo::EmbossRelief {
 namespace {
@@ -30,7 +31,7 @@ Light LightFrom(float angle, float altitude) {
 }
 
 std::vector<float> Coverage(std::span<const uint8_t> alpha, size_t n) {
-    std::vector<float> c(n);
+    std::vector<float> c = ScratchBuffers::Floats(n, ScratchBuffers::Contents::Any);
     for (size_t i = 0; i < n; ++i) c[i] = alpha[i] / 255.0f;
     return c;
 }
@@ -133,7 +134,8 @@ std::vector<float> TentBlur(std::span<const float> map, int32_t width, int32_t h
     if (w > 512.0f) w = 512.0f;
     const int32_t r = std::max(0, static_cast<int32_t>(std::ceil(w / 2.0f - 0.5f)));
     const float f = std::clamp(w / 2.0f - (static_cast<float>(r) - 0.5f), 0.0f, 1.0f);
-    std::vector<float> out(map.begin(), map.begin() + static_cast<std::ptrdiff_t>(n));
+    std::vector<float> out = ScratchBuffers::Floats(n, ScratchBuffers::Contents::Any);
+    std::copy_n(map.begin(), n, out.begin());
     if (r == 0) return out;
     const FxMath::ExactGrid grid = TentGrid(r);
     FxMath::ForChunks(n, [&](size_t begin, size_t end) {
@@ -290,7 +292,7 @@ AmountMaps ShadeBevelMaps(std::span<const float> heights, std::span<const float>
     const size_t n = FxMath::PixelCount(width, height);
     FxMath::RequireLength(heights, n, "heights");
     FxMath::RequireLength(coverage, n, "coverage");
-    AmountMaps maps{std::vector<float>(n), std::vector<float>(n)};
+    AmountMaps maps{ScratchBuffers::Floats(n), ScratchBuffers::Floats(n)};
     const Shading shading{heights.data(),
                           coverage.data(),
                           width,
@@ -322,11 +324,13 @@ BevelRasters PaintBevelByteBuffers(std::span<const float> highlight, std::span<c
                                    const Rgba& highlightColor, const Rgba& shadowColor, int32_t width,
                                    const std::optional<PixelRect>& window) {
     auto paint = [&](std::span<const float> amounts, const Rgba& colour) {
-        std::vector<uint8_t> strength(amounts.size());
+        std::vector<uint8_t> strength = ScratchBuffers::Bytes(amounts.size());
         FxMath::ForPixels(amounts.size(), width, window, [&](size_t begin, size_t end) {
             for (size_t i = begin; i < end; ++i) strength[i] = RoundToByte(255.0f * amounts[i]);
         });
-        return GeneratorSupport::Paint(strength, colour);
+        std::vector<uint8_t> painted = GeneratorSupport::Paint(strength, colour);
+        ScratchBuffers::Keep(std::move(strength));
+        return painted;
     };
     return {paint(highlight, highlightColor), paint(shadow, shadowColor)};
 }
@@ -360,7 +364,7 @@ BevelRasters GenerateBevelEmbossMeasured(std::span<const uint8_t> alpha, int32_t
     const float heightScale = p.Technique == Technique::Smooth ? radius : s / 2.0f;
     const float k = (p.Direction == Direction::Up ? 1.0f : -1.0f) * Finite(p.Depth) / 100.0f * heightScale;
     const Light light = LightFrom(p.Angle, p.Altitude);
-    const std::vector<float> c = Coverage(alpha, n);
+    std::vector<float> c = Coverage(alpha, n);
     std::optional<std::vector<float>> profile;
     if (p.ProfileContour) profile = ContourCurveLut(p.ProfileContour, 4096);
     if (profile && UsesContourStamps(p, s, *profile)) {
@@ -435,7 +439,9 @@ BevelRasters GenerateBevelEmbossMeasured(std::span<const uint8_t> alpha, int32_t
             }
         }
     }
-    return Paint(maps, width, p);
+    BevelRasters rasters = Paint(maps, width, p);
+    for (std::vector<float>* spent : {&maps.first, &maps.second, &h, &c}) ScratchBuffers::Keep(std::move(*spent));
+    return rasters;
 }
 
 BevelRasters GenerateBevelEmbossLegacy(std::span<const uint8_t> alpha, int32_t width, int32_t height,

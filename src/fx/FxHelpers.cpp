@@ -10,6 +10,7 @@
 #include "core/Simd.h"
 #include "core/SplitMix64.h"
 #include "fx/FxMath.h"
+#include "fx/ScratchBuffers.h"
 
 namespace zamo::FxHelpers {
 namespace {
@@ -61,7 +62,7 @@ void CompositeLinear(std::span<uint8_t> dst, std::span<const uint8_t> effect, bo
 
 std::vector<uint8_t> ExtractAlpha(std::span<const uint8_t> rgba, size_t n) {
     FxMath::RequireLength(rgba, n * 4, "rgba");
-    std::vector<uint8_t> mask(n);
+    std::vector<uint8_t> mask = ScratchBuffers::Bytes(n, ScratchBuffers::Contents::Any);
     FxMath::ForChunks(n, [&](size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) mask[i] = rgba[4 * i + 3];
     });
@@ -302,7 +303,8 @@ std::vector<float> GaussianBoxBlurF32(std::span<const float> field, int32_t widt
                                       float sigma, float bound) {
     const size_t n = FxMath::PixelCount(width, height);
     FxMath::RequireLength(field, n, "field");
-    std::vector<float> b(field.begin(), field.begin() + static_cast<std::ptrdiff_t>(n));
+    std::vector<float> b = ScratchBuffers::Floats(n, ScratchBuffers::Contents::Any);
+    std::copy_n(field.begin(), n, b.begin());
     if (!(sigma > 0.0f) || width == 0 || height == 0) return b;
     const std::vector<int32_t> radii = GetGaussianBoxRadii(passes, sigma);
     const int32_t widest = *std::max_element(radii.begin(), radii.end());
@@ -313,7 +315,7 @@ std::vector<float> GaussianBoxBlurF32(std::span<const float> field, int32_t widt
     FxMath::ForChunks(n, [&](size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) b[i] = grid.Enter(b[i]);
     });
-    std::vector<float> t(n);
+    std::vector<float> t = ScratchBuffers::Floats(n, ScratchBuffers::Contents::Any);
     const size_t w = static_cast<size_t>(width);
     const auto step = ActiveSimdLevel() == SimdLevel::Avx2 ? &BoxColumnsStepWide : &BoxColumnsStep;
     for (int32_t r : radii) {
@@ -350,11 +352,12 @@ std::vector<float> GaussianBoxBlurF32(std::span<const float> field, int32_t widt
                      count, k, grid);
         });
     }
+    ScratchBuffers::Keep(std::move(t));
     return b;
 }
 
 std::vector<float> ToFloats(std::span<const uint8_t> bytes) {
-    std::vector<float> values(bytes.size());
+    std::vector<float> values = ScratchBuffers::Floats(bytes.size(), ScratchBuffers::Contents::Any);
     FxMath::ForChunks(bytes.size(), [&](size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) values[i] = bytes[i];
     });

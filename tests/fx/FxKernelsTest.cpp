@@ -16,6 +16,7 @@
 #include "fx/FxHelpers.h"
 #include "fx/FxMath.h"
 #include "fx/FxTestSupport.h"
+#include "fx/ScratchBuffers.h"
 
 namespace zamo {
 namespace {
@@ -206,6 +207,33 @@ TEST(FxKernelsTest, GaussianBlurOfABlockGivesTheWholeFieldsBits) {
                         << "sigma " << sigma << " block at " << x0 << "," << y0 << " pixel " << x << "," << y;
         }
     }
+}
+
+// A kept buffer lends its memory to the next request it holds best (its
+// odd size is one no other kept buffer has), which sees zeros unless it
+// asked for whatever the memory held.
+TEST(FxKernelsTest, ScratchBuffersReuseKeptMemory) {
+    constexpr size_t n = (size_t{1} << 20) + 4321;
+    std::vector<uint8_t> first = ScratchBuffers::Bytes(n);
+    std::fill(first.begin(), first.end(), uint8_t{7});
+    const uint8_t* memory = first.data();
+    ScratchBuffers::Keep(std::move(first));
+    std::vector<uint8_t> zeroed = ScratchBuffers::Bytes(n);
+    EXPECT_EQ(zeroed.data(), memory);
+    ASSERT_EQ(zeroed.size(), n);
+    EXPECT_TRUE(std::all_of(zeroed.begin(), zeroed.end(), [](uint8_t v) { return v == 0; }));
+    ScratchBuffers::Keep(std::move(zeroed));
+    const std::vector<uint8_t> any = ScratchBuffers::Bytes(n, ScratchBuffers::Contents::Any);
+    EXPECT_EQ(any.data(), memory);
+    EXPECT_EQ(any.size(), n);
+    // Floats keep their own.
+    std::vector<float> floats = ScratchBuffers::Floats(n);
+    const float* kept = floats.data();
+    floats[5] = 3;
+    ScratchBuffers::Keep(std::move(floats));
+    const std::vector<float> again = ScratchBuffers::Floats(n);
+    EXPECT_EQ(again.data(), kept);
+    EXPECT_EQ(again[5], 0.0f);
 }
 
 TEST(FxKernelsTest, SpreadGain) {
