@@ -129,8 +129,12 @@ std::shared_ptr<const LayerEffectCache> ValidCache(const Layer& layer, const Exp
 // depends on nothing else and tiles draw on all cores. The effects give any
 // region the bytes a whole render gives it, so an edit redraws just the
 // region it reaches, in one piece. Each tile is drawn with a surround of the
-// reach, which small tiles would draw many times over.
-constexpr int32_t EffectTile = 256;
+// reach, which small tiles would draw many times over; at 512 four effects'
+// surround costs about as much as the tile, and a 4096 x 4096 layer still
+// gives every core a few tiles.
+constexpr int32_t EffectTile = 512;
+// An image no larger than this on either side is drawn whole.
+constexpr int32_t LeastTiledSide = 256;
 // The largest region an edit's reach is redrawn in as one piece.
 constexpr int64_t OneRegionArea = int64_t{1024} * 1024;
 
@@ -284,7 +288,7 @@ LayerEffectCache EmptyImage(const ExpandedSize& size, bool defer, uint64_t revis
 // The reach that makes a tiled render worth it for an image of this size.
 std::optional<int32_t> TiledReach(const IEffectRenderer& renderer, const Layer& layer, const EffectList& effects,
                                   const ExpandedSize& size) {
-    if (size.Width <= EffectTile && size.Height <= EffectTile) return std::nullopt;
+    if (size.Width <= LeastTiledSide && size.Height <= LeastTiledSide) return std::nullopt;
     // A short buffer is reported by the whole render.
     if (layer.Pixels.size() < static_cast<uint64_t>(layer.Width) * layer.Height * 4) return std::nullopt;
     return renderer.RegionReach(effects);

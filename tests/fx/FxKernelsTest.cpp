@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <numeric>
@@ -96,43 +94,21 @@ TEST(FxKernelsTest, GaussianBlurKeepsAConstantFieldAndReplicatesEdges) {
     EXPECT_NEAR(blurred[19] + blurred[20], 10.0f, 1e-4f);
 }
 
-// The Gaussian by its definition: per radius, every value of each row and
-// then of each column the mean of its own window of 2r + 1 values (the end
-// values replicated beyond the ends), summed afresh in whole steps of the
-// grid and rounded to it; the field enters the grid first.
-std::vector<float> WindowGaussianBoxBlur(std::vector<float> b, int32_t width, int32_t height, float sigma) {
+// The Gaussian's passes written plainly: per radius, every value of each
+// row and then of each column the mean of its window of 2r + 1 values (the
+// end values replicated beyond the ends). Exact: the field enters the grid
+// and every window is summed afresh in whole steps of it, its mean rounded
+// to it; otherwise plain float running sums, whose bits depend on where each
+// line starts, as the glows were drawn before.
+std::vector<float> DefinedGaussianBoxBlur(std::vector<float> b, int32_t width, int32_t height, float sigma,
+                                          bool exact) {
     const std::vector<int32_t> radii = FxHelpers::GetGaussianBoxRadii(3, sigma);
     const int32_t widest = *std::max_element(radii.begin(), radii.end());
-    if (widest <= 0) return b;
     const FxMath::ExactGrid grid = FxMath::ExactGrid::For(2 * widest + 1, 255.0f);
-    for (float& v : b) v = grid.OnGrid(std::clamp(v, -255.0f, 255.0f));
+    if (exact && widest > 0)
+        for (float& v : b) v = grid.OnGrid(std::clamp(v, -255.0f, 255.0f));
     std::vector<float> t(b.size());
     for (const int32_t r : radii) {
-        if (r <= 0) continue;
-        const float k = 1.0f / static_cast<float>(2 * r + 1);
-        const auto line = [&](const auto& get, const auto& put, int32_t length) {
-            for (int32_t p = 0; p < length; ++p) {
-                int64_t steps = 0;
-                for (int32_t q = p - r; q <= p + r; ++q)
-                    steps += std::llround(get(std::clamp(q, 0, length - 1)) * static_cast<double>(grid.Scale));
-                put(p, grid.OnGrid(static_cast<float>(steps) * grid.Step * k));
-            }
-        };
-        for (int32_t y = 0; y < height; ++y)
-            line([&](int32_t x) { return b[static_cast<size_t>(y * width + x)]; },
-                 [&](int32_t x, float v) { t[static_cast<size_t>(y * width + x)] = v; }, width);
-        for (int32_t x = 0; x < width; ++x)
-            line([&](int32_t y) { return t[static_cast<size_t>(y * width + x)]; },
-                 [&](int32_t y, float v) { b[static_cast<size_t>(y * width + x)] = v; }, height);
-    }
-    return b;
-}
-
-// The same passes with plain float running sums, whose bits depend on where
-// each line starts.
-std::vector<float> FloatGaussianBoxBlur(std::vector<float> b, int32_t width, int32_t height, float sigma) {
-    std::vector<float> t(b.size());
-    for (const int32_t r : FxHelpers::GetGaussianBoxRadii(3, sigma)) {
         if (r <= 0) continue;
         const float k = 1.0f / static_cast<float>(2 * r + 1);
         const auto line = [&](const auto& get, const auto& put, int32_t length) {
@@ -140,6 +116,13 @@ std::vector<float> FloatGaussianBoxBlur(std::vector<float> b, int32_t width, int
             float sum = static_cast<float>(r) * at(0);
             for (int32_t p = 0; p <= r; ++p) sum += at(p);
             for (int32_t p = 0; p < length; ++p) {
+                if (exact) {
+                    int64_t steps = 0;
+                    for (int32_t q = p - r; q <= p + r; ++q)
+                        steps += std::llround(at(q) * static_cast<double>(grid.Scale));
+                    put(p, grid.OnGrid(static_cast<float>(steps) * grid.Step * k));
+                    continue;
+                }
                 put(p, sum * k);
                 sum += at(p + r + 1) - at(p - r);
             }
@@ -165,8 +148,8 @@ TEST(FxKernelsTest, GaussianBlurSumsEveryWindowExactly) {
         std::vector<float> field(static_cast<size_t>(width) * height);
         for (float& v : field) v = unit(random) < 100 ? 0.0f : unit(random);
         for (const float sigma : {1.0f, 2.5f, 7.0f, 30.0f}) {
-            const std::vector<float> exact = WindowGaussianBoxBlur(field, width, height, sigma);
-            const std::vector<float> floats = FloatGaussianBoxBlur(field, width, height, sigma);
+            const std::vector<float> exact = DefinedGaussianBoxBlur(field, width, height, sigma, true);
+            const std::vector<float> floats = DefinedGaussianBoxBlur(field, width, height, sigma, false);
             for (size_t i = 0; i < exact.size(); ++i) ASSERT_NEAR(exact[i], floats[i], 0.01f) << i;
             for (const SimdLevel level : {SimdLevel::Baseline, DetectedSimdLevel()}) {
                 const ScopedSimdLevel pin(level);
@@ -188,24 +171,13 @@ TEST(FxKernelsTest, GaussianBlurOfABlockGivesTheWholeFieldsBits) {
     std::vector<float> field(static_cast<size_t>(width) * height);
     for (float& v : field) v = unit(random) < 60 ? 0.0f : unit(random);
     for (const float sigma : {1.5f, 4.0f, 9.0f}) {
+        SCOPED_TRACE(sigma);
         const std::vector<int32_t> radii = FxHelpers::GetGaussianBoxRadii(3, sigma);
-        const int32_t reach = std::accumulate(radii.begin(), radii.end(), 0);
-        const std::vector<float> whole = FxHelpers::GaussianBoxBlurF32(field, width, height, 3, sigma, 255.0f);
-        for (const auto& [x0, y0, x1, y1] : {std::array{0, 0, 70, 50}, std::array{13, 29, 131, 97},
-                                             std::array{41, 7, 109, 88}, std::array{5, 60, 128, 97}}) {
-            const int32_t w = x1 - x0, h = y1 - y0;
-            std::vector<float> block(static_cast<size_t>(w) * h);
-            for (int32_t y = 0; y < h; ++y)
-                std::copy_n(field.begin() + (y0 + y) * width + x0, w, block.begin() + y * w);
-            const std::vector<float> blurred = FxHelpers::GaussianBoxBlurF32(block, w, h, 3, sigma, 255.0f);
-            const int32_t left = x0 == 0 ? 0 : reach, top = y0 == 0 ? 0 : reach;
-            const int32_t right = x1 == width ? 0 : reach, bottom = y1 == height ? 0 : reach;
-            for (int32_t y = top; y < h - bottom; ++y)
-                for (int32_t x = left; x < w - right; ++x)
-                    ASSERT_EQ(std::bit_cast<uint32_t>(blurred[static_cast<size_t>(y * w + x)]),
-                              std::bit_cast<uint32_t>(whole[static_cast<size_t>((y0 + y) * width + x0 + x)]))
-                        << "sigma " << sigma << " block at " << x0 << "," << y0 << " pixel " << x << "," << y;
-        }
+        fxtest::ExpectBlocksBlurToTheWholeBits(field, width, height, std::accumulate(radii.begin(), radii.end(), 0),
+                                               {{0, 0, 70, 50}, {13, 29, 131, 97}, {41, 7, 109, 88}, {5, 60, 128, 97}},
+                                               [&](const std::vector<float>& f, int32_t w, int32_t h) {
+                                                   return FxHelpers::GaussianBoxBlurF32(f, w, h, 3, sigma, 255.0f);
+                                               });
     }
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <numeric>
@@ -486,22 +485,13 @@ TEST(BevelTest, TentBlurOfABlockGivesTheWholeMapsBits) {
     std::vector<float> map(static_cast<size_t>(width) * height);
     for (float& v : map) v = unit(random) < 0.5f ? 0.0f : unit(random);
     for (const float blurWidth : {2.0f, 5.5f, 16.0f}) {
-        const int32_t reach = 2 * static_cast<int32_t>(std::ceil(blurWidth / 2.0f - 0.5f));
-        const std::vector<float> whole = EmbossRelief::TentBlur(map, width, height, blurWidth);
-        for (const auto& [x0, y0, x1, y1] :
-             {std::array{0, 0, 64, 50}, std::array{17, 23, 120, 90}, std::array{31, 9, 101, 77}}) {
-            const int32_t w = x1 - x0, h = y1 - y0;
-            std::vector<float> block(static_cast<size_t>(w) * h);
-            for (int32_t y = 0; y < h; ++y) std::copy_n(map.begin() + (y0 + y) * width + x0, w, block.begin() + y * w);
-            const std::vector<float> blurred = EmbossRelief::TentBlur(block, w, h, blurWidth);
-            const int32_t left = x0 == 0 ? 0 : reach, top = y0 == 0 ? 0 : reach;
-            const int32_t right = x1 == width ? 0 : reach, bottom = y1 == height ? 0 : reach;
-            for (int32_t y = top; y < h - bottom; ++y)
-                for (int32_t x = left; x < w - right; ++x)
-                    ASSERT_EQ(std::bit_cast<uint32_t>(blurred[static_cast<size_t>(y * w + x)]),
-                              std::bit_cast<uint32_t>(whole[static_cast<size_t>((y0 + y) * width + x0 + x)]))
-                        << "width " << blurWidth << " block at " << x0 << "," << y0 << " pixel " << x << "," << y;
-        }
+        SCOPED_TRACE(blurWidth);
+        fxtest::ExpectBlocksBlurToTheWholeBits(map, width, height,
+                                               2 * static_cast<int32_t>(std::ceil(blurWidth / 2.0f - 0.5f)),
+                                               {{0, 0, 64, 50}, {17, 23, 120, 90}, {31, 9, 101, 77}},
+                                               [&](const std::vector<float>& m, int32_t w, int32_t h) {
+                                                   return EmbossRelief::TentBlur(m, w, h, blurWidth);
+                                               });
     }
 }
 
