@@ -27,7 +27,9 @@
 #include "document/Point2.h"
 #include "document/Point3.h"
 #include "engine/CloneTool.h"
+#include "engine/EffectStack.h"
 #include "engine/EffectSupport.h"
+#include "engine/FilterJob.h"
 #include "engine/FormatServices.h"
 #include "engine/GradientTool.h"
 #include "engine/IPluginEvents.h"
@@ -37,6 +39,7 @@
 #include "engine/LayerImportNote.h"
 #include "engine/LayerInfo.h"
 #include "engine/LayerResample.h"
+#include "engine/LayerTransformTypes.h"
 #include "engine/LiveStroke.h"
 #include "engine/LiveStrokeSession.h"
 #include "engine/MirrorTool.h"
@@ -50,6 +53,7 @@
 #include "engine/SvgEditSession.h"
 #include "engine/TextLayerTypes.h"
 #include "engine/TileMirror.h"
+#include "engine/VectorShapeEditValues.h"
 #include "fx/LayerEffectRenderer.h"
 #include "io/ImageSaveOptions.h"
 #include "io/conversion/ConversionResult.h"
@@ -665,22 +669,7 @@ public:
     float VectorShapeAngle(uint64_t layerId, int32_t index) const;
 
     // ---- Vector shape edits (Engine.VectorEdits.cpp) ----
-    // The values the properties panel and the shape tools edit together.
-    struct VectorShapeEditValues {
-        float Stroke = 0;
-        Rgba StrokeColor{0, 0, 0, 255};
-        bool Fill = true;
-        Rgba FillColor{255, 255, 255, 255};
-        float Hardness = 1;
-        float AngleRadians = 0;
-        float X1 = 0;
-        float Y1 = 0;
-        float X2 = 0;
-        float Y2 = 0;
-        int32_t PolygonSides = 6;
-        int32_t StarPoints = 5;
-        FlowchartLabel Label;
-    };
+    using VectorShapeEditValues = zamo::VectorShapeEditValues;
     // What a worker thread redrew of a vector layer's copy: the copy's pixels
     // and the region redrawn, for ApplyVectorRasterUpdate; the shape list's
     // hash tells a stale result from a current one.
@@ -861,23 +850,7 @@ public:
     // ApplyFilter does, recording the pixels under the selection's bounds
     // only, or returns false, changing nothing, when the layer was edited,
     // removed or locked since PrepareFilter.
-    struct FilterJob {
-        std::string Id;
-        std::shared_ptr<const JsonValue> Parameters;
-        uint64_t LayerId = 0;
-        uint64_t ContentGeneration = 0;
-        uint32_t LayerWidth = 0;
-        uint32_t LayerHeight = 0;
-        // Where the copy lies in the layer, and the part of it the filter
-        // may change (the selection's bounds, or the whole layer).
-        PixelRect Window;
-        PixelRect Bounds;
-        std::shared_ptr<Layer> Copy;
-        std::optional<std::vector<uint8_t>> Mask;
-        bool Changed = false;
-        // The history entry's name; empty: "Filter: " + Id.
-        std::string Label;
-    };
+    using FilterJob = zamo::FilterJob;
     FilterJob PrepareFilter(const std::string& id, std::shared_ptr<const JsonValue> parameters);
     static void RunFilter(FilterJob& job);
     bool CommitFilter(FilterJob& job);
@@ -942,7 +915,7 @@ public:
     // the pending previews, the history and the editor ever hold the same
     // effect object.
 
-    using EffectStack = std::vector<std::shared_ptr<LayerEffect>>;
+    using EffectStack = zamo::EffectStack;
     // A deep copy: every effect, colour, contour and gradient copied; gloss
     // contours, pixel sources and strings shared (they are immutable).
     static EffectStack CloneLayerEffects(const EffectStack& effects);
@@ -1014,25 +987,9 @@ public:
     // selection scope (a canvas-sized mask) only the selected part is lifted,
     // transformed and composited back over the rest of the layer.
 
-    // What a transform did.
-    enum class TransformOutcome : int32_t {
-        Applied = 0,
-        // Nothing to do, or refused as the operation's rules say.
-        Unchanged = 1,
-        // The result would exceed 16384 pixels on a side: refused rather
-        // than cut off.
-        TooLarge = 2,
-    };
-    struct LiquifyStamp {
-        float X = 0;
-        float Y = 0;
-        float Dx = 0;
-        float Dy = 0;
-        float Radius = 0;
-        float Strength = 0;
-        friend bool operator==(const LiquifyStamp&, const LiquifyStamp&) = default;
-    };
-    using SelectionScope = std::optional<std::span<const uint8_t>>;
+    using TransformOutcome = zamo::TransformOutcome;
+    using LiquifyStamp = zamo::LiquifyStamp;
+    using SelectionScope = zamo::SelectionScope;
 
     // Translation, scale and rotation (radians, clockwise on the canvas)
     // about the pivot. A vector layer's shapes are transformed instead.

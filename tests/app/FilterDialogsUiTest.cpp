@@ -20,6 +20,7 @@
 #include "app/widgets/DoubleSlider.h"
 #include "app/widgets/ToolBalloon.h"
 #include "document/Adjustment.h"
+#include "engine/Engine.h"
 #include "shell/canvas/ViewViewModel.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"

@@ -8,6 +8,7 @@
 #include "AppTestEnvironment.h"
 #include "QtTestApplication.h"
 #include "app/ApplicationRuntime.h"
+#include "engine/Engine.h"
 #include "io/native/ZamoNativeCodec.h"
 #include "shell/documents/DocumentRecoveryService.h"
 #include "shell/documents/FilesViewModel.h"

@@ -27,6 +27,7 @@
 #include "app/WorkspaceChrome.h"
 #include "app/dialogs/SvgDocumentPropertiesView.h"
 #include "app/files/FilePrompts.h"
+#include "engine/Engine.h"
 #include "shell/documents/FilesViewModel.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"

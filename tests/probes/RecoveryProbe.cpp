@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "engine/Engine.h"
 #include "shell/documents/DocumentViewModel.h"
 #include "shell/documents/FilesViewModel.h"
 #include "shell/engine/EngineManager.h"

@@ -173,7 +173,7 @@ void AiPixelPanelViewModel::RunAiPlugin(const std::string& pluginId) {
         SetStatusText("No open document");
         return;
     }
-    const Layer* layer = engine_->Engine().GetDocument().ActiveLayerRef();
+    const Layer* layer = engine_->Document().ActiveLayerRef();
     // Only a raster layer the user may paint on takes a plugin's pixels.
     if (!layer || !Engine::CanEditRasterLayer(layer) || layer->Pixels.empty()) {
         SetStatusText("No editable layer");

@@ -14,7 +14,7 @@ bool Contains(const std::vector<DocumentGuide>& guides, const DocumentGuide& gui
 
 std::vector<DocumentGuide> ReadGuides(EngineService* engine) {
     if (!engine) return {};
-    const auto& guides = engine->Engine().GetDocument().Guides;
+    const auto& guides = engine->Document().Guides;
     return guides ? guides->Guides : std::vector<DocumentGuide>{};
 }
 

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "core/NumberText.h"
+#include "engine/Engine.h"
 #include "shell/canvas/CanvasZoomPresets.h"
 #include "shell/canvas/ViewViewModel.h"
 #include "shell/engine/EngineService.h"
@@ -359,13 +360,13 @@ std::string ViewViewModel::ImageModeLabel(ColorMode mode) {
 
 std::string ViewViewModel::ActiveImageModeText() const {
     const auto engine = ActiveDocument();
-    return engine ? ImageModeLabel(engine->Engine().GetDocument().ColorMode) : std::string();
+    return engine ? ImageModeLabel(engine->Document().ColorMode) : std::string();
 }
 
 std::string ViewViewModel::ActiveImageBitDepthText() const {
     const auto engine = ActiveDocument();
     if (!engine) return {};
-    switch (engine->Engine().GetDocument().BitsPerChannel) {
+    switch (engine->Document().BitsPerChannel) {
         case BitsPerChannel::Sixteen: return "16-bit";
         case BitsPerChannel::ThirtyTwo: return "32-bit";
         default: return "8-bit";
@@ -387,7 +388,7 @@ std::string ViewViewModel::ActiveImageModeBadgeText() const {
 
 bool ViewViewModel::IsImageMode(ColorMode mode) const {
     const auto engine = ActiveDocument();
-    return engine && engine->Engine().GetDocument().ColorMode == mode;
+    return engine && engine->Document().ColorMode == mode;
 }
 
 void ViewViewModel::SetCursorPositionText(std::string text) {

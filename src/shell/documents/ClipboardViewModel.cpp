@@ -80,7 +80,7 @@ std::string PasteVectorLayer(EngineService& engine, float offset) {
     // Every copy gets an id of its own; connectors follow their shapes to theirs.
     std::vector<VectorShape> shapes = VectorShapeExtensions::CopiesWithNewIds(lastVectorCopy.Shapes, offset, offset);
     const size_t count = shapes.size();
-    const std::string name = "Vector Layer " + std::to_string(engine.Engine().GetDocument().Layers.size() + 1);
+    const std::string name = "Vector Layer " + std::to_string(engine.Document().Layers.size() + 1);
     engine.Apply([&](Engine& e) {
         e.CommitPendingStrokeHistory();
         Document& document = e.MutableDocument();
@@ -163,7 +163,7 @@ Task<> ClipboardViewModel::Copy() {
     const Guid token = Guid::NewGuid();
     // A vector layer goes as shapes that stay editable: the selected one, or
     // the layer whole.
-    if (const Layer* layer = engine->Engine().GetDocument().ActiveLayerRef(); ShapesOf(layer)) {
+    if (const Layer* layer = engine->Document().ActiveLayerRef(); ShapesOf(layer)) {
         const VectorShape* selected = hooks_.SelectedShape();
         const std::vector<uint8_t> pixels = StoreVectorCopy(Clipboard(), *layer, selected, token);
         SetStatusMessage(selected ? "Copied vector shape '" + ShapeBase(*selected).Name + "'."
@@ -186,7 +186,7 @@ Task<> ClipboardViewModel::Cut() {
     const auto engine = Context().ActiveDocument();
     if (!engine) co_return;
     const Guid token = Guid::NewGuid();
-    if (const Layer* layer = engine->Engine().GetDocument().ActiveLayerRef(); ShapesOf(layer)) {
+    if (const Layer* layer = engine->Document().ActiveLayerRef(); ShapesOf(layer)) {
         const VectorShape* selected = hooks_.SelectedShape();
         const int32_t index = hooks_.SelectedShapeIndex();
         const std::string name = selected ? ShapeBase(*selected).Name : std::string();
@@ -231,7 +231,7 @@ Task<> ClipboardViewModel::PasteCore(bool inPlace, bool forceRaster) {
         const float offset = inPlace ? 0.0f : VectorPasteOffset;
         // A single shape joins the active vector layer when it may take it;
         // otherwise, and for a whole layer, the shapes make a layer of their own.
-        const Layer* active = engine->Engine().GetDocument().ActiveLayerRef();
+        const Layer* active = engine->Document().ActiveLayerRef();
         if (lastVectorCopy.Single && active && active->Type == LayerType::Vector &&
             std::holds_alternative<VectorData>(active->Data) && !active->Locked) {
             const VectorShape copy = VectorShapeExtensions::CopiesWithNewIds(lastVectorCopy.Shapes, offset, offset)[0];
@@ -259,7 +259,7 @@ Task<> ClipboardViewModel::PasteCore(bool inPlace, bool forceRaster) {
         SetStatusMessage("Clipboard is empty.");
         co_return;
     }
-    const Document& doc = engine->Engine().GetDocument();
+    const Document& doc = engine->Document();
     float x = std::max(0.0f, (static_cast<float>(doc.Width) - static_cast<float>(width)) * 0.5f);
     float y = std::max(0.0f, (static_cast<float>(doc.Height) - static_cast<float>(height)) * 0.5f);
     if (fromBuffer && inPlace) x = buffer.SourceOffsetX(), y = buffer.SourceOffsetY();

@@ -8,6 +8,7 @@
 
 #include "composite/CompositeOps.h"
 #include "core/Base64.h"
+#include "engine/Engine.h"
 #include "io/ImageCodecs.h"
 #include "io/native/ZamoNativeCodec.h"
 #include "shell/documents/DocumentViewModel.h"
@@ -90,7 +91,7 @@ constexpr uint64_t AlwaysFlattenBytes = 16ull << 20;
 std::shared_ptr<DocumentRecoveryService::Snapshot> DocumentRecoveryService::TakeSnapshot(
     const std::shared_ptr<DocumentViewModel>& document) const {
     EngineService& service = *document->Engine();
-    const Document& doc = service.Engine().GetDocument();
+    const Document& doc = service.Document();
     auto snapshot = std::make_shared<Snapshot>();
     snapshot->Native = ZamoNativeCodec::FromDocument(doc);
     // Masks and maps are still copied: spread the clones over the cores to

@@ -3,6 +3,7 @@
 #include "core/Files.h"
 #include "core/SecureWipe.h"
 #include "core/Unicode.h"
+#include "engine/Engine.h"
 #include "io/ImageEncryption.h"
 #include "shell/documents/DocumentViewModel.h"
 #include "shell/documents/FilesViewModel.h"

@@ -7,6 +7,7 @@
 #include "core/NumberText.h"
 #include "core/Numerics.h"
 #include "core/Unicode.h"
+#include "engine/Engine.h"
 #include "io/IoFacade.h"
 #include "io/RgbaImageOps.h"
 #include "shell/documents/AssetGenerator.h"
@@ -35,7 +36,7 @@ std::string BufferTooSmall(const char* what, uint32_t width, uint32_t height, si
 double FilesViewModel::ResolveSelectionExportScale() const {
     if (hooks_.ExportSelectionDpi() > 0) {
         const auto service = Context().ActiveDocument();
-        const double ppi = service ? service->Engine().GetDocument().ResolutionPpi : 0;
+        const double ppi = service ? service->Document().ResolutionPpi : 0;
         return hooks_.ExportSelectionDpi() / (ppi > 0 ? ppi : 72.0);
     }
     return hooks_.ExportSelectionScalePercent() / 100.0;
@@ -234,7 +235,7 @@ Task<> FilesViewModel::GenerateAssetsAsync() {
     service->RefreshComposite();
     AssetGenerationResult result;
     try {
-        result = AssetGenerator::Generate(service->Engine().GetDocument().Layers, *folder);
+        result = AssetGenerator::Generate(service->Document().Layers, *folder);
     } catch (const std::exception& error) {
         SetStatusMessage("Asset generation failed: " + std::string(error.what()));
         co_return;

@@ -6,6 +6,7 @@
 #include "core/Files.h"
 #include "core/Unicode.h"
 #include "document/DocumentTransforms.h"
+#include "engine/Engine.h"
 #include "io/DocumentFormats.h"
 #include "io/FileFormats.h"
 #include "shell/documents/AutoSaveTimer.h"
@@ -132,7 +133,7 @@ std::vector<FileTypeFilter> FilesViewModel::SaveAsFileTypes(std::string_view cur
 }
 
 SaveSummaryContext FilesViewModel::BuildSaveSummaryContext(EngineService& service) {
-    const Document& doc = service.Engine().GetDocument();
+    const Document& doc = service.Document();
     std::string mode;
     switch (doc.ColorMode) {
         case ColorMode::Rgb: mode = "RGB"; break;
@@ -188,8 +189,7 @@ std::shared_ptr<DocumentViewModel> FilesViewModel::CreateNewDocumentTab(int32_t 
     Context().AddTab(tab);
     std::string status = "New document " + std::to_string(w) + "\u00D7" + std::to_string(h);
     if (useArtboard)
-        status += " \u00B7 artboard document created with " +
-                  std::to_string(service->Engine().GetDocument().Artboards.size()) +
+        status += " \u00B7 artboard document created with " + std::to_string(service->Document().Artboards.size()) +
                   " artboards (canvas rendering is not artboard-aware yet)";
     SetStatusMessage(status);
     return tab;
@@ -469,7 +469,7 @@ Task<SaveOutcome> FilesViewModel::SaveViaUnifiedFlowAsync(std::shared_ptr<Engine
         co_return SaveOutcome::Failed;
     }
     const std::string label = ToUpperInvariant(ext);
-    const bool wasModified = service->Engine().GetDocument().Modified;
+    const bool wasModified = service->Document().Modified;
     std::optional<ImageSaveOptions> options;
     if (IsLayeredExtension(ext)) {
         if (const auto refused = co_await ConfirmConversionLossesAsync(*service, path, label)) co_return *refused;

@@ -163,7 +163,7 @@ bool PlacedGraphicsViewModel::SelectedLayerCanConvertToSmartObject() const {
     const auto engine = Context().ActiveDocument();
     const LayerItemViewModel* row = hooks_.SelectedLayer();
     if (!engine || !row || row->Id() == 0) return false;
-    const Layer* layer = engine->Engine().GetDocument().GetLayerById(row->Id());
+    const Layer* layer = engine->Document().GetLayerById(row->Id());
     return layer && !layer->PlacedGraphicPlacement && !layer->Adjustment && !layer->IsGroup &&
            std::holds_alternative<RasterData>(layer->Data);
 }

@@ -1,6 +1,7 @@
 #include <filesystem>
 
 #include "core/Unicode.h"
+#include "engine/Engine.h"
 #include "shell/documents/DocumentViewModel.h"
 #include "shell/documents/FileCommandHost.h"
 #include "shell/documents/RecentFilesService.h"

@@ -1,6 +1,7 @@
 #include "shell/edit/EditCommandsViewModel.h"
 
 #include "document/Layer.h"
+#include "engine/Engine.h"
 #include "engine/LayerResample.h"
 #include "shell/documents/FileCommandHost.h"
 #include "shell/engine/EngineService.h"
@@ -13,7 +14,7 @@ namespace zamo {
 namespace {
 
 const Layer* ActiveLayerOf(const EngineService& service) {
-    const Document& document = service.Engine().GetDocument();
+    const Document& document = service.Document();
     const int32_t index = document.ActiveLayerIndex;
     if (index < 0 || static_cast<size_t>(index) >= document.Layers.size()) return nullptr;
     return document.Layers[static_cast<size_t>(index)].get();
@@ -74,7 +75,7 @@ std::string EditCommandsViewModel::FadeMenuHeader() const {
     const std::string plain = "Fade\u2026";
     const auto service = Context().ActiveDocument();
     if (!service || !service->Engine().CanFade()) return plain;
-    const auto& fade = service->Engine().GetDocument().LastFadeOperation;
+    const auto& fade = service->Document().LastFadeOperation;
     if (!fade || fade->Description.empty()) return plain;
     // "Filter: Unsharp Mask" reads "Fade Unsharp Mask…".
     return "Fade " + fade->EditLabel() + "\u2026";

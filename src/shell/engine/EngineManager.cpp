@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "core/Errors.h"
+#include "engine/Engine.h"
 #include "io/FileFormats.h"
 
 namespace zamo {

@@ -447,7 +447,7 @@ void BorderFilterDialogViewModel::UpdatePreview() {
 void BorderFilterDialogViewModel::Apply() {
     if (closed_) return;
     SetApplyError(std::nullopt);
-    if (!engine_->Engine().GetDocument().ActiveLayerRef()) {
+    if (!engine_->Document().ActiveLayerRef()) {
         SetApplyError(std::string(NoActiveLayerError));
         return;
     }

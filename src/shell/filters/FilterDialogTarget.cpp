@@ -12,7 +12,7 @@ bool IsEditable(const EngineService& engine) {
            !e.IsLayerTransparencyLocked(layer->Id);
 }
 
-int32_t HistoryCount(const EngineService& engine) { return engine.Engine().GetDocument().History.EntryCount(); }
+int32_t HistoryCount(const EngineService& engine) { return engine.Document().History.EntryCount(); }
 
 void RollBack(EngineService& engine, int32_t count) {
     engine.ApplySilently([count](zamo::Engine& e) { e.TruncateHistoryTo(count); });

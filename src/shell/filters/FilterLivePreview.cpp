@@ -5,6 +5,7 @@
 
 #include "core/Errors.h"
 #include "core/JsonWriter.h"
+#include "engine/Engine.h"
 #include "shell/engine/EngineService.h"
 #include "shell/mvvm/IUiDispatcher.h"
 #include "shell/mvvm/UiAwait.h"
@@ -47,7 +48,7 @@ FilterLivePreview::FilterLivePreview(std::shared_ptr<EngineService> engine, IUiD
     if (!buildParams_) throw ArgumentNullError("buildParams");
     if (!previewEnabled_) throw ArgumentNullError("previewEnabled");
     if (!engine_) return;
-    const Document& document = engine_->Engine().GetDocument();
+    const Document& document = engine_->Document();
     originalActiveIndex_ = document.ActiveLayerIndex;
     const Layer* layer = document.ActiveLayerRef();
     if (!layer) return;

@@ -232,7 +232,7 @@ Task<> FiltersViewModel::OpenAdjustmentsDialogAsync(std::string schemaKey) {
 Task<> FiltersViewModel::OpenCurvesDialogAsync() {
     // On a curves adjustment layer the dialog edits the layer's own curve.
     const std::shared_ptr<EngineService> target = Context().ActiveDocument();
-    const Layer* active = target ? target->Engine().GetDocument().ActiveLayerRef() : nullptr;
+    const Layer* active = target ? target->Document().ActiveLayerRef() : nullptr;
     const uint64_t adjustmentId = active && IsCurvesAdjustmentLayer(*active) ? active->Id : 0;
     if (adjustmentId == 0 && !CheckCanEditActiveRasterLayer(false)) co_return;
     IApplicationDialogHost* const dialogs = Context().DialogHost();
@@ -299,7 +299,7 @@ std::vector<uint8_t> FiltersViewModel::BuildHighFrequency(std::span<const uint8_
 void FiltersViewModel::FrequencySeparation() {
     if (!CheckCanEditActiveRasterLayer(false)) return;
     const std::shared_ptr<EngineService> service = Context().ActiveDocument();
-    const Layer* source = service->Engine().GetDocument().ActiveLayerRef();
+    const Layer* source = service->Document().ActiveLayerRef();
     if (!source || source->Width == 0 || source->Height == 0) {
         SetStatusMessage("Frequency Separation needs an active raster layer");
         return;
@@ -348,7 +348,7 @@ IApplicationDialogHost* FiltersViewModel::DialogHostFor(const std::string& name)
 void FiltersViewModel::OpenBorderFilterDialog(const std::string& filterId) {
     const std::shared_ptr<EngineService> service = Context().ActiveDocument();
     if (!service) return;
-    const Layer* layer = service->Engine().GetDocument().ActiveLayerRef();
+    const Layer* layer = service->Document().ActiveLayerRef();
     if (layer && layer->Locked) SetStatusMessage("Active layer is locked; border will be created on a new layer.");
     IApplicationDialogHost* const dialogs = DialogHostFor("Border filter");
     if (!dialogs) return;
@@ -437,7 +437,7 @@ bool FiltersViewModel::CheckCanEditActiveRasterLayer(bool allowLockedIfNewLayer)
         SetStatusMessage("No open document");
         return false;
     }
-    const Layer* layer = service->Engine().GetDocument().ActiveLayerRef();
+    const Layer* layer = service->Document().ActiveLayerRef();
     if (!layer) {
         SetStatusMessage("No active layer");
         return false;

@@ -22,7 +22,7 @@ Task<> ImageViewModel::OpenNotesDialog() {
     }
     const auto alive = Context().Alive();
     auto model = std::make_shared<PsdNotesViewModel>();
-    model->Load(service->Engine().GetDocument().Notes.get());
+    model->Load(service->Document().Notes.get());
     co_await dialogs->ShowNotes(model);
     if (!*alive || !model->Result()) co_return;
     PsdNotes result = *model->Result();

@@ -120,7 +120,7 @@ void ImageViewModel::ToggleSelectedLayerLockTransparency() {
     const auto engine = Context().ActiveDocument();
     const LayerItemViewModel* row = layers_.SelectedLayer();
     if (!engine || !row) return;
-    const Layer* layer = engine->Engine().GetDocument().GetLayerById(row->Id());
+    const Layer* layer = engine->Document().GetLayerById(row->Id());
     if (!layer) return;
     const auto flags = static_cast<int32_t>(layer->EffectiveLockFlags());
     const auto toggled = static_cast<LayerLockFlags>(flags ^ static_cast<int32_t>(LayerLockFlags::Transparency));
@@ -189,7 +189,7 @@ void ImageViewModel::ApplyImageMode(const std::string& modeId) {
         return;
     }
     if (modeId == "rgb") {
-        if (engine->Engine().GetDocument().ColorMode == ColorMode::Rgb) {
+        if (engine->Document().ColorMode == ColorMode::Rgb) {
             SetStatusMessage("Document is already RGB (straight RGBA)");
             return;
         }
@@ -271,7 +271,7 @@ void ImageViewModel::RefreshAfterImageOperation() {
 
 std::optional<PixelRect> ImageViewModel::ComputeTrimBounds(EngineService& service, const TrimOptions& options) {
     if (!options.UseTopLeftPixelColour)
-        return DocumentTransforms::ContentBounds(service.Engine().GetDocument(), options.AlphaThreshold);
+        return DocumentTransforms::ContentBounds(service.Document(), options.AlphaThreshold);
     // The document's own composite, without the canvas backdrop or a pending preview.
     return TopLeftColourBounds(service.CompositePixels(), service.CanvasWidth(), service.CanvasHeight());
 }
@@ -356,7 +356,7 @@ Task<> ImageViewModel::ShowTrimDialog(std::shared_ptr<EngineService> service,
 std::optional<std::vector<CalculationLayerItem>> ImageViewModel::RasterLayersFor(const EngineService& service,
                                                                                  std::string_view what) {
     std::vector<CalculationLayerItem> items;
-    for (const auto& layer : service.Engine().GetDocument().Layers)
+    for (const auto& layer : service.Document().Layers)
         if (layer->Type == LayerType::Raster) items.push_back({layer->Id, layer->Name});
     if (items.empty()) {
         SetStatusMessage("No raster layers available for " + std::string(what));
@@ -446,7 +446,7 @@ Task<> ImageViewModel::OpenVariablesDialog() {
         co_return;
     }
     const auto alive = Context().Alive();
-    auto model = std::make_shared<VariablesDialogViewModel>(service->Engine().GetDocument().Variables);
+    auto model = std::make_shared<VariablesDialogViewModel>(service->Document().Variables);
     std::optional<DocumentVariables> confirmed;
     {
         const ScopedSubscription answer(model->Confirmed,

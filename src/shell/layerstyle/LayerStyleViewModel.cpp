@@ -212,7 +212,7 @@ void LayerStyleViewModel::PreviewLayerStyleEffects() {
 
 std::optional<RgbaImage> LayerStyleViewModel::BuildStyledPreview(const EngineService& engine, uint64_t layerId,
                                                                  uint32_t maxDimension) {
-    const Layer* layer = engine.Engine().GetDocument().GetLayerById(layerId);
+    const Layer* layer = engine.Document().GetLayerById(layerId);
     const int64_t canvasWidth = engine.CanvasWidth();
     const int64_t canvasHeight = engine.CanvasHeight();
     if (!layer || canvasWidth == 0 || canvasHeight == 0 || maxDimension == 0) return std::nullopt;
@@ -524,7 +524,7 @@ void LayerStyleViewModel::SetLayerStyleShadowPresetColor(const std::string& hexC
 
 double LayerStyleViewModel::LayerStyleGlobalLightAngle() const {
     const auto engine = ActiveEngine();
-    return engine ? engine->Engine().GetDocument().GlobalLightAngle() : 120.0;
+    return engine ? engine->Document().GlobalLightAngle() : 120.0;
 }
 
 void LayerStyleViewModel::SetLayerStyleGlobalLightAngle(double degrees) {
@@ -541,7 +541,7 @@ void LayerStyleViewModel::SetLayerStyleGlobalLightAngle(double degrees) {
 
 double LayerStyleViewModel::ReadBlendIf(BlendIfPair pair, BlendIfHandle handle, bool end) const {
     const auto engine = ActiveEngine();
-    const Layer* layer = engine ? engine->Engine().GetDocument().GetLayerById(SelectedLayerId()) : nullptr;
+    const Layer* layer = engine ? engine->Document().GetLayerById(SelectedLayerId()) : nullptr;
     if (!layer || !layer->BlendIf) return handle == BlendIfHandle::Black ? 0 : 255;
     BlendIfRanges ranges = *layer->BlendIf;
     return RangeByte(pair == BlendIfPair::ThisLayer ? ranges.ThisLayer : ranges.Underlying, handle, end);
@@ -570,7 +570,7 @@ void LayerStyleViewModel::ResetLayerBlendIf(const std::string& group) {
 void LayerStyleViewModel::ApplyBlendIfEdit(const std::function<void(BlendIfRanges&)>& edit, bool dropWhenPassive) {
     const auto engine = ActiveEngine();
     const uint64_t layerId = SelectedLayerId();
-    if (!engine || layerId == 0 || !engine->Engine().GetDocument().GetLayerById(layerId)) return;
+    if (!engine || layerId == 0 || !engine->Document().GetLayerById(layerId)) return;
     engine->Apply([&](Engine& e) {
         Document& document = e.MutableDocument();
         Layer& layer = *document.GetLayerByIdMut(layerId);
@@ -593,16 +593,16 @@ void LayerStyleViewModel::NotifyLayerBlendIfChanged() {
 
 void LayerStyleViewModel::RememberBaseline() {
     const auto engine = draftEngine_.lock();
-    const Layer* layer = engine ? engine->Engine().GetDocument().GetLayerById(draftLayerId_) : nullptr;
+    const Layer* layer = engine ? engine->Document().GetLayerById(draftLayerId_) : nullptr;
     baseline_ = Baseline{draftEngine_, draftLayerId_, layer ? layer->BlendIf : std::nullopt,
-                         engine ? engine->Engine().GetDocument().GlobalLightAngle() : 120.0f};
+                         engine ? engine->Document().GlobalLightAngle() : 120.0f};
 }
 
 void LayerStyleViewModel::RestoreBaseline() {
     const auto engine = baseline_.Engine.lock();
     if (!engine) return;
-    const Layer* layer = engine->Engine().GetDocument().GetLayerById(baseline_.LayerId);
-    const Document& current = engine->Engine().GetDocument();
+    const Layer* layer = engine->Document().GetLayerById(baseline_.LayerId);
+    const Document& current = engine->Document();
     const bool blendIfChanged = layer && layer->BlendIf != baseline_.BlendIf;
     const bool lightChanged = current.GlobalLightAngle() != baseline_.GlobalLight;
     if (!blendIfChanged && !lightChanged) return;

@@ -3,6 +3,7 @@
 #include <limits>
 #include <unordered_set>
 
+#include "engine/Engine.h"
 #include "shell/engine/EngineService.h"
 #include "shell/mvvm/BindingRegistry.h"
 #include "shell/panels/HistoryViewModel.h"
@@ -27,12 +28,12 @@ void HistoryViewModel::Register(BindingRegistry& registry) {
 
 bool HistoryViewModel::CanUndo() const {
     const auto engine = Context().ActiveDocument();
-    return engine && engine->Engine().GetDocument().History.CanUndo();
+    return engine && engine->Document().History.CanUndo();
 }
 
 bool HistoryViewModel::CanRedo() const {
     const auto engine = Context().ActiveDocument();
-    return engine && engine->Engine().GetDocument().History.CanRedo();
+    return engine && engine->Document().History.CanRedo();
 }
 
 PresentationBitmapPtr HistoryViewModel::BuildHistoryThumbnail(const std::vector<uint8_t>* rgba, uint32_t w,
@@ -85,7 +86,7 @@ void HistoryViewModel::RefreshHistory() {
             historyStepOwner_ = engine.get();
             structural = true;
         }
-        const auto& history = engine->Engine().GetDocument().History;
+        const auto& history = engine->Document().History;
         const int32_t n = history.EntryCount();
         const int32_t c = history.Current();
         const auto& nodes = history.EntryNodeIds();
@@ -101,9 +102,8 @@ void HistoryViewModel::RefreshHistory() {
         auto thumbnailFor = [&](int32_t node) {
             auto it = thumbnails.find(node);
             if (it != thumbnails.end()) return it->second;
-            auto bitmap =
-                BuildHistoryThumbnail(engine->DocumentCompositeBytes().get(), engine->Engine().GetDocument().Width,
-                                      engine->Engine().GetDocument().Height);
+            auto bitmap = BuildHistoryThumbnail(engine->DocumentCompositeBytes().get(), engine->Document().Width,
+                                                engine->Document().Height);
             thumbnails[node] = bitmap;
             return bitmap;
         };
@@ -133,7 +133,7 @@ void HistoryViewModel::RefreshHistory() {
                    std::find(historyRowNodes_.begin(), historyRowNodes_.end(), entry.first) == historyRowNodes_.end();
         });
     }
-    const int32_t current = engine ? engine->Engine().GetDocument().History.Current() : -1;
+    const int32_t current = engine ? engine->Document().History.Current() : -1;
     if (current != selectedHistoryIndex_) {
         OnPropertyChanging("SelectedHistoryIndex");
         selectedHistoryIndex_ = current;
@@ -142,7 +142,7 @@ void HistoryViewModel::RefreshHistory() {
 
     historySnapshots_.clear();
     if (engine)
-        for (const auto& snapshot : engine->Engine().GetDocument().History.Snapshots())
+        for (const auto& snapshot : engine->Document().History.Snapshots())
             historySnapshots_.emplace_back(snapshot.Id, snapshot.Name, snapshot.Description);
     if (selectedHistorySnapshotIndex_ >= static_cast<int32_t>(historySnapshots_.size()) || !engine)
         SetSelectedHistorySnapshotIndex(-1);
@@ -166,11 +166,11 @@ void HistoryViewModel::SetSelectedHistoryIndex(int32_t index) {
     // An open text edit becomes a step of its own first, which may end the
     // redo branch the chosen row was on, or push the oldest step out at the
     // cap and so move every row: the chosen step is found again by its node.
-    const std::vector<int32_t>& before = engine->Engine().GetDocument().History.EntryNodeIds();
+    const std::vector<int32_t>& before = engine->Document().History.EntryNodeIds();
     if (static_cast<size_t>(index) >= before.size()) return;
     const int32_t chosen = before[static_cast<size_t>(index)];
     AcceptTextEdit();
-    const std::vector<int32_t>& nodes = engine->Engine().GetDocument().History.EntryNodeIds();
+    const std::vector<int32_t>& nodes = engine->Document().History.EntryNodeIds();
     const auto found = std::find(nodes.begin(), nodes.end(), chosen);
     if (found == nodes.end() || found - nodes.begin() == engine->HistoryCurrent()) {
         NotifyHistoryStateChanged();
@@ -202,7 +202,7 @@ void HistoryViewModel::SetNewSnapshotName(const std::string& name) {
 
 int32_t HistoryViewModel::HistoryBranchCount() const {
     const auto engine = Context().ActiveDocument();
-    return engine ? engine->Engine().GetDocument().History.BranchPointCount() : 0;
+    return engine ? engine->Document().History.BranchPointCount() : 0;
 }
 
 std::string HistoryViewModel::HistoryBranchText() const { return "Branches: " + std::to_string(HistoryBranchCount()); }

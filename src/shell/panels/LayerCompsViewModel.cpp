@@ -112,7 +112,7 @@ void LayerCompsViewModel::ShowStatus() {
 
 void LayerCompsViewModel::SetActiveEngine(std::shared_ptr<EngineService> engine) {
     // The same document announced again is no switch.
-    if (engine && engine == engine_ && document_ == &engine->Engine().GetDocument()) return;
+    if (engine && engine == engine_ && document_ == &engine->Document()) return;
     std::erase_if(documentStates_, [](const auto& entry) { return entry.first.expired(); });
     engine_ = std::move(engine);
     selectedIndex_ = -1;
@@ -130,7 +130,7 @@ void LayerCompsViewModel::SetActiveEngine(std::shared_ptr<EngineService> engine)
         found = documentStates_.end() - 1;
     }
     state_ = found->second;
-    const Document& document = engine_->Engine().GetDocument();
+    const Document& document = engine_->Document();
     document_ = &document;
     if (state_->Owner != &document) {
         // First seen, or the service holds another document object now.
@@ -198,7 +198,7 @@ bool LayerCompsViewModel::EnsureCurrentDocument() {
         SetStatus({{"NoDocument"}});
         return false;
     }
-    if (document_ == &engine_->Engine().GetDocument()) return true;
+    if (document_ == &engine_->Document()) return true;
     SetActiveEngine(engine_);
     return document_ != nullptr;
 }
@@ -237,7 +237,7 @@ void LayerCompsViewModel::CaptureNewComp() {
         return SetStatus({{"LimitReached", {std::to_string(LayerCompCollection::MaxComps)}}});
     try {
         LayerCompCollection capture;
-        state_->Comps.push_back(capture.Capture(name, engine_->Engine().GetDocument(), true, true, true));
+        state_->Comps.push_back(capture.Capture(name, engine_->Document(), true, true, true));
     } catch (const std::exception& e) {
         return SetStatus({{"CaptureFailed", {name, e.what()}}});
     }

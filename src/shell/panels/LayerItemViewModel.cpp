@@ -294,7 +294,7 @@ void LayerItemViewModel::Detach() {
 
 void LayerItemViewModel::RefreshMask() {
     if (!engine_) return;
-    const Layer* layer = engine_->Engine().GetDocument().GetLayerById(id_);
+    const Layer* layer = engine_->Document().GetLayerById(id_);
     hasMask_ = layer && layer->Mask.has_value();
     maskDisabled_ = layer && layer->MaskDisabled;
     std::optional<LayerThumbnailInfo> thumbnail;
@@ -327,7 +327,7 @@ PresentationBitmapPtr LayerItemViewModel::BuildMaskBitmap(const LayerThumbnailIn
 
 void LayerItemViewModel::RefreshLinked() {
     if (!engine_) return;
-    const Layer* layer = engine_->Engine().GetDocument().GetLayerById(id_);
+    const Layer* layer = engine_->Document().GetLayerById(id_);
     const bool linked = layer && layer->LinkGroupId.has_value();
     if (!NotifyingSet(isLinked_, linked, "IsLinked")) return;
     OnPropertyChanged("IsLinked");
@@ -335,7 +335,7 @@ void LayerItemViewModel::RefreshLinked() {
 
 void LayerItemViewModel::RefreshImportNotes() {
     if (!engine_) return;
-    const DocumentFormatKind format = engine_->Engine().GetDocument().SourceFormat;
+    const DocumentFormatKind format = engine_->Document().SourceFormat;
     std::vector<std::string> notes;
     for (const LayerImportNote& note : engine_->ImportNotes())
         if (note.LayerId == id_) notes.push_back(ImportNotePresenter::Describe(format, note.Note));
@@ -347,7 +347,7 @@ void LayerItemViewModel::RefreshImportNotes() {
 void LayerItemViewModel::RefreshEffectRows() {
     effectRows_.clear();
     if (engine_)
-        if (const Layer* layer = engine_->Engine().GetDocument().GetLayerById(id_))
+        if (const Layer* layer = engine_->Document().GetLayerById(id_))
             for (const auto& effect : layer->Effects)
                 if (effect)
                     effectRows_.push_back(std::make_shared<LayerStyleEffectRowViewModel>(

@@ -44,7 +44,7 @@ auto FirstOfKind(Stack& effects, const std::string& kind) {
 }  // namespace
 
 const LayerEffect* LayerStyleEffectRowViewModel::FirstEffect() const {
-    const Layer* layer = engine_ ? engine_->Engine().GetDocument().GetLayerById(layerId_) : nullptr;
+    const Layer* layer = engine_ ? engine_->Document().GetLayerById(layerId_) : nullptr;
     if (!layer) return nullptr;
     const auto first = FirstOfKind(layer->Effects, kind_);
     return first == layer->Effects.end() ? nullptr : first->get();

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "document/BlendModes.h"
+#include "engine/Engine.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
 #include "shell/i18n/I18nService.h"
@@ -451,7 +452,7 @@ void LayersViewModel::OnLayerRowVisibilityChanged(LayerItemViewModel& row, bool 
 void LayersViewModel::ToggleLayerSolo(LayerItemViewModel& row) {
     const auto engine = Context().ActiveDocument();
     if (!engine) return;
-    const Document& document = engine->Engine().GetDocument();
+    const Document& document = engine->Document();
     std::vector<std::pair<uint64_t, bool>> changes;
     if (soloLayerId_ == row.Id()) {
         changes = soloRestore_;
@@ -537,7 +538,7 @@ void LayersViewModel::DeleteLayer() {
     const uint64_t id = row->Id();
     EndTextEditOn(id);
     // A new text committed empty leaves no layer behind.
-    if (!engine->Engine().GetDocument().GetLayerById(id)) return;
+    if (!engine->Document().GetLayerById(id)) return;
     ForgetSolo();
     engine->Apply([id](Engine& e) { e.DeleteLayer(id); });
     FinishStackEdit("Layer deleted");
@@ -617,7 +618,7 @@ void LayersViewModel::MergeVisible() {
 
 namespace {
 std::optional<Guid> LinkGroupOf(const EngineService& engine, uint64_t id) {
-    const Layer* layer = engine.Engine().GetDocument().GetLayerById(id);
+    const Layer* layer = engine.Document().GetLayerById(id);
     return layer ? layer->LinkGroupId : std::nullopt;
 }
 }  // namespace
@@ -651,7 +652,7 @@ void LayersViewModel::LinkLayers() {
     const auto first = LinkGroupOf(*engine, lastSelectedLayerIdForLink_);
     const auto second = LinkGroupOf(*engine, previousSelectedLayerIdForLink_);
     std::vector<uint64_t> ids;
-    for (const auto& layer : engine->Engine().GetDocument().Layers)
+    for (const auto& layer : engine->Document().Layers)
         if (layer->Id == lastSelectedLayerIdForLink_ || layer->Id == previousSelectedLayerIdForLink_ ||
             (layer->LinkGroupId && (layer->LinkGroupId == first || layer->LinkGroupId == second)))
             ids.push_back(layer->Id);
@@ -695,7 +696,7 @@ void LayersViewModel::AddLayerMask() {
 // "Artboard added (2 artboards)" in the user's language.
 void LayersViewModel::ReportArtboards(std::string_view key) {
     const auto engine = Context().ActiveDocument();
-    const std::vector<std::string> count{std::to_string(engine ? engine->Engine().GetDocument().Artboards.size() : 0)};
+    const std::vector<std::string> count{std::to_string(engine ? engine->Document().Artboards.size() : 0)};
     if (hooks_.ArtboardsChanged) hooks_.ArtboardsChanged();
     SetStatusMessage(Context().Translations().GetString(key, count));
 }
@@ -715,7 +716,7 @@ void LayersViewModel::AddArtboard() {
 
 void LayersViewModel::RemoveLastArtboard() {
     const auto engine = Context().ActiveDocument();
-    if (!engine || engine->Engine().GetDocument().Artboards.size() < 2) return;
+    if (!engine || engine->Document().Artboards.size() < 2) return;
     const bool removed = engine->TryApply([](Engine& e) {
         e.CommitPendingStrokeHistory();
         Document& document = e.MutableDocument();
@@ -728,7 +729,7 @@ void LayersViewModel::RemoveLastArtboard() {
 
 void LayersViewModel::OpenRemoveArtboard() {
     const auto engine = Context().ActiveDocument();
-    if (!engine || engine->Engine().GetDocument().Artboards.size() < 2) return;
+    if (!engine || engine->Document().Artboards.size() < 2) return;
     if (!Context().DialogHost()) {
         SetStatusMessage("Remove Artboard needs a dialog host in this environment");
         return;

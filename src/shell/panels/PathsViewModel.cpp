@@ -64,7 +64,7 @@ void PathsViewModel::SelectPathRow(int index) {
 
 void PathsViewModel::FollowActiveDocument() {
     const auto engine = Context().ActiveDocument();
-    const Document* document = engine ? &engine->Engine().GetDocument() : nullptr;
+    const Document* document = engine ? &engine->Document() : nullptr;
     static const std::optional<DocumentPaths> none;
     if (followed_.Changed(engine, document ? document->Paths : none)) RefreshPaths(document);
 }

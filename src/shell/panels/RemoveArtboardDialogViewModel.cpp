@@ -11,7 +11,7 @@ namespace zamo {
 RemoveArtboardDialogViewModel::RemoveArtboardDialogViewModel(std::shared_ptr<EngineService> engine)
     : engine_(std::move(engine)), apply_([this] { Apply(); }), cancel_([this] { Cancel(); }) {
     if (!engine_) throw ArgumentNullError("engine");
-    for (const Artboard& artboard : engine_->Engine().GetDocument().Artboards)
+    for (const Artboard& artboard : engine_->Document().Artboards)
         removable_.push_back({artboard.Id, FormatLabel(artboard)});
     if (!removable_.empty()) SetSelectedArtboardIndex(static_cast<int32_t>(removable_.size()) - 1);
 }
@@ -33,7 +33,7 @@ void RemoveArtboardDialogViewModel::RebuildTargets() {
         return;
     }
     const Guid removed = removable_[static_cast<size_t>(chosen)].Id;
-    const std::vector<Artboard>& artboards = engine_->Engine().GetDocument().Artboards;
+    const std::vector<Artboard>& artboards = engine_->Document().Artboards;
     const Artboard* fallback = artboards.empty() ? nullptr : &artboards.front();
     if (fallback && fallback->Id != removed)
         targets_.push_back({fallback->Id, true, "Default \u2014 " + FormatLabel(*fallback)});

@@ -80,7 +80,7 @@ void SlicesViewModel::SelectSliceRow(int index) {
 
 void SlicesViewModel::FollowActiveDocument() {
     const auto engine = Context().ActiveDocument();
-    const Document* document = engine ? &engine->Engine().GetDocument() : nullptr;
+    const Document* document = engine ? &engine->Document() : nullptr;
     static const std::optional<DocumentSlices> none;
     if (followed_.Changed(engine, document ? document->Slices : none,
                           document ? document->SourceFormat : DocumentFormatKind::Zamo))

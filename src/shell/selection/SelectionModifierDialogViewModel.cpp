@@ -1,6 +1,7 @@
 #include "shell/selection/SelectionModifierDialogViewModel.h"
 
 #include "core/Errors.h"
+#include "engine/Engine.h"
 #include "shell/engine/EngineService.h"
 
 namespace zamo {

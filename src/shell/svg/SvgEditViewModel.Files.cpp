@@ -60,7 +60,7 @@ std::string SvgEditViewModel::BuildSvgImportHonesty(const SvgShape& shape, bool 
 
 void SvgEditViewModel::PublishOpenedSvgHonesty(const EngineService& service, const std::string& path) {
     if (!IsSvgPath(path)) return;
-    for (const auto& layer : service.Engine().GetDocument().Layers) {
+    for (const auto& layer : service.Document().Layers) {
         const auto* data = std::get_if<VectorData>(&layer->Data);
         if (!data) continue;
         for (const VectorShape& shape : data->Shapes) {
@@ -161,7 +161,7 @@ Task<> SvgEditViewModel::OpenSvgDocumentPropertiesDialog() {
     }
     const SvgCanvasViewSettings view = hooks_.CanvasView ? hooks_.CanvasView() : SvgCanvasViewSettings{};
     auto model = std::make_shared<SvgDocumentPropertiesDialogModel>(service->CanvasWidth(), service->CanvasHeight(),
-                                                                    service->Engine().GetDocument().ResolutionPpi, 0, 0,
+                                                                    service->Document().ResolutionPpi, 0, 0,
                                                                     view.Backdrop, view.GridSpacing, view.GridVisible);
     const std::shared_ptr<const bool> alive = Context().Alive();
     const std::optional<SvgDocumentPropertiesApply> applied = co_await host->AskSvgDocumentProperties(model);

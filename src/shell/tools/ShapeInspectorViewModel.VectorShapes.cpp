@@ -10,6 +10,7 @@
 #include "core/Numerics.h"
 #include "core/Unicode.h"
 #include "document/VectorShapeExtensions.h"
+#include "engine/Engine.h"
 #include "shell/engine/EngineService.h"
 #include "vector/ShapeOutlines.h"
 #include "vector/SvgTemplates.h"
@@ -60,8 +61,7 @@ std::string VectorShapeRowLabel(const VectorShape& shape, size_t row) {
 std::vector<VectorShapeListItem> ShapeInspectorViewModel::ActiveLayerRows() const {
     std::vector<VectorShapeListItem> rows;
     const auto engine = Context().ActiveDocument();
-    const std::vector<VectorShape>* shapes =
-        engine ? VectorShapesOf(engine->Engine().GetDocument().ActiveLayerRef()) : nullptr;
+    const std::vector<VectorShape>* shapes = engine ? VectorShapesOf(engine->Document().ActiveLayerRef()) : nullptr;
     if (!shapes) return rows;
     const int32_t selected = SelectedVectorShape() ? inspectedShapeIndex_ : -1;
     for (size_t i = 0; i < shapes->size(); ++i)
@@ -80,7 +80,7 @@ void ShapeInspectorViewModel::ReorderVectorShapeZOrder(const std::string& move) 
     if (named == std::end(moves) || !engine || !SelectedVectorShape()) return;
     // The open edit writes its shape back where it found it.
     if (hooks_.RefuseDuringSvgSession(engine.get(), "reorder shapes")) return;
-    const auto* shapes = VectorShapesOf(engine->Engine().GetDocument().GetLayerById(inspectedShapeLayerId_));
+    const auto* shapes = VectorShapesOf(engine->Document().GetLayerById(inspectedShapeLayerId_));
     const int32_t count = static_cast<int32_t>(shapes->size());
     if (count < 2) {
         SetStatusMessage("Draw order needs at least two shapes on the layer");
@@ -108,7 +108,7 @@ void ShapeInspectorViewModel::ReorderVectorShapeZOrder(const std::string& move) 
 }
 
 void ShapeInspectorViewModel::SelectLastVectorShape(const EngineService& engine) {
-    const std::vector<VectorShape>* shapes = VectorShapesOf(engine.Engine().GetDocument().ActiveLayerRef());
+    const std::vector<VectorShape>* shapes = VectorShapesOf(engine.Document().ActiveLayerRef());
     VectorShapeSelectionChanged(shapes && !shapes->empty() ? static_cast<int32_t>(shapes->size()) - 1 : -1);
 }
 
@@ -119,7 +119,7 @@ void ShapeInspectorViewModel::DuplicateWithOffset() {
         return;
     }
     if (hooks_.RefuseDuringSvgSession(engine.get(), "duplicate a shape")) return;
-    const Layer* layer = engine->Engine().GetDocument().ActiveLayerRef();
+    const Layer* layer = engine->Document().ActiveLayerRef();
     if (!VectorShapesOf(layer)) {
         SetStatusMessage("Select a vector shape to duplicate");
         return;

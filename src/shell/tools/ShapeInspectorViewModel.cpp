@@ -92,7 +92,7 @@ const VectorShape* ShapeInspectorViewModel::SelectedVectorShape() const {
 
 bool ShapeInspectorViewModel::InspectedLayerLocked() const {
     const auto service = Context().ActiveDocument();
-    const Layer* layer = service ? service->Engine().GetDocument().GetLayerById(inspectedShapeLayerId_) : nullptr;
+    const Layer* layer = service ? service->Document().GetLayerById(inspectedShapeLayerId_) : nullptr;
     return !layer || layer->Locked;
 }
 
@@ -329,7 +329,7 @@ void ShapeInspectorViewModel::FollowInspectedShape() {
     const VectorShape* shape = SelectedVectorShape();
     if (!shape) return ClearVectorShapeSelection();
     // A shape added or removed beside it changes the rows.
-    const Layer* layer = Context().ActiveDocument()->Engine().GetDocument().GetLayerById(inspectedShapeLayerId_);
+    const Layer* layer = Context().ActiveDocument()->Document().GetLayerById(inspectedShapeLayerId_);
     const size_t count = std::get<VectorData>(layer->Data).Shapes.size();
     if (inspectedShapeSeen_ && *inspectedShapeSeen_ == *shape && count == VectorShapes().size()) return;
     LoadShapeInspector();

@@ -167,7 +167,7 @@ void ToolSettingsViewModel::FreeTransform() {
 bool ToolSettingsViewModel::CanFreeTransform() const {
     const auto engine = Context().ActiveDocument();
     if (!engine) return false;
-    const Document& doc = engine->Engine().GetDocument();
+    const Document& doc = engine->Document();
     if (doc.ActiveLayerIndex < 0 || static_cast<size_t>(doc.ActiveLayerIndex) >= doc.Layers.size()) return false;
     const Layer& layer = *doc.Layers[static_cast<size_t>(doc.ActiveLayerIndex)];
     const bool kind = layer.Type == LayerType::Raster || layer.Type == LayerType::Vector;

@@ -8,6 +8,7 @@
 #include "core/Errors.h"
 #include "core/Json.h"
 #include "document/RasterGridOps.h"
+#include "engine/Engine.h"
 #include "filter/FilterOps.h"
 #include "shell/engine/EngineService.h"
 #include "shell/engine/EngineServiceTestAccess.h"

@@ -1,63 +1,68 @@
-#include "shell/engine/EngineService.h"
+#include "shell/engine/EffectEdits.h"
 
 #include <unordered_set>
 
 #include "core/Numerics.h"
+#include "shell/engine/EngineEditing.h"
 
 namespace zamo {
 
-void EngineService::PreviewLayerEffects(uint64_t layerId, const Engine::EffectStack& effects) {
-    engine_->PreviewLayerEffects(layerId, effects);
+EffectStack EffectEdits::GetLayerEffects(uint64_t layerId) const { return Core().GetLayerEffects(layerId); }
+
+bool EffectEdits::HasPendingLayerEffectsPreview() const { return Core().HasPendingLayerEffectsPreview(); }
+
+void EffectEdits::PreviewLayerEffects(uint64_t layerId, const EffectStack& effects) {
+    Core().PreviewLayerEffects(layerId, effects);
     RefreshAndNotify();
 }
 
-void EngineService::CommitLayerEffects(uint64_t layerId, const Engine::EffectStack& effects) {
-    engine_->CommitLayerEffects(layerId, effects);
+void EffectEdits::CommitLayerEffects(uint64_t layerId, const EffectStack& effects) {
+    Core().CommitLayerEffects(layerId, effects);
     RefreshAndNotify();
 }
 
-void EngineService::CancelLayerEffectsPreview(uint64_t layerId) {
-    engine_->CancelLayerEffectsPreview(layerId);
+void EffectEdits::CancelLayerEffectsPreview(uint64_t layerId) {
+    Core().CancelLayerEffectsPreview(layerId);
     RefreshAndNotify();
 }
 
-void EngineService::CommitAllPendingLayerEffectsPreviews() {
-    if (!engine_->HasPendingLayerEffectsPreview()) return;
-    engine_->CommitAllPendingLayerEffectsPreviews();
+void EffectEdits::CommitAllPendingLayerEffectsPreviews() {
+    if (!Core().HasPendingLayerEffectsPreview()) return;
+    Core().CommitAllPendingLayerEffectsPreviews();
     RefreshAndNotify();
 }
 
-void EngineService::DiscardAllPendingLayerEffectsPreviews() {
-    if (!engine_->HasPendingLayerEffectsPreview()) return;
-    engine_->DiscardAllPendingLayerEffectsPreviews();
+void EffectEdits::DiscardAllPendingLayerEffectsPreviews() {
+    if (!Core().HasPendingLayerEffectsPreview()) return;
+    Core().DiscardAllPendingLayerEffectsPreviews();
     RefreshAndNotify();
 }
 
-bool EngineService::ToggleLayerEffects(uint64_t layerId) {
-    const bool on = engine_->ToggleLayerEffects(layerId);
+bool EffectEdits::ToggleLayerEffects(uint64_t layerId) {
+    const bool on = Core().ToggleLayerEffects(layerId);
     RefreshAndNotify();
     return on;
 }
 
-void EngineService::FlattenLayers() {
-    engine_->FlattenLayers();
+void EffectEdits::FlattenLayers() {
+    Core().FlattenLayers();
     RefreshAndNotify();
 }
 
-bool EngineService::MergeVisible() {
-    if (!engine_->MergeVisible()) return false;
-    RefreshAndNotify();
-    return true;
-}
-
-bool EngineService::MergeDown(uint64_t upperLayerId) {
-    if (!engine_->MergeDown(upperLayerId)) return false;
+bool EffectEdits::MergeVisible() {
+    if (!Core().MergeVisible()) return false;
     RefreshAndNotify();
     return true;
 }
 
-Document::MergeResult EngineService::MergeLayersByComposite(const std::vector<uint64_t>& ids, std::string name) {
-    zamo::Engine& core = *engine_;
+bool EffectEdits::MergeDown(uint64_t upperLayerId) {
+    if (!Core().MergeDown(upperLayerId)) return false;
+    RefreshAndNotify();
+    return true;
+}
+
+Document::MergeResult EffectEdits::MergeLayersByComposite(const std::vector<uint64_t>& ids, std::string name) {
+    zamo::Engine& core = Core();
     core.CommitPendingStrokeHistory();
     Document& document = core.MutableDocument();
     std::unordered_set<uint64_t> merged(ids.begin(), ids.end());
