@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -23,6 +24,8 @@
 #include "core/Json.h"
 #include "document/Document.h"
 #include "document/DocumentTransforms.h"
+#include "document/LayerComp.h"
+#include "document/LayerCompApplyReport.h"
 #include "document/LayerThumbnail.h"
 #include "document/Point2.h"
 #include "document/Point3.h"
@@ -981,6 +984,49 @@ public:
     void FlipDocumentHorizontal();
     void FlipDocumentVertical();
 
+    // ---- Artboards, layer comps and snapshots (Engine.DocumentRecords.cpp) ----
+    // Each records one history entry.
+
+    // A new artboard "Artboard " + (count + 1) covering the canvas.
+    Guid AddCanvasArtboard();
+    // Moves the artboard's layers to targetId (none: the default artboard);
+    // false for an unknown or only artboard or an unusable target.
+    bool RemoveArtboard(const Guid& id, std::optional<Guid> targetId);
+    // Sets what the comp records on the layers it names ("Apply Layer Comp: "
+    // + its name, undone layer by layer by id); nothing is recorded when it
+    // applied nothing.
+    LayerCompApplyReport ApplyLayerComp(const LayerComp& comp);
+    // A named snapshot of the history as it is now.
+    void CreateHistorySnapshot(std::string_view name);
+
+    // ---- A preview recorded aside (Engine.AsidePreview.cpp) ----
+    // A dialog previews an edit that grows the canvas or adds a layer (the
+    // decorative borders) with the document's history kept out of the way:
+    // its steps are recorded aside, so taking the preview back undoes exactly
+    // them, and keeping it makes them one entry of the document's history.
+
+    // A border filter run: the canvas grows by Growth on every side from
+    // Width x Height first (not at all for 0), the border goes onto a new
+    // layer of that name (else onto the active layer), then the filter runs.
+    struct BorderRun {
+        int32_t Growth = 0;
+        int32_t Width = 0;
+        int32_t Height = 0;
+        std::optional<std::string> NewLayerName;
+        std::string FilterId;
+        JsonValue Parameters;
+    };
+    // Runs it with its entries recorded aside; a step that fails leaves the
+    // steps before it applied (and aside) and passes the error on.
+    void RunBorderAside(const BorderRun& run);
+    // Undoes what was recorded aside, newest first, and forgets it; false
+    // when nothing was aside.
+    bool RevertAside();
+    // What was recorded aside becomes one entry of the document's history,
+    // named description when it is more than one step.
+    void KeepAside(std::string description);
+    bool HasAsideSteps() const { return asideHistory_.EntryCount() > 0; }
+
     // ---- Layer transforms and moves (Engine.Transform.cpp, Engine.TransformPreview.cpp) ----
     // Each takes the layer id and does nothing for an unknown or
     // position-locked layer; the description is the history label. With a
@@ -1317,6 +1363,9 @@ private:
     psd::LinkedFileApproval linkedFileApproval_;
     MoveSelectionTool moveSelection_{*this};
     PuppetWarpTool puppetWarp_{*this};
+    // What a preview recorded aside (RunBorderAside) holds until it is taken
+    // back or kept.
+    HistoryManager<LayerList> asideHistory_{Document::HistoryMaxEntries, std::numeric_limits<int64_t>::max()};
 };
 
 }  // namespace zamo
