@@ -29,6 +29,7 @@
 #include "document/LayerThumbnail.h"
 #include "document/Point2.h"
 #include "document/Point3.h"
+#include "engine/ClipboardRegion.h"
 #include "engine/CloneTool.h"
 #include "engine/EffectStack.h"
 #include "engine/EffectSupport.h"
@@ -527,6 +528,12 @@ public:
     void SetLayerClippingMask(uint64_t id, bool enabled);
     // The label colour the layers panel shows; the pixels do not change.
     void SetLayerColorLabel(uint64_t id, LayerColorLabel label);
+    // The document's global light (reduced into [0, 360)) and a layer's
+    // blend-if ranges (none: always blends). Either changes how layers render
+    // beyond their own pixels: the whole canvas is composited again.
+    void SetGlobalLightAngle(float degrees);
+    // False for an unknown id.
+    bool SetLayerBlendIf(uint64_t id, std::optional<BlendIfRanges> ranges);
     // A canvas-sized mask: a copy of mask when it holds canvas width x height
     // bytes (default colour 0), else all 255 (default colour 255). False for a
     // layer that has one. "Add Layer Mask".
@@ -687,6 +694,9 @@ public:
     // Appends the shape to the active vector layer, or to a new vector layer
     // "Shape N" when the active layer is none or locked; one undo entry.
     void AddVectorShape(const VectorShape& shape);
+    // A new vector layer of the shapes above the rest, drawn and active, the
+    // selection dropped ("Paste Vector Layer"); its id.
+    uint64_t PasteVectorLayer(std::string name, std::vector<VectorShape> shapes);
     // Traces the dark, opaque pixels of the active raster layer into filled
     // contours on a new vector layer "Vector (<layer name>)" above the rest
     // ("Vectorize Bitmap"); false, adding nothing, when the active layer
@@ -771,13 +781,7 @@ public:
     PuppetWarpStatus CommitPuppetWarp();
 
     // ---- Clipboard layers ----
-    struct ClipboardRegion {
-        std::vector<uint8_t> Pixels;  // RGBA
-        uint32_t Width = 0;
-        uint32_t Height = 0;
-        float X = 0;  // canvas position of the top-left pixel
-        float Y = 0;
-    };
+    using ClipboardRegion = zamo::ClipboardRegion;
     // The selected part of the active layer (its bounding box, unselected
     // pixels transparent), or the whole layer without a selection.
     std::optional<ClipboardRegion> CopyActiveLayerRegion() const;
@@ -890,6 +894,21 @@ public:
     void PreviewFade(BlendMode mode, float opacity);
     void CancelFade();
     void CommitFade(BlendMode mode, float opacity);
+
+    // ---- Adjustment layers and layer splits (Engine.Adjustments.cpp) ----
+
+    // A curves adjustment layer's curve: the points it keeps and the table
+    // of 256 entries every colour channel maps through, as one entry
+    // "Curves" that undo takes back by layer id; false for a missing, locked
+    // or other layer, or a table of another size.
+    bool SetCurvesAdjustment(uint64_t layerId, std::vector<std::pair<uint16_t, uint16_t>> points,
+                             const std::vector<uint8_t>& table);
+    // Frequency separation: above the layer a copy blurred with the Gaussian
+    // blur's parameters (" — Low Frequency"), above that the high frequencies
+    // (" — High Frequency", Linear Light), each copy its own entry. A layer
+    // that cannot be copied fails with an invalid-operation error; a filter
+    // error passes through.
+    void SeparateFrequencies(uint64_t layerId, const JsonValue* blurParameters);
 
     // ---- Clear, fill and layer pixels (Engine.Fill.cpp) ----
 
@@ -1145,6 +1164,9 @@ private:
     void PushPlacedGraphicStep(const Layer& before, const Layer& after, std::string label, bool editState);
     std::optional<psd::PsdLinkedSource> FindBoundPlacedGraphicSource(std::string_view sourceId) const;
 
+    // How the layer renders changed (its blending or lighting): its effect
+    // cache dropped, the whole canvas recomposited, the document modified.
+    void MarkLayerRenderingChanged(Layer& layer);
     // The layer's effect output is stale: its cache dropped, the whole
     // canvas recomposited, its property generation bumped.
     void InvalidateLayerEffectsPreview(Layer& layer, uint64_t layerId);

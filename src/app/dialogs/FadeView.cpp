@@ -17,7 +17,6 @@
 #include "app/panels/PanelControls.h"
 #include "app/widgets/BlendModeItems.h"
 #include "app/widgets/DoubleSlider.h"
-#include "engine/Engine.h"
 #include "shell/engine/EngineService.h"
 
 namespace zamo {

@@ -4,7 +4,6 @@
 
 #include "core/Errors.h"
 #include "core/Unicode.h"
-#include "engine/Engine.h"
 #include "shell/ai/AiChatPanelViewModel.h"
 #include "shell/ai/AiPixelPanelViewModel.h"
 #include "shell/ai/AiSettingsViewModel.h"
@@ -108,8 +107,7 @@ Task<> AiAssistantViewModel::ExecuteGenerativeFill() {
     if (result) {
         SetStatusMessage(result->Message);
         if (result->Applied) {
-            engine->ApplySilently([](Engine& e) { e.ClearSelection(); });
-            engine->NotifyDocumentChanged();
+            engine->ClearSelection();
         } else {
             const std::string reason = result->Error.value_or(result->Message);
             hooks_.SetServerError(reason);

@@ -10,7 +10,6 @@
 #include "ai/VisionServices.h"
 #include "core/Errors.h"
 #include "core/Unicode.h"
-#include "engine/Engine.h"
 #include "io/ImageCodecs.h"
 #include "io/inspection/ImageContainer.h"
 #include "shell/engine/EngineService.h"
@@ -324,9 +323,7 @@ Task<AiPixelResult> AiPixelService::RunInpaintAsync(std::shared_ptr<EngineServic
         IsNullOrWhiteSpace(request.HistoryDescription) ? "AI Inpaint" : request.HistoryDescription;
     const MethodTexts texts = TextsOf(method);
     const auto apply = [&](std::span<const uint8_t> result) {
-        return engine->TryApply([&](Engine& e) {
-            return e.TryApplyMaskedInpaintResult(targetLayerId, result, masks.Coverage, beforePixels, &label);
-        });
+        return engine->ApplyMaskedInpaintResult(targetLayerId, result, masks.Coverage, beforePixels, &label);
     };
 
     if (token.stop_requested()) throw OperationCanceledError();

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/Engine.h"
 #include "shell/engine/EngineService.h"
 
 namespace zamo::GuideEditing {

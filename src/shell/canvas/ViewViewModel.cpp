@@ -2,7 +2,6 @@
 #include <cmath>
 
 #include "core/NumberText.h"
-#include "engine/Engine.h"
 #include "shell/canvas/CanvasZoomPresets.h"
 #include "shell/canvas/ViewViewModel.h"
 #include "shell/engine/EngineService.h"
@@ -408,13 +407,13 @@ void ViewViewModel::UpdateCursorCoordinates(int32_t x, int32_t y) {
 std::optional<std::pair<uint32_t, uint32_t>> ViewViewModel::SelectionSize() {
     const std::shared_ptr<EngineService> engine = ActiveDocument();
     if (!engine) return std::nullopt;
-    const uint64_t generation = engine->Engine().SelectionGeneration();
+    const uint64_t generation = engine->SelectionGeneration();
     // The pointer moves far more often than the selection changes: the
     // bounds are scanned again only for another document or selection.
     if (sizedDocument_.lock() != engine || sizedGeneration_ != generation) {
         sizedDocument_ = engine;
         sizedGeneration_ = generation;
-        const std::optional<MaskBounds> box = engine->Engine().TryGetSelectionBounds();
+        const std::optional<MaskBounds> box = engine->SelectionBounds();
         selectionSize_.reset();
         if (box) selectionSize_ = std::pair{box->MaxX - box->MinX + 1, box->MaxY - box->MinY + 1};
     }

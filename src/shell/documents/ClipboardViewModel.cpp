@@ -4,7 +4,6 @@
 
 #include "core/Errors.h"
 #include "document/VectorShapeExtensions.h"
-#include "engine/Engine.h"
 #include "shell/documents/ClipboardViewModel.h"
 #include "shell/engine/EngineService.h"
 #include "shell/mvvm/BindingRegistry.h"
@@ -81,19 +80,7 @@ std::string PasteVectorLayer(EngineService& engine, float offset) {
     std::vector<VectorShape> shapes = VectorShapeExtensions::CopiesWithNewIds(lastVectorCopy.Shapes, offset, offset);
     const size_t count = shapes.size();
     const std::string name = "Vector Layer " + std::to_string(engine.Document().Layers.size() + 1);
-    engine.Apply([&](Engine& e) {
-        e.CommitPendingStrokeHistory();
-        Document& document = e.MutableDocument();
-        const uint64_t id = document.AddVectorLayerWithShapes(name, std::move(shapes), "Paste Vector Layer");
-        if (Layer* layer = document.GetLayerByIdMut(id)) {
-            vector::VectorOps::RasterizeVectorLayer(*layer);
-            document.MarkLayerPixelsChanged(*layer);
-        }
-        document.Modified = true;
-        e.BumpTopologyGeneration();
-        e.SetActiveLayer(id);
-        e.ClearSelection();
-    });
+    engine.PasteVectorLayer(name, std::move(shapes));
     return "Pasted vector layer '" + name + "' (" + std::to_string(count) + " shape(s)).";
 }
 
@@ -172,7 +159,7 @@ Task<> ClipboardViewModel::Copy() {
         PublishToSystemClipboard(pixels, layer->Width, layer->Height, token);
         co_return;
     }
-    const auto region = engine->Engine().CopyActiveLayerRegion();
+    const auto region = engine->CopyActiveLayerRegion();
     if (!region || region->Width == 0 || region->Height == 0) {
         SetStatusMessage("Nothing to copy (no active layer or empty selection).");
         co_return;
@@ -194,10 +181,10 @@ Task<> ClipboardViewModel::Cut() {
         const std::string count = std::to_string(lastVectorCopy.Shapes.size());
         const std::string what = selected ? "vector shape '" + name + "'" : count + " vector shape(s)";
         // A locked layer keeps its shapes: the cut is only a copy then.
-        if (engine->Engine().IsLayerLocked(layer->Id) || engine->Engine().IsLayerPaintLocked(layer->Id)) {
+        if (engine->IsLayerLocked(layer->Id) || engine->IsLayerPaintLocked(layer->Id)) {
             SetStatusMessage("'" + layer->Name + "' is locked: copied " + what + " without cutting.");
         } else if (selected) {
-            engine->Apply([id = layer->Id, index](Engine& e) { e.DeleteVectorShape(id, index); });
+            engine->DeleteVectorShape(layer->Id, index);
             hooks_.ClearShapeSelection();
             hooks_.RefreshLayers();
             SetStatusMessage("Cut " + what + ".");
@@ -208,7 +195,7 @@ Task<> ClipboardViewModel::Cut() {
         PublishToSystemClipboard(pixels, layer->Width, layer->Height, token);
         co_return;
     }
-    const auto region = engine->Apply([](Engine& e) { return e.CutActiveLayerRegion(); });
+    const auto region = engine->CutActiveLayerRegion();
     if (!region || region->Width == 0 || region->Height == 0) {
         SetStatusMessage("Nothing to cut (no active layer or empty selection).");
         co_return;
@@ -265,10 +252,7 @@ Task<> ClipboardViewModel::PasteCore(bool inPlace, bool forceRaster) {
     if (fromBuffer && inPlace) x = buffer.SourceOffsetX(), y = buffer.SourceOffsetY();
     const std::string name =
         std::string(forceRaster ? "Pasted Raster " : "Pasted Layer ") + std::to_string(doc.Layers.size() + 1);
-    engine->Apply([&](Engine& e) {
-        e.AddLayerFromPixels(name, std::move(pixels), width, height, x, y);
-        e.ClearSelection();
-    });
+    engine->PasteLayerFromPixels(name, std::move(pixels), width, height, x, y);
     hooks_.RefreshLayers();
     hooks_.SelectTransformTool();
     SetStatusMessage("Pasted " + Size(width, height) + " px as '" + name + "'.");
@@ -290,10 +274,10 @@ void ClipboardViewModel::CopySvgToClipboard() {
         return;
     }
     const SvgExportProfile profile = hooks_.ExportProfile ? hooks_.ExportProfile() : SvgExportProfile{};
-    const std::string markup = engine->ApplySilently([profile](Engine& e) { return e.BuildSvgMarkup(profile); });
+    const std::string markup = engine->BuildSvgMarkup(profile);
     size_t losses = 0;
     try {
-        losses = engine->Engine().PreviewConversionLosses("clipboard.svg").Losses.size();
+        losses = engine->PreviewConversionLosses("clipboard.svg").Losses.size();
     } catch (const NotSupportedError&) {
         // No loss report covers SVG: nothing known is dropped.
     }

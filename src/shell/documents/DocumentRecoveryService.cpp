@@ -8,7 +8,6 @@
 
 #include "composite/CompositeOps.h"
 #include "core/Base64.h"
-#include "engine/Engine.h"
 #include "io/ImageCodecs.h"
 #include "io/native/ZamoNativeCodec.h"
 #include "shell/documents/DocumentViewModel.h"
@@ -108,7 +107,7 @@ std::shared_ptr<DocumentRecoveryService::Snapshot> DocumentRecoveryService::Take
     const uint64_t canvasBytes =
         uint64_t(std::max(snapshot->CompositeWidth, 0)) * uint64_t(std::max(snapshot->CompositeHeight, 0)) * 4;
     snapshot->CanFlatten = rawBytes > NativeLimit || canvasBytes <= AlwaysFlattenBytes;
-    snapshot->Services = service.Engine().GetCompositeServices();
+    snapshot->Services = service.CompositeServices();
 
     RecoveryDraftMetadata& metadata = snapshot->Metadata;
     const auto& path = document->FilePath();

@@ -3,7 +3,6 @@
 #include "core/Files.h"
 #include "core/SecureWipe.h"
 #include "core/Unicode.h"
-#include "engine/Engine.h"
 #include "io/ImageEncryption.h"
 #include "shell/documents/DocumentViewModel.h"
 #include "shell/documents/FilesViewModel.h"
@@ -164,7 +163,7 @@ Task<bool> FilesViewModel::DecryptAndOpenEncryptedFileAsync(std::string path) {
             if (!opened.Service->PublishPreparedPresentation(opened.Presentation))
                 throw InvalidOperationError("The decoded presentation became stale before publication.");
             const std::string stem = fs::path(name).stem().string();
-            opened.Service->ApplySilently([&stem](Engine& e) { e.MutableDocument().Name = stem; });
+            opened.Service->SetDocumentName(stem);
             decryptedDocuments_.push_back(opened.Service);
             Context().AdoptDocument(opened.Service, std::make_shared<DocumentViewModel>(opened.Service, std::nullopt));
             hooks_.RememberRecentFile(path);

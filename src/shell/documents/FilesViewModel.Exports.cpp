@@ -7,7 +7,6 @@
 #include "core/NumberText.h"
 #include "core/Numerics.h"
 #include "core/Unicode.h"
-#include "engine/Engine.h"
 #include "io/IoFacade.h"
 #include "io/RgbaImageOps.h"
 #include "shell/documents/AssetGenerator.h"
@@ -129,7 +128,7 @@ Task<> FilesViewModel::ExportSelectionAsPngAsync() {
         SetStatusMessage("No document to export a selection from.");
         co_return;
     }
-    const std::optional<MaskBounds> bounds = service->Engine().TryGetSelectionBounds();
+    const std::optional<MaskBounds> bounds = service->SelectionBounds();
     if (!bounds) {
         SetStatusMessage("Nothing to export: the selection is empty.");
         co_return;
@@ -175,7 +174,6 @@ Task<> FilesViewModel::QuickExportPngAsync() {
         SetStatusMessage("No document to quick export.");
         co_return;
     }
-    const zamo::Engine& engine = service->Engine();
     service->RefreshComposite();
     std::vector<uint8_t> pixels = service->CompositePixels();
     const uint32_t width = service->CanvasWidth(), height = service->CanvasHeight();
@@ -188,7 +186,7 @@ Task<> FilesViewModel::QuickExportPngAsync() {
         co_await SaveAsExecuteAsync();
         co_return;
     }
-    const std::string name = engine.GetDocument().Name;
+    const std::string name = service->Document().Name;
     std::string path;
     try {
         fs::create_directories(folder);

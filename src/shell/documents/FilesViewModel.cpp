@@ -6,7 +6,6 @@
 #include "core/Files.h"
 #include "core/Unicode.h"
 #include "document/DocumentTransforms.h"
-#include "engine/Engine.h"
 #include "io/DocumentFormats.h"
 #include "io/FileFormats.h"
 #include "shell/documents/AutoSaveTimer.h"
@@ -177,14 +176,8 @@ std::shared_ptr<DocumentViewModel> FilesViewModel::CreateNewDocumentTab(int32_t 
     // The engine makes the white background itself, so that its tiles and
     // the first presentation hold it too.
     auto service = Context().Engines()->OpenEmpty(w, h, transparentBackground);
-    service->Apply([&](Engine& engine) {
-        Document& document = engine.MutableDocument();
-        // The name and resolution chosen in the dialog reach the document too.
-        if (!IsBlank(name)) document.Name = std::move(name);
-        document.ResolutionPpi = static_cast<float>(dpi);
-        if (useArtboard) document.AddArtboard("Artboard 1", 0, 0, w, h);
-        document.Modified = false;
-    });
+    // The name and resolution chosen in the dialog reach the document too.
+    service->SetUpNewDocument(std::move(name), static_cast<float>(dpi), useArtboard);
     auto tab = std::make_shared<DocumentViewModel>(service, std::nullopt);
     Context().AddTab(tab);
     std::string status = "New document " + std::to_string(w) + "\u00D7" + std::to_string(h);
@@ -228,15 +221,9 @@ Task<> FilesViewModel::OpenSizeDialog(SizeDialogModel::Kind kind) {
         co_return;
     }
     // A stroke still waiting for its history entry goes before the resize.
-    const bool changed = service->TryApply([&](Engine& engine) {
-        engine.CommitPendingStrokeHistory();
-        Document& document = engine.MutableDocument();
-        return canvas ? DocumentTransforms::ResizeCanvasAnchored(
-                            document, static_cast<int32_t>(width), static_cast<int32_t>(height),
-                            CanvasAnchor{model->AnchorColumn(), model->AnchorRow()}, true)
-                      : DocumentTransforms::ResizeImage(document, static_cast<int32_t>(width),
-                                                        static_cast<int32_t>(height), true);
-    });
+    const bool changed = canvas ? service->ResizeCanvas(static_cast<int32_t>(width), static_cast<int32_t>(height),
+                                                        CanvasAnchor{model->AnchorColumn(), model->AnchorRow()})
+                                : service->ResizeImage(static_cast<int32_t>(width), static_cast<int32_t>(height));
     if (!changed) co_return;
     OnPropertyChanged("CanvasDimensionsText");
     SetStatusMessage((canvas ? "Canvas resized to " : "Image resized to ") + std::to_string(width) + "\u00d7" +
@@ -319,7 +306,7 @@ Task<bool> FilesViewModel::OpenDocumentAsync(std::string path) {
         hooks_.RememberRecentFile(path);
         // A file that ended early opens partly empty: the status says how
         // much of it arrived.
-        const std::optional<int32_t> rowsDecoded = opened.Service->Engine().OpenedRowsDecoded();
+        const std::optional<int32_t> rowsDecoded = opened.Service->OpenedRowsDecoded();
         SetStatusMessage(rowsDecoded ? Context().Translations().GetString(
                                            "Code.FilesStatus.OpenedEndedEarly",
                                            std::vector<std::string>{FileName(path), std::to_string(*rowsDecoded),
@@ -440,7 +427,7 @@ bool AutoSavesInPlace(const DocumentViewModel& tab) {
     if (!tab.Engine() || IsBlank(tab.FilePath())) return false;
     if (!IsLayeredExtension(BareExtension(*tab.FilePath()))) return false;
     try {
-        return tab.Engine()->Engine().PreviewConversionLosses(*tab.FilePath()).IsLossless();
+        return tab.Engine()->PreviewConversionLosses(*tab.FilePath()).IsLossless();
     } catch (const std::exception&) {
         return false;
     }
@@ -487,7 +474,7 @@ Task<SaveOutcome> FilesViewModel::SaveViaUnifiedFlowAsync(std::shared_ptr<Engine
                 co_return SaveOutcome::Cancelled;
         } else {
             const WarningChoice choice =
-                co_await ShowFlatWarningAsync(path, label, service->Engine().GetFlatSaveLosses(), asCopy);
+                co_await ShowFlatWarningAsync(path, label, service->GetFlatSaveLosses(), asCopy);
             if (choice == WarningChoice::Cancel) co_return SaveOutcome::Cancelled;
             if (choice == WarningChoice::SwitchToDurv && !asCopy) co_return co_await RedirectToDurvAsync(service, path);
         }
@@ -495,7 +482,7 @@ Task<SaveOutcome> FilesViewModel::SaveViaUnifiedFlowAsync(std::shared_ptr<Engine
     if (!IsDocumentOpen(*service)) co_return SaveOutcome::Cancelled;
     const SaveOutcome outcome = WriteWithGuards(*service, path, options ? &*options : nullptr);
     if (outcome != SaveOutcome::Saved) co_return outcome;
-    if (asCopy) service->ApplySilently([wasModified](Engine& e) { e.MutableDocument().Modified = wasModified; });
+    if (asCopy) service->RestoreModified(wasModified);
     FinishSaveBookkeeping(*service, path, adoptPath, label, asCopy);
     co_return SaveOutcome::Saved;
 }
@@ -503,7 +490,7 @@ Task<SaveOutcome> FilesViewModel::SaveViaUnifiedFlowAsync(std::shared_ptr<Engine
 std::vector<std::string> FilesViewModel::CollectSvgExportLosses(EngineService& service, const std::string& path) {
     std::vector<std::string> lines;
     try {
-        for (const ConversionLoss& loss : service.Engine().PreviewConversionLosses(path).Losses)
+        for (const ConversionLoss& loss : service.PreviewConversionLosses(path).Losses)
             lines.push_back(loss.ToString());
     } catch (const NotSupportedError&) {
         // No loss report covers this target: nothing known is dropped.
@@ -554,7 +541,7 @@ Task<std::optional<SaveOutcome>> FilesViewModel::ConfirmConversionLossesAsync(En
                                                                               std::string label) {
     std::vector<std::string> losses;
     try {
-        for (const ConversionLoss& loss : service.Engine().PreviewConversionLosses(path).Losses)
+        for (const ConversionLoss& loss : service.PreviewConversionLosses(path).Losses)
             losses.push_back(loss.ToString());
     } catch (const std::exception& error) {
         SetStatusMessage("Save failed: " + std::string(error.what()));
@@ -587,7 +574,7 @@ Task<SaveOutcome> FilesViewModel::InPlaceSaveWithGuardsAsync(std::shared_ptr<Eng
                 co_return SaveOutcome::Cancelled;
         } else {
             const WarningChoice choice =
-                co_await ShowFlatWarningAsync(path, label, service->Engine().GetFlatSaveLosses(), false);
+                co_await ShowFlatWarningAsync(path, label, service->GetFlatSaveLosses(), false);
             if (choice == WarningChoice::Cancel) co_return SaveOutcome::Cancelled;
             if (choice == WarningChoice::SwitchToDurv) co_return co_await RedirectToDurvAsync(service, path);
         }
@@ -641,27 +628,7 @@ SaveOutcome FilesViewModel::WriteWithGuards(EngineService& service, const std::s
         // What the style editor shows is what gets written.
         service.CommitAllPendingLayerEffectsPreviews();
         // A save changes no pixel: only the saved state, which the tab reads.
-        service.ApplySilently([&](Engine& engine) {
-            switch (const FileCodec codec = FileFormats::ForExtension(ext).Codec) {
-                case FileCodec::Psd:
-                case FileCodec::Kra: {
-                    const bool keepsAll = engine.PreviewConversionLosses(path).IsLossless();
-                    if (codec == FileCodec::Psd) {
-                        engine.ExportPsd(path);
-                    } else {
-                        engine.ExportKra(path);
-                    }
-                    if (keepsAll) engine.MutableDocument().Modified = false;
-                    break;
-                }
-                case FileCodec::Native: engine.SaveNative(path); break;
-                case FileCodec::Svg:
-                    AtomicWriteFile(
-                        path, engine.EncodeDocumentAsBytes("." + ext, FileName(path), hooks_.ExportProfile(), nullptr));
-                    break;
-                case FileCodec::Raster: engine.SaveAs(path, ext, options); break;
-            }
-        });
+        service.SaveDocument(path, ext, options, hooks_.ExportProfile());
     } catch (const std::exception& error) {
         SetStatusMessage("Save failed: " + std::string(error.what()));
         return SaveOutcome::Failed;
@@ -840,14 +807,11 @@ bool FilesViewModel::RecoverDraft() {
     const std::string format = metadata->Format.value_or(".zamo") == ".png" ? ".png" : ".zamo";
     try {
         auto service = Context().Engines()->OpenFromBytesDetached(*payload, "recovered" + format);
-        service->Apply([&](Engine& engine) {
-            Document& document = engine.MutableDocument();
-            if (metadata->DocumentName && !metadata->DocumentName->empty())
-                document.Name = fs::path(*metadata->DocumentName).stem().string();
-            // The recovered work is not on disk yet: it stays unsaved, without a
-            // path, so the next save asks where it goes.
-            document.Modified = true;
-        });
+        // The recovered work is not on disk yet: it stays unsaved, without a
+        // path, so the next save asks where it goes.
+        service->MarkRecovered(metadata->DocumentName && !metadata->DocumentName->empty()
+                                   ? std::optional(fs::path(*metadata->DocumentName).stem().string())
+                                   : std::nullopt);
         Context().AdoptDocument(service, std::make_shared<DocumentViewModel>(service, std::nullopt));
     } catch (const std::exception& error) {
         SetStatusMessage("Open failed: " + std::string(error.what()));

@@ -1,7 +1,6 @@
 #include <filesystem>
 
 #include "core/Unicode.h"
-#include "engine/Engine.h"
 #include "shell/documents/DocumentViewModel.h"
 #include "shell/documents/FileCommandHost.h"
 #include "shell/documents/RecentFilesService.h"
@@ -151,7 +150,7 @@ Task<> RecentFilesViewModel::OpenRecentFile(std::string path) {
         }
         // Titled by the file name, but without a path: its file is gone, so
         // the next save asks where the document goes.
-        service->ApplySilently([&name](Engine& e) { e.MutableDocument().Name = name; });
+        service->SetDocumentName(name);
         Context().AdoptDocument(service, std::make_shared<DocumentViewModel>(service, std::nullopt));
         if (service_) service_->Add(path);
         SetStatusMessage("Opened recent " + name);

@@ -1,7 +1,6 @@
 #include "shell/edit/EditCommandsViewModel.h"
 
 #include "document/Layer.h"
-#include "engine/Engine.h"
 #include "engine/LayerResample.h"
 #include "shell/documents/FileCommandHost.h"
 #include "shell/engine/EngineService.h"
@@ -57,7 +56,7 @@ bool EditCommandsViewModel::CanEditActiveRasterForEdit() const {
 
 bool EditCommandsViewModel::CanStrokeActiveSelection() const {
     const auto service = Context().ActiveDocument();
-    return CanEditActiveRasterForEdit() && service && service->Engine().GetSelectionMask().has_value();
+    return CanEditActiveRasterForEdit() && service && service->GetSelectionMask() != nullptr;
 }
 
 bool EditCommandsViewModel::CanTransformAgain() const {
@@ -68,13 +67,13 @@ bool EditCommandsViewModel::CanTransformAgain() const {
 
 bool EditCommandsViewModel::CanFade() const {
     const auto service = Context().ActiveDocument();
-    return service && service->Engine().CanFade();
+    return service && service->CanFade();
 }
 
 std::string EditCommandsViewModel::FadeMenuHeader() const {
     const std::string plain = "Fade\u2026";
     const auto service = Context().ActiveDocument();
-    if (!service || !service->Engine().CanFade()) return plain;
+    if (!service || !service->CanFade()) return plain;
     const auto& fade = service->Document().LastFadeOperation;
     if (!fade || fade->Description.empty()) return plain;
     // "Filter: Unsharp Mask" reads "Fade Unsharp Mask…".
@@ -83,7 +82,7 @@ std::string EditCommandsViewModel::FadeMenuHeader() const {
 
 Task<> EditCommandsViewModel::OpenFadeDialog() {
     const auto service = Context().ActiveDocument();
-    if (!service || !service->Engine().CanFade()) co_return;
+    if (!service || !service->CanFade()) co_return;
     IFileCommandHost* host = Context().FileHost();
     if (!host || !host->HasDialogHost()) {
         SetStatusMessage("Fade needs a dialog host in this environment");
@@ -107,28 +106,28 @@ void EditCommandsViewModel::AdoptActiveFreeTransform() {
         SetLastFreeTransform(service->LastFreeTransform);
 }
 
-void EditCommandsViewModel::PaintActiveLayer(const std::function<void(Engine&)>& edit, const char* selectionStatus,
-                                             const char* layerStatus) {
+void EditCommandsViewModel::PaintActiveLayer(const std::function<void(EngineService&)>& edit,
+                                             const char* selectionStatus, const char* layerStatus) {
     const auto service = Context().ActiveDocument();
     if (!service) return;
     if (!CanEditActiveRasterForEdit()) {
         SetStatusMessage(RefusedPaint);
         return;
     }
-    const bool hadSelection = service->Engine().GetSelectionMask().has_value();
-    service->Apply(edit);
+    const bool hadSelection = service->GetSelectionMask() != nullptr;
+    edit(*service);
     hooks_.HistoryChanged();
     SetStatusMessage(hadSelection ? selectionStatus : layerStatus);
 }
 
 void EditCommandsViewModel::FillSelection() {
     const Rgba colour = RgbaOf(hooks_.ForegroundColor());
-    PaintActiveLayer([&colour](Engine& engine) { engine.FillActiveLayerOrSelection(colour); },
+    PaintActiveLayer([&colour](EngineService& engine) { engine.FillActiveLayerOrSelection(colour); },
                      "Filled selection with foreground color", "Filled layer with foreground color");
 }
 
 void EditCommandsViewModel::ClearLayer() {
-    PaintActiveLayer([](Engine& engine) { engine.ClearActiveLayerSelectionAware(); }, "Cleared selection",
+    PaintActiveLayer([](EngineService& engine) { engine.ClearActiveLayerSelectionAware(); }, "Cleared selection",
                      "Cleared layer");
 }
 
@@ -137,8 +136,7 @@ void EditCommandsViewModel::StrokeSelection() {
     if (!service || !CanStrokeActiveSelection()) return;
     // One pixel wide, in the foreground colour; nothing to report when the
     // band changed no pixel.
-    if (!service->TryApply([this](Engine& e) { return e.StrokeSelection(RgbaOf(hooks_.ForegroundColor()), 1.0f); }))
-        return;
+    if (!service->StrokeSelection(RgbaOf(hooks_.ForegroundColor()), 1.0f)) return;
     hooks_.HistoryChanged();
     SetStatusMessage("Stroked selection border");
 }
@@ -147,8 +145,7 @@ void EditCommandsViewModel::TransformAgain() {
     const auto service = Context().ActiveDocument();
     if (!service || !CanTransformAgain()) return;
     const FreeTransformParams params = *LastFreeTransform();
-    if (service->TransformActiveLayer(params, LayerResample::Interpolation::Bilinear) !=
-        Engine::TransformOutcome::Applied) {
+    if (service->TransformActiveLayer(params, LayerResample::Interpolation::Bilinear) != TransformOutcome::Applied) {
         SetStatusMessage("Transform Again could not be applied to the active layer");
         return;
     }
@@ -163,8 +160,7 @@ void EditCommandsViewModel::StepAndRepeat() {
     if (!layer) return;
     const FreeTransformParams params = *LastFreeTransform();
     service->DuplicateLayer(layer->Id);
-    if (service->TransformActiveLayer(params, LayerResample::Interpolation::Bilinear) !=
-        Engine::TransformOutcome::Applied) {
+    if (service->TransformActiveLayer(params, LayerResample::Interpolation::Bilinear) != TransformOutcome::Applied) {
         SetStatusMessage("Step and Repeat could not transform the copy");
         return;
     }

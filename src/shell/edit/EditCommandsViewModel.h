@@ -16,7 +16,7 @@
 
 namespace zamo {
 
-class Engine;
+class EngineService;
 class ToolSettingsViewModel;
 class ToolsViewModel;
 
@@ -85,7 +85,7 @@ public:
 private:
     // Runs a pixel edit of the active layer and reports it by whether a
     // selection scoped it; a layer that may not be painted is refused.
-    void PaintActiveLayer(const std::function<void(Engine&)>& edit, const char* selectionStatus,
+    void PaintActiveLayer(const std::function<void(EngineService&)>& edit, const char* selectionStatus,
                           const char* layerStatus);
     // Takes a transform the canvas committed on the active document.
     void AdoptActiveFreeTransform();

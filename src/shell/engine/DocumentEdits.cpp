@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "core/Numerics.h"
+#include "engine/DocumentNotes.h"
+#include "engine/DocumentVariables.h"
 #include "shell/engine/EngineEditing.h"
 
 // The document as a whole: its canvas, its guides and what it tells about
@@ -39,6 +41,69 @@ bool DocumentEdits::ApplyPerspectiveCrop(std::span<const PointD> corners, int32_
     return cropped;
 }
 
+void DocumentEdits::RotateDocument90Cw() {
+    Core().RotateDocument90Cw();
+    RefreshAndNotifyOnce();
+}
+
+void DocumentEdits::RotateDocument90Ccw() {
+    Core().RotateDocument90Ccw();
+    RefreshAndNotifyOnce();
+}
+
+void DocumentEdits::RotateDocument180() {
+    Core().RotateDocument180();
+    RefreshAndNotifyOnce();
+}
+
+void DocumentEdits::FlipDocumentHorizontal() {
+    Core().FlipDocumentHorizontal();
+    RefreshAndNotifyOnce();
+}
+
+void DocumentEdits::FlipDocumentVertical() {
+    Core().FlipDocumentVertical();
+    RefreshAndNotifyOnce();
+}
+
+bool DocumentEdits::RevealAll() {
+    const bool grown = Core().RevealAll();
+    if (grown) RefreshAndNotifyOnce();
+    return grown;
+}
+
+bool DocumentEdits::ResizeCanvas(int32_t width, int32_t height, CanvasAnchor anchor) {
+    Core().CommitPendingStrokeHistory();
+    const bool changed =
+        DocumentTransforms::ResizeCanvasAnchored(Core().MutableDocument(), width, height, anchor, true);
+    if (changed) RefreshAndNotifyOnce();
+    return changed;
+}
+
+bool DocumentEdits::ResizeImage(int32_t width, int32_t height) {
+    Core().CommitPendingStrokeHistory();
+    const bool changed = DocumentTransforms::ResizeImage(Core().MutableDocument(), width, height, true);
+    if (changed) RefreshAndNotifyOnce();
+    return changed;
+}
+
+void DocumentEdits::SetColorMode(ColorMode mode) {
+    Core().SetColorMode(mode);
+    Notify();
+}
+
+bool DocumentEdits::SetVariables(std::vector<std::pair<std::string, std::string>> variables) {
+    const bool changed = SetDocumentVariables(Core(), std::move(variables));
+    if (changed) Notify();
+    return changed;
+}
+
+bool DocumentEdits::SetNotes(PsdNotes notes) {
+    const bool changed = SetDocumentNotes(Core(), std::move(notes));
+    if (changed) Notify();
+    return changed;
+}
+
 bool DocumentEdits::CommitGuideChange(const std::vector<DocumentGuide>& before, const std::vector<DocumentGuide>& after,
                                       std::string description) {
     const bool committed = Core().CommitGuideChange(before, after, std::move(description));
@@ -47,5 +112,27 @@ bool DocumentEdits::CommitGuideChange(const std::vector<DocumentGuide>& before, 
 }
 
 void DocumentEdits::WriteGuides(const std::vector<DocumentGuide>& guides) { Core().WriteGuides(guides); }
+
+void DocumentEdits::AddCanvasArtboard() {
+    Core().AddCanvasArtboard();
+    RefreshAndNotifyOnce();
+}
+
+bool DocumentEdits::RemoveArtboard(const Guid& id, std::optional<Guid> targetId) {
+    const bool removed = Core().RemoveArtboard(id, targetId);
+    if (removed) RefreshAndNotifyOnce();
+    return removed;
+}
+
+bool DocumentEdits::RemoveLastArtboard() {
+    const std::vector<Artboard>& artboards = Core().GetDocument().Artboards;
+    return artboards.size() >= 2 && RemoveArtboard(artboards.back().Id, std::nullopt);
+}
+
+LayerCompApplyReport DocumentEdits::ApplyLayerComp(const LayerComp& comp) {
+    const LayerCompApplyReport report = Core().ApplyLayerComp(comp);
+    if (report.Applied() > 0) RefreshAndNotifyOnce();
+    return report;
+}
 
 }  // namespace zamo

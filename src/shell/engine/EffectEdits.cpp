@@ -89,4 +89,11 @@ Document::MergeResult EffectEdits::MergeLayersByComposite(const std::vector<uint
     return result;
 }
 
+void EffectEdits::SetLayerRendering(uint64_t layerId, std::optional<std::optional<BlendIfRanges>> blendIf,
+                                    std::optional<float> globalLightAngle) {
+    if (blendIf) Core().SetLayerBlendIf(layerId, std::move(*blendIf));
+    if (globalLightAngle) Core().SetGlobalLightAngle(*globalLightAngle);
+    RefreshAndNotifyOnce();
+}
+
 }  // namespace zamo

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "document/BlendIfRanges.h"
 #include "document/Document.h"
 #include "engine/EffectStack.h"
 #include "shell/engine/EngineEditFamily.h"
@@ -29,6 +31,11 @@ public:
     // Merges the layers into one raster layer made of their own composite,
     // effects included; refreshes and raises Changed once when merged.
     Document::MergeResult MergeLayersByComposite(const std::vector<uint64_t>& ids, std::string name);
+    // How layers blend and are lit, without history: the layer's blend-if
+    // ranges (none: always blends) and the document's global light angle,
+    // each when given. A refresh of the whole canvas and one Changed.
+    void SetLayerRendering(uint64_t layerId, std::optional<std::optional<BlendIfRanges>> blendIf,
+                           std::optional<float> globalLightAngle);
 
 protected:
     EffectEdits() = default;

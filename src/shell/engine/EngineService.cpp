@@ -5,7 +5,9 @@
 #include <atomic>
 #include <cstring>
 #include <limits>
+#include <string_view>
 
+#include "core/Assert.h"
 #include "core/Errors.h"
 #include "core/Numerics.h"
 #include "core/Parallel.h"
@@ -78,6 +80,17 @@ EngineService::EngineService(IUiDispatcher& ui, std::unique_ptr<zamo::Engine> en
 
 EngineService::~EngineService() = default;
 
+std::shared_ptr<EngineService> EngineService::Duplicate() {
+    return std::make_shared<EngineService>(ui_, engine_->DuplicateDocument());
+}
+
+void EngineService::RequireCanvasCaller([[maybe_unused]] const std::source_location& caller) {
+#ifndef NDEBUG
+    if (std::string_view(caller.file_name()).find("shell/canvas/") == std::string_view::npos)
+        AssertionFailed("the generic edit is the canvas's alone", caller.file_name(), static_cast<int>(caller.line()));
+#endif
+}
+
 void EngineService::Construct() {
     // Plugins hear of every document's edits.
     engine_->SetPluginEvents(PluginEvents::Bus());
@@ -88,6 +101,8 @@ void EngineService::Construct() {
 }
 
 const zamo::Document& EngineService::Document() const { return engine_->GetDocument(); }
+const zamo::CompositeServices& EngineService::CompositeServices() const { return engine_->GetCompositeServices(); }
+
 uint32_t EngineService::CanvasWidth() const { return Side(engine_->GetDocument().Width); }
 uint32_t EngineService::CanvasHeight() const { return Side(engine_->GetDocument().Height); }
 
@@ -528,6 +543,16 @@ PresentationBitmapPtr EngineService::GetLayerThumbnail(uint64_t layerId, uint32_
     PresentationBitmapPtr bitmap = CreateRgbaBitmap(*info->Pixels, info->Width, info->Height);
     layerThumbnailCache_[layerId] = {info->Revision, info->Width, info->Height, bitmap};
     return bitmap;
+}
+
+std::optional<LayerThumbnailInfo> EngineService::LayerMaskThumbnail(uint64_t layerId, uint32_t maxDimension) {
+    return engine_->GetLayerMaskThumbnail(layerId, maxDimension);
+}
+
+void EngineService::SyncTileLayers() { engine_->SyncTileLayers(); }
+
+uint64_t EngineService::LayerContentGeneration(uint64_t layerId) const {
+    return engine_->LayerContentGeneration(layerId);
 }
 
 void EngineService::PruneLayerThumbnails(const std::unordered_set<uint64_t>& liveLayerIds) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <source_location>
 #include <span>
 #include <type_traits>
 #include <unordered_map>
@@ -11,20 +12,26 @@
 #include <utility>
 #include <vector>
 
+#include "composite/CompositeServices.h"
 #include "composite/PreviewRendererHost.h"
 #include "core/Event.h"
 #include "document/Document.h"
+#include "document/LayerThumbnail.h"
 #include "document/Rgba.h"
 #include "engine/TextLayerTypes.h"
+#include "shell/engine/AutomationEdits.h"
 #include "shell/engine/DocumentEdits.h"
 #include "shell/engine/EffectEdits.h"
+#include "shell/engine/FileEdits.h"
 #include "shell/engine/FilterEdits.h"
 #include "shell/engine/HistoryEdits.h"
 #include "shell/engine/LayerEdits.h"
 #include "shell/engine/PaintEdits.h"
 #include "shell/engine/PixelToolEdits.h"
+#include "shell/engine/PlacedGraphicEdits.h"
 #include "shell/engine/PresentationRecords.h"
 #include "shell/engine/SelectionEdits.h"
+#include "shell/engine/SvgEdits.h"
 #include "shell/engine/TextEdits.h"
 #include "shell/engine/TransformEdits.h"
 #include "shell/engine/VectorEdits.h"
@@ -48,6 +55,7 @@ class Engine;
 // the edits come in families, each a base of its own (LayerEdits,
 // SelectionEdits…, reached through EngineEditFamily).
 class EngineService final : public DocumentEdits,
+                            public FileEdits,
                             public LayerEdits,
                             public EffectEdits,
                             public HistoryEdits,
@@ -57,7 +65,10 @@ class EngineService final : public DocumentEdits,
                             public TransformEdits,
                             public TextEdits,
                             public VectorEdits,
-                            public FilterEdits {
+                            public FilterEdits,
+                            public PlacedGraphicEdits,
+                            public SvgEdits,
+                            public AutomationEdits {
 public:
     // A new "Untitled" document of width x height whose first layer is
     // transparent, or opaque white. No composite is made yet.
@@ -68,6 +79,10 @@ public:
     EngineService(const EngineService&) = delete;
     EngineService& operator=(const EngineService&) = delete;
 
+    // A new service over an independent copy of the document (the same
+    // layer ids, no history), not composited yet.
+    std::shared_ptr<EngineService> Duplicate();
+
     // ---- The document ----
 
     // Views and view models read the document here; they change it only
@@ -76,6 +91,8 @@ public:
     const zamo::Document& Document() const;
     uint32_t CanvasWidth() const;
     uint32_t CanvasHeight() const;
+    // What every composite of this document draws with.
+    const zamo::CompositeServices& CompositeServices() const;
 
     // ---- The presentation ----
 
@@ -141,6 +158,12 @@ public:
     // size; null (and the entry dropped) when the engine has none.
     PresentationBitmapPtr GetLayerThumbnail(uint64_t layerId, uint32_t maxDimension);
     void PruneLayerThumbnails(const std::unordered_set<uint64_t>& liveLayerIds);
+    // The layer's mask as grey pixels over the mask bounds; none without one.
+    std::optional<LayerThumbnailInfo> LayerMaskThumbnail(uint64_t layerId, uint32_t maxDimension);
+    // Brings the tile mirror the thumbnails are read from up to date.
+    void SyncTileLayers();
+    // Moves whenever the layer's pixels change.
+    uint64_t LayerContentGeneration(uint64_t layerId) const;
 
     // ---- Release after closing ----
 
@@ -169,13 +192,17 @@ public:
                                                                 uint32_t height);
 
     // ---- The generic edit ----
+    // The canvas is its one remaining user (a dev build stops any other
+    // caller): the canvas's gestures get named edits of their own, and then
+    // the generic edit goes. Everything else edits through the named edits.
 
-    // An edit the named operations do not cover: runs edit(engine), then
-    // recomposites what is dirty and raises Changed exactly once, and
-    // returns what the edit returned. The engine reference
+    // Runs edit(engine), then recomposites what is dirty and raises Changed
+    // exactly once, and returns what the edit returned. The engine reference
     // must not outlive the call.
     template <typename Edit>
-    auto Apply(Edit&& edit) -> std::decay_t<std::invoke_result_t<Edit, zamo::Engine&>> {
+    auto Apply(Edit&& edit, std::source_location caller = std::source_location::current())
+        -> std::decay_t<std::invoke_result_t<Edit, zamo::Engine&>> {
+        RequireCanvasCaller(caller);
         if constexpr (std::is_void_v<std::invoke_result_t<Edit, zamo::Engine&>>) {
             edit(*engine_);
             RefreshAndNotifyOnce();
@@ -189,19 +216,25 @@ public:
     // value in an optional, a non-zero id): the recomposite and the one
     // Changed follow only when it did.
     template <typename Edit>
-    auto TryApply(Edit&& edit) -> std::decay_t<std::invoke_result_t<Edit, zamo::Engine&>> {
-        return TryApply(std::forward<Edit>(edit), [](const auto& result) { return static_cast<bool>(result); });
+    auto TryApply(Edit&& edit, std::source_location caller = std::source_location::current())
+        -> std::decay_t<std::invoke_result_t<Edit, zamo::Engine&>> {
+        return TryApply(
+            std::forward<Edit>(edit), [](const auto& result) { return static_cast<bool>(result); }, caller);
     }
     // The same, with done(result) telling whether the edit changed anything.
     template <typename Edit, typename Done>
-    auto TryApply(Edit&& edit, Done&& done) -> std::decay_t<std::invoke_result_t<Edit, zamo::Engine&>> {
+    auto TryApply(Edit&& edit, Done&& done, std::source_location caller = std::source_location::current())
+        -> std::decay_t<std::invoke_result_t<Edit, zamo::Engine&>> {
+        RequireCanvasCaller(caller);
         auto result = edit(*engine_);
         if (done(result)) RefreshAndNotifyOnce();
         return result;
     }
     // Runs the edit alone, without a recomposite or Changed.
     template <typename Edit>
-    auto ApplySilently(Edit&& edit) -> std::decay_t<std::invoke_result_t<Edit, zamo::Engine&>> {
+    auto ApplySilently(Edit&& edit, std::source_location caller = std::source_location::current())
+        -> std::decay_t<std::invoke_result_t<Edit, zamo::Engine&>> {
+        RequireCanvasCaller(caller);
         return edit(*engine_);
     }
 
@@ -210,6 +243,9 @@ private:
     friend class EngineEditFamily;
     // Tests set documents up through the mutable engine.
     friend struct EngineServiceTestAccess;
+    // Stops a dev build when the generic edit is called from outside the
+    // canvas.
+    static void RequireCanvasCaller(const std::source_location& caller);
     void Construct();
     // The recomposite of the user-interface thread; true when it published.
     bool RefreshOnUiThread();

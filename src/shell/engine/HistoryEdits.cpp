@@ -19,6 +19,12 @@ void HistoryEdits::JumpToHistory(int32_t targetIndex) {
     RefreshAndNotify();
 }
 
+void HistoryEdits::TruncateHistoryTo(int32_t count) { Core().TruncateHistoryTo(count); }
+
+void HistoryEdits::CommitPendingStrokeHistory() { Core().CommitPendingStrokeHistory(); }
+
+bool HistoryEdits::CanFade() const { return Core().CanFade(); }
+
 bool HistoryEdits::CanUndo() const { return Core().GetDocument().History.Current() >= 0; }
 bool HistoryEdits::CanRedo() const { return Core().GetDocument().History.CanRedo(); }
 int32_t HistoryEdits::HistoryLen() const { return Core().GetDocument().History.EntryCount(); }
@@ -29,6 +35,14 @@ std::string HistoryEdits::HistoryDescription(int32_t index) const {
 }
 
 void HistoryEdits::OnStateChanged() { Notify(); }
+
+void HistoryEdits::CreateHistorySnapshot(std::string_view name) { Core().CreateHistorySnapshot(name); }
+
+bool HistoryEdits::RestoreHistorySnapshot(int32_t snapshotId) {
+    const bool restored = Core().RestoreHistorySnapshot(snapshotId);
+    if (restored) RefreshAndNotifyOnce();
+    return restored;
+}
 
 void HistoryEdits::PreviewFade(BlendMode mode, float opacity) {
     Core().PreviewFade(mode, opacity);

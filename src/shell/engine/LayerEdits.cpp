@@ -41,9 +41,29 @@ void LayerEdits::DuplicateLayer(uint64_t id) {
 
 void LayerEdits::MoveLayer(uint64_t id, int32_t targetIndex) { Core().MoveLayer(id, targetIndex); }
 
+bool LayerEdits::ReparentLayerIntoGroup(uint64_t id, uint64_t groupId) {
+    const bool moved = Core().ReparentLayer(id, true, groupId);
+    RefreshAndNotifyOnce();
+    return moved;
+}
+
 void LayerEdits::SetActiveLayer(uint64_t id) {
     Core().SetActiveLayer(id);
     Notify();
+}
+
+void LayerEdits::ChooseActiveLayer(uint64_t id) { Core().SetActiveLayer(id); }
+
+bool LayerEdits::LinkLayers(std::span<const uint64_t> ids) {
+    const bool linked = Core().LinkLayers(ids);
+    RefreshAndNotifyOnce();
+    return linked;
+}
+
+bool LayerEdits::UnlinkLayers(std::span<const uint64_t> ids) {
+    const bool unlinked = Core().UnlinkLayers(ids);
+    RefreshAndNotifyOnce();
+    return unlinked;
 }
 
 // ---- Properties ----
@@ -105,6 +125,22 @@ void LayerEdits::SetLayerColorLabel(uint64_t id, LayerColorLabel label) {
     Notify();
 }
 
+AddedLayerMask LayerEdits::AddLayerMask(uint64_t id) {
+    const auto& selection = Core().GetSelectionMask();
+    const bool fromSelection = selection && !selection->empty();
+    const bool added =
+        fromSelection ? Core().AddLayerMask(id, std::span<const uint8_t>(*selection)) : Core().AddLayerMask(id);
+    RefreshAndNotifyOnce();
+    if (!added) return AddedLayerMask::Refused;
+    return fromSelection ? AddedLayerMask::Selection : AddedLayerMask::Whole;
+}
+
+bool LayerEdits::SetLayerMaskEnabled(uint64_t id, bool enabled) {
+    const bool changed = Core().SetLayerMaskDisabled(id, !enabled);
+    RefreshAndNotifyOnce();
+    return changed;
+}
+
 bool LayerEdits::GetLayerClippingMask(uint64_t id) const {
     const Layer* layer = Core().GetDocument().GetLayerById(id);
     return layer && layer->ClippingMask;
@@ -147,6 +183,24 @@ std::optional<Rgba> LayerEdits::PickActiveLayerPixel(float x, float y) const {
     if (!layer->TryGetPixel(SaturatingCast<int32_t>(std::floor(x)), SaturatingCast<int32_t>(std::floor(y)), pixel))
         return std::nullopt;
     return pixel;
+}
+
+// ---- Clipboard ----
+
+std::optional<ClipboardRegion> LayerEdits::CopyActiveLayerRegion() const { return Core().CopyActiveLayerRegion(); }
+
+std::optional<ClipboardRegion> LayerEdits::CutActiveLayerRegion() {
+    std::optional<ClipboardRegion> region = Core().CutActiveLayerRegion();
+    RefreshAndNotifyOnce();
+    return region;
+}
+
+uint64_t LayerEdits::PasteLayerFromPixels(std::string name, std::vector<uint8_t> pixels, uint32_t width,
+                                          uint32_t height, float x, float y) {
+    const uint64_t id = Core().AddLayerFromPixels(std::move(name), std::move(pixels), width, height, x, y);
+    Core().ClearSelection();
+    RefreshAndNotifyOnce();
+    return id;
 }
 
 // ---- Edits with their own history ----

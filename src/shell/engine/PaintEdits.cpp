@@ -92,6 +92,30 @@ void PaintEdits::ApplyGradient(const GradientParams& params) {
     RefreshAndNotify();
 }
 
+void PaintEdits::FillActiveLayerOrSelection(const Rgba& color) {
+    Core().FillActiveLayerOrSelection(color);
+    RefreshAndNotifyOnce();
+}
+
+void PaintEdits::ClearActiveLayerSelectionAware() {
+    Core().ClearActiveLayerSelectionAware();
+    RefreshAndNotifyOnce();
+}
+
+bool PaintEdits::StrokeSelection(const Rgba& color, float width) {
+    const bool stroked = Core().StrokeSelection(color, width);
+    if (stroked) RefreshAndNotifyOnce();
+    return stroked;
+}
+
+bool PaintEdits::ApplyMaskedInpaintResult(uint64_t layerId, std::span<const uint8_t> result,
+                                          std::span<const uint8_t> mask, std::span<const uint8_t> start,
+                                          const std::string* label) {
+    const bool applied = Core().TryApplyMaskedInpaintResult(layerId, result, mask, start, label);
+    if (applied) RefreshAndNotifyOnce();
+    return applied;
+}
+
 // ---- Red-eye and spot removal ----
 
 std::vector<PointF> PaintEdits::RetouchDabCentres(std::span<const StrokeSample> batch, uint32_t width,

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "brush/BrushTip.h"
@@ -50,6 +51,19 @@ public:
     void DrawEllipse(float cx, float cy, float rx, float ry, const Rgba& color, bool fill, float thickness);
     void FloodFill(uint32_t x, uint32_t y, const Rgba& color, uint8_t tolerance);
     void ApplyGradient(const GradientParams& params);
+    // Edit > Fill and Clear on the selected pixels of the active layer (all
+    // of it without a selection); one history entry, a refresh and one
+    // Changed.
+    void FillActiveLayerOrSelection(const Rgba& color);
+    void ClearActiveLayerSelectionAware();
+    // A band of width pixels inside the selection's edge; a refresh and one
+    // Changed when a pixel changed.
+    bool StrokeSelection(const Rgba& color, float width);
+    // An inpainting result merged through its mask into the layer, unless
+    // the layer changed since start; label names the entry ("AI Inpaint"
+    // without one). A refresh and one Changed when merged.
+    bool ApplyMaskedInpaintResult(uint64_t layerId, std::span<const uint8_t> result, std::span<const uint8_t> mask,
+                                  std::span<const uint8_t> start, const std::string* label);
 
     // ---- Red-eye and spot removal ----
     bool BeginRedEyeStroke();

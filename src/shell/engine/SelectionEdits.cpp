@@ -26,6 +26,10 @@ const std::vector<uint8_t>* SelectionEdits::GetSelectionMask() const {
     return mask ? &*mask : nullptr;
 }
 
+uint64_t SelectionEdits::SelectionGeneration() const { return Core().SelectionGeneration(); }
+
+std::optional<MaskBounds> SelectionEdits::SelectionBounds() const { return Core().TryGetSelectionBounds(); }
+
 void SelectionEdits::SetSelectionMask(const std::vector<uint8_t>& mask) { Core().SetSelectionMask(mask); }
 
 void SelectionEdits::SaveSelectionMask() {
@@ -122,6 +126,49 @@ void SelectionEdits::SelectionBorder(uint32_t px) {
     Core().SelectionBorder(px);
     Notify();
 }
+
+void SelectionEdits::SelectAll() {
+    Core().SelectionAll();
+    RefreshAndNotifyOnce();
+}
+
+void SelectionEdits::ClearSelection() {
+    Core().ClearSelection();
+    RefreshAndNotifyOnce();
+}
+
+void SelectionEdits::InvertSelection() {
+    Core().SelectionInvert();
+    RefreshAndNotifyOnce();
+}
+
+void SelectionEdits::ModifySelectionFrom(const std::vector<uint8_t>& mask, SelectionModifierType modifier,
+                                         int32_t amount) {
+    zamo::Engine& engine = Core();
+    engine.SetSelectionMask(mask);
+    if (amount > 0) {
+        const auto pixels = static_cast<uint32_t>(amount);
+        switch (modifier) {
+            case SelectionModifierType::Grow: engine.SelectionGrow(pixels); break;
+            case SelectionModifierType::Shrink: engine.SelectionShrink(pixels); break;
+            // Feather softens the edge over the radius; Smooth rounds the outline.
+            case SelectionModifierType::Feather: engine.SelectionFeather(static_cast<float>(amount)); break;
+            case SelectionModifierType::Border: engine.SelectionBorder(pixels); break;
+            case SelectionModifierType::Smooth: engine.SelectionSmooth(pixels); break;
+        }
+    }
+    RefreshAndNotifyOnce();
+}
+
+void SelectionEdits::RestoreSelection(const std::optional<std::vector<uint8_t>>& mask) {
+    if (mask && mask->size() == CanvasArea())
+        Core().SetSelectionMask(*mask);
+    else
+        Core().ClearSelection();
+    RefreshAndNotifyOnce();
+}
+
+bool SelectionEdits::QuickMaskActive() const { return Core().QuickMaskActive(); }
 
 void SelectionEdits::EnterQuickMask() {
     Core().EnterQuickMask();

@@ -8,8 +8,10 @@
 
 #include "document/Layer.h"
 #include "engine/MoveSelectionTool.h"
+#include "engine/SelectionOps.h"
 #include "shell/engine/EngineEditFamily.h"
 #include "shell/selection/NamedSelectionStore.h"
+#include "shell/selection/SelectionModifierType.h"
 
 namespace zamo {
 
@@ -21,6 +23,11 @@ class SelectionEdits : public EngineEditFamily<SelectionEdits> {
 public:
     // The engine's selection mask (canvas width x height bytes), or null.
     const std::vector<uint8_t>* GetSelectionMask() const;
+    // Moves at every change of the selection.
+    uint64_t SelectionGeneration() const;
+    // The selected pixels' bounds; none without a selection or when it
+    // selects nothing.
+    std::optional<MaskBounds> SelectionBounds() const;
     void SetSelectionMask(const std::vector<uint8_t>& mask);
     // Keeps a copy of the selection for Reselect; without one the previous
     // copy stays.
@@ -50,8 +57,19 @@ public:
     void SelectionFeather(float radius);
     void SelectionBorder(uint32_t px);
     void NotifySelectionChanged();
+    // Select > All, Deselect and Inverse: a refresh and one Changed.
+    void SelectAll();
+    void ClearSelection();
+    void InvertSelection();
+    // The selection becomes mask changed by the modifier over amount pixels
+    // (mask as it is for an amount of 0 or less); a refresh and one Changed.
+    void ModifySelectionFrom(const std::vector<uint8_t>& mask, SelectionModifierType modifier, int32_t amount);
+    // The mask back as the selection when it fits the canvas, else no
+    // selection; a refresh and one Changed.
+    void RestoreSelection(const std::optional<std::vector<uint8_t>>& mask);
 
     // ---- The quick mask ----
+    bool QuickMaskActive() const;
     void EnterQuickMask();
     void ExitQuickMask();
     void CancelQuickMask();

@@ -45,4 +45,8 @@ std::optional<PointF> TextEdits::GetTextRotationCenter(uint64_t layerId) {
     return Core().GetTextRotationCenter(layerId);
 }
 
+std::optional<TextData> TextEdits::GetTextLayerData(uint64_t layerId) const { return Core().GetTextLayerData(layerId); }
+
+std::vector<std::string> TextEdits::TextFonts() const { return Core().GetTextRenderer().GetFonts(); }
+
 }  // namespace zamo

@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "document/Point2.h"
 #include "document/RectF.h"
+#include "document/TextData.h"
 #include "engine/TextLayerTypes.h"
 #include "shell/engine/EngineEditFamily.h"
 #include "text/TextRenderer.h"
@@ -29,6 +31,10 @@ public:
     std::optional<RectF> GetTextLayerPixelBounds(uint64_t layerId);
     std::optional<RectF> GetTextLayerLayoutBounds(uint64_t layerId);
     std::optional<PointF> GetTextRotationCenter(uint64_t layerId);
+    // None for a layer that is not a text layer.
+    std::optional<TextData> GetTextLayerData(uint64_t layerId) const;
+    // The families this document's text renderer can set text in.
+    std::vector<std::string> TextFonts() const;
 
 protected:
     TextEdits() = default;

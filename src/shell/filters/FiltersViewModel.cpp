@@ -4,7 +4,6 @@
 #include "core/Errors.h"
 #include "core/NumberText.h"
 #include "core/Unicode.h"
-#include "engine/Engine.h"
 #include "engine/FilterParameterParser.h"
 #include "filter/FilterOps.h"
 #include "filter/FilterRows.h"
@@ -37,10 +36,9 @@ constexpr size_t RecentFilterCapacity = 3;
 // unsharp mask, for one, change alpha at edges); the preview still shows on
 // a transparency lock.
 bool TakesPaintFilter(const EngineService& service) {
-    const Engine& engine = service.Engine();
-    const Layer* layer = engine.GetDocument().ActiveLayerRef();
+    const Layer* layer = service.Document().ActiveLayerRef();
     return layer && layer->Type == LayerType::Raster && std::holds_alternative<RasterData>(layer->Data) &&
-           !engine.IsLayerPaintLocked(layer->Id) && !engine.IsLayerTransparencyLocked(layer->Id);
+           !service.IsLayerPaintLocked(layer->Id) && !service.IsLayerTransparencyLocked(layer->Id);
 }
 
 }  // namespace
@@ -165,13 +163,12 @@ Task<> FiltersViewModel::RunFilterAsync(std::shared_ptr<EngineService> service, 
     std::optional<std::string> failure;
     // The worker filters a copy of the layer; the document itself is read
     // and changed only here, on the engine's thread.
-    std::shared_ptr<Engine::FilterJob> job;
+    std::shared_ptr<FilterJob> job;
     try {
         auto values = parameters ? std::make_shared<const JsonValue>(std::move(*parameters)) : nullptr;
-        job = std::make_shared<Engine::FilterJob>(
-            service->ApplySilently([&](Engine& e) { return e.PrepareFilter(filterId, values); }));
+        job = std::make_shared<FilterJob>(service->PrepareFilter(filterId, values));
         // Named, not a temporary of the await: the worker holds its own copies.
-        auto work = [job] { Engine::RunFilter(*job); };
+        auto work = [job] { EngineService::RunFilter(*job); };
         co_await RunInBackground(*ui, std::move(work));
     } catch (const std::exception& error) {
         failure = error.what();
@@ -179,8 +176,7 @@ Task<> FiltersViewModel::RunFilterAsync(std::shared_ptr<EngineService> service, 
     if (!*alive) co_return;
     if (!failure) {
         try {
-            if (!service->Apply([&](Engine& e) { return e.CommitFilter(*job); }))
-                failure = i18n.GetString("Code.Status.TheLayerChangedWhileTheFilterRan");
+            if (!service->CommitFilter(*job)) failure = i18n.GetString("Code.Status.TheLayerChangedWhileTheFilterRan");
         } catch (const std::exception& error) {
             failure = error.what();
         }
@@ -262,7 +258,7 @@ Task<> FiltersViewModel::OpenCurvesDialogAsync() {
     }
     if (!*alive || !points) co_return;
     if (adjustmentId != 0) {
-        if (!service->Apply([&](Engine& e) { return CommitCurvesAdjustment(e, adjustmentId, *points); })) {
+        if (!CommitCurvesAdjustment(*service, adjustmentId, *points)) {
             SetStatusMessage("The curves adjustment layer is locked or gone");
             co_return;
         }
@@ -274,7 +270,7 @@ Task<> FiltersViewModel::OpenCurvesDialogAsync() {
     const std::string filterId = curves.FilterId();
     try {
         const std::optional<JsonValue> parameters = FilterParameterParser::ParseOrNull(CurvesSchema::ToJson(*points));
-        service->Apply([&](Engine& e) { e.ApplyFilter(filterId, parameters ? &*parameters : nullptr); });
+        service->ApplyFilter(filterId, parameters ? &*parameters : nullptr);
     } catch (const std::exception& error) {
         SetStatusMessage(
             Context().Translations().GetString("Code.Status.FilterFailed0", std::vector<std::string>{error.what()}));
@@ -282,18 +278,6 @@ Task<> FiltersViewModel::OpenCurvesDialogAsync() {
     }
     SetStatusMessage("Applied: " + filterId);
     hooks_.RefreshHistory();
-}
-
-std::vector<uint8_t> FiltersViewModel::BuildHighFrequency(std::span<const uint8_t> original,
-                                                          std::span<const uint8_t> low) {
-    if (original.size() != low.size()) return {original.begin(), original.end()};
-    std::vector<uint8_t> high(original.size(), 0);
-    for (size_t i = 0; i + 3 < original.size(); i += 4) {
-        for (size_t c = 0; c < 3; ++c)
-            high[i + c] = static_cast<uint8_t>(std::clamp(int(original[i + c]) - int(low[i + c]) + 128, 0, 255));
-        high[i + 3] = original[i + 3];
-    }
-    return high;
 }
 
 void FiltersViewModel::FrequencySeparation() {
@@ -304,30 +288,11 @@ void FiltersViewModel::FrequencySeparation() {
         SetStatusMessage("Frequency Separation needs an active raster layer");
         return;
     }
-    const std::vector<uint8_t> original(source->Pixels.begin(), source->Pixels.end());
-    const std::string name = source->Name;
     const uint64_t sourceId = source->Id;
     const std::string radius = FormatDisplay(FrequencySeparationRadius);
     try {
-        service->Apply([&](Engine& e) {
-            // Each copy is its own history entry, so undo takes the whole
-            // split away again.
-            const uint64_t lowId = e.DuplicateLayerUndoable(sourceId);
-            if (lowId == 0) throw InvalidOperationError("The layer could not be copied");
-            Document& document = e.MutableDocument();
-            document.GetLayerByIdMut(lowId)->Name = name + " — Low Frequency";
-            const std::optional<JsonValue> parameters =
-                FilterParameterParser::ParseOrNull("{\"radius\":" + radius + "}");
-            e.ApplyFilter("gaussian_blur", parameters ? &*parameters : nullptr);
-            const Layer& lowLayer = *document.GetLayerById(lowId);
-            const std::vector<uint8_t> low(lowLayer.Pixels.begin(), lowLayer.Pixels.end());
-            const uint64_t highId = e.DuplicateLayerUndoable(lowId);
-            if (highId == 0) throw InvalidOperationError("The layer could not be copied");
-            document.GetLayerByIdMut(highId)->Name = name + " — High Frequency";
-            e.SetLayerPixels(highId, BuildHighFrequency(original, low));
-            e.SetLayerBlendMode(highId, BlendMode::LinearLight);
-            document.Modified = true;
-        });
+        const std::optional<JsonValue> parameters = FilterParameterParser::ParseOrNull("{\"radius\":" + radius + "}");
+        service->SeparateFrequencies(sourceId, parameters ? &*parameters : nullptr);
     } catch (const std::exception& error) {
         SetStatusMessage(error.what());
         hooks_.RefreshHistory();

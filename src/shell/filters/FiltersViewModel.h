@@ -80,9 +80,6 @@ public:
     // entry, the blur another).
     void FrequencySeparation();
     static constexpr float FrequencySeparationRadius = 4.0f;
-    // The detail of original over its blurred copy, around mid-grey, with
-    // the original's alpha; a copy of original when the lengths differ.
-    static std::vector<uint8_t> BuildHighFrequency(std::span<const uint8_t> original, std::span<const uint8_t> low);
     // The border and frame dialog for the id (any letter case; another id
     // opens the solid border) over the active layer, in the current colours.
     void OpenBorderFilterDialog(const std::string& filterId);

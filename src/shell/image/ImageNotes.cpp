@@ -1,6 +1,4 @@
 // Window > Notes: the annotation notes the active document keeps.
-#include "engine/DocumentNotes.h"
-#include "engine/Engine.h"
 #include "shell/engine/EngineService.h"
 #include "shell/image/ImageViewModel.h"
 #include "shell/image/PsdNotesViewModel.h"
@@ -28,8 +26,7 @@ Task<> ImageViewModel::OpenNotesDialog() {
     PsdNotes result = *model->Result();
     const size_t count = result.Notes.size();
     // OK without an edit leaves the document as it was: no entry, no change mark.
-    if (service->ApplySilently([&](Engine& e) { return SetDocumentNotes(e, std::move(result)); })) {
-        service->NotifyDocumentChanged();
+    if (service->SetNotes(std::move(result))) {
         layers_.RefreshHistory();
         OnPropertyChanged("Title");
     }

@@ -3,8 +3,6 @@
 #include <exception>
 
 #include "document/DocumentTransforms.h"
-#include "engine/DocumentVariables.h"
-#include "engine/Engine.h"
 #include "engine/SelectionOps.h"
 #include "shell/documents/DocumentViewModel.h"
 #include "shell/engine/EngineService.h"
@@ -62,37 +60,33 @@ ImageViewModel::~ImageViewModel() = default;
 
 void ImageViewModel::Register(BindingRegistry& registry) { registry.AddCommands(*this); }
 
-void ImageViewModel::TransformWholeDocument(const std::function<void(Engine&)>& transform, std::string_view status) {
+void ImageViewModel::TransformWholeDocument(void (EngineService::*transform)(), std::string_view status) {
     const auto engine = Context().ActiveDocument();
     if (!engine) return;
-    engine->Apply(transform);
+    ((*engine).*transform)();
     SetStatusMessage(std::string(status));
 }
 
-void ImageViewModel::RotateClockwise() {
-    TransformWholeDocument([](Engine& e) { e.RotateDocument90Cw(); }, "Rotated 90° CW");
-}
+void ImageViewModel::RotateClockwise() { TransformWholeDocument(&EngineService::RotateDocument90Cw, "Rotated 90° CW"); }
 
 void ImageViewModel::RotateCounterClockwise() {
-    TransformWholeDocument([](Engine& e) { e.RotateDocument90Ccw(); }, "Rotated 90° CCW");
+    TransformWholeDocument(&EngineService::RotateDocument90Ccw, "Rotated 90° CCW");
 }
 
-void ImageViewModel::Rotate180() {
-    TransformWholeDocument([](Engine& e) { e.RotateDocument180(); }, "Rotated 180°");
-}
+void ImageViewModel::Rotate180() { TransformWholeDocument(&EngineService::RotateDocument180, "Rotated 180°"); }
 
 void ImageViewModel::FlipHorizontal() {
-    TransformWholeDocument([](Engine& e) { e.FlipDocumentHorizontal(); }, "Flipped horizontal");
+    TransformWholeDocument(&EngineService::FlipDocumentHorizontal, "Flipped horizontal");
 }
 
 void ImageViewModel::FlipVertical() {
-    TransformWholeDocument([](Engine& e) { e.FlipDocumentVertical(); }, "Flipped vertical");
+    TransformWholeDocument(&EngineService::FlipDocumentVertical, "Flipped vertical");
 }
 
 void ImageViewModel::CropToSelection() {
     const auto engine = Context().ActiveDocument();
     if (!engine) return;
-    const auto& mask = engine->Engine().GetSelectionMask();
+    const std::vector<uint8_t>* mask = engine->GetSelectionMask();
     const uint32_t width = engine->CanvasWidth(), height = engine->CanvasHeight();
     std::optional<MaskBounds> bounds;
     // A mask of another size belongs to no canvas we know: nothing to crop to.
@@ -136,7 +130,7 @@ void ImageViewModel::ToggleSelectedLayerClippingMask() {
     const LayerItemViewModel* row = layers_.SelectedLayer();
     if (!engine || !row) return;
     const bool enabled = !engine->GetLayerClippingMask(row->Id());
-    engine->Apply([&](Engine& e) { e.SetLayerClippingMask(row->Id(), enabled); });
+    engine->SetLayerClippingMask(row->Id(), enabled);
     layers_.RefreshLayers();
     SetStatusMessage(enabled ? "Clipping mask enabled" : "Clipping mask disabled");
 }
@@ -171,7 +165,7 @@ bool ImageViewModel::ApplyImageFilter(const std::string& filterId) {
     const auto engine = Context().ActiveDocument();
     if (!engine) return false;
     try {
-        engine->Apply([&](Engine& e) { e.ApplyFilter(filterId, nullptr); });
+        engine->ApplyFilter(filterId, nullptr);
     } catch (const std::exception& error) {
         SetStatusMessage(error.what());
         return false;
@@ -193,8 +187,7 @@ void ImageViewModel::ApplyImageMode(const std::string& modeId) {
             SetStatusMessage("Document is already RGB (straight RGBA)");
             return;
         }
-        engine->ApplySilently([](Engine& e) { e.SetColorMode(ColorMode::Rgb); });
-        engine->NotifyDocumentChanged();
+        engine->SetColorMode(ColorMode::Rgb);
         RaiseImageModeChanged();
         SetStatusMessage("Declared mode is RGB (pixels remain straight RGBA)");
         return;
@@ -224,8 +217,7 @@ void ImageViewModel::ApplyImageMode(const std::string& modeId) {
 void ImageViewModel::RecordColorMode(ColorMode mode, const std::string& label) {
     const auto engine = Context().ActiveDocument();
     if (!engine) return;
-    engine->ApplySilently([mode](Engine& e) { e.SetColorMode(mode); });
-    engine->NotifyDocumentChanged();
+    engine->SetColorMode(mode);
     RaiseImageModeChanged();
     SetStatusMessage("Applied: " + label);
 }
@@ -247,8 +239,7 @@ void ImageViewModel::DuplicateDocument() {
         return;
     }
     try {
-        auto copy = std::make_shared<EngineService>(
-            *ui, engine->ApplySilently([](Engine& e) { return e.DuplicateDocument(); }));
+        auto copy = engine->Duplicate();
         copy->RefreshComposite();
         Context().AdoptDocument(copy, std::make_shared<DocumentViewModel>(copy, std::nullopt));
         layers_.RefreshLayers();
@@ -386,10 +377,8 @@ Task<> ImageViewModel::OpenApplyImageDialog() {
     if (!*alive || !model->Confirmed) co_return;
     bool changed = false;
     try {
-        changed = service->TryApply([&](Engine& e) {
-            return e.ApplyImage(model->SourceLayerId(), model->Channel(), model->SelectedBlendMode(), model->Opacity(),
-                                model->Invert(), model->UseSelection() && hasSelection);
-        });
+        changed = service->ApplyImage(model->SourceLayerId(), model->Channel(), model->SelectedBlendMode(),
+                                      model->Opacity(), model->Invert(), model->UseSelection() && hasSelection);
     } catch (const std::exception& error) {
         SetStatusMessage("Apply Image failed: " + std::string(error.what()));
         co_return;
@@ -418,11 +407,9 @@ Task<> ImageViewModel::OpenCalculationsDialog() {
     const ChannelOperationsViewModel& m = *model;
     bool changed = false;
     try {
-        changed = service->TryApply([&](Engine& e) {
-            return e.CalculateChannels(m.Source1LayerId(), m.Source1Channel(), m.Source1Invert(), m.Source2LayerId(),
-                                       m.Source2Channel(), m.Opacity(), m.Scale(), m.Source2Invert(),
-                                       m.SelectedBlendMode(), m.Offset(), m.ResultTarget());
-        });
+        changed = service->CalculateChannels(m.Source1LayerId(), m.Source1Channel(), m.Source1Invert(),
+                                             m.Source2LayerId(), m.Source2Channel(), m.Opacity(), m.Scale(),
+                                             m.Source2Invert(), m.SelectedBlendMode(), m.Offset(), m.ResultTarget());
     } catch (const std::exception& error) {
         SetStatusMessage("Calculations failed: " + std::string(error.what()));
         co_return;
@@ -456,8 +443,7 @@ Task<> ImageViewModel::OpenVariablesDialog() {
     if (!*alive || !confirmed) co_return;
     const size_t count = confirmed->size();
     // OK without an edit leaves the document as it was: no entry, no change mark.
-    if (service->ApplySilently([&](Engine& e) { return SetDocumentVariables(e, std::move(*confirmed)); })) {
-        service->NotifyDocumentChanged();
+    if (service->SetVariables(std::move(*confirmed))) {
         layers_.RefreshHistory();
         OnPropertyChanged("Title");
     }

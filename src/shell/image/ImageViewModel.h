@@ -20,7 +20,6 @@
 
 namespace zamo {
 
-class Engine;
 class EngineService;
 class LayerItemViewModel;
 struct CalculationLayerItem;
@@ -129,7 +128,7 @@ private:
                                                                      std::string_view what);
     Task<> ShowTrimDialog(std::shared_ptr<EngineService> service, std::shared_ptr<TrimDialogViewModel> model);
 
-    void TransformWholeDocument(const std::function<void(Engine&)>& transform, std::string_view status);
+    void TransformWholeDocument(void (EngineService::*transform)(), std::string_view status);
     ImageLayerHooks layers_;
 };
 

@@ -7,7 +7,6 @@
 #include "core/Numerics.h"
 #include "document/ContourCurve.h"
 #include "document/GradientDef.h"
-#include "engine/Engine.h"
 #include "shell/color/ColorText.h"
 #include "shell/engine/EngineService.h"
 #include "shell/layerstyle/LayerStylePresets.h"
@@ -48,19 +47,6 @@ constexpr std::array<std::string_view, 8> BlendIfNames{"BlendIfThisLayerBlackSta
 uint8_t& RangeByte(BlendIfRange& range, LayerStyleViewModel::BlendIfHandle handle, bool end) {
     if (handle == LayerStyleViewModel::BlendIfHandle::Black) return end ? range.BlackEnd : range.BlackStart;
     return end ? range.WhiteEnd : range.WhiteStart;
-}
-
-// A change of how a layer blends or is lit: effects reach past the layer,
-// so the whole canvas is composited again, and the tile mirror learns of it.
-void MarkLayerRenderingChanged(Engine& engine, Layer& layer) {
-    Document& document = engine.MutableDocument();
-    layer.EffectCache.Invalidate();
-    document.Dirty = true;
-    document.Modified = true;
-    ++document.ChangeCounter;
-    document.DirtyRect.reset();
-    document.EffectDirtyRect.reset();
-    engine.BumpLayerPropertyGeneration(layer.Id);
 }
 
 // The colour a hex text or preset command gives, from the parser's ARGB.
@@ -176,14 +162,13 @@ void LayerStyleViewModel::LoadLayerStyleDraft() {
         // A preview left on another layer or document would otherwise stay
         // on the canvas and be committed later by whoever commits previews.
         const auto previous = draftEngine_.lock();
-        if (previous && (previous != engine || draftLayerId_ != layerId) &&
-            previous->Engine().HasPendingLayerEffectsPreview())
+        if (previous && (previous != engine || draftLayerId_ != layerId) && previous->HasPendingLayerEffectsPreview())
             previous->CancelLayerEffectsPreview(draftLayerId_);
         const bool sameTarget = previous == engine && draftLayerId_ == layerId;
         draftEngine_ = engine;
         draftLayerId_ = layerId;
         if (!sameTarget) RememberBaseline();
-        draft_ = engine->Engine().GetLayerEffects(layerId);
+        draft_ = engine->GetLayerEffects(layerId);
         SelectEffect(draft_.empty() ? nullptr : draft_.front());
         SetLayerStyleStatus(draft_.empty() ? "No layer styles on the selected layer. Use Add to create one."
                                            : "Live preview: " + std::to_string(draft_.size()) +
@@ -283,7 +268,7 @@ void LayerStyleViewModel::OnHistoryChanged() {
     const auto engine = draftEngine_.lock();
     // A pending preview means the draft is being edited, not stepped over.
     if (committing_ || !engine || draftLayerId_ == 0 || engine != ActiveEngine() ||
-        engine->Engine().HasPendingLayerEffectsPreview())
+        engine->HasPendingLayerEffectsPreview())
         return;
     if (HistoryMark() != historyMark_) LoadLayerStyleDraft();
 }
@@ -530,11 +515,7 @@ double LayerStyleViewModel::LayerStyleGlobalLightAngle() const {
 void LayerStyleViewModel::SetLayerStyleGlobalLightAngle(double degrees) {
     const auto engine = ActiveEngine();
     if (!engine || std::isnan(degrees)) return;
-    engine->Apply([&](Engine& e) {
-        Document& document = e.MutableDocument();
-        document.SetGlobalLightAngle(static_cast<float>(degrees));
-        for (const auto& layer : document.Layers) MarkLayerRenderingChanged(e, *layer);
-    });
+    engine->SetLayerRendering(0, std::nullopt, static_cast<float>(degrees));
     OnPropertyChanged("LayerStyleGlobalLightAngle");
     UpdateLayerStylePreview();
 }
@@ -570,18 +551,13 @@ void LayerStyleViewModel::ResetLayerBlendIf(const std::string& group) {
 void LayerStyleViewModel::ApplyBlendIfEdit(const std::function<void(BlendIfRanges&)>& edit, bool dropWhenPassive) {
     const auto engine = ActiveEngine();
     const uint64_t layerId = SelectedLayerId();
-    if (!engine || layerId == 0 || !engine->Document().GetLayerById(layerId)) return;
-    engine->Apply([&](Engine& e) {
-        Document& document = e.MutableDocument();
-        Layer& layer = *document.GetLayerByIdMut(layerId);
-        BlendIfRanges ranges = layer.BlendIf.value_or(BlendIfRanges{});
-        edit(ranges);
-        if (dropWhenPassive && ranges.IsPassive())
-            layer.BlendIf.reset();
-        else
-            layer.BlendIf = ranges;
-        MarkLayerRenderingChanged(e, layer);
-    });
+    const Layer* layer = engine ? engine->Document().GetLayerById(layerId) : nullptr;
+    if (layerId == 0 || !layer) return;
+    BlendIfRanges ranges = layer->BlendIf.value_or(BlendIfRanges{});
+    edit(ranges);
+    const std::optional<BlendIfRanges> kept =
+        dropWhenPassive && ranges.IsPassive() ? std::nullopt : std::optional(ranges);
+    engine->SetLayerRendering(layerId, std::optional<std::optional<BlendIfRanges>>(kept), std::nullopt);
     NotifyLayerBlendIfChanged();
     UpdateLayerStylePreview();
 }
@@ -606,18 +582,10 @@ void LayerStyleViewModel::RestoreBaseline() {
     const bool blendIfChanged = layer && layer->BlendIf != baseline_.BlendIf;
     const bool lightChanged = current.GlobalLightAngle() != baseline_.GlobalLight;
     if (!blendIfChanged && !lightChanged) return;
-    engine->Apply([&](Engine& e) {
-        Document& document = e.MutableDocument();
-        if (blendIfChanged) {
-            Layer& target = *document.GetLayerByIdMut(baseline_.LayerId);
-            target.BlendIf = baseline_.BlendIf;
-            MarkLayerRenderingChanged(e, target);
-        }
-        if (lightChanged) {
-            document.SetGlobalLightAngle(baseline_.GlobalLight);
-            for (const auto& l : document.Layers) MarkLayerRenderingChanged(e, *l);
-        }
-    });
+    std::optional<std::optional<BlendIfRanges>> blendIf;
+    if (blendIfChanged) blendIf.emplace(baseline_.BlendIf);
+    engine->SetLayerRendering(baseline_.LayerId, std::move(blendIf),
+                              lightChanged ? std::optional(baseline_.GlobalLight) : std::nullopt);
     OnPropertyChanged("LayerStyleGlobalLightAngle");
 }
 
@@ -726,7 +694,7 @@ void LayerStyleViewModel::ApplyLayerStyleEdit() {
     const auto engine = ActiveEngine();
     const uint64_t layerId = SelectedLayerId();
     if (!engine || layerId == 0) return;
-    if (engine->Engine().IsLayerLocked(layerId)) {
+    if (engine->IsLayerLocked(layerId)) {
         SetLayerStyleStatus("Layer is locked; style not applied.");
         return;
     }

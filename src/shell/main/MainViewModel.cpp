@@ -1,7 +1,6 @@
 #include "shell/main/MainViewModel.h"
 
 #include "core/Errors.h"
-#include "engine/Engine.h"
 #include "shell/ai/AiAssistantViewModel.h"
 #include "shell/ai/AiSettingsViewModel.h"
 #include "shell/brush/BrushCardsViewModel.h"
@@ -249,7 +248,7 @@ void MainViewModel::CreateFeatures() {
     // The families the active document's text renderer can set text in.
     toolSettingsFeature_->TextFontFamilies = [this] {
         const std::shared_ptr<EngineService> engine = ActiveEngine();
-        return engine ? engine->Engine().GetTextRenderer().GetFonts() : std::vector<std::string>();
+        return engine ? engine->TextFonts() : std::vector<std::string>();
     };
     AdoptFeature(*toolSettingsFeature_);
     filesFeature_ = std::make_unique<FilesViewModel>(

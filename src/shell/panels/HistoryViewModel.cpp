@@ -2,8 +2,8 @@
 #include <cmath>
 #include <limits>
 #include <unordered_set>
+#include <utility>
 
-#include "engine/Engine.h"
 #include "shell/engine/EngineService.h"
 #include "shell/mvvm/BindingRegistry.h"
 #include "shell/panels/HistoryViewModel.h"
@@ -243,10 +243,7 @@ void HistoryViewModel::NewSnapshot() {
     const auto engine = Context().ActiveDocument();
     if (!engine) return;
     AcceptTextEdit();
-    engine->ApplySilently([this](Engine& e) {
-        e.CommitPendingStrokeHistory();
-        e.MutableDocument().History.CreateSnapshot(newSnapshotName_);
-    });
+    engine->CreateHistorySnapshot(newSnapshotName_);
     SetNewSnapshotName(std::string());
     NotifyHistoryStateChanged();
     SetStatusMessage("History snapshot created");
@@ -260,14 +257,13 @@ void HistoryViewModel::RestoreHistorySnapshot() {
     if (RefusedDuringSvgSession("restore a snapshot")) return;
     const HistorySnapshotRow row = historySnapshots_[static_cast<size_t>(selectedHistorySnapshotIndex_)];
     AcceptTextEdit();
-    // The step rows then show another branch: they are rebuilt; pictures
-    // stay with their history nodes.
-    if (!engine->TryApply([&row, this](Engine& e) {
-            if (!e.RestoreHistorySnapshot(row.Id)) return false;
-            historyStepOwner_ = nullptr;
-            return true;
-        }))
+    // The step rows then show another branch: they are rebuilt (before the
+    // document tells of the restore); pictures stay with their history nodes.
+    const EngineService* const owner = std::exchange(historyStepOwner_, nullptr);
+    if (!engine->RestoreHistorySnapshot(row.Id)) {
+        historyStepOwner_ = owner;
         return;
+    }
     layers_.ForgetSolo();
     layers_.RefreshLayers();
     NotifyHistoryStateChanged();

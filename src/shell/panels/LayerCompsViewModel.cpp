@@ -6,48 +6,12 @@
 #include "core/Unicode.h"
 #include "document/Document.h"
 #include "document/LayerCompCollection.h"
-#include "engine/Engine.h"
 #include "io/psd/PsdLayerComps.h"
 #include "shell/engine/EngineService.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/mvvm/BindingRegistry.h"
 
 namespace zamo {
-
-namespace {
-
-// What a comp sets on a layer, to put it back on undo.
-struct LayerCompState {
-    uint64_t Id = 0;
-    bool Visible = true;
-    float Opacity = 1;
-    float OffsetX = 0, OffsetY = 0;
-};
-
-std::shared_ptr<const std::vector<LayerCompState>> StatesOf(const Document& document) {
-    auto states = std::make_shared<std::vector<LayerCompState>>();
-    for (const auto& layer : document.Layers)
-        states->push_back({layer->Id, layer->Visible, layer->Opacity, layer->OffsetX, layer->OffsetY});
-    return states;
-}
-
-Document::LayerAction Restore(std::shared_ptr<const std::vector<LayerCompState>> states) {
-    return [states = std::move(states)](LayerList& layers) {
-        for (const LayerCompState& s : *states) {
-            Layer* layer = Document::FindLayerIn(layers, s.Id);
-            if (!layer) continue;
-            layer->Visible = s.Visible;
-            layer->Opacity = s.Opacity;
-            if (layer->OffsetX != s.OffsetX || layer->OffsetY != s.OffsetY) {
-                layer->OffsetX = s.OffsetX;
-                layer->OffsetY = s.OffsetY;
-                layer->MarkContentChanged();
-            }
-        }
-    };
-}
-
-}  // namespace
 
 LayerCompsViewModel::LayerCompsViewModel(EditorContext& context)
     : FeatureViewModel(context),
@@ -252,18 +216,8 @@ void LayerCompsViewModel::ApplySelectedComp() {
     if (!SelectionInList()) return SetStatus({{"SelectToApply"}});
     const std::shared_ptr<const LayerComp> comp = state_->Comps[static_cast<size_t>(selectedIndex_)];
     try {
-        LayerCompApplyReport report;
         // One history entry puts every layer the comp set back as it was.
-        engine_->TryApply([&](zamo::Engine& engine) {
-            Document& document = engine.MutableDocument();
-            auto before = StatesOf(document);
-            report = LayerCompCollection::Apply(*comp, document);
-            if (report.Applied() == 0) return false;
-            document.Modified = true;
-            document.PushAction(Restore(std::move(before)), Restore(StatesOf(document)),
-                                "Apply Layer Comp: " + comp->Name(), 0);
-            return true;
-        });
+        const LayerCompApplyReport report = engine_->ApplyLayerComp(*comp);
         SetStatus({{"Applied",
                     {comp->Name(), std::to_string(report.AppliedVisibility), std::to_string(report.AppliedOpacity),
                      std::to_string(report.AppliedPositions), std::to_string(report.SkippedUnknownLayers)}}});

@@ -4,7 +4,6 @@
 #include <stdexcept>
 
 #include "core/Errors.h"
-#include "engine/Engine.h"
 #include "shell/documents/ImportDegradationDialogViewModel.h"
 #include "shell/engine/EngineService.h"
 #include "shell/panels/LayerStyleEffectRowViewModel.h"
@@ -97,28 +96,28 @@ template <typename T, typename Edit>
 void LayerItemViewModel::EngineProperty(T& field, const T& value, std::string_view name, Edit&& edit) {
     if (!NotifyingSet(field, value, name)) return;
     if (!synchronizing_ && engine_) {
-        engine_->Apply(edit);
+        edit(*engine_);
     }
     OnPropertyChanged(name);
 }
 
 void LayerItemViewModel::SetOpacity(float value) {
-    EngineProperty(opacity_, value, "Opacity", [&](Engine& e) { e.SetLayerOpacity(id_, value); });
+    EngineProperty(opacity_, value, "Opacity", [&](EngineService& e) { e.SetLayerOpacity(id_, value); });
 }
 
 void LayerItemViewModel::SetFillOpacity(float value) {
-    EngineProperty(fillOpacity_, value, "FillOpacity", [&](Engine& e) { e.SetLayerFillOpacity(id_, value); });
+    EngineProperty(fillOpacity_, value, "FillOpacity", [&](EngineService& e) { e.SetLayerFillOpacity(id_, value); });
 }
 
 void LayerItemViewModel::SetBlendMode(::zamo::BlendMode value) {
-    EngineProperty(blendMode_, value, "BlendMode", [&](Engine& e) { e.SetLayerBlendMode(id_, value); });
+    EngineProperty(blendMode_, value, "BlendMode", [&](EngineService& e) { e.SetLayerBlendMode(id_, value); });
 }
 
 void LayerItemViewModel::SetLocked(bool value) {
     EngineService* const engine = BeforeDocumentEdit(locked_ != value);
     if (!NotifyingSet(locked_, value, "Locked")) return;
     if (!synchronizing_) {
-        if (engine) engine->Apply([this, value](Engine& e) { e.LockLayer(id_, value); });
+        if (engine) engine->SetLayerLocked(id_, value);
         if (propertyChanged_) propertyChanged_(*this, "Locked");
     }
     OnPropertyChanged("Locked");
@@ -131,7 +130,7 @@ void LayerItemViewModel::SetMaskEnabled(bool value) {
     OnPropertyChanged("MaskEnabled");
     OnPropertyChanged("MaskDisabled");
     if (synchronizing_) return;
-    if (engine_) engine_->Apply([this, value](Engine& e) { return e.SetLayerMaskDisabled(id_, !value); });
+    if (engine_) engine_->SetLayerMaskEnabled(id_, value);
     if (propertyChanged_) propertyChanged_(*this, "MaskEnabled");
 }
 
@@ -298,9 +297,7 @@ void LayerItemViewModel::RefreshMask() {
     hasMask_ = layer && layer->Mask.has_value();
     maskDisabled_ = layer && layer->MaskDisabled;
     std::optional<LayerThumbnailInfo> thumbnail;
-    if (hasMask_)
-        thumbnail =
-            engine_->ApplySilently([this](Engine& e) { return e.GetLayerMaskThumbnail(id_, MaskThumbnailSize); });
+    if (hasMask_) thumbnail = engine_->LayerMaskThumbnail(id_, MaskThumbnailSize);
     if (!thumbnail) {
         if (maskThumbnail_) {
             OnPropertyChanging("MaskThumbnail");
@@ -363,11 +360,10 @@ void LayerItemViewModel::Rebind(EngineService* engine) {
 
 void LayerItemViewModel::RefreshThumbnail(bool tilesSynchronized) {
     if (!engine_) return;
-    if (!tilesSynchronized) engine_->ApplySilently([](Engine& e) { e.SyncTileLayers(); });
-    const Engine& engine = engine_->Engine();
+    if (!tilesSynchronized) engine_->SyncTileLayers();
     // Sampling a large layer costs; a refresh of the list after an edit of
     // one layer must not resample the other five hundred.
-    const uint64_t revision = engine.LayerContentGeneration(id_);
+    const uint64_t revision = engine_->LayerContentGeneration(id_);
     if (thumbnail_ && revision == thumbnailRevision_) return;
     thumbnailRevision_ = revision;
     SetThumbnail(engine_->GetLayerThumbnail(id_, ThumbnailSize));

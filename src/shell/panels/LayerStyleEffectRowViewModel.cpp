@@ -4,7 +4,6 @@
 #include <array>
 #include <utility>
 
-#include "engine/Engine.h"
 #include "shell/engine/EngineService.h"
 
 namespace zamo {
@@ -87,11 +86,11 @@ void LayerStyleEffectRowViewModel::SetIsEnabled(bool value) {
         return;
     }
     if (!engine_) return;
-    auto effects = engine_->Engine().GetLayerEffects(layerId_);
+    auto effects = engine_->GetLayerEffects(layerId_);
     const auto first = FirstOfKind(effects, kind_);
     if (first == effects.end()) return;
     (*first)->SetEnabled(value);
-    engine_->Apply([&](Engine& e) { e.CommitLayerEffects(layerId_, effects); });
+    engine_->CommitLayerEffects(layerId_, effects);
 }
 
 }  // namespace zamo

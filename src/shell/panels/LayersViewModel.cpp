@@ -5,7 +5,6 @@
 #include <unordered_set>
 
 #include "document/BlendModes.h"
-#include "engine/Engine.h"
 #include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
 #include "shell/i18n/I18nService.h"
@@ -146,7 +145,7 @@ void LayersViewModel::SyncLayerRows(const std::vector<LayerInfo>& infos) {
     bool reusable = engine.get() == layerRowsOwner_ && layers_.size() == infos.size();
     for (size_t i = 0; reusable && i < infos.size(); ++i) reusable = layers_[i]->MatchesStructure(infos[i], depths[i]);
     if (reusable) {
-        if (engine) engine->ApplySilently([](Engine& e) { e.SyncTileLayers(); });
+        if (engine) engine->SyncTileLayers();
         for (size_t i = 0; i < infos.size(); ++i) layers_[i]->Synchronize(infos[i], infos[i].Id == active, true);
         return;
     }
@@ -312,7 +311,7 @@ void LayersViewModel::OnSelectedLayerIndexChanged(int32_t index) {
     if (index >= 0) {
         const uint64_t id = layers_[static_cast<size_t>(index)]->Id();
         selectedLayerIds_.push_back(id);
-        if (engine && engine->ActiveLayerId() != id) engine->ApplySilently([id](Engine& e) { e.SetActiveLayer(id); });
+        if (engine && engine->ActiveLayerId() != id) engine->ChooseActiveLayer(id);
     }
     // After the switch, so the shape rows are the new layer's.
     hooks_.ClearShapeSelection();
@@ -505,7 +504,7 @@ void LayersViewModel::AddLayer() {
     const auto engine = Context().ActiveDocument();
     if (!engine) return;
     const std::string name = "Layer " + std::to_string(engine->Layers().size() + 1);
-    engine->Apply([&name](Engine& e) { return e.AddLayer(name); });
+    engine->AddLayer(name);
     FinishStackEdit("Layer added");
 }
 
@@ -540,7 +539,7 @@ void LayersViewModel::DeleteLayer() {
     // A new text committed empty leaves no layer behind.
     if (!engine->Document().GetLayerById(id)) return;
     ForgetSolo();
-    engine->Apply([id](Engine& e) { e.DeleteLayer(id); });
+    engine->DeleteLayer(id);
     FinishStackEdit("Layer deleted");
 }
 
@@ -656,7 +655,7 @@ void LayersViewModel::LinkLayers() {
         if (layer->Id == lastSelectedLayerIdForLink_ || layer->Id == previousSelectedLayerIdForLink_ ||
             (layer->LinkGroupId && (layer->LinkGroupId == first || layer->LinkGroupId == second)))
             ids.push_back(layer->Id);
-    const bool linked = engine->Apply([&ids](Engine& e) { return e.LinkLayers(ids); });
+    const bool linked = engine->LinkLayers(ids);
     SetStatusMessage(linked ? "Layers linked \u2014 " + std::to_string(ids.size()) + " layers now move together."
                             : std::string("Layers could not be linked."));
     RaiseLinkCommandStates();
@@ -666,7 +665,7 @@ void LayersViewModel::UnlinkLayers() {
     const auto engine = Context().ActiveDocument();
     if (!engine || !CanUnlinkSelectedLayer()) return;
     const uint64_t id = SelectedLayer()->Id();
-    const bool unlinked = engine->Apply([id](Engine& e) { return e.UnlinkLayers(std::span<const uint64_t>(&id, 1)); });
+    const bool unlinked = engine->UnlinkLayers(std::span<const uint64_t>(&id, 1));
     SetStatusMessage(unlinked ? "Layer unlinked." : "Layer is not linked.");
     RaiseLinkCommandStates();
 }
@@ -677,17 +676,12 @@ void LayersViewModel::AddLayerMask() {
     if (!engine || !row) return;
     // The mask reveals what is selected and hides the rest; without a
     // selection it starts fully white.
-    bool fromSelection = false;
-    const bool added = engine->Apply([&fromSelection, id = row->Id()](Engine& e) {
-        const auto& selection = e.GetSelectionMask();
-        fromSelection = selection && !selection->empty();
-        return fromSelection ? e.AddLayerMask(id, std::span<const uint8_t>(*selection)) : e.AddLayerMask(id);
-    });
-    if (!added) {
+    const AddedLayerMask added = engine->AddLayerMask(row->Id());
+    if (added == AddedLayerMask::Refused) {
         SetStatusMessage("Layer already has a mask");
         return;
     }
-    FinishStackEdit(fromSelection ? "Layer mask added from selection" : "Layer mask added");
+    FinishStackEdit(added == AddedLayerMask::Selection ? "Layer mask added from selection" : "Layer mask added");
     hooks_.HistoryChanged();
 }
 
@@ -704,25 +698,14 @@ void LayersViewModel::ReportArtboards(std::string_view key) {
 void LayersViewModel::AddArtboard() {
     const auto engine = Context().ActiveDocument();
     if (!engine) return;
-    engine->Apply([](Engine& e) {
-        e.CommitPendingStrokeHistory();
-        Document& document = e.MutableDocument();
-        document.AddArtboard("Artboard " + std::to_string(document.Artboards.size() + 1), 0, 0, document.Width,
-                             document.Height);
-    });
+    engine->AddCanvasArtboard();
     ReportArtboards("Code.Status.ArtboardAdded0Artboards");
     hooks_.HistoryChanged();
 }
 
 void LayersViewModel::RemoveLastArtboard() {
     const auto engine = Context().ActiveDocument();
-    if (!engine || engine->Document().Artboards.size() < 2) return;
-    const bool removed = engine->TryApply([](Engine& e) {
-        e.CommitPendingStrokeHistory();
-        Document& document = e.MutableDocument();
-        return document.RemoveArtboard(document.Artboards.back().Id, std::nullopt);
-    });
-    if (!removed) return;
+    if (!engine || !engine->RemoveLastArtboard()) return;
     ReportArtboards("Code.Status.ArtboardRemoved0Artboards");
     hooks_.HistoryChanged();
 }
@@ -951,7 +934,7 @@ bool LayersViewModel::TryMoveLayerIntoGroup(int32_t sourceIndex, int32_t groupIn
     auto group = layers_[static_cast<size_t>(groupIndex)];
     SetLayerGroupExpansion(*group, true);
     const uint64_t source = layers_[static_cast<size_t>(sourceIndex)]->Id();
-    if (!engine->Apply([&](Engine& e) { return e.ReparentLayer(source, true, group->Id()); })) return false;
+    if (!engine->ReparentLayerIntoGroup(source, group->Id())) return false;
     RefreshLayers();
     SetStatusMessage("Layer moved into " + group->Name());
     return true;

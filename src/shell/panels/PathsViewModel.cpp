@@ -2,7 +2,6 @@
 
 #include "core/NumberText.h"
 #include "document/Document.h"
-#include "engine/Engine.h"
 #include "shell/engine/EngineService.h"
 #include "shell/mvvm/BindingRegistry.h"
 

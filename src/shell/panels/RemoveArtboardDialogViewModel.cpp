@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/Errors.h"
-#include "engine/Engine.h"
 #include "shell/engine/EngineService.h"
 
 namespace zamo {
@@ -67,10 +66,7 @@ void RemoveArtboardDialogViewModel::Apply() {
     // its reason, rather than ending the program.
     bool done = false;
     try {
-        done = engine_->TryApply([&](Engine& e) {
-            e.CommitPendingStrokeHistory();
-            return e.MutableDocument().RemoveArtboard(removed, to);
-        });
+        done = engine_->RemoveArtboard(removed, to);
     } catch (const std::exception& error) {
         SetValidationMessage(std::string("The artboard could not be removed: ") + error.what());
         return;

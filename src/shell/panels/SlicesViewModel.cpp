@@ -1,7 +1,6 @@
 #include "shell/panels/SlicesViewModel.h"
 
 #include "document/Document.h"
-#include "engine/Engine.h"
 #include "shell/engine/EngineService.h"
 #include "shell/mvvm/BindingRegistry.h"
 

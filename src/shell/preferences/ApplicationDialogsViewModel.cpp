@@ -1,7 +1,6 @@
 #include "shell/preferences/ApplicationDialogsViewModel.h"
 
 #include "core/NumberText.h"
-#include "engine/Engine.h"
 #include "shell/engine/EngineService.h"
 #include "shell/mvvm/BindingRegistry.h"
 #include "shell/preferences/AboutDialogViewModel.h"
@@ -47,7 +46,7 @@ std::shared_ptr<PreferencesViewModel> ApplicationDialogsViewModel::CreatePrefere
 std::string ApplicationDialogsViewModel::BuildPerformanceSummary() const {
     const std::shared_ptr<EngineService> engine = Context().ActiveDocument();
     if (!engine) return "No document is open.";
-    const auto [width, height] = engine->Engine().GetCanvasSize();
+    const uint32_t width = engine->CanvasWidth(), height = engine->CanvasHeight();
     const auto [zoom, mode] = hooks_.CanvasZoom();
     const char* backend = engine->ActiveBackend() == PreviewBackendKind::SkiaGpu ? "SkiaGpu" : "Cpu";
     const char* framing = mode == CanvasCameraMode::Fit            ? "Fit"

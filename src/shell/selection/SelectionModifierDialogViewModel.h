@@ -6,12 +6,11 @@
 
 #include "shell/mvvm/ObservableObject.h"
 #include "shell/mvvm/RelayCommand.h"
+#include "shell/selection/SelectionModifierType.h"
 
 namespace zamo {
 
 class EngineService;
-
-enum class SelectionModifierType { Grow = 0, Shrink = 1, Feather = 2, Border = 3, Smooth = 4 };
 
 #define ZAMO_SELECTION_MODIFIER_PROPERTIES(P)    \
     P(int32_t, Amount, 5, NoHook, UpdatePreview) \

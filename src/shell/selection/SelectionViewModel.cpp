@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "engine/Engine.h"
 #include "shell/engine/EngineService.h"
 #include "shell/mvvm/BindingRegistry.h"
 #include "shell/startup/ApplicationDialogHost.h"
@@ -27,7 +26,7 @@ void SelectionViewModel::Register(BindingRegistry& registry) {
 void SelectionViewModel::SelectAll() {
     const auto engine = Context().ActiveDocument();
     if (!engine) return;
-    engine->Apply([](Engine& e) { e.SelectionAll(); });
+    engine->SelectAll();
     SetStatusMessage("Selected all");
 }
 
@@ -35,7 +34,7 @@ void SelectionViewModel::Deselect() {
     const auto engine = Context().ActiveDocument();
     if (!engine) return;
     engine->SaveSelectionMask();
-    engine->Apply([](Engine& e) { e.ClearSelection(); });
+    engine->ClearSelection();
     SetStatusMessage("Deselected");
 }
 
@@ -49,7 +48,7 @@ void SelectionViewModel::Reselect() {
 void SelectionViewModel::InvertSelection() {
     const auto engine = Context().ActiveDocument();
     if (!engine) return;
-    engine->Apply([](Engine& e) { e.SelectionInvert(); });
+    engine->InvertSelection();
     SetStatusMessage("Selection inverted");
 }
 
@@ -58,7 +57,7 @@ void SelectionViewModel::OnQuickMaskEnabledChanged(bool enabled) {
     // Without a document there is nothing to mask: the next document's own
     // state replaces the value when it becomes active.
     if (!engine) return;
-    if (enabled == engine->Engine().QuickMaskActive()) return;
+    if (enabled == engine->QuickMaskActive()) return;
     if (enabled) {
         engine->EnterQuickMask();
         // The mask is painted with the brush; a painting tool already paints it.
@@ -92,7 +91,7 @@ void SelectionViewModel::RestoreQuickMaskTool() {
 
 void SelectionViewModel::SyncQuickMaskEnabled() {
     const auto engine = Context().ActiveDocument();
-    SetQuickMaskEnabled(engine && engine->Engine().QuickMaskActive());
+    SetQuickMaskEnabled(engine && engine->QuickMaskActive());
 }
 
 void SelectionViewModel::OpenSelectionModifier(SelectionModifierType type) {

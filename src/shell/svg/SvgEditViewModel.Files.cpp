@@ -4,7 +4,6 @@
 #include "core/Errors.h"
 #include "core/Unicode.h"
 #include "document/DocumentTransforms.h"
-#include "engine/Engine.h"
 #include "io/svg/SvgMarkupReader.h"
 #include "shell/documents/DocumentViewModel.h"
 #include "shell/documents/FileCommandHost.h"
@@ -131,11 +130,11 @@ Task<> SvgEditViewModel::ImportSvg(std::stop_token stop) {
     const SvgShape& shape = built.first;
     const std::string text = BuildSvgImportHonesty(shape, built.second, name);
     SetSvgImportCapabilitySummary(text);
-    service->Apply([&shape](Engine& e) { e.AddVectorShape(shape); });
+    service->AddVectorShape(shape);
     hooks_.HistoryChanged();
     hooks_.RefreshLayers();
     SetStatusMessage(text);
-    const std::vector<VectorShape>* shapes = service->Engine().ActiveVectorShapes();
+    const std::vector<VectorShape>* shapes = service->ActiveVectorShapes();
     if (shapes && !shapes->empty() && Context().ActiveDocument() == service) {
         EnterSvgEditMode(static_cast<int32_t>(shapes->size()) - 1);
         // Entering reports the mode; the import's report is the news.
@@ -176,12 +175,8 @@ Task<> SvgEditViewModel::OpenSvgDocumentPropertiesDialog() {
                              " is too large for a document");
             co_return;
         }
-        service->TryApply([&](Engine& engine) {
-            engine.CommitPendingStrokeHistory();
-            return DocumentTransforms::ResizeCanvasAnchored(
-                engine.MutableDocument(), static_cast<int32_t>(applied->Width), static_cast<int32_t>(applied->Height),
-                CanvasAnchor{applied->AnchorX + 1, applied->AnchorY + 1}, true);
-        });
+        service->ResizeCanvas(static_cast<int32_t>(applied->Width), static_cast<int32_t>(applied->Height),
+                              CanvasAnchor{applied->AnchorX + 1, applied->AnchorY + 1});
         hooks_.HistoryChanged();
     }
     if (hooks_.SetCanvasView) hooks_.SetCanvasView({applied->Backdrop, applied->GridSpacing, applied->GridVisible});

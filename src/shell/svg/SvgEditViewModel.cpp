@@ -8,7 +8,6 @@
 #include "core/NumberText.h"
 #include "core/Unicode.h"
 #include "document/VectorShapeExtensions.h"
-#include "engine/Engine.h"
 #include "shell/dock/ZamoDockFactory.h"
 #include "shell/documents/ClipboardBuffer.h"
 #include "shell/documents/DocumentViewModel.h"
@@ -31,8 +30,8 @@ constexpr std::string_view Separator = " \xC2\xB7 ";
 
 // The session's layer or shape no longer exists (an undo took the layer, a
 // shape edit replaced the shape): nothing is left to commit or put back.
-bool SessionTargetGone(const Engine& engine, const SvgEditSession& session) {
-    const Layer* layer = engine.GetDocument().GetLayerById(session.LayerId());
+bool SessionTargetGone(const Document& document, const SvgEditSession& session) {
+    const Layer* layer = document.GetLayerById(session.LayerId());
     const auto* data = layer ? std::get_if<VectorData>(&layer->Data) : nullptr;
     if (!data) return true;
     const int32_t at = session.ShapeIndex();
@@ -159,7 +158,6 @@ bool SvgEditViewModel::EnterSvgEditMode(int32_t shapeIndex) {
     if (shapeIndex < 0) shapeIndex = hooks_.InspectedShapeIndex();
     std::shared_ptr<SvgEditSession> session;
     bool created = false;
-    const Engine& engine = service->Engine();
     if (shapeIndex < 0) {
         session = FindFirstEditableSvgSession(*service, diagnostics);
         if (!session) {
@@ -167,8 +165,7 @@ bool SvgEditViewModel::EnterSvgEditMode(int32_t shapeIndex) {
             created = true;
         }
     } else {
-        session = service->ApplySilently(
-            [&](Engine& e) { return e.OpenSvgEditSession(engine.ActiveLayerId(), shapeIndex, &diagnostics, true); });
+        session = service->OpenSvgEditSession(service->ActiveLayerId(), shapeIndex, &diagnostics, true);
         if (!session) {
             SetStatusMessage("The selected shape is not an editable SVG path");
             return false;
@@ -179,7 +176,7 @@ bool SvgEditViewModel::EnterSvgEditMode(int32_t shapeIndex) {
         return false;
     }
     tab->SvgSession = session;
-    if (engine.ActiveLayerId() != session->LayerId()) service->SetActiveLayer(session->LayerId());
+    if (service->ActiveLayerId() != session->LayerId()) service->SetActiveLayer(session->LayerId());
     hooks_.ShapeSelected(session->ShapeIndex());
     tab->Mode = EditorMode::Svg;
     hooks_.SelectTool(created ? ToolKind::Pen : ToolKind::VectorSelect);
@@ -193,15 +190,12 @@ bool SvgEditViewModel::EnterSvgEditMode(int32_t shapeIndex) {
 
 std::shared_ptr<SvgEditSession> SvgEditViewModel::FindFirstEditableSvgSession(EngineService& service,
                                                                               std::vector<std::string>& diagnostics) {
-    const Engine& engine = service.Engine();
-    for (const auto& layer : engine.GetDocument().Layers) {
+    for (const auto& layer : service.Document().Layers) {
         const auto* data = std::get_if<VectorData>(&layer->Data);
         if (!data || layer->Locked) continue;
         for (size_t i = 0; i < data->Shapes.size(); ++i) {
             if (!std::holds_alternative<SvgShape>(data->Shapes[i])) continue;
-            if (auto session = service.ApplySilently([&](Engine& e) {
-                    return e.OpenSvgEditSession(layer->Id, static_cast<int32_t>(i), &diagnostics, false);
-                }))
+            if (auto session = service.OpenSvgEditSession(layer->Id, static_cast<int32_t>(i), &diagnostics, false))
                 return session;
         }
     }
@@ -214,23 +208,20 @@ std::shared_ptr<SvgEditSession> SvgEditViewModel::CreateEditableSvgSession(Engin
     const auto height = static_cast<float>(service.CanvasHeight());
     const float side = std::max(16.0f, std::min(width, height) / 2);
     const float cx = width / 2, cy = height / 2;
-    const uint64_t id = service.Apply([&](Engine& e) {
-        return e.CreateEditableSvgPath("SVG Path", cx - side / 2, cy - side / 2, cx + side / 2, cy + side / 2);
-    });
+    const uint64_t id =
+        service.CreateEditableSvgPath("SVG Path", cx - side / 2, cy - side / 2, cx + side / 2, cy + side / 2);
     hooks_.HistoryChanged();
-    return service.ApplySilently([&](Engine& e) { return e.OpenSvgEditSession(id, 0, &diagnostics, true); });
+    return service.OpenSvgEditSession(id, 0, &diagnostics, true);
 }
 
 SvgSessionEndStatus SvgEditViewModel::EndSvgSession(DocumentViewModel& tab, bool cancel, bool& dropped) {
     dropped = false;
     EngineService& service = *tab.Engine();
-    const SvgSessionEndStatus status =
-        service.TryApply([&](Engine& e) { return e.EndSvgEditSession(*tab.SvgSession, cancel); },
-                         [](SvgSessionEndStatus s) { return s != SvgSessionEndStatus::Refused; });
+    const SvgSessionEndStatus status = service.EndSvgEditSession(*tab.SvgSession, cancel);
     if (status == SvgSessionEndStatus::Refused) {
         // The engine refuses for a locked layer too; only a vanished target
         // lets the session go, so the document can still be saved and closed.
-        if (!SessionTargetGone(service.Engine(), *tab.SvgSession)) return status;
+        if (!SessionTargetGone(service.Document(), *tab.SvgSession)) return status;
         dropped = true;
         SetStatusMessage("The SVG edit ended: its layer or shape is no longer in the document");
     } else {
@@ -316,8 +307,7 @@ bool SvgEditViewModel::CommitSvgSessionBeforeSave(DocumentViewModel* tab) {
 
 void SvgEditViewModel::DiscardPendingSvgEdit(DocumentViewModel& tab) {
     if (tab.SvgSession && !tab.SvgSession->IsClosed() && tab.Engine()) {
-        tab.Engine()->TryApply([&](Engine& e) { return e.EndSvgEditSession(*tab.SvgSession, true); },
-                               [](SvgSessionEndStatus s) { return s != SvgSessionEndStatus::Refused; });
+        tab.Engine()->EndSvgEditSession(*tab.SvgSession, true);
     }
     tab.SvgSession.reset();
 }
@@ -435,7 +425,7 @@ bool SvgEditViewModel::ApplyInspectorEdit(SvgEditSession& session, const svg::Sv
 
 bool SvgEditViewModel::PreviewActiveSvgSession(SvgEditSession& session) {
     const auto service = Context().ActiveDocument();
-    return service && service->TryApply([&session](Engine& e) { return e.PreviewSvgEditSession(session); });
+    return service && service->PreviewSvgEditSession(session);
 }
 
 void SvgEditViewModel::ReloadSvgObjectPaint() {

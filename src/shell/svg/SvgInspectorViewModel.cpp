@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "core/Unicode.h"
-#include "engine/Engine.h"
 #include "engine/SvgEditSession.h"
 #include "shell/engine/EngineService.h"
 #include "shell/mvvm/BindingRegistry.h"
@@ -199,8 +198,7 @@ svg::SvgNodePtr SvgInspectorViewModel::SingleSelectedNode() const {
 }
 
 void SvgInspectorViewModel::Preview(SvgEditSession& session) {
-    if (const auto service = Context().ActiveDocument())
-        service->TryApply([&session](Engine& e) { return e.PreviewSvgEditSession(session); });
+    if (const auto service = Context().ActiveDocument()) service->PreviewSvgEditSession(session);
 }
 
 void SvgInspectorViewModel::ApplySceneElementEdit(SvgEditSession& session, const svg::SvgScenePtr& next,

@@ -6,7 +6,6 @@
 
 #include "core/NumberText.h"
 #include "core/Unicode.h"
-#include "engine/Engine.h"
 #include "engine/SvgEditSession.h"
 #include "shell/engine/EngineService.h"
 #include "shell/i18n/CultureNumbers.h"
@@ -120,7 +119,7 @@ std::string SvgKindName(svg::SvgElementKind kind) {
 
 bool PreviewSvgSessionOnCanvas(EditorContext& context, SvgEditSession& session) {
     const auto service = context.ActiveDocument();
-    return service && service->TryApply([&session](Engine& e) { return e.PreviewSvgEditSession(session); });
+    return service && service->PreviewSvgEditSession(session);
 }
 
 SvgObjectTreeViewModel::SvgObjectTreeViewModel(EditorContext& context, SvgEditViewModel& svg, SvgObjectTreeHooks hooks)

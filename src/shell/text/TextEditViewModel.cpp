@@ -1,6 +1,5 @@
 #include "shell/text/TextEditViewModel.h"
 
-#include "engine/Engine.h"
 #include "shell/engine/EngineService.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/mvvm/BindingRegistry.h"
@@ -56,7 +55,7 @@ std::vector<std::string> TextEditViewModel::TextFontOptions(std::vector<std::str
 
 bool TextEditViewModel::IsTextLayer(uint64_t layerId) const {
     const std::shared_ptr<EngineService> engine = Context().ActiveDocument();
-    return layerId != 0 && engine && engine->Engine().GetTextLayerData(layerId).has_value();
+    return layerId != 0 && engine && engine->GetTextLayerData(layerId).has_value();
 }
 
 void TextEditViewModel::TextLayerChosen(uint64_t layerId) {

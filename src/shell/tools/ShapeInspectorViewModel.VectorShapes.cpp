@@ -10,7 +10,6 @@
 #include "core/Numerics.h"
 #include "core/Unicode.h"
 #include "document/VectorShapeExtensions.h"
-#include "engine/Engine.h"
 #include "shell/engine/EngineService.h"
 #include "vector/ShapeOutlines.h"
 #include "vector/SvgTemplates.h"
@@ -98,7 +97,7 @@ void ShapeInspectorViewModel::ReorderVectorShapeZOrder(const std::string& move) 
         return;
     }
     const uint64_t layer = inspectedShapeLayerId_;
-    engine->Apply([&](Engine& e) { e.ReorderVectorShape(layer, from, to); });
+    engine->ReorderVectorShape(layer, from, to);
     // The selection follows the moved shape, keeping its edit's baseline.
     inspectedShapeIndex_ = to;
     shapeBaselineIndex_ = shapeBaseline_ ? to : shapeBaselineIndex_;

@@ -6,7 +6,6 @@
 #include <utility>
 #include <variant>
 
-#include "engine/Engine.h"
 #include "shell/engine/EngineService.h"
 #include "shell/mvvm/BindingRegistry.h"
 
@@ -82,9 +81,8 @@ bool ShapeInspectorViewModel::IsConnectorSelected() const {
 const VectorShape* ShapeInspectorViewModel::SelectedVectorShape() const {
     const auto service = Context().ActiveDocument();
     if (!service || inspectedShapeIndex_ < 0) return nullptr;
-    const Engine& engine = service->Engine();
-    if (engine.ActiveLayerId() != inspectedShapeLayerId_) return nullptr;
-    const Layer* layer = engine.GetDocument().GetLayerById(inspectedShapeLayerId_);
+    if (service->ActiveLayerId() != inspectedShapeLayerId_) return nullptr;
+    const Layer* layer = service->Document().GetLayerById(inspectedShapeLayerId_);
     const auto* data = layer ? std::get_if<VectorData>(&layer->Data) : nullptr;
     if (!data || static_cast<size_t>(inspectedShapeIndex_) >= data->Shapes.size()) return nullptr;
     return &data->Shapes[static_cast<size_t>(inspectedShapeIndex_)];
@@ -100,7 +98,7 @@ void ShapeInspectorViewModel::VectorShapeSelectionChanged(const int32_t& shapeIn
     // The canvas catching up with a shape the inspector is loading.
     if (suppressShapeSync_ && std::max(shapeIndex, -1) == inspectedShapeIndex_) return;
     const auto service = Context().ActiveDocument();
-    inspectedShapeLayerId_ = service ? service->Engine().ActiveLayerId() : 0;
+    inspectedShapeLayerId_ = service ? service->ActiveLayerId() : 0;
     inspectedShapeIndex_ = service ? std::max(shapeIndex, -1) : -1;
     if (!SelectedVectorShape()) inspectedShapeIndex_ = -1;
     LoadShapeInspector();
@@ -166,7 +164,7 @@ void ShapeInspectorViewModel::LoadShapeInspector() {
         SetConnectorRoutingIndex(static_cast<int32_t>(connector->Routing));
         SetConnectorTargetMarkerIndex(static_cast<int32_t>(connector->TargetMarker));
     }
-    SetLayerConnectable(Context().ActiveDocument()->Engine().GetLayerConnectable(inspectedShapeLayerId_));
+    SetLayerConnectable(Context().ActiveDocument()->GetLayerConnectable(inspectedShapeLayerId_));
 }
 
 void ShapeInspectorViewModel::ResetShapeFields() {
@@ -186,7 +184,7 @@ bool ShapeInspectorViewModel::ApplyShapeEdit(int32_t sides, int32_t points) {
     const auto service = Context().ActiveDocument();
     const VectorShapeBase& base = ShapeBase(*shape);
     const ShapeToolStyle style = hooks_.ToolStyle();
-    Engine::VectorShapeEditValues values;
+    VectorShapeEditValues values;
     values.Stroke = static_cast<float>(style.StrokeSize);
     values.StrokeColor = FromArgb(ShapeStrokeColor());
     values.Fill = style.Fill;
@@ -205,13 +203,21 @@ bool ShapeInspectorViewModel::ApplyShapeEdit(int32_t sides, int32_t points) {
     values.Label.Color = FromArgb(ShapeLabelColor());
     values.Label.Position = ShapeLabelPosition();
     // The inspector already shows what was written.
-    if (!service->TryApply([&](Engine& e) {
-            if (!e.CommitVectorShapeEdit(inspectedShapeLayerId_, inspectedShapeIndex_, values)) return false;
-            if (const VectorShape* edited = SelectedVectorShape()) inspectedShapeSeen_ = *edited;
-            return true;
-        }))
-        return false;
-    return true;
+    return EditInspectedShape([&](EngineService& engine) {
+        return engine.CommitVectorShapeEdit(inspectedShapeLayerId_, inspectedShapeIndex_, values);
+    });
+}
+
+template <typename Edit>
+bool ShapeInspectorViewModel::EditInspectedShape(Edit&& edit) {
+    bool changed = false;
+    {
+        FlagScope own(editingInspectedShape_);
+        changed = edit(*Context().ActiveDocument());
+    }
+    if (changed)
+        if (const VectorShape* edited = SelectedVectorShape()) inspectedShapeSeen_ = *edited;
+    return changed;
 }
 
 void ShapeInspectorViewModel::ApplyShapePropertyPreview() {
@@ -251,10 +257,10 @@ void ShapeInspectorViewModel::OnSelectedVectorShapeRowIndexChanged(int32_t row) 
 void ShapeInspectorViewModel::OnConnectorRoutingIndexChanged(int32_t index) {
     if (suppressShapeSync_ || !SelectedVectorShape() || InspectedLayerLocked()) return;
     const auto service = Context().ActiveDocument();
-    service->Apply([&](Engine& e) {
-        e.SetConnectorRouting(inspectedShapeLayerId_, inspectedShapeIndex_,
-                              index == 1 ? ConnectorRoutingKind::Smooth : ConnectorRoutingKind::Orthogonal);
-        if (const VectorShape* edited = SelectedVectorShape()) inspectedShapeSeen_ = *edited;
+    EditInspectedShape([&](EngineService& engine) {
+        engine.SetConnectorRouting(inspectedShapeLayerId_, inspectedShapeIndex_,
+                                   index == 1 ? ConnectorRoutingKind::Smooth : ConnectorRoutingKind::Orthogonal);
+        return true;
     });
 }
 
@@ -263,25 +269,25 @@ void ShapeInspectorViewModel::OnConnectorTargetMarkerIndexChanged(int32_t index)
     const auto* connector = SelectedVectorShape() ? std::get_if<ConnectorShape>(SelectedVectorShape()) : nullptr;
     if (!connector) return;
     const auto service = Context().ActiveDocument();
-    service->Apply([&](Engine& e) {
-        e.SetConnectorMarker(inspectedShapeLayerId_, inspectedShapeIndex_, TargetMarkerFor(index),
-                             connector->SourceMarker);
-        if (const VectorShape* edited = SelectedVectorShape()) inspectedShapeSeen_ = *edited;
+    EditInspectedShape([&](EngineService& engine) {
+        engine.SetConnectorMarker(inspectedShapeLayerId_, inspectedShapeIndex_, TargetMarkerFor(index),
+                                  connector->SourceMarker);
+        return true;
     });
 }
 
 void ShapeInspectorViewModel::OnLayerConnectableChanged(bool connectable) {
     if (suppressShapeSync_) return;
     const auto service = Context().ActiveDocument();
-    if (service) service->ApplySilently([&](Engine& e) { e.SetLayerConnectable(e.ActiveLayerId(), connectable); });
+    if (service) service->SetLayerConnectable(service->ActiveLayerId(), connectable);
 }
 
 void ShapeInspectorViewModel::DetachConnector(bool target) {
     const VectorShape* shape = SelectedVectorShape();
     if (!shape || !std::holds_alternative<ConnectorShape>(*shape) || InspectedLayerLocked()) return;
-    Context().ActiveDocument()->Apply([&](Engine& e) {
-        e.DetachConnectorEndpoint(inspectedShapeLayerId_, inspectedShapeIndex_, target);
-        if (const VectorShape* edited = SelectedVectorShape()) inspectedShapeSeen_ = *edited;
+    EditInspectedShape([&](EngineService& engine) {
+        engine.DetachConnectorEndpoint(inspectedShapeLayerId_, inspectedShapeIndex_, target);
+        return true;
     });
 }
 
@@ -301,8 +307,7 @@ void ShapeInspectorViewModel::CancelVectorShapeChanges() {
         if (hooks_.SetPaletteColors) hooks_.SetPaletteColors(paletteBaseline_.first, paletteBaseline_.second);
     }
     if (SelectedVectorShape() && !InspectedLayerLocked())
-        Context().ActiveDocument()->TryApply(
-            [&](Engine& e) { return e.RestoreVectorShape(inspectedShapeLayerId_, inspectedShapeIndex_, baseline); });
+        Context().ActiveDocument()->RestoreVectorShape(inspectedShapeLayerId_, inspectedShapeIndex_, baseline);
     VectorShapeSelectionChanged(-1);
     hooks_.RefreshLayers();
     SetStatusMessage("Shape edit cancelled");
@@ -331,6 +336,7 @@ void ShapeInspectorViewModel::FollowInspectedShape() {
     // A shape added or removed beside it changes the rows.
     const Layer* layer = Context().ActiveDocument()->Document().GetLayerById(inspectedShapeLayerId_);
     const size_t count = std::get<VectorData>(layer->Data).Shapes.size();
+    if (editingInspectedShape_) inspectedShapeSeen_ = *shape;
     if (inspectedShapeSeen_ && *inspectedShapeSeen_ == *shape && count == VectorShapes().size()) return;
     LoadShapeInspector();
 }

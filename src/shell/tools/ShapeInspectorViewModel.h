@@ -203,6 +203,13 @@ private:
     std::pair<uint32_t, uint32_t> paletteBaseline_{};
     bool suppressShapeSync_ = false;
     bool suppressCoordinateSync_ = false;
+    // Set while the inspector's own edit of its shape runs: the document's
+    // change it raises shows the shape the inspector wrote.
+    bool editingInspectedShape_ = false;
+    // Runs an edit of the inspected shape (true when it changed the shape);
+    // the shape it leaves becomes the one the inspector has seen.
+    template <typename Edit>
+    bool EditInspectedShape(Edit&& edit);
 };
 
 }  // namespace zamo
