@@ -10,7 +10,6 @@ namespace zamo::StrokeCostProbe {
 // stroke of size 24 from the canvas centre along the diagonal, warmUp
 // segments of step pixels and a composite untimed, then five segments and
 // the composite of what they dirtied timed. Milliseconds, at least 0.1.
-double TimeStroke(std::string documentName, int32_t width, int32_t height, int32_t layerCount, float step,
-                  int warmUp);
+double TimeStroke(std::string documentName, int32_t width, int32_t height, int32_t layerCount, float step, int warmUp);
 
 }  // namespace zamo::StrokeCostProbe

@@ -3,6 +3,7 @@
 #include "shell/ai/AiSettingsViewModel.h"
 #include "shell/brush/BrushViewModel.h"
 #include "shell/canvas/ViewViewModel.h"
+#include "shell/color/ColorText.h"
 #include "shell/color/ColorsViewModel.h"
 #include "shell/dock/DockViewModel.h"
 #include "shell/i18n/I18nService.h"
@@ -168,7 +169,7 @@ void MainViewModelCanvasWorkspace::SetAiBusy(bool busy) { viewModel_.SetIsAiBusy
 
 bool MainViewModelCanvasWorkspace::ColorPicked(Rgba colour, bool secondary) {
     if (secondary)
-        viewModel_.ColorsFeature().SetSecondaryColor(MainViewModel::BrushColorFromRgba(colour));
+        viewModel_.ColorsFeature().SetSecondaryColor(ArgbFromRgba(colour));
     else
         viewModel_.OnCanvasColorPicked(colour);
     return true;

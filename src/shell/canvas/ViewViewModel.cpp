@@ -36,7 +36,7 @@ std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 ZAMO_DEFINE_COMMANDS(ZAMO_VIEW_COMMANDS)
 #undef ZAMO_COMMAND_OWNER
 
-ViewViewModel::ViewViewModel(EditorContext& context) : FeatureViewModel(context) {}
+ViewViewModel::ViewViewModel(EditorContext& context) : FeatureViewModel(context) { context.Offer<ICanvasView>(*this); }
 
 ViewViewModel::~ViewViewModel() = default;
 

@@ -6,7 +6,10 @@
 #include "document/VectorShapeExtensions.h"
 #include "shell/documents/ClipboardViewModel.h"
 #include "shell/engine/EngineService.h"
+#include "shell/main/IDocumentFileOptions.h"
 #include "shell/mvvm/BindingRegistry.h"
+#include "shell/tools/IShapeSelection.h"
+#include "shell/tools/IToolSelection.h"
 #include "vector/ShapeRasterizer.h"
 #include "vector/VectorLayerRaster.h"
 
@@ -90,8 +93,9 @@ std::string PasteVectorLayer(EngineService& engine, float offset) {
 ZAMO_DEFINE_COMMANDS(ZAMO_CLIPBOARD_COMMANDS)
 #undef ZAMO_COMMAND_OWNER
 
-ClipboardViewModel::ClipboardViewModel(EditorContext& context, ClipboardHooks hooks)
-    : FeatureViewModel(context), hooks_(std::move(hooks)) {}
+ClipboardViewModel::ClipboardViewModel(EditorContext& context) : FeatureViewModel(context) {}
+
+IShapeSelection* ClipboardViewModel::Shapes() const { return Context().Find<IShapeSelection>(); }
 
 ClipboardViewModel::~ClipboardViewModel() = default;
 
@@ -151,7 +155,7 @@ Task<> ClipboardViewModel::Copy() {
     // A vector layer goes as shapes that stay editable: the selected one, or
     // the layer whole.
     if (const Layer* layer = engine->Document().ActiveLayerRef(); ShapesOf(layer)) {
-        const VectorShape* selected = hooks_.SelectedShape();
+        const VectorShape* selected = Shapes() ? Shapes()->SelectedVectorShape() : nullptr;
         const std::vector<uint8_t> pixels = StoreVectorCopy(Clipboard(), *layer, selected, token);
         SetStatusMessage(selected ? "Copied vector shape '" + ShapeBase(*selected).Name + "'."
                                   : "Copied " + std::to_string(lastVectorCopy.Shapes.size()) +
@@ -174,8 +178,8 @@ Task<> ClipboardViewModel::Cut() {
     if (!engine) co_return;
     const Guid token = Guid::NewGuid();
     if (const Layer* layer = engine->Document().ActiveLayerRef(); ShapesOf(layer)) {
-        const VectorShape* selected = hooks_.SelectedShape();
-        const int32_t index = hooks_.SelectedShapeIndex();
+        const VectorShape* selected = Shapes() ? Shapes()->SelectedVectorShape() : nullptr;
+        const int32_t index = Shapes() ? Shapes()->SelectedVectorShapeIndex() : -1;
         const std::string name = selected ? ShapeBase(*selected).Name : std::string();
         const std::vector<uint8_t> pixels = StoreVectorCopy(Clipboard(), *layer, selected, token);
         const std::string count = std::to_string(lastVectorCopy.Shapes.size());
@@ -185,8 +189,7 @@ Task<> ClipboardViewModel::Cut() {
             SetStatusMessage("'" + layer->Name + "' is locked: copied " + what + " without cutting.");
         } else if (selected) {
             engine->DeleteVectorShape(layer->Id, index);
-            hooks_.ClearShapeSelection();
-            hooks_.RefreshLayers();
+            Shapes()->VectorShapeSelectionChanged(-1);
             SetStatusMessage("Cut " + what + ".");
         } else {
             engine->CutVectorLayerContents(layer->Id);
@@ -223,14 +226,12 @@ Task<> ClipboardViewModel::PasteCore(bool inPlace, bool forceRaster) {
             std::holds_alternative<VectorData>(active->Data) && !active->Locked) {
             const VectorShape copy = VectorShapeExtensions::CopiesWithNewIds(lastVectorCopy.Shapes, offset, offset)[0];
             engine->AddVectorShape(copy);
-            hooks_.SelectLastShape(*engine);
-            hooks_.RefreshLayers();
+            if (Shapes()) Shapes()->SelectLastVectorShape(*engine);
             SetStatusMessage("Pasted vector shape '" + ShapeBase(copy).Name + "'.");
             co_return;
         }
         const std::string status = PasteVectorLayer(*engine, lastVectorCopy.Single ? offset : 0.0f);
-        hooks_.ClearShapeSelection();
-        hooks_.RefreshLayers();
+        if (Shapes()) Shapes()->VectorShapeSelectionChanged(-1);
         SetStatusMessage(status);
         co_return;
     }
@@ -253,8 +254,7 @@ Task<> ClipboardViewModel::PasteCore(bool inPlace, bool forceRaster) {
     const std::string name =
         std::string(forceRaster ? "Pasted Raster " : "Pasted Layer ") + std::to_string(doc.Layers.size() + 1);
     engine->PasteLayerFromPixels(name, std::move(pixels), width, height, x, y);
-    hooks_.RefreshLayers();
-    hooks_.SelectTransformTool();
+    if (IToolSelection* tools = Context().Find<IToolSelection>()) tools->SetCurrentTool(ToolKind::Transform);
     SetStatusMessage("Pasted " + Size(width, height) + " px as '" + name + "'.");
 }
 
@@ -273,7 +273,8 @@ void ClipboardViewModel::CopySvgToClipboard() {
         SetStatusMessage("No document to copy SVG from.");
         return;
     }
-    const SvgExportProfile profile = hooks_.ExportProfile ? hooks_.ExportProfile() : SvgExportProfile{};
+    const IDocumentFileOptions* options = Context().Find<IDocumentFileOptions>();
+    const SvgExportProfile profile = options ? options->ExportProfile() : SvgExportProfile{};
     const std::string markup = engine->BuildSvgMarkup(profile);
     size_t losses = 0;
     try {

@@ -13,6 +13,7 @@
 #include "shell/documents/FilesViewModel.h"
 #include "shell/engine/EngineService.h"
 #include "shell/i18n/I18nService.h"
+#include "shell/main/IDocumentFileOptions.h"
 #include "shell/settings/AppPreferencesData.h"
 
 namespace zamo {
@@ -33,12 +34,12 @@ std::string BufferTooSmall(const char* what, uint32_t width, uint32_t height, si
 }  // namespace
 
 double FilesViewModel::ResolveSelectionExportScale() const {
-    if (hooks_.ExportSelectionDpi() > 0) {
+    if (Options().ExportSelectionDpi() > 0) {
         const auto service = Context().ActiveDocument();
         const double ppi = service ? service->Document().ResolutionPpi : 0;
-        return hooks_.ExportSelectionDpi() / (ppi > 0 ? ppi : 72.0);
+        return Options().ExportSelectionDpi() / (ppi > 0 ? ppi : 72.0);
     }
-    return hooks_.ExportSelectionScalePercent() / 100.0;
+    return Options().ExportSelectionScalePercent() / 100.0;
 }
 
 FilesViewModel::ExportRegion FilesViewModel::CropCanvasRegion(std::span<const uint8_t> canvas, uint32_t canvasWidth,

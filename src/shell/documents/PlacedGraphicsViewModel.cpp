@@ -21,7 +21,9 @@
 #include "shell/i18n/I18nService.h"
 #include "shell/mvvm/BindingRegistry.h"
 #include "shell/mvvm/UiAwait.h"
+#include "shell/panels/ILayerSelection.h"
 #include "shell/panels/LayerItemViewModel.h"
+#include "shell/tools/IShapeSelection.h"
 
 namespace zamo {
 
@@ -133,8 +135,12 @@ bool IsEditableKind(PlacedGraphicSourceKind kind) {
 ZAMO_DEFINE_COMMANDS(ZAMO_PLACED_GRAPHICS_COMMANDS)
 #undef ZAMO_COMMAND_OWNER
 
-PlacedGraphicsViewModel::PlacedGraphicsViewModel(EditorContext& context, PlacedGraphicsHooks hooks)
-    : FeatureViewModel(context), hooks_(std::move(hooks)) {}
+PlacedGraphicsViewModel::PlacedGraphicsViewModel(EditorContext& context) : FeatureViewModel(context) {}
+
+const LayerItemViewModel* PlacedGraphicsViewModel::SelectedLayer() const {
+    const ILayerSelection* layers = Context().Find<ILayerSelection>();
+    return layers ? layers->SelectedLayer() : nullptr;
+}
 
 PlacedGraphicsViewModel::~PlacedGraphicsViewModel() = default;
 
@@ -154,13 +160,13 @@ std::string PlacedGraphicsViewModel::PlacedText(std::string_view key, std::vecto
 
 bool PlacedGraphicsViewModel::SelectedLayerHasPlacedGraphic() const {
     const auto engine = Context().ActiveDocument();
-    const LayerItemViewModel* row = hooks_.SelectedLayer();
+    const LayerItemViewModel* row = SelectedLayer();
     return engine && row && row->Id() != 0 && engine->TryGetPlacedGraphicSource(row->Id()).has_value();
 }
 
 bool PlacedGraphicsViewModel::SelectedLayerCanConvertToSmartObject() const {
     const auto engine = Context().ActiveDocument();
-    const LayerItemViewModel* row = hooks_.SelectedLayer();
+    const LayerItemViewModel* row = SelectedLayer();
     if (!engine || !row || row->Id() == 0) return false;
     const Layer* layer = engine->Document().GetLayerById(row->Id());
     return layer && !layer->PlacedGraphicPlacement && !layer->Adjustment && !layer->IsGroup &&
@@ -168,13 +174,6 @@ bool PlacedGraphicsViewModel::SelectedLayerCanConvertToSmartObject() const {
 }
 
 // ---- Rasterize and convert ----
-
-void PlacedGraphicsViewModel::AfterPlacedGraphicChange(EngineService& engine) {
-    // An external edit may land in a document in the background.
-    if (&engine != Context().ActiveDocument().get()) return;
-    hooks_.RefreshLayers();
-    hooks_.RefreshHistory();
-}
 
 void PlacedGraphicsViewModel::RasterizeLayer() {
     const auto engine = Context().ActiveDocument();
@@ -193,8 +192,7 @@ void PlacedGraphicsViewModel::RasterizeLayer() {
     } else {
         engine->RasterizeLayer(layer);
     }
-    hooks_.ClearShapeSelection();
-    AfterPlacedGraphicChange(*engine);
+    if (IShapeSelection* shapes = Context().Find<IShapeSelection>()) shapes->VectorShapeSelectionChanged(-1);
     SetStatusMessage(PlacedText("Code.PlacedGraphic.LayerRasterized"));
 }
 
@@ -204,7 +202,6 @@ void PlacedGraphicsViewModel::ConvertLayerToSmartObject() {
     const uint64_t layer = engine->ActiveLayerId();
     switch (engine->ConvertLayerToSmartObject(layer)) {
         case PlacedGraphicConvertStatus::Converted:
-            AfterPlacedGraphicChange(*engine);
             SetStatusMessage(PlacedText("Code.PlacedGraphic.LayerConvertedToASmartObject"));
             return;
         case PlacedGraphicConvertStatus::Locked:
@@ -258,9 +255,7 @@ bool PlacedGraphicsViewModel::PlaceEmbeddedSmartObject(std::span<const uint8_t> 
     }
     const PlacedGraphicPlaceStatus placed = engine->PlaceEmbeddedSmartObjectFromBytes(sourceData, fileName, decoded);
     status = PlacedStatusText(placed, fileName, false);
-    if (placed != PlacedGraphicPlaceStatus::Placed) return false;
-    AfterPlacedGraphicChange(*engine);
-    return true;
+    return placed == PlacedGraphicPlaceStatus::Placed;
 }
 
 bool PlacedGraphicsViewModel::TryPlaceLinkedSmartObject(const std::string& filePath, std::string& status) {
@@ -286,7 +281,6 @@ bool PlacedGraphicsViewModel::FinishPlaceLinked(const PreparedLinkedPlacedGraphi
     if (placed != PlacedGraphicPlaceStatus::Placed) return false;
     // The user chose this file: editing it later needs no confirmation.
     pickedLinkPaths_.insert(prepared.FullPath);
-    AfterPlacedGraphicChange(*engine);
     return true;
 }
 
@@ -475,9 +469,7 @@ bool PlacedGraphicsViewModel::ApplyPlacedGraphicContents(EngineService& engine, 
     const PlacedGraphicReplaceStatus replaced = engine.ReplacePlacedGraphicContents(
         layerId, sourceData, fileName, editContents ? "Edit Contents" : "Replace Contents", editContents, decoded);
     status = ReplaceStatusText(replaced, fileName, editContents);
-    if (replaced != PlacedGraphicReplaceStatus::Replaced) return false;
-    AfterPlacedGraphicChange(engine);
-    return true;
+    return replaced == PlacedGraphicReplaceStatus::Replaced;
 }
 
 Task<> PlacedGraphicsViewModel::ReplacePlacedGraphicContentsAsync() {

@@ -42,7 +42,9 @@ RecentFileItem ActionItem(std::string text, bool pinIcon) {
 ZAMO_DEFINE_COMMANDS(ZAMO_RECENT_FILES_COMMANDS)
 #undef ZAMO_COMMAND_OWNER
 
-RecentFilesViewModel::RecentFilesViewModel(EditorContext& context) : FeatureViewModel(context) {}
+RecentFilesViewModel::RecentFilesViewModel(EditorContext& context) : FeatureViewModel(context) {
+    context.Offer<RecentFilesViewModel>(*this);
+}
 
 RecentFilesViewModel::~RecentFilesViewModel() = default;
 

@@ -2,11 +2,12 @@
 
 #include "document/Layer.h"
 #include "engine/LayerResample.h"
+#include "shell/color/IPalette.h"
 #include "shell/documents/FileCommandHost.h"
 #include "shell/engine/EngineService.h"
 #include "shell/mvvm/BindingRegistry.h"
+#include "shell/tools/IToolSelection.h"
 #include "shell/tools/ToolSettingsViewModel.h"
-#include "shell/tools/ToolsViewModel.h"
 
 namespace zamo {
 
@@ -32,9 +33,8 @@ constexpr const char* RefusedPaint = "The active layer cannot be painted: it is 
 ZAMO_DEFINE_COMMANDS(ZAMO_EDIT_COMMANDS)
 #undef ZAMO_COMMAND_OWNER
 
-EditCommandsViewModel::EditCommandsViewModel(EditorContext& context, EditCommandsHooks hooks)
-    : FeatureViewModel(context), hooks_(std::move(hooks)) {
-    follow_ = ScopedSubscription(Context().Changes(), [this](std::string_view name) {
+EditCommandsViewModel::EditCommandsViewModel(EditorContext& context) : FeatureViewModel(context) {
+    FollowChanges([this](std::string_view name) {
         if (name == "Engine" || name == "SelectedLayerIndex" || name == "Layers" || name == "CanUndo") {
             AdoptActiveFreeTransform();
             NotifyEditCommandStates();
@@ -44,6 +44,10 @@ EditCommandsViewModel::EditCommandsViewModel(EditorContext& context, EditCommand
 }
 
 EditCommandsViewModel::~EditCommandsViewModel() = default;
+
+ToolSettingsViewModel& EditCommandsViewModel::ToolSettings() const { return Context().Get<ToolSettingsViewModel>(); }
+
+uint32_t EditCommandsViewModel::ForegroundColor() const { return Context().Get<IPalette>().BrushColor(); }
 
 bool EditCommandsViewModel::CanEditActiveRasterForEdit() const {
     const auto service = Context().ActiveDocument();
@@ -60,7 +64,7 @@ bool EditCommandsViewModel::CanStrokeActiveSelection() const {
 }
 
 bool EditCommandsViewModel::CanTransformAgain() const {
-    const ToolSettingsViewModel& settings = hooks_.ToolSettings();
+    const ToolSettingsViewModel& settings = ToolSettings();
     return settings.CanFreeTransform() && LastFreeTransform() && LastFreeTransform()->HasEffect() &&
            !settings.IsTransformSessionActive();
 }
@@ -90,7 +94,6 @@ Task<> EditCommandsViewModel::OpenFadeDialog() {
     }
     const bool applied = co_await host->ShowFade(service);
     if (applied) SetStatusMessage("Applied fade.");
-    hooks_.HistoryChanged();
     NotifyEditCommandStates();
 }
 
@@ -116,12 +119,11 @@ void EditCommandsViewModel::PaintActiveLayer(const std::function<void(EngineServ
     }
     const bool hadSelection = service->GetSelectionMask() != nullptr;
     edit(*service);
-    hooks_.HistoryChanged();
     SetStatusMessage(hadSelection ? selectionStatus : layerStatus);
 }
 
 void EditCommandsViewModel::FillSelection() {
-    const Rgba colour = RgbaOf(hooks_.ForegroundColor());
+    const Rgba colour = RgbaOf(ForegroundColor());
     PaintActiveLayer([&colour](EngineService& engine) { engine.FillActiveLayerOrSelection(colour); },
                      "Filled selection with foreground color", "Filled layer with foreground color");
 }
@@ -136,8 +138,7 @@ void EditCommandsViewModel::StrokeSelection() {
     if (!service || !CanStrokeActiveSelection()) return;
     // One pixel wide, in the foreground colour; nothing to report when the
     // band changed no pixel.
-    if (!service->StrokeSelection(RgbaOf(hooks_.ForegroundColor()), 1.0f)) return;
-    hooks_.HistoryChanged();
+    if (!service->StrokeSelection(RgbaOf(ForegroundColor()), 1.0f)) return;
     SetStatusMessage("Stroked selection border");
 }
 
@@ -149,7 +150,6 @@ void EditCommandsViewModel::TransformAgain() {
         SetStatusMessage("Transform Again could not be applied to the active layer");
         return;
     }
-    hooks_.HistoryChanged();
     SetStatusMessage("Applied Transform Again (Ctrl+Shift+T)");
 }
 
@@ -164,21 +164,19 @@ void EditCommandsViewModel::StepAndRepeat() {
         SetStatusMessage("Step and Repeat could not transform the copy");
         return;
     }
-    hooks_.RefreshLayers();
-    hooks_.HistoryChanged();
     SetStatusMessage("Applied Step and Repeat (Ctrl+Alt+Shift+T)");
 }
 
 void EditCommandsViewModel::TransformSelection() {
     if (!CanTransformSelection()) return;
-    if (hooks_.ToolSettings().IsTransformSessionActive()) {
+    if (ToolSettings().IsTransformSessionActive()) {
         SetStatusMessage("Finish the current transform first (OK or Cancel).");
         return;
     }
-    hooks_.ToolSettings().SetTransformSelectionMode(true);
+    ToolSettings().SetTransformSelectionMode(true);
     // Only the outline moves, so a position lock on the layer does not stand
     // in the way as it does for Free Transform.
-    hooks_.Tools().SetCurrentTool(ToolKind::Transform);
+    Context().Get<IToolSelection>().SetCurrentTool(ToolKind::Transform);
     SetStatusMessage(
         "Transforming the selection (not the pixels) \u2014 drag the handles, then OK to apply, Esc to cancel.");
 }

@@ -80,9 +80,9 @@ void FileEdits::SaveDocument(const std::string& path, const std::string& extensi
         }
         case FileCodec::Native: engine.SaveNative(path); break;
         case FileCodec::Svg:
-            AtomicWriteFile(path, engine.EncodeDocumentAsBytes("." + extension,
-                                                               std::filesystem::path(path).filename().string(),
-                                                               profile, nullptr));
+            AtomicWriteFile(
+                path, engine.EncodeDocumentAsBytes("." + extension, std::filesystem::path(path).filename().string(),
+                                                   profile, nullptr));
             break;
         case FileCodec::Raster: engine.SaveAs(path, extension, options); break;
     }

@@ -27,8 +27,7 @@ public:
 
     // A PSD's linked smart object from outside the file's folder is read only
     // when approve allows it, for this open alone.
-    void OpenFile(const std::filesystem::path& path,
-                  const std::function<bool(const std::filesystem::path&)>& approve);
+    void OpenFile(const std::filesystem::path& path, const std::function<bool(const std::filesystem::path&)>& approve);
     // An in-memory file; the name gives its extension.
     void OpenBytes(std::span<const uint8_t> data, const std::string& fileName);
     void OpenEncrypted(const std::filesystem::path& path, std::string_view password);

@@ -32,9 +32,8 @@ PlacedGraphicSourceKind PlacedGraphicEdits::ToCanonicalSourceKind(std::span<cons
     return zamo::Engine::ToCanonicalSourceKind(data);
 }
 
-PlacedGraphicPlaceStatus PlacedGraphicEdits::PlaceEmbeddedSmartObjectFromBytes(std::span<const uint8_t> sourceData,
-                                                                      std::string_view fileName,
-                                                                      const DecodedPlacedGraphicSource* decoded) {
+PlacedGraphicPlaceStatus PlacedGraphicEdits::PlaceEmbeddedSmartObjectFromBytes(
+    std::span<const uint8_t> sourceData, std::string_view fileName, const DecodedPlacedGraphicSource* decoded) {
     Core().CommitPendingStrokeHistory();
     const PlacedGraphicPlaceStatus status = Core().PlaceEmbeddedSmartObjectFromBytes(sourceData, fileName, decoded);
     if (status == PlacedGraphicPlaceStatus::Placed) RefreshAndNotifyOnce();

@@ -59,7 +59,6 @@ Task<> FiltersViewModel::OpenMatchColorDialogAsync() {
     }
     SetStatusMessage(
         i18n.GetString("Code.Status.AppliedFilter0", std::vector<std::string>{FilterDisplayName("match_color")}));
-    hooks_.RefreshHistory();
 }
 
 Task<> FiltersViewModel::OpenWaveletDialogAsync() {
@@ -88,7 +87,6 @@ Task<> FiltersViewModel::OpenWaveletDialogAsync() {
     }
     // No change is said as such, not as a failure.
     SetStatusMessage(changed ? "Wavelet denoise applied" : "Wavelet denoise changed no pixels");
-    hooks_.RefreshHistory();
 }
 
 Task<> FiltersViewModel::OpenVectorizeDialogAsync() {
@@ -116,8 +114,6 @@ Task<> FiltersViewModel::OpenVectorizeDialogAsync() {
         co_return;
     }
     SetStatusMessage("Vector contours extracted to new vector layer");
-    if (hooks_.RefreshLayers) hooks_.RefreshLayers();
-    hooks_.RefreshHistory();
 }
 
 }  // namespace zamo

@@ -8,6 +8,7 @@
 #include "filter/FilterOps.h"
 #include "filter/FilterRows.h"
 #include "io/inspection/CompositeInspection.h"
+#include "shell/color/IPalette.h"
 #include "shell/documents/FileCommandHost.h"
 #include "shell/engine/EngineService.h"
 #include "shell/filters/AdjustmentsDialogModel.h"
@@ -22,6 +23,7 @@
 #include "shell/filters/FiltersViewModel.h"
 #include "shell/filters/HdrToningDialogViewModel.h"
 #include "shell/i18n/I18nService.h"
+#include "shell/main/IAiBusy.h"
 #include "shell/mvvm/BindingRegistry.h"
 #include "shell/mvvm/UiAwait.h"
 #include "shell/startup/ApplicationDialogHost.h"
@@ -47,8 +49,14 @@ bool TakesPaintFilter(const EngineService& service) {
 ZAMO_DEFINE_COMMANDS(ZAMO_FILTERS_COMMANDS)
 #undef ZAMO_COMMAND_OWNER
 
-FiltersViewModel::FiltersViewModel(EditorContext& context, FiltersHooks hooks)
-    : FeatureViewModel(context), hooks_(std::move(hooks)) {}
+FiltersViewModel::FiltersViewModel(EditorContext& context) : FeatureViewModel(context) {
+    context.Offer<IFilterTarget>(*this);
+}
+
+std::pair<uint32_t, uint32_t> FiltersViewModel::PaletteColors() const {
+    const IPalette* palette = Context().Find<IPalette>();
+    return palette ? std::pair{palette->BrushColor(), palette->SecondaryColor()} : std::pair{0xFF000000u, 0xFFFFFFFFu};
+}
 
 FiltersViewModel::~FiltersViewModel() = default;
 
@@ -93,11 +101,7 @@ Task<> FiltersViewModel::OpenScriptPanelAsync() {
                                                             std::vector<std::string>{"ZAMO-Script"}));
         co_return;
     }
-    const std::shared_ptr<const bool> alive = Context().Alive();
     auto model = std::make_shared<ScriptPanelViewModel>(Context().ActiveDocument(), Context().Ui(), scriptAssistant_);
-    model->Ran = [this, alive] {
-        if (*alive && hooks_.RefreshHistory) hooks_.RefreshHistory();
-    };
     co_await dialogs->ShowScriptPanel(model);
     model->Close();
 }
@@ -159,7 +163,8 @@ Task<> FiltersViewModel::RunFilterAsync(std::shared_ptr<EngineService> service, 
     IUiDispatcher* const ui = Context().Ui();
     if (!service || !ui) co_return;
     const std::vector<std::string> label{FilterDisplayName(filterId)};
-    hooks_.BeginBusy(i18n.GetString("Code.Status.Applying0", label));
+    IAiBusy& busy = Context().Get<IAiBusy>();
+    busy.BeginAiBusy(i18n.GetString("Code.Status.Applying0", label), false);
     std::optional<std::string> failure;
     // The worker filters a copy of the layer; the document itself is read
     // and changed only here, on the engine's thread.
@@ -187,8 +192,7 @@ Task<> FiltersViewModel::RunFilterAsync(std::shared_ptr<EngineService> service, 
         SetStatusMessage(i18n.GetString("Code.Status.AppliedFilter0", label));
         if (remember) RecordRecentFilter(filterId);
     }
-    hooks_.EndBusy();
-    hooks_.RefreshHistory();
+    busy.EndAiBusy();
 }
 
 Task<> FiltersViewModel::OpenAdjustmentsDialogAsync(std::string schemaKey) {
@@ -222,7 +226,6 @@ Task<> FiltersViewModel::OpenAdjustmentsDialogAsync(std::string schemaKey) {
     model->CloseForHost();
     if (!*alive || !confirmed) co_return;
     SetStatusMessage("Applied: " + schema->Title);
-    hooks_.RefreshHistory();
 }
 
 Task<> FiltersViewModel::OpenCurvesDialogAsync() {
@@ -263,7 +266,6 @@ Task<> FiltersViewModel::OpenCurvesDialogAsync() {
             co_return;
         }
         SetStatusMessage("Applied: " + curves.Title());
-        hooks_.RefreshHistory();
         co_return;
     }
     if (!CheckCanEditActiveRasterLayer(false)) co_return;
@@ -277,7 +279,6 @@ Task<> FiltersViewModel::OpenCurvesDialogAsync() {
         co_return;
     }
     SetStatusMessage("Applied: " + filterId);
-    hooks_.RefreshHistory();
 }
 
 void FiltersViewModel::FrequencySeparation() {
@@ -295,11 +296,11 @@ void FiltersViewModel::FrequencySeparation() {
         service->SeparateFrequencies(sourceId, parameters ? &*parameters : nullptr);
     } catch (const std::exception& error) {
         SetStatusMessage(error.what());
-        hooks_.RefreshHistory();
+        // The steps before the failure stay: the views show them.
+        service->NotifyDocumentChanged();
         return;
     }
     SetStatusMessage("Frequency Separation created (" + radius + " px)");
-    hooks_.RefreshHistory();
 }
 
 IApplicationDialogHost* FiltersViewModel::DialogHostFor(const std::string& name) {
@@ -317,16 +318,14 @@ void FiltersViewModel::OpenBorderFilterDialog(const std::string& filterId) {
     if (layer && layer->Locked) SetStatusMessage("Active layer is locked; border will be created on a new layer.");
     IApplicationDialogHost* const dialogs = DialogHostFor("Border filter");
     if (!dialogs) return;
-    const auto [primary, secondary] = hooks_.Colors ? hooks_.Colors() : std::pair{0xFF000000u, 0xFFFFFFFFu};
+    const auto [primary, secondary] = PaletteColors();
     auto model = std::make_shared<BorderFilterDialogViewModel>(service, filterId, primary, secondary);
     // The type the dialog opened with, so that the recent entry opens it again.
     RecordRecentFilter(std::string(model->SelectedType().Id));
-    [](FiltersViewModel& self, IApplicationDialogHost& host, std::shared_ptr<BorderFilterDialogViewModel> dialog,
-       std::shared_ptr<const bool> alive) -> Task<> {
+    [](IApplicationDialogHost& host, std::shared_ptr<BorderFilterDialogViewModel> dialog) -> Task<> {
         co_await host.ShowBorderFilter(dialog);
         dialog->CloseForHost();
-        if (*alive && dialog->IsApplied()) self.hooks_.RefreshHistory();
-    }(*this, *dialogs, std::move(model), Context().Alive());
+    }(*dialogs, std::move(model));
 }
 
 void FiltersViewModel::OpenDistortFilterDialog(const std::string& filterId) {
@@ -335,12 +334,10 @@ void FiltersViewModel::OpenDistortFilterDialog(const std::string& filterId) {
     if (!dialogs) return;
     auto model = std::make_shared<DistortFilterDialogViewModel>(Context().ActiveDocument(), filterId);
     RecordRecentFilter(model->FilterId());
-    [](FiltersViewModel& self, IApplicationDialogHost& host, std::shared_ptr<DistortFilterDialogViewModel> dialog,
-       std::shared_ptr<const bool> alive) -> Task<> {
+    [](IApplicationDialogHost& host, std::shared_ptr<DistortFilterDialogViewModel> dialog) -> Task<> {
         co_await host.ShowDistortFilter(dialog);
         dialog->CloseForHost();
-        if (*alive && dialog->IsApplied()) self.hooks_.RefreshHistory();
-    }(*this, *dialogs, std::move(model), Context().Alive());
+    }(*dialogs, std::move(model));
 }
 
 void FiltersViewModel::OpenColorRange() {
@@ -351,7 +348,7 @@ void FiltersViewModel::OpenColorRange() {
     }
     IApplicationDialogHost* const dialogs = DialogHostFor("Color Range");
     if (!dialogs) return;
-    const uint32_t colour = hooks_.Colors ? hooks_.Colors().first : 0xFF000000u;
+    const uint32_t colour = PaletteColors().first;
     auto model = std::make_shared<ColorRangeDialogViewModel>(
         service, static_cast<uint8_t>(colour >> 16), static_cast<uint8_t>(colour >> 8), static_cast<uint8_t>(colour));
     [](IApplicationDialogHost& host, std::shared_ptr<ColorRangeDialogViewModel> dialog) -> Task<> {

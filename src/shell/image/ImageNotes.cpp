@@ -27,7 +27,6 @@ Task<> ImageViewModel::OpenNotesDialog() {
     const size_t count = result.Notes.size();
     // OK without an edit leaves the document as it was: no entry, no change mark.
     if (service->SetNotes(std::move(result))) {
-        layers_.RefreshHistory();
         OnPropertyChanged("Title");
     }
     SetStatusMessage("Updated annotations (" + std::to_string(count) + " note" + (count == 1 ? "" : "s") + ")");

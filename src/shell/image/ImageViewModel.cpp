@@ -6,12 +6,14 @@
 #include "engine/SelectionOps.h"
 #include "shell/documents/DocumentViewModel.h"
 #include "shell/engine/EngineService.h"
+#include "shell/filters/IFilterTarget.h"
 #include "shell/i18n/I18nService.h"
 #include "shell/image/ApplyImageDialogViewModel.h"
 #include "shell/image/ChannelOperationsViewModel.h"
 #include "shell/image/TrimBounds.h"
 #include "shell/image/VariablesDialogViewModel.h"
 #include "shell/mvvm/BindingRegistry.h"
+#include "shell/panels/ILayerSelection.h"
 #include "shell/panels/LayerItemViewModel.h"
 #include "shell/startup/ApplicationDialogHost.h"
 
@@ -53,8 +55,11 @@ std::string SizeText(int64_t width, int64_t height) {
 ZAMO_DEFINE_COMMANDS(ZAMO_IMAGE_COMMANDS)
 #undef ZAMO_COMMAND_OWNER
 
-ImageViewModel::ImageViewModel(EditorContext& context, ImageLayerHooks layers)
-    : FeatureViewModel(context), layers_(std::move(layers)) {}
+ImageViewModel::ImageViewModel(EditorContext& context) : FeatureViewModel(context) {}
+
+ILayerSelection& ImageViewModel::Layers() const { return Context().Get<ILayerSelection>(); }
+
+void ImageViewModel::ToggleSelectedLayerVisible() { Layers().ToggleSelectedLayerVisible(); }
 
 ImageViewModel::~ImageViewModel() = default;
 
@@ -104,7 +109,7 @@ void ImageViewModel::CropToSelection() {
 
 void ImageViewModel::SelectPixelsFromSelectedLayer() {
     const auto engine = Context().ActiveDocument();
-    const LayerItemViewModel* row = layers_.SelectedLayer();
+    const LayerItemViewModel* row = Layers().SelectedLayer();
     if (!engine || !row) return;
     engine->SelectPixelsFromLayer(row->Id());
     SetStatusMessage("Selection created from layer pixels");
@@ -112,14 +117,13 @@ void ImageViewModel::SelectPixelsFromSelectedLayer() {
 
 void ImageViewModel::ToggleSelectedLayerLockTransparency() {
     const auto engine = Context().ActiveDocument();
-    const LayerItemViewModel* row = layers_.SelectedLayer();
+    const LayerItemViewModel* row = Layers().SelectedLayer();
     if (!engine || !row) return;
     const Layer* layer = engine->Document().GetLayerById(row->Id());
     if (!layer) return;
     const auto flags = static_cast<int32_t>(layer->EffectiveLockFlags());
     const auto toggled = static_cast<LayerLockFlags>(flags ^ static_cast<int32_t>(LayerLockFlags::Transparency));
     engine->SetLayerLockFlags(row->Id(), toggled);
-    layers_.RefreshLayers();
     for (const char* name : {"SelectedLayerLockTransparency", "SelectedLayerLockPaint", "SelectedLayerLockPosition",
                              "SelectedLayerLocked"})
         OnPropertyChanged(name);
@@ -127,17 +131,16 @@ void ImageViewModel::ToggleSelectedLayerLockTransparency() {
 
 void ImageViewModel::ToggleSelectedLayerClippingMask() {
     const auto engine = Context().ActiveDocument();
-    const LayerItemViewModel* row = layers_.SelectedLayer();
+    const LayerItemViewModel* row = Layers().SelectedLayer();
     if (!engine || !row) return;
     const bool enabled = !engine->GetLayerClippingMask(row->Id());
     engine->SetLayerClippingMask(row->Id(), enabled);
-    layers_.RefreshLayers();
     SetStatusMessage(enabled ? "Clipping mask enabled" : "Clipping mask disabled");
 }
 
 void ImageViewModel::ToggleSelectedLayerEffects() {
     const auto engine = Context().ActiveDocument();
-    const LayerItemViewModel* row = layers_.SelectedLayer();
+    const LayerItemViewModel* row = Layers().SelectedLayer();
     if (!engine || !row) return;
     const bool on = engine->ToggleLayerEffects(row->Id());
     SetStatusMessage(on ? "Layer effects enabled" : "Layer effects disabled");
@@ -145,7 +148,7 @@ void ImageViewModel::ToggleSelectedLayerEffects() {
 
 void ImageViewModel::SetLayerColorLabel(LayerColorLabel label) {
     const auto engine = Context().ActiveDocument();
-    LayerItemViewModel* row = layers_.SelectedLayer();
+    LayerItemViewModel* row = Layers().SelectedLayer();
     if (!engine || !row) return;
     engine->SetLayerColorLabel(row->Id(), label);
     row->SetColorLabel(label);
@@ -161,7 +164,7 @@ void ImageViewModel::SetLayerColorLabel(LayerColorLabel label) {
 // ---- Filters and modes ----
 
 bool ImageViewModel::ApplyImageFilter(const std::string& filterId) {
-    if (!layers_.CanEditActiveRasterLayer()) return false;
+    if (!Context().Get<IFilterTarget>().CheckCanEditActiveRasterLayer(false)) return false;
     const auto engine = Context().ActiveDocument();
     if (!engine) return false;
     try {
@@ -170,7 +173,6 @@ bool ImageViewModel::ApplyImageFilter(const std::string& filterId) {
         SetStatusMessage(error.what());
         return false;
     }
-    layers_.RefreshHistory();
     SetStatusMessage("Applied: " + filterId);
     return true;
 }
@@ -242,8 +244,6 @@ void ImageViewModel::DuplicateDocument() {
         auto copy = engine->Duplicate();
         copy->RefreshComposite();
         Context().AdoptDocument(copy, std::make_shared<DocumentViewModel>(copy, std::nullopt));
-        layers_.RefreshLayers();
-        layers_.RefreshHistory();
         OnPropertyChanged("CanvasDimensionsText");
         SetStatusMessage("Document duplicated");
     } catch (const std::exception& error) {
@@ -251,9 +251,7 @@ void ImageViewModel::DuplicateDocument() {
     }
 }
 
-void ImageViewModel::RefreshAfterImageOperation() {
-    layers_.RefreshLayers();
-    layers_.RefreshHistory();
+void ImageViewModel::AnnounceImageOperation() {
     OnPropertyChanged("CanvasDimensionsText");
     OnPropertyChanged("Title");
 }
@@ -302,7 +300,7 @@ void ImageViewModel::Trim(EngineService& service, const TrimOptions& options) {
     }
     service.ApplyCrop(static_cast<float>(bounds->X0), static_cast<float>(bounds->Y0),
                       static_cast<float>(bounds->Width()), static_cast<float>(bounds->Height()));
-    RefreshAfterImageOperation();
+    AnnounceImageOperation();
     SetStatusMessage("Trimmed to " + SizeText(bounds->Width(), bounds->Height()));
 }
 
@@ -383,7 +381,7 @@ Task<> ImageViewModel::OpenApplyImageDialog() {
         SetStatusMessage("Apply Image failed: " + std::string(error.what()));
         co_return;
     }
-    RefreshAfterImageOperation();
+    AnnounceImageOperation();
     SetStatusMessage(changed ? "Apply Image completed" : "Apply Image produced no changes");
 }
 
@@ -414,7 +412,7 @@ Task<> ImageViewModel::OpenCalculationsDialog() {
         SetStatusMessage("Calculations failed: " + std::string(error.what()));
         co_return;
     }
-    RefreshAfterImageOperation();
+    AnnounceImageOperation();
     SetStatusMessage(changed ? "Calculations applied to " + ResultTargetName(m.ResultTarget())
                              : "Calculations produced no changes");
 }
@@ -444,7 +442,6 @@ Task<> ImageViewModel::OpenVariablesDialog() {
     const size_t count = confirmed->size();
     // OK without an edit leaves the document as it was: no entry, no change mark.
     if (service->SetVariables(std::move(*confirmed))) {
-        layers_.RefreshHistory();
         OnPropertyChanged("Title");
     }
     SetStatusMessage("Variables updated (" + std::to_string(count) + " defined)");

@@ -8,10 +8,12 @@
 #include "document/ContourCurve.h"
 #include "document/GradientDef.h"
 #include "shell/color/ColorText.h"
+#include "shell/dock/IPanelDock.h"
 #include "shell/engine/EngineService.h"
 #include "shell/layerstyle/LayerStylePresets.h"
 #include "shell/layerstyle/LayerStyleSections.h"
 #include "shell/mvvm/BindingRegistry.h"
+#include "shell/panels/ILayerSelection.h"
 #include "shell/startup/ApplicationDialogHost.h"
 
 namespace zamo {
@@ -57,9 +59,18 @@ Rgba FromArgb(uint32_t argb) {
 
 }  // namespace
 
-LayerStyleViewModel::LayerStyleViewModel(EditorContext& context, LayerStyleHooks hooks)
-    : FeatureViewModel(context), hooks_(std::move(hooks)) {
+LayerStyleViewModel::LayerStyleViewModel(EditorContext& context) : FeatureViewModel(context) {
     SyncLayerStyleEffectRows();
+    // The draft follows the selected layer and the active document.
+    FollowChanges([this](std::string_view name) {
+        if (name == "SelectedLayerIndex" || name == "ActiveEngine") LoadLayerStyleDraft();
+        if (name == "CanUndo") OnHistoryChanged();
+    });
+}
+
+uint64_t LayerStyleViewModel::SelectedLayerId() const {
+    const ILayerSelection* layers = Context().Find<ILayerSelection>();
+    return layers ? layers->SelectedLayerId() : 0;
 }
 
 LayerStyleViewModel::~LayerStyleViewModel() = default;
@@ -599,7 +610,7 @@ void LayerStyleViewModel::OpenLayerStyleDialog() {
         return;
     }
     LoadLayerStyleDraft();
-    if (hooks_.FloatLayerStyle) hooks_.FloatLayerStyle();
+    if (IPanelDock* dock = Context().Find<IPanelDock>()) dock->FloatLayerStyle();
 }
 
 void LayerStyleViewModel::OpenLayerStyleModal() {
@@ -643,7 +654,7 @@ void LayerStyleViewModel::OpenLayerStyleEffect(const std::string& kind) {
         PreviewLayerStyleEffects();
     }
     SyncLayerStyleEffectRows();
-    if (hooks_.FloatLayerStyle) hooks_.FloatLayerStyle();
+    if (IPanelDock* dock = Context().Find<IPanelDock>()) dock->FloatLayerStyle();
 }
 
 void LayerStyleViewModel::ApplyLayerStylePreset(const std::string& presetId) {
@@ -708,8 +719,6 @@ void LayerStyleViewModel::ApplyLayerStyleEdit() {
     historyMark_ = HistoryMark();
     UpdateLayerStylePreview();
     SetLayerStyleStatus("Layer style applied.");
-    if (hooks_.RefreshLayers) hooks_.RefreshLayers();
-    if (hooks_.HistoryChanged) hooks_.HistoryChanged();
 }
 
 void LayerStyleViewModel::ConfirmLayerStyleEdit() {
@@ -729,7 +738,7 @@ void LayerStyleViewModel::CancelLayerStyleEdit() {
 }
 
 void LayerStyleViewModel::CloseEditorWindows() {
-    if (hooks_.CloseFloatingLayerStyle) hooks_.CloseFloatingLayerStyle();
+    if (IPanelDock* dock = Context().Find<IPanelDock>()) dock->CloseLayerStyleFloatingWindow();
     if (!modalOpen_) return;
     modalResolved_ = true;
     ModalCloseRequested();

@@ -4,9 +4,13 @@
 #include <unordered_set>
 #include <utility>
 
+#include "shell/engine/EngineManager.h"
 #include "shell/engine/EngineService.h"
 #include "shell/mvvm/BindingRegistry.h"
 #include "shell/panels/HistoryViewModel.h"
+#include "shell/panels/ILayerSelection.h"
+#include "shell/svg/ISvgEditing.h"
+#include "shell/text/ITextEditing.h"
 
 namespace zamo {
 
@@ -14,8 +18,20 @@ namespace zamo {
 ZAMO_DEFINE_COMMANDS(ZAMO_HISTORY_COMMANDS)
 #undef ZAMO_COMMAND_OWNER
 
-HistoryViewModel::HistoryViewModel(EditorContext& context, HistoryLayerHooks layers)
-    : FeatureViewModel(context), layers_(std::move(layers)) {}
+HistoryViewModel::HistoryViewModel(EditorContext& context) : FeatureViewModel(context) {
+    FollowDocument([this] { FollowDocumentChange(); }, [this] { FollowDocumentChange(); });
+}
+
+void HistoryViewModel::FollowDocumentChange() {
+    const EngineManager* engines = Context().Engines();
+    const std::shared_ptr<EngineService> active = Context().ActiveDocument();
+    std::erase_if(historyThumbnails_, [&](const auto& entry) {
+        if (!engines) return entry.first != active.get();
+        const auto& documents = engines->Documents();
+        return std::none_of(documents.begin(), documents.end(), [&](const auto& d) { return d.get() == entry.first; });
+    });
+    NotifyHistoryStateChanged();
+}
 
 HistoryViewModel::~HistoryViewModel() = default;
 
@@ -150,10 +166,6 @@ void HistoryViewModel::RefreshHistory() {
     HistoryRowsChanged();
 }
 
-void HistoryViewModel::ForgetClosedDocuments(const std::function<bool(const EngineService*)>& isOpen) {
-    std::erase_if(historyThumbnails_, [&](const auto& entry) { return !isOpen(entry.first); });
-}
-
 void HistoryViewModel::SetSelectedHistoryIndex(int32_t index) {
     if (index == selectedHistoryIndex_) return;
     OnPropertyChanging("SelectedHistoryIndex");
@@ -183,8 +195,7 @@ void HistoryViewModel::SetSelectedHistoryIndex(int32_t index) {
         ~Reset() { flag = false; }
     } reset{isNavigatingHistory_};
     engine->JumpToHistory(index);
-    layers_.ForgetSolo();
-    layers_.RefreshLayers();
+    ForgetSolo();
     NotifyHistoryStateChanged();
 }
 
@@ -216,18 +227,24 @@ void HistoryViewModel::NotifyHistoryStateChanged() {
 }
 
 bool HistoryViewModel::RefusedDuringSvgSession(std::string_view action) {
-    return layers_.RefuseDuringSvgSession && layers_.RefuseDuringSvgSession(action);
+    ISvgEditing* svg = Context().Find<ISvgEditing>();
+    return svg && svg->TryRefuseGeometryChangeDuringSvgSession(Context().ActiveDocument().get(), action);
 }
 
 void HistoryViewModel::AcceptTextEdit() {
-    if (layers_.AcceptTextEdit) layers_.AcceptTextEdit();
+    if (ITextEditing* text = Context().Find<ITextEditing>()) text->AcceptTextEdit();
+}
+
+// A solo view belongs to the step it was made in.
+void HistoryViewModel::ForgetSolo() {
+    if (ILayerSelection* layers = Context().Find<ILayerSelection>()) layers->ForgetSolo();
 }
 
 void HistoryViewModel::Undo() {
     if (RefusedDuringSvgSession("undo")) return;
     AcceptTextEdit();
     if (const auto engine = Context().ActiveDocument()) engine->Undo();
-    layers_.ForgetSolo();
+    ForgetSolo();
     NotifyHistoryStateChanged();
 }
 
@@ -235,7 +252,7 @@ void HistoryViewModel::Redo() {
     if (RefusedDuringSvgSession("redo")) return;
     AcceptTextEdit();
     if (const auto engine = Context().ActiveDocument()) engine->Redo();
-    layers_.ForgetSolo();
+    ForgetSolo();
     NotifyHistoryStateChanged();
 }
 
@@ -264,8 +281,7 @@ void HistoryViewModel::RestoreHistorySnapshot() {
         historyStepOwner_ = owner;
         return;
     }
-    layers_.ForgetSolo();
-    layers_.RefreshLayers();
+    ForgetSolo();
     NotifyHistoryStateChanged();
     SetStatusMessage("History snapshot \"" + row.Name + "\" restored");
 }

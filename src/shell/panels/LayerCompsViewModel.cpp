@@ -24,6 +24,10 @@ LayerCompsViewModel::LayerCompsViewModel(EditorContext& context)
     ShowStatus();
     // The line follows a switch of the language.
     languageChanged_ = ScopedSubscription(Context().Translations().LanguageChanged, [this] { ShowStatus(); });
+    // The comps follow the active document.
+    FollowChanges([this](std::string_view name) {
+        if (name == "ActiveEngine") SetActiveEngine(Context().ActiveDocument());
+    });
 }
 
 LayerCompsViewModel::~LayerCompsViewModel() = default;

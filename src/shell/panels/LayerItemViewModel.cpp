@@ -12,7 +12,7 @@ namespace zamo {
 
 LayerItemViewModel::LayerItemViewModel(EngineService* engine, const LayerInfo& info, int32_t depth,
                                        std::optional<bool> isExpanded, ExpansionCallback expansionChanged,
-                                       VisibilityCallback visibilityChanged, PropertyCallback propertyChanged)
+                                       VisibilityCallback visibilityChanged)
     : engine_(engine),
       name_(info.Name),
       visible_(info.Visible),
@@ -22,7 +22,6 @@ LayerItemViewModel::LayerItemViewModel(EngineService* engine, const LayerInfo& i
       locked_(info.Locked),
       expansionChanged_(std::move(expansionChanged)),
       visibilityChanged_(std::move(visibilityChanged)),
-      propertyChanged_(std::move(propertyChanged)),
       id_(info.Id),
       kind_(info.Kind),
       width_(info.Width),
@@ -118,7 +117,6 @@ void LayerItemViewModel::SetLocked(bool value) {
     if (!NotifyingSet(locked_, value, "Locked")) return;
     if (!synchronizing_) {
         if (engine) engine->SetLayerLocked(id_, value);
-        if (propertyChanged_) propertyChanged_(*this, "Locked");
     }
     OnPropertyChanged("Locked");
 }
@@ -131,7 +129,6 @@ void LayerItemViewModel::SetMaskEnabled(bool value) {
     OnPropertyChanged("MaskDisabled");
     if (synchronizing_) return;
     if (engine_) engine_->SetLayerMaskEnabled(id_, value);
-    if (propertyChanged_) propertyChanged_(*this, "MaskEnabled");
 }
 
 void LayerItemViewModel::SetIsEffectsExpanded(bool value) {

@@ -11,6 +11,9 @@
 #include "shell/mvvm/BindingRegistry.h"
 #include "shell/panels/RemoveArtboardDialogViewModel.h"
 #include "shell/startup/ApplicationDialogHost.h"
+#include "shell/svg/ISvgEditing.h"
+#include "shell/text/ITextEditing.h"
+#include "shell/tools/IShapeSelection.h"
 
 namespace zamo {
 
@@ -52,8 +55,10 @@ void WalkAncestors(std::optional<uint64_t> parent, Parent&& parentOf, Step&& ste
 
 }  // namespace
 
-LayersViewModel::LayersViewModel(EditorContext& context, LayersHooks hooks)
-    : FeatureViewModel(context), hooks_(std::move(hooks)) {}
+LayersViewModel::LayersViewModel(EditorContext& context) : FeatureViewModel(context) {
+    context.Offer<ILayerSelection>(*this);
+    FollowDocument([this] { OnDocumentChanged(); }, [this] { OnDocumentChanged(); });
+}
 
 LayersViewModel::~LayersViewModel() = default;
 
@@ -77,9 +82,7 @@ void LayersViewModel::OnDocumentChanged() {
         return std::any_of(documents.begin(), documents.end(), [&](const auto& d) { return d.get() == engine; });
     };
     std::erase_if(layerExpansion_, [&](const auto& entry) { return !isOpen(entry.first.first); });
-    hooks_.ForgetClosedDocuments(isOpen);
     RefreshLayers();
-    hooks_.HistoryChanged();
 }
 
 std::vector<int32_t> LayersViewModel::LayerDepths(const std::vector<LayerInfo>& topFirst) const {
@@ -162,8 +165,7 @@ void LayersViewModel::SyncLayerRows(const std::vector<LayerInfo>& infos) {
                 layerExpansion_[{layerRowsOwner_, r.Id()}] = r.IsExpanded();
                 UpdateLayerPanelVisibility();
             },
-            [this](LayerItemViewModel& r, bool visible) { OnLayerRowVisibilityChanged(r, visible); },
-            [this](LayerItemViewModel&, std::string_view) { hooks_.HistoryChanged(); });
+            [this](LayerItemViewModel& r, bool visible) { OnLayerRowVisibilityChanged(r, visible); });
         row->SetIsActive(infos[i].Id == active);
         row->SetBeforeDocumentEdit([this](LayerItemViewModel& r) { EndTextEditOn(r.Id()); });
         layers_.push_back(std::move(row));
@@ -289,6 +291,11 @@ LayerItemViewModel* LayersViewModel::SelectedLayer() const {
     return layers_[static_cast<size_t>(SelectedLayerIndex_)].get();
 }
 
+uint64_t LayersViewModel::SelectedLayerId() const {
+    const LayerItemViewModel* row = SelectedLayer();
+    return row ? row->Id() : 0;
+}
+
 void LayersViewModel::SelectLayerRow(int32_t index) {
     if (index < 0 || static_cast<size_t>(index) >= layers_.size()) index = -1;
     if (index != SelectedLayerIndex()) return SetSelectedLayerIndex(index);
@@ -314,11 +321,14 @@ void LayersViewModel::OnSelectedLayerIndexChanged(int32_t index) {
         if (engine && engine->ActiveLayerId() != id) engine->ChooseActiveLayer(id);
     }
     // After the switch, so the shape rows are the new layer's.
-    hooks_.ClearShapeSelection();
+    if (IShapeSelection* shapes = Context().Find<IShapeSelection>()) shapes->ClearVectorShapeSelection();
     OnPropertyChanged("SelectedLayerIds");
     RaiseSelectedLayerProperties();
     RaiseLinkCommandStates();
-    if (index >= 0 && hooks_.LayerRowChosen) hooks_.LayerRowChosen(layers_[static_cast<size_t>(index)]->Id());
+    // With the text tool, a text layer chosen opens for editing.
+    if (index >= 0)
+        if (ITextEditing* text = Context().Find<ITextEditing>())
+            text->TextLayerChosen(layers_[static_cast<size_t>(index)]->Id());
 }
 
 void LayersViewModel::ToggleLayerInSelection(int32_t index) {
@@ -445,7 +455,6 @@ void LayersViewModel::OnLayerRowVisibilityChanged(LayerItemViewModel& row, bool 
         if (const auto engine = Context().ActiveDocument())
             engine->SetLayersVisibility(changes, "Toggle Visibility: " + row.Name());
     }
-    hooks_.HistoryChanged();
 }
 
 void LayersViewModel::ToggleLayerSolo(LayerItemViewModel& row) {
@@ -484,7 +493,6 @@ void LayersViewModel::ToggleLayerSolo(LayerItemViewModel& row) {
     const auto kept = std::move(soloRestore_);
     const auto soloId = soloLayerId_;
     RefreshLayers();
-    hooks_.HistoryChanged();
     soloRestore_ = kept;
     soloLayerId_ = soloId;
 }
@@ -526,7 +534,8 @@ void LayersViewModel::DuplicateLayer() {
 }
 
 bool LayersViewModel::RefusedDuringSvgSession(std::string_view action) {
-    return hooks_.RefuseDuringSvgSession && hooks_.RefuseDuringSvgSession(action);
+    ISvgEditing* svg = Context().Find<ISvgEditing>();
+    return svg && svg->TryRefuseGeometryChangeDuringSvgSession(Context().ActiveDocument().get(), action);
 }
 
 void LayersViewModel::DeleteLayer() {
@@ -571,7 +580,6 @@ void LayersViewModel::MergeDown() {
     SetStatusMessage(result                   ? "Layer merged down"
                      : result.Refusal.empty() ? "Layers could not be merged"
                                               : result.Refusal);
-    hooks_.HistoryChanged();
 }
 
 void LayersViewModel::MergeSelectedLayers() {
@@ -588,7 +596,6 @@ void LayersViewModel::MergeSelectedLayers() {
             name = row->Name();  // the lowest of them names the result
     auto result = engine->MergeLayersByComposite(selectedLayerIds_, name);
     SetStatusMessage(result ? "Layers merged" : result.Refusal.empty() ? "Layers could not be merged" : result.Refusal);
-    hooks_.HistoryChanged();
 }
 
 void LayersViewModel::FlattenImage() {
@@ -598,7 +605,6 @@ void LayersViewModel::FlattenImage() {
     // The flattened layer holds the canvas as shown, effects rendered in.
     engine->FlattenLayers();
     SetStatusMessage("Image flattened");
-    hooks_.HistoryChanged();
 }
 
 void LayersViewModel::MergeVisible() {
@@ -610,7 +616,6 @@ void LayersViewModel::MergeVisible() {
         return;
     }
     SetStatusMessage("Visible layers merged");
-    hooks_.HistoryChanged();
 }
 
 // ---- Links and masks ----
@@ -682,7 +687,6 @@ void LayersViewModel::AddLayerMask() {
         return;
     }
     FinishStackEdit(added == AddedLayerMask::Selection ? "Layer mask added from selection" : "Layer mask added");
-    hooks_.HistoryChanged();
 }
 
 // ---- Artboards ----
@@ -691,7 +695,6 @@ void LayersViewModel::AddLayerMask() {
 void LayersViewModel::ReportArtboards(std::string_view key) {
     const auto engine = Context().ActiveDocument();
     const std::vector<std::string> count{std::to_string(engine ? engine->Document().Artboards.size() : 0)};
-    if (hooks_.ArtboardsChanged) hooks_.ArtboardsChanged();
     SetStatusMessage(Context().Translations().GetString(key, count));
 }
 
@@ -700,14 +703,12 @@ void LayersViewModel::AddArtboard() {
     if (!engine) return;
     engine->AddCanvasArtboard();
     ReportArtboards("Code.Status.ArtboardAdded0Artboards");
-    hooks_.HistoryChanged();
 }
 
 void LayersViewModel::RemoveLastArtboard() {
     const auto engine = Context().ActiveDocument();
     if (!engine || !engine->RemoveLastArtboard()) return;
     ReportArtboards("Code.Status.ArtboardRemoved0Artboards");
-    hooks_.HistoryChanged();
 }
 
 void LayersViewModel::OpenRemoveArtboard() {
@@ -718,10 +719,7 @@ void LayersViewModel::OpenRemoveArtboard() {
         return;
     }
     auto model = std::make_shared<RemoveArtboardDialogViewModel>(engine);
-    model->Applied = [this] {
-        ReportArtboards("Code.Status.ArtboardRemoved0Artboards");
-        hooks_.HistoryChanged();
-    };
+    model->Applied = [this] { ReportArtboards("Code.Status.ArtboardRemoved0Artboards"); };
     // The dialog keeps its model; the task owns itself until the dialog closes.
     ShowRemoveArtboardDialog(std::move(model));
 }

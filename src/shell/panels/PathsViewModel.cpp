@@ -7,7 +7,9 @@
 
 namespace zamo {
 
-PathsViewModel::PathsViewModel(EditorContext& context) : FeatureViewModel(context) {}
+PathsViewModel::PathsViewModel(EditorContext& context) : FeatureViewModel(context) {
+    FollowDocument([this] { FollowActiveDocument(); }, [this] { FollowActiveDocument(); });
+}
 
 PathsViewModel::~PathsViewModel() = default;
 

@@ -6,7 +6,9 @@
 
 namespace zamo {
 
-SlicesViewModel::SlicesViewModel(EditorContext& context) : FeatureViewModel(context) {}
+SlicesViewModel::SlicesViewModel(EditorContext& context) : FeatureViewModel(context) {
+    FollowDocument([this] { FollowActiveDocument(); }, [this] { FollowActiveDocument(); });
+}
 
 SlicesViewModel::~SlicesViewModel() = default;
 

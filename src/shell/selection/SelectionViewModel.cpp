@@ -5,6 +5,7 @@
 #include "shell/engine/EngineService.h"
 #include "shell/mvvm/BindingRegistry.h"
 #include "shell/startup/ApplicationDialogHost.h"
+#include "shell/tools/IToolSelection.h"
 #include "shell/tools/ToolKinds.h"
 
 namespace zamo {
@@ -13,8 +14,19 @@ namespace zamo {
 ZAMO_DEFINE_COMMANDS(ZAMO_SELECTION_COMMANDS)
 #undef ZAMO_COMMAND_OWNER
 
-SelectionViewModel::SelectionViewModel(EditorContext& context, SelectionToolHooks hooks)
-    : FeatureViewModel(context), hooks_(std::move(hooks)) {}
+SelectionViewModel::SelectionViewModel(EditorContext& context) : FeatureViewModel(context) {
+    // A document switch, an undo or a tool may end or start the quick mask.
+    FollowChanges([this](std::string_view name) {
+        if (name == "ActiveEngine") ForgetQuickMaskTool();
+        if (name == "Engine" || name == "CanUndo" || name == "CanRedo") SyncQuickMaskEnabled();
+    });
+}
+
+void SelectionViewModel::SelectTool(ToolKind tool) {
+    IToolSelection& tools = Context().Get<IToolSelection>();
+    tools.RecordFamilyLastUsed(tool);
+    tools.SetCurrentTool(tool);
+}
 
 SelectionViewModel::~SelectionViewModel() = default;
 
@@ -61,10 +73,10 @@ void SelectionViewModel::OnQuickMaskEnabledChanged(bool enabled) {
     if (enabled) {
         engine->EnterQuickMask();
         // The mask is painted with the brush; a painting tool already paints it.
-        const ToolKind tool = hooks_.CurrentTool();
+        const ToolKind tool = Context().Get<IToolSelection>().CurrentTool();
         if (!ToolKinds::IsDrawTool(tool)) {
             quickMaskPreviousTool_ = tool;
-            hooks_.SelectTool(ToolKind::Brush);
+            SelectTool(ToolKind::Brush);
         }
         SetStatusMessage("Quick Mask — paint to edit the selection (red = protected, Q to exit)");
     } else {
@@ -86,7 +98,7 @@ void SelectionViewModel::CancelQuickMask() {
 
 void SelectionViewModel::RestoreQuickMaskTool() {
     const std::optional<ToolKind> previous = std::exchange(quickMaskPreviousTool_, std::nullopt);
-    if (previous) hooks_.SelectTool(*previous);
+    if (previous) SelectTool(*previous);
 }
 
 void SelectionViewModel::SyncQuickMaskEnabled() {

@@ -5,6 +5,7 @@
 #include "core/Unicode.h"
 #include "document/DocumentTransforms.h"
 #include "io/svg/SvgMarkupReader.h"
+#include "shell/canvas/ICanvasView.h"
 #include "shell/documents/DocumentViewModel.h"
 #include "shell/documents/FileCommandHost.h"
 #include "shell/engine/EngineService.h"
@@ -131,8 +132,6 @@ Task<> SvgEditViewModel::ImportSvg(std::stop_token stop) {
     const std::string text = BuildSvgImportHonesty(shape, built.second, name);
     SetSvgImportCapabilitySummary(text);
     service->AddVectorShape(shape);
-    hooks_.HistoryChanged();
-    hooks_.RefreshLayers();
     SetStatusMessage(text);
     const std::vector<VectorShape>* shapes = service->ActiveVectorShapes();
     if (shapes && !shapes->empty() && Context().ActiveDocument() == service) {
@@ -158,7 +157,11 @@ Task<> SvgEditViewModel::OpenSvgDocumentPropertiesDialog() {
         SetStatusMessage("Document Properties needs a dialog host in this environment");
         co_return;
     }
-    const SvgCanvasViewSettings view = hooks_.CanvasView ? hooks_.CanvasView() : SvgCanvasViewSettings{};
+    const ICanvasView* canvasView = Context().Find<ICanvasView>();
+    const SvgCanvasViewSettings view =
+        canvasView
+            ? SvgCanvasViewSettings{canvasView->CanvasBackdrop(), canvasView->GridSpacing(), canvasView->GridEnabled()}
+            : SvgCanvasViewSettings{};
     auto model = std::make_shared<SvgDocumentPropertiesDialogModel>(service->CanvasWidth(), service->CanvasHeight(),
                                                                     service->Document().ResolutionPpi, 0, 0,
                                                                     view.Backdrop, view.GridSpacing, view.GridVisible);
@@ -177,9 +180,12 @@ Task<> SvgEditViewModel::OpenSvgDocumentPropertiesDialog() {
         }
         service->ResizeCanvas(static_cast<int32_t>(applied->Width), static_cast<int32_t>(applied->Height),
                               CanvasAnchor{applied->AnchorX + 1, applied->AnchorY + 1});
-        hooks_.HistoryChanged();
     }
-    if (hooks_.SetCanvasView) hooks_.SetCanvasView({applied->Backdrop, applied->GridSpacing, applied->GridVisible});
+    if (ICanvasView* shown = Context().Find<ICanvasView>()) {
+        shown->SetCanvasBackdrop(applied->Backdrop);
+        shown->SetGridSpacing(applied->GridSpacing);
+        shown->SetGridEnabled(applied->GridVisible);
+    }
     SetStatusMessage(resize ? "Document properties applied" + std::string(Separator) + "canvas " +
                                   std::to_string(applied->Width) + "\u00d7" + std::to_string(applied->Height)
                             : std::string("Document properties applied"));

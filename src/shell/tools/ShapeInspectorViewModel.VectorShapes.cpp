@@ -11,6 +11,8 @@
 #include "core/Unicode.h"
 #include "document/VectorShapeExtensions.h"
 #include "shell/engine/EngineService.h"
+#include "shell/tools/ICustomShapeLibrary.h"
+#include "shell/tools/IToolSelection.h"
 #include "vector/ShapeOutlines.h"
 #include "vector/SvgTemplates.h"
 
@@ -78,7 +80,7 @@ void ShapeInspectorViewModel::ReorderVectorShapeZOrder(const std::string& move) 
     const auto engine = Context().ActiveDocument();
     if (named == std::end(moves) || !engine || !SelectedVectorShape()) return;
     // The open edit writes its shape back where it found it.
-    if (hooks_.RefuseDuringSvgSession(engine.get(), "reorder shapes")) return;
+    if (RefusedDuringSvgSession(engine.get(), "reorder shapes")) return;
     const auto* shapes = VectorShapesOf(engine->Document().GetLayerById(inspectedShapeLayerId_));
     const int32_t count = static_cast<int32_t>(shapes->size());
     if (count < 2) {
@@ -102,7 +104,6 @@ void ShapeInspectorViewModel::ReorderVectorShapeZOrder(const std::string& move) 
     inspectedShapeIndex_ = to;
     shapeBaselineIndex_ = shapeBaseline_ ? to : shapeBaselineIndex_;
     LoadShapeInspector();
-    hooks_.RefreshLayers();
     SetStatusMessage("Shape moved " + std::string(named->first));
 }
 
@@ -117,7 +118,7 @@ void ShapeInspectorViewModel::DuplicateWithOffset() {
         SetStatusMessage("No open document");
         return;
     }
-    if (hooks_.RefuseDuringSvgSession(engine.get(), "duplicate a shape")) return;
+    if (RefusedDuringSvgSession(engine.get(), "duplicate a shape")) return;
     const Layer* layer = engine->Document().ActiveLayerRef();
     if (!VectorShapesOf(layer)) {
         SetStatusMessage("Select a vector shape to duplicate");
@@ -138,7 +139,6 @@ void ShapeInspectorViewModel::DuplicateWithOffset() {
     ShapeBase(copy).Name = name + " copy";
     engine->AddVectorShape(copy);
     SelectLastVectorShape(*engine);
-    hooks_.RefreshLayers();
     SetStatusMessage("Duplicated '" + name + "' with a " + FormatFixed(DuplicateWithOffsetPixels, 0) + "-pixel offset");
 }
 
@@ -169,7 +169,11 @@ void ShapeInspectorViewModel::DefineCustomShape() {
     shape.Bottom = SaturateToInt32(std::ceil(box.Y2));
     // Set first: a refusal or a failed save says so in its place.
     SetStatusMessage("Defined custom shape '" + shape.Label + "'");
-    hooks_.KeepCustomShape(shape);
+    // Kept with the user's templates and chosen for the custom-shape tool.
+    ICustomShapeLibrary& library = Context().Get<ICustomShapeLibrary>();
+    if (library.KeepCustomShape(shape))
+        Context().Get<IToolSelection>().SetSelectedCustomShapeIndex(static_cast<int32_t>(library.CustomShapeCount()) -
+                                                                    1);
 }
 
 }  // namespace zamo

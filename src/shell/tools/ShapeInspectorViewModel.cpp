@@ -6,8 +6,12 @@
 #include <utility>
 #include <variant>
 
+#include "shell/color/IPalette.h"
 #include "shell/engine/EngineService.h"
 #include "shell/mvvm/BindingRegistry.h"
+#include "shell/svg/ISvgEditing.h"
+#include "shell/tools/IToolSelection.h"
+#include "shell/tools/ToolSettingsViewModel.h"
 
 namespace zamo {
 
@@ -45,8 +49,36 @@ struct FlagScope {
 ZAMO_DEFINE_COMMANDS(ZAMO_SHAPE_INSPECTOR_COMMANDS)
 #undef ZAMO_COMMAND_OWNER
 
-ShapeInspectorViewModel::ShapeInspectorViewModel(EditorContext& context, ShapeInspectorHooks hooks)
-    : FeatureViewModel(context), hooks_(std::move(hooks)) {}
+ShapeInspectorViewModel::ShapeInspectorViewModel(EditorContext& context) : FeatureViewModel(context) {
+    context.Offer<IShapeSelection>(*this);
+    FollowDocument([this] { ClearVectorShapeSelection(); }, [this] { FollowInspectedShape(); });
+    // The palette paints the shape being edited.
+    Follow(Palette().PaletteChanges(), [this](std::string_view name) {
+        if (name == "BrushColor" || name == "SecondaryColor") SyncShapeColorsFromMainPalette();
+    });
+}
+
+IPalette& ShapeInspectorViewModel::Palette() const { return Context().Get<IPalette>(); }
+
+ShapeToolStyle ShapeInspectorViewModel::ToolStyle() const {
+    const ToolSettingsViewModel& settings = Context().Get<ToolSettingsViewModel>();
+    return ShapeToolStyle{Context().Get<IToolSelection>().ShapeStrokeSize(), settings.ShapeFill(),
+                          settings.ShapeFillColor(), settings.ShapeHardness()};
+}
+
+void ShapeInspectorViewModel::ShowStrokeSize(double size) { Context().Get<IToolSelection>().SetShapeStrokeSize(size); }
+
+void ShapeInspectorViewModel::ShowFill(bool fill, uint32_t color, double hardness) {
+    ToolSettingsViewModel& settings = Context().Get<ToolSettingsViewModel>();
+    settings.SetShapeFill(fill);
+    settings.SetShapeFillColor(color);
+    settings.SetShapeHardness(hardness);
+}
+
+bool ShapeInspectorViewModel::RefusedDuringSvgSession(const EngineService* engine, std::string_view action) {
+    ISvgEditing* svg = Context().Find<ISvgEditing>();
+    return svg && svg->TryRefuseGeometryChangeDuringSvgSession(engine, action);
+}
 
 ShapeInspectorViewModel::~ShapeInspectorViewModel() = default;
 
@@ -117,7 +149,7 @@ void ShapeInspectorViewModel::CaptureShapeBaseline() {
     shapeBaseline_ = inspectedShapeSeen_;
     shapeBaselineLayerId_ = inspectedShapeLayerId_;
     shapeBaselineIndex_ = inspectedShapeIndex_;
-    if (hooks_.PaletteColors) paletteBaseline_ = hooks_.PaletteColors();
+    paletteBaseline_ = {Palette().BrushColor(), Palette().SecondaryColor()};
 }
 
 void ShapeInspectorViewModel::ClearVectorShapeSelection() {
@@ -148,9 +180,9 @@ void ShapeInspectorViewModel::LoadShapeInspector() {
     SetSelectedVectorShapeName(VectorShapes()[static_cast<size_t>(inspectedShapeIndex_)].Name);
     if (const auto* polygon = std::get_if<PolygonShape>(shape)) SetSelectedShapeSides(int32_t(polygon->Sides));
     if (const auto* star = std::get_if<StarShape>(shape)) SetSelectedShapeStarPoints(int32_t(star->Points));
-    hooks_.ShowStrokeSize(base.Stroke);
+    ShowStrokeSize(base.Stroke);
     SetShapeStrokeColor(ToArgb(base.Color));
-    hooks_.ShowFill(base.Fill, ToArgb(base.FillColor), base.Hardness * 100.0);
+    ShowFill(base.Fill, ToArgb(base.FillColor), base.Hardness * 100.0);
     SetShapeAngle(base.Angle * 180.0 / std::numbers::pi);
     SetSelectedShapeX1(base.X1);
     SetSelectedShapeY1(base.Y1);
@@ -168,8 +200,8 @@ void ShapeInspectorViewModel::LoadShapeInspector() {
 }
 
 void ShapeInspectorViewModel::ResetShapeFields() {
-    hooks_.ShowStrokeSize(10.5);
-    hooks_.ShowFill(true, 0x00FFFFFFu, 50.0);
+    ShowStrokeSize(10.5);
+    ShowFill(true, 0x00FFFFFFu, 50.0);
     SetShapeStrokeColor(0xFF000000u);
     SetShapeAngle(0.0);
     SetSelectedShapeX1(0.0);
@@ -183,7 +215,7 @@ bool ShapeInspectorViewModel::ApplyShapeEdit(int32_t sides, int32_t points) {
     if (!shape) return false;
     const auto service = Context().ActiveDocument();
     const VectorShapeBase& base = ShapeBase(*shape);
-    const ShapeToolStyle style = hooks_.ToolStyle();
+    const ShapeToolStyle style = ToolStyle();
     VectorShapeEditValues values;
     values.Stroke = static_cast<float>(style.StrokeSize);
     values.StrokeColor = FromArgb(ShapeStrokeColor());
@@ -294,7 +326,6 @@ void ShapeInspectorViewModel::DetachConnector(bool target) {
 void ShapeInspectorViewModel::AcceptVectorShapeChanges() {
     if (!SelectedVectorShape()) return;
     VectorShapeSelectionChanged(-1);
-    hooks_.RefreshLayers();
     SetStatusMessage("Shape accepted");
 }
 
@@ -304,25 +335,26 @@ void ShapeInspectorViewModel::CancelVectorShapeChanges() {
     {
         // The palette goes back without painting the shape on the way.
         FlagScope shapeSync(suppressShapeSync_);
-        if (hooks_.SetPaletteColors) hooks_.SetPaletteColors(paletteBaseline_.first, paletteBaseline_.second);
+        Palette().SetBrushColor(paletteBaseline_.first);
+        Palette().SetSecondaryColor(paletteBaseline_.second);
     }
     if (SelectedVectorShape() && !InspectedLayerLocked())
         Context().ActiveDocument()->RestoreVectorShape(inspectedShapeLayerId_, inspectedShapeIndex_, baseline);
     VectorShapeSelectionChanged(-1);
-    hooks_.RefreshLayers();
     SetStatusMessage("Shape edit cancelled");
 }
 
 void ShapeInspectorViewModel::SyncShapeColorsFromMainPalette() {
-    if (suppressShapeSync_ || !shapeBaseline_ || !SelectedVectorShape() || !hooks_.PaletteColors) return;
-    const auto [foreground, background] = hooks_.PaletteColors();
-    const ShapeToolStyle style = hooks_.ToolStyle();
+    if (suppressShapeSync_ || !shapeBaseline_ || !SelectedVectorShape()) return;
+    const uint32_t foreground = Palette().BrushColor();
+    const uint32_t background = Palette().SecondaryColor();
+    const ShapeToolStyle style = ToolStyle();
     if (ShapeStrokeColor() == foreground && style.FillColor == background) return;
     {
         // Both colours land in one edit of the shape.
         FlagScope shapeSync(suppressShapeSync_);
         SetShapeStrokeColor(foreground);
-        hooks_.ShowFill(style.Fill, background, style.Hardness);
+        ShowFill(style.Fill, background, style.Hardness);
     }
     ApplyShapePropertyPreview();
     SetStatusMessage("Shape colour updated");
